@@ -1,0 +1,24 @@
+#pragma once
+// Failures carry their call path: each method that can fail puts its trace
+// name ("TOComponenti.GlobalErrorCheck") and CR LF in front of the message
+// and raises it again, so the dialog at the top shows where it happened.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class TracedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Call only inside a catch block: rethrows the exception being handled as a
+// TracedError whose message is Trace + CR LF + the original message.
+[[noreturn]] void RethrowWithTrace(std::string_view trace);
+
+// Trace + CR LF + Message.
+std::string WithTrace(std::string_view trace, std::string_view message);
+
+}  // namespace platform

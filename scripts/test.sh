@@ -1,0 +1,11 @@
+#!/bin/sh
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON
+cmake --build build/test -j "$jobs"
+cd build/test
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@"
