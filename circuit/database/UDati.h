@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelk {
@@ -162,5 +164,86 @@ inline constexpr TKindSet DrivenDeviceKinds{{102, 108}, {120, 120}};
 inline constexpr TKindSet MultiBitDeviceKinds{{105, 108}, {111, 120}, {187, 187}};
 inline constexpr TKindSet NamedCaptionKinds{{102, 109}, {111, 122}, {187, 187}};
 inline constexpr TKindSet IODeviceKinds{{102, 118}, {120, 120}, {187, 187}};
+
+// Building blocks of the catalogue.  The pin tables are made per family by
+// the UDati*.cpp units; nothing outside the catalogue needs these.
+namespace catalog {
+
+// One pin record under construction; the setters chain.
+struct TPin {
+  TCompPinRecord R;
+
+  TPin& NameAt(int32_t dx, int32_t dy) {
+    R.NameDX = dx;
+    R.NameDY = dy;
+    return *this;
+  }
+  TPin& NameSize(int32_t size) {
+    R.NameSize = size;
+    return *this;
+  }
+  TPin& Cut(int32_t chars) {
+    R.NameMaxChars = chars;
+    return *this;
+  }
+  TPin& Opaque() {
+    R.NameOpaque = true;
+    return *this;
+  }
+  TPin& Extra(int32_t length) {
+    R.ExtraLength = length;
+    return *this;
+  }
+  TPin& Port(std::string_view caption) {
+    R.PortCaption = caption;
+    return *this;
+  }
+  TPin& Kernel(int32_t pin) {
+    R.KernelPin = pin;
+    return *this;
+  }
+  TPin& Ordinal(int32_t ordinal) {
+    R.PinOrdinal = ordinal;
+    return *this;
+  }
+  // One record of a bus pin: Width wires, group's first slot, wire index.
+  TPin& Bus(int16_t width, int16_t group, int16_t key) {
+    R.Width = width;
+    R.BusGroup = group;
+    R.BusKey = key;
+    return *this;
+  }
+  // Drops position and name: a following record of a bus pin.
+  TPin& Follower() {
+    R.X = R.Y = kNoPosition;
+    R.PinName = {};
+    R.NameSize = kNoPinName;
+    return *this;
+  }
+  operator TCompPinRecord() const { return R; }
+};
+
+// A pin with one wire; a pin without a name shows none.
+TPin MakePin(uint8_t direction, int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y,
+             std::string_view name = {});
+inline TPin In(int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y, std::string_view name = {}) {
+  return MakePin(pdInput, kernelPin, ordinal, style, x, y, name);
+}
+inline TPin Out(int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y,
+                std::string_view name = {}) {
+  return MakePin(pdOutput, kernelPin, ordinal, style, x, y, name);
+}
+// An empty slot.
+TPin Empty();
+
+using TKindTables = std::array<TCompPinArray, kKindCount>;
+
+// Per-family builders; each fills the tables of its kinds.
+void AddGateTables(TKindTables& tables);
+void AddBlockTables(TKindTables& tables);
+void AddRegisterTables(TKindTables& tables);
+void AddDeviceTables(TKindTables& tables);
+
+}  // namespace catalog
 
 }  // namespace zelk
