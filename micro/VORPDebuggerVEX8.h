@@ -1,0 +1,320 @@
+#pragma once
+// The VEX8 microcomputer: a processor running a subset of the Z80 instruction
+// set over 64 KB of tagged memory (ROM 0000h-7FFFh, RAM 8000h-FFFFh), four
+// input and four output ports, the RESET and INT lines and four control
+// outputs.  The processor executes the assembled instruction rows found by
+// the address in PC, never bytes fetched from memory; ClockEdge advances it by
+// one half-period of its clock.  Plain model, no window; runs on the main
+// thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VORPGlobal.h"
+
+namespace vex8 {
+
+// Register word indexes.
+enum TRegisterIndex : int {
+  rA = 0, rF = 1, rB = 2, rC = 3, rD = 4, rE = 5, rH = 6, rL = 7,
+  rPC = 8, rSP = 9, rIX = 10, rIY = 11, rIFF = 12, rHALT = 13,
+};
+constexpr int kRegisterCount = 14;
+
+// Flag bits of F.
+constexpr int32_t kFlagS = 0x80;
+constexpr int32_t kFlagZ = 0x40;
+constexpr int32_t kFlagH = 0x10;
+constexpr int32_t kFlagPV = 0x04;
+constexpr int32_t kFlagN = 0x02;
+constexpr int32_t kFlagC = 0x01;
+
+// Logic level of a line or port bit.
+constexpr uint8_t kLevelLow = 0;
+constexpr uint8_t kLevelHigh = 1;
+constexpr uint8_t kLevelUndefined = 2;
+
+// Memory cell tags (high byte of a cell).
+constexpr uint8_t kTagUntouched = 0;
+constexpr uint8_t kTagInstruction = 1;
+constexpr uint8_t kTagData = 2;
+constexpr uint8_t kTagRunTime = 3;
+constexpr int32_t kMemorySize = 0x10000;
+constexpr int32_t kRamStart = 0x8000;
+
+// Ports: 0..3 the inputs IA..ID, 4..7 the outputs OA..OD.
+constexpr int kPortCount = 8;
+constexpr int kFirstOutputPort = 4;
+using TPortLevels = std::array<uint8_t, 8>;
+
+struct TVEX8Port {
+  TPortLevels Levels{};  // line 0 first
+  int32_t Address = 0;   // 0..255 in use
+};
+using TVEX8Ports = std::array<TVEX8Port, kPortCount>;
+
+// Event flags: the bits returned by ClockEdge and passed to OnCpuEvent.
+constexpr int32_t evCompleted = 0x1;
+constexpr int32_t evResetHeld = 0x2;
+constexpr int32_t evInterrupt = 0x4;
+constexpr int32_t evOutput = 0x8;
+constexpr int32_t evHalt = 0x100;
+constexpr int32_t evBreakpoint = 0x200;
+constexpr int32_t evStepOverReturn = 0x400;
+constexpr int32_t evPauseExpired = 0x1000;
+constexpr int32_t evResetUndefined = 0x10000;
+constexpr int32_t evIntUndefined = 0x40000;
+constexpr int32_t evUndefinedState = 0x80000;
+constexpr int32_t evNoRow = 0x100000;
+constexpr int32_t evNoNextRow = 0x200000;
+constexpr int32_t evInvalidRow = 0x400000;
+constexpr int32_t evRomWrite = 0x1000000;
+constexpr int32_t evRomWriteTwo = 0x2000000;
+constexpr int32_t evPortMismatch = 0x4000000;
+constexpr int32_t evUndefinedInput = 0x8000000;
+// A burst of half-periods ends on any of these; run and animate mode end on
+// the second set.
+constexpr int32_t kBurstStopMask = 0x0F700E02;
+constexpr int32_t kRunStopMask = 0x0F700A00;
+
+// Run modes.
+constexpr uint8_t kRunStopped = 0;
+constexpr uint8_t kRunRun = 1;
+constexpr uint8_t kRunAnimate = 2;
+constexpr uint8_t kRunStep = 3;
+
+// Row index of the interrupt acknowledge sequence, and of no row.
+constexpr int32_t kRowInterrupt = -2;
+constexpr int32_t kRowNone = -1;
+
+class TVEX8Debugger;
+// Owner callback: every event is reported with its flag and its text.
+using TCpuEvent = std::function<void(TVEX8Debugger& sender, int32_t flags, const std::string& text)>;
+
+// An instruction row decoded once when it enters the list, so an edge never
+// parses operand patterns.  Internal to the model.
+struct TDecodedOp {
+  // 8-bit operands: 0..7 a register word (rA, rB..rL), or one of these.
+  enum : uint8_t { MemHL = 8, MemBC, MemDE, MemIX, MemIY, MemAbs, Immediate, NoOperand };
+  // Register pairs.
+  enum : uint8_t { PairBC, PairDE, PairHL, PairSP, PairIX, PairIY, PairAF };
+  // Conditions (0 none).
+  enum : uint8_t { CondNone, CondNZ, CondZ, CondNC, CondC, CondPO, CondPE, CondP, CondM };
+  // Executors.
+  enum : uint8_t {
+    Nop, Alu, Add16, Sbc16, Inc8, Dec8, Inc16, Dec16, Neg, Cpl, Scf, Ccf, Bit, Res, Set, Shift, ShiftA,
+    Rld, Rrd, Ld8, Ld16Imm, Ld16Load, Ld16Store, LdSP, Push, Pop, Call, Ret, Jp, JpPair, Rst, Di, Ei, Halt, In,
+    Out,
+  };
+  // Variants of Alu, Shift and ShiftA.
+  enum : uint8_t { AluAdd, AluAdc, AluSub, AluSbc, AluAnd, AluXor, AluOr, AluCp };
+  enum : uint8_t { ShRlc, ShRrc, ShRl, ShRr, ShSla, ShSra, ShSrl };
+
+  int32_t Address = 0;
+  int32_t ByteCount = 0;
+  int32_t TStates = 0;
+  int32_t TStatesTaken = 0;
+  int32_t Value = 0;  // immediate or address, masked to its width
+  int32_t Displacement = 0;
+  uint8_t Kind = Nop;
+  uint8_t Variant = 0;  // ALU or shift variant, bit number
+  uint8_t Destination = NoOperand;
+  uint8_t Source = NoOperand;
+  uint8_t Condition = CondNone;
+  uint8_t Mnemonic = 0;
+  bool Breakpoint = false;
+  bool Placeholder = false;  // the "??" row
+  const TInstructionListRow* Row = nullptr;
+};
+
+// Decodes a list row (patterns compared without regard to case).
+TDecodedOp DecodeRow(const TInstructionListRow& row);
+
+class TVEX8Debugger {
+ public:
+  TVEX8Debugger();
+  ~TVEX8Debugger();
+  TVEX8Debugger(const TVEX8Debugger&) = delete;
+  TVEX8Debugger& operator=(const TVEX8Debugger&) = delete;
+
+  // --- Lines and state ---
+  void InitState();
+  void SetDefaultPortAddresses();
+  void ClearRegisters();
+  void ForceUndefined();
+  void DefineState(bool inputsToo, bool inputsUndefined);
+  void ResetCounters();
+  void SetResetLine(uint8_t level, bool hosted);
+  uint8_t SetIntLine(uint8_t level);
+  bool IsResetActive() const;
+  // -1 while undefined, -2 during the interrupt sequence, else the list index.
+  int32_t GetCurrentRowIndex() const;
+  void SetHalt(bool halted);
+  bool IsHalted() const;
+  bool IsUndefined() const { return Undefined; }
+  uint8_t GetResetLevel() const { return ResetLevel; }
+  uint8_t GetIntLevel() const { return IntLevel; }
+  // Control outputs and strobes (active low).
+  uint8_t GetResetOutput() const { return ResetOutput; }
+  uint8_t GetIntAcknowledge() const { return IntAcknowledge; }
+  uint8_t GetSync() const { return Sync; }
+  uint8_t GetClockOutput() const { return ClockOutput; }
+  uint8_t GetStrobe(int port) const;
+  int32_t GetStartUpCounter() const { return StartUpCounter; }
+
+  // --- Registers ---
+  int32_t GetRegister(int index) const;
+  // True only when PC changed (the current row is then looked up again).
+  bool SetRegister(int index, int32_t value);
+  void SetRegister8(std::string_view letter, int32_t value);
+  void SetRegister16(std::string_view name, int32_t low, int32_t high);
+
+  // --- Memory ---
+  // The 16-bit cell (tag in the high byte); std::range_error outside 0..FFFFh.
+  uint16_t GetMemoryWord(int32_t address) const;
+  void SetMemoryWord(int32_t address, int32_t value, uint8_t tag);
+  void LoadBytes(int32_t address, int32_t count, std::span<const uint8_t> bytes, uint8_t tag);
+  // Program stores: ROM is never written; the attempt is an event.
+  void WriteByte(int32_t address, int32_t value, int32_t& flags);
+  void WriteTwoBytes(int32_t address1, int32_t value1, int32_t address2, int32_t value2, int32_t& flags);
+  void FillPowerUpPattern();
+
+  // --- Ports ---
+  const TVEX8Port& GetPort(int port) const;
+  const TVEX8Ports& GetPorts() const { return Ports; }
+  void SetPortLevels(int port, const TPortLevels& levels);
+  // Copies only the addresses; true when any changed.
+  bool SetPortAddresses(const TVEX8Ports& ports);
+  static bool PortAddressesDistinct(const TVEX8Ports& ports);
+  // Line 7 is the most significant bit; any line other than 0/1 gives -1.
+  static int32_t PortLevelsToByte(const TVEX8Port& port);
+  static int32_t PortLevelsToByte(const TPortLevels& levels);
+  // -1 gives eight undefined levels.
+  static void PortBitsToLevels(int32_t value, TPortLevels& levels);
+  static bool SamePortLevels(const TPortLevels& a, const TPortLevels& b);
+
+  // --- Run control ---
+  void StartRun();
+  void StartAnimate();
+  void StartStep();
+  void StopRun();
+  void Pause();
+  void ArmStepOver();
+  bool IsStepOverArmed() const;
+  uint8_t GetRunMode() const { return RunMode; }
+  int32_t GetStepOverTarget() const { return StepOverTarget; }
+  // Plain settings of the session controller.
+  bool StepOverMode = false;
+  int32_t PauseCounter = -1;
+  int32_t AnimationInterval = 0;
+
+  // --- Counters and events ---
+  uint64_t GetTotalCycles() const { return TotalCycles; }
+  uint64_t GetPartialCycles() const { return PartialCycles; }
+  void ClearPartialCycles() { PartialCycles = 0; }
+  void ShowCounters(std::string& totalText, std::string& partialText, std::string& lastText) const;
+  // Decimal with "," between groups of three digits.
+  static std::string FormatCount(uint64_t value);
+  void ReportEvent(int32_t flags, const std::string& text);
+  TCpuEvent OnCpuEvent;
+
+  // --- Instruction list (sorted by address; equal addresses keep their order) ---
+  void InsertRow(std::unique_ptr<TInstructionListRow> row);
+  void InsertRow(const TInstructionListRow& row);
+  void ClearInstructionList();
+  int32_t GetRowCount() const;
+  const TInstructionListRow* GetRow(int32_t index) const;
+  // First row at Address: its index, or -1 with Row none.
+  int32_t FindRowIndex(int32_t address) const;
+  int32_t FindRowIndex(int32_t address, const TInstructionListRow*& row) const;
+  // Address not -1: like FindRowIndex (Index -1 and Row none when not found);
+  // Address -1: the row at Index, none when Index is outside the list.
+  void FindRow(int32_t address, int32_t& index, const TInstructionListRow*& row) const;
+  int32_t RowAddressAt(int32_t index) const;
+  void InsertPlaceholderRow();
+  bool IsResetCellAssembled();
+  bool IsResetCellJump() const;
+  bool ToggleBreakpointAt(int32_t index);
+  bool ToggleBreakpointAtLine(int32_t sourceLine);
+  int32_t NextRowAfterCall() const;
+
+  // --- Clock engine ---
+  // Level 1 is a rising edge, any other value a falling one.  Returns the
+  // event flags of this half-period.
+  int32_t ClockEdge(uint8_t level, bool hosted);
+  const TInstructionListRow* GetCurrentRow() const;
+  int32_t GetTStateCounter() const { return TStateCounter; }
+  int32_t GetTStates() const { return TStates; }
+  int32_t GetTStatesTaken() const { return TStatesTaken; }
+  bool IsEIPending() const { return EIPending; }
+
+ private:
+  // Memory.
+  std::vector<uint16_t> Memory;
+  // Instruction list, its decoded operations (same order) and the first row
+  // of every address (rebuilt after the list changes).
+  std::vector<std::unique_ptr<TInstructionListRow>> Rows;
+  std::vector<TDecodedOp> Ops;
+  mutable std::vector<int32_t> RowOfAddress;
+  mutable bool RowOfAddressStale = true;
+
+  uint64_t TotalCycles = 0;
+  uint64_t PartialCycles = 0;
+  uint8_t ResetLevel = kLevelUndefined;
+  uint8_t IntLevel = kLevelUndefined;
+  uint8_t ResetOutput = kLevelUndefined;
+  uint8_t IntAcknowledge = kLevelUndefined;
+  uint8_t Sync = kLevelUndefined;
+  uint8_t ClockOutput = kLevelUndefined;
+  std::array<uint8_t, kPortCount> Strobes{};
+  std::array<int32_t, kRegisterCount> Registers{};
+  TVEX8Ports Ports{};
+
+  // I/O transfer of the instruction in progress.
+  uint8_t TransferPort = 0;
+  uint8_t TransferRegister = 0;
+  bool TransferFound = false;
+  bool TransferRegisterForm = false;
+  int32_t TransferAddress = 0;
+
+  bool HaltEntered = false;
+  bool Undefined = true;
+  int32_t StartUpCounter = 0;
+
+  const TDecodedOp* CurrentOp = nullptr;
+  int32_t CurrentIndex = kRowNone;
+  int32_t TStates = -1;
+  int32_t TStatesTaken = 0;
+  int32_t CallTarget = -1;
+  bool ReturnPending = false;
+  int32_t TStateCounter = 0;
+  bool EIPending = false;
+  uint8_t RunMode = kRunStopped;
+  int32_t StepOverTarget = -1;
+
+  // Flags of the edge being processed (the executors add to them).
+  int32_t EdgeFlags = 0;
+  std::minstd_rand Random;
+
+  void EnsureAddressTable() const;
+  // Looks the row up at PC and makes it current (none when there is none).
+  void LookUpCurrentRow();
+  void SetCurrent(int32_t index);
+  int32_t RisingEdge(bool hosted);
+  int32_t CompleteInstruction(bool hosted);
+  void Execute(const TDecodedOp& op);
+  void StartInput(const TDecodedOp& op);
+  void StartOutput(const TDecodedOp& op);
+  void DecideCallOrReturn(const TDecodedOp& op);
+  void ReportRowEvent(int32_t flag, const std::string& what);
+  std::string RowPrefix() const;
+};
+
+}  // namespace vex8

@@ -1,0 +1,752 @@
+// The instruction executors and the decoder that turns an instruction row
+// into the operation they run.  An executor reads only the decoded row, never
+// the instruction bytes in memory; stores go through WriteByte and
+// WriteTwoBytes so that ROM stays untouched and the attempt becomes an event.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "VORPDebuggerVEX8.h"
+
+namespace vex8 {
+
+namespace {
+
+using Op = TDecodedOp;
+
+constexpr std::array<uint8_t, 256> MakeSignZeroParity() {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    int bits = 0;
+    for (int b = 0; b < 8; ++b) bits += (v >> b) & 1;
+    table[v] = static_cast<uint8_t>((v & 0x80) | (v == 0 ? kFlagZ : 0) | ((bits & 1) == 0 ? kFlagPV : 0));
+  }
+  return table;
+}
+// S, Z and parity of a byte.
+constexpr std::array<uint8_t, 256> kSZP = MakeSignZeroParity();
+
+int32_t SZ(int32_t v) { return kSZP[v] & (kFlagS | kFlagZ); }
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+// A one-letter register operand: its register word, or NoOperand.
+uint8_t Register8(const std::string& p) {
+  if (p.size() != 1) return Op::NoOperand;
+  switch (p[0]) {
+    case 'A': return rA;
+    case 'B': return rB;
+    case 'C': return rC;
+    case 'D': return rD;
+    case 'E': return rE;
+    case 'H': return rH;
+    case 'L': return rL;
+    default: return Op::NoOperand;
+  }
+}
+
+// A memory operand of an 8-bit access, or NoOperand.
+uint8_t Memory8(const std::string& p) {
+  if (p == "(HL)") return Op::MemHL;
+  if (p == "(BC)") return Op::MemBC;
+  if (p == "(DE)") return Op::MemDE;
+  if (p == "(IX+D)") return Op::MemIX;
+  if (p == "(IY+D)") return Op::MemIY;
+  if (p == "(NN)") return Op::MemAbs;
+  return Op::NoOperand;
+}
+
+// A register or memory operand (no immediate).
+uint8_t Location8(const std::string& p) {
+  const uint8_t r = Register8(p);
+  return r != Op::NoOperand ? r : Memory8(p);
+}
+
+// BC, DE, HL, SP, IX, IY (and AF when allowed), or NoOperand.
+uint8_t Pair(const std::string& p, bool allowAF) {
+  if (p == "BC") return Op::PairBC;
+  if (p == "DE") return Op::PairDE;
+  if (p == "HL") return Op::PairHL;
+  if (p == "SP") return Op::PairSP;
+  if (p == "IX") return Op::PairIX;
+  if (p == "IY") return Op::PairIY;
+  if (allowAF && p == "AF") return Op::PairAF;
+  return Op::NoOperand;
+}
+
+// Condition code; CondNone for an empty text, NoOperand for an unknown one.
+uint8_t Condition(const std::string& p) {
+  static constexpr std::array<std::string_view, 9> kNames = {"", "NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
+  for (size_t i = 0; i < kNames.size(); ++i) {
+    if (p == kNames[i]) return static_cast<uint8_t>(i);
+  }
+  return Op::NoOperand;
+}
+
+int32_t Byte(const TInstructionListRow& row, int index) { return row.Bytes[index] & 0xFF; }
+
+// The first byte after the prefixes is the opcode; 16-bit immediates of the
+// IX and IY forms sit one byte further.
+int32_t Word(const TInstructionListRow& row, int low) { return Byte(row, low) | (Byte(row, low + 1) << 8); }
+
+void DecodeOperands(const TInstructionListRow& row, Op& op) {
+  const std::string p1 = Upper(row.Pattern1);
+  const std::string p2 = Upper(row.Pattern2);
+  const int32_t value8 = row.Value & 0xFF;
+  const int32_t value16 = row.Value & 0xFFFF;
+  // An operand pattern that fits none of the cases changes nothing but PC.
+  op.Kind = Op::Nop;
+
+  // An 8-bit source: register, memory or the immediate taken from byte 1.
+  auto source8 = [&](const std::string& p) -> bool {
+    if (p == "N") {
+      op.Source = Op::Immediate;
+      op.Value = Byte(row, 1);
+      return true;
+    }
+    op.Source = Location8(p);
+    if (op.Source == Op::MemAbs) op.Value = value16;
+    return op.Source != Op::NoOperand;
+  };
+
+  switch (row.MnemonicIndex) {
+    case 0:    // ADC
+    case 1:    // ADD
+    case 35: {  // SBC
+      const bool carry = row.MnemonicIndex != 1;
+      if (p1 == "A") {
+        if (!source8(p2)) return;
+        op.Kind = Op::Alu;
+        op.Variant = row.MnemonicIndex == 1 ? Op::AluAdd : row.MnemonicIndex == 0 ? Op::AluAdc : Op::AluSbc;
+        return;
+      }
+      const uint8_t dst = Pair(p1, false);
+      uint8_t src = Pair(p2, false);
+      if (dst == Op::PairHL) {
+        if (src == Op::NoOperand || src == Op::PairIX || src == Op::PairIY) return;
+        op.Kind = row.MnemonicIndex == 35 ? Op::Sbc16 : Op::Add16;
+        op.Variant = carry ? 1 : 0;
+      } else if ((dst == Op::PairIX || dst == Op::PairIY) && row.MnemonicIndex == 1) {
+        // ADD IX,IX adds IX to itself; HL is no source of these forms.
+        if (src == Op::PairHL || src == Op::NoOperand) return;
+        if (src == Op::PairIX || src == Op::PairIY) {
+          if (src != dst) return;
+        }
+        op.Kind = Op::Add16;
+        op.Variant = 0;
+      } else {
+        return;
+      }
+      op.Destination = dst;
+      op.Source = src;
+      return;
+    }
+    case 41:    // SUB
+    case 6:     // CP
+    case 2:     // AND
+    case 18:    // OR
+    case 42: {  // XOR
+      if (!source8(p1)) return;
+      op.Kind = Op::Alu;
+      op.Variant = row.MnemonicIndex == 41  ? Op::AluSub
+                   : row.MnemonicIndex == 6 ? Op::AluCp
+                   : row.MnemonicIndex == 2 ? Op::AluAnd
+                   : row.MnemonicIndex == 18 ? Op::AluOr
+                                             : Op::AluXor;
+      return;
+    }
+    case 3:     // BIT
+    case 22:    // RES
+    case 37: {  // SET
+      if (p1.size() != 1 || p1[0] < '0' || p1[0] > '7') return;
+      const uint8_t location = Location8(p2);
+      if (location == Op::NoOperand || location == Op::MemAbs) return;
+      op.Kind = row.MnemonicIndex == 3 ? Op::Bit : row.MnemonicIndex == 22 ? Op::Res : Op::Set;
+      op.Variant = static_cast<uint8_t>(p1[0] - '0');
+      op.Destination = location;
+      return;
+    }
+    case 4: {  // CALL
+      op.Condition = Condition(p1);
+      if (op.Condition == Op::NoOperand) return;
+      if (op.Condition != Op::CondNone && p2 != "NN") return;
+      op.Kind = Op::Call;
+      op.Value = value16;
+      return;
+    }
+    case 23:  // RET
+      op.Condition = Condition(p1);
+      if (op.Condition == Op::NoOperand) return;
+      op.Kind = Op::Ret;
+      return;
+    case 14:  // JP
+      if (p2 == "NN") {
+        op.Condition = Condition(p1);
+        if (op.Condition == Op::NoOperand) return;
+        op.Kind = Op::Jp;
+        op.Value = value16;
+      } else if (p1.empty() && (p2 == "(HL)" || p2 == "(IX)" || p2 == "(IY)")) {
+        op.Kind = Op::JpPair;
+        op.Source = p2 == "(HL)" ? Op::PairHL : p2 == "(IX)" ? Op::PairIX : Op::PairIY;
+      }
+      return;
+    case 34:  // RST
+      op.Kind = Op::Rst;
+      op.Value = value16;
+      return;
+    case 13:    // INC
+    case 8: {   // DEC
+      const bool inc = row.MnemonicIndex == 13;
+      const uint8_t location = Location8(p1);
+      if (location != Op::NoOperand && location != Op::MemAbs) {
+        op.Kind = inc ? Op::Inc8 : Op::Dec8;
+        op.Destination = location;
+        return;
+      }
+      const uint8_t pair = Pair(p1, false);
+      if (pair == Op::NoOperand) return;
+      op.Kind = inc ? Op::Inc16 : Op::Dec16;
+      op.Destination = pair;
+      return;
+    }
+    case 15: {  // LD
+      const uint8_t pair1 = Pair(p1, false);
+      const uint8_t pair2 = Pair(p2, false);
+      if (pair1 != Op::NoOperand && p2 == "NN") {
+        op.Kind = Op::Ld16Imm;
+        op.Destination = pair1;
+        op.Value = pair1 == Op::PairIX || pair1 == Op::PairIY ? Word(row, 2) : Word(row, 1);
+      } else if (pair1 != Op::NoOperand && p2 == "(NN)") {
+        op.Kind = Op::Ld16Load;
+        op.Destination = pair1;
+        op.Value = value16;
+      } else if (p1 == "(NN)" && pair2 != Op::NoOperand) {
+        op.Kind = Op::Ld16Store;
+        op.Source = pair2;
+        op.Value = value16;
+      } else if (pair1 == Op::PairSP && (pair2 == Op::PairHL || pair2 == Op::PairIX || pair2 == Op::PairIY)) {
+        op.Kind = Op::LdSP;
+        op.Source = pair2;
+      } else {
+        const uint8_t dst = Location8(p1);
+        if (dst == Op::NoOperand) return;
+        if (p2 == "N") {
+          // The register forms carry n in byte 1; the memory forms in the value.
+          op.Source = Op::Immediate;
+          op.Value = dst < 8 ? Byte(row, 1) : value8;
+        } else {
+          op.Source = Location8(p2);
+          if (op.Source == Op::NoOperand) return;
+          if (op.Source == Op::MemAbs) op.Value = value16;
+          // One memory operand at most.
+          if (dst >= 8 && op.Source >= 8) return;
+        }
+        if (dst == Op::MemAbs) op.Value = value16;
+        op.Kind = Op::Ld8;
+        op.Destination = dst;
+      }
+      return;
+    }
+    case 20:    // POP
+    case 21: {  // PUSH
+      const uint8_t pair = Pair(p1, true);
+      if (pair == Op::NoOperand) return;
+      op.Kind = row.MnemonicIndex == 20 ? Op::Pop : Op::Push;
+      op.Destination = pair;
+      return;
+    }
+    case 12: {  // IN
+      const uint8_t r = Register8(p1);
+      if (r == Op::NoOperand) return;
+      if (p2 == "(C)") {
+        op.Variant = 1;
+      } else if (p2 == "(N)") {
+        op.Variant = 0;
+        op.Value = value8;
+      } else {
+        return;
+      }
+      op.Kind = Op::In;
+      op.Destination = r;
+      return;
+    }
+    case 19: {  // OUT
+      const uint8_t r = Register8(p2);
+      if (r == Op::NoOperand) return;
+      if (p1 == "(C)") {
+        op.Variant = 1;
+      } else if (p1 == "(N)") {
+        op.Variant = 0;
+        op.Value = value8;
+      } else {
+        return;
+      }
+      op.Kind = Op::Out;
+      op.Source = r;
+      return;
+    }
+    case 24: case 26: case 29: case 31: case 38: case 39: case 40: {  // RL RLC RR RRC SLA SRA SRL
+      const uint8_t location = Location8(p1);
+      if (location == Op::NoOperand || location == Op::MemAbs) return;
+      op.Kind = Op::Shift;
+      op.Destination = location;
+      switch (row.MnemonicIndex) {
+        case 24: op.Variant = Op::ShRl; break;
+        case 26: op.Variant = Op::ShRlc; break;
+        case 29: op.Variant = Op::ShRr; break;
+        case 31: op.Variant = Op::ShRrc; break;
+        case 38: op.Variant = Op::ShSla; break;
+        case 39: op.Variant = Op::ShSra; break;
+        default: op.Variant = Op::ShSrl; break;
+      }
+      return;
+    }
+    case 25: op.Kind = Op::ShiftA; op.Variant = Op::ShRl; return;   // RLA
+    case 27: op.Kind = Op::ShiftA; op.Variant = Op::ShRlc; return;  // RLCA
+    case 30: op.Kind = Op::ShiftA; op.Variant = Op::ShRr; return;   // RRA
+    case 32: op.Kind = Op::ShiftA; op.Variant = Op::ShRrc; return;  // RRCA
+    case 28: op.Kind = Op::Rld; return;
+    case 33: op.Kind = Op::Rrd; return;
+    case 16: op.Kind = Op::Neg; return;
+    case 7: op.Kind = Op::Cpl; return;
+    case 36: op.Kind = Op::Scf; return;
+    case 5: op.Kind = Op::Ccf; return;
+    case 9: op.Kind = Op::Di; return;
+    case 10: op.Kind = Op::Ei; return;
+    case 11: op.Kind = Op::Halt; return;
+    default: return;  // NOP, and any index above 42
+  }
+}
+
+}  // namespace
+
+TDecodedOp DecodeRow(const TInstructionListRow& row) {
+  Op op;
+  op.Address = row.Address;
+  op.ByteCount = row.ByteCount;
+  op.Mnemonic = row.MnemonicIndex;
+  op.Displacement = row.Displacement;
+  op.Breakpoint = row.Breakpoint;
+  op.Placeholder = Upper(row.OpCodeText) == "??";
+  // Every instruction of the set lasts at least 4 T-states; a shorter count
+  // would skip the T-state 4 decisions or never complete.
+  op.TStates = std::max(row.TStates, 4);
+  op.TStatesTaken = row.TStatesTaken;
+  DecodeOperands(row, op);
+  return op;
+}
+
+// ---------------------------------------------------------------------------
+// Execution
+
+namespace {
+
+// Flag rules of the arithmetic; F is the old flags where some are kept.
+struct TAluResult {
+  int32_t Value;
+  int32_t Flags;
+};
+
+TAluResult Add8(int32_t a, int32_t b, int32_t c) {
+  const int32_t sum = a + b + c;
+  const int32_t r = sum & 0xFF;
+  int32_t f = SZ(r);
+  if (((a & 0x0F) + (b & 0x0F) + c) > 0x0F) f |= kFlagH;
+  if (sum > 0xFF) f |= kFlagC;
+  if ((~(a ^ b) & (a ^ r) & 0x80) != 0) f |= kFlagPV;
+  return {r, f};
+}
+
+TAluResult Sub8(int32_t a, int32_t b, int32_t c) {
+  const int32_t diff = a - b - c;
+  const int32_t r = diff & 0xFF;
+  int32_t f = SZ(r) | kFlagN;
+  if (((a & 0x0F) - (b & 0x0F) - c) < 0) f |= kFlagH;
+  if (diff < 0) f |= kFlagC;
+  if (((a ^ b) & (a ^ r) & 0x80) != 0) f |= kFlagPV;
+  return {r, f};
+}
+
+TAluResult Add16(int32_t a, int32_t b, int32_t c, bool adc, int32_t oldFlags) {
+  const int32_t sum = a + b + c;
+  const int32_t r = sum & 0xFFFF;
+  int32_t f = adc ? 0 : (oldFlags & (kFlagS | kFlagZ | kFlagPV));
+  if (((a & 0x0FFF) + (b & 0x0FFF) + c) > 0x0FFF) f |= kFlagH;
+  if (sum > 0xFFFF) f |= kFlagC;
+  if (adc) {
+    if (r == 0) f |= kFlagZ;
+    if (r & 0x8000) f |= kFlagS;
+    if ((~(a ^ b) & (a ^ r) & 0x8000) != 0) f |= kFlagPV;
+  }
+  return {r, f};
+}
+
+TAluResult Sub16(int32_t a, int32_t b, int32_t c) {
+  const int32_t diff = a - b - c;
+  const int32_t r = diff & 0xFFFF;
+  int32_t f = kFlagN;
+  if (((a & 0x0FFF) - (b & 0x0FFF) - c) < 0) f |= kFlagH;
+  if (diff < 0) f |= kFlagC;
+  if (((a ^ b) & (a ^ r) & 0x8000) != 0) f |= kFlagPV;
+  if (r == 0) f |= kFlagZ;
+  if (r & 0x8000) f |= kFlagS;
+  return {r, f};
+}
+
+// Rotates and shifts of a byte; the carry out goes to Carry.
+int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
+  switch (variant) {
+    case Op::ShRlc: carry = v >> 7; return ((v << 1) | carry) & 0xFF;
+    case Op::ShRrc: carry = v & 1; return (v >> 1) | (carry << 7);
+    case Op::ShRl: carry = v >> 7; return ((v << 1) | carryIn) & 0xFF;
+    case Op::ShRr: carry = v & 1; return (v >> 1) | (carryIn << 7);
+    case Op::ShSla: carry = v >> 7; return (v << 1) & 0xFF;
+    case Op::ShSra: carry = v & 1; return (v >> 1) | (v & 0x80);
+    default: carry = v & 1; return v >> 1;  // SRL
+  }
+}
+
+}  // namespace
+
+void TVEX8Debugger::Execute(const TDecodedOp& op) {
+  std::array<int32_t, kRegisterCount>& R = Registers;
+  int32_t& F = R[rF];
+
+  auto advance = [&] { R[rPC] = (R[rPC] + op.ByteCount) & 0xFFFF; };
+  auto address8 = [&](uint8_t operand) -> int32_t {
+    switch (operand) {
+      case Op::MemHL: return ((R[rH] << 8) | R[rL]) & 0xFFFF;
+      case Op::MemBC: return ((R[rB] << 8) | R[rC]) & 0xFFFF;
+      case Op::MemDE: return ((R[rD] << 8) | R[rE]) & 0xFFFF;
+      // Indexed addresses wrap around the 64K like the Z80's.
+      case Op::MemIX: return (R[rIX] + op.Displacement) & 0xFFFF;
+      case Op::MemIY: return (R[rIY] + op.Displacement) & 0xFFFF;
+      default: return op.Value & 0xFFFF;  // (nn)
+    }
+  };
+  auto read8 = [&](uint8_t operand) -> int32_t {
+    if (operand < 8) return R[operand];
+    if (operand == Op::Immediate) return op.Value;
+    return Memory[address8(operand)] & 0xFF;
+  };
+  auto write8 = [&](uint8_t operand, int32_t value) {
+    if (operand < 8) {
+      R[operand] = value & 0xFF;
+    } else {
+      WriteByte(address8(operand), value, EdgeFlags);
+    }
+  };
+  auto getPair = [&](uint8_t pair) -> int32_t {
+    switch (pair) {
+      case Op::PairBC: return (R[rB] << 8) | R[rC];
+      case Op::PairDE: return (R[rD] << 8) | R[rE];
+      case Op::PairHL: return (R[rH] << 8) | R[rL];
+      case Op::PairSP: return R[rSP];
+      case Op::PairIX: return R[rIX];
+      case Op::PairIY: return R[rIY];
+      default: return (R[rA] << 8) | R[rF];
+    }
+  };
+  auto setPair = [&](uint8_t pair, int32_t value) {
+    value &= 0xFFFF;
+    switch (pair) {
+      case Op::PairBC: R[rB] = value >> 8; R[rC] = value & 0xFF; break;
+      case Op::PairDE: R[rD] = value >> 8; R[rE] = value & 0xFF; break;
+      case Op::PairHL: R[rH] = value >> 8; R[rL] = value & 0xFF; break;
+      case Op::PairSP: R[rSP] = value; break;
+      case Op::PairIX: R[rIX] = value; break;
+      case Op::PairIY: R[rIY] = value; break;
+      default: R[rA] = value >> 8; R[rF] = value & 0xFF; break;
+    }
+  };
+  auto push = [&](int32_t value) {
+    const int32_t sp = R[rSP];
+    WriteTwoBytes(sp - 1, (value >> 8) & 0xFF, sp - 2, value & 0xFF, EdgeFlags);
+    R[rSP] = (sp - 2) & 0xFFFF;
+  };
+  auto pop = [&]() -> int32_t {
+    const int32_t sp = R[rSP] & 0xFFFF;
+    const int32_t value = (Memory[sp] & 0xFF) | ((Memory[(sp + 1) & 0xFFFF] & 0xFF) << 8);
+    R[rSP] = (sp + 2) & 0xFFFF;
+    return value;
+  };
+  auto holds = [&](uint8_t condition) -> bool {
+    switch (condition) {
+      case Op::CondNZ: return (F & kFlagZ) == 0;
+      case Op::CondZ: return (F & kFlagZ) != 0;
+      case Op::CondNC: return (F & kFlagC) == 0;
+      case Op::CondC: return (F & kFlagC) != 0;
+      case Op::CondPO: return (F & kFlagPV) == 0;
+      case Op::CondPE: return (F & kFlagPV) != 0;
+      case Op::CondP: return (F & kFlagS) == 0;
+      case Op::CondM: return (F & kFlagS) != 0;
+      default: return true;
+    }
+  };
+
+  switch (op.Kind) {
+    case Op::Alu: {
+      const int32_t a = R[rA];
+      const int32_t b = read8(op.Source);
+      const int32_t carry = F & kFlagC;
+      switch (op.Variant) {
+        case Op::AluAdd: { const TAluResult r = Add8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
+        case Op::AluAdc: { const TAluResult r = Add8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
+        case Op::AluSub: { const TAluResult r = Sub8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
+        case Op::AluSbc: { const TAluResult r = Sub8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
+        case Op::AluCp: F = Sub8(a, b, 0).Flags; break;
+        case Op::AluAnd: R[rA] = a & b; F = kSZP[R[rA]] | kFlagH; break;
+        case Op::AluOr: R[rA] = a | b; F = kSZP[R[rA]]; break;
+        default: R[rA] = a ^ b; F = kSZP[R[rA]]; break;
+      }
+      advance();
+      break;
+    }
+    case Op::Add16: {
+      const int32_t carry = op.Variant ? (F & kFlagC) : 0;
+      const TAluResult r = Add16(getPair(op.Destination), getPair(op.Source), carry, op.Variant != 0, F);
+      setPair(op.Destination, r.Value);
+      F = r.Flags;
+      advance();
+      break;
+    }
+    case Op::Sbc16: {
+      const TAluResult r = Sub16(getPair(op.Destination), getPair(op.Source), F & kFlagC);
+      setPair(op.Destination, r.Value);
+      F = r.Flags;
+      advance();
+      break;
+    }
+    case Op::Inc8: {
+      const int32_t a = read8(op.Destination);
+      const int32_t r = (a + 1) & 0xFF;
+      F = (F & kFlagC) | SZ(r) | ((a & 0x0F) == 0x0F ? kFlagH : 0) | (a == 0x7F ? kFlagPV : 0);
+      write8(op.Destination, r);
+      advance();
+      break;
+    }
+    case Op::Dec8: {
+      const int32_t a = read8(op.Destination);
+      const int32_t r = (a - 1) & 0xFF;
+      F = (F & kFlagC) | kFlagN | SZ(r) | ((a & 0x0F) == 0 ? kFlagH : 0) | (a == 0x80 ? kFlagPV : 0);
+      write8(op.Destination, r);
+      advance();
+      break;
+    }
+    case Op::Inc16: setPair(op.Destination, getPair(op.Destination) + 1); advance(); break;
+    case Op::Dec16: setPair(op.Destination, getPair(op.Destination) - 1); advance(); break;
+    case Op::Neg: {
+      const TAluResult r = Sub8(0, R[rA], 0);
+      R[rA] = r.Value;
+      F = r.Flags;
+      advance();
+      break;
+    }
+    case Op::Cpl: R[rA] = ~R[rA] & 0xFF; F |= kFlagH | kFlagN; advance(); break;
+    case Op::Scf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | kFlagC; advance(); break;
+    // Unlike the Z80, H does not take the old carry.
+    case Op::Ccf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | ((F & kFlagC) ^ kFlagC); advance(); break;
+    case Op::Bit: {
+      // Only Z and H speak: S and P/V stay 0, unlike the Z80.
+      const int32_t v = read8(op.Destination);
+      F = (F & kFlagC) | kFlagH | (((v >> op.Variant) & 1) == 0 ? kFlagZ : 0);
+      advance();
+      break;
+    }
+    case Op::Res: write8(op.Destination, read8(op.Destination) & ~(1 << op.Variant)); advance(); break;
+    case Op::Set: write8(op.Destination, read8(op.Destination) | (1 << op.Variant)); advance(); break;
+    case Op::Shift: {
+      int32_t carry = 0;
+      const int32_t r = Shift(op.Variant, read8(op.Destination), F & kFlagC, carry);
+      F = kSZP[r] | carry;
+      write8(op.Destination, r);
+      advance();
+      break;
+    }
+    case Op::ShiftA: {
+      int32_t carry = 0;
+      R[rA] = Shift(op.Variant, R[rA], F & kFlagC, carry);
+      F = (F & (kFlagS | kFlagZ | kFlagPV)) | carry;
+      advance();
+      break;
+    }
+    case Op::Rld:
+    case Op::Rrd: {
+      const int32_t address = ((R[rH] << 8) | R[rL]) & 0xFFFF;
+      const int32_t m = Memory[address] & 0xFF;
+      const int32_t a = R[rA];
+      int32_t newM, newA;
+      if (op.Kind == Op::Rld) {
+        newM = ((m & 0x0F) << 4) | (a & 0x0F);
+        newA = (a & 0xF0) | (m >> 4);
+      } else {
+        newM = ((a & 0x0F) << 4) | (m >> 4);
+        newA = (a & 0xF0) | (m & 0x0F);
+      }
+      R[rA] = newA;
+      F = (F & kFlagC) | kSZP[newA];
+      WriteByte(address, newM, EdgeFlags);
+      advance();
+      break;
+    }
+    case Op::Ld8: write8(op.Destination, read8(op.Source)); advance(); break;
+    case Op::Ld16Imm: setPair(op.Destination, op.Value); advance(); break;
+    case Op::Ld16Load: {
+      const int32_t a = op.Value;
+      setPair(op.Destination, (Memory[a] & 0xFF) | ((Memory[(a + 1) & 0xFFFF] & 0xFF) << 8));
+      advance();
+      break;
+    }
+    case Op::Ld16Store: {
+      const int32_t v = getPair(op.Source);
+      WriteTwoBytes(op.Value, v & 0xFF, op.Value + 1, v >> 8, EdgeFlags);
+      advance();
+      break;
+    }
+    case Op::LdSP: R[rSP] = getPair(op.Source); advance(); break;
+    case Op::Push: push(getPair(op.Destination)); advance(); break;
+    case Op::Pop: setPair(op.Destination, pop()); advance(); break;
+    case Op::Call:
+      advance();
+      if (CallTarget >= 0) {
+        push(R[rPC]);
+        R[rPC] = CallTarget;
+      }
+      CallTarget = -1;
+      break;
+    case Op::Ret:
+      if (ReturnPending) {
+        R[rPC] = pop();
+      } else {
+        advance();
+      }
+      ReturnPending = false;
+      break;
+    case Op::Jp:
+      if (holds(op.Condition)) {
+        R[rPC] = op.Value;
+      } else {
+        advance();
+      }
+      break;
+    case Op::JpPair: R[rPC] = getPair(op.Source); break;
+    case Op::Rst:
+      advance();
+      push(R[rPC]);
+      R[rPC] = op.Value;
+      break;
+    case Op::Di: R[rIFF] = 0; EIPending = false; advance(); break;
+    case Op::Ei: EIPending = true; advance(); break;
+    case Op::Halt:
+      if (R[rHALT] == 0) HaltEntered = true;
+      R[rHALT] = 1;
+      break;
+    case Op::In:
+      if (TransferFound) {
+        Strobes[TransferPort] = kLevelHigh;
+        const int32_t value = PortLevelsToByte(Ports[TransferPort]);
+        if (value < 0) {
+          EdgeFlags |= evUndefinedInput;
+          ReportRowEvent(evUndefinedInput, "Attempt to read undefined input line values");
+        } else {
+          R[TransferRegister] = value;
+          // Unlike the Z80, the (C) forms clear C and keep H and N.
+          if (TransferRegisterForm) F = (F & (kFlagH | kFlagN)) | kSZP[value];
+        }
+      } else {
+        EdgeFlags |= evPortMismatch;
+        ReportRowEvent(evPortMismatch, "Port address and I/O setting mismatch");
+      }
+      TransferFound = false;
+      advance();
+      break;
+    case Op::Out:
+      if (TransferFound) {
+        Strobes[TransferPort] = kLevelHigh;
+      } else {
+        EdgeFlags |= evPortMismatch;
+        ReportRowEvent(evPortMismatch, "Port address and I/O setting mismatch");
+      }
+      TransferFound = false;
+      EdgeFlags |= evOutput;
+      advance();
+      break;
+    default:  // NOP and rows whose operands fit no case
+      advance();
+      break;
+  }
+}
+
+void TVEX8Debugger::DecideCallOrReturn(const TDecodedOp& op) {
+  const int32_t f = Registers[rF];
+  bool holds = true;
+  switch (op.Condition) {
+    case Op::CondNZ: holds = (f & kFlagZ) == 0; break;
+    case Op::CondZ: holds = (f & kFlagZ) != 0; break;
+    case Op::CondNC: holds = (f & kFlagC) == 0; break;
+    case Op::CondC: holds = (f & kFlagC) != 0; break;
+    case Op::CondPO: holds = (f & kFlagPV) == 0; break;
+    case Op::CondPE: holds = (f & kFlagPV) != 0; break;
+    case Op::CondP: holds = (f & kFlagS) == 0; break;
+    case Op::CondM: holds = (f & kFlagS) != 0; break;
+    default: break;
+  }
+  if (op.Kind == Op::Call) {
+    CallTarget = -1;
+    if (op.Condition == Op::CondNone) {
+      CallTarget = op.Value;
+    } else if (holds) {
+      CallTarget = op.Value;
+      TStates = op.TStatesTaken;
+    }
+  } else {
+    ReturnPending = false;
+    if (op.Condition == Op::CondNone) {
+      ReturnPending = true;
+    } else if (holds) {
+      ReturnPending = true;
+      TStates = op.TStatesTaken;
+    }
+  }
+}
+
+void TVEX8Debugger::StartInput(const TDecodedOp& op) {
+  TransferAddress = op.Variant ? Registers[rC] : op.Value;
+  TransferRegister = op.Destination;
+  TransferRegisterForm = op.Variant != 0;
+  TransferFound = false;
+  for (int i = 0; i < kFirstOutputPort; ++i) {
+    if (Ports[i].Address == TransferAddress) {
+      TransferPort = static_cast<uint8_t>(i);
+      Strobes[i] = kLevelLow;
+      TransferFound = true;
+      return;
+    }
+  }
+}
+
+void TVEX8Debugger::StartOutput(const TDecodedOp& op) {
+  TransferAddress = op.Variant ? Registers[rC] : op.Value;
+  const int32_t data = Registers[op.Source];
+  TransferFound = false;
+  for (int i = kFirstOutputPort; i < kPortCount; ++i) {
+    if (Ports[i].Address == TransferAddress) {
+      TransferPort = static_cast<uint8_t>(i);
+      PortBitsToLevels(data & 0xFF, Ports[i].Levels);
+      Strobes[i] = kLevelLow;
+      TransferFound = true;
+      return;
+    }
+  }
+}
+
+}  // namespace vex8
