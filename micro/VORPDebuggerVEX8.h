@@ -168,6 +168,8 @@ class TVEX8Debugger {
   uint8_t GetClockOutput() const { return ClockOutput; }
   uint8_t GetStrobe(int port) const;
   int32_t GetStartUpCounter() const { return StartUpCounter; }
+  // Power-up in a circuit: !RsOut stays low for 17 half-periods.
+  void StartUpSequence() { StartUpCounter = 17; }
 
   // --- Registers ---
   int32_t GetRegister(int index) const;
