@@ -1,0 +1,100 @@
+#pragma once
+// What the circuit database needs of the application around it: the program
+// settings it reads, the warning beep, the exception dialog and the window of
+// every microcomputer board.  The editor implements it with Qt; tests use a
+// recording fake.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "HostServices.h"
+
+namespace zelk {
+
+// The settings of the circuit simulator that the database reads.
+struct TOpzioniDelProgramma {
+  bool UseAcousticMessage = true;
+  bool UndoAfterSave = true;
+  int32_t DefaultClockTableIndex = 70;
+  int32_t DefaultZoomLevel = 5;
+  // Initial fields of a new text box.
+  std::string DefBoxText;
+  bool DefBordered = true;
+  bool DefOpaque = true;
+  bool DefShadowed = false;
+  uint32_t DefBackGndColor = 0x00FFFFD4;
+  uint32_t DefBorderColor = 0x00780000;
+  uint32_t DefShadowColor = 0;
+  int32_t DefFontNameIndex = 0;
+  int32_t DefFontHeightIndex = 1;
+  uint32_t DefFontColor = 0;
+  bool DefFontBold = false;
+  bool DefFontItalic = false;
+  int32_t DefTextMargin = 2;
+  int32_t DefTextAlign = 0;
+  int32_t DefArrowProperties = 0;
+  // Not kept in the settings store.
+  int32_t DefaultIntTimerRow = 18;
+  int32_t MessageLimit = 500;
+};
+
+struct TVEX8FirmWare;
+
+// One floating window of a board: position, size (-1 where the window has
+// no size of its own) and visibility.
+struct TVEX8WindowPlace {
+  int32_t Left = -1;
+  int32_t Top = -1;
+  int32_t Width = -1;
+  int32_t Height = -1;
+  bool Visible = false;
+  friend bool operator==(const TVEX8WindowPlace&, const TVEX8WindowPlace&) = default;
+};
+
+// Registers, memory, object code, I/O ports, symbol table, source.
+struct TVEX8WindowsPlacement {
+  std::array<TVEX8WindowPlace, 6> Windows{};
+  friend bool operator==(const TVEX8WindowsPlacement&, const TVEX8WindowsPlacement&) = default;
+};
+
+// The window of one microcomputer board.  Created through the host when a
+// board is inserted, read or pasted; freed with the board's auxiliary record.
+class TOVEX8 {
+ public:
+  virtual ~TOVEX8() = default;
+
+  virtual void SetComponentID(int64_t id) = 0;
+  virtual void UpdateCaption(const std::string& label, const std::string& programName) = 0;
+  virtual void SaveWindowsPlacement(TVEX8WindowsPlacement& placement) = 0;
+  virtual void RestoreWindowsPlacement(const TVEX8WindowsPlacement& placement) = 0;
+  virtual bool LoadFirmware(const TVEX8FirmWare& firmware) = 0;
+  virtual bool IsProgramLoaded() const = 0;
+  virtual int32_t GetInstructionCount() const = 0;
+  virtual void ApplyViewOption(int option) = 0;
+
+  // Assigned by the database: a view option changed in this window, and a
+  // request for one instruction step of the board.
+  std::function<void(TOVEX8& sender, int option)> OnViewOption;
+  std::function<void(TOVEX8& sender, int64_t boardID)> OnStepRequest;
+};
+
+class TCircuitHost : public platform::THostServices {
+ public:
+  virtual const TOpzioniDelProgramma& Options() const { return options_; }
+  // A new board window owned by the main window; none where there is no
+  // user interface.
+  virtual std::unique_ptr<TOVEX8> CreateBoardWindow() { return nullptr; }
+  // The placement given to new and pasted boards.
+  virtual TVEX8WindowsPlacement DefaultBoardPlacement() const { return {}; }
+
+ protected:
+  TOpzioniDelProgramma options_;
+};
+
+// A host without user interface and with default settings.
+TCircuitHost& NullCircuitHost();
+
+}  // namespace zelk

@@ -1,0 +1,756 @@
+#pragma once
+// The in-memory circuit: one TDigitComp per object in the ordered item list,
+// threaded into five categories, the state of the circuit as a whole and the
+// events through which the database reports to its owner.  Also the records
+// the undo journal keeps.
+//
+// Lookups by identifier, point and rectangle answer what a walk of the item
+// list in ascending identifier order would find first, but go through
+// indexes kept beside the list: the categories are sorted vectors and every
+// object of the list sits in a grid of cells.  Code that changes the bounds,
+// points or pin coordinates of an object that is in the list calls
+// UpdateBoundingRect, OffsetObject or ReindexObject afterwards.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UBasicObject.h"
+#include "UCircuitHost.h"
+#include "UDati.h"
+#include "UInputVectors.h"
+#include "UODatiClass.h"
+#include "USegmentSets.h"
+#include "ZELKGlob.h"
+
+namespace zelk {
+
+struct TNetRecord;
+class TLookupIndex;
+
+using TCoordPiedini = std::vector<TGridPoint>;
+using TIDAiPiedini = std::vector<int64_t>;
+using TNetListArray = std::vector<TNetRecord*>;  // nets are owned by the database's net list
+
+// One FPGA pin assignment of an object; the values belong to the export.
+struct TPinAssignItem {
+  uint8_t BoardIndex = 0;
+  int32_t Value1 = 0;
+  uint8_t Value2 = 0;
+  int32_t Value3 = 0;
+  int32_t Value4 = 0;
+  int32_t Value5 = 0;
+  friend bool operator==(const TPinAssignItem&, const TPinAssignItem&) = default;
+};
+using TPinAssignList = std::vector<TPinAssignItem>;
+
+// Input and output counts of the state machine of an FSM block.
+struct TFSMPinCounts {
+  int32_t Inputs = 8;
+  int32_t Outputs = 8;
+};
+
+// The kind-specific auxiliary record of the special components.
+class TAuxRecord {
+ public:
+  virtual ~TAuxRecord() = default;
+  // FSM blocks: the counts of the attached machine; false for other records.
+  virtual bool FSMPinCounts(TFSMPinCounts& counts) const {
+    (void)counts;
+    return false;
+  }
+  // FSM blocks: the name of the library entry of the attached machine.
+  virtual std::string LibraryName() const { return {}; }
+};
+
+// Working slots of DIP switches, LED bars, displays, the adder and the timer.
+class TSlotRecord : public TAuxRecord {
+ public:
+  explicit TSlotRecord(size_t count) : Slots(count, 0) {}
+  std::vector<int32_t> Slots;
+};
+
+// Text and style of a text box.
+class TTextBoxData : public TAuxRecord {
+ public:
+  std::string Text;
+  bool Bordered = false;
+  bool Opaque = false;
+  bool Shadowed = false;
+  uint32_t BackgroundColor = 0;
+  uint32_t BorderColor = 0;
+  uint32_t ShadowColor = 0;
+  int32_t FontNameIndex = 0;
+  int32_t FontHeightIndex = 0;
+  uint32_t FontColor = 0;
+  bool Bold = false;
+  bool Italic = false;
+  int32_t TextMargin = 0;
+  int32_t TextAlign = 0;
+  int64_t ArrowTarget = 0;
+  int32_t ArrowProperties = 0;
+};
+
+// The program a microcomputer board runs.
+struct TVEX8FirmWare {
+  std::string FileName;
+  double FileDate = 0;
+  int32_t Size = 0;
+  std::vector<uint8_t> Contents;
+  TVEX8WindowsPlacement Placement;
+};
+
+// One compiled state-machine file embedded in the circuit.  Copies share the
+// contents.
+struct TFSMstream {
+  std::string Name;
+  double FileDate = 0;
+  int32_t Size = 0;
+  std::shared_ptr<std::vector<uint8_t>> Contents;
+  int32_t RefCount = 0;
+};
+using TFSMLibrary = std::vector<std::unique_ptr<TFSMstream>>;
+
+// Kept by the item list for its indexes; not part of the object's data and
+// never copied.
+struct TListBookkeeping {
+  uint64_t Stamp = 0;     // order of entry; the later of two equal identifiers comes first
+  bool InList = false;
+  bool Indexed = false;
+  TGridRect IndexedRect{};
+};
+
+// One object of a circuit.  A new record is zero-filled; the factories of the
+// editing operations give it its real values.
+struct TDigitComp {
+  TDigitComp() = default;
+  TDigitComp(const TDigitComp&) = delete;
+  TDigitComp& operator=(const TDigitComp&) = delete;
+  ~TDigitComp();
+
+  int64_t ID = 0;
+  uint8_t Kind = 0;
+  // 0..3 components, taps, splits, text boxes; 7 nodes; 4/5 horizontal and
+  // vertical segments.
+  uint8_t Orientation = 0;
+  TGridPoint P1{};
+  TGridPoint P2{};
+  TGridRect Bounds{};
+  TGridRect LabelRect{};  // bus segments; Left -1 when no label is shown
+  std::string Name;
+  TCompPinTable PinTable;
+  int32_t PinCount = 0;
+  int32_t NodeDegree = 0;
+  TCoordPiedini PinCoords;
+  TIDAiPiedini Links;
+  TBusFormat BusFormat{0, 0, 0, 0};
+  TSegmentSet* SegmentSet = nullptr;
+  int32_t BusNumber = 0;
+  TNetListArray Nets;
+  bool Selected = false;
+  bool Marked = false;
+  std::array<int32_t, 2> ScanStamps{};
+  int32_t ObservedIndex = 0;
+  bool Changed = false;
+  int32_t ClockRateIndex = 0;
+  int32_t InitialValue = 0;
+  TInputVectorList InputVectors;
+  TPinAssignList PinAssignments;
+  std::array<int32_t, 3> ExportIndexes{};
+  // The auxiliary record of the special kinds; for the other kinds the
+  // simulator keeps the kernel element index in KernelIndex instead.
+  std::unique_ptr<TAuxRecord> AuxData;
+  int64_t KernelIndex = 0;
+  // Boards: their firmware; one-bit inputs (100..104): the kernel input port.
+  std::unique_ptr<TVEX8FirmWare> Firmware;
+  int32_t InputPortNumber = 0;
+  uint8_t LogicLevel = 0;
+
+  TListBookkeeping List;
+
+  bool IsSegment() const { return Kind == kindWire || Kind == kindBus; }
+  bool IsNode() const { return Kind == kindWireNode || Kind == kindBusNode; }
+};
+
+// One electrical net.
+struct TNetMember {
+  int64_t MemberID = 0;
+  TDigitComp* Object = nullptr;
+};
+
+struct TNetRecord {
+  int32_t Number = 0;
+  std::vector<std::unique_ptr<TNetMember>> Members;
+  int32_t KernelNodeIndex = 0;
+};
+using TNetList = std::vector<std::unique_ptr<TNetRecord>>;
+
+// One entry of the bus label list, indexed by super-set number.
+struct TSegmentLabel {
+  std::string NameText;
+  int32_t Number = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Undo journal records
+
+enum TUndoKind : uint8_t {
+  ukWireBusInsertion = 1,
+  ukComponentInsertion = 2,
+  ukSegmentDelete = 3,
+  ukComponentDelete = 4,
+  ukSelectionDelete = 5,
+  ukMovedSegment = 6,
+  ukMovedComponent = 7,
+  ukMove = 8,
+  ukPaste = 9,
+  ukTextBoxResize = 10,
+  ukTextBoxArrow = 11,
+  ukTextBoxUpdate = 12,
+  ukIntTimer = 13,
+  ukTapIndex = 14,
+  ukTapGroup = 15,
+  ukFlashRom = 16,
+  ukProperties = 17,
+  ukBusIndexes = 19,
+  ukBusLabelFlags = 20,
+  ukBusLabelPosition = 21,
+  ukInitialValue = 22,
+  ukTrackOrder = 23,
+  ukTimingGroup = 24,
+  ukSelection = 25,
+  ukPaperFormat = 26,
+};
+
+class TUndoPayload {
+ public:
+  virtual ~TUndoPayload() = default;
+};
+
+struct TUndoEntry {
+  uint8_t Kind = 0;
+  std::unique_ptr<TUndoPayload> Payload;  // none for kind 25
+};
+// Oldest first, newest last.
+using TUndoJournal = std::vector<std::unique_ptr<TUndoEntry>>;
+
+// What lay at a pin or segment end when it was connected.  Case 1: the
+// interior of segment TargetSegment (split into Extra1 and Extra2 with node
+// Extra3); 2: a free end or pin Target; 3: the in-line free end EndIndex of
+// TargetSegment (absorbed); 4: a linked end Target linked to Extra1, joined
+// by node Extra2; 5: node Target.  Segments taken out of the circuit are
+// owned here until undo puts them back.
+struct TInfoPinIns {
+  uint8_t Case = 0;
+  int64_t Target = 0;
+  std::unique_ptr<TDigitComp> TargetSegment;
+  TDigitComp* TargetRef = nullptr;  // the segment of cases 1 and 3, also while it is owned elsewhere
+  int32_t EndIndex = 0;
+  int64_t Extra1 = 0;
+  int64_t Extra2 = 0;
+  int64_t Extra3 = 0;
+};
+using TInfoPin_CompIns = std::vector<TInfoPinIns>;
+
+// How one link slot was cut loose.  Case 1: a direct link; 2: a full node
+// lost a place; 3: Node and the straight-through Segment1 and Segment2 were
+// replaced by segment Merged; 4: Node was taken out and its two other links
+// joined.  Objects taken out are owned here.
+struct TInfoPinDel {
+  uint8_t Case = 0;
+  std::unique_ptr<TDigitComp> Node;
+  std::unique_ptr<TDigitComp> Segment1;
+  std::unique_ptr<TDigitComp> Segment2;
+  int64_t Merged = 0;
+};
+using TInfoPin_CompDel = std::vector<TInfoPinDel>;
+
+// Segments whose names a bus-name recovery gave (not owned).
+using TNamedSegmentList = std::vector<TDigitComp*>;
+
+struct TInsertedSegmInfo : TUndoPayload {  // kind 1
+  int64_t ID = 0;
+  std::array<TInfoPinIns, 2> Ends;
+};
+
+struct TInsertedCompInfo : TUndoPayload {  // kind 2
+  int64_t ID = 0;
+  TInfoPin_CompIns Pins;
+};
+
+struct TDeletedSegmInfo : TUndoPayload {  // kind 3
+  std::unique_ptr<TDigitComp> Segment;
+  std::array<TInfoPinDel, 2> Ends;
+  TNamedSegmentList NewlyNamed;
+  bool RebuildAfterUndo = true;
+};
+
+struct TDeletedCompInfo : TUndoPayload {  // kind 4
+  std::unique_ptr<TDigitComp> Component;
+  TInfoPin_CompDel Pins;
+  std::unique_ptr<TFSMstream> FSMFile;
+  TNamedSegmentList NewlyNamed;
+  bool RebuildAfterUndo = true;
+};
+
+struct TSelectionDeleteInfo : TUndoPayload {  // kind 5
+  TUndoJournal SubJournal;
+  TNamedSegmentList NewlyNamed;
+};
+
+struct TMovedSegmInfo : TUndoPayload {  // kind 6
+  TDigitComp* Segment = nullptr;
+  std::unique_ptr<TDigitComp> Held;  // the segment while it is out of the item list
+  std::array<TInfoPinDel, 2> Unlink;
+  int64_t SavedLink1 = 0;
+  int64_t SavedLink2 = 0;
+  bool Connected = false;
+  std::array<TInfoPinIns, 2> NewEnds;
+};
+
+struct TMovedCompInfo : TUndoPayload {  // kind 7
+  TDigitComp* Component = nullptr;
+  std::unique_ptr<TDigitComp> Held;  // the component while it is out of the item list
+  TInfoPin_CompDel Unlink;
+  TIDAiPiedini SavedLinks;
+  TInfoPin_CompIns NewPins;
+};
+
+struct TMoveInfo : TUndoPayload {  // kind 8
+  TGridPoint Offset{};
+  TUndoJournal SubJournal;
+};
+
+struct TPasteInfo : TUndoPayload {  // kind 9
+  TUndoJournal SubJournal;
+};
+
+struct TTextBoxResizeInfo : TUndoPayload {  // kind 10
+  TDigitComp* TextBox = nullptr;
+  TGridPoint OldP1{};
+  TGridPoint OldP2{};
+  TGridRect OldBounds{};
+};
+
+struct TTextBoxArrowInfo : TUndoPayload {  // kind 11
+  TDigitComp* TextBox = nullptr;
+  int64_t OldTarget = 0;
+  int32_t OldProperties = 0;
+};
+
+struct TTextBoxUpdateInfo : TUndoPayload {  // kind 12
+  TDigitComp* TextBox = nullptr;
+  std::unique_ptr<TAuxRecord> OldData;
+};
+
+struct TIntTimerUpdateInfo : TUndoPayload {  // kind 13
+  TDigitComp* Timer = nullptr;
+  int32_t OldPeriod = 0;
+  std::string OldName;
+};
+
+struct TTapIndexInfo : TUndoPayload {  // kind 14
+  TDigitComp* Tap = nullptr;
+  TBusFormat OldFormat;
+  bool AutoIncrementRequest = false;
+};
+
+struct TTapGroupItem {
+  TDigitComp* Tap = nullptr;
+  int32_t WireIndex = 0;
+};
+using TTapGroupArray = std::vector<TTapGroupItem>;
+
+struct TTapGroupOffsetInfo : TUndoPayload {  // kind 15
+  TTapGroupArray Taps;
+};
+
+struct TFlashRomInfo : TUndoPayload {  // kind 16
+  TDigitComp* Board = nullptr;
+  std::unique_ptr<TVEX8FirmWare> OldFirmware;
+};
+
+struct TPropCompInfo : TUndoPayload {  // kind 17
+  TDigitComp* Component = nullptr;
+  int32_t OldClockRateIndex = 0;
+  int32_t OldInitialValue = 0;
+  std::string OldName;
+};
+
+struct TBusIndexesInfo : TUndoPayload {  // kind 19
+  std::vector<std::pair<TDigitComp*, int16_t>> Pairs;
+};
+
+struct TBusFormatInfo : TUndoPayload {  // kinds 20 and 21
+  TDigitComp* Bus = nullptr;
+  TBusFormat OldFormat;
+};
+
+struct TInitialValueInfo : TUndoPayload {  // kind 22
+  TDigitComp* Component = nullptr;
+  int32_t OldClockRateIndex = 0;
+  int32_t OldInitialValue = 0;
+};
+
+struct TTimingVerticalListInfo : TUndoPayload {  // kind 23
+  std::vector<TTrackOrderRecord> Records;
+  std::string Name;
+};
+
+struct TTimingGroupInfo : TUndoPayload {  // kind 24
+  TUndoJournal SubJournal;
+};
+
+struct TPaperFormatInfo : TUndoPayload {  // kind 26
+  uint8_t OldIndex = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+// Iteration categories and filters.
+enum TIterCategory : uint8_t {
+  icAll = 0,
+  icComponents = 1,
+  icWireSegments = 2,
+  icBusSegments = 3,
+  icWireNodes = 4,
+  icBusNodes = 5,
+  icPasteGroup = 6,
+};
+
+enum TIterFilter : uint8_t {
+  ifAll = 0,
+  ifSelected = 1,
+  ifNotSelected = 2,
+  ifSelectedNotMarked = 3,
+  ifNeitherSelectedNorMarked = 4,
+  ifNotSegment = 5,
+  ifWireSegments = 6,
+  ifBusSegments = 7,
+  ifSegments = 8,
+};
+
+// Walks one category with a filter in ascending identifier order; invalid
+// after any change of the item list.
+struct TObjectIterator {
+  int Position = 0;
+  TDigitComp* Previous = nullptr;
+  uint8_t Category = 0;
+  uint8_t Filter = 0;
+};
+
+struct TPaperFormatRow {
+  const char* Name;
+  int32_t Code;
+};
+extern const std::array<TPaperFormatRow, 6> PaperFormats;
+
+// Outline of every kind relative to its anchor in orientation 0.
+extern const std::array<TGridRect, kKindCount> ComponentOutlines;
+
+class TOComponenti : public TODatiClass {
+ public:
+  using TOnRepaintRect = std::function<void(TOComponenti& sender, TGridRect& rect)>;
+  using TOnNotify = std::function<void(TOComponenti& sender)>;
+  using TOnSelectionCount = std::function<void(TOComponenti& sender, int count)>;
+  using TOnCheckMessage = std::function<void(TOComponenti& sender, const std::string& text, int32_t number)>;
+  using TOnBoardStep = std::function<void(TOComponenti& sender, int64_t id)>;
+  using TOnFSMConflict = std::function<void(TOComponenti& sender, bool pasting, const std::string& name,
+                                            double newDate, int32_t newSize, double oldDate, int32_t oldSize)>;
+  using TOnFSMMessage = std::function<void(TOComponenti& sender, uint8_t code, const std::string& name)>;
+  using TOnCopyToClipboard = std::function<void(TOComponenti& sender, std::vector<uint8_t>* stream)>;
+  using TOnPasteFromClipboard = std::function<void(TOComponenti& sender, std::vector<uint8_t>& stream)>;
+
+  explicit TOComponenti(TCircuitHost& host = NullCircuitHost());
+  ~TOComponenti() override;
+
+  TCircuitHost& CircuitHost() const { return circuitHost_; }
+
+  // --- Item list -----------------------------------------------------------
+  void Clear() override;
+  bool CompareItems(const TDigitComp& a, const TDigitComp& b) const override;
+  bool ReadData(const std::string& fullFileName) override;
+  bool WriteData(const std::string& fullFileName) override;
+  std::unique_ptr<TDigitComp> CopyItem(const TDigitComp* source) override;
+  void DisposeItem(std::unique_ptr<TDigitComp>& item) override;
+  void DisposePasteItem(std::unique_ptr<TDigitComp>& item) override;
+  void RebuildChains() override;
+  void ClearChains();
+
+  // --- Pin tables and identifiers -------------------------------------------
+  void InitPinTables();
+  void FreePinTables();
+  const TCompPinTable& GetPinTable(int kind) const;
+  std::string GetKindName(int kind) const;
+  std::string GetKindNameOfID(int64_t id) const;
+  bool IsOutputPin(int32_t pin, int kind) const;
+  int64_t MakePinID(const TDigitComp& object, int32_t pin) const;
+  int64_t MakePinIDOfKind(int kind, int32_t pin, int64_t id) const;
+
+  // --- Records ---------------------------------------------------------------
+  int32_t GetPinCount(const TDigitComp& object) const;
+  void ComputePinCoords(TDigitComp& object, const TFSMPinCounts* fsm = nullptr);
+  void ClearLinks(TDigitComp& object);
+  void DisposeAuxData(TDigitComp& object, bool releaseLibraryEntry);
+  void FreeInputVectors(TDigitComp& object);
+
+  // --- Geometry ---------------------------------------------------------------
+  static uint8_t SegmentDirection(TGridPoint a, TGridPoint b, TGridPoint& low, TGridPoint& high);
+  static void RotateRect(const TGridRect& rect, TGridPoint origin, TGridRect& out, uint8_t orientation);
+  void UpdateBoundingRect(TDigitComp& object);
+  void OffsetObject(TDigitComp& object, TGridPoint offset);
+  // Tells the lookup indexes that the geometry of an object changed.
+  void ReindexObject(TDigitComp& object);
+
+  // --- Paper format, zoom, board, track order ---------------------------------
+  void SetPaperFormat(int index);
+  int GetPaperFormat() const;
+  int32_t PaperFormatCode() const { return paperFormat_; }
+  void SetPaperFormatCode(int32_t code) { paperFormat_ = code; }
+  void ChangePaperFormat(int index);
+  void SetPaperFormatNoUndo(int index);
+  int32_t Zoom = 5;
+  uint8_t FPGABoard = 0;
+  TBusFormat NewBusFormat{8, 0, 0, -3};
+  int32_t PlacementCounter = 0;
+  TDigitComp& PlacementRecord() { return *placementRecord_; }
+  // Tap numbering of new taps: mode > 0 counts up, < 0 down, 0 always 0.
+  int32_t TapAutoIncrementMode = 1;
+  int32_t NextTapWireIndex = 0;
+  void GetVerticalList(TVerticalList& target) const;
+  TVerticalList& TrackOrder() { return trackOrder_; }
+  void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TDigitComp*>& changedObjects);
+
+  // --- Embedded state-machine files -----------------------------------------------
+  TFSMstream* LookupFSMStream(const std::string& name) const;
+  bool FSMStreamExists(const std::string& name) const { return LookupFSMStream(name) != nullptr; }
+  bool RegisterFSMStream(TFSMstream& record);
+  void StoreFSMStream(std::unique_ptr<TFSMstream> record);
+  // One reference less to the entry of that name (Entry receives it, none
+  // when absent); at count 0 it leaves the library and is handed back.
+  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr);
+  void AddRefFSMStream(const std::string& name);
+  int FSMStreamCount() const { return static_cast<int>(fsmLibrary_.size()); }
+  TFSMstream* GetFSMStream(int index) const;
+  void ClearFSMStreams();
+  void PurgeFSMStreams();
+  int CountFSMFilesToSave() const;
+
+  // --- Iteration and lookups ----------------------------------------------------------
+  void FirstObject(TObjectIterator& it, uint8_t category, uint8_t filter) const;
+  bool NextObject(TObjectIterator& it, TDigitComp*& object) const;
+  // The objects of a category in list order (categories 1..5 of the iterator).
+  const std::vector<TDigitComp*>& CategoryObjects(uint8_t category) const;
+
+  TDigitComp* FindObjectByID(int64_t id) const;
+  TDigitComp* FindComponentByID(int64_t id) const;
+  TDigitComp* FindWireByID(int64_t id) const;
+  TDigitComp* FindBusByID(int64_t id) const;
+  TDigitComp* FindSegmentByID(int64_t id) const;
+  TDigitComp* FindWireNodeByID(int64_t id) const;
+  TDigitComp* FindBusNodeByID(int64_t id) const;
+  TDigitComp* FindNodeByID(int64_t id) const;
+
+  int64_t ComponentIDAtPoint(TGridPoint p) const;
+  TDigitComp* ComponentAtPoint(TGridPoint p) const;
+  TDigitComp* ComponentOrBusAtPoint(TGridPoint p) const;
+  TDigitComp* NodeAtPoint(TGridPoint p) const;
+  static bool PointInBusLabel(int32_t x, int32_t y, const TDigitComp& object);
+  TDigitComp* SegmentInteriorAt(TGridPoint p) const;
+  // The first wire segment holding the point, else the first bus segment.
+  TDigitComp* SegmentAtPoint(TGridPoint p) const;
+  int64_t HitTest(TGridPoint p, TDigitComp*& object) const;
+  TDigitComp* ComponentWithPinAt(TGridPoint p, uint8_t filter) const;
+  TDigitComp* FindConnectionAt(TGridPoint p, int kind, int32_t& pinSlot) const;
+  TDigitComp* ComponentOverlapping(const TGridRect& rect, uint8_t filter) const;
+  TDigitComp* OtherComponentOverlapping(const TGridRect& rect, const TDigitComp& object) const;
+  TDigitComp* WireOverlapping(const TGridRect& rect, uint8_t filter) const;
+  TDigitComp* BusOverlapping(const TGridRect& rect, uint8_t filter) const;
+  bool GetBoundingRect(int mode, TGridRect& rect) const;
+  bool FirstSelected(int mode, TDigitComp*& object) const;
+  int CountClockSources() const;
+  void GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, std::string& text) const;
+  static TPinAssignList CopyPinAssignList(const TPinAssignList* source);
+  void StorePinAssignList(TPinAssignList& source, TPinAssignList& target);
+  static void FreePinAssignItems(TPinAssignList* list);
+  static void FreePinAssignList(TPinAssignList* list);
+
+  // --- Nets, sets and super-sets ---------------------------------------------------------
+  TNetList& Nets() { return nets_; }
+  TSegmentSetList& SegmentSets() { return segmentSets_; }
+  TSuperSetList& SuperSets() { return superSets_; }
+  std::vector<TSegmentLabel>& SegmentLabels() { return segmentLabels_; }
+  void ClearNetlist(bool labelsToo);
+  void ClearSegmentSets();
+  void ClearSegmentLabels();
+  void SelectNetSegments(TNetRecord& net);
+  void SelectNetDrivers(TNetRecord& net);
+  // Rebuild entry points of the netlist (built with the editing operations).
+  void RebuildNetsAndRenumber();
+  void RebuildNetsWithNameRecovery(TNamedSegmentList& named);
+
+  // --- Selection ------------------------------------------------------------------------
+  bool SelectionListAdd(TDigitComp* object);
+  void SelectObject(TDigitComp* object);
+  bool AddToSelection(TDigitComp* object);
+  void RebuildSelectionList();
+  int ClearSelection();
+  int SelectionCount() const { return static_cast<int>(selection_.size()); }
+  const std::vector<TDigitComp*>& SelectionList() const { return selection_; }
+  int SelectionCountWithoutNodes() const;
+  int SelectedTapCount() const;
+  TDigitComp* GetSingleSelected() const;
+  bool GetSingleSelectedOfKind(int kind, TDigitComp*& object) const;
+  bool SelectInRect(const TGridRect& rect, int mode);
+  bool SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object);
+  bool SelectSegmentSet(TGridPoint p, TDigitComp* object, bool wholeBus);
+  bool ObjectSelectByID(int32_t kernelIndex, int64_t id);
+  bool GetSelectedTaps(TTapGroupArray& taps);
+  void DeleteSelectedObjectsGroup();
+
+  // --- Undo journal ------------------------------------------------------------------------
+  TUndoJournal& UndoJournal() { return undo_; }
+  int PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info);
+  int PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info);
+  int PushUndoSegmentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedSegmInfo> info);
+  int PushUndoComponentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedCompInfo> info);
+  int PushUndoSelectionDelete(TUndoJournal& journal, TUndoJournal subJournal, TNamedSegmentList named);
+  int PushUndoMovedSegment(TUndoJournal& journal, std::unique_ptr<TMovedSegmInfo> info);
+  int PushUndoMovedComponent(TUndoJournal& journal, std::unique_ptr<TMovedCompInfo> info);
+  int PushUndoMove(TUndoJournal& journal, TGridPoint offset, TUndoJournal subJournal);
+  int PushUndoPaste(TUndoJournal& journal, TUndoJournal subJournal);
+  int PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint oldP1, TGridPoint oldP2,
+                            const TGridRect& oldBounds);
+  int PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget, int32_t oldProperties);
+  int PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox, std::unique_ptr<TAuxRecord> oldData);
+  int PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod, const std::string& oldName);
+  int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, bool autoIncrement);
+  int PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps);
+  int PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board, std::unique_ptr<TVEX8FirmWare> oldFirmware);
+  int PushUndoProperties(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
+                         int32_t oldInitialValue, const std::string& oldName);
+  int PushUndoBusIndexes(TUndoJournal& journal, std::vector<std::pair<TDigitComp*, int16_t>> pairs);
+  int PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
+  int PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
+  int PushUndoInitialValue(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
+                           int32_t oldInitialValue);
+  int PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records, const std::string& name);
+  int PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal);
+  int PushUndoSelection(TUndoJournal& journal, int selectionCount);
+  int PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex);
+  void PushSelectionUndo();
+  void RemoveSelectionEntry(TUndoJournal& journal, int k);
+  void UndoList_UndoOneStep(TUndoJournal& journal);
+  void Undo() { UndoList_UndoOneStep(undo_); }
+  bool UndoIfLastKind(uint8_t kind, TUndoJournal& journal);
+  bool UndoSelection() { return UndoIfLastKind(ukSelection, undo_); }
+  bool UndoListIsEmpty() const { return undo_.empty(); }
+  static uint8_t GetLastUndoKind(const TUndoJournal& journal);
+  static std::string GetUndoCaptionOfKind(uint8_t kind);
+  void GetUndoCaption(std::string& text) const;
+  void ClearUndoList() { FreeUndoJournal(undo_); }
+  void FreeUndoJournal(TUndoJournal& journal);
+
+  // Operations recording their own entries.
+  void ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+                            int32_t initialValue);
+  void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
+                               int32_t initialValue);
+  void ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder);
+
+  // Reverts of the kinds whose records belong here.
+  void UndoSelectionDelete(TSelectionDeleteInfo& info);
+  void UndoChangeCompProperties(TPropCompInfo& info);
+  void UndoInitialValue(TInitialValueInfo& info);
+  void UndoTrackOrder(TTimingVerticalListInfo& info);
+  void UndoTimingGroup(TTimingGroupInfo& info);
+  void UndoChangeBusLabelFlags(TBusFormatInfo& info);
+  void UndoChangeBusLabelPosition(TBusFormatInfo& info);
+  void UndoResizeTextBox(TTextBoxResizeInfo& info);
+  void UndoTextBoxArrow(TTextBoxArrowInfo& info);
+  void UndoUpdateTextBox(TTextBoxUpdateInfo& info);
+
+  // Reverts and unlink steps of the editing operations (insertion, segments,
+  // deletion, move, paste, taps, timers, firmware).
+  void UndoInsertNewSegm(TInsertedSegmInfo& info);
+  void UndoInsertActiveComponent(TInsertedCompInfo& info);
+  void UndoDeleteOneSegment(TDeletedSegmInfo& info);
+  void UndoDeleteOneComponent(TDeletedCompInfo& info);
+  void UndoSegmentUnlink(TMovedSegmInfo& info);
+  void UndoComponentUnlink(TMovedCompInfo& info);
+  void UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal);
+  void UndoPasteObjectGroup(TUndoJournal& subJournal);
+  void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);
+  void UndoUpdateBusTap(TTapIndexInfo& info);
+  void UndoTapsGroupUpdate(TTapGroupArray& taps);
+  void UndoLoadVEX8FlashRom(TFlashRomInfo& info);
+  void UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info);
+  // Cut an object loose and take it out of the item list; the caller owns it.
+  std::unique_ptr<TDigitComp> UnconnectSegment(TDigitComp& segment, std::array<TInfoPinDel, 2>& ends);
+  std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPin_CompDel& pins);
+  void DetachComponentAuxData(TDigitComp& component, std::unique_ptr<TFSMstream>& fsmFile);
+
+  // --- Events ---------------------------------------------------------------------------
+  void DoRepaintRect(TGridRect rect);
+  void DoRepaintAll() { DoRepaintRect({-2, -2, -2, -2}); }
+  void DoPaperChange();
+  void DoSelectionCount(int count);
+  void DoFSMConflict(bool pasting, const std::string& name, double newDate, int32_t newSize, double oldDate,
+                     int32_t oldSize);
+  void DoFSMMessage(uint8_t code, const std::string& name);
+  void FireCheckMessage(const std::string& text, int32_t number);
+  void DoBoardStep(int64_t id);
+
+  TOnCheckMessage OnCheckMessage;
+  TOnBoardStep OnBoardStep;
+  TOnFSMConflict OnFSMConflict;
+  TOnFSMMessage OnFSMMessage;
+  TOnRepaintRect OnRepaintRect;
+  TOnNotify OnPaperChange;
+  TOnSelectionCount OnSelectionCount;
+  TOnCopyToClipboard OnCopyToClipboard;
+  TOnPasteFromClipboard OnPasteFromClipboard;
+
+  // Checks that the lookup indexes agree with the item list (for tests).
+  bool LookupIndexConsistent() const;
+
+ protected:
+  void ItemEntered(TDigitComp& item) override;
+  void ItemLeaving(TDigitComp& item) override;
+
+ private:
+  std::vector<TDigitComp*>& CategoryVector(int itemCategory);
+  static int ItemCategoryOfKind(int kind);
+  bool ListOrderLess(const TDigitComp* a, const TDigitComp* b) const;
+  TDigitComp* FindInCategory(int itemCategory, int64_t objectID) const;
+  // The object of an item category that comes first in list order among
+  // those filed at the point and passing Pred.
+  template <class Pred>
+  TDigitComp* FirstAtPoint(int itemCategory, TGridPoint p, Pred pred) const;
+  bool PassesFilter(const TDigitComp& object, uint8_t filter) const;
+  // Runs Op inside the dispatcher's guard and the kind's revert.
+  void RevertEntry(TUndoEntry& entry);
+  int AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload);
+  void ReportException(const std::string& trace, const std::exception& e);
+
+  TCircuitHost& circuitHost_;
+  TCompPinTables pinTables_;
+  int32_t paperFormat_ = 0;
+  std::array<std::vector<TDigitComp*>, kCategoryCount> categories_;
+  std::unique_ptr<TDigitComp> placementRecord_;
+  TVerticalList trackOrder_;
+  TUndoJournal undo_;
+  std::vector<TDigitComp*> selection_;
+  TFSMLibrary fsmLibrary_;
+  TNetList nets_;
+  TSegmentSetList segmentSets_;
+  TSuperSetList superSets_;
+  std::vector<TSegmentLabel> segmentLabels_;
+  std::unique_ptr<TLookupIndex> index_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,82 @@
+#pragma once
+// Spatial index of the objects in the item list, one grid of square cells
+// per category.  Each object is filed under every cell that its indexed
+// rectangle touches: its bounds widened to take in its pin coordinates and,
+// for segments and nodes, their points.  Queries hand out candidates only;
+// the caller tests the object's current fields and picks the one first in
+// list order, so the answer is the one a walk of the list would give.
+// Internal to the database.
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "UBasicObject.h"
+#include "UODatiClass.h"
+
+namespace zelk {
+
+class TLookupIndex {
+ public:
+  static constexpr int kCellShift = 4;          // 16 grid units per cell
+  static constexpr int64_t kMaxObjectCells = 256;  // larger objects go to a plain list
+
+  // The rectangle an object is filed under.
+  static TGridRect IndexRectOf(const TDigitComp& object);
+
+  void Insert(TDigitComp& object, int category);
+  void Remove(TDigitComp& object, int category);
+  void Clear();
+
+  // Calls Fn(object) for every object of the category filed under the cell of
+  // the point (an object may come more than once).
+  template <class Fn>
+  void ForPoint(int category, int32_t x, int32_t y, Fn&& fn) const {
+    const TGrid& g = grids_[category];
+    auto it = g.cells.find(Key(x >> kCellShift, y >> kCellShift));
+    if (it != g.cells.end())
+      for (TDigitComp* o : it->second) fn(o);
+    for (TDigitComp* o : g.oversize) fn(o);
+  }
+
+  // Calls Fn(object) for every object of the category filed under a cell
+  // that the rectangle touches.  False, without calls, when the rectangle
+  // spans more cells than MaxCells; the caller then walks the category.
+  template <class Fn>
+  bool ForRect(int category, const TGridRect& r, int64_t maxCells, Fn&& fn) const {
+    int32_t l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+    if (l > rr) std::swap(l, rr);
+    if (t > b) std::swap(t, b);
+    const int64_t cx0 = l >> kCellShift, cx1 = rr >> kCellShift;
+    const int64_t cy0 = t >> kCellShift, cy1 = b >> kCellShift;
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > maxCells) return false;
+    const TGrid& g = grids_[category];
+    for (int64_t cy = cy0; cy <= cy1; ++cy)
+      for (int64_t cx = cx0; cx <= cx1; ++cx) {
+        auto it = g.cells.find(Key(cx, cy));
+        if (it != g.cells.end())
+          for (TDigitComp* o : it->second) fn(o);
+      }
+    for (TDigitComp* o : g.oversize) fn(o);
+    return true;
+  }
+
+  // Every indexed object is filed exactly under its recorded rectangle.
+  bool Consistent(const std::array<std::vector<TDigitComp*>, kCategoryCount>& categories) const;
+
+ private:
+  struct TGrid {
+    std::unordered_map<uint64_t, std::vector<TDigitComp*>> cells;
+    std::vector<TDigitComp*> oversize;
+  };
+
+  static uint64_t Key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+  }
+  static bool IsOversize(const TGridRect& r);
+
+  std::array<TGrid, kCategoryCount> grids_;
+};
+
+}  // namespace zelk
