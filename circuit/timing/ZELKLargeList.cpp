@@ -1,0 +1,146 @@
+#include "ZELKLargeList.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zelk {
+
+void RethrowTimingTrace(std::string_view trace) {
+  try {
+    throw;
+  } catch (const ELargeListError& e) {
+    throw ELargeListError(platform::WithTrace(trace, e.what()));
+  } catch (const EOutOfClusterSpace& e) {
+    throw EOutOfClusterSpace(platform::WithTrace(trace, e.what()));
+  } catch (...) {
+    platform::RethrowWithTrace(trace);
+  }
+}
+
+TLargeList::TLargeList(int pageShift) {
+  try {
+    if (pageShift < 1 || pageShift > kLargeListPageShift) throw ELargeListError("Large List Page Size Not Valid");
+    pageShift_ = pageShift;
+    pageSize_ = int64_t{1} << pageShift;
+    pageMask_ = pageSize_ - 1;
+  } catch (...) {
+    RethrowTimingTrace("TLargeList.Create");
+  }
+}
+
+TLargeList::~TLargeList() = default;
+
+void TLargeList::Clear() {
+  pages_.clear();
+  pages_.shrink_to_fit();
+  count_ = 0;
+}
+
+void TLargeList::ThrowOutOfBounds(int64_t index) {
+  throw ELargeListError("Large List Index Out of Bounds (" + std::to_string(index) + ")");
+}
+
+void TLargeList::CheckSizeLimit() const {
+  if ((count_ >> 32) >= 512)
+    throw ELargeListError("Large List Max Size Reached (" + std::to_string(kLargeListMaxSize) + ")");
+}
+
+void TLargeList::SplitIndex(int64_t index) {
+  currentPage_ = static_cast<int32_t>(index >> pageShift_);
+  currentSlot_ = static_cast<int32_t>(index & pageMask_);
+}
+
+void* TLargeList::Get(int64_t index) const {
+  if (index < 0 || index >= count_) ThrowOutOfBounds(index);
+  return At(index);
+}
+
+void TLargeList::Put(int64_t index, void* item) {
+  if (index < 0 || index >= count_) ThrowOutOfBounds(index);
+  SplitIndex(index);
+  pages_[static_cast<size_t>(currentPage_)][static_cast<size_t>(currentSlot_)] = item;
+}
+
+int64_t TLargeList::Add(void* item) {
+  try {
+    CheckSizeLimit();
+    if (pages_.empty() || static_cast<int64_t>(pages_.back().size()) >= pageSize_) {
+      pages_.emplace_back();
+    }
+    std::vector<void*>& last = pages_.back();
+    const int64_t index = static_cast<int64_t>(pages_.size() - 1) * pageSize_ + static_cast<int64_t>(last.size());
+    last.push_back(item);
+    count_ = index + 1;
+    return index;
+  } catch (...) {
+    RethrowTimingTrace("TLargeList.Add");
+  }
+}
+
+void TLargeList::Insert(int64_t index, void* item) {
+  try {
+    if (index < 0 || index > count_) ThrowOutOfBounds(index);
+    CheckSizeLimit();
+    SplitIndex(index);
+    size_t page = static_cast<size_t>(currentPage_);
+    // Every allocation happens before the first item moves, so that a failed
+    // one leaves the list as it was: the page that finally takes the extra
+    // item (the first one from here that is not full, or a new last page)
+    // gets its room first.
+    size_t last = page;
+    while (last < pages_.size() && static_cast<int64_t>(pages_[last].size()) >= pageSize_) ++last;
+    if (last == pages_.size()) {
+      pages_.reserve(pages_.size() + 1);
+      pages_.emplace_back();
+    }
+    std::vector<void*>& room = pages_[last];
+    if (room.capacity() == room.size()) {
+      const size_t wanted = std::max(room.size() + 1, room.capacity() * 2);
+      room.reserve(std::min(wanted, static_cast<size_t>(pageSize_)));
+    }
+    // Full pages pass their last item on to the front of the next one.
+    void* carried = item;
+    size_t slot = static_cast<size_t>(currentSlot_);
+    for (; page < last; ++page, slot = 0) {
+      std::vector<void*>& full = pages_[page];
+      void* out = full.back();
+      full.pop_back();
+      full.insert(full.begin() + static_cast<std::ptrdiff_t>(slot), carried);
+      carried = out;
+    }
+    room.insert(room.begin() + static_cast<std::ptrdiff_t>(slot), carried);
+    ++count_;
+  } catch (...) {
+    RethrowTimingTrace("TLargeList.Insert");
+  }
+}
+
+void TLargeList::Delete(int64_t index) {
+  try {
+    if (index < 0 || index >= count_) ThrowOutOfBounds(index);
+    SplitIndex(index);
+    size_t page = static_cast<size_t>(currentPage_);
+    pages_[page].erase(pages_[page].begin() + currentSlot_);
+    --count_;
+    for (size_t next = page + 1; next < pages_.size();) {
+      std::vector<void*>& from = pages_[next];
+      if (from.empty()) {
+        // An empty last page (left by deleting its only item) has nothing to
+        // give; it goes, so that the page before is the last one again.
+        pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(next));
+        continue;
+      }
+      pages_[next - 1].push_back(from.front());
+      from.erase(from.begin());
+      if (from.empty()) {
+        pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(next));
+        continue;
+      }
+      ++next;
+    }
+  } catch (...) {
+    RethrowTimingTrace("TLargeList.Delete");
+  }
+}
+
+}  // namespace zelk

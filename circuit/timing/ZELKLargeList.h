@@ -1,0 +1,65 @@
+#pragma once
+// A list of item pointers addressed by signed 64-bit indexes.  The items live
+// in pages of a fixed number of slots, so that no single array has to hold a
+// whole list; every page except the last is full.  The list owns its pages,
+// never its items: whoever adds items frees them.
+
+#include <cstdint>
+#include <vector>
+
+#include "TimingErrors.h"
+
+namespace zelk {
+
+// Slots per page as a power of two.
+constexpr int kLargeListPageShift = 25;
+// The list never holds more items than this.
+constexpr int64_t kLargeListMaxSize = int64_t{512} << 32;
+
+class TLargeList {
+ public:
+  // PageShift: log2 of the slots per page (tests use small pages).
+  explicit TLargeList(int pageShift = kLargeListPageShift);
+  virtual ~TLargeList();
+  TLargeList(const TLargeList&) = delete;
+  TLargeList& operator=(const TLargeList&) = delete;
+
+  // Frees the pages (not the items); count 0.
+  virtual void Clear();
+
+  int64_t Count() const { return count_; }
+  void* Get(int64_t index) const;
+  void Put(int64_t index, void* item);
+  int64_t Add(void* item);
+  // Removes the item at Index without freeing it.
+  void Delete(int64_t index);
+  // Inserts before Index; Index may equal the count.
+  void Insert(int64_t index, void* item);
+
+  int PageShift() const { return pageShift_; }
+  int64_t PageSize() const { return pageSize_; }
+  size_t PageCount() const { return pages_.size(); }
+  size_t PageLength(size_t page) const { return pages_.at(page).size(); }
+
+  // Unchecked access for hot loops of descendants that have checked the
+  // index against the count themselves.
+  void* At(int64_t index) const {
+    return pages_[static_cast<size_t>(index >> pageShift_)][static_cast<size_t>(index & pageMask_)];
+  }
+
+ protected:
+ private:
+  void SplitIndex(int64_t index);
+  [[noreturn]] static void ThrowOutOfBounds(int64_t index);
+  void CheckSizeLimit() const;
+
+  int64_t count_ = 0;
+  std::vector<std::vector<void*>> pages_;
+  int32_t currentPage_ = -1;
+  int32_t currentSlot_ = -1;
+  int pageShift_;
+  int64_t pageSize_;
+  int64_t pageMask_;
+};
+
+}  // namespace zelk
