@@ -1,0 +1,217 @@
+#include "BaseComp.h"
+
+#include <ostream>
+
+#include "Circuit.h"
+
+namespace zelk {
+
+namespace {
+
+const TAcomponentBase* AsComponent(const ObjectWithEquality* other) {
+  return dynamic_cast<const TAcomponentBase*>(other);
+}
+
+const char* LevelWord(AlogicState v) {
+  switch (v) {
+    case lsLOW:
+      return "LOW";
+    case lsHIGH:
+      return "HIGH";
+    case lsHIZ:
+      return "HIZ";
+    default:
+      return "UNKNOWN";
+  }
+}
+
+const char* LevelLetter(AlogicState v) {
+  switch (v) {
+    case lsLOW:
+      return " L ";
+    case lsHIGH:
+      return " H ";
+    case lsHIZ:
+      return " Z ";
+    default:
+      return " ? ";
+  }
+}
+
+}  // namespace
+
+TAcomponentBase::TAcomponentBase(int32_t id, int32_t pinCount) : Id(id), PinCount(pinCount < 0 ? 0 : pinCount) {
+  Pins.resize(static_cast<size_t>(PinCount) + 1);
+  for (int32_t i = 0; i <= PinCount; ++i) {
+    TApinType& p = Pins[static_cast<size_t>(i)];
+    p.Number = i;
+    p.Reset();
+  }
+  Pins[0].Direction = pdUnused;
+}
+
+TAcomponentBase::~TAcomponentBase() = default;
+
+bool TAcomponentBase::IsEqual(const ObjectWithEquality* other) const {
+  const TAcomponentBase* c = AsComponent(other);
+  return c != nullptr && c->Id == Id;
+}
+
+bool TAcomponentBase::IsGreater(const ObjectWithEquality* other) const {
+  const TAcomponentBase* c = AsComponent(other);
+  return c != nullptr && c->Id < Id;
+}
+
+bool TAcomponentBase::IsLess(const ObjectWithEquality* other) const {
+  const TAcomponentBase* c = AsComponent(other);
+  return c != nullptr && Id < c->Id;
+}
+
+int32_t TAcomponentBase::Key() const {
+  if (Id < 0) throw ERangeError("Component identifier " + std::to_string(Id) + " out of range");
+  return Id;
+}
+
+std::string TAcomponentBase::TraceLabel(bool) const { return ""; }
+
+void TAcomponentBase::DumpTrace(bool compact, std::ostream& out) const {
+  out << TraceLabel(compact);
+  if (!compact) {
+    out << " id: #" << Id << " pins:" << PinCount << " -> " << (IsSwitching() ? "Switching" : "Stabile") << "\n";
+    for (int32_t i = 1; i <= PinCount; ++i) {
+      const TApinType& p = Pins[static_cast<size_t>(i)];
+      const char* dir = p.Direction == pdInput ? "In  " : p.Direction == pdOutput ? "Out " : p.Direction == 2 ? "HiZ " : "Unk ";
+      out << "    pin: " << p.Number << " tipo: " << dir << "collegato a " << p.LinkedId << "." << p.LinkedPin
+          << " valore: " << LevelWord(p.Value) << "\n";
+    }
+  } else {
+    out << " #" << Id << " -> " << (IsSwitching() ? "~" : "=");
+    for (int32_t i = 1; i <= PinCount; ++i) {
+      const TApinType& p = Pins[static_cast<size_t>(i)];
+      const char* dir = p.Direction == pdInput ? "In)  " : p.Direction == pdOutput ? "Out) " : p.Direction == 2 ? "HiZ) " : "Unk) ";
+      out << "p:" << p.Number << " (" << dir << p.LinkedId << "." << p.LinkedPin << LevelLetter(p.Value);
+      if (i % 3 == 0 || i == PinCount) out << "\n";
+    }
+    if (PinCount == 0) out << "\n";
+  }
+}
+
+bool TAcomponentBase::Reset() {
+  ErrorCode = 0;
+  PendingChanges = 0;
+  InFlight.clear();
+  for (TApinType& p : Pins) p.Reset();
+  return true;
+}
+
+bool TAcomponentBase::HandleMessage(uint8_t kind, int32_t, AlogicState) {
+  if (kind > mkEvaluate) ErrorCode = ecBadMessage;
+  return false;
+}
+
+bool TAcomponentBase::SetDelay(int32_t, TKernelTime) { return false; }
+
+TKernelTime TAcomponentBase::GetDelay(int32_t) const { return 0; }
+
+const TApinType& TAcomponentBase::PinRecord(int32_t pin) const { return PinAt(pin); }
+
+AlogicState TAcomponentBase::GetPinValue(int32_t pin) {
+  if (!ValidPin(pin)) {
+    ErrorCode = ecBadPin;
+    return lsERROR;
+  }
+  return Pins[static_cast<size_t>(pin)].Value;
+}
+
+uint8_t TAcomponentBase::GetPinDirection(int32_t pin) {
+  if (!ValidPin(pin)) {
+    ErrorCode = ecBadPin;
+    return pdUnused;
+  }
+  return Pins[static_cast<size_t>(pin)].Direction;
+}
+
+bool TAcomponentBase::SetPinDirection(int32_t pin, uint8_t direction) {
+  if (!ValidPin(pin)) {
+    ErrorCode = ecBadPin;
+    return false;
+  }
+  Pins[static_cast<size_t>(pin)].Direction = direction;
+  return true;
+}
+
+bool TAcomponentBase::SetPinValue(int32_t pin, AlogicState value) {
+  if (!ValidPin(pin)) {
+    ErrorCode = ecBadPin;
+    return false;
+  }
+  TApinType& p = Pins[static_cast<size_t>(pin)];
+  p.Value = value;
+  bool inFlight = false;
+  for (const TInFlight& f : InFlight) inFlight = inFlight || f.Pin == pin;
+  if (!inFlight) p.Scheduled = value;
+  return true;
+}
+
+bool TAcomponentBase::IsPinLinked(int32_t pin) {
+  if (!ValidPin(pin)) {
+    ErrorCode = ecBadPin;
+    return false;
+  }
+  const TApinType& p = Pins[static_cast<size_t>(pin)];
+  return p.LinkedId != 0 && p.LinkedPin != 0;
+}
+
+void TAcomponentBase::RaiseWarning(TRunningError warning) {
+  if (Owner != nullptr) Owner->FireWarning(warning, Id);
+}
+
+bool TAcomponentBase::Connect(int32_t pin, TAcomponentBase* other, int32_t otherPin, int32_t otherId) {
+  if (!ValidPin(pin)) {
+    ErrorCode = ecBadPin;
+    return false;
+  }
+  TApinType& p = Pins[static_cast<size_t>(pin)];
+  p.Value = lsUNKNOWN;
+  p.Scheduled = lsUNKNOWN;
+  p.LinkedId = otherId;
+  p.LinkedComponent = other;
+  p.LinkedPin = otherPin;
+  if (other == nullptr) {
+    ErrorCode = ecNoPartner;
+    return false;
+  }
+  if (IsWiredNode() && other->IsWiredNode()) {
+    ErrorCode = ecNodeToNode;
+    return false;
+  }
+  if (other->IsWiredNode()) {
+    if (p.Direction == pdInput)
+      other->SetPinDirection(otherPin, pdOutput);
+    else if (p.Direction == pdOutput)
+      other->SetPinDirection(otherPin, pdInput);
+  } else if (IsWiredNode()) {
+    const uint8_t otherDirection = other->GetPinDirection(otherPin);
+    if (otherDirection == pdInput)
+      p.Direction = pdOutput;
+    else if (otherDirection == pdOutput)
+      p.Direction = pdInput;
+  }
+  return true;
+}
+
+void TAcomponentBase::ThrowPinRange(int32_t pin) const {
+  throw ERangeError("Pin " + std::to_string(pin) + " out of range on kernel component #" + std::to_string(Id));
+}
+
+TAeventManager* TAcomponentBase::CurrentManagerOrThrow() {
+  TAeventManager* mgr = TAeventManager::CurrentManager();
+  if (mgr == nullptr) throw std::runtime_error("Kernel component used without an event manager");
+  return mgr;
+}
+
+void TAcomponentBase::NotifyStartSwitching() { Owner->FireStartSwitching(Id); }
+
+void TAcomponentBase::NotifyEndSwitching() { Owner->FireEndSwitching(Id); }
+
+}  // namespace zelk

@@ -1,0 +1,216 @@
+#pragma once
+// The base of every object of the kernel network (devices, wired nodes,
+// ports): identifier, pins, owner circuit, count of pending output changes,
+// and the pin operations every device model shares.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "EventManager.h"
+#include "KernelLists.h"
+#include "KernelTypes.h"
+
+namespace zelk {
+
+class TheCircuit;
+
+class AbstractComponent : public ConfrontableObject {
+ public:
+  virtual bool Reset() = 0;
+  virtual bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) = 0;
+  bool HandleMessage(uint8_t kind, int32_t pin) { return HandleMessage(kind, pin, lsUNKNOWN); }
+  bool HandleMessage(uint8_t kind) { return HandleMessage(kind, 0, lsUNKNOWN); }
+  virtual std::string ClassName() const = 0;
+  virtual uint8_t Category() const = 0;
+};
+
+// Categories of the kernel classes.
+constexpr uint8_t kcBase = 0, kcFlipFlop = 1, kcGate = 2, kcNode = 3, kcInPort = 4, kcOutPort = 5, kcShiftReg = 6,
+                  kcCounter = 7, kcMultiplexer = 8, kcDemultiplexer = 9, kcDecoder = 14, kcEncoder = 15;
+
+// ErrorCode values.
+constexpr int32_t ecNone = 0, ecBadPin = -1, ecNoPartner = -6, ecNodeToNode = -7, ecBadMessage = 1,
+                  ecBadType = 2, ecBadTrigger = 3, ecMuxSelects = 4, ecCounterWidth = 5, ecDemuxSelects = 6,
+                  ecShiftWidth = 7;
+
+enum TPendingCount : bool { pcDown = false, pcUp = true };
+
+class TAcomponentBase : public AbstractComponent {
+ public:
+  TAcomponentBase(int32_t id, int32_t pinCount);
+  ~TAcomponentBase() override;
+  TAcomponentBase(const TAcomponentBase&) = delete;
+  TAcomponentBase& operator=(const TAcomponentBase&) = delete;
+
+  // Components compare by identifier.
+  bool IsEqual(const ObjectWithEquality* other) const override;
+  bool IsGreater(const ObjectWithEquality* other) const override;
+  bool IsLess(const ObjectWithEquality* other) const override;
+  int32_t Key() const override;
+  void DumpTrace(bool compact, std::ostream& out) const override;
+
+  bool Reset() override;
+  using AbstractComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "AcomponentBase"; }
+  uint8_t Category() const override { return kcBase; }
+  virtual std::string InstanceName() const { return "AcomponentBase"; }
+  virtual bool SetDelay(int32_t delayType, TKernelTime delay);
+  virtual TKernelTime GetDelay(int32_t delayType) const;
+  // Pin number of a role; identity unless the device has a role table.
+  virtual int32_t MapPin(int32_t role) const { return role; }
+
+  int32_t GetId() const { return Id; }
+  int32_t GetPinCount() const { return PinCount; }
+  bool IsSwitching() const { return PendingChanges > 0; }
+  AlogicState GetUnknownValue() const { return UnknownValue; }
+  int32_t GetErrorCode() const { return ErrorCode; }
+  int32_t GetPendingChanges() const { return PendingChanges; }
+  TheCircuit* GetOwner() const { return Owner; }
+  // Joins the component to its circuit and the circuit's event manager.
+  void AttachTo(TheCircuit* owner, TAeventManager* manager) {
+    Owner = owner;
+    Manager = manager;
+  }
+  // Read-only view of a pin record (0..N).
+  const TApinType& PinRecord(int32_t pin) const;
+
+  // Range-checked pin access: a pin outside 1..N notes ErrorCode -1.
+  AlogicState GetPinValue(int32_t pin);
+  uint8_t GetPinDirection(int32_t pin);
+  bool SetPinDirection(int32_t pin, uint8_t direction);
+  bool SetPinValue(int32_t pin, AlogicState value);
+  bool IsPinLinked(int32_t pin);
+
+  // A new value arriving on an input: stored with the time when it differs.
+  void StoreInput(int32_t pin, AlogicState value) {
+    TApinType& p = PinAt(pin);
+    if (p.Value != value) {
+      p.Value = value;
+      p.LastChange = Now();
+    }
+  }
+  // Puts Value on an output pin and sends it to the linked pin at once; a pin
+  // changes at most once per time step (the first delivered change wins).
+  void SetOutput(int32_t pin, AlogicState value, bool countDown) {
+    TApinType& p = PinAt(pin);
+    TAeventManager* mgr = Mgr();
+    const TKernelTime now = mgr->GetNow();
+    if (p.LastChange != now) {
+      p.Value = value;
+      p.LastChange = now;
+      mgr->Post(now, p.LinkedComponent, mkInputChanged, p.LinkedPin, value);
+    }
+    if (countDown) CountPending(pcDown);
+  }
+  void SetOutputCounted(int32_t pin, AlogicState value) { SetOutput(pin, value, true); }
+  bool ChangedNow(int32_t pin) const { return PinAt(pin).LastChange == Now(); }
+  // Edge tests, asked before the new value is stored.
+  bool IsRisingEdge(int32_t pin, AlogicState newValue) const {
+    return newValue == lsHIGH && PinAt(pin).Value == lsLOW;
+  }
+  bool IsFallingEdge(int32_t pin, AlogicState newValue) const {
+    return newValue == lsLOW && PinAt(pin).Value == lsHIGH;
+  }
+  AlogicState NotOfPin(int32_t pin) const { return NotValue(PinAt(pin).Value); }
+  AlogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
+
+  void CountPending(TPendingCount direction) {
+    if (direction == pcUp) {
+      if (PendingChanges++ == 0 && Owner != nullptr) NotifyStartSwitching();
+    } else if (PendingChanges > 0) {
+      if (--PendingChanges == 0 && Owner != nullptr) NotifyEndSwitching();
+    }
+  }
+  void RaiseWarning(TRunningError warning);
+
+  // One side of a link: this component's Pin is wired to Other's OtherPin.
+  bool Connect(int32_t pin, TAcomponentBase* other, int32_t otherPin, int32_t otherId);
+
+  // Category 3: a wired node, which settles before the devices evaluate.
+  bool IsWiredNode() {
+    if (WiredNode < 0) WiredNode = Category() == kcNode ? 1 : 0;
+    return WiredNode != 0;
+  }
+
+  // The manager that times this component: its circuit's, else the current one.
+  TAeventManager* Mgr() const {
+    if (Manager != nullptr) return Manager;
+    return CurrentManagerOrThrow();
+  }
+  TKernelTime Now() const { return Mgr()->GetNow(); }
+
+ protected:
+  TApinType& PinAt(int32_t pin) {
+    if (static_cast<uint32_t>(pin) > static_cast<uint32_t>(PinCount)) ThrowPinRange(pin);
+    return Pins[static_cast<size_t>(pin)];
+  }
+  const TApinType& PinAt(int32_t pin) const {
+    if (static_cast<uint32_t>(pin) > static_cast<uint32_t>(PinCount)) ThrowPinRange(pin);
+    return Pins[static_cast<size_t>(pin)];
+  }
+  AlogicState ValueOf(int32_t pin) const { return PinAt(pin).Value; }
+  bool ValidPin(int32_t pin) const { return pin >= 1 && pin <= PinCount; }
+
+  // Schedules an output change of Pin at Time.  Changes of the pin still in
+  // flight that would fall due after Time are overtaken by this one: they are
+  // dropped when they fall due, so the pin ends on the value scheduled last.
+  void PostOutput(int32_t pin, AlogicState value, TKernelTime time) {
+    for (TInFlight& f : InFlight)
+      if (f.Pin == pin && f.Time > time) f.Overtaken = true;
+    InFlight.push_back({time, pin, false});
+    PinAt(pin).Scheduled = value;
+    Mgr()->Post(time, this, mkChangeOutput, pin, value);
+  }
+  // The value the pin will show once its changes in flight have arrived.
+  AlogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
+  // A scheduled change of Pin fell due: applies it unless it was overtaken.
+  void DeliverOutputChange(int32_t pin, AlogicState value, bool countDown = true) {
+    if (TakeOutputChange(pin))
+      SetOutput(pin, value, countDown);
+    else if (countDown)
+      CountPending(pcDown);
+  }
+  bool TakeOutputChange(int32_t pin) {
+    const TKernelTime now = Now();
+    for (size_t i = InFlight.size(); i-- > 0;) {
+      if (InFlight[i].Pin == pin && InFlight[i].Time == now) {
+        const bool live = !InFlight[i].Overtaken;
+        InFlight.erase(InFlight.begin() + static_cast<std::ptrdiff_t>(i));
+        return live;
+      }
+    }
+    return true;
+  }
+  // Label written in front of the trace ("" for none).
+  virtual std::string TraceLabel(bool compact) const;
+
+  int32_t Id;
+  int32_t ErrorCode = 0;
+  int32_t PendingChanges = 0;
+  int32_t PinCount;
+  std::vector<TApinType> Pins;
+  AlogicState UnknownValue = lsUNKNOWN;
+  TheCircuit* Owner = nullptr;
+
+ private:
+  friend class TAeventManager;
+  struct TInFlight {
+    TKernelTime Time;
+    int32_t Pin;
+    bool Overtaken;
+  };
+  [[noreturn]] void ThrowPinRange(int32_t pin) const;
+  static TAeventManager* CurrentManagerOrThrow();
+  void NotifyStartSwitching();
+  void NotifyEndSwitching();
+
+  TAeventManager* Manager = nullptr;
+  std::vector<TInFlight> InFlight;  // scheduled output changes, oldest first
+  bool EvalQueued = false;          // waiting in one of the manager's evaluation lists
+  int8_t WiredNode = -1;            // Category() == 3, learnt on first use
+};
+
+}  // namespace zelk

@@ -1,0 +1,206 @@
+#include "Circuit.h"
+
+#include "Coders.h"
+#include "Counters.h"
+#include "FlipFlops.h"
+#include "Gates.h"
+#include "ShiftRegisters.h"
+
+namespace zelk {
+
+// ---------------------------------------------------------------- ports
+
+TAinPort::TAinPort(int32_t id) : TAcomponentBase(id, 1) {
+  Pins[1].Direction = pdOutput;
+  TAcomponentBase::Reset();
+}
+
+bool TAinPort::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkChangeOutput:
+      SetOutputCounted(pin, value);
+      return false;
+    case mkInputChanged:
+    case mkEvaluate:
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+std::string TAinPort::TraceLabel(bool compact) const { return compact ? "In  " : " ---> Ingresso interattivo "; }
+
+TAoutPort::TAoutPort(int32_t id) : TAcomponentBase(id, 1) {}
+
+bool TAoutPort::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged:
+      StoreInput(pin, value);
+      if (Owner != nullptr) Owner->FireOutPortChange(Id, pin, value);
+      return false;
+    case mkChangeOutput:
+    case mkEvaluate:
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+std::string TAoutPort::TraceLabel(bool compact) const { return compact ? "Out " : " ---> Uscita "; }
+
+// ---------------------------------------------------------------- circuit
+
+namespace {
+// The port table holds 255 ports per direction.
+const char* const kPortCreationFailed = "Simulation kernel: new port creation failed!";
+}  // namespace
+
+TheCircuit::TheCircuit() : EventManager(std::make_unique<TAeventManager>()) {
+  TAeventManager::SetCurrentManager(EventManager.get());
+}
+
+TheCircuit::~TheCircuit() {
+  Clear();
+  EventManager.reset();
+}
+
+bool TheCircuit::Clear() {
+  for (TPortEntry& e : InPorts) e = TPortEntry{};
+  for (TPortEntry& e : OutPorts) e = TPortEntry{};
+  ById.fill(nullptr);
+  InPortsUsed = 0;
+  OutPortsUsed = 0;
+  IdCounter = 0;
+  // Pending events point at the components: drop them first.
+  EventManager->Clear();
+  Components.clear();
+  return true;
+}
+
+bool TheCircuit::Reset() {
+  EventManager->Clear();
+  for (const auto& c : Components) c->Reset();
+  return true;
+}
+
+bool TheCircuit::ClearEvents() {
+  EventManager->Clear();
+  return true;
+}
+
+int32_t TheCircuit::Adopt(std::unique_ptr<TAcomponentBase> component) {
+  const int32_t id = component->GetId();
+  IdCounter = id;
+  component->AttachTo(this, EventManager.get());
+  TAcomponentBase* raw = component.get();
+  Components.push_back(std::move(component));
+  if (id < 1 || id > kMaxKernelComponents) return 0;
+  ById[static_cast<size_t>(id)] = raw;
+  return id;
+}
+
+int32_t TheCircuit::AddInPort() {
+  if (InPortsUsed >= kMaxKernelPorts)
+    throw EPortCreation(kPortCreationFailed);
+  // A port that could not be addressed takes no port number.
+  if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TAinPort>(NextId()));
+  const int32_t id = Adopt(std::make_unique<TAinPort>(NextId()));
+  ++InPortsUsed;
+  InPorts[static_cast<size_t>(InPortsUsed)] = TPortEntry{1, id, true};
+  return id;
+}
+
+int32_t TheCircuit::AddOutPort() {
+  if (OutPortsUsed >= kMaxKernelPorts)
+    throw EPortCreation(kPortCreationFailed);
+  if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TAoutPort>(NextId()));
+  const int32_t id = Adopt(std::make_unique<TAoutPort>(NextId()));
+  ++OutPortsUsed;
+  OutPorts[static_cast<size_t>(OutPortsUsed)] = TPortEntry{1, id, true};
+  return id;
+}
+
+int32_t TheCircuit::AddNode(int32_t pinCount) { return Adopt(std::make_unique<TAnode>(NextId(), pinCount)); }
+
+int32_t TheCircuit::AddGate(uint8_t kind, int32_t inputs) {
+  return Adopt(std::make_unique<TAlogicGate>(NextId(), kind, inputs, 0, 0));
+}
+
+int32_t TheCircuit::AddFlipFlop(uint8_t function, uint8_t trigger) {
+  return Adopt(std::make_unique<TAflipFlop>(NextId(), function, trigger));
+}
+
+int32_t TheCircuit::AddMultiplexer(int32_t selects) { return Adopt(std::make_unique<TAmultiplexer>(NextId(), selects)); }
+
+int32_t TheCircuit::AddDemultiplexer(int32_t selects) {
+  return Adopt(std::make_unique<TAdemultiplexer>(NextId(), selects));
+}
+
+int32_t TheCircuit::AddDecoder(uint8_t decoderType) { return Adopt(std::make_unique<TADecoder>(NextId(), decoderType)); }
+
+int32_t TheCircuit::AddEncoder(uint8_t encoderType) { return Adopt(std::make_unique<TAencoder>(NextId(), encoderType)); }
+
+int32_t TheCircuit::AddShiftRegister(uint8_t registerType, int32_t width) {
+  return Adopt(std::make_unique<TAShiftReg>(NextId(), registerType, width));
+}
+
+int32_t TheCircuit::AddCounter(uint8_t code, uint8_t counterType, int32_t width) {
+  return Adopt(std::make_unique<TAcounter>(NextId(), code, counterType, width));
+}
+
+TAcomponentBase* TheCircuit::Addressable(int32_t id) const {
+  if (id < 1 || id > kMaxKernelComponents) return nullptr;
+  return ById[static_cast<size_t>(id)];
+}
+
+TAcomponentBase* TheCircuit::Component(int32_t id) const { return Addressable(id); }
+
+const TheCircuit::TPortEntry& TheCircuit::InPort(int32_t port) const {
+  if (port < 0 || port > kMaxKernelPorts) throw ERangeError("Input port " + std::to_string(port) + " out of range");
+  return InPorts[static_cast<size_t>(port)];
+}
+
+const TheCircuit::TPortEntry& TheCircuit::OutPort(int32_t port) const {
+  if (port < 0 || port > kMaxKernelPorts) throw ERangeError("Output port " + std::to_string(port) + " out of range");
+  return OutPorts[static_cast<size_t>(port)];
+}
+
+bool TheCircuit::Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2) {
+  TAcomponentBase* c1 = Addressable(id1);
+  TAcomponentBase* c2 = Addressable(id2);
+  if (c1 == nullptr || c2 == nullptr) return false;
+  const int32_t pin1 = c1->MapPin(role1);
+  const int32_t pin2 = c2->MapPin(role2);
+  if (!c1->Connect(pin1, c2, pin2, id2)) return false;
+  return c2->Connect(pin2, c1, pin1, id1);
+}
+
+bool TheCircuit::SetDelay(int32_t id, int32_t delayType, TKernelTime delay) {
+  if (id < 1) throw ERangeError("TheCircuit.SetDelay: identifier " + std::to_string(id) + " out of range");
+  TAcomponentBase* c = Addressable(id);
+  return c != nullptr && c->SetDelay(delayType, delay);
+}
+
+bool TheCircuit::Step() {
+  const bool result = EventManager->Step();
+  if (EventManager->IsQueueEmpty() && OnStableState) OnStableState(*this);
+  return result;
+}
+
+bool TheCircuit::PostEvent(uint8_t kind, int32_t target, AlogicState value, int32_t role, TKernelTime time) {
+  TAcomponentBase* c = Addressable(target);
+  if (c == nullptr) return false;
+  EventManager->Post(time, c, kind, c->MapPin(role), value);
+  return true;
+}
+
+bool TheCircuit::SetInput(int32_t port, AlogicState value, TKernelTime time) {
+  if (port < 1 || port > InPortsUsed) return false;
+  const TPortEntry& entry = InPorts[static_cast<size_t>(port)];
+  TAcomponentBase* c = Addressable(entry.Id);
+  if (c == nullptr) return false;
+  EventManager->Post(time, c, mkChangeOutput, entry.Pin, value);
+  return true;
+}
+
+}  // namespace zelk

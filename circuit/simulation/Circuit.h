@@ -1,0 +1,149 @@
+#pragma once
+// The kernel network: creates and owns the kernel components, gives them
+// identifiers 1..1024, links their pins, owns the event manager, takes input
+// changes through input ports and reports output changes, warnings and quiet
+// moments through its events.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "BaseComp.h"
+#include "EventManager.h"
+
+namespace zelk {
+
+constexpr int32_t kMaxKernelComponents = 1024;
+constexpr int32_t kMaxKernelPorts = 255;
+
+// Input port: one output pin that drives its net when a SetInput falls due.
+class TAinPort : public TAcomponentBase {
+ public:
+  explicit TAinPort(int32_t id);
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "InPort"; }
+  uint8_t Category() const override { return kcInPort; }
+  std::string InstanceName() const override { return "In_1"; }
+
+ protected:
+  std::string TraceLabel(bool compact) const override;
+};
+
+// Output port: one input pin; every delivered value is reported.
+class TAoutPort : public TAcomponentBase {
+ public:
+  explicit TAoutPort(int32_t id);
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "OutPort"; }
+  uint8_t Category() const override { return kcOutPort; }
+  std::string InstanceName() const override { return "Out_1"; }
+
+ protected:
+  std::string TraceLabel(bool compact) const override;
+};
+
+class TheCircuit {
+ public:
+  using AOutPortNotify = std::function<void(TheCircuit& sender, int32_t id, int32_t pin, AlogicState newValue)>;
+  using AWarningNotify = std::function<void(TheCircuit& sender, TRunningError msg, int32_t senderId)>;
+  using TNotifyEvent = std::function<void(TheCircuit& sender)>;
+  using ASwitchingNotify = std::function<void(TheCircuit& sender, int32_t senderId)>;
+
+  struct TPortEntry {
+    int32_t Pin = 0;
+    int32_t Id = 0;
+    bool Used = false;
+  };
+
+  // Creates the event manager and makes it the kernel's current one.
+  TheCircuit();
+  ~TheCircuit();
+  TheCircuit(const TheCircuit&) = delete;
+  TheCircuit& operator=(const TheCircuit&) = delete;
+
+  // Frees every component and port; identifiers restart at 1.
+  bool Clear();
+  // Drops pending events (time 0), then resets every component by identifier.
+  bool Reset();
+  bool ClearEvents();
+
+  // Factories: the new identifier, or 0 when identifiers 1..1024 are used up.
+  int32_t AddInPort();
+  int32_t AddOutPort();
+  int32_t AddNode(int32_t pinCount);
+  int32_t AddGate(uint8_t kind, int32_t inputs);
+  int32_t AddFlipFlop(uint8_t function, uint8_t trigger);
+  int32_t AddMultiplexer(int32_t selects);
+  int32_t AddDemultiplexer(int32_t selects);
+  int32_t AddDecoder(uint8_t decoderType);
+  int32_t AddEncoder(uint8_t encoderType);
+  int32_t AddShiftRegister(uint8_t registerType, int32_t width);
+  int32_t AddCounter(uint8_t code, uint8_t counterType, int32_t width);
+
+  // Wires role1 of id1 to role2 of id2 (both sides); false when either
+  // identifier names no component or a side refuses.
+  bool Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2);
+  bool SetDelay(int32_t id, int32_t delayType, TKernelTime delay);
+
+  // One time step; raises OnStableState when it leaves the queue empty.
+  bool Step();
+  bool IsQueueEmpty() const { return EventManager->IsQueueEmpty(); }
+  TKernelTime GetNow() const { return EventManager->GetNow(); }
+  TKernelTime NextEventTime() const { return EventManager->NextEventTime(); }
+  // Posts an event for the pin of Role of component Target at absolute Time.
+  bool PostEvent(uint8_t kind, int32_t target, AlogicState value, int32_t role, TKernelTime time);
+  // Input port Port drives Value onto its net at Time.
+  bool SetInput(int32_t port, AlogicState value, TKernelTime time);
+  int32_t InPortCount() const { return InPortsUsed; }
+  int32_t OutPortCount() const { return OutPortsUsed; }
+  bool KernelOk() const { return true; }
+
+  // Lookups.
+  TAcomponentBase* Component(int32_t id) const;
+  const TPortEntry& InPort(int32_t port) const;
+  const TPortEntry& OutPort(int32_t port) const;
+  TAeventManager& Manager() { return *EventManager; }
+  int32_t ComponentCount() const { return static_cast<int32_t>(Components.size()); }
+
+  // Raising the events (used by the components).
+  void FireOutPortChange(int32_t id, int32_t pin, AlogicState value) {
+    if (OnOutPortChange) OnOutPortChange(*this, id, pin, value);
+  }
+  void FireWarning(TRunningError msg, int32_t senderId) {
+    if (OnWarning) OnWarning(*this, msg, senderId);
+  }
+  void FireStartSwitching(int32_t senderId) {
+    if (OnStartSwitching) OnStartSwitching(*this, senderId);
+  }
+  void FireEndSwitching(int32_t senderId) {
+    if (OnEndSwitching) OnEndSwitching(*this, senderId);
+  }
+
+  AOutPortNotify OnOutPortChange;
+  AWarningNotify OnWarning;
+  TNotifyEvent OnStableState;
+  ASwitchingNotify OnStartSwitching;
+  ASwitchingNotify OnEndSwitching;
+
+ private:
+  int32_t NextId() const { return IdCounter + 1; }
+  // Takes ownership of Component (created with NextId()) and answers its
+  // identifier, or 0 when it cannot be addressed.
+  int32_t Adopt(std::unique_ptr<TAcomponentBase> component);
+  TAcomponentBase* Addressable(int32_t id) const;
+
+  std::array<TPortEntry, kMaxKernelPorts + 1> InPorts{};
+  std::array<TPortEntry, kMaxKernelPorts + 1> OutPorts{};
+  int32_t InPortsUsed = 0;
+  int32_t OutPortsUsed = 0;
+  int32_t IdCounter = 0;
+  std::vector<std::unique_ptr<TAcomponentBase>> Components;  // ascending identifiers
+  std::array<TAcomponentBase*, kMaxKernelComponents + 1> ById{};
+  std::unique_ptr<TAeventManager> EventManager;
+};
+
+}  // namespace zelk

@@ -1,0 +1,357 @@
+#include "Coders.h"
+
+#include <algorithm>
+
+#include "Gates.h"
+
+namespace zelk {
+
+namespace {
+
+TKernelTime OrDefault(TKernelTime delay) { return delay == 0 ? kDefaultDelay : delay; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- encoder
+
+TAencoder::TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKernelTime riseDelay)
+    : TAcomponentBase(id, encoderType == 0 ? 14 : 0),
+      EncoderType(encoderType),
+      FallDelay(OrDefault(fallDelay)),
+      RiseDelay(OrDefault(riseDelay)) {
+  Roles.assign(20, 0);
+  if (EncoderType == 0) {
+    for (int32_t j = 0; j < OutputCount; ++j) {
+      Roles[static_cast<size_t>(1 + j)] = 1 + j;
+      Pins[static_cast<size_t>(1 + j)].Direction = pdOutput;
+    }
+    for (int32_t role = 11; role <= 19; ++role) Roles[static_cast<size_t>(role)] = role - 6;
+  }
+  TAcomponentBase::Reset();
+}
+
+bool TAencoder::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delay <= 0) return false;
+  if (delayType == dtFall) {
+    FallDelay = delay;
+    return true;
+  }
+  if (delayType == dtRise) {
+    RiseDelay = delay;
+    return true;
+  }
+  return false;
+}
+
+TKernelTime TAencoder::GetDelay(int32_t delayType) const {
+  if (delayType == dtFall) return FallDelay;
+  if (delayType == dtRise) return RiseDelay;
+  return 0;
+}
+
+int32_t TAencoder::MapPin(int32_t role) const {
+  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
+  return Roles[static_cast<size_t>(role)];
+}
+
+void TAencoder::Evaluate() {
+  if (EncoderType != 0) return;
+  const TKernelTime now = Now();
+  int32_t code = 0;
+  for (int32_t role = 19; role >= 11; --role) {
+    const AlogicState v = ValueOf(MapPin(role));
+    if (IsUndefined(v)) {
+      const TKernelTime t = now + std::min(FallDelay, RiseDelay);
+      for (int32_t j = 0; j < OutputCount; ++j) {
+        PostOutput(MapPin(1 + j), lsUNKNOWN, t);
+        CountPending(pcUp);
+      }
+      return;
+    }
+    if (v == lsLOW) {
+      code = role - 10;
+      break;
+    }
+  }
+  for (int32_t j = 0; j < OutputCount; ++j) {
+    const int32_t pin = MapPin(1 + j);
+    const AlogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
+    if (ScheduledOf(pin) == v) continue;
+    PostOutput(pin, v, now + (v == lsHIGH ? RiseDelay : FallDelay));
+    CountPending(pcUp);
+  }
+}
+
+bool TAencoder::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged:
+      StoreInput(pin, value);
+      return true;
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+// ---------------------------------------------------------------- decoder
+
+namespace {
+
+struct TDecoderShape {
+  int32_t Selects, Outputs, Pins;
+};
+
+TDecoderShape DecoderShape(uint8_t type) {
+  switch (type) {
+    case dt138:
+      return {3, 8, 14};
+    case dt2to4:
+      return {2, 4, 7};
+    case dt3to8:
+      return {3, 8, 12};
+    case dt4to10:
+      return {4, 10, 15};
+    case dt4to16:
+      return {4, 16, 21};
+    default:
+      return {0, 0, 0};
+  }
+}
+
+}  // namespace
+
+TADecoder::TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay, TKernelTime riseDelay)
+    : TAcomponentBase(id, DecoderShape(decoderType).Pins),
+      DecoderType(decoderType),
+      FallDelay(OrDefault(fallDelay)),
+      RiseDelay(OrDefault(riseDelay)) {
+  const TDecoderShape shape = DecoderShape(decoderType);
+  SelectCount = shape.Selects;
+  OutputCount = shape.Outputs;
+  Roles.assign(static_cast<size_t>(drY0 + 16), 0);
+  for (int32_t k = 1; k <= SelectCount; ++k) Roles[static_cast<size_t>(k)] = k;
+  int32_t firstOutput = 0;
+  if (DecoderType == dt138) {
+    Roles[drG1] = 4;
+    Roles[drG2A] = 5;
+    Roles[drG2B] = 6;
+    firstOutput = 7;
+  } else if (OutputCount > 0) {
+    Roles[drEnable] = SelectCount + 1;
+    firstOutput = SelectCount + 2;
+  }
+  for (int32_t i = 0; i < OutputCount; ++i) {
+    Roles[static_cast<size_t>(drY0 + i)] = firstOutput + i;
+    Pins[static_cast<size_t>(firstOutput + i)].Direction = pdOutput;
+  }
+  TADecoder::Reset();
+}
+
+bool TADecoder::Reset() {
+  // The pin reset leaves every output, and the value scheduled for it, UNKNOWN.
+  return TAcomponentBase::Reset();
+}
+
+std::string TADecoder::InstanceName() const {
+  switch (DecoderType) {
+    case dt138:
+      return "Dec138";
+    case dt2to4:
+      return "Dec2to4";
+    case dt4to10:
+      return "Dec4to10";
+    case dt4to16:
+      return "Dec4to16";
+    default:
+      return "Dec_??";
+  }
+}
+
+bool TADecoder::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delay <= 0) return false;
+  if (delayType == dtFall) {
+    FallDelay = delay;
+    return true;
+  }
+  if (delayType == dtRise) {
+    RiseDelay = delay;
+    return true;
+  }
+  return false;
+}
+
+TKernelTime TADecoder::GetDelay(int32_t delayType) const {
+  if (delayType == dtFall) return FallDelay;
+  if (delayType == dtRise) return RiseDelay;
+  return 0;
+}
+
+int32_t TADecoder::MapPin(int32_t role) const {
+  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
+  return Roles[static_cast<size_t>(role)];
+}
+
+void TADecoder::SetAll(AlogicState v) {
+  const TKernelTime t = Now() + std::min(FallDelay, RiseDelay);
+  for (int32_t i = 0; i < OutputCount; ++i) {
+    PostOutput(MapPin(drY0 + i), v, t);
+    CountPending(pcUp);
+  }
+}
+
+void TADecoder::Evaluate() {
+  if (OutputCount == 0) return;
+  if (DecoderType == dt138) {
+    const AlogicState g1 = ValueOf(MapPin(drG1));
+    const AlogicState g2a = ValueOf(MapPin(drG2A));
+    const AlogicState g2b = ValueOf(MapPin(drG2B));
+    if (IsUndefined(g1) || IsUndefined(g2a) || IsUndefined(g2b)) {
+      RaiseWarning(reINVALID_ENABLE);
+      SetAll(lsUNKNOWN);
+      return;
+    }
+    if (g1 == lsLOW || g2a == lsHIGH || g2b == lsHIGH) {
+      SetAll(lsHIGH);
+      return;
+    }
+  } else {
+    const AlogicState enable = ValueOf(MapPin(drEnable));
+    if (IsUndefined(enable)) {
+      RaiseWarning(reINVALID_ENABLE);
+      SetAll(lsUNKNOWN);
+      return;
+    }
+    if (enable == lsLOW) {
+      SetAll(lsLOW);
+      return;
+    }
+  }
+  int32_t code = 0;
+  for (int32_t k = 1; k <= SelectCount; ++k) {
+    const AlogicState s = ValueOf(MapPin(k));
+    if (IsUndefined(s)) {
+      SetAll(lsUNKNOWN);
+      return;
+    }
+    if (s == lsHIGH) code |= 1 << (k - 1);
+  }
+  const AlogicState active = DecoderType == dt138 ? lsLOW : lsHIGH;
+  const AlogicState idle = DecoderType == dt138 ? lsHIGH : lsLOW;
+  const TKernelTime now = Now();
+  for (int32_t i = 0; i < OutputCount; ++i) {
+    const int32_t pin = MapPin(drY0 + i);
+    const AlogicState v = i == code ? active : idle;
+    if (ScheduledOf(pin) == v) continue;
+    PostOutput(pin, v, now + (v == lsHIGH ? RiseDelay : FallDelay));
+    CountPending(pcUp);
+  }
+}
+
+bool TADecoder::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged:
+      StoreInput(pin, value);
+      return true;
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+// ---------------------------------------------------------------- demultiplexer
+
+TAdemultiplexer::TAdemultiplexer(int32_t id, int32_t selects)
+    : TAcomponentBase(id, std::clamp(selects, 0, 6) + (1 << std::clamp(selects, 0, 6)) + 1),
+      Selects(std::clamp(selects, 0, 6)) {
+  const int32_t code = selects > 6 ? ecDemuxSelects : ecNone;
+  Roles = SelectorRoles(Selects);
+  for (int32_t d = 0; d < (1 << Selects); ++d) Pins[static_cast<size_t>(MapPin(8 + d))].Direction = pdOutput;
+  TAdemultiplexer::Reset();
+  ErrorCode = code;
+}
+
+bool TAdemultiplexer::Reset() {
+  TAcomponentBase::Reset();
+  Selected = 255;
+  return true;
+}
+
+bool TAdemultiplexer::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delayType != dtOutput || delay <= 0) return false;
+  Delay = delay;
+  return true;
+}
+
+TKernelTime TAdemultiplexer::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
+
+int32_t TAdemultiplexer::MapPin(int32_t role) const {
+  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
+  return Roles[static_cast<size_t>(role)];
+}
+
+bool TAdemultiplexer::IsSelectPin(int32_t pin) const {
+  for (int32_t k = 0; k < Selects; ++k)
+    if (kSelectPins[static_cast<size_t>(k)] == pin) return true;
+  return false;
+}
+
+void TAdemultiplexer::Evaluate() {
+  const TKernelTime t = Now() + Delay;
+  const int32_t outputs = 1 << Selects;
+  int32_t index = 0;
+  for (int32_t k = 0; k < Selects; ++k) {
+    const AlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
+    if (IsUndefined(s)) {
+      RaiseWarning(reINVALID_CONTROLS);
+      for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), lsUNKNOWN, t);
+      Selected = 255;
+      CountPending(pcUp);
+      return;
+    }
+    if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
+  }
+  const int32_t p = MapPin(8 + index);
+  if (p != Selected) {
+    if (Selected == 255) {
+      for (int32_t d = 0; d < outputs; ++d)
+        if (MapPin(8 + d) != p) PostOutput(MapPin(8 + d), OffValue, t);
+    } else {
+      PostOutput(Selected, OffValue, t);
+    }
+    Selected = p;
+    CountPending(pcUp);
+  }
+  const AlogicState v = BufferOfPin(1);
+  if (v != ScheduledOf(p)) {
+    PostOutput(p, v, t);
+    CountPending(pcUp);
+  }
+}
+
+bool TAdemultiplexer::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged:
+      StoreInput(pin, value);
+      return pin == 1 || IsSelectPin(pin);
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+}  // namespace zelk

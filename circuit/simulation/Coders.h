@@ -1,0 +1,111 @@
+#pragma once
+// Code translators: the 10-line-to-BCD priority encoder, the decoders and the
+// demultiplexer.
+
+#include <cstdint>
+#include <vector>
+
+#include "BaseComp.h"
+
+namespace zelk {
+
+// Active-low priority encoder; type 0 ("Enc147") is the only one with pins.
+class TAencoder : public TAcomponentBase {
+ public:
+  // Delays of 0 become 10 ps.
+  TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
+
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "Aencoder"; }
+  uint8_t Category() const override { return kcEncoder; }
+  std::string InstanceName() const override { return EncoderType == 0 ? "Enc147" : "Enc_??"; }
+  bool SetDelay(int32_t delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(int32_t delayType) const override;
+  int32_t MapPin(int32_t role) const override;
+
+ protected:
+  std::string TraceLabel(bool compact) const override { return compact ? "Enc" : " ---> Buffer "; }
+
+ private:
+  void Evaluate();
+
+  uint8_t EncoderType;
+  int32_t InputCount = 10;
+  int32_t OutputCount = 4;
+  TKernelTime FallDelay;
+  TKernelTime RiseDelay;
+  std::vector<int32_t> Roles;
+};
+
+// Decoder types.
+constexpr uint8_t dt138 = 0, dt2to4 = 1, dt3to8 = 2, dt4to10 = 3, dt4to16 = 4;
+// Roles: select k at role k (1..), enables of the '138 at 9..11, the enable of
+// the others at 12, output i at 13 + i.
+constexpr int32_t drG1 = 9, drG2A = 10, drG2B = 11, drEnable = 12, drY0 = 13;
+
+class TADecoder : public TAcomponentBase {
+ public:
+  TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
+
+  bool Reset() override;
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "Adecoder"; }
+  uint8_t Category() const override { return kcDecoder; }
+  std::string InstanceName() const override;
+  bool SetDelay(int32_t delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(int32_t delayType) const override;
+  int32_t MapPin(int32_t role) const override;
+
+  int32_t GetOutputCount() const { return OutputCount; }
+  // The value last scheduled for output I.
+  AlogicState Scheduled(int32_t i) const { return ScheduledOf(MapPin(drY0 + i)); }
+
+ protected:
+  std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
+
+ private:
+  void SetAll(AlogicState v);
+  void Evaluate();
+
+  uint8_t DecoderType;
+  int32_t SelectCount = 0;
+  int32_t OutputCount = 0;
+  TKernelTime FallDelay;
+  TKernelTime RiseDelay;
+  std::vector<int32_t> Roles;
+};
+
+class TAdemultiplexer : public TAcomponentBase {
+ public:
+  // More than 6 select inputs are clamped to 6 (ErrorCode 6).
+  TAdemultiplexer(int32_t id, int32_t selects);
+
+  bool Reset() override;
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "Ademultiplexer"; }
+  uint8_t Category() const override { return kcDemultiplexer; }
+  std::string InstanceName() const override { return "Demux_" + std::to_string(Selects) + "_Controls"; }
+  bool SetDelay(int32_t delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(int32_t delayType) const override;
+  int32_t MapPin(int32_t role) const override;
+
+  int32_t GetSelected() const { return Selected; }
+
+ protected:
+  std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
+
+ private:
+  bool IsSelectPin(int32_t pin) const;
+  void Evaluate();
+
+  int32_t Selected = 255;
+  int32_t Selects;
+  TKernelTime Delay = 10;
+  AlogicState OffValue = lsLOW;
+  std::vector<int32_t> Roles;
+};
+
+}  // namespace zelk

@@ -1,0 +1,240 @@
+#include "Counters.h"
+
+#include <algorithm>
+
+#include "Gates.h"
+
+namespace zelk {
+
+namespace {
+
+int32_t CounterPinCount(uint8_t type, int32_t w) {
+  switch (type) {
+    case ctUp:
+      return w + 4;
+    case ctBidir:
+      return w + 5;
+    case ctUpLoadAsync:
+    case ctUpLoadSync:
+      return 2 * w + 5;
+    case ctBidirLoadAsync:
+    case ctBidirLoadSync:
+      return 2 * w + 6;
+    default:
+      return 0;
+  }
+}
+
+int32_t ClampWidth(int32_t width) { return std::clamp(width, 1, 32); }
+
+}  // namespace
+
+TAcounter::TAcounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
+    : TAcomponentBase(id, CounterPinCount(counterType, ClampWidth(width))),
+      Code(code),
+      CounterType(counterType),
+      Width(ClampWidth(width)),
+      Modulus(int64_t{1} << ClampWidth(width)),
+      UnknownBits(~uint64_t{0}) {
+  const int32_t code0 = width > 32 ? ecCounterWidth : ecNone;
+  Roles.assign(static_cast<size_t>(crQ0 + 32), 0);
+  if (KnownType()) {
+    Roles[crClock] = 1;
+    Roles[crEnable] = 2;
+    Roles[crTC] = 3;
+    Roles[crClear] = 4;
+    for (int32_t j = 0; j < Width; ++j) {
+      int32_t data = 0, q = 0;
+      switch (CounterType) {
+        case ctUp:
+          q = 5 + j;
+          break;
+        case ctBidir:
+          Roles[crUpDown] = 5;
+          q = 6 + j;
+          break;
+        case ctUpLoadAsync:
+        case ctUpLoadSync:
+          Roles[crLoad] = 5;
+          data = 6 + 2 * j;
+          q = 7 + 2 * j;
+          break;
+        default:
+          Roles[crLoad] = 5;
+          Roles[crUpDown] = 6;
+          data = 7 + 2 * j;
+          q = 8 + 2 * j;
+          break;
+      }
+      Roles[static_cast<size_t>(crData0 + j)] = data;
+      Roles[static_cast<size_t>(crQ0 + j)] = q;
+      Pins[static_cast<size_t>(q)].Direction = pdOutput;
+    }
+    Pins[crTC].Direction = pdOutput;
+  }
+  TAcounter::Reset();
+  ErrorCode = code0;
+}
+
+bool TAcounter::Reset() {
+  TAcomponentBase::Reset();
+  Count = 0;
+  UnknownBits = ~uint64_t{0};
+  TC = lsUNKNOWN;
+  return true;
+}
+
+std::string TAcounter::InstanceName() const {
+  static const char* const types[] = {"??", "Cnt", "CntBidir", "CntPrAsync", "CntPrSync", "CntBidirPrAsync",
+                                      "CntBidirPrSync"};
+  const char* type = KnownType() ? types[CounterType] : "??";
+  const char* code = Code == ccBinary ? "Bin" : Code == ccBCD ? "BCD" : "??";
+  return std::string(type) + code + "_" + std::to_string(Width);
+}
+
+std::string TAcounter::TraceLabel(bool compact) const { return compact ? "Cnt" : " ---> Buffer "; }
+
+bool TAcounter::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delay <= 0) return false;
+  if (delayType == dtOutput) {
+    OutputDelay = delay;
+    return true;
+  }
+  if (delayType == dtTC) {
+    TCDelay = delay;
+    return true;
+  }
+  return false;
+}
+
+TKernelTime TAcounter::GetDelay(int32_t delayType) const {
+  if (delayType == dtOutput) return OutputDelay;
+  if (delayType == dtTC) return TCDelay;
+  return 0;
+}
+
+int32_t TAcounter::MapPin(int32_t role) const {
+  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
+  return Roles[static_cast<size_t>(role)];
+}
+
+TAcounter::TDirection TAcounter::Direction() const {
+  if (!HasUpDown()) return dirUp;
+  const AlogicState ud = Role(crUpDown);
+  if (ud == lsHIGH) return dirUp;
+  if (ud == lsLOW) return dirDown;
+  return dirUnknown;
+}
+
+void TAcounter::ComputeTC(TDirection d) {
+  const uint64_t mask = Width >= 64 ? ~uint64_t{0} : (uint64_t{1} << Width) - 1;
+  if ((UnknownBits & mask) != 0 || d == dirUnknown)
+    TC = lsUNKNOWN;
+  else if ((d == dirUp && Count == Modulus - 1) || (d == dirDown && Count == 0))
+    TC = lsHIGH;
+  else
+    TC = lsLOW;
+}
+
+void TAcounter::UpdateOutputs() {
+  const TKernelTime now = Now();
+  for (int32_t j = 0; j < Width; ++j) {
+    const int32_t pin = Roles[static_cast<size_t>(crQ0 + j)];
+    const AlogicState v = (UnknownBits >> j) & 1 ? lsUNKNOWN : ((Count >> j) & 1 ? lsHIGH : lsLOW);
+    if (v != ScheduledOf(pin)) {
+      PostOutput(pin, v, now + OutputDelay);
+      CountPending(pcUp);
+    }
+  }
+  if (ScheduledOf(Roles[crTC]) != TC) {
+    PostOutput(Roles[crTC], TC, now + TCDelay);
+    CountPending(pcUp);
+  }
+}
+
+void TAcounter::Evaluate() {
+  const TDirection d = Direction();
+  const AlogicState clear = Role(crClear);
+  if (clear == lsLOW) {
+    Count = 0;
+    UnknownBits = 0;
+    ComputeTC(d);
+    UpdateOutputs();
+    return;
+  }
+  if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
+  if (HasLoad()) {
+    const AlogicState load = Role(crLoad);
+    if (load == lsLOW) {
+      Count = 0;
+      UnknownBits = 0;
+      for (int32_t j = 0; j < Width; ++j) {
+        const AlogicState v = Role(crData0 + j);
+        if (v == lsHIGH)
+          Count |= int64_t{1} << j;
+        else if (IsUndefined(v))
+          UnknownBits |= uint64_t{1} << j;
+      }
+      ComputeTC(d);
+      UpdateOutputs();
+      return;
+    }
+    if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+  }
+  const AlogicState enable = Role(crEnable);
+  if (enable == lsHIGH) {
+    if (d == dirUnknown) {
+      RaiseWarning(reINVALID_FORWARD);
+      return;
+    }
+    if (d == dirUp) {
+      if (++Count >= Modulus) Count = 0;
+    } else {
+      if (--Count < 0) Count = Modulus - 1;
+    }
+    ComputeTC(d);
+    UpdateOutputs();
+  } else if (IsUndefined(enable)) {
+    RaiseWarning(reINVALID_ENABLE);
+  }
+}
+
+bool TAcounter::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged: {
+      if (!KnownType()) {
+        ErrorCode = ecBadType;
+        return false;
+      }
+      bool evaluate = false;
+      if (pin == MapPin(crClock) && IsRisingEdge(pin, value)) evaluate = true;
+      if (AsyncLoad()) {
+        if (pin == MapPin(crClear) && value != ValueOf(pin)) evaluate = true;
+        if (pin == MapPin(crLoad) && value == lsLOW) evaluate = true;
+        if (Role(crLoad) == lsLOW && value != ValueOf(pin)) {
+          if (HasUpDown() && pin == MapPin(crUpDown)) evaluate = true;
+          for (int32_t j = 0; j < Width; ++j)
+            if (pin == MapPin(crData0 + j)) evaluate = true;
+        }
+      } else if (pin == MapPin(crClear) && value == lsLOW) {
+        evaluate = true;
+      }
+      StoreInput(pin, value);
+      return evaluate;
+    }
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      if (!KnownType()) {
+        ErrorCode = ecBadType;
+        return false;
+      }
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,68 @@
+#pragma once
+// Synchronous counter of 1 to 32 bits with count enable, asynchronous clear,
+// terminal count and, by type, up/down input and parallel load.
+
+#include <cstdint>
+#include <vector>
+
+#include "BaseComp.h"
+
+namespace zelk {
+
+// Counter types.
+constexpr uint8_t ctUp = 1, ctBidir = 2, ctUpLoadAsync = 3, ctUpLoadSync = 4, ctBidirLoadAsync = 5,
+                  ctBidirLoadSync = 6;
+// Count codes.
+constexpr uint8_t ccBinary = 1, ccBCD = 2;
+// Roles.
+constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, crUpDown = 6, crData0 = 7,
+                  crQ0 = 39;
+
+class TAcounter : public TAcomponentBase {
+ public:
+  // A width above 32 is clamped to 32 (ErrorCode 5); an unknown type has no pins.
+  TAcounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width);
+
+  bool Reset() override;
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "Acounter"; }
+  uint8_t Category() const override { return kcCounter; }
+  std::string InstanceName() const override;
+  bool SetDelay(int32_t delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(int32_t delayType) const override;
+  int32_t MapPin(int32_t role) const override;
+
+  int64_t GetCount() const { return Count; }
+  uint64_t GetUnknownBits() const { return UnknownBits; }
+  int32_t GetWidth() const { return Width; }
+  AlogicState GetTC() const { return TC; }
+
+ protected:
+  std::string TraceLabel(bool compact) const override;
+
+ private:
+  enum TDirection { dirUp, dirDown, dirUnknown };
+  bool KnownType() const { return CounterType >= ctUp && CounterType <= ctBidirLoadSync; }
+  bool HasUpDown() const { return CounterType == ctBidir || CounterType == ctBidirLoadAsync || CounterType == ctBidirLoadSync; }
+  bool HasLoad() const { return CounterType >= ctUpLoadAsync && CounterType <= ctBidirLoadSync; }
+  bool AsyncLoad() const { return CounterType == ctUpLoadAsync || CounterType == ctBidirLoadAsync; }
+  AlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
+  TDirection Direction() const;
+  void ComputeTC(TDirection d);
+  void UpdateOutputs();
+  void Evaluate();
+
+  uint8_t Code;
+  uint8_t CounterType;
+  int32_t Width;
+  int64_t Count = 0;
+  int64_t Modulus;
+  uint64_t UnknownBits;
+  std::vector<int32_t> Roles;
+  TKernelTime OutputDelay = 10;
+  TKernelTime TCDelay = 10;
+  AlogicState TC = lsUNKNOWN;
+};
+
+}  // namespace zelk

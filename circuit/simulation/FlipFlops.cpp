@@ -1,0 +1,325 @@
+#include "FlipFlops.h"
+
+#include <algorithm>
+
+#include "Gates.h"
+
+namespace zelk {
+
+namespace {
+
+const char* const kFunctionWords[] = {"D_", "T_", "RS_", "JK_", "E_"};
+const char* const kTriggerWords[] = {"Latch", "Asynch", "PosEdge", "NegEdge", "MS", "Dlock"};
+const char* const kFunctionLabels[] = {"D-", "T-", "RS-", "JK-", "E-"};
+const char* const kTriggerLabels[] = {"Latch", "Asynch", "PE", "NE", "MS", "DL"};
+
+}  // namespace
+
+TAflipFlop::TAflipFlop(int32_t id, uint8_t function, uint8_t trigger)
+    : TAcomponentBase(id, (function == ffD || function == ffT) ? 6 : 7),
+      Function(function),
+      Trigger(trigger),
+      Model(ModelOf(function, trigger)) {
+  Pins[fpQ].Direction = pdOutput;
+  Pins[fpNotQ].Direction = pdOutput;
+  TAflipFlop::Reset();
+  BadCombination();
+}
+
+TAflipFlop::TModel TAflipFlop::ModelOf(uint8_t function, uint8_t trigger) {
+  switch (function) {
+    case ffD:
+      if (trigger == ftLatch || trigger == ftAsynch) return fmDLatch;
+      if (trigger == ftRising) return fmDRising;
+      if (trigger == ftFalling) return fmDFalling;
+      return fmNone;
+    case ffE:
+      if (trigger == ftRising) return fmERising;
+      if (trigger == ftFalling) return fmEFalling;
+      return fmNone;
+    case ffJK:
+      return (trigger == ftRising || trigger == ftFalling) ? fmJK : fmNone;
+    case ffRS:
+      if (trigger == ftAsynch) return fmRSAsync;
+      if (trigger == ftLatch) return fmRSLatch;
+      return fmNone;
+    default:
+      return fmNone;
+  }
+}
+
+// Notes why a combination has no model; true when it has none for that reason.
+bool TAflipFlop::BadCombination() {
+  if (Function > ffE) {
+    ErrorCode = ecBadType;
+    return true;
+  }
+  if (Trigger > ftDataLockout || (Function == ffE && Trigger != ftRising && Trigger != ftFalling)) {
+    ErrorCode = ecBadTrigger;
+    return true;
+  }
+  return false;
+}
+
+bool TAflipFlop::Reset() {
+  TAcomponentBase::Reset();
+  State = lsUNKNOWN;
+  // Unconnected asynchronous inputs and clock are inactive.
+  for (int32_t pin : {fpPreset, fpClear, fpClock})
+    if (!IsPinLinked(pin)) SetPinValue(pin, lsHIGH);
+  return true;
+}
+
+std::string TAflipFlop::InstanceName() const {
+  const char* f = Function <= ffE ? kFunctionWords[Function] : "";
+  const char* t = Trigger <= ftDataLockout ? kTriggerWords[Trigger] : "";
+  return std::string("FF_") + f + t;
+}
+
+std::string TAflipFlop::TraceLabel(bool compact) const {
+  const char* f = Function <= ffE ? kFunctionLabels[Function] : "";
+  const char* t = Trigger <= ftDataLockout ? kTriggerLabels[Trigger] : "";
+  return std::string(compact ? "" : " ---> FliFlop ") + f + t;
+}
+
+bool TAflipFlop::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delay <= 0) return false;
+  switch (delayType) {
+    case dtFall:
+      QFallDelay = delay;
+      return true;
+    case dtRise:
+      QRiseDelay = delay;
+      return true;
+    case dtNotQRise:
+      NotQRiseExtra = delay;
+      return true;
+    case dtNotQFall:
+      NotQFallExtra = delay;
+      return true;
+    case dtSetup:
+      SetupTime = delay;
+      return true;
+    case dtHold:
+      if (delay >= QFallDelay || delay >= QRiseDelay) return false;
+      HoldTime = delay;
+      return true;
+    default:
+      return false;
+  }
+}
+
+TKernelTime TAflipFlop::GetDelay(int32_t delayType) const {
+  switch (delayType) {
+    case dtFall:
+      return QFallDelay;
+    case dtRise:
+      return QRiseDelay;
+    case dtNotQRise:
+      return NotQRiseExtra;
+    case dtNotQFall:
+      return NotQFallExtra;
+    case dtSetup:
+      return SetupTime;
+    case dtHold:
+      return HoldTime;
+    default:
+      return 0;
+  }
+}
+
+// Q and not Q are scheduled together and count as one pending change.
+void TAflipFlop::SetOutputs(AlogicState q, AlogicState notQ, TTiming timing) {
+  const TKernelTime now = Now();
+  TKernelTime tq, tn;
+  switch (timing) {
+    case tmRising:
+      tq = now + QRiseDelay;
+      tn = tq + NotQFallExtra;
+      break;
+    case tmFalling:
+      tq = now + QFallDelay;
+      tn = tq + NotQRiseExtra;
+      break;
+    default:
+      tq = now + std::min(QRiseDelay, QFallDelay);
+      tn = tq + std::min(NotQRiseExtra, NotQFallExtra);
+      break;
+  }
+  PostOutput(fpQ, q, tq);
+  PostOutput(fpNotQ, notQ, tn);
+  CountPending(pcUp);
+}
+
+void TAflipFlop::LoadQ(AlogicState v) {
+  State = v;
+  SetOutputs(v, NotValue(v), v == lsLOW ? tmFalling : tmRising);
+}
+
+void TAflipFlop::SetQ() {
+  State = lsHIGH;
+  SetOutputs(lsHIGH, lsLOW, tmRising);
+}
+
+void TAflipFlop::ResetQ() {
+  State = lsLOW;
+  SetOutputs(lsLOW, lsHIGH, tmFalling);
+}
+
+void TAflipFlop::Toggle() {
+  SetOutputs(NotValue(State), State, State == lsHIGH ? tmFalling : tmRising);
+  State = NotValue(State);
+}
+
+void TAflipFlop::ForceUnknown(TRunningError warning) {
+  State = lsUNKNOWN;
+  SetOutputs(lsUNKNOWN, lsUNKNOWN, tmMinimum);
+  RaiseWarning(warning);
+}
+
+// True when the asynchronous inputs decided the evaluation.
+bool TAflipFlop::AsynchronousCheck(bool edgeModel) {
+  const AlogicState preset = ValueOf(fpPreset);
+  const AlogicState clear = ValueOf(fpClear);
+  if (preset == lsLOW && clear == lsLOW) {
+    ForceUnknown(rePR_AND_CL_ACTIVE_TOGETHER);
+    return true;
+  }
+  if (preset == lsLOW) {
+    SetQ();
+    return true;
+  }
+  if (clear == lsLOW) {
+    ResetQ();
+    return true;
+  }
+  if (IsUndefined(clear)) {
+    ForceUnknown(reINVALID_CLEAR);
+    return true;
+  }
+  if (IsUndefined(preset)) {
+    ForceUnknown(reINVALID_PRESET);
+    return true;
+  }
+  // Preset or clear released at this very time: the edge does not clock.
+  return edgeModel && (ChangedNow(fpPreset) || ChangedNow(fpClear));
+}
+
+void TAflipFlop::RSEvaluate() {
+  const bool s = ValueOf(fpData) == lsHIGH;
+  const bool r = ValueOf(fpSecond) == lsHIGH;
+  if (s && r) {
+    State = ForbiddenState;
+    RaiseWarning(reR_AND_S_ACTIVE_TOGETHER);
+    SetOutputs(lsUNKNOWN, lsUNKNOWN, tmFalling);
+  } else if (s && State != lsHIGH) {
+    SetQ();
+  } else if (!s && r && State != lsLOW) {
+    ResetQ();
+  }
+}
+
+void TAflipFlop::Evaluate() {
+  switch (Model) {
+    case fmDLatch:
+      if (AsynchronousCheck(false)) return;
+      if (ValueOf(fpClock) == lsHIGH && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
+      return;
+    case fmDRising:
+    case fmDFalling: {
+      if (AsynchronousCheck(true)) return;
+      const AlogicState active = Model == fmDRising ? lsHIGH : lsLOW;
+      if (ValueOf(fpClock) == active && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
+      return;
+    }
+    case fmERising:
+    case fmEFalling: {
+      if (AsynchronousCheck(true)) return;
+      const AlogicState active = Model == fmERising ? lsHIGH : lsLOW;
+      if (ValueOf(fpClock) == active && ValueOf(fpSecond) == lsHIGH && ValueOf(fpData) != State)
+        LoadQ(ValueOf(fpData));
+      return;
+    }
+    case fmJK: {
+      if (AsynchronousCheck(true)) return;
+      const bool j = ValueOf(fpData) == lsHIGH;
+      const bool k = ValueOf(fpSecond) == lsHIGH;
+      if (j && k)
+        Toggle();
+      else if (j && State != lsHIGH)
+        SetQ();
+      else if (!j && k && State != lsLOW)
+        ResetQ();
+      return;
+    }
+    case fmRSAsync:
+      if (AsynchronousCheck(false)) return;
+      RSEvaluate();
+      return;
+    case fmRSLatch:
+      if (AsynchronousCheck(false)) return;
+      if (ValueOf(fpClock) == lsHIGH) RSEvaluate();
+      return;
+    default:
+      return;
+  }
+}
+
+bool TAflipFlop::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  if (kind > mkEvaluate) return TAcomponentBase::HandleMessage(kind, pin, value);
+  if (BadCombination() && kind != mkChangeOutput) return false;
+  switch (kind) {
+    case mkInputChanged: {
+      if (Model == fmNone) return false;
+      const bool async = pin == fpPreset || pin == fpClear;
+      bool evaluate = false;
+      switch (Model) {
+        case fmDLatch:
+          StoreInput(pin, value);
+          return (ValueOf(fpClock) == lsHIGH && ValueOf(fpData) != State) || async;
+        case fmDRising:
+          evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State) || async;
+          break;
+        case fmDFalling:
+          evaluate = (pin == fpClock && IsFallingEdge(pin, value) && ValueOf(fpData) != State) || async;
+          break;
+        case fmERising:
+          evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State &&
+                      ValueOf(fpSecond) == lsHIGH) ||
+                     async;
+          break;
+        case fmEFalling:
+          evaluate = (pin == fpClock && IsFallingEdge(pin, value) && ValueOf(fpData) != State &&
+                      ValueOf(fpSecond) == lsHIGH) ||
+                     async;
+          break;
+        case fmJK:
+          evaluate = (pin == fpClock && (Trigger == ftRising ? IsRisingEdge(pin, value) : IsFallingEdge(pin, value))) ||
+                     async;
+          break;
+        case fmRSAsync:
+          StoreInput(pin, value);
+          return true;
+        case fmRSLatch:
+          StoreInput(pin, value);
+          return ValueOf(fpClock) == lsHIGH || async;
+        default:
+          return false;
+      }
+      StoreInput(pin, value);
+      return evaluate;
+    }
+    case mkChangeOutput:
+      if (Function > ffE) {
+        ErrorCode = ecBadType;
+        return false;
+      }
+      DeliverOutputChange(pin, value, pin == fpQ);
+      return false;
+    default:
+      Evaluate();
+      return false;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,68 @@
+#pragma once
+// Every bistable of the catalogue: D latch, D flip-flops on either edge, D with
+// enable, JK on either edge and the SR latch with or without gate, with
+// asynchronous active-low preset and clear and complementary outputs.
+
+#include <cstdint>
+
+#include "BaseComp.h"
+
+namespace zelk {
+
+// Functions.
+constexpr uint8_t ffD = 0, ffT = 1, ffRS = 2, ffJK = 3, ffE = 4;
+// Triggers.
+constexpr uint8_t ftLatch = 0, ftAsynch = 1, ftRising = 2, ftFalling = 3, ftMasterSlave = 4, ftDataLockout = 5;
+// Pins.
+constexpr int32_t fpPreset = 1, fpClear = 2, fpClock = 3, fpQ = 4, fpNotQ = 5, fpData = 6, fpSecond = 7;
+
+class TAflipFlop : public TAcomponentBase {
+ public:
+  TAflipFlop(int32_t id, uint8_t function, uint8_t trigger);
+
+  bool Reset() override;
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "AFlipFlop"; }
+  uint8_t Category() const override { return kcFlipFlop; }
+  std::string InstanceName() const override;
+  // Types 0..4 take any delay above 0; the hold time (5) only below both Q delays.
+  bool SetDelay(int32_t delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(int32_t delayType) const override;
+
+  AlogicState GetState() const { return State; }
+  uint8_t GetFunction() const { return Function; }
+  uint8_t GetTrigger() const { return Trigger; }
+
+ protected:
+  std::string TraceLabel(bool compact) const override;
+
+ private:
+  enum TModel { fmNone, fmDLatch, fmDRising, fmDFalling, fmERising, fmEFalling, fmJK, fmRSAsync, fmRSLatch };
+  enum TTiming { tmRising, tmFalling, tmMinimum };
+  static TModel ModelOf(uint8_t function, uint8_t trigger);
+  bool BadCombination();
+  void SetOutputs(AlogicState q, AlogicState notQ, TTiming timing);
+  void LoadQ(AlogicState v);
+  void SetQ();
+  void ResetQ();
+  void Toggle();
+  void ForceUnknown(TRunningError warning);
+  bool AsynchronousCheck(bool edgeModel);
+  void RSEvaluate();
+  void Evaluate();
+
+  uint8_t Function;
+  uint8_t Trigger;
+  AlogicState State = lsUNKNOWN;
+  TKernelTime QRiseDelay = 10;
+  TKernelTime QFallDelay = 10;
+  TKernelTime NotQRiseExtra = 10;
+  TKernelTime NotQFallExtra = 10;
+  TKernelTime SetupTime = 0;
+  TKernelTime HoldTime = 0;
+  AlogicState ForbiddenState = lsUNKNOWN;
+  TModel Model;
+};
+
+}  // namespace zelk

@@ -1,0 +1,313 @@
+#include "Gates.h"
+
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+const char* GateWord(uint8_t kind) {
+  switch (kind) {
+    case gkAND:
+      return "And";
+    case gkOR:
+      return "Or";
+    case gkNAND:
+      return "Nand";
+    case gkNOT:
+      return "Not";
+    default:
+      return "Nor";
+  }
+}
+
+// Folding tables of the multi-input gates; the input column 2 stands for HIZ
+// and UNKNOWN alike, the accumulator is LOW, HIGH or UNKNOWN.
+constexpr AlogicState kAndFold[4][3] = {
+    {lsLOW, lsLOW, lsLOW}, {lsLOW, lsHIGH, lsUNKNOWN}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsLOW, lsUNKNOWN, lsUNKNOWN}};
+constexpr AlogicState kOrFold[4][3] = {
+    {lsLOW, lsHIGH, lsUNKNOWN}, {lsHIGH, lsHIGH, lsHIGH}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsUNKNOWN, lsHIGH, lsUNKNOWN}};
+constexpr AlogicState kXorFold[4][3] = {{lsLOW, lsHIGH, lsUNKNOWN},
+                                        {lsHIGH, lsLOW, lsUNKNOWN},
+                                        {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN},
+                                        {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}};
+
+inline int FoldColumn(AlogicState v) { return v <= lsHIGH ? v : 2; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- gate
+
+TAlogicGate::TAlogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
+    : TAcomponentBase(id, inputs + 1),
+      Kind(kind),
+      RiseDelay(riseDelay == 0 ? kDefaultDelay : riseDelay),
+      FallDelay(fallDelay == 0 ? kDefaultDelay : fallDelay) {
+  Pins[1].Direction = pdOutput;
+  TAlogicGate::Reset();
+}
+
+bool TAlogicGate::Reset() {
+  TAcomponentBase::Reset();
+  Pins[static_cast<size_t>(OutputPin)].Value = lsUNKNOWN;
+  Pins[static_cast<size_t>(OutputPin)].Scheduled = lsUNKNOWN;
+  LastValue = lsUNKNOWN;
+  LastTime = NeverTime;
+  CancelFrom = NeverTime;
+  CancelTo = NeverTime;
+  return true;
+}
+
+std::string TAlogicGate::InstanceName() const { return std::string(GateWord(Kind)) + "_" + std::to_string(PinCount) + "_In"; }
+
+std::string TAlogicGate::TraceLabel(bool compact) const {
+  static const char* const words[] = {"And ", "Or  ", "Nand", "Nor ", "Nor ", "Not ", "Nor "};
+  const char* word = Kind <= gkBUFFER ? words[Kind] : "Nor ";
+  return compact ? std::string(" ---> Porta logica ") + word : std::string(word);
+}
+
+bool TAlogicGate::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delay <= 0) return false;
+  if (delayType == dtRise) {
+    RiseDelay = delay;
+    return true;
+  }
+  if (delayType == dtFall) {
+    FallDelay = delay;
+    return true;
+  }
+  return false;
+}
+
+TKernelTime TAlogicGate::GetDelay(int32_t delayType) const {
+  if (delayType == dtRise) return RiseDelay;
+  if (delayType == dtFall) return FallDelay;
+  return 0;
+}
+
+AlogicState TAlogicGate::Compute() const {
+  switch (Kind) {
+    case gkBUFFER:
+      return PinCount >= 2 ? BufferValue(Pins[2].Value) : lsUNKNOWN;
+    case gkNOT:
+      return PinCount >= 2 ? NotValue(Pins[2].Value) : lsUNKNOWN;
+    case gkAND:
+    case gkNAND:
+    case gkOR:
+    case gkNOR:
+    case gkEXOR: {
+      const auto& table = (Kind == gkAND || Kind == gkNAND) ? kAndFold : (Kind == gkEXOR ? kXorFold : kOrFold);
+      AlogicState acc = (Kind == gkAND || Kind == gkNAND) ? lsHIGH : lsLOW;
+      for (int32_t i = 1; i <= PinCount; ++i) {
+        const TApinType& p = Pins[static_cast<size_t>(i)];
+        if (p.Direction == pdOutput) continue;
+        acc = table[acc][FoldColumn(p.Value)];
+      }
+      return (Kind == gkNAND || Kind == gkNOR) ? InvertValue(acc) : acc;
+    }
+    default:
+      return lsUNKNOWN;
+  }
+}
+
+void TAlogicGate::Evaluate() {
+  Result = Compute();
+  if (Result == LastValue) return;
+  const TKernelTime now = Now();
+  const TKernelTime t = now + (Result == lsHIGH ? RiseDelay : FallDelay);
+  // A change that overtakes slower ones still pending cancels them.
+  if (IsSwitching() && t < LastTime) {
+    CancelFrom = t;
+    CancelTo = LastTime;
+  }
+  LastValue = Result;
+  PostOutput(OutputPin, Result, t);
+  if (t > LastTime) LastTime = t;
+  CountPending(pcUp);
+}
+
+bool TAlogicGate::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged:
+      StoreInput(pin, value);
+      return true;
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+// ---------------------------------------------------------------- multiplexer
+
+std::vector<int32_t> SelectorRoles(int32_t selects) {
+  const int32_t n = std::clamp(selects, 0, 6);
+  std::vector<int32_t> roles(static_cast<size_t>(8 + (1 << n)), 0);
+  roles[1] = 1;
+  for (int32_t k = 0; k < n; ++k) roles[static_cast<size_t>(2 + k)] = kSelectPins[static_cast<size_t>(k)];
+  const int32_t lastPin = n + (1 << n) + 1;
+  int32_t d = 0;
+  for (int32_t pin = 2; pin <= lastPin; ++pin) {
+    if (std::find(kSelectPins.begin(), kSelectPins.begin() + n, pin) != kSelectPins.begin() + n) continue;
+    roles[static_cast<size_t>(8 + d)] = pin;
+    ++d;
+  }
+  return roles;
+}
+
+TAmultiplexer::TAmultiplexer(int32_t id, int32_t selects)
+    : TAcomponentBase(id, selects >= 0 && selects <= 20 ? selects + (1 << selects) + 1 : 0),
+      Selects(std::clamp(selects, 0, 6)) {
+  if (selects > 6) ErrorCode = ecMuxSelects;
+  Roles = SelectorRoles(Selects);
+  Pins[1].Direction = pdOutput;
+  const int32_t code = ErrorCode;
+  TAmultiplexer::Reset();
+  ErrorCode = code;
+}
+
+bool TAmultiplexer::Reset() {
+  TAcomponentBase::Reset();
+  Selected = 0;
+  return true;
+}
+
+std::string TAmultiplexer::InstanceName() const { return "Mux_" + std::to_string(Selects) + "_Controls"; }
+
+std::string TAmultiplexer::TraceLabel(bool compact) const { return compact ? "Mux" : " ---> Buffer "; }
+
+bool TAmultiplexer::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delayType != dtOutput || delay <= 0) return false;
+  Delay = delay;
+  return true;
+}
+
+TKernelTime TAmultiplexer::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
+
+int32_t TAmultiplexer::MapPin(int32_t role) const {
+  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
+  const int32_t pin = Roles[static_cast<size_t>(role)];
+  return pin <= PinCount ? pin : 0;
+}
+
+bool TAmultiplexer::IsSelectPin(int32_t pin) const {
+  for (int32_t k = 0; k < Selects; ++k)
+    if (kSelectPins[static_cast<size_t>(k)] == pin) return true;
+  return false;
+}
+
+void TAmultiplexer::Evaluate() {
+  const TKernelTime t = Now() + Delay;
+  int32_t index = 0;
+  for (int32_t k = 0; k < Selects; ++k) {
+    const AlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
+    if (IsUndefined(s)) {
+      Selected = 255;
+      RaiseWarning(reINVALID_CONTROLS);
+      PostOutput(1, lsUNKNOWN, t);
+      CountPending(pcUp);
+      return;
+    }
+    if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
+  }
+  Selected = MapPin(8 + index);
+  const AlogicState v = BufferOfPin(Selected);
+  if (v == ScheduledOf(1)) return;
+  PostOutput(1, v, t);
+  CountPending(pcUp);
+}
+
+bool TAmultiplexer::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged:
+      StoreInput(pin, value);
+      return (pin == Selected && Selected != 0 && Selected != 255) || IsSelectPin(pin);
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+// ---------------------------------------------------------------- node
+
+TAnode::TAnode(int32_t id, int32_t pinCount) : TAcomponentBase(id, pinCount) {}
+
+bool TAnode::Reset() {
+  TAcomponentBase::Reset();
+  State = 3;
+  return true;
+}
+
+std::string TAnode::InstanceName() const { return "Nodo_" + std::to_string(PinCount) + "_fili"; }
+
+std::string TAnode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
+
+uint8_t TAnode::Resolve(uint8_t state, AlogicState driver) {
+  static constexpr uint8_t table[10][4] = {
+      {4, 6, 0, 7}, {6, 5, 1, 8}, {0, 1, 2, 3}, {7, 8, 3, 9}, {4, 6, 4, 7},
+      {6, 5, 5, 8}, {6, 6, 6, 6}, {7, 6, 7, 7}, {6, 8, 8, 8}, {7, 8, 9, 9},
+  };
+  return table[state][driver > lsUNKNOWN ? lsUNKNOWN : driver];
+}
+
+void TAnode::Evaluate() {
+  uint8_t s = 2;
+  for (int32_t i = 1; i <= PinCount; ++i) {
+    const TApinType& p = Pins[static_cast<size_t>(i)];
+    if (p.Direction == pdInput) s = Resolve(s, p.Value);
+  }
+  if (s == State) return;
+  switch (s) {
+    case 4:
+      RaiseWarning(reMORE_LOW_OUTPUTS_TO_NODE);
+      State = 0;
+      break;
+    case 5:
+      RaiseWarning(reMORE_HIGH_OUTPUTS_TO_NODE);
+      State = 1;
+      break;
+    case 6:
+      RaiseWarning(reMORE_OUTPUTS_TO_NODE);
+      State = 3;
+      break;
+    case 7:
+    case 8:
+    case 9:
+      RaiseWarning(reMORE_UNKNOWN_OUTPUTS_TO_NODE);
+      State = 3;
+      break;
+    default:
+      State = s;
+      break;
+  }
+  const AlogicState value = static_cast<AlogicState>(State);
+  for (int32_t i = 1; i <= PinCount; ++i)
+    if (Pins[static_cast<size_t>(i)].Direction != pdInput) SetOutputCounted(i, value);
+}
+
+bool TAnode::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged:
+      StoreInput(pin, value);
+      return true;
+    case mkChangeOutput:
+      SetOutputCounted(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+}  // namespace zelk

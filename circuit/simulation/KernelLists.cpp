@@ -1,0 +1,103 @@
+#include "KernelLists.h"
+
+namespace zelk {
+
+TAsortedlist::~TAsortedlist() { Clear(false); }
+
+bool TAsortedlist::Insert(ConfrontableObject* item) {
+  TNode* prev = nullptr;
+  TNode* cur = Head;
+  while (cur != nullptr && cur->Item != nullptr && !item->IsLess(cur->Item)) {
+    if (item->IsEqual(cur->Item)) break;
+    prev = cur;
+    cur = cur->Next;
+  }
+  if (cur != nullptr && cur->Item != nullptr && item->IsEqual(cur->Item) && !AllowDuplicates) return false;
+  TNode* node = new TNode{cur, item};
+  if (prev == nullptr)
+    Head = node;
+  else
+    prev->Next = node;
+  ++ItemCount;
+  return true;
+}
+
+ConfrontableObject* TAsortedlist::First() const { return Head ? Head->Item : nullptr; }
+
+ConfrontableObject* TAsortedlist::PopFirst() {
+  if (Head == nullptr) return nullptr;
+  TNode* node = Head;
+  Head = node->Next;
+  if (Cursor == node) Cursor = nullptr;
+  ConfrontableObject* item = node->Item;
+  delete node;
+  --ItemCount;
+  return item;
+}
+
+bool TAsortedlist::SetDuplicates(bool allow) {
+  if (Head == nullptr) AllowDuplicates = allow;
+  return AllowDuplicates;
+}
+
+bool TAsortedlist::Clear(bool freeItems) {
+  while (Head != nullptr) {
+    TNode* node = Head;
+    Head = node->Next;
+    if (freeItems) delete node->Item;
+    delete node;
+  }
+  Cursor = nullptr;
+  ItemCount = 0;
+  return true;
+}
+
+ConfrontableObject* TAsortedlist::ScanFirst() {
+  Cursor = Head;
+  return Cursor ? Cursor->Item : nullptr;
+}
+
+ConfrontableObject* TAsortedlist::ScanNext() {
+  if (Cursor == nullptr || Cursor->Next == nullptr) return nullptr;
+  Cursor = Cursor->Next;
+  return Cursor->Item;
+}
+
+TAlist::~TAlist() {
+  while (Head != nullptr) {
+    TNode* node = Head;
+    Head = node->Next;
+    delete node;
+  }
+}
+
+bool TAlist::Add(ConfrontableObject* item) {
+  if (!AllowDuplicates) {
+    for (TNode* n = Head; n != nullptr; n = n->Next)
+      if (item->IsEqual(n->Item)) return false;
+  }
+  TNode* node = new TNode{nullptr, item};
+  if (AppendAtTail && Tail != nullptr) {
+    Tail->Next = node;
+    Tail = node;
+  } else {
+    node->Next = Head;
+    Head = node;
+    if (Tail == nullptr) Tail = node;
+  }
+  ++ItemCount;
+  return true;
+}
+
+ConfrontableObject* TAlist::Pop() {
+  if (Head == nullptr) return nullptr;
+  TNode* node = Head;
+  Head = node->Next;
+  if (Head == nullptr) Tail = nullptr;
+  ConfrontableObject* item = node->Item;
+  delete node;
+  --ItemCount;
+  return item;
+}
+
+}  // namespace zelk

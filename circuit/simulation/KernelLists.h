@@ -1,0 +1,89 @@
+#pragma once
+// Comparable objects and the two singly linked lists of the kernel: the
+// sorted list (ascending by the items' own comparisons, newest first among
+// equal items) and the evaluation list (no duplicates, last added first out).
+// The event manager and the kernel circuit keep the same orders with faster
+// structures; these lists remain for any caller that wants the plain form.
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace zelk {
+
+class ObjectWithEquality {
+ public:
+  virtual ~ObjectWithEquality() = default;
+  virtual bool IsEqual(const ObjectWithEquality* other) const = 0;
+  // Debugging aid: a description on Out.
+  virtual void DumpTrace(bool compact, std::ostream& out) const = 0;
+};
+
+class ConfrontableObject : public ObjectWithEquality {
+ public:
+  virtual bool IsGreater(const ObjectWithEquality* other) const = 0;
+  virtual bool IsLess(const ObjectWithEquality* other) const = 0;
+  virtual int32_t Key() const = 0;
+};
+
+// Sorted singly linked list.  The list owns its nodes; whether it frees its
+// items is decided by each Clear call (the destructor does not free them).
+class TAsortedlist {
+ public:
+  TAsortedlist() = default;
+  ~TAsortedlist();
+  TAsortedlist(const TAsortedlist&) = delete;
+  TAsortedlist& operator=(const TAsortedlist&) = delete;
+
+  // Links Item in front of the first item it is less than or equal to; with
+  // duplicates refused an equal item makes the result false.
+  bool Insert(ConfrontableObject* item);
+  ConfrontableObject* First() const;
+  ConfrontableObject* PopFirst();
+  bool IsEmpty() const { return Head == nullptr; }
+  int32_t Count() const { return ItemCount; }
+  // Stores the flag only while the list is empty; returns the flag.
+  bool SetDuplicates(bool allow);
+  bool Duplicates() const { return AllowDuplicates; }
+  bool Clear(bool freeItems);
+  bool ClearAndFree() { return Clear(true); }
+  ConfrontableObject* ScanFirst();
+  ConfrontableObject* ScanNext();
+
+ private:
+  struct TNode {
+    TNode* Next;
+    ConfrontableObject* Item;
+  };
+  TNode* Head = nullptr;
+  TNode* Cursor = nullptr;
+  int32_t ItemCount = 0;
+  bool AllowDuplicates = false;
+};
+
+// Evaluation list: refuses an item equal to one already in it and pushes new
+// items at the head.  It never owns its items.
+class TAlist {
+ public:
+  TAlist() = default;
+  ~TAlist();
+  TAlist(const TAlist&) = delete;
+  TAlist& operator=(const TAlist&) = delete;
+
+  bool Add(ConfrontableObject* item);
+  ConfrontableObject* Pop();
+  bool IsEmpty() const { return Head == nullptr; }
+  int32_t Count() const { return ItemCount; }
+
+ private:
+  struct TNode {
+    TNode* Next;
+    ConfrontableObject* Item;
+  };
+  TNode* Head = nullptr;
+  TNode* Tail = nullptr;
+  int32_t ItemCount = 0;
+  bool AllowDuplicates = false;
+  bool AppendAtTail = false;
+};
+
+}  // namespace zelk

@@ -1,0 +1,116 @@
+#pragma once
+// Vocabulary of the simulation kernel: logic states and their value
+// functions, kernel time, the running warnings with their texts, message
+// kinds, the pin record and the kernel's own error types.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace zelk {
+
+class TAcomponentBase;
+
+// Logic state of a pin.  lsERROR only answers a read of a pin that does not
+// exist; it is never stored in a pin or an event.
+enum AlogicState : uint8_t { lsLOW = 0, lsHIGH = 1, lsHIZ = 2, lsUNKNOWN = 3, lsERROR = 4 };
+
+// Kernel time: picoseconds since the last reset.
+using TKernelTime = int64_t;
+constexpr TKernelTime NoEventTime = INT64_MAX;
+constexpr TKernelTime NeverTime = -2147483647;
+
+// Message kinds of an event and of HandleMessage.
+enum TMessageKind : uint8_t { mkInputChanged = 0, mkChangeOutput = 1, mkEvaluate = 2 };
+
+// Warnings raised by device models while running.
+enum TRunningError : uint8_t {
+  rePR_AND_CL_ACTIVE_TOGETHER = 0,
+  reINVALID_CLEAR = 1,
+  reINVALID_LOAD = 2,
+  reINVALID_PRESET = 3,
+  reINVALID_ENABLE = 4,
+  reTSETUP_VIOLATION = 5,
+  reTHOLD_VIOLATION = 6,
+  reR_AND_S_ACTIVE_TOGETHER = 7,
+  reINVALID_FORWARD = 8,
+  reINVALID_PN = 9,
+  reINVALID_CONTROLS = 10,
+  reINVALID_INPUT = 11,
+  reMORE_LOW_OUTPUTS_TO_NODE = 12,
+  reMORE_HIGH_OUTPUTS_TO_NODE = 13,
+  reMORE_OUTPUTS_TO_NODE = 14,
+  reMORE_UNKNOWN_OUTPUTS_TO_NODE = 15,
+};
+constexpr int kRunningErrorCount = 16;
+
+// Text of a warning (lines joined by CR); a value above 15 is a range error.
+const std::string& RunningErrorText(int warning);
+// Name of a warning value as the type information gives it ("reINVALID_CLEAR").
+const std::string& RunningErrorName(int warning);
+// Name of a logic state ("lsLOW" .. "lsERROR"); above 4 a range error.
+const std::string& LogicStateName(int state);
+
+// A value, index or conversion outside its range.
+class ERangeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The kernel refused to create a port (its port table is full).
+class EPortCreation : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Value functions on states 0..3; a state above 3 is a range error.
+[[noreturn]] void ThrowStateRange(int state);
+
+inline AlogicState InvertValue(AlogicState v) {
+  if (v > lsUNKNOWN) ThrowStateRange(v);
+  static constexpr AlogicState table[4] = {lsHIGH, lsLOW, lsHIZ, lsUNKNOWN};
+  return table[v];
+}
+
+inline AlogicState NotValue(AlogicState v) {
+  if (v > lsUNKNOWN) ThrowStateRange(v);
+  static constexpr AlogicState table[4] = {lsHIGH, lsLOW, lsUNKNOWN, lsUNKNOWN};
+  return table[v];
+}
+
+inline AlogicState BufferValue(AlogicState v) {
+  if (v > lsUNKNOWN) ThrowStateRange(v);
+  static constexpr AlogicState table[4] = {lsLOW, lsHIGH, lsUNKNOWN, lsUNKNOWN};
+  return table[v];
+}
+
+// True for HIZ and UNKNOWN: a level that decides nothing.
+inline bool IsUndefined(AlogicState v) { return v == lsHIZ || v == lsUNKNOWN; }
+
+// Pin directions.
+constexpr uint8_t pdInput = 0;
+constexpr uint8_t pdOutput = 1;
+constexpr uint8_t pdUnused = 4;  // pin 0, which nothing uses
+
+// One pin of a kernel component, wired to exactly one pin of another component.
+struct TApinType {
+  int32_t Number = 0;
+  uint8_t Direction = pdInput;
+  AlogicState Value = lsHIZ;
+  TKernelTime LastChange = NeverTime;
+  TAcomponentBase* LinkedComponent = nullptr;
+  int32_t LinkedId = 0;
+  int32_t LinkedPin = 0;
+  // The value last scheduled for this pin as an output change: what the pin
+  // will show once every change in flight has arrived.
+  AlogicState Scheduled = lsHIZ;
+
+  // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
+  void Reset() {
+    LastChange = NeverTime;
+    Value = (LinkedId != 0 || Direction == pdOutput) ? lsUNKNOWN : lsHIZ;
+    Scheduled = Value;
+  }
+};
+
+}  // namespace zelk

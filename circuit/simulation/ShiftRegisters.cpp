@@ -1,0 +1,319 @@
+#include "ShiftRegisters.h"
+
+#include <algorithm>
+
+#include "Gates.h"
+
+namespace zelk {
+
+// ---------------------------------------------------------------- ring buffer
+
+TCircularArray::TCircularArray(int32_t size, AlogicState fill)
+    : Cells(static_cast<size_t>(std::max(size, 1)), fill), Size(std::max(size, 1)) {}
+
+size_t TCircularArray::Index(int32_t j) const {
+  if (j < 0 || j >= Size) throw ERangeError("Register cell " + std::to_string(j) + " out of range");
+  return static_cast<size_t>((Head + j) % Size);
+}
+
+AlogicState TCircularArray::ShiftIn(AlogicState v) {
+  Cells[static_cast<size_t>(Head)] = v;
+  Head = (Head + 1) % Size;
+  return First();
+}
+
+AlogicState TCircularArray::ShiftInFront(AlogicState v) {
+  Head = (Head + Size - 1) % Size;
+  Cells[static_cast<size_t>(Head)] = v;
+  return v;
+}
+
+void TCircularArray::Fill(AlogicState v) {
+  Head = 0;
+  std::fill(Cells.begin(), Cells.end(), v);
+}
+
+// ---------------------------------------------------------------- register
+
+namespace {
+
+int32_t RegisterWidth(uint8_t type, int32_t width) {
+  const int32_t w = std::max(width, 1);
+  return type == rtSISO ? w : std::min(w, 32);
+}
+
+int32_t RegisterPinCount(uint8_t type, int32_t n) {
+  switch (type) {
+    case rtSISO:
+      return 4;
+    case rtSIPO:
+      return n + 3;
+    case rtPIPO:
+      return 2 * n + 2;
+    case rtPISOSync:
+    case rtPISOAsync:
+      return n + 4;
+    case rtUnivSync:
+    case rtUnivAsync:
+      return 2 * n + 6;
+    case rtSH:
+      return 2 * n + 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
+    : TAcomponentBase(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
+      RegisterType(registerType),
+      Cells(RegisterWidth(registerType, width), lsUNKNOWN) {
+  const int32_t code = (registerType != rtSISO && width > 32) ? ecShiftWidth : ecNone;
+  const int32_t n = Cells.GetSize();
+  // Roles 6 + j and 38 + j end at 69 for 32 cells, below the universal roles.
+  Roles.assign(static_cast<size_t>(srS1 + 1), 0);
+  auto put = [&](int32_t role, int32_t pin) { Roles[static_cast<size_t>(role)] = pin; };
+  if (KnownType()) {
+    put(srClock, 1);
+    put(srClear, 2);
+  }
+  switch (registerType) {
+    case rtSISO:
+      put(srSerialIn, 3);
+      put(srSerialOut, 4);
+      break;
+    case rtSIPO:
+      put(srSerialIn, 3);
+      for (int32_t j = 0; j < n; ++j) put(srQ0 + j, 4 + j);
+      break;
+    case rtPIPO:
+      for (int32_t j = 0; j < n; ++j) {
+        put(srData0 + j, 3 + 2 * j);
+        put(srQ0 + j, 4 + 2 * j);
+      }
+      break;
+    case rtPISOSync:
+    case rtPISOAsync:
+      put(srSerialOut, 3);
+      put(srLoad, 4);
+      for (int32_t j = 0; j < n; ++j) put(srData0 + j, 5 + j);
+      break;
+    case rtUnivSync:
+    case rtUnivAsync:
+      put(srShiftToFirst, 3);
+      put(srShiftToLast, 4);
+      put(srS0, 5);
+      put(srS1, 6);
+      for (int32_t j = 0; j < n; ++j) {
+        put(srData0 + j, 7 + 2 * j);
+        put(srQ0 + j, 8 + 2 * j);
+      }
+      break;
+    case rtSH:
+      put(srSerialIn, 3);
+      put(srLoad, 4);
+      for (int32_t j = 0; j < n; ++j) {
+        put(srData0 + j, 5 + 2 * j);
+        put(srQ0 + j, 6 + 2 * j);
+      }
+      break;
+    default:
+      break;
+  }
+  if (HasSerialOut()) Pins[static_cast<size_t>(MapPin(srSerialOut))].Direction = pdOutput;
+  if (KnownType() && RegisterType != rtSISO && !HasSerialOut())
+    for (int32_t j = 0; j < n; ++j) Pins[static_cast<size_t>(MapPin(srQ0 + j))].Direction = pdOutput;
+  TAShiftReg::Reset();
+  ErrorCode = code;
+}
+
+bool TAShiftReg::Reset() {
+  TAcomponentBase::Reset();
+  Cells.Fill(lsUNKNOWN);
+  ClockEdge = false;
+  return true;
+}
+
+std::string TAShiftReg::InstanceName() const {
+  static const char* const words[] = {"shr??",     "SISO",     "SIPO",      "PIPO", "PISOSync",
+                                      "PISOAsync", "UnivSync", "UnivAsync", "SH"};
+  const char* word = KnownType() ? words[RegisterType] : "shr??";
+  return std::string(word) + "_" + std::to_string(Cells.GetSize());
+}
+
+void TAShiftReg::DumpTrace(bool, std::ostream&) const {}
+
+bool TAShiftReg::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delayType != dtOutput || delay <= 0) return false;
+  Delay = delay;
+  return true;
+}
+
+TKernelTime TAShiftReg::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
+
+int32_t TAShiftReg::MapPin(int32_t role) const {
+  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
+  return Roles[static_cast<size_t>(role)];
+}
+
+void TAShiftReg::LoadParallel() {
+  for (int32_t j = 0; j < Cells.GetSize(); ++j) Cells.Put(j, BufferValue(Role(srData0 + j)));
+}
+
+void TAShiftReg::UpdateSerialOutput() {
+  const int32_t pin = MapPin(srSerialOut);
+  const AlogicState v = Cells.First();
+  if (ScheduledOf(pin) != v) {
+    PostOutput(pin, v, Now() + Delay);
+    CountPending(pcUp);
+  }
+}
+
+void TAShiftReg::UpdateParallelOutputs() {
+  if (RegisterType != rtSISO && !HasSerialOut()) {
+    const TKernelTime t = Now() + Delay;
+    for (int32_t j = 0; j < Cells.GetSize(); ++j) {
+      const int32_t pin = MapPin(srQ0 + j);
+      const AlogicState v = Cells.Get(j);
+      if (ScheduledOf(pin) != v) {
+        PostOutput(pin, v, t);
+        CountPending(pcUp);
+      }
+    }
+  }
+  if (HasSerialOut()) UpdateSerialOutput();
+}
+
+void TAShiftReg::Evaluate() {
+  if (!KnownType()) return;
+  const AlogicState clear = Role(srClear);
+  if (clear == lsLOW) {
+    Cells.Fill(lsLOW);
+    if (HasSerialOut()) {
+      PostOutput(MapPin(srSerialOut), lsLOW, Now() + Delay);
+      CountPending(pcUp);
+    } else {
+      UpdateParallelOutputs();
+    }
+    return;
+  }
+  if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
+
+  switch (RegisterType) {
+    case rtSISO:
+      if (ClockEdge) {
+        Cells.ShiftIn(BufferValue(Role(srSerialIn)));
+        UpdateSerialOutput();
+      }
+      break;
+    case rtSIPO:
+      if (ClockEdge) {
+        Cells.ShiftIn(BufferValue(Role(srSerialIn)));
+        UpdateParallelOutputs();
+      }
+      break;
+    case rtPIPO:
+      if (ClockEdge) {
+        LoadParallel();
+        UpdateParallelOutputs();
+      }
+      break;
+    case rtPISOSync:
+      if (ClockEdge) {
+        const AlogicState load = Role(srLoad);
+        if (load == lsLOW) {
+          LoadParallel();
+        } else {
+          if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+          Cells.ShiftIn(lsLOW);
+        }
+        UpdateSerialOutput();
+      }
+      break;
+    case rtPISOAsync: {
+      const AlogicState load = Role(srLoad);
+      if (load == lsLOW) {
+        LoadParallel();
+        UpdateSerialOutput();
+      } else {
+        if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+        if (ClockEdge) {
+          Cells.ShiftIn(lsLOW);
+          UpdateSerialOutput();
+        }
+      }
+      break;
+    }
+    case rtUnivSync:
+    case rtUnivAsync: {
+      const AlogicState s0 = Role(srS0);
+      const AlogicState s1 = Role(srS1);
+      if (IsUndefined(s0) || IsUndefined(s1)) {
+        RaiseWarning(reINVALID_CONTROLS);
+        break;
+      }
+      if (s0 == lsHIGH && s1 == lsHIGH) {
+        if (ClockEdge || RegisterType == rtUnivAsync) {
+          LoadParallel();
+          UpdateParallelOutputs();
+        }
+      } else if (s0 == lsHIGH || s1 == lsHIGH) {
+        if (ClockEdge) {
+          if (s0 == lsHIGH)
+            Cells.ShiftIn(BufferValue(Role(srShiftToFirst)));
+          else
+            Cells.ShiftInFront(BufferValue(Role(srShiftToLast)));
+          UpdateParallelOutputs();
+        }
+      }
+      break;
+    }
+    case rtSH: {
+      const AlogicState load = Role(srLoad);
+      if (load == lsHIGH) {
+        LoadParallel();
+        UpdateParallelOutputs();
+      } else {
+        if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+        if (ClockEdge) {
+          Cells.ShiftIn(BufferValue(Role(srSerialIn)));
+          UpdateParallelOutputs();
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool TAShiftReg::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged: {
+      ClockEdge = pin == MapPin(srClock) && IsRisingEdge(pin, value);
+      bool evaluate = ClockEdge || pin == MapPin(srClear);
+      if (RegisterType != rtPISOSync && RegisterType != rtUnivSync) {
+        const int32_t loadPin = MapPin(srLoad);
+        if (loadPin != 0) {
+          if (pin == loadPin) evaluate = true;
+          if (ValueOf(loadPin) == lsLOW)
+            for (int32_t j = 0; j < Cells.GetSize(); ++j)
+              if (pin == MapPin(srData0 + j)) evaluate = true;
+        }
+      }
+      StoreInput(pin, value);
+      return evaluate;
+    }
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,80 @@
+#pragma once
+// Shift registers: serial or parallel in, serial or parallel out, universal,
+// with asynchronous active-low clear.  The cells live in a ring buffer so a
+// shift moves an offset instead of the values.
+
+#include <cstdint>
+#include <vector>
+
+#include "BaseComp.h"
+
+namespace zelk {
+
+using TCArray = std::vector<AlogicState>;
+
+class TCircularArray {
+ public:
+  TCircularArray(int32_t size, AlogicState fill);
+
+  // Writes V at cell 0's place and advances: cell j takes old cell j+1 and
+  // cell n-1 takes V.  Answers the new cell 0.
+  AlogicState ShiftIn(AlogicState v);
+  // Steps back and writes V there: cell j+1 takes old cell j, cell 0 takes V.
+  AlogicState ShiftInFront(AlogicState v);
+  AlogicState First() const { return Get(0); }
+  AlogicState Get(int32_t j) const { return Cells[Index(j)]; }
+  void Put(int32_t j, AlogicState v) { Cells[Index(j)] = v; }
+  void Fill(AlogicState v);
+  int32_t GetSize() const { return Size; }
+
+ private:
+  size_t Index(int32_t j) const;
+
+  TCArray Cells;
+  int32_t Size;
+  int32_t Head = 0;
+};
+
+// Register types.
+constexpr uint8_t rtSISO = 1, rtSIPO = 2, rtPIPO = 3, rtPISOSync = 4, rtPISOAsync = 5, rtUnivSync = 6,
+                  rtUnivAsync = 7, rtSH = 8;
+// Roles.
+constexpr int32_t srClock = 1, srClear = 2, srSerialIn = 3, srSerialOut = 4, srLoad = 5, srData0 = 6, srQ0 = 38,
+                  srShiftToFirst = 70, srShiftToLast = 71, srS0 = 72, srS1 = 73;
+
+class TAShiftReg : public TAcomponentBase {
+ public:
+  // Every type but SISO is clamped to 32 cells (ErrorCode 7).
+  TAShiftReg(int32_t id, uint8_t registerType, int32_t width);
+
+  bool Reset() override;
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  std::string ClassName() const override { return "AshiftReg"; }
+  uint8_t Category() const override { return kcShiftReg; }
+  std::string InstanceName() const override;
+  void DumpTrace(bool compact, std::ostream& out) const override;
+  bool SetDelay(int32_t delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(int32_t delayType) const override;
+  int32_t MapPin(int32_t role) const override;
+
+  const TCircularArray& GetCells() const { return Cells; }
+  uint8_t GetRegisterType() const { return RegisterType; }
+
+ private:
+  bool KnownType() const { return RegisterType >= rtSISO && RegisterType <= rtSH; }
+  bool HasSerialOut() const { return RegisterType == rtSISO || RegisterType == rtPISOSync || RegisterType == rtPISOAsync; }
+  AlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
+  void LoadParallel();
+  void UpdateSerialOutput();
+  void UpdateParallelOutputs();
+  void Evaluate();
+
+  bool ClockEdge = false;
+  uint8_t RegisterType;
+  TKernelTime Delay = 10;
+  TCircularArray Cells;
+  std::vector<int32_t> Roles;
+};
+
+}  // namespace zelk
