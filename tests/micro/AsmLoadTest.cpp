@@ -1,0 +1,224 @@
+// What the assembler hands to the processor model and its callers: list
+// rows, memory tags, gutter marks, symbols, counts and progress.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VORPAsmTable.h"
+#include "VORPAssembler.h"
+#include "VORPDebuggerVEX8.h"
+
+namespace vex8 {
+namespace {
+
+struct AsmRun {
+  TVEX8Debugger cpu;
+  TVEX8Assembler assembler;
+  std::vector<std::string> gutter;
+  std::vector<std::string> messages;
+  int32_t instructions = -1;
+  int32_t symbols = -1;
+  int32_t line = -2;
+  uint8_t code = 255;
+  bool ok = false;
+
+  explicit AsmRun(const std::vector<std::string>& source) {
+    ok = assembler.Assemble("x.vx8", source, &gutter, cpu, &messages, instructions, symbols, code, line);
+  }
+};
+
+TEST(AsmLoad, ListRowsCarryTheInstructionAsAssembled) {
+  AsmRun run({
+      "START: JP MAIN",
+      "  ld  a , 5 ; set a",
+      "MAIN: CALL NZ,SUBR",
+      "  LD (IX-2),0FFH",
+      "  RST 28H",
+      "SUBR: ret",
+      "  LD A,\"a\"",
+      "  HALT",
+  });
+  ASSERT_TRUE(run.ok) << run.messages.back();
+  ASSERT_EQ(run.code, 0);
+  ASSERT_EQ(run.cpu.GetRowCount(), 8);
+  EXPECT_EQ(run.instructions, 8);
+
+  const struct {
+    int32_t address;
+    const char* opcode;
+    const char* mnemonic;
+    const char* operands;
+    const char* pattern1;
+    const char* pattern2;
+    int32_t value;
+    int32_t bytes;
+    int32_t tstates;
+    int32_t taken;
+    int32_t displacement;
+    int32_t line;
+    const char* comment;
+  } rows[] = {
+      {0, "C30500", "JP  ", "MAIN", "", "NN", 5, 3, 10, 0, 0, 0, ""},
+      {3, "3E05", "LD  ", "A,5", "A", "N", 5, 2, 7, 0, 0, 1, "; set a"},
+      {5, "C40D00", "CALL", "NZ,SUBR", "NZ", "NN", 13, 3, 10, 17, 0, 2, ""},
+      {8, "DD36FEFF", "LD  ", "(IX-2),0FFH", "(IX+D)", "N", 255, 4, 19, 0, -2, 3, ""},
+      {12, "EF", "RST ", "28H", "28H", "", 40, 1, 11, 0, 0, 4, ""},
+      {13, "C9", "RET ", "", "", "", 0, 1, 10, 0, 0, 5, ""},
+      {14, "3E61", "LD  ", "A,\"A\"", "A", "N", 0x61, 2, 7, 0, 0, 6, ""},
+  };
+  for (int i = 0; i < 7; ++i) {
+    const auto& want = rows[i];
+    const TInstructionListRow* row = run.cpu.GetRow(i);
+    SCOPED_TRACE(want.opcode);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Address, want.address);
+    EXPECT_EQ(row->OpCodeText, want.opcode);
+    EXPECT_EQ(row->MnemonicText, want.mnemonic);
+    EXPECT_EQ(row->OperandText, want.operands);
+    EXPECT_EQ(row->Pattern1, want.pattern1);
+    EXPECT_EQ(row->Pattern2, want.pattern2);
+    EXPECT_EQ(row->Value, want.value);
+    EXPECT_EQ(row->ByteCount, want.bytes);
+    EXPECT_EQ(row->TStates, want.tstates);
+    EXPECT_EQ(row->TStatesTaken, want.taken);
+    EXPECT_EQ(row->Displacement, want.displacement);
+    EXPECT_EQ(row->SourceLine, want.line);
+    EXPECT_EQ(row->Comment, want.comment);
+    EXPECT_FALSE(row->Breakpoint);
+    for (int b = 0; b < 4; ++b) {
+      const int32_t expected = b < want.bytes ? std::stoi(std::string(want.opcode).substr(2 * b, 2), nullptr, 16) : 0;
+      EXPECT_EQ(row->Bytes[b], expected);
+      // Every byte is in memory, tagged as an assembled instruction.
+      if (b < want.bytes) {
+        EXPECT_EQ(run.cpu.GetMemoryWord(want.address + b), 0x100 | expected);
+      }
+    }
+    // The record finds its table row again, for pre-decoding.
+    const int tableRow = FindTableRow(row->MnemonicIndex, row->Pattern1, row->Pattern2);
+    ASSERT_GE(tableRow, 0);
+    EXPECT_EQ(TableByteCount(InstructionTable[tableRow]), row->ByteCount);
+  }
+  EXPECT_EQ(run.cpu.GetRow(7)->MnemonicText, "HALT");
+  EXPECT_EQ(run.cpu.GetRow(7)->MnemonicIndex, mHALT);
+
+  EXPECT_EQ(run.gutter, (std::vector<std::string>{" \u2022", " \u2022", " \u2022", " \u2022", " \u2022", " \u2022",
+                                                 " \u2022", " \u2022"}));
+}
+
+// Operand values are masked to the width of their field, as the bytes are.
+TEST(AsmLoad, NegativeOperandsReadAsTheirBytes) {
+  const struct {
+    const char* line;
+    int32_t value;
+  } cases[] = {
+      {"JP -1", 0xFFFF}, {"LD (HL),-1", 0xFF}, {"IN A,(-1)", 0xFF}, {"OUT (-2),A", 0xFE},
+      {"LD HL,-8000H", 0x8000}, {"LD A,(-1)", 0xFFFF}, {"CP -128", 0x80}, {"LD (IX-1),-1", 0xFF},
+  };
+  for (const auto& c : cases) {
+    AsmRun run({c.line});
+    ASSERT_TRUE(run.ok) << c.line;
+    EXPECT_EQ(run.cpu.GetRow(0)->Value, c.value) << c.line;
+  }
+  AsmRun indexed({"LD (IX-1),-1"});
+  EXPECT_EQ(indexed.cpu.GetRow(0)->Displacement, -1);
+}
+
+TEST(AsmLoad, DataIsTaggedAndGutterHasOneMarkPerLine) {
+  AsmRun run({"JP 0", "; text", "T: DB \"ok\",0", "W: DW 1234H", "", "NOP"});
+  ASSERT_EQ(run.code, 0);
+  EXPECT_EQ(run.cpu.GetMemoryWord(3), 0x200 | 'o');
+  EXPECT_EQ(run.cpu.GetMemoryWord(5), 0x200);
+  EXPECT_EQ(run.cpu.GetMemoryWord(6), 0x234);
+  EXPECT_EQ(run.cpu.GetMemoryWord(7), 0x212);
+  EXPECT_EQ(run.cpu.GetMemoryWord(8), 0x100);
+  EXPECT_EQ(run.cpu.GetMemoryWord(9), 0);
+  EXPECT_EQ(run.gutter, (std::vector<std::string>{" \u2022", "  ", "  ", "  ", "  ", " \u2022"}));
+  EXPECT_EQ(run.instructions, 2);
+  EXPECT_EQ(run.symbols, 2);
+}
+
+TEST(AsmLoad, SymbolTableIsSortedByName) {
+  AsmRun run({"zeta: JP Mid", "alpha EQU -5", "Mid: NOP", "_tail:", "b1 EQU \"A\""});
+  ASSERT_TRUE(run.ok);
+  const struct {
+    const char* name;
+    int32_t value;
+    uint8_t kind;
+  } symbols[] = {{"ALPHA", -5, 1}, {"B1", 0x41, 1}, {"MID", 3, 0}, {"ZETA", 0, 0}, {"_TAIL", 4, 0}};
+  ASSERT_EQ(run.assembler.GetSymbolCount(), 5);
+  EXPECT_EQ(run.symbols, 5);
+  for (int i = 0; i < 5; ++i) {
+    const TSymbolTableRow& row = run.assembler.GetSymbol(i);
+    EXPECT_EQ(row.Name, symbols[i].name);
+    EXPECT_EQ(row.Value, symbols[i].value);
+    EXPECT_EQ(row.Kind, symbols[i].kind);
+  }
+  EXPECT_NE(run.assembler.FindSymbol("mid"), nullptr);
+  EXPECT_EQ(run.assembler.FindSymbol("none"), nullptr);
+  EXPECT_THROW(run.assembler.GetSymbol(5), std::out_of_range);
+  run.assembler.ClearSymbolTable();
+  EXPECT_EQ(run.assembler.GetSymbolCount(), 0);
+}
+
+TEST(AsmLoad, CountsAndStateAfterFailures) {
+  {
+    // A pass error loads nothing but keeps the symbols defined so far.
+    AsmRun run({"A1: JP 0", "B1: NOP", "FOO"});
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.code, 19);
+    EXPECT_EQ(run.line, 2);
+    EXPECT_EQ(run.instructions, 0);
+    EXPECT_EQ(run.symbols, 2);
+    EXPECT_EQ(run.cpu.GetRowCount(), 0);
+    EXPECT_EQ(run.cpu.GetMemoryWord(0), 0);
+    EXPECT_TRUE(run.gutter.empty());
+  }
+  {
+    AsmRun run({});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.line, -1);
+    EXPECT_EQ(run.instructions, 0);
+  }
+  {
+    // No instruction at 0000h: the code stays loaded and the model adds its
+    // placeholder row, which the instruction count leaves out.
+    AsmRun run({"ORG 10H", "X: NOP", "JP X"});
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.instructions, 2);
+    EXPECT_EQ(run.cpu.GetRowCount(), 3);
+    EXPECT_EQ(run.cpu.GetRow(0)->OpCodeText, "??");
+    EXPECT_EQ(run.cpu.GetRow(1)->Address, 0x10);
+    EXPECT_EQ(run.cpu.GetMemoryWord(0x11), 0x1C3);
+  }
+  {
+    AsmRun run({"DB 1,2,3"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.cpu.GetMemoryWord(2), 0x203);
+  }
+}
+
+TEST(AsmLoad, ProgressRunsThroughThreeLoops) {
+  TVEX8Debugger cpu;
+  TVEX8Assembler assembler;
+  std::vector<std::string> events;
+  assembler.OnProgress = [&](TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value) {
+    EXPECT_EQ(&sender, &assembler);
+    events.push_back(std::to_string(kind) + (kind == 0 ? " " + text + " " + std::to_string(value) : ""));
+  };
+  int32_t instructions, symbols, line;
+  uint8_t code;
+  assembler.Assemble("p", {"JP 0", "NOP"}, nullptr, cpu, nullptr, instructions, symbols, code, line);
+  EXPECT_EQ(events, (std::vector<std::string>{"0 Parsing...... (First pass) 4", "1", "1",
+                                              "0 Parsing...... (Second pass) -1", "1", "1", "1", "1", "2"}));
+  events.clear();
+  cpu.ClearInstructionList();
+  assembler.ClearSymbolTable();
+  assembler.Assemble("p", {"FOO", "NOP"}, nullptr, cpu, nullptr, instructions, symbols, code, line);
+  EXPECT_EQ(events, (std::vector<std::string>{"0 Parsing...... (First pass) 4", "2"}));
+}
+
+}  // namespace
+}  // namespace vex8
