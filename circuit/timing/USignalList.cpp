@@ -1,0 +1,417 @@
+// Signal list: entries, clock generators, first items and the recorders.
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "UComponenti.h"
+#include "UTransizioni.h"
+
+namespace zelk {
+
+namespace {
+
+const char kClusterSpaceText[] = "Memory Error: Logic Transition Cluster Out of Space!";
+
+int16_t LevelOfCode(uint8_t code) { return code == tvHigh ? kHighLevel : kLowLevel; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Cluster blocks
+
+TTransitionCluster* TTransitionCluster::Allocate(int32_t capacity) {
+  if (capacity < 1 || capacity > kMaxClusterCapacity) throw EOutOfClusterSpace(kClusterSpaceText);
+  const size_t bytes = sizeof(TTransitionCluster) + static_cast<size_t>(capacity) * sizeof(TTransitionItem);
+  void* block = ::operator new(bytes);
+  return new (block) TTransitionCluster{0, 0, 0, capacity};
+}
+
+void TTransitionCluster::Free(TTransitionCluster* cluster) { ::operator delete(static_cast<void*>(cluster)); }
+
+TTransitionCluster* TTransitionCluster::CopyOf(const TTransitionCluster& source, int32_t capacity) {
+  TTransitionCluster* copy = Allocate(std::max(capacity, source.Count));
+  copy->Time = source.Time;
+  copy->Code = source.Code;
+  copy->Count = source.Count;
+  std::memcpy(static_cast<void*>(copy->Items()), source.Items(), static_cast<size_t>(source.Count) * sizeof(TTransitionItem));
+  return copy;
+}
+
+TRecordCluster& TRecordCluster::operator=(TRecordCluster&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    cluster_ = other.cluster_;
+    owned_ = other.owned_;
+    other.cluster_ = nullptr;
+    other.owned_ = false;
+  }
+  return *this;
+}
+
+void TRecordCluster::Refer(TTransitionCluster* cluster) {
+  Reset();
+  cluster_ = cluster;
+}
+
+void TRecordCluster::Own(TTransitionCluster* cluster) {
+  Reset();
+  cluster_ = cluster;
+  owned_ = cluster != nullptr;
+}
+
+void TRecordCluster::Reset() {
+  if (owned_) TTransitionCluster::Free(cluster_);
+  cluster_ = nullptr;
+  owned_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+TSignalList::TSignalList(TObservedList* owner, int32_t trackNumber, const std::string& name, int32_t ownerIndex,
+                         int pageShift)
+    : TLargeList(pageShift), owner_(owner), ownerIndex_(ownerIndex), trackNumber_(trackNumber), name_(name) {
+  try {
+    if (const TDigitComp* component = Component()) componentKind_ = component->Kind;
+    if (IsClockGenerator()) CreateClockTemplates();
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.Create");
+  }
+}
+
+TSignalList::~TSignalList() { FreeEntries(); }
+
+void TSignalList::NoteEntryType(TEntryType type) {
+  if (entryType_ == etNone) entryType_ = type;
+}
+
+void TSignalList::FreeEntries() {
+  for (int64_t i = Count() - 1; i >= 0; --i) {
+    void* entry = At(i);
+    if (entryType_ == etClusters) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
+    else delete static_cast<TIntegerItem*>(entry);
+  }
+  Clear();
+  entryType_ = etNone;
+  scanEntry_ = nullptr;
+  scanIndex_ = -2;
+}
+
+void TSignalList::FreeClusters() { FreeEntries(); }
+void TSignalList::FreeIntegerItems() { FreeEntries(); }
+
+TObservedSignal* TSignalList::GetOwnerEntry() const {
+  if (!owner_ || ownerIndex_ < 0 || static_cast<size_t>(ownerIndex_) >= owner_->size()) return nullptr;
+  return (*owner_)[static_cast<size_t>(ownerIndex_)].get();
+}
+
+TDigitComp* TSignalList::Component() const {
+  const TObservedSignal* entry = GetOwnerEntry();
+  return entry ? entry->Component : nullptr;
+}
+
+int64_t TSignalList::GetRiseDelay() const {
+  const TObservedSignal* entry = GetOwnerEntry();
+  return entry ? entry->RiseDelay : 0;
+}
+
+int64_t TSignalList::GetFallDelay() const {
+  const TObservedSignal* entry = GetOwnerEntry();
+  return entry ? entry->FallDelay : 0;
+}
+
+void* TSignalList::GetEntryOrNil(int64_t index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return At(index);
+}
+
+int64_t TSignalList::LastEntryTime() const { return Count() == 0 ? 0 : EntryTime(Count() - 1); }
+
+// ---------------------------------------------------------------------------
+// Clock generators
+
+bool TSignalList::IsClockGenerator() const {
+  return componentKind_ == kKindClock || (componentKind_ == kKindMicro && trackNumber_ == 0);
+}
+
+void TSignalList::SetClockParams(int32_t rateIndex, int32_t startLevel) {
+  // A clock without a valid rate has no edges after its initial value.
+  halfPeriod_ = IsClockRateIndex(rateIndex) ? ClockRates[static_cast<size_t>(rateIndex)].Period / 2 : 0;
+  startLevel_ = IntegerToTraceValue(startLevel) == tvHigh ? 1 : 0;
+}
+
+void TSignalList::ApplyOwnerClockParams() {
+  if (const TObservedSignal* entry = GetOwnerEntry()) SetClockParams(entry->ClockRateIndex, entry->InitialValue);
+}
+
+int64_t TSignalList::ClockEdgeTime(int64_t halfPeriod, int64_t n) {
+  const int64_t time = n * halfPeriod;
+  return time == 0 ? kInitialItemTime : time;
+}
+
+void TSignalList::CreateClockTemplates() {
+  try {
+    clockTemplate0_ = NewEdgeCluster(tvLow, 0);
+    clockTemplate1_ = NewEdgeCluster(tvHigh, 0);
+  } catch (const std::bad_alloc&) {
+    clockTemplate0_.reset();
+    clockTemplate1_.reset();
+  }
+}
+
+const TTransitionCluster* TSignalList::ClockCluster(int64_t n) {
+  if (!clockTemplate0_ || !clockTemplate1_) {
+    clockTemplate0_ = NewEdgeCluster(tvLow, 0);
+    clockTemplate1_ = NewEdgeCluster(tvHigh, 0);
+  }
+  TTransitionCluster& cluster = ClockEdgeValueOf(n) == 1 ? *clockTemplate1_ : *clockTemplate0_;
+  RetimeEdgeCluster(cluster, ClockEdgeTime(halfPeriod_, n));
+  return &cluster;
+}
+
+// ---------------------------------------------------------------------------
+// Edge clusters
+
+void TSignalList::BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const {
+  const int64_t delay = code == tvLow ? GetFallDelay() : GetRiseDelay();
+  cluster.Time = time;
+  cluster.Code = code & 0x7F;
+  cluster.Count = 3;
+  TTransitionItem* items = cluster.Items();
+  if (code <= tvHigh) {
+    const uint8_t before = code ^ 1;
+    items[0] = {time - delay, before, LevelOfCode(before), 0};
+    items[1] = {time, code, kMidLevel, 0};
+    items[2] = {time + delay, code, LevelOfCode(code), 0};
+  } else {
+    const uint32_t band = tvUnknown | kWaveUndefined;
+    items[0] = {time - delay, band, kHighLevel, kLowLevel};
+    items[1] = {time, band, kHighLevel, kLowLevel};
+    items[2] = {time + delay, band, kHighLevel, kLowLevel};
+  }
+}
+
+void TSignalList::RetimeEdgeCluster(TTransitionCluster& cluster, int64_t time) const {
+  TTransitionItem* items = cluster.Items();
+  cluster.Time = time;
+  items[0].Time = time - (IsWaveHigh(items[1].Value) ? GetRiseDelay() : GetFallDelay());
+  items[1].Time = time;
+  items[2].Time = time + (IsWaveHigh(items[2].Value) ? GetRiseDelay() : GetFallDelay());
+}
+
+TClusterPtr TSignalList::NewEdgeCluster(uint8_t code, int64_t time) const {
+  TClusterPtr cluster(TTransitionCluster::Allocate(3));
+  BuildEdgeCluster(*cluster, code, time);
+  return cluster;
+}
+
+// ---------------------------------------------------------------------------
+// First items
+
+void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
+  try {
+    if (entryType_ == etIntegers) return;
+    const uint8_t code = IntegerToTraceValue(value);
+    if (mode == 1) {
+      if (Count() == 1) {
+        TTransitionCluster* first = Cluster(0);
+        if (first->Code != code) BuildEdgeCluster(*first, code, time);
+      }
+    } else if (Count() == 0) {
+      TClusterPtr first = NewEdgeCluster(code, time);
+      Add(first.get());
+      first.release();
+      NoteEntryType(etClusters);
+      lastPen_ = {{kInitialItemTime, 0}, {kInitialItemTime, 0}};
+    }
+    listKind_ = lkWave;
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.InitFirstWaveItem");
+  }
+}
+
+void TSignalList::InitFirstIntegerItem(int32_t value, int mode, int64_t time) {
+  try {
+    if (mode == 1 || Count() != 0) return;
+    auto item = std::make_unique<TIntegerItem>(TIntegerItem{time, 0, value});
+    Add(item.get());
+    item.release();
+    NoteEntryType(etIntegers);
+    listKind_ = lkInteger;
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.InitFirstIntegerItem");
+  }
+}
+
+int TSignalList::AddInputTransition(uint8_t code, int64_t time) {
+  try {
+    if (entryType_ == etIntegers) throw platform::TracedError("Edge added to an integer track");
+    TClusterPtr edge = NewEdgeCluster(code, time);
+    Add(edge.get());
+    edge.release();
+    NoteEntryType(etClusters);
+    return 0;
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.AddInputTransition");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Recording
+
+TTransitionCluster* TSignalList::CurrentCluster() {
+  // The current cluster is always the last entry of a wave list.
+  if (entryType_ != etClusters || Count() == 0) return nullptr;
+  return static_cast<TTransitionCluster*>(At(Count() - 1));
+}
+
+void TSignalList::GrowCurrent(TTransitionCluster*& current) {
+  const int32_t capacity = current->Capacity;
+  if (capacity >= maxCapacity_) throw EOutOfClusterSpace(kClusterSpaceText);
+  // Doubling keeps a long run of one code linear in its length.
+  const int64_t wanted = capacity < 16 ? 16 : int64_t{capacity} * 2;
+  const int32_t grown = static_cast<int32_t>(std::min<int64_t>(wanted, maxCapacity_));
+  TTransitionCluster* bigger = TTransitionCluster::CopyOf(*current, grown);
+  Put(Count() - 1, bigger);
+  TTransitionCluster::Free(current);
+  current = bigger;
+}
+
+void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, int64_t delay) {
+  const uint8_t code = WaveItemTraceValue(item.Value);
+  const bool recorded = (item.Value & kWaveRecorded) != 0;
+  const int32_t oldCount = current->Count;
+  int32_t kept = recorded ? oldCount : (oldCount > 2 ? oldCount - 1 : 2);
+  kept = std::min(kept, oldCount);
+  const TTransitionItem oldLast = current->Item(oldCount - 1);
+
+  // The closed run keeps its place in a block of its exact size; the working
+  // block stays last and takes the new run.
+  TTransitionCluster* closed = TTransitionCluster::Allocate(kept);
+  closed->Time = current->Time;
+  closed->Code = current->Code;
+  closed->Count = kept;
+  std::memcpy(static_cast<void*>(closed->Items()), current->Items(), static_cast<size_t>(kept) * sizeof(TTransitionItem));
+  try {
+    Add(current);
+  } catch (...) {
+    TTransitionCluster::Free(closed);
+    throw;
+  }
+  Put(Count() - 2, closed);
+
+  TTransitionItem* items = current->Items();
+  current->Time = item.Time;
+  current->Code = code;
+  if (recorded) {
+    TTransitionItem edge = item;
+    edge.Value &= ~kWaveRecorded;
+    items[0] = oldLast;
+    items[0].Time = item.Time - delay;
+    items[1] = edge;
+    int16_t levelA = 0, levelB = kHighLevel;
+    if (code == tvLow) levelB = 0;
+    else if (code == tvHigh) levelA = kHighLevel, levelB = 0;
+    items[2] = {item.Time + delay, edge.Value, levelA, levelB};
+    current->Count = 3;
+  } else {
+    if (oldCount > 2) items[0] = oldLast;
+    else items[0].Value = kWavePlaceholder;
+    items[1] = item;
+    current->Count = 2;
+  }
+  if (current->Capacity > 64) {
+    // A working block that grew large is cut back to a small spare.
+    try {
+      TTransitionCluster* smaller = TTransitionCluster::CopyOf(*current, 16);
+      Put(Count() - 1, smaller);
+      TTransitionCluster::Free(current);
+      current = smaller;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
+void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen, int64_t delay) {
+  if (!recordingOn_) return;
+  try {
+    TTransitionCluster* current = CurrentCluster();
+    // Without a first item there is no level to draw from.
+    if (!current) return;
+    if (WaveItemTraceValue(item.Value) == current->Code) {
+      if (current->Count >= current->Capacity) GrowCurrent(current);
+      current->Item(current->Count) = item;
+      ++current->Count;
+    } else {
+      CloseCurrent(current, item, delay);
+    }
+    lastPen_ = pen;
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.AddWaveItem");
+  }
+}
+
+void TSignalList::AddRecordedEdge(uint8_t code, int64_t time) {
+  TTransitionItem item;
+  TPenPoints pen;
+  InitWaveItem(code, item, pen, time);
+  AddWaveItem(item, pen, 0);
+}
+
+void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
+  if (!recordingOn_ || entryType_ == etClusters) return;
+  try {
+    const int64_t count = Count();
+    const bool everyValue = componentKind_ == kKindMicro && trackNumber_ == 1;
+    auto append = [&] {
+      auto item = std::make_unique<TIntegerItem>(TIntegerItem{time, static_cast<int32_t>(count & 1), value});
+      Add(item.get());
+      item.release();
+      NoteEntryType(etIntegers);
+    };
+    if (count == 0) {
+      append();
+      return;
+    }
+    TIntegerItem* last = static_cast<TIntegerItem*>(At(count - 1));
+    if (last->Time < time) {
+      if (value != last->Value || everyValue) append();
+    } else if (last->Time == time) {
+      if (everyValue) {
+        append();
+      } else {
+        last->Value = value;
+        if (count >= 2 && static_cast<TIntegerItem*>(At(count - 2))->Value == value) {
+          // Back to the value before: the change is void.
+          Delete(count - 1);
+          delete last;
+        }
+      }
+    }
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.AddIntegerItem");
+  }
+}
+
+void TSignalList::UpdateStateMachineRecording(uint64_t mask, int32_t inputCount) {
+  auto bit = [&](int n) { return n >= 0 && n < 64 && ((mask >> n) & 1) != 0; };
+  const int32_t t = trackNumber_;
+  if (t == 0) recordingOn_ = true;
+  else if (t == 1) recordingOn_ = bit(0);
+  else if (t == 2) recordingOn_ = bit(1);
+  else if (t < 3 + inputCount) recordingOn_ = bit(4 + (t - 3));
+  else recordingOn_ = bit(16 + (t - 3 - inputCount));
+}
+
+void TSignalList::UpdateMicroRecording(uint64_t mask) {
+  auto bit = [&](int n) { return ((mask >> n) & 1) != 0; };
+  const int32_t t = trackNumber_;
+  if (t == 1) recordingOn_ = true;
+  else if (t >= 2 && t <= 7) recordingOn_ = bit(t - 2);
+  else if (t >= 8 && t <= 15) recordingOn_ = bit(10 + t - 8);
+  else if (t >= 16 && t <= 23) recordingOn_ = bit(20 + t - 16);
+  else recordingOn_ = false;
+}
+
+}  // namespace zelk

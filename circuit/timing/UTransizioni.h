@@ -1,0 +1,431 @@
+#pragma once
+// The track store of the timing diagram.
+//
+// A track (TSignalList) keeps the time history of one signal of an observed
+// component in a large list: a wave list holds transition clusters (runs of
+// one trace code), an integer list holds integer items, and a clock
+// generator stores nothing and computes its edges.  Every track begins with
+// its initial value at -10000 ps.  A component's tracks form its track group
+// (TItemManager); the transition store (TTransitions) holds one group per
+// observed component, records the simulator's changes into them, feeds the
+// input edges to the timing run and carries the input edits with undo and
+// redo.  Times are signed 64-bit picoseconds throughout.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TimingErrors.h"
+#include "UInputVectors.h"
+#include "UObservedSignal.h"
+#include "ZELKGlob.h"
+#include "ZELKLargeList.h"
+
+namespace zelk {
+
+// Time of the initial value of every track.
+constexpr int64_t kInitialItemTime = -10000;
+// The latest time a simulation, a view or a stored sequence may reach (48 hours).
+constexpr int64_t kMaxSimulationTime = 172800000000000000;
+// Largest number of items a cluster may hold.
+constexpr int32_t kMaxClusterCapacity = 0x3FFFFFF;
+// Value word bit of a placeholder item, which the paint scan passes over.
+constexpr uint32_t kWavePlaceholder = 0x10000000;
+// Value bit of an integer point that stands for several values in one step.
+constexpr int32_t kIntegerDense = 0x10000000;
+
+// Kind bytes of the observed components (catalogue indexes).
+constexpr uint8_t kKindHigh = 100, kKindLow = 101, kKindClock = 102, kKindSwitch = 103, kKindPushButton = 104,
+                  kKindDip4 = 105, kKindDip4Bus = 106, kKindDip8 = 107, kKindDip8Bus = 108, kKindBitDisplay = 109,
+                  kKindTestPoint = 110, kKindLed4 = 111, kKindLed4Bus = 112, kKindLed8 = 113, kKindLed8Bus = 114,
+                  kKindHex1 = 115, kKindHex1Bus = 116, kKindHex2 = 117, kKindHex2Bus = 118, kKindFSM = 119,
+                  kKindMicro = 120, kKindTimer = 121, kKindLegacyHex = 187;
+
+// ---------------------------------------------------------------------------
+// Entries
+
+// One entry of a wave list: a run of one trace code, a header followed in the
+// same block by Capacity items of which Count are in use.  An edge cluster
+// has three items: the previous level at the time minus the delay, the time
+// itself, the new level at the time plus the delay.
+struct TTransitionCluster {
+  int64_t Time;
+  uint8_t Code;  // trace code; bit 7 always clear
+  int32_t Count;
+  int32_t Capacity;
+
+  TTransitionItem* Items() { return reinterpret_cast<TTransitionItem*>(this + 1); }
+  const TTransitionItem* Items() const { return reinterpret_cast<const TTransitionItem*>(this + 1); }
+  TTransitionItem& Item(int32_t k) { return Items()[k]; }
+  const TTransitionItem& Item(int32_t k) const { return Items()[k]; }
+  const TTransitionItem& LastItem() const { return Items()[Count - 1]; }
+
+  // A block for Capacity items (1..kMaxClusterCapacity), header zeroed and
+  // Capacity set.
+  static TTransitionCluster* Allocate(int32_t capacity);
+  static void Free(TTransitionCluster* cluster);
+  // A new block of Capacity (at least Count) items holding a copy of Source.
+  static TTransitionCluster* CopyOf(const TTransitionCluster& source, int32_t capacity);
+};
+static_assert(sizeof(TTransitionCluster) % alignof(TTransitionItem) == 0);
+
+struct TClusterFree {
+  void operator()(TTransitionCluster* cluster) const { TTransitionCluster::Free(cluster); }
+};
+using TClusterPtr = std::unique_ptr<TTransitionCluster, TClusterFree>;
+
+// One entry of an integer list.
+struct TIntegerItem {
+  int64_t Time = 0;
+  int32_t Odd = 0;  // 1 when the item's index in its list is odd
+  int32_t Value = 0;
+};
+
+// A three-item edge cluster held by value (the input scan's copies).
+struct TEdgeCopy {
+  int64_t Time = 0;
+  uint8_t Code = 0;
+  int32_t Count = 0;
+  std::array<TTransitionItem, 3> Items{};
+};
+
+class TSignalList;
+
+// The next edge of one input track during a timing run.
+struct TPendingInputEvent {
+  TSignalList* List = nullptr;
+  TDigitComp* Component = nullptr;
+  TEdgeCopy Edge;
+  int64_t Index = -1;  // index of the edge in its list; -1 = no further edge
+};
+using TPendingInputEvents = std::vector<TPendingInputEvent>;
+
+// A cluster named by an edit record.  It lives in its signal list or, while
+// it is out of the list (deleted, or inserted and undone), belongs to the
+// record, which frees it with itself.
+class TRecordCluster {
+ public:
+  TRecordCluster() = default;
+  TRecordCluster(TRecordCluster&& other) noexcept { *this = std::move(other); }
+  TRecordCluster& operator=(TRecordCluster&& other) noexcept;
+  ~TRecordCluster() { Reset(); }
+
+  TTransitionCluster* get() const { return cluster_; }
+  explicit operator bool() const { return cluster_ != nullptr; }
+  bool Owned() const { return owned_; }
+  // Names a cluster that a list owns.
+  void Refer(TTransitionCluster* cluster);
+  // Names a cluster that now belongs to the record.
+  void Own(TTransitionCluster* cluster);
+  // The named cluster goes (back) into a list.
+  void GiveToList() { owned_ = false; }
+  // The named cluster came out of its list.
+  void TakeFromList() { owned_ = cluster_ != nullptr; }
+  void Reset();
+
+ private:
+  TTransitionCluster* cluster_ = nullptr;
+  bool owned_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Edit records.  Every record starts with the component index (the position
+// in the observed-signal list and in the store) and the track number.
+
+struct TInsertRecord {
+  int32_t ComponentIndex = -1;
+  int32_t TrackNumber = -1;
+  int64_t NewTime = 0;
+  int64_t ClosingTime = -1;  // -1 = single edge
+  int64_t NewIndex = -1;
+  int64_t ClosingIndex = -1;
+  TRecordCluster NewEdge;
+  TRecordCluster ClosingEdge;
+};
+
+struct TDeleteRecord {
+  int32_t ComponentIndex = -1;
+  int32_t TrackNumber = -1;
+  int64_t EdgeIndex = -1;
+  int64_t ClosingIndex = -1;
+  TRecordCluster Edge;
+  TRecordCluster ClosingEdge;
+};
+
+struct TMoveRecord {
+  int32_t ComponentIndex = -1;
+  int32_t TrackNumber = -1;
+  int64_t OldTime = 0;
+  int64_t NewTime = 0;
+  int64_t Lead = 0;  // item 1 time - item 0 time
+  int64_t Tail = 0;  // item 2 time - item 1 time
+  int64_t EdgeIndex = -1;
+  TTransitionCluster* Edge = nullptr;  // owned by the list
+};
+
+// Initial value of a switch or push-button.
+struct TInitialValueRecord {
+  int32_t ComponentIndex = -1;
+  int32_t TrackNumber = 0;
+  TDigitComp* Component = nullptr;
+  int32_t OldValue = 0;
+  int32_t NewValue = 0;  // filled in by the caller
+  TTransitionCluster* InitialCluster = nullptr;  // owned by the list
+  TRecordCluster RemovedFirstEdge;
+};
+
+struct TClockParamsRecord {
+  int32_t ComponentIndex = -1;
+  int32_t TrackNumber = 0;
+  TDigitComp* Component = nullptr;
+  int32_t OldRateIndex = 0;
+  int32_t NewRateIndex = 0;  // filled in by the caller
+  int32_t OldStartLevel = 0;
+  int32_t NewStartLevel = 0;  // filled in by the caller
+};
+
+// One bit of a dip switch's initial-value change.
+struct TArrayBitChange {
+  int32_t OldLevel = 0;  // as an integer: 0, 1, -1 unknown, -2 high impedance
+  int32_t NewLevel = 0;
+  bool Changed = false;
+  TTransitionCluster* FirstCluster = nullptr;  // owned by the list
+  TRecordCluster RemovedEdge;
+};
+
+// Initial value of a 4-bit or 8-bit dip switch.
+struct TArrayInitialValueRecord {
+  int32_t ComponentIndex = -1;
+  int32_t TrackNumber = 0;
+  TDigitComp* Component = nullptr;
+  int32_t OldValue = 0;
+  int32_t NewValue = 0;  // filled in by the caller
+  std::array<TArrayBitChange, 8> Bits;  // bit 0 first; 4 used by 4-bit switches
+};
+
+// The diagram's record of a component's track widget, which shows and keeps
+// the observed mask.
+class TTrackMaskHolder {
+ public:
+  virtual ~TTrackMaskHolder() = default;
+  virtual void SetObservedMask(uint64_t mask) = 0;
+};
+
+// The traced sub-tracks of a state-machine block or micro computer.
+struct TObservedTracksRecord {
+  int32_t ComponentIndex = -1;
+  TTrackMaskHolder* TrackRecord = nullptr;  // may be none
+  uint64_t OldMask = 0;
+  uint64_t NewMask = 0;  // filled in by the caller
+};
+
+// ---------------------------------------------------------------------------
+// Readouts
+
+// The value under a time on one track.
+struct TValueAround {
+  bool Found = false;
+  int64_t EntryTime = 0;
+  int64_t EntryIndex = 0;
+  int64_t Count = 0;  // entries of the list; -1 for a clock generator
+  int32_t LevelA = -1;
+  int32_t LevelB = -1;  // -1 for a defined level
+};
+
+// A point reported by the paint scan of a wave.
+struct TWavePoint {
+  int64_t EntryTime = 0;
+  TTransitionItem Item;
+};
+
+// ---------------------------------------------------------------------------
+// Signal list
+
+enum TListKind : uint8_t { lkNone = 0, lkInteger = 1, lkClock = 2, lkWave = 3 };
+
+// What an initial-value change would do to an input wave.
+enum TInitialChange : uint8_t { icUnchanged, icChanged, icRefused };
+
+class TSignalList : public TLargeList {
+ public:
+  // Owner: the simulator's observed-signal list; OwnerIndex: this
+  // component's entry in it.  PageShift sets the large list's page size.
+  TSignalList(TObservedList* owner, int32_t trackNumber, const std::string& name, int32_t ownerIndex,
+              int pageShift = kLargeListPageShift);
+  ~TSignalList() override;
+
+  // Frees every entry (last first), then the pages.
+  void FreeClusters();
+  void FreeIntegerItems();
+
+  // --- identity
+  uint8_t ComponentKind() const { return componentKind_; }
+  TObservedList* OwnerList() const { return owner_; }
+  int32_t OwnerIndex() const { return ownerIndex_; }
+  uint8_t ListKind() const { return listKind_; }
+  int32_t TrackNumber() const { return trackNumber_; }
+  const std::string& Name() const { return name_; }
+  bool RecordingOn() const { return recordingOn_; }
+  void SetRecording(bool on) { recordingOn_ = on; }
+  TObservedSignal* GetOwnerEntry() const;
+  TDigitComp* Component() const;
+  int64_t GetRiseDelay() const;
+  int64_t GetFallDelay() const;
+  // Where the last recorded item left the pen.
+  const TPenPoints& LastPen() const { return lastPen_; }
+  // The largest capacity a cluster may reach (tests lower it).
+  void SetMaxClusterCapacity(int32_t capacity) { maxCapacity_ = capacity; }
+
+  // --- entries
+  TTransitionCluster* Cluster(int64_t index) const { return static_cast<TTransitionCluster*>(Get(index)); }
+  TIntegerItem* IntegerItem(int64_t index) const { return static_cast<TIntegerItem*>(Get(index)); }
+  // Time of entry Index (a cluster or an integer item), unchecked.
+  int64_t EntryTime(int64_t index) const { return *static_cast<const int64_t*>(At(index)); }
+  void* GetEntryOrNil(int64_t index) const;
+  TTransitionCluster* ClusterOrNil(int64_t index) const { return static_cast<TTransitionCluster*>(GetEntryOrNil(index)); }
+  int64_t LastEntryTime() const;
+  bool HasAtMostOneEntry() const { return Count() < 2; }
+
+  // --- clock generator
+  bool IsClockGenerator() const;
+  void SetClockParams(int32_t rateIndex, int32_t startLevel);
+  void SetClockKind() { listKind_ = lkClock; }
+  int64_t HalfPeriod() const { return halfPeriod_; }
+  int32_t StartLevel() const { return startLevel_; }
+  static int64_t ClockEdgeTime(int64_t halfPeriod, int64_t n);
+  int64_t ClockEdgeTimeRaw(int64_t n) const { return n * halfPeriod_; }
+  static int32_t ClockEdgeValue(int32_t startLevel, int64_t n) { return startLevel ^ static_cast<int32_t>(n & 1); }
+  int32_t ClockEdgeValueOf(int64_t n) const { return ClockEdgeValue(startLevel_, n); }
+  // The computed edge cluster of edge N; the same block is rewritten by a
+  // later call for an edge of the same value.
+  const TTransitionCluster* ClockCluster(int64_t n);
+
+  // --- first items and recording
+  void InitFirstWaveItem(int32_t value, int mode, int64_t time);
+  void InitFirstIntegerItem(int32_t value, int mode, int64_t time);
+  // Appends a new edge cluster for Code at Time (stored input sequences).
+  int AddInputTransition(uint8_t code, int64_t time);
+  void AddWaveItem(const TTransitionItem& item, const TPenPoints& pen, int64_t delay);
+  void AddRecordedEdge(uint8_t code, int64_t time);
+  void AddIntegerItem(int32_t value, int64_t time);
+  // Recording switches from the observed mask of a state machine (with its
+  // number of inputs) or of a micro computer.
+  void UpdateStateMachineRecording(uint64_t mask, int32_t inputCount);
+  void UpdateMicroRecording(uint64_t mask);
+
+  // Edge cluster for Code at Time with this list's delays.
+  void BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const;
+  void RetimeEdgeCluster(TTransitionCluster& cluster, int64_t time) const;
+  TClusterPtr NewEdgeCluster(uint8_t code, int64_t time) const;
+
+  // --- lookups
+  bool FindCluster(int64_t time, int64_t& index) const;
+  uint8_t GetClusterAt(int64_t time, int64_t& index, TTransitionCluster*& entry, int64_t& nextIndex,
+                       TTransitionCluster*& nextEntry) const;
+  uint8_t GetClustersAround(int64_t time, int64_t& index, TTransitionCluster*& entry, TTransitionCluster*& before,
+                            TTransitionCluster*& after, TTransitionCluster*& secondAfter) const;
+  TValueAround GetValueAroundTimes(int64_t time, bool beyondEnd);
+
+  // --- walk
+  void ResetCursor() { walkCursor_ = 0; }
+  void StepCursor() { ++walkCursor_; }
+  int64_t WalkCursor() const { return walkCursor_; }
+  void* ClusterAtCursor(int64_t& cursor) const;
+  int64_t TimeAtCursor(int64_t& cursor) const;
+  int64_t CursorTime(int64_t& cursor) const;
+  const TTransitionCluster* NextClockCluster(int64_t& cursor);
+  void* NextEntry(int64_t& cursor);
+  void* NextEntryAtEnd(int64_t& cursor, bool& atEnd);
+
+  // --- input scan of the timing run
+  void AddPendingInputEvent(TPendingInputEvents& events, int64_t start, int64_t end);
+  void NextPendingInputEvent(TEdgeCopy& destination, int64_t& index);
+  int64_t InputScanStart() const { return inputScanStart_; }
+  int64_t InputScanEnd() const { return inputScanEnd_; }
+
+  // --- step-until search: 1 low to high, 2 high to low, other any change;
+  // the stop time is 1 ps before the edge starts, -1 when there is none.
+  void FindNextEdgeStop(int edgeKind, int64_t time, int64_t& stopTime);
+
+  // --- paint scan
+  void StartScan(int64_t step, int64_t end, int64_t limit, int64_t start);
+  bool NextWavePoint(int64_t& entryTime, TTransitionItem& item);
+  bool NextIntegerValue(int64_t& time, int32_t& value, bool& atEnd);
+  bool NextEdge(int64_t& time, uint8_t& code, bool& dense);
+  bool ScanFinished() const { return scanIndex_ == -2; }
+  int64_t ScanEnd() const { return scanEnd_; }
+  static int16_t InterpolateLevel(int32_t level1, int32_t level2, int64_t time1, int64_t time2, int64_t t);
+
+  // --- input edits with undo and redo
+  bool InsertInputTransition(TInsertRecord& record, uint8_t code, int64_t afterIndex);
+  void UndoInsertInputTransition(TInsertRecord& record);
+  void RedoInsertInputTransition(TInsertRecord& record);
+  bool DeleteInputTransition(TDeleteRecord& record);
+  void UndoDeleteInputTransition(TDeleteRecord& record);
+  void RedoDeleteInputTransition(TDeleteRecord& record);
+  bool MoveInputTransition(TMoveRecord& record, int64_t newTime, int64_t edgeIndex);
+  void UndoMoveInputTransition(TMoveRecord& record);
+  void RedoMoveInputTransition(TMoveRecord& record);
+  bool ChangeInitialBinaryTransition(TInitialValueRecord& record);
+  void UndoChangeInitialBinaryTransition(TInitialValueRecord& record);
+  void RedoChangeInitialBinaryTransition(TInitialValueRecord& record);
+  TInitialChange CheckInitialValueChange(int32_t newValue) const;
+  bool ChangeInitialValue(TTransitionCluster*& initialCluster, TRecordCluster& removedFirstEdge, int32_t newValue,
+                          int32_t& oldValue);
+  void RestoreInitialValue(TTransitionCluster* initialCluster, TRecordCluster& removedFirstEdge, int32_t oldValue);
+  void ReapplyInitialValue(TTransitionCluster* initialCluster, TRecordCluster& removedFirstEdge, int32_t newValue);
+  bool ChangeClockGeneratorParams(TClockParamsRecord& record);
+  void UndoChangeClockGeneratorParams(TClockParamsRecord& record);
+  void RedoChangeClockGeneratorParams(TClockParamsRecord& record);
+
+ private:
+  enum TEntryType : uint8_t { etNone, etClusters, etIntegers };
+
+  void CreateClockTemplates();
+  void ApplyOwnerClockParams();
+  void NoteEntryType(TEntryType type);
+  void FreeEntries();
+  TTransitionCluster* CurrentCluster();
+  void GrowCurrent(TTransitionCluster*& current);
+  void CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, int64_t delay);
+  bool NextScanCluster(bool& singleStep, bool& atEnd);
+  bool ScanClosingPhase(int64_t& entryTime, TTransitionItem& item);
+  void FinishScan() { scanIndex_ = -2; }
+  void InsertEntry(int64_t index, TRecordCluster& cluster);
+  void DeleteEntry(int64_t index, TRecordCluster& cluster);
+  void RebuildInitialCluster(TTransitionCluster* initialCluster, int32_t value);
+  void WriteOwnerInitialValue(int32_t value);
+
+  uint8_t componentKind_ = 0;
+  TObservedList* owner_ = nullptr;
+  int32_t ownerIndex_ = -1;
+  uint8_t listKind_ = lkNone;
+  int32_t trackNumber_ = 0;
+  int64_t walkCursor_ = -1;
+  std::string name_;
+  bool recordingOn_ = true;
+  int64_t scanLimit_ = -1;
+  int64_t scanEnd_ = -1;
+  int64_t inputScanStart_ = 0;
+  int64_t inputScanEnd_ = 0;
+  int64_t scanStep_ = -1;
+  int64_t scanIndex_ = -2;
+  int32_t scanItem_ = -1;
+  uint8_t scanPhase_ = 0;
+  TPenPoints lastPen_{{kInitialItemTime, 0}, {kInitialItemTime, 0}};
+  TTransitionItem scanSavedItem_{};
+  bool scanALater_ = false;
+  bool scanSkipped_ = false;
+  int64_t halfPeriod_ = 0;
+  int32_t startLevel_ = 0;
+  TClusterPtr clockTemplate0_;
+  TClusterPtr clockTemplate1_;
+  const void* scanEntry_ = nullptr;  // cluster or integer item being reported
+  TClusterPtr scanClock_;            // the clock edge being reported
+  TEntryType entryType_ = etNone;
+  int32_t maxCapacity_ = kMaxClusterCapacity;
+};
+
+}  // namespace zelk
