@@ -400,11 +400,17 @@ const TInstructionListRow* TVEX8Debugger::GetRow(int32_t index) const {
 
 void TVEX8Debugger::EnsureAddressTable() const {
   if (!RowOfAddressStale) return;
-  std::fill(RowOfAddress.begin(), RowOfAddress.end(), kRowNone);
+  // Only the entries of the previous list are cleared, so a short program
+  // reloaded again and again does not pay for the whole table.
+  for (int32_t address : FilledAddresses) RowOfAddress[address] = kRowNone;
+  FilledAddresses.clear();
   // Backwards, so the first of equal addresses wins.
   for (int32_t i = GetRowCount() - 1; i >= 0; --i) {
     const int32_t address = Rows[i]->Address;
-    if (address >= 0 && address < kMemorySize) RowOfAddress[address] = i;
+    if (address >= 0 && address < kMemorySize) {
+      RowOfAddress[address] = i;
+      FilledAddresses.push_back(address);
+    }
   }
   RowOfAddressStale = false;
 }

@@ -265,6 +265,7 @@ class TVEX8Debugger {
   std::vector<std::unique_ptr<TInstructionListRow>> Rows;
   std::vector<TDecodedOp> Ops;
   mutable std::vector<int32_t> RowOfAddress;
+  mutable std::vector<int32_t> FilledAddresses;
   mutable bool RowOfAddressStale = true;
 
   uint64_t TotalCycles = 0;

@@ -1,0 +1,483 @@
+// The executors against libz80ex on the same bytes: every row of the
+// instruction table from random machine states, and the flag rules
+// exhaustively over A, operand and carry.  The VEX8 differs from a Z80 in a
+// few places on purpose (BIT's S and P/V, CCF's H, the flags of IN r,(C),
+// HALT pushing its own address, the 11-T-state interrupt); those are checked
+// as deviations, everything else must agree bit for bit (F without its
+// undocumented bits 5 and 3) together with the T-states.
+
+#include <gtest/gtest.h>
+#include <z80ex/z80ex.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CpuTestRows.h"
+#include "VORPAsmTable.h"
+#include "VORPDebuggerVEX8.h"
+
+using namespace vex8;
+
+namespace {
+
+constexpr int32_t kDocumentedFlags = 0xD7;
+constexpr int32_t kCodeAddress = 0x0100;
+
+// libz80ex with the VEX8's memory map: stores below 8000h are dropped.
+class TReference {
+ public:
+  std::array<uint8_t, 0x10000> Memory{};
+  int RomWrites = 0;
+  uint8_t InputByte = 0;
+  int PortReads = 0;
+  int PortWrites = 0;
+  uint16_t LastPort = 0;
+  uint8_t LastOutput = 0;
+
+  TReference() {
+    Cpu = z80ex_create(&ReadMemory, this, &WriteMemory, this, &ReadPort, this, &WritePort, this, &ReadVector, this);
+  }
+  ~TReference() { z80ex_destroy(Cpu); }
+  TReference(const TReference&) = delete;
+  TReference& operator=(const TReference&) = delete;
+
+  void Set(Z80_REG_T reg, int32_t value) { z80ex_set_reg(Cpu, reg, static_cast<Z80EX_WORD>(value)); }
+  int32_t Get(Z80_REG_T reg) const { return z80ex_get_reg(Cpu, reg); }
+
+  // One whole instruction (prefixes included); its T-states.
+  int Step() {
+    RomWrites = PortReads = PortWrites = 0;
+    int tstates = 0;
+    do {
+      tstates += z80ex_step(Cpu);
+    } while (z80ex_last_op_type(Cpu) != 0);
+    return tstates;
+  }
+  int Interrupt() { return z80ex_int(Cpu); }
+  // Leaves a HALT and every other internal state behind.
+  void Reset() { z80ex_reset(Cpu); }
+  bool Halted() const { return z80ex_doing_halt(Cpu) != 0; }
+
+ private:
+  Z80EX_CONTEXT* Cpu;
+
+  static Z80EX_BYTE ReadMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* self) {
+    return static_cast<TReference*>(self)->Memory[address];
+  }
+  static void WriteMemory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
+    auto* ref = static_cast<TReference*>(self);
+    if (address < kRamStart) {
+      ++ref->RomWrites;
+    } else {
+      ref->Memory[address] = value;
+    }
+  }
+  static Z80EX_BYTE ReadPort(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
+    auto* ref = static_cast<TReference*>(self);
+    ++ref->PortReads;
+    ref->LastPort = port;
+    return ref->InputByte;
+  }
+  static void WritePort(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* self) {
+    auto* ref = static_cast<TReference*>(self);
+    ++ref->PortWrites;
+    ref->LastPort = port;
+    ref->LastOutput = value;
+  }
+  static Z80EX_BYTE ReadVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
+};
+
+// The VEX8 model with one instruction row at kCodeAddress and a NOP after it.
+class TOurs {
+ public:
+  TVEX8Debugger Cpu;
+  int32_t Flags = 0;
+
+  TOurs() {
+    Cpu.SetResetLine(kLevelLow, false);
+    Cpu.SetResetLine(kLevelHigh, false);
+  }
+
+  void Load(const TInstructionListRow& row) {
+    Cpu.ClearInstructionList();
+    Cpu.InsertRow(row);
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(row.Bytes[i]);
+    Cpu.LoadBytes(row.Address, row.ByteCount, bytes, kTagInstruction);
+    static const int kNop = cputest::TableRowOf("NOP", "");
+    TInstructionListRow nop = cputest::MakeRow(kNop, row.Address + row.ByteCount);
+    Cpu.InsertRow(nop);
+    const uint8_t zero[] = {0x00};
+    Cpu.LoadBytes(nop.Address, 1, zero, kTagInstruction);
+  }
+
+  // Clock cycles until the instruction completes (-1 when it never does).
+  int Run() {
+    Flags = 0;
+    for (int cycles = 1; cycles <= 40; ++cycles) {
+      Flags |= Cpu.ClockEdge(kLevelHigh, false);
+      Flags |= Cpu.ClockEdge(kLevelLow, false);
+      if (Flags & evCompleted) return cycles;
+    }
+    return -1;
+  }
+};
+
+// One machine state for both processors.
+struct TState {
+  int32_t A, F, B, C, D, E, H, L, IX, IY, SP, IFF;
+};
+
+int32_t RandomPointer(std::mt19937& rng) {
+  // Mostly RAM, so stores land; sometimes ROM, so the refusal is compared too.
+  const int32_t value = static_cast<int32_t>(rng() & 0xFFFF);
+  return rng() % 4 != 0 ? (value | 0x8000) : value;
+}
+
+TState RandomState(std::mt19937& rng) {
+  TState s;
+  s.A = rng() & 0xFF;
+  s.F = rng() & 0xFF;
+  const int32_t bc = RandomPointer(rng), de = RandomPointer(rng), hl = RandomPointer(rng);
+  s.B = bc >> 8, s.C = bc & 0xFF, s.D = de >> 8, s.E = de & 0xFF, s.H = hl >> 8, s.L = hl & 0xFF;
+  s.IX = RandomPointer(rng);
+  s.IY = RandomPointer(rng);
+  s.SP = RandomPointer(rng);
+  s.IFF = rng() & 1;
+  return s;
+}
+
+class ExecVersusZ80ex : public ::testing::Test {
+ protected:
+  TOurs Ours;
+  TReference Ref;
+  std::mt19937 Rng{0x5EED1234};
+
+  void SetUp() override {
+    // The same random bytes in both memories.
+    for (int32_t a = 0; a < kMemorySize; ++a) {
+      const uint8_t v = static_cast<uint8_t>(Rng());
+      Ref.Memory[a] = v;
+      Ours.Cpu.SetMemoryWord(a, v, kTagUntouched);
+    }
+  }
+
+  void Load(const TInstructionListRow& row) {
+    Ours.Load(row);
+    for (int i = 0; i < row.ByteCount; ++i) Ref.Memory[row.Address + i] = static_cast<uint8_t>(row.Bytes[i]);
+    Ref.Memory[row.Address + row.ByteCount] = 0x00;
+  }
+
+  void Apply(const TState& s) {
+    TVEX8Debugger& cpu = Ours.Cpu;
+    cpu.ResetCounters();
+    const int32_t words[] = {s.A, s.F, s.B, s.C, s.D, s.E, s.H, s.L};
+    for (int i = 0; i < 8; ++i) cpu.SetRegister(i, words[i]);
+    cpu.SetRegister(rIX, s.IX);
+    cpu.SetRegister(rIY, s.IY);
+    cpu.SetRegister(rSP, s.SP);
+    cpu.SetRegister(rIFF, s.IFF);
+    cpu.SetRegister(rPC, kCodeAddress);
+    Ref.Reset();
+    Ref.Set(regAF, (s.A << 8) | s.F);
+    Ref.Set(regBC, (s.B << 8) | s.C);
+    Ref.Set(regDE, (s.D << 8) | s.E);
+    Ref.Set(regHL, (s.H << 8) | s.L);
+    Ref.Set(regIX, s.IX);
+    Ref.Set(regIY, s.IY);
+    Ref.Set(regSP, s.SP);
+    Ref.Set(regPC, kCodeAddress);
+    Ref.Set(regIFF1, s.IFF);
+    Ref.Set(regIFF2, s.IFF);
+    Ref.Set(regIM, 1);
+  }
+
+  // Runs the loaded row from State on both and compares everything that the
+  // row may change.  Returns false after the first difference.
+  bool Compare(const TInstructionListRow& row, const TState& s, const std::string& what) {
+    const std::string name = row.MnemonicText + row.OperandText + " " + what;
+    const uint8_t mnemonic = row.MnemonicIndex;
+    const std::string p1 = row.Pattern1, p2 = row.Pattern2;
+
+    // Ports: the one the instruction addresses exists on both sides.
+    const bool in = mnemonic == mIN, out = mnemonic == mOUT;
+    const bool registerForm = (in && p2 == "(C)") || (out && p1 == "(C)");
+    const int32_t portAddress = registerForm ? s.C : (row.Value & 0xFF);
+    if (in || out) {
+      TVEX8Ports ports = Ours.Cpu.GetPorts();
+      ports[in ? 0 : kFirstOutputPort].Address = portAddress;
+      Ours.Cpu.SetPortAddresses(ports);
+      Ref.InputByte = static_cast<uint8_t>(Rng());
+      TPortLevels levels{};
+      TVEX8Debugger::PortBitsToLevels(Ref.InputByte, levels);
+      Ours.Cpu.SetPortLevels(0, levels);
+    }
+
+    Apply(s);
+    const int ourCycles = Ours.Run();
+    const int refCycles = Ref.Step();
+    const TVEX8Debugger& cpu = Ours.Cpu;
+
+    EXPECT_EQ(ourCycles, refCycles) << name << ": T-states";
+    const int32_t refAF = Ref.Get(regAF), refBC = Ref.Get(regBC), refDE = Ref.Get(regDE), refHL = Ref.Get(regHL);
+    EXPECT_EQ(cpu.GetRegister(rA), refAF >> 8) << name << ": A";
+    EXPECT_EQ((cpu.GetRegister(rB) << 8) | cpu.GetRegister(rC), refBC) << name << ": BC";
+    EXPECT_EQ((cpu.GetRegister(rD) << 8) | cpu.GetRegister(rE), refDE) << name << ": DE";
+    EXPECT_EQ((cpu.GetRegister(rH) << 8) | cpu.GetRegister(rL), refHL) << name << ": HL";
+    EXPECT_EQ(cpu.GetRegister(rIX), Ref.Get(regIX)) << name << ": IX";
+    EXPECT_EQ(cpu.GetRegister(rIY), Ref.Get(regIY)) << name << ": IY";
+    EXPECT_EQ(cpu.GetRegister(rSP), Ref.Get(regSP)) << name << ": SP";
+
+    // Flags, with the deviations of the VEX8.
+    const int32_t ourF = cpu.GetRegister(rF), refF = refAF & 0xFF;
+    int32_t compared = kDocumentedFlags;
+    if (mnemonic == mBIT) {
+      compared &= ~(kFlagS | kFlagPV);
+      EXPECT_EQ(ourF & (kFlagS | kFlagPV), 0) << name << ": BIT leaves S and P/V 0";
+    } else if (mnemonic == mCCF) {
+      compared &= ~kFlagH;
+      EXPECT_EQ(ourF & kFlagH, 0) << name << ": CCF clears H";
+    } else if (in && registerForm) {
+      compared = kFlagS | kFlagZ | kFlagPV;
+      EXPECT_EQ(ourF & kFlagC, 0) << name << ": IN r,(C) clears C";
+      EXPECT_EQ(ourF & (kFlagH | kFlagN), s.F & (kFlagH | kFlagN)) << name << ": IN r,(C) keeps H and N";
+    }
+    EXPECT_EQ(ourF & compared, refF & compared) << name << ": F " << std::hex << ourF << " vs " << refF;
+    if (mnemonic == mPOP && p1 == "AF") {
+      EXPECT_EQ(ourF, refF) << name << ": POP AF loads F whole";
+    }
+
+    // PC: a HALT stays on itself here; the reference's own HALT is compared
+    // only for the halted state.
+    if (mnemonic == mHALT) {
+      EXPECT_EQ(cpu.GetRegister(rPC), kCodeAddress) << name;
+      EXPECT_TRUE(cpu.IsHalted()) << name;
+      EXPECT_TRUE(Ref.Halted()) << name;
+    } else {
+      EXPECT_EQ(cpu.GetRegister(rPC), Ref.Get(regPC)) << name << ": PC";
+    }
+    // EI takes effect after the next instruction.
+    if (mnemonic == mEI) {
+      EXPECT_EQ(cpu.GetRegister(rIFF), s.IFF) << name;
+      EXPECT_TRUE(cpu.IsEIPending()) << name;
+      EXPECT_EQ(Ref.Get(regIFF1), 1) << name;
+    } else {
+      EXPECT_EQ(cpu.GetRegister(rIFF), Ref.Get(regIFF1)) << name << ": IFF";
+    }
+
+    // Memory the row can touch, and ROM stores refused on both sides.
+    const int32_t candidates[] = {(s.H << 8) | s.L, (s.B << 8) | s.C, (s.D << 8) | s.E,
+                                  (s.IX + row.Displacement) & 0xFFFF, (s.IY + row.Displacement) & 0xFFFF,
+                                  row.Value & 0xFFFF, (row.Value + 1) & 0xFFFF, (s.SP - 1) & 0xFFFF,
+                                  (s.SP - 2) & 0xFFFF};
+    for (int32_t a : candidates) {
+      EXPECT_EQ(cpu.GetMemoryWord(a) & 0xFF, Ref.Memory[a]) << name << ": memory " << std::hex << a;
+    }
+    const int ourRomWrites = (Ours.Flags & evRomWrite ? 1 : 0) + (Ours.Flags & evRomWriteTwo ? 2 : 0);
+    EXPECT_EQ(ourRomWrites, Ref.RomWrites) << name << ": ROM stores";
+
+    if (in) {
+      EXPECT_EQ(Ref.PortReads, 1) << name;
+      EXPECT_EQ(Ref.LastPort & 0xFF, portAddress) << name << ": port";
+      EXPECT_EQ(Ours.Flags & (evPortMismatch | evUndefinedInput), 0) << name;
+    }
+    if (out) {
+      EXPECT_EQ(Ref.PortWrites, 1) << name;
+      EXPECT_EQ(Ref.LastPort & 0xFF, portAddress) << name << ": port";
+      EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(cpu.GetPort(kFirstOutputPort)), Ref.LastOutput) << name;
+      EXPECT_EQ(Ours.Flags & (evOutput | evPortMismatch), evOutput) << name;
+    }
+    return !::testing::Test::HasFailure();
+  }
+};
+
+}  // namespace
+
+// Every form of the instruction set, each from many random states with
+// random operands.
+TEST_F(ExecVersusZ80ex, EveryTableRowFromRandomStates) {
+  for (int index = 0; index < kInstructionCount; ++index) {
+    for (int sample = 0; sample < 48; ++sample) {
+      int32_t value = static_cast<int32_t>(Rng() & 0xFFFF);
+      // Memory addresses mostly in RAM, as with the pointer registers.
+      if (Rng() % 4 != 0) value |= 0x8000;
+      const int32_t displacement = static_cast<int32_t>(Rng() % 256) - 128;
+      const TInstructionListRow row = cputest::MakeRow(index, kCodeAddress, value, displacement);
+      Load(row);
+      if (!Compare(row, RandomState(Rng), "sample " + std::to_string(sample))) return;
+    }
+  }
+}
+
+// Operands as the assembler stores them after masking (-1 written in the
+// source): the executors use the masked values, so they act as the bytes do.
+TEST_F(ExecVersusZ80ex, NegativeOperandsActAsTheirBytes) {
+  const struct {
+    const char* mnemonic;
+    const char* pattern;
+  } forms[] = {{"JP", "nn"}, {"CALL", "nn"}, {"LD", "(HL),n"}, {"IN", "A,(n)"}, {"LD", "A,(nn)"},
+               {"LD", "(nn),A"}, {"ADD", "A,n"}, {"LD", "HL,nn"}, {"OUT", "(n),A"}, {"LD", "(IX+d),n"}};
+  for (const auto& form : forms) {
+    const TInstructionListRow row = cputest::MakeRow(cputest::TableRowOf(form.mnemonic, form.pattern),
+                                                     kCodeAddress, -1, -1);
+    Load(row);
+    TState s = RandomState(Rng);
+    s.H = 0x90;
+    if (!Compare(row, s, "with -1")) return;
+  }
+}
+
+namespace {
+
+// The register forms of one mnemonic with B as operand (A for the A forms).
+struct TExhaustive {
+  const char* mnemonic;
+  const char* pattern;
+  bool usesOperand;  // sweep B as well as A
+};
+
+}  // namespace
+
+// Every value of A, of the operand and of the carry for each ALU form, and
+// every value with every carry for the rotates, shifts and bit tests.
+TEST_F(ExecVersusZ80ex, FlagsExhaustively) {
+  const TExhaustive forms[] = {
+      {"ADD", "A,B", true},  {"ADC", "A,B", true}, {"SUB", "B", true},  {"SBC", "A,B", true},
+      {"CP", "B", true},     {"AND", "B", true},   {"OR", "B", true},   {"XOR", "B", true},
+      {"ADD", "A,A", false}, {"ADC", "A,A", false}, {"SUB", "A", false}, {"SBC", "A,A", false},
+      {"CP", "A", false},    {"AND", "A", false},  {"XOR", "A", false}, {"INC", "A", false},
+      {"DEC", "A", false},   {"NEG", "", false},   {"CPL", "", false},  {"RLCA", "", false},
+      {"RRCA", "", false},   {"RLA", "", false},   {"RRA", "", false},  {"RLC", "A", false},
+      {"RRC", "A", false},   {"RL", "A", false},   {"RR", "A", false},  {"SLA", "A", false},
+      {"SRA", "A", false},   {"SRL", "A", false},  {"SCF", "", false},  {"CCF", "", false},
+  };
+  for (const TExhaustive& form : forms) {
+    const TInstructionListRow row =
+        cputest::MakeRow(cputest::TableRowOf(form.mnemonic, form.pattern), kCodeAddress);
+    Load(row);
+    TState s = RandomState(Rng);
+    for (int32_t a = 0; a < 256; ++a) {
+      for (int32_t b = 0; b < (form.usesOperand ? 256 : 1); ++b) {
+        for (int32_t carry = 0; carry < 2; ++carry) {
+          s.A = a;
+          s.B = b;
+          // The other flags vary too: some forms keep them.
+          s.F = (static_cast<int32_t>(Rng()) & 0xFE) | carry;
+          if (!Compare(row, s, "A=" + std::to_string(a) + " B=" + std::to_string(b) + " C=" +
+                                   std::to_string(carry))) {
+            return;
+          }
+        }
+      }
+    }
+  }
+  // BIT over every bit, value and incoming flags.
+  for (int bit = 0; bit < 8; ++bit) {
+    const TInstructionListRow row =
+        cputest::MakeRow(cputest::TableRowOf("BIT", std::to_string(bit) + ",B"), kCodeAddress);
+    Load(row);
+    TState s = RandomState(Rng);
+    for (int32_t b = 0; b < 256; ++b) {
+      for (int32_t f : {0x00, 0xFF, 0x01, 0xFE}) {
+        s.B = b;
+        s.F = f;
+        if (!Compare(row, s, "B=" + std::to_string(b) + " F=" + std::to_string(f))) return;
+      }
+    }
+  }
+}
+
+// Each operand form of the ALU, rotate, shift and bit families over a broad
+// sample of values: the same flag rules must hold whatever the operand's
+// source ((HL), (IX+d), n, another register).
+TEST_F(ExecVersusZ80ex, FlagsOfEveryOperandForm) {
+  for (int index = 0; index < kInstructionCount; ++index) {
+    const TInstructionDescr& d = InstructionTable[index];
+    switch (d.MnemonicIndex) {
+      case mADC: case mADD: case mSUB: case mSBC: case mCP: case mAND: case mOR: case mXOR: case mINC:
+      case mDEC: case mRL: case mRLC: case mRR: case mRRC: case mSLA: case mSRA: case mSRL: case mBIT:
+      case mRES: case mSET: case mRLD: case mRRD:
+        break;
+      default:
+        continue;
+    }
+    for (int sample = 0; sample < 512; ++sample) {
+      const int32_t operand = static_cast<int32_t>(Rng() & 0xFF);
+      const int32_t displacement = static_cast<int32_t>(Rng() % 256) - 128;
+      const TInstructionListRow row = cputest::MakeRow(index, kCodeAddress, operand, displacement);
+      Load(row);
+      TState s = RandomState(Rng);
+      s.A = static_cast<int32_t>(Rng() & 0xFF);
+      if (!Compare(row, s, "sample " + std::to_string(sample))) return;
+    }
+  }
+}
+
+// 16-bit arithmetic over a wide random sample, with the carries forced at the
+// interesting edges.
+TEST_F(ExecVersusZ80ex, SixteenBitArithmetic) {
+  const char* const patterns[][2] = {{"ADD", "HL,BC"}, {"ADD", "HL,HL"}, {"ADC", "HL,DE"}, {"ADC", "HL,SP"},
+                                     {"SBC", "HL,BC"}, {"SBC", "HL,HL"}, {"ADD", "IX,DE"}, {"ADD", "IY,IY"},
+                                     {"INC", "HL"},    {"DEC", "BC"},    {"INC", "IX"},    {"DEC", "SP"}};
+  const int32_t edges[] = {0x0000, 0x0001, 0x0FFF, 0x1000, 0x7FFF, 0x8000, 0xFFFF};
+  for (const auto& p : patterns) {
+    const TInstructionListRow row = cputest::MakeRow(cputest::TableRowOf(p[0], p[1]), kCodeAddress);
+    Load(row);
+    for (int sample = 0; sample < 4000; ++sample) {
+      TState s = RandomState(Rng);
+      if (sample < 49 * 2) {
+        const int32_t x = edges[(sample / 2) % 7], y = edges[(sample / 14) % 7];
+        s.H = x >> 8, s.L = x & 0xFF, s.B = y >> 8, s.C = y & 0xFF, s.D = y >> 8, s.E = y & 0xFF;
+        s.SP = y, s.IX = x, s.IY = x;
+        s.F = sample & 1;
+      }
+      if (!Compare(row, s, "sample " + std::to_string(sample))) return;
+    }
+  }
+}
+
+// The interrupt sequence is the VEX8's own: 11 T-states against the Z80's 13
+// in mode 1, and a HALT returns to itself instead of the next instruction.
+TEST(ExecInterruptVersusZ80ex, DeviationsOfTheInterruptSequence) {
+  for (bool halted : {false, true}) {
+    SCOPED_TRACE(halted ? "halted" : "running");
+    TVEX8Debugger cpu;
+    cputest::TProgram program;
+    program.Add("LD", "SP,nn", 0x9000).Add("EI").Add("NOP").Add(halted ? "HALT" : "NOP").Add("NOP");
+    program.Org(0x0038).Add("NOP");
+    program.LoadInto(cpu);
+    cpu.SetResetLine(kLevelLow, false);
+    cpu.SetResetLine(kLevelHigh, false);
+    cpu.SetIntLine(kLevelHigh);
+    auto instruction = [&]() {
+      int cycles = 0;
+      int32_t flags = 0;
+      while ((flags & evCompleted) == 0) {
+        flags = cpu.ClockEdge(kLevelHigh, false) | cpu.ClockEdge(kLevelLow, false);
+        ++cycles;
+      }
+      return cycles;
+    };
+    for (int i = 0; i < 4; ++i) instruction();
+    cpu.SetIntLine(kLevelLow);
+    EXPECT_EQ(instruction(), 11);
+    EXPECT_EQ(cpu.GetRegister(rPC), 0x0038);
+    const int32_t pushed = (cpu.GetMemoryWord(0x8FFE) & 0xFF) | ((cpu.GetMemoryWord(0x8FFF) & 0xFF) << 8);
+
+    TReference ref;
+    uint8_t code[] = {0x31, 0x00, 0x90, 0xFB, 0x00, static_cast<uint8_t>(halted ? 0x76 : 0x00), 0x00};
+    std::copy(std::begin(code), std::end(code), ref.Memory.begin());
+    ref.Set(regPC, 0);
+    ref.Set(regIM, 1);
+    for (int i = 0; i < 4; ++i) ref.Step();
+    EXPECT_EQ(ref.Interrupt(), 13);
+    EXPECT_EQ(ref.Get(regPC), 0x0038);
+    const int32_t refPushed = ref.Memory[0x8FFE] | (ref.Memory[0x8FFF] << 8);
+    EXPECT_EQ(pushed, halted ? 0x0005 : 0x0006);
+    EXPECT_EQ(refPushed, 0x0006);
+  }
+}
