@@ -450,10 +450,10 @@ void TOComponenti::SetPaperFormatNoUndo(int index) {
 
 void TOComponenti::GetVerticalList(TVerticalList& target) const { trackOrder_.CopyTo(&target); }
 
-void TOComponenti::StoreVerticalList(const TVerticalList& newOrder, const std::vector<TDigitComp*>& changed) {
+void TOComponenti::StoreVerticalList(const TVerticalList& newOrder, const std::vector<TObservedValueChange>& changes) {
   TUndoJournal sub;
-  for (TDigitComp* o : changed)
-    if (o) SetInitialValueWithUndo(sub, o, o->ClockRateIndex, o->InitialValue);
+  for (const TObservedValueChange& c : changes)
+    if (c.Object) SetInitialValueWithUndo(sub, c.Object, c.ClockRateIndex, c.InitialValue);
   ReplaceTrackOrderWithUndo(sub, newOrder);
   PushUndoTimingGroup(undo_, std::move(sub));
   SetModified(true);

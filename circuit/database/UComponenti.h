@@ -443,6 +443,13 @@ struct TObjectIterator {
   uint8_t Filter = 0;
 };
 
+// A new clock-rate row and initial value for an observed object.
+struct TObservedValueChange {
+  TDigitComp* Object = nullptr;
+  int32_t ClockRateIndex = 0;
+  int32_t InitialValue = 0;
+};
+
 struct TPaperFormatRow {
   const char* Name;
   int32_t Code;
@@ -523,7 +530,7 @@ class TOComponenti : public TODatiClass {
   int32_t NextTapWireIndex = 0;
   void GetVerticalList(TVerticalList& target) const;
   TVerticalList& TrackOrder() { return trackOrder_; }
-  void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TDigitComp*>& changedObjects);
+  void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TObservedValueChange>& changes);
 
   // --- Embedded state-machine files -----------------------------------------------
   TFSMstream* LookupFSMStream(const std::string& name) const;
