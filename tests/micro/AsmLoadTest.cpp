@@ -200,6 +200,41 @@ TEST(AsmLoad, CountsAndStateAfterFailures) {
   }
 }
 
+// The views look rows up by address; an address inside an instruction or
+// past the code finds none, whatever the row reference held before.
+TEST(AsmLoad, LookUpsByAddressOverAssembledCode) {
+  AsmRun run({"JP 5", "NOP", "NOP", "LD HL,0", "X: NOP"});
+  ASSERT_TRUE(run.ok);
+  const TInstructionListRow* row = run.cpu.GetRow(0);
+  int32_t index = 0;
+  for (int32_t address : {1, 2, 6, 9, 0x7FFF}) {
+    row = run.cpu.GetRow(0);
+    index = 0;
+    run.cpu.FindRow(address, index, row);
+    EXPECT_EQ(index, -1) << address;
+    EXPECT_EQ(row, nullptr) << address;
+  }
+  run.cpu.FindRow(8, index, row);
+  EXPECT_EQ(index, 4);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->SourceLine, 4);
+}
+
+// The symbol table lives on between runs; the caller clears it.
+TEST(AsmLoad, SecondRunNeedsAClearedSymbolTable) {
+  AsmRun run({"X: JP X"});
+  ASSERT_TRUE(run.ok);
+  TVEX8Debugger cpu;
+  int32_t instructions, symbols, line;
+  uint8_t code;
+  EXPECT_FALSE(run.assembler.Assemble("p", {"X: JP X"}, nullptr, cpu, nullptr, instructions, symbols, code, line));
+  EXPECT_EQ(code, 20);
+  TVEX8Debugger fresh;
+  run.assembler.ClearSymbolTable();
+  EXPECT_TRUE(run.assembler.Assemble("p", {"X: JP X"}, nullptr, fresh, nullptr, instructions, symbols, code, line));
+  EXPECT_EQ(symbols, 1);
+}
+
 TEST(AsmLoad, ProgressRunsThroughThreeLoops) {
   TVEX8Debugger cpu;
   TVEX8Assembler assembler;
