@@ -1,0 +1,404 @@
+// Gates (folding, delays, inertial cancelling), wired nodes and multiplexers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "Gates.h"
+#include "KernelTestKit.h"
+
+using namespace zelk;
+using kernel_test::TKernelBench;
+using kernel_test::TSeen;
+using kernel_test::TWarningSeen;
+
+namespace {
+
+const AlogicState kLevels[] = {lsLOW, lsHIGH, lsHIZ, lsUNKNOWN};
+
+// The gate functions as plain statements about their inputs.
+AlogicState Expected(uint8_t kind, const std::vector<AlogicState>& in) {
+  const bool anyLow = std::count(in.begin(), in.end(), lsLOW) > 0;
+  const bool anyHigh = std::count(in.begin(), in.end(), lsHIGH) > 0;
+  const bool anyOpen = std::any_of(in.begin(), in.end(), [](AlogicState v) { return v == lsHIZ || v == lsUNKNOWN; });
+  const auto invert = [](AlogicState v) { return v == lsLOW ? lsHIGH : v == lsHIGH ? lsLOW : v; };
+  switch (kind) {
+    case gkAND:
+    case gkNAND: {
+      const AlogicState v = anyLow ? lsLOW : anyOpen ? lsUNKNOWN : lsHIGH;
+      return kind == gkAND ? v : invert(v);
+    }
+    case gkOR:
+    case gkNOR: {
+      const AlogicState v = anyHigh ? lsHIGH : anyOpen ? lsUNKNOWN : lsLOW;
+      return kind == gkOR ? v : invert(v);
+    }
+    case gkEXOR:
+      return anyOpen ? lsUNKNOWN : (std::count(in.begin(), in.end(), lsHIGH) % 2 ? lsHIGH : lsLOW);
+    case gkNOT:
+      return anyOpen ? lsUNKNOWN : invert(in[0]);
+    default:
+      return anyOpen ? lsUNKNOWN : in[0];
+  }
+}
+
+// A gate whose inputs each have their own input port, and a probe on its output.
+struct TGateBench : TKernelBench {
+  TGateBench(uint8_t kind, int inputs, TKernelTime rise = 5, TKernelTime fall = 2) {
+    Gate = C.AddGate(kind, inputs);
+    for (int i = 0; i < inputs; ++i) Ports.push_back(Drive(Gate, 2 + i));
+    Out = Probe(Gate, 1);
+    C.SetDelay(Gate, dtRise, rise);
+    C.SetDelay(Gate, dtFall, fall);
+    C.Reset();
+  }
+  TAlogicGate& G() { return *Get<TAlogicGate>(Gate); }
+  int32_t Gate;
+  int32_t Out;
+  std::vector<int32_t> Ports;
+};
+
+}  // namespace
+
+TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
+  for (uint8_t kind : {gkAND, gkOR, gkNAND, gkNOR, gkEXOR}) {
+    for (int inputs : {2, 3}) {
+      int combos = 1;
+      for (int i = 0; i < inputs; ++i) combos *= 4;
+      for (int code = 0; code < combos; ++code) {
+        TGateBench b(kind, inputs);
+        std::vector<AlogicState> in;
+        for (int i = 0, c = code; i < inputs; ++i, c /= 4) in.push_back(kLevels[c % 4]);
+        for (int i = 0; i < inputs; ++i) b.Set(b.Ports[static_cast<size_t>(i)], in[static_cast<size_t>(i)], 0);
+        b.Settle();
+        EXPECT_EQ(b.G().Compute(), Expected(kind, in)) << int(kind) << " code " << code;
+        EXPECT_EQ(b.Value(b.Out), Expected(kind, in)) << int(kind) << " code " << code;
+      }
+    }
+  }
+  for (uint8_t kind : {gkNOT, gkBUFFER}) {
+    for (AlogicState v : kLevels) {
+      TGateBench b(kind, 1);
+      b.Set(b.Ports[0], v, 0);
+      b.Settle();
+      EXPECT_EQ(b.Value(b.Out), Expected(kind, {v})) << int(kind) << " " << int(v);
+    }
+  }
+}
+
+TEST(LogicGate, WideGatesAndListedCases) {
+  struct Case {
+    uint8_t Kind;
+    std::vector<AlogicState> In;
+    AlogicState Out;
+  };
+  const Case cases[] = {
+      {gkAND, {lsLOW, lsUNKNOWN}, lsLOW},
+      {gkAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
+      {gkNAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
+      {gkEXOR, {lsHIGH, lsHIZ}, lsUNKNOWN},
+      {gkEXOR, {lsHIZ, lsHIGH}, lsUNKNOWN},
+      {gkAND, std::vector<AlogicState>(8, lsHIGH), lsHIGH},
+      {gkNAND, {lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsLOW}, lsHIGH},
+      {gkOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsLOW, lsUNKNOWN}, lsUNKNOWN},
+      {gkNOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
+      {gkEXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
+      {gkEXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW}, lsHIGH},
+  };
+  for (const Case& k : cases) {
+    TGateBench b(k.Kind, static_cast<int>(k.In.size()));
+    for (size_t i = 0; i < k.In.size(); ++i) b.Set(b.Ports[i], k.In[i], 0);
+    b.Settle();
+    EXPECT_EQ(b.Value(b.Out), k.Out) << int(k.Kind) << " with " << k.In.size() << " inputs";
+  }
+}
+
+TEST(LogicGate, RiseAndFallDelaysDependOnTheNewValue) {
+  TGateBench b(gkNOT, 1, 7, 3);
+  b.Set(b.Ports[0], lsLOW, 0);     // -> HIGH after the rise delay
+  b.Set(b.Ports[0], lsHIGH, 20);   // -> LOW after the fall delay
+  b.Set(b.Ports[0], lsHIZ, 40);    // -> UNKNOWN after the fall delay
+  b.Set(b.Ports[0], lsUNKNOWN, 60);  // same result: nothing scheduled
+  b.Settle();
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{7, lsHIGH}, {23, lsLOW}, {43, lsUNKNOWN}}));
+  EXPECT_EQ(b.G().GetLastValue(), lsUNKNOWN);
+  EXPECT_EQ(b.C.GetNow(), 60);
+}
+
+// Rise 5 ps, fall 2 ps: a change to HIGH scheduled at 100 for 105 is
+// overtaken at 101 by a change to LOW due at 103, and dropped.
+TEST(LogicGate, AFasterChangeCancelsTheSlowerOneItOvertakes) {
+  TGateBench b(gkBUFFER, 1);
+  b.Set(b.Ports[0], lsLOW, 0);
+  b.Set(b.Ports[0], lsHIGH, 100);
+  b.Set(b.Ports[0], lsLOW, 101);
+  b.RunTo(101);
+  EXPECT_EQ(b.G().GetCancelFrom(), 103);
+  EXPECT_EQ(b.G().GetCancelTo(), 105);
+  b.Settle();
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{2, lsLOW}}));
+  EXPECT_EQ(b.C.GetNow(), 105);
+  EXPECT_EQ(b.G().GetPinValue(1), lsLOW);
+  EXPECT_FALSE(b.G().IsSwitching());
+}
+
+// A change scheduled after the window was set, falling due inside it, was
+// not overtaken by anything and must arrive; the output always ends on the
+// value the gate scheduled last.
+TEST(LogicGate, ChangesScheduledAfterAnOvertakingAreKept) {
+  struct Case {
+    const char* Name;
+    TKernelTime UnknownAt;   // when the input goes UNKNOWN (fall delay 2)
+    std::vector<TSeen> Out;  // changes seen on the output
+  };
+  const Case cases[] = {
+      {"due at the end of the window", 103, {{2, lsLOW}, {105, lsUNKNOWN}}},
+      {"due inside the window", 102, {{2, lsLOW}, {104, lsUNKNOWN}}},
+  };
+  for (const Case& k : cases) {
+    TGateBench b(gkBUFFER, 1);
+    b.Set(b.Ports[0], lsLOW, 0);
+    b.Set(b.Ports[0], lsHIGH, 100);
+    b.Set(b.Ports[0], lsLOW, 101);
+    b.Set(b.Ports[0], lsUNKNOWN, k.UnknownAt);
+    b.Settle();
+    EXPECT_EQ(b.Changes(b.Out), k.Out) << k.Name;
+    EXPECT_EQ(b.G().GetPinValue(1), b.G().GetLastValue()) << k.Name;
+    EXPECT_EQ(b.G().GetPinValue(1), lsUNKNOWN) << k.Name;
+    EXPECT_EQ(b.G().GetPendingChanges(), 0) << k.Name;
+  }
+}
+
+// Transport semantics written out independently: every evaluation replaces
+// the transactions at or after its own time.
+TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 200; ++round) {
+    const uint8_t kind = static_cast<uint8_t>(rng() % 5);
+    const TKernelTime rise = 1 + rng() % 12, fall = 1 + rng() % 12;
+    TGateBench b(kind, 2, rise, fall);
+    // Random input changes, several at equal times.
+    std::vector<std::vector<std::pair<TKernelTime, AlogicState>>> stim(2);
+    for (auto& s : stim) {
+      TKernelTime t = 0;
+      for (int i = 0; i < 12; ++i) {
+        s.push_back({t, kLevels[rng() % 4]});
+        t += rng() % 8;
+      }
+    }
+    for (size_t i = 0; i < 2; ++i)
+      for (auto [t, v] : stim[i]) b.Set(b.Ports[i], v, t);
+    b.Settle();
+
+    // Reference: inputs start UNKNOWN (linked pins), output UNKNOWN.
+    std::vector<std::pair<TKernelTime, AlogicState>> events;  // (time, value) of the output, in time order
+    std::vector<std::pair<TKernelTime, AlogicState>> pending;
+    std::vector<AlogicState> in(2, lsUNKNOWN);
+    AlogicState out = lsUNKNOWN;
+    std::vector<TKernelTime> times;
+    for (auto& s : stim)
+      for (auto& e : s) times.push_back(e.first);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    auto mature = [&](TKernelTime upTo) {
+      std::sort(pending.begin(), pending.end(), [](auto& x, auto& y) { return x.first < y.first; });
+      while (!pending.empty() && pending.front().first <= upTo) {
+        if (pending.front().second != out) {
+          out = pending.front().second;
+          events.push_back(pending.front());
+        }
+        pending.erase(pending.begin());
+      }
+    };
+    for (TKernelTime t : times) {
+      mature(t);
+      std::vector<AlogicState> before = in;
+      for (size_t i = 0; i < 2; ++i)
+        for (auto& e : stim[i])
+          if (e.first == t) in[i] = e.second;  // the last one posted at a time wins
+      // The node passes HIZ through; the gate reads it as UNKNOWN.
+      auto seen = [](AlogicState v) { return v; };
+      if (seen(before[0]) == seen(in[0]) && seen(before[1]) == seen(in[1])) continue;
+      const AlogicState r = Expected(kind, in);
+      const TKernelTime due = t + (r == lsHIGH ? rise : fall);
+      pending.erase(std::remove_if(pending.begin(), pending.end(), [&](auto& p) { return p.first >= due; }),
+                    pending.end());
+      pending.push_back({due, r});
+    }
+    mature(NoEventTime);
+    std::vector<TSeen> expected;
+    for (auto& e : events) expected.push_back({e.first, e.second});
+    ASSERT_EQ(b.Changes(b.Out), expected) << "round " << round << " kind " << int(kind);
+  }
+}
+
+TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
+  // Reference by counting the drivers that are not HIZ.
+  auto expected = [](const std::vector<AlogicState>& d, AlogicState& value, int& warning) {
+    const auto n = [&](AlogicState v) { return std::count(d.begin(), d.end(), v); };
+    const auto l = n(lsLOW), h = n(lsHIGH), u = n(lsUNKNOWN);
+    warning = -1;
+    value = lsUNKNOWN;
+    if (l > 0 && h > 0)
+      warning = reMORE_OUTPUTS_TO_NODE;
+    else if (u > 0 && l + h + u > 1)
+      warning = reMORE_UNKNOWN_OUTPUTS_TO_NODE;
+    else if (u == 1)
+      value = lsUNKNOWN;
+    else if (l > 1)
+      value = lsLOW, warning = reMORE_LOW_OUTPUTS_TO_NODE;
+    else if (h > 1)
+      value = lsHIGH, warning = reMORE_HIGH_OUTPUTS_TO_NODE;
+    else
+      value = l ? lsLOW : h ? lsHIGH : lsHIZ;
+  };
+  for (int drivers = 0; drivers <= 3; ++drivers) {
+    int combos = 1;
+    for (int i = 0; i < drivers; ++i) combos *= 4;
+    for (int code = 0; code < combos; ++code) {
+      TKernelBench b;
+      // The last node pin stays unlinked: a driver that is always HIZ.
+      const int32_t node = b.C.AddNode(drivers + 2);
+      const int32_t out = b.C.AddOutPort();
+      std::vector<int32_t> ports;
+      for (int i = 0; i < drivers; ++i) {
+        b.C.AddInPort();
+        ports.push_back(b.C.InPortCount());
+        ASSERT_TRUE(b.C.Link(node, i + 1, b.C.InPort(b.C.InPortCount()).Id, 1));
+      }
+      ASSERT_TRUE(b.C.Link(node, drivers + 1, out, 1));
+      b.C.Reset();
+      std::vector<AlogicState> d;
+      for (int i = 0, c = code; i < drivers; ++i, c /= 4) d.push_back(kLevels[c % 4]);
+      for (int i = 0; i < drivers; ++i) b.Set(ports[static_cast<size_t>(i)], d[static_cast<size_t>(i)], 50);
+      // A node without drivers resolves as soon as anything makes it evaluate.
+      if (drivers == 0) b.C.PostEvent(mkInputChanged, node, lsHIZ, drivers + 2, 50);
+      b.Settle();
+      AlogicState value;
+      int warning;
+      expected(d, value, warning);
+      EXPECT_EQ(b.Value(out), value) << drivers << " drivers, code " << code;
+      if (warning < 0)
+        EXPECT_TRUE(b.Warnings.empty()) << drivers << " drivers, code " << code;
+      else
+        EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{50, static_cast<TRunningError>(warning), node}}))
+            << drivers << " drivers, code " << code;
+    }
+  }
+}
+
+TEST(WiredNode, AConflictRaisesItsWarningAtEveryResolution) {
+  TKernelBench b;
+  const int32_t node = b.C.AddNode(3);
+  const int32_t out = b.C.AddOutPort();
+  for (int i = 1; i <= 2; ++i) ASSERT_TRUE(b.C.Link(node, i, b.C.AddInPort(), 1));
+  ASSERT_TRUE(b.C.Link(node, 3, out, 1));
+  b.C.Reset();
+  b.Set(1, lsLOW, 0);
+  b.Set(2, lsHIGH, 0);
+  b.Set(2, lsUNKNOWN, 10);
+  b.Set(2, lsHIZ, 20);
+  b.Set(1, lsHIZ, 30);
+  b.Settle();
+  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{0, reMORE_OUTPUTS_TO_NODE, node},
+                                                    {10, reMORE_UNKNOWN_OUTPUTS_TO_NODE, node}}));
+  EXPECT_EQ(b.Changes(out), (std::vector<TSeen>{{0, lsUNKNOWN}, {20, lsLOW}, {30, lsHIZ}}));
+  EXPECT_EQ(b.Get<TAnode>(node)->GetState(), 2);
+  // The conflict at 0 re-drove the net although its value stayed UNKNOWN.
+  EXPECT_EQ(b.Seen[out].front(), (TSeen{0, lsUNKNOWN}));
+  EXPECT_EQ(b.Seen[out][1], (TSeen{10, lsUNKNOWN}));
+}
+
+namespace {
+
+struct TMuxBench : TKernelBench {
+  explicit TMuxBench(int selects) : Selects(selects) {
+    Mux = C.AddMultiplexer(selects);
+    for (int k = 0; k < selects; ++k) Select.push_back(Drive(Mux, 2 + k));
+    for (int d = 0; d < (1 << selects); ++d) Data.push_back(Drive(Mux, 8 + d));
+    Out = Probe(Mux, 1);
+    C.SetDelay(Mux, dtOutput, 5);
+    C.Reset();
+  }
+  void SetIndex(int index, TKernelTime t) {
+    for (int k = 0; k < Selects; ++k) Set(Select[static_cast<size_t>(k)], (index >> (Selects - 1 - k)) & 1 ? lsHIGH : lsLOW, t);
+  }
+  int Selects;
+  int32_t Mux, Out;
+  std::vector<int32_t> Select, Data;
+};
+
+}  // namespace
+
+TEST(Multiplexer, PinRolesInterleaveSelectAndDataPins) {
+  TheCircuit c;
+  const int32_t mux = c.AddMultiplexer(3);
+  TAcomponentBase* m = c.Component(mux);
+  EXPECT_EQ(m->GetPinCount(), 12);
+  std::vector<int32_t> pins;
+  for (int role = 1; role <= 15; ++role) pins.push_back(m->MapPin(role));
+  EXPECT_EQ(pins, (std::vector<int32_t>{1, 4, 7, 12, 0, 0, 0, 2, 3, 5, 6, 8, 9, 10, 11}));
+  EXPECT_EQ(m->MapPin(16), 0);
+  EXPECT_EQ(m->InstanceName(), "Mux_3_Controls");
+  const int32_t big = c.AddMultiplexer(7);
+  EXPECT_EQ(c.Component(big)->GetErrorCode(), ecMuxSelects);
+  EXPECT_EQ(c.Component(big)->GetPinCount(), 7 + 128 + 1);
+  EXPECT_EQ(c.Component(big)->MapPin(7), 71);
+}
+
+TEST(Multiplexer, SelectsTheDataInputNamedByTheSelectInputs) {
+  for (int selects : {1, 2, 3}) {
+    const int n = 1 << selects;
+    for (int index = 0; index < n; ++index) {
+      TMuxBench b(selects);
+      // Data d is HIGH exactly for d == index, or LOW exactly there.
+      for (bool high : {true, false}) {
+        const TKernelTime t = high ? 0 : 100;
+        for (int d = 0; d < n; ++d) b.Set(b.Data[static_cast<size_t>(d)], (d == index) == high ? lsHIGH : lsLOW, t);
+        b.SetIndex(index, t);
+        b.RunTo(t + 50);
+        EXPECT_EQ(b.Value(b.Out), high ? lsHIGH : lsLOW) << selects << " selects, index " << index;
+      }
+    }
+  }
+  // Select roles 2 and 3 at HIGH, LOW pick data role 10.
+  TMuxBench b(2);
+  b.Set(b.Data[2], lsHIGH, 0);
+  b.Set(b.Select[0], lsHIGH, 0);
+  b.Set(b.Select[1], lsLOW, 0);
+  b.Settle();
+  EXPECT_EQ(b.Get<TAmultiplexer>(b.Mux)->GetSelected(), b.C.Component(b.Mux)->MapPin(10));
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{5, lsHIGH}}));
+}
+
+TEST(Multiplexer, UnselectedDataIsIgnoredAndUnknownSelectsGiveUnknown) {
+  TMuxBench b(1);
+  // Before the first select change no data input is selected.
+  b.Set(b.Data[0], lsHIGH, 0);
+  b.Settle();
+  EXPECT_TRUE(b.Seen[b.Out].empty());
+  b.SetIndex(0, 10);
+  b.Set(b.Data[1], lsHIGH, 30);   // not selected
+  b.Set(b.Data[0], lsHIZ, 50);    // selected: UNKNOWN
+  b.Set(b.Select[0], lsUNKNOWN, 70);
+  b.Set(b.Data[0], lsLOW, 90);    // nothing selected now
+  b.Settle();
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{15, lsHIGH}, {55, lsUNKNOWN}}));
+  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{70, reINVALID_CONTROLS, b.Mux}}));
+  EXPECT_EQ(b.Get<TAmultiplexer>(b.Mux)->GetSelected(), 255);
+}
+
+// A select that flips back before the first change arrived must not leave
+// that change standing on the output.
+TEST(Multiplexer, OutputFollowsASelectThatFlipsWithinTheDelay) {
+  TMuxBench b(1);
+  b.Set(b.Data[0], lsLOW, 0);
+  b.Set(b.Data[1], lsHIGH, 0);
+  b.SetIndex(0, 0);
+  b.SetIndex(1, 20);
+  b.SetIndex(0, 22);
+  b.Settle();
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{5, lsLOW}, {25, lsHIGH}, {27, lsLOW}}));
+}
