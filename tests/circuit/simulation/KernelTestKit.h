@@ -115,4 +115,33 @@ class TKernelBench {
   std::vector<TWarningSeen> Warnings;
 };
 
+// One device with input ports on chosen input roles and probes on chosen
+// output roles.
+class TDeviceBench : public TKernelBench {
+ public:
+  void Attach(int32_t device, const std::vector<int32_t>& inputRoles, const std::vector<int32_t>& outputRoles) {
+    Dev = device;
+    for (int32_t role : inputRoles) In[role] = Drive(Dev, role);
+    for (int32_t role : outputRoles) Out[role] = Probe(Dev, role);
+  }
+  void Apply(int32_t role, AlogicState v, TKernelTime t) { Set(In.at(role), v, t); }
+  AlogicState Q(int32_t role) const { return Value(Out.at(role)); }
+  std::vector<TSeen> QChanges(int32_t role) const { return Changes(Out.at(role)); }
+  // Outputs First.. First+Count-1 read as a number, least significant first;
+  // -1 when any of them is not LOW or HIGH.
+  int64_t Number(int32_t first, int32_t count) const {
+    int64_t n = 0;
+    for (int32_t j = 0; j < count; ++j) {
+      const AlogicState v = Q(first + j);
+      if (v != lsLOW && v != lsHIGH) return -1;
+      if (v == lsHIGH) n |= int64_t{1} << j;
+    }
+    return n;
+  }
+
+  int32_t Dev = 0;
+  std::map<int32_t, int32_t> In;   // role -> input port number
+  std::map<int32_t, int32_t> Out;  // role -> probe identifier
+};
+
 }  // namespace kernel_test

@@ -1,0 +1,253 @@
+// Counters: clear, load, counting either way, terminal count, warnings.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Counters.h"
+#include "Gates.h"
+#include "KernelTestKit.h"
+
+using namespace zelk;
+using kernel_test::TDeviceBench;
+using kernel_test::TSeen;
+using kernel_test::TWarningSeen;
+
+namespace {
+
+constexpr TKernelTime kPeriod = 100;  // well above the 10 ps delays
+
+// A counter with every control and data input driven and every output probed.
+struct TCounterBench : TDeviceBench {
+  TCounterBench(uint8_t type, int32_t width) : Width(width) {
+    const int32_t id = C.AddCounter(ccBinary, type, width);
+    std::vector<int32_t> ins = {crClock, crEnable, crClear}, outs = {crTC};
+    TAcomponentBase* c = C.Component(id);
+    if (c->MapPin(crLoad) != 0) ins.push_back(crLoad);
+    if (c->MapPin(crUpDown) != 0) ins.push_back(crUpDown);
+    for (int32_t j = 0; j < width; ++j) {
+      if (c->MapPin(crData0 + j) != 0) ins.push_back(crData0 + j);
+      outs.push_back(crQ0 + j);
+    }
+    Attach(id, ins, outs);
+    C.Reset();
+    // Idle levels: clock LOW, enabled, not cleared, not loading, counting up.
+    for (int32_t role : {crEnable, crClear, crLoad, crUpDown})
+      if (In.count(role)) Apply(role, lsHIGH, 0);
+    Apply(crClock, lsLOW, 0);
+    RunTo(0);
+    T = 0;
+  }
+  // Applies the levels, then one clock edge, and lets it settle.
+  void Clock(std::initializer_list<std::pair<int32_t, AlogicState>> levels = {}) {
+    T += kPeriod;
+    for (auto [role, v] : levels) Apply(role, v, T);
+    Apply(crClock, lsHIGH, T + kPeriod / 2);
+    Apply(crClock, lsLOW, T + kPeriod - 10);
+    RunTo(T + kPeriod - 1);
+    T += kPeriod;
+  }
+  void At(std::initializer_list<std::pair<int32_t, AlogicState>> levels) {
+    T += kPeriod;
+    for (auto [role, v] : levels) Apply(role, v, T);
+    RunTo(T + kPeriod - 1);
+  }
+  int64_t Count() const { return Number(crQ0, Width); }
+  TAcounter& Counter() { return *Get<TAcounter>(Dev); }
+  int32_t Width;
+  TKernelTime T = 0;
+};
+
+}  // namespace
+
+TEST(Counter, RolesAndPinCountsPerType) {
+  struct Case {
+    uint8_t Type;
+    int32_t Pins, Load, UpDown, Data0, Q0, Q1;
+  };
+  const Case cases[] = {
+      {ctUp, 8, 0, 0, 0, 5, 6},
+      {ctBidir, 9, 0, 5, 0, 6, 7},
+      {ctUpLoadAsync, 13, 5, 0, 6, 7, 9},
+      {ctUpLoadSync, 13, 5, 0, 6, 7, 9},
+      {ctBidirLoadAsync, 14, 5, 6, 7, 8, 10},
+      {ctBidirLoadSync, 14, 5, 6, 7, 8, 10},
+  };
+  for (const Case& k : cases) {
+    TAcounter c(1, ccBinary, k.Type, 4);
+    EXPECT_EQ(c.GetPinCount(), k.Pins) << int(k.Type);
+    EXPECT_EQ(c.MapPin(crLoad), k.Load) << int(k.Type);
+    EXPECT_EQ(c.MapPin(crUpDown), k.UpDown) << int(k.Type);
+    EXPECT_EQ(c.MapPin(crData0), k.Data0) << int(k.Type);
+    EXPECT_EQ(c.MapPin(crQ0), k.Q0) << int(k.Type);
+    EXPECT_EQ(c.MapPin(crQ0 + 1), k.Q1) << int(k.Type);
+    EXPECT_EQ(c.MapPin(crQ0 + 4), 0) << int(k.Type);
+    EXPECT_EQ(c.GetPinDirection(c.MapPin(crQ0)), pdOutput);
+    EXPECT_EQ(c.GetPinDirection(3), pdOutput);
+  }
+  TAcounter wide(1, ccBinary, ctBidirLoadSync, 40);
+  EXPECT_EQ(wide.GetErrorCode(), ecCounterWidth);
+  EXPECT_EQ(wide.GetWidth(), 32);
+  EXPECT_EQ(wide.GetPinCount(), 70);
+  TAcounter odd(1, ccBinary, 9, 4);
+  EXPECT_EQ(odd.GetPinCount(), 0);
+  EXPECT_FALSE(odd.HandleMessage(mkEvaluate));
+  EXPECT_EQ(odd.GetErrorCode(), ecBadType);
+  EXPECT_EQ(odd.InstanceName(), "??Bin_4");
+}
+
+TEST(Counter, StaysUnknownUntilClearedThenWrapsBothWays) {
+  TCounterBench b(ctBidirLoadSync, 4);
+  b.Clock();
+  b.Clock();
+  EXPECT_EQ(b.Count(), -1);
+  EXPECT_EQ(b.Q(crTC), lsUNKNOWN);
+  EXPECT_TRUE(b.Counter().GetUnknownBits() != 0);
+
+  b.At({{crClear, lsLOW}});  // clear acts at once, without a clock edge
+  EXPECT_EQ(b.Count(), 0);
+  EXPECT_EQ(b.Q(crTC), lsLOW);
+  b.At({{crClear, lsHIGH}});
+  for (int64_t n = 1; n <= 15; ++n) {
+    b.Clock();
+    ASSERT_EQ(b.Count(), n);
+    EXPECT_EQ(b.Q(crTC), n == 15 ? lsHIGH : lsLOW) << n;
+  }
+  b.Clock();
+  EXPECT_EQ(b.Count(), 0);
+  EXPECT_EQ(b.Q(crTC), lsLOW);
+
+  // Counting down: 0 shows TC at once, as the direction is read when TC is computed.
+  b.Clock({{crUpDown, lsLOW}});
+  EXPECT_EQ(b.Count(), 15);
+  EXPECT_EQ(b.Q(crTC), lsLOW);
+  for (int64_t n = 14; n >= 0; --n) b.Clock();
+  EXPECT_EQ(b.Count(), 0);
+  EXPECT_EQ(b.Q(crTC), lsHIGH);
+  EXPECT_TRUE(b.Warnings.empty());
+}
+
+TEST(Counter, ClearBeatsLoadAndLoadBeatsCounting) {
+  TCounterBench b(ctBidirLoadSync, 4);
+  b.At({{crClear, lsLOW}});
+  b.At({{crClear, lsHIGH}});
+  // Load 1010 at the edge.
+  b.Clock({{crLoad, lsLOW}, {crData0 + 1, lsHIGH}, {crData0 + 3, lsHIGH}, {crData0, lsLOW}, {crData0 + 2, lsLOW}});
+  EXPECT_EQ(b.Count(), 10);
+  b.Clock();  // load still LOW: loads again instead of counting
+  EXPECT_EQ(b.Count(), 10);
+  // Load without an edge does nothing in the synchronous counter.
+  b.At({{crData0, lsHIGH}});
+  EXPECT_EQ(b.Count(), 10);
+  b.Clock({{crClear, lsLOW}});
+  EXPECT_EQ(b.Count(), 0);
+  b.Clock({{crClear, lsHIGH}, {crLoad, lsHIGH}, {crEnable, lsLOW}});
+  EXPECT_EQ(b.Count(), 0);  // not enabled
+  b.Clock({{crEnable, lsHIGH}});
+  EXPECT_EQ(b.Count(), 1);
+}
+
+TEST(Counter, UndefinedControlsWarnAndKeepTheCount) {
+  TCounterBench b(ctBidirLoadSync, 4);
+  b.At({{crClear, lsLOW}});
+  b.At({{crClear, lsHIGH}});
+  b.Clock();
+  b.Clock();
+  ASSERT_EQ(b.Count(), 2);
+  b.Warnings.clear();
+
+  b.Clock({{crEnable, lsUNKNOWN}});
+  EXPECT_EQ(b.Count(), 2);
+  b.Clock({{crEnable, lsHIGH}, {crUpDown, lsHIZ}});
+  EXPECT_EQ(b.Count(), 2);
+  EXPECT_EQ(b.Q(crTC), lsLOW);  // TC is computed again only when something acts
+  b.Clock({{crLoad, lsUNKNOWN}, {crUpDown, lsHIGH}});
+  EXPECT_EQ(b.Count(), 3);  // load undefined: warned, then counts
+  b.Clock({{crLoad, lsHIGH}, {crClear, lsHIZ}});
+  EXPECT_EQ(b.Count(), 4);  // clear undefined: warned, then counts
+  ASSERT_EQ(b.Warnings.size(), 4u);
+  EXPECT_EQ(b.Warnings[0].Warning, reINVALID_ENABLE);
+  EXPECT_EQ(b.Warnings[1].Warning, reINVALID_FORWARD);
+  EXPECT_EQ(b.Warnings[2].Warning, reINVALID_LOAD);
+  EXPECT_EQ(b.Warnings[3].Warning, reINVALID_CLEAR);
+  for (const TWarningSeen& w : b.Warnings) EXPECT_EQ(w.Sender, b.Dev);
+
+  // With the direction unknown a clear computes TC as UNKNOWN.
+  b.At({{crClear, lsLOW}, {crUpDown, lsUNKNOWN}});
+  EXPECT_EQ(b.Count(), 0);
+  EXPECT_EQ(b.Q(crTC), lsUNKNOWN);
+}
+
+TEST(Counter, AnOpenDataInputLeavesItsBitUnknownThroughCounting) {
+  TCounterBench b(ctBidirLoadSync, 4);
+  b.Clock({{crLoad, lsLOW}, {crData0, lsHIGH}, {crData0 + 1, lsLOW}, {crData0 + 2, lsHIZ}, {crData0 + 3, lsLOW}});
+  EXPECT_EQ(b.Q(crQ0), lsHIGH);
+  EXPECT_EQ(b.Q(crQ0 + 1), lsLOW);
+  EXPECT_EQ(b.Q(crQ0 + 2), lsUNKNOWN);
+  EXPECT_EQ(b.Q(crQ0 + 3), lsLOW);
+  EXPECT_EQ(b.Q(crTC), lsUNKNOWN);
+  b.Clock({{crLoad, lsHIGH}});
+  EXPECT_EQ(b.Q(crQ0), lsLOW);
+  EXPECT_EQ(b.Q(crQ0 + 1), lsHIGH);
+  EXPECT_EQ(b.Q(crQ0 + 2), lsUNKNOWN);
+  EXPECT_EQ(b.Q(crTC), lsUNKNOWN);
+}
+
+TEST(Counter, OnlyOutputsThatChangeAreScheduled) {
+  TCounterBench b(ctBidirLoadSync, 4);
+  b.At({{crClear, lsLOW}});
+  b.At({{crClear, lsHIGH}});
+  struct Step {
+    int64_t To;
+    int Scheduled;  // output changes the edge schedules
+  };
+  // 0->1: Q0.  1->2: Q0, Q1.  2->3: Q0.  3->4: Q0, Q1, Q2.
+  for (const Step& s : {Step{1, 1}, Step{2, 2}, Step{3, 1}, Step{4, 3}}) {
+    b.T += kPeriod;
+    b.Apply(crClock, lsHIGH, b.T);
+    b.RunTo(b.T);
+    EXPECT_EQ(b.Counter().GetPendingChanges(), s.Scheduled) << s.To;
+    b.Apply(crClock, lsLOW, b.T + 50);
+    b.RunTo(b.T + 60);
+    EXPECT_EQ(b.Count(), s.To);
+  }
+}
+
+// Edges closer together than the output delay: every output still ends on
+// the count, although changes are in flight when the next edge comes.
+TEST(Counter, OutputsKeepUpWithEdgesFasterThanTheirDelay) {
+  TCounterBench b(ctBidirLoadSync, 4);
+  b.C.SetDelay(b.Dev, dtOutput, 50);
+  b.C.SetDelay(b.Dev, dtTC, 50);
+  b.At({{crClear, lsLOW}});
+  b.At({{crClear, lsHIGH}});
+  TKernelTime t = b.T + 1000;
+  for (int n = 1; n <= 23; ++n) {
+    b.Apply(crClock, lsHIGH, t);
+    b.Apply(crClock, lsLOW, t + 10);
+    t += 20;
+  }
+  b.Settle();
+  EXPECT_EQ(b.Count(), 23 % 16);
+  EXPECT_EQ(b.Counter().GetCount(), 7);
+  EXPECT_EQ(b.Q(crTC), lsLOW);
+}
+
+TEST(Counter, AsynchronousLoadActsAtOnceAndFollowsItsData) {
+  TCounterBench b(ctBidirLoadAsync, 4);
+  b.At({{crLoad, lsLOW}, {crData0, lsHIGH}, {crData0 + 1, lsHIGH}, {crData0 + 2, lsLOW}, {crData0 + 3, lsLOW}});
+  EXPECT_EQ(b.Count(), 3);
+  b.At({{crData0 + 3, lsHIGH}});  // data changes while loading act at once
+  EXPECT_EQ(b.Count(), 11);
+  b.At({{crUpDown, lsLOW}});  // so does the direction: TC computed for counting down
+  EXPECT_EQ(b.Count(), 11);
+  b.At({{crLoad, lsHIGH}});  // releasing load evaluates nothing
+  EXPECT_EQ(b.Count(), 11);
+  b.Clock();
+  EXPECT_EQ(b.Count(), 10);
+  // Releasing clear evaluates the counter too, which then counts (enabled, not loading).
+  b.At({{crClear, lsLOW}});
+  EXPECT_EQ(b.Count(), 0);
+  b.At({{crClear, lsHIGH}});
+  EXPECT_EQ(b.Count(), 15);
+}

@@ -1,0 +1,258 @@
+// Shift registers and their ring buffer.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Gates.h"
+#include "KernelTestKit.h"
+#include "ShiftRegisters.h"
+
+using namespace zelk;
+using kernel_test::TDeviceBench;
+using kernel_test::TSeen;
+using kernel_test::TWarningSeen;
+
+TEST(CircularArray, ShiftsBothWaysByMovingTheHead) {
+  TCircularArray a(4, lsUNKNOWN);
+  a.Put(0, lsLOW);
+  a.Put(1, lsHIGH);
+  a.Put(2, lsHIZ);
+  EXPECT_EQ(a.ShiftIn(lsHIGH), lsHIGH);  // cell 0 now holds old cell 1
+  EXPECT_EQ(a.Get(0), lsHIGH);
+  EXPECT_EQ(a.Get(1), lsHIZ);
+  EXPECT_EQ(a.Get(2), lsUNKNOWN);
+  EXPECT_EQ(a.Get(3), lsHIGH);
+  EXPECT_EQ(a.ShiftInFront(lsLOW), lsLOW);
+  EXPECT_EQ(a.Get(0), lsLOW);
+  EXPECT_EQ(a.Get(1), lsHIGH);
+  EXPECT_EQ(a.Get(2), lsHIZ);
+  EXPECT_EQ(a.Get(3), lsUNKNOWN);
+  EXPECT_THROW(a.Get(4), ERangeError);
+  a.Fill(lsHIGH);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(a.Get(j), lsHIGH);
+}
+
+TEST(ShiftRegister, RolesAndPinCountsPerType) {
+  struct Case {
+    uint8_t Type;
+    int32_t Pins, SerialIn, SerialOut, Load, D1, Q1;
+  };
+  // Four cells each.
+  const Case cases[] = {
+      {rtSISO, 4, 3, 4, 0, 0, 0},   {rtSIPO, 7, 3, 0, 0, 0, 5},  {rtPIPO, 10, 0, 0, 0, 5, 6},
+      {rtPISOSync, 8, 0, 3, 4, 6, 0}, {rtPISOAsync, 8, 0, 3, 4, 6, 0}, {rtUnivSync, 14, 0, 0, 0, 9, 10},
+      {rtSH, 12, 3, 0, 4, 7, 8},
+  };
+  for (const Case& k : cases) {
+    TAShiftReg r(1, k.Type, 4);
+    EXPECT_EQ(r.GetPinCount(), k.Pins) << int(k.Type);
+    EXPECT_EQ(r.MapPin(srSerialIn), k.SerialIn) << int(k.Type);
+    EXPECT_EQ(r.MapPin(srSerialOut), k.SerialOut) << int(k.Type);
+    EXPECT_EQ(r.MapPin(srLoad), k.Load) << int(k.Type);
+    EXPECT_EQ(r.MapPin(srData0 + 1), k.D1) << int(k.Type);
+    EXPECT_EQ(r.MapPin(srQ0 + 1), k.Q1) << int(k.Type);
+    if (k.Q1) {
+      EXPECT_EQ(r.GetPinDirection(k.Q1), pdOutput) << int(k.Type);
+    }
+    if (k.SerialOut) {
+      EXPECT_EQ(r.GetPinDirection(k.SerialOut), pdOutput) << int(k.Type);
+    }
+  }
+  TAShiftReg univ(1, rtUnivSync, 4);
+  EXPECT_EQ(univ.MapPin(srShiftToFirst), 3);
+  EXPECT_EQ(univ.MapPin(srShiftToLast), 4);
+  EXPECT_EQ(univ.MapPin(srS0), 5);
+  EXPECT_EQ(univ.MapPin(srS1), 6);
+  TAShiftReg longSiso(1, rtSISO, 100);
+  EXPECT_EQ(longSiso.GetCells().GetSize(), 100);
+  EXPECT_EQ(longSiso.GetErrorCode(), 0);
+  TAShiftReg wide(1, rtSIPO, 40);
+  EXPECT_EQ(wide.GetCells().GetSize(), 32);
+  EXPECT_EQ(wide.GetErrorCode(), ecShiftWidth);
+  EXPECT_EQ(wide.InstanceName(), "SIPO_32");
+}
+
+namespace {
+
+constexpr TKernelTime kPeriod = 100;
+
+struct TRegisterBench : TDeviceBench {
+  TRegisterBench(uint8_t type, int32_t cells) : Cells(cells) {
+    const int32_t id = C.AddShiftRegister(type, cells);
+    TAcomponentBase* r = C.Component(id);
+    std::vector<int32_t> ins = {srClock, srClear}, outs;
+    for (int32_t role : {srSerialIn, srLoad, srShiftToFirst, srShiftToLast, srS0, srS1})
+      if (r->MapPin(role) != 0) ins.push_back(role);
+    if (r->MapPin(srSerialOut) != 0) outs.push_back(srSerialOut);
+    for (int32_t j = 0; j < cells; ++j) {
+      if (r->MapPin(srData0 + j) != 0) ins.push_back(srData0 + j);
+      if (r->MapPin(srQ0 + j) != 0) outs.push_back(srQ0 + j);
+    }
+    Attach(id, ins, outs);
+    C.Reset();
+    Apply(srClock, lsLOW, 0);
+    Apply(srClear, lsHIGH, 0);
+    RunTo(0);
+  }
+  void Clock(std::initializer_list<std::pair<int32_t, AlogicState>> levels = {}) {
+    T += kPeriod;
+    for (auto [role, v] : levels) Apply(role, v, T);
+    Apply(srClock, lsHIGH, T + 40);
+    Apply(srClock, lsLOW, T + 80);
+    RunTo(T + kPeriod - 1);
+  }
+  void At(std::initializer_list<std::pair<int32_t, AlogicState>> levels) {
+    T += kPeriod;
+    for (auto [role, v] : levels) Apply(role, v, T);
+    RunTo(T + kPeriod - 1);
+  }
+  void LoadData(int64_t value, std::vector<std::pair<int32_t, AlogicState>>& levels) const {
+    for (int32_t j = 0; j < Cells; ++j) levels.push_back({srData0 + j, (value >> j) & 1 ? lsHIGH : lsLOW});
+  }
+  void Data(int64_t value) {
+    T += kPeriod;
+    for (int32_t j = 0; j < Cells; ++j) Apply(srData0 + j, (value >> j) & 1 ? lsHIGH : lsLOW, T);
+    RunTo(T + kPeriod - 1);
+  }
+  int64_t Parallel() const { return Number(srQ0, Cells); }
+  int32_t Cells;
+  TKernelTime T = 0;
+};
+
+}  // namespace
+
+TEST(ShiftRegister, SerialValueReachesTheOutputAfterAsManyEdgesAsCells) {
+  TRegisterBench b(rtSISO, 4);
+  b.At({{srSerialIn, lsLOW}});
+  for (int edge = 1; edge <= 3; ++edge) {
+    b.Clock();
+    EXPECT_EQ(b.Q(srSerialOut), lsUNKNOWN) << edge;
+  }
+  b.Clock();
+  EXPECT_EQ(b.Q(srSerialOut), lsLOW);
+  // A pattern comes out in the order it went in, four edges later.
+  const AlogicState pattern[] = {lsHIGH, lsLOW, lsHIGH, lsHIGH, lsLOW, lsLOW};
+  std::vector<AlogicState> seen;
+  for (int i = 0; i < 10; ++i) {
+    b.Clock({{srSerialIn, i < 6 ? pattern[i] : lsLOW}});
+    if (i >= 3 && i < 9) seen.push_back(b.Q(srSerialOut));
+  }
+  EXPECT_EQ(seen, std::vector<AlogicState>(std::begin(pattern), std::end(pattern)));
+  // A HIZ serial input shifts in UNKNOWN.
+  for (int i = 0; i < 4; ++i) b.Clock({{srSerialIn, lsHIZ}});
+  EXPECT_EQ(b.Q(srSerialOut), lsUNKNOWN);
+}
+
+TEST(ShiftRegister, ClearHoldsTheSerialOutputLowAtEveryEvaluation) {
+  TRegisterBench b(rtSISO, 4);
+  b.At({{srClear, lsLOW}});
+  EXPECT_EQ(b.Q(srSerialOut), lsLOW);
+  b.Clock({{srSerialIn, lsHIGH}});  // clock edges while cleared post LOW again
+  b.Clock();
+  EXPECT_EQ(b.Q(srSerialOut), lsLOW);
+  const auto& reports = b.Seen[b.Out[srSerialOut]];
+  EXPECT_EQ(reports.size(), 1u);  // the net did not change, so the probe heard it once
+  EXPECT_EQ(b.Get<TAShiftReg>(b.Dev)->GetCells().Get(3), lsLOW);
+  b.At({{srClear, lsUNKNOWN}});
+  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{b.T, reINVALID_CLEAR, b.Dev}}));
+}
+
+// Events due at one time arrive newest first; the register looks only at
+// whether the input delivered last was a clock edge.
+TEST(ShiftRegister, AnEdgeCountsOnlyWhenTheClockWasDeliveredLast) {
+  TRegisterBench b(rtSIPO, 4);
+  b.At({{srClear, lsLOW}});
+  b.At({{srClear, lsHIGH}});
+  auto post = [&](int32_t role, AlogicState v, TKernelTime t) {
+    ASSERT_TRUE(b.C.PostEvent(mkInputChanged, b.Dev, v, role, t));
+  };
+  // Clock posted first, data second: the clock arrives last and shifts.
+  b.T += kPeriod;
+  post(srClock, lsHIGH, b.T);
+  post(srSerialIn, lsHIGH, b.T);
+  post(srClock, lsLOW, b.T + 50);
+  b.RunTo(b.T + 60);
+  EXPECT_EQ(b.Parallel(), 0b1000);
+  // Data posted first, clock second: the data arrives last and nothing shifts.
+  b.T += kPeriod;
+  post(srSerialIn, lsLOW, b.T);
+  post(srClock, lsHIGH, b.T);
+  b.RunTo(b.T + 60);
+  EXPECT_EQ(b.Parallel(), 0b1000);
+}
+
+TEST(ShiftRegister, ParallelTypesLoadAndShift) {
+  {
+    TRegisterBench b(rtPIPO, 4);
+    b.Data(0b1011);
+    EXPECT_EQ(b.Parallel(), -1);
+    b.Clock();
+    EXPECT_EQ(b.Parallel(), 0b1011);
+    b.Data(0b0110);
+    EXPECT_EQ(b.Parallel(), 0b1011);
+    b.Clock();
+    EXPECT_EQ(b.Parallel(), 0b0110);
+  }
+  {
+    // PISO with asynchronous load follows its data while load is LOW, then shifts out cell 0 first.
+    TRegisterBench b(rtPISOAsync, 4);
+    b.At({{srLoad, lsLOW}});
+    b.Data(0b0110);
+    EXPECT_EQ(b.Q(srSerialOut), lsLOW);
+    b.Data(0b0111);
+    EXPECT_EQ(b.Q(srSerialOut), lsHIGH);
+    b.At({{srLoad, lsHIGH}});
+    std::vector<AlogicState> out;
+    for (int i = 0; i < 4; ++i) {
+      b.Clock();
+      out.push_back(b.Q(srSerialOut));
+    }
+    EXPECT_EQ(out, (std::vector<AlogicState>{lsHIGH, lsHIGH, lsLOW, lsLOW}));
+    b.Clock({{srLoad, lsHIZ}});
+    EXPECT_EQ(b.Warnings.back().Warning, reINVALID_LOAD);
+  }
+  {
+    // PISO with synchronous load loads only at the edge.
+    TRegisterBench b(rtPISOSync, 4);
+    b.At({{srLoad, lsLOW}});
+    b.Data(0b0001);
+    EXPECT_EQ(b.Q(srSerialOut), lsUNKNOWN);
+    b.Clock();
+    EXPECT_EQ(b.Q(srSerialOut), lsHIGH);
+    b.Clock({{srLoad, lsHIGH}});
+    EXPECT_EQ(b.Q(srSerialOut), lsLOW);
+  }
+  {
+    // The SH type loads while load is HIGH and shifts its serial input otherwise.
+    TRegisterBench b(rtSH, 4);
+    b.Data(0b1001);
+    b.At({{srLoad, lsHIGH}});
+    EXPECT_EQ(b.Parallel(), 0b1001);
+    b.At({{srLoad, lsLOW}, {srSerialIn, lsLOW}});
+    b.Clock();
+    EXPECT_EQ(b.Parallel(), 0b0100);
+  }
+}
+
+TEST(ShiftRegister, UniversalRegisterModes) {
+  TRegisterBench b(rtUnivSync, 4);
+  b.Data(0b0011);
+  b.Clock({{srS0, lsHIGH}, {srS1, lsHIGH}});
+  EXPECT_EQ(b.Parallel(), 0b0011);
+  // S0 only: shift towards cell 0, role 70 enters at cell 3.
+  b.Clock({{srS1, lsLOW}, {srShiftToFirst, lsHIGH}});
+  EXPECT_EQ(b.Parallel(), 0b1001);
+  // S1 only: shift towards cell 3, role 71 enters at cell 0.
+  b.Clock({{srS0, lsLOW}, {srS1, lsHIGH}, {srShiftToLast, lsLOW}});
+  EXPECT_EQ(b.Parallel(), 0b0010);
+  b.Clock({{srS1, lsLOW}});  // hold
+  EXPECT_EQ(b.Parallel(), 0b0010);
+  // An undefined mode warns at every evaluation and keeps the contents.
+  b.Warnings.clear();
+  b.Clock({{srS0, lsUNKNOWN}});
+  b.Clock();
+  EXPECT_EQ(b.Parallel(), 0b0010);
+  ASSERT_EQ(b.Warnings.size(), 2u);
+  EXPECT_EQ(b.Warnings[0].Warning, reINVALID_CONTROLS);
+}
