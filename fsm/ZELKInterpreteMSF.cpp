@@ -1,0 +1,270 @@
+#include "ZELKInterpreteMSF.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "GANTByteStream.h"
+
+namespace gant {
+
+namespace {
+
+constexpr size_t kSignatureField = 32;
+// Larger files cannot be state machines of any size the designer makes.
+constexpr uintmax_t kMaxImageBytes = 64u * 1024u * 1024u;
+
+// Version of the image from its 32-byte signature field, or -1.
+int SignatureVersion(std::span<const uint8_t> field) {
+  auto matches = [&](const char* signature) {
+    const size_t length = std::strlen(signature);
+    return field[0] == length && std::memcmp(field.data() + 1, signature, length) == 0;
+  };
+  if (matches(kSignatureV1)) return 1;
+  if (matches(kSignatureV0)) return 0;
+  return -1;
+}
+
+// Counts of the header: within what the table model and its name blocks hold.
+void CheckHeaderCounts(int32_t rows, int32_t s, int32_t i, int32_t o) {
+  if (rows < 0 || rows > kMaxRows) throw EImageError("Row count out of range");
+  if (s < 1 || i < 0 || o < 0 || i > kNameBlockEntries || o > kNameBlockEntries || s + i > kMaxTableBits ||
+      s + o > kMaxTableBits)
+    throw EImageError("Numbers of state variables, inputs or outputs out of range");
+}
+
+}  // namespace
+
+TOMSF::TOMSF(std::vector<TRowItem>* rows) : rows_(rows ? rows : &ownRows_) {
+  OwnsRows = rows == nullptr;
+  if (OwnsRows) {
+    SetSizes(2, 1, 1);
+    ResetCode = 0;
+    ClearNames();
+  }
+}
+
+bool TOMSF::SetSizes(int32_t s, int32_t i, int32_t o) {
+  StateVarCount = s;
+  InputCount = i;
+  OutputCount = o;
+  Undefined = 0;
+  if (s < 1 || i < 0 || o < 0 || s + i > kMaxTableBits || s + o > kMaxTableBits) return false;
+  RowMask = static_cast<uint16_t>((1u << (s + i)) - 1);
+  StateMask = static_cast<uint16_t>((1u << s) - 1);
+  InputMask = static_cast<uint16_t>((StateMask ^ 0x3FFF) & RowMask);
+  NextStateMask = StateMask;
+  return true;
+}
+
+void TOMSF::ClearRows() { rows_->clear(); }
+
+void TOMSF::ClearNames() {
+  InputNames.fill(std::string());
+  OutputNames.fill(std::string());
+}
+
+void TOMSF::SetResetCode(int32_t code) { ResetCode = static_cast<int16_t>(code & StateMask); }
+
+uint8_t TOMSF::LoadFromFile(const std::string& name) {
+  const std::filesystem::path path(name);
+  const std::string baseName = path.filename().string();
+  if (baseName.empty()) return kLoadNoName;
+  try {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxImageBytes) return kLoadFailed;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return kLoadFailed;
+    std::vector<uint8_t> image(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (in.gcount() != static_cast<std::streamsize>(image.size())) return kLoadFailed;
+    return LoadFromStream(image, baseName, false);
+  } catch (...) {
+    return kLoadFailed;
+  }
+}
+
+uint8_t TOMSF::LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly) {
+  try {
+    TByteReader reader(image);
+    const int version = SignatureVersion(reader.ReadBytes(kSignatureField));
+    if (version < 0) return kLoadNotFsm;
+
+    uint8_t tableValid = 1;
+    int32_t formatMarker = 0;
+    if (version == 1) {
+      tableValid = reader.Read8();
+      formatMarker = reader.Read32();
+    }
+    const int32_t rowCount = reader.Read32();
+    const int32_t s = reader.Read32();
+    const int32_t i = reader.Read32();
+    const int32_t o = reader.Read32();
+    CheckHeaderCounts(rowCount, s, i, o);
+
+    std::array<std::string, kNameBlockEntries> inputNames, outputNames;
+    std::array<TStateNameEntry, kStateNameEntries> stateNames;
+    for (auto& n : inputNames) n = reader.ReadShortString();
+    for (auto& n : outputNames) n = reader.ReadShortString();
+    for (auto& e : stateNames) {
+      e.Name = reader.ReadShortString();
+      e.CodeText = reader.ReadShortString();
+    }
+
+    int16_t resetCode = ResetCode;
+    std::vector<TRowItem> rows;
+    if (!headerOnly) {
+      if (version == 1) resetCode = static_cast<int16_t>(reader.Read16());
+      reader.Require(static_cast<size_t>(rowCount) * 4);
+      rows.resize(static_cast<size_t>(rowCount));
+      for (auto& row : rows) {
+        row.Key = reader.Read16();
+        row.Value = reader.Read16();
+      }
+      ReadChartData(reader);
+    }
+
+    // The whole image is sound: take it over.
+    TableValid = tableValid;
+    FormatMarker = formatMarker;
+    InputNames = std::move(inputNames);
+    OutputNames = std::move(outputNames);
+    StateNames = std::move(stateNames);
+    *rows_ = std::move(rows);
+    if (!headerOnly) {
+      ResetCode = resetCode;
+      ApplyChartData();
+    }
+    SetSizes(s, i, o);
+    FileName = name;
+    if (TableValid == 0 || rowCount == 0) return kLoadNoValidTable;
+    if (CutCodeCount > 0) return kLoadCodesCut;
+    return kLoadOk;
+  } catch (...) {
+    DiscardChartData();
+    return kLoadFailed;
+  }
+}
+
+void TOMSF::ReadChartData(TByteReader& reader) { (void)reader; }
+
+void TOMSF::ApplyChartData() { CutCodeCount = 0; }
+
+void TOMSF::WriteChartData(TByteWriter& writer) { (void)writer; }
+
+void TOMSF::WriteImage(TByteWriter& w) {
+  w.WriteShortString(kSignatureV1);
+  w.Write8(TableValid);
+  w.Write32(FormatMarker);
+  w.Write32(static_cast<int32_t>(rows_->size()));
+  w.Write32(StateVarCount);
+  w.Write32(InputCount);
+  w.Write32(OutputCount);
+  for (const auto& n : InputNames) w.WriteShortString(n);
+  for (const auto& n : OutputNames) w.WriteShortString(n);
+  for (const auto& e : StateNames) {
+    w.WriteShortString(e.Name);
+    w.WriteShortString(e.CodeText);
+  }
+  w.Write16(static_cast<uint16_t>(ResetCode));
+  for (const auto& row : *rows_) {
+    w.Write16(row.Key);
+    w.Write16(row.Value);
+  }
+  WriteChartData(w);
+}
+
+bool TOMSF::SaveToBytes(std::vector<uint8_t>& image) {
+  TByteWriter writer;
+  WriteImage(writer);
+  image = std::move(writer.Bytes());
+  return !rows_->empty();
+}
+
+bool TOMSF::SaveToFile(const std::string& name) {
+  namespace fs = std::filesystem;
+  TByteWriter writer;
+  WriteImage(writer);
+  const fs::path target(name);
+  fs::path temp = target;
+  temp += ".~tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("Cannot create file \"" + temp.string() + "\"");
+    out.write(reinterpret_cast<const char*>(writer.Bytes().data()), static_cast<std::streamsize>(writer.Bytes().size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      throw std::runtime_error("Cannot write file \"" + temp.string() + "\"");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw std::runtime_error("Cannot write file \"" + name + "\": " + ec.message());
+  }
+  if (rows_->empty()) return false;
+  FileName = name;
+  return true;
+}
+
+uint16_t TOMSF::InputBits(const TMSFInputVector& inputs) const {
+  uint16_t bits = 0;
+  const int count = std::min<int32_t>(InputCount, 8);
+  for (int i = 0; i < count; ++i)
+    if (inputs[static_cast<size_t>(count - 1 - i)] == 1) bits = static_cast<uint16_t>(bits | (1u << (StateVarCount + i)));
+  return bits;
+}
+
+void TOMSF::UnpackOutputs(uint16_t value, std::array<uint8_t, 8>& levels) const {
+  const int count = std::min<int32_t>(OutputCount, 8);
+  for (int i = 0; i < count; ++i)
+    levels[static_cast<size_t>(i)] = Undefined ? 2 : static_cast<uint8_t>((value >> (StateVarCount + i)) & 1);
+}
+
+void TOMSF::Reset(const TMSFInputVector& inputs) {
+  Undefined = 0;
+  StateCode = static_cast<uint16_t>(ResetCode & StateMask);
+  const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
+  for (const auto& row : *rows_)
+    if ((row.Key & RowMask) == key) UnpackOutputs(row.Value, OutputLevels);
+}
+
+bool TOMSF::Clock(const TMSFInputVector& inputs) {
+  if (Undefined) return false;
+  const uint16_t in = InputBits(inputs);
+  const uint16_t key = static_cast<uint16_t>(in | (StateCode & StateMask));
+  uint16_t next = StateCode;
+  for (const auto& row : *rows_)
+    if ((row.Key & RowMask) == key) next = static_cast<uint16_t>(row.Value & StateMask);
+  StateCode = next;
+  return UpdateOutputs(inputs);
+}
+
+bool TOMSF::UpdateOutputs(const TMSFInputVector& inputs) {
+  const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
+  for (const auto& row : *rows_) {
+    if ((row.Key & RowMask) == key) {
+      UnpackOutputs(row.Value, OutputLevels);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TOMSF::ForceUndefined() {
+  Undefined = 1;
+  UnpackOutputs(0, OutputLevels);
+}
+
+int32_t TOMSF::GetState() const { return Undefined ? -1 : StateCode; }
+
+}  // namespace gant

@@ -1,0 +1,135 @@
+#pragma once
+// The compiled state machine: a state transition table with the names of its
+// signals and states, read from and written to .fsm images, and stepped by
+// the circuit simulator's state-machine blocks with three-valued inputs.
+//
+// Row item: key word = present state (bits 0..S-1) and inputs above it (the
+// first input in the most significant bit); value word = next state (bits
+// 0..S-1) and outputs above it (the first output in the most significant bit).
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace gant {
+
+class TByteReader;
+class TByteWriter;
+
+struct TRowItem {
+  uint16_t Key = 0;
+  uint16_t Value = 0;
+  friend bool operator==(const TRowItem&, const TRowItem&) = default;
+};
+
+struct TStateNameEntry {
+  std::string Name;
+  std::string CodeText;  // the state code in decimal
+};
+
+// Levels a block holds for its ten inputs: inputs 0..7, Ck, !Res; each 0, 1,
+// 2 (unknown) or 3 (high impedance).  Only 1 counts as set.
+using TMSFInputVector = std::array<uint8_t, 10>;
+
+// Results of LoadFromStream and LoadFromFile.
+enum : uint8_t {
+  kLoadOk = 0,            // read; table valid and at least one row
+  kLoadNoValidTable = 1,  // read, but the table is not valid or has no rows
+  kLoadCodesCut = 2,      // read; state codes of the chart were cut to S bits
+  kLoadNotFsm = 3,        // neither signature: nothing changed
+  kLoadNoName = 4,        // empty file name
+  kLoadFailed = 9,        // short or damaged image, or the file cannot be read
+};
+
+inline constexpr char kSignatureV1[] = "GANT File Version 1.000";
+inline constexpr char kSignatureV0[] = "Wbq 1.004 MSF file";
+
+constexpr int kMaxTableBits = 14;          // S + I and S + O
+constexpr int kMaxRows = 1 << kMaxTableBits;
+constexpr int kStateNameEntries = 64;
+constexpr int kNameBlockEntries = 8;
+
+class TOMSF {
+ public:
+  // With Rows given the object uses that list and never frees it; without one
+  // it owns its list and starts as a 2-state, 1-input, 1-output machine.
+  explicit TOMSF(std::vector<TRowItem>* rows = nullptr);
+  virtual ~TOMSF() = default;
+  TOMSF(const TOMSF&) = delete;
+  TOMSF& operator=(const TOMSF&) = delete;
+
+  // Table model.
+  uint8_t TableValid = 0;
+  int32_t FormatMarker = 0;
+  int32_t StateVarCount = 0;  // S
+  int32_t InputCount = 0;     // I
+  int32_t OutputCount = 0;    // O
+  uint16_t RowMask = 0;       // 2^(S+I) - 1
+  uint16_t InputMask = 0;     // input bits of a row key
+  uint16_t StateMask = 0;     // 2^S - 1
+  uint16_t NextStateMask = 0;
+  int16_t ResetCode = 0;
+  std::string FileName;
+  bool OwnsRows = true;
+  int32_t CutCodeCount = 0;
+  std::array<std::string, kNameBlockEntries> InputNames;
+  std::array<std::string, kNameBlockEntries> OutputNames;
+  std::array<TStateNameEntry, kStateNameEntries> StateNames;
+
+  std::vector<TRowItem>& Rows() { return *rows_; }
+  const std::vector<TRowItem>& Rows() const { return *rows_; }
+
+  // Stores the counts; within the limits (S >= 1, S + I <= 14, S + O <= 14)
+  // sets the masks and answers true, else keeps the masks and answers false.
+  // Clears the undefined flag either way.
+  bool SetSizes(int32_t s, int32_t i, int32_t o);
+  void ClearRows();
+  void ClearNames();
+  void SetResetCode(int32_t code);
+
+  // Reads a whole .fsm file.  Results as above; never raises.
+  uint8_t LoadFromFile(const std::string& name);
+  // Reads an image starting at its first byte.  A failed read changes
+  // nothing; HeaderOnly reads the counts and names only.  Never raises.
+  uint8_t LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly);
+  // Writes the current-version image; true when at least one row was written
+  // (and then FileName := Name).  The file is written beside the old one and
+  // renamed over it, so a failed save keeps the previous file.  File system
+  // failures raise std::runtime_error.
+  bool SaveToFile(const std::string& name);
+  // The same image into memory; the row-count answer as SaveToFile, FileName
+  // untouched.
+  bool SaveToBytes(std::vector<uint8_t>& image);
+
+  // Stepping (the circuit simulator's state-machine block).
+  uint8_t Undefined = 0;
+  uint16_t StateCode = 0;
+  std::array<uint8_t, 8> OutputLevels{};
+
+  void Reset(const TMSFInputVector& inputs);
+  bool Clock(const TMSFInputVector& inputs);
+  bool UpdateOutputs(const TMSFInputVector& inputs);
+  void UnpackOutputs(uint16_t value, std::array<uint8_t, 8>& levels) const;
+  void ForceUndefined();
+  int32_t GetState() const;
+  // The input bits of a row key for an input vector.
+  uint16_t InputBits(const TMSFInputVector& inputs) const;
+
+ protected:
+  // Chart part after the rows: read it into a pending state (raising on a
+  // damaged part), then apply it once the whole image has been read.
+  virtual void ReadChartData(TByteReader& reader);
+  virtual void ApplyChartData();
+  virtual void DiscardChartData() {}
+  virtual void WriteChartData(TByteWriter& writer);
+
+ private:
+  void WriteImage(TByteWriter& writer);
+
+  std::vector<TRowItem> ownRows_;
+  std::vector<TRowItem>* rows_;
+};
+
+}  // namespace gant
