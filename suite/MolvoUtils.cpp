@@ -1,0 +1,393 @@
+#include "MolvoUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "WideText.h"
+
+namespace suite {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kRestLimit = 260;
+
+std::mutex& ProviderMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::function<TScreenSize()>& Provider() {
+  static std::function<TScreenSize()> provider;
+  return provider;
+}
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string LowerText(std::string text) {
+  for (char& c : text) c = Lower(c);
+  return text;
+}
+
+size_t FindNoCase(const std::string& text, const std::string& sep) {
+  if (sep.empty()) return 0;
+  return LowerText(text).find(LowerText(sep));
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+TScreenSize PrimaryScreenSize() {
+  std::lock_guard<std::mutex> guard(ProviderMutex());
+  return Provider() ? Provider()() : TScreenSize{};
+}
+
+void SetScreenSizeProvider(std::function<TScreenSize()> provider) {
+  std::lock_guard<std::mutex> guard(ProviderMutex());
+  Provider() = std::move(provider);
+}
+
+// ---------------------------------------------------------------------------
+
+void FitBoundsToScreen(int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool keepSize,
+                       TScreenSize screen) {
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  if (top + height > screen.Height) {
+    top = screen.Height - height;
+    if (top < 0) {
+      top = 0;
+      if (!keepSize) height = screen.Height;
+    }
+  }
+  if (left + width > screen.Width) {
+    left = screen.Width - width;
+    if (left < 0) {
+      left = 0;
+      if (!keepSize) width = screen.Width;
+    }
+  }
+}
+
+void SetFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                      bool maximized, int32_t position, bool keepSize, TScreenSize screen) {
+  if (left == -1 && top == -1 && width == -1 && height == -1) {
+    form.SetMaximized(false);
+    if (position != 0) form.ApplyPosition(position);
+    return;
+  }
+  if (position != 0) form.ApplyPosition(poDesigned);
+  FitBoundsToScreen(left, top, width, height, keepSize, screen);
+  form.SetBounds(left, top, width, height);
+  form.SetMaximized(maximized);
+}
+
+void RestoreFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          bool maximized) {
+  SetFormPlacement(form, left, top, width, height, maximized, 0, false);
+}
+
+void RestoreFormPlacementPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                             bool maximized, int32_t position) {
+  SetFormPlacement(form, left, top, width, height, maximized, position, false);
+}
+
+void RestoreFormBoundsPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          int32_t position) {
+  SetFormPlacement(form, left, top, width, height, false, position, false);
+}
+
+void RestoreFormBounds(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
+  SetFormPlacement(form, left, top, width, height, false, 0, false);
+}
+
+bool FindPreviousInstancePlacement(const std::vector<TWindowInfo>& windows, const std::string& className,
+                                   const std::string& caption, int32_t captionHeight, TScreenSize screen,
+                                   int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized,
+                                   bool& iconic) {
+  for (const TWindowInfo& window : windows) {
+    if (!StartsWithNoCase(window.ClassName, className) || !StartsWithNoCase(window.Text, caption)) continue;
+    iconic = window.Minimized;
+    maximized = window.Maximized;
+    if (iconic || maximized) continue;
+    width = window.Width;
+    height = window.Height;
+    left = window.Left + captionHeight;
+    if (left + width > screen.Width) left = window.Left - captionHeight;
+    top = window.Top + captionHeight;
+    if (top + height > screen.Height) top = 0;
+    return true;
+  }
+  return false;
+}
+
+bool IsLayeredWindowSupported() { return true; }
+
+// ---------------------------------------------------------------------------
+
+void TextBeforeSeparator(const std::string& sep, const std::string& text, std::string& result) {
+  const size_t pos = FindNoCase(text, sep);
+  result = pos == std::string::npos ? text : text.substr(0, pos);
+}
+
+void TextAfterSeparator(const std::string& sep, const std::string& text, std::string& result) {
+  const size_t pos = FindNoCase(text, sep);
+  result = pos == std::string::npos ? std::string() : text.substr(pos + sep.size());
+}
+
+std::string TrimBlanks(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+std::string TrimLeftBlanks(const std::string& text) {
+  size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  return text.substr(first);
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (Lower(text[i]) != Lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+TMolvoParser::TMolvoParser(const std::string& text) {
+  std::string before, after;
+  TextBeforeSeparator("||", text, before);
+  TextAfterSeparator("||", text, after);
+  Command = TrimBlanks(before);
+  SubCommand = TrimBlanks(after);
+}
+
+namespace {
+
+bool CheckKeyword(std::string& command, const std::string& keyword) {
+  if (!StartsWithNoCase(command, keyword)) return false;
+  command = LimitUtf16(std::string_view(command).substr(keyword.size()), kRestLimit);
+  return true;
+}
+
+// One Place item: a letter of Letters followed by 0..99; the size in pixels
+// and the offset of the three anchors (centre, near side, far side).
+bool ParsePlaceItem(const std::string& item, const char* letters, int32_t screen, int32_t& offset, int32_t& size,
+                    bool& full) {
+  if (item.empty()) return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
+  const char* found = std::strchr(letters, letter);
+  if (letter == '\0' || !found) return false;
+  const std::string number = TrimBlanks(item.substr(1));
+  if (number.empty() || number.size() > 2 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  int32_t n = std::stoi(number);
+  full = n == 0;
+  if (full) n = 100;
+  size = screen * n / 100;
+  switch (found - letters) {
+    case 0:
+      offset = (screen - size) / 2;
+      break;
+    case 1:
+      offset = 0;
+      break;
+    default:
+      offset = screen - size;
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TMolvoParser::CheckCommand(const std::string& keyword) { return CheckKeyword(Command, keyword); }
+
+bool TMolvoParser::CheckSubCommand(const std::string& keyword) { return CheckKeyword(SubCommand, keyword); }
+
+int32_t TMolvoParser::GetParameter(std::string& param) {
+  param.clear();
+  Command = TrimLeftBlanks(Command);
+  if (Command.empty() || Command[0] != '(') return 0;
+  const size_t close = Command.find(')');
+  if (close == std::string::npos) return -1;
+  param = TrimBlanks(Command.substr(1, close - 1));
+  Command = TrimLeftBlanks(LimitUtf16(std::string_view(Command).substr(close + 1), kRestLimit));
+  return 0;
+}
+
+int32_t TMolvoParser::ParsePlace(const std::string& args, std::string& window, int32_t& left, int32_t& top,
+                                 int32_t& width, int32_t& height, bool& maximized, TScreenSize screen) {
+  const std::string text = TrimLeftBlanks(args);
+  if (text.empty() || text[0] != '(') return -1;
+  const size_t close = text.find(')');
+  if (close == std::string::npos || close < 2) return -1;
+  const std::string inner = text.substr(1, close - 1);
+  const size_t comma1 = inner.find(',');
+  if (comma1 == std::string::npos) return -1;
+  const size_t comma2 = inner.find(',', comma1 + 1);
+  if (comma2 == std::string::npos) return -1;
+  const std::string name = TrimBlanks(inner.substr(0, comma1));
+  const std::string horizontal = TrimBlanks(inner.substr(comma1 + 1, comma2 - comma1 - 1));
+  const std::string vertical = TrimBlanks(inner.substr(comma2 + 1));
+  if (name.empty()) return -1;
+  int32_t x, y, w, h;
+  bool fullWidth, fullHeight;
+  if (!ParsePlaceItem(horizontal, "CLR", screen.Width, x, w, fullWidth)) return -1;
+  if (!ParsePlaceItem(vertical, "CTB", screen.Height, y, h, fullHeight)) return -1;
+  window = name;
+  left = x;
+  top = y;
+  width = w;
+  height = h;
+  maximized = fullWidth && fullHeight;
+  return 0;
+}
+
+void TMolvoParser::ApplyPlace(TFormRef& form, int32_t left, int32_t top, int32_t width, int32_t height,
+                              bool maximized, TScreenSize screen) {
+  if (maximized) {
+    form.SetMaximized(true);
+    return;
+  }
+  form.SetMaximized(false);
+  if (top + form.MinHeight() > screen.Height) top = screen.Height - form.MinHeight();
+  if (left + form.MinWidth() > screen.Width) left = screen.Width - form.MinWidth();
+  form.SetBounds(left, top, width, height);
+}
+
+// ---------------------------------------------------------------------------
+
+std::string ProgramFileName(const TToolInfo& tool) {
+  std::string name = LowerText(tool.ExeName);
+  const std::string exe = ".exe";
+  if (name.size() <= exe.size() || name.compare(name.size() - exe.size(), exe.size(), exe) != 0) return {};
+  return name.substr(0, name.size() - exe.size());
+}
+
+bool IsURL(std::string& name) {
+  std::string probe = LowerText(name.substr(0, 10));
+  std::replace(probe.begin(), probe.end(), '\\', '/');
+  static const char* const schemes[] = {"http://",   "https://", "ftp://", "telnet://", "gopher://",
+                                        "mailto:",   "news:",    "wais://", "res://"};
+  for (const char* scheme : schemes) {
+    if (probe.rfind(scheme, 0) == 0) return true;
+  }
+  if (probe.rfind("file:///", 0) == 0) {
+    name = "/" + name.substr(8);
+  }
+  return false;
+}
+
+namespace {
+
+// Joins the relative name onto a URL base, folding "//", "." and "..".
+std::string FoldUrlPath(const std::string& items) {
+  std::string result;
+  size_t i = 0;
+  const size_t n = items.size();
+  while (i < n) {
+    if (items[i] == '/') {
+      size_t j = i;
+      while (j < n && items[j] == '/') ++j;
+      if (j < n && (result.empty() || result.back() != '/')) result += '/';
+      i = j;
+      continue;
+    }
+    const size_t end = std::min(items.find('/', i), n);
+    const std::string segment = items.substr(i, end - i);
+    if (segment == ".") {
+      if (end == n && !result.empty() && result.back() == '/') result.pop_back();
+    } else if (segment == "..") {
+      if (result.size() > 1) {
+        std::string cut = result;
+        if (cut.back() == '/') cut.pop_back();
+        const size_t slash = cut.rfind('/');
+        result = slash == std::string::npos ? std::string() : cut.substr(0, slash + 1);
+      }
+    } else {
+      result += segment;
+    }
+    i = end;
+  }
+  const size_t colon = result.find(':');
+  if (colon != std::string::npos && colon + 1 < result.size() && result[colon + 1] == '/') {
+    result.insert(colon + 1, "/");
+  }
+  return result;
+}
+
+std::string FullPath(const fs::path& path) {
+  std::error_code ec;
+  fs::path full = fs::absolute(path, ec);
+  if (ec) full = path;
+  return full.lexically_normal().string();
+}
+
+}  // namespace
+
+void ResolveFileName(const std::string& name, const std::string& baseFolder, std::string& result) {
+  std::string items = TrimBlanks(name);
+  if (items.empty()) {
+    result.clear();
+    return;
+  }
+  std::replace(items.begin(), items.end(), '\\', '/');
+  if (IsURL(items)) {
+    result = items;
+    return;
+  }
+  std::string base = TrimBlanks(baseFolder);
+  if (base.empty()) {
+    result = FullPath(items);
+    return;
+  }
+  std::replace(base.begin(), base.end(), '\\', '/');
+  if (base.back() != '/') base += '/';
+  if (!IsURL(base)) {
+    // Joined by hand: changing the process's current folder is no business
+    // of a helper that any thread may call.
+    const fs::path relative(items);
+    result = FullPath(relative.is_absolute() ? relative : fs::path(base) / relative);
+    return;
+  }
+  if (items.size() >= 2 && std::isalpha(static_cast<unsigned char>(items[0])) && items[1] == ':') {
+    items.erase(0, 2);
+  }
+  if (!items.empty() && items[0] == '/') items.erase(0, 1);
+  result = FoldUrlPath(base + items);
+}
+
+void GetTempFolder(std::string& folder) {
+  std::error_code ec;
+  fs::path temp = fs::temp_directory_path(ec);
+  if (ec) temp = "/tmp";
+  folder = temp.string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+}
+
+void GetMyDocumentsFolder(std::string& folder) {
+  GetTempFolder(folder);
+  std::error_code ec;
+  if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents &&
+                                                                 fs::is_directory(documents, ec)) {
+    folder = documents;
+    return;
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    const fs::path documents = fs::path(home) / "Documents";
+    if (fs::is_directory(documents, ec)) folder = documents.string();
+  }
+}
+
+}  // namespace suite

@@ -1,0 +1,169 @@
+#pragma once
+// What every program of the suite shares besides the communication: the
+// command parser, window placement, the tool table, and the helpers that tell
+// local names from URLs and resolve them.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace suite {
+
+// ---------------------------------------------------------------------------
+// Screen and windows
+
+struct TScreenSize {
+  int32_t Width = 1920;
+  int32_t Height = 1080;
+};
+
+// The primary screen in pixels; the Qt side installs the real one, without it
+// the default size above is used.
+TScreenSize PrimaryScreenSize();
+void SetScreenSizeProvider(std::function<TScreenSize()> provider);
+
+// Form-position modes (0 leaves the window's own rule).
+enum TFormPosition : int32_t {
+  poDesigned = 0,
+  poDefault = 1,
+  poDefaultPosOnly = 2,
+  poDefaultSizeOnly = 3,
+  poScreenCenter = 4,
+  poDesktopCenter = 5,
+  poMainFormCenter = 6,
+  poOwnerFormCenter = 7,
+};
+
+// A window the suite can place; the Qt side wraps a QWidget.
+class TFormRef {
+ public:
+  virtual ~TFormRef() = default;
+  virtual bool IsVisible() const = 0;
+  virtual int32_t MinWidth() const = 0;
+  virtual int32_t MinHeight() const = 0;
+  // Maximised, or back to the normal state.
+  virtual void SetMaximized(bool maximized) = 0;
+  virtual void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
+  virtual void ApplyPosition(int32_t position) = 0;
+};
+
+// Pulls a rectangle onto the screen (shrinking it, unless KeepSize, when it
+// is larger than the screen).
+void FitBoundsToScreen(int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool keepSize,
+                       TScreenSize screen = PrimaryScreenSize());
+
+// Restores a saved place; all four -1 means none was saved.  The fitted
+// values are written back.
+void SetFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                      bool maximized, int32_t position, bool keepSize, TScreenSize screen = PrimaryScreenSize());
+void RestoreFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          bool maximized);
+void RestoreFormPlacementPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                             bool maximized, int32_t position);
+void RestoreFormBoundsPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          int32_t position);
+void RestoreFormBounds(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
+
+// A top-level window of another program, as the window system lists it.
+struct TWindowInfo {
+  std::string ClassName;
+  std::string Text;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Minimized = false;
+  bool Maximized = false;
+};
+
+// Looks through Windows (first in z-order first) for a previous instance: a
+// window whose class name and text begin with ClassName and Caption (case
+// ignored).  A normal one gives its size and a place one caption height
+// further down and right (left when it would leave the screen).
+bool FindPreviousInstancePlacement(const std::vector<TWindowInfo>& windows, const std::string& className,
+                                   const std::string& caption, int32_t captionHeight, TScreenSize screen,
+                                   int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized,
+                                   bool& iconic);
+
+// True when windows can fade (always so with Qt).
+bool IsLayeredWindowSupported();
+
+// ---------------------------------------------------------------------------
+// Command texts
+
+// The part of Text before / after the first Sep (case ignored); before gives
+// the whole text and after an empty one when Sep does not occur.
+void TextBeforeSeparator(const std::string& sep, const std::string& text, std::string& result);
+void TextAfterSeparator(const std::string& sep, const std::string& text, std::string& result);
+
+// Without the blanks and control characters around it.
+std::string TrimBlanks(const std::string& text);
+std::string TrimLeftBlanks(const std::string& text);
+// ASCII case-insensitive prefix test.
+bool StartsWithNoCase(const std::string& text, const std::string& prefix);
+
+class TMolvoParser {
+ public:
+  // Splits Text at the first "||".
+  explicit TMolvoParser(const std::string& text);
+
+  // True when Command begins with Keyword (case ignored); the keyword is then
+  // removed and at most 260 characters of the rest are kept.
+  bool CheckCommand(const std::string& keyword);
+  bool CheckSubCommand(const std::string& keyword);
+  // Reads "(...)" from the front of Command: 0 (Param empty when no "("
+  // follows), -1 when the ")" is missing.
+  int32_t GetParameter(std::string& param);
+
+  // Reads the arguments of "Place": (window, C|L|R n, C|T|B n) with n in
+  // percent of the screen, 0 meaning 100.  0, or -1 on a syntax error.
+  static int32_t ParsePlace(const std::string& args, std::string& window, int32_t& left, int32_t& top,
+                            int32_t& width, int32_t& height, bool& maximized,
+                            TScreenSize screen = PrimaryScreenSize());
+  // Maximises Form, or gives it the bounds with its minimum size kept on the
+  // screen.
+  static void ApplyPlace(TFormRef& form, int32_t left, int32_t top, int32_t width, int32_t height, bool maximized,
+                         TScreenSize screen = PrimaryScreenSize());
+
+  std::string Command;
+  std::string SubCommand;
+};
+
+// ---------------------------------------------------------------------------
+// Tools, names and folders
+
+struct TToolInfo {
+  const char* Key;
+  const char* Title;
+  const char* ExeName;
+};
+
+inline constexpr std::array<TToolInfo, 6> SuiteTools = {{
+    {"zelk", "Digital Circuit Simulator", "ZELK.exe"},
+    {"vorp", "Micro Computer Emulator", "VORP.exe"},
+    {"gant", "Finite State Machine Simulator", "GANT.exe"},
+    {"weno", "Assistant", "WENO.exe"},
+    {"plut", "Student Report Builder", "PLUT.exe"},
+    {"rivo", "Molvo Browser Helper Object", "MolvoIEHelper.dll"},
+}};
+
+// The file name of the tool's program here ("zelk" for "ZELK.exe"); empty
+// for a row that is no program (the browser add-in).
+std::string ProgramFileName(const TToolInfo& tool);
+
+// True for web and other addresses ("http://", "https://", "ftp://",
+// "telnet://", "gopher://", "mailto:", "news:", "wais://", "res://", case
+// ignored, "\" read as "/").  A "file:///" name is no URL: its "file://" is
+// removed from Name, keeping the path's leading "/".
+bool IsURL(std::string& name);
+
+// The full name of a file given possibly relative to BaseFolder, a folder or
+// a URL; "\" is read as "/"; "." and ".." are resolved.  Empty for an empty
+// Name.
+void ResolveFileName(const std::string& name, const std::string& baseFolder, std::string& result);
+
+// The temporary folder, with a trailing "/".
+void GetTempFolder(std::string& folder);
+// The user's documents folder (the temporary folder when there is none).
+void GetMyDocumentsFolder(std::string& folder);
+
+}  // namespace suite

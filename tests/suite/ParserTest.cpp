@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+#include "MolvoUtils.h"
+
+using namespace suite;
+using testing_support::FakeForm;
+
+namespace {
+const TScreenSize kScreen{1920, 1080};
+}
+
+TEST(MolvoParser, SplitsAtTheFirstBarsAndConsumesKeywords) {
+  TMolvoParser two("  Open(a.pbs) || Place(Main, C50, C50) || Select(3)  ");
+  EXPECT_EQ(two.Command, "Open(a.pbs)");
+  EXPECT_EQ(two.SubCommand, "Place(Main, C50, C50) || Select(3)");
+
+  TMolvoParser open("open(x.pbs)");
+  EXPECT_FALSE(open.CheckCommand("Save"));
+  EXPECT_EQ(open.Command, "open(x.pbs)");
+  EXPECT_TRUE(open.CheckCommand("Open"));
+  EXPECT_EQ(open.Command, "(x.pbs)");
+  std::string param;
+  EXPECT_EQ(open.GetParameter(param), 0);
+  EXPECT_EQ(param, "x.pbs");
+  EXPECT_EQ(open.Command, "");
+
+  TMolvoParser dlg("OpenDLG");
+  EXPECT_TRUE(dlg.CheckCommand("Open"));
+  EXPECT_EQ(dlg.Command, "DLG");
+
+  TMolvoParser sub("Run || place(Main, L0, T0)");
+  EXPECT_TRUE(sub.CheckSubCommand("Place"));
+  EXPECT_EQ(sub.SubCommand, "(Main, L0, T0)");
+  EXPECT_EQ(sub.Command, "Run");
+
+  // The rest after a keyword keeps at most 260 characters.
+  TMolvoParser longText("Open" + std::string(400, 'x'));
+  EXPECT_TRUE(longText.CheckCommand("OPEN"));
+  EXPECT_EQ(longText.Command.size(), 260u);
+}
+
+TEST(MolvoParser, GetParameterReadsOneParenthesisedArgument) {
+  struct Case {
+    const char* command;
+    int32_t result;
+    const char* param;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"(a b) rest", 0, "a b", "rest"},
+      {"  (  a b  )   rest ", 0, "a b", "rest "},
+      {"(a b", -1, "", "(a b"},
+      {"rest", 0, "", "rest"},
+      {"", 0, "", ""},
+      {"()x", 0, "", "x"},
+  };
+  for (const Case& c : cases) {
+    TMolvoParser parser("K");
+    parser.CheckCommand("K");
+    parser.Command = c.command;
+    std::string param = "old";
+    EXPECT_EQ(parser.GetParameter(param), c.result) << c.command;
+    EXPECT_EQ(param, c.param) << c.command;
+    EXPECT_EQ(parser.Command, c.rest) << c.command;
+  }
+}
+
+TEST(MolvoParser, SeparatorsAreFoundIgnoringCase) {
+  std::string out;
+  TextBeforeSeparator("AND", "x and y", out);
+  EXPECT_EQ(out, "x ");
+  TextAfterSeparator("AND", "x and y", out);
+  EXPECT_EQ(out, " y");
+  TextBeforeSeparator("|", "none", out);
+  EXPECT_EQ(out, "none");
+  TextAfterSeparator("|", "none", out);
+  EXPECT_EQ(out, "");
+}
+
+TEST(MolvoParser, ParsePlaceInPercentOfTheScreen) {
+  struct Case {
+    const char* args;
+    int32_t result;
+    const char* window = "";
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    bool maximized = false;
+  };
+  const Case cases[] = {
+      {"(Main, C50, C50)", 0, "Main", 480, 270, 960, 540, false},
+      {"(Main, L0, T0)", 0, "Main", 0, 0, 1920, 1080, true},
+      {"  ( Timing ,r25,b10 ) ignored", 0, "Timing", 1440, 972, 480, 108, false},
+      {"(Main, l99, t1)", 0, "Main", 0, 0, 1900, 10, false},
+      {"(Main, C0, B50)", 0, "Main", 0, 540, 1920, 540, false},
+      {"(Main, L100, T0)", -1},
+      {"(Main, X50, C50)", -1},
+      {"(Main, C50)", -1},
+      {"(, C50, C50)", -1},
+      {"(Main, , C50)", -1},
+      {"(Main, C50, T)", -1},
+      {"(Main, C5x, T5)", -1},
+      {"(Main, C50, C50, C50)", -1},
+      {"Main, C50, C50", -1},
+      {"(Main, C50, C50", -1},
+      {"()", -1},
+  };
+  for (const Case& c : cases) {
+    std::string window = "unset";
+    int32_t left = -7, top = -7, width = -7, height = -7;
+    bool maximized = false;
+    EXPECT_EQ(TMolvoParser::ParsePlace(c.args, window, left, top, width, height, maximized, kScreen), c.result)
+        << c.args;
+    if (c.result != 0) continue;
+    EXPECT_EQ(window, c.window) << c.args;
+    EXPECT_EQ(left, c.left) << c.args;
+    EXPECT_EQ(top, c.top) << c.args;
+    EXPECT_EQ(width, c.width) << c.args;
+    EXPECT_EQ(height, c.height) << c.args;
+    EXPECT_EQ(maximized, c.maximized) << c.args;
+  }
+}
+
+TEST(MolvoParser, ApplyPlaceKeepsTheMinimumSizeOnTheScreen) {
+  FakeForm form;
+  form.minHeight = 200;
+  form.minWidth = 300;
+  TMolvoParser::ApplyPlace(form, 1700, 1000, 400, 300, false, kScreen);
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"normal", "bounds 1620 880 400 300"}));
+  form.calls.clear();
+  TMolvoParser::ApplyPlace(form, 10, 10, 400, 300, true, kScreen);
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"max"}));
+}
+
+TEST(FormPlacement, SavedPlacesArePulledOntoTheScreen) {
+  struct Case {
+    int32_t left, top, width, height;
+    bool keepSize;
+    int32_t position;
+    std::vector<std::string> calls;
+    int32_t l, t, w, h;
+  };
+  const Case cases[] = {
+      {-1, -1, -1, -1, false, poMainFormCenter, {"normal", "position 6"}, -1, -1, -1, -1},
+      {-1, -1, -1, -1, false, 0, {"normal"}, -1, -1, -1, -1},
+      {-20, 10, 300, 200, false, 0, {"bounds 0 10 300 200", "normal"}, 0, 10, 300, 200},
+      {5, 100, 300, 1500, false, 0, {"bounds 5 0 300 1080", "normal"}, 5, 0, 300, 1080},
+      {5, 100, 300, 1500, true, 0, {"bounds 5 0 300 1500", "normal"}, 5, 0, 300, 1500},
+      {1800, 900, 300, 200, false, poScreenCenter, {"position 0", "bounds 1620 880 300 200", "normal"},
+       1620, 880, 300, 200},
+  };
+  for (const Case& c : cases) {
+    FakeForm form;
+    int32_t l = c.left, t = c.top, w = c.width, h = c.height;
+    SetFormPlacement(form, l, t, w, h, false, c.position, c.keepSize, kScreen);
+    EXPECT_EQ(form.calls, c.calls) << c.left << "," << c.top;
+    EXPECT_EQ(l, c.l);
+    EXPECT_EQ(t, c.t);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+  FakeForm form;
+  int32_t l = 10, t = 10, w = 100, h = 100;
+  SetFormPlacement(form, l, t, w, h, true, 0, false, kScreen);
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"bounds 10 10 100 100", "max"}));
+}
+
+TEST(FormPlacement, ASecondInstanceOpensOneCaptionFurther) {
+  std::vector<TWindowInfo> windows = {
+      {"TOther", "ZELK", 0, 0, 10, 10, false, false},
+      {"TZELKMainForm", "zelk - a.pbs", 0, 0, 800, 600, true, false},  // minimised: passed over
+      {"TZELKMainFormX", "ZELK - b.pbs", 100, 50, 800, 600, false, false},
+  };
+  int32_t l = 0, t = 0, w = 0, h = 0;
+  bool maximized = false, iconic = false;
+  ASSERT_TRUE(FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, l, t, w, h, maximized,
+                                            iconic));
+  EXPECT_EQ(l, 123);
+  EXPECT_EQ(t, 73);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  // At the right and bottom edges it goes left and to the top instead.
+  windows[2].Left = 1100;
+  windows[2].Top = 470;
+  ASSERT_TRUE(FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, l, t, w, h, maximized,
+                                            iconic));
+  EXPECT_EQ(l, 1077);
+  EXPECT_EQ(t, 0);
+  windows.pop_back();
+  EXPECT_FALSE(FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, l, t, w, h, maximized,
+                                             iconic));
+  EXPECT_TRUE(iconic);
+}
+
+TEST(SuiteTools, TableAndProgramNames) {
+  ASSERT_EQ(SuiteTools.size(), 6u);
+  const char* keys[] = {"zelk", "vorp", "gant", "weno", "plut", "rivo"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_STREQ(SuiteTools[i].Key, keys[i]);
+  EXPECT_STREQ(SuiteTools[2].Title, "Finite State Machine Simulator");
+  EXPECT_STREQ(SuiteTools[5].ExeName, "MolvoIEHelper.dll");
+  EXPECT_EQ(ProgramFileName(SuiteTools[0]), "zelk");
+  EXPECT_EQ(ProgramFileName(SuiteTools[3]), "weno");
+  EXPECT_EQ(ProgramFileName(SuiteTools[5]), "");
+}
