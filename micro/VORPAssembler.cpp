@@ -67,7 +67,8 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 const std::array<std::string_view, 22> kReservedWords = {
-    "A", "B", "C", "D", "E", "F", "H", "L", "AF", "BC", "DE", "HL", "IX", "IY", "SP", "M", "NC", "NZ", "P", "PE", "PO", "Z",
+    "A",  "B",  "C",  "D",  "E", "F",  "H", "L",  "AF", "BC", "DE",
+    "HL", "IX", "IY", "SP", "M", "NC", "NZ", "P", "PE", "PO", "Z",
 };
 
 const std::array<std::string_view, 23> kZ80OnlyMnemonics = {
@@ -77,7 +78,8 @@ const std::array<std::string_view, 23> kZ80OnlyMnemonics = {
 
 // Register classes of the operand analysis.
 const std::array<std::string_view, 7> kClassR = {"A", "B", "C", "D", "E", "H", "L"};
-const std::array<std::string_view, 13> kClassR13 = {"A", "B", "C", "D", "E", "H", "L", "BC", "DE", "HL", "IX", "IY", "SP"};
+const std::array<std::string_view, 13> kClassR13 = {"A",  "B",  "C",  "D",  "E",  "H", "L",
+                                                    "BC", "DE", "HL", "IX", "IY", "SP"};
 const std::array<std::string_view, 6> kClassWide = {"BC", "DE", "HL", "IX", "IY", "SP"};
 const std::array<std::string_view, 6> kClassPP = {"AF", "BC", "DE", "HL", "IX", "IY"};
 const std::array<std::string_view, 8> kClassCC = {"C", "M", "NC", "NZ", "P", "PE", "PO", "Z"};
@@ -169,14 +171,11 @@ struct Operand {
 };
 
 // The bytes between the quotes of a string item; a doubled quote is one quote.
-// Without its closing quote the last character stands for it.
-std::string DecodeString(std::string_view item, bool terminated) {
+// An item without its closing quote runs to the end of the operand and its
+// last character stands for the quote (a lone quote is an empty string).
+std::string DecodeString(std::string_view item) {
   std::string_view inner;
-  if (terminated) {
-    inner = item.substr(1, item.size() - 2);
-  } else if (item.size() >= 2) {
-    inner = item.substr(1, item.size() - 2);
-  }
+  if (item.size() >= 2) inner = item.substr(1, item.size() - 2);
   std::string bytes;
   for (size_t i = 0; i < inner.size(); ++i) {
     bytes += inner[i];
@@ -187,13 +186,12 @@ std::string DecodeString(std::string_view item, bool terminated) {
 
 // Reads a term at Pos: a quoted string (kept with its quotes), a signed run
 // ("-" kept, "+" dropped) or a run of letters, digits and "_".
-std::string ReadTerm(std::string_view text, size_t& pos, bool* isString = nullptr, bool* terminated = nullptr) {
+std::string ReadTerm(std::string_view text, size_t& pos, bool* isString = nullptr) {
   const size_t start = pos;
   const char c = text[pos];
   if (isString) *isString = false;
   if (c == '"') {
     if (isString) *isString = true;
-    bool closed = false;
     ++pos;
     while (pos < text.size()) {
       if (text[pos] == '"') {
@@ -202,12 +200,10 @@ std::string ReadTerm(std::string_view text, size_t& pos, bool* isString = nullpt
           continue;
         }
         ++pos;
-        closed = true;
         break;
       }
       ++pos;
     }
-    if (terminated) *terminated = closed;
     return std::string(text.substr(start, pos - start));
   }
   if (c == '+' || c == '-') {
@@ -577,13 +573,12 @@ void TAssemblyRun::ReadData(Line& line) {
   size_t pos = 0;
   while (pos < text.size()) {
     DataItem item;
-    bool terminated = false;
-    item.text = ReadTerm(text, pos, &item.isString, &terminated);
+    item.text = ReadTerm(text, pos, &item.isString);
     row.ValueText += item.text;
     row.ValueText += '|';
     if (item.isString) {
       if (words) Fail(eStringInDw);
-      item.bytes = DecodeString(item.text, terminated);
+      item.bytes = DecodeString(item.text);
       row.ByteCount += static_cast<int32_t>(item.bytes.size());
     } else {
       row.ByteCount += words ? 2 : 1;

@@ -29,7 +29,8 @@ class TVEX8Assembler {
  public:
   // Kind 0: start or retitle the progress display with caption Text and, unless
   // Value is -1, a bar of Value steps; kind 1: one step; kind 2: close it.
-  using TProgressEvent = std::function<void(TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value)>;
+  using TProgressEvent =
+      std::function<void(TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value)>;
 
   TVEX8Assembler() = default;
   TVEX8Assembler(const TVEX8Assembler&) = delete;

@@ -220,6 +220,8 @@ TEST(AsmLines, LabelsDirectivesAndSymbols) {
       {"LD IX,1234H\nORG 1\nNOP", 36, 3, ""},
       {"JP 0\nDB \"AB\"\"C\"", 0, 0, "C3 00 00 41 42 22 43"},
       {"JP 0\nDB \";\"\nNOP", 0, 0, "C3 00 00 00"},
+      // Without its closing quote a string ends with its last character.
+      {"JP 0\nDB \"AB", 0, 0, "C3 00 00 41"},
       {"JP 0\nDB -1", 0, 0, "C3 00 00 FF"},
       {"JP 0\nDW -1", 0, 0, "C3 00 00 FF FF"},
       {"JP 0\nDW 1234H, 5", 0, 0, "C3 00 00 34 12 05 00"},
@@ -290,7 +292,8 @@ TEST(AsmReport, MessagesAsShown) {
   }
   EXPECT_EQ(TVEX8Assembler::GetAssemblerMessage(51), "Unknown Error%s!");
   EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(51, 3), "Unknown Error[line 4]!");
-  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(36, 0), "Error[line 1]: Part of Object Code overlaps other istructions");
+  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(36, 0),
+            "Error[line 1]: Part of Object Code overlaps other istructions");
   EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(49, -1),
             "Syntax Error: Z80 istruction not included in the m-VEX8 instructions set");
   for (int code = 5; code <= 50; ++code) {

@@ -89,7 +89,8 @@ TEST_F(AsmTool, ErrorsExitWithTheirCodeAndLine) {
     std::string message;
   } cases[] = {
       // Lines count from the end of the I/O-setting block.
-      {std::string(kBlock) + "JP 0\r\nLD A,256\r\n", 38, "Syntax Error[line 2]: Numerical operand exceedes 8 bit representation"},
+      {std::string(kBlock) + "JP 0\r\nLD A,256\r\n", 38,
+       "Syntax Error[line 2]: Numerical operand exceedes 8 bit representation"},
       {"NOP\nFOO\n", 19, "Syntax Error[line 2]: Unknown instruction or directive"},
       {"\xEF\xBB\xBF  LD A,\"\xC3\xA9\"\r\n", 4, "Warning: you should set a Jump in the reset location (0000h)"},
       {"", 1, "Error: No source line, no instruction assembled"},
