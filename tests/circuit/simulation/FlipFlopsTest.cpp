@@ -1,0 +1,299 @@
+// Flip-flops and latches: clocking, the asynchronous inputs first, output
+// timing, warnings and the hold-delay limit.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "FlipFlops.h"
+#include "Gates.h"
+#include "KernelTestKit.h"
+
+using namespace zelk;
+using kernel_test::TDeviceBench;
+using kernel_test::TSeen;
+using kernel_test::TWarningSeen;
+
+namespace {
+
+// Delays: Q rises 7, falls 5; not Q follows 3 (rising) or 2 (falling) later.
+struct TFlipFlopBench : TDeviceBench {
+  TFlipFlopBench(uint8_t function, uint8_t trigger, std::vector<int32_t> inputs = {}) {
+    const int32_t ff = C.AddFlipFlop(function, trigger);
+    if (inputs.empty()) {
+      inputs = {fpPreset, fpClear, fpClock, fpData};
+      if (C.Component(ff)->GetPinCount() == 7) inputs.push_back(fpSecond);
+    }
+    Attach(ff, inputs, {fpQ, fpNotQ});
+    C.SetDelay(ff, dtRise, 7);
+    C.SetDelay(ff, dtFall, 5);
+    C.SetDelay(ff, dtNotQRise, 3);
+    C.SetDelay(ff, dtNotQFall, 2);
+    C.Reset();
+    for (int32_t role : {fpPreset, fpClear})
+      if (In.count(role)) Apply(role, lsHIGH, 0);
+    if (In.count(fpClock)) Apply(fpClock, lsLOW, 0);
+    RunTo(0);
+  }
+  TAflipFlop& FF() { return *Get<TAflipFlop>(Dev); }
+  // Pulse of the clock (or gate) starting at T: HIGH at T, LOW at T + 50.
+  void Pulse(TKernelTime t) {
+    Apply(fpClock, lsHIGH, t);
+    Apply(fpClock, lsLOW, t + 50);
+  }
+};
+
+}  // namespace
+
+TEST(FlipFlop, DRisingEdgeLoadsDataWithTheOutputPairTiming) {
+  TFlipFlopBench b(ffD, ftRising);
+  EXPECT_EQ(b.Q(fpQ), lsUNKNOWN);
+  b.Apply(fpData, lsLOW, 100);
+  b.Pulse(200);
+  b.Apply(fpData, lsHIGH, 300);
+  b.Pulse(400);
+  b.Pulse(500);  // D equals the state: nothing scheduled
+  b.Apply(fpData, lsLOW, 620);
+  b.Settle();
+  EXPECT_EQ(b.QChanges(fpQ), (std::vector<TSeen>{{205, lsLOW}, {407, lsHIGH}}));
+  EXPECT_EQ(b.QChanges(fpNotQ), (std::vector<TSeen>{{208, lsHIGH}, {409, lsLOW}}));
+  EXPECT_EQ(b.FF().GetState(), lsHIGH);
+  EXPECT_FALSE(b.FF().IsSwitching());
+}
+
+TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
+  struct Case {
+    const char* Name;
+    uint8_t Function, Trigger;
+    AlogicState Second;  // K, R or enable
+    AlogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
+  };
+  const Case cases[] = {
+      {"D rising", ffD, ftRising, lsHIGH, lsHIGH, lsHIGH},
+      {"D falling", ffD, ftFalling, lsHIGH, lsUNKNOWN, lsLOW},
+      {"E rising enabled", ffE, ftRising, lsHIGH, lsHIGH, lsHIGH},
+      {"E rising disabled", ffE, ftRising, lsLOW, lsUNKNOWN, lsUNKNOWN},
+      {"E falling enabled", ffE, ftFalling, lsHIGH, lsUNKNOWN, lsLOW},
+      {"D latch", ffD, ftLatch, lsHIGH, lsHIGH, lsLOW},
+  };
+  for (const Case& k : cases) {
+    TFlipFlopBench b(k.Function, k.Trigger);
+    if (b.In.count(fpSecond)) b.Apply(fpSecond, k.Second, 10);
+    b.Apply(fpData, lsHIGH, 100);
+    b.Apply(fpClock, lsHIGH, 200);
+    b.RunTo(290);
+    EXPECT_EQ(b.Q(fpQ), k.QAfterRise) << k.Name;
+    b.Apply(fpData, lsLOW, 250);  // a latch with its gate HIGH follows this at once
+    b.Apply(fpClock, lsLOW, 300);
+    b.Settle();
+    EXPECT_EQ(b.Q(fpQ), k.QAfterFall) << k.Name;
+  }
+  // The latch is transparent while its gate is HIGH.
+  TFlipFlopBench latch(ffD, ftLatch);
+  latch.Apply(fpClock, lsHIGH, 100);
+  latch.Apply(fpData, lsHIGH, 200);
+  latch.Apply(fpData, lsLOW, 300);
+  latch.Apply(fpClock, lsLOW, 400);
+  latch.Apply(fpData, lsHIGH, 500);
+  latch.Settle();
+  EXPECT_EQ(latch.QChanges(fpQ), (std::vector<TSeen>{{207, lsHIGH}, {305, lsLOW}}));
+}
+
+TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
+  TFlipFlopBench b(ffJK, ftFalling);
+  struct Step {
+    AlogicState J, K, Q;
+  };
+  // From UNKNOWN a toggle stays UNKNOWN; then set, hold, toggle, toggle, reset.
+  const Step steps[] = {
+      {lsHIGH, lsHIGH, lsUNKNOWN}, {lsHIGH, lsLOW, lsHIGH}, {lsLOW, lsLOW, lsHIGH}, {lsHIGH, lsHIGH, lsLOW},
+      {lsHIGH, lsHIGH, lsHIGH},    {lsLOW, lsHIGH, lsLOW},  {lsUNKNOWN, lsHIZ, lsLOW},
+  };
+  TKernelTime t = 100;
+  for (const Step& s : steps) {
+    b.Apply(fpData, s.J, t);
+    b.Apply(fpSecond, s.K, t);
+    b.Apply(fpClock, lsHIGH, t + 20);  // a rising edge does nothing
+    b.Apply(fpClock, lsLOW, t + 50);
+    b.RunTo(t + 99);
+    EXPECT_EQ(b.Q(fpQ), s.Q) << "at " << t;
+    if (s.Q != lsUNKNOWN) {
+      EXPECT_EQ(b.Q(fpNotQ), NotValue(s.Q)) << "at " << t;
+    }
+    t += 100;
+  }
+}
+
+TEST(FlipFlop, AsynchronousInputsComeFirst) {
+  struct Case {
+    const char* Name;
+    AlogicState Preset, Clear;
+    AlogicState Q, NotQ;
+    int Warning;  // -1 none
+  };
+  const Case cases[] = {
+      {"preset", lsLOW, lsHIGH, lsHIGH, lsLOW, -1},
+      {"clear", lsHIGH, lsLOW, lsLOW, lsHIGH, -1},
+      {"both", lsLOW, lsLOW, lsUNKNOWN, lsUNKNOWN, rePR_AND_CL_ACTIVE_TOGETHER},
+      {"clear unknown", lsHIGH, lsUNKNOWN, lsUNKNOWN, lsUNKNOWN, reINVALID_CLEAR},
+      {"preset open", lsHIZ, lsHIGH, lsUNKNOWN, lsUNKNOWN, reINVALID_PRESET},
+      {"preset wins over an unknown clear", lsLOW, lsUNKNOWN, lsHIGH, lsLOW, -1},
+  };
+  for (uint8_t trigger : {ftRising, ftLatch}) {
+    for (const Case& k : cases) {
+      TFlipFlopBench b(ffD, trigger);
+      b.Apply(fpData, lsLOW, 50);
+      b.Apply(fpClock, lsHIGH, 60);  // would load LOW
+      b.Apply(fpPreset, k.Preset, 100);
+      b.Apply(fpClear, k.Clear, 100);
+      b.RunTo(199);
+      EXPECT_EQ(b.Q(fpQ), k.Q) << k.Name;
+      EXPECT_EQ(b.Q(fpNotQ), k.NotQ) << k.Name;
+      if (k.Warning < 0)
+        EXPECT_TRUE(b.Warnings.empty()) << k.Name;
+      else
+        EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{100, static_cast<TRunningError>(k.Warning), b.Dev}}))
+            << k.Name;
+      // While preset or clear stays active every evaluation schedules the outputs again.
+      const int pendingBefore = b.FF().GetPendingChanges();
+      b.Apply(fpData, k.Q == lsHIGH ? lsLOW : lsHIGH, 200);
+      b.Apply(fpClock, lsLOW, 210);
+      b.Apply(fpClock, lsHIGH, 220);
+      b.RunTo(220);
+      if (k.Preset == lsLOW || k.Clear == lsLOW) {
+        EXPECT_EQ(b.FF().GetPendingChanges(), pendingBefore + 1) << k.Name;
+      }
+      b.Settle();
+      EXPECT_EQ(b.Q(fpQ), k.Q) << k.Name;
+    }
+  }
+}
+
+TEST(FlipFlop, AnEdgeInTheStepThatReleasesPresetIsIgnored) {
+  TFlipFlopBench b(ffD, ftRising);
+  b.Apply(fpData, lsLOW, 10);
+  b.Apply(fpPreset, lsLOW, 100);
+  b.RunTo(199);
+  ASSERT_EQ(b.Q(fpQ), lsHIGH);
+  b.Apply(fpPreset, lsHIGH, 200);
+  b.Apply(fpClock, lsHIGH, 200);
+  b.Apply(fpClock, lsLOW, 300);
+  b.RunTo(399);
+  EXPECT_EQ(b.Q(fpQ), lsHIGH);
+  b.Apply(fpClock, lsHIGH, 400);  // the next edge clocks
+  b.Settle();
+  EXPECT_EQ(b.Q(fpQ), lsLOW);
+}
+
+TEST(FlipFlop, SRLatchesAndTheForbiddenState) {
+  {
+    TFlipFlopBench b(ffRS, ftAsynch);
+    b.Apply(fpData, lsHIGH, 100);  // S
+    b.Apply(fpSecond, lsLOW, 100);
+    b.RunTo(199);
+    EXPECT_EQ(b.Q(fpQ), lsHIGH);
+    b.Apply(fpData, lsLOW, 200);
+    b.RunTo(299);
+    EXPECT_EQ(b.Q(fpQ), lsHIGH);  // hold
+    b.Apply(fpSecond, lsHIGH, 300);
+    b.RunTo(399);
+    EXPECT_EQ(b.Q(fpQ), lsLOW);
+    b.Apply(fpData, lsHIGH, 400);
+    b.Settle();
+    EXPECT_EQ(b.Q(fpQ), lsUNKNOWN);
+    EXPECT_EQ(b.Q(fpNotQ), lsUNKNOWN);
+    EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{400, reR_AND_S_ACTIVE_TOGETHER, b.Dev}}));
+  }
+  {
+    // The gated latch acts only while its gate is HIGH, and warns at every evaluation.
+    TFlipFlopBench b(ffRS, ftLatch);
+    b.Apply(fpData, lsHIGH, 100);
+    b.Apply(fpSecond, lsHIGH, 100);
+    b.RunTo(199);
+    EXPECT_TRUE(b.Warnings.empty());
+    b.Apply(fpClock, lsHIGH, 200);
+    b.Apply(fpSecond, lsLOW, 300);
+    b.Apply(fpSecond, lsHIGH, 400);
+    b.RunTo(499);
+    EXPECT_EQ(b.Warnings.size(), 2u);
+    b.Apply(fpData, lsLOW, 500);
+    b.Settle();
+    EXPECT_EQ(b.Q(fpQ), lsLOW);
+  }
+}
+
+TEST(FlipFlop, ResetLeavesUnlinkedControlsInactive) {
+  TFlipFlopBench b(ffD, ftRising, {fpData});
+  TAflipFlop& ff = b.FF();
+  for (int32_t pin : {fpPreset, fpClear, fpClock}) EXPECT_EQ(ff.GetPinValue(pin), lsHIGH) << pin;
+  EXPECT_EQ(ff.GetPinValue(fpQ), lsUNKNOWN);
+  EXPECT_EQ(ff.GetPinValue(fpNotQ), lsUNKNOWN);
+  EXPECT_EQ(ff.GetPinValue(fpData), lsUNKNOWN);
+  EXPECT_EQ(ff.GetPinCount(), 6);
+  EXPECT_EQ(ff.InstanceName(), "FF_D_PosEdge");
+}
+
+TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
+  TAflipFlop ff(1, ffD, ftRising);
+  EXPECT_TRUE(ff.SetDelay(dtFall, 4000));
+  EXPECT_TRUE(ff.SetDelay(dtRise, 5000));
+  struct Case {
+    TKernelTime Hold;
+    bool Accepted;
+  };
+  for (const Case& k : {Case{1000, true}, Case{3999, true}, Case{4000, false}, Case{4500, false}, Case{0, false},
+                        Case{-5, false}}) {
+    EXPECT_EQ(ff.SetDelay(dtHold, k.Hold), k.Accepted) << k.Hold;
+  }
+  EXPECT_EQ(ff.GetDelay(dtHold), 3999);
+  EXPECT_TRUE(ff.SetDelay(dtSetup, 2000));
+  EXPECT_EQ(ff.GetDelay(dtSetup), 2000);
+  EXPECT_FALSE(ff.SetDelay(dtOutput, 2000));
+  EXPECT_EQ(ff.GetDelay(dtOutput), 0);
+}
+
+TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
+  struct Case {
+    uint8_t Function, Trigger;
+    int32_t ErrorCode;
+  };
+  for (const Case& k : {Case{ffT, ftRising, 0}, Case{ffD, ftMasterSlave, 0}, Case{ffJK, ftLatch, 0},
+                        Case{ffRS, ftRising, 0}, Case{ffE, ftLatch, ecBadTrigger}, Case{ffD, 9, ecBadTrigger},
+                        Case{7, ftRising, ecBadType}}) {
+    TFlipFlopBench b(k.Function, k.Trigger, {fpClock, fpData});
+    b.Apply(fpData, lsHIGH, 100);
+    b.Pulse(200);
+    b.Settle();
+    EXPECT_TRUE(b.Seen[b.Out[fpQ]].empty()) << int(k.Function) << "/" << int(k.Trigger);
+    EXPECT_EQ(b.FF().GetPinValue(fpData), lsUNKNOWN) << int(k.Function) << "/" << int(k.Trigger);
+    EXPECT_EQ(b.FF().GetErrorCode(), k.ErrorCode) << int(k.Function) << "/" << int(k.Trigger);
+  }
+}
+
+// Two loads closer together than the Q delays differ: the outputs end on
+// the state loaded last.
+TEST(FlipFlop, OutputsEndOnTheStateLoadedLast) {
+  TFlipFlopBench b(ffD, ftRising);
+  b.Apply(fpData, lsHIGH, 100);
+  b.Apply(fpClock, lsHIGH, 200);  // Q HIGH due at 207
+  b.Apply(fpClock, lsLOW, 201);
+  b.Apply(fpData, lsLOW, 201);
+  b.Apply(fpClock, lsHIGH, 203);  // Q LOW due at 208
+  b.Settle();
+  EXPECT_EQ(b.QChanges(fpQ), (std::vector<TSeen>{{207, lsHIGH}, {208, lsLOW}}));
+  EXPECT_EQ(b.Q(fpNotQ), lsHIGH);
+  // Now the other way round: the later load is due first and the earlier is dropped.
+  b.C.SetDelay(b.Dev, dtRise, 9);
+  b.C.SetDelay(b.Dev, dtFall, 2);
+  b.Apply(fpClock, lsLOW, 300);
+  b.Apply(fpData, lsHIGH, 300);
+  b.Apply(fpClock, lsHIGH, 400);  // Q HIGH due at 409
+  b.Apply(fpClock, lsLOW, 401);
+  b.Apply(fpData, lsLOW, 401);
+  b.Apply(fpClock, lsHIGH, 402);  // Q LOW due at 404
+  b.Settle();
+  EXPECT_EQ(b.Q(fpQ), lsLOW);
+  EXPECT_EQ(b.Q(fpNotQ), lsHIGH);
+  EXPECT_EQ(b.FF().GetState(), lsLOW);
+  EXPECT_EQ(b.FF().GetPinValue(fpQ), lsLOW);
+}
