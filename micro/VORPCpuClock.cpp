@@ -3,6 +3,8 @@
 // moment an instruction row executes, which is the falling edge of its last
 // T-state.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "VORPDebuggerVEX8.h"
@@ -22,92 +24,146 @@ const char* const kUndefinedIntText = "INT Request input undefined, State and Ou
 
 }  // namespace
 
-int32_t TVEX8Debugger::ClockEdge(uint8_t level, bool hosted) {
-  if (hosted) {
-    ClockOutput = level;
-    if (StartUpCounter > 0) {
-      --StartUpCounter;
-      ResetOutput = StartUpCounter == 0 ? ResetLevel : kLevelLow;
-      return ResetOutput == kLevelLow ? evResetHeld : 0;
-    }
-    if (Undefined) {
-      TStateCounter = 0;
-      ReportEvent(evUndefinedState, kUndefinedResetText);
-      return evUndefinedState;
-    }
-    if (ResetLevel == kLevelLow) return evResetHeld;
-    if (ResetLevel != kLevelHigh) {
-      ForceUndefined();
-      TStateCounter = 0;
-      ReportEvent(evResetUndefined, kUndefinedResetText);
-      return evResetUndefined;
-    }
-  } else if (ResetLevel == kLevelLow) {
+int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
+  ClockOutput = level;
+  if (StartUpCounter > 0) {
+    --StartUpCounter;
+    ResetOutput = StartUpCounter == 0 ? ResetLevel : kLevelLow;
+    return ResetOutput == kLevelLow ? evResetHeld : 0;
+  }
+  if (Undefined) {
     TStateCounter = 0;
-    return evResetHeld;
+    ReportEvent(evUndefinedState, kUndefinedResetText);
+    return evUndefinedState;
   }
-
-  if (level == kLevelHigh) {
-    ++TotalCycles;
-    ++PartialCycles;
-    const int32_t t = ++TStateCounter;
-    if (t == 1 || t == 4) return RisingEdge(hosted);
-    if (t == 6 && CurrentIndex < 0) IntAcknowledge = kLevelHigh;
-    return 0;
+  if (ResetLevel == kLevelLow) return evResetHeld;
+  if (ResetLevel != kLevelHigh) {
+    ForceUndefined();
+    TStateCounter = 0;
+    ReportEvent(evResetUndefined, kUndefinedResetText);
+    return evResetUndefined;
   }
+  return Edge(level, true);
+}
 
-  if (TStateCounter == TStates) return CompleteInstruction(hosted);
-  if (CurrentIndex >= 0 && TStateCounter > 0) {
-    // Port transfers start a few T-states before the instruction completes.
-    const TDecodedOp& op = *CurrentOp;
-    if (op.Kind == TDecodedOp::In) {
-      if (TStateCounter == TStates - 3) StartInput(op);
-    } else if (op.Kind == TDecodedOp::Out) {
-      if (TStateCounter == TStates - 1) StartOutput(op);
+int64_t TVEX8Debugger::QuietEdges(bool rising) const {
+  const int64_t t = TStateCounter;
+  int64_t quiet = INT64_MAX;
+  // Position of the rising edge that makes the counter C, and of the falling
+  // edge while it is C, counted from the next half-period.
+  auto risingAt = [&](int64_t c) {
+    if (c >= t + 1) quiet = std::min(quiet, rising ? 2 * (c - t - 1) : 2 * (c - t) - 1);
+  };
+  auto fallingAt = [&](int64_t c) {
+    if (rising ? c >= t + 1 : c >= t) quiet = std::min(quiet, rising ? 2 * (c - t - 1) + 1 : 2 * (c - t));
+  };
+  risingAt(1);
+  risingAt(4);
+  if (CurrentIndex < 0) risingAt(6);
+  fallingAt(TStates);
+  if (TransferTState > 0) fallingAt(TransferTState);
+  return quiet;
+}
+
+int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
+  const int64_t budget = edges;
+  int64_t done = 0;
+  bool rising = level == kLevelHigh;
+  int32_t flags = 0;
+  while (done < budget) {
+    if (ResetLevel == kLevelLow) {
+      TStateCounter = 0;
+      rising = !rising;
+      ++done;
+      flags = evResetHeld;
+      break;
     }
+    if (rising && TStateCounter == 0) {
+      // An instruction boundary: its fetch, and when that raises nothing and
+      // the budget holds the whole instruction, its T-state 4, its port
+      // transfer and its completion at once; the edges between only count.
+      flags = Edge(kLevelHigh, false);
+      rising = false;
+      ++done;
+      if (flags != 0) break;
+      if (CurrentIndex < 0) continue;
+      const TDecodedOp& op = *CurrentOp;
+      if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
+      if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+      Sync = kLevelHigh;
+      if (TransferTState > 0) StartTransfer();
+      TotalCycles += static_cast<uint64_t>(TStates - 1);
+      TStateCounter = TStates;
+      done += 2 * int64_t{TStates} - 1;
+      flags = CompleteInstruction(false);
+      rising = true;
+      if (flags != 0) break;
+      continue;
+    }
+    const int64_t quiet = std::min(QuietEdges(rising), budget - done);
+    if (quiet > 0) {
+      // Only the rising edges among them count.
+      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
+      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+      TotalCycles += static_cast<uint64_t>(counted);
+      if (quiet % 2 != 0) rising = !rising;
+      done += quiet;
+      if (done >= budget) break;
+    }
+    flags = Edge(rising ? kLevelHigh : kLevelLow, false);
+    rising = !rising;
+    ++done;
+    if (flags != 0) break;
   }
+  level = rising ? kLevelHigh : kLevelLow;
+  edges = done;
+  return flags;
+}
+
+// Rising edge of T-state 1: an interrupt is accepted or the row at PC fetched.
+int32_t TVEX8Debugger::FetchEdge(bool hosted) {
+  if (hosted && !(IntLevel == kLevelLow || IntLevel == kLevelHigh) && Registers[rIFF] == 1) {
+    ForceUndefined();
+    TStateCounter = 0;
+    ReportEvent(evIntUndefined, kUndefinedIntText);
+    return evIntUndefined;
+  }
+  if (IntLevel == kLevelLow && Registers[rIFF] == 1) {
+    CurrentOp = nullptr;
+    CurrentIndex = kRowInterrupt;
+    TStates = 11;
+    TStatesTaken = 0;
+    Registers[rHALT] = 0;
+    IntAcknowledge = kLevelLow;
+    Sync = kLevelLow;
+    TransferTState = -1;
+    return evInterrupt;
+  }
+  if (CurrentIndex < 0) LookUpCurrentRow();
+  if (CurrentOp == nullptr) {
+    TStateCounter = 0;
+    ReportEvent(evNoRow, "No user-defined instruction at the address " + AddressText(Registers[rPC]));
+    return evNoRow;
+  }
+  if (CurrentOp->Placeholder) {
+    TStateCounter = 0;
+    ReportEvent(evInvalidRow, "No valid instruction at the address " + AddressText(Registers[rPC]));
+    return evInvalidRow;
+  }
+  TStates = CurrentOp->TStates;
+  TStatesTaken = CurrentOp->TStatesTaken;
+  TransferFound = false;
+  TransferTState = CurrentOp->Kind == TDecodedOp::In    ? TStates - 3
+                   : CurrentOp->Kind == TDecodedOp::Out ? TStates - 1
+                                                        : -1;
+  Sync = kLevelLow;
   return 0;
 }
 
-// T-states 1 and 4 of a rising edge.
-int32_t TVEX8Debugger::RisingEdge(bool hosted) {
+// Rising edge of T-state 4: breakpoint and pause counter in a circuit, the
+// decision of a conditional CALL or RET, the end of !Sync.
+int32_t TVEX8Debugger::FourthEdge(bool hosted) {
   int32_t flags = 0;
-  if (TStateCounter == 1) {
-    if (hosted && !(IntLevel == kLevelLow || IntLevel == kLevelHigh) && Registers[rIFF] == 1) {
-      ForceUndefined();
-      TStateCounter = 0;
-      ReportEvent(evIntUndefined, kUndefinedIntText);
-      return evIntUndefined;
-    }
-    if (IntLevel == kLevelLow && Registers[rIFF] == 1) {
-      CurrentOp = nullptr;
-      CurrentIndex = kRowInterrupt;
-      TStates = 11;
-      TStatesTaken = 0;
-      Registers[rHALT] = 0;
-      IntAcknowledge = kLevelLow;
-      Sync = kLevelLow;
-      return evInterrupt;
-    }
-    if (CurrentIndex < 0) LookUpCurrentRow();
-    if (CurrentOp == nullptr) {
-      TStateCounter = 0;
-      ReportEvent(evNoRow, "No user-defined instruction at the address " + AddressText(Registers[rPC]));
-      return evNoRow;
-    }
-    if (CurrentOp->Placeholder) {
-      TStateCounter = 0;
-      ReportEvent(evInvalidRow, "No valid instruction at the address " + AddressText(Registers[rPC]));
-      return evInvalidRow;
-    }
-    TStates = CurrentOp->TStates;
-    TStatesTaken = CurrentOp->TStatesTaken;
-    TransferFound = false;
-    Sync = kLevelLow;
-    return 0;
-  }
-
-  // T-state 4.
   if (CurrentIndex >= 0) {
     const TDecodedOp& op = *CurrentOp;
     if (hosted) {
@@ -129,6 +185,7 @@ int32_t TVEX8Debugger::RisingEdge(bool hosted) {
 // Falling edge of the last T-state.
 int32_t TVEX8Debugger::CompleteInstruction(bool hosted) {
   TStateCounter = 0;
+  TransferTState = -1;
   EdgeFlags = evCompleted;
   if (CurrentIndex < 0) {
     // Interrupt acknowledge: the return address is the PC of the instruction
@@ -177,6 +234,16 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) {
   const int32_t flags = EdgeFlags;
   EdgeFlags = 0;
   return flags;
+}
+
+// Port transfers start a few T-states before the instruction completes.
+void TVEX8Debugger::StartTransfer() {
+  if (CurrentIndex < 0) return;
+  if (CurrentOp->Kind == TDecodedOp::In) {
+    StartInput(*CurrentOp);
+  } else if (CurrentOp->Kind == TDecodedOp::Out) {
+    StartOutput(*CurrentOp);
+  }
 }
 
 }  // namespace vex8

@@ -73,7 +73,7 @@ void TVEX8Debugger::ResetCounters() {
   ClearRegisters();
   PauseCounter = -1;
   TotalCycles = 0;
-  PartialCycles = 0;
+  PartialCyclesBase = 0;
   StepOverTarget = -1;
   TStateCounter = 0;
   LookUpCurrentRow();
@@ -84,6 +84,7 @@ void TVEX8Debugger::ResetCounters() {
   ReturnPending = false;
   HaltEntered = false;
   TransferFound = false;
+  TransferTState = -1;
 }
 
 void TVEX8Debugger::SetResetLine(uint8_t level, bool hosted) {
@@ -188,8 +189,14 @@ void TVEX8Debugger::LoadBytes(int32_t address, int32_t count, std::span<const ui
 std::string TVEX8Debugger::RowPrefix() const {
   // The instruction that stores; during the interrupt sequence there is none.
   const TInstructionListRow* row = GetCurrentRow();
-  if (row == nullptr) return "[" + Hex4(Registers[rPC]) + "h]  ";
-  return "[" + Hex4(row->Address) + "h]  " + row->MnemonicText + row->OperandText;
+  std::string text = "[";
+  text += Hex4(row != nullptr ? row->Address : Registers[rPC]);
+  text += "h]  ";
+  if (row != nullptr) {
+    text += row->MnemonicText;
+    text += row->OperandText;
+  }
+  return text;
 }
 
 void TVEX8Debugger::WriteByte(int32_t address, int32_t value, int32_t& flags) {
@@ -344,7 +351,7 @@ std::string TVEX8Debugger::FormatCount(uint64_t value) {
 
 void TVEX8Debugger::ShowCounters(std::string& totalText, std::string& partialText, std::string& lastText) const {
   totalText = FormatCount(TotalCycles);
-  partialText = FormatCount(PartialCycles);
+  partialText = FormatCount(GetPartialCycles());
   lastText = RunMode == kRunRun ? std::string() : std::to_string(TStates);
 }
 

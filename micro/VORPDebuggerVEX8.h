@@ -219,8 +219,8 @@ class TVEX8Debugger {
 
   // --- Counters and events ---
   uint64_t GetTotalCycles() const { return TotalCycles; }
-  uint64_t GetPartialCycles() const { return PartialCycles; }
-  void ClearPartialCycles() { PartialCycles = 0; }
+  uint64_t GetPartialCycles() const { return TotalCycles - PartialCyclesBase; }
+  void ClearPartialCycles() { PartialCyclesBase = TotalCycles; }
   void ShowCounters(std::string& totalText, std::string& partialText, std::string& lastText) const;
   // Decimal with "," between groups of three digits.
   static std::string FormatCount(uint64_t value);
@@ -250,7 +250,20 @@ class TVEX8Debugger {
   // --- Clock engine ---
   // Level 1 is a rising edge, any other value a falling one.  Returns the
   // event flags of this half-period.
-  int32_t ClockEdge(uint8_t level, bool hosted);
+  int32_t ClockEdge(uint8_t level, bool hosted) {
+    if (hosted) return HostedEdge(level);
+    if (ResetLevel == kLevelLow) {
+      TStateCounter = 0;
+      return evResetHeld;
+    }
+    return Edge(level, false);
+  }
+  // Stand-alone run loops: half-periods from Level on, alternating, until one
+  // returns flags or Edges half-periods have passed.  Returns those flags (0
+  // when none came); Level is then the level of the next half-period and
+  // Edges the number of half-periods done.  The same as calling ClockEdge in
+  // a loop, but the edges that only count are passed in one step.
+  int32_t ClockUntilEvent(uint8_t& level, int64_t& edges);
   const TInstructionListRow* GetCurrentRow() const;
   int32_t GetTStateCounter() const { return TStateCounter; }
   int32_t GetTStates() const { return TStates; }
@@ -269,7 +282,8 @@ class TVEX8Debugger {
   mutable bool RowOfAddressStale = true;
 
   uint64_t TotalCycles = 0;
-  uint64_t PartialCycles = 0;
+  // The partial counter is the total less this base: one counter per edge.
+  uint64_t PartialCyclesBase = 0;
   uint8_t ResetLevel = kLevelUndefined;
   uint8_t IntLevel = kLevelUndefined;
   uint8_t ResetOutput = kLevelUndefined;
@@ -286,6 +300,9 @@ class TVEX8Debugger {
   bool TransferFound = false;
   bool TransferRegisterForm = false;
   int32_t TransferAddress = 0;
+  // T-state whose falling edge starts the transfer of the IN or OUT being
+  // executed; -1 for every other instruction.
+  int32_t TransferTState = -1;
 
   bool HaltEntered = false;
   bool Undefined = true;
@@ -310,8 +327,28 @@ class TVEX8Debugger {
   // Looks the row up at PC and makes it current (none when there is none).
   void LookUpCurrentRow();
   void SetCurrent(int32_t index);
-  int32_t RisingEdge(bool hosted);
+  int32_t HostedEdge(uint8_t level);
+  // The T-state schedule after the RESET checks.  Most edges only count, so
+  // they stay inline; the few that do something call out.
+  int32_t Edge(uint8_t level, bool hosted) {
+    if (level == kLevelHigh) {
+      ++TotalCycles;
+      const int32_t t = ++TStateCounter;
+      if (t == 1) return FetchEdge(hosted);
+      if (t == 4) return FourthEdge(hosted);
+      if (t == 6 && CurrentIndex < 0) IntAcknowledge = kLevelHigh;
+      return 0;
+    }
+    if (TStateCounter == TStates) return CompleteInstruction(hosted);
+    if (TStateCounter == TransferTState) StartTransfer();
+    return 0;
+  }
+  // Half-periods before the next one that does more than count.
+  int64_t QuietEdges(bool rising) const;
+  int32_t FetchEdge(bool hosted);
+  int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);
+  void StartTransfer();
   void Execute(const TDecodedOp& op);
   void StartInput(const TDecodedOp& op);
   void StartOutput(const TDecodedOp& op);

@@ -1,0 +1,143 @@
+// Instructions per second of the VEX8 clock engine, driven half-period by
+// half-period as the emulator's run loop drives it, against libz80ex running
+// the same bytes.  The loop runs once at the start of the program and once
+// behind 10,000 rows, which must not slow the row lookups down.
+
+#include <benchmark/benchmark.h>
+#include <z80ex/z80ex.h>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "VORPAssembler.h"
+#include "VORPDebuggerVEX8.h"
+
+namespace {
+
+constexpr uint64_t kTStates = 100'000'000;
+
+std::vector<std::string> LoopProgram(int fillerRows) {
+  std::vector<std::string> source = {"        JP START"};
+  for (int i = 0; i < fillerRows; ++i) source.push_back("        NOP");
+  const char* const loop[] = {
+      "START:  LD SP,9000H", "        LD HL,8000H", "        LD B,0",   "LOOP:   LD A,(HL)",
+      "        ADD A,B",     "        LD (HL),A",   "        INC L",    "        DEC B",
+      "        PUSH BC",     "        POP BC",      "        AND 7FH",  "        LD (IX+3),A",
+      "        CALL SUBR",   "        JP NZ,LOOP",  "        JP LOOP",  "SUBR:   RLCA",
+      "        XOR C",       "        RET",
+  };
+  source.insert(source.end(), std::begin(loop), std::end(loop));
+  return source;
+}
+
+void Assemble(vex8::TVEX8Debugger& cpu, int fillerRows) {
+  vex8::TVEX8Assembler assembler;
+  int32_t instructions = 0, symbols = 0, line = 0;
+  uint8_t code = 0;
+  if (!assembler.Assemble("bench.vx8", LoopProgram(fillerRows), nullptr, cpu, nullptr, instructions, symbols, code,
+                          line)) {
+    throw std::runtime_error("bench program does not assemble: code " + std::to_string(code));
+  }
+}
+
+void BM_VEX8ClockEdge(benchmark::State& state) {
+  const int fillerRows = static_cast<int>(state.range(0));
+  vex8::TVEX8Debugger cpu;
+  cpu.FillPowerUpPattern();
+  Assemble(cpu, fillerRows);
+  uint64_t instructions = 0;
+  for (auto _ : state) {
+    cpu.SetResetLine(vex8::kLevelLow, false);
+    cpu.SetResetLine(vex8::kLevelHigh, false);
+    cpu.SetRegister(vex8::rIX, 0x9100);
+    uint8_t level = vex8::kLevelHigh;
+    while (cpu.GetTotalCycles() < kTStates) {
+      const int32_t flags = cpu.ClockEdge(level, false);
+      level ^= 1;
+      instructions += flags & vex8::evCompleted;
+      if (flags & vex8::kBurstStopMask) {
+        state.SkipWithError("the loop stopped on an event");
+        return;
+      }
+    }
+  }
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["T-states/s"] =
+      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VEX8ClockEdge)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The run loop's entry: the half-periods that only count are passed in bulk.
+void BM_VEX8ClockUntilEvent(benchmark::State& state) {
+  const int fillerRows = static_cast<int>(state.range(0));
+  vex8::TVEX8Debugger cpu;
+  cpu.FillPowerUpPattern();
+  Assemble(cpu, fillerRows);
+  uint64_t instructions = 0;
+  for (auto _ : state) {
+    cpu.SetResetLine(vex8::kLevelLow, false);
+    cpu.SetResetLine(vex8::kLevelHigh, false);
+    cpu.SetRegister(vex8::rIX, 0x9100);
+    uint8_t level = vex8::kLevelHigh;
+    while (cpu.GetTotalCycles() < kTStates) {
+      int64_t edges = 5013;
+      const int32_t flags = cpu.ClockUntilEvent(level, edges);
+      instructions += flags & vex8::evCompleted;
+      if (flags & vex8::kBurstStopMask) {
+        state.SkipWithError("the loop stopped on an event");
+        return;
+      }
+    }
+  }
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["T-states/s"] =
+      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VEX8ClockUntilEvent)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct TZ80Memory {
+  std::array<uint8_t, 0x10000> Bytes{};
+};
+
+Z80EX_BYTE ReadMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* data) {
+  return static_cast<TZ80Memory*>(data)->Bytes[address];
+}
+void WriteMemory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
+  if (address >= 0x8000) static_cast<TZ80Memory*>(data)->Bytes[address] = value;
+}
+Z80EX_BYTE ReadPort(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0xFF; }
+void WritePort(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
+Z80EX_BYTE ReadVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
+
+void BM_Z80exStep(benchmark::State& state) {
+  const int fillerRows = static_cast<int>(state.range(0));
+  vex8::TVEX8Debugger cpu;
+  Assemble(cpu, fillerRows);
+  TZ80Memory memory;
+  for (int32_t a = 0; a < 0x10000; ++a) memory.Bytes[a] = static_cast<uint8_t>(cpu.GetMemoryWord(a));
+  Z80EX_CONTEXT* z80 = z80ex_create(&ReadMemory, &memory, &WriteMemory, &memory, &ReadPort, nullptr, &WritePort,
+                                    nullptr, &ReadVector, nullptr);
+  uint64_t instructions = 0;
+  for (auto _ : state) {
+    z80ex_reset(z80);
+    z80ex_set_reg(z80, regIX, 0x9100);
+    uint64_t tstates = 0;
+    while (tstates < kTStates) {
+      tstates += static_cast<uint64_t>(z80ex_step(z80));
+      instructions += z80ex_last_op_type(z80) == 0 ? 1 : 0;
+    }
+  }
+  z80ex_destroy(z80);
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["T-states/s"] =
+      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Z80exStep)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
