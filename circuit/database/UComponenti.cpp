@@ -98,7 +98,7 @@ TOComponenti::~TOComponenti() {
   placementRecord_.reset();
   ClearNetlist(true);
   undo_.clear();
-  selection_.clear();
+  selection_.Clear();
   trackOrder_.Clear();
   fsmLibrary_.clear();
   // Objects still listed are released with the list; the indexes go first.
@@ -117,7 +117,7 @@ void TOComponenti::Clear() {
   ResetIDCounter();
   ClearFSMStreams();
   FreeUndoJournal(undo_);
-  selection_.clear();
+  selection_.Clear();
   DoSelectionCount(0);
 }
 
@@ -206,9 +206,16 @@ void TOComponenti::ItemEntered(TDigitComp& item) {
   v.insert(pos, &item);
   categoryCounts_[cat] = static_cast<int>(v.size());
   index_->Insert(item, cat);
+  int idKind = 0;
+  item.List.Misfiled = GetKindOfID(item.ID, idKind) && ItemCategoryOfKind(idKind) != cat;
+  if (item.List.Misfiled) ++misfiled_;
 }
 
 void TOComponenti::ItemLeaving(TDigitComp& item) {
+  if (item.List.Misfiled) {
+    item.List.Misfiled = false;
+    --misfiled_;
+  }
   const int cat = ItemCategoryOfKind(item.Kind);
   auto& v = CategoryVector(cat);
   auto pos = std::partition_point(v.begin(), v.end(), [&](const TDigitComp* cur) { return ListOrderLess(cur, &item); });
@@ -240,6 +247,7 @@ void TOComponenti::ClearChains() {
   // Empties the categories of a list that is already empty; a listed object
   // always stays in its category.
   if (!IsEmpty()) return;
+  misfiled_ = 0;
   for (auto& c : categories_) c.clear();
   index_->Clear();
   for (int& n : categoryCounts_) n = 0;

@@ -11,11 +11,13 @@
 // points or pin coordinates of an object that is in the list calls
 // UpdateBoundingRect, OffsetObject or ReindexObject afterwards.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -121,6 +123,7 @@ struct TListBookkeeping {
   uint64_t Stamp = 0;     // order of entry; the later of two equal identifiers comes first
   bool InList = false;
   bool Indexed = false;
+  bool Misfiled = false;  // its identifier names a kind of another category
   TGridRect IndexedRect{};
 };
 
@@ -459,6 +462,36 @@ extern const std::array<TPaperFormatRow, 6> PaperFormats;
 // Outline of every kind relative to its anchor in orientation 0.
 extern const std::array<TGridRect, kKindCount> ComponentOutlines;
 
+// The selected objects in the order they were selected, with a set beside
+// them for quick membership tests.
+class TSelectionList {
+ public:
+  bool Contains(const TDigitComp* o) const { return members_.count(o) != 0; }
+  bool Add(TDigitComp* o) {
+    if (!members_.insert(o).second) return false;
+    items_.push_back(o);
+    return true;
+  }
+  void Remove(const TDigitComp* o) {
+    if (members_.erase(o) == 0) return;
+    items_.erase(std::find(items_.begin(), items_.end(), o));
+  }
+  void Clear() {
+    items_.clear();
+    members_.clear();
+  }
+  const std::vector<TDigitComp*>& Items() const { return items_; }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  TDigitComp* front() const { return items_.front(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<TDigitComp*> items_;
+  std::unordered_set<const TDigitComp*> members_;
+};
+
 class TOComponenti : public TODatiClass {
  public:
   using TOnRepaintRect = std::function<void(TOComponenti& sender, TGridRect& rect)>;
@@ -607,7 +640,7 @@ class TOComponenti : public TODatiClass {
   void RebuildSelectionList();
   int ClearSelection();
   int SelectionCount() const { return static_cast<int>(selection_.size()); }
-  const std::vector<TDigitComp*>& SelectionList() const { return selection_; }
+  const std::vector<TDigitComp*>& SelectionList() const { return selection_.Items(); }
   int SelectionCountWithoutNodes() const;
   int SelectedTapCount() const;
   TDigitComp* GetSingleSelected() const;
@@ -751,13 +784,14 @@ class TOComponenti : public TODatiClass {
   std::unique_ptr<TDigitComp> placementRecord_;
   TVerticalList trackOrder_;
   TUndoJournal undo_;
-  std::vector<TDigitComp*> selection_;
+  TSelectionList selection_;
   TFSMLibrary fsmLibrary_;
   TNetList nets_;
   TSegmentSetList segmentSets_;
   TSuperSetList superSets_;
   std::vector<TSegmentLabel> segmentLabels_;
   std::unique_ptr<TLookupIndex> index_;
+  int misfiled_ = 0;  // listed objects whose identifier names a kind of another category
 };
 
 }  // namespace zelk

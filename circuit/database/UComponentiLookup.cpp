@@ -91,6 +91,10 @@ TDigitComp* TOComponenti::FindInCategory(int itemCategory, int64_t objectID) con
 
 TDigitComp* TOComponenti::FindObjectByID(int64_t id) const {
   const int64_t oid = ObjectIDOf(id);
+  // The kind in the identifier names the category; only an object filed
+  // under another kind needs the other categories.
+  int kind = 0;
+  if (misfiled_ == 0 && GetKindOfID(oid, kind)) return FindInCategory(ItemCategoryOfKind(kind), oid);
   TDigitComp* best = nullptr;
   for (int cat = 0; cat < kCategoryCount; ++cat) {
     TDigitComp* o = FindInCategory(cat, oid);

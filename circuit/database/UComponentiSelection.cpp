@@ -10,12 +10,7 @@
 namespace zelk {
 
 bool TOComponenti::SelectionListAdd(TDigitComp* object) {
-  if (!object) return false;
-  // A selected object is always listed, so the flag answers most cases.
-  if (object->Selected && std::find(selection_.begin(), selection_.end(), object) != selection_.end()) return false;
-  if (!object->Selected && std::find(selection_.begin(), selection_.end(), object) != selection_.end()) return false;
-  selection_.push_back(object);
-  return true;
+  return object && selection_.Add(object);
 }
 
 void TOComponenti::SelectObject(TDigitComp* object) {
@@ -30,10 +25,10 @@ bool TOComponenti::AddToSelection(TDigitComp* object) {
 }
 
 void TOComponenti::RebuildSelectionList() {
-  selection_.clear();
+  selection_.Clear();
   for (int i = 0; i < ItemCount(); ++i) {
     TDigitComp* o = ItemAt(i);
-    if (o->Selected) selection_.push_back(o);
+    if (o->Selected) selection_.Add(o);
   }
   DoSelectionCount(SelectionCount());
 }
@@ -41,7 +36,7 @@ void TOComponenti::RebuildSelectionList() {
 int TOComponenti::ClearSelection() {
   const int former = SelectionCount();
   for (TDigitComp* o : selection_) o->Selected = false;
-  selection_.clear();
+  selection_.Clear();
   // Flags set without listing are cleared too.
   for (int i = 0; i < ItemCount(); ++i) ItemAt(i)->Selected = false;
   DoSelectionCount(0);
@@ -84,7 +79,7 @@ bool TOComponenti::SelectInRect(const TGridRect& rect, int mode) {
   if (mode == 1) {
     wasSelected = !selection_.empty();
     for (TDigitComp* o : selection_) o->Selected = false;
-    selection_.clear();
+    selection_.Clear();
   }
   int added = 0;
   if (rect.Right != rect.Left && rect.Bottom != rect.Top) {
@@ -111,7 +106,7 @@ bool TOComponenti::SelectInRect(const TGridRect& rect, int mode) {
   if (selection_.size() == 1 && NodeKinds.Contains(selection_.front()->Kind)) {
     // A node alone is no selection.
     selection_.front()->Selected = false;
-    selection_.clear();
+    selection_.Clear();
     added = 0;
   }
   const bool result = mode == 1 ? (wasSelected || !selection_.empty()) : added > 0;
@@ -127,7 +122,7 @@ bool TOComponenti::SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object) {
     bool result = false;
     if (mode == 1 && !selection_.empty()) {
       for (TDigitComp* o : selection_) o->Selected = false;
-      selection_.clear();
+      selection_.Clear();
       result = true;
     }
     DoSelectionCount(SelectionCount());
@@ -135,15 +130,14 @@ bool TOComponenti::SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object) {
   }
   if (mode == 1) {
     for (TDigitComp* o : selection_) o->Selected = false;
-    selection_.clear();
+    selection_.Clear();
     SelectObject(object);
   } else {
-    auto it = std::find(selection_.begin(), selection_.end(), object);
-    if (it != selection_.end()) {
-      selection_.erase(it);
+    if (selection_.Contains(object)) {
+      selection_.Remove(object);
       object->Selected = false;
     } else {
-      selection_.push_back(object);
+      selection_.Add(object);
       object->Selected = true;
     }
   }
@@ -153,7 +147,7 @@ bool TOComponenti::SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object) {
 
 bool TOComponenti::SelectSegmentSet(TGridPoint p, TDigitComp* object, bool wholeBus) {
   for (TDigitComp* o : selection_) o->Selected = false;
-  selection_.clear();
+  selection_.Clear();
   TDigitComp* target = object ? object : SegmentAtPoint(p);
   if (target && SegmentKinds.Contains(target->Kind) && target->SegmentSet) {
     TSegmentSet* set = target->SegmentSet;
@@ -255,10 +249,11 @@ bool TOComponenti::ObjectSelectByID(int32_t v, int64_t id) {
 bool TOComponenti::GetSelectedTaps(TTapGroupArray& taps) {
   taps.clear();
   if (selection_.empty()) return false;
-  for (size_t i = selection_.size(); i-- > 0;) {
-    if (selection_[i]->Kind == kindBusTap) continue;
-    selection_[i]->Selected = false;
-    selection_.erase(selection_.begin() + static_cast<std::ptrdiff_t>(i));
+  const std::vector<TDigitComp*> listed = selection_.Items();
+  for (size_t i = listed.size(); i-- > 0;) {
+    if (listed[i]->Kind == kindBusTap) continue;
+    listed[i]->Selected = false;
+    selection_.Remove(listed[i]);
   }
   if (selection_.empty()) return false;
   for (TDigitComp* t : selection_) taps.push_back({t, t->BusFormat.LowestIndex});
@@ -280,7 +275,7 @@ void TOComponenti::DeleteSelectedObjectsGroup() {
   TUndoJournal sub;
   auto unlist = [this](TDigitComp* o) {
     o->Selected = false;
-    selection_.erase(std::remove(selection_.begin(), selection_.end(), o), selection_.end());
+    selection_.Remove(o);
   };
   try {
     TDigitComp* o = nullptr;
@@ -313,7 +308,7 @@ void TOComponenti::DeleteSelectedObjectsGroup() {
     if (!sub.empty()) PushUndoSelectionDelete(undo_, std::move(sub), {});
   }
   for (TDigitComp* s : selection_) s->Selected = false;
-  selection_.clear();
+  selection_.Clear();
   DoSelectionCount(0);
   DoRepaintAll();
 }

@@ -72,6 +72,17 @@ TEST(Lookups, ByIdentifierAcceptsPinAndNetMemberIdentifiers) {
   EXPECT_EQ(db.FindBusNodeByID(bn->ID), bn);
   EXPECT_EQ(db.FindNodeByID(bn->ID), bn);
   EXPECT_EQ(db.FindObjectByID(0), nullptr);
+
+  // An object whose identifier names the kind of another category (old or
+  // damaged files) is still found, and the first in list order wins.
+  auto odd = NewRecord(db, kindNot, {90, 90});
+  odd->ID = (int64_t{99} << 36) | static_cast<int64_t>(ComponentCodes[kindWire]) | kObjectMarker;
+  TDigitComp* misfiled = db.AddItem(std::move(odd));
+  EXPECT_EQ(db.FindObjectByID(misfiled->ID), misfiled);
+  EXPECT_EQ(db.FindWireByID(misfiled->ID), nullptr);
+  EXPECT_EQ(db.FindObjectByID(wire->ID), wire);
+  db.RemoveItem(misfiled);
+  EXPECT_EQ(db.FindObjectByID(gate->ID), gate);
 }
 
 TEST(Lookups, SegmentInteriorIsDecidedByTheFirstSegmentHoldingThePoint) {
