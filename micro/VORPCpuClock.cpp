@@ -58,8 +58,7 @@ int64_t TVEX8Debugger::QuietEdges(bool rising) const {
     if (rising ? c >= t + 1 : c >= t) quiet = std::min(quiet, rising ? 2 * (c - t - 1) + 1 : 2 * (c - t));
   };
   risingAt(1);
-  risingAt(4);
-  if (CurrentIndex < 0) risingAt(6);
+  if (RisingEventAt > 0) risingAt(RisingEventAt);
   fallingAt(TStates);
   if (TransferTState > 0) fallingAt(TransferTState);
   return quiet;
@@ -90,6 +89,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       const TDecodedOp& op = *CurrentOp;
       if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
       if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+      RisingEventAt = -1;
       Sync = kLevelHigh;
       if (TransferTState > 0) StartTransfer();
       TotalCycles += static_cast<uint64_t>(TStates - 1);
@@ -137,6 +137,7 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
     IntAcknowledge = kLevelLow;
     Sync = kLevelLow;
     TransferTState = -1;
+    RisingEventAt = 4;
     return evInterrupt;
   }
   if (CurrentIndex < 0) LookUpCurrentRow();
@@ -156,7 +157,19 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
   TransferTState = CurrentOp->Kind == TDecodedOp::In    ? TStates - 3
                    : CurrentOp->Kind == TDecodedOp::Out ? TStates - 1
                                                         : -1;
+  RisingEventAt = 4;
   Sync = kLevelLow;
+  return 0;
+}
+
+int32_t TVEX8Debugger::LaterRisingEdge(bool hosted) {
+  if (TStateCounter == 4) {
+    RisingEventAt = CurrentIndex < 0 ? 6 : -1;
+    return FourthEdge(hosted);
+  }
+  // T-state 6 of the interrupt sequence.
+  RisingEventAt = -1;
+  IntAcknowledge = kLevelHigh;
   return 0;
 }
 

@@ -85,6 +85,7 @@ void TVEX8Debugger::ResetCounters() {
   HaltEntered = false;
   TransferFound = false;
   TransferTState = -1;
+  RisingEventAt = -1;
 }
 
 void TVEX8Debugger::SetResetLine(uint8_t level, bool hosted) {
@@ -505,11 +506,6 @@ int32_t TVEX8Debugger::NextRowAfterCall() const {
 
 const TInstructionListRow* TVEX8Debugger::GetCurrentRow() const {
   return CurrentOp != nullptr && CurrentIndex >= 0 ? CurrentOp->Row : nullptr;
-}
-
-void TVEX8Debugger::SetCurrent(int32_t index) {
-  CurrentIndex = index;
-  CurrentOp = index >= 0 ? &Ops[index] : nullptr;
 }
 
 void TVEX8Debugger::LookUpCurrentRow() { SetCurrent(FindRowIndex(Registers[rPC])); }

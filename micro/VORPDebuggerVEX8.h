@@ -303,6 +303,9 @@ class TVEX8Debugger {
   // T-state whose falling edge starts the transfer of the IN or OUT being
   // executed; -1 for every other instruction.
   int32_t TransferTState = -1;
+  // The next rising edge after T-state 1 with work to do: T-state 4, then T6
+  // of the interrupt sequence; -1 for none.
+  int32_t RisingEventAt = -1;
 
   bool HaltEntered = false;
   bool Undefined = true;
@@ -326,7 +329,10 @@ class TVEX8Debugger {
   void EnsureAddressTable() const;
   // Looks the row up at PC and makes it current (none when there is none).
   void LookUpCurrentRow();
-  void SetCurrent(int32_t index);
+  void SetCurrent(int32_t index) {
+    CurrentIndex = index;
+    CurrentOp = index >= 0 ? &Ops[index] : nullptr;
+  }
   int32_t HostedEdge(uint8_t level);
   // The T-state schedule after the RESET checks.  Most edges only count, so
   // they stay inline; the few that do something call out.
@@ -335,8 +341,7 @@ class TVEX8Debugger {
       ++TotalCycles;
       const int32_t t = ++TStateCounter;
       if (t == 1) return FetchEdge(hosted);
-      if (t == 4) return FourthEdge(hosted);
-      if (t == 6 && CurrentIndex < 0) IntAcknowledge = kLevelHigh;
+      if (t == RisingEventAt) return LaterRisingEdge(hosted);
       return 0;
     }
     if (TStateCounter == TStates) return CompleteInstruction(hosted);
@@ -346,6 +351,7 @@ class TVEX8Debugger {
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
   int32_t FetchEdge(bool hosted);
+  int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);
   void StartTransfer();
