@@ -4,6 +4,9 @@
 #include "UDati.h"
 
 #include <mutex>
+#include <set>
+#include <string>
+#include <variant>
 
 namespace zelk {
 
@@ -20,197 +23,281 @@ struct TKindRow {
   int32_t SizeStep;
 };
 
+// Placement rules of the captions.  A caption is drawn with its top-left
+// corner at the placement of the symbol's orientation; orientation r turns
+// the symbol by r quarter turns counter-clockwise.
+
+// Placement written out per orientation.
+struct TGiven {
+  std::array<TCaptionPlace, 4> Place;
+  int32_t Step;
+};
+
+// Caption centred on a point of the symbol (half grid units, orientation 0),
+// which turns with the symbol while the text stays upright.
+struct TCentred {
+  int32_t HX, HY;
+  int32_t Step;
+};
+
+// Sides of a symbol that carry pins, in orientation 0.
+constexpr uint8_t kLeftSide = 1, kRightSide = 2, kTopSide = 4, kBottomSide = 8;
+
+// A device whose caption is its own name: the name stands above the turned
+// outline, or below it when pins come out of the top in that orientation.
+struct TBeside {
+  std::array<int32_t, 4> Outline;  // left, top, right, bottom
+  uint8_t Sides;
+  int32_t Step;
+};
+
+constexpr int32_t FloorDiv(int32_t a, int32_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+// Nearest whole grid unit of a length in quarter units.
+constexpr int32_t RoundQuarters(int32_t q) { return FloorDiv(q + 2, 4); }
+
+// Text extent in quarter grid units: the caption font is (Step + 10) / 4
+// grid units high, a character about half as wide.
+constexpr int32_t TextHeightQ(int32_t step) { return step + 10; }
+constexpr int32_t TextWidthQ(std::string_view text, int32_t step) {
+  return static_cast<int32_t>(text.size()) * TextHeightQ(step) / 2;
+}
+
+constexpr std::array<TCaptionPlace, 4> Place(const TCentred& c, std::string_view caption) {
+  const int32_t hx[4] = {c.HX, c.HY, -c.HX, -c.HY};
+  const int32_t hy[4] = {c.HY, -c.HX, -c.HY, c.HX};
+  std::array<TCaptionPlace, 4> place{};
+  for (int r = 0; r < 4; ++r)
+    place[r] = {RoundQuarters(2 * hx[r] - TextWidthQ(caption, c.Step) / 2),
+                RoundQuarters(2 * hy[r] - TextHeightQ(c.Step) / 2)};
+  return place;
+}
+
+constexpr std::array<TCaptionPlace, 4> Place(const TBeside& b) {
+  std::array<TCaptionPlace, 4> place{};
+  auto [l, t, r, bottom] = b.Outline;
+  uint8_t sides = b.Sides;
+  const int32_t above = (TextHeightQ(b.Step) + 3) / 4;
+  for (int o = 0; o < 4; ++o) {
+    place[o] = (sides & kTopSide) == 0 || (sides & kBottomSide) != 0 ? TCaptionPlace{l, t - above}
+                                                                      : TCaptionPlace{l, bottom + 1};
+    // A quarter turn: left goes to the bottom, bottom to the right, right
+    // to the top, top to the left.
+    const int32_t nl = t, nt = -r, nr = bottom, nb = -l;
+    l = nl, t = nt, r = nr, bottom = nb;
+    sides = static_cast<uint8_t>(((sides & kLeftSide) ? kBottomSide : 0) | ((sides & kBottomSide) ? kRightSide : 0) |
+                                 ((sides & kRightSide) ? kTopSide : 0) | ((sides & kTopSide) ? kLeftSide : 0));
+  }
+  return place;
+}
+
+constexpr TKindRow Row(uint16_t code, std::string_view name, std::string_view caption, std::monostate = {}) {
+  return {code, name, caption, kNoPlace, 0};
+}
+constexpr TKindRow Row(uint16_t code, std::string_view name, std::string_view caption, const TGiven& g) {
+  return {code, name, caption, g.Place, g.Step};
+}
+constexpr TKindRow Row(uint16_t code, std::string_view name, std::string_view caption, const TCentred& c) {
+  return {code, name, caption, Place(c, caption), c.Step};
+}
+constexpr TKindRow Row(uint16_t code, std::string_view name, std::string_view caption, const TBeside& b) {
+  return {code, name, caption, Place(b), b.Step};
+}
+
+// The flip-flops sit their caption beside the box, under the outputs.
+constexpr TGiven kFlipFlopPlace{{{{8, 0}, {-9, -14}, {-4, 12}, {4, 12}}}, 0};
+constexpr TGiven kCounter4Place{{{{10, -8}, {-9, -12}, {-14, 6}, {5, 10}}}, 0};
+
 // clang-format off
 constexpr std::array<TKindRow, kKindCount> kKinds{{
-    {0x100, "BUFFER", "", kNoPlace, 0},  // 0
-    {0x101, "NOT", "", kNoPlace, 0},  // 1
-    {0x112, "AND (2 Inputs)", "", kNoPlace, 0},  // 2
-    {0x113, "AND (3 Inputs)", "", kNoPlace, 0},  // 3
-    {0x114, "AND (4 Inputs)", "", kNoPlace, 0},  // 4
-    {0x115, "AND (5 Inputs)", "", kNoPlace, 0},  // 5
-    {0x116, "AND (6 Inputs)", "", kNoPlace, 0},  // 6
-    {0x118, "AND (8 Inputs)", "", kNoPlace, 0},  // 7
-    {0x122, "NAND (2 Inputs)", "", kNoPlace, 0},  // 8
-    {0x123, "NAND (3 Inputs)", "", kNoPlace, 0},  // 9
-    {0x124, "NAND (4 Inputs)", "", kNoPlace, 0},  // 10
-    {0x125, "NAND (5 Inputs)", "", kNoPlace, 0},  // 11
-    {0x126, "NAND (6 Inputs)", "", kNoPlace, 0},  // 12
-    {0x128, "NAND (8 Inputs)", "", kNoPlace, 0},  // 13
-    {0x132, "OR (2 Inputs)", "", kNoPlace, 0},  // 14
-    {0x133, "OR (3 Inputs)", "", kNoPlace, 0},  // 15
-    {0x134, "OR (4 Inputs)", "", kNoPlace, 0},  // 16
-    {0x135, "OR (5 Inputs)", "", kNoPlace, 0},  // 17
-    {0x136, "OR (6 Inputs)", "", kNoPlace, 0},  // 18
-    {0x138, "OR (8 Inputs)", "", kNoPlace, 0},  // 19
-    {0x142, "NOR (2 Inputs)", "", kNoPlace, 0},  // 20
-    {0x143, "NOR (3 Inputs)", "", kNoPlace, 0},  // 21
-    {0x144, "NOR (4 Inputs)", "", kNoPlace, 0},  // 22
-    {0x145, "NOR (5 Inputs)", "", kNoPlace, 0},  // 23
-    {0x146, "NOR (6 Inputs)", "", kNoPlace, 0},  // 24
-    {0x148, "NOR (8 Inputs)", "", kNoPlace, 0},  // 25
-    {0x152, "EXOR (2 Inputs)", "", kNoPlace, 0},  // 26
-    {0x153, "EXOR (3 Inputs)", "", kNoPlace, 0},  // 27
-    {0x154, "EXOR (4 Inputs)", "", kNoPlace, 0},  // 28
-    {0x155, "EXOR (5 Inputs)", "", kNoPlace, 0},  // 29
-    {0x156, "EXOR (6 Inputs)", "", kNoPlace, 0},  // 30
-    {0x158, "EXOR (8 Inputs)", "", kNoPlace, 0},  // 31
-    {0x401, "Multiplexer, 2 -> 1", "Mux 2-1", {{{3, -6}, {-11, -7}, {-9, 4}, {5, 5}}}, -1},  // 32
-    {0x402, "Multiplexer, 4 -> 1", "Mux 4-1", kNoPlace, 0},  // 33
-    {0x403, "Multiplexer, 8 -> 1", "Mux 8-1", kNoPlace, 0},  // 34
-    {0x404, "Multiplexer, 16 -> 1", "Mux 16-1", kNoPlace, 0},  // 35
-    {0x411, "De-Multiplexer, 1 -> 2", "Dex 1-2", kNoPlace, 0},  // 36
-    {0x412, "De-Multiplexer, 1 -> 4", "Dex 1-4", kNoPlace, 0},  // 37
-    {0x413, "De-Multiplexer, 1 -> 8", "Dex 1-8", kNoPlace, 0},  // 38
-    {0x414, "De-Multiplexer, 1 -> 16", "Dex 1-16", kNoPlace, 0},  // 39
-    {0x422, "Decoder, 2 -> 4", "Dec 2-4", kNoPlace, 0},  // 40
-    {0x423, "Decoder, 3 -> 8", "Dec 3-8", kNoPlace, 0},  // 41
-    {0x424, "Decoder, 4 -> 16", "Dec 4-16", kNoPlace, 0},  // 42
-    {0x42F, "Decoder, '138 style", "'138", kNoPlace, 0},  // 43
-    {0x43F, "Priority Encoder, '147 style", "'147", kNoPlace, 0},  // 44
-    {0x210, "Flip-flop D (Pet)", "D-pet", {{{8, 0}, {-9, -14}, {-4, 12}, {4, 12}}}, 0},  // 45
-    {0x211, "Flip-flop D (Net)", "D-net", kNoPlace, 0},  // 46
-    {0x212, "Flip-flop E (Pet)", "E-pet", kNoPlace, 0},  // 47
-    {0x213, "Flip-flop E (Net)", "E-net", kNoPlace, 0},  // 48
-    {0x215, "Flip-flop JK (Pet)", "JK-pet", kNoPlace, 0},  // 49
-    {0x216, "Flip-flop JK (Net)", "JK-net", kNoPlace, 0},  // 50
-    {0x222, "Flip-flop SR", "SR", kNoPlace, 0},  // 51
-    {0x223, "Flip-flop SR-Latch", "SR-latch", kNoPlace, 0},  // 52
-    {0x225, "Flip-flop D-Latch", "D-latch", kNoPlace, 0},  // 53
-    {0x251, "Presettable Up/Down Counter, 4 bits", "Cnt4", kNoPlace, 0},  // 54
-    {0x252, "Presettable Up/Down Counter, 8 bits", "Cnt8", kNoPlace, 0},  // 55
-    {0x253, "Presettable Up/Down Counter, 16 bits", "Cnt16", kNoPlace, 0},  // 56
-    {0x254, "Presettable Up/Down Counter, 32 bits", "Cnt32", kNoPlace, 0},  // 57
-    {0x261, "Presettable Up/Down Counter, 4 bits, bus version", "Cnt4", {{{10, -8}, {-9, -12}, {-14, 6}, {5, 10}}}, 0},  // 58
-    {0x262, "Presettable Up/Down Counter, 8 bits, bus version", "Cnt8", kNoPlace, 0},  // 59
-    {0x263, "Presettable Up/Down Counter, 16 bits, bus version", "Cnt16", kNoPlace, 0},  // 60
-    {0x264, "Presettable Up/Down Counter, 32 bits, bus version", "Cnt32", kNoPlace, 0},  // 61
-    {0x301, "P.I.P.O. Register, 4 bits", "PiPo4", kNoPlace, 0},  // 62
-    {0x302, "P.I.P.O. Register, 8 bits", "PiPo8", kNoPlace, 0},  // 63
-    {0x303, "P.I.P.O. Register, 16 bits", "PiPo16", kNoPlace, 0},  // 64
-    {0x305, "P.I.P.O. Register, 32 bits", "PiPo32", kNoPlace, 0},  // 65
-    {0x309, "P.I.P.O. Register, 4 bits, bus version", "PiPo4", kNoPlace, 0},  // 66
-    {0x30A, "P.I.P.O. Register, 8 bits, bus version", "PiPo8", kNoPlace, 0},  // 67
-    {0x30B, "P.I.P.O. Register, 16 bits, bus version", "PiPo16", kNoPlace, 0},  // 68
-    {0x30D, "P.I.P.O. Register, 32 bits, bus version", "PiPo32", kNoPlace, 0},  // 69
-    {0x311, "P.I.S.O. Register, 4 bits", "PiSo4", kNoPlace, 0},  // 70
-    {0x312, "P.I.S.O. Register, 8 bits", "PiSo8", kNoPlace, 0},  // 71
-    {0x313, "P.I.S.O. Register, 16 bits", "PiSo16", kNoPlace, 0},  // 72
-    {0x315, "P.I.S.O. Register, 32 bits", "PiSo32", kNoPlace, 0},  // 73
-    {0x319, "P.I.S.O. Register, 4 bits, bus version", "PiSo4", kNoPlace, 0},  // 74
-    {0x31A, "P.I.S.O. Register, 8 bits, bus version", "PiSo8", kNoPlace, 0},  // 75
-    {0x31B, "P.I.S.O. Register, 16 bits, bus version", "PiSo16", kNoPlace, 0},  // 76
-    {0x31D, "P.I.S.O. Register, 32 bits, bus version", "PiSo32", kNoPlace, 0},  // 77
-    {0x321, "S.I.P.O. Register, 4 bits", "SiPo4", kNoPlace, 0},  // 78
-    {0x322, "S.I.P.O. Register, 8 bits", "SiPo8", kNoPlace, 0},  // 79
-    {0x323, "S.I.P.O. Register, 16 bits", "SiPo16", kNoPlace, 0},  // 80
-    {0x325, "S.I.P.O. Register, 32 bits", "SiPo32", kNoPlace, 0},  // 81
-    {0x329, "S.I.P.O. Register, 4 bits, bus version", "SiPo4", kNoPlace, 0},  // 82
-    {0x32A, "S.I.P.O. Register, 8 bits, bus version", "SiPo8", kNoPlace, 0},  // 83
-    {0x32B, "S.I.P.O. Register, 16 bits, bus version", "SiPo16", kNoPlace, 0},  // 84
-    {0x32D, "S.I.P.O. Register, 32 bits, bus version", "SiPo32", kNoPlace, 0},  // 85
-    {0x331, "Universal Register, 4 bits", "Univ4", kNoPlace, 0},  // 86
-    {0x332, "Universal Register, 8 bits", "Univ8", kNoPlace, 0},  // 87
-    {0x333, "Universal Register, 16 bits", "Univ16", kNoPlace, 0},  // 88
-    {0x335, "Universal Register, 32 bits", "Univ32", kNoPlace, 0},  // 89
-    {0x339, "Universal Register, 4 bits, bus version", "Univ4", kNoPlace, 0},  // 90
-    {0x33A, "Universal Register, 8 bits, bus version", "Univ8", kNoPlace, 0},  // 91
-    {0x33B, "Universal Register, 16 bits, bus version", "Univ16", kNoPlace, 0},  // 92
-    {0x33D, "Universal Register, 32 bits, bus version", "Univ32", kNoPlace, 0},  // 93
-    {0x038, "Wire", "", kNoPlace, 0},  // 94
-    {0x0C8, "Bus", "", kNoPlace, 0},  // 95
-    {0x039, "Node (Wire)", "", kNoPlace, 0},  // 96
-    {0x0C9, "Node (Bus)", "", kNoPlace, 0},  // 97
-    {0x0CB, "Bus Tap", "", kNoPlace, 0},  // 98
-    {0x0CC, "Bus Split", "", kNoPlace, 0},  // 99
-    {0x03C, "\"High Level\"", "High", kNoPlace, 0},  // 100
-    {0x03D, "\"Low Level\"", "Low", kNoPlace, 0},  // 101
-    {0x03A, "Clock Generator", "", kNoPlace, 0},  // 102
-    {0x03B, "Input Switch", "", kNoPlace, 0},  // 103
-    {0x0FA, "Input Push-Button", "", kNoPlace, 0},  // 104
-    {0x0AF, "Input Dip-Switches (4 bits)", "", kNoPlace, 0},  // 105
-    {0x0F1, "Input Dip-Switches (4 bits), bus version", "", kNoPlace, 0},  // 106
-    {0x0AB, "Input Dip-Switches (8 bits)", "", kNoPlace, 0},  // 107
-    {0x0F2, "Input Dip-Switches (8 bits), bus version", "", kNoPlace, 0},  // 108
-    {0x03E, "One bit Display", "", kNoPlace, 0},  // 109
-    {0x041, "Binary Test Point", "", kNoPlace, 0},  // 110
-    {0x0A9, "Output Display (4 leds)", "", kNoPlace, 0},  // 111
-    {0x0F3, "Output Display (4 leds), bus version", "", kNoPlace, 0},  // 112
-    {0x0AC, "Output Display (8 leds)", "", kNoPlace, 0},  // 113
-    {0x0F4, "Output Display (8 leds), bus version", "", kNoPlace, 0},  // 114
-    {0x040, "One Digit Hex Display", "", kNoPlace, 0},  // 115
-    {0x0F5, "One Digit Hex Display, bus version", "", kNoPlace, 0},  // 116
-    {0x0AD, "Two Digit Hex Display", "", kNoPlace, 0},  // 117
-    {0x0F6, "Two Digit Hex Display, bus version", "", kNoPlace, 0},  // 118
-    {0x037, "Custom FSM", "MSF", {{{-2, -35}, {-23, -7}, {-14, 32}, {7, 5}}}, 0},  // 119
-    {0x036, "VEX8 Micro-Computer", "", kNoPlace, 0},  // 120
-    {0x0AA, "Cyclic Interrupt Timer", "Timer", kNoPlace, 0},  // 121
-    {0x0A0, "Text Box", "", kNoPlace, 0},  // 122
-    {0x001, "NOT [obsolete library]", "", kNoPlace, 0},  // 123
-    {0x002, "AND (2 Inputs) [obsolete library]", "", kNoPlace, 0},  // 124
-    {0x003, "AND (3 Inputs) [obsolete library]", "", kNoPlace, 0},  // 125
-    {0x004, "AND (4 Inputs) [obsolete library]", "", kNoPlace, 0},  // 126
-    {0x069, "AND (5 Inputs) [obsolete library]", "", kNoPlace, 0},  // 127
-    {0x06A, "AND (6 Inputs) [obsolete library]", "", kNoPlace, 0},  // 128
-    {0x06C, "AND (8 Inputs) [obsolete library]", "", kNoPlace, 0},  // 129
-    {0x005, "NAND (2 Inputs) [obsolete library]", "", kNoPlace, 0},  // 130
-    {0x006, "NAND (3 Inputs) [obsolete library]", "", kNoPlace, 0},  // 131
-    {0x007, "NAND (4 Inputs) [obsolete library]", "", kNoPlace, 0},  // 132
-    {0x073, "NAND (5 Inputs) [obsolete library]", "", kNoPlace, 0},  // 133
-    {0x074, "NAND (6 Inputs) [obsolete library]", "", kNoPlace, 0},  // 134
-    {0x076, "NAND (8 Inputs) [obsolete library]", "", kNoPlace, 0},  // 135
-    {0x008, "OR (2 Inputs) [obsolete library]", "", kNoPlace, 0},  // 136
-    {0x009, "OR (3 Inputs) [obsolete library]", "", kNoPlace, 0},  // 137
-    {0x00A, "OR (4 Inputs) [obsolete library]", "", kNoPlace, 0},  // 138
-    {0x07D, "OR (5 Inputs) [obsolete library]", "", kNoPlace, 0},  // 139
-    {0x07E, "OR (6 Inputs) [obsolete library]", "", kNoPlace, 0},  // 140
-    {0x080, "OR (8 Inputs) [obsolete library]", "", kNoPlace, 0},  // 141
-    {0x00F, "NOR (2 Inputs) [obsolete library]", "", kNoPlace, 0},  // 142
-    {0x010, "NOR (3 Inputs) [obsolete library]", "", kNoPlace, 0},  // 143
-    {0x011, "NOR (4 Inputs) [obsolete library]", "", kNoPlace, 0},  // 144
-    {0x091, "NOR (5 Inputs) [obsolete library]", "", kNoPlace, 0},  // 145
-    {0x092, "NOR (6 Inputs) [obsolete library]", "", kNoPlace, 0},  // 146
-    {0x094, "NOR (8 Inputs) [obsolete library]", "", kNoPlace, 0},  // 147
-    {0x00C, "EXOR (2 Inputs) [obsolete library]", "", kNoPlace, 0},  // 148
-    {0x00D, "EXOR (3 Inputs) [obsolete library]", "", kNoPlace, 0},  // 149
-    {0x00E, "EXOR (4 Inputs) [obsolete library]", "", kNoPlace, 0},  // 150
-    {0x087, "EXOR (5 Inputs) [obsolete library]", "", kNoPlace, 0},  // 151
-    {0x088, "EXOR (6 Inputs) [obsolete library]", "", kNoPlace, 0},  // 152
-    {0x08A, "EXOR (8 Inputs) [obsolete library]", "", kNoPlace, 0},  // 153
-    {0x012, "Flip-flop D (Pet) [obsolete library]", "D-pet", kNoPlace, 0},  // 154
-    {0x013, "Flip-flop D (Net) [obsolete library]", "D-net", kNoPlace, 0},  // 155
-    {0x014, "Flip-flop JK (Pet) [obsolete library]", "JK-pet", kNoPlace, 0},  // 156
-    {0x015, "Flip-flop JK (Net) [obsolete library]", "JK-net", kNoPlace, 0},  // 157
-    {0x016, "Flip-flop SR [obsolete library]", "SR", kNoPlace, 0},  // 158
-    {0x020, "Multiplexer, 2->1 [obsolete library]", "Mux 2 -1", kNoPlace, 0},  // 159
-    {0x021, "Multiplexer, 4->1 [obsolete library]", "Mux 4 -1", kNoPlace, 0},  // 160
-    {0x022, "Multiplexer, 8->1 [obsolete library]", "Mux 8 -1", kNoPlace, 0},  // 161
-    {0x023, "De-multiplexer, 1->2 [obsolete library]", "DeMux 1-2", kNoPlace, 0},  // 162
-    {0x024, "De-multiplexer, 1->4 [obsolete library]", "DeMux 1-4", kNoPlace, 0},  // 163
-    {0x025, "De-multiplexer, 1->8 [obsolete library]", "DeMux 1-8", kNoPlace, 0},  // 164
-    {0x01A, "Decoder, 2->4 [obsolete library]", "Dec 2-4", kNoPlace, 0},  // 165
-    {0x01B, "Decoder, 3->8 [obsolete library]", "Dec 3-8", kNoPlace, 0},  // 166
-    {0x01C, "Decoder, '138 style [obsolete library]", "'138", kNoPlace, 0},  // 167
-    {0x019, "Priority Encoder, '147 style [obsolete library]", "'147", kNoPlace, 0},  // 168
-    {0x02A, "S.I.S.O. Register, 2 bits [obsolete library]", "SiSo2", kNoPlace, 0},  // 169
-    {0x02B, "P.I.S.O. Register, 2 bits [obsolete library]", "PiSo2", kNoPlace, 0},  // 170
-    {0x02C, "S.I.P.O. Register, 2 bits [obsolete library]", "SiPo2", kNoPlace, 0},  // 171
-    {0x02E, "S.I.S.O. Register, 4 bits [obsolete library]", "SiSo4", kNoPlace, 0},  // 172
-    {0x02F, "P.I.S.O. Register, 4 bits [obsolete library]", "PiSo4", kNoPlace, 0},  // 173
-    {0x030, "S.I.P.O. Register, 4 bits [obsolete library]", "SiPo4", kNoPlace, 0},  // 174
-    {0x032, "S.I.S.O. Register, 8 bits [obsolete library]", "SiSo8", kNoPlace, 0},  // 175
-    {0x033, "P.I.S.O. Register, 8 bits [obsolete library]", "PiSo8", kNoPlace, 0},  // 176
-    {0x034, "S.I.P.O. Register, 8 bits [obsolete library]", "SiPo8", kNoPlace, 0},  // 177
-    {0x02D, "Universal Register, 2 bits [obsolete library]", "Univ2", kNoPlace, 0},  // 178
-    {0x031, "Universal Register, 4 bits [obsolete library]", "Univ4", kNoPlace, 0},  // 179
-    {0x035, "Universal Register, 8 bits [obsolete library]", "Univ8", kNoPlace, 0},  // 180
-    {0x0DA, "P.I.P.O. Register, 2 bits [obsolete library]", "Pipo2", kNoPlace, 0},  // 181
-    {0x0DB, "P.I.P.O. Register, 4 bits [obsolete library]", "Pipo4", kNoPlace, 0},  // 182
-    {0x0DC, "P.I.P.O. Register, 8 bits [obsolete library]", "Pipo8", kNoPlace, 0},  // 183
-    {0x026, "Up/Down Counter, 2 bits [obsolete library]", "Cnt2", kNoPlace, 0},  // 184
-    {0x027, "Up/Down Counter, 4 bits [obsolete library]", "Cnt4", kNoPlace, 0},  // 185
-    {0x028, "Up/Down Counter, 8 bits [obsolete library]", "Cnt8", kNoPlace, 0},  // 186
-    {0x03F, "Hex Display [obsolete library]", "", kNoPlace, 0},  // 187
-    {0x0F0, "Adder, 4 bits [obsolete library]", "Adder 4", kNoPlace, 0},  // 188
+    Row(0x100, "BUFFER", ""),  // 0
+    Row(0x101, "NOT", ""),  // 1
+    Row(0x112, "AND (2 Inputs)", ""),  // 2
+    Row(0x113, "AND (3 Inputs)", ""),  // 3
+    Row(0x114, "AND (4 Inputs)", ""),  // 4
+    Row(0x115, "AND (5 Inputs)", ""),  // 5
+    Row(0x116, "AND (6 Inputs)", ""),  // 6
+    Row(0x118, "AND (8 Inputs)", ""),  // 7
+    Row(0x122, "NAND (2 Inputs)", ""),  // 8
+    Row(0x123, "NAND (3 Inputs)", ""),  // 9
+    Row(0x124, "NAND (4 Inputs)", ""),  // 10
+    Row(0x125, "NAND (5 Inputs)", ""),  // 11
+    Row(0x126, "NAND (6 Inputs)", ""),  // 12
+    Row(0x128, "NAND (8 Inputs)", ""),  // 13
+    Row(0x132, "OR (2 Inputs)", ""),  // 14
+    Row(0x133, "OR (3 Inputs)", ""),  // 15
+    Row(0x134, "OR (4 Inputs)", ""),  // 16
+    Row(0x135, "OR (5 Inputs)", ""),  // 17
+    Row(0x136, "OR (6 Inputs)", ""),  // 18
+    Row(0x138, "OR (8 Inputs)", ""),  // 19
+    Row(0x142, "NOR (2 Inputs)", ""),  // 20
+    Row(0x143, "NOR (3 Inputs)", ""),  // 21
+    Row(0x144, "NOR (4 Inputs)", ""),  // 22
+    Row(0x145, "NOR (5 Inputs)", ""),  // 23
+    Row(0x146, "NOR (6 Inputs)", ""),  // 24
+    Row(0x148, "NOR (8 Inputs)", ""),  // 25
+    Row(0x152, "EXOR (2 Inputs)", ""),  // 26
+    Row(0x153, "EXOR (3 Inputs)", ""),  // 27
+    Row(0x154, "EXOR (4 Inputs)", ""),  // 28
+    Row(0x155, "EXOR (5 Inputs)", ""),  // 29
+    Row(0x156, "EXOR (6 Inputs)", ""),  // 30
+    Row(0x158, "EXOR (8 Inputs)", ""),  // 31
+    Row(0x401, "Multiplexer, 2 -> 1", "Mux 2-1", TGiven{{{{3, -6}, {-11, -7}, {-9, 4}, {5, 5}}}, -1}),  // 32
+    Row(0x402, "Multiplexer, 4 -> 1", "Mux 4-1", TCentred{12, -10, -1}),  // 33
+    Row(0x403, "Multiplexer, 8 -> 1", "Mux 8-1", TCentred{12, -10, -1}),  // 34
+    Row(0x404, "Multiplexer, 16 -> 1", "Mux 16-1", TCentred{14, -10, -1}),  // 35
+    Row(0x411, "De-Multiplexer, 1 -> 2", "Dex 1-2", TCentred{12, -10, -1}),  // 36
+    Row(0x412, "De-Multiplexer, 1 -> 4", "Dex 1-4", TCentred{12, -10, -1}),  // 37
+    Row(0x413, "De-Multiplexer, 1 -> 8", "Dex 1-8", TCentred{12, -10, -1}),  // 38
+    Row(0x414, "De-Multiplexer, 1 -> 16", "Dex 1-16", TCentred{14, -10, -1}),  // 39
+    Row(0x422, "Decoder, 2 -> 4", "Dec 2-4", TCentred{12, -10, -1}),  // 40
+    Row(0x423, "Decoder, 3 -> 8", "Dec 3-8", TCentred{12, -10, -1}),  // 41
+    Row(0x424, "Decoder, 4 -> 16", "Dec 4-16", TCentred{14, -10, -1}),  // 42
+    Row(0x42F, "Decoder, '138 style", "'138", TCentred{12, -10, -1}),  // 43
+    Row(0x43F, "Priority Encoder, '147 style", "'147", TCentred{16, -10, -1}),  // 44
+    Row(0x210, "Flip-flop D (Pet)", "D-pet", kFlipFlopPlace),  // 45
+    Row(0x211, "Flip-flop D (Net)", "D-net", kFlipFlopPlace),  // 46
+    Row(0x212, "Flip-flop E (Pet)", "E-pet", kFlipFlopPlace),  // 47
+    Row(0x213, "Flip-flop E (Net)", "E-net", kFlipFlopPlace),  // 48
+    Row(0x215, "Flip-flop JK (Pet)", "JK-pet", kFlipFlopPlace),  // 49
+    Row(0x216, "Flip-flop JK (Net)", "JK-net", kFlipFlopPlace),  // 50
+    Row(0x222, "Flip-flop SR", "SR", kFlipFlopPlace),  // 51
+    Row(0x223, "Flip-flop SR-Latch", "SR-latch", kFlipFlopPlace),  // 52
+    Row(0x225, "Flip-flop D-Latch", "D-latch", kFlipFlopPlace),  // 53
+    Row(0x251, "Presettable Up/Down Counter, 4 bits", "Cnt4", kCounter4Place),  // 54
+    Row(0x252, "Presettable Up/Down Counter, 8 bits", "Cnt8", TCentred{30, -14, 0}),  // 55
+    Row(0x253, "Presettable Up/Down Counter, 16 bits", "Cnt16", TCentred{46, -14, 0}),  // 56
+    Row(0x254, "Presettable Up/Down Counter, 32 bits", "Cnt32", TCentred{78, -14, 0}),  // 57
+    Row(0x261, "Presettable Up/Down Counter, 4 bits, bus version", "Cnt4", kCounter4Place),  // 58
+    Row(0x262, "Presettable Up/Down Counter, 8 bits, bus version", "Cnt8", TCentred{26, -14, 0}),  // 59
+    Row(0x263, "Presettable Up/Down Counter, 16 bits, bus version", "Cnt16", TCentred{30, -14, 0}),  // 60
+    Row(0x264, "Presettable Up/Down Counter, 32 bits, bus version", "Cnt32", TCentred{34, -14, 0}),  // 61
+    Row(0x301, "P.I.P.O. Register, 4 bits", "PiPo4", TCentred{18, -12, 0}),  // 62
+    Row(0x302, "P.I.P.O. Register, 8 bits", "PiPo8", TCentred{26, -12, 0}),  // 63
+    Row(0x303, "P.I.P.O. Register, 16 bits", "PiPo16", TCentred{42, -12, 0}),  // 64
+    Row(0x305, "P.I.P.O. Register, 32 bits", "PiPo32", TCentred{74, -12, 0}),  // 65
+    Row(0x309, "P.I.P.O. Register, 4 bits, bus version", "PiPo4", TCentred{16, -12, 0}),  // 66
+    Row(0x30A, "P.I.P.O. Register, 8 bits, bus version", "PiPo8", TCentred{20, -12, 0}),  // 67
+    Row(0x30B, "P.I.P.O. Register, 16 bits, bus version", "PiPo16", TCentred{24, -12, 0}),  // 68
+    Row(0x30D, "P.I.P.O. Register, 32 bits, bus version", "PiPo32", TCentred{28, -12, 0}),  // 69
+    Row(0x311, "P.I.S.O. Register, 4 bits", "PiSo4", TCentred{20, -12, 0}),  // 70
+    Row(0x312, "P.I.S.O. Register, 8 bits", "PiSo8", TCentred{28, -12, 0}),  // 71
+    Row(0x313, "P.I.S.O. Register, 16 bits", "PiSo16", TCentred{44, -12, 0}),  // 72
+    Row(0x315, "P.I.S.O. Register, 32 bits", "PiSo32", TCentred{76, -12, 0}),  // 73
+    Row(0x319, "P.I.S.O. Register, 4 bits, bus version", "PiSo4", TCentred{18, -12, 0}),  // 74
+    Row(0x31A, "P.I.S.O. Register, 8 bits, bus version", "PiSo8", TCentred{22, -12, 0}),  // 75
+    Row(0x31B, "P.I.S.O. Register, 16 bits, bus version", "PiSo16", TCentred{26, -12, 0}),  // 76
+    Row(0x31D, "P.I.S.O. Register, 32 bits, bus version", "PiSo32", TCentred{30, -12, 0}),  // 77
+    Row(0x321, "S.I.P.O. Register, 4 bits", "SiPo4", TCentred{20, -11, 0}),  // 78
+    Row(0x322, "S.I.P.O. Register, 8 bits", "SiPo8", TCentred{28, -11, 0}),  // 79
+    Row(0x323, "S.I.P.O. Register, 16 bits", "SiPo16", TCentred{44, -11, 0}),  // 80
+    Row(0x325, "S.I.P.O. Register, 32 bits", "SiPo32", TCentred{76, -11, 0}),  // 81
+    Row(0x329, "S.I.P.O. Register, 4 bits, bus version", "SiPo4", TCentred{18, -11, 0}),  // 82
+    Row(0x32A, "S.I.P.O. Register, 8 bits, bus version", "SiPo8", TCentred{22, -11, 0}),  // 83
+    Row(0x32B, "S.I.P.O. Register, 16 bits, bus version", "SiPo16", TCentred{26, -11, 0}),  // 84
+    Row(0x32D, "S.I.P.O. Register, 32 bits, bus version", "SiPo32", TCentred{30, -11, 0}),  // 85
+    Row(0x331, "Universal Register, 4 bits", "Univ4", TCentred{20, -14, 0}),  // 86
+    Row(0x332, "Universal Register, 8 bits", "Univ8", TCentred{28, -14, 0}),  // 87
+    Row(0x333, "Universal Register, 16 bits", "Univ16", TCentred{44, -14, 0}),  // 88
+    Row(0x335, "Universal Register, 32 bits", "Univ32", TCentred{76, -14, 0}),  // 89
+    Row(0x339, "Universal Register, 4 bits, bus version", "Univ4", TCentred{18, -14, 0}),  // 90
+    Row(0x33A, "Universal Register, 8 bits, bus version", "Univ8", TCentred{22, -14, 0}),  // 91
+    Row(0x33B, "Universal Register, 16 bits, bus version", "Univ16", TCentred{26, -14, 0}),  // 92
+    Row(0x33D, "Universal Register, 32 bits, bus version", "Univ32", TCentred{30, -14, 0}),  // 93
+    Row(0x038, "Wire", ""),  // 94
+    Row(0x0C8, "Bus", ""),  // 95
+    Row(0x039, "Node (Wire)", ""),  // 96
+    Row(0x0C9, "Node (Bus)", ""),  // 97
+    Row(0x0CB, "Bus Tap", ""),  // 98
+    Row(0x0CC, "Bus Split", ""),  // 99
+    Row(0x03C, "\"High Level\"", "High", TBeside{{1, -4, 8, 0}, kRightSide, 0}),  // 100
+    Row(0x03D, "\"Low Level\"", "Low", TBeside{{1, -6, 7, 1}, kTopSide, 0}),  // 101
+    Row(0x03A, "Clock Generator", "", TBeside{{1, -9, 14, 1}, kRightSide, 0}),  // 102
+    Row(0x03B, "Input Switch", "", TBeside{{1, -9, 14, 1}, kRightSide, 0}),  // 103
+    Row(0x0FA, "Input Push-Button", "", TBeside{{1, -9, 14, 1}, kRightSide, 0}),  // 104
+    Row(0x0AF, "Input Dip-Switches (4 bits)", "", TBeside{{-1, -11, 12, 1}, kRightSide, 0}),  // 105
+    Row(0x0F1, "Input Dip-Switches (4 bits), bus version", "", TBeside{{-1, -11, 12, 1}, kRightSide, 0}),  // 106
+    Row(0x0AB, "Input Dip-Switches (8 bits)", "", TBeside{{-1, -19, 12, 1}, kRightSide, 0}),  // 107
+    Row(0x0F2, "Input Dip-Switches (8 bits), bus version", "", TBeside{{-1, -19, 12, 1}, kRightSide, 0}),  // 108
+    Row(0x03E, "One bit Display", "", TBeside{{-6, -9, 6, 1}, kLeftSide, 0}),  // 109
+    Row(0x041, "Binary Test Point", ""),  // 110
+    Row(0x0A9, "Output Display (4 leds)", "", TBeside{{-2, -11, 10, 1}, kLeftSide, 0}),  // 111
+    Row(0x0F3, "Output Display (4 leds), bus version", "", TBeside{{-2, -11, 10, 1}, kLeftSide, 0}),  // 112
+    Row(0x0AC, "Output Display (8 leds)", "", TBeside{{-2, -19, 10, 1}, kLeftSide, 0}),  // 113
+    Row(0x0F4, "Output Display (8 leds), bus version", "", TBeside{{-2, -19, 10, 1}, kLeftSide, 0}),  // 114
+    Row(0x040, "One Digit Hex Display", "", TBeside{{-2, -11, 10, 1}, kLeftSide, 0}),  // 115
+    Row(0x0F5, "One Digit Hex Display, bus version", "", TBeside{{-2, -11, 10, 1}, kLeftSide, 0}),  // 116
+    Row(0x0AD, "Two Digit Hex Display", "", TBeside{{-2, -19, 10, 1}, kLeftSide, 0}),  // 117
+    Row(0x0F6, "Two Digit Hex Display, bus version", "", TBeside{{-2, -19, 10, 1}, kLeftSide, 0}),  // 118
+    Row(0x037, "Custom FSM", "MSF", TGiven{{{{-2, -35}, {-23, -7}, {-14, 32}, {7, 5}}}, 0}),  // 119
+    Row(0x036, "VEX8 Micro-Computer", ""),  // 120
+    Row(0x0AA, "Cyclic Interrupt Timer", "Timer", TBeside{{-2, -15, 14, 2}, kLeftSide | kRightSide | kBottomSide, 0}),  // 121
+    Row(0x0A0, "Text Box", ""),  // 122
+    Row(0x001, "NOT [obsolete library]", ""),  // 123
+    Row(0x002, "AND (2 Inputs) [obsolete library]", ""),  // 124
+    Row(0x003, "AND (3 Inputs) [obsolete library]", ""),  // 125
+    Row(0x004, "AND (4 Inputs) [obsolete library]", ""),  // 126
+    Row(0x069, "AND (5 Inputs) [obsolete library]", ""),  // 127
+    Row(0x06A, "AND (6 Inputs) [obsolete library]", ""),  // 128
+    Row(0x06C, "AND (8 Inputs) [obsolete library]", ""),  // 129
+    Row(0x005, "NAND (2 Inputs) [obsolete library]", ""),  // 130
+    Row(0x006, "NAND (3 Inputs) [obsolete library]", ""),  // 131
+    Row(0x007, "NAND (4 Inputs) [obsolete library]", ""),  // 132
+    Row(0x073, "NAND (5 Inputs) [obsolete library]", ""),  // 133
+    Row(0x074, "NAND (6 Inputs) [obsolete library]", ""),  // 134
+    Row(0x076, "NAND (8 Inputs) [obsolete library]", ""),  // 135
+    Row(0x008, "OR (2 Inputs) [obsolete library]", ""),  // 136
+    Row(0x009, "OR (3 Inputs) [obsolete library]", ""),  // 137
+    Row(0x00A, "OR (4 Inputs) [obsolete library]", ""),  // 138
+    Row(0x07D, "OR (5 Inputs) [obsolete library]", ""),  // 139
+    Row(0x07E, "OR (6 Inputs) [obsolete library]", ""),  // 140
+    Row(0x080, "OR (8 Inputs) [obsolete library]", ""),  // 141
+    Row(0x00F, "NOR (2 Inputs) [obsolete library]", ""),  // 142
+    Row(0x010, "NOR (3 Inputs) [obsolete library]", ""),  // 143
+    Row(0x011, "NOR (4 Inputs) [obsolete library]", ""),  // 144
+    Row(0x091, "NOR (5 Inputs) [obsolete library]", ""),  // 145
+    Row(0x092, "NOR (6 Inputs) [obsolete library]", ""),  // 146
+    Row(0x094, "NOR (8 Inputs) [obsolete library]", ""),  // 147
+    Row(0x00C, "EXOR (2 Inputs) [obsolete library]", ""),  // 148
+    Row(0x00D, "EXOR (3 Inputs) [obsolete library]", ""),  // 149
+    Row(0x00E, "EXOR (4 Inputs) [obsolete library]", ""),  // 150
+    Row(0x087, "EXOR (5 Inputs) [obsolete library]", ""),  // 151
+    Row(0x088, "EXOR (6 Inputs) [obsolete library]", ""),  // 152
+    Row(0x08A, "EXOR (8 Inputs) [obsolete library]", ""),  // 153
+    Row(0x012, "Flip-flop D (Pet) [obsolete library]", "D-pet", TCentred{14, -8, -1}),  // 154
+    Row(0x013, "Flip-flop D (Net) [obsolete library]", "D-net", TCentred{14, -8, -1}),  // 155
+    Row(0x014, "Flip-flop JK (Pet) [obsolete library]", "JK-pet", TCentred{14, -8, -1}),  // 156
+    Row(0x015, "Flip-flop JK (Net) [obsolete library]", "JK-net", TCentred{14, -8, -1}),  // 157
+    Row(0x016, "Flip-flop SR [obsolete library]", "SR", TCentred{14, -8, -1}),  // 158
+    Row(0x020, "Multiplexer, 2->1 [obsolete library]", "Mux 2 -1", TCentred{12, -16, -2}),  // 159
+    Row(0x021, "Multiplexer, 4->1 [obsolete library]", "Mux 4 -1", TCentred{12, -16, -2}),  // 160
+    Row(0x022, "Multiplexer, 8->1 [obsolete library]", "Mux 8 -1", TCentred{12, -16, -2}),  // 161
+    Row(0x023, "De-multiplexer, 1->2 [obsolete library]", "DeMux 1-2", TCentred{12, -16, -2}),  // 162
+    Row(0x024, "De-multiplexer, 1->4 [obsolete library]", "DeMux 1-4", TCentred{12, -16, -2}),  // 163
+    Row(0x025, "De-multiplexer, 1->8 [obsolete library]", "DeMux 1-8", TCentred{12, -16, -2}),  // 164
+    Row(0x01A, "Decoder, 2->4 [obsolete library]", "Dec 2-4", TCentred{12, -16, -2}),  // 165
+    Row(0x01B, "Decoder, 3->8 [obsolete library]", "Dec 3-8", TCentred{12, -16, -2}),  // 166
+    Row(0x01C, "Decoder, '138 style [obsolete library]", "'138", TCentred{12, -20, -2}),  // 167
+    Row(0x019, "Priority Encoder, '147 style [obsolete library]", "'147", TCentred{12, -20, -2}),  // 168
+    Row(0x02A, "S.I.S.O. Register, 2 bits [obsolete library]", "SiSo2", TCentred{20, -10, 0}),  // 169
+    Row(0x02B, "P.I.S.O. Register, 2 bits [obsolete library]", "PiSo2", TCentred{20, -10, 0}),  // 170
+    Row(0x02C, "S.I.P.O. Register, 2 bits [obsolete library]", "SiPo2", TCentred{20, -10, 0}),  // 171
+    Row(0x02E, "S.I.S.O. Register, 4 bits [obsolete library]", "SiSo4", TCentred{20, -10, 0}),  // 172
+    Row(0x02F, "P.I.S.O. Register, 4 bits [obsolete library]", "PiSo4", TCentred{20, -10, 0}),  // 173
+    Row(0x030, "S.I.P.O. Register, 4 bits [obsolete library]", "SiPo4", TCentred{20, -10, 0}),  // 174
+    Row(0x032, "S.I.S.O. Register, 8 bits [obsolete library]", "SiSo8", TCentred{20, -10, 0}),  // 175
+    Row(0x033, "P.I.S.O. Register, 8 bits [obsolete library]", "PiSo8", TCentred{20, -10, 0}),  // 176
+    Row(0x034, "S.I.P.O. Register, 8 bits [obsolete library]", "SiPo8", TCentred{20, -10, 0}),  // 177
+    Row(0x02D, "Universal Register, 2 bits [obsolete library]", "Univ2", TCentred{20, -14, 0}),  // 178
+    Row(0x031, "Universal Register, 4 bits [obsolete library]", "Univ4", TCentred{20, -14, 0}),  // 179
+    Row(0x035, "Universal Register, 8 bits [obsolete library]", "Univ8", TCentred{20, -14, 0}),  // 180
+    Row(0x0DA, "P.I.P.O. Register, 2 bits [obsolete library]", "Pipo2", TCentred{25, -12, 0}),  // 181
+    Row(0x0DB, "P.I.P.O. Register, 4 bits [obsolete library]", "Pipo4", TCentred{25, -12, 0}),  // 182
+    Row(0x0DC, "P.I.P.O. Register, 8 bits [obsolete library]", "Pipo8", TCentred{25, -12, 0}),  // 183
+    Row(0x026, "Up/Down Counter, 2 bits [obsolete library]", "Cnt2", TCentred{20, -14, 0}),  // 184
+    Row(0x027, "Up/Down Counter, 4 bits [obsolete library]", "Cnt4", TCentred{20, -14, 0}),  // 185
+    Row(0x028, "Up/Down Counter, 8 bits [obsolete library]", "Cnt8", TCentred{20, -14, 0}),  // 186
+    Row(0x03F, "Hex Display [obsolete library]", "", TBeside{{-6, -9, 9, 1}, kLeftSide, 0}),  // 187
+    Row(0x0F0, "Adder, 4 bits [obsolete library]", "Adder 4", TCentred{26, -12, 0}),  // 188
 }};
 // clang-format on
 
@@ -299,6 +386,16 @@ TPin Empty() {
   TPin p;
   p.R.NameSize = kNoPinName;
   return p;
+}
+
+std::string_view Intern(std::string_view text) {
+  // Never destroyed: the pin records of every table point into it.
+  static auto* pool = new std::set<std::string, std::less<>>;
+  static std::mutex lock;
+  std::lock_guard guard(lock);
+  auto it = pool->find(text);
+  if (it == pool->end()) it = pool->emplace(text).first;
+  return *it;
 }
 
 }  // namespace catalog

@@ -22,11 +22,17 @@ enum TKindIndex : uint8_t {
   kindNot = 1,
   kindAnd2 = 2,
   kindMux2 = 32,
+  kindDemux2 = 36,
+  kindDecoder4 = 40,
   kindDecoder138 = 43,
   kindEncoder147 = 44,
   kindFlipFlopDPet = 45,
   kindCounter4 = 54,
   kindCounter4Bus = 58,
+  kindPiPo4 = 62,
+  kindPiSo4 = 70,
+  kindSiPo4 = 78,
+  kindUniversal4 = 86,
   kindWire = 94,
   kindBus = 95,
   kindWireNode = 96,
@@ -56,7 +62,17 @@ enum TKindIndex : uint8_t {
   kindVEX8 = 120,
   kindTimer = 121,
   kindTextBox = 122,
-  kindFirstLegacy = 123,
+  kindFirstLegacy = 123,  // legacy NOT
+  kindLegacyFlipFlopD = 154,
+  kindLegacyMux2 = 159,
+  kindLegacyDemux2 = 162,
+  kindLegacyDecoder4 = 165,
+  kindLegacyDecoder138 = 167,
+  kindLegacyEncoder147 = 168,
+  kindLegacySiSo2 = 169,
+  kindLegacyUniversal2 = 178,
+  kindLegacyPiPo2 = 181,
+  kindLegacyCounter2 = 184,
   kindLegacyHexDisplay = 187,
   kindLegacyAdder = 188,
 };
@@ -235,6 +251,9 @@ inline TPin Out(int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, in
 }
 // An empty slot.
 TPin Empty();
+
+// A text that lives as long as the program, for names made from numbers.
+std::string_view Intern(std::string_view text);
 
 using TKindTables = std::array<TCompPinArray, kKindCount>;
 

@@ -18,6 +18,9 @@ struct TGateShape {
 };
 constexpr TGateShape kModern{14, -2, 0};
 constexpr TGateShape kLegacy{18, -6, 3};
+// The legacy inverter is a plain triangle with its tip at x = 8, so its
+// output sits four units closer than that of the other legacy gates.
+constexpr TGateShape kLegacyNot{14, -6, 3};
 
 // Slot 0 output, slot 1 empty when the input count is even, then the inputs.
 TCompPinArray Gate(int inputs, bool inverted, const TGateShape& shape) {
@@ -45,7 +48,7 @@ void AddGateTables(TKindTables& tables) {
   tables[kindBuffer] = {Out(1, 2, 2, 10, -4), In(2, 1, 0, -2, -4)};
   tables[kindNot] = {Out(1, 2, 3, 10, -4), In(2, 1, 0, -2, -4)};
   AddGateFamilies(tables, kindAnd2, kModern);
-  tables[kindFirstLegacy] = Gate(1, true, kLegacy);
+  tables[kindFirstLegacy] = Gate(1, true, kLegacyNot);
   AddGateFamilies(tables, kindFirstLegacy + 1, kLegacy);
 }
 
