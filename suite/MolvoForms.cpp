@@ -1,0 +1,86 @@
+#include "MolvoForms.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace suite {
+
+bool TQtForm::IsVisible() const { return widget_ && widget_->isVisible(); }
+int32_t TQtForm::MinWidth() const { return widget_ ? widget_->minimumWidth() : 0; }
+int32_t TQtForm::MinHeight() const { return widget_ ? widget_->minimumHeight() : 0; }
+
+void TQtForm::SetMaximized(bool maximized) {
+  if (!widget_) return;
+  Qt::WindowStates state = widget_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+  if (maximized) state |= Qt::WindowMaximized;
+  widget_->setWindowState(state);
+}
+
+void TQtForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  if (!widget_) return;
+  widget_->resize(width, height);
+  widget_->move(left, top);
+}
+
+void TQtForm::ApplyPosition(int32_t position) {
+  if (!widget_) return;
+  QRect area;
+  switch (position) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->geometry();
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter:
+      if (QWidget* owner = widget_->parentWidget()) area = owner->window()->frameGeometry();
+      break;
+    default:
+      return;
+  }
+  if (area.isEmpty()) return;
+  const QSize size = widget_->frameSize();
+  widget_->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void GetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized) {
+  maximized = form->isMaximized();
+  // Qt keeps the normal-state rectangle of a maximised or minimised window.
+  const QRect normal = (form->isMaximized() || form->isMinimized()) ? form->normalGeometry() : form->geometry();
+  const QRect rect = normal.isValid() ? normal : form->geometry();
+  left = rect.x();
+  top = rect.y();
+  width = rect.width();
+  height = rect.height();
+}
+
+void GetFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
+  bool maximized = false;
+  GetFormPlacement(form, left, top, width, height, maximized);
+}
+
+void SetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool maximized,
+                      int32_t position, bool keepSize) {
+  TQtForm wrapped(form);
+  SetFormPlacement(wrapped, left, top, width, height, maximized, position, keepSize);
+}
+
+void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          bool maximized) {
+  SetFormPlacement(form, left, top, width, height, maximized, 0, false);
+}
+
+void RestoreFormPlacementPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                             bool maximized, int32_t position) {
+  SetFormPlacement(form, left, top, width, height, maximized, position, false);
+}
+
+void RestoreFormBoundsPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          int32_t position) {
+  SetFormPlacement(form, left, top, width, height, false, position, false);
+}
+
+void RestoreFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
+  SetFormPlacement(form, left, top, width, height, false, 0, false);
+}
+
+}  // namespace suite

@@ -1,0 +1,44 @@
+#pragma once
+// Saving and restoring the place of Qt windows with the suite's rules.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "MolvoUtils.h"
+
+namespace suite {
+
+// A QWidget seen as a window the suite can place.
+class TQtForm : public TFormRef {
+ public:
+  explicit TQtForm(QWidget* widget) : widget_(widget) {}
+  QWidget* Widget() const { return widget_; }
+
+  bool IsVisible() const override;
+  int32_t MinWidth() const override;
+  int32_t MinHeight() const override;
+  void SetMaximized(bool maximized) override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  // poScreenCenter / poDesktopCenter centre on the screen, poMainFormCenter
+  // and poOwnerFormCenter on the parent window.
+  void ApplyPosition(int32_t position) override;
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// The normal-state place of Form (also while it is minimised or maximised).
+void GetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized);
+void GetFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
+
+void SetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool maximized,
+                      int32_t position, bool keepSize);
+void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          bool maximized);
+void RestoreFormPlacementPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                             bool maximized, int32_t position);
+void RestoreFormBoundsPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
+                          int32_t position);
+void RestoreFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
+
+}  // namespace suite

@@ -1,0 +1,239 @@
+#include "MolvoIPCQt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QThread>
+#include <future>
+#include <map>
+
+namespace suite {
+
+namespace {
+
+class TextEvent : public QEvent {
+ public:
+  TextEvent(Type type, std::string text, int32_t wnd) : QEvent(type), text(std::move(text)), wnd(wnd) {}
+  std::string text;
+  int32_t wnd;
+};
+
+struct MainThreadWork {
+  std::function<void()> work;
+  std::promise<void> done;
+};
+
+class WorkEvent : public QEvent {
+ public:
+  explicit WorkEvent(std::shared_ptr<MainThreadWork> work) : QEvent(kMainThreadWorkEvent), work(std::move(work)) {}
+  std::shared_ptr<MainThreadWork> work;
+};
+
+}  // namespace
+
+void InstallQtScreenSize() {
+  SetScreenSizeProvider([] {
+    TScreenSize size;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      size.Width = screen->geometry().width();
+      size.Height = screen->geometry().height();
+    }
+    return size;
+  });
+}
+
+TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent), mainWindow_(mainWindow) {
+  InstallQtScreenSize();
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+      if (state == Qt::ApplicationActive && thread_) thread_->ApplicationActivated();
+    });
+  }
+}
+
+TQtIPCHost::~TQtIPCHost() = default;
+
+void TQtIPCHost::Attach(TIPCThread* thread) { thread_ = thread; }
+
+void TQtIPCHost::Detach(TIPCThread* thread) {
+  if (thread_ == thread) thread_ = nullptr;
+}
+
+void TQtIPCHost::PostCommand(std::string command) {
+  QCoreApplication::postEvent(this, new TextEvent(kRunCommandEvent, std::move(command), 0));
+}
+
+void TQtIPCHost::PostMessageBox(std::string spec, int32_t wnd, bool) {
+  QCoreApplication::postEvent(this, new TextEvent(kMessageBoxEvent, std::move(spec), wnd));
+}
+
+void TQtIPCHost::RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) {
+  if (QThread::currentThread() == thread()) {
+    work();
+    return;
+  }
+  auto shared = std::make_shared<MainThreadWork>();
+  shared->work = work;
+  std::future<void> done = shared->done.get_future();
+  QCoreApplication::postEvent(this, new WorkEvent(shared));
+  // A dropped event (the host went away) breaks the promise: ready too.
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    if (abandon.load()) return;
+  }
+}
+
+void TQtIPCHost::customEvent(QEvent* event) {
+  if (event->type() == kRunCommandEvent) {
+    if (thread_) thread_->RunCommand(static_cast<TextEvent*>(event)->text);
+  } else if (event->type() == kMessageBoxEvent) {
+    auto* box = static_cast<TextEvent*>(event);
+    if (thread_) thread_->ShowRemoteMessageBox(box->text, box->wnd);
+  } else if (event->type() == kMainThreadWorkEvent) {
+    auto& work = *static_cast<WorkEvent*>(event)->work;
+    try {
+      if (thread_) work.work();
+    } catch (...) {
+    }
+    work.done.set_value();
+  }
+}
+
+void TQtIPCHost::SetToolVisible(bool visible) {
+  if (!visible) {
+    hiddenWindows_.clear();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!widget->isVisible()) continue;
+      hiddenWindows_.append(widget);
+      widget->setEnabled(false);
+      widget->hide();
+    }
+    return;
+  }
+  for (const QPointer<QWidget>& widget : hiddenWindows_) {
+    if (!widget) continue;
+    widget->setEnabled(true);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    widget->show();
+    widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  }
+  hiddenWindows_.clear();
+}
+
+void TQtIPCHost::HideApplicationWindow() {
+  if (mainWindow_) mainWindow_->hide();
+}
+
+void TQtIPCHost::ShowApplicationWindow() {
+  if (!mainWindow_) return;
+  mainWindow_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  mainWindow_->show();
+  mainWindow_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+int32_t TQtIPCHost::ShowMessageDialog(const TRemoteMessageBox& box) { return ShowSuiteMessageBox(mainWindow_, box); }
+
+void TQtIPCHost::ActivateWindow(int32_t wnd) {
+  // Only this program's own windows can be raised from here.
+  if (wnd != platform::CurrentProcessId() || !mainWindow_) return;
+  if (mainWindow_->isMinimized()) {
+    mainWindow_->showNormal();
+  } else {
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+  }
+}
+
+int32_t TQtIPCHost::CaptionHeight() {
+  return QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+}
+
+int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box) {
+  QMessageBox dialog(parent);
+  const QString appName = QCoreApplication::applicationName();
+  switch (box.Type) {
+    case mtWarning:
+      dialog.setIcon(QMessageBox::Warning);
+      dialog.setWindowTitle(QStringLiteral("Warning"));
+      break;
+    case mtInformation:
+      dialog.setIcon(QMessageBox::Information);
+      dialog.setWindowTitle(QStringLiteral("Information"));
+      break;
+    case mtConfirmation:
+      dialog.setIcon(QMessageBox::Question);
+      dialog.setWindowTitle(QStringLiteral("Confirm"));
+      break;
+    case mtCustom:
+      dialog.setIcon(QMessageBox::NoIcon);
+      dialog.setWindowTitle(appName);
+      break;
+    default:
+      dialog.setIcon(QMessageBox::Critical);
+      dialog.setWindowTitle(QStringLiteral("Error"));
+      break;
+  }
+  dialog.setText(QString::fromStdString(box.Text));
+  std::map<QAbstractButton*, int32_t> results;
+  for (TMsgDlgBtn button : box.Buttons) {
+    QAbstractButton* made = nullptr;
+    int32_t result = mrNone;
+    switch (button) {
+      case mbYes:
+        made = dialog.addButton(QMessageBox::Yes);
+        result = mrYes;
+        break;
+      case mbNo:
+        made = dialog.addButton(QMessageBox::No);
+        result = mrNo;
+        break;
+      case mbOK:
+        made = dialog.addButton(QMessageBox::Ok);
+        result = mrOk;
+        break;
+      case mbCancel:
+        made = dialog.addButton(QMessageBox::Cancel);
+        result = mrCancel;
+        break;
+      case mbAbort:
+        made = dialog.addButton(QMessageBox::Abort);
+        result = mrAbort;
+        break;
+      case mbRetry:
+        made = dialog.addButton(QMessageBox::Retry);
+        result = mrRetry;
+        break;
+      case mbIgnore:
+        made = dialog.addButton(QMessageBox::Ignore);
+        result = mrIgnore;
+        break;
+      case mbAll:
+        made = dialog.addButton(QStringLiteral("&All"), QMessageBox::AcceptRole);
+        result = mrAll;
+        break;
+      case mbNoToAll:
+        made = dialog.addButton(QMessageBox::NoToAll);
+        result = mrNoToAll;
+        break;
+      case mbYesToAll:
+        made = dialog.addButton(QMessageBox::YesToAll);
+        result = mrYesToAll;
+        break;
+      case mbHelp:
+        made = dialog.addButton(QMessageBox::Help);
+        result = mrHelp;
+        break;
+    }
+    if (made) results[made] = result;
+  }
+  if (results.empty()) results[dialog.addButton(QMessageBox::Ok)] = mrOk;
+  dialog.exec();
+  const auto found = results.find(dialog.clickedButton());
+  return found != results.end() ? found->second : mrCancel;
+}
+
+}  // namespace suite

@@ -1,0 +1,59 @@
+#pragma once
+// The Qt side of a program's suite endpoint: received commands and remote
+// message boxes arrive on the main thread as posted events that carry their
+// own data; hide and show run there while the listener waits.
+
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "MolvoIPCom.h"
+
+namespace suite {
+
+// Posted events of the endpoint (the window messages 1525 and 1526).
+inline const QEvent::Type kRunCommandEvent = static_cast<QEvent::Type>(QEvent::User + 1525);
+inline const QEvent::Type kMessageBoxEvent = static_cast<QEvent::Type>(QEvent::User + 1526);
+inline const QEvent::Type kMainThreadWorkEvent = static_cast<QEvent::Type>(QEvent::User + 1527);
+
+// The primary screen's size becomes the suite's screen size.
+void InstallQtScreenSize();
+
+class TQtIPCHost : public QObject, public TIPCWindowHost {
+ public:
+  // MainWindow is the program's main window (hidden while a remote box of
+  // this program is shown); it may be set later.
+  explicit TQtIPCHost(QWidget* mainWindow = nullptr, QObject* parent = nullptr);
+  ~TQtIPCHost() override;
+
+  void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+  QWidget* MainWindow() const { return mainWindow_; }
+
+  void Attach(TIPCThread* thread) override;
+  void Detach(TIPCThread* thread) override;
+  void PostCommand(std::string command) override;
+  void PostMessageBox(std::string spec, int32_t wnd, bool flag) override;
+  void RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) override;
+  void SetToolVisible(bool visible) override;
+  void HideApplicationWindow() override;
+  void ShowApplicationWindow() override;
+  int32_t ShowMessageDialog(const TRemoteMessageBox& box) override;
+  void ActivateWindow(int32_t wnd) override;
+  int32_t CaptionHeight() override;
+
+ protected:
+  void customEvent(QEvent* event) override;
+
+ private:
+  QPointer<QWidget> mainWindow_;
+  TIPCThread* thread_ = nullptr;  // main thread only
+  QList<QPointer<QWidget>> hiddenWindows_;
+};
+
+// The message box of a remote request as Qt shows it; returns the modal
+// result (mrYes, mrNo, ...).
+int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box);
+
+}  // namespace suite
