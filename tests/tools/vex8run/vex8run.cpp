@@ -1,0 +1,303 @@
+// vex8run SOURCE.vx8 --instructions N [--input PORT=VALUE]... [--int-after K]
+//                    [--dump ADDRESS:COUNT]...
+//
+// Assembles a VEX8 program as the emulator does, pulses RESET, runs N
+// instructions (or until an event stops a run) and prints the registers, the
+// flags, the cycle count, the output ports, the event texts and the memory
+// asked for.  Exit 0 when the program ran, 64 bad arguments, 65 the program
+// does not assemble (the assembler's messages on standard error), 66 the
+// source cannot be read.
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Cp1252.h"
+#include "VORPAssembler.h"
+#include "VORPDebuggerVEX8.h"
+
+namespace {
+
+constexpr int kExitUsage = 64;
+constexpr int kExitBadProgram = 65;
+constexpr int kExitNoInput = 66;
+
+const char* const kUsage =
+    "usage: vex8run SOURCE.vx8 --instructions N [--input PORT=VALUE]... [--int-after K] [--dump ADDRESS:COUNT]...\n";
+const char* const kIOMarker = "********** I/O Setting **********";
+
+void PutUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-8 text of the file: a UTF-8 or UTF-16 byte-order mark picks that
+// encoding, anything else is Windows-1252.
+std::string TextOf(const std::string& bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  const bool little = bytes.starts_with("\xFF\xFE"), big = bytes.starts_with("\xFE\xFF");
+  if (!little && !big) return platform::Cp1252ToUtf8(bytes);
+  std::string text;
+  auto unit = [&](size_t i) -> uint32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return big ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    PutUtf8(text, c);
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Reads and removes an I/O-setting block at the top of the lines: ports OD,
+// OC, OB, OA, ID, IC, IB, IA in that order.  False when a value is no number.
+bool TakeIOSettingBlock(std::vector<std::string>& lines, vex8::TVEX8Debugger& cpu) {
+  if (lines.empty()) return true;
+  std::string first = lines[0];
+  if (!first.empty() && first[0] == '\x1F') first.erase(0, 1);
+  if (!SameText(first, kIOMarker)) return true;
+  vex8::TVEX8Ports ports = cpu.GetPorts();
+  const int order[] = {7, 6, 5, 4, 3, 2, 1, 0};
+  for (int k = 0; k < 8; ++k) {
+    const size_t line = 1 + static_cast<size_t>(k);
+    if (line >= lines.size() || lines[line].size() < 3) return false;
+    const std::string& text = lines[line];
+    size_t from = 2;
+    while (from < text.size() && text[from] == ' ') ++from;
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + from, text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() + from) return false;
+    ports[order[k]].Address = value;
+  }
+  lines.erase(lines.begin(), lines.begin() + std::min<size_t>(10, lines.size()));
+  cpu.SetPortAddresses(ports);
+  return true;
+}
+
+// A number in decimal, or hexadecimal with a 0x prefix or an H suffix.
+bool ParseNumber(std::string text, int64_t& value) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text = text.substr(2);
+    base = 16;
+  } else if (text.size() > 1 && (text.back() == 'h' || text.back() == 'H')) {
+    text.pop_back();
+    base = 16;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+std::string Hex(int64_t value, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+struct TDump {
+  int64_t Address;
+  int64_t Count;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sourcePath;
+  int64_t instructionLimit = -1;
+  int64_t intAfter = -1;
+  std::vector<std::pair<int, int>> inputs;
+  std::vector<TDump> dumps;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--instructions" && hasValue) {
+      if (!ParseNumber(argv[++i], instructionLimit) || instructionLimit < 0) {
+        std::cerr << kUsage;
+        return kExitUsage;
+      }
+    } else if (arg == "--int-after" && hasValue) {
+      if (!ParseNumber(argv[++i], intAfter) || intAfter < 0) {
+        std::cerr << kUsage;
+        return kExitUsage;
+      }
+    } else if (arg == "--input" && hasValue) {
+      const std::string spec = argv[++i];
+      static const char* const kNames[] = {"IA", "IB", "IC", "ID"};
+      int port = -1;
+      for (int p = 0; p < 4; ++p) {
+        if (spec.size() > 3 && SameText(spec.substr(0, 2), kNames[p]) && spec[2] == '=') port = p;
+      }
+      int64_t value = 0;
+      if (port < 0 || !ParseNumber(spec.substr(3), value) || value < 0 || value > 255) {
+        std::cerr << kUsage;
+        return kExitUsage;
+      }
+      inputs.emplace_back(port, static_cast<int>(value));
+    } else if (arg == "--dump" && hasValue) {
+      const std::string spec = argv[++i];
+      const size_t colon = spec.find(':');
+      TDump dump{};
+      if (colon == std::string::npos || !ParseNumber(spec.substr(0, colon), dump.Address) ||
+          !ParseNumber(spec.substr(colon + 1), dump.Count) || dump.Address < 0 || dump.Count < 0 ||
+          dump.Address + dump.Count > vex8::kMemorySize) {
+        std::cerr << kUsage;
+        return kExitUsage;
+      }
+      dumps.push_back(dump);
+    } else if (sourcePath.empty() && !arg.empty() && arg[0] != '-') {
+      sourcePath = arg;
+    } else {
+      std::cerr << kUsage;
+      return kExitUsage;
+    }
+  }
+  if (sourcePath.empty() || instructionLimit < 0) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+
+  std::ifstream in(sourcePath, std::ios::binary);
+  if (!in) {
+    std::cerr << "vex8run: cannot read " << sourcePath << "\n";
+    return kExitNoInput;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines = Lines(TextOf(bytes));
+
+  vex8::TVEX8Debugger cpu;
+  std::vector<std::string> events;
+  cpu.OnCpuEvent = [&events](vex8::TVEX8Debugger&, int32_t flags, const std::string& text) {
+    events.push_back("EVENT " + Hex(flags, 8) + " " + text);
+  };
+  if (!TakeIOSettingBlock(lines, cpu)) {
+    std::cerr << "vex8run: bad I/O setting block in " << sourcePath << "\n";
+    return kExitBadProgram;
+  }
+  cpu.FillPowerUpPattern();
+  vex8::TVEX8Assembler assembler;
+  std::vector<std::string> messages;
+  int32_t rows = 0, symbols = 0, errorLine = -1;
+  uint8_t code = 0;
+  bool loaded = false;
+  try {
+    loaded = assembler.Assemble(sourcePath, lines, nullptr, cpu, &messages, rows, symbols, code, errorLine);
+  } catch (const std::exception& e) {
+    std::cerr << "vex8run: " << e.what() << "\n";
+    return kExitBadProgram;
+  }
+  if (!loaded) {
+    for (const std::string& line : messages) std::cerr << line << '\n';
+    return kExitBadProgram;
+  }
+
+  // RESET pulse as the Reset button gives it; the inputs are then driven.
+  cpu.SetResetLine(vex8::kLevelLow, false);
+  cpu.SetResetLine(vex8::kLevelHigh, false);
+  cpu.SetIntLine(vex8::kLevelHigh);
+  for (auto [port, value] : inputs) {
+    vex8::TPortLevels levels{};
+    vex8::TVEX8Debugger::PortBitsToLevels(value, levels);
+    cpu.SetPortLevels(port, levels);
+  }
+  cpu.StartRun();
+
+  int64_t done = 0;
+  int32_t stopFlags = 0;
+  uint8_t level = vex8::kLevelHigh;
+  if (intAfter == 0) cpu.SetIntLine(vex8::kLevelLow);
+  while (done < instructionLimit) {
+    int64_t edges = 1 << 20;
+    const int32_t flags = cpu.ClockUntilEvent(level, edges);
+    // The INT request is released once accepted, as the Int button is.
+    if (flags & vex8::evInterrupt) cpu.SetIntLine(vex8::kLevelHigh);
+    if (flags & vex8::evCompleted) {
+      ++done;
+      if (done == intAfter) cpu.SetIntLine(vex8::kLevelLow);
+    }
+    if (flags & vex8::kRunStopMask) {
+      stopFlags = flags;
+      break;
+    }
+  }
+  cpu.StopRun();
+
+  auto r = [&cpu](int index, int digits) { return Hex(cpu.GetRegister(index), digits); };
+  const int32_t f = cpu.GetRegister(vex8::rF);
+  std::cout << "INSTRUCTIONS " << done << "\n";
+  std::cout << "CYCLES " << cpu.GetTotalCycles() << "\n";
+  std::cout << "A=" << r(vex8::rA, 2) << " F=" << r(vex8::rF, 2) << " B=" << r(vex8::rB, 2) << " C=" << r(vex8::rC, 2)
+            << " D=" << r(vex8::rD, 2) << " E=" << r(vex8::rE, 2) << " H=" << r(vex8::rH, 2) << " L=" << r(vex8::rL, 2)
+            << "\n";
+  std::cout << "PC=" << r(vex8::rPC, 4) << " SP=" << r(vex8::rSP, 4) << " IX=" << r(vex8::rIX, 4)
+            << " IY=" << r(vex8::rIY, 4) << " IFF=" << cpu.GetRegister(vex8::rIFF)
+            << " HALT=" << cpu.GetRegister(vex8::rHALT) << "\n";
+  std::cout << "FLAGS S=" << ((f >> 7) & 1) << " Z=" << ((f >> 6) & 1) << " H=" << ((f >> 4) & 1)
+            << " P/V=" << ((f >> 2) & 1) << " N=" << ((f >> 1) & 1) << " C=" << (f & 1) << "\n";
+  std::cout << "PORTS";
+  static const char* const kOutputs[] = {"OA", "OB", "OC", "OD"};
+  for (int p = 0; p < 4; ++p) {
+    const int32_t value = vex8::TVEX8Debugger::PortLevelsToByte(cpu.GetPort(vex8::kFirstOutputPort + p));
+    std::cout << " " << kOutputs[p] << "=" << (value < 0 ? std::string("--") : Hex(value, 2));
+  }
+  std::cout << "\n";
+  for (const std::string& line : events) std::cout << line << "\n";
+  if (stopFlags != 0) std::cout << "STOPPED " << Hex(stopFlags, 8) << "\n";
+  for (const TDump& dump : dumps) {
+    for (int64_t a = dump.Address; a < dump.Address + dump.Count; a += 16) {
+      std::cout << "MEM " << Hex(a, 4) << ":";
+      for (int64_t b = a; b < std::min(a + 16, dump.Address + dump.Count); ++b) {
+        std::cout << " " << Hex(cpu.GetMemoryWord(static_cast<int32_t>(b)) & 0xFF, 2);
+      }
+      std::cout << "\n";
+    }
+  }
+  return 0;
+}
