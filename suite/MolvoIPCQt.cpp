@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStringList>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
@@ -150,6 +152,21 @@ void TQtIPCHost::ActivateWindow(int32_t wnd) {
 
 int32_t TQtIPCHost::CaptionHeight() {
   return QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+}
+
+std::string ToolProgramPath(const TToolInfo& tool) {
+  const std::string name = ProgramFileName(tool);
+  if (name.empty()) return {};
+  return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromStdString(name)).toStdString();
+}
+
+bool StartSuiteProgram(const std::string& program, const std::vector<std::string>& args, int64_t* pid) {
+  QStringList list;
+  for (const std::string& arg : args) list.append(QString::fromStdString(arg));
+  qint64 started = 0;
+  const bool ok = QProcess::startDetached(QString::fromStdString(program), list, QString(), &started);
+  if (pid) *pid = ok ? started : 0;
+  return ok;
 }
 
 int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box) {

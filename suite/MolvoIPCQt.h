@@ -52,6 +52,12 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   QList<QPointer<QWidget>> hiddenWindows_;
 };
 
+// Where the program of a suite tool is: beside the running program.
+std::string ToolProgramPath(const TToolInfo& tool);
+// Starts Program with Args, detached, without any shell; Pid receives its
+// process id (the id it will register under).  False when it cannot start.
+bool StartSuiteProgram(const std::string& program, const std::vector<std::string>& args, int64_t* pid = nullptr);
+
 // The message box of a remote request as Qt shows it; returns the modal
 // result (mrYes, mrNo, ...).
 int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box);

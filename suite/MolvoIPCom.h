@@ -450,6 +450,11 @@ class TIPCTool : public TIPCThread {
                          int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized,
                          bool& iconic);
 
+  // The program's row in SuiteTools, kept for the program (the endpoint
+  // does not act on it).
+  int32_t ToolNumber() const { return toolNumber_; }
+  void SetToolNumber(int32_t number) { toolNumber_ = number; }
+
   ExecCommandEvent OnExecCommand;
   GetPlaceFormEvent OnGetPlaceForm;
 
@@ -463,6 +468,7 @@ class TIPCTool : public TIPCThread {
   int32_t RunPlaceCommand(const std::string& args);
 
  private:
+  int32_t toolNumber_ = -1;
   mutable std::mutex receivedMutex_;
   std::string receivedText_;
   std::atomic<int32_t> receivedCode_{0};

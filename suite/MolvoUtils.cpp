@@ -275,6 +275,15 @@ std::string ProgramFileName(const TToolInfo& tool) {
   return name.substr(0, name.size() - exe.size());
 }
 
+std::vector<std::string> BuildToolArguments(const std::string& instance, const std::string& subCommand,
+                                            const std::string& fileName) {
+  std::string token = "::::Inst=" + instance;
+  if (!subCommand.empty()) token += "::::SubCom=" + subCommand;
+  std::vector<std::string> args{token};
+  if (!fileName.empty()) args.push_back(fileName);
+  return args;
+}
+
 bool IsURL(std::string& name) {
   std::string probe = LowerText(name.substr(0, 10));
   std::replace(probe.begin(), probe.end(), '\\', '/');

@@ -150,6 +150,13 @@ inline constexpr std::array<TToolInfo, 6> SuiteTools = {{
 // for a row that is no program (the browser add-in).
 std::string ProgramFileName(const TToolInfo& tool);
 
+// The arguments with which the main browser starts a tool: one token made of
+// "::::Inst=" and the instance (and "::::SubCom=" and a command when given),
+// then the file to open when given.  They are passed as a list, never joined
+// into a command line.
+std::vector<std::string> BuildToolArguments(const std::string& instance, const std::string& subCommand,
+                                            const std::string& fileName);
+
 // True for web and other addresses ("http://", "https://", "ftp://",
 // "telnet://", "gopher://", "mailto:", "news:", "wais://", "res://", case
 // ignored, "\" read as "/").  A "file:///" name is no URL: its "file://" is

@@ -201,3 +201,9 @@ TEST(SuiteTools, TableAndProgramNames) {
   EXPECT_EQ(ProgramFileName(SuiteTools[3]), "weno");
   EXPECT_EQ(ProgramFileName(SuiteTools[5]), "");
 }
+
+TEST(SuiteTools, LaunchArguments) {
+  EXPECT_EQ(BuildToolArguments("zelk.L1", "", ""), (std::vector<std::string>{"::::Inst=zelk.L1"}));
+  EXPECT_EQ(BuildToolArguments("zelk.L1", "Place(Main, C50, C50)", "/a b/c.pbs"),
+            (std::vector<std::string>{"::::Inst=zelk.L1::::SubCom=Place(Main, C50, C50)", "/a b/c.pbs"}));
+}

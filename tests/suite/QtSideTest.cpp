@@ -212,6 +212,37 @@ TEST(StubTool, ARealToolProgramIsDrivenOverTheChannels) {
   }
 }
 
+TEST(StubTool, ToolsStartWithAnArgumentListThatNoShellReads) {
+  App();
+  PrivateRuntimeFolder folder;
+  const std::string log = (folder.path() / "stub.log").string();
+  setenv("STUBTOOL_LOG", log.c_str(), 1);
+  const std::string file = (folder.path() / "a b; touch pwned \"q\" $(id) `id`.pbs").string();
+  const std::vector<std::string> args = BuildToolArguments("stub.Q", "Select(1) || Focus", file);
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0], "::::Inst=stub.Q::::SubCom=Select(1) || Focus");
+  int64_t pid = 0;
+  const std::string program = (testing_support::ToolsDir() / "stubtool").string();
+  ASSERT_TRUE(StartSuiteProgram(program, args, &pid));
+  unsetenv("STUBTOOL_LOG");
+  ASSERT_TRUE(WaitForLine(log, "ready"));
+  EXPECT_EQ(ReadLines(log)[0], "start instance=stub.Q alone=0 sub=Select(1) || Focus file=" + file);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+
+  TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+  ASSERT_TRUE(tools.PostText(ccCommand, static_cast<int32_t>(pid), "Exit"));
+  ASSERT_TRUE(WaitForLine(log, "exit"));
+  // Started detached: not our child, so only wait for it to be gone.
+  const auto start = Clock::now();
+  while (platform::ProcessAlive(static_cast<int32_t>(pid)) && ElapsedMs(start) < 10000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(platform::ProcessAlive(static_cast<int32_t>(pid)));
+  EXPECT_EQ(ToolProgramPath(SuiteTools[5]), "");
+  EXPECT_EQ(std::filesystem::path(ToolProgramPath(SuiteTools[1])).filename(), "vorp");
+}
+
 TEST(QtSide, RemoteMessageBoxesShowTheAskedButtonsAndReturnTheChoice) {
   App();
   TRemoteMessageBox box = ParseMessageBoxSpec("#D=03_#B=11010000000_#H=0_#M=Save changes?");
