@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CpuTestRows.h"
+#include "VORPAssembler.h"
 #include "VORPAsmTable.h"
 #include "VORPDebuggerVEX8.h"
 
@@ -479,5 +480,83 @@ TEST(ExecInterruptVersusZ80ex, DeviationsOfTheInterruptSequence) {
     const int32_t refPushed = ref.Memory[0x8FFE] | (ref.Memory[0x8FFF] << 8);
     EXPECT_EQ(pushed, halted ? 0x0005 : 0x0006);
     EXPECT_EQ(refPushed, 0x0006);
+  }
+}
+
+namespace {
+
+// Source text of a table row with its placeholders filled in.
+std::string SourceOf(const TInstructionDescr& d, int32_t value, int32_t displacement) {
+  std::string text(d.Mnemonic);
+  std::string pattern(d.Operands);
+  if (pattern.empty()) return text;
+  std::string operands;
+  size_t start = 0;
+  while (start <= pattern.size()) {
+    size_t comma = pattern.find(',', start);
+    if (comma == std::string::npos) comma = pattern.size();
+    std::string part = pattern.substr(start, comma - start);
+    const std::string d8 = (displacement < 0 ? "-" : "+") + std::to_string(displacement < 0 ? -displacement : displacement);
+    if (part == "nn" || part == "n") part = std::to_string(part == "n" ? (value & 0xFF) : value);
+    else if (part == "(nn)") part = "(" + std::to_string(value) + ")";
+    else if (part == "(n)") part = "(" + std::to_string(value & 0xFF) + ")";
+    else if (part == "(IX+d)" || part == "(IY+d)") part = part.substr(0, 3) + d8 + ")";
+    operands += (start > 0 ? "," : "") + part;
+    start = comma + 1;
+  }
+  return text + " " + operands;
+}
+
+}  // namespace
+
+// The rows as the assembler builds them from source text, not as this test
+// builds them: the executors must read the assembler's patterns and values.
+TEST_F(ExecVersusZ80ex, AssembledRowsFromRandomStates) {
+  TVEX8Debugger assembled;
+  TVEX8Assembler assembler;
+  for (int index = 0; index < kInstructionCount; ++index) {
+    const TInstructionDescr& d = InstructionTable[index];
+    for (int sample = 0; sample < 8; ++sample) {
+      int32_t value = static_cast<int32_t>(Rng() & 0xFFFF);
+      if (Rng() % 4 != 0) value |= 0x8000;
+      const int32_t displacement = static_cast<int32_t>(Rng() % 256) - 128;
+      const std::string line = "  " + SourceOf(d, value, displacement);
+      assembled.ClearInstructionList();
+      assembler.ClearSymbolTable();
+      int32_t rows = 0, symbols = 0, errorLine = 0;
+      uint8_t code = 0;
+      std::vector<std::string> messages;
+      ASSERT_TRUE(assembler.Assemble("x.vx8", {line}, nullptr, assembled, &messages, rows, symbols, code, errorLine))
+          << line << ": " << messages.back();
+      ASSERT_GE(assembled.GetRowCount(), 1) << line;
+      TInstructionListRow row = *assembled.GetRow(0);
+      row.Address = kCodeAddress;
+      Load(row);
+      if (!Compare(row, RandomState(Rng), line)) return;
+    }
+  }
+}
+
+// Negative operands written in the source act as the bytes they assemble to.
+TEST_F(ExecVersusZ80ex, AssembledNegativeOperandsActAsTheirBytes) {
+  const char* const lines[] = {"JP -1",        "CALL -1",       "LD (HL),-1",    "IN A,(-1)",   "OUT (-1),A",
+                               "LD A,(-1)",    "LD (-2),A",     "LD (IX-1),-1",  "ADD A,-1",    "LD HL,-1",
+                               "LD IY,-32768", "LD (-1),HL",    "CP -128",       "JP NZ,-2"};
+  for (const char* source : lines) {
+    TVEX8Debugger assembled;
+    TVEX8Assembler assembler;
+    int32_t rows = 0, symbols = 0, errorLine = 0;
+    uint8_t code = 0;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(assembler.Assemble("x.vx8", {std::string("  ") + source}, nullptr, assembled, &messages, rows,
+                                   symbols, code, errorLine))
+        << source << ": " << messages.back();
+    TInstructionListRow row = *assembled.GetRow(0);
+    row.Address = kCodeAddress;
+    Load(row);
+    TState s = RandomState(Rng);
+    s.H = 0x90;
+    s.F = 0;
+    if (!Compare(row, s, source)) return;
   }
 }
