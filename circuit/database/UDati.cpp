@@ -42,6 +42,7 @@ struct TCentred {
 
 // Sides of a symbol that carry pins, in orientation 0.
 constexpr uint8_t kLeftSide = 1, kRightSide = 2, kTopSide = 4, kBottomSide = 8;
+constexpr uint8_t kTimerSides = kLeftSide | kRightSide | kBottomSide;
 
 // A device whose caption is its own name: the name stands above the turned
 // outline, or below it when pins come out of the top in that orientation.
@@ -79,7 +80,7 @@ constexpr std::array<TCaptionPlace, 4> Place(const TBeside& b) {
   const int32_t above = (TextHeightQ(b.Step) + 3) / 4;
   for (int o = 0; o < 4; ++o) {
     place[o] = (sides & kTopSide) == 0 || (sides & kBottomSide) != 0 ? TCaptionPlace{l, t - above}
-                                                                      : TCaptionPlace{l, bottom + 1};
+                                                                     : TCaptionPlace{l, bottom + 1};
     // A quarter turn: left goes to the bottom, bottom to the right, right
     // to the top, top to the left.
     const int32_t nl = t, nt = -r, nr = bottom, nb = -l;
@@ -230,7 +231,7 @@ constexpr std::array<TKindRow, kKindCount> kKinds{{
     Row(0x0F6, "Two Digit Hex Display, bus version", "", TBeside{{-2, -19, 10, 1}, kLeftSide, 0}),  // 118
     Row(0x037, "Custom FSM", "MSF", TGiven{{{{-2, -35}, {-23, -7}, {-14, 32}, {7, 5}}}, 0}),  // 119
     Row(0x036, "VEX8 Micro-Computer", ""),  // 120
-    Row(0x0AA, "Cyclic Interrupt Timer", "Timer", TBeside{{-2, -15, 14, 2}, kLeftSide | kRightSide | kBottomSide, 0}),  // 121
+    Row(0x0AA, "Cyclic Interrupt Timer", "Timer", TBeside{{-2, -15, 14, 2}, kTimerSides, 0}),  // 121
     Row(0x0A0, "Text Box", ""),  // 122
     Row(0x001, "NOT [obsolete library]", ""),  // 123
     Row(0x002, "AND (2 Inputs) [obsolete library]", ""),  // 124

@@ -9,10 +9,10 @@
 // directly (1 preset, 2 clear, 3 clock or gate, 4 Q, 5 not Q, 6 D/J/S,
 // 7 K/R/E).  Ordinals follow the port order of the exported entities.
 
-#include "UDati.h"
-
 #include <string>
 #include <vector>
+
+#include "UDati.h"
 
 namespace zelk::catalog {
 
@@ -26,10 +26,10 @@ std::string_view Indexed(std::string_view prefix, int i) { return Intern(std::st
 
 // Where the pins of a block sit, current or legacy drawing.
 struct TBlockShape {
-  int32_t LeftX;     // input column
-  int32_t RightX;    // output column
-  int32_t BottomY;   // row of select and enable pins
-  int32_t Extra;     // added stub length
+  int32_t LeftX;    // input column
+  int32_t RightX;   // output column
+  int32_t BottomY;  // row of select and enable pins
+  int32_t Extra;    // added stub length
 };
 
 // Rows of a current-library block: the lines run from two units below the
@@ -54,9 +54,12 @@ std::vector<int32_t> LegacyRows(int count, int32_t height) {
 std::vector<int32_t> SelectColumns(int count, bool legacy) {
   if (legacy) {
     switch (count) {
-      case 1: return {6};
-      case 2: return {4, 8};
-      default: return {3, 6, 9};
+      case 1:
+        return {6};
+      case 2:
+        return {4, 8};
+      default:
+        return {3, 6, 9};
     }
   }
   if (count == 1) return {6};
@@ -73,10 +76,12 @@ TCompPinArray Multiplexer(int selects, const TBlockShape& shape, const std::vect
   const int n = 1 << selects;
   TCompPinArray t;
   t.push_back(Out(1, n + selects + 1, kRight, shape.RightX, outputRow, "Q").Extra(shape.Extra));
-  for (int d = 0; d < n; ++d) t.push_back(In(8 + d, 1 + d, kLeft, shape.LeftX, dataRows[d], Indexed("I", d)).Extra(shape.Extra));
+  for (int d = 0; d < n; ++d)
+    t.push_back(In(8 + d, 1 + d, kLeft, shape.LeftX, dataRows[d], Indexed("I", d)).Extra(shape.Extra));
   auto columns = SelectColumns(selects, shape.Extra != 0);
   for (int j = 0; j < selects; ++j)
-    t.push_back(In(2 + j, n + 1 + j, kBottom, columns[j], shape.BottomY, Indexed("S", selects - 1 - j)).Extra(shape.Extra));
+    t.push_back(
+        In(2 + j, n + 1 + j, kBottom, columns[j], shape.BottomY, Indexed("S", selects - 1 - j)).Extra(shape.Extra));
   return t;
 }
 
@@ -96,8 +101,8 @@ TCompPinArray Demultiplexer(int selects, const TBlockShape& shape, int32_t input
 
 // Binary decoder with one active-high enable: address bits from the most
 // significant (the entity's port order), A0 on the top row.
-TCompPinArray Decoder(int bits, const TBlockShape& shape, const std::vector<int32_t>& addressRows,
-                      int32_t enableX, const std::vector<int32_t>& outputRows) {
+TCompPinArray Decoder(int bits, const TBlockShape& shape, const std::vector<int32_t>& addressRows, int32_t enableX,
+                      const std::vector<int32_t>& outputRows) {
   const int n = 1 << bits;
   TCompPinArray t;
   for (int j = 0; j < bits; ++j) {
@@ -143,8 +148,8 @@ enum class TTrigger { None, Rising, Falling, Gate };
 
 struct TFlipFlopShape {
   int32_t LeftX, RightX, TopY, BottomY;
-  int32_t MiddleX;       // column of !PR and !CL
-  int32_t Extra;         // left and right pins
+  int32_t MiddleX;  // column of !PR and !CL
+  int32_t Extra;    // left and right pins
   int32_t ExtraTopBottom;
 };
 constexpr TFlipFlopShape kCurrentFlipFlop{-2, 14, -14, 2, 6, 0, 0};
@@ -162,15 +167,22 @@ TCompPinArray FlipFlop(const TFlipFlopShape& s, TTrigger trigger, std::string_vi
   TCompPinArray t;
   t.push_back(Empty().Extra(s.Extra));
   switch (trigger) {
-    case TTrigger::None: t.push_back(Empty().Extra(s.Extra)); break;
-    case TTrigger::Rising: t.push_back(In(3, clockOrdinal, kLeft, s.LeftX, -6, "Ck").NameAt(2, 0).Extra(s.Extra)); break;
+    case TTrigger::None:
+      t.push_back(Empty().Extra(s.Extra));
+      break;
+    case TTrigger::Rising:
+      t.push_back(In(3, clockOrdinal, kLeft, s.LeftX, -6, "Ck").NameAt(2, 0).Extra(s.Extra));
+      break;
     case TTrigger::Falling:
       t.push_back(In(3, clockOrdinal, kLeftBubble, s.LeftX, -6, "Ck").NameAt(2, 0).Extra(s.Extra));
       break;
-    case TTrigger::Gate: t.push_back(In(3, clockOrdinal, kLeft, s.LeftX, -6, "En").Extra(s.Extra)); break;
+    case TTrigger::Gate:
+      t.push_back(In(3, clockOrdinal, kLeft, s.LeftX, -6, "En").Extra(s.Extra));
+      break;
   }
   t.push_back(In(6, firstOrdinal, kLeft, s.LeftX, -10, first).Extra(s.Extra));
-  t.push_back(second.empty() ? Empty().Extra(s.Extra) : In(7, secondOrdinal, kLeft, s.LeftX, -2, second).Extra(s.Extra));
+  t.push_back(second.empty() ? Empty().Extra(s.Extra)
+                             : In(7, secondOrdinal, kLeft, s.LeftX, -2, second).Extra(s.Extra));
   t.push_back(In(1, presetOrdinal, kTopBubble, s.MiddleX, s.TopY, "!PR").Extra(s.ExtraTopBottom));
   t.push_back(In(2, clearOrdinal, kBottomBubble, s.MiddleX, s.BottomY, "!CL").Extra(s.ExtraTopBottom));
   t.push_back(Out(4, ordinal, kRight, s.RightX, -10, "Q").Extra(s.Extra));
@@ -188,10 +200,14 @@ constexpr int32_t kLegacyTallHeight = 20;
 // number of lines.
 int32_t BoxTop(int lines) {
   switch (lines) {
-    case 2: return -14;
-    case 4: return -16;
-    case 8: return -24;
-    default: return -40;
+    case 2:
+      return -14;
+    case 4:
+      return -16;
+    case 8:
+      return -24;
+    default:
+      return -40;
   }
 }
 
@@ -245,8 +261,8 @@ void AddBlockTables(TKindTables& tables) {
         Demultiplexer(selects, kLegacyBlock, -kLegacyHeight / 2, LegacyRows(lines, kLegacyHeight));
   }
   for (int bits = 2; bits <= 3; ++bits)
-    tables[kindLegacyDecoder4 + bits - 2] = Decoder(bits, kLegacyBlock, LegacyRows(bits, kLegacyHeight), 6,
-                                                    LegacyRows(1 << bits, kLegacyHeight));
+    tables[kindLegacyDecoder4 + bits - 2] =
+        Decoder(bits, kLegacyBlock, LegacyRows(bits, kLegacyHeight), 6, LegacyRows(1 << bits, kLegacyHeight));
   tables[kindLegacyDecoder138] =
       Decoder138(kLegacyBlock, LegacyRows(6, kLegacyTallHeight), LegacyRows(8, kLegacyTallHeight));
   tables[kindLegacyEncoder147] =

@@ -2,11 +2,11 @@
 // state-machine block, the VEX8 board, the interrupt timer and the legacy
 // display and adder.
 
-#include "UDati.h"
-
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "UDati.h"
 
 namespace zelk::catalog {
 
@@ -14,13 +14,9 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kBitNames{"0", "1", "2", "3", "4", "5", "6", "7"};
 
-TPin BusEnd(int32_t x, int32_t y, uint8_t style) {
-  return MakePin(pdBusPin, 0, 0, style, x, y).Bus(-1, 1, -1);
-}
+TPin BusEnd(int32_t x, int32_t y, uint8_t style) { return MakePin(pdBusPin, 0, 0, style, x, y).Bus(-1, 1, -1); }
 
-TCompPinArray BusTap() {
-  return {BusEnd(8, 0, 2), MakePin(pdBusPin, 0, 0, 0, 0, 0)};
-}
+TCompPinArray BusTap() { return {BusEnd(8, 0, 2), MakePin(pdBusPin, 0, 0, 0, 0, 0)}; }
 
 TCompPinArray BusSplit() { return {BusEnd(0, -2, 0), BusEnd(4, 0, 2), BusEnd(4, -4, 2)}; }
 
@@ -78,8 +74,12 @@ TCompPinArray VEX8Board() {
 }
 
 TCompPinArray InterruptTimer() {
-  return {Empty(), In(0, 2, 7, 6, 2, "!Res"), In(0, 1, 0, -2, -6, "Ck").NameAt(2, 0), In(0, 3, 1, -2, -12, "!CInt"),
-          Out(0, 4, 3, 14, -12, "!Int"), Empty().Ordinal(5)};
+  return {Empty(),
+          In(0, 2, 7, 6, 2, "!Res"),
+          In(0, 1, 0, -2, -6, "Ck").NameAt(2, 0),
+          In(0, 3, 1, -2, -12, "!CInt"),
+          Out(0, 4, 3, 14, -12, "!Int"),
+          Empty().Ordinal(5)};
 }
 
 // One-bit sources: the kernel input port's pin 1 drives the net.
@@ -106,7 +106,8 @@ struct TBitColumn {
 
 void AddBits(TCompPinArray& t, const TBitColumn& c, int bits) {
   for (int i = 0; i < bits; ++i)
-    t.push_back(MakePin(c.Direction, 0, 1 + i, c.Style, c.X, c.Bit0Y + 2 * i, Intern(std::string(1, c.Letter) + std::to_string(i)))
+    t.push_back(MakePin(c.Direction, 0, 1 + i, c.Style, c.X, c.Bit0Y + 2 * i,
+                        Intern(std::string(1, c.Letter) + std::to_string(i)))
                     .NameSize(kNoPinName)
                     .Extra(c.Extra));
 }

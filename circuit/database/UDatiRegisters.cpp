@@ -8,10 +8,10 @@
 // left-shift input 71, mode S0 72, S1 73.  Ordinals follow the port order of
 // the exported entities: controls, P(n-1)..P0, then Q(n-1)..Q0.
 
-#include "UDati.h"
-
 #include <string>
 #include <vector>
+
+#include "UDati.h"
 
 namespace zelk::catalog {
 
@@ -48,10 +48,10 @@ std::vector<int32_t> LegacyColumns(int n, int32_t centre) {
 // n records at busX, the first record holding the highest wire.
 struct TPort {
   uint8_t Direction;
-  char Letter;       // 'P' or 'Q'
+  char Letter;  // 'P' or 'Q'
   uint8_t Style;
   int32_t Y;
-  int32_t KernelBase;  // role of line 0
+  int32_t KernelBase;    // role of line 0
   int32_t FirstOrdinal;  // ordinal of line n - 1
   int32_t Extra;
 };
@@ -71,7 +71,9 @@ void AddPort(TCompPinArray& t, const TPort& port, int n, const std::vector<int32
       p.R.X = busX;
       p.R.Y = port.Y;
       p.R.PinName = Intern(letter + std::to_string(n - 1) + "|" + letter + "0");
-      p.NameAt(0, port.Style == kTop ? -1 : 1).NameSize(1).Bus(static_cast<int16_t>(n), group, static_cast<int16_t>(line));
+      p.NameAt(0, port.Style == kTop ? -1 : 1)
+          .NameSize(1)
+          .Bus(static_cast<int16_t>(n), group, static_cast<int16_t>(line));
     } else {
       p.Follower().Bus(static_cast<int16_t>(n), group, static_cast<int16_t>(line));
     }
@@ -146,9 +148,12 @@ TCompPinArray SerialInParallelOut(int n, bool bus) {
 // P(n-1)..P0, Q(n-1)..Q0.
 TCompPinArray Universal(int n, bool bus) {
   const int32_t w = BoxRight(n, bus, 11, 17);
-  TCompPinArray t{In(1, 1, kLeft, -2, -6, "Ck").NameAt(2, 0), In(2, 2, kBottomBubble, 4, 2, "!CL"),
-                  In(73, 3, kLeft, -2, -12, "S1"),         In(72, 4, kLeft, -2, -10, "S0"),
-                  In(70, 5, kLeft, -2, -8, "Rin"),         In(71, 6, kRight, w + 3, -6, "Lin")};
+  TCompPinArray t{In(1, 1, kLeft, -2, -6, "Ck").NameAt(2, 0),
+                  In(2, 2, kBottomBubble, 4, 2, "!CL"),
+                  In(73, 3, kLeft, -2, -12, "S1"),
+                  In(72, 4, kLeft, -2, -10, "S0"),
+                  In(70, 5, kLeft, -2, -8, "Rin"),
+                  In(71, 6, kRight, w + 3, -6, "Lin")};
   AddPort(t, {pdInput, 'P', kTop, -16, 6, 7, 0}, n, Columns(n, 8), w - 5, bus);
   AddPort(t, {pdOutput, 'Q', kBottom, 2, 38, n + 7, 0}, n, Columns(n, 8), w - 5, bus);
   return t;
@@ -177,9 +182,12 @@ TCompPinArray LegacySerialInParallelOut(int n) {
 }
 
 TCompPinArray LegacyUniversal(int n) {
-  TCompPinArray t{In(1, 1, kLeft, -6, -4, "Ck").NameAt(2, 0).Extra(3), In(2, 2, kLeftBubble, -6, -2, "!CL").Extra(3),
-                  In(73, 3, kLeft, -6, -12, "S1").Extra(3),           In(72, 4, kLeft, -6, -10, "S0").Extra(3),
-                  In(70, 5, kLeft, -6, -8, "Rin").Extra(3),           In(71, 6, kRight, 26, -6, "Lin").Extra(3)};
+  TCompPinArray t{In(1, 1, kLeft, -6, -4, "Ck").NameAt(2, 0).Extra(3),
+                  In(2, 2, kLeftBubble, -6, -2, "!CL").Extra(3),
+                  In(73, 3, kLeft, -6, -12, "S1").Extra(3),
+                  In(72, 4, kLeft, -6, -10, "S0").Extra(3),
+                  In(70, 5, kLeft, -6, -8, "Rin").Extra(3),
+                  In(71, 6, kRight, 26, -6, "Lin").Extra(3)};
   AddPort(t, {pdInput, 'P', kTop, -20, 6, 7, 3}, n, LegacyColumns(n, 10), 0, false);
   AddPort(t, {pdOutput, 'Q', kBottom, 6, 38, n + 7, 3}, n, LegacyColumns(n, 10), 0, false);
   return t;

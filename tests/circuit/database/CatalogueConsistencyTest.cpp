@@ -29,38 +29,46 @@ struct TRect {
 
 // Bounding outlines of placement, orientation 0, relative to the anchor.
 const TRect kOutlines[kKindCount] = {
-    {-2, -7, 10, -1}, {-2, -7, 10, -1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 0..5
-    {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 6..11
-    {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 12..17
-    {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 18..23
-    {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 24..29
-    {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -15, 14, 2}, {-2, -17, 14, 2}, {-2, -25, 14, 2}, {-2, -41, 16, 2},  // 30..35
-    {-2, -15, 14, 2}, {-2, -17, 14, 2}, {-2, -25, 14, 2}, {-2, -41, 16, 2}, {-2, -17, 14, 2}, {-2, -25, 14, 2},  // 36..41
-    {-2, -41, 16, 2}, {-2, -25, 14, 2}, {-2, -23, 14, -1}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2},  // 42..47
-    {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2},  // 48..53
-    {-2, -16, 24, 2}, {-2, -16, 32, 2}, {-2, -16, 48, 2}, {-2, -16, 80, 2}, {-2, -16, 24, 2}, {-2, -16, 28, 2},  // 54..59
-    {-2, -16, 32, 2}, {-2, -16, 36, 2}, {-2, -14, 18, 2}, {-2, -14, 26, 2}, {-2, -14, 42, 2}, {-2, -14, 74, 2},  // 60..65
-    {-2, -14, 16, 2}, {-2, -14, 20, 2}, {-2, -14, 24, 2}, {-2, -14, 28, 2}, {-2, -14, 20, 2}, {-2, -14, 28, 2},  // 66..71
-    {-2, -14, 44, 2}, {-2, -14, 76, 2}, {-2, -14, 18, 2}, {-2, -14, 22, 2}, {-2, -14, 26, 2}, {-2, -14, 30, 2},  // 72..77
-    {-2, -11, 20, 2}, {-2, -11, 28, 2}, {-2, -11, 44, 2}, {-2, -11, 76, 2}, {-2, -11, 18, 2}, {-2, -11, 22, 2},  // 78..83
-    {-2, -11, 26, 2}, {-2, -11, 30, 2}, {-2, -16, 22, 2}, {-2, -16, 30, 2}, {-2, -16, 46, 2}, {-2, -16, 78, 2},  // 84..89
-    {-2, -16, 20, 2}, {-2, -16, 24, 2}, {-2, -16, 28, 2}, {-2, -16, 32, 2}, {0, 0, 0, 0}, {0, 0, 0, 0},  // 90..95
-    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, -1, 8, 0}, {0, -5, 4, 1}, {1, -4, 8, 0}, {1, -6, 7, 1},  // 96..101
-    {1, -9, 14, 1}, {1, -9, 14, 1}, {1, -9, 14, 1}, {-1, -11, 12, 1}, {-1, -11, 12, 1}, {-1, -19, 12, 1},  // 102..107
-    {-1, -19, 12, 1}, {-6, -9, 6, 1}, {-2, -1, 5, 1}, {-2, -11, 10, 1}, {-2, -11, 10, 1}, {-2, -19, 10, 1},  // 108..113
-    {-2, -19, 10, 1}, {-2, -11, 10, 1}, {-2, -11, 10, 1}, {-2, -19, 10, 1}, {-2, -19, 10, 1}, {-6, -33, 18, 6},  // 114..119
-    {-2, -74, 66, 2}, {-2, -15, 14, 2}, {0, -10, 40, 0}, {-6, -9, 14, 1}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 120..125
-    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 126..131
-    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 132..137
-    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 138..143
-    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 144..149
-    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -20, 18, 8}, {-6, -20, 18, 8},  // 150..155
-    {-6, -20, 18, 8}, {-6, -20, 18, 8}, {-6, -20, 18, 8}, {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -17, 18, 6},  // 156..161
-    {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -21, 18, 6},  // 162..167
-    {-6, -21, 18, 1}, {-6, -11, 26, 1}, {-6, -16, 26, 1}, {-6, -11, 21, 6}, {-6, -11, 26, 1}, {-6, -16, 26, 1},  // 168..173
-    {-6, -11, 21, 6}, {-6, -11, 26, 1}, {-6, -16, 26, 1}, {-6, -11, 21, 6}, {-6, -20, 26, 6}, {-6, -20, 26, 6},  // 174..179
-    {-6, -20, 26, 6}, {-2, -14, 25, 2}, {-2, -14, 25, 2}, {-2, -14, 25, 2}, {-6, -20, 26, 6}, {-6, -20, 26, 6},  // 180..185
-    {-6, -20, 26, 6}, {-6, -9, 9, 1}, {-2, -14, 28, 2},  // 186..188
+    // clang-format off
+    {-2, -7, 10, -1}, {-2, -7, 10, -1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 0..4
+    {-2, -9, 14, 1}, {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 5..9
+    {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -9, 14, 1},  // 10..14
+    {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -11, 14, 3}, {-2, -13, 14, 5},  // 15..19
+    {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -11, 14, 3},  // 20..24
+    {-2, -13, 14, 5}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1}, {-2, -9, 14, 1},  // 25..29
+    {-2, -11, 14, 3}, {-2, -13, 14, 5}, {-2, -15, 14, 2}, {-2, -17, 14, 2}, {-2, -25, 14, 2},  // 30..34
+    {-2, -41, 16, 2}, {-2, -15, 14, 2}, {-2, -17, 14, 2}, {-2, -25, 14, 2}, {-2, -41, 16, 2},  // 35..39
+    {-2, -17, 14, 2}, {-2, -25, 14, 2}, {-2, -41, 16, 2}, {-2, -25, 14, 2}, {-2, -23, 14, -1},  // 40..44
+    {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2},  // 45..49
+    {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -14, 14, 2}, {-2, -16, 24, 2},  // 50..54
+    {-2, -16, 32, 2}, {-2, -16, 48, 2}, {-2, -16, 80, 2}, {-2, -16, 24, 2}, {-2, -16, 28, 2},  // 55..59
+    {-2, -16, 32, 2}, {-2, -16, 36, 2}, {-2, -14, 18, 2}, {-2, -14, 26, 2}, {-2, -14, 42, 2},  // 60..64
+    {-2, -14, 74, 2}, {-2, -14, 16, 2}, {-2, -14, 20, 2}, {-2, -14, 24, 2}, {-2, -14, 28, 2},  // 65..69
+    {-2, -14, 20, 2}, {-2, -14, 28, 2}, {-2, -14, 44, 2}, {-2, -14, 76, 2}, {-2, -14, 18, 2},  // 70..74
+    {-2, -14, 22, 2}, {-2, -14, 26, 2}, {-2, -14, 30, 2}, {-2, -11, 20, 2}, {-2, -11, 28, 2},  // 75..79
+    {-2, -11, 44, 2}, {-2, -11, 76, 2}, {-2, -11, 18, 2}, {-2, -11, 22, 2}, {-2, -11, 26, 2},  // 80..84
+    {-2, -11, 30, 2}, {-2, -16, 22, 2}, {-2, -16, 30, 2}, {-2, -16, 46, 2}, {-2, -16, 78, 2},  // 85..89
+    {-2, -16, 20, 2}, {-2, -16, 24, 2}, {-2, -16, 28, 2}, {-2, -16, 32, 2}, {0, 0, 0, 0},  // 90..94
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, -1, 8, 0}, {0, -5, 4, 1},  // 95..99
+    {1, -4, 8, 0}, {1, -6, 7, 1}, {1, -9, 14, 1}, {1, -9, 14, 1}, {1, -9, 14, 1},  // 100..104
+    {-1, -11, 12, 1}, {-1, -11, 12, 1}, {-1, -19, 12, 1}, {-1, -19, 12, 1}, {-6, -9, 6, 1},  // 105..109
+    {-2, -1, 5, 1}, {-2, -11, 10, 1}, {-2, -11, 10, 1}, {-2, -19, 10, 1}, {-2, -19, 10, 1},  // 110..114
+    {-2, -11, 10, 1}, {-2, -11, 10, 1}, {-2, -19, 10, 1}, {-2, -19, 10, 1}, {-6, -33, 18, 6},  // 115..119
+    {-2, -74, 66, 2}, {-2, -15, 14, 2}, {0, -10, 40, 0}, {-6, -9, 14, 1}, {-6, -9, 18, 1},  // 120..124
+    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5},  // 125..129
+    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3},  // 130..134
+    {-6, -13, 18, 5}, {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 135..139
+    {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 140..144
+    {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -9, 18, 1}, {-6, -9, 18, 1},  // 145..149
+    {-6, -9, 18, 1}, {-6, -9, 18, 1}, {-6, -11, 18, 3}, {-6, -13, 18, 5}, {-6, -20, 18, 8},  // 150..154
+    {-6, -20, 18, 8}, {-6, -20, 18, 8}, {-6, -20, 18, 8}, {-6, -20, 18, 8}, {-6, -17, 18, 6},  // 155..159
+    {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -17, 18, 6},  // 160..164
+    {-6, -17, 18, 6}, {-6, -17, 18, 6}, {-6, -21, 18, 6}, {-6, -21, 18, 1}, {-6, -11, 26, 1},  // 165..169
+    {-6, -16, 26, 1}, {-6, -11, 21, 6}, {-6, -11, 26, 1}, {-6, -16, 26, 1}, {-6, -11, 21, 6},  // 170..174
+    {-6, -11, 26, 1}, {-6, -16, 26, 1}, {-6, -11, 21, 6}, {-6, -20, 26, 6}, {-6, -20, 26, 6},  // 175..179
+    {-6, -20, 26, 6}, {-2, -14, 25, 2}, {-2, -14, 25, 2}, {-2, -14, 25, 2}, {-6, -20, 26, 6},  // 180..184
+    {-6, -20, 26, 6}, {-6, -20, 26, 6}, {-6, -9, 9, 1}, {-2, -14, 28, 2},  // 185..188
+    // clang-format on
 };
 
 std::string Trace(int kind, size_t slot) { return "kind " + std::to_string(kind) + " slot " + std::to_string(slot); }
@@ -70,7 +78,7 @@ std::string Trace(int kind, size_t slot) { return "kind " + std::to_string(kind)
 // corners; gates the back line and front tip of the outline.
 std::optional<TRect> Body(int kind) {
   auto box = [](int x1, int y1, int x2, int y2) { return TRect{x1, y2, x2, y1}; };  // lower-left, upper-right
-  auto gateInputs = [](int k, int first) { return (k - first) % 6; };              // 0..5 = 2, 3, 4, 5, 6, 8 inputs
+  auto gateInputs = [](int k, int first) { return (k - first) % 6; };               // 0..5 = 2, 3, 4, 5, 6, 8 inputs
   if (kind <= 1) return TRect{1, -7, 7, -1};
   if (kind <= 31) {
     const int form = gateInputs(kind, 2);
@@ -78,12 +86,12 @@ std::optional<TRect> Body(int kind) {
     return TRect{1, -8 - grow, 11, grow};
   }
   static const std::map<int, TRect> boxes = {
-      {32, box(1, -1, 11, -14)}, {33, box(1, -1, 11, -16)}, {34, box(1, -1, 11, -24)}, {35, box(1, -1, 13, -40)},
-      {36, box(1, -1, 11, -14)}, {37, box(1, -1, 11, -16)}, {38, box(1, -1, 11, -24)}, {39, box(1, -1, 13, -40)},
-      {40, box(1, -1, 11, -16)}, {41, box(1, -1, 11, -24)}, {42, box(1, -1, 13, -40)}, {43, box(1, -1, 11, -24)},
-      {44, box(1, -2, 11, -22)}, {100, TRect{3, -3, 5, -1}}, {101, TRect{1, -2, 7, 0}}, {109, box(-3, 0, 5, -8)},
-      {110, box(1, 1, 4, -1)}, {119, box(-3, 3, 15, -32)}, {120, box(1, -1, 63, -71)}, {121, box(1, -1, 11, -15)},
-      {187, box(0, 0, 8, -8)}, {188, box(1, -1, 25, -11)},
+      {32, box(1, -1, 11, -14)}, {33, box(1, -1, 11, -16)},  {34, box(1, -1, 11, -24)},  {35, box(1, -1, 13, -40)},
+      {36, box(1, -1, 11, -14)}, {37, box(1, -1, 11, -16)},  {38, box(1, -1, 11, -24)},  {39, box(1, -1, 13, -40)},
+      {40, box(1, -1, 11, -16)}, {41, box(1, -1, 11, -24)},  {42, box(1, -1, 13, -40)},  {43, box(1, -1, 11, -24)},
+      {44, box(1, -2, 11, -22)}, {100, TRect{3, -3, 5, -1}}, {101, TRect{1, -2, 7, 0}},  {109, box(-3, 0, 5, -8)},
+      {110, box(1, 1, 4, -1)},   {119, box(-3, 3, 15, -32)}, {120, box(1, -1, 63, -71)}, {121, box(1, -1, 11, -15)},
+      {187, box(0, 0, 8, -8)},   {188, box(1, -1, 25, -11)},
   };
   if (auto it = boxes.find(kind); it != boxes.end()) return it->second;
   if (kind <= 53) return box(1, -1, 11, -11);
@@ -118,11 +126,11 @@ std::optional<TRect> Body(int kind) {
 // Device areas of the animated inputs and displays, half-grid units.
 std::optional<TRect> ActiveArea(int kind) {
   static const std::map<int, TRect> areas = {
-      {102, {2, -16, 18, 0}},   {103, {2, -16, 18, 0}},  {104, {2, -16, 18, 0}},  {105, {0, -18, 16, -2}},
-      {106, {0, -18, 16, -2}},  {107, {0, -34, 16, -2}}, {108, {0, -34, 16, -2}}, {109, {-4, -14, 8, -2}},
-      {110, {2, -2, 8, 2}},     {111, {4, -18, 16, -2}}, {112, {4, -18, 16, -2}}, {113, {4, -34, 16, -2}},
-      {114, {4, -34, 16, -2}},  {115, {4, -18, 16, -4}}, {116, {4, -18, 16, -4}}, {117, {4, -34, 16, -2}},
-      {118, {4, -34, 16, -2}},  {120, {26, -110, 102, -34}}, {187, {2, -14, 14, -2}},
+      {102, {2, -16, 18, 0}},  {103, {2, -16, 18, 0}},      {104, {2, -16, 18, 0}},  {105, {0, -18, 16, -2}},
+      {106, {0, -18, 16, -2}}, {107, {0, -34, 16, -2}},     {108, {0, -34, 16, -2}}, {109, {-4, -14, 8, -2}},
+      {110, {2, -2, 8, 2}},    {111, {4, -18, 16, -2}},     {112, {4, -18, 16, -2}}, {113, {4, -34, 16, -2}},
+      {114, {4, -34, 16, -2}}, {115, {4, -18, 16, -4}},     {116, {4, -18, 16, -4}}, {117, {4, -34, 16, -2}},
+      {118, {4, -34, 16, -2}}, {120, {26, -110, 102, -34}}, {187, {2, -14, 14, -2}},
   };
   auto it = areas.find(kind);
   return it == areas.end() ? std::nullopt : std::optional<TRect>(it->second);
@@ -199,8 +207,10 @@ std::string PortNameOf(std::span<const TCompPinRecord> t, size_t slot) {
   }
   std::string out;
   for (char c : name) {
-    if (c == '!') out += 'N';
-    else if (c != '/') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c == '!')
+      out += 'N';
+    else if (c != '/')
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return out == "UND" ? "UD" : out;
 }
@@ -259,9 +269,10 @@ TModel Decoder(int type) {
   struct TLayout {
     int Selects, FirstEnable, Enables, Outputs;
   };
-  const TLayout l = type == 0 ? TLayout{3, 4, 3, 8} : type == 1 ? TLayout{2, 3, 1, 4}
-                                                   : type == 2 ? TLayout{3, 4, 1, 8}
-                                                               : TLayout{4, 5, 1, 16};
+  const TLayout l = type == 0   ? TLayout{3, 4, 3, 8}
+                    : type == 1 ? TLayout{2, 3, 1, 4}
+                    : type == 2 ? TLayout{3, 4, 1, 8}
+                                : TLayout{4, 5, 1, 16};
   TModel m;
   m.PinCount = l.Selects + l.Enables + l.Outputs;
   const int firstOutput = l.FirstEnable + l.Enables;
@@ -295,13 +306,20 @@ TModel FlipFlop(int function, int trigger) {
       Identity(function == 0 ? 6 : 7, {4, 5}, function == 2 && trigger == 1 ? std::set<int>{3} : std::set<int>{});
   m.Meaning = [function, trigger](int r) -> std::string {
     switch (r) {
-      case 1: return "NPR";
-      case 2: return "NCL";
-      case 3: return trigger == 0 ? "EN" : "CK";
-      case 4: return "Q";
-      case 5: return "NQ";
-      case 6: return function == 2 ? "S" : function == 3 ? "J" : "D";
-      default: return function == 2 ? "R" : function == 3 ? "K" : "E";
+      case 1:
+        return "NPR";
+      case 2:
+        return "NCL";
+      case 3:
+        return trigger == 0 ? "EN" : "CK";
+      case 4:
+        return "Q";
+      case 5:
+        return "NQ";
+      case 6:
+        return function == 2 ? "S" : function == 3 ? "J" : "D";
+      default:
+        return function == 2 ? "R" : function == 3 ? "K" : "E";
     }
   };
   return m;
@@ -359,16 +377,26 @@ TModel ShiftRegister(int type, int n) {
     if (role == 4 || (role >= 38 && role < 70)) m.Outputs.insert(pin);
   m.Meaning = [type](int r) -> std::string {
     switch (r) {
-      case 1: return "CK";
-      case 2: return "NCL";
-      case 3: return "I";
-      case 4: return type == 1 ? "O" : "Q0";
-      case 5: return "NLD";
-      case 70: return "RIN";
-      case 71: return "LIN";
-      case 72: return "S0";
-      case 73: return "S1";
-      default: return r < 38 ? Numbered("P", r - 6) : Numbered("Q", r - 38);
+      case 1:
+        return "CK";
+      case 2:
+        return "NCL";
+      case 3:
+        return "I";
+      case 4:
+        return type == 1 ? "O" : "Q0";
+      case 5:
+        return "NLD";
+      case 70:
+        return "RIN";
+      case 71:
+        return "LIN";
+      case 72:
+        return "S0";
+      case 73:
+        return "S1";
+      default:
+        return r < 38 ? Numbered("P", r - 6) : Numbered("Q", r - 38);
     }
   };
   return m;
@@ -386,7 +414,8 @@ std::optional<TModel> ModelOf(int kind) {
   if (kind <= 43) return Decoder(std::array{1, 2, 4, 0}[kind - 40]);
   if (kind == 44 || kind == 168) return Encoder147();
   if (kind <= 53) {
-    static const std::pair<int, int> kFlipFlops[] = {{0, 2}, {0, 3}, {4, 2}, {4, 3}, {3, 2}, {3, 3}, {2, 1}, {2, 0}, {0, 0}};
+    static const std::pair<int, int> kFlipFlops[] = {{0, 2}, {0, 3}, {4, 2}, {4, 3}, {3, 2},
+                                                     {3, 3}, {2, 1}, {2, 0}, {0, 0}};
     return FlipFlop(kFlipFlops[kind - 45].first, kFlipFlops[kind - 45].second);
   }
   if (kind <= 61) return Counter(kWidths[(kind - 54) % 4]);
@@ -402,7 +431,8 @@ std::optional<TModel> ModelOf(int kind) {
   if (kind >= 162 && kind <= 164) return Selector(kind - 161, true);
   if (kind >= 165 && kind <= 167) return Decoder(std::array{1, 2, 0}[kind - 165]);
   if (kind >= 169 && kind <= 177) {
-    static const std::pair<int, int> kRegisters[] = {{1, 2}, {5, 2}, {2, 2}, {1, 4}, {5, 4}, {2, 4}, {1, 8}, {5, 8}, {2, 8}};
+    static const std::pair<int, int> kRegisters[] = {{1, 2}, {5, 2}, {2, 2}, {1, 4}, {5, 4},
+                                                     {2, 4}, {1, 8}, {5, 8}, {2, 8}};
     return ShiftRegister(kRegisters[kind - 169].first, kRegisters[kind - 169].second);
   }
   if (kind >= 178 && kind <= 180) return ShiftRegister(6, 2 << (kind - 178));
@@ -452,7 +482,7 @@ TEST(CatalogueConsistencyTest, SimulatorPinIndexesOfTheSelfMappedKinds) {
   struct TBits {
     int Kind, Bits, FirstSlot, Direction, DotY;
   };
-  const TBits devices[] = {{105, 4, 0, pdOutput, -8}, {106, 4, 0, pdOutput, -8}, {107, 8, 0, pdOutput, -16},
+  const TBits devices[] = {{105, 4, 0, pdOutput, -8},  {106, 4, 0, pdOutput, -8}, {107, 8, 0, pdOutput, -16},
                            {108, 8, 0, pdOutput, -16}, {111, 4, 1, pdInput, -8},  {112, 4, 1, pdInput, -8},
                            {113, 8, 1, pdInput, -16},  {114, 8, 1, pdInput, -16}, {115, 4, 1, pdInput, -8},
                            {116, 4, 1, pdInput, -8},   {117, 8, 1, pdInput, -16}, {118, 8, 1, pdInput, -16},
@@ -493,8 +523,14 @@ TEST(CatalogueConsistencyTest, SimulatorPinIndexesOfTheSelfMappedKinds) {
     }
   };
   expect(kindTimer, {{1, pdInput, "!Res"}, {2, pdInput, "Ck"}, {3, pdInput, "!CInt"}, {4, pdOutput, "!Int"}});
-  expect(kindLegacyAdder, {{1, pdInput, "Ci"},   {2, pdInput, "A3"},   {5, pdInput, "A0"},   {6, pdInput, "B3"},
-                           {9, pdInput, "B0"},   {10, pdOutput, "S3"}, {13, pdOutput, "S0"}, {14, pdOutput, "Co"}});
+  expect(kindLegacyAdder, {{1, pdInput, "Ci"},
+                           {2, pdInput, "A3"},
+                           {5, pdInput, "A0"},
+                           {6, pdInput, "B3"},
+                           {9, pdInput, "B0"},
+                           {10, pdOutput, "S3"},
+                           {13, pdOutput, "S0"},
+                           {14, pdOutput, "Co"}});
   EXPECT_EQ(CatalogPinRecords(kindLegacyAdder).size(), 15u);
   for (int s = 2; s <= 13; ++s) {
     const auto& p = CatalogPinRecords(kindLegacyAdder)[s];
@@ -505,10 +541,20 @@ TEST(CatalogueConsistencyTest, SimulatorPinIndexesOfTheSelfMappedKinds) {
   expect(kindFSM, {{1, pdInput, "Ck"}, {2, pdInput, "!Res"}});
   for (int s = 3; s <= 18; ++s)
     EXPECT_EQ(CatalogPinRecords(kindFSM)[s].Direction, (s - 3) / 4 % 2 == 0 ? pdInput : pdOutput) << s;
-  expect(kindVEX8, {{1, pdInput, "!Reset"}, {2, pdInput, "!Int"}, {3, pdOutput, "CkOut"}, {4, pdOutput, "!RsOut"},
-                    {5, pdOutput, "!IntA"}, {6, pdOutput, "!Sync"}, {7, pdOutput, "!rA"},  {16, pdOutput, "!rB"},
-                    {25, pdOutput, "!rC"},  {34, pdOutput, "!rD"},  {43, pdOutput, "!wA"}, {52, pdOutput, "!wB"},
-                    {61, pdOutput, "!wC"},  {70, pdOutput, "!wD"}});
+  expect(kindVEX8, {{1, pdInput, "!Reset"},
+                    {2, pdInput, "!Int"},
+                    {3, pdOutput, "CkOut"},
+                    {4, pdOutput, "!RsOut"},
+                    {5, pdOutput, "!IntA"},
+                    {6, pdOutput, "!Sync"},
+                    {7, pdOutput, "!rA"},
+                    {16, pdOutput, "!rB"},
+                    {25, pdOutput, "!rC"},
+                    {34, pdOutput, "!rD"},
+                    {43, pdOutput, "!wA"},
+                    {52, pdOutput, "!wB"},
+                    {61, pdOutput, "!wC"},
+                    {70, pdOutput, "!wD"}});
   for (int port = 0; port < 8; ++port)
     for (int bit = 0; bit < 8; ++bit) {
       const int slot = 9 * port + 8 + bit;
@@ -716,8 +762,8 @@ TEST(CatalogueConsistencyTest, OrdinalsCountInputsFirst) {
 
 // ---------------------------------------------------------------------------
 TEST(CatalogueConsistencyTest, BusPinsAreConsistentGroups) {
-  const std::set<int> busKinds = {58, 59, 60, 61, 66, 67, 68, 69, 74, 75, 76, 77, 82, 83, 84, 85,
-                                  90, 91, 92, 93, 106, 108, 112, 114, 116, 118};
+  const std::set<int> busKinds = {58, 59, 60, 61, 66, 67, 68, 69,  74,  75,  76,  77,  82,
+                                  83, 84, 85, 90, 91, 92, 93, 106, 108, 112, 114, 116, 118};
   for (int kind = 0; kind < kKindCount; ++kind) {
     if (kind == kindBusTap || kind == kindBusSplit) continue;
     SCOPED_TRACE("kind " + std::to_string(kind));
@@ -766,9 +812,9 @@ TEST(CatalogueConsistencyTest, BusPinsAreConsistentGroups) {
 // The bus version of a kind carries the same signals as the plain one, in
 // the same port order, with the same kernel roles.
 TEST(CatalogueConsistencyTest, BusVersionsMatchTheirPlainKinds) {
-  const std::pair<int, int> pairs[] = {{54, 58}, {55, 59}, {56, 60}, {57, 61}, {62, 66}, {63, 67}, {64, 68},
-                                       {65, 69}, {70, 74}, {71, 75}, {72, 76}, {73, 77}, {78, 82}, {79, 83},
-                                       {80, 84}, {81, 85}, {86, 90}, {87, 91}, {88, 92}, {89, 93}, {105, 106},
+  const std::pair<int, int> pairs[] = {{54, 58},   {55, 59},   {56, 60},   {57, 61},   {62, 66},  {63, 67}, {64, 68},
+                                       {65, 69},   {70, 74},   {71, 75},   {72, 76},   {73, 77},  {78, 82}, {79, 83},
+                                       {80, 84},   {81, 85},   {86, 90},   {87, 91},   {88, 92},  {89, 93}, {105, 106},
                                        {107, 108}, {111, 112}, {113, 114}, {115, 116}, {117, 118}};
   for (auto [plain, bus] : pairs) {
     const auto a = CatalogPinRecords(plain);
@@ -814,7 +860,8 @@ TEST(CatalogueConsistencyTest, CaptionPlacementsFollowTheTurnedOutline) {
     for (int r = 0; r < 4; ++r) {
       const TCaptionPlace p = ComponentLabels[kind].Place[r];
       const TRect near{turned[r].L - 4, turned[r].T - 4, turned[r].R + 4, turned[r].B + 4};
-      EXPECT_TRUE(near.Contains(p.X, p.Y)) << "kind " << kind << " orientation " << r << " (" << p.X << ", " << p.Y << ")";
+      EXPECT_TRUE(near.Contains(p.X, p.Y))
+          << "kind " << kind << " orientation " << r << " (" << p.X << ", " << p.Y << ")";
     }
   }
 }

@@ -128,10 +128,8 @@ TEST(CatalogueTest, NamesCaptionsAndCodesOfSampleKinds) {
 }
 
 TEST(CatalogueTest, GateRows) {
-  ExpectRows(2, {{0, 1, 3, 2, 2, 14, -4},
-                 {1, 0, 0, 0, 0, kNone, kNone},
-                 {2, 2, 1, 1, 0, -2, -6},
-                 {3, 3, 2, 1, 0, -2, -2}});
+  ExpectRows(
+      2, {{0, 1, 3, 2, 2, 14, -4}, {1, 0, 0, 0, 0, kNone, kNone}, {2, 2, 1, 1, 0, -2, -6}, {3, 3, 2, 1, 0, -2, -2}});
   EXPECT_EQ(CatalogPinRecords(2).size(), 4u);
   ExpectRows(0, {{0, 1, 2, 2, 2, 10, -4}, {1, 2, 1, 1, 0, -2, -4}});
   ExpectRows(1, {{0, 1, 2, 2, 3, 10, -4}, {1, 2, 1, 1, 0, -2, -4}});
@@ -181,12 +179,8 @@ TEST(CatalogueTest, MultiplexerAndFlipFlopRows) {
 
 TEST(CatalogueTest, CounterRows) {
   const std::initializer_list<TRow> common = {
-      {0, 0, 0, 0, 0, kNone, kNone, 3},
-      {1, 6, 5, 1, 4, 4, -16, 0, "U/!D"},
-      {2, 1, 1, 1, 0, -2, -4, 0, "Ck", 2, 0},
-      {3, 5, 3, 1, 5, 8, -16, 0, "!Ld"},
-      {4, 4, 2, 1, 7, 8, 2, 0, "!CL"},
-      {5, 2, 4, 1, 0, -2, -6, 0, "En"},
+      {0, 0, 0, 0, 0, kNone, kNone, 3},   {1, 6, 5, 1, 4, 4, -16, 0, "U/!D"}, {2, 1, 1, 1, 0, -2, -4, 0, "Ck", 2, 0},
+      {3, 5, 3, 1, 5, 8, -16, 0, "!Ld"},  {4, 4, 2, 1, 7, 8, 2, 0, "!CL"},    {5, 2, 4, 1, 0, -2, -6, 0, "En"},
       {10, 3, 14, 2, 2, 24, -6, 0, "Tc"},
   };
   ExpectRows(54, common);
@@ -236,9 +230,7 @@ TEST(CatalogueTest, ConnectionAndDeviceRows) {
 }
 
 TEST(CatalogueTest, StateMachineBlockRows) {
-  ExpectRows(119, {{0, 0, 0, 0, 0, kNone, kNone},
-                   {1, 0, 1, 1, 6, 2, 6, 0, "Ck"},
-                   {2, 0, 2, 1, 7, 10, 6, 0, "!Res"}});
+  ExpectRows(119, {{0, 0, 0, 0, 0, kNone, kNone}, {1, 0, 1, 1, 6, 2, 6, 0, "Ck"}, {2, 0, 2, 1, 7, 10, 6, 0, "!Res"}});
   const int32_t rows[] = {-30, -26, -22, -18, -14, -10, -6, -2};
   for (int i = 0; i < 8; ++i) {
     const int in = i < 4 ? 3 + i : 11 + i - 4;
@@ -279,9 +271,9 @@ TEST(CatalogueTest, VEX8BoardRows) {
     int First, Direction, Style, X, Y, DX, DY;
     std::string_view Caption;
   };
-  const TPort ports[] = {{8, 1, 0, -2, -36, 0, 2, "IA"},  {17, 1, 0, -2, -60, 0, 2, "IB"},
+  const TPort ports[] = {{8, 1, 0, -2, -36, 0, 2, "IA"},   {17, 1, 0, -2, -60, 0, 2, "IB"},
                          {26, 1, 4, 26, -74, -2, 0, "IC"}, {35, 1, 4, 50, -74, -2, 0, "ID"},
-                         {44, 2, 6, 26, 2, -2, 0, "OA"},  {53, 2, 6, 50, 2, -2, 0, "OB"},
+                         {44, 2, 6, 26, 2, -2, 0, "OA"},   {53, 2, 6, 50, 2, -2, 0, "OB"},
                          {62, 2, 2, 66, -36, 0, 2, "OC"},  {71, 2, 2, 66, -60, 0, 2, "OD"}};
   const std::string_view bits[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
   for (const TPort& p : ports)
