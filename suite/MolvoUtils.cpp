@@ -293,7 +293,8 @@ bool IsURL(std::string& name) {
     if (probe.rfind(scheme, 0) == 0) return true;
   }
   if (probe.rfind("file:///", 0) == 0) {
-    name = "/" + name.substr(8);
+    name.erase(0, 7);
+    name[0] = '/';
   }
   return false;
 }
@@ -331,7 +332,12 @@ std::string FoldUrlPath(const std::string& items) {
   }
   const size_t colon = result.find(':');
   if (colon != std::string::npos && colon + 1 < result.size() && result[colon + 1] == '/') {
-    result.insert(colon + 1, "/");
+    std::string fixed;
+    fixed.reserve(result.size() + 1);
+    fixed.append(result, 0, colon + 1);
+    fixed.push_back('/');
+    fixed.append(result, colon + 1, std::string::npos);
+    return fixed;
   }
   return result;
 }
@@ -374,7 +380,8 @@ void ResolveFileName(const std::string& name, const std::string& baseFolder, std
     items.erase(0, 2);
   }
   if (!items.empty() && items[0] == '/') items.erase(0, 1);
-  result = FoldUrlPath(base + items);
+  base += items;
+  result = FoldUrlPath(base);
 }
 
 void GetTempFolder(std::string& folder) {

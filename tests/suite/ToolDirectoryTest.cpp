@@ -85,7 +85,11 @@ TEST(ToolDirectory, AddRemoveAndTheLimitOfThirtyTools) {
   TToolDirectory directory;
   EXPECT_EQ(directory.GetCount(), 0);
   for (int32_t i = 0; i < 30; ++i) {
-    EXPECT_EQ(directory.AddTool(tools[i], "t" + std::to_string(i), "Tool " + std::to_string(i)), i + 1);
+    const std::string number = std::to_string(i);
+    std::string instance = "t", title = "Tool ";
+    instance += number;
+    title += number;
+    EXPECT_EQ(directory.AddTool(tools[i], instance, title), i + 1);
   }
   const std::vector<int32_t> before = Ids(directory);
   try {
