@@ -24,13 +24,22 @@ TTransitionCluster* TTransitionCluster::Allocate(int32_t capacity) {
   if (capacity < 1 || capacity > kMaxClusterCapacity) throw EOutOfClusterSpace(kClusterSpaceText);
   const size_t bytes = sizeof(TTransitionCluster) + static_cast<size_t>(capacity) * sizeof(TTransitionItem);
   void* block = ::operator new(bytes);
-  return new (block) TTransitionCluster{0, 0, 0, capacity};
+  TTransitionCluster* cluster = new (block) TTransitionCluster;
+  cluster->Time = 0;
+  cluster->Count = 0;
+  cluster->Capacity = static_cast<uint32_t>(capacity);
+  cluster->Code = 0;
+  cluster->Pooled = 0;
+  return cluster;
 }
 
-void TTransitionCluster::Free(TTransitionCluster* cluster) { ::operator delete(static_cast<void*>(cluster)); }
+void TTransitionCluster::Free(TTransitionCluster* cluster) {
+  if (!cluster || cluster->Pooled) return;
+  ::operator delete(static_cast<void*>(cluster));
+}
 
 TTransitionCluster* TTransitionCluster::CopyOf(const TTransitionCluster& source, int32_t capacity) {
-  TTransitionCluster* copy = Allocate(std::max(capacity, source.Count));
+  TTransitionCluster* copy = Allocate(std::max<int32_t>(capacity, source.Count));
   copy->Time = source.Time;
   copy->Code = source.Code;
   copy->Count = source.Count;
@@ -93,9 +102,44 @@ void TSignalList::FreeEntries() {
     else delete static_cast<TIntegerItem*>(entry);
   }
   Clear();
+  FreeArena();
   entryType_ = etNone;
   scanEntry_ = nullptr;
   scanIndex_ = -2;
+}
+
+void TSignalList::FreeArena() {
+  slabs_.clear();
+  slabs_.shrink_to_fit();
+  slabUsed_ = 0;
+}
+
+TTransitionCluster* TSignalList::AllocateClosed(int32_t count) {
+  // Large closed runs are rare; they keep a heap block of their own.
+  if (count > 64) return TTransitionCluster::Allocate(count);
+  const size_t bytes = sizeof(TTransitionCluster) + static_cast<size_t>(count) * sizeof(TTransitionItem);
+  if (slabs_.empty() || slabUsed_ + bytes > slabs_.back().Size) {
+    // Slabs grow with the list, from 4 KB up to 1 MB.
+    const size_t size = slabs_.empty() ? 4096 : std::min<size_t>(slabs_.back().Size * 2, 1 << 20);
+    slabs_.reserve(slabs_.size() + 1);
+    slabs_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+    slabUsed_ = 0;
+  }
+  void* block = slabs_.back().Bytes.get() + slabUsed_;
+  slabUsed_ += bytes;
+  TTransitionCluster* cluster = new (block) TTransitionCluster;
+  cluster->Count = 0;
+  cluster->Capacity = static_cast<uint32_t>(count);
+  cluster->Pooled = 1;
+  return cluster;
+}
+
+TTransitionCluster* TSignalList::DetachableCluster(int64_t index) {
+  TTransitionCluster* cluster = Cluster(index);
+  if (!cluster->Pooled) return cluster;
+  TTransitionCluster* copy = TTransitionCluster::CopyOf(*cluster, std::max<int32_t>(cluster->Count, 3));
+  Put(index, copy);
+  return copy;
 }
 
 void TSignalList::FreeClusters() { FreeEntries(); }
@@ -176,7 +220,7 @@ const TTransitionCluster* TSignalList::ClockCluster(int64_t n) {
 void TSignalList::BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const {
   const int64_t delay = code == tvLow ? GetFallDelay() : GetRiseDelay();
   cluster.Time = time;
-  cluster.Code = code & 0x7F;
+  cluster.Code = code & 0x1F;
   cluster.Count = 3;
   TTransitionItem* items = cluster.Items();
   if (code <= tvHigh) {
@@ -267,7 +311,7 @@ TTransitionCluster* TSignalList::CurrentCluster() {
 }
 
 void TSignalList::GrowCurrent(TTransitionCluster*& current) {
-  const int32_t capacity = current->Capacity;
+  const int32_t capacity = static_cast<int32_t>(current->Capacity);
   if (capacity >= maxCapacity_) throw EOutOfClusterSpace(kClusterSpaceText);
   // Doubling keeps a long run of one code linear in its length.
   const int64_t wanted = capacity < 16 ? 16 : int64_t{capacity} * 2;
@@ -288,7 +332,7 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
 
   // The closed run keeps its place in a block of its exact size; the working
   // block stays last and takes the new run.
-  TTransitionCluster* closed = TTransitionCluster::Allocate(kept);
+  TTransitionCluster* closed = AllocateClosed(kept);
   closed->Time = current->Time;
   closed->Code = current->Code;
   closed->Count = kept;
@@ -296,10 +340,11 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
   try {
     Add(current);
   } catch (...) {
+    // An arena block just taken is simply left unused.
     TTransitionCluster::Free(closed);
     throw;
   }
-  Put(Count() - 2, closed);
+  PutAt(Count() - 2, closed);
 
   TTransitionItem* items = current->Items();
   current->Time = item.Time;

@@ -125,8 +125,8 @@ bool TSignalList::DeleteInputTransition(TDeleteRecord& record) {
     // its index.
     if (record.ClosingIndex >= 0 && (record.ClosingIndex <= record.EdgeIndex || record.ClosingIndex >= Count()))
       return false;
-    if (!record.Edge) record.Edge.Refer(Cluster(record.EdgeIndex));
-    if (record.ClosingIndex >= 0 && !record.ClosingEdge) record.ClosingEdge.Refer(Cluster(record.ClosingIndex));
+    if (!record.Edge) record.Edge.Refer(DetachableCluster(record.EdgeIndex));
+    if (record.ClosingIndex >= 0 && !record.ClosingEdge) record.ClosingEdge.Refer(DetachableCluster(record.ClosingIndex));
     RedoDeleteInputTransition(record);
     return true;
   } catch (...) {
@@ -218,6 +218,8 @@ TInitialChange TSignalList::CheckInitialValueChange(int32_t newValue) const {
   const uint8_t code = IntegerToTraceValue(newValue);
   const TTransitionCluster* first = static_cast<const TTransitionCluster*>(At(0));
   if (first->Code == code) return icUnchanged;
+  // The first entry is rebuilt in place as a three-item edge.
+  if (first->Capacity < 3) return icRefused;
   // The first edge must lead to the new level (it then vanishes) or there
   // must be none; anything else would leave a wave that does not change.
   if (Count() >= 2 && static_cast<const TTransitionCluster*>(At(1))->Code != code) return icRefused;
@@ -238,7 +240,7 @@ bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecor
     if (CheckInitialValueChange(newValue) != icChanged) return false;
     removedFirstEdge.Reset();
     if (Count() >= 2) {
-      TTransitionCluster* edge = Cluster(1);
+      TTransitionCluster* edge = DetachableCluster(1);
       Delete(1);
       removedFirstEdge.Own(edge);
     }

@@ -324,6 +324,7 @@ void TSignalList::StartScan(int64_t step, int64_t end, int64_t limit, int64_t st
   scanEntry_ = nullptr;
   scanPhase_ = 0;
   scanSkipped_ = false;
+  lastSkip_ = 1;
   if (IsClockGenerator()) {
     ApplyOwnerClockParams();
     if (halfPeriod_ > 0) scanIndex_ = std::max<int64_t>(FloorDiv(start, halfPeriod_), 0) - 1;
@@ -355,21 +356,35 @@ bool TSignalList::NextScanCluster(bool& singleStep, bool& atEnd) {
     return true;
   }
   // The last entry that starts before the current one's time plus the step,
-  // at least the next one: gallop from it, then halve.
+  // at least the next one.  The entries before that bound form a prefix, so
+  // the search may start from a guess: the distance of the last move, which
+  // is right again on evenly spaced entries.  Gallop from the guess, then
+  // halve.
   const int64_t bound = SaturatingAdd(EntryTime(scanIndex_), scanStep_);
-  int64_t accepted = scanIndex_ + 1;
+  int64_t accepted = scanIndex_ + 1;  // always taken
   if (accepted < last && EntryTime(accepted + 1) < bound) {
     int64_t rejected = -1;
-    int64_t distance = 1;
-    while (true) {
-      const int64_t candidate = std::min(accepted + distance, last);
-      if (EntryTime(candidate) < bound) {
+    const int64_t guess = std::min(scanIndex_ + std::max<int64_t>(lastSkip_, 2), last);
+    if (EntryTime(guess) < bound) {
+      accepted = guess;
+      for (int64_t distance = 1; accepted < last; distance *= 2) {
+        const int64_t candidate = std::min(accepted + distance, last);
+        if (EntryTime(candidate) >= bound) {
+          rejected = candidate;
+          break;
+        }
         accepted = candidate;
-        if (candidate == last) break;
-        distance *= 2;
-      } else {
+      }
+    } else {
+      rejected = guess;
+      accepted = accepted + 1;  // known to start before the bound
+      for (int64_t distance = 1; rejected - accepted > 1; distance *= 2) {
+        const int64_t candidate = std::max(rejected - distance, accepted);
+        if (EntryTime(candidate) < bound) {
+          accepted = candidate;
+          break;
+        }
         rejected = candidate;
-        break;
       }
     }
     if (rejected >= 0) {
@@ -380,6 +395,7 @@ bool TSignalList::NextScanCluster(bool& singleStep, bool& atEnd) {
       }
     }
   }
+  lastSkip_ = accepted - scanIndex_;
   singleStep = accepted == scanIndex_ + 1;
   scanIndex_ = accepted;
   scanEntry_ = At(accepted);

@@ -52,9 +52,10 @@ constexpr uint8_t kKindHigh = 100, kKindLow = 101, kKindClock = 102, kKindSwitch
 // itself, the new level at the time plus the delay.
 struct TTransitionCluster {
   int64_t Time;
-  uint8_t Code;  // trace code; bit 7 always clear
   int32_t Count;
-  int32_t Capacity;
+  uint32_t Capacity : 26;  // at most kMaxClusterCapacity
+  uint32_t Code : 5;       // trace code
+  uint32_t Pooled : 1;     // the block belongs to its list's arena, not to the heap
 
   TTransitionItem* Items() { return reinterpret_cast<TTransitionItem*>(this + 1); }
   const TTransitionItem* Items() const { return reinterpret_cast<const TTransitionItem*>(this + 1); }
@@ -62,14 +63,15 @@ struct TTransitionCluster {
   const TTransitionItem& Item(int32_t k) const { return Items()[k]; }
   const TTransitionItem& LastItem() const { return Items()[Count - 1]; }
 
-  // A block for Capacity items (1..kMaxClusterCapacity), header zeroed and
-  // Capacity set.
+  // A heap block for Capacity items (1..kMaxClusterCapacity), header zeroed
+  // and Capacity set.
   static TTransitionCluster* Allocate(int32_t capacity);
+  // Frees a heap block; a block of a list's arena goes with its list.
   static void Free(TTransitionCluster* cluster);
   // A new block of Capacity (at least Count) items holding a copy of Source.
   static TTransitionCluster* CopyOf(const TTransitionCluster& source, int32_t capacity);
 };
-static_assert(sizeof(TTransitionCluster) % alignof(TTransitionItem) == 0);
+static_assert(sizeof(TTransitionCluster) == 16 && sizeof(TTransitionItem) == 16);
 
 struct TClusterFree {
   void operator()(TTransitionCluster* cluster) const { TTransitionCluster::Free(cluster); }
@@ -426,6 +428,21 @@ class TSignalList : public TLargeList {
   TClusterPtr scanClock_;            // the clock edge being reported
   TEntryType entryType_ = etNone;
   int32_t maxCapacity_ = kMaxClusterCapacity;
+  int64_t lastSkip_ = 1;  // entries passed by the last move of the paint scan
+
+  // Closed runs of recorded waves are never resized, so they live in slabs
+  // owned by the list instead of one heap block each.
+  struct TSlab {
+    std::unique_ptr<std::byte[]> Bytes;
+    size_t Size = 0;
+  };
+  std::vector<TSlab> slabs_;
+  size_t slabUsed_ = 0;
+  TTransitionCluster* AllocateClosed(int32_t count);
+  // Entry Index as a heap block that may leave the list (arena blocks are
+  // replaced by a copy first).
+  TTransitionCluster* DetachableCluster(int64_t index);
+  void FreeArena();
 };
 
 }  // namespace zelk

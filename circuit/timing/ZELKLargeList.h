@@ -48,6 +48,12 @@ class TLargeList {
   }
 
  protected:
+ protected:
+  // Put without the bounds check, for descendants that know the index.
+  void PutAt(int64_t index, void* item) {
+    pages_[static_cast<size_t>(index >> pageShift_)][static_cast<size_t>(index & pageMask_)] = item;
+  }
+
  private:
   void SplitIndex(int64_t index);
   [[noreturn]] static void ThrowOutOfBounds(int64_t index);

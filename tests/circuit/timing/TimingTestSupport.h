@@ -49,7 +49,7 @@ inline std::vector<TClusterImage> WaveImage(const TSignalList& list) {
   std::vector<TClusterImage> image;
   for (int64_t i = 0; i < list.Count(); ++i) {
     const TTransitionCluster* cluster = list.Cluster(i);
-    TClusterImage entry{cluster->Time, cluster->Code, {}};
+    TClusterImage entry{cluster->Time, static_cast<int>(cluster->Code), {}};
     for (int32_t k = 0; k < cluster->Count; ++k) {
       const TTransitionItem& item = cluster->Item(k);
       entry.Items.emplace_back(item.Time, item.Value, item.LevelA, item.LevelB);
@@ -62,7 +62,7 @@ inline std::vector<TClusterImage> WaveImage(const TSignalList& list) {
 // (time, code) of every entry.
 inline std::vector<std::pair<int64_t, int>> Edges(const TSignalList& list) {
   std::vector<std::pair<int64_t, int>> edges;
-  for (int64_t i = 0; i < list.Count(); ++i) edges.emplace_back(list.Cluster(i)->Time, list.Cluster(i)->Code);
+  for (int64_t i = 0; i < list.Count(); ++i) edges.emplace_back(list.Cluster(i)->Time, static_cast<int>(list.Cluster(i)->Code));
   return edges;
 }
 

@@ -1,0 +1,113 @@
+// Recording and painting speed of the timing diagram's track store.
+//
+// Recording: 10^7 transitions spread over 8 tracks, as the simulator's
+// recorders add them; reported as time and heap bytes per transition.
+// Painting: one scan of a 1000-pixel window over tracks of growing length;
+// its cost must not grow with the number of transitions.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
+
+#include "UComponenti.h"
+#include "UTransizioni.h"
+
+namespace zelk {
+namespace {
+
+struct Tracks {
+  std::vector<std::unique_ptr<TDigitComp>> components;
+  TObservedList observed;
+  std::vector<std::unique_ptr<TSignalList>> lists;
+
+  explicit Tracks(int count) {
+    for (int i = 0; i < count; ++i) {
+      auto component = std::make_unique<TDigitComp>();
+      component->Kind = kKindBitDisplay;
+      auto entry = std::make_unique<TObservedSignal>();
+      entry->Component = component.get();
+      components.push_back(std::move(component));
+      observed.push_back(std::move(entry));
+      lists.push_back(std::make_unique<TSignalList>(&observed, 0, "t", i));
+      lists.back()->InitFirstWaveItem(0, 0, kInitialItemTime);
+    }
+  }
+};
+
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Alternating levels: every transition closes a run.
+void BM_RecordTransitions(benchmark::State& state) {
+  const int64_t total = state.range(0);
+  const int trackCount = 8;
+  double bytesPerTransition = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const size_t before = HeapInUse();
+    auto tracks = std::make_unique<Tracks>(trackCount);
+    state.ResumeTiming();
+    for (int64_t i = 0; i < total; ++i) {
+      const int track = static_cast<int>(i % trackCount);
+      const int64_t n = i / trackCount + 1;
+      tracks->lists[static_cast<size_t>(track)]->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + track);
+    }
+    state.PauseTiming();
+    bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
+    tracks.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_transition"] =
+      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_transition"] = bytesPerTransition;
+}
+BENCHMARK(BM_RecordTransitions)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One level repeated: every transition grows the same run.
+void BM_RecordRepeatedLevel(benchmark::State& state) {
+  const int64_t total = state.range(0);
+  double bytesPerTransition = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const size_t before = HeapInUse();
+    auto tracks = std::make_unique<Tracks>(1);
+    state.ResumeTiming();
+    for (int64_t i = 1; i <= total; ++i) tracks->lists[0]->AddRecordedEdge(tvLow, i * 1000);
+    state.PauseTiming();
+    bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
+    tracks.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_transition"] =
+      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_transition"] = bytesPerTransition;
+}
+BENCHMARK(BM_RecordRepeatedLevel)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 1000-pixel window over the whole track.
+void BM_PaintScan(benchmark::State& state) {
+  const int64_t total = state.range(0);
+  Tracks tracks(1);
+  TSignalList& list = *tracks.lists[0];
+  for (int64_t i = 1; i <= total; ++i) list.AddRecordedEdge(static_cast<uint8_t>(i & 1), i * 1000);
+  const int64_t end = (total + 1) * 1000;
+  const int64_t step = end / 1000;
+  int64_t points = 0;
+  for (auto _ : state) {
+    list.StartScan(step, end, end, 0);
+    int64_t time;
+    TTransitionItem item;
+    points = 0;
+    while (list.NextWavePoint(time, item)) ++points;
+    benchmark::DoNotOptimize(points);
+  }
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_PaintScan)->RangeMultiplier(10)->Range(10000, 10000000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zelk
