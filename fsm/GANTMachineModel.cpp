@@ -92,7 +92,9 @@ std::string BackupFileName(const std::string& fileName) {
   std::filesystem::path path(fileName);
   const std::string ext = path.extension().string();
   if (ext.empty()) return fileName + ".~";
-  path.replace_extension("." + std::string("~") + ext.substr(1));
+  std::string backupExt = ".~";
+  backupExt.append(ext, 1, std::string::npos);
+  path.replace_extension(backupExt);
   return path.string();
 }
 

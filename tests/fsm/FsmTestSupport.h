@@ -21,7 +21,11 @@ inline void SetSignals(TMachineModel& m, const std::vector<std::string>& inputs,
   m.Signals.Clear();
   for (const auto& n : inputs) m.Signals.Inputs.push_back({n});
   for (const auto& n : outputs) m.Signals.Outputs.push_back({n});
-  for (int k = 0; k < stateVars; ++k) m.Signals.StateVars.push_back({"X" + std::to_string(k)});
+  for (int k = 0; k < stateVars; ++k) {
+    std::string name = "X";  // built in steps: GCC 12 warns wrongly on "X" + to_string at -O3
+    name += std::to_string(k);
+    m.Signals.StateVars.push_back({name});
+  }
 }
 
 // A state box (or oval) with its top-left corner at (x, y).
@@ -111,7 +115,8 @@ inline RandomMachine MakeRandomMachine(uint32_t seed, const RandomOptions& opt =
   for (int k = 0; k < m.states; ++k) {
     TChartNode n;
     n.type = TChartNode::State;
-    n.name = "s" + std::to_string(k);
+    n.name = "s";
+    n.name += std::to_string(k);
     n.code = codes[static_cast<size_t>(k)];
     n.reset = k == reset;
     for (int j = 0; j < outputs; ++j)

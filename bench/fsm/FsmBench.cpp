@@ -1,0 +1,103 @@
+// Analysis, checks, state table and VHDL of the largest machine the designer
+// allows: 64 states, 8 inputs, 8 outputs, 6 state variables.
+
+#include <benchmark/benchmark.h>
+
+#include "FsmTestSupport.h"
+#include "GANTVHDLGenerator.h"
+
+using namespace gant;
+using namespace fsmtest;
+
+namespace {
+
+RandomMachine Largest() {
+  return MakeRandomMachine(20240, {.minStates = 64, .maxStates = 64, .maxDepth = 5, .forceBits = true});
+}
+
+void Prepare(TMachineModel& m) {
+  Draw(m, Largest());
+  if (m.Chart.CheckChart() == kCheckResetAssigned) m.Chart.CheckChart();
+}
+
+void Counters(benchmark::State& state, const TMachineModel& m) {
+  state.counters["objects"] = static_cast<double>(m.Chart.Objects().size());
+  state.counters["lines"] = static_cast<double>(m.Chart.LineList().size());
+  state.counters["rows"] = static_cast<double>(m.Table.Rows().size());
+}
+
+void BM_AnalyzeChart(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  for (auto _ : state) m.Chart.AnalyzeChart();
+  Counters(state, m);
+}
+BENCHMARK(BM_AnalyzeChart)->Unit(benchmark::kMillisecond);
+
+void BM_CheckChart(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  for (auto _ : state) benchmark::DoNotOptimize(m.Chart.CheckChart());
+}
+BENCHMARK(BM_CheckChart)->Unit(benchmark::kMillisecond);
+
+void BM_PreparaTabella(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  platform::THostServices& host = platform::NullHost();
+  for (auto _ : state) benchmark::DoNotOptimize(m.PreparaTabella(host));
+  Counters(state, m);
+}
+BENCHMARK(BM_PreparaTabella)->Unit(benchmark::kMillisecond);
+
+void BM_BuildVHDL(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  platform::THostServices& host = platform::NullHost();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    TVHDLGenerator g(m.Chart);
+    std::string text;
+    g.BuildSaveVHDLFile("largest", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
+    bytes = text.size();
+  }
+  state.counters["vhdl_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BuildVHDL)->Unit(benchmark::kMillisecond);
+
+// What a save or a VHDL export does after an edit: analysis, check, table, VHDL.
+void BM_AnalysisCheckTableVHDL(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  platform::THostServices& host = platform::NullHost();
+  for (auto _ : state) {
+    m.Chart.AnalyzeChart();
+    benchmark::DoNotOptimize(m.Chart.CheckChart());
+    m.PreparaTabella(host);
+    TVHDLGenerator g(m.Chart);
+    std::string text;
+    g.BuildSaveVHDLFile("largest", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
+    benchmark::DoNotOptimize(text);
+  }
+  Counters(state, m);
+}
+BENCHMARK(BM_AnalysisCheckTableVHDL)->Unit(benchmark::kMillisecond);
+
+// One clock edge of the largest table in a running circuit.
+void BM_ClockEdge(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  m.PreparaTabella(platform::NullHost());
+  TOMSF& t = m.Table;
+  TMSFInputVector levels{};
+  t.Reset(levels);
+  uint32_t n = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < 8; ++k) levels[k] = static_cast<uint8_t>((n >> k) & 1);
+    ++n;
+    benchmark::DoNotOptimize(t.Clock(levels));
+  }
+}
+BENCHMARK(BM_ClockEdge)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
