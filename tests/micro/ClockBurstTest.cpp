@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,16 +49,16 @@ struct TMachine {
 };
 
 std::string Snapshot(const TVEX8Debugger& cpu) {
-  std::string s;
-  for (int i = 0; i < kRegisterCount; ++i) s += std::to_string(cpu.GetRegister(i)) + ",";
-  s += " cycles " + std::to_string(cpu.GetTotalCycles()) + " t " + std::to_string(cpu.GetTStateCounter()) + "/" +
-       std::to_string(cpu.GetTStates()) + " row " + std::to_string(cpu.GetCurrentRowIndex());
-  s += " sync " + std::to_string(cpu.GetSync()) + " inta " + std::to_string(cpu.GetIntAcknowledge()) + " strobes ";
-  for (int p = 0; p < kPortCount; ++p) s += std::to_string(cpu.GetStrobe(p));
-  for (int p = kFirstOutputPort; p < kPortCount; ++p) s += " " + std::to_string(TVEX8Debugger::PortLevelsToByte(cpu.GetPort(p)));
-  s += " ei " + std::to_string(cpu.IsEIPending());
-  for (int32_t a = 0x8FF0; a < 0x9000; ++a) s += " " + std::to_string(cpu.GetMemoryWord(a));
-  return s;
+  std::ostringstream s;
+  for (int i = 0; i < kRegisterCount; ++i) s << cpu.GetRegister(i) << ",";
+  s << " cycles " << cpu.GetTotalCycles() << " t " << cpu.GetTStateCounter() << "/" << cpu.GetTStates() << " row "
+    << cpu.GetCurrentRowIndex();
+  s << " sync " << int{cpu.GetSync()} << " inta " << int{cpu.GetIntAcknowledge()} << " strobes ";
+  for (int p = 0; p < kPortCount; ++p) s << int{cpu.GetStrobe(p)};
+  for (int p = kFirstOutputPort; p < kPortCount; ++p) s << " " << TVEX8Debugger::PortLevelsToByte(cpu.GetPort(p));
+  s << " ei " << cpu.IsEIPending();
+  for (int32_t a = 0x8FF0; a < 0x9000; ++a) s << " " << cpu.GetMemoryWord(a);
+  return s.str();
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(RunTool, RegistersAndCyclesAgreeWithZ80ex) {
   for (size_t p = 0; p < programs.size(); ++p) {
     for (int instructions : {1, 7, 250, 1001}) {
       SCOPED_TRACE("program " + std::to_string(p) + ", " + std::to_string(instructions) + " instructions");
-      const std::string path = Write("p" + std::to_string(p) + ".vx8", Join(programs[p]));
+      const std::string path = Write(std::to_string(p) + ".vx8", Join(programs[p]));
       int status = -1;
       const std::vector<std::string> out =
           SplitLines(Run(path + " --instructions " + std::to_string(instructions), &status));

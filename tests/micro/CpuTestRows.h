@@ -77,10 +77,16 @@ inline vex8::TInstructionListRow MakeRow(int tableIndex, int32_t address, int32_
     const size_t at = text.find(what);
     if (at != std::string::npos) text.replace(at, what.size(), with);
   };
-  replace("+D", (displacement < 0 ? "" : "+") + std::to_string(displacement));
+  std::string signedDisplacement = displacement < 0 ? "" : "+";
+  signedDisplacement += std::to_string(displacement);
+  replace("+D", signedDisplacement);
   replace("NN", std::to_string(value & 0xFFFF));
-  if (text.find("(N)") != std::string::npos) replace("(N)", "(" + std::to_string(value & 0xFF) + ")");
-  else if (text.size() >= 1 && (text == "N" || text.ends_with(",N"))) text.replace(text.size() - 1, 1, std::to_string(value & 0xFF));
+  const std::string byte = std::to_string(value & 0xFF);
+  if (text.find("(N)") != std::string::npos) {
+    replace("N", byte);
+  } else if (text == "N" || text.ends_with(",N")) {
+    text.replace(text.size() - 1, 1, byte);
+  }
   row.OperandText = text;
   return row;
 }

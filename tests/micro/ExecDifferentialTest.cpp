@@ -496,7 +496,8 @@ std::string SourceOf(const TInstructionDescr& d, int32_t value, int32_t displace
     size_t comma = pattern.find(',', start);
     if (comma == std::string::npos) comma = pattern.size();
     std::string part = pattern.substr(start, comma - start);
-    const std::string d8 = (displacement < 0 ? "-" : "+") + std::to_string(displacement < 0 ? -displacement : displacement);
+    std::string d8 = displacement < 0 ? "-" : "+";
+    d8 += std::to_string(displacement < 0 ? -displacement : displacement);
     if (part == "nn" || part == "n") part = std::to_string(part == "n" ? (value & 0xFF) : value);
     else if (part == "(nn)") part = "(" + std::to_string(value) + ")";
     else if (part == "(n)") part = "(" + std::to_string(value & 0xFF) + ")";
