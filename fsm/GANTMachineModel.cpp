@@ -88,6 +88,12 @@ uint8_t TMachineModel::LoadFromImage(std::span<const uint8_t> image, const std::
   return r;
 }
 
+void ShowChartError(platform::THostServices& host, int code, const std::string& prefix, unsigned boxType,
+                    const std::string& caption) {
+  if (code < kCheckLineConnection || code > kCheckStateCodeDuplicated) return;
+  host.MessageBox(prefix + ChartErrorMessage(code), caption, boxType | platform::MB_OK);
+}
+
 std::string BackupFileName(const std::string& fileName) {
   std::filesystem::path path(fileName);
   const std::string ext = path.extension().string();

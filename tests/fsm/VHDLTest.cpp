@@ -405,3 +405,62 @@ TEST(StateMachineVHDL, WalkMatchesThePlainRecursion) {
     }
   }
 }
+
+TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
+  TMachineModel source;
+  Build(source, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
+  testing_support::RecordingHost host;
+  ASSERT_TRUE(source.PreparaTabella(host));
+  source.Table.TableValid = 1;
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(source.Table.SaveToBytes(image));
+
+  TVHDLGenerator g(source.Chart);
+  std::string expected;
+  ASSERT_TRUE(g.BuildSaveVHDLFile("conv", source.Signals.Inputs, &expected, source.Signals.StateVars,
+                                  source.Signals.Outputs, host));
+  auto withoutDate = [](const std::string& text) { return text.substr(0, 100) + text.substr(text.find('\n', 101)); };
+
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&, TMachineModel&)> change;
+    int32_t reply;
+  };
+  const std::vector<Case> cases = {
+      {"sound image", [](auto&, auto&) {}, static_cast<int32_t>(expected.size())},
+      {"table not valid", [](auto& b, auto&) { b[32] = 0; }, -1},
+      {"not a state machine", [](auto& b, auto&) { b[1] = 'X'; }, -5},
+      {"damaged", [](auto& b, auto&) { b.resize(5000); }, -5},
+  };
+  for (const auto& c : cases) {
+    auto b = image;
+    TMachineModel m;
+    c.change(b, m);
+    std::string text;
+    EXPECT_EQ(m.ConvertImageToVHDL(b, "conv", text, host), c.reply) << c.what;
+    if (c.reply > 0) {
+      EXPECT_EQ(withoutDate(text), withoutDate(expected)) << c.what;
+    }
+  }
+
+  // A chart that fails its check, and one whose VHDL cannot be written.
+  TMachineModel dup;
+  Build(dup, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
+  ASSERT_TRUE(dup.PreparaTabella(host));
+  dup.Chart.Objects()[1]->Name = "a";
+  ASSERT_TRUE(dup.Table.SaveToBytes(image));
+  std::string text;
+  TMachineModel m1;
+  image[32] = 1;
+  EXPECT_EQ(m1.ConvertImageToVHDL(image, "conv", text, host), -1);
+  TMachineModel m2;
+  ASSERT_TRUE(source.Table.SaveToBytes(image));
+  EXPECT_EQ(m2.ConvertImageToVHDL(image, "9conv", text, host), -3);
+  EXPECT_TRUE(text.empty());
+
+  ShowChartError(host, kCheckStateNameDuplicated, "VHDL code can not be generated:\r\n", platform::MB_ICONERROR, "m-Gnt");
+  ShowChartError(host, kCheckResetAssigned, "x", platform::MB_ICONERROR, "m-Gnt");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "VHDL code can not be generated:\r\nState Name Duplicated");
+  EXPECT_EQ(host.boxes[0].flags, unsigned(platform::MB_ICONERROR | platform::MB_OK));
+}
