@@ -45,7 +45,8 @@ constexpr uint8_t kLeftSide = 1, kRightSide = 2, kTopSide = 4, kBottomSide = 8;
 constexpr uint8_t kTimerSides = kLeftSide | kRightSide | kBottomSide;
 
 // A device whose caption is its own name: the name stands above the turned
-// outline, or below it when pins come out of the top in that orientation.
+// outline, or below it when pins come out of the top (and not the bottom) in
+// that orientation.
 struct TBeside {
   std::array<int32_t, 4> Outline;  // left, top, right, bottom
   uint8_t Sides;
@@ -104,7 +105,8 @@ constexpr TKindRow Row(uint16_t code, std::string_view name, std::string_view ca
   return {code, name, caption, Place(b), b.Step};
 }
 
-// The flip-flops sit their caption beside the box, under the outputs.
+// Every flip-flop has the same box and places its caption outside it, below
+// the outputs; the plain 4-bit counter has the box of its bus version.
 constexpr TGiven kFlipFlopPlace{{{{8, 0}, {-9, -14}, {-4, 12}, {4, 12}}}, 0};
 constexpr TGiven kCounter4Place{{{{10, -8}, {-9, -12}, {-14, 6}, {5, 10}}}, 0};
 
@@ -338,8 +340,10 @@ const catalog::TKindTables& Tables() {
 
 }  // namespace
 
-const std::array<uint64_t, kKindCount> ComponentCodes = MakeCodes();
-const std::array<TComponentLabels, kKindCount> ComponentLabels = MakeLabels();
+// Constant-initialised, so other units may read them during their own
+// static initialisation.
+constinit const std::array<uint64_t, kKindCount> ComponentCodes = MakeCodes();
+constinit const std::array<TComponentLabels, kKindCount> ComponentLabels = MakeLabels();
 
 std::span<const TCompPinRecord> CatalogPinRecords(int kind) {
   if (kind < 0 || kind >= kKindCount) return {};

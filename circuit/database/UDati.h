@@ -202,20 +202,12 @@ struct TPin {
     R.NameMaxChars = chars;
     return *this;
   }
-  TPin& Opaque() {
-    R.NameOpaque = true;
-    return *this;
-  }
   TPin& Extra(int32_t length) {
     R.ExtraLength = length;
     return *this;
   }
   TPin& Port(std::string_view caption) {
     R.PortCaption = caption;
-    return *this;
-  }
-  TPin& Kernel(int32_t pin) {
-    R.KernelPin = pin;
     return *this;
   }
   TPin& Ordinal(int32_t ordinal) {
