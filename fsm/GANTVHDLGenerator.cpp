@@ -230,8 +230,14 @@ void TVHDLGenerator::Build_VHDL(const std::string& entity, const std::vector<Myr
     };
     checkIdentifier(entity, "entity name");
     if (outputs.empty()) Refuse("The machine has no outputs");
-    std::unordered_map<std::string, std::string> declared = {
-        {"ieee", "the library ieee"}, {"std_logic_1164", "the package std_logic_1164"}, {"std_logic", "the type std_logic"}};
+    // Ports may not hide the type of the ports that follow them.
+    std::unordered_map<std::string, std::string> declared = {{"std_logic", "the type std_logic"}};
+    // The entity may not take a library's name or a name the text uses.
+    for (const auto& [name, what] :
+         {std::pair<std::string, std::string>{"ieee", "the library ieee"}, {"std", "the library std"},
+          {"work", "the library work"}, {"std_logic", "the type std_logic"}, {"rising_edge", "the function rising_edge"}})
+      if (AsciiLower(entity) == name && (sequential || name != "rising_edge"))
+        Refuse("The entity name \"" + entity + "\" clashes with " + what + " in the VHDL code");
     auto declare = [&](const std::string& name, const std::string& what) {
       auto [it, added] = declared.try_emplace(AsciiLower(name), what);
       if (!added) Refuse("The " + what + " clashes with " + it->second + " in the VHDL code");

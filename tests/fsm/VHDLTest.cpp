@@ -333,6 +333,12 @@ TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
       {"entity with a leading digit", "1fsm", {"A"}, {"Z"}, "a", "The entity name \"1fsm\" is not a valid VHDL identifier"},
       {"entity with a blank", "my fsm", {"A"}, {"Z"}, "a", "The entity name \"my fsm\" is not a valid VHDL identifier"},
       {"reserved entity", "Process", {"A"}, {"Z"}, "a", "The entity name \"Process\" is a reserved word of VHDL"},
+      {"entity named as a library", "IEEE", {"A"}, {"Z"}, "a",
+       "The entity name \"IEEE\" clashes with the library ieee in the VHDL code"},
+      {"entity named as the type", "std_logic", {"A"}, {"Z"}, "a",
+       "The entity name \"std_logic\" clashes with the type std_logic in the VHDL code"},
+      {"input named as the type", "f", {"STD_LOGIC"}, {"Z"}, "a",
+       "The input \"STD_LOGIC\" clashes with the type std_logic in the VHDL code"},
       {"input with a leading digit", "f", {"2A"}, {"Z"}, "a", "The input name \"2A\" is not a valid VHDL identifier"},
       {"reserved input", "f", {"SIGNAL"}, {"Z"}, "a", "The input name \"SIGNAL\" is a reserved word of VHDL"},
       {"reserved output", "f", {"A"}, {"XOR"}, "a", "The output name \"XOR\" is a reserved word of VHDL"},
@@ -463,4 +469,33 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "VHDL code can not be generated:\r\nState Name Duplicated");
   EXPECT_EQ(host.boxes[0].flags, unsigned(platform::MB_ICONERROR | platform::MB_OK));
+}
+
+TEST(StateMachineVHDL, AwkwardNamesThatAreAcceptedCompile) {
+  if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
+  struct Case {
+    const char* entity;
+    std::vector<std::string> inputs, outputs;
+    bool sequential;
+  };
+  const std::vector<Case> cases = {
+      {"states", {"IEEE", "in"}, {"WORK", "out"}, true},
+      {"State", {"STD_LOGIC_1164"}, {"FSM1"}, true},
+      {"comb", {"CK"}, {"RESET", "STATE"}, false},
+  };
+  testing_support::TempDir dir;
+  for (const auto& c : cases) {
+    TMachineModel m;
+    if (c.sequential)
+      Build(m, c.inputs, c.outputs, 1, {State("a", 0, 2, {0}, true), State("b", 1, 0, {1 % int(c.outputs.size())}),
+                                        Decision(c.inputs[0], 0, 1)});
+    else
+      Build(m, c.inputs, c.outputs, 1, {State("s", 0, 1, {}, true), Decision(c.inputs[0], 0, 2), Oval(0, {0, 1})});
+    const std::string file = std::string(c.entity) + "_x.vhd";
+    WriteText(dir.path() / file, Joined(Vhdl(m, c.entity)));
+    for (const char* standard : {"93c", "08"}) {
+      std::string log;
+      EXPECT_TRUE(GhdlAnalyse(dir.path(), file, standard, &log)) << c.entity << " " << standard << "\n" << log;
+    }
+  }
 }
