@@ -1,6 +1,11 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 set(SUITE_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 reports false -Wrestrict errors on std::string concatenation at -O3
+# (its bug 105329); the warning is useless there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND SUITE_WARNINGS -Wno-restrict)
+endif()
 
 if(SUITE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
