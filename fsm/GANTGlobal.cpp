@@ -90,13 +90,15 @@ char FilterNameKey(size_t currentLength, size_t maxLength, char key, int caseMod
 }
 
 void ComputeConnectionPoints(TObjRecord& o) {
+  // Coordinates come from files: wrap instead of overflowing.
+  auto at = [](int32_t v, int32_t d) { return static_cast<int32_t>(static_cast<int64_t>(v) + d); };
   const TPoint top{o.X1, o.Y1};
-  const TPoint bottom{o.X2 - 20, o.Y2};
-  const TPoint right{o.X2, o.Y2 - 20};
-  const TPoint left{o.X2 - 40, o.Y2 - 20};
+  const TPoint bottom{at(o.X2, -20), o.Y2};
+  const TPoint right{o.X2, at(o.Y2, -20)};
+  const TPoint left{at(o.X2, -40), at(o.Y2, -20)};
   switch (o.Kind) {
     case Rettangoli:
-      o.Entry = {o.X1 + 20, o.Y1};
+      o.Entry = {at(o.X1, 20), o.Y1};
       o.Exit0 = bottom;
       o.Exit1 = bottom;
       return;

@@ -10,6 +10,7 @@
 #include "FsmTestSupport.h"
 #include "GANTByteStream.h"
 #include "TestPaths.h"
+#include "GANTVHDLGenerator.h"
 #include "RecordingHost.h"
 
 using namespace gant;
@@ -389,4 +390,55 @@ TEST(FsmFile, SavingWithoutRowsWritesTheFileButAnswersFalse) {
   EXPECT_TRUE(t.SaveToFile(file.string()));
   EXPECT_EQ(t.FileName, file.string());
   EXPECT_FALSE(std::filesystem::exists(file.string() + ".~tmp"));
+}
+
+// Images with random bytes changed: whatever the reader accepts must go
+// through analysis, checks, table, VHDL and stepping without harm (the
+// sanitizer builds watch memory and arithmetic).
+TEST(FsmFile, MutatedImagesAreHandledSafely) {
+  std::vector<std::vector<uint8_t>> images = {ToggleImage()};
+  for (uint32_t seed : {3u, 4u}) {
+    TMachineModel m;
+    Draw(m, MakeRandomMachine(seed, {.minStates = 3, .maxStates = 6}));
+    testing_support::RecordingHost host;
+    m.Chart.CheckChart();
+    ASSERT_TRUE(m.PreparaTabella(host));
+    m.Table.TableValid = 1;
+    std::vector<uint8_t> b;
+    m.Table.SaveToBytes(b);
+    images.push_back(b);
+  }
+  std::mt19937 rng(77);
+  int accepted = 0;
+  for (int round = 0; round < 240; ++round) {
+    auto b = images[static_cast<size_t>(round) % images.size()];
+    const int changes = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < changes; ++k) {
+      // Mostly the chart part, where the geometry and names live.
+      const size_t at = rng() % 4 ? 4663 + rng() % (b.size() - 4663) : rng() % b.size();
+      b[at] = static_cast<uint8_t>(rng() % 4 == 0 ? 0xFF : rng());
+    }
+    TMachineModel m;
+    testing_support::RecordingHost host;
+    const uint8_t r = m.LoadFromImage(b, "mutant");
+    if (r > kLoadCodesCut) continue;
+    ++accepted;
+    m.Chart.CheckChart();
+    if (m.PreparaTabella(host)) {
+      std::string text;
+      TVHDLGenerator g(m.Chart);
+      g.BuildSaveVHDLFile("mutant", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
+    }
+    TOMSF t;
+    if (t.LoadFromStream(b, "mutant", false) <= kLoadCodesCut) {
+      TMSFInputVector levels{};
+      t.Reset(levels);
+      for (uint8_t v = 0; v < 4; ++v) {
+        levels[0] = v;
+        t.Clock(levels);
+        t.UpdateOutputs(levels);
+      }
+    }
+  }
+  EXPECT_GT(accepted, 100);
 }
