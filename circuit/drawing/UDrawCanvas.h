@@ -1,0 +1,148 @@
+#pragma once
+// A canvas with the pixel rules of the schematic: positions are stated as the
+// drawing code means them and this adapter maps them onto QPainter.
+//  - A pen of width 0 or 1 draws one-pixel lines that stop one pixel short of
+//    their end point (flat caps); wider pens have round caps and joins.
+//  - Rectangles, ellipses and fills take (Left, Top, Right, Bottom) with the
+//    right and bottom edges outside the figure.
+//  - The pen mode is copy or XOR (per-channel XOR with the destination).
+//  - Text is written with its top-left corner at the point; a solid brush
+//    paints the text's background.
+// Antialiasing is off everywhere so that XOR drawing undoes itself and
+// pictures are the same on every run.
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UBasicObject.h"
+#include "UMotoreGeometry.h"
+
+namespace zelk {
+
+enum TPenStyle : uint8_t {
+  psSolid = 0,
+  psDot = 2,
+};
+
+enum TPenMode : uint8_t {
+  pmCopy = 0,
+  pmXor = 1,
+};
+
+enum TTextAlign : int {
+  taLeft = 0,
+  taCenter = 1,
+  taRight = 2,
+};
+
+QColor ToQColor(TColor color);
+
+// The Qt pixel size of a font whose cell height (ascent plus descent) is
+// Height pixels.
+int FontPixelSize(const QString& family, int height);
+
+// Registers the Liberation fonts as substitutes for the Windows fonts the
+// drawings name; safe to call more than once.
+void InstallFontSubstitutions();
+
+class TDrawCanvas {
+ public:
+  TDrawCanvas();
+  explicit TDrawCanvas(QPainter& painter) : TDrawCanvas() { Begin(painter); }
+  TDrawCanvas(const TDrawCanvas&) = delete;
+  TDrawCanvas& operator=(const TDrawCanvas&) = delete;
+
+  // Starts drawing on a painter (fonts stay cached between painters).
+  void Begin(QPainter& painter);
+  bool Active() const { return painter_ != nullptr; }
+  QPainter& Painter() { return *painter_; }
+
+  // Pen and brush.
+  void SetPenColor(TColor color);
+  TColor PenColor() const { return penColor_; }
+  void SetPenWidth(int width);
+  int PenWidth() const { return penWidth_; }
+  void SetPenStyle(uint8_t style);
+  void SetPenMode(uint8_t mode);
+  uint8_t PenMode() const { return penMode_; }
+  void SetBrushColor(TColor color);
+  TColor BrushColor() const { return brushColor_; }
+  void SetBrushSolid(bool solid);
+  bool BrushSolid() const { return brushSolid_; }
+
+  // Figures.
+  void MoveTo(int x, int y) {
+    posX_ = x;
+    posY_ = y;
+  }
+  void LineTo(int x, int y);
+  void Line(int x1, int y1, int x2, int y2) {
+    MoveTo(x1, y1);
+    LineTo(x2, y2);
+  }
+  void Polyline(std::span<const TPixelPoint> points);
+  void Polyline(std::initializer_list<TPixelPoint> points) { Polyline(std::span(points.begin(), points.size())); }
+  // Filled with the brush when it is solid, outlined with the pen.
+  void Polygon(std::span<const TPixelPoint> points);
+  void Polygon(std::initializer_list<TPixelPoint> points) { Polygon(std::span(points.begin(), points.size())); }
+  void FillRect(int left, int top, int right, int bottom);
+  void Ellipse(int left, int top, int right, int bottom);
+  void RoundRect(int left, int top, int right, int bottom, int width, int height);
+  // Counter-clockwise from the ray through (x3, y3) to the ray through (x4, y4).
+  void Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+
+  // Text.  Height is the cell height in pixels.
+  void SetFont(std::string_view name, int height, bool bold = false, bool italic = false);
+  void SetFontColor(TColor color) { fontColor_ = color; }
+  TColor FontColor() const { return fontColor_; }
+  int FontHeight() const { return fontHeight_; }
+  int TextWidth(const QString& text);
+  int TextHeight(const QString& text);
+  void TextOut(int x, int y, const QString& text);
+  // Word-wrapped inside the rectangle.
+  void TextRect(int left, int top, int right, int bottom, const QString& text, int align);
+
+ private:
+  struct FontEntry {
+    std::string Name;
+    int Height;
+    bool Bold;
+    bool Italic;
+    QFont Font;
+    std::unique_ptr<QFontMetrics> Metrics;
+  };
+
+  void ApplyPen();
+  void ApplyBrush();
+  void ApplyFont();
+
+  QPainter* painter_ = nullptr;
+  TColor penColor_ = 0;
+  int penWidth_ = 0;
+  uint8_t penStyle_ = psSolid;
+  uint8_t penMode_ = pmCopy;
+  bool penDirty_ = true;
+  TColor brushColor_ = 0xFFFFFF;
+  bool brushSolid_ = true;
+  bool brushDirty_ = true;
+  bool painterPenIsText_ = false;
+  int posX_ = 0;
+  int posY_ = 0;
+  TColor fontColor_ = 0;
+  int fontHeight_ = 0;
+  std::vector<std::unique_ptr<FontEntry>> fonts_;
+  FontEntry* font_ = nullptr;
+  FontEntry* painterFont_ = nullptr;
+};
+
+}  // namespace zelk

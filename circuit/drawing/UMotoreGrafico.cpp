@@ -1,0 +1,273 @@
+// Engine set-up, colours, pens, conversions, markers and the level bytes of
+// the multi-bit objects.
+
+#include "UMotoreGrafico.h"
+
+#include <algorithm>
+
+namespace zelk {
+
+int32_t AuxLevelSlot(int kind) {
+  switch (kind) {
+    case kindDip4:
+    case kindDip4Bus: return 8;
+    case kindDip8:
+    case kindDip8Bus: return 16;
+    case kindLed4:
+    case kindLed4Bus:
+    case kindHex1:
+    case kindHex1Bus:
+    case kindLegacyHexDisplay: return 4;
+    case kindLed8:
+    case kindLed8Bus:
+    case kindHex2:
+    case kindHex2Bus: return 8;
+    case kindVEX8: return 125;
+    default: return -1;
+  }
+}
+
+bool ReadAuxLevels(const TDigitComp& object, int count, uint8_t* levels) {
+  const auto* record = dynamic_cast<const TSlotRecord*>(object.AuxData.get());
+  const int32_t first = AuxLevelSlot(object.Kind);
+  if (!record || first < 0 || count < 0) return false;
+  if (record->Slots.size() < static_cast<size_t>(first + (count + 3) / 4)) return false;
+  for (int i = 0; i < count; ++i) {
+    const auto word = static_cast<uint32_t>(record->Slots[static_cast<size_t>(first + i / 4)]);
+    levels[i] = static_cast<uint8_t>(word >> (8 * (i % 4)));
+  }
+  return true;
+}
+
+bool WriteAuxLevels(TDigitComp& object, int count, const uint8_t* levels) {
+  auto* record = dynamic_cast<TSlotRecord*>(object.AuxData.get());
+  const int32_t first = AuxLevelSlot(object.Kind);
+  if (!record || first < 0 || count < 0) return false;
+  if (record->Slots.size() < static_cast<size_t>(first + (count + 3) / 4)) return false;
+  for (int i = 0; i < count; ++i) {
+    auto word = static_cast<uint32_t>(record->Slots[static_cast<size_t>(first + i / 4)]);
+    const int shift = 8 * (i % 4);
+    word = (word & ~(0xFFu << shift)) | (static_cast<uint32_t>(levels[i]) << shift);
+    record->Slots[static_cast<size_t>(first + i / 4)] = static_cast<int32_t>(word);
+  }
+  return true;
+}
+
+TOMotoreGrafico::TOMotoreGrafico() = default;
+
+TOMotoreGrafico::~TOMotoreGrafico() { FreeGateOutlines(); }
+
+void TOMotoreGrafico::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas,
+                                 const TDrawingColors& colors, uint8_t colorMode, bool selectionColoring,
+                                 bool eraseSelected, uint8_t wirePenStyle, uint8_t penMode, bool liveValues,
+                                 bool completeDrawing, bool markOpenEnds, bool gridVisible, bool flatStyle) {
+  canvas_.Begin(canvas);
+  CompleteDrawing = completeDrawing;
+  WirePenStyle = wirePenStyle;
+  PenMode = penMode;
+  ColorMode = colorMode;
+  MarkOpenEnds = markOpenEnds;
+  OriginX = origin.X;
+  OriginY = origin.Y;
+  LiveValues = liveValues;
+  SelectionColoring = selectionColoring;
+  EraseSelected = eraseSelected;
+  GridVisible = gridVisible;
+  FlatStyle = flatStyle;
+  PenWidthCache = -1;
+  PenColorCache = -1;
+  Orientation = 7;
+  KeepColor = false;
+  ObjectSelected = false;
+  CurrentLinks = nullptr;
+
+  if (pitch != Pitch) {
+    WirePenWidth = 0;
+    TDrawingMetrics m;
+    ComputeBasicMetrics(pitch, m);
+    Pitch = pitch;
+    HalfPitch = m.HalfPitch;
+    BusPenWidth = m.BusPenWidth;
+    WireNodeRadius = m.WireNodeRadius;
+    BusNodeRadius = m.BusNodeRadius;
+    if (!keepTables) {
+      const TDrawingMetrics full = ComputeMetrics(pitch);
+      ThreeQuarterPitch = full.ThreeQuarterPitch;
+      WirePenWidth = full.WirePenWidth;
+      ThinPenWidth = full.ThinPenWidth;
+      GatePenWidth = full.GatePenWidth;
+      BoxPenWidth = full.BoxPenWidth;
+      PinPenWidth = full.PinPenWidth;
+      OpenMarkHalfSize = full.OpenMarkHalfSize;
+      HighSymbolRadius = full.HighSymbolRadius;
+      BubbleRadius = full.BubbleRadius;
+      for (int r = 0; r < 4; ++r)
+        Transforms[static_cast<size_t>(r)] = BuildOrientationTransform(r, pitch, ThreeQuarterPitch, WirePenWidth);
+      BuildGateOutlines();
+    }
+  }
+
+  static constexpr int everyPaint[] = {ColorBackground,   ColorWire,          ColorWireNode,     ColorBus,
+                                       ColorBusNode,      ColorSplitCore,     ColorSplit,        ColorBusLabelFill,
+                                       ColorBusLabelFrame, ColorBusLabelText, ColorOpenPin,      ColorSelection};
+  if (!keepTables) {
+    for (int i = ColorSymbol; i <= ColorMoveDraft; ++i) Palette[static_cast<size_t>(i)] = colors[i];
+  }
+  for (int i : everyPaint) Palette[static_cast<size_t>(i)] = colors[i];
+}
+
+void TOMotoreGrafico::ResetPen() {
+  if (!canvas_.Active()) return;
+  canvas_.SetBrushSolid(true);
+  canvas_.SetPenStyle(psSolid);
+  canvas_.SetPenMode(pmCopy);
+  canvas_.SetPenWidth(0);
+}
+
+TColor TOMotoreGrafico::EffectiveColor(TColor color) const {
+  if (ObjectSelected) {
+    if (EraseSelected) return Palette[ColorBackground];
+    return KeepColor ? color : Palette[ColorSelection];
+  }
+  switch (ColorMode) {
+    case 1: return Palette[ColorWireDraft];
+    case 2: return Palette[ColorBusDraft];
+    case 3: return Palette[ColorPlacementDraft];
+    case 4: return Palette[ColorMoveDraft];
+    default: return color;
+  }
+}
+
+TColor TOMotoreGrafico::SetPenColor(TColor color) {
+  const TColor previous = canvas_.PenColor();
+  if (static_cast<int64_t>(color) != PenColorCache) {
+    canvas_.SetPenColor(color);
+    PenColorCache = color;
+  }
+  return previous;
+}
+
+void TOMotoreGrafico::SetPenWidth(int32_t width) {
+  if (width != PenWidthCache) {
+    canvas_.SetPenWidth(width);
+    PenWidthCache = width;
+  }
+}
+
+void TOMotoreGrafico::BuildGateOutlines() {
+  FreeGateOutlines();
+  BuildGateOutlineSet(Pitch, GateOutlines);
+  for (int i = 0; i < 4; ++i) WorkOutlines[static_cast<size_t>(i)].resize(GateOutlines.WorkSizes[static_cast<size_t>(i)]);
+  ++OutlineBuilds;
+}
+
+void TOMotoreGrafico::FreeGateOutlines() {
+  for (auto& family : GateOutlines.Families)
+    for (auto& points : family) points.clear();
+  for (auto& work : WorkOutlines) work.clear();
+}
+
+int32_t TOMotoreGrafico::HalfSymbolX(TGridPoint p, TGridPoint half, int32_t offset) const {
+  const int32_t u = 2 * p.X + half.X, v = 2 * p.Y + half.Y;
+  return ObjectX + (u * tr(2)) / 2 + (v * tr(3)) / 2 + offset;
+}
+
+int32_t TOMotoreGrafico::HalfSymbolY(TGridPoint p, TGridPoint half, int32_t offset) const {
+  const int32_t u = 2 * p.X + half.X, v = 2 * p.Y + half.Y;
+  return ObjectY - (u * tr(3)) / 2 + (v * tr(2)) / 2 + offset;
+}
+
+void TOMotoreGrafico::SymbolMoveTo(int32_t x, int32_t y) { canvas_.MoveTo(SymbolX(x, y), SymbolY(x, y)); }
+
+void TOMotoreGrafico::SymbolLineTo(int32_t x, int32_t y) { canvas_.LineTo(SymbolX(x, y), SymbolY(x, y)); }
+
+TPixelPoint TOMotoreGrafico::BoxCornerAt(const TGridRect& rect) const {
+  const TPixelPoint c = zelk::BoxCorner(rect, Pitch, Orientation);
+  return {ObjectX + c.X, ObjectY + c.Y};
+}
+
+TPixelPoint TOMotoreGrafico::RectCornerAt(const TGridRect& rect, int32_t scale, int orientation) const {
+  const TPixelPoint c = RectCorner(rect, scale, orientation);
+  return {ObjectX + c.X, ObjectY + c.Y};
+}
+
+TPixelPoint TOMotoreGrafico::RectFarCorner(TPixelPoint p, const TGridRect& rect) const {
+  return {p.X + (Pitch * (rect.Right - rect.Left)) / 2, p.Y - (Pitch * (rect.Bottom - rect.Top)) / 2};
+}
+
+TPixelPoint TOMotoreGrafico::QuarterPoint(int32_t x4, int32_t y4) const {
+  const TGridPoint d = Dir();
+  const int32_t p = Pitch;
+  return {ObjectX + (x4 * p * d.X) / 4 + (y4 * p * d.Y) / 4, ObjectY - (x4 * p * d.Y) / 4 + (y4 * p * d.X) / 4};
+}
+
+TPixelRect TOMotoreGrafico::ObjectPaintBounds(const TDigitComp& obj) const {
+  const int32_t p = std::max(Pitch, 1);
+  int32_t margin = 3 * p + 2 * CaptionFontHeight(0);
+  if (NamedCaptionKinds.Contains(obj.Kind) || obj.Kind == kindBusTap) margin += 6 * CaptionFontHeight(0);
+  const TGridRect& b = obj.Bounds;
+  return {std::min(b.Left, b.Right) * p - OriginX - margin, std::min(b.Top, b.Bottom) * p - OriginY - margin,
+          std::max(b.Left, b.Right) * p - OriginX + margin, std::max(b.Top, b.Bottom) * p - OriginY + margin};
+}
+
+namespace {
+
+void PrepareMarker(TDrawCanvas& c, uint8_t penMode, TColor color) {
+  c.SetPenMode(penMode);
+  c.SetPenStyle(psSolid);
+  c.SetPenWidth(1);
+  c.SetPenColor(color);
+  c.SetBrushSolid(false);
+}
+
+}  // namespace
+
+void TOMotoreGrafico::DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
+                                      QPainter& canvas, TColor color) {
+  TDrawCanvas c(canvas);
+  PrepareMarker(c, penMode, color);
+  const TPixelPoint q = zelk::GridToScreen(p, pitch, origin);
+  c.Line(q.X, q.Y, q.X + 5, q.Y);
+  c.Line(q.X, q.Y, q.X, q.Y + 5);
+  c.Line(q.X, q.Y, q.X + 10, q.Y + 10);
+  c.SetPenMode(pmCopy);
+}
+
+void TOMotoreGrafico::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
+                                            QPainter& canvas, TColor color) {
+  TDrawCanvas c(canvas);
+  PrepareMarker(c, penMode, color);
+  const TPixelPoint q = zelk::GridToScreen(p, pitch, origin);
+  const int x = q.X, y = q.Y;
+  c.Polyline({{x - 2, y}, {x - 14, y}, {x - 14, y - 14}, {x - 6, y - 14}, {x - 6, y - 10}});
+  c.Line(x - 2, y, x - 5, y - 3);
+  c.Line(x - 2, y, x - 5, y + 3);
+  c.Polyline({{x, y - 2}, {x, y - 8}, {x - 13, y - 8}, {x - 13, y - 7}, {x - 15, y - 7}, {x - 15, y - 9}, {x - 12, y - 9}});
+  c.Line(x, y - 2, x - 3, y - 5);
+  c.Line(x, y - 2, x + 3, y - 5);
+  c.SetPenMode(pmCopy);
+}
+
+void TOMotoreGrafico::DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
+                                      QPainter& canvas, TColor color) {
+  TDrawCanvas c(canvas);
+  PrepareMarker(c, penMode, color);
+  const TPixelPoint q = zelk::GridToScreen(p, pitch, origin);
+  const int a = 2 * pitch;
+  c.Line(q.X - a, q.Y - a, q.X + a, q.Y + a);
+  c.Line(q.X + a, q.Y - a, q.X - a, q.Y + a);
+  c.SetPenMode(pmCopy);
+}
+
+void TOMotoreGrafico::DrawStarMark(int32_t x, int32_t y, int32_t size) {
+  const int32_t g = std::max(size / 2, 1) * Pitch, h = 2 * g;
+  const int32_t cx = SymbolX(x, y), cy = SymbolY(x, y);
+  const TColor previous = SetPenColor(EffectiveColor(RGBColor(255, 0, 0)));
+  canvas_.Line(cx - h, cy - g, cx + h + 1, cy + g + 1);
+  canvas_.Line(cx - h, cy + g, cx + h + 1, cy - g - 1);
+  canvas_.Line(cx - g, cy - h, cx + g + 1, cy + h + 1);
+  canvas_.Line(cx - g, cy + h, cx + g + 1, cy - h - 1);
+  SetPenColor(EffectiveColor(previous));
+}
+
+}  // namespace zelk

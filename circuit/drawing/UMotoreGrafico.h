@@ -1,0 +1,270 @@
+#pragma once
+// The schematic drawing engine of ZELK.  One engine per circuit document; it
+// owns no picture and keeps no objects.  A paint is: SetupPaint with the
+// painter, pitch, origin, flags and colour set; one drawing call per object
+// (DrawComponent, DrawWireSegment, DrawBusSegment, ...); ResetPen.
+//
+// Inside a symbol, coordinates are grid units relative to the object's first
+// point P1, x to the right and y downwards; orientation r turns a symbol by r
+// quarter turns counter-clockwise on the screen.
+
+#include <QPainter>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "UBasicObject.h"
+#include "UComponenti.h"
+#include "UDrawCanvas.h"
+#include "UDrawingColors.h"
+#include "UMotoreGeometry.h"
+
+namespace zelk {
+
+class TSegmentSet;
+
+// What the pin drawing needs of a state-machine block's interpreter: its
+// input and output counts and names (1-based).
+class TFSMPinNames {
+ public:
+  virtual ~TFSMPinNames() = default;
+  virtual int InputCount() const = 0;
+  virtual int OutputCount() const = 0;
+  virtual std::string InputName(int j) const = 0;
+  virtual std::string OutputName(int j) const = 0;
+};
+
+// What the caption of a micro-computer needs of its board window; a board
+// without window answers false to both.
+class TBoardTextSource {
+ public:
+  virtual ~TBoardTextSource() = default;
+  virtual bool IsProgramLoaded(const TDigitComp& board) const = 0;
+  // The current state text and cycle text (either may be empty).
+  virtual bool GetStateTexts(const TDigitComp& board, std::string& state, std::string& cycle) const = 0;
+};
+
+// Where the simulator keeps the level bytes of the multi-bit objects in their
+// slot records: packed four to a slot, first byte in the low bits.
+int32_t AuxLevelSlot(int kind);
+// Count level bytes of an object's slot record starting at its level slot;
+// false when the object has no (or too short a) slot record.
+bool ReadAuxLevels(const TDigitComp& object, int count, uint8_t* levels);
+// Writes them the same way (for the simulator and tests).
+bool WriteAuxLevels(TDigitComp& object, int count, const uint8_t* levels);
+
+class TOMotoreGrafico : public TBasicObject {
+ public:
+  TOMotoreGrafico();
+  ~TOMotoreGrafico();
+
+  // --- Set-up, colours and pens -------------------------------------------
+  void SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas, const TDrawingColors& colors,
+                  uint8_t colorMode, bool selectionColoring, bool eraseSelected, uint8_t wirePenStyle,
+                  uint8_t penMode, bool liveValues, bool completeDrawing, bool markOpenEnds, bool gridVisible,
+                  bool flatStyle);
+  void ResetPen();
+  TColor EffectiveColor(TColor color) const;
+  TColor SetPenColor(TColor color);
+  void SetPenWidth(int32_t width);
+  int32_t ScaledPenWidth(int32_t a) const { return zelk::ScaledPenWidth(a, Pitch); }
+  void BuildGateOutlines();
+  void FreeGateOutlines();
+
+  void SetBoardTextSource(const TBoardTextSource* source) { boardTexts_ = source; }
+
+  // --- Objects -------------------------------------------------------------
+  void DrawComponent(TDigitComp& obj, const TFSMPinNames* interpreter = nullptr);
+  void DrawWireSegment(TGridPoint p1, TGridPoint p2, int64_t link1, int64_t link2, bool selected);
+  void DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& format, const TSegmentSet* segmentSet, bool selected,
+               TGridRect& labelRect);
+  void DrawBusLine(TGridPoint p1, TGridPoint p2);
+  void DrawBusSegment(TDigitComp& obj);
+  void DrawCaptions(const TDigitComp& obj);
+  int32_t CaptionFontHeight(int32_t step) const { return CaptionFontHeightAt(Pitch, step); }
+  int32_t BusLabelFontHeight(int32_t& nudge) const { return BusLabelFontHeightAt(Pitch, nudge); }
+  void DrawCaptionText(const std::string& text, int32_t x, int32_t y, int align, int32_t limit, int32_t step);
+  void DrawTextBoxText(const std::string& text, int32_t x, int32_t y, int32_t fontIndex, int32_t sizeIndex,
+                       TColor color, bool bold, bool italic, int32_t margin, int32_t align, int32_t height,
+                       int32_t width);
+
+  // A generous pixel rectangle that holds everything an object draws
+  // (symbol, pins, names, caption); callers skip objects outside the area
+  // they repaint.
+  TPixelRect ObjectPaintBounds(const TDigitComp& obj) const;
+
+  // --- Conversions -----------------------------------------------------------
+  static TPixelPoint GridToScreen(TGridPoint p, int32_t pitch, TPixelPoint origin) {
+    return zelk::GridToScreen(p, pitch, origin);
+  }
+  static TPixelRect HalfGridRectToScreen(const TGridRect& r, int32_t pitch, TPixelPoint origin) {
+    return zelk::HalfGridRectToScreen(r, pitch, origin);
+  }
+  static TPixelRect GridRectToScreen(const TGridRect& r, int32_t pitch, TPixelPoint origin) {
+    return zelk::GridRectToScreen(r, pitch, origin);
+  }
+  static TGridRect ScaleRect(const TGridRect& r, int32_t factor) { return zelk::ScaleRect(r, factor); }
+  TPixelPoint GridToPixel(TGridPoint p) const { return {p.X * Pitch - OriginX, p.Y * Pitch - OriginY}; }
+  int32_t SymbolX(int32_t x, int32_t y) const { return ObjectX + x * tr(2) + y * tr(3); }
+  int32_t SymbolY(int32_t x, int32_t y) const { return ObjectY - x * tr(3) + y * tr(2); }
+  TPixelPoint Symbol(int32_t x, int32_t y) const { return {SymbolX(x, y), SymbolY(x, y)}; }
+  int32_t HalfSymbolX(TGridPoint p, TGridPoint half, int32_t offset) const;
+  int32_t HalfSymbolY(TGridPoint p, TGridPoint half, int32_t offset) const;
+  void SymbolMoveTo(int32_t x, int32_t y);
+  void SymbolLineTo(int32_t x, int32_t y);
+  static TPixelPoint BoxCorner(const TGridRect& rect, int32_t scale, int orientation) {
+    return zelk::BoxCorner(rect, scale, orientation);
+  }
+  TPixelPoint BoxCornerAt(const TGridRect& rect) const;
+  TPixelPoint RectCornerAt(const TGridRect& rect, int32_t scale, int orientation) const;
+  TPixelPoint RectFarCorner(TPixelPoint p, const TGridRect& rect) const;
+  TPixelRect RotatedBoxEdges(TGridPoint c1, TGridPoint c2, int32_t inset) const {
+    return zelk::RotatedBoxEdges({ObjectX, ObjectY}, Pitch, Orientation, c1, c2, inset);
+  }
+
+  // --- Hit tests and markers -------------------------------------------------
+  static int32_t DipSwitchBitAt(const TDigitComp& obj, int32_t x, int32_t y, int32_t pitch) {
+    return zelk::DipSwitchBitAt(obj, x, y, pitch);
+  }
+  static uint8_t VEX8RegionAt(const TDigitComp& obj, TGridPoint p) { return zelk::VEX8RegionAt(obj, p); }
+  static bool VEX8PortAt(int32_t x, int32_t y, int last, int first, std::span<const TCompPinRecord> pins,
+                         int orientation) {
+    return zelk::VEX8PortAt(x, y, last, first, pins, orientation);
+  }
+  static void DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode, QPainter& canvas,
+                              TColor color);
+  static void DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
+                                    QPainter& canvas, TColor color);
+  static void DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode, QPainter& canvas,
+                              TColor color);
+  void DrawStarMark(int32_t x, int32_t y, int32_t size);
+
+  // --- Gates -----------------------------------------------------------------
+  void DrawBufferSymbol();
+  void DrawAndSymbol(bool sixInputs, bool eightInputs);
+  void DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs);
+  void DrawLegacyNotSymbol();
+  void DrawLegacyAndSymbol(bool sixInputs, bool eightInputs);
+  void DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs);
+
+  // --- Boxes, nodes, taps, splits, sources, text boxes ---------------------------
+  void DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool shadow, bool fill, TPixelRect& rect);
+  void DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool shadow, bool fill) {
+    TPixelRect r;
+    DrawBox(c1, c2, isDouble, shadow, fill, r);
+  }
+  void DrawLegacyBox(TGridPoint c1, TGridPoint c2, bool isDouble);
+  void DrawClockMark(int32_t x, int32_t y);
+  void DrawStateMachineClockMark(int32_t x, int32_t y);
+  void DrawNode(const TDigitComp& obj);
+  void DrawTap();
+  void DrawSplit();
+  void DrawHighSymbol();
+  void DrawLowSymbol();
+  void DrawTextBox(const TDigitComp& obj);
+  void DrawClockGenerator(uint8_t level);
+  void DrawCrystalIcon(TPixelPoint point);
+  void DrawPulseIcon(uint8_t level, TPixelPoint point);
+
+  // --- Inputs and indicators ---------------------------------------------------
+  void DrawDot(int32_t x4, int32_t y4, int32_t radius);
+  void DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, int32_t dy, TPixelPoint anchor);
+  void DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx, int32_t dy);
+  void DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shadow, uint8_t value);
+  void DrawInputSwitch(uint8_t value);
+  void DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool shadowOn, int32_t penWidth, int32_t dx, int32_t dy);
+  void DrawPushButton(uint8_t value, uint8_t restValue);
+  void DrawButtonCap(uint8_t value, uint8_t restValue, int32_t penWidth, int32_t dx, int32_t dy, TPixelPoint anchor);
+  void DrawDipSwitches(int count, int32_t bits);
+  void DrawBitDisplay(uint8_t value);
+  void DrawTestPoint(uint8_t value);
+  void DrawLedArray(int count, const uint8_t* values, int high);
+
+  // --- Pins -------------------------------------------------------------------
+  void DrawPins(const TDigitComp& obj, const TFSMPinNames* interpreter);
+  void DrawPin(const TCompPinRecord& pin);
+  void DrawOpenPinMarker(const TCompPinRecord& pin, int64_t link);
+  void DrawOpenWireEndMarker(TPixelPoint point, int64_t link);
+  void DrawPinName(int style, int width, bool opaque, const std::string& text, int32_t maxChars, int32_t sizeCode,
+                   TGridPoint offset, bool captionMode, int32_t extra, TGridPoint pinPoint);
+  void DrawTapLabel(const TDigitComp& tap);
+
+  // --- Displays and the micro-computer -------------------------------------------
+  void DrawSevenSegmentDigit(int32_t value, TPixelPoint base);
+  void DrawHexDisplay(int32_t value);
+  void DrawTwoDigitHexDisplay(const uint8_t* bits);
+  void DrawLegacyHexDisplay(int32_t value);
+  void DrawVEX8Board(const TDigitComp& obj);
+  void DrawVEX8Port(std::span<const TCompPinRecord> pins, int strobe, int last, int first);
+  void DrawVEX8BoardPanels(TPixelPoint anchor);
+  void DrawShadowBox(int32_t left, int32_t top, int32_t right, int32_t bottom, bool shadow);
+  void DrawVEX8BoardButtons(uint8_t value);
+  void DrawVEX8PortLabel(std::span<const TCompPinRecord> pins, int last, int first);
+
+  // --- State (public for the editor and the tests) ----------------------------------
+  int32_t Pitch = -1;
+  uint8_t Orientation = 7;
+  bool CompleteDrawing = true;
+  uint8_t WirePenStyle = psSolid;
+  uint8_t PenMode = pmCopy;
+  int32_t PenWidthCache = -1;
+  int64_t PenColorCache = -1;
+  uint8_t ColorMode = 0;
+  bool SelectionColoring = false;
+  bool ObjectSelected = false;
+  bool EraseSelected = false;
+  bool KeepColor = false;
+  bool GridVisible = false;
+  bool FlatStyle = false;
+  int32_t OriginX = 0;
+  int32_t OriginY = 0;
+  bool LiveValues = false;
+  bool MarkOpenEnds = false;
+  const TIDAiPiedini* CurrentLinks = nullptr;
+  int32_t WirePenWidth = 0;
+  int32_t ThinPenWidth = 0;
+  int32_t BusPenWidth = 0;
+  int32_t HalfPitch = 0;
+  int32_t WireNodeRadius = 0;
+  int32_t BusNodeRadius = 0;
+  int32_t HighSymbolRadius = 0;
+  int32_t OpenMarkHalfSize = 0;
+  int32_t GatePenWidth = 0;
+  int32_t BoxPenWidth = 0;
+  int32_t PinPenWidth = 0;
+  int32_t BubbleRadius = 0;
+  TGateOutlineSet GateOutlines;
+  std::array<TGatePointArray, 4> WorkOutlines;
+  std::array<TColor, kDrawingColorCount> Palette{};
+  int32_t ObjectX = 0;
+  int32_t ObjectY = 0;
+  int32_t ThreeQuarterPitch = 2;
+  std::array<TOrientationTransform, 4> Transforms{};
+  // How many times the gate outlines were built (for the tests of the caches).
+  int32_t OutlineBuilds = 0;
+
+  TDrawCanvas& Canvas() { return canvas_; }
+
+ private:
+  int32_t tr(int entry) const { return Transforms[Orientation & 3][static_cast<size_t>(entry)]; }
+  TGridPoint Dir() const { return OrientationDirection(Orientation); }
+  // Pixel of a point given in quarter-grid units (turned).
+  TPixelPoint QuarterPoint(int32_t x4, int32_t y4) const;
+  void GatePass(int family, int work, int32_t offset);
+  void GateExtensions(bool sixInputs, bool eightInputs, int32_t offset);
+  void DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w);
+  void DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w);
+  void DrawLedColumn(int count, const uint8_t* values, TPixelPoint anchor, int32_t w);
+  void DrawLedRow(int count, const uint8_t* values, TPixelPoint anchor, int32_t w);
+  void DrawPortArrow(TPixelPoint reference, int style, TGridPoint pointing);
+  uint8_t ValueOf(const TDigitComp& obj) const;
+  void MultiBitValues(const TDigitComp& obj, int count, uint8_t* values, bool& haveRecord) const;
+
+  TDrawCanvas canvas_;
+  const TBoardTextSource* boardTexts_ = nullptr;
+};
+
+}  // namespace zelk

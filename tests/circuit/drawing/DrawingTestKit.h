@@ -1,0 +1,188 @@
+#pragma once
+// Helpers of the drawing tests: a GUI application for the fonts, records made
+// through the database's own calls, and paints onto offscreen images.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UComponenti.h"
+#include "UMotoreGrafico.h"
+
+namespace drawtest {
+
+using namespace zelk;
+
+inline void EnsureGuiApp() {
+  if (QGuiApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "circuit_drawing_tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
+}
+
+inline std::unique_ptr<TDigitComp> NewRecord(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
+  auto o = std::make_unique<TDigitComp>();
+  o->ID = db.NewID(kind);
+  o->Kind = static_cast<uint8_t>(kind);
+  o->Orientation = orientation;
+  o->P1 = p1;
+  o->P2 = {-1, -1};
+  o->PinTable = db.GetPinTable(kind);
+  o->PinCount = db.GetPinCount(*o);
+  o->NodeDegree = -1;
+  o->BusFormat = {-1, -1, 0, -1};
+  o->ClockRateIndex = -1;
+  o->InitialValue = -1;
+  o->ObservedIndex = -1;
+  o->ExportIndexes = {-1, -1, -1};
+  o->LabelRect = {-1, 0, 0, 0};
+  db.ComputePinCoords(*o);
+  db.UpdateBoundingRect(*o);
+  db.ClearLinks(*o);
+  return o;
+}
+
+// Slot-record lengths of the special kinds.
+inline size_t SlotRecordLength(int kind) {
+  switch (kind) {
+    case kindDip4:
+    case kindDip4Bus: return 9;
+    case kindDip8:
+    case kindDip8Bus: return 18;
+    case kindLed4:
+    case kindLed4Bus:
+    case kindHex1:
+    case kindHex1Bus:
+    case kindLegacyHexDisplay: return 5;
+    case kindLed8:
+    case kindLed8Bus:
+    case kindHex2:
+    case kindHex2Bus: return 10;
+    case kindVEX8: return 147;
+    case kindTimer: return 8;
+    case kindLegacyAdder: return 24;
+    case kindFSM: return 35;
+    default: return 0;
+  }
+}
+
+// A component of any kind the way the editor would place it: segments from
+// P1 to P1 + (length, 0), nodes, text boxes with their record, the special
+// kinds with their slot records and a name on the named kinds.
+inline TDigitComp* AddObject(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0,
+                             const std::string& name = "") {
+  std::unique_ptr<TDigitComp> o;
+  if (kind == kindWire || kind == kindBus) {
+    o = NewRecord(db, kind, p1);
+    TGridPoint low, high;
+    const TGridPoint p2 = orientation % 2 == 0 ? TGridPoint{p1.X + 12, p1.Y} : TGridPoint{p1.X, p1.Y + 12};
+    o->Orientation = TOComponenti::SegmentDirection(p1, p2, low, high);
+    o->P1 = low;
+    o->P2 = high;
+    o->BusFormat = kind == kindWire ? TBusFormat{1, 0, 0, -1} : TBusFormat{8, 0, 0, static_cast<int16_t>(0xFFFD)};
+    db.ComputePinCoords(*o);
+    db.UpdateBoundingRect(*o);
+  } else if (kind == kindWireNode || kind == kindBusNode) {
+    o = NewRecord(db, kind, p1, 7);
+    o->NodeDegree = 3;
+  } else if (kind == kindTextBox) {
+    o = NewRecord(db, kind, p1, orientation);
+    o->P2 = {14, 6};
+    db.UpdateBoundingRect(*o);
+    auto data = std::make_unique<TTextBoxData>();
+    data->Text = "Text box";
+    data->Bordered = true;
+    data->Opaque = true;
+    data->BackgroundColor = 0xD4FFFF;
+    data->BorderColor = 0x000078;
+    data->FontHeightIndex = 1;
+    data->TextMargin = 2;
+    o->AuxData = std::move(data);
+  } else {
+    o = NewRecord(db, kind, p1, orientation);
+    if (const size_t n = SlotRecordLength(kind)) o->AuxData = std::make_unique<TSlotRecord>(n);
+    if (kind == kindBusTap) o->BusFormat = {1, 3, 0, 0};
+  }
+  if (!name.empty()) o->Name = name;
+  if (kind >= kindClock && kind <= kindPushButton) o->InitialValue = 1;
+  if (kind >= kindDip4 && kind <= kindDip8Bus) o->InitialValue = 0x5A;
+  return db.AddItem(std::move(o));
+}
+
+inline QImage BlankImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(255, 255, 255));
+  return image;
+}
+
+struct PaintOptions {
+  int32_t Pitch = 5;
+  TPixelPoint Origin{0, 0};
+  bool KeepTables = false;
+  uint8_t ColorMode = 0;
+  bool SelectionColoring = true;
+  bool EraseSelected = false;
+  uint8_t WirePenStyle = psSolid;
+  uint8_t PenMode = pmCopy;
+  bool LiveValues = false;
+  bool CompleteDrawing = true;
+  bool MarkOpenEnds = false;
+  bool GridVisible = false;
+  bool FlatStyle = false;
+  TDrawingColors Colors = DefaultDrawingColors();
+};
+
+// One paint of Body on Image with the engine.
+inline void Paint(TOMotoreGrafico& engine, QImage& image, const PaintOptions& o,
+                  const std::function<void(TOMotoreGrafico&)>& body) {
+  QPainter painter(&image);
+  engine.SetupPaint(o.Pitch, o.Origin, o.KeepTables, painter, o.Colors, o.ColorMode, o.SelectionColoring,
+                    o.EraseSelected, o.WirePenStyle, o.PenMode, o.LiveValues, o.CompleteDrawing, o.MarkOpenEnds,
+                    o.GridVisible, o.FlatStyle);
+  body(engine);
+  engine.ResetPen();
+  painter.end();
+}
+
+// Draws an object the way a full paint does (segments by their own calls).
+inline void DrawObject(TOMotoreGrafico& engine, TDigitComp& obj, const TFSMPinNames* interpreter = nullptr) {
+  if (obj.Kind == kindWire)
+    engine.DrawWireSegment(obj.P1, obj.P2, obj.Links.size() > 1 ? obj.Links[1] : 0,
+                           obj.Links.size() > 2 ? obj.Links[2] : 0, obj.Selected);
+  else if (obj.Kind == kindBus)
+    engine.DrawBusSegment(obj);
+  else
+    engine.DrawComponent(obj, interpreter);
+}
+
+inline int CountDifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) n += (la[x] & 0xFFFFFF) != (lb[x] & 0xFFFFFF);
+  }
+  return n;
+}
+
+inline bool IsWhite(const QImage& image, int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+
+// The contact sheet: every kind in all four orientations at one pitch, laid
+// out on shelves.  Cells lists each object's pixel box on the sheet.
+struct SheetCell {
+  int Kind;
+  int Orientation;
+  TPixelRect Box;
+};
+
+// OrientationMask: bit r selects orientation r.
+QImage RenderContactSheet(int32_t pitch, int orientationMask = 15, std::vector<SheetCell>* cells = nullptr);
+
+}  // namespace drawtest
