@@ -75,10 +75,44 @@ class TOVEX8 {
   virtual int32_t GetInstructionCount() const = 0;
   virtual void ApplyViewOption(int option) = 0;
 
+  // What the simulator drives.  Levels are 0, 1 or 2 (undefined).
+  virtual void PowerUp() {}
+  virtual void ShowAnimStepButton(bool) {}
+  virtual void ShowTimingStepButton(bool) {}
+  virtual void RefreshViews() {}
+  virtual void RefreshPorts() {}
+  // One clock half-cycle; true when an instruction completed or an event came.
+  virtual bool ClockEdge(uint8_t, bool) { return false; }
+  virtual void SetResetLine(uint8_t, bool) {}
+  virtual void SetIntLine(uint8_t) {}
+  // Stores one input line (port 0..3, bit 0..7); the port's byte, -1 when a
+  // line of it is undefined.
+  virtual int32_t SetInputBit(int, int, uint8_t, bool) { return -1; }
+  // Outputs 1..44: !RsOut, !IntA, !Sync, CkOut, OA..OD lines, 8 strobes.
+  virtual uint8_t GetOutputPin(int) const { return 2; }
+  // Row of the current instruction; -2 in the interrupt sequence, -1 undefined.
+  virtual int32_t GetCurrentRowIndex() const { return -1; }
+  // Cycles of the instruction in progress times the clock period; minus
+  // 100000 periods when none is in progress.
+  virtual int64_t GetInstructionDuration() const { return -100000 * ClockPeriod; }
+  virtual void GetStateTexts(std::string& stateText, std::string& cycleText) const {
+    stateText.clear();
+    cycleText.clear();
+  }
+  // Picoseconds; the simulator sets it from the clock-rate table.
+  int64_t ClockPeriod = 0;
+
   // Assigned by the database: a view option changed in this window, and a
   // request for one instruction step of the board.
   std::function<void(TOVEX8& sender, int option)> OnViewOption;
   std::function<void(TOVEX8& sender, int64_t boardID)> OnStepRequest;
+  // Assigned by the simulator: a message of the board's processor (kind 1
+  // flag 200h, 2 flag 1000h, 3 from 10000h, else 0), and a completed
+  // instruction with its duration.
+  std::function<void(TOVEX8& sender, uint8_t kind, int64_t componentID, const std::string& source,
+                     const std::string& text)>
+      OnMessage;
+  std::function<void(TOVEX8& sender, int64_t componentID, int64_t duration)> OnInstruction;
 };
 
 class TCircuitHost : public platform::THostServices {
