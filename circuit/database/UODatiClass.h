@@ -80,6 +80,10 @@ class TODatiClass : public TBasicObject {
   // 1-based position of an item of the list, 0 when it is not there.
   int PositionOf(const TDigitComp* item) const;
   bool Modified() const { return modified_; }
+  // Set while a simulation runs on the document (also while a timing run
+  // yields to the message loop): the editing operations refuse to change it.
+  bool EditLocked() const { return editLocked_; }
+  void SetEditLocked(bool locked) { editLocked_ = locked; }
   bool Loading() const { return loading_; }
   const std::string& FullFileName() const { return fullFileName_; }
   const std::string& FileName() const { return fileName_; }
@@ -106,6 +110,7 @@ class TODatiClass : public TBasicObject {
   std::vector<std::unique_ptr<TDigitComp>> paste_;  // oldest first; the head is the back
   bool modified_ = false;
   bool loading_ = false;
+  bool editLocked_ = false;
   std::string fullFileName_;
   std::string fileName_;
   uint64_t nextStamp_ = 0;
