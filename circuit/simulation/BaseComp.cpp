@@ -40,7 +40,7 @@ const char* LevelLetter(AlogicState v) {
 
 }  // namespace
 
-TAcomponentBase::TAcomponentBase(int32_t id, int32_t pinCount) : Id(id), PinCount(pinCount < 0 ? 0 : pinCount) {
+TAcomponentBase::TAcomponentBase(int32_t id, int32_t pinCount) : PinCount(pinCount < 0 ? 0 : pinCount), Id(id) {
   Pins.resize(static_cast<size_t>(PinCount) + 1);
   for (int32_t i = 0; i <= PinCount; ++i) {
     TApinType& p = Pins[static_cast<size_t>(i)];
@@ -137,6 +137,7 @@ bool TAcomponentBase::SetPinDirection(int32_t pin, uint8_t direction) {
     return false;
   }
   Pins[static_cast<size_t>(pin)].Direction = direction;
+  ++PinLayout;
   return true;
 }
 
@@ -172,6 +173,7 @@ bool TAcomponentBase::Connect(int32_t pin, TAcomponentBase* other, int32_t other
     return false;
   }
   TApinType& p = Pins[static_cast<size_t>(pin)];
+  ++PinLayout;
   p.Value = lsUNKNOWN;
   p.Scheduled = lsUNKNOWN;
   p.LinkedId = otherId;
@@ -210,8 +212,10 @@ TAeventManager* TAcomponentBase::CurrentManagerOrThrow() {
   return mgr;
 }
 
-void TAcomponentBase::NotifyStartSwitching() { Owner->FireStartSwitching(Id); }
-
-void TAcomponentBase::NotifyEndSwitching() { Owner->FireEndSwitching(Id); }
+void TAcomponentBase::AttachTo(TheCircuit* owner, TAeventManager* manager) {
+  Owner = owner;
+  Events = owner;
+  Manager = manager;
+}
 
 }  // namespace zelk

@@ -4,17 +4,34 @@
 // and the pin operations every device model shares.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "EventManager.h"
+#include "InlineVector.h"
 #include "KernelLists.h"
 #include "KernelTypes.h"
 
 namespace zelk {
 
 class TheCircuit;
+
+// The events a kernel circuit publishes (each unassigned event is not
+// raised); its components raise them through their owner.
+struct TKernelEvents {
+  using AOutPortNotify = std::function<void(TheCircuit& sender, int32_t id, int32_t pin, AlogicState newValue)>;
+  using AWarningNotify = std::function<void(TheCircuit& sender, TRunningError msg, int32_t senderId)>;
+  using TNotifyEvent = std::function<void(TheCircuit& sender)>;
+  using ASwitchingNotify = std::function<void(TheCircuit& sender, int32_t senderId)>;
+
+  AOutPortNotify OnOutPortChange;    // a value reached an output port
+  AWarningNotify OnWarning;          // a device raised a running warning
+  TNotifyEvent OnStableState;        // a step left the event queue empty
+  ASwitchingNotify OnStartSwitching;  // a component's pending-change count left 0
+  ASwitchingNotify OnEndSwitching;    // ... and returned to 0
+};
 
 class AbstractComponent : public ConfrontableObject {
  public:
@@ -36,6 +53,9 @@ constexpr int32_t ecNone = 0, ecBadPin = -1, ecNoPartner = -6, ecNodeToNode = -7
                   ecShiftWidth = 7;
 
 enum TPendingCount : bool { pcDown = false, pcUp = true };
+
+// Classes the event manager calls without a virtual dispatch (they are final).
+enum TFastKind : uint8_t { fkOther = 0, fkGate = 1, fkNode = 2 };
 
 class TAcomponentBase : public AbstractComponent {
  public:
@@ -70,10 +90,7 @@ class TAcomponentBase : public AbstractComponent {
   int32_t GetPendingChanges() const { return PendingChanges; }
   TheCircuit* GetOwner() const { return Owner; }
   // Joins the component to its circuit and the circuit's event manager.
-  void AttachTo(TheCircuit* owner, TAeventManager* manager) {
-    Owner = owner;
-    Manager = manager;
-  }
+  void AttachTo(TheCircuit* owner, TAeventManager* manager);
   // Read-only view of a pin record (0..N).
   const TApinType& PinRecord(int32_t pin) const;
 
@@ -119,9 +136,9 @@ class TAcomponentBase : public AbstractComponent {
 
   void CountPending(TPendingCount direction) {
     if (direction == pcUp) {
-      if (PendingChanges++ == 0 && Owner != nullptr) NotifyStartSwitching();
+      if (PendingChanges++ == 0 && Events != nullptr && Events->OnStartSwitching) Events->OnStartSwitching(*Owner, Id);
     } else if (PendingChanges > 0) {
-      if (--PendingChanges == 0 && Owner != nullptr) NotifyEndSwitching();
+      if (--PendingChanges == 0 && Events != nullptr && Events->OnEndSwitching) Events->OnEndSwitching(*Owner, Id);
     }
   }
   void RaiseWarning(TRunningError warning);
@@ -178,7 +195,7 @@ class TAcomponentBase : public AbstractComponent {
     for (size_t i = InFlight.size(); i-- > 0;) {
       if (InFlight[i].Pin == pin && InFlight[i].Time == now) {
         const bool live = !InFlight[i].Overtaken;
-        InFlight.erase(InFlight.begin() + static_cast<std::ptrdiff_t>(i));
+        InFlight.erase_at(i);
         return live;
       }
     }
@@ -187,13 +204,10 @@ class TAcomponentBase : public AbstractComponent {
   // Label written in front of the trace ("" for none).
   virtual std::string TraceLabel(bool compact) const;
 
-  int32_t Id;
-  int32_t ErrorCode = 0;
-  int32_t PendingChanges = 0;
-  int32_t PinCount;
-  std::vector<TApinType> Pins;
-  AlogicState UnknownValue = lsUNKNOWN;
-  TheCircuit* Owner = nullptr;
+  // Fields the kernel reads at every event come first, so that a small
+  // component keeps them, its pins and its scheduled changes close together.
+  uint8_t FastKind = fkOther;
+  AlogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
 
  private:
   friend class TAeventManager;
@@ -204,13 +218,24 @@ class TAcomponentBase : public AbstractComponent {
   };
   [[noreturn]] void ThrowPinRange(int32_t pin) const;
   static TAeventManager* CurrentManagerOrThrow();
-  void NotifyStartSwitching();
-  void NotifyEndSwitching();
 
+  bool EvalQueued = false;                // waiting in one of the manager's evaluation lists
+  int8_t WiredNode = -1;                  // Category() == 3, learnt on first use
   TAeventManager* Manager = nullptr;
-  std::vector<TInFlight> InFlight;  // scheduled output changes, oldest first
-  bool EvalQueued = false;          // waiting in one of the manager's evaluation lists
-  int8_t WiredNode = -1;            // Category() == 3, learnt on first use
+  TKernelEvents* Events = nullptr;        // the owner's events
+  TAcomponentBase* NextQueued = nullptr;  // next in the manager's evaluation list
+
+ protected:
+  int32_t PendingChanges = 0;             // output changes scheduled and not yet delivered
+  int32_t PinCount;
+  int32_t Id;
+  int32_t ErrorCode = 0;                  // last problem noted; diagnostic only
+  uint32_t PinLayout = 0;                 // rises whenever a pin direction or link changes
+  TheCircuit* Owner = nullptr;
+  TInlineVector<TApinType, 3> Pins;       // pins 0..N; pin 0 is never used
+
+ private:
+  TInlineVector<TInFlight, 2> InFlight;   // scheduled output changes, oldest first
 };
 
 }  // namespace zelk

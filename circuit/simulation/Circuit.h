@@ -46,13 +46,8 @@ class TAoutPort : public TAcomponentBase {
   std::string TraceLabel(bool compact) const override;
 };
 
-class TheCircuit {
+class TheCircuit : public TKernelEvents {
  public:
-  using AOutPortNotify = std::function<void(TheCircuit& sender, int32_t id, int32_t pin, AlogicState newValue)>;
-  using AWarningNotify = std::function<void(TheCircuit& sender, TRunningError msg, int32_t senderId)>;
-  using TNotifyEvent = std::function<void(TheCircuit& sender)>;
-  using ASwitchingNotify = std::function<void(TheCircuit& sender, int32_t senderId)>;
-
   struct TPortEntry {
     int32_t Pin = 0;
     int32_t Id = 0;
@@ -122,12 +117,6 @@ class TheCircuit {
   void FireEndSwitching(int32_t senderId) {
     if (OnEndSwitching) OnEndSwitching(*this, senderId);
   }
-
-  AOutPortNotify OnOutPortChange;
-  AWarningNotify OnWarning;
-  TNotifyEvent OnStableState;
-  ASwitchingNotify OnStartSwitching;
-  ASwitchingNotify OnEndSwitching;
 
  private:
   int32_t NextId() const { return IdCounter + 1; }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "BaseComp.h"
+#include "Gates.h"
 
 namespace zelk {
 
@@ -78,87 +79,168 @@ TAeventManager::~TAeventManager() {
 void TAeventManager::ResetTimes() { Now = 0; }
 
 void TAeventManager::Clear() {
-  Heap.clear();
   NowStack.clear();
+  for (uint32_t b : TimeHeap) {
+    Buckets[b].Seq = 0;
+    Buckets[b].Events.clear();
+    FreeBuckets.push_back(b);
+  }
+  TimeHeap.clear();
+  Cache.fill(TCacheSlot{});
+  HeapTopTime = NoEventTime;
   DropEvaluations();
   ResetTimes();
 }
+
+size_t TAeventManager::QueueSize() const {
+  size_t n = NowStack.size();
+  for (uint32_t b : TimeHeap) n += Buckets[b].Events.size();
+  return n;
+}
+
+void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) { Buckets[BucketFor(time)].Events.push_back(rec); }
 
 bool TAeventManager::PostEvent(std::unique_ptr<TAeventType> event) {
   if (event) Post(event->GetTime(), event->GetTarget(), event->GetKind(), event->GetPin(), event->GetValue());
   return true;
 }
 
-TAeventManager::TEventRec TAeventManager::HeapPop() {
-  const TEventRec top = Heap.front();
-  const TEventRec last = Heap.back();
-  Heap.pop_back();
-  const size_t n = Heap.size();
-  if (n > 0) {
-    size_t i = 0;
-    for (;;) {
-      size_t child = 2 * i + 1;
-      if (child >= n) break;
-      if (child + 1 < n && Later(Heap[child], Heap[child + 1])) ++child;
-      if (!Later(last, Heap[child])) break;
-      Heap[i] = Heap[child];
-      i = child;
-    }
-    Heap[i] = last;
+uint32_t TAeventManager::NewBucket(TKernelTime time) {
+  uint32_t b;
+  if (FreeBuckets.empty()) {
+    b = static_cast<uint32_t>(Buckets.size());
+    Buckets.emplace_back();
+  } else {
+    b = FreeBuckets.back();
+    FreeBuckets.pop_back();
   }
-  return top;
+  Buckets[b].Time = time;
+  Buckets[b].Seq = ++BucketSeq;
+  // Sift the new bucket up.
+  size_t i = TimeHeap.size();
+  TimeHeap.push_back(b);
+  while (i > 0) {
+    const size_t parent = (i - 1) / 2;
+    if (!Later(TimeHeap[parent], b)) break;
+    TimeHeap[i] = TimeHeap[parent];
+    i = parent;
+  }
+  TimeHeap[i] = b;
+  HeapTopTime = Buckets[TimeHeap.front()].Time;
+  return b;
 }
 
-TAeventManager::TEventRec TAeventManager::PopRec() {
-  if (NowStack.empty()) return HeapPop();
-  if (Heap.empty() || Later(Heap.front(), NowStack.back())) {
-    const TEventRec rec = NowStack.back();
-    NowStack.pop_back();
-    return rec;
+// The top bucket ran empty: free it and restore the heap.
+void TAeventManager::PopTopBucket() {
+  const uint32_t top = TimeHeap.front();
+  Buckets[top].Seq = 0;
+  FreeBuckets.push_back(top);
+  const uint32_t last = TimeHeap.back();
+  TimeHeap.pop_back();
+  const size_t n = TimeHeap.size();
+  if (n == 0) {
+    HeapTopTime = NoEventTime;
+    return;
   }
-  return HeapPop();
+  size_t i = 0;
+  for (;;) {
+    size_t child = 2 * i + 1;
+    if (child >= n) break;
+    if (child + 1 < n && Later(TimeHeap[child], TimeHeap[child + 1])) ++child;
+    if (!Later(last, TimeHeap[child])) break;
+    TimeHeap[i] = TimeHeap[child];
+    i = child;
+  }
+  TimeHeap[i] = last;
+  HeapTopTime = Buckets[TimeHeap.front()].Time;
+}
+
+inline void TAeventManager::PopFirst(TEventRec& rec, TKernelTime& time) {
+  if (!NowStack.empty() && HeapTopTime >= StackTime) {
+    rec = NowStack.back();
+    NowStack.pop_back();
+    time = StackTime;
+    return;
+  }
+  TBucket& bucket = Buckets[TimeHeap.front()];
+  rec = bucket.Events.back();
+  bucket.Events.pop_back();
+  time = bucket.Time;
+  if (bucket.Events.empty()) PopTopBucket();
+}
+
+inline bool TAeventManager::PopDue(TEventRec& rec) {
+  if (!NowStack.empty() && HeapTopTime >= StackTime) {
+    if (StackTime != Now) return false;
+    rec = NowStack.back();
+    NowStack.pop_back();
+    return true;
+  }
+  if (HeapTopTime != Now || TimeHeap.empty()) return false;
+  TBucket& bucket = Buckets[TimeHeap.front()];
+  rec = bucket.Events.back();
+  bucket.Events.pop_back();
+  if (bucket.Events.empty()) PopTopBucket();
+  return true;
 }
 
 std::unique_ptr<TAeventType> TAeventManager::PopEvent() {
   if (IsQueueEmpty()) return nullptr;
-  const TEventRec rec = PopRec();
-  return std::make_unique<TAeventType>(rec.Kind, rec.Value, rec.Pin, rec.Target, rec.Time);
+  TEventRec rec;
+  TKernelTime time;
+  PopFirst(rec, time);
+  return std::make_unique<TAeventType>(rec.Kind, rec.Value, rec.Pin, rec.Target, time);
+}
+
+// Gates and nodes, the bulk of every network, are called without a virtual dispatch.
+inline bool TAeventManager::Dispatch(TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value) {
+  switch (target->FastKind) {
+    case fkGate:
+      return static_cast<TAlogicGate*>(target)->TAlogicGate::HandleMessage(kind, pin, value);
+    case fkNode:
+      return static_cast<TAnode*>(target)->TAnode::HandleMessage(kind, pin, value);
+    default:
+      return target->HandleMessage(kind, pin, value);
+  }
 }
 
 inline void TAeventManager::Deliver(const TEventRec& rec) {
   TAcomponentBase* target = rec.Target;
   if (target == nullptr || rec.Pin == 0) return;
-  if (target->HandleMessage(rec.Kind, rec.Pin, rec.Value) && !target->EvalQueued) {
+  if (Dispatch(target, rec.Kind, rec.Pin, rec.Value) && !target->EvalQueued) {
     target->EvalQueued = true;
-    (target->IsWiredNode() ? Nodes : Devices).push_back(target);
+    TAcomponentBase*& head = target->IsWiredNode() ? Nodes : Devices;
+    target->NextQueued = head;
+    head = target;
   }
 }
 
 void TAeventManager::DropEvaluations() {
-  for (TAcomponentBase* c : Nodes) c->EvalQueued = false;
-  for (TAcomponentBase* c : Devices) c->EvalQueued = false;
-  Nodes.clear();
-  Devices.clear();
+  for (TAcomponentBase* head : {Nodes, Devices})
+    for (TAcomponentBase* c = head; c != nullptr; c = c->NextQueued) c->EvalQueued = false;
+  Nodes = nullptr;
+  Devices = nullptr;
 }
 
 bool TAeventManager::Step() {
   if (IsQueueEmpty()) return true;
   Now = NextEventTime();
   try {
+    TEventRec rec;
     for (;;) {
-      while (!IsQueueEmpty() && NextEventTime() == Now) Deliver(PopRec());
-      while (!Nodes.empty()) {
-        TAcomponentBase* node = Nodes.back();
-        Nodes.pop_back();
+      while (PopDue(rec)) Deliver(rec);
+      while (Nodes != nullptr) {
+        TAcomponentBase* node = Nodes;
+        Nodes = node->NextQueued;
         node->EvalQueued = false;
-        node->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+        Dispatch(node, mkEvaluate, 0, lsUNKNOWN);
       }
       if (NextEventTime() == Now) continue;
-      while (!Devices.empty()) {
-        TAcomponentBase* device = Devices.back();
-        Devices.pop_back();
+      while (Devices != nullptr) {
+        TAcomponentBase* device = Devices;
+        Devices = device->NextQueued;
         device->EvalQueued = false;
-        device->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+        Dispatch(device, mkEvaluate, 0, lsUNKNOWN);
       }
       if (NextEventTime() == Now) continue;
       break;

@@ -4,12 +4,12 @@
 // then lets the activated wired nodes settle, then evaluates the activated
 // devices, and repeats while anything more falls due at that time.
 //
-// The queue is a binary heap ordered by time ascending and, at equal times,
-// by posting order descending; events posted for the current time go on a
-// stack beside it (the common case while a net settles).  Events are plain
-// records held by value, so a step allocates nothing once the containers have
-// grown.
+// Pending events are kept per time: a binary heap of the pending times, each
+// with its events in posting order, and a stack for the events posted for
+// the current time while a net settles.  Events are plain records held by
+// value, so a step allocates nothing once the containers have grown.
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -66,17 +66,23 @@ class TAeventManager {
   // manager owns it from now on.  Always true.
   bool PostEvent(std::unique_ptr<TAeventType> event);
   // The same without an event object: what components use.
-  void Post(TKernelTime time, TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value);
+  void Post(TKernelTime time, TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value) {
+    if (NowStack.empty() ? time == Now : time == StackTime) {
+      StackTime = time;
+      NowStack.push_back(TEventRec{target, pin, kind, value});
+    } else {
+      PostLater(time, TEventRec{target, pin, kind, value});
+    }
+  }
 
   TKernelTime NextEventTime() const {
-    if (NowStack.empty()) return Heap.empty() ? NoEventTime : Heap.front().Time;
-    if (Heap.empty()) return StackTime;
-    return Heap.front().Time < StackTime ? Heap.front().Time : StackTime;
+    if (NowStack.empty() || HeapTopTime < StackTime) return HeapTopTime;
+    return StackTime;
   }
   // Removes the first queued event and hands it over; nullptr when empty.
   std::unique_ptr<TAeventType> PopEvent();
-  bool IsQueueEmpty() const { return Heap.empty() && NowStack.empty(); }
-  size_t QueueSize() const { return Heap.size() + NowStack.size(); }
+  bool IsQueueEmpty() const { return NowStack.empty() && TimeHeap.empty(); }
+  size_t QueueSize() const;
   TKernelTime GetNow() const { return Now; }
 
   // One time step; always true.  Not re-entrant: components must not call it.
@@ -91,53 +97,69 @@ class TAeventManager {
 
  private:
   struct TEventRec {
-    TKernelTime Time;
-    uint64_t Seq;
     TAcomponentBase* Target;
     int32_t Pin;
     uint8_t Kind;
     AlogicState Value;
   };
-  // Heap order: the record that must come out first is the "largest".
-  static bool Later(const TEventRec& a, const TEventRec& b) {
-    return a.Time > b.Time || (a.Time == b.Time && a.Seq < b.Seq);
+  // The events of one time in posting order: the newest comes out first.
+  struct TBucket {
+    TKernelTime Time = 0;
+    uint64_t Seq = 0;  // 0 while the bucket is free
+    std::vector<TEventRec> Events;
+  };
+  struct TCacheSlot {
+    TKernelTime Time = 0;
+    uint64_t Seq = 0;
+    uint32_t Bucket = 0;
+  };
+  static constexpr size_t kCacheSlots = 64;
+
+  void PostLater(TKernelTime time, const TEventRec& rec);
+  // Heap order: the bucket that must come out first is the "largest".
+  bool Later(uint32_t a, uint32_t b) const {
+    const TBucket& x = Buckets[a];
+    const TBucket& y = Buckets[b];
+    return x.Time > y.Time || (x.Time == y.Time && x.Seq < y.Seq);
   }
-  void HeapPush(const TEventRec& rec);
-  TEventRec HeapPop();
-  TEventRec PopRec();
+  // The newest bucket of Time, made when the cache does not know it.
+  uint32_t BucketFor(TKernelTime time) {
+    TCacheSlot& slot = Cache[(static_cast<uint64_t>(time) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (slot.Time == time && slot.Seq != 0 && Buckets[slot.Bucket].Seq == slot.Seq) return slot.Bucket;
+    const uint32_t b = NewBucket(time);
+    slot = TCacheSlot{time, Buckets[b].Seq, b};
+    return b;
+  }
+  uint32_t NewBucket(TKernelTime time);
+  void PopTopBucket();
+  // The first queued event; the caller knows the queue is not empty.
+  void PopFirst(TEventRec& rec, TKernelTime& time);
+  // The first queued event when it is due at Now.
+  bool PopDue(TEventRec& rec);
+  static bool Dispatch(TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value);
   void Deliver(const TEventRec& rec);
   void DropEvaluations();
 
-  std::vector<TEventRec> Heap;
+  // Events posted for the time of the stack while it holds events, or for
+  // Now while it is empty, go on the stack; all others into the bucket of
+  // their time.  Buckets of one time come out newest first, so every bucket
+  // event due at StackTime is older than every stack event, and the stack
+  // comes first unless a bucket holds an earlier time.  A time can have
+  // several buckets (when the cache forgot the newest), never a post into an
+  // older one.
   std::vector<TEventRec> NowStack;  // all at StackTime, newest on top
   TKernelTime StackTime = 0;
-  uint64_t SeqCounter = 0;
-  std::vector<TAcomponentBase*> Devices;  // popped from the back: last added first
-  std::vector<TAcomponentBase*> Nodes;
+  std::vector<TBucket> Buckets;
+  std::vector<uint32_t> FreeBuckets;
+  std::vector<uint32_t> TimeHeap;  // buckets holding events, first out on top
+  std::array<TCacheSlot, kCacheSlots> Cache{};
+  uint64_t BucketSeq = 0;
+  TKernelTime HeapTopTime = NoEventTime;  // time of the top bucket, NoEventTime without one
+  // Components waiting for evaluation at Now, chained through the
+  // components themselves: the last one added comes out first.
+  TAcomponentBase* Devices = nullptr;
+  TAcomponentBase* Nodes = nullptr;
   TKernelTime Now = 0;
 };
-
-inline void TAeventManager::Post(TKernelTime time, TAcomponentBase* target, uint8_t kind, int32_t pin,
-                                 AlogicState value) {
-  const TEventRec rec{time, ++SeqCounter, target, pin, kind, value};
-  if (NowStack.empty() ? time == Now : time == StackTime) {
-    StackTime = time;
-    NowStack.push_back(rec);
-  } else {
-    HeapPush(rec);
-  }
-}
-
-inline void TAeventManager::HeapPush(const TEventRec& rec) {
-  size_t i = Heap.size();
-  Heap.push_back(rec);
-  while (i > 0) {
-    const size_t parent = (i - 1) / 2;
-    if (!Later(Heap[parent], rec)) break;
-    Heap[i] = Heap[parent];
-    i = parent;
-  }
-  Heap[i] = rec;
-}
 
 }  // namespace zelk

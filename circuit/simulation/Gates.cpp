@@ -43,6 +43,7 @@ TAlogicGate::TAlogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime r
       Kind(kind),
       RiseDelay(riseDelay == 0 ? kDefaultDelay : riseDelay),
       FallDelay(fallDelay == 0 ? kDefaultDelay : fallDelay) {
+  FastKind = fkGate;
   Pins[1].Direction = pdOutput;
   TAlogicGate::Reset();
 }
@@ -124,22 +125,6 @@ void TAlogicGate::Evaluate() {
   PostOutput(OutputPin, Result, t);
   if (t > LastTime) LastTime = t;
   CountPending(pcUp);
-}
-
-bool TAlogicGate::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged:
-      StoreInput(pin, value);
-      return true;
-    case mkChangeOutput:
-      DeliverOutputChange(pin, value);
-      return false;
-    case mkEvaluate:
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
-  }
 }
 
 // ---------------------------------------------------------------- multiplexer
@@ -239,7 +224,7 @@ bool TAmultiplexer::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) 
 
 // ---------------------------------------------------------------- node
 
-TAnode::TAnode(int32_t id, int32_t pinCount) : TAcomponentBase(id, pinCount) {}
+TAnode::TAnode(int32_t id, int32_t pinCount) : TAcomponentBase(id, pinCount) { FastKind = fkNode; }
 
 bool TAnode::Reset() {
   TAcomponentBase::Reset();
@@ -251,20 +236,31 @@ std::string TAnode::InstanceName() const { return "Nodo_" + std::to_string(PinCo
 
 std::string TAnode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
 
+namespace {
+// Resolution states by driver value; a stray lsERROR counts as UNKNOWN.
+constexpr uint8_t kResolve[10][5] = {
+    {4, 6, 0, 7, 7}, {6, 5, 1, 8, 8}, {0, 1, 2, 3, 3}, {7, 8, 3, 9, 9}, {4, 6, 4, 7, 7},
+    {6, 5, 5, 8, 8}, {6, 6, 6, 6, 6}, {7, 6, 7, 7, 7}, {6, 8, 8, 8, 8}, {7, 8, 9, 9, 9},
+};
+}  // namespace
+
 uint8_t TAnode::Resolve(uint8_t state, AlogicState driver) {
-  static constexpr uint8_t table[10][4] = {
-      {4, 6, 0, 7}, {6, 5, 1, 8}, {0, 1, 2, 3}, {7, 8, 3, 9}, {4, 6, 4, 7},
-      {6, 5, 5, 8}, {6, 6, 6, 6}, {7, 6, 7, 7}, {6, 8, 8, 8}, {7, 8, 9, 9},
-  };
-  return table[state][driver > lsUNKNOWN ? lsUNKNOWN : driver];
+  return kResolve[state][driver > lsERROR ? lsUNKNOWN : driver];
+}
+
+void TAnode::SortPins() {
+  DriverPins.clear();
+  OutputPins.clear();
+  for (int32_t i = 1; i <= PinCount; ++i)
+    (Pins[static_cast<size_t>(i)].Direction == pdInput ? DriverPins : OutputPins).push_back(i);
+  SortedLayout = PinLayout;
 }
 
 void TAnode::Evaluate() {
+  if (SortedLayout != PinLayout) SortPins();
   uint8_t s = 2;
-  for (int32_t i = 1; i <= PinCount; ++i) {
-    const TApinType& p = Pins[static_cast<size_t>(i)];
-    if (p.Direction == pdInput) s = Resolve(s, p.Value);
-  }
+  TApinType* pins = Pins.data();
+  for (int32_t i : DriverPins) s = kResolve[s][pins[i].Value > lsERROR ? lsUNKNOWN : pins[i].Value];
   if (s == State) return;
   switch (s) {
     case 4:
@@ -289,24 +285,18 @@ void TAnode::Evaluate() {
       State = s;
       break;
   }
+  // Every node output takes the net value at once (SetOutputCounted on each).
   const AlogicState value = static_cast<AlogicState>(State);
-  for (int32_t i = 1; i <= PinCount; ++i)
-    if (Pins[static_cast<size_t>(i)].Direction != pdInput) SetOutputCounted(i, value);
-}
-
-bool TAnode::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged:
-      StoreInput(pin, value);
-      return true;
-    case mkChangeOutput:
-      SetOutputCounted(pin, value);
-      return false;
-    case mkEvaluate:
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
+  TAeventManager* mgr = Mgr();
+  const TKernelTime now = mgr->GetNow();
+  for (int32_t i : OutputPins) {
+    TApinType& p = pins[i];
+    if (p.LastChange != now) {
+      p.Value = value;
+      p.LastChange = now;
+      mgr->Post(now, p.LinkedComponent, mkInputChanged, p.LinkedPin, value);
+    }
+    CountPending(pcDown);
   }
 }
 

@@ -20,14 +20,28 @@ constexpr int32_t dtFall = 0, dtRise = 1, dtNotQRise = 2, dtNotQFall = 3, dtSetu
 constexpr TKernelTime kDefaultDelay = 10;
 
 // Pin 1 is the output, pins 2..inputs+1 the inputs.
-class TAlogicGate : public TAcomponentBase {
+class TAlogicGate final : public TAcomponentBase {
  public:
   // A delay of 0 becomes 10 ps.
   TAlogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay);
 
   bool Reset() override;
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override {
+    switch (kind) {
+      case mkInputChanged:
+        StoreInput(pin, value);
+        return true;
+      case mkChangeOutput:
+        DeliverOutputChange(pin, value);
+        return false;
+      case mkEvaluate:
+        Evaluate();
+        return false;
+      default:
+        return TAcomponentBase::HandleMessage(kind, pin, value);
+    }
+  }
   std::string ClassName() const override { return "AlogicGate"; }
   uint8_t Category() const override { return kcGate; }
   std::string InstanceName() const override;
@@ -100,13 +114,27 @@ class TAmultiplexer : public TAcomponentBase {
 
 // Wired node: one pin per device pin of its net.  Pins with direction 0 are
 // drivers, pins with direction 1 feed device inputs.
-class TAnode : public TAcomponentBase {
+class TAnode final : public TAcomponentBase {
  public:
   TAnode(int32_t id, int32_t pinCount);
 
   bool Reset() override;
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override {
+    switch (kind) {
+      case mkInputChanged:
+        StoreInput(pin, value);
+        return true;
+      case mkChangeOutput:
+        SetOutputCounted(pin, value);
+        return false;
+      case mkEvaluate:
+        Evaluate();
+        return false;
+      default:
+        return TAcomponentBase::HandleMessage(kind, pin, value);
+    }
+  }
   std::string ClassName() const override { return "ANode"; }
   uint8_t Category() const override { return kcNode; }
   std::string InstanceName() const override;
@@ -121,8 +149,12 @@ class TAnode : public TAcomponentBase {
 
  private:
   void Evaluate();
+  void SortPins();
 
   uint8_t State = 3;
+  // Driver pins and output pins, sorted out again when the layout changed.
+  std::vector<int32_t> DriverPins, OutputPins;
+  uint32_t SortedLayout = ~0u;
 };
 
 }  // namespace zelk

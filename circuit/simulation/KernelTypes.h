@@ -88,19 +88,25 @@ inline AlogicState BufferValue(AlogicState v) {
 inline bool IsUndefined(AlogicState v) { return v == lsHIZ || v == lsUNKNOWN; }
 
 // Pin directions.
+// (In a namespace of their own: the catalogue's pin directions share the
+// names, and the simulator sees both.)
+namespace kernel_pins {
 constexpr uint8_t pdInput = 0;
 constexpr uint8_t pdOutput = 1;
 constexpr uint8_t pdUnused = 4;  // pin 0, which nothing uses
+}  // namespace kernel_pins
+using namespace kernel_pins;
 
-// One pin of a kernel component, wired to exactly one pin of another component.
+// One pin of a kernel component, wired to exactly one pin of another
+// component.  (Laid out in 32 bytes; the kernel reads it at every event.)
 struct TApinType {
-  int32_t Number = 0;
-  uint8_t Direction = pdInput;
+  TKernelTime LastChange = NeverTime;            // kernel time of the last change of Value
+  TAcomponentBase* LinkedComponent = nullptr;    // the component this pin is wired to
+  int32_t Number = 0;                            // pin number within its component
+  int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
+  int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
+  uint8_t Direction = kernel_pins::pdInput;      // 0 input, 1 output (4 on pin 0)
   AlogicState Value = lsHIZ;
-  TKernelTime LastChange = NeverTime;
-  TAcomponentBase* LinkedComponent = nullptr;
-  int32_t LinkedId = 0;
-  int32_t LinkedPin = 0;
   // The value last scheduled for this pin as an output change: what the pin
   // will show once every change in flight has arrived.
   AlogicState Scheduled = lsHIZ;
@@ -108,7 +114,7 @@ struct TApinType {
   // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
   void Reset() {
     LastChange = NeverTime;
-    Value = (LinkedId != 0 || Direction == pdOutput) ? lsUNKNOWN : lsHIZ;
+    Value = (LinkedId != 0 || Direction == kernel_pins::pdOutput) ? lsUNKNOWN : lsHIZ;
     Scheduled = Value;
   }
 };
