@@ -439,6 +439,35 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
   }
 }
 
+void TSignalList::AppendIntegerItem(int64_t time, int32_t value) {
+  if (entryType_ == etClusters) return;
+  try {
+    auto item = std::make_unique<TIntegerItem>(TIntegerItem{time, static_cast<int32_t>(Count() & 1), value});
+    Add(item.get());
+    item.release();
+    NoteEntryType(etIntegers);
+    listKind_ = lkInteger;
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.AppendIntegerItem");
+  }
+}
+
+void TSignalList::TruncateAfter(int64_t keep) {
+  keep = std::max<int64_t>(keep, 0);
+  if (keep == 0) {
+    FreeEntries();
+    return;
+  }
+  for (int64_t i = Count() - 1; i >= keep; --i) {
+    void* entry = At(i);
+    Delete(i);
+    if (entryType_ == etClusters) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
+    else delete static_cast<TIntegerItem*>(entry);
+  }
+  scanEntry_ = nullptr;
+  scanIndex_ = -2;
+}
+
 void TSignalList::UpdateStateMachineRecording(uint64_t mask, int32_t inputCount) {
   auto bit = [&](int n) { return n >= 0 && n < 64 && ((mask >> n) & 1) != 0; };
   const int32_t t = trackNumber_;

@@ -312,6 +312,11 @@ class TSignalList : public TLargeList {
   void AddWaveItem(const TTransitionItem& item, const TPenPoints& pen, int64_t delay);
   void AddRecordedEdge(uint8_t code, int64_t time);
   void AddIntegerItem(int32_t value, int64_t time);
+  // Appends (time, parity of its index, value) whatever the last value was
+  // (the rebuild of an integer track from its bit tracks).
+  void AppendIntegerItem(int64_t time, int32_t value);
+  // Frees every entry from index Keep on.
+  void TruncateAfter(int64_t keep);
   // Recording switches from the observed mask of a state machine (with its
   // number of inputs) or of a micro computer.
   void UpdateStateMachineRecording(uint64_t mask, int32_t inputCount);
@@ -443,6 +448,320 @@ class TSignalList : public TLargeList {
   // replaced by a copy first).
   TTransitionCluster* DetachableCluster(int64_t index);
   void FreeArena();
+};
+
+// ---------------------------------------------------------------------------
+// Track group of one observed component
+
+// Observed mask of one component as the diagram keeps it with its track
+// widget (the store takes each group's mask from the first record naming
+// its component).
+struct TTrackMaskRecord {
+  int32_t ComponentIndex = -1;
+  uint64_t Mask = 0;
+};
+
+// First-item modes.
+constexpr int kInitNew = 0, kInitRefresh = 1, kInitAfterClear = 2;
+
+class TItemManager {
+ public:
+  // The tracks of the component of entry EntryIndex of List, by its kind.
+  TItemManager(TObservedList* list, uint32_t maskLow, uint32_t maskHigh, int32_t entryIndex,
+               int pageShift = kLargeListPageShift);
+  ~TItemManager();
+  TItemManager(const TItemManager&) = delete;
+  TItemManager& operator=(const TItemManager&) = delete;
+
+  // Frees the input items, the recorded items and every track.
+  void FreeTracks();
+  int TrackCount() const { return static_cast<int>(tracks_.size()); }
+  TSignalList* Track(int n) const;
+  TObservedSignal* ObservedEntry() const;
+  TDigitComp* Component() const;
+  uint8_t Kind() const { return kind_; }
+  int32_t EntryIndex() const { return entryIndex_; }
+  uint64_t ObservedMask() const { return observedMask_; }
+  // Inputs of a state-machine block (its tracks 3 .. 2 + inputs).
+  int32_t StateMachineInputs() const { return fsmInputs_; }
+  int32_t StateMachineOutputs() const { return fsmOutputs_; }
+
+  void InitTracks(int mode);
+  // Rebuilds integer track First from bit tracks First + 1 .. First + Count.
+  void UpdateIntegerTrack(int first, int count);
+  void ClearResults();
+  void FreeInputItems();
+  void RewindTracks();
+  void SetMSFObservedMask(TTrackMaskHolder* trackRecord, uint64_t mask);
+  void SetMicroObservedMask(TTrackMaskHolder* trackRecord, uint64_t mask);
+  int64_t LastTime() const;
+  bool IsEmpty() const;
+  // The earliest (edge time - 1 ps) after From of an edge on bit tracks
+  // First..Last; -1 when none.
+  int64_t NextBitChangeTime(int first, int last, int64_t from) const;
+  // Bit tracks of a dip switch (4 or 8), 0 for other kinds.
+  int DipBits() const;
+  bool IsInputTrack(int track) const;
+
+  // Edits with undo and redo.
+  bool ChangeInitialBinaryTransition(TInitialValueRecord& record);
+  void UndoChangeInitialBinaryTransition(TInitialValueRecord& record);
+  void RedoChangeInitialBinaryTransition(TInitialValueRecord& record);
+  bool ChangeInitialArray4Transition(TArrayInitialValueRecord& record);
+  void UndoChangeInitialArray4Transition(TArrayInitialValueRecord& record);
+  void RedoChangeInitialArray4Transition(TArrayInitialValueRecord& record);
+  bool ChangeInitialArray8Transition(TArrayInitialValueRecord& record);
+  void UndoChangeInitialArray8Transition(TArrayInitialValueRecord& record);
+  void RedoChangeInitialArray8Transition(TArrayInitialValueRecord& record);
+  bool ChangeClockGeneratorParams(TClockParamsRecord& record);
+  void UndoChangeClockGeneratorParams(TClockParamsRecord& record);
+  void RedoChangeClockGeneratorParams(TClockParamsRecord& record);
+  bool ChangeMSFObservedTracks(TObservedTracksRecord& record);
+  void UndoChangeMSFObservedTracks(TObservedTracksRecord& record);
+  void RedoChangeMSFObservedTracks(TObservedTracksRecord& record);
+  bool ChangeMicroObservedTracks(TObservedTracksRecord& record);
+  void UndoChangeMicroObservedTracks(TObservedTracksRecord& record);
+  void RedoChangeMicroObservedTracks(TObservedTracksRecord& record);
+  bool DeleteInputTransition(TDeleteRecord& record);
+  void UndoDeleteInputTransition(TDeleteRecord& record);
+  void RedoDeleteInputTransition(TDeleteRecord& record);
+  bool InsertInputTransition(TInsertRecord& record, uint8_t code, int64_t afterIndex);
+  void UndoInsertInputTransition(TInsertRecord& record);
+  void RedoInsertInputTransition(TInsertRecord& record);
+  bool MoveInputTransition(TMoveRecord& record, int64_t newTime, int64_t edgeIndex);
+  void UndoMoveInputTransition(TMoveRecord& record);
+  void RedoMoveInputTransition(TMoveRecord& record);
+
+  // Stored input sequences (kinds 102..108).
+  void StorePackedTransitions(const std::string& name);
+  // Time of the last loaded edge; 0 when the component has no complete set
+  // of vectors of that name (it is then left unchanged).
+  int64_t LoadPackedTransitions(const std::string& name);
+  void DeletePackedTransitions(const std::string& name);
+  // Bit indexes of the stored vectors: 0 for kinds 102..104, 1..n for dip
+  // switches; empty for other kinds.
+  std::vector<int32_t> SequenceBits() const;
+
+ private:
+  void AddSignalList(const std::string& name);
+  void AddNumberedSignalLists(int first, int last, const std::string* name, const std::string& prefix);
+  TSignalList* BitTrack(int32_t bit) const;
+  bool ChangeInitialArray(TArrayInitialValueRecord& record, int bits);
+  void RestoreInitialArray(TArrayInitialValueRecord& record, int bits);
+  void ReapplyInitialArray(TArrayInitialValueRecord& record, int bits);
+  void RebuildAfterEdgeEdit(int32_t track);
+  TSignalList* EditTrack(int32_t track) const;
+
+  uint8_t kind_ = 0;
+  TObservedList* list_ = nullptr;
+  int32_t entryIndex_ = -1;
+  uint64_t observedMask_ = 0;
+  int32_t fsmInputs_ = 0;
+  int32_t fsmOutputs_ = 0;
+  int pageShift_;
+  std::vector<std::unique_ptr<TSignalList>> tracks_;
+};
+
+// ---------------------------------------------------------------------------
+// Transition store
+
+// An entry of a sequence-name list (the dialog's list box); Tag 1 marks the
+// entry that stands for an empty list.
+struct TSequenceNameItem {
+  std::string Text;
+  int32_t Tag = 0;
+};
+
+// The value cursor: the track and entry selected under a time.
+struct TValueCursor {
+  int32_t ComponentIndex = -1;
+  int64_t Time = -1;
+  int32_t TrackNumber = -1;
+  TSignalList* Track = nullptr;
+  int32_t RowK = -1;
+  int64_t EntryIndex = -1;
+  int64_t EntryTime = 0;
+  int64_t Count = 0;  // entries of the track; -1 for a generated clock
+  int32_t LevelA = -1;
+  int32_t LevelB = -1;
+  bool Band = false;
+};
+
+// Result of selecting the value cursor.
+struct TValueSelection {
+  bool Found = false;
+  bool Changed = false;  // another track or another entry than before
+  bool Band = false;
+  int32_t LevelA = -1;
+  int32_t LevelB = -1;
+  int64_t Count = 0;
+  int64_t EntryIndex = -1;
+  int64_t NewTime = -1;
+};
+
+// One input edge handed to the timing run.
+struct TInputEvent {
+  TDigitComp* Component = nullptr;
+  int32_t ComponentIndex = -1;
+  int32_t TrackNumber = -1;
+  int64_t Time = -1;
+  uint8_t Value = 0;  // trace value after the edge
+};
+
+// The debug listing's sixteen columns.
+using TDebugRow = std::array<std::string, 16>;
+
+class TTransitions {
+ public:
+  TTransitions();
+  ~TTransitions();
+  TTransitions(const TTransitions&) = delete;
+  TTransitions& operator=(const TTransitions&) = delete;
+
+  // Page size of the tracks created from now on (tests use small pages).
+  void SetPageShift(int pageShift) { pageShift_ = pageShift; }
+
+  // --- life and layout
+  void CreateTracks(TObservedList* list, const std::vector<TTrackMaskRecord>& trackRecords);
+  int GroupCount() const { return static_cast<int>(groups_.size()); }
+  TItemManager* Group(int i) const;
+  TSignalList* Track(int i, int n) const;
+  TObservedList* ObservedList() const { return list_; }
+  void FreeTracks();
+  void ClearSimulationResults();
+  void InitTracks(int component, int mode);
+  int64_t LastTime() const;
+  bool IsEmpty() const;
+  // Edge kind 0 any, 1 low to high, 2 high to low; -1 when none.
+  int64_t NextInputEdgeTime(int component, int edgeKind, int64_t from) const;
+
+  // --- recorders of the timing run
+  void RecordBit(int component, const TTransitionItem& item, const TPenPoints& pen);
+  void RecordArrayBit(int component, int track, const TTransitionItem& item, const TPenPoints& pen);
+  void RecordArrayValue(int component, int32_t value, int64_t time);
+  void RecordMSFInput(int component, int input, const TTransitionItem& item, const TPenPoints& pen);
+  void RecordMSFOutput(int component, int output, int64_t time, uint8_t value, int inputCount);
+  void RecordMSFState(int component, int32_t state, int64_t time);
+  void RecordMicroSignal(int component, int code, const TTransitionItem& item, const TPenPoints& pen);
+  void RecordMicroInstruction(int component, int32_t value, int64_t time);
+  void RecordMicroPort(int component, int port, int64_t time, int32_t value);
+  void RecordMicroPortAccess(int component, int code, int64_t time, uint8_t value);
+
+  // --- input scan of the timing run
+  bool StartInputScan(int64_t endTime, int64_t startTime);
+  int64_t NextInputTime();
+  bool GetNextInputEvent(TInputEvent& event);
+
+  // --- value cursor
+  TValueSelection SelectValueAt(int mode, int component, int track, int rowK, int64_t time);
+  bool GetValueCursor(TValueCursor& cursor) const;
+  const TValueCursor& ValueCursor() const { return cursor_; }
+  void ClearValueCursor();
+  void SaveValueCursor() { savedCursor_ = cursor_; }
+  void RestoreValueCursor() { cursor_ = savedCursor_; }
+  // Readouts of the entry Offset entries from the cursor's entry.
+  bool CursorTrackKind(uint8_t& kind, std::string& name) const;
+  int32_t CursorTrackIndex() const { return cursor_.TrackNumber; }
+  bool CursorItemTime(int64_t offset, int64_t& time);
+  bool CursorBitItem(int64_t offset, int64_t& time, uint8_t& code);
+  bool CursorIntegerItem(int64_t offset, int64_t& time, int32_t& value);
+  bool CursorClockItem(int64_t offset, int64_t& time, uint8_t& level);
+  // State-machine and micro computer rows: the value and the component record
+  // that holds the interpreter or the board.
+  bool CursorStateItem(int64_t offset, int64_t& time, int32_t& value, TDigitComp*& component);
+  bool CursorMicroItem(int64_t offset, int64_t& time, int32_t& value, TDigitComp*& component);
+
+  // --- edge search for editing
+  bool FindEditEdge(int component, int track, int64_t time, int64_t& riseDelay, int64_t& fallDelay, int64_t& index,
+                    TTransitionCluster*& entry, TTransitionCluster*& before, TTransitionCluster*& after,
+                    TTransitionCluster*& secondAfter) const;
+  bool FindEdgeNear(int component, int track, int64_t time, int64_t& index, TTransitionCluster*& entry,
+                    int64_t& nextIndex, TTransitionCluster*& next) const;
+  bool GetEdgeNeighbours(int component, int track, int64_t edgeIndex, TTransitionCluster*& next,
+                         TTransitionCluster*& previous, int64_t& riseDelay, int64_t& fallDelay) const;
+
+  // --- drawing: select a track and start its paint scan, then step it
+  void SetPaintTrack(int component, int track, int64_t windowStart, int64_t windowEnd, int64_t drawnEnd,
+                     int64_t step);
+  TSignalList* PaintTrack() const { return paintTrack_; }
+  bool NextWavePoint(int64_t& entryTime, TTransitionItem& item);
+  bool NextIntegerValue(int64_t& time, int32_t& value, bool& atEnd);
+  bool NextEdge(int64_t& time, uint8_t& code, bool& dense);
+
+  // --- debug listing
+  void ClearAllSignals();
+  bool GetDebugText(TDebugRow& row, bool merged);
+
+  // --- edits with undo and redo (the record's component index selects the group)
+  bool ChangeInitialBinaryTransition(TInitialValueRecord& record);
+  void UndoChangeInitialBinaryTransition(TInitialValueRecord& record);
+  void RedoChangeInitialBinaryTransition(TInitialValueRecord& record);
+  bool ChangeInitialArray4Transition(TArrayInitialValueRecord& record);
+  void UndoChangeInitialArray4Transition(TArrayInitialValueRecord& record);
+  void RedoChangeInitialArray4Transition(TArrayInitialValueRecord& record);
+  bool ChangeInitialArray8Transition(TArrayInitialValueRecord& record);
+  void UndoChangeInitialArray8Transition(TArrayInitialValueRecord& record);
+  void RedoChangeInitialArray8Transition(TArrayInitialValueRecord& record);
+  bool ChangeClockGeneratorParams(TClockParamsRecord& record);
+  void UndoChangeClockGeneratorParams(TClockParamsRecord& record);
+  void RedoChangeClockGeneratorParams(TClockParamsRecord& record);
+  bool ChangeMSFObservedTracks(TObservedTracksRecord& record);
+  void UndoChangeMSFObservedTracks(TObservedTracksRecord& record);
+  void RedoChangeMSFObservedTracks(TObservedTracksRecord& record);
+  bool ChangeMicroObservedTracks(TObservedTracksRecord& record);
+  void UndoChangeMicroObservedTracks(TObservedTracksRecord& record);
+  void RedoChangeMicroObservedTracks(TObservedTracksRecord& record);
+  // Deletes edge EdgeIndex (and the closing edge ClosingIndex, -1 = none).
+  bool DeleteInputTransition(int component, int track, int64_t edgeIndex, int64_t closingIndex,
+                             TDeleteRecord& record);
+  void UndoDeleteInputTransition(TDeleteRecord& record);
+  void RedoDeleteInputTransition(TDeleteRecord& record);
+  // Inserts an edge of Code after entry AfterIndex at NewTime, and a closing
+  // edge at ClosingTime (-1 = none).
+  bool InsertInputTransition(int component, int track, uint8_t code, int64_t afterIndex, int64_t newTime,
+                             int64_t closingTime, TInsertRecord& record);
+  void UndoInsertInputTransition(TInsertRecord& record);
+  void RedoInsertInputTransition(TInsertRecord& record);
+  bool MoveInputTransition(int component, int track, TMoveRecord& record, int64_t newTime, int64_t edgeIndex);
+  void UndoMoveInputTransition(TMoveRecord& record);
+  void RedoMoveInputTransition(TMoveRecord& record);
+
+  // --- stored input sequences
+  const std::string& SequenceName() const { return sequenceName_; }
+  void SetSequenceName(const std::string& name) { sequenceName_ = name; }
+  bool HasInputSequences() const;
+  int FillSequenceNames(std::vector<TSequenceNameItem>& items, bool withNone, const std::string& select,
+                        int& selected) const;
+  bool StoreInputSequences();
+  int64_t LoadInputSequences(const std::string& name);
+  void DeleteInputSequences(const std::string& name);
+
+ private:
+  TItemManager* GroupOrNil(int i) const;
+  TItemManager& EditGroup(int i, const char* trace) const;
+  void SelectPendingEdge();
+  bool CursorEntry(int64_t offset, int64_t& index) const;
+
+  TObservedList* list_ = nullptr;
+  std::vector<std::unique_ptr<TItemManager>> groups_;
+  TSignalList* paintTrack_ = nullptr;
+  TEdgeCopy pendingEdge_;
+  TDigitComp* pendingComponent_ = nullptr;
+  int32_t pendingComponentIndex_ = -1;
+  int32_t pendingTrack_ = -1;
+  int64_t pendingTime_ = -1;
+  int64_t announcedTime_ = -1;
+  TValueCursor cursor_;
+  TValueCursor savedCursor_;
+  std::string sequenceName_;
+  std::unique_ptr<TPendingInputEvents> scanList_;
+  std::vector<int32_t> scanGroups_;  // component index of each scan record
+  // Debug listing.
+  int32_t debugComponent_ = 0;
+  int64_t debugItem_ = 0;
+  int32_t debugTrack_ = -1;
+  bool debugClosed_ = false;
+  int pageShift_ = kLargeListPageShift;
 };
 
 }  // namespace zelk

@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "TimingTestSupport.h"
+
+namespace zelk {
+namespace {
+
+using testing_timing::Edges;
+using testing_timing::TObservedFixture;
+using testing_timing::Values;
+using testing_timing::WaveImage;
+using EdgeList = std::vector<std::pair<int64_t, int>>;
+using ValueList = std::vector<std::pair<int64_t, int32_t>>;
+
+class MachineRecord : public TAuxRecord {
+ public:
+  MachineRecord(int inputs, int outputs) : counts_{inputs, outputs} {}
+  bool FSMPinCounts(TFSMPinCounts& counts) const override {
+    counts = counts_;
+    return true;
+  }
+
+ private:
+  TFSMPinCounts counts_;
+};
+
+// A store over a fixture, every track initialised as before a run.
+struct Store {
+  TObservedFixture fx;
+  TTransitions store;
+  void Build(const std::vector<TTrackMaskRecord>& masks = {}) {
+    store.SetPageShift(2);
+    store.CreateTracks(&fx.List, masks);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+  }
+};
+
+using Event = std::tuple<int64_t, int, int, int>;  // time, component, track, value
+
+std::vector<Event> RunScan(TTransitions& store, int64_t end, int64_t start) {
+  std::vector<Event> events;
+  store.StartInputScan(end, start);
+  for (int64_t t = store.NextInputTime(); t >= 0; t = store.NextInputTime()) {
+    TInputEvent event;
+    int handed = 0;
+    while (store.GetNextInputEvent(event)) {
+      EXPECT_EQ(event.Time, t);
+      events.emplace_back(event.Time, event.ComponentIndex, event.TrackNumber, event.Value);
+      ++handed;
+    }
+    EXPECT_GT(handed, 0);
+    if (events.size() > 100000) break;
+  }
+  return events;
+}
+
+TEST(TransitionStore, ClocksOfOnePeriodGiveTheirEdgesTogether) {
+  Store s;
+  s.fx.Add(kKindClock, "A", 0, 0);  // 1 ns, starting low
+  s.fx.Add(kKindClock, "B", 1, 0);  // 1 ns, starting high
+  s.Build();
+  const auto events = RunScan(s.store, 2000, 0);
+  EXPECT_EQ(events, (std::vector<Event>{{500, 0, 0, 1}, {500, 1, 0, 0}, {1000, 0, 0, 0}, {1000, 1, 0, 1},
+                                        {1500, 0, 0, 1}, {1500, 1, 0, 0}, {2000, 0, 0, 0}, {2000, 1, 0, 1}}));
+  // A start on an edge hands over the next one first; the end is inclusive.
+  const auto later = RunScan(s.store, 1500, 1000);
+  EXPECT_EQ(later, (std::vector<Event>{{1500, 0, 0, 1}, {1500, 1, 0, 0}}));
+  EXPECT_TRUE(RunScan(s.store, 1499, 1000).empty());
+}
+
+TEST(TransitionStore, EventsWaitForTheirAnnouncedTime) {
+  Store s;
+  s.fx.Add(kKindSwitch, "S", 0);
+  s.Build();
+  s.store.Track(0, 0)->AddInputTransition(tvHigh, 100);
+  ASSERT_TRUE(s.store.StartInputScan(1000, 0));
+  TInputEvent event;
+  EXPECT_FALSE(s.store.GetNextInputEvent(event));  // nothing announced yet
+  EXPECT_EQ(s.store.NextInputTime(), 100);
+  ASSERT_TRUE(s.store.GetNextInputEvent(event));
+  EXPECT_EQ(event.Component, s.fx.Components[0].get());
+  EXPECT_EQ(event.Value, tvHigh);
+  EXPECT_FALSE(s.store.GetNextInputEvent(event));
+  EXPECT_EQ(s.store.NextInputTime(), -1);
+}
+
+// The scan against a plain merge of every input edge in the window.
+TEST(TransitionStore, InputScanMatchesASortedMerge) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 10; ++round) {
+    Store s;
+    const int kinds[] = {kKindSwitch, kKindDip4, kKindClock, kKindPushButton, kKindDip8Bus, kKindBitDisplay};
+    for (int kind : kinds) s.fx.Add(static_cast<uint8_t>(kind), "C", static_cast<int32_t>(rng() % 2), 10);
+    s.Build();
+    std::vector<Event> expected;
+    const int64_t start = static_cast<int64_t>(rng() % 3000), end = start + 4000;
+    for (int c = 0; c < s.store.GroupCount(); ++c) {
+      TItemManager& group = *s.store.Group(c);
+      for (int t = 0; t < group.TrackCount(); ++t) {
+        TSignalList& track = *group.Track(t);
+        if (group.Kind() == kKindClock) {
+          const int64_t half = ClockRates[10].Period / 2;
+          for (int64_t n = start / half + 1; n * half <= end; ++n)
+            expected.emplace_back(n * half, c, t, (s.fx.Entry(c).InitialValue & 1) ^ static_cast<int>(n & 1));
+          continue;
+        }
+        if (!group.IsInputTrack(t)) {
+          if (group.Kind() == kKindBitDisplay) track.AddRecordedEdge(tvHigh, 50);  // outputs take no part
+          continue;
+        }
+        uint8_t level = static_cast<uint8_t>(track.Cluster(0)->Code);
+        int64_t time = 0;
+        for (int e = 0; e < 12; ++e) {
+          time += static_cast<int64_t>(rng() % 4) * 250 + 1;
+          level = NotTraceValue(level);
+          track.AddInputTransition(level, time);
+          if (time > start && time <= end) expected.emplace_back(time, c, t, level);
+        }
+      }
+    }
+    std::stable_sort(expected.begin(), expected.end());
+    EXPECT_EQ(RunScan(s.store, end, start), expected) << round;
+  }
+}
+
+TEST(TransitionStore, Recorders) {
+  Store s;
+  s.fx.Add(kKindFSM, "M");
+  s.fx.Components.back()->AuxData = std::make_unique<MachineRecord>(2, 3);
+  s.fx.Add(kKindMicro, "B");
+  s.fx.Add(kKindLed4, "L");
+  s.fx.Add(kKindBitDisplay, "O");
+  s.Build({{0, ~uint64_t{0}}, {1, ~uint64_t{0}}});
+  TTransitionItem item;
+  TPenPoints pen;
+  InitWaveItem(tvHigh, item, pen, 100);
+
+  // A machine with 2 inputs records its output 0 on track 5.
+  s.store.RecordMSFOutput(0, 0, 100, tvHigh, 2);
+  EXPECT_EQ(s.store.Track(0, 5)->Count(), 2);
+  s.store.RecordMSFInput(0, 8, item, pen);  // the clock
+  EXPECT_EQ(s.store.Track(0, 1)->Count(), 2);
+  s.store.RecordMSFInput(0, 2, item, pen);  // no third input: nothing
+  EXPECT_EQ(s.store.Track(0, 5)->Count(), 2);
+  s.store.RecordMSFState(0, 3, 100);
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, -1}, {100, 3}}));
+
+  // A port write on port 5 (OB) goes to track 18; strobes and signals by code.
+  s.store.RecordMicroPort(1, 5, 100, 0x3C);
+  EXPECT_EQ(Values(*s.store.Track(1, 18)), (ValueList{{kInitialItemTime, -1}, {100, 0x3C}}));
+  s.store.RecordMicroPortAccess(1, 38, 100, tvHigh);  // rB (IB)
+  EXPECT_EQ(s.store.Track(1, 11)->Count(), 2);
+  s.store.RecordMicroPortAccess(1, 3, 100, tvLow);  // !Sync
+  EXPECT_EQ(s.store.Track(1, 2)->Count(), 2);
+  s.store.RecordMicroSignal(1, 2, item, pen);  // !Int
+  EXPECT_EQ(s.store.Track(1, 5)->Count(), 2);
+  s.store.RecordMicroInstruction(1, 0x76, 100);
+  s.store.RecordMicroInstruction(1, 0x76, 100);
+  EXPECT_EQ(s.store.Track(1, 1)->Count(), 3);
+  s.store.RecordMicroPort(1, 8, 100, 1);  // no such port
+  s.store.RecordMicroPortAccess(1, 45, 100, 1);
+
+  // LED arrays record bit tracks and the whole value.
+  s.store.RecordArrayBit(2, 3, item, pen);
+  s.store.RecordArrayValue(2, 4, 100);
+  EXPECT_EQ(Edges(*s.store.Track(2, 3)), (EdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
+  EXPECT_EQ(Values(*s.store.Track(2, 0)), (ValueList{{kInitialItemTime, -1}, {100, 4}}));
+  s.store.RecordBit(3, item, pen);
+  EXPECT_EQ(s.store.Track(3, 0)->Count(), 2);
+  // Unknown components and tracks are ignored.
+  s.store.RecordBit(9, item, pen);
+  s.store.RecordArrayBit(2, 9, item, pen);
+  EXPECT_EQ(s.store.LastTime(), 100);
+}
+
+TEST(TransitionStore, TheLegacyHexDisplayRecordsAfterItsFirstItems) {
+  Store s;
+  s.fx.Add(kKindLegacyHex, "H");
+  s.Build();
+  TTransitionItem item;
+  TPenPoints pen;
+  InitWaveItem(tvHigh, item, pen, 100);
+  s.store.RecordArrayBit(0, 2, item, pen);
+  s.store.RecordArrayValue(0, 2, 100);
+  EXPECT_EQ(Edges(*s.store.Track(0, 2)), (EdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, -1}, {100, 2}}));
+  // After clearing the results the first items come back.
+  s.store.ClearSimulationResults();
+  s.store.InitTracks(0, kInitAfterClear);
+  s.store.RecordArrayBit(0, 2, item, pen);
+  EXPECT_EQ(s.store.Track(0, 2)->Count(), 2);
+}
+
+TEST(TransitionStore, CreateTracksTakesTheFirstMaskOfEachComponent) {
+  Store s;
+  s.fx.Add(kKindMicro, "B");
+  s.fx.Add(kKindMicro, "C");
+  s.Build({{1, 0x1}, {0, 0x4}, {1, 0x2}});
+  EXPECT_EQ(s.store.Group(0)->ObservedMask(), 0x4u);
+  EXPECT_EQ(s.store.Group(1)->ObservedMask(), 0x1u);
+  EXPECT_TRUE(s.store.Track(0, 4)->RecordingOn());
+  EXPECT_FALSE(s.store.Track(0, 2)->RecordingOn());
+  s.store.FreeTracks();
+  EXPECT_EQ(s.store.GroupCount(), 0);
+}
+
+TEST(TransitionStore, DipSwitchInitialValue) {
+  Store s;
+  s.fx.Add(kKindDip4, "D", 0);
+  s.Build();
+  s.store.Track(0, 1)->AddInputTransition(tvHigh, 100000);
+  s.store.Group(0)->UpdateIntegerTrack(0, 4);
+  TArrayInitialValueRecord record;
+  record.ComponentIndex = 0;
+  record.NewValue = 1;
+  ASSERT_TRUE(s.store.ChangeInitialArray4Transition(record));
+  // The rising edge of Sw 0 would no longer change anything: it goes.
+  EXPECT_EQ(Edges(*s.store.Track(0, 1)), (EdgeList{{kInitialItemTime, 1}}));
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, 1}}));
+  EXPECT_EQ(s.fx.Entry(0).InitialValue, 1);
+  s.store.UndoChangeInitialArray4Transition(record);
+  EXPECT_EQ(Edges(*s.store.Track(0, 1)), (EdgeList{{kInitialItemTime, 0}, {100000, 1}}));
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, 0}, {100000, 1}}));
+  EXPECT_EQ(s.fx.Entry(0).InitialValue, 0);
+  s.store.RedoChangeInitialArray4Transition(record);
+  EXPECT_EQ(s.fx.Entry(0).InitialValue, 1);
+  EXPECT_EQ(s.store.Track(0, 1)->Count(), 1);
+
+  // The 8-bit form refuses a 4-bit switch; unknown would strand an edge.
+  TArrayInitialValueRecord eight;
+  eight.ComponentIndex = 0;
+  eight.NewValue = 3;
+  EXPECT_FALSE(s.store.ChangeInitialArray8Transition(eight));
+  s.store.UndoChangeInitialArray4Transition(record);
+  TArrayInitialValueRecord unknown;
+  unknown.ComponentIndex = 0;
+  unknown.NewValue = -1;
+  EXPECT_FALSE(s.store.ChangeInitialArray4Transition(unknown));
+  EXPECT_EQ(s.store.Track(0, 2)->Cluster(0)->Code, tvLow);
+  EXPECT_EQ(s.fx.Entry(0).InitialValue, 0);
+}
+
+TEST(TransitionStore, EditsAreRoutedByKind) {
+  Store s;
+  s.fx.Add(kKindClock, "Ck", 0, 70);
+  s.fx.Add(kKindDip8, "D", 0);
+  s.fx.Add(kKindFSM, "M");
+  s.fx.Components.back()->AuxData = std::make_unique<MachineRecord>(1, 1);
+  s.Build({{2, ~uint64_t{0}}});
+
+  // A 1-bit initial value addressed to a clock changes nothing.
+  TInitialValueRecord binary;
+  binary.ComponentIndex = 0;
+  binary.NewValue = 1;
+  EXPECT_FALSE(s.store.ChangeInitialBinaryTransition(binary));
+  EXPECT_EQ(s.fx.Entry(0).InitialValue, 0);
+
+  // An edge on bit 2 of an 8-bit switch at 50 ns changes the value there.
+  TInsertRecord insert;
+  ASSERT_TRUE(s.store.InsertInputTransition(1, 3, tvHigh, 0, 50000, -1, insert));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}, {50000, 4}}));
+  TMoveRecord move;
+  ASSERT_TRUE(s.store.MoveInputTransition(1, 3, move, 60000, 1));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}, {60000, 4}}));
+  s.store.UndoMoveInputTransition(move);
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}, {50000, 4}}));
+  TDeleteRecord del;
+  ASSERT_TRUE(s.store.DeleteInputTransition(1, 3, 1, -1, del));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}}));
+  // Edge edits reach input bit tracks only.
+  TInsertRecord onValue;
+  EXPECT_FALSE(s.store.InsertInputTransition(1, 0, tvHigh, 0, 100, -1, onValue));
+  EXPECT_FALSE(s.store.InsertInputTransition(0, 0, tvHigh, 0, 100, -1, onValue));
+  EXPECT_FALSE(s.store.InsertInputTransition(7, 0, tvHigh, 0, 100, -1, onValue));
+
+  // Clock parameters.
+  TClockParamsRecord clock;
+  clock.ComponentIndex = 0;
+  clock.NewRateIndex = 0;
+  clock.NewStartLevel = 1;
+  ASSERT_TRUE(s.store.ChangeClockGeneratorParams(clock));
+  EXPECT_EQ(s.fx.Entry(0).ClockRateIndex, 0);
+  s.store.UndoChangeClockGeneratorParams(clock);
+  EXPECT_EQ(s.fx.Entry(0).ClockRateIndex, 70);
+
+  // Tracing a machine's outputs off and on keeps what was recorded.
+  s.store.RecordMSFOutput(2, 0, 100, tvHigh, 1);
+  ASSERT_EQ(s.store.Track(2, 4)->Count(), 2);
+  TObservedTracksRecord traced;
+  traced.ComponentIndex = 2;
+  traced.NewMask = 0;
+  ASSERT_TRUE(s.store.ChangeMSFObservedTracks(traced));
+  EXPECT_EQ(traced.OldMask, ~uint64_t{0});
+  s.store.RecordMSFOutput(2, 0, 200, tvLow, 1);
+  EXPECT_EQ(s.store.Track(2, 4)->Count(), 2);
+  s.store.UndoChangeMSFObservedTracks(traced);
+  EXPECT_TRUE(s.store.Track(2, 4)->RecordingOn());
+  EXPECT_EQ(s.store.Track(2, 4)->Count(), 2);
+  EXPECT_FALSE(s.store.ChangeMicroObservedTracks(traced));  // not a board
+}
+
+// Random edits over a store, undone and redone to identical tracks.
+TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
+  Store s;
+  s.fx.Add(kKindSwitch, "S", 0);
+  s.fx.Add(kKindDip4, "D", 5);
+  s.fx.Add(kKindClock, "Ck", 0, 5);
+  s.Build();
+  struct Image {
+    std::vector<std::vector<testing_timing::TClusterImage>> waves;
+    std::vector<ValueList> values;
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    bool operator==(const Image&) const = default;
+  };
+  auto image = [&] {
+    Image result;
+    for (int c = 0; c < s.store.GroupCount(); ++c) {
+      for (int t = 0; t < s.store.Group(c)->TrackCount(); ++t) {
+        const TSignalList& track = *s.store.Track(c, t);
+        if (track.ListKind() == lkWave) result.waves.push_back(WaveImage(track));
+        if (track.ListKind() == lkInteger) result.values.push_back(Values(track));
+      }
+      result.entries.emplace_back(s.fx.Entry(c).InitialValue, s.fx.Entry(c).ClockRateIndex);
+    }
+    return result;
+  };
+  struct Step {
+    int kind;
+    TInsertRecord insert;
+    TDeleteRecord del;
+    TMoveRecord move;
+    TInitialValueRecord binary;
+    TArrayInitialValueRecord array;
+    TClockParamsRecord clock;
+  };
+  std::vector<std::unique_ptr<Step>> steps;
+  std::vector<Image> images{image()};
+  std::mt19937 rng(5);
+  for (int n = 0; n < 300; ++n) {
+    auto step = std::make_unique<Step>();
+    const int component = static_cast<int>(rng() % 2);
+    const int track = component == 0 ? 0 : 1 + static_cast<int>(rng() % 4);
+    TSignalList& list = *s.store.Track(component, track);
+    bool done = false;
+    step->kind = static_cast<int>(rng() % 6);
+    switch (step->kind) {
+      case 0: {
+        const int64_t after = list.Count() - 1;
+        const int64_t time = std::max<int64_t>(list.LastEntryTime(), 0) + 1 + static_cast<int64_t>(rng() % 100);
+        done = s.store.InsertInputTransition(component, track, NotTraceValue(static_cast<uint8_t>(list.Cluster(after)->Code)),
+                                             after, time, rng() % 2 ? time + 50 : -1, step->insert);
+        break;
+      }
+      case 1:
+        if (list.Count() > 1) {
+          const int64_t edge = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(list.Count() - 1));
+          done = s.store.DeleteInputTransition(component, track, edge, edge + 1 < list.Count() ? edge + 1 : -1, step->del);
+        }
+        break;
+      case 2:
+        if (list.Count() > 1) {
+          const int64_t edge = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(list.Count() - 1));
+          done = s.store.MoveInputTransition(component, track, step->move, list.EntryTime(edge) + 1, edge);
+        }
+        break;
+      case 3:
+        step->binary.ComponentIndex = 0;
+        step->binary.NewValue = static_cast<int32_t>(rng() % 2);
+        done = s.store.ChangeInitialBinaryTransition(step->binary);
+        break;
+      case 4:
+        step->array.ComponentIndex = 1;
+        step->array.NewValue = static_cast<int32_t>(rng() % 16);
+        done = s.store.ChangeInitialArray4Transition(step->array);
+        break;
+      default:
+        step->clock.ComponentIndex = 2;
+        step->clock.NewRateIndex = static_cast<int32_t>(rng() % 271);
+        step->clock.NewStartLevel = static_cast<int32_t>(rng() % 2);
+        done = s.store.ChangeClockGeneratorParams(step->clock);
+        break;
+    }
+    if (!done) continue;
+    steps.push_back(std::move(step));
+    images.push_back(image());
+  }
+  ASSERT_GT(steps.size(), 100u);
+  auto apply = [&](Step& step, bool undo) {
+    switch (step.kind) {
+      case 0:
+        undo ? s.store.UndoInsertInputTransition(step.insert) : s.store.RedoInsertInputTransition(step.insert);
+        break;
+      case 1:
+        undo ? s.store.UndoDeleteInputTransition(step.del) : s.store.RedoDeleteInputTransition(step.del);
+        break;
+      case 2:
+        undo ? s.store.UndoMoveInputTransition(step.move) : s.store.RedoMoveInputTransition(step.move);
+        break;
+      case 3:
+        undo ? s.store.UndoChangeInitialBinaryTransition(step.binary) : s.store.RedoChangeInitialBinaryTransition(step.binary);
+        break;
+      case 4:
+        undo ? s.store.UndoChangeInitialArray4Transition(step.array) : s.store.RedoChangeInitialArray4Transition(step.array);
+        break;
+      default:
+        undo ? s.store.UndoChangeClockGeneratorParams(step.clock) : s.store.RedoChangeClockGeneratorParams(step.clock);
+        break;
+    }
+  };
+  for (size_t i = steps.size(); i-- > 0;) {
+    apply(*steps[i], true);
+    ASSERT_TRUE(image() == images[i]) << "undo " << i << " kind " << steps[i]->kind;
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    apply(*steps[i], false);
+    ASSERT_TRUE(image() == images[i + 1]) << "redo " << i << " kind " << steps[i]->kind;
+  }
+}
+
+TEST(TransitionStore, ValueCursorAndReadouts) {
+  Store s;
+  s.fx.Add(kKindSwitch, "S", 0);
+  s.fx.Add(kKindClock, "Ck", 1, 0);
+  s.Build();
+  s.store.Track(0, 0)->AddInputTransition(tvHigh, 100);
+  s.store.Track(0, 0)->AddInputTransition(tvLow, 200);
+  s.store.SetPaintTrack(0, 0, 0, 1000, 1000, 1);
+  TValueSelection v = s.store.SelectValueAt(0, 0, 0, 0, 150);
+  ASSERT_TRUE(v.Found);
+  EXPECT_TRUE(v.Changed);
+  EXPECT_EQ(v.EntryIndex, 1);
+  EXPECT_EQ(v.Count, 3);
+  EXPECT_EQ(v.LevelA, kHighLevel);
+  EXPECT_FALSE(v.Band);
+  EXPECT_FALSE(s.store.SelectValueAt(0, 0, 0, 0, 160).Changed);  // the same entry
+  int64_t time;
+  uint8_t code;
+  ASSERT_TRUE(s.store.CursorBitItem(-1, time, code));
+  EXPECT_EQ(time, 0);  // the initial value shows at 0
+  EXPECT_EQ(code, tvLow);
+  ASSERT_TRUE(s.store.CursorBitItem(1, time, code));
+  EXPECT_EQ(time, 200);
+  EXPECT_FALSE(s.store.CursorBitItem(2, time, code));
+  uint8_t kind;
+  std::string name;
+  ASSERT_TRUE(s.store.CursorTrackKind(kind, name));
+  EXPECT_EQ(kind, kKindSwitch);
+  EXPECT_EQ(name, "S");
+  s.store.SaveValueCursor();
+  s.store.ClearValueCursor();
+  TValueCursor cursor;
+  EXPECT_FALSE(s.store.GetValueCursor(cursor));
+  EXPECT_EQ(cursor.EntryIndex, -1);
+  s.store.RestoreValueCursor();
+  EXPECT_TRUE(s.store.GetValueCursor(cursor));
+  // A clock counts no entries and computes its rows.
+  s.store.SetPaintTrack(1, 0, 0, 5000, 5000, 1);
+  v = s.store.SelectValueAt(0, 1, 0, 0, 1200);
+  ASSERT_TRUE(v.Found);
+  EXPECT_EQ(v.Count, -1);
+  EXPECT_EQ(v.EntryIndex, 2);
+  ASSERT_TRUE(s.store.CursorClockItem(3, time, code));
+  EXPECT_EQ(time, 2500);
+  EXPECT_EQ(code, 0);
+  // A track that does not exist clears the cursor.
+  EXPECT_FALSE(s.store.SelectValueAt(0, 5, 0, 0, 10).Found);
+  EXPECT_FALSE(s.store.GetValueCursor(cursor));
+}
+
+TEST(TransitionStore, EdgeSearchAndStepStops) {
+  Store s;
+  s.fx.Add(kKindSwitch, "S", 0);
+  s.fx.Add(kKindDip4, "D", 0);
+  s.fx.Add(kKindClock, "Ck", 0, 0);
+  s.fx.Add(kKindBitDisplay, "O");
+  s.Build();
+  s.store.Track(0, 0)->AddInputTransition(tvHigh, 100);
+  s.store.Track(1, 3)->AddInputTransition(tvHigh, 400);
+  int64_t rise, fall, index;
+  TTransitionCluster *entry, *before, *after, *second;
+  ASSERT_TRUE(s.store.FindEditEdge(0, 0, 150, rise, fall, index, entry, before, after, second));
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(before, s.store.Track(0, 0)->Cluster(0));
+  ASSERT_TRUE(s.store.FindEditEdge(0, 0, -99999, rise, fall, index, entry, before, after, second));
+  EXPECT_EQ(index, 0);
+  EXPECT_FALSE(s.store.FindEditEdge(2, 0, 0, rise, fall, index, entry, before, after, second));
+  TTransitionCluster *next, *previous;
+  ASSERT_TRUE(s.store.GetEdgeNeighbours(0, 0, 1, next, previous, rise, fall));
+  EXPECT_EQ(next, nullptr);
+  EXPECT_EQ(previous, s.store.Track(0, 0)->Cluster(0));
+  EXPECT_EQ(s.store.NextInputEdgeTime(0, 0, 0), 99);
+  EXPECT_EQ(s.store.NextInputEdgeTime(1, 0, 0), 399);
+  EXPECT_EQ(s.store.NextInputEdgeTime(2, 1, 0), 499);
+  EXPECT_EQ(s.store.NextInputEdgeTime(3, 0, 0), -1);
+}
+
+TEST(TransitionStore, PaintThroughTheStore) {
+  Store s;
+  s.fx.Add(kKindLed4, "L");
+  s.Build();
+  s.store.RecordArrayValue(0, 5, 100);
+  s.store.SetPaintTrack(0, 0, 0, 300, 300, 1);
+  std::vector<std::pair<int64_t, int32_t>> points;
+  int64_t time;
+  int32_t value;
+  bool atEnd;
+  while (s.store.NextIntegerValue(time, value, atEnd)) points.emplace_back(time, value);
+  EXPECT_EQ(points, (ValueList{{kInitialItemTime, -1}, {100, 5}, {300, 5}}));
+  s.store.SetPaintTrack(0, 9, 0, 300, 300, 1);
+  EXPECT_FALSE(s.store.NextIntegerValue(time, value, atEnd));
+}
+
+TEST(TransitionStore, DebugListing) {
+  Store s;
+  s.fx.Add(kKindSwitch, "S", 0);
+  s.fx.Add(kKindLed4, "L");
+  s.Build();
+  s.store.Track(0, 0)->AddInputTransition(tvHigh, 1234567);
+  s.store.RecordArrayValue(1, 9, 5);
+  s.store.ClearAllSignals();
+  std::vector<TDebugRow> rows;
+  TDebugRow row;
+  while (s.store.GetDebugText(row, false)) rows.push_back(row);
+  // Switch: 2 entries of 3 points, then the closing row; LEDs: two values
+  // and four bit tracks of 3 points, then the closing row.
+  ASSERT_EQ(rows.size(), 6u + 1 + 2 + 12 + 1);
+  EXPECT_EQ(rows[0][0], "1000000FFF");
+  EXPECT_EQ(rows[0][1], "0");
+  EXPECT_EQ(rows[0][5], "S");
+  EXPECT_EQ(rows[0][8], "Low");
+  EXPECT_EQ(rows[3][7], "       1'234,567");
+  EXPECT_EQ(rows[3][8], "High");
+  EXPECT_EQ(rows[6][4], "************************");
+  EXPECT_EQ(rows[6][0], "************");
+  EXPECT_EQ(rows[6 + 1 + 12 + 1][8], "9");  // the value at 5 ps comes after every item at -10000
+  EXPECT_EQ(rows[6 + 1 + 12 + 1][10], "1001");
+  EXPECT_EQ(rows[6 + 1 + 12 + 1][7], "               5");
+  // Merged: every row in time order, without closing rows.
+  s.store.ClearAllSignals();
+  std::vector<TDebugRow> merged;
+  while (s.store.GetDebugText(row, true)) merged.push_back(row);
+  ASSERT_EQ(merged.size(), 6u + 2 + 12);
+  EXPECT_EQ(merged.back()[7], "       1'234,567");
+  EXPECT_EQ(merged[merged.size() - 4][7], "               5");
+}
+
+}  // namespace
+}  // namespace zelk
