@@ -235,10 +235,10 @@ struct TPin {
 TPin MakePin(uint8_t direction, int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y,
              std::string_view name = {});
 inline TPin In(int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y, std::string_view name = {}) {
-  return MakePin(pdInput, kernelPin, ordinal, style, x, y, name);
+  return MakePin(TPinDirection::pdInput, kernelPin, ordinal, style, x, y, name);
 }
 inline TPin Out(int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y, std::string_view name = {}) {
-  return MakePin(pdOutput, kernelPin, ordinal, style, x, y, name);
+  return MakePin(TPinDirection::pdOutput, kernelPin, ordinal, style, x, y, name);
 }
 // An empty slot.
 TPin Empty();
