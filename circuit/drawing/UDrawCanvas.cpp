@@ -97,8 +97,9 @@ void TDrawCanvas::ApplyPen() {
   if (!penDirty_ && !painterPenIsText_) return;
   QPen pen(ToQColor(penColor_));
   if (penWidth_ <= 1) {
+    // Both ends drawn; LineTo leaves out the end point itself.
     pen.setWidth(0);
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
   } else {
     pen.setWidth(penWidth_);
@@ -122,7 +123,28 @@ void TDrawCanvas::ApplyBrush() {
 
 void TDrawCanvas::LineTo(int x, int y) {
   ApplyPen();
-  if (x != posX_ || y != posY_) painter_->drawLine(posX_, posY_, x, y);
+  if (x != posX_ || y != posY_) {
+    if (penWidth_ <= 1) {
+      // A one-pixel line covers its start and stops one pixel before its end,
+      // whichever way it runs: shorten it by one step of its major axis.
+      const int dx = x - posX_, dy = y - posY_;
+      const int adx = std::abs(dx), ady = std::abs(dy);
+      int ex, ey;
+      if (adx >= ady) {
+        ex = x - (dx > 0 ? 1 : -1);
+        ey = posY_ + static_cast<int>(std::lround(static_cast<double>(dy) * (adx - 1) / adx));
+      } else {
+        ey = y - (dy > 0 ? 1 : -1);
+        ex = posX_ + static_cast<int>(std::lround(static_cast<double>(dx) * (ady - 1) / ady));
+      }
+      if (ex == posX_ && ey == posY_)
+        painter_->drawPoint(posX_, posY_);
+      else
+        painter_->drawLine(posX_, posY_, ex, ey);
+    } else {
+      painter_->drawLine(posX_, posY_, x, y);
+    }
+  }
   posX_ = x;
   posY_ = y;
 }
@@ -142,6 +164,13 @@ QPolygon& PointBuffer(std::span<const TPixelPoint> points) {
 void TDrawCanvas::Polyline(std::span<const TPixelPoint> points) {
   if (points.empty()) return;
   ApplyPen();
+  if (penWidth_ <= 1) {
+    // Segment by segment, so every joint is drawn once (XOR) and the last
+    // point is left out.
+    MoveTo(points[0].X, points[0].Y);
+    for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].X, points[i].Y);
+    return;
+  }
   if (points.size() >= 2) painter_->drawPolyline(PointBuffer(points));
   posX_ = points.back().X;
   posY_ = points.back().Y;

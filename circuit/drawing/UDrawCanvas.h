@@ -1,8 +1,9 @@
 #pragma once
 // A canvas with the pixel rules of the schematic: positions are stated as the
 // drawing code means them and this adapter maps them onto QPainter.
-//  - A pen of width 0 or 1 draws one-pixel lines that stop one pixel short of
-//    their end point (flat caps); wider pens have round caps and joins.
+//  - A pen of width 0 or 1 draws one-pixel lines that cover their start and
+//    stop one pixel short of their end point, whichever way they run; wider
+//    pens have round caps and joins.
 //  - Rectangles, ellipses and fills take (Left, Top, Right, Bottom) with the
 //    right and bottom edges outside the figure.
 //  - The pen mode is copy or XOR (per-channel XOR with the destination).

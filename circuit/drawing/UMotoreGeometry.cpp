@@ -313,7 +313,7 @@ bool VEX8PortAt(int32_t x, int32_t y, int last, int first, std::span<const TComp
   if (a.Style > 7) return false;
   const TGridPoint ta = TurnOffset(a.X, a.Y, orientation);
   const TGridPoint tz = TurnOffset(z.X, z.Y, orientation);
-  const TGridPoint tp = TurnOffset(x, y, orientation);
+  const TGridPoint tp{x, y};  // already on the screen's axes
   const int k = ta.X == tz.X ? 1 : 0;
   const TGridPoint sd = StubDirection(a.Style);
   const TGridPoint in = TurnOffset(sd.X, sd.Y, orientation);

@@ -1,0 +1,572 @@
+// Paints of the engine on offscreen images: set-up and caches, colour rules,
+// XOR previews, pixel facts of wires, boxes, pins, displays and inputs, bus
+// labels, captions and the pins of every kind.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "DrawingTestKit.h"
+
+namespace drawtest {
+namespace {
+
+QRgb Rgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000; }
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureGuiApp(); }
+
+  // Paints Body on a fresh white image.
+  QImage Draw(const PaintOptions& o, const std::function<void(TOMotoreGrafico&)>& body, int w = 400, int h = 400) {
+    QImage image = BlankImage(w, h);
+    Paint(engine, image, o, body);
+    return image;
+  }
+
+  static PaintOptions At5() {
+    PaintOptions o;
+    o.Pitch = 5;
+    return o;
+  }
+
+  TOComponenti db;
+  TOMotoreGrafico engine;
+  const TDrawingColors colors = DefaultDrawingColors();
+};
+
+TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
+  EXPECT_EQ(engine.Pitch, -1);
+  EXPECT_EQ(engine.Orientation, 7);
+  PaintOptions o = At5();
+  Draw(o, [](TOMotoreGrafico&) {});
+  EXPECT_EQ(engine.OutlineBuilds, 1);
+  EXPECT_EQ(engine.Orientation, 7);
+  EXPECT_EQ(engine.GateOutlines.Families[gfAnd][0].size(), 13u);
+  // Same pitch: no new outlines, but the colours are copied again.
+  o.Colors[ColorWire] = RGBColor(1, 2, 3);
+  Draw(o, [](TOMotoreGrafico&) {});
+  EXPECT_EQ(engine.OutlineBuilds, 1);
+  EXPECT_EQ(engine.Palette[ColorWire], RGBColor(1, 2, 3));
+  // A rubber band at a new pitch keeps the symbol tables and colours of the
+  // last full paint and draws wires one pixel wide.
+  o.Pitch = 10;
+  Draw(o, [](TOMotoreGrafico&) {});
+  EXPECT_EQ(engine.OutlineBuilds, 2);
+  EXPECT_EQ(engine.WirePenWidth, 3);
+  o.Pitch = 20;
+  o.KeepTables = true;
+  o.Colors[ColorSymbol] = RGBColor(9, 9, 9);
+  Draw(o, [](TOMotoreGrafico&) {});
+  EXPECT_EQ(engine.OutlineBuilds, 2);
+  EXPECT_EQ(engine.WirePenWidth, 0);
+  EXPECT_EQ(engine.ThreeQuarterPitch, 7);
+  EXPECT_EQ(engine.HalfPitch, 10);
+  EXPECT_EQ(engine.BusPenWidth, 21);
+  EXPECT_EQ(engine.Palette[ColorSymbol], colors[ColorSymbol]);
+}
+
+TEST_F(EngineTest, EffectiveColorRules) {
+  Draw(At5(), [](TOMotoreGrafico&) {});
+  const TColor c = RGBColor(10, 20, 30);
+  struct Row {
+    bool selected, erase, keep;
+    uint8_t mode;
+    TColor expected;
+  };
+  const Row rows[] = {
+      {false, false, false, 0, c},
+      {false, false, true, 0, c},
+      {true, false, false, 0, colors[ColorSelection]},
+      {true, false, true, 0, c},
+      {true, true, true, 0, colors[ColorBackground]},
+      {true, true, false, 4, colors[ColorBackground]},
+      {true, false, false, 2, colors[ColorSelection]},
+      {false, false, false, 1, colors[ColorWireDraft]},
+      {false, false, true, 2, colors[ColorBusDraft]},
+      {false, false, false, 3, colors[ColorPlacementDraft]},
+      {false, true, false, 4, colors[ColorMoveDraft]},
+  };
+  for (const Row& r : rows) {
+    engine.ObjectSelected = r.selected;
+    engine.EraseSelected = r.erase;
+    engine.KeepColor = r.keep;
+    engine.ColorMode = r.mode;
+    EXPECT_EQ(engine.EffectiveColor(c), r.expected) << r.selected << r.erase << r.keep << int(r.mode);
+  }
+}
+
+TEST_F(EngineTest, WireSegmentsCoverBothEnds) {
+  const QImage image = Draw(At5(), [](TOMotoreGrafico& e) {
+    e.DrawWireSegment({2, 2}, {2, 4}, 1, 1, false);
+    e.DrawWireSegment({6, 6}, {6, 6}, 0, 0, false);
+    e.DrawWireSegment({8, 10}, {16, 10}, 1, 1, false);
+  });
+  const QRgb wire = Rgb(colors[ColorWire]);
+  for (int y = 10; y <= 20; ++y) EXPECT_EQ(At(image, 10, y), wire) << y;
+  EXPECT_EQ(At(image, 10, 9), qRgb(255, 255, 255));
+  EXPECT_EQ(At(image, 10, 21), qRgb(255, 255, 255));
+  EXPECT_EQ(At(image, 30, 30), qRgb(255, 255, 255));
+  for (int x = 40; x <= 80; ++x) EXPECT_EQ(At(image, x, 50), wire) << x;
+  EXPECT_EQ(At(image, 81, 50), qRgb(255, 255, 255));
+}
+
+TEST_F(EngineTest, OpenEndsAreMarked) {
+  PaintOptions o;
+  o.Pitch = 10;
+  o.MarkOpenEnds = true;
+  const QImage image = Draw(o, [](TOMotoreGrafico& e) { e.DrawWireSegment({2, 2}, {6, 2}, 0, 77, false); });
+  const QRgb mark = Rgb(colors[ColorOpenPin]);
+  EXPECT_EQ(At(image, 15, 15), mark);  // corner of the square around (20, 20), half-size 5
+  EXPECT_EQ(At(image, 25, 25), mark);
+  EXPECT_NE(At(image, 55, 15), mark);  // the linked end has none
+}
+
+TEST_F(EngineTest, BoxEdgesAndShadow) {
+  PaintOptions o;
+  o.Pitch = 4;
+  const QImage image = Draw(o, [](TOMotoreGrafico& e) {
+    e.ObjectX = 100;
+    e.ObjectY = 100;
+    e.Orientation = 0;
+    TPixelRect r;
+    e.DrawBox({1, -1}, {11, -11}, true, true, true, r);
+    EXPECT_EQ(r, (TPixelRect{104, 56, 144, 96}));
+  });
+  const QRgb black = Rgb(colors[ColorSymbol]), shadow = Rgb(colors[ColorShadow]);
+  EXPECT_EQ(At(image, 104, 56), black);
+  EXPECT_EQ(At(image, 144, 96), black);
+  EXPECT_EQ(At(image, 107, 59), black);  // inner line inset by (4 + 2) div 2
+  EXPECT_EQ(At(image, 145, 90), shadow);  // shadow offset 1 below pitch 6
+  EXPECT_EQ(At(image, 146, 90), qRgb(255, 255, 255));
+  EXPECT_EQ(At(image, 120, 80), Rgb(colors[ColorSymbolFill]));
+  o.Pitch = 2;
+  const QImage small = Draw(o, [](TOMotoreGrafico& e) {
+    e.ObjectX = 100;
+    e.ObjectY = 100;
+    e.Orientation = 0;
+    e.DrawBox({1, -1}, {11, -11}, true, true, true);
+  });
+  // One outline only at pitch 2: (102, 78)..(122, 98).
+  EXPECT_EQ(At(small, 102, 90), black);
+  EXPECT_EQ(At(small, 104, 90), Rgb(colors[ColorSymbolFill]));
+}
+
+TEST_F(EngineTest, PinBubbleGeometry) {
+  TCompPinRecord pin;
+  pin.Direction = pdInput;
+  pin.Width = 1;
+  pin.Style = 1;
+  pin.X = -2;
+  pin.Y = -4;
+  struct Row {
+    int32_t pitch, stubEnd, centre, radius;
+  };
+  // Stub pixels [P, P + stubEnd), bubble centre P + centre.
+  for (const Row& r : {Row{16, 23, 35, 11}, Row{8, 11, 17, 6}}) {
+    SCOPED_TRACE(r.pitch);
+    PaintOptions o;
+    o.Pitch = r.pitch;
+    const QImage image = Draw(o, [&](TOMotoreGrafico& e) {
+      e.ObjectX = 200;
+      e.ObjectY = 200;
+      e.Orientation = 0;
+      e.Canvas().SetBrushSolid(true);
+      e.Canvas().SetBrushColor(colors[ColorSymbolFill]);
+      e.SetPenColor(colors[ColorSymbol]);
+      e.DrawPin(pin);
+    });
+    const int px = 200 - 2 * r.pitch, py = 200 - 4 * r.pitch;
+    const QRgb black = Rgb(colors[ColorSymbol]);
+    EXPECT_EQ(At(image, px, py), black);
+    EXPECT_EQ(At(image, px + r.stubEnd / 2, py), black);
+    EXPECT_EQ(At(image, px + r.centre, py), Rgb(colors[ColorSymbolFill]));
+    EXPECT_EQ(At(image, px + r.centre + r.radius, py), black);
+    EXPECT_EQ(At(image, px + r.centre - r.radius, py), black);
+    EXPECT_EQ(At(image, px + r.centre + r.radius + 3, py), qRgb(255, 255, 255));
+    EXPECT_EQ(At(image, px + r.centre, py - r.radius), black);
+  }
+}
+
+TEST_F(EngineTest, KindsOfWiresAndBusesDrawNothingAsComponents) {
+  for (int kind : {kindWire, kindBus}) {
+    TDigitComp* o = AddObject(db, kind, {10, 10});
+    const QImage image = Draw(At5(), [&](TOMotoreGrafico& e) { e.DrawComponent(*o); });
+    EXPECT_EQ(CountDifferentPixels(image, BlankImage(400, 400)), 0) << kind;
+  }
+}
+
+// Draws every kind of object at one place per kind.
+void DrawEveryKind(TOMotoreGrafico& e, std::vector<TDigitComp*>& objects) {
+  for (TDigitComp* o : objects) DrawObject(e, *o);
+}
+
+std::vector<TDigitComp*> PlaceEveryKind(TOComponenti& db, bool selected) {
+  std::vector<TDigitComp*> objects;
+  for (int kind = 0; kind < kKindCount; ++kind) {
+    TDigitComp* o = AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40},
+                              static_cast<uint8_t>(kind % 4), "Nm" + std::to_string(kind));
+    o->Selected = selected;
+    objects.push_back(o);
+  }
+  return objects;
+}
+
+TEST_F(EngineTest, XorPreviewsUndoThemselves) {
+  std::vector<TDigitComp*> scene = PlaceEveryKind(db, false);
+  PaintOptions full = At5();
+  QImage image = BlankImage(1900, 3500);
+  Paint(engine, image, full, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+  const QImage before = image.copy();
+  PaintOptions drag = full;
+  drag.ColorMode = 4;
+  drag.PenMode = pmXor;
+  drag.CompleteDrawing = false;
+  drag.SelectionColoring = false;
+  drag.Origin = {7, 3};  // drawn a little off the objects, as while dragging
+  auto preview = [&] {
+    Paint(engine, image, drag, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+    QPainter painter(&image);
+    TOMotoreGrafico::DrawCrossMarker({30, 30}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
+  };
+  preview();
+  EXPECT_GT(CountDifferentPixels(image, before), 10000);
+  preview();
+  EXPECT_EQ(CountDifferentPixels(image, before), 0);
+
+  // Rubber bands and the three markers.
+  PaintOptions band = full;
+  band.KeepTables = true;
+  band.ColorMode = 1;
+  band.PenMode = pmXor;
+  band.CompleteDrawing = false;
+  band.SelectionColoring = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    Paint(engine, image, band, [&](TOMotoreGrafico& e) {
+      e.DrawBusLine({3, 3}, {60, 3});
+      e.DrawWireSegment({60, 3}, {60, 40}, 0, 0, false);
+    });
+    QPainter painter(&image);
+    TOMotoreGrafico::DrawArrowMarker({40, 40}, 5, {0, 0}, pmXor, painter, RGBColor(0, 0, 255));
+    TOMotoreGrafico::DrawDoubleArrowMarker({50, 50}, 5, {0, 0}, pmXor, painter, RGBColor(0, 128, 255));
+    TOMotoreGrafico::DrawCrossMarker({70, 20}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
+    painter.end();
+    if (pass == 0) {
+      EXPECT_GT(CountDifferentPixels(image, before), 200);
+    }
+  }
+  EXPECT_EQ(CountDifferentPixels(image, before), 0);
+}
+
+TEST_F(EngineTest, ErasedSelectionVanishesCompletely) {
+  std::vector<TDigitComp*> scene = PlaceEveryKind(db, true);
+  PaintOptions o = At5();
+  o.EraseSelected = true;
+  o.MarkOpenEnds = true;
+  QImage image = BlankImage(1900, 3500);
+  Paint(engine, image, o, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+  EXPECT_EQ(CountDifferentPixels(image, BlankImage(1900, 3500)), 0);
+}
+
+TEST_F(EngineTest, DragColourModeColoursEverything) {
+  std::vector<TDigitComp*> scene = PlaceEveryKind(db, false);
+  PaintOptions o = At5();
+  o.ColorMode = 4;
+  o.SelectionColoring = false;
+  o.Colors[ColorMoveDraft] = RGBColor(10, 200, 30);
+  QImage image = BlankImage(1900, 3500);
+  Paint(engine, image, o, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+  std::set<QRgb> seen;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) seen.insert(At(image, x, y));
+  EXPECT_EQ(seen, (std::set<QRgb>{qRgb(255, 255, 255), qRgb(10, 200, 30)}));
+}
+
+TEST_F(EngineTest, SelectedObjectsKeepTheirFills) {
+  TDigitComp* ff = AddObject(db, kindFlipFlopDPet, {20, 30});
+  ff->Selected = true;
+  PaintOptions o;
+  o.Pitch = 10;
+  const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*ff); });
+  int filled = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) filled += At(image, x, y) == Rgb(colors[ColorSymbolFill]);
+  EXPECT_GT(filled, 5000);                                      // the box keeps its fill
+  EXPECT_EQ(At(image, 210, 250), Rgb(colors[ColorSelection]));  // its left edge
+}
+
+TEST_F(EngineTest, BusLabelPlacement) {
+  PaintOptions o;
+  o.Pitch = 1;
+  const TBusFormat rangeOnly{8, 0, 0, 0x0D};  // only the range 00..07
+  TGridRect full;
+  Draw(o, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, full); });
+  ASSERT_NE(full.Left, -1);
+  const int32_t sum = full.Right - full.Left;
+  // Box width: text width + 2h + 1 (h = pitch div 2 = 0).
+  int32_t nudge = 0;
+  engine.Canvas().SetFont("Arial", engine.BusLabelFontHeight(nudge));
+  EXPECT_EQ(sum, engine.Canvas().TextWidth("00..07") + 1);
+  // Centred in the free room, against either end, or not at all.
+  EXPECT_LE(std::abs((full.Left - 11) - (309 - full.Right)), 1);
+  struct Row {
+    int16_t position;
+    int32_t length;
+    bool shown;
+  };
+  for (const Row& r : {Row{16383, 300, true}, Row{-16383, 300, true}, Row{0, 2 + sum, false}, Row{0, 3 + sum, true}}) {
+    TGridRect rect{};
+    TBusFormat f = rangeOnly;
+    f.LabelPosition = r.position;
+    Draw(o, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {10 + r.length, 50}, f, nullptr, false, rect); });
+    EXPECT_EQ(rect.Left != -1, r.shown) << r.position << " " << r.length;
+    if (r.shown && r.position > 0) {
+      EXPECT_EQ(rect.Right, 10 + r.length - 1);
+    }
+    if (r.shown && r.position < 0) {
+      EXPECT_EQ(rect.Left, 11);
+    }
+  }
+  // Everything hidden, or a preview in XOR: only the line.
+  TGridRect rect{};
+  Draw(o, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {310, 50}, {8, 0, 0, 0x0F}, nullptr, false, rect); });
+  EXPECT_EQ(rect.Left, -1);
+  PaintOptions xorPaint = o;
+  xorPaint.PenMode = pmXor;
+  Draw(xorPaint, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, rect); });
+  EXPECT_EQ(rect.Left, -1);
+}
+
+TEST_F(EngineTest, BusLabelTexts) {
+  PaintOptions o;
+  o.Pitch = 10;
+  auto width = [&](const TBusFormat& f, bool vertical) {
+    TGridRect rect{};
+    Draw(
+        o,
+        [&](TOMotoreGrafico& e) {
+          e.DrawBus({5, 5}, vertical ? TGridPoint{5, 90} : TGridPoint{90, 5}, f, nullptr, false, rect);
+        },
+        1000, 1000);
+    return vertical ? rect.Bottom - rect.Top : rect.Right - rect.Left;
+  };
+  engine.Canvas().SetFont("Arial", 22);
+  const int32_t h = 5;
+  EXPECT_EQ(width({8, 0, 0, 0x0D}, false), engine.Canvas().TextWidth("00..07") + 2 * h + 1);
+  EXPECT_EQ(width({16, 8, 0, 0x0D}, false), engine.Canvas().TextWidth("08..23") + 2 * h + 1);
+  const int32_t step = engine.Canvas().TextHeight("H") * 13 / 16;
+  EXPECT_EQ(width({8, 0, 0, 0x0D}, true), 5 * step + 3 * h);  // "00:07"
+  // The width box holds the width and the slash mark.
+  const int32_t t = (engine.BusPenWidth / 2) | 1;
+  EXPECT_EQ(width({8, 0, 0, 0x0E}, false), engine.Canvas().TextWidth("8") + 2 * h + 2 * h + 2 * t + 1);
+}
+
+TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
+  PaintOptions o;
+  o.Pitch = 10;
+  auto caption = [&](const std::string& text, int32_t limit) {
+    return Draw(o, [&](TOMotoreGrafico& e) { e.DrawCaptionText(text, 20, 50, taLeft, limit, 0); }, 600, 200);
+  };
+  EXPECT_EQ(CountDifferentPixels(caption("ABCDEFGHIJKL", 10), caption("ABCDEFGHIJ...", 0)), 0);
+  EXPECT_NE(CountDifferentPixels(caption("ABCDEFGHIJ", 10), caption("ABCDEFGHIK", 10)), 0);
+  // "!" overlines the rest of the text along its top edge.
+  const QImage bang = caption("Na!me", 0);
+  const QImage plain = caption("Name", 0);
+  engine.Canvas().SetFont("Arial", engine.CaptionFontHeight(0));
+  const int32_t prefix = engine.Canvas().TextWidth("Na"), whole = engine.Canvas().TextWidth("Name");
+  const QRgb ink = Rgb(colors[ColorCaption]);
+  for (int x = 20 + prefix; x < 20 + whole; ++x) EXPECT_EQ(At(bang, x, 50), ink) << x;
+  EXPECT_EQ(At(bang, 20 + prefix - 1, 50), At(plain, 20 + prefix - 1, 50));
+  const QImage all = caption("!Name", 0);
+  for (int x = 20; x < 20 + whole; ++x) EXPECT_EQ(At(all, x, 50), ink) << x;
+  // Names of inputs are cut at 10 characters, state-machine blocks at 14.
+  auto named = [&](int kind, const std::string& name) {
+    TOComponenti local;
+    TDigitComp* obj = AddObject(local, kind, {40, 60}, 0, name);
+    return Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); }, 1000, 1000);
+  };
+  EXPECT_EQ(CountDifferentPixels(named(kindSwitch, "ABCDEFGHIJKL"), named(kindSwitch, "ABCDEFGHIJXY")), 0);
+  EXPECT_NE(CountDifferentPixels(named(kindFSM, "ABCDEFGHIJKL"), named(kindFSM, "ABCDEFGHIJXY")), 0);
+  EXPECT_EQ(CountDifferentPixels(named(kindFSM, "ABCDEFGHIJKLMNOP"), named(kindFSM, "ABCDEFGHIJKLMNXY")), 0);
+}
+
+TEST_F(EngineTest, EmptyTextBoxShowsPlaceholder) {
+  auto box = [&](const std::string& text) {
+    TOComponenti local;
+    TDigitComp* obj = AddObject(local, kindTextBox, {10, 20});
+    dynamic_cast<TTextBoxData&>(*obj->AuxData).Text = text;
+    return Draw(At5(), [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); });
+  };
+  EXPECT_EQ(CountDifferentPixels(box(""), box("-- Text Box --")), 0);
+  EXPECT_NE(CountDifferentPixels(box(""), box("other")), 0);
+}
+
+class FakeBoard : public TBoardTextSource {
+ public:
+  bool IsProgramLoaded(const TDigitComp&) const override {
+    ++loadedAsked;
+    return loaded;
+  }
+  bool GetStateTexts(const TDigitComp&, std::string& s, std::string& c) const override {
+    ++textsAsked;
+    s = state;
+    c = cycle;
+    return true;
+  }
+  bool loaded = false;
+  std::string state, cycle;
+  mutable int loadedAsked = 0, textsAsked = 0;
+};
+
+TEST_F(EngineTest, BoardTextLines) {
+  TDigitComp* board = AddObject(db, kindVEX8, {10, 80});
+  board->Firmware = std::make_unique<TVEX8FirmWare>();
+  board->Firmware->FileName = "prog.vx8";
+  FakeBoard source;
+  engine.SetBoardTextSource(&source);
+  auto draw = [&] { return Draw(At5(), [&](TOMotoreGrafico& e) { e.DrawComponent(*board); }, 500, 500); };
+  const QImage unloaded = draw();
+  EXPECT_GE(source.loadedAsked, 1);
+  EXPECT_EQ(source.textsAsked, 0);
+  // A loaded board without state texts shows the same placeholder lines but
+  // another firmware line.
+  source.loaded = true;
+  const QImage loaded = draw();
+  EXPECT_EQ(source.textsAsked, 1);
+  EXPECT_NE(CountDifferentPixels(unloaded, loaded), 0);
+  source.state = "LD A,(HL)";
+  const QImage state = draw();
+  EXPECT_NE(CountDifferentPixels(loaded, state), 0);
+  source.cycle = "T2";
+  EXPECT_NE(CountDifferentPixels(state, draw()), 0);
+  engine.SetBoardTextSource(nullptr);
+  EXPECT_EQ(CountDifferentPixels(unloaded, draw()), 0);
+}
+
+TEST_F(EngineTest, SevenSegmentPatterns) {
+  PaintOptions o;
+  o.Pitch = 10;
+  // Middle pixels of the segments of a digit based at (100, 300).
+  const int x1 = 100 + 16, x2 = x1 + 30, y1 = 300 - 6, y2 = y1 - 25, y3 = y2 - 25;
+  const TPixelPoint middles[7] = {{(x1 + x2) / 2, y3}, {x2, (y3 + y2) / 2}, {x2, (y2 + y1) / 2}, {(x1 + x2) / 2, y1},
+                                  {x1, (y2 + y1) / 2}, {x1, (y3 + y2) / 2}, {(x1 + x2) / 2, y2}};
+  for (int32_t value = -1; value <= 15; ++value) {
+    const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawSevenSegmentDigit(value, {100, 300}); });
+    const uint8_t lit = SevenSegmentPattern(value);
+    for (int s = 0; s < 7; ++s)
+      EXPECT_EQ(At(image, middles[s].X, middles[s].Y) == Rgb(colors[ColorSegmentOn]), ((lit >> s) & 1) != 0)
+          << value << " segment " << s;
+  }
+}
+
+TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
+  TDigitComp* display = AddObject(db, kindHex2, {20, 20}, 1);
+  const uint8_t bits[8] = {1, 0, 0, 0, 1, 1, 0, 0};  // 31h
+  ASSERT_TRUE(WriteAuxLevels(*display, 8, bits));
+  PaintOptions o;
+  o.Pitch = 10;
+  o.LiveValues = true;
+  const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*display); }, 600, 600);
+  // Digit bases in orientation 1: anchor + (p, 0) shows the low nibble, + (9p, 0) the high one.
+  engine.ObjectX = 200;
+  engine.ObjectY = 200;
+  const TPixelPoint a = engine.RectCornerAt({4, -34, 16, -2}, 10, 1);
+  auto segmentA = [&](int dx) { return At(image, a.X + dx + 16 + 15, a.Y - 6 - 50); };
+  EXPECT_NE(segmentA(10), Rgb(colors[ColorSegmentOn]));  // 1 on the left: no top bar
+  EXPECT_EQ(segmentA(90), Rgb(colors[ColorSegmentOn]));  // 3 on the right
+}
+
+TEST_F(EngineTest, DipSwitchAndLedCells) {
+  PaintOptions o;
+  o.Pitch = 10;
+  const QImage dip = Draw(o, [&](TOMotoreGrafico& e) {
+    e.ObjectX = 200;
+    e.ObjectY = 200;
+    e.Orientation = 0;
+    e.DrawDipSwitches(4, 1);
+  });
+  // Cells stacked up from the anchor (200, 190); bit 0 is the top cell.
+  EXPECT_EQ(At(dip, 214, 120), Rgb(colors[ColorDipOn]));
+  EXPECT_EQ(At(dip, 242, 120), Rgb(colors[ColorSymbol]));
+  EXPECT_EQ(At(dip, 214, 180), Rgb(colors[ColorSymbol]));
+  EXPECT_EQ(At(dip, 242, 180), Rgb(colors[ColorDipOff]));
+  const QImage dip2 = Draw(o, [&](TOMotoreGrafico& e) {
+    e.ObjectX = 200;
+    e.ObjectY = 200;
+    e.Orientation = 2;
+    e.DrawDipSwitches(4, 1);
+  });
+  // Turned half a turn, bit 0 is the bottom cell: anchor (120, 290), cells 2p further right.
+  EXPECT_EQ(At(dip2, 120 + 20 + 2 + 12, 290 - 3 - 7), Rgb(colors[ColorDipOn]));
+
+  const uint8_t unknown[4] = {2, 2, 2, 2};
+  const QImage leds = Draw(o, [&](TOMotoreGrafico& e) {
+    e.ObjectX = 200;
+    e.ObjectY = 200;
+    e.Orientation = 0;
+    e.DrawLedArray(4, unknown, 3);
+  });
+  for (int i = 0; i < 4; ++i) {
+    const int bottom = 190 - 2 - 20 * i, top = bottom - 15;
+    EXPECT_EQ(At(leds, 242, top), Rgb(colors[ColorUndefined])) << i;  // no outline
+    EXPECT_EQ(At(leds, 260, (top + bottom) / 2), Rgb(colors[ColorUndefined])) << i;
+  }
+}
+
+TEST_F(EngineTest, LiveLevelsComeFromTheSlotRecords) {
+  TDigitComp* leds = AddObject(db, kindLed8, {0, 0});
+  const uint8_t written[8] = {1, 0, 2, 1, 1, 0, 0, 3};
+  ASSERT_TRUE(WriteAuxLevels(*leds, 8, written));
+  uint8_t read[8] = {};
+  ASSERT_TRUE(ReadAuxLevels(*leds, 8, read));
+  EXPECT_EQ(std::vector<uint8_t>(read, read + 8), std::vector<uint8_t>(written, written + 8));
+  // The kernel slots before the levels are untouched.
+  const auto& words = dynamic_cast<TSlotRecord&>(*leds->AuxData).Slots;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(words[static_cast<size_t>(i)], 0);
+  TDigitComp* gate = AddObject(db, kindAnd2, {0, 0});
+  EXPECT_FALSE(ReadAuxLevels(*gate, 4, read));
+}
+
+// Every kind, every orientation, pitches 5 and 10: each pin stands out of its
+// symbol (its point is drawn and nothing lies one grid unit beyond it) and no
+// two pins share a point.
+TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
+  for (int32_t pitch : {5, 10}) {
+    for (int kind = 0; kind < kKindCount; ++kind) {
+      if (SegmentAndNodeKinds.Contains(kind) || kind == kindTextBox) continue;
+      for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+        TOComponenti local;
+        TDigitComp* obj = AddObject(local, kind, {85, 85}, orientation);
+        PaintOptions o;
+        o.Pitch = pitch;
+        o.CompleteDrawing = false;
+        const int size = 170 * pitch;
+        const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); }, size, size);
+        std::set<std::pair<int32_t, int32_t>> points;
+        const TCompPinArray& pins = *obj->PinTable;
+        for (size_t i = 0; i < pins.size(); ++i) {
+          const TCompPinRecord& pin = pins[i];
+          if (!pin.HasPosition() || pin.IsPlaceholder()) continue;
+          const TGridPoint t = TurnOffset(pin.X, pin.Y, orientation);
+          const int x = (85 + t.X) * pitch, y = (85 + t.Y) * pitch;
+          SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
+                                            << int(orientation) << " pin " << i);
+          EXPECT_TRUE(points.insert({t.X, t.Y}).second) << "two pins at one point";
+          // A tap's wire stub stops one pixel short of its free end, like every
+          // one-pixel line; the wire that meets it covers that pixel.
+          if (kind != kindBusTap) {
+            EXPECT_FALSE(IsWhite(image, x, y)) << "pin point not drawn";
+          }
+          const int style = pin.Style & 7;
+          const TGridPoint in = TurnOffset(style / 2 == 0 ? 1 : style / 2 == 1 ? -1 : 0,
+                                           style / 2 == 2 ? 1 : style / 2 == 3 ? -1 : 0, orientation);
+          EXPECT_TRUE(IsWhite(image, x - in.X * pitch, y - in.Y * pitch)) << "symbol reaches beyond the pin";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drawtest
