@@ -4,6 +4,7 @@
 
 #include "TracedError.h"
 #include "ULookupIndex.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace zelk {
 
@@ -111,6 +112,7 @@ TOComponenti::~TOComponenti() {
 void TOComponenti::Clear() {
   TODatiClass::Clear();
   trackOrder_.Clear();
+  FreeTempFSM();
   TapAutoIncrementMode = 1;
   NextTapWireIndex = 0;
   ClearChains();
@@ -564,6 +566,11 @@ void TOComponenti::ReportException(const std::string& trace, const std::exceptio
 // --- Nets -----------------------------------------------------------------------------------
 
 void TOComponenti::ClearNetlist(bool labelsToo) {
+  // No object may keep a reference to a set freed here: a tap whose bus went
+  // away is not reached by the next rebuild and would keep it.
+  if (!segmentSets_.empty())
+    for (const auto& category : categories_)
+      for (TDigitComp* o : category) o->SegmentSet = nullptr;
   superSets_.clear();
   segmentSets_.clear();
   nets_.clear();

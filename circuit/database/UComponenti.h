@@ -29,6 +29,10 @@
 #include "USegmentSets.h"
 #include "ZELKGlob.h"
 
+namespace gant {
+class TOMSF;
+}
+
 namespace zelk {
 
 struct TNetRecord;
@@ -580,6 +584,67 @@ class TOComponenti : public TODatiClass {
   void PurgeFSMStreams();
   int CountFSMFilesToSave() const;
 
+  // --- Auxiliary data, text boxes and timers (UAuxData.cpp) ---------------------
+  // The zero-filled record of the object's kind (an empty TTextBoxData for a
+  // text box), stored in the object; none for kinds without one.
+  TAuxRecord* NewAuxRecord(TDigitComp& object);
+  void FreeAuxRecord(TDigitComp& object);
+  // Set-up of the record when an object is placed (mode 0), brought back by
+  // the undo of its deletion (1) or pasted as a copy of Source (2): 0 done,
+  // 36 the state machine cannot be read, 37 failure (nothing left behind).
+  int AttachAuxData(TDigitComp& object, int mode, const TDigitComp* source, TFSMstream* fsmFile);
+  int Insert_SetupAuxData_Display(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_Display2Hex(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_OutputArray4(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_OutputArray8(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_InputArray4(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_InputArray8(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_Adder(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_IntTimer(TDigitComp* object, const TDigitComp* source, int mode);
+  int Insert_SetupAuxData_TextBox(TDigitComp* object, const TDigitComp* source, int mode);
+  int Insert_SetupAuxData_FSM(TDigitComp* object, TFSMstream* file);
+  int Insert_SetupAuxData_VEX8(TDigitComp* object, int mode, const TVEX8FirmWare* source);
+  int CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& rect, TDigitComp*& blocking,
+                         const TGridRect& area) const;
+  int ResizeTextBox(TDigitComp* textBox, const TGridRect& rect, TDigitComp*& blocking, const TGridRect& area);
+  bool SetTextBoxArrow(TGridPoint p, TDigitComp* textBox);
+  bool ClearTextBoxArrow(TDigitComp* textBox);
+  void UpdateTextBox(TDigitComp* textBox, const TTextBoxData& data);
+  // Only the period of Data is used; 1 when something changed, else 0.
+  int UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data);
+  void PropagateVEX8ViewOption(TOVEX8& sender, int option);
+  void ForwardVEX8BoardEvent(TOVEX8& sender, int64_t boardID);
+
+  // --- State-machine file of the next block, firmware (UFSMLibrary.cpp, UFirmware.cpp)
+  // 0 ready, 5 not found, 7 an embedded file of that name differs, 9
+  // failure, else the code of the interpreter's header read.
+  uint8_t PrepareFSMFile(const std::string& path);
+  void FreeTempFSM();
+  TFSMstream& TempFSMRecord() { return tempFSM_; }
+  gant::TOMSF* TempFSMInterpreter() const { return tempInterpreter_.get(); }
+  // Leave the outputs unchanged and answer false when there is nothing to tell.
+  bool GetFSMFileInfo(const TDigitComp& block, std::string& fileName, int32_t& size, double& date) const;
+  bool GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size, double& date) const;
+  bool AssemblyLoadVEX8FirmWare(TDigitComp& board);
+  bool LoadVEX8FlashRom(TDigitComp& board, const std::string& path);
+
+  // --- Bus taps, splits and bus labels (UComponentiTaps.cpp) ---------------------
+  void ResetTapAutoIncrement();
+  int32_t NextTapIndex();
+  TDigitComp* FindTapOrSplitBus(const TDigitComp* object) const;
+  void GetBusTapInfo(const TDigitComp& tap, int32_t& wireIndex, int32_t& width, int32_t& lowestIndex,
+                     std::string& shortName, TBusAliasesArray& aliases, int32_t& mode) const;
+  void GetSplitWiringInfo(const TDigitComp& split, std::string& busName, std::string& shortName,
+                          TBusAliasesArray& aliases, std::array<int32_t, 3>& widths,
+                          std::array<int32_t, 3>& lowestIndexes, uint8_t& orientation) const;
+  bool IsBusJunctionVisible(const TDigitComp* node) const;
+  bool UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, int32_t mode);
+  bool UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed);
+  bool SaveUndoSelectedTapIndexes(TTapGroupArray& taps);
+  bool ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format);
+  void ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format);
+  void ChangeBusLabelPosition(TDigitComp* bus, int16_t position);
+
   // --- Iteration and lookups ----------------------------------------------------------
   void FirstObject(TObjectIterator& it, uint8_t category, uint8_t filter) const;
   bool NextObject(TObjectIterator& it, TDigitComp*& object) const;
@@ -786,6 +851,8 @@ class TOComponenti : public TODatiClass {
   TUndoJournal undo_;
   TSelectionList selection_;
   TFSMLibrary fsmLibrary_;
+  TFSMstream tempFSM_;  // the file chosen for the next state-machine block
+  std::unique_ptr<gant::TOMSF> tempInterpreter_;
   TNetList nets_;
   TSegmentSetList segmentSets_;
   TSuperSetList superSets_;

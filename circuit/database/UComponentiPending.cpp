@@ -31,21 +31,11 @@ void TOComponenti::UndoMoveSelectedObjects(TGridPoint, TUndoJournal&) {
   Missing("TOComponenti.UndoMoveSelectedObjects");
 }
 void TOComponenti::UndoPasteObjectGroup(TUndoJournal&) { Missing("TOComponenti.UndoPasteObjectGroup"); }
-void TOComponenti::UndoUpdateIntTimer(TIntTimerUpdateInfo&) { Missing("TOComponenti.UndoUpdateIntTimer"); }
-void TOComponenti::UndoUpdateBusTap(TTapIndexInfo&) { Missing("TOComponenti.UndoUpdateBusTap"); }
-void TOComponenti::UndoTapsGroupUpdate(TTapGroupArray&) { Missing("TOComponenti.UndoTapsGroupUpdate"); }
-void TOComponenti::UndoLoadVEX8FlashRom(TFlashRomInfo&) { Missing("TOComponenti.UndoLoadVEX8FlashRom"); }
-void TOComponenti::UndoChangeBusSegmentSetIndexes(TBusIndexesInfo&) {
-  Missing("TOComponenti.UndoChangeBusSegmentSetIndexes");
-}
 std::unique_ptr<TDigitComp> TOComponenti::UnconnectSegment(TDigitComp&, std::array<TInfoPinDel, 2>&) {
   Missing("TOComponenti.UnconnectSegment");
 }
 std::unique_ptr<TDigitComp> TOComponenti::UnconnectDeleteComponent(TDigitComp&, TInfoPin_CompDel&) {
   Missing("TOComponenti.UnconnectDeleteComponent");
-}
-void TOComponenti::DetachComponentAuxData(TDigitComp&, std::unique_ptr<TFSMstream>&) {
-  Missing("TOComponenti.DetachComponentAuxData");
 }
 
 }  // namespace zelk

@@ -1,0 +1,178 @@
+#pragma once
+// Shared by the tests of auxiliary records, the state-machine library, the
+// firmware and the taps: a host whose board windows record what the database
+// asked of them (and really assemble their firmware with the VEX8
+// assembler), a dump of everything an edit may change, and small file
+// helpers.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DatabaseFixtures.h"
+#include "UAuxData.h"
+#include "VORPAssembler.h"
+#include "VORPDebuggerVEX8.h"
+#include "ZELKInterpreteMSF.h"
+
+namespace auxtest {
+
+using namespace zelk;
+
+class RecordingBoardWindow : public TOVEX8 {
+ public:
+  RecordingBoardWindow(int& alive, std::vector<std::string>& log) : alive_(alive), log_(log) { ++alive_; }
+  ~RecordingBoardWindow() override { --alive_; }
+
+  void SetComponentID(int64_t id) override {
+    ComponentID = id;
+    log_.push_back("SetComponentID");
+  }
+  void UpdateCaption(const std::string& label, const std::string& programName) override {
+    Caption = label + " [" + programName + "]";
+    log_.push_back("UpdateCaption " + Caption);
+  }
+  void SaveWindowsPlacement(TVEX8WindowsPlacement& placement) override { placement = Placement; }
+  void RestoreWindowsPlacement(const TVEX8WindowsPlacement& placement) override {
+    if (FailRestore) throw std::runtime_error("window failed");
+    Placement = placement;
+    log_.push_back("RestoreWindowsPlacement");
+  }
+  // Assembles the record's text into a fresh processor model, as the board's
+  // controller does (without an I/O-setting block).
+  bool LoadFirmware(const TVEX8FirmWare& firmware) override {
+    log_.push_back("LoadFirmware " + firmware.FileName);
+    ++Loads;
+    cpu_ = std::make_unique<vex8::TVEX8Debugger>();
+    vex8::TVEX8Assembler assembler;
+    int32_t symbols = 0, line = 0;
+    uint8_t code = 0;
+    Loaded = !firmware.Contents.empty() &&
+             assembler.Assemble(firmware.FileName, FirmwareSourceLines(firmware), nullptr, *cpu_, nullptr,
+                                Instructions, symbols, code, line);
+    if (!Loaded) Instructions = 0;
+    return Loaded;
+  }
+  bool IsProgramLoaded() const override { return Loaded; }
+  int32_t GetInstructionCount() const override { return Instructions; }
+  void ApplyViewOption(int option) override { ViewOptions.push_back(option); }
+
+  int64_t ComponentID = 0;
+  std::string Caption;
+  TVEX8WindowsPlacement Placement;
+  bool Loaded = false;
+  int32_t Instructions = 0;
+  int Loads = 0;
+  bool FailRestore = false;
+  std::vector<int> ViewOptions;
+
+ private:
+  int& alive_;
+  std::vector<std::string>& log_;
+  std::unique_ptr<vex8::TVEX8Debugger> cpu_;
+};
+
+class BoardHost : public dbtest::RecordingCircuitHost {
+ public:
+  std::unique_ptr<TOVEX8> CreateBoardWindow() override {
+    auto w = std::make_unique<RecordingBoardWindow>(alive, log);
+    w->FailRestore = failNextRestore;
+    failNextRestore = false;
+    windows.push_back(w.get());
+    return w;
+  }
+  TVEX8WindowsPlacement DefaultBoardPlacement() const override { return defaultPlacement; }
+
+  int alive = 0;
+  bool failNextRestore = false;
+  std::vector<std::string> log;
+  std::vector<RecordingBoardWindow*> windows;  // every window made, alive or not
+  TVEX8WindowsPlacement defaultPlacement = [] {
+    TVEX8WindowsPlacement p;
+    p.Windows[0] = {10, 20, -1, -1, true};
+    p.Windows[3] = {300, 40, 200, 100, false};
+    return p;
+  }();
+};
+
+inline RecordingBoardWindow* WindowOf(const TDigitComp& board) {
+  return dynamic_cast<RecordingBoardWindow*>(BoardWindowOf(board));
+}
+
+// Everything of the objects in the item list, their links, auxiliary
+// records and firmware, the selection and the state-machine library.
+inline std::string DumpCircuit(const TOComponenti& db) {
+  std::ostringstream out;
+  TObjectIterator it;
+  db.FirstObject(it, icAll, ifAll);
+  TDigitComp* o = nullptr;
+  while (db.NextObject(it, o)) {
+    out << std::hex << o->ID << std::dec << " k" << int(o->Kind) << " o" << int(o->Orientation) << " P1 " << o->P1.X
+        << "," << o->P1.Y << " P2 " << o->P2.X << "," << o->P2.Y << " B " << o->Bounds.Left << "," << o->Bounds.Top
+        << "," << o->Bounds.Right << "," << o->Bounds.Bottom << " L " << o->LabelRect.Left << " '" << o->Name
+        << "' F " << o->BusFormat.Width << "," << o->BusFormat.LowestIndex << "," << o->BusFormat.LabelPosition
+        << "," << o->BusFormat.LabelFlags << " nd" << o->NodeDegree << " s" << o->Selected << " ck"
+        << o->ClockRateIndex << " iv" << o->InitialValue << " links";
+    for (int64_t l : o->Links) out << ' ' << std::hex << l << std::dec;
+    out << " pins";
+    for (const TGridPoint& p : o->PinCoords) out << ' ' << p.X << ',' << p.Y;
+    if (const auto* slots = dynamic_cast<const TSlotRecord*>(o->AuxData.get())) {
+      out << " slots" << slots->Slots.size() << ':';
+      for (int32_t v : slots->Slots) out << v << ',';
+    }
+    if (const TTextBoxData* t = TextBoxDataOf(*o))
+      out << " text '" << t->Text << "' " << t->Bordered << t->Opaque << t->Shadowed << ' ' << t->BackgroundColor
+          << ' ' << t->BorderColor << ' ' << t->ShadowColor << ' ' << t->FontNameIndex << ' ' << t->FontHeightIndex
+          << ' ' << t->FontColor << t->Bold << t->Italic << ' ' << t->TextMargin << ' ' << t->TextAlign << " arrow "
+          << std::hex << t->ArrowTarget << std::dec << ' ' << t->ArrowProperties;
+    if (const TFSMBlockData* f = FSMBlockDataOf(*o); f && f->Interpreter)
+      out << " fsm " << f->Interpreter->FileName << ' ' << f->Interpreter->InputCount << '/'
+          << f->Interpreter->OutputCount << " rows " << f->Interpreter->Rows().size();
+    if (const TBoardData* b = BoardDataOf(*o)) out << " window " << (b->Window != nullptr);
+    if (o->Firmware)
+      out << " firmware '" << o->Firmware->FileName << "' " << o->Firmware->FileDate << ' ' << o->Firmware->Size << ' '
+          << std::string(o->Firmware->Contents.begin(), o->Firmware->Contents.end());
+    out << '\n';
+  }
+  out << "selection";
+  for (const TDigitComp* s : db.SelectionList()) out << ' ' << std::hex << s->ID << std::dec;
+  out << "\nlibrary";
+  for (int i = 0; i < db.FSMStreamCount(); ++i) {
+    const TFSMstream* e = db.GetFSMStream(i);
+    out << ' ' << e->Name << ':' << e->RefCount << ':' << e->Size << ':' << (e->Contents ? e->Contents->size() : 0);
+  }
+  out << '\n';
+  return out.str();
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// A compiled state machine of S state bits, I inputs and O outputs with one
+// row per state code, as the designer writes it.
+inline std::vector<uint8_t> FsmImage(int s, int i, int o) {
+  gant::TOMSF m;
+  EXPECT_TRUE(m.SetSizes(s, i, o));
+  for (int k = 0; k < i; ++k) m.InputNames[static_cast<size_t>(k)] = "I" + std::to_string(k + 1);
+  for (int k = 0; k < o; ++k) m.OutputNames[static_cast<size_t>(k)] = "O" + std::to_string(k + 1);
+  for (int code = 0; code < (1 << s); ++code)
+    m.Rows().push_back({static_cast<uint16_t>(code), static_cast<uint16_t>((code + 1) & ((1 << s) - 1))});
+  m.TableValid = 1;
+  std::vector<uint8_t> image;
+  EXPECT_TRUE(m.SaveToBytes(image));
+  return image;
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace auxtest
