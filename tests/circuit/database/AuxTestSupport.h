@@ -104,7 +104,7 @@ inline RecordingBoardWindow* WindowOf(const TDigitComp& board) {
 
 // Everything of the objects in the item list, their links, auxiliary
 // records and firmware, the selection and the state-machine library.
-inline std::string DumpCircuit(const TOComponenti& db) {
+inline std::string DumpCircuit(TOComponenti& db) {
   std::ostringstream out;
   TObjectIterator it;
   db.FirstObject(it, icAll, ifAll);
@@ -137,7 +137,14 @@ inline std::string DumpCircuit(const TOComponenti& db) {
           << std::string(o->Firmware->Contents.begin(), o->Firmware->Contents.end());
     out << '\n';
   }
-  out << "selection";
+  out << "nets";
+  for (const auto& net : db.Nets()) {
+    out << " #" << net->Number << ':';
+    for (const auto& m : net->Members) out << std::hex << m->MemberID << std::dec << ',';
+  }
+  out << "\nbus numbers";
+  for (TDigitComp* bus : db.CategoryObjects(icBusSegments)) out << ' ' << bus->BusNumber;
+  out << "\nselection";
   for (const TDigitComp* s : db.SelectionList()) out << ' ' << std::hex << s->ID << std::dec;
   out << "\nlibrary";
   for (int i = 0; i < db.FSMStreamCount(); ++i) {

@@ -1,0 +1,312 @@
+// Bus taps, splits and bus labels: the index proposed for new taps, what a
+// tap or split sits on, the junction dot, the tap and split dialogs'
+// information, the refusals of the index changes and the label changes
+// with their undo.
+
+#include <gtest/gtest.h>
+
+#include "AuxTestSupport.h"
+
+namespace {
+
+using namespace zelk;
+using namespace dbtest;
+using namespace auxtest;
+
+// Two buses joined at a bus node that also holds tap A; tap B on the free
+// end of the second bus; a split between the first bus's free end and a
+// third bus of width 4 from index 4.
+class Taps : public ::testing::Test {
+ protected:
+  Taps() : db(host) {
+    bus1 = AddSegment(db, kindBus, {10, 50}, {60, 50});
+    node = AddNode(db, kindBusNode, {60, 50});
+    bus2 = AddSegment(db, kindBus, {60, 50}, {100, 50});
+    Link(db, *bus1, 2, *node, 1);
+    Link(db, *node, 2, *bus2, 1);
+    tapA = AddComponent(db, kindBusTap, {60, 50});
+    Link(db, *tapA, 0, *node, 3);
+    tapB = AddComponent(db, kindBusTap, {100, 50});
+    Link(db, *tapB, 0, *bus2, 2);
+    split = AddComponent(db, kindBusSplit, {10, 50});
+    bus3 = AddSegment(db, kindBus, {10, 80}, {10, 120});
+    bus3->BusFormat = {4, 4, 0, static_cast<int16_t>(0xFFFD)};
+    Link(db, *split, 1, *bus1, 1);
+    Link(db, *split, 2, *bus3, 1);
+    lone = AddComponent(db, kindBusTap, {200, 200});
+  }
+
+  // One bus set of bus1 and bus2 named by Text, as the rebuild leaves it.
+  TSegmentSet* NameBus(const std::string& text) {
+    bus1->Name = text;
+    TSegmentSet* set = TSegmentSet::Create(db.SegmentSets(), kindBus, &db.SuperSets());
+    for (TDigitComp* b : {bus1, bus2}) {
+      set->Add(b);
+      b->SegmentSet = set;
+    }
+    if (!text.empty()) {
+      EXPECT_TRUE(set->SetNamingSegment(bus1));
+    }
+    return set;
+  }
+
+  BoardHost host;
+  TOComponenti db;
+  TDigitComp* bus1 = nullptr;
+  TDigitComp* node = nullptr;
+  TDigitComp* bus2 = nullptr;
+  TDigitComp* bus3 = nullptr;
+  TDigitComp* tapA = nullptr;
+  TDigitComp* tapB = nullptr;
+  TDigitComp* split = nullptr;
+  TDigitComp* lone = nullptr;
+};
+
+TEST_F(Taps, NextTapIndex) {
+  struct Case {
+    int32_t mode;
+    int32_t next;
+    int32_t result;
+  } cases[] = {
+      {1, 0, 1}, {1, 5, 6}, {1, 62, 63}, {1, 63, 63}, {7, 63, 63},
+      {-1, 5, 4}, {-1, 1, 0}, {-1, 0, 0}, {-3, 0, 0}, {0, 17, 0}, {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    db.TapAutoIncrementMode = c.mode;
+    db.NextTapWireIndex = c.next;
+    EXPECT_EQ(db.NextTapIndex(), c.result) << c.mode << " " << c.next;
+    EXPECT_EQ(db.NextTapWireIndex, c.result);
+  }
+  db.ResetTapAutoIncrement();
+  EXPECT_EQ(db.TapAutoIncrementMode, 1);
+  EXPECT_EQ(db.NextTapWireIndex, 0);
+  db.TapAutoIncrementMode = -1;
+  db.NextTapWireIndex = 40;
+  db.Clear();
+  EXPECT_EQ(db.TapAutoIncrementMode, 1);
+  EXPECT_EQ(db.NextTapWireIndex, 0);
+}
+
+TEST_F(Taps, BusOfTapOrSplit) {
+  EXPECT_EQ(db.FindTapOrSplitBus(tapA), bus1);  // through the node: its first bus
+  EXPECT_EQ(db.FindTapOrSplitBus(tapB), bus2);
+  EXPECT_EQ(db.FindTapOrSplitBus(split), bus1);  // pin 0 is free; pin 1 is the first linked
+  EXPECT_EQ(db.FindTapOrSplitBus(lone), nullptr);
+  EXPECT_EQ(db.FindTapOrSplitBus(bus1), nullptr);
+  EXPECT_EQ(db.FindTapOrSplitBus(nullptr), nullptr);
+  // A node whose first place is free gives its next bus.
+  node->Links[1] = 0;
+  EXPECT_EQ(db.FindTapOrSplitBus(tapA), bus2);
+}
+
+TEST_F(Taps, JunctionDot) {
+  EXPECT_FALSE(db.IsBusJunctionVisible(node));  // a tap and two buses
+  TDigitComp* three = AddNode(db, kindBusNode, {300, 50});
+  TDigitComp* b[4];
+  for (int i = 0; i < 4; ++i) {
+    b[i] = AddSegment(db, kindBus, {300, 50}, {300 + 20 * (i + 1), 50});
+    if (i < 3) Link(db, *three, i + 1, *b[i], 1);
+  }
+  EXPECT_TRUE(db.IsBusJunctionVisible(three));  // three buses
+  TDigitComp* tap = AddComponent(db, kindBusTap, {300, 50});
+  Link(db, *tap, 0, *three, 4);
+  EXPECT_TRUE(db.IsBusJunctionVisible(three));  // a tap and three buses
+  three->Links[2] = 0;
+  three->Links[3] = 0;
+  EXPECT_FALSE(db.IsBusJunctionVisible(three));  // a tap and one bus
+  EXPECT_TRUE(db.IsBusJunctionVisible(nullptr));
+}
+
+TEST_F(Taps, TapInfo) {
+  tapA->BusFormat.LowestIndex = 5;
+  db.TapAutoIncrementMode = -1;
+  int32_t index = 0, width = 0, lowest = 0, mode = 0;
+  std::string shortName = "x";
+  TBusAliasesArray aliases{"y"};
+  db.GetBusTapInfo(*lone, index, width, lowest, shortName, aliases, mode);
+  EXPECT_EQ(width, -1);
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(shortName, "");
+  EXPECT_TRUE(aliases.empty());
+  EXPECT_EQ(mode, -1);
+
+  bus1->BusFormat = {16, 8, 0, -3};
+  db.GetBusTapInfo(*tapA, index, width, lowest, shortName, aliases, mode);
+  EXPECT_EQ(index, 5);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(lowest, 8);
+  EXPECT_EQ(shortName, "");  // no segment set yet
+
+  TBusAliasesArray named(64);
+  named[9] = "CLK";
+  std::string text;
+  EncodeBusAliases("DATA", "D", named, text);
+  NameBus(text);
+  db.GetBusTapInfo(*tapA, index, width, lowest, shortName, aliases, mode);
+  EXPECT_EQ(shortName, "D");
+  ASSERT_EQ(aliases.size(), 64u);
+  EXPECT_EQ(aliases[9], "CLK");
+}
+
+TEST_F(Taps, SplitInfo) {
+  std::string name = "x", shortName = "x";
+  TBusAliasesArray aliases{"x"};
+  std::array<int32_t, 3> widths{}, lowest{};
+  uint8_t orientation = 9;
+  split->Orientation = 2;
+  db.GetSplitWiringInfo(*split, name, shortName, aliases, widths, lowest, orientation);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(widths, (std::array<int32_t, 3>{8, 4, 0}));
+  EXPECT_EQ(lowest, (std::array<int32_t, 3>{0, 4, -1}));
+  EXPECT_EQ(orientation, 2);
+
+  NameBus("ADDR|A");
+  db.GetSplitWiringInfo(*split, name, shortName, aliases, widths, lowest, orientation);
+  EXPECT_EQ(name, "ADDR");
+  EXPECT_EQ(shortName, "A");
+
+  TDigitComp* alone = AddComponent(db, kindBusSplit, {300, 300}, 1);
+  db.GetSplitWiringInfo(*alone, name, shortName, aliases, widths, lowest, orientation);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(widths, (std::array<int32_t, 3>{0, 0, 0}));
+  EXPECT_EQ(lowest, (std::array<int32_t, 3>{-1, -1, -1}));
+  EXPECT_EQ(orientation, 1);
+  db.GetSplitWiringInfo(*tapA, name, shortName, aliases, widths, lowest, orientation);
+  EXPECT_EQ(orientation, 0);
+}
+
+// Refusals record nothing and change nothing.
+TEST_F(Taps, RefusedIndexChanges) {
+  const std::string before = DumpCircuit(db);
+  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 64, 1));
+  EXPECT_FALSE(db.UpdateBusTap(tapA, true, -1, 1));
+  EXPECT_FALSE(db.UpdateBusTap(nullptr, false, 3, 1));
+
+  // Without a segment set, with an empty one, and outside the wire indexes.
+  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, 4, 0, -3}));
+  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(nullptr, {8, 4, 0, -3}));
+  TSegmentSet* set = NameBus("");
+  set->Members.clear();
+  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, 4, 0, -3}));
+  set->Add(bus1);
+  for (int16_t bad : {-1, 64, 100})
+    EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, bad, 0, -3})) << bad;
+  EXPECT_TRUE(db.UndoListIsEmpty());
+  EXPECT_TRUE(host.exceptions.empty());
+  EXPECT_EQ(DumpCircuit(db), before);
+}
+
+TEST_F(Taps, GroupQueries) {
+  bool up = false, down = false;
+  EXPECT_FALSE(db.UpdateSelectedTapIndexes(1, up, down));  // nothing selected
+  EXPECT_TRUE(up);
+  EXPECT_TRUE(down);
+
+  struct Case {
+    int a;
+    int b;
+    int direction;
+    bool result;
+    bool up;
+    bool down;
+  } cases[] = {
+      {5, 10, 0, true, true, true},
+      {0, 10, 0, false, true, false},   // stops at the first tap
+      {10, 63, 0, false, false, true},
+      {62, 63, 1, false, false, true},  // the second tap's candidate is 64
+      {1, 0, -1, false, true, false},
+      {5, 0, 0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.a << " " << c.b << " " << c.direction);
+    db.ClearSelection();
+    tapA->BusFormat.LowestIndex = static_cast<int16_t>(c.a);
+    tapB->BusFormat.LowestIndex = static_cast<int16_t>(c.b);
+    db.SelectObject(tapA);
+    db.SelectObject(tapB);
+    EXPECT_EQ(db.UpdateSelectedTapIndexes(c.direction, up, down), c.result);
+    EXPECT_EQ(up, c.up);
+    EXPECT_EQ(down, c.down);
+    // A refused move changes nothing.
+    EXPECT_EQ(tapA->BusFormat.LowestIndex, c.a);
+    EXPECT_EQ(tapB->BusFormat.LowestIndex, c.b);
+  }
+  // A selection that starts with something other than a tap is refused; one
+  // after a tap is passed over.
+  db.ClearSelection();
+  db.SelectObject(bus1);
+  db.SelectObject(tapA);
+  EXPECT_FALSE(db.UpdateSelectedTapIndexes(0, up, down));
+  db.ClearSelection();
+  tapA->BusFormat.LowestIndex = 7;
+  db.SelectObject(tapA);
+  db.SelectObject(bus1);
+  EXPECT_TRUE(db.UpdateSelectedTapIndexes(0, up, down));
+  EXPECT_TRUE(host.exceptions.empty());
+}
+
+TEST_F(Taps, ConfirmingWithoutChangeRecordsNothing) {
+  tapA->BusFormat.LowestIndex = 3;
+  tapB->BusFormat.LowestIndex = 4;
+  db.SelectObject(tapA);
+  db.SelectObject(bus1);
+  db.SelectObject(tapB);
+  TTapGroupArray group;
+  ASSERT_TRUE(db.GetSelectedTaps(group));
+  ASSERT_EQ(group.size(), 2u);
+  db.SetModified(false);
+  EXPECT_FALSE(db.SaveUndoSelectedTapIndexes(group));
+  EXPECT_TRUE(group.empty());
+  EXPECT_FALSE(db.Modified());
+  TTapGroupArray none;
+  EXPECT_FALSE(db.SaveUndoSelectedTapIndexes(none));
+  EXPECT_TRUE(db.UndoListIsEmpty());
+}
+
+TEST_F(Taps, LabelFlagsAndPositionWithUndo) {
+  NameBus("DATA");
+  db.SetModified(false);
+  const std::string before = DumpCircuit(db);
+  db.ChangeBusLabelPosition(bus2, -16383);
+  EXPECT_EQ(bus2->BusFormat.LabelPosition, -16383);
+  EXPECT_TRUE(db.Modified());
+  db.ChangeBusLabelFlags(bus2, {8, 0, 1200, 0});
+  EXPECT_EQ(bus2->BusFormat, (TBusFormat{8, 0, 1200, 0}));
+  db.ChangeBusLabelPosition(bus2, 16383);
+  const std::vector<uint8_t> kinds{ukBusLabelPosition, ukBusLabelFlags, ukBusLabelPosition};
+  ASSERT_EQ(db.UndoJournal().size(), kinds.size());
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(db.UndoJournal()[i]->Kind, kinds[i]);
+  std::string caption;
+  db.GetUndoCaption(caption);
+  EXPECT_EQ(caption, "Undo Bus Label Position Change|Undo Bus Label Position Change");
+
+  db.Undo();
+  EXPECT_EQ(bus2->BusFormat, (TBusFormat{8, 0, 1200, 0}));
+  EXPECT_FALSE(bus2->Selected);  // the position's undo selects nothing
+  db.Undo();
+  EXPECT_EQ(bus2->BusFormat.LabelPosition, -16383);
+  EXPECT_TRUE(bus2->Selected);  // the flags' undo selects the bus
+  bus2->Selected = false;
+  db.ClearSelection();
+  db.Undo();
+  EXPECT_EQ(DumpCircuit(db), before);
+  db.ChangeBusLabelFlags(nullptr, {});
+  db.ChangeBusLabelPosition(nullptr, 0);
+  EXPECT_TRUE(db.UndoListIsEmpty());
+}
+
+// Clearing the nets leaves no object referring to a freed set, also a tap
+// that the next rebuild will not reach because its bus went away.
+TEST_F(Taps, ClearedNetsLeaveNoSetReference) {
+  TSegmentSet* set = NameBus("DATA");
+  tapA->SegmentSet = set;
+  tapB->SegmentSet = set;
+  split->SegmentSet = set;
+  db.ClearNetlist(false);
+  TObjectIterator it;
+  db.FirstObject(it, icAll, ifAll);
+  TDigitComp* o = nullptr;
+  while (db.NextObject(it, o)) EXPECT_EQ(o->SegmentSet, nullptr) << o->ID;
+}
+
+}  // namespace
