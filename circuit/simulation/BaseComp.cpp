@@ -137,7 +137,6 @@ bool TAcomponentBase::SetPinDirection(int32_t pin, uint8_t direction) {
     return false;
   }
   Pins[static_cast<size_t>(pin)].Direction = direction;
-  ++PinLayout;
   return true;
 }
 
@@ -173,7 +172,6 @@ bool TAcomponentBase::Connect(int32_t pin, TAcomponentBase* other, int32_t other
     return false;
   }
   TApinType& p = Pins[static_cast<size_t>(pin)];
-  ++PinLayout;
   p.Value = lsUNKNOWN;
   p.Scheduled = lsUNKNOWN;
   p.LinkedId = otherId;

@@ -204,8 +204,10 @@ class TAcomponentBase : public AbstractComponent {
   // Label written in front of the trace ("" for none).
   virtual std::string TraceLabel(bool compact) const;
 
-  // Fields the kernel reads at every event come first, so that a small
-  // component keeps them, its pins and its scheduled changes close together.
+  // Field order is chosen for the cache: what the kernel reads at every
+  // event (the flags, the manager, the pin array with its first pins and
+  // the scheduled changes) comes first, so that a small component touches
+  // few cache lines per event.
   uint8_t FastKind = fkOther;
   AlogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
 
@@ -221,21 +223,26 @@ class TAcomponentBase : public AbstractComponent {
 
   bool EvalQueued = false;                // waiting in one of the manager's evaluation lists
   int8_t WiredNode = -1;                  // Category() == 3, learnt on first use
+
+ protected:
+  int32_t PendingChanges = 0;             // output changes scheduled and not yet delivered
+
+ private:
   TAeventManager* Manager = nullptr;
   TKernelEvents* Events = nullptr;        // the owner's events
   TAcomponentBase* NextQueued = nullptr;  // next in the manager's evaluation list
 
  protected:
-  int32_t PendingChanges = 0;             // output changes scheduled and not yet delivered
   int32_t PinCount;
   int32_t Id;
-  int32_t ErrorCode = 0;                  // last problem noted; diagnostic only
-  uint32_t PinLayout = 0;                 // rises whenever a pin direction or link changes
-  TheCircuit* Owner = nullptr;
   TInlineVector<TApinType, 3> Pins;       // pins 0..N; pin 0 is never used
 
  private:
-  TInlineVector<TInFlight, 2> InFlight;   // scheduled output changes, oldest first
+  TInlineVector<TInFlight, 1> InFlight;   // scheduled output changes, oldest first
+
+ protected:
+  int32_t ErrorCode = 0;                  // last problem noted; diagnostic only
+  TheCircuit* Owner = nullptr;
 };
 
 }  // namespace zelk

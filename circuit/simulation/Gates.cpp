@@ -248,19 +248,11 @@ uint8_t TAnode::Resolve(uint8_t state, AlogicState driver) {
   return kResolve[state][driver > lsERROR ? lsUNKNOWN : driver];
 }
 
-void TAnode::SortPins() {
-  DriverPins.clear();
-  OutputPins.clear();
-  for (int32_t i = 1; i <= PinCount; ++i)
-    (Pins[static_cast<size_t>(i)].Direction == pdInput ? DriverPins : OutputPins).push_back(i);
-  SortedLayout = PinLayout;
-}
-
 void TAnode::Evaluate() {
-  if (SortedLayout != PinLayout) SortPins();
   uint8_t s = 2;
   TApinType* pins = Pins.data();
-  for (int32_t i : DriverPins) s = kResolve[s][pins[i].Value > lsERROR ? lsUNKNOWN : pins[i].Value];
+  for (int32_t i = 1; i <= PinCount; ++i)
+    if (pins[i].Direction == pdInput) s = kResolve[s][pins[i].Value > lsERROR ? lsUNKNOWN : pins[i].Value];
   if (s == State) return;
   switch (s) {
     case 4:
@@ -289,8 +281,9 @@ void TAnode::Evaluate() {
   const AlogicState value = static_cast<AlogicState>(State);
   TAeventManager* mgr = Mgr();
   const TKernelTime now = mgr->GetNow();
-  for (int32_t i : OutputPins) {
+  for (int32_t i = 1; i <= PinCount; ++i) {
     TApinType& p = pins[i];
+    if (p.Direction == pdInput) continue;
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;

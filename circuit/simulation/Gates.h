@@ -149,12 +149,8 @@ class TAnode final : public TAcomponentBase {
 
  private:
   void Evaluate();
-  void SortPins();
 
   uint8_t State = 3;
-  // Driver pins and output pins, sorted out again when the layout changed.
-  std::vector<int32_t> DriverPins, OutputPins;
-  uint32_t SortedLayout = ~0u;
 };
 
 }  // namespace zelk

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 
 namespace zelk {
@@ -17,6 +16,9 @@ class TInlineVector {
 
  public:
   TInlineVector() = default;
+  ~TInlineVector() {
+    if (Items != Inline) delete[] Items;
+  }
   TInlineVector(const TInlineVector&) = delete;
   TInlineVector& operator=(const TInlineVector&) = delete;
 
@@ -52,17 +54,16 @@ class TInlineVector {
 
  private:
   void Grow(size_t capacity) {
-    std::unique_ptr<T[]> bigger(new T[capacity]);
-    std::memcpy(static_cast<void*>(bigger.get()), Items, Count * sizeof(T));
-    Heap = std::move(bigger);
-    Items = Heap.get();
+    T* bigger = new T[capacity];
+    std::memcpy(static_cast<void*>(bigger), Items, Count * sizeof(T));
+    if (Items != Inline) delete[] Items;
+    Items = bigger;
     Capacity = static_cast<uint32_t>(capacity);
   }
 
-  T* Items = Inline;
+  T* Items = Inline;  // Inline, or an array of Capacity items this vector owns
   uint32_t Count = 0;
   uint32_t Capacity = N;
-  std::unique_ptr<T[]> Heap;
   T Inline[N];
 };
 
