@@ -177,6 +177,41 @@ TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
   EXPECT_EQ(mgr.GetNow(), 0);
 }
 
+// Events of one time come out newest first however many other times are
+// pending between them, and an event posted into the past moves Now back.
+TEST(EventManagerTest, OrderHoldsAcrossManyPendingTimes) {
+  TAeventManager mgr;
+  std::vector<std::string> log;
+  TRecorder r(1, false, log);
+  for (int i = 1; i <= 1000; ++i) {
+    mgr.Post(500000, &r, mkInputChanged, i, lsLOW);
+    mgr.Post(1000 + 97 * i, &r, mkInputChanged, -i, lsLOW);
+  }
+  EXPECT_EQ(mgr.QueueSize(), 2000u);
+  TKernelTime last = -1;
+  int expectedPin = 1000;
+  int earlier = 0;
+  while (auto e = mgr.PopEvent()) {
+    ASSERT_GE(e->GetTime(), last);
+    last = e->GetTime();
+    if (e->GetTime() == 500000) {
+      ASSERT_EQ(e->GetPin(), expectedPin--);
+    } else {
+      ++earlier;
+      ASSERT_EQ(e->GetTime(), 1000 - 97 * e->GetPin());
+    }
+  }
+  EXPECT_EQ(expectedPin, 0);
+  EXPECT_EQ(earlier, 1000);
+
+  mgr.Post(10, &r, mkInputChanged, 1, lsLOW);
+  mgr.Step();
+  mgr.Post(5, &r, mkInputChanged, 2, lsLOW);
+  EXPECT_EQ(mgr.NextEventTime(), 5);
+  mgr.Step();
+  EXPECT_EQ(mgr.GetNow(), 5);
+}
+
 // Within one step: every due event first, then the nodes (last activated
 // first), then the devices, and a device activated twice evaluates once.
 TEST(EventManagerTest, SettlesNodesBeforeDevicesEvaluate) {
