@@ -310,3 +310,35 @@ TEST(SignalListEdits, RandomEditsUndoAndRedoToIdenticalLists) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// Recorded runs live in the track's slabs; an edit that takes one out works
+// on a heap copy, so the record can own it past the track.
+TEST(SignalListEdits, EditsOfRecordedRuns) {
+  TObservedFixture fx;
+  const int index = fx.Add(kKindSwitch, "S", 0);
+  auto list = std::make_unique<TSignalList>(&fx.List, 0, "S", index);
+  list->InitFirstWaveItem(0, 0, kInitialItemTime);
+  for (int i = 1; i <= 6; ++i) list->AddRecordedEdge(static_cast<uint8_t>(i & 1), i * 100);
+  const auto before = WaveImage(*list);
+  TDeleteRecord record;
+  record.EdgeIndex = 2;
+  record.ClosingIndex = 3;
+  ASSERT_TRUE(list->DeleteInputTransition(record));
+  EXPECT_EQ(list->Count(), 5);
+  list->UndoDeleteInputTransition(record);
+  EXPECT_EQ(WaveImage(*list), before);
+  list->RedoDeleteInputTransition(record);
+  TInitialValueRecord initial;
+  initial.NewValue = 1;
+  ASSERT_TRUE(list->ChangeInitialBinaryTransition(initial));
+  // The records outlive the track and free what they own.
+  list.reset();
+  EXPECT_TRUE(record.Edge.Owned());
+  EXPECT_TRUE(initial.RemovedFirstEdge.Owned());
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,85 @@
+#pragma once
+// The edit undo and redo lists of the timing diagram's input waveforms.
+// Each entry keeps the edit record that the transition store filled; the
+// record owns the clusters that are out of their track at that moment (the
+// deleted edges of a done delete, the inserted edges of an undone insert,
+// the first edges an initial-value change removed), so clearing a list frees
+// exactly those.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "UTransizioni.h"
+
+namespace zelk {
+
+// Entry kinds.
+enum TEditKind : uint8_t {
+  ekNone = 0,
+  ekInitValueBinary = 1,
+  ekInitValueArray4 = 2,
+  ekInitValueArray8 = 3,
+  ekClockGeneratorParams = 4,
+  ekInitMSFObservedTracks = 5,
+  ekInitMicroObservedTracks = 6,
+  ekInsertInput = 7,
+  ekMoveInput = 8,
+  ekDeleteInput = 9,
+};
+
+using TEditRecord = std::variant<TInitialValueRecord, TArrayInitialValueRecord, TClockParamsRecord, TObservedTracksRecord,
+                                 TInsertRecord, TMoveRecord, TDeleteRecord>;
+
+struct TEditEntry {
+  uint8_t Kind = ekNone;
+  TEditRecord Record;
+};
+
+class TEditHistory {
+ public:
+  explicit TEditHistory(TTransitions& store) : store_(store) {}
+
+  // A new edit: the redo list is emptied and the entry appended to the undo
+  // list.  The record's type must fit the kind.
+  void Add(uint8_t kind, TEditRecord record);
+
+  bool UndoEmpty() const { return undo_.empty(); }
+  bool RedoEmpty() const { return redo_.empty(); }
+  uint8_t LastUndoKind() const { return undo_.empty() ? uint8_t{ekNone} : undo_.back().Kind; }
+  uint8_t LastRedoKind() const { return redo_.empty() ? uint8_t{ekNone} : redo_.back().Kind; }
+  // Action caption and hint, separated by "|" where the kind has a hint.
+  static std::string UndoCaptionOf(uint8_t kind);
+  static std::string RedoCaptionOf(uint8_t kind);
+  std::string UndoCaption() const { return UndoCaptionOf(LastUndoKind()); }
+  std::string RedoCaption() const { return RedoCaptionOf(LastRedoKind()); }
+
+  // Undoes the last edit through the store and moves its entry to the redo
+  // list; returns that entry (for the caller's own follow-up, such as the
+  // simulator's start values), or none when the list is empty.  When the
+  // store's undo fails the entry stays at the end of the undo list and the
+  // error is raised again.
+  const TEditEntry* UndoOneStep();
+  // The mirror image.
+  const TEditEntry* RedoOneStep();
+
+  void ClearUndo() { undo_.clear(); }
+  void ClearRedo() { redo_.clear(); }
+  // The undo list first, then the redo list.
+  void Clear() {
+    ClearUndo();
+    ClearRedo();
+  }
+  const std::vector<TEditEntry>& UndoList() const { return undo_; }
+  const std::vector<TEditEntry>& RedoList() const { return redo_; }
+
+ private:
+  void Apply(TEditEntry& entry, bool undo);
+
+  TTransitions& store_;
+  std::vector<TEditEntry> undo_;
+  std::vector<TEditEntry> redo_;
+};
+
+}  // namespace zelk
