@@ -5,6 +5,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -48,11 +49,32 @@ void TDrawCanvas::Begin(QPainter& painter) {
   penDirty_ = brushDirty_ = true;
   painterPenIsText_ = false;
   painterFont_ = nullptr;
+  // The caller leaves transform and clip alone while the engine paints.
+  direct_ = DirectTarget(directClip_, directDx_, directDy_);
+}
+
+void TDrawCanvas::Span(int left, int top, int width, int height, const QColor& color) {
+  if (!direct_) {
+    painter_->fillRect(QRect(left, top, width, height), color);
+    return;
+  }
+  const QRect area = QRect(left + directDx_, top + directDy_, width, height) & directClip_;
+  if (area.isEmpty()) return;
+  const int stride = static_cast<int>(direct_->bytesPerLine() / 4);
+  QRgb* row = reinterpret_cast<QRgb*>(direct_->bits()) + static_cast<ptrdiff_t>(area.top()) * stride + area.left();
+  const QRgb value = color.rgb() & 0xFFFFFF;
+  for (int y = 0; y < area.height(); ++y, row += stride) {
+    if (penMode_ == pmXor)
+      for (int x = 0; x < area.width(); ++x) row[x] = (row[x] ^ value) | 0xFF000000u;
+    else
+      for (int x = 0; x < area.width(); ++x) row[x] = value | 0xFF000000u;
+  }
 }
 
 void TDrawCanvas::SetPenColor(TColor color) {
   if (color != penColor_) {
     penColor_ = color;
+    penQColor_ = ToQColor(color);
     penDirty_ = true;
   }
 }
@@ -95,7 +117,7 @@ void TDrawCanvas::SetBrushSolid(bool solid) {
 
 void TDrawCanvas::ApplyPen() {
   if (!penDirty_ && !painterPenIsText_) return;
-  QPen pen(ToQColor(penColor_));
+  QPen pen(penQColor_);
   if (penWidth_ <= 1) {
     // Both ends drawn; LineTo leaves out the end point itself.
     pen.setWidth(0);
@@ -122,9 +144,18 @@ void TDrawCanvas::ApplyBrush() {
 }
 
 void TDrawCanvas::LineTo(int x, int y) {
-  ApplyPen();
   if (x != posX_ || y != posY_) {
-    if (penWidth_ <= 1) {
+    if (penWidth_ <= 1 && penStyle_ == psSolid && (x == posX_ || y == posY_)) {
+      // Upright one-pixel lines, the bulk of a schematic, are filled spans:
+      // no pen state and no stroker.
+      QRect span;
+      if (y == posY_)
+        span = x > posX_ ? QRect(posX_, y, x - posX_, 1) : QRect(x + 1, y, posX_ - x, 1);
+      else
+        span = y > posY_ ? QRect(x, posY_, 1, y - posY_) : QRect(x, y + 1, 1, posY_ - y);
+      Span(span.left(), span.top(), span.width(), span.height(), penQColor_);
+    } else if (penWidth_ <= 1) {
+      ApplyPen();
       // A one-pixel line covers its start and stops one pixel before its end,
       // whichever way it runs: shorten it by one step of its major axis.
       const int dx = x - posX_, dy = y - posY_;
@@ -142,6 +173,7 @@ void TDrawCanvas::LineTo(int x, int y) {
       else
         painter_->drawLine(posX_, posY_, ex, ey);
     } else {
+      ApplyPen();
       painter_->drawLine(posX_, posY_, x, y);
     }
   }
@@ -163,7 +195,6 @@ QPolygon& PointBuffer(std::span<const TPixelPoint> points) {
 
 void TDrawCanvas::Polyline(std::span<const TPixelPoint> points) {
   if (points.empty()) return;
-  ApplyPen();
   if (penWidth_ <= 1) {
     // Segment by segment, so every joint is drawn once (XOR) and the last
     // point is left out.
@@ -171,6 +202,7 @@ void TDrawCanvas::Polyline(std::span<const TPixelPoint> points) {
     for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].X, points[i].Y);
     return;
   }
+  ApplyPen();
   if (points.size() >= 2) painter_->drawPolyline(PointBuffer(points));
   posX_ = points.back().X;
   posY_ = points.back().Y;
@@ -185,7 +217,7 @@ void TDrawCanvas::Polygon(std::span<const TPixelPoint> points) {
 
 void TDrawCanvas::FillRect(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
-  painter_->fillRect(QRect(left, top, right - left, bottom - top), ToQColor(brushColor_));
+  Span(left, top, right - left, bottom - top, ToQColor(brushColor_));
 }
 
 void TDrawCanvas::Ellipse(int left, int top, int right, int bottom) {
@@ -251,7 +283,12 @@ void TDrawCanvas::ApplyFont() {
 
 int TDrawCanvas::TextWidth(const QString& text) {
   if (!font_) SetFont("Arial", 13);
-  return font_->Metrics->horizontalAdvance(text);
+  auto it = font_->Widths.constFind(text);
+  if (it != font_->Widths.constEnd()) return *it;
+  if (font_->Widths.size() > 4096) font_->Widths.clear();
+  const int width = font_->Metrics->horizontalAdvance(text);
+  font_->Widths.insert(text, width);
+  return width;
 }
 
 int TDrawCanvas::TextHeight(const QString&) {
@@ -261,12 +298,124 @@ int TDrawCanvas::TextHeight(const QString&) {
 
 void TDrawCanvas::TextOut(int x, int y, const QString& text) {
   if (text.isEmpty()) return;
-  ApplyFont();
+  if (!font_) SetFont("Arial", 13);
   const QFontMetrics& fm = *font_->Metrics;
-  if (brushSolid_) painter_->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(brushColor_));
-  painter_->setPen(ToQColor(fontColor_));
-  painterPenIsText_ = true;
-  painter_->drawText(x, y + fm.ascent(), text);
+  if (brushSolid_) painter_->fillRect(QRect(x, y, TextWidth(text), fm.height()), ToQColor(brushColor_));
+  if (penMode_ != pmCopy) {
+    ApplyFont();
+    painter_->setPen(ToQColor(fontColor_));
+    painterPenIsText_ = true;
+    painter_->drawText(x, y + fm.ascent(), text);
+    return;
+  }
+  // Copy mode: the text is rendered once into a transparent picture and
+  // copied from then on; unantialiased glyphs make the two the same pixels.
+  auto& cache = font_->Pictures[fontColor_];
+  auto it = cache.find(text);
+  if (it == cache.end()) {
+    if (font_->PictureCount > 2048) {
+      font_->Pictures.clear();
+      font_->PictureCount = 0;
+    }
+    const QRect bounds = fm.boundingRect(text);
+    const int left = std::min(0, bounds.left()) - 1;
+    const int right = std::max(fm.horizontalAdvance(text), bounds.right() + 1) + 1;
+    const int top = std::min(-fm.ascent(), bounds.top()) - 1;
+    const int bottom = std::max(fm.descent(), bounds.bottom() + 1) + 1;
+    TextPicture picture;
+    picture.Offset = QPoint(left, top + fm.ascent());
+    QImage& image = picture.Picture.Image;
+    image = QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      p.setRenderHint(QPainter::TextAntialiasing, false);
+      p.setFont(font_->Font);
+      p.setPen(ToQColor(fontColor_));
+      p.drawText(-left, -top, text);
+    }
+    PrepareRuns(picture.Picture);
+    it = font_->Pictures[fontColor_].emplace(text, std::move(picture)).first;
+    ++font_->PictureCount;
+  }
+  DrawPicture(x + it->second.Offset.x(), y + it->second.Offset.y(), it->second.Picture);
+}
+
+void TDrawCanvas::PrepareRuns(TRunPicture& picture) {
+  picture.Runs.clear();
+  picture.Binary = true;
+  const QImage& image = picture.Image;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int x = 0;
+    while (x < image.width()) {
+      const int alpha = qAlpha(line[x]);
+      if (alpha != 0 && alpha != 255) picture.Binary = false;
+      if (alpha == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < image.width() && qAlpha(line[x]) != 0) {
+        if (qAlpha(line[x]) != 255) picture.Binary = false;
+        ++x;
+      }
+      picture.Runs.push_back({y, start, x - start});
+    }
+  }
+}
+
+QImage* TDrawCanvas::DirectTarget(QRect& clip, int& dx, int& dy) {
+  if (painter_->device()->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(painter_->device());
+  const QImage::Format f = image->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  const QTransform& t = painter_->deviceTransform();
+  if (t.type() > QTransform::TxTranslate) return nullptr;
+  dx = static_cast<int>(t.dx());
+  dy = static_cast<int>(t.dy());
+  if (dx != t.dx() || dy != t.dy()) return nullptr;
+  clip = image->rect();
+  if (painter_->hasClipping()) {
+    const QRegion region = painter_->clipRegion();
+    if (region.rectCount() != 1) return nullptr;
+    clip &= region.boundingRect().translated(dx, dy);
+  }
+  return image;
+}
+
+void TDrawCanvas::DrawPicture(int x, int y, const TRunPicture& picture) {
+  const QRect clip = directClip_;
+  int dx = directDx_, dy = directDy_;
+  QImage* target = picture.Binary && penMode_ == pmCopy ? direct_ : nullptr;
+  if (!target) {
+    painter_->drawImage(x, y, picture.Image);
+    return;
+  }
+  x += dx;
+  y += dy;
+  const QRect area = QRect(x, y, picture.Image.width(), picture.Image.height()) & clip;
+  if (area.isEmpty()) return;
+  const int stride = static_cast<int>(target->bytesPerLine() / 4);
+  auto* bits = reinterpret_cast<QRgb*>(target->bits());
+  const auto* source = reinterpret_cast<const QRgb*>(picture.Image.constBits());
+  const int sourceStride = static_cast<int>(picture.Image.bytesPerLine() / 4);
+  for (const TRunPicture::Run& run : picture.Runs) {
+    const int ty = y + run.Y;
+    if (ty < area.top() || ty > area.bottom()) continue;
+    int tx = x + run.X, count = run.Count, skip = 0;
+    if (tx < area.left()) {
+      skip = area.left() - tx;
+      tx = area.left();
+      count -= skip;
+    }
+    if (tx + count > area.right() + 1) count = area.right() + 1 - tx;
+    if (count <= 0) continue;
+    std::memcpy(bits + static_cast<ptrdiff_t>(ty) * stride + tx,
+                source + static_cast<ptrdiff_t>(run.Y) * sourceStride + run.X + skip,
+                static_cast<size_t>(count) * 4);
+  }
 }
 
 void TDrawCanvas::TextRect(int left, int top, int right, int bottom, const QString& text, int align) {

@@ -15,6 +15,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QString>
@@ -23,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "UBasicObject.h"
@@ -102,6 +105,20 @@ class TDrawCanvas {
   // Counter-clockwise from the ray through (x3, y3) to the ray through (x4, y4).
   void Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
 
+  // A transparent picture whose pixels are either fully opaque or fully
+  // transparent, with its opaque runs listed for fast copies.
+  struct TRunPicture {
+    QImage Image;
+    struct Run {
+      int32_t Y, X, Count;
+    };
+    std::vector<Run> Runs;
+    bool Binary = true;  // no partly transparent pixel
+  };
+  static void PrepareRuns(TRunPicture& picture);
+  // Copies the picture's opaque pixels with its corner at (x, y).
+  void DrawPicture(int x, int y, const TRunPicture& picture);
+
   // Text.  Height is the cell height in pixels.
   void SetFont(std::string_view name, int height, bool bold = false, bool italic = false);
   void SetFontColor(TColor color) { fontColor_ = color; }
@@ -114,6 +131,13 @@ class TDrawCanvas {
   void TextRect(int left, int top, int right, int bottom, const QString& text, int align);
 
  private:
+  struct TextPicture {
+    TRunPicture Picture;
+    QPoint Offset;  // of the picture's corner from the text's top-left
+  };
+  struct QStringHash {
+    size_t operator()(const QString& s) const { return qHash(s); }
+  };
   struct FontEntry {
     std::string Name;
     int Height;
@@ -121,14 +145,29 @@ class TDrawCanvas {
     bool Italic;
     QFont Font;
     std::unique_ptr<QFontMetrics> Metrics;
+    QHash<QString, int> Widths;
+    std::unordered_map<TColor, std::unordered_map<QString, TextPicture, QStringHash>> Pictures;
+    int PictureCount = 0;
   };
 
+  // The image the painter draws on directly, when runs can be copied into
+  // it: identity or translating transform, copy mode, no clip or a
+  // rectangular one.  Clip receives the writable device rectangle, Dx/Dy the
+  // translation.
+  QImage* DirectTarget(QRect& clip, int& dx, int& dy);
+  // Fills or XORs a device-aligned span (a one-pixel line or a fill) in the
+  // pen's way: copy or XOR of Color.
+  void Span(int left, int top, int width, int height, const QColor& color);
+  QImage* direct_ = nullptr;  // where spans go directly, or none
+  QRect directClip_;
+  int directDx_ = 0, directDy_ = 0;
   void ApplyPen();
   void ApplyBrush();
   void ApplyFont();
 
   QPainter* painter_ = nullptr;
   TColor penColor_ = 0;
+  QColor penQColor_{0, 0, 0};
   int penWidth_ = 0;
   uint8_t penStyle_ = psSolid;
   uint8_t penMode_ = pmCopy;

@@ -4,6 +4,7 @@
 #include "UMotoreGrafico.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zelk {
 
@@ -114,6 +115,98 @@ void TOMotoreGrafico::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTab
     for (int i = ColorSymbol; i <= ColorMoveDraft; ++i) Palette[static_cast<size_t>(i)] = colors[i];
   }
   for (int i : everyPaint) Palette[static_cast<size_t>(i)] = colors[i];
+
+  // Pictures of constant symbols hold for as long as nothing they depend on
+  // changes.
+  std::vector<int64_t> signature = {Pitch, WirePenWidth, ThreeQuarterPitch, ColorMode, EraseSelected,
+                                    CompleteDrawing, FlatStyle, GridVisible};
+  signature.insert(signature.end(), Palette.begin(), Palette.end());
+  if (signature != spriteSignature_) {
+    sprites_.clear();
+    spriteSignature_ = std::move(signature);
+  }
+}
+
+bool TOMotoreGrafico::IsConstantKind(int kind) {
+  return kind <= 93 || kind == kindHighLevel || kind == kindLowLevel || (kind >= 123 && kind <= 186) ||
+         kind == kindLegacyAdder;
+}
+
+const TOMotoreGrafico::TSprite& TOMotoreGrafico::SpriteFor(TDigitComp& obj) {
+  const uint32_t key = (static_cast<uint32_t>(obj.Kind) << 8) | (static_cast<uint32_t>(obj.Orientation & 3) << 1) |
+                       (ObjectSelected ? 1u : 0u);
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;
+
+  // Render into a generous transparent picture around the object, then keep
+  // the part that was drawn.
+  const int32_t p = std::max(Pitch, 1);
+  const int32_t margin = 4 * p + 12 * CaptionFontHeight(0);
+  const TGridRect& b = obj.Bounds;
+  const int32_t left = (std::min(b.Left, b.Right) - obj.P1.X) * p - margin;
+  const int32_t top = (std::min(b.Top, b.Bottom) - obj.P1.Y) * p - margin;
+  const int32_t width = (std::abs(b.Right - b.Left)) * p + 2 * margin;
+  const int32_t height = (std::abs(b.Bottom - b.Top)) * p + 2 * margin;
+  QImage scratch(width, height, QImage::Format_ARGB32_Premultiplied);
+  scratch.fill(Qt::transparent);
+  QPainter* screen = &canvas_.Painter();
+  const int32_t objectX = ObjectX, objectY = ObjectY;
+  const bool marks = MarkOpenEnds;
+  int32_t markerPen;
+  {
+    QPainter painter(&scratch);
+    canvas_.Begin(painter);
+    PenWidthCache = -1;
+    PenColorCache = -1;
+    ObjectX = -left;
+    ObjectY = -top;
+    MarkOpenEnds = false;
+    canvas_.SetBrushSolid(false);
+    SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+    DrawBody(obj, nullptr);
+    markerPen = WirePenWidth;
+    if (obj.PinTable)
+      for (const TCompPinRecord& pin : *obj.PinTable)
+        if (pin.HasPosition()) markerPen = (pin.Width <= 1 && (pin.Style & 1)) ? PinPenWidth : WirePenWidth;
+  }
+  canvas_.Begin(*screen);
+  PenWidthCache = -1;
+  PenColorCache = -1;
+  ObjectX = objectX;
+  ObjectY = objectY;
+  MarkOpenEnds = marks;
+
+  int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+  for (int32_t y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int32_t x = 0; x < width; ++x)
+      if (qAlpha(line[x]) != 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  }
+  TSprite sprite;
+  sprite.MarkerPenWidth = markerPen;
+  if (x1 >= 0) {
+    sprite.Picture.Image = scratch.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    TDrawCanvas::PrepareRuns(sprite.Picture);
+    sprite.Offset = {left + x0, top + y0};
+  }
+  return sprites_.emplace(key, std::move(sprite)).first->second;
+}
+
+void TOMotoreGrafico::DrawFromSprite(TDigitComp& obj) {
+  const TSprite& sprite = SpriteFor(obj);
+  if (!sprite.Picture.Image.isNull())
+    canvas_.DrawPicture(ObjectX + sprite.Offset.X, ObjectY + sprite.Offset.Y, sprite.Picture);
+  if (MarkOpenEnds && obj.PinTable) {
+    SetPenWidth(sprite.MarkerPenWidth);
+    SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+    const TCompPinArray& pins = *obj.PinTable;
+    for (size_t i = 0; i < pins.size() && i < obj.Links.size(); ++i) DrawOpenPinMarker(pins[i], obj.Links[i]);
+  }
 }
 
 void TOMotoreGrafico::ResetPen() {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "UBasicObject.h"
 #include "UComponenti.h"
@@ -246,6 +248,13 @@ class TOMotoreGrafico : public TBasicObject {
   // How many times the gate outlines were built (for the tests of the caches).
   int32_t OutlineBuilds = 0;
 
+  // Symbols that look the same wherever they stand (gates and blocks, with
+  // their pins, names and catalogue captions) are rendered once per paint
+  // set-up into a transparent picture and copied from there in copy mode.
+  bool SpritesEnabled = true;
+  static bool IsConstantKind(int kind);
+  size_t SpriteCount() const { return sprites_.size(); }
+
   TDrawCanvas& Canvas() { return canvas_; }
 
  private:
@@ -263,8 +272,21 @@ class TOMotoreGrafico : public TBasicObject {
   uint8_t ValueOf(const TDigitComp& obj) const;
   void MultiBitValues(const TDigitComp& obj, int count, uint8_t* values, bool& haveRecord) const;
 
+  struct TSprite {
+    TDrawCanvas::TRunPicture Picture;
+    TPixelPoint Offset;      // of the picture's corner from the object's point
+    int32_t MarkerPenWidth;  // pen width the pins leave for the open-pin marks
+  };
+  // Symbol, pins and caption of an object (everything DrawComponent draws
+  // after its preparation).
+  void DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter);
+  void DrawFromSprite(TDigitComp& obj);
+  const TSprite& SpriteFor(TDigitComp& obj);
+
   TDrawCanvas canvas_;
   const TBoardTextSource* boardTexts_ = nullptr;
+  std::unordered_map<uint32_t, TSprite> sprites_;
+  std::vector<int64_t> spriteSignature_;
 };
 
 }  // namespace zelk

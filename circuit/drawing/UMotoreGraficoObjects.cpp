@@ -54,7 +54,15 @@ void TOMotoreGrafico::DrawComponent(TDigitComp& obj, const TFSMPinNames* interpr
   canvas_.SetPenMode(PenMode);
   canvas_.SetPenStyle(psSolid);
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  if (PenMode == pmCopy && SpritesEnabled && IsConstantKind(kind)) {
+    DrawFromSprite(obj);
+    return;
+  }
+  DrawBody(obj, interpreter);
+}
 
+void TOMotoreGrafico::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) {
+  const int kind = obj.Kind;
   static constexpr int32_t counterW[8] = {21, 29, 45, 77, 21, 25, 29, 33};
   static constexpr int32_t pipoW[8] = {17, 25, 41, 73, 15, 19, 23, 27};
   static constexpr int32_t shiftW[8] = {19, 27, 43, 75, 17, 21, 25, 29};

@@ -1,0 +1,141 @@
+// Full and clipped paints of generated circuits at pitch 5, the editor's
+// usual zoom: half the objects components (gates mostly, some blocks, inputs
+// and displays), half wire segments between them.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "UComponenti.h"
+#include "UMotoreGrafico.h"
+
+namespace {
+
+using namespace zelk;
+
+void EnsureGuiApp() {
+  if (QGuiApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "circuit_drawing_bench";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
+}
+
+constexpr int32_t kPitch = 5;
+constexpr int32_t kCell = 16;  // grid units per component cell
+
+struct Circuit {
+  TOComponenti db;
+  std::vector<TDigitComp*> wires;
+  std::vector<TDigitComp*> components;
+  int32_t side = 0;  // cells per row
+
+  explicit Circuit(int objects) {
+    const int count = objects / 2;
+    side = static_cast<int32_t>(std::ceil(std::sqrt(count)));
+    static constexpr int kinds[] = {2, 8, 14, 20, 26, 3, 9, 1, 0, 45, 32, 103, 111, 2, 14, 8};
+    for (int i = 0; i < count; ++i) {
+      const int32_t cx = (i % side) * kCell, cy = (i / side) * kCell;
+      const int kind = kinds[i % 16];
+      auto o = std::make_unique<TDigitComp>();
+      o->ID = db.NewID(kind);
+      o->Kind = static_cast<uint8_t>(kind);
+      o->Orientation = 0;
+      o->P1 = {cx + 3, cy + 13};
+      o->PinTable = db.GetPinTable(kind);
+      o->PinCount = db.GetPinCount(*o);
+      o->InitialValue = -1;
+      o->LabelRect = {-1, 0, 0, 0};
+      if (kind == kindLed4) o->AuxData = std::make_unique<TSlotRecord>(5);
+      if (kind == kindSwitch) o->Name = "Sw" + std::to_string(i);
+      db.ComputePinCoords(*o);
+      db.UpdateBoundingRect(*o);
+      db.ClearLinks(*o);
+      components.push_back(db.AddItem(std::move(o)));
+      auto w = std::make_unique<TDigitComp>();
+      w->ID = db.NewID(kindWire);
+      w->Kind = kindWire;
+      w->Orientation = 4;
+      w->P1 = {cx + 1, cy + 15};
+      w->P2 = {cx + kCell - 1, cy + 15};
+      w->PinTable = db.GetPinTable(kindWire);
+      w->PinCount = db.GetPinCount(*w);
+      w->BusFormat = {1, 0, 0, -1};
+      db.ComputePinCoords(*w);
+      db.UpdateBoundingRect(*w);
+      db.ClearLinks(*w);
+      wires.push_back(db.AddItem(std::move(w)));
+    }
+  }
+  int32_t PixelSide() const { return side * kCell * kPitch; }
+};
+
+bool Visible(const TPixelRect& r, int width, int height) {
+  return r.Right >= 0 && r.Bottom >= 0 && r.Left < width && r.Top < height;
+}
+
+void Paint(TOMotoreGrafico& engine, Circuit& c, QImage& image, TPixelPoint origin, bool clip) {
+  static const TDrawingColors colors = DefaultDrawingColors();
+  QPainter painter(&image);
+  engine.SetupPaint(kPitch, origin, false, painter, colors, 0, true, false, psSolid, pmCopy, false, true, true, false,
+                    false);
+  const int w = image.width(), h = image.height();
+  for (TDigitComp* o : c.wires) {
+    if (clip && !Visible(engine.ObjectPaintBounds(*o), w, h)) continue;
+    engine.DrawWireSegment(o->P1, o->P2, o->Links[1], o->Links[2], o->Selected);
+  }
+  for (TDigitComp* o : c.components) {
+    if (clip && !Visible(engine.ObjectPaintBounds(*o), w, h)) continue;
+    engine.DrawComponent(*o);
+  }
+  engine.ResetPen();
+}
+
+void BM_FullPaint(benchmark::State& state) {
+  EnsureGuiApp();
+  Circuit circuit(static_cast<int>(state.range(0)));
+  QImage image(circuit.PixelSide(), circuit.PixelSide(), QImage::Format_RGB32);
+  TOMotoreGrafico engine;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    Paint(engine, circuit, image, {0, 0}, false);
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FullPaint)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A window showing a quarter of the circuit (half its width and height), in
+// the middle; the objects outside it are skipped by their paint bounds.
+void BM_QuarterPaint(benchmark::State& state) {
+  EnsureGuiApp();
+  Circuit circuit(static_cast<int>(state.range(0)));
+  const int32_t side = circuit.PixelSide() / 2;
+  QImage image(side, side, QImage::Format_RGB32);
+  TOMotoreGrafico engine;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    Paint(engine, circuit, image, {side / 2, side / 2}, true);
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_QuarterPaint)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same full paint without the fill of the picture, to show what the
+// engine itself costs.
+void BM_FullPaintNoClear(benchmark::State& state) {
+  EnsureGuiApp();
+  Circuit circuit(static_cast<int>(state.range(0)));
+  QImage image(circuit.PixelSide(), circuit.PixelSide(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TOMotoreGrafico engine;
+  for (auto _ : state) Paint(engine, circuit, image, {0, 0}, false);
+}
+BENCHMARK(BM_FullPaintNoClear)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
