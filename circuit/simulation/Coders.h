@@ -20,6 +20,9 @@ class TAencoder : public TAcomponentBase {
   std::string ClassName() const override { return "Aencoder"; }
   uint8_t Category() const override { return kcEncoder; }
   std::string InstanceName() const override { return EncoderType == 0 ? "Enc147" : "Enc_??"; }
+  // Inputs (roles 10..19, input 0 without a pin) and outputs of type 0.
+  int32_t GetInputCount() const { return InputCount; }
+  int32_t GetOutputCount() const { return OutputCount; }
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
   int32_t MapPin(int32_t role) const override;

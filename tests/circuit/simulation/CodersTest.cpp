@@ -17,8 +17,6 @@ using kernel_test::TWarningSeen;
 
 namespace {
 
-constexpr TKernelTime kStep = 100;
-
 // Does a function-table row ("HLX...") match the levels (true = H)?
 bool RowMatches(const std::string& row, const std::vector<bool>& levels) {
   for (size_t i = 0; i < row.size(); ++i)
