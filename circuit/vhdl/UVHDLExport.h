@@ -1,0 +1,189 @@
+#pragma once
+// The model of the VHDL export frame: it owns every list of one conversion
+// (the netlist, the working lists of the top level, the generated file tabs
+// and the message log), writes the components file and the structural top
+// level of a circuit, saves the files with backups and writes the report.
+// The export dialog and the Test-on-FPGA expert show it; the state-machine
+// exchange, the microcomputer files and the board additions plug in
+// through the virtual steps below.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HostServices.h"
+#include "UComponenti.h"
+#include "UVHDLNetlist.h"
+
+namespace zelk {
+
+// One generated file: its tab caption is its file name.
+struct TVHDLFileTab {
+  std::string Caption;
+  std::vector<std::string> Lines;
+};
+
+// Conversion states.
+constexpr uint8_t cvSendFSM = 0, cvWaitFSM = 1, cvWriteTopLevel = 2, cvAbort = 3;
+
+class TVHDLExport {
+ public:
+  using TOnConversionEnded =
+      std::function<void(TVHDLExport& sender, bool backupsMade, const std::string& circuitFileName,
+                         const std::string& vhdlFolder, const std::string& topFileName,
+                         const std::string& projectFolder)>;
+
+  static constexpr int32_t kProgressMax = 20000;
+  static constexpr const char* kVersion = "1.71.030";
+
+  explicit TVHDLExport(platform::THostServices& host);
+  virtual ~TVHDLExport();
+  TVHDLExport(const TVHDLExport&) = delete;
+  TVHDLExport& operator=(const TVHDLExport&) = delete;
+
+  // Stores the names and prepares the netlist.  ProjectFolder ends with a
+  // path delimiter.  Raises with "TExportVHDLFrame.InitConversion;" in front.
+  void InitConversion(bool copyPinItems, TOComponenti& db, bool boardMode, const std::string& projectFolder,
+                      const std::string& circuitFileName, const std::string& circuitName,
+                      const std::string& vhdlFolder);
+  // Project folder + circuit name + Suffix (empty for an empty suffix).
+  std::string SetVHDLSubFolder(const std::string& suffix);
+  void SetBoardHeaderLines(const std::string& line1, const std::string& line2, const std::string& line3);
+
+  // Begins a prepared conversion: clears the log and the tabs, logs the
+  // banner and enables the conversion steps.
+  void StartConversion();
+  // One step of the conversion (the frame's timer calls it); nothing while
+  // the steps are disabled.
+  void TxRxTimerStep();
+  // Runs the steps until the conversion has finished.
+  void RunToEnd();
+  // Writes the components file, the top level and the report.
+  void ConvertSchematicToVHDL();
+  virtual void AbortConversion();
+
+  void WriteHeaderComment(std::vector<std::string>& lines) const;
+  // The COMPONENT declarations of the state machines' own files (the first
+  // tabs, one per state-machine file).
+  void AddStateMachineComponents(std::vector<std::string>& declarations) const;
+
+  // Saves every tab into the VHDL folder (created, one level, when
+  // missing); an existing file is kept as a backup (".vhd" -> ".~vhd").
+  // Saved receives ":" + caption for a file with a backup, " " + caption
+  // otherwise.
+  bool SaveVHDLFiles(int& backups, std::vector<std::string>& saved);
+
+  TVHDLFileTab& AddFileTab(const std::string& caption);
+  void AddFileTabFromText(const std::string& text, const std::string& caption);
+  void ClearFileTabs() { Files.clear(); }
+  const std::vector<TVHDLFileTab>& FileTabs() const { return Files; }
+  // The text of a tab as it is saved (CR LF after every line).
+  static std::string TabText(const TVHDLFileTab& tab);
+
+  void LogMessage(const std::string& text) { Log.push_back(text); }
+  bool SaveLog(const std::string& path) const;
+  void ClearLog() { Log.clear(); }
+  const std::vector<std::string>& LogLines() const { return Log; }
+
+  // Progress: a value 0..max shows the bar, -1 hides it.
+  void SetProgress(int32_t value);
+  void StepProgress(int32_t delta);
+  void FillProgress() { SetProgress(ProgressMax); }
+  int32_t GetProgressMax() const { return ProgressMax; }
+  int32_t ProgressValue() const { return Progress; }
+  bool ProgressVisible() const { return Progress >= 0 && Progress <= ProgressMax; }
+
+  // True when Name may be the top-level entity of this conversion; else
+  // Reason tells why.
+  bool CheckEntityName(const std::string& name, std::string& reason) const;
+
+  // Names of the conversion.
+  std::string ProjectFolder;
+  std::string CircuitFileName;
+  std::string CircuitName;
+  std::string EntityName;
+  std::string TopFileName;
+  std::string ComponentsFileName = "Components.vhd";
+  std::string CPUFileName = "VEX8.vhd";
+  std::string VHDLFolder;
+  std::string ReportPath;
+  std::array<std::string, 3> BoardHeaderLines;
+
+  bool BoardMode = false;
+  bool Finished = false;
+  bool TimerEnabled = false;
+  uint8_t State = cvWriteTopLevel;
+  int32_t ReplyCode = 0;
+  int32_t FSMIndex = 0;
+
+  TVHDLNetlist Net;
+
+  // Working lists of the top level.
+  std::vector<std::string> InputPortLines;
+  std::vector<std::string> OutputPortLines;
+  std::vector<std::string> TemplateDeclarations;
+  std::vector<std::string> FSMDeclarations;
+  std::vector<std::string> MicroDeclarations;
+  std::vector<std::string> ComponentsText;
+  // Board mode (filled by the board steps).
+  std::vector<std::string> ClockSectionLines;
+  std::vector<std::string> AddedInputLines;
+  std::vector<std::string> AddedOutputLines;
+  std::vector<std::string> DefaultOutputLines;
+  std::vector<std::string> AddedSignals;
+  std::vector<std::string> SupportTemplateText;
+  std::vector<std::string> SupportDeclarations;
+  TBoardStatements BoardStatements;
+  int32_t AddedInputCount = 0;
+  int32_t AddedOutputCount = 0;
+  int32_t DefaultOutputCount = 0;
+
+  // Progress steps computed by StartConversion.
+  int32_t FSMStep = 0, TemplateStep = 0, PortStep = 0, DeclarationStep = 0, FSMDeclarationStep = 0, SignalStep = 0;
+
+  // Texts of the current date and time (local time unless replaced).
+  std::function<std::string()> DateText;
+  std::function<std::string()> TimeText;
+
+  TOnConversionEnded OnConversionEnded;
+
+ protected:
+  // The state-machine exchange (send one file, poll the reply); without
+  // the exchange a circuit with state machines cannot be converted.
+  virtual void PutFSMStreamToArea();
+  virtual void GetVHDLStreamFromArea();
+  virtual void CloseExchangeArea() {}
+  // The microcomputer files and declarations.
+  virtual void WriteMicroFiles() {}
+  // Board mode: the output devices, the port lines of every bit, the
+  // additions to the port list, and the project files after the save.
+  virtual void BuildBoardPorts() {}
+  virtual void BuildProjectFiles() {}
+  // The end of a successful conversion: fires OnConversionEnded in plain mode.
+  virtual void ConversionEnded(bool backupsMade);
+
+  platform::THostServices& Host;
+  TOComponenti* Database = nullptr;
+  std::vector<TVHDLFileTab> Files;
+  std::vector<std::string> Log;
+  int32_t Progress = -1;
+  int32_t ProgressMax = kProgressMax;
+
+ private:
+  void ComputeProgressSteps();
+  void WritePortLines();
+  void LogInputsAndOutputs();
+  void WriteTopLevel(TVHDLFileTab& tab);
+  void SaveAndReport();
+  // Logs the report trailer and saves the log beside the files.
+  void SaveReport(bool success);
+  void RefuseEntityName(const std::string& reason);
+};
+
+// The dashed and starred lines of the log.
+extern const std::string kLogDashes;
+extern const std::string kLogStars;
+
+}  // namespace zelk

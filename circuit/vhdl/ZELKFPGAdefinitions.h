@@ -1,0 +1,238 @@
+#pragma once
+// The vocabulary shared by the VHDL writer, the board frames and the
+// Test-on-FPGA expert: the supported boards, device groups, clock scaling
+// modes and the records that travel between them.  Types and constants only,
+// plus the small conversions every user needs.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UBasicObject.h"
+#include "UComponenti.h"
+
+namespace zelk {
+
+// One row of the board table.  Memory holds the row index; circuit files
+// store the code.
+struct TFPGABoardRow {
+  int32_t Code;
+  std::string_view Title;
+  std::string_view Identifier;  // appended to the VHDL folder for the board's project folder
+};
+
+constexpr int kFPGABoardCount = 5;
+extern const std::array<TFPGABoardRow, kFPGABoardCount> FPGABoards;
+// Item i of the expert's board list selects board index FPGABoardChoices[i]
+// (the DE0 row has no board frame and is never offered).
+extern const std::array<uint8_t, 4> FPGABoardChoices;
+
+// The code of a board index; 0 (no board) outside 0..4.
+int32_t BoardIndexToCode(int index);
+// The index of the first row whose code is Code; none when no row matches.
+std::optional<int> BoardCodeToIndex(int32_t code);
+
+// Device groups of a board.
+enum TDeviceGroup : int32_t {
+  dgNone = 0,
+  dgSlideSwitch = 1,
+  dgPushButton = 2,
+  dgClock = 3,
+  dgHeader0 = 4,
+  dgHeader1 = 5,
+  dgRedLed = 6,
+  dgGreenLed = 7,
+  dgHexDecoded = 8,
+  dgDualHexDecoded = 9,
+  dgSegment = 10,
+};
+
+enum TClockScalingMode : uint8_t {
+  csm_Direct,
+  csm_10MHz,
+  csm_05MHz,
+  csm_02MHz,
+  csm_01MHz,
+  csm_500KHz,
+  csm_200KHz,
+  csm_100KHz,
+  csm_050KHz,
+  csm_020KHz,
+  csm_010KHz,
+  csm_005KHz,
+  csm_002KHz,
+  csm_001KHz,
+  csm_500Hz,
+  csm_200Hz,
+  csm_100Hz,
+  csm_050Hz,
+  csm_020Hz,
+  csm_010Hz,
+  csm_005Hz,
+  csm_002Hz,
+  csm_001Hz,
+  csm_0_5Hz,
+  csm_0_2Hz,
+  csm_0_1Hz,
+  csm_Key00,
+  csm_Key01,
+  csm_Key02,
+  csm_Key03,
+};
+constexpr int kClockScalingModeCount = 30;
+
+// A device's place on the board's large picture; Left -1: no place.
+struct TDeviceRect {
+  int32_t Left = -1;
+  int32_t Top = -1;
+  int32_t Width = -1;
+  int32_t Height = -1;
+  friend bool operator==(const TDeviceRect&, const TDeviceRect&) = default;
+};
+using TArrayOfDeviceRect = std::vector<TDeviceRect>;
+using TArrayOfString = std::vector<std::string>;
+// Index 0 "?" (no segment), 1..7 segments a..g of one digit.
+using TDisplay7SegmString = std::array<std::string, 8>;
+// One entry per digit; entry 0 stands for no digit.
+using TDisplay7SegmArray = std::vector<TDisplay7SegmString>;
+using TArrayOfClockScaling = std::vector<TClockScalingMode>;
+
+// Clock kinds of TArrayClockType.
+constexpr uint8_t ckNone = 0, ckNative = 3, ckScaled = 4;
+struct TClockTypeEntry {
+  uint8_t Kind = ckNone;
+  uint8_t Mode = 0;  // the TClockScalingMode of a scaled clock
+};
+using TArrayClockType = std::vector<TClockTypeEntry>;
+
+// Support template codes (index of TVHDLAddedCompTypes).
+constexpr int stNone = 0, stClockScaler = 1, stClockScalerDebugger = 2, stSevenSegmDecoder = 3;
+using TVHDLAddedCompTypes = std::array<std::string, 4>;
+
+// One binding of a circuit input/output bit to a board device.  The circuit
+// database stores it as a TPinAssignItem; BoardPinItemOf and StoredPinItemOf
+// convert.
+struct TBoardPinItem {
+  uint8_t Board = 0;   // board index 0..4
+  int32_t Bit = 0;     // 0..width-1, or -1 for a whole hex display
+  bool IsInput = false;
+  int32_t Group = 0;   // TDeviceGroup
+  int32_t Index = 0;   // 1-based device index in the group, 0 none
+  int32_t Extra = 0;   // push-button level, packed clock options or segment 1..7
+  friend bool operator==(const TBoardPinItem&, const TBoardPinItem&) = default;
+};
+using TBoardPinList = std::vector<TBoardPinItem>;
+
+TBoardPinItem BoardPinItemOf(const TPinAssignItem& stored);
+TPinAssignItem StoredPinItemOf(const TBoardPinItem& item);
+TBoardPinList BoardPinListOf(const TPinAssignList& stored);
+TPinAssignList StoredPinListOf(const TBoardPinList& items);
+
+// Clock options packed into the Extra of a clock binding.
+int32_t PackClockOptions(int32_t slowSwitch, int32_t led, int32_t slowClock);
+int32_t ClockSwitchOf(int32_t packed);
+int32_t ClockLedOf(int32_t packed);
+int32_t SlowClockOf(int32_t packed);
+
+// What one binding means on the board (also an added assignment).
+struct TDeviceAssignItem {
+  std::string PortName;
+  std::string Pin;
+  std::string Description;
+  std::string Detail;
+  int32_t Group = 0;
+  int32_t Index = 0;
+  int32_t Extra = 0;  // -1: any
+};
+using TAddedAssignArray = std::vector<TDeviceAssignItem>;
+
+// One location assignment line of the CAD project settings (port, pin).
+// (The circuit database already names its stored board pin item
+// TPinAssignItem, so this record carries another name.)
+struct TPinLocationItem {
+  std::string Port;
+  std::string Pin;
+};
+
+struct TOutputDeviceItem {
+  bool Used = false;
+  int32_t Group = 0;    // 6, 7 or 10
+  int32_t Index = 0;
+  int32_t Segment = 0;  // 1..7 for group 10
+  std::string Prefix;
+  std::string Pin;
+  std::string DeviceText;
+  std::string SegmentText;
+  int32_t OffLevel = 0;  // 0 for LEDs, 1 for segments
+};
+
+// One circuit input or output component as the VHDL writer lists it.
+struct TInOutInfoItem {
+  TDigitComp* Component = nullptr;
+  std::optional<TBoardPinList> PinItems;  // only when exporting for a board
+  std::string Name;
+  std::string PortName;
+  int32_t Width = 1;
+  int32_t Whole = 0;
+  bool Inverted = false;
+};
+
+// Kinds of a summary line.
+constexpr uint8_t rkBlank = 1, rkInputsHeading = 2, rkOutputsHeading = 3, rkInput = 4, rkOutput = 5,
+                  rkResource = 6, rkGroupHeading = 7;
+
+struct TInOutReportItem {
+  uint8_t Kind = 0;
+  bool HasOptions = false;
+  const TInOutInfoItem* Info = nullptr;
+  int32_t InfoIndex = -1;
+  int32_t Bit = -1;
+  int32_t Line = -1;
+  std::string IoName;
+  std::string IoPort;
+  int32_t Group = 0;
+  int32_t Index = 0;
+  int32_t SubIndex = 0;
+  std::string Text;
+  std::string Detail;
+};
+
+// Roles of a shared board input.
+constexpr int32_t srClockRole = 0, srSlowSwitchRole = 1, srManualKeyRole = 2;
+struct TSharedInputItem {
+  std::string BoardPort;
+  int32_t Role = 0;
+  std::string PortName;
+  std::vector<std::string> Users;
+};
+using TSharedInputArray = std::vector<TSharedInputItem>;
+
+struct TVEX8BoardInfo {
+  TDigitComp* Component = nullptr;
+  std::string Name;
+  std::string FileName;
+};
+
+inline constexpr TDeviceRect NoDeviceRect{-1, -1, -1, -1};
+inline constexpr std::array<int32_t, 3> EmptyAssignInts{0, 0, 0};
+
+// Colours (00BBGGRR; system colours carry 80h in the top byte).
+constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<TColor>(r) | static_cast<TColor>(g) << 8 | static_cast<TColor>(b) << 16;
+}
+constexpr TColor clBtnFace = 0x8000000F;
+constexpr TColor clInfoBk = 0x80000018;
+inline constexpr TColor InputComboColor = RGBColor(230, 255, 255);
+inline constexpr TColor OutputComboColor = RGBColor(255, 255, 230);
+inline constexpr TColor DisabledComboColor = clBtnFace;
+inline constexpr std::array<TColor, 4> SummaryColors{RGBColor(252, 211, 135), RGBColor(0, 255, 255),
+                                                    RGBColor(253, 228, 57), clInfoBk};
+
+extern const std::array<std::string_view, 13> LcdPortNames;
+extern const std::array<std::string_view, 13> LcdSignalNames;
+extern const std::array<std::string_view, 12> DebuggerSignalPrefixes;
+
+}  // namespace zelk

@@ -1,0 +1,37 @@
+--------------------------------------------------------------------
+-- D flip-flop on the falling edge of Ck,
+-- asynchronous active-low clear (nCL) and preset (nPR); both active set Q and nQ.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY DnetFF IS
+  PORT( D,Ck,nCL,nPR: IN std_logic;
+        Q,nQ: OUT std_logic );
+END DnetFF;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF DnetFF IS
+BEGIN
+  PROCESS(Ck, nCL, nPR)
+  BEGIN
+    IF nCL /= '1' OR nPR /= '1' THEN
+      IF nCL = '0' AND nPR = '0' THEN
+        Q <= '1';
+        nQ <= '1';
+      ELSIF nCL = '0' THEN
+        Q <= '0';
+        nQ <= '1';
+      ELSIF nPR = '0' THEN
+        Q <= '1';
+        nQ <= '0';
+      ELSE
+        Q <= 'X';
+        nQ <= 'X';
+      END IF;
+    ELSIF falling_edge(Ck) THEN
+      Q <= D;
+      nQ <= NOT D;
+    END IF;
+  END PROCESS;
+END behavioral;
+
+

@@ -1,0 +1,42 @@
+--------------------------------------------------------------------
+-- E flip-flop on the rising edge of Ck (loads D while E is '1'),
+-- asynchronous active-low clear (nCL) and preset (nPR); both active set Q and nQ.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY EpetFF IS
+  PORT( D,E,Ck,nCL,nPR: IN std_logic;
+        Q,nQ: OUT std_logic );
+END EpetFF;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF EpetFF IS
+BEGIN
+  PROCESS(Ck, nCL, nPR)
+  BEGIN
+    IF nCL /= '1' OR nPR /= '1' THEN
+      IF nCL = '0' AND nPR = '0' THEN
+        Q <= '1';
+        nQ <= '1';
+      ELSIF nCL = '0' THEN
+        Q <= '0';
+        nQ <= '1';
+      ELSIF nPR = '0' THEN
+        Q <= '1';
+        nQ <= '0';
+      ELSE
+        Q <= 'X';
+        nQ <= 'X';
+      END IF;
+    ELSIF rising_edge(Ck) THEN
+      IF E = '1' THEN
+        Q <= D;
+        nQ <= NOT D;
+      ELSIF E /= '0' THEN
+        Q <= 'X';
+        nQ <= 'X';
+      END IF;
+    END IF;
+  END PROCESS;
+END behavioral;
+
+

@@ -1,0 +1,16 @@
+--------------------------------------------------------------------
+-- NOR gate with 2 inputs.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY NOR2_gate IS
+  PORT( I0,I1: IN std_logic;
+        O: OUT std_logic );
+END NOR2_gate;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF NOR2_gate IS
+BEGIN
+  O <= NOT (I0 OR I1);
+END behavioral;
+
+

@@ -1,0 +1,16 @@
+--------------------------------------------------------------------
+-- NOR gate with 5 inputs.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY NOR5_gate IS
+  PORT( I0,I1,I2,I3,I4: IN std_logic;
+        O: OUT std_logic );
+END NOR5_gate;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF NOR5_gate IS
+BEGIN
+  O <= NOT (I0 OR I1 OR I2 OR I3 OR I4);
+END behavioral;
+
+

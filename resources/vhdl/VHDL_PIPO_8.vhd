@@ -1,0 +1,39 @@
+--------------------------------------------------------------------
+-- Parallel-in parallel-out register, 8 bits: asynchronous clear (nCL),
+-- load of P on the rising edge of Ck.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY PiPo8 IS
+  PORT( Ck,nCL: IN std_logic;
+        P7,P6,P5,P4,P3,P2,P1,P0: IN std_logic;
+        Q7,Q6,Q5,Q4,Q3,Q2,Q1,Q0: OUT std_logic );
+END PiPo8;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF PiPo8 IS
+  SIGNAL R: std_logic_vector(7 DOWNTO 0);
+BEGIN
+  PROCESS(Ck, nCL)
+  BEGIN
+    IF nCL /= '1' THEN
+      IF nCL = '0' THEN
+        R <= (OTHERS => '0');
+      ELSE
+        R <= (OTHERS => 'X');
+      END IF;
+    ELSIF rising_edge(Ck) THEN
+      R <= (P7, P6, P5, P4, P3, P2, P1, P0);
+    END IF;
+  END PROCESS;
+
+  Q7 <= R(7);
+  Q6 <= R(6);
+  Q5 <= R(5);
+  Q4 <= R(4);
+  Q3 <= R(3);
+  Q2 <= R(2);
+  Q1 <= R(1);
+  Q0 <= R(0);
+END behavioral;
+
+

@@ -1,0 +1,45 @@
+--------------------------------------------------------------------
+-- Parallel-in serial-out register, 32 bits: asynchronous clear (nCL) and
+-- load (nLD); each rising edge of Ck shifts towards Q0, '0' entering at
+-- the top.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY PiSo32 IS
+  PORT( Ck,nCL,nLD: IN std_logic;
+        P31,P30,P29,P28,P27,P26,P25,P24: IN std_logic;
+        P23,P22,P21,P20,P19,P18,P17,P16: IN std_logic;
+        P15,P14,P13,P12,P11,P10,P9,P8: IN std_logic;
+        P7,P6,P5,P4,P3,P2,P1,P0: IN std_logic;
+        Q0: OUT std_logic );
+END PiSo32;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF PiSo32 IS
+  SIGNAL R: std_logic_vector(31 DOWNTO 0);
+BEGIN
+  PROCESS(Ck, nCL, nLD, P31, P30, P29, P28, P27,
+          P26, P25, P24, P23, P22, P21, P20, P19,
+          P18, P17, P16, P15, P14, P13, P12, P11,
+          P10, P9, P8, P7, P6, P5, P4, P3,
+          P2, P1, P0)
+  BEGIN
+    IF nCL /= '1' THEN
+      IF nCL = '0' THEN
+        R <= (OTHERS => '0');
+      ELSE
+        R <= (OTHERS => 'X');
+      END IF;
+    ELSIF nLD = '0' THEN
+      R <= (P31, P30, P29, P28, P27, P26, P25, P24,
+            P23, P22, P21, P20, P19, P18, P17, P16,
+            P15, P14, P13, P12, P11, P10, P9, P8,
+            P7, P6, P5, P4, P3, P2, P1, P0);
+    ELSIF rising_edge(Ck) THEN
+      R <= '0' & R(31 DOWNTO 1);
+    END IF;
+  END PROCESS;
+
+  Q0 <= R(0);
+END behavioral;
+
+

@@ -1,0 +1,35 @@
+--------------------------------------------------------------------
+-- Parallel-in serial-out register, 4 bits: asynchronous clear (nCL) and
+-- load (nLD); each rising edge of Ck shifts towards Q0, '0' entering at
+-- the top.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY PiSo4 IS
+  PORT( Ck,nCL,nLD: IN std_logic;
+        P3,P2,P1,P0: IN std_logic;
+        Q0: OUT std_logic );
+END PiSo4;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF PiSo4 IS
+  SIGNAL R: std_logic_vector(3 DOWNTO 0);
+BEGIN
+  PROCESS(Ck, nCL, nLD, P3, P2, P1, P0)
+  BEGIN
+    IF nCL /= '1' THEN
+      IF nCL = '0' THEN
+        R <= (OTHERS => '0');
+      ELSE
+        R <= (OTHERS => 'X');
+      END IF;
+    ELSIF nLD = '0' THEN
+      R <= (P3, P2, P1, P0);
+    ELSIF rising_edge(Ck) THEN
+      R <= '0' & R(3 DOWNTO 1);
+    END IF;
+  END PROCESS;
+
+  Q0 <= R(0);
+END behavioral;
+
+

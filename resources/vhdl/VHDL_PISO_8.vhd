@@ -1,0 +1,36 @@
+--------------------------------------------------------------------
+-- Parallel-in serial-out register, 8 bits: asynchronous clear (nCL) and
+-- load (nLD); each rising edge of Ck shifts towards Q0, '0' entering at
+-- the top.
+LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+
+ENTITY PiSo8 IS
+  PORT( Ck,nCL,nLD: IN std_logic;
+        P7,P6,P5,P4,P3,P2,P1,P0: IN std_logic;
+        Q0: OUT std_logic );
+END PiSo8;
+--------------------------------------------------------------------
+ARCHITECTURE behavioral OF PiSo8 IS
+  SIGNAL R: std_logic_vector(7 DOWNTO 0);
+BEGIN
+  PROCESS(Ck, nCL, nLD, P7, P6, P5, P4, P3,
+          P2, P1, P0)
+  BEGIN
+    IF nCL /= '1' THEN
+      IF nCL = '0' THEN
+        R <= (OTHERS => '0');
+      ELSE
+        R <= (OTHERS => 'X');
+      END IF;
+    ELSIF nLD = '0' THEN
+      R <= (P7, P6, P5, P4, P3, P2, P1, P0);
+    ELSIF rising_edge(Ck) THEN
+      R <= '0' & R(7 DOWNTO 1);
+    END IF;
+  END PROCESS;
+
+  Q0 <= R(0);
+END behavioral;
+
+

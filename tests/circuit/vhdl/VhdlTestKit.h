@@ -1,0 +1,154 @@
+#pragma once
+// Circuits built by hand for the export tests (records added straight to the
+// item list, nets made as the netlist rebuild makes them), the parsed port
+// list of a template, and running GHDL.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestPaths.h"
+#include "UComponenti.h"
+#include "UVHDLTemplates.h"
+
+namespace vhdltest {
+
+using namespace zelk;
+
+// A pin of a component, with the line of a bus pin.
+struct TPinRef {
+  TDigitComp* Component;
+  int32_t Pin;
+  int32_t Line = 0;
+};
+
+// A state-machine block's record: its counts and library name.
+class FakeFSMData : public TAuxRecord {
+ public:
+  FakeFSMData(std::string name, int32_t inputs, int32_t outputs) : name_(std::move(name)) {
+    counts_.Inputs = inputs;
+    counts_.Outputs = outputs;
+  }
+  bool FSMPinCounts(TFSMPinCounts& counts) const override {
+    counts = counts_;
+    return true;
+  }
+  std::string LibraryName() const override { return name_; }
+
+ private:
+  std::string name_;
+  TFSMPinCounts counts_;
+};
+
+class TCircuitBuilder {
+ public:
+  TOComponenti Db;
+
+  TDigitComp* Add(int kind, const std::string& name = "") {
+    auto o = std::make_unique<TDigitComp>();
+    o->ID = Db.NewID(kind);
+    o->Kind = static_cast<uint8_t>(kind);
+    o->P1 = {0, 0};
+    o->P2 = {-1, -1};
+    o->PinTable = Db.GetPinTable(kind);
+    o->PinCount = Db.GetPinCount(*o);
+    o->NodeDegree = -1;
+    o->BusFormat = {-1, -1, 0, -1};
+    o->ObservedIndex = -1;
+    o->ExportIndexes = {-1, -1, -1};
+    o->LabelRect = {-1, 0, 0, 0};
+    o->Name = name;
+    Db.ComputePinCoords(*o);
+    Db.UpdateBoundingRect(*o);
+    Db.ClearLinks(*o);
+    if (kind == kindTimer) {
+      auto timer = std::make_unique<TSlotRecord>(8);
+      timer->Slots[7] = 10000;
+      o->AuxData = std::move(timer);
+    }
+    return Db.AddItem(std::move(o));
+  }
+
+  // One net joining the pins, numbered after the nets before it.
+  TNetRecord& Join(std::initializer_list<TPinRef> pins) { return Join(std::vector<TPinRef>(pins)); }
+  TNetRecord& Join(const std::vector<TPinRef>& pins) {
+    auto net = std::make_unique<TNetRecord>();
+    net->Number = static_cast<int32_t>(Db.Nets().size()) + 1;
+    for (const TPinRef& p : pins) {
+      auto m = std::make_unique<TNetMember>();
+      m->MemberID = TBasicObject::MakeNetMemberID(p.Line, Db.MakePinID(*p.Component, p.Pin));
+      m->Object = p.Component;
+      net->Members.push_back(std::move(m));
+    }
+    Db.Nets().push_back(std::move(net));
+    return *Db.Nets().back();
+  }
+};
+
+// The pin slot of a kind whose port position is Position (-1 when none).
+inline int SlotOfPosition(int kind, int position) {
+  const auto records = CatalogPinRecords(kind);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].PinOrdinal == position) return static_cast<int>(i);
+  return -1;
+}
+
+// One port of a template's entity.
+struct TTemplatePort {
+  std::string Name;
+  bool Output = false;
+};
+
+// The ports of a template in declaration order (std_logic ports and the
+// timer's unsigned limit).
+inline std::vector<TTemplatePort> TemplatePorts(const std::string& templateName) {
+  std::vector<std::string> lines, declaration;
+  LoadVHDLTemplate(templateName, lines);
+  std::string entity;
+  EntityToComponent(lines, true, entity, declaration);
+  std::vector<TTemplatePort> ports;
+  for (std::string line : declaration) {
+    const size_t open = line.find("PORT(");
+    if (open != std::string::npos) line = line.substr(open + 5);
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || line.find("COMPONENT") != std::string::npos) continue;
+    const bool output = line.find(": OUT") != std::string::npos;
+    std::string names = line.substr(0, colon);
+    size_t start = 0;
+    while (start <= names.size()) {
+      size_t comma = names.find(',', start);
+      if (comma == std::string::npos) comma = names.size();
+      std::string n = names.substr(start, comma - start);
+      n.erase(0, n.find_first_not_of(' '));
+      n.erase(n.find_last_not_of(' ') + 1);
+      if (!n.empty()) ports.push_back({n, output});
+      start = comma + 1;
+    }
+  }
+  return ports;
+}
+
+inline void WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+inline std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool HaveGhdl() { return testing_support::HaveProgram("ghdl"); }
+
+// Runs a shell command in Dir; Log receives its output.
+inline bool RunIn(const std::filesystem::path& dir, const std::string& command, std::string* log = nullptr) {
+  int status = 0;
+  const std::string out = testing_support::RunCommand("cd '" + dir.string() + "' && " + command + " 2>&1", &status);
+  if (log) *log = out;
+  return status == 0;
+}
+
+}  // namespace vhdltest
