@@ -5,7 +5,8 @@ Writes the ring of circuit_kernel_bench as VHDL (std_logic, one process per
 stage, transport delays of 5000 ps to '1' and 4000 ps otherwise; a NAND with
 an enable input, then NOT stages), runs it with GHDL for a short and a long
 simulated time and prints the transitions per second of wall time between
-the two, so that analysis, elaboration and start-up do not count.
+the two, so that analysis, elaboration and start-up do not count.  Times
+are the CPU time of the simulation processes.
 
   ghdl_ring.py [--stages 511] [--mode sparse|dense] [--short-us N] [--long-us N]
 
@@ -16,10 +17,10 @@ all stages switch together at every step.
 
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def ring_vhdl(stages, dense, count_until_us):
@@ -65,10 +66,12 @@ def run(workdir, stages, dense, sim_us):
         # Count up to one trip round the ring before the end, so that the count is printed.
         f.write(ring_vhdl(stages, dense, sim_us - 2 - stages * 5 // 1000))
     subprocess.run(["ghdl", "-a", "--std=08", path], cwd=workdir, check=True)
-    start = time.perf_counter()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     out = subprocess.run(["ghdl", "--elab-run", "--std=08", "ring", f"--stop-time={sim_us}us"], cwd=workdir,
                          check=True, capture_output=True, text=True).stdout
-    seconds = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    # CPU time, as the kernel benchmark reports it, so that other load on the machine counts less.
+    seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
     toggles = next(int(line.split()[1]) for line in out.splitlines() if line.startswith("toggles"))
     return seconds, toggles * stages
 
@@ -87,7 +90,7 @@ def main():
         t1, n1 = run(workdir, args.stages, dense, short_us)
         t2, n2 = run(workdir, args.stages, dense, long_us)
     rate = (n2 - n1) / (t2 - t1)
-    print(f"ghdl {args.mode} ring of {args.stages} stages: {n2 - n1} transitions in {t2 - t1:.2f} s, "
+    print(f"ghdl {args.mode} ring of {args.stages} stages: {n2 - n1} transitions in {t2 - t1:.2f} s of CPU time, "
           f"{rate / 1e6:.2f}M transitions/s")
     return 0
 
