@@ -570,3 +570,87 @@ TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
 
 }  // namespace
 }  // namespace drawtest
+
+namespace drawtest {
+namespace {
+
+class CachedPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureGuiApp(); }
+};
+
+// Copies of cached symbols are the very pixels the symbol routines draw, for
+// every constant kind, turned, selected or not, at two pitches.
+TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
+  for (int32_t pitch : {5, 10}) {
+    for (bool selected : {false, true}) {
+      TOComponenti db;
+      std::vector<TDigitComp*> objects;
+      for (int kind = 0; kind < kKindCount; ++kind) {
+        if (!TOMotoreGrafico::IsConstantKind(kind)) continue;
+        TDigitComp* o = AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40},
+                                  static_cast<uint8_t>(kind % 4));
+        o->Selected = selected;
+        objects.push_back(o);
+      }
+      PaintOptions options;
+      options.Pitch = pitch;
+      options.GridVisible = true;
+      auto render = [&](bool sprites) {
+        TOMotoreGrafico engine;
+        engine.SpritesEnabled = sprites;
+        QImage image = BlankImage(380 * pitch, 720 * pitch / 2);
+        Paint(engine, image, options, [&](TOMotoreGrafico& e) {
+          for (TDigitComp* o : objects) e.DrawComponent(*o);
+          for (TDigitComp* o : objects) e.DrawComponent(*o);  // the second time from the cache
+        });
+        if (sprites) {
+          EXPECT_GT(engine.SpriteCount(), 0u);
+        }
+        return image;
+      };
+      EXPECT_EQ(CountDifferentPixels(render(false), render(true)), 0) << pitch << " " << selected;
+    }
+  }
+}
+
+// A painter clipped to a rectangle keeps everything outside it, and inside
+// it the picture is that of an unclipped paint.
+TEST_F(CachedPictureTest, ClippedPaintsStayInTheirRectangle) {
+  TOComponenti db;
+  std::vector<TDigitComp*> objects;
+  for (int i = 0; i < 40; ++i) {
+    objects.push_back(AddObject(db, i % 2 ? kindFlipFlopDPet : kindAnd2, {5 + (i % 8) * 16, 15 + (i / 8) * 16}));
+    objects.push_back(AddObject(db, kindWire, {3 + (i % 8) * 16, 17 + (i / 8) * 16}));
+  }
+  TOMotoreGrafico engine;
+  PaintOptions options;
+  options.MarkOpenEnds = true;
+  auto paint = [&](QImage& image, const QRect* clip) {
+    QPainter painter(&image);
+    if (clip) painter.setClipRect(*clip);
+    engine.SetupPaint(options.Pitch, options.Origin, false, painter, options.Colors, 0, true, false, psSolid, pmCopy,
+                      false, true, true, false, false);
+    for (TDigitComp* o : objects) DrawObject(engine, *o);
+    engine.ResetPen();
+  };
+  QImage whole = BlankImage(700, 450);
+  paint(whole, nullptr);
+  const QRect clip(130, 90, 300, 200);
+  QImage clipped = BlankImage(700, 450);
+  paint(clipped, &clip);
+  int inside = 0;
+  for (int y = 0; y < 450; ++y)
+    for (int x = 0; x < 700; ++x) {
+      if (clip.contains(x, y)) {
+        ASSERT_EQ(At(clipped, x, y), At(whole, x, y)) << x << "," << y;
+        inside += !IsWhite(whole, x, y);
+      } else {
+        ASSERT_TRUE(IsWhite(clipped, x, y)) << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 1000);
+}
+
+}  // namespace
+}  // namespace drawtest
