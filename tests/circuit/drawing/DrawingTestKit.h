@@ -92,7 +92,7 @@ inline TDigitComp* AddObject(TOComponenti& db, int kind, TGridPoint p1, uint8_t 
     o = NewRecord(db, kind, p1, 7);
     o->NodeDegree = 3;
   } else if (kind == kindTextBox) {
-    o = NewRecord(db, kind, p1, orientation);
+    o = NewRecord(db, kind, p1, 0);  // text boxes stand upright
     o->P2 = {14, 6};
     db.UpdateBoundingRect(*o);
     auto data = std::make_unique<TTextBoxData>();
