@@ -328,27 +328,19 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
   const int32_t oldCount = current->Count;
   int32_t kept = recorded ? oldCount : (oldCount > 2 ? oldCount - 1 : 2);
   kept = std::min(kept, oldCount);
+  const TTransitionItem oldFirst = current->Item(0);
   const TTransitionItem oldLast = current->Item(oldCount - 1);
 
-  // The closed run keeps its place in a block of its exact size; the working
-  // block stays last and takes the new run.
-  TTransitionCluster* closed = AllocateClosed(kept);
-  closed->Time = current->Time;
-  closed->Code = current->Code;
-  closed->Count = kept;
-  std::memcpy(static_cast<void*>(closed->Items()), current->Items(), static_cast<size_t>(kept) * sizeof(TTransitionItem));
-  try {
-    Add(current);
-  } catch (...) {
-    // An arena block just taken is simply left unused.
-    TTransitionCluster::Free(closed);
-    throw;
-  }
-  PutAt(Count() - 2, closed);
+  // The new run opens in a small block of the track's slabs; the closed run
+  // keeps its block when that is already of its exact size (the usual case
+  // of a three-item edge), else it moves into one.  Every block is taken
+  // before the list changes.
+  TTransitionCluster* next = AllocateClosed(3);
+  TTransitionCluster* closed = static_cast<int32_t>(current->Capacity) != kept ? AllocateClosed(kept) : nullptr;
 
-  TTransitionItem* items = current->Items();
-  current->Time = item.Time;
-  current->Code = code;
+  TTransitionItem* items = next->Items();
+  next->Time = item.Time;
+  next->Code = code;
   if (recorded) {
     TTransitionItem edge = item;
     edge.Value &= ~kWaveRecorded;
@@ -359,23 +351,26 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
     if (code == tvLow) levelB = 0;
     else if (code == tvHigh) levelA = kHighLevel, levelB = 0;
     items[2] = {item.Time + delay, edge.Value, levelA, levelB};
-    current->Count = 3;
+    next->Count = 3;
   } else {
-    if (oldCount > 2) items[0] = oldLast;
-    else items[0].Value = kWavePlaceholder;
+    items[0] = oldCount > 2 ? oldLast : oldFirst;
+    if (oldCount <= 2) items[0].Value = kWavePlaceholder;
     items[1] = item;
-    current->Count = 2;
+    next->Count = 2;
   }
-  if (current->Capacity > 64) {
-    // A working block that grew large is cut back to a small spare.
-    try {
-      TTransitionCluster* smaller = TTransitionCluster::CopyOf(*current, 16);
-      Put(Count() - 1, smaller);
-      TTransitionCluster::Free(current);
-      current = smaller;
-    } catch (const std::bad_alloc&) {
-    }
+  Add(next);
+
+  if (closed) {
+    closed->Time = current->Time;
+    closed->Code = current->Code;
+    closed->Count = kept;
+    std::memcpy(static_cast<void*>(closed->Items()), current->Items(), static_cast<size_t>(kept) * sizeof(TTransitionItem));
+    PutAt(Count() - 2, closed);
+    TTransitionCluster::Free(current);
+  } else {
+    current->Count = kept;
   }
+  current = next;
 }
 
 void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen, int64_t delay) {
@@ -398,9 +393,12 @@ void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen
 }
 
 void TSignalList::AddRecordedEdge(uint8_t code, int64_t time) {
-  TTransitionItem item;
-  TPenPoints pen;
-  InitWaveItem(code, item, pen, time);
+  // The item the shared builder makes: a recorded code, at the middle level
+  // for 0 and 1, as a full band for X and Z.
+  const bool band = code > tvHigh;
+  const TTransitionItem item{time, code | kWaveRecorded | (band ? kWaveUndefined : 0u), band ? kHighLevel : kMidLevel,
+                             kLowLevel};
+  const TPenPoints pen{{time, item.LevelA}, {time, item.LevelB}};
   AddWaveItem(item, pen, 0);
 }
 

@@ -61,7 +61,7 @@ void TLargeList::Put(int64_t index, void* item) {
   pages_[static_cast<size_t>(currentPage_)][static_cast<size_t>(currentSlot_)] = item;
 }
 
-int64_t TLargeList::Add(void* item) {
+int64_t TLargeList::AddSlow(void* item) {
   try {
     CheckSizeLimit();
     if (pages_.empty() || static_cast<int64_t>(pages_.back().size()) >= pageSize_) {

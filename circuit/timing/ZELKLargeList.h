@@ -30,7 +30,17 @@ class TLargeList {
   int64_t Count() const { return count_; }
   void* Get(int64_t index) const;
   void Put(int64_t index, void* item);
-  int64_t Add(void* item);
+  int64_t Add(void* item) {
+    // The usual case inline: room in the last page.
+    if (!pages_.empty()) {
+      std::vector<void*>& last = pages_.back();
+      if (static_cast<int64_t>(last.size()) < pageSize_ && last.size() < last.capacity() && (count_ >> 32) < 512) {
+        last.push_back(item);
+        return count_++;
+      }
+    }
+    return AddSlow(item);
+  }
   // Removes the item at Index without freeing it.
   void Delete(int64_t index);
   // Inserts before Index; Index may equal the count.
@@ -55,6 +65,7 @@ class TLargeList {
   }
 
  private:
+  int64_t AddSlow(void* item);
   void SplitIndex(int64_t index);
   [[noreturn]] static void ThrowOutOfBounds(int64_t index);
   void CheckSizeLimit() const;

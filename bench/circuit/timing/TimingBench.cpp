@@ -65,7 +65,7 @@ void BM_RecordTransitions(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_transition"] = bytesPerTransition;
 }
-BENCHMARK(BM_RecordTransitions)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordTransitions)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One level repeated: every transition grows the same run.
 void BM_RecordRepeatedLevel(benchmark::State& state) {
