@@ -138,6 +138,7 @@ TTransitionCluster* TSignalList::DetachableCluster(int64_t index) {
   TTransitionCluster* cluster = Cluster(index);
   if (!cluster->Pooled) return cluster;
   TTransitionCluster* copy = TTransitionCluster::CopyOf(*cluster, std::max<int32_t>(cluster->Count, 3));
+  ForgetScan();
   Put(index, copy);
   return copy;
 }

@@ -25,6 +25,7 @@ void MoveCluster(TTransitionCluster& cluster, int64_t time, int64_t lead, int64_
 void TSignalList::InsertEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
   if (!cluster.Owned() || entryType_ == etIntegers) throw platform::TracedError(kRecordMismatch);
+  ForgetScan();
   Insert(index, cluster.get());
   cluster.GiveToList();
   NoteEntryType(etClusters);
@@ -34,6 +35,7 @@ void TSignalList::DeleteEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
   if (cluster.Owned() || entryType_ != etClusters || Get(index) != cluster.get())
     throw platform::TracedError(kRecordMismatch);
+  ForgetScan();
   Delete(index);
   cluster.TakeFromList();
 }
@@ -53,6 +55,7 @@ bool TSignalList::InsertInputTransition(TInsertRecord& record, uint8_t code, int
     if (lastNew > kMaxSimulationTime) return false;
 
     record.NewIndex = afterIndex + 1;
+    ForgetScan();
     TClusterPtr edge = NewEdgeCluster(code, record.NewTime);
     Insert(record.NewIndex, edge.get());
     record.NewEdge.Refer(edge.release());
@@ -239,6 +242,7 @@ bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecor
     initialCluster = first;
     if (CheckInitialValueChange(newValue) != icChanged) return false;
     removedFirstEdge.Reset();
+    ForgetScan();
     if (Count() >= 2) {
       TTransitionCluster* edge = DetachableCluster(1);
       Delete(1);

@@ -68,6 +68,7 @@ void TTransitions::FreeTracks() {
   cursor_ = TValueCursor();
   savedCursor_ = TValueCursor();
   groups_.clear();
+  list_ = nullptr;
   sequenceName_.clear();
 }
 

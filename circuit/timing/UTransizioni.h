@@ -400,6 +400,11 @@ class TSignalList : public TLargeList {
   bool NextScanCluster(bool& singleStep, bool& atEnd);
   bool ScanClosingPhase(int64_t& entryTime, TTransitionItem& item);
   void FinishScan() { scanIndex_ = -2; }
+  // An edit ends an open paint scan: its entry may have left the list.
+  void ForgetScan() {
+    scanIndex_ = -2;
+    scanEntry_ = nullptr;
+  }
   void InsertEntry(int64_t index, TRecordCluster& cluster);
   void DeleteEntry(int64_t index, TRecordCluster& cluster);
   void RebuildInitialCluster(TTransitionCluster* initialCluster, int32_t value);
