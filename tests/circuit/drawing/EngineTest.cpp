@@ -654,3 +654,110 @@ TEST_F(CachedPictureTest, ClippedPaintsStayInTheirRectangle) {
 
 }  // namespace
 }  // namespace drawtest
+
+namespace drawtest {
+namespace {
+
+class PaintBoundsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureGuiApp(); }
+};
+
+// Everything an object draws (symbol, pins, names, caption, marks) lies in
+// its paint bounds, so a repaint that skips objects outside the area loses
+// nothing.
+TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
+  for (int32_t pitch : {5, 10}) {
+    for (int kind = 0; kind < kKindCount; ++kind) {
+      for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+        TOComponenti db;
+        TDigitComp* obj = AddObject(db, kind, {100, 100}, orientation, "WWWWWWWWWWWWWW");
+        TOMotoreGrafico engine;
+        PaintOptions o;
+        o.Pitch = pitch;
+        o.MarkOpenEnds = true;
+        // The picture reaches 60 pixels beyond the bounds on every side.
+        TPixelRect bounds{};
+        {
+          QImage probe = BlankImage(1, 1);
+          Paint(engine, probe, o, [&](TOMotoreGrafico& e) { bounds = e.ObjectPaintBounds(*obj); });
+        }
+        o.Origin = {bounds.Left - 60, bounds.Top - 60};
+        const int width = bounds.Right - bounds.Left + 121, height = bounds.Bottom - bounds.Top + 121;
+        QImage image = BlankImage(width, height);
+        Paint(engine, image, o, [&](TOMotoreGrafico& e) {
+          DrawObject(e, *obj);
+          bounds = e.ObjectPaintBounds(*obj);
+        });
+        const int size = std::max(width, height);
+        int x0 = size, y0 = size, x1 = -1, y1 = -1;
+        for (int y = 0; y < height; ++y) {
+          const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+          for (int x = 0; x < width; ++x)
+            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
+              x0 = std::min(x0, x);
+              x1 = std::max(x1, x);
+              y0 = std::min(y0, y);
+              y1 = std::max(y1, y);
+            }
+        }
+        if (x1 < 0) continue;
+        SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
+                                          << int(orientation));
+        EXPECT_GE(x0, bounds.Left);
+        EXPECT_GE(y0, bounds.Top);
+        EXPECT_LE(x1, bounds.Right);
+        EXPECT_LE(y1, bounds.Bottom);
+      }
+    }
+  }
+}
+
+TEST_F(PaintBoundsTest, InputPictures) {
+  // Push-button: pressed when its value differs from its rest value; the cap
+  // moves two sixteenths right and down.  Switch: no slider for 2 and 3.
+  TOMotoreGrafico engine;
+  PaintOptions o;
+  o.Pitch = 16;
+  auto picture = [&](const std::function<void(TOMotoreGrafico&)>& body) {
+    QImage image = BlankImage(400, 400);
+    Paint(engine, image, o, [&](TOMotoreGrafico& e) {
+      e.ObjectX = 100;
+      e.ObjectY = 300;
+      e.Orientation = 0;
+      body(e);
+    });
+    return image;
+  };
+  const QImage rest0 = picture([](TOMotoreGrafico& e) { e.DrawPushButton(0, 0); });
+  const QImage rest1 = picture([](TOMotoreGrafico& e) { e.DrawPushButton(1, 1); });
+  const QImage pressed = picture([](TOMotoreGrafico& e) { e.DrawPushButton(0, 1); });
+  const QImage pressed2 = picture([](TOMotoreGrafico& e) { e.DrawPushButton(1, 0); });
+  // Anchor (116, 300); base one grid right and half a grid up: (132, 292).
+  const QRgb up = qRgb(232, 208, 144), down = qRgb(208, 208, 160);
+  EXPECT_EQ(rest0.pixel(132 + 16, 292 - 60) | 0xFF000000, up);
+  EXPECT_EQ(rest1.pixel(132 + 16, 292 - 60) | 0xFF000000, up);
+  EXPECT_EQ(pressed.pixel(132 + 18, 292 - 60) | 0xFF000000, down);
+  EXPECT_GT(CountDifferentPixels(pressed, pressed2), 0);  // the value glyphs differ
+  EXPECT_EQ(pressed2.pixel(132 + 18, 292 - 60) | 0xFF000000, down);
+  const QImage unknown = picture([](TOMotoreGrafico& e) { e.DrawInputSwitch(2); });
+  const QImage high = picture([](TOMotoreGrafico& e) { e.DrawInputSwitch(1); });
+  // The slider's filled upper half at value 1, nothing there for an unknown value.
+  EXPECT_EQ(high.pixel(132 + 12, 292 - 80) | 0xFF000000, up);
+  EXPECT_NE(unknown.pixel(132 + 12, 292 - 80) | 0xFF000000, up);
+  // Pulse icon: high level first with the arrow pointing down, else low first and up.
+  const QImage pulseHigh = picture([](TOMotoreGrafico& e) { e.DrawPulseIcon(1, {100, 300}); });
+  const QImage pulseLow = picture([](TOMotoreGrafico& e) { e.DrawPulseIcon(0, {100, 300}); });
+  const QRgb wave = qRgb(0, 0, 255), arrow = qRgb(255, 0, 0);
+  EXPECT_EQ(pulseHigh.pixel(100 + 17, 300 - 76) | 0xFF000000, wave);  // (4.25, -19) quarters: high start
+  EXPECT_EQ(pulseLow.pixel(100 + 17, 300 - 20) | 0xFF000000, wave);   // low start
+  // Arrow tips 2e + 1 beyond the bar: below (19, -11) for level 1, above
+  // (19, -13) otherwise.
+  EXPECT_EQ(pulseHigh.pixel(176, 256 + 16) | 0xFF000000, arrow);
+  EXPECT_EQ(pulseHigh.pixel(176, 256 - 17) | 0xFF000000, arrow);  // the shaft above the bar
+  EXPECT_EQ(pulseLow.pixel(176, 248 - 16) | 0xFF000000, arrow);
+  EXPECT_EQ(pulseLow.pixel(176, 248 + 17) | 0xFF000000, arrow);
+}
+
+}  // namespace
+}  // namespace drawtest
