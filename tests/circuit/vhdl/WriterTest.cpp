@@ -139,4 +139,278 @@ TEST_F(WriterTest, WorkedExampleTopLevelAndComponentsFile) {
   EXPECT_TRUE(host.exceptions.empty());
 }
 
+TEST_F(WriterTest, WorkedExampleReport) {
+  BuildAndTest();
+  Export("and_test");
+  const std::string dir = temp.path().string();
+  const std::string dashes = "(Info) " + std::string(92, '-');
+  const std::string stars = "(Info) " + std::string(92, '*');
+  const std::vector<std::string> expected = {
+      stars,
+      "(Info) Molvo VHDL converter (ver. 1.71.030) is running...",
+      "(Info) Convertion started (10:20:30, 12/10/2012) on file:",
+      "(Info) --> \"" + dir + "/and_test.pbs\"",
+      dashes,
+      "(Info) Converting schematic (file: \"and_test.pbs\") into VHDL",
+      "(Info) Extracting and Coding VHDL components",
+      "(Info) VHDL components coded (file: \"Components.vhd\", " + std::to_string(File("Components.vhd").size()) +
+          " bytes)",
+      "(Info) Processing Input and Output Signals",
+      "(Warning) Input \"A\" [Id#1] renamed to \"iA\"",
+      "(Warning) Input \"B\" [Id#2] renamed to \"iB\"",
+      "(Warning) Output \"Y\" [Id#4] renamed to \"oY\"",
+      "(Info) 2 Native Input(s), 1 Native Output(s) processed.",
+      "(Info) 0 Added Input(s), 0 Added Output(s), 0 Default Output(s).",
+      "(Info) Top level structural VHDL description coded (file \"and_test.vhd\", " +
+          std::to_string(File("and_test.vhd").size()) + " bytes)",
+      dashes,
+      "(Info) Saving all the VHDL files in the subfolder:",
+      "(Info) --> \"" + vhdlFolder + "\"",
+      "(Info)   |--- \"Components.vhd\" file saved.",
+      "(Info)   |--- \"and_test.vhd\" file saved.",
+      dashes,
+      dashes,
+      "(Info) This message list saved on file:",
+      "(Info) --> \"" + vhdlFolder + "/ReportMessages.txt\"",
+      dashes,
+      "(Info) All files saved! VHDL conversion ended (10:20:30, 12/10/2012)",
+      stars,
+  };
+  EXPECT_EQ(exporter->LogLines(), expected);
+  std::string report;
+  for (const std::string& l : expected) report += l + "\r\n";
+  EXPECT_EQ(File("ReportMessages.txt"), report);
+  EXPECT_EQ(exporter->ReportPath, vhdlFolder + "/ReportMessages.txt");
+  // Progress: templates 20, ports 3, declarations 4, signals 3, slot lists 16.
+  EXPECT_EQ(exporter->TemplateStep, 20 * 20000 / 46);
+  EXPECT_EQ(exporter->PortStep, 3 * 20000 / 46);
+  EXPECT_EQ(exporter->DeclarationStep, 4 * 20000 / 46);
+  EXPECT_EQ(exporter->SignalStep, 3 * 20000 / 46);
+  EXPECT_FALSE(exporter->ProgressVisible());
+  EXPECT_TRUE(exporter->Finished);
+}
+
+TEST_F(WriterTest, ExportingAgainKeepsBackups) {
+  BuildAndTest();
+  Export("and_test");
+  const std::string first = File("and_test.vhd");
+  c.Db.ItemAt(0)->Name = "A2";
+  Export("and_test");
+  EXPECT_EQ(File("and_test.~vhd"), first);
+  EXPECT_EQ(File("Components.~vhd"), File("Components.vhd"));
+  EXPECT_NE(File("and_test.vhd").find("iA2:"), std::string::npos);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("(Info)   |--- \"and_test.vhd\" file saved (a backup copy has been created).\n"),
+            std::string::npos);
+  const std::string second = File("and_test.vhd");
+  Export("and_test");
+  EXPECT_EQ(File("and_test.~vhd"), second);
+  ASSERT_EQ(ended.size(), 3u);
+  EXPECT_FALSE(ended[0].Backups);
+  EXPECT_TRUE(ended[1].Backups);
+  EXPECT_TRUE(ended[2].Backups);
+}
+
+TEST_F(WriterTest, CircuitWithoutInputsOrOutputs) {
+  c.Add(kindNot);
+  Export("lonely");
+  const std::string top = File("lonely.vhd");
+  EXPECT_NE(top.find("ENTITY lonely IS\r\n  PORT( \r\n    -- Warning: No Input or Output! " + std::string(49, '-') +
+                     "\r\n    );\r\nEND lonely;\r\n"),
+            std::string::npos);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("(Warning) No Input or Output found!\n"), std::string::npos);
+  EXPECT_EQ(log.find("Native Input(s)"), std::string::npos);
+  // The open pins are declared and used.
+  EXPECT_NE(top.find("  " + std::string(82, '-') + "> Not Connected Pins:\r\n  SIGNAL nc1p1: std_logic;\r\n"),
+            std::string::npos);
+  EXPECT_NE(top.find("  C001: NOT_gate PORT MAP ( nc1p1, nc1p2 );\r\n"), std::string::npos);
+}
+
+TEST_F(WriterTest, OutputsWithoutInputs) {
+  TDigitComp* high = c.Add(kindHighLevel);
+  TDigitComp* led = c.Add(kindLed4, "L");
+  c.Join({{high, 0}, {led, 1}, {led, 2}});
+  Export("lamp");
+  const std::string top = File("lamp.vhd");
+  EXPECT_NE(top.find("    oL:           OUT std_logic_vector( 3 downto 0 ) \r\n"), std::string::npos);
+  EXPECT_NE(top.find("> Constants:\r\n  S001 <= '1';\r\n"), std::string::npos);
+  EXPECT_NE(top.find("  oL(0) <= S001;\r\n  oL(1) <= S001;\r\n  oL(2) <= nc2p3;\r\n  oL(3) <= nc2p4;\r\n"),
+            std::string::npos);
+  EXPECT_NE(LogText().find("(Warning) No Input found!\n(Info) 0 Native Input(s), 1 Native Output(s) processed.\n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::path(vhdlFolder) / "Components.vhd"));  // no logic component
+}
+
+// A file name that is no VHDL entity name stops the export with an error in
+// the report instead of writing code that cannot compile.
+TEST_F(WriterTest, EntityNamesThatCannotCompileAreRefused) {
+  c.Add(kindNot);
+  c.Add(kindCounter4);
+  struct TCase {
+    const char* Name;
+    const char* Reason;
+  };
+  const std::vector<TCase> refused = {
+      {"my test", "is not a valid VHDL identifier"},
+      {"1st", "is not a valid VHDL identifier"},
+      {"a__b", "is not a valid VHDL identifier"},
+      {"trailing_", "is not a valid VHDL identifier"},
+      {"Signal", "is a reserved word of VHDL"},
+      {"ieee", "is a name the VHDL code uses"},
+      {"Std_Logic", "is a name the VHDL code uses"},
+      {"to_unsigned", "is a name the VHDL code uses"},
+      {"not_gate", "is the name of a component the circuit uses"},
+      {"COUNTER4", "is the name of a component the circuit uses"},
+  };
+  for (const TCase& t : refused) {
+    host.boxes.clear();
+    Export(t.Name);
+    SCOPED_TRACE(t.Name);
+    EXPECT_FALSE(fs::exists(fs::path(vhdlFolder) / (std::string(t.Name) + ".vhd")));
+    EXPECT_FALSE(fs::exists(fs::path(vhdlFolder) / "Components.vhd"));
+    const std::string report = File("ReportMessages.txt");
+    EXPECT_NE(report.find("(Error) The entity name \"" + std::string(t.Name) + "\" (the circuit's file name) " +
+                          t.Reason),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("(Error) VHDL conversion aborted!\r\n"), std::string::npos);
+    EXPECT_EQ(report.find("All files saved"), std::string::npos);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].text.find("VHDL files not saved!"), std::string::npos);
+    EXPECT_TRUE(exporter->Finished);
+  }
+  EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(WriterTest, NamesOfComponentsNotUsedAreFine) {
+  c.Add(kindAnd2);
+  Export("Counter4");
+  EXPECT_TRUE(fs::exists(fs::path(vhdlFolder) / "Counter4.vhd"));
+  EXPECT_EQ(ended.size(), 1u);
+}
+
+TEST_F(WriterTest, FailedSaveIsReported) {
+  BuildAndTest();
+  exporter = std::make_unique<TVHDLExport>(host);
+  exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&,
+                                       const std::string&, const std::string&) { ended.push_back({}); };
+  // Only one folder level is created: a missing project folder fails.
+  const fs::path folder = temp.path() / "gone" / "and_test_VHDL";
+  exporter->InitConversion(false, c.Db, false, (temp.path() / "gone").string() + "/", "and_test.pbs", "and_test",
+                           folder.string());
+  exporter->StartConversion();
+  exporter->RunToEnd();
+  EXPECT_FALSE(fs::exists(folder));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Unable to write VHDL files!\r\nVHDL files not saved!");
+  const auto& log = exporter->LogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "(Error) Unable to write VHDL files!");
+  EXPECT_EQ(log[log.size() - 2], "(Error) VHDL files not saved!");
+  EXPECT_EQ(log.back(), kLogStars);
+  EXPECT_TRUE(ended.empty());
+  EXPECT_TRUE(exporter->Finished);
+}
+
+// The steps that later parts fill in: state-machine files arriving as tabs,
+// board port lines, and a failure inside the conversion.
+class StepExport : public TVHDLExport {
+ public:
+  using TVHDLExport::TVHDLExport;
+  bool ThrowInMicro = false;
+  std::vector<std::string> BoardInputs;
+
+ protected:
+  void PutFSMStreamToArea() override {
+    AddFileTabFromText(
+        "LIBRARY ieee;\r\nUSE ieee.std_logic_1164.ALL;\r\nENTITY traffic IS\r\n  PORT( Ck, Reset: IN std_logic;\r\n"
+        "        I0, I1: IN std_logic;\r\n        O0, O1, O2: OUT std_logic );\r\nEND traffic;\r\n",
+        "traffic.vhd");
+    State = cvWriteTopLevel;
+  }
+  void WriteMicroFiles() override {
+    if (ThrowInMicro) throw std::runtime_error("no board template");
+  }
+  void BuildBoardPorts() override { InputPortLines = BoardInputs; }
+};
+
+TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
+  TDigitComp* fsm = c.Add(kindFSM);
+  fsm->AuxData = std::make_unique<FakeFSMData>("traffic", 2, 3);
+  auto file = std::make_unique<TFSMstream>();
+  file->Name = "traffic";
+  file->Contents = std::make_shared<std::vector<uint8_t>>(16, 0);
+  c.Db.StoreFSMStream(std::move(file));
+  StepExport e(host);
+  e.DateText = [] { return std::string("12/10/2012"); };
+  e.TimeText = [] { return std::string("10:20:30"); };
+  vhdlFolder = (temp.path() / "fsm_VHDL").string();
+  e.InitConversion(false, c.Db, false, temp.path().string() + "/", "fsm.pbs", "fsm", vhdlFolder);
+  e.StartConversion();
+  e.RunToEnd();
+  const std::string top = File("fsm.vhd");
+  EXPECT_NE(top.find("  " + std::string(82, '-') +
+                     "> Finite State Machine(s):\r\n  COMPONENT traffic IS\r\n    PORT( Ck, Reset: IN std_logic;\r\n"),
+            std::string::npos)
+      << top;
+  EXPECT_NE(top.find("  C001: traffic PORT MAP ( nc1p1, nc1p2, nc1p3, nc1p4, nc1p5, "), std::string::npos) << top;
+  EXPECT_TRUE(fs::exists(fs::path(vhdlFolder) / "traffic.vhd"));
+}
+
+TEST_F(WriterTest, StateMachineFilesWithoutTheExchangeAbort) {
+  auto file = std::make_unique<TFSMstream>();
+  file->Name = "traffic";
+  c.Db.StoreFSMStream(std::move(file));
+  Export("fsm");
+  const auto& log = exporter->LogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "(Info) Converting Finite State Machines");
+  EXPECT_EQ(log[log.size() - 2], "(Error) m-Gnt launch failed!");
+  EXPECT_EQ(log.back(), "(Error) VHDL conversion aborted!");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "VHDL Conversion Time Out Error: m-Gnt does not respond!");
+  EXPECT_TRUE(exporter->Finished);
+  EXPECT_FALSE(fs::exists(vhdlFolder));
+}
+
+TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
+  c.Add(kindVEX8, "CPU");
+  StepExport e(host);
+  e.ThrowInMicro = true;
+  e.InitConversion(false, c.Db, false, temp.path().string() + "/", "board.pbs", "board",
+                   (temp.path() / "board_VHDL").string());
+  e.StartConversion();
+  e.RunToEnd();
+  ASSERT_EQ(host.exceptions.size(), 1u);
+  EXPECT_EQ(host.exceptions[0], "TExportVHDLFrame.ConvertSchematicToVHDL;\r\nno board template");
+  EXPECT_EQ(e.LogLines().back(), "(Error) Exception in \"ConvertSchematicToVHDL\"");
+  EXPECT_EQ(e.ReplyCode, -5);
+  EXPECT_EQ(e.State, cvAbort);
+  EXPECT_TRUE(e.Finished);
+}
+
+TEST_F(WriterTest, LastPortLosesItsSemicolonBeforeAComment) {
+  c.Add(kindSwitch, "A");
+  StepExport e(host);
+  e.BoardInputs = {"    iA_00:        IN  std_logic;   --> PIN_L22, Switch: SW0; SW1",
+                   "    iA_01:        IN  std_logic;   --> PIN_L21, Switch: SW1; SW2"};
+  e.SetBoardHeaderLines("DE2 board", "", "third");
+  e.DateText = [] { return std::string("12/10/2012"); };
+  e.TimeText = [] { return std::string("10:20:30"); };
+  vhdlFolder = (temp.path() / "pins_VHDL").string();
+  e.InitConversion(true, c.Db, true, temp.path().string() + "/", "pins.pbs", "pins", vhdlFolder);
+  e.StartConversion();
+  e.RunToEnd();
+  const std::string top = File("pins.vhd");
+  EXPECT_NE(top.find("    iA_00:        IN  std_logic;   --> PIN_L22, Switch: SW0; SW1\r\n"
+                     "    iA_01:        IN  std_logic    --> PIN_L21, Switch: SW1; SW2\r\n    " +
+                     std::string(81, '-') + "\r\n"),
+            std::string::npos)
+      << top;
+  EXPECT_EQ(top.find(kHeader.substr(0, kHeader.size() - 2)), 0u);
+  EXPECT_NE(top.find("\r\n-- DE2 board\r\n-- \r\n-- third\r\n" + std::string(99, '-') + "\r\n\r\nLIBRARY"),
+            std::string::npos);
+}
+
 }  // namespace
