@@ -49,7 +49,9 @@ constexpr uint8_t kKindHigh = 100, kKindLow = 101, kKindClock = 102, kKindSwitch
 // One entry of a wave list: a run of one trace code, a header followed in the
 // same block by Capacity items of which Count are in use.  An edge cluster
 // has three items: the previous level at the time minus the delay, the time
-// itself, the new level at the time plus the delay.
+// itself, the new level at the time plus the delay.  The header is 16 bytes,
+// so a three-item edge is one 64-byte block; Capacity, Code and Pooled are
+// bit-fields (copy them into a variable before passing them by reference).
 struct TTransitionCluster {
   int64_t Time;
   int32_t Count;
