@@ -1,6 +1,7 @@
 #include "UVHDLNetlist.h"
 
 #include <algorithm>
+#include <set>
 
 #include "UBasicObject.h"
 
@@ -30,6 +31,23 @@ std::string Lower(std::string_view s) {
 }
 
 bool SameText(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
+
+// The entity names of every template, in lower case.
+const std::set<std::string>& TemplateEntityNames() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> n;
+    std::vector<std::string> declaration;
+    for (const TEmbeddedTemplate& t : EmbeddedVHDLTemplates()) {
+      std::vector<std::string> lines;
+      LoadVHDLTemplate(t.Name, lines);
+      std::string entity;
+      EntityToComponent(lines, true, entity, declaration);
+      if (!entity.empty()) n.insert(Lower(entity));
+    }
+    return n;
+  }();
+  return names;
+}
 
 bool IsIgnoredKind(int kind) { return (kind >= kindWire && kind <= kindBusSplit) || kind == kindTestPoint || kind == kindTextBox; }
 bool IsInputDevice(int kind) { return kind >= kindClock && kind <= kindDip8Bus; }
@@ -117,8 +135,11 @@ void AddItem(TDigitComp& c, bool output, bool copyPinItems, std::vector<std::uni
   item.Whole = IsHexDisplay(c.Kind) ? -1 : 0;
   item.Name = c.Name.empty() ? "Id" + std::to_string(Serial(c)) : c.Name;
   const std::string base = MakeVHDLPortName(c, output);
+  // A port may not take the name of a component entity either ("oR2_gate"
+  // would hide OR2_gate in the architecture).
   auto taken = [&list](const std::string& name) {
-    return std::any_of(list.begin(), list.end(),
+    return TemplateEntityNames().count(Lower(name)) != 0 ||
+           std::any_of(list.begin(), list.end(),
                        [&name](const std::unique_ptr<TInOutInfoItem>& i) { return SameText(i->PortName, name); });
   };
   std::string candidate = base;

@@ -66,6 +66,7 @@ TEST(VhdlNetlist, ItemsGetUniquePortNamesAndTheirDeviceShape) {
   c.Add(kindHex2, "A");
   c.Add(kindLed4Bus, "D");
   c.Add(kindLegacyHexDisplay, "A");
+  c.Add(kindBitDisplay, "R2_gate");  // oR2_gate would hide the entity OR2_gate
   TVHDLNetlist net;
   PrepareVHDLNetlist(c.Db, false, net);
   struct TItem {
@@ -76,13 +77,14 @@ TEST(VhdlNetlist, ItemsGetUniquePortNamesAndTheirDeviceShape) {
   for (const auto& i : net.Inputs) inputs.push_back({i->Name, i->PortName, i->Width, i->Whole});
   for (const auto& i : net.Outputs) outputs.push_back({i->Name, i->PortName, i->Width, i->Whole});
   ASSERT_EQ(inputs.size(), 4u);
-  ASSERT_EQ(outputs.size(), 3u);
+  ASSERT_EQ(outputs.size(), 4u);
   auto same = [](const TItem& item, const TItem& expected) {
     return item.Name == expected.Name && item.Port == expected.Port && item.Width == expected.Width &&
            item.Whole == expected.Whole;
   };
   const std::vector<TItem> in = {{"A", "iA", 1, 0}, {"a", "ia_0", 8, 0}, {"A", "iA_1", 1, 0}, {"Id4", "iID0004", 1, 0}};
-  const std::vector<TItem> out = {{"A", "oA", 8, -1}, {"D", "oD", 4, 0}, {"A", "oA_0", 4, -1}};
+  const std::vector<TItem> out = {
+      {"A", "oA", 8, -1}, {"D", "oD", 4, 0}, {"A", "oA_0", 4, -1}, {"R2_gate", "oR2_gate_0", 1, 0}};
   for (size_t i = 0; i < in.size(); ++i) EXPECT_TRUE(same(inputs[i], in[i])) << inputs[i].Port;
   for (size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same(outputs[i], out[i])) << outputs[i].Port;
   EXPECT_FALSE(net.Inputs[0]->PinItems.has_value());
