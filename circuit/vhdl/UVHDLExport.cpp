@@ -204,6 +204,10 @@ void TVHDLExport::GetVHDLStreamFromArea() {
   State = cvAbort;
 }
 
+void TVHDLExport::WriteMicroFiles() {
+  throw std::runtime_error("The VHDL of the VEX8 Micro Computer is not available in this build");
+}
+
 void TVHDLExport::AbortConversion() {
   LogMessage("(Error) VHDL conversion aborted!");
   TimerEnabled = false;

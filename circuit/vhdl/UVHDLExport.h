@@ -155,8 +155,9 @@ class TVHDLExport {
   virtual void PutFSMStreamToArea();
   virtual void GetVHDLStreamFromArea();
   virtual void CloseExchangeArea() {}
-  // The microcomputer files and declarations.
-  virtual void WriteMicroFiles() {}
+  // The microcomputer files and declarations; without them a circuit with
+  // a board cannot be converted.
+  virtual void WriteMicroFiles();
   // Board mode: the output devices, the port lines of every bit, the
   // additions to the port list, and the project files after the save.
   virtual void BuildBoardPorts() {}

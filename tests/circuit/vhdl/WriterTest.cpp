@@ -374,6 +374,17 @@ TEST_F(WriterTest, StateMachineFilesWithoutTheExchangeAbort) {
   EXPECT_FALSE(fs::exists(vhdlFolder));
 }
 
+TEST_F(WriterTest, BoardsWithoutTheirFilesFailWithTheTrace) {
+  c.Add(kindVEX8, "CPU");
+  Export("board");
+  ASSERT_EQ(host.exceptions.size(), 1u);
+  EXPECT_EQ(host.exceptions[0],
+            "TExportVHDLFrame.ConvertSchematicToVHDL;\r\n"
+            "The VHDL of the VEX8 Micro Computer is not available in this build");
+  EXPECT_FALSE(fs::exists(vhdlFolder));
+  EXPECT_TRUE(ended.empty());
+}
+
 TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
   c.Add(kindVEX8, "CPU");
   StepExport e(host);
