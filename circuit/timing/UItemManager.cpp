@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "UAuxData.h"
 #include "UComponenti.h"
 #include "UTransizioni.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace zelk {
 
@@ -59,15 +61,21 @@ TItemManager::TItemManager(TObservedList* list, uint32_t maskLow, uint32_t maskH
         AddNumberedSignalLists(5, 8, nullptr, "High ");
         break;
       case kKindFSM: {
+        // The machine's inputs and outputs, named as in the machine.
+        const TFSMBlockData* data = component ? FSMBlockDataOf(*component) : nullptr;
+        const gant::TOMSF* machine = data ? data->Interpreter.get() : nullptr;
         TFSMPinCounts counts{0, 0};
-        if (!component || !component->AuxData || !component->AuxData->FSMPinCounts(counts)) counts = {0, 0};
+        if (machine) counts = {machine->InputCount, machine->OutputCount};
+        else if (!component || !component->AuxData || !component->AuxData->FSMPinCounts(counts)) counts = {0, 0};
         fsmInputs_ = std::clamp(counts.Inputs, 0, 8);
         fsmOutputs_ = std::clamp(counts.Outputs, 0, 8);
         AddSignalList("State");
         AddSignalList("CK");
         AddSignalList("!Reset");
-        AddNumberedSignalLists(1, fsmInputs_, nullptr, "In ");
-        AddNumberedSignalLists(1, fsmOutputs_, nullptr, "Out ");
+        for (int i = 0; i < fsmInputs_; ++i)
+          AddSignalList(machine ? machine->InputNames[static_cast<size_t>(i)] : "In " + std::to_string(i));
+        for (int i = 0; i < fsmOutputs_; ++i)
+          AddSignalList(machine ? machine->OutputNames[static_cast<size_t>(i)] : "Out " + std::to_string(i));
         break;
       }
       case kKindMicro:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "UAuxData.h"
 #include "UComponenti.h"
 #include "UTransizioni.h"
 
@@ -154,6 +155,19 @@ TObservedSignal* TSignalList::GetOwnerEntry() const {
 TDigitComp* TSignalList::Component() const {
   const TObservedSignal* entry = GetOwnerEntry();
   return entry ? entry->Component : nullptr;
+}
+
+gant::TOMSF* TSignalList::GetStateMachine() const {
+  const TDigitComp* component = Component();
+  if (!component || component->Kind != kKindFSM) return nullptr;
+  const TFSMBlockData* data = FSMBlockDataOf(*component);
+  return data ? data->Interpreter.get() : nullptr;
+}
+
+TOVEX8* TSignalList::GetMicroComputer() const {
+  const TDigitComp* component = Component();
+  if (!component || component->Kind != kKindMicro) return nullptr;
+  return BoardWindowOf(*component);
 }
 
 int64_t TSignalList::GetRiseDelay() const {

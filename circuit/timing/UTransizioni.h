@@ -23,7 +23,13 @@
 #include "ZELKGlob.h"
 #include "ZELKLargeList.h"
 
+namespace gant {
+class TOMSF;
+}
+
 namespace zelk {
+
+class TOVEX8;
 
 // Time of the initial value of every track.
 constexpr int64_t kInitialItemTime = -10000;
@@ -275,6 +281,11 @@ class TSignalList : public TLargeList {
   void SetRecording(bool on) { recordingOn_ = on; }
   TObservedSignal* GetOwnerEntry() const;
   TDigitComp* Component() const;
+  // The interpreter of a state-machine block and the window of a micro
+  // computer board; none when the entry, the component, its record or the
+  // object is missing.
+  gant::TOMSF* GetStateMachine() const;
+  TOVEX8* GetMicroComputer() const;
   int64_t GetRiseDelay() const;
   int64_t GetFallDelay() const;
   // Where the last recorded item left the pen.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "TimingTestSupport.h"
+#include "UAuxData.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace zelk {
 namespace {
@@ -237,6 +239,31 @@ TEST(ItemManager, ObservedMasks) {
   EXPECT_TRUE(machine.Track(4)->RecordingOn());
   EXPECT_FALSE(machine.Track(5)->RecordingOn());
   EXPECT_FALSE(machine.Track(6)->RecordingOn());
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+TEST(ItemManager, StateMachineTracksTakeTheMachineNames) {
+  TObservedFixture fx;
+  const int fsm = fx.Add(kKindFSM, "M");
+  auto data = std::make_unique<TFSMBlockData>();
+  data->Interpreter = std::make_unique<gant::TOMSF>();
+  gant::TOMSF& machine = *data->Interpreter;
+  ASSERT_TRUE(machine.SetSizes(2, 3, 2));
+  machine.InputNames[0] = "Go";
+  machine.InputNames[1] = "Stop";
+  machine.InputNames[2] = "!Hold";
+  machine.OutputNames[0] = "Run";
+  machine.OutputNames[1] = "Done";
+  fx.Components.back()->AuxData = std::move(data);
+  TItemManager group(&fx.List, 0, 0, fsm);
+  EXPECT_EQ(TrackNames(group), (std::vector<std::string>{"State", "CK", "!Reset", "Go", "Stop", "!Hold", "Run", "Done"}));
+  EXPECT_EQ(group.Track(4)->GetStateMachine(), &machine);
+  EXPECT_EQ(group.Track(4)->GetMicroComputer(), nullptr);
 }
 
 }  // namespace
