@@ -82,7 +82,8 @@ std::string PortColumn(const std::string& name) {
 fs::path BackupPath(const fs::path& path) {
   const std::string file = path.filename().string();
   const size_t dot = file.rfind('.');
-  const std::string backup = dot == std::string::npos ? file + "~" : file.substr(0, dot + 1) + "~" + file.substr(dot + 1);
+  const std::string backup =
+      dot == std::string::npos ? file + "~" : file.substr(0, dot + 1) + "~" + file.substr(dot + 1);
   return path.parent_path() / backup;
 }
 

@@ -30,10 +30,9 @@ constexpr uint8_t cvSendFSM = 0, cvWaitFSM = 1, cvWriteTopLevel = 2, cvAbort = 3
 
 class TVHDLExport {
  public:
-  using TOnConversionEnded =
-      std::function<void(TVHDLExport& sender, bool backupsMade, const std::string& circuitFileName,
-                         const std::string& vhdlFolder, const std::string& topFileName,
-                         const std::string& projectFolder)>;
+  using TOnConversionEnded = std::function<void(TVHDLExport& sender, bool backupsMade,
+                                                const std::string& circuitFileName, const std::string& vhdlFolder,
+                                                const std::string& topFileName, const std::string& projectFolder)>;
 
   static constexpr int32_t kProgressMax = 20000;
   static constexpr const char* kVersion = "1.71.030";

@@ -49,7 +49,9 @@ const std::set<std::string>& TemplateEntityNames() {
   return names;
 }
 
-bool IsIgnoredKind(int kind) { return (kind >= kindWire && kind <= kindBusSplit) || kind == kindTestPoint || kind == kindTextBox; }
+bool IsIgnoredKind(int kind) {
+  return (kind >= kindWire && kind <= kindBusSplit) || kind == kindTestPoint || kind == kindTextBox;
+}
 bool IsInputDevice(int kind) { return kind >= kindClock && kind <= kindDip8Bus; }
 bool IsOutputDevice(int kind) {
   return kind == kindBitDisplay || (kind >= kindLed4 && kind <= kindHex2Bus) || kind == kindLegacyHexDisplay;
@@ -196,8 +198,8 @@ std::string UnsupportedVHDLMessage(const std::vector<std::string>& list) {
 
 int32_t CountVHDLPorts(const TDigitComp& c) {
   if (!c.PinTable) return 0;
-  return static_cast<int32_t>(std::count_if(c.PinTable->begin(), c.PinTable->end(),
-                                            [](const TCompPinRecord& r) { return r.PinOrdinal > 0; }));
+  return static_cast<int32_t>(
+      std::count_if(c.PinTable->begin(), c.PinTable->end(), [](const TCompPinRecord& r) { return r.PinOrdinal > 0; }));
 }
 
 std::string MakeVHDLPortName(const TDigitComp& c, bool output) {
@@ -275,9 +277,9 @@ void PrepareVHDLNetlist(TOComponenti& db, bool copyPinItems, TVHDLNetlist& net) 
   net.FSMFileCount = db.FSMStreamCount();
 }
 
-void AssignVHDLSignals(const TOComponenti& db, TVHDLNetlist& net) {
+void AssignVHDLSignals(TOComponenti& db, TVHDLNetlist& net) {
   net.DebugSignals.clear();
-  const auto& nets = const_cast<TOComponenti&>(db).Nets();
+  const auto& nets = db.Nets();
   for (size_t k = 0; k < nets.size(); ++k) {
     for (const auto& member : nets[k]->Members) {
       const TDigitComp* c = member->Object;
@@ -320,8 +322,9 @@ void AssignVHDLSignals(const TOComponenti& db, TVHDLNetlist& net) {
         if (t == kBoardClockSlot) continue;
         if (t >= kBoardFirstDebugSlot && t <= kBoardLastDebugSlot) {
           const TVEX8BoardInfo* board = RecordAt(net.Boards, c->ExportIndexes[kExportRecord]);
-          net.DebugSignals.push_back(std::string(DebuggerSignalPrefixes[static_cast<size_t>(t - kBoardFirstDebugSlot)]) +
-                                     (board ? board->Name : std::string()));
+          net.DebugSignals.push_back(
+              std::string(DebuggerSignalPrefixes[static_cast<size_t>(t - kBoardFirstDebugSlot)]) +
+              (board ? board->Name : std::string()));
           continue;
         }
       }
@@ -362,8 +365,8 @@ void WriteVHDLArchitectureBody(const TOComponenti& db, const TVHDLNetlist& net, 
       case kSlotInput:
         if (const TInOutInfoItem* item = ItemOf(*c, net.Inputs))
           for (int32_t t = 1; t <= n; ++t)
-            inputs.push_back("  " + signal(t) + (board && item->Inverted ? " <= NOT " : " <= ") +
-                             bitPort(*item, t, n) + ";");
+            inputs.push_back("  " + signal(t) + (board && item->Inverted ? " <= NOT " : " <= ") + bitPort(*item, t, n) +
+                             ";");
         break;
       case kSlotOutput:
         if (const TInOutInfoItem* item = ItemOf(*c, net.Outputs))
@@ -423,8 +426,8 @@ void WriteVHDLArchitectureBody(const TOComponenti& db, const TVHDLNetlist& net, 
         break;
     }
   }
-  if (board) constants.insert(constants.end(), board->DefaultOutputAssignments.begin(),
-                              board->DefaultOutputAssignments.end());
+  if (board)
+    constants.insert(constants.end(), board->DefaultOutputAssignments.begin(), board->DefaultOutputAssignments.end());
   auto group = [&lines](const char* title, const std::vector<std::string>& body) {
     if (body.empty()) return;
     lines.push_back(std::string("  ") + std::string(82, '-') + "> " + title);

@@ -20,8 +20,8 @@ namespace zelk {
 constexpr int32_t kSlotInstance = -1;  // logic component, state machine, board
 constexpr int32_t kSlotInput = -2;
 constexpr int32_t kSlotOutput = -3;
-constexpr int32_t kSlotLow = -4;       // kind 101
-constexpr int32_t kSlotHigh = -5;      // kind 100
+constexpr int32_t kSlotLow = -4;   // kind 101
+constexpr int32_t kSlotHigh = -5;  // kind 100
 
 // Entries 1..n: the signal index of VHDL port position 1..n, -1 unassigned.
 using TSlotList = std::vector<int32_t>;
@@ -69,7 +69,7 @@ void PrepareVHDLNetlist(TOComponenti& db, bool copyPinItems, TVHDLNetlist& net);
 
 // Fills every slot with the signal of its net and names the ports left open
 // ("nc" + serial + "p" + slot); refills the debug list.
-void AssignVHDLSignals(const TOComponenti& db, TVHDLNetlist& net);
+void AssignVHDLSignals(TOComponenti& db, TVHDLNetlist& net);
 
 // The number of pins of the component's kind with a port position.
 int32_t CountVHDLPorts(const TDigitComp& component);

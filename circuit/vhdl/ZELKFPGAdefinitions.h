@@ -116,12 +116,12 @@ using TVHDLAddedCompTypes = std::array<std::string, 4>;
 // database stores it as a TPinAssignItem; BoardPinItemOf and StoredPinItemOf
 // convert.
 struct TBoardPinItem {
-  uint8_t Board = 0;   // board index 0..4
-  int32_t Bit = 0;     // 0..width-1, or -1 for a whole hex display
+  uint8_t Board = 0;  // board index 0..4
+  int32_t Bit = 0;    // 0..width-1, or -1 for a whole hex display
   bool IsInput = false;
-  int32_t Group = 0;   // TDeviceGroup
-  int32_t Index = 0;   // 1-based device index in the group, 0 none
-  int32_t Extra = 0;   // push-button level, packed clock options or segment 1..7
+  int32_t Group = 0;  // TDeviceGroup
+  int32_t Index = 0;  // 1-based device index in the group, 0 none
+  int32_t Extra = 0;  // push-button level, packed clock options or segment 1..7
   friend bool operator==(const TBoardPinItem&, const TBoardPinItem&) = default;
 };
 using TBoardPinList = std::vector<TBoardPinItem>;
@@ -159,7 +159,7 @@ struct TPinLocationItem {
 
 struct TOutputDeviceItem {
   bool Used = false;
-  int32_t Group = 0;    // 6, 7 or 10
+  int32_t Group = 0;  // 6, 7 or 10
   int32_t Index = 0;
   int32_t Segment = 0;  // 1..7 for group 10
   std::string Prefix;
@@ -181,8 +181,8 @@ struct TInOutInfoItem {
 };
 
 // Kinds of a summary line.
-constexpr uint8_t rkBlank = 1, rkInputsHeading = 2, rkOutputsHeading = 3, rkInput = 4, rkOutput = 5,
-                  rkResource = 6, rkGroupHeading = 7;
+constexpr uint8_t rkBlank = 1, rkInputsHeading = 2, rkOutputsHeading = 3, rkInput = 4, rkOutput = 5, rkResource = 6,
+                  rkGroupHeading = 7;
 
 struct TInOutReportItem {
   uint8_t Kind = 0;
@@ -229,7 +229,7 @@ inline constexpr TColor InputComboColor = RGBColor(230, 255, 255);
 inline constexpr TColor OutputComboColor = RGBColor(255, 255, 230);
 inline constexpr TColor DisabledComboColor = clBtnFace;
 inline constexpr std::array<TColor, 4> SummaryColors{RGBColor(252, 211, 135), RGBColor(0, 255, 255),
-                                                    RGBColor(253, 228, 57), clInfoBk};
+                                                     RGBColor(253, 228, 57), clInfoBk};
 
 extern const std::array<std::string_view, 13> LcdPortNames;
 extern const std::array<std::string_view, 13> LcdSignalNames;

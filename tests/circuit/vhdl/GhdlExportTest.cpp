@@ -24,8 +24,8 @@ std::vector<int> ExportableKinds() {
   std::vector<int> kinds;
   for (int kind = 0; kind < kKindCount; ++kind) {
     const bool logic = !GetVHDLTemplateName(kind).empty() && kind != kindVEX8;
-    const bool device = (kind >= kindHighLevel && kind <= kindHex2Bus && kind != kindTestPoint) ||
-                        kind == kindLegacyHexDisplay;
+    const bool device =
+        (kind >= kindHighLevel && kind <= kindHex2Bus && kind != kindTestPoint) || kind == kindLegacyHexDisplay;
     if (logic || device) kinds.push_back(kind);
   }
   return kinds;

@@ -72,7 +72,8 @@ int32_t MakeKernelDevice(TheCircuit& c, int kind) {
   if (kind == 44) return c.AddEncoder(0);
   if (kind >= 45 && kind <= 53) {
     static const uint8_t f[] = {ffD, ffD, ffE, ffE, ffJK, ffJK, ffRS, ffRS, ffD};
-    static const uint8_t t[] = {ftRising, ftFalling, ftRising, ftFalling, ftRising, ftFalling, ftAsynch, ftLatch, ftLatch};
+    static const uint8_t t[] = {ftRising,  ftFalling, ftRising, ftFalling, ftRising,
+                                ftFalling, ftAsynch,  ftLatch,  ftLatch};
     return c.AddFlipFlop(f[kind - 45], t[kind - 45]);
   }
   static const int kWidths[] = {4, 8, 16, 32};
@@ -468,7 +469,7 @@ TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
   std::vector<std::string> oracles;
   for (const auto& [name, kind] : TemplateKinds()) {
     TDut dut = MakeDut(name, kind);
-    std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>{}(name) & 0xFFFFFFF));
+    std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>{}(name)&0xFFFFFFF));
     MakeStimulus(dut, rng);
     dut.Expected = RunKernel(dut);
     MaskExpected(dut);
@@ -478,10 +479,8 @@ TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
   // Truth tables: the template and the kernel both against the table.
   std::mt19937 rng(147);
   const std::vector<std::pair<int, std::vector<TRow>>> tables = {
-      {kindDecoder138, Decoder138Table()},
-      {kindEncoder147, Encoder147Table(rng)},
-      {kindDecoder4, BinaryDecoderTable(2)},
-      {kindDecoder4 + 1, BinaryDecoderTable(3)},
+      {kindDecoder138, Decoder138Table()},       {kindEncoder147, Encoder147Table(rng)},
+      {kindDecoder4, BinaryDecoderTable(2)},     {kindDecoder4 + 1, BinaryDecoderTable(3)},
       {kindDecoder4 + 2, BinaryDecoderTable(4)},
   };
   for (const auto& [kind, rows] : tables) {

@@ -185,8 +185,7 @@ TEST(VhdlNetlist, StateMachinePinsMapToItsPorts) {
   PrepareVHDLNetlist(c.Db, false, net);
   ASSERT_EQ(net.StateMachines.size(), 1u);
   EXPECT_EQ(net.StateMachines[0].Name, "traffic");
-  EXPECT_EQ(net.StateMachines[0].Pins,
-            (TFSMPinArray{0, 1, 2, 3, 4, 0, 0, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(net.StateMachines[0].Pins, (TFSMPinArray{0, 1, 2, 3, 4, 0, 0, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(bare->ExportIndexes[0], -1);
   AssignVHDLSignals(c.Db, net);
   // Ports: Ck, Reset, two inputs, three outputs; nets are numbered from pin 1.

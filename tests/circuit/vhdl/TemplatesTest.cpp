@@ -21,21 +21,21 @@ using namespace vhdltest;
 
 TEST(VhdlTemplates, KindTable) {
   const std::vector<std::pair<int, std::string>> table = {
-      {0, "VHDL_BUFFER"},       {1, "VHDL_NOT"},          {123, "VHDL_NOT"},          {2, "VHDL_AND2"},
-      {7, "VHDL_AND8"},         {124, "VHDL_AND2"},       {129, "VHDL_AND8"},         {13, "VHDL_NAND8"},
-      {14, "VHDL_OR2"},         {141, "VHDL_OR8"},        {22, "VHDL_NOR4"},          {31, "VHDL_EXOR8"},
-      {153, "VHDL_EXOR8"},      {32, "VHDL_MUX_2_1"},     {35, "VHDL_MUX_16_1"},      {161, "VHDL_MUX_8_1"},
-      {36, "VHDL_DEMUX_2_1"},   {39, "VHDL_DEMUX_16_1"},  {164, "VHDL_DEMUX_8_1"},    {40, "VHDL_DECOD4"},
-      {42, "VHDL_DECOD16"},     {166, "VHDL_DECOD8"},     {43, "VHDL_DECOD138"},      {167, "VHDL_DECOD138"},
-      {44, "VHDL_ENCODER147"},  {168, "VHDL_ENCODER147"}, {45, "VHDL_FF_D_PET"},      {155, "VHDL_FF_D_NET"},
-      {47, "VHDL_FF_E_PET"},    {48, "VHDL_FF_E_NET"},    {156, "VHDL_FF_JK_PET"},    {50, "VHDL_FF_JK_NET"},
-      {51, "VHDL_SR"},          {52, "VHDL_SR_LATCH"},    {158, "VHDL_SR_LATCH"},     {53, "VHDL_D_LATCH"},
-      {54, "VHDL_COUNTER_4"},   {61, "VHDL_COUNTER_32"},  {65, "VHDL_PIPO_32"},       {66, "VHDL_PIPO_4"},
-      {72, "VHDL_PISO_16"},     {77, "VHDL_PISO_32"},     {78, "VHDL_SIPO_4"},        {85, "VHDL_SIPO_32"},
-      {86, "VHDL_UNIV_4"},      {93, "VHDL_UNIV_32"},     {120, "VHDL_VEX8_CPU"},     {121, "VHDL_INT_TIMER"},
-      {169, "VHDL_SISO_2"},     {170, "VHDL_PISO_2"},     {171, "VHDL_SIPO_2"},       {172, "VHDL_SISO_4"},
-      {176, "VHDL_PISO_8"},     {177, "VHDL_SIPO_8"},     {178, "VHDL_UNIV_2"},       {180, "VHDL_UNIV_8"},
-      {181, "VHDL_PIPO_2"},     {183, "VHDL_PIPO_8"},     {184, "VHDL_COUNTER_2"},    {186, "VHDL_COUNTER_8"},
+      {0, "VHDL_BUFFER"},      {1, "VHDL_NOT"},          {123, "VHDL_NOT"},       {2, "VHDL_AND2"},
+      {7, "VHDL_AND8"},        {124, "VHDL_AND2"},       {129, "VHDL_AND8"},      {13, "VHDL_NAND8"},
+      {14, "VHDL_OR2"},        {141, "VHDL_OR8"},        {22, "VHDL_NOR4"},       {31, "VHDL_EXOR8"},
+      {153, "VHDL_EXOR8"},     {32, "VHDL_MUX_2_1"},     {35, "VHDL_MUX_16_1"},   {161, "VHDL_MUX_8_1"},
+      {36, "VHDL_DEMUX_2_1"},  {39, "VHDL_DEMUX_16_1"},  {164, "VHDL_DEMUX_8_1"}, {40, "VHDL_DECOD4"},
+      {42, "VHDL_DECOD16"},    {166, "VHDL_DECOD8"},     {43, "VHDL_DECOD138"},   {167, "VHDL_DECOD138"},
+      {44, "VHDL_ENCODER147"}, {168, "VHDL_ENCODER147"}, {45, "VHDL_FF_D_PET"},   {155, "VHDL_FF_D_NET"},
+      {47, "VHDL_FF_E_PET"},   {48, "VHDL_FF_E_NET"},    {156, "VHDL_FF_JK_PET"}, {50, "VHDL_FF_JK_NET"},
+      {51, "VHDL_SR"},         {52, "VHDL_SR_LATCH"},    {158, "VHDL_SR_LATCH"},  {53, "VHDL_D_LATCH"},
+      {54, "VHDL_COUNTER_4"},  {61, "VHDL_COUNTER_32"},  {65, "VHDL_PIPO_32"},    {66, "VHDL_PIPO_4"},
+      {72, "VHDL_PISO_16"},    {77, "VHDL_PISO_32"},     {78, "VHDL_SIPO_4"},     {85, "VHDL_SIPO_32"},
+      {86, "VHDL_UNIV_4"},     {93, "VHDL_UNIV_32"},     {120, "VHDL_VEX8_CPU"},  {121, "VHDL_INT_TIMER"},
+      {169, "VHDL_SISO_2"},    {170, "VHDL_PISO_2"},     {171, "VHDL_SIPO_2"},    {172, "VHDL_SISO_4"},
+      {176, "VHDL_PISO_8"},    {177, "VHDL_SIPO_8"},     {178, "VHDL_UNIV_2"},    {180, "VHDL_UNIV_8"},
+      {181, "VHDL_PIPO_2"},    {183, "VHDL_PIPO_8"},     {184, "VHDL_COUNTER_2"}, {186, "VHDL_COUNTER_8"},
   };
   for (const auto& [kind, name] : table) EXPECT_EQ(GetVHDLTemplateName(kind), name) << "kind " << kind;
   for (int kind : {94, 99, 100, 105, 109, 110, 118, 119, 122, 187, 188, 189, -1})
@@ -46,14 +46,14 @@ TEST(VhdlTemplates, KindTable) {
 const std::map<std::string, std::string>& Entities() {
   static const std::map<std::string, std::string> entities = [] {
     std::map<std::string, std::string> e = {
-        {"VHDL_BUFFER", "Buffer_gate"},         {"VHDL_NOT", "NOT_gate"},
-        {"VHDL_DECOD4", "Decoder_2_4"},         {"VHDL_DECOD8", "Decoder_3_8"},
-        {"VHDL_DECOD16", "Decoder_4_16"},       {"VHDL_DECOD138", "Decoder_138"},
-        {"VHDL_ENCODER147", "Encoder_147"},     {"VHDL_FF_D_PET", "DpetFF"},
-        {"VHDL_FF_D_NET", "DnetFF"},            {"VHDL_FF_E_PET", "EpetFF"},
-        {"VHDL_FF_E_NET", "EnetFF"},            {"VHDL_FF_JK_PET", "JKpetFF"},
-        {"VHDL_FF_JK_NET", "JKnetFF"},          {"VHDL_SR", "SRFF"},
-        {"VHDL_SR_LATCH", "SRlatchFF"},         {"VHDL_D_LATCH", "DlatchFF"},
+        {"VHDL_BUFFER", "Buffer_gate"},       {"VHDL_NOT", "NOT_gate"},
+        {"VHDL_DECOD4", "Decoder_2_4"},       {"VHDL_DECOD8", "Decoder_3_8"},
+        {"VHDL_DECOD16", "Decoder_4_16"},     {"VHDL_DECOD138", "Decoder_138"},
+        {"VHDL_ENCODER147", "Encoder_147"},   {"VHDL_FF_D_PET", "DpetFF"},
+        {"VHDL_FF_D_NET", "DnetFF"},          {"VHDL_FF_E_PET", "EpetFF"},
+        {"VHDL_FF_E_NET", "EnetFF"},          {"VHDL_FF_JK_PET", "JKpetFF"},
+        {"VHDL_FF_JK_NET", "JKnetFF"},        {"VHDL_SR", "SRFF"},
+        {"VHDL_SR_LATCH", "SRlatchFF"},       {"VHDL_D_LATCH", "DlatchFF"},
         {"VHDL_INT_TIMER", "InterruptTimer"},
     };
     for (const char* family : {"AND", "NAND", "OR", "NOR", "EXOR"})
@@ -108,8 +108,8 @@ TEST(VhdlTemplates, EveryKindsPortsFollowItsPortPositions) {
     EXPECT_EQ(entity, Entities().at(name));
     const std::vector<TTemplatePort> ports = TemplatePorts(name);
     TDigitComp probe;
-    probe.PinTable = std::make_shared<const TCompPinArray>(CatalogPinRecords(kind).begin(),
-                                                           CatalogPinRecords(kind).end());
+    probe.PinTable =
+        std::make_shared<const TCompPinArray>(CatalogPinRecords(kind).begin(), CatalogPinRecords(kind).end());
     ASSERT_EQ(static_cast<int>(ports.size()), CountVHDLPorts(probe));
     for (const TCompPinRecord& r : CatalogPinRecords(kind)) {
       if (r.PinOrdinal <= 0) continue;

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   exporter.DateText = [] { return Stamp("%d/%m/%Y"); };
   exporter.TimeText = [] { return Stamp("%H:%M:%S"); };
   bool ended = false;
-  exporter.OnConversionEnded = [&ended](TVHDLExport&, bool, const std::string&, const std::string&,
-                                        const std::string&, const std::string&) { ended = true; };
+  exporter.OnConversionEnded = [&ended](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
+                                        const std::string&) { ended = true; };
   try {
     const std::string project = file.parent_path().string() + "/";
     exporter.InitConversion(false, db, false, project, file.filename().string(), file.stem().string(),
