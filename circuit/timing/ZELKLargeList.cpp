@@ -17,7 +17,7 @@ void RethrowTimingTrace(std::string_view trace) {
   }
 }
 
-TLargeList::TLargeList(int pageShift) {
+TLargeList::TLargeList(int pageShift, int64_t maxSize) : maxSize_(std::clamp<int64_t>(maxSize, 0, kLargeListMaxSize)) {
   try {
     if (pageShift < 1 || pageShift > kLargeListPageShift) throw ELargeListError("Large List Page Size Not Valid");
     pageShift_ = pageShift;
@@ -41,7 +41,7 @@ void TLargeList::ThrowOutOfBounds(int64_t index) {
 }
 
 void TLargeList::CheckSizeLimit() const {
-  if ((count_ >> 32) >= 512)
+  if (count_ >= maxSize_)
     throw ELargeListError("Large List Max Size Reached (" + std::to_string(kLargeListMaxSize) + ")");
 }
 

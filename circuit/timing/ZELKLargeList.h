@@ -18,8 +18,10 @@ constexpr int64_t kLargeListMaxSize = int64_t{512} << 32;
 
 class TLargeList {
  public:
-  // PageShift: log2 of the slots per page (tests use small pages).
-  explicit TLargeList(int pageShift = kLargeListPageShift);
+  // PageShift: log2 of the slots per page; MaxSize: the most items the list
+  // takes (tests use small pages and limits; the error text always names the
+  // full limit).
+  explicit TLargeList(int pageShift = kLargeListPageShift, int64_t maxSize = kLargeListMaxSize);
   virtual ~TLargeList();
   TLargeList(const TLargeList&) = delete;
   TLargeList& operator=(const TLargeList&) = delete;
@@ -34,7 +36,7 @@ class TLargeList {
     // The usual case inline: room in the last page.
     if (!pages_.empty()) {
       std::vector<void*>& last = pages_.back();
-      if (static_cast<int64_t>(last.size()) < pageSize_ && last.size() < last.capacity() && (count_ >> 32) < 512) {
+      if (static_cast<int64_t>(last.size()) < pageSize_ && last.size() < last.capacity() && count_ < maxSize_) {
         last.push_back(item);
         return count_++;
       }
@@ -77,6 +79,7 @@ class TLargeList {
   int pageShift_;
   int64_t pageSize_;
   int64_t pageMask_;
+  int64_t maxSize_;
 };
 
 }  // namespace zelk

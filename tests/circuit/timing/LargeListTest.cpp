@@ -151,6 +151,24 @@ TEST(LargeList, BoundsErrorsCarryTheIndexAndTheTraceLine) {
   ExpectSameAs(empty, {Tag(7)});
 }
 
+TEST(LargeList, SizeLimit) {
+  TLargeList list(1, 3);
+  for (intptr_t i = 0; i < 3; ++i) list.Add(Tag(i + 1));
+  for (const char* op : {"TLargeList.Add", "TLargeList.Insert"}) {
+    try {
+      if (std::string(op) == "TLargeList.Add") list.Add(Tag(9));
+      else list.Insert(0, Tag(9));
+      ADD_FAILURE() << op;
+    } catch (const ELargeListError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string(op) + "\r\nLarge List Max Size Reached (2199023255552)");
+    }
+  }
+  ExpectSameAs(list, {Tag(1), Tag(2), Tag(3)});
+  list.Delete(0);
+  list.Insert(0, Tag(8));
+  ExpectSameAs(list, {Tag(8), Tag(2), Tag(3)});
+}
+
 TEST(LargeList, ClearForgetsThePagesOnly) {
   TLargeList list(1);
   int items[5] = {};
