@@ -1,0 +1,277 @@
+// The simulator's life cycle, its lists, the start values of the devices,
+// the track order it hands to and from the database, and the device resets.
+
+#include "USimulatore.h"
+
+#include "TracedError.h"
+#include "UAuxData.h"
+#include "UComponenti.h"
+#include "USimulatoreSlots.h"
+#include "UTransizioni.h"
+#include "ZELKInterpreteMSF.h"
+
+namespace zelk {
+
+using namespace sim_slots;
+
+AlogicState TraceValueToKernelState(uint8_t value) {
+  if (value == tvLow) return lsLOW;
+  if (value == tvHigh) return lsHIGH;
+  return lsUNKNOWN;
+}
+
+namespace {
+
+// The device areas of an observed component, once the database offers them.
+void ActiveAreas(const TDigitComp&, TObservedSignal& entry) {
+  entry.Area = {};
+  entry.Area2 = {};
+  entry.Area3 = {};
+}
+
+}  // namespace
+
+TOSimulatore::TOSimulatore(TOComponenti& components, TTransitions& transitions)
+    : Transitions(transitions), Circuit(std::make_unique<TheCircuit>()), Components(components) {
+  RunMode = kRunModeAnimation;
+  ResetTimes();
+  ResetCursors();
+  ValueCursorTime = -1;
+  MarkerTime = -1;
+  Circuit->OnOutPortChange = [this](TheCircuit&, int32_t id, int32_t pin, AlogicState value) {
+    KernelOutPortChange(id, pin, value);
+  };
+  Circuit->OnWarning = [this](TheCircuit&, TRunningError error, int32_t senderId) { KernelWarning(error, senderId); };
+}
+
+TOSimulatore::~TOSimulatore() {
+  SetEditLock(false);
+  // The board windows outlive the network: they must not call back.
+  for (const auto& entry : ObservedList) {
+    if (entry->Component && entry->Component->Kind == kindVEX8) {
+      if (TOVEX8* window = BoardWindowOf(*entry->Component)) {
+        window->OnMessage = nullptr;
+        window->OnInstruction = nullptr;
+      }
+    }
+  }
+  Circuit->Clear();
+  Circuit->OnOutPortChange = nullptr;
+  Circuit->OnWarning = nullptr;
+}
+
+void TOSimulatore::ClearNetwork() {
+  Circuit->Clear();
+  Transitions.FreeTracks();
+  KernelComponents.clear();
+  for (const auto& entry : ObservedList) {
+    if (entry->Component && entry->Component->Kind == kindVEX8) {
+      if (TOVEX8* window = BoardWindowOf(*entry->Component)) {
+        window->OnMessage = nullptr;
+        window->OnInstruction = nullptr;
+      }
+    }
+  }
+  ObservedList.clear();
+  KernelEntryList.clear();
+  AdderList.clear();
+  ResetTimes();
+  ResetCursors();
+  ValueCursorTime = -1;
+  MarkerTime = -1;
+}
+
+void TOSimulatore::CompileNetwork() {
+  try {
+    ClearNetwork();
+    BuildKernelNetwork();
+    BuildObservedList();
+    ApplyInitialValues(1);
+    InitAdders();
+    Circuit->Reset();
+    SetKernelDelays();
+    PostInitialEvents();
+  } catch (...) {
+    platform::RethrowWithTrace("TOSimulatore.CompileNetwork");
+  }
+}
+
+void TOSimulatore::BuildNetwork() {
+  try {
+    ClearNetwork();
+    BuildKernelNetwork();
+    BuildObservedList();
+  } catch (...) {
+    platform::RethrowWithTrace("TOSimulatore.BuildNetwork");
+  }
+}
+
+void TOSimulatore::BuildObservedList() {
+  ObservedList.clear();
+  for (TDigitComp* c : Components.CategoryObjects(icComponents)) {
+    c->Changed = false;
+    const int kind = c->Kind;
+    if (!((kind >= kindHighLevel && kind <= kindTimer) || kind == kindLegacyHexDisplay)) {
+      c->ObservedIndex = -1;
+      continue;
+    }
+    auto entry = std::make_unique<TObservedSignal>();
+    entry->Component = c;
+    // Position in characters, as a single-byte name would count it.
+    int32_t position = 0;
+    int32_t chars = 0;
+    for (unsigned char ch : c->Name) {
+      if ((ch & 0xC0) == 0x80) continue;  // continuation byte of a UTF-8 sequence
+      ++chars;
+      if (ch == '!') {
+        position = chars;
+        break;
+      }
+    }
+    entry->ActiveLowPosition = position;
+    entry->IsInput = kind >= kindHighLevel && kind <= kindDip8Bus;
+    entry->IsClickable = (kind >= kindClock && kind <= kindHex2Bus) || kind == kindVEX8 || kind == kindLegacyHexDisplay;
+    ActiveAreas(*c, *entry);
+    entry->Placed = false;
+    entry->EdgeCount = 0;
+    entry->InitialValue = c->InitialValue;
+    entry->ClockRateIndex = c->ClockRateIndex;
+    c->ObservedIndex = static_cast<int32_t>(ObservedList.size());
+    ObservedList.push_back(std::move(entry));
+  }
+}
+
+void TOSimulatore::ApplyInitialValues(uint8_t all) {
+  for (const auto& entry : ObservedList) {
+    TDigitComp& c = *entry->Component;
+    if (all != 1 && !(c.Kind >= kindClock && c.Kind <= kindDip8Bus)) continue;
+    SetInitialValue(c, entry->InitialValue);
+  }
+}
+
+void TOSimulatore::SetInitialValue(TDigitComp& c, int32_t value) {
+  const uint8_t trace = IntegerToTraceValue(value);
+  std::vector<int32_t>* slots = SlotsOf(c);
+  auto fill = [&](size_t first, size_t count, uint8_t level) {
+    if (!slots) return;
+    TLevelBytes bytes(slots, first);
+    for (size_t i = 0; i < count; ++i) bytes.Set(i, level);
+  };
+  switch (c.Kind) {
+    case kindHighLevel:
+    case kindLowLevel:
+    case kindClock:
+    case kindSwitch:
+    case kindPushButton:
+    case kindBitDisplay:
+    case kindTestPoint:
+      c.LogicLevel = trace;
+      break;
+    case kindDip4:
+    case kindDip4Bus:
+    case kindDip8:
+    case kindDip8Bus: {
+      const TDipLayout& layout = (c.Kind <= kindDip4Bus) ? kDip4 : kDip8;
+      if (!slots) break;
+      TLevelBytes levels(slots, layout.Levels);
+      for (size_t i = 0; i < layout.Bits; ++i) levels.Set(i, static_cast<uint8_t>((value >> i) & 1));
+      break;
+    }
+    case kindLed4:
+    case kindLed4Bus:
+    case kindHex1:
+    case kindHex1Bus:
+    case kindLegacyHexDisplay:
+      fill(kDisplay4.Levels, 4, trace);
+      break;
+    case kindLed8:
+    case kindLed8Bus:
+    case kindHex2:
+    case kindHex2Bus:
+      fill(kDisplay8.Levels, 8, trace);
+      break;
+    case kindFSM:
+      fill(kFsmInLevels, kFsmInputs, trace);
+      fill(kFsmOutLevels, kFsmOutputs, trace);
+      break;
+    case kindVEX8:
+      if (!slots) break;
+      {
+        TLevelBytes levels(slots, kBoardLevels);
+        levels.Set(0, trace);
+        for (size_t i = 1; i < kBoardInLevelOffset + kBoardInputs; ++i) levels.Set(i, tvUnknown);
+      }
+      break;
+    case kindTimer:
+      fill(kTimerLevels, 4, trace);
+      if (slots) Slot(*slots, kTimerCounter) = -1;
+      break;
+    case kindLegacyAdder:
+      fill(kAdderInLevels, 9, trace);
+      fill(kAdderOutLevels, 5, trace);
+      break;
+    default:
+      break;
+  }
+}
+
+void TOSimulatore::InitAdders() {
+  for (TDigitComp* adder : AdderList) SetInitialValue(*adder, -1);
+}
+
+TDigitComp* TOSimulatore::FindKernelEntry(int32_t key) const {
+  for (const auto& entry : KernelEntryList)
+    if (entry->KernelId == key) return entry->Component;
+  return nullptr;
+}
+
+void TOSimulatore::GetVerticalList(TVerticalList& list) const { Components.GetVerticalList(list); }
+
+void TOSimulatore::StoreVerticalList(const TVerticalList& list) {
+  // The start values edited in the diagram go back into the circuit with the
+  // track order, as one undo step.
+  std::vector<TObservedValueChange> changes;
+  for (const auto& entry : ObservedList) {
+    TDigitComp* c = entry->Component;
+    if (!c) continue;
+    if (c->InitialValue != entry->InitialValue || c->ClockRateIndex != entry->ClockRateIndex)
+      changes.push_back({c, entry->ClockRateIndex, entry->InitialValue});
+  }
+  Components.StoreVerticalList(list, changes);
+}
+
+void TOSimulatore::ResetDevices(uint8_t mode, uint8_t ending) {
+  for (TDigitComp* c : Components.CategoryObjects(icComponents)) {
+    if (c->Kind == kindFSM) {
+      if (TFSMBlockData* data = FSMBlockDataOf(*c); data && data->Interpreter) data->Interpreter->ForceUndefined();
+    } else if (c->Kind == kindVEX8) {
+      if (TOVEX8* window = BoardWindowOf(*c)) {
+        window->PowerUp();
+        window->ShowAnimStepButton(false);
+        window->ShowTimingStepButton(mode == kRunModeTiming && ending == 0);
+      }
+    }
+  }
+}
+
+void TOSimulatore::EndSimulation() {
+  ResetDevices(RunMode, 1);
+  ClearNetwork();
+}
+
+void TOSimulatore::ShowMicroComputers() {
+  for (const auto& entry : ObservedList)
+    if (entry->Component->Kind == kindVEX8)
+      if (TOVEX8* window = BoardWindowOf(*entry->Component)) window->RefreshViews();
+}
+
+void TOSimulatore::SetRunState(uint8_t state) {
+  const bool changed = state != RunState;
+  RunState = state;
+  SetEditLock(EditLocked());
+  if (changed && OnRunState) OnRunState(*this, state);
+}
+
+void TOSimulatore::SetEditLock(bool locked) { Components.SetEditLocked(locked); }
+
+}  // namespace zelk

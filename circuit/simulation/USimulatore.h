@@ -1,0 +1,241 @@
+#pragma once
+// The simulator of a circuit: compiles the circuit database into the kernel
+// network (one kernel node per net, ports for the inputs and outputs of the
+// devices, standard delays, the observed-signal list, start values), turns
+// kernel output changes back into component levels and recorded transitions,
+// steps the devices the kernel does not model (state-machine blocks,
+// microcomputer boards, the interrupt timer and the old adder), and runs the
+// circuit in the animation mode (paced on the tick count) and in the timing
+// mode (over the input sequences of the transition store).
+//
+// Everything runs on the main thread.  Between a compile and the next
+// ClearNetwork the circuit must not change: the kernel component table, the
+// observed list and the kernel slots hold references into it.  While a run
+// is in progress (RunState 1, or a timing run that yields to the message
+// loop) the simulator locks the database against edits.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Circuit.h"
+#include "UBasicObject.h"
+#include "UObservedSignal.h"
+#include "ZELKGlob.h"
+
+namespace zelk {
+
+struct TDigitComp;
+struct TNetRecord;
+class TOComponenti;
+class TTransitions;
+class TVerticalList;
+class TOVEX8;
+
+// A failure of the compile (the kernel refused a port or a link).
+class EErroreSimulatore : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr char kPortCreationFailedText[] = "Simulation kernel: new port creation failed!";
+inline constexpr char kNetLinkErrorText[] = "Simulation kernel: net link error!";
+
+// The component and pin that a kernel output port serves.
+struct TKernelComponentEntry {
+  TDigitComp* Component = nullptr;
+  int32_t Pin = 0;
+};
+using TKernelComponents = std::vector<TKernelComponentEntry>;
+
+// An extra kernel entry (nothing in the system adds any).
+struct TKernelEntry {
+  TDigitComp* Component = nullptr;
+  int32_t KernelId = 0;
+  int32_t PortNumber = -1;  // negative: none
+  uint8_t Level = 0;
+  uint8_t DelayFlag = 0;
+};
+
+// Run modes, stop states and toggle results.
+constexpr uint8_t kRunModeAnimation = 0;
+constexpr uint8_t kRunModeTiming = 1;
+constexpr uint8_t kStopNone = 0;
+constexpr uint8_t kStopOscillation = 2;
+constexpr uint8_t kStopBoardMessage = 3;
+constexpr uint8_t kStopAbort = 4;
+constexpr uint8_t kToggleNothing = 0;
+constexpr uint8_t kToggleBadPin = 1;
+constexpr uint8_t kToggleRefused = 2;
+constexpr uint8_t kToggleSettled = 3;
+constexpr uint8_t kToggleStopped = 4;
+
+// Consecutive busy kernel steps after which the network oscillates.
+constexpr int32_t kOscillationSteps = 5000;
+// Kernel steps between two yields of a timing run.
+constexpr int32_t kTimingYieldSteps = 23457;
+// Milliseconds between two run pulses of a timing run.
+constexpr uint32_t kRunPulseInterval = 2000;
+// Period of the animation when the circuit has no clock.
+constexpr int64_t kNoClockPeriod = 1000000;
+// Half periods an instruction step of a board may take at most.
+constexpr int32_t kMaxBoardStepHalfPeriods = 1002;
+
+class TOSimulatore : public TBasicObject {
+ public:
+  using TOnProgress = std::function<void(TOSimulatore& sender, int32_t percent)>;
+  using TOnNotify = std::function<void(TOSimulatore& sender)>;
+  using TOnRunState = std::function<void(TOSimulatore& sender, uint8_t state)>;
+  using TOnMessage = std::function<void(TOSimulatore& sender, const std::string& text, int64_t objectID,
+                                        int32_t kernelId, int64_t time, int32_t& count, bool& abort)>;
+  using TOnEndTime = std::function<void(TOSimulatore& sender, bool reached, int64_t& endTime, int64_t newStart)>;
+  using TOnRunEnd = std::function<void(TOSimulatore& sender, int64_t& marker, int64_t newStart)>;
+  using TOnMicroInstruction = std::function<void(TOSimulatore& sender, int64_t componentID)>;
+
+  TOSimulatore(TOComponenti& components, TTransitions& transitions);
+  ~TOSimulatore();
+  TOSimulatore(const TOSimulatore&) = delete;
+  TOSimulatore& operator=(const TOSimulatore&) = delete;
+
+  // --- Network --------------------------------------------------------------
+  void ClearNetwork();
+  // The full compile: clear, kernel objects and nodes, observed list, start
+  // values, kernel reset, standard delays and the start levels at time 0.
+  void CompileNetwork();
+  // Clear, kernel objects and nodes, observed list; nothing initialised.
+  void BuildNetwork();
+  void BuildKernelNetwork();
+  void CreateKernelComponent(TDigitComp& component);
+  void BuildNetNode(TNetRecord& net);
+  void BuildObservedList();
+  void ApplyInitialValues(uint8_t all);
+  void SetInitialValue(TDigitComp& component, int32_t value);
+  void InitAdders();
+  void SetKernelDelays();
+  void PostInitialEvents();
+  void ChooseAnimationClock();
+  TDigitComp* FindKernelEntry(int32_t key) const;
+  void GetVerticalList(TVerticalList& list) const;
+  void StoreVerticalList(const TVerticalList& list);
+  void ResetDevices(uint8_t mode, uint8_t ending);
+  void EndSimulation();
+  void ShowMicroComputers();
+
+  // --- Output changes, devices and messages ---------------------------------
+  void KernelOutPortChange(int32_t id, int32_t pin, AlogicState newValue);
+  void OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen);
+  // Posts Value (trace value; other than 0 and 1 as unknown) on input port
+  // Port at Time + Delay, never before the kernel's present time.
+  void SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t delay);
+  void KernelWarning(TRunningError error, int32_t senderId);
+  void MicroMessage(TOVEX8& sender, uint8_t kind, int64_t componentID, const std::string& source,
+                    const std::string& text);
+  void MicroInstruction(TOVEX8& sender, int64_t componentID, int64_t duration);
+  bool SyncMicroComputerTime(TDigitComp& component);
+  void ExtendEndTime(int64_t duration);
+
+  // --- Animation mode --------------------------------------------------------
+  uint8_t StartInteractive();
+  bool AdvanceAnimationTime(int32_t speed);
+  uint8_t SettleNetwork();
+  uint8_t AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped);
+  bool FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64_t componentID) const;
+  uint8_t ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed, uint8_t& stopOut,
+                      uint8_t& pressed);
+  uint8_t ToggleMicroClock(bool busy, int32_t speed, int64_t componentID, uint8_t& stopOut);
+  void SetRunState(uint8_t state);
+
+  // --- Timing mode -----------------------------------------------------------
+  uint8_t StartSimulationTiming();
+  uint8_t ContinueSimulationTiming();
+  void SetStopState(uint8_t state) { StopState = state; }
+  void ClearSimulationResults();
+  void ResetTimes();
+  void ResetCursors();
+
+  // --- Edit lock -------------------------------------------------------------
+  // True while the circuit must not be edited: the run state is 1 or a
+  // timing run is in progress (also while it yields to the message loop).
+  bool EditLocked() const { return RunState != 0 || timingRunActive_; }
+
+  // --- Access ----------------------------------------------------------------
+  TheCircuit& Kernel() { return *Circuit; }
+  const TheCircuit& Kernel() const { return *Circuit; }
+  TOComponenti& Database() const { return Components; }
+  TTransitions& TransitionStore() const { return Transitions; }
+  const TKernelComponents& KernelComponentTable() const { return KernelComponents; }
+
+  // Fields in the order of the document model.
+  TObservedList ObservedList;
+  std::vector<std::unique_ptr<TKernelEntry>> KernelEntryList;
+  std::vector<TDigitComp*> AdderList;
+  TTransitions& Transitions;
+  TKernelComponents KernelComponents;
+  TOnProgress OnProgress;
+  TOnNotify OnRunPulse;
+  uint8_t RunMode = kRunModeAnimation;
+  uint8_t RunState = 0;
+  TOnRunState OnRunState;
+  std::unique_ptr<TheCircuit> Circuit;
+  TOComponenti& Components;
+  int32_t MessageCount = 0;
+  int32_t BusyCount = 0;
+  uint8_t AbortRequest = 0;
+  std::string MessageText;
+  TOnMessage OnMessage;
+  uint32_t LastTick = 0;
+  int64_t AnimationTime = 0;
+  int64_t AnimationPeriod = kNoClockPeriod;
+  uint8_t NoClock = 1;
+  uint8_t ClockRunning = 0;
+  uint8_t MicroEdgeResult = 0;
+  int64_t ValueCursorTime = -1;
+  int64_t MarkerTime = -1;
+  int64_t PrevStartTime = 0;
+  int64_t StartTime = 0;
+  int64_t EndTime = 0;
+  int64_t StepLimit = 0;
+  int64_t KernelTime = 0;
+  int64_t CursorITime = -1;
+  int64_t CursorIITime = -1;
+  int64_t SavedEndTime = 0;
+  uint8_t StopState = kStopNone;
+  TOnEndTime OnEndTime;
+  TOnRunEnd OnRunEnd;
+  TOnMicroInstruction OnMicroInstruction;
+
+ private:
+  // Compile helpers.
+  int32_t NewKernelInputPort(int32_t& portNumber);
+  int32_t NewKernelOutputPort(TDigitComp& component, int32_t pin);
+  void LinkMember(int32_t nodeId, int32_t nodePin, TDigitComp& component, int64_t memberID);
+  int32_t CheckedFactoryId(int32_t id) const;
+  // Device handlers.
+  void BlockInput(TDigitComp& component, int32_t pin, uint8_t value, const TTransitionItem& item,
+                  const TPenPoints& pen, bool timing);
+  void BoardInput(TDigitComp& component, int32_t pin, uint8_t value, const TTransitionItem& item,
+                  const TPenPoints& pen, bool timing);
+  void ForwardMicroOutputs(TDigitComp& component, int64_t time, bool timing);
+  void TimerInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time, bool timing);
+  void AdderInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time);
+  void DoMessage(const std::string& text, int64_t objectID, int32_t kernelId, int64_t time, bool& abort);
+  // Animation helpers.
+  int64_t AnimationPostTime(int32_t port, int64_t time) const;
+  int64_t HalfPeriodOf(const TObservedSignal& entry) const;
+  void ShowBoardStepButtons(bool animStep);
+  // Timing helpers.
+  void FeedInputEvent(TDigitComp& component, int32_t track, uint8_t level, int64_t time);
+  void DoEndTime(bool reached);
+  void DoRunEnd();
+  void SetEditLock(bool locked);
+
+  bool timingRunActive_ = false;
+};
+
+// The kernel state a trace value is posted as: low, high, else unknown.
+AlogicState TraceValueToKernelState(uint8_t value);
+
+}  // namespace zelk

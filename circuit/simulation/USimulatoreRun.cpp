@@ -1,0 +1,482 @@
+// The two ways of running a compiled circuit: the animation mode, paced on
+// the tick count with clock edges, toggles and the settle loop, and the
+// timing mode, which feeds the input sequences of the transition store into
+// the kernel up to the end time and yields to the message loop meanwhile.
+
+#include <algorithm>
+#include <limits>
+
+#include "TracedError.h"
+#include "UAuxData.h"
+#include "UComponenti.h"
+#include "USimulatore.h"
+#include "USimulatoreSlots.h"
+#include "UTransizioni.h"
+
+namespace zelk {
+
+using namespace sim_slots;
+
+namespace {
+
+// The animation time stops growing here: far beyond any session, and with
+// room for every delay and half period added to it.
+constexpr int64_t kMaxAnimationTime = int64_t{1} << 62;
+
+bool IsClockSource(int kind) { return kind == kindClock || kind == kindVEX8; }
+
+// Level of edge N of a clock whose start value is InitialValue.
+uint8_t EdgeLevel(int64_t n, int32_t initialValue) {
+  const bool odd = (n & 1) != 0;
+  return (odd && initialValue == 0) || (!odd && initialValue != 0) ? tvHigh : tvLow;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Animation
+
+uint8_t TOSimulatore::StartInteractive() {
+  ChooseAnimationClock();
+  return SettleNetwork();
+}
+
+bool TOSimulatore::AdvanceAnimationTime(int32_t speed) {
+  const uint32_t now = Components.CircuitHost().TickCount();
+  uint32_t elapsed = now - LastTick;  // modulo 2^32 across a wrap of the counter
+  LastTick = now;
+  if (elapsed > 5000) elapsed = 20;
+  // The product leaves 64 bits with the slowest clocks and the highest
+  // speeds; the step itself always fits.
+  const __int128 step = static_cast<__int128>(elapsed) * speed * AnimationPeriod / 2000;
+  if (step <= 0) return false;
+  if (AnimationTime >= kMaxAnimationTime) return false;
+  const __int128 next = static_cast<__int128>(AnimationTime) + step;
+  AnimationTime = next > kMaxAnimationTime ? kMaxAnimationTime : static_cast<int64_t>(next);
+  return true;
+}
+
+uint8_t TOSimulatore::SettleNetwork() {
+  BusyCount = 0;
+  MessageCount = 0;
+  StopState = kStopNone;
+  AbortRequest = 0;
+  do {
+    Circuit->Step();
+    if (Circuit->IsQueueEmpty()) {
+      BusyCount = 0;
+    } else if (++BusyCount > kOscillationSteps) {
+      StopState = kStopOscillation;
+    }
+  } while (StopState == kStopNone && !Circuit->IsQueueEmpty());
+  if (StopState != kStopNone) SetRunState(0);
+  return StopState;
+}
+
+int64_t TOSimulatore::AnimationPostTime(int32_t port, int64_t time) const {
+  // Never behind the kernel's present time, and never at a time the input
+  // already changed at: the kernel keeps only the first change of a pin in
+  // one time step, so a second one there would be lost.
+  int64_t at = std::max(time, Circuit->GetNow());
+  if (port >= 1 && port <= Circuit->InPortCount()) {
+    if (const TAcomponentBase* c = Circuit->Component(Circuit->InPort(port).Id)) {
+      const int64_t last = c->PinRecord(1).LastChange;
+      if (last >= at) at = last + 1;
+    }
+  }
+  return at;
+}
+
+int64_t TOSimulatore::HalfPeriodOf(const TObservedSignal& entry) const {
+  if (!IsClockRateIndex(entry.ClockRateIndex)) return 0;
+  return ClockRates[static_cast<size_t>(entry.ClockRateIndex)].Period / 2;
+}
+
+void TOSimulatore::ShowBoardStepButtons(bool animStep) {
+  for (const auto& entry : ObservedList) {
+    if (entry->Component->Kind != kindVEX8) continue;
+    if (TOVEX8* window = BoardWindowOf(*entry->Component)) {
+      window->ShowAnimStepButton(animStep);
+      window->ShowTimingStepButton(false);
+    }
+  }
+}
+
+uint8_t TOSimulatore::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped) {
+  uint8_t result = kStopNone;
+  boardStopped = 0;
+  if (NoClock) speed = 1;
+  if ((clockOn != 0) != (ClockRunning != 0)) ShowBoardStepButtons(clockOn == 0);
+  const bool advanced = AdvanceAnimationTime(speed);
+  if (advanced && clockOn == 1) {
+    if (!ClockRunning) {
+      // The clocks were stopped: go on from now, without the edges of the pause.
+      for (const auto& entry : ObservedList) {
+        if (!IsClockSource(entry->Component->Kind)) continue;
+        const int64_t half = HalfPeriodOf(*entry);
+        if (half > 0) entry->EdgeCount = AnimationTime / half + 1;
+      }
+    } else {
+      BusyCount = 0;
+      MessageCount = 0;
+      StopState = kStopNone;
+      AbortRequest = 0;
+      bool done = false;
+      bool pending = false;
+      bool idle = true;
+      int64_t next = NoEventTime;
+      do {
+        if (!done) {
+          pending = false;
+          next = NoEventTime;
+          for (const auto& entry : ObservedList) {
+            if (!IsClockSource(entry->Component->Kind)) continue;
+            const int64_t half = HalfPeriodOf(*entry);
+            if (half <= 0) continue;
+            const int64_t t = half * entry->EdgeCount;
+            if (t <= AnimationTime && t < next) {
+              next = t;
+              pending = true;
+            }
+          }
+          done = !pending;
+        }
+        do {
+          if (pending && Circuit->NextEventTime() >= next) {
+            for (const auto& entry : ObservedList) {
+              TDigitComp& c = *entry->Component;
+              if (!IsClockSource(c.Kind)) continue;
+              const int64_t half = HalfPeriodOf(*entry);
+              if (half <= 0 || half * entry->EdgeCount != next) continue;
+              const uint8_t level = EdgeLevel(entry->EdgeCount, entry->InitialValue);
+              int32_t port = 0;
+              if (c.Kind == kindClock) {
+                if (c.LogicLevel != level) {
+                  c.LogicLevel = level;
+                  port = c.InputPortNumber;
+                }
+              } else if (std::vector<int32_t>* slots = SlotsOf(c)) {
+                TLevelBytes levels(slots, kBoardLevels);
+                if (levels.Get(0) != level) {
+                  levels.Set(0, level);
+                  port = Slot(*slots, kBoardOutPorts);
+                }
+              }
+              ++entry->EdgeCount;
+              if (port > 0) {
+                Circuit->SetInput(port, level == tvHigh ? lsHIGH : lsLOW, AnimationPostTime(port, next));
+                c.Changed = true;
+              }
+            }
+            pending = false;
+          }
+          Circuit->Step();
+          idle = Circuit->IsQueueEmpty();
+          if (idle) {
+            BusyCount = 0;
+          } else if (++BusyCount > kOscillationSteps) {
+            StopState = kStopOscillation;
+          }
+          if (AbortRequest) {
+            pending = false;
+            done = true;
+            if (clockOn == 1) {
+              ShowBoardStepButtons(true);
+              clockOn = 0;
+              boardStopped = 1;
+            }
+          }
+        } while (StopState == kStopNone && pending);
+      } while (StopState == kStopNone && !(done && idle));
+      if (StopState != kStopNone) SetRunState(0);
+      result = StopState;
+    }
+  }
+  ClockRunning = clockOn;
+  return result;
+}
+
+bool TOSimulatore::FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64_t componentID) const {
+  if (componentID == 0) return false;
+  for (const auto& e : ObservedList) {
+    const TDigitComp& c = *e->Component;
+    if (c.ID != componentID) continue;
+    if ((c.Kind >= kindClock && c.Kind <= kindDip8Bus) || c.Kind == kindVEX8) {
+      entry = e.get();
+      kind = c.Kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint8_t TOSimulatore::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed,
+                                  uint8_t& stopOut, uint8_t& pressed) {
+  if (NoClock) speed = 1;
+  if (!entry || !entry->Component) return kToggleNothing;
+  TDigitComp& c = *entry->Component;
+  if (refuseClocks && IsClockSource(c.Kind)) return kToggleRefused;
+  std::vector<int32_t>* slots = SlotsOf(c);
+  int32_t port = 0;
+  uint8_t level = tvLow;
+  switch (c.Kind) {
+    case kindClock:
+    case kindSwitch:
+      AdvanceAnimationTime(speed);
+      level = c.LogicLevel == tvLow ? tvHigh : tvLow;
+      c.LogicLevel = level;
+      port = c.InputPortNumber;
+      break;
+    case kindPushButton:
+      AdvanceAnimationTime(speed);
+      pressed = pressed ? 0 : 1;
+      level = (pressed != 0) != (entry->InitialValue == 1) ? tvHigh : tvLow;
+      c.LogicLevel = level;
+      port = c.InputPortNumber;
+      break;
+    case kindVEX8: {
+      if (!slots) return kToggleNothing;
+      AdvanceAnimationTime(speed);
+      TLevelBytes levels(slots, kBoardLevels);
+      level = levels.Get(0) == tvLow ? tvHigh : tvLow;
+      levels.Set(0, level);
+      port = Slot(*slots, kBoardOutPorts);
+      break;
+    }
+    case kindDip4:
+    case kindDip4Bus:
+    case kindDip8:
+    case kindDip8Bus: {
+      const TDipLayout& layout = c.Kind <= kindDip4Bus ? kDip4 : kDip8;
+      if (pin < 1 || static_cast<size_t>(pin) > layout.Bits) return kToggleBadPin;
+      if (!slots) return kToggleNothing;
+      AdvanceAnimationTime(speed);
+      TLevelBytes levels(slots, layout.Levels);
+      const size_t bit = static_cast<size_t>(pin - 1);
+      level = levels.Get(bit) == tvLow ? tvHigh : tvLow;
+      levels.Set(bit, level);
+      port = Slot(*slots, layout.Ports + bit);
+      break;
+    }
+    default:
+      return kToggleNothing;
+  }
+  c.Changed = true;
+  Circuit->SetInput(port, level == tvHigh ? lsHIGH : lsLOW, AnimationPostTime(port, AnimationTime));
+  stopOut = SettleNetwork();
+  return stopOut != kStopNone ? kToggleStopped : kToggleSettled;
+}
+
+uint8_t TOSimulatore::ToggleMicroClock(bool busy, int32_t speed, int64_t componentID, uint8_t& stopOut) {
+  TObservedSignal* entry = nullptr;
+  for (const auto& e : ObservedList)
+    if (e->Component->Kind == kindVEX8 && e->Component->ID == componentID) {
+      entry = e.get();
+      break;
+    }
+  if (!entry || busy) return kToggleRefused;
+  TDigitComp& c = *entry->Component;
+  std::vector<int32_t>* slots = SlotsOf(c);
+  if (!slots) return kToggleRefused;
+  if (NoClock) speed = 1;
+  AdvanceAnimationTime(speed);
+  const int64_t half = HalfPeriodOf(*entry);
+  uint8_t result = kToggleSettled;
+  for (int32_t n = 0; n < kMaxBoardStepHalfPeriods; ++n) {
+    TLevelBytes levels(slots, kBoardLevels);
+    const uint8_t level = levels.Get(0) == tvLow ? tvHigh : tvLow;
+    levels.Set(0, level);
+    // Each half period answers for itself whether an instruction completed.
+    MicroEdgeResult = 0;
+    const int32_t port = Slot(*slots, kBoardOutPorts);
+    Circuit->SetInput(port, level == tvHigh ? lsHIGH : lsLOW, AnimationPostTime(port, AnimationTime));
+    stopOut = SettleNetwork();
+    result = stopOut != kStopNone ? kToggleStopped : kToggleSettled;
+    AnimationTime = std::min(AnimationTime + half, kMaxAnimationTime);
+    if (MicroEdgeResult || StopState != kStopNone || result == kToggleStopped) break;
+  }
+  c.Changed = true;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Timing mode
+
+void TOSimulatore::ResetTimes() {
+  PrevStartTime = 0;
+  StartTime = 0;
+  EndTime = 0;
+  StepLimit = 0;
+  SavedEndTime = 0;
+}
+
+void TOSimulatore::ResetCursors() {
+  CursorITime = -1;
+  CursorIITime = -1;
+}
+
+void TOSimulatore::ClearSimulationResults() {
+  Transitions.ClearSimulationResults();
+  ResetTimes();
+}
+
+uint8_t TOSimulatore::StartSimulationTiming() {
+  RunMode = kRunModeTiming;
+  MessageCount = 0;
+  StopState = kStopNone;
+  InitAdders();
+  Circuit->Reset();
+  SetKernelDelays();
+  PostInitialEvents();
+  Circuit->Step();
+  return StopState;
+}
+
+void TOSimulatore::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, int64_t time) {
+  // An undefined level goes in as unknown, as every other device input does.
+  const AlogicState state = TraceValueToKernelState(level);
+  const int64_t at = std::max(time, Circuit->GetNow());
+  switch (c.Kind) {
+    case kindClock:
+    case kindSwitch:
+    case kindPushButton:
+      Circuit->SetInput(c.InputPortNumber, state, at);
+      c.LogicLevel = level;
+      break;
+    case kindDip4:
+    case kindDip4Bus:
+    case kindDip8:
+    case kindDip8Bus: {
+      const TDipLayout& layout = c.Kind <= kindDip4Bus ? kDip4 : kDip8;
+      std::vector<int32_t>* slots = SlotsOf(c);
+      if (!slots || track < 1 || static_cast<size_t>(track) > layout.Bits) break;
+      const size_t bit = static_cast<size_t>(track - 1);
+      Circuit->SetInput(Slot(*slots, layout.Ports + bit), state, at);
+      TLevelBytes(slots, layout.Levels).Set(bit, level);
+      break;
+    }
+    case kindVEX8: {
+      std::vector<int32_t>* slots = SlotsOf(c);
+      if (!slots) break;
+      Circuit->SetInput(Slot(*slots, kBoardOutPorts), state, at);
+      TLevelBytes(slots, kBoardLevels).Set(0, level);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+uint8_t TOSimulatore::ContinueSimulationTiming() {
+  platform::THostServices& host = Components.CircuitHost();
+  // The circuit stays locked while the run yields to the message loop.
+  struct TRunGuard {
+    TOSimulatore& Sim;
+    explicit TRunGuard(TOSimulatore& sim) : Sim(sim) {
+      Sim.timingRunActive_ = true;
+      Sim.SetEditLock(true);
+    }
+    ~TRunGuard() {
+      Sim.timingRunActive_ = false;
+      Sim.SetEditLock(Sim.EditLocked());
+    }
+  } guard(*this);
+  try {
+    int32_t count = 0;
+    int32_t lastPercent = -1;
+    uint32_t tick0 = host.TickCount();
+    MessageCount = 0;
+    StopState = kStopNone;
+    AbortRequest = 0;
+    int64_t target = EndTime;
+    const bool limited = StepLimit > 0;
+    bool beyondEnd = false;
+    if (limited) {
+      beyondEnd = StepLimit > EndTime;
+      target = StepLimit;
+    }
+    KernelTime = Circuit->GetNow();
+    Transitions.StartInputScan(target, StartTime);
+    bool fed = false;
+    do {
+      const int64_t nk = Circuit->NextEventTime();
+      const int64_t ni = Transitions.NextInputTime();
+      if (ni >= 0 && ni <= target && ni <= nk) {
+        fed = false;
+        TInputEvent event;
+        while (Transitions.GetNextInputEvent(event)) {
+          if (!event.Component) continue;
+          const int kind = event.Component->Kind;
+          if ((kind >= kindClock && kind <= kindDip8Bus) || kind == kindVEX8) {
+            FeedInputEvent(*event.Component, event.TrackNumber, event.Value, event.Time);
+            fed = true;
+          }
+        }
+      } else {
+        fed = nk < NoEventTime && nk <= target;
+      }
+      if (fed) {
+        Circuit->Step();
+        KernelTime = Circuit->GetNow();
+        if (++count >= kTimingYieldSteps) {
+          host.ProcessMessages();
+          count = 0;
+          const int64_t span = target - StartTime;
+          // A run whose target is its start has nothing left to do: done.
+          const int32_t percent =
+              span > 0 ? static_cast<int32_t>(static_cast<__int128>(KernelTime - StartTime) * 100 / span) : 100;
+          if (percent != lastPercent) {
+            if (OnProgress) OnProgress(*this, percent);
+            lastPercent = percent;
+          }
+          const uint32_t now = host.TickCount();
+          if (static_cast<uint32_t>(now - tick0) > kRunPulseInterval) {
+            if (OnRunPulse) OnRunPulse(*this);
+            tick0 = now;
+          }
+        }
+      }
+    } while (fed && StopState == kStopNone && AbortRequest == 0);
+    bool reached = false;
+    if (StopState != kStopNone || AbortRequest != 0) {
+      PrevStartTime = StartTime;
+      StartTime = KernelTime;
+      if (SavedEndTime > 0) {
+        EndTime = SavedEndTime;
+        SavedEndTime = 0;
+      }
+      reached = EndTime <= KernelTime;
+      StepLimit = 0;
+    } else {
+      PrevStartTime = StartTime;
+      StartTime = target;
+      SavedEndTime = 0;
+      StepLimit = 0;
+      reached = limited ? beyondEnd : true;
+    }
+    DoEndTime(reached);
+    DoRunEnd();
+    return StopState;
+  } catch (...) {
+    PrevStartTime = StartTime;
+    StartTime = KernelTime;
+    SavedEndTime = 0;
+    platform::RethrowWithTrace("TOSimulatore.ContinueSimulationTiming");
+  }
+}
+
+void TOSimulatore::DoEndTime(bool reached) {
+  if (OnEndTime)
+    OnEndTime(*this, reached, EndTime, StartTime);
+  else
+    EndTime = StartTime;
+}
+
+void TOSimulatore::DoRunEnd() {
+  if (!OnRunEnd) return;
+  int64_t marker = -1;
+  OnRunEnd(*this, marker, StartTime);
+  if (marker >= 0) MarkerTime = marker;
+}
+
+}  // namespace zelk
