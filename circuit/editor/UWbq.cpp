@@ -1,0 +1,72 @@
+#include "UWbq.h"
+
+#include "TracedError.h"
+#include "UComponenti.h"
+#include "UDiagrammaTemporale.h"
+#include "UMotoreGrafico.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+
+namespace zelk {
+
+TOWbq::TOWbq(TCircuitHost& host) {
+  database_ = std::make_unique<TOComponenti>(host);
+  database_->OnChange = [this](TODatiClass& sender, bool modified) { DoChange(sender, modified); };
+  engine_ = std::make_unique<TOMotoreGrafico>();
+  transitions_ = std::make_unique<TTransitions>();
+  simulator_ = std::make_unique<TOSimulatore>(*database_, *transitions_);
+  diagram_ = std::make_unique<TODiagramma>(*simulator_, *transitions_);
+  simulator_->OnRunState = [this](TOSimulatore& sender, uint8_t state) { DoRunStateChange(sender, state); };
+}
+
+TOWbq::~TOWbq() {
+  // Each part leaves its field before it goes, so that events raised while
+  // it is freed find no part that is already gone.
+  auto release = [](auto& field) {
+    auto part = std::move(field);
+    part.reset();
+  };
+  if (simulator_) simulator_->OnRunState = nullptr;
+  if (database_) database_->OnChange = nullptr;
+  release(diagram_);
+  release(simulator_);
+  release(transitions_);
+  release(engine_);
+  release(database_);
+}
+
+void TOWbq::Clear() {
+  simulator_->ClearNetwork();
+  database_->ClearNetlist(true);
+  database_->Clear();
+}
+
+int32_t TOWbq::GetZoom() const { return database_->Zoom; }
+
+void TOWbq::SetZoom(int32_t pitch) { database_->Zoom = pitch; }
+
+uint8_t TOWbq::GetRunMode() const { return simulator_->RunMode; }
+
+void TOWbq::SetRunMode(uint8_t mode) { simulator_->RunMode = mode; }
+
+uint8_t TOWbq::GetRunState() const { return simulator_->RunState; }
+
+void TOWbq::SetRunState(uint8_t state) { simulator_->SetRunState(state); }
+
+bool TOWbq::SelectObjectByID(int32_t node, int64_t id) {
+  if (!database_->ObjectSelectByID(node, id)) {
+    TDigitComp* object = simulator_->FindKernelEntry(node);
+    if (object) database_->SelectObject(object);
+  }
+  return database_->SelectionCount() > 0;
+}
+
+void TOWbq::DoChange(TODatiClass& sender, bool modified) {
+  if (OnChange) OnChange(sender, modified);
+}
+
+void TOWbq::DoRunStateChange(TOSimulatore& sender, uint8_t state) {
+  if (OnRunStateChange) OnRunStateChange(sender, state);
+}
+
+}  // namespace zelk

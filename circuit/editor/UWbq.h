@@ -1,0 +1,75 @@
+#pragma once
+// The circuit simulator's document: the one object that owns the circuit
+// database, the drawing engine, the transition store, the simulator and the
+// timing-diagram model, wires them together and forwards two events to its
+// owner.  Created once by the main window; a new or opened circuit reuses it
+// (Clear, then build or read).
+//
+// It lives with the editor rather than with the database because it owns the
+// drawing engine (Qt) and the simulator, which both link the database: kept
+// in circuit_database it would make that model library depend on Qt and on
+// its own users.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "UCircuitHost.h"
+
+namespace zelk {
+
+class TODatiClass;
+class TOComponenti;
+class TOMotoreGrafico;
+class TTransitions;
+class TOSimulatore;
+class TODiagramma;
+
+class TOWbq {
+ public:
+  using TOnChange = std::function<void(TODatiClass& sender, bool modified)>;
+  using TOnRunStateChange = std::function<void(TOSimulatore& sender, uint8_t state)>;
+
+  // The parts are created in this order: database, drawing engine,
+  // transition store, simulator, timing-diagram model; freed in reverse.
+  explicit TOWbq(TCircuitHost& host);
+  ~TOWbq();
+  TOWbq(const TOWbq&) = delete;
+  TOWbq& operator=(const TOWbq&) = delete;
+
+  // Clears the simulator's network, the nets and sets, then the database
+  // (names empty, not modified).
+  void Clear();
+  int32_t GetZoom() const;
+  // Stored as given; nothing is redrawn.
+  void SetZoom(int32_t pitch);
+  uint8_t GetRunMode() const;
+  void SetRunMode(uint8_t mode);
+  uint8_t GetRunState() const;
+  void SetRunState(uint8_t state);
+  // Selects the object or pin with that identifier, else the object behind
+  // kernel entry Node; true when the selection is not empty afterwards.
+  bool SelectObjectByID(int32_t node, int64_t id);
+
+  void DoChange(TODatiClass& sender, bool modified);
+  void DoRunStateChange(TOSimulatore& sender, uint8_t state);
+
+  TOComponenti& Database() const { return *database_; }
+  TOMotoreGrafico& Engine() const { return *engine_; }
+  TTransitions& Transitions() const { return *transitions_; }
+  TOSimulatore& Simulator() const { return *simulator_; }
+  TODiagramma& Diagram() const { return *diagram_; }
+
+  TOnChange OnChange;
+  TOnRunStateChange OnRunStateChange;
+
+ private:
+  // Fields in the document's order; destruction order is explicit in ~TOWbq.
+  std::unique_ptr<TOComponenti> database_;
+  std::unique_ptr<TOMotoreGrafico> engine_;
+  std::unique_ptr<TOSimulatore> simulator_;
+  std::unique_ptr<TODiagramma> diagram_;
+  std::unique_ptr<TTransitions> transitions_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,885 @@
+// Creation, layout, actions, the busy bracket, status messages and the
+// close of the main window.
+
+#include "ZELKMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <filesystem>
+
+#include "MolvoForms.h"
+#include "MolvoIPCQt.h"
+#include "MolvoIPCom.h"
+#include "TracedError.h"
+#include "UComponenti.h"
+#include "UMotoreGrafico.h"
+#include "USimulatore.h"
+#include "UWbq.h"
+#include "ZELKGeometry.h"
+
+namespace zelk::ui {
+
+namespace {
+
+TOWbq* currentDocument = nullptr;
+
+const char* const kProgramTitle = "Digital Circuit Simulator";
+
+// Actions hidden at creation: their components are not offered.
+const char* const kHiddenActions[] = {
+    "CircuitCompile",  "CmpInputArray4bus", "CmpInputArray8bus", "CmpOutputArray4bus", "CmpOutputArray8bus",
+    "CmpDisplay1HexBus", "CmpDisplay2HexBus", "CmpBusses",       "CmpArithmetic",      "CmpPIPO16",
+    "CmpPIPO32",       "CmpPIPO4bus",       "CmpPIPO8bus",       "CmpPIPO16bus",       "CmpPIPO32bus",
+    "CmpPISO16",       "CmpPISO32",         "CmpPISO4bus",       "CmpPISO8bus",        "CmpPISO16bus",
+    "CmpPISO32bus",    "CmpSIPO16",         "CmpSIPO32",         "CmpSIPO4bus",        "CmpSIPO8bus",
+    "CmpSIPO16bus",    "CmpSIPO32bus",      "CmpUNIV16",         "CmpUNIV32",          "CmpUNIV4bus",
+    "CmpUNIV8bus",     "CmpUNIV16bus",      "CmpUNIV32bus",      "CmpCounter16",       "CmpCounter32",
+    "CmpCounter4bus",  "CmpCounter8bus",    "CmpCounter16bus",   "CmpCounter32bus",
+};
+
+}  // namespace
+
+TOWbq* CurrentDocument() { return currentDocument; }
+
+// --- Creation --------------------------------------------------------------------------------
+
+TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), host_(options_.Clock, options_.MessageBox) {
+  host_.SetWindow(this);
+  setObjectName(QStringLiteral("ZELKMainForm"));
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
+  BuildLayout();
+  BuildActions();
+  editor_ = CreateEditorController(*this);
+
+  // 1. The platform check has no counterpart here.
+  // 2. The suite connection.
+  if (options_.ConnectSuite) CreateActivateMolvoIPC();
+  const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
+  // 3, 4. Settings, then the recent files.
+  if (options_.UseSettingsStore) {
+    try {
+      LeggiImpostazioni(userKey, Opzioni);
+    } catch (const std::exception& e) {
+      host_.ShowException(e.what());
+    }
+    try {
+      LeggiFileRecenti(userKey, recentFiles_);
+    } catch (const std::exception& e) {
+      host_.ShowException(e.what());
+    }
+  }
+  UpdateRecentMenu();
+  // 5, 6. Folders.
+  if (Opzioni.LastPathUsed.empty()) {
+    if (ipcTool_) {
+      Opzioni.LastPathUsed = ipcTool_->GetUserFolder();
+    } else {
+      const char* home = std::getenv("HOME");
+      Opzioni.LastPathUsed = home ? home : "";
+    }
+  }
+  if (Opzioni.VEX8BoardGuide_Path.empty()) {
+    Opzioni.VEX8BoardGuide_Path = (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
+  }
+  // 7. The document.
+  wbq_ = std::make_unique<TOWbq>(host_);
+  currentDocument = wbq_.get();
+  Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
+  // 8. Events of the database and the container.
+  WireDocumentEvents();
+  // 9. Zoom of new circuits.
+  wbq_->SetZoom(Opzioni.DefaultZoomLevel);
+  // 10, 11. Run state events and the simulation kind: animation.
+  wbq_->OnRunStateChange = [this](TOSimulatore&, uint8_t state) { OnSimulationStateChanged(state); };
+  wbq_->SetRunMode(kRunModeAnimation);
+  if (QAction* a = Action("SimAnimationMode")) a->setChecked(true);
+  if (QAction* a = Action("SimTimingMode")) a->setChecked(false);
+  // 12.
+  programTitle_ = kProgramTitle;
+  // 13. Start placement from a previous instance or the command line.
+  if (ipcTool_) {
+    suite::TQtForm form(this);
+    bool iconic = false;
+    try {
+      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, Opzioni.MainForm_Left, Opzioni.MainForm_Top,
+                                  Opzioni.MainForm_Width, Opzioni.MainForm_Height, Opzioni.MainFormMaximized, iconic);
+    } catch (const std::exception& e) {
+      ReportFailure("GetStartPlacement", e);
+    }
+  }
+  // 14. Actions of components that are not offered.
+  for (const char* name : kHiddenActions)
+    if (QAction* a = Action(name)) a->setVisible(false);
+  // 15. The splash window is not built: nothing to show.
+  // 16. Files dropped on the window.
+  setAcceptDrops(true);
+  // 17. Message grids hidden; the editor starts in mode 0 (its own state).
+  checkMessages_->hide();
+  animationMessages_->hide();
+  panelMessages_->hide();
+  // 18. Scroll positions, scroll area, zoom actions.
+  ScrollToOrigin();
+  SetupScrollArea(Pitch(), false);
+  UpdateZoomActions();
+  // 19. Scrolling while the thumb is dragged.
+  circuitScrollBox_->horizontalScrollBar()->setTracking(Opzioni.DynamicScroll);
+  circuitScrollBox_->verticalScrollBar()->setTracking(Opzioni.DynamicScroll);
+  // 20.
+  if (QAction* a = Action("CircuitNetListDebug")) a->setVisible(Opzioni.NetListMenuItem);
+  if (QMenu* m = Menu("MolvoMenuItems")) m->menuAction()->setVisible(ipcTool_ && !ipcTool_->RunsAlone());
+  // 21.
+  ApplyCaptionsFromSettings();
+  // 22. The editor's cursors come with the editor.
+  // 23. Tool bars by the settings (the docking tool-bar handler is not built).
+  toolBarBase_->setVisible(Opzioni.ToolBarBase_Visible);
+  toolBarComponents_->setVisible(Opzioni.ToolBarComp_Visible);
+  statusBar()->setVisible(Opzioni.StatusBar_Visible);
+  // 24.
+  if (QAction* a = Action("CmpFSMExpert")) a->setVisible(false);
+  // 25. Working colours.
+  PrepareWorkingColours(Opzioni.Colours, colourSet_);
+  // 26. Insertion template orientation right.
+  Database().PlacementRecord().Orientation = 0;
+  if (QAction* a = Action("ToolOrientRight")) a->setChecked(true);
+  // 27. Hints stay a while.
+  // 28. A new circuit.
+  NewCircuit();
+  // 29. The command-line file, once the event loop runs.
+  QCoreApplication::postEvent(this, new QEvent(kOpenCommandLineEvent));
+}
+
+TZELKMainForm::~TZELKMainForm() {
+  // FormDestroy: the document leaves its global first, so that events raised
+  // while it is freed find no document.
+  timerStatusBar_->stop();
+  timerGenerico_->stop();
+  timerClock_->stop();
+  timerMouseOnEditor_->stop();
+  editor_.reset();
+  if (currentDocument == wbq_.get()) currentDocument = nullptr;
+  {
+    std::unique_ptr<TOWbq> document = std::move(wbq_);
+    document.reset();
+  }
+  {
+    std::unique_ptr<suite::TIPCTool> tool = std::move(ipcTool_);
+    tool.reset();
+  }
+  ipcHost_.reset();
+}
+
+void TZELKMainForm::CreateActivateMolvoIPC() {
+  try {
+    ipcHost_ = std::make_unique<suite::TQtIPCHost>(this);
+    std::vector<std::string> args = options_.Arguments;
+    ipcTool_ = std::make_unique<suite::TIPCTool>("zelk.", *ipcHost_, args);
+    ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
+      OnMolvoExecCommand(text, result);
+    };
+    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
+                                      int32_t&, int32_t&, int32_t&, bool&) {
+      // Only the main window exists among the windows the suite may place.
+      static thread_local std::unique_ptr<suite::TQtForm> mainForm;
+      if (QString::fromStdString(name).compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0) {
+        mainForm = std::make_unique<suite::TQtForm>(this);
+        form = mainForm.get();
+      }
+    };
+    ipcTool_->Activate(windowTitle().toStdString());
+  } catch (const std::exception& e) {
+    ipcTool_.reset();
+    host_.ShowException(platform::WithTrace("TZELKMainForm.CreateActivateMolvoIPC", e.what()));
+  }
+}
+
+void TZELKMainForm::BuildLayout() {
+  resize(1000, 720);
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  circuitScrollBox_ = new QScrollArea(central);
+  circuitScrollBox_->setObjectName(QStringLiteral("CircuitScrollBox"));
+  circuitScrollBox_->setWidgetResizable(false);
+  circuitScrollBox_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  circuitScrollBox_->setBackgroundRole(QPalette::Dark);
+  paintBoxHolder_ = new QWidget;
+  paintBoxHolder_->setObjectName(QStringLiteral("PaintBoxHolder"));
+  iCircuito_ = new TCircuitCanvas(*this, paintBoxHolder_);
+  iCircuito_->setObjectName(QStringLiteral("ICircuito"));
+  iCircuito_->move(kPaintBoxInset, kPaintBoxInset);
+  circuitScrollBox_->setWidget(paintBoxHolder_);
+  layout->addWidget(circuitScrollBox_, 1);
+
+  panelMessages_ = new QWidget(central);
+  panelMessages_->setObjectName(QStringLiteral("PanelMessages"));
+  auto* messages = new QHBoxLayout(panelMessages_);
+  messages->setContentsMargins(0, 0, 0, 0);
+  checkMessages_ = new QListWidget(panelMessages_);
+  checkMessages_->setObjectName(QStringLiteral("CheckMessages"));
+  animationMessages_ = new QListWidget(panelMessages_);
+  animationMessages_->setObjectName(QStringLiteral("AnimationMessages"));
+  messages->addWidget(checkMessages_);
+  messages->addWidget(animationMessages_);
+  panelMessages_->setMaximumHeight(140);
+  layout->addWidget(panelMessages_);
+  setCentralWidget(central);
+
+  statusPanel0_ = new QLabel(this);
+  statusPanel1_ = new QLabel(this);
+  statusPanel1_->setMinimumWidth(120);
+  statusBar()->setObjectName(QStringLiteral("ZLKStatusBar"));
+  statusBar()->addWidget(statusPanel0_, 1);
+  statusBar()->addPermanentWidget(statusPanel1_);
+
+  timerStatusBar_ = new QTimer(this);
+  timerStatusBar_->setSingleShot(true);
+  connect(timerStatusBar_, &QTimer::timeout, this, [this] { OnStatusTimer(); });
+  timerGenerico_ = new QTimer(this);
+  timerGenerico_->setSingleShot(true);
+  connect(timerGenerico_, &QTimer::timeout, this, [this] { OnHighlightTimer(); });
+  timerClock_ = new QTimer(this);
+  timerClock_->setInterval(20);
+  timerMouseOnEditor_ = new QTimer(this);
+  timerMouseOnEditor_->setInterval(50);
+  connect(timerMouseOnEditor_, &QTimer::timeout, this, [this] {
+    if (editor_) editor_->HoverTimer();
+  });
+  timerMouseOnEditor_->start();
+
+  toolBarBase_ = addToolBar(QStringLiteral("Standard"));
+  toolBarBase_->setObjectName(QStringLiteral("ToolBar_Base"));
+  toolBarComponents_ = addToolBar(QStringLiteral("Component Library"));
+  toolBarComponents_->setObjectName(QStringLiteral("ToolBar_Components"));
+}
+
+QAction* TZELKMainForm::AddAction(const std::string& name, const QString& caption, const QKeySequence& shortcut) {
+  auto it = actions_.find(name);
+  if (it != actions_.end()) return it->second;
+  auto* action = new QAction(caption, this);
+  action->setObjectName(QString::fromStdString(name));
+  if (!shortcut.isEmpty()) {
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  actions_.emplace(name, action);
+  return action;
+}
+
+QAction* TZELKMainForm::Action(std::string_view name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TZELKMainForm::Menu(std::string_view name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void TZELKMainForm::BuildActions() {
+  auto menu = [this](const char* name, const QString& caption) {
+    QMenu* m = menuBar()->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    menus_.emplace(name, m);
+    return m;
+  };
+  // Runs Work inside the busy bracket; a busy program does nothing.
+  auto bracket = [this](QAction* action, std::function<void()> work) {
+    connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
+      if (BeginBusy()) return;
+      try {
+        work();
+      } catch (const std::exception& e) {
+        host_.ShowException(e.what());
+      }
+      EndBusy();
+    });
+  };
+
+  QMenu* file = menu("FileMenu", QStringLiteral("&File"));
+  QAction* a = AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  bracket(a, [this] { NewCircuit(); });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FileOpen", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(a, &QAction::triggered, this, [this] {
+    if (BeginBusy()) return;
+    OpenDownLoadFile("", false, true, true);
+    EndBusy();
+  });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  bracket(a, [this] { SaveCircuit(1); });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FileSaveAs", QStringLiteral("Save &As..."));
+  bracket(a, [this] { SaveCircuit(0); });
+  file->addAction(a);
+  file->addSeparator();
+  a = AddAction("FileSaveImage", QStringLiteral("Save Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  bracket(a, [this] { SaveImage(false); });
+  file->addAction(a);
+  a = AddAction("Short_DebugGraphics", QStringLiteral("Debug Graphics"), QKeySequence(Qt::SHIFT | Qt::Key_S));
+  bracket(a, [this] { SaveImage(true); });
+  a = AddAction("FileExportVHDLDlg", QStringLiteral("Export in &VHDL..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+  file->addAction(a);
+  a = AddAction("FileTestOnFpga", QStringLiteral("&Test on FPGA..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+  file->addAction(a);
+  file->addSeparator();
+  a = AddAction("FilePrint", QStringLiteral("&Print..."));
+  bracket(a, [this] { EseguiStampa(); });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FilePaperSetup", QStringLiteral("Pap&er Setup..."));
+  file->addAction(a);
+  a = AddAction("FilePrinterSetup", QStringLiteral("P&rinter Setup..."));
+  a->setVisible(false);
+  a->setEnabled(false);
+  AddAction("FileClose", QStringLiteral("&Close"));
+  a = AddAction("FileCommand", QStringLiteral("Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  a->setVisible(false);
+  file->addSeparator();
+  for (int n = 1; n <= 8; ++n) {
+    a = AddAction("FileMostRecent" + std::to_string(n), QStringLiteral("&%1").arg(n));
+    connect(a, &QAction::triggered, this, [this, n] {
+      bool marked = false;
+      std::string name;
+      GetRecentFile(n, marked, name);
+      if (name.empty() || BeginBusy()) return;
+      OpenDownLoadFile(name, marked, false, true);
+      EndBusy();
+    });
+    file->addAction(a);
+  }
+  a = AddAction("NoRecentFile", QStringLiteral("None"));
+  a->setEnabled(false);
+  file->addAction(a);
+  file->addSeparator();
+  a = AddAction("FileExit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
+  connect(a, &QAction::triggered, this, [this] { close(); });
+  file->addAction(a);
+
+  QMenu* edit = menu("EditMenu", QStringLiteral("&Edit"));
+  edit->addAction(AddAction("EditUndo", QStringLiteral("&Undo"), QKeySequence(Qt::ALT | Qt::Key_Backspace)));
+  a = AddAction("EditReDo", QStringLiteral("&ReDo"));
+  a->setVisible(false);
+  a->setEnabled(false);
+  edit->addSeparator();
+  edit->addAction(AddAction("EditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)));
+  edit->addAction(AddAction("EditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)));
+  edit->addAction(AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)));
+  edit->addAction(
+      AddAction("EditCopyImageAll", QStringLiteral("Copy &Image"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)));
+  edit->addAction(AddAction("EditSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A)));
+  edit->addAction(AddAction("EditDelete", QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete)));
+  edit->addAction(
+      AddAction("EditDuplicate", QStringLiteral("Duplicat&e"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)));
+
+  QMenu* view = menu("ViewMenu", QStringLiteral("&View"));
+  const char* tools[] = {"ViewPointAndZoomIN", "ViewPointAndZoomOUT", "ViewPointAndPan"};
+  const char* toolCaptions[] = {"Zoom &IN", "Zoom &OUT", "&Pan"};
+  for (int i = 0; i < 3; ++i) {
+    a = AddAction(tools[i], QString::fromLatin1(toolCaptions[i]));
+    a->setCheckable(true);
+    view->addAction(a);
+  }
+  view->addSeparator();
+  a = AddAction("ViewViewAll", QStringLiteral("View All (Home)"));
+  bracket(a, [this] { SetViewAll(); });
+  view->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("ViewZoomIn", QStringLiteral("Speedy Zoom IN (PgUp)"));
+  bracket(a, [this] { CambiaScala(-1); });
+  view->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("ViewZoomOut", QStringLiteral("Speedy Zoom OUT (PgDn)"));
+  bracket(a, [this] { CambiaScala(-2); });
+  view->addAction(a);
+  toolBarBase_->addAction(a);
+  QMenu* zoom = view->addMenu(QStringLiteral("&Zoom"));
+  for (int n = kMinZoom; n <= kMaxZoom; ++n) {
+    a = AddAction("ViewZoom" + std::to_string(n), QStringLiteral("Zoom &%1").arg(n),
+                  QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n)));
+    a->setCheckable(true);
+    bracket(a, [this, n] { CambiaScala(n); });
+    zoom->addAction(a);
+  }
+  view->addSeparator();
+  a = AddAction("ViewEditorGrid", QStringLiteral("*Show/Hide Editor Grid*"), QKeySequence(Qt::CTRL | Qt::Key_G));
+  bracket(a, [this] {
+    Opzioni.DrawingGrid = !Opzioni.DrawingGrid;
+    ApplyCaptionsFromSettings();
+    RepaintCanvas();
+  });
+  view->addAction(a);
+  a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
+  bracket(a, [this] {
+    Opzioni.OldLibStyle = !Opzioni.OldLibStyle;
+    ApplyCaptionsFromSettings();
+    RepaintCanvas();
+  });
+  view->addAction(a);
+  a = AddAction("Short_Maximize", QStringLiteral("*Max*"), QKeySequence(Qt::ALT | Qt::Key_F7));
+  connect(a, &QAction::triggered, this, [this] {
+    if (isMaximized()) {
+      showNormal();
+    } else {
+      showMaximized();
+    }
+  });
+
+  QMenu* tool = menu("ToolMenu", QStringLiteral("&Tools"));
+  const std::pair<const char*, const char*> toolActions[] = {
+      {"ToolPointer", "&Select"},
+      {"ToolBusWirePointAndSelect", "Select a Net"},
+      {"ToolRubberDelete", "Select and &Delete"},
+      {"ToolPropertiesSel", "&Properties"},
+      {"HelpDataSheets", "&Component Info"},
+  };
+  for (const auto& [name, caption] : toolActions) {
+    a = AddAction(name, QString::fromLatin1(caption));
+    a->setCheckable(true);
+    tool->addAction(a);
+  }
+  tool->addSeparator();
+  tool->addAction(AddAction("ToolRotater", QStringLiteral("&Rotate")));
+  const char* orientations[] = {"ToolOrientRight", "ToolOrientLeft", "ToolOrientUp", "ToolOrientDown"};
+  const char* orientationCaptions[] = {"Right", "Left", "Up", "Down"};
+  for (int i = 0; i < 4; ++i) {
+    a = AddAction(orientations[i], QString::fromLatin1(orientationCaptions[i]));
+    a->setCheckable(true);
+    tool->addAction(a);
+  }
+  tool->addAction(AddAction("ToolRotateToggle", QStringLiteral("Ro&tate"), QKeySequence(Qt::Key_R)));
+  tool->addSeparator();
+  for (const char* name :
+       {"ToolProperties", "ToolInterruptTimerProperties", "ToolBusNameAndAliases", "ToolBusIndexes",
+        "ToolBusLabelFlags", "ToolTapProperties", "ToolSplitProperties", "ToolTextBoxProperties",
+        "ToolTapMultiSelection", "ToolDefineTextBoxArrow", "ToolClearTextBoxArrow"})
+    AddAction(name, QString::fromLatin1(name));
+  Action("ToolProperties")->setText(QStringLiteral("&Properties"));
+  Action("ToolTapMultiSelection")->setText(QStringLiteral("Tap Wire Index(es)"));
+  Action("ToolDefineTextBoxArrow")->setText(QStringLiteral("Set &Arrow"));
+  Action("ToolClearTextBoxArrow")->setText(QStringLiteral("&Cancel Arrow"));
+  tool->addAction(AddAction("ToolTextBoxArrowEnable", QStringLiteral("Enable TextBox Arrows")));
+  tool->addAction(AddAction("ToolDoubleClickEnable", QStringLiteral("Enable Mouse Double Click")));
+  connect(Action("ToolTextBoxArrowEnable"), &QAction::triggered, this, [this] {
+    if (BeginBusy()) return;
+    Opzioni.TextBoxArrowsEnabled = !Opzioni.TextBoxArrowsEnabled;
+    ApplyCaptionsFromSettings();
+    RepaintCanvas();
+    EndBusy();
+  });
+  connect(Action("ToolDoubleClickEnable"), &QAction::triggered, this, [this] {
+    if (BeginBusy()) return;
+    Opzioni.DoubleClickEnabled = !Opzioni.DoubleClickEnabled;
+    ApplyCaptionsFromSettings();
+    EndBusy();
+  });
+
+  QMenu* circuit = menu("CircuitMenu", QStringLiteral("&Circuit"));
+  a = AddAction("CircuitCompile", QStringLiteral("&Compile"));
+  circuit->addAction(a);
+  a = AddAction("CircuitErrorCheck", QStringLiteral("&Error Check"));
+  a->setCheckable(true);
+  circuit->addAction(a);
+  circuit->addAction(AddAction("CircuitErrorCheckClose", QStringLiteral("&Hide Error Check List")));
+  circuit->addAction(AddAction("CircuitNetListDebug", QStringLiteral("Netlist &Debug"), QKeySequence(Qt::CTRL | Qt::Key_D)));
+
+  QMenu* sim = menu("SimulationMenu", QStringLiteral("&Simulation"));
+  a = AddAction("SimAnimationMode", QStringLiteral("Interactive &Animation"), QKeySequence(Qt::CTRL | Qt::Key_F8));
+  a->setCheckable(true);
+  sim->addAction(a);
+  a = AddAction("SimTimingMode", QStringLiteral("&Timing Diagram Simulation"), QKeySequence(Qt::Key_F8));
+  a->setCheckable(true);
+  sim->addAction(a);
+  sim->addSeparator();
+  sim->addAction(AddAction("SimStartAnimation", QStringLiteral("&Start Animation"), QKeySequence(Qt::Key_F9)));
+  sim->addAction(AddAction("SimStopAnimation", QStringLiteral("St&op Animation  (Esc)")));
+  AddAction("SimPauseAnimation_inutile", QStringLiteral("&Pause Animation"));
+  sim->addAction(AddAction("Sim_AnimateClocks", QStringLiteral("Animate Clocks")));
+  sim->addAction(AddAction("SimClockMultiplier", QStringLiteral("Clock Multiplier")));
+
+  QMenu* options = menu("OptionsMenu", QStringLiteral("&Options"));
+  QMenu* bars = options->addMenu(QStringLiteral("&ToolBars"));
+  a = AddAction("OptionToolBarBase", QStringLiteral("&Standard ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this](bool on) {
+    toolBarBase_->setVisible(on);
+    Opzioni.ToolBarBase_Visible = on;
+  });
+  bars->addAction(a);
+  a = AddAction("OptionToolBarComp", QStringLiteral("&Component ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this](bool on) {
+    toolBarComponents_->setVisible(on);
+    Opzioni.ToolBarComp_Visible = on;
+  });
+  bars->addAction(a);
+  a = AddAction("OptionStatusBar", QStringLiteral("&Status Bar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this](bool on) {
+    statusBar()->setVisible(on);
+    Opzioni.StatusBar_Visible = on;
+  });
+  bars->addAction(a);
+  a = AddAction("OptionConfig", QStringLiteral("&Configuration..."));
+  a->setEnabled(false);
+  options->addAction(a);
+
+  QMenu* molvo = menu("MolvoMenuItems", QStringLiteral("&Molvo"));
+  molvo->addAction(AddAction("Molvo_SwitchToMolvo", QStringLiteral("Switch to Molvo"), QKeySequence(Qt::CTRL | Qt::Key_F7)));
+  molvo->addAction(AddAction("Molvo_SwitchToLast", QStringLiteral("Switch to Last Tool"), QKeySequence(Qt::Key_F7)));
+  molvo->addAction(
+      AddAction("Molvo_SwitchAllTools", QStringLiteral("Switch All Tools"), QKeySequence(Qt::SHIFT | Qt::Key_F7)));
+
+  QMenu* help = menu("HelpMenu", QStringLiteral("&Help"));
+  a = AddAction("HelpIndex", QStringLiteral("&Index"));
+  a->setEnabled(false);
+  help->addAction(a);
+  help->addAction(AddAction("HelpVersionNotes", QStringLiteral("&Version Notes")));
+  help->addAction(AddAction("HelpLicense", QStringLiteral("&License Agreement")));
+  a = AddAction("HelpAbout", QStringLiteral("&About..."));
+  bracket(a, [this] {
+    wbq_->SetRunState(0);
+    running_ = false;
+    NotifyDialogPending();
+    Box(programTitle_ + "\r\rThe circuit simulator of the suite.", "About", platform::MB_OK | platform::MB_ICONINFORMATION);
+  });
+  help->addAction(a);
+}
+
+void TZELKMainForm::WireDocumentEvents() {
+  TOComponenti& db = Database();
+  db.OnRepaintRect = [this](TOComponenti&, TGridRect& rect) {
+    if (!editor_ || !editor_->InvalidateRect(rect)) InvalidateGridRect(rect);
+  };
+  db.OnPaperChange = [this](TOComponenti&) { OnDatabaseExtentChanged(); };
+  wbq_->OnChange = [this](TODatiClass& sender, bool modified) { OnModifiedChanged(sender, modified); };
+  db.OnSelectionCount = [this](TOComponenti&, int count) { OnSelectionChanged(count); };
+}
+
+void TZELKMainForm::ApplyCaptionsFromSettings() {
+  if (QAction* a = Action("ViewEditorGrid"))
+    a->setText(Opzioni.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
+  if (QAction* a = Action("ViewOldStyleLib"))
+    a->setText(Opzioni.OldLibStyle ? QStringLiteral("'3D' Graphics Style") : QStringLiteral("'Flat' Graphics Style"));
+  if (QAction* a = Action("ToolTextBoxArrowEnable"))
+    a->setText(Opzioni.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
+                                            : QStringLiteral("Enable TextBox Arrows"));
+  if (QAction* a = Action("ToolDoubleClickEnable"))
+    a->setText(Opzioni.DoubleClickEnabled ? QStringLiteral("Disable Mouse Double Click")
+                                          : QStringLiteral("Enable Mouse Double Click"));
+  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(Opzioni.ToolBarBase_Visible);
+  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(Opzioni.ToolBarComp_Visible);
+  if (QAction* a = Action("OptionStatusBar")) a->setChecked(Opzioni.StatusBar_Visible);
+}
+
+TOComponenti& TZELKMainForm::Database() const { return wbq_->Database(); }
+TOMotoreGrafico& TZELKMainForm::Engine() const { return wbq_->Engine(); }
+TOSimulatore& TZELKMainForm::Simulator() const { return wbq_->Simulator(); }
+
+bool TZELKMainForm::EditingAllowed() const {
+  return wbq_ && wbq_->GetRunState() == 0 && wbq_->GetRunMode() != kRunModeTiming;
+}
+
+// --- Busy bracket, status, editor reset ------------------------------------------------------
+
+bool TZELKMainForm::BeginBusy() {
+  const bool wasBusy = ipcTool_ ? ipcTool_->BeginBusy() : localBusy_.exchange(true);
+  if (!wasBusy) ++bracketDepth_;
+  return wasBusy;
+}
+
+void TZELKMainForm::EndBusy() {
+  if (bracketDepth_ > 0) --bracketDepth_;
+  if (ipcTool_) {
+    ipcTool_->EndBusy();
+  } else {
+    localBusy_.store(false);
+  }
+  // A forced close that came while a command ran closes now that the
+  // command has let go of the document.
+  if (closeWhenIdle_ && bracketDepth_ == 0) {
+    closeWhenIdle_ = false;
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  }
+}
+
+void TZELKMainForm::NotifyDialogPending() {
+  if (ipcTool_) ipcTool_->SendAnswer(2);
+}
+
+void TZELKMainForm::ShowStatusMessage(const std::string& text) {
+  statusPanel0_->setText(QString::fromStdString(text));
+  if (!text.empty()) {
+    statusBar()->setToolTip(QStringLiteral("|%1").arg(QString::fromStdString(text)));
+    timerStatusBar_->stop();
+    timerStatusBar_->start(std::max(1, Opzioni.MessageWaitTime));
+  }
+}
+
+std::string TZELKMainForm::StatusMessage() const { return statusPanel0_->text().toStdString(); }
+
+void TZELKMainForm::SetStatusPanel1(const std::string& text) { statusPanel1_->setText(QString::fromStdString(text)); }
+
+std::string TZELKMainForm::StatusPanel1() const { return statusPanel1_->text().toStdString(); }
+
+void TZELKMainForm::ShowPaperName() {
+  if (Opzioni.ShowCoord) SetStatusPanel1(PaperName());
+}
+
+void TZELKMainForm::OnStatusTimer() {
+  timerStatusBar_->stop();
+  timerStatusBar_->setInterval(std::max(1, Opzioni.MessageWaitTime));
+  statusPanel0_->clear();
+}
+
+void TZELKMainForm::ResetEditorState() {
+  if (running_) return;
+  if (editor_) editor_->ResetEditorState();
+  ShowPaperName();
+  if (wbq_) Database().FreeTempFSM();
+}
+
+std::string TZELKMainForm::SelectionCountText(int count) {
+  if (count <= 0) return "No object selected";
+  if (count == 1) return "1 object selected";
+  return std::to_string(count) + " objects selected";
+}
+
+void TZELKMainForm::StartHighlightTimer(uint8_t kind) {
+  timerGenerico_->stop();
+  highlightKind_ = kind;
+  timerGenerico_->setInterval(kind == 3 ? Opzioni.HighlightLongTime : Opzioni.HighlightShortTime);
+  timerGenerico_->start();
+}
+
+void TZELKMainForm::OnHighlightTimer() {
+  timerGenerico_->stop();
+  if (editor_) editor_->HighlightTimerFired(highlightKind_);
+}
+
+void TZELKMainForm::ReportFailure(const char* operation, const std::exception& e) {
+  host_.ShowException(platform::WithTrace(std::string("TZELKMainForm.") + operation, e.what()));
+}
+
+int TZELKMainForm::Box(const std::string& text, const std::string& caption, unsigned flags) {
+  return host_.MessageBox(text, caption, flags);
+}
+
+bool TZELKMainForm::RunFileDialog(std::string& name, const std::string& folder, const std::string& filter,
+                                  bool save) {
+  if (options_.FileDialog) return options_.FileDialog(name, folder, filter, save);
+  QFileDialog dialog(this);
+  dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
+  dialog.setDirectory(QString::fromStdString(folder));
+  if (!name.empty()) dialog.selectFile(QString::fromStdString(name));
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  name = dialog.selectedFiles().front().toStdString();
+  return true;
+}
+
+// --- Document events -------------------------------------------------------------------------
+
+void TZELKMainForm::OnModifiedChanged(TODatiClass&, bool modified) {
+  if (QAction* a = Action("FileSave")) a->setEnabled(modified && !Database().IsEmpty());
+  if (QAction* a = Action("FilePrint")) a->setEnabled(!Database().IsEmpty());
+  if (editor_) editor_->ModifiedChanged(modified);
+  if (!closing_ && modified && checkMessages_->isVisible()) checkMessages_->hide();
+}
+
+void TZELKMainForm::OnSelectionChanged(int count) {
+  if (editor_) editor_->SelectionChanged(count);
+}
+
+void TZELKMainForm::OnDatabaseExtentChanged() { SetupScrollArea(Pitch(), true); }
+
+void TZELKMainForm::OnSimulationStateChanged(uint8_t state) { running_ = state != 0; }
+
+// --- Window events ---------------------------------------------------------------------------
+
+void TZELKMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    suite::RestoreFormPlacement(this, Opzioni.MainForm_Left, Opzioni.MainForm_Top, Opzioni.MainForm_Width,
+                                Opzioni.MainForm_Height, Opzioni.MainFormMaximized);
+  }
+  if (editor_) editor_->UpdateUndoAction();
+}
+
+void TZELKMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!wbq_) return;
+  if (editor_) editor_->EraseFeedback();
+  ResetEditorState();
+}
+
+void TZELKMainForm::keyPressEvent(QKeyEvent* event) {
+  if (editor_ && editor_->KeyDown(event->key(), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TZELKMainForm::wheelEvent(QWheelEvent* event) {
+  const QPoint pos = iCircuito_->mapFromGlobal(event->globalPosition().toPoint());
+  if (editor_ && editor_->MouseWheel(event->angleDelta().y(), event->modifiers(), pos)) {
+    event->accept();
+    return;
+  }
+  QMainWindow::wheelEvent(event);
+}
+
+void TZELKMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TZELKMainForm::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty()) return;
+  // Only the first file, only a circuit file, only a name of reasonable length.
+  const QString path = urls.front().toLocalFile();
+  event->acceptProposedAction();
+  if (path.isEmpty() || path.size() > 260 || !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive)) return;
+  if (BeginBusy()) return;
+  OpenDownLoadFile(path.toStdString(), false, false, true);
+  EndBusy();
+}
+
+void TZELKMainForm::customEvent(QEvent* event) {
+  if (event->type() != kOpenCommandLineEvent) {
+    QMainWindow::customEvent(event);
+    return;
+  }
+  std::string name;
+  bool downloaded = false;
+  if (ipcTool_) {
+    ipcTool_->GetFileParam("pbs", name);
+    downloaded = !ipcTool_->RunsAlone();
+  } else {
+    // Without the suite: the first argument that is not a suite parameter.
+    for (const std::string& arg : options_.Arguments) {
+      if (arg.empty() || arg.rfind("::::", 0) == 0) continue;
+      name = arg;
+      if (std::filesystem::path(name).extension().empty()) name += ".pbs";
+      break;
+    }
+  }
+  if (name.empty() || BeginBusy()) return;
+  OpenDownLoadFile(name, downloaded, false, false);
+  EndBusy();
+}
+
+// --- Close -----------------------------------------------------------------------------------
+
+bool TZELKMainForm::EndOpenModalDialogs() {
+  bool ended = false;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (dialog && dialog->isVisible() && dialog->isModal()) {
+      dialog->reject();
+      ended = true;
+    }
+  }
+  return ended;
+}
+
+bool TZELKMainForm::FormCloseQuery() {
+  bool canClose = false;
+  const bool busy = BeginBusy();
+  if (!busy) {
+    canClose = true;
+  } else {
+    const Qt::KeyboardModifiers keys =
+        options_.KeyboardState ? options_.KeyboardState() : QGuiApplication::queryKeyboardModifiers();
+    const bool forced = (keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier);
+    if (!forced) return false;
+    // Forced: the command that holds the bracket still works on the document
+    // (a dialog of it is open, or it yields to the event loop).  Its dialogs
+    // end now and the close comes back once it has returned.
+    EndOpenModalDialogs();
+    closeWhenIdle_ = true;
+    return false;
+  }
+  try {
+    if (wbq_->GetRunState() != 0) wbq_->SetRunState(0);
+    running_ = false;
+    ResetEditorState();
+    if (!CloseTimingWindow()) canClose = false;
+    if (canClose) canClose = AskSaveModified();
+  } catch (const std::exception& e) {
+    ReportFailure("FormCloseQuery", e);
+    canClose = false;
+  }
+  EndBusy();
+  if (!canClose && ipcTool_) ipcTool_->SendAnswer(3);
+  return canClose;
+}
+
+void TZELKMainForm::FormClose() {
+  // The debug viewer, the animation messages, the timing and guide windows
+  // are not built: nothing of theirs to close.
+  animationMessages_->clear();
+  suite::GetFormPlacement(this, Opzioni.MainForm_Left, Opzioni.MainForm_Top, Opzioni.MainForm_Width,
+                          Opzioni.MainForm_Height, Opzioni.MainFormMaximized);
+  closing_ = true;
+  Opzioni.ToolBarBase_Visible = toolBarBase_->isVisibleTo(this);
+  Opzioni.ToolBarComp_Visible = toolBarComponents_->isVisibleTo(this);
+  Opzioni.StatusBar_Visible = statusBar()->isVisibleTo(this);
+  wbq_->Clear();
+  if (!options_.UseSettingsStore) return;
+  const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
+  try {
+    SalvaFileRecenti(userKey, recentFiles_);
+  } catch (const std::exception& e) {
+    host_.ShowException(e.what());
+  }
+  try {
+    SalvaImpostazioni(userKey, Opzioni);
+  } catch (const std::exception& e) {
+    host_.ShowException(e.what());
+  }
+}
+
+void TZELKMainForm::closeEvent(QCloseEvent* event) {
+  if (closing_ || !FormCloseQuery()) {
+    if (!closing_) {
+      event->ignore();
+      return;
+    }
+    event->accept();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+}  // namespace zelk::ui

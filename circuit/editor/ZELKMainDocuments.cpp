@@ -1,0 +1,244 @@
+// The document commands of the main window: new, open, the save question,
+// save, the caption and the recent files.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <algorithm>
+#include <filesystem>
+
+#include "MolvoDownload.h"
+#include "MolvoIPCom.h"
+#include "MolvoUtils.h"
+#include "TracedError.h"
+#include "UComponenti.h"
+#include "UWbq.h"
+#include "ZELKGeometry.h"
+#include "ZELKMain.h"
+
+namespace zelk::ui {
+
+namespace {
+
+const char* const kCircuitFilter = "Digital Circuit Simulator File (*.pbs);;All Files (*)";
+
+std::string FolderOf(const std::string& path) {
+  return std::filesystem::path(path).parent_path().string();
+}
+
+// The text after the last separator of a path or URL.
+std::string NamePartOf(const std::string& entry) {
+  const size_t cut = entry.find_last_of("\\/:");
+  return cut == std::string::npos ? entry : entry.substr(cut + 1);
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void TZELKMainForm::ResetViewForDocument() {
+  const int32_t zoom = std::clamp(wbq_->GetZoom(), kMinZoom, kMaxZoom);
+  wbq_->SetZoom(zoom);
+  SetupScrollArea(zoom, false);
+  ScrollToOrigin();
+  UpdateZoomActions();
+  if (QAction* a = Action("ToolPointer")) a->setChecked(true);
+  Database().PlacementRecord().Orientation = 0;
+  Database().ResetTapAutoIncrement();
+  for (const char* name : {"ToolOrientRight", "ToolOrientLeft", "ToolOrientUp", "ToolOrientDown"})
+    if (QAction* a = Action(name)) a->setChecked(std::string_view(name) == "ToolOrientRight");
+  if (editor_) editor_->UpdateUndoAction();
+  RepaintCanvas();
+}
+
+void TZELKMainForm::NewCircuit() {
+  wbq_->SetRunState(0);
+  running_ = false;
+  animationMessages_->clear();
+  ResetEditorState();
+  checkMessages_->hide();
+  if (!CloseTimingWindow() || !AskSaveModified()) return;
+  wbq_->Clear();
+  UpdateCaption("", true);
+  downloadedFile_ = false;
+  Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
+  wbq_->SetZoom(Opzioni.DefaultZoomLevel);
+  Database().FPGABoard = 0;
+  ResetViewForDocument();
+  ShowStatusMessage("New circuit");
+}
+
+void TZELKMainForm::OpenDownLoadFile(const std::string& nameIn, bool downloaded, bool askName, bool notifyTitle) {
+  std::string localPath;
+  bool isTemporary = false;
+  try {
+    if (wbq_->GetRunState() != 0) wbq_->SetRunState(0);
+    running_ = false;
+    animationMessages_->clear();
+    animationMessages_->hide();
+    checkMessages_->hide();
+    std::string name = nameIn;
+    if (askName) {
+      if (!RunFileDialog(name, Opzioni.LastPathUsed, kCircuitFilter, false)) return;
+    }
+    if (name.empty()) return;
+    if (!suite::OpenOrDownloadFile(name, localPath, this, downloaded, isTemporary, &host_) || localPath.empty()) {
+      if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
+      return;
+    }
+    std::string listed = name;
+    if (!suite::IsURL(listed)) listed = localPath;
+    if (LoadCircuitFile(localPath, downloaded, notifyTitle)) AddRecentFile(listed, downloaded);
+  } catch (const std::exception& e) {
+    ReportFailure("OpenDownLoadFile", e);
+  }
+  if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
+}
+
+bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle) {
+  if (!CloseTimingWindow() || !AskSaveModified()) return false;
+  wbq_->Clear();
+  bool loaded = false;
+  try {
+    loaded = Database().LoadFromFile(localPath);
+  } catch (const std::exception& e) {
+    ReportFailure("LoadCircuitFile", e);
+    loaded = false;
+  }
+  ResetEditorState();
+  if (loaded) {
+    ResetViewForDocument();
+    ShowStatusMessage("Circuit \"" + Database().FileName() + "\" loaded");
+    UpdateCaption(Database().FileName(), notifyTitle);
+    downloadedFile_ = downloaded;
+    if (!downloaded) Opzioni.LastPathUsed = FolderOf(localPath);
+    return true;
+  }
+  wbq_->Clear();
+  UpdateCaption(Database().FileName(), true);
+  downloadedFile_ = false;
+  Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
+  wbq_->SetZoom(Opzioni.DefaultZoomLevel);
+  ResetViewForDocument();
+  Box("Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"", "Digital Circuit Simulator",
+      platform::MB_OK | platform::MB_ICONERROR);
+  return false;
+}
+
+bool TZELKMainForm::AskSaveModified() {
+  if (!Database().Modified()) return true;
+  NotifyDialogPending();
+  const std::string name = Database().FileName().empty() ? std::string("Unnamed") : Database().FileName();
+  const int answer = Box("Current file \"" + name + "\" has been modified!\rWould you save it, before to continue?",
+                         "Digital Circuit Simulator", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+  if (answer == platform::IDYES) return SaveCircuit(1);
+  return answer == platform::IDNO;
+}
+
+bool TZELKMainForm::SaveCircuit(int mode) {
+  if (wbq_->GetRunState() != 0) wbq_->SetRunState(0);
+  running_ = false;
+  ResetEditorState();
+  TOComponenti& db = Database();
+  if (db.IsEmpty()) return true;
+  std::string target = db.FullFileName();
+  if (downloadedFile_ || mode == 0 || db.FileName().empty()) {
+    std::string proposed = db.FileName().empty() ? std::string("Unnamed") : db.FileName();
+    if (!RunFileDialog(proposed, Opzioni.LastPathUsed, kCircuitFilter, true)) return false;
+    target = proposed;
+    if (std::filesystem::path(target).extension().empty()) target += ".pbs";
+  }
+  // A file that cannot be written leaves the circuit as it was: still
+  // modified, nothing discarded.
+  bool saved = false;
+  try {
+    saved = db.SaveToFile(target);
+  } catch (const std::exception& e) {
+    ReportFailure("SaveCircuit", e);
+    return false;
+  }
+  if (!saved) {
+    host_.ShowException(platform::WithTrace("TZELKMainForm.SaveCircuit", "The circuit file \"" + target +
+                                                                             "\" could not be written."));
+    return false;
+  }
+  downloadedFile_ = false;
+  UpdateCaption(db.FileName(), true);
+  AddRecentFile(db.FullFileName(), false);
+  Opzioni.LastPathUsed = FolderOf(db.FullFileName());
+  ShowStatusMessage("Circuit \"" + db.FileName() + "\" saved");
+  if (!Opzioni.UndoAfterSave) {
+    db.ClearUndoList();
+    if (editor_) editor_->UpdateUndoAction();
+  }
+  return true;
+}
+
+void TZELKMainForm::UpdateCaption(const std::string& name, bool notifyTitle) {
+  const std::string caption = programTitle_ + " - [" + (name.empty() ? std::string("Unnamed") : name) + "]";
+  setWindowTitle(QString::fromStdString(caption));
+  if (ipcTool_) {
+    try {
+      ipcTool_->SetTitle(caption, notifyTitle ? 1 : 0);
+    } catch (const std::exception& e) {
+      ReportFailure("UpdateCaption", e);
+    }
+  }
+}
+
+void TZELKMainForm::AddRecentFile(const std::string& name, bool marked) {
+  if (name.empty()) return;
+  const std::string stored = marked ? "+" + name : name;
+  size_t drop = 8;
+  for (size_t i = 1; i <= 8; ++i) {
+    if (SameTextIgnoringCase(recentFiles_[i], stored)) {
+      drop = i;
+      break;
+    }
+  }
+  for (size_t i = drop; i > 1; --i) recentFiles_[i] = recentFiles_[i - 1];
+  recentFiles_[1] = stored;
+  UpdateRecentMenu();
+}
+
+void TZELKMainForm::GetRecentFile(int index, bool& marked, std::string& name) const {
+  marked = false;
+  name.clear();
+  if (index < 0 || index > 8) return;
+  const std::string& entry = recentFiles_[static_cast<size_t>(index)];
+  if (entry.empty()) return;
+  marked = entry[0] == '+';
+  name = marked ? entry.substr(1, 260) : entry;
+}
+
+void TZELKMainForm::UpdateRecentMenu() {
+  bool any = false;
+  for (int n = 1; n <= 8; ++n) {
+    QAction* a = Action("FileMostRecent" + std::to_string(n));
+    if (!a) continue;
+    bool marked = false;
+    std::string name;
+    GetRecentFile(n, marked, name);
+    if (name.empty()) {
+      a->setVisible(false);
+      a->setText(QString());
+      a->setToolTip(QString());
+      continue;
+    }
+    any = true;
+    a->setVisible(true);
+    a->setText(QStringLiteral("&%1  %2").arg(n).arg(QString::fromStdString(NamePartOf(name))));
+    a->setToolTip(QStringLiteral("Open:  \"%1\"").arg(QString::fromStdString(name)));
+  }
+  if (QAction* none = Action("NoRecentFile")) none->setVisible(!any);
+}
+
+bool TZELKMainForm::CloseTimingWindow() {
+  // The timing window is not built: there is never one to close.
+  return true;
+}
+
+}  // namespace zelk::ui

@@ -1,0 +1,26 @@
+// ZELK, the circuit simulator of the suite.
+
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MolvoIPCQt.h"
+#include "UDrawCanvas.h"
+#include "ZELKMain.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Quessel"));
+  QApplication::setApplicationName(QStringLiteral("m-Zlk"));
+  zelk::InstallFontSubstitutions();
+  suite::InstallQtScreenSize();
+
+  zelk::ui::TZELKStartOptions options;
+  for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);
+  auto form = std::make_unique<zelk::ui::TZELKMainForm>(std::move(options));
+  form->show();
+  const int code = QApplication::exec();
+  form.reset();
+  return code;
+}
