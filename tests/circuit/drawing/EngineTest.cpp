@@ -761,3 +761,95 @@ TEST_F(PaintBoundsTest, InputPictures) {
 
 }  // namespace
 }  // namespace drawtest
+
+namespace drawtest {
+namespace {
+
+class NamedBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApp();
+    bus = AddObject(db, kindBus, {10, 40});
+    set = TSegmentSet::Create(sets, kindBus, &supers);
+    set->Add(bus);
+    bus->SegmentSet = set;
+    ASSERT_TRUE(set->SuperSet()->SetBusName(bus, "DATA"));
+  }
+
+  TOComponenti db;
+  TSegmentSetList sets;
+  TSuperSetList supers;
+  TSegmentSet* set = nullptr;
+  TDigitComp* bus = nullptr;
+  TOMotoreGrafico engine;
+};
+
+TEST_F(NamedBusTest, NameBoxComesFirst) {
+  PaintOptions o;
+  o.Pitch = 10;
+  auto labelWidth = [&](int16_t flags) {
+    TGridRect rect{};
+    QImage image = BlankImage(1200, 600);
+    Paint(engine, image, o, [&](TOMotoreGrafico& e) {
+      e.DrawBus({2, 20}, {100, 20}, {8, 0, 0, flags}, set, false, rect);
+    });
+    return rect.Right - rect.Left;
+  };
+  int32_t nudge = 0;
+  engine.Canvas().SetFont("Arial", BusLabelFontHeightAt(10, nudge));
+  EXPECT_EQ(labelWidth(0x05) - labelWidth(0x0D), engine.Canvas().TextWidth("DATA") + 2 * 5 + 1);
+}
+
+TEST_F(NamedBusTest, TapLabelsMarkWiresOutsideTheBus) {
+  auto redPixels = [&](int16_t wire, uint8_t orientation) {
+    TDigitComp* tap = AddObject(db, kindBusTap, {30, 40}, orientation);
+    tap->BusFormat.LowestIndex = wire;
+    tap->SegmentSet = set;
+    PaintOptions o;
+    o.Pitch = 10;
+    QImage image = BlankImage(600, 600);
+    Paint(engine, image, o, [&](TOMotoreGrafico& e) { e.DrawComponent(*tap); });
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    return red;
+  };
+  for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+    EXPECT_EQ(redPixels(3, orientation), 0) << int(orientation);
+    EXPECT_GT(redPixels(12, orientation), 20) << int(orientation);
+  }
+}
+
+class FakeInterpreter : public TFSMPinNames {
+ public:
+  FakeInterpreter(int in, int out, std::string prefix) : in_(in), out_(out), prefix_(std::move(prefix)) {}
+  int InputCount() const override { return in_; }
+  int OutputCount() const override { return out_; }
+  std::string InputName(int j) const override { return prefix_ + "in" + std::to_string(j); }
+  std::string OutputName(int j) const override { return prefix_ + "out" + std::to_string(j); }
+
+ private:
+  int in_, out_;
+  std::string prefix_;
+};
+
+TEST_F(NamedBusTest, StateMachineBlocksShowTheirInterpretersPins) {
+  TDigitComp* block = AddObject(db, kindFSM, {20, 50});
+  PaintOptions o;
+  o.Pitch = 10;
+  auto draw = [&](const TFSMPinNames* interpreter) {
+    QImage image = BlankImage(600, 600);
+    Paint(engine, image, o, [&](TOMotoreGrafico& e) { e.DrawComponent(*block, interpreter); });
+    return image;
+  };
+  // Names are cut to three characters; two inputs and three outputs leave the
+  // other pins undrawn.
+  const FakeInterpreter a(8, 8, "abc"), b(8, 8, "abcd"), c(8, 8, "xyz"), small(2, 3, "abc");
+  EXPECT_EQ(CountDifferentPixels(draw(&a), draw(&b)), 0);
+  EXPECT_NE(CountDifferentPixels(draw(&a), draw(&c)), 0);
+  EXPECT_NE(CountDifferentPixels(draw(&a), draw(&small)), 0);
+  EXPECT_NE(CountDifferentPixels(draw(&a), draw(nullptr)), 0);
+}
+
+}  // namespace
+}  // namespace drawtest
