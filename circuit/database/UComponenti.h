@@ -466,6 +466,43 @@ extern const std::array<TPaperFormatRow, 6> PaperFormats;
 // Outline of every kind relative to its anchor in orientation 0.
 extern const std::array<TGridRect, kKindCount> ComponentOutlines;
 
+// Results of the placement checks and of the operations that place objects.
+enum TPlacementCode : uint8_t {
+  pcDone = 0,
+  pcNothingToDo = 1,          // a segment whose two points coincide
+  pcOutsideMargins = 2,
+  pcTextBoxTooSmall = 3,
+  pcWireOverComponent = 4,
+  pcBusOverComponent = 5,
+  pcComponentOverlap = 6,
+  pcWireAcrossPin = 7,
+  pcBusAcrossPin = 8,
+  pcWireAcrossEnd = 9,
+  pcBusAcrossEnd = 10,
+  pcWireOnBusPin = 11,
+  pcBusOnWirePin = 12,
+  pcBusOnOtherWidthPin = 13,
+  pcWireOnBus = 14,
+  pcBusOnWire = 15,
+  pcBusOnOtherWidthBus = 16,
+  pcBusOnOtherIndexBus = 17,
+  pcBusNamesDiffer = 18,
+  pcSplitNamesDiffer = 19,
+  pcUnsizedBus = 20,
+  pcPinOnPin = 21,
+  pcWirePinOnBus = 22,
+  pcBusPinOnWire = 23,
+  pcBusPinOtherWidth = 24,
+  pcWireAlongWire = 25,
+  pcBusAlongWire = 26,
+  pcWireAlongBus = 27,
+  pcBusAlongBus = 28,
+  pcComponentOverWire = 29,
+  pcComponentOverBus = 30,
+  pcFSMUnreadable = 36,
+  pcFailed = 37,  // an exception, or the object was not made
+};
+
 // The selected objects in the order they were selected, with a set beside
 // them for quick membership tests.
 class TSelectionList {
@@ -697,6 +734,79 @@ class TOComponenti : public TODatiClass {
   // Rebuild entry points of the netlist (built with the editing operations).
   void RebuildNetsAndRenumber();
   void RebuildNetsWithNameRecovery(TNamedSegmentList& named);
+  void NetListSuperSet_ReBuild();
+  void SuperSetIDs_ReBuild();
+  // Names the parts of buses an edit cut off their naming segment; the named
+  // segments are appended to Named.
+  void SuperSetIDs_BusNameRecovery(TNamedSegmentList& named);
+  // Plain net operations on the net list (the rebuild has its own).
+  TNetRecord* NewNet();
+  void NewNetArray(int count, TNetListArray& nets);
+  void AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID);
+  void AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id);
+  static int FindNetMember(const TNetRecord* net, int64_t memberID);
+  TNetRecord* MergeNets(TNetRecord* a, TNetRecord* b);
+  void MergeNetArrays(TNetListArray& a, TNetListArray& b);
+  void MergeTapNets(TDigitComp& wire, TDigitComp& bus, int32_t tapIndex);
+  void MergeSplitNets(TDigitComp& a, TDigitComp& b);
+  void RelinkNetMembers(TNetRecord& net);
+  void RemoveNet(TNetRecord* net);
+
+  // --- Editing: placement, insertion, segments, deletion ------------------------------
+  // A result of TPlacementCode with up to three offenders.  The checks
+  // change nothing but the bus format a start-only segment check adopts.
+  uint8_t CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter, bool skipConflicts,
+                                  const TGridRect& margins, TGridRect& bounds, TDigitComp*& obj1, TDigitComp*& obj2,
+                                  TDigitComp*& obj3) const;
+  uint8_t CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TGridPoint offset, bool startOnly, bool namesOnly,
+                                TBusFormat& busFormat, const std::string& name, int kind, uint8_t filter,
+                                const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
+                                TDigitComp*& obj3) const;
+  void PlaceNewObjectAt(TGridPoint p);
+  // Areas of an animated device in half-grid units.
+  void GetActiveAreas(const TDigitComp& object, TGridRect& area, TGridRect& area2, TGridRect& area3) const;
+
+  // The new-object template.
+  void SetupNewObject(int kind, int width, int lowestIndex, const std::string& name);
+  void SetupNewObjectWidth(int kind, int width, int lowestIndex);
+  void SetupNewObjectDefault(int kind);
+  void SetupNewBus(int kind, const TBusFormat& format, const std::string& name);
+  void ResetNewBusFormat();
+  // New records, not yet in the circuit (NewNode lists its node at once).
+  std::unique_ptr<TDigitComp> NewComponent(TGridPoint p1, TGridPoint p2, const TFSMPinCounts* fsm,
+                                           const std::string& name, uint8_t orientation, const TBusFormat& format,
+                                           int kind);
+  std::unique_ptr<TDigitComp> NewSegment(TGridPoint p1, TGridPoint p2, const std::string& name,
+                                         const TBusFormat& format, int kind);
+  TDigitComp* NewNode(TGridPoint p, int kind);
+  int32_t DefaultInitialValue(const TDigitComp& comp) const;
+  int32_t DefaultClockRateIndex(const TDigitComp& comp) const;
+  std::unique_ptr<TDigitComp> CreatePreviewComponent(TGridPoint p, int kind) const;
+  uint8_t InsertActiveComponent(const TGridRect& margins, TGridRect& bounds, TDigitComp*& obj1, TDigitComp*& obj2,
+                                TDigitComp*& obj3, TDigitComp*& newComp, int32_t& count);
+  void ClassifyEndPoint(TGridPoint p, int kind, uint8_t direction, TInfoPinIns& info) const;
+  // Mode 0 insertion, 1 move, 2 paste.  The component is not in the item list.
+  void ConnectComponentPins(TDigitComp& comp, int mode, TInfoPin_CompIns& infos);
+  // Reverts the connection; hands the component back when it was listed.
+  std::unique_ptr<TDigitComp> DisconnectComponentPins(TDigitComp& comp, TInfoPin_CompIns& infos);
+  void DisposeObject(std::unique_ptr<TDigitComp>& object);
+  int GetBussesAroundSplit(const TDigitComp& split, TDigitComp*& bus1, TDigitComp*& bus2, TDigitComp*& bus3) const;
+  void MergeSplitSuperSets(TDigitComp& split);
+
+  uint8_t InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp*& newSeg, TDigitComp*& obj1, TDigitComp*& obj2,
+                        TDigitComp*& obj3, const TGridRect& margins, bool startOnly);
+  // Connects both ends by their end records and lists the segment.
+  TDigitComp* ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, int mode, std::array<TInfoPinIns, 2>& ends);
+  std::unique_ptr<TDigitComp> DisconnectSegmentEnds(TDigitComp& seg, std::array<TInfoPinIns, 2>& ends);
+  bool IsNamingSegment(const TDigitComp& seg) const;
+
+  void DeleteOneComponent(TDigitComp* comp);
+  void DeleteOneSegment(TDigitComp* seg);
+  // Fills the case of the unlink record of one slot.
+  void ClassifyPinLink(int index, const TDigitComp& object, TInfoPinDel& info) const;
+  TDigitComp* ReconnectComponent(std::unique_ptr<TDigitComp> comp, TInfoPin_CompDel& pins);
+  TDigitComp* ReconnectSegment(std::unique_ptr<TDigitComp> seg, std::array<TInfoPinDel, 2>& ends);
+  void ClearRecoveredBusNames(TNamedSegmentList& list);
 
   // --- Selection ------------------------------------------------------------------------
   bool SelectionListAdd(TDigitComp* object);
@@ -841,6 +951,26 @@ class TOComponenti : public TODatiClass {
   void RevertEntry(TUndoEntry& entry);
   int AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload);
   void ReportException(const std::string& trace, const std::exception& e);
+  // Editing helpers.  Objects of a category filed near the rectangle, in
+  // list order.
+  void CandidatesInRect(int itemCategory, const TGridRect& rect, std::vector<TDigitComp*>& out) const;
+  // The object a link names; Outside is an object not in the list that the
+  // link may name.
+  TDigitComp* ObjectOfLink(int64_t link, TDigitComp* outside) const;
+  // The slot that Link names gets Target.
+  void Repoint(int64_t link, int64_t target, TDigitComp* outside);
+  // In and out of the item list, keeping the selection list to the listed
+  // objects whose flag is set.
+  TDigitComp* ListObject(std::unique_ptr<TDigitComp> object);
+  std::unique_ptr<TDigitComp> UnlistObject(TDigitComp* object);
+  void SplitSegmentAt(TInfoPinIns& info, TGridPoint p, TDigitComp& joiner, int slot, int nodeKind);
+  void UnsplitSegment(TInfoPinIns& info, TDigitComp* outside);
+  void JoinAtNode(TInfoPinIns& info, TGridPoint p, TDigitComp& joiner, int slot, int nodeKind);
+  void UnjoinAtNode(TInfoPinIns& info, TDigitComp* outside);
+  void AttachToNode(TInfoPinIns& info, TDigitComp& joiner, int slot);
+  void DetachFromNode(TInfoPinIns& info, TDigitComp& joiner, int slot);
+  void UnlinkSlot(TDigitComp& object, int slot, TInfoPinDel& info);
+  void RelinkSlot(TDigitComp& object, int slot, TInfoPinDel& info);
 
   TCircuitHost& circuitHost_;
   TCompPinTables pinTables_;

@@ -293,8 +293,10 @@ void TOComponenti::DeleteSelectedObjectsGroup() {
         info->Component = UnconnectDeleteComponent(*o, info->Pins);
         if (!info->Component) throw std::runtime_error("The component could not be taken out of the circuit");
         unlist(o);
-        DetachComponentAuxData(*info->Component, info->FSMFile);
+        TDeletedCompInfo& kept = *info;
+        // Recorded first, so that a failure below still finds it to put back.
         PushUndoComponentDelete(sub, std::move(info));
+        DetachComponentAuxData(*kept.Component, kept.FSMFile);
       }
     }
     if (!sub.empty()) {
@@ -304,8 +306,14 @@ void TOComponenti::DeleteSelectedObjectsGroup() {
     }
   } catch (const std::exception& e) {
     ReportException("TOComponenti.DeleteSelectedObjectsGroup", e);
-    // What was already taken out stays undoable.
-    if (!sub.empty()) PushUndoSelectionDelete(undo_, std::move(sub), {});
+    // A deletion that fails part-way records nothing: what was already taken
+    // out goes back, newest first, and the nets follow the circuit again.
+    while (!sub.empty()) UndoList_UndoOneStep(sub);
+    try {
+      RebuildNetsAndRenumber();
+    } catch (const std::exception& again) {
+      ReportException("TOComponenti.DeleteSelectedObjectsGroup", again);
+    }
   }
   for (TDigitComp* s : selection_) s->Selected = false;
   selection_.Clear();

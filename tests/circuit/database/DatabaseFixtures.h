@@ -2,6 +2,7 @@
 // Small circuits built by hand for the database tests: records made the way
 // the editing operations make them, added straight to the item list.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,166 @@ inline TDigitComp* AddNode(TOComponenti& db, int kind, TGridPoint p) {
 inline void Link(TOComponenti& db, TDigitComp& x, int a, TDigitComp& y, int b) {
   x.Links[static_cast<size_t>(a)] = db.MakePinID(y, b);
   y.Links[static_cast<size_t>(b)] = db.MakePinID(x, a);
+}
+
+// --- Whole-circuit views -------------------------------------------------------------
+
+inline std::string Hex(int64_t v) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%llx", static_cast<unsigned long long>(v));
+  return b;
+}
+
+inline std::string PointText(TGridPoint p) { return "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")"; }
+
+inline std::string RectText(const TGridRect& r) {
+  return "[" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+         std::to_string(r.Bottom) + "]";
+}
+
+// Every object with every field, link and net, then the nets, segment
+// sets, super-sets and bus labels: two circuits with equal dumps are the
+// same circuit.  Record addresses and the identifier counter are left out.
+inline std::string Dump(TOComponenti& db) {
+  std::string out;
+  auto setNumber = [](const TSegmentSet* s) { return s ? std::to_string(s->Number()) : std::string("-"); };
+  for (int i = 0; i < db.ItemCount(); ++i) {
+    const TDigitComp& o = *db.ItemAt(i);
+    out += "obj " + Hex(o.ID) + " kind " + std::to_string(o.Kind) + " or " + std::to_string(o.Orientation) + " p1 " +
+           PointText(o.P1) + " p2 " + PointText(o.P2) + " b " + RectText(o.Bounds) + " lbl " + RectText(o.LabelRect) +
+           " name '" + o.Name + "' pins " + std::to_string(o.PinCount) + " deg " + std::to_string(o.NodeDegree) +
+           " fmt " + std::to_string(o.BusFormat.Width) + "/" + std::to_string(o.BusFormat.LowestIndex) + "/" +
+           std::to_string(o.BusFormat.LabelPosition) + "/" + std::to_string(o.BusFormat.LabelFlags) + " set " +
+           setNumber(o.SegmentSet) + " busno " + std::to_string(o.BusNumber) + " sel " + std::to_string(o.Selected) +
+           " mark " + std::to_string(o.Marked) + " scan " + std::to_string(o.ScanStamps[0]) + "/" +
+           std::to_string(o.ScanStamps[1]) + " obs " + std::to_string(o.ObservedIndex) + " chg " +
+           std::to_string(o.Changed) + " clk " + std::to_string(o.ClockRateIndex) + " init " +
+           std::to_string(o.InitialValue) + " exp " + std::to_string(o.ExportIndexes[0]) + "/" +
+           std::to_string(o.ExportIndexes[1]) + "/" + std::to_string(o.ExportIndexes[2]) + " aux " +
+           std::to_string(o.AuxData != nullptr) + " fw " + std::to_string(o.Firmware != nullptr) + " vec " +
+           std::to_string(o.InputVectors.size()) + " fpga " + std::to_string(o.PinAssignments.size()) + "\n";
+    out += "  coords";
+    for (const TGridPoint& p : o.PinCoords) out += " " + PointText(p);
+    out += "\n  links";
+    for (int64_t l : o.Links) out += " " + Hex(l);
+    out += "\n  nets";
+    if (o.IsSegment())
+      for (const TNetRecord* n : o.Nets) out += " " + (n ? std::to_string(n->Number) : std::string("?"));
+    out += "\n";
+  }
+  for (const auto& n : db.Nets()) {
+    out += "net " + std::to_string(n->Number) + " k" + std::to_string(n->KernelNodeIndex) + ":";
+    for (const auto& m : n->Members) out += " " + Hex(m->MemberID) + "@" + (m->Object ? Hex(m->Object->ID) : "-");
+    out += "\n";
+  }
+  for (const auto& s : db.SegmentSets()) {
+    out += "set " + std::to_string(s->Number()) + " kind " + std::to_string(s->Kind()) + " super " +
+           (s->SuperSet() ? std::to_string(s->SuperSet()->Number()) : std::string("-")) + " at " +
+           std::to_string(s->IndexInSuperSet()) + ":";
+    for (const TDigitComp* m : s->Members) out += " " + Hex(m->ID);
+    out += "\n";
+  }
+  for (const auto& s : db.SuperSets()) {
+    out += "super " + std::to_string(s->Number()) + " kind " + std::to_string(s->Kind()) + " naming " +
+           (s->NamingSegment() ? Hex(s->NamingSegment()->ID) : std::string("-")) + " '" + s->BusName() + "' '" +
+           s->ShortName() + "' aliases " + std::to_string(s->Aliases().size()) + " sets:";
+    for (const TSegmentSet* m : s->Sets) out += " " + std::to_string(m->Number());
+    out += "\n";
+  }
+  for (const TSegmentLabel& l : db.SegmentLabels()) out += "label " + std::to_string(l.Number) + " '" + l.NameText + "'\n";
+  return out;
+}
+
+// Links without their partner: every link must name an object of the
+// circuit whose slot names this pin back.
+inline std::vector<std::string> UnpairedLinks(TOComponenti& db) {
+  std::vector<std::string> bad;
+  for (int i = 0; i < db.ItemCount(); ++i) {
+    TDigitComp& o = *db.ItemAt(i);
+    for (size_t slot = 0; slot < o.Links.size(); ++slot) {
+      const int64_t link = o.Links[slot];
+      if (link == 0) continue;
+      const std::string where = Hex(o.ID) + "[" + std::to_string(slot) + "] -> " + Hex(link);
+      const TDigitComp* partner = db.FindObjectByID(link);
+      const size_t back = static_cast<size_t>(TBasicObject::GetPinOfID(link));
+      if (!partner) {
+        bad.push_back(where + ": no such object");
+      } else if (back >= partner->Links.size()) {
+        bad.push_back(where + ": no such slot");
+      } else if (partner->Links[back] != db.MakePinID(o, static_cast<int32_t>(slot))) {
+        bad.push_back(where + ": partner holds " + Hex(partner->Links[back]));
+      }
+    }
+  }
+  return bad;
+}
+
+// Nodes hold exactly as many links as their degree says.
+inline std::vector<std::string> BadNodes(TOComponenti& db) {
+  std::vector<std::string> bad;
+  for (int i = 0; i < db.ItemCount(); ++i) {
+    const TDigitComp& o = *db.ItemAt(i);
+    if (!o.IsNode()) continue;
+    int links = 0;
+    for (size_t k = 1; k < o.Links.size(); ++k) links += o.Links[k] != 0;
+    if (links != o.NodeDegree || (o.NodeDegree != 3 && o.NodeDegree != 4))
+      bad.push_back(Hex(o.ID) + " degree " + std::to_string(o.NodeDegree) + " links " + std::to_string(links));
+  }
+  return bad;
+}
+
+constexpr TGridRect kWideMargins{0, 0, 100000, 100000};
+
+// Editing through the database's own operations, as the editor does.
+struct Placed {
+  uint8_t code = 0;
+  TDigitComp* object = nullptr;
+  TDigitComp* offenders[3] = {};
+};
+
+inline Placed PlaceComponent(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0,
+                             const std::string& name = {}) {
+  db.SetupNewObject(kind, -1, -1, name);
+  db.PlacementRecord().Orientation = orientation;
+  db.PlacementRecord().P1 = p1;
+  Placed r;
+  TGridRect bounds;
+  int32_t count = 0;
+  r.code = db.InsertActiveComponent(kWideMargins, bounds, r.offenders[0], r.offenders[1], r.offenders[2], r.object,
+                                    count);
+  return r;
+}
+
+inline Placed DrawWire(TOComponenti& db, TGridPoint a, TGridPoint b) {
+  db.SetupNewObjectDefault(kindWire);
+  Placed r;
+  r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
+  return r;
+}
+
+// A bus as the editor draws one: the start click fixes an unsized format,
+// the second click inserts.
+inline Placed DrawBus(TOComponenti& db, TGridPoint a, TGridPoint b, int width = 8, int lowest = 0,
+                      const std::string& name = {}) {
+  db.SetupNewObject(kindBus, width, lowest, name);
+  Placed r;
+  r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, true);
+  if (r.code == 0)
+    r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
+  return r;
+}
+
+// Where to put a component so that pin Slot lands on Target.
+inline TGridPoint AnchorForPin(TOComponenti& db, int kind, int slot, TGridPoint target, uint8_t orientation = 0) {
+  auto probe = NewRecord(db, kind, {0, 0}, orientation);
+  const TGridPoint pin = probe->PinCoords[static_cast<size_t>(slot)];
+  return {target.X - pin.X, target.Y - pin.Y};
+}
+
+inline int CountKind(TOComponenti& db, int kind) {
+  int n = 0;
+  for (int i = 0; i < db.ItemCount(); ++i) n += db.ItemAt(i)->Kind == kind;
+  return n;
 }
 
 }  // namespace dbtest

@@ -1,0 +1,271 @@
+// Component insertion: pins connect to what lies under them, a refusal
+// leaves the circuit as it was, and undo restores it exactly.
+
+#include <gtest/gtest.h>
+
+#include "DatabaseFixtures.h"
+#include "ZELKInterpreteMSF.h"
+
+namespace {
+
+using namespace zelk;
+using namespace dbtest;
+
+// A compiled machine of two state bits with the given inputs and outputs.
+std::vector<uint8_t> MachineImage(int inputs, int outputs) {
+  gant::TOMSF machine;
+  EXPECT_TRUE(machine.SetSizes(2, inputs, outputs));
+  for (int code = 0; code < 4; ++code)
+    machine.Rows().push_back({static_cast<uint16_t>(code), static_cast<uint16_t>((code + 1) & 3)});
+  machine.TableValid = 1;
+  std::vector<uint8_t> image;
+  EXPECT_TRUE(machine.SaveToBytes(image));
+  return image;
+}
+
+class Insertion : public ::testing::Test {
+ protected:
+  void ExpectSound() {
+    EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
+    EXPECT_EQ(BadNodes(db), std::vector<std::string>{});
+    EXPECT_TRUE(db.LookupIndexConsistent());
+  }
+  TDigitComp* Wire(TGridPoint a, TGridPoint b) {
+    Placed w = DrawWire(db, a, b);
+    EXPECT_EQ(w.code, pcDone);
+    return w.object;
+  }
+  TDigitComp* OnlyNode() {
+    const auto& nodes = db.CategoryObjects(icWireNodes);
+    return nodes.size() == 1 ? nodes[0] : nullptr;
+  }
+
+  RecordingCircuitHost host;
+  TOComponenti db{host};
+};
+
+TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
+  TDigitComp* x = Wire({100, 100}, {120, 100});
+  TDigitComp* w = Wire({120, 100}, {120, 140});  // its end 1 linked straight to x's end 2
+  ASSERT_EQ(w->Links[1], db.MakePinID(*x, 2));
+  const std::string before = Dump(db);
+  const size_t journal = db.UndoJournal().size();
+
+  // A NOT gate's input (slot 1) lands on (120,120), in the middle of w.
+  Placed g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 120}));
+  ASSERT_EQ(g.code, pcDone);
+  ExpectSound();
+  EXPECT_EQ(db.UndoJournal().size(), journal + 1);
+  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukComponentInsertion);
+  EXPECT_EQ(db.FindObjectByID(w->ID), nullptr);
+  ASSERT_EQ(db.CategoryObjects(icWireSegments).size(), 3u);
+  TDigitComp* node = OnlyNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->P1, (TGridPoint{120, 120}));
+  EXPECT_EQ(node->NodeDegree, 3);
+  TDigitComp* upper = db.FindObjectByID(node->Links[1]);
+  TDigitComp* lower = db.FindObjectByID(node->Links[2]);
+  ASSERT_TRUE(upper && lower);
+  EXPECT_EQ(upper->P1, (TGridPoint{120, 100}));
+  EXPECT_EQ(upper->P2, (TGridPoint{120, 120}));
+  EXPECT_EQ(lower->P2, (TGridPoint{120, 140}));
+  EXPECT_EQ(upper->Links[1], db.MakePinID(*x, 2));  // the outer link moved to the upper piece
+  EXPECT_EQ(node->Links[3], db.MakePinID(*g.object, 1));
+  EXPECT_EQ(g.object->Links[1], db.MakePinID(*node, 3));
+  EXPECT_EQ(g.object->Links[0], 0);  // the output lies on nothing
+  // One net: x, both pieces and the gate's input.
+  ASSERT_EQ(db.Nets().size(), 1u);
+  EXPECT_EQ(db.Nets()[0]->Members.size(), 4u);
+
+  db.Undo();
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(db.UndoJournal().size(), journal);
+  ExpectSound();
+}
+
+TEST_F(Insertion, PinOnALinkedCornerGetsANode) {
+  TDigitComp* x = Wire({100, 100}, {120, 100});
+  TDigitComp* y = Wire({120, 100}, {120, 140});
+  const std::string before = Dump(db);
+  // A NOT gate whose input (slot 1) sits on the corner, its body to the right.
+  Placed n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
+  ASSERT_EQ(n.code, pcDone);
+  ExpectSound();
+  TDigitComp* node = OnlyNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Links[1], db.MakePinID(*x, 2));
+  EXPECT_EQ(node->Links[2], db.MakePinID(*y, 1));
+  EXPECT_EQ(node->Links[3], db.MakePinID(*n.object, 1));
+  EXPECT_EQ(db.CategoryObjects(icWireSegments).size(), 2u);
+  db.Undo();
+  EXPECT_EQ(Dump(db), before);
+}
+
+TEST_F(Insertion, PinOnAFreeWireEndLinksDirectly) {
+  TDigitComp* x = Wire({100, 100}, {120, 100});
+  Placed n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
+  ASSERT_EQ(n.code, pcDone);
+  EXPECT_EQ(x->Links[2], db.MakePinID(*n.object, 1));
+  EXPECT_EQ(n.object->Links[1], db.MakePinID(*x, 2));
+  EXPECT_EQ(db.CategoryObjects(icWireNodes).size(), 0u);
+  ExpectSound();
+}
+
+TEST_F(Insertion, APinOnAFullNodeStaysUnlinkedAndTheNodeIsLeftAlone) {
+  // A node whose four places are taken.
+  TDigitComp* node = AddNode(db, kindWireNode, {120, 120});
+  node->NodeDegree = 4;
+  for (int k = 1; k <= 4; ++k) {
+    TDigitComp* s = AddSegment(db, kindWire, {120, 120}, {k == 1 ? 100 : k == 2 ? 140 : 120,
+                                                           k == 3 ? 100 : k == 4 ? 140 : 120});
+    Link(db, *node, k, *s, s->P1 == TGridPoint{120, 120} ? 1 : 2);
+  }
+  db.RebuildNetsAndRenumber();
+  const std::string before = Dump(db);
+  // A test point: one pin and nothing else to connect.
+  auto gate = db.NewComponent(AnchorForPin(db, kindTestPoint, 1, {120, 120}), {-1, -1}, nullptr, "", 0,
+                              {-1, -1, 0, -1}, kindTestPoint);
+  TInfoPin_CompIns infos;
+  db.ConnectComponentPins(*gate, 0, infos);
+  EXPECT_EQ(infos[1].Case, 5);
+  EXPECT_EQ(gate->Links[1], 0);
+  EXPECT_EQ(Dump(db), before);
+  // Taking the connection back must not give the full node a free place.
+  EXPECT_EQ(db.DisconnectComponentPins(*gate, infos), nullptr);
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(node->NodeDegree, 4);
+}
+
+TEST_F(Insertion, BusPinInTheMiddleOfANamedBus) {
+  Placed bus = DrawBus(db, {200, 100}, {200, 140}, 8, 0, "ADDR");
+  ASSERT_EQ(bus.code, pcDone);
+  const int16_t flags = bus.object->BusFormat.LabelFlags;
+  const std::string before = Dump(db);
+  // An 8-wide DIP switch whose bus pin lands at (200,130).
+  Placed dip = PlaceComponent(db, kindDip8Bus, AnchorForPin(db, kindDip8Bus, 0, {200, 130}));
+  ASSERT_EQ(dip.code, pcDone);
+  ExpectSound();
+  const auto& buses = db.CategoryObjects(icBusSegments);
+  ASSERT_EQ(buses.size(), 2u);
+  TDigitComp* longer = buses[0]->P2.Y == 130 ? buses[0] : buses[1];
+  TDigitComp* shorter = longer == buses[0] ? buses[1] : buses[0];
+  EXPECT_EQ(longer->Name, "ADDR");
+  EXPECT_EQ(longer->BusFormat.LabelFlags, flags);
+  EXPECT_EQ(shorter->Name, "");
+  EXPECT_EQ(shorter->BusFormat.LabelFlags, -1);
+  EXPECT_EQ(shorter->BusFormat.LabelPosition, 0);
+  ASSERT_NE(longer->SegmentSet, nullptr);
+  EXPECT_EQ(longer->SegmentSet, shorter->SegmentSet);
+  EXPECT_EQ(longer->SegmentSet->GetNamingSegment(), longer);
+  EXPECT_GT(longer->BusNumber, 0);
+  EXPECT_EQ(db.CategoryObjects(icBusNodes).size(), 1u);
+  // Each of the eight bus wires carries the switch's pin.
+  for (const TNetRecord* net : longer->Nets) EXPECT_EQ(net->Members.size(), 3u);
+  db.Undo();
+  EXPECT_EQ(Dump(db), before);
+}
+
+TEST_F(Insertion, TapsFromOneTemplateCountAndTakeTheNextIndex) {
+  db.NextTapWireIndex = 5;
+  db.SetupNewObjectDefault(kindBusTap);
+  EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 5);
+  int32_t counts[2] = {};
+  TDigitComp* taps[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    db.PlacementRecord().P1 = {100, 100 + 10 * i};
+    TGridRect bounds;
+    TDigitComp *o1, *o2, *o3;
+    ASSERT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, taps[i], counts[i]), pcDone);
+  }
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(counts[1], 2);
+  EXPECT_EQ(taps[0]->BusFormat.LowestIndex, 5);
+  EXPECT_EQ(taps[1]->BusFormat.LowestIndex, 6);
+}
+
+TEST_F(Insertion, DefaultValuesOfNewComponents) {
+  host.MutableOptions().DefaultClockTableIndex = 42;
+  struct Case {
+    int kind;
+    const char* name;
+    int32_t initial;
+    int32_t clock;
+  } cases[] = {
+      {kindClock, "!CLK", 1, 42}, {kindClock, "CLK", 0, 42},   {kindClock, "", 0, 42},  {kindSwitch, "!S", 1, -1},
+      {kindHighLevel, "", 1, -1}, {kindLowLevel, "", 0, -1},   {kindAnd2, "", -1, -1},
+  };
+  int y = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Placed p = PlaceComponent(db, c.kind, {100, y}, 0, c.name);
+    y += 40;
+    ASSERT_EQ(p.code, pcDone);
+    EXPECT_EQ(p.object->InitialValue, c.initial);
+    EXPECT_EQ(p.object->ClockRateIndex, c.clock);
+    EXPECT_EQ(p.object->Name, c.name);
+  }
+}
+
+TEST_F(Insertion, RefusalsLeaveTheCircuitUnchanged) {
+  Wire({100, 100}, {120, 100});
+  Placed g = PlaceComponent(db, kindAnd2, {200, 200});
+  ASSERT_EQ(g.code, pcDone);
+  const std::string before = Dump(db);
+  const size_t journal = db.UndoJournal().size();
+  Placed again = PlaceComponent(db, kindAnd2, {201, 200});
+  EXPECT_EQ(again.code, pcComponentOverlap);
+  EXPECT_EQ(again.object, nullptr);
+  EXPECT_EQ(again.offenders[0], g.object);
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(db.UndoJournal().size(), journal);
+}
+
+// A state-machine block whose file cannot be read is refused after its
+// pins were already linked to the wire under them: the links, the pieces
+// and the nodes all go again.
+TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
+  Wire({100, 60}, {100, 160});
+  Wire({80, 60}, {100, 60});
+  db.RebuildNetsAndRenumber();
+  const std::string before = Dump(db);
+  const size_t journal = db.UndoJournal().size();
+
+  db.SetupNewObjectDefault(kindFSM);
+  db.TempFSMRecord().Name = "broken";
+  db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+  // The left column of inputs lies on the wire from (100,100) down.
+  db.PlacementRecord().P1 = AnchorForPin(db, kindFSM, 3, {100, 100});
+  TGridRect bounds;
+  TDigitComp *o1, *o2, *o3, *made = nullptr;
+  int32_t count = 0;
+  EXPECT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, made, count), pcFSMUnreadable);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(db.UndoJournal().size(), journal);
+  EXPECT_EQ(db.FSMStreamCount(), 0);
+  ExpectSound();
+
+  // The same block with a readable machine splits the wire at every input.
+  db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(MachineImage(8, 8));
+  EXPECT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, made, count), pcDone);
+  EXPECT_EQ(db.CategoryObjects(icWireNodes).size(), 8u);
+  ExpectSound();
+  db.Undo();
+  EXPECT_EQ(Dump(db), before);
+}
+
+TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
+  const std::vector<uint8_t> image = MachineImage(3, 2);
+  db.SetupNewObjectDefault(kindFSM);
+  db.TempFSMRecord().Name = "count";
+  db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
+  Placed block = PlaceComponent(db, kindFSM, {100, 100});
+  ASSERT_EQ(block.code, pcDone);
+  EXPECT_EQ(db.FSMStreamCount(), 1);
+  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+  db.Undo();
+  EXPECT_EQ(db.ItemCount(), 0);
+  EXPECT_EQ(db.FSMStreamCount(), 0);
+}
+
+}  // namespace
