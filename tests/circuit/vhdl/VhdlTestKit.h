@@ -89,6 +89,48 @@ class TCircuitBuilder {
   }
 };
 
+// Circuits drawn with the editing operations, as the editor makes them.
+class TEditor {
+ public:
+  explicit TEditor(TOComponenti& db) : db_(db) {}
+
+  // Places a component so that pin Slot lands on Target; none when refused.
+  TDigitComp* Place(int kind, int slot, TGridPoint target, const std::string& name = {}) {
+    const TCompPinRecord& pin = CatalogPinRecords(kind)[static_cast<size_t>(slot)];
+    db_.SetupNewObject(kind, -1, -1, name);
+    db_.PlacementRecord().Orientation = 0;
+    db_.PlacementRecord().P1 = {target.X - pin.X, target.Y - pin.Y};
+    TGridRect bounds;
+    TDigitComp *a = nullptr, *b = nullptr, *c = nullptr, *made = nullptr;
+    int32_t count = 0;
+    const uint8_t code = db_.InsertActiveComponent(kMargins, bounds, a, b, c, made, count);
+    EXPECT_EQ(code, pcDone) << "kind " << kind;
+    return code == pcDone ? made : nullptr;
+  }
+  // A wire through the points, one segment per leg.
+  void Wire(std::initializer_list<TGridPoint> points) {
+    const TGridPoint* previous = nullptr;
+    for (const TGridPoint& p : points) {
+      if (previous) {
+        db_.SetupNewObjectDefault(kindWire);
+        TDigitComp *made = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
+        EXPECT_EQ(db_.InsertNewSegm(*previous, p, made, a, b, c, kMargins, false), pcDone);
+      }
+      previous = &p;
+    }
+  }
+  void Bus(TGridPoint from, TGridPoint to, int width) {
+    db_.SetupNewObject(kindBus, width, 0, "");
+    TDigitComp *made = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
+    EXPECT_EQ(db_.InsertNewSegm(from, to, made, a, b, c, kMargins, true), pcDone);
+    EXPECT_EQ(db_.InsertNewSegm(from, to, made, a, b, c, kMargins, false), pcDone);
+  }
+
+ private:
+  static constexpr TGridRect kMargins{0, 0, 100000, 100000};
+  TOComponenti& db_;
+};
+
 // The pin slot of a kind whose port position is Position (-1 when none).
 inline int SlotOfPosition(int kind, int position) {
   const auto records = CatalogPinRecords(kind);

@@ -75,12 +75,11 @@ class WriterTest : public ::testing::Test {
   std::vector<TEnded> ended;
 };
 
-TEST_F(WriterTest, WorkedExampleTopLevelAndComponentsFile) {
-  BuildAndTest();
-  Export("and_test");
+// The top level of the small circuit: inputs A and B into an AND2 that
+// drives the display Y.
+std::string AndTestTopLevel() {
   const std::string dashes81(81, '-'), dashes82(82, '-');
-  EXPECT_EQ(File("and_test.vhd"),
-            kHeader +
+  return kHeader +
                 "LIBRARY ieee;\r\n"
                 "USE ieee.std_logic_1164.ALL;\r\n"
                 "USE ieee.numeric_std.all;\r\n"
@@ -124,7 +123,13 @@ TEST_F(WriterTest, WorkedExampleTopLevelAndComponentsFile) {
                 "  " + dashes82 + "> Component Mapping:\r\n"
                 "  C003: AND2_gate PORT MAP ( S001, S002, S003 );\r\n"
                 "\r\n"
-                "END structural;\r\n");
+                "END structural;\r\n";
+}
+
+TEST_F(WriterTest, WorkedExampleTopLevelAndComponentsFile) {
+  BuildAndTest();
+  Export("and_test");
+  EXPECT_EQ(File("and_test.vhd"), AndTestTopLevel());
 
   std::vector<std::string> and2;
   LoadVHDLTemplate("VHDL_AND2", and2);
@@ -422,6 +427,43 @@ TEST_F(WriterTest, LastPortLosesItsSemicolonBeforeAComment) {
   EXPECT_EQ(top.find(kHeader.substr(0, kHeader.size() - 2)), 0u);
   EXPECT_NE(top.find("\r\n-- DE2 board\r\n-- \r\n-- third\r\n" + std::string(99, '-') + "\r\n\r\nLIBRARY"),
             std::string::npos);
+}
+
+// The same circuits drawn with the editing operations: the nets of the
+// rebuild give the same text.
+TEST_F(WriterTest, WorkedExampleDrawnWithTheEditor) {
+  TEditor e(c.Db);
+  const int in0 = SlotOfPosition(kindAnd2, 1), in1 = SlotOfPosition(kindAnd2, 2), out = SlotOfPosition(kindAnd2, 3);
+  ASSERT_NE(e.Place(kindSwitch, 0, {44, 24}, "A"), nullptr);
+  ASSERT_NE(e.Place(kindSwitch, 0, {44, 56}, "B"), nullptr);
+  ASSERT_NE(e.Place(kindAnd2, in0, {58, 24}), nullptr);
+  TDigitComp* gate = c.Db.CategoryObjects(icComponents).back();
+  ASSERT_EQ(gate->PinCoords[static_cast<size_t>(in1)], (TGridPoint{58, 28}));
+  const TGridPoint q = gate->PinCoords[static_cast<size_t>(out)];
+  ASSERT_NE(e.Place(kindBitDisplay, 1, {q.X + 20, q.Y}, "Y"), nullptr);
+  e.Wire({{44, 24}, {58, 24}});
+  e.Wire({{44, 56}, {50, 56}, {50, 28}, {58, 28}});
+  e.Wire({q, {q.X + 20, q.Y}});
+  ASSERT_EQ(c.Db.Nets().size(), 3u);
+  Export("and_test");
+  EXPECT_EQ(File("and_test.vhd"), AndTestTopLevel());
+}
+
+TEST_F(WriterTest, BusLinesDrawnWithTheEditorKeepTheirBits) {
+  TEditor e(c.Db);
+  ASSERT_NE(e.Place(kindDip4Bus, 0, {32, 94}, "D"), nullptr);
+  ASSERT_NE(e.Place(kindLed4Bus, 1, {78, 94}, "L"), nullptr);
+  e.Bus({32, 94}, {78, 94}, 4);
+  ASSERT_EQ(c.Db.Nets().size(), 4u);
+  Export("bits");
+  const std::string top = File("bits.vhd");
+  for (int b = 0; b < 4; ++b) {
+    const std::string bit = "(" + std::to_string(b) + ")";
+    const size_t in = top.find(" <= iD" + bit + ";");
+    ASSERT_NE(in, std::string::npos) << top;
+    const std::string signal = top.substr(top.rfind("  ", in) + 2, in - top.rfind("  ", in) - 2);
+    EXPECT_NE(top.find("  oL" + bit + " <= " + signal + ";"), std::string::npos) << "bit " << b << "\n" << top;
+  }
 }
 
 }  // namespace
