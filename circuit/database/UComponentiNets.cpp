@@ -117,7 +117,14 @@ namespace {
 // merged net forwards to the one that absorbed it.
 class TNetBuilder {
  public:
-  explicit TNetBuilder(TNetList& nets) : nets_(nets) {}
+  TNetBuilder(TNetList& nets, size_t expectedNets, size_t expectedMembers) : nets_(nets) {
+    nets_.reserve(expectedNets);
+    parent_.reserve(expectedNets);
+    head_.reserve(expectedNets);
+    tail_.reserve(expectedNets);
+    members_.reserve(expectedMembers);
+    next_.reserve(expectedMembers);
+  }
 
   TNetRecord* NewNet() {
     auto net = std::make_unique<TNetRecord>();
@@ -261,10 +268,12 @@ void TOComponenti::RebuildNetsWithNameRecovery(TNamedSegmentList& named) {
 void TOComponenti::NetListSuperSet_ReBuild() {
   try {
     ClearNetlist(false);
-    TNetBuilder nets(nets_);
     const auto& wires = categories_[catWireSegments];
     const auto& buses = categories_[catBusSegments];
     const auto& components = categories_[catComponents];
+    size_t expected = wires.size();
+    for (const TDigitComp* b : buses) expected += static_cast<size_t>(std::max<int>(b->BusFormat.Width, 1));
+    TNetBuilder nets(nets_, expected, expected * 2 + components.size() * 4);
 
     // Fresh nets: wires first, then the wires of each bus.
     for (const auto* list : {&wires, &buses})

@@ -199,6 +199,109 @@ inline std::vector<std::string> BadNodes(TOComponenti& db) {
 
 constexpr TGridRect kWideMargins{0, 0, 100000, 100000};
 
+// The netlist rebuild written out step by step with the plain net
+// operations, as an oracle for the database's own rebuild.
+inline void ReferenceRebuild(TOComponenti& db) {
+  db.ClearNetlist(false);
+  const std::vector<TDigitComp*> wires = db.CategoryObjects(icWireSegments);
+  const std::vector<TDigitComp*> buses = db.CategoryObjects(icBusSegments);
+  const std::vector<TDigitComp*> components = db.CategoryObjects(icComponents);
+  for (const auto* list : {&wires, &buses})
+    for (TDigitComp* s : *list) {
+      s->SegmentSet = nullptr;
+      s->ScanStamps = {0, 0};
+      db.NewNetArray(s->Kind == kindBus ? s->BusFormat.Width : 1, s->Nets);
+      db.AddPinToNets(s, s->Nets, s->ID);
+    }
+  for (TDigitComp* c : components)
+    if (c->Kind == kindBusTap) c->SegmentSet = nullptr;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int segKind = pass == 0 ? kindWire : kindBus, nodeKind = pass == 0 ? kindWireNode : kindBusNode;
+    for (TDigitComp* s : pass == 0 ? wires : buses)
+      for (int e = 1; e <= 2; ++e) {
+        if (s->ScanStamps[static_cast<size_t>(e - 1)] == 1) continue;
+        s->ScanStamps[static_cast<size_t>(e - 1)] = 1;
+        const int64_t l = s->Links[static_cast<size_t>(e)];
+        if (l == 0) continue;
+        if (TBasicObject::IDHasKind(segKind, l)) {
+          TDigitComp* o = db.FindObjectByID(l);
+          o->ScanStamps[static_cast<size_t>(TBasicObject::GetPinOfID(l) - 1)] = 1;
+          db.MergeNetArrays(s->Nets, o->Nets);
+        } else if (TBasicObject::IDHasKind(nodeKind, l)) {
+          TDigitComp* n = db.FindObjectByID(l);
+          for (int k = 1; k <= 4; ++k) {
+            const int64_t m = n->Links[static_cast<size_t>(k)];
+            if (m == 0 || TBasicObject::ObjectIDOf(m) == s->ID) continue;
+            TDigitComp* o = db.FindObjectByID(m);
+            if (TBasicObject::IDHasKind(segKind, m)) {
+              o->ScanStamps[static_cast<size_t>(TBasicObject::GetPinOfID(m) - 1)] = 1;
+              db.MergeNetArrays(s->Nets, o->Nets);
+            } else {
+              db.AddPinToNets(o, s->Nets, m);
+            }
+          }
+        } else {
+          db.AddPinToNets(db.FindObjectByID(l), s->Nets, l);
+        }
+      }
+  }
+  for (const auto* list : {&wires, &buses})
+    for (TDigitComp* start : *list) {
+      if (start->ScanStamps[0] == 2) continue;
+      TSegmentSet* set = nullptr;
+      for (const auto& m : start->Nets[0]->Members) {
+        TDigitComp* o = m->Object;
+        if (o->Kind != start->Kind || o->ScanStamps[0] == 2) continue;
+        if (!set) set = TSegmentSet::Create(db.SegmentSets(), start->Kind, &db.SuperSets());
+        o->ScanStamps[0] = 2;
+        set->Add(o);
+        o->SegmentSet = set;
+        if (!o->Name.empty() && !set->HasNamingSegment()) set->SetNamingSegment(o);
+      }
+    }
+  for (TDigitComp* c : components) {
+    if (c->Kind != kindBusSplit) continue;
+    TDigitComp *a, *b, *x;
+    db.GetBussesAroundSplit(*c, a, b, x);
+    if (a && b) {
+      db.MergeSplitNets(*a, *b);
+      if (x) {
+        db.MergeSplitNets(*a, *x);
+        db.MergeSplitNets(*b, *x);
+      }
+    }
+    if (!a) {
+      TSegmentSet* own = TSegmentSet::Create(db.SegmentSets(), kindBus, &db.SuperSets());
+      own->Add(c);
+      c->SegmentSet = own;
+      continue;
+    }
+    a->SegmentSet->Add(c);
+    c->SegmentSet = a->SegmentSet;
+    if (b) MergeSuperSets(a->SegmentSet, b->SegmentSet);
+    if (x) MergeSuperSets(a->SegmentSet, x->SegmentSet);
+  }
+  auto segmentAt = [&](int64_t l, int segKind, int nodeKind) -> TDigitComp* {
+    if (TBasicObject::IDHasKind(segKind, l)) return db.FindObjectByID(l);
+    if (!TBasicObject::IDHasKind(nodeKind, l)) return nullptr;
+    TDigitComp* n = db.FindObjectByID(l);
+    for (int k = 1; k <= 4; ++k)
+      if (TBasicObject::IDHasKind(segKind, n->Links[static_cast<size_t>(k)]))
+        return db.FindObjectByID(n->Links[static_cast<size_t>(k)]);
+    return nullptr;
+  };
+  for (TDigitComp* c : components) {
+    if (c->Kind != kindBusTap || c->Links[0] == 0) continue;
+    TDigitComp* bus = segmentAt(c->Links[0], kindBus, kindBusNode);
+    if (!bus) continue;
+    c->SegmentSet = bus->SegmentSet;
+    if (c->Links[1] == 0) continue;
+    if (TDigitComp* wire = segmentAt(c->Links[1], kindWire, kindWireNode))
+      db.MergeTapNets(*wire, *bus, c->BusFormat.LowestIndex);
+  }
+  db.SuperSetIDs_ReBuild();
+}
+
 // Editing through the database's own operations, as the editor does.
 struct Placed {
   uint8_t code = 0;

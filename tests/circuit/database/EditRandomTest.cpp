@@ -1,0 +1,162 @@
+// Random edit sequences on a small patch of paper, dense enough that new
+// objects keep landing on pins, ends, nodes and segment interiors: after
+// every step each link has its partner, nodes hold as many links as their
+// degree, the lookup index agrees with the list, the rebuild agrees with the
+// plain net operations, and undo brings back the circuit exactly as it was
+// before the step.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "DatabaseFixtures.h"
+
+namespace {
+
+using namespace zelk;
+using namespace dbtest;
+
+struct Done {
+  size_t journal;
+  std::string dump;
+};
+
+class RandomEdits : public ::testing::TestWithParam<int> {
+ protected:
+  int Coordinate() { return 100 + 2 * static_cast<int>(rng() % 50); }
+  // Half the time a point where something already is: a pin, a segment end,
+  // a node or a point inside a segment.
+  TGridPoint Point() {
+    if (rng() % 2 == 0 || db.ItemCount() == 0) return {Coordinate(), Coordinate()};
+    const TDigitComp& o = *db.ItemAt(static_cast<int>(rng() % static_cast<unsigned>(db.ItemCount())));
+    if (o.IsSegment() && rng() % 2) {
+      const int dx = o.P2.X - o.P1.X, dy = o.P2.Y - o.P1.Y;
+      const int steps = std::max(std::abs(dx), std::abs(dy)) / 2;
+      const int k = steps > 0 ? static_cast<int>(rng() % static_cast<unsigned>(steps + 1)) : 0;
+      return {o.P1.X + (dx ? 2 * k * (dx > 0 ? 1 : -1) : 0), o.P1.Y + (dy ? 2 * k * (dy > 0 ? 1 : -1) : 0)};
+    }
+    std::vector<TGridPoint> pins;
+    for (const TGridPoint& pc : o.PinCoords)
+      if (pc.X != kMaxInt) pins.push_back(pc);
+    if (o.IsNode() || pins.empty()) return o.P1;
+    return pins[rng() % pins.size()];
+  }
+  // A component placed so that one of its pins lands on Point().
+  TGridPoint AnchorFor(int kind, uint8_t orientation) {
+    auto probe = NewRecord(db, kind, {0, 0}, orientation);
+    std::vector<TGridPoint> pins;
+    for (const TGridPoint& pc : probe->PinCoords)
+      if (pc.X != kMaxInt) pins.push_back(pc);
+    const TGridPoint target = Point();
+    if (pins.empty() || rng() % 4 == 0) return target;
+    const TGridPoint pin = pins[rng() % pins.size()];
+    return {target.X - pin.X, target.Y - pin.Y};
+  }
+  TGridPoint Along(TGridPoint p) {
+    const int length = 2 * (1 + static_cast<int>(rng() % 20)) * (rng() % 2 ? 1 : -1);
+    return rng() % 2 ? TGridPoint{p.X + length, p.Y} : TGridPoint{p.X, p.Y + length};
+  }
+  template <class T>
+  T Pick(std::initializer_list<T> values) {
+    return values.begin()[rng() % values.size()];
+  }
+  TDigitComp* AnyOf(uint8_t category) {
+    const auto& v = db.CategoryObjects(category);
+    return v.empty() ? nullptr : v[rng() % v.size()];
+  }
+
+  void Check(const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(UnpairedLinks(db), std::vector<std::string>{});
+    ASSERT_EQ(BadNodes(db), std::vector<std::string>{});
+    ASSERT_TRUE(db.LookupIndexConsistent());
+    ASSERT_EQ(host.exceptions, std::vector<std::string>{});
+    for (size_t i = 0; i < db.Nets().size(); ++i) ASSERT_EQ(db.Nets()[i]->Number, static_cast<int32_t>(i) + 1);
+    const std::string fast = Dump(db);
+    ReferenceRebuild(db);
+    ASSERT_EQ(Dump(db), fast);
+  }
+
+  std::mt19937 rng{static_cast<unsigned>(GetParam())};
+  RecordingCircuitHost host;
+  TOComponenti db{host};
+};
+
+TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
+  // Odd seeds name buses (without splits, whose joins may erase a name);
+  // even seeds place splits on unnamed buses.
+  const bool names = GetParam() % 2 == 1;
+  int nameCount = 0;
+  db.RebuildNetsAndRenumber();
+  std::vector<Done> done;
+  int accepted = 0;
+  for (int step = 0; step < 400; ++step) {
+    const std::string before = Dump(db);
+    const size_t journal = db.UndoJournal().size();
+    const int op = static_cast<int>(rng() % 100);
+    const char* what = "";
+    if (op < 6) {
+      what = "undo";
+      if (done.empty()) continue;
+      const Done last = done.back();
+      done.pop_back();
+      while (db.UndoJournal().size() > last.journal) db.Undo();
+      ASSERT_EQ(Dump(db), last.dump) << "step " << step;
+      ASSERT_NO_FATAL_FAILURE(Check(what));
+      continue;
+    }
+    if (op < 36) {
+      what = "wire";
+      const TGridPoint a = Point();
+      DrawWire(db, a, Along(a));
+    } else if (op < 48) {
+      what = "bus";
+      const TGridPoint a = Point();
+      const bool named = names && rng() % 3 == 0;
+      DrawBus(db, a, Along(a), Pick({4, 8}), Pick({0, 4, -1}), named ? "N" + std::to_string(++nameCount) : "");
+    } else if (op < 82) {
+      what = "component";
+      int kind = Pick<int>({kindNot, kindAnd2, kindTestPoint, kindSwitch, kindBusTap, kindDip4Bus, kindLed4Bus});
+      if (!names && rng() % 5 == 0) kind = kindBusSplit;
+      const uint8_t orientation = static_cast<uint8_t>(rng() % 4);
+      PlaceComponent(db, kind, AnchorFor(kind, orientation), orientation);
+    } else if (op < 86) {
+      what = "delete component";
+      if (TDigitComp* c = AnyOf(icComponents)) db.DeleteOneComponent(c);
+    } else if (op < 95) {
+      what = "delete segment";
+      TDigitComp* s = rng() % 3 ? AnyOf(icWireSegments) : AnyOf(icBusSegments);
+      if (s) db.DeleteOneSegment(s);
+    } else {
+      what = "delete selection";
+      const TGridPoint a = Point();
+      db.SelectInRect({a.X, a.Y, a.X + 2 + 2 * static_cast<int>(rng() % 20), a.Y + 2 + 2 * static_cast<int>(rng() % 20)},
+                      1);
+      db.DeleteSelectedObjectsGroup();
+    }
+    SCOPED_TRACE(std::string("step ") + std::to_string(step) + " " + what);
+    if (db.UndoJournal().size() > journal) {
+      done.push_back({journal, before});
+      ++accepted;
+    } else {
+      ASSERT_EQ(Dump(db), before);  // a refusal changes nothing
+    }
+    ASSERT_NO_FATAL_FAILURE(Check(what));
+  }
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(db.ItemCount(), 0);
+  // Back to the empty paper, one step at a time.
+  while (!done.empty()) {
+    const Done last = done.back();
+    done.pop_back();
+    while (db.UndoJournal().size() > last.journal) db.Undo();
+    ASSERT_EQ(Dump(db), last.dump);
+  }
+  EXPECT_EQ(db.ItemCount(), 0);
+  ASSERT_NO_FATAL_FAILURE(Check("all undone"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Range(1, 9));
+
+}  // namespace
