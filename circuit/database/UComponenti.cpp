@@ -125,10 +125,6 @@ void TOComponenti::Clear() {
 
 bool TOComponenti::CompareItems(const TDigitComp& a, const TDigitComp& b) const { return a.ID < b.ID; }
 
-// Files are read and written by the circuit file unit.
-bool TOComponenti::ReadData(const std::string&) { return false; }
-bool TOComponenti::WriteData(const std::string&) { return false; }
-
 std::unique_ptr<TDigitComp> TOComponenti::CopyItem(const TDigitComp* s) {
   auto d = std::make_unique<TDigitComp>();
   if (!s) return d;

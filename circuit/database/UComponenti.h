@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -37,6 +38,8 @@ namespace zelk {
 
 struct TNetRecord;
 class TLookupIndex;
+class TStreamReader;
+class TStreamWriter;
 
 using TCoordPiedini = std::vector<TGridPoint>;
 using TIDAiPiedini = std::vector<int64_t>;
@@ -909,6 +912,72 @@ class TOComponenti : public TODatiClass {
   std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPin_CompDel& pins);
   void DetachComponentAuxData(TDigitComp& component, std::unique_ptr<TFSMstream>& fsmFile);
 
+  // --- Circuit file and clipboard stream (UCircuitFile.cpp, UClipboardStream.cpp) --------
+  // Version code of a file header: 13 current .. 0, -1 unknown version, -2
+  // not a circuit file.
+  static int CheckCircuitFileVersion(const std::string& header);
+  // The whole file of the circuit in the current version.
+  void WriteCircuitImage(std::vector<uint8_t>& image);
+  // Replaces the circuit by the file in Image; Folder holds the state-machine
+  // files that old files name.  False after a refusal has been reported.
+  bool ReadCircuitImage(std::span<const uint8_t> image, const std::string& folder);
+  // Why the last read refused its file (for tools and logs; empty after success).
+  const std::string& FileErrorDetail() const { return fileErrorDetail_; }
+  void WriteZLKObject(TStreamWriter& stream, TDigitComp& object, bool clipboard);
+  bool ReadZLKObject(TDigitComp& object, TStreamReader& stream, std::string& fsmFileName, int version);
+  // The firmware, timer or text box block that follows the record of those kinds.
+  void WriteKindBlock(TStreamWriter& stream, TDigitComp& object);
+  void ReadFSMstreamFrom(TStreamReader& stream, int version, TFSMstream& record);
+  void ReadVEX8FirmWareFrom(TStreamReader& stream, int version, TVEX8FirmWare& firmware);
+  void WriteVEX8FirmWareTo(TStreamWriter& stream, TDigitComp& board);
+  void WriteIntTimerData(TStreamWriter& stream, const TDigitComp& timer);
+  bool Read_SetupAuxData_IntTimer(TStreamReader& stream, TDigitComp& timer);
+  void WriteTextBoxData(TStreamWriter& stream, const TDigitComp& textBox);
+  bool Read_SetupAuxData_TextBox(TStreamReader& stream, TDigitComp& textBox, int version);
+  void WriteInputVectors(TStreamWriter& stream, const TInputVectorList& list);
+  void ReadInputVectors(TStreamReader& stream, int version, TInputVectorList& list);
+  void WritePinAssignments(TStreamWriter& stream, const TPinAssignList& list);
+  void ReadPinAssignments(TStreamReader& stream, TPinAssignList& list);
+  static void WriteBoardCode(TStreamWriter& stream, uint8_t boardIndex);
+  static void ReadBoardCode(TStreamReader& stream, uint8_t& boardIndex);
+  bool Read_SetupAuxData_MSF(TDigitComp& block, int version, const std::string& fsmFileName,
+                             const std::string& folder);
+  uint8_t LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName);
+  bool Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware);
+  bool Read_SetupAuxData_Slots(TDigitComp& object);
+  bool Read_SetupAuxData_InputArray4(TDigitComp& object);
+  bool Read_SetupAuxData_InputArray8(TDigitComp& object);
+  bool Read_SetupAuxData_OutputArray4(TDigitComp& object);
+  bool Read_SetupAuxData_OutputArray8(TDigitComp& object);
+  bool Read_SetupAuxData_Display(TDigitComp& object);
+  bool Read_SetupAuxData_Display2Hex(TDigitComp& object);
+  bool Read_SetupAuxData_Adder(TDigitComp& object);
+  void WriteSelectionToStream(std::vector<uint8_t>& stream);
+  int SaveSelectionToClipboard();
+  void SaveCircuitImageToClipboard();
+  bool ReadObjectsFromStream(std::span<const uint8_t> stream, TGridRect& rect, int& count);
+  bool ReadObjectsFromClipBoard(TGridRect& rect, int& count);
+  bool DuplicatePasteSelection(TGridRect& rect, int& count);
+  bool Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware);
+  bool Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file);
+  void DoCopyToClipboard(std::vector<uint8_t>* stream);
+  void DoPasteFromClipboard(std::vector<uint8_t>& stream);
+
+  // --- Global error check (UErrorCheck.cpp) ----------------------------------------------
+  // Index < 0: reports every issue through OnCheckMessage; else selects the
+  // objects of issue Index + 1.  The counts cover the issues walked.
+  void GlobalErrorCheck(int32_t& errors, int32_t& warnings, int32_t index);
+  void SelectErrorItem(int32_t index);
+
+  // --- Moving the selection and pasting (UComponentiMove.cpp, UComponentiPaste.cpp) -------
+  // Placement result codes with up to three offenders and, for a refused
+  // component, its bounds at the new place.
+  uint8_t MoveSelectedObjects(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
+                              TDigitComp*& obj3, TGridRect& bounds);
+  // GroupRect receives the bounds of the paste group before the offset.
+  uint8_t PasteObjectGroup(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
+                           TDigitComp*& obj3, TGridRect& bounds, TGridRect& groupRect);
+
   // --- Events ---------------------------------------------------------------------------
   void DoRepaintRect(TGridRect rect);
   void DoRepaintAll() { DoRepaintRect({-2, -2, -2, -2}); }
@@ -951,6 +1020,11 @@ class TOComponenti : public TODatiClass {
   void RevertEntry(TUndoEntry& entry);
   int AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload);
   void ReportException(const std::string& trace, const std::exception& e);
+  // Circuit file helpers: the body of a read (false after a reported
+  // refusal), and the check that every link names an existing pin that
+  // links back.
+  bool ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder);
+  void CheckLinksPaired() const;
   // Editing helpers.  Objects of a category filed near the rectangle, in
   // list order.
   void CandidatesInRect(int itemCategory, const TGridRect& rect, std::vector<TDigitComp*>& out) const;
@@ -989,6 +1063,7 @@ class TOComponenti : public TODatiClass {
   std::vector<TSegmentLabel> segmentLabels_;
   std::unique_ptr<TLookupIndex> index_;
   int misfiled_ = 0;  // listed objects whose identifier names a kind of another category
+  std::string fileErrorDetail_;
 };
 
 }  // namespace zelk

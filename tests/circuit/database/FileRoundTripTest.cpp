@@ -1,0 +1,113 @@
+// Every kind of object through the file: read back, the same circuit, and
+// saved again byte for byte; the committed corpus of tests/data/pbs reads
+// and re-saves unchanged; the reader agrees with an independent python3
+// decoder; identifiers continue above the highest serial read.
+
+#include <cstdlib>
+#include <set>
+
+#include "FileTestSupport.h"
+
+namespace {
+
+using namespace zelk;
+using namespace filetest;
+using testing_support::TempDir;
+
+std::filesystem::path CorpusDir() { return testing_support::DataDir() / "pbs"; }
+
+TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
+  TempDir dir;
+  FileHost host;
+  TOComponenti db(host);
+  BuildEveryKind(db, dir.path());
+  std::set<int> kinds;
+  for (int i = 0; i < db.ItemCount(); ++i) kinds.insert(db.ItemAt(i)->Kind);
+  EXPECT_EQ(kinds.size(), static_cast<size_t>(kKindCount));
+
+  const auto path = dir.path() / "every.pbs";
+  ASSERT_TRUE(db.SaveToFile(path.string()));
+  // The committed corpus is made here on request.
+  if (std::getenv("SUITE_WRITE_PBS_CORPUS")) std::filesystem::copy_file(path, CorpusDir() / "every-kind.pbs",
+                                                                        std::filesystem::copy_options::overwrite_existing);
+
+  FileHost host2;
+  TOComponenti back(host2);
+  ASSERT_TRUE(back.LoadFromFile(path.string())) << back.FileErrorDetail();
+  EXPECT_TRUE(host2.boxes.empty());
+  EXPECT_EQ(auxtest::DumpCircuit(back), auxtest::DumpCircuit(db));
+  EXPECT_EQ(Hex(ImageOf(back)), Hex(ReadBytes(path)));
+  EXPECT_EQ(back.TrackOrder().Name, db.TrackOrder().Name);
+  EXPECT_EQ(back.PaperFormatCode(), db.PaperFormatCode());
+  EXPECT_EQ(back.Zoom, 7);
+  EXPECT_EQ(back.FPGABoard, 3);
+  // The board's program is assembled into its window again.
+  for (int i = 0; i < back.ItemCount(); ++i)
+    if (back.ItemAt(i)->Kind == kindVEX8) {
+      auto* window = auxtest::WindowOf(*back.ItemAt(i));
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(window->Loaded);
+    }
+}
+
+TEST(FileRoundTrip, CommittedCorpusResavesUnchanged) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir())) {
+    if (entry.path().extension() != ".pbs") continue;
+    ++files;
+    FileHost host;
+    TOComponenti db(host);
+    ASSERT_TRUE(db.LoadFromFile(entry.path().string())) << entry.path() << ": " << db.FileErrorDetail();
+    EXPECT_EQ(Hex(ImageOf(db)), Hex(ReadBytes(entry.path()))) << entry.path();
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(FileRoundTrip, ReaderAgreesWithThePythonDecoder) {
+  // pbstool's dump of what the reader made, up to its own fields (kind and
+  // nets), against the python3 decoder of the layout.
+  const auto path = CorpusDir() / "every-kind.pbs";
+  const auto tool = testing_support::ToolsDir() / "pbstool";
+  ASSERT_TRUE(std::filesystem::exists(tool));
+  int status = -1;
+  std::istringstream dump(testing_support::RunCommand("'" + tool.string() + "' dump '" + path.string() + "'", &status));
+  EXPECT_EQ(status, 0);
+  std::string ours, line;
+  int lines = 0;
+  while (std::getline(dump, line)) {
+    ours += line.substr(0, line.find(" kind=")) + "\n";
+    ++lines;
+  }
+  EXPECT_GT(lines, kKindCount);
+  EXPECT_EQ(ours, DumpWithPython(path));
+}
+
+TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
+  TempDir dir;
+  FileHost host;
+  TOComponenti db(host);
+  TDigitComp* a = Insert(db, kindNot, {40, 40});
+  Insert(db, kindNot, {80, 40});
+  // Serials 1 and 2; a file may hold them in any order.
+  std::vector<uint8_t> image = ImageOf(db);
+  TOComponenti back(host);
+  ASSERT_TRUE(back.ReadCircuitImage(image, dir.path().string()));
+  EXPECT_EQ(TBasicObject::GetIDNumber(back.NewID(kindNot)), 3);
+  // The highest serial first in the file: new identifiers still go above it.
+  const int64_t highID = (a->ID & ~kSerialMask) | (int64_t{900} << 36);
+  const std::string hexA = Hex(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&a->ID),
+                                                    reinterpret_cast<const uint8_t*>(&a->ID) + 8));
+  const std::vector<uint8_t> highBytes(reinterpret_cast<const uint8_t*>(&highID),
+                                       reinterpret_cast<const uint8_t*>(&highID) + 8);
+  std::string hex = Hex(image);
+  const size_t at = hex.find(hexA);
+  ASSERT_NE(at, std::string::npos);
+  hex.replace(at, 16, Hex(highBytes));
+  std::vector<uint8_t> patched;
+  for (size_t i = 0; i < hex.size(); i += 2) patched.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  ASSERT_TRUE(back.ReadCircuitImage(patched, dir.path().string())) << back.FileErrorDetail();
+  EXPECT_EQ(TBasicObject::GetIDNumber(back.ItemAt(back.ItemCount() - 1)->ID), 900);
+  EXPECT_EQ(TBasicObject::GetIDNumber(back.NewID(kindNot)), 901);
+}
+
+}  // namespace
