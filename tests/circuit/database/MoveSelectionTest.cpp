@@ -1,0 +1,97 @@
+// Moving the selection: refusals change nothing, moved objects split, join
+// and link at their new place as new ones would, and undo puts everything
+// back as it was, selected.
+
+#include "FileTestSupport.h"
+
+namespace {
+
+using namespace zelk;
+using namespace filetest;
+
+uint8_t Move(TOComponenti& db, TGridPoint offset) {
+  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+  TGridRect bounds;
+  return db.MoveSelectedObjects(offset, kMargins, o1, o2, o3, bounds);
+}
+
+TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
+  FileHost host;
+  TOComponenti db(host);
+  // A wire through the input pin of a NOT: the insertion splits it at a node.
+  db.SetupNewObject(kindNot, -1, -1, "");
+  db.PlacementRecord().P1 = {100, 100};
+  db.ComputePinCoords(db.PlacementRecord());
+  int in = 0;
+  while ((*db.PlacementRecord().PinTable)[static_cast<size_t>(in)].Direction != pdInput) ++in;
+  const TGridPoint pin = db.PlacementRecord().PinCoords[static_cast<size_t>(in)];
+  Segment(db, kindWire, {pin.X - 20, pin.Y}, {pin.X - 20 + 10, pin.Y});
+  Segment(db, kindWire, {pin.X - 10, pin.Y}, {pin.X, pin.Y});
+  Segment(db, kindWire, {pin.X, pin.Y}, {pin.X, pin.Y + 20});
+  TDigitComp* inv = Insert(db, kindNot, {100, 100});
+  ASSERT_NE(inv, nullptr);
+  const std::string before = auxtest::DumpCircuit(db);
+  db.SelectObject(inv);
+  db.ClearUndoList();
+  ASSERT_EQ(Move(db, {0, -40}), 0);
+  EXPECT_EQ(db.SelectionCount(), 0);
+  EXPECT_EQ(inv->P1, (TGridPoint{100, 60}));
+  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukMove);
+  // Its input left the wires: no link of the NOT is set.
+  for (int64_t link : inv->Links) EXPECT_EQ(link, 0);
+  EXPECT_TRUE(db.LookupIndexConsistent());
+  db.Undo();
+  EXPECT_EQ(inv->P1, (TGridPoint{100, 100}));
+  EXPECT_TRUE(inv->Selected);
+  EXPECT_EQ(db.SelectionList(), std::vector<TDigitComp*>{inv});
+  db.ClearSelection();
+  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_TRUE(db.LookupIndexConsistent());
+}
+
+TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
+  FileHost host;
+  TOComponenti db(host);
+  Segment(db, kindWire, {100, 100}, {140, 100});
+  Segment(db, kindWire, {140, 100}, {140, 140});
+  Segment(db, kindWire, {140, 100}, {180, 100});
+  ASSERT_EQ(db.CategoryCount(catWireNodes), 1);
+  const std::string before = auxtest::DumpCircuit(db);
+  TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
+  // Select the two horizontal wires.
+  for (int64_t link : {node->Links[1], node->Links[2], node->Links[3]}) {
+    TDigitComp* s = db.FindObjectByID(TBasicObject::ObjectIDOf(link));
+    if (s->Orientation == 4) db.SelectObject(s);
+  }
+  ASSERT_EQ(db.SelectionCount(), 2);
+  ASSERT_EQ(Move(db, {0, 100}), 0);
+  EXPECT_EQ(db.CategoryCount(catWireNodes), 0);
+  // The vertical wire stays, its upper end free.
+  for (TDigitComp* s : db.CategoryObjects(icWireSegments))
+    if (s->Orientation == 5) {
+      EXPECT_EQ(s->Links[1], 0);
+    }
+  db.Undo();
+  db.ClearSelection();
+  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+}
+
+TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
+  FileHost host;
+  TOComponenti db(host);
+  TDigitComp* inv = Insert(db, kindNot, {100, 100});
+  TDigitComp* other = Insert(db, kindNot, {200, 100});
+  const std::string before = auxtest::DumpCircuit(db);
+  const size_t entries = db.UndoJournal().size();
+  EXPECT_EQ(Move(db, {10, 10}), 0);  // nothing selected
+  EXPECT_EQ(db.UndoJournal().size(), entries);
+  db.SelectObject(inv);
+  EXPECT_EQ(Move(db, {-200, 0}), pcOutsideMargins);
+  EXPECT_NE(Move(db, {100, 0}), 0);  // onto the other gate
+  EXPECT_EQ(db.UndoJournal().size(), entries);
+  db.ClearSelection();
+  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  (void)other;
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Paste: copies with new identifiers, linked among themselves and to what
+// they touch, the group kept for a second paste, refusals before anything is
+// made, a shared state-machine file, and undo.
+
+#include "FileTestSupport.h"
+
+namespace {
+
+using namespace zelk;
+using namespace filetest;
+using testing_support::TempDir;
+
+uint8_t Paste(TOComponenti& db, TGridPoint offset) {
+  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+  TGridRect bounds, group;
+  return db.PasteObjectGroup(offset, kMargins, o1, o2, o3, bounds, group);
+}
+
+TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
+  FileHost host;
+  TOComponenti db(host);
+  TDigitComp* inv = Insert(db, kindNot, {100, 100});
+  const TGridPoint out = inv->PinCoords[0];
+  Segment(db, kindWire, out, {out.X + 20, out.Y});
+  for (int i = 0; i < db.ItemCount(); ++i) db.SelectObject(db.ItemAt(i));
+  TGridRect rect;
+  int count = 0;
+  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  db.ClearSelection();
+  const std::string before = auxtest::DumpCircuit(db);
+  ASSERT_EQ(Paste(db, {0, 60}), 0);
+  ASSERT_EQ(Paste(db, {0, 120}), 0);
+  EXPECT_EQ(db.ItemCount(), 6);
+  EXPECT_EQ(db.PasteCount(), 2);  // the group stays
+  EXPECT_EQ(db.SelectionCount(), 0);
+  // Each copy: a NOT whose output is linked to a wire's end, new identifiers.
+  int linked = 0;
+  for (TDigitComp* c : db.CategoryObjects(icComponents)) {
+    ASSERT_NE(c->Links[0], 0);
+    TDigitComp* w = db.FindObjectByID(TBasicObject::ObjectIDOf(c->Links[0]));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Kind, kindWire);
+    EXPECT_EQ(w->P1, c->PinCoords[0]);
+    ++linked;
+  }
+  EXPECT_EQ(linked, 3);
+  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukPaste);
+  db.Undo();
+  db.Undo();
+  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+}
+
+TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
+  FileHost host;
+  TOComponenti db(host);
+  TDigitComp* inv = Insert(db, kindNot, {100, 100});
+  db.SelectObject(inv);
+  TGridRect rect;
+  int count = 0;
+  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  db.ClearSelection();
+  const std::string before = auxtest::DumpCircuit(db);
+  const size_t entries = db.UndoJournal().size();
+  EXPECT_EQ(Paste(db, {-150, 0}), pcOutsideMargins);
+  EXPECT_NE(Paste(db, {0, 0}), 0);  // onto the gate it was copied from
+  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(db.UndoJournal().size(), entries);
+}
+
+TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
+  TempDir dir;
+  FileHost host;
+  TOComponenti db(host);
+  auxtest::WriteBytes(dir.path() / "m.fsm", auxtest::FsmImage(2, 3, 2));
+  ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), 0);
+  TDigitComp* block = Insert(db, kindFSM, {200, 200});
+  ASSERT_NE(block, nullptr);
+  db.SelectObject(block);
+  TGridRect rect;
+  int count = 0;
+  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  db.ClearSelection();
+  ASSERT_EQ(Paste(db, {100, 0}), 0);
+  ASSERT_EQ(db.FSMStreamCount(), 1);
+  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
+  TDigitComp* copy = nullptr;
+  for (TDigitComp* c : db.CategoryObjects(icComponents))
+    if (c != block) copy = c;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(FSMBlockDataOf(*copy), nullptr);
+  EXPECT_EQ(FSMBlockDataOf(*copy)->Interpreter->InputCount, 3);
+  db.Undo();
+  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+}
+
+}  // namespace
