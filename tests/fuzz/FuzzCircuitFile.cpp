@@ -1,0 +1,38 @@
+// Fuzz target of the circuit file reader.  Whatever the bytes, the reader
+// refuses them or reads a circuit; a circuit it read is saved and read again
+// to the very same bytes, and the error check walks it.
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "UComponenti.h"
+
+namespace {
+
+// No user interface; old files find no state-machine file beside them.
+class QuietHost : public zelk::TCircuitHost {
+ public:
+  int MessageBox(const std::string&, const std::string&, unsigned) override { return platform::IDOK; }
+};
+
+constexpr const char* kNoFolder = "/nonexistent-folder-of-the-fuzzer";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  QuietHost host;
+  zelk::TOComponenti db(host);
+  if (!db.ReadCircuitImage(std::span<const uint8_t>(data, size), kNoFolder)) return 0;
+  std::vector<uint8_t> first;
+  db.WriteCircuitImage(first);
+  zelk::TOComponenti again(host);
+  if (!again.ReadCircuitImage(first, kNoFolder)) std::abort();  // what was read must read back
+  std::vector<uint8_t> second;
+  again.WriteCircuitImage(second);
+  if (first != second) std::abort();
+  int32_t errors = 0, warnings = 0;
+  again.GlobalErrorCheck(errors, warnings, -1);
+  return 0;
+}
