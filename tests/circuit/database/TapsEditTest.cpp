@@ -1,0 +1,190 @@
+// Changes of tap wire indexes and of a bus's lowest index, which rebuild the
+// nets: each one undo entry whose undo restores objects, links and nets
+// exactly; and a tap whose bus went away.
+
+#include <gtest/gtest.h>
+
+#include "AuxTestSupport.h"
+
+namespace {
+
+using namespace zelk;
+using namespace dbtest;
+using namespace auxtest;
+
+// A bus of three segments joined end to end (the middle one through a bus
+// node that also holds tap A), tap B on the free end, and a wire on each tap.
+class TapEdits : public ::testing::Test {
+ protected:
+  TapEdits() : db(host) {
+    bus1 = AddSegment(db, kindBus, {10, 50}, {60, 50});
+    node = AddNode(db, kindBusNode, {60, 50});
+    bus2 = AddSegment(db, kindBus, {60, 50}, {100, 50});
+    bus3 = AddSegment(db, kindBus, {100, 50}, {140, 50});
+    Link(db, *bus1, 2, *node, 1);
+    Link(db, *node, 2, *bus2, 1);
+    Link(db, *bus2, 2, *bus3, 1);
+    bus1->Name = "DATA";
+    tapA = AddComponent(db, kindBusTap, {60, 50});
+    Link(db, *tapA, 0, *node, 3);
+    tapB = AddComponent(db, kindBusTap, {140, 50});
+    Link(db, *tapB, 0, *bus3, 2);
+    wireA = AddSegment(db, kindWire, {60, 60}, {60, 90});
+    Link(db, *wireA, 1, *tapA, 1);
+    wireB = AddSegment(db, kindWire, {140, 60}, {140, 90});
+    Link(db, *wireB, 1, *tapB, 1);
+    tapA->BusFormat = {-1, 3, 0, -1};
+    tapB->BusFormat = {-1, 5, 0, -1};
+    db.RebuildNetsAndRenumber();
+    db.SetModified(false);
+  }
+
+  // The net of the bus's wire Index holds the wire of the tap.
+  bool OnWire(TDigitComp* wire, int index) {
+    return wire->Nets.size() == 1 && bus1->Nets.size() == 8 && wire->Nets[0] == bus1->Nets[static_cast<size_t>(index)];
+  }
+
+  void Unselect() {
+    db.ClearSelection();
+    for (TDigitComp* o : db.CategoryObjects(icComponents)) o->Selected = false;
+    for (TDigitComp* o : db.CategoryObjects(icBusSegments)) o->Selected = false;
+  }
+
+  BoardHost host;
+  TOComponenti db;
+  TDigitComp *bus1, *node, *bus2, *bus3, *tapA, *tapB, *wireA, *wireB;
+};
+
+TEST_F(TapEdits, OneTapWithUndo) {
+  ASSERT_TRUE(OnWire(wireA, 3));
+  ASSERT_TRUE(OnWire(wireB, 5));
+  const std::string before = DumpCircuit(db);
+  ASSERT_TRUE(db.UpdateBusTap(tapA, false, 5, 1));
+  EXPECT_EQ(tapA->BusFormat.LowestIndex, 5);
+  EXPECT_TRUE(OnWire(wireA, 5));
+  EXPECT_EQ(wireA->Nets[0], wireB->Nets[0]);
+  EXPECT_TRUE(db.Modified());
+  ASSERT_EQ(db.UndoJournal().size(), 1u);
+  EXPECT_EQ(db.UndoJournal()[0]->Kind, ukTapIndex);
+  std::string caption;
+  db.GetUndoCaption(caption);
+  EXPECT_EQ(caption, "Undo Bus Tap Wire Index Change|Undo Bus Tap Wire Index Change");
+
+  db.Undo();
+  EXPECT_TRUE(OnWire(wireA, 3));
+  EXPECT_EQ(db.SelectionList(), std::vector<TDigitComp*>{tapA});
+  Unselect();
+  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_TRUE(host.exceptions.empty());
+}
+
+TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
+  db.PlacementRecord().Kind = kindBusTap;
+  db.PlacementRecord().BusFormat = {-1, 0, 0, -1};
+  const std::string before = DumpCircuit(db);
+  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 20, -1));
+  EXPECT_EQ(db.TapAutoIncrementMode, -1);
+  EXPECT_EQ(db.NextTapWireIndex, 19);
+  EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 19);
+  // A bus-width tap index beyond the bus joins nothing.
+  EXPECT_EQ(wireB->Nets.size(), 1u);
+  for (TNetRecord* n : bus1->Nets) EXPECT_NE(n, wireB->Nets[0]);
+  db.Undo();
+  EXPECT_TRUE(db.SelectionList().empty());  // nothing selected after a request
+  EXPECT_EQ(DumpCircuit(db), before);
+
+  // Another template keeps its bus format.
+  db.PlacementRecord().Kind = kindBus;
+  db.PlacementRecord().BusFormat = {16, 8, 0, -3};
+  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 63, 1));
+  EXPECT_EQ(db.NextTapWireIndex, 63);
+  EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{16, 8, 0, -3}));
+}
+
+TEST_F(TapEdits, GroupShiftConfirmedAndUndone) {
+  tapA->BusFormat.LowestIndex = 1;
+  tapB->BusFormat.LowestIndex = 6;
+  db.RebuildNetsAndRenumber();
+  const std::string before = DumpCircuit(db);
+  db.SelectObject(tapA);
+  db.SelectObject(tapB);
+  TTapGroupArray group;
+  ASSERT_TRUE(db.GetSelectedTaps(group));
+  bool up = false, down = false;
+  ASSERT_TRUE(db.UpdateSelectedTapIndexes(1, up, down));
+  ASSERT_TRUE(db.UpdateSelectedTapIndexes(1, up, down));
+  EXPECT_TRUE(OnWire(wireA, 3));
+  for (TNetRecord* n : bus1->Nets) EXPECT_NE(n, wireB->Nets[0]);  // index 8 is beyond the bus
+  ASSERT_TRUE(db.UpdateSelectedTapIndexes(-1, up, down));
+  EXPECT_TRUE(OnWire(wireA, 2));
+  EXPECT_TRUE(OnWire(wireB, 7));
+  EXPECT_TRUE(db.SaveUndoSelectedTapIndexes(group));
+  EXPECT_TRUE(group.empty());
+  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukTapGroup);
+  Unselect();
+  db.Undo();
+  EXPECT_TRUE(OnWire(wireA, 1));
+  EXPECT_TRUE(OnWire(wireB, 6));
+  EXPECT_EQ(DumpCircuit(db), before);
+}
+
+TEST_F(TapEdits, GroupShiftCancelled) {
+  const std::string before = DumpCircuit(db);
+  db.SelectObject(tapA);
+  db.SelectObject(tapB);
+  TTapGroupArray group;
+  ASSERT_TRUE(db.GetSelectedTaps(group));
+  bool up = false, down = false;
+  ASSERT_TRUE(db.UpdateSelectedTapIndexes(-1, up, down));
+  EXPECT_TRUE(OnWire(wireA, 2));
+  db.UndoTapsGroupUpdate(group);
+  EXPECT_TRUE(group.empty());
+  EXPECT_TRUE(OnWire(wireA, 3));
+  Unselect();
+  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_TRUE(db.UndoListIsEmpty());
+}
+
+TEST_F(TapEdits, LowestIndexOfAWholeBus) {
+  ASSERT_NE(bus2->SegmentSet, nullptr);
+  ASSERT_EQ(bus2->SegmentSet, bus3->SegmentSet);
+  const std::string before = DumpCircuit(db);
+  ASSERT_TRUE(db.ChangeBusSegmentSetIndexes(bus2, {8, 2, 0, -3}));
+  for (TDigitComp* b : {bus1, bus2, bus3}) EXPECT_EQ(b->BusFormat, (TBusFormat{8, 2, 0, -3}));
+  EXPECT_TRUE(OnWire(wireA, 1));  // tap index 3 is wire 1 of a bus from index 2
+  EXPECT_TRUE(OnWire(wireB, 3));
+  ASSERT_EQ(db.UndoJournal().size(), 1u);
+  EXPECT_EQ(db.UndoJournal()[0]->Kind, ukBusIndexes);
+  EXPECT_TRUE(db.ChangeBusSegmentSetIndexes(bus1, {8, 63, 0, -3}));
+  EXPECT_TRUE(db.Modified());
+  db.Undo();
+  db.Undo();
+  std::vector<TDigitComp*> selected = db.SelectionList();
+  std::sort(selected.begin(), selected.end());
+  std::vector<TDigitComp*> buses{bus1, bus2, bus3};
+  std::sort(buses.begin(), buses.end());
+  EXPECT_EQ(selected, buses);
+  Unselect();
+  EXPECT_EQ(DumpCircuit(db), before);
+}
+
+// A tap whose bus went away refers to no set of a former rebuild.
+TEST_F(TapEdits, TapWhoseBusWentAway) {
+  ASSERT_EQ(tapB->SegmentSet, bus3->SegmentSet);
+  tapB->Links[0] = 0;
+  bus3->Links[2] = 0;
+  bus2->Links[2] = 0;
+  bus3->Links[1] = 0;
+  std::unique_ptr<TDigitComp> gone = db.ExtractItem(bus3);
+  db.RebuildNetsAndRenumber();
+  EXPECT_EQ(tapB->SegmentSet, nullptr);
+  int32_t index = 0, width = 0, lowest = 0, mode = 0;
+  std::string shortName;
+  TBusAliasesArray aliases;
+  db.GetBusTapInfo(*tapB, index, width, lowest, shortName, aliases, mode);
+  EXPECT_EQ(width, -1);
+  EXPECT_EQ(index, 5);
+  EXPECT_EQ(tapA->SegmentSet, bus1->SegmentSet);
+}
+
+}  // namespace
