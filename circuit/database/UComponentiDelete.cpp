@@ -244,6 +244,7 @@ void TOComponenti::DeleteOneComponent(TDigitComp* comp) {
   if (!comp) return;
   auto info = std::make_unique<TDeletedCompInfo>();
   try {
+    if (SegmentAndNodeKinds.Contains(comp->Kind)) throw std::runtime_error("The object is not a component");
     info->RebuildAfterUndo = true;
     info->Component = UnconnectDeleteComponent(*comp, info->Pins);
     DetachComponentAuxData(*info->Component, info->FSMFile);
@@ -267,6 +268,7 @@ void TOComponenti::DeleteOneSegment(TDigitComp* seg) {
   if (!seg) return;
   auto info = std::make_unique<TDeletedSegmInfo>();
   try {
+    if (!seg->IsSegment()) throw std::runtime_error("The object is not a wire or bus segment");
     info->RebuildAfterUndo = true;
     info->Segment = UnconnectSegment(*seg, info->Ends);
     RebuildNetsWithNameRecovery(info->NewlyNamed);

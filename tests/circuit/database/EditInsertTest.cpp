@@ -206,6 +206,52 @@ TEST_F(Insertion, DefaultValuesOfNewComponents) {
   }
 }
 
+TEST_F(Insertion, TemplateSetUp) {
+  db.PlacementCounter = 7;
+  db.SetupNewBus(kindBus, {16, 8, 3, 5}, "ADDR");
+  EXPECT_EQ(db.PlacementCounter, 0);
+  EXPECT_EQ(db.PlacementRecord().Kind, kindBus);
+  EXPECT_EQ(db.PlacementRecord().Name, "ADDR");
+  EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{16, 8, 3, 5}));
+  EXPECT_EQ(db.PlacementRecord().Links.size(), 3u);
+  db.ResetNewBusFormat();
+  EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{-1, -1, 3, 5}));
+  db.SetupNewObjectWidth(kindBus, 8, 0);
+  EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{8, 0, 0, static_cast<int16_t>(0xFFFD)}));
+  EXPECT_EQ(db.PlacementRecord().Name, "");
+  db.SetupNewObjectDefault(kindWire);
+  EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{1, 0, 0, -1}));
+  db.SetupNewObjectDefault(kindAnd2);
+  EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{-1, -1, 0, -1}));
+  EXPECT_EQ(db.PlacementRecord().Links.size(), 4u);
+  EXPECT_EQ(db.PlacementRecord().NodeDegree, -1);
+  // Deleting with the wrong operation is reported and changes nothing.
+  Placed g = PlaceComponent(db, kindAnd2, {100, 100});
+  const std::string before = Dump(db);
+  db.DeleteOneSegment(g.object);
+  EXPECT_EQ(host.exceptions.size(), 1u);
+  EXPECT_EQ(Dump(db), before);
+}
+
+TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
+  // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
+  Placed a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
+  Placed b = DrawBus(db, {204, 100}, {224, 100}, 8, 0);
+  ASSERT_EQ(a.code | b.code, pcDone);
+  TSegmentSet* setA = a.object->SegmentSet;
+  TSegmentSet* setB = b.object->SegmentSet;
+  db.ClearSegmentSets();
+  auto split = db.NewComponent({200, 100}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindBusSplit);
+  TInfoPin_CompIns infos;
+  db.ConnectComponentPins(*split, 2, infos);
+  EXPECT_EQ(split->SegmentSet, setA);
+  EXPECT_EQ(setA->SuperSet(), setB->SuperSet());
+  EXPECT_EQ(setB->GetBusName(), "DATA");
+  EXPECT_EQ(db.DisconnectComponentPins(*split, infos), nullptr);
+  db.RebuildNetsAndRenumber();
+  ExpectSound();
+}
+
 TEST_F(Insertion, RefusalsLeaveTheCircuitUnchanged) {
   Wire({100, 100}, {120, 100});
   Placed g = PlaceComponent(db, kindAnd2, {200, 200});

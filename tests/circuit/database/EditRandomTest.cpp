@@ -73,6 +73,11 @@ class RandomEdits : public ::testing::TestWithParam<int> {
     ASSERT_TRUE(db.LookupIndexConsistent());
     ASSERT_EQ(host.exceptions, std::vector<std::string>{});
     for (size_t i = 0; i < db.Nets().size(); ++i) ASSERT_EQ(db.Nets()[i]->Number, static_cast<int32_t>(i) + 1);
+    // The selection list holds exactly the listed objects whose flag is set.
+    size_t flagged = 0;
+    for (int i = 0; i < db.ItemCount(); ++i) flagged += db.ItemAt(i)->Selected;
+    ASSERT_EQ(db.SelectionList().size(), flagged);
+    for (const TDigitComp* o : db.SelectionList()) ASSERT_TRUE(o->List.InList && o->Selected);
     const std::string fast = Dump(db);
     ReferenceRebuild(db);
     ASSERT_EQ(Dump(db), fast);
