@@ -9,6 +9,7 @@
 #include "TracedError.h"
 #include "UComponenti.h"
 #include "ULookupIndex.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace zelk {
 
@@ -326,7 +327,11 @@ void TOComponenti::PlaceNewObjectAt(TGridPoint p) {
   // Division truncates toward zero; the offset stays even.
   t.P1 = {p.X - ((r.Right + r.Left) / 4) * 2, p.Y - ((r.Bottom + r.Top) / 4) * 2};
   if (t.Kind == kindTextBox) t.P2 = {row.Right - row.Left, row.Bottom - row.Top};
-  ComputePinCoords(t);
+  // A state-machine block shows the pins of the machine chosen for it.
+  TFSMPinCounts counts;
+  const gant::TOMSF* machine = t.Kind == kindFSM ? TempFSMInterpreter() : nullptr;
+  if (machine) counts = {machine->InputCount, machine->OutputCount};
+  ComputePinCoords(t, machine ? &counts : nullptr);
   UpdateBoundingRect(t);
 }
 

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "DatabaseFixtures.h"
+#include "TestPaths.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace {
@@ -298,6 +303,31 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
   ExpectSound();
   db.Undo();
   EXPECT_EQ(Dump(db), before);
+}
+
+TEST_F(Insertion, StateMachineBlockHasThePinsOfItsMachine) {
+  testing_support::TempDir dir;
+  const std::filesystem::path file = dir.path() / "count.fsm";
+  const std::vector<uint8_t> image = MachineImage(3, 2);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                              static_cast<std::streamsize>(image.size()));
+  ASSERT_EQ(db.PrepareFSMFile(file.string()), 0);
+  db.SetupNewObjectDefault(kindFSM);
+  db.PlaceNewObjectAt({200, 200});
+  auto hasPin = [](const TDigitComp& o, size_t slot) { return o.PinCoords[slot].X != kMaxInt; };
+  // Clock, reset and three data inputs in slots 1..5; two outputs in 7 and 8.
+  const std::vector<size_t> withPins{1, 2, 3, 4, 5, 7, 8};
+  for (size_t slot = 0; slot < db.PlacementRecord().PinCoords.size(); ++slot)
+    EXPECT_EQ(hasPin(db.PlacementRecord(), slot),
+              std::find(withPins.begin(), withPins.end(), slot) != withPins.end())
+        << slot;
+  TGridRect bounds;
+  TDigitComp *o1, *o2, *o3, *made = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, made, count), pcDone);
+  for (size_t slot = 0; slot < made->PinCoords.size(); ++slot)
+    EXPECT_EQ(hasPin(*made, slot), std::find(withPins.begin(), withPins.end(), slot) != withPins.end()) << slot;
+  EXPECT_EQ(made->Name, "count");
 }
 
 TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
