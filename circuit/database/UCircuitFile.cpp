@@ -810,7 +810,8 @@ bool TOComponenti::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::string& f
 
     ClearLinks(o);
     const auto store = [&](int64_t slot, int64_t link) {
-      if (link != 0 && slot >= 0 && static_cast<uint64_t>(slot) < o.Links.size()) o.Links[static_cast<size_t>(slot)] = link;
+      if (link != 0 && slot >= 0 && static_cast<uint64_t>(slot) < o.Links.size())
+        o.Links[static_cast<size_t>(slot)] = link;
     };
     if (v >= 10) {
       for (;;) {

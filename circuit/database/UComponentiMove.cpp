@@ -30,8 +30,9 @@ uint8_t TOComponenti::MoveSelectedObjects(TGridPoint offset, const TGridRect& ma
       if (!b->Selected || b->Marked) continue;
       const TDigitComp* naming = b->SegmentSet ? b->SegmentSet->GetNamingSegment() : nullptr;
       TBusFormat format = b->BusFormat;
-      const uint8_t r = CheckSegmentPlacement(b->P1, b->P2, offset, false, false, format, naming ? naming->Name : b->Name,
-                                              kindBus, ifNeitherSelectedNorMarked, margins, obj1, obj2, obj3);
+      const std::string& name = naming ? naming->Name : b->Name;
+      const uint8_t r = CheckSegmentPlacement(b->P1, b->P2, offset, false, false, format, name, kindBus,
+                                              ifNeitherSelectedNorMarked, margins, obj1, obj2, obj3);
       if (r != pcDone) return r;
     }
 

@@ -210,8 +210,9 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
     db.OnFSMMessage = [&](TOComponenti&, uint8_t code, const std::string& n) {
       messages.push_back(std::to_string(code) + " " + n);
     };
-    const std::string json = "{\"version\": 2, \"objects\": [{\"id\": \"4037ff\", \"slot_word\": 0, \"orientation\": 0, "
-                             "\"p1\": [100, 100], \"p2\": [-1, -1], \"name\": \"" + name + "\"}]}";
+    const std::string json =
+        "{\"version\": 2, \"objects\": [{\"id\": \"4037ff\", \"slot_word\": 0, \"orientation\": 0, "
+        "\"p1\": [100, 100], \"p2\": [-1, -1], \"name\": \"" + name + "\"}]}";
     const auto path = dir.path() / "old.pbs";
     WriteBytes(path, EncodeWithPython(json, dir.path()));
     const bool read = db.LoadFromFile(path.string());

@@ -28,8 +28,8 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
   const auto path = dir.path() / "every.pbs";
   ASSERT_TRUE(db.SaveToFile(path.string()));
   // The committed corpus is made here on request.
-  if (std::getenv("SUITE_WRITE_PBS_CORPUS")) std::filesystem::copy_file(path, CorpusDir() / "every-kind.pbs",
-                                                                        std::filesystem::copy_options::overwrite_existing);
+  if (std::getenv("SUITE_WRITE_PBS_CORPUS"))
+    std::filesystem::copy_file(path, CorpusDir() / "every-kind.pbs", std::filesystem::copy_options::overwrite_existing);
 
   FileHost host2;
   TOComponenti back(host2);
@@ -104,7 +104,8 @@ TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
   ASSERT_NE(at, std::string::npos);
   hex.replace(at, 16, Hex(highBytes));
   std::vector<uint8_t> patched;
-  for (size_t i = 0; i < hex.size(); i += 2) patched.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i < hex.size(); i += 2)
+    patched.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   ASSERT_TRUE(back.ReadCircuitImage(patched, dir.path().string())) << back.FileErrorDetail();
   EXPECT_EQ(TBasicObject::GetIDNumber(back.ItemAt(back.ItemCount() - 1)->ID), 900);
   EXPECT_EQ(TBasicObject::GetIDNumber(back.NewID(kindNot)), 901);

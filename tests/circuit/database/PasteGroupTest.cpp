@@ -67,6 +67,27 @@ TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
   EXPECT_EQ(db.UndoJournal().size(), entries);
 }
 
+TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
+  FileHost host;
+  TOComponenti db(host);
+  TDigitComp* a = Segment(db, kindBus, {100, 100}, {160, 100}, 8, "A");
+  TDigitComp* inv = Insert(db, kindNot, {300, 300});
+  Segment(db, kindBus, {100, 200}, {160, 200}, 8, "B");
+  db.SelectObject(a);
+  db.SelectObject(inv);
+  TGridRect rect;
+  int count = 0;
+  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  db.ClearSelection();
+  const std::string before = auxtest::DumpCircuit(db);
+  const size_t entries = db.UndoJournal().size();
+  // The copy of A would start where B ends.
+  EXPECT_EQ(Paste(db, {60, 100}), pcBusNamesDiffer);
+  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(db.UndoJournal().size(), entries);
+  EXPECT_TRUE(db.LookupIndexConsistent());
+}
+
 TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   TempDir dir;
   FileHost host;
