@@ -112,3 +112,41 @@ TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
+  TempDir dir;
+  const auto tool = testing_support::ToolsDir() / "pbstool";
+  const auto source = CorpusDir() / "every-kind.pbs";
+  const auto copy = dir.path() / "copy.pbs";
+  int status = -1;
+  testing_support::RunCommand("'" + tool.string() + "' resave '" + source.string() + "' '" + copy.string() + "'",
+                              &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(copy), ReadBytes(source));
+  // The check lists what the database reports, then the counts.
+  const std::string check = testing_support::RunCommand("'" + tool.string() + "' check '" + source.string() + "'",
+                                                        &status);
+  EXPECT_EQ(status, 0);
+  FileHost host;
+  TOComponenti db(host);
+  ASSERT_TRUE(db.LoadFromFile(source.string()));
+  std::string expected;
+  db.OnCheckMessage = [&](TOComponenti&, const std::string& text, int32_t number) {
+    expected += "(" + std::to_string(number) + ") :> " + text + "\n";
+  };
+  int32_t errors = 0, warnings = 0;
+  db.GlobalErrorCheck(errors, warnings, -1);
+  expected += "errors=" + std::to_string(errors) + " warnings=" + std::to_string(warnings) + "\n";
+  EXPECT_EQ(check, expected);
+  // A refused file: status 1 and its message on standard error.
+  const auto bad = dir.path() / "bad.pbs";
+  WriteBytes(bad, std::vector<uint8_t>(64, 'x'));
+  const std::string err = testing_support::RunCommand("'" + tool.string() + "' dump '" + bad.string() + "' 2>&1",
+                                                      &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "This is not a valid m-Zlk file!\n");
+}
+
+}  // namespace
