@@ -64,7 +64,6 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   BuildLayout();
   BuildActions();
-  editor_ = CreateEditorController(*this);
 
   // 1. The platform check has no counterpart here.
   // 2. The suite connection.
@@ -100,8 +99,11 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   wbq_ = std::make_unique<TOWbq>(host_);
   currentDocument = wbq_.get();
   Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
-  // 8. Events of the database and the container.
+  // 8. Events of the database and the container; the editor comes with the
+  // document it edits.
   WireDocumentEvents();
+  editor_ = options_.EditorFactory ? options_.EditorFactory(*this) : CreateEditorController(*this);
+  if (!editor_) editor_ = std::make_unique<TEditorController>();
   // 9. Zoom of new circuits.
   wbq_->SetZoom(Opzioni.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
@@ -340,8 +342,10 @@ void TZELKMainForm::BuildActions() {
   a = AddAction("Short_DebugGraphics", QStringLiteral("Debug Graphics"), QKeySequence(Qt::SHIFT | Qt::Key_S));
   bracket(a, [this] { SaveImage(true); });
   a = AddAction("FileExportVHDLDlg", QStringLiteral("Export in &VHDL..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+  bracket(a, [this] { ExportToVHDL(); });
   file->addAction(a);
   a = AddAction("FileTestOnFpga", QStringLiteral("&Test on FPGA..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+  bracket(a, [this] { TestOnFPGA(); });
   file->addAction(a);
   file->addSeparator();
   a = AddAction("FilePrint", QStringLiteral("&Print..."));
@@ -349,6 +353,7 @@ void TZELKMainForm::BuildActions() {
   file->addAction(a);
   toolBarBase_->addAction(a);
   a = AddAction("FilePaperSetup", QStringLiteral("Pap&er Setup..."));
+  bracket(a, [this] { PaperSetup(); });
   file->addAction(a);
   a = AddAction("FilePrinterSetup", QStringLiteral("P&rinter Setup..."));
   a->setVisible(false);

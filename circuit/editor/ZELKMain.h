@@ -80,8 +80,13 @@ struct TZELKStartOptions {
   // "selection" is offered (and preselected).  Returns whether it was
   // confirmed and, in PrintSelection, whether the selection is printed.
   std::function<bool(QPrinter& printer, bool selectionOffered, bool& printSelection)> PrintDialog;
+  // The paper dialog: Index holds the circuit's paper format on entry and
+  // the chosen one on return; false when cancelled.
+  std::function<bool(int& index)> PaperDialog;
   // The keys held while the window is asked to close.
   std::function<Qt::KeyboardModifiers()> KeyboardState;
+  // The editor's controller; empty: the registered one.
+  TEditorControllerFactory EditorFactory;
 };
 
 // The paint box: paints the page and the circuit of the exposed area
@@ -234,6 +239,14 @@ class TZELKMainForm : public QMainWindow {
   // Prints on a ready printer (Mode 0 all objects, 2 the selection).
   bool PrintOn(QPrinter& printer, int mode);
   void SaveImage(bool direct);
+  // The paper format of the circuit, as one undoable step.
+  void PaperSetup();
+  // The checks before the VHDL export and the FPGA test: an empty circuit,
+  // components the conversion does not support, the save question.  True
+  // when the export may go on.
+  bool CheckVHDLExport();
+  void ExportToVHDL();
+  void TestOnFPGA();
   void GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect& pixelRect) const;
   // Draws into Image, whose size is PixelRect's; Mono uses the monochrome
   // colours.

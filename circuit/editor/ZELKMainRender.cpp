@@ -2,6 +2,7 @@
 // pictures written to files and the bitmap of the clipboard.
 
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -16,6 +17,7 @@
 #include "UAuxData.h"
 #include "UComponenti.h"
 #include "UMotoreGrafico.h"
+#include "ZELKVHDLCheck.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZELKInterpreteMSF.h"
@@ -290,6 +292,71 @@ void TZELKMainForm::SaveImage(bool direct) {
   if (SaveCircuitImage(name, scale, Opzioni.ImageDlg_Mono)) {
     Opzioni.LastImagePathUsed = std::filesystem::path(name).parent_path().string();
     ShowStatusMessage("Image save completed");
+  }
+}
+
+// --- Paper and VHDL entries ------------------------------------------------------------------
+
+void TZELKMainForm::PaperSetup() {
+  try {
+    wbq_->SetRunState(0);
+    running_ = false;
+    ResetEditorState();
+    TOComponenti& db = Database();
+    int index = db.GetPaperFormat();
+    const int before = index;
+    bool confirmed = false;
+    NotifyDialogPending();
+    if (options_.PaperDialog) {
+      confirmed = options_.PaperDialog(index);
+    } else {
+      // The paper dialog with its preview is not built; a plain choice
+      // stands in for it.
+      QStringList names;
+      for (const TPaperRow& row : PaperTable) names << QString::fromLatin1(row.Name);
+      bool ok = false;
+      const QString chosen = QInputDialog::getItem(this, QStringLiteral("Paper Setup"), QStringLiteral("Paper:"),
+                                                   names, before, false, &ok);
+      confirmed = ok;
+      index = static_cast<int>(names.indexOf(chosen));
+    }
+    if (!confirmed || index < 0 || index >= static_cast<int>(PaperTable.size()) || index == before) return;
+    db.ChangePaperFormat(index);
+    SetupScrollArea(Pitch(), true);
+    if (editor_) editor_->UpdateUndoAction();
+  } catch (const std::exception& e) {
+    ReportFailure("PaperSetup", e);
+  }
+}
+
+bool TZELKMainForm::CheckVHDLExport() {
+  TOComponenti& db = Database();
+  if (db.IsEmpty()) {
+    ShowStatusMessage("Circuit database is void!");
+    return false;
+  }
+  std::string unsupported;
+  if (UnsupportedVHDLComponents(db, unsupported)) {
+    Box(unsupported, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
+  }
+  return AskSaveModified();
+}
+
+void TZELKMainForm::ExportToVHDL() {
+  try {
+    // The export dialog is not built yet: the checks run, then the user is told.
+    if (CheckVHDLExport()) ShowStatusMessage("The VHDL export dialog is not available in this version");
+  } catch (const std::exception& e) {
+    ReportFailure("ExportToVHDL", e);
+  }
+}
+
+void TZELKMainForm::TestOnFPGA() {
+  try {
+    if (CheckVHDLExport()) ShowStatusMessage("The FPGA test dialog is not available in this version");
+  } catch (const std::exception& e) {
+    ReportFailure("TestOnFPGA", e);
   }
 }
 

@@ -1,0 +1,71 @@
+// The window with a circuit of gates, wires, a bus with taps, switches and
+// LEDs.  With ZELK_SCREENSHOT set to a file name the picture of the whole
+// window is written there (run under a real X server, e.g. xvfb-run, for
+// the stored picture tests/data/zelk-window.png).
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+
+#include "UComponenti.h"
+#include "UDiagrammaTemporale.h"
+#include "UWbq.h"
+#include "ZelkTestKit.h"
+
+namespace {
+
+using namespace zelk;
+using namespace zelk::ui;
+
+TEST(Screenshot, DemoCircuitInTheWindow) {
+  zelktest::App();
+  Opzioni = ui::TOpzioniDelProgramma{};
+  zelktest::TestWindow w;
+  TZELKMainForm& form = w.Form();
+  zelktest::BuildDemoCircuit(form.Database());
+  form.Database().ClearSelection();
+  form.Database().SetModified(false);
+  form.UpdateCaption("demo.pbs", false);
+  form.resize(1000, 760);
+  form.show();
+  form.CambiaScala(6);
+  form.ScrollToOrigin();
+  form.ShowStatusMessage("Circuit \"demo.pbs\" loaded");
+  QTest::qWait(100);
+  const QImage picture = form.grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+  // Mostly page, with ink on it.
+  int white = 0, ink = 0;
+  for (int y = 0; y < picture.height(); y += 2)
+    for (int x = 0; x < picture.width(); x += 2) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c == QColor(Qt::white)) {
+        ++white;
+      } else if (c.lightness() < 160) {
+        ++ink;
+      }
+    }
+  EXPECT_GT(white, ink);
+  EXPECT_GT(ink, 200);
+  const QByteArray target = qgetenv("ZELK_SCREENSHOT");
+  if (!target.isEmpty()) {
+    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target), "PNG"));
+  }
+  Opzioni = ui::TOpzioniDelProgramma{};
+}
+
+TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {
+  EXPECT_EQ(TODiagramma::MaximumScaleFor(1920), int64_t{1} << 49);
+  EXPECT_EQ(TODiagramma::MaximumScaleFor(1000), int64_t{1} << 50);
+  zelktest::App();
+  zelktest::TestWindow w;
+  TODiagramma& diagram = w.Form().Wbq().Diagram();
+  EXPECT_EQ(&diagram.Simulator(), &w.Form().Wbq().Simulator());
+  EXPECT_EQ(&diagram.Transitions(), &w.Form().Wbq().Transitions());
+  EXPECT_EQ(diagram.View.Scale, 0x8000);
+  EXPECT_EQ(diagram.Panes[2].ConversionScale, 1);
+  EXPECT_GT(diagram.PixelClamp, 0);
+}
+
+}  // namespace

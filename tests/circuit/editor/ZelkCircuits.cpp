@@ -1,0 +1,157 @@
+#include "ZelkCircuits.h"
+
+#include <stdexcept>
+
+#include "ZELKGeometry.h"
+
+namespace zelktest {
+
+namespace {
+
+// Where the helpers place objects: the paper's drawable area, or a larger
+// field for the generated circuits.
+const TGridRect* placementField = nullptr;
+
+std::string Text(TGridPoint p) { return "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")"; }
+
+TGridRect Field(TOComponenti& db) { return placementField ? *placementField : ui::DrawableArea(db.GetPaperFormat()); }
+
+}  // namespace
+
+TDigitComp* Insert(TOComponenti& db, int kind, TGridPoint p, uint8_t orientation, const std::string& name) {
+  // A tap takes the next wire index of the bus from the template.
+  if (kind == kindBusTap) {
+    db.SetupNewObjectDefault(kind);
+  } else {
+    db.SetupNewObject(kind, -1, -1, name);
+  }
+  TDigitComp& t = db.PlacementRecord();
+  t.Orientation = orientation;
+  t.P1 = p;
+  TGridRect bounds;
+  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *made = nullptr;
+  int32_t count = 0;
+  const uint8_t result = db.InsertActiveComponent(Field(db), bounds, o1, o2, o3, made,
+                                                  count);
+  if (result != 0)
+    throw std::runtime_error("component " + std::to_string(kind) + " at " + Text(p) + " refused: " +
+                             std::to_string(result));
+  return made;
+}
+
+void Wire(TOComponenti& db, std::initializer_list<TGridPoint> points) {
+  const TGridPoint* previous = nullptr;
+  for (const TGridPoint& p : points) {
+    if (previous) {
+      db.SetupNewObject(kindWire, -1, -1, "");
+      TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+      const uint8_t result =
+          db.InsertNewSegm(*previous, p, made, o1, o2, o3, Field(db), false);
+      if (result != 0)
+        throw std::runtime_error("wire " + Text(*previous) + " - " + Text(p) + " refused: " + std::to_string(result));
+    }
+    previous = &p;
+  }
+}
+
+TDigitComp* Bus(TOComponenti& db, TGridPoint a, TGridPoint b, int width, const std::string& name) {
+  db.SetupNewObject(kindBus, width, 0, name);
+  TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+  const TGridRect area = Field(db);
+  uint8_t result = db.InsertNewSegm(a, b, made, o1, o2, o3, area, true);
+  if (result == 0) result = db.InsertNewSegm(a, b, made, o1, o2, o3, area, false);
+  if (result != 0) throw std::runtime_error("bus " + Text(a) + " - " + Text(b) + " refused: " + std::to_string(result));
+  return made;
+}
+
+TGridPoint PinAt(const TDigitComp& object, int slot) { return object.PinCoords.at(static_cast<size_t>(slot)); }
+
+void BuildDemoCircuit(TOComponenti& db) {
+  // Four switches into an AND and an OR, both into an EXOR that lights a
+  // one-bit display.
+  TDigitComp* a = Insert(db, kindSwitch, {20, 30}, 0, "A");
+  TDigitComp* b = Insert(db, kindSwitch, {20, 44}, 0, "B");
+  TDigitComp* c = Insert(db, kindSwitch, {20, 64}, 0, "C");
+  TDigitComp* d = Insert(db, kindSwitch, {20, 78}, 0, "D");
+  TDigitComp* andGate = Insert(db, kindAnd2, {50, 32});
+  TDigitComp* orGate = Insert(db, 14, {50, 68});
+  TDigitComp* xorGate = Insert(db, 26, {84, 50});
+  TDigitComp* led = Insert(db, kindBitDisplay, {112, 50}, 0, "Y");
+  Insert(db, kindTestPoint, {80, 30}, 0, "P");
+  if (!a || !b || !c || !d || !andGate || !orGate || !xorGate || !led) return;
+  Wire(db, {PinAt(*a, 0), PinAt(*andGate, 2)});
+  Wire(db, {PinAt(*b, 0), {40, 40}, {40, 30}, PinAt(*andGate, 3)});
+  Wire(db, {PinAt(*c, 0), {42, 60}, {42, 62}, PinAt(*orGate, 2)});
+  Wire(db, {PinAt(*d, 0), {44, 74}, {44, 66}, PinAt(*orGate, 3)});
+  Wire(db, {PinAt(*andGate, 0), {72, 28}, {72, 44}, PinAt(*xorGate, 2)});
+  Wire(db, {PinAt(*orGate, 0), {74, 64}, {74, 48}, PinAt(*xorGate, 3)});
+  Wire(db, {PinAt(*xorGate, 0), PinAt(*led, 1)});
+  Wire(db, {{72, 28}, {78, 28}, {78, 30}});
+
+  // An 8-bit bus from a DIP switch; four taps down to an LED bar, an LED bar
+  // on the bus's end.
+  TDigitComp* dip = Insert(db, kindDip8Bus, {20, 140}, 0, "Data");
+  if (!dip) return;
+  const TGridPoint start = PinAt(*dip, 0);
+  Bus(db, start, {120, start.Y}, 8, "D");
+  Insert(db, kindLed8Bus, {122, start.Y + 10}, 0, "Bar");
+  TDigitComp* bar = Insert(db, kindLed4, {100, 176}, 0, "Low");
+  if (!bar) return;
+  for (int k = 0; k < 4; ++k) {
+    const int32_t x = 50 + 6 * k;
+    // A tap pointing up: its bus pin (slot 0) 8 units above its wire end.
+    TDigitComp* tap = Insert(db, kindBusTap, {x, start.Y + 8}, 1);
+    if (!tap) continue;
+    const TGridPoint end = PinAt(*tap, 1);
+    const TGridPoint input = PinAt(*bar, 4 - k);
+    Wire(db, {end, {end.X, input.Y}, input});
+  }
+}
+
+void BuildGeneratedCircuit(TOComponenti& db, int gates) {
+  // Rows of AND gates, each 2 units above or below the one before, so that
+  // one output feeds an input of the next along a straight wire; the other
+  // input gets a stub.
+  constexpr int kPerRow = 50;
+  constexpr int32_t kStepX = 24;
+  constexpr int32_t kRowHeight = 20;
+  static const TGridRect kField{0, 0, 100000, 100000};
+  placementField = &kField;
+  struct Restore {
+    ~Restore() { placementField = nullptr; }
+  } restore;
+  for (int i = 0; i < gates; ++i) {
+    const int row = i / kPerRow;
+    const int col = i % kPerRow;
+    const int32_t x = 20 + col * kStepX;
+    const int32_t y = 20 + row * kRowHeight + (col % 2 == 0 ? 0 : 2);
+    TDigitComp* gate = Insert(db, kindAnd2, {x, y});
+    if (!gate) return;
+  }
+  for (int i = 0; i < gates; ++i) {
+    const int row = i / kPerRow;
+    const int col = i % kPerRow;
+    const int32_t x = 20 + col * kStepX;
+    const int32_t y = 20 + row * kRowHeight + (col % 2 == 0 ? 0 : 2);
+    // Inputs at (x - 2, y - 6) and (x - 2, y - 2); the output at (x + 14, y - 4).
+    const TGridPoint in1{x - 2, y - 6}, in2{x - 2, y - 2};
+    const bool fedFromBelow = col % 2 == 0;  // previous gate 2 units lower: its output meets in2
+    if (col == 0) {
+      Wire(db, {{x - 8, in1.Y}, in1});
+      Wire(db, {{x - 8, in2.Y}, in2});
+    } else {
+      const TGridPoint previousOut{x - kStepX + 14, (col % 2 == 0 ? y + 2 : y - 2) - 4};
+      Wire(db, {previousOut, fedFromBelow ? in2 : in1});
+      const TGridPoint other = fedFromBelow ? in1 : in2;
+      Wire(db, {{other.X - 6, other.Y}, other});
+    }
+  }
+}
+
+TGridRect Extent(TOComponenti& db) {
+  TGridRect r;
+  db.GetBoundingRect(0, r);
+  return r;
+}
+
+}  // namespace zelktest

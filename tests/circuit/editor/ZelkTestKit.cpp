@@ -1,0 +1,78 @@
+#include "ZelkTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "UDrawCanvas.h"
+#include "ZELKGeometry.h"
+#include "ZELKRegistry.h"
+
+// Font configuration keeps caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace zelktest {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "circuit_editor_tests";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    zelk::InstallFontSubstitutions();
+    return a;
+  }();
+  return *app;
+}
+
+TempSettings::TempSettings() : file_(dir_.path() / "settings.ini") {
+  const QString path = QString::fromStdString(file_.string());
+  ui::SetSettingsFactory([path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); });
+}
+
+TempSettings::~TempSettings() { ui::SetSettingsFactory({}); }
+
+int BoxRecorder::operator()(const std::string& text, const std::string&, unsigned flags) {
+  Boxes.push_back({text, flags});
+  if (!Answers.empty()) {
+    const int answer = Answers.front();
+    Answers.erase(Answers.begin());
+    return answer;
+  }
+  return (flags & 0x0F) == platform::MB_YESNOCANCEL || (flags & 0x0F) == platform::MB_YESNO ? platform::IDNO
+                                                                                            : platform::IDOK;
+}
+
+bool BoxRecorder::Saw(const std::string& part) const {
+  for (const Box& b : Boxes)
+    if (b.Text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TestWindow::TestWindow(bool useSettings, std::function<uint32_t()> clock, bool realEditor) {
+  App();
+  ui::TZELKStartOptions options;
+  options.ConnectSuite = false;
+  options.UseSettingsStore = useSettings;
+  options.Clock = std::move(clock);
+  auto boxes = Boxes;
+  options.MessageBox = [boxes](const std::string& text, const std::string& caption, unsigned flags) {
+    return (*boxes)(text, caption, flags);
+  };
+  auto answers = FileAnswers;
+  options.FileDialog = [answers](std::string& name, const std::string&, const std::string&, bool) {
+    if (answers->empty()) return false;
+    name = answers->front();
+    answers->erase(answers->begin());
+    return !name.empty();
+  };
+  auto keys = Keys;
+  options.KeyboardState = [keys] { return *keys; };
+  if (!realEditor) options.EditorFactory = [](ui::TZELKMainForm&) { return std::make_unique<ui::TEditorController>(); };
+  form_ = std::make_unique<ui::TZELKMainForm>(std::move(options));
+}
+
+TestWindow::~TestWindow() = default;
+
+}  // namespace zelktest

@@ -1,0 +1,74 @@
+#pragma once
+// What the tests of the circuit simulator program share: the Qt
+// application, a main window that needs no suite and keeps its settings in
+// a file of the test, and circuits built through the database's own editing
+// operations.
+
+#include <QApplication>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestPaths.h"
+#include "UComponenti.h"
+#include "ZELKMain.h"
+#include "ZelkCircuits.h"
+
+namespace zelktest {
+
+using namespace zelk;
+
+// The application (offscreen unless a platform is set), created once.
+QApplication& App();
+
+// Points the settings store at a fresh INI file for as long as it lives.
+class TempSettings {
+ public:
+  TempSettings();
+  ~TempSettings();
+  TempSettings(const TempSettings&) = delete;
+  TempSettings& operator=(const TempSettings&) = delete;
+  const std::filesystem::path& File() const { return file_; }
+  const std::filesystem::path& Folder() const { return dir_.path(); }
+
+ private:
+  testing_support::TempDir dir_;
+  std::filesystem::path file_;
+};
+
+// Message boxes answered by the test and recorded.
+struct BoxRecorder {
+  struct Box {
+    std::string Text;
+    unsigned Flags;
+  };
+  std::vector<Box> Boxes;
+  std::vector<int> Answers;  // taken in order; IDOK / IDNO after they run out
+  int operator()(const std::string& text, const std::string& caption, unsigned flags);
+  bool Saw(const std::string& part) const;
+};
+
+// A main window for tests: no suite connection, no settings store unless
+// asked, boxes answered by Boxes, file dialogs answered by FileAnswers.  It
+// runs the registered schematic editor unless RealEditor is false (then the
+// controller that does nothing stands in).
+class TestWindow {
+ public:
+  explicit TestWindow(bool useSettings = false, std::function<uint32_t()> clock = {}, bool realEditor = true);
+  ~TestWindow();
+  ui::TZELKMainForm& Form() { return *form_; }
+  TOComponenti& Db() { return form_->Database(); }
+  void Destroy() { form_.reset(); }
+
+  std::shared_ptr<BoxRecorder> Boxes = std::make_shared<BoxRecorder>();
+  // Names returned by the next file dialogs (empty: cancelled).
+  std::shared_ptr<std::vector<std::string>> FileAnswers = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<Qt::KeyboardModifiers> Keys = std::make_shared<Qt::KeyboardModifiers>(Qt::NoModifier);
+
+ private:
+  std::unique_ptr<ui::TZELKMainForm> form_;
+};
+
+}  // namespace zelktest
