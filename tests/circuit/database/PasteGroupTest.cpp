@@ -115,3 +115,32 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PasteGroup, EveryKindPastesAndUndoes) {
+  TempDir dir;
+  FileHost host;
+  TOComponenti db(host);
+  BuildEveryKind(db, dir.path());
+  for (int i = 0; i < db.ItemCount(); ++i) db.SelectObject(db.ItemAt(i));
+  TGridRect rect;
+  int count = 0;
+  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  db.ClearSelection();
+  const std::string before = auxtest::DumpCircuit(db);
+  const int items = db.ItemCount();
+  ASSERT_EQ(Paste(db, {0, 2000}), 0);
+  // Every object again, nodes made anew where the copies meet.
+  EXPECT_EQ(db.ItemCount(), 2 * items);
+  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
+  EXPECT_TRUE(db.LookupIndexConsistent());
+  // The copy saves and reads back.
+  std::vector<uint8_t> image = ImageOf(db);
+  TOComponenti back(host);
+  EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << back.FileErrorDetail();
+  db.Undo();
+  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+}
+
+}  // namespace
