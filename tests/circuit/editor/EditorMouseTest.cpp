@@ -1,0 +1,441 @@
+// The editor's mouse state machine: wire chains, rubber-band selection,
+// frame handles, delete by click, the double click, keys and cursors.
+
+#include <set>
+#include <tuple>
+
+#include "EditorTestKit.h"
+
+namespace editortest {
+namespace {
+
+using zelktest::Insert;
+
+std::set<std::tuple<int, int, int, int>> SegmentsOfKind(TOComponenti& db, int kind) {
+  std::set<std::tuple<int, int, int, int>> out;
+  for (int i = 0; i < db.ItemCount(); ++i) {
+    const TDigitComp& o = *db.ItemAt(i);
+    if (o.Kind != kind) continue;
+    TGridPoint a = o.P1, b = o.P2;
+    if (std::tie(b.X, b.Y) < std::tie(a.X, a.Y)) std::swap(a, b);
+    out.insert({a.X, a.Y, b.X, b.Y});
+  }
+  return out;
+}
+
+TEST(EditorGeometry, ConstrainOrthogonalKeepsTheLargerDisplacement) {
+  struct Case {
+    TGridPoint P, Start, Expected;
+  } cases[] = {
+      {{20, 4}, {0, 0}, {20, 0}},    // mostly horizontal
+      {{4, 20}, {0, 0}, {0, 20}},    // mostly vertical
+      {{10, 10}, {0, 0}, {0, 10}},   // equal: vertical
+      {{-10, 10}, {0, 0}, {0, 10}},  // equal the other way: vertical
+      {{-30, 2}, {0, 0}, {-30, 0}},  // to the left
+      {{6, 6}, {6, 6}, {6, 6}},      // the start itself
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TZELKEditor::ConstrainOrthogonal(c.P, c.Start), c.Expected) << c.P.X << "," << c.P.Y;
+}
+
+class EditorMouse : public EditorFixture {};
+
+TEST_F(EditorMouse, WireChainFollowsTheOrthogonalRuleUntilTheRightButtonEndsIt) {
+  Ed().ChooseInsertKind(kindWire);
+  EXPECT_EQ(Ed().Mode(), emWireFirst);
+  EXPECT_EQ(Ed().MarkedTool(), 8);
+  Click({40, 40});
+  EXPECT_EQ(Ed().Mode(), emWireDrawing);
+  EXPECT_EQ(Ed().WireStart(), (TGridPoint{40, 40}));
+  // The rubber band follows the pointer, constrained.
+  Move({60, 46});
+  EXPECT_EQ(Ed().WireEnd(), (TGridPoint{60, 40}));
+  EXPECT_EQ(Ed().FeedbackKind(), fkWire);
+  EXPECT_TRUE(Ed().FeedbackDrawn());
+  Click({60, 46});   // horizontal: |dx| 20 > |dy| 6
+  Click({66, 60});   // vertical
+  Click({74, 64});   // horizontal
+  Click({84, 70});   // equal displacements: vertical
+  EXPECT_EQ(Form().StatusMessage(), "Wire added");
+  const std::set<std::tuple<int, int, int, int>> expected = {
+      {40, 40, 60, 40}, {60, 40, 60, 60}, {60, 60, 74, 60}, {74, 60, 74, 70}};
+  EXPECT_EQ(SegmentsOfKind(Db(), kindWire), expected);
+  // The right button ends the chain; the wire tool stays.
+  Click({90, 90}, Qt::RightButton);
+  EXPECT_EQ(Ed().Mode(), emWireFirst);
+  EXPECT_EQ(Ed().WireStart(), (TGridPoint{-1, -1}));
+  Click({100, 100});
+  EXPECT_EQ(Ed().WireStart(), (TGridPoint{100, 100}));
+  EXPECT_EQ(SegmentsOfKind(Db(), kindWire), expected);
+  // Esc leaves the tool.
+  Ed().KeyDown(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+  EXPECT_EQ(Db().UndoJournal().size(), 4u);
+}
+
+TEST_F(EditorMouse, RubberBandSelectsWhatLiesInsideAndAnEmptyClickClearsIt) {
+  TDigitComp* a = Insert(Db(), kindAnd2, {40, 40});
+  TDigitComp* b = Insert(Db(), kindAnd2, {80, 40});
+  TDigitComp* c = Insert(Db(), kindAnd2, {40, 100});
+  ASSERT_TRUE(a && b && c);
+  Move({10, 10});
+  Press({10, 10});
+  EXPECT_EQ(Ed().Mode(), emRubberBand);
+  Move({60, 30});
+  EXPECT_EQ(Ed().FeedbackKind(), fkFrame);
+  Move({110, 60});
+  Release({110, 60});
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Db().SelectionCount(), 2);
+  EXPECT_TRUE(a->Selected && b->Selected && !c->Selected);
+  EXPECT_EQ(Form().StatusMessage(), "2 objects selected");
+  ASSERT_TRUE(Ed().FrameShown());
+  TGridRect bounds;
+  ASSERT_TRUE(Db().GetBoundingRect(1, bounds));
+  EXPECT_EQ(Ed().Frame(), (TGridRect{bounds.Left - 1, bounds.Top - 1, bounds.Right + 1, bounds.Bottom + 1}));
+  // A click on empty paper clears the selection and hides the frame.
+  Click({200, 300});
+  EXPECT_EQ(Db().SelectionCount(), 0);
+  EXPECT_FALSE(Ed().FrameShown());
+  EXPECT_EQ(Ed().Mode(), emSelect);
+}
+
+TEST_F(EditorMouse, ClickSelectsShiftTogglesAndTheCursorShowsTheFrame) {
+  TDigitComp* a = Insert(Db(), kindAnd2, {40, 40});
+  TDigitComp* b = Insert(Db(), kindAnd2, {80, 40});
+  ASSERT_TRUE(a && b);
+  const TGridPoint inA{a->Bounds.Left + 4, (a->Bounds.Top + a->Bounds.Bottom) / 2};
+  const TGridPoint inB{b->Bounds.Left + 4, (b->Bounds.Top + b->Bounds.Bottom) / 2};
+  Click(inA);
+  EXPECT_TRUE(a->Selected);
+  EXPECT_EQ(Db().SelectionCount(), 1);
+  EXPECT_EQ(Ed().LastPressed(), a);  // the target of a double click
+  Click(inB, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(Db().SelectionCount(), 2);
+  Click(inA, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_FALSE(a->Selected);
+  EXPECT_TRUE(b->Selected);
+  EXPECT_EQ(Form().StatusMessage(), "1 object selected");
+  // Over the frame of a selection: sizing cursors on the handles, the hand
+  // inside, the arrow outside.
+  const TGridRect f = Ed().Frame();
+  struct Case {
+    TGridPoint At;
+    Qt::CursorShape Shape;
+  } cases[] = {
+      {{f.Left, f.Top}, Qt::SizeFDiagCursor},
+      {{f.Right, f.Top}, Qt::SizeBDiagCursor},
+      {{f.Right, f.Bottom}, Qt::SizeFDiagCursor},
+      {{f.Left, f.Bottom}, Qt::SizeBDiagCursor},
+      {{f.Left, (f.Top + f.Bottom) / 2}, Qt::SizeHorCursor},
+      {{(f.Left + f.Right) / 2, f.Bottom}, Qt::SizeVerCursor},
+      {{(f.Left + f.Right) / 2 + 1, (f.Top + f.Bottom) / 2 + 1}, Qt::PointingHandCursor},
+      {{f.Right + 20, f.Bottom + 20}, Qt::ArrowCursor},
+  };
+  for (const Case& c : cases) {
+    Move(c.At);
+    EXPECT_EQ(Form().Canvas()->cursor().shape(), c.Shape) << c.At.X << "," << c.At.Y;
+  }
+}
+
+TEST_F(EditorMouse, GrabbingAHandleOfSeveralObjectsDragsANewBandFromTheOppositeCorner) {
+  TDigitComp* a = Insert(Db(), kindAnd2, {40, 40});
+  TDigitComp* b = Insert(Db(), kindAnd2, {80, 40});
+  ASSERT_TRUE(a && b);
+  Ed().SelectAllObjects();
+  ASSERT_TRUE(Ed().FrameShown());
+  const TGridRect f = Ed().Frame();
+  // Handle 7, the middle of the right edge, moves only along x.
+  const TGridPoint handle7{f.Right, (f.Top + f.Bottom) / 2};
+  Move(handle7);
+  Press(handle7);
+  EXPECT_EQ(Ed().Mode(), emRubberBand);
+  EXPECT_EQ(Ed().GrabbedHandle(), 7);
+  EXPECT_EQ(Db().SelectionCount(), 0);
+  Move({f.Right - 20, f.Top - 30});
+  EXPECT_EQ(Ed().Frame(), (TGridRect{f.Left, f.Top, f.Right - 20, f.Bottom}));
+  Release({f.Right - 20, f.Top - 30});
+  // The band now ends before the second gate.
+  EXPECT_TRUE(a->Selected);
+  EXPECT_FALSE(b->Selected);
+  // Handle 1 (top-left) moves freely and anchors the bottom-right corner.
+  const TGridRect g = Ed().Frame();
+  Ed().SelectAllObjects();
+  const TGridRect all = Ed().Frame();
+  Move({all.Left, all.Top});
+  Press({all.Left, all.Top});
+  EXPECT_EQ(Ed().GrabbedHandle(), 1);
+  Move({all.Left + 30, all.Top - 2});
+  EXPECT_EQ(Ed().Frame(), (TGridRect{all.Right, all.Bottom, all.Left + 30, all.Top - 2}));
+  Release({all.Left + 30, all.Top - 2});
+  EXPECT_FALSE(a->Selected);
+  EXPECT_TRUE(b->Selected);
+  (void)g;
+}
+
+TEST_F(EditorMouse, DeleteNeedsPressAndReleaseOnTheSameObject) {
+  TDigitComp* a = Insert(Db(), kindAnd2, {40, 40});
+  TDigitComp* b = Insert(Db(), kindAnd2, {80, 40});
+  ASSERT_TRUE(a && b);
+  zelktest::Wire(Db(), {{40, 80}, {70, 80}});
+  const TGridPoint inA{a->Bounds.Left + 4, (a->Bounds.Top + a->Bounds.Bottom) / 2};
+  const TGridPoint inB{b->Bounds.Left + 4, (b->Bounds.Top + b->Bounds.Bottom) / 2};
+  Ed().SelectEditorTool(6);
+  ASSERT_EQ(Ed().Mode(), emDelete);
+  EXPECT_EQ(Form().Canvas()->cursor().shape(), Qt::BitmapCursor);
+
+  struct Case {
+    TGridPoint PressAt, ReleaseAt;
+    const char* Message;
+    int Gates, Wires;
+  } cases[] = {
+      {inA, inB, "Object not deleted", 2, 1},
+      {{150, 150}, {150, 150}, "Object not deleted", 2, 1},
+      {{40, 80}, {40, 80}, "Object not deleted! Click in the middle of the wire segment (not on vertexes)!", 2, 1},
+      {{56, 80}, {56, 80}, "Wire deleted", 2, 0},
+      {inB, inB, "Component deleted", 1, 0},
+  };
+  for (const Case& c : cases) {
+    Move(c.PressAt);
+    Press(c.PressAt);
+    Move(c.ReleaseAt);
+    Release(c.ReleaseAt);
+    EXPECT_EQ(Form().StatusMessage(), c.Message) << c.PressAt.X << "," << c.PressAt.Y;
+    EXPECT_EQ(CountKind(kindAnd2), c.Gates) << c.Message;
+    EXPECT_EQ(CountKind(kindWire), c.Wires) << c.Message;
+    EXPECT_EQ(Ed().DeleteTarget(), 0);
+    EXPECT_EQ(Ed().Mode(), emDelete);
+  }
+  // A press on nothing says so at once.
+  Press({150, 150});
+  EXPECT_EQ(Form().StatusMessage(), "There is no object to delete");
+  Release({150, 150});
+  EXPECT_EQ(Form().StatusMessage(), "Object not deleted");
+  EXPECT_EQ(Db().GetUndoCaptionOfKind(Db().GetLastUndoKind(Db().UndoJournal())),
+            "Undo Component Delete|Undo Component Delete");
+}
+
+TEST_F(EditorMouse, DoubleClickActsOnceAndTheNextPressStillCounts) {
+  TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40});
+  ASSERT_TRUE(sw);
+  int requests = 0;
+  Ed().OnPropertiesRequest = [&](TDigitComp& o) {
+    ++requests;
+    EXPECT_EQ(&o, sw);
+  };
+  const TGridPoint in{(sw->Bounds.Left + sw->Bounds.Right) / 2, (sw->Bounds.Top + sw->Bounds.Bottom) / 2};
+  // Qt delivers press, release, double click, release.
+  SendMouse(QEvent::MouseButtonPress, in);
+  SendMouse(QEvent::MouseButtonRelease, in);
+  SendMouse(QEvent::MouseButtonDblClick, in);
+  SendMouse(QEvent::MouseButtonRelease, in);
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(Form().StatusMessage(), "Insert or edit component properties");
+  EXPECT_TRUE(sw->Selected);
+  EXPECT_FALSE(Ed().IgnoreNextPress());
+  // The next press is a new click: on empty paper it clears the selection.
+  SendMouse(QEvent::MouseButtonPress, {200, 300});
+  SendMouse(QEvent::MouseButtonRelease, {200, 300});
+  EXPECT_EQ(Db().SelectionCount(), 0);
+  // A double click on empty paper does nothing.
+  SendMouse(QEvent::MouseButtonPress, {200, 300});
+  SendMouse(QEvent::MouseButtonRelease, {200, 300});
+  SendMouse(QEvent::MouseButtonDblClick, {200, 300});
+  SendMouse(QEvent::MouseButtonRelease, {200, 300});
+  EXPECT_EQ(requests, 1);
+  // Switched off by the setting.
+  Opzioni.DoubleClickEnabled = false;
+  SendMouse(QEvent::MouseButtonPress, in);
+  SendMouse(QEvent::MouseButtonRelease, in);
+  SendMouse(QEvent::MouseButtonDblClick, in);
+  SendMouse(QEvent::MouseButtonRelease, in);
+  EXPECT_EQ(requests, 1);
+}
+
+TEST_F(EditorMouse, DoubleClickWhileInsertingPlacesOneCopyPerClick) {
+  Ed().ChooseInsertKind(kindAnd2);
+  ASSERT_EQ(Ed().Mode(), emInsert);
+  SendMouse(QEvent::MouseMove, {60, 60});
+  SendMouse(QEvent::MouseButtonPress, {60, 60});
+  SendMouse(QEvent::MouseButtonRelease, {60, 60});
+  SendMouse(QEvent::MouseButtonDblClick, {60, 60});
+  SendMouse(QEvent::MouseButtonRelease, {60, 60});
+  EXPECT_EQ(CountKind(kindAnd2), 1);
+  EXPECT_EQ(Form().StatusMessage(), "Component added");
+  // The next click is not swallowed: it places a second gate.
+  SendMouse(QEvent::MouseMove, {60, 100});
+  SendMouse(QEvent::MouseButtonPress, {60, 100});
+  SendMouse(QEvent::MouseButtonRelease, {60, 100});
+  EXPECT_EQ(CountKind(kindAnd2), 2);
+  EXPECT_EQ(Ed().Mode(), emInsert);
+}
+
+TEST_F(EditorMouse, ZoomAndViewKeysWaitWhileSomethingIsDrawn) {
+  struct Case {
+    uint8_t Mode;
+    bool Zooms;
+  } cases[] = {
+      {emSelect, true},      {emZoomIn, false},     {emZoomOut, false},  {emPanArmed, true},
+      {emRubberBand, false}, {emWireDrawing, false}, {emMoving, false},   {emLabelMoving, false},
+      {emDelete, true},      {emPaste, true},       {emProperties, true}, {emTextBoxArrow, true},
+  };
+  for (const Case& c : cases) {
+    Form().CambiaScala(5);
+    Ed().SetEditorMode(c.Mode);
+    Ed().KeyDown(Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_EQ(Form().Pitch(), c.Zooms ? 6 : 5) << int(c.Mode);
+    Ed().MouseWheel(-120, Qt::NoModifier, {});
+    EXPECT_EQ(Form().Pitch(), 5) << int(c.Mode);
+    Ed().KeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_EQ(Form().Pitch(), c.Zooms ? 4 : 5) << int(c.Mode);
+    Ed().SetEditorMode(emSelect);
+  }
+}
+
+TEST_F(EditorMouse, ClickZoomKeepsThePointUnderThePointer) {
+  Insert(Db(), kindAnd2, {200, 300});
+  Form().CambiaScala(4);
+  Ed().SelectEditorTool(2);
+  ASSERT_EQ(Ed().Mode(), emZoomIn);
+  EXPECT_EQ(Form().Canvas()->cursor().shape(), Qt::BitmapCursor);
+  const TGridPoint at{200, 300};
+  const QPoint before = Px(at) - QPoint(Form().HorzScrollPosition(), Form().VertScrollPosition());
+  Click(at);
+  EXPECT_EQ(Form().Pitch(), 5);
+  const QPoint after = Px(at) - QPoint(Form().HorzScrollPosition(), Form().VertScrollPosition());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Ed().Mode(), emZoomIn);
+  Click(at, Qt::RightButton);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+}
+
+TEST_F(EditorMouse, EveryModeHasItsCursor) {
+  struct Case {
+    uint8_t Mode;
+    Qt::CursorShape Shape;
+  } cases[] = {
+      {emZoomIn, Qt::BitmapCursor},  {emZoomOut, Qt::BitmapCursor},  {emPanArmed, Qt::PointingHandCursor},
+      {emPanning, Qt::PointingHandCursor}, {emRubberBand, Qt::ArrowCursor}, {emSelectNet, Qt::ArrowCursor},
+      {emWireFirst, Qt::ArrowCursor}, {emBusDrawing, Qt::ArrowCursor}, {emInsert, Qt::PointingHandCursor},
+      {emMoving, Qt::PointingHandCursor}, {emLabelArmed, Qt::PointingHandCursor}, {emDelete, Qt::BitmapCursor},
+      {emPaste, Qt::PointingHandCursor}, {emComponentInfo, Qt::BitmapCursor}, {emProperties, Qt::BitmapCursor},
+      {emTextBoxArrow, Qt::BitmapCursor}, {emSelect, Qt::ArrowCursor},
+  };
+  for (const Case& c : cases) {
+    Ed().SetEditorMode(c.Mode);
+    EXPECT_EQ(Form().Canvas()->cursor().shape(), c.Shape) << int(c.Mode);
+  }
+  // The painted cursors differ from one another.
+  const int ids[] = {ecGomma, ecProper, ecDsheet, ecZoomIn, ecZoomOut, ecSetArrow};
+  for (int i : ids)
+    for (int j : ids)
+      if (i < j) {
+        EXPECT_NE(TZELKEditor::EditorCursor(i).pixmap().toImage(), TZELKEditor::EditorCursor(j).pixmap().toImage())
+            << i << " " << j;
+      }
+}
+
+TEST_F(EditorMouse, CoordinatesOfThePointerInMillimetresFromThePaperEdge) {
+  Move({20, 30});
+  EXPECT_EQ(Form().StatusPanel1(), "A4: (16, 21) mm");
+  Move({-12, -12});
+  EXPECT_EQ(Form().StatusPanel1(), "A4: (0, 0) mm");
+  Opzioni.ShowCoord = false;
+  Move({40, 40});
+  EXPECT_EQ(Form().StatusPanel1(), "A4: (0, 0) mm");
+  Opzioni.ShowCoord = true;
+  Move({500, 700});
+  EXPECT_EQ(Form().StatusPanel1(), "A4");
+}
+
+TEST_F(EditorMouse, InsertModeShowsTheTemplateAndPlacesACopyPerClick) {
+  Ed().ChooseInsertKind(kindSwitch);
+  Move({50, 50});
+  EXPECT_EQ(Ed().FeedbackKind(), fkTemplate);
+  EXPECT_TRUE(Ed().FeedbackDrawn());
+  Press({50, 50});
+  Release({50, 50});
+  Click({50, 90});
+  EXPECT_EQ(CountKind(kindSwitch), 2);
+  EXPECT_EQ(Ed().Mode(), emInsert);
+  EXPECT_EQ(Db().GetUndoCaptionOfKind(Db().GetLastUndoKind(Db().UndoJournal())),
+            "Undo Component Insertion|Undo Component Insertion");
+  EXPECT_EQ(Form().Action("EditUndo")->text().toStdString(), "Undo Component Insertion");
+  EXPECT_TRUE(Form().Action("EditUndo")->isEnabled());
+  // The right button leaves the mode.
+  Click({50, 130}, Qt::RightButton);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+}
+
+TEST_F(EditorMouse, DraggingTheSelectionMovesItAndARefusalPutsItBack) {
+  TDigitComp* a = Insert(Db(), kindAnd2, {40, 40});
+  TDigitComp* b = Insert(Db(), kindAnd2, {120, 40});
+  ASSERT_TRUE(a && b);
+  zelktest::Wire(Db(), {{30, 80}, {60, 80}});
+  // Select the gate and the wire with a band.
+  Drag({20, 20}, {70, 90});
+  ASSERT_EQ(Db().SelectionCount(), 2);
+  const TGridRect before = a->Bounds;
+  const TGridRect frame = Ed().Frame();
+  const TGridPoint grip{(frame.Left + frame.Right) / 2 + 1, (frame.Top + frame.Bottom) / 2 + 1};
+  // Pressed and released in place: nothing moves, the frame stays.
+  Move(grip);
+  Press(grip);
+  EXPECT_EQ(Ed().Mode(), emMoveArmed);
+  Release(grip);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_TRUE(Ed().FrameShown());
+  EXPECT_EQ(a->Bounds, before);
+  // Dragged by 20 x 10 units: the outline follows, the objects move.
+  Press(grip);
+  Move({grip.X + 8, grip.Y + 4});
+  EXPECT_EQ(Ed().Mode(), emMoving);
+  EXPECT_EQ(Ed().FeedbackKind(), fkGroup);
+  EXPECT_TRUE(Ed().DragRepaint());
+  EXPECT_FALSE(Ed().FrameShown());
+  Move({grip.X + 20, grip.Y + 10});
+  Release({grip.X + 20, grip.Y + 10});
+  EXPECT_EQ(Form().StatusMessage(), "Selected objects have been moved.");
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_FALSE(Ed().DragRepaint());
+  EXPECT_EQ(a->Bounds, (TGridRect{before.Left + 20, before.Top + 10, before.Right + 20, before.Bottom + 10}));
+  EXPECT_EQ(SegmentsOfKind(Db(), kindWire), (std::set<std::tuple<int, int, int, int>>{{50, 90, 80, 90}}));
+  EXPECT_EQ(Db().SelectionCount(), 0);
+  EXPECT_FALSE(Ed().FrameShown());
+  EXPECT_EQ(Form().Action("EditUndo")->text().toStdString(), "Undo Move");
+  // Onto the other gate: refused, framed, still selected and in place.
+  Ed().SelectSingleObject(a);
+  const TGridRect moved = a->Bounds;
+  const TGridRect f2 = Ed().Frame();
+  const TGridPoint grip2{(f2.Left + f2.Right) / 2 + 1, (f2.Top + f2.Bottom) / 2 + 1};
+  const TGridPoint onB{grip2.X + (b->Bounds.Left - a->Bounds.Left), grip2.Y + (b->Bounds.Top - a->Bounds.Top)};
+  Drag(grip2, onB);
+  EXPECT_EQ(Form().StatusMessage(), "You can't position components one over the other!");
+  EXPECT_EQ(a->Bounds, moved);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_TRUE(Ed().FrameShown());
+  EXPECT_TRUE(a->Selected);
+  EXPECT_EQ(Ed().HighlightSlot(2), Ed().GridRectToPaintBox(b->Bounds));
+  EXPECT_NE(Ed().HighlightSlot(1).Left, -1);
+}
+
+TEST_F(EditorMouse, SelectANetSelectsTheSegmentsOfOneSet) {
+  zelktest::Wire(Db(), {{40, 80}, {70, 80}, {70, 100}});
+  zelktest::Wire(Db(), {{120, 80}, {150, 80}});
+  Ed().SelectEditorTool(5);
+  ASSERT_EQ(Ed().Mode(), emSelectNet);
+  Move({50, 80});
+  EXPECT_EQ(Ed().FeedbackKind(), fkDoubleArrow);
+  Click({50, 80});
+  EXPECT_EQ(Ed().Mode(), emSelectNet);
+  int wires = 0;
+  for (TDigitComp* o : Db().SelectionList())
+    if (o->Kind == kindWire) ++wires;
+  EXPECT_EQ(wires, 2);
+  EXPECT_TRUE(Ed().FrameShown());
+}
+
+}  // namespace
+}  // namespace editortest

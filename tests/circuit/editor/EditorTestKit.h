@@ -1,0 +1,163 @@
+#pragma once
+// A shown main window with its schematic editor for the editor's tests: the
+// mouse is given in grid units and sent as the paint box would send it, the
+// settings are put back after each test, and the hover check (which reads
+// the real pointer) is kept out of the way.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <memory>
+
+#include "UComponenti.h"
+#include "UMotoreGrafico.h"
+#include "UWbq.h"
+#include "ZELKEditor.h"
+#include "ZELKMain.h"
+#include "ZELKRegistry.h"
+#include "ZelkTestKit.h"
+
+namespace editortest {
+
+using namespace zelk;
+using namespace zelk::ui;
+
+// The first pin of an object that has a place on the grid, from slot First on.
+inline TGridPoint PinFrom(const TDigitComp& o, size_t first) {
+  for (size_t i = first; i < o.PinCoords.size(); ++i)
+    if (o.PinCoords[i].X != kMaxInt) return o.PinCoords[i];
+  return {};
+}
+
+// Two switches into an AND gate, the gate's output to a one-bit display, a
+// second gate with a free wire, an 8-bit bus with a name: 4 components
+// with a gate, 8 or so wires, 1 bus.
+inline void BuildSmallCircuit(TOComponenti& db) {
+  using zelktest::Insert;
+  using zelktest::Wire;
+  TDigitComp* a = Insert(db, kindSwitch, {20, 30}, 0, "A");
+  TDigitComp* b = Insert(db, kindSwitch, {20, 70}, 0, "B");
+  TDigitComp* g = Insert(db, kindAnd2, {70, 54});
+  TDigitComp* y = Insert(db, kindBitDisplay, {120, 60}, 0, "Y");
+  TDigitComp* h = Insert(db, 14, {70, 110});
+  ASSERT_TRUE(a && b && g && y && h);
+  const TGridPoint pa = PinFrom(*a, 0), pb = PinFrom(*b, 0);
+  const TGridPoint in1 = zelktest::PinAt(*g, 2), in2 = zelktest::PinAt(*g, 3), out = zelktest::PinAt(*g, 0);
+  Wire(db, {pa, {50, pa.Y}, {50, in1.Y}, in1});
+  Wire(db, {pb, {44, pb.Y}, {44, in2.Y}, in2});
+  const TGridPoint py = PinFrom(*y, 0);
+  if (py.Y == out.Y) {
+    Wire(db, {out, py});
+  } else {
+    Wire(db, {out, {96, out.Y}, {96, py.Y}, py});
+  }
+  Wire(db, {{40, 150}, {100, 150}});
+  zelktest::Bus(db, {40, 180}, {160, 180}, 8, "DATA");
+}
+
+class EditorFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = Opzioni;
+    Opzioni.UseAcousticMessage = false;
+    Opzioni.ErrorDialog = false;
+    Opzioni.ShowCoord = true;
+    Opzioni.DoubleClickEnabled = true;
+    Opzioni.HighlightShortTime = 40;
+    Opzioni.HighlightLongTime = 40;
+    window_ = std::make_unique<zelktest::TestWindow>();
+    Form().resize(900, 700);
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    for (QTimer* t : Form().findChildren<QTimer*>())
+      if (t->interval() == 50) t->stop();
+    editor_ = TZELKEditor::Of(Form());
+    ASSERT_NE(editor_, nullptr);
+    Form().CambiaScala(5);
+    Pump();
+  }
+  void TearDown() override {
+    window_.reset();
+    Opzioni = saved_;
+  }
+
+  TZELKMainForm& Form() { return window_->Form(); }
+  TOComponenti& Db() { return window_->Db(); }
+  TZELKEditor& Ed() { return *editor_; }
+  zelktest::BoxRecorder& Boxes() { return *window_->Boxes; }
+  static void Pump() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  // The paint-box pixel of a grid point.
+  QPoint Px(TGridPoint g) {
+    const TPixelPoint p = Form().GridToPixel(g);
+    return QPoint(p.X, p.Y);
+  }
+  void Press(TGridPoint g, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers k = Qt::NoModifier) {
+    const QPoint p = Px(g);
+    Ed().MouseDown(b, k, p.x(), p.y());
+  }
+  void Move(TGridPoint g, Qt::KeyboardModifiers k = Qt::NoModifier) {
+    const QPoint p = Px(g);
+    Ed().MouseMove(k, p.x(), p.y());
+  }
+  void Release(TGridPoint g, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers k = Qt::NoModifier) {
+    const QPoint p = Px(g);
+    Ed().MouseUp(b, k, p.x(), p.y());
+  }
+  void Click(TGridPoint g, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers k = Qt::NoModifier) {
+    Move(g, k);
+    Press(g, b, k);
+    Release(g, b, k);
+  }
+  // A drag from A to B through the midpoint.
+  void Drag(TGridPoint a, TGridPoint b) {
+    Move(a);
+    Press(a);
+    Move({(a.X + b.X) / 2, (a.Y + b.Y) / 2});
+    Move(b);
+    Release(b);
+  }
+  // Mouse events as Qt delivers them to the paint box.
+  void SendMouse(QEvent::Type type, TGridPoint g, Qt::MouseButton b = Qt::LeftButton) {
+    QWidget* canvas = Form().Canvas();
+    const QPointF local(Px(g));
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
+    QMouseEvent e(type, local, canvas->mapToGlobal(local), b, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &e);
+  }
+  // The paint box as it is on the screen now.
+  QImage Screen() {
+    Pump();
+    return Form().Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // Waits for the highlight timer to run out.
+  void WaitHighlights() {
+    for (int i = 0; i < 50 && Form().HighlightTimerActive(); ++i) QTest::qWait(10);
+    Pump();
+  }
+  int CountKind(int kind) {
+    int n = 0;
+    for (int i = 0; i < Db().ItemCount(); ++i)
+      if (Db().ItemAt(i)->Kind == kind) ++n;
+    return n;
+  }
+  TDigitComp* FirstOfKind(int kind) {
+    for (int i = 0; i < Db().ItemCount(); ++i)
+      if (Db().ItemAt(i)->Kind == kind) return Db().ItemAt(i);
+    return nullptr;
+  }
+
+ private:
+  zelk::ui::TOpzioniDelProgramma saved_;
+  std::unique_ptr<zelktest::TestWindow> window_;
+  TZELKEditor* editor_ = nullptr;
+};
+
+}  // namespace editortest
