@@ -20,17 +20,6 @@ AlogicState TraceValueToKernelState(uint8_t value) {
   return lsUNKNOWN;
 }
 
-namespace {
-
-// The device areas of an observed component, once the database offers them.
-void ActiveAreas(const TDigitComp&, TObservedSignal& entry) {
-  entry.Area = {};
-  entry.Area2 = {};
-  entry.Area3 = {};
-}
-
-}  // namespace
-
 TOSimulatore::TOSimulatore(TOComponenti& components, TTransitions& transitions)
     : Transitions(transitions), Circuit(std::make_unique<TheCircuit>()), Components(components) {
   RunMode = kRunModeAnimation;
@@ -131,7 +120,7 @@ void TOSimulatore::BuildObservedList() {
     entry->ActiveLowPosition = position;
     entry->IsInput = kind >= kindHighLevel && kind <= kindDip8Bus;
     entry->IsClickable = (kind >= kindClock && kind <= kindHex2Bus) || kind == kindVEX8 || kind == kindLegacyHexDisplay;
-    ActiveAreas(*c, *entry);
+    Components.GetActiveAreas(*c, entry->Area, entry->Area2, entry->Area3);
     entry->Placed = false;
     entry->EdgeCount = 0;
     entry->InitialValue = c->InitialValue;

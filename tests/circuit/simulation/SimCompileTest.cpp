@@ -105,6 +105,24 @@ TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
   EXPECT_EQ(k.GetNow(), 4000);
 }
 
+// The device areas come from the database: the board's two buttons besides.
+TEST(SimCompile, ObservedEntriesCarryTheDeviceAreas) {
+  Bench b;
+  TDigitComp* sw = b.Add(kindSwitch, "S", 0);
+  TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
+  b.sim.BuildObservedList();
+  for (TDigitComp* c : {sw, board}) {
+    const TObservedSignal& e = *b.sim.ObservedList[static_cast<size_t>(c->ObservedIndex)];
+    TGridRect area, area2, area3;
+    b.db.GetActiveAreas(*c, area, area2, area3);
+    EXPECT_EQ(e.Area, area);
+    EXPECT_EQ(e.Area2, area2);
+    EXPECT_EQ(e.Area3, area3);
+    EXPECT_NE(e.Area, TGridRect{});
+    EXPECT_EQ(e.Area2 == TGridRect{}, c == sw);
+  }
+}
+
 TEST(SimCompile, ActiveLowPositionCountsCharacters) {
   const std::pair<std::string, int32_t> cases[] = {
       {"!Reset", 1}, {"A!", 2}, {"AB", 0}, {"", 0}, {"\xC3\xA9!x", 2}, {"a!b!", 2}};
