@@ -67,12 +67,20 @@ QRect MiddleArea(TZELKMainForm& form) {
   return kWindowArea.translated(centre.X - kWindowArea.width() / 2, centre.Y - kWindowArea.height() / 2);
 }
 
+// The paint box scrolled to the middle of the drawing repaints what the
+// window shows.
 void BM_CanvasRepaint(benchmark::State& state) {
   TZELKMainForm& form = Window();
   form.CambiaScala(static_cast<int>(state.range(0)));
-  const QRect area = MiddleArea(form);
+  const QRect middle = MiddleArea(form);
+  form.SetHorzScrollPosition(middle.x());
+  form.SetVertScrollPosition(middle.y());
+  QCoreApplication::processEvents();
+  const QRect area = form.Canvas()->visibleRegion().boundingRect();
   for (auto _ : state) form.Canvas()->repaint(area);
   state.counters["objects"] = form.Database().ItemCount();
+  state.counters["width"] = area.width();
+  state.counters["height"] = area.height();
 }
 BENCHMARK(BM_CanvasRepaint)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 

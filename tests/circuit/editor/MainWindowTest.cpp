@@ -221,7 +221,7 @@ TEST_F(MainWindow, ZoomingInNearASmallDrawingKeepsAllOfItInView) {
   TestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
-  ShowAt(form, 900, 700);
+  ShowAt(form, 1400, 900);
   form.CambiaScala(2);
   form.ScrollToOrigin();
   const TGridRect d = zelktest::Extent(form.Database());

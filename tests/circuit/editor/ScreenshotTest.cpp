@@ -27,9 +27,9 @@ TEST(Screenshot, DemoCircuitInTheWindow) {
   form.Database().ClearSelection();
   form.Database().SetModified(false);
   form.UpdateCaption("demo.pbs", false);
-  form.resize(1000, 760);
+  form.resize(1400, 800);
   form.show();
-  form.CambiaScala(6);
+  form.CambiaScala(5);
   form.ScrollToOrigin();
   form.ShowStatusMessage("Circuit \"demo.pbs\" loaded");
   QTest::qWait(100);

@@ -88,17 +88,17 @@ void BuildDemoCircuit(TOComponenti& db) {
   Wire(db, {PinAt(*xorGate, 0), PinAt(*led, 1)});
   Wire(db, {{72, 28}, {78, 28}, {78, 30}});
 
-  // An 8-bit bus from a DIP switch; four taps down to an LED bar, an LED bar
-  // on the bus's end.
-  TDigitComp* dip = Insert(db, kindDip8Bus, {20, 140}, 0, "Data");
+  // Right of them an 8-bit bus from a DIP switch, four taps down to an LED
+  // bar, and an LED bar on the bus's end.
+  TDigitComp* dip = Insert(db, kindDip8Bus, {150, 50}, 0, "Data");
   if (!dip) return;
   const TGridPoint start = PinAt(*dip, 0);
-  Bus(db, start, {120, start.Y}, 8, "D");
-  Insert(db, kindLed8Bus, {122, start.Y + 10}, 0, "Bar");
-  TDigitComp* bar = Insert(db, kindLed4, {100, 176}, 0, "Low");
+  Bus(db, start, {start.X + 88, start.Y}, 8, "D");
+  Insert(db, kindLed8Bus, {start.X + 90, start.Y + 10}, 0, "Bar");
+  TDigitComp* bar = Insert(db, kindLed4, {start.X + 68, start.Y + 46}, 0, "Low");
   if (!bar) return;
   for (int k = 0; k < 4; ++k) {
-    const int32_t x = 50 + 6 * k;
+    const int32_t x = start.X + 18 + 6 * k;
     // A tap pointing up: its bus pin (slot 0) 8 units above its wire end.
     TDigitComp* tap = Insert(db, kindBusTap, {x, start.Y + 8}, 1);
     if (!tap) continue;

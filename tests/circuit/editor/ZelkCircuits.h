@@ -22,8 +22,9 @@ TDigitComp* Bus(TOComponenti& db, TGridPoint a, TGridPoint b, int width, const s
 // Grid point of pin Slot of an object.
 TGridPoint PinAt(const TDigitComp& object, int slot);
 
-// Gates fed by switches, their outputs combined into an LED; an 8-bit bus
-// from a DIP switch with four taps to an LED bar and an LED bar on its end.
+// Gates fed by switches, their outputs combined into an LED; right of them
+// an 8-bit bus from a DIP switch with four taps to an LED bar and an LED
+// bar on its end.  It spans units (19, 19) to about (264, 94).
 void BuildDemoCircuit(TOComponenti& db);
 // Gates in rows and columns, each with two input wires from the previous
 // gate and its own output wire: Gates components, 2 x Gates wires.
