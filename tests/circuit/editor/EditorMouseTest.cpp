@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "EditorTestKit.h"
+#include "USimulatore.h"
 
 namespace editortest {
 namespace {
@@ -419,6 +420,38 @@ TEST_F(EditorMouse, DraggingTheSelectionMovesItAndARefusalPutsItBack) {
   EXPECT_TRUE(a->Selected);
   EXPECT_EQ(Ed().HighlightSlot(2), Ed().GridRectToPaintBox(b->Bounds));
   EXPECT_NE(Ed().HighlightSlot(1).Left, -1);
+}
+
+TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
+  TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40}, 0, "S");
+  TDigitComp* button = Insert(Db(), kindPushButton, {40, 90}, 0, "P");
+  TDigitComp* gate = Insert(Db(), kindAnd2, {120, 60});
+  ASSERT_TRUE(sw && button && gate);
+  TOSimulatore& sim = Form().Simulator();
+  sim.CompileNetwork();
+  Form().Wbq().SetRunState(1);
+  Form().SetRunning(true);
+  ASSERT_EQ(sim.StartInteractive(), 0);
+  auto centre = [](const TDigitComp* o) {
+    return TGridPoint{(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
+  };
+  const uint8_t switchLevel = sw->LogicLevel;
+  Click(centre(sw));
+  EXPECT_NE(sw->LogicLevel, switchLevel);
+  EXPECT_EQ(Db().SelectionCount(), 0);  // nothing is selected while it runs
+  Click(centre(sw));
+  EXPECT_EQ(sw->LogicLevel, switchLevel);
+  // A push-button is down while the button is held, even when it is let go
+  // somewhere else.
+  const uint8_t rest = button->LogicLevel;
+  Press(centre(button));
+  EXPECT_NE(button->LogicLevel, rest);
+  Release({200, 300});
+  EXPECT_EQ(button->LogicLevel, rest);
+  Click(centre(gate));
+  EXPECT_EQ(Form().StatusMessage(), "No valid input component to switch!");
+  Form().Wbq().SetRunState(0);
+  Form().SetRunning(false);
 }
 
 TEST_F(EditorMouse, SelectANetSelectsTheSegmentsOfOneSet) {
