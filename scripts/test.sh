@@ -7,5 +7,9 @@ scripts/install-deps.sh
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON
 cmake --build build/test -j "$jobs"
-cd build/test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@"
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@")
+# The file reader and the clipboard stream under libFuzzer for a bounded time
+# (FUZZ_SECONDS=0 skips it).
+if [ "${FUZZ_SECONDS:-60}" -gt 0 ]; then
+  tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
+fi
