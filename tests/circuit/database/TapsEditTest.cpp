@@ -187,4 +187,38 @@ TEST_F(TapEdits, TapWhoseBusWentAway) {
   EXPECT_EQ(tapA->SegmentSet, bus1->SegmentSet);
 }
 
+
+// New taps placed from one template take the proposed indexes in turn.
+TEST(TapNumbering, InsertedTapsFollowTheMode) {
+  struct Case {
+    int32_t mode;
+    int32_t next;
+    std::vector<int> indexes;
+  } cases[] = {
+      {1, 62, {62, 63, 63}},
+      {-1, 1, {1, 0, 0}},
+      {0, 9, {9, 0, 0}},
+      {2, 5, {5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    BoardHost host;
+    TOComponenti db(host);
+    db.TapAutoIncrementMode = c.mode;
+    db.NextTapWireIndex = c.next;
+    db.SetupNewObjectDefault(kindBusTap);
+    std::vector<int> got;
+    for (int i = 0; i < 3; ++i) {
+      db.PlaceNewObjectAt({100 + 40 * i, 100});
+      TGridRect bounds{};
+      TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *tap = nullptr;
+      int32_t count = 0;
+      ASSERT_EQ(db.InsertActiveComponent({0, 0, 1000, 1000}, bounds, o1, o2, o3, tap, count), 0);
+      EXPECT_EQ(count, i + 1);
+      got.push_back(tap->BusFormat.LowestIndex);
+    }
+    EXPECT_EQ(got, c.indexes);
+  }
+}
+
 }  // namespace
