@@ -264,6 +264,10 @@ void TZELKMainForm::BuildLayout() {
     if (editor_) editor_->HoverTimer();
   });
   timerMouseOnEditor_->start();
+  // The program losing the focus cancels what the editor was doing.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive && wbq_) ResetEditorState();
+  });
 
   toolBarBase_ = addToolBar(QStringLiteral("Standard"));
   toolBarBase_->setObjectName(QStringLiteral("ToolBar_Base"));
@@ -768,11 +772,14 @@ void TZELKMainForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TZELKMainForm::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
+  event->acceptProposedAction();
+  FilesDropped(event->mimeData()->urls());
+}
+
+void TZELKMainForm::FilesDropped(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   // Only the first file, only a circuit file, only a name of reasonable length.
   const QString path = urls.front().toLocalFile();
-  event->acceptProposedAction();
   if (path.isEmpty() || path.size() > 260 || !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive)) return;
   if (BeginBusy()) return;
   OpenDownLoadFile(path.toStdString(), false, false, true);

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -266,6 +267,9 @@ class TZELKMainForm : public QMainWindow {
   void OnSelectionChanged(int count);
   void OnDatabaseExtentChanged();
   void OnSimulationStateChanged(uint8_t state);
+
+  // Files dropped on the window: the first one opens when it is a circuit.
+  void FilesDropped(const QList<QUrl>& urls);
 
   // The suite command runner (commands the main window knows itself).
   void OnMolvoExecCommand(const std::string& text, int32_t& result);

@@ -1,0 +1,185 @@
+// The ways a circuit reaches the window (command line, drop), the paper
+// setup, the checks before a VHDL export, and the window connected to the
+// suite.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+#include <QUrl>
+#include <cstdlib>
+#include <fstream>
+
+#include "MolvoIPCom.h"
+#include "UComponenti.h"
+#include "UWbq.h"
+#include "ZELKGeometry.h"
+#include "ZelkTestKit.h"
+
+namespace {
+
+using namespace zelk;
+using namespace zelk::ui;
+using zelktest::TestWindow;
+
+class MainEntries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zelktest::App();
+    Opzioni = ui::TOpzioniDelProgramma{};
+  }
+  void TearDown() override { Opzioni = ui::TOpzioniDelProgramma{}; }
+
+  // A saved demo circuit in the test's folder.
+  std::string SavedDemo(const std::string& stem) {
+    TestWindow w;
+    zelktest::BuildDemoCircuit(w.Db());
+    demoObjects = w.Db().ItemCount();
+    const std::string path = (files.path() / stem).string();
+    w.FileAnswers->push_back(path);
+    EXPECT_TRUE(w.Form().SaveCircuit(0));
+    return path + ".pbs";
+  }
+
+  static void Drop(TZELKMainForm& form, const QList<QUrl>& urls) { form.FilesDropped(urls); }
+
+  zelktest::TempSettings settings;
+  testing_support::TempDir files;
+  int demoObjects = 0;
+};
+
+TEST_F(MainEntries, TheCommandLineFileOpensOnceTheEventLoopRuns) {
+  const std::string path = SavedDemo("lesson");
+  ui::TZELKStartOptions options;
+  options.ConnectSuite = false;
+  options.UseSettingsStore = false;
+  options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };
+  options.Arguments = {"::::Inst=nobody", path.substr(0, path.size() - 4)};  // the extension is added
+  TZELKMainForm form(options);
+  EXPECT_TRUE(form.Database().IsEmpty()) << "not during creation";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.Database().ItemCount(), demoObjects);
+  EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [lesson.pbs]");
+  EXPECT_FALSE(form.DownloadedFile()) << "a program running alone";
+}
+
+TEST_F(MainEntries, ADroppedCircuitFileOpensOtherFilesDoNot) {
+  const std::string path = SavedDemo("dropped");
+  const std::filesystem::path text = files.path() / "notes.txt";
+  std::ofstream(text) << "hello";
+  TestWindow w;
+  Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(text.string()))});
+  EXPECT_TRUE(w.Db().IsEmpty());
+  // Only the first of several files counts.
+  Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(text.string())),
+                  QUrl::fromLocalFile(QString::fromStdString(path))});
+  EXPECT_TRUE(w.Db().IsEmpty());
+  Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(path))});
+  EXPECT_EQ(w.Db().ItemCount(), demoObjects);
+  EXPECT_EQ(w.Form().RecentFiles()[1], path);
+}
+
+TEST_F(MainEntries, PaperSetupChangesTheFormatAsOneUndoableStep) {
+  int offered = -1;
+  int answer = 5;
+  bool confirm = true;
+  ui::TZELKStartOptions options;
+  options.ConnectSuite = false;
+  options.UseSettingsStore = false;
+  options.PaperDialog = [&](int& index) {
+    offered = index;
+    index = answer;
+    return confirm;
+  };
+  TZELKMainForm form(options);
+  zelktest::BuildDemoCircuit(form.Database());
+  const size_t journal = form.Database().UndoJournal().size();
+  form.Action("FilePaperSetup")->trigger();
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(form.Database().GetPaperFormat(), 5);
+  EXPECT_EQ(form.PaperSize(), PaperSizeUnits(5));
+  EXPECT_EQ(form.Canvas()->width(), 840 * form.Pitch() + 2);
+  EXPECT_EQ(form.Database().UndoJournal().size(), journal + 1);
+  form.Database().Undo();
+  EXPECT_EQ(form.Database().GetPaperFormat(), 2);
+  EXPECT_EQ(form.Canvas()->width(), 420 * form.Pitch() + 2) << "the undo tells the window";
+  // Cancelled, or the same format: nothing happens.
+  confirm = false;
+  form.PaperSetup();
+  answer = 2;
+  confirm = true;
+  form.PaperSetup();
+  EXPECT_EQ(form.Database().UndoJournal().size(), journal);
+}
+
+TEST_F(MainEntries, VHDLExportChecksComeFirst) {
+  TestWindow w;
+  TZELKMainForm& form = w.Form();
+  form.ExportToVHDL();
+  EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
+  zelktest::BuildDemoCircuit(form.Database());
+  // Modified: the save question comes first; Cancel stops the export.
+  w.Boxes->Answers = {platform::IDCANCEL};
+  form.TestOnFPGA();
+  EXPECT_TRUE(w.Boxes->Saw("has been modified!"));
+  EXPECT_NE(form.StatusMessage(), "The FPGA test dialog is not available in this version");
+  w.Boxes->Answers = {platform::IDNO};
+  form.ExportToVHDL();
+  EXPECT_EQ(form.StatusMessage(), "The VHDL export dialog is not available in this version");
+  // An obsolete adder cannot be converted.
+  zelktest::Insert(form.Database(), kindLegacyAdder, {300, 300});
+  form.ExportToVHDL();
+  ASSERT_FALSE(w.Boxes->Boxes.empty());
+  const std::string& warning = w.Boxes->Boxes.back().Text;
+  EXPECT_EQ(warning.rfind("Sorry, VHDL Conversion Not Supported for the following components:\r\n   \"", 0), 0u);
+  EXPECT_NE(warning.find(std::string(70, '-') + "\r\nPlease check the web site for a new updated version of Molvo!"),
+            std::string::npos);
+}
+
+// The suite's named objects in a folder of the test.
+class PrivateRuntime {
+ public:
+  PrivateRuntime() {
+    const char* old = std::getenv("MOLVO_RUNTIME_DIR");
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    setenv("MOLVO_RUNTIME_DIR", dir_.path().c_str(), 1);
+  }
+  ~PrivateRuntime() {
+    if (had_) {
+      setenv("MOLVO_RUNTIME_DIR", old_.c_str(), 1);
+    } else {
+      unsetenv("MOLVO_RUNTIME_DIR");
+    }
+  }
+
+ private:
+  testing_support::TempDir dir_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST_F(MainEntries, ConnectedToTheSuiteTheBracketIsTheToolsBusyFlag) {
+  PrivateRuntime runtime;
+  ui::TZELKStartOptions options;
+  options.UseSettingsStore = false;
+  options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };
+  TZELKMainForm form(options);
+  suite::TIPCTool* tool = form.IpcTool();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_TRUE(tool->RunsAlone());
+  EXPECT_EQ(tool->GetUserName(), "\\DefaultUser");
+  EXPECT_FALSE(form.Menu("MolvoMenuItems")->menuAction()->isVisible());
+  EXPECT_FALSE(form.BeginBusy());
+  EXPECT_TRUE(tool->Busy());
+  EXPECT_TRUE(form.BeginBusy());
+  form.EndBusy();
+  EXPECT_FALSE(tool->Busy());
+  // A command reaches the window through the tool, sub-command first.
+  tool->RunCommand("Zoom3||Zoom8");
+  EXPECT_EQ(form.Pitch(), 3);
+  tool->RunCommand("ZoomOut");
+  EXPECT_EQ(form.Pitch(), 2);
+}
+
+}  // namespace
