@@ -397,10 +397,11 @@ uint8_t TOSimulatore::ContinueSimulationTiming() {
     }
     KernelTime = Circuit->GetNow();
     Transitions.StartInputScan(target, StartTime);
+    // The next input time changes only when its events are taken.
+    int64_t ni = Transitions.NextInputTime();
     bool fed = false;
     do {
       const int64_t nk = Circuit->NextEventTime();
-      const int64_t ni = Transitions.NextInputTime();
       if (ni >= 0 && ni <= target && ni <= nk) {
         fed = false;
         TInputEvent event;
@@ -412,6 +413,7 @@ uint8_t TOSimulatore::ContinueSimulationTiming() {
             fed = true;
           }
         }
+        ni = Transitions.NextInputTime();
       } else {
         fed = nk < NoEventTime && nk <= target;
       }
