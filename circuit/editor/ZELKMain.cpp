@@ -195,11 +195,11 @@ void TZELKMainForm::CreateActivateMolvoIPC() {
     };
     ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
                                       int32_t&, int32_t&, int32_t&, bool&) {
-      // Only the main window exists among the windows the suite may place.
-      static thread_local std::unique_ptr<suite::TQtForm> mainForm;
+      // Only the main window exists among the windows the suite may place
+      // (the timing window is not built).
       if (QString::fromStdString(name).compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0) {
-        mainForm = std::make_unique<suite::TQtForm>(this);
-        form = mainForm.get();
+        if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
+        form = placeForm_.get();
       }
     };
     ipcTool_->Activate(windowTitle().toStdString());

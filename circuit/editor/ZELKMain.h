@@ -40,6 +40,7 @@ class QMenu;
 namespace suite {
 class TIPCTool;
 class TQtIPCHost;
+class TQtForm;
 }  // namespace suite
 
 namespace zelk {
@@ -310,6 +311,7 @@ class TZELKMainForm : public QMainWindow {
   TZELKHost host_;
   std::unique_ptr<suite::TQtIPCHost> ipcHost_;
   std::unique_ptr<suite::TIPCTool> ipcTool_;
+  std::unique_ptr<suite::TQtForm> placeForm_;
   std::unique_ptr<TOWbq> wbq_;
   std::unique_ptr<TEditorController> editor_;
 
