@@ -198,10 +198,11 @@ void TZELKMainForm::CambiaScala(int value) {
       return;
     }
     // The grid point under the centre of the scroll box at the old level.
-    const QSize client = ScrollBoxClientSize();
+    const QSize box = circuitScrollBox_->size();
     const int hPos = HorzScrollPosition();
     const int vPos = VertScrollPosition();
-    const TPixelPoint c{client.width() / 2 + hPos - kPaintBoxInset, client.height() / 2 + vPos - kPaintBoxInset};
+    const QPoint centre = iCircuito_->mapFrom(circuitScrollBox_, QPoint(box.width() / 2, box.height() / 2));
+    const TPixelPoint c{centre.x(), centre.y()};
     const TGridPoint g = PixelToSnapPoint(DrawingPixel(c.X, c.Y), z);
     const bool zoomingIn = z < n;
     wbq_->SetZoom(n);
@@ -213,10 +214,11 @@ void TZELKMainForm::CambiaScala(int value) {
     if (zoomingIn && Database().GetBoundingRect(0, d)) {
       // The view after the shift, less the page margin on every side.
       const TPixelPoint o = drawingOrigin_;
-      const TGridPoint v1 = PixelToSnapPoint({hPos - kPaintBoxInset + dx, vPos - kPaintBoxInset + dy}, n);
-      const TGridPoint v2 = PixelToSnapPoint({client.width() + hPos - kPaintBoxInset + dx + 2 * o.X,
-                                              client.height() + vPos - kPaintBoxInset + dy + 2 * o.Y},
-                                             n);
+      QWidget* client = circuitScrollBox_->viewport();
+      const QPoint first = iCircuito_->mapFrom(client, QPoint(0, 0));
+      const QPoint last = iCircuito_->mapFrom(client, QPoint(client->width(), client->height()));
+      const TGridPoint v1 = PixelToSnapPoint({first.x() + dx, first.y() + dy}, n);
+      const TGridPoint v2 = PixelToSnapPoint({last.x() + dx + 2 * o.X, last.y() + dy + 2 * o.Y}, n);
       dx += n * ZoomInCorrection(d.Left, d.Right, v1.X, v2.X);
       dy += n * ZoomInCorrection(d.Top, d.Bottom, v1.Y, v2.Y);
     }

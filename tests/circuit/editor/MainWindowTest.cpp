@@ -42,10 +42,9 @@ class MainWindow : public ::testing::Test {
 
   // The grid point under the centre of the scroll box.
   static TGridPoint CentrePoint(TZELKMainForm& form) {
-    const QSize client = form.ScrollBoxClientSize();
-    const int x = client.width() / 2 + form.HorzScrollPosition() - kPaintBoxInset;
-    const int y = client.height() / 2 + form.VertScrollPosition() - kPaintBoxInset;
-    return PixelToSnapPoint(form.DrawingPixel(x, y), form.Pitch());
+    const QSize box = form.ScrollBox()->size();
+    const QPoint c = form.Canvas()->mapFrom(form.ScrollBox(), QPoint(box.width() / 2, box.height() / 2));
+    return PixelToSnapPoint(form.DrawingPixel(c.x(), c.y()), form.Pitch());
   }
 
   zelktest::TempSettings settings;
@@ -230,13 +229,11 @@ TEST_F(MainWindow, ZoomingInNearASmallDrawingKeepsAllOfItInView) {
   ASSERT_GT(CentrePoint(form).X, d.Right);
   form.CambiaScala(3);
   // The view less the page margin holds the whole drawing.
-  const QSize client = form.ScrollBoxClientSize();
-  const TGridPoint v1 = PixelToGridPoint({form.HorzScrollPosition() - kPaintBoxInset,
-                                          form.VertScrollPosition() - kPaintBoxInset},
-                                         3);
-  const TGridPoint v2 = PixelToGridPoint({client.width() + form.HorzScrollPosition() - kPaintBoxInset - 72,
-                                          client.height() + form.VertScrollPosition() - kPaintBoxInset - 72},
-                                         3);
+  QWidget* client = form.ScrollBox()->viewport();
+  const QPoint first = form.Canvas()->mapFrom(client, QPoint(0, 0));
+  const QPoint last = form.Canvas()->mapFrom(client, QPoint(client->width(), client->height()));
+  const TGridPoint v1 = PixelToGridPoint({first.x(), first.y()}, 3);
+  const TGridPoint v2 = PixelToGridPoint({last.x() - 72, last.y() - 72}, 3);
   // (The view is measured in snap steps: one unit of slack.)
   EXPECT_LE(v1.X, d.Left + 1);
   EXPECT_LE(v1.Y, d.Top + 1);
