@@ -126,6 +126,7 @@ TEST_F(MainEntries, VHDLExportChecksComeFirst) {
   w.Boxes->Answers = {platform::IDNO};
   form.ExportToVHDL();
   EXPECT_EQ(form.StatusMessage(), "The VHDL export dialog is not available in this version");
+#if defined(ZELK_HAVE_VHDL)
   // An obsolete adder cannot be converted.
   zelktest::Insert(form.Database(), kindLegacyAdder, {300, 300});
   form.ExportToVHDL();
@@ -134,6 +135,7 @@ TEST_F(MainEntries, VHDLExportChecksComeFirst) {
   EXPECT_EQ(warning.rfind("Sorry, VHDL Conversion Not Supported for the following components:\r\n   \"", 0), 0u);
   EXPECT_NE(warning.find(std::string(70, '-') + "\r\nPlease check the web site for a new updated version of Molvo!"),
             std::string::npos);
+#endif
 }
 
 // The suite's named objects in a folder of the test.
