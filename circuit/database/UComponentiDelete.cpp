@@ -241,7 +241,7 @@ void TOComponenti::ClearRecoveredBusNames(TNamedSegmentList& list) {
 // --- One object at a time ------------------------------------------------------------
 
 void TOComponenti::DeleteOneComponent(TDigitComp* comp) {
-  if (!comp) return;
+  if (!comp || EditLocked()) return;  // locked: a simulation runs on the circuit
   auto info = std::make_unique<TDeletedCompInfo>();
   try {
     if (SegmentAndNodeKinds.Contains(comp->Kind)) throw std::runtime_error("The object is not a component");
@@ -265,7 +265,7 @@ void TOComponenti::DeleteOneComponent(TDigitComp* comp) {
 }
 
 void TOComponenti::DeleteOneSegment(TDigitComp* seg) {
-  if (!seg) return;
+  if (!seg || EditLocked()) return;  // locked: a simulation runs on the circuit
   auto info = std::make_unique<TDeletedSegmInfo>();
   try {
     if (!seg->IsSegment()) throw std::runtime_error("The object is not a wire or bus segment");

@@ -224,6 +224,7 @@ uint8_t TOComponenti::InsertActiveComponent(const TGridRect& margins, TGridRect&
                                             TDigitComp*& obj2, TDigitComp*& obj3, TDigitComp*& newComp,
                                             int32_t& count) {
   obj1 = obj2 = obj3 = newComp = nullptr;
+  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
   std::unique_ptr<TDigitComp> comp;
   std::unique_ptr<TInsertedCompInfo> info;
   bool connected = false;

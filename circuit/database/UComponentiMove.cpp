@@ -11,6 +11,7 @@ namespace zelk {
 uint8_t TOComponenti::MoveSelectedObjects(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1,
                                           TDigitComp*& obj2, TDigitComp*& obj3, TGridRect& bounds) {
   obj1 = obj2 = obj3 = nullptr;
+  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
   try {
     // Moving objects are tested only against those that stay.
     for (TDigitComp* c : categories_[catComponents]) {

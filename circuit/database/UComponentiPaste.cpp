@@ -15,6 +15,7 @@ uint8_t TOComponenti::PasteObjectGroup(TGridPoint offset, const TGridRect& margi
                                        TDigitComp*& obj2, TDigitComp*& obj3, TGridRect& bounds,
                                        TGridRect& groupRect) {
   obj1 = obj2 = obj3 = nullptr;
+  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
   try {
     GetBoundingRect(2, groupRect);
     const int count = PasteCount();

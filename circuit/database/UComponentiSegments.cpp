@@ -79,6 +79,7 @@ uint8_t TOComponenti::InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp*& n
                                     bool startOnly) {
   newSeg = nullptr;
   obj1 = obj2 = obj3 = nullptr;
+  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
   try {
     TDigitComp& t = *placementRecord_;
     if (t.Kind != kindWire && t.Kind != kindBus) return pcFailed;

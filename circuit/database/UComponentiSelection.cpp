@@ -272,6 +272,7 @@ void TOComponenti::SelectNetDrivers(TNetRecord& net) {
 }
 
 void TOComponenti::DeleteSelectedObjectsGroup() {
+  if (EditLocked()) return;  // a simulation runs on the circuit
   TUndoJournal sub;
   auto unlist = [this](TDigitComp* o) {
     o->Selected = false;

@@ -310,7 +310,7 @@ void TOComponenti::RevertEntry(TUndoEntry& e) {
 }
 
 void TOComponenti::UndoList_UndoOneStep(TUndoJournal& journal) {
-  if (journal.empty()) return;
+  if (journal.empty() || EditLocked()) return;  // locked: a simulation runs on the circuit
   TUndoEntry* entry = journal.back().get();
   try {
     RevertEntry(*entry);

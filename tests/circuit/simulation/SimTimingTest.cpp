@@ -177,20 +177,38 @@ TEST(SimTiming, ProgressWithoutSpan) {
 }
 
 // The stop command of the timing window, given while the run yields; the
-// circuit is locked against edits meanwhile.
+// circuit is locked against edits meanwhile (an edit would free records the
+// run is using).
 TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
   RingBench b;
   ASSERT_EQ(b.sim.StartSimulationTiming(), kStopNone);
   b.sim.EndTime = 1000000000;
   EXPECT_FALSE(b.db.EditLocked());
   std::vector<bool> lockedWhileYielding;
+  const int items = b.db.ItemCount();
+  TDigitComp* victim = b.led;
+  const TGridRect margins{0, 0, 100000, 100000};
+  auto drawWire = [&] {
+    b.db.SetupNewObjectDefault(kindWire);
+    TDigitComp *seg = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+    return b.db.InsertNewSegm({500, 500}, {520, 500}, seg, o1, o2, o3, margins, false);
+  };
   b.host.onProcessMessages = [&] {
     lockedWhileYielding.push_back(b.db.EditLocked() && b.sim.EditLocked());
+    // The user edits meanwhile: refused, the records the run uses stay.
+    EXPECT_EQ(drawWire(), pcNothingToDo);
+    b.db.DeleteOneComponent(victim);
+    b.db.Undo();
+    EXPECT_EQ(b.db.ItemCount(), items);
+    EXPECT_EQ(b.db.FindObjectByID(victim->ID), victim);
     if (lockedWhileYielding.size() == 2) b.sim.SetStopState(kStopAbort);
   };
   EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopAbort);
   EXPECT_EQ(lockedWhileYielding, (std::vector<bool>{true, true}));
   EXPECT_FALSE(b.db.EditLocked());
+  // Afterwards the same edit goes through.
+  EXPECT_EQ(drawWire(), pcDone);
+  EXPECT_EQ(b.db.ItemCount(), items + 1);
   EXPECT_EQ(b.sim.StartTime, b.sim.KernelTime);
   EXPECT_EQ(b.sim.StartTime, b.sim.Kernel().GetNow());
   EXPECT_LT(b.sim.StartTime, 1000000000);
