@@ -15,6 +15,7 @@
 
 #include "UComponenti.h"
 #include "UMotoreGrafico.h"
+#include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZelkTestKit.h"
@@ -101,6 +102,21 @@ TEST_F(MainWindow, TheTickCountComesFromTheInjectedClock) {
   EXPECT_EQ(w.Form().Host().TickCount(), 41u);
   now = 0xFFFFFFF0u;  // the clock may wrap; the model sees what the clock says
   EXPECT_EQ(w.Db().CircuitHost().TickCount(), 0xFFFFFFF0u);
+}
+
+TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
+  uint32_t now = 0xFFFFFF00u;  // close to the wrap of the 32-bit count
+  TestWindow w(false, [&now] { return now; });
+  zelktest::BuildDemoCircuit(w.Db());
+  TOSimulatore& sim = w.Form().Simulator();
+  sim.CompileNetwork();
+  ASSERT_EQ(sim.StartInteractive(), 0);
+  const int64_t period = sim.AnimationPeriod;
+  EXPECT_FALSE(sim.AdvanceAnimationTime(1)) << "no time has passed";
+  now += 0x180;  // 384 ms later, across the wrap
+  ASSERT_TRUE(sim.AdvanceAnimationTime(3));
+  EXPECT_EQ(sim.AnimationTime, 384 * 3 * period / 2000);
+  sim.ClearNetwork();
 }
 
 TEST_F(MainWindow, TheDatabaseReadsTheProgramSettings) {
