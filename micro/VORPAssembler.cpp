@@ -351,6 +351,7 @@ class TAssemblyRun {
 
   void AnalyseInstruction(TInstructionRow& row);
   std::string IndexedOrFail(const Operand& op, TInstructionRow& row, bool allowHL);
+  std::string LoadMemoryPattern(const Operand& op, TInstructionRow& row);
   void NoExtra(const Operand& op) const {
     if (!op.extra.empty()) Fail(eExtraText);
   }
@@ -618,6 +619,19 @@ std::string TAssemblyRun::IndexedOrFail(const Operand& op, TInstructionRow& row,
   Fail(eAddressMode);
 }
 
+// A bracketed operand of LD, either side: (BC), (DE), (HL), an indexed cell
+// or a memory address.
+std::string TAssemblyRun::LoadMemoryPattern(const Operand& op, TInstructionRow& row) {
+  if (SameText(op.term, "BC") || SameText(op.term, "DE") || SameText(op.term, "HL")) {
+    NoExtra(op);
+    return "(" + Upper(op.term) + ")";
+  }
+  if (SameText(op.term, "IX") || SameText(op.term, "IY")) return IndexedOrFail(op, row, false);
+  NoExtra(op);
+  row.ValueText = op.term;
+  return "(nn)";
+}
+
 void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
   const int m = row.Mnemonic;
   const std::string_view text = TrimBlanks(row.Operands);
@@ -718,16 +732,7 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
       switch (m) {
         case mLD:
           if (a.bracketed) {
-            if (SameText(a.term, "BC") || SameText(a.term, "DE") || SameText(a.term, "HL")) {
-              NoExtra(a);
-              row.FirstPattern = "(" + Upper(a.term) + ")";
-            } else if (SameText(a.term, "IX") || SameText(a.term, "IY")) {
-              row.FirstPattern = IndexedOrFail(a, row, false);
-            } else {
-              NoExtra(a);
-              row.FirstPattern = "(nn)";
-              row.ValueText = a.term;
-            }
+            row.FirstPattern = LoadMemoryPattern(a, row);
           } else {
             NoExtra(a);
             if (!InList(kClassR13, a.term)) Fail(eAddressMode);
@@ -771,16 +776,7 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
       switch (m) {
         case mLD:
           if (b.bracketed) {
-            if (SameText(b.term, "BC") || SameText(b.term, "DE") || SameText(b.term, "HL")) {
-              NoExtra(b);
-              row.SecondPattern = "(" + Upper(b.term) + ")";
-            } else if (SameText(b.term, "IX") || SameText(b.term, "IY")) {
-              row.SecondPattern = IndexedOrFail(b, row, false);
-            } else {
-              NoExtra(b);
-              row.SecondPattern = "(nn)";
-              row.ValueText = b.term;
-            }
+            row.SecondPattern = LoadMemoryPattern(b, row);
           } else {
             NoExtra(b);
             if (InList(kClassR13, b.term)) {

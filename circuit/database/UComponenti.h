@@ -1015,6 +1015,9 @@ class TOComponenti : public TODatiClass {
   // those filed at the point and passing Pred.
   template <class Pred>
   TDigitComp* FirstAtPoint(int itemCategory, TGridPoint p, Pred pred) const;
+  // Likewise among those whose bounds overlap the inside of Rect.
+  template <class Pred>
+  TDigitComp* FirstOverlapping(int itemCategory, const TGridRect& rect, Pred pred) const;
   bool PassesFilter(const TDigitComp& object, uint8_t filter) const;
   // Runs Op inside the dispatcher's guard and the kind's revert.
   void RevertEntry(TUndoEntry& entry);

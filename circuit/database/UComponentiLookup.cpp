@@ -242,60 +242,35 @@ TGridRect Shrunk(const TGridRect& r) { return {r.Left + 1, r.Top + 1, r.Right - 
 
 }  // namespace
 
-TDigitComp* TOComponenti::ComponentOverlapping(const TGridRect& rect, uint8_t filter) const {
+template <class Pred>
+TDigitComp* TOComponenti::FirstOverlapping(int itemCategory, const TGridRect& rect, Pred pred) const {
   const TGridRect q = Shrunk(rect);
-  auto pred = [&](const TDigitComp* o) { return PassesFilter(*o, filter) && RectsOverlap(q, o->Bounds); };
-  const auto& v = categories_[catComponents];
+  auto overlaps = [&](const TDigitComp* o) { return pred(o) && RectsOverlap(q, o->Bounds); };
+  const auto& v = categories_[static_cast<size_t>(itemCategory)];
   TDigitComp* best = nullptr;
-  const bool indexed = index_->ForRect(catComponents, q, static_cast<int64_t>(v.size()) + 16, [&](TDigitComp* o) {
-    if (pred(o) && (!best || ListOrderLess(o, best))) best = o;
+  const bool indexed = index_->ForRect(itemCategory, q, static_cast<int64_t>(v.size()) + 16, [&](TDigitComp* o) {
+    if (overlaps(o) && (!best || ListOrderLess(o, best))) best = o;
   });
   if (indexed) return best;
   for (TDigitComp* o : v)
-    if (pred(o)) return o;
+    if (overlaps(o)) return o;
   return nullptr;
+}
+
+TDigitComp* TOComponenti::ComponentOverlapping(const TGridRect& rect, uint8_t filter) const {
+  return FirstOverlapping(catComponents, rect, [&](const TDigitComp* o) { return PassesFilter(*o, filter); });
 }
 
 TDigitComp* TOComponenti::OtherComponentOverlapping(const TGridRect& rect, const TDigitComp& self) const {
-  const TGridRect q = Shrunk(rect);
-  auto pred = [&](const TDigitComp* o) { return o->ID != self.ID && RectsOverlap(q, o->Bounds); };
-  const auto& v = categories_[catComponents];
-  TDigitComp* best = nullptr;
-  const bool indexed = index_->ForRect(catComponents, q, static_cast<int64_t>(v.size()) + 16, [&](TDigitComp* o) {
-    if (pred(o) && (!best || ListOrderLess(o, best))) best = o;
-  });
-  if (indexed) return best;
-  for (TDigitComp* o : v)
-    if (pred(o)) return o;
-  return nullptr;
+  return FirstOverlapping(catComponents, rect, [&](const TDigitComp* o) { return o->ID != self.ID; });
 }
 
 TDigitComp* TOComponenti::WireOverlapping(const TGridRect& rect, uint8_t filter) const {
-  const TGridRect q = Shrunk(rect);
-  auto pred = [&](const TDigitComp* o) { return PassesFilter(*o, filter) && RectsOverlap(q, o->Bounds); };
-  const auto& v = categories_[catWireSegments];
-  TDigitComp* best = nullptr;
-  const bool indexed = index_->ForRect(catWireSegments, q, static_cast<int64_t>(v.size()) + 16, [&](TDigitComp* o) {
-    if (pred(o) && (!best || ListOrderLess(o, best))) best = o;
-  });
-  if (indexed) return best;
-  for (TDigitComp* o : v)
-    if (pred(o)) return o;
-  return nullptr;
+  return FirstOverlapping(catWireSegments, rect, [&](const TDigitComp* o) { return PassesFilter(*o, filter); });
 }
 
 TDigitComp* TOComponenti::BusOverlapping(const TGridRect& rect, uint8_t filter) const {
-  const TGridRect q = Shrunk(rect);
-  auto pred = [&](const TDigitComp* o) { return PassesFilter(*o, filter) && RectsOverlap(q, o->Bounds); };
-  const auto& v = categories_[catBusSegments];
-  TDigitComp* best = nullptr;
-  const bool indexed = index_->ForRect(catBusSegments, q, static_cast<int64_t>(v.size()) + 16, [&](TDigitComp* o) {
-    if (pred(o) && (!best || ListOrderLess(o, best))) best = o;
-  });
-  if (indexed) return best;
-  for (TDigitComp* o : v)
-    if (pred(o)) return o;
-  return nullptr;
+  return FirstOverlapping(catBusSegments, rect, [&](const TDigitComp* o) { return PassesFilter(*o, filter); });
 }
 
 bool TOComponenti::GetBoundingRect(int mode, TGridRect& rect) const {

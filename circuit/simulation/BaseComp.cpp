@@ -210,6 +210,31 @@ TAeventManager* TAcomponentBase::CurrentManagerOrThrow() {
   return mgr;
 }
 
+bool TAdevice::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+  switch (kind) {
+    case mkInputChanged: {
+      const bool wake = WakesOn(pin, value);
+      StoreInput(pin, value);
+      return wake;
+    }
+    case mkChangeOutput:
+      DeliverOutputChange(pin, value);
+      return false;
+    case mkEvaluate:
+      Evaluate();
+      return false;
+    default:
+      return TAcomponentBase::HandleMessage(kind, pin, value);
+  }
+}
+
+int32_t TAdevice::MapPin(int32_t role) const {
+  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
+  return Roles[static_cast<size_t>(role)];
+}
+
+bool TAdevice::WakesOn(int32_t, AlogicState) { return true; }
+
 void TAcomponentBase::AttachTo(TheCircuit* owner, TAeventManager* manager) {
   Owner = owner;
   Events = owner;

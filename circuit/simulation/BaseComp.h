@@ -245,4 +245,24 @@ class TAcomponentBase : public AbstractComponent {
   TheCircuit* Owner = nullptr;
 };
 
+// A device model whose pins are reached by role through a table, and which
+// answers the kernel's messages the way every device does: a new input
+// value is stored (and tells whether the device must evaluate), a scheduled
+// output change is delivered, an evaluation runs the model.
+class TAdevice : public TAcomponentBase {
+ public:
+  using TAcomponentBase::TAcomponentBase;
+  using TAcomponentBase::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  int32_t MapPin(int32_t role) const override;
+
+ protected:
+  // Whether Value arriving on Pin asks for an evaluation; asked before the
+  // value is stored.
+  virtual bool WakesOn(int32_t pin, AlogicState value);
+  virtual void Evaluate() = 0;
+
+  std::vector<int32_t> Roles;  // pin of each role, 0 for none
+};
+
 }  // namespace zelk

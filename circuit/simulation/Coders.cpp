@@ -6,19 +6,12 @@
 
 namespace zelk {
 
-namespace {
-
-TKernelTime OrDefault(TKernelTime delay) { return delay == 0 ? kDefaultDelay : delay; }
-
-}  // namespace
-
 // ---------------------------------------------------------------- encoder
 
 TAencoder::TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKernelTime riseDelay)
-    : TAcomponentBase(id, encoderType == 0 ? 14 : 0),
+    : TAdevice(id, encoderType == 0 ? 14 : 0),
       EncoderType(encoderType),
-      FallDelay(OrDefault(fallDelay)),
-      RiseDelay(OrDefault(riseDelay)) {
+      Delays(riseDelay, fallDelay) {
   Roles.assign(20, 0);
   if (EncoderType == 0) {
     for (int32_t j = 0; j < OutputCount; ++j) {
@@ -30,29 +23,9 @@ TAencoder::TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKe
   TAcomponentBase::Reset();
 }
 
-bool TAencoder::SetDelay(int32_t delayType, TKernelTime delay) {
-  if (delay <= 0) return false;
-  if (delayType == dtFall) {
-    FallDelay = delay;
-    return true;
-  }
-  if (delayType == dtRise) {
-    RiseDelay = delay;
-    return true;
-  }
-  return false;
-}
+bool TAencoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TAencoder::GetDelay(int32_t delayType) const {
-  if (delayType == dtFall) return FallDelay;
-  if (delayType == dtRise) return RiseDelay;
-  return 0;
-}
-
-int32_t TAencoder::MapPin(int32_t role) const {
-  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
-  return Roles[static_cast<size_t>(role)];
-}
+TKernelTime TAencoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
 void TAencoder::Evaluate() {
   if (EncoderType != 0) return;
@@ -61,7 +34,7 @@ void TAencoder::Evaluate() {
   for (int32_t role = 19; role >= 11; --role) {
     const AlogicState v = ValueOf(MapPin(role));
     if (IsUndefined(v)) {
-      const TKernelTime t = now + std::min(FallDelay, RiseDelay);
+      const TKernelTime t = now + Delays.Shorter();
       for (int32_t j = 0; j < OutputCount; ++j) {
         PostOutput(MapPin(1 + j), lsUNKNOWN, t);
         CountPending(pcUp);
@@ -77,24 +50,8 @@ void TAencoder::Evaluate() {
     const int32_t pin = MapPin(1 + j);
     const AlogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
     if (ScheduledOf(pin) == v) continue;
-    PostOutput(pin, v, now + (v == lsHIGH ? RiseDelay : FallDelay));
+    PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
-  }
-}
-
-bool TAencoder::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged:
-      StoreInput(pin, value);
-      return true;
-    case mkChangeOutput:
-      DeliverOutputChange(pin, value);
-      return false;
-    case mkEvaluate:
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
   }
 }
 
@@ -126,10 +83,9 @@ TDecoderShape DecoderShape(uint8_t type) {
 }  // namespace
 
 TADecoder::TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay, TKernelTime riseDelay)
-    : TAcomponentBase(id, DecoderShape(decoderType).Pins),
+    : TAdevice(id, DecoderShape(decoderType).Pins),
       DecoderType(decoderType),
-      FallDelay(OrDefault(fallDelay)),
-      RiseDelay(OrDefault(riseDelay)) {
+      Delays(riseDelay, fallDelay) {
   const TDecoderShape shape = DecoderShape(decoderType);
   SelectCount = shape.Selects;
   OutputCount = shape.Outputs;
@@ -172,32 +128,12 @@ std::string TADecoder::InstanceName() const {
   }
 }
 
-bool TADecoder::SetDelay(int32_t delayType, TKernelTime delay) {
-  if (delay <= 0) return false;
-  if (delayType == dtFall) {
-    FallDelay = delay;
-    return true;
-  }
-  if (delayType == dtRise) {
-    RiseDelay = delay;
-    return true;
-  }
-  return false;
-}
+bool TADecoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TADecoder::GetDelay(int32_t delayType) const {
-  if (delayType == dtFall) return FallDelay;
-  if (delayType == dtRise) return RiseDelay;
-  return 0;
-}
-
-int32_t TADecoder::MapPin(int32_t role) const {
-  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
-  return Roles[static_cast<size_t>(role)];
-}
+TKernelTime TADecoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
 void TADecoder::SetAll(AlogicState v) {
-  const TKernelTime t = Now() + std::min(FallDelay, RiseDelay);
+  const TKernelTime t = Now() + Delays.Shorter();
   for (int32_t i = 0; i < OutputCount; ++i) {
     PostOutput(MapPin(drY0 + i), v, t);
     CountPending(pcUp);
@@ -247,34 +183,16 @@ void TADecoder::Evaluate() {
     const int32_t pin = MapPin(drY0 + i);
     const AlogicState v = i == code ? active : idle;
     if (ScheduledOf(pin) == v) continue;
-    PostOutput(pin, v, now + (v == lsHIGH ? RiseDelay : FallDelay));
+    PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
-  }
-}
-
-bool TADecoder::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged:
-      StoreInput(pin, value);
-      return true;
-    case mkChangeOutput:
-      DeliverOutputChange(pin, value);
-      return false;
-    case mkEvaluate:
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
   }
 }
 
 // ---------------------------------------------------------------- demultiplexer
 
 TAdemultiplexer::TAdemultiplexer(int32_t id, int32_t selects)
-    : TAcomponentBase(id, std::clamp(selects, 0, 6) + (1 << std::clamp(selects, 0, 6)) + 1),
-      Selects(std::clamp(selects, 0, 6)) {
+    : TAselector(id, std::clamp(selects, 0, 6) + (1 << std::clamp(selects, 0, 6)) + 1, selects) {
   const int32_t code = selects > 6 ? ecDemuxSelects : ecNone;
-  Roles = SelectorRoles(Selects);
   for (int32_t d = 0; d < (1 << Selects); ++d) Pins[static_cast<size_t>(MapPin(8 + d))].Direction = pdOutput;
   TAdemultiplexer::Reset();
   ErrorCode = code;
@@ -286,39 +204,16 @@ bool TAdemultiplexer::Reset() {
   return true;
 }
 
-bool TAdemultiplexer::SetDelay(int32_t delayType, TKernelTime delay) {
-  if (delayType != dtOutput || delay <= 0) return false;
-  Delay = delay;
-  return true;
-}
-
-TKernelTime TAdemultiplexer::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
-
-int32_t TAdemultiplexer::MapPin(int32_t role) const {
-  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
-  return Roles[static_cast<size_t>(role)];
-}
-
-bool TAdemultiplexer::IsSelectPin(int32_t pin) const {
-  for (int32_t k = 0; k < Selects; ++k)
-    if (kSelectPins[static_cast<size_t>(k)] == pin) return true;
-  return false;
-}
-
 void TAdemultiplexer::Evaluate() {
   const TKernelTime t = Now() + Delay;
   const int32_t outputs = 1 << Selects;
   int32_t index = 0;
-  for (int32_t k = 0; k < Selects; ++k) {
-    const AlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
-    if (IsUndefined(s)) {
-      RaiseWarning(reINVALID_CONTROLS);
-      for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), lsUNKNOWN, t);
-      Selected = 255;
-      CountPending(pcUp);
-      return;
-    }
-    if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
+  if (!ReadSelects(index)) {
+    RaiseWarning(reINVALID_CONTROLS);
+    for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), lsUNKNOWN, t);
+    Selected = 255;
+    CountPending(pcUp);
+    return;
   }
   const int32_t p = MapPin(8 + index);
   if (p != Selected) {
@@ -338,20 +233,6 @@ void TAdemultiplexer::Evaluate() {
   }
 }
 
-bool TAdemultiplexer::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged:
-      StoreInput(pin, value);
-      return pin == 1 || IsSelectPin(pin);
-    case mkChangeOutput:
-      DeliverOutputChange(pin, value);
-      return false;
-    case mkEvaluate:
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
-  }
-}
+bool TAdemultiplexer::WakesOn(int32_t pin, AlogicState) { return pin == 1 || IsSelectPin(pin); }
 
 }  // namespace zelk

@@ -3,20 +3,18 @@
 // demultiplexer.
 
 #include <cstdint>
-#include <vector>
 
 #include "BaseComp.h"
+#include "Gates.h"
 
 namespace zelk {
 
 // Active-low priority encoder; type 0 ("Enc147") is the only one with pins.
-class TAencoder : public TAcomponentBase {
+class TAencoder : public TAdevice {
  public:
   // Delays of 0 become 10 ps.
   TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
 
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
   std::string ClassName() const override { return "Aencoder"; }
   uint8_t Category() const override { return kcEncoder; }
   std::string InstanceName() const override { return EncoderType == 0 ? "Enc147" : "Enc_??"; }
@@ -25,20 +23,17 @@ class TAencoder : public TAcomponentBase {
   int32_t GetOutputCount() const { return OutputCount; }
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
-  int32_t MapPin(int32_t role) const override;
 
  protected:
   std::string TraceLabel(bool compact) const override { return compact ? "Enc" : " ---> Buffer "; }
 
  private:
-  void Evaluate();
+  void Evaluate() override;
 
   uint8_t EncoderType;
   int32_t InputCount = 10;
   int32_t OutputCount = 4;
-  TKernelTime FallDelay;
-  TKernelTime RiseDelay;
-  std::vector<int32_t> Roles;
+  TEdgeDelays Delays;
 };
 
 // Decoder types.
@@ -47,19 +42,16 @@ constexpr uint8_t dt138 = 0, dt2to4 = 1, dt3to8 = 2, dt4to10 = 3, dt4to16 = 4;
 // the others at 12, output i at 13 + i.
 constexpr int32_t drG1 = 9, drG2A = 10, drG2B = 11, drEnable = 12, drY0 = 13;
 
-class TADecoder : public TAcomponentBase {
+class TADecoder : public TAdevice {
  public:
   TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
   std::string ClassName() const override { return "Adecoder"; }
   uint8_t Category() const override { return kcDecoder; }
   std::string InstanceName() const override;
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
-  int32_t MapPin(int32_t role) const override;
 
   int32_t GetOutputCount() const { return OutputCount; }
   // The value last scheduled for output I.
@@ -70,45 +62,35 @@ class TADecoder : public TAcomponentBase {
 
  private:
   void SetAll(AlogicState v);
-  void Evaluate();
+  void Evaluate() override;
 
   uint8_t DecoderType;
   int32_t SelectCount = 0;
   int32_t OutputCount = 0;
-  TKernelTime FallDelay;
-  TKernelTime RiseDelay;
-  std::vector<int32_t> Roles;
+  TEdgeDelays Delays;
 };
 
-class TAdemultiplexer : public TAcomponentBase {
+class TAdemultiplexer : public TAselector {
  public:
   // More than 6 select inputs are clamped to 6 (ErrorCode 6).
   TAdemultiplexer(int32_t id, int32_t selects);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
   std::string ClassName() const override { return "Ademultiplexer"; }
   uint8_t Category() const override { return kcDemultiplexer; }
   std::string InstanceName() const override { return "Demux_" + std::to_string(Selects) + "_Controls"; }
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
-  int32_t MapPin(int32_t role) const override;
 
   int32_t GetSelected() const { return Selected; }
 
  protected:
   std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
+  bool WakesOn(int32_t pin, AlogicState value) override;
 
  private:
-  bool IsSelectPin(int32_t pin) const;
-  void Evaluate();
+  void Evaluate() override;
 
   int32_t Selected = 255;
-  int32_t Selects;
-  TKernelTime Delay = 10;
-  AlogicState OffValue = lsLOW;
-  std::vector<int32_t> Roles;
+  static constexpr AlogicState OffValue = lsLOW;  // what a deselected output shows
 };
 
 }  // namespace zelk

@@ -30,7 +30,7 @@ int32_t ClampWidth(int32_t width) { return std::clamp(width, 1, 32); }
 }  // namespace
 
 TAcounter::TAcounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
-    : TAcomponentBase(id, CounterPinCount(counterType, ClampWidth(width))),
+    : TAdevice(id, CounterPinCount(counterType, ClampWidth(width))),
       Code(code),
       CounterType(counterType),
       Width(ClampWidth(width)),
@@ -111,11 +111,6 @@ TKernelTime TAcounter::GetDelay(int32_t delayType) const {
   if (delayType == dtOutput) return OutputDelay;
   if (delayType == dtTC) return TCDelay;
   return 0;
-}
-
-int32_t TAcounter::MapPin(int32_t role) const {
-  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
-  return Roles[static_cast<size_t>(role)];
 }
 
 TAcounter::TDirection TAcounter::Direction() const {
@@ -200,41 +195,29 @@ void TAcounter::Evaluate() {
 }
 
 bool TAcounter::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged: {
-      if (!KnownType()) {
-        ErrorCode = ecBadType;
-        return false;
-      }
-      bool evaluate = false;
-      if (pin == MapPin(crClock) && IsRisingEdge(pin, value)) evaluate = true;
-      if (AsyncLoad()) {
-        if (pin == MapPin(crClear) && value != ValueOf(pin)) evaluate = true;
-        if (pin == MapPin(crLoad) && value == lsLOW) evaluate = true;
-        if (Role(crLoad) == lsLOW && value != ValueOf(pin)) {
-          if (HasUpDown() && pin == MapPin(crUpDown)) evaluate = true;
-          for (int32_t j = 0; j < Width; ++j)
-            if (pin == MapPin(crData0 + j)) evaluate = true;
-        }
-      } else if (pin == MapPin(crClear) && value == lsLOW) {
-        evaluate = true;
-      }
-      StoreInput(pin, value);
-      return evaluate;
-    }
-    case mkChangeOutput:
-      DeliverOutputChange(pin, value);
-      return false;
-    case mkEvaluate:
-      if (!KnownType()) {
-        ErrorCode = ecBadType;
-        return false;
-      }
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
+  // A counter of an unknown type has no pins: it refuses inputs and evaluations.
+  if (!KnownType() && (kind == mkInputChanged || kind == mkEvaluate)) {
+    ErrorCode = ecBadType;
+    return false;
   }
+  return TAdevice::HandleMessage(kind, pin, value);
+}
+
+bool TAcounter::WakesOn(int32_t pin, AlogicState value) {
+  bool evaluate = false;
+  if (pin == MapPin(crClock) && IsRisingEdge(pin, value)) evaluate = true;
+  if (AsyncLoad()) {
+    if (pin == MapPin(crClear) && value != ValueOf(pin)) evaluate = true;
+    if (pin == MapPin(crLoad) && value == lsLOW) evaluate = true;
+    if (Role(crLoad) == lsLOW && value != ValueOf(pin)) {
+      if (HasUpDown() && pin == MapPin(crUpDown)) evaluate = true;
+      for (int32_t j = 0; j < Width; ++j)
+        if (pin == MapPin(crData0 + j)) evaluate = true;
+    }
+  } else if (pin == MapPin(crClear) && value == lsLOW) {
+    evaluate = true;
+  }
+  return evaluate;
 }
 
 }  // namespace zelk

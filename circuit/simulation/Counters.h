@@ -3,7 +3,6 @@
 // terminal count and, by type, up/down input and parallel load.
 
 #include <cstdint>
-#include <vector>
 
 #include "BaseComp.h"
 
@@ -18,20 +17,19 @@ constexpr uint8_t ccBinary = 1, ccBCD = 2;
 constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, crUpDown = 6, crData0 = 7,
                   crQ0 = 39;
 
-class TAcounter : public TAcomponentBase {
+class TAcounter : public TAdevice {
  public:
   // A width above 32 is clamped to 32 (ErrorCode 5); an unknown type has no pins.
   TAcounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
+  using TAdevice::HandleMessage;
   bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
   std::string ClassName() const override { return "Acounter"; }
   uint8_t Category() const override { return kcCounter; }
   std::string InstanceName() const override;
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
-  int32_t MapPin(int32_t role) const override;
 
   int64_t GetCount() const { return Count; }
   uint64_t GetUnknownBits() const { return UnknownBits; }
@@ -40,6 +38,7 @@ class TAcounter : public TAcomponentBase {
 
  protected:
   std::string TraceLabel(bool compact) const override;
+  bool WakesOn(int32_t pin, AlogicState value) override;
 
  private:
   enum TDirection { dirUp, dirDown, dirUnknown };
@@ -51,7 +50,7 @@ class TAcounter : public TAcomponentBase {
   TDirection Direction() const;
   void ComputeTC(TDirection d);
   void UpdateOutputs();
-  void Evaluate();
+  void Evaluate() override;
 
   uint8_t Code;
   uint8_t CounterType;
@@ -59,7 +58,6 @@ class TAcounter : public TAcomponentBase {
   int64_t Count = 0;
   int64_t Modulus;
   uint64_t UnknownBits;
-  std::vector<int32_t> Roles;
   TKernelTime OutputDelay = 10;
   TKernelTime TCDelay = 10;
   AlogicState TC = lsUNKNOWN;

@@ -41,8 +41,7 @@ inline int FoldColumn(AlogicState v) { return v <= lsHIGH ? v : 2; }
 TAlogicGate::TAlogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
     : TAcomponentBase(id, inputs + 1),
       Kind(kind),
-      RiseDelay(riseDelay == 0 ? kDefaultDelay : riseDelay),
-      FallDelay(fallDelay == 0 ? kDefaultDelay : fallDelay) {
+      Delays(riseDelay, fallDelay) {
   FastKind = fkGate;
   Pins[1].Direction = pdOutput;
   TAlogicGate::Reset();
@@ -67,24 +66,9 @@ std::string TAlogicGate::TraceLabel(bool compact) const {
   return compact ? std::string(" ---> Porta logica ") + word : std::string(word);
 }
 
-bool TAlogicGate::SetDelay(int32_t delayType, TKernelTime delay) {
-  if (delay <= 0) return false;
-  if (delayType == dtRise) {
-    RiseDelay = delay;
-    return true;
-  }
-  if (delayType == dtFall) {
-    FallDelay = delay;
-    return true;
-  }
-  return false;
-}
+bool TAlogicGate::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TAlogicGate::GetDelay(int32_t delayType) const {
-  if (delayType == dtRise) return RiseDelay;
-  if (delayType == dtFall) return FallDelay;
-  return 0;
-}
+TKernelTime TAlogicGate::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
 AlogicState TAlogicGate::Compute() const {
   switch (Kind) {
@@ -115,7 +99,7 @@ void TAlogicGate::Evaluate() {
   Result = Compute();
   if (Result == LastValue) return;
   const TKernelTime now = Now();
-  const TKernelTime t = now + (Result == lsHIGH ? RiseDelay : FallDelay);
+  const TKernelTime t = now + Delays.Of(Result);
   // A change that overtakes slower ones still pending cancels them.
   if (IsSwitching() && t < LastTime) {
     CancelFrom = t;
@@ -144,11 +128,38 @@ std::vector<int32_t> SelectorRoles(int32_t selects) {
   return roles;
 }
 
-TAmultiplexer::TAmultiplexer(int32_t id, int32_t selects)
-    : TAcomponentBase(id, selects >= 0 && selects <= 20 ? selects + (1 << selects) + 1 : 0),
-      Selects(std::clamp(selects, 0, 6)) {
-  if (selects > 6) ErrorCode = ecMuxSelects;
+TAselector::TAselector(int32_t id, int32_t pinCount, int32_t selects)
+    : TAdevice(id, pinCount), Selects(std::clamp(selects, 0, 6)) {
   Roles = SelectorRoles(Selects);
+}
+
+bool TAselector::SetDelay(int32_t delayType, TKernelTime delay) {
+  if (delayType != dtOutput || delay <= 0) return false;
+  Delay = delay;
+  return true;
+}
+
+TKernelTime TAselector::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
+
+bool TAselector::IsSelectPin(int32_t pin) const {
+  for (int32_t k = 0; k < Selects; ++k)
+    if (kSelectPins[static_cast<size_t>(k)] == pin) return true;
+  return false;
+}
+
+bool TAselector::ReadSelects(int32_t& index) const {
+  index = 0;
+  for (int32_t k = 0; k < Selects; ++k) {
+    const AlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
+    if (IsUndefined(s)) return false;
+    if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
+  }
+  return true;
+}
+
+TAmultiplexer::TAmultiplexer(int32_t id, int32_t selects)
+    : TAselector(id, selects >= 0 && selects <= 20 ? selects + (1 << selects) + 1 : 0, selects) {
+  if (selects > 6) ErrorCode = ecMuxSelects;
   Pins[1].Direction = pdOutput;
   const int32_t code = ErrorCode;
   TAmultiplexer::Reset();
@@ -165,39 +176,21 @@ std::string TAmultiplexer::InstanceName() const { return "Mux_" + std::to_string
 
 std::string TAmultiplexer::TraceLabel(bool compact) const { return compact ? "Mux" : " ---> Buffer "; }
 
-bool TAmultiplexer::SetDelay(int32_t delayType, TKernelTime delay) {
-  if (delayType != dtOutput || delay <= 0) return false;
-  Delay = delay;
-  return true;
-}
-
-TKernelTime TAmultiplexer::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
-
 int32_t TAmultiplexer::MapPin(int32_t role) const {
-  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
-  const int32_t pin = Roles[static_cast<size_t>(role)];
+  // Above 20 select inputs the multiplexer has no pins at all.
+  const int32_t pin = TAselector::MapPin(role);
   return pin <= PinCount ? pin : 0;
-}
-
-bool TAmultiplexer::IsSelectPin(int32_t pin) const {
-  for (int32_t k = 0; k < Selects; ++k)
-    if (kSelectPins[static_cast<size_t>(k)] == pin) return true;
-  return false;
 }
 
 void TAmultiplexer::Evaluate() {
   const TKernelTime t = Now() + Delay;
   int32_t index = 0;
-  for (int32_t k = 0; k < Selects; ++k) {
-    const AlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
-    if (IsUndefined(s)) {
-      Selected = 255;
-      RaiseWarning(reINVALID_CONTROLS);
-      PostOutput(1, lsUNKNOWN, t);
-      CountPending(pcUp);
-      return;
-    }
-    if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
+  if (!ReadSelects(index)) {
+    Selected = 255;
+    RaiseWarning(reINVALID_CONTROLS);
+    PostOutput(1, lsUNKNOWN, t);
+    CountPending(pcUp);
+    return;
   }
   Selected = MapPin(8 + index);
   const AlogicState v = BufferOfPin(Selected);
@@ -206,20 +199,8 @@ void TAmultiplexer::Evaluate() {
   CountPending(pcUp);
 }
 
-bool TAmultiplexer::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged:
-      StoreInput(pin, value);
-      return (pin == Selected && Selected != 0 && Selected != 255) || IsSelectPin(pin);
-    case mkChangeOutput:
-      DeliverOutputChange(pin, value);
-      return false;
-    case mkEvaluate:
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
-  }
+bool TAmultiplexer::WakesOn(int32_t pin, AlogicState) {
+  return (pin == Selected && Selected != 0 && Selected != 255) || IsSelectPin(pin);
 }
 
 // ---------------------------------------------------------------- node

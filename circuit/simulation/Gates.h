@@ -2,6 +2,7 @@
 // Logic gates with rise and fall delays and inertial cancelling, the
 // multiplexer, and the wired node that resolves every driver of a net.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,37 @@ constexpr int32_t dtFall = 0, dtRise = 1, dtNotQRise = 2, dtNotQFall = 3, dtSetu
                   dtTC = 7;
 
 constexpr TKernelTime kDefaultDelay = 10;
+
+// The delays of a device whose outputs change after one delay going HIGH and
+// another going LOW; a delay of 0 given at creation becomes 10 ps.
+struct TEdgeDelays {
+  TEdgeDelays(TKernelTime rise, TKernelTime fall)
+      : Rise(rise == 0 ? kDefaultDelay : rise), Fall(fall == 0 ? kDefaultDelay : fall) {}
+  // Types dtRise and dtFall take a delay above 0; other types are refused.
+  bool Set(int32_t delayType, TKernelTime delay) {
+    if (delay <= 0) return false;
+    if (delayType == dtRise) {
+      Rise = delay;
+      return true;
+    }
+    if (delayType == dtFall) {
+      Fall = delay;
+      return true;
+    }
+    return false;
+  }
+  TKernelTime Get(int32_t delayType) const {
+    if (delayType == dtRise) return Rise;
+    if (delayType == dtFall) return Fall;
+    return 0;
+  }
+  // The delay of a change to V.
+  TKernelTime Of(AlogicState v) const { return v == lsHIGH ? Rise : Fall; }
+  TKernelTime Shorter() const { return std::min(Rise, Fall); }
+
+  TKernelTime Rise;
+  TKernelTime Fall;
+};
 
 // Pin 1 is the output, pins 2..inputs+1 the inputs.
 class TAlogicGate final : public TAcomponentBase {
@@ -67,8 +99,7 @@ class TAlogicGate final : public TAcomponentBase {
   AlogicState Result = lsUNKNOWN;
   int32_t OutputPin = 1;
   uint8_t Kind;
-  TKernelTime RiseDelay;
-  TKernelTime FallDelay;
+  TEdgeDelays Delays;
   AlogicState LastValue = lsUNKNOWN;
   TKernelTime LastTime = NeverTime;
   TKernelTime CancelFrom = NeverTime;
@@ -80,36 +111,49 @@ constexpr std::array<int32_t, 6> kSelectPins = {4, 7, 12, 21, 38, 71};
 // Role-to-pin table of a multiplexer or demultiplexer with Selects select inputs.
 std::vector<int32_t> SelectorRoles(int32_t selects);
 
-class TAmultiplexer : public TAcomponentBase {
+// What the multiplexer and the demultiplexer share: up to 6 select inputs
+// on the pins of kSelectPins (the most significant first), the role table
+// of SelectorRoles and one output delay.
+class TAselector : public TAdevice {
+ public:
+  bool SetDelay(int32_t delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(int32_t delayType) const override;
+
+  int32_t GetSelects() const { return Selects; }
+
+ protected:
+  // More than 6 select inputs are clamped to 6.
+  TAselector(int32_t id, int32_t pinCount, int32_t selects);
+  bool IsSelectPin(int32_t pin) const;
+  // The number the select inputs give; false when one of them is undefined.
+  bool ReadSelects(int32_t& index) const;
+
+  int32_t Selects;
+  TKernelTime Delay = kDefaultDelay;
+};
+
+class TAmultiplexer : public TAselector {
  public:
   // More than 6 select inputs are clamped to 6 (ErrorCode 4); the pin count
   // stays the one of the requested number.
   TAmultiplexer(int32_t id, int32_t selects);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
   std::string ClassName() const override { return "AMultiplexer"; }
   uint8_t Category() const override { return kcMultiplexer; }
   std::string InstanceName() const override;
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
   int32_t MapPin(int32_t role) const override;
 
   int32_t GetSelected() const { return Selected; }
-  int32_t GetSelects() const { return Selects; }
 
  protected:
   std::string TraceLabel(bool compact) const override;
+  bool WakesOn(int32_t pin, AlogicState value) override;
 
  private:
-  void Evaluate();
-  bool IsSelectPin(int32_t pin) const;
+  void Evaluate() override;
 
   int32_t Selected = 0;
-  int32_t Selects;
-  TKernelTime Delay = kDefaultDelay;
-  std::vector<int32_t> Roles;
 };
 
 // Wired node: one pin per device pin of its net.  Pins with direction 0 are

@@ -66,7 +66,7 @@ int32_t RegisterPinCount(uint8_t type, int32_t n) {
 }  // namespace
 
 TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
-    : TAcomponentBase(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
+    : TAdevice(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
       RegisterType(registerType),
       Cells(RegisterWidth(registerType, width), lsUNKNOWN) {
   const int32_t code = (registerType != rtSISO && width > 32) ? ecShiftWidth : ecNone;
@@ -151,11 +151,6 @@ bool TAShiftReg::SetDelay(int32_t delayType, TKernelTime delay) {
 }
 
 TKernelTime TAShiftReg::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
-
-int32_t TAShiftReg::MapPin(int32_t role) const {
-  if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
-  return Roles[static_cast<size_t>(role)];
-}
 
 void TAShiftReg::LoadParallel() {
   for (int32_t j = 0; j < Cells.GetSize(); ++j) Cells.Put(j, BufferValue(Role(srData0 + j)));
@@ -288,32 +283,19 @@ void TAShiftReg::Evaluate() {
   }
 }
 
-bool TAShiftReg::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
-  switch (kind) {
-    case mkInputChanged: {
-      ClockEdge = pin == MapPin(srClock) && IsRisingEdge(pin, value);
-      bool evaluate = ClockEdge || pin == MapPin(srClear);
-      if (RegisterType != rtPISOSync && RegisterType != rtUnivSync) {
-        const int32_t loadPin = MapPin(srLoad);
-        if (loadPin != 0) {
-          if (pin == loadPin) evaluate = true;
-          if (ValueOf(loadPin) == lsLOW)
-            for (int32_t j = 0; j < Cells.GetSize(); ++j)
-              if (pin == MapPin(srData0 + j)) evaluate = true;
-        }
-      }
-      StoreInput(pin, value);
-      return evaluate;
+bool TAShiftReg::WakesOn(int32_t pin, AlogicState value) {
+  ClockEdge = pin == MapPin(srClock) && IsRisingEdge(pin, value);
+  bool evaluate = ClockEdge || pin == MapPin(srClear);
+  if (RegisterType != rtPISOSync && RegisterType != rtUnivSync) {
+    const int32_t loadPin = MapPin(srLoad);
+    if (loadPin != 0) {
+      if (pin == loadPin) evaluate = true;
+      if (ValueOf(loadPin) == lsLOW)
+        for (int32_t j = 0; j < Cells.GetSize(); ++j)
+          if (pin == MapPin(srData0 + j)) evaluate = true;
     }
-    case mkChangeOutput:
-      DeliverOutputChange(pin, value);
-      return false;
-    case mkEvaluate:
-      Evaluate();
-      return false;
-    default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
   }
+  return evaluate;
 }
 
 }  // namespace zelk

@@ -42,24 +42,24 @@ constexpr uint8_t rtSISO = 1, rtSIPO = 2, rtPIPO = 3, rtPISOSync = 4, rtPISOAsyn
 constexpr int32_t srClock = 1, srClear = 2, srSerialIn = 3, srSerialOut = 4, srLoad = 5, srData0 = 6, srQ0 = 38,
                   srShiftToFirst = 70, srShiftToLast = 71, srS0 = 72, srS1 = 73;
 
-class TAShiftReg : public TAcomponentBase {
+class TAShiftReg : public TAdevice {
  public:
   // Every type but SISO is clamped to 32 cells (ErrorCode 7).
   TAShiftReg(int32_t id, uint8_t registerType, int32_t width);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
   std::string ClassName() const override { return "AshiftReg"; }
   uint8_t Category() const override { return kcShiftReg; }
   std::string InstanceName() const override;
   void DumpTrace(bool compact, std::ostream& out) const override;
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
-  int32_t MapPin(int32_t role) const override;
 
   const TCircularArray& GetCells() const { return Cells; }
   uint8_t GetRegisterType() const { return RegisterType; }
+
+ protected:
+  bool WakesOn(int32_t pin, AlogicState value) override;
 
  private:
   bool KnownType() const { return RegisterType >= rtSISO && RegisterType <= rtSH; }
@@ -68,13 +68,12 @@ class TAShiftReg : public TAcomponentBase {
   void LoadParallel();
   void UpdateSerialOutput();
   void UpdateParallelOutputs();
-  void Evaluate();
+  void Evaluate() override;
 
   bool ClockEdge = false;
   uint8_t RegisterType;
   TKernelTime Delay = 10;
   TCircularArray Cells;
-  std::vector<int32_t> Roles;
 };
 
 }  // namespace zelk

@@ -352,6 +352,12 @@ int64_t TItemManager::NextBitChangeTime(int first, int last, int64_t from) const
 
 TSignalList* TItemManager::EditTrack(int32_t track) const { return IsInputTrack(track) ? Track(track) : nullptr; }
 
+TSignalList& TItemManager::ReplayTrack(int32_t track, std::string_view method) const {
+  TSignalList* list = EditTrack(track);
+  if (!list) throw platform::TracedError(std::string(method) + "\r\nEdit record does not match the signal list");
+  return *list;
+}
+
 void TItemManager::RebuildAfterEdgeEdit(int32_t track) {
   const int bits = DipBits();
   if (bits > 0 && track > 0) UpdateIntegerTrack(0, bits);
@@ -372,120 +378,109 @@ void TItemManager::RedoChangeInitialBinaryTransition(TInitialValueRecord& record
   if (TSignalList* track = Track(0)) track->RedoChangeInitialBinaryTransition(record);
 }
 
-bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits) {
-  if (DipBits() != bits) return false;
-  const int32_t value = record.NewValue;
-  // All bits change or none: a bit that cannot take its new level would
-  // leave the tracks disagreeing with the component's initial value.
-  bool any = false;
-  for (int i = 1; i <= bits; ++i) {
-    const TInitialChange change = Track(i)->CheckInitialValueChange(IntegerBitValue(i - 1, value));
-    if (change == icRefused) return false;
-    any |= change == icChanged;
-  }
-  if (!any) return false;
-  TObservedSignal* entry = ObservedEntry();
-  record.Component = Component();
-  record.OldValue = entry ? entry->InitialValue : 0;
-  int done = 0;
+bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
   try {
-    for (int i = 1; i <= bits; ++i, ++done) {
-      TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
-      bit.RemovedEdge.Reset();
-      bit.NewLevel = IntegerBitValue(i - 1, value);
-      bit.Changed = Track(i)->ChangeInitialValue(bit.FirstCluster, bit.RemovedEdge, bit.NewLevel, bit.OldLevel);
+    if (DipBits() != bits) return false;
+    const int32_t value = record.NewValue;
+    // All bits change or none: a bit that cannot take its new level would
+    // leave the tracks disagreeing with the component's initial value.
+    bool any = false;
+    for (int i = 1; i <= bits; ++i) {
+      const TInitialChange change = Track(i)->CheckInitialValueChange(IntegerBitValue(i - 1, value));
+      if (change == icRefused) return false;
+      any |= change == icChanged;
     }
-    UpdateIntegerTrack(0, bits);
+    if (!any) return false;
+    TObservedSignal* entry = ObservedEntry();
+    record.Component = Component();
+    record.OldValue = entry ? entry->InitialValue : 0;
+    int done = 0;
+    try {
+      for (int i = 1; i <= bits; ++i, ++done) {
+        TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
+        bit.RemovedEdge.Reset();
+        bit.NewLevel = IntegerBitValue(i - 1, value);
+        bit.Changed = Track(i)->ChangeInitialValue(bit.FirstCluster, bit.RemovedEdge, bit.NewLevel, bit.OldLevel);
+      }
+      UpdateIntegerTrack(0, bits);
+    } catch (...) {
+      for (int i = done; i >= 1; --i) {
+        TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
+        if (bit.Changed) Track(i)->RestoreInitialValue(bit.FirstCluster, bit.RemovedEdge, bit.OldLevel);
+      }
+      throw;
+    }
+    if (entry) entry->InitialValue = value;
+    return true;
   } catch (...) {
-    for (int i = done; i >= 1; --i) {
+    RethrowTimingTrace(trace);
+  }
+}
+
+void TItemManager::RestoreInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
+  try {
+    if (DipBits() != bits) throw platform::TracedError("Edit record does not match the track group");
+    for (int i = 1; i <= bits; ++i) {
+      const TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
+      if (bit.Changed &&
+          (Track(i)->GetEntryOrNil(0) != bit.FirstCluster || (bit.RemovedEdge && !bit.RemovedEdge.Owned())))
+        throw platform::TracedError("Edit record does not match the track group");
+    }
+    for (int i = 1; i <= bits; ++i) {
       TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
       if (bit.Changed) Track(i)->RestoreInitialValue(bit.FirstCluster, bit.RemovedEdge, bit.OldLevel);
     }
-    throw;
+    UpdateIntegerTrack(0, bits);
+    if (TObservedSignal* entry = ObservedEntry()) entry->InitialValue = record.OldValue;
+  } catch (...) {
+    RethrowTimingTrace(trace);
   }
-  if (entry) entry->InitialValue = value;
-  return true;
 }
 
-void TItemManager::RestoreInitialArray(TArrayInitialValueRecord& record, int bits) {
-  if (DipBits() != bits) throw platform::TracedError("Edit record does not match the track group");
-  for (int i = 1; i <= bits; ++i) {
-    const TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
-    if (bit.Changed && (Track(i)->GetEntryOrNil(0) != bit.FirstCluster || (bit.RemovedEdge && !bit.RemovedEdge.Owned())))
-      throw platform::TracedError("Edit record does not match the track group");
+void TItemManager::ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
+  try {
+    if (DipBits() != bits) throw platform::TracedError("Edit record does not match the track group");
+    for (int i = 1; i <= bits; ++i) {
+      const TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
+      if (!bit.Changed) continue;
+      TSignalList* track = Track(i);
+      if (track->GetEntryOrNil(0) != bit.FirstCluster ||
+          (bit.RemovedEdge && (bit.RemovedEdge.Owned() || track->GetEntryOrNil(1) != bit.RemovedEdge.get())))
+        throw platform::TracedError("Edit record does not match the track group");
+    }
+    for (int i = 1; i <= bits; ++i) {
+      TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
+      if (bit.Changed) Track(i)->ReapplyInitialValue(bit.FirstCluster, bit.RemovedEdge, bit.NewLevel);
+    }
+    UpdateIntegerTrack(0, bits);
+    if (TObservedSignal* entry = ObservedEntry()) entry->InitialValue = record.NewValue;
+  } catch (...) {
+    RethrowTimingTrace(trace);
   }
-  for (int i = 1; i <= bits; ++i) {
-    TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
-    if (bit.Changed) Track(i)->RestoreInitialValue(bit.FirstCluster, bit.RemovedEdge, bit.OldLevel);
-  }
-  UpdateIntegerTrack(0, bits);
-  if (TObservedSignal* entry = ObservedEntry()) entry->InitialValue = record.OldValue;
-}
-
-void TItemManager::ReapplyInitialArray(TArrayInitialValueRecord& record, int bits) {
-  if (DipBits() != bits) throw platform::TracedError("Edit record does not match the track group");
-  for (int i = 1; i <= bits; ++i) {
-    const TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
-    if (!bit.Changed) continue;
-    TSignalList* track = Track(i);
-    if (track->GetEntryOrNil(0) != bit.FirstCluster ||
-        (bit.RemovedEdge && (bit.RemovedEdge.Owned() || track->GetEntryOrNil(1) != bit.RemovedEdge.get())))
-      throw platform::TracedError("Edit record does not match the track group");
-  }
-  for (int i = 1; i <= bits; ++i) {
-    TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
-    if (bit.Changed) Track(i)->ReapplyInitialValue(bit.FirstCluster, bit.RemovedEdge, bit.NewLevel);
-  }
-  UpdateIntegerTrack(0, bits);
-  if (TObservedSignal* entry = ObservedEntry()) entry->InitialValue = record.NewValue;
 }
 
 bool TItemManager::ChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  try {
-    return ChangeInitialArray(record, 4);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.ChangeInitialArray4Transition");
-  }
+  return ChangeInitialArray(record, 4, "TItemManager.ChangeInitialArray4Transition");
 }
 
 void TItemManager::UndoChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  try {
-    RestoreInitialArray(record, 4);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.UndoChangeInitialArray4Transition");
-  }
+  RestoreInitialArray(record, 4, "TItemManager.UndoChangeInitialArray4Transition");
 }
 
 void TItemManager::RedoChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  try {
-    ReapplyInitialArray(record, 4);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.RedoChangeInitialArray4Transition");
-  }
+  ReapplyInitialArray(record, 4, "TItemManager.RedoChangeInitialArray4Transition");
 }
 
 bool TItemManager::ChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  try {
-    return ChangeInitialArray(record, 8);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.ChangeInitialArray8Transition");
-  }
+  return ChangeInitialArray(record, 8, "TItemManager.ChangeInitialArray8Transition");
 }
 
 void TItemManager::UndoChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  try {
-    RestoreInitialArray(record, 8);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.UndoChangeInitialArray8Transition");
-  }
+  RestoreInitialArray(record, 8, "TItemManager.UndoChangeInitialArray8Transition");
 }
 
 void TItemManager::RedoChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  try {
-    ReapplyInitialArray(record, 8);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.RedoChangeInitialArray8Transition");
-  }
+  ReapplyInitialArray(record, 8, "TItemManager.RedoChangeInitialArray8Transition");
 }
 
 bool TItemManager::ChangeClockGeneratorParams(TClockParamsRecord& record) {
@@ -503,60 +498,55 @@ void TItemManager::RedoChangeClockGeneratorParams(TClockParamsRecord& record) {
   if (TSignalList* track = Track(0)) track->RedoChangeClockGeneratorParams(record);
 }
 
-bool TItemManager::ChangeMSFObservedTracks(TObservedTracksRecord& record) {
+// The observed tracks of a state-machine block (FSM) or a board (micro).
+bool TItemManager::ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, std::string_view trace) {
   try {
-    if (kind_ != kKindFSM) return false;
+    if (kind_ != kind) return false;
     record.OldMask = observedMask_;
     if (record.NewMask == record.OldMask) return false;
-    SetMSFObservedMask(record.TrackRecord, record.NewMask);
+    SetObservedMaskOfKind(record.TrackRecord, record.NewMask);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TItemManager.ChangeMSFObservedTracks");
+    RethrowTimingTrace(trace);
   }
+}
+
+void TItemManager::RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind,
+                                         std::string_view trace) {
+  try {
+    if (kind_ == kind) SetObservedMaskOfKind(trackRecord, mask);
+  } catch (...) {
+    RethrowTimingTrace(trace);
+  }
+}
+
+void TItemManager::SetObservedMaskOfKind(TTrackMaskHolder* trackRecord, uint64_t mask) {
+  if (kind_ == kKindFSM) SetMSFObservedMask(trackRecord, mask);
+  else SetMicroObservedMask(trackRecord, mask);
+}
+
+bool TItemManager::ChangeMSFObservedTracks(TObservedTracksRecord& record) {
+  return ChangeObservedTracks(record, kKindFSM, "TItemManager.ChangeMSFObservedTracks");
 }
 
 void TItemManager::UndoChangeMSFObservedTracks(TObservedTracksRecord& record) {
-  try {
-    if (kind_ == kKindFSM) SetMSFObservedMask(record.TrackRecord, record.OldMask);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.UndoChangeMSFObservedTracks");
-  }
+  RestoreObservedTracks(record.TrackRecord, record.OldMask, kKindFSM, "TItemManager.UndoChangeMSFObservedTracks");
 }
 
 void TItemManager::RedoChangeMSFObservedTracks(TObservedTracksRecord& record) {
-  try {
-    if (kind_ == kKindFSM) SetMSFObservedMask(record.TrackRecord, record.NewMask);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.RedoChangeMSFObservedTracks");
-  }
+  RestoreObservedTracks(record.TrackRecord, record.NewMask, kKindFSM, "TItemManager.RedoChangeMSFObservedTracks");
 }
 
 bool TItemManager::ChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  try {
-    if (kind_ != kKindMicro) return false;
-    record.OldMask = observedMask_;
-    if (record.NewMask == record.OldMask) return false;
-    SetMicroObservedMask(record.TrackRecord, record.NewMask);
-    return true;
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.ChangeMicroObservedTracks");
-  }
+  return ChangeObservedTracks(record, kKindMicro, "TItemManager.ChangeMicroObservedTracks");
 }
 
 void TItemManager::UndoChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  try {
-    if (kind_ == kKindMicro) SetMicroObservedMask(record.TrackRecord, record.OldMask);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.UndoChangeMicroObservedTracks");
-  }
+  RestoreObservedTracks(record.TrackRecord, record.OldMask, kKindMicro, "TItemManager.UndoChangeMicroObservedTracks");
 }
 
 void TItemManager::RedoChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  try {
-    if (kind_ == kKindMicro) SetMicroObservedMask(record.TrackRecord, record.NewMask);
-  } catch (...) {
-    RethrowTimingTrace("TItemManager.RedoChangeMicroObservedTracks");
-  }
+  RestoreObservedTracks(record.TrackRecord, record.NewMask, kKindMicro, "TItemManager.RedoChangeMicroObservedTracks");
 }
 
 bool TItemManager::DeleteInputTransition(TDeleteRecord& record) {
@@ -567,16 +557,12 @@ bool TItemManager::DeleteInputTransition(TDeleteRecord& record) {
 }
 
 void TItemManager::UndoDeleteInputTransition(TDeleteRecord& record) {
-  TSignalList* track = EditTrack(record.TrackNumber);
-  if (!track) throw platform::TracedError("TSignalList.UndoDeleteInputTransition\r\nEdit record does not match the signal list");
-  track->UndoDeleteInputTransition(record);
+  ReplayTrack(record.TrackNumber, "TSignalList.UndoDeleteInputTransition").UndoDeleteInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
 void TItemManager::RedoDeleteInputTransition(TDeleteRecord& record) {
-  TSignalList* track = EditTrack(record.TrackNumber);
-  if (!track) throw platform::TracedError("TSignalList.RedoDeleteInputTransition\r\nEdit record does not match the signal list");
-  track->RedoDeleteInputTransition(record);
+  ReplayTrack(record.TrackNumber, "TSignalList.RedoDeleteInputTransition").RedoDeleteInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
@@ -588,16 +574,12 @@ bool TItemManager::InsertInputTransition(TInsertRecord& record, uint8_t code, in
 }
 
 void TItemManager::UndoInsertInputTransition(TInsertRecord& record) {
-  TSignalList* track = EditTrack(record.TrackNumber);
-  if (!track) throw platform::TracedError("TSignalList.UndoInsertInputTransition\r\nEdit record does not match the signal list");
-  track->UndoInsertInputTransition(record);
+  ReplayTrack(record.TrackNumber, "TSignalList.UndoInsertInputTransition").UndoInsertInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
 void TItemManager::RedoInsertInputTransition(TInsertRecord& record) {
-  TSignalList* track = EditTrack(record.TrackNumber);
-  if (!track) throw platform::TracedError("TSignalList.RedoInsertInputTransition\r\nEdit record does not match the signal list");
-  track->RedoInsertInputTransition(record);
+  ReplayTrack(record.TrackNumber, "TSignalList.RedoInsertInputTransition").RedoInsertInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
@@ -610,16 +592,12 @@ bool TItemManager::MoveInputTransition(TMoveRecord& record, int64_t newTime, int
 }
 
 void TItemManager::UndoMoveInputTransition(TMoveRecord& record) {
-  TSignalList* track = EditTrack(record.TrackNumber);
-  if (!track) throw platform::TracedError("TSignalList.UndoMoveInputTransition\r\nEdit record does not match the signal list");
-  track->UndoMoveInputTransition(record);
+  ReplayTrack(record.TrackNumber, "TSignalList.UndoMoveInputTransition").UndoMoveInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
 void TItemManager::RedoMoveInputTransition(TMoveRecord& record) {
-  TSignalList* track = EditTrack(record.TrackNumber);
-  if (!track) throw platform::TracedError("TSignalList.RedoMoveInputTransition\r\nEdit record does not match the signal list");
-  track->RedoMoveInputTransition(record);
+  ReplayTrack(record.TrackNumber, "TSignalList.RedoMoveInputTransition").RedoMoveInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 

@@ -475,6 +475,26 @@ bool TSignalList::ScanClosingPhase(int64_t& entryTime, TTransitionItem& item) {
     if (sideA) item.LevelA = level;
     else item.LevelB = level;
   };
+  // Side PIsA still runs from Start toward its pen point P while the other
+  // side already stands at Q's level: the band ends at the window's end, or
+  // both sides meet at P and the trace goes on flat.
+  auto towardLaterPen = [&](const TTransitionItem& start, const TPenPoint& p, const TPenPoint& q, bool pIsA) {
+    if (p.Time > scanEnd_) {
+      item.Time = scanEnd_;
+      setSide(pIsA, sideLevel(start, pIsA, scanEnd_));
+      setSide(!pIsA, q.Level);
+      setBand(true);
+      FinishScan();
+    } else {
+      item.Time = p.Time;
+      item.LevelA = p.Level;
+      item.LevelB = p.Level;
+      setBand(false);
+      scanSavedItem_ = item;
+      scanPhase_ = 3;
+    }
+    return true;
+  };
 
   switch (scanPhase_) {
     case 1: {
@@ -525,41 +545,12 @@ bool TSignalList::ScanClosingPhase(int64_t& entryTime, TTransitionItem& item) {
         }
         return true;
       }
-      if (p.Time > scanEnd_) {
-        item.Time = scanEnd_;
-        setSide(pIsA, sideLevel(last, pIsA, scanEnd_));
-        setSide(!pIsA, q.Level);
-        setBand(true);
-        FinishScan();
-      } else {
-        item.Time = p.Time;
-        item.LevelA = p.Level;
-        item.LevelB = p.Level;
-        setBand(false);
-        scanSavedItem_ = item;
-        scanPhase_ = 3;
-      }
-      return true;
+      return towardLaterPen(last, p, q, pIsA);
     }
     case 2: {
-      const bool pIsA = scanALater_;
       const TTransitionItem saved = scanSavedItem_;
       item = saved;
-      if (P.Time > scanEnd_) {
-        item.Time = scanEnd_;
-        setSide(!pIsA, Q.Level);
-        setSide(pIsA, sideLevel(saved, pIsA, scanEnd_));
-        setBand(true);
-        FinishScan();
-      } else {
-        item.Time = P.Time;
-        item.LevelA = P.Level;
-        item.LevelB = P.Level;
-        setBand(false);
-        scanSavedItem_ = item;
-        scanPhase_ = 3;
-      }
-      return true;
+      return towardLaterPen(saved, P, Q, scanALater_);
     }
     default:
       item = scanSavedItem_;

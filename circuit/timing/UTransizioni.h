@@ -564,11 +564,18 @@ class TItemManager {
   void AddSignalList(const std::string& name);
   void AddNumberedSignalLists(int first, int last, const std::string* name, const std::string& prefix);
   TSignalList* BitTrack(int32_t bit) const;
-  bool ChangeInitialArray(TArrayInitialValueRecord& record, int bits);
-  void RestoreInitialArray(TArrayInitialValueRecord& record, int bits);
-  void ReapplyInitialArray(TArrayInitialValueRecord& record, int bits);
+  // The edits of a dip switch's bits; Trace names the edit in an error's call path.
+  bool ChangeInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
+  void RestoreInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
+  void ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
+  bool ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, std::string_view trace);
+  void RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind, std::string_view trace);
+  void SetObservedMaskOfKind(TTrackMaskHolder* trackRecord, uint64_t mask);
   void RebuildAfterEdgeEdit(int32_t track);
   TSignalList* EditTrack(int32_t track) const;
+  // The input track an undo or redo of Method works on; a record that names
+  // no input track is refused.
+  TSignalList& ReplayTrack(int32_t track, std::string_view method) const;
 
   uint8_t kind_ = 0;
   TObservedList* list_ = nullptr;

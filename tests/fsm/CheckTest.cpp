@@ -9,32 +9,6 @@ using namespace fsmtest;
 
 namespace {
 
-TChartNode State(const std::string& name, int32_t code, int next, bool reset = false) {
-  TChartNode n;
-  n.name = name;
-  n.code = code;
-  n.next = next;
-  n.reset = reset;
-  return n;
-}
-
-TChartNode Decision(const std::string& input, int zero, int one) {
-  TChartNode n;
-  n.type = TChartNode::Decision;
-  n.input = input;
-  n.next = zero;
-  n.next1 = one;
-  return n;
-}
-
-TChartNode Oval(int next, std::vector<int> outputs = {}) {
-  TChartNode n;
-  n.type = TChartNode::CondOutput;
-  n.next = next;
-  n.outputs = std::move(outputs);
-  return n;
-}
-
 struct Checked {
   int code;
   int faultNode;  // index of the node at fault, -1 for none or a line
@@ -92,20 +66,23 @@ TEST(ChartChecks, CodesOfCompleteCharts) {
     int fault;
   };
   const std::vector<Case> cases = {
-      {"sound", {State("a", 0, 2, true), State("b", 1, 0), Decision("A", 0, 1)}, kCheckOk, -1},
-      {"same name, other code", {State("a", 0, 1, true), State("A", 1, 2), State("b", 2, 0)}, kCheckStateNameDuplicated, 0},
-      {"same name and code", {State("x", 0, 1, true), State("b", 1, 2), State("b", 1, 0)}, kCheckStateCodeDuplicated, 1},
-      {"name missing", {State("a", 0, 1, true), State("", 1, 0)}, kCheckStateNameMissing, 1},
-      {"oval through a decision back to itself", {State("s", 0, 1, true), Oval(2, {0}), Decision("A", 0, 1)},
+      {"sound", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("A", 0, 1)}, kCheckOk, -1},
+      {"same name, other code", {State("a", 0, 1, {}, true), State("A", 1, 2), State("b", 2, 0)},
+       kCheckStateNameDuplicated, 0},
+      {"same name and code", {State("x", 0, 1, {}, true), State("b", 1, 2), State("b", 1, 0)},
+       kCheckStateCodeDuplicated, 1},
+      {"name missing", {State("a", 0, 1, {}, true), State("", 1, 0)}, kCheckStateNameMissing, 1},
+      {"oval through a decision back to itself", {State("s", 0, 1, {}, true), Oval(2, {0}), Decision("A", 0, 1)},
        kCheckLogicPath, 2},
-      {"decision without input", {State("a", 0, 2, true), State("b", 1, 0), Decision("", 0, 1)}, kCheckInputName, 2},
-      {"decision on an input the machine lacks", {State("a", 0, 2, true), State("b", 1, 0), Decision("Q", 0, 1)},
+      {"decision without input", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("", 0, 1)},
        kCheckInputName, 2},
-      {"separate island", {State("a", 0, 0, true), State("i", 1, 1)}, kCheckSeparatedLoop, 1},
+      {"decision on an input the machine lacks", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("Q", 0, 1)},
+       kCheckInputName, 2},
+      {"separate island", {State("a", 0, 0, {}, true), State("i", 1, 1)}, kCheckSeparatedLoop, 1},
       // Four decisions in a ring listed against the ring's direction: a
       // single pass over the edges misses it, the table would never end.
       {"ring of decisions",
-       {State("s", 0, 1, true), Decision("A", 4, 0), Decision("A", 1, 0), Decision("B", 2, 0), Decision("B", 3, 0)},
+       {State("s", 0, 1, {}, true), Decision("A", 4, 0), Decision("A", 1, 0), Decision("B", 2, 0), Decision("B", 3, 0)},
        kCheckLogicPath, 1},
   };
   for (const auto& c : cases) {

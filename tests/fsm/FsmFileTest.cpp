@@ -30,27 +30,9 @@ void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
   for (int i = 0; i < 4; ++i) b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
-// a (code 0, reset) --A=1--> b (code 1, asserts Z) --> a; inputs A, B.
-std::vector<TChartNode> Toggle() {
-  std::vector<TChartNode> n(3);
-  n[0].name = "a";
-  n[0].code = 0;
-  n[0].reset = true;
-  n[0].next = 2;
-  n[1].name = "b";
-  n[1].code = 1;
-  n[1].outputs = {0};
-  n[1].next = 0;
-  n[2].type = TChartNode::Decision;
-  n[2].input = "A";
-  n[2].next = 0;
-  n[2].next1 = 1;
-  return n;
-}
-
 void MakeToggle(TMachineModel& m) {
   SetSignals(m, {"A", "B"}, {"Z"}, 2);
-  BuildChart(Toggle(), m.Chart);
+  BuildChart(ToggleChart(), m.Chart);
   m.Chart.AnalyzeChart();
   testing_support::RecordingHost host;
   ASSERT_EQ(m.Chart.CheckChart(), kCheckOk);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "GANTChartBuilder.h"
 #include "GANTMachineModel.h"
 
@@ -26,6 +28,52 @@ inline void SetSignals(TMachineModel& m, const std::vector<std::string>& inputs,
     name += std::to_string(k);
     m.Signals.StateVars.push_back({name});
   }
+}
+
+// Chart nodes for BuildChart: a state, a decision on one input (next is
+// taken on 0, next1 on 1) and a conditional output.
+inline TChartNode State(const std::string& name, int32_t code, int next, std::vector<int> outputs = {},
+                        bool reset = false) {
+  TChartNode n;
+  n.name = name;
+  n.code = code;
+  n.next = next;
+  n.outputs = std::move(outputs);
+  n.reset = reset;
+  return n;
+}
+
+inline TChartNode Decision(const std::string& input, int zero, int one) {
+  TChartNode n;
+  n.type = TChartNode::Decision;
+  n.input = input;
+  n.next = zero;
+  n.next1 = one;
+  return n;
+}
+
+inline TChartNode Oval(int next, std::vector<int> outputs = {}) {
+  TChartNode n;
+  n.type = TChartNode::CondOutput;
+  n.next = next;
+  n.outputs = std::move(outputs);
+  return n;
+}
+
+// a (code 0, reset) --A=1--> Second (code 1, asserts output 0) --> a.
+inline std::vector<TChartNode> ToggleChart(const std::string& second = "b") {
+  return {State("a", 0, 2, {}, true), State(second, 1, 0, {0}), Decision("A", 0, 1)};
+}
+
+// Draws the nodes as the machine's chart and checks it; the chart must pass.
+inline void BuildCheckedChart(TMachineModel& m, const std::vector<std::string>& inputs,
+                              const std::vector<std::string>& outputs, int stateVars,
+                              const std::vector<TChartNode>& nodes) {
+  SetSignals(m, inputs, outputs, stateVars);
+  BuildChart(nodes, m.Chart);
+  m.Chart.AnalyzeChart();
+  const int code = m.Chart.CheckChart();
+  ASSERT_TRUE(code == kCheckOk || code == kCheckResetAssigned) << code;
 }
 
 // A state box (or oval) with its top-left corner at (x, y).

@@ -13,22 +13,6 @@ using namespace fsmtest;
 
 namespace {
 
-std::vector<TChartNode> Toggle(const std::string& second) {
-  std::vector<TChartNode> n(3);
-  n[0].name = "a";
-  n[0].reset = true;
-  n[0].next = 2;
-  n[1].name = second;
-  n[1].code = 1;
-  n[1].outputs = {0};
-  n[1].next = 0;
-  n[2].type = TChartNode::Decision;
-  n[2].input = "A";
-  n[2].next = 0;
-  n[2].next1 = 1;
-  return n;
-}
-
 std::string Tool() { return (testing_support::ToolsDir() / "fsmtool").string(); }
 
 std::string DropDateLine(const std::string& text) {
@@ -45,7 +29,7 @@ TEST(FsmTool, CheckStepAndVhdl) {
   const auto file = dir.path() / "toggle.fsm";
   TMachineModel m;
   SetSignals(m, {"A", "B"}, {"Z"}, 2);
-  BuildChart(Toggle("b"), m.Chart);
+  BuildChart(ToggleChart("b"), m.Chart);
   m.Chart.AnalyzeChart();
   ASSERT_TRUE(m.WriteFile(file.string(), host));
 
@@ -73,7 +57,7 @@ TEST(FsmTool, CheckStepAndVhdl) {
   // A chart that fails its check.
   TMachineModel bad;
   SetSignals(bad, {"A"}, {"Z"}, 2);
-  BuildChart(Toggle("A"), bad.Chart);
+  BuildChart(ToggleChart("A"), bad.Chart);
   bad.Chart.AnalyzeChart();
   const auto badFile = dir.path() / "bad.fsm";
   ASSERT_TRUE(bad.WriteFile(badFile.string(), host));

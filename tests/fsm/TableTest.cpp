@@ -12,38 +12,11 @@ using namespace fsmtest;
 
 namespace {
 
-TChartNode State(const std::string& name, int32_t code, int next, std::vector<int> outputs = {}, bool reset = false) {
-  TChartNode n;
-  n.name = name;
-  n.code = code;
-  n.next = next;
-  n.outputs = std::move(outputs);
-  n.reset = reset;
-  return n;
-}
-TChartNode Decision(const std::string& input, int zero, int one) {
-  TChartNode n;
-  n.type = TChartNode::Decision;
-  n.input = input;
-  n.next = zero;
-  n.next1 = one;
-  return n;
-}
-TChartNode Oval(int next, std::vector<int> outputs) {
-  TChartNode n;
-  n.type = TChartNode::CondOutput;
-  n.next = next;
-  n.outputs = std::move(outputs);
-  return n;
-}
-
+// A checked chart and its state table.
 void Build(TMachineModel& m, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs, int s,
            const std::vector<TChartNode>& nodes) {
-  SetSignals(m, inputs, outputs, s);
-  BuildChart(nodes, m.Chart);
-  m.Chart.AnalyzeChart();
-  const int code = m.Chart.CheckChart();
-  ASSERT_TRUE(code == kCheckOk || code == kCheckResetAssigned) << code;
+  BuildCheckedChart(m, inputs, outputs, s, nodes);
+  if (testing::Test::HasFatalFailure()) return;
   testing_support::RecordingHost host;
   ASSERT_TRUE(m.PreparaTabella(host)) << (host.exceptions.empty() ? "" : host.exceptions[0]);
 }

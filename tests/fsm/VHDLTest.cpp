@@ -13,40 +13,6 @@ using namespace fsmtest;
 
 namespace {
 
-TChartNode State(const std::string& name, int32_t code, int next, std::vector<int> outputs = {}, bool reset = false) {
-  TChartNode n;
-  n.name = name;
-  n.code = code;
-  n.next = next;
-  n.outputs = std::move(outputs);
-  n.reset = reset;
-  return n;
-}
-TChartNode Decision(const std::string& input, int zero, int one) {
-  TChartNode n;
-  n.type = TChartNode::Decision;
-  n.input = input;
-  n.next = zero;
-  n.next1 = one;
-  return n;
-}
-TChartNode Oval(int next, std::vector<int> outputs) {
-  TChartNode n;
-  n.type = TChartNode::CondOutput;
-  n.next = next;
-  n.outputs = std::move(outputs);
-  return n;
-}
-
-void Build(TMachineModel& m, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs, int s,
-           const std::vector<TChartNode>& nodes) {
-  SetSignals(m, inputs, outputs, s);
-  BuildChart(nodes, m.Chart);
-  m.Chart.AnalyzeChart();
-  const int code = m.Chart.CheckChart();
-  ASSERT_TRUE(code == kCheckOk || code == kCheckResetAssigned) << code;
-}
-
 std::vector<std::string> Vhdl(const TMachineModel& m, const std::string& entity = "fsm1") {
   TVHDLGenerator g(m.Chart);
   g.DateTimeText = [] { return std::string("14/12/2024, 10:00:00"); };
@@ -130,7 +96,7 @@ bool NaiveWalk(const TMSFDesigner& c, const TObjRecord* start, int branch, const
 
 TEST(StateMachineVHDL, TextOfATwoStateMachine) {
   TMachineModel m;
-  Build(m, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
+  BuildCheckedChart(m, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
   const std::vector<std::string> lines = Vhdl(m, "toggle");
   const std::string dashes(99, '-');
   const std::vector<std::string> expected = {
@@ -225,7 +191,7 @@ TEST(StateMachineVHDL, TextOfATwoStateMachine) {
 
 TEST(StateMachineVHDL, BranchesToOneStateNeedNoIf) {
   TMachineModel m;
-  Build(m, {"A", "B"}, {"Z"}, 1, {State("x", 0, 2, {}, true), State("y", 1, 0), Decision("B", 1, 1)});
+  BuildCheckedChart(m, {"A", "B"}, {"Z"}, 1, {State("x", 0, 2, {}, true), State("y", 1, 0), Decision("B", 1, 1)});
   const auto lines = Vhdl(m);
   const std::string text = Joined(lines);
   EXPECT_NE(text.find("      when state_x =>\n                 Next_State <= state_y;\n      when state_y"),
@@ -243,7 +209,8 @@ TEST(StateMachineVHDL, BranchesToOneStateNeedNoIf) {
 
 TEST(StateMachineVHDL, SignalsNamedInAndOutAreRenamed) {
   TMachineModel m;
-  Build(m, {"in", "GO"}, {"out"}, 1, {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("in", 3, 1), Oval(0, {0})});
+  BuildCheckedChart(m, {"in", "GO"}, {"out"}, 1,
+                    {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("in", 3, 1), Oval(0, {0})});
   const auto lines = Vhdl(m);
   EXPECT_TRUE(Contains(lines, "        IIN:   IN std_logic;"));
   EXPECT_TRUE(Contains(lines, "        OOUT:  OUT std_logic"));
@@ -256,7 +223,7 @@ TEST(StateMachineVHDL, SignalsNamedInAndOutAreRenamed) {
 
 TEST(StateMachineVHDL, ChainsOfOvalsKeepEarlierOutputs) {
   TMachineModel m;
-  Build(m, {}, {"Z", "Y"}, 1,
+  BuildCheckedChart(m, {}, {"Z", "Y"}, 1,
         {State("s", 0, 2, {}, true), State("t", 1, 0), Oval(3, {0}), Oval(4, {}), Oval(5, {1}), Oval(1, {})});
   const std::string text = Joined(Vhdl(m));
   EXPECT_NE(text.find("      when state_s =>\n                 Z <= '1';\n                 Y <= '1';\n"), std::string::npos)
@@ -266,7 +233,7 @@ TEST(StateMachineVHDL, ChainsOfOvalsKeepEarlierOutputs) {
 TEST(StateMachineVHDL, CombinationalMachines) {
   {  // one state with conditional outputs: a single process, no clock and reset
     TMachineModel m;
-    Build(m, {"A"}, {"Z", "Y"}, 1, {State("s", 0, 1, {1}, true), Decision("A", 0, 2), Oval(0, {0})});
+    BuildCheckedChart(m, {"A"}, {"Z", "Y"}, 1, {State("s", 0, 1, {1}, true), Decision("A", 0, 2), Oval(0, {0})});
     const auto lines = Vhdl(m);
     const std::string text = Joined(lines);
     EXPECT_EQ(text.find("Ck:"), std::string::npos);
@@ -282,7 +249,7 @@ TEST(StateMachineVHDL, CombinationalMachines) {
   }
   {  // without any decision the outputs are constants
     TMachineModel m;
-    Build(m, {"A"}, {"Z", "Y"}, 1, {State("s", 0, 1, {}, true), Oval(0, {1})});
+    BuildCheckedChart(m, {"A"}, {"Z", "Y"}, 1, {State("s", 0, 1, {}, true), Oval(0, {1})});
     const auto lines = Vhdl(m);
     EXPECT_TRUE(Contains(lines, "  Z <= '0';"));
     EXPECT_TRUE(Contains(lines, "  Y <= '1';"));
@@ -290,7 +257,7 @@ TEST(StateMachineVHDL, CombinationalMachines) {
   }
   {  // no state at all
     TMachineModel m;
-    Build(m, {}, {"Z"}, 1, {});
+    BuildCheckedChart(m, {}, {"Z"}, 1, {});
     EXPECT_TRUE(Contains(Vhdl(m), "  Z <= '0';"));
   }
 }
@@ -311,7 +278,7 @@ TEST(StateMachineVHDL, DegenerateMachinesAnalyseInGhdl) {
   testing_support::TempDir dir;
   for (const auto& c : cases) {
     TMachineModel m;
-    Build(m, c.inputs, {"Z", "Y"}, 1, c.nodes);
+    BuildCheckedChart(m, c.inputs, {"Z", "Y"}, 1, c.nodes);
     WriteText(dir.path() / (std::string(c.entity) + ".vhd"), Joined(Vhdl(m, c.entity)));
     for (const char* standard : {"93c", "08"}) {
       std::string log;
@@ -358,7 +325,7 @@ TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
   };
   for (const auto& c : cases) {
     TMachineModel m;
-    Build(m, c.inputs, c.outputs, 1, {State(c.stateName, 0, 2, {}, true), State("b", 1, 0), Decision(c.inputs[0], 0, 1)});
+    BuildCheckedChart(m, c.inputs, c.outputs, 1, {State(c.stateName, 0, 2, {}, true), State("b", 1, 0), Decision(c.inputs[0], 0, 1)});
     testing_support::RecordingHost host;
     TVHDLGenerator g(m.Chart);
     std::string stream;
@@ -372,7 +339,7 @@ TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
   }
   // In a combinational machine there is no clock port to clash with.
   TMachineModel m;
-  Build(m, {"CK"}, {"RESET"}, 1, {State("s", 0, 1, {}, true), Decision("CK", 0, 2), Oval(0, {0})});
+  BuildCheckedChart(m, {"CK"}, {"RESET"}, 1, {State("s", 0, 1, {}, true), Decision("CK", 0, 2), Oval(0, {0})});
   EXPECT_FALSE(Vhdl(m).empty());
 }
 
@@ -386,7 +353,7 @@ TEST(StateMachineVHDL, JoinedPathsAreWalkedOnce) {
     nodes.push_back(Decision(k % 2 ? "A" : "B", next, next));
   }
   TMachineModel m;
-  Build(m, {"A", "B"}, {"Z"}, 1, nodes);
+  BuildCheckedChart(m, {"A", "B"}, {"Z"}, 1, nodes);
   const std::string text = Joined(Vhdl(m));
   EXPECT_NE(text.find("      when state_a =>\n                 Next_State <= state_b;\n"), std::string::npos);
 }
@@ -414,7 +381,7 @@ TEST(StateMachineVHDL, WalkMatchesThePlainRecursion) {
 
 TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
   TMachineModel source;
-  Build(source, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
+  BuildCheckedChart(source, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
   testing_support::RecordingHost host;
   ASSERT_TRUE(source.PreparaTabella(host));
   source.Table.TableValid = 1;
@@ -451,7 +418,7 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
 
   // A chart that fails its check, and one whose VHDL cannot be written.
   TMachineModel dup;
-  Build(dup, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
+  BuildCheckedChart(dup, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
   ASSERT_TRUE(dup.PreparaTabella(host));
   dup.Chart.Objects()[1]->Name = "a";
   ASSERT_TRUE(dup.Table.SaveToBytes(image));
@@ -487,10 +454,10 @@ TEST(StateMachineVHDL, AwkwardNamesThatAreAcceptedCompile) {
   for (const auto& c : cases) {
     TMachineModel m;
     if (c.sequential)
-      Build(m, c.inputs, c.outputs, 1, {State("a", 0, 2, {0}, true), State("b", 1, 0, {1 % int(c.outputs.size())}),
+      BuildCheckedChart(m, c.inputs, c.outputs, 1, {State("a", 0, 2, {0}, true), State("b", 1, 0, {1 % int(c.outputs.size())}),
                                         Decision(c.inputs[0], 0, 1)});
     else
-      Build(m, c.inputs, c.outputs, 1, {State("s", 0, 1, {}, true), Decision(c.inputs[0], 0, 2), Oval(0, {0, 1})});
+      BuildCheckedChart(m, c.inputs, c.outputs, 1, {State("s", 0, 1, {}, true), Decision(c.inputs[0], 0, 2), Oval(0, {0, 1})});
     const std::string file = std::string(c.entity) + "_x.vhd";
     WriteText(dir.path() / file, Joined(Vhdl(m, c.entity)));
     for (const char* standard : {"93c", "08"}) {

@@ -297,7 +297,7 @@ TEST_F(AuxData, DetachKeepsWhatTheUndoNeeds) {
   TextBoxDataOf(*box)->ArrowTarget = timer->ID;
   dynamic_cast<TSlotRecord*>(leds->AuxData.get())->Slots[3] = 9;
   board->Name = "CPU";
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
 
   std::vector<std::unique_ptr<TDigitComp>> held;
   for (TDigitComp* o : {timer, box, leds, board}) {
@@ -314,7 +314,7 @@ TEST_F(AuxData, DetachKeepsWhatTheUndoNeeds) {
     TDigitComp* back = db.AddItem(std::move(o));
     ASSERT_EQ(db.AttachAuxData(*back, 1, nullptr, nullptr), 0);
   }
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(host.alive, 1);
   EXPECT_EQ(WindowOf(*board)->Caption, "CPU []");
 }
@@ -367,7 +367,7 @@ TEST_F(TextBoxEdits, ResizeChecks) {
 }
 
 TEST_F(TextBoxEdits, ResizeAndUndo) {
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   TDigitComp* blocking = nullptr;
   EXPECT_EQ(db.ResizeTextBox(box, {20, 30, 110, 45}, blocking, area), 6);
   EXPECT_TRUE(db.UndoListIsEmpty());
@@ -382,40 +382,40 @@ TEST_F(TextBoxEdits, ResizeAndUndo) {
   EXPECT_TRUE(box->Selected);
   box->Selected = false;
   db.ClearSelection();
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(db.LookupIndexConsistent());
 }
 
 TEST_F(TextBoxEdits, ArrowSetClearAndUndo) {
   TextBoxDataOf(*box)->ArrowProperties = 3;
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   EXPECT_FALSE(db.SetTextBoxArrow({300, 250}, box));  // nothing there
   EXPECT_TRUE(db.UndoListIsEmpty());
 
   ASSERT_TRUE(db.SetTextBoxArrow({104, 38}, box));
   EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, gate->ID);
-  const std::string pointing = DumpCircuit(db);
+  const std::string pointing = dbtest::Dump(db);
   // Pointing at the text box itself records an entry and clears the arrow.
   ASSERT_TRUE(db.SetTextBoxArrow({25, 35}, box));
   EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, 0);
   EXPECT_EQ(db.UndoJournal().size(), 2u);
   db.Undo();
-  EXPECT_EQ(DumpCircuit(db), pointing);
+  EXPECT_EQ(dbtest::Dump(db), pointing);
 
   ASSERT_TRUE(db.ClearTextBoxArrow(box));
   EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, 0);
   EXPECT_FALSE(db.ClearTextBoxArrow(gate));
   EXPECT_FALSE(db.ClearTextBoxArrow(nullptr));
   db.Undo();
-  EXPECT_EQ(DumpCircuit(db), pointing);
+  EXPECT_EQ(dbtest::Dump(db), pointing);
   db.Undo();
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(db.UndoListIsEmpty());
 }
 
 TEST_F(TextBoxEdits, UpdateAndUndo) {
   TextBoxDataOf(*box)->Text = "old text";
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   TTextBoxData changed = *TextBoxDataOf(*box);
   changed.Text = "new text";
   changed.FontNameIndex = 2;
@@ -428,14 +428,14 @@ TEST_F(TextBoxEdits, UpdateAndUndo) {
   EXPECT_TRUE(box->Selected);
   db.ClearSelection();
   box->Selected = false;
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
 }
 
 TEST_F(AuxData, TimerUpdateAndUndo) {
   TDigitComp* timer = AddComponent(db, kindTimer, {10, 20});
   ASSERT_EQ(db.Insert_SetupAuxData_IntTimer(timer, nullptr, 0), 0);
   db.SetModified(false);
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   TIntTimerData same;
   same.Period() = 10000;
   same.Counter() = 99;  // only the period counts
@@ -462,7 +462,7 @@ TEST_F(AuxData, TimerUpdateAndUndo) {
   EXPECT_EQ(db.SelectionList(), std::vector<TDigitComp*>{timer});
   db.ClearSelection();
   timer->Selected = false;
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(db.UpdateIntTimer(nullptr, "x", faster), 0);
 }
 

@@ -2,8 +2,7 @@
 // Shared by the tests of auxiliary records, the state-machine library, the
 // firmware and the taps: a host whose board windows record what the database
 // asked of them (and really assemble their firmware with the VEX8
-// assembler), a dump of everything an edit may change, and small file
-// helpers.
+// assembler), and small file helpers.
 
 #include <filesystem>
 #include <fstream>
@@ -100,59 +99,6 @@ class BoardHost : public dbtest::RecordingCircuitHost {
 
 inline RecordingBoardWindow* WindowOf(const TDigitComp& board) {
   return dynamic_cast<RecordingBoardWindow*>(BoardWindowOf(board));
-}
-
-// Everything of the objects in the item list, their links, auxiliary
-// records and firmware, the selection and the state-machine library.
-inline std::string DumpCircuit(TOComponenti& db) {
-  std::ostringstream out;
-  TObjectIterator it;
-  db.FirstObject(it, icAll, ifAll);
-  TDigitComp* o = nullptr;
-  while (db.NextObject(it, o)) {
-    out << std::hex << o->ID << std::dec << " k" << int(o->Kind) << " o" << int(o->Orientation) << " P1 " << o->P1.X
-        << "," << o->P1.Y << " P2 " << o->P2.X << "," << o->P2.Y << " B " << o->Bounds.Left << "," << o->Bounds.Top
-        << "," << o->Bounds.Right << "," << o->Bounds.Bottom << " L " << o->LabelRect.Left << " '" << o->Name
-        << "' F " << o->BusFormat.Width << "," << o->BusFormat.LowestIndex << "," << o->BusFormat.LabelPosition
-        << "," << o->BusFormat.LabelFlags << " nd" << o->NodeDegree << " s" << o->Selected << " ck"
-        << o->ClockRateIndex << " iv" << o->InitialValue << " links";
-    for (int64_t l : o->Links) out << ' ' << std::hex << l << std::dec;
-    out << " pins";
-    for (const TGridPoint& p : o->PinCoords) out << ' ' << p.X << ',' << p.Y;
-    if (const auto* slots = dynamic_cast<const TSlotRecord*>(o->AuxData.get())) {
-      out << " slots" << slots->Slots.size() << ':';
-      for (int32_t v : slots->Slots) out << v << ',';
-    }
-    if (const TTextBoxData* t = TextBoxDataOf(*o))
-      out << " text '" << t->Text << "' " << t->Bordered << t->Opaque << t->Shadowed << ' ' << t->BackgroundColor
-          << ' ' << t->BorderColor << ' ' << t->ShadowColor << ' ' << t->FontNameIndex << ' ' << t->FontHeightIndex
-          << ' ' << t->FontColor << t->Bold << t->Italic << ' ' << t->TextMargin << ' ' << t->TextAlign << " arrow "
-          << std::hex << t->ArrowTarget << std::dec << ' ' << t->ArrowProperties;
-    if (const TFSMBlockData* f = FSMBlockDataOf(*o); f && f->Interpreter)
-      out << " fsm " << f->Interpreter->FileName << ' ' << f->Interpreter->InputCount << '/'
-          << f->Interpreter->OutputCount << " rows " << f->Interpreter->Rows().size();
-    if (const TBoardData* b = BoardDataOf(*o)) out << " window " << (b->Window != nullptr);
-    if (o->Firmware)
-      out << " firmware '" << o->Firmware->FileName << "' " << o->Firmware->FileDate << ' ' << o->Firmware->Size << ' '
-          << std::string(o->Firmware->Contents.begin(), o->Firmware->Contents.end());
-    out << '\n';
-  }
-  out << "nets";
-  for (const auto& net : db.Nets()) {
-    out << " #" << net->Number << ':';
-    for (const auto& m : net->Members) out << std::hex << m->MemberID << std::dec << ',';
-  }
-  out << "\nbus numbers";
-  for (TDigitComp* bus : db.CategoryObjects(icBusSegments)) out << ' ' << bus->BusNumber;
-  out << "\nselection";
-  for (const TDigitComp* s : db.SelectionList()) out << ' ' << std::hex << s->ID << std::dec;
-  out << "\nlibrary";
-  for (int i = 0; i < db.FSMStreamCount(); ++i) {
-    const TFSMstream* e = db.GetFSMStream(i);
-    out << ' ' << e->Name << ':' << e->RefCount << ':' << e->Size << ':' << (e->Contents ? e->Contents->size() : 0);
-  }
-  out << '\n';
-  return out.str();
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }

@@ -2,12 +2,17 @@
 // Small circuits built by hand for the database tests: records made the way
 // the editing operations make them, added straight to the item list.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "UAuxData.h"
 #include "UComponenti.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace dbtest {
 
@@ -106,9 +111,32 @@ inline std::string RectText(const TGridRect& r) {
          std::to_string(r.Bottom) + "]";
 }
 
-// Every object with every field, link and net, then the nets, segment
-// sets, super-sets and bus labels: two circuits with equal dumps are the
-// same circuit.  Record addresses and the identifier counter are left out.
+// The auxiliary record and the firmware of an object ("" for none).
+inline std::string AuxText(const TDigitComp& o) {
+  std::ostringstream out;
+  if (const auto* slots = dynamic_cast<const TSlotRecord*>(o.AuxData.get())) {
+    out << " slots" << slots->Slots.size() << ':';
+    for (int32_t v : slots->Slots) out << v << ',';
+  }
+  if (const TTextBoxData* t = TextBoxDataOf(o))
+    out << " text '" << t->Text << "' " << t->Bordered << t->Opaque << t->Shadowed << ' ' << t->BackgroundColor << ' '
+        << t->BorderColor << ' ' << t->ShadowColor << ' ' << t->FontNameIndex << ' ' << t->FontHeightIndex << ' '
+        << t->FontColor << t->Bold << t->Italic << ' ' << t->TextMargin << ' ' << t->TextAlign << " arrow " << std::hex
+        << t->ArrowTarget << std::dec << ' ' << t->ArrowProperties;
+  if (const TFSMBlockData* f = FSMBlockDataOf(o); f && f->Interpreter)
+    out << " fsm " << f->Interpreter->FileName << ' ' << f->Interpreter->InputCount << '/' << f->Interpreter->OutputCount
+        << " rows " << f->Interpreter->Rows().size();
+  if (const TBoardData* b = BoardDataOf(o)) out << " window " << (b->Window != nullptr);
+  if (o.Firmware)
+    out << " firmware '" << o.Firmware->FileName << "' " << o.Firmware->FileDate << ' ' << o.Firmware->Size << ' '
+        << std::string(o.Firmware->Contents.begin(), o.Firmware->Contents.end());
+  return out.str();
+}
+
+// Every object with every field, link, net, auxiliary record and firmware,
+// then the nets, segment sets, super-sets, bus labels, the selection and the
+// state-machine library: two circuits with equal dumps are the same circuit.
+// Record addresses and the identifier counter are left out.
 inline std::string Dump(TOComponenti& db) {
   std::string out;
   auto setNumber = [](const TSegmentSet* s) { return s ? std::to_string(s->Number()) : std::string("-"); };
@@ -134,7 +162,7 @@ inline std::string Dump(TOComponenti& db) {
     out += "\n  nets";
     if (o.IsSegment())
       for (const TNetRecord* n : o.Nets) out += " " + (n ? std::to_string(n->Number) : std::string("?"));
-    out += "\n";
+    out += "\n  aux" + AuxText(o) + "\n";
   }
   for (const auto& n : db.Nets()) {
     out += "net " + std::to_string(n->Number) + " k" + std::to_string(n->KernelNodeIndex) + ":";
@@ -156,7 +184,15 @@ inline std::string Dump(TOComponenti& db) {
     out += "\n";
   }
   for (const TSegmentLabel& l : db.SegmentLabels()) out += "label " + std::to_string(l.Number) + " '" + l.NameText + "'\n";
-  return out;
+  out += "selection";
+  for (const TDigitComp* o : db.SelectionList()) out += " " + Hex(o->ID);
+  out += "\nlibrary";
+  for (int i = 0; i < db.FSMStreamCount(); ++i) {
+    const TFSMstream* e = db.GetFSMStream(i);
+    out += " " + e->Name + ":" + std::to_string(e->RefCount) + ":" + std::to_string(e->Size) + ":" +
+           std::to_string(e->Contents ? e->Contents->size() : 0);
+  }
+  return out + "\n";
 }
 
 // Links without their partner: every link must name an object of the
@@ -340,6 +376,26 @@ inline Placed DrawBus(TOComponenti& db, TGridPoint a, TGridPoint b, int width = 
     r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
   return r;
 }
+
+// The fixture of the editing tests: a database with a recording host, the
+// checks every edit must leave true, and drawing shortcuts.
+class EditingTest : public ::testing::Test {
+ protected:
+  void ExpectSound() {
+    EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
+    EXPECT_EQ(BadNodes(db), std::vector<std::string>{});
+    EXPECT_TRUE(db.LookupIndexConsistent());
+  }
+  TDigitComp* Wire(TGridPoint a, TGridPoint b) {
+    Placed w = DrawWire(db, a, b);
+    EXPECT_EQ(w.code, pcDone);
+    return w.object;
+  }
+  size_t Count(uint8_t category) { return db.CategoryObjects(category).size(); }
+
+  RecordingCircuitHost host;
+  TOComponenti db{host};
+};
 
 // Where to put a component so that pin Slot lands on Target.
 inline TGridPoint AnchorForPin(TOComponenti& db, int kind, int slot, TGridPoint target, uint8_t orientation = 0) {

@@ -11,27 +11,13 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-class Deletion : public ::testing::Test {
+class Deletion : public EditingTest {
  protected:
-  void ExpectSound() {
-    EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
-    EXPECT_EQ(BadNodes(db), std::vector<std::string>{});
-    EXPECT_TRUE(db.LookupIndexConsistent());
-  }
-  TDigitComp* Wire(TGridPoint a, TGridPoint b) {
-    Placed w = DrawWire(db, a, b);
-    EXPECT_EQ(w.code, pcDone);
-    return w.object;
-  }
   TDigitComp* Not(TGridPoint input) {
     Placed n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, input));
     EXPECT_EQ(n.code, pcDone);
     return n.object;
   }
-  size_t Count(uint8_t category) { return db.CategoryObjects(category).size(); }
-
-  RecordingCircuitHost host;
-  TOComponenti db{host};
 };
 
 TEST_F(Deletion, ComponentInTheMiddleOfAWireLeavesOneWire) {

@@ -28,25 +28,12 @@ std::vector<uint8_t> MachineImage(int inputs, int outputs) {
   return image;
 }
 
-class Insertion : public ::testing::Test {
+class Insertion : public EditingTest {
  protected:
-  void ExpectSound() {
-    EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
-    EXPECT_EQ(BadNodes(db), std::vector<std::string>{});
-    EXPECT_TRUE(db.LookupIndexConsistent());
-  }
-  TDigitComp* Wire(TGridPoint a, TGridPoint b) {
-    Placed w = DrawWire(db, a, b);
-    EXPECT_EQ(w.code, pcDone);
-    return w.object;
-  }
   TDigitComp* OnlyNode() {
     const auto& nodes = db.CategoryObjects(icWireNodes);
     return nodes.size() == 1 ? nodes[0] : nullptr;
   }
-
-  RecordingCircuitHost host;
-  TOComponenti db{host};
 };
 
 TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {

@@ -10,22 +10,7 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-class Segments : public ::testing::Test {
- protected:
-  void ExpectSound() {
-    EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
-    EXPECT_EQ(BadNodes(db), std::vector<std::string>{});
-    EXPECT_TRUE(db.LookupIndexConsistent());
-  }
-  TDigitComp* Wire(TGridPoint a, TGridPoint b) {
-    Placed w = DrawWire(db, a, b);
-    EXPECT_EQ(w.code, pcDone);
-    return w.object;
-  }
-  size_t Count(uint8_t category) { return db.CategoryObjects(category).size(); }
-
-  TOComponenti db;
-};
+class Segments : public EditingTest {};
 
 TEST_F(Segments, AWireInLineWithAFreeEndAbsorbsIt) {
   // The first wire's far end is linked to a gate's input.

@@ -35,7 +35,7 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
   TOComponenti back(host2);
   ASSERT_TRUE(back.LoadFromFile(path.string())) << back.FileErrorDetail();
   EXPECT_TRUE(host2.boxes.empty());
-  EXPECT_EQ(auxtest::DumpCircuit(back), auxtest::DumpCircuit(db));
+  EXPECT_EQ(dbtest::Dump(back), dbtest::Dump(db));
   EXPECT_EQ(Hex(ImageOf(back)), Hex(ReadBytes(path)));
   EXPECT_EQ(back.TrackOrder().Name, db.TrackOrder().Name);
   EXPECT_EQ(back.PaperFormatCode(), db.PaperFormatCode());

@@ -48,7 +48,7 @@ class Firmware : public ::testing::Test {
 };
 
 TEST_F(Firmware, LoadReplaceAndUndo) {
-  const std::string empty = DumpCircuit(db);
+  const std::string empty = dbtest::Dump(db);
   const fs::path blink = Source("blink.vx8", kBlink);
   EXPECT_TRUE(db.LoadVEX8FlashRom(*board, blink.string()));
   EXPECT_TRUE(db.Modified());
@@ -63,7 +63,7 @@ TEST_F(Firmware, LoadReplaceAndUndo) {
   std::string caption;
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo Load ROM|Undo Load VEX8 Flash ROM");
-  const std::string loaded = DumpCircuit(db);
+  const std::string loaded = dbtest::Dump(db);
 
   // A program with errors replaces it and leaves the ROM empty.
   EXPECT_FALSE(db.LoadVEX8FlashRom(*board, Source("broken.vx8", kBroken).string()));
@@ -74,12 +74,12 @@ TEST_F(Firmware, LoadReplaceAndUndo) {
 
   // Undo puts the previous program back and assembles it again.
   db.Undo();
-  EXPECT_EQ(DumpCircuit(db), loaded);
+  EXPECT_EQ(dbtest::Dump(db), loaded);
   EXPECT_TRUE(window->Loaded);
   EXPECT_EQ(window->Instructions, 5);
   EXPECT_EQ(window->Caption, "CPU [blink.vx8]");
   db.Undo();
-  EXPECT_EQ(DumpCircuit(db), empty);
+  EXPECT_EQ(dbtest::Dump(db), empty);
   EXPECT_FALSE(window->Loaded);
   EXPECT_EQ(window->Caption, "CPU []");
   EXPECT_TRUE(db.UndoListIsEmpty());
@@ -87,7 +87,7 @@ TEST_F(Firmware, LoadReplaceAndUndo) {
 
 TEST_F(Firmware, UnreadableFileChangesNothing) {
   ASSERT_TRUE(db.LoadVEX8FlashRom(*board, Source("blink.vx8", kBlink).string()));
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
   host.log.clear();
   for (const fs::path& bad : {dir.path() / "missing.vx8", dir.path()}) {
@@ -98,7 +98,7 @@ TEST_F(Firmware, UnreadableFileChangesNothing) {
       EXPECT_EQ(std::string(e.what()).rfind("TOComponenti.LoadVEX8FlashRom\r\n", 0), 0u) << e.what();
     }
   }
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), entries);
   EXPECT_TRUE(host.log.empty());
   // The entry on top is still the load of the program that is in place.

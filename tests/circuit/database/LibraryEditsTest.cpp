@@ -52,19 +52,19 @@ TEST_F(LibraryEdits, CountsFollowInsertionDeletionAndUndo) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(RefCount("Seq"), 2);
   db.FreeTempFSM();
-  const std::string two = DumpCircuit(db);
+  const std::string two = dbtest::Dump(db);
 
   db.DeleteOneComponent(b);
   EXPECT_EQ(RefCount("Seq"), 1);
-  const std::string one = DumpCircuit(db);
+  const std::string one = dbtest::Dump(db);
   db.DeleteOneComponent(a);
   EXPECT_EQ(db.FSMStreamCount(), 0);
   db.Undo();
   EXPECT_EQ(RefCount("Seq"), 1);
-  EXPECT_EQ(DumpCircuit(db), one);
+  EXPECT_EQ(dbtest::Dump(db), one);
   db.Undo();
   EXPECT_EQ(RefCount("Seq"), 2);
-  EXPECT_EQ(DumpCircuit(db), two);
+  EXPECT_EQ(dbtest::Dump(db), two);
 
   // Undoing the insertions releases the entry again; the journal is empty
   // and nothing is left behind.
@@ -105,11 +105,11 @@ TEST_F(LibraryEdits, SpecialRecordsComeBackWithTheUndoOfTheirDeletion) {
   text.Text = "hello";
   db.UpdateTextBox(box, text);
   db.ClearSelection();
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   for (TDigitComp* o : {leds, board, box, timer}) db.DeleteOneComponent(o);
   EXPECT_EQ(host.alive, 0);
   for (int i = 0; i < 4; ++i) db.Undo();
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(host.alive, 1);
   EXPECT_TRUE(host.exceptions.empty()) << host.exceptions.front();
 }

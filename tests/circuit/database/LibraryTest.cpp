@@ -221,7 +221,7 @@ TEST_F(Library, ReferenceCountsThroughDeletionAndUndo) {
   TDigitComp* a = PlaceBlock({50, 100});
   TDigitComp* b = PlaceBlock({150, 100});
   db.FreeTempFSM();
-  const std::string both = DumpCircuit(db);
+  const std::string both = dbtest::Dump(db);
   EXPECT_EQ(RefCount("Seq"), 2);
 
   auto infoB = Delete(b);
@@ -238,7 +238,7 @@ TEST_F(Library, ReferenceCountsThroughDeletionAndUndo) {
   EXPECT_EQ(RefCount("Seq"), 1);
   Restore(*infoB);
   EXPECT_EQ(RefCount("Seq"), 2);
-  EXPECT_EQ(DumpCircuit(db), both);
+  EXPECT_EQ(dbtest::Dump(db), both);
 }
 
 // The contents belong to whoever still holds them: the library, the prepared

@@ -30,7 +30,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   Segment(db, kindWire, {pin.X, pin.Y}, {pin.X, pin.Y + 20});
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   ASSERT_NE(inv, nullptr);
-  const std::string before = auxtest::DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   db.SelectObject(inv);
   db.ClearUndoList();
   ASSERT_EQ(Move(db, {0, -40}), 0);
@@ -45,7 +45,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   EXPECT_TRUE(inv->Selected);
   EXPECT_EQ(db.SelectionList(), std::vector<TDigitComp*>{inv});
   db.ClearSelection();
-  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(db.LookupIndexConsistent());
 }
 
@@ -56,7 +56,7 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
   Segment(db, kindWire, {140, 100}, {140, 140});
   Segment(db, kindWire, {140, 100}, {180, 100});
   ASSERT_EQ(db.CategoryCount(catWireNodes), 1);
-  const std::string before = auxtest::DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
   // Select the two horizontal wires.
   for (int64_t link : {node->Links[1], node->Links[2], node->Links[3]}) {
@@ -73,7 +73,7 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
     }
   db.Undo();
   db.ClearSelection();
-  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
 }
 
 TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
@@ -81,7 +81,7 @@ TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
   TOComponenti db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   TDigitComp* other = Insert(db, kindNot, {200, 100});
-  const std::string before = auxtest::DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
   EXPECT_EQ(Move(db, {10, 10}), 0);  // nothing selected
   EXPECT_EQ(db.UndoJournal().size(), entries);
@@ -90,7 +90,7 @@ TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
   EXPECT_NE(Move(db, {100, 0}), 0);  // onto the other gate
   EXPECT_EQ(db.UndoJournal().size(), entries);
   db.ClearSelection();
-  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   (void)other;
 }
 

@@ -27,7 +27,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   int count = 0;
   ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
   db.ClearSelection();
-  const std::string before = auxtest::DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   ASSERT_EQ(Paste(db, {0, 60}), 0);
   ASSERT_EQ(Paste(db, {0, 120}), 0);
   EXPECT_EQ(db.ItemCount(), 6);
@@ -47,7 +47,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukPaste);
   db.Undo();
   db.Undo();
-  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
 }
 
 TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
@@ -59,11 +59,11 @@ TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
   int count = 0;
   ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
   db.ClearSelection();
-  const std::string before = auxtest::DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
   EXPECT_EQ(Paste(db, {-150, 0}), pcOutsideMargins);
   EXPECT_NE(Paste(db, {0, 0}), 0);  // onto the gate it was copied from
-  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), entries);
 }
 
@@ -79,11 +79,11 @@ TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
   int count = 0;
   ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
   db.ClearSelection();
-  const std::string before = auxtest::DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
   // The copy of A would start where B ends.
   EXPECT_EQ(Paste(db, {60, 100}), pcBusNamesDiffer);
-  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), entries);
   EXPECT_TRUE(db.LookupIndexConsistent());
 }
@@ -128,7 +128,7 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
   int count = 0;
   ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
   db.ClearSelection();
-  const std::string before = auxtest::DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   const int items = db.ItemCount();
   ASSERT_EQ(Paste(db, {0, 2000}), 0);
   // Every object again, nodes made anew where the copies meet.
@@ -140,7 +140,7 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
   TOComponenti back(host);
   EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << back.FileErrorDetail();
   db.Undo();
-  EXPECT_EQ(auxtest::DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class TapEdits : public ::testing::Test {
 TEST_F(TapEdits, OneTapWithUndo) {
   ASSERT_TRUE(OnWire(wireA, 3));
   ASSERT_TRUE(OnWire(wireB, 5));
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   ASSERT_TRUE(db.UpdateBusTap(tapA, false, 5, 1));
   EXPECT_EQ(tapA->BusFormat.LowestIndex, 5);
   EXPECT_TRUE(OnWire(wireA, 5));
@@ -74,14 +74,14 @@ TEST_F(TapEdits, OneTapWithUndo) {
   EXPECT_TRUE(OnWire(wireA, 3));
   EXPECT_EQ(db.SelectionList(), std::vector<TDigitComp*>{tapA});
   Unselect();
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(host.exceptions.empty());
 }
 
 TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
   db.PlacementRecord().Kind = kindBusTap;
   db.PlacementRecord().BusFormat = {-1, 0, 0, -1};
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   ASSERT_TRUE(db.UpdateBusTap(tapB, true, 20, -1));
   EXPECT_EQ(db.TapAutoIncrementMode, -1);
   EXPECT_EQ(db.NextTapWireIndex, 19);
@@ -91,7 +91,7 @@ TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
   for (TNetRecord* n : bus1->Nets) EXPECT_NE(n, wireB->Nets[0]);
   db.Undo();
   EXPECT_TRUE(db.SelectionList().empty());  // nothing selected after a request
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
 
   // Another template keeps its bus format.
   db.PlacementRecord().Kind = kindBus;
@@ -105,7 +105,7 @@ TEST_F(TapEdits, GroupShiftConfirmedAndUndone) {
   tapA->BusFormat.LowestIndex = 1;
   tapB->BusFormat.LowestIndex = 6;
   db.RebuildNetsAndRenumber();
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   db.SelectObject(tapA);
   db.SelectObject(tapB);
   TTapGroupArray group;
@@ -125,11 +125,11 @@ TEST_F(TapEdits, GroupShiftConfirmedAndUndone) {
   db.Undo();
   EXPECT_TRUE(OnWire(wireA, 1));
   EXPECT_TRUE(OnWire(wireB, 6));
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
 }
 
 TEST_F(TapEdits, GroupShiftCancelled) {
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   db.SelectObject(tapA);
   db.SelectObject(tapB);
   TTapGroupArray group;
@@ -141,14 +141,14 @@ TEST_F(TapEdits, GroupShiftCancelled) {
   EXPECT_TRUE(group.empty());
   EXPECT_TRUE(OnWire(wireA, 3));
   Unselect();
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(db.UndoListIsEmpty());
 }
 
 TEST_F(TapEdits, LowestIndexOfAWholeBus) {
   ASSERT_NE(bus2->SegmentSet, nullptr);
   ASSERT_EQ(bus2->SegmentSet, bus3->SegmentSet);
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   ASSERT_TRUE(db.ChangeBusSegmentSetIndexes(bus2, {8, 2, 0, -3}));
   for (TDigitComp* b : {bus1, bus2, bus3}) EXPECT_EQ(b->BusFormat, (TBusFormat{8, 2, 0, -3}));
   EXPECT_TRUE(OnWire(wireA, 1));  // tap index 3 is wire 1 of a bus from index 2
@@ -165,7 +165,7 @@ TEST_F(TapEdits, LowestIndexOfAWholeBus) {
   std::sort(buses.begin(), buses.end());
   EXPECT_EQ(selected, buses);
   Unselect();
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
 }
 
 // A tap whose bus went away refers to no set of a former rebuild.

@@ -177,7 +177,7 @@ TEST_F(Taps, SplitInfo) {
 
 // Refusals record nothing and change nothing.
 TEST_F(Taps, RefusedIndexChanges) {
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   EXPECT_FALSE(db.UpdateBusTap(tapA, false, 64, 1));
   EXPECT_FALSE(db.UpdateBusTap(tapA, true, -1, 1));
   EXPECT_FALSE(db.UpdateBusTap(nullptr, false, 3, 1));
@@ -185,15 +185,17 @@ TEST_F(Taps, RefusedIndexChanges) {
   // Without a segment set, with an empty one, and outside the wire indexes.
   EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, 4, 0, -3}));
   EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(nullptr, {8, 4, 0, -3}));
+  EXPECT_EQ(dbtest::Dump(db), before);
   TSegmentSet* set = NameBus("");
   set->Members.clear();
   EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, 4, 0, -3}));
   set->Add(bus1);
+  const std::string named = dbtest::Dump(db);
   for (int16_t bad : {-1, 64, 100})
     EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, bad, 0, -3})) << bad;
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_TRUE(host.exceptions.empty());
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), named);
 }
 
 TEST_F(Taps, GroupQueries) {
@@ -266,7 +268,7 @@ TEST_F(Taps, ConfirmingWithoutChangeRecordsNothing) {
 TEST_F(Taps, LabelFlagsAndPositionWithUndo) {
   NameBus("DATA");
   db.SetModified(false);
-  const std::string before = DumpCircuit(db);
+  const std::string before = dbtest::Dump(db);
   db.ChangeBusLabelPosition(bus2, -16383);
   EXPECT_EQ(bus2->BusFormat.LabelPosition, -16383);
   EXPECT_TRUE(db.Modified());
@@ -289,7 +291,7 @@ TEST_F(Taps, LabelFlagsAndPositionWithUndo) {
   bus2->Selected = false;
   db.ClearSelection();
   db.Undo();
-  EXPECT_EQ(DumpCircuit(db), before);
+  EXPECT_EQ(dbtest::Dump(db), before);
   db.ChangeBusLabelFlags(nullptr, {});
   db.ChangeBusLabelPosition(nullptr, 0);
   EXPECT_TRUE(db.UndoListIsEmpty());

@@ -12,7 +12,7 @@ namespace {
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
-using EdgeList = std::vector<std::pair<int64_t, int>>;
+using testing_timing::EdgeList;
 
 struct Diagram {
   TObservedFixture fx;

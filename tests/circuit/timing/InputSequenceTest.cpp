@@ -11,8 +11,8 @@ namespace {
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
-using EdgeList = std::vector<std::pair<int64_t, int>>;
-using ValueList = std::vector<std::pair<int64_t, int32_t>>;
+using testing_timing::EdgeList;
+using testing_timing::ValueList;
 
 TEST(InputVectors, PackingOfDeltas) {
   const struct {

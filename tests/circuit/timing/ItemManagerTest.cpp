@@ -12,22 +12,11 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
+using testing_timing::MachineRecord;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
-using EdgeList = std::vector<std::pair<int64_t, int>>;
-using ValueList = std::vector<std::pair<int64_t, int32_t>>;
-
-class MachineRecord : public TAuxRecord {
- public:
-  MachineRecord(int inputs, int outputs) : counts_{inputs, outputs} {}
-  bool FSMPinCounts(TFSMPinCounts& counts) const override {
-    counts = counts_;
-    return true;
-  }
-
- private:
-  TFSMPinCounts counts_;
-};
+using testing_timing::EdgeList;
+using testing_timing::ValueList;
 
 std::vector<std::string> TrackNames(const TItemManager& group) {
   std::vector<std::string> names;

@@ -13,7 +13,7 @@ namespace {
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
 using testing_timing::WaveImage;
-using EdgeList = std::vector<std::pair<int64_t, int>>;
+using testing_timing::EdgeList;
 
 struct SwitchTrack {
   TObservedFixture fx;
@@ -208,10 +208,38 @@ TEST(SignalListEdits, ARecordThatNoLongerFitsFailsWithoutChanges) {
   EXPECT_EQ(sw.list->Count(), 3);
 }
 
+using EditRecord = std::variant<TInsertRecord, TDeleteRecord, TMoveRecord, TInitialValueRecord>;
+
+// Takes back one recorded edit of any kind.
+void UndoEdit(TSignalList& list, EditRecord& record) {
+  std::visit(
+      [&](auto& r) {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, TInsertRecord>) list.UndoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.UndoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<T, TMoveRecord>) list.UndoMoveInputTransition(r);
+        else list.UndoChangeInitialBinaryTransition(r);
+      },
+      record);
+}
+
+// Applies one recorded edit of any kind again.
+void RedoEdit(TSignalList& list, EditRecord& record) {
+  std::visit(
+      [&](auto& r) {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, TInsertRecord>) list.RedoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.RedoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<T, TMoveRecord>) list.RedoMoveInputTransition(r);
+        else list.RedoChangeInitialBinaryTransition(r);
+      },
+      record);
+}
+
 // Random edits, undone to the start and redone to the end, give identical
 // lists at every step.
 TEST(SignalListEdits, RandomEditsUndoAndRedoToIdenticalLists) {
-  using Record = std::variant<TInsertRecord, TDeleteRecord, TMoveRecord, TInitialValueRecord>;
+  using Record = EditRecord;
   for (unsigned seed = 1; seed <= 8; ++seed) {
     SwitchTrack sw({1000, 2000, 3000}, static_cast<int32_t>(seed & 1), seed % 3);
     std::mt19937 rng(seed);
@@ -268,41 +296,17 @@ TEST(SignalListEdits, RandomEditsUndoAndRedoToIdenticalLists) {
     }
     ASSERT_GT(done.size(), 60u) << seed;
     for (size_t i = done.size(); i-- > 0;) {
-      std::visit(
-          [&](auto& r) {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, TInsertRecord>) sw.list->UndoInsertInputTransition(r);
-            else if constexpr (std::is_same_v<T, TDeleteRecord>) sw.list->UndoDeleteInputTransition(r);
-            else if constexpr (std::is_same_v<T, TMoveRecord>) sw.list->UndoMoveInputTransition(r);
-            else sw.list->UndoChangeInitialBinaryTransition(r);
-          },
-          done[i]);
+      UndoEdit(*sw.list, done[i]);
       ASSERT_EQ(WaveImage(*sw.list), images[i]) << "seed " << seed << " undo " << i;
     }
     for (size_t i = 0; i < done.size(); ++i) {
-      std::visit(
-          [&](auto& r) {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, TInsertRecord>) sw.list->RedoInsertInputTransition(r);
-            else if constexpr (std::is_same_v<T, TDeleteRecord>) sw.list->RedoDeleteInputTransition(r);
-            else if constexpr (std::is_same_v<T, TMoveRecord>) sw.list->RedoMoveInputTransition(r);
-            else sw.list->RedoChangeInitialBinaryTransition(r);
-          },
-          done[i]);
+      RedoEdit(*sw.list, done[i]);
       ASSERT_EQ(WaveImage(*sw.list), images[i + 1]) << "seed " << seed << " redo " << i;
     }
     // Records dropped while they own clusters free them (the leak checker
     // watches); half of them are undone first.
     for (size_t i = done.size(); i-- > done.size() / 2;) {
-      std::visit(
-          [&](auto& r) {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, TInsertRecord>) sw.list->UndoInsertInputTransition(r);
-            else if constexpr (std::is_same_v<T, TDeleteRecord>) sw.list->UndoDeleteInputTransition(r);
-            else if constexpr (std::is_same_v<T, TMoveRecord>) sw.list->UndoMoveInputTransition(r);
-            else sw.list->UndoChangeInitialBinaryTransition(r);
-          },
-          done[i]);
+      UndoEdit(*sw.list, done[i]);
     }
     done.clear();
   }

@@ -59,16 +59,32 @@ inline std::vector<TClusterImage> WaveImage(const TSignalList& list) {
   return image;
 }
 
+using EdgeList = std::vector<std::pair<int64_t, int>>;
+using ValueList = std::vector<std::pair<int64_t, int32_t>>;
+
+// The pin counts of a state-machine block whose machine is not loaded.
+class MachineRecord : public TAuxRecord {
+ public:
+  MachineRecord(int inputs, int outputs) : counts_{inputs, outputs} {}
+  bool FSMPinCounts(TFSMPinCounts& counts) const override {
+    counts = counts_;
+    return true;
+  }
+
+ private:
+  TFSMPinCounts counts_;
+};
+
 // (time, code) of every entry.
-inline std::vector<std::pair<int64_t, int>> Edges(const TSignalList& list) {
-  std::vector<std::pair<int64_t, int>> edges;
+inline EdgeList Edges(const TSignalList& list) {
+  EdgeList edges;
   for (int64_t i = 0; i < list.Count(); ++i) edges.emplace_back(list.Cluster(i)->Time, static_cast<int>(list.Cluster(i)->Code));
   return edges;
 }
 
 // (time, value) of every integer item; also checks the odd flags.
-inline std::vector<std::pair<int64_t, int32_t>> Values(const TSignalList& list) {
-  std::vector<std::pair<int64_t, int32_t>> values;
+inline ValueList Values(const TSignalList& list) {
+  ValueList values;
   for (int64_t i = 0; i < list.Count(); ++i) {
     const TIntegerItem* item = list.IntegerItem(i);
     if (item->Odd != static_cast<int32_t>(i & 1)) values.emplace_back(-999, -999);

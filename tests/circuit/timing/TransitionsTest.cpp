@@ -12,23 +12,12 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
+using testing_timing::MachineRecord;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
 using testing_timing::WaveImage;
-using EdgeList = std::vector<std::pair<int64_t, int>>;
-using ValueList = std::vector<std::pair<int64_t, int32_t>>;
-
-class MachineRecord : public TAuxRecord {
- public:
-  MachineRecord(int inputs, int outputs) : counts_{inputs, outputs} {}
-  bool FSMPinCounts(TFSMPinCounts& counts) const override {
-    counts = counts_;
-    return true;
-  }
-
- private:
-  TFSMPinCounts counts_;
-};
+using testing_timing::EdgeList;
+using testing_timing::ValueList;
 
 // A store over a fixture, every track initialised as before a run.
 struct Store {

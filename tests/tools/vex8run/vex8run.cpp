@@ -8,102 +8,32 @@
 // does not assemble (the assembler's messages on standard error), 66 the
 // source cannot be read.
 
-#include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Cp1252.h"
 #include "VORPAssembler.h"
 #include "VORPDebuggerVEX8.h"
+#include "Vex8Source.h"
 
 namespace {
 
-constexpr int kExitUsage = 64;
+using vex8tool::kExitNoInput;
+using vex8tool::SameTextAscii;
+using vex8tool::Usage;
+
 constexpr int kExitBadProgram = 65;
-constexpr int kExitNoInput = 66;
 
 const char* const kUsage =
     "usage: vex8run SOURCE.vx8 --instructions N [--input PORT=VALUE]... [--int-after K] [--dump ADDRESS:COUNT]...\n";
-const char* const kIOMarker = "********** I/O Setting **********";
-
-void PutUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-8 text of the file: a UTF-8 or UTF-16 byte-order mark picks that
-// encoding, anything else is Windows-1252.
-std::string TextOf(const std::string& bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
-  const bool little = bytes.starts_with("\xFF\xFE"), big = bytes.starts_with("\xFE\xFF");
-  if (!little && !big) return platform::Cp1252ToUtf8(bytes);
-  std::string text;
-  auto unit = [&](size_t i) -> uint32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-    return big ? (a << 8 | b) : (b << 8 | a);
-  };
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    uint32_t c = unit(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-      const uint32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    PutUtf8(text, c);
-  }
-  return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  return lines;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // Reads and removes an I/O-setting block at the top of the lines: ports OD,
 // OC, OB, OA, ID, IC, IB, IA in that order.  False when a value is no number.
 bool TakeIOSettingBlock(std::vector<std::string>& lines, vex8::TVEX8Debugger& cpu) {
-  if (lines.empty()) return true;
-  std::string first = lines[0];
-  if (!first.empty() && first[0] == '\x1F') first.erase(0, 1);
-  if (!SameText(first, kIOMarker)) return true;
+  if (!vex8tool::StartsWithIOSettingBlock(lines)) return true;
   vex8::TVEX8Ports ports = cpu.GetPorts();
   const int order[] = {7, 6, 5, 4, 3, 2, 1, 0};
   for (int k = 0; k < 8; ++k) {
@@ -117,7 +47,7 @@ bool TakeIOSettingBlock(std::vector<std::string>& lines, vex8::TVEX8Debugger& cp
     if (error != std::errc() || end == text.data() + from) return false;
     ports[order[k]].Address = value;
   }
-  lines.erase(lines.begin(), lines.begin() + std::min<size_t>(10, lines.size()));
+  lines.erase(lines.begin(), lines.begin() + std::min(vex8tool::kIOSettingLines, lines.size()));
   cpu.SetPortAddresses(ports);
   return true;
 }
@@ -160,25 +90,22 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--instructions" && hasValue) {
       if (!ParseNumber(argv[++i], instructionLimit) || instructionLimit < 0) {
-        std::cerr << kUsage;
-        return kExitUsage;
+        return Usage(kUsage);
       }
     } else if (arg == "--int-after" && hasValue) {
       if (!ParseNumber(argv[++i], intAfter) || intAfter < 0) {
-        std::cerr << kUsage;
-        return kExitUsage;
+        return Usage(kUsage);
       }
     } else if (arg == "--input" && hasValue) {
       const std::string spec = argv[++i];
       static const char* const kNames[] = {"IA", "IB", "IC", "ID"};
       int port = -1;
       for (int p = 0; p < 4; ++p) {
-        if (spec.size() > 3 && SameText(spec.substr(0, 2), kNames[p]) && spec[2] == '=') port = p;
+        if (spec.size() > 3 && SameTextAscii(spec.substr(0, 2), kNames[p]) && spec[2] == '=') port = p;
       }
       int64_t value = 0;
       if (port < 0 || !ParseNumber(spec.substr(3), value) || value < 0 || value > 255) {
-        std::cerr << kUsage;
-        return kExitUsage;
+        return Usage(kUsage);
       }
       inputs.emplace_back(port, static_cast<int>(value));
     } else if (arg == "--dump" && hasValue) {
@@ -188,29 +115,22 @@ int main(int argc, char** argv) {
       if (colon == std::string::npos || !ParseNumber(spec.substr(0, colon), dump.Address) ||
           !ParseNumber(spec.substr(colon + 1), dump.Count) || dump.Address < 0 || dump.Count < 0 ||
           dump.Address + dump.Count > vex8::kMemorySize) {
-        std::cerr << kUsage;
-        return kExitUsage;
+        return Usage(kUsage);
       }
       dumps.push_back(dump);
     } else if (sourcePath.empty() && !arg.empty() && arg[0] != '-') {
       sourcePath = arg;
     } else {
-      std::cerr << kUsage;
-      return kExitUsage;
+      return Usage(kUsage);
     }
   }
-  if (sourcePath.empty() || instructionLimit < 0) {
-    std::cerr << kUsage;
-    return kExitUsage;
-  }
+  if (sourcePath.empty() || instructionLimit < 0) return Usage(kUsage);
 
-  std::ifstream in(sourcePath, std::ios::binary);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (!vex8tool::ReadSourceLines(sourcePath, lines)) {
     std::cerr << "vex8run: cannot read " << sourcePath << "\n";
     return kExitNoInput;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> lines = Lines(TextOf(bytes));
 
   vex8::TVEX8Debugger cpu;
   std::vector<std::string> events;
