@@ -227,6 +227,8 @@ void TZELKMainForm::BuildLayout() {
   iCircuito_->setObjectName(QStringLiteral("ICircuito"));
   iCircuito_->move(kPaintBoxInset, kPaintBoxInset);
   circuitScrollBox_->setWidget(paintBoxHolder_);
+  circuitScrollBox_->installEventFilter(this);
+  circuitScrollBox_->viewport()->installEventFilter(this);
   layout->addWidget(circuitScrollBox_, 1);
 
   panelMessages_ = new QWidget(central);
@@ -640,7 +642,7 @@ void TZELKMainForm::NotifyDialogPending() {
 void TZELKMainForm::ShowStatusMessage(const std::string& text) {
   statusPanel0_->setText(QString::fromStdString(text));
   if (!text.empty()) {
-    statusBar()->setToolTip(QStringLiteral("|%1").arg(QString::fromStdString(text)));
+    statusBar()->setToolTip(QString::fromStdString(text));
     timerStatusBar_->stop();
     timerStatusBar_->start(std::max(1, Opzioni.MessageWaitTime));
   }
@@ -756,6 +758,21 @@ void TZELKMainForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (editor_ && circuitScrollBox_ &&
+      (watched == circuitScrollBox_ || watched == circuitScrollBox_->viewport())) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (editor_->KeyDown(key->key(), key->modifiers())) return true;
+    } else if (event->type() == QEvent::Wheel) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      const QPoint pos = iCircuito_->mapFromGlobal(wheel->globalPosition().toPoint());
+      if (editor_->MouseWheel(wheel->angleDelta().y(), wheel->modifiers(), pos)) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TZELKMainForm::wheelEvent(QWheelEvent* event) {

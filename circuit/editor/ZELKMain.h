@@ -281,6 +281,9 @@ class TZELKMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void customEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Keys and the wheel over the scroll box reach the editor before the
+  // scroll box scrolls with them.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;

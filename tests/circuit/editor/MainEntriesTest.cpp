@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 #include <QUrl>
 #include <cstdlib>
 #include <fstream>
@@ -136,6 +138,69 @@ TEST_F(MainEntries, VHDLExportChecksComeFirst) {
   EXPECT_NE(warning.find(std::string(70, '-') + "\r\nPlease check the web site for a new updated version of Molvo!"),
             std::string::npos);
 #endif
+}
+
+// A controller that records what reaches it and uses the keys it is told.
+class RecordingController : public TEditorController {
+ public:
+  bool KeyDown(int key, Qt::KeyboardModifiers) override {
+    Keys.push_back(key);
+    return key == Qt::Key_PageUp;
+  }
+  bool MouseWheel(int delta, Qt::KeyboardModifiers, QPoint) override {
+    Wheels.push_back(delta);
+    return true;
+  }
+  void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) override {
+    Presses.push_back({button, QPoint(x, y)});
+  }
+  void PaintFeedback(QPainter&, const QRect& exposed) override { Painted.push_back(exposed); }
+  std::vector<int> Keys;
+  std::vector<int> Wheels;
+  std::vector<std::pair<Qt::MouseButton, QPoint>> Presses;
+  std::vector<QRect> Painted;
+};
+
+TEST_F(MainEntries, TheEditorGetsTheMouseTheKeysAndTheWheelBeforeTheScrollBox) {
+  RecordingController* editor = nullptr;
+  ui::TZELKStartOptions options;
+  options.ConnectSuite = false;
+  options.UseSettingsStore = false;
+  options.EditorFactory = [&editor](TZELKMainForm&) {
+    auto controller = std::make_unique<RecordingController>();
+    editor = controller.get();
+    return controller;
+  };
+  TZELKMainForm form(options);
+  ASSERT_NE(editor, nullptr);
+  form.resize(800, 600);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.SetVertScrollPosition(200);
+  QTest::keyClick(form.ScrollBox(), Qt::Key_PageUp);
+  EXPECT_EQ(form.VertScrollPosition(), 200) << "the editor used the key";
+  QTest::keyClick(form.ScrollBox(), Qt::Key_PageDown);
+  EXPECT_GT(form.VertScrollPosition(), 200) << "the scroll box has the keys the editor leaves";
+  EXPECT_EQ(editor->Keys, (std::vector<int>{Qt::Key_PageUp, Qt::Key_PageDown}));
+  const int before = form.VertScrollPosition();
+  const QPoint at = form.ScrollBox()->viewport()->rect().center();
+  QWheelEvent wheel(QPointF(at), QPointF(form.ScrollBox()->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(form.ScrollBox()->viewport(), &wheel);
+  EXPECT_EQ(editor->Wheels, std::vector<int>{-120});
+  EXPECT_EQ(form.VertScrollPosition(), before);
+  // Presses in paint-box pixels; the feedback is painted on every paint.
+  QTest::mouseClick(form.Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(130, 140));
+  QTest::mouseClick(form.Canvas(), Qt::MiddleButton, Qt::NoModifier, QPoint(10, 10));
+  ASSERT_EQ(editor->Presses.size(), 1u);
+  EXPECT_EQ(editor->Presses[0].second, QPoint(130, 140));
+  // Updates still pending would be painted together with the repaint.
+  QCoreApplication::processEvents();
+  editor->Painted.clear();
+  const QRect part(form.Canvas()->visibleRegion().boundingRect().topLeft() + QPoint(20, 20), QSize(50, 40));
+  form.Canvas()->repaint(part);
+  ASSERT_FALSE(editor->Painted.empty());
+  EXPECT_EQ(editor->Painted.back(), part);
 }
 
 // The suite's named objects in a folder of the test.
