@@ -302,5 +302,70 @@ TEST(AsmReport, MessagesAsShown) {
   }
 }
 
+// Every result code's text, byte for byte as the emulator shows it.
+TEST(AsmReport, EveryResultCodeHasItsText) {
+  const struct {
+    int code;
+    const char* text;
+  } messages[] = {
+      {0, "-> Code assembled and loaded with success!"},
+      {1, "Error: No source line, no instruction assembled"},
+      {2, "Error: No instruction assembled"},
+      {3, "Error: No instruction loaded in the reset location (0000h)"},
+      {4, "Warning: you should set a Jump in the reset location (0000h)"},
+      {5, "Syntax Error%s: A label or keyword must begin with an alphabetic char"},
+      {6, "Syntax Error%s: A symbol must precede the EQU keyword ( <symbol> EQU <value> )"},
+      {7, "Syntax Error%s: An operand must follow the ORG keyword ( <symbol> ORG <value> )"},
+      {8, "Syntax Error%s: Operand needed by this instruction"},
+      {9, "Syntax Error%s: No operand needed by this instruction"},
+      {10, "Syntax Error%s: Single operand needed by this instruction"},
+      {11, "Syntax Error%s: <Destination>,<Source> operands needed by this instruction"},
+      {12, "Syntax Error%s: <Destination> operand needed by this instruction"},
+      {13, "Syntax Error%s: <Source> operand needed by this instruction"},
+      {14, "Syntax Error%s: <Condition> operand needed before the comma"},
+      {15, "Syntax Error%s: <Address> operand needed after the comma"},
+      {16, "Syntax Error%s: No comma needed by the RET instruction"},
+      {17, "Syntax Error%s: Open bracket \"(\" without corresponding \")\""},
+      {18, "Syntax Error%s: Extra text in the operand"},
+      {19, "Syntax Error%s: Unknown instruction or directive"},
+      {20, "Syntax Error%s: A Label or Symbol whith the same name already exists"},
+      {21, "Syntax Error%s: There is no need of a \":\" char ( <symbol> EQU <value> )"},
+      {22, "Syntax Error%s: No symbol must precede the ORG keyword ( ORG <value> )"},
+      {23, "Syntax Error%s: No label must precede the ORG keyword ( ORG <value> )"},
+      {24, "Syntax Error%s: An operand must follow the EQU keyword ( <symbol> EQU <value> )"},
+      {25, "Syntax Error%s: A label must be followed by a \":\" char ( <label>: )"},
+      {26, "Syntax Error%s: Invalid address mode for this instruction"},
+      {27, "Internal Error%s: No match between instruction mnemonic and table entry"},
+      {28, "Syntax Error%s: Numerical constant needed"},
+      {29, "Syntax Error%s: Invalid numeric format"},
+      {30, "Syntax Error%s: Unknown symbol in the operand field"},
+      {31, "Syntax Error%s: Displacement must be added or subtracted"},
+      {32, "Syntax Error%s: An operand must follow the DB or DW keyword"},
+      {33, "Syntax Error%s: A reserved keyword can't be used as symbol or label"},
+      {34, "Syntax Error%s: Origin address can't be negative"},
+      {35, "Memory Error%s: ROM memory upper limit exceeded"},
+      {36, "Error%s: Part of Object Code overlaps other istructions"},
+      {37, "Syntax Error%s: Numerical operand exceedes 16 bit representation"},
+      {38, "Syntax Error%s: Numerical operand exceedes 8 bit representation"},
+      {39, "Syntax Error%s: Displacement operand exceedes 8 bit representation"},
+      {40, "Syntax Error%s: Invalid ASCII character definition (example: \"A\" )"},
+      {41, "Syntax Error%s: Invalid operand"},
+      {42, "Syntax Error%s: Brackets not needed"},
+      {43, "Syntax Error%s: Brackets not needed in the <destination> operand"},
+      {44, "Syntax Error%s: Brackets not needed in the <source> operand"},
+      {45, "Syntax Error%s: Comma needed between operands"},
+      {46, "Syntax Error%s: ASCII strings non allowed in Define Word directive"},
+      {47, "Syntax Error%s: Wrong RST address (00h,08h,10h,18h,20h,28h,30h,38h)"},
+      {48, "Internal Error%s: Number of encoded bytes differs between Pass 1 and 2"},
+      {49, "Syntax Error%s: Z80 istruction not included in the m-VEX8 instructions set"},
+      {50, "Syntax Error%s: A instruction mnemonic can't be used as symbol or label"},
+  };
+  for (const auto& m : messages) EXPECT_EQ(TVEX8Assembler::GetAssemblerMessage(m.code), m.text) << m.code;
+  EXPECT_EQ(TVEX8Assembler::GetAssemblerMessage(-1), "Unknown Error%s!");
+  // Codes up to 4 carry no line; the others name it from 1.
+  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(4, 7), messages[4].text);
+  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(35, 7), "Memory Error[line 8]: ROM memory upper limit exceeded");
+}
+
 }  // namespace
 }  // namespace vex8
