@@ -444,6 +444,80 @@ TEST_F(EngineTest, BoardTextLines) {
   EXPECT_EQ(CountDifferentPixels(unloaded, draw()), 0);
 }
 
+// The twelve lines of the board land where the layout table puts them, in
+// every orientation (the lines stay upright, measured from the turned body's
+// corner), cut at their limits: the board's caption-coloured pixels are
+// exactly those of the lines written one by one, already cut, without limit.
+TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
+  struct Line {
+    int32_t X, Y;
+    int Align;
+    int32_t Step;
+    std::string Text;
+  };
+  const std::string file = "a_rather_long_firmware_name.vx8";
+  const std::vector<Line> lines = {
+      {3, -76, taLeft, 1, "CPU1"},
+      {3, -7, taLeft, 1, ("Firmware: \"" + file + "\"").substr(0, 30) + "..."},
+      {4, -63, taLeft, 1, "0000 LD A,(HL) ; and a l..."},  // 24 characters kept
+      {70, -46, taRight, 1, "T2/7 cycle..."},                // 10 characters kept
+      {20, -47, taCenter, 3, "VEX8"},
+      {35, -39, taRight, 0, "(cpu)"},
+      {72, -39, taRight, 0, "Control Logic"},
+      {20, -22, taCenter, 3, "ROM"},
+      {35, -14, taRight, 0, "32kB"},
+      {57, -22, taCenter, 3, "RAM"},
+      {72, -14, taRight, 0, "32kB"},
+      {74, -71, taRight, 0, "(VEX8 Microcomputer)"},
+  };
+  FakeBoard source;
+  source.loaded = true;
+  source.state = "0000 LD A,(HL) ; and a longer comment";
+  source.cycle = "T2/7 cycles";
+  // A caption colour of its own (the clock icon shares the default one).
+  const TColor captionColor = RGBColor(1, 2, 3);
+  const QRgb ink = Rgb(captionColor);
+  auto inked = [&](const QImage& image) {
+    std::set<std::pair<int, int>> points;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (At(image, x, y) == ink) points.insert({x, y});
+    return points;
+  };
+  for (int32_t pitch : {5, 10}) {
+    for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+      SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " orientation " << int(orientation));
+      TOComponenti local;
+      TDigitComp* board = AddObject(local, kindVEX8, {80, 80}, orientation, "CPU1");
+      board->Firmware = std::make_unique<TVEX8FirmWare>();
+      board->Firmware->FileName = file;
+      engine.SetBoardTextSource(&source);
+      PaintOptions o;
+      o.Pitch = pitch;
+      o.Colors[ColorCaption] = captionColor;
+      const int size = 160 * pitch;
+      const QImage actual = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*board); }, size, size);
+      engine.SetBoardTextSource(nullptr);
+      // The body's corner: (13, -17) grid units from the anchor when upright.
+      TPixelPoint ref{80 * pitch + 13 * pitch, 80 * pitch - 17 * pitch};
+      if (orientation != 0) {
+        const TPixelPoint c = BoxCorner({26, -110, 102, -34}, pitch, orientation);
+        ref = {80 * pitch + c.X, 80 * pitch + c.Y};
+      }
+      const QImage expected = Draw(
+          o,
+          [&](TOMotoreGrafico& e) {
+            for (const Line& l : lines)
+              e.DrawCaptionText(l.Text, ref.X + l.X * pitch / 2, ref.Y + l.Y * pitch / 2, l.Align, 0, l.Step);
+          },
+          size, size);
+      const auto want = inked(expected);
+      EXPECT_GT(want.size(), 500u);
+      EXPECT_TRUE(inked(actual) == want);
+    }
+  }
+}
+
 TEST_F(EngineTest, SevenSegmentPatterns) {
   PaintOptions o;
   o.Pitch = 10;
