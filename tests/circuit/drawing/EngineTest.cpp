@@ -518,6 +518,46 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
   }
 }
 
+// Port IA of the upright board: its box, strobe link and arrow where the
+// worked example and the arrow's measures put them.
+TEST_F(EngineTest, BoardPortBoxLinkAndArrow) {
+  TDigitComp* board = AddObject(db, kindVEX8, {10, 80});
+  for (int32_t p : {16, 8}) {
+    SCOPED_TRACE(p);
+    PaintOptions o;
+    o.Pitch = p;
+    int32_t w = 0;
+    const QImage image = Draw(
+        o,
+        [&](TOMotoreGrafico& e) {
+          e.DrawComponent(*board);
+          w = e.WirePenWidth;
+        },
+        80 * p, 85 * p);
+    const QRgb panel = Rgb(colors[ColorBoardPanel]);
+    const int x0 = 10 * p, y0 = 80 * p;  // the anchor in pixels
+    auto grid = [&](int32_t x2, int32_t y2) { return QPoint(x0 + x2 * p / 2, y0 + y2 * p / 2); };  // half units
+    // Box from (4, -37) to (8.5, -21).
+    for (const QPoint& c : {grid(8, -74), grid(17, -74), grid(8, -42), grid(17, -42)})
+      EXPECT_EQ(At(image, c.x(), c.y()), panel) << c.x() << "," << c.y();
+    EXPECT_NE(At(image, grid(12, -60).x(), grid(12, -60).y()), panel);  // inside the box
+    // Link (8.5 grid - p/2 px, -21) -> (same x, -18) -> (4, -18).
+    const int linkX = grid(17, 0).x() - p / 2;
+    EXPECT_EQ(At(image, linkX, grid(0, -39).y()), panel);
+    EXPECT_EQ(At(image, grid(12, 0).x(), grid(0, -36).y()), panel);
+    // The arrow starts 3W pixels right of the inner edge, halfway up the box,
+    // and points right: shaft p - 1 long, 2(p - 2) wide; head 2p - 3 long,
+    // 2(2p - 3) wide.
+    const int rx = grid(17, 0).x() + 3 * std::max(w, 1), ry = (grid(0, -74).y() + grid(0, -42).y()) / 2;
+    const QPoint corners[] = {{rx, ry - (p - 2)},          {rx + p - 1, ry - (p - 2)}, {rx + p - 1, ry - (2 * p - 3)},
+                              {rx + 3 * p - 4, ry},        {rx + p - 1, ry + 2 * p - 3}, {rx, ry + p - 2}};
+    for (const QPoint& c : corners) EXPECT_EQ(At(image, c.x(), c.y()), panel) << c.x() << "," << c.y();
+    // Nothing beyond the tip (exactly so for one-pixel lines).
+    EXPECT_NE(At(image, rx + 3 * p - 4 + (w == 0 ? 1 : w + 2), ry), panel) << "pen " << w;
+    EXPECT_NE(At(image, rx + p + 1, ry), panel);               // drawn, not filled
+  }
+}
+
 TEST_F(EngineTest, SevenSegmentPatterns) {
   PaintOptions o;
   o.Pitch = 10;
