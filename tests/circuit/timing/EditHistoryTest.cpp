@@ -133,6 +133,27 @@ TEST(EditHistory, AFailedUndoKeepsItsEntry) {
   EXPECT_EQ(d.history.UndoList().size(), 1u);
 }
 
+TEST(EditHistory, AFailedRedoKeepsItsEntry) {
+  Diagram d;
+  TInsertRecord r;
+  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, r));
+  d.history.Add(ekInsertInput, std::move(r));
+  ASSERT_NE(d.history.UndoOneStep(), nullptr);
+  // The track lost its first item behind the history's back: the edge's
+  // place no longer exists.
+  d.store.Track(0, 0)->TruncateAfter(0);
+  const std::string image = d.Image();
+  try {
+    d.history.RedoOneStep();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("TSignalList.RedoInsertInputTransition\r\n", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(d.history.LastRedoKind(), ekInsertInput);
+  EXPECT_TRUE(d.history.UndoEmpty());
+  EXPECT_EQ(d.Image(), image);
+}
+
 TEST(EditHistory, ANewEditEmptiesTheRedoList) {
   Diagram d;
   TInsertRecord first;
