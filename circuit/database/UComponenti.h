@@ -244,6 +244,9 @@ class TUndoPayload {
 struct TUndoEntry {
   uint8_t Kind = 0;
   std::unique_ptr<TUndoPayload> Payload;  // none for kind 25
+  // Bus names that the rebuild after the edit erased where it joined two
+  // buses named alike; the undo gives them back.
+  std::vector<TErasedBusName> ErasedNames;
 };
 // Oldest first, newest last.
 using TUndoJournal = std::vector<std::unique_ptr<TUndoEntry>>;
@@ -737,6 +740,8 @@ class TOComponenti : public TODatiClass {
   // Rebuild entry points of the netlist (built with the editing operations).
   void RebuildNetsAndRenumber();
   void RebuildNetsWithNameRecovery(TNamedSegmentList& named);
+  // Gives the noted names back to the listed bus segments.
+  void RestoreErasedNames(std::vector<TErasedBusName>& names);
   void NetListSuperSet_ReBuild();
   void SuperSetIDs_ReBuild();
   // Names the parts of buses an edit cut off their naming segment; the named
@@ -1065,6 +1070,11 @@ class TOComponenti : public TODatiClass {
   TSuperSetList superSets_;
   std::vector<TSegmentLabel> segmentLabels_;
   std::unique_ptr<TLookupIndex> index_;
+  // Names erased by merges since the last rebuild, and whether an undo is
+  // reverting (its own merges restore an earlier state and are not noted).
+  std::vector<TErasedBusName> erasedNames_;
+  int reverting_ = 0;
+  void NoteErasedNames();
   int misfiled_ = 0;  // listed objects whose identifier names a kind of another category
   std::string fileErrorDetail_;
 };

@@ -536,8 +536,8 @@ void TOComponenti::MergeSplitSuperSets(TDigitComp& split) {
     }
     split.SegmentSet = a->SegmentSet;
     a->SegmentSet->Add(&split);
-    if (b) MergeSuperSets(a->SegmentSet, b->SegmentSet);
-    if (c) MergeSuperSets(a->SegmentSet, c->SegmentSet);
+    if (b) MergeSuperSets(a->SegmentSet, b->SegmentSet, &erasedNames_);
+    if (c) MergeSuperSets(a->SegmentSet, c->SegmentSet, &erasedNames_);
   } catch (...) {
     platform::RethrowWithTrace("TOComponenti.MergeSplitSuperSets");
   }

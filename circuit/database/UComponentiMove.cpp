@@ -59,6 +59,7 @@ uint8_t TOComponenti::MoveSelectedObjects(TGridPoint offset, const TGridRect& ma
 
     // Connect again at the new place, components first, segments in
     // reverse order of cutting.
+    erasedNames_.clear();
     ClearSegmentSets();
     uint8_t result = pcDone;
     for (auto it = sub.rbegin(); it != sub.rend() && result == pcDone; ++it) {
@@ -92,10 +93,15 @@ uint8_t TOComponenti::MoveSelectedObjects(TGridPoint offset, const TGridRect& ma
         info.Connected = true;
       }
     }
-    if (result != pcDone)
+    if (result != pcDone) {
+      // Names the joins erased on the way go back as well.
+      std::vector<TErasedBusName> erased = std::move(erasedNames_);
+      erasedNames_.clear();
       UndoMoveSelectedObjects(offset, sub);
-    else
+      RestoreErasedNames(erased);
+    } else {
       PushUndoMove(undo_, offset, std::move(sub));
+    }
     ClearSelection();
     RebuildNetsAndRenumber();
     return result;

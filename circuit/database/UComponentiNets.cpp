@@ -257,12 +257,32 @@ size_t EndOfLink(int64_t link) {
 void TOComponenti::RebuildNetsAndRenumber() {
   NetListSuperSet_ReBuild();
   SuperSetIDs_ReBuild();
+  NoteErasedNames();
 }
 
 void TOComponenti::RebuildNetsWithNameRecovery(TNamedSegmentList& named) {
   NetListSuperSet_ReBuild();
   SuperSetIDs_BusNameRecovery(named);
   SuperSetIDs_ReBuild();
+  NoteErasedNames();
+}
+
+// Every edit records its entry before its closing rebuild, so names erased up
+// to here belong to the newest entry.
+void TOComponenti::NoteErasedNames() {
+  if (erasedNames_.empty()) return;
+  if (reverting_ == 0 && !undo_.empty() && undo_.back()->Kind != ukSelection) {
+    auto& kept = undo_.back()->ErasedNames;
+    kept.insert(kept.end(), std::make_move_iterator(erasedNames_.begin()), std::make_move_iterator(erasedNames_.end()));
+  }
+  erasedNames_.clear();
+}
+
+// The oldest note of a segment is its name before the edit, so it goes last.
+void TOComponenti::RestoreErasedNames(std::vector<TErasedBusName>& names) {
+  for (auto it = names.rbegin(); it != names.rend(); ++it)
+    if (TDigitComp* s = FindBusByID(it->ID)) s->Name = it->Name;
+  names.clear();
 }
 
 void TOComponenti::NetListSuperSet_ReBuild() {
@@ -375,8 +395,8 @@ void TOComponenti::NetListSuperSet_ReBuild() {
       TSegmentSet* set = bus[0]->SegmentSet;
       set->Add(c);
       c->SegmentSet = set;
-      if (bus[1]) MergeSuperSets(set, bus[1]->SegmentSet);
-      if (bus[2]) MergeSuperSets(set, bus[2]->SegmentSet);
+      if (bus[1]) MergeSuperSets(set, bus[1]->SegmentSet, &erasedNames_);
+      if (bus[2]) MergeSuperSets(set, bus[2]->SegmentSet, &erasedNames_);
     }
 
     // Taps join their wire to one wire of the bus.

@@ -33,6 +33,7 @@ uint8_t TOComponenti::PasteObjectGroup(TGridPoint offset, const TGridRect& margi
     }
 
     TUndoJournal sub;
+    erasedNames_.clear();
     ClearSegmentSets();
     uint8_t result = pcDone;
     for (int i = 0; i < count && result == pcDone; ++i) {
@@ -105,10 +106,15 @@ uint8_t TOComponenti::PasteObjectGroup(TGridPoint offset, const TGridRect& margi
         PushUndoWireBusInsertion(sub, std::move(info));
       }
     }
-    if (result != pcDone)
+    if (result != pcDone) {
+      // Names the joins erased on the way go back as well.
+      std::vector<TErasedBusName> erased = std::move(erasedNames_);
+      erasedNames_.clear();
       UndoPasteObjectGroup(sub);
-    else
+      RestoreErasedNames(erased);
+    } else {
       PushUndoPaste(undo_, std::move(sub));
+    }
     ClearSelection();
     RebuildNetsAndRenumber();
     return result;

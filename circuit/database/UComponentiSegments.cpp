@@ -206,6 +206,7 @@ TDigitComp* TOComponenti::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, in
     }
     const TNamingRule& rule = kNamingRules[state[0]][state[1]][s.Name.empty() ? 0 : 1];
     const bool shared = noted[0] && noted[1] && noted[0]->GetNamingSegment() == noted[1]->GetNamingSegment();
+    const std::string oldName = s.Name;
     switch (rule.Name) {
       case naClear: s.Name.clear(); break;
       case naName1: if (absorbed[0]) s.Name = absorbed[0]->Name; break;
@@ -215,6 +216,9 @@ TDigitComp* TOComponenti::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, in
       case naClearUnlessShared: if (!shared) s.Name.clear(); break;
       default: break;
     }
+    // A moved or pasted bus that gives up or changes its name gets it back
+    // with the undo of the edit.
+    if (mode != 0 && s.Name != oldName) erasedNames_.push_back({s.ID, oldName});
     // An insertion leaves the sets to the rebuild that follows it.
     if (mode != 0) {
       TSegmentSet* set = nullptr;
@@ -223,11 +227,11 @@ TDigitComp* TOComponenti::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, in
         case saSet1: set = noted[0]; break;
         case saSet2: set = noted[1]; break;
         case saInto1:
-          MergeSuperSets(noted[0], noted[1]);
+          MergeSuperSets(noted[0], noted[1], &erasedNames_);
           set = noted[0];
           break;
         case saInto2:
-          MergeSuperSets(noted[1], noted[0]);
+          MergeSuperSets(noted[1], noted[0], &erasedNames_);
           set = noted[1];
           break;
       }

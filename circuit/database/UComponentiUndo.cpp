@@ -312,12 +312,18 @@ void TOComponenti::RevertEntry(TUndoEntry& e) {
 void TOComponenti::UndoList_UndoOneStep(TUndoJournal& journal) {
   if (journal.empty() || EditLocked()) return;  // locked: a simulation runs on the circuit
   TUndoEntry* entry = journal.back().get();
+  ++reverting_;
   try {
     RevertEntry(*entry);
     if (entry->Kind == ukPaste) RemoveSelectionEntry(undo_, 1);
+    if (!entry->ErasedNames.empty()) {
+      RestoreErasedNames(entry->ErasedNames);
+      RebuildNetsAndRenumber();
+    }
   } catch (const std::exception& e) {
     ReportException("TOComponenti.UndoList_UndoOneStep", e);
   }
+  if (--reverting_ == 0) erasedNames_.clear();
   // The entry goes whatever happened; a revert that removed entries below it
   // leaves it still in the journal.
   auto it = std::find_if(journal.begin(), journal.end(),

@@ -156,7 +156,7 @@ bool BusNamesDiffer(const TSegmentSet* a, const TSegmentSet* b) {
   return !SameTextIgnoringCase(na->Name, nb->Name);
 }
 
-void MergeSuperSets(TSegmentSet* x, TSegmentSet* y) {
+void MergeSuperSets(TSegmentSet* x, TSegmentSet* y, std::vector<TErasedBusName>* erased) {
   if (!x || !y || x == y) return;
   TSuperSet* X = x->SuperSet();
   TSuperSet* Y = y->SuperSet();
@@ -171,12 +171,10 @@ void MergeSuperSets(TSegmentSet* x, TSegmentSet* y) {
   if (!q && r) {
     X->SetNamingSegment(r);
   } else if (q && r) {
-    if (r->Selected) {
-      r->Name.clear();
-    } else {
-      q->Name.clear();
-      X->SetNamingSegment(r);
-    }
+    TDigitComp* loser = r->Selected ? r : q;
+    if (erased && !loser->Name.empty()) erased->push_back({loser->ID, loser->Name});
+    loser->Name.clear();
+    if (loser == q) X->SetNamingSegment(r);
   }
   // Y leaves the super-set list and is freed.
   if (TSuperSetList* list = x->SuperSetList()) {

@@ -115,9 +115,15 @@ class TSuperSet {
 // Both sets named (naming segments with non-empty texts) and the two texts
 // differ without regard to case.
 bool BusNamesDiffer(const TSegmentSet* a, const TSegmentSet* b);
+// A bus segment's name text before an edit erased or replaced it where
+// buses met, so that the undo of the edit can give it back.
+struct TErasedBusName {
+  int64_t ID = 0;
+  std::string Name;
+};
 // Joins y's super-set into x's; the selected one of two named buses gives up
-// its name.
-void MergeSuperSets(TSegmentSet* x, TSegmentSet* y);
+// its name (noted in Erased when given).
+void MergeSuperSets(TSegmentSet* x, TSegmentSet* y, std::vector<TErasedBusName>* erased = nullptr);
 // The warning beep, when the settings ask for it.
 void ErrorBeep(TCircuitHost& host);
 

@@ -244,6 +244,26 @@ TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
   ExpectSound();
 }
 
+// A split between two buses named alike but for case makes one bus of them
+// and one name; undoing the split gives each bus its own name back.
+TEST_F(Insertion, UndoingASplitGivesBothBusesTheirNamesBack) {
+  // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
+  Placed a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
+  Placed b = DrawBus(db, {204, 100}, {224, 100}, 8, 0, "Data");
+  ASSERT_EQ(a.code | b.code, pcDone);
+  db.ClearSelection();
+  const std::string before = Dump(db);
+  Placed split = PlaceComponent(db, kindBusSplit, {200, 100});
+  ASSERT_EQ(split.code, pcDone);
+  ASSERT_EQ(a.object->SegmentSet->SuperSet(), b.object->SegmentSet->SuperSet());
+  EXPECT_EQ(a.object->Name.empty() + b.object->Name.empty(), 1);  // one name for the joined bus
+  ExpectSound();
+  db.Undo();
+  EXPECT_EQ(a.object->Name, "DATA");
+  EXPECT_EQ(b.object->Name, "Data");
+  EXPECT_EQ(Dump(db), before);
+}
+
 TEST_F(Insertion, RefusalsLeaveTheCircuitUnchanged) {
   Wire({100, 100}, {120, 100});
   Placed g = PlaceComponent(db, kindAnd2, {200, 200});

@@ -1,4 +1,5 @@
-// Random edit sequences on a small patch of paper, dense enough that new
+// Random edit sequences (insertions, wires, buses, deletions, moves, pastes
+// and undo) on a small patch of paper, dense enough that new
 // objects keep landing on pins, ends, nodes and segment interiors: after
 // every step each link has its partner, nodes hold as many links as their
 // degree, the lookup index agrees with the list, the rebuild agrees with the
@@ -89,9 +90,12 @@ class RandomEdits : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
-  // Odd seeds name buses (without splits, whose joins may erase a name);
-  // even seeds place splits on unnamed buses.
-  const bool names = GetParam() % 2 == 1;
+  // Odd seeds name buses, each differently, without splits; even seeds
+  // place splits on unnamed buses; seeds above 100 place splits among buses
+  // named alike but for case, whose joins erase names that undo gives back,
+  // and move and paste selections as well.
+  const bool mixed = GetParam() > 100;
+  const bool names = mixed || GetParam() % 2 == 1;
   int nameCount = 0;
   db.RebuildNetsAndRenumber();
   std::vector<Done> done;
@@ -99,7 +103,8 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
   for (int step = 0; step < 400; ++step) {
     const std::string before = Dump(db);
     const size_t journal = db.UndoJournal().size();
-    const int op = static_cast<int>(rng() % 100);
+    int op = static_cast<int>(rng() % 100);
+    if (mixed && op >= 88) op = 95;  // more group edits: moves and pastes
     const char* what = "";
     if (op < 6) {
       what = "undo";
@@ -119,11 +124,13 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       what = "bus";
       const TGridPoint a = Point();
       const bool named = names && rng() % 3 == 0;
-      DrawBus(db, a, Along(a), Pick({4, 8}), Pick({0, 4, -1}), named ? "N" + std::to_string(++nameCount) : "");
+      std::string name;
+      if (named) name = mixed ? Pick<std::string>({"BUS", "Bus", "bus"}) : "N" + std::to_string(++nameCount);
+      DrawBus(db, a, Along(a), Pick({4, 8}), Pick({0, 4, -1}), name);
     } else if (op < 82) {
       what = "component";
       int kind = Pick<int>({kindNot, kindAnd2, kindTestPoint, kindSwitch, kindBusTap, kindDip4Bus, kindLed4Bus});
-      if (!names && rng() % 5 == 0) kind = kindBusSplit;
+      if ((!names || mixed) && rng() % 5 == 0) kind = kindBusSplit;
       const uint8_t orientation = static_cast<uint8_t>(rng() % 4);
       PlaceComponent(db, kind, AnchorFor(kind, orientation), orientation);
     } else if (op < 86) {
@@ -135,10 +142,34 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       if (s) db.DeleteOneSegment(s);
     } else {
       what = "delete selection";
+      // The seeds of alike names also move and paste what they select.
+      // Selection entries merge and a deselection records nothing, so these
+      // seeds start from no selection and take a selection that led to
+      // nothing back at once, leaving each step with its own entries.
+      const int group = mixed ? static_cast<int>(rng() % 3) : 0;
+      if (mixed && (db.SelectionCount() > 0 || TOComponenti::GetLastUndoKind(db.UndoJournal()) == ukSelection)) continue;
       const TGridPoint a = Point();
       db.SelectInRect({a.X, a.Y, a.X + 2 + 2 * static_cast<int>(rng() % 20), a.Y + 2 + 2 * static_cast<int>(rng() % 20)},
                       1);
-      db.DeleteSelectedObjectsGroup();
+      const int dx = mixed ? 2 * (static_cast<int>(rng() % 21) - 10) : 0;
+      const int dy = mixed ? 2 * (static_cast<int>(rng() % 21) - 10) : 0;
+      const TGridPoint offset{dx, dy};
+      TDigitComp *o1, *o2, *o3;
+      TGridRect bounds, rect;
+      int count = 0;
+      if (group == 0) {
+        db.DeleteSelectedObjectsGroup();
+      } else if (group == 1) {
+        what = "move selection";
+        db.MoveSelectedObjects(offset, kWideMargins, o1, o2, o3, bounds);
+      } else {
+        what = "paste";
+        if (db.DuplicatePasteSelection(rect, count)) {
+          db.ClearSelection();
+          db.PasteObjectGroup(offset, kWideMargins, o1, o2, o3, bounds, rect);
+        }
+      }
+      if (mixed) db.UndoSelection();
     }
     SCOPED_TRACE(std::string("step ") + std::to_string(step) + " " + what);
     if (db.UndoJournal().size() > journal) {
@@ -163,5 +194,6 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(NamesAlikeWithSplits, RandomEdits, ::testing::Range(101, 105));
 
 }  // namespace

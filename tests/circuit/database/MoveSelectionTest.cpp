@@ -76,6 +76,29 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
   EXPECT_EQ(dbtest::Dump(db), before);
 }
 
+// A bus moved onto a split that sits on a bus named alike but for case: the
+// moved bus gives up its name for the joined one, and undo gives it back.
+TEST(MoveSelection, UndoGivesBackTheNameAMovedBusGaveUpAtASplit) {
+  FileHost host;
+  TOComponenti db(host);
+  // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
+  TDigitComp* a = Segment(db, kindBus, {180, 98}, {200, 98}, 8, "DATA");
+  TDigitComp* split = Insert(db, kindBusSplit, {200, 100});
+  TDigitComp* b = Segment(db, kindBus, {204, 140}, {224, 140}, 8, "Data");
+  ASSERT_TRUE(a && split && b);
+  db.ClearUndoList();
+  const std::string before = dbtest::Dump(db);
+  db.SelectObject(b);
+  ASSERT_EQ(Move(db, {0, -40}), 0);
+  ASSERT_EQ(a->SegmentSet->SuperSet(), b->SegmentSet->SuperSet());
+  EXPECT_EQ(a->Name, "DATA");
+  EXPECT_EQ(b->Name, "");  // the moved bus
+  db.Undo();
+  db.ClearSelection();
+  EXPECT_EQ(b->Name, "Data");
+  EXPECT_EQ(dbtest::Dump(db), before);
+}
+
 TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
   FileHost host;
   TOComponenti db(host);

@@ -144,3 +144,66 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy whose special record cannot be set up is refused after its pins
+// were linked to what lies under them: the links are taken back before the
+// copy goes, and the circuit is as it was.
+TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
+  FileHost host;
+  TOComponenti db(host);
+  TDigitComp* board = Insert(db, kindVEX8, {400, 400});
+  ASSERT_NE(board, nullptr);
+  const TGridPoint offset{0, 1200};
+  // A wire leaving one of the board's pins, found by trying the four
+  // directions (those across the body are refused and change nothing); the
+  // same wire again where the copy's pin will be.
+  TDigitComp* there = nullptr;
+  size_t linked = 0;
+  for (size_t slot = 0; slot < board->PinCoords.size() && !there; ++slot) {
+    const TGridPoint pin = board->PinCoords[slot];
+    if (pin.X == kMaxInt) continue;
+    for (TGridPoint step : {TGridPoint{-10, 0}, TGridPoint{10, 0}, TGridPoint{0, -10}, TGridPoint{0, 10}}) {
+      db.SetupNewObject(kindWire, -1, -1, "");
+      TDigitComp *made = nullptr, *o1, *o2, *o3;
+      if (db.InsertNewSegm(pin, {pin.X + step.X, pin.Y + step.Y}, made, o1, o2, o3, kMargins, false) != pcDone)
+        continue;
+      ASSERT_NE(board->Links[slot], 0);
+      linked = slot;
+      there = Segment(db, kindWire, {pin.X + offset.X, pin.Y + offset.Y},
+                      {pin.X + step.X + offset.X, pin.Y + step.Y + offset.Y});
+      break;
+    }
+  }
+  ASSERT_NE(there, nullptr);
+  db.ClearSelection();
+  db.SelectObject(board);
+  TGridRect rect;
+  int count = 0;
+  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  db.ClearSelection();
+  db.RebuildNetsAndRenumber();
+  const std::string before = dbtest::Dump(db);
+  const size_t entries = db.UndoJournal().size();
+
+  host.failNextRestore = true;  // the copy's board window fails
+  EXPECT_EQ(Paste(db, offset), pcFailed);
+  EXPECT_EQ(dbtest::Dump(db), before);
+  EXPECT_EQ(db.UndoJournal().size(), entries);
+  EXPECT_EQ(dbtest::UnpairedLinks(db), std::vector<std::string>{});
+  EXPECT_TRUE(db.LookupIndexConsistent());
+  EXPECT_EQ(host.alive, 1);
+
+  // Pasted again without the failure, the copy's pin takes that wire.
+  ASSERT_EQ(Paste(db, offset), pcDone);
+  TDigitComp* copy = nullptr;
+  for (TDigitComp* c : db.CategoryObjects(icComponents))
+    if (c != board) copy = c;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(TBasicObject::ObjectIDOf(copy->Links[linked]), there->ID);
+  db.Undo();
+  EXPECT_EQ(dbtest::Dump(db), before);
+}
+
+}  // namespace
