@@ -31,12 +31,13 @@ struct Base {
   std::string height = "13";
   std::string clock = "70";
   std::string busWidth = "8";
+  std::string notExtraLinks;
 
   std::string Json() const {
     return "{\"version\": 13, \"paper\": 0, \"zoom\": " + zoom + ", \"objects\": [" +
            "{\"id\": \"10" + notCode + "00fff\", \"orientation\": " + notOrientation +
            ", \"p1\": [4, 20], \"p2\": [-1, -1], \"busformat\": [-1, -1, 0, -1], \"name\": \"\", \"initial\": -1, "
-           "\"links\": {\"0\": \"" + notLinkToWire + "\"}}, " +
+           "\"links\": {\"0\": \"" + notLinkToWire + "\"" + notExtraLinks + "}}, " +
            "{\"id\": \"" + wireID + "\", \"orientation\": " + wireOrientation + ", \"p1\": " +
            wirePoints.substr(0, wirePoints.find("],") + 1) + ", \"p2\": " +
            wirePoints.substr(wirePoints.find("],") + 3) +
@@ -70,6 +71,24 @@ TEST(FileRefusal, TheBaseFileIsGood) {
   EXPECT_EQ(db.ItemCount(), 6);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(ImageOf(db), bytes);
+}
+
+// A link stored for a slot the object does not have is read and dropped.
+TEST(FileRefusal, ALinkBeyondTheSlotsOfItsObjectIsDropped) {
+  TempDir dir;
+  FileHost host;
+  TOComponenti db(host);
+  Base base;
+  base.notExtraLinks = ", \"7\": \"2003800002\"";
+  const std::vector<uint8_t> bytes = EncodeWithPython(base.Json(), dir.path());
+  const std::vector<uint8_t> plain = EncodeWithPython(Base().Json(), dir.path());
+  ASSERT_EQ(bytes.size(), plain.size() + 12);  // the extra slot and identifier
+  ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
+  EXPECT_TRUE(host.boxes.empty());
+  const TDigitComp* inv = db.FindObjectByID(0x1010100fffLL);
+  ASSERT_NE(inv, nullptr);
+  EXPECT_LT(inv->Links.size(), 8u);
+  EXPECT_EQ(ImageOf(db), plain);
 }
 
 TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
