@@ -244,8 +244,8 @@ class TUndoPayload {
 struct TUndoEntry {
   uint8_t Kind = 0;
   std::unique_ptr<TUndoPayload> Payload;  // none for kind 25
-  // Bus names that the rebuild after the edit erased where it joined two
-  // buses named alike; the undo gives them back.
+  // Bus names that the edit or its rebuild erased or replaced where buses
+  // named alike were joined; the undo gives them back.
   std::vector<TErasedBusName> ErasedNames;
 };
 // Oldest first, newest last.
@@ -1070,8 +1070,8 @@ class TOComponenti : public TODatiClass {
   TSuperSetList superSets_;
   std::vector<TSegmentLabel> segmentLabels_;
   std::unique_ptr<TLookupIndex> index_;
-  // Names erased by merges since the last rebuild, and whether an undo is
-  // reverting (its own merges restore an earlier state and are not noted).
+  // Names erased or replaced by joins since the last rebuild, and whether an
+  // undo is reverting (its own joins restore an earlier state: not noted).
   std::vector<TErasedBusName> erasedNames_;
   int reverting_ = 0;
   void NoteErasedNames();
