@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -183,8 +184,13 @@ TEST(StubTool, ARealToolProgramIsDrivenOverTheChannels) {
   const int before = activations;
   EXPECT_EQ(command("Title(Renamed)"), caAccepted);
   ASSERT_TRUE(WaitForLine(log, "exec Title(Renamed)"));
+  // The stub logs the command before it stores the title: wait for the record.
   TToolRecord record{};
-  directory.GetToolRecord(1, record);
+  for (int waited = 0; waited < 15000; waited += 10) {
+    directory.GetToolRecord(1, record);
+    if (record.TitleText() == "Renamed") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(record.TitleText(), "Renamed");
 
   EXPECT_EQ(command("Exit"), caAccepted);
