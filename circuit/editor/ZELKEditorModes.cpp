@@ -381,6 +381,30 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
     SetFrameRect({q.X, q.Y, q.X, q.Y});
     grabbedHandle_ = 1;
   };
+  // A plain press outside a shown frame: the object under it, its bus
+  // label, or a rubber band.  Over a label, a shown frame's selection goes
+  // back to what it was before; without a frame it is cleared.
+  auto selectAtPress = [&](bool frameWasShown) {
+    TDigitComp* hit = nullptr;
+    db.SelectAtPoint(q, 1, hit);
+    if (hit && TOComponenti::PointInBusLabel(x, y, *hit)) {
+      if (frameWasShown) {
+        db.UndoSelection();
+      } else {
+        db.ClearSelection();
+      }
+      StartLabelMove(hit, p, q);
+    } else if (hit) {
+      db.PushSelectionUndo();
+      FrameSelection();
+      InvalidateDrawingRect(frame_);
+      selectionText();
+      lastPressed_ = hit->ID;
+    } else {
+      startRubberBand();
+      SetEditorMode(emRubberBand);
+    }
+  };
   if (shift & Qt::ShiftModifier) {
     TDigitComp* hit = nullptr;
     db.SelectAtPoint(q, 0, hit);
@@ -449,38 +473,10 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
       }
     } else {
       InvalidateDrawingRect(frame_);
-      TDigitComp* hit = nullptr;
-      db.SelectAtPoint(q, 1, hit);
-      if (hit && TOComponenti::PointInBusLabel(x, y, *hit)) {
-        db.UndoSelection();
-        StartLabelMove(hit, p, q);
-      } else if (hit) {
-        db.PushSelectionUndo();
-        FrameSelection();
-        InvalidateDrawingRect(frame_);
-        selectionText();
-        lastPressed_ = hit->ID;
-      } else {
-        startRubberBand();
-        SetEditorMode(emRubberBand);
-      }
+      selectAtPress(true);
     }
   } else {
-    TDigitComp* hit = nullptr;
-    db.SelectAtPoint(q, 1, hit);
-    if (hit && TOComponenti::PointInBusLabel(x, y, *hit)) {
-      db.ClearSelection();
-      StartLabelMove(hit, p, q);
-    } else if (hit) {
-      db.PushSelectionUndo();
-      FrameSelection();
-      InvalidateDrawingRect(frame_);
-      selectionText();
-      lastPressed_ = hit->ID;
-    } else {
-      startRubberBand();
-      SetEditorMode(emRubberBand);
-    }
+    selectAtPress(false);
   }
   UpdateUndoAction();
 }
