@@ -98,7 +98,13 @@ size_t TAeventManager::QueueSize() const {
   return n;
 }
 
-void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) { Buckets[BucketFor(time)].Events.push_back(rec); }
+void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) {
+  const uint32_t b = BucketFor(time);
+  Buckets[b].Events.push_back(rec);
+  LastPostTime = time;
+  LastPostSeq = Buckets[b].Seq;
+  LastPostBucket = b;
+}
 
 bool TAeventManager::PostEvent(std::unique_ptr<TAeventType> event) {
   if (event) Post(event->GetTime(), event->GetTarget(), event->GetKind(), event->GetPin(), event->GetValue());

@@ -70,6 +70,9 @@ class TAeventManager {
     if (NowStack.empty() ? time == Now : time == StackTime) {
       StackTime = time;
       NowStack.push_back(TEventRec{target, pin, kind, value});
+    } else if (time == LastPostTime && LastPostSeq != 0 && Buckets[LastPostBucket].Seq == LastPostSeq) {
+      // Devices switching together post to the same time one after another.
+      Buckets[LastPostBucket].Events.push_back(TEventRec{target, pin, kind, value});
     } else {
       PostLater(time, TEventRec{target, pin, kind, value});
     }
@@ -154,6 +157,10 @@ class TAeventManager {
   std::vector<uint32_t> TimeHeap;  // buckets holding events, first out on top
   std::array<TCacheSlot, kCacheSlots> Cache{};
   uint64_t BucketSeq = 0;
+  // The newest bucket of the time posted to last (the bucket is gone once its Seq changed).
+  TKernelTime LastPostTime = 0;
+  uint64_t LastPostSeq = 0;
+  uint32_t LastPostBucket = 0;
   TKernelTime HeapTopTime = NoEventTime;  // time of the top bucket, NoEventTime without one
   // Components waiting for evaluation at Now, chained through the
   // components themselves: the last one added comes out first.

@@ -96,7 +96,8 @@ AlogicState TAlogicGate::Compute() const {
 }
 
 void TAlogicGate::Evaluate() {
-  Result = Compute();
+  // Inverters, the most common gate, without the call.
+  Result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
   if (Result == LastValue) return;
   const TKernelTime now = Now();
   const TKernelTime t = now + Delays.Of(Result);
@@ -229,35 +230,30 @@ uint8_t TAnode::Resolve(uint8_t state, AlogicState driver) {
   return kResolve[state][driver > lsERROR ? lsUNKNOWN : driver];
 }
 
+uint8_t TAnode::Conflict(uint8_t s) {
+  switch (s) {
+    case 4:
+      RaiseWarning(reMORE_LOW_OUTPUTS_TO_NODE);
+      return 0;
+    case 5:
+      RaiseWarning(reMORE_HIGH_OUTPUTS_TO_NODE);
+      return 1;
+    case 6:
+      RaiseWarning(reMORE_OUTPUTS_TO_NODE);
+      return 3;
+    default:
+      RaiseWarning(reMORE_UNKNOWN_OUTPUTS_TO_NODE);
+      return 3;
+  }
+}
+
 void TAnode::Evaluate() {
   uint8_t s = 2;
   TApinType* pins = Pins.data();
   for (int32_t i = 1; i <= PinCount; ++i)
     if (pins[i].Direction == pdInput) s = kResolve[s][pins[i].Value > lsERROR ? lsUNKNOWN : pins[i].Value];
   if (s == State) return;
-  switch (s) {
-    case 4:
-      RaiseWarning(reMORE_LOW_OUTPUTS_TO_NODE);
-      State = 0;
-      break;
-    case 5:
-      RaiseWarning(reMORE_HIGH_OUTPUTS_TO_NODE);
-      State = 1;
-      break;
-    case 6:
-      RaiseWarning(reMORE_OUTPUTS_TO_NODE);
-      State = 3;
-      break;
-    case 7:
-    case 8:
-    case 9:
-      RaiseWarning(reMORE_UNKNOWN_OUTPUTS_TO_NODE);
-      State = 3;
-      break;
-    default:
-      State = s;
-      break;
-  }
+  State = s <= 3 ? s : Conflict(s);
   // Every node output takes the net value at once (SetOutputCounted on each).
   const AlogicState value = static_cast<AlogicState>(State);
   TAeventManager* mgr = Mgr();

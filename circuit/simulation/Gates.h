@@ -193,6 +193,8 @@ class TAnode final : public TAcomponentBase {
 
  private:
   void Evaluate();
+  // Raises the warning of a conflict state (4..9) and gives the state the node shows.
+  [[gnu::cold]] uint8_t Conflict(uint8_t s);
 
   uint8_t State = 3;
 };
