@@ -21,4 +21,22 @@ class TracedError : public std::runtime_error {
 // Trace + CR LF + Message.
 std::string WithTrace(std::string_view trace, std::string_view message);
 
+// As RethrowWithTrace, but an exception of one of the Kept types is raised
+// again as that type (so callers can still tell a file error from the rest).
+// Each Kept type must be constructible from the message text.
+template <class Kept, class... More>
+[[noreturn]] void RethrowWithTraceKeeping(std::string_view trace) {
+  try {
+    throw;
+  } catch (const Kept& e) {
+    throw Kept(WithTrace(trace, e.what()));
+  } catch (...) {
+    if constexpr (sizeof...(More) > 0) {
+      RethrowWithTraceKeeping<More...>(trace);
+    } else {
+      RethrowWithTrace(trace);
+    }
+  }
+}
+
 }  // namespace platform

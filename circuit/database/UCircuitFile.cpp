@@ -53,13 +53,7 @@ std::string FromFileText(std::string_view bytes) { return platform::Cp1252ToUtf8
 // Puts the trace line in front of the message of the exception being
 // handled; a damaged stream stays recognisable as such.
 [[noreturn]] void RethrowTraced(const char* trace) {
-  try {
-    throw;
-  } catch (const ECircuitFileError& e) {
-    throw ECircuitFileError(platform::WithTrace(trace, e.what()));
-  } catch (...) {
-    platform::RethrowWithTrace(trace);
-  }
+  platform::RethrowWithTraceKeeping<ECircuitFileError>(trace);
 }
 
 std::string WithoutExtension(const std::string& name) {

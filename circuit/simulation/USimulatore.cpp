@@ -81,7 +81,7 @@ void TOSimulatore::CompileNetwork() {
     SetKernelDelays();
     PostInitialEvents();
   } catch (...) {
-    platform::RethrowWithTrace("TOSimulatore.CompileNetwork");
+    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.CompileNetwork");
   }
 }
 
@@ -91,7 +91,7 @@ void TOSimulatore::BuildNetwork() {
     BuildKernelNetwork();
     BuildObservedList();
   } catch (...) {
-    platform::RethrowWithTrace("TOSimulatore.BuildNetwork");
+    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.BuildNetwork");
   }
 }
 

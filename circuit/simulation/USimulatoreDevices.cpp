@@ -118,7 +118,7 @@ void TOSimulatore::OutSignalChanged(int32_t id, const TTransitionItem& item, con
         break;
     }
   } catch (...) {
-    platform::RethrowWithTrace("TOSimulatore.OutSignalChanged");
+    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.OutSignalChanged");
   }
 }
 

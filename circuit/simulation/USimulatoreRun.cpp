@@ -463,7 +463,7 @@ uint8_t TOSimulatore::ContinueSimulationTiming() {
     PrevStartTime = StartTime;
     StartTime = KernelTime;
     SavedEndTime = 0;
-    platform::RethrowWithTrace("TOSimulatore.ContinueSimulationTiming");
+    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.ContinueSimulationTiming");
   }
 }
 

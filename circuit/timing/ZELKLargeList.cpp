@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "UInputVectors.h"
+
 namespace zelk {
 
 void RethrowTimingTrace(std::string_view trace) {
-  try {
-    throw;
-  } catch (const ELargeListError& e) {
-    throw ELargeListError(platform::WithTrace(trace, e.what()));
-  } catch (const EOutOfClusterSpace& e) {
-    throw EOutOfClusterSpace(platform::WithTrace(trace, e.what()));
-  } catch (...) {
-    platform::RethrowWithTrace(trace);
-  }
+  platform::RethrowWithTraceKeeping<ELargeListError, EOutOfClusterSpace, EInputVectorError>(trace);
 }
 
 TLargeList::TLargeList(int pageShift, int64_t maxSize) : maxSize_(std::clamp<int64_t>(maxSize, 0, kLargeListMaxSize)) {

@@ -23,3 +23,33 @@ TEST(TracedError, EachLevelPutsItsTraceInFront) {
     EXPECT_STREQ(e.what(), "TOuter.Save\r\nTInner.Write\r\ndisk full");
   }
 }
+
+namespace {
+struct FileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct ListError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+}  // namespace
+
+// Callers tell the kept kinds apart after the trace went in front; every
+// other failure still arrives as a TracedError.
+TEST(TracedError, KeepingRaisesTheKeptTypesAgain) {
+  auto traced = [](auto raise) {
+    try {
+      raise();
+    } catch (...) {
+      RethrowWithTraceKeeping<FileError, ListError>("TDoc.Load");
+    }
+  };
+  EXPECT_THROW(traced([] { throw FileError("bad header"); }), FileError);
+  EXPECT_THROW(traced([] { throw ListError("full"); }), ListError);
+  EXPECT_THROW(traced([] { throw std::logic_error("other"); }), TracedError);
+  EXPECT_THROW(traced([] { throw 7; }), TracedError);
+  try {
+    traced([] { throw ListError("full"); });
+  } catch (const ListError& e) {
+    EXPECT_STREQ(e.what(), "TDoc.Load\r\nfull");
+  }
+}

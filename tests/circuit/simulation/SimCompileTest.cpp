@@ -227,8 +227,10 @@ TEST(SimCompile, LinkErrors) {
     try {
       b.sim.CompileNetwork();
       ADD_FAILURE() << c.what << ": no error";
-    } catch (const std::exception& e) {
+    } catch (const EErroreSimulatore& e) {
       EXPECT_EQ(std::string(e.what()), "TOSimulatore.CompileNetwork\r\nSimulation kernel: net link error!") << c.what;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.what << ": the compile error lost its type: " << e.what();
     }
   }
 }
@@ -248,9 +250,11 @@ TEST(SimCompile, PortCreationFails) {
     try {
       b.sim.CompileNetwork();
       ADD_FAILURE() << "variant " << variant << ": no error";
-    } catch (const std::exception& e) {
+    } catch (const EErroreSimulatore& e) {
       EXPECT_EQ(std::string(e.what()), "TOSimulatore.CompileNetwork\r\nSimulation kernel: new port creation failed!")
           << variant;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "variant " << variant << ": the compile error lost its type: " << e.what();
     }
   }
 }
