@@ -88,7 +88,7 @@ void TMSFDesigner::TidyLines() {
                                        : (J.X == L->X1 && L->Y1 < J.Y && J.Y < L->Y2);
         if (!inside) continue;
         auto piece = std::make_unique<TObjRecord>();
-        piece->ID = IDCounter++;
+        piece->ID = TakeNewID();
         piece->Kind = Linea;
         piece->X1 = J.X;
         piece->Y1 = J.Y;

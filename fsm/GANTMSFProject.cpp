@@ -32,7 +32,7 @@ TObjRecord& TMSFDesigner::AppendObject(std::unique_ptr<TObjRecord> obj) {
 
 TObjRecord& TMSFDesigner::NewObject(uint8_t kind) {
   auto obj = std::make_unique<TObjRecord>();
-  obj->ID = IDCounter++;
+  obj->ID = TakeNewID();
   obj->Kind = kind;
   return AppendObject(std::move(obj));
 }
@@ -97,6 +97,19 @@ void TMSFDesigner::UpdateIDCounter() {
   int32_t highest = INT32_MIN;
   for (const auto& o : objects_) highest = std::max(highest, o->ID);
   IDCounter = highest == INT32_MAX ? INT32_MAX : highest + 1;
+}
+
+int32_t TMSFDesigner::TakeNewID() {
+  if (IDCounter < INT32_MAX) return IDCounter++;
+  std::vector<int32_t> ids;
+  ids.reserve(objects_.size());
+  for (const auto& o : objects_) ids.push_back(o->ID);
+  std::sort(ids.begin(), ids.end());
+  int32_t unused = 0;
+  for (const int32_t id : ids)
+    if (id == unused) ++unused;
+    else if (id > unused) break;
+  return unused;
 }
 
 void TMSFDesigner::MaskStateCodes() {

@@ -107,6 +107,9 @@ class TMSFDesigner {
   bool IsInputTested(const std::string& name) const;
   bool PrepareFreeStateCode();
   void UpdateIDCounter();
+  // The counter's ID, advancing it; once a file's object took the highest
+  // ID the counter stays there and the smallest ID no object has is given.
+  int32_t TakeNewID();
   void MaskStateCodes();
 
   bool IsSelected(const TObjRecord& obj) const { return obj.SelectionStamp == SelectionNumber; }
