@@ -107,11 +107,6 @@ void TItemManager::FreeTracks() {
   tracks_.clear();
 }
 
-TSignalList* TItemManager::Track(int n) const {
-  if (n < 0 || n >= TrackCount()) return nullptr;
-  return tracks_[static_cast<size_t>(n)].get();
-}
-
 TObservedSignal* TItemManager::ObservedEntry() const {
   if (!list_ || entryIndex_ < 0 || static_cast<size_t>(entryIndex_) >= list_->size()) return nullptr;
   return (*list_)[static_cast<size_t>(entryIndex_)].get();

@@ -147,16 +147,6 @@ TTransitionCluster* TSignalList::DetachableCluster(int64_t index) {
 void TSignalList::FreeClusters() { FreeEntries(); }
 void TSignalList::FreeIntegerItems() { FreeEntries(); }
 
-TObservedSignal* TSignalList::GetOwnerEntry() const {
-  if (!owner_ || ownerIndex_ < 0 || static_cast<size_t>(ownerIndex_) >= owner_->size()) return nullptr;
-  return (*owner_)[static_cast<size_t>(ownerIndex_)].get();
-}
-
-TDigitComp* TSignalList::Component() const {
-  const TObservedSignal* entry = GetOwnerEntry();
-  return entry ? entry->Component : nullptr;
-}
-
 gant::TOMSF* TSignalList::GetStateMachine() const {
   const TDigitComp* component = Component();
   if (!component || component->Kind != kKindFSM) return nullptr;
@@ -168,16 +158,6 @@ TOVEX8* TSignalList::GetMicroComputer() const {
   const TDigitComp* component = Component();
   if (!component || component->Kind != kKindMicro) return nullptr;
   return BoardWindowOf(*component);
-}
-
-int64_t TSignalList::GetRiseDelay() const {
-  const TObservedSignal* entry = GetOwnerEntry();
-  return entry ? entry->RiseDelay : 0;
-}
-
-int64_t TSignalList::GetFallDelay() const {
-  const TObservedSignal* entry = GetOwnerEntry();
-  return entry ? entry->FallDelay : 0;
 }
 
 void* TSignalList::GetEntryOrNil(int64_t index) const {
@@ -232,12 +212,8 @@ const TTransitionCluster* TSignalList::ClockCluster(int64_t n) {
 // ---------------------------------------------------------------------------
 // Edge clusters
 
-void TSignalList::BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const {
+void TSignalList::BuildEdgeItems(TTransitionItem* items, uint8_t code, int64_t time) const {
   const int64_t delay = code == tvLow ? GetFallDelay() : GetRiseDelay();
-  cluster.Time = time;
-  cluster.Code = code & 0x1F;
-  cluster.Count = 3;
-  TTransitionItem* items = cluster.Items();
   if (code <= tvHigh) {
     const uint8_t before = code ^ 1;
     items[0] = {time - delay, before, LevelOfCode(before), 0};
@@ -249,6 +225,22 @@ void TSignalList::BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, in
     items[1] = {time, band, kHighLevel, kLowLevel};
     items[2] = {time + delay, band, kHighLevel, kLowLevel};
   }
+}
+
+void TSignalList::BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const {
+  cluster.Time = time;
+  cluster.Code = code & 0x1F;
+  cluster.Count = 3;
+  BuildEdgeItems(cluster.Items(), code, time);
+}
+
+void TSignalList::CopyClockEdge(int64_t n, TEdgeCopy& copy) const {
+  // The edge ClockCluster would give, built straight into the copy.
+  const uint8_t code = ClockEdgeValueOf(n) == 1 ? tvHigh : tvLow;
+  copy.Time = ClockEdgeTime(halfPeriod_, n);
+  copy.Code = code;
+  copy.Count = 3;
+  BuildEdgeItems(copy.Items.data(), code, copy.Time);
 }
 
 void TSignalList::RetimeEdgeCluster(TTransitionCluster& cluster, int64_t time) const {

@@ -264,12 +264,17 @@ void TSignalList::AddPendingInputEvent(TPendingInputEvents& events, int64_t star
 void TSignalList::NextPendingInputEvent(TEdgeCopy& destination, int64_t& index) {
   if (index < 0) return;
   const int64_t next = index + 1;
-  const TTransitionCluster* edge = nullptr;
   if (IsClockGenerator()) {
-    if (halfPeriod_ > 0) edge = ClockCluster(next);
-  } else if (entryType_ == etClusters && next < Count()) {
-    edge = static_cast<const TTransitionCluster*>(At(next));
+    if (halfPeriod_ <= 0 || ClockEdgeTime(halfPeriod_, next) > inputScanEnd_) {
+      index = -1;
+      return;
+    }
+    CopyClockEdge(next, destination);
+    index = next;
+    return;
   }
+  const TTransitionCluster* edge = nullptr;
+  if (entryType_ == etClusters && next < Count()) edge = static_cast<const TTransitionCluster*>(At(next));
   if (!edge || edge->Time > inputScanEnd_) {
     index = -1;
     return;

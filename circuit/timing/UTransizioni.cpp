@@ -232,7 +232,7 @@ void TTransitions::SelectPendingEdge() {
     scanGroups_.clear();
     return;
   }
-  pendingEdge_ = best->Edge;
+  pendingCode_ = best->Edge.Code;
   pendingComponent_ = best->Component;
   pendingComponentIndex_ = scanGroups_[bestIndex];
   pendingTrack_ = best->List->TrackNumber();
@@ -251,7 +251,7 @@ bool TTransitions::GetNextInputEvent(TInputEvent& event) {
   event.ComponentIndex = pendingComponentIndex_;
   event.TrackNumber = pendingTrack_;
   event.Time = pendingTime_;
-  event.Value = static_cast<uint8_t>(pendingEdge_.Code);
+  event.Value = pendingCode_;
   SelectPendingEdge();
   return true;
 }

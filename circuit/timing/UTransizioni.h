@@ -279,15 +279,28 @@ class TSignalList : public TLargeList {
   const std::string& Name() const { return name_; }
   bool RecordingOn() const { return recordingOn_; }
   void SetRecording(bool on) { recordingOn_ = on; }
-  TObservedSignal* GetOwnerEntry() const;
-  TDigitComp* Component() const;
+  // Inline: the recording and the input scan ask for these on every event.
+  TObservedSignal* GetOwnerEntry() const {
+    if (!owner_ || ownerIndex_ < 0 || static_cast<size_t>(ownerIndex_) >= owner_->size()) return nullptr;
+    return (*owner_)[static_cast<size_t>(ownerIndex_)].get();
+  }
+  TDigitComp* Component() const {
+    const TObservedSignal* entry = GetOwnerEntry();
+    return entry ? entry->Component : nullptr;
+  }
   // The interpreter of a state-machine block and the window of a micro
   // computer board; none when the entry, the component, its record or the
   // object is missing.
   gant::TOMSF* GetStateMachine() const;
   TOVEX8* GetMicroComputer() const;
-  int64_t GetRiseDelay() const;
-  int64_t GetFallDelay() const;
+  int64_t GetRiseDelay() const {
+    const TObservedSignal* entry = GetOwnerEntry();
+    return entry ? entry->RiseDelay : 0;
+  }
+  int64_t GetFallDelay() const {
+    const TObservedSignal* entry = GetOwnerEntry();
+    return entry ? entry->FallDelay : 0;
+  }
   // Where the last recorded item left the pen.
   const TPenPoints& LastPen() const { return lastPen_; }
   // The largest capacity a cluster may reach (tests lower it).
@@ -316,6 +329,8 @@ class TSignalList : public TLargeList {
   // The computed edge cluster of edge N; the same block is rewritten by a
   // later call for an edge of the same value.
   const TTransitionCluster* ClockCluster(int64_t n);
+  // Edge N copied as ClockCluster gives it (the input scan's hot path).
+  void CopyClockEdge(int64_t n, TEdgeCopy& copy) const;
 
   // --- first items and recording
   void InitFirstWaveItem(int32_t value, int mode, int64_t time);
@@ -336,6 +351,7 @@ class TSignalList : public TLargeList {
   void UpdateMicroRecording(uint64_t mask);
 
   // Edge cluster for Code at Time with this list's delays.
+  void BuildEdgeItems(TTransitionItem* items, uint8_t code, int64_t time) const;
   void BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const;
   void RetimeEdgeCluster(TTransitionCluster& cluster, int64_t time) const;
   TClusterPtr NewEdgeCluster(uint8_t code, int64_t time) const;
@@ -494,7 +510,9 @@ class TItemManager {
   // Frees the input items, the recorded items and every track.
   void FreeTracks();
   int TrackCount() const { return static_cast<int>(tracks_.size()); }
-  TSignalList* Track(int n) const;
+  TSignalList* Track(int n) const {
+    return n >= 0 && n < TrackCount() ? tracks_[static_cast<size_t>(n)].get() : nullptr;
+  }
   TObservedSignal* ObservedEntry() const;
   TDigitComp* Component() const;
   uint8_t Kind() const { return kind_; }
@@ -770,7 +788,7 @@ class TTransitions {
   TObservedList* list_ = nullptr;
   std::vector<std::unique_ptr<TItemManager>> groups_;
   TSignalList* paintTrack_ = nullptr;
-  TEdgeCopy pendingEdge_;
+  uint8_t pendingCode_ = 0;
   TDigitComp* pendingComponent_ = nullptr;
   int32_t pendingComponentIndex_ = -1;
   int32_t pendingTrack_ = -1;
