@@ -1,6 +1,7 @@
-// The editor's mouse state machine: wire chains, rubber-band selection,
+// The editor's mouse state machine: wire and bus chains, rubber-band selection,
 // frame handles, delete by click, the double click, keys and cursors.
 
+#include <QAction>
 #include <set>
 #include <tuple>
 
@@ -73,6 +74,97 @@ TEST_F(EditorMouse, WireChainFollowsTheOrthogonalRuleUntilTheRightButtonEndsIt) 
   EXPECT_EQ(Ed().Mode(), emSelect);
   EXPECT_FALSE(Ed().FeedbackDrawn());
   EXPECT_EQ(Db().UndoJournal().size(), 4u);
+}
+
+TEST_F(EditorMouse, BusChainJoinsItsSegmentsIntoOneBusAndUndoTakesBackOneSegmentAtATime) {
+  using Segments = std::set<std::tuple<int, int, int, int>>;
+  // The segment of kind bus lying exactly from A to B, either way round.
+  auto busFrom = [&](TGridPoint a, TGridPoint b) -> TDigitComp* {
+    for (int i = 0; i < Db().ItemCount(); ++i) {
+      TDigitComp* o = Db().ItemAt(i);
+      if (o->Kind == kindBus && ((o->P1 == a && o->P2 == b) || (o->P1 == b && o->P2 == a))) return o;
+    }
+    return nullptr;
+  };
+  // The link held by the end of Seg at P (slot 1 for P1, 2 for P2).
+  auto linkAt = [](const TDigitComp& seg, TGridPoint p) { return seg.Links[seg.P1 == p ? 1 : 2]; };
+
+  Ed().ChooseBusWidth(8);
+  EXPECT_EQ(Ed().Mode(), emBusFirst);
+  EXPECT_EQ(Ed().MarkedTool(), 9);
+  Click({40, 120});
+  EXPECT_EQ(Ed().Mode(), emBusDrawing);
+  EXPECT_EQ(Ed().WireStart(), (TGridPoint{40, 120}));
+  EXPECT_EQ(CountKind(kindBus), 0);
+  Move({90, 126});
+  EXPECT_EQ(Ed().WireEnd(), (TGridPoint{90, 120}));
+  EXPECT_EQ(Ed().FeedbackKind(), fkBus);
+  EXPECT_TRUE(Ed().FeedbackDrawn());
+  // Each press ends a segment where the constrained rubber band ends; the
+  // pointer wanders between press and release as a hand does.
+  Press({90, 126});
+  Move({92, 128});
+  Release({92, 128});
+  EXPECT_EQ(Form().StatusMessage(), "Bus added");
+  EXPECT_EQ(Ed().WireStart(), (TGridPoint{90, 120}));
+  Move({94, 150});
+  Press({96, 160});  // vertical: |dy| 40 > |dx| 6
+  Release({96, 160});
+  Click({140, 166});  // horizontal again
+  const Segments drawn = {{40, 120, 90, 120}, {90, 120, 90, 160}, {90, 160, 140, 160}};
+  ASSERT_EQ(SegmentsOfKind(Db(), kindBus), drawn);
+  EXPECT_EQ(SegmentsOfKind(Db(), kindWire), Segments{});
+
+  TDigitComp* first = busFrom({40, 120}, {90, 120});
+  TDigitComp* second = busFrom({90, 120}, {90, 160});
+  TDigitComp* third = busFrom({90, 160}, {140, 160});
+  ASSERT_TRUE(first && second && third);
+  for (const TDigitComp* s : {first, second, third}) EXPECT_EQ(s->BusFormat.Width, 8);
+  // The corners are free ends linked end to end: no node, one segment set.
+  EXPECT_EQ(CountKind(kindBusNode), 0);
+  EXPECT_EQ(TBasicObject::ObjectIDOf(linkAt(*first, {90, 120})), second->ID);
+  EXPECT_EQ(TBasicObject::ObjectIDOf(linkAt(*second, {90, 120})), first->ID);
+  EXPECT_EQ(TBasicObject::ObjectIDOf(linkAt(*second, {90, 160})), third->ID);
+  EXPECT_EQ(TBasicObject::ObjectIDOf(linkAt(*third, {90, 160})), second->ID);
+  EXPECT_EQ(linkAt(*first, {40, 120}), 0);
+  EXPECT_EQ(linkAt(*third, {140, 160}), 0);
+  ASSERT_NE(first->SegmentSet, nullptr);
+  EXPECT_EQ(second->SegmentSet, first->SegmentSet);
+  EXPECT_EQ(third->SegmentSet, first->SegmentSet);
+
+  // The right button ends the chain and keeps the bus tool.
+  Click({160, 200}, Qt::RightButton);
+  EXPECT_EQ(Ed().Mode(), emBusFirst);
+  EXPECT_EQ(Ed().WireStart(), (TGridPoint{-1, -1}));
+  EXPECT_EQ(SegmentsOfKind(Db(), kindBus), drawn);
+  Ed().KeyDown(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+
+  // Each segment is an entry of its own.
+  ASSERT_EQ(Db().UndoJournal().size(), 3u);
+  for (const auto& entry : Db().UndoJournal()) EXPECT_EQ(entry->Kind, ukWireBusInsertion);
+  QAction* undo = Form().Action("EditUndo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_EQ(undo->text().toStdString(), "Undo Wire/Bus Insertion");
+  undo->trigger();
+  Pump();
+  EXPECT_EQ(SegmentsOfKind(Db(), kindBus), (Segments{{40, 120, 90, 120}, {90, 120, 90, 160}}));
+  EXPECT_EQ(Db().UndoJournal().size(), 2u);
+  first = busFrom({40, 120}, {90, 120});
+  second = busFrom({90, 120}, {90, 160});
+  ASSERT_TRUE(first && second);
+  // The corner the undone segment held is free again; the rest stays one bus.
+  EXPECT_EQ(linkAt(*second, {90, 160}), 0);
+  EXPECT_EQ(TBasicObject::ObjectIDOf(linkAt(*second, {90, 120})), first->ID);
+  ASSERT_NE(first->SegmentSet, nullptr);
+  EXPECT_EQ(second->SegmentSet, first->SegmentSet);
+  undo->trigger();
+  undo->trigger();
+  Pump();
+  EXPECT_EQ(CountKind(kindBus), 0);
+  EXPECT_TRUE(Db().UndoJournal().empty());
+  EXPECT_FALSE(undo->isEnabled());
 }
 
 TEST_F(EditorMouse, RubberBandSelectsWhatLiesInsideAndAnEmptyClickClearsIt) {
