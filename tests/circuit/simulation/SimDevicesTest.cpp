@@ -315,5 +315,45 @@ TEST(SimDevices, WarningsUpToTheMessageLimit) {
   EXPECT_EQ(TrackEdges(b.Track(led)), before);
 }
 
+// A switch and a low level drive one net: the kernel warns at every change
+// of that net, time 0 included, but only the later warnings are reported.
+TEST(SimDevices, NoKernelWarningAtTimeZero) {
+  struct Case {
+    const char* name;
+    int32_t start;  // the switch's level from time 0
+    Edges edges;
+    std::vector<int64_t> reported;
+  };
+  const Case cases[] = {{"high, only at time 0", 1, {}, {}},
+                        {"low, only at time 0", 0, {}, {}},
+                        {"at time 0 and after", 1, {{5000, 0}, {8000, 1}}, {5000, 8000}}};
+  for (const Case& c : cases) {
+    TimingBench b;
+    TDigitComp* sw = b.Add(kindSwitch, "S", c.start);
+    TDigitComp* low = b.Add(kindLowLevel, "L");
+    TDigitComp* probe = b.Add(kindBitDisplay, "P");
+    b.Net({{sw, 0}, {low, 0}, {probe, 1}});
+    b.inputs.push_back({sw, c.edges});
+    // Every warning the kernel raises, before the simulator sees it.
+    std::vector<int64_t> raised;
+    auto forward = b.sim.Kernel().OnWarning;
+    ASSERT_TRUE(forward);
+    b.sim.Kernel().OnWarning = [&](TheCircuit& kernel, TRunningError error, int32_t sender) {
+      raised.push_back(kernel.GetNow());
+      forward(kernel, error, sender);
+    };
+    EXPECT_EQ(b.Run(20000), kStopNone) << c.name;
+    std::vector<int64_t> expectedRaised{0};
+    expectedRaised.insert(expectedRaised.end(), c.reported.begin(), c.reported.end());
+    EXPECT_EQ(raised, expectedRaised) << c.name;
+    std::vector<int64_t> reported;
+    for (const auto& m : b.messages.Entries) {
+      reported.push_back(m.Time);
+      EXPECT_EQ(m.Text.rfind("Warning: ", 0), 0u) << c.name;
+    }
+    EXPECT_EQ(reported, c.reported) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace simtest

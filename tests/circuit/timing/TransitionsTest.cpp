@@ -19,6 +19,12 @@ using testing_timing::WaveImage;
 using testing_timing::EdgeList;
 using testing_timing::ValueList;
 
+// Hears the observed mask an edit hands to the component's record.
+struct MaskHolder : TTrackMaskHolder {
+  void SetObservedMask(uint64_t mask) override { Mask = mask; }
+  uint64_t Mask = 0;
+};
+
 // A store over a fixture, every track initialised as before a run.
 struct Store {
   TObservedFixture fx;
@@ -241,7 +247,8 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
   s.fx.Add(kKindDip8, "D", 0);
   s.fx.Add(kKindFSM, "M");
   s.fx.Components.back()->AuxData = std::make_unique<MachineRecord>(1, 1);
-  s.Build({{2, ~uint64_t{0}}});
+  s.fx.Add(kKindMicro, "B");
+  s.Build({{2, ~uint64_t{0}}, {3, ~uint64_t{0}}});
 
   // A 1-bit initial value addressed to a clock changes nothing.
   TInitialValueRecord binary;
@@ -292,6 +299,58 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
   EXPECT_TRUE(s.store.Track(2, 4)->RecordingOn());
   EXPECT_EQ(s.store.Track(2, 4)->Count(), 2);
   EXPECT_FALSE(s.store.ChangeMicroObservedTracks(traced));  // not a board
+  s.store.RedoChangeMSFObservedTracks(traced);
+  EXPECT_FALSE(s.store.Track(2, 4)->RecordingOn());
+  EXPECT_EQ(s.store.Group(2)->ObservedMask(), 0u);
+  s.store.RecordMSFOutput(2, 0, 300, tvLow, 1);
+  EXPECT_EQ(s.store.Track(2, 4)->Count(), 2);
+
+  // A board tracing only port OA and its strobe wA (bits 20, 21) records
+  // there and its instruction codes, nowhere else.
+  MaskHolder holder;
+  TObservedTracksRecord board;
+  board.ComponentIndex = 3;
+  board.TrackRecord = &holder;
+  board.NewMask = (uint64_t{1} << 20) | (uint64_t{1} << 21);
+  EXPECT_FALSE(s.store.ChangeMSFObservedTracks(board));  // not a machine
+  ASSERT_TRUE(s.store.ChangeMicroObservedTracks(board));
+  EXPECT_EQ(board.OldMask, ~uint64_t{0});
+  EXPECT_EQ(holder.Mask, board.NewMask);
+  EXPECT_EQ(s.store.Group(3)->ObservedMask(), board.NewMask);
+  s.store.RecordMicroPort(3, 4, 100, 0x5A);           // OA
+  s.store.RecordMicroPortAccess(3, 41, 100, tvHigh);  // wA
+  s.store.RecordMicroPort(3, 0, 100, 0x11);           // IA
+  s.store.RecordMicroPortAccess(3, 37, 100, tvHigh);  // rA
+  s.store.RecordMicroPortAccess(3, 3, 100, tvLow);    // !Sync
+  s.store.RecordMicroInstruction(3, 0x76, 100);
+  const ValueList port{{kInitialItemTime, -1}, {100, 0x5A}};
+  EXPECT_EQ(Values(*s.store.Track(3, 16)), port);
+  EXPECT_EQ(Edges(*s.store.Track(3, 17)), (EdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
+  EXPECT_EQ(s.store.Track(3, 8)->Count(), 1);
+  EXPECT_EQ(s.store.Track(3, 9)->Count(), 1);
+  EXPECT_EQ(s.store.Track(3, 2)->Count(), 1);
+  EXPECT_EQ(s.store.Track(3, 1)->Count(), 2);
+  auto boardFlags = [&] {
+    std::vector<int> on;
+    for (int t = 1; t < s.store.Group(3)->TrackCount(); ++t)
+      if (s.store.Track(3, t)->RecordingOn()) on.push_back(t);
+    return on;
+  };
+  EXPECT_EQ(boardFlags(), (std::vector<int>{1, 16, 17}));
+  // Undo traces every track again, redo only the two; both keep the records.
+  s.store.UndoChangeMicroObservedTracks(board);
+  EXPECT_EQ(holder.Mask, ~uint64_t{0});
+  EXPECT_EQ(s.store.Group(3)->ObservedMask(), ~uint64_t{0});
+  EXPECT_EQ(boardFlags().size(), 23u);
+  EXPECT_EQ(Values(*s.store.Track(3, 16)), port);
+  s.store.RedoChangeMSFObservedTracks(board);  // a machine's redo leaves a board alone
+  EXPECT_EQ(s.store.Group(3)->ObservedMask(), ~uint64_t{0});
+  EXPECT_EQ(holder.Mask, ~uint64_t{0});
+  s.store.RedoChangeMicroObservedTracks(board);
+  EXPECT_EQ(holder.Mask, board.NewMask);
+  EXPECT_EQ(boardFlags(), (std::vector<int>{1, 16, 17}));
+  EXPECT_EQ(Values(*s.store.Track(3, 16)), port);
+  EXPECT_FALSE(s.store.ChangeMicroObservedTracks(board));  // already so
 }
 
 // Random edits over a store, undone and redone to identical tracks.
@@ -300,11 +359,24 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
   s.fx.Add(kKindSwitch, "S", 0);
   s.fx.Add(kKindDip4, "D", 5);
   s.fx.Add(kKindClock, "Ck", 0, 5);
-  s.Build();
+  s.fx.Add(kKindFSM, "M");
+  s.fx.Components.back()->AuxData = std::make_unique<MachineRecord>(2, 2);
+  s.fx.Add(kKindMicro, "B");
+  s.Build({{3, ~uint64_t{0}}, {4, ~uint64_t{0}}});
+  // Records made before the edits must outlive every change of the traced tracks.
+  s.store.RecordMSFState(3, 2, 100);
+  s.store.RecordMSFOutput(3, 1, 150, tvHigh, 2);
+  s.store.RecordMicroPort(4, 4, 100, 0x5A);
+  s.store.RecordMicroPortAccess(4, 41, 100, tvHigh);
+  s.store.RecordMicroInstruction(4, 0x76, 100);
+  MaskHolder holders[2];  // the machine's and the board's
+  for (MaskHolder& holder : holders) holder.Mask = ~uint64_t{0};
   struct Image {
     std::vector<std::vector<testing_timing::TClusterImage>> waves;
     std::vector<ValueList> values;
     std::vector<std::pair<int32_t, int32_t>> entries;
+    std::vector<bool> recording;
+    std::vector<uint64_t> masks;
     bool operator==(const Image&) const = default;
   };
   auto image = [&] {
@@ -314,9 +386,13 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
         const TSignalList& track = *s.store.Track(c, t);
         if (track.ListKind() == lkWave) result.waves.push_back(WaveImage(track));
         if (track.ListKind() == lkInteger) result.values.push_back(Values(track));
+        // A generated clock is never recorded, so its flag is left out.
+        if (track.ListKind() != lkClock) result.recording.push_back(track.RecordingOn());
       }
       result.entries.emplace_back(s.fx.Entry(c).InitialValue, s.fx.Entry(c).ClockRateIndex);
+      result.masks.push_back(s.store.Group(c)->ObservedMask());
     }
+    for (const MaskHolder& holder : holders) result.masks.push_back(holder.Mask);
     return result;
   };
   struct Step {
@@ -327,6 +403,7 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
     TInitialValueRecord binary;
     TArrayInitialValueRecord array;
     TClockParamsRecord clock;
+    TObservedTracksRecord observed;
   };
   std::vector<std::unique_ptr<Step>> steps;
   std::vector<Image> images{image()};
@@ -337,7 +414,7 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
     const int track = component == 0 ? 0 : 1 + static_cast<int>(rng() % 4);
     TSignalList& list = *s.store.Track(component, track);
     bool done = false;
-    step->kind = static_cast<int>(rng() % 6);
+    step->kind = static_cast<int>(rng() % 8);
     switch (step->kind) {
       case 0: {
         const int64_t after = list.Count() - 1;
@@ -368,18 +445,29 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
         step->array.NewValue = static_cast<int32_t>(rng() % 16);
         done = s.store.ChangeInitialArray4Transition(step->array);
         break;
-      default:
+      case 5:
         step->clock.ComponentIndex = 2;
         step->clock.NewRateIndex = static_cast<int32_t>(rng() % 271);
         step->clock.NewStartLevel = static_cast<int32_t>(rng() % 2);
         done = s.store.ChangeClockGeneratorParams(step->clock);
         break;
+      default: {
+        const bool machine = step->kind == 6;
+        step->observed.ComponentIndex = machine ? 3 : 4;
+        step->observed.TrackRecord = &holders[machine ? 0 : 1];
+        step->observed.NewMask = (uint64_t{rng()} << 32) | rng();
+        done = machine ? s.store.ChangeMSFObservedTracks(step->observed)
+                       : s.store.ChangeMicroObservedTracks(step->observed);
+        break;
+      }
     }
     if (!done) continue;
     steps.push_back(std::move(step));
     images.push_back(image());
   }
   ASSERT_GT(steps.size(), 100u);
+  for (int kind = 0; kind < 8; ++kind)
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step->kind == kind; })) << kind;
   auto apply = [&](Step& step, bool undo) {
     switch (step.kind) {
       case 0:
@@ -397,8 +485,14 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
       case 4:
         undo ? s.store.UndoChangeInitialArray4Transition(step.array) : s.store.RedoChangeInitialArray4Transition(step.array);
         break;
-      default:
+      case 5:
         undo ? s.store.UndoChangeClockGeneratorParams(step.clock) : s.store.RedoChangeClockGeneratorParams(step.clock);
+        break;
+      case 6:
+        undo ? s.store.UndoChangeMSFObservedTracks(step.observed) : s.store.RedoChangeMSFObservedTracks(step.observed);
+        break;
+      default:
+        undo ? s.store.UndoChangeMicroObservedTracks(step.observed) : s.store.RedoChangeMicroObservedTracks(step.observed);
         break;
     }
   };
