@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "UAuxData.h"
+#include "UCircuitFile.h"
 #include "UComponenti.h"
 
 namespace {
@@ -16,6 +18,30 @@ class QuietHost : public zelk::TCircuitHost {
  public:
   int MessageBox(const std::string&, const std::string&, unsigned) override { return platform::IDOK; }
 };
+
+// The paste group in the clipboard layout: each record, then the block of its
+// kind; a state-machine block carries the group's own copy of its file.
+std::vector<uint8_t> WritePasteGroup(zelk::TOComponenti& db) {
+  std::vector<uint8_t> stream;
+  zelk::TStreamWriter w(stream);
+  w.Int32(db.PasteCount());
+  for (int i = 0; i < db.PasteCount(); ++i) {
+    zelk::TDigitComp& o = *db.PasteItemAt(i);
+    db.WriteZLKObject(w, o, true);
+    if (o.Kind == zelk::kindFSM) {
+      const zelk::TFSMBlockData* data = zelk::FSMBlockDataOf(o);
+      if (!data || !data->FileCopy || !data->FileCopy->Contents) std::abort();  // the read kept no file
+      const zelk::TFSMstream& file = *data->FileCopy;
+      w.Text(file.Name);
+      w.Double(file.FileDate);
+      w.Int32(static_cast<int32_t>(file.Contents->size()));
+      w.Bytes(file.Contents->data(), file.Contents->size());
+    } else {
+      db.WriteKindBlock(w, o);
+    }
+  }
+  return stream;
+}
 
 }  // namespace
 
@@ -31,5 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (db.PasteCount() != count) std::abort();
+
+  const std::vector<uint8_t> again = WritePasteGroup(db);
+  zelk::TOComponenti back(host);
+  zelk::TGridRect rectAgain;
+  int countAgain = 0;
+  try {
+    if (!back.ReadObjectsFromStream(again, rectAgain, countAgain)) std::abort();
+  } catch (const std::exception&) {
+    std::abort();  // what was read once is written so that it reads again
+  }
+  if (countAgain != count || back.PasteCount() != count || !(rectAgain == rect)) std::abort();
   return 0;
 }

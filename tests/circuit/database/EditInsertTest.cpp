@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AuxTestSupport.h"
 #include "DatabaseFixtures.h"
 #include "TestPaths.h"
 #include "ZELKInterpreteMSF.h"
@@ -349,6 +350,75 @@ TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
   db.Undo();
   EXPECT_EQ(db.ItemCount(), 0);
   EXPECT_EQ(db.FSMStreamCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zelk;
+using namespace dbtest;
+
+// A board whose window fails is refused (code 37) after its pins were
+// linked to the wire ends under them: the links go again, the circuit is as
+// it was and the journal has no entry.
+TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchanged) {
+  auxtest::BoardHost host;
+  TOComponenti db(host);
+  const TGridPoint at{400, 400};
+  // The first pin on each side of the outline, with a wire leaving it outwards.
+  const auto probe = NewRecord(db, kindVEX8, at);
+  const TGridRect body = probe->Bounds;
+  const int left = std::min(body.Left, body.Right), right = std::max(body.Left, body.Right);
+  const int top = std::min(body.Top, body.Bottom), bottom = std::max(body.Top, body.Bottom);
+  struct Wired {
+    size_t slot;
+    TDigitComp* wire;
+    int end;  // the wire's end on the pin
+  };
+  std::vector<Wired> wired;
+  for (TGridPoint step : {TGridPoint{-10, 0}, TGridPoint{10, 0}, TGridPoint{0, -10}, TGridPoint{0, 10}}) {
+    for (size_t slot = 0; slot < probe->PinCoords.size(); ++slot) {
+      const TGridPoint pin = probe->PinCoords[slot];
+      if (pin.X == kMaxInt) continue;
+      const bool onSide = (step.X < 0 && pin.X == left) || (step.X > 0 && pin.X == right) ||
+                          (step.Y < 0 && pin.Y == top) || (step.Y > 0 && pin.Y == bottom);
+      if (!onSide) continue;
+      Placed w = DrawWire(db, {pin.X + step.X, pin.Y + step.Y}, pin);
+      ASSERT_EQ(w.code, pcDone);
+      wired.push_back({slot, w.object, w.object->P1 == pin ? 1 : 2});
+      break;
+    }
+  }
+  ASSERT_EQ(wired.size(), 4u);
+  db.RebuildNetsAndRenumber();
+  const std::string before = Dump(db);
+  const size_t journal = db.UndoJournal().size();
+
+  host.failNextRestore = true;
+  Placed refused = PlaceComponent(db, kindVEX8, at);
+  EXPECT_EQ(refused.code, pcFailed);
+  EXPECT_EQ(refused.object, nullptr);
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(db.UndoJournal().size(), journal);
+  EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
+  EXPECT_TRUE(db.LookupIndexConsistent());
+  EXPECT_EQ(host.alive, 0);
+  for (const Wired& w : wired) EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], 0) << w.slot;
+
+  // Without the failure the same board takes every one of those wires.
+  Placed board = PlaceComponent(db, kindVEX8, at);
+  ASSERT_EQ(board.code, pcDone);
+  for (const Wired& w : wired) {
+    EXPECT_EQ(board.object->Links[w.slot], db.MakePinID(*w.wire, w.end)) << w.slot;
+    EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], db.MakePinID(*board.object, static_cast<int>(w.slot)))
+        << w.slot;
+  }
+  EXPECT_EQ(host.alive, 1);
+  EXPECT_EQ(db.UndoJournal().size(), journal + 1);
+  db.Undo();
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(host.alive, 0);
 }
 
 }  // namespace

@@ -260,6 +260,65 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
 INSTANTIATE_TEST_SUITE_P(Versions, FileOldVersion, testing::Values(0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12),
                          [](const testing::TestParamInfo<int>& info) { return "V" + std::to_string(info.param); });
 
+// Old clock rows against rates written out by hand (not taken from the
+// code's own table): the first and last rows of the old table and rows on
+// both sides of each jump.  A clock keeps the converted row; an
+// input sequence of version 8 converts through the same table.
+std::string ClockWithSequence(int serial, int x, int clockRow, int sequenceRow) {
+  std::ostringstream j;
+  j << "{\"id\": \"" << HexID(OldID(8, serial, 0x03A)) << "\", \"slot_word\": 0, \"orientation\": 0, "
+    << "\"p1\": [" << x << ", 100], \"p2\": [-1, -1], \"busformat\": [-1, -1, 0, -1], \"name\": \"C\", "
+    << "\"clock\": " << clockRow << ", \"initial\": 0, \"vectors\": [{\"name\": \"S\", \"bit\": 0, "
+    << "\"rate\": " << sequenceRow << ", \"initial\": 0, \"entries\": [10]}]}";
+  return j.str();
+}
+
+TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
+  struct Row {
+    int old;
+    int now;
+  };
+  const std::vector<Row> rows = {{0, 30},   {1, 40},   {2, 50},   {3, 54},   {8, 59},   {9, 60},   {10, 70},
+                                 {11, 80},  {12, 84},  {18, 90},  {19, 100}, {27, 120}, {36, 150}, {37, 160},
+                                 {47, 200}, {54, 210}, {63, 240}, {64, 250}, {65, 260}, {66, 264}, {72, 270}};
+  TempDir dir;
+  FileHost host;
+  TOComponenti db(host);
+  std::string objects;
+  // Each clock's sequence takes the row listed opposite, so that both
+  // conversions see every row.
+  for (size_t i = 0; i < rows.size(); ++i)
+    objects += (i ? ", " : "") + ClockWithSequence(static_cast<int>(i) + 1, 100 + 100 * static_cast<int>(i),
+                                                   rows[i].old, rows[rows.size() - 1 - i].old);
+  // A sequence without a row keeps none.
+  objects += ", " + ClockWithSequence(50, 100 + 100 * static_cast<int>(rows.size()), 0, -1);
+  const std::vector<uint8_t> bytes = EncodeWithPython("{\"version\": 8, \"objects\": [" + objects + "]}", dir.path());
+  ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
+  ASSERT_EQ(db.CategoryObjects(icComponents).size(), rows.size() + 1);
+  for (TDigitComp* clock : db.CategoryObjects(icComponents)) {
+    const size_t i = static_cast<size_t>(clock->P1.X / 100 - 1);
+    ASSERT_EQ(clock->InputVectors.size(), 1u);
+    if (i == rows.size()) {
+      EXPECT_EQ(clock->InputVectors[0]->ClockRateIndex, -1);
+      continue;
+    }
+    EXPECT_EQ(clock->ClockRateIndex, rows[i].now) << "clock row " << rows[i].old;
+    EXPECT_EQ(clock->InputVectors[0]->ClockRateIndex, rows[rows.size() - 1 - i].now)
+        << "sequence row " << rows[rows.size() - 1 - i].old;
+  }
+
+  // The table ends at row 72: a row above it is refused, in a clock or in a
+  // sequence.
+  for (const auto& [clockRow, sequenceRow] : {std::pair{73, 0}, std::pair{0, 73}}) {
+    TOComponenti refused(host);
+    const std::vector<uint8_t> damaged =
+        EncodeWithPython("{\"version\": 8, \"objects\": [" + ClockWithSequence(1, 100, clockRow, sequenceRow) + "]}",
+                         dir.path());
+    EXPECT_FALSE(refused.ReadCircuitImage(damaged, dir.path().string())) << clockRow << " " << sequenceRow;
+    EXPECT_EQ(refused.ItemCount(), 0);
+  }
+}
+
 TEST(FileOldVersions, HeadersGiveTheirVersionCodes) {
   const std::string prefix = "m-Zlk Circuit File (V= ";
   const std::map<std::string, int> cases = {

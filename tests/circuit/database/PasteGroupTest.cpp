@@ -110,8 +110,55 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(FSMBlockDataOf(*copy), nullptr);
   EXPECT_EQ(FSMBlockDataOf(*copy)->Interpreter->InputCount, 3);
+  const std::shared_ptr<std::vector<uint8_t>> contents = db.GetFSMStream(0)->Contents;
   db.Undo();
+  ASSERT_EQ(db.FSMStreamCount(), 1);
   EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+
+  // Paste, undo, paste again: the one entry is counted up and down and keeps
+  // its contents, whatever the undo payload of the first paste held.
+  const std::string withBlock = dbtest::Dump(db);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Paste(db, {100, 0}), 0);
+    ASSERT_EQ(db.FSMStreamCount(), 1);
+    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
+    EXPECT_EQ(db.GetFSMStream(0)->Contents, contents);
+    for (TDigitComp* c : db.CategoryObjects(icComponents)) {
+      ASSERT_NE(FSMBlockDataOf(*c), nullptr);
+      ASSERT_NE(FSMBlockDataOf(*c)->Interpreter, nullptr);
+      EXPECT_EQ(FSMBlockDataOf(*c)->Interpreter->OutputCount, 2);
+    }
+    db.Undo();
+    ASSERT_EQ(db.FSMStreamCount(), 1);
+    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+    EXPECT_EQ(dbtest::Dump(db), withBlock);
+  }
+
+  // Without the placed block the library is empty, and each paste brings in
+  // the group's own copy of the file, which every later paste shares.
+  db.Undo();
+  ASSERT_EQ(db.ItemCount(), 0);
+  ASSERT_EQ(db.FSMStreamCount(), 0);
+  ASSERT_EQ(db.PasteCount(), 1);
+  const TFSMBlockData* group = FSMBlockDataOf(*db.PasteItemAt(0));
+  ASSERT_TRUE(group && group->FileCopy && group->FileCopy->Contents);
+  const std::shared_ptr<std::vector<uint8_t>> groupContents = group->FileCopy->Contents;
+  EXPECT_EQ(*groupContents, auxtest::FsmImage(2, 3, 2));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Paste(db, {100, 0}), 0);
+    ASSERT_EQ(Paste(db, {100, 100}), 0);
+    ASSERT_EQ(db.FSMStreamCount(), 1);
+    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
+    EXPECT_EQ(db.GetFSMStream(0)->Contents, groupContents);
+    db.Undo();
+    ASSERT_EQ(db.FSMStreamCount(), 1);
+    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+    db.Undo();
+    EXPECT_EQ(db.FSMStreamCount(), 0);
+    EXPECT_EQ(db.ItemCount(), 0);
+  }
 }
 
 }  // namespace
