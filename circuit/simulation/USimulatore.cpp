@@ -14,12 +14,6 @@ namespace zelk {
 
 using namespace sim_slots;
 
-AlogicState TraceValueToKernelState(uint8_t value) {
-  if (value == tvLow) return lsLOW;
-  if (value == tvHigh) return lsHIGH;
-  return lsUNKNOWN;
-}
-
 TOSimulatore::TOSimulatore(TOComponenti& components, TTransitions& transitions)
     : Transitions(transitions), Circuit(std::make_unique<TheCircuit>()), Components(components) {
   RunMode = kRunModeAnimation;

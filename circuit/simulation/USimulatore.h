@@ -236,6 +236,10 @@ class TOSimulatore : public TBasicObject {
 };
 
 // The kernel state a trace value is posted as: low, high, else unknown.
-AlogicState TraceValueToKernelState(uint8_t value);
+inline AlogicState TraceValueToKernelState(uint8_t value) {
+  if (value == tvLow) return lsLOW;
+  if (value == tvHigh) return lsHIGH;
+  return lsUNKNOWN;
+}
 
 }  // namespace zelk

@@ -1,8 +1,12 @@
 // Signal list: entries, clock generators, first items and the recorders.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "UAuxData.h"
 #include "UComponenti.h"
@@ -13,6 +17,19 @@ namespace zelk {
 namespace {
 
 const char kClusterSpaceText[] = "Memory Error: Logic Transition Cluster Out of Space!";
+
+// The largest slab of a track's arena: one huge page where the system grants
+// it, so that a long recording takes one page fault per 2 MB, not per 4 KB.
+constexpr size_t kLargeSlab = size_t{2} << 20;
+
+std::byte* NewSlab(size_t size) {
+  void* bytes = size == kLargeSlab ? std::aligned_alloc(kLargeSlab, size) : std::malloc(size);
+  if (!bytes) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (size == kLargeSlab) madvise(bytes, size, MADV_HUGEPAGE);
+#endif
+  return static_cast<std::byte*>(bytes);
+}
 
 int16_t LevelOfCode(uint8_t code) { return code == tvHigh ? kHighLevel : kLowLevel; }
 
@@ -109,6 +126,8 @@ void TSignalList::FreeEntries() {
   scanIndex_ = -2;
 }
 
+void TSignalList::TSlabFree::operator()(std::byte* bytes) const { std::free(bytes); }
+
 void TSignalList::FreeArena() {
   slabs_.clear();
   slabs_.shrink_to_fit();
@@ -120,10 +139,10 @@ TTransitionCluster* TSignalList::AllocateClosed(int32_t count) {
   if (count > 64) return TTransitionCluster::Allocate(count);
   const size_t bytes = sizeof(TTransitionCluster) + static_cast<size_t>(count) * sizeof(TTransitionItem);
   if (slabs_.empty() || slabUsed_ + bytes > slabs_.back().Size) {
-    // Slabs grow with the list, from 4 KB up to 1 MB.
-    const size_t size = slabs_.empty() ? 4096 : std::min<size_t>(slabs_.back().Size * 2, 1 << 20);
+    // Slabs grow with the list, from 4 KB up to 2 MB.
+    const size_t size = slabs_.empty() ? 4096 : std::min(slabs_.back().Size * 2, kLargeSlab);
     slabs_.reserve(slabs_.size() + 1);
-    slabs_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+    slabs_.push_back({std::unique_ptr<std::byte, TSlabFree>(NewSlab(size)), size});
     slabUsed_ = 0;
   }
   void* block = slabs_.back().Bytes.get() + slabUsed_;
@@ -170,10 +189,6 @@ int64_t TSignalList::LastEntryTime() const { return Count() == 0 ? 0 : EntryTime
 // ---------------------------------------------------------------------------
 // Clock generators
 
-bool TSignalList::IsClockGenerator() const {
-  return componentKind_ == kKindClock || (componentKind_ == kKindMicro && trackNumber_ == 0);
-}
-
 void TSignalList::SetClockParams(int32_t rateIndex, int32_t startLevel) {
   // A clock without a valid rate has no edges after its initial value.
   halfPeriod_ = IsClockRateIndex(rateIndex) ? ClockRates[static_cast<size_t>(rateIndex)].Period / 2 : 0;
@@ -182,11 +197,6 @@ void TSignalList::SetClockParams(int32_t rateIndex, int32_t startLevel) {
 
 void TSignalList::ApplyOwnerClockParams() {
   if (const TObservedSignal* entry = GetOwnerEntry()) SetClockParams(entry->ClockRateIndex, entry->InitialValue);
-}
-
-int64_t TSignalList::ClockEdgeTime(int64_t halfPeriod, int64_t n) {
-  const int64_t time = n * halfPeriod;
-  return time == 0 ? kInitialItemTime : time;
 }
 
 void TSignalList::CreateClockTemplates() {
@@ -329,8 +339,8 @@ void TSignalList::GrowCurrent(TTransitionCluster*& current) {
   current = bigger;
 }
 
-void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, int64_t delay) {
-  const uint8_t code = WaveItemTraceValue(item.Value);
+void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, uint8_t code,
+                               int64_t delay) {
   const bool recorded = (item.Value & kWaveRecorded) != 0;
   const int32_t oldCount = current->Count;
   int32_t kept = recorded ? oldCount : (oldCount > 2 ? oldCount - 1 : 2);
@@ -386,12 +396,13 @@ void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen
     TTransitionCluster* current = CurrentCluster();
     // Without a first item there is no level to draw from.
     if (!current) return;
-    if (WaveItemTraceValue(item.Value) == current->Code) {
+    const uint8_t code = ItemTraceCode(item.Value);
+    if (code == current->Code) {
       if (current->Count >= current->Capacity) GrowCurrent(current);
       current->Item(current->Count) = item;
       ++current->Count;
     } else {
-      CloseCurrent(current, item, delay);
+      CloseCurrent(current, item, code, delay);
     }
     lastPen_ = pen;
   } catch (...) {

@@ -262,25 +262,11 @@ void TSignalList::AddPendingInputEvent(TPendingInputEvents& events, int64_t star
 }
 
 void TSignalList::NextPendingInputEvent(TEdgeCopy& destination, int64_t& index) {
-  if (index < 0) return;
-  const int64_t next = index + 1;
-  if (IsClockGenerator()) {
-    if (halfPeriod_ <= 0 || ClockEdgeTime(halfPeriod_, next) > inputScanEnd_) {
-      index = -1;
-      return;
-    }
-    CopyClockEdge(next, destination);
-    index = next;
-    return;
-  }
-  const TTransitionCluster* edge = nullptr;
-  if (entryType_ == etClusters && next < Count()) edge = static_cast<const TTransitionCluster*>(At(next));
-  if (!edge || edge->Time > inputScanEnd_) {
-    index = -1;
-    return;
-  }
-  CopyEdge(*edge, destination);
-  index = next;
+  int64_t time;
+  uint8_t code;
+  if (!NextInputEdge(index, time, code)) return;
+  if (IsClockGenerator()) CopyClockEdge(index, destination);
+  else CopyEdge(*static_cast<const TTransitionCluster*>(At(index)), destination);
 }
 
 // ---------------------------------------------------------------------------

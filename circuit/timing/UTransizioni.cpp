@@ -15,10 +15,6 @@ namespace {
 
 bool IsInputKind(uint8_t kind) { return kind >= kKindClock && kind <= kKindDip8Bus; }
 
-int64_t EdgeDelay(const TSignalList& track, const TTransitionItem& item) {
-  return WaveItemTraceValue(item.Value) == tvLow ? track.GetFallDelay() : track.GetRiseDelay();
-}
-
 }  // namespace
 
 TTransitions::TTransitions() = default;
@@ -45,21 +41,10 @@ void TTransitions::CreateTracks(TObservedList* list, const std::vector<TTrackMas
   }
 }
 
-TItemManager* TTransitions::GroupOrNil(int i) const {
-  if (i < 0 || i >= GroupCount()) return nullptr;
-  return groups_[static_cast<size_t>(i)].get();
-}
-
 TItemManager* TTransitions::Group(int i) const { return GroupOrNil(i); }
 
-TSignalList* TTransitions::Track(int i, int n) const {
-  const TItemManager* group = GroupOrNil(i);
-  return group ? group->Track(n) : nullptr;
-}
-
 void TTransitions::FreeTracks() {
-  scanList_.reset();
-  scanGroups_.clear();
+  scanTracks_.clear();
   pendingTrack_ = -1;
   pendingTime_ = -1;
   pendingComponent_ = nullptr;
@@ -106,14 +91,6 @@ int64_t TTransitions::NextInputEdgeTime(int component, int edgeKind, int64_t fro
 
 // ---------------------------------------------------------------------------
 // Recorders
-
-void TTransitions::RecordBit(int component, const TTransitionItem& item, const TPenPoints& pen) {
-  RecordArrayBit(component, 0, item, pen);
-}
-
-void TTransitions::RecordArrayBit(int component, int track, const TTransitionItem& item, const TPenPoints& pen) {
-  if (TSignalList* list = Track(component, track)) list->AddWaveItem(item, pen, EdgeDelay(*list, item));
-}
 
 void TTransitions::RecordArrayValue(int component, int32_t value, int64_t time) {
   if (TSignalList* list = Track(component, 0)) list->AddIntegerItem(value, time);
@@ -194,15 +171,16 @@ void TTransitions::RecordMicroPortAccess(int component, int code, int64_t time, 
 // Input scan
 
 bool TTransitions::StartInputScan(int64_t endTime, int64_t startTime) {
-  scanList_ = std::make_unique<TPendingInputEvents>();
-  scanGroups_.clear();
+  scanTracks_.clear();
+  TPendingInputEvents events;
   for (int g = 0; g < GroupCount(); ++g) {
     TItemManager& group = *groups_[static_cast<size_t>(g)];
     if (!IsInputKind(group.Kind()) && group.Kind() != kKindMicro) continue;
     for (int t = 0; t < group.TrackCount(); ++t) {
-      const size_t before = scanList_->size();
-      group.Track(t)->AddPendingInputEvent(*scanList_, startTime, endTime);
-      if (scanList_->size() != before) scanGroups_.push_back(g);
+      events.clear();
+      group.Track(t)->AddPendingInputEvent(events, startTime, endTime);
+      for (const TPendingInputEvent& e : events)
+        scanTracks_.push_back({e.List, e.Component, e.Edge.Time, e.Index, g, e.Edge.Code});
     }
   }
   SelectPendingEdge();
@@ -214,46 +192,21 @@ void TTransitions::SelectPendingEdge() {
   pendingTime_ = -1;
   pendingComponent_ = nullptr;
   pendingComponentIndex_ = -1;
-  if (!scanList_) return;
   // Few input tracks: a walk over all of them finds the earliest edge, the
-  // first in list order on equal times.
-  TPendingInputEvent* best = nullptr;
-  size_t bestIndex = 0;
-  for (size_t i = 0; i < scanList_->size(); ++i) {
-    TPendingInputEvent& event = (*scanList_)[i];
-    if (event.Index < 0) continue;
-    if (!best || event.Edge.Time < best->Edge.Time) {
-      best = &event;
-      bestIndex = i;
-    }
-  }
-  if (!best) {
-    scanList_.reset();
-    scanGroups_.clear();
-    return;
-  }
-  pendingCode_ = best->Edge.Code;
-  pendingComponent_ = best->Component;
-  pendingComponentIndex_ = scanGroups_[bestIndex];
-  pendingTrack_ = best->List->TrackNumber();
-  pendingTime_ = best->Edge.Time;
-  best->List->NextPendingInputEvent(best->Edge, best->Index);
-}
-
-int64_t TTransitions::NextInputTime() {
-  announcedTime_ = pendingTime_;
-  return pendingTime_;
-}
-
-bool TTransitions::GetNextInputEvent(TInputEvent& event) {
-  if (pendingTrack_ < 0 || pendingTime_ != announcedTime_) return false;
-  event.Component = pendingComponent_;
-  event.ComponentIndex = pendingComponentIndex_;
-  event.TrackNumber = pendingTrack_;
-  event.Time = pendingTime_;
-  event.Value = pendingCode_;
-  SelectPendingEdge();
-  return true;
+  // first in list order on equal times.  Tracks without edges left are gone.
+  const size_t n = scanTracks_.size();
+  if (n == 0) return;
+  size_t best = 0;
+  for (size_t i = 1; i < n; ++i)
+    if (scanTracks_[i].Time < scanTracks_[best].Time) best = i;
+  TScanTrack& track = scanTracks_[best];
+  pendingCode_ = track.Code;
+  pendingComponent_ = track.Component;
+  pendingComponentIndex_ = track.Group;
+  pendingTrack_ = track.List->TrackNumber();
+  pendingTime_ = track.Time;
+  if (!track.List->NextInputEdge(track.Index, track.Time, track.Code))
+    scanTracks_.erase(scanTracks_.begin() + static_cast<std::ptrdiff_t>(best));
 }
 
 // ---------------------------------------------------------------------------

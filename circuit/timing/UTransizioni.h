@@ -42,6 +42,13 @@ constexpr uint32_t kWavePlaceholder = 0x10000000;
 // Value bit of an integer point that stands for several values in one step.
 constexpr int32_t kIntegerDense = 0x10000000;
 
+// The trace value of an item's value word (WaveItemTraceValue), inline for
+// the recording of every output change.
+inline uint8_t ItemTraceCode(uint32_t word) {
+  const uint32_t v = word & kWaveValueMask;
+  return v == tvLow || v == tvHigh || v == tvHighZ ? static_cast<uint8_t>(v) : tvUnknown;
+}
+
 // Kind bytes of the observed components (catalogue indexes).
 constexpr uint8_t kKindHigh = 100, kKindLow = 101, kKindClock = 102, kKindSwitch = 103, kKindPushButton = 104,
                   kKindDip4 = 105, kKindDip4Bus = 106, kKindDip8 = 107, kKindDip8Bus = 108, kKindBitDisplay = 109,
@@ -317,12 +324,17 @@ class TSignalList : public TLargeList {
   bool HasAtMostOneEntry() const { return Count() < 2; }
 
   // --- clock generator
-  bool IsClockGenerator() const;
+  bool IsClockGenerator() const {
+    return componentKind_ == kKindClock || (componentKind_ == kKindMicro && trackNumber_ == 0);
+  }
   void SetClockParams(int32_t rateIndex, int32_t startLevel);
   void SetClockKind() { listKind_ = lkClock; }
   int64_t HalfPeriod() const { return halfPeriod_; }
   int32_t StartLevel() const { return startLevel_; }
-  static int64_t ClockEdgeTime(int64_t halfPeriod, int64_t n);
+  static int64_t ClockEdgeTime(int64_t halfPeriod, int64_t n) {
+    const int64_t time = n * halfPeriod;
+    return time == 0 ? kInitialItemTime : time;
+  }
   int64_t ClockEdgeTimeRaw(int64_t n) const { return n * halfPeriod_; }
   static int32_t ClockEdgeValue(int32_t startLevel, int64_t n) { return startLevel ^ static_cast<int32_t>(n & 1); }
   int32_t ClockEdgeValueOf(int64_t n) const { return ClockEdgeValue(startLevel_, n); }
@@ -378,6 +390,33 @@ class TSignalList : public TLargeList {
   // --- input scan of the timing run
   void AddPendingInputEvent(TPendingInputEvents& events, int64_t start, int64_t end);
   void NextPendingInputEvent(TEdgeCopy& destination, int64_t& index);
+  // The time and code of the edge after Index up to the scan's end, without
+  // a copy of its items (the timing run needs no more); Index becomes -1 when
+  // there is none.
+  bool NextInputEdge(int64_t& index, int64_t& time, uint8_t& code) const {
+    if (index < 0) return false;
+    const int64_t next = index + 1;
+    if (IsClockGenerator()) {
+      time = ClockEdgeTime(halfPeriod_, next);
+      if (halfPeriod_ <= 0 || time > inputScanEnd_) {
+        index = -1;
+        return false;
+      }
+      code = ClockEdgeValueOf(next) == 1 ? tvHigh : tvLow;
+    } else {
+      const TTransitionCluster* edge = entryType_ == etClusters && next < Count()
+                                              ? static_cast<const TTransitionCluster*>(At(next))
+                                              : nullptr;
+      if (!edge || edge->Time > inputScanEnd_) {
+        index = -1;
+        return false;
+      }
+      time = edge->Time;
+      code = edge->Code;
+    }
+    index = next;
+    return true;
+  }
   int64_t InputScanStart() const { return inputScanStart_; }
   int64_t InputScanEnd() const { return inputScanEnd_; }
 
@@ -425,7 +464,7 @@ class TSignalList : public TLargeList {
   void FreeEntries();
   TTransitionCluster* CurrentCluster();
   void GrowCurrent(TTransitionCluster*& current);
-  void CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, int64_t delay);
+  void CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, uint8_t code, int64_t delay);
   bool NextScanCluster(bool& singleStep, bool& atEnd);
   bool ScanClosingPhase(int64_t& entryTime, TTransitionItem& item);
   void FinishScan() { scanIndex_ = -2; }
@@ -439,44 +478,51 @@ class TSignalList : public TLargeList {
   void RebuildInitialCluster(TTransitionCluster* initialCluster, int32_t value);
   void WriteOwnerInitialValue(int32_t value);
 
-  uint8_t componentKind_ = 0;
+  // Closed runs of recorded waves are never resized, so they live in slabs
+  // owned by the list instead of one heap block each.
+  struct TSlabFree {
+    void operator()(std::byte* bytes) const;
+  };
+  struct TSlab {
+    std::unique_ptr<std::byte, TSlabFree> Bytes;
+    size_t Size = 0;
+  };
+
+  // What every recorded item and every scanned input edge reads or writes,
+  // together, so that it takes few cache lines.
   TObservedList* owner_ = nullptr;
   int32_t ownerIndex_ = -1;
-  uint8_t listKind_ = lkNone;
   int32_t trackNumber_ = 0;
+  uint8_t componentKind_ = 0;
+  TEntryType entryType_ = etNone;
+  bool recordingOn_ = true;
+  int32_t startLevel_ = 0;
+  int64_t halfPeriod_ = 0;
+  int64_t inputScanEnd_ = 0;
+  TPenPoints lastPen_{{kInitialItemTime, 0}, {kInitialItemTime, 0}};
+  std::vector<TSlab> slabs_;
+  size_t slabUsed_ = 0;
+
+  uint8_t listKind_ = lkNone;
   int64_t walkCursor_ = -1;
   std::string name_;
-  bool recordingOn_ = true;
   int64_t scanLimit_ = -1;
   int64_t scanEnd_ = -1;
   int64_t inputScanStart_ = 0;
-  int64_t inputScanEnd_ = 0;
   int64_t scanStep_ = -1;
   int64_t scanIndex_ = -2;
   int32_t scanItem_ = -1;
   uint8_t scanPhase_ = 0;
-  TPenPoints lastPen_{{kInitialItemTime, 0}, {kInitialItemTime, 0}};
   TTransitionItem scanSavedItem_{};
   bool scanALater_ = false;
   bool scanSkipped_ = false;
-  int64_t halfPeriod_ = 0;
-  int32_t startLevel_ = 0;
   TClusterPtr clockTemplate0_;
   TClusterPtr clockTemplate1_;
   const void* scanEntry_ = nullptr;  // cluster or integer item being reported
   TClusterPtr scanClock_;            // the clock edge being reported
-  TEntryType entryType_ = etNone;
   int32_t maxCapacity_ = kMaxClusterCapacity;
   int64_t lastSkip_ = 1;  // entries passed by the last move of the paint scan
 
-  // Closed runs of recorded waves are never resized, so they live in slabs
-  // owned by the list instead of one heap block each.
-  struct TSlab {
-    std::unique_ptr<std::byte[]> Bytes;
-    size_t Size = 0;
-  };
-  std::vector<TSlab> slabs_;
-  size_t slabUsed_ = 0;
   TTransitionCluster* AllocateClosed(int32_t count);
   // Entry Index as a heap block that may leave the list (arena blocks are
   // replaced by a copy first).
@@ -668,7 +714,10 @@ class TTransitions {
   void CreateTracks(TObservedList* list, const std::vector<TTrackMaskRecord>& trackRecords);
   int GroupCount() const { return static_cast<int>(groups_.size()); }
   TItemManager* Group(int i) const;
-  TSignalList* Track(int i, int n) const;
+  TSignalList* Track(int i, int n) const {
+    const TItemManager* group = GroupOrNil(i);
+    return group ? group->Track(n) : nullptr;
+  }
   TObservedList* ObservedList() const { return list_; }
   void FreeTracks();
   void ClearSimulationResults();
@@ -679,8 +728,14 @@ class TTransitions {
   int64_t NextInputEdgeTime(int component, int edgeKind, int64_t from) const;
 
   // --- recorders of the timing run
-  void RecordBit(int component, const TTransitionItem& item, const TPenPoints& pen);
-  void RecordArrayBit(int component, int track, const TTransitionItem& item, const TPenPoints& pen);
+  // Inline: every output change of the run comes through here.
+  void RecordBit(int component, const TTransitionItem& item, const TPenPoints& pen) {
+    RecordArrayBit(component, 0, item, pen);
+  }
+  void RecordArrayBit(int component, int track, const TTransitionItem& item, const TPenPoints& pen) {
+    if (TSignalList* list = Track(component, track))
+      list->AddWaveItem(item, pen, ItemTraceCode(item.Value) == tvLow ? list->GetFallDelay() : list->GetRiseDelay());
+  }
   void RecordArrayValue(int component, int32_t value, int64_t time);
   void RecordMSFInput(int component, int input, const TTransitionItem& item, const TPenPoints& pen);
   void RecordMSFOutput(int component, int output, int64_t time, uint8_t value, int inputCount);
@@ -692,8 +747,21 @@ class TTransitions {
 
   // --- input scan of the timing run
   bool StartInputScan(int64_t endTime, int64_t startTime);
-  int64_t NextInputTime();
-  bool GetNextInputEvent(TInputEvent& event);
+  // Inline: the run asks for these on every input edge.
+  int64_t NextInputTime() {
+    announcedTime_ = pendingTime_;
+    return pendingTime_;
+  }
+  bool GetNextInputEvent(TInputEvent& event) {
+    if (pendingTrack_ < 0 || pendingTime_ != announcedTime_) return false;
+    event.Component = pendingComponent_;
+    event.ComponentIndex = pendingComponentIndex_;
+    event.TrackNumber = pendingTrack_;
+    event.Time = pendingTime_;
+    event.Value = pendingCode_;
+    SelectPendingEdge();
+    return true;
+  }
 
   // --- value cursor
   TValueSelection SelectValueAt(int mode, int component, int track, int rowK, int64_t time);
@@ -780,7 +848,9 @@ class TTransitions {
   void DeleteInputSequences(const std::string& name);
 
  private:
-  TItemManager* GroupOrNil(int i) const;
+  TItemManager* GroupOrNil(int i) const {
+    return i >= 0 && i < GroupCount() ? groups_[static_cast<size_t>(i)].get() : nullptr;
+  }
   TItemManager& EditGroup(int i, const char* trace) const;
   void SelectPendingEdge();
   bool CursorEntry(int64_t offset, int64_t& index) const;
@@ -797,8 +867,16 @@ class TTransitions {
   TValueCursor cursor_;
   TValueCursor savedCursor_;
   std::string sequenceName_;
-  std::unique_ptr<TPendingInputEvents> scanList_;
-  std::vector<int32_t> scanGroups_;  // component index of each scan record
+  // The next edge of each input track with edges left, in group order.
+  struct TScanTrack {
+    TSignalList* List = nullptr;
+    TDigitComp* Component = nullptr;
+    int64_t Time = 0;
+    int64_t Index = -1;
+    int32_t Group = -1;  // component index
+    uint8_t Code = 0;
+  };
+  std::vector<TScanTrack> scanTracks_;
   // Debug listing.
   int32_t debugComponent_ = 0;
   int64_t debugItem_ = 0;
