@@ -36,6 +36,10 @@ class Placement : public ::testing::Test {
     objects["CTRL2"] = Bus({200, 110}, {200, 130}, 8, 0, "CTRL2");
     objects["Data3"] = Bus({180, 148}, {200, 148}, 8, 0, "Data");
     objects["DATA4"] = Bus({204, 150}, {224, 150}, 8, 0, "DATA");
+    // Three buses named apart at the pins of a split at (300,200).
+    objects["A1"] = Bus({280, 198}, {300, 198}, 8, 0, "A1");
+    objects["B1"] = Bus({304, 200}, {324, 200}, 8, 0, "B1");
+    objects["C1"] = Bus({304, 176}, {304, 196}, 8, 0, "C1");
     db.RebuildNetsAndRenumber();
   }
 
@@ -60,22 +64,24 @@ struct ComponentCase {
   uint8_t code;
   const char* offender1;
   const char* offender2;
+  const char* offender3;
 };
 
 TEST_F(Placement, ComponentRules) {
   const ComponentCase cases[] = {
-      {"touching another outline", kindAnd2, {36, 20}, pcDone, nullptr, nullptr},
-      {"one unit over another outline", kindAnd2, {35, 20}, pcComponentOverlap, "G", nullptr},
-      {"left edge beyond the paper", kindAnd2, {1, 20}, pcOutsideMargins, nullptr, nullptr},
-      {"body over a wire", kindAnd2, {45, 45}, pcComponentOverWire, "W", nullptr},
-      {"body over a bus", kindAnd2, {45, 65}, pcComponentOverBus, "DATA", nullptr},
-      {"input pin on the gate's output pin", kindAnd2, {36, 22}, pcPinOnPin, "G", nullptr},
-      {"single-wire pin on a bus end", kindAnd2, {62, 66}, pcWirePinOnBus, "DATA", nullptr},
-      {"tap's bus pin on a wire end", kindBusTap, {112, 20}, pcBusPinOnWire, "V", nullptr},
-      {"4-wide bus pin on an 8-wide bus", kindDip4Bus, {138, 106}, pcBusPinOtherWidth, "BV8", nullptr},
-      {"tap's bus pin on a bus of any width", kindBusTap, {142, 120}, pcDone, nullptr, nullptr},
-      {"split between differently named buses", kindBusSplit, {200, 100}, pcSplitNamesDiffer, "DATA2", "CTRL"},
-      {"split between names that differ in case", kindBusSplit, {200, 150}, pcDone, nullptr, nullptr},
+      {"touching another outline", kindAnd2, {36, 20}, pcDone, nullptr, nullptr, nullptr},
+      {"one unit over another outline", kindAnd2, {35, 20}, pcComponentOverlap, "G", nullptr, nullptr},
+      {"left edge beyond the paper", kindAnd2, {1, 20}, pcOutsideMargins, nullptr, nullptr, nullptr},
+      {"body over a wire", kindAnd2, {45, 45}, pcComponentOverWire, "W", nullptr, nullptr},
+      {"body over a bus", kindAnd2, {45, 65}, pcComponentOverBus, "DATA", nullptr, nullptr},
+      {"input pin on the gate's output pin", kindAnd2, {36, 22}, pcPinOnPin, "G", nullptr, nullptr},
+      {"single-wire pin on a bus end", kindAnd2, {62, 66}, pcWirePinOnBus, "DATA", nullptr, nullptr},
+      {"tap's bus pin on a wire end", kindBusTap, {112, 20}, pcBusPinOnWire, "V", nullptr, nullptr},
+      {"4-wide bus pin on an 8-wide bus", kindDip4Bus, {138, 106}, pcBusPinOtherWidth, "BV8", nullptr, nullptr},
+      {"tap's bus pin on a bus of any width", kindBusTap, {142, 120}, pcDone, nullptr, nullptr, nullptr},
+      {"split between differently named buses", kindBusSplit, {200, 100}, pcSplitNamesDiffer, "DATA2", "CTRL", nullptr},
+      {"split between names that differ in case", kindBusSplit, {200, 150}, pcDone, nullptr, nullptr, nullptr},
+      {"split among three names", kindBusSplit, {300, 200}, pcSplitNamesDiffer, "A1", "B1", "C1"},
   };
   for (const ComponentCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,7 +91,7 @@ TEST_F(Placement, ComponentRules) {
     EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifAll, false, kPaper, bounds, o1, o2, o3), c.code);
     EXPECT_EQ(o1, Named(c.offender1));
     EXPECT_EQ(o2, Named(c.offender2));
-    EXPECT_EQ(o3, nullptr);
+    EXPECT_EQ(o3, Named(c.offender3));
     EXPECT_EQ(bounds, comp->Bounds);
   }
 }
