@@ -131,6 +131,7 @@ bool TOComponenti::IsBusJunctionVisible(const TDigitComp* node) const {
 
 bool TOComponenti::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, int32_t mode) {
   if (!tap || index < 0 || index > kLastWireIndex) return false;
+  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   bool written = false;
   try {
     PushUndoTapIndex(undo_, tap, tap->BusFormat, autoIncrement);
@@ -168,6 +169,7 @@ void TOComponenti::UndoUpdateBusTap(TTapIndexInfo& info) {
 bool TOComponenti::UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed) {
   upAllowed = true;
   downAllowed = true;
+  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   try {
     if (selection_.empty()) return false;
     const std::vector<TDigitComp*> selected = selection_.Items();
@@ -238,6 +240,7 @@ void TOComponenti::UndoTapsGroupUpdate(TTapGroupArray& taps) {
 // --- Lowest index of a bus ----------------------------------------------------------------
 
 bool TOComponenti::ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format) {
+  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   try {
     // Wire indexes run from 0 to 63; a bus cannot start beyond its last wire.
     if (!bus || !bus->SegmentSet || bus->SegmentSet->Members.empty() || format.LowestIndex < 0 ||

@@ -78,6 +78,23 @@ TEST_F(TapEdits, OneTapWithUndo) {
   EXPECT_TRUE(host.exceptions.empty());
 }
 
+// While a simulation locks the circuit the index edits, which rebuild the
+// nets the run uses, are refused and change nothing.
+TEST_F(TapEdits, IndexEditsAreRefusedWhileTheCircuitIsLocked) {
+  const std::string before = dbtest::Dump(db);
+  db.SetEditLocked(true);
+  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 5, 1));
+  db.SelectObject(tapA);
+  bool up = false, down = false;
+  EXPECT_FALSE(db.UpdateSelectedTapIndexes(1, up, down));
+  Unselect();
+  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {bus1->BusFormat.Width, 8, 0, -3}));
+  EXPECT_EQ(dbtest::Dump(db), before);
+  EXPECT_TRUE(db.UndoJournal().empty());
+  db.SetEditLocked(false);
+  EXPECT_TRUE(db.UpdateBusTap(tapA, false, 5, 1));
+}
+
 TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
   db.PlacementRecord().Kind = kindBusTap;
   db.PlacementRecord().BusFormat = {-1, 0, 0, -1};
