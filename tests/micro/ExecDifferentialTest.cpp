@@ -11,9 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CpuTestRows.h"
@@ -128,6 +132,42 @@ class TOurs {
   }
 };
 
+// The flags compared with the reference, and those the VEX8 always clears
+// instead (BIT's S and P/V, CCF's H).
+struct TFlagRule {
+  int32_t Compared;
+  int32_t ClearedByOurs;
+};
+
+TFlagRule FlagRuleOf(uint8_t mnemonic) {
+  if (mnemonic == mBIT) return {kDocumentedFlags & ~(kFlagS | kFlagPV), kFlagS | kFlagPV};
+  if (mnemonic == mCCF) return {kDocumentedFlags & ~kFlagH, kFlagH};
+  return {kDocumentedFlags, 0};
+}
+
+// What one instruction leaves behind on one side, compared as a whole so
+// that long sweeps need no assertion per field.
+struct TOutcome {
+  int32_t Cycles, A, F, B, C, D, E, H, L, IX, IY, SP, PC, IFF, Operand, RomWrites, ClearedFlags;
+  bool operator==(const TOutcome&) const = default;
+};
+
+std::string DifferencesOf(const TOutcome& ours, const TOutcome& ref) {
+  static constexpr std::pair<const char*, int32_t TOutcome::*> kFields[] = {
+      {"T-states", &TOutcome::Cycles}, {"A", &TOutcome::A},       {"F", &TOutcome::F},
+      {"B", &TOutcome::B},             {"C", &TOutcome::C},       {"D", &TOutcome::D},
+      {"E", &TOutcome::E},             {"H", &TOutcome::H},       {"L", &TOutcome::L},
+      {"IX", &TOutcome::IX},           {"IY", &TOutcome::IY},     {"SP", &TOutcome::SP},
+      {"PC", &TOutcome::PC},           {"IFF", &TOutcome::IFF},   {"operand byte", &TOutcome::Operand},
+      {"ROM stores", &TOutcome::RomWrites}, {"flags the VEX8 clears", &TOutcome::ClearedFlags}};
+  std::ostringstream text;
+  text << std::hex << std::uppercase;
+  for (const auto& [name, field] : kFields) {
+    if (ours.*field != ref.*field) text << " " << name << " " << ours.*field << "h vs " << ref.*field << "h;";
+  }
+  return text.str();
+}
+
 // One machine state for both processors.
 struct TState {
   int32_t A, F, B, C, D, E, H, L, IX, IY, SP, IFF;
@@ -197,6 +237,37 @@ class ExecVersusZ80ex : public ::testing::Test {
     Ref.Set(regIM, 1);
   }
 
+  // The outcome of the last Run and Step, F masked by Rule, with the byte at
+  // Address.
+  TOutcome OurOutcome(int cycles, const TFlagRule& rule, int32_t address) const {
+    const TVEX8Debugger& cpu = Ours.Cpu;
+    const int32_t f = cpu.GetRegister(rF);
+    const int romWrites = (Ours.Flags & evRomWrite ? 1 : 0) + (Ours.Flags & evRomWriteTwo ? 2 : 0);
+    return {cycles,
+            cpu.GetRegister(rA),
+            f & rule.Compared,
+            cpu.GetRegister(rB),
+            cpu.GetRegister(rC),
+            cpu.GetRegister(rD),
+            cpu.GetRegister(rE),
+            cpu.GetRegister(rH),
+            cpu.GetRegister(rL),
+            cpu.GetRegister(rIX),
+            cpu.GetRegister(rIY),
+            cpu.GetRegister(rSP),
+            cpu.GetRegister(rPC),
+            cpu.GetRegister(rIFF),
+            cpu.GetMemoryWord(address) & 0xFF,
+            romWrites,
+            f & rule.ClearedByOurs};
+  }
+  TOutcome RefOutcome(int cycles, const TFlagRule& rule, int32_t address) const {
+    const int32_t af = Ref.Get(regAF), bc = Ref.Get(regBC), de = Ref.Get(regDE), hl = Ref.Get(regHL);
+    return {cycles,         af >> 8,         af & rule.Compared,  bc >> 8,        bc & 0xFF,      de >> 8,
+            de & 0xFF,      hl >> 8,         hl & 0xFF,           Ref.Get(regIX), Ref.Get(regIY), Ref.Get(regSP),
+            Ref.Get(regPC), Ref.Get(regIFF1), Ref.Memory[address], Ref.RomWrites,  0};
+  }
+
   // Runs the loaded row from State on both and compares everything that the
   // row may change.  Returns false after the first difference.
   bool Compare(const TInstructionListRow& row, const TState& s, const std::string& what) {
@@ -235,14 +306,10 @@ class ExecVersusZ80ex : public ::testing::Test {
 
     // Flags, with the deviations of the VEX8.
     const int32_t ourF = cpu.GetRegister(rF), refF = refAF & 0xFF;
-    int32_t compared = kDocumentedFlags;
-    if (mnemonic == mBIT) {
-      compared &= ~(kFlagS | kFlagPV);
-      EXPECT_EQ(ourF & (kFlagS | kFlagPV), 0) << name << ": BIT leaves S and P/V 0";
-    } else if (mnemonic == mCCF) {
-      compared &= ~kFlagH;
-      EXPECT_EQ(ourF & kFlagH, 0) << name << ": CCF clears H";
-    } else if (in && registerForm) {
+    const TFlagRule rule = FlagRuleOf(mnemonic);
+    int32_t compared = rule.Compared;
+    EXPECT_EQ(ourF & rule.ClearedByOurs, 0) << name << ": flags the VEX8 clears";
+    if (in && registerForm) {
       compared = kFlagS | kFlagZ | kFlagPV;
       EXPECT_EQ(ourF & kFlagC, 0) << name << ": IN r,(C) clears C";
       EXPECT_EQ(ourF & (kFlagH | kFlagN), s.F & (kFlagH | kFlagN)) << name << ": IN r,(C) keeps H and N";
@@ -334,82 +401,139 @@ TEST_F(ExecVersusZ80ex, NegativeOperandsActAsTheirBytes) {
 
 namespace {
 
-// The register forms of one mnemonic with B as operand (A for the A forms).
-struct TExhaustive {
-  const char* mnemonic;
-  const char* pattern;
-  bool usesOperand;  // sweep B as well as A
+// Where a swept form holds the operand that is stepped through every value.
+enum class TSource { Register, Memory, Immediate };
+
+struct TSweptForm {
+  TSource Source = TSource::Register;
+  int Register = rA;        // rA..rL when Source is Register
+  bool SweepsA = false;     // A is a second input: every A for every operand
+  bool WholeFlags = false;  // a few whole incoming F values, not carry x random
 };
+
+// How a table row is swept by FlagsExhaustively; false for rows outside it
+// (16-bit forms and everything without an 8-bit operand whose flags matter).
+bool SweptFormOf(const TInstructionDescr& d, TSweptForm& form) {
+  const std::string pattern = cputest::UpperText(d.Operands);
+  std::string operand = pattern;
+  switch (d.MnemonicIndex) {
+    case mADD: case mADC: case mSBC:
+      if (!pattern.starts_with("A,")) return false;
+      operand = pattern.substr(2);
+      form.SweepsA = operand != "A";
+      break;
+    case mSUB: case mCP: case mAND: case mOR: case mXOR:
+      form.SweepsA = operand != "A";
+      break;
+    case mRLC: case mRRC: case mRL: case mRR: case mSLA: case mSRA: case mSRL: case mINC: case mDEC:
+      break;
+    case mBIT:
+      operand = pattern.substr(pattern.find(',') + 1);
+      form.WholeFlags = true;
+      break;
+    case mNEG: case mCPL: case mRLCA: case mRRCA: case mRLA: case mRRA: case mSCF: case mCCF:
+      operand = "A";
+      break;
+    case mRLD: case mRRD:
+      operand = "(HL)";
+      form.SweepsA = true;
+      break;
+    default:
+      return false;
+  }
+  static constexpr std::string_view kLetters = "A?BCDEHL";
+  if (operand == "N") {
+    form.Source = TSource::Immediate;
+  } else if (operand == "(HL)" || operand == "(IX+D)" || operand == "(IY+D)") {
+    form.Source = TSource::Memory;
+  } else if (operand.size() == 1 && operand[0] != '?' && kLetters.find(operand[0]) != std::string_view::npos) {
+    form.Source = TSource::Register;
+    form.Register = static_cast<int>(kLetters.find(operand[0]));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string Hex(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02Xh", static_cast<unsigned>(value));
+  return text;
+}
 
 }  // namespace
 
-// Every value of A, of the operand and of the carry for each ALU form, and
-// every value with every carry for the rotates, shifts and bit tests.
+// Every value of A, of the operand and of the carry for every 8-bit ALU form
+// (register, (HL), (IX+d), (IY+d), n), and every operand value with every
+// carry for the rotates, shifts, INC, DEC and the A-only forms; BIT over
+// every value with a few whole incoming F values.  A new displacement and new
+// pointers for every operand value; the other flags vary at random.
 TEST_F(ExecVersusZ80ex, FlagsExhaustively) {
-  const TExhaustive forms[] = {
-      {"ADD", "A,B", true},  {"ADC", "A,B", true}, {"SUB", "B", true},  {"SBC", "A,B", true},
-      {"CP", "B", true},     {"AND", "B", true},   {"OR", "B", true},   {"XOR", "B", true},
-      {"ADD", "A,A", false}, {"ADC", "A,A", false}, {"SUB", "A", false}, {"SBC", "A,A", false},
-      {"CP", "A", false},    {"AND", "A", false},  {"XOR", "A", false}, {"INC", "A", false},
-      {"DEC", "A", false},   {"NEG", "", false},   {"CPL", "", false},  {"RLCA", "", false},
-      {"RRCA", "", false},   {"RLA", "", false},   {"RRA", "", false},  {"RLC", "A", false},
-      {"RRC", "A", false},   {"RL", "A", false},   {"RR", "A", false},  {"SLA", "A", false},
-      {"SRA", "A", false},   {"SRL", "A", false},  {"SCF", "", false},  {"CCF", "", false},
-  };
-  for (const TExhaustive& form : forms) {
-    const TInstructionListRow row =
-        cputest::MakeRow(cputest::TableRowOf(form.mnemonic, form.pattern), kCodeAddress);
-    Load(row);
-    TState s = RandomState(Rng);
-    for (int32_t a = 0; a < 256; ++a) {
-      for (int32_t b = 0; b < (form.usesOperand ? 256 : 1); ++b) {
-        for (int32_t carry = 0; carry < 2; ++carry) {
-          s.A = a;
-          s.B = b;
-          // The other flags vary too: some forms keep them.
-          s.F = (static_cast<int32_t>(Rng()) & 0xFE) | carry;
-          if (!Compare(row, s, "A=" + std::to_string(a) + " B=" + std::to_string(b) + " C=" +
-                                   std::to_string(carry))) {
+  static constexpr int32_t TState::*kEight[] = {&TState::A, &TState::F, &TState::B, &TState::C,
+                                                &TState::D, &TState::E, &TState::H, &TState::L};
+  static constexpr Z80_REG_T kPairs[] = {regAF, regBC, regDE, regHL};
+  static constexpr int32_t kWholeFlags[] = {0x00, 0xFF, 0x01, 0xFE};
+  for (int index = 0; index < kInstructionCount; ++index) {
+    TSweptForm form;
+    if (!SweptFormOf(InstructionTable[index], form)) continue;
+    const TFlagRule rule = FlagRuleOf(InstructionTable[index].MnemonicIndex);
+    for (int32_t value = 0; value < 256; ++value) {
+      const int32_t displacement = static_cast<int32_t>(Rng() % 256) - 128;
+      const TInstructionListRow row = cputest::MakeRow(index, kCodeAddress, value, displacement);
+      Load(row);
+      // (HL), (IX+d) and (IY+d) all name one RAM byte, far from the code.
+      const int32_t address = kRamStart + static_cast<int32_t>(Rng() % (0x10000 - kRamStart));
+      TState s = RandomState(Rng);
+      s.H = address >> 8, s.L = address & 0xFF;
+      s.IX = s.IY = (address - displacement) & 0xFFFF;
+      Apply(s);
+      // Per sample only what the instruction reads or may change is set
+      // again; the outcome still covers every register.
+      for (int32_t a = 0; a < (form.SweepsA ? 256 : 1); ++a) {
+        for (int32_t f = 0; f < (form.WholeFlags ? 4 : 2); ++f) {
+          if (form.SweepsA) s.A = a;
+          s.F = form.WholeFlags ? kWholeFlags[f] : (static_cast<int32_t>(Rng()) & 0xFE) | f;
+          if (form.Source == TSource::Register) {
+            s.*kEight[form.Register] = value;
+            Ours.Cpu.SetRegister(form.Register, value);
+            Ref.Set(kPairs[form.Register / 2], (s.*kEight[form.Register & ~1] << 8) | s.*kEight[form.Register | 1]);
+          } else if (form.Source == TSource::Memory) {
+            Ours.Cpu.SetMemoryWord(address, value, kTagUntouched);
+            Ref.Memory[address] = static_cast<uint8_t>(value);
+          }
+          Ours.Cpu.SetRegister(rA, s.A);
+          Ours.Cpu.SetRegister(rF, s.F);
+          Ours.Cpu.SetRegister(rPC, kCodeAddress);
+          Ref.Set(regAF, (s.A << 8) | s.F);
+          Ref.Set(regPC, kCodeAddress);
+          const int ourCycles = Ours.Run();
+          const int refCycles = Ref.Step();
+          const TOutcome ours = OurOutcome(ourCycles, rule, address);
+          const TOutcome ref = RefOutcome(refCycles, rule, address);
+          if (ours != ref) {
+            ADD_FAILURE() << row.MnemonicText << row.OperandText << " operand " << Hex(value) << " A " << Hex(s.A)
+                          << " F " << Hex(s.F) << ":" << DifferencesOf(ours, ref);
             return;
           }
         }
       }
     }
   }
-  // BIT over every bit, value and incoming flags.
-  for (int bit = 0; bit < 8; ++bit) {
-    const TInstructionListRow row =
-        cputest::MakeRow(cputest::TableRowOf("BIT", std::to_string(bit) + ",B"), kCodeAddress);
-    Load(row);
-    TState s = RandomState(Rng);
-    for (int32_t b = 0; b < 256; ++b) {
-      for (int32_t f : {0x00, 0xFF, 0x01, 0xFE}) {
-        s.B = b;
-        s.F = f;
-        if (!Compare(row, s, "B=" + std::to_string(b) + " F=" + std::to_string(f))) return;
-      }
-    }
-  }
 }
 
-// Each operand form of the ALU, rotate, shift and bit families over a broad
-// sample of values: the same flag rules must hold whatever the operand's
-// source ((HL), (IX+d), n, another register).
-TEST_F(ExecVersusZ80ex, FlagsOfEveryOperandForm) {
+// RES, SET, RLD and RRD from random states: their operands and pointers at
+// random, ROM included, so refused stores are compared too.
+TEST_F(ExecVersusZ80ex, SetResetAndDigitRotatesOfEveryOperandForm) {
   for (int index = 0; index < kInstructionCount; ++index) {
-    const TInstructionDescr& d = InstructionTable[index];
-    switch (d.MnemonicIndex) {
-      case mADC: case mADD: case mSUB: case mSBC: case mCP: case mAND: case mOR: case mXOR: case mINC:
-      case mDEC: case mRL: case mRLC: case mRR: case mRRC: case mSLA: case mSRA: case mSRL: case mBIT:
+    switch (InstructionTable[index].MnemonicIndex) {
       case mRES: case mSET: case mRLD: case mRRD:
         break;
       default:
         continue;
     }
     for (int sample = 0; sample < 512; ++sample) {
-      const int32_t operand = static_cast<int32_t>(Rng() & 0xFF);
       const int32_t displacement = static_cast<int32_t>(Rng() % 256) - 128;
-      const TInstructionListRow row = cputest::MakeRow(index, kCodeAddress, operand, displacement);
+      const TInstructionListRow row = cputest::MakeRow(index, kCodeAddress, 0, displacement);
       Load(row);
       TState s = RandomState(Rng);
       s.A = static_cast<int32_t>(Rng() & 0xFF);
