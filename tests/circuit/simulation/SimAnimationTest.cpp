@@ -217,6 +217,61 @@ TEST(SimAnimation, KernelTimeNeverRunsBackwards) {
   }
 }
 
+// A board's instruction step while the kernel stands beyond the paced time:
+// every half period goes in at the kernel's time, each on its own even when
+// the previous one moved nothing, and the output the board sets on the
+// rising edge reaches the display.
+TEST(SimAnimation, BoardStepBehindTheKernel) {
+  AnimBench b;
+  TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);  // 1 ns: 500 ps a half period
+  TDigitComp* sw = b.Add(kindSwitch, "S", 0);
+  TDigitComp* led = b.Add(kindBitDisplay, "L");
+  TDigitComp* oa0 = b.Add(kindBitDisplay, "OA0");
+  TDigitComp* chain[8];
+  for (auto& g : chain) g = b.Add(kindBuffer);
+  b.Net({{sw, 0}, {chain[0], 1}});
+  for (int i = 0; i + 1 < 8; ++i) b.Net({{chain[i], 0}, {chain[i + 1], 1}});
+  b.Net({{chain[7], 0}, {led, 1}});
+  b.Net({{board, 44}, {oa0, 1}});
+  ScriptBoard* window = b.AttachScriptBoard(*board);
+  window->InstructionEdges = 1;
+  window->outputs[5] = tvLow;
+  // OA0 flips at every rising edge; a falling edge changes no output, so
+  // the kernel's time stays where that edge went in.
+  window->onEdge = [&](uint8_t level) {
+    if (level == 1) window->outputs[5] = window->outputs[5] == tvLow ? tvHigh : tvLow;
+  };
+  b.Start();
+  b.Tick(20, 1, 0);  // clocks off: the step buttons show
+  ASSERT_TRUE(window->animStepButton);
+  ASSERT_EQ(oa0->LogicLevel, tvLow);
+  window->edges.clear();
+  int64_t last = b.sim.Kernel().GetNow();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(b.Toggle(sw, 0, false, 0), kToggleSettled);
+    EXPECT_GE(b.sim.Kernel().GetNow(), last) << i;
+    last = b.sim.Kernel().GetNow();
+    ASSERT_GT(last, b.sim.AnimationTime) << i;  // the step starts behind the kernel
+    EXPECT_EQ(led->LogicLevel, sw->LogicLevel) << i;
+    // From a low clock one half period; from a high one the falling edge first.
+    const size_t halfPeriods = i == 0 ? 1 : 2;
+    const size_t edges = window->edges.size();
+    const int64_t paced = b.sim.AnimationTime;
+    uint8_t stop = 0;
+    EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID, stop), kToggleSettled) << i;
+    EXPECT_EQ(stop, kStopNone) << i;
+    EXPECT_GE(b.sim.Kernel().GetNow(), last) << i;
+    last = b.sim.Kernel().GetNow();
+    ASSERT_EQ(window->edges.size(), edges + halfPeriods) << i;
+    EXPECT_EQ(window->edges.back(), 1) << i;
+    EXPECT_EQ(window->rising, i + 1);
+    // One half period of paced time per edge posted: none went in to be lost.
+    EXPECT_EQ(b.sim.AnimationTime - paced, static_cast<int64_t>(halfPeriods) * 500) << i;
+    EXPECT_EQ(oa0->LogicLevel, i % 2 == 0 ? tvHigh : tvLow) << i;
+    EXPECT_EQ(oa0->LogicLevel, window->outputs[5]) << i;
+  }
+}
+
 // A ring of one NAND oscillates once enabled: stop state 2, run state 0.
 TEST(SimAnimation, RingOscillatorStops) {
   AnimBench b;
