@@ -3,7 +3,8 @@
 // the kernel device the simulator makes for that kind, and the outputs must
 // agree after every settle.  The decoders and the encoder are also checked
 // against their published truth tables, and the interrupt timer (which the
-// simulator computes outside the kernel) against the simulator's rule.
+// simulator computes outside the kernel) against the simulator running it in
+// a circuit.
 //
 // Where the templates follow their own rules on purpose, the vectors stay
 // out of the way or the output is not compared:
@@ -37,6 +38,7 @@
 #include "FlipFlops.h"
 #include "Gates.h"
 #include "ShiftRegisters.h"
+#include "SimTestKit.h"
 #include "UVHDLTemplates.h"
 #include "VhdlTestKit.h"
 
@@ -248,27 +250,45 @@ TDut MakeDut(const std::string& templ, int kind) {
   return dut;
 }
 
-// The simulator's interrupt timer: counts rising edges while !Res is 1 and
-// requests on the wrap until !CInt clears the request.
-std::vector<std::string> RunTimerModel(const TDut& dut, int32_t period) {
-  std::vector<std::string> out;
-  int32_t counter = -1;
-  char level = 'X', ck = 'X';
-  for (const std::string& v : dut.Stimulus) {  // CK, nRES, nCINT
-    if (ck == '0' && v[0] == '1') {
-      if (v[1] == '0') {
-        counter = 0;
-        level = '1';
-      } else if (counter >= 0) {
-        if (++counter == period) counter = 0;
-        if (v[2] == '1' && counter == 0) level = '0';
-        if (v[2] == '0') level = '1';
-      }
-    }
-    const bool edge = ck == '0' && v[0] == '1';
-    ck = v[0];
-    out.push_back(edge ? std::string(1, level) : "?");
+// The interrupt timer in the simulator: three switches on CK, nRES and nCINT
+// and a bit display on nINT, the stimulus as the switches' stored edges of a
+// timing run, one step every 10 ns.  Answers the display's level half a
+// step after every rising clock edge (past the timer's output delay), "?"
+// at the other steps.
+std::vector<std::string> RunTimerSimulator(const TDut& dut, int32_t period) {
+  constexpr int64_t kStepPs = 10000;
+  simtest::Bench b;
+  TDigitComp* timer = b.Add(kindTimer, "T");
+  TDigitComp* display = b.Add(kindBitDisplay, "nINT");
+  dynamic_cast<TIntTimerData&>(*timer->AuxData).Period() = period;
+  // The stimulus holds CK, nRES, nCINT: the timer's pins 2, 1 and 3.
+  const std::array<int32_t, 3> timerPins{2, 1, 3};
+  std::string names;
+  for (size_t i : dut.Inputs) names += dut.Ports[i].Name + " ";
+  EXPECT_EQ(names, "CK nRES nCINT ");
+  std::array<TDigitComp*, 3> switches{};
+  for (size_t i = 0; i < switches.size(); ++i) {
+    switches[i] = b.Add(kindSwitch, dut.Ports[dut.Inputs[i]].Name, dut.Stimulus.front()[i] == '1' ? 1 : 0);
+    b.Net({{switches[i], 0}, {timer, timerPins[i]}});
   }
+  b.Net({{timer, 4}, {display, 1}});
+  b.sim.CompileNetwork();
+  b.CreateTracks();
+  for (size_t s = 1; s < dut.Stimulus.size(); ++s)
+    for (size_t i = 0; i < switches.size(); ++i)
+      if (dut.Stimulus[s][i] != dut.Stimulus[s - 1][i])
+        b.store.Track(switches[i]->ObservedIndex, 0)
+            ->AddInputTransition(dut.Stimulus[s][i] == '1' ? tvHigh : tvLow, static_cast<int64_t>(s) * kStepPs);
+  EXPECT_EQ(b.sim.StartSimulationTiming(), kStopNone);
+  std::vector<std::string> out;
+  for (size_t s = 0; s < dut.Stimulus.size(); ++s) {
+    b.sim.EndTime = static_cast<int64_t>(s) * kStepPs + kStepPs / 2;
+    EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone) << "step " << s;
+    const bool rising = s > 0 && dut.Stimulus[s - 1][0] == '0' && dut.Stimulus[s][0] == '1';
+    const uint8_t level = display->LogicLevel;
+    out.push_back(!rising ? "?" : level == tvLow ? "0" : level == tvHigh ? "1" : "X");
+  }
+  EXPECT_TRUE(b.messages.Entries.empty()) << b.messages.Entries.front().Text;
   return out;
 }
 
@@ -495,7 +515,7 @@ TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
     duts.push_back(std::move(dut));
     oracles.push_back("truth table");
   }
-  // The interrupt timer against the simulator's rule (period 5).
+  // The interrupt timer against the simulator (period 5).
   {
     TDut dut = MakeDut("VHDL_INT_TIMER", kindTimer);
     dut.Extra = ", Max => to_unsigned(4, 32)";
@@ -511,9 +531,9 @@ TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
       }
       dut.Stimulus.push_back(v);
     }
-    dut.Expected = RunTimerModel(dut, 5);
+    dut.Expected = RunTimerSimulator(dut, 5);
     duts.push_back(std::move(dut));
-    oracles.push_back("simulator's timer");
+    oracles.push_back("simulator");
   }
 
   const auto ghdl = RunGhdl(duts, temp.path());
