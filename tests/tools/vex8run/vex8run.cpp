@@ -97,23 +97,23 @@ int main(int argc, char** argv) {
         return Usage(kUsage);
       }
     } else if (arg == "--input" && hasValue) {
-      const std::string spec = argv[++i];
+      const std::string setting = argv[++i];
       static const char* const kNames[] = {"IA", "IB", "IC", "ID"};
       int port = -1;
       for (int p = 0; p < 4; ++p) {
-        if (spec.size() > 3 && SameTextAscii(spec.substr(0, 2), kNames[p]) && spec[2] == '=') port = p;
+        if (setting.size() > 3 && SameTextAscii(setting.substr(0, 2), kNames[p]) && setting[2] == '=') port = p;
       }
       int64_t value = 0;
-      if (port < 0 || !ParseNumber(spec.substr(3), value) || value < 0 || value > 255) {
+      if (port < 0 || !ParseNumber(setting.substr(3), value) || value < 0 || value > 255) {
         return Usage(kUsage);
       }
       inputs.emplace_back(port, static_cast<int>(value));
     } else if (arg == "--dump" && hasValue) {
-      const std::string spec = argv[++i];
-      const size_t colon = spec.find(':');
+      const std::string range = argv[++i];
+      const size_t colon = range.find(':');
       TDump dump{};
-      if (colon == std::string::npos || !ParseNumber(spec.substr(0, colon), dump.Address) ||
-          !ParseNumber(spec.substr(colon + 1), dump.Count) || dump.Address < 0 || dump.Count < 0 ||
+      if (colon == std::string::npos || !ParseNumber(range.substr(0, colon), dump.Address) ||
+          !ParseNumber(range.substr(colon + 1), dump.Count) || dump.Address < 0 || dump.Count < 0 ||
           dump.Address + dump.Count > vex8::kMemorySize) {
         return Usage(kUsage);
       }
