@@ -55,7 +55,7 @@ void TOSimulatore::SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t
 void TOSimulatore::OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen) {
   try {
     if (StopState != kStopNone) return;
-    const uint8_t v = ItemTraceCode(item.Value);
+    const uint8_t v = WaveItemTraceValue(item.Value);
     const bool timing = RunMode == kRunModeTiming;
     if (id < 0 || static_cast<size_t>(id) >= KernelComponents.size())
       throw ERangeError("Kernel identifier " + std::to_string(id) + " out of range");

@@ -116,11 +116,6 @@ bool IsWaveFlagged(uint32_t word) { return (word & kWaveFlag) != 0; }
 bool IsWaveHigh(uint32_t word) { return (word & kWaveValueMask) == 1; }
 bool SameWaveValue(uint32_t word, uint32_t value) { return value < 128 && value == (word & kWaveValueMask); }
 
-uint8_t WaveItemTraceValue(uint32_t word) {
-  const uint32_t v = word & kWaveValueMask;
-  return (v == tvLow || v == tvHigh || v == tvHighZ) ? static_cast<uint8_t>(v) : tvUnknown;
-}
-
 int16_t WaveLevelY(uint32_t word) { return IsWaveHigh(word) ? kHighLevel : kLowLevel; }
 int16_t WaveMidLevelY() { return kMidLevel; }
 

@@ -94,7 +94,11 @@ bool IsWaveDefinedLevel(uint32_t word);
 bool IsWaveFlagged(uint32_t word);
 bool IsWaveHigh(uint32_t word);
 bool SameWaveValue(uint32_t word, uint32_t value);
-uint8_t WaveItemTraceValue(uint32_t word);
+// Inline: the recording calls it for every output change.
+inline uint8_t WaveItemTraceValue(uint32_t word) {
+  const uint32_t v = word & kWaveValueMask;
+  return v == tvLow || v == tvHigh || v == tvHighZ ? static_cast<uint8_t>(v) : tvUnknown;
+}
 int16_t WaveLevelY(uint32_t word);
 int16_t WaveMidLevelY();
 // Fills Item for trace value Value at Time and copies its time and levels into

@@ -222,7 +222,11 @@ const TTransitionCluster* TSignalList::ClockCluster(int64_t n) {
 // ---------------------------------------------------------------------------
 // Edge clusters
 
-void TSignalList::BuildEdgeItems(TTransitionItem* items, uint8_t code, int64_t time) const {
+void TSignalList::BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const {
+  cluster.Time = time;
+  cluster.Code = code & 0x1F;
+  cluster.Count = 3;
+  TTransitionItem* items = cluster.Items();
   const int64_t delay = code == tvLow ? GetFallDelay() : GetRiseDelay();
   if (code <= tvHigh) {
     const uint8_t before = code ^ 1;
@@ -235,22 +239,6 @@ void TSignalList::BuildEdgeItems(TTransitionItem* items, uint8_t code, int64_t t
     items[1] = {time, band, kHighLevel, kLowLevel};
     items[2] = {time + delay, band, kHighLevel, kLowLevel};
   }
-}
-
-void TSignalList::BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const {
-  cluster.Time = time;
-  cluster.Code = code & 0x1F;
-  cluster.Count = 3;
-  BuildEdgeItems(cluster.Items(), code, time);
-}
-
-void TSignalList::CopyClockEdge(int64_t n, TEdgeCopy& copy) const {
-  // The edge ClockCluster would give, built straight into the copy.
-  const uint8_t code = ClockEdgeValueOf(n) == 1 ? tvHigh : tvLow;
-  copy.Time = ClockEdgeTime(halfPeriod_, n);
-  copy.Code = code;
-  copy.Count = 3;
-  BuildEdgeItems(copy.Items.data(), code, copy.Time);
 }
 
 void TSignalList::RetimeEdgeCluster(TTransitionCluster& cluster, int64_t time) const {
@@ -396,7 +384,7 @@ void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen
     TTransitionCluster* current = CurrentCluster();
     // Without a first item there is no level to draw from.
     if (!current) return;
-    const uint8_t code = ItemTraceCode(item.Value);
+    const uint8_t code = WaveItemTraceValue(item.Value);
     if (code == current->Code) {
       if (current->Count >= current->Capacity) GrowCurrent(current);
       current->Item(current->Count) = item;

@@ -33,13 +33,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return q;
 }
 
-void CopyEdge(const TTransitionCluster& cluster, TEdgeCopy& copy) {
-  copy.Time = cluster.Time;
-  copy.Code = cluster.Code;
-  copy.Count = std::min(cluster.Count, 3);
-  for (int32_t k = 0; k < copy.Count; ++k) copy.Items[static_cast<size_t>(k)] = cluster.Item(k);
-}
-
 bool IsBitInputTrack(uint8_t kind, int32_t track) {
   return kind == kKindSwitch || kind == kKindPushButton ||
          (kind >= kKindDip4 && kind <= kKindDip8Bus && track > 0);
@@ -256,17 +249,10 @@ void TSignalList::AddPendingInputEvent(TPendingInputEvents& events, int64_t star
   TPendingInputEvent event;
   event.List = this;
   event.Component = Component();
-  CopyEdge(*edge, event.Edge);
+  event.Time = edge->Time;
+  event.Code = edge->Code;
   event.Index = index;
   events.push_back(event);
-}
-
-void TSignalList::NextPendingInputEvent(TEdgeCopy& destination, int64_t& index) {
-  int64_t time;
-  uint8_t code;
-  if (!NextInputEdge(index, time, code)) return;
-  if (IsClockGenerator()) CopyClockEdge(index, destination);
-  else CopyEdge(*static_cast<const TTransitionCluster*>(At(index)), destination);
 }
 
 // ---------------------------------------------------------------------------

@@ -180,7 +180,7 @@ bool TTransitions::StartInputScan(int64_t endTime, int64_t startTime) {
       events.clear();
       group.Track(t)->AddPendingInputEvent(events, startTime, endTime);
       for (const TPendingInputEvent& e : events)
-        scanTracks_.push_back({e.List, e.Component, e.Edge.Time, e.Index, g, e.Edge.Code});
+        scanTracks_.push_back({e.List, e.Component, e.Time, e.Index, g, e.Code});
     }
   }
   SelectPendingEdge();

@@ -42,13 +42,6 @@ constexpr uint32_t kWavePlaceholder = 0x10000000;
 // Value bit of an integer point that stands for several values in one step.
 constexpr int32_t kIntegerDense = 0x10000000;
 
-// The trace value of an item's value word (WaveItemTraceValue), inline for
-// the recording of every output change.
-inline uint8_t ItemTraceCode(uint32_t word) {
-  const uint32_t v = word & kWaveValueMask;
-  return v == tvLow || v == tvHigh || v == tvHighZ ? static_cast<uint8_t>(v) : tvUnknown;
-}
-
 // Kind bytes of the observed components (catalogue indexes).
 constexpr uint8_t kKindHigh = 100, kKindLow = 101, kKindClock = 102, kKindSwitch = 103, kKindPushButton = 104,
                   kKindDip4 = 105, kKindDip4Bus = 106, kKindDip8 = 107, kKindDip8Bus = 108, kKindBitDisplay = 109,
@@ -100,21 +93,14 @@ struct TIntegerItem {
   int32_t Value = 0;
 };
 
-// A three-item edge cluster held by value (the input scan's copies).
-struct TEdgeCopy {
-  int64_t Time = 0;
-  uint8_t Code = 0;
-  int32_t Count = 0;
-  std::array<TTransitionItem, 3> Items{};
-};
-
 class TSignalList;
 
 // The next edge of one input track during a timing run.
 struct TPendingInputEvent {
   TSignalList* List = nullptr;
   TDigitComp* Component = nullptr;
-  TEdgeCopy Edge;
+  int64_t Time = 0;  // of the edge
+  uint8_t Code = 0;
   int64_t Index = -1;  // index of the edge in its list; -1 = no further edge
 };
 using TPendingInputEvents = std::vector<TPendingInputEvent>;
@@ -341,8 +327,6 @@ class TSignalList : public TLargeList {
   // The computed edge cluster of edge N; the same block is rewritten by a
   // later call for an edge of the same value.
   const TTransitionCluster* ClockCluster(int64_t n);
-  // Edge N copied as ClockCluster gives it (the input scan's hot path).
-  void CopyClockEdge(int64_t n, TEdgeCopy& copy) const;
 
   // --- first items and recording
   void InitFirstWaveItem(int32_t value, int mode, int64_t time);
@@ -363,7 +347,6 @@ class TSignalList : public TLargeList {
   void UpdateMicroRecording(uint64_t mask);
 
   // Edge cluster for Code at Time with this list's delays.
-  void BuildEdgeItems(TTransitionItem* items, uint8_t code, int64_t time) const;
   void BuildEdgeCluster(TTransitionCluster& cluster, uint8_t code, int64_t time) const;
   void RetimeEdgeCluster(TTransitionCluster& cluster, int64_t time) const;
   TClusterPtr NewEdgeCluster(uint8_t code, int64_t time) const;
@@ -389,7 +372,6 @@ class TSignalList : public TLargeList {
 
   // --- input scan of the timing run
   void AddPendingInputEvent(TPendingInputEvents& events, int64_t start, int64_t end);
-  void NextPendingInputEvent(TEdgeCopy& destination, int64_t& index);
   // The time and code of the edge after Index up to the scan's end, without
   // a copy of its items (the timing run needs no more); Index becomes -1 when
   // there is none.
@@ -734,7 +716,8 @@ class TTransitions {
   }
   void RecordArrayBit(int component, int track, const TTransitionItem& item, const TPenPoints& pen) {
     if (TSignalList* list = Track(component, track))
-      list->AddWaveItem(item, pen, ItemTraceCode(item.Value) == tvLow ? list->GetFallDelay() : list->GetRiseDelay());
+      list->AddWaveItem(item, pen,
+                        WaveItemTraceValue(item.Value) == tvLow ? list->GetFallDelay() : list->GetRiseDelay());
   }
   void RecordArrayValue(int component, int32_t value, int64_t time);
   void RecordMSFInput(int component, int input, const TTransitionItem& item, const TPenPoints& pen);

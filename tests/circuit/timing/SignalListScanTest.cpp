@@ -349,15 +349,16 @@ TEST(SignalListInputScan, FirstAndNextEdges) {
   clock.AddPendingInputEvent(events, 1000, 2000);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].Index, 3);
-  EXPECT_EQ(events[0].Edge.Time, 1500);
-  EXPECT_EQ(events[0].Edge.Code, tvHigh);
+  EXPECT_EQ(events[0].Time, 1500);
+  EXPECT_EQ(events[0].Code, tvHigh);
   EXPECT_EQ(events[0].Component, fx.Components[0].get());
   int64_t index = events[0].Index;
-  TEdgeCopy edge;
-  clock.NextPendingInputEvent(edge, index);
+  int64_t time = 0;
+  uint8_t code = 0;
+  EXPECT_TRUE(clock.NextInputEdge(index, time, code));
   EXPECT_EQ(index, 4);
-  EXPECT_EQ(edge.Time, 2000);  // the end time is inclusive
-  clock.NextPendingInputEvent(edge, index);
+  EXPECT_EQ(time, 2000);  // the end time is inclusive
+  EXPECT_FALSE(clock.NextInputEdge(index, time, code));
   EXPECT_EQ(index, -1);
 
   SwitchWave sw({100, 200, 300});
@@ -365,7 +366,7 @@ TEST(SignalListInputScan, FirstAndNextEdges) {
   sw.list->AddPendingInputEvent(events, 150, 300);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].Index, 2);
-  EXPECT_EQ(events[0].Edge.Time, 200);
+  EXPECT_EQ(events[0].Time, 200);
   events.clear();
   sw.list->AddPendingInputEvent(events, 150, 199);
   EXPECT_TRUE(events.empty());
