@@ -1,0 +1,11 @@
+// gant: the state-machine designer. The conversion service is decided first,
+// before settings or any window, so ZELK can use it headless.
+#include "GANTConversionService.h"
+#include "GANTProgram.h"
+
+int main(int argc, char** argv)
+{
+    if (gant::ConversionRequested(argc, argv))
+        return gant::RunConversionService(argc, argv);
+    return gant::RunGantProgram(argc, argv);
+}
