@@ -1,4 +1,5 @@
 #include "UVHDLExport.h"
+#include "UVHDLMicro.h"
 
 #include <algorithm>
 #include <ctime>
@@ -205,9 +206,7 @@ void TVHDLExport::GetVHDLStreamFromArea() {
   State = cvAbort;
 }
 
-void TVHDLExport::WriteMicroFiles() {
-  throw std::runtime_error("The VHDL of the VEX8 Micro Computer is not available in this build");
-}
+void TVHDLExport::WriteMicroFiles() { WriteVEX8Files(*this); }
 
 void TVHDLExport::AbortConversion() {
   LogMessage("(Error) VHDL conversion aborted!");
@@ -400,7 +399,10 @@ void TVHDLExport::WritePortLines() {
         LogMessage("(Error) Data Base Error!");
         continue;
       }
-      std::string line = PortColumn(item->PortName) + mode + "std_logic";
+      // A board's input is its clock, which the instance takes as "Clk_" +
+      // its name (the name itself is the board's entity).
+      const bool boardClock = item->Component && item->Component->Kind == kindVEX8;
+      std::string line = PortColumn((boardClock ? "Clk_" : "") + item->PortName) + mode + "std_logic";
       line += bits == 1 ? ";" : "_vector( " + std::to_string(bits - 1) + " downto 0 );";
       lines.push_back(line);
     }
@@ -521,11 +523,13 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
       for (const std::string& s : AddedSignals) out.push_back("  SIGNAL " + s + ": std_logic;");
       out.push_back("");
     }
-    if (!Net.DebugSignals.empty()) {
-      out.push_back(archSection + "Debug Signals:");
-      for (const std::string& s : Net.DebugSignals) out.push_back("  SIGNAL " + s + ": std_logic;");
-      out.push_back("");
-    }
+  }
+  if (!Net.DebugSignals.empty()) {
+    // Without a board host the debug selection rests at '0'.
+    out.push_back(archSection + "Debug Signals:");
+    for (const std::string& s : Net.DebugSignals)
+      out.push_back("  SIGNAL " + s + ": std_logic" + (BoardMode ? "" : " := '0'") + ";");
+    out.push_back("");
   }
   StepProgress(SignalStep);
   out.push_back("");

@@ -325,7 +325,7 @@ TEST_F(WriterTest, BoardsWithoutTheirFilesFailWithTheTrace) {
   ASSERT_EQ(host.exceptions.size(), 1u);
   EXPECT_EQ(host.exceptions[0],
             "TExportVHDLFrame.ConvertSchematicToVHDL;\r\n"
-            "The VHDL of the VEX8 Micro Computer is not available in this build");
+            "The VEX8 Micro Computer \"CPU\" has no program memory to convert");
   EXPECT_FALSE(fs::exists(vhdlFolder));
   EXPECT_TRUE(ended.empty());
 }

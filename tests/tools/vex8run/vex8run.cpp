@@ -1,10 +1,10 @@
 // vex8run SOURCE.vx8 --instructions N [--input PORT=VALUE]... [--int-after K]
-//                    [--dump ADDRESS:COUNT]...
+//                    [--dump ADDRESS:COUNT]... [--trace]
 //
 // Assembles a VEX8 program as the emulator does, pulses RESET, runs N
 // instructions (or until an event stops a run) and prints the registers, the
 // flags, the cycle count, the output ports, the event texts and the memory
-// asked for.  Exit 0 when the program ran, 64 bad arguments, 65 the program
+// asked for; with --trace also the state after every instruction.  Exit 0 when the program ran, 64 bad arguments, 65 the program
 // does not assemble (the assembler's messages on standard error), 66 the
 // source cannot be read.
 
@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ using vex8tool::Usage;
 constexpr int kExitBadProgram = 65;
 
 const char* const kUsage =
-    "usage: vex8run SOURCE.vx8 --instructions N [--input PORT=VALUE]... [--int-after K] [--dump ADDRESS:COUNT]...\n";
+    "usage: vex8run SOURCE.vx8 --instructions N [--input PORT=VALUE]... [--int-after K] [--dump ADDRESS:COUNT]... "
+    "[--trace]\n";
 
 // Reads and removes an I/O-setting block at the top of the lines: ports OD,
 // OC, OB, OA, ID, IC, IB, IA in that order.  False when a value is no number.
@@ -77,6 +79,55 @@ struct TDump {
   int64_t Count;
 };
 
+// The trace line of an instruction boundary.
+std::string StepLine(const vex8::TVEX8Debugger& cpu) {
+  auto r = [&cpu](int index, int digits) { return Hex(cpu.GetRegister(index), digits); };
+  std::string line = "STEP " + std::to_string(cpu.GetTotalCycles()) + " PC=" + r(vex8::rPC, 4) +
+                     " SP=" + r(vex8::rSP, 4) + " A=" + r(vex8::rA, 2) + " F=" + r(vex8::rF, 2) +
+                     " B=" + r(vex8::rB, 2) + " C=" + r(vex8::rC, 2) + " D=" + r(vex8::rD, 2) +
+                     " E=" + r(vex8::rE, 2) + " H=" + r(vex8::rH, 2) + " L=" + r(vex8::rL, 2) +
+                     " IX=" + r(vex8::rIX, 4) + " IY=" + r(vex8::rIY, 4) +
+                     " IFF=" + std::to_string(cpu.GetRegister(vex8::rIFF)) +
+                     " HALT=" + std::to_string(cpu.GetRegister(vex8::rHALT)) + " PORTS=";
+  for (int p = 0; p < 4; ++p) {
+    const int32_t value = vex8::TVEX8Debugger::PortLevelsToByte(cpu.GetPort(vex8::kFirstOutputPort + p));
+    line += (p ? "," : "") + (value < 0 ? std::string("--") : Hex(value, 2));
+  }
+  return line;
+}
+
+// Memory cells a run watches for stores: a store changes the cell's tag or
+// value, so a store of the value a cell already holds from an earlier store
+// is not seen.
+class TStoreWatch {
+ public:
+  TStoreWatch(const vex8::TVEX8Debugger& cpu, std::vector<TDump> ranges) : Ranges(std::move(ranges)) {
+    if (Ranges.empty()) Ranges.push_back({vex8::kRamStart, vex8::kMemorySize - vex8::kRamStart});
+    for (const TDump& range : Ranges)
+      for (int64_t a = range.Address; a < range.Address + range.Count; ++a)
+        Cells.push_back(cpu.GetMemoryWord(static_cast<int32_t>(a)));
+  }
+  // Prints "WRITE aaaa vv" for every watched cell that changed, in address order.
+  void Report(const vex8::TVEX8Debugger& cpu) {
+    std::vector<std::pair<int64_t, uint16_t>> changed;
+    size_t i = 0;
+    for (const TDump& range : Ranges)
+      for (int64_t a = range.Address; a < range.Address + range.Count; ++a, ++i) {
+        const uint16_t cell = cpu.GetMemoryWord(static_cast<int32_t>(a));
+        if (cell != Cells[i]) {
+          Cells[i] = cell;
+          changed.emplace_back(a, cell);
+        }
+      }
+    std::sort(changed.begin(), changed.end());
+    for (const auto& [address, cell] : changed) std::cout << "WRITE " << Hex(address, 4) << " " << Hex(cell & 0xFF, 2) << "\n";
+  }
+
+ private:
+  std::vector<TDump> Ranges;
+  std::vector<uint16_t> Cells;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +136,7 @@ int main(int argc, char** argv) {
   int64_t intAfter = -1;
   std::vector<std::pair<int, int>> inputs;
   std::vector<TDump> dumps;
+  bool trace = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -118,6 +170,8 @@ int main(int argc, char** argv) {
         return Usage(kUsage);
       }
       dumps.push_back(dump);
+    } else if (arg == "--trace") {
+      trace = true;
     } else if (sourcePath.empty() && !arg.empty() && arg[0] != '-') {
       sourcePath = arg;
     } else {
@@ -173,6 +227,11 @@ int main(int argc, char** argv) {
   int32_t stopFlags = 0;
   uint8_t level = vex8::kLevelHigh;
   if (intAfter == 0) cpu.SetIntLine(vex8::kLevelLow);
+  std::unique_ptr<TStoreWatch> watch;
+  if (trace) {
+    watch = std::make_unique<TStoreWatch>(cpu, dumps);
+    std::cout << StepLine(cpu) << "\n";
+  }
   while (done < instructionLimit) {
     int64_t edges = 1 << 20;
     const int32_t flags = cpu.ClockUntilEvent(level, edges);
@@ -180,6 +239,10 @@ int main(int argc, char** argv) {
     if (flags & vex8::evInterrupt) cpu.SetIntLine(vex8::kLevelHigh);
     if (flags & vex8::evCompleted) {
       ++done;
+      if (watch) {
+        watch->Report(cpu);
+        std::cout << StepLine(cpu) << "\n";
+      }
       if (done == intAfter) cpu.SetIntLine(vex8::kLevelLow);
     }
     if (flags & vex8::kRunStopMask) {

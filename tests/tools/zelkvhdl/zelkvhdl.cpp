@@ -11,10 +11,12 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "UComponenti.h"
 #include "UVHDLExport.h"
+#include "UVHDLMicro.h"
 #include "UVHDLNetlist.h"
 
 using namespace zelk;
@@ -44,6 +46,9 @@ class StderrHost : public TCircuitHost {
     std::cerr << Flat(message) << "\n";
     ++messages;
   }
+  // Boards get a window without user interface, which assembles their
+  // program so that the export can read it.
+  std::unique_ptr<TOVEX8> CreateBoardWindow() override { return std::make_unique<TVEX8HeadlessBoard>(); }
   int messages = 0;
 };
 
