@@ -250,6 +250,24 @@ TEST_F(Vex8ExportTest, ExportedBoardsCompileWithGhdl) {
   EXPECT_EQ(status, 0) << out;
 }
 
+// GHDL's synthesis takes the processor with one board as the top level, and
+// the circuit's top level holding two boards.
+TEST_F(Vex8ExportTest, SynthesisAcceptsTheCoreAndTheBoards) {
+  if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
+  AddBoard("CPU 1", {"  LD A,5", "LOOP: OUT (1),A", "  INC A", "  JP LOOP"});
+  AddBoard("Second", {"  NOP", "  HALT"});
+  Export("boards");
+  ASSERT_TRUE(host.exceptions.empty());
+  for (const char* top : {"CPU_1", "boards"}) {
+    int status = 0;
+    const std::string out = testing_support::RunCommand(
+        "cd '" + vhdlFolder.string() + "' && ghdl --synth --std=08 -Wno-hide VEX8.vhd CPU_1.vhd Second.vhd boards.vhd -e " +
+            top + " 2>&1 >/dev/null",
+        &status);
+    EXPECT_EQ(status, 0) << top << "\n" << out;
+  }
+}
+
 TEST_F(Vex8ExportTest, FaultyBoardsStopTheExportWithAMessage) {
   struct TCase {
     const char* Name;

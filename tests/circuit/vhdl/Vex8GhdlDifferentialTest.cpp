@@ -45,16 +45,16 @@ class Vex8GhdlDifferential : public ::testing::Test {
     return r;
   }
 
-  // Boundaries until the final HALT has been fetched twice.
-  static int StepsToHalt(const std::vector<TStep>& steps) {
+  // Boundaries until the final HALT has been fetched Extra more times.
+  static int StepsToHalt(const std::vector<TStep>& steps, size_t extra = 2) {
     for (size_t i = 0; i < steps.size(); ++i)
-      if (steps[i].State.at("HALT") == "1") return static_cast<int>(std::min(i + 2, steps.size() - 1));
+      if (steps[i].State.at("HALT") == "1") return static_cast<int>(std::min(i + extra, steps.size() - 1));
     return static_cast<int>(steps.size()) - 1;
   }
 
   // Runs one program both ways and compares every boundary; answers the
   // number of instructions compared.
-  int Compare(TProgram p, bool interrupt) {
+  int Compare(TProgram p, bool interrupt, bool wakeHalt) {
     SCOPED_TRACE(IOSettingBlock(p.Ports) + p.Source);
     vex8::TVEX8BoardImage image;
     std::string messages;
@@ -65,9 +65,11 @@ class Vex8GhdlDifferential : public ::testing::Test {
     TRunResult emu = Emulate(p, 6000);
     int steps = StepsToHalt(emu.Steps);
     if (interrupt) {
-      p.IntAfter = steps / 3 + static_cast<int>(seed % 7);
+      // In the middle of the program, or once it halted (the interrupt
+      // wakes the HALT and returns to it).
+      p.IntAfter = wakeHalt ? steps - 1 : steps / 3 + static_cast<int>(seed % 7);
       emu = Emulate(p, 6000);
-      steps = StepsToHalt(emu.Steps);
+      steps = StepsToHalt(emu.Steps, wakeHalt ? 16 : 2);
     }
     if (HasFailure()) return 0;
     // INT falls after the falling edge that completes instruction IntAfter.
@@ -152,7 +154,7 @@ TEST_F(Vex8GhdlDifferential, RandomProgramsRunLikeTheEmulator) {
     const bool interrupt = k % 2 == 1;
     TProgram p = writer.Write(part, interrupt);
     forms.insert(p.Forms.begin(), p.Forms.end());
-    instructions += Compare(p, interrupt);
+    instructions += Compare(p, interrupt, k == kPrograms - 1);
     if (HasFailure()) break;
   }
   EXPECT_EQ(forms.size(), static_cast<size_t>(vex8::kInstructionCount));
