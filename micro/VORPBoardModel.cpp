@@ -19,7 +19,8 @@ TVEX8BoardImage::TVEX8BoardImage(const TVEX8Debugger& cpu) : Cells(kMemorySize, 
 }
 
 uint16_t TVEX8BoardImage::GetMemoryCell(int32_t address) const {
-  if (address < 0 || address >= kMemorySize) throw std::range_error("TVEX8BoardImage.GetMemoryCell: address out of range");
+  if (address < 0 || address >= kMemorySize)
+    throw std::range_error("TVEX8BoardImage.GetMemoryCell: address out of range");
   return Cells[static_cast<size_t>(address)];
 }
 
@@ -29,7 +30,8 @@ int32_t TVEX8BoardImage::GetPortAddress(int port) const {
 }
 
 void TVEX8BoardImage::SetMemoryCell(int32_t address, uint16_t cell) {
-  if (address < 0 || address >= kMemorySize) throw std::range_error("TVEX8BoardImage.SetMemoryCell: address out of range");
+  if (address < 0 || address >= kMemorySize)
+    throw std::range_error("TVEX8BoardImage.SetMemoryCell: address out of range");
   Cells[static_cast<size_t>(address)] = cell;
   if (address < kRamStart) RomTop = FindRomTop([this](int32_t a) { return Cells[static_cast<size_t>(a)]; });
 }

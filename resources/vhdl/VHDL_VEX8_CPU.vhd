@@ -24,7 +24,6 @@ END VEX8;
 ARCHITECTURE behavioral OF VEX8 IS
   COMPONENT VEX8_MCode IS
     PORT( B0, B1, B3: IN std_logic_vector(7 downto 0);
-          Len: OUT integer RANGE 1 TO 4;
           TStates, TTaken: OUT integer RANGE 0 TO 31 );
   END COMPONENT;
   COMPONENT VEX8_Reg IS
@@ -198,16 +197,7 @@ ARCHITECTURE behavioral OF VEX8 IS
           WHEN x"43" | x"4B" | x"53" | x"5B" | x"63" | x"73" | x"7B" => RETURN 4;
           WHEN OTHERS => RETURN 2;
         END CASE;
-      WHEN x"DD" =>
-        IF v1 = x"CB" THEN RETURN 4; END IF;
-        CASE v1 IS
-          WHEN x"34" | x"35" | x"46" | x"4E" | x"56" | x"5E" | x"66" | x"6E" |
-               x"70" | x"71" | x"72" | x"73" | x"74" | x"75" | x"77" | x"7E" |
-               x"86" | x"8E" | x"96" | x"9E" | x"A6" | x"AE" | x"B6" | x"BE" => RETURN 3;
-          WHEN x"21" | x"22" | x"2A" | x"36" => RETURN 4;
-          WHEN OTHERS => RETURN 2;
-        END CASE;
-      WHEN x"FD" =>
+      WHEN x"DD" | x"FD" =>
         IF v1 = x"CB" THEN RETURN 4; END IF;
         CASE v1 IS
           WHEN x"34" | x"35" | x"46" | x"4E" | x"56" | x"5E" | x"66" | x"6E" |
@@ -234,7 +224,6 @@ ARCHITECTURE behavioral OF VEX8 IS
   SIGNAL TCount: integer RANGE 0 TO 31 := 0;
   SIGNAL InInterrupt: boolean := false;
   SIGNAL Op0, Op1, Op3: TByte := x"00";
-  SIGNAL McLen: integer RANGE 1 TO 4;
   SIGNAL McT, McTT: integer RANGE 0 TO 31;
   SIGNAL RegA, RegF, RegB, RegC, RegD, RegE, RegH, RegL: TByte := x"00";
   SIGNAL RegPC, RegSP, RegIX, RegIY: TWord := x"0000";
@@ -242,7 +231,7 @@ ARCHITECTURE behavioral OF VEX8 IS
   SIGNAL Sel: std_logic_vector(4 downto 0);
   SIGNAL ReadOut: std_logic_vector(3 downto 0);
 BEGIN
-  MC: VEX8_MCode PORT MAP ( Op0, Op1, Op3, McLen, McT, McTT );
+  MC: VEX8_MCode PORT MAP ( Op0, Op1, Op3, McT, McTT );
   Sel <= S4 & S3 & S2 & S1 & S0;
   RG: VEX8_Reg PORT MAP ( RegA, RegF, RegB, RegC, RegD, RegE, RegH, RegL, RegPC, RegSP, RegIX, RegIY, RegIFF,
                           Sel, Ni, ReadOut );
@@ -890,63 +879,19 @@ BEGIN
 END behavioral;
 
 --------------------------------------------------------------------
--- VEX8 instruction timing: the length and the T-states of the
--- instruction form whose bytes 0, 1 and 3 are given (a conditional
--- CALL or RET lasts TTaken when its condition holds).
+-- VEX8 instruction timing: the T-states of the instruction form
+-- whose bytes 0, 1 and 3 are given (a conditional CALL or RET lasts
+-- TTaken when its condition holds).
 --------------------------------------------------------------------
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
 ENTITY VEX8_MCode IS
   PORT( B0, B1, B3: IN std_logic_vector(7 downto 0);
-        Len: OUT integer RANGE 1 TO 4;
         TStates, TTaken: OUT integer RANGE 0 TO 31 );
 END VEX8_MCode;
 --------------------------------------------------------------------
 ARCHITECTURE behavioral OF VEX8_MCode IS
-  FUNCTION LenOf(v0, v1: std_logic_vector(7 downto 0)) RETURN integer IS
-  BEGIN
-    CASE v0 IS
-      WHEN x"CB" =>
-        CASE v1 IS
-          WHEN OTHERS => RETURN 2;
-        END CASE;
-      WHEN x"ED" =>
-        CASE v1 IS
-          WHEN x"43" | x"4B" | x"53" | x"5B" | x"63" | x"73" | x"7B" => RETURN 4;
-          WHEN OTHERS => RETURN 2;
-        END CASE;
-      WHEN x"DD" =>
-        IF v1 = x"CB" THEN RETURN 4; END IF;
-        CASE v1 IS
-          WHEN x"34" | x"35" | x"46" | x"4E" | x"56" | x"5E" | x"66" | x"6E" |
-               x"70" | x"71" | x"72" | x"73" | x"74" | x"75" | x"77" | x"7E" |
-               x"86" | x"8E" | x"96" | x"9E" | x"A6" | x"AE" | x"B6" | x"BE" => RETURN 3;
-          WHEN x"21" | x"22" | x"2A" | x"36" => RETURN 4;
-          WHEN OTHERS => RETURN 2;
-        END CASE;
-      WHEN x"FD" =>
-        IF v1 = x"CB" THEN RETURN 4; END IF;
-        CASE v1 IS
-          WHEN x"34" | x"35" | x"46" | x"4E" | x"56" | x"5E" | x"66" | x"6E" |
-               x"70" | x"71" | x"72" | x"73" | x"74" | x"75" | x"77" | x"7E" |
-               x"86" | x"8E" | x"96" | x"9E" | x"A6" | x"AE" | x"B6" | x"BE" => RETURN 3;
-          WHEN x"21" | x"22" | x"2A" | x"36" => RETURN 4;
-          WHEN OTHERS => RETURN 2;
-        END CASE;
-      WHEN OTHERS =>
-        CASE v0 IS
-          WHEN x"06" | x"0E" | x"16" | x"1E" | x"26" | x"2E" | x"36" | x"3E" |
-               x"C6" | x"CE" | x"D3" | x"D6" | x"DB" | x"DE" | x"E6" | x"EE" |
-               x"F6" | x"FE" => RETURN 2;
-          WHEN x"01" | x"11" | x"21" | x"22" | x"2A" | x"31" | x"32" | x"3A" |
-               x"C2" | x"C3" | x"C4" | x"CA" | x"CC" | x"CD" | x"D2" | x"D4" |
-               x"DA" | x"DC" | x"E2" | x"E4" | x"EA" | x"EC" | x"F2" | x"F4" |
-               x"FA" | x"FC" => RETURN 3;
-          WHEN OTHERS => RETURN 1;
-        END CASE;
-    END CASE;
-  END LenOf;
   FUNCTION TStatesOf(v0, v1, v3: std_logic_vector(7 downto 0)) RETURN integer IS
   BEGIN
     CASE v0 IS
@@ -996,29 +941,7 @@ ARCHITECTURE behavioral OF VEX8_MCode IS
           WHEN x"43" | x"4B" | x"53" | x"5B" | x"63" | x"73" | x"7B" => RETURN 20;
           WHEN OTHERS => RETURN 4;
         END CASE;
-      WHEN x"DD" =>
-        IF v1 = x"CB" THEN
-          CASE v3 IS
-            WHEN x"46" | x"4E" | x"56" | x"5E" | x"66" | x"6E" | x"76" | x"7E" => RETURN 20;
-            WHEN x"06" | x"0E" | x"16" | x"1E" | x"26" | x"2E" | x"3E" | x"86" |
-                 x"8E" | x"96" | x"9E" | x"A6" | x"AE" | x"B6" | x"BE" | x"C6" |
-                 x"CE" | x"D6" | x"DE" | x"E6" | x"EE" | x"F6" | x"FE" => RETURN 23;
-            WHEN OTHERS => RETURN 4;
-          END CASE;
-        END IF;
-        CASE v1 IS
-          WHEN x"E9" => RETURN 8;
-          WHEN x"23" | x"2B" | x"F9" => RETURN 10;
-          WHEN x"21" | x"E1" => RETURN 14;
-          WHEN x"09" | x"19" | x"29" | x"39" | x"E5" => RETURN 15;
-          WHEN x"36" | x"46" | x"4E" | x"56" | x"5E" | x"66" | x"6E" | x"70" |
-               x"71" | x"72" | x"73" | x"74" | x"75" | x"77" | x"7E" | x"86" |
-               x"8E" | x"96" | x"9E" | x"A6" | x"AE" | x"B6" | x"BE" => RETURN 19;
-          WHEN x"22" | x"2A" => RETURN 20;
-          WHEN x"34" | x"35" => RETURN 23;
-          WHEN OTHERS => RETURN 4;
-        END CASE;
-      WHEN x"FD" =>
+      WHEN x"DD" | x"FD" =>
         IF v1 = x"CB" THEN
           CASE v3 IS
             WHEN x"46" | x"4E" | x"56" | x"5E" | x"66" | x"6E" | x"76" | x"7E" => RETURN 20;
@@ -1076,16 +999,7 @@ ARCHITECTURE behavioral OF VEX8_MCode IS
         CASE v1 IS
           WHEN OTHERS => RETURN 0;
         END CASE;
-      WHEN x"DD" =>
-        IF v1 = x"CB" THEN
-          CASE v3 IS
-            WHEN OTHERS => RETURN 0;
-          END CASE;
-        END IF;
-        CASE v1 IS
-          WHEN OTHERS => RETURN 0;
-        END CASE;
-      WHEN x"FD" =>
+      WHEN x"DD" | x"FD" =>
         IF v1 = x"CB" THEN
           CASE v3 IS
             WHEN OTHERS => RETURN 0;
@@ -1103,7 +1017,6 @@ ARCHITECTURE behavioral OF VEX8_MCode IS
     END CASE;
   END TakenOf;
 BEGIN
-  Len <= LenOf(B0, B1);
   TStates <= TStatesOf(B0, B1, B3);
   TTaken <= TakenOf(B0, B1, B3);
 END behavioral;

@@ -47,7 +47,8 @@ void BM_GhdlBoard10kInstructions(benchmark::State& state) {
   for (auto _ : state) {
     bool ok = false;
     const std::string out = s.Ghdl.Run(s.Program, kInstructions, -1, false, &ok);
-    if (!ok || out.find("END") == std::string::npos) state.SkipWithError("simulation failed");
+    if (!ok || out.find("END") == std::string::npos || out.find("STALL") != std::string::npos)
+      state.SkipWithError("simulation failed");
     benchmark::DoNotOptimize(out);
   }
   state.counters["instructions/s"] =

@@ -198,8 +198,8 @@ class Vex8ExportTest : public ::testing::Test {
 };
 
 TEST_F(Vex8ExportTest, TwoBoardsGiveOneProcessorFileTwoBoardFilesAndTwoDeclarations) {
-  AddBoard("CPU 1", {"\x1F********** I/O Setting **********", "OD 255", "OC 2", "OB 1", "OA 0", "ID 3", "IC 2",
-                     "IB 1", "IA 0", "********** I/O Setting **********", "  LD A,5", "  OUT (255),A", "  HALT"});
+  AddBoard("CPU 1", {"\x1F********** I/O Setting **********", "OD 255", "OC 2", "OB 1", "OA 0", "ID 3", "IC 2", "IB 1",
+                     "IA 0", "********** I/O Setting **********", "  LD A,5", "  OUT (255),A", "  HALT"});
   AddBoard("Second", {"  NOP", "  HALT"});
   Export("boards");
   ASSERT_TRUE(host.exceptions.empty()) << host.exceptions[0];
@@ -207,21 +207,27 @@ TEST_F(Vex8ExportTest, TwoBoardsGiveOneProcessorFileTwoBoardFilesAndTwoDeclarati
   const std::vector<std::string>& top = exporter->FileTabs().back().Lines;
   EXPECT_EQ(std::count(top.begin(), top.end(), "  COMPONENT CPU_1 IS"), 1);
   EXPECT_EQ(std::count(top.begin(), top.end(), "  COMPONENT Second IS"), 1);
-  EXPECT_EQ(std::count_if(top.begin(), top.end(), [](const std::string& l) { return l.find("COMPONENT VEX8 ") != std::string::npos; }), 0);
+  EXPECT_EQ(std::count_if(top.begin(), top.end(),
+                          [](const std::string& l) { return l.find("COMPONENT VEX8 ") != std::string::npos; }),
+            0);
   const auto& log = exporter->LogLines();
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                          [](const std::string& l) { return l.rfind("(Info) VHDL VEX8 CPU transcripted (file: \"VEX8.vhd\", ", 0) == 0; }),
+                          [](const std::string& l) {
+                            return l.rfind("(Info) VHDL VEX8 CPU transcripted (file: \"VEX8.vhd\", ", 0) == 0;
+                          }),
             1);
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                          [](const std::string& l) { return l.rfind("(Info) VHDL VEX8 Micro Computer description coded", 0) == 0; }),
+                          [](const std::string& l) {
+                            return l.rfind("(Info) VHDL VEX8 Micro Computer description coded", 0) == 0;
+                          }),
             2);
   const std::vector<std::string>& first = exporter->FileTabs()[1].Lines;
   EXPECT_TRUE(Has(first, "  CONSTANT Adr_OD: std_logic_vector(7 downto 0) := \"11111111\";"));
   EXPECT_TRUE(Has(first, "  CONSTANT Adr_OA: std_logic_vector(7 downto 0) := \"00000000\";"));
   // LD A,5 / OUT (255),A / HALT: five bytes.
-  EXPECT_EQ(RomRows(first), (std::vector<std::string>{
-                                "      00000 => \"00111110\", 00001 => \"00000101\", 00002 => \"11010011\", "
-                                "00003 => \"11111111\", 00004 => \"01110110\","}));
+  EXPECT_EQ(RomRows(first),
+            (std::vector<std::string>{"      00000 => \"00111110\", 00001 => \"00000101\", 00002 => \"11010011\", "
+                                      "00003 => \"11111111\", 00004 => \"01110110\","}));
   for (const char* file : {"VEX8.vhd", "CPU_1.vhd", "Second.vhd", "boards.vhd"})
     EXPECT_TRUE(fs::exists(vhdlFolder / file)) << file;
 }
@@ -243,10 +249,10 @@ TEST_F(Vex8ExportTest, ExportedBoardsCompileWithGhdl) {
   Export("boards");
   ASSERT_TRUE(host.exceptions.empty());
   int status = 0;
-  const std::string out = testing_support::RunCommand(
-      "cd '" + vhdlFolder.string() +
-          "' && ghdl -a --std=08 -Wno-hide VEX8.vhd CPU_1.vhd Second.vhd boards.vhd 2>&1 && ghdl -e --std=08 boards 2>&1",
-      &status);
+  const std::string out = testing_support::RunCommand("cd '" + vhdlFolder.string() +
+                                                          "' && ghdl -a --std=08 -Wno-hide VEX8.vhd CPU_1.vhd "
+                                                          "Second.vhd boards.vhd 2>&1 && ghdl -e --std=08 boards 2>&1",
+                                                      &status);
   EXPECT_EQ(status, 0) << out;
 }
 
@@ -261,8 +267,9 @@ TEST_F(Vex8ExportTest, SynthesisAcceptsTheCoreAndTheBoards) {
   for (const char* top : {"CPU_1", "boards"}) {
     int status = 0;
     const std::string out = testing_support::RunCommand(
-        "cd '" + vhdlFolder.string() + "' && ghdl --synth --std=08 -Wno-hide VEX8.vhd CPU_1.vhd Second.vhd boards.vhd -e " +
-            top + " 2>&1 >/dev/null",
+        "cd '" + vhdlFolder.string() +
+            "' && ghdl --synth --std=08 -Wno-hide VEX8.vhd CPU_1.vhd Second.vhd boards.vhd -e " + top +
+            " 2>&1 >/dev/null",
         &status);
     EXPECT_EQ(status, 0) << top << "\n" << out;
   }

@@ -24,11 +24,11 @@ namespace vex8board {
 namespace fs = std::filesystem;
 
 struct TProgram {
-  std::string Source;                   // without the I/O-setting block
-  std::array<int, 8> Ports{};           // IA..ID, OA..OD
-  std::array<int, 4> Inputs{};          // values on IA..ID
-  int IntAfter = -1;                    // instructions before INT, -1 none
-  std::set<int> Forms;                  // table rows used
+  std::string Source;           // without the I/O-setting block
+  std::array<int, 8> Ports{};   // IA..ID, OA..OD
+  std::array<int, 4> Inputs{};  // values on IA..ID
+  int IntAfter = -1;            // instructions before INT, -1 none
+  std::set<int> Forms;          // table rows used
   std::string HaltLabel = "FINISH";
 };
 
@@ -218,8 +218,8 @@ class TProgramWriter {
     const std::string ops = Operands(d, setup);
     Body.insert(Body.end(), setup.begin(), setup.end());
     // No interrupt may push while the stack pointer is elsewhere.
-    const bool movesSP = (pattern.rfind("SP,", 0) == 0 && mn == "LD") ||
-                         ((mn == "INC" || mn == "DEC") && pattern == "SP");
+    const bool movesSP =
+        (pattern.rfind("SP,", 0) == 0 && mn == "LD") || ((mn == "INC" || mn == "DEC") && pattern == "SP");
     if (movesSP && Interrupts) Body.push_back("  DI");
     Body.push_back("  " + mn + (ops.empty() ? "" : " " + ops));
     if (movesSP) {
@@ -267,7 +267,8 @@ inline std::vector<TStep> ParseTrace(const std::string& text,
     } else if (line.rfind("STEP ", 0) == 0) {
       if (stores) {
         const int64_t at = std::stoll(ParseStep(line)["AT"]);
-        while (nextStore < stores->size() && (*stores)[nextStore].first < at) writes.push_back((*stores)[nextStore++].second);
+        while (nextStore < stores->size() && (*stores)[nextStore].first < at)
+          writes.push_back((*stores)[nextStore++].second);
       }
       std::sort(writes.begin(), writes.end());
       steps.push_back({writes, ParseStep(line), line});
@@ -335,8 +336,7 @@ class TGhdlBoard {
 
   // The testbench's output; with Bus the board's RAM bus goes to bus.vcd.
   std::string Run(const TProgram& p, int steps, int intAt, bool bus, bool* ok) {
-    std::string cmd =
-        "ghdl -r --std=08 vex8_tb -gSteps=" + std::to_string(steps) + " -gIntAt=" + std::to_string(intAt);
+    std::string cmd = "ghdl -r --std=08 vex8_tb -gSteps=" + std::to_string(steps) + " -gIntAt=" + std::to_string(intAt);
     const char* names[] = {"InA", "InB", "InC", "InD"};
     for (int i = 0; i < 4; ++i)
       cmd += std::string(" -g") + names[i] + "=" + std::to_string(p.Inputs[static_cast<size_t>(i)]);

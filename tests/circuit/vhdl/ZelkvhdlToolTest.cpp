@@ -163,4 +163,37 @@ TEST_F(ZelkvhdlTool, RefusalsAndTheirExitStatus) {
   }
 }
 
+// A board's program is assembled by the driver's window-less board, so the
+// export writes the processor file and the board file from its ROM.
+TEST_F(ZelkvhdlTool, BoardsAreWrittenFromTheirPrograms) {
+  const fs::path source = temp.path() / "count.vx8";
+  WriteText(source,
+            "\x1F********** I/O Setting **********\r\nOD 3\r\nOC 2\r\nOB 1\r\nOA 255\r\nID 3\r\nIC 2\r\nIB 1\r\n"
+            "IA 0\r\n********** I/O Setting **********\r\n  LD A,1\r\nLOOP: OUT (255),A\r\n  INC A\r\n"
+            "  JP LOOP\r\n");
+  TOComponenti db;
+  TEditor e(db);
+  int slot = 0;  // the first pin drawn on the board
+  while (CatalogPinRecords(kindVEX8)[static_cast<size_t>(slot)].X == kNoPosition) ++slot;
+  TDigitComp* board = e.Place(kindVEX8, slot, {400, 400}, "CPU");
+  ASSERT_NE(board, nullptr);
+  board->Name = "CPU";  // a new board is labelled "<a label>"
+  db.LoadVEX8FlashRom(*board, source.string());
+  const fs::path folder = temp.path() / "o4";
+  ASSERT_EQ(Run(Quote(Save(db, "counter")) + " " + Quote(folder)), 0) << err;
+  const std::string cpu = ReadText(folder / "CPU.vhd");
+  EXPECT_NE(cpu.find("  CONSTANT Adr_OA: std_logic_vector(7 downto 0) := \"11111111\";"), std::string::npos);
+  // LD A,1 / OUT (255),A / INC A / JP 0002h: eight bytes, ROM top 7.
+  EXPECT_NE(cpu.find("  TYPE RomArray IS ARRAY (0 TO 7) OF std_logic_vector(7 downto 0);"), std::string::npos);
+  EXPECT_NE(cpu.find("      00005 => \"11000011\", 00006 => \"00000010\", 00007 => \"00000000\","),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "VEX8.vhd"));
+  if (!testing_support::HaveProgram("ghdl")) return;
+  int status = 0;
+  const std::string log = testing_support::RunCommand(
+      "cd " + Quote(folder) + " && ghdl -a --std=08 -Wno-hide VEX8.vhd CPU.vhd counter.vhd 2>&1 && ghdl -e --std=08 counter 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << log;
+}
+
 }  // namespace

@@ -4,9 +4,10 @@
 // Assembles a VEX8 program as the emulator does, pulses RESET, runs N
 // instructions (or until an event stops a run) and prints the registers, the
 // flags, the cycle count, the output ports, the event texts and the memory
-// asked for; with --trace also the state after every instruction.  Exit 0 when the program ran, 64 bad arguments, 65 the program
-// does not assemble (the assembler's messages on standard error), 66 the
-// source cannot be read.
+// asked for; with --trace first the state after every instruction.  Exit 0
+// when the program ran, 64 bad arguments, 65 the program does not assemble
+// (the assembler's messages on standard error), 66 the source cannot be
+// read.
 
 #include <algorithm>
 #include <charconv>
@@ -120,7 +121,8 @@ class TStoreWatch {
         }
       }
     std::sort(changed.begin(), changed.end());
-    for (const auto& [address, cell] : changed) std::cout << "WRITE " << Hex(address, 4) << " " << Hex(cell & 0xFF, 2) << "\n";
+    for (const auto& [address, cell] : changed)
+      std::cout << "WRITE " << Hex(address, 4) << " " << Hex(cell & 0xFF, 2) << "\n";
   }
 
  private:
