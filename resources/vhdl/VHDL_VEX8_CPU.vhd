@@ -38,7 +38,7 @@ ARCHITECTURE behavioral OF VEX8 IS
   SUBTYPE TByte IS std_logic_vector(7 downto 0);
   SUBTYPE TWord IS std_logic_vector(15 downto 0);
   TYPE TRegs IS ARRAY (0 TO 7) OF TByte;  -- B C D E H L - A (the Z80 register codes)
-  TYPE TPhase IS (phIdle, phFetch, phRead, phWrite, phIn, phOut, phIntAck, phWait);
+  TYPE TPhase IS (phIdle, phFetch, phRead, phWrite, phIoWait, phIn, phOut, phIntAck, phWait);
 
   CONSTANT fS: integer := 7;
   CONSTANT fZ: integer := 6;
@@ -418,6 +418,22 @@ BEGIN
               F := (F AND x"12") OR SZP(v);
             END IF;
             Ph := phWait;
+          WHEN phIoWait =>
+            -- The port transfer comes late in the instruction, as in the
+            -- emulator: an input is read two T-states before the end, an
+            -- output written in the last T-state.
+            IF IOKind = 3 AND t = Limit THEN
+              Addr <= x"00" & IOPort;
+              DataOut <= R(IOReg);
+              IOREQ_n <= '0';
+              WRITE_n <= '0';
+              Ph := phOut;
+            ELSIF IOKind /= 3 AND t = Limit - 2 THEN
+              Addr <= x"00" & IOPort;
+              IOREQ_n <= '0';
+              READ_n <= '0';
+              Ph := phIn;
+            END IF;
           WHEN phIntAck =>
             -- The return address goes on the stack; PC takes 0038h.
             Halted := '0';
@@ -842,17 +858,8 @@ BEGIN
           MEMREQ_n <= '0';
           WRITE_n <= '0';
           Ph := phWrite;
-        ELSIF IOKind = 3 THEN
-          Addr <= x"00" & IOPort;
-          DataOut <= R(IOReg);
-          IOREQ_n <= '0';
-          WRITE_n <= '0';
-          Ph := phOut;
         ELSIF IOKind /= 0 THEN
-          Addr <= x"00" & IOPort;
-          IOREQ_n <= '0';
-          READ_n <= '0';
-          Ph := phIn;
+          Ph := phIoWait;
         END IF;
       END IF;
 
