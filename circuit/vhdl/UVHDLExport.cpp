@@ -1,5 +1,4 @@
 #include "UVHDLExport.h"
-#include "UVHDLMicro.h"
 
 #include <algorithm>
 #include <ctime>
@@ -10,6 +9,7 @@
 #include "Cp1252.h"
 #include "GANTVHDLGenerator.h"
 #include "TracedError.h"
+#include "UVHDLMicro.h"
 
 namespace zelk {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,62 @@ TEST(Vex8BoardFile, ReservedBoardNames) {
       EXPECT_FALSE(reason.empty());
     }
   }
+}
+
+// The debug read-out of the core: every selection and nibble, with
+// registers holding distinct values; unused selections read 0.
+TEST(Vex8BoardFile, DebugReadOutSelectsEveryRegisterAndNibble) {
+  if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
+  testing_support::TempDir temp;
+  std::vector<std::string> cpu;
+  WriteVEX8CPUFile(cpu);
+  std::ofstream(temp.path() / "VEX8.vhd") << [&] {
+    std::string text;
+    for (const std::string& l : cpu) text += l + "\n";
+    return text;
+  }();
+  std::ofstream(temp.path() / "readout_tb.vhd") << R"(LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+USE ieee.numeric_std.ALL;
+USE std.textio.ALL;
+ENTITY readout_tb IS
+END readout_tb;
+ARCHITECTURE sim OF readout_tb IS
+  SIGNAL Sel: std_logic_vector(4 downto 0);
+  SIGNAL Ni: std_logic;
+  SIGNAL R: std_logic_vector(3 downto 0);
+BEGIN
+  DUT: ENTITY work.VEX8_Reg PORT MAP ( x"A1", "11010111", x"B2", x"C3", x"D4", x"E5", x"F6", x"17",
+                                       x"1234", x"5678", x"9ABC", x"DEF0", '1', Sel, Ni, R );
+  PROCESS
+    VARIABLE l: line;
+  BEGIN
+    FOR s IN 0 TO 31 LOOP
+      FOR n IN 0 TO 1 LOOP
+        Sel <= std_logic_vector(to_unsigned(s, 5));
+        IF n = 1 THEN Ni <= '1'; ELSE Ni <= '0'; END IF;
+        WAIT FOR 1 ns;
+        write(l, to_hstring(R));
+      END LOOP;
+      write(l, string'(" "));
+    END LOOP;
+    writeline(output, l);
+    WAIT;
+  END PROCESS;
+END sim;
+)";
+  int status = 0;
+  const std::string out = testing_support::RunCommand(
+      "cd '" + temp.path().string() +
+          "' && ghdl -a --std=08 -Wno-hide VEX8.vhd readout_tb.vhd 2>&1 && ghdl -e --std=08 readout_tb 2>&1 && "
+          "ghdl -r --std=08 readout_tb 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  // Two hex digits per selection: bits 3..0, then bits 7..4.  F = D7h: C N P
+  // H Z S are 1 1 1 1 1 1 (bits 0, 1, 2, 4, 6, 7).
+  const std::string expected =
+      "21 43 65 87 1A 10 10 10 10 10 10 10 00 00 00 00 2B 3C 4D 5E 6F 71 A9 CB 00 00 00 00 00 00 ED 0F ";
+  EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
 }
 
 // Circuits holding boards, exported as the export dialog does.
