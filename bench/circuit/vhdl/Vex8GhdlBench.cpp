@@ -1,7 +1,8 @@
 // GHDL simulating an exported VEX8 board for 10,000 instructions (random
 // instruction forms in an endless loop), the testbench reading every
 // register through the debug read-out at each boundary; and the analysis
-// and elaboration of the board before it.
+// and elaboration of the board before it.  GHDL runs as a child process, so
+// the figures are wall-clock times.
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ void BM_GhdlBoard10kInstructions(benchmark::State& state) {
   state.counters["instructions/s"] =
       benchmark::Counter(static_cast<double>(kInstructions), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_GhdlBoard10kInstructions)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_GhdlBoard10kInstructions)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 void BM_GhdlBoardAnalyseAndElaborate(benchmark::State& state) {
   TBoardSetup& s = Setup();
@@ -70,6 +71,6 @@ void BM_GhdlBoardAnalyseAndElaborate(benchmark::State& state) {
     if (!s.Ghdl.AnalyseCore(log) || !s.Ghdl.Prepare(board, log)) state.SkipWithError("ghdl failed");
   }
 }
-BENCHMARK(BM_GhdlBoardAnalyseAndElaborate)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_GhdlBoardAnalyseAndElaborate)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
