@@ -273,6 +273,41 @@ BEGIN
       RETURN R(i);
     END GetR;
 
+    -- ADD ADC SUB SBC AND XOR OR CP of A with V.
+    PROCEDURE Accumulate(kind: integer; v: TByte) IS
+      VARIABLE alu: TWord;
+    BEGIN
+      CASE kind IS
+        WHEN 0 => alu := Add8(R(7), v, '0');
+        WHEN 1 => alu := Add8(R(7), v, F(fC));
+        WHEN 3 => alu := Sub8(R(7), v, F(fC));
+        WHEN 4 => alu := (R(7) AND v) & (SZP(R(7) AND v) OR x"10");
+        WHEN 5 => alu := (R(7) XOR v) & SZP(R(7) XOR v);
+        WHEN 6 => alu := (R(7) OR v) & SZP(R(7) OR v);
+        WHEN OTHERS => alu := Sub8(R(7), v, '0');
+      END CASE;
+      IF kind /= 7 THEN R(7) := alu(15 downto 8); END IF;
+      F := alu(7 downto 0);
+    END PROCEDURE;
+
+    -- The registers as the debug read-out shows them.
+    PROCEDURE ShowRegisters IS
+    BEGIN
+      RegA <= R(7);
+      RegF <= F;
+      RegB <= R(0);
+      RegC <= R(1);
+      RegD <= R(2);
+      RegE <= R(3);
+      RegH <= R(4);
+      RegL <= R(5);
+      RegPC <= PC;
+      RegSP <= SP;
+      RegIX <= IX;
+      RegIY <= IY;
+      RegIFF <= IFF;
+    END PROCEDURE;
+
     FUNCTION GetPair(i: integer; regs: TRegs; hlx, sp16: TWord) RETURN TWord IS
     BEGIN
       CASE i IS
@@ -307,19 +342,7 @@ BEGIN
       INTACK_n <= '1';
       Addr <= x"0000";
       DataOut <= x"00";
-      RegA <= R(7);
-      RegF <= F;
-      RegB <= R(0);
-      RegC <= R(1);
-      RegD <= R(2);
-      RegE <= R(3);
-      RegH <= R(4);
-      RegL <= R(5);
-      RegPC <= PC;
-      RegSP <= SP;
-      RegIX <= IX;
-      RegIY <= IY;
-      RegIFF <= IFF;
+      ShowRegisters;
     ELSIF rising_edge(CLK) THEN
       Start := false;
       Exec := false;
@@ -669,17 +692,7 @@ BEGIN
                 R(y) := GetR(z);
               END IF;
             WHEN 2 =>
-              v := GetR(z);
-              CASE y IS
-                WHEN 0 => alu := Add8(R(7), v, '0'); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                WHEN 1 => alu := Add8(R(7), v, F(fC)); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                WHEN 2 => alu := Sub8(R(7), v, '0'); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                WHEN 3 => alu := Sub8(R(7), v, F(fC)); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                WHEN 4 => R(7) := R(7) AND v; F := SZP(R(7)) OR x"10";
-                WHEN 5 => R(7) := R(7) XOR v; F := SZP(R(7));
-                WHEN 6 => R(7) := R(7) OR v; F := SZP(R(7));
-                WHEN OTHERS => alu := Sub8(R(7), v, '0'); F := alu(7 downto 0);
-              END CASE;
+              Accumulate(y, GetR(z));
             WHEN OTHERS =>
               CASE z IS
                 WHEN 0 =>
@@ -749,17 +762,7 @@ BEGIN
                     WriteCount := 2;
                   END IF;
                 WHEN OTHERS =>
-                  v := n;
-                  CASE y IS
-                    WHEN 0 => alu := Add8(R(7), v, '0'); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                    WHEN 1 => alu := Add8(R(7), v, F(fC)); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                    WHEN 2 => alu := Sub8(R(7), v, '0'); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                    WHEN 3 => alu := Sub8(R(7), v, F(fC)); R(7) := alu(15 downto 8); F := alu(7 downto 0);
-                    WHEN 4 => R(7) := R(7) AND v; F := SZP(R(7)) OR x"10";
-                    WHEN 5 => R(7) := R(7) XOR v; F := SZP(R(7));
-                    WHEN 6 => R(7) := R(7) OR v; F := SZP(R(7));
-                    WHEN OTHERS => alu := Sub8(R(7), v, '0'); F := alu(7 downto 0);
-                  END CASE;
+                  Accumulate(y, n);
               END CASE;
           END CASE;
           IF HLSet THEN
@@ -868,19 +871,7 @@ BEGIN
       Op0 <= b0;
       Op1 <= b1;
       Op3 <= b3;
-      RegA <= R(7);
-      RegF <= F;
-      RegB <= R(0);
-      RegC <= R(1);
-      RegD <= R(2);
-      RegE <= R(3);
-      RegH <= R(4);
-      RegL <= R(5);
-      RegPC <= PC;
-      RegSP <= SP;
-      RegIX <= IX;
-      RegIY <= IY;
-      RegIFF <= IFF;
+      ShowRegisters;
     END IF;
   END PROCESS;
 END behavioral;
