@@ -273,21 +273,21 @@ BEGIN
       RETURN R(i);
     END GetR;
 
-    -- ADD ADC SUB SBC AND XOR OR CP of A with V.
-    PROCEDURE Accumulate(kind: integer; v: TByte) IS
-      VARIABLE alu: TWord;
+    -- ADD ADC SUB SBC AND XOR OR CP of A with Operand.
+    PROCEDURE Accumulate(kind: integer; operand: TByte) IS
+      VARIABLE sum: TWord;
     BEGIN
       CASE kind IS
-        WHEN 0 => alu := Add8(R(7), v, '0');
-        WHEN 1 => alu := Add8(R(7), v, F(fC));
-        WHEN 3 => alu := Sub8(R(7), v, F(fC));
-        WHEN 4 => alu := (R(7) AND v) & (SZP(R(7) AND v) OR x"10");
-        WHEN 5 => alu := (R(7) XOR v) & SZP(R(7) XOR v);
-        WHEN 6 => alu := (R(7) OR v) & SZP(R(7) OR v);
-        WHEN OTHERS => alu := Sub8(R(7), v, '0');
+        WHEN 0 => sum := Add8(R(7), operand, '0');
+        WHEN 1 => sum := Add8(R(7), operand, F(fC));
+        WHEN 3 => sum := Sub8(R(7), operand, F(fC));
+        WHEN 4 => sum := (R(7) AND operand) & (SZP(R(7) AND operand) OR x"10");
+        WHEN 5 => sum := (R(7) XOR operand) & SZP(R(7) XOR operand);
+        WHEN 6 => sum := (R(7) OR operand) & SZP(R(7) OR operand);
+        WHEN OTHERS => sum := Sub8(R(7), operand, '0');
       END CASE;
-      IF kind /= 7 THEN R(7) := alu(15 downto 8); END IF;
-      F := alu(7 downto 0);
+      IF kind /= 7 THEN R(7) := sum(15 downto 8); END IF;
+      F := sum(7 downto 0);
     END PROCEDURE;
 
     -- The registers as the debug read-out shows them.
