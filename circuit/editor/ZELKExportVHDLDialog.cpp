@@ -231,8 +231,9 @@ TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(QWidget* parent) : QDialog(parent) 
   centre->addStretch(1);
   centre->addWidget(openFolder_);
   centre->addStretch(1);
-  layout->addLayout(centre, 4, 0, 1, 5);
-  layout->setRowStretch(5, 1);
+  layout->setRowStretch(4, 1);
+  layout->addLayout(centre, 5, 0, 1, 5);
+  layout->setRowStretch(6, 1);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
@@ -241,7 +242,7 @@ TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(QWidget* parent) : QDialog(parent) 
   help->setEnabled(false);
   buttons->addWidget(close);
   buttons->addWidget(help);
-  layout->addLayout(buttons, 6, 0, 1, 5);
+  layout->addLayout(buttons, 7, 0, 1, 5);
 
   connect(openFolder_, &QPushButton::clicked, this, [this] { BitBtnOpenFolderClick(); });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -322,10 +323,9 @@ TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, QWidget* paren
   resize(638, 478);
   int messageHeight = -1;
   RestoreExportDialogBounds(this, messageHeight);
-  if (messageHeight > 80) {
-    const int total = frame_->SplitterMessage()->height();
-    frame_->SplitterMessage()->setSizes({std::max(total - messageHeight, 100), messageHeight});
-  }
+  // The files get most of the height; the messages keep what they had.
+  const int messages = messageHeight > 80 ? messageHeight : 130;
+  frame_->SplitterMessage()->setSizes({std::max(height() - 120 - messages, 100), messages});
 }
 
 TExportToVHDLDlg::~TExportToVHDLDlg() = default;

@@ -3,7 +3,8 @@
 // and opens the folder; a second export keeps backups; a folder that cannot
 // be written is reported.  Modal dialogs are answered by a polling timer;
 // boxes by the window's recorder.  VHDL_SCREENS=<folder> keeps pictures of
-// both dialogs.
+// both dialogs (tests/data/screens holds them, taken under xvfb-run with
+// QT_QPA_PLATFORM=xcb).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
