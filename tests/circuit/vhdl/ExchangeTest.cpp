@@ -13,9 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "FsmTestSupport.h"
 #include "GANTConversionService.h"
-#include "GANTMachineModel.h"
+#include "MachineFiles.h"
 #include "RecordingHost.h"
 #include "SyncObjects.h"
 #include "TestPaths.h"
@@ -38,10 +37,7 @@ class ExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(FakeGant())) GTEST_SKIP() << "fakegant not built";
-    runtime = temp.path() / "runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    SetEnv("MOLVO_RUNTIME_DIR", runtime.string());
+    runtime = UsePrivateRuntimeFolder(temp.path());
     fakeLog = temp.path() / "fake.log";
     SetEnv("FAKEGANT_LOG", fakeLog.string());
     SetEnv("FAKEGANT_ANSWER", "text");
@@ -365,21 +361,13 @@ class GantService : public ExchangeTest {
     if (!fs::exists(BuildGant())) GTEST_SKIP() << "gant not built";
   }
   // The .fsm image of the toggle machine (a, b; input A; output Y) as gant saves it.
-  std::vector<uint8_t> ToggleImage(gant::TMachineModel& m) {
-    fsmtest::BuildCheckedChart(m, {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
-    const fs::path file = temp.path() / "toggle.fsm";
-    testing_support::RecordingHost fsmHost;
-    EXPECT_TRUE(m.WriteFile(file.string(), fsmHost));
-    const std::string bytes = ReadText(file);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-  }
+  std::vector<uint8_t> ToggleImage() { return MachineImage(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart()); }
 };
 
 // gant converts the image it is handed exactly as the designer writes the
 // machine's VHDL, under the machine's name.
 TEST_F(GantService, ConvertsTheImageLikeTheDesigner) {
-  gant::TMachineModel m;
-  const std::vector<uint8_t> image = ToggleImage(m);
+  const std::vector<uint8_t> image = ToggleImage();
   gant::TMachineModel reference;
   std::string expected;
   testing_support::RecordingHost fsmHost;
@@ -407,8 +395,7 @@ TEST_F(GantService, ConvertsTheImageLikeTheDesigner) {
 
 // What gant writes into a block it is handed directly.
 TEST_F(GantService, AnswersIntoTheBlock) {
-  gant::TMachineModel m;
-  const std::vector<uint8_t> image = ToggleImage(m);
+  const std::vector<uint8_t> image = ToggleImage();
   struct Case {
     std::vector<uint8_t> request;
     int32_t reply;

@@ -11,8 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "FsmTestSupport.h"
-#include "GANTMachineModel.h"
+#include "MachineFiles.h"
 #include "RecordingHost.h"
 #include "TestPaths.h"
 #include "UVHDLExchange.h"
@@ -26,43 +25,15 @@ namespace fs = std::filesystem;
 
 fs::path BuildGant() { return testing_support::BinaryDir() / "fsm" / "gant"; }
 
-// Compiles the files in order in both standards; the top level is Top.
-void CompileInGhdl(const fs::path& folder, const std::vector<std::string>& files, const std::string& top) {
-  std::string list;
-  for (const std::string& f : files) list += " " + f;
-  for (const char* standard : {"93c", "08"}) {
-    const std::string work = std::string("work") + standard;
-    fs::create_directories(folder / work);
-    const std::string opts = std::string(" --std=") + standard + " --workdir=" + work;
-    std::string log;
-    EXPECT_TRUE(RunIn(folder,
-                      "ghdl -a" + opts + list + " && ghdl -e" + opts + " " + top + " && ghdl --synth --latches" +
-                          opts + " " + top + " > synth.vhd",
-                      &log))
-        << standard << "\n"
-        << log.substr(0, 3000);
-  }
-}
-
 class StateMachineExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime = temp.path() / "runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    setenv("MOLVO_RUNTIME_DIR", runtime.c_str(), 1);
+    runtime = UsePrivateRuntimeFolder(temp.path());
   }
-  // The .fsm image of a machine drawn from Nodes, as gant saves it.
   std::vector<uint8_t> Image(const std::string& name, const std::vector<std::string>& inputs,
                              const std::vector<std::string>& outputs, int stateVars,
                              const std::vector<gant::TChartNode>& nodes) {
-    gant::TMachineModel m;
-    fsmtest::BuildCheckedChart(m, inputs, outputs, stateVars, nodes);
-    const fs::path file = temp.path() / (name + ".fsm");
-    testing_support::RecordingHost fsmHost;
-    EXPECT_TRUE(m.WriteFile(file.string(), fsmHost));
-    const std::string bytes = ReadText(file);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return MachineImage(temp.path(), name, inputs, outputs, stateVars, nodes);
   }
   void AddLibraryFile(const std::string& name, std::vector<uint8_t> image) {
     auto file = std::make_unique<TFSMstream>();

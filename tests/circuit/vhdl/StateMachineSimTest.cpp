@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "FsmTestSupport.h"
-#include "GANTMachineModel.h"
-#include "RecordingHost.h"
+#include "MachineFiles.h"
 #include "SimCircuitBuilder.h"
 #include "TestPaths.h"
 #include "USimulatore.h"
@@ -63,24 +61,15 @@ class StateMachineSim : public ::testing::Test {
       if (!fs::exists(testing_support::ToolsDir() / tool)) GTEST_SKIP() << tool << " not built";
     if (!fs::exists(testing_support::BinaryDir() / "fsm" / "gant")) GTEST_SKIP() << "gant not built";
     if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
-    runtime = temp.path() / "runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    setenv("MOLVO_RUNTIME_DIR", runtime.c_str(), 1);
+    vhdltest::UsePrivateRuntimeFolder(temp.path());
   }
   fs::path Machine(const std::string& name, const std::vector<std::string>& inputs,
                    const std::vector<std::string>& outputs, int stateVars,
                    const std::vector<gant::TChartNode>& nodes) {
-    gant::TMachineModel m;
-    fsmtest::BuildCheckedChart(m, inputs, outputs, stateVars, nodes);
-    const fs::path file = temp.path() / (name + ".fsm");
-    testing_support::RecordingHost host;
-    EXPECT_TRUE(m.WriteFile(file.string(), host));
-    return file;
+    return vhdltest::WriteMachineFile(temp.path(), name, inputs, outputs, stateVars, nodes);
   }
 
   testing_support::TempDir temp;
-  fs::path runtime;
 };
 
 TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {

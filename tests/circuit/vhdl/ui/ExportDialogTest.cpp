@@ -10,8 +10,7 @@
 #include <stdlib.h>
 
 // The state machine model first: Qt's keywords would rename its parameters.
-#include "FsmTestSupport.h"
-#include "GANTMachineModel.h"
+#include "MachineFiles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,7 +26,6 @@
 #include <fstream>
 #include <functional>
 
-#include "RecordingHost.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZelkCircuits.h"
 #include "ZelkTestKit.h"
@@ -66,10 +64,7 @@ class ExportDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    runtime = temp.path() / "runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    setenv("MOLVO_RUNTIME_DIR", runtime.c_str(), 1);
+    vhdltest::UsePrivateRuntimeFolder(temp.path());
     ui::TOpenVHDLFolderDialog::FolderOpener() = [this](const QString& folder) {
       opened.push_back(folder.toStdString());
       return true;
@@ -127,7 +122,6 @@ class ExportDialog : public ::testing::Test {
   }
 
   testing_support::TempDir temp;
-  fs::path runtime;
   std::vector<std::string> opened;
 };
 
@@ -186,11 +180,7 @@ TEST_F(ExportDialog, FolderThatCannotBeWrittenIsReported) {
 TEST_F(ExportDialog, StateMachineFileGetsItsTab) {
   TempSettings settings;
   TestWindow w;
-  gant::TMachineModel m;
-  fsmtest::BuildCheckedChart(m, {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
-  const fs::path fsm = temp.path() / "toggle.fsm";
-  testing_support::RecordingHost fsmHost;
-  ASSERT_TRUE(m.WriteFile(fsm.string(), fsmHost));
+  const fs::path fsm = vhdltest::WriteMachineFile(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
   TOComponenti db;
   BuildDemoCircuit(db);
   ASSERT_EQ(db.PrepareFSMFile(fsm.string()), 0);
