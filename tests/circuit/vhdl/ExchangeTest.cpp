@@ -402,7 +402,23 @@ TEST_F(GantService, AnswersIntoTheBlock) {
   };
   std::vector<uint8_t> damaged = image;
   std::fill(damaged.begin(), damaged.begin() + 8, uint8_t{'#'});
-  const Case cases[] = {{image, 1}, {damaged, gant::kReplyUnknown}, {{1, 2, 3}, gant::kReplyUnknown}};
+  // A chart of one state and no exit is saved without a valid table.
+  std::vector<uint8_t> unfinished;
+  {
+    gant::TMachineModel m;
+    fsmtest::SetSignals(m, {"A"}, {"Y"}, 1);
+    fsmtest::AddBox(m.Chart, 0, 0, "a", 0);
+    m.Chart.AnalyzeChart();
+    const fs::path file = temp.path() / "unfinished.fsm";
+    testing_support::RecordingHost fsmHost;
+    m.WriteFile(file.string(), fsmHost);
+    const std::string bytes = ReadText(file);
+    unfinished.assign(bytes.begin(), bytes.end());
+  }
+  const Case cases[] = {{image, 1},
+                        {unfinished, gant::kReplyChartWrong},
+                        {damaged, gant::kReplyUnknown},
+                        {{1, 2, 3}, gant::kReplyUnknown}};
   int serial = 0;
   for (const Case& k : cases) {
     const std::string name = "toggle" + std::string(gant::kIdMarker) + std::to_string(++serial);
