@@ -180,7 +180,7 @@ THandledSyncObject::~THandledSyncObject() {
 
 THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string& name, Kind kind, size_t size,
                                                               void (*init)(void*, const void*),
-                                                              const void* initArg) {
+                                                              const void* initArg, bool mustExist) {
   OpenResult result;
   auto fail = [&](int stage, int error) {
     if (map_) munmap(map_, mapSize_);
@@ -199,7 +199,7 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
     return fail(1, errno ? errno : EACCES);
   }
   const fs::path path = session_->folder() / EncodeName(name);
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  fd_ = open(path.c_str(), O_RDWR | (mustExist ? 0 : O_CREAT) | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return fail(1, errno);
   // The creator initialises the object under an exclusive lock of its file;
   // openers take the same lock and so never see a half-made object.
@@ -209,6 +209,7 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
   if (!S_ISREG(st.st_mode)) return fail(1, EINVAL);
   const size_t wanted = kHeaderSize + size;
   bool fresh = st.st_size == 0;
+  if (fresh && mustExist) return fail(1, ENOENT);
   if (!fresh) {
     if (static_cast<size_t>(st.st_size) < kHeaderSize) return fail(1, EINVAL);
     mapSize_ = static_cast<size_t>(st.st_size);
@@ -218,7 +219,9 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
       return fail(2, errno);
     }
     const auto* header = static_cast<const ObjectHeader*>(map_);
-    if (header->magic == 0) {
+    if (header->magic == 0 && mustExist) {
+      return fail(1, ENOENT);
+    } else if (header->magic == 0) {
       // Its creator ended before it had set the object up: start again.
       munmap(map_, mapSize_);
       map_ = nullptr;
@@ -228,6 +231,8 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
       return fail(1, EEXIST);  // the name belongs to an object of another kind
     } else if (header->payloadSize < size || mapSize_ < kHeaderSize + header->payloadSize) {
       return fail(2, EINVAL);
+    } else {
+      result.payloadSize = header->payloadSize;
     }
   }
   if (fresh) {
@@ -246,6 +251,7 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
     header->payloadSize = size;
     __atomic_store_n(&header->magic, kMagic, __ATOMIC_RELEASE);
     result.created = true;
+    result.payloadSize = size;
   }
   LockFile(fd_, LOCK_UN);
   result.payload = static_cast<char*>(map_) + kHeaderSize;
@@ -391,6 +397,29 @@ TSharedMemory::TSharedMemory(const std::string& name, int32_t size) : name_(name
     char text[1024];
     std::snprintf(text, sizeof text, "Error creating shared memory %s (%d); %s", name.c_str(), lastError, e.what());
     throw ESharedMemory(text);
+  }
+}
+
+std::unique_ptr<TSharedMemory> TSharedMemory::OpenExisting(const std::string& name) {
+  std::unique_ptr<TSharedMemory> block(new TSharedMemory());
+  block->name_ = name;
+  const OpenResult opened = block->OpenObject(name, Kind::Memory, 0, nullptr, nullptr, true);
+  if (!opened.payload || opened.payloadSize > static_cast<size_t>(INT32_MAX)) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "Error opening shared memory %s (%d)", name.c_str(), opened.error);
+    throw ESharedMemory(text);
+  }
+  block->memory_ = opened.payload;
+  block->size_ = static_cast<int32_t>(opened.payloadSize);
+  return block;
+}
+
+bool TSharedMemory::Remove(const std::string& name) {
+  if (name.empty()) return false;
+  try {
+    return unlink((SuiteRuntimeFolder() / EncodeName(name)).c_str()) == 0;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -73,9 +73,12 @@ class THandledSyncObject {
     bool created = false;
     int error = 0;
     int stage = 0;
+    size_t payloadSize = 0;  // the size the creator gave
   };
+  // MustExist opens only an object some process made (Size is then the least
+  // payload accepted).
   OpenResult OpenObject(const std::string& name, Kind kind, size_t size, void (*init)(void*, const void*),
-                        const void* initArg);
+                        const void* initArg, bool mustExist = false);
 
  private:
   std::shared_ptr<PresenceSession> session_;
@@ -135,7 +138,16 @@ class TSharedMemory : public THandledSyncObject {
   // True when this object created the block (it was not in use before).
   bool Created() const { return created_; }
 
+  // Opens a block another process made, never creating one; its size is the
+  // creator's.  Raises ESharedMemory when there is none.
+  static std::unique_ptr<TSharedMemory> OpenExisting(const std::string& name);
+  // Takes the block's name away (processes that hold it keep their mapping);
+  // false when there was none.
+  static bool Remove(const std::string& name);
+
  private:
+  TSharedMemory() = default;
+
   std::string name_;
   int32_t size_ = 0;
   void* memory_ = nullptr;

@@ -17,6 +17,7 @@
 #include "UAuxData.h"
 #include "UComponenti.h"
 #include "UMotoreGrafico.h"
+#include "ZELKExportVHDLDialog.h"
 #include "ZELKVHDLCheck.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
@@ -345,8 +346,11 @@ bool TZELKMainForm::CheckVHDLExport() {
 
 void TZELKMainForm::ExportToVHDL() {
   try {
-    // The export dialog is not built yet: the checks run, then the user is told.
+#ifdef ZELK_HAVE_VHDL
+    if (CheckVHDLExport()) RunVHDLExportDialog(this, Database(), Host());
+#else
     if (CheckVHDLExport()) ShowStatusMessage("The VHDL export dialog is not available in this version");
+#endif
   } catch (const std::exception& e) {
     ReportFailure("ExportToVHDL", e);
   }

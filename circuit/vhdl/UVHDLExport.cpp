@@ -455,7 +455,10 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
   out.insert(out.end(), AddedOutputLines.begin(), AddedOutputLines.end());
   out.insert(out.end(), DefaultOutputLines.begin(), DefaultOutputLines.end());
   const bool anyPort = !Net.Inputs.empty() || !Net.Outputs.empty();
-  if (anyPort) {
+  if (out.size() == firstPortLine) {
+    // VHDL has no empty port list: an entity without ports has no clause.
+    out.back() = "    -- Warning: No Input or Output! " + std::string(49, '-');
+  } else if (anyPort) {
     // The last port declaration loses its ";" (a comment after "--" is left alone).
     for (size_t i = out.size(); i-- > firstPortLine;) {
       std::string& line = out[i];
@@ -470,7 +473,7 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
   } else {
     out.push_back("    -- Warning: No Input or Output! " + std::string(49, '-'));
   }
-  out.push_back("    );");
+  if (out.size() > firstPortLine) out.push_back("    );");
   out.push_back("END " + EntityName + ";");
   out.push_back("");
 
@@ -553,13 +556,27 @@ bool TVHDLExport::SaveVHDLFiles(int& backups, std::vector<std::string>& saved) {
       fs::create_directory(folder, ec);
       if (!fs::is_directory(folder, ec)) return false;
     }
+    // Every old file goes to its backup first; when one cannot, those moved
+    // come back and nothing is written, so no old file is lost.
+    std::vector<std::pair<fs::path, fs::path>> moved;
     for (const TVHDLFileTab& tab : Files) {
       const fs::path path = folder / tab.Caption;
-      if (fs::exists(path, ec)) {
-        const fs::path backup = BackupPath(path);
-        fs::remove(backup, ec);
-        // A file that cannot be moved aside is overwritten.
-        fs::rename(path, backup, ec);
+      if (!fs::exists(path, ec)) continue;
+      const fs::path backup = BackupPath(path);
+      fs::rename(path, backup, ec);
+      if (ec) {
+        LogMessage("(Error) " + Quoted(tab.Caption) + " cannot be moved to its backup copy " +
+                   Quoted(backup.filename().string()) + ": the old files are kept!");
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) fs::rename(it->second, it->first, ec);
+        return false;
+      }
+      moved.emplace_back(path, backup);
+    }
+    for (const TVHDLFileTab& tab : Files) {
+      const fs::path path = folder / tab.Caption;
+      const bool backedUp =
+          std::any_of(moved.begin(), moved.end(), [&path](const auto& m) { return m.first == path; });
+      if (backedUp) {
         ++backups;
         saved.push_back(":" + tab.Caption);
       } else {

@@ -127,7 +127,12 @@ TEST_F(MainEntries, VHDLExportChecksComeFirst) {
   EXPECT_NE(form.StatusMessage(), "The FPGA test dialog is not available in this version");
   w.Boxes->Answers = {platform::IDNO};
   form.ExportToVHDL();
+#if defined(ZELK_HAVE_VHDL)
+  // Never saved: the files would have no folder to go beside.
+  EXPECT_TRUE(w.Boxes->Saw("The circuit must be saved in a file before its VHDL export!"));
+#else
   EXPECT_EQ(form.StatusMessage(), "The VHDL export dialog is not available in this version");
+#endif
 #if defined(ZELK_HAVE_VHDL)
   // An obsolete adder cannot be converted.
   zelktest::Insert(form.Database(), kindLegacyAdder, {300, 300});

@@ -62,18 +62,7 @@ class GhdlExport : public ::testing::Test {
     exporter.RunToEnd();
     ASSERT_TRUE(host.boxes.empty() && host.exceptions.empty());
     ASSERT_TRUE(fs::exists(folder / (name + ".vhd")));
-    for (const char* standard : {"93c", "08"}) {
-      const std::string work = std::string("work") + standard;
-      fs::create_directories(folder / work);
-      const std::string opts = std::string(" --std=") + standard + " --workdir=" + work;
-      std::string log;
-      EXPECT_TRUE(RunIn(folder,
-                        "ghdl -a" + opts + " Components.vhd " + name + ".vhd && ghdl -e" + opts + " " + name +
-                            " && ghdl --synth --latches" + opts + " " + name + " > synth.vhd",
-                        &log))
-          << standard << "\n"
-          << log.substr(0, 3000);
-    }
+    CompileInGhdl(folder, {"Components.vhd", name + ".vhd"}, name);
   }
 
   testing_support::TempDir temp;

@@ -254,4 +254,24 @@ inline bool RunIn(const std::filesystem::path& dir, const std::string& command, 
   return status == 0;
 }
 
+// Analyses the files in order, elaborates and synthesises Top in GHDL, in
+// VHDL-93 (relaxed) and VHDL-2008.
+inline void CompileInGhdl(const std::filesystem::path& folder, const std::vector<std::string>& files,
+                          const std::string& top) {
+  std::string list;
+  for (const std::string& f : files) list += " " + f;
+  for (const char* standard : {"93c", "08"}) {
+    const std::string work = std::string("work") + standard;
+    std::filesystem::create_directories(folder / work);
+    const std::string opts = std::string(" --std=") + standard + " --workdir=" + work;
+    std::string log;
+    EXPECT_TRUE(RunIn(folder,
+                      "ghdl -a" + opts + list + " && ghdl -e" + opts + " " + top + " && ghdl --synth --latches" +
+                          opts + " " + top + " > synth.vhd",
+                      &log))
+        << standard << "\n"
+        << log.substr(0, 3000);
+  }
+}
+
 }  // namespace vhdltest

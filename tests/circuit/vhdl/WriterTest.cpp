@@ -160,9 +160,12 @@ TEST_F(WriterTest, CircuitWithoutInputsOrOutputs) {
   c.Add(kindNot);
   Export("lonely");
   const std::string top = File("lonely.vhd");
-  EXPECT_NE(top.find("ENTITY lonely IS\r\n  PORT( \r\n    -- Warning: No Input or Output! " + std::string(49, '-') +
-                     "\r\n    );\r\nEND lonely;\r\n"),
-            std::string::npos);
+  // No port clause at all: VHDL allows no empty one.
+  EXPECT_NE(top.find("ENTITY lonely IS\r\n    -- Warning: No Input or Output! " + std::string(49, '-') +
+                     "\r\nEND lonely;\r\n"),
+            std::string::npos)
+      << top;
+  EXPECT_EQ(top.find("PORT( \r\n"), std::string::npos);
   const std::string log = LogText();
   EXPECT_NE(log.find("(Warning) No Input or Output found!\n"), std::string::npos);
   EXPECT_EQ(log.find("Native Input(s)"), std::string::npos);

@@ -132,7 +132,7 @@ TEST_F(ZelkvhdlTool, ItsFilesCompileInGhdl) {
 TEST_F(ZelkvhdlTool, RefusalsAndTheirExitStatus) {
   EXPECT_EQ(Run(""), 2);
   EXPECT_EQ(Run("one"), 2);
-  EXPECT_EQ(err, "usage: zelkvhdl FILE.pbs OUTDIR\n");
+  EXPECT_EQ(err, "usage: zelkvhdl FILE.pbs OUTDIR [--gant PATH]\n");
 
   const fs::path junk = temp.path() / "junk.pbs";
   WriteText(junk, "not a circuit");

@@ -1,7 +1,9 @@
 // zelkvhdl: the VHDL export of a circuit file from the command line, in
 // plain mode, as the export dialog does it.
-//   zelkvhdl FILE.pbs OUTDIR
-// writes the components file, the top level and "ReportMessages.txt" into
+//   zelkvhdl FILE.pbs OUTDIR [--gant PATH]
+// writes the state machines' files (converted by gant, the one at PATH, else
+// the one of this build), the components file, the top level and
+// "ReportMessages.txt" into
 // OUTDIR (created when missing, one level), keeping backups of files that
 // were there.  The log goes to standard output, message boxes and
 // exceptions to standard error.  SOURCE_DATE_EPOCH, when set, fixes the
@@ -17,6 +19,7 @@
 #include "UComponenti.h"
 #include "UVHDLExport.h"
 #include "UVHDLMicro.h"
+#include "UVHDLExchange.h"
 #include "UVHDLNetlist.h"
 
 using namespace zelk;
@@ -69,8 +72,11 @@ std::string Stamp(const char* format) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: zelkvhdl FILE.pbs OUTDIR\n";
+  std::string gantPath;
+  if (argc == 5 && std::string(argv[3]) == "--gant") {
+    gantPath = argv[4];
+  } else if (argc != 3) {
+    std::cerr << "usage: zelkvhdl FILE.pbs OUTDIR [--gant PATH]\n";
     return kUsage;
   }
   namespace fs = std::filesystem;
@@ -86,7 +92,10 @@ int main(int argc, char** argv) {
     std::cerr << Flat(UnsupportedVHDLMessage(unsupported)) << "\n";
     return kUnsupported;
   }
-  TVHDLExport exporter(host);
+  TVHDLExchangeExport exporter(host);
+  exporter.ConverterPath =
+      gantPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(fs::absolute(argv[0]).parent_path().string())
+                       : gantPath;
   exporter.DateText = [] { return Stamp("%d/%m/%Y"); };
   exporter.TimeText = [] { return Stamp("%H:%M:%S"); };
   bool ended = false;
@@ -101,7 +110,7 @@ int main(int argc, char** argv) {
     return kExportFailed;
   }
   exporter.StartConversion();
-  exporter.RunToEnd();
+  exporter.RunPolling();
   for (const std::string& line : exporter.LogLines()) std::cout << line << "\n";
   return ended ? kOk : kExportFailed;
 }

@@ -1,0 +1,231 @@
+// A circuit with two state-machine files used by five blocks, drawn with
+// the editing operations and saved with its input sequences: zelkvhdl
+// exports it (gant converting the machines), GHDL simulates the export
+// under the same stimulus, and at every rising clock edge (sampled once
+// everything settled) each output agrees with zelksim running the circuit.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MachineFiles.h"
+#include "SimCircuitBuilder.h"
+#include "TestPaths.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+
+namespace {
+
+using namespace zelk;
+namespace fs = std::filesystem;
+
+constexpr int64_t kPeriod = 20000;   // ps
+constexpr int64_t kFirstRise = 10000;
+constexpr int kEdges = 24;
+
+// One input: its start value and changes (time, value).
+struct TWave {
+  std::string Name;
+  int Start;
+  std::vector<std::pair<int64_t, int>> Changes;
+};
+
+std::vector<TWave> Stimulus() {
+  TWave ck{"Ck", 0, {}};
+  for (int k = 0; k <= kEdges; ++k) {
+    ck.Changes.push_back({kFirstRise + k * kPeriod, 1});
+    ck.Changes.push_back({kFirstRise + k * kPeriod + kPeriod / 2, 0});
+  }
+  // A reset pulse over the second edge; inputs change between edges.
+  TWave res{"Res", 1, {{25000, 0}, {35000, 1}}};
+  TWave a{"A", 0, {}}, e{"E", 0, {}};
+  const char* aBits = "110100111011010011101001";
+  const char* eBits = "101110010011101100101101";
+  for (int k = 0; k < kEdges; ++k) {
+    a.Changes.push_back({kFirstRise + k * kPeriod + 5000, aBits[k] - '0'});
+    e.Changes.push_back({kFirstRise + k * kPeriod + 5000, eBits[k] - '0'});
+  }
+  return {ck, res, a, e};
+}
+
+class StateMachineSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"zelkvhdl", "zelksim"})
+      if (!fs::exists(testing_support::ToolsDir() / tool)) GTEST_SKIP() << tool << " not built";
+    if (!fs::exists(testing_support::BinaryDir() / "fsm" / "gant")) GTEST_SKIP() << "gant not built";
+    if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
+    vhdltest::UsePrivateRuntimeFolder(temp.path());
+  }
+  fs::path Machine(const std::string& name, const std::vector<std::string>& inputs,
+                   const std::vector<std::string>& outputs, int stateVars,
+                   const std::vector<gant::TChartNode>& nodes) {
+    return vhdltest::WriteMachineFile(temp.path(), name, inputs, outputs, stateVars, nodes);
+  }
+
+  testing_support::TempDir temp;
+};
+
+TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {
+  using fsmtest::Decision;
+  using fsmtest::State;
+  const fs::path toggle = Machine("toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
+  const fs::path ring = Machine("ring", {"E"}, {"P", "Q"}, 2,
+                                {State("s0", 0, 3, {}, true), State("s1", 1, 2, {0}), State("s2", 2, 0, {1}),
+                                 Decision("E", 0, 1)});
+
+  // Nets: 0 Ck, 1 Res, 2 A, 3 E, then one per output.
+  TOComponenti db;
+  simbuild::TCircuitBuilder b(db);
+  const std::vector<TWave> waves = Stimulus();
+  std::vector<TDigitComp*> switches;
+  for (size_t i = 0; i < waves.size(); ++i) {
+    switches.push_back(b.Place(kindSwitch, waves[i].Name));
+    switches.back()->InitialValue = waves[i].Start;
+    b.Join(static_cast<int>(i), switches.back(), 0);
+  }
+  struct TOut {
+    std::string Name;
+    TDigitComp* Display;
+  };
+  std::vector<TOut> outs;
+  int net = 4;
+  // One output of each block is shown (the builder drops every right-hand
+  // pin of a block on the same column): the rings show P and Q by turns.
+  auto block = [&](const fs::path& file, int inputNet, int outputSlot, const std::string& prefix) {
+    ASSERT_EQ(db.PrepareFSMFile(file.string()), 0);
+    TDigitComp* m = b.Place(kindFSM);
+    db.FreeTempFSM();
+    b.Join(0, m, 1);
+    b.Join(1, m, 2);
+    b.Join(inputNet, m, 3);
+    const std::string name = prefix + std::to_string(outs.size());
+    TDigitComp* d = b.Place(kindBitDisplay, name);
+    b.Join(net, m, outputSlot);
+    b.Join(net, d, 1);
+    ++net;
+    outs.push_back({name, d});
+  };
+  for (int i = 0; i < 3; ++i) block(toggle, 2, 7, "T");
+  block(ring, 3, 7, "P");
+  block(ring, 3, 8, "Q");
+  ASSERT_EQ(db.FSMStreamCount(), 2);
+  b.Wire();
+  {
+    TTransitions store;
+    TOSimulatore sim(db, store);
+    sim.BuildNetwork();
+    store.CreateTracks(&sim.ObservedList, {});
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (size_t i = 0; i < waves.size(); ++i) {
+      TSignalList* track = store.Track(switches[i]->ObservedIndex, 0);
+      for (const auto& [t, v] : waves[i].Changes) track->AddInputTransition(static_cast<uint8_t>(v), t);
+    }
+    store.SetSequenceName("Edges");
+    ASSERT_TRUE(store.StoreInputSequences());
+    sim.ClearNetwork();
+  }
+  const fs::path file = temp.path() / "machines.pbs";
+  ASSERT_TRUE(db.SaveToFile(file.string()));
+
+  // The export, with gant converting both machines.
+  const fs::path folder = temp.path() / "machines_VHDL";
+  int status = -1;
+  const std::string exportLog = testing_support::RunCommand(
+      "'" + (testing_support::ToolsDir() / "zelkvhdl").string() + "' '" + file.string() + "' '" + folder.string() +
+          "' --gant '" + (testing_support::BinaryDir() / "fsm" / "gant").string() + "' 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << exportLog;
+  EXPECT_NE(exportLog.find("(Info) VHDL code returned from m-Gnt (file: \"toggle.vhd\""), std::string::npos);
+  EXPECT_NE(exportLog.find("(Info) VHDL code returned from m-Gnt (file: \"ring.vhd\""), std::string::npos);
+
+  // zelksim: the value of every display at each sample time.
+  const int64_t end = kFirstRise + kEdges * kPeriod;
+  const std::string ours = testing_support::RunCommand("'" + (testing_support::ToolsDir() / "zelksim").string() +
+                                                           "' '" + file.string() + "' --until " + std::to_string(end),
+                                                       &status);
+  ASSERT_EQ(status, 0) << ours;
+  std::map<int32_t, std::string> nameOf;
+  for (const TOut& o : outs) nameOf[TBasicObject::GetIDNumber(o.Display->ID)] = o.Name;
+  std::map<std::string, std::vector<std::pair<int64_t, std::string>>> changes;
+  {
+    std::istringstream in(ours);
+    int64_t t;
+    int32_t object, signal;
+    std::string value;
+    while (in >> t >> object >> signal >> value)
+      if (nameOf.count(object) && signal == 0) changes[nameOf[object]].push_back({t, value});
+  }
+  auto valueAt = [&changes](const std::string& name, int64_t t) {
+    std::string v = "X";
+    for (const auto& [when, value] : changes[name])
+      if (when <= t) v = value;
+    return v;
+  };
+
+  // GHDL: a bench driving the same stimulus and printing the outputs at
+  // the same times.
+  std::ostringstream tb;
+  tb << "LIBRARY ieee;\nUSE ieee.std_logic_1164.ALL;\nUSE std.textio.ALL;\nENTITY tb IS\nEND tb;\n"
+        "ARCHITECTURE bench OF tb IS\n";
+  for (const TWave& w : waves) tb << "  SIGNAL i" << w.Name << ": std_logic := '" << w.Start << "';\n";
+  for (const TOut& o : outs) tb << "  SIGNAL o" << o.Name << ": std_logic;\n";
+  tb << "BEGIN\n  dut: ENTITY work.machines PORT MAP (";
+  std::string sep;
+  for (const TWave& w : waves) {
+    tb << sep << "i" << w.Name << " => i" << w.Name;
+    sep = ", ";
+  }
+  for (const TOut& o : outs) tb << sep << "o" << o.Name << " => o" << o.Name;
+  tb << ");\n";
+  for (const TWave& w : waves) {
+    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
+    int64_t at = 0;
+    for (const auto& [t, v] : w.Changes) {
+      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
+      at = t;
+    }
+    tb << "    WAIT;\n  END PROCESS;\n";
+  }
+  tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << kFirstRise + kPeriod * 3 / 4
+     << " ps;\n    FOR k IN 0 TO " << kEdges - 1 << " LOOP\n      write(l, k);\n";
+  for (const TOut& o : outs) tb << "      write(l, ' ' & std_logic'image(o" << o.Name << ")(2));\n";
+  tb << "      writeline(output, l);\n      WAIT FOR " << kPeriod << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\n"
+        "END bench;\n";
+  std::ofstream(folder / "tb.vhd") << tb.str();
+  const std::string theirs = testing_support::RunCommand(
+      "cd '" + folder.string() +
+          "' && ghdl -a --std=08 toggle.vhd ring.vhd machines.vhd tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << theirs;
+
+  // Every edge after the reset pulse.
+  std::istringstream in(theirs);
+  std::string line;
+  int compared = 0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    int k;
+    if (!(w >> k)) continue;
+    const int64_t t = kFirstRise + k * kPeriod + kPeriod * 3 / 4;
+    std::string ghdlLine = std::to_string(k), zelkLine = std::to_string(k);
+    for (const TOut& o : outs) {
+      std::string v;
+      w >> v;
+      ghdlLine += " " + v;
+      zelkLine += " " + valueAt(o.Name, t);
+    }
+    if (k < 2) continue;  // before and during the reset
+    EXPECT_EQ(zelkLine, ghdlLine) << "edge " << k << " at " << t << " ps";
+    ++compared;
+  }
+  EXPECT_EQ(compared, kEdges - 2) << theirs;
+}
+
+}  // namespace
