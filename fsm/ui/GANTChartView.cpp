@@ -84,8 +84,9 @@ bool TChartView::ChangePaper(int index, const std::function<void(const std::stri
     HideFeedback();
     TFeedback frame;
     frame.Kind = 23;
-    frame.Corner1 = {bounds.Left - 10, bounds.Top - 10};
-    frame.Corner2 = {bounds.Right + 10, bounds.Bottom + 10};
+    const TRect g = Grow(bounds, 10);
+    frame.Corner1 = {g.Left, g.Top};
+    frame.Corner2 = {g.Right, g.Bottom};
     ShowFeedback(frame);
     if (warn) warn("The selected paper format is too little to contain all the drawing. \r\nPlease choose another format!");
     HideFeedback();
@@ -523,7 +524,7 @@ QImage TChartView::SelectionPicture(std::string& error) {
     error = "Nothing to copy.";
     return {};
   }
-  b = InflateRectBy(b, 20);
+  b = Grow(b, 20);
   const int64_t w = (static_cast<int64_t>(b.Right) - b.Left) * zoom_ / 4 + 1;
   const int64_t h = (static_cast<int64_t>(b.Bottom) - b.Top) * zoom_ / 4 + 1;
   // Like ZELK: a picture the painter cannot address, or of more than 256 MB, is refused.
@@ -562,7 +563,8 @@ void TChartView::SelectAll() {
   if (!ObjectsBounds(chart_, true, b)) return;
   HideFeedback();
   chart_.ClearSelection();
-  SelectInRect({b.Left - 10, b.Top - 10}, {b.Right + 10, b.Bottom + 10});
+  const TRect r = Grow(b, 10);
+  SelectInRect({r.Left, r.Top}, {r.Right, r.Bottom});
   RenderBuffer();
   UpdateSelectionFrame();
   update();
@@ -581,16 +583,18 @@ void TChartView::UpdateSelectionFrame() {
       fb.Corner1 = o.P1();
       fb.Corner2 = o.P2();
     } else {
+      const TRect g = Grow(r, 5);
       fb.Kind = 1;
-      fb.Corner1 = {r.Left - 5, r.Top - 5};
-      fb.Corner2 = {r.Right + 5, r.Bottom + 5};
+      fb.Corner1 = {g.Left, g.Top};
+      fb.Corner2 = {g.Right, g.Bottom};
     }
   } else {
     TRect b;
     ObjectsBounds(chart_, false, b);
+    const TRect g = Grow(b, 10);
     fb.Kind = 23;
-    fb.Corner1 = {b.Left - 10, b.Top - 10};
-    fb.Corner2 = {b.Right + 10, b.Bottom + 10};
+    fb.Corner1 = {g.Left, g.Top};
+    fb.Corner2 = {g.Right, g.Bottom};
   }
   ShowFeedback(fb);
 }
@@ -686,7 +690,7 @@ void TChartView::PressAt(QPoint pixel, Qt::MouseButton button) {
     if (n >= 2) {
       TRect b;
       ObjectsBounds(chart_, false, b);
-      b = InflateRectBy(b, 10);
+      b = Grow(b, 10);
       const TPoint corners[4] = {{b.Left, b.Top}, {b.Right, b.Top}, {b.Right, b.Bottom}, {b.Left, b.Bottom}};
       for (int c = 0; c < 4; ++c) {
         if (PointNear(p, corners[c].X, corners[c].Y, 3)) {
@@ -811,8 +815,12 @@ void TChartView::MoveTo(QPoint pixel, Qt::MouseButtons buttons) {
       ShowFeedback(fb);
     } else if (move_) {
       TPoint off = PointDiff(Grid20(pixel), grab_);
-      off.X = std::clamp(off.X, -moveBounds_.Left, areaW_ - moveBounds_.Right);
-      off.Y = std::clamp(off.Y, -moveBounds_.Top, areaH_ - moveBounds_.Bottom);
+      // Kept so that the moved bounds stay inside the drawing area (64-bit: bounds come from files).
+      auto keep = [](int32_t v, int64_t lo, int64_t hi) {
+        return static_cast<int32_t>(std::max<int64_t>(lo, std::min<int64_t>(hi, v)));
+      };
+      off.X = keep(off.X, -int64_t{moveBounds_.Left}, int64_t{areaW_} - moveBounds_.Right);
+      off.Y = keep(off.Y, -int64_t{moveBounds_.Top}, int64_t{areaH_} - moveBounds_.Bottom);
       if (off == offset_) return;
       offset_ = off;
       TFeedback fb = fb_;

@@ -185,6 +185,11 @@ bool MoveAllowed(const TMSFDesigner& chart, TPoint offset) {
 int32_t SnapTo20(int32_t pixel, int32_t margin, int32_t zoom) { return ((pixel - margin) / zoom * 4 + 10) / 20 * 20; }
 int32_t SnapTo10(int32_t pixel, int32_t margin, int32_t zoom) { return ((pixel - margin) / zoom * 4 + 5) / 10 * 10; }
 
+TRect Grow(const TRect& r, int32_t d) {
+  auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {sat(int64_t{r.Left} - d), sat(int64_t{r.Top} - d), sat(int64_t{r.Right} + d), sat(int64_t{r.Bottom} + d)};
+}
+
 bool ObjectsBounds(const TMSFDesigner& chart, bool all, TRect& bounds) {
   bool any = false;
   auto take = [&](const TObjRecord& o) {

@@ -32,6 +32,10 @@ TPoint StraightEnd(TPoint a, TPoint b);
 int32_t SnapTo20(int32_t pixel, int32_t margin, int32_t zoom);
 int32_t SnapTo10(int32_t pixel, int32_t margin, int32_t zoom);
 
+// R grown by D on every side, saturating at the int32 limits (coordinates
+// come from files).
+TRect Grow(const TRect& r, int32_t d);
+
 // Bounds of the selected objects (of all objects with All); false when none.
 bool ObjectsBounds(const TMSFDesigner& chart, bool all, TRect& bounds);
 

@@ -579,17 +579,17 @@ bool TSimMSF::AskToSave() {
 
 void TSimMSF::OpenDownLoadFile(const std::string& name, bool noOwnName, bool notify, bool showDialog) {
   std::string localName;
-  bool downloaded = false;
+  bool temporary = false;
   try {
     std::string chosen = name;
     if (showDialog) {
       chosen = FileDialog(false, name);
       if (chosen.empty()) return;
     }
-    bool urlNoOwnName = false;
-    if (!suite::OpenOrDownloadFile(chosen, localName, this, downloaded, urlNoOwnName)) return;
-    if (urlNoOwnName) noOwnName = true;
-    if (LoadWithMessages(localName, noOwnName, notify)) {
+    bool downloaded = false;
+    const bool ok = suite::OpenOrDownloadFile(chosen, localName, this, downloaded, temporary, host_.get());
+    if (ok && temporary) noOwnName = true;  // a downloaded copy has no name of its own
+    if (ok && LoadWithMessages(localName, noOwnName, notify)) {
       AddRecentFile(recent_, chosen, noOwnName);
       RebuildRecentActions();
     }
@@ -597,7 +597,7 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, bool noOwnName, bool not
     ReportException("TSimMSF.OpenDownLoadFile", e);
   }
   // Only a copy this program downloaded is removed; a user's file never is.
-  if (downloaded && !localName.empty()) suite::RemoveTemporaryDownload(localName);
+  if (temporary && !localName.empty()) suite::RemoveTemporaryDownload(localName);
 }
 
 bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool notify) {

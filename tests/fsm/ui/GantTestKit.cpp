@@ -56,6 +56,7 @@ TestWindow::TestWindow() {
     rec->FileAnswers.erase(rec->FileAnswers.begin());
     return a;
   };
+  o.Hooks.PrintDialog = [rec](QPrinter& printer) { return rec->PrintDialog ? rec->PrintDialog(printer) : false; };
   o.Hooks.DateTimeText = [] { return std::string(kFixedDate); };
   o.Hooks.ForceCloseKeys = [] { return false; };
   form_ = std::make_unique<TSimMSF>(std::move(o));

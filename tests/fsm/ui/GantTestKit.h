@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "GANTMain.h"
 #include "TestPaths.h"
+
+class QPrinter;
 
 namespace ganttest {
 
@@ -38,6 +41,7 @@ struct Recorder {
   std::vector<int> Answers;  // taken in order; IDOK afterwards
   std::vector<std::string> FileAnswers;  // taken in order; empty = cancel
   int FileDialogs = 0;
+  std::function<bool(QPrinter&)> PrintDialog;  // unset: cancelled
   bool Saw(const std::string& part) const;
 };
 
