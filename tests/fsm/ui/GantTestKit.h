@@ -82,6 +82,9 @@ void NewChart(TestWindow& w, const std::vector<std::string>& inputs, const std::
 
 std::vector<uint8_t> Image(TSimMSF& form);
 
+// The chart of the scenario test, drawn with the tools (ScenarioTest.cpp).
+void DrawScenarioChart(TestWindow& w);
+
 }  // namespace ganttest
 
 #include <QTimer>

@@ -55,7 +55,7 @@ void SelectAt(TestWindow& w, int x, int y) {
 
 // s0 (reset) -> decision on A: 1 -> oval asserting W -> s1 (asserts Z); 0 -> s2;
 // s1 and s2 back to s0.
-void DrawScenarioChart(TestWindow& w) {
+void ganttest::DrawScenarioChart(TestWindow& w) {
   NewChart(w, {"A"}, {"Z", "W"}, {"X", "Y"});
   ASSERT_NE(w.Form().ChartView(), nullptr);
   ASSERT_EQ(w.View().Zoom(), 4);
