@@ -42,35 +42,19 @@ struct TSeg {
   int32_t hi = 0;
 };
 
-TSeg SegOf(TPoint a, TPoint b) {
+TSeg MakeSeg(bool vertical, TPoint a, TPoint b) {
   TSeg s;
-  s.vertical = a.X == b.X;  // the segment is already straight
-  if (s.vertical) {
-    s.at = a.X;
-    s.lo = std::min(a.Y, b.Y);
-    s.hi = std::max(a.Y, b.Y);
-  } else {
-    s.at = a.Y;
-    s.lo = std::min(a.X, b.X);
-    s.hi = std::max(a.X, b.X);
-  }
+  s.vertical = vertical;
+  s.at = vertical ? a.X : a.Y;
+  s.lo = vertical ? std::min(a.Y, b.Y) : std::min(a.X, b.X);
+  s.hi = vertical ? std::max(a.Y, b.Y) : std::max(a.X, b.X);
   return s;
 }
 
-TSeg SegOfLine(const TObjRecord& line) {
-  TSeg s;
-  s.vertical = !line.IsHorizontalLine();
-  if (s.vertical) {
-    s.at = line.X1;
-    s.lo = std::min(line.Y1, line.Y2);
-    s.hi = std::max(line.Y1, line.Y2);
-  } else {
-    s.at = line.Y1;
-    s.lo = std::min(line.X1, line.X2);
-    s.hi = std::max(line.X1, line.X2);
-  }
-  return s;
-}
+// A traced segment, already straight.
+TSeg SegOf(TPoint a, TPoint b) { return MakeSeg(a.X == b.X, a, b); }
+
+TSeg SegOfLine(const TObjRecord& line) { return MakeSeg(!line.IsHorizontalLine(), line.P1(), line.P2()); }
 
 // A box or oval 40 x 20 at P against a line segment.
 bool BoxVersusSeg(TPoint p, const TSeg& s) {

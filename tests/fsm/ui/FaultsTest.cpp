@@ -207,3 +207,17 @@ TEST(GantFaults, PaperDialogAndPrintingToPdf) {
   in.read(head.data(), 4);
   EXPECT_EQ(head, "%PDF");
 }
+
+TEST(GantFaults, ABusyProgramClosesOnlyWhenForced) {
+  TestWindow w;
+  ASSERT_FALSE(w.Form().BeginBusy());  // a modal dialog holds the program
+  EXPECT_FALSE(w.Form().close());
+  // Busy commands do nothing meanwhile.
+  w.Rec->FileDialogs = 0;
+  w.Trigger("FileOpen");
+  EXPECT_EQ(w.Rec->FileDialogs, 0);
+  w.Rec->CtrlShift = true;
+  EXPECT_TRUE(w.Form().close());
+  EXPECT_FALSE(w.Form().BeginBusy());  // the close ended the busy state
+  w.Form().EndBusy();
+}

@@ -58,7 +58,7 @@ TestWindow::TestWindow() {
   };
   o.Hooks.PrintDialog = [rec](QPrinter& printer) { return rec->PrintDialog ? rec->PrintDialog(printer) : false; };
   o.Hooks.DateTimeText = [] { return std::string(kFixedDate); };
-  o.Hooks.ForceCloseKeys = [] { return false; };
+  o.Hooks.ForceCloseKeys = [rec] { return rec->CtrlShift; };
   form_ = std::make_unique<TSimMSF>(std::move(o));
   form_->show();
 }

@@ -42,6 +42,7 @@ struct Recorder {
   std::vector<std::string> FileAnswers;  // taken in order; empty = cancel
   int FileDialogs = 0;
   std::function<bool(QPrinter&)> PrintDialog;  // unset: cancelled
+  bool CtrlShift = false;                      // Ctrl and Shift held
   bool Saw(const std::string& part) const;
 };
 
