@@ -79,6 +79,9 @@ class TChartView : public QWidget {
   void ReleaseSelection();
   bool Dragging() const { return rubber_ || move_ || lineEnd_ != 0 || inserting_; }
 
+  // The sixteen drawing colours of this window (a print may swap them).
+  std::array<QColor, 16>& Colours() { return colours_; }
+
   // Painting.
   // Paints the sheet, the grid, the objects and the shown feedback into the
   // screen buffer (what paintEvent shows).

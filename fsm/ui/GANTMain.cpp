@@ -808,9 +808,18 @@ bool TSimMSF::PrintChart() {
     zp = std::max(1, zp);
     QPainter p;
     if (!p.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
+    // A printer of few colours prints everything black on white.
+    const auto kept = view_->Colours();
+    const int colours = printer.colorCount();
+    if (printer.colorMode() == QPrinter::GrayScale || (colours >= 1 && colours <= 7)) {
+      auto& c = view_->Colours();
+      c.fill(QColor(Qt::black));
+      c[0] = c[2] = c[3] = c[5] = QColor(Qt::white);
+    }
     const int origin = std::clamp(options_.Margin, 0, 50) * zp;
     view_->PaintObjects(p, DrawAll, QPoint(origin, origin), zp);
     p.end();
+    view_->Colours() = kept;
     return true;
   } catch (const std::exception& e) {
     ReportException("TMSFDesigner.PrintChart", e);

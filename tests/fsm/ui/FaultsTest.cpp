@@ -206,6 +206,21 @@ TEST(GantFaults, PaperDialogAndPrintingToPdf) {
   std::string head(4, '\0');
   in.read(head.data(), 4);
   EXPECT_EQ(head, "%PDF");
+  // A grey-scale printer prints black on white; the window keeps its colours.
+  const QColor lines = w.View().Colours()[6];
+  w.Rec->PrintDialog = [&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setColorMode(QPrinter::GrayScale);
+    p.setOutputFileName(QString::fromStdString((dir.path() / "grey.pdf").string()));
+    return true;
+  };
+  w.Trigger("FilePrint");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "grey.pdf"));
+  EXPECT_EQ(w.View().Colours()[6], lines);
+  // A cancelled print dialog prints nothing.
+  w.Rec->PrintDialog = nullptr;
+  w.Trigger("FilePrint");
+  EXPECT_TRUE(w.Rec->Boxes.empty());
 }
 
 TEST(GantFaults, ABusyProgramClosesOnlyWhenForced) {

@@ -102,3 +102,24 @@ TEST(GantProperties, ClosingAskedToSaveCanBeCancelled) {
   ReadOptions("DefaultUser", back, {});
   EXPECT_EQ(back.Main_Width, w.Form().width());
 }
+
+TEST(GantProperties, ClosedByTheUserStaysClosedForTheNextChart) {
+  TestWindow w;
+  NewChart(w, {"A"}, {"Z"}, {"X"});
+  TWinProperty* p = w.Form().Properties();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->isVisible());
+  p->close();
+  EXPECT_FALSE(w.Form().Options().Prop_Visible);
+  w.Rec->Answers = {platform::IDNO};
+  NewChart(w, {"A"}, {"Z"}, {"X"});
+  EXPECT_FALSE(w.Form().Properties()->isVisible());
+  w.Trigger("ViewProperties");  // the user asks for it again
+  EXPECT_TRUE(w.Form().Properties()->isVisible());
+  EXPECT_TRUE(w.Form().Options().Prop_Visible);
+  // Hidden by the program when the chart closes: the setting stays.
+  w.Rec->Answers = {platform::IDNO};
+  w.Trigger("FileClose");
+  EXPECT_FALSE(w.Form().Properties()->isVisible());
+  EXPECT_TRUE(w.Form().Options().Prop_Visible);
+}
