@@ -236,3 +236,41 @@ TEST(GantFaults, ABusyProgramClosesOnlyWhenForced) {
   EXPECT_FALSE(w.Form().BeginBusy());  // the close ended the busy state
   w.Form().EndBusy();
 }
+
+TEST(GantFaults, AnUncheckedChartOpensQuietlyAndReopensFromRecentFiles) {
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "codes.fsm";
+  {
+    // A lone box: the chart fails its check and is still saved.
+    TMachineModel m;
+    m.Signals.Inputs = {{"A"}};
+    m.Signals.Outputs = {{"Z"}};
+    m.Signals.StateVars = {{"X"}};
+    TObjRecord& box = m.Chart.NewObject(Rettangoli);
+    box.X1 = 100;
+    box.Y1 = 100;
+    box.X2 = 140;
+    box.Y2 = 120;
+    box.Name = "a";
+    m.Chart.AnalyzeChart();
+    platform::THostServices& host = platform::NullHost();
+    ASSERT_TRUE(m.WriteFile(file.string(), host));
+  }
+  TestWindow w;
+  w.Rec->FileAnswers = {file.string()};
+  w.Trigger("FileOpen");
+  ASSERT_NE(w.Form().ChartView(), nullptr);
+  // The chart fails its check, so its table was stored invalid: it opens without a message.
+  EXPECT_TRUE(w.Rec->Boxes.empty());
+  EXPECT_FALSE(w.Form().Modified());
+  EXPECT_EQ(w.Form().RecentFiles()[0], file.string());
+  EXPECT_TRUE(w.Form().Action("FileMostRecent1")->isVisible());
+  EXPECT_EQ(w.Form().Action("FileMostRecent1")->text().toStdString(), "&1  codes.fsm");
+  EXPECT_FALSE(w.Form().Action("FileMostRecent2")->isVisible());
+  // Reopening from the list: the save question first, then the same file.
+  w.Rec->Answers = {platform::IDNO};
+  w.Trigger("FileMostRecent1");
+  ASSERT_NE(w.Form().ChartView(), nullptr);
+  EXPECT_EQ(w.Form().CurrentFileName(), file.string());
+  EXPECT_EQ(w.Chart().StateCount(), 1);
+}
