@@ -70,7 +70,6 @@ class TSimMSF::THost : public platform::THostServices {
 };
 
 TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
-  model_.Chart.OnSetResetCode = [this](int32_t code) { model_.Table.SetResetCode(code); };
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
   for (int k = 0; k < 3; ++k) {
