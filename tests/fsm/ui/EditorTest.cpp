@@ -184,3 +184,35 @@ TEST(GantEditor, HoverTellsOutputsAndPaperPosition) {
   f.w.View().MoveTo(Px(500, 500), Qt::NoButton);
   EXPECT_TRUE(f.w.Form().StatusText(2).isEmpty());
 }
+
+TEST(GantEditor, FrameCornersStartANewBandAndCursorsTellWhatAPressDoes) {
+  EditorFixture f;
+  TMSFDesigner& chart = f.w.Chart();
+  TChartView& v = f.w.View();
+  f.w.Trigger("ToolState");
+  Click(v, Px(220, 110));  // second box at (200, 100)
+  f.w.Trigger("ToolSelection");
+  Drag(v, Px(80, 80), Px(260, 140));
+  ASSERT_EQ(chart.Selection.size(), 2u);
+  // The frame runs 10 units outside the bounds: its bottom-right corner is (250, 130).
+  Drag(v, Px(250, 130), Px(150, 130));
+  ASSERT_EQ(chart.Selection.size(), 1u);
+  EXPECT_EQ(chart.Selection[0], chart.Objects()[0].get());
+  // One selected line: the ends show the resize arrows, the line the hand.
+  f.w.Trigger("ToolLine");
+  Drag(v, Px(300, 300), Px(300, 360));
+  f.w.Trigger("ToolSelection");
+  Click(v, Px(300, 330));
+  ASSERT_EQ(chart.Selection.size(), 1u);
+  const struct {
+    QPoint at;
+    Qt::CursorShape shape;
+  } cursors[] = {{Px(300, 300), Qt::SizeFDiagCursor},
+                 {Px(300, 360), Qt::SizeBDiagCursor},
+                 {Px(300, 330), Qt::PointingHandCursor},
+                 {Px(500, 500), Qt::ArrowCursor}};
+  for (const auto& c : cursors) {
+    v.MoveTo(c.at, Qt::NoButton);
+    EXPECT_EQ(v.cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+  }
+}
