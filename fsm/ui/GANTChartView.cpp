@@ -552,6 +552,11 @@ void TChartView::ClearSelection() {
   if (had) RenderBuffer();
 }
 
+void TChartView::RestoreSelectionFrame() {
+  RenderBuffer();
+  UpdateSelectionFrame();
+}
+
 void TChartView::ReleaseSelection() {
   HideFeedback();
   ClearSelection();
@@ -649,6 +654,10 @@ TPoint TChartView::BlockPosition(QPoint px, TTool tool) const {
   return p;
 }
 
+TBlockKind TChartView::BlockKindOf(TTool tool) {
+  return tool == ToolState ? TBlockKind::State : tool == ToolCondOutput ? TBlockKind::Oval : TBlockKind::Decision;
+}
+
 int TChartView::InsertFeedbackKind(TTool tool, bool allowed) const {
   if (tool == ToolState) return allowed ? 3 : 4;
   if (tool == ToolCondOutput) return allowed ? 5 : 6;
@@ -741,9 +750,7 @@ void TChartView::PressAt(QPoint pixel, Qt::MouseButton button) {
     fb.Moving = fb.Anchor;
   } else {
     const TPoint pos = BlockPosition(pixel, tool_);
-    const TBlockKind kind = tool_ == ToolState ? TBlockKind::State
-                            : tool_ == ToolCondOutput ? TBlockKind::Oval
-                                                      : TBlockKind::Decision;
+    const TBlockKind kind = BlockKindOf(tool_);
     fb.Kind = InsertFeedbackKind(tool_, BlockAllowed(chart_, kind, RomboD01, pos));
     fb.Moving = pos;
   }
@@ -839,9 +846,7 @@ void TChartView::MoveTo(QPoint pixel, Qt::MouseButtons buttons) {
     fb.Kind = LineAllowed(chart_, fb.Anchor, m) ? 19 : 20;
   } else {
     const TPoint pos = BlockPosition(pixel, tool_);
-    const TBlockKind kind = tool_ == ToolState ? TBlockKind::State
-                            : tool_ == ToolCondOutput ? TBlockKind::Oval
-                                                      : TBlockKind::Decision;
+    const TBlockKind kind = BlockKindOf(tool_);
     fb.Moving = pos;
     fb.Kind = InsertFeedbackKind(tool_, BlockAllowed(chart_, kind, RomboD01, pos));
   }
@@ -895,8 +900,7 @@ void TChartView::ReleaseAt(QPoint pixel, Qt::MouseButton button) {
         chart_.ClearSelection();
         changed = true;
       } else {
-        RenderBuffer();
-        UpdateSelectionFrame();
+        RestoreSelectionFrame();
       }
     } else if (rubber_) {
       HideFeedback();
@@ -922,8 +926,7 @@ void TChartView::ReleaseAt(QPoint pixel, Qt::MouseButton button) {
         chart_.ClearSelection();
         changed = true;
       } else {
-        RenderBuffer();
-        UpdateSelectionFrame();
+        RestoreSelectionFrame();
       }
     }
   } else if (inserting_) {
@@ -951,9 +954,7 @@ void TChartView::ReleaseAt(QPoint pixel, Qt::MouseButton button) {
       }
     } else {
       const TPoint pos = BlockPosition(pixel, tool_);
-      const TBlockKind kind = tool_ == ToolState ? TBlockKind::State
-                              : tool_ == ToolCondOutput ? TBlockKind::Oval
-                                                        : TBlockKind::Decision;
+      const TBlockKind kind = BlockKindOf(tool_);
       if (BlockAllowed(chart_, kind, RomboD01, pos)) {
         if (tool_ == ToolDecision) {
           TObjRecord& o = chart_.NewObject(RomboD01);

@@ -134,6 +134,9 @@ class TChartView : public QWidget {
   void Hover(QPoint pixel);
   void CancelDrag();
   int InsertFeedbackKind(TTool tool, bool allowed) const;
+  static TBlockKind BlockKindOf(TTool tool);
+  // A refused drag: the selection drawn again with its frame.
+  void RestoreSelectionFrame();
 
   TMSFDesigner& chart_;
   TGANT_Options& options_;
