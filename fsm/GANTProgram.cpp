@@ -1,13 +1,22 @@
 #include "GANTProgram.h"
 
+#ifdef GANT_HAVE_WINDOWS
+#include "GANTMain.h"
+#else
 #include <cstdio>
+#endif
 
 namespace gant {
 
-int RunGantProgram(int, char**)
-{
-    std::fputs("gant: the designer's windows are not part of this build\n", stderr);
-    return 1;
+int RunGantProgram(int argc, char** argv) {
+#ifdef GANT_HAVE_WINDOWS
+  return ui::RunGantWindows(argc, argv);
+#else
+  (void)argc;
+  (void)argv;
+  std::fputs("gant: this build has no windows (the suite services are not part of it)\n", stderr);
+  return 1;
+#endif
 }
 
-} // namespace gant
+}  // namespace gant

@@ -1,0 +1,105 @@
+// The suite commands: the keyword table, "Open" and its argument, errors.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "GantTestKit.h"
+
+using namespace ganttest;
+
+namespace {
+
+int32_t Command(TSimMSF& form, const std::string& text) {
+  int32_t result = 0;
+  form.OnMolvoExecCommand(text, result);
+  if (result < 0) {
+    int32_t shown = result;
+    form.OnMolvoExecCommand(text, shown);  // what the suite services do next
+  }
+  return result;
+}
+
+// A saved chart with a name of its own, then modified.
+void SavedChart(TestWindow& w, const std::filesystem::path& file) {
+  NewChart(w, {"A"}, {"Z"}, {"X"});
+  w.Trigger("ToolState");
+  Click(w.View(), Px(120, 110));
+  w.Rec->FileAnswers = {file.string()};
+  w.Trigger("FileSave");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  w.Trigger("ToolState");
+  Click(w.View(), Px(220, 110));
+  ASSERT_TRUE(w.Form().Modified());
+}
+
+}  // namespace
+
+TEST(GantCommands, SaveAsNeverRunsSave) {
+  TestWindow w;
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "m.fsm";
+  SavedChart(w, file);
+  const int dialogs = w.Rec->FileDialogs;
+  EXPECT_EQ(Command(w.Form(), "SaveAs"), 0);  // the dialog is asked and cancelled
+  EXPECT_EQ(w.Rec->FileDialogs, dialogs + 1);
+  EXPECT_TRUE(w.Form().Modified());
+  EXPECT_EQ(Command(w.Form(), "save"), 0);  // lower case still saves, without a dialog
+  EXPECT_EQ(w.Rec->FileDialogs, dialogs + 1);
+  EXPECT_FALSE(w.Form().Modified());
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "m.~fsm"));
+}
+
+TEST(GantCommands, ResultsAndErrorTexts) {
+  TestWindow w;
+  struct Case {
+    const char* text;
+    int32_t result;
+    const char* box;  // the error box, or nothing
+  };
+  const Case cases[] = {
+      {"Open(m", -1, "Error: Molvo Command Sintax Error (Open(m)"},
+      {"Frobnicate", -2, "Error: Unknown m-Gnt Command received from Molvo(Frobnicate)"},
+      {"Opening", -2, "Error: Unknown m-Gnt Command received from Molvo(Opening)"},
+      {"HelpIndex", 0, nullptr},
+      {"StopSim", 0, nullptr},
+      {"Open()", 0, nullptr},
+      {"Save", 0, nullptr},  // no chart: Save is disabled and does nothing
+  };
+  for (const Case& c : cases) {
+    w.Rec->Boxes.clear();
+    EXPECT_EQ(Command(w.Form(), c.text), c.result) << c.text;
+    if (c.box) {
+      EXPECT_EQ(w.Rec->Boxes, std::vector<std::string>{c.box}) << c.text;
+    } else {
+      EXPECT_TRUE(w.Rec->Boxes.empty()) << c.text;
+    }
+  }
+  EXPECT_EQ(w.Rec->FileDialogs, 0);
+  EXPECT_EQ(Command(w.Form(), "OpenDLG"), 0);
+  EXPECT_EQ(w.Rec->FileDialogs, 1);
+}
+
+TEST(GantCommands, OpenAddsTheExtensionAndKeepsTheUsersFile) {
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "lesson.fsm";
+  {
+    TestWindow first;
+    SavedChart(first, file);
+    first.Rec->Answers = {platform::IDNO};
+    first.Destroy();
+  }
+  TestWindow w;
+  EXPECT_EQ(Command(w.Form(), "Open(" + (dir.path() / "lesson").string() + ")"), 0);
+  ASSERT_NE(w.Form().ChartView(), nullptr);
+  EXPECT_EQ(w.Chart().StateCount(), 1);
+  // A file opened by a command is the user's: it stays where it is.
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(w.Form().NoOwnName());
+  EXPECT_EQ(w.Form().RecentFiles()[0], "+" + file.string());
+  // Save asks for a name.
+  w.Form().SetModified(true);
+  const int dialogs = w.Rec->FileDialogs;
+  w.Trigger("FileSave");
+  EXPECT_EQ(w.Rec->FileDialogs, dialogs + 1);
+}

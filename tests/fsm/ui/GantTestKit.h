@@ -1,0 +1,106 @@
+#pragma once
+// What the tests of GANT's windows share: the Qt application, a private
+// settings file, a main window without the suite whose boxes and file
+// dialogs the test answers, and helpers that click on the chart at zoom 4.
+
+#include <QApplication>
+#include <QPoint>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GANTMain.h"
+#include "TestPaths.h"
+
+class QPrinter;
+
+namespace ganttest {
+
+using namespace gant;
+using namespace gant::ui;
+
+QApplication& App();
+
+// Points the settings store at a fresh INI file for as long as it lives.
+class TempSettings {
+ public:
+  TempSettings();
+  ~TempSettings();
+  const std::filesystem::path& File() const { return file_; }
+  const std::filesystem::path& Folder() const { return dir_.path(); }
+
+ private:
+  testing_support::TempDir dir_;
+  std::filesystem::path file_;
+};
+
+struct Recorder {
+  std::vector<std::string> Boxes;
+  std::vector<int> Answers;  // taken in order; IDOK afterwards
+  std::vector<std::string> FileAnswers;  // taken in order; empty = cancel
+  int FileDialogs = 0;
+  std::function<bool(QPrinter&)> PrintDialog;  // unset: cancelled
+  bool CtrlShift = false;                      // Ctrl and Shift held
+  bool Saw(const std::string& part) const;
+};
+
+// A main window for tests: no suite, private settings, fixed VHDL date.
+class TestWindow {
+ public:
+  TestWindow();
+  ~TestWindow();
+  TSimMSF& Form() { return *form_; }
+  TChartView& View() { return *form_->ChartView(); }
+  TMSFDesigner& Chart() { return form_->Model().Chart; }
+  void Trigger(const char* action);
+  void Destroy() { form_.reset(); }
+
+  std::shared_ptr<Recorder> Rec = std::make_shared<Recorder>();
+  TempSettings Settings;
+
+ private:
+  std::unique_ptr<TSimMSF> form_;
+};
+
+constexpr const char* kFixedDate = "14/12/2026, 12:00:00";
+
+// The pixel of a chart point at zoom 4 with the default margin (6 mm).
+inline QPoint Px(int x, int y) { return QPoint(x + 24, y + 24); }
+
+// Mouse on the paint box: press at A, move to B, release at B.
+void Drag(TChartView& view, QPoint a, QPoint b);
+void Click(TChartView& view, QPoint a);
+
+// Runs Work on the next modal dialog of type D once it is shown.
+template <class D, class F>
+void OnModal(F work);
+
+// Opens a new chart through the IN-OUT dialog with the given names.
+void NewChart(TestWindow& w, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+              const std::vector<std::string>& stateVars);
+
+std::vector<uint8_t> Image(TSimMSF& form);
+
+// The chart of the scenario test, drawn with the tools (ScenarioTest.cpp).
+void DrawScenarioChart(TestWindow& w);
+
+}  // namespace ganttest
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+template <class D, class F>
+void ganttest::OnModal(F work) {
+  QTimer::singleShot(0, [work]() mutable {
+    for (int tries = 0; tries < 50; ++tries) {
+      if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
+        work(*d);
+        return;
+      }
+      QApplication::processEvents();
+    }
+    ADD_FAILURE() << "no modal dialog";
+  });
+}

@@ -1,0 +1,39 @@
+// Pictures of the windows for people to look at: written only when
+// GANT_SCREENSHOT_DIR names a folder (run under xvfb-run for real fonts).
+
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QTabWidget>
+
+#include "GANTInOut.h"
+#include "GANTProperties.h"
+#include "GantTestKit.h"
+
+using namespace ganttest;
+
+TEST(GantScreens, MainWindowPropertiesAndInOut) {
+  const QByteArray folder = qgetenv("GANT_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "GANT_SCREENSHOT_DIR not set";
+  const QString dir = QString::fromLocal8Bit(folder) + "/";
+  TestWindow w;
+  DrawScenarioChart(w);
+  w.Form().resize(900, 620);
+  w.Form().ChartWindow()->showMaximized();
+  w.View().SelectAll();
+  w.View().ReleaseSelection();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.Form().grab().save(dir + "gant-main.png"));
+  w.Trigger("ToolSelection");
+  Click(w.View(), Px(120, 50));
+  w.Form().Properties()->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.Form().Properties()->grab().save(dir + "gant-properties.png"));
+  OnModal<TMSF_IN_OUT>([dir](TMSF_IN_OUT& d) {
+    d.PageControl->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(dir + "gant-inout.png"));
+    d.reject();
+  });
+  w.Trigger("EditInOutState");
+}
