@@ -239,10 +239,10 @@ void TVEX8Emulator::BuildUi() {
   symbolView_->setModel(symbolModel_.get());
   symbolView_->verticalHeader()->hide();
   symbolView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sourceView_ = new QPlainTextEdit(this);
+  sourceView_ = new TSourceEditor(this);
   sourceView_->hide();
   sourceView_->setReadOnly(true);
-  new TVEX8SourceHighlighter(sourceView_->document());
+  sourceView_->OnGutterClick = [this](int32_t line) { ToggleBreakpointAtLine(line); };
 
   stepTimer_ = new QTimer(this);
   stepTimer_->setSingleShot(true);
@@ -352,6 +352,8 @@ bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std:
     registers_->FillPCList(cpu_->GetRowCount());
     symbolModel_->Reload();
     RedrawObjectCode(CodeExtended());
+    if (gutter) sourceView_->SetGutterMarks(*gutter);
+    sourceView_->SetBreakpointLines({});
     return assembled_;
   } catch (const std::exception& e) {
     assembled_ = false;
@@ -750,12 +752,21 @@ bool TVEX8Emulator::ToggleBreakPoint(bool& state, int32_t& sourceLine) {
   state = cpu_->ToggleBreakpointAt(s.Index);
   sourceLine = row->SourceLine;
   codeModel_->RefreshAll();
+  sourceView_->SetBreakpointLines(BreakpointLines());
   return true;
 }
 
 void TVEX8Emulator::ToggleBreakpointAtLine(int32_t line) {
   cpu_->ToggleBreakpointAtLine(line);
   codeModel_->RefreshAll();
+  sourceView_->SetBreakpointLines(BreakpointLines());
+}
+
+std::set<int32_t> TVEX8Emulator::BreakpointLines() const {
+  std::set<int32_t> lines;
+  for (int32_t i = 0; i < cpu_->GetRowCount(); ++i)
+    if (const TInstructionListRow* row = cpu_->GetRow(i); row && row->Breakpoint) lines.insert(row->SourceLine);
+  return lines;
 }
 
 bool TVEX8Emulator::GetProgramCounts(int32_t& instructions, int32_t& symbols) const {

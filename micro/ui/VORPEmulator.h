@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "QtHost.h"
@@ -29,6 +30,7 @@
 #include "VORPDebuggerVEX8.h"
 #include "VORPFrames.h"
 #include "VORPSourceFile.h"
+#include "VORPSourceEditor.h"
 #include "VORPSourceHighlighter.h"
 
 namespace vex8::ui {
@@ -159,6 +161,8 @@ class TVEX8Emulator : public QWidget {
   void ForcePC();
   bool ToggleBreakPoint(bool& state, int32_t& sourceLine);
   void ToggleBreakpointAtLine(int32_t line);
+  // The source lines whose instruction holds a breakpoint.
+  std::set<int32_t> BreakpointLines() const;
   bool GetProgramCounts(int32_t& instructions, int32_t& symbols) const;
   void SetProgressCallback(TVEX8Assembler::TProgressEvent callback);
   void WriteIOSettingBlock(std::vector<std::string>& lines) const;
@@ -186,7 +190,7 @@ class TVEX8Emulator : public QWidget {
   TMemoryView* MemoryView() const { return memoryView_; }
   TObjCodeView* CodeView() const { return codeView_; }
   QTableView* SymbolView() const { return symbolView_; }
-  QPlainTextEdit* SourceView() const { return sourceView_; }
+  TSourceEditor* SourceView() const { return sourceView_; }
   QTimer* StepTimer() const { return stepTimer_; }
   bool Assembled() const { return assembled_; }
   // Instructions the last burst counted (for tests and benchmarks).
@@ -240,7 +244,7 @@ class TVEX8Emulator : public QWidget {
   TMemoryView* memoryView_ = nullptr;
   TObjCodeView* codeView_ = nullptr;
   QTableView* symbolView_ = nullptr;
-  QPlainTextEdit* sourceView_ = nullptr;
+  TSourceEditor* sourceView_ = nullptr;
   std::array<QWidget*, 4> frameBoxes_{};
   std::array<TFloatingWindow*, 6> floating_{};
 };
