@@ -495,6 +495,7 @@ void TVEX8Emulator::StepTimerWork() {
     }
   }
   lastBurstCount_ = counted;
+  totalBurstCount_ += counted;
 
   switch (cpu_->GetRunMode()) {
     case kRunStopped:

@@ -195,6 +195,8 @@ class TVEX8Emulator : public QWidget {
   bool Assembled() const { return assembled_; }
   // Instructions the last burst counted (for tests and benchmarks).
   int64_t LastBurstCount() const { return lastBurstCount_; }
+  // Instructions counted by every burst so far.
+  int64_t TotalBurstCount() const { return totalBurstCount_; }
   // The step timer's work, also run by the timer.
   void StepTimerWork();
 
@@ -222,6 +224,7 @@ class TVEX8Emulator : public QWidget {
   int32_t instructionCount_ = 0;
   bool shownRunning_ = false;
   int64_t lastBurstCount_ = 0;
+  int64_t totalBurstCount_ = 0;
   bool finalized_ = false;
 
   QToolBar* toolBar_ = nullptr;

@@ -43,49 +43,53 @@ const std::vector<std::string> kLoop = {"  LD SP,0A000H", "LOOP: INC A", "  LD (
 const std::vector<std::string> kLoopOut = {"  LD SP,0A000H", "LOOP: INC A", "  OUT (0),A", "  DEC B",
                                            "  JP NZ,LOOP", "  INC C", "  JP LOOP"};
 
-// Instructions per second, counted by the processor's completions.
+// Instructions per second in run mode over one second of wall time, with
+// the views refreshed after every burst.
 void RunModeInstructions(benchmark::State& state, const std::vector<std::string>& program) {
   auto e = Debugger(program);
-  int64_t done = 0;
+  int64_t done = 0, refreshes = 0;
   double seconds = 0;
+  QObject::connect(e->StepTimer(), &QTimer::timeout, e.get(), [&] { ++refreshes; });
   for (auto _ : state) {
+    const int64_t before = e->TotalBurstCount();
     QElapsedTimer t;
     t.start();
     e->Action("Run")->trigger();
-    while (t.elapsed() < 1000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    while (t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     e->Action("Pause")->trigger();
     while (!e->IsStopped() || e->StepTimer()->isActive()) QCoreApplication::processEvents();
     seconds += t.nsecsElapsed() / 1e9;
-    done += e->Cpu().GetRegister(vex8::rC) * 256 + ((256 - e->Cpu().GetRegister(vex8::rB)) & 0xFF);
-    e->ResetPulse();
+    done += e->TotalBurstCount() - before;
   }
-  // Per pass of the inner loop 4 instructions, and 2 more per 256 passes.
-  state.counters["instr_per_s"] = benchmark::Counter(static_cast<double>(done) * 4.0 / seconds);
+  state.counters["instr_per_s"] = benchmark::Counter(static_cast<double>(done) / seconds);
+  state.counters["bursts_per_s"] = benchmark::Counter(static_cast<double>(refreshes) / seconds);
 }
 
 void BM_RunInstructionsWithoutOut(benchmark::State& state) { RunModeInstructions(state, kLoop); }
 void BM_RunInstructionsWithOut(benchmark::State& state) { RunModeInstructions(state, kLoopOut); }
 
-// From Pause to the stop the user sees (the buttons updated), mid-run.
+// From the moment the user clicks Pause to the stop the user sees (the
+// buttons updated).  A click that comes during a burst waits for it, so the
+// click is due at a point inside a run slice and is counted from then.
 void BM_PauseLatency(benchmark::State& state) {
   auto e = Debugger(kLoop);
-  double worst = 0;
+  double worst = 0, total = 0;
+  int n = 0;
   for (auto _ : state) {
     e->Action("Run")->trigger();
-    QElapsedTimer warm;
-    warm.start();
-    while (warm.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // Pause is a click: it waits for the burst in progress, as a click would.
     QElapsedTimer t;
     t.start();
-    QTimer::singleShot(0, e.get(), [&] { e->Action("Pause")->trigger(); });
+    const int dueAt = 230 + 17 * n;  // spread over the phase of the bursts
+    QTimer::singleShot(dueAt, e.get(), [&] { e->Action("Pause")->trigger(); });
     while (!e->IsStopped() || e->StepTimer()->isActive() || !e->Action("Run")->isEnabled())
-      QCoreApplication::processEvents();
-    worst = std::max(worst, t.nsecsElapsed() / 1e6);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const double latency = t.nsecsElapsed() / 1e6 - dueAt;
+    worst = std::max(worst, latency);
+    total += latency;
+    ++n;
   }
   state.counters["worst_ms"] = worst;
+  state.counters["mean_ms"] = total / std::max(1, n);
 }
 
 // Steps drawn per second at speed 100 (7 ms per instruction): each tick of
@@ -100,10 +104,8 @@ void BM_AnimateSpeed100(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     e->Action("Animate")->trigger();
-    while (t.elapsed() < 2000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-      e->repaint();  // every view painted, as the screen would be
-    }
+    // The views repaint as the window system asks (update requests).
+    while (t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     e->Action("Pause")->trigger();
     while (!e->IsStopped() || e->StepTimer()->isActive()) QCoreApplication::processEvents();
     seconds += t.nsecsElapsed() / 1e9;
@@ -115,5 +117,5 @@ void BM_AnimateSpeed100(benchmark::State& state) {
 
 BENCHMARK(BM_RunInstructionsWithoutOut)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunInstructionsWithOut)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PauseLatency)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PauseLatency)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimateSpeed100)->Iterations(1)->Unit(benchmark::kMillisecond);
