@@ -497,18 +497,18 @@ void TVEX8Emulator::StepTimerWork() {
   lastBurstCount_ = counted;
   totalBurstCount_ += counted;
 
+  // An event of the stop mask ends run and animate mode with the views shown.
+  auto stop = [this](bool stopRun) {
+    if (stopRun) cpu_->StopRun();
+    RefreshViews(0);
+    UpdateButtons();
+    ShowCounters();
+  };
   switch (cpu_->GetRunMode()) {
-    case kRunStopped:
-      RefreshViews(0);
-      UpdateButtons();
-      ShowCounters();
-      break;
+    case kRunStopped: stop(false); break;
     case kRunRun:
       if (flags & kRunStopMask) {
-        cpu_->StopRun();
-        RefreshViews(0);
-        UpdateButtons();
-        ShowCounters();
+        stop(true);
       } else {
         if (!cpu_->IsResetActive()) {
           stepTimer_->start(1);
@@ -520,10 +520,7 @@ void TVEX8Emulator::StepTimerWork() {
       break;
     case kRunAnimate:
       if (flags & kRunStopMask) {
-        cpu_->StopRun();
-        RefreshViews(0);
-        UpdateButtons();
-        ShowCounters();
+        stop(true);
       } else {
         if (cpu_->IsStepOverArmed()) {
           stepTimer_->start(1);

@@ -78,19 +78,21 @@ TVEX8RegisterFrame::TVEX8RegisterFrame(QWidget* parent) : QWidget(parent) {
   auto* grid = new QGridLayout(this);
   grid->setSpacing(1);
   grid->setContentsMargins(2, 2, 2, 2);
-  auto addEight = [&](int index, int row, int column) {
+  // One register: caption, bit buttons (highest bit on the left; F has none
+  // at bits 5 and 3), value box.
+  auto addRegister = [&](int index, int width, int row, int column, int span) {
     auto* box = new QWidget(this);
     box->setToolTip(QString::fromLatin1(kRegisterHints[index]));
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     auto* caption = new QLabel(QString::fromLatin1(kRegisterNames[index]), box);
-    caption->setFixedWidth(12);
+    caption->setFixedWidth(width == 16 ? 18 : 12);
     h->addWidget(caption);
     static const char* const flagHints[8] = {"C (Carry flag) ", "N (Add/Subtract flag)", "Not Used",
                                              "P/V (Parity / Overflow flag)", "H (Half-Carry flag)", "Not Used",
                                              "Z (Zero flag)", "S (Sign flag)"};
-    for (int bit = 7; bit >= 0; --bit) {
+    for (int bit = width - 1; bit >= 0; --bit) {
       if (index == rF && (bit == 5 || bit == 3)) {
         auto* unused = new QLabel(QStringLiteral("-"), box);
         unused->setFixedSize(14, 16);
@@ -103,46 +105,23 @@ TVEX8RegisterFrame::TVEX8RegisterFrame(QWidget* parent) : QWidget(parent) {
       connect(b, &QToolButton::clicked, this, [this, index, bit] { ToggleBit(index, bit); });
       h->addWidget(b);
     }
-    auto* edit = new QLineEdit(QStringLiteral("00"), box);
-    edit->setFixedWidth(34);
+    auto* edit = new QLineEdit(width == 16 ? QStringLiteral("0000") : QStringLiteral("00"), box);
+    edit->setFixedWidth(width == 16 ? 46 : 34);
     edits_[static_cast<size_t>(index)] = edit;
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, index] { ApplyEdit(index); });
     h->addWidget(edit);
-    grid->addWidget(box, row, column);
+    if (width == 16) h->addStretch();
+    grid->addWidget(box, row, column, 1, span);
   };
   const int left[] = {rA, rB, rD, rH}, right[] = {rF, rC, rE, rL};
   for (int i = 0; i < 4; ++i) {
-    addEight(left[i], i, 0);
-    addEight(right[i], i, 1);
+    addRegister(left[i], 8, i, 0, 1);
+    addRegister(right[i], 8, i, 1, 1);
   }
-  auto addSixteen = [&](int index, int row) {
-    auto* box = new QWidget(this);
-    box->setToolTip(QString::fromLatin1(kRegisterHints[index]));
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    auto* caption = new QLabel(QString::fromLatin1(kRegisterNames[index]), box);
-    caption->setFixedWidth(18);
-    h->addWidget(caption);
-    for (int bit = 15; bit >= 0; --bit) {
-      QToolButton* b = BitButtonWidget(box, {});
-      bits_[static_cast<size_t>(index)][static_cast<size_t>(bit)] = b;
-      connect(b, &QToolButton::clicked, this, [this, index, bit] { ToggleBit(index, bit); });
-      h->addWidget(b);
-    }
-    auto* edit = new QLineEdit(QStringLiteral("0000"), box);
-    edit->setFixedWidth(46);
-    edits_[static_cast<size_t>(index)] = edit;
-    edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this, [this, index] { ApplyEdit(index); });
-    h->addWidget(edit);
-    h->addStretch();
-    grid->addWidget(box, row, 0, 1, 2);
-  };
-  addSixteen(rIX, 4);
-  addSixteen(rIY, 5);
-  addSixteen(rSP, 6);
+  addRegister(rIX, 16, 4, 0, 2);
+  addRegister(rIY, 16, 5, 0, 2);
+  addRegister(rSP, 16, 6, 0, 2);
 
   auto* bottom = new QHBoxLayout;
   auto* iffCaption = new QLabel(QStringLiteral("IFF"), this);
