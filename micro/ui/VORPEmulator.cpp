@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -24,24 +26,69 @@ const char* const kRomWarning = "You can't edit ROM (Read Only Memory). The RAM 
 // --- Symbol table ----------------------------------------------------------------------------
 
 int TSymbolModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : assembler_.GetSymbolCount();
+  if (parent.isValid()) return 0;
+  return std::max(1, assembled_ ? assembler_.GetSymbolCount() : 0);
+}
+
+QString TSymbolModel::HexText(int32_t value) {
+  return QStringLiteral("%1h").arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0')).toUpper().replace(
+      QLatin1Char('H'), QLatin1Char('h'));
+}
+
+QString TSymbolModel::BinText(int32_t value) {
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  QString text;
+  for (int bit = 15; bit >= 0; --bit) {
+    text += (magnitude >> bit) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+    if (bit % 4 == 0 && bit > 0) text += QLatin1Char('.');
+  }
+  return text;
 }
 
 QVariant TSymbolModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!assembled_ || index.row() >= assembler_.GetSymbolCount()) return {};
   const TSymbolTableRow& s = assembler_.GetSymbol(index.row());
   switch (index.column()) {
     case 0: return QString::fromStdString(s.Name);
-    case 1: return QStringLiteral("%1h").arg(s.Value, 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1Char('H'), QLatin1Char('h'));
-    case 2: return s.Kind == 0 ? QStringLiteral("Label") : QStringLiteral("EQU");
+    case 1: return DecText(s.Value);
+    case 2: return HexText(s.Value);
+    case 3: return BinText(s.Value);
     default: return {};
   }
 }
 
 QVariant TSymbolModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const names[] = {"Symbol", "Value", "Kind"};
-  return section >= 0 && section < 3 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::FontRole) {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
+  if (role != Qt::DisplayRole) return {};
+  static const char* const names[] = {"Label", "Dec", "Hex", "Bin"};
+  return section >= 0 && section < 4 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
+}
+
+TSourceInfo::TSourceInfo(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Source Info"));
+  auto* grid = new QGridLayout(this);
+  const char* const captions[3] = {"Assembled lines:", "Istructions:", "Labels:"};
+  for (int i = 0; i < 3; ++i) {
+    grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), this), i, 0);
+    values_[static_cast<size_t>(i)] = new QLabel(this);
+    grid->addWidget(values_[static_cast<size_t>(i)], i, 1);
+  }
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  grid->addWidget(close, 3, 1);
+  SetCounts(0, 0, 0);
+}
+
+void TSourceInfo::SetCounts(int32_t lines, int32_t instructions, int32_t labels) {
+  const int32_t counts[3] = {lines, instructions, labels};
+  for (int i = 0; i < 3; ++i)
+    values_[static_cast<size_t>(i)]->setText(lines <= 0 ? QStringLiteral("None") : QString::number(counts[i]));
 }
 
 // --- Floating windows ------------------------------------------------------------------------
@@ -329,7 +376,7 @@ void TVEX8Emulator::ClearProgram() {
   assembled_ = false;
   instructionCount_ = 0;
   codeModel_->SetRowCount(0, CodeExtended());
-  symbolModel_->Reload();
+  symbolModel_->Reload(assembled_);
   ApplyRegisterHexView();
   RefreshPortsAndRegisters();
   UpdateButtons();
@@ -350,7 +397,7 @@ bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std:
     instructionCount_ = instructionCount;
     assembledOnce_ = true;
     registers_->FillPCList(cpu_->GetRowCount());
-    symbolModel_->Reload();
+    symbolModel_->Reload(assembled_);
     RedrawObjectCode(CodeExtended());
     if (gutter) sourceView_->SetGutterMarks(*gutter);
     sourceView_->SetBreakpointLines({});
@@ -358,7 +405,7 @@ bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std:
   } catch (const std::exception& e) {
     assembled_ = false;
     host_.ShowException(e.what());
-    symbolModel_->Reload();
+    symbolModel_->Reload(assembled_);
     codeModel_->SetRowCount(0, CodeExtended());
     return false;
   }

@@ -43,16 +43,37 @@ class TSymbolModel : public QAbstractTableModel {
   explicit TSymbolModel(const TVEX8Assembler& assembler, QObject* parent = nullptr)
       : QAbstractTableModel(parent), assembler_(assembler) {}
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  void Reload() {
+  // Symbols are listed while the program is assembled.
+  void Reload(bool assembled) {
     beginResetModel();
+    assembled_ = assembled;
     endResetModel();
   }
+  // The value columns: decimal, at least four hex digits and "h" (a negative
+  // value as its 32-bit two's complement), sixteen binary digits of the
+  // magnitude in groups of four.
+  static QString DecText(int32_t value) { return QString::number(value); }
+  static QString HexText(int32_t value);
+  static QString BinText(int32_t value);
 
  private:
   const TVEX8Assembler& assembler_;
+  bool assembled_ = false;
+};
+
+// "Source Info": the counts of the last assembly.
+class TSourceInfo : public QDialog {
+ public:
+  explicit TSourceInfo(QWidget* parent = nullptr);
+  // Lines 0 or less: every count reads "None".
+  void SetCounts(int32_t lines, int32_t instructions, int32_t labels);
+  QLabel* Value(int which) const { return values_[static_cast<size_t>(which)]; }
+
+ private:
+  std::array<QLabel*, 3> values_{};
 };
 
 // A window that holds one of the debugger's frames while it is shown.

@@ -54,3 +54,47 @@ TEST(SourceEditor, ProgressWindowFollowsTheAssembler) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace debuggertest;
+
+TEST(SmallWindows, SymbolGridSourceInfoAndProgressCaption) {
+  TDebugger d;
+  QAbstractItemModel* symbols = d.E().SymbolView()->model();
+  EXPECT_EQ(symbols->rowCount(), 1);  // header and one empty row
+  EXPECT_EQ(symbols->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Bin"));
+  ASSERT_TRUE(d.Load({"K EQU 21", "START: JP START"}));
+  ASSERT_EQ(symbols->rowCount(), 2);
+  EXPECT_EQ(symbols->index(0, 0).data().toString(), QStringLiteral("K"));
+  EXPECT_EQ(symbols->index(0, 1).data().toString(), QStringLiteral("21"));
+  EXPECT_EQ(symbols->index(0, 2).data().toString(), QStringLiteral("0015h"));
+  EXPECT_EQ(symbols->index(0, 3).data().toString(), QStringLiteral("0000.0000.0001.0101"));
+  using M = vex8::ui::TSymbolModel;
+  EXPECT_EQ(M::DecText(-1), QStringLiteral("-1"));
+  EXPECT_EQ(M::HexText(-1), QStringLiteral("FFFFFFFFh"));
+  EXPECT_EQ(M::BinText(-1), QStringLiteral("0000.0000.0000.0001"));
+  EXPECT_FALSE(d.Load({"  JR START"}));  // not assembled: empty rows
+  EXPECT_EQ(symbols->rowCount(), 1);
+  EXPECT_TRUE(symbols->index(0, 0).data().toString().isEmpty());
+
+  vex8::ui::TSourceInfo info;
+  EXPECT_EQ(info.windowTitle(), QStringLiteral("Source Info"));
+  EXPECT_EQ(info.Value(0)->text(), QStringLiteral("None"));
+  info.SetCounts(12, 9, 3);
+  EXPECT_EQ(info.Value(1)->text(), QStringLiteral("9"));
+  info.SetCounts(0, 9, 3);
+  EXPECT_EQ(info.Value(2)->text(), QStringLiteral("None"));
+
+  vex8::ui::TProgressWindow progress;
+  progress.Progress(0, "First pass.....", 10);
+  progress.Progress(1, "", 0);
+  progress.Progress(1, "", 0);
+  progress.Progress(0, "Second pass.....", -1);  // caption only
+  EXPECT_EQ(progress.Bar()->value(), 2);
+  EXPECT_EQ(progress.Caption()->text(), QStringLiteral("Second pass....."));
+  progress.Progress(2, "", 0);
+  EXPECT_FALSE(progress.isVisible());
+}
+
+}  // namespace
