@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -109,6 +110,31 @@ void TFloatingWindow::ShowFrame() {
   resize(std::max(width(), frame_->sizeHint().width() + 2), std::max(height(), frame_->sizeHint().height() + 2));
   show();
   raise();
+}
+
+void TFloatingWindow::AddStepButtons(std::function<void()> animStep, std::function<void()> timingStep) {
+  auto* row = new QHBoxLayout;
+  animStep_ = new QToolButton(this);
+  animStep_->setText(QStringLiteral("Instruction Step"));
+  timingStep_ = new QToolButton(this);
+  timingStep_->setText(QStringLiteral("Timing Step"));
+  connect(animStep_, &QToolButton::clicked, this, std::move(animStep));
+  connect(timingStep_, &QToolButton::clicked, this, std::move(timingStep));
+  animStep_->hide();
+  timingStep_->hide();
+  row->addWidget(animStep_);
+  row->addWidget(timingStep_);
+  row->addStretch();
+  static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
+}
+
+void TFloatingWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && (animStep_ || timingStep_)) {
+    if (animStep_ && animStep_->isVisibleTo(this)) animStep_->click();
+    if (timingStep_ && timingStep_->isVisibleTo(this)) timingStep_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 // --- Progress --------------------------------------------------------------------------------
@@ -731,6 +757,21 @@ void TVEX8Emulator::CreateFloatingWindows() {
                               {"Symbol Table", symbolView_},   {"Source", sourceView_}};
   for (size_t i = 0; i < 6; ++i)
     floating_[i] = new TFloatingWindow(QString::fromLatin1(windows[i].Caption), windows[i].Frame, this);
+  floating_[2]->AddStepButtons(
+      [this] {
+        if (OnAnimStep) OnAnimStep(hostId_);
+      },
+      [this] {
+        if (OnTimingStep) OnTimingStep(hostId_);
+      });
+}
+
+void TVEX8Emulator::ShowAnimStepButton(bool show) {
+  if (floating_[2]) floating_[2]->AnimStepButton()->setVisible(show);
+}
+
+void TVEX8Emulator::ShowTimingStepButton(bool show) {
+  if (floating_[2]) floating_[2]->TimingStepButton()->setVisible(show);
 }
 
 TFloatingWindow* TVEX8Emulator::FloatingWindow(int window) const {

@@ -83,9 +83,19 @@ class TFloatingWindow : public QWidget {
   // Moves the frame into this window (from wherever it is) and shows it.
   void ShowFrame();
   QWidget* Frame() const { return frame_; }
+  // The object-code window's step buttons ("Instruction Step" and the
+  // timing step); Space clicks the visible ones.
+  void AddStepButtons(std::function<void()> animStep, std::function<void()> timingStep);
+  QToolButton* AnimStepButton() const { return animStep_; }
+  QToolButton* TimingStepButton() const { return timingStep_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* frame_;
+  QToolButton* animStep_ = nullptr;
+  QToolButton* timingStep_ = nullptr;
 };
 
 // The assembler's progress: a small window with a caption and a bar.  While
@@ -170,6 +180,8 @@ class TVEX8Emulator : public QWidget {
   // 4 ports, 5 object code, 6 symbol table, 7 source; others are ignored.
   void ShowFloatingWindow(int kind);
   TFloatingWindow* FloatingWindow(int window) const;
+  void ShowAnimStepButton(bool show);
+  void ShowTimingStepButton(bool show);
 
   // --- Ports ---
   const TVEX8Ports& GetPorts() const;

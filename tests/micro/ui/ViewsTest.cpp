@@ -291,3 +291,26 @@ TEST(Views, InfoListCopiesEveryLineWithCrLf) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace debuggertest;
+
+TEST(Views, ObjectCodeWindowStepButtonsAndSpace) {
+  TDebugger d(true);
+  std::vector<std::string> steps;
+  d.E().OnAnimStep = [&](uint64_t) { steps.push_back("anim"); };
+  d.E().OnTimingStep = [&](uint64_t) { steps.push_back("timing"); };
+  d.E().ShowFloatingWindow(5);
+  vex8::ui::TFloatingWindow* w = d.E().FloatingWindow(2);
+  QTest::keyClick(w, Qt::Key_Space);  // both panels hidden: nothing
+  EXPECT_TRUE(steps.empty());
+  d.E().ShowAnimStepButton(true);
+  QTest::mouseClick(w->AnimStepButton(), Qt::LeftButton);
+  QTest::keyClick(w, Qt::Key_Space);
+  d.E().ShowTimingStepButton(true);
+  QTest::keyClick(w, Qt::Key_Space);  // both
+  EXPECT_EQ(steps, (std::vector<std::string>{"anim", "anim", "anim", "timing"}));
+}
+
+}  // namespace
