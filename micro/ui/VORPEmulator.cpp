@@ -148,6 +148,11 @@ TProgressWindow::TProgressWindow(QWidget* parent) : QDialog(parent) {
   layout->addWidget(bar_);
 }
 
+TProgressWindow::~TProgressWindow() {
+  qApp->removeEventFilter(this);
+  for (auto& [target, event] : held_) delete event;
+}
+
 void TProgressWindow::Progress(uint8_t kind, const std::string& text, int32_t value) {
   switch (kind) {
     case 0:
@@ -157,13 +162,55 @@ void TProgressWindow::Progress(uint8_t kind, const std::string& text, int32_t va
         bar_->setValue(0);
       }
       show();
+      if (!holding_) {
+        holding_ = true;
+        qApp->installEventFilter(this);
+      }
       break;
     case 1: bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1)); break;
-    default: hide(); break;
+    default:
+      hide();
+      ReleaseInput();
+      return;
   }
   // Paint, but take no keys or clicks: they would reach the editor whose
-  // lines the assembler is reading.
+  // lines the assembler is reading.  They are held and delivered after it.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TProgressWindow::eventFilter(QObject* object, QEvent* event) {
+  if (holding_) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::InputMethod:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+        held_.emplace_back(object, event->clone());
+        return true;
+      default: break;
+    }
+  }
+  return QDialog::eventFilter(object, event);
+}
+
+void TProgressWindow::ReleaseInput() {
+  if (!holding_) return;
+  holding_ = false;
+  qApp->removeEventFilter(this);
+  std::vector<std::pair<QPointer<QObject>, QEvent*>> held;
+  held.swap(held_);
+  for (auto& [target, event] : held) {
+    if (target && event->type() != QEvent::ShortcutOverride) {
+      QCoreApplication::postEvent(target, event);
+    } else {
+      delete event;
+    }
+  }
 }
 
 // --- Controller ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
@@ -104,15 +105,24 @@ class TFloatingWindow : public QWidget {
 class TProgressWindow : public QDialog {
  public:
   explicit TProgressWindow(QWidget* parent = nullptr);
+  ~TProgressWindow() override;
   // The assembler's progress event: kind 0 start (Value steps, -1 none),
   // 1 one step, 2 close.
   void Progress(uint8_t kind, const std::string& text, int32_t value);
   QProgressBar* Bar() const { return bar_; }
   QLabel* Caption() const { return caption_; }
 
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
  private:
+  void ReleaseInput();
+
   QLabel* caption_;
   QProgressBar* bar_;
+  bool holding_ = false;
+  // Keys and clicks that came while the assembler ran, delivered after it.
+  std::vector<std::pair<QPointer<QObject>, QEvent*>> held_;
 };
 
 struct TEmulatorOptions {

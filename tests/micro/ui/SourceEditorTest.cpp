@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextBlock>
 
 #include "DebuggerTestKit.h"
@@ -51,6 +53,34 @@ TEST(SourceEditor, ProgressWindowFollowsTheAssembler) {
   ASSERT_FALSE(values.empty());
   EXPECT_EQ(values.back(), -3);  // closed at the end
   EXPECT_FALSE(progress.isVisible());
+}
+
+TEST(SourceEditor, KeysTypedWhileTheAssemblerRunsWaitUntilItEnds) {
+  TDebugger d;
+  vex8::ui::TProgressWindow progress;
+  vex8::ui::TSourceEditor editor;
+  editor.setPlainText(QStringLiteral("START: JP START"));
+  editor.show();
+  std::vector<std::string> seenDuringAssembly;
+  bool typed = false;
+  d.E().SetProgressCallback([&](vex8::TVEX8Assembler&, uint8_t kind, const std::string& text, int32_t value) {
+    if (kind == 1 && !typed) {
+      typed = true;
+      // A key and a click reach the editor while the assembler reads its lines.
+      QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+      QCoreApplication::postEvent(editor.viewport(),
+                                  new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    progress.Progress(kind, text, value);
+    seenDuringAssembly.push_back(editor.toPlainText().toStdString());
+  });
+  editor.moveCursor(QTextCursor::End);
+  ASSERT_TRUE(d.Load(editor.Lines()));
+  ASSERT_TRUE(typed);
+  for (const std::string& t : seenDuringAssembly) EXPECT_EQ(t, "START: JP START");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(editor.toPlainText().contains(QLatin1Char('x')));  // delivered afterwards
 }
 
 }  // namespace
