@@ -222,3 +222,39 @@ TEST(Session, InterruptButtonIsReleasedWhenTheInterruptIsAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace debuggertest;
+
+TEST(Session, ForcePCToTheSelectedRowAndClearThePartialCounter) {
+  TDebugger d;
+  d.E().show();
+  ASSERT_TRUE(d.Load(CallProgram()));
+  for (int i = 0; i < 3; ++i) {
+    d.E().Action("Step")->trigger();
+    ASSERT_TRUE(d.WaitStopped());
+  }
+  const uint64_t total = d.Cpu().GetTotalCycles();
+  ASSERT_GT(total, 0u);
+  EXPECT_EQ(d.E().CounterLabel(1)->text().toStdString(), vex8::TVEX8Debugger::FormatCount(total));
+  QToolButton* partial = nullptr;
+  for (QToolButton* b : d.E().findChildren<QToolButton*>())
+    if (b->text() == QStringLiteral("Partial:")) partial = b;
+  ASSERT_NE(partial, nullptr);
+  QTest::mouseClick(partial, Qt::LeftButton);
+  EXPECT_EQ(d.E().CounterLabel(1)->text(), QStringLiteral("0"));
+  EXPECT_EQ(d.Cpu().GetPartialCycles(), 0u);
+  EXPECT_EQ(d.Cpu().GetTotalCycles(), total);
+
+  ClickCodeRow(d, kCallAddress);
+  d.E().ForcePC();
+  EXPECT_EQ(d.Cpu().GetRegister(vex8::rPC), kCallAddress);
+  EXPECT_EQ(d.E().Registers()->PCBox()->currentText(), QStringLiteral("000C"));
+  // The PC box offers the assembled addresses only; choosing one sets PC.
+  d.E().Registers()->PCBox()->setCurrentIndex(d.Cpu().FindRowIndex(kBreakAddress));
+  EXPECT_EQ(d.Cpu().GetRegister(vex8::rPC), kBreakAddress);
+  EXPECT_FALSE(d.E().Registers()->PCBox()->isEditable());
+}
+
+}  // namespace
