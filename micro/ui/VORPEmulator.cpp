@@ -688,6 +688,8 @@ void TVEX8Emulator::RefreshViews(int kind) {
   const bool hexAddresses = GetIOAddressHex();
   if (hosted_) {
     if (cpu_->IsUndefined()) {
+      ShowAnimStepButton(false);
+      ShowTimingStepButton(false);
       registers_->SetUndefined();
       ports_->ShowPortsUndefined(cpu_->GetPorts(), hexAddresses);
       memoryModel_->RefreshAll();

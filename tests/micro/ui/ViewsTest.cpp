@@ -311,6 +311,12 @@ TEST(Views, ObjectCodeWindowStepButtonsAndSpace) {
   d.E().ShowTimingStepButton(true);
   QTest::keyClick(w, Qt::Key_Space);  // both
   EXPECT_EQ(steps, (std::vector<std::string>{"anim", "anim", "anim", "timing"}));
+  // An undefined processor hides both panels.
+  d.Cpu().ForceUndefined();
+  d.E().RefreshViews(1);
+  EXPECT_FALSE(w->AnimStepButton()->isVisibleTo(w));
+  EXPECT_FALSE(w->TimingStepButton()->isVisibleTo(w));
+  EXPECT_EQ(d.E().Registers()->Edit(vex8::rA)->text(), QStringLiteral("xx"));
 }
 
 }  // namespace
