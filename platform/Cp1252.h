@@ -15,6 +15,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // sequences become Replacement too.
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // The code point of one Windows-1252 byte.
 char32_t Cp1252ToCodePoint(unsigned char byte);
 

@@ -614,26 +614,11 @@ bool TZELKMainForm::EditingAllowed() const {
 
 // --- Busy bracket, status, editor reset ------------------------------------------------------
 
-bool TZELKMainForm::BeginBusy() {
-  const bool wasBusy = ipcTool_ ? ipcTool_->BeginBusy() : localBusy_.exchange(true);
-  if (!wasBusy) ++bracketDepth_;
-  return wasBusy;
-}
+bool TZELKMainForm::BeginBusy() { return busy_.Begin(ipcTool_.get()); }
 
-void TZELKMainForm::EndBusy() {
-  if (bracketDepth_ > 0) --bracketDepth_;
-  if (ipcTool_) {
-    ipcTool_->EndBusy();
-  } else {
-    localBusy_.store(false);
-  }
-  // A forced close that came while a command ran closes now that the
-  // command has let go of the document.
-  if (closeWhenIdle_ && bracketDepth_ == 0) {
-    closeWhenIdle_ = false;
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-  }
-}
+// A forced close that came while a command ran closes now that the command
+// has let go of the document.
+void TZELKMainForm::EndBusy() { busy_.End(ipcTool_.get()); }
 
 void TZELKMainForm::NotifyDialogPending() {
   if (ipcTool_) ipcTool_->SendAnswer(2);
@@ -797,7 +782,8 @@ void TZELKMainForm::FilesDropped(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   // Only the first file, only a circuit file, only a name of reasonable length.
   const QString path = urls.front().toLocalFile();
-  if (path.isEmpty() || path.size() > 260 || !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive)) return;
+  if (path.isEmpty() || static_cast<size_t>(path.toLocal8Bit().size()) > platform::MaxPathLength() ||
+      !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive)) return;
   if (BeginBusy()) return;
   OpenDownLoadFile(path.toStdString(), false, false, true);
   EndBusy();
@@ -829,17 +815,7 @@ void TZELKMainForm::customEvent(QEvent* event) {
 
 // --- Close -----------------------------------------------------------------------------------
 
-bool TZELKMainForm::EndOpenModalDialogs() {
-  bool ended = false;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(w);
-    if (dialog && dialog->isVisible() && dialog->isModal()) {
-      dialog->reject();
-      ended = true;
-    }
-  }
-  return ended;
-}
+bool TZELKMainForm::EndOpenModalDialogs() { return platform::TBusyBracket::EndOpenModalDialogs(); }
 
 bool TZELKMainForm::FormCloseQuery() {
   bool canClose = false;
@@ -854,8 +830,7 @@ bool TZELKMainForm::FormCloseQuery() {
     // Forced: the command that holds the bracket still works on the document
     // (a dialog of it is open, or it yields to the event loop).  Its dialogs
     // end now and the close comes back once it has returned.
-    EndOpenModalDialogs();
-    closeWhenIdle_ = true;
+    busy_.CloseWhenIdle(this, [this] { close(); });
     return false;
   }
   try {

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BusyBracket.h"
 #include "UBasicObject.h"
 #include "UMotoreGeometry.h"
 #include "ZELKColours.h"
@@ -329,9 +330,7 @@ class TZELKMainForm : public QMainWindow {
 
   // Busy bracket without a suite connection, and whether our bracket is
   // open (a forced close waits for it).
-  std::atomic<bool> localBusy_{false};
-  int bracketDepth_ = 0;
-  bool closeWhenIdle_ = false;
+  platform::TBusyBracket busy_;
   bool placed_ = false;
 
   // Page of the current pitch.

@@ -33,10 +33,6 @@ std::string NamePartOf(const std::string& entry) {
   return cut == std::string::npos ? entry : entry.substr(cut + 1);
 }
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 void TZELKMainForm::ResetViewForDocument() {
@@ -190,28 +186,11 @@ void TZELKMainForm::UpdateCaption(const std::string& name, bool notifyTitle) {
 }
 
 void TZELKMainForm::AddRecentFile(const std::string& name, bool marked) {
-  if (name.empty()) return;
-  const std::string stored = marked ? "+" + name : name;
-  size_t drop = 8;
-  for (size_t i = 1; i <= 8; ++i) {
-    if (SameTextIgnoringCase(recentFiles_[i], stored)) {
-      drop = i;
-      break;
-    }
-  }
-  for (size_t i = drop; i > 1; --i) recentFiles_[i] = recentFiles_[i - 1];
-  recentFiles_[1] = stored;
-  UpdateRecentMenu();
+  if (platform::AddRecentFile(recentFiles_, name, marked)) UpdateRecentMenu();
 }
 
 void TZELKMainForm::GetRecentFile(int index, bool& marked, std::string& name) const {
-  marked = false;
-  name.clear();
-  if (index < 0 || index > 8) return;
-  const std::string& entry = recentFiles_[static_cast<size_t>(index)];
-  if (entry.empty()) return;
-  marked = entry[0] == '+';
-  name = marked ? entry.substr(1, 260) : entry;
+  platform::GetRecentFile(recentFiles_, index, marked, name);
 }
 
 void TZELKMainForm::UpdateRecentMenu() {

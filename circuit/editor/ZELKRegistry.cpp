@@ -180,81 +180,16 @@ const std::array<TSettingValue, 151> kValues = {{
     VB("ViewCodeExtended", &R::ViewCodeExtended),
 }};
 
-std::mutex factoryMutex;
-TSettingsFactory factory;
-
-// A 32-bit integer as the registry holds it; false for anything else (a
-// text that is not a number, a number out of range).
-bool ReadInteger(const QVariant& value, int32_t& out) {
-  bool ok = false;
-  const qlonglong v = value.toLongLong(&ok);
-  if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-  out = static_cast<int32_t>(v);
-  return true;
-}
-
-// A Boolean in the registry's form (an integer, 0 false); "true" and
-// "false" are taken as well.
-bool ReadBoolean(const QVariant& value, bool& out) {
-  if (value.typeId() == QMetaType::Bool) {
-    out = value.toBool();
-    return true;
-  }
-  const QString text = value.toString().trimmed();
-  if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-    out = true;
-    return true;
-  }
-  if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-    out = false;
-    return true;
-  }
-  int32_t number = 0;
-  if (!ReadInteger(value, number)) return false;
-  out = number != 0;
-  return true;
-}
-
-// True when the group holds anything (the key exists).
-bool GroupExists(QSettings& settings, const QString& group) {
-  settings.beginGroup(group);
-  const bool exists = !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
-  settings.endGroup();
-  return exists;
-}
-
-void CheckWritten(QSettings& settings) {
-  settings.sync();
-  if (settings.status() != QSettings::NoError) throw std::runtime_error("The settings file cannot be written.");
-}
-
-QString RecentValueName(int slot) { return QStringLiteral("File_%1").arg(slot); }
+using platform::CheckWritten;
+using platform::GroupExists;
+using platform::ReadGuarded;
 
 }  // namespace
 
 const std::array<TSettingValue, 151>& SettingValues() { return kValues; }
 
-void SetSettingsFactory(TSettingsFactory f) {
-  std::lock_guard<std::mutex> lock(factoryMutex);
-  factory = std::move(f);
-}
-
-std::unique_ptr<QSettings> OpenSettingsStore() {
-  {
-    std::lock_guard<std::mutex> lock(factoryMutex);
-    if (factory) return factory();
-  }
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quessel"),
-                                     QStringLiteral("Molvo"));
-}
-
 QString SettingsGroup(const std::string& userKey, const char* subKey) {
-  QString key = QString::fromStdString(userKey);
-  key.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  if (parts.isEmpty()) parts << QStringLiteral("DefaultUser");
-  parts << QStringLiteral("m-Zlk") << QString::fromLatin1(subKey);
-  return parts.join(QLatin1Char('/'));
+  return platform::SettingsGroup(userKey, "m-Zlk", subKey);
 }
 
 void LeggiImpostazioni(const std::string& userKey, TOpzioniDelProgramma& s) {
@@ -265,24 +200,11 @@ void LeggiImpostazioni(const std::string& userKey, TOpzioniDelProgramma& s) {
     store->beginGroup(group);
     for (const TSettingValue& v : kValues) {
       // Each value in its own guard: a missing or bad one keeps the field.
-      try {
-        const QVariant value = store->value(QLatin1String(v.Name));
-        switch (v.Kind) {
-          case TSettingValue::kString:
-            s.*v.Text = value.isValid() ? value.toString().toStdString() : std::string();
-            break;
-          case TSettingValue::kBoolean: {
-            bool flag = false;
-            if (value.isValid() && ReadBoolean(value, flag)) s.*v.Flag = flag;
-            break;
-          }
-          case TSettingValue::kInteger: {
-            int32_t number = 0;
-            if (value.isValid() && ReadInteger(value, number)) s.*v.Number = number;
-            break;
-          }
-        }
-      } catch (const std::exception&) {
+      const QString name = QLatin1String(v.Name);
+      switch (v.Kind) {
+        case TSettingValue::kString: ReadGuarded(*store, name, s.*v.Text); break;
+        case TSettingValue::kBoolean: ReadGuarded(*store, name, s.*v.Flag); break;
+        case TSettingValue::kInteger: ReadGuarded(*store, name, s.*v.Number); break;
       }
     }
     store->endGroup();
@@ -318,10 +240,7 @@ void LeggiFileRecenti(const std::string& userKey, TFileRecenti& recent) {
     const QString group = SettingsGroup(userKey, "RecentsFiles");
     if (!GroupExists(*store, group)) return;
     store->beginGroup(group);
-    for (int slot = 1; slot <= 8; ++slot) {
-      const QVariant value = store->value(RecentValueName(slot));
-      recent[static_cast<size_t>(slot)] = value.isValid() ? value.toString().toStdString() : std::string();
-    }
+    platform::ReadRecentFiles(*store, recent);
     store->endGroup();
   } catch (const std::exception& e) {
     throw platform::TracedError(std::string("ZELKRegistry.LeggiFileRecenti: ") + "Error during Registry reading: \r\n" +
@@ -333,8 +252,7 @@ void SalvaFileRecenti(const std::string& userKey, const TFileRecenti& recent) {
   try {
     std::unique_ptr<QSettings> store = OpenSettingsStore();
     store->beginGroup(SettingsGroup(userKey, "RecentsFiles"));
-    for (int slot = 1; slot <= 8; ++slot)
-      store->setValue(RecentValueName(slot), QString::fromStdString(recent[static_cast<size_t>(slot)]));
+    platform::WriteRecentFiles(*store, recent);
     store->endGroup();
     CheckWritten(*store);
   } catch (const std::exception& e) {

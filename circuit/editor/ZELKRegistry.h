@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
+#include "QtSettings.h"
+#include "RecentFiles.h"
 #include "ZELKColours.h"
-
-class QSettings;
 
 namespace zelk::ui {
 
@@ -190,7 +190,7 @@ extern TOpzioniDelProgramma Opzioni;
 
 // Slots 1..8 of the recent-files list (slot 0 is never used); an entry
 // beginning with "+" was downloaded or opened by a suite command.
-using TFileRecenti = std::array<std::string, 9>;
+using platform::TFileRecenti;
 
 // One saved value of the record: its name in the store and the field.
 struct TSettingValue {
@@ -205,11 +205,11 @@ struct TSettingValue {
 // The saved values in the order in which they are read and written.
 const std::array<TSettingValue, 151>& SettingValues();
 
-// Where the settings live.  The program uses the user's store; tests point
-// it at a file of their own.
-using TSettingsFactory = std::function<std::unique_ptr<QSettings>()>;
-void SetSettingsFactory(TSettingsFactory factory);
-std::unique_ptr<QSettings> OpenSettingsStore();
+// Where the settings live (the suite's store).  The program uses the user's
+// store; tests point it at a file of their own.
+using platform::OpenSettingsStore;
+using platform::SetSettingsFactory;
+using platform::TSettingsFactory;
 
 // The group of a registry sub-key of the program below the user sub-key
 // ("\DefaultUser" and "Setting" give "DefaultUser/m-Zlk/Setting").

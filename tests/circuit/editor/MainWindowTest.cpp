@@ -453,14 +453,20 @@ TEST_F(MainWindow, RecentFilesMoveToTheFrontAndTheNinthDropsTheLast) {
   for (int i = 1; i <= 8; ++i) form.AddRecentFile("/c/f" + std::to_string(i) + ".pbs", false);
   EXPECT_EQ(form.RecentFiles()[1], "/c/f8.pbs");
   EXPECT_EQ(form.RecentFiles()[8], "/c/f1.pbs");
-  form.AddRecentFile("/C/F3.PBS", false);  // already there, in another case
+  // File names are case sensitive: another case is another file.
+  form.AddRecentFile("/C/F3.PBS", false);
   EXPECT_EQ(form.RecentFiles()[1], "/C/F3.PBS");
   EXPECT_EQ(form.RecentFiles()[2], "/c/f8.pbs");
-  EXPECT_EQ(form.RecentFiles()[8], "/c/f1.pbs");
+  EXPECT_EQ(form.RecentFiles()[7], "/c/f3.pbs");
+  EXPECT_EQ(form.RecentFiles()[8], "/c/f2.pbs");  // f1 dropped
+  form.AddRecentFile("/c/f6.pbs", false);  // already there: moves up
+  EXPECT_EQ(form.RecentFiles()[1], "/c/f6.pbs");
+  EXPECT_EQ(form.RecentFiles()[2], "/C/F3.PBS");
+  EXPECT_EQ(form.RecentFiles()[8], "/c/f2.pbs");
   form.AddRecentFile("/c/f3.pbs", true);  // marked: another entry
   EXPECT_EQ(form.RecentFiles()[1], "+/c/f3.pbs");
-  EXPECT_EQ(form.RecentFiles()[2], "/C/F3.PBS");
-  EXPECT_EQ(form.RecentFiles()[8], "/c/f2.pbs");  // f1 dropped
+  EXPECT_EQ(form.RecentFiles()[2], "/c/f6.pbs");
+  EXPECT_EQ(form.RecentFiles()[8], "/c/f3.pbs");  // f2 dropped
   form.AddRecentFile("", false);
   EXPECT_EQ(form.RecentFiles()[1], "+/c/f3.pbs");
 

@@ -45,8 +45,13 @@ int main(int argc, char** argv) {
     return kExitNoInput;
   }
   // The I/O-setting block is not part of the source text.
-  if (vex8tool::StartsWithIOSettingBlock(lines))
-    lines.erase(lines.begin(), lines.begin() + std::min(vex8tool::kIOSettingLines, lines.size()));
+  try {
+    vex8::TVEX8Ports ports{};
+    vex8::ReadIOSettingBlock(vex8::kIOSettingMarker, lines, ports);
+  } catch (const vex8::TIOSettingError& e) {
+    std::cerr << "vex8asm: " << sourcePath << ": " << e.what() << "\n";
+    return kExitNoInput;
+  }
 
   vex8::TVEX8Debugger cpu;
   cpu.FillPowerUpPattern();

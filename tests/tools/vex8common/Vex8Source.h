@@ -1,18 +1,16 @@
 #pragma once
 // What the VEX8 drivers share: their exit codes and usage message, and a
-// source file read as the emulator reads it (a byte-order mark picks UTF-8 or
-// UTF-16, anything else is Windows-1252; lines end at CR LF, LF or CR) with
-// the I/O-setting block that may open it.
+// source file read as the emulator reads it (micro_core's VORPSourceFile: a
+// byte-order mark picks UTF-8 or UTF-16, anything else is Windows-1252; lines
+// end at CR LF, LF or CR; the I/O-setting block is read there too).
 
 #include <cctype>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Cp1252.h"
+#include "VORPSourceFile.h"
 
 namespace vex8tool {
 
@@ -25,68 +23,6 @@ inline int Usage(const char* usage) {
   return kExitUsage;
 }
 
-inline void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-inline std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
-  auto unitAt = [&](size_t i) -> char32_t {
-    const auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
-  };
-  std::string out;
-  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
-    char32_t unit = unitAt(i);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-      const char32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    AppendUtf8(out, unit);
-  }
-  return out;
-}
-
-// The file's bytes as UTF-8 text.
-inline std::string DecodeSource(const std::string& bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
-  if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes, 2, false);
-  if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes, 2, true);
-  return platform::Cp1252ToUtf8(bytes);
-}
-
-// A line break at the very end opens no new line.
-inline std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  return lines;
-}
-
 inline bool SameTextAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -94,24 +30,10 @@ inline bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The lines of the source file at Path; false when it cannot be read.
+// The lines of the source file at Path, read as the emulator reads it; false
+// when it cannot be read.
 inline bool ReadSourceLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  lines = SplitLines(DecodeSource(bytes));
-  return true;
-}
-
-// The I/O-setting block: a marker line (after an optional 1Fh byte) and the
-// addresses of ports OD, OC, OB, OA, ID, IC, IB, IA; ten lines in all.
-constexpr size_t kIOSettingLines = 10;
-
-inline bool StartsWithIOSettingBlock(const std::vector<std::string>& lines) {
-  if (lines.empty()) return false;
-  std::string_view first = lines[0];
-  if (!first.empty() && first[0] == '\x1F') first.remove_prefix(1);
-  return SameTextAscii(first, "********** I/O Setting **********");
+  return vex8::ReadSourceFile(path, lines);
 }
 
 }  // namespace vex8tool

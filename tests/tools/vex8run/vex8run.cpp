@@ -33,28 +33,6 @@ const char* const kUsage =
     "usage: vex8run SOURCE.vx8 --instructions N [--input PORT=VALUE]... [--int-after K] [--dump ADDRESS:COUNT]... "
     "[--trace]\n";
 
-// Reads and removes an I/O-setting block at the top of the lines: ports OD,
-// OC, OB, OA, ID, IC, IB, IA in that order.  False when a value is no number.
-bool TakeIOSettingBlock(std::vector<std::string>& lines, vex8::TVEX8Debugger& cpu) {
-  if (!vex8tool::StartsWithIOSettingBlock(lines)) return true;
-  vex8::TVEX8Ports ports = cpu.GetPorts();
-  const int order[] = {7, 6, 5, 4, 3, 2, 1, 0};
-  for (int k = 0; k < 8; ++k) {
-    const size_t line = 1 + static_cast<size_t>(k);
-    if (line >= lines.size() || lines[line].size() < 3) return false;
-    const std::string& text = lines[line];
-    size_t from = 2;
-    while (from < text.size() && text[from] == ' ') ++from;
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data() + from, text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data() + from) return false;
-    ports[order[k]].Address = value;
-  }
-  lines.erase(lines.begin(), lines.begin() + std::min(vex8tool::kIOSettingLines, lines.size()));
-  cpu.SetPortAddresses(ports);
-  return true;
-}
-
 // A number in decimal, or hexadecimal with a 0x prefix or an H suffix.
 bool ParseNumber(std::string text, int64_t& value) {
   int base = 10;
@@ -193,8 +171,10 @@ int main(int argc, char** argv) {
   cpu.OnCpuEvent = [&events](vex8::TVEX8Debugger&, int32_t flags, const std::string& text) {
     events.push_back("EVENT " + Hex(flags, 8) + " " + text);
   };
-  if (!TakeIOSettingBlock(lines, cpu)) {
-    std::cerr << "vex8run: bad I/O setting block in " << sourcePath << "\n";
+  try {
+    vex8::ReadIOSettingBlock(vex8::kIOSettingMarker, lines, cpu);
+  } catch (const vex8::TIOSettingError& e) {
+    std::cerr << "vex8run: bad I/O setting block in " << sourcePath << ": " << e.what() << "\n";
     return kExitBadProgram;
   }
   cpu.FillPowerUpPattern();

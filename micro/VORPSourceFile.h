@@ -1,0 +1,57 @@
+#pragma once
+// The .vx8 file: the program's source lines, optionally preceded by the
+// I/O-setting block that records the addresses of the eight ports (ten lines:
+// a marker line after an optional 1Fh character, "OD n" .. "IA n", and a
+// closing marker line).  Files are written in Windows-1252 with CR LF; a
+// file that starts with a UTF-8 or UTF-16 byte-order mark is read in that
+// encoding.  Source lines are UTF-8 inside the program.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VORPDebuggerVEX8.h"
+
+namespace vex8 {
+
+inline constexpr std::string_view kIOSettingMarker = "********** I/O Setting **********";
+inline constexpr size_t kIOSettingLines = 10;
+inline constexpr const char* kSourceFileFilter = "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)";
+
+// A block that starts like one but is short or holds a bad value.
+class TIOSettingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The file's bytes as UTF-8 text, and the text split into lines (CR LF, LF
+// or CR; a break at the very end opens no new line).
+std::string DecodeSourceBytes(const std::string& bytes);
+std::vector<std::string> SplitSourceLines(const std::string& text);
+// The lines of the file at Path; false when it cannot be read.
+bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines);
+// Writes the lines in Windows-1252, each followed by CR LF; false when the
+// file cannot be written.
+bool WriteSourceFile(const std::string& path, const std::vector<std::string>& lines);
+
+// True when the first line is the block's marker (case ignored, the 1Fh
+// character dropped).
+bool StartsWithIOSettingBlock(const std::vector<std::string>& lines, std::string_view marker = kIOSettingMarker);
+
+// Inserts the ten lines of the block with these port addresses at the top.
+void WriteIOSettingBlock(const TVEX8Ports& ports, std::vector<std::string>& lines);
+void WriteIOSettingBlock(const TVEX8Debugger& cpu, std::vector<std::string>& lines);
+
+// Reads and removes the block at the top of Lines into Ports' addresses;
+// false, with nothing changed, when there is no block.  A block with fewer
+// than ten lines, a value that is not a whole number or an address outside
+// 0..255 raises TIOSettingError and leaves Lines and Ports as they were.
+bool ReadIOSettingBlock(std::string_view marker, std::vector<std::string>& lines, TVEX8Ports& ports);
+// The same applied to the processor: the block's addresses, or the default
+// ones when there is no block.
+bool ReadIOSettingBlock(std::string_view marker, std::vector<std::string>& lines, TVEX8Debugger& cpu);
+
+}  // namespace vex8

@@ -1,0 +1,1009 @@
+#include "VORPEmulator.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vex8::ui {
+
+namespace {
+
+constexpr int kBurstSlice = 5013;
+constexpr uint32_t kBurstMillis = 100;
+
+const char* const kRomWarning = "You can't edit ROM (Read Only Memory). The RAM memory starts at address 8000h!";
+
+}  // namespace
+
+// --- Symbol table ----------------------------------------------------------------------------
+
+int TSymbolModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return std::max(1, assembled_ ? assembler_.GetSymbolCount() : 0);
+}
+
+QString TSymbolModel::HexText(int32_t value) {
+  return QStringLiteral("%1h").arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0')).toUpper().replace(
+      QLatin1Char('H'), QLatin1Char('h'));
+}
+
+QString TSymbolModel::BinText(int32_t value) {
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  QString text;
+  for (int bit = 15; bit >= 0; --bit) {
+    text += (magnitude >> bit) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+    if (bit % 4 == 0 && bit > 0) text += QLatin1Char('.');
+  }
+  return text;
+}
+
+QVariant TSymbolModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!assembled_ || index.row() >= assembler_.GetSymbolCount()) return {};
+  const TSymbolTableRow& s = assembler_.GetSymbol(index.row());
+  switch (index.column()) {
+    case 0: return QString::fromStdString(s.Name);
+    case 1: return DecText(s.Value);
+    case 2: return HexText(s.Value);
+    case 3: return BinText(s.Value);
+    default: return {};
+  }
+}
+
+QVariant TSymbolModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::FontRole) {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
+  if (role != Qt::DisplayRole) return {};
+  static const char* const names[] = {"Label", "Dec", "Hex", "Bin"};
+  return section >= 0 && section < 4 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
+}
+
+TSourceInfo::TSourceInfo(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Source Info"));
+  auto* grid = new QGridLayout(this);
+  const char* const captions[3] = {"Assembled lines:", "Istructions:", "Labels:"};
+  for (int i = 0; i < 3; ++i) {
+    grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), this), i, 0);
+    values_[static_cast<size_t>(i)] = new QLabel(this);
+    grid->addWidget(values_[static_cast<size_t>(i)], i, 1);
+  }
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  grid->addWidget(close, 3, 1);
+  SetCounts(0, 0, 0);
+}
+
+void TSourceInfo::SetCounts(int32_t lines, int32_t instructions, int32_t labels) {
+  const int32_t counts[3] = {lines, instructions, labels};
+  for (int i = 0; i < 3; ++i)
+    values_[static_cast<size_t>(i)]->setText(lines <= 0 ? QStringLiteral("None") : QString::number(counts[i]));
+}
+
+// --- Floating windows ------------------------------------------------------------------------
+
+TFloatingWindow::TFloatingWindow(const QString& caption, QWidget* frame, QWidget* parent)
+    : QWidget(parent, Qt::Tool), frame_(frame) {
+  setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(1, 1, 1, 1);
+}
+
+void TFloatingWindow::ShowFrame() {
+  if (frame_->parentWidget() != this) {
+    frame_->setParent(this);
+    layout()->addWidget(frame_);
+    frame_->show();
+  }
+  resize(std::max(width(), frame_->sizeHint().width() + 2), std::max(height(), frame_->sizeHint().height() + 2));
+  show();
+  raise();
+}
+
+void TFloatingWindow::AddStepButtons(std::function<void()> animStep, std::function<void()> timingStep) {
+  auto* row = new QHBoxLayout;
+  animStep_ = new QToolButton(this);
+  animStep_->setText(QStringLiteral("Instruction Step"));
+  timingStep_ = new QToolButton(this);
+  timingStep_->setText(QStringLiteral("Timing Step"));
+  connect(animStep_, &QToolButton::clicked, this, std::move(animStep));
+  connect(timingStep_, &QToolButton::clicked, this, std::move(timingStep));
+  animStep_->hide();
+  timingStep_->hide();
+  row->addWidget(animStep_);
+  row->addWidget(timingStep_);
+  row->addStretch();
+  static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
+}
+
+void TFloatingWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && (animStep_ || timingStep_)) {
+    if (animStep_ && animStep_->isVisibleTo(this)) animStep_->click();
+    if (timingStep_ && timingStep_->isVisibleTo(this)) timingStep_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// --- Progress --------------------------------------------------------------------------------
+
+TProgressWindow::TProgressWindow(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("VEX8 Assembler"));
+  auto* layout = new QVBoxLayout(this);
+  caption_ = new QLabel(this);
+  bar_ = new QProgressBar(this);
+  layout->addWidget(caption_);
+  layout->addWidget(bar_);
+}
+
+TProgressWindow::~TProgressWindow() {
+  qApp->removeEventFilter(this);
+  for (auto& [target, event] : held_) delete event;
+}
+
+void TProgressWindow::Progress(uint8_t kind, const std::string& text, int32_t value) {
+  switch (kind) {
+    case 0:
+      caption_->setText(QString::fromStdString(text));
+      if (value != -1) {
+        bar_->setRange(0, std::max(0, value));
+        bar_->setValue(0);
+      }
+      show();
+      if (!holding_) {
+        holding_ = true;
+        qApp->installEventFilter(this);
+      }
+      break;
+    case 1: bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1)); break;
+    default:
+      hide();
+      ReleaseInput();
+      return;
+  }
+  // Paint, but take no keys or clicks: they would reach the editor whose
+  // lines the assembler is reading.  They are held and delivered after it.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TProgressWindow::eventFilter(QObject* object, QEvent* event) {
+  if (holding_) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::InputMethod:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+        held_.emplace_back(object, event->clone());
+        return true;
+      default: break;
+    }
+  }
+  return QDialog::eventFilter(object, event);
+}
+
+void TProgressWindow::ReleaseInput() {
+  if (!holding_) return;
+  holding_ = false;
+  qApp->removeEventFilter(this);
+  std::vector<std::pair<QPointer<QObject>, QEvent*>> held;
+  held.swap(held_);
+  for (auto& [target, event] : held) {
+    if (target && event->type() != QEvent::ShortcutOverride) {
+      QCoreApplication::postEvent(target, event);
+    } else {
+      delete event;
+    }
+  }
+}
+
+// --- Controller ------------------------------------------------------------------------------
+
+TVEX8Emulator::TVEX8Emulator(TEmulatorOptions options, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      host_(options_.Clock, options_.MessageBox, "VEX8 Micro-Computer Emulator"),
+      assembler_(std::make_unique<TVEX8Assembler>()),
+      cpu_(std::make_unique<TVEX8Debugger>()) {
+  host_.SetWindow(this);
+  BuildUi();
+}
+
+TVEX8Emulator::~TVEX8Emulator() { Finalize(); }
+
+QAction* TVEX8Emulator::Action(const char* name) const {
+  const auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void TVEX8Emulator::BuildUi() {
+  setObjectName(QStringLiteral("VEX8Emulator"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  toolBar_ = new QToolBar(QStringLiteral("m-Vrp: Debugger Toolbar"), this);
+  auto add = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key) {
+    QAction* a = toolBar_->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    if (!key.isEmpty()) {
+      a->setShortcut(key);
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    actions_[name] = a;
+    return a;
+  };
+  connect(add("Step", QStringLiteral("Step"), QStringLiteral("Step (F8)"), QKeySequence(Qt::Key_F8)),
+          &QAction::triggered, this, [this] { Step(); });
+  connect(add("Animate", QStringLiteral("Animate"), QStringLiteral("Animate Program (F9)"), QKeySequence(Qt::Key_F9)),
+          &QAction::triggered, this, [this] { Animate(); });
+  connect(add("Run", QStringLiteral("Run"), QStringLiteral("Run Program"), {}), &QAction::triggered, this,
+          [this] { Run(); });
+  connect(add("Pause", QStringLiteral("Pause"), QStringLiteral("Pause Execution (Esc)"), QKeySequence(Qt::Key_Escape)),
+          &QAction::triggered, this, [this] { Pause(); });
+  QAction* over = add("Over", QStringLiteral("Over"), QStringLiteral("Step OVER Mode"), {});
+  over->setCheckable(true);
+  connect(over, &QAction::triggered, this, [this] { ToggleStepOverMode(); });
+  toolBar_->addSeparator();
+  toolBar_->addWidget(new QLabel(QStringLiteral("Animation Speed"), toolBar_));
+  speedBar_ = new QSlider(Qt::Horizontal, toolBar_);
+  speedBar_->setRange(1, 100);
+  speedBar_->setValue(4);
+  speedBar_->setFixedWidth(100);
+  connect(speedBar_, &QSlider::valueChanged, this, [this](int p) { cpu_->AnimationInterval = AnimationInterval(p); });
+  toolBar_->addWidget(speedBar_);
+  toolBar_->addSeparator();
+  toolBar_->addWidget(new QLabel(QStringLiteral("Clock Cycles:"), toolBar_));
+  counters_[0] = new QLabel(toolBar_);
+  counters_[0]->setMinimumWidth(90);
+  toolBar_->addWidget(counters_[0]);
+  partialButton_ = new QToolButton(toolBar_);
+  partialButton_->setText(QStringLiteral("Partial:"));
+  connect(partialButton_, &QToolButton::clicked, this, [this] { ClearPartialCounter(); });
+  toolBar_->addWidget(partialButton_);
+  counters_[1] = new QLabel(toolBar_);
+  counters_[1]->setMinimumWidth(70);
+  toolBar_->addWidget(counters_[1]);
+  toolBar_->addWidget(new QLabel(QStringLiteral("Last:"), toolBar_));
+  counters_[2] = new QLabel(toolBar_);
+  counters_[2]->setMinimumWidth(24);
+  toolBar_->addWidget(counters_[2]);
+  toolBar_->addSeparator();
+  resetButton_ = new QToolButton(toolBar_);
+  resetButton_->setText(QStringLiteral("Reset"));
+  resetButton_->setToolTip(QStringLiteral("Reset Board (Ctrl+F2)"));
+  connect(resetButton_, &QToolButton::pressed, this, [this] { ResetDown(); });
+  connect(resetButton_, &QToolButton::released, this, [this] { ResetUp(false); });
+  toolBar_->addWidget(resetButton_);
+  intButton_ = new QToolButton(toolBar_);
+  intButton_->setText(QStringLiteral("Int"));
+  intButton_->setToolTip(QStringLiteral("Interrupt Request (F2)"));
+  intButton_->setCheckable(true);
+  connect(intButton_, &QToolButton::toggled, this,
+          [this](bool down) { cpu_->SetIntLine(down ? kLevelLow : kLevelHigh); });
+  toolBar_->addWidget(intButton_);
+  layout->addWidget(toolBar_);
+
+  codeModel_ = std::make_unique<TObjCodeModel>(*cpu_, *assembler_);
+  memoryModel_ = std::make_unique<TMemoryModel>(*cpu_);
+  symbolModel_ = std::make_unique<TSymbolModel>(*assembler_);
+
+  auto* top = new QHBoxLayout;
+  auto box = [this](const QString& title, QWidget* frame, int slot) {
+    auto* g = new QGroupBox(title, this);
+    auto* l = new QVBoxLayout(g);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(frame);
+    frameBoxes_[static_cast<size_t>(slot)] = g;
+    return g;
+  };
+  registers_ = new TVEX8RegisterFrame;
+  registers_->OnGetHexView = [this] { return RegisterHex(); };
+  registers_->OnGetRowAddress = [this](int32_t row) { return cpu_->RowAddressAt(row); };
+  registers_->OnRegisterEdited = [this](int index, int32_t value) {
+    RegisterEdited(index, value);
+    return true;
+  };
+  ports_ = new TVEX8InOutPortsFrame;
+  ports_->OnGetHexView = [this] { return RegisterHex(); };
+  ports_->OnPortChanged = [this](int port, const TPortLevels& levels) { cpu_->SetPortLevels(port, levels); };
+  top->addWidget(box(QStringLiteral(" Registers "), registers_, 0));
+  top->addWidget(box(QStringLiteral("I / O Ports"), ports_, 1));
+  layout->addLayout(top);
+
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  memoryView_ = new TMemoryView(*memoryModel_);
+  memoryView_->OnMemoryEvent = [this](int kind, int32_t address) {
+    if (kind == 0) {
+      host_.MessageBox(kRomWarning, "", platform::MB_OK | platform::MB_ICONWARNING);
+    } else if (kind == 2 && OnMemoryHover) {
+      OnMemoryHover(address);
+    }
+  };
+  codeView_ = new TObjCodeView(*codeModel_);
+  split->addWidget(box(QStringLiteral(" Memory "), memoryView_, 2));
+  split->addWidget(box(QStringLiteral(" Object Code "), codeView_, 3));
+  layout->addWidget(split, 1);
+
+  auto* info = new QGroupBox(QStringLiteral(" Info "), this);
+  auto* infoLayout = new QHBoxLayout(info);
+  marker_ = new QLabel(info);
+  marker_->setFixedSize(8, 8);
+  marker_->setStyleSheet(QStringLiteral("background: red;"));
+  marker_->hide();
+  infoList_ = new QListWidget(info);
+  infoList_->setMaximumHeight(70);
+  infoList_->setMouseTracking(true);
+  connect(infoList_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { infoHover_ = infoList_->row(item); });
+  infoLayout->addWidget(marker_, 0, Qt::AlignTop);
+  infoLayout->addWidget(infoList_, 1);
+  layout->addWidget(info);
+
+  symbolView_ = new QTableView(this);
+  symbolView_->hide();
+  symbolView_->setModel(symbolModel_.get());
+  symbolView_->verticalHeader()->hide();
+  symbolView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sourceView_ = new TSourceEditor(this);
+  sourceView_->hide();
+  sourceView_->setReadOnly(true);
+  sourceView_->OnGutterClick = [this](int32_t line) { ToggleBreakpointAtLine(line); };
+
+  stepTimer_ = new QTimer(this);
+  stepTimer_->setSingleShot(true);
+  stepTimer_->setInterval(100);
+  connect(stepTimer_, &QTimer::timeout, this, [this] { StepTimerWork(); });
+  markerTimer_ = new QTimer(this);
+  markerTimer_->setInterval(350);
+  connect(markerTimer_, &QTimer::timeout, this, [this] {
+    if (--blink_ <= 0) {
+      markerTimer_->stop();
+      marker_->hide();
+      return;
+    }
+    marker_->setVisible(!marker_->isVisible());
+  });
+}
+
+void TVEX8Emulator::Initialize(bool hosted, uint64_t hostId) {
+  hosted_ = hosted;
+  hostId_ = hostId;
+  assembled_ = assembledOnce_ = false;
+  instructionCount_ = 0;
+  shownRunning_ = false;
+  infoHover_ = -1;
+  cpu_->OnCpuEvent = [this](TVEX8Debugger&, int32_t flags, const std::string& text) {
+    if (hosted_) {
+      if (OnCpuMessage) OnCpuMessage(flags, text);
+    } else {
+      ListCpuEvent(flags, text);
+    }
+  };
+  ClearMachine();
+  if (hosted) {
+    CreateFloatingWindows();
+    ports_->SetReadOnly(true);
+    RefreshViews(1);
+  }
+  ClearInfo();
+  if (!hosted) cpu_->AnimationInterval = AnimationInterval(speedBar_->value());
+  ApplyRegisterHexView();
+  codeModel_->SetRowCount(0, CodeExtended());
+  UpdateButtons();
+}
+
+void TVEX8Emulator::Finalize() {
+  if (finalized_) return;
+  finalized_ = true;
+  // The timers go first: a tick after this point would reach a freed model.
+  stepTimer_->stop();
+  markerTimer_->stop();
+  stepTimer_->disconnect(this);
+  cpu_->OnCpuEvent = nullptr;
+  setEnabled(false);
+  codeView_->setModel(nullptr);
+  memoryView_->setModel(nullptr);
+  symbolView_->setModel(nullptr);
+  codeModel_.reset();
+  memoryModel_.reset();
+  symbolModel_.reset();
+  cpu_.reset();
+  assembler_.reset();
+}
+
+void TVEX8Emulator::ResetDebugger() {
+  cpu_->InitState();
+  Action("Over")->setChecked(cpu_->StepOverMode);
+}
+
+void TVEX8Emulator::ClearMachine() {
+  cpu_->ResetCounters();
+  cpu_->ForceUndefined();
+  cpu_->FillPowerUpPattern();
+  codeModel_->SetCurrentRow(-2);
+  counters_[0]->setText(QStringLiteral("0"));
+  counters_[1]->setText(QStringLiteral("0"));
+  counters_[2]->clear();
+  intButton_->setChecked(false);
+}
+
+void TVEX8Emulator::ClearProgram() {
+  ClearMachine();
+  cpu_->ClearInstructionList();
+  assembler_->ClearSymbolTable();
+  assembled_ = false;
+  instructionCount_ = 0;
+  codeModel_->SetRowCount(0, CodeExtended());
+  symbolModel_->Reload(assembled_);
+  ApplyRegisterHexView();
+  RefreshPortsAndRegisters();
+  UpdateButtons();
+}
+
+bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std::string>& source,
+                             std::vector<std::string>* gutter, std::vector<std::string>* messages,
+                             int32_t& instructionCount, int32_t& symbolCount, uint8_t& errorCode,
+                             int32_t& errorLine) {
+  try {
+    ClearMachine();
+    // The views forget every row before the list is rebuilt.
+    codeModel_->SetRowCount(0, CodeExtended());
+    cpu_->ClearInstructionList();
+    assembler_->ClearSymbolTable();
+    assembled_ = assembler_->Assemble(fileName, source, gutter, *cpu_, messages, instructionCount, symbolCount,
+                                      errorCode, errorLine);
+    instructionCount_ = instructionCount;
+    assembledOnce_ = true;
+    registers_->FillPCList(cpu_->GetRowCount());
+    symbolModel_->Reload(assembled_);
+    RedrawObjectCode(CodeExtended());
+    if (gutter) sourceView_->SetGutterMarks(*gutter);
+    sourceView_->SetBreakpointLines({});
+    return assembled_;
+  } catch (const std::exception& e) {
+    assembled_ = false;
+    host_.ShowException(e.what());
+    symbolModel_->Reload(assembled_);
+    codeModel_->SetRowCount(0, CodeExtended());
+    return false;
+  }
+}
+
+// --- Run control -----------------------------------------------------------------------------
+
+void TVEX8Emulator::Step() {
+  cpu_->StartStep();
+  stepTimer_->start(1);
+  UpdateButtons();
+}
+
+void TVEX8Emulator::Animate() {
+  cpu_->StartAnimate();
+  stepTimer_->start(1);
+  UpdateButtons();
+}
+
+void TVEX8Emulator::Run() {
+  cpu_->StartRun();
+  stepTimer_->start(1);
+  UpdateButtons();
+}
+
+void TVEX8Emulator::Pause() {
+  cpu_->Pause();
+  UpdateButtons();
+}
+
+void TVEX8Emulator::ToggleStepOverMode() {
+  cpu_->StepOverMode = !cpu_->StepOverMode;
+  UpdateButtons();
+}
+
+bool TVEX8Emulator::IsStopped() const { return cpu_->GetRunMode() == kRunStopped; }
+
+void TVEX8Emulator::ResetDown() {
+  stepTimer_->stop();
+  cpu_->SetResetLine(kLevelLow, hosted_);
+  RefreshViews(2);
+  intButton_->setChecked(false);
+  counters_[0]->setText(QStringLiteral("---"));
+  counters_[1]->setText(QStringLiteral("---"));
+  counters_[2]->clear();
+  ClearInfo();
+}
+
+void TVEX8Emulator::ResetUp(bool longPress) {
+  cpu_->SetResetLine(kLevelHigh, hosted_);
+  cpu_->SetIntLine(intButton_->isChecked() ? kLevelLow : kLevelHigh);
+  counters_[0]->setText(QStringLiteral("0"));
+  counters_[1]->setText(QStringLiteral("0"));
+  counters_[2]->clear();
+  RefreshViews(3);
+  stepTimer_->stop();
+  stepTimer_->setInterval(longPress ? 1000 : 100);
+  if (cpu_->GetRunMode() == kRunRun || cpu_->GetRunMode() == kRunAnimate) stepTimer_->start();
+}
+
+void TVEX8Emulator::ResetBoard() {
+  resetButton_->setDown(true);
+  ResetDown();
+  ResetUp(true);
+  resetButton_->setDown(false);
+}
+
+void TVEX8Emulator::ResetPulse() {
+  ResetDown();
+  ResetUp(false);
+}
+
+void TVEX8Emulator::ToggleIntButton() { intButton_->toggle(); }
+
+void TVEX8Emulator::ClearPartialCounter() {
+  if (!assembled_) return;
+  cpu_->ClearPartialCycles();
+  counters_[1]->setText(QStringLiteral("0"));
+}
+
+void TVEX8Emulator::SetAnimationSpeed(int position) {
+  if (position < 1 || position > 100) position = 4;
+  speedBar_->setValue(position);
+  cpu_->AnimationInterval = AnimationInterval(position);
+}
+
+int TVEX8Emulator::GetAnimationSpeed() const { return speedBar_->value(); }
+
+int TVEX8Emulator::AnimationInterval(int position) {
+  const double p = std::clamp(position, 1, 100);
+  // Rounding half to even, as the division of the original.
+  const double steps = std::nearbyint(p * p / 100.0 + p / 3.0 + 1.0);
+  return static_cast<int>(1000 / static_cast<int>(steps));
+}
+
+void TVEX8Emulator::StepTimerWork() {
+  if (!cpu_) return;
+  stepTimer_->stop();
+  resetButton_->setDown(false);
+  const uint8_t mode = cpu_->GetRunMode();
+  if (mode == kRunStopped) {
+    RefreshViews(0);
+    UpdateButtons();
+    return;
+  }
+  const bool single = (mode == kRunAnimate || mode == kRunStep) && !cpu_->IsStepOverArmed();
+  if (!single) RefreshViews(0);
+
+  uint8_t level = kLevelHigh;
+  const uint32_t t0 = host_.TickCount();
+  int count = 0;
+  int64_t counted = 0;
+  bool sawOut = false;
+  int32_t flags = 0;
+  for (;;) {
+    int64_t edges = 1 << 24;
+    flags = cpu_->ClockUntilEvent(level, edges);
+    if (flags & evInterrupt) {
+      flags &= ~evInterrupt;
+      if (intButton_->isChecked()) {
+        const QSignalBlocker block(intButton_);
+        intButton_->setChecked(false);
+        cpu_->SetIntLine(kLevelHigh);
+      }
+    }
+    if (flags == 0) continue;
+    if (single) break;
+    if (flags & kBurstStopMask) break;
+    sawOut = sawOut || (flags & evOutput);
+    ++counted;
+    if (++count == kBurstSlice) {
+      if (sawOut || host_.TickCount() - t0 >= kBurstMillis) break;
+      count = 0;
+    }
+  }
+  lastBurstCount_ = counted;
+  totalBurstCount_ += counted;
+
+  // An event of the stop mask ends run and animate mode with the views shown.
+  auto stop = [this](bool stopRun) {
+    if (stopRun) cpu_->StopRun();
+    RefreshViews(0);
+    UpdateButtons();
+    ShowCounters();
+  };
+  switch (cpu_->GetRunMode()) {
+    case kRunStopped: stop(false); break;
+    case kRunRun:
+      if (flags & kRunStopMask) {
+        stop(true);
+      } else {
+        if (!cpu_->IsResetActive()) {
+          stepTimer_->start(1);
+          ShowCounters();
+        }
+        RefreshViews(0);
+        UpdateButtons();
+      }
+      break;
+    case kRunAnimate:
+      if (flags & kRunStopMask) {
+        stop(true);
+      } else {
+        if (cpu_->IsStepOverArmed()) {
+          stepTimer_->start(1);
+        } else {
+          stepTimer_->start(std::max(1, cpu_->AnimationInterval));
+          RefreshViews(0);
+          UpdateButtons();
+          cpu_->ArmStepOver();
+        }
+        if (!cpu_->IsResetActive()) ShowCounters();
+      }
+      break;
+    case kRunStep:
+      if (cpu_->IsStepOverArmed()) {
+        stepTimer_->start(1);
+      } else {
+        cpu_->StopRun();
+        RefreshViews(0);
+        UpdateButtons();
+      }
+      ShowCounters();
+      break;
+    default: break;
+  }
+}
+
+void TVEX8Emulator::ShowCounters() {
+  std::string total, partial, last;
+  cpu_->ShowCounters(total, partial, last);
+  counters_[0]->setText(QString::fromStdString(total));
+  counters_[1]->setText(QString::fromStdString(partial));
+  counters_[2]->setText(QString::fromStdString(last));
+}
+
+// --- Views -----------------------------------------------------------------------------------
+
+std::array<int32_t, kRegisterCount> TVEX8Emulator::RegisterValues() const {
+  std::array<int32_t, kRegisterCount> values{};
+  for (int i = 0; i < kRegisterCount; ++i) values[static_cast<size_t>(i)] = cpu_->GetRegister(i);
+  return values;
+}
+
+void TVEX8Emulator::RefreshViews(int kind) {
+  if (!cpu_) return;
+  const bool hexAddresses = GetIOAddressHex();
+  if (hosted_) {
+    if (cpu_->IsUndefined()) {
+      ShowAnimStepButton(false);
+      ShowTimingStepButton(false);
+      registers_->SetUndefined();
+      ports_->ShowPortsUndefined(cpu_->GetPorts(), hexAddresses);
+      memoryModel_->RefreshAll();
+    } else {
+      registers_->UpdateRegisters(RegisterValues(), kind != 0);
+      ports_->UpdatePorts(cpu_->GetPorts(), kind != 0, hexAddresses);
+      memoryModel_->RefreshAll();
+      codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
+    }
+    return;
+  }
+  const bool running = cpu_->GetRunMode() == kRunRun || cpu_->IsStepOverArmed();
+  if (running != shownRunning_ || kind == 3) {
+    shownRunning_ = running;
+    if (running) {
+      registers_->SetUndefined();
+      memoryView_->SetEditable(false);
+      codeModel_->SetRunning(true);
+      codeView_->setEnabled(false);
+      ports_->UpdatePorts(cpu_->GetPorts(), false, hexAddresses);
+    } else {
+      registers_->UpdateRegisters(RegisterValues(), true);
+      memoryView_->SetEditable(true);
+      memoryModel_->RefreshAll();
+      ports_->UpdatePorts(cpu_->GetPorts(), true, hexAddresses);
+      codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
+    }
+  } else if (!running || kind == 2) {
+    registers_->UpdateRegisters(RegisterValues(), kind == 2);
+    registers_->SetPCEnabled(cpu_->GetRunMode() != kRunAnimate);
+    ports_->UpdatePorts(cpu_->GetPorts(), kind == 2, hexAddresses);
+    memoryModel_->RefreshAll();
+    if (kind == 2) {
+      codeModel_->SetCurrentRow(-2);
+    } else {
+      codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
+    }
+  } else {
+    ports_->UpdatePorts(cpu_->GetPorts(), false, hexAddresses);
+  }
+}
+
+void TVEX8Emulator::UpdateButtons() {
+  if (hosted_ || !cpu_) return;
+  if (assembled_) {
+    const uint8_t mode = cpu_->GetRunMode();
+    const bool running = mode == kRunRun || mode == kRunAnimate || cpu_->IsStepOverArmed();
+    Action("Animate")->setEnabled(!running);
+    Action("Run")->setEnabled(!running);
+    Action("Step")->setEnabled(!running);
+    Action("Pause")->setEnabled(running);
+    Action("Over")->setEnabled(mode != kRunRun);
+    Action("Over")->setChecked(cpu_->StepOverMode);
+    resetButton_->setEnabled(true);
+    intButton_->setEnabled(true);
+  } else {
+    registers_->setEnabled(true);
+    memoryView_->setEnabled(true);
+    for (const char* name : {"Animate", "Run", "Pause", "Step"}) Action(name)->setEnabled(false);
+    resetButton_->setEnabled(false);
+    intButton_->setEnabled(false);
+    for (QLabel* l : counters_) l->clear();
+  }
+  if (OnButtonsChanged) OnButtonsChanged(assembled_);
+}
+
+void TVEX8Emulator::ApplyRegisterHexView() {
+  const bool hex = RegisterHex();
+  ports_->SetHexView(hex);
+  registers_->SetEditLengths(hex);
+}
+
+void TVEX8Emulator::RefreshPortsAndRegisters() {
+  ports_->UpdatePorts(cpu_->GetPorts(), true, GetIOAddressHex());
+  registers_->FillPCList(cpu_->GetRowCount());
+  registers_->UpdateRegisters(RegisterValues(), true);
+}
+
+void TVEX8Emulator::RedrawObjectCode(bool extended) {
+  codeView_->RedrawCode(extended, cpu_->GetRowCount(), cpu_->GetCurrentRowIndex(), cpu_->GetRegister(rPC));
+}
+
+void TVEX8Emulator::SetCodeViewExtended(bool value, bool& flag) {
+  if (flag == value) return;
+  flag = value;
+  RedrawObjectCode(value);
+}
+
+void TVEX8Emulator::RefreshMemoryView() { memoryModel_->RefreshAll(); }
+void TVEX8Emulator::GoToMemoryAddress(int32_t address) { memoryView_->GoToAddress(address); }
+void TVEX8Emulator::ViewStackArea() { memoryView_->ShowStack(cpu_->GetRegister(rSP)); }
+
+void TVEX8Emulator::RegisterEdited(int index, int32_t value) {
+  const int32_t oldPC = cpu_->GetRegister(rPC);
+  if (!cpu_->SetRegister(index, value)) {
+    // Refused by the model: the view shows the model's value again.
+    registers_->UpdateRegisters(RegisterValues(), true);
+    return;
+  }
+  if (cpu_->GetRegister(rPC) != oldPC) {
+    RefreshViews(0);
+    UpdateButtons();
+  }
+}
+
+void TVEX8Emulator::CreateFloatingWindows() {
+  if (floating_[0]) return;
+  struct TWindow {
+    const char* Caption;
+    QWidget* Frame;
+  };
+  const TWindow windows[6] = {{"Registers", frameBoxes_[0]}, {"Memory", frameBoxes_[2]},
+                              {"Object Code", frameBoxes_[3]}, {"I/O Ports", frameBoxes_[1]},
+                              {"Symbol Table", symbolView_},   {"Source", sourceView_}};
+  for (size_t i = 0; i < 6; ++i)
+    floating_[i] = new TFloatingWindow(QString::fromLatin1(windows[i].Caption), windows[i].Frame, this);
+  floating_[2]->AddStepButtons(
+      [this] {
+        if (OnAnimStep) OnAnimStep(hostId_);
+      },
+      [this] {
+        if (OnTimingStep) OnTimingStep(hostId_);
+      });
+}
+
+void TVEX8Emulator::ShowAnimStepButton(bool show) {
+  if (floating_[2]) floating_[2]->AnimStepButton()->setVisible(show);
+}
+
+void TVEX8Emulator::ShowTimingStepButton(bool show) {
+  if (floating_[2]) floating_[2]->TimingStepButton()->setVisible(show);
+}
+
+TFloatingWindow* TVEX8Emulator::FloatingWindow(int window) const {
+  return window >= 0 && window < 6 ? floating_[static_cast<size_t>(window)] : nullptr;
+}
+
+void TVEX8Emulator::ShowFloatingWindow(int kind) {
+  // Eight kinds over six windows; anything else names no window.
+  static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
+  if (kind < 0 || kind > 7 || !floating_[0]) return;
+  TFloatingWindow* w = floating_[static_cast<size_t>(kWindowOfKind[kind])];
+  w->ShowFrame();
+  if (kind == 2) GoToMemoryAddress(0x0000);
+  if (kind == 3) GoToMemoryAddress(kRamStart);
+}
+
+void TVEX8Emulator::SetSourceText(const QString& text) { sourceView_->setPlainText(text); }
+
+// --- Ports -----------------------------------------------------------------------------------
+
+const TVEX8Ports& TVEX8Emulator::GetPorts() const { return cpu_->GetPorts(); }
+
+bool TVEX8Emulator::ApplyPortAddresses(const TVEX8Ports& ports) {
+  const bool changed = cpu_->SetPortAddresses(ports);
+  ports_->ShowPortAddresses(cpu_->GetPorts(), GetIOAddressHex());
+  return changed;
+}
+
+bool TVEX8Emulator::GetIOAddressHex() const { return GetViewIOAddressHex ? GetViewIOAddressHex() : true; }
+
+void TVEX8Emulator::SetIOAddressHex(bool hex) {
+  if (SetViewIOAddressHex) SetViewIOAddressHex(hex);
+}
+
+bool TVEX8Emulator::ShowPortsAddressDialog(bool& changed) {
+  TPortsAddress dialog(
+      cpu_->GetPorts(), GetIOAddressHex(),
+      [this](const TVEX8Ports& ports, bool hex) {
+        SetIOAddressHex(hex);
+        return ApplyPortAddresses(ports);
+      },
+      [this](const std::string& text) { host_.MessageBox(text, "", platform::MB_OK | platform::MB_ICONWARNING); },
+      this);
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  changed = ok && dialog.AddressesChanged();
+  return ok;
+}
+
+// --- Program ---------------------------------------------------------------------------------
+
+void TVEX8Emulator::ForcePC() {
+  if (!IsStopped()) return;
+  const TInstructionListRow* row = codeView_->SelectedInstruction();
+  if (!row) return;
+  const int32_t old = cpu_->GetRegister(rPC);
+  cpu_->SetRegister(rPC, row->Address);
+  if (cpu_->GetRegister(rPC) != old) RefreshViews(0);
+}
+
+bool TVEX8Emulator::ToggleBreakPoint(bool& state, int32_t& sourceLine) {
+  const TObjCodeView::TSelection s = codeView_->Selection();
+  const TInstructionListRow* row = codeView_->SelectedInstruction();
+  if (!row) return false;
+  state = cpu_->ToggleBreakpointAt(s.Index);
+  sourceLine = row->SourceLine;
+  codeModel_->RefreshAll();
+  sourceView_->SetBreakpointLines(BreakpointLines());
+  return true;
+}
+
+void TVEX8Emulator::ToggleBreakpointAtLine(int32_t line) {
+  cpu_->ToggleBreakpointAtLine(line);
+  codeModel_->RefreshAll();
+  sourceView_->SetBreakpointLines(BreakpointLines());
+}
+
+std::set<int32_t> TVEX8Emulator::BreakpointLines() const {
+  std::set<int32_t> lines;
+  for (int32_t i = 0; i < cpu_->GetRowCount(); ++i)
+    if (const TInstructionListRow* row = cpu_->GetRow(i); row && row->Breakpoint) lines.insert(row->SourceLine);
+  return lines;
+}
+
+bool TVEX8Emulator::GetProgramCounts(int32_t& instructions, int32_t& symbols) const {
+  instructions = symbols = 0;
+  if (!assembled_) return false;
+  instructions = cpu_->GetRowCount();
+  const TInstructionListRow* first = cpu_->GetRow(0);
+  if (first && first->SourceLine < 0) --instructions;
+  symbols = assembler_->GetSymbolCount();
+  return true;
+}
+
+void TVEX8Emulator::SetProgressCallback(TVEX8Assembler::TProgressEvent callback) {
+  assembler_->OnProgress = std::move(callback);
+}
+
+void TVEX8Emulator::WriteIOSettingBlock(std::vector<std::string>& lines) const {
+  vex8::WriteIOSettingBlock(*cpu_, lines);
+}
+
+bool TVEX8Emulator::ReadIOSettingBlock(std::vector<std::string>& lines) {
+  const bool found = vex8::ReadIOSettingBlock(kIOSettingMarker, lines, *cpu_);
+  ports_->ShowPortAddresses(cpu_->GetPorts(), GetIOAddressHex());
+  return found;
+}
+
+// --- Information list ------------------------------------------------------------------------
+
+QString TVEX8Emulator::EventHint(int32_t flags) {
+  const char* text = nullptr;
+  switch (flags) {
+    case 0x100:
+      text = "The CPU entered the HALT state.\rTo restart the CPU, the input \"!Reset\" or \"!INT\" must be activated!";
+      break;
+    case 0x200: text = "A Break-Point, defined by the user, has been encountered.\r Program execution has been stopped!"; break;
+    case 0x10000:
+      text = "Undefined RESET Signal!\rInternal state and outputs has been forced to undefined values!";
+      break;
+    case 0x40000:
+      text = "Undefined INT (Interrupt Request)!\rInternal state and outputs has been forced to undefined values!";
+      break;
+    case 0x100000:
+      text = "Execution stopped.\rThe current Program Counter doesn't point to an instruction defined by the source "
+             "code!";
+      break;
+    case 0x200000:
+      text = "Execution stopped.\rThe new Program Counter doesn't point to an instruction defined by the source code!";
+      break;
+    case 0x400000: text = "Execution stopped.\rThe current Program Counter doesn't point to a valid instruction!"; break;
+    case 0x1000000:
+      text = "CPU attempted to write to a Read-Only Memory location!\rValid RAM addresses: from 8000h to FFFFh.";
+      break;
+    case 0x2000000:
+      text = "CPU attempted to write to two consecutive Read-Only Memory locations!\rValid RAM addresses: from 8000h "
+             "to FFFFh.";
+      break;
+    case 0x4000000:
+      text = "This Input/Output instruction tried unsuccessfully to access a port!\rThe specified address doesn't "
+             "match with the hardware Input/Output setup!";
+      break;
+    case 0x8000000:
+      text = "Undefined line(s) on Input Port!\rInternal state and outputs has been forced to undefined values!";
+      break;
+    default: return {};
+  }
+  return QString::fromLatin1(text);
+}
+
+void TVEX8Emulator::ListCpuEvent(int32_t flags, const std::string& text) {
+  FlashInfo();
+  auto* item = new QListWidgetItem(QString::fromStdString(text), infoList_);
+  item->setData(Qt::UserRole, flags);
+  const QString hint = EventHint(flags);
+  if (!hint.isEmpty()) item->setToolTip(QString(hint).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  infoList_->setCurrentItem(item);
+}
+
+void TVEX8Emulator::FlashInfo() {
+  if (!markerTimer_->isActive()) {
+    blink_ = 7;
+    marker_->show();
+    markerTimer_->start();
+  } else {
+    // Keep the blink phase.
+    blink_ = (blink_ % 2 == 1) ? 7 : 8;
+  }
+}
+
+void TVEX8Emulator::ClearInfo() {
+  blink_ = 0;
+  marker_->hide();
+  markerTimer_->stop();
+  infoList_->clear();
+  infoHover_ = -1;
+}
+
+bool TVEX8Emulator::HasInfo() const { return infoList_->count() > 0; }
+
+void TVEX8Emulator::CopyInfoToClipboard() const {
+  QString text;
+  for (int i = 0; i < infoList_->count(); ++i) text += infoList_->item(i)->text() + QStringLiteral("\r\n");
+  QGuiApplication::clipboard()->setText(text);
+}
+
+}  // namespace vex8::ui

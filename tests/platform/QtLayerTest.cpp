@@ -1,0 +1,191 @@
+// The shared Qt layer: the recent-files list (exact names, whole long paths),
+// the guarded settings readers, the busy bracket's forced close and the
+// host's injected clock and message boxes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <climits>
+
+#include "BusyBracket.h"
+#include "QtHost.h"
+#include "QtSettings.h"
+#include "RecentFiles.h"
+#include "TestPaths.h"
+
+namespace {
+
+using namespace platform;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "platform_qt_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+std::string LongPath(size_t length) {
+  std::string path = "/";
+  while (path.size() < length) path += "d/";
+  path.resize(length - 4);
+  return path + ".pbs";
+}
+
+TEST(RecentFiles, NamesAreComparedExactlyAndKeptWhole) {
+  struct Case {
+    std::string First, Second;
+    bool SameEntry;
+  };
+  const std::string longName = LongPath(300);
+  const Case cases[] = {
+      {"/c/lesson.pbs", "/c/lesson.pbs", true},
+      {"/c/lesson.pbs", "/c/Lesson.pbs", false},
+      {"/c/lesson.pbs", "/C/LESSON.PBS", false},
+      {longName, longName, true},
+      {longName, longName.substr(0, 260), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Second.substr(0, 40));
+    TFileRecenti recent;
+    EXPECT_TRUE(AddRecentFile(recent, c.First, false));
+    EXPECT_TRUE(AddRecentFile(recent, c.Second, false));
+    EXPECT_EQ(recent[1], c.Second);
+    EXPECT_EQ(recent[2], c.SameEntry ? std::string() : c.First);
+  }
+}
+
+TEST(RecentFiles, LongPathsUpToThePlatformLimitSurviveTheRoundTrip) {
+  testing_support::TempDir dir;
+  const std::string long300 = LongPath(300);
+  const std::string longest = LongPath(PATH_MAX);
+  TFileRecenti recent;
+  EXPECT_TRUE(AddRecentFile(recent, long300, true));
+  EXPECT_TRUE(AddRecentFile(recent, longest, false));
+  EXPECT_FALSE(AddRecentFile(recent, LongPath(PATH_MAX + 1), false));  // no file has such a name
+  EXPECT_FALSE(AddRecentFile(recent, "", false));
+  bool marked = false;
+  std::string name;
+  GetRecentFile(recent, 2, marked, name);
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(name, long300);  // whole, not cut at 260
+  GetRecentFile(recent, 1, marked, name);
+  EXPECT_FALSE(marked);
+  EXPECT_EQ(name, longest);
+  GetRecentFile(recent, 9, marked, name);
+  EXPECT_TRUE(name.empty());
+
+  const QString file = QString::fromStdString((dir.path() / "s.ini").string());
+  {
+    QSettings store(file, QSettings::IniFormat);
+    store.beginGroup(QStringLiteral("DefaultUser/m-Vrp/RecentsFiles"));
+    WriteRecentFiles(store, recent);
+    store.endGroup();
+    CheckWritten(store);
+  }
+  QSettings store(file, QSettings::IniFormat);
+  store.beginGroup(QStringLiteral("DefaultUser/m-Vrp/RecentsFiles"));
+  TFileRecenti back;
+  back[3] = "stale";
+  ReadRecentFiles(store, back);
+  EXPECT_EQ(back, recent);
+}
+
+TEST(QtSettings, GuardedReadersKeepTheFieldOnBadValues) {
+  testing_support::TempDir dir;
+  QSettings store(QString::fromStdString((dir.path() / "g.ini").string()), QSettings::IniFormat);
+  store.setValue("Int", "42");
+  store.setValue("BadInt", "4x");
+  store.setValue("HugeInt", "99999999999");
+  store.setValue("Flag", "0");
+  store.setValue("FlagWord", "true");
+  store.setValue("BadFlag", "maybe");
+  store.setValue("Text", "hello");
+  int32_t i = 7, bad = 7, huge = 7, missing = 7;
+  bool flag = true, word = false, badFlag = true;
+  std::string text, missingText = "x";
+  ReadGuarded(store, "Int", i);
+  ReadGuarded(store, "BadInt", bad);
+  ReadGuarded(store, "HugeInt", huge);
+  ReadGuarded(store, "NoSuchInt", missing);
+  ReadGuarded(store, "Flag", flag);
+  ReadGuarded(store, "FlagWord", word);
+  ReadGuarded(store, "BadFlag", badFlag);
+  ReadGuarded(store, "Text", text);
+  ReadGuarded(store, "NoSuchText", missingText);
+  EXPECT_EQ(i, 42);
+  EXPECT_EQ(bad, 7);
+  EXPECT_EQ(huge, 7);
+  EXPECT_EQ(missing, 7);
+  EXPECT_FALSE(flag);
+  EXPECT_TRUE(word);
+  EXPECT_TRUE(badFlag);
+  EXPECT_EQ(text, "hello");
+  EXPECT_EQ(missingText, "");
+  EXPECT_EQ(SettingsGroup("\\Users\\Ann", "m-Vrp", "Setting").toStdString(), "Users/Ann/m-Vrp/Setting");
+  EXPECT_EQ(SettingsGroup("", "m-Vrp", "Setting").toStdString(), "DefaultUser/m-Vrp/Setting");
+}
+
+struct FakeShared {
+  bool busy = false;
+  bool BeginBusy() { return std::exchange(busy, true); }
+  void EndBusy() { busy = false; }
+};
+
+TEST(BusyBracket, ForcedCloseEndsTheCommandsDialogAndClosesWhenLetGo) {
+  App();
+  TBusyBracket bracket;
+  QObject context;
+  int closes = 0;
+  bool dialogWasOpen = false;
+  ASSERT_FALSE(bracket.Begin());
+  EXPECT_TRUE(bracket.Begin());  // a second command does not run
+  // The command shows a modal dialog; a forced close comes while it is open.
+  QDialog dialog;
+  QTimer::singleShot(0, [&] {
+    dialogWasOpen = dialog.isVisible();
+    bracket.CloseWhenIdle(&context, [&] { ++closes; });
+  });
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);  // ended by the close
+  EXPECT_TRUE(dialogWasOpen);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closes, 0);  // the command still holds the bracket
+  EXPECT_TRUE(bracket.CloseWaiting());
+  bracket.End();
+  EXPECT_FALSE(bracket.Held());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(bracket.CloseWaiting());
+
+  FakeShared shared;
+  EXPECT_FALSE(bracket.Begin(&shared));
+  EXPECT_TRUE(shared.busy);
+  EXPECT_TRUE(bracket.Begin(&shared));
+  bracket.End(&shared);
+  EXPECT_FALSE(shared.busy);
+}
+
+TEST(QtHost, TheInjectedClockAndBoxesAnswer) {
+  App();
+  uint32_t now = 5;
+  std::vector<std::string> seen;
+  TQtHost<> host([&] { return now += 10; },
+                 [&](const std::string& text, const std::string& caption, unsigned) {
+                   seen.push_back(caption + "|" + text);
+                   return static_cast<int>(IDNO);
+                 },
+                 "VEX8 Emulator");
+  EXPECT_EQ(host.TickCount(), 15u);
+  EXPECT_EQ(host.TickCount(), 25u);
+  EXPECT_EQ(host.MessageBox("Sure?", "Ask", MB_YESNO), IDNO);
+  host.ShowException("Broken");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "Ask|Sure?");
+  EXPECT_EQ(seen[1], "VEX8 Emulator|Broken");
+  const uint32_t a = SteadyTickCount();
+  EXPECT_GE(SteadyTickCount() - a, 0u);
+}
+
+}  // namespace
