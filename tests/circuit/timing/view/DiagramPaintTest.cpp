@@ -1,0 +1,204 @@
+// The diagram painter, its overlays and the track widgets, on a QImage.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "DiagramTestKit.h"
+#include "TimingOverlay.h"
+#include "TimingPainter.h"
+#include "TrackWidget.h"
+
+namespace diagramtest {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "timing_view_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+struct Painted {
+  QImage image{1000, 200, QImage::Format_RGB32};
+  void Paint(TDiagramPainter& painter) {
+    image.fill(painter.Colours.Background);
+    QPainter p(&image);
+    painter.PaintDiagram(p, image.width(), image.height());
+  }
+  QRgb At(int x, int y) const { return image.pixel(x, y); }
+  // Pixels of a colour inside a rectangle.
+  int Count(const QRect& r, const QColor& c) const {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == c.rgb();
+    return n;
+  }
+};
+
+TEST(DiagramPaint, BitTraceLevelsAtZoomOne) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  d.store.Track(0, 0)->AddInputTransition(tvHigh, 409600);  // x 100
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const TTrackInfo& track = *d.model->Track(0);
+  const int top = track.RowPosition - 12;
+  const QRgb trace = painter.Colours.Trace.rgb();
+  EXPECT_EQ(out.At(50, top + 15), trace);
+  EXPECT_NE(out.At(50, top + 1), trace);
+  EXPECT_EQ(out.At(150, top + 1), trace);
+  EXPECT_NE(out.At(150, top + 15), trace);
+  // The rows the paint laid out serve the value cursor.
+  ASSERT_EQ(d.model->TrackRows.size(), 1u);
+  EXPECT_EQ(d.model->TrackRows[0].Top, top);
+  EXPECT_EQ(d.model->TrackRows[0].Status, 1);
+  if (const char* dir = std::getenv("TIMING_SCREENS")) out.image.save(QString(dir) + "/timing_bit_trace.png");
+}
+
+TEST(DiagramPaint, UnknownBandIsHatchedInFewFills) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S", -1);  // unknown start value
+  d.Build();
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const int top = d.model->Track(0)->RowPosition - 12;
+  // Hatch pixels between the two lines across the whole width.
+  EXPECT_GT(out.Count(QRect(10, top + 3, 980, 10), painter.Colours.Trace), 500);
+  EXPECT_LT(painter.FillCount(), 20);
+}
+
+TEST(DiagramPaint, HexLabelOnlyWhereItFits) {
+  App();
+  Diagram d;
+  d.Add(kKindLed8Bus, "L");
+  d.Build();
+  d.sim.StartTime = 4096 * 900;
+  // 0x3C over 200 pixels, then 0x3C again over 12 pixels, then 0x5A.
+  d.store.RecordArrayValue(0, 0x3C, 4096 * 100);
+  d.store.RecordArrayValue(0, 0x11, 4096 * 300);
+  d.store.RecordArrayValue(0, 0x3C, 4096 * 500);
+  d.store.RecordArrayValue(0, 0x5A, 4096 * 512);
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const int top = d.model->Track(0)->RowPosition - 12;
+  const QColor text = painter.Colours.Text;
+  if (const char* dir = std::getenv("TIMING_SCREENS")) out.image.save(QString(dir) + "/timing_bus.png");
+  EXPECT_GT(out.Count(QRect(104, top + 2, 40, 12), text), 0);
+  EXPECT_EQ(out.Count(QRect(500, top + 2, 12, 12), text), 0);
+  EXPECT_EQ(TDiagramPainter::HexLabel(0x3C, 2), "3Ch");
+  EXPECT_EQ(TDiagramPainter::HexLabel(-1, 2), "XX");
+  EXPECT_EQ(TDiagramPainter::DecimalLabel(-1), "X");
+}
+
+TEST(DiagramPaint, RulerLabelsAtTheirTicks) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  TDiagramPainter painter(*d.model);
+  QImage ruler(1000, 30, QImage::Format_RGB32);
+  ruler.fill(painter.Colours.Background);
+  {
+    QPainter p(&ruler);
+    painter.PaintRuler(p, ruler.width(), ruler.height());
+  }
+  // One microsecond every 244 pixels at the default scale: major tick and label.
+  const int x = static_cast<int>(TODiagramma::TimeToPixelOf(1000000, kDefaultTimeScale, 0, 0));
+  ASSERT_EQ(x, 244);
+  EXPECT_EQ(ruler.pixel(x, 29), painter.Colours.Shadow.rgb());
+  EXPECT_EQ(ruler.pixel(x, 16), painter.Colours.Shadow.rgb());
+  auto textPixels = [&](int from, int to) {
+    int n = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int i = from; i < to; ++i) n += ruler.pixel(i, y) == painter.Colours.Text.rgb();
+    return n;
+  };
+  EXPECT_GT(textPixels(x + 3, x + 40), 0);
+  EXPECT_EQ(textPixels(x - 40, x - 1), 0);
+}
+
+TEST(DiagramPaint, MagnifierPaneAndNothingWithoutTracks) {
+  App();
+  Diagram empty;
+  TDiagramPainter none(*empty.model);
+  Painted blank;
+  blank.Paint(none);
+  EXPECT_EQ(blank.Count(QRect(0, 0, 1000, 200), none.Colours.Background), 1000 * 200);
+
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  d.model->ToggleMagnifier();
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  EXPECT_EQ(out.At(d.model->GetMagnifierLeft() + 20, 100), painter.Colours.Magnifier.rgb());
+  EXPECT_EQ(out.At(d.model->GetMagnifierRight() + 20, 100), painter.Colours.Background.rgb());
+}
+
+TEST(DiagramOverlay, DrawnTwiceRestoresTheImage) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S", -1);
+  d.Add(kKindSwitch, "T");
+  d.Build();
+  d.store.Track(1, 0)->AddInputTransition(tvHigh, 409600);
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const QImage before = out.image.copy();
+  const QColor colour(0x00, 0x80, 0x00);
+  TDiagramOverlay::XorMarker(out.image, 333, 0, 180, colour);
+  TDiagramOverlay::XorMagnifierEdges(out.image, 200, 340, 180, colour);
+  TDiagramOverlay::XorTimeMeter(out.image, 120, 480, 60, colour);
+  TDiagramOverlay::XorValueMarks(out.image, 250, 20, 34, false, colour);
+  TDiagramOverlay::XorValueMarks(out.image, 260, 20, 34, true, colour);
+  EXPECT_NE(out.image, before);
+  TDiagramOverlay::XorValueMarks(out.image, 260, 20, 34, true, colour);
+  TDiagramOverlay::XorValueMarks(out.image, 250, 20, 34, false, colour);
+  TDiagramOverlay::XorTimeMeter(out.image, 120, 480, 60, colour);
+  TDiagramOverlay::XorMagnifierEdges(out.image, 200, 340, 180, colour);
+  TDiagramOverlay::XorMarker(out.image, 333, 0, 180, colour);
+  EXPECT_TRUE(std::memcmp(out.image.constBits(), before.constBits(), static_cast<size_t>(before.sizeInBytes())) == 0);
+}
+
+TEST(TrackWidgets, IndexesSurviveARebuildOfTheNetwork) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "A!B");
+  d.Add(kKindSwitch, "C");
+  d.Build();
+  TTrackPanel panel(d.model.get());
+  panel.resize(200, 300);
+  panel.Rebuild();
+  ASSERT_EQ(panel.Widgets().size(), 2u);
+  TTrackWidget* second = panel.Widgets()[1];
+  EXPECT_EQ(second->Info()->Name, "C");
+  QImage shot(200, 40, QImage::Format_RGB32);
+  shot.fill(Qt::white);
+  panel.Widgets()[0]->render(&shot);
+  // The network is rebuilt with one component: the second widget names nothing.
+  d.sim.ObservedList.pop_back();
+  d.model->BuildTrackList();
+  EXPECT_EQ(second->Info(), nullptr);
+  second->render(&shot);  // paints nothing, touches nothing freed
+  second->Layout();
+  EXPECT_TRUE(second->isHidden());
+  panel.Detach();
+  EXPECT_EQ(panel.Widgets()[0]->Info(), nullptr);
+  EXPECT_EQ(d.model->AttachedView(), nullptr);
+}
+
+}  // namespace
+}  // namespace diagramtest
