@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <cstdlib>
 
+#include "DiagramCanvas.h"
 #include "DiagramTestKit.h"
 #include "TimingOverlay.h"
 #include "TimingPainter.h"
@@ -198,6 +200,59 @@ TEST(TrackWidgets, IndexesSurviveARebuildOfTheNetwork) {
   panel.Detach();
   EXPECT_EQ(panel.Widgets()[0]->Info(), nullptr);
   EXPECT_EQ(d.model->AttachedView(), nullptr);
+}
+
+TEST(DiagramCanvasTest, PointerMovesRepaintNothingOfTheDiagram) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  d.sim.CursorITime = 4096 * 200;  // x 200
+  TDiagramCanvas canvas(*d.model);
+  canvas.resize(1000, 200);
+  canvas.show();
+  canvas.grab();
+  ASSERT_EQ(canvas.DiagramPaints(), 1);
+  const QImage painted = canvas.Image().copy();
+  // Hovering and dragging cursor I: overlays only.
+  for (int x = 300; x < 340; x += 5) QTest::mouseMove(&canvas, QPoint(x, 50));
+  QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(201, 50));
+  for (int x = 205; x < 400; x += 7) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), canvas.mapToGlobal(QPointF(x, 50)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+    canvas.grab();
+  }
+  EXPECT_EQ(canvas.DiagramPaints(), 1);
+  EXPECT_NE(canvas.Image(), painted);  // the overlay is on it
+  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(400, 50));
+  EXPECT_EQ(d.sim.CursorITime, d.model->DiagramXToTime(400));
+  canvas.grab();
+  EXPECT_EQ(canvas.DiagramPaints(), 2);
+}
+
+TEST(DiagramPaint, ClockWithABadRateIsADenseBand) {
+  App();
+  for (int32_t rate : {-5, 271, 100000}) {
+    Diagram d;
+    d.Add(kKindClock, "C", 0, rate);
+    d.Build();
+    TDiagramPainter painter(*d.model);
+    Painted out;
+    out.Paint(painter);
+    const int top = d.model->Track(0)->RowPosition - 12;
+    EXPECT_GT(out.Count(QRect(10, top + 2, 900, 12), painter.Colours.Trace), 500) << rate;
+  }
+  // A good rate draws the clock's edges.
+  Diagram d;
+  d.Add(kKindClock, "C", 0, 90);  // 100 ns
+  d.Build();
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const int top = d.model->Track(0)->RowPosition - 12;
+  EXPECT_GT(out.Count(QRect(0, top + 1, 1000, 1), painter.Colours.Trace), 300);
+  EXPECT_GT(out.Count(QRect(0, top + 15, 1000, 1), painter.Colours.Trace), 300);
 }
 
 }  // namespace
