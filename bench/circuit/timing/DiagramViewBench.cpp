@@ -41,8 +41,8 @@ QGuiApplication& App() {
   return app;
 }
 
-// 30 rows: 20 outputs, 6 switches, 2 8-bit LED buses, 2 clocks.
-struct Scene {
+// A model over a simulator whose observed list is filled by hand.
+struct Base {
   NullHost host;
   TOComponenti db{host};
   TTransitions store;
@@ -51,25 +51,13 @@ struct Scene {
   std::unique_ptr<TODiagramma> model;
   std::vector<std::unique_ptr<TDigitComp>> components;
 
-  explicit Scene(int64_t transitions) {
+  Base() {
     model = std::make_unique<TODiagramma>(sim, store);
     model->AttachView(&view);
-    for (int i = 0; i < 20; ++i) Add(kKindBitDisplay, i);
-    for (int i = 0; i < 6; ++i) Add(kKindSwitch, i);
-    for (int i = 0; i < 2; ++i) Add(kKindLed8Bus, i);
-    for (int i = 0; i < 2; ++i) Add(kKindClock, i, 0, 90);
-    model->BuildTrackList();
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
-    // The transitions go to the outputs and the buses, 1000 ps apart per track.
-    const int64_t perTrack = transitions / 22;
-    for (int t = 0; t < 20; ++t) {
-      TSignalList* list = store.Track(t, 0);
-      for (int64_t n = 1; n <= perTrack; ++n) list->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + t);
-    }
-    for (int b = 26; b < 28; ++b)
-      for (int64_t n = 1; n <= perTrack; ++n) store.RecordArrayValue(b, static_cast<int32_t>(n & 0xFF), n * 1000);
-    sim.StartTime = perTrack * 1000 + 1000;
-    sim.EndTime = sim.StartTime;
+  }
+  ~Base() {
+    model.reset();
+    sim.ObservedList.clear();
   }
   void Add(uint8_t kind, int i, int32_t initial = 0, int32_t rate = 0) {
     auto c = std::make_unique<TDigitComp>();
@@ -86,9 +74,27 @@ struct Scene {
     components.push_back(std::move(c));
     sim.ObservedList.push_back(std::move(entry));
   }
-  ~Scene() {
-    model.reset();
-    sim.ObservedList.clear();
+};
+
+// 30 rows: 20 outputs, 6 switches, 2 8-bit LED buses, 2 clocks.
+struct Scene : Base {
+  explicit Scene(int64_t transitions) {
+    for (int i = 0; i < 20; ++i) Add(kKindBitDisplay, i);
+    for (int i = 0; i < 6; ++i) Add(kKindSwitch, i);
+    for (int i = 0; i < 2; ++i) Add(kKindLed8Bus, i);
+    for (int i = 0; i < 2; ++i) Add(kKindClock, i, 0, 90);
+    model->BuildTrackList();
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    // The transitions go to the outputs and the buses, 1000 ps apart per track.
+    const int64_t perTrack = transitions / 22;
+    for (int t = 0; t < 20; ++t) {
+      TSignalList* list = store.Track(t, 0);
+      for (int64_t n = 1; n <= perTrack; ++n) list->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + t);
+    }
+    for (int b = 26; b < 28; ++b)
+      for (int64_t n = 1; n <= perTrack; ++n) store.RecordArrayValue(b, static_cast<int32_t>(n & 0xFF), n * 1000);
+    sim.StartTime = perTrack * 1000 + 1000;
+    sim.EndTime = sim.StartTime;
   }
 };
 
@@ -130,25 +136,9 @@ BENCHMARK(BM_FullRepaint)
 
 // One switch with 10^6 edges 1 us apart; an insert in its middle, its undo
 // and its redo.
-struct EditScene {
-  NullHost host;
-  TOComponenti db{host};
-  TTransitions store;
-  TOSimulatore sim{db, store};
-  View view;
-  std::unique_ptr<TODiagramma> model;
-  std::unique_ptr<TDigitComp> component;
-
+struct EditScene : Base {
   EditScene() {
-    model = std::make_unique<TODiagramma>(sim, store);
-    model->AttachView(&view);
-    component = std::make_unique<TDigitComp>();
-    component->Kind = kKindSwitch;
-    component->ID = (int64_t{1} << 36) | 0xFFF;
-    auto entry = std::make_unique<TObservedSignal>();
-    entry->Component = component.get();
-    entry->IsInput = true;
-    sim.ObservedList.push_back(std::move(entry));
+    Add(kKindSwitch, 0);
     model->BuildTrackList();
     store.InitTracks(0, kInitNew);
     TSignalList* list = store.Track(0, 0);
@@ -156,10 +146,6 @@ struct EditScene {
     model->EditComponent = 0;
     model->EditTrack = 0;
     model->ComputePanes();
-  }
-  ~EditScene() {
-    model.reset();
-    sim.ObservedList.clear();
   }
 };
 

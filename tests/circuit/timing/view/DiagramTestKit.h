@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ struct FakeView : TDiagramView {
   void ShowInformation(const std::string& text) override { infos.push_back(text); }
   void ShowException(const std::string& text) override { exceptions.push_back(text); }
   void ScrollBarMoved(int32_t p) override { position = p; }
+  void SetViewAction(int action, bool visible, bool enabled, const std::string& hint) override {
+    actions[static_cast<size_t>(action)] = {visible, enabled, hint};
+  }
+  struct Action {
+    bool visible = false, enabled = false;
+    std::string hint;
+  };
+  std::array<Action, vaCount> actions{};
   void ValuePanelChanged(const std::string& c, int32_t row) override {
     caption = c;
     gridRow = row;
