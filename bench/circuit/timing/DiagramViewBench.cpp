@@ -129,6 +129,7 @@ void BM_FullRepaint(benchmark::State& state) {
     painter.PaintDiagram(p, image.width(), image.height());
   }
   state.counters["rows"] = static_cast<double>(m.TrackRows.size());
+  state.counters["fills"] = painter.FillCount();
 }
 BENCHMARK(BM_FullRepaint)
     ->ArgsProduct({{1000, 10000000}, {kViewAll, kNanosecond, kMagnifier}})

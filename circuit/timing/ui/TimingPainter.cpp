@@ -282,6 +282,16 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const Row& row, int left,
   int lastX2 = left;
   int lastYA = 0, lastYB = 0;
   const QPen pen = painter.pen();
+  // Lines and neighbouring dense boxes are drawn in one call each at the end.
+  lines_.clear();
+  int64_t denseFrom = -1, denseTo = -1;
+  denseRects_.clear();
+  auto flushDense = [&] {
+    if (denseFrom >= 0 && denseTo - denseFrom >= 3)
+      denseRects_.emplace_back(static_cast<int>(denseFrom), row.top + 1, static_cast<int>(denseTo - denseFrom),
+                               row.bottom - row.top - 1);
+    denseFrom = -1;
+  };
   while (store.NextWavePoint(entryTime, item)) {
     if (entryTime != lastEntry) {
       lastEntry = entryTime;
@@ -328,7 +338,13 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const Row& row, int left,
       x2 = x;
     }
     if (item.Value & kWaveFlag) {
-      DenseBox(painter, row, x1, x2);
+      if (denseFrom >= 0 && x1 <= denseTo + 1) {
+        denseTo = std::max(denseTo, x2);
+      } else {
+        flushDense();
+        denseFrom = x1;
+        denseTo = x2;
+      }
       lastYA = row.top + 1;
       lastYB = row.bottom;
     } else {
@@ -344,14 +360,14 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const Row& row, int left,
       }
       const int yA2 = clippedEnd ? yOf(interpolate(x2, pA, a)) : yOf(a);
       const int yB2 = clippedEnd ? yOf(interpolate(x2, pB, b)) : yOf(b);
+      flushDense();
       if (pDefined && defined) {
-        painter.drawLine(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
+        lines_.emplace_back(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
       } else {
         BandFill(painter, static_cast<int>(x1), static_cast<int>(x2), yA1, yA2, yB1, yB2,
                  WaveItemTraceValue(item.Value));
-        painter.setPen(pen);
-        painter.drawLine(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
-        painter.drawLine(static_cast<int>(x1), yB1, static_cast<int>(x2), yB2);
+        lines_.emplace_back(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
+        lines_.emplace_back(static_cast<int>(x1), yB1, static_cast<int>(x2), yB2);
       }
       lastYA = yA2;
       lastYB = yB2;
@@ -362,6 +378,16 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const Row& row, int left,
     pB = b;
     pDefined = defined;
   }
+  flushDense();
+  painter.setPen(pen);
+  if (!denseRects_.empty()) {
+    const QBrush brush = painter.brush();
+    painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+    ++fills_;
+    painter.drawRects(denseRects_.data(), static_cast<int>(denseRects_.size()));
+    painter.setBrush(brush);
+  }
+  if (!lines_.empty()) painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
 }
 
 void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const Row& row, int left,
@@ -424,6 +450,16 @@ void TDiagramPainter::PaintBus(QPainter& painter, const Row& row, uint8_t kind, 
   int32_t value = 0, prevValue = 0;
   bool atEnd = false, havePrevious = false;
   TOVEX8* board = kind == kKindMicro ? list->GetMicroComputer() : nullptr;
+  // Skipped stretches are drawn together at the end, neighbours merged.
+  denseRects_.clear();
+  auto dense = [&](int64_t x1, int64_t x2) {
+    if (!denseRects_.empty() && x1 <= denseRects_.back().right() + 2) {
+      denseRects_.back().setRight(static_cast<int>(std::max<int64_t>(x2 - 1, denseRects_.back().right())));
+    } else {
+      denseRects_.emplace_back(static_cast<int>(x1), row.top + 1, static_cast<int>(x2 - x1),
+                               row.bottom - row.top - 1);
+    }
+  };
   while (store.NextIntegerValue(time, value, atEnd)) {
     if (!havePrevious) {
       havePrevious = true;
@@ -433,7 +469,7 @@ void TDiagramPainter::PaintBus(QPainter& painter, const Row& row, uint8_t kind, 
     }
     const int64_t x1 = PaneX(prevTime), x2 = PaneX(time);
     if (value & kIntegerDense) {
-      DenseBox(painter, row, x1, x2);
+      if (x2 - x1 >= 1) dense(x1, x2);
       value &= ~kIntegerDense;
     } else {
       QString text;
@@ -469,6 +505,14 @@ void TDiagramPainter::PaintBus(QPainter& painter, const Row& row, uint8_t kind, 
     }
     prevTime = time;
     prevValue = value;
+  }
+  std::erase_if(denseRects_, [](const QRect& r) { return r.width() < 3; });
+  if (!denseRects_.empty()) {
+    const QBrush brush = painter.brush();
+    painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+    ++fills_;
+    painter.drawRects(denseRects_.data(), static_cast<int>(denseRects_.size()));
+    painter.setBrush(brush);
   }
 }
 

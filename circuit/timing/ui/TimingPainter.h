@@ -7,10 +7,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLine>
 #include <QPainter>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "UDiagrammaTemporale.h"
 
@@ -79,6 +81,8 @@ class TDiagramPainter {
   // Hatches: unknown, high impedance and dense, for main rows and sub-rows.
   std::array<QBrush, 2> unknown_, highZ_, dense_;
   QBrush referenceHatch_[2], gridHatch_[2];
+  std::vector<QLine> lines_;
+  std::vector<QRect> denseRects_;
   int subRow_ = 0;
   int fills_ = 0;
   int64_t paneLeft_ = 0, paneRight_ = 0;
