@@ -253,6 +253,11 @@ void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int y
   if (width <= 0 || x2 <= std::max(x1, 0)) return;
   const QBrush& brush = code == tvHighZ ? highZ_[static_cast<size_t>(subRow_)] : unknown_[static_cast<size_t>(subRow_)];
   const int from = std::max(x1, 0);
+  // Either line may be the upper one (a recorded band keeps its low level in A).
+  if (yA1 + yA2 > yB1 + yB2) {
+    std::swap(yA1, yB1);
+    std::swap(yA2, yB2);
+  }
   if (yA1 == yA2 && yB1 == yB2) {
     // A flat band is one rectangle, however wide.
     if (yB1 - yA1 - 1 > 0) Fill(painter, QRect(from, yA1 + 1, x2 - from, yB1 - yA1 - 1), brush);

@@ -149,6 +149,58 @@ TEST(DiagramPaint, MagnifierPaneAndNothingWithoutTracks) {
   EXPECT_EQ(out.At(d.model->GetMagnifierRight() + 20, 100), painter.Colours.Background.rgb());
 }
 
+TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
+  App();
+  Diagram d;
+  d.Add(kKindClock, "CK", 0, 60);
+  d.Add(kKindSwitch, "RUN");
+  d.Add(kKindBitDisplay, "!READY");
+  d.Add(kKindLed8Bus, "DATA");
+  d.Add(kKindBitDisplay, "OUT");
+  d.Build();
+  d.store.Track(1, 0)->AddInputTransition(tvHigh, 4096 * 60);
+  d.store.Track(1, 0)->AddInputTransition(tvLow, 4096 * 420);
+  d.store.Track(2, 0)->AddRecordedEdge(tvHigh, 4096 * 150);
+  d.store.Track(2, 0)->AddRecordedEdge(tvUnknown, 4096 * 520);
+  d.store.Track(2, 0)->AddRecordedEdge(tvHighZ, 4096 * 600);
+  d.store.Track(2, 0)->AddRecordedEdge(tvLow, 4096 * 660);
+  for (int i = 1; i < 12; ++i) d.store.RecordArrayValue(3, i * 0x15 & 0xFF, 4096 * 70 * i);
+  for (int i = 1; i < 30; ++i) d.store.Track(4, 0)->AddRecordedEdge(static_cast<uint8_t>(i & 1), 4096 * 27 * i);
+  d.sim.StartTime = 4096 * 700;
+  d.sim.EndTime = 4096 * 760;
+  d.model->ToggleMagnifier();
+  d.model->View.MagnifierLeft = 300;
+  d.model->View.MagnifierWidth = 200;
+  d.model->View.MagnifyFactor = 4;
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  // The end and start markers stand at their times; the lens has its background.
+  const int endX = static_cast<int>(d.model->TimeToDiagramX(d.sim.EndTime));
+  ASSERT_LT(endX, 1000);
+  EXPECT_EQ(out.At(endX, 170), painter.Colours.Marker(mkEnd).rgb());
+  EXPECT_EQ(out.At(d.model->GetMagnifierLeft() + 3, 170), painter.Colours.Magnifier.rgb());
+  EXPECT_EQ(d.model->TrackRows.size(), 5u);
+  // The recorded unknown stretch is hatched between its two lines.
+  const int bandTop = d.model->Track(d.model->TrackOfComponent(2))->RowPosition - 12;
+  const int bx1 = static_cast<int>(d.model->TimeToDiagramX(4096 * 530));
+  const int bx2 = static_cast<int>(d.model->TimeToDiagramX(4096 * 590));
+  EXPECT_GT(out.Count(QRect(bx1, bandTop + 3, bx2 - bx1, 10), painter.Colours.Trace), (bx2 - bx1) * 2);
+  if (const char* dir = std::getenv("TIMING_SCREENS")) {
+    QImage ruler(1000, 24, QImage::Format_RGB32);
+    ruler.fill(painter.Colours.Background);
+    QPainter rp(&ruler);
+    painter.PaintRuler(rp, 1000, 24);
+    rp.end();
+    QImage both(1000, 224, QImage::Format_RGB32);
+    QPainter bp(&both);
+    bp.drawImage(0, 0, ruler);
+    bp.drawImage(0, 24, out.image);
+    bp.end();
+    both.save(QString(dir) + "/timing_diagram.png");
+  }
+}
+
 TEST(DiagramOverlay, DrawnTwiceRestoresTheImage) {
   App();
   Diagram d;
