@@ -486,7 +486,7 @@ void TODiagramma::Pan(int kind) {
   if (start > kMaxSimulationTime - d) {
     if (view_)
       view_->ShowInformation("Simulation time can't exceed " + std::to_string(kMaxSimulationTime / 1000) + " nS");
-    start = kMaxSimulationTime - d;
+    start = std::max<int64_t>(0, kMaxSimulationTime - d);
   }
   View.ViewStart = start;
   ComputePanes();

@@ -33,6 +33,23 @@ void TDiagramCanvas::EnsureImage() {
   dragX_ = -1;
 }
 
+void TDiagramCanvas::RepaintTrackRow(int component, int row) {
+  const TTrackInfo* info = model_.Track(model_.TrackOfComponent(component));
+  if (!info || row < 0) return;
+  const TTrackInfo* reference = model_.Track(model_.ReferenceTrack);
+  if (stale_ || (model_.ReferenceMode != 0 && reference && reference->EntryIndex == component)) {
+    Invalidate();
+    return;
+  }
+  const QRect rect(-1, info->RowPosition - 12 + row * info->RowPitch(), image_.width() + 2, info->RowPitch());
+  QPainter p(&image_);
+  p.setClipRect(rect);
+  p.fillRect(rect, painter_.Colours.Background);
+  painter_.PaintDiagram(p, image_.width(), image_.height(), component, row);
+  p.end();
+  update(rect);
+}
+
 void TDiagramCanvas::paintEvent(QPaintEvent*) {
   EnsureImage();
   QPainter p(this);

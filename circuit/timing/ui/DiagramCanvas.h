@@ -16,6 +16,9 @@ class TDiagramCanvas : public QWidget {
   TDiagramCanvas(TODiagramma& model, QWidget* parent = nullptr);
   // Paints the diagram into the image again (after a change of the model).
   void Invalidate();
+  // Paints only one row of one component's track again (after an edit); the
+  // whole diagram when that component is the time reference.
+  void RepaintTrackRow(int component, int row);
   // Full paints of the diagram so far.
   int DiagramPaints() const { return paints_; }
   const QImage& Image() const { return image_; }

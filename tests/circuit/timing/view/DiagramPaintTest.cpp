@@ -283,6 +283,27 @@ TEST(DiagramCanvasTest, PointerMovesRepaintNothingOfTheDiagram) {
   EXPECT_EQ(canvas.DiagramPaints(), 2);
 }
 
+TEST(DiagramCanvasTest, OneRowRepaintMatchesAFullPaint) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "A");
+  d.Add(kKindSwitch, "B");
+  d.Build();
+  TDiagramCanvas canvas(*d.model);
+  canvas.resize(1000, 200);
+  canvas.grab();
+  d.store.Track(1, 0)->AddInputTransition(tvHigh, 4096 * 300);
+  canvas.RepaintTrackRow(1, 0);
+  EXPECT_EQ(canvas.DiagramPaints(), 1);
+  const QImage afterRow = canvas.Image().copy();
+  canvas.Invalidate();
+  canvas.grab();
+  EXPECT_EQ(canvas.DiagramPaints(), 2);
+  EXPECT_EQ(afterRow, canvas.Image());
+  canvas.RepaintTrackRow(7, 0);  // no such component: nothing
+  EXPECT_EQ(canvas.Image(), afterRow);
+}
+
 TEST(DiagramPaint, ClockWithABadRateIsADenseBand) {
   App();
   for (int32_t rate : {-5, 271, 100000}) {
