@@ -372,6 +372,56 @@ int TODiagramma::RowTrackIndex(uint8_t kind, int k) {
   return k;
 }
 
+void TODiagramma::GrowTrack(int track) {
+  TTrackInfo* info = Track(track);
+  if (!info || info->Zoom >= 16) return;
+  info->Zoom *= 2;
+  SaveTrackOrder();
+  ScrollCountTrackList();
+}
+
+void TODiagramma::ShrinkTrack(int track) {
+  TTrackInfo* info = Track(track);
+  if (!info || info->Zoom <= 1) return;
+  info->Zoom /= 2;
+  SaveTrackOrder();
+  ScrollCountTrackList();
+}
+
+void TODiagramma::ToggleTrackGrid(int track) {
+  TTrackInfo* info = Track(track);
+  if (!info) return;
+  info->GridShown = !info->GridShown;
+  SaveTrackOrder();
+}
+
+void TODiagramma::SetTrackExpanded(int track, bool expanded) {
+  TTrackInfo* info = Track(track);
+  if (!info || info->Expanded == expanded) return;
+  info->Expanded = expanded;
+  ScrollCountTrackList();
+}
+
+std::vector<std::string> TODiagramma::SubTrackLabels(uint8_t kind) {
+  std::vector<std::string> labels;
+  auto numbered = [&](const char* prefix, int count) {
+    for (int i = 0; i < count; ++i) labels.push_back(prefix + std::to_string(i));
+  };
+  switch (kind) {
+    case kKindDip4: case kKindDip4Bus: numbered("Sw ", 4); break;
+    case kKindDip8: case kKindDip8Bus: numbered("Sw ", 8); break;
+    case kKindLed4: case kKindLed4Bus: numbered("Led ", 4); break;
+    case kKindLed8: case kKindLed8Bus: numbered("Led ", 8); break;
+    case kKindHex1: case kKindHex1Bus: case kKindLegacyHex: numbered("Hex ", 4); break;
+    case kKindHex2: case kKindHex2Bus:
+      numbered("Low ", 4);
+      numbered("High ", 4);
+      break;
+    default: break;
+  }
+  return labels;
+}
+
 int TODiagramma::TrackOfComponent(int32_t entryIndex) const {
   for (int i = 0; i < TrackCount(); ++i)
     if (Tracks[static_cast<size_t>(i)].EntryIndex == entryIndex) return i;

@@ -345,6 +345,14 @@ class TODiagramma : public TBasicObject {
   // Name as a track shows it: "!" removed, cut to 10 characters + "...".
   static std::string TrackName(const std::string& name, int32_t& overline);
   static int RowTrackIndex(uint8_t kind, int k);
+  // The per-track settings (out-of-range indexes are ignored); each lays the
+  // tracks out again and keeps the stored order current.
+  void GrowTrack(int track);
+  void ShrinkTrack(int track);
+  void ToggleTrackGrid(int track);
+  void SetTrackExpanded(int track, bool expanded);
+  // Labels of the sub-tracks of array components ("Sw 0", "Led 3", "High 1"...).
+  static std::vector<std::string> SubTrackLabels(uint8_t kind);
   void StoreTrackRow(const TTrackRow& row);
   void TrimTrackRows(size_t n);
   void ClearTrackRows() { TrackRows.clear(); }

@@ -155,6 +155,33 @@ TEST(DiagramTracks, KindOrderNamesAndRepeatedRecords) {
   EXPECT_EQ(d.store.GroupCount(), 4);
 }
 
+TEST(DiagramTracks, ZoomGridAndExpandSettings) {
+  Diagram d;
+  d.Add(kKindDip8Bus, "D");
+  d.Add(kKindSwitch, "S");
+  d.Add(kKindLed8, "L");  // laid out after the dip switch
+  d.Build();
+  const int dip = d.model->TrackOfComponent(0), sw = d.model->TrackOfComponent(1);
+  const int led = d.model->TrackOfComponent(2);
+  ASSERT_GT(led, dip);
+  for (int i = 0; i < 6; ++i) d.model->GrowTrack(dip);
+  EXPECT_EQ(d.model->Track(dip)->Zoom, 16);
+  d.model->ShrinkTrack(sw);
+  EXPECT_EQ(d.model->Track(sw)->Zoom, 1);
+  d.model->ToggleTrackGrid(dip);
+  EXPECT_EQ(d.model->TrackOrder.Item(dip).ZoomAndFlags, 16u | 0x10000u);
+  // Expanding shows the bit rows and moves the next track down.
+  const int before = d.model->Track(led)->RowPosition;
+  d.model->SetTrackExpanded(dip, true);
+  EXPECT_EQ(d.model->Track(dip)->RowCount(), 9);
+  EXPECT_EQ(d.model->Track(led)->RowPosition - before, 8 * d.model->Track(dip)->RowPitch());
+  d.model->GrowTrack(9);  // no such track
+  EXPECT_EQ(TODiagramma::SubTrackLabels(kKindDip8Bus).back(), "Sw 7");
+  EXPECT_EQ(TODiagramma::SubTrackLabels(kKindHex2).size(), 8u);
+  EXPECT_EQ(TODiagramma::SubTrackLabels(kKindHex2)[4], "High 0");
+  EXPECT_TRUE(TODiagramma::SubTrackLabels(kKindSwitch).empty());
+}
+
 TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
   Diagram d;
   d.Add(kKindSwitch, "A");
