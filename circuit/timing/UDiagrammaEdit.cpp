@@ -959,18 +959,17 @@ void TODiagramma::HexValueTexts(int32_t value, int digits, std::string& shortTex
   }
 }
 
-namespace {
-int HexDigitsOf(uint8_t kind, int track) {
+int TODiagramma::HexDigitsOf(uint8_t kind, int track) {
   switch (kind) {
-    case kKindDip4: case kKindDip4Bus: return track == 0 ? 1 : 0;
-    case kKindDip8: case kKindDip8Bus: return track == 0 ? 2 : 0;
-    case kKindLed4: case kKindLed4Bus: case kKindHex1: case kKindHex1Bus: case kKindLegacyHex: return 1;
-    case kKindLed8: case kKindLed8Bus: case kKindHex2: case kKindHex2Bus: return 2;
+    case kKindDip4: case kKindDip4Bus: case kKindLed4: case kKindLed4Bus: case kKindHex1: case kKindHex1Bus:
+    case kKindLegacyHex:
+      return track == 0 ? 1 : 0;
+    case kKindDip8: case kKindDip8Bus: case kKindLed8: case kKindLed8Bus: case kKindHex2: case kKindHex2Bus:
+      return track == 0 ? 2 : 0;
     case kKindMicro: return track >= 8 && track <= 22 && track % 2 == 0 ? 2 : 0;
     default: return 0;
   }
 }
-}  // namespace
 
 bool TODiagramma::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
   texts = {};

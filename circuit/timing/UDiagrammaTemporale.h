@@ -404,6 +404,9 @@ class TODiagramma : public TBasicObject {
   // Texts of grid row Row for the selected track; false when the row shows nothing.
   bool ValueCellTexts(int32_t row, TValueCellTexts& texts);
   static void HexValueTexts(int32_t value, int digits, std::string& shortText, std::string& longText);
+  // Hex digits of a bus track (dip switch and display values, micro computer
+  // ports), 0 for other tracks.
+  static int HexDigitsOf(uint8_t kind, int track);
   bool GetValueTimeAt(int32_t row, int64_t& time);
   std::string GetValueTimeText(int32_t row);
   bool IsInstructionTrackSelected() const;

@@ -39,17 +39,6 @@ QBrush HatchBrush(Pattern pattern, const QColor& background, const QColor& colou
 
 int32_t LevelOf(int32_t level) { return (level > 0x7FFFFFFF || level < -0x7FFFFFFF) ? 0 : level; }
 
-int HexDigitsOfKind(uint8_t kind) {
-  switch (kind) {
-    case kKindDip4: case kKindDip4Bus: case kKindLed4: case kKindLed4Bus: case kKindHex1: case kKindHex1Bus:
-    case kKindLegacyHex:
-      return 1;
-    case kKindDip8: case kKindDip8Bus: case kKindLed8: case kKindLed8Bus: case kKindHex2: case kKindHex2Bus:
-      return 2;
-    default:
-      return 0;
-  }
-}
 
 }  // namespace
 
@@ -188,7 +177,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       const int64_t drawnEnd = entry && entry->IsInput ? p.EndTime : sim.StartTime;
       const uint8_t kind = track.Kind;
       const bool secondColour = (kind == kKindFSM || kind == kKindMicro) && k != 0;
-      const bool arraySub = HexDigitsOfKind(kind) > 0 && k != 0;
+      const bool arraySub = TODiagramma::HexDigitsOf(kind, 0) > 0 && kind != kKindMicro && k != 0;
       if (secondColour || arraySub) {
         subRow_ = 1;
         painter.setPen(secondColour ? Colours.SecondTrace : Colours.ArraySubRow);
@@ -202,10 +191,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       TSignalList* list = store.PaintTrack();
       if (!list) continue;
       if (list->ListKind() == lkInteger) {
-        int digits = 0;
-        if (HexDigitsOfKind(kind) > 0) digits = HexDigitsOfKind(kind);
-        else if (kind == kKindMicro && trackIndex >= 8 && trackIndex <= 22 && trackIndex % 2 == 0) digits = 2;
-        PaintBus(painter, row, kind, k, trackIndex, digits, list);
+        PaintBus(painter, row, kind, k, trackIndex, TODiagramma::HexDigitsOf(kind, trackIndex), list);
       } else {
         PaintBitTrace(painter, row, p.LeftX, p.RightX);
       }
