@@ -99,6 +99,17 @@ class TOVEX8 {
     stateText.clear();
     cycleText.clear();
   }
+  // Texts of one instruction row (-2: the interrupt sequence) for the timing
+  // diagram; all three are emptied first.  False when the board has none.
+  virtual bool GetInstructionTexts(int32_t /*row*/, std::string& addressText, std::string& mnemonic,
+                                   std::string& operands, bool /*compact*/) const {
+    addressText.clear();
+    mnemonic.clear();
+    operands.clear();
+    return false;
+  }
+  // Shows the object code at an instruction row (-2: interrupt sequence).
+  virtual void ShowObjectCodeAt(int32_t /*row*/) {}
   // Picoseconds; the simulator sets it from the clock-rate table.
   int64_t ClockPeriod = 0;
 

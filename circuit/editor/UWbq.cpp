@@ -16,6 +16,13 @@ TOWbq::TOWbq(TCircuitHost& host) {
   transitions_ = std::make_unique<TTransitions>();
   simulator_ = std::make_unique<TOSimulatore>(*database_, *transitions_);
   diagram_ = std::make_unique<TODiagramma>(*simulator_, *transitions_);
+  // The diagram reaches the simulator's operations through these.
+  TOSimulatore* simulator = simulator_.get();
+  TDiagramSimulatorCalls& calls = diagram_->SimulatorCalls;
+  calls.SetInitialValue = [simulator](TDigitComp& c, int32_t value) { simulator->SetInitialValue(c, value); };
+  calls.SyncMicroComputerTime = [simulator](TDigitComp& c) { return simulator->SyncMicroComputerTime(c); };
+  calls.GetVerticalList = [simulator](TVerticalList& list) { simulator->GetVerticalList(list); };
+  calls.StoreVerticalList = [simulator](const TVerticalList& list) { simulator->StoreVerticalList(list); };
   simulator_->OnRunState = [this](TOSimulatore& sender, uint8_t state) { DoRunStateChange(sender, state); };
 }
 

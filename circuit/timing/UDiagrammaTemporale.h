@@ -1,15 +1,25 @@
 #pragma once
-// The model behind the timing-diagram window (first form): it is created by
-// the document container after the simulator and the transition store and
-// freed before them.  It keeps the view state and the pane records with the
-// values they take before the window lays them out, the zoom-out limit and
-// the saved track order; the window, the painting and the edit lists come
-// with the timing window.
+// The model behind the timing-diagram window: the time scale and its three
+// panes (main view, magnifier, the part after the magnifier), conversions
+// between times and pixels, the time texts, the track list, navigation with
+// its view history, markers, start-value edits, the step-until mode, the
+// input-edge editor with its undo and redo (the store's TEditHistory) and
+// the value cursor.  It is created by the document container after the
+// simulator and the transition store and freed before them.
+//
+// No Qt here: the window reaches the model through its operations and the
+// model reaches the window only through TDiagramView, which the window
+// attaches and detaches.  Track widgets are named by their index in the
+// track list, never by pointer.
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "UBasicObject.h"
+#include "UEditHistory.h"
 #include "UInputVectors.h"
 #include "UTransizioni.h"
 
@@ -19,6 +29,8 @@ class TOSimulatore;
 
 // One pixel spans Scale / 8 ps; the scale after creation and after a reset.
 constexpr int64_t kDefaultTimeScale = 0x8000;
+// Range of the horizontal scroll bar.
+constexpr int32_t kScrollBarMax = 32000;
 
 struct TDiagramViewState {
   int64_t ViewStart = 0;
@@ -28,6 +40,7 @@ struct TDiagramViewState {
   int32_t MagnifierLeft = 50;
   int32_t MagnifierWidth = 100;
   uint8_t HistoryKind = 0;
+  bool operator==(const TDiagramViewState&) const = default;
 };
 
 struct TDiagramPane {
@@ -46,7 +59,129 @@ struct TDiagramPane {
   int64_t ReferenceStep = 1;
   int64_t RulerStep = 0;
   int64_t RulerHalfStep = 0;
-  std::array<uint8_t, 4> RulerFlags{};
+  std::array<uint8_t, 4> RulerFlags{};  // major, middle, minor ticks, labels
+};
+
+// History kinds of the view state.
+enum TViewHistoryKind : uint8_t {
+  vhNone = 0,
+  vhZoomIn = 1,
+  vhZoomOut = 2,
+  vhViewAll = 3,
+  vhScrollBar = 4,
+  vhLittleStep = 5,
+  vhPan = 6,
+  vhMagZoomIn = 7,
+  vhMagZoomOut = 8,
+  vhMagnifyAll = 9,
+  vhMagStep = 10,
+  vhMagLeftEdge = 11,
+  vhMagRightEdge = 12,
+  vhMagFit = 13,
+  vhMagShow = 14,
+  vhMagHide = 15,
+};
+
+// Marker kinds (shared with the overlays).
+enum TMarkerKind : uint8_t {
+  mkNone = 0,
+  mkPrevStart = 4,
+  mkStart = 5,
+  mkEnd = 6,
+  mkHome = 7,
+  mkValue = 8,
+  mkCursorI = 11,
+  mkCursorII = 12,
+  mkMagLeft = 13,
+  mkMagRight = 14,
+};
+
+// Step-until kinds.
+enum TStepKind : uint8_t { skOff = 0, skRise = 1, skFall = 2, skAnyEdge = 3, skDataChange = 4, skFetch = 5 };
+
+// The view actions in the window's order.
+enum TViewAction : int {
+  vaScrollZero, vaHalfPageLeft, vaLeft, vaLittleLeft, vaLittleRight, vaRight, vaHalfPageRight, vaScrollHome,
+  vaScrollStart, vaZoomIn, vaZoomOut, vaMagZoomIn, vaMagZoomOut, vaHistoryBack, vaHistoryForward, vaMagLeft,
+  vaMagRight, vaMagnifyAll, vaCount
+};
+
+// What the model asks of the window.  Every operation has a harmless
+// default so that a model without a window (tests, after the window went)
+// keeps working.
+class TDiagramView {
+ public:
+  virtual ~TDiagramView() = default;
+  // Client width of the diagram paint box and width of the vertical scroll bar.
+  virtual int32_t DiagramWidth() const { return 1000; }
+  virtual int32_t VerticalScrollBarWidth() const { return 0; }
+  virtual void ScrollBarMoved(int32_t /*position*/) {}
+  virtual void ShowInformation(const std::string& /*text*/) {}
+  virtual void ShowException(const std::string& /*text*/) {}
+  virtual void SetViewAction(int /*action*/, bool /*visible*/, bool /*enabled*/, const std::string& /*hint*/) {}
+  virtual void ValuePanelChanged(const std::string& /*caption*/, int32_t /*gridRow*/) {}
+  virtual void TracksChanged() {}
+};
+
+// What the model asks of the simulator besides its public fields: the
+// owner fills these in; an empty one is skipped.
+struct TDiagramSimulatorCalls {
+  std::function<void(TDigitComp&, int32_t)> SetInitialValue;
+  std::function<bool(TDigitComp&)> SyncMicroComputerTime;
+  std::function<void(TVerticalList&)> GetVerticalList;
+  std::function<void(const TVerticalList&)> StoreVerticalList;
+  // State-bit count, state code and name of a state machine's state; false
+  // without its interpreter.
+  std::function<bool(TDigitComp&, int32_t, int&, std::string&, std::string&)> StateTexts;
+};
+
+// One track widget as the model knows it.
+struct TTrackInfo {
+  int32_t EntryIndex = -1;  // observed entry = component index of the store
+  int64_t ComponentID = 0;
+  uint8_t Kind = 0;
+  uint64_t ObservedMask = 0;
+  int32_t Zoom = 1;  // 1, 2, 4, 8 or 16
+  bool GridShown = true;
+  bool Expanded = false;
+  bool InputFont = false;  // navy for input components
+  std::string Name;        // cut, without the "!" marker
+  int32_t OverlinePosition = 0;  // 1-based character of the overline start, 0 none
+  std::string Caption;     // prefix + name
+  std::vector<uint8_t> SubTrackShown;  // rows k >= 1
+  // Layout (from ScrollCountTrackList).
+  int32_t RowPosition = 0;  // y of the widget's first row (main row top + 12)
+  bool Visible = true;
+  int32_t TrackHeight() const { return 14 * Zoom + 1; }
+  int32_t RowPitch() const { return 14 * Zoom + 8; }
+  int32_t RowCount() const;
+};
+
+// One painted row.
+struct TTrackRow {
+  int32_t Row = 0;
+  int32_t Component = -1;
+  int32_t Track = 0;
+  int32_t RowK = 0;
+  uint8_t Status = 0;  // 1 drawn, 2 above the visible area, 3 below, 0 hidden
+  int32_t Top = 0;
+  int32_t Bottom = 0;
+};
+
+// The value-cursor marks.
+struct TValueMarks {
+  int32_t MarkA = -1;
+  int32_t MarkB = -1;
+  uint8_t Band = 0;
+  int32_t RowTop = -1;
+  int32_t RowBottom = -1;
+  uint8_t RowStatus = 0;
+};
+
+// Texts of one value-grid cell.
+struct TValueCellTexts {
+  std::string T1, T2, T3, T4;
+  int32_t X2 = 0, X3 = 0, X4 = 0;  // in units of W (letter width) plus the constant
 };
 
 class TODiagramma : public TBasicObject {
@@ -64,7 +199,220 @@ class TODiagramma : public TBasicObject {
 
   TOSimulatore& Simulator() const { return simulator_; }
   TTransitions& Transitions() const { return transitions_; }
+  TEditHistory& EditHistory() { return edits_; }
 
+  // --- window link
+  void AttachView(TDiagramView* view);
+  // Forgets everything the window gave (call before the window goes).
+  void DetachView();
+  TDiagramView* AttachedView() const { return view_; }
+  TDiagramSimulatorCalls SimulatorCalls;
+
+  // --- conversions
+  static int64_t PixelToTimeOf(int64_t x, int64_t left, int64_t scale, int64_t sixteenStart) {
+    return ((x - left) * 2 * scale + sixteenStart + 8) / 16;
+  }
+  static int64_t TimeToPixelOf(int64_t t, int64_t scale, int64_t sixteenStart, int64_t left) {
+    return (16 * t - sixteenStart + scale + 2 * scale * left) / (2 * scale);
+  }
+  static int64_t PaneOffsetOf(int64_t x, int64_t left, int64_t scale, int64_t sixteenStart) {
+    return sixteenStart + 2 * scale * (x - left);
+  }
+  static int64_t PixelsToDuration(int64_t scale, int64_t n) { return n * scale / 8; }
+  static int64_t DoubleProduct(int64_t a, int64_t b) { return 2 * a * b; }
+  static int64_t DurationToPixelsOf(int64_t scale, int64_t d) { return scale > 0 ? d * 8 / scale : 0; }
+  int64_t DurationToPixels(int64_t d) const { return d * 8 / CurrentDurationScale; }
+  int64_t ViewTimeToPixel(int64_t scale, int64_t t) const;
+  // Selects the pane whose conversion the painter uses.
+  void UsePane(int pane);
+  int64_t PaneTimeToPixel(int64_t t) const;
+  int64_t TimeToDiagramX(int64_t t) const;
+  int PaneAtX(int64_t x) const;
+  int64_t DiagramXToTime(int64_t x) const;
+  int64_t VisibleDuration() const;
+  int32_t DiagramWidth() const;
+  void ComputePanes();
+  static void ComputeRulerSteps(TDiagramPane& pane);
+
+  // --- texts
+  static std::string TimeText(int64_t t, bool full);
+  std::string ScaleText() const;
+  static std::string StateCodeText(int64_t value, int digits);
+  // The decimal separator of the compact time texts (the user's locale).
+  static void SetDecimalSeparator(const std::string& separator);
+  static const std::string& DecimalSeparator();
+
+  // --- view history and navigation
+  void PushViewHistory(uint8_t kind);
+  bool ViewHistoryBack();
+  bool ViewHistoryForward();
+  void StepViewHistory(int direction);
+  bool CanGoBack() const { return !viewUndo_.empty(); }
+  bool CanGoForward() const { return !viewRedo_.empty(); }
+  std::string BackHint() const;
+  std::string ForwardHint() const;
+  void ClearViewHistory();
+  const std::vector<TDiagramViewState>& ViewUndoList() const { return viewUndo_; }
+  void SaveViewState() { DragBackup = View; }
+  void RestoreViewState() { View = DragBackup; }
+  void ApplyViewState(const TDiagramViewState& state);
+
+  void InitScrollBars();
+  void SetScrollPosition(int32_t p);
+  bool ScrollBarChanged(int32_t position);
+  void SyncViewFromScrollBar();
+  void SyncScrollBar();
+  int32_t ScrollPosition() const { return scrollPosition_; }
+  // The 128-bit mapping between a view start and a scroll position.
+  static int32_t ScrollPositionOf(int64_t viewStart, int64_t total, int32_t max);
+  static int64_t ViewStartOf(int32_t position, int64_t viewStart, int64_t total, int32_t max);
+
+  void Zoom(int direction);
+  void ResetZoom();
+  int64_t ViewAll(int64_t duration);
+  int64_t ViewAllResults();
+  void Pan(int kind);
+
+  bool ToggleMagnifier();
+  void MagnifierZoom(int direction);
+  void MagnifyAll();
+  void MoveMagnifier(bool right);
+  void DragMagnifierLeftEdge(int32_t x, bool noHistory);
+  void DragMagnifierRightEdge(int32_t x, bool noHistory);
+  bool ClampMagnifierEdge(int kind, int32_t& x) const;
+  bool IsAwayFromMagnifierEdges(int32_t x) const;
+  void FitMagnifierToWidth();
+  void FitMagnifierInView();
+  void ClampMagnifierFactor();
+  // A factor read from the settings: a power of two from 1 to 512, else 8.
+  static int64_t CheckedMagnifierFactor(int64_t factor);
+  bool GetMagnifierShown() const { return View.MagnifierShown != 0; }
+  void PutMagnifierShown(bool shown) { View.MagnifierShown = shown ? 1 : 0; }
+  int64_t GetMagnifierFactor() const { return View.MagnifyFactor; }
+  void PutMagnifierFactor(int64_t factor) { View.MagnifyFactor = CheckedMagnifierFactor(factor); }
+  int32_t GetMagnifierLeft() const { return View.MagnifierLeft; }
+  void PutMagnifierLeft(int32_t x) { View.MagnifierLeft = x; }
+  int32_t GetMagnifierWidth() const { return View.MagnifierWidth; }
+  void PutMagnifierWidth(int32_t w) { View.MagnifierWidth = w; }
+  int32_t GetMagnifierRight() const { return View.MagnifierLeft + View.MagnifierWidth; }
+  void UpdateViewActions(bool busy);
+  int64_t DefaultCursorTime() const { return DiagramXToTime(60); }
+  int64_t KeepTimeOnScreen(int64_t t) const;
+  void EnsureStartVisible(bool flag, int64_t t, int64_t& time);
+
+  // --- markers, switches, start values, step-until
+  uint8_t HitTestMarker(int32_t x);
+  bool ClampMarkerTime(uint8_t kind, int64_t& t) const;
+  int64_t MarkerTime(uint8_t kind) const;
+  void SetTimeMeterActive(bool on);
+  bool IsTimeMeterIncomplete() const;
+  void SetValueCursorActive(bool on);
+  void ToggleValueCursorFollow();
+  void ToggleStartFocus();
+  bool ChangeInitialBinaryValue(int32_t value, int track);
+  bool ChangeInitialArray4Value(int32_t value, int track);
+  bool ChangeInitialArray8Value(int32_t value, int track);
+  bool ChangeClockParams(int32_t rateIndex, int32_t startLevel, int track);
+  bool ChangeInitMSFObservedTracks(int track, uint64_t mask);
+  bool ChangeInitMicroObservedTracks(int track, uint64_t mask);
+  void ApplyInitialValues(int mode);
+  void SetStepMode(uint8_t kind, int track);
+  bool StepButtonClick(int track);
+  void SelectFetchStep(int64_t componentID);
+  bool GetStepTrack(int& track) const;
+  void ClearStepMode();
+  void CancelStepMode();
+  // Whether a step action applies to a track: visible and enabled.
+  void StepActionState(int track, uint8_t kind, bool& visible, bool& enabled) const;
+
+  // --- tracks
+  void BuildTrackList();
+  void FreeTrackControls() { Tracks.clear(); }
+  bool HasTracks() const { return !Tracks.empty(); }
+  int TrackCount() const { return static_cast<int>(Tracks.size()); }
+  TTrackInfo* Track(int i) { return i >= 0 && i < TrackCount() ? &Tracks[static_cast<size_t>(i)] : nullptr; }
+  const TTrackInfo* Track(int i) const {
+    return i >= 0 && i < TrackCount() ? &Tracks[static_cast<size_t>(i)] : nullptr;
+  }
+  int TrackOfComponent(int32_t entryIndex) const;
+  int TrackAt(int32_t y) const;
+  void ScrollCountTrackList();
+  void SaveTrackOrder();
+  void LoadTrackOrder();
+  void StoreTrackOrder();
+  void MoveTrackOrder(int from, int to);
+  static std::string TrackCaptionPrefix(uint8_t kind);
+  // Name as a track shows it: "!" removed, cut to 10 characters + "...".
+  static std::string TrackName(const std::string& name, int32_t& overline);
+  static int RowTrackIndex(uint8_t kind, int k);
+  // The per-track settings (out-of-range indexes are ignored); each lays the
+  // tracks out again and keeps the stored order current.
+  void GrowTrack(int track);
+  void ShrinkTrack(int track);
+  void ToggleTrackGrid(int track);
+  void SetTrackExpanded(int track, bool expanded);
+  // Labels of the sub-tracks of array components ("Sw 0", "Led 3", "High 1"...).
+  static std::vector<std::string> SubTrackLabels(uint8_t kind);
+  void StoreTrackRow(const TTrackRow& row);
+  void TrimTrackRows(size_t n);
+  void ClearTrackRows() { TrackRows.clear(); }
+
+  // --- input-edge editing
+  bool FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32_t& rowK, int& track);
+  bool ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t);
+  // The click rule: 0 nothing, 2 refused, 3 insert, 6 pick C, 7 pick N.
+  uint8_t ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b, const TTransitionCluster* n,
+                    const TTransitionCluster* nn, int64_t rise, int64_t fall, int64_t& newTime,
+                    int64_t& closingTime) const;
+  // The drop rule: 0/4 no move, 1..3 move to NewTime.
+  uint8_t DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise, int64_t fall,
+                   int64_t& newTime) const;
+  bool InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
+                             int64_t currentIndex);
+  bool MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex);
+  bool DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex);
+  uint8_t ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next, int64_t& edgeIndex);
+  uint8_t EdgeClassAt(int64_t t);
+  bool DeleteEdgeAt(int64_t t);
+  void Undo();
+  void Redo();
+  bool IsEditUndoListEmpty() const { return edits_.UndoEmpty(); }
+  bool IsEditRedoListEmpty() const { return edits_.RedoEmpty(); }
+  std::string GetUndoCaption() const { return edits_.UndoCaption(); }
+  std::string GetRedoCaption() const { return edits_.RedoCaption(); }
+  void ClearEditLists() { edits_.Clear(); EndDrag(); }
+  void EndDrag() {
+    DragComponent = -1;
+    DragTrack = 0;
+    DragEdge = -1;
+  }
+  void ForgetEditTarget() { EditComponent = -1; }
+
+  // --- value cursor and panel
+  bool PlaceValueCursor(int32_t x, int32_t y, int64_t time);
+  bool MoveValueCursorToTime(int64_t& newTime, int64_t t);
+  void RefreshValueCursor();
+  void ClearValueCursorMarks() { Marks = {}; }
+  void ClearValueCursor();
+  void SaveValueCursor();
+  void RestoreValueCursor();
+  bool IsValueCursorOnRow() const { return Marks.RowStatus != 0; }
+  int32_t CursorGridRowOf(int64_t index, int64_t count) const;
+  static int32_t LevelToY(int32_t level, int32_t top, int32_t bottom);
+  std::string ValuePanelCaption() const;
+  static std::string KindCaption(uint8_t kind);
+  // Texts of grid row Row for the selected track; false when the row shows nothing.
+  bool ValueCellTexts(int32_t row, TValueCellTexts& texts);
+  static void HexValueTexts(int32_t value, int digits, std::string& shortText, std::string& longText);
+  // Hex digits of a bus track (dip switch and display values, micro computer
+  // ports), 0 for other tracks.
+  static int HexDigitsOf(uint8_t kind, int track);
+  bool GetValueTimeAt(int32_t row, int64_t& time);
+  std::string GetValueTimeText(int32_t row);
+  bool IsInstructionTrackSelected() const;
+  void ShowObjectCodeAtRow(int32_t row);
+
+  // --- fields
   TVerticalList TrackOrder;
   int32_t ReferenceTrack = 0;
   uint8_t ReferenceMode = 0;
@@ -72,17 +420,54 @@ class TODiagramma : public TBasicObject {
   std::array<TDiagramPane, 3> Panes{};
   TDiagramViewState View;
   TDiagramViewState DragBackup;
+  bool MagnifierKeepsWidth = false;
   int64_t MaximumScale = 2;
   int64_t ViewEndTime = 0;
+  int64_t CurrentPixelOffset = 0;
+  int64_t CurrentConversionScale = 1;
+  int64_t CurrentDurationScale = 1;
   int64_t PixelClamp = 0;
+  // Cursor and marker flags.
+  uint8_t EndCursorMoving = 0, HomeCursorMoving = 0, ValueCursorMoving = 0;
+  uint8_t TimeMeterOn = 0, HomeCursorEnabled = 0, ValueCursorEnabled = 0, StartFocus = 0;
   uint8_t StepModeKind = 0;
-  int32_t StepReference = -1;
+  // The step reference follows its component (the track list may be reordered).
+  int64_t StepReferenceID = -1;
+  std::vector<TTrackInfo> Tracks;
+  std::vector<TTrackRow> TrackRows;
+  uint8_t ValueCursorFollows = 0;
   int32_t VisibleGridRows = 2;
+  int32_t ValueGridRow = 0;
+  TValueMarks Marks;
+  TValueMarks SavedMarks;
+  int32_t CursorGridRow = 0;
+  int32_t VerticalScrollPosition = 0;
+  int32_t VerticalScrollMax = 0;
+  // Edit target and drag state.
   int32_t EditComponent = -1;
+  int32_t EditTrack = 0;
+  int32_t EditRowY = 0;
+  int32_t EditRowHeight = 0;
+  int32_t DragComponent = -1;
+  int32_t DragTrack = 0;
+  int64_t DragEdge = -1;
 
  private:
+  void Report(const std::string& trace, const std::exception& error) const;
+  void AfterEditStep(const TEditEntry* entry, bool undo);
+  int64_t NextStopFor(const TTrackInfo& track, uint8_t kind) const;
+  void RefreshValuePanel();
+  void SetMarksFromStore();
+  bool ApplyObservedTracks(int track, uint64_t mask, bool micro);
+
   TOSimulatore& simulator_;
   TTransitions& transitions_;
+  TEditHistory edits_;
+  TDiagramView* view_ = nullptr;
+  TDiagramView fallbackView_;
+  std::vector<TDiagramViewState> viewUndo_;
+  std::vector<TDiagramViewState> viewRedo_;  // front = next forward step
+  int32_t scrollPosition_ = 0;
 };
 
 }  // namespace zelk

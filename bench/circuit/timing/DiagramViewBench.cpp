@@ -1,0 +1,209 @@
+// Speed of the timing diagram's view: a full repaint of a 1920 x 1080 image
+// with 30 rows, whether the tracks hold 10^3 or 10^7 transitions in all, at
+// View All, at about 1 ns per pixel and with the magnifier; an edge insert,
+// undo and redo on a track of 10^6 edges; placing the value cursor.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <vector>
+
+#include "TimingPainter.h"
+#include "UComponenti.h"
+#include "UDiagrammaTemporale.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+
+namespace zelk {
+namespace {
+
+class NullHost : public TCircuitHost {
+ public:
+  void Beep() override {}
+  void ShowException(const std::string&) override {}
+  void ProcessMessages() override {}
+  uint32_t TickCount() override { return 0; }
+};
+
+struct View : TDiagramView {
+  int32_t DiagramWidth() const override { return 1920; }
+};
+
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "timing_view_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(argc, argv);
+  return app;
+}
+
+// A model over a simulator whose observed list is filled by hand.
+struct Base {
+  NullHost host;
+  TOComponenti db{host};
+  TTransitions store;
+  TOSimulatore sim{db, store};
+  View view;
+  std::unique_ptr<TODiagramma> model;
+  std::vector<std::unique_ptr<TDigitComp>> components;
+
+  Base() {
+    model = std::make_unique<TODiagramma>(sim, store);
+    model->AttachView(&view);
+  }
+  ~Base() {
+    model.reset();
+    sim.ObservedList.clear();
+  }
+  void Add(uint8_t kind, int i, int32_t initial = 0, int32_t rate = 0) {
+    auto c = std::make_unique<TDigitComp>();
+    c->Kind = kind;
+    c->Name = "N" + std::to_string(i);
+    c->ID = (int64_t{static_cast<int64_t>(components.size()) + 1} << 36) | 0xFFF;
+    c->InitialValue = initial;
+    c->ClockRateIndex = rate;
+    auto entry = std::make_unique<TObservedSignal>();
+    entry->Component = c.get();
+    entry->InitialValue = initial;
+    entry->ClockRateIndex = rate;
+    entry->IsInput = kind >= 100 && kind <= 108;
+    components.push_back(std::move(c));
+    sim.ObservedList.push_back(std::move(entry));
+  }
+};
+
+// 30 rows: 20 outputs, 6 switches, 2 8-bit LED buses, 2 clocks.
+struct Scene : Base {
+  explicit Scene(int64_t transitions) {
+    for (int i = 0; i < 20; ++i) Add(kKindBitDisplay, i);
+    for (int i = 0; i < 6; ++i) Add(kKindSwitch, i);
+    for (int i = 0; i < 2; ++i) Add(kKindLed8Bus, i);
+    for (int i = 0; i < 2; ++i) Add(kKindClock, i, 0, 90);
+    model->BuildTrackList();
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    // The transitions go to the outputs and the buses, 1000 ps apart per track.
+    const int64_t perTrack = transitions / 22;
+    for (int t = 0; t < 20; ++t) {
+      TSignalList* list = store.Track(t, 0);
+      for (int64_t n = 1; n <= perTrack; ++n) list->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + t);
+    }
+    for (int b = 26; b < 28; ++b)
+      for (int64_t n = 1; n <= perTrack; ++n) store.RecordArrayValue(b, static_cast<int32_t>(n & 0xFF), n * 1000);
+    sim.StartTime = perTrack * 1000 + 1000;
+    sim.EndTime = sim.StartTime;
+  }
+};
+
+enum Mode { kViewAll, kNanosecond, kMagnifier };
+
+void BM_FullRepaint(benchmark::State& state) {
+  App();
+  Scene scene(state.range(0));
+  TODiagramma& m = *scene.model;
+  switch (state.range(1)) {
+    case kViewAll:
+      m.ViewAllResults();
+      break;
+    case kNanosecond:
+      m.View.Scale = 8192;  // 1.024 ns per pixel
+      m.View.ViewStart = scene.sim.StartTime / 2;
+      break;
+    case kMagnifier:
+      m.ViewAllResults();
+      m.ToggleMagnifier();
+      m.View.MagnifierLeft = 600;
+      m.View.MagnifierWidth = 400;
+      m.View.MagnifyFactor = 64;
+      break;
+  }
+  m.ComputePanes();
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  TDiagramPainter painter(m);
+  for (auto _ : state) {
+    image.fill(painter.Colours.Background);
+    QPainter p(&image);
+    painter.PaintDiagram(p, image.width(), image.height());
+  }
+  state.counters["rows"] = static_cast<double>(m.TrackRows.size());
+  state.counters["fills"] = painter.FillCount();
+}
+BENCHMARK(BM_FullRepaint)
+    ->ArgsProduct({{1000, 10000000}, {kViewAll, kNanosecond, kMagnifier}})
+    ->Unit(benchmark::kMillisecond);
+
+// One switch with 10^6 edges 1 us apart; an insert in its middle, its undo
+// and its redo.
+struct EditScene : Base {
+  EditScene() {
+    Add(kKindSwitch, 0);
+    model->BuildTrackList();
+    store.InitTracks(0, kInitNew);
+    TSignalList* list = store.Track(0, 0);
+    for (int64_t n = 1; n <= 1000000; ++n) list->AddInputTransition(static_cast<uint8_t>(n & 1), n * 1000000);
+    model->EditComponent = 0;
+    model->EditTrack = 0;
+    model->ComputePanes();
+  }
+};
+
+void BM_EdgeInsertUndoRedo(benchmark::State& state) {
+  EditScene scene;
+  TODiagramma& m = *scene.model;
+  const int64_t t = 500000 * int64_t{1000000} + 300000;
+  uint8_t changed = 0, dragging = 0;
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:  // insert (its undo outside the timing)
+        benchmark::DoNotOptimize(m.ChangeInputTransition(changed, dragging, t));
+        state.PauseTiming();
+        m.Undo();
+        state.ResumeTiming();
+        break;
+      case 1:  // undo
+        state.PauseTiming();
+        m.ChangeInputTransition(changed, dragging, t);
+        state.ResumeTiming();
+        m.Undo();
+        break;
+      default:  // redo
+        state.PauseTiming();
+        if (m.IsEditRedoListEmpty()) {
+          m.ChangeInputTransition(changed, dragging, t);
+          m.Undo();
+        }
+        state.ResumeTiming();
+        m.Redo();
+        state.PauseTiming();
+        m.Undo();
+        state.ResumeTiming();
+        break;
+    }
+  }
+}
+BENCHMARK(BM_EdgeInsertUndoRedo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_ValueCursor(benchmark::State& state) {
+  EditScene scene;
+  TODiagramma& m = *scene.model;
+  m.ValueCursorEnabled = 1;
+  m.VisibleGridRows = 40;
+  m.TrackRows = {{0, 0, 0, 0, 1, 17, 32}};
+  int64_t t = 1000;
+  for (auto _ : state) {
+    t = (t * 7919 + 12345) % (int64_t{999999} * 1000000);
+    // The pointer picks any time of the track as if a paint had reached it.
+    scene.store.SetPaintTrack(0, 0, 0, t + 1, t + 1, 1);
+    benchmark::DoNotOptimize(m.PlaceValueCursor(10, 20, t));
+    TValueCellTexts texts;
+    for (int row = 0; row < m.VisibleGridRows; ++row) benchmark::DoNotOptimize(m.ValueCellTexts(row, texts));
+  }
+}
+BENCHMARK(BM_ValueCursor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zelk
+

@@ -1,0 +1,1079 @@
+// The diagram model's commands besides navigation: markers, start values,
+// the step-until mode, the track list, the input-edge editor and the value
+// cursor.
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "UCircuitHost.h"
+#include "UComponenti.h"
+#include "UDiagrammaTemporale.h"
+#include "USimulatore.h"
+
+namespace zelk {
+
+namespace {
+
+bool IsDipKind(uint8_t kind) { return kind >= kKindDip4 && kind <= kKindDip8Bus; }
+
+// Bytes of the first Count characters of a UTF-8 text.
+size_t Utf8Prefix(const std::string& text, size_t count) {
+  size_t i = 0;
+  for (size_t n = 0; i < text.size() && n < count; ++n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+size_t Utf8Length(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Markers and switches
+
+int64_t TODiagramma::MarkerTime(uint8_t kind) const {
+  switch (kind) {
+    case mkPrevStart: return simulator_.PrevStartTime;
+    case mkStart: return simulator_.StartTime;
+    case mkEnd: return simulator_.EndTime;
+    case mkHome: return simulator_.MarkerTime;
+    case mkValue: return simulator_.ValueCursorTime;
+    case mkCursorI: return simulator_.CursorITime;
+    case mkCursorII: return simulator_.CursorIITime;
+    default: return -1;
+  }
+}
+
+uint8_t TODiagramma::HitTestMarker(int32_t x) {
+  ForgetEditTarget();
+  const int64_t t1 = DiagramXToTime(x - 3), t2 = DiagramXToTime(x + 3);
+  for (uint8_t kind : {mkCursorII, mkCursorI, mkEnd, mkHome, mkValue, mkStart, mkPrevStart}) {
+    const int64_t t = MarkerTime(kind);
+    if (t >= 0 && t >= t1 && t <= t2) return kind;
+  }
+  if (View.MagnifierShown) {
+    if (std::abs(x - View.MagnifierLeft) <= 3) return mkMagLeft;
+    if (std::abs(x - GetMagnifierRight()) <= 3) return mkMagRight;
+  }
+  return mkNone;
+}
+
+bool TODiagramma::ClampMarkerTime(uint8_t kind, int64_t& t) const {
+  int64_t lower = simulator_.StartTime, upper = kMaxSimulationTime;
+  if (kind == mkCursorI) {
+    lower = 0;
+    if (simulator_.CursorIITime > 0) upper = simulator_.CursorIITime - 1;
+  } else if (kind == mkCursorII) {
+    lower = simulator_.CursorITime > 0 ? simulator_.CursorITime : 0;
+  }
+  const int64_t old = t;
+  if (t <= lower) t = lower + 1;
+  if (t > upper) t = upper;
+  return t != old;
+}
+
+void TODiagramma::SetTimeMeterActive(bool on) {
+  if ((TimeMeterOn != 0) == on) return;
+  TimeMeterOn = on ? 1 : 0;
+  simulator_.CursorITime = -1;
+  simulator_.CursorIITime = -1;
+}
+
+bool TODiagramma::IsTimeMeterIncomplete() const {
+  return TimeMeterOn && (simulator_.CursorITime == -1 || simulator_.CursorIITime == -1);
+}
+
+void TODiagramma::SetValueCursorActive(bool on) {
+  if ((ValueCursorEnabled != 0) == on) return;
+  ClearValueCursorMarks();
+  transitions_.ClearValueCursor();
+  ValueCursorEnabled = on ? 1 : 0;
+  ValueCursorFollows = 0;
+}
+
+void TODiagramma::ToggleValueCursorFollow() {
+  if (!ValueCursorEnabled) return;
+  ValueCursorFollows = ValueCursorFollows ? 0 : 1;
+  if (!ValueCursorFollows) return;
+  int64_t time = -1;
+  if (MoveValueCursorToTime(time, simulator_.StartTime) && time >= 0) simulator_.ValueCursorTime = time;
+}
+
+void TODiagramma::ToggleStartFocus() {
+  StartFocus = StartFocus ? 0 : 1;
+  if (StartFocus) Pan(9);
+}
+
+// ---------------------------------------------------------------------------
+// Start values, clock parameters and traced signals
+
+bool TODiagramma::ChangeInitialBinaryValue(int32_t value, int track) {
+  const TTrackInfo* info = Track(track);
+  if (!info) return false;
+  TObservedSignal* entry = transitions_.Group(info->EntryIndex) ? transitions_.Group(info->EntryIndex)->ObservedEntry()
+                                                                : nullptr;
+  if (!entry || !entry->Component) return false;
+  EndDrag();
+  TInitialValueRecord record;
+  record.ComponentIndex = info->EntryIndex;
+  record.Component = entry->Component;
+  record.OldValue = entry->InitialValue;
+  record.NewValue = value;
+  if (!transitions_.ChangeInitialBinaryTransition(record)) return false;
+  if (SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*entry->Component, value);
+  edits_.Add(ekInitValueBinary, std::move(record));
+  return true;
+}
+
+namespace {
+bool ChangeArray(TTransitions& store, TEditHistory& edits, const TDiagramSimulatorCalls& calls, int32_t entryIndex,
+                 int32_t value, bool eight) {
+  TItemManager* group = store.Group(entryIndex);
+  TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
+  if (!entry || !entry->Component) return false;
+  TArrayInitialValueRecord record;
+  record.ComponentIndex = entry ? entryIndex : -1;
+  record.Component = entry->Component;
+  record.OldValue = entry->InitialValue;
+  record.NewValue = value;
+  if (!(eight ? store.ChangeInitialArray8Transition(record) : store.ChangeInitialArray4Transition(record)))
+    return false;
+  if (calls.SetInitialValue) calls.SetInitialValue(*entry->Component, value);
+  edits.Add(eight ? ekInitValueArray8 : ekInitValueArray4, std::move(record));
+  return true;
+}
+}  // namespace
+
+bool TODiagramma::ChangeInitialArray4Value(int32_t value, int track) {
+  const TTrackInfo* info = Track(track);
+  if (!info) return false;
+  EndDrag();
+  return ChangeArray(transitions_, edits_, SimulatorCalls, info->EntryIndex, value, false);
+}
+
+bool TODiagramma::ChangeInitialArray8Value(int32_t value, int track) {
+  const TTrackInfo* info = Track(track);
+  if (!info) return false;
+  EndDrag();
+  return ChangeArray(transitions_, edits_, SimulatorCalls, info->EntryIndex, value, true);
+}
+
+bool TODiagramma::ChangeClockParams(int32_t rateIndex, int32_t startLevel, int track) {
+  const TTrackInfo* info = Track(track);
+  TItemManager* group = info ? transitions_.Group(info->EntryIndex) : nullptr;
+  TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
+  if (!entry || !entry->Component) return false;
+  EndDrag();
+  TClockParamsRecord record;
+  record.ComponentIndex = info->EntryIndex;
+  record.Component = entry->Component;
+  record.OldRateIndex = entry->ClockRateIndex;
+  record.NewRateIndex = rateIndex;
+  record.OldStartLevel = entry->InitialValue;
+  record.NewStartLevel = startLevel;
+  if (!transitions_.ChangeClockGeneratorParams(record)) return false;
+  if (SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*entry->Component, startLevel);
+  edits_.Add(ekClockGeneratorParams, std::move(record));
+  return true;
+}
+
+bool TODiagramma::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
+  TTrackInfo* info = Track(track);
+  if (!info) return false;
+  EndDrag();
+  TObservedTracksRecord record;
+  record.ComponentIndex = info->EntryIndex;
+  record.OldMask = info->ObservedMask;
+  record.NewMask = mask;
+  if (!(micro ? transitions_.ChangeMicroObservedTracks(record) : transitions_.ChangeMSFObservedTracks(record)))
+    return false;
+  info->ObservedMask = mask;
+  SaveTrackOrder();
+  ScrollCountTrackList();
+  edits_.Add(micro ? ekInitMicroObservedTracks : ekInitMSFObservedTracks, std::move(record));
+  return true;
+}
+
+bool TODiagramma::ChangeInitMSFObservedTracks(int track, uint64_t mask) { return ApplyObservedTracks(track, mask, false); }
+bool TODiagramma::ChangeInitMicroObservedTracks(int track, uint64_t mask) {
+  return ApplyObservedTracks(track, mask, true);
+}
+
+void TODiagramma::ApplyInitialValues(int mode) {
+  for (const TTrackInfo& info : Tracks) {
+    TItemManager* group = transitions_.Group(info.EntryIndex);
+    TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
+    if (!entry) continue;
+    if (entry->Component && SimulatorCalls.SetInitialValue)
+      SimulatorCalls.SetInitialValue(*entry->Component, entry->InitialValue);
+    transitions_.InitTracks(info.EntryIndex, mode);
+  }
+  EndDrag();
+}
+
+// ---------------------------------------------------------------------------
+// Step-until
+
+int64_t TODiagramma::NextStopFor(const TTrackInfo& track, uint8_t kind) const {
+  const int edgeKind = kind == skRise ? 1 : kind == skFall ? 2 : 0;
+  return transitions_.NextInputEdgeTime(track.EntryIndex, edgeKind, simulator_.StartTime);
+}
+
+void TODiagramma::SetStepMode(uint8_t kind, int track) {
+  const TTrackInfo* info = Track(track);
+  if (kind == skOff || !info) {
+    ClearStepMode();
+  } else if (info->Kind != kKindMicro && NextStopFor(*info, kind) <= 0) {
+    ClearStepMode();
+  } else {
+    StepModeKind = kind;
+    StepReferenceID = info->ComponentID;
+  }
+  ScrollCountTrackList();
+}
+
+bool TODiagramma::GetStepTrack(int& track) const {
+  track = -1;
+  if (StepReferenceID == -1) return false;
+  for (int i = 0; i < TrackCount(); ++i)
+    if (Tracks[static_cast<size_t>(i)].ComponentID == StepReferenceID) {
+      track = i;
+      return true;
+    }
+  return false;
+}
+
+bool TODiagramma::StepButtonClick(int track) {
+  const TTrackInfo* info = Track(track);
+  int reference = -1;
+  if (!info || !GetStepTrack(reference) || reference != track) return false;
+  if (info->Kind == kKindMicro) {
+    TItemManager* group = transitions_.Group(info->EntryIndex);
+    TDigitComp* component = group ? group->Component() : nullptr;
+    return component && SimulatorCalls.SyncMicroComputerTime && SimulatorCalls.SyncMicroComputerTime(*component);
+  }
+  const int64_t stop = NextStopFor(*info, StepModeKind);
+  if (stop > 0) {
+    simulator_.StepLimit = stop;
+  } else {
+    simulator_.StepLimit = 0;
+    ClearStepMode();
+    ScrollCountTrackList();
+  }
+  return true;
+}
+
+void TODiagramma::StepActionState(int track, uint8_t kind, bool& visible, bool& enabled) const {
+  visible = enabled = false;
+  const TTrackInfo* info = Track(track);
+  if (!info) return;
+  int reference = -1;
+  const bool isReference = GetStepTrack(reference) && reference == track;
+  const bool edgeKind = info->Kind >= kKindClock && info->Kind <= kKindPushButton;
+  switch (kind) {
+    case skRise: case skFall: case skAnyEdge:
+      visible = edgeKind;
+      enabled = visible && !(isReference && StepModeKind == kind) && NextStopFor(*info, kind) > 0;
+      break;
+    case skDataChange:
+      visible = IsDipKind(info->Kind);
+      enabled = visible && !(isReference && StepModeKind == kind) && NextStopFor(*info, kind) > 0;
+      break;
+    case skFetch:
+      visible = info->Kind == kKindMicro;
+      enabled = visible && !(isReference && StepModeKind == kind);
+      break;
+    default:  // cancel
+      visible = true;
+      enabled = isReference;
+      break;
+  }
+}
+
+void TODiagramma::SelectFetchStep(int64_t componentID) {
+  for (int i = 0; i < TrackCount(); ++i) {
+    if (Tracks[static_cast<size_t>(i)].ComponentID != componentID) continue;
+    if (!(StepModeKind == skFetch && StepReferenceID == componentID)) {
+      StepModeKind = skFetch;
+      StepReferenceID = componentID;
+    }
+    ScrollCountTrackList();
+    return;
+  }
+}
+
+void TODiagramma::ClearStepMode() {
+  StepModeKind = skOff;
+  StepReferenceID = -1;
+}
+
+void TODiagramma::CancelStepMode() {
+  if (StepReferenceID == -1) return;
+  ClearStepMode();
+  ScrollCountTrackList();
+}
+
+// ---------------------------------------------------------------------------
+// Tracks
+
+std::string TODiagramma::TrackCaptionPrefix(uint8_t kind) {
+  switch (kind) {
+    case kKindClock: return "Clock: ";
+    case kKindSwitch: return "(Switch) Input: ";
+    case kKindPushButton: return "(Push-Button) Input: ";
+    case kKindDip4: return "Input 4 Dip-Sw: ";
+    case kKindDip4Bus: return "Input 4 Dip-Sw, bus: ";
+    case kKindDip8: return "Input 8 Dip-Sw: ";
+    case kKindDip8Bus: return "Input 8 Dip-Sw, bus: ";
+    case kKindBitDisplay: return "Output: ";
+    case kKindLed4: return "Output 4 LED Array: ";
+    case kKindLed4Bus: return "Output 4 LED Array, bus: ";
+    case kKindLed8: return "Output 8 LED Array: ";
+    case kKindLed8Bus: return "Output 8 LED Array, bus: ";
+    case kKindHex1: case kKindLegacyHex: return "Hex Display: ";
+    case kKindHex1Bus: return "Hex Display, bus: ";
+    case kKindHex2: return "Dual Hex Display: ";
+    case kKindHex2Bus: return "Dual Hex Display, bus: ";
+    case kKindFSM: return "State of FSM: ";
+    case kKindMicro: return "Current instruction of: ";
+    case kKindTimer: return "Timer";
+    default: return "?\?\?\?";
+  }
+}
+
+std::string TODiagramma::TrackName(const std::string& name, int32_t& overline) {
+  overline = 0;
+  std::string plain;
+  const size_t mark = name.find('!');
+  if (mark != std::string::npos) {
+    // The overline starts at the character that followed the marker.
+    overline = static_cast<int32_t>(Utf8Length(name.substr(0, mark))) + 1;
+    plain = name.substr(0, mark) + name.substr(mark + 1);
+  } else {
+    plain = name;
+  }
+  if (Utf8Length(plain) > 10) {
+    plain = plain.substr(0, Utf8Prefix(plain, 10)) + "...";
+    if (overline > 10) overline = 0;
+  }
+  return plain;
+}
+
+int TODiagramma::RowTrackIndex(uint8_t kind, int k) {
+  if (kind == kKindFSM) return k == 0 ? 0 : k - 1;
+  if (kind == kKindMicro) return k == 0 ? 1 : k == 1 ? 0 : k;
+  return k;
+}
+
+void TODiagramma::GrowTrack(int track) {
+  TTrackInfo* info = Track(track);
+  if (!info || info->Zoom >= 16) return;
+  info->Zoom *= 2;
+  SaveTrackOrder();
+  ScrollCountTrackList();
+}
+
+void TODiagramma::ShrinkTrack(int track) {
+  TTrackInfo* info = Track(track);
+  if (!info || info->Zoom <= 1) return;
+  info->Zoom /= 2;
+  SaveTrackOrder();
+  ScrollCountTrackList();
+}
+
+void TODiagramma::ToggleTrackGrid(int track) {
+  TTrackInfo* info = Track(track);
+  if (!info) return;
+  info->GridShown = !info->GridShown;
+  SaveTrackOrder();
+}
+
+void TODiagramma::SetTrackExpanded(int track, bool expanded) {
+  TTrackInfo* info = Track(track);
+  if (!info || info->Expanded == expanded) return;
+  info->Expanded = expanded;
+  ScrollCountTrackList();
+}
+
+std::vector<std::string> TODiagramma::SubTrackLabels(uint8_t kind) {
+  std::vector<std::string> labels;
+  auto numbered = [&](const char* prefix, int count) {
+    for (int i = 0; i < count; ++i) labels.push_back(prefix + std::to_string(i));
+  };
+  switch (kind) {
+    case kKindDip4: case kKindDip4Bus: numbered("Sw ", 4); break;
+    case kKindDip8: case kKindDip8Bus: numbered("Sw ", 8); break;
+    case kKindLed4: case kKindLed4Bus: numbered("Led ", 4); break;
+    case kKindLed8: case kKindLed8Bus: numbered("Led ", 8); break;
+    case kKindHex1: case kKindHex1Bus: case kKindLegacyHex: numbered("Hex ", 4); break;
+    case kKindHex2: case kKindHex2Bus:
+      numbered("Low ", 4);
+      numbered("High ", 4);
+      break;
+    default: break;
+  }
+  return labels;
+}
+
+int TODiagramma::TrackOfComponent(int32_t entryIndex) const {
+  for (int i = 0; i < TrackCount(); ++i)
+    if (Tracks[static_cast<size_t>(i)].EntryIndex == entryIndex) return i;
+  return -1;
+}
+
+void TODiagramma::BuildTrackList() {
+  FreeTrackControls();
+  TObservedList& list = simulator_.ObservedList;
+  for (auto& entry : list)
+    if (entry) entry->Placed = false;
+  auto create = [&](int32_t index, uint32_t display, uint64_t mask, size_t at) {
+    TObservedSignal& entry = *list[static_cast<size_t>(index)];
+    TTrackInfo info;
+    info.EntryIndex = index;
+    info.ComponentID = entry.Component ? entry.Component->ID : 0;
+    info.Kind = entry.Component ? entry.Component->Kind : 0;
+    info.ObservedMask = mask;
+    info.Zoom = static_cast<int32_t>(display & 0xFFFF);
+    if (info.Zoom != 1 && info.Zoom != 2 && info.Zoom != 4 && info.Zoom != 8 && info.Zoom != 16) info.Zoom = 1;
+    info.GridShown = (display & 0x10000) == 0;
+    info.InputFont = entry.IsInput;
+    const std::string name = entry.Component ? entry.Component->Name : std::string();
+    info.Name = TrackName(name, info.OverlinePosition);
+    if (info.Name.empty() && entry.Component)
+      info.Name = "Id" + std::to_string(TBasicObject::GetIDNumber(entry.Component->ID));
+    info.Caption = TrackCaptionPrefix(info.Kind) + info.Name;
+    entry.Placed = true;
+    Tracks.insert(Tracks.begin() + static_cast<std::ptrdiff_t>(std::min(at, Tracks.size())), std::move(info));
+  };
+  for (const TTrackOrderRecord& record : TrackOrder.Records()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      TObservedSignal* entry = list[i].get();
+      // A record repeated in the stored order places its component once.
+      if (!entry || !entry->Component || entry->Placed) continue;
+      if (static_cast<uint64_t>(entry->Component->ID) != record.ObjectID) continue;
+      create(static_cast<int32_t>(i), record.ZoomAndFlags,
+             (uint64_t{record.MaskHigh} << 32) | record.MaskLow, Tracks.size());
+      break;
+    }
+  }
+  static constexpr uint8_t kKindOrder[] = {kKindMicro, kKindClock, kKindTimer, kKindFSM, kKindSwitch,
+                                           kKindPushButton, kKindLegacyHex, kKindBitDisplay, kKindDip4, kKindDip4Bus,
+                                           kKindDip8, kKindDip8Bus, kKindLed4, kKindLed4Bus, kKindLed8, kKindLed8Bus,
+                                           kKindHex1, kKindHex1Bus, kKindHex2, kKindHex2Bus};
+  for (uint8_t kind : kKindOrder) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      TObservedSignal* entry = list[i].get();
+      if (!entry || !entry->Component || entry->Placed || entry->Component->Kind != kind) continue;
+      size_t at = Tracks.size();
+      for (size_t k = Tracks.size(); k-- > 0;)
+        if (Tracks[k].Kind == kind) {
+          at = k + 1;
+          break;
+        }
+      create(static_cast<int32_t>(i), 1, ~uint64_t{0}, at);
+    }
+  }
+  SaveTrackOrder();
+  std::vector<TTrackMaskRecord> masks;
+  for (const TTrackInfo& info : Tracks) masks.push_back({info.EntryIndex, info.ObservedMask});
+  transitions_.CreateTracks(&list, masks);
+  for (TTrackInfo& info : Tracks) {
+    TItemManager* group = transitions_.Group(info.EntryIndex);
+    const int count = group ? group->TrackCount() : 1;
+    info.SubTrackShown.assign(static_cast<size_t>(std::max(0, count - 1)), 1);
+  }
+  ScrollCountTrackList();
+}
+
+void TODiagramma::ScrollCountTrackList() {
+  // Rows above the scroll position are skipped; the first visible row starts at 29.
+  int32_t row = -VerticalScrollPosition;
+  int32_t y = 29;
+  int32_t rows = 0;
+  for (TTrackInfo& info : Tracks) {
+    const int32_t count = info.RowCount();
+    info.Visible = row + count > 0;
+    if (row >= 0) {
+      info.RowPosition = y;
+      y += count * info.RowPitch();
+    } else {
+      info.RowPosition = -1000000;
+    }
+    row += count;
+    rows += count;
+  }
+  VerticalScrollMax = rows > 0 ? rows - 1 : 0;
+  if (view_) view_->TracksChanged();
+}
+
+int TODiagramma::TrackAt(int32_t y) const {
+  for (int i = 0; i < TrackCount(); ++i) {
+    const TTrackInfo& info = Tracks[static_cast<size_t>(i)];
+    const int32_t top = info.RowPosition - 12;
+    if (y >= top && y <= top + info.RowCount() * info.RowPitch()) return i;
+  }
+  return -1;
+}
+
+void TODiagramma::SaveTrackOrder() {
+  TrackOrder.Clear();
+  for (const TTrackInfo& info : Tracks) {
+    uint32_t display = static_cast<uint32_t>(info.Zoom) & 0xFFFF;
+    if (!info.GridShown) display |= 0x10000;
+    TrackOrder.Add({static_cast<uint64_t>(info.ComponentID), static_cast<uint32_t>(info.ObservedMask),
+                    static_cast<uint32_t>(info.ObservedMask >> 32), display});
+  }
+}
+
+void TODiagramma::LoadTrackOrder() {
+  TrackOrder.Clear();
+  if (SimulatorCalls.GetVerticalList) SimulatorCalls.GetVerticalList(TrackOrder);
+}
+
+void TODiagramma::StoreTrackOrder() {
+  if (SimulatorCalls.StoreVerticalList) SimulatorCalls.StoreVerticalList(TrackOrder);
+}
+
+void TODiagramma::MoveTrackOrder(int from, int to) {
+  if (from < 0 || to < 0 || from >= TrackCount() || to >= TrackCount() || from == to) return;
+  TTrackInfo moved = std::move(Tracks[static_cast<size_t>(from)]);
+  Tracks.erase(Tracks.begin() + from);
+  Tracks.insert(Tracks.begin() + to, std::move(moved));
+  TrackOrder.Move(from, to);
+  ScrollCountTrackList();
+}
+
+void TODiagramma::StoreTrackRow(const TTrackRow& row) {
+  if (row.Row < 0) return;
+  const size_t at = static_cast<size_t>(row.Row);
+  if (at >= TrackRows.size()) TrackRows.resize(at + 1);
+  TrackRows[at] = row;
+}
+
+void TODiagramma::TrimTrackRows(size_t n) {
+  if (TrackRows.size() > n) TrackRows.resize(n);
+}
+
+// ---------------------------------------------------------------------------
+// Input-edge editing
+
+bool TODiagramma::FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32_t& rowK, int& track) {
+  EditRowHeight = 0;
+  for (int i = 0; i < TrackCount(); ++i) {
+    const TTrackInfo& info = Tracks[static_cast<size_t>(i)];
+    const int32_t h = info.TrackHeight();
+    int32_t ry = info.RowPosition;
+    const int last = info.Expanded ? static_cast<int>(info.SubTrackShown.size()) : 0;
+    for (int k = 0; k <= last; ++k) {
+      if (k > 0 && !info.SubTrackShown[static_cast<size_t>(k - 1)]) continue;
+      if (std::abs((ry - y) + (h / 2 + 1) - 12) < h / 2 + 1 && info.Kind >= kKindClock && info.Kind <= kKindDip8Bus) {
+        kind = info.Kind;
+        rowY = ry;
+        rowK = k;
+        track = i;
+        EditRowHeight = h;
+        return true;
+      }
+      ry += info.RowPitch();
+    }
+  }
+  return false;
+}
+
+uint8_t TODiagramma::ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b,
+                               const TTransitionCluster* n, const TTransitionCluster* nn, int64_t rise, int64_t fall,
+                               int64_t& newTime, int64_t& closingTime) const {
+  newTime = t;
+  closingTime = -1;
+  if (!c) return 0;
+  const int64_t h = PixelsToDuration(View.Scale, 4);
+  auto atLeast = [h](int64_t v) { return std::max(v, h); };
+  const bool low = c->Code == tvLow;
+  const int64_t dB = low ? rise : fall, dA = low ? fall : rise;
+  const int64_t k = atLeast(rise + fall), l = atLeast(dA), u = atLeast(dB);
+  auto pulse = [&](int64_t s) {
+    newTime = s;
+    closingTime = (s + n->Time) / 2;
+    return uint8_t{3};
+  };
+  auto pickN = [&]() -> uint8_t { return nn && nn->Time - n->Time < k ? 2 : 7; };
+  if (!b) {
+    if (!n) {
+      newTime = std::max(t, u);
+      return 3;
+    }
+    if (n->Time >= 2 * k + l) {
+      if (t < u) return pulse(u);
+      if (t <= n->Time - 2 * k) return pulse(t);
+      if (t < n->Time - u) return pulse(n->Time - 2 * k);
+      return pickN();
+    }
+    return t < n->Time - u ? 2 : pickN();
+  }
+  if (!n) {
+    if (c->Time + k < t) return 3;
+    if (c->Time + l < t) {
+      newTime = c->Time + k;
+      return 3;
+    }
+    return c->Time - b->Time < k ? 2 : 6;
+  }
+  if (n->Time - c->Time >= 3 * k) {
+    if (c->Time + k <= t) {
+      if (t <= n->Time - 2 * k) return pulse(t);
+      if (t < n->Time - u) return pulse(n->Time - 2 * k);
+      return pickN();
+    }
+    if (c->Time + l < t) return pulse(c->Time + k);
+    if (c->Time - b->Time < k) return 2;
+    if (c->Time < Panes[0].StartTime) return 0;
+    return 6;
+  }
+  if (n->Time - c->Time < k) return 2;
+  if (t < c->Time + k / 2) return c->Time - b->Time < k ? 2 : 6;
+  if (t > n->Time - k / 2) return pickN();
+  return 2;
+}
+
+uint8_t TODiagramma::DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise,
+                              int64_t fall, int64_t& newTime) const {
+  newTime = t;
+  if (!p) return 0;
+  const int64_t h = PixelsToDuration(View.Scale, 4);
+  const int64_t k = std::max(rise + fall, h);
+  const int64_t m = std::max(p->Code == tvLow ? rise : fall, h);
+  const int64_t limit = n ? n->Time : kMaxSimulationTime;
+  if (n && n->Time - p->Time < 2 * k) return 4;
+  if (t - p->Time < -k || limit - t < -k) return 0;
+  if (t - p->Time < k) {
+    newTime = p->Time + k;
+    return 2;
+  }
+  if (limit - t >= k) {
+    if (p->Time < 0 && t < m) newTime = m;
+    return 1;
+  }
+  newTime = limit - k;
+  return 3;
+}
+
+bool TODiagramma::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t) {
+  changed = 0;
+  bool result = false;
+  try {
+    if (dragging) {
+      if (DragComponent == EditComponent && DragTrack == EditTrack) {
+        TTransitionCluster *next = nullptr, *previous = nullptr;
+        int64_t rise = 0, fall = 0, newTime = t;
+        if (transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge, next, previous, rise, fall)) {
+          const uint8_t code = DropRule(t, previous, next, rise, fall, newTime);
+          if (code >= 1 && code <= 3) result = MoveInputTransition(DragComponent, DragTrack, newTime, DragEdge);
+        }
+      }
+      EndDrag();
+      dragging = 0;
+      changed = 1;
+      return result;
+    }
+    EndDrag();
+    int64_t rise = 0, fall = 0, index = -1;
+    TTransitionCluster *c = nullptr, *b = nullptr, *n = nullptr, *nn = nullptr;
+    if (!transitions_.FindEditEdge(EditComponent, EditTrack, t, rise, fall, index, c, b, n, nn) || !c) return false;
+    int64_t newTime = t, closingTime = -1;
+    const uint8_t code = ClickRule(t, c, b, n, nn, rise, fall, newTime, closingTime);
+    switch (code) {
+      case 3:
+        result = InsertInputTransition(*c, newTime, closingTime, index);
+        break;
+      case 6:
+      case 7:
+        dragging = 1;
+        DragComponent = EditComponent;
+        DragTrack = EditTrack;
+        DragEdge = code == 7 ? index + 1 : index;
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& error) {
+    Report("TODiagramma.ChangeInputTransition", error);
+    result = false;
+  }
+  return result;
+}
+
+bool TODiagramma::InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
+                                        int64_t currentIndex) {
+  TInsertRecord record;
+  const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack, NotTraceValue(current.Code),
+                                                       currentIndex, newTime, closingTime, record);
+  if (done) edits_.Add(ekInsertInput, std::move(record));
+  SyncScrollBar();
+  return done;
+}
+
+bool TODiagramma::MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex) {
+  TMoveRecord record;
+  const bool done = transitions_.MoveInputTransition(component, track, record, newTime, edgeIndex);
+  if (done) edits_.Add(ekMoveInput, std::move(record));
+  SyncScrollBar();
+  return done;
+}
+
+bool TODiagramma::DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex) {
+  TDeleteRecord record;
+  const bool done = transitions_.DeleteInputTransition(EditComponent, EditTrack, edgeIndex, closingIndex, record);
+  if (done) {
+    EndDrag();
+    edits_.Add(ekDeleteInput, std::move(record));
+  }
+  SyncScrollBar();
+  return done;
+}
+
+uint8_t TODiagramma::ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next,
+                                    int64_t& edgeIndex) {
+  edge = next = nullptr;
+  edgeIndex = -1;
+  int64_t nextIndex = -1;
+  if (!transitions_.FindEdgeNear(EditComponent, EditTrack, t, edgeIndex, edge, nextIndex, next) || !edge) return 0;
+  if (simulator_.StartTime >= edge->Time) return 0;
+  const int64_t limit = next ? next->Time : kMaxSimulationTime;
+  return 2 * PixelsToDuration(View.Scale, 4) < limit - edge->Time ? 1 : 2;
+}
+
+uint8_t TODiagramma::EdgeClassAt(int64_t t) {
+  TTransitionCluster *edge = nullptr, *next = nullptr;
+  int64_t index = -1;
+  return ClassifyEdgeAt(t, edge, next, index);
+}
+
+bool TODiagramma::DeleteEdgeAt(int64_t t) {
+  TTransitionCluster *edge = nullptr, *next = nullptr;
+  int64_t index = -1;
+  if (ClassifyEdgeAt(t, edge, next, index) != 1) return false;
+  return DeleteInputTransition(index, -1);
+}
+
+void TODiagramma::AfterEditStep(const TEditEntry* entry, bool undo) {
+  if (!entry) return;
+  auto apply = [&](TDigitComp* component, int32_t value) {
+    if (component && SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*component, value);
+  };
+  if (const auto* r = std::get_if<TInitialValueRecord>(&entry->Record)) apply(r->Component, undo ? r->OldValue : r->NewValue);
+  if (const auto* r = std::get_if<TArrayInitialValueRecord>(&entry->Record))
+    apply(r->Component, undo ? r->OldValue : r->NewValue);
+  if (const auto* r = std::get_if<TClockParamsRecord>(&entry->Record))
+    apply(r->Component, undo ? r->OldStartLevel : r->NewStartLevel);
+  if (const auto* r = std::get_if<TObservedTracksRecord>(&entry->Record)) {
+    const int track = TrackOfComponent(r->ComponentIndex);
+    if (TTrackInfo* info = Track(track)) info->ObservedMask = undo ? r->OldMask : r->NewMask;
+    SaveTrackOrder();
+    ScrollCountTrackList();
+  }
+}
+
+void TODiagramma::Undo() {
+  // Any edit ends a grab: the picked edge may have moved or gone.
+  EndDrag();
+  try {
+    AfterEditStep(edits_.UndoOneStep(), true);
+  } catch (const std::exception& error) {
+    Report("TODiagramma.EditUndoList_UndoOneStep", error);
+  }
+}
+
+void TODiagramma::Redo() {
+  EndDrag();
+  try {
+    AfterEditStep(edits_.RedoOneStep(), false);
+  } catch (const std::exception& error) {
+    Report("TODiagramma.EditRedoList_RedoOneStep", error);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Value cursor and panel
+
+int32_t TODiagramma::LevelToY(int32_t level, int32_t top, int32_t bottom) {
+  return static_cast<int32_t>(int64_t{level - kLowLevel} * (top - bottom + 1) / (kHighLevel - kLowLevel) + bottom);
+}
+
+int32_t TODiagramma::CursorGridRowOf(int64_t index, int64_t count) const {
+  const int32_t v = VisibleGridRows, h = v / 2;
+  if ((count == -1 || count >= v) && index > h) {
+    if (count != -1 && count - index < h) return static_cast<int32_t>(v - (count - index));
+    return h;
+  }
+  return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(index, INT32_MAX)));
+}
+
+void TODiagramma::SetMarksFromStore() {
+  const TValueCursor& cursor = transitions_.ValueCursor();
+  if (Marks.RowStatus == 1) {
+    Marks.MarkA = LevelToY(cursor.LevelA, Marks.RowTop, Marks.RowBottom);
+    Marks.MarkB = cursor.LevelB < 0 ? -1 : LevelToY(cursor.LevelB, Marks.RowTop, Marks.RowBottom);
+    Marks.Band = cursor.Band ? 1 : 0;
+  } else {
+    Marks.MarkA = Marks.MarkB = -1;
+    Marks.Band = 0;
+  }
+  CursorGridRow = CursorGridRowOf(cursor.EntryIndex, cursor.Count);
+}
+
+bool TODiagramma::PlaceValueCursor(int32_t /*x*/, int32_t y, int64_t time) {
+  ClearValueCursorMarks();
+  for (const TTrackRow& row : TrackRows) {
+    if (row.Status != 1 || !(y + 3 >= row.Top && row.Bottom >= y - 5)) continue;
+    const TValueSelection selection = transitions_.SelectValueAt(0, row.Component, row.Track, row.RowK, time);
+    if (!selection.Found) {
+      ClearValueCursorMarks();
+      RefreshValuePanel();
+      return true;
+    }
+    Marks.RowTop = row.Top;
+    Marks.RowBottom = row.Bottom;
+    Marks.RowStatus = row.Status;
+    SetMarksFromStore();
+    if (selection.Changed) RefreshValuePanel();
+    return true;
+  }
+  ClearValueCursor();
+  return false;
+}
+
+bool TODiagramma::MoveValueCursorToTime(int64_t& newTime, int64_t t) {
+  newTime = -1;
+  const TValueCursor cursor = transitions_.ValueCursor();
+  if (!ValueCursorEnabled || !cursor.Track || cursor.EntryIndex < 0) {
+    ClearValueCursorMarks();
+    return false;
+  }
+  const TValueSelection selection =
+      transitions_.SelectValueAt(1, cursor.ComponentIndex, cursor.TrackNumber, cursor.RowK, t);
+  if (!selection.Found) {
+    ClearValueCursorMarks();
+    return false;
+  }
+  newTime = selection.NewTime;
+  SetMarksFromStore();
+  RefreshValuePanel();
+  return true;
+}
+
+void TODiagramma::RefreshValueCursor() {
+  const TValueCursor cursor = transitions_.ValueCursor();
+  if (!cursor.Track || cursor.EntryIndex < 0) {
+    ClearValueCursorMarks();
+    RefreshValuePanel();
+    return;
+  }
+  const TTrackRow* found = nullptr;
+  const TTrackRow* first = nullptr;
+  for (const TTrackRow& row : TrackRows) {
+    if (row.Component != cursor.ComponentIndex) continue;
+    if (!first) first = &row;
+    if (row.RowK == cursor.RowK && row.Track == cursor.TrackNumber) {
+      found = &row;
+      break;
+    }
+  }
+  if (!found && first) {
+    const TValueSelection s = transitions_.SelectValueAt(0, first->Component, first->Track, first->RowK, cursor.Time);
+    if (s.Found) found = first;
+  }
+  if (!found) {
+    ClearValueCursorMarks();
+    RefreshValuePanel();
+    return;
+  }
+  Marks.RowTop = found->Top;
+  Marks.RowBottom = found->Bottom;
+  Marks.RowStatus = found->Status;
+  SetMarksFromStore();
+  RefreshValuePanel();
+}
+
+void TODiagramma::ClearValueCursor() {
+  ClearValueCursorMarks();
+  transitions_.ClearValueCursor();
+  RefreshValuePanel();
+}
+
+void TODiagramma::SaveValueCursor() {
+  transitions_.SaveValueCursor();
+  SavedMarks = Marks;
+}
+
+void TODiagramma::RestoreValueCursor() {
+  transitions_.RestoreValueCursor();
+  Marks = SavedMarks;
+}
+
+std::string TODiagramma::KindCaption(uint8_t kind) {
+  switch (kind) {
+    case kKindClock: return "   (Clock Input)";
+    case kKindSwitch: return "   (Input Switch [1-bit])";
+    case kKindPushButton: return "   (Input Push-Button [1-bit])";
+    case kKindDip4: case kKindDip4Bus: return "   (Input Dip Switches [4-bits])";
+    case kKindDip8: case kKindDip8Bus: return "   (Input Dip Switches [8-bits])";
+    case kKindBitDisplay: return "   (Output [1 bit])";
+    case kKindLed4: case kKindLed4Bus: return "   (Output LEDs [4-bits])";
+    case kKindLed8: case kKindLed8Bus: return "   (Output LEDs [8-bits])";
+    case kKindHex1: case kKindHex1Bus: case kKindLegacyHex: return "   (Hex Display [4-bits])";
+    case kKindHex2: case kKindHex2Bus: return "   (Dual Hex Display [8-bits])";
+    case kKindFSM: return "   (FSM Device)";
+    case kKindMicro: return "   (VEX8 Micro-Computer)";
+    case kKindTimer: return "   (Interrupt Timer)";
+    default: return "   (?\?\?)";
+  }
+}
+
+std::string TODiagramma::ValuePanelCaption() const {
+  uint8_t kind = 0;
+  std::string name;
+  if (!transitions_.CursorTrackKind(kind, name)) return " Values";
+  return " " + name + KindCaption(kind);
+}
+
+void TODiagramma::RefreshValuePanel() {
+  if (view_) view_->ValuePanelChanged(ValuePanelCaption(), CursorGridRow);
+}
+
+void TODiagramma::HexValueTexts(int32_t value, int digits, std::string& shortText, std::string& longText) {
+  if (value >= 0) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
+    shortText = std::string(buffer) + "h";
+    longText = "(" + StateCodeText(value, 4 * digits) + "b)";
+  } else {
+    shortText = std::string(static_cast<size_t>(digits), 'x') + "b";
+    longText = "(" + std::string(static_cast<size_t>(4 * digits), 'x') + "b)";
+  }
+}
+
+int TODiagramma::HexDigitsOf(uint8_t kind, int track) {
+  switch (kind) {
+    case kKindDip4: case kKindDip4Bus: case kKindLed4: case kKindLed4Bus: case kKindHex1: case kKindHex1Bus:
+    case kKindLegacyHex:
+      return track == 0 ? 1 : 0;
+    case kKindDip8: case kKindDip8Bus: case kKindLed8: case kKindLed8Bus: case kKindHex2: case kKindHex2Bus:
+      return track == 0 ? 2 : 0;
+    case kKindMicro: return track >= 8 && track <= 22 && track % 2 == 0 ? 2 : 0;
+    default: return 0;
+  }
+}
+
+bool TODiagramma::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
+  texts = {};
+  if (row < 0 || !IsValueCursorOnRow()) return false;
+  uint8_t kind = 0;
+  std::string name;
+  if (!transitions_.CursorTrackKind(kind, name)) return false;
+  const int track = transitions_.CursorTrackIndex();
+  const int64_t offset = int64_t{row} - CursorGridRow;
+  int64_t time = 0;
+  if (kind == kKindFSM && track == 0) {
+    int32_t value = 0;
+    TDigitComp* component = nullptr;
+    if (!transitions_.CursorStateItem(offset, time, value, component)) return false;
+    texts.T1 = "State:";
+    int bits = 0;
+    std::string code, stateName;
+    const bool known = value >= 0 && SimulatorCalls.StateTexts && component &&
+                       SimulatorCalls.StateTexts(*component, value, bits, code, stateName);
+    if (known) {
+      texts.T2 = "\"" + code + "\"";
+      texts.T3 = "\"" + stateName + "\"";
+    } else {
+      if (value < 0 && SimulatorCalls.StateTexts && component)
+        SimulatorCalls.StateTexts(*component, 0, bits, code, stateName);
+      texts.T2 = "\"" + std::string(static_cast<size_t>(std::max(1, value < 0 ? bits : 1)), '?') + "\"";
+      texts.T3 = "\"?\"";
+    }
+    texts.X2 = static_cast<int32_t>(texts.T1.size());
+    texts.X3 = texts.X2 + bits + 3;
+    texts.X4 = texts.X3 + static_cast<int32_t>(Utf8Length(texts.T3)) + 2;
+  } else if (kind == kKindMicro && track == 1) {
+    int32_t value = 0;
+    TDigitComp* component = nullptr;
+    if (!transitions_.CursorMicroItem(offset, time, value, component)) return false;
+    TSignalList* list = transitions_.ValueCursor().Track;
+    TOVEX8* board = list ? list->GetMicroComputer() : nullptr;
+    // Without a board the row shows the raw row number.
+    if (!board || !board->GetInstructionTexts(value, texts.T1, texts.T2, texts.T3, false)) {
+      texts.T1 = value >= 0 ? std::to_string(value) : "?";
+    }
+    texts.X2 = 6;
+    texts.X3 = 11;
+    texts.X4 = 24;
+  } else if (kind == kKindTimer) {
+    int32_t value = 0;
+    if (!transitions_.CursorIntegerItem(offset, time, value)) return false;
+    texts.T1 = value >= 0 ? "Count:" : "";
+    texts.T2 = std::to_string(value);
+    texts.X2 = 6;
+    texts.X4 = texts.X2 + static_cast<int32_t>(texts.T2.size()) + 2;
+  } else if (const int digits = HexDigitsOf(kind, track); digits > 0) {
+    int32_t value = 0;
+    if (!transitions_.CursorIntegerItem(offset, time, value)) return false;
+    HexValueTexts(value, digits, texts.T1, texts.T2);
+    texts.X2 = digits + 2;
+    texts.X4 = texts.X2 + static_cast<int32_t>(texts.T2.size());
+  } else {
+    uint8_t code = 0;
+    if (kind == kKindClock || (kind == kKindMicro && track == 0)) {
+      if (!transitions_.CursorClockItem(offset, time, code)) return false;
+    } else if (!transitions_.CursorBitItem(offset, time, code)) {
+      return false;
+    }
+    texts.T1 = TraceValueText(code);
+    texts.T2 = TraceValueLongText(code);
+    texts.X2 = 3;
+    texts.X4 = texts.X2 + 6;
+  }
+  texts.T4 = "t= " + TimeText(std::max<int64_t>(0, time), true);
+  return true;
+}
+
+bool TODiagramma::GetValueTimeAt(int32_t row, int64_t& time) {
+  time = 0;
+  if (row < 0) return false;
+  if (!transitions_.CursorItemTime(int64_t{row} - CursorGridRow, time) || time < 0) {
+    time = 0;
+    return false;
+  }
+  return true;
+}
+
+std::string TODiagramma::GetValueTimeText(int32_t row) {
+  int64_t time = 0;
+  if (!GetValueTimeAt(row, time)) return {};
+  return TimeText(time, true);
+}
+
+bool TODiagramma::IsInstructionTrackSelected() const {
+  uint8_t kind = 0;
+  std::string name;
+  return IsValueCursorOnRow() && transitions_.CursorTrackKind(kind, name) && kind == kKindMicro &&
+         transitions_.CursorTrackIndex() == 1;
+}
+
+void TODiagramma::ShowObjectCodeAtRow(int32_t row) {
+  if (row < 0 || !IsInstructionTrackSelected()) return;
+  int64_t time = 0;
+  int32_t value = 0;
+  TDigitComp* component = nullptr;
+  if (!transitions_.CursorMicroItem(int64_t{row} - CursorGridRow, time, value, component)) return;
+  TSignalList* list = transitions_.ValueCursor().Track;
+  if (TOVEX8* board = list ? list->GetMicroComputer() : nullptr) board->ShowObjectCodeAt(value);
+}
+
+}  // namespace zelk

@@ -1,0 +1,91 @@
+#pragma once
+// Paints the timing diagram and its ruler from the model onto any QPainter
+// (the window's paint boxes, or a QImage in tests and benchmarks).  Only
+// rows that meet the clip are scanned; the store's paint scan skips what is
+// closer than three pixels, so a paint costs per pixel, not per transition.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLine>
+#include <QPainter>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "UDiagrammaTemporale.h"
+
+namespace zelk {
+
+// The diagram's colours (their defaults as at start-up).
+struct TTimingColours {
+  QColor Background{0xF0, 0xF0, 0xF0};
+  QColor Magnifier{0xFF, 0xFF, 0xE8};
+  QColor Trace{0, 0, 0};
+  QColor SecondTrace{0x80, 0, 0};
+  QColor HighZ{0, 0, 0};
+  QColor SecondHighZ{0x80, 0, 0};
+  QColor ArraySubRow{0, 0, 0x80};
+  QColor Text{0, 0, 0x80};
+  QColor Grid{0x80, 0, 0};
+  QColor Reference{0x80, 0, 0};
+  QColor Highlight{0xFF, 0xFF, 0xFF};
+  QColor Shadow{0xA0, 0xA0, 0xA0};
+  QColor MagnifierFrame{0x00, 0x78, 0xD7};
+  QColor MagnifierText{0, 0, 0x80};
+  QColor Marker(uint8_t kind) const;
+};
+
+class TDiagramPainter {
+ public:
+  explicit TDiagramPainter(TODiagramma& model);
+
+  TTimingColours Colours;
+  QFont Font;
+  // Whether the magnifier label stands on the lens' left.
+  bool MagnifierLabelOnLeft = false;
+
+  // The whole diagram (Filter -1), or only row RowFilter of the track of
+  // component Filter.  Nothing without tracks.
+  void PaintDiagram(QPainter& painter, int width, int height, int filter = -1, int rowFilter = 0);
+  void PaintRuler(QPainter& painter, int width, int height);
+  // Label texts of the buses.
+  static std::string HexLabel(int32_t value, int digits);
+  static std::string DecimalLabel(int32_t value);
+  // Fill operations of the last diagram paint (to keep band painting batched).
+  int FillCount() const { return fills_; }
+
+ private:
+  struct Row {
+    int top, bottom, half, mid;
+  };
+  enum Hatch { hUnknown, hHighZ, hDense };
+  void BuildHatches();
+  void PaintPane(QPainter& painter, int pane, int width, int height, int filter, int rowFilter);
+  void PaintRowBackground(QPainter& painter, const TTrackInfo& track, const Row& row, int width, int pane);
+  void PaintBitTrace(QPainter& painter, const Row& row, int left, int right);
+  void PaintBus(QPainter& painter, const Row& row, uint8_t kind, int k, int track, int digits, TSignalList* list);
+  void PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const Row& row, int left, int right, int width,
+                         int64_t step);
+  void BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2, uint8_t code);
+  void DenseBox(QPainter& painter, const Row& row, int64_t x1, int64_t x2);
+  void Label(QPainter& painter, const Row& row, int64_t x1, int64_t x2, const QString& text);
+  void Outline(QPainter& painter, const Row& row, int64_t x1, int64_t x2, bool open);
+  void PaintMarkers(QPainter& painter, int height);
+  void PaintMagnifierLabel(QPainter& painter);
+  int64_t PaneX(int64_t t) const;
+  void Fill(QPainter& painter, const QRect& rect, const QBrush& brush);
+
+  TODiagramma& model_;
+  // Hatches: unknown, high impedance and dense, for main rows and sub-rows.
+  std::array<QBrush, 2> unknown_, highZ_, dense_;
+  QBrush referenceHatch_[2], gridHatch_[2];
+  std::vector<QLine> lines_;
+  std::vector<QRect> denseRects_;
+  int subRow_ = 0;
+  int fills_ = 0;
+  int64_t paneLeft_ = 0, paneRight_ = 0;
+};
+
+}  // namespace zelk

@@ -1,0 +1,314 @@
+// The diagram model's scale, texts, conversions, navigation and history.
+
+#include <gtest/gtest.h>
+
+#include "DiagramTestKit.h"
+
+namespace diagramtest {
+namespace {
+
+TEST(DiagramTexts, TimeTextFullAndCompact) {
+  TODiagramma::SetDecimalSeparator(".");
+  struct Case {
+    int64_t t;
+    const char* full;
+    const char* compact;
+  };
+  const Case cases[] = {
+      {1500000, "1\xC2\xB5 500n 000pS", "1.5 \xC2\xB5S"},
+      {0, "0pS", ""},
+      {2000, "2n 000pS", "2.0 nS"},
+      {250, "250pS", "250 pS"},
+      {1000000000000, "1\" 000m 000\xC2\xB5 000n 000pS", "1.0 S"},
+      {61000000000000, "1' 01\" 000m 000\xC2\xB5 000n 000pS", "01' 01 S"},
+      {90000000000000, "1' 30\" 000m 000\xC2\xB5 000n 000pS", "01' 30 S"},
+      {2 * 86400000000000000, "2d 00h 00' 00\" 000m 000\xC2\xB5 000n 000pS", "2d 00h "},
+      {4096, "4n 096pS", "4.096 nS"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TODiagramma::TimeText(c.t, true), c.full) << c.t;
+    EXPECT_EQ(TODiagramma::TimeText(c.t, false), c.compact) << c.t;
+  }
+  TODiagramma::SetDecimalSeparator(",");
+  EXPECT_EQ(TODiagramma::TimeText(1500000, false), "1,5 \xC2\xB5S");
+  TODiagramma::SetDecimalSeparator(".");
+}
+
+TEST(DiagramTexts, ScaleTextAndStateCode) {
+  Diagram d;
+  EXPECT_EQ(d.model->ScaleText(), "4.096 nS/pixel      ");
+  d.model->View.Scale = 4;
+  EXPECT_EQ(d.model->ScaleText(), "2 pixels/pS      ");
+  EXPECT_EQ(TODiagramma::StateCodeText(0x3C, 8), "00111100");
+  EXPECT_EQ(TODiagramma::StateCodeText(5, 0), "");
+  EXPECT_EQ(TODiagramma::StateCodeText(5, 33), "");
+}
+
+TEST(DiagramConversions, PixelsAndTimesAtTheDefaultScale) {
+  const int64_t s = kDefaultTimeScale;
+  EXPECT_EQ(TODiagramma::TimeToPixelOf(409600, s, 0, 0), 100);
+  EXPECT_EQ(TODiagramma::PixelToTimeOf(100, 0, s, 0), 409600);
+  EXPECT_EQ(TODiagramma::PixelsToDuration(s, 3), 12288);
+  EXPECT_EQ(TODiagramma::DurationToPixelsOf(s, 409600), 100);
+  Diagram d;
+  d.model->ComputePanes();
+  EXPECT_EQ(d.model->TimeToDiagramX(409600), 100);
+  EXPECT_EQ(d.model->DiagramXToTime(100), 409600);
+  // A negative time maps to minus the pixel clamp; times before the view start to negative x.
+  EXPECT_EQ(d.model->ViewTimeToPixel(s, -5), -2 * 1920);
+  d.model->View.ViewStart = 409600;
+  d.model->ComputePanes();
+  EXPECT_LT(d.model->TimeToDiagramX(0), 0);
+}
+
+TEST(DiagramConversions, MagnifierPanesRoundTripWithinOnePixel) {
+  Diagram d;
+  d.model->View.ViewStart = 123456789;
+  d.model->ToggleMagnifier();
+  d.model->View.MagnifierLeft = 300;
+  d.model->View.MagnifierWidth = 200;
+  d.model->View.MagnifyFactor = 16;
+  d.model->ComputePanes();
+  const auto& panes = d.model->Panes;
+  EXPECT_EQ(panes[1].Scale, kDefaultTimeScale / 16);
+  // The time axis is continuous across the panes.
+  EXPECT_EQ(panes[1].StartTime, panes[0].EndTime - kDefaultTimeScale / 8);
+  for (int x : {0, 5, 150, 299, 300, 301, 420, 499, 500, 501, 800, 999}) {
+    const int64_t t = d.model->DiagramXToTime(x);
+    const int pane = d.model->PaneAtX(x);
+    const int64_t pixel = panes[static_cast<size_t>(pane)].Scale / 8;
+    const int64_t back = d.model->DiagramXToTime(d.model->TimeToDiagramX(t));
+    EXPECT_LE(std::abs(back - t), pixel) << x;
+    EXPECT_LE(std::abs(d.model->TimeToDiagramX(t) - x), 1) << x;
+  }
+}
+
+TEST(DiagramNavigation, ViewAllScaleAndLimits) {
+  Diagram d;
+  EXPECT_GT(d.model->ViewAll(1000000000), 0);
+  EXPECT_EQ(d.model->View.Scale, 8388608);
+  // Nothing to show: the scale stays.
+  d.model->View.Scale = 0x8000;
+  d.model->ViewAll(0);
+  EXPECT_EQ(d.model->View.Scale, 0x8000);
+  // 2,500 s with the magnifier shown at factor 512 would overflow 64 bits.
+  d.model->View.MagnifierShown = 1;
+  d.model->View.MagnifyFactor = 512;
+  d.model->View.MagnifierLeft = 100;
+  d.model->View.MagnifierWidth = 400;
+  const int64_t duration = 2500 * int64_t{1000000000000};
+  d.model->ViewAll(duration);
+  EXPECT_GE(d.model->View.Scale, 512);
+  EXPECT_LE(d.model->View.Scale, d.model->MaximumScale);
+  // The whole duration fits: its x lies inside the window.
+  EXPECT_LE(d.model->TimeToDiagramX(duration), 1000 - 30 + 1);
+  EXPECT_GT(d.model->TimeToDiagramX(duration), 400);
+}
+
+TEST(DiagramNavigation, ScrollMappingKeepsTheRemainder) {
+  const int64_t total = 1000000000000;
+  EXPECT_EQ(TODiagramma::ScrollPositionOf(123456789, total, kScrollBarMax), 3);
+  EXPECT_EQ(TODiagramma::ViewStartOf(3, 123456789, total, kScrollBarMax), 123456789);
+  EXPECT_EQ(TODiagramma::ViewStartOf(0, 123456789, total, kScrollBarMax), 0);
+  // Large totals stay exact in 128 bits.
+  const int64_t big = kMaxSimulationTime;
+  const int64_t start = big - 12345;
+  const int32_t p = TODiagramma::ScrollPositionOf(start, big, kScrollBarMax);
+  EXPECT_EQ(p, kScrollBarMax - 1);
+  EXPECT_EQ(TODiagramma::ViewStartOf(p, start, big, kScrollBarMax), start);
+}
+
+TEST(DiagramHistory, CoalescingAndBack) {
+  Diagram d;
+  d.model->ComputePanes();
+  const TDiagramViewState before = d.model->View;
+  d.model->ScrollBarChanged(100);
+  d.model->ScrollBarChanged(200);
+  EXPECT_EQ(d.model->ViewUndoList().size(), 1u);
+  d.model->StepViewHistory(0);
+  EXPECT_EQ(d.model->View.ViewStart, before.ViewStart);
+  EXPECT_EQ(d.model->View.Scale, before.Scale);
+  EXPECT_TRUE(d.model->CanGoForward());
+  EXPECT_EQ(d.model->ForwardHint(),
+            "Redo the pan/scroll operation|Go forward in the view history list and Scroll and Zoom the diagram "
+            "accordingly");
+
+  Diagram e;
+  e.model->ComputePanes();
+  e.model->Pan(3);
+  e.model->Zoom(0);
+  e.model->Pan(3);
+  EXPECT_EQ(e.model->ViewUndoList().size(), 3u);
+  EXPECT_EQ(e.model->BackHint(),
+            "Undo the previous pan/scroll operation|Go back in the view history list and Scroll and Zoom the "
+            "diagram accordingly");
+  e.model->StepViewHistory(0);
+  e.model->StepViewHistory(0);
+  EXPECT_EQ(e.model->View.Scale, kDefaultTimeScale);
+  // A coalesced kind after going back keeps the forward list; another kind clears it.
+  e.model->Pan(3);
+  EXPECT_TRUE(e.model->CanGoForward());
+  e.model->Zoom(1);
+  EXPECT_FALSE(e.model->CanGoForward());
+}
+
+TEST(DiagramHistory, ZoomLimitsStillRecord) {
+  Diagram d;
+  d.model->View.Scale = 1;
+  d.model->Zoom(0);
+  EXPECT_EQ(d.model->View.Scale, 1);
+  d.model->View.Scale = d.model->MaximumScale;
+  d.model->Zoom(1);
+  EXPECT_EQ(d.model->View.Scale, d.model->MaximumScale);
+  EXPECT_EQ(d.model->ViewUndoList().size(), 2u);
+}
+
+TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
+  Diagram d;
+  d.model->View.ViewStart = 4096000;
+  d.model->ComputePanes();
+  d.model->HomeCursorEnabled = 1;
+  d.sim.MarkerTime = 4096000 + 300 * 4096;  // x 300
+  d.model->Zoom(0);
+  EXPECT_EQ(d.model->TimeToDiagramX(d.sim.MarkerTime), 300);
+  d.model->Zoom(1);
+  d.model->Zoom(1);
+  EXPECT_EQ(d.model->TimeToDiagramX(d.sim.MarkerTime), 300);
+  // Shown but unset: the view start stays.
+  Diagram e;
+  e.model->View.ViewStart = 4096000;
+  e.model->ComputePanes();
+  e.model->HomeCursorEnabled = 1;
+  e.sim.MarkerTime = -1;
+  e.model->Zoom(0);
+  EXPECT_EQ(e.model->View.ViewStart, 4096000);
+}
+
+TEST(DiagramNavigation, PanLimits) {
+  Diagram d;
+  d.model->ComputePanes();
+  d.model->Pan(0);
+  EXPECT_EQ(d.model->View.ViewStart, 0);
+  d.model->View.ViewStart = kMaxSimulationTime - 100;
+  d.model->ComputePanes();
+  d.model->Pan(5);
+  ASSERT_EQ(d.view.infos.size(), 1u);
+  EXPECT_EQ(d.view.infos[0], "Simulation time can't exceed 172800000000000 nS");
+  EXPECT_EQ(d.model->View.ViewStart + d.model->VisibleDuration(), kMaxSimulationTime);
+}
+
+TEST(DiagramMagnifier, FactorFromSettingsIsChecked) {
+  struct Case {
+    int64_t in, out;
+  };
+  for (const Case& c : {Case{0, 8}, Case{-4, 8}, Case{3, 8}, Case{1024, 8}, Case{1, 1}, Case{512, 512}, Case{64, 64}}) {
+    EXPECT_EQ(TODiagramma::CheckedMagnifierFactor(c.in), c.out) << c.in;
+    Diagram d;
+    d.model->PutMagnifierFactor(c.in);
+    EXPECT_EQ(d.model->GetMagnifierFactor(), c.out);
+  }
+  Diagram d;
+  d.model->View.MagnifyFactor = 0;  // as a damaged history entry could bring it
+  d.model->ToggleMagnifier();
+  d.model->ComputePanes();
+  EXPECT_GT(d.model->Panes[1].Scale, 0);
+}
+
+TEST(DiagramMagnifier, EdgeDragsAndClamps) {
+  Diagram d;
+  d.model->ToggleMagnifier();
+  d.model->View.MagnifierLeft = 200;
+  d.model->View.MagnifierWidth = 100;
+  d.model->SaveViewState();
+  d.model->DragMagnifierLeftEdge(150, true);
+  EXPECT_EQ(d.model->GetMagnifierRight(), 300);
+  EXPECT_EQ(d.model->GetMagnifierWidth(), 150);
+  d.model->MagnifierKeepsWidth = true;
+  d.model->DragMagnifierLeftEdge(150, false);
+  EXPECT_EQ(d.model->GetMagnifierWidth(), 100);
+  int32_t x = 290;
+  d.model->MagnifierKeepsWidth = false;
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(mkMagLeft, x));
+  EXPECT_EQ(x, 270);
+  x = 2;
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(mkMagLeft, x));
+  EXPECT_EQ(x, 8);
+  x = 210;
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(mkMagRight, x));
+  EXPECT_EQ(x, 230);
+  x = 500;
+  EXPECT_TRUE(d.model->ClampMagnifierEdge(mkMagRight, x));
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(5, x));
+  EXPECT_EQ(x, -1);
+}
+
+TEST(DiagramMarkers, HitTestOrderAndClamps) {
+  Diagram d;
+  d.model->ComputePanes();
+  d.sim.CursorITime = 100 * 4096;
+  d.sim.CursorIITime = 102 * 4096;
+  EXPECT_EQ(d.model->HitTestMarker(101), mkCursorII);
+  d.sim.EndTime = 400 * 4096;
+  d.sim.MarkerTime = 401 * 4096;
+  EXPECT_EQ(d.model->HitTestMarker(400), mkEnd);
+  EXPECT_EQ(d.model->HitTestMarker(700), mkNone);
+  d.model->ToggleMagnifier();
+  d.model->ComputePanes();
+  EXPECT_EQ(d.model->HitTestMarker(d.model->GetMagnifierLeft() + 2), mkMagLeft);
+
+  int64_t t = 102 * 4096 + 50;
+  EXPECT_TRUE(d.model->ClampMarkerTime(mkCursorI, t));
+  EXPECT_EQ(t, 102 * 4096 - 1);
+  t = 10;
+  EXPECT_TRUE(d.model->ClampMarkerTime(mkCursorII, t));
+  EXPECT_EQ(t, 100 * 4096 + 1);
+  d.sim.StartTime = 5000;
+  t = 4000;
+  EXPECT_TRUE(d.model->ClampMarkerTime(mkEnd, t));
+  EXPECT_EQ(t, 5001);
+  t = 9000;
+  EXPECT_FALSE(d.model->ClampMarkerTime(mkEnd, t));
+}
+
+TEST(DiagramMarkers, TimeMeterSwitch) {
+  Diagram d;
+  d.sim.CursorITime = 5;
+  d.model->SetTimeMeterActive(true);
+  EXPECT_EQ(d.sim.CursorITime, -1);
+  EXPECT_TRUE(d.model->IsTimeMeterIncomplete());
+  d.sim.CursorITime = 5;
+  d.sim.CursorIITime = 9;
+  EXPECT_FALSE(d.model->IsTimeMeterIncomplete());
+}
+
+TEST(DiagramNavigation, ViewActionsFollowTheView) {
+  Diagram d;
+  d.model->ComputePanes();
+  d.model->UpdateViewActions(false);
+  const auto& a = d.view.actions;
+  EXPECT_FALSE(a[vaScrollZero].enabled);
+  EXPECT_TRUE(a[vaLittleRight].enabled);
+  EXPECT_TRUE(a[vaZoomIn].enabled);
+  EXPECT_FALSE(a[vaMagZoomIn].visible);
+  EXPECT_FALSE(a[vaHistoryBack].enabled);
+  EXPECT_EQ(a[vaHistoryBack].hint, "|Go back in the view history list and Scroll and Zoom the diagram accordingly");
+  d.model->Zoom(0);
+  d.model->Pan(4);
+  d.model->ToggleMagnifier();
+  d.model->UpdateViewActions(false);
+  EXPECT_TRUE(a[vaScrollZero].enabled);
+  EXPECT_TRUE(a[vaMagZoomOut].visible);
+  EXPECT_TRUE(a[vaMagZoomOut].enabled);
+  EXPECT_EQ(a[vaHistoryBack].hint.substr(0, 42), "Undo the previous \"Magnifier Show\" command");
+  // A set home cursor off screen enables the scroll to it; busy disables all.
+  d.model->HomeCursorEnabled = 1;
+  d.sim.MarkerTime = 0;
+  d.model->UpdateViewActions(false);
+  EXPECT_TRUE(a[vaScrollHome].enabled);
+  d.model->UpdateViewActions(true);
+  for (const auto& action : a) EXPECT_FALSE(action.enabled);
+  EXPECT_TRUE(a[vaMagZoomOut].visible);
+}
+
+}  // namespace
+}  // namespace diagramtest

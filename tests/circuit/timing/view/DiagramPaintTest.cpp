@@ -1,0 +1,332 @@
+// The diagram painter, its overlays and the track widgets, on a QImage.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <cstdlib>
+
+#include "DiagramCanvas.h"
+#include "DiagramTestKit.h"
+#include "TimingOverlay.h"
+#include "TimingPainter.h"
+#include "TrackWidget.h"
+
+namespace diagramtest {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "timing_view_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+struct Painted {
+  QImage image{1000, 200, QImage::Format_RGB32};
+  void Paint(TDiagramPainter& painter) {
+    image.fill(painter.Colours.Background);
+    QPainter p(&image);
+    painter.PaintDiagram(p, image.width(), image.height());
+  }
+  QRgb At(int x, int y) const { return image.pixel(x, y); }
+  // Pixels of a colour inside a rectangle.
+  int Count(const QRect& r, const QColor& c) const {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == c.rgb();
+    return n;
+  }
+};
+
+TEST(DiagramPaint, BitTraceLevelsAtZoomOne) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  d.store.Track(0, 0)->AddInputTransition(tvHigh, 409600);  // x 100
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const TTrackInfo& track = *d.model->Track(0);
+  const int top = track.RowPosition - 12;
+  const QRgb trace = painter.Colours.Trace.rgb();
+  EXPECT_EQ(out.At(50, top + 15), trace);
+  EXPECT_NE(out.At(50, top + 1), trace);
+  EXPECT_EQ(out.At(150, top + 1), trace);
+  EXPECT_NE(out.At(150, top + 15), trace);
+  // The rows the paint laid out serve the value cursor.
+  ASSERT_EQ(d.model->TrackRows.size(), 1u);
+  EXPECT_EQ(d.model->TrackRows[0].Top, top);
+  EXPECT_EQ(d.model->TrackRows[0].Status, 1);
+  if (const char* dir = std::getenv("TIMING_SCREENS")) out.image.save(QString(dir) + "/timing_bit_trace.png");
+}
+
+TEST(DiagramPaint, UnknownBandIsHatchedInFewFills) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S", -1);  // unknown start value
+  d.Build();
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const int top = d.model->Track(0)->RowPosition - 12;
+  // Hatch pixels between the two lines across the whole width.
+  EXPECT_GT(out.Count(QRect(10, top + 3, 980, 10), painter.Colours.Trace), 500);
+  EXPECT_LT(painter.FillCount(), 20);
+}
+
+TEST(DiagramPaint, HexLabelOnlyWhereItFits) {
+  App();
+  Diagram d;
+  d.Add(kKindLed8Bus, "L");
+  d.Build();
+  d.sim.StartTime = 4096 * 900;
+  // 0x3C over 200 pixels, then 0x3C again over 12 pixels, then 0x5A.
+  d.store.RecordArrayValue(0, 0x3C, 4096 * 100);
+  d.store.RecordArrayValue(0, 0x11, 4096 * 300);
+  d.store.RecordArrayValue(0, 0x3C, 4096 * 500);
+  d.store.RecordArrayValue(0, 0x5A, 4096 * 512);
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const int top = d.model->Track(0)->RowPosition - 12;
+  const QColor text = painter.Colours.Text;
+  if (const char* dir = std::getenv("TIMING_SCREENS")) out.image.save(QString(dir) + "/timing_bus.png");
+  EXPECT_GT(out.Count(QRect(104, top + 2, 40, 12), text), 0);
+  EXPECT_EQ(out.Count(QRect(500, top + 2, 12, 12), text), 0);
+  EXPECT_EQ(TDiagramPainter::HexLabel(0x3C, 2), "3Ch");
+  EXPECT_EQ(TDiagramPainter::HexLabel(-1, 2), "XX");
+  EXPECT_EQ(TDiagramPainter::DecimalLabel(-1), "X");
+}
+
+TEST(DiagramPaint, RulerLabelsAtTheirTicks) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  TDiagramPainter painter(*d.model);
+  QImage ruler(1000, 30, QImage::Format_RGB32);
+  ruler.fill(painter.Colours.Background);
+  {
+    QPainter p(&ruler);
+    painter.PaintRuler(p, ruler.width(), ruler.height());
+  }
+  // One microsecond every 244 pixels at the default scale: major tick and label.
+  const int x = static_cast<int>(TODiagramma::TimeToPixelOf(1000000, kDefaultTimeScale, 0, 0));
+  ASSERT_EQ(x, 244);
+  EXPECT_EQ(ruler.pixel(x, 29), painter.Colours.Shadow.rgb());
+  EXPECT_EQ(ruler.pixel(x, 16), painter.Colours.Shadow.rgb());
+  auto textPixels = [&](int from, int to) {
+    int n = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int i = from; i < to; ++i) n += ruler.pixel(i, y) == painter.Colours.Text.rgb();
+    return n;
+  };
+  EXPECT_GT(textPixels(x + 3, x + 40), 0);
+  EXPECT_EQ(textPixels(x - 40, x - 1), 0);
+}
+
+TEST(DiagramPaint, MagnifierPaneAndNothingWithoutTracks) {
+  App();
+  Diagram empty;
+  TDiagramPainter none(*empty.model);
+  Painted blank;
+  blank.Paint(none);
+  EXPECT_EQ(blank.Count(QRect(0, 0, 1000, 200), none.Colours.Background), 1000 * 200);
+
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  d.model->ToggleMagnifier();
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  EXPECT_EQ(out.At(d.model->GetMagnifierLeft() + 20, 100), painter.Colours.Magnifier.rgb());
+  EXPECT_EQ(out.At(d.model->GetMagnifierRight() + 20, 100), painter.Colours.Background.rgb());
+}
+
+TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
+  App();
+  Diagram d;
+  d.Add(kKindClock, "CK", 0, 60);
+  d.Add(kKindSwitch, "RUN");
+  d.Add(kKindBitDisplay, "!READY");
+  d.Add(kKindLed8Bus, "DATA");
+  d.Add(kKindBitDisplay, "OUT");
+  d.Build();
+  d.store.Track(1, 0)->AddInputTransition(tvHigh, 4096 * 60);
+  d.store.Track(1, 0)->AddInputTransition(tvLow, 4096 * 420);
+  d.store.Track(2, 0)->AddRecordedEdge(tvHigh, 4096 * 150);
+  d.store.Track(2, 0)->AddRecordedEdge(tvUnknown, 4096 * 520);
+  d.store.Track(2, 0)->AddRecordedEdge(tvHighZ, 4096 * 600);
+  d.store.Track(2, 0)->AddRecordedEdge(tvLow, 4096 * 660);
+  for (int i = 1; i < 12; ++i) d.store.RecordArrayValue(3, i * 0x15 & 0xFF, 4096 * 70 * i);
+  for (int i = 1; i < 30; ++i) d.store.Track(4, 0)->AddRecordedEdge(static_cast<uint8_t>(i & 1), 4096 * 27 * i);
+  d.sim.StartTime = 4096 * 700;
+  d.sim.EndTime = 4096 * 760;
+  d.model->ToggleMagnifier();
+  d.model->View.MagnifierLeft = 300;
+  d.model->View.MagnifierWidth = 200;
+  d.model->View.MagnifyFactor = 4;
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  // The end and start markers stand at their times; the lens has its background.
+  const int endX = static_cast<int>(d.model->TimeToDiagramX(d.sim.EndTime));
+  ASSERT_LT(endX, 1000);
+  EXPECT_EQ(out.At(endX, 170), painter.Colours.Marker(mkEnd).rgb());
+  EXPECT_EQ(out.At(d.model->GetMagnifierLeft() + 3, 170), painter.Colours.Magnifier.rgb());
+  EXPECT_EQ(d.model->TrackRows.size(), 5u);
+  // The recorded unknown stretch is hatched between its two lines.
+  const int bandTop = d.model->Track(d.model->TrackOfComponent(2))->RowPosition - 12;
+  const int bx1 = static_cast<int>(d.model->TimeToDiagramX(4096 * 530));
+  const int bx2 = static_cast<int>(d.model->TimeToDiagramX(4096 * 590));
+  EXPECT_GT(out.Count(QRect(bx1, bandTop + 3, bx2 - bx1, 10), painter.Colours.Trace), (bx2 - bx1) * 2);
+  if (const char* dir = std::getenv("TIMING_SCREENS")) {
+    QImage ruler(1000, 24, QImage::Format_RGB32);
+    ruler.fill(painter.Colours.Background);
+    QPainter rp(&ruler);
+    painter.PaintRuler(rp, 1000, 24);
+    rp.end();
+    QImage both(1000, 224, QImage::Format_RGB32);
+    QPainter bp(&both);
+    bp.drawImage(0, 0, ruler);
+    bp.drawImage(0, 24, out.image);
+    bp.end();
+    both.save(QString(dir) + "/timing_diagram.png");
+  }
+}
+
+TEST(DiagramOverlay, DrawnTwiceRestoresTheImage) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S", -1);
+  d.Add(kKindSwitch, "T");
+  d.Build();
+  d.store.Track(1, 0)->AddInputTransition(tvHigh, 409600);
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const QImage before = out.image.copy();
+  const QColor colour(0x00, 0x80, 0x00);
+  TDiagramOverlay::XorMarker(out.image, 333, 0, 180, colour);
+  TDiagramOverlay::XorMagnifierEdges(out.image, 200, 340, 180, colour);
+  TDiagramOverlay::XorTimeMeter(out.image, 120, 480, 60, colour);
+  TDiagramOverlay::XorValueMarks(out.image, 250, 20, 34, false, colour);
+  TDiagramOverlay::XorValueMarks(out.image, 260, 20, 34, true, colour);
+  EXPECT_NE(out.image, before);
+  TDiagramOverlay::XorValueMarks(out.image, 260, 20, 34, true, colour);
+  TDiagramOverlay::XorValueMarks(out.image, 250, 20, 34, false, colour);
+  TDiagramOverlay::XorTimeMeter(out.image, 120, 480, 60, colour);
+  TDiagramOverlay::XorMagnifierEdges(out.image, 200, 340, 180, colour);
+  TDiagramOverlay::XorMarker(out.image, 333, 0, 180, colour);
+  EXPECT_TRUE(std::memcmp(out.image.constBits(), before.constBits(), static_cast<size_t>(before.sizeInBytes())) == 0);
+}
+
+TEST(TrackWidgets, IndexesSurviveARebuildOfTheNetwork) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "A!B");
+  d.Add(kKindSwitch, "C");
+  d.Build();
+  TTrackPanel panel(d.model.get());
+  panel.resize(200, 300);
+  panel.Rebuild();
+  ASSERT_EQ(panel.Widgets().size(), 2u);
+  TTrackWidget* second = panel.Widgets()[1];
+  EXPECT_EQ(second->Info()->Name, "C");
+  QImage shot(200, 40, QImage::Format_RGB32);
+  shot.fill(Qt::white);
+  panel.Widgets()[0]->render(&shot);
+  // The network is rebuilt with one component: the second widget names nothing.
+  d.sim.ObservedList.pop_back();
+  d.model->BuildTrackList();
+  EXPECT_EQ(second->Info(), nullptr);
+  second->render(&shot);  // paints nothing, touches nothing freed
+  second->Layout();
+  EXPECT_TRUE(second->isHidden());
+  panel.Detach();
+  EXPECT_EQ(panel.Widgets()[0]->Info(), nullptr);
+  EXPECT_EQ(d.model->AttachedView(), nullptr);
+}
+
+TEST(DiagramCanvasTest, PointerMovesRepaintNothingOfTheDiagram) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  d.sim.CursorITime = 4096 * 200;  // x 200
+  TDiagramCanvas canvas(*d.model);
+  canvas.resize(1000, 200);
+  canvas.show();
+  canvas.grab();
+  ASSERT_EQ(canvas.DiagramPaints(), 1);
+  const QImage painted = canvas.Image().copy();
+  // Hovering and dragging cursor I: overlays only.
+  for (int x = 300; x < 340; x += 5) QTest::mouseMove(&canvas, QPoint(x, 50));
+  QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(201, 50));
+  for (int x = 205; x < 400; x += 7) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), canvas.mapToGlobal(QPointF(x, 50)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+    canvas.grab();
+  }
+  EXPECT_EQ(canvas.DiagramPaints(), 1);
+  EXPECT_NE(canvas.Image(), painted);  // the overlay is on it
+  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(400, 50));
+  EXPECT_EQ(d.sim.CursorITime, d.model->DiagramXToTime(400));
+  canvas.grab();
+  EXPECT_EQ(canvas.DiagramPaints(), 2);
+}
+
+TEST(DiagramCanvasTest, OneRowRepaintMatchesAFullPaint) {
+  App();
+  Diagram d;
+  d.Add(kKindSwitch, "A");
+  d.Add(kKindSwitch, "B");
+  d.Build();
+  TDiagramCanvas canvas(*d.model);
+  canvas.resize(1000, 200);
+  canvas.grab();
+  d.store.Track(1, 0)->AddInputTransition(tvHigh, 4096 * 300);
+  canvas.RepaintTrackRow(1, 0);
+  EXPECT_EQ(canvas.DiagramPaints(), 1);
+  const QImage afterRow = canvas.Image().copy();
+  canvas.Invalidate();
+  canvas.grab();
+  EXPECT_EQ(canvas.DiagramPaints(), 2);
+  EXPECT_EQ(afterRow, canvas.Image());
+  canvas.RepaintTrackRow(7, 0);  // no such component: nothing
+  EXPECT_EQ(canvas.Image(), afterRow);
+}
+
+TEST(DiagramPaint, ClockWithABadRateIsADenseBand) {
+  App();
+  for (int32_t rate : {-5, 271, 100000}) {
+    Diagram d;
+    d.Add(kKindClock, "C", 0, rate);
+    d.Build();
+    TDiagramPainter painter(*d.model);
+    Painted out;
+    out.Paint(painter);
+    const int top = d.model->Track(0)->RowPosition - 12;
+    EXPECT_GT(out.Count(QRect(10, top + 2, 900, 12), painter.Colours.Trace), 500) << rate;
+  }
+  // A good rate draws the clock's edges.
+  Diagram d;
+  d.Add(kKindClock, "C", 0, 90);  // 100 ns
+  d.Build();
+  TDiagramPainter painter(*d.model);
+  Painted out;
+  out.Paint(painter);
+  const int top = d.model->Track(0)->RowPosition - 12;
+  EXPECT_GT(out.Count(QRect(0, top + 1, 1000, 1), painter.Colours.Trace), 300);
+  EXPECT_GT(out.Count(QRect(0, top + 15, 1000, 1), painter.Colours.Trace), 300);
+}
+
+}  // namespace
+}  // namespace diagramtest

@@ -1,0 +1,104 @@
+#pragma once
+// A diagram model over a simulator whose observed list the tests fill by
+// hand, and a window stand-in that records what the model asks of it.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../TimingTestSupport.h"
+#include "UComponenti.h"
+#include "UDiagrammaTemporale.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+
+namespace diagramtest {
+
+using namespace zelk;
+
+class NullHost : public TCircuitHost {
+ public:
+  void Beep() override {}
+  void ShowException(const std::string& message) override { exceptions.push_back(message); }
+  void ProcessMessages() override {}
+  uint32_t TickCount() override { return 0; }
+  std::vector<std::string> exceptions;
+};
+
+struct FakeView : TDiagramView {
+  int32_t DiagramWidth() const override { return width; }
+  void ShowInformation(const std::string& text) override { infos.push_back(text); }
+  void ShowException(const std::string& text) override { exceptions.push_back(text); }
+  void ScrollBarMoved(int32_t p) override { position = p; }
+  void SetViewAction(int action, bool visible, bool enabled, const std::string& hint) override {
+    actions[static_cast<size_t>(action)] = {visible, enabled, hint};
+  }
+  struct Action {
+    bool visible = false, enabled = false;
+    std::string hint;
+  };
+  std::array<Action, vaCount> actions{};
+  void ValuePanelChanged(const std::string& c, int32_t row) override {
+    caption = c;
+    gridRow = row;
+  }
+  int32_t width = 1000;
+  int32_t position = 0;
+  int32_t gridRow = -1;
+  std::string caption;
+  std::vector<std::string> infos, exceptions;
+};
+
+struct Diagram {
+  NullHost host;
+  TOComponenti db{host};
+  TTransitions store;
+  TOSimulatore sim{db, store};
+  FakeView view;
+  std::unique_ptr<TODiagramma> model;
+  std::vector<std::unique_ptr<TDigitComp>> components;
+
+  Diagram() {
+    TODiagramma::SetDecimalSeparator(".");
+    model = std::make_unique<TODiagramma>(sim, store);
+    model->AttachView(&view);
+    model->SimulatorCalls.SetInitialValue = [this](TDigitComp& c, int32_t v) { sim.SetInitialValue(c, v); };
+  }
+  ~Diagram() {
+    model.reset();
+    sim.ObservedList.clear();
+  }
+
+  int Add(uint8_t kind, const std::string& name, int32_t initialValue = 0, int32_t rate = 0) {
+    auto c = std::make_unique<TDigitComp>();
+    c->Kind = kind;
+    c->Name = name;
+    c->ID = (int64_t{static_cast<int64_t>(components.size()) + 1} << 36) | 0xFFF;
+    c->InitialValue = initialValue;
+    c->ClockRateIndex = rate;
+    auto entry = std::make_unique<TObservedSignal>();
+    entry->Component = c.get();
+    entry->InitialValue = initialValue;
+    entry->ClockRateIndex = rate;
+    entry->IsInput = kind >= 100 && kind <= 108;
+    c->ObservedIndex = static_cast<int32_t>(sim.ObservedList.size());
+    components.push_back(std::move(c));
+    sim.ObservedList.push_back(std::move(entry));
+    return static_cast<int>(sim.ObservedList.size()) - 1;
+  }
+
+  // Builds the track list and initialises every track as before a run.
+  void Build() {
+    store.SetPageShift(2);
+    model->BuildTrackList();
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    model->ComputePanes();
+  }
+};
+
+using testing_timing::Edges;
+
+}  // namespace diagramtest
