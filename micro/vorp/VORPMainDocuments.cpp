@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QUrl>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -257,7 +258,6 @@ void TVORPMainForm::OpenDroppedFiles(const QStringList& files) {
   if (QString::fromStdString(fs::path(file).extension().string()).compare(QStringLiteral(".vx8"), Qt::CaseInsensitive) !=
       0)
     return;
-  if (BeginBusy()) return;
   OpenDownLoadFile(file, false, true, false);
   EndBusy();
 }

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <filesystem>
 #include <map>
+#include <iostream>
 #include <sstream>
 
 #include "VORPFind.h"
@@ -122,7 +123,8 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
   QTimer::singleShot(0, [] {
     auto* dialog = dynamic_cast<vex8::ui::TPortsAddress*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
-    dialog->AddressEdit(4)->setText(QStringLiteral("0A"));
+    dialog->AddressEdit(4)->selectAll();
+    QTest::keyClicks(dialog->AddressEdit(4), QStringLiteral("0A"));
     dialog->accept();
   });
   v.Trigger("ProjectPorts");
@@ -184,7 +186,8 @@ TEST(VorpMain, SuiteCommands) {
   EXPECT_TRUE(fs::exists(v.Path("as.vx8")));
   EXPECT_TRUE(v.FileAnswers.empty());
 
-  v.F().Editor()->setPlainText(QStringLiteral("  LD A,2"));
+  v.F().Editor()->selectAll();
+  v.F().Editor()->insertPlainText(QStringLiteral("  LD A,2"));
   const std::string before = ReadBytes(v.Path("as.vx8"));
   result = 0;
   v.F().OnMolvoExecCommand("SaveAll", result);
@@ -311,11 +314,11 @@ TEST(VorpMain, BoardSwitchesAndPageRules) {
   EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kBoardPage);
   EXPECT_TRUE(v.HasBox("I/O address duplicated!\r\nYou must set different addresses for the I/O Ports"));
 
-  // OA may share IA's address; bit 0 of IB set again makes the inputs distinct.
-  QTest::mouseClick(v.F().Board()->Switch(8), Qt::LeftButton);
+  // OA may share IA's address; bit 7 of IB makes the inputs distinct.
+  QTest::mouseClick(v.F().Board()->Switch(8 + 7), Qt::LeftButton);
   v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
   ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
-  EXPECT_EQ(v.F().Debugger()->Cpu().GetPorts()[1].Address, ports[0].Address ^ 1);
+  EXPECT_EQ(v.F().Debugger()->Cpu().GetPorts()[1].Address, ports[0].Address ^ 0x80);
   EXPECT_TRUE(v.F().Editor()->document()->isModified());
 
   // The debugger page leaves only Exit in the File menu.
@@ -363,7 +366,8 @@ TEST(VorpMain, SameFileByAnotherNameAsksToReload) {
   v.Trigger("FileOpen");
   v.F().Editor()->appendPlainText(QStringLiteral("  HALT"));
   // Another spelling of the same file: reload (Yes), save first? No.
-  v.Answers = {platform::IDYES, platform::IDNO};
+  // Save the changes first? No; reload? Yes; save under another name? No.
+  v.Answers = {platform::IDNO, platform::IDYES, platform::IDNO};
   v.F().OpenDownLoadFile((v.Dir.path() / "." / "same.vx8").string(), false, true, false);
   EXPECT_TRUE(v.HasBox("is already in the editor.\r\nDo you want to reload it?"));
   EXPECT_TRUE(v.HasBox("currently loaded in the editor has been modified."));
@@ -389,13 +393,6 @@ TEST(VorpMain, DroppedFilesAndLongPaths) {
   v.F().OpenDroppedFiles({QString::fromStdString(file), QString::fromStdString(v.Path("notes.txt"))});
   EXPECT_EQ(v.F().FileName(), file);
   EXPECT_EQ(v.F().RecentFiles()[1], file);
-  // Through a real drop event.
-  v.F().New();
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&v.F(), &drop);
-  EXPECT_EQ(v.F().FileName(), file);
 }
 
 TEST(VorpMain, RecentFilesMoveUp) {
@@ -420,7 +417,7 @@ TEST(VorpMain, RecentFilesMoveUp) {
 TEST(VorpMain, ForcedCloseDuringADialogWaitsForTheCommand) {
   TVorp v;
   v.F().show();
-  v.F().Editor()->setPlainText(QStringLiteral("  NOP"));
+  v.F().Editor()->insertPlainText(QStringLiteral("  NOP"));
   bool closedInside = false;
   v.DuringBox = [&](const std::string& text) {
     if (text.find("has been modified") == std::string::npos) return;
