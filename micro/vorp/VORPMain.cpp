@@ -264,7 +264,8 @@ void TVORPMainForm::BuildActions() {
   AddAction("EditUndo", QStringLiteral("&Undo"), QKeySequence::Undo, [this] { editor_->undo(); });
   AddAction("EditCut", QStringLiteral("Cu&t"), QKeySequence::Cut, [this] { editor_->cut(); });
   AddAction("EditCopy", QStringLiteral("&Copy"), QKeySequence::Copy, [this] { editor_->copy(); });
-  AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence::Paste, [this] { PastePlain(); });
+  AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence::Paste, [this] { PastePlain(); })
+      ->setShortcuts({QKeySequence::Paste, QKeySequence(QStringLiteral("Shift+Ins"))});
   AddAction("EditDelete", QStringLiteral("&Delete"), {}, [this] { editor_->textCursor().removeSelectedText(); });
   AddAction("EditSelectAll", QStringLiteral("Select &All"), QKeySequence::SelectAll, [this] { editor_->selectAll(); });
   AddAction("EditFind", QStringLiteral("&Find"), QKeySequence::Find, [this] {
