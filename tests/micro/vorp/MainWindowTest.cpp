@@ -527,3 +527,50 @@ TEST(VorpGuide, InstructionPagesHoldEveryTableRowOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vorptest;
+using vex8::vorp::TVORPMainForm;
+
+// Debug Session asks to assemble first; leaving the debugger page while the
+// program animates asks, and only Yes pauses and leaves.
+TEST(VorpMain, DebugSessionAndLeavingARunningEmulation) {
+  TVorp v;
+  v.F().show();
+  v.F().Editor()->insertPlainText(QStringLiteral("LOOP: INC A\n  JP LOOP"));
+  v.Answers = {platform::IDCANCEL};
+  v.Trigger("ProjectDebug");
+  EXPECT_TRUE(v.HasBox("The source code has not been assembled"));
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  v.Trigger("ProjectDebug");  // OK
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  EXPECT_TRUE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
+
+  v.Trigger("EmuAnimate");
+  ASSERT_FALSE(v.F().Debugger()->IsStopped());
+  v.Boxes.clear();
+  v.Answers = {platform::IDNO};
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  EXPECT_TRUE(v.HasBox("You are emulating... Turning off the page you will pause the animation. \r\nAre you sure?"));
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  EXPECT_FALSE(v.F().Debugger()->IsStopped());
+  v.Answers = {platform::IDYES};
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  EXPECT_TRUE(v.WaitStopped());
+  EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
+}
+
+// Every menu item either runs or is disabled; the items never built are
+// the disabled ones.
+TEST(VorpMain, UnbuiltItemsAreDisabled) {
+  TVorp v;
+  for (const char* name : {"OptionsConfiguration", "HelpIndex", "HelpLicense", "HelpVersionNotes", "HelpAbout",
+                           "EmuPartialReset", "FileCommand"})
+    EXPECT_FALSE(v.F().Action(name)->isEnabled()) << name;
+  EXPECT_FALSE(v.F().Action("FileSaveAll")->isVisible());
+  EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuMolvo"))->menuAction()->isVisible());  // alone
+}
+
+}  // namespace
