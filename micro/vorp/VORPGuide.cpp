@@ -1,0 +1,242 @@
+#include "VORPGuide.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+#include <fstream>
+#include <cctype>
+
+#include "VORPAsmTable.h"
+
+namespace vex8::vorp {
+
+namespace {
+
+struct TTab {
+  const char* Caption;
+  const char* Page;
+};
+
+constexpr TTab kTabs[kGuideTabCount] = {
+    {"VEX8 Microcomputer Architecture", "SystemArchit.htm"},
+    {"VEX8 Processor Architecture", "VEX8Architecture.htm"},
+    {"VEX8 Input Port", "InputPort.htm"},
+    {"VEX8 Output Port", "OutputPort.htm"},
+    {"Load (8 bits)", "Instr_01_Load8.htm"},
+    {"Load (16 bits)", "Instr_02_Load16.htm"},
+    {"Arithmetic/Logic (8 bits)", "Instr_03_Arith8.htm"},
+    {"Arithmetic (16 bits)", "Instr_04_Arith16.htm"},
+    {"CPU Control", "Instr_05_CPUControl.htm"},
+    {"Jump", "Instr_06_Jump.htm"},
+    {"Subprogram Call and Return", "Instr_07_CallRet.htm"},
+    {"Shift and Rotate", "Instr_08_ShiftRot.htm"},
+    {"Bit", "Instr_09_Bit.htm"},
+    {"Input/Output", "Instr_10_IO.htm"},
+    {"Alfabetical Order", "MnemonicOrder.htm"},
+    {"Numerical Order", "OpCodeOrder.htm"},
+    {"ASCII code", "ASCIICode.htm"},
+};
+
+std::string Escape(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+// True when one operand is a bare register pair (not "(HL)").
+bool SixteenBit(std::string_view operands) {
+  size_t start = 0;
+  while (start <= operands.size()) {
+    size_t end = operands.find(',', start);
+    if (end == std::string_view::npos) end = operands.size();
+    std::string part(operands.substr(start, end - start));
+    for (char& c : part) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* pair : {"BC", "DE", "HL", "SP", "IX", "IY", "AF", "AF'"})
+      if (part == pair) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The guide tab (4..13) of a table row.
+int GroupOf(const TInstructionDescr& row) {
+  switch (row.MnemonicIndex) {
+    case mLD: return SixteenBit(row.Operands) ? 5 : 4;
+    case mPUSH: case mPOP: return 5;
+    case mADD: case mADC: case mSBC: case mINC: case mDEC: return SixteenBit(row.Operands) ? 7 : 6;
+    case mSUB: case mAND: case mOR: case mXOR: case mCP: case mCPL: case mNEG: return 6;
+    case mNOP: case mHALT: case mDI: case mEI: case mCCF: case mSCF: return 8;
+    case mJP: return 9;
+    case mCALL: case mRET: case mRST: return 10;
+    case mBIT: case mSET: case mRES: return 12;
+    case mIN: case mOUT: return 13;
+    default: return 11;  // shifts and rotations
+  }
+}
+
+std::string Codes(const TInstructionDescr& row) {
+  std::string out;
+  const int count = TableByteCount(row);
+  for (int i = 0; i < count; ++i) {
+    const int32_t c = row.Codes[static_cast<size_t>(i)];
+    char buf[8];
+    if (c >= 0 && c <= 255)
+      std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(c));
+    else
+      std::snprintf(buf, sizeof buf, "xx");
+    if (i) out += ' ';
+    out += buf;
+  }
+  return out;
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<html><head><meta charset=\"utf-8\"><title>" + Escape(title) +
+         "</title></head><body style=\"font-family:sans-serif\"><h2>" + Escape(title) + "</h2>" + body +
+         "</body></html>";
+}
+
+std::string RowsTable(const std::vector<int>& rows) {
+  std::string html =
+      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Instruction</th><th>Op code</th>"
+      "<th>Bytes</th><th>T-states</th></tr>";
+  for (int i : rows) {
+    const TInstructionDescr& r = InstructionTable[static_cast<size_t>(i)];
+    std::string t = std::to_string(r.TStates);
+    if (r.TStatesTaken) t += " / " + std::to_string(r.TStatesTaken);
+    html += "<tr><td><tt>" + Escape(r.Mnemonic) + " " + Escape(r.Operands) + "</tt></td><td><tt>" + Codes(r) +
+            "</tt></td><td>" + std::to_string(TableByteCount(r)) + "</td><td>" + t + "</td></tr>";
+  }
+  return html + "</table><p>xx: a byte of the operand (n, d or one half of nn, low byte first).</p>";
+}
+
+const char* kPlainPages[4] = {
+    "<p>The VEX8 micro computer is a board with the VEX8 processor, 32 KB of ROM at 0000H..7FFFH that holds the "
+    "assembled program, 32 KB of RAM at 8000H..FFFFH, four 8-bit input ports (IA..ID) and four 8-bit output ports "
+    "(OA..OD). The address of every port is set with the DIP switches of the board (the Board page): two input "
+    "ports, or two output ports, may not share an address.</p><p>The board has a RESET push button and an "
+    "interrupt line (INT).</p>",
+    "<p>The VEX8 processor has the 8-bit registers A, F, B, C, D, E, H, L, the 16-bit index registers IX and IY, "
+    "the stack pointer SP and the program counter PC. The flags in F are S (sign), Z (zero), H (half carry), "
+    "P/V (parity or overflow), N (subtract) and C (carry).</p><p>After RESET, PC is 0000H and interrupts are "
+    "disabled. An accepted interrupt calls 0038H.</p>",
+    "<p>An input port is read with <tt>IN A,(n)</tt>: n is the address set on the port's switches. Each of its "
+    "eight lines can be set on the Debugger page by typing a value or clicking a line.</p>",
+    "<p>An output port is written with <tt>OUT (n),A</tt>: n is the address set on the port's switches. The value "
+    "stays on the port's eight lines until the next write.</p>",
+};
+
+std::string AsciiPage() {
+  std::string html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Hex</th><th>Dec</th><th>Char</th></tr>";
+  for (int c = 32; c < 127; ++c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "<tr><td>%02XH</td><td>%d</td><td><tt>", c, c);
+    html += buf + Escape(std::string(1, static_cast<char>(c))) + "</tt></td></tr>";
+  }
+  return html + "</table>";
+}
+
+}  // namespace
+
+const char* GuideTabCaption(int tab) { return tab >= 0 && tab < kGuideTabCount ? kTabs[tab].Caption : ""; }
+const char* GuidePageName(int tab) { return tab >= 0 && tab < kGuideTabCount ? kTabs[tab].Page : ""; }
+
+std::string GuidePageHtml(int tab) {
+  if (tab < 0 || tab >= kGuideTabCount) return {};
+  const std::string title = kTabs[tab].Caption;
+  if (tab < 4) return Page(title, kPlainPages[tab]);
+  if (tab == 16) return Page(title, AsciiPage());
+  std::vector<int> rows;
+  for (int i = 0; i < kInstructionCount; ++i)
+    if (tab == 14 || tab == 15 || GroupOf(InstructionTable[static_cast<size_t>(i)]) == tab) rows.push_back(i);
+  if (tab == 15) {
+    std::stable_sort(rows.begin(), rows.end(), [](int a, int b) {
+      return Codes(InstructionTable[static_cast<size_t>(a)]) < Codes(InstructionTable[static_cast<size_t>(b)]);
+    });
+  }
+  return Page(title, RowsTable(rows));
+}
+
+bool WriteGuidePages(const std::string& folder) {
+  bool ok = true;
+  for (int tab = 0; tab < kGuideTabCount; ++tab) {
+    std::ofstream out(folder + "/" + kTabs[tab].Page, std::ios::binary);
+    out << GuidePageHtml(tab);
+    ok = ok && static_cast<bool>(out);
+  }
+  return ok;
+}
+
+TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner)
+    : QWidget(owner, Qt::Window), options_(options) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("VEX8 Short Guide"));
+  setMinimumSize(600, 300);
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabBar(this);
+  tabs_->setExpanding(false);
+  tabs_->setUsesScrollButtons(true);
+  for (const TTab& t : kTabs) tabs_->addTab(QLatin1String(t.Caption));
+  browser_ = new QTextBrowser(this);
+  browser_->setOpenLinks(false);
+  layout->addWidget(tabs_);
+  layout->addWidget(browser_);
+  setUpdatesEnabled(false);
+  if (options_.AsmGuide_Left == -1 && options_.AsmGuide_Top == -1 && options_.AsmGuide_Width == -1 &&
+      options_.AsmGuide_Height == -1) {
+    resize(800, 600);
+    if (owner) move(owner->geometry().center() - rect().center());
+  } else {
+    QRect place(options_.AsmGuide_Left, options_.AsmGuide_Top, std::max(600, options_.AsmGuide_Width),
+                std::max(300, options_.AsmGuide_Height));
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect area = s->availableGeometry();
+      place.setSize(place.size().boundedTo(area.size()));
+      if (!area.contains(place)) place.moveTopLeft(area.topLeft());
+    }
+    setGeometry(place);
+  }
+  if (options_.AsmGuide_Maximized) setWindowState(Qt::WindowMaximized);
+  setUpdatesEnabled(true);
+  // The stored tab is checked before use.
+  const int tab = options_.AsmGuide_TabIndex >= 0 && options_.AsmGuide_TabIndex < kGuideTabCount
+                      ? options_.AsmGuide_TabIndex
+                      : 0;
+  tabs_->setCurrentIndex(tab);
+  ShowTab(tab);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int t) { ShowTab(t); });
+}
+
+void TVEX8GuideForm::ShowTab(int tab) {
+  if (tab < 0 || tab >= kGuideTabCount) return;
+  const QString path = QString::fromStdString(options_.AsmGuide_Path) + QLatin1String(kTabs[tab].Page);
+  address_ = path.isEmpty() ? QStringLiteral("About:blank") : path;
+  if (QFile::exists(path))
+    browser_->setSource(QUrl::fromLocalFile(path));
+  else
+    browser_->setHtml(QString::fromStdString(GuidePageHtml(tab)));
+}
+
+void TVEX8GuideForm::closeEvent(QCloseEvent* event) {
+  const QRect place = normalGeometry();
+  options_.AsmGuide_Left = place.left();
+  options_.AsmGuide_Top = place.top();
+  options_.AsmGuide_Width = place.width();
+  options_.AsmGuide_Height = place.height();
+  options_.AsmGuide_Maximized = isMaximized();
+  options_.AsmGuide_TabIndex = tabs_->currentIndex();
+  QWidget::closeEvent(event);
+}
+
+}  // namespace vex8::vorp

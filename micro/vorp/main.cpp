@@ -1,0 +1,23 @@
+// VORP, the VEX8 microcomputer emulator of the suite.
+
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MolvoIPCQt.h"
+#include "VORPMain.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Quessel"));
+  QApplication::setApplicationName(QStringLiteral("m-Vrp"));
+  suite::InstallQtScreenSize();
+  vex8::vorp::TVORPStartOptions options;
+  for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);
+  auto form = std::make_unique<vex8::vorp::TVORPMainForm>(std::move(options));
+  form->show();
+  const int code = QApplication::exec();
+  form.reset();
+  return code;
+}

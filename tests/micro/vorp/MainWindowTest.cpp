@@ -1,0 +1,576 @@
+// The emulator window as a user drives it: files, assembly, breakpoints from
+// the gutter, the run, the board's switches, suite commands and settings.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QMenu>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextBlock>
+#include <filesystem>
+#include <map>
+#include <iostream>
+#include <sstream>
+
+#include "VORPFind.h"
+#include "VORPFrames.h"
+#include "MolvoIPCom.h"
+#include "VORPAsmTable.h"
+#include "VORPGuide.h"
+#include "VorpTestKit.h"
+
+namespace {
+
+using namespace vorptest;
+using vex8::vorp::TVORPMainForm;
+namespace fs = std::filesystem;
+
+std::vector<std::string> LoopFile() {
+  vex8::TVEX8Ports ports{};
+  const int addresses[8] = {5, 1, 2, 3, 9, 1, 2, 3};
+  for (int i = 0; i < 8; ++i) ports[static_cast<size_t>(i)].Address = addresses[i];
+  std::vector<std::string> lines = {"LOOP: IN A,(5)", "  INC A", "  OUT (9),A", "  LD (8000H),A", "  JP LOOP"};
+  vex8::WriteIOSettingBlock(ports, lines);
+  return lines;
+}
+
+std::string Hex(int value, int digits) {
+  return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper().toStdString();
+}
+
+// Clicks the gutter beside a source line (0-based).
+void ClickGutter(TVORPMainForm& f, int line) {
+  QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
+  const QRect r = f.Editor()->cursorRect(c);
+  const QPoint at(f.Editor()->Gutter()->width() / 2, f.Editor()->viewport()->mapTo(f.Editor(), r.center()).y() -
+                                                          f.Editor()->Gutter()->y());
+  QTest::mouseClick(f.Editor()->Gutter(), Qt::LeftButton, {}, at);
+}
+
+std::map<std::string, std::string> RunTool(const std::string& file, int instructions) {
+  int status = -1;
+  const std::string out = testing_support::RunCommand((testing_support::ToolsDir() / "vex8run").string() + " " +
+                                                          file + " --instructions " + std::to_string(instructions) +
+                                                          " --input IA=5AH",
+                                                      &status);
+  EXPECT_EQ(status, 0) << out;
+  std::map<std::string, std::string> values;
+  std::istringstream in(out.substr(0, out.find("FLAGS")));
+  for (std::string word; in >> word;)
+    if (const size_t eq = word.find('='); eq != std::string::npos) values[word.substr(0, eq)] = word.substr(eq + 1);
+  if (const size_t c = out.find("CYCLES "); c != std::string::npos)
+    values["CYCLES"] = out.substr(c + 7, out.find('\n', c) - c - 7);
+  if (const size_t c = out.find("INSTRUCTIONS "); c != std::string::npos)
+    values["INSTRUCTIONS"] = out.substr(c + 13, out.find('\n', c) - c - 13);
+  return values;
+}
+
+TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
+  TVorp v;
+  v.F().show();
+  v.WriteFile("loop.vx8", LoopFile());
+  v.FileAnswers = {v.Path("loop.vx8")};
+  v.Trigger("FileOpen");
+  ASSERT_EQ(v.F().FileName(), v.Path("loop.vx8"));
+  EXPECT_EQ(v.F().Debugger()->Cpu().GetPorts()[0].Address, 5);
+  EXPECT_EQ(v.F().Debugger()->Cpu().GetPorts()[4].Address, 9);
+  EXPECT_EQ(v.F().Editor()->blockCount(), 5);
+  EXPECT_NE(v.F().windowTitle().indexOf(QStringLiteral("Micro Computer Emulator - [loop.vx8]")), -1);
+
+  v.Trigger("ProjectAssemble");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  EXPECT_NE(v.F().MessageArea()->toPlainText().indexOf(
+                QStringLiteral("-> Code assembled and loaded with success!")),
+            -1)
+      << v.F().MessageArea()->toPlainText().toStdString();
+
+  ClickGutter(v.F(), 2);  // the OUT
+  EXPECT_EQ(v.F().Editor()->BreakpointLines(), std::set<int32_t>{2});
+
+  v.Trigger("ProjectDebug");
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  QLineEdit* ia = v.F().Debugger()->PortsView()->PortEdit(0);
+  ia->selectAll();
+  QTest::keyClicks(ia, QStringLiteral("5A"));
+  QTest::keyClick(ia, Qt::Key_Return);
+
+  v.Trigger("EmuRun");
+  ASSERT_TRUE(v.WaitStopped());
+  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x5B);
+  EXPECT_EQ(v.F().Debugger()->Registers()->Edit(vex8::rA)->text().toStdString(), "5B");
+
+  // The same stop in the command-line runner.
+  const std::string toolFile = v.Path("tool.vx8");
+  v.WriteFile("tool.vx8", LoopFile());
+  if (fs::exists(testing_support::ToolsDir() / "vex8run")) {
+    auto tool = RunTool(toolFile, 2);
+    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rA), 2), tool["A"]);
+    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rF), 2), tool["F"]);
+    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rPC), 4), tool["PC"]);
+    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rSP), 4), tool["SP"]);
+    EXPECT_EQ(std::to_string(cpu.GetTotalCycles()), tool["CYCLES"]);
+  }
+
+  v.Trigger("EmuStep");
+  ASSERT_TRUE(v.WaitStopped());
+  EXPECT_EQ(vex8::TVEX8Debugger::PortLevelsToByte(cpu.GetPorts()[4].Levels), 0x5B);
+  EXPECT_EQ(v.F().Debugger()->PortsView()->PortEdit(4)->text().toStdString(), "5B");
+
+  // OA moves to address 0AH in the port-address dialog.
+  QTimer::singleShot(0, [] {
+    auto* dialog = dynamic_cast<vex8::ui::TPortsAddress*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->AddressEdit(4)->selectAll();
+    QTest::keyClicks(dialog->AddressEdit(4), QStringLiteral("0A"));
+    dialog->accept();
+  });
+  v.Trigger("ProjectPorts");
+  EXPECT_EQ(cpu.GetPorts()[4].Address, 0x0A);
+  EXPECT_EQ(v.F().BoardPorts()[4].Address, 0x0A);
+
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  v.FileAnswers = {v.Path("saved.vx8")};
+  v.Trigger("FileSaveAs");
+  const std::string bytes = ReadBytes(v.Path("saved.vx8"));
+  EXPECT_EQ(bytes.rfind(std::string(vex8::kIOSettingMarker), 0) == 0 || bytes.find(std::string(vex8::kIOSettingMarker)) < 3,
+            true);
+  EXPECT_NE(bytes.find("OA 10\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("LOOP: IN A,(5)\r\n  INC A\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+  const QString text = v.F().Editor()->toPlainText();
+
+  v.F().New();
+  v.FileAnswers = {v.Path("saved.vx8")};
+  v.Trigger("FileOpen");
+  EXPECT_EQ(v.F().Editor()->toPlainText(), text);
+  EXPECT_EQ(cpu.GetPorts()[0].Address, 5);
+  EXPECT_EQ(cpu.GetPorts()[4].Address, 0x0A);
+  EXPECT_EQ(v.F().BoardPorts()[4].Address, 0x0A);
+}
+
+// An error line is marked and reached by line, whether or not the source
+// fits the editor.
+TEST(VorpMain, AssemblyErrorMarksItsLine) {
+  for (int count : {40, 8}) {
+    TVorp v;
+    v.F().show();
+    std::vector<std::string> lines(static_cast<size_t>(count), "  NOP");
+    lines[static_cast<size_t>(count / 4)] = "  LD Q,7";
+    QString text;
+    for (const std::string& l : lines) text += QString::fromStdString(l) + QLatin1Char('\n');
+    v.F().Editor()->setPlainText(text.chopped(1));
+    v.Trigger("ProjectAssemble");
+    EXPECT_FALSE(v.F().Debugger()->Assembled());
+    ASSERT_EQ(v.F().GutterLines().size(), lines.size()) << count;
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(v.F().GutterLines()[static_cast<size_t>(i)], i == count / 4 ? "@>" : "") << count << " " << i;
+    EXPECT_EQ(v.F().Editor()->textCursor().blockNumber(), count / 4);
+    EXPECT_EQ(v.F().Editor()->textCursor().positionInBlock(), 0);
+  }
+}
+
+TEST(VorpMain, SuiteCommands) {
+  TVorp v;
+  v.F().show();
+  v.WriteFile("prog.vx8", {"  NOP"});
+  const std::string typed = "  LD A,1";
+  v.F().Editor()->setPlainText(QString::fromStdString(typed));
+
+  int32_t result = 0;
+  v.FileAnswers = {v.Path("as.vx8")};
+  v.F().OnMolvoExecCommand("SaveAsX", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(fs::exists(v.Path("as.vx8")));
+  EXPECT_TRUE(v.FileAnswers.empty());
+
+  v.F().Editor()->selectAll();
+  v.F().Editor()->insertPlainText(QStringLiteral("  LD A,2"));
+  const std::string before = ReadBytes(v.Path("as.vx8"));
+  result = 0;
+  v.F().OnMolvoExecCommand("SaveAll", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(v.Path("as.vx8")), before);
+  EXPECT_TRUE(v.F().Editor()->document()->isModified());
+
+  v.F().Editor()->document()->setModified(false);
+  result = 0;
+  v.F().OnMolvoExecCommand("Open(" + v.Path("prog") + ")", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(v.F().FileName(), v.Path("prog.vx8"));
+  EXPECT_TRUE(v.F().Downloaded());
+  EXPECT_TRUE(fs::exists(v.Path("prog.vx8")));  // the suite's file is never deleted
+  EXPECT_EQ(v.F().RecentFiles()[1], "+" + v.Path("prog.vx8"));
+
+  const struct {
+    std::string Text;
+    int32_t Result;
+    std::string Box;
+  } errors[] = {
+      {"Open(prog", -1, "Error: Molvo Command Sintax Error (Open(prog)"},
+      {"Step", -2, "Error: Unknown m-Vrp Command received from Molvo(Step)"},
+      {"Running", -2, "Error: Unknown m-Vrp Command received from Molvo(Running)"},
+  };
+  for (const auto& e : errors) {
+    result = 0;
+    v.F().OnMolvoExecCommand(e.Text, result);
+    EXPECT_EQ(result, e.Result) << e.Text;
+    // The suite reports the failure with a second call.
+    v.F().OnMolvoExecCommand(e.Text, result);
+    EXPECT_TRUE(v.HasBox(e.Box)) << e.Box;
+  }
+
+  // Keywords ignore case; "Open" alone starts a new document.
+  v.FileAnswers = {""};
+  result = 0;
+  v.F().OnMolvoExecCommand("OPENDLG", result);
+  EXPECT_TRUE(v.FileAnswers.empty());
+  result = 0;
+  v.F().OnMolvoExecCommand("Open", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(v.F().FileName().empty());
+
+  // Save of a file the suite handed over asks for a name.
+  v.F().OpenNamedFile(v.Path("prog.vx8"));
+  v.F().Editor()->appendPlainText(QStringLiteral("  NOP"));
+  v.FileAnswers = {""};
+  v.Trigger("FileSave");
+  EXPECT_TRUE(v.FileAnswers.empty());
+}
+
+TEST(VorpMain, CommandLineFileIsOpenedAndKept) {
+  testing_support::TempDir keep;
+  const std::string file = (keep.path() / "cmd.vx8").string();
+  ASSERT_TRUE(vex8::WriteSourceFile(file, {"  HALT"}));
+  TVorp v({file});
+  QTest::qWait(20);
+  EXPECT_EQ(v.F().FileName(), file);
+  EXPECT_FALSE(v.F().Downloaded());  // started alone
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(VorpMain, ConnectedStartUsesThePrivateRuntimeFolder) {
+  TVorp v({}, true);
+  ASSERT_NE(v.F().IpcTool(), nullptr);
+  EXPECT_TRUE(v.F().IpcTool()->RunsAlone());
+  EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuMolvo"))->menuAction()->isVisible());
+  EXPECT_FALSE(fs::is_empty(v.Path("run")));
+}
+
+TEST(VorpMain, SettingsFirstStartAndMistypedValues) {
+  std::string file;
+  {
+    TVorp v;
+    file = v.SettingsFile();
+    v.F().close();
+    QSettings s(QString::fromStdString(file), QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("DefaultUser/m-Vrp/Setting"));
+    for (const std::string& name : vex8::vorp::SettingNames())
+      EXPECT_TRUE(s.contains(QString::fromStdString(name))) << name;
+    EXPECT_EQ(s.value(QStringLiteral("ViewRegisterHex")).toInt(), 1);
+    EXPECT_EQ(s.value(QStringLiteral("ColorHL_Directives")).toInt(), 0x00FF00FF);
+    EXPECT_EQ(s.value(QStringLiteral("PositionClockTrackBar")).toInt(), 4);  // -1 put the bar at 4
+    s.endGroup();
+    EXPECT_TRUE(s.childGroups().contains(QStringLiteral("DefaultUser")));
+    // Mistyped values.
+    s.setValue(QStringLiteral("DefaultUser/m-Vrp/Setting/ViewRegisterHex"), QStringLiteral("yes please"));
+    s.setValue(QStringLiteral("DefaultUser/m-Vrp/Setting/ColorHL_Labels"), QStringLiteral("red"));
+    s.setValue(QStringLiteral("DefaultUser/m-Vrp/Setting/ViewCodeExtended"), 1);
+    s.setValue(QStringLiteral("DefaultUser/m-Vrp/Setting/AsmGuide_Path"), QStringLiteral("/elsewhere/"));
+    s.setValue(QStringLiteral("DefaultUser/m-Vrp/RecentsFiles/File_1"), QStringLiteral("/x/a.vx8"));
+    s.sync();
+    v.Form.reset();
+    v.Create();
+    EXPECT_TRUE(v.F().Options().ViewRegisterHex);
+    EXPECT_EQ(v.F().Options().ColorHL_Labels, 0x00FF0000);
+    EXPECT_TRUE(v.F().Options().ViewCodeExtended);
+    EXPECT_EQ(v.F().Options().AsmGuide_Path, v.Path("guide") + "/");
+    EXPECT_EQ(v.F().RecentFiles()[1], "/x/a.vx8");
+    EXPECT_TRUE(v.F().Action("FileRecent1")->isVisible());
+    EXPECT_FALSE(v.F().Action("FileRecent2")->isVisible());
+  }
+}
+
+TEST(VorpMain, BoardSwitchesAndPageRules) {
+  TVorp v;
+  v.F().show();
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kBoardPage);
+  EXPECT_FALSE(v.F().Action("FileNew")->isEnabled());
+  EXPECT_TRUE(v.F().Action("FileExit")->isEnabled());
+  // Leaving without touching a switch never marks the source modified.
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  EXPECT_FALSE(v.F().Editor()->document()->isModified());
+  EXPECT_TRUE(v.F().Action("FileNew")->isEnabled());
+
+  // IB takes IA's address: the board page stays, with the warning.
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kBoardPage);
+  const vex8::TVEX8Ports ports = v.F().Debugger()->Cpu().GetPorts();
+  for (int bit = 0; bit < 8; ++bit)
+    if (((ports[0].Address ^ ports[1].Address) >> bit) & 1) QTest::mouseClick(v.F().Board()->Switch(8 + bit), Qt::LeftButton);
+  EXPECT_EQ(v.F().BoardPorts()[1].Address, ports[0].Address);
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kBoardPage);
+  EXPECT_TRUE(v.HasBox("I/O address duplicated!\r\nYou must set different addresses for the I/O Ports"));
+
+  // OA may share IA's address; bit 7 of IB makes the inputs distinct.
+  QTest::mouseClick(v.F().Board()->Switch(8 + 7), Qt::LeftButton);
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  EXPECT_EQ(v.F().Debugger()->Cpu().GetPorts()[1].Address, ports[0].Address ^ 0x80);
+  EXPECT_TRUE(v.F().Editor()->document()->isModified());
+
+  // The debugger page leaves only Exit in the File menu.
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kDebuggerPage);
+  EXPECT_FALSE(v.F().Action("FileOpen")->isEnabled());
+  EXPECT_FALSE(v.F().Action("ProjectAssemble")->isEnabled());
+  EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
+}
+
+TEST(VorpMain, TypingDropsTheProgramFunctionKeysDoNot) {
+  TVorp v;
+  v.F().show();
+  v.F().Editor()->setPlainText(QStringLiteral("  NOP\n  HALT"));
+  v.Trigger("ProjectAssemble");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  QTest::keyClick(v.F().Editor(), Qt::Key_F5);
+  QTest::keyClick(v.F().Editor(), Qt::Key_F12);
+  EXPECT_TRUE(v.F().Debugger()->Assembled());
+  QTest::keyClick(v.F().Editor(), Qt::Key_X);
+  EXPECT_FALSE(v.F().Debugger()->Assembled());
+  EXPECT_TRUE(v.F().MessageArea()->toPlainText().isEmpty());
+  EXPECT_EQ(v.F().StatusPanel(1)->text(), QStringLiteral("Modified"));
+}
+
+TEST(VorpMain, EmptyEditorSaveReplacesTheOldFile) {
+  TVorp v;
+  v.WriteFile("old.vx8", {"  LD A,1", "  HALT"});
+  v.FileAnswers = {v.Path("old.vx8")};
+  v.Trigger("FileOpen");
+  v.F().Editor()->selectAll();
+  QTest::keyClick(v.F().Editor(), Qt::Key_Delete);
+  v.Trigger("FileSave");
+  const std::string bytes = ReadBytes(v.Path("old.vx8"));
+  EXPECT_EQ(bytes.find("LD A,1"), std::string::npos);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(vex8::ReadSourceFile(v.Path("old.vx8"), lines));
+  EXPECT_EQ(lines.size(), vex8::kIOSettingLines);  // the block only
+  EXPECT_FALSE(v.F().Editor()->document()->isModified());
+}
+
+TEST(VorpMain, SameFileByAnotherNameAsksToReload) {
+  TVorp v;
+  v.WriteFile("same.vx8", {"  NOP"});
+  v.FileAnswers = {v.Path("same.vx8")};
+  v.Trigger("FileOpen");
+  v.F().Editor()->appendPlainText(QStringLiteral("  HALT"));
+  // Another spelling of the same file: reload (Yes), save first? No.
+  // Save the changes first? No; reload? Yes; save under another name? No.
+  v.Answers = {platform::IDNO, platform::IDYES, platform::IDNO};
+  v.F().OpenDownLoadFile((v.Dir.path() / "." / "same.vx8").string(), false, true, false);
+  EXPECT_TRUE(v.HasBox("is already in the editor.\r\nDo you want to reload it?"));
+  EXPECT_TRUE(v.HasBox("currently loaded in the editor has been modified."));
+  EXPECT_EQ(v.F().Editor()->toPlainText(), QStringLiteral("  NOP"));
+  // A file whose name differs only in case is another file.
+  v.WriteFile("SAME.vx8", {"  HALT"});
+  v.Boxes.clear();
+  v.F().OpenDownLoadFile(v.Path("SAME.vx8"), false, true, false);
+  EXPECT_FALSE(v.HasBox("already in the editor"));
+  EXPECT_EQ(v.F().Editor()->toPlainText(), QStringLiteral("  HALT"));
+}
+
+TEST(VorpMain, DroppedFilesAndLongPaths) {
+  TVorp v;
+  fs::path deep = v.Dir.path();
+  while (deep.string().size() < 300) deep /= "a-rather-long-folder-name";
+  fs::create_directories(deep);
+  const std::string file = (deep / "drop.VX8").string();
+  ASSERT_TRUE(vex8::WriteSourceFile(file, {"  NOP"}));
+  v.WriteFile("notes.txt", {"hello"});
+  v.F().OpenDroppedFiles({QString::fromStdString(v.Path("notes.txt"))});
+  EXPECT_TRUE(v.F().FileName().empty());
+  v.F().OpenDroppedFiles({QString::fromStdString(file), QString::fromStdString(v.Path("notes.txt"))});
+  EXPECT_EQ(v.F().FileName(), file);
+  EXPECT_EQ(v.F().RecentFiles()[1], file);
+}
+
+TEST(VorpMain, RecentFilesMoveUp) {
+  TVorp v;
+  std::vector<std::string> names;
+  for (int i = 0; i < 9; ++i) {
+    names.push_back(v.Path("r" + std::to_string(i) + ".vx8"));
+    v.WriteFile("r" + std::to_string(i) + ".vx8", {"  NOP"});
+    v.F().OpenDownLoadFile(names.back(), false, true, false);
+  }
+  EXPECT_EQ(v.F().RecentFiles()[1], names[8]);
+  EXPECT_EQ(v.F().RecentFiles()[8], names[1]);  // r0 dropped
+  v.Trigger("FileRecent5");                      // r4
+  EXPECT_EQ(v.F().FileName(), names[4]);
+  EXPECT_EQ(v.F().RecentFiles()[1], names[4]);
+  EXPECT_EQ(v.F().RecentFiles()[2], names[8]);
+  EXPECT_EQ(v.F().RecentFiles()[5], names[5]);
+  EXPECT_EQ(v.F().RecentFiles()[6], names[3]);
+  EXPECT_EQ(v.F().Action("FileRecent1")->text(), QStringLiteral("&1  r4.vx8"));
+}
+
+TEST(VorpMain, ForcedCloseDuringADialogWaitsForTheCommand) {
+  TVorp v;
+  v.F().show();
+  v.F().Editor()->insertPlainText(QStringLiteral("  NOP"));
+  bool closedInside = false;
+  v.DuringBox = [&](const std::string& text) {
+    if (text.find("has been modified") == std::string::npos) return;
+    v.Keys = Qt::ControlModifier | Qt::ShiftModifier;
+    v.F().close();
+    closedInside = !v.F().isVisible();
+  };
+  v.Answers = {platform::IDNO, platform::IDNO};
+  v.Trigger("FileNew");
+  v.DuringBox = nullptr;
+  EXPECT_FALSE(closedInside);  // the window under the dialog stays
+  EXPECT_TRUE(v.F().Editor()->toPlainText().isEmpty());
+  QTest::qWait(20);
+  EXPECT_FALSE(v.F().isVisible());  // closed once the command ended
+}
+
+TEST(VorpMain, PasteKeepsTheClipboardPlain) {
+  TVorp v;
+  auto* mime = new QMimeData;
+  mime->setText(QStringLiteral("START: LD A,5 ; five"));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  v.Trigger("EditPaste");
+  EXPECT_EQ(v.F().Editor()->toPlainText(), QStringLiteral("START: LD A,5 ; five"));
+  const QMimeData* after = QGuiApplication::clipboard()->mimeData();
+  EXPECT_EQ(after->text(), QStringLiteral("START: LD A,5 ; five"));
+  EXPECT_FALSE(after->hasHtml());
+}
+
+TEST(VorpMain, FindToTheEnd) {
+  TVorp v;
+  v.F().show();
+  v.F().Editor()->setPlainText(QStringLiteral("  ld a,1\n  LD B,2\n  nop"));
+  v.Trigger("EditFind");
+  vex8::vorp::TFindDialog* dialog = nullptr;
+  for (QDialog* d : v.F().findChildren<QDialog*>())
+    if (auto* f = dynamic_cast<vex8::vorp::TFindDialog*>(d)) dialog = f;
+  ASSERT_NE(dialog, nullptr);
+  dialog->TextEdit()->setText(QStringLiteral("LD"));
+  dialog->MatchCase()->setChecked(true);
+  QTest::mouseClick(dialog->FindButton(), Qt::LeftButton);
+  EXPECT_EQ(v.F().Editor()->textCursor().blockNumber(), 1);
+  EXPECT_EQ(v.F().Editor()->textCursor().selectedText(), QStringLiteral("LD"));
+  QTest::mouseClick(dialog->FindButton(), Qt::LeftButton);
+  EXPECT_TRUE(v.HasBox("End of document reached!"));
+  EXPECT_EQ(v.F().Editor()->textCursor().position(), 0);
+}
+
+TEST(VorpMain, PrintToPdf) {
+  TVorp v;
+  v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
+  const std::string pdf = v.Path("out.pdf");
+  vex8::vorp::TVORPStartOptions unused;
+  (void)unused;
+  // The print dialog is answered by choosing a PDF file.
+  v.Form.reset();
+  vex8::vorp::TVORPStartOptions o;
+  o.ConnectSuite = false;
+  o.UseSettingsStore = false;
+  o.MessageBox = [](const std::string&, const std::string&, unsigned) { return 1; };
+  o.PrintDialog = [pdf](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  };
+  v.Form = std::make_unique<TVORPMainForm>(o);
+  v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
+  v.Trigger("FilePrint");
+  EXPECT_EQ(ReadBytes(pdf).rfind("%PDF", 0), 0u);
+}
+
+TEST(VorpGuide, TabsPagesAndStoredTab) {
+  TVorp v;
+  v.F().show();
+  v.F().Options().AsmGuide_TabIndex = 99;  // outside the tabs
+  v.Trigger("HelpGuide");
+  QPointer<vex8::vorp::TVEX8GuideForm> guide = v.F().Guide();
+  ASSERT_TRUE(guide);
+  EXPECT_EQ(guide->Tabs()->currentIndex(), 0);
+  v.Trigger("HelpGuide");
+  EXPECT_EQ(v.F().Guide(), guide.data());
+  guide->Tabs()->setCurrentIndex(9);
+  EXPECT_TRUE(guide->Address().endsWith(QStringLiteral("Instr_06_Jump.htm")));
+  EXPECT_NE(guide->Browser()->toPlainText().indexOf(QStringLiteral("JP")), -1);
+  guide->close();
+  QTest::qWait(5);
+  EXPECT_FALSE(guide);
+  EXPECT_EQ(v.F().Options().AsmGuide_TabIndex, 9);
+  v.Trigger("HelpGuide");
+  EXPECT_EQ(v.F().Guide()->Tabs()->currentIndex(), 9);
+}
+
+TEST(VorpGuide, InstructionPagesHoldEveryTableRowOnce) {
+  int rows = 0;
+  for (int tab = 4; tab <= 13; ++tab) {
+    const std::string html = vex8::vorp::GuidePageHtml(tab);
+    for (size_t at = html.find("<tr><td>"); at != std::string::npos; at = html.find("<tr><td>", at + 1)) ++rows;
+  }
+  EXPECT_EQ(rows, vex8::kInstructionCount);
+  for (int tab : {14, 15}) {
+    const std::string html = vex8::vorp::GuidePageHtml(tab);
+    int n = 0;
+    for (size_t at = html.find("<tr><td>"); at != std::string::npos; at = html.find("<tr><td>", at + 1)) ++n;
+    EXPECT_EQ(n, vex8::kInstructionCount) << tab;
+  }
+  EXPECT_TRUE(vex8::vorp::GuidePageHtml(17).empty());
+  EXPECT_TRUE(vex8::vorp::GuidePageHtml(-1).empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vorptest;
+using vex8::vorp::TVORPMainForm;
+
+// Debug Session asks to assemble first; leaving the debugger page while the
+// program animates asks, and only Yes pauses and leaves.
+TEST(VorpMain, DebugSessionAndLeavingARunningEmulation) {
+  TVorp v;
+  v.F().show();
+  v.F().Editor()->insertPlainText(QStringLiteral("LOOP: INC A\n  JP LOOP"));
+  v.Answers = {platform::IDCANCEL};
+  v.Trigger("ProjectDebug");
+  EXPECT_TRUE(v.HasBox("The source code has not been assembled"));
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  v.Trigger("ProjectDebug");  // OK
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  EXPECT_TRUE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
+
+  v.Trigger("EmuAnimate");
+  ASSERT_FALSE(v.F().Debugger()->IsStopped());
+  v.Boxes.clear();
+  v.Answers = {platform::IDNO};
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  EXPECT_TRUE(v.HasBox("You are emulating... Turning off the page you will pause the animation. \r\nAre you sure?"));
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  EXPECT_FALSE(v.F().Debugger()->IsStopped());
+  v.Answers = {platform::IDYES};
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  EXPECT_TRUE(v.WaitStopped());
+  EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
+}
+
+// Every menu item either runs or is disabled; the items never built are
+// the disabled ones.
+TEST(VorpMain, UnbuiltItemsAreDisabled) {
+  TVorp v;
+  for (const char* name : {"OptionsConfiguration", "HelpIndex", "HelpLicense", "HelpVersionNotes", "HelpAbout",
+                           "EmuPartialReset", "FileCommand"})
+    EXPECT_FALSE(v.F().Action(name)->isEnabled()) << name;
+  EXPECT_FALSE(v.F().Action("FileSaveAll")->isVisible());
+  EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuMolvo"))->menuAction()->isVisible());  // alone
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Pictures of the three pages and the guide:
+// VORP_SCREENSHOT_DIR=<dir> xvfb-run -a vorp_tests --gtest_filter=VorpScreenshot.*
+// (without the variable nothing is written).
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <cstdlib>
+
+#include "VORPGuide.h"
+#include "VorpTestKit.h"
+
+namespace {
+
+using namespace vorptest;
+using vex8::vorp::TVORPMainForm;
+
+TEST(VorpScreenshot, Pages) {
+  const char* dir = std::getenv("VORP_SCREENSHOT_DIR");
+  TVorp v;
+  v.F().resize(1024, 720);
+  v.F().show();
+  v.F().Editor()->setPlainText(QStringLiteral(
+      "; Counts the input port IA up into OA\nLOOP:  IN   A,(5)     ; read IA\n       INC  A\n       OUT  (9),A\n"
+      "       LD   (8000H),A\n       JP   LOOP"));
+  v.Trigger("ProjectAssemble");
+  QTest::qWait(20);
+  const std::pair<int, const char*> pages[] = {{TVORPMainForm::kBoardPage, "vorp-board.png"},
+                                               {TVORPMainForm::kEditorPage, "vorp-editor.png"},
+                                               {TVORPMainForm::kDebuggerPage, "vorp-debugger.png"}};
+  for (auto [page, name] : pages) {
+    v.F().Pages()->setCurrentIndex(page);
+    EXPECT_EQ(v.F().Pages()->currentIndex(), page);
+    QTest::qWait(20);
+    const QPixmap shot = v.F().grab();
+    EXPECT_FALSE(shot.isNull());
+    if (dir) shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+  }
+  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  v.Trigger("HelpGuide");
+  v.F().Guide()->Tabs()->setCurrentIndex(13);
+  v.F().Guide()->resize(800, 500);
+  QTest::qWait(20);
+  if (dir) v.F().Guide()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/vorp-guide.png"));
+}
+
+}  // namespace

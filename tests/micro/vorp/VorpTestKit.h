@@ -1,0 +1,119 @@
+#pragma once
+// The emulator window on a fake clock, with recorded message boxes answered
+// from a queue, file dialogs answered from a queue, a private settings file
+// and a private runtime folder.
+
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtSettings.h"
+#include "TestPaths.h"
+#include "VORPMain.h"
+#include "VORPSourceFile.h"
+
+namespace vorptest {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "vorp_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+struct TBox {
+  std::string Text;
+  unsigned Flags;
+};
+
+struct TVorp {
+  testing_support::TempDir Dir;
+  uint32_t Now = 1000;
+  std::vector<TBox> Boxes;
+  std::deque<int> Answers;                  // IDYES, IDNO ...; IDOK when empty
+  std::deque<std::string> FileAnswers;      // chosen names; "" cancels
+  std::function<void(const std::string&)> DuringBox;
+  Qt::KeyboardModifiers Keys = Qt::NoModifier;
+  std::unique_ptr<vex8::vorp::TVORPMainForm> Form;
+
+  std::string Path(const std::string& name) const { return (Dir.path() / name).string(); }
+  std::string SettingsFile() const { return Path("settings.ini"); }
+
+  explicit TVorp(std::vector<std::string> args = {}, bool connect = false) {
+    App();
+    std::filesystem::create_directories(Dir.path() / "run");
+    ::setenv("MOLVO_RUNTIME_DIR", Path("run").c_str(), 1);
+    const std::string settings = SettingsFile();
+    platform::SetSettingsFactory(
+        [settings] { return std::make_unique<QSettings>(QString::fromStdString(settings), QSettings::IniFormat); });
+    Create(std::move(args), connect);
+  }
+
+  void Create(std::vector<std::string> args = {}, bool connect = false) {
+    vex8::vorp::TVORPStartOptions o;
+    o.Arguments = std::move(args);
+    o.ConnectSuite = connect;
+    o.GuideFolder = Path("guide");
+    o.Clock = [this] { return Now++; };
+    o.MessageBox = [this](const std::string& text, const std::string&, unsigned flags) {
+      Boxes.push_back({text, flags});
+      if (DuringBox) DuringBox(text);
+      if (Answers.empty()) return 1;
+      const int a = Answers.front();
+      Answers.pop_front();
+      return a;
+    };
+    o.FileDialog = [this](std::string& name, const std::string&, bool) {
+      if (FileAnswers.empty()) return false;
+      name = FileAnswers.front();
+      FileAnswers.pop_front();
+      return !name.empty();
+    };
+    o.KeyboardState = [this] { return Keys; };
+    Form = std::make_unique<vex8::vorp::TVORPMainForm>(std::move(o));
+    Form->resize(1000, 740);
+  }
+
+  ~TVorp() {
+    if (Form) {
+      Form->Editor()->document()->setModified(false);
+      Form->close();
+      Form.reset();
+    }
+    platform::SetSettingsFactory({});
+  }
+
+  vex8::vorp::TVORPMainForm& F() { return *Form; }
+  void Trigger(const char* action) { Form->Action(action)->trigger(); }
+  bool HasBox(const std::string& text) const {
+    for (const TBox& b : Boxes)
+      if (b.Text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  void WriteFile(const std::string& name, const std::vector<std::string>& lines) {
+    ASSERT_TRUE(vex8::WriteSourceFile(Path(name), lines));
+  }
+
+  bool WaitStopped(int millis = 5000) {
+    for (int waited = 0; waited < millis; waited += 5) {
+      if (Form->Debugger()->IsStopped() && !Form->Debugger()->StepTimer()->isActive()) return true;
+      QTest::qWait(5);
+    }
+    return false;
+  }
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace vorptest
