@@ -20,10 +20,24 @@ const char* const kCaptureScript = R"JS(
   if (window.__molvoCapture) return;
   window.__molvoCapture = true;
   var bridge = null, pending = [];
-  function send(href, target) {
+  var isTop = false;
+  try { isTop = window === window.top; } catch (e) {}
+  function sendHere(href, target) {
     if (bridge) bridge.linkClicked(href, target); else pending.push([href, target]);
   }
+  // The channel lives in the top frame: sub-frames hand their links to it.
+  function send(href, target) {
+    if (isTop) sendHere(href, target);
+    else window.top.postMessage({ molvoLink: [String(href), String(target)] }, '*');
+  }
+  if (isTop) {
+    window.addEventListener('message', function (ev) {
+      var d = ev.data;
+      if (d && d.molvoLink && d.molvoLink.length === 2) sendHere(String(d.molvoLink[0]), String(d.molvoLink[1]));
+    });
+  }
   function connect() {
+    if (!isTop) return;
     if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 20); return; }
     new QWebChannel(qt.webChannelTransport, function (channel) {
       bridge = channel.objects.molvoLinks;

@@ -1,5 +1,7 @@
 #include "BrowserTestKit.h"
 
+#include <QFile>
+#include <QTcpSocket>
 #include <QWebEnginePage>
 #include <cstdlib>
 
@@ -103,6 +105,38 @@ PrivateSuite::~PrivateSuite() {
   } else {
     setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
   }
+}
+
+LessonServer::LessonServer() {
+  server_.listen(QHostAddress::LocalHost, 0);
+  QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        const QByteArray request = socket->readAll();
+        const QByteArray path = request.split(' ').value(1).split('?').value(0);
+        QByteArray body;
+        QByteArray status = "404 Not Found";
+        QByteArray type = "text/plain";
+        const std::filesystem::path root = testing_support::SourceDir() / "resources" / "lessons";
+        const QString name = QString::fromStdString((root / QUrl::fromPercentEncoding(path.mid(1)).toStdString()).string());
+        QFile file(name);
+        if (!path.contains("..") && file.open(QIODevice::ReadOnly)) {
+          body = file.readAll();
+          status = "200 OK";
+          if (name.endsWith(QStringLiteral(".htm"))) type = "text/html; charset=utf-8";
+          if (name.endsWith(QStringLiteral(".css"))) type = "text/css";
+        }
+        socket->write("HTTP/1.0 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+      });
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+  });
+}
+
+std::string LessonServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/" + path;
 }
 
 std::vector<std::string> TakeQueue(browsers::TCommandQueue& queue) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWebEngineView>
 #include <chrono>
@@ -61,6 +62,16 @@ class PrivateSuite {
   testing_support::PrivateRuntimeFolder runtime_;
   testing_support::TempDir config_;
   std::string oldConfig_;
+};
+
+// Serves resources/lessons over http on a local port (pages of one origin).
+class LessonServer {
+ public:
+  LessonServer();
+  std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port>/<path>"
+
+ private:
+  QTcpServer server_;
 };
 
 std::vector<std::string> TakeQueue(browsers::TCommandQueue& queue);

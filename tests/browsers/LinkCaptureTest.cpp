@@ -84,8 +84,10 @@ TEST_F(LinkCapture, EveryLinkFormOfTheDemoLessonQueuesItsCommandsOnce) {
 }
 
 TEST_F(LinkCapture, FramesetNamedFramesNavigateAndOtherTargetsAreCaught) {
-  const std::string dir = "file://" + DemoDir().string();
-  ASSERT_TRUE(Load(form->Browser(), DemoUrl("frames.htm")));
+  // Served over http, so that the test may reach into the frames.
+  LessonServer server;
+  const std::string dir = server.Url("demo");
+  ASSERT_TRUE(Load(form->Browser(), server.Url("demo/frames.htm")));
   Pump(500);
   const std::string menu = "document.getElementsByName('menu')[0].contentWindow.document.getElementById";
   EXPECT_EQ(Click(menu + "('framelab').click();"), (std::vector<std::string>{"weno(Lab).Open(" + dir + "/topic1.htm)"}));
@@ -102,9 +104,9 @@ TEST_F(LinkCapture, FramesetNamedFramesNavigateAndOtherTargetsAreCaught) {
           done = true;
         });
     WaitUntil([&] { return done; }, 5000);
-    return url == DemoUrl("page2.htm");
+    return url == server.Url("demo/page2.htm");
   }));
-  EXPECT_EQ(CurrentUrl(form->Browser()), DemoUrl("frames.htm"));
+  EXPECT_EQ(CurrentUrl(form->Browser()), server.Url("demo/frames.htm"));
 }
 
 TEST_F(LinkCapture, ScriptNavigationsAreCaughtByTheBackstops) {
