@@ -77,6 +77,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
+
 std::unique_ptr<QSettings> OpenSuiteSettings() {
   return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quessel"),
                                      QStringLiteral("Molvo"));
@@ -101,38 +102,104 @@ void AddRecentURL(TRecentList& list, const std::string& url, const std::string& 
   list[0] = url;
 }
 
+namespace {
+
+// Every value of the settings in the order they are written, with its name.
+template <typename Options, typename Visit>
+void VisitMolvoOptions(Options& o, Visit&& v) {
+  v("ExeVersion", o.ExeVersion);
+  v("NoNewFrame", o.NoNewFrame);
+  v("AllInAssistant", o.AllInAssistant);
+  v("Main_Left", o.Main_Left);
+  v("Main_Top", o.Main_Top);
+  v("Main_Width", o.Main_Width);
+  v("Main_Height", o.Main_Height);
+  v("Main_Maximized", o.Main_Maximized);
+  v("Main_Docking_Enabled", o.Main_Docking_Enabled);
+  v("Main_ToolBarBase_Visible", o.Main_ToolBarBase_Visible);
+  v("Main_ToolBarBrowser_Visible", o.Main_ToolBarBrowser_Visible);
+  v("Main_ToolBarBase_Floating", o.Main_ToolBarBase_Floating);
+  v("Main_ToolBarBrowser_Floating", o.Main_ToolBarBrowser_Floating);
+  v("Main_ToolBarBase_Align", o.Main_ToolBarBase_Align);
+  v("Main_ToolBarBrowser_Align", o.Main_ToolBarBrowser_Align);
+  v("Main_ToolBarBase_Rect", o.Main_ToolBarBase_Rect);
+  v("Main_ToolBarBrowser_Rect", o.Main_ToolBarBrowser_Rect);
+  v("Main_StatusBar_Visible", o.Main_StatusBar_Visible);
+  v("HideToolBar_OnDeactivate", o.HideToolBar_OnDeactivate);
+  v("Inibit_PlaceCom", o.Inibit_PlaceCom);
+  v("RegUserPath", o.RegUserPath);
+  v("DefaultHomePage", o.DefaultHomePage);
+  v("MolvoWebSite", o.MolvoWebSite);
+  v("CurrentHomePage", o.CurrentHomePage);
+}
+
+// The assistant's; "Assistant_Visible" is written (always false) but never read.
+template <typename Options, typename Visit>
+void VisitAssistOptions(Options& o, Visit&& v, bool withVisible) {
+  v("Assistant_Left", o.Assistant_Left);
+  v("Assistant_Top", o.Assistant_Top);
+  v("Assistant_Width", o.Assistant_Width);
+  v("Assistant_Height", o.Assistant_Height);
+  v("Assistant_Maximized", o.Assistant_Maximized);
+  if (withVisible) {
+    bool hidden = false;
+    v("Assistant_Visible", hidden);
+  }
+  v("Assistant_DockingEnabled", o.Assistant_DockingEnabled);
+  v("Assistant_ToolBarVisible", o.Assistant_ToolBarVisible);
+  v("Assistant_ToolBarFloating", o.Assistant_ToolBarFloating);
+  v("Assistant_ToolBarAlign", o.Assistant_ToolBarAlign);
+  v("Assistant_ToolBarRect", o.Assistant_ToolBarRect);
+  v("Assistant_StatusBarVisible", o.Assistant_StatusBarVisible);
+  v("HideToolBar_OnDeactivate", o.HideToolBar_OnDeactivate);
+  v("ToolBarReduced", o.ToolBarReduced);
+  v("DefaultHomePage", o.DefaultHomePage);
+  v("CurrentHomePage", o.CurrentHomePage);
+}
+
+struct TReader {
+  QSettings& s;
+  void operator()(const char* name, bool& field) const { ReadValue(s, name, field); }
+  void operator()(const char* name, int32_t& field) const { ReadValue(s, name, field); }
+  void operator()(const char* name, std::string& field) const { ReadValue(s, name, field); }
+  void operator()(const char* name, suite::TBarRect& field) const { ReadRect(s, name, field); }
+};
+
+struct TWriter {
+  QSettings& s;
+  void operator()(const char* name, bool field) const { s.setValue(QLatin1String(name), field); }
+  void operator()(const char* name, int32_t field) const { s.setValue(QLatin1String(name), field); }
+  void operator()(const char* name, const std::string& field) const { s.setValue(QLatin1String(name), Q(field)); }
+  void operator()(const char* name, const suite::TBarRect& field) const { WriteRect(s, name, field); }
+};
+
+// Reads the group's values; nothing changes when the group does not exist.
+template <typename Read>
+void ReadGroup(const std::string& userKey, const char* program, Read&& read) {
+  auto settings = OpenSuiteSettings();
+  settings->beginGroup(GroupOf(userKey, program));
+  if (settings->allKeys().isEmpty()) return;
+  read(*settings);
+}
+
+template <typename Write>
+void WriteGroup(const std::string& userKey, const char* program, Write&& write) {
+  auto settings = OpenSuiteSettings();
+  settings->beginGroup(GroupOf(userKey, program));
+  write(*settings);
+  settings->endGroup();
+  settings->sync();
+  if (settings->status() != QSettings::NoError) throw std::runtime_error("the settings file could not be written");
+}
+
+}  // namespace
+
 void Read_MolvoSetup(const std::string& userKey, TMolvoOptions& o, const TReportError& report) {
   try {
-    auto settings = OpenSuiteSettings();
-    QSettings& s = *settings;
-    const QString group = GroupOf(userKey, "\\Molvo\\Setting");
-    s.beginGroup(group);
-    if (s.allKeys().isEmpty()) return;
-    ReadValue(s, "ExeVersion", o.ExeVersion);
-    ReadValue(s, "NoNewFrame", o.NoNewFrame);
-    ReadValue(s, "AllInAssistant", o.AllInAssistant);
-    ReadValue(s, "Main_Left", o.Main_Left);
-    ReadValue(s, "Main_Top", o.Main_Top);
-    ReadValue(s, "Main_Width", o.Main_Width);
-    ReadValue(s, "Main_Height", o.Main_Height);
-    ReadValue(s, "Main_Maximized", o.Main_Maximized);
-    ReadValue(s, "Main_Docking_Enabled", o.Main_Docking_Enabled);
-    ReadValue(s, "Main_ToolBarBase_Visible", o.Main_ToolBarBase_Visible);
-    ReadValue(s, "Main_ToolBarBrowser_Visible", o.Main_ToolBarBrowser_Visible);
-    ReadValue(s, "Main_ToolBarBase_Floating", o.Main_ToolBarBase_Floating);
-    ReadValue(s, "Main_ToolBarBrowser_Floating", o.Main_ToolBarBrowser_Floating);
-    ReadValue(s, "Main_ToolBarBase_Align", o.Main_ToolBarBase_Align);
-    ReadValue(s, "Main_ToolBarBrowser_Align", o.Main_ToolBarBrowser_Align);
-    ReadRect(s, "Main_ToolBarBase_Rect", o.Main_ToolBarBase_Rect);
-    ReadRect(s, "Main_ToolBarBrowser_Rect", o.Main_ToolBarBrowser_Rect);
-    ReadValue(s, "Main_StatusBar_Visible", o.Main_StatusBar_Visible);
-    ReadValue(s, "HideToolBar_OnDeactivate", o.HideToolBar_OnDeactivate);
-    ReadValue(s, "Inibit_PlaceCom", o.Inibit_PlaceCom);
-    ReadValue(s, "RegUserPath", o.RegUserPath);
-    ReadValue(s, "DefaultHomePage", o.DefaultHomePage);
-    ReadValue(s, "MolvoWebSite", o.MolvoWebSite);
-    ReadValue(s, "CurrentHomePage", o.CurrentHomePage);
-    ReadRecent(s, o.URLs);
+    ReadGroup(userKey, "\\Molvo\\Setting", [&](QSettings& s) {
+      VisitMolvoOptions(o, TReader{s});
+      ReadRecent(s, o.URLs);
+    });
   } catch (const std::exception& e) {
     if (report) report(std::string("MolvoRegistry.Read_MolvoSetup: Error during Registry reading: \r\n") + e.what());
   }
@@ -140,37 +207,10 @@ void Read_MolvoSetup(const std::string& userKey, TMolvoOptions& o, const TReport
 
 void Write_MolvoSetup(const std::string& userKey, const TMolvoOptions& o, const TReportError& report) {
   try {
-    auto settings = OpenSuiteSettings();
-    QSettings& s = *settings;
-    s.beginGroup(GroupOf(userKey, "\\Molvo\\Setting"));
-    s.setValue(QStringLiteral("ExeVersion"), Q(o.ExeVersion));
-    s.setValue(QStringLiteral("NoNewFrame"), o.NoNewFrame);
-    s.setValue(QStringLiteral("AllInAssistant"), o.AllInAssistant);
-    s.setValue(QStringLiteral("Main_Left"), o.Main_Left);
-    s.setValue(QStringLiteral("Main_Top"), o.Main_Top);
-    s.setValue(QStringLiteral("Main_Width"), o.Main_Width);
-    s.setValue(QStringLiteral("Main_Height"), o.Main_Height);
-    s.setValue(QStringLiteral("Main_Maximized"), o.Main_Maximized);
-    s.setValue(QStringLiteral("Main_Docking_Enabled"), o.Main_Docking_Enabled);
-    s.setValue(QStringLiteral("Main_ToolBarBase_Visible"), o.Main_ToolBarBase_Visible);
-    s.setValue(QStringLiteral("Main_ToolBarBrowser_Visible"), o.Main_ToolBarBrowser_Visible);
-    s.setValue(QStringLiteral("Main_ToolBarBase_Floating"), o.Main_ToolBarBase_Floating);
-    s.setValue(QStringLiteral("Main_ToolBarBrowser_Floating"), o.Main_ToolBarBrowser_Floating);
-    s.setValue(QStringLiteral("Main_ToolBarBase_Align"), o.Main_ToolBarBase_Align);
-    s.setValue(QStringLiteral("Main_ToolBarBrowser_Align"), o.Main_ToolBarBrowser_Align);
-    WriteRect(s, "Main_ToolBarBase_Rect", o.Main_ToolBarBase_Rect);
-    WriteRect(s, "Main_ToolBarBrowser_Rect", o.Main_ToolBarBrowser_Rect);
-    s.setValue(QStringLiteral("Main_StatusBar_Visible"), o.Main_StatusBar_Visible);
-    s.setValue(QStringLiteral("HideToolBar_OnDeactivate"), o.HideToolBar_OnDeactivate);
-    s.setValue(QStringLiteral("Inibit_PlaceCom"), o.Inibit_PlaceCom);
-    s.setValue(QStringLiteral("RegUserPath"), Q(o.RegUserPath));
-    s.setValue(QStringLiteral("DefaultHomePage"), Q(o.DefaultHomePage));
-    s.setValue(QStringLiteral("MolvoWebSite"), Q(o.MolvoWebSite));
-    s.setValue(QStringLiteral("CurrentHomePage"), Q(o.CurrentHomePage));
-    WriteRecent(s, o.URLs);
-    s.endGroup();
-    s.sync();
-    if (s.status() != QSettings::NoError) throw std::runtime_error("the settings file could not be written");
+    WriteGroup(userKey, "\\Molvo\\Setting", [&](QSettings& s) {
+      VisitMolvoOptions(o, TWriter{s});
+      WriteRecent(s, o.URLs);
+    });
   } catch (const std::exception& e) {
     if (report) report(std::string("MolvoRegistry.Write_MolvoSetup: Error during Registry saving: \r\n") + e.what());
   }
@@ -178,26 +218,10 @@ void Write_MolvoSetup(const std::string& userKey, const TMolvoOptions& o, const 
 
 void Read_WENOSetup(const std::string& userKey, TAssistOptions& o, const TReportError& report) {
   try {
-    auto settings = OpenSuiteSettings();
-    QSettings& s = *settings;
-    s.beginGroup(GroupOf(userKey, "\\m-Wno\\Setting"));
-    if (s.allKeys().isEmpty()) return;
-    ReadValue(s, "Assistant_Left", o.Assistant_Left);
-    ReadValue(s, "Assistant_Top", o.Assistant_Top);
-    ReadValue(s, "Assistant_Width", o.Assistant_Width);
-    ReadValue(s, "Assistant_Height", o.Assistant_Height);
-    ReadValue(s, "Assistant_Maximized", o.Assistant_Maximized);
-    ReadValue(s, "Assistant_DockingEnabled", o.Assistant_DockingEnabled);
-    ReadValue(s, "Assistant_ToolBarVisible", o.Assistant_ToolBarVisible);
-    ReadValue(s, "Assistant_ToolBarFloating", o.Assistant_ToolBarFloating);
-    ReadValue(s, "Assistant_ToolBarAlign", o.Assistant_ToolBarAlign);
-    ReadRect(s, "Assistant_ToolBarRect", o.Assistant_ToolBarRect);
-    ReadValue(s, "Assistant_StatusBarVisible", o.Assistant_StatusBarVisible);
-    ReadValue(s, "HideToolBar_OnDeactivate", o.HideToolBar_OnDeactivate);
-    ReadValue(s, "ToolBarReduced", o.ToolBarReduced);
-    ReadValue(s, "DefaultHomePage", o.DefaultHomePage);
-    ReadValue(s, "CurrentHomePage", o.CurrentHomePage);
-    ReadRecent(s, o.URLs);
+    ReadGroup(userKey, "\\m-Wno\\Setting", [&](QSettings& s) {
+      VisitAssistOptions(o, TReader{s}, false);
+      ReadRecent(s, o.URLs);
+    });
   } catch (const std::exception& e) {
     if (report) report(std::string("WENORegistry.Read_WENOSetup: Error during Registry reading: \r\n") + e.what());
   }
@@ -205,29 +229,10 @@ void Read_WENOSetup(const std::string& userKey, TAssistOptions& o, const TReport
 
 void Write_WENOSetup(const std::string& userKey, const TAssistOptions& o, const TReportError& report) {
   try {
-    auto settings = OpenSuiteSettings();
-    QSettings& s = *settings;
-    s.beginGroup(GroupOf(userKey, "\\m-Wno\\Setting"));
-    s.setValue(QStringLiteral("Assistant_Left"), o.Assistant_Left);
-    s.setValue(QStringLiteral("Assistant_Top"), o.Assistant_Top);
-    s.setValue(QStringLiteral("Assistant_Width"), o.Assistant_Width);
-    s.setValue(QStringLiteral("Assistant_Height"), o.Assistant_Height);
-    s.setValue(QStringLiteral("Assistant_Maximized"), o.Assistant_Maximized);
-    s.setValue(QStringLiteral("Assistant_Visible"), false);
-    s.setValue(QStringLiteral("Assistant_DockingEnabled"), o.Assistant_DockingEnabled);
-    s.setValue(QStringLiteral("Assistant_ToolBarVisible"), o.Assistant_ToolBarVisible);
-    s.setValue(QStringLiteral("Assistant_ToolBarFloating"), o.Assistant_ToolBarFloating);
-    s.setValue(QStringLiteral("Assistant_ToolBarAlign"), o.Assistant_ToolBarAlign);
-    WriteRect(s, "Assistant_ToolBarRect", o.Assistant_ToolBarRect);
-    s.setValue(QStringLiteral("Assistant_StatusBarVisible"), o.Assistant_StatusBarVisible);
-    s.setValue(QStringLiteral("HideToolBar_OnDeactivate"), o.HideToolBar_OnDeactivate);
-    s.setValue(QStringLiteral("ToolBarReduced"), o.ToolBarReduced);
-    s.setValue(QStringLiteral("DefaultHomePage"), Q(o.DefaultHomePage));
-    s.setValue(QStringLiteral("CurrentHomePage"), Q(o.CurrentHomePage));
-    WriteRecent(s, o.URLs);
-    s.endGroup();
-    s.sync();
-    if (s.status() != QSettings::NoError) throw std::runtime_error("the settings file could not be written");
+    WriteGroup(userKey, "\\m-Wno\\Setting", [&](QSettings& s) {
+      VisitAssistOptions(o, TWriter{s}, true);
+      WriteRecent(s, o.URLs);
+    });
   } catch (const std::exception& e) {
     if (report) report(std::string("WENORegistry.Write_WENOSetup: Error during Registry saving: \r\n") + e.what());
   }

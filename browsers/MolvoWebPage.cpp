@@ -129,7 +129,13 @@ void TLinkBridge::linkClicked(const QString& href, const QString& target) {
   if (OnLink) OnLink(href, target);
 }
 
-std::string UrlText(const QUrl& url) { return url.toString(QUrl::FullyDecoded).toStdString(); }
+// The address with blanks shown as such, and the fragment (where the commands
+// are) fully decoded: a second "#" arrives as "%23", blanks as "%20".
+std::string UrlText(const QUrl& url) {
+  QString text = url.adjusted(QUrl::RemoveFragment).toString(QUrl::PrettyDecoded);
+  if (url.hasFragment()) text += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+  return text.toStdString();
+}
 std::string UrlText(const QString& href) { return UrlText(QUrl(href)); }
 
 QWebEngineProfile* BrowserProfile() {

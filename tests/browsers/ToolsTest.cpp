@@ -21,15 +21,23 @@ struct ToolsFixture : ::testing::Test {
   void SetUp() override {
     App();
     if (!std::filesystem::exists(StubTool())) GTEST_SKIP() << "stubtool not built";
+    // The tools answer the boxes Molvo routes to them without showing them.
+    setenv("STUBTOOL_BOX_ANSWER", "1", 1);
     form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, recorder.Hooks());
     ASSERT_TRUE(form->Created()) << form->CreateError().toStdString();
     TakeQueue(form->Queue());
   }
   void TearDown() override {
     if (!form) return;
-    // Whatever still runs is told to end.
-    for (const auto& tool : form->IPC()->GetToolList(true)) form->IPC()->SendToTool_Command(tool.ID, "Exit");
-    WaitUntil([&] { return form->IPC()->GetToolList(true).empty(); }, 10000);
+    // Whatever still runs is told to end (again while it is busy).
+    WaitUntil(
+        [&] {
+          const auto tools = form->IPC()->GetToolList(true);
+          for (const auto& tool : tools) form->IPC()->SendToTool_Command(tool.ID, "Exit");
+          Pump(200);
+          return tools.empty() && form->IPC()->GetToolList(true).empty();
+        },
+        20000);
     form->Queue().StopSequence();
     form.reset();
   }
@@ -111,12 +119,27 @@ TEST_F(ToolsFixture, CloseAllEndsToolsLastRegisteredFirstAndARefusalStopsIt) {
   // The last one is busy (a modal dialog): it answers busy and the closing stops.
   int32_t gant = 0;
   ASSERT_TRUE(form->IPC()->FindTool("gant.", gant));
-  ASSERT_TRUE(form->IPC()->SendToTool_Command(gant, "Busy(3000)"));
-  Pump(300);
+  ASSERT_TRUE(form->IPC()->SendToTool_Command(gant, "Busy(6000)"));
+  ASSERT_TRUE(WaitForLine(logsOf[2], "exec Busy(6000)"));
+  Pump(100);
   recorder.answers = {QMessageBox::Yes};
   EXPECT_FALSE(form->CloseAllTools(false));
   EXPECT_EQ(recorder.questions.back(), "Molvo: all opened Tools and Assistants will be closed!\r\nAre you sure?");
-  EXPECT_EQ(form->IPC()->GetToolList(false).size(), 3u) << "nothing was closed";
+  // The busy warning is shown by the program in front (a tool, which hides
+  // the others meanwhile, or Molvo itself).
+  EXPECT_TRUE(WaitUntil([&] {
+    bool shown = std::any_of(recorder.boxes.begin(), recorder.boxes.end(), [](const std::string& b) {
+      return b.find("Molvo: the tool \"Stub Tool\" seems to be busy!") != std::string::npos;
+    });
+    for (const auto& log : logsOf) {
+      const auto lines = ReadLines(log);
+      shown |= std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("box 0 2 0 Molvo: the tool \"Stub Tool\" seems to be busy!", 0) == 0;
+      });
+    }
+    return shown;
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(false).size() == 3u; })) << "nothing was closed";
   EXPECT_EQ(form->ClosingDialog(), nullptr);
 
   // No keeps everything open without asking a tool.
