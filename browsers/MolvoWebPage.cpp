@@ -140,9 +140,9 @@ std::string UrlText(const QString& href) { return UrlText(QUrl(href)); }
 
 QWebEngineProfile* BrowserProfile() {
   static QWebEngineProfile* profile = [] {
-    auto* p = new QWebEngineProfile(QStringLiteral("molvo-pages"));
+    // Off the record: lessons keep nothing on disk, and nothing is set up there.
+    auto* p = new QWebEngineProfile();
     p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     return p;
   }();
   return profile;

@@ -151,9 +151,15 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   // 7. Tool bar.
   toolBar_ = new QToolBar(QStringLiteral("Assistant"), this);
   toolBar_->setObjectName(QStringLiteral("ToolBarAssistant"));
+  // The bar's buttons are its own actions, so the simplified bar can hide
+  // some of them while the menu keeps every entry.
   for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_BackAction", "ABrowser_ForwardAction",
                            "ABrowser_StopAction", "ABrowser_RefreshAction"}) {
-    toolBar_->addAction(Action(QString::fromLatin1(name)));
+    QAction* action = Action(QString::fromLatin1(name));
+    auto* button = new QAction(action->text().remove(QLatin1Char('&')), toolBar_);
+    button->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Button"));
+    connect(button, &QAction::triggered, action, &QAction::trigger);
+    toolBar_->addAction(button);
   }
   toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
   toolBars_.Initialize(this, {toolBar_, nullptr, nullptr, nullptr},
@@ -384,9 +390,7 @@ void TWENOMainForm::NavigateTo(const std::string& url) {
 
 void TWENOMainForm::SetReducedToolBar(bool reduced) {
   for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_StopAction", "ABrowser_RefreshAction"}) {
-    if (QAction* a = Action(QString::fromLatin1(name))) {
-      if (QWidget* button = toolBar_ ? toolBar_->widgetForAction(a) : nullptr) button->setVisible(!reduced);
-    }
+    if (QAction* button = Action(QString::fromLatin1(name) + QStringLiteral("_Button"))) button->setVisible(!reduced);
   }
   if (QAction* a = Action(QStringLiteral("Assistant_LittleBar"))) a->setVisible(!reduced);
   if (QAction* a = Action(QStringLiteral("Assistant_BigBar"))) a->setVisible(reduced);

@@ -112,6 +112,11 @@ TEST(AssistantAlone, StartedAloneItsMolvoMenuIsHiddenAndLinksGoNowhere) {
   EXPECT_EQ(weno.windowTitle(), QStringLiteral("Assistant - [Unnamed]"));
   // Defaults of a first start: simplified tool bar, docking on, status bar on.
   EXPECT_TRUE(weno.Options().ToolBarReduced);
+  EXPECT_FALSE(weno.Action(QStringLiteral("ABrowser_Home_Button"))->isVisible()) << "the simplified bar";
+  EXPECT_TRUE(weno.Action(QStringLiteral("ABrowser_BackAction_Button"))->isVisible());
+  weno.Action(QStringLiteral("Assistant_BigBar"))->trigger();
+  EXPECT_TRUE(weno.Action(QStringLiteral("ABrowser_Home_Button"))->isVisible());
+  EXPECT_FALSE(weno.Options().ToolBarReduced);
   EXPECT_TRUE(weno.Options().Assistant_DockingEnabled);
   EXPECT_TRUE(weno.Options().Assistant_StatusBarVisible);
 }
