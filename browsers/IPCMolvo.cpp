@@ -89,10 +89,13 @@ void TIPCMolvo::Execute() {
           break;
         }
         case suite::ccToolActivated:
+          // Freed first: the browser posts this code to itself from the main
+          // thread when it becomes active, and must not wait 5 s for a slot
+          // that only its own main thread could free.
+          channel.ResetEvent();
           Synchronize([this] {
             if (OnToolActivated) OnToolActivated();
           });
-          channel.ResetEvent();
           break;
         default:
           channel.ResetEvent();
@@ -102,6 +105,10 @@ void TIPCMolvo::Execute() {
       // One bad message never ends the listener.
     }
   }
+}
+
+void TIPCMolvo::OwnActivation() {
+  if (Directory().SetActiveTool(ProgramID()) && OnToolActivated) OnToolActivated();
 }
 
 bool TIPCMolvo::SendToTool_Command(int32_t id, const std::string& text) {

@@ -57,6 +57,11 @@ class TIPCMolvo : public suite::TIPCThread {
   void ActivateWindowRemote(int32_t wnd) { RemoteMessageDlg("", suite::mtCustom, {}, 0, false, wnd); }
   std::function<bool()> Pump;
 
+  // Main thread: the browser came to the front.  It becomes the active
+  // program and its own handler runs at once, never through its own channel
+  // (the listener may be waiting for this very thread).
+  void OwnActivation();
+
   // Directory reads.
   bool FindTool(const std::string& instance, int32_t& id);
   std::vector<TToolListEntry> GetToolList(bool includeAlone);

@@ -47,6 +47,16 @@ uint32_t TickCount() {
 
 }  // namespace
 
+TBrowserIPCHost::TBrowserIPCHost(QWidget* mainWindow, TBrowserHooks& hooks, std::function<void()> onActivated)
+    : suite::TQtIPCHost(mainWindow), hooks_(hooks) {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!onActivated || !app) return;
+  QObject::disconnect(app, &QGuiApplication::applicationStateChanged, this, nullptr);
+  connect(app, &QGuiApplication::applicationStateChanged, this, [onActivated](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) onActivated();
+  });
+}
+
 int32_t TBrowserIPCHost::ShowMessageDialog(const suite::TRemoteMessageBox& box) {
   if (hooks_.ShowBox) return hooks_.ShowBox(box);
   return suite::TQtIPCHost::ShowMessageDialog(box);
@@ -158,7 +168,9 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   CreateActions();
 
   // 1. The endpoint.
-  host_ = std::make_unique<TBrowserIPCHost>(this, hooks_);
+  host_ = std::make_unique<TBrowserIPCHost>(this, hooks_, [this] {
+    if (ipc_) ipc_->OwnActivation();
+  });
   try {
     ipc_ = std::make_unique<TIPCMolvo>(*host_, args);
     ipc_->OnToolTerminated = [this](int32_t id) {
@@ -468,7 +480,7 @@ void TMolvoMainForm::customEvent(QEvent* event) {
 
 void TMolvoMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && ipc_) ipc_->ApplicationActivated();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && ipc_) ipc_->OwnActivation();
 }
 
 void TMolvoMainForm::BringToFront() {

@@ -47,7 +47,9 @@ struct TBrowserHooks {
 // The endpoint's host with the program's own message boxes.
 class TBrowserIPCHost : public suite::TQtIPCHost {
  public:
-  TBrowserIPCHost(QWidget* mainWindow, TBrowserHooks& hooks) : suite::TQtIPCHost(mainWindow), hooks_(hooks) {}
+  // The main browser handles its own activation (OnActivated) instead of
+  // posting it to itself.
+  TBrowserIPCHost(QWidget* mainWindow, TBrowserHooks& hooks, std::function<void()> onActivated = {});
   int32_t ShowMessageDialog(const suite::TRemoteMessageBox& box) override;
 
  private:

@@ -236,3 +236,24 @@ TEST(MolvoEndpoint, ToolListTitlesAreUniqueAndLongCommandsAreRefused) {
   EXPECT_EQ(molvo.GetLaunchInstance(), std::string(51, 'x'));
   EXPECT_FALSE(molvo.SendToTool_Command(self, std::string(261, 'a'))) << "a cut command would run as another";
 }
+
+// Molvo's own activation runs its handler at once on its main thread; it is
+// never posted to its own channel, where a listener waiting for that same
+// thread would stall it for the channel's 5 s of retries.
+TEST(MolvoEndpoint, OwnActivationNeverWaitsForItsOwnMainThread) {
+  testing_support::PrivateRuntimeFolder runtime;
+  testing_support::FakeHost host;
+  browsers::TIPCMolvo molvo(host, {});
+  int activations = 0;
+  molvo.OnToolActivated = [&] { ++activations; };
+  molvo.Activate();
+  // The listener is inside a hand-over that the main thread does not run.
+  ASSERT_TRUE(molvo.BrowserChannel().PostTo(suite::ccToolActivated, molvo.ProgramID()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) molvo.OwnActivation();
+  EXPECT_LT(testing_support::ElapsedMs(start), 500);
+  EXPECT_EQ(activations, 3);
+  EXPECT_EQ(molvo.Directory().GetActiveToolID(), 0) << "the browser in front is the flag, not a tool id";
+  EXPECT_TRUE(molvo.IsMolvoActive());
+}
