@@ -62,6 +62,16 @@ int32_t TBrowserIPCHost::ShowMessageDialog(const suite::TRemoteMessageBox& box) 
   return suite::TQtIPCHost::ShowMessageDialog(box);
 }
 
+void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add) {
+  add(prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"), QKeySequence(QStringLiteral("Ctrl+B")),
+      [view] { view->back(); });
+  add(prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), QKeySequence(), [view] { view->forward(); });
+  add(prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), QKeySequence(QStringLiteral("Ctrl+S")),
+      [view] { view->stop(); });
+  add(prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), QKeySequence(QStringLiteral("Ctrl+R")),
+      [view] { view->reload(); });
+}
+
 std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage) {
   for (const std::string& arg : args) {
     if (arg.empty() || arg.find("::::") != std::string::npos) continue;
@@ -288,14 +298,9 @@ void TMolvoMainForm::CreateActions() {
             [this] { NavigateToPage(options_.CurrentHomePage); });
   AddAction(file, QStringLiteral("Browser_OpenAction"), QStringLiteral("&Open Page..."),
             QKeySequence(QStringLiteral("Ctrl+O")), [this] { OpenPageDialog(); });
-  AddAction(file, QStringLiteral("Browser_BackAction"), QStringLiteral("&Back"), QKeySequence(QStringLiteral("Ctrl+B")),
-            [this] { browser_->back(); });
-  AddAction(file, QStringLiteral("Browser_ForwardAction"), QStringLiteral("&Forward"), QKeySequence(),
-            [this] { browser_->forward(); });
-  AddAction(file, QStringLiteral("Browser_StopAction"), QStringLiteral("&Stop"), QKeySequence(QStringLiteral("Ctrl+S")),
-            [this] { browser_->stop(); });
-  AddAction(file, QStringLiteral("Browser_RefreshAction"), QStringLiteral("&Refresh"),
-            QKeySequence(QStringLiteral("Ctrl+R")), [this] { browser_->reload(); });
+  AddPageNavigationActions(browser_, QStringLiteral("Browser_"),
+                           [this, file](const QString& name, const QString& caption, const QKeySequence& key,
+                                        const std::function<void()>& run) { return AddAction(file, name, caption, key, run); });
   file->addSeparator();
   // Printing is not built: both stay disabled.
   AddAction(file, QStringLiteral("File_PrintPreview"), QStringLiteral("Print Previe&w"), QKeySequence(), [] {})

@@ -192,6 +192,13 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   bool closed_ = false;
 };
 
+// Back, Forward, Stop and Refresh of a page view, named Prefix + "BackAction"
+// and so on, made by the window's own Add (which may guard them).
+using TAddAction =
+    std::function<QAction*(const QString& name, const QString& caption, const QKeySequence& key,
+                           const std::function<void()>& run)>;
+void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add);
+
 // The start page of the command line: a name without extension gets ".mhp".
 std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage);
 

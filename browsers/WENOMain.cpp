@@ -81,14 +81,9 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
                 if (answer == QMessageBox::Yes) options_.CurrentHomePage = url;
               }
             });
-  AddAction(file, QStringLiteral("ABrowser_BackAction"), QStringLiteral("&Back"), QKeySequence(QStringLiteral("Ctrl+B")),
-            [this] { browser_->back(); });
-  AddAction(file, QStringLiteral("ABrowser_ForwardAction"), QStringLiteral("&Forward"), QKeySequence(),
-            [this] { browser_->forward(); });
-  AddAction(file, QStringLiteral("ABrowser_StopAction"), QStringLiteral("&Stop"), QKeySequence(QStringLiteral("Ctrl+S")),
-            [this] { browser_->stop(); });
-  AddAction(file, QStringLiteral("ABrowser_RefreshAction"), QStringLiteral("&Refresh"),
-            QKeySequence(QStringLiteral("Ctrl+R")), [this] { browser_->reload(); });
+  AddPageNavigationActions(browser_, QStringLiteral("ABrowser_"),
+                           [this, file](const QString& name, const QString& caption, const QKeySequence& key,
+                                        const std::function<void()>& run) { return AddAction(file, name, caption, key, run); });
   file->addSeparator();
   AddAction(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Previe&w"), QKeySequence(), [] {})
       ->setEnabled(false);
