@@ -1,0 +1,819 @@
+#include "MolvoMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "AboutBox.h"
+#include "MolvoDialogs.h"
+#include "MolvoForms.h"
+#include "WideText.h"
+
+namespace browsers {
+
+namespace {
+
+const QEvent::Type kStartPageEvent = static_cast<QEvent::Type>(QEvent::User + 2125);
+
+std::string ProgramFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
+
+std::string Hex8(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+uint32_t TickCount() {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+}  // namespace
+
+TBrowserIPCHost::TBrowserIPCHost(QWidget* mainWindow, TBrowserHooks& hooks, std::function<void()> onActivated)
+    : suite::TQtIPCHost(mainWindow), hooks_(hooks) {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!onActivated || !app) return;
+  QObject::disconnect(app, &QGuiApplication::applicationStateChanged, this, nullptr);
+  connect(app, &QGuiApplication::applicationStateChanged, this, [onActivated](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) onActivated();
+  });
+}
+
+int32_t TBrowserIPCHost::ShowMessageDialog(const suite::TRemoteMessageBox& box) {
+  if (hooks_.ShowBox) return hooks_.ShowBox(box);
+  return suite::TQtIPCHost::ShowMessageDialog(box);
+}
+
+void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add) {
+  add(prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"), QKeySequence(QStringLiteral("Ctrl+B")),
+      [view] { view->back(); });
+  add(prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), QKeySequence(), [view] { view->forward(); });
+  add(prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), QKeySequence(QStringLiteral("Ctrl+S")),
+      [view] { view->stop(); });
+  add(prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), QKeySequence(QStringLiteral("Ctrl+R")),
+      [view] { view->reload(); });
+}
+
+std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage) {
+  for (const std::string& arg : args) {
+    if (arg.empty() || arg.find("::::") != std::string::npos) continue;
+    std::string name = arg;
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".mhp";
+    return name;
+  }
+  return homePage;
+}
+
+// ---------------------------------------------------------------------------
+// Closing the tools
+
+TClosingToolsDlg::TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc)
+    : QDialog(&form), form_(form), ipc_(ipc) {
+  setWindowTitle(QStringLiteral("Closing Molvo Tools"));
+  auto* layout = new QVBoxLayout(this);
+  list_ = new QListWidget(this);
+  layout->addWidget(list_);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  layout->addWidget(cancel);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    ipc_.ActivateWindow(item->data(Qt::UserRole).toInt());
+  });
+  const suite::TScreenSize screen = suite::PrimaryScreenSize();
+  move(screen.Width + 2, screen.Height + 2);
+  timer_.setSingleShot(true);
+  timer_.setInterval(1);
+  connect(&timer_, &QTimer::timeout, this, &TClosingToolsDlg::ClosingTimerTimer);
+}
+
+bool TClosingToolsDlg::PickNextTool() {
+  targetId_ = 0;
+  targetTitle_.clear();
+  list_->clear();
+  const auto tools = ipc_.GetToolList(false);
+  for (const auto& tool : tools) {
+    auto* item = new QListWidgetItem(QString::fromStdString(tool.Title), list_);
+    item->setData(Qt::UserRole, tool.ID);
+  }
+  if (tools.empty()) return false;
+  list_->setCurrentRow(list_->count() - 1);
+  targetId_ = tools.back().ID;
+  targetTitle_ = tools.back().Title;
+  return true;
+}
+
+void TClosingToolsDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const suite::TScreenSize screen = suite::PrimaryScreenSize();
+  move(screen.Width + 2, screen.Height + 2);
+  timer_.start();
+}
+
+void TClosingToolsDlg::ClosingTimerTimer() {
+  timer_.stop();
+  ipc_.SetExitingToolID(targetId_);
+  if (!ipc_.SendToTool_Command(targetId_, "exit")) {
+    reject();
+    form_.BringToFront();
+    form_.RemoteMessage(
+        "Internal Error: the \"IPCMolvo.SendToTool_Command\" communication routine was not able to send the close "
+        "command \"exit\" to the " +
+            targetTitle_ + "! \r\nThis is a time-out message: please try to close this Tool manually!",
+        suite::mtError, 0);
+  }
+}
+
+void TClosingToolsDlg::ToolTerminated(int32_t) {
+  if (PickNextTool()) {
+    timer_.start();
+  } else {
+    accept();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Main window
+
+TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
+    : QMainWindow(parent), hooks_(std::move(hooks)) {
+  setObjectName(QStringLiteral("MolvoMainForm"));
+  InitDocumentResources();
+  queue_ = std::make_unique<TCommandQueue>(*this);
+  commandTimer_.setInterval(kTickMs);
+  connect(&commandTimer_, &QTimer::timeout, this, [this] { queue_->Tick(); });
+
+  page_ = new TMolvoWebPage(this);
+  browser_ = new QWebEngineView(this);
+  browser_->setPage(page_);
+  setCentralWidget(browser_);
+  status0_ = new QLabel(this);
+  status1_ = new QLabel(this);
+  progress_ = new QProgressBar(this);
+  progress_->setTextVisible(false);
+  progress_->setMaximumHeight(14);
+  progress_->hide();
+  statusBar()->addWidget(status0_, 7);
+  statusBar()->addWidget(progress_, 2);
+  statusBar()->addWidget(status1_, 3);
+  CreateActions();
+
+  // 1. The endpoint.
+  host_ = std::make_unique<TBrowserIPCHost>(this, hooks_, [this] {
+    if (ipc_) ipc_->OwnActivation();
+  });
+  try {
+    ipc_ = std::make_unique<TIPCMolvo>(*host_, args);
+    ipc_->OnToolTerminated = [this](int32_t id) {
+      if (closing_) {
+        closing_->ToolTerminated(id);
+      } else {
+        UpdateToolList();
+      }
+    };
+    ipc_->OnToolActivated = [this] {
+      UpdateToolList();
+      queue_->CheckLaunchCompleted();
+    };
+    ipc_->OnToolAnswer = [this](int32_t id, int32_t value) { queue_->ToolAnswer(id, value); };
+    ipc_->OnToolMessage = [this](int32_t sender, const std::string& text) { ToolMessage(sender, text); };
+    ipc_->Pump = [] {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      return !QCoreApplication::closingDown();
+    };
+    ipc_->Activate();
+  } catch (const std::exception& e) {
+    createError_ = QStringLiteral("TMolvoMainForm.CreateActivateIPC\r\n") + QString::fromStdString(e.what());
+    ipc_.reset();
+    return;
+  }
+  queue_->StopCommandTimer();
+  queue_->ClearCurrentCommand();
+  queue_->SequenceState(1);
+  queue_->SetPace(1);
+
+  // 2-3. Settings.
+  userKey_ = ipc_->GetUserName();
+  if (userKey_.empty()) userKey_ = "\\DefaultUser";
+  Read_MolvoSetup(userKey_, options_, [this](const std::string& text) { ReportException(text); });
+  ipc_->SetPlaceInhibited(options_.Inibit_PlaceCom);
+
+  // 4. Splash.
+  if (hooks_.ShowSplash) suite::ShowSplashScreen(suite::TAboutInfo{});
+
+  // 9. Tool bars.
+  CreateToolBars();
+
+  // 10. Titles.
+  QCoreApplication::setApplicationName(QStringLiteral("Molvo"));
+  setWindowTitle(QStringLiteral("Molvo"));
+  captionBase_ = windowTitle();
+
+  // 11. Home pages: reset when saved by another version.
+  if (options_.DefaultHomePage.empty() || !EqualsNoCase(options_.ExeVersion, kExeVersion)) {
+    options_.DefaultHomePage = ProgramFolder() + "Molvo_DefaultHomePage.htm";
+    options_.CurrentHomePage = options_.DefaultHomePage;
+    options_.MolvoWebSite = "https://molvo-suite.example.org/";
+  }
+
+  // 12. Start page.
+  startPage_ = StartPageOf(args, options_.CurrentHomePage);
+
+  // 13. Working folder.
+  std::string documents;
+  suite::GetMyDocumentsFolder(documents);
+  std::string folder = options_.RegUserPath.empty() ? documents : options_.RegUserPath;
+  if (!QDir::setCurrent(QString::fromStdString(folder))) {
+    options_.RegUserPath.clear();
+    QDir::setCurrent(QString::fromStdString(documents));
+  }
+  ipc_->SetUserFolder(options_.RegUserPath);
+
+  // 14-15.
+  UpdateToolList();
+  QCoreApplication::postEvent(this, new QEvent(kStartPageEvent));
+
+  // Placement.
+  const suite::TScreenSize screen = suite::PrimaryScreenSize();
+  setGeometry(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32);
+  suite::RestoreFormPlacement(this, options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
+                              options_.Main_Maximized);
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      toolBars_.AppActivate();
+    } else {
+      toolBars_.AppDeactivate();
+    }
+  });
+}
+
+TMolvoMainForm::~TMolvoMainForm() {
+  commandTimer_.stop();
+  queue_->StopSequence();
+  ipc_.reset();
+  // The page goes before the view and the profile.
+  browser_->setPage(nullptr);
+  delete page_;
+  page_ = nullptr;
+}
+
+QAction* TMolvoMainForm::AddAction(QMenu* menu, const QString& name, const QString& caption,
+                                   const QKeySequence& key, const std::function<void()>& run) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  if (!key.isEmpty()) action->setShortcut(key);
+  connect(action, &QAction::triggered, this, [this, run] {
+    if (!isActiveWindow() && QApplication::activeWindow()) activateWindow();
+    run();
+  });
+  if (menu) menu->addAction(action);
+  return action;
+}
+
+QAction* TMolvoMainForm::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+void TMolvoMainForm::CreateActions() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  AddAction(file, QStringLiteral("Browser_Home"), QStringLiteral("&Home Page"), QKeySequence(QStringLiteral("Ctrl+H")),
+            [this] { NavigateToPage(options_.CurrentHomePage); });
+  AddAction(file, QStringLiteral("Browser_OpenAction"), QStringLiteral("&Open Page..."),
+            QKeySequence(QStringLiteral("Ctrl+O")), [this] { OpenPageDialog(); });
+  AddPageNavigationActions(browser_, QStringLiteral("Browser_"),
+                           [this, file](const QString& name, const QString& caption, const QKeySequence& key,
+                                        const std::function<void()>& run) { return AddAction(file, name, caption, key, run); });
+  file->addSeparator();
+  // Printing is not built: both stay disabled.
+  AddAction(file, QStringLiteral("File_PrintPreview"), QStringLiteral("Print Previe&w"), QKeySequence(), [] {})
+      ->setEnabled(false);
+  AddAction(file, QStringLiteral("File_Print"), QStringLiteral("&Print Page..."), QKeySequence(), [] {})
+      ->setEnabled(false);
+  file->addSeparator();
+  AddAction(file, QStringLiteral("File_Exit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
+            [this] { close(); });
+
+  QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+  AddAction(run, QStringLiteral("Run_AssistantBrowser"), QStringLiteral("&Assistant Browser"), QKeySequence(),
+            [this] { RunTool("weno"); });
+  AddAction(run, QStringLiteral("Run_DigitalCircuitSimulator"), QStringLiteral("&Digital Circuit Simulator"),
+            QKeySequence(), [this] { RunTool("zelk"); });
+  AddAction(run, QStringLiteral("Run_FiniteStateMachineEditor"), QStringLiteral("&Finite State Machine Designer"),
+            QKeySequence(), [this] { RunTool("gant"); });
+  AddAction(run, QStringLiteral("Run_MicroComputerDevSystem"), QStringLiteral("&Micro Computer Board Emulator"),
+            QKeySequence(), [this] { RunTool("vorp"); });
+  AddAction(run, QStringLiteral("Run_ReportBuilder"), QStringLiteral("&Student Report Builder"), QKeySequence(),
+            [this] { RunTool("plut"); })
+      ->setEnabled(false);
+  AddAction(run, QStringLiteral("Run_TextEditor"), QStringLiteral("Text &Editor"), QKeySequence(), [] {})
+      ->setEnabled(false);
+
+  toolsMenu_ = menuBar()->addMenu(QStringLiteral("&Tools"));
+  toolListSeparator_ = toolsMenu_->addSeparator();
+  AddAction(toolsMenu_, QStringLiteral("Tools_ToggleAllTools"), QStringLiteral("&Switch to Next Molvo Application"),
+            QKeySequence(QStringLiteral("Shift+F7")), [this] {
+              for (QAction* a : toolsMenu_->actions()) {
+                if (a == toolListSeparator_) break;
+                if (a->data().toInt() != 0) {
+                  ipc_->ActivateWindow(a->data().toInt());
+                  break;
+                }
+              }
+            });
+  AddAction(toolsMenu_, QStringLiteral("Tools_ToggleToolsOnTop"), QStringLiteral("Switch to &Tool On Top"),
+            QKeySequence(QStringLiteral("F7")), [this] {
+              if (const int32_t id = ipc_->GetActiveToolID(); id != 0) ipc_->ActivateWindow(id);
+            });
+  AddAction(toolsMenu_, QStringLiteral("Tools_CloseAll"), QStringLiteral("&Close All Tools"), QKeySequence(),
+            [this] { CloseAllToolsAsk(); });
+
+  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  AddAction(options, QStringLiteral("Options_SetUserFolder"), QStringLiteral("&Set the 'Student Default Folder'"),
+            QKeySequence(), [] {})
+      ->setVisible(false);
+  AddAction(options, QStringLiteral("Options_Config"), QStringLiteral("&Configuration..."), QKeySequence(), [] {})
+      ->setEnabled(false);
+  toolBarsPopup_ = options->addMenu(QStringLiteral("&ToolBars"));
+  toolBarsPopup_->setObjectName(QStringLiteral("Options_ToolBars"));
+  AddAction(toolBarsPopup_, QStringLiteral("Options_ToolBarBrowser"), QStringLiteral("&Browser Tool Bar"),
+            QKeySequence(), [this] { toolBars_.ToggleToolBar(toolBarBrowser_); })
+      ->setCheckable(true);
+  AddAction(toolBarsPopup_, QStringLiteral("Options_StatusBar"), QStringLiteral("&Status Bar"), QKeySequence(),
+            [this] { toolBars_.ToggleStatusBar(); })
+      ->setCheckable(true);
+  AddAction(toolBarsPopup_, QStringLiteral("Options_DockToolBars"), QStringLiteral("&Dock Tool Bars"), QKeySequence(),
+            [this] { toolBars_.DockAll(); });
+  AddAction(toolBarsPopup_, QStringLiteral("Options_EnableDocking"), QStringLiteral("&Dockable Tool Bars"),
+            QKeySequence(), [this] { toolBars_.ToggleDocking(); })
+      ->setCheckable(true);
+  AddAction(options, QStringLiteral("Options_FindInPage"), QStringLiteral("&Find (in this page)"),
+            QKeySequence(QStringLiteral("Ctrl+F")), [this] {
+              bool ok = false;
+              const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find:"),
+                                                         QLineEdit::Normal, QString(), &ok);
+              if (ok) page_->findText(text);
+            });
+  AddAction(options, QStringLiteral("Options_InternetOptions"), QStringLiteral("&Internet Options..."),
+            QKeySequence(), [] {})
+      ->setEnabled(false);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  AddAction(help, QStringLiteral("Help_Index"), QStringLiteral("H&elp"), QKeySequence(), [] {})->setEnabled(false);
+  AddAction(help, QStringLiteral("Help_License"), QStringLiteral("&License..."), QKeySequence(),
+            [this] { ShowDocumentResource(QStringLiteral("License"), QStringLiteral("License Agreement")); });
+  AddAction(help, QStringLiteral("Help_VersionNotes"), QStringLiteral("&Version Notes..."), QKeySequence(),
+            [this] { ShowDocumentResource(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); });
+  AddAction(help, QStringLiteral("Help_About"), QStringLiteral("&About..."), QKeySequence(), [this] { ShowAbout(); });
+
+  AddAction(nullptr, QStringLiteral("Debug_DebugDefPosition"), QStringLiteral("Default Position"),
+            QKeySequence(QStringLiteral("Ctrl+Alt+P")), [this] { ResetPlacement(); });
+  AddAction(nullptr, QStringLiteral("Short_Maximize"), QStringLiteral("Maximize"),
+            QKeySequence(QStringLiteral("Alt+F7")), [this] {
+              if (isMaximized()) {
+                showNormal();
+              } else {
+                showMaximized();
+              }
+            });
+  addAction(Action(QStringLiteral("Debug_DebugDefPosition")));
+  addAction(Action(QStringLiteral("Short_Maximize")));
+
+  page_->OnNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
+    return OnNavigate(url, type, main);
+  };
+  page_->OnLinkClicked = [this](const QString& href, const QString& target) {
+    if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
+    const std::string url = UrlText(href);
+    if (target.isEmpty()) {
+      HandleCommandLink(url, std::nullopt);
+    } else {
+      HandleTargetLink(url, target.toStdString());
+    }
+  };
+  page_->OnNewWindow = [this](const QUrl& url) {
+    const std::string text = UrlText(url);
+    if (queue_->SequenceRunning() || queue_->IsLaunching() || FindNoCase(text, "res:") != std::string::npos) return;
+    HandleTargetLink(text, "");
+  };
+  connect(page_, &QWebEnginePage::urlChanged, this, &TMolvoMainForm::OnUrlChanged);
+  connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+    const std::string text = url.isEmpty() ? std::string() : UrlText(url);
+    if (text == lastStatus_) return;
+    lastStatus_ = text;
+    status0_->setText(QString::fromStdString(LinkStatusText(text)));
+  });
+  connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+    status1_->setText(title);
+    setWindowTitle(captionBase_ + QStringLiteral(" - [") + title + QStringLiteral("]"));
+  });
+}
+
+void TMolvoMainForm::CreateToolBars() {
+  toolBarBrowser_ = new QToolBar(QStringLiteral("Browser"), this);
+  toolBarBrowser_->setObjectName(QStringLiteral("ToolBar_Browser"));
+  for (const char* name : {"Browser_Home", "Browser_OpenAction", "Browser_BackAction", "Browser_ForwardAction",
+                           "Browser_StopAction", "Browser_RefreshAction"}) {
+    toolBarBrowser_->addAction(Action(QString::fromLatin1(name)));
+  }
+  toolBarBrowser_->addSeparator();
+  const std::pair<const char*, const char*> runButtons[] = {{"Run_AssistantBrowser", "Assistant"},
+                                                            {"Run_DigitalCircuitSimulator", "m-Zlk"},
+                                                            {"Run_FiniteStateMachineEditor", "m-Ntg"},
+                                                            {"Run_MicroComputerDevSystem", "m-Vrp"}};
+  for (const auto& [name, caption] : runButtons) {
+    QAction* run = Action(QString::fromLatin1(name));
+    auto* button = new QAction(QString::fromLatin1(caption), toolBarBrowser_);
+    button->setToolTip(run->text().remove(QLatin1Char('&')));
+    connect(button, &QAction::triggered, run, &QAction::trigger);
+    toolBarBrowser_->addAction(button);
+  }
+  toolBarBase_ = new QToolBar(QStringLiteral("Standard"), this);
+  toolBarBase_->setObjectName(QStringLiteral("ToolBar_Base"));
+  toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
+  toolBars_.Initialize(
+      this, {toolBarBrowser_, nullptr, nullptr, nullptr},
+      {suite::TToolBarSettings{&options_.Main_ToolBarBrowser_Visible, &options_.Main_ToolBarBrowser_Floating,
+                               &options_.Main_ToolBarBrowser_Align, &options_.Main_ToolBarBrowser_Rect},
+       suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+      statusBar(), &options_.Main_StatusBar_Visible, progress_, toolBarsPopup_, &options_.Main_Docking_Enabled,
+      &options_.HideToolBar_OnDeactivate);
+  // The standard bar is not used by the browser.
+  toolBarBase_->hide();
+  toolBarBase_->setEnabled(false);
+}
+
+void TMolvoMainForm::UpdateToolBarActions() {
+  if (QAction* a = Action(QStringLiteral("Options_ToolBarBrowser"))) a->setChecked(toolBarBrowser_->isVisibleTo(this));
+  if (QAction* a = Action(QStringLiteral("Options_StatusBar"))) a->setChecked(statusBar()->isVisibleTo(this));
+  if (QAction* a = Action(QStringLiteral("Options_EnableDocking"))) {
+    a->setChecked(options_.Main_Docking_Enabled);
+    a->setEnabled(toolBarBrowser_->isVisibleTo(this));
+  }
+  if (QAction* a = Action(QStringLiteral("Options_DockToolBars"))) {
+    a->setEnabled(toolBarBrowser_->isFloating() || !toolBarBrowser_->isVisibleTo(this));
+  }
+}
+
+void TMolvoMainForm::ResetPlacement() {
+  const suite::TScreenSize screen = suite::PrimaryScreenSize();
+  showNormal();
+  setGeometry(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32);
+  toolBars_.DockAll();
+}
+
+void TMolvoMainForm::customEvent(QEvent* event) {
+  if (event->type() == kStartPageEvent) NavigateToPage(startPage_);
+}
+
+void TMolvoMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && ipc_) ipc_->OwnActivation();
+}
+
+void TMolvoMainForm::BringToFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Pages and links
+
+void TMolvoMainForm::NavigateToPage(const std::string& url) {
+  if (!browser_) {
+    RemoteMessage("NavigateTo: WebBrowser Component not initialized!", suite::mtError, 0);
+    return;
+  }
+  if (url.empty()) {
+    ownLoad_ = true;
+    browser_->load(QUrl(QStringLiteral("about:blank")));
+    return;
+  }
+  std::string name = url;
+  QUrl target = suite::IsURL(name) ? QUrl(QString::fromStdString(url))
+                                   : QUrl::fromLocalFile(QString::fromStdString(name));
+  // The fragment of a local name stays a fragment.
+  if (!target.isLocalFile() || name.find('#') == std::string::npos) {
+    ownLoad_ = true;
+  } else {
+    const size_t hash = name.find('#');
+    target = QUrl::fromLocalFile(QString::fromStdString(name.substr(0, hash)));
+    target.setFragment(QString::fromStdString(name.substr(hash + 1)), QUrl::DecodedMode);
+    ownLoad_ = true;
+  }
+  // Pages of the ".mhp" kind are HTML too.
+  if (target.isLocalFile() && target.path().endsWith(QStringLiteral(".mhp"), Qt::CaseInsensitive)) {
+    QFile file(target.toLocalFile());
+    if (file.open(QIODevice::ReadOnly)) {
+      page_->setHtml(QString::fromUtf8(file.readAll()), target);
+      return;
+    }
+  }
+  browser_->load(target);
+}
+
+void TMolvoMainForm::NavigateTo(const std::string& url) { NavigateToPage(url); }
+
+bool TMolvoMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type, bool) {
+  if (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload) {
+    ownLoad_ = false;
+    return true;
+  }
+  if (queue_->SequenceRunning() || queue_->IsLaunching()) return false;
+  const std::string text = UrlText(url);
+  if (HandleCommandLink(text, std::nullopt)) {
+    lastHandledUrl_ = text;
+    return false;
+  }
+  return true;
+}
+
+void TMolvoMainForm::OnUrlChanged(const QUrl& url) {
+  const std::string text = UrlText(url);
+  if (FindNoCase(text, kCommandMarker) == std::string::npos) return;
+  // A same-document command (a fragment link or location.hash): run it once
+  // and take it out of the address, so history never runs it again.
+  if (text != lastHandledUrl_ && !queue_->SequenceRunning() && !queue_->IsLaunching()) {
+    HandleCommandLink(text, std::nullopt);
+  }
+  lastHandledUrl_.clear();
+  page_->runJavaScript(QStringLiteral("history.replaceState(history.state, '', location.href.split('#')[0]);"));
+}
+
+bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant) {
+  const std::vector<std::string> commands = CommandLinkCommands(url, assistant);
+  if (commands.empty()) return false;
+  for (const std::string& command : commands) queue_->AddCommand(command);
+  return true;
+}
+
+void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string& target) {
+  const TTargetRules rules{options_.NoNewFrame, options_.AllInAssistant};
+  const std::vector<std::string> commands = TargetLinkCommands(url, target, rules);
+  if (commands.empty() && !url.empty()) {
+    status0_->setText(QStringLiteral("Molvo: a link aimed at an unusable window name was refused"));
+    return;
+  }
+  for (const std::string& command : commands) queue_->AddCommand(command);
+}
+
+void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
+  const TAssistantText parsed = ParseAssistantText(text);
+  switch (parsed.kind) {
+    case TAssistantText::Command:
+      if (!parsed.malformed) HandleCommandLink(parsed.url, parsed.name);
+      return;
+    case TAssistantText::Target:
+      if (!parsed.malformed) HandleTargetLink(parsed.url, parsed.name);
+      return;
+    case TAssistantText::Other:
+      queue_->AddCommand(text);
+      return;
+  }
+}
+
+void TMolvoMainForm::OpenPageDialog() {
+  auto dialog = MakeGoToURLDialog(options_, this);
+  if (dialog->exec() != QDialog::Accepted) return;
+  const std::string url = dialog->GetURL();
+  NavigateToPage(url);
+  if (dialog->RegisterAsHome() && !url.empty() &&
+      Ask(QStringLiteral("The current page will be defined as \"Home Page\", as requested.\r\nAre you sure?"),
+          QMessageBox::Information) == QMessageBox::Yes) {
+    options_.CurrentHomePage = url;
+  }
+}
+
+void TMolvoMainForm::ShowDocumentResource(const QString& name, const QString& caption) {
+  suite::ShowDocument(this, name, caption, [this](const QString& error) { ReportException(error.toStdString()); });
+}
+
+void TMolvoMainForm::ShowAbout() {
+  suite::TAboutInfo info;
+  suite::ShowAboutBox(info, this);
+}
+
+// ---------------------------------------------------------------------------
+// Tools
+
+void TMolvoMainForm::RunTool(const std::string& key) {
+  if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
+  queue_->AddCommand(key + "(User_" + Hex8(TickCount()) + ").Open");
+}
+
+void TMolvoMainForm::UpdateToolList() {
+  if (!toolsMenu_) return;
+  for (QAction* action : toolsMenu_->actions()) {
+    if (action == toolListSeparator_) break;
+    toolsMenu_->removeAction(action);
+    action->deleteLater();
+  }
+  const auto tools = ipc_ ? ipc_->GetToolList(true) : std::vector<TToolListEntry>{};
+  const int32_t active = ipc_ ? ipc_->GetActiveToolID() : 0;
+  for (const auto& tool : tools) {
+    auto* entry = new QAction(QString::fromStdString(tool.Title), toolsMenu_);
+    entry->setData(tool.ID);
+    entry->setCheckable(true);
+    entry->setChecked(tool.ID == active);
+    entry->setStatusTip(QStringLiteral("Switch to this tool"));
+    const int32_t id = tool.ID;
+    connect(entry, &QAction::triggered, this, [this, id] {
+      if (ipc_) ipc_->ActivateWindow(id);
+    });
+    toolsMenu_->insertAction(toolListSeparator_, entry);
+  }
+  if (tools.empty()) {
+    auto* none = new QAction(QStringLiteral("(No Opened Tool...)"), toolsMenu_);
+    none->setEnabled(false);
+    toolsMenu_->insertAction(toolListSeparator_, none);
+  }
+  for (const char* name : {"Tools_CloseAll", "Tools_ToggleAllTools", "Tools_ToggleToolsOnTop"}) {
+    if (QAction* a = Action(QString::fromLatin1(name))) a->setEnabled(!tools.empty());
+  }
+}
+
+QMessageBox::StandardButton TMolvoMainForm::Ask(const QString& text, QMessageBox::Icon icon) {
+  if (hooks_.Ask) return hooks_.Ask(this, text, icon);
+  QMessageBox box(icon, QStringLiteral("Molvo"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                  this);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void TMolvoMainForm::CloseAllToolsAsk() {
+  if (queue_->SequenceRunning()) {
+    if (Ask(QStringLiteral("Molvo: a automated sequence is currently executing! \r\nAre you sure to abort the "
+                           "sequence?"),
+            QMessageBox::Warning) != QMessageBox::Yes) {
+      return;
+    }
+    queue_->StopSequence();
+  }
+  CloseAllTools(false);
+}
+
+bool TMolvoMainForm::CloseAllTools(bool fromBrowserClose) {
+  if (!ipc_) return true;
+  bool result = true;
+  closing_ = new TClosingToolsDlg(*this, *ipc_);
+  if (closing_->PickNextTool()) {
+    if (Ask(QStringLiteral("Molvo: all opened Tools and Assistants will be closed!\r\nAre you sure?"),
+            QMessageBox::Information) != QMessageBox::Yes) {
+      result = false;
+    } else {
+      if (closing_->exec() != QDialog::Accepted) result = false;
+      if (!fromBrowserClose) UpdateToolList();
+    }
+  }
+  delete closing_;
+  closing_ = nullptr;
+  return result;
+}
+
+void TMolvoMainForm::CancelClosingDialog() {
+  if (closing_) closing_->reject();
+}
+
+void TMolvoMainForm::closeEvent(QCloseEvent* event) {
+  const bool forced = hooks_.CtrlShiftHeld
+                          ? hooks_.CtrlShiftHeld()
+                          : (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
+                                (Qt::ControlModifier | Qt::ShiftModifier);
+  if (queue_->SequenceRunning() &&
+      Ask(QStringLiteral("Molvo: a automated sequence is currently executing! \r\nAre you sure to abort the "
+                         "sequence?"),
+          QMessageBox::Warning) != QMessageBox::Yes) {
+    event->ignore();
+    return;
+  }
+  queue_->StopSequence();
+  if (!forced && !CloseAllTools(true)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (closed_ || !ipc_) return;
+  closed_ = true;
+  suite::GetFormPlacement(this, options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
+                          options_.Main_Maximized);
+  toolBars_.SaveState();
+  options_.RegUserPath = ipc_->GetStoredUserFolder();
+  options_.ExeVersion = kExeVersion;
+  Write_MolvoSetup(userKey_, options_, [this](const std::string& text) { ReportException(text); });
+}
+
+// ---------------------------------------------------------------------------
+// Queue host
+
+bool TMolvoMainForm::FindTool(const std::string& instance, int32_t& id) { return ipc_->FindTool(instance, id); }
+std::string TMolvoMainForm::ToolTitle(int32_t id) { return ipc_->GetToolTitle(id); }
+bool TMolvoMainForm::SendToTool(int32_t id, const std::string& text) { return ipc_->SendToTool_Command(id, text); }
+std::string TMolvoMainForm::LaunchInstance() { return ipc_ ? ipc_->GetLaunchInstance() : std::string(); }
+void TMolvoMainForm::SetLaunchInstance(const std::string& instance) {
+  if (ipc_) ipc_->SetLaunchInstance(instance);
+}
+int32_t TMolvoMainForm::ExitingToolID() { return ipc_->GetExitingToolID(); }
+void TMolvoMainForm::SetExitingToolID(int32_t id) { ipc_->SetExitingToolID(id); }
+void TMolvoMainForm::SetSequenceRunning(bool running) {
+  if (ipc_) ipc_->SetSequenceRunning(running);
+}
+bool TMolvoMainForm::IsPlaceInhibited() { return ipc_->IsPlaceInhibited(); }
+std::string TMolvoMainForm::UserFolder() {
+  std::string folder = ipc_ ? ipc_->GetUserFolder() : std::string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void TMolvoMainForm::RemoteMessage(const std::string& text, int32_t type, int32_t wnd) {
+  if (ipc_) ipc_->RemoteMessageDlg(text, type, {suite::mbOK}, 0, false, wnd);
+}
+
+void TMolvoMainForm::ActivateWindowRemote(int32_t wnd) {
+  if (ipc_) ipc_->ActivateWindowRemote(wnd);
+}
+
+int32_t TMolvoMainForm::BrowserWindowID() { return ipc_ ? ipc_->ProgramID() : 0; }
+
+bool TMolvoMainForm::StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& folder) {
+  QStringList list;
+  for (const std::string& arg : args) list.append(QString::fromStdString(arg));
+  return QProcess::startDetached(QString::fromStdString(program), list, QString::fromStdString(folder));
+}
+
+std::string TMolvoMainForm::ToolProgram(const suite::TToolInfo& tool) {
+  if (suite::ProgramFileName(tool).empty()) return {};
+  if (hooks_.ToolProgram) return hooks_.ToolProgram(tool);
+  return suite::ToolProgramPath(tool);
+}
+
+bool TMolvoMainForm::OpenWithDesktop(const std::string& target) {
+  if (hooks_.OpenDesktop) return hooks_.OpenDesktop(target);
+  std::string name = target;
+  const QUrl url = suite::IsURL(name) ? QUrl(QString::fromStdString(target))
+                                      : QUrl::fromLocalFile(QString::fromStdString(name));
+  return QDesktopServices::openUrl(url);
+}
+
+void TMolvoMainForm::PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool maximized) {
+  if (!isVisible()) return;
+  suite::TQtForm form(this);
+  suite::TMolvoParser::ApplyPlace(form, left, top, width, height, maximized);
+}
+
+void TMolvoMainForm::ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) {
+  if (max != progress_->maximum()) {
+    progress_->setMaximum(max);
+    progress_->setToolTip(QString::fromStdString(hint));
+    progress_->show();
+  }
+  progress_->setValue(position);
+  status0_->setText(progress_->toolTip());
+}
+
+void TMolvoMainForm::HideWaitProgress() {
+  if (!progress_) return;
+  progress_->hide();
+  progress_->setValue(0);
+  progress_->setMaximum(0);
+  progress_->setToolTip(QString());
+}
+
+void TMolvoMainForm::StopAnimationLoop() {}
+
+void TMolvoMainForm::SetTimerRunning(bool running) {
+  if (hooks_.ManualTick) return;
+  if (running && !commandTimer_.isActive()) {
+    commandTimer_.start();
+  } else if (!running) {
+    commandTimer_.stop();
+  }
+}
+
+void TMolvoMainForm::ReportException(const std::string& text) {
+  if (hooks_.ReportException) {
+    hooks_.ReportException(text);
+    return;
+  }
+  QMessageBox::critical(this, QStringLiteral("Molvo"), QString::fromStdString(text));
+}
+
+}  // namespace browsers

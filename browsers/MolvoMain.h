@@ -1,0 +1,205 @@
+#pragma once
+// Molvo's main window: the lesson page, the command queue on its 50 ms
+// timer, the suite's endpoint, the Tools menu and closing the tools.
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IPCMolvo.h"
+#include "MolvoIPCQt.h"
+#include "MolvoLinks.h"
+#include "MolvoOptions.h"
+#include "MolvoQueue.h"
+#include "MolvoWebPage.h"
+#include "ToolBarHandler.h"
+
+namespace browsers {
+
+// What tests replace: questions, remote boxes, the programs started, the
+// desktop, the tick and the keyboard state.
+struct TBrowserHooks {
+  // A Yes/No/Cancel question; returns the QMessageBox button chosen.
+  std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text, QMessageBox::Icon icon)> Ask;
+  // A box of the suite shown by this program; returns the modal result.
+  std::function<int32_t(const suite::TRemoteMessageBox& box)> ShowBox;
+  std::function<std::string(const suite::TToolInfo& tool)> ToolProgram;
+  std::function<bool(const std::string& target)> OpenDesktop;
+  std::function<bool()> CtrlShiftHeld;
+  std::function<void(const std::string& text)> ReportException;
+  // No timers of their own: tests call Tick.
+  bool ManualTick = false;
+  bool ShowSplash = true;
+};
+
+// The endpoint's host with the program's own message boxes.
+class TBrowserIPCHost : public suite::TQtIPCHost {
+ public:
+  // The main browser handles its own activation (OnActivated) instead of
+  // posting it to itself.
+  TBrowserIPCHost(QWidget* mainWindow, TBrowserHooks& hooks, std::function<void()> onActivated = {});
+  int32_t ShowMessageDialog(const suite::TRemoteMessageBox& box) override;
+
+ private:
+  TBrowserHooks& hooks_;
+};
+
+class TMolvoMainForm;
+
+// Closes the registered tools, last registered first, one at a time; kept
+// out of sight.
+class TClosingToolsDlg : public QDialog {
+ public:
+  TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc);
+  bool PickNextTool();
+  void ToolTerminated(int32_t id);
+  void ClosingTimerTimer();
+  int32_t TargetID() const { return targetId_; }
+  QListWidget* ToolsListBox() const { return list_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TMolvoMainForm& form_;
+  TIPCMolvo& ipc_;
+  QListWidget* list_ = nullptr;
+  QTimer timer_;
+  int32_t targetId_ = 0;
+  std::string targetTitle_;
+};
+
+class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
+ public:
+  TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks = {}, QWidget* parent = nullptr);
+  ~TMolvoMainForm() override;
+
+  // False when the endpoint could not be made (the program then ends).
+  bool Created() const { return ipc_ != nullptr; }
+  QString CreateError() const { return createError_; }
+
+  TCommandQueue& Queue() { return *queue_; }
+  TIPCMolvo* IPC() const { return ipc_.get(); }
+  QWebEngineView* Browser() const { return browser_; }
+  TMolvoWebPage* Page() const { return page_; }
+  TMolvoOptions& Options() { return options_; }
+  suite::TToolBarHandler& ToolBars() { return toolBars_; }
+  QToolBar* BrowserToolBar() const { return toolBarBrowser_; }
+  QMenu* ToolsMenu() const { return toolsMenu_; }
+  const std::string& StartPage() const { return startPage_; }
+  QLabel* StatusPanel(int index) const { return index == 0 ? status0_ : status1_; }
+  QProgressBar* WaitProgress() const { return progress_; }
+  TClosingToolsDlg* ClosingDialog() const { return closing_; }
+
+  void NavigateToPage(const std::string& url);
+  bool HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant);
+  void HandleTargetLink(const std::string& url, const std::string& target);
+  void ToolMessage(int32_t senderId, const std::string& text);
+  void RunTool(const std::string& key);
+  bool CloseAllTools(bool fromBrowserClose);
+  void CloseAllToolsAsk();
+  void UpdateToolList();
+  void ResetPlacement();
+  void OpenPageDialog();
+  void ShowDocumentResource(const QString& name, const QString& caption);
+  void ShowAbout();
+
+  // TMolvoQueueHost
+  bool FindTool(const std::string& instance, int32_t& id) override;
+  std::string ToolTitle(int32_t id) override;
+  bool SendToTool(int32_t id, const std::string& text) override;
+  std::string LaunchInstance() override;
+  void SetLaunchInstance(const std::string& instance) override;
+  int32_t ExitingToolID() override;
+  void SetExitingToolID(int32_t id) override;
+  void SetSequenceRunning(bool running) override;
+  bool IsPlaceInhibited() override;
+  std::string UserFolder() override;
+  void RemoteMessage(const std::string& text, int32_t type, int32_t wnd) override;
+  void ActivateWindowRemote(int32_t wnd) override;
+  int32_t BrowserWindowID() override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& folder) override;
+  std::string ToolProgram(const suite::TToolInfo& tool) override;
+  void NavigateTo(const std::string& url) override;
+  bool OpenWithDesktop(const std::string& target) override;
+  void PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool maximized) override;
+  void ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) override;
+  void HideWaitProgress() override;
+  void StopAnimationLoop() override;
+  void SetTimerRunning(bool running) override;
+  bool ClosingDialogExists() override { return closing_ != nullptr; }
+  void CancelClosingDialog() override;
+  void ReportException(const std::string& text) override;
+
+  QAction* Action(const QString& name) const;
+  TBrowserHooks& Hooks() { return hooks_; }
+  // Brings the window to the front (a second start asked for it).
+  void BringToFront();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void customEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateToolBars();
+  void UpdateToolBarActions();
+  bool OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+  void OnUrlChanged(const QUrl& url);
+  QMessageBox::StandardButton Ask(const QString& text, QMessageBox::Icon icon);
+  QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                     const std::function<void()>& run);
+
+  TBrowserHooks hooks_;
+  std::unique_ptr<TBrowserIPCHost> host_;
+  std::unique_ptr<TIPCMolvo> ipc_;
+  std::unique_ptr<TCommandQueue> queue_;
+  TMolvoOptions options_;
+  std::string userKey_;
+  suite::TToolBarHandler toolBars_;
+  QString createError_;
+  QWebEngineView* browser_ = nullptr;
+  TMolvoWebPage* page_ = nullptr;
+  QToolBar* toolBarBrowser_ = nullptr;
+  QToolBar* toolBarBase_ = nullptr;
+  QMenu* toolsMenu_ = nullptr;
+  QMenu* toolBarsPopup_ = nullptr;
+  QAction* toolListSeparator_ = nullptr;
+  QLabel* status0_ = nullptr;
+  QLabel* status1_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QTimer commandTimer_;
+  TClosingToolsDlg* closing_ = nullptr;
+  std::string startPage_;
+  std::string lastStatus_;
+  std::string lastHandledUrl_;
+  QString captionBase_;
+  bool ownLoad_ = false;
+  bool closed_ = false;
+};
+
+// Back, Forward, Stop and Refresh of a page view, named Prefix + "BackAction"
+// and so on, made by the window's own Add (which may guard them).
+using TAddAction =
+    std::function<QAction*(const QString& name, const QString& caption, const QKeySequence& key,
+                           const std::function<void()>& run)>;
+void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add);
+
+// The start page of the command line: a name without extension gets ".mhp".
+std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage);
+
+}  // namespace browsers

@@ -1,0 +1,557 @@
+#include "MolvoQueue.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "MolvoIPCom.h"
+#include "MolvoLinks.h"
+
+namespace browsers {
+
+namespace {
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  const int size = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<size_t>(std::max(size, 0)) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, args...);
+  text.resize(static_cast<size_t>(std::max(size, 0)));
+  return text;
+}
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+const char* const kSequenceAborted = "\r\nMolvo: The automated command sequence has been aborted!";
+
+}  // namespace
+
+int32_t CheckSeparator(suite::TMolvoParser& parser, char ch) {
+  if (parser.Command.empty() || parser.Command[0] != ch) return -1;
+  parser.Command[0] = ' ';
+  parser.Command = suite::TrimBlanks(parser.Command);
+  return parser.Command.empty() ? -1 : 0;
+}
+
+std::string LowerKeywords(const std::string& command) {
+  std::string result = command;
+  int depth = 0;
+  for (char& c : result) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      depth = std::max(0, depth - 1);
+    } else if (depth == 0) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return result;
+}
+
+std::string ScriptLineCommand(const std::string& line) {
+  const size_t at = FindNoCase(line, kCommandMarker);
+  if (at == std::string::npos) return {};
+  const std::string rest = line.substr(at + kCommandMarkerLength);
+  const size_t quote = rest.find('"');
+  if (quote == std::string::npos) return {};
+  return LowerKeywords(suite::TrimBlanks(rest.substr(0, quote)));
+}
+
+bool IsOpenableDocument(const std::string& target) {
+  const std::string lower = LowerAscii(target);
+  if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) return true;
+  std::string path = target;
+  if (lower.rfind("file://", 0) == 0) path = target.substr(7);
+  if (path.empty() || path.find("://") != std::string::npos || path.find(':') != std::string::npos) return false;
+  static const char* const kDocuments[] = {".htm", ".html", ".xhtml", ".mhp", ".txt", ".pdf", ".xml",
+                                           ".png", ".jpg",  ".jpeg",  ".gif", ".svg", ".rtf"};
+  const std::string ext = LowerAscii(std::filesystem::path(path).extension().string());
+  if (std::none_of(std::begin(kDocuments), std::end(kDocuments), [&](const char* d) { return ext == d; })) return false;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return false;
+  using std::filesystem::perms;
+  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none;
+}
+
+TCommandQueue::TCommandQueue(TMolvoQueueHost& host) : host_(host) {}
+
+// ---------------------------------------------------------------------------
+// Queue and timer primitives
+
+int32_t TCommandQueue::AddCommand(const std::string& text) {
+  if (text.empty()) return -1;
+  queue_.push_back(text);
+  StartCommandTimer();
+  return static_cast<int32_t>(queue_.size());
+}
+
+int32_t TCommandQueue::InsertCommand(int32_t index, const std::string& text) {
+  if (text.empty()) return -1;
+  index = std::clamp(index, 0, static_cast<int32_t>(queue_.size()));
+  queue_.insert(queue_.begin() + index, text);
+  return index + 1;
+}
+
+bool TCommandQueue::SequenceState(int32_t op) {
+  bool result;
+  switch (op) {
+    case 1:
+      sequence_ = 0;
+      result = false;
+      break;
+    case 2:
+      ++sequence_;
+      result = true;
+      break;
+    case 3:
+      if (sequence_ > 0) --sequence_;
+      result = sequence_ > 0;
+      break;
+    default:
+      return sequence_ > 0;
+  }
+  host_.SetSequenceRunning(result);
+  return result;
+}
+
+void TCommandQueue::StopSequence() {
+  StopCommandTimer();
+  queue_.clear();
+  SequenceState(1);
+  host_.SetLaunchInstance("");
+}
+
+void TCommandQueue::SetState(TTimerState state, int32_t countdown) {
+  state_ = state;
+  countdown_ = countdown;
+  host_.SetTimerRunning(state != tsStopped);
+}
+
+void TCommandQueue::StartCommandTimer() {
+  if (state_ == tsStopped) SetState(tsRun, 1);
+}
+
+void TCommandQueue::StopCommandTimer() { SetState(tsStopped, -1); }
+
+void TCommandQueue::RestartCommandTimer() { SetState(tsRun, SequenceRunning() ? pace_ : 1); }
+
+void TCommandQueue::WaitAfterBusy() { SetState(tsBusyWait, kBusyRepeatTicks); }
+
+void TCommandQueue::ClearCurrentCommand() {
+  host_.SetLaunchInstance("");
+  current_.clear();
+  host_.HideWaitProgress();
+}
+
+void TCommandQueue::Tick() {
+  if (host_.ClosingDialogExists()) StopSequence();
+  switch (state_) {
+    case tsStopped:
+      return;
+    case tsRun:
+      if (--countdown_ > 0) return;
+      if (queue_.empty()) {
+        StopCommandTimer();
+        return;
+      }
+      current_ = queue_.front();
+      queue_.pop_front();
+      busyCounter_ = 0;
+      SetState(tsAwait, kAnswerTicks);
+      DispatchMolvoCommand(current_);
+      return;
+    case tsAwait: {
+      --countdown_;
+      const int32_t elapsed = kAnswerTicks - countdown_;
+      if (elapsed >= kProgressAfterTicks && countdown_ > 0) {
+        host_.ShowWaitProgress(kAnswerTicks, elapsed, "Waiting for command execution...");
+      }
+      if (countdown_ > 0) return;
+      std::string text;
+      if (IsLaunching()) {
+        text = Format(
+            "Internal Error! This is a time-out message.\r\nThe requested tool (\"%s\") has not be launched as "
+            "expected, \r\nor it has not sent an answer to the Molvo!",
+            host_.LaunchInstance().c_str());
+      } else {
+        text = Format(
+            "Internal Error! This is a time-out message.\r\nThe requested tool has not answered, as expected, to "
+            "the command:\r\n\"%s\"!",
+            current_.c_str());
+      }
+      host_.RemoteMessage(text, suite::mtError, 0);
+      ClearCurrentCommand();
+      StopCommandTimer();
+      host_.StopAnimationLoop();
+      return;
+    }
+    case tsBusyWait:
+      if (--countdown_ > 0) return;
+      // The repeated command waits for its answer with the usual time-out,
+      // so a tool that died cannot hold the queue for ever.
+      SetState(tsAwait, kAnswerTicks);
+      DispatchMolvoCommand(current_);
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Dispatching
+
+void TCommandQueue::SetMessage(const std::string& text, int32_t type) {
+  message_ = text;
+  messageType_ = type;
+}
+
+void TCommandQueue::SyntaxError(const std::string& text) {
+  SetMessage(Format("Molvo: sintax error in command \"%s\"", text.c_str()), suite::mtError);
+}
+
+int32_t TCommandQueue::PaceOf(const std::string& milliseconds) {
+  try {
+    size_t used = 0;
+    const long value = std::stol(suite::TrimBlanks(milliseconds), &used);
+    if (used != suite::TrimBlanks(milliseconds).size()) return 1;
+    return static_cast<int32_t>(std::clamp<long>((value + 25) / 50, 1, 1000000));
+  } catch (const std::exception&) {
+    return 1;
+  }
+}
+
+void TCommandQueue::DispatchMolvoCommand(const std::string& command) {
+  SetMessage("", suite::mtWarning);
+  std::string text = command;
+  baseFolder_ = SequenceRunning() ? scriptFolder_ : host_.UserFolder();
+  try {
+    if (const size_t marker = FindNoCase(text, kCommandMarker); marker != std::string::npos) {
+      if (!SequenceRunning()) {
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos && hash >= 1) {
+          std::string page;
+          suite::ResolveFileName(text.substr(0, hash), "", page);
+          baseFolder_ = FolderOf(page);
+        }
+      }
+      text = text.substr(marker + kCommandMarkerLength);
+    }
+    suite::TMolvoParser parser(text);
+    bool matched = DispatchBrowserCommand(parser, text);
+    if (!matched) {
+      for (const suite::TToolInfo& tool : suite::SuiteTools) {
+        if (parser.CheckCommand(tool.Key)) {
+          DispatchToolCommand(tool, parser, text);
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched && message_.empty()) {
+      SetMessage(Format("Molvo: unknown tool name in command \"%s\"", text.c_str()), suite::mtError);
+    }
+    if (!message_.empty()) {
+      std::string shown = message_;
+      if (SequenceRunning()) {
+        StopSequence();
+        shown += kSequenceAborted;
+      }
+      ClearCurrentCommand();
+      StopCommandTimer();
+      host_.RemoteMessage(shown, messageType_, host_.BrowserWindowID());
+    }
+  } catch (const std::exception& e) {
+    host_.ReportException(std::string("TMolvoMainForm.DispatchMolvoCommand\r\n") + e.what());
+  }
+}
+
+bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const std::string& text) {
+  std::string param;
+  if (parser.CheckCommand("stop")) {
+    if (!SequenceState(3)) pace_ = 1;
+    ClearCurrentCommand();
+    RestartCommandTimer();
+    return true;
+  }
+  if (parser.CheckCommand("step")) {
+    const bool ok = parser.GetParameter(param) == 0;
+    ClearCurrentCommand();
+    RestartCommandTimer();
+    if (SequenceRunning() && ok && !param.empty()) pace_ = PaceOf(param);
+    return true;
+  }
+  if (parser.CheckCommand("wait")) {
+    const bool ok = parser.GetParameter(param) == 0;
+    ClearCurrentCommand();
+    const int32_t saved = pace_;
+    if (SequenceRunning() && ok && !param.empty()) pace_ = PaceOf(param);
+    RestartCommandTimer();
+    pace_ = saved;
+    return true;
+  }
+  if (parser.CheckCommand("play")) {
+    if (parser.GetParameter(param) != 0 || param.empty()) {
+      SyntaxError(text);
+      return true;
+    }
+    PlayScript(param);
+    return true;
+  }
+  if (parser.CheckCommand("navig")) {
+    std::string target;
+    if (parser.GetParameter(param) != 0 || CheckSeparator(parser, '.') != 0) {
+      SyntaxError(text);
+      return true;
+    }
+    const std::string rest = parser.Command;
+    if (!parser.CheckCommand("Open") || parser.GetParameter(target) != 0 || target.empty()) {
+      SyntaxError(rest);
+      return true;
+    }
+    std::string resolved;
+    suite::ResolveFileName(target, baseFolder_, resolved);
+    if (!IsOpenableDocument(resolved)) {
+      SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!",
+                        resolved.c_str()),
+                 suite::mtError);
+      return true;
+    }
+    if (!host_.OpenWithDesktop(resolved)) {
+      SetMessage(Format("Molvo: the document \"%s\" could not be opened!", resolved.c_str()), suite::mtError);
+      return true;
+    }
+    ClearCurrentCommand();
+    RestartCommandTimer();
+    return true;
+  }
+  if (parser.CheckCommand("molvo")) {
+    if (parser.GetParameter(param) != 0 || CheckSeparator(parser, '.') != 0) {
+      SyntaxError(text);
+      return true;
+    }
+    const std::string rest = parser.Command;
+    std::string url;
+    if (parser.CheckCommand("Open")) {
+      if (parser.GetParameter(url) != 0 || url.empty()) {
+        SyntaxError(rest);
+        return true;
+      }
+      std::string resolved;
+      suite::ResolveFileName(url, baseFolder_, resolved);
+      if (parser.CheckSubCommand("Place") && !host_.IsPlaceInhibited()) {
+        std::string window;
+        int32_t l = 0, t = 0, w = 0, h = 0;
+        bool maximized = false;
+        if (suite::TMolvoParser::ParsePlace(parser.SubCommand, window, l, t, w, h, maximized) == 0 &&
+            EqualsNoCase(window, "Main")) {
+          host_.PlaceMainWindow(l, t, w, h, maximized);
+        }
+      }
+      host_.NavigateTo(resolved);
+      host_.ActivateWindowRemote(host_.BrowserWindowID());
+      ClearCurrentCommand();
+      RestartCommandTimer();
+    } else if (parser.CheckCommand("Place")) {
+      std::string window;
+      int32_t l = 0, t = 0, w = 0, h = 0;
+      bool maximized = false;
+      if (!host_.IsPlaceInhibited() &&
+          suite::TMolvoParser::ParsePlace(parser.Command, window, l, t, w, h, maximized) == 0) {
+        if (EqualsNoCase(window, "Main")) host_.PlaceMainWindow(l, t, w, h, maximized);
+        host_.ActivateWindowRemote(host_.BrowserWindowID());
+      }
+      ClearCurrentCommand();
+      RestartCommandTimer();
+    } else if (parser.CheckCommand("Focus")) {
+      host_.ActivateWindowRemote(host_.BrowserWindowID());
+      ClearCurrentCommand();
+      RestartCommandTimer();
+    } else {
+      SyntaxError(rest);
+    }
+    return true;
+  }
+  return false;
+}
+
+void TCommandQueue::PlayScript(const std::string& file) {
+  std::string resolved;
+  suite::ResolveFileName(file, baseFolder_, resolved);
+  std::ifstream in(resolved, std::ios::binary);
+  if (!in) {
+    // One clear message; the queue does not wait for an answer that never comes.
+    SetMessage(Format("Molvo: the script file \"%s\" can not be opened!", resolved.c_str()), suite::mtError);
+    return;
+  }
+  scriptFolder_ = FolderOf(resolved);
+  int32_t index = 0;
+  bool stopped = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string command = ScriptLineCommand(line);
+    if (command.empty()) continue;
+    index = InsertCommand(index, command);
+    if (suite::StartsWithNoCase(command, "stop")) {
+      stopped = true;
+      break;
+    }
+  }
+  if (!stopped) InsertCommand(index, "stop");
+  ClearCurrentCommand();
+  RestartCommandTimer();
+  SequenceState(2);
+}
+
+void TCommandQueue::DispatchToolCommand(const suite::TToolInfo& tool, suite::TMolvoParser& parser,
+                                        const std::string& text) {
+  std::string name;
+  if (parser.GetParameter(name) != 0 || CheckSeparator(parser, '.') != 0) {
+    SyntaxError(text);
+    return;
+  }
+  const std::string command = parser.Command;
+  if (EqualsNoCase(name, "Default") || (std::string(tool.Key) == "weno" && EqualsNoCase(name, "Assistant"))) {
+    name.clear();
+  }
+  // The instance travels on a tool's command line: nothing but a plain name.
+  if (!name.empty() && !IsSafeTarget(name)) {
+    SyntaxError(text);
+    return;
+  }
+  const std::string instance = std::string(tool.Key) + "." + name;
+  int32_t id = 0;
+  if (host_.FindTool(instance, id)) {
+    host_.SetExitingToolID(0);
+    std::string send = command;
+    if (parser.CheckCommand("Open")) {
+      std::string file;
+      if (parser.GetParameter(file) != 0) {
+        SyntaxError(command);
+        return;
+      }
+      send = "Open";
+      if (!file.empty()) {
+        std::string resolved;
+        suite::ResolveFileName(file, baseFolder_, resolved);
+        send += "(" + resolved + ")";
+      }
+      if (!parser.SubCommand.empty()) send += "||" + parser.SubCommand;
+    } else if (parser.CheckCommand("Exit")) {
+      host_.SetExitingToolID(id);
+    }
+    if (!message_.empty()) return;
+    if (!host_.SendToTool(id, send)) {
+      SetMessage(Format("Internal Error: the \"%s\" is not able to send the command \"%s\" to the %s!\r\nThis is a "
+                        "time-out message: the command has been cancelled!",
+                        "TMolvoMainForm.DispatchMolvoCommand", send.c_str(), tool.Title),
+                 suite::mtError);
+    }
+    return;
+  }
+  if (!parser.CheckCommand("Open")) {
+    SetMessage(Format("Molvo: the %s has to be already running to execute this (%s) operation!", tool.Title,
+                      command.c_str()),
+               suite::mtWarning);
+    return;
+  }
+  std::string file;
+  if (parser.GetParameter(file) != 0) {
+    SyntaxError(command);
+    return;
+  }
+  std::string resolved;
+  if (!file.empty()) suite::ResolveFileName(file, baseFolder_, resolved);
+  std::string error;
+  if (!LaunchTool(tool, instance, resolved, parser.SubCommand, error) && !error.empty()) {
+    SetMessage(error, suite::mtError);
+  }
+}
+
+bool TCommandQueue::LaunchTool(const suite::TToolInfo& tool, const std::string& instance, const std::string& fileName,
+                               const std::string& subCommand, std::string& error) {
+  error.clear();
+  if (IsLaunching()) return false;
+  const std::string program = host_.ToolProgram(tool);
+  if (program.empty()) {
+    error = Format("Molvo: the %s is not a program that can be started!", tool.Title);
+    return false;
+  }
+  host_.SetLaunchInstance(instance);
+  if (!host_.StartProgram(program, suite::BuildToolArguments(instance, subCommand, fileName), host_.UserFolder())) {
+    host_.SetLaunchInstance("");
+    error = Format("Molvo: the %s could not be started (\"%s\")!", tool.Title, program.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Answers
+
+void TCommandQueue::ToolAnswer(int32_t id, int32_t value) {
+  if (value == suite::caBusy) {
+    if (SequenceRunning()) {
+      if (busyCounter_ == 0) {
+        host_.ActivateWindowRemote(id);
+        busyCounter_ = 201;
+      } else if (busyCounter_ > 1) {
+        --busyCounter_;
+        if (busyCounter_ == 2) {
+          try {
+            const std::string title = host_.ToolTitle(id);
+            host_.RemoteMessage(
+                Format("Molvo: the tool \"%s\" seems to be busy!\r\nIt could be waiting for input from the user: the "
+                       "current sequence of operations has been temporary suspended. Please, check the status of the "
+                       "tool before to continue.",
+                       title.c_str()),
+                suite::mtWarning, id);
+          } catch (const std::exception&) {
+          }
+        }
+      }
+      WaitAfterBusy();
+    } else {
+      ClearCurrentCommand();
+      StopCommandTimer();
+      try {
+        const std::string title = host_.ToolTitle(id);
+        host_.RemoteMessage(
+            Format("Molvo: the tool \"%s\" seems to be busy!\r\nIt could be waiting for input from the user: the "
+                   "requested operation has been cancelled. \r\nPlease, check the status of the tool!",
+                   title.c_str()),
+            suite::mtWarning, id);
+      } catch (const std::exception&) {
+      }
+    }
+  } else {
+    const int32_t exiting = host_.ExitingToolID();
+    if (!host_.ClosingDialogExists() || value == suite::caPromptShown) {
+      if (!(value == suite::caAccepted && id == exiting)) host_.ActivateWindowRemote(id);
+    }
+    if (value == suite::caAccepted) {
+      ClearCurrentCommand();
+      RestartCommandTimer();
+      if (id == exiting) host_.SetExitingToolID(0);
+    }
+  }
+  if (host_.ClosingDialogExists() && (value == suite::caBusy || value == suite::caCloseRefused)) {
+    host_.CancelClosingDialog();
+  }
+}
+
+void TCommandQueue::CheckLaunchCompleted() {
+  const std::string instance = host_.LaunchInstance();
+  if (instance.empty()) return;
+  int32_t id = 0;
+  if (host_.FindTool(instance, id)) {
+    ClearCurrentCommand();
+    RestartCommandTimer();
+  }
+}
+
+}  // namespace browsers

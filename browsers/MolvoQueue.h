@@ -1,0 +1,142 @@
+#pragma once
+// The main browser's one command queue: lesson commands from links, scripts,
+// the Run menu and the assistants are run one at a time on a 50 ms tick,
+// each waiting for its tool's answer before the next.  Plain C++, no Qt: the
+// window supplies a host and calls Tick every 50 ms while the timer is on.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MolvoUtils.h"
+
+namespace browsers {
+
+// What the queue needs of the browser, its endpoint and the platform.
+class TMolvoQueueHost {
+ public:
+  virtual ~TMolvoQueueHost() = default;
+  // Tool directory.
+  virtual bool FindTool(const std::string& instance, int32_t& id) = 0;
+  // Throws when the tool is no longer registered.
+  virtual std::string ToolTitle(int32_t id) = 0;
+  virtual bool SendToTool(int32_t id, const std::string& text) = 0;
+  virtual std::string LaunchInstance() = 0;
+  virtual void SetLaunchInstance(const std::string& instance) = 0;
+  virtual int32_t ExitingToolID() = 0;
+  virtual void SetExitingToolID(int32_t id) = 0;
+  virtual void SetSequenceRunning(bool running) = 0;
+  virtual bool IsPlaceInhibited() = 0;
+  virtual std::string UserFolder() = 0;
+  // Messages: shown by whichever program is in front, never waited for;
+  // Wnd (0 none) is activated afterwards.
+  virtual void RemoteMessage(const std::string& text, int32_t type, int32_t wnd) = 0;
+  virtual void ActivateWindowRemote(int32_t wnd) = 0;
+  virtual int32_t BrowserWindowID() = 0;
+  // Starts Program with Args in Folder, detached; false when it did not start.
+  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& folder) = 0;
+  virtual std::string ToolProgram(const suite::TToolInfo& tool) = 0;
+  // The browser window.
+  virtual void NavigateTo(const std::string& url) = 0;
+  virtual bool OpenWithDesktop(const std::string& target) = 0;
+  // Applies a Place to the main window when it is visible.
+  virtual void PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool maximized) = 0;
+  virtual void ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) = 0;
+  virtual void HideWaitProgress() = 0;
+  virtual void StopAnimationLoop() = 0;
+  virtual void SetTimerRunning(bool running) = 0;
+  virtual bool ClosingDialogExists() = 0;
+  virtual void CancelClosingDialog() = 0;
+  virtual void ReportException(const std::string& text) = 0;
+};
+
+enum TTimerState : uint8_t { tsRun = 0, tsAwait = 1, tsBusyWait = 2, tsStopped = 3 };
+
+inline constexpr int32_t kTickMs = 50;
+inline constexpr int32_t kAnswerTicks = 300;
+inline constexpr int32_t kBusyRepeatTicks = 6;
+inline constexpr int32_t kProgressAfterTicks = 41;
+
+// Texts a lesson script line yields: the command after the marker, up to the
+// first double quote; text outside parentheses lower-cased (keywords), names
+// inside them kept as written.
+std::string ScriptLineCommand(const std::string& line);
+std::string LowerKeywords(const std::string& command);
+
+class TCommandQueue {
+ public:
+  explicit TCommandQueue(TMolvoQueueHost& host);
+
+  int32_t AddCommand(const std::string& text);
+  int32_t InsertCommand(int32_t index, const std::string& text);
+  bool SequenceState(int32_t op);
+  bool SequenceRunning() const { return sequence_ > 0; }
+  void StopSequence();
+
+  void StartCommandTimer();
+  void StopCommandTimer();
+  void RestartCommandTimer();
+  void WaitAfterBusy();
+  void ClearCurrentCommand();
+
+  // One 50 ms tick of the command timer.
+  void Tick();
+  void DispatchMolvoCommand(const std::string& text);
+
+  // Endpoint events.
+  void ToolAnswer(int32_t id, int32_t value);
+  void CheckLaunchCompleted();
+  bool IsLaunching() { return !host_.LaunchInstance().empty(); }
+
+  // Starts a tool instance; false when nothing was started (a launch is
+  // pending, the row is no program, or the start failed: then Error says why).
+  bool LaunchTool(const suite::TToolInfo& tool, const std::string& instance, const std::string& fileName,
+                  const std::string& subCommand, std::string& error);
+
+  const std::deque<std::string>& Queue() const { return queue_; }
+  const std::string& CurrentCommand() const { return current_; }
+  TTimerState State() const { return state_; }
+  int32_t Countdown() const { return countdown_; }
+  int32_t Pace() const { return pace_; }
+  int32_t BusyCounter() const { return busyCounter_; }
+  const std::string& BaseFolder() const { return baseFolder_; }
+  const std::string& ScriptFolder() const { return scriptFolder_; }
+  void SetPace(int32_t pace) { pace_ = pace; }
+
+ private:
+  void SetMessage(const std::string& text, int32_t type);
+  void SyntaxError(const std::string& text);
+  bool DispatchBrowserCommand(suite::TMolvoParser& parser, const std::string& text);
+  void DispatchToolCommand(const suite::TToolInfo& tool, suite::TMolvoParser& parser, const std::string& text);
+  void PlayScript(const std::string& file);
+  void SetState(TTimerState state, int32_t countdown);
+  static int32_t PaceOf(const std::string& milliseconds);
+
+  TMolvoQueueHost& host_;
+  std::deque<std::string> queue_;
+  std::string current_;
+  TTimerState state_ = tsStopped;
+  int32_t countdown_ = -1;
+  int32_t sequence_ = 0;
+  int32_t busyCounter_ = 0;
+  int32_t pace_ = 1;
+  std::string baseFolder_;
+  std::string scriptFolder_;
+  // The message the command being dispatched leaves.
+  std::string message_;
+  int32_t messageType_ = 0;
+};
+
+// The separator test the main browser adds to the parser: when Command
+// begins with Ch, it is replaced by a blank and the text trimmed; 0, or -1
+// when Command does not begin with Ch or nothing is left.
+int32_t CheckSeparator(suite::TMolvoParser& parser, char ch);
+
+// True for what the desktop may open for a lesson: web addresses and
+// documents, never programs.
+bool IsOpenableDocument(const std::string& target);
+
+}  // namespace browsers

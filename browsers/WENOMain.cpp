@@ -1,0 +1,435 @@
+#include "WENOMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "AboutBox.h"
+#include "MolvoDialogs.h"
+#include "MolvoLinks.h"
+#include "WideText.h"
+
+namespace browsers {
+
+TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
+    : QMainWindow(parent), hooks_(std::move(hooks)) {
+  setObjectName(QStringLiteral("WENOMainForm"));
+  InitDocumentResources();
+  baseFolder_ = QDir::currentPath().toStdString() + "/";
+  page_ = new TMolvoWebPage(this);
+  browser_ = new QWebEngineView(this);
+  browser_->setPage(page_);
+  setCentralWidget(browser_);
+  status0_ = new QLabel(this);
+  status1_ = new QLabel(this);
+  statusBar()->addWidget(status0_, 7);
+  statusBar()->addWidget(status1_, 3);
+
+  // 1. The endpoint; without it the assistant is a plain page viewer.
+  host_ = std::make_unique<TBrowserIPCHost>(this, hooks_);
+  try {
+    tool_ = std::make_unique<suite::TIPCTool>("weno.", *host_, args);
+    tool_->SetToolNumber(3);
+    tool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
+      OnMolvoExecCommand(result, text);
+    };
+    tool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
+                                   int32_t&, int32_t&, int32_t&, bool&) {
+      static thread_local std::unique_ptr<suite::TQtForm> mainForm;
+      if (EqualsNoCase(name, "Main")) {
+        mainForm = std::make_unique<suite::TQtForm>(this);
+        form = mainForm.get();
+      }
+    };
+    tool_->Activate("Assistant");
+  } catch (const std::exception& e) {
+    if (hooks_.ReportException) {
+      hooks_.ReportException(std::string("TWENOMainForm.CreateActivateMolvoIPC\r\n") + e.what());
+    }
+    tool_.reset();
+  }
+
+  // 2. Settings.
+  if (tool_) userKey_ = tool_->GetUserName();
+  if (userKey_.empty()) userKey_ = "\\DefaultUser";
+  Read_WENOSetup(userKey_, options_, hooks_.ReportException);
+
+  // Menus and actions.
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  AddAction(file, QStringLiteral("ABrowser_Home"), QStringLiteral("&Home Page"), QKeySequence(QStringLiteral("Ctrl+H")),
+            [this] { NavigateTo(options_.CurrentHomePage); });
+  AddAction(file, QStringLiteral("ABrowser_OpenAction"), QStringLiteral("&Open Page"),
+            QKeySequence(QStringLiteral("Ctrl+O")), [this] {
+              auto dialog = MakeOpenTopicDialog(options_, this);
+              if (dialog->exec() != QDialog::Accepted) return;
+              const std::string url = dialog->GetURL();
+              NavigateTo(url);
+              if (dialog->RegisterAsHome() && !url.empty()) {
+                const auto answer =
+                    hooks_.Ask ? hooks_.Ask(this,
+                                            QStringLiteral("The current page will be defined as \"Topic Home Page\", as "
+                                                           "requested.\r\nAre you sure?"),
+                                            QMessageBox::Information)
+                               : QMessageBox::question(this, QStringLiteral("Assistant"),
+                                                       QStringLiteral("The current page will be defined as \"Topic "
+                                                                      "Home Page\", as requested.\r\nAre you sure?"),
+                                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                if (answer == QMessageBox::Yes) options_.CurrentHomePage = url;
+              }
+            });
+  AddPageNavigationActions(browser_, QStringLiteral("ABrowser_"),
+                           [this, file](const QString& name, const QString& caption, const QKeySequence& key,
+                                        const std::function<void()>& run) { return AddAction(file, name, caption, key, run); });
+  file->addSeparator();
+  AddAction(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Previe&w"), QKeySequence(), [] {})
+      ->setEnabled(false);
+  AddAction(file, QStringLiteral("FilePrint"), QStringLiteral("&Print Page..."), QKeySequence(), [] {})
+      ->setEnabled(false);
+  AddAction(file, QStringLiteral("FileExit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
+            [this] { close(); }, false);
+
+  molvoMenu_ = menuBar()->addMenu(QStringLiteral("&Molvo"));
+  molvoMenu_->setObjectName(QStringLiteral("MolvoMenuItems"));
+  AddAction(molvoMenu_, QStringLiteral("Molvo_SwitchToLast"), QStringLiteral("Switch to &Last"),
+            QKeySequence(QStringLiteral("F7")), [this] {
+              if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetLastToolID());
+            });
+  AddAction(molvoMenu_, QStringLiteral("Molvo_SwitchToMolvo"), QStringLiteral("Switch to &Molvo"),
+            QKeySequence(QStringLiteral("Ctrl+F7")), [this] {
+              if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetMolvoID());
+            });
+  AddAction(molvoMenu_, QStringLiteral("Molvo_SwitchAllTools"), QStringLiteral("Switch to &Next"),
+            QKeySequence(QStringLiteral("Shift+F7")), [this] {
+              if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetNextToolID(tool_->ProgramID()));
+            });
+  // 6. The Molvo menu only when the assistant works for a main browser.
+  molvoMenu_->menuAction()->setVisible(tool_ && !tool_->RunsAlone());
+
+  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  contextMenu_ = new QMenu(this);
+  AddAction(options, QStringLiteral("Assistant_ToolBar"), QStringLiteral("&Assistant Tool Bar"), QKeySequence(),
+            [this] { toolBars_.ToggleToolBar(toolBar_); })
+      ->setCheckable(true);
+  AddAction(options, QStringLiteral("Assistant_EnableDocking"), QStringLiteral("&Dockable ToolBar"), QKeySequence(),
+            [this] { toolBars_.ToggleDocking(); })
+      ->setCheckable(true);
+  AddAction(options, QStringLiteral("Assistant_StatusBar"), QStringLiteral("&StatusBar"), QKeySequence(),
+            [this] { toolBars_.ToggleStatusBar(); })
+      ->setCheckable(true);
+  AddAction(options, QStringLiteral("Assistant_LittleBar"), QStringLiteral("&Simplified Tool Bar"), QKeySequence(),
+            [this] { SetReducedToolBar(true); });
+  AddAction(options, QStringLiteral("Assistant_BigBar"), QStringLiteral("&Full Tool Bar"), QKeySequence(),
+            [this] { SetReducedToolBar(false); });
+  AddAction(options, QStringLiteral("Options_FindInPage"), QStringLiteral("&Find (in this page)"), QKeySequence(), [this] {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find:"), QLineEdit::Normal, QString(), &ok);
+    if (ok) page_->findText(text);
+  });
+  for (const char* name : {"Assistant_ToolBar", "Assistant_EnableDocking", "Assistant_StatusBar"}) {
+    contextMenu_->addAction(Action(QString::fromLatin1(name)));
+  }
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  AddAction(help, QStringLiteral("HelpIndex"), QStringLiteral("H&elp"), QKeySequence(), [] {})->setEnabled(false);
+  AddAction(help, QStringLiteral("Help_About"), QStringLiteral("&About..."), QKeySequence(), [this] {
+    suite::TAboutInfo info;
+    info.ShortTitle = QStringLiteral("WENO");
+    info.Title = QStringLiteral("Assistant Browser");
+    info.VersionHint = QStringLiteral("m-Wno Version: %1 (%2)");
+    suite::ShowAboutBox(info, this);
+  });
+
+  // 7. Tool bar.
+  toolBar_ = new QToolBar(QStringLiteral("Assistant"), this);
+  toolBar_->setObjectName(QStringLiteral("ToolBarAssistant"));
+  // The bar's buttons are its own actions, so the simplified bar can hide
+  // some of them while the menu keeps every entry.
+  for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_BackAction", "ABrowser_ForwardAction",
+                           "ABrowser_StopAction", "ABrowser_RefreshAction"}) {
+    QAction* action = Action(QString::fromLatin1(name));
+    auto* button = new QAction(action->text().remove(QLatin1Char('&')), toolBar_);
+    button->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Button"));
+    connect(button, &QAction::triggered, action, &QAction::trigger);
+    toolBar_->addAction(button);
+  }
+  toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
+  toolBars_.Initialize(this, {toolBar_, nullptr, nullptr, nullptr},
+                       {suite::TToolBarSettings{&options_.Assistant_ToolBarVisible, &options_.Assistant_ToolBarFloating,
+                                                &options_.Assistant_ToolBarAlign, &options_.Assistant_ToolBarRect},
+                        suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+                       statusBar(), &options_.Assistant_StatusBarVisible, nullptr, contextMenu_,
+                       &options_.Assistant_DockingEnabled, &options_.HideToolBar_OnDeactivate);
+  // 8-9.
+  SetReducedToolBar(options_.ToolBarReduced);
+  SetCaption(QString(), 0);
+  // 10.
+  if (options_.DefaultHomePage.empty()) {
+    options_.DefaultHomePage = QCoreApplication::applicationDirPath().toStdString() + "/Weno_DefaultHomePage.htm";
+    options_.CurrentHomePage = options_.DefaultHomePage;
+  }
+  // Placement: the right-hand strip of the screen, a saved place, or the
+  // place of a previous assistant or of a Place sub-command.
+  const suite::TScreenSize screen = suite::PrimaryScreenSize();
+  const int width = screen.Width * 9 / 32;
+  setGeometry(screen.Width - width, 0, width, screen.Height * 30 / 32);
+  if (tool_) {
+    suite::TQtForm form(this);
+    bool iconic = false;
+    tool_->GetStartPlacement(form, "WENOMainForm", "Assistant", options_.Assistant_Left, options_.Assistant_Top,
+                             options_.Assistant_Width, options_.Assistant_Height, options_.Assistant_Maximized, iconic);
+  }
+  suite::RestoreFormPlacement(this, options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
+                              options_.Assistant_Height, options_.Assistant_Maximized);
+
+  // Page events.
+  page_->OnNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool) {
+    return OnNavigate(url, type);
+  };
+  page_->OnLinkClicked = [this](const QString& href, const QString& target) {
+    if (Blocked()) return;
+    if (target.isEmpty()) {
+      ForwardCommandLink(UrlText(href));
+    } else {
+      PostNavigation(BuildAssistantText(kHiddenLinkPrefix, target.toStdString(), UrlText(href)));
+    }
+  };
+  page_->OnNewWindow = [this](const QUrl& url) {
+    const std::string text = UrlText(url);
+    if (Blocked() || FindNoCase(text, "res:") != std::string::npos) return;
+    PostNavigation(BuildAssistantText(kHiddenLinkPrefix, "", text));
+  };
+  connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    const std::string text = UrlText(url);
+    if (FindNoCase(text, kCommandMarker) == std::string::npos) return;
+    if (text != lastHandledUrl_ && !Blocked()) ForwardCommandLink(text);
+    lastHandledUrl_.clear();
+    page_->runJavaScript(QStringLiteral("history.replaceState(history.state, '', location.href.split('#')[0]);"));
+  });
+  connect(page_, &QWebEnginePage::linkHovered, this,
+          [this](const QString& url) { status0_->setText(QString::fromStdString(LinkStatusText(UrlText(url)))); });
+  connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+    status0_->setText(title);
+    SetCaption(title, 1);
+  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      toolBars_.AppActivate();
+    } else {
+      toolBars_.AppDeactivate();
+    }
+  });
+
+  // 12. The command line's page once the window runs.
+  launchTimer_.setSingleShot(true);
+  launchTimer_.setInterval(60);
+  connect(&launchTimer_, &QTimer::timeout, this, [this] {
+    std::string file;
+    if (tool_) tool_->GetFileParam("", file);
+    OpenTopic(file);
+  });
+  launchTimer_.start();
+}
+
+TWENOMainForm::~TWENOMainForm() {
+  tool_.reset();
+  browser_->setPage(nullptr);
+  delete page_;
+  page_ = nullptr;
+}
+
+QAction* TWENOMainForm::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+QAction* TWENOMainForm::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                                  const std::function<void()>& run, bool guarded) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  if (!key.isEmpty()) action->setShortcut(key);
+  connect(action, &QAction::triggered, this, [this, run, guarded] {
+    if (!guarded) {
+      run();
+      return;
+    }
+    if (BeginBusy()) return;
+    run();
+    EndBusy();
+  });
+  if (menu) menu->addAction(action);
+  return action;
+}
+
+bool TWENOMainForm::BeginBusy() {
+  if (tool_) return tool_->BeginBusy();
+  const bool was = localBusy_;
+  localBusy_ = true;
+  return was;
+}
+
+void TWENOMainForm::EndBusy() {
+  if (tool_) {
+    tool_->EndBusy();
+  } else {
+    localBusy_ = false;
+  }
+}
+
+std::string TWENOMainForm::AssistantName() const {
+  const std::string instance = tool_ ? tool_->InstanceName() : std::string("weno.");
+  const std::string name = instance.size() > 5 ? instance.substr(5) : std::string();
+  return name.empty() ? "Assistant" : name;
+}
+
+bool TWENOMainForm::Blocked() {
+  if (!tool_) return false;
+  return (tool_->Directory().IsSequenceRunning() && tool_->GetMolvoID() != 0) ||
+         !tool_->Directory().GetLaunchInstance().empty();
+}
+
+bool TWENOMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type) {
+  if (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload) return true;
+  if (Blocked()) return false;
+  std::string decoded;
+  DecodeURL(UrlText(url), decoded);
+  std::string page;
+  if (ExtractCommandLink(decoded, page) == 0) return true;
+  lastHandledUrl_ = UrlText(url);
+  ForwardCommandLink(UrlText(url));
+  return false;
+}
+
+void TWENOMainForm::ForwardCommandLink(const std::string& url) {
+  std::string decoded;
+  DecodeURL(url, decoded);
+  std::string page;
+  if (ExtractCommandLink(decoded, page) == 0) return;
+  PostNavigation(page.empty() ? decoded : BuildAssistantText(kAssistantLinkPrefix, AssistantName(), decoded));
+}
+
+bool TWENOMainForm::PostNavigation(const std::string& text) {
+  forwarded_.push_back(text);
+  // A cut text would run as another command: such a link is refused whole.
+  if (!FitsChannelText(text)) {
+    status0_->setText(QStringLiteral("The link is too long to be sent to Molvo: it has been ignored"));
+    return false;
+  }
+  if (!tool_ || tool_->GetMolvoID() == 0) return true;
+  return tool_->BrowserChannel().PostSenderText(suite::ccTextMessage, tool_->ProgramID(), tool_->ProgramID(), text);
+}
+
+void TWENOMainForm::OnMolvoExecCommand(int32_t& result, const std::string& text) {
+  if (result < 0) {
+    QString message;
+    if (result == -2) {
+      message = QStringLiteral("Error: Unknown m-Wno Command received from Molvo(%1)");
+    } else if (result == -1) {
+      message = QStringLiteral("Error: Molvo Command Sintax Error (%1)");
+    } else {
+      message = QStringLiteral("Error: Undefined Error during the parsing of the command received from Molvo(%1)");
+    }
+    suite::TRemoteMessageBox box;
+    box.Type = suite::mtError;
+    box.Text = message.arg(QString::fromStdString(text)).toStdString();
+    if (hooks_.ShowBox) {
+      hooks_.ShowBox(box);
+    } else {
+      suite::ShowSuiteMessageBox(this, box);
+    }
+    return;
+  }
+  suite::TMolvoParser parser(text);
+  std::string param;
+  if (parser.CheckCommand("OpenDLG")) {
+    Action(QStringLiteral("ABrowser_OpenAction"))->trigger();
+  } else if (parser.CheckCommand("Open")) {
+    if (parser.GetParameter(param) != 0) {
+      result = -1;
+      return;
+    }
+    OpenTopic(param);
+  } else if (parser.CheckCommand("Exit")) {
+    // Closed once the command has ended, outside any busy bracket, so the
+    // close query can accept.
+    QTimer::singleShot(0, this, [this] { close(); });
+  } else {
+    result = -2;
+  }
+}
+
+void TWENOMainForm::OpenTopic(const std::string& name) {
+  if (name.empty()) {
+    options_.CurrentHomePage = options_.DefaultHomePage;
+  } else {
+    suite::ResolveFileName(name, baseFolder_, options_.CurrentHomePage);
+  }
+  for (int pass = 0; pass < 3; ++pass) AddRecentTopic(options_.CurrentHomePage);
+  NavigateTo(options_.CurrentHomePage);
+}
+
+void TWENOMainForm::AddRecentTopic(const std::string& url) { AddRecentURL(options_.URLs, url, options_.DefaultHomePage); }
+
+void TWENOMainForm::NavigateTo(const std::string& url) {
+  if (url.empty()) {
+    browser_->load(QUrl(QStringLiteral("about:blank")));
+    return;
+  }
+  std::string name = url;
+  if (suite::IsURL(name)) {
+    browser_->load(QUrl(QString::fromStdString(url)));
+  } else {
+    browser_->load(QUrl::fromLocalFile(QString::fromStdString(name)));
+  }
+}
+
+void TWENOMainForm::SetReducedToolBar(bool reduced) {
+  for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_StopAction", "ABrowser_RefreshAction"}) {
+    if (QAction* button = Action(QString::fromLatin1(name) + QStringLiteral("_Button"))) button->setVisible(!reduced);
+  }
+  if (QAction* a = Action(QStringLiteral("Assistant_LittleBar"))) a->setVisible(!reduced);
+  if (QAction* a = Action(QStringLiteral("Assistant_BigBar"))) a->setVisible(reduced);
+  options_.ToolBarReduced = reduced;
+}
+
+void TWENOMainForm::SetCaption(const QString& title, int notify) {
+  const QString caption =
+      QStringLiteral("Assistant - [") + (title.isEmpty() ? QStringLiteral("Unnamed") : title) + QStringLiteral("]");
+  setWindowTitle(caption);
+  QCoreApplication::setApplicationName(caption);
+  if (tool_) {
+    try {
+      tool_->SetTitle(caption.toStdString(), notify);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void TWENOMainForm::UpdateToolBarActions() {
+  if (QAction* a = Action(QStringLiteral("Assistant_ToolBar"))) a->setChecked(toolBar_->isVisibleTo(this));
+  if (QAction* a = Action(QStringLiteral("Assistant_StatusBar"))) a->setChecked(statusBar()->isVisibleTo(this));
+  if (QAction* a = Action(QStringLiteral("Assistant_EnableDocking"))) {
+    a->setChecked(options_.Assistant_DockingEnabled);
+    a->setEnabled(toolBar_->isVisibleTo(this));
+  }
+}
+
+void TWENOMainForm::closeEvent(QCloseEvent* event) {
+  const bool forced = hooks_.CtrlShiftHeld ? hooks_.CtrlShiftHeld() : false;
+  const bool wasBusy = BeginBusy();
+  if (wasBusy && !forced) {
+    event->ignore();
+    if (tool_) tool_->SendAnswer(suite::caCloseRefused);
+    return;
+  }
+  if (!wasBusy) EndBusy();
+  event->accept();
+  if (closed_) return;
+  closed_ = true;
+  suite::GetFormPlacement(this, options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
+                          options_.Assistant_Height, options_.Assistant_Maximized);
+  toolBars_.SaveState();
+  Write_WENOSetup(userKey_, options_, hooks_.ReportException);
+}
+
+}  // namespace browsers

@@ -1,0 +1,75 @@
+#pragma once
+// Docking and floating of a main window's tool bars (up to four) and its
+// status bar, kept in the window's settings through pointers into them, so
+// the window only stores its settings when it closes.
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace suite {
+
+struct TBarRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// Where one bar's saved state lives.
+struct TToolBarSettings {
+  bool* Visible = nullptr;
+  bool* Floating = nullptr;
+  int32_t* Side = nullptr;  // 0 top, 1 left, 2 bottom, 3 right
+  TBarRect* FloatRect = nullptr;
+};
+
+class TToolBarHandler : public QObject {
+ public:
+  explicit TToolBarHandler(QObject* parent = nullptr) : QObject(parent) {}
+
+  // Docks or floats each given bar as saved: every bar starts docked on its
+  // saved side (a bar saved floating too), shown or hidden as saved.
+  void Initialize(QMainWindow* window, const std::array<QToolBar*, 4>& bars,
+                  const std::array<TToolBarSettings, 4>& settings, QStatusBar* statusBar, bool* statusVisible,
+                  QWidget* messagePanel, QMenu* popupMenu, bool* dockingEnabled, bool* hideFloating);
+
+  void Changed();
+  void RedockBar(int index);
+  void DockAll();
+  void SaveState();
+  void ToggleToolBar(QToolBar* bar);
+  void ToggleStatusBar();
+  void ToggleDocking();
+  void AppDeactivate();
+  void AppActivate();
+
+  bool IsFloating(QToolBar* bar) const;
+  // The side a docked bar is on (0 top, 1 left, 2 bottom, 3 right).
+  int32_t SideOf(QToolBar* bar) const;
+  bool FloatingHidden() const { return floatingHidden_; }
+
+  std::function<void(TToolBarHandler&)> OnChange;
+
+ private:
+  int IndexOf(QToolBar* bar) const;
+  void ApplyDocking();
+
+  QPointer<QMainWindow> window_;
+  std::array<QPointer<QToolBar>, 4> bars_{};
+  std::array<TToolBarSettings, 4> settings_{};
+  QPointer<QStatusBar> statusBar_;
+  bool* statusVisible_ = nullptr;
+  QPointer<QWidget> messagePanel_;
+  bool* dockingEnabled_ = nullptr;
+  bool* hideFloating_ = nullptr;
+  bool floatingHidden_ = false;
+  int lastPlace_ = -1;
+};
+
+Qt::ToolBarArea ToolBarAreaOfSide(int32_t side);
+int32_t SideOfToolBarArea(Qt::ToolBarArea area);
+
+}  // namespace suite

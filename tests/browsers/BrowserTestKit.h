@@ -1,0 +1,83 @@
+#pragma once
+// What the browser window tests share: one QApplication with the web engine,
+// a private runtime folder and settings file per test, the demo lesson, the
+// stub tool, and waiting while Qt runs.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWebEngineView>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MolvoMain.h"
+#include "ProcessTestHelpers.h"
+#include "TestPaths.h"
+
+namespace browsertest {
+
+QApplication& App();
+
+// Runs Qt until Done or TimeoutMs.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+void Pump(int ms);
+
+std::filesystem::path DemoDir();
+std::string DemoUrl(const std::string& file);  // "file:///.../demo/<file>"
+std::filesystem::path StubTool();
+
+// Loads a page and waits for it (and for the page's scripts to connect).
+bool Load(QWebEngineView* view, const std::string& url);
+// Runs a script in the page and lets the click's reports arrive.
+void RunScript(QWebEngineView* view, const std::string& script, int settleMs = 400);
+std::string CurrentUrl(QWebEngineView* view);
+
+// The hooks of a test window: questions answered from a list, boxes
+// recorded, tools started as the stub tool.
+struct Recorder {
+  std::deque<QMessageBox::StandardButton> answers;
+  std::vector<std::string> questions;
+  std::vector<std::string> boxes;
+  std::vector<std::string> desktop;
+  std::vector<std::string> exceptions;
+  browsers::TBrowserHooks Hooks();
+};
+
+// A private suite per test: runtime folder and settings file.
+class PrivateSuite {
+ public:
+  PrivateSuite();
+  ~PrivateSuite();
+  const std::filesystem::path& path() const { return runtime_.path(); }
+
+ private:
+  testing_support::PrivateRuntimeFolder runtime_;
+  testing_support::TempDir config_;
+  std::string oldConfig_;
+};
+
+// Serves resources/lessons over http on a local port (pages of one origin).
+class LessonServer {
+ public:
+  LessonServer();
+  std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port>/<path>"
+
+ private:
+  QTcpServer server_;
+};
+
+std::vector<std::string> TakeQueue(browsers::TCommandQueue& queue);
+std::vector<std::string> ReadLines(const std::filesystem::path& path);
+bool WaitForLine(const std::filesystem::path& path, const std::string& line, int timeoutMs = 20000);
+
+}  // namespace browsertest
+
+using browsers::TBrowserHooks;

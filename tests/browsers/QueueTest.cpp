@@ -1,0 +1,449 @@
+// The link routines and the command queue on a fake tick: what each link
+// queues, how the queue paces, waits, retries and times out, and what it
+// refuses.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "MolvoIPCom.h"
+#include "MolvoLinks.h"
+#include "MolvoQueue.h"
+#include "TestPaths.h"
+
+using namespace browsers;
+
+namespace {
+
+// Records what the queue asks of the browser; tools are a map.
+class FakeBrowser : public TMolvoQueueHost {
+ public:
+  bool FindTool(const std::string& instance, int32_t& id) override {
+    const auto it = tools.find(LowerAscii(instance));
+    id = it == tools.end() ? 0 : it->second;
+    return it != tools.end();
+  }
+  std::string ToolTitle(int32_t id) override {
+    for (const auto& [instance, tid] : tools) {
+      if (tid == id) return "Title of " + instance;
+    }
+    throw std::runtime_error("GetToolTitle: invalid Tool list index (-1)");
+  }
+  bool SendToTool(int32_t id, const std::string& text) override {
+    sent.push_back(std::to_string(id) + " " + text);
+    return sendWorks;
+  }
+  std::string LaunchInstance() override { return launch; }
+  void SetLaunchInstance(const std::string& instance) override { launch = instance; }
+  int32_t ExitingToolID() override { return exiting; }
+  void SetExitingToolID(int32_t id) override { exiting = id; }
+  void SetSequenceRunning(bool running) override { sequenceWord = running; }
+  bool IsPlaceInhibited() override { return false; }
+  std::string UserFolder() override { return "/home/student/"; }
+  void RemoteMessage(const std::string& text, int32_t type, int32_t wnd) override {
+    messages.push_back(std::to_string(type) + " " + std::to_string(wnd) + " " + text);
+  }
+  void ActivateWindowRemote(int32_t wnd) override { activated.push_back(wnd); }
+  int32_t BrowserWindowID() override { return 1000; }
+  bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& folder) override {
+    std::string line = program;
+    for (const auto& a : args) line += " [" + a + "]";
+    started.push_back(line + " in " + folder);
+    return startWorks;
+  }
+  std::string ToolProgram(const suite::TToolInfo& tool) override {
+    const std::string name = suite::ProgramFileName(tool);
+    return name.empty() ? std::string() : "/suite/" + name;
+  }
+  void NavigateTo(const std::string& url) override { navigated.push_back(url); }
+  bool OpenWithDesktop(const std::string& target) override {
+    desktop.push_back(target);
+    return true;
+  }
+  void PlaceMainWindow(int32_t, int32_t, int32_t, int32_t, bool) override { ++placed; }
+  void ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) override {
+    progress = std::to_string(max) + " " + std::to_string(position) + " " + hint;
+  }
+  void HideWaitProgress() override { progress.clear(); }
+  void StopAnimationLoop() override {}
+  void SetTimerRunning(bool running) override { timerOn = running; }
+  bool ClosingDialogExists() override { return closing; }
+  void CancelClosingDialog() override { ++closingCancelled; }
+  void ReportException(const std::string& text) override { exceptions.push_back(text); }
+
+  std::map<std::string, int32_t> tools;
+  std::vector<std::string> sent, messages, started, navigated, desktop, exceptions;
+  std::vector<int32_t> activated;
+  std::string launch, progress;
+  int32_t exiting = 0;
+  bool sequenceWord = false, sendWorks = true, startWorks = true, timerOn = false, closing = false;
+  int placed = 0, closingCancelled = 0;
+};
+
+struct QueueFixture : ::testing::Test {
+  FakeBrowser browser;
+  TCommandQueue queue{browser};
+  // Ticks until the queue takes its next command; the ticks it took.
+  int TicksToDispatch(int limit = 1000) {
+    for (int n = 1; n <= limit; ++n) {
+      const size_t before = queue.Queue().size();
+      queue.Tick();
+      if (queue.Queue().size() < before) return n;
+    }
+    return -1;
+  }
+  void Answer(int32_t id, int32_t value) { queue.ToolAnswer(id, value); }
+};
+
+}  // namespace
+
+TEST(Links, DecodeExtractAndStatus) {
+  std::string text;
+  DecodeURL("a%20b%23c%08d%2520", text);
+  EXPECT_EQ(text, "a b#c d%2520");
+  std::string page;
+  EXPECT_EQ(ExtractCommandLink("lesson/page2.htm#MolvoKey.htm#zelk(Default).StartSim", page), 18);
+  EXPECT_EQ(page, "lesson/page2.htm");
+  EXPECT_EQ(ExtractCommandLink("/x/molvokey.htm#stop", page), 4);
+  EXPECT_EQ(page, "");
+  EXPECT_EQ(ExtractCommandLink("page.htm", page), 0);
+  EXPECT_EQ(LinkStatusText("a/molvokey.htm#stop"), "Molvo command");
+  EXPECT_EQ(LinkStatusText("lesson/page2.htm#molvokey.htm#stop"), "Molvo command + lesson\\page2.htm");
+  EXPECT_EQ(LinkStatusText("lesson/page2.htm"), "lesson\\page2.htm");
+}
+
+TEST(Links, CommandAndTargetLinksQueueTheNamedCommands) {
+  struct Case {
+    std::string url, target;
+    TTargetRules rules;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"page.htm", "Lab", {}, {"weno(Lab).Open(page.htm)"}},
+      {"page.htm", "ie", {}, {"navig.Open(page.htm)"}},
+      {"page.htm", "Internet Explorer", {}, {"navig.Open(page.htm)"}},
+      {"page.htm", "MOLVO", {}, {"molvo.Open(page.htm)"}},
+      {"page.htm", "Assistant", {}, {"weno.Open(page.htm)"}},
+      {"page.htm", "", {}, {"weno.Open(page.htm)"}},
+      {"page.htm", "Lab", {true, false}, {"molvo.Open(page.htm)"}},
+      {"page.htm", "Lab", {false, true}, {"weno.Open(page.htm)"}},
+      {"p.htm#molvokey.htm#zelk(Default).StartSim", "Lab", {}, {"weno(Lab).Open(p.htm)",
+                                                              "p.htm#molvokey.htm#zelk(Default).StartSim"}},
+      // Names and addresses that would inject another command are refused.
+      {"page.htm", "Lab).Exit", {}, {}},
+      {"page.htm", "Lab||zelk(Default).Exit", {}, {}},
+      {"page.htm)||vorp(Default).Exit", "Lab", {}, {}},
+      {"pa)ge.htm", "Molvo", {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TargetLinkCommands(c.url, c.target, c.rules), c.expected) << c.url << " -> " << c.target;
+  }
+  EXPECT_EQ(CommandLinkCommands("lesson/page2.htm#molvokey.htm#zelk(Default).StartSim", std::nullopt),
+            (std::vector<std::string>{"molvo.Open(lesson/page2.htm)",
+                                      "lesson/page2.htm#molvokey.htm#zelk(Default).StartSim"}));
+  EXPECT_EQ(CommandLinkCommands("x/molvokey.htm#vorp(Default).Open(my%20program.vx8)", std::nullopt),
+            (std::vector<std::string>{"x/molvokey.htm#vorp(Default).Open(my program.vx8)"}));
+  EXPECT_EQ(CommandLinkCommands("page2.htm#molvokey.htm#zelk(Default).Open(x.pbs)", std::string("Lab")),
+            (std::vector<std::string>{"weno(Lab).Open(page2.htm)", "page2.htm#molvokey.htm#zelk(Default).Open(x.pbs)"}));
+  EXPECT_TRUE(CommandLinkCommands("page2.htm", std::nullopt).empty());
+}
+
+TEST(Links, AssistantTextsRoundTripAndRefuseWhatDoesNotFit) {
+  const std::string ab = BuildAssistantText(kAssistantLinkPrefix, "Lab", "page2.htm#molvokey.htm#stop");
+  EXPECT_EQ(ab, "AB:= \"Lab\"; URL:= page2.htm#molvokey.htm#stop");
+  TAssistantText parsed = ParseAssistantText(ab);
+  EXPECT_EQ(parsed.kind, TAssistantText::Command);
+  EXPECT_EQ(parsed.name, "Lab");
+  EXPECT_EQ(parsed.url, "page2.htm#molvokey.htm#stop");
+  parsed = ParseAssistantText("HB:= \"Lab2\"; URL:= topic2.htm");
+  EXPECT_EQ(parsed.kind, TAssistantText::Target);
+  EXPECT_EQ(parsed.name, "Lab2");
+  EXPECT_TRUE(ParseAssistantText("AB:= \"Lab URL:= x").malformed);
+  EXPECT_EQ(ParseAssistantText("zelk(Default).StartSim").kind, TAssistantText::Other);
+  EXPECT_TRUE(FitsChannelText(std::string(260, 'a')));
+  EXPECT_FALSE(FitsChannelText(std::string(261, 'a')));
+}
+
+TEST(Links, ScriptLinesLowerOnlyTheirKeywords) {
+  EXPECT_EQ(ScriptLineCommand("<a href=\"molvokey.htm#ZELK(Default).OPEN(C:\\Lab\\X.pbs)\">"),
+            "zelk(Default).open(C:\\Lab\\X.pbs)");
+  EXPECT_EQ(ScriptLineCommand("x MolvoKey.htm#  Step(1000) \" y"), "step(1000)");
+  EXPECT_EQ(ScriptLineCommand("molvokey.htm#zelk(Default).StartSim"), "");  // no closing quote
+  EXPECT_EQ(ScriptLineCommand("no marker \""), "");
+  EXPECT_EQ(LowerKeywords("Zelk(Lab).Open(Ex1.PBS)||Place(Main,L0,T0)"), "zelk(Lab).open(Ex1.PBS)||place(Main,L0,T0)");
+}
+
+TEST(Links, DesktopOpensOnlyWebAddressesAndDocuments) {
+  testing_support::TempDir dir;
+  const auto doc = dir.path() / "notes.txt";
+  const auto program = dir.path() / "run.sh";
+  const auto exeDoc = dir.path() / "trap.htm";
+  for (const auto& p : {doc, program, exeDoc}) std::ofstream(p) << "x";
+  std::filesystem::permissions(exeDoc, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  EXPECT_TRUE(IsOpenableDocument("https://example.org/x"));
+  EXPECT_TRUE(IsOpenableDocument(doc.string()));
+  EXPECT_TRUE(IsOpenableDocument("file://" + doc.string()));
+  EXPECT_FALSE(IsOpenableDocument(program.string()));
+  EXPECT_FALSE(IsOpenableDocument(exeDoc.string()));
+  EXPECT_FALSE(IsOpenableDocument("/usr/bin/xterm"));
+  EXPECT_FALSE(IsOpenableDocument("ftp://example.org/x.txt"));
+  EXPECT_FALSE(IsOpenableDocument((dir.path() / "missing.htm").string()));
+}
+
+TEST_F(QueueFixture, AddedCommandRunsOnTheNextTickAndWaitsForItsAnswer) {
+  browser.tools["zelk."] = 7;
+  EXPECT_EQ(queue.AddCommand(""), -1);
+  EXPECT_EQ(queue.AddCommand("zelk(Default).StartSim"), 1);
+  EXPECT_TRUE(browser.timerOn);
+  queue.Tick();
+  EXPECT_EQ(browser.sent, (std::vector<std::string>{"7 StartSim"}));
+  EXPECT_EQ(queue.State(), tsAwait);
+  EXPECT_EQ(queue.Countdown(), 300);
+  queue.AddCommand("zelk(Default).StopSim");
+  for (int i = 0; i < 10; ++i) queue.Tick();
+  EXPECT_EQ(browser.sent.size(), 1u) << "the next command waits for the answer";
+  Answer(7, suite::caAccepted);
+  queue.Tick();
+  EXPECT_EQ(browser.sent.back(), "7 StopSim");
+  Answer(7, suite::caAccepted);
+  queue.Tick();
+  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_FALSE(browser.timerOn);
+  EXPECT_EQ(browser.activated, (std::vector<int32_t>{7, 7}));
+}
+
+TEST_F(QueueFixture, StepPacesAndWaitDelaysOnceInsideASequence) {
+  browser.tools["zelk."] = 7;
+  queue.SequenceState(2);
+  // step(1000) outside a sequence changes nothing.
+  {
+    FakeBrowser other;
+    TCommandQueue outside(other);
+    outside.AddCommand("step(1000)");
+    outside.Tick();
+    EXPECT_EQ(outside.Pace(), 1);
+  }
+  const std::vector<std::pair<std::string, int>> paces = {{"step(1000)", 20}, {"step(10)", 1}, {"step(abc)", 1}};
+  for (const auto& [command, pace] : paces) {
+    queue.SetPace(1);
+    queue.AddCommand(command);
+    while (queue.Queue().size()) queue.Tick();
+    EXPECT_EQ(queue.Pace(), pace) << command;
+  }
+  queue.SetPace(20);
+  queue.AddCommand("zelk(Default).A");
+  queue.AddCommand("zelk(Default).B");
+  while (browser.sent.empty()) queue.Tick();
+  Answer(7, suite::caAccepted);
+  EXPECT_EQ(TicksToDispatch(), 20) << "commands of a sequence are 20 ticks apart after step(1000)";
+  Answer(7, suite::caAccepted);
+  queue.AddCommand("wait(2000)");
+  queue.AddCommand("zelk(Default).C");
+  EXPECT_EQ(TicksToDispatch(), 20);  // the wait itself
+  EXPECT_EQ(TicksToDispatch(), 40) << "wait(2000) delays the next command by 40 ticks";
+  EXPECT_EQ(browser.sent.back(), "7 C");
+  EXPECT_EQ(queue.Pace(), 20) << "and keeps the pace";
+}
+
+TEST_F(QueueFixture, ScriptRunsBeforeQueuedCommandsUpToItsStopAndKeepsFileCase) {
+  testing_support::TempDir dir;
+  const auto script = dir.path() / "Tour.txt";
+  std::ofstream(script) << "title\r\n<a href=\"molvokey.htm#zelk(Default).Open(Lab/X.pbs)\">\r\n"
+                        << "x molvokey.htm#MOLVO.Focus\" \n"
+                        << "\"molvokey.htm#stop\"\n<a href=\"molvokey.htm#zelk(Default).C\">\n";
+  queue.AddCommand("play(" + script.string() + ")");
+  queue.AddCommand("zelk(Default).Later");
+  queue.Tick();
+  EXPECT_TRUE(queue.SequenceRunning());
+  EXPECT_TRUE(browser.sequenceWord);
+  EXPECT_EQ(queue.ScriptFolder(), dir.path().string() + "/");
+  EXPECT_EQ(std::vector<std::string>(queue.Queue().begin(), queue.Queue().end()),
+            (std::vector<std::string>{"zelk(Default).open(Lab/X.pbs)", "molvo.focus", "stop", "zelk(Default).Later"}));
+  // Not running: the Open starts the tool with the file's own case.
+  queue.Tick();
+  ASSERT_EQ(browser.started.size(), 1u);
+  EXPECT_EQ(browser.started[0], "/suite/zelk [::::Inst=zelk.] [" + dir.path().string() + "/Lab/X.pbs] in /home/student/");
+
+  // A script without a stop line gets one.
+  const auto second = dir.path() / "b.txt";
+  std::ofstream(second) << "\"molvokey.htm#molvo.Focus\"\n";
+  FakeBrowser other;
+  TCommandQueue q2(other);
+  q2.AddCommand("play(" + second.string() + ")");
+  q2.Tick();
+  EXPECT_EQ(std::vector<std::string>(q2.Queue().begin(), q2.Queue().end()),
+            (std::vector<std::string>{"molvo.focus", "stop"}));
+}
+
+TEST_F(QueueFixture, MissingScriptGivesOneClearErrorAndNoTimeOut) {
+  queue.AddCommand("play(/no/such/tour.txt)");
+  queue.Tick();
+  ASSERT_EQ(browser.messages.size(), 1u);
+  EXPECT_EQ(browser.messages[0], "1 1000 Molvo: the script file \"/no/such/tour.txt\" can not be opened!");
+  EXPECT_EQ(queue.State(), tsStopped);
+  for (int i = 0; i < 400; ++i) queue.Tick();
+  EXPECT_EQ(browser.messages.size(), 1u) << "no second, misleading time-out";
+}
+
+TEST_F(QueueFixture, BusyToolIsRetriedAndWarnedOnceInsideASequenceAndKeepsItsTimeOut) {
+  browser.tools["zelk."] = 7;
+  queue.SequenceState(2);
+  queue.AddCommand("zelk(Default).StartSim");
+  queue.Tick();
+  ASSERT_EQ(browser.sent.size(), 1u);
+  for (int busy = 1; busy <= 200; ++busy) {
+    Answer(7, suite::caBusy);
+    EXPECT_EQ(queue.State(), tsBusyWait);
+    for (int t = 0; t < 6; ++t) queue.Tick();
+    EXPECT_EQ(browser.sent.size(), static_cast<size_t>(busy + 1)) << "repeated after 6 ticks";
+  }
+  ASSERT_EQ(browser.messages.size(), 1u);
+  EXPECT_EQ(browser.messages[0],
+            "0 7 Molvo: the tool \"Title of zelk.\" seems to be busy!\r\nIt could be waiting for input from the user: "
+            "the current sequence of operations has been temporary suspended. Please, check the status of the tool "
+            "before to continue.");
+  EXPECT_EQ(browser.activated.front(), 7);
+  // The repeated command still times out when the tool never answers.
+  EXPECT_EQ(queue.State(), tsAwait);
+  for (int t = 0; t < 299; ++t) queue.Tick();
+  EXPECT_EQ(browser.messages.size(), 1u);
+  queue.Tick();
+  ASSERT_EQ(browser.messages.size(), 2u);
+  EXPECT_EQ(browser.messages[1],
+            "1 0 Internal Error! This is a time-out message.\r\nThe requested tool has not answered, as expected, to "
+            "the command:\r\n\"zelk(Default).StartSim\"!");
+  EXPECT_EQ(queue.State(), tsStopped);
+}
+
+TEST_F(QueueFixture, BusyOutsideASequenceCancelsTheCommand) {
+  browser.tools["vorp."] = 9;
+  queue.AddCommand("vorp(Default).Run");
+  queue.AddCommand("vorp(Default).Next");
+  queue.Tick();
+  Answer(9, suite::caBusy);
+  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_EQ(queue.CurrentCommand(), "");
+  ASSERT_EQ(browser.messages.size(), 1u);
+  EXPECT_EQ(browser.messages[0],
+            "0 9 Molvo: the tool \"Title of vorp.\" seems to be busy!\r\nIt could be waiting for input from the user: "
+            "the requested operation has been cancelled. \r\nPlease, check the status of the tool!");
+}
+
+TEST_F(QueueFixture, DispatcherMessagesAbortASequence) {
+  struct Case {
+    std::string command, message;
+  };
+  const std::vector<Case> cases = {
+      {"vorp(Default).Save",
+       "0 1000 Molvo: the Micro Computer Emulator has to be already running to execute this (Save) operation!"},
+      {"", "1 1000 Molvo: unknown tool name in command \"\""},
+      {"blah", "1 1000 Molvo: unknown tool name in command \"blah\""},
+      {"zelk(Default", "1 1000 Molvo: sintax error in command \"zelk(Default\""},
+      {"molvo.Jump", "1 1000 Molvo: sintax error in command \"Jump\""},
+      {"play()", "1 1000 Molvo: sintax error in command \"play()\""},
+      // An instance name that would reach a tool's command line as a second option.
+      {"zelk(x::::SubCom=Exit).Open", "1 1000 Molvo: sintax error in command \"zelk(x::::SubCom=Exit).Open\""},
+      {"plut(Default).Open", "1 1000 Molvo: the Student Report Builder could not be started (\"/suite/plut\")!"},
+      {"rivo(Default).Open", "1 1000 Molvo: the Molvo Browser Helper Object is not a program that can be started!"},
+  };
+  for (const Case& c : cases) {
+    FakeBrowser b;
+    b.startWorks = false;
+    TCommandQueue q(b);
+    q.SequenceState(2);
+    q.AddCommand("molvo.Focus");
+    q.DispatchMolvoCommand(c.command);
+    ASSERT_EQ(b.messages.size(), 1u) << c.command;
+    EXPECT_EQ(b.messages[0], c.message + "\r\nMolvo: The automated command sequence has been aborted!") << c.command;
+    EXPECT_FALSE(q.SequenceRunning());
+    EXPECT_TRUE(q.Queue().empty());
+    EXPECT_EQ(q.State(), tsStopped);
+    EXPECT_EQ(b.launch, "");
+  }
+}
+
+TEST_F(QueueFixture, LaunchStartsWithAnArgumentListAndEndsWhenTheToolRegisters) {
+  queue.AddCommand("/lesson/page1.htm#molvokey.htm#zelk(Default).Open(ex1.pbs)||Place(Main,L0,T0)");
+  queue.Tick();
+  ASSERT_EQ(browser.started.size(), 1u);
+  EXPECT_EQ(browser.started[0],
+            "/suite/zelk [::::Inst=zelk.::::SubCom=Place(Main,L0,T0)] [/lesson/ex1.pbs] in /home/student/");
+  EXPECT_EQ(browser.launch, "zelk.");
+  queue.AddCommand("weno(Lab).Open(page.htm)");
+  queue.CheckLaunchCompleted();
+  EXPECT_EQ(queue.State(), tsAwait) << "not registered yet";
+  browser.tools["zelk."] = 7;
+  queue.CheckLaunchCompleted();
+  EXPECT_EQ(browser.launch, "");
+  queue.Tick();
+  EXPECT_EQ(browser.started.back(), "/suite/weno [::::Inst=weno.Lab] [/home/student/page.htm] in /home/student/");
+  // With the tool running the same command sends the resolved file.
+  browser.launch.clear();
+  queue.DispatchMolvoCommand("/lesson/page1.htm#molvokey.htm#zelk(Default).Open(ex1.pbs)||Place(Main,L0,T0)");
+  EXPECT_EQ(browser.sent.back(), "7 Open(/lesson/ex1.pbs)||Place(Main,L0,T0)");
+  queue.DispatchMolvoCommand("zelk(Default).StartSim||Place(Main,L0,T0)");
+  EXPECT_EQ(browser.sent.back(), "7 StartSim");
+}
+
+TEST_F(QueueFixture, FailedStartIsReportedAtOnceAndALaunchTimesOutWithItsInstance) {
+  browser.startWorks = false;
+  queue.AddCommand("gant(Default).Open(toggle.fsm)");
+  queue.Tick();
+  ASSERT_EQ(browser.messages.size(), 1u);
+  EXPECT_EQ(browser.messages[0],
+            "1 1000 Molvo: the Finite State Machine Simulator could not be started (\"/suite/gant\")!");
+  EXPECT_EQ(browser.launch, "");
+  EXPECT_EQ(queue.State(), tsStopped);
+
+  browser.startWorks = true;
+  queue.AddCommand("gant(Default).Open(toggle.fsm)");
+  queue.Tick();
+  for (int t = 0; t < 40; ++t) queue.Tick();
+  EXPECT_EQ(browser.progress, "");
+  queue.Tick();
+  EXPECT_EQ(browser.progress, "300 41 Waiting for command execution...");
+  for (int t = 0; t < 258; ++t) queue.Tick();
+  EXPECT_EQ(browser.messages.size(), 1u) << "300 ticks after the dispatch, not before";
+  queue.Tick();
+  ASSERT_EQ(browser.messages.size(), 2u);
+  EXPECT_EQ(browser.messages[1],
+            "1 0 Internal Error! This is a time-out message.\r\nThe requested tool (\"gant.\") has not be launched as "
+            "expected, \r\nor it has not sent an answer to the Molvo!");
+  EXPECT_EQ(browser.launch, "");
+}
+
+TEST_F(QueueFixture, BrowserCommandsNavigatePlaceAndOpenOnlyDocuments) {
+  testing_support::TempDir dir;
+  std::ofstream(dir.path() / "notes.txt") << "x";
+  const std::string base = dir.path().string() + "/";
+  queue.DispatchMolvoCommand(base + "page1.htm#molvokey.htm#molvo(x).Open(page2.htm)||Place(Main,L0,T0,W50,H50)");
+  EXPECT_EQ(browser.navigated.back(), base + "page2.htm");
+  EXPECT_EQ(browser.activated.back(), 1000);
+  queue.DispatchMolvoCommand("molvo.Open(page2.htm)");
+  EXPECT_EQ(browser.navigated.back(), "/home/student/page2.htm");
+  queue.DispatchMolvoCommand(base + "p.htm#molvokey.htm#navig.Open(notes.txt)");
+  EXPECT_EQ(browser.desktop, (std::vector<std::string>{base + "notes.txt"}));
+  queue.DispatchMolvoCommand("navig.Open(/usr/bin/xterm)");
+  EXPECT_EQ(browser.desktop.size(), 1u) << "programs are never handed to the desktop";
+  EXPECT_EQ(browser.messages.back(),
+            "1 1000 Molvo: \"/usr/bin/xterm\" is neither a web address nor a document: it is not opened!");
+}
+
+TEST_F(QueueFixture, ExitAnswerDoesNotRaiseTheToolAndClosingRefusalCancels) {
+  browser.tools["zelk."] = 7;
+  queue.AddCommand("zelk(Default).Exit");
+  queue.Tick();
+  EXPECT_EQ(browser.exiting, 7);
+  Answer(7, suite::caAccepted);
+  EXPECT_TRUE(browser.activated.empty());
+  EXPECT_EQ(browser.exiting, 0);
+  browser.closing = true;
+  Answer(7, suite::caCloseRefused);
+  EXPECT_EQ(browser.closingCancelled, 1);
+  EXPECT_TRUE(browser.activated.empty());
+  Answer(7, suite::caPromptShown);
+  EXPECT_EQ(browser.activated, (std::vector<int32_t>{7}));
+}
