@@ -4,7 +4,12 @@
 // UTF-16, anything else is Windows-1252; lines end at CR LF, LF or CR) with
 // the I/O-setting block that may open it.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -94,11 +99,31 @@ inline bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The lines of the source file at Path; false when it cannot be read.
+// The lines of the source file at Path; false when it cannot be read.  Only
+// a regular file is read: the open does not wait for the writer of a FIFO,
+// and a folder or a device is refused before any read.
 inline bool ReadSourceLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  std::string bytes;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (ok) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!ok) return false;
   lines = SplitLines(DecodeSource(bytes));
   return true;
 }
