@@ -41,28 +41,56 @@ size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-// Alternating levels: every transition closes a run.
+// Freed memory stays in the heap (no trimming, no separate mappings), so a
+// recording after a first one reuses pages already faulted in and the timed
+// loop measures the store, not the kernel's page faults.
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, -1);
+}
+
+// Time per transition in nanoseconds (a rate of 10^-9 transitions, inverted).
+benchmark::Counter NanosecondsPer(int64_t count) {
+  return benchmark::Counter(static_cast<double>(count) * 1e-9,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Alternating levels on 8 tracks, as the simulator's recorders add them.
+void RecordAlternating(Tracks& tracks, int64_t total, int trackCount) {
+  for (int64_t i = 0; i < total; ++i) {
+    const int track = static_cast<int>(i % trackCount);
+    const int64_t n = i / trackCount + 1;
+    tracks.lists[static_cast<size_t>(track)]->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + track);
+  }
+}
+
+void RecordRepeated(Tracks& tracks, int64_t total) {
+  for (int64_t i = 1; i <= total; ++i) tracks.lists[0]->AddRecordedEdge(tvLow, i * 1000);
+}
+
+// Alternating levels: every transition closes a run.  A first recording
+// before the timed ones leaves the memory they use faulted in.
 void BM_RecordTransitions(benchmark::State& state) {
   const int64_t total = state.range(0);
   const int trackCount = 8;
   double bytesPerTransition = 0;
+  KeepFreedMemory();
+  {
+    Tracks warm(trackCount);
+    RecordAlternating(warm, total, trackCount);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     const size_t before = HeapInUse();
     auto tracks = std::make_unique<Tracks>(trackCount);
     state.ResumeTiming();
-    for (int64_t i = 0; i < total; ++i) {
-      const int track = static_cast<int>(i % trackCount);
-      const int64_t n = i / trackCount + 1;
-      tracks->lists[static_cast<size_t>(track)]->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + track);
-    }
+    RecordAlternating(*tracks, total, trackCount);
     state.PauseTiming();
     bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
     tracks.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_transition"] =
-      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_transition"] = NanosecondsPer(total);
   state.counters["bytes_per_transition"] = bytesPerTransition;
 }
 BENCHMARK(BM_RecordTransitions)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -71,19 +99,23 @@ BENCHMARK(BM_RecordTransitions)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMi
 void BM_RecordRepeatedLevel(benchmark::State& state) {
   const int64_t total = state.range(0);
   double bytesPerTransition = 0;
+  KeepFreedMemory();
+  {
+    Tracks warm(1);
+    RecordRepeated(warm, total);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     const size_t before = HeapInUse();
     auto tracks = std::make_unique<Tracks>(1);
     state.ResumeTiming();
-    for (int64_t i = 1; i <= total; ++i) tracks->lists[0]->AddRecordedEdge(tvLow, i * 1000);
+    RecordRepeated(*tracks, total);
     state.PauseTiming();
     bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
     tracks.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_transition"] =
-      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_transition"] = NanosecondsPer(total);
   state.counters["bytes_per_transition"] = bytesPerTransition;
 }
 BENCHMARK(BM_RecordRepeatedLevel)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
