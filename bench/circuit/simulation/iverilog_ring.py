@@ -15,13 +15,12 @@ round the ring.  dense: every wire is held at 0 for the first 6000 ps with
 the enable HIGH, so all stages switch together at every step.
 """
 
-import argparse
 import os
-import resource
 import shutil
 import subprocess
 import sys
-import tempfile
+
+from ghdl_ring import measure, timed_transitions
 
 
 def ring_verilog(stages, dense, count_until_ps, stop_ps):
@@ -57,35 +56,14 @@ def run(workdir, stages, dense, sim_us):
     with open(source, "w") as f:
         f.write(ring_verilog(stages, dense, stop_ps - 2_000_000 - stages * 5000, stop_ps))
     subprocess.run(["iverilog", "-o", image, source], cwd=workdir, check=True)
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    out = subprocess.run(["vvp", "-n", image], cwd=workdir, check=True, capture_output=True, text=True).stdout
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    # CPU time, as the kernel benchmark reports it, so that other load on the machine counts less.
-    seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
-    toggles = next(int(line.split()[1]) for line in out.splitlines() if line.startswith("toggles"))
-    return seconds, toggles * stages
+    return timed_transitions(["vvp", "-n", image], workdir, stages)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--stages", type=int, default=511)
-    parser.add_argument("--mode", choices=["sparse", "dense"], default="sparse")
-    parser.add_argument("--short-us", type=int, default=None)
-    parser.add_argument("--long-us", type=int, default=None)
-    args = parser.parse_args()
     if shutil.which("iverilog") is None or shutil.which("vvp") is None:
         print("iverilog is not installed (Debian package iverilog)", file=sys.stderr)
         return 2
-    dense = args.mode == "dense"
-    short_us = args.short_us or (20 if dense else 2000)
-    long_us = args.long_us or (120 if dense else 42000)
-    with tempfile.TemporaryDirectory() as workdir:
-        t1, n1 = run(workdir, args.stages, dense, short_us)
-        t2, n2 = run(workdir, args.stages, dense, long_us)
-    rate = (n2 - n1) / (t2 - t1)
-    print(f"iverilog {args.mode} ring of {args.stages} stages: {n2 - n1} transitions in {t2 - t1:.2f} s of CPU time, "
-          f"{rate / 1e6:.2f}M transitions/s")
-    return 0
+    return measure("iverilog", __doc__, run, 2000, 42000)
 
 
 if __name__ == "__main__":
