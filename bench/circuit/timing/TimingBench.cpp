@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -49,11 +50,21 @@ void KeepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, -1);
 }
 
-// Time per transition in nanoseconds (a rate of 10^-9 transitions, inverted).
-benchmark::Counter NanosecondsPer(int64_t count) {
-  return benchmark::Counter(static_cast<double>(count) * 1e-9,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+// Nanoseconds per transition of the timed recordings, as a plain number
+// (a rate counter would be printed as seconds).
+class TNanoseconds {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() { total_ += std::chrono::steady_clock::now() - start_; }
+  double Per(int64_t count, int64_t iterations) const {
+    const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(total_).count());
+    return ns / (static_cast<double>(count) * static_cast<double>(iterations));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::duration total_{};
+};
 
 // Alternating levels on 8 tracks, as the simulator's recorders add them.
 void RecordAlternating(Tracks& tracks, int64_t total, int trackCount) {
@@ -75,6 +86,7 @@ void BM_RecordTransitions(benchmark::State& state) {
   const int trackCount = 8;
   double bytesPerTransition = 0;
   KeepFreedMemory();
+  TNanoseconds clock;
   {
     Tracks warm(trackCount);
     RecordAlternating(warm, total, trackCount);
@@ -84,13 +96,15 @@ void BM_RecordTransitions(benchmark::State& state) {
     const size_t before = HeapInUse();
     auto tracks = std::make_unique<Tracks>(trackCount);
     state.ResumeTiming();
+    clock.Start();
     RecordAlternating(*tracks, total, trackCount);
+    clock.Stop();
     state.PauseTiming();
     bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
     tracks.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_transition"] = NanosecondsPer(total);
+  state.counters["ns_per_transition"] = clock.Per(total, static_cast<int64_t>(state.iterations()));
   state.counters["bytes_per_transition"] = bytesPerTransition;
 }
 BENCHMARK(BM_RecordTransitions)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -100,6 +114,7 @@ void BM_RecordRepeatedLevel(benchmark::State& state) {
   const int64_t total = state.range(0);
   double bytesPerTransition = 0;
   KeepFreedMemory();
+  TNanoseconds clock;
   {
     Tracks warm(1);
     RecordRepeated(warm, total);
@@ -109,13 +124,15 @@ void BM_RecordRepeatedLevel(benchmark::State& state) {
     const size_t before = HeapInUse();
     auto tracks = std::make_unique<Tracks>(1);
     state.ResumeTiming();
+    clock.Start();
     RecordRepeated(*tracks, total);
+    clock.Stop();
     state.PauseTiming();
     bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
     tracks.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_transition"] = NanosecondsPer(total);
+  state.counters["ns_per_transition"] = clock.Per(total, static_cast<int64_t>(state.iterations()));
   state.counters["bytes_per_transition"] = bytesPerTransition;
 }
 BENCHMARK(BM_RecordRepeatedLevel)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
