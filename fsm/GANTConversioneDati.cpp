@@ -10,7 +10,9 @@ namespace gant {
 TConvMSF::TConvMSF(TMSFDesigner& chart, TSignalLists& signals) : chart_(chart), signals_(signals) {}
 
 void TConvMSF::FillDefaultRows(int32_t resetCode) {
-  if (StateVarCount < 1 || InputCount < 0 || StateVarCount + InputCount > kMaxTableBits) return;
+  if (StateVarCount < 1 || StateVarCount > kMaxTableBits || InputCount < 0 || InputCount > kMaxTableBits ||
+      StateVarCount + InputCount > kMaxTableBits)
+    return;
   const int32_t states = int32_t{1} << StateVarCount;
   const int32_t combinations = int32_t{1} << InputCount;
   auto& rows = Rows();

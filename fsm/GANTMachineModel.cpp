@@ -114,10 +114,21 @@ bool TMachineModel::WriteFile(const std::string& fileName, platform::THostServic
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::exists(fileName, ec)) {
+    // A copy, not a move: the file stays in place until the new one replaces
+    // it.  The copy goes to a temporary name first, so the older backup is
+    // only replaced by a complete one; a failed backup stops the save with
+    // the file and the older backup as they were.
     const std::string backup = BackupFileName(fileName);
-    fs::remove(backup, ec);
-    // A copy, not a move: the file stays in place until the new one replaces it.
-    fs::copy_file(fileName, backup, fs::copy_options::overwrite_existing, ec);
+    const std::string temp = backup + ".~tmp";
+    const auto fail = [&](const std::string& why) {
+      std::error_code ignored;
+      if (fs::is_regular_file(fs::symlink_status(temp, ignored))) fs::remove(temp, ignored);
+      throw std::runtime_error("Cannot make the backup file \"" + backup + "\": " + why);
+    };
+    fs::copy_file(fileName, temp, fs::copy_options::overwrite_existing, ec);
+    if (ec) fail(ec.message());
+    fs::rename(temp, backup, ec);
+    if (ec) fail(ec.message());
   }
   Table.SaveToFile(fileName);
   return true;

@@ -28,11 +28,16 @@ int SignatureVersion(std::span<const uint8_t> field) {
   return -1;
 }
 
+// Each count is bounded on its own before any sum, so no sum can overflow.
+bool CountsFit(int32_t s, int32_t i, int32_t o) {
+  if (s < 1 || s > kMaxTableBits || i < 0 || i > kMaxTableBits || o < 0 || o > kMaxTableBits) return false;
+  return s + i <= kMaxTableBits && s + o <= kMaxTableBits;
+}
+
 // Counts of the header: within what the table model and its name blocks hold.
 void CheckHeaderCounts(int32_t rows, int32_t s, int32_t i, int32_t o) {
   if (rows < 0 || rows > kMaxRows) throw EImageError("Row count out of range");
-  if (s < 1 || i < 0 || o < 0 || i > kNameBlockEntries || o > kNameBlockEntries || s + i > kMaxTableBits ||
-      s + o > kMaxTableBits)
+  if (!CountsFit(s, i, o) || i > kNameBlockEntries || o > kNameBlockEntries)
     throw EImageError("Numbers of state variables, inputs or outputs out of range");
 }
 
@@ -52,7 +57,7 @@ bool TOMSF::SetSizes(int32_t s, int32_t i, int32_t o) {
   InputCount = i;
   OutputCount = o;
   Undefined = 0;
-  if (s < 1 || i < 0 || o < 0 || s + i > kMaxTableBits || s + o > kMaxTableBits) return false;
+  if (!CountsFit(s, i, o)) return false;
   RowMask = static_cast<uint16_t>((1u << (s + i)) - 1);
   StateMask = static_cast<uint16_t>((1u << s) - 1);
   InputMask = static_cast<uint16_t>((StateMask ^ 0x3FFF) & RowMask);

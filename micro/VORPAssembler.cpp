@@ -323,7 +323,8 @@ class TAssemblyRun {
  public:
   TAssemblyRun(TVEX8Assembler& owner, int32_t& errorLine) : Owner(owner), ErrorLine(errorLine) { BuildMnemonicIndex(); }
 
-  std::vector<Line> Lines;
+  std::vector<Line> Lines;  // the lines that produce bytes, in source order
+  size_t SourceCount = 0;
 
   void FirstPass(const std::vector<std::string>& source);
   void SecondPass();
@@ -340,7 +341,7 @@ class TAssemblyRun {
   int32_t& ErrorLine;
   int32_t LocationCounter = 0;
   std::array<MnemonicEntry, kMnemonicCount> Mnemonics{};
-  std::bitset<kRomTop + 1> Occupied;
+  std::bitset<kRomTop + 1> RowEnds;  // first and last byte of every placed row
 
   void BuildMnemonicIndex();
   int FindMnemonic(std::string_view word) const;
@@ -424,17 +425,25 @@ void TAssemblyRun::DefineLabel(const std::string& name, int32_t address) {
   Owner.AddSymbol(name, address, 0);
 }
 
+// Only lines that produce bytes are kept for the second pass: memory grows
+// with the code, not with comments, labels and directives.
+bool ProducesBytes(const Line& line) {
+  return line.row.Kind == kLineInstruction || line.row.Kind == kLineDb || line.row.Kind == kLineDw;
+}
+
 void TAssemblyRun::FirstPass(const std::vector<std::string>& source) {
-  Lines.reserve(source.size());
+  SourceCount = source.size();
+  Line scratch;
   for (size_t i = 0; i < source.size(); ++i) {
-    Lines.emplace_back();
-    Line& line = Lines.back();
-    line.row.SourceLine = static_cast<int32_t>(i);
+    scratch = Line{};
+    scratch.row.SourceLine = static_cast<int32_t>(i);
     ErrorLine = static_cast<int32_t>(i);
-    line.row.Address = LocationCounter;
-    AnalyseLine(line, platform::Utf8ToCp1252(source[i]));
+    scratch.row.Address = LocationCounter;
+    AnalyseLine(scratch, platform::Utf8ToCp1252(source[i]));
+    if (ProducesBytes(scratch)) Lines.push_back(std::move(scratch));
     Owner.Progress(1, "", 0);
   }
+  Lines.shrink_to_fit();
 }
 
 void TAssemblyRun::AnalyseLine(Line& line, const std::string& source) {
@@ -593,8 +602,9 @@ void TAssemblyRun::ReadData(Line& line) {
   }
 }
 
-// Moves the location counter past the line's bytes; they must stay in ROM
-// and must not share a cell with bytes placed earlier.
+// Moves the location counter past the line's bytes; they must stay in ROM,
+// and the new range must not hold the first or the last byte of an earlier
+// row (sharing only inner cells of an earlier row is allowed).
 void TAssemblyRun::Place(Line& line) {
   TInstructionRow& row = line.row;
   LocationCounter = row.Address + row.ByteCount;
@@ -602,8 +612,9 @@ void TAssemblyRun::Place(Line& line) {
   const int32_t end = row.Address + row.ByteCount - 1;
   if (end > kRomTop) Fail(eRomLimit);
   for (int32_t a = row.Address; a <= end; ++a)
-    if (Occupied.test(a)) Fail(eOverlap);
-  for (int32_t a = row.Address; a <= end; ++a) Occupied.set(a);
+    if (RowEnds.test(static_cast<size_t>(a))) Fail(eOverlap);
+  RowEnds.set(static_cast<size_t>(row.Address));
+  RowEnds.set(static_cast<size_t>(end));
 }
 
 std::string TAssemblyRun::IndexedOrFail(const Operand& op, TInstructionRow& row, bool allowHL) {
@@ -854,10 +865,14 @@ void TAssemblyRun::Match(TInstructionRow& row, const std::string& pattern) {
 }
 
 void TAssemblyRun::SecondPass() {
-  for (Line& line : Lines) {
-    ErrorLine = line.row.SourceLine;
-    if (line.row.Kind == kLineInstruction) Encode(line.row);
-    else if (line.row.Kind == kLineDb || line.row.Kind == kLineDw) EncodeData(line);
+  size_t next = 0;
+  for (size_t i = 0; i < SourceCount; ++i) {
+    ErrorLine = static_cast<int32_t>(i);
+    if (next < Lines.size() && Lines[next].row.SourceLine == static_cast<int32_t>(i)) {
+      Line& line = Lines[next++];
+      if (line.row.Kind == kLineInstruction) Encode(line.row);
+      else EncodeData(line);
+    }
     Owner.Progress(1, "", 0);
   }
 }
@@ -915,7 +930,14 @@ void TAssemblyRun::EncodeData(Line& line) {
 
 int32_t TAssemblyRun::Load(std::vector<std::string>* gutter, TVEX8Debugger& processor) {
   int32_t loaded = 0;
-  for (const Line& line : Lines) {
+  size_t next = 0;
+  for (size_t i = 0; i < SourceCount; ++i) {
+    if (next >= Lines.size() || Lines[next].row.SourceLine != static_cast<int32_t>(i)) {
+      if (gutter) gutter->push_back("  ");
+      Owner.Progress(1, "", 0);
+      continue;
+    }
+    const Line& line = Lines[next++];
     const TInstructionRow& row = line.row;
     if (row.Kind == kLineInstruction) {
       const TInstructionDescr& descr = InstructionTable[row.TableRow - 1];
@@ -961,26 +983,47 @@ void TVEX8Assembler::Progress(uint8_t kind, const std::string& text, int32_t val
   if (OnProgress) OnProgress(*this, kind, text, value);
 }
 
-void TVEX8Assembler::ClearSymbolTable() { Symbols.clear(); }
+void TVEX8Assembler::ClearSymbolTable() {
+  Symbols.clear();
+  AddedSymbols.clear();
+}
+
+// Symbols added since the last merge wait in a tree (insertion in log n);
+// the sorted vector takes them in one linear merge when it is read by index.
+// Of two rows with one name the older comes first, as before.
+void TVEX8Assembler::MergeAddedSymbols() const {
+  if (AddedSymbols.empty()) return;
+  std::vector<TSymbolTableRow> merged;
+  merged.reserve(Symbols.size() + AddedSymbols.size());
+  auto old = Symbols.begin();
+  for (auto& [name, row] : AddedSymbols) {
+    while (old != Symbols.end() && !(name < old->Name)) merged.push_back(std::move(*old++));
+    merged.push_back(std::move(row));
+  }
+  while (old != Symbols.end()) merged.push_back(std::move(*old++));
+  Symbols = std::move(merged);
+  AddedSymbols.clear();
+}
 
 const TSymbolTableRow& TVEX8Assembler::GetSymbol(int32_t index) const {
   if (index < 0 || index >= GetSymbolCount()) throw std::out_of_range("TVEX8Assembler.GetSymbol: index out of range");
-  return Symbols[index];
+  MergeAddedSymbols();
+  return Symbols[static_cast<size_t>(index)];
 }
 
-int32_t TVEX8Assembler::GetSymbolCount() const { return static_cast<int32_t>(Symbols.size()); }
+int32_t TVEX8Assembler::GetSymbolCount() const { return static_cast<int32_t>(Symbols.size() + AddedSymbols.size()); }
 
 const TSymbolTableRow* TVEX8Assembler::FindSymbol(std::string_view name) const {
   const std::string key = Upper(name);
   auto it = std::lower_bound(Symbols.begin(), Symbols.end(), key,
                              [](const TSymbolTableRow& row, const std::string& k) { return row.Name < k; });
-  return (it != Symbols.end() && it->Name == key) ? &*it : nullptr;
+  if (it != Symbols.end() && it->Name == key) return &*it;
+  const auto added = AddedSymbols.find(key);
+  return added != AddedSymbols.end() ? &added->second : nullptr;
 }
 
 void TVEX8Assembler::AddSymbol(const std::string& upperName, int32_t value, uint8_t kind) {
-  auto it = std::upper_bound(Symbols.begin(), Symbols.end(), upperName,
-                             [](const std::string& k, const TSymbolTableRow& row) { return k < row.Name; });
-  Symbols.insert(it, TSymbolTableRow{upperName, value, kind});
+  AddedSymbols.emplace(upperName, TSymbolTableRow{upperName, value, kind});
 }
 
 std::string TVEX8Assembler::GetAssemblerMessage(int code) {
@@ -1032,6 +1075,7 @@ bool TVEX8Assembler::Assemble(const std::string& fileName, const std::vector<std
     throw;
   }
   Progress(2, "", 0);
+  MergeAddedSymbols();
   instructionCount = processor.GetRowCount();
   symbolCount = GetSymbolCount();
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,10 @@ class TVEX8Assembler {
   TProgressEvent OnProgress;
 
  private:
-  std::vector<TSymbolTableRow> Symbols;  // sorted by name
+  mutable std::vector<TSymbolTableRow> Symbols;  // sorted by name
+  // Added since the last merge into Symbols; same names in insertion order.
+  mutable std::multimap<std::string, TSymbolTableRow> AddedSymbols;
+  void MergeAddedSymbols() const;
 
   void Progress(uint8_t kind, const std::string& text, int32_t value);
   void AddSymbol(const std::string& upperName, int32_t value, uint8_t kind);

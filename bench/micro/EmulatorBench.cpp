@@ -43,10 +43,22 @@ void Assemble(vex8::TVEX8Debugger& cpu, int fillerRows) {
   }
 }
 
+// The power-up contents of RAM, the same for every benchmark (the board's
+// own pattern is random): blocks of 64 cells of F0h..FEh.
+void PowerUp(vex8::TVEX8Debugger& cpu) {
+  cpu.FillPowerUpPattern();
+  uint32_t seed = 12345;
+  for (int32_t block = 0x8000; block < vex8::kMemorySize; block += 64) {
+    seed = seed * 1103515245u + 12345u;
+    const int32_t value = 0xF0 + static_cast<int32_t>((seed >> 16) % 15);
+    for (int32_t a = block; a < block + 64; ++a) cpu.SetMemoryWord(a, value, 0);
+  }
+}
+
 void BM_VEX8ClockEdge(benchmark::State& state) {
   const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
-  cpu.FillPowerUpPattern();
+  PowerUp(cpu);
   Assemble(cpu, fillerRows);
   uint64_t instructions = 0;
   for (auto _ : state) {
@@ -75,7 +87,7 @@ BENCHMARK(BM_VEX8ClockEdge)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->
 void BM_VEX8ClockUntilEvent(benchmark::State& state) {
   const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
-  cpu.FillPowerUpPattern();
+  PowerUp(cpu);
   Assemble(cpu, fillerRows);
   uint64_t instructions = 0;
   for (auto _ : state) {
@@ -114,9 +126,33 @@ Z80EX_BYTE ReadPort(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0xFF; }
 void WritePort(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
 Z80EX_BYTE ReadVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 
+// libz80ex starts each run from the registers the VEX8 has after its reset
+// (and the same IX), over the same bytes and the same power-up RAM, so both
+// take the same path through the loop.
+void StartLikeTheVEX8(Z80EX_CONTEXT* z80, vex8::TVEX8Debugger& cpu) {
+  cpu.SetResetLine(vex8::kLevelLow, false);
+  cpu.SetResetLine(vex8::kLevelHigh, false);
+  cpu.SetRegister(vex8::rIX, 0x9100);
+  const auto pair = [&](int high, int low) {
+    return static_cast<Z80EX_WORD>((cpu.GetRegister(high) << 8) | cpu.GetRegister(low));
+  };
+  z80ex_reset(z80);
+  z80ex_set_reg(z80, regAF, pair(vex8::rA, vex8::rF));
+  z80ex_set_reg(z80, regBC, pair(vex8::rB, vex8::rC));
+  z80ex_set_reg(z80, regDE, pair(vex8::rD, vex8::rE));
+  z80ex_set_reg(z80, regHL, pair(vex8::rH, vex8::rL));
+  z80ex_set_reg(z80, regPC, static_cast<Z80EX_WORD>(cpu.GetRegister(vex8::rPC)));
+  z80ex_set_reg(z80, regSP, static_cast<Z80EX_WORD>(cpu.GetRegister(vex8::rSP)));
+  z80ex_set_reg(z80, regIX, static_cast<Z80EX_WORD>(cpu.GetRegister(vex8::rIX)));
+  z80ex_set_reg(z80, regIY, static_cast<Z80EX_WORD>(cpu.GetRegister(vex8::rIY)));
+  z80ex_set_reg(z80, regIFF1, static_cast<Z80EX_WORD>(cpu.GetRegister(vex8::rIFF)));
+  z80ex_set_reg(z80, regIFF2, static_cast<Z80EX_WORD>(cpu.GetRegister(vex8::rIFF)));
+}
+
 void BM_Z80exStep(benchmark::State& state) {
   const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
+  PowerUp(cpu);
   Assemble(cpu, fillerRows);
   TZ80Memory memory;
   for (int32_t a = 0; a < 0x10000; ++a) memory.Bytes[a] = static_cast<uint8_t>(cpu.GetMemoryWord(a));
@@ -124,8 +160,7 @@ void BM_Z80exStep(benchmark::State& state) {
                                     nullptr, &ReadVector, nullptr);
   uint64_t instructions = 0;
   for (auto _ : state) {
-    z80ex_reset(z80);
-    z80ex_set_reg(z80, regIX, 0x9100);
+    StartLikeTheVEX8(z80, cpu);
     uint64_t tstates = 0;
     while (tstates < kTStates) {
       tstates += static_cast<uint64_t>(z80ex_step(z80));

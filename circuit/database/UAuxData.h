@@ -79,6 +79,9 @@ struct TIntTimerRow {
 };
 constexpr int kIntTimerRowCount = 46;
 constexpr int kDefaultIntTimerRow = 18;
+// Periods the timer dialog can set, in 100 ns steps.
+constexpr int32_t kMinIntTimerPeriod = 2;
+constexpr int32_t kMaxIntTimerPeriod = 1073741823;
 extern const std::array<TIntTimerRow, kIntTimerRowCount> IntTimerTable;
 // The row holding that period, -1 when none does.
 int IntTimerRowOf(int32_t period);

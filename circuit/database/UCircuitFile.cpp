@@ -50,6 +50,11 @@ std::string FromFileText(std::string_view bytes) { return platform::Cp1252ToUtf8
 
 [[noreturn]] void Damaged(const std::string& what) { throw ECircuitFileError(what); }
 
+// Notes one kind of repair once.
+void NoteRepair(std::vector<std::string>& repairs, const char* what) {
+  if (std::find(repairs.begin(), repairs.end(), what) == repairs.end()) repairs.emplace_back(what);
+}
+
 // Puts the trace line in front of the message of the exception being
 // handled; a damaged stream stays recognisable as such.
 [[noreturn]] void RethrowTraced(const char* trace) {
@@ -608,8 +613,12 @@ bool TOComponenti::Read_SetupAuxData_IntTimer(TStreamReader& r, TDigitComp& time
   auto data = std::make_unique<TIntTimerData>();
   data->Counter() = r.Int32();
   data->Period() = r.Int32();
-  // The simulator counts with the period: only the periods of the table.
-  if (IntTimerRowOf(data->Period()) < 0) return false;
+  // Every period the timer dialog can set; anything else gets the period of
+  // a new timer.
+  if (data->Period() < kMinIntTimerPeriod || data->Period() > kMaxIntTimerPeriod) {
+    data->Period() = IntTimerTable[kDefaultIntTimerRow].Value;
+    NoteRepair(fileRepairs_, "timer period");
+  }
   timer.AuxData = std::move(data);
   return true;
 }
@@ -878,21 +887,29 @@ void SkipOldNets(TStreamReader& r, int version) {
 
 }  // namespace
 
-void TOComponenti::CheckLinksPaired() const {
+int TOComponenti::DropUnpairedLinks() {
+  // A paired link's partner is paired too, so dropping the unpaired ones
+  // leaves every other link as it was.
+  int dropped = 0;
   for (int i = 0; i < ItemCount(); ++i) {
-    const TDigitComp& a = *ItemAt(i);
+    TDigitComp& a = *ItemAt(i);
     for (size_t slot = 0; slot < a.Links.size(); ++slot) {
       const int64_t link = a.Links[slot];
       if (link == 0) continue;
       const TDigitComp* b = FindObjectByID(ObjectIDOf(link));
       const int32_t pin = GetPinOfID(link);
-      if (!b || pin < 0 || static_cast<size_t>(pin) >= b->Links.size())
-        Damaged("A link names an object or pin that does not exist");
-      const int64_t back = b->Links[static_cast<size_t>(pin)];
-      if (ObjectIDOf(back) != a.ID || GetPinOfID(back) != static_cast<int32_t>(slot))
-        Damaged("A link is not paired");
+      bool paired = b && pin >= 0 && static_cast<size_t>(pin) < b->Links.size();
+      if (paired) {
+        const int64_t back = b->Links[static_cast<size_t>(pin)];
+        paired = ObjectIDOf(back) == a.ID && GetPinOfID(back) == static_cast<int32_t>(slot);
+      }
+      if (!paired) {
+        a.Links[slot] = 0;
+        ++dropped;
+      }
     }
   }
+  return dropped;
 }
 
 bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder) {
@@ -907,8 +924,12 @@ bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::st
   }
   paperFormat_ = r.Int32();
   if (v <= 2) r.Skip(4);
+  fileRepairs_.clear();
   Zoom = v >= 12 ? r.Int32() : circuitHost_.Options().DefaultZoomLevel;
-  if (v >= 12 && (Zoom < 1 || Zoom > 9)) Damaged("Wrong zoom");
+  if (Zoom < 1 || Zoom > 9) {
+    Zoom = circuitHost_.Options().DefaultZoomLevel;
+    NoteRepair(fileRepairs_, "zoom");
+  }
 
   if (v >= 3) {
     const size_t files = r.Count(v >= 9 ? 16 : 44, "state-machine files");
@@ -952,6 +973,9 @@ bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::st
   ids.reserve(count);
   int64_t highest = 0;
   bool failed = false;
+  // Objects whose identifier an earlier object already has: they get a new
+  // identifier once the highest of the file is known, and lose their links.
+  std::vector<std::unique_ptr<TDigitComp>> renamed;
   for (size_t i = 0; i < count && !failed; ++i) {
     auto o = std::make_unique<TDigitComp>();
     std::string fsmFileName;
@@ -960,7 +984,7 @@ bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::st
       failed = true;
       break;
     }
-    if (!ids.insert(o->ID).second) Damaged("Two objects have the same identifier");
+    const bool duplicate = !ids.insert(o->ID).second;
     bool ok = true;
     switch (o->Kind) {
       case kindVEX8: {
@@ -981,14 +1005,33 @@ bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::st
     }
     ComputePinCoords(*o);
     if ((o->ID & kSerialMask) > (highest & kSerialMask)) highest = o->ID;
-    AddItem(std::move(o));
+    if (duplicate)
+      renamed.push_back(std::move(o));
+    else
+      AddItem(std::move(o));
   }
   if (!failed) {
     // New identifiers continue above the highest serial of the file.
     if (highest != 0) SetIDCounter(highest);
+    for (auto& o : renamed) {
+      try {
+        o->ID = NewID(o->Kind);
+      } catch (const std::overflow_error&) {
+        Damaged("No identifier left for a repeated identifier");
+      }
+      ClearLinks(*o);
+      AddItem(std::move(o));
+    }
+    if (!renamed.empty()) NoteRepair(fileRepairs_, "duplicate identifier");
     PurgeFSMStreams();
     if (v <= 8) SkipOldNets(r, v);
-    CheckLinksPaired();
+    if (DropUnpairedLinks() > 0) NoteRepair(fileRepairs_, "unpaired link");
+    if (!fileRepairs_.empty()) {
+      std::string text = "Wrong values have been replaced by safe defaults:";
+      for (size_t k = 0; k < fileRepairs_.size(); ++k) text += (k == 0 ? " " : ", ") + fileRepairs_[k];
+      circuitHost_.MessageBox(text, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+      fileRepairs_.clear();
+    }
     return true;
   }
   ClearNetlist(true);

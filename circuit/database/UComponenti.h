@@ -1029,10 +1029,10 @@ class TOComponenti : public TODatiClass {
   int AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload);
   void ReportException(const std::string& trace, const std::exception& e);
   // Circuit file helpers: the body of a read (false after a reported
-  // refusal), and the check that every link names an existing pin that
-  // links back.
+  // refusal), and the repair that drops every link that names no existing
+  // pin or whose pin does not link back (the count dropped).
   bool ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder);
-  void CheckLinksPaired() const;
+  int DropUnpairedLinks();
   // Editing helpers.  Objects of a category filed near the rectangle, in
   // list order.
   void CandidatesInRect(int itemCategory, const TGridRect& rect, std::vector<TDigitComp*>& out) const;
@@ -1077,6 +1077,8 @@ class TOComponenti : public TODatiClass {
   void NoteErasedNames();
   int misfiled_ = 0;  // listed objects whose identifier names a kind of another category
   std::string fileErrorDetail_;
+  // What the running read repaired with a safe default, for its one warning.
+  std::vector<std::string> fileRepairs_;
 };
 
 }  // namespace zelk

@@ -152,6 +152,56 @@ TEST(FsmFile, RoundTripKeepsChartListsAndTable) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "toggle.~fsm"));
 }
 
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The backup is a complete copy of the file before the save; when it cannot
+// be made the save stops with an error and leaves the file and the older
+// backup as they were (a full disk must not cost the older backup).
+TEST(FsmFile, AFailedBackupIsReportedAndLosesNothing) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir;
+  const fs::path file = dir.path() / "toggle.fsm", backup = dir.path() / "toggle.~fsm";
+  testing_support::RecordingHost host;
+  TMachineModel m;
+  MakeToggle(m);
+  ASSERT_TRUE(m.WriteFile(file.string(), host));
+  EXPECT_FALSE(fs::exists(backup));
+  const std::vector<uint8_t> first = FileBytes(file);
+  m.Chart.PaperCode = 129;
+  ASSERT_TRUE(m.WriteFile(file.string(), host));
+  EXPECT_EQ(FileBytes(backup), first);
+  const std::vector<uint8_t> second = FileBytes(file);
+  ASSERT_NE(second, first);
+  EXPECT_FALSE(fs::exists(dir.path() / "toggle.~fsm.~tmp"));
+
+  // The copy cannot be written (its temporary name is taken by a folder),
+  // then the copy cannot take the backup's name (a folder holds it).
+  for (const fs::path& blocked : {dir.path() / "toggle.~fsm.~tmp", backup}) {
+    SCOPED_TRACE(blocked.string());
+    const std::vector<uint8_t> older = fs::is_regular_file(backup) ? FileBytes(backup) : std::vector<uint8_t>{};
+    if (blocked == backup) fs::remove(backup);
+    fs::create_directories(blocked / "inside");
+    m.Chart.PaperCode = 2;
+    try {
+      m.WriteFile(file.string(), host);
+      ADD_FAILURE() << "the save went on without its backup";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("Cannot make the backup file"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(FileBytes(file), second);
+    if (blocked != backup) {
+      EXPECT_EQ(FileBytes(backup), older);
+    }
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    fs::remove_all(blocked);
+  }
+  ASSERT_TRUE(m.WriteFile(file.string(), host));
+  EXPECT_EQ(FileBytes(backup), second);
+}
+
 TEST(FsmFile, ReadsTheOldSignatureFromItsOwnOffsets) {
   TMachineModel source;
   MakeToggle(source);
@@ -260,6 +310,9 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
       {"S = 0", 41, 0, false},
       {"S = 15", 41, 15, false},
       {"S + I > 14", 41, 13, false},
+      {"S + I overflows int", 41, 2147483647, false},
+      {"S + O overflows int", 41, 2147483646, false},
+      {"I + S overflows int", 45, 2147483647, false},
       {"I = 9", 45, 9, false},
       {"I < 0", 45, -1, false},
       {"O = 9", 49, 9, false},
@@ -330,6 +383,10 @@ TEST(FsmFile, SizesMasksAndDefaultRows) {
   EXPECT_EQ(t.Undefined, 0);
   EXPECT_FALSE(t.SetSizes(0, 1, 1));
   EXPECT_FALSE(t.SetSizes(2, 1, 13));
+  // Counts whose sum wraps around int are refused too.
+  EXPECT_FALSE(t.SetSizes(2147483647, 1, 1));
+  EXPECT_FALSE(t.SetSizes(2, 2147483647, 1));
+  EXPECT_FALSE(t.SetSizes(2, 1, 2147483647));
   ASSERT_TRUE(t.SetSizes(3, 4, 2));
   EXPECT_EQ(t.RowMask, 0x7F);
   EXPECT_EQ(t.StateMask, 0x7);

@@ -162,6 +162,41 @@ TEST(AsmLoad, SymbolTableIsSortedByName) {
   EXPECT_EQ(run.assembler.GetSymbolCount(), 0);
 }
 
+// Many symbols defined in scrambled order come out sorted, each found with
+// its value; a label between comments and directives keeps its address.
+TEST(AsmLoad, ManySymbolsInAnyOrderAreSortedAndFound) {
+  constexpr int kCount = 5000;
+  std::vector<std::string> source = {"JP 0"};
+  for (int i = 0; i < kCount; ++i) {
+    const int n = (i * 7919) % kCount;  // every number once, scrambled
+    source.push_back("; label " + std::to_string(n));
+    source.push_back("S" + std::to_string(n) + ": NOP");
+    source.push_back("E" + std::to_string(n) + " EQU " + std::to_string(n));
+  }
+  AsmRun run(source);
+  ASSERT_TRUE(run.ok) << int{run.code};
+  ASSERT_EQ(run.symbols, 2 * kCount);
+  ASSERT_EQ(run.gutter.size(), source.size());
+  for (int i = 1; i < run.assembler.GetSymbolCount(); ++i)
+    ASSERT_LT(run.assembler.GetSymbol(i - 1).Name, run.assembler.GetSymbol(i).Name) << i;
+  for (int i = 0; i < kCount; ++i) {
+    const int n = (i * 7919) % kCount;
+    const TSymbolTableRow* label = run.assembler.FindSymbol("s" + std::to_string(n));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Value, 3 + i);
+    EXPECT_EQ(label->Kind, 0);
+    const TSymbolTableRow* value = run.assembler.FindSymbol("E" + std::to_string(n));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Value, n);
+    EXPECT_EQ(run.gutter[static_cast<size_t>(3 * i + 2)], " \u2022");
+    EXPECT_EQ(run.gutter[static_cast<size_t>(3 * i + 1)], "  ");
+  }
+  // A symbol defined twice is found as a duplicate whichever way it was added.
+  AsmRun twice({"JP 0", "A1: NOP", "; between", "a1 EQU 2"});
+  EXPECT_EQ(twice.code, 20);
+  EXPECT_EQ(twice.line, 3);
+}
+
 TEST(AsmLoad, CountsAndStateAfterFailures) {
   {
     // A pass error loads nothing but keeps the symbols defined so far.

@@ -214,10 +214,15 @@ TEST(AsmLines, LabelsDirectivesAndSymbols) {
       {"JP 0\nORG 7FFFH\nNOP\n", 35, 4, ""},
       {"JP 0\nORG 7FFFH\nNOP\n; comment", 35, 4, ""},
       {"JP 0\nORG 7FFEH\nLD HL,0", 35, 3, ""},
-      {"JP 0\nORG 1\nNOP", 36, 3, ""},
+      // Only the first or the last byte of an earlier row may not be
+      // covered again; its inner cells may.
+      {"JP 0\nORG 1\nNOP", 0, 0, "C3 00 00"},
+      {"NOP\nJP 0\nORG 2\nNOP", 4, 0, "00 C3 00 00"},
+      {"LD IX,1234H\nORG 1\nNOP", 4, 0, "DD 00 34 12"},
       {"JP 0\nORG 2\nDB 1,2", 36, 3, ""},
-      // The new range inside an earlier one overlaps too.
-      {"LD IX,1234H\nORG 1\nNOP", 36, 3, ""},
+      {"JP 0\nORG 0\nNOP", 36, 3, ""},
+      {"JP 0\nNOP\nORG 0\nDB 1,2,3,4,5", 36, 4, ""},
+      {"JP 0\nLD IX,1234H\nORG 2\nDW 7", 36, 4, ""},
       {"JP 0\nDB \"AB\"\"C\"", 0, 0, "C3 00 00 41 42 22 43"},
       {"JP 0\nDB \";\"\nNOP", 0, 0, "C3 00 00 00"},
       // Without its closing quote a string ends with its last character.

@@ -1,6 +1,8 @@
 // The vex8asm driver: a .vx8 file in, the messages and the result code out,
 // and a ROM image that matches pasmo's for the same program.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,9 +105,17 @@ TEST_F(AsmTool, ErrorsExitWithTheirCodeAndLine) {
     EXPECT_EQ(status, c.code);
     EXPECT_NE(output.find("\n" + c.message + "\n"), std::string::npos) << output;
   }
+  // A missing file, a folder and a FIFO without a writer: "cannot read",
+  // at once (the timeout only guards against a hang).
+  const auto folder = dir_.path() / "folder.vx8";
+  const auto fifo = dir_.path() / "fifo.vx8";
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int status = -1;
-  RunCommand("'" + tool_.string() + "' '" + (dir_.path() / "missing.vx8").string() + "' 2>/dev/null", &status);
-  EXPECT_EQ(status, 66);
+  for (const auto& unreadable : {dir_.path() / "missing.vx8", folder, fifo}) {
+    RunCommand("timeout 20 '" + tool_.string() + "' '" + unreadable.string() + "' 2>/dev/null", &status);
+    EXPECT_EQ(status, 66) << unreadable;
+  }
   RunCommand("'" + tool_.string() + "' 2>/dev/null", &status);
   EXPECT_EQ(status, 64);
 }

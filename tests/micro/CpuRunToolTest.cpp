@@ -2,6 +2,8 @@
 // and memory out; its registers and cycle counts agree with libz80ex running
 // the same assembled bytes.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <z80ex/z80ex.h>
 
@@ -189,6 +191,8 @@ TEST_F(RunTool, EventsPortsAndMemory) {
 TEST_F(RunTool, RefusesBadArgumentsAndPrograms) {
   const std::string good = Write("good.vx8", "START: JP START\r\n");
   const std::string bad = Write("bad.vx8", "  JR START\r\n");
+  std::filesystem::create_directory(dir_.path() / "folder.vx8");
+  ASSERT_EQ(::mkfifo((dir_.path() / "fifo.vx8").c_str(), 0600), 0);
   const struct {
     std::string arguments;
     int status;
@@ -200,6 +204,8 @@ TEST_F(RunTool, RefusesBadArgumentsAndPrograms) {
       {good + " --instructions 5 --input IA=256", 64},
       {good + " --instructions 5 --dump 0FFFFh:2", 64},
       {(dir_.path() / "missing.vx8").string() + " --instructions 5", 66},
+      {(dir_.path() / "folder.vx8").string() + " --instructions 5", 66},
+      {(dir_.path() / "fifo.vx8").string() + " --instructions 5", 66},
       {bad + " --instructions 5", 65},
       {good + " --instructions 5", 0},
   };

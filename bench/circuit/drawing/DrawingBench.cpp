@@ -102,6 +102,10 @@ void BM_FullPaint(benchmark::State& state) {
   Circuit circuit(static_cast<int>(state.range(0)));
   QImage image(circuit.PixelSide(), circuit.PixelSide(), QImage::Format_RGB32);
   TOMotoreGrafico engine;
+  // One paint before the timed loop: the image's pages are touched (faulted
+  // in) there, so the loop measures painting and not the kernel.
+  image.fill(Qt::white);
+  Paint(engine, circuit, image, {0, 0}, false);
   for (auto _ : state) {
     image.fill(Qt::white);
     Paint(engine, circuit, image, {0, 0}, false);
@@ -118,6 +122,7 @@ void BM_QuarterPaint(benchmark::State& state) {
   const int32_t side = circuit.PixelSide() / 2;
   QImage image(side, side, QImage::Format_RGB32);
   TOMotoreGrafico engine;
+  image.fill(Qt::white);
   for (auto _ : state) {
     image.fill(Qt::white);
     Paint(engine, circuit, image, {side / 2, side / 2}, true);

@@ -66,9 +66,13 @@ def run(workdir, stages, dense, sim_us):
         # Count up to one trip round the ring before the end, so that the count is printed.
         f.write(ring_vhdl(stages, dense, sim_us - 2 - stages * 5 // 1000))
     subprocess.run(["ghdl", "-a", "--std=08", path], cwd=workdir, check=True)
+    return timed_transitions(["ghdl", "--elab-run", "--std=08", "ring", f"--stop-time={sim_us}us"], workdir, stages)
+
+
+def timed_transitions(command, workdir, stages):
+    """Runs the simulation; its CPU time and the transitions it counted."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    out = subprocess.run(["ghdl", "--elab-run", "--std=08", "ring", f"--stop-time={sim_us}us"], cwd=workdir,
-                         check=True, capture_output=True, text=True).stdout
+    out = subprocess.run(command, cwd=workdir, check=True, capture_output=True, text=True).stdout
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     # CPU time, as the kernel benchmark reports it, so that other load on the machine counts less.
     seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
@@ -76,23 +80,28 @@ def run(workdir, stages, dense, sim_us):
     return seconds, toggles * stages
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def measure(tool, description, run_ring, short_sparse, long_sparse, short_dense=20, long_dense=120):
+    """The command line of a ring measurement: two runs, the rate between them."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--stages", type=int, default=511)
     parser.add_argument("--mode", choices=["sparse", "dense"], default="sparse")
     parser.add_argument("--short-us", type=int, default=None)
     parser.add_argument("--long-us", type=int, default=None)
     args = parser.parse_args()
     dense = args.mode == "dense"
-    short_us = args.short_us or (20 if dense else 200)
-    long_us = args.long_us or (120 if dense else 1200)
+    short_us = args.short_us or (short_dense if dense else short_sparse)
+    long_us = args.long_us or (long_dense if dense else long_sparse)
     with tempfile.TemporaryDirectory() as workdir:
-        t1, n1 = run(workdir, args.stages, dense, short_us)
-        t2, n2 = run(workdir, args.stages, dense, long_us)
+        t1, n1 = run_ring(workdir, args.stages, dense, short_us)
+        t2, n2 = run_ring(workdir, args.stages, dense, long_us)
     rate = (n2 - n1) / (t2 - t1)
-    print(f"ghdl {args.mode} ring of {args.stages} stages: {n2 - n1} transitions in {t2 - t1:.2f} s of CPU time, "
+    print(f"{tool} {args.mode} ring of {args.stages} stages: {n2 - n1} transitions in {t2 - t1:.2f} s of CPU time, "
           f"{rate / 1e6:.2f}M transitions/s")
     return 0
+
+
+def main():
+    return measure("ghdl", __doc__, run, 200, 1200)
 
 
 if __name__ == "__main__":

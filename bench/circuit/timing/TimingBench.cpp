@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -41,28 +42,69 @@ size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-// Alternating levels: every transition closes a run.
+// Freed memory stays in the heap (no trimming, no separate mappings), so a
+// recording after a first one reuses pages already faulted in and the timed
+// loop measures the store, not the kernel's page faults.
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, -1);
+}
+
+// Nanoseconds per transition of the timed recordings, as a plain number
+// (a rate counter would be printed as seconds).
+class TNanoseconds {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() { total_ += std::chrono::steady_clock::now() - start_; }
+  double Per(int64_t count, int64_t iterations) const {
+    const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(total_).count());
+    return ns / (static_cast<double>(count) * static_cast<double>(iterations));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::duration total_{};
+};
+
+// Alternating levels on 8 tracks, as the simulator's recorders add them.
+void RecordAlternating(Tracks& tracks, int64_t total, int trackCount) {
+  for (int64_t i = 0; i < total; ++i) {
+    const int track = static_cast<int>(i % trackCount);
+    const int64_t n = i / trackCount + 1;
+    tracks.lists[static_cast<size_t>(track)]->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + track);
+  }
+}
+
+void RecordRepeated(Tracks& tracks, int64_t total) {
+  for (int64_t i = 1; i <= total; ++i) tracks.lists[0]->AddRecordedEdge(tvLow, i * 1000);
+}
+
+// Alternating levels: every transition closes a run.  A first recording
+// before the timed ones leaves the memory they use faulted in.
 void BM_RecordTransitions(benchmark::State& state) {
   const int64_t total = state.range(0);
   const int trackCount = 8;
   double bytesPerTransition = 0;
+  KeepFreedMemory();
+  TNanoseconds clock;
+  {
+    Tracks warm(trackCount);
+    RecordAlternating(warm, total, trackCount);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     const size_t before = HeapInUse();
     auto tracks = std::make_unique<Tracks>(trackCount);
     state.ResumeTiming();
-    for (int64_t i = 0; i < total; ++i) {
-      const int track = static_cast<int>(i % trackCount);
-      const int64_t n = i / trackCount + 1;
-      tracks->lists[static_cast<size_t>(track)]->AddRecordedEdge(static_cast<uint8_t>(n & 1), n * 1000 + track);
-    }
+    clock.Start();
+    RecordAlternating(*tracks, total, trackCount);
+    clock.Stop();
     state.PauseTiming();
     bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
     tracks.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_transition"] =
-      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_transition"] = clock.Per(total, static_cast<int64_t>(state.iterations()));
   state.counters["bytes_per_transition"] = bytesPerTransition;
 }
 BENCHMARK(BM_RecordTransitions)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -71,19 +113,26 @@ BENCHMARK(BM_RecordTransitions)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMi
 void BM_RecordRepeatedLevel(benchmark::State& state) {
   const int64_t total = state.range(0);
   double bytesPerTransition = 0;
+  KeepFreedMemory();
+  TNanoseconds clock;
+  {
+    Tracks warm(1);
+    RecordRepeated(warm, total);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     const size_t before = HeapInUse();
     auto tracks = std::make_unique<Tracks>(1);
     state.ResumeTiming();
-    for (int64_t i = 1; i <= total; ++i) tracks->lists[0]->AddRecordedEdge(tvLow, i * 1000);
+    clock.Start();
+    RecordRepeated(*tracks, total);
+    clock.Stop();
     state.PauseTiming();
     bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
     tracks.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_transition"] =
-      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_transition"] = clock.Per(total, static_cast<int64_t>(state.iterations()));
   state.counters["bytes_per_transition"] = bytesPerTransition;
 }
 BENCHMARK(BM_RecordRepeatedLevel)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,7 @@
 // Files that must be refused: other file types, unknown versions and every
-// kind of damage, each with its message, an empty circuit afterwards and no
-// crash.  Damaged files are written by the python3 encoder or cut and
+// kind of damage that cannot be interpreted, each with its message, an empty
+// circuit afterwards and no crash; values with a safe default are repaired
+// with one warning instead.  Damaged files are written by the python3 encoder or cut and
 // patched from a good one.
 
 #include <functional>
@@ -32,6 +33,7 @@ struct Base {
   std::string clock = "70";
   std::string busWidth = "8";
   std::string notExtraLinks;
+  std::string moreObjects;  // appended to the object list, each led by ", "
 
   std::string Json() const {
     return "{\"version\": 13, \"paper\": 0, \"zoom\": " + zoom + ", \"objects\": [" +
@@ -53,7 +55,7 @@ struct Base {
            "{\"id\": \"5003a00fff\", \"orientation\": 0, \"p1\": [300, 100], \"p2\": [-1, -1], "
            "\"busformat\": [-1, -1, 0, -1], \"name\": \"C\", \"clock\": " + clock + ", \"initial\": 0}, " +
            "{\"id\": \"600c800fff\", \"orientation\": 4, \"p1\": [300, 300], \"p2\": [340, 300], "
-           "\"busformat\": [" + busWidth + ", 0, 0, -3], \"name\": \"B\", \"initial\": -1}]}";
+           "\"busformat\": [" + busWidth + ", 0, 0, -3], \"name\": \"B\", \"initial\": -1}" + moreObjects + "]}";
   }
 };
 
@@ -99,27 +101,13 @@ TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
       {"vertical orientation of a horizontal wire", [](Base& b) { b.wireOrientation = "5"; }},
       {"wire ends reversed", [](Base& b) { b.wirePoints = "[30, 20], [14, 20]"; }},
       {"coordinates beyond any paper", [](Base& b) { b.wirePoints = "[2000000000, 20], [2000000001, 20]"; }},
-      {"zoom 0", [](Base& b) { b.zoom = "0"; }},
-      {"zoom 10", [](Base& b) { b.zoom = "10"; }},
-      {"timer period not in the table", [](Base& b) { b.period = "12345"; }},
       {"font name index 4", [](Base& b) { b.font = "4"; }},
       {"font height index 14", [](Base& b) { b.height = "14"; }},
       {"negative font height index", [](Base& b) { b.height = "-1"; }},
       {"clock row 271", [](Base& b) { b.clock = "271"; }},
       {"negative clock row", [](Base& b) { b.clock = "-1"; }},
       {"bus of 65 wires", [](Base& b) { b.busWidth = "65"; }},
-      {"link to a missing object", [](Base& b) { b.notLinkToWire = "9003800001"; }},
-      {"link not paired", [](Base& b) { b.wireLinkToNot = "0"; }},
-      {"link to a pin that is not there", [](Base& b) {
-         b.notLinkToWire = "2003800007";
-         b.wireLinkToNot = "0";
-       }},
       {"pin field of an object identifier", [](Base& b) { b.wireID = "2003800001"; }},
-      {"two objects with one identifier", [](Base& b) {
-         b.wireID = "10" + b.notCode + "00fff";
-         b.wireLinkToNot = "0";
-         b.notLinkToWire = "0";
-       }},
   };
   for (const Refusal& c : cases) {
     TempDir dir;
@@ -136,6 +124,118 @@ TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
     EXPECT_EQ(db.ItemCount(), 0) << c.what;
     EXPECT_EQ(db.FSMStreamCount(), 0) << c.what;
     EXPECT_TRUE(db.FileName().empty()) << c.what;
+  }
+}
+
+// Every period the timer dialog can set is read as it was written.
+TEST(FileRefusal, EveryTimerPeriodOfTheDialogIsRead) {
+  for (const char* period : {"2", "3", "12345", "10000", "1073741823"}) {
+    TempDir dir;
+    FileHost host;
+    TOComponenti db(host);
+    Base base;
+    base.period = period;
+    const auto bytes = EncodeWithPython(base.Json(), dir.path());
+    ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << period << " " << db.FileErrorDetail();
+    EXPECT_TRUE(host.boxes.empty()) << period;
+    EXPECT_EQ(IntTimerDataOf(*db.FindObjectByID(0x300aa00fffLL))->Period(), std::stoi(period));
+    EXPECT_EQ(ImageOf(db), bytes) << period;
+  }
+}
+
+const std::string kRepaired = "Wrong values have been replaced by safe defaults: ";
+
+// A value the reader can replace by a safe default is replaced, with one
+// warning naming what was repaired, and the circuit opens.
+TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
+  const int64_t notID = 0x1010100fffLL, wireID = 0x2003800fffLL, timerID = 0x300aa00fffLL;
+  struct Repair {
+    const char* what;
+    std::function<void(Base&)> damage;
+    std::string named;
+    std::function<void(const TOComponenti&)> check;
+  };
+  const auto zoomIsDefault = [](const TOComponenti& db) { EXPECT_EQ(db.Zoom, 5); };
+  const auto periodIsDefault = [=](const TOComponenti& db) {
+    EXPECT_EQ(IntTimerDataOf(*db.FindObjectByID(timerID))->Period(), 10000);
+  };
+  const auto notUnlinked = [=](const TOComponenti& db) {
+    EXPECT_EQ(db.FindObjectByID(notID)->Links[0], 0);
+    EXPECT_EQ(db.FindObjectByID(wireID)->Links[1], 0);
+  };
+  const std::vector<Repair> cases = {
+      {"zoom 0", [](Base& b) { b.zoom = "0"; }, "zoom", zoomIsDefault},
+      {"zoom 10", [](Base& b) { b.zoom = "10"; }, "zoom", zoomIsDefault},
+      {"timer period 1", [](Base& b) { b.period = "1"; }, "timer period", periodIsDefault},
+      {"timer period 0", [](Base& b) { b.period = "0"; }, "timer period", periodIsDefault},
+      {"negative timer period", [](Base& b) { b.period = "-10000"; }, "timer period", periodIsDefault},
+      {"timer period beyond the dialog", [](Base& b) { b.period = "1073741824"; }, "timer period", periodIsDefault},
+      {"link to a missing object", [](Base& b) { b.notLinkToWire = "9003800001"; }, "unpaired link", notUnlinked},
+      {"link not paired", [](Base& b) { b.wireLinkToNot = "0"; }, "unpaired link", notUnlinked},
+      {"link to a pin that is not there",
+       [](Base& b) {
+         b.notLinkToWire = "2003800007";
+         b.wireLinkToNot = "0";
+       },
+       "unpaired link", notUnlinked},
+      {"two objects with one identifier",
+       [](Base& b) {
+         // A second NOT under the first one's identifier, with a link of
+         // its own to the wire.
+         b.moreObjects = ", {\"id\": \"1010100fff\", \"orientation\": 0, \"p1\": [4, 60], \"p2\": [-1, -1], "
+                         "\"busformat\": [-1, -1, 0, -1], \"name\": \"second\", \"initial\": -1, "
+                         "\"links\": {\"0\": \"2003800001\"}}";
+       },
+       "duplicate identifier",
+       [=](const TOComponenti& db) {
+         ASSERT_EQ(db.ItemCount(), 7);
+         // The later object gets a new identifier above every other one and
+         // loses its links; the first keeps its identifier and its link.
+         const TDigitComp* first = db.FindObjectByID(notID);
+         ASSERT_NE(first, nullptr);
+         EXPECT_EQ(first->Name, "");
+         EXPECT_EQ(first->Links[0], 0x2003800001LL);
+         const TDigitComp* second = nullptr;
+         for (int i = 0; i < db.ItemCount(); ++i)
+           if (db.ItemAt(i)->Name == "second") second = db.ItemAt(i);
+         ASSERT_NE(second, nullptr);
+         EXPECT_EQ(second->Kind, kindNot);
+         EXPECT_EQ(second->Links[0], 0);
+         for (int i = 0; i < db.ItemCount(); ++i) {
+           if (db.ItemAt(i) == second) continue;
+           EXPECT_GT(TBasicObject::GetIDNumber(second->ID), TBasicObject::GetIDNumber(db.ItemAt(i)->ID));
+         }
+       }},
+      {"zoom and period at once",
+       [](Base& b) {
+         b.zoom = "77";
+         b.period = "0";
+       },
+       "zoom, timer period",
+       [=](const TOComponenti& db) {
+         zoomIsDefault(db);
+         periodIsDefault(db);
+       }},
+  };
+  for (const Repair& c : cases) {
+    TempDir dir;
+    FileHost host;
+    TOComponenti db(host);
+    Base base;
+    c.damage(base);
+    const auto path = dir.path() / "repaired.pbs";
+    WriteBytes(path, EncodeWithPython(base.Json(), dir.path()));
+    ASSERT_TRUE(db.LoadFromFile(path.string())) << c.what << " " << db.FileErrorDetail();
+    EXPECT_EQ(host.boxes, std::vector<std::string>{kRepaired + c.named}) << c.what;
+    EXPECT_EQ(host.beeps, 0) << c.what;
+    EXPECT_EQ(db.ItemCount(), c.named == "duplicate identifier" ? 7 : 6) << c.what;
+    c.check(db);
+    // What the repaired circuit writes reads again without a warning.
+    const std::vector<uint8_t> image = ImageOf(db);
+    FileHost again;
+    TOComponenti back(again);
+    EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << c.what;
+    EXPECT_TRUE(again.boxes.empty()) << c.what;
   }
 }
 

@@ -141,10 +141,15 @@ TEST_F(Firmware, RestoredBoardReassembles) {
   std::unique_ptr<TFSMstream> none;
   db.DetachComponentAuxData(*board, none);
   EXPECT_EQ(host.alive, 0);
+  // The old window is freed, so its address may come back: the new window
+  // is told apart by the order in which the host made the windows.
+  const size_t made = host.windows.size();
   ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, 1, nullptr), 0);
   RecordingBoardWindow* again = WindowOf(*board);
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, window);
+  ASSERT_EQ(host.windows.size(), made + 1);
+  EXPECT_EQ(host.windows.back(), again);
+  EXPECT_EQ(host.alive, 1);
   EXPECT_TRUE(again->Loaded);
   EXPECT_EQ(again->Instructions, 5);
   EXPECT_EQ(again->ComponentID, board->ID);
