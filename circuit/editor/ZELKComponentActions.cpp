@@ -272,8 +272,10 @@ void TZELKMainForm::BuildComponentActions() {
   circuit->addAction(Action("CmpTextBox"));
   circuit->addMenu(legacy);
 
-  // The tool bar: a button per group whose press opens its drop-down.
+  // The tool bar, on a row of its own: a button per group whose press opens
+  // its drop-down.
   QToolBar* bar = toolBarComponents_;
+  insertToolBarBreak(bar);
   bar->addAction(Action("ToolPointer"));
   bar->addAction(Action("CmpWire"));
   for (const TComponentActionInfo& info : ComponentActionTable()) {

@@ -295,6 +295,18 @@ QAction* TZELKMainForm::AddAction(const std::string& name, const QString& captio
   return action;
 }
 
+void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
+  connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
+    if (BeginBusy()) return;
+    try {
+      work();
+    } catch (const std::exception& e) {
+      host_.ShowException(e.what());
+    }
+    EndBusy();
+  });
+}
+
 QAction* TZELKMainForm::Action(std::string_view name) const {
   auto it = actions_.find(name);
   return it == actions_.end() ? nullptr : it->second;
@@ -312,18 +324,7 @@ void TZELKMainForm::BuildActions() {
     menus_.emplace(name, m);
     return m;
   };
-  // Runs Work inside the busy bracket; a busy program does nothing.
-  auto bracket = [this](QAction* action, std::function<void()> work) {
-    connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
-      if (BeginBusy()) return;
-      try {
-        work();
-      } catch (const std::exception& e) {
-        host_.ShowException(e.what());
-      }
-      EndBusy();
-    });
-  };
+  auto bracket = [this](QAction* action, std::function<void()> work) { BindInBracket(action, std::move(work)); };
 
   QMenu* file = menu("FileMenu", QStringLiteral("&File"));
   QAction* a = AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));

@@ -398,6 +398,9 @@ class TZELKMainForm : public QMainWindow {
   // actions, select tool, orientation and tap numbering.
   void ResetViewForDocument();
   void BuildComponentActions();
+  // Runs Work inside the busy bracket when the action fires; a busy program
+  // does nothing and a failure goes to the exception box.
+  void BindInBracket(QAction* action, std::function<void()> work);
   void RenderComponentIcons();
   // Takes an action out of its menus and tool bars; suite commands still
   // run it.
@@ -461,6 +464,7 @@ class TZELKMainForm : public QMainWindow {
   // Simulation controls and message lists.
   QWidget* panelClockSpeed_ = nullptr;
   bool compileNeeded_ = true;
+  QStringList* collectingChecks_ = nullptr;
   std::map<std::string, QAction*, std::less<>> groupButtonActions_;
   QSlider* clockAnimBar_ = nullptr;
   bool checkListShown_ = false;

@@ -17,17 +17,7 @@ const char* const kOrientationActions[] = {"ToolOrientRight", "ToolOrientUp", "T
 }  // namespace
 
 void TZELKMainForm::BuildCommandActions() {
-  auto bracket = [this](const char* name, std::function<void()> work) {
-    connect(Action(name), &QAction::triggered, this, [this, work = std::move(work)] {
-      if (BeginBusy()) return;
-      try {
-        work();
-      } catch (const std::exception& e) {
-        host_.ShowException(e.what());
-      }
-      EndBusy();
-    });
-  };
+  auto bracket = [this](const char* name, std::function<void()> work) { BindInBracket(Action(name), std::move(work)); };
   auto updateChecks = [this] {
     const uint8_t o = Database().PlacementRecord().Orientation;
     for (int i = 0; i < 4; ++i) Action(kOrientationActions[i])->setChecked(i == o);

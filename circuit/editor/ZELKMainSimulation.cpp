@@ -59,18 +59,7 @@ void ClampClockSettings(TOpzioniDelProgramma& options) {
 // --- Actions -----------------------------------------------------------------------------------
 
 void TZELKMainForm::BuildSimulationActions() {
-  auto bracket = [this](const char* name, std::function<void()> work) {
-    QAction* action = Action(name);
-    connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
-      if (BeginBusy()) return;
-      try {
-        work();
-      } catch (const std::exception& e) {
-        host_.ShowException(e.what());
-      }
-      EndBusy();
-    });
-  };
+  auto bracket = [this](const char* name, std::function<void()> work) { BindInBracket(Action(name), std::move(work)); };
   bracket("CircuitCompile", [this] { CompilaCircuito(); });
   bracket("CircuitErrorCheck", [this] { DoCircuitErrorCheck(); });
   bracket("CircuitErrorCheckClose", [this] { HideCheckList(); });
@@ -407,11 +396,21 @@ void TZELKMainForm::HighlightMessageObject(int32_t node, int64_t objectID) {
 
 void TZELKMainForm::OnCheckMessage(const std::string& text, int32_t number) {
   checkCount_ = number;
-  while (checkMessages_->count() < number) checkMessages_->addItem(QString());
-  while (checkMessages_->count() > number && number >= 0) delete checkMessages_->takeItem(checkMessages_->count() - 1);
   if (number < 1) return;
-  checkMessages_->setCurrentRow(number - 1);
-  checkMessages_->item(number - 1)->setText(QStringLiteral("(%1) :> %2").arg(number).arg(QString::fromStdString(text)));
+  const QString line = QStringLiteral("(%1) :> %2").arg(number).arg(QString::fromStdString(text));
+  // Findings come in order: during a check they are gathered and listed
+  // at once at its end.
+  if (collectingChecks_ && collectingChecks_->size() == number - 1) {
+    collectingChecks_->push_back(line);
+    return;
+  }
+  if (checkMessages_->count() == number - 1) {
+    checkMessages_->addItem(line);
+    return;
+  }
+  while (checkMessages_->count() < number) checkMessages_->addItem(QString());
+  while (checkMessages_->count() > number) delete checkMessages_->takeItem(checkMessages_->count() - 1);
+  checkMessages_->item(number - 1)->setText(line);
 }
 
 int TZELKMainForm::ExecuteErrorCheck(bool onlyIfErrors) {
@@ -419,7 +418,16 @@ int TZELKMainForm::ExecuteErrorCheck(bool onlyIfErrors) {
     checkMessages_->clear();
     checkCount_ = 0;
     int32_t errors = 0, warnings = 0;
+    QStringList lines;
+    collectingChecks_ = &lines;
+    struct CollectBack {
+      QStringList*& Target;
+      ~CollectBack() { Target = nullptr; }
+    } back{collectingChecks_};
     Database().GlobalErrorCheck(errors, warnings, -1);
+    collectingChecks_ = nullptr;
+    checkMessages_->addItems(lines);
+    if (checkCount_ > 0) checkMessages_->setCurrentRow(checkCount_ - 1);
     if (!onlyIfErrors || errors > 0) {
       if (checkCount_ <= 0) {
         ShowStatusMessage("Circuit is OK");

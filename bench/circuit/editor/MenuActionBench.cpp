@@ -22,28 +22,19 @@
 #include "ZELKMain.h"
 #include "ZelkCircuits.h"
 
+// The program's application (EditorDragBench.cpp).
+QApplication& EditorApp();
+
 namespace {
 
 using namespace zelk;
 using namespace zelk::ui;
 
-QApplication& ActionApp() {
-  static int argc = 1;
-  static char name[] = "circuit_editor_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance()) : [] {
-    auto* a = new QApplication(argc, argv);
-    InstallFontSubstitutions();
-    return a;
-  }();
-  return *app;
-}
 
 uint32_t benchTick = 1000;
 
 TZELKMainForm* NewWindow() {
-  ActionApp();
+  EditorApp();
   TZELKStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
@@ -90,6 +81,9 @@ void BM_ErrorCheckCommand(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   state.counters["objects"] = form.Database().ItemCount();
+  form.ExecuteErrorCheck(false);
+  state.counters["findings"] = form.CheckMessages()->count();
+  form.HideCheckList();
 }
 
 // 64 counters in a chain, each clocked by the inverted top bit of the one
