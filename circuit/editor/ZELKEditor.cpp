@@ -101,9 +101,7 @@ void TZELKEditor::ModifiedChanged(bool modified) {
   // The main window sets Save and Print; Compile comes back with a change.
   if (QAction* a = form_.Action("FileExportVHDLDlg")) a->setEnabled(!Db().IsEmpty());
   if (QAction* a = form_.Action("FileTestOnFpga")) a->setEnabled(!Db().IsEmpty());
-  if (modified) {
-    if (QAction* a = form_.Action("CircuitCompile"); a && !a->isEnabled()) a->setEnabled(true);
-  }
+  if (modified) form_.SetCompileNeeded(true);
   UpdateUndoAction();
 }
 
@@ -132,6 +130,8 @@ void TZELKEditor::HighlightTimerFired(uint8_t kind) {
 
 void TZELKEditor::EditUndo() {
   form_.ResetEditorState();
+  if (Db().UndoListIsEmpty() || !EditingAllowed()) return;
+  form_.HideCheckList();
   EraseFeedback();
   try {
     Db().Undo();

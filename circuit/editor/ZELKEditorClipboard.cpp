@@ -201,7 +201,8 @@ void TZELKEditor::UpdateUndoAction() {
   undo->setText(QString::fromStdString(caption));
   undo->setToolTip(QString::fromStdString(hint));
   undo->setStatusTip(QString::fromStdString(hint));
-  undo->setEnabled(!Db().UndoListIsEmpty());
+  // No undo while a run locks the circuit.
+  undo->setEnabled(!Db().UndoListIsEmpty() && EditingAllowed());
 }
 
 // --- Coordinates -------------------------------------------------------------------------------------

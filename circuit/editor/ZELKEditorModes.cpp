@@ -492,18 +492,12 @@ void TZELKEditor::StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint 
 }
 
 int32_t TZELKEditor::ToggleFactor() const {
-  const int64_t s = Opzioni.ClockAnimationSpeed;
-  const int64_t m = Opzioni.ClockSpeedMultiplier;
-  return static_cast<int32_t>((49 * s * s + 2450) * m / 2499);
+  return ClockSpeedFactor(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier);
 }
 
 void TZELKEditor::StopAfterToggle(uint8_t code) {
-  // The animation's own stop belongs to the simulation control; its action
-  // is asked first, and the run is ended here when nobody answers it.
-  form_.ShowStatusMessage("Simulation stopped (code " + std::to_string(code) + ")");
-  if (QAction* stop = form_.Action("SimStopAnimation")) stop->trigger();
-  if (form_.Wbq().GetRunState() != 0) form_.Wbq().SetRunState(0);
-  form_.SetRunning(false);
+  form_.ReportSimulationStop(code);
+  form_.StopSimulazione();
 }
 
 void TZELKEditor::AnimationClick(TPixelPoint p) {
@@ -1021,9 +1015,11 @@ void TZELKEditor::UpdateRotateActions(bool enable) {
 void TZELKEditor::SelectEditorTool(int tool) {
   EraseFeedback();
   if (tool < 2 || tool > 4) {
-    form_.ResetEditorState();
-    form_.Wbq().SetRunState(0);
+    // Only the view tools leave a run alone; the others end it properly.
+    if (form_.Wbq().GetRunState() != 0) form_.StopSimulazione();
     form_.SetRunning(false);
+    form_.ResetEditorState();
+    form_.UpdateSimulationControls(0);
   }
   MarkEditorTool(tool);
   if (tool < 1 || tool > 4) ClearSelectionFrame();
@@ -1041,7 +1037,7 @@ void TZELKEditor::SelectEditorTool(int tool) {
 }
 
 void TZELKEditor::ChooseInsertKind(int kind) {
-  if (form_.BeginBusy()) return;
+  if (!EditingAllowed() || form_.BeginBusy()) return;
   Guarded(form_, "TZELKMainForm.ChooseInsertKind", [&] {
     form_.ResetEditorState();
     ClearSelectionFrame();
@@ -1049,6 +1045,7 @@ void TZELKEditor::ChooseInsertKind(int kind) {
     db.SetupNewObjectDefault(kind);
     if (kind == kindWire) {
       MarkEditorTool(8);
+      UpdateRotateActions(true);  // a wire never turns
       SetEditorMode(emWireFirst);
     } else {
       MarkEditorTool(0);
@@ -1067,7 +1064,7 @@ void TZELKEditor::ChooseInsertKind(int kind) {
 
 void TZELKEditor::ChooseBusWidth(int width) {
   // The new-bus wizard (width -1) is a dialog of its own.
-  if (width < 0 || form_.BeginBusy()) return;
+  if (width < 0 || !EditingAllowed() || form_.BeginBusy()) return;
   Guarded(form_, "TZELKMainForm.ChooseBusWidth", [&] {
     form_.ResetEditorState();
     ClearSelectionFrame();

@@ -83,6 +83,9 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
     }
   }
   UpdateRecentMenu();
+  // Stored clock settings may be out of range: the speed bar and the factor
+  // take only what they can show.
+  ClampClockSettings(Opzioni);
   // 5, 6. Folders.
   if (Opzioni.LastPathUsed.empty()) {
     if (ipcTool_) {
@@ -125,8 +128,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
     }
   }
   // 14. Actions of components that are not offered.
-  for (const char* name : kHiddenActions)
-    if (QAction* a = Action(name)) a->setVisible(false);
+  for (const char* name : kHiddenActions) HideActionEntries(name);
   // 15. The splash window is not built: nothing to show.
   // 16. Files dropped on the window.
   setAcceptDrops(true);
@@ -159,6 +161,8 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   Database().PlacementRecord().Orientation = 0;
   if (QAction* a = Action("ToolOrientRight")) a->setChecked(true);
   // 27. Hints stay a while.
+  // The component symbols on their actions, drawn by the drawing engine.
+  RenderComponentIcons();
   // 28. A new circuit.
   NewCircuit();
   // 29. The command-line file, once the event loop runs.
@@ -291,6 +295,18 @@ QAction* TZELKMainForm::AddAction(const std::string& name, const QString& captio
   return action;
 }
 
+void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
+  connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
+    if (BeginBusy()) return;
+    try {
+      work();
+    } catch (const std::exception& e) {
+      host_.ShowException(e.what());
+    }
+    EndBusy();
+  });
+}
+
 QAction* TZELKMainForm::Action(std::string_view name) const {
   auto it = actions_.find(name);
   return it == actions_.end() ? nullptr : it->second;
@@ -308,18 +324,7 @@ void TZELKMainForm::BuildActions() {
     menus_.emplace(name, m);
     return m;
   };
-  // Runs Work inside the busy bracket; a busy program does nothing.
-  auto bracket = [this](QAction* action, std::function<void()> work) {
-    connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
-      if (BeginBusy()) return;
-      try {
-        work();
-      } catch (const std::exception& e) {
-        host_.ShowException(e.what());
-      }
-      EndBusy();
-    });
-  };
+  auto bracket = [this](QAction* action, std::function<void()> work) { BindInBracket(action, std::move(work)); };
 
   QMenu* file = menu("FileMenu", QStringLiteral("&File"));
   QAction* a = AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -576,6 +581,10 @@ void TZELKMainForm::BuildActions() {
     Box(programTitle_ + "\r\rThe circuit simulator of the suite.", "About", platform::MB_OK | platform::MB_ICONINFORMATION);
   });
   help->addAction(a);
+
+  BuildComponentActions();
+  BuildSimulationActions();
+  BuildCommandActions();
 }
 
 void TZELKMainForm::WireDocumentEvents() {
@@ -586,6 +595,14 @@ void TZELKMainForm::WireDocumentEvents() {
   db.OnPaperChange = [this](TOComponenti&) { OnDatabaseExtentChanged(); };
   wbq_->OnChange = [this](TODatiClass& sender, bool modified) { OnModifiedChanged(sender, modified); };
   db.OnSelectionCount = [this](TOComponenti&, int count) { OnSelectionChanged(count); };
+  db.OnCheckMessage = [this](TOComponenti&, const std::string& text, int32_t number) { OnCheckMessage(text, number); };
+  db.OnFSMConflict = [this](TOComponenti&, bool pasting, const std::string& name, double date1, int32_t size1,
+                            double date2, int32_t size2) {
+    OnFSMNameConflict(pasting, name, date1, size1, date2, size2);
+  };
+  db.OnFSMMessage = [this](TOComponenti&, uint8_t code, const std::string& name) { OnFSMLoadError(code, name); };
+  Simulator().OnMessage = [this](TOSimulatore&, const std::string& text, int64_t objectID, int32_t node, int64_t,
+                                 int32_t& count, bool& stop) { OnSimulatorMessage(text, objectID, node, count, stop); };
 }
 
 void TZELKMainForm::ApplyCaptionsFromSettings() {
@@ -716,7 +733,6 @@ void TZELKMainForm::OnSelectionChanged(int count) {
 
 void TZELKMainForm::OnDatabaseExtentChanged() { SetupScrollArea(Pitch(), true); }
 
-void TZELKMainForm::OnSimulationStateChanged(uint8_t state) { running_ = state != 0; }
 
 // --- Window events ---------------------------------------------------------------------------
 
@@ -746,6 +762,14 @@ void TZELKMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // Esc and the page keys pressed on the speed bar are the window's.
+  if (watched == clockAnimBar_ && event->type() == QEvent::KeyPress && editor_) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+      editor_->KeyDown(key, static_cast<QKeyEvent*>(event)->modifiers());
+      return true;
+    }
+  }
   if (editor_ && circuitScrollBox_ &&
       (watched == circuitScrollBox_ || watched == circuitScrollBox_->viewport())) {
     if (event->type() == QEvent::KeyPress) {
@@ -834,7 +858,7 @@ bool TZELKMainForm::FormCloseQuery() {
     return false;
   }
   try {
-    if (wbq_->GetRunState() != 0) wbq_->SetRunState(0);
+    if (wbq_->GetRunState() != 0) StopSimulazione();
     running_ = false;
     ResetEditorState();
     if (!CloseTimingWindow()) canClose = false;

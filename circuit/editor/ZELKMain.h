@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -90,7 +92,34 @@ struct TZELKStartOptions {
   std::function<Qt::KeyboardModifiers()> KeyboardState;
   // The editor's controller; empty: the registered one.
   TEditorControllerFactory EditorFactory;
+  // Where the other design tools (vorp, gant) are looked for; empty: the
+  // folder of this program.
+  std::string ToolsFolder;
+  // The working folder of launched tools; empty: the suite's user folder,
+  // else the documents folder.
+  std::string UserFolder;
 };
+
+// One component action: its name, what it prepares and the group whose
+// drop-down menu holds it.
+struct TComponentActionInfo {
+  enum TOperation : uint8_t { opInsertKind, opBusWidth, opFSMFile, opLaunch, opGroup };
+  const char* Name;
+  TOperation Operation;
+  int Value;          // kind, bus width, launch number (0 VORP, 1 GANT, 2 expert)
+  const char* Group;  // the group action whose menu lists it (none for groups)
+  const char* Caption;
+};
+// The 230 component actions: 195 that prepare something, then the 35 groups.
+const std::vector<TComponentActionInfo>& ComponentActionTable();
+
+// The clock's speed factor for a track-bar position and a multiplier, and
+// its text; the position is taken within 1..50 and the multiplier as 1, 10
+// or 100.
+int32_t ClockSpeedFactor(int32_t speed, int32_t multiplier);
+std::string ClockFrequencyText(int32_t speed, int32_t multiplier);
+// Stored speed and multiplier brought into their ranges.
+void ClampClockSettings(TOpzioniDelProgramma& options);
 
 // The paint box: paints the page and the circuit of the exposed area
 // through the main window and hands the mouse to the editor.
@@ -276,6 +305,65 @@ class TZELKMainForm : public QMainWindow {
   // The suite command runner (commands the main window knows itself).
   void OnMolvoExecCommand(const std::string& text, int32_t& result);
 
+  // --- Component actions (ZELKComponentActions.cpp) --------------------------
+  // Enables the component actions exactly when editing is allowed (the
+  // wizard-only ones stay off).
+  void UpdateComponentActions(bool editable);
+  QToolButton* ComponentGroupButton(std::string_view group) const;
+  void ChooseFSMComponent();
+  bool ChooseFSMFile(std::string& fileName);
+  // Starts vorp (0) or gant (1) with the instance parameter; false after a
+  // message when it could not start.
+  bool LaunchTool(int which);
+  std::string ToolInstanceName(const std::string& key);
+  void ShowFSMExpert();
+  void SwitchTool(int how);
+  void OnFSMNameConflict(bool pasting, const std::string& name, double date1, int32_t size1, double date2,
+                         int32_t size2);
+  void OnFSMLoadError(uint8_t code, const std::string& name);
+
+  // --- Simulation control (ZELKMainSimulation.cpp) -------------------------------
+  void SetuUpSimulationKind(uint8_t kind);
+  void SetSimulationKind(uint8_t kind);
+  uint8_t GetSimulationKind() const;
+  void CompilaCircuito();
+  void AvviaSimulazione();
+  void StopSimulazione();
+  void UpdateSimulationControls(uint8_t state);
+  void ToggleClockAnimation();
+  void CycleClockMultiplier();
+  void OnClockSpeedChanged();
+  // One beat of the 20 ms clock timer (TimerClockTimer).
+  void ClockTick();
+  void StartClockTimer();
+  void StopClockTimer();
+  bool ClockTimerActive() const { return timerClock_->isActive(); }
+  bool CompileNeeded() const;
+  void SetCompileNeeded(bool needed);
+  QSlider* ClockAnimBar() const { return clockAnimBar_; }
+
+  // --- Messages and the error check ----------------------------------------------
+  void OnSimulatorMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop);
+  void AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID);
+  void ClearAnimationMessages();
+  void OnCheckMessage(const std::string& text, int32_t number);
+  // The number of errors, or -1 after a failure.
+  int ExecuteErrorCheck(bool onlyIfErrors);
+  void DoCircuitErrorCheck();
+  void ShowCheckList(bool visible);
+  void HideCheckList() { ShowCheckList(false); }
+  void ShowMessageList(bool visible);
+  void HighlightMessageObject(int32_t node, int64_t objectID);
+  void CheckMessagesClick(int row);
+  void AnimationMessagesClick(int row);
+  void ReportSimulationStop(uint8_t code);
+  void LayoutMessageGrids();
+  QListWidget* CheckMessages() const { return checkMessages_; }
+  QListWidget* AnimationMessages() const { return animationMessages_; }
+  bool CheckListShown() const { return checkListShown_; }
+  bool MessageListShown() const { return messageListShown_; }
+  void UndoLastEdit();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -310,6 +398,16 @@ class TZELKMainForm : public QMainWindow {
   // Resets after New or Open: frame, scroll origin, scroll area, zoom
   // actions, select tool, orientation and tap numbering.
   void ResetViewForDocument();
+  void BuildComponentActions();
+  // Runs Work inside the busy bracket when the action fires; a busy program
+  // does nothing and a failure goes to the exception box.
+  void BindInBracket(QAction* action, std::function<void()> work);
+  void RenderComponentIcons();
+  // Takes an action out of its menus and tool bars; suite commands still
+  // run it.
+  void HideActionEntries(const std::string& name);
+  void BuildSimulationActions();
+  void BuildCommandActions();
 
   TZELKStartOptions options_;
   TZELKHost host_;
@@ -355,6 +453,29 @@ class TZELKMainForm : public QMainWindow {
   QTimer* timerMouseOnEditor_ = nullptr;
   std::map<std::string, QAction*, std::less<>> actions_;
   std::map<std::string, QMenu*, std::less<>> menus_;
+
+  // Component actions and their drop-down buttons.
+  std::vector<QAction*> componentActions_;
+  std::map<std::string, QToolButton*, std::less<>> groupButtons_;
+  uint32_t lastInstanceStamp_ = 0;
+  bool instanceStampUsed_ = false;
+
+  // Simulation controls and message lists.
+  QWidget* panelClockSpeed_ = nullptr;
+  bool compileNeeded_ = true;
+  QStringList* collectingChecks_ = nullptr;
+  std::map<std::string, QAction*, std::less<>> groupButtonActions_;
+  QSlider* clockAnimBar_ = nullptr;
+  bool checkListShown_ = false;
+  bool messageListShown_ = false;
+  int checkCount_ = 0;
+  int messageCount_ = 0;
+  bool addingMessage_ = false;
+  struct TMessageTarget {
+    int64_t ObjectID = 0;
+    int32_t Node = 0;
+  };
+  std::vector<TMessageTarget> messageTargets_;
 };
 
 }  // namespace zelk::ui

@@ -93,11 +93,18 @@ const std::vector<TCommandRow>& CommandTable() {
   return table;
 }
 
-bool StartsWithIgnoringCase(const std::string& text, const std::string& keyword) {
+// The keyword begins the text and ends there or before "(", blanks allowed
+// in between: "Nothing" is not "Not", "Exit now" is not "Exit", while
+// "Exit " and "Open (x)" are commands.
+bool KeywordMatches(const std::string& text, const std::string& keyword) {
   if (text.size() < keyword.size()) return false;
-  return std::equal(keyword.begin(), keyword.end(), text.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
+  if (!std::equal(keyword.begin(), keyword.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      }))
+    return false;
+  size_t i = keyword.size();
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i == text.size() || text[i] == '(';
 }
 
 }  // namespace
@@ -119,7 +126,7 @@ void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result)
     // The longest keyword that begins the text.
     const TCommandRow* row = nullptr;
     for (const TCommandRow& r : CommandTable())
-      if (StartsWithIgnoringCase(text, r.Keyword) && (!row || r.Keyword.size() > row->Keyword.size())) row = &r;
+      if (KeywordMatches(text, r.Keyword) && (!row || r.Keyword.size() > row->Keyword.size())) row = &r;
     if (!row) return;
     if (row->Keyword == "Open") {
       suite::TMolvoParser parser(text);

@@ -51,13 +51,15 @@ void TZELKMainForm::ResetViewForDocument() {
 }
 
 void TZELKMainForm::NewCircuit() {
-  wbq_->SetRunState(0);
+  if (wbq_->GetRunState() != 0) StopSimulazione();
   running_ = false;
-  animationMessages_->clear();
+  ClearAnimationMessages();
+  UpdateSimulationControls(0);
   ResetEditorState();
-  checkMessages_->hide();
+  HideCheckList();
   if (!CloseTimingWindow() || !AskSaveModified()) return;
   wbq_->Clear();
+  SetCompileNeeded(true);
   UpdateCaption("", true);
   downloadedFile_ = false;
   Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
@@ -65,17 +67,18 @@ void TZELKMainForm::NewCircuit() {
   Database().FPGABoard = 0;
   ResetViewForDocument();
   ShowStatusMessage("New circuit");
+  UpdateSimulationControls(0);
 }
 
 void TZELKMainForm::OpenDownLoadFile(const std::string& nameIn, bool downloaded, bool askName, bool notifyTitle) {
   std::string localPath;
   bool isTemporary = false;
   try {
-    if (wbq_->GetRunState() != 0) wbq_->SetRunState(0);
+    if (wbq_->GetRunState() != 0) StopSimulazione();
     running_ = false;
-    animationMessages_->clear();
-    animationMessages_->hide();
-    checkMessages_->hide();
+    ClearAnimationMessages();
+    UpdateSimulationControls(0);
+    HideCheckList();
     std::string name = nameIn;
     if (askName) {
       if (!RunFileDialog(name, Opzioni.LastPathUsed, kCircuitFilter, false)) return;
@@ -97,6 +100,7 @@ void TZELKMainForm::OpenDownLoadFile(const std::string& nameIn, bool downloaded,
 bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle) {
   if (!CloseTimingWindow() || !AskSaveModified()) return false;
   wbq_->Clear();
+  SetCompileNeeded(true);
   bool loaded = false;
   try {
     loaded = Database().LoadFromFile(localPath);
@@ -111,6 +115,7 @@ bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloade
     UpdateCaption(Database().FileName(), notifyTitle);
     downloadedFile_ = downloaded;
     if (!downloaded) Opzioni.LastPathUsed = FolderOf(localPath);
+    UpdateSimulationControls(0);
     return true;
   }
   wbq_->Clear();
@@ -135,11 +140,14 @@ bool TZELKMainForm::AskSaveModified() {
 }
 
 bool TZELKMainForm::SaveCircuit(int mode) {
-  if (wbq_->GetRunState() != 0) wbq_->SetRunState(0);
+  if (wbq_->GetRunState() != 0) StopSimulazione();
   running_ = false;
+  UpdateSimulationControls(0);
   ResetEditorState();
   TOComponenti& db = Database();
-  if (db.IsEmpty()) return true;
+  // A new empty circuit has nothing to write; one that was emptied after it
+  // was saved is written, or its file would keep the old circuit.
+  if (db.IsEmpty() && (db.FileName().empty() || !db.Modified())) return true;
   std::string target = db.FullFileName();
   if (downloadedFile_ || mode == 0 || db.FileName().empty()) {
     std::string proposed = db.FileName().empty() ? std::string("Unnamed") : db.FileName();

@@ -300,7 +300,7 @@ void TZELKMainForm::SaveImage(bool direct) {
 
 void TZELKMainForm::PaperSetup() {
   try {
-    wbq_->SetRunState(0);
+    if (wbq_->GetRunState() != 0) StopSimulazione();
     running_ = false;
     ResetEditorState();
     TOComponenti& db = Database();

@@ -17,11 +17,8 @@
 #include "ZELKMain.h"
 #include "ZelkCircuits.h"
 
-namespace {
-
-using namespace zelk;
-using namespace zelk::ui;
-
+// The application of every benchmark of this program (offscreen unless a
+// platform is set), made once.
 QApplication& EditorApp() {
   static int argc = 1;
   static char name[] = "circuit_editor_bench";
@@ -29,11 +26,17 @@ QApplication& EditorApp() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance()) : [] {
     auto* a = new QApplication(argc, argv);
-    InstallFontSubstitutions();
+    zelk::InstallFontSubstitutions();
     return a;
   }();
   return *app;
 }
+
+namespace {
+
+using namespace zelk;
+using namespace zelk::ui;
+
 
 // A window per circuit size, made once, with everything selected.
 TZELKMainForm& DragWindow(int gates) {

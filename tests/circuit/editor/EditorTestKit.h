@@ -70,7 +70,12 @@ class EditorFixture : public ::testing::Test {
     Opzioni.DoubleClickEnabled = true;
     Opzioni.HighlightShortTime = 40;
     Opzioni.HighlightLongTime = 40;
-    window_ = std::make_unique<zelktest::TestWindow>();
+    std::function<uint32_t()> clock;
+    if (injectClock_) {
+      auto now = now_;
+      clock = [now] { return *now; };
+    }
+    window_ = std::make_unique<zelktest::TestWindow>(false, clock);
     Form().resize(900, 700);
     Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
@@ -86,10 +91,17 @@ class EditorFixture : public ::testing::Test {
     Opzioni = saved_;
   }
 
+  // Fixtures that pace the animation set InjectClock in their constructor;
+  // the window's tick count is then Now.
+  void InjectClock() { injectClock_ = true; }
+  uint32_t& Now() { return *now_; }
+
   TZELKMainForm& Form() { return window_->Form(); }
   TOComponenti& Db() { return window_->Db(); }
   TZELKEditor& Ed() { return *editor_; }
   zelktest::BoxRecorder& Boxes() { return *window_->Boxes; }
+  // Names the next file dialogs answer.
+  std::vector<std::string>& FileAnswers() { return *window_->FileAnswers; }
   static void Pump() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
@@ -156,6 +168,8 @@ class EditorFixture : public ::testing::Test {
 
  private:
   zelk::ui::TOpzioniDelProgramma saved_;
+  bool injectClock_ = false;
+  std::shared_ptr<uint32_t> now_ = std::make_shared<uint32_t>(1000);
   std::unique_ptr<zelktest::TestWindow> window_;
   TZELKEditor* editor_ = nullptr;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -69,7 +71,9 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   EXPECT_EQ(form.StatusMessage(), "New circuit");
   EXPECT_TRUE(form.Action("ViewZoom7")->isChecked());
   EXPECT_FALSE(form.Action("ViewZoom5")->isChecked());
-  EXPECT_FALSE(form.Action("CircuitCompile")->isVisible());
+  // Hidden from the menus and tool bars; a suite command still runs it.
+  for (QObject* o : form.Action("CircuitCompile")->associatedObjects())
+    EXPECT_EQ(qobject_cast<QMenu*>(o), nullptr);
   EXPECT_TRUE(form.Action("FileMostRecent1")->isVisible());
   EXPECT_FALSE(form.Action("FileMostRecent2")->isVisible());
   EXPECT_EQ(form.RecentFiles()[1], "+/tmp/lesson.pbs");

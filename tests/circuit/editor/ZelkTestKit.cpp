@@ -35,6 +35,7 @@ TempSettings::~TempSettings() { ui::SetSettingsFactory({}); }
 
 int BoxRecorder::operator()(const std::string& text, const std::string&, unsigned flags) {
   Boxes.push_back({text, flags});
+  if (OnBox) OnBox(text);
   if (!Answers.empty()) {
     const int answer = Answers.front();
     Answers.erase(Answers.begin());
@@ -50,7 +51,8 @@ bool BoxRecorder::Saw(const std::string& part) const {
   return false;
 }
 
-TestWindow::TestWindow(bool useSettings, std::function<uint32_t()> clock, bool realEditor) {
+TestWindow::TestWindow(bool useSettings, std::function<uint32_t()> clock, bool realEditor,
+                       const std::function<void(ui::TZELKStartOptions&)>& adjust) {
   App();
   ui::TZELKStartOptions options;
   options.ConnectSuite = false;
@@ -70,6 +72,7 @@ TestWindow::TestWindow(bool useSettings, std::function<uint32_t()> clock, bool r
   auto keys = Keys;
   options.KeyboardState = [keys] { return *keys; };
   if (!realEditor) options.EditorFactory = [](ui::TZELKMainForm&) { return std::make_unique<ui::TEditorController>(); };
+  if (adjust) adjust(options);
   form_ = std::make_unique<ui::TZELKMainForm>(std::move(options));
 }
 

@@ -46,6 +46,8 @@ struct BoxRecorder {
   };
   std::vector<Box> Boxes;
   std::vector<int> Answers;  // taken in order; IDOK / IDNO after they run out
+  // Called with each text as its box is shown (the window as it is then).
+  std::function<void(const std::string&)> OnBox;
   int operator()(const std::string& text, const std::string& caption, unsigned flags);
   bool Saw(const std::string& part) const;
 };
@@ -56,7 +58,9 @@ struct BoxRecorder {
 // controller that does nothing stands in).
 class TestWindow {
  public:
-  explicit TestWindow(bool useSettings = false, std::function<uint32_t()> clock = {}, bool realEditor = true);
+  // Adjust, when given, changes the start options last.
+  explicit TestWindow(bool useSettings = false, std::function<uint32_t()> clock = {}, bool realEditor = true,
+                      const std::function<void(ui::TZELKStartOptions&)>& adjust = {});
   ~TestWindow();
   ui::TZELKMainForm& Form() { return *form_; }
   TOComponenti& Db() { return form_->Database(); }
