@@ -121,26 +121,26 @@ int32_t TIPCMolvo::RemoteMessageDlg(const std::string& msg, int32_t dlgType,
                                     const std::vector<suite::TMsgDlgBtn>& buttons, int32_t helpCtx, bool wait,
                                     int32_t wnd) {
   Directory().SetMsgBoxResult(0);
-  std::string spec;
+  std::string boxText;
   if (!msg.empty()) {
     suite::TRemoteMessageBox box;
     box.Type = dlgType;
     box.Buttons = buttons;
     box.HelpContext = helpCtx;
     box.Text = msg;
-    spec = suite::BuildMessageBoxSpec(box);
+    boxText = suite::BuildMessageBoxText(box);
   }
   if (!LockDirectory()) return 0;
   bool handedOn = false;
   try {
     const int32_t active = GetActiveToolID();
-    const std::string text = std::to_string(wnd) + "|" + spec;
+    const std::string text = std::to_string(wnd) + "|" + boxText;
     if (!IsMolvoActive() && active != 0 && active != ProgramID() && FitsChannelText(text) &&
         ToolsChannel().PostText(suite::ccMessageBox, active, text)) {
       handedOn = true;
     } else {
       // In front, or no tool can show it: the browser shows the box itself.
-      PostMessageBox(spec, wnd, true);
+      PostMessageBox(boxText, wnd, true);
       handedOn = true;
     }
   } catch (...) {

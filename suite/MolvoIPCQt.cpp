@@ -70,8 +70,8 @@ void TQtIPCHost::PostCommand(std::string command) {
   QCoreApplication::postEvent(this, new TextEvent(kRunCommandEvent, std::move(command), 0));
 }
 
-void TQtIPCHost::PostMessageBox(std::string spec, int32_t wnd, bool) {
-  QCoreApplication::postEvent(this, new TextEvent(kMessageBoxEvent, std::move(spec), wnd));
+void TQtIPCHost::PostMessageBox(std::string boxText, int32_t wnd, bool) {
+  QCoreApplication::postEvent(this, new TextEvent(kMessageBoxEvent, std::move(boxText), wnd));
 }
 
 void TQtIPCHost::RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) {

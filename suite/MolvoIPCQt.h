@@ -34,7 +34,7 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   void Attach(TIPCThread* thread) override;
   void Detach(TIPCThread* thread) override;
   void PostCommand(std::string command) override;
-  void PostMessageBox(std::string spec, int32_t wnd, bool flag) override;
+  void PostMessageBox(std::string boxText, int32_t wnd, bool flag) override;
   void RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) override;
   void SetToolVisible(bool visible) override;
   void HideApplicationWindow() override;

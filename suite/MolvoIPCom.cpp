@@ -351,7 +351,7 @@ void TToolDirectory::SetExitingToolID(int32_t id) { StoreWord(area_->ExitingTool
 bool TToolDirectory::IsAlone(const std::string& instance) { return instance.find("Alone_") != std::string::npos; }
 
 // ---------------------------------------------------------------------------
-// Remote message box specification
+// Remote message box text
 
 namespace {
 
@@ -364,30 +364,30 @@ bool ParseDecimal(const std::string& text, int32_t& value) {
 
 }  // namespace
 
-TRemoteMessageBox ParseMessageBoxSpec(const std::string& spec) {
+TRemoteMessageBox ParseMessageBoxText(const std::string& boxText) {
   const TRemoteMessageBox defaults;
-  const size_t d = spec.find("#D=");
-  const size_t b = spec.find("#B=");
-  const size_t h = spec.find("#H=");
-  const size_t m = spec.find("#M=");
+  const size_t d = boxText.find("#D=");
+  const size_t b = boxText.find("#B=");
+  const size_t h = boxText.find("#H=");
+  const size_t m = boxText.find("#M=");
   if (d == std::string::npos || b == std::string::npos || h == std::string::npos || m == std::string::npos) {
     return defaults;
   }
   TRemoteMessageBox box;
-  if (d + 5 > spec.size() || !ParseDecimal(spec.substr(d + 3, 2), box.Type) || box.Type > mtCustom) return defaults;
-  if (b + 3 + 11 > spec.size()) return defaults;
+  if (d + 5 > boxText.size() || !ParseDecimal(boxText.substr(d + 3, 2), box.Type) || box.Type > mtCustom) return defaults;
+  if (b + 3 + 11 > boxText.size()) return defaults;
   box.Buttons.clear();
   for (int32_t i = 0; i < 11; ++i) {
-    if (spec[b + 3 + static_cast<size_t>(i)] == '1') box.Buttons.push_back(static_cast<TMsgDlgBtn>(i));
+    if (boxText[b + 3 + static_cast<size_t>(i)] == '1') box.Buttons.push_back(static_cast<TMsgDlgBtn>(i));
   }
-  if (m < h + 4 || !ParseDecimal(spec.substr(h + 3, m - 1 - (h + 3)), box.HelpContext)) return defaults;
-  box.Text = spec.substr(m + 3);
+  if (m < h + 4 || !ParseDecimal(boxText.substr(h + 3, m - 1 - (h + 3)), box.HelpContext)) return defaults;
+  box.Text = boxText.substr(m + 3);
   // A box without buttons could not be closed.
   if (box.Buttons.empty()) box.Buttons.push_back(mbOK);
   return box;
 }
 
-std::string BuildMessageBoxSpec(const TRemoteMessageBox& box) {
+std::string BuildMessageBoxText(const TRemoteMessageBox& box) {
   std::string buttons(11, '0');
   for (TMsgDlgBtn button : box.Buttons) {
     if (button >= 0 && button < 11) buttons[static_cast<size_t>(button)] = '1';
@@ -489,14 +489,14 @@ void TIPCThread::GetFileParam(const std::string& defaultExt, std::string& fileNa
 
 void TIPCThread::RunCommand(const std::string&) {}
 
-void TIPCThread::PostMessageBox(const std::string& spec, int32_t wnd, bool flag) {
-  host_.PostMessageBox(spec, wnd, flag);
+void TIPCThread::PostMessageBox(const std::string& boxText, int32_t wnd, bool flag) {
+  host_.PostMessageBox(boxText, wnd, flag);
 }
 
-void TIPCThread::ShowRemoteMessageBox(const std::string& spec, int32_t wnd) {
-  if (!spec.empty()) {
+void TIPCThread::ShowRemoteMessageBox(const std::string& boxText, int32_t wnd) {
+  if (!boxText.empty()) {
     HideOtherPrograms();
-    const TRemoteMessageBox box = ParseMessageBoxSpec(spec);
+    const TRemoteMessageBox box = ParseMessageBoxText(boxText);
     const bool wasBusy = busy_.exchange(true);
     int32_t result = mrCancel;
     try {
@@ -641,10 +641,10 @@ void TIPCTool::Execute() {
           tools.ResetEvent();
           const size_t bar = text.find('|');
           const std::string window = TrimBlanks(text.substr(0, bar));
-          const std::string spec = bar == std::string::npos ? std::string() : text.substr(bar + 1);
+          const std::string boxText = bar == std::string::npos ? std::string() : text.substr(bar + 1);
           int32_t wnd = 0;
           if (!window.empty() && !ParseDecimal(window, wnd)) break;
-          PostMessageBox(spec, wnd, false);
+          PostMessageBox(boxText, wnd, false);
           break;
         }
         case ccStopListener:

@@ -291,9 +291,9 @@ struct TRemoteMessageBox {
 
 // Reads "#D=tt_#B=bbbbbbbbbbb_#H=n_#M=text"; anything malformed gives an
 // error box with OK and no text.
-TRemoteMessageBox ParseMessageBoxSpec(const std::string& spec);
+TRemoteMessageBox ParseMessageBoxText(const std::string& boxText);
 // The inverse, as the main browser builds it.
-std::string BuildMessageBoxSpec(const TRemoteMessageBox& box);
+std::string BuildMessageBoxText(const TRemoteMessageBox& box);
 
 // What the endpoint needs of the program's main thread and windows.  The Qt
 // side posts events to the main window; tests use a queue.
@@ -308,7 +308,7 @@ class TIPCWindowHost {
   // RunCommand) / show a remote message box (ShowRemoteMessageBox).  The
   // data travels with the posted work.
   virtual void PostCommand(std::string command) = 0;
-  virtual void PostMessageBox(std::string spec, int32_t wnd, bool flag) = 0;
+  virtual void PostMessageBox(std::string boxText, int32_t wnd, bool flag) = 0;
   // Runs Work on the main thread and waits for it, unless Abandon becomes
   // true first.
   virtual void RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) = 0;
@@ -359,7 +359,7 @@ class TIPCThread {
   virtual void Deactivate() = 0;
   // Shows a pending remote box with the other programs hidden, then
   // activates Wnd.
-  void ShowRemoteMessageBox(const std::string& spec, int32_t wnd);
+  void ShowRemoteMessageBox(const std::string& boxText, int32_t wnd);
   // The program became the active application.
   void ApplicationActivated();
   void HideTool() { SetToolVisible(false); }
@@ -368,7 +368,7 @@ class TIPCThread {
   void ActivateWindow(int32_t wnd);
 
   // Any thread.
-  void PostMessageBox(const std::string& spec, int32_t wnd, bool flag);
+  void PostMessageBox(const std::string& boxText, int32_t wnd, bool flag);
   bool BeginBusy() { return busy_.exchange(true); }
   void EndBusy() { busy_.store(false); }
 

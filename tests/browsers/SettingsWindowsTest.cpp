@@ -158,7 +158,7 @@ TEST(Settings, MainBrowserRestartKeepsItsLayoutAndResetsForeignHomePages) {
   EXPECT_TRUE(form.BrowserToolBar()->isVisibleTo(&form)) << "dock all shows hidden bars";
 }
 
-TEST(ToolBars, SavedSidesFloatingAndHiddenBarsComeBackAsSpecified) {
+TEST(ToolBars, SavedSidesComeBackFloatingBarsDockedHiddenBarsHidden) {
   App();
   struct Saved {
     bool visible = true, floating = false;

@@ -31,9 +31,9 @@ class FakeHost : public suite::TIPCWindowHost {
       if (thread_) thread_->RunCommand(command);
     });
   }
-  void PostMessageBox(std::string spec, int32_t wnd, bool) override {
-    Push([this, spec, wnd] {
-      if (thread_) thread_->ShowRemoteMessageBox(spec, wnd);
+  void PostMessageBox(std::string boxText, int32_t wnd, bool) override {
+    Push([this, boxText, wnd] {
+      if (thread_) thread_->ShowRemoteMessageBox(boxText, wnd);
     });
   }
   void RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) override {

@@ -251,7 +251,7 @@ TEST(StubTool, ToolsStartWithAnArgumentListThatNoShellReads) {
 
 TEST(QtSide, RemoteMessageBoxesShowTheAskedButtonsAndReturnTheChoice) {
   App();
-  TRemoteMessageBox box = ParseMessageBoxSpec("#D=03_#B=11010000000_#H=0_#M=Save changes?");
+  TRemoteMessageBox box = ParseMessageBoxText("#D=03_#B=11010000000_#H=0_#M=Save changes?");
   QString text;
   ClickLater([&](QMessageBox& shown) -> QAbstractButton* {
     text = shown.text();
@@ -262,7 +262,7 @@ TEST(QtSide, RemoteMessageBoxesShowTheAskedButtonsAndReturnTheChoice) {
   EXPECT_EQ(ShowSuiteMessageBox(nullptr, box), mrNo);
   EXPECT_EQ(text, "Save changes?");
 
-  box = ParseMessageBoxSpec("garbage");
+  box = ParseMessageBoxText("garbage");
   ClickLater([&](QMessageBox& shown) -> QAbstractButton* {
     EXPECT_EQ(shown.icon(), QMessageBox::Critical);
     return shown.button(QMessageBox::Ok);

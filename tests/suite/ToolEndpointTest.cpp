@@ -369,7 +369,7 @@ TEST(ToolEndpoint, TheListenerLeavesOthersMessagesClearsOrphansAndEndsWithoutABr
 
 TEST(RemoteMessageBox, SpecificationsAreReadOrFallBackToAnErrorBox) {
   struct Case {
-    const char* spec;
+    const char* boxText;
     int32_t type;
     std::vector<TMsgDlgBtn> buttons;
     int32_t help;
@@ -389,19 +389,19 @@ TEST(RemoteMessageBox, SpecificationsAreReadOrFallBackToAnErrorBox) {
       {"", mtError, {mbOK}, 0, ""},
   };
   for (const Case& c : cases) {
-    const TRemoteMessageBox box = ParseMessageBoxSpec(c.spec);
-    EXPECT_EQ(box.Type, c.type) << c.spec;
-    EXPECT_EQ(box.Buttons, c.buttons) << c.spec;
-    EXPECT_EQ(box.HelpContext, c.help) << c.spec;
-    EXPECT_EQ(box.Text, c.text) << c.spec;
+    const TRemoteMessageBox box = ParseMessageBoxText(c.boxText);
+    EXPECT_EQ(box.Type, c.type) << c.boxText;
+    EXPECT_EQ(box.Buttons, c.buttons) << c.boxText;
+    EXPECT_EQ(box.HelpContext, c.help) << c.boxText;
+    EXPECT_EQ(box.Text, c.text) << c.boxText;
   }
   TRemoteMessageBox box;
   box.Type = mtConfirmation;
   box.Buttons = {mbYes, mbNo};
   box.HelpContext = 7;
   box.Text = "Quit?";
-  EXPECT_EQ(BuildMessageBoxSpec(box), "#D=03_#B=11000000000_#H=7_#M=Quit?");
-  const TRemoteMessageBox back = ParseMessageBoxSpec(BuildMessageBoxSpec(box));
+  EXPECT_EQ(BuildMessageBoxText(box), "#D=03_#B=11000000000_#H=7_#M=Quit?");
+  const TRemoteMessageBox back = ParseMessageBoxText(BuildMessageBoxText(box));
   EXPECT_EQ(back.Buttons, box.Buttons);
   EXPECT_EQ(back.HelpContext, 7);
 }
