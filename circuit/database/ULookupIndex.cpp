@@ -1,6 +1,7 @@
 #include "ULookupIndex.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "UComponenti.h"
 
@@ -42,7 +43,97 @@ void TLookupIndex::Insert(TDigitComp& o, int category) {
     return;
   }
   for (int64_t cy = r.Top >> kCellShift; cy <= (r.Bottom >> kCellShift); ++cy)
-    for (int64_t cx = r.Left >> kCellShift; cx <= (r.Right >> kCellShift); ++cx) g.cells[Key(cx, cy)].push_back(&o);
+    for (int64_t cx = r.Left >> kCellShift; cx <= (r.Right >> kCellShift); ++cx) g.cells.FindOrAdd(Key(cx, cy)).Add(&o);
+}
+
+void TLookupIndex::TCell::Add(TDigitComp* o) {
+  if (size_ < kInline)
+    inline_[size_] = o;
+  else
+    more_.push_back(o);
+  ++size_;
+}
+
+bool TLookupIndex::TCell::Erase(const TDigitComp* o) {
+  for (uint32_t i = 0; i < size_; ++i) {
+    if (At(i) != o) continue;
+    At(i) = At(size_ - 1);
+    if (size_ > kInline) more_.pop_back();
+    --size_;
+    if (size_ <= kInline) more_ = {};
+    return true;
+  }
+  return false;
+}
+
+bool TLookupIndex::TCell::Contains(const TDigitComp* o) const {
+  bool found = false;
+  auto look = [&](const TDigitComp* x) { found = found || x == o; };
+  ForEach(look);
+  return found;
+}
+
+const TLookupIndex::TCell* TLookupIndex::TCellTable::Find(uint64_t key) const {
+  if (used_ == 0) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    const TCell& c = slots_[i];
+    if (c.Size() == 0) return nullptr;
+    if (c.key == key) return &c;
+  }
+}
+
+TLookupIndex::TCell& TLookupIndex::TCellTable::FindOrAdd(uint64_t key) {
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    TCell& c = slots_[i];
+    if (c.Size() == 0) {
+      // The caller files an object at once, so the slot never stays empty.
+      c.key = key;
+      ++used_;
+      return c;
+    }
+    if (c.key == key) return c;
+  }
+}
+
+void TLookupIndex::TCellTable::EraseEmpty(TCell& cell) {
+  const size_t mask = slots_.size() - 1;
+  size_t hole = static_cast<size_t>(&cell - slots_.data());
+  for (size_t j = (hole + 1) & mask; slots_[j].Size() > 0; j = (j + 1) & mask) {
+    // A cell may move back into the hole unless its home lies cyclically
+    // after the hole and at or before its own slot.
+    const size_t home = Home(slots_[j].key);
+    const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (stays) continue;
+    slots_[hole] = std::move(slots_[j]);
+    hole = j;
+  }
+  slots_[hole] = TCell{};
+  --used_;
+}
+
+void TLookupIndex::TCellTable::Grow() {
+  std::vector<TCell> old = std::move(slots_);
+  const size_t size = old.empty() ? 64 : old.size() * 2;
+  slots_ = std::vector<TCell>(size);
+  shift_ = 64 - std::countr_zero(size);
+  used_ = 0;
+  const size_t mask = size - 1;
+  for (TCell& c : old) {
+    if (c.Size() == 0) continue;
+    size_t i = Home(c.key);
+    while (slots_[i].Size() > 0) i = (i + 1) & mask;
+    slots_[i] = std::move(c);
+    ++used_;
+  }
+}
+
+void TLookupIndex::TCellTable::Clear() {
+  slots_ = {};
+  used_ = 0;
+  shift_ = 64;
 }
 
 namespace {
@@ -67,16 +158,16 @@ void TLookupIndex::Remove(TDigitComp& o, int category) {
   }
   for (int64_t cy = r.Top >> kCellShift; cy <= (r.Bottom >> kCellShift); ++cy)
     for (int64_t cx = r.Left >> kCellShift; cx <= (r.Right >> kCellShift); ++cx) {
-      auto it = g.cells.find(Key(cx, cy));
-      if (it == g.cells.end()) continue;
-      EraseOne(it->second, &o);
-      if (it->second.empty()) g.cells.erase(it);
+      TCell* c = g.cells.FindMutable(Key(cx, cy));
+      if (!c) continue;
+      c->Erase(&o);
+      if (c->Size() == 0) g.cells.EraseEmpty(*c);
     }
 }
 
 void TLookupIndex::Clear() {
   for (TGrid& g : grids_) {
-    g.cells.clear();
+    g.cells.Clear();
     g.oversize.clear();
   }
 }
@@ -85,7 +176,7 @@ bool TLookupIndex::Consistent(const std::array<std::vector<TDigitComp*>, kCatego
   for (int c = 0; c < kCategoryCount; ++c) {
     const TGrid& g = grids_[c];
     size_t filed = g.oversize.size();
-    for (const auto& [key, v] : g.cells) filed += v.size();
+    g.cells.ForEachCell([&](const TCell& c) { filed += c.Size(); });
     size_t expected = 0;
     for (const TDigitComp* o : categories[c]) {
       if (!o->List.Indexed || !(o->List.IndexedRect == IndexRectOf(*o))) return false;
@@ -97,9 +188,8 @@ bool TLookupIndex::Consistent(const std::array<std::vector<TDigitComp*>, kCatego
       }
       for (int64_t cy = r.Top >> kCellShift; cy <= (r.Bottom >> kCellShift); ++cy)
         for (int64_t cx = r.Left >> kCellShift; cx <= (r.Right >> kCellShift); ++cx) {
-          auto it = g.cells.find(Key(cx, cy));
-          if (it == g.cells.end() || std::find(it->second.begin(), it->second.end(), o) == it->second.end())
-            return false;
+          const TCell* c = g.cells.Find(Key(cx, cy));
+          if (!c || !c->Contains(o)) return false;
           ++expected;
         }
     }

@@ -9,7 +9,7 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "UBasicObject.h"
@@ -34,9 +34,7 @@ class TLookupIndex {
   template <class Fn>
   void ForPoint(int category, int32_t x, int32_t y, Fn&& fn) const {
     const TGrid& g = grids_[category];
-    auto it = g.cells.find(Key(x >> kCellShift, y >> kCellShift));
-    if (it != g.cells.end())
-      for (TDigitComp* o : it->second) fn(o);
+    if (const TCell* c = g.cells.Find(Key(x >> kCellShift, y >> kCellShift))) c->ForEach(fn);
     for (TDigitComp* o : g.oversize) fn(o);
   }
 
@@ -54,9 +52,7 @@ class TLookupIndex {
     const TGrid& g = grids_[category];
     for (int64_t cy = cy0; cy <= cy1; ++cy)
       for (int64_t cx = cx0; cx <= cx1; ++cx) {
-        auto it = g.cells.find(Key(cx, cy));
-        if (it != g.cells.end())
-          for (TDigitComp* o : it->second) fn(o);
+        if (const TCell* c = g.cells.Find(Key(cx, cy))) c->ForEach(fn);
       }
     for (TDigitComp* o : g.oversize) fn(o);
     return true;
@@ -66,8 +62,57 @@ class TLookupIndex {
   bool Consistent(const std::array<std::vector<TDigitComp*>, kCategoryCount>& categories) const;
 
  private:
+  // The objects filed under one cell, in no particular order.  Most cells
+  // hold one to three objects, so those stay inside the cell and a large
+  // circuit is filed without an allocation per cell.
+  class TCell {
+   public:
+    static constexpr uint32_t kInline = 3;
+    uint64_t key = 0;
+    uint32_t Size() const { return size_; }
+    void Add(TDigitComp* o);
+    bool Erase(const TDigitComp* o);  // false when the object was not filed here
+    bool Contains(const TDigitComp* o) const;
+    template <class Fn>
+    void ForEach(Fn& fn) const {
+      const uint32_t n = size_ < kInline ? size_ : kInline;
+      for (uint32_t i = 0; i < n; ++i) fn(inline_[i]);
+      for (uint32_t i = kInline; i < size_; ++i) fn(more_[i - kInline]);
+    }
+
+   private:
+    TDigitComp*& At(uint32_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    uint32_t size_ = 0;
+    TDigitComp* inline_[kInline] = {};
+    std::vector<TDigitComp*> more_;
+  };
+
+  // Open addressing with linear probing over the cell keys; a slot whose
+  // cell is empty is free, and erasing shifts the run back so that lookups
+  // never need tombstones.
+  class TCellTable {
+   public:
+    const TCell* Find(uint64_t key) const;
+    TCell* FindMutable(uint64_t key) { return const_cast<TCell*>(Find(key)); }
+    TCell& FindOrAdd(uint64_t key);
+    void EraseEmpty(TCell& cell);  // the cell has just lost its last object
+    void Clear();
+    template <class Fn>
+    void ForEachCell(Fn&& fn) const {
+      for (const TCell& c : slots_)
+        if (c.Size() > 0) fn(c);
+    }
+
+   private:
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void Grow();
+    std::vector<TCell> slots_;
+    size_t used_ = 0;
+    int shift_ = 64;
+  };
+
   struct TGrid {
-    std::unordered_map<uint64_t, std::vector<TDigitComp*>> cells;
+    TCellTable cells;
     std::vector<TDigitComp*> oversize;
   };
 

@@ -82,8 +82,11 @@ void BM_LoadCircuitFile(benchmark::State& state) {
   for (auto _ : state)
     if (!db.LoadFromFile(path)) state.SkipWithError("the file was refused");
   state.counters["objects"] = db.ItemCount();
+  // Time per object: the figure that shows whether loading stays linear.
+  state.counters["time_per_object"] = benchmark::Counter(
+      static_cast<double>(db.ItemCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_LoadCircuitFile)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCircuitFile)->Arg(1000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

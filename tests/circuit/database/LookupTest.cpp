@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "DatabaseFixtures.h"
@@ -313,6 +314,18 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
               ref.First([&](auto o) { return o->Kind == kindBus && TBasicObject::RectsOverlap(shrunk, o->Bounds); }));
   }
   for (TDigitComp* o : all) EXPECT_EQ(db.FindObjectByID(o->ID), ref.First([&](auto x) { return x->ID == o->ID; }));
+
+  // Emptying the circuit in random order closes the gaps in the index's cell
+  // table again and again; no cell may become unreachable on the way.
+  std::shuffle(all.begin(), all.end(), rng);
+  for (size_t k = 0; k < all.size(); ++k) {
+    db.RemoveItem(all[k]);
+    if (k % 5 == 0) {
+      ASSERT_TRUE(db.LookupIndexConsistent()) << "after " << k + 1 << " removals";
+    }
+  }
+  EXPECT_TRUE(db.LookupIndexConsistent());
+  EXPECT_EQ(db.ComponentAtPoint({150, 150}), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomCircuit, ::testing::Values(1, 2, 3, 4));
