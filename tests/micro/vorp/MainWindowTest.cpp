@@ -67,6 +67,42 @@ std::map<std::string, std::string> RunTool(const std::string& file, int instruct
   return values;
 }
 
+// Opens the loop program, assembles it, sets the breakpoint on the OUT from
+// the gutter, types 5A into IA and runs to the breakpoint.
+void RunLoopToBreakpoint(TVorp& v) {
+  v.F().show();
+  v.WriteFile("loop.vx8", LoopFile());
+  v.FileAnswers = {v.Path("loop.vx8")};
+  v.Trigger("FileOpen");
+  v.Trigger("ProjectAssemble");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  ClickGutter(v.F(), 2);
+  v.Trigger("ProjectDebug");
+  QLineEdit* ia = v.F().Debugger()->PortsView()->PortEdit(0);
+  ia->selectAll();
+  QTest::keyClicks(ia, QStringLiteral("5A"));
+  QTest::keyClick(ia, Qt::Key_Return);
+  v.Trigger("EmuRun");
+  ASSERT_TRUE(v.WaitStopped());
+}
+
+// Registers and cycles at the breakpoint equal the command-line runner's.
+TEST(VorpMain, BreakpointStopAgreesWithTheCommandLineRunner) {
+  if (!fs::exists(testing_support::ToolsDir() / "vex8run")) GTEST_SKIP() << "vex8run is not built";
+  TVorp v;
+  RunLoopToBreakpoint(v);
+  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  ASSERT_EQ(cpu.GetRegister(vex8::rA), 0x5B);
+  v.WriteFile("tool.vx8", LoopFile());
+  auto tool = RunTool(v.Path("tool.vx8"), 2);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rA), 2), tool["A"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rF), 2), tool["F"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rB), 2), tool["B"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rPC), 4), tool["PC"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rSP), 4), tool["SP"]);
+  EXPECT_EQ(std::to_string(cpu.GetTotalCycles()), tool["CYCLES"]);
+}
+
 TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
   TVorp v;
   v.F().show();
@@ -101,18 +137,6 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
   vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
   EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x5B);
   EXPECT_EQ(v.F().Debugger()->Registers()->Edit(vex8::rA)->text().toStdString(), "5B");
-
-  // The same stop in the command-line runner.
-  const std::string toolFile = v.Path("tool.vx8");
-  v.WriteFile("tool.vx8", LoopFile());
-  if (fs::exists(testing_support::ToolsDir() / "vex8run")) {
-    auto tool = RunTool(toolFile, 2);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rA), 2), tool["A"]);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rF), 2), tool["F"]);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rPC), 4), tool["PC"]);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rSP), 4), tool["SP"]);
-    EXPECT_EQ(std::to_string(cpu.GetTotalCycles()), tool["CYCLES"]);
-  }
 
   v.Trigger("EmuStep");
   ASSERT_TRUE(v.WaitStopped());
@@ -566,10 +590,10 @@ TEST(VorpMain, DebugSessionAndLeavingARunningEmulation) {
 // the disabled ones.
 TEST(VorpMain, UnbuiltItemsAreDisabled) {
   TVorp v;
-  for (const char* name : {"OptionsConfiguration", "HelpIndex", "HelpLicense", "HelpVersionNotes", "HelpAbout",
-                           "EmuPartialReset", "FileCommand"})
+  for (const char* name : {"OptionsConfiguration", "HelpIndex", "EmuPartialReset", "FileCommand", "EditReplace"})
     EXPECT_FALSE(v.F().Action(name)->isEnabled()) << name;
   EXPECT_FALSE(v.F().Action("FileSaveAll")->isVisible());
+  EXPECT_FALSE(v.F().Action("EditReplace")->isVisible());
   EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuMolvo"))->menuAction()->isVisible());  // alone
 }
 
