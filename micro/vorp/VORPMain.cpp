@@ -332,10 +332,14 @@ void TVORPMainForm::BuildActions() {
             [this] { DebugSession(); });
   AddAction("ProjectInformation", QStringLiteral("&Information"), {}, [this] {
     int32_t instructions = 0, symbols = 0;
-    if (!emulator_->Assembled() || !emulator_->GetProgramCounts(instructions, symbols)) instructions = symbols = 0;
-    Box("Source Info\r\nLines: " + std::to_string(editor_->blockCount()) + "\r\nInstructions: " +
-            std::to_string(instructions) + "\r\nSymbols: " + std::to_string(symbols),
-        MB_OK | MB_ICONINFORMATION);
+    vex8::ui::TSourceInfo dialog(this);
+    if (emulator_->GetProgramCounts(instructions, symbols)) {
+      dialog.SetCounts(editor_->blockCount(), instructions, symbols);
+    } else {
+      dialog.SetCounts(0, 0, 0);
+    }
+    NotifyDialogPending();
+    dialog.exec();
   });
   AddAction("ProjectPorts", QStringLiteral("I/O Ports Address Decoding"), {}, [this] {
     bool changed = false;
@@ -823,6 +827,13 @@ bool TVORPMainForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == editor_ && event->type() == QEvent::KeyRelease) UpdateLockPanels();
+  if (symbolWindow_ && watched == symbolWindow_.data() && event->type() == QEvent::Close) {
+    const QRect place = symbolWindow_->normalGeometry();
+    options_.SimbolTable_Left = place.left();
+    options_.SimbolTable_Top = place.top();
+    options_.SimbolTable_Width = place.width();
+    options_.SimbolTable_Height = place.height();
+  }
   if (messages_ && watched == messages_->viewport() && event->type() == QEvent::MouseButtonPress) editor_->setFocus();
   return QMainWindow::eventFilter(watched, event);
 }
@@ -1003,11 +1014,20 @@ void TVORPMainForm::ShowSymbolTable() {
     table->setModel(emulator_->SymbolView()->model());
     table->verticalHeader()->hide();
     l->addWidget(table);
-    if (options_.SimbolTable_Width > 0)
-      w->setGeometry(options_.SimbolTable_Left, options_.SimbolTable_Top, options_.SimbolTable_Width,
-                     options_.SimbolTable_Height);
-    else
-      w->resize(320, 400);
+    w->setMinimumSize(355, 200);
+    if (options_.SimbolTable_Left == -1 && options_.SimbolTable_Top == -1 && options_.SimbolTable_Width == -1 &&
+        options_.SimbolTable_Height == -1) {
+      // No saved place: centred on the main window.
+      w->resize(355, 400);
+      w->move(geometry().center() - QPoint(w->width() / 2, w->height() / 2));
+    } else {
+      int32_t left = options_.SimbolTable_Left, top = options_.SimbolTable_Top;
+      int32_t width = std::max(355, options_.SimbolTable_Width), height = std::max(200, options_.SimbolTable_Height);
+      suite::FitBoundsToScreen(left, top, width, height, false);
+      w->setGeometry(left, top, width, height);
+    }
+    // The place is kept when the window closes.
+    w->installEventFilter(this);
     connect(w, &QObject::destroyed, this, [this] { Action("ViewSymbolTable")->setChecked(false); });
     symbolWindow_ = w;
   }

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "AboutBox.h"
+#include "VORPEmulator.h"
 #include "MolvoIPCom.h"
 #include "VorpTestKit.h"
 
@@ -313,6 +314,48 @@ TEST(VorpDocuments, AProgramOpenedFromAUrlIsADownloadedCopyThatIsThenDeleted) {
   } else {
     ::setenv("TMPDIR", oldTemp.c_str(), 1);
   }
+}
+
+// "&Information" shows the counts of the assembled program, "None" before.
+TEST(VorpProject, SourceInfoDialog) {
+  TVorp v;
+  v.F().show();
+  auto values = [&v] {
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+      auto* dialog = dynamic_cast<vex8::ui::TSourceInfo*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Source Info"));
+      for (int i = 0; i < 3; ++i) texts << dialog->Value(i)->text();
+      dialog->reject();
+    });
+    v.Trigger("ProjectInformation");
+    return texts;
+  };
+  EXPECT_EQ(values(), QStringList({QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None")}));
+  v.F().Editor()->setPlainText(QStringLiteral("K EQU 5\nSTART: LD A,K\n  INC A\nEND: JP END"));
+  v.Trigger("ProjectAssemble");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  EXPECT_EQ(values(), QStringList({QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("3")}));
+}
+
+// The symbol window keeps its place across closing, in the settings record.
+TEST(VorpView, SymbolTableWindowKeepsItsPlace) {
+  TVorp v;
+  v.F().show();
+  v.Trigger("ViewSymbolTable");
+  ASSERT_TRUE(v.F().Action("ViewSymbolTable")->isChecked());
+  QWidget* w = QApplication::topLevelWidgets().last();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowTitle() == QStringLiteral("Simbol Table") && top->isVisible()) w = top;
+  ASSERT_EQ(w->windowTitle(), QStringLiteral("Simbol Table"));
+  EXPECT_GE(w->width(), 355);
+  w->setGeometry(40, 50, 400, 300);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(v.F().Action("ViewSymbolTable")->isChecked());
+  EXPECT_EQ(v.F().Options().SimbolTable_Width, 400);
+  EXPECT_EQ(v.F().Options().SimbolTable_Height, 300);
 }
 
 }  // namespace
