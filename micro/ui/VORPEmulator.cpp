@@ -613,6 +613,7 @@ bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std:
     assembledOnce_ = true;
     registers_->FillPCList(cpu_->GetRowCount());
     symbolModel_->Reload(assembled_);
+    LoadSymbolTable(static_cast<int32_t>(source.size()), assembled_ ? instructionCount : 0, symbolCount);
     RedrawObjectCode(CodeExtended());
     if (gutter) sourceView_->SetGutterMarks(*gutter);
     sourceView_->SetBreakpointLines({});

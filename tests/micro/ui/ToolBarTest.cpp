@@ -219,6 +219,15 @@ TEST(FloatingWindows, SourceAndSymbolPanels) {
   d.E().LoadSymbolTable(30, 12, 4);
   EXPECT_EQ(symbols->Value(1)->text(), QStringLiteral("12"));
   EXPECT_EQ(symbols->Value(2)->text(), QStringLiteral("4"));
+  // Each assembly fills the panel: a failed one shows its lines only.
+  EXPECT_FALSE(d.Load({"  NOP", "  LD Q,1", "  NOP"}));
+  EXPECT_EQ(symbols->Value(0)->text(), QStringLiteral("3"));
+  EXPECT_EQ(symbols->Value(1)->text(), QStringLiteral(" -"));
+  EXPECT_EQ(symbols->Value(2)->text(), QStringLiteral(" -"));
+  ASSERT_TRUE(d.Load(CallProgram()));
+  EXPECT_EQ(symbols->Value(0)->text(), QStringLiteral("12"));
+  EXPECT_EQ(symbols->Value(1)->text(), QStringLiteral("12"));
+  EXPECT_EQ(symbols->Value(2)->text(), QStringLiteral("4"));
 
   // The source window's popup leads to the symbol window.
   d.E().ShowFloatingWindow(7);

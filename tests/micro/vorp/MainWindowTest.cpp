@@ -291,6 +291,16 @@ TEST(VorpMain, SettingsFirstStartAndMistypedValues) {
     v.F().close();
     QSettings s(QString::fromStdString(file), QSettings::IniFormat);
     s.beginGroup(QStringLiteral("DefaultUser/m-Vrp/Setting"));
+    // Every stored value, in the reading order (ShowSplash is never stored).
+    const std::vector<std::string> expected = {
+        "LastPathUsed",        "MainFormMaximized", "MainForm_Left",     "MainForm_Top",
+        "MainForm_Width",      "MainForm_Height",   "StatusBar_Visible", "SimbolTable_Left",
+        "SimbolTable_Top",     "SimbolTable_Width", "SimbolTable_Height", "AsmGuide_Left",
+        "AsmGuide_Top",        "AsmGuide_Width",    "AsmGuide_Height",   "AsmGuide_Maximized",
+        "AsmGuide_Path",       "AsmGuide_TabIndex", "ViewRegisterHex",   "ViewIOAddressHex",
+        "ViewCodeExtended",    "ViewMessagesArea",  "ColorHL_Enabled",   "ColorHL_Directives",
+        "ColorHL_Labels",      "ColorHL_Comments",  "ColorHL_Istructions", "PositionClockTrackBar"};
+    EXPECT_EQ(vex8::vorp::SettingNames(), expected);
     for (const std::string& name : vex8::vorp::SettingNames())
       EXPECT_TRUE(s.contains(QString::fromStdString(name))) << name;
     EXPECT_EQ(s.value(QStringLiteral("ViewRegisterHex")).toInt(), 1);
