@@ -243,6 +243,25 @@ TEST(VorpSuite, TheMainWindowIsTheOnlyPlaceableWindow) {
   EXPECT_EQ(form, nullptr);
 }
 
+// The "Place" sub-command of the command line gives the start place; the
+// window then shows there.
+TEST(VorpSuite, StartPlaceFromThePlaceSubCommand) {
+  {
+    TVorp v;
+    EXPECT_EQ(v.F().Options().MainForm_Width, -1);
+  }
+  TVorp v({"::::Inst=vorp.x::::SubCom=Place(Main, C50, C50)"}, true);
+  ASSERT_NE(v.F().IpcTool(), nullptr);
+  const int32_t width = v.F().Options().MainForm_Width;
+  const int32_t height = v.F().Options().MainForm_Height;
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+  EXPECT_EQ(v.Splashes, 1);  // still the first instance
+  v.F().show();
+  QTest::qWait(20);
+  EXPECT_EQ(v.F().normalGeometry().width(), std::max(width, v.F().minimumWidth()));
+}
+
 // A small HTTP server on the loopback: every request gets Body, or 404.
 struct THttpServer {
   QTcpServer Server;
