@@ -243,6 +243,35 @@ TEST(VorpSuite, TheMainWindowIsTheOnlyPlaceableWindow) {
   EXPECT_EQ(form, nullptr);
 }
 
+// On the debugger page the keys of the Emulation menu act once: F8 steps,
+// F2 flips the interrupt request, Ctrl+F2 resets the board.
+TEST(VorpKeys, EmulationKeysOnTheDebuggerPage) {
+  TVorp v;
+  v.F().show();
+  v.F().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&v.F()));
+  v.F().Editor()->setPlainText(QStringLiteral("START: LD A,1\n  INC A\n  INC A\nEND: JP END"));
+  v.Trigger("ProjectDebug");
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  vex8::ui::TVEX8Emulator* emu = v.F().Debugger();
+  // The assembler's progress window took the activation with it.
+  v.F().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&v.F()));
+  QWidget* focus = emu->CodeView();
+  focus->setFocus();
+  QTest::keyClick(focus, Qt::Key_F8);
+  ASSERT_TRUE(v.WaitStopped());
+  QTest::keyClick(focus, Qt::Key_F8);
+  ASSERT_TRUE(v.WaitStopped());
+  EXPECT_EQ(emu->Cpu().GetRegister(vex8::rPC), 0x0003);
+  QTest::keyClick(focus, Qt::Key_F2);
+  EXPECT_TRUE(emu->IntButton()->isChecked());
+  QTest::keyClick(focus, Qt::Key_F2);
+  EXPECT_FALSE(emu->IntButton()->isChecked());
+  QTest::keyClick(focus, Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_EQ(emu->Cpu().GetRegister(vex8::rPC), 0);
+}
+
 // The "Place" sub-command of the command line gives the start place; the
 // window then shows there.
 TEST(VorpSuite, StartPlaceFromThePlaceSubCommand) {
