@@ -67,6 +67,14 @@ std::map<std::string, std::string> RunTool(const std::string& file, int instruct
   return values;
 }
 
+// Types Text into an input port's box and commits it with Enter.
+void TypeIntoPort(TVorp& v, int port, const QString& text) {
+  QLineEdit* edit = v.F().Debugger()->PortsView()->PortEdit(port);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
 // Opens the loop program, assembles it, sets the breakpoint on the OUT from
 // the gutter, types 5A into IA and runs to the breakpoint.
 void RunLoopToBreakpoint(TVorp& v) {
@@ -78,10 +86,7 @@ void RunLoopToBreakpoint(TVorp& v) {
   ASSERT_TRUE(v.F().Debugger()->Assembled());
   ClickGutter(v.F(), 2);
   v.Trigger("ProjectDebug");
-  QLineEdit* ia = v.F().Debugger()->PortsView()->PortEdit(0);
-  ia->selectAll();
-  QTest::keyClicks(ia, QStringLiteral("5A"));
-  QTest::keyClick(ia, Qt::Key_Return);
+  TypeIntoPort(v, 0, QStringLiteral("5A"));
   v.Trigger("EmuRun");
   ASSERT_TRUE(v.WaitStopped());
 }
@@ -127,10 +132,7 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
 
   v.Trigger("ProjectDebug");
   ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
-  QLineEdit* ia = v.F().Debugger()->PortsView()->PortEdit(0);
-  ia->selectAll();
-  QTest::keyClicks(ia, QStringLiteral("5A"));
-  QTest::keyClick(ia, Qt::Key_Return);
+  TypeIntoPort(v, 0, QStringLiteral("5A"));
 
   v.Trigger("EmuRun");
   ASSERT_TRUE(v.WaitStopped());
