@@ -8,7 +8,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -92,6 +97,79 @@ void TSourceInfo::SetCounts(int32_t lines, int32_t instructions, int32_t labels)
     values_[static_cast<size_t>(i)]->setText(lines <= 0 ? QStringLiteral("None") : QString::number(counts[i]));
 }
 
+// --- Clock animation -------------------------------------------------------------------------
+
+TClockAnimation::TClockAnimation(QWidget* parent) : QWidget(parent) {
+  setFixedSize(18, 18);
+  timer_.setInterval(60);
+  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void TClockAnimation::PlayOnce() {
+  // To the end of the cycle under way, then stop.
+  looping_ = false;
+  if (frame_ != 0 && !timer_.isActive()) timer_.start();
+}
+
+void TClockAnimation::PlayCycle() {
+  looping_ = false;
+  frame_ = 0;
+  update();
+  timer_.start();
+}
+
+void TClockAnimation::Loop() {
+  looping_ = true;
+  if (!timer_.isActive()) timer_.start();
+}
+
+void TClockAnimation::Tick() {
+  frame_ = (frame_ + 1) % kFrames;
+  update();
+  if (frame_ == 0 && !looping_) timer_.stop();
+}
+
+void TClockAnimation::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = QRectF(rect()).adjusted(1, 1, -1, -1);
+  p.setPen(QPen(QColor(40, 40, 40), 1.2));
+  p.setBrush(QColor(255, 255, 224));
+  p.drawEllipse(face);
+  p.translate(face.center());
+  p.rotate(360.0 * frame_ / kFrames);
+  p.setPen(QPen(QColor(200, 0, 0), 1.6));
+  p.drawLine(QPointF(0, 0), QPointF(0, -face.height() / 2 + 2.5));
+}
+
+// --- Information panels ----------------------------------------------------------------------
+
+TInfoPanel::TInfoPanel(const std::vector<QString>& captions, bool pictures, QWidget* parent) : QWidget(parent) {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(4, 2, 4, 2);
+  int row = 0;
+  for (const QString& caption : captions) {
+    grid->addWidget(new QLabel(caption, this), row, 0);
+    auto* value = new QLabel(this);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    values_.push_back(value);
+    grid->addWidget(value, row, 1);
+    ++row;
+  }
+  grid->setColumnStretch(1, 1);
+  if (pictures) {
+    // Both pictures share one place; one of them shows.
+    imageError_ = new QLabel(this);
+    imageError_->setPixmap(style()->standardPixmap(QStyle::SP_MessageBoxCritical).scaled(24, 24));
+    imageError_->setToolTip(QStringLiteral("Errors in source code!"));
+    imageInfo_ = new QLabel(this);
+    imageInfo_->setPixmap(style()->standardPixmap(QStyle::SP_MessageBoxInformation).scaled(24, 24));
+    grid->addWidget(imageError_, 0, 2, row, 1, Qt::AlignCenter);
+    grid->addWidget(imageInfo_, 0, 2, row, 1, Qt::AlignCenter);
+    imageError_->hide();
+  }
+}
+
 // --- Floating windows ------------------------------------------------------------------------
 
 TFloatingWindow::TFloatingWindow(const QString& caption, QWidget* frame, QWidget* parent)
@@ -99,6 +177,24 @@ TFloatingWindow::TFloatingWindow(const QString& caption, QWidget* frame, QWidget
   setWindowTitle(caption);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("TitlePanel"));
+  status_ = new QLabel(QStringLiteral(" *Err*"), this);
+  status_->setObjectName(QStringLiteral("StaticTextErrors"));
+  status_->setStyleSheet(QStringLiteral("color: white; background-color: rgb(255, 0, 128); padding: 1px 3px;"));
+  status_->hide();
+  row->addWidget(title_, 1);
+  row->addWidget(status_);
+  layout->addLayout(row);
+}
+
+void TFloatingWindow::SetTitlePanel(const QString& text) { title_->setText(text); }
+
+void TFloatingWindow::ShowCodeNotAssembled(bool visible) {
+  status_->setText(QStringLiteral(" Code not assembled! "));
+  status_->setVisible(visible);
 }
 
 void TFloatingWindow::ShowFrame() {
@@ -113,19 +209,21 @@ void TFloatingWindow::ShowFrame() {
 }
 
 void TFloatingWindow::AddStepButtons(std::function<void()> animStep, std::function<void()> timingStep) {
-  auto* row = new QHBoxLayout;
   animStep_ = new QToolButton(this);
   animStep_->setText(QStringLiteral("Instruction Step"));
   timingStep_ = new QToolButton(this);
   timingStep_->setText(QStringLiteral("Timing Step"));
   connect(animStep_, &QToolButton::clicked, this, std::move(animStep));
   connect(timingStep_, &QToolButton::clicked, this, std::move(timingStep));
+  animStep_->setToolTip(QStringLiteral("Execute One Instruction (Run clock until the current instruction ends)"));
+  timingStep_->setToolTip(
+      QStringLiteral("Execute Timing Simulation Until the Next Instruction Fetch is completed"));
   animStep_->hide();
   timingStep_->hide();
-  row->addWidget(animStep_);
-  row->addWidget(timingStep_);
-  row->addStretch();
-  static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
+  // At the left of the title panel.
+  auto* titleRow = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
+  titleRow->insertWidget(0, animStep_);
+  titleRow->insertWidget(1, timingStep_);
 }
 
 void TFloatingWindow::keyPressEvent(QKeyEvent* event) {
@@ -283,6 +381,8 @@ void TVEX8Emulator::BuildUi() {
   counters_[2] = new QLabel(toolBar_);
   counters_[2]->setMinimumWidth(24);
   toolBar_->addWidget(counters_[2]);
+  clock_ = new TClockAnimation(toolBar_);
+  toolBar_->addWidget(clock_);
   toolBar_->addSeparator();
   resetButton_ = new QToolButton(toolBar_);
   resetButton_->setText(QStringLiteral("Reset"));
@@ -298,6 +398,23 @@ void TVEX8Emulator::BuildUi() {
           [this](bool down) { cpu_->SetIntLine(down ? kLevelLow : kLevelHigh); });
   toolBar_->addWidget(intButton_);
   layout->addWidget(toolBar_);
+  // Ctrl+F2 resets the board, F2 flips the interrupt request.
+  auto key = [this](const char* name, const QKeySequence& keys, std::function<void()> run) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, std::move(run));
+    addAction(a);
+    actions_[name] = a;
+  };
+  key("ResetKey", QKeySequence(QStringLiteral("Ctrl+F2")), [this] {
+    if (resetButton_->isEnabled()) ResetBoard();
+  });
+  key("IntKey", QKeySequence(Qt::Key_F2), [this] {
+    if (intButton_->isEnabled()) ToggleIntButton();
+  });
+  for (const char* name : {"Step", "Animate", "Pause", "ResetKey", "IntKey"}) ownKeys_[name] = Action(name)->shortcut();
 
   codeModel_ = std::make_unique<TObjCodeModel>(*cpu_, *assembler_);
   memoryModel_ = std::make_unique<TMemoryModel>(*cpu_);
@@ -350,18 +467,43 @@ void TVEX8Emulator::BuildUi() {
   infoList_->setMaximumHeight(70);
   infoList_->setMouseTracking(true);
   connect(infoList_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { infoHover_ = infoList_->row(item); });
+  infoList_->viewport()->installEventFilter(this);
+  infoList_->setStyleSheet(QStringLiteral("QToolTip { background-color: %1; color: black; border: 1px solid black; }")
+                               .arg(InfoHintColour().name()));
   infoLayout->addWidget(marker_, 0, Qt::AlignTop);
   infoLayout->addWidget(infoList_, 1);
   layout->addWidget(info);
 
-  symbolView_ = new QTableView(this);
-  symbolView_->hide();
+  // The symbol table and the source, each over its information panel; shown
+  // only in the floating windows.
+  symbolPage_ = new QWidget(this);
+  symbolPage_->hide();
+  auto* symbolLayout = new QVBoxLayout(symbolPage_);
+  symbolLayout->setContentsMargins(0, 0, 0, 0);
+  symbolView_ = new QTableView(symbolPage_);
   symbolView_->setModel(symbolModel_.get());
   symbolView_->verticalHeader()->hide();
   symbolView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sourceView_ = new TSourceEditor(this);
-  sourceView_->hide();
+  symbolInfo_ = new TInfoPanel({QStringLiteral("Source lines:"), QStringLiteral("Istructions:"),
+                                QStringLiteral("Symbols:")},
+                               false, symbolPage_);
+  symbolLayout->addWidget(symbolView_, 1);
+  symbolLayout->addWidget(symbolInfo_);
+  sourcePage_ = new QWidget(this);
+  sourcePage_->hide();
+  auto* sourceLayout = new QVBoxLayout(sourcePage_);
+  sourceLayout->setContentsMargins(0, 0, 0, 0);
+  sourceView_ = new TSourceEditor(sourcePage_);
   sourceView_->setReadOnly(true);
+  sourceView_->setToolTip(QStringLiteral("Source File View"));
+  sourceInfo_ = new TInfoPanel({QStringLiteral("Source lines:"), QStringLiteral("Program File:"), QStringLiteral("Date:"),
+                                QStringLiteral("Time:"), QStringLiteral("Size:")},
+                               true, sourcePage_);
+  sourceInfo_->setToolTip(QStringLiteral("Source File Informations"));
+  sourceLayout->addWidget(sourceView_, 1);
+  sourceLayout->addWidget(sourceInfo_);
+  LoadSymbolTable(0, 0, 0);
+  LoadSource(0, {}, false, 0, {});
   sourceView_->OnGutterClick = [this](int32_t line) { ToggleBreakpointAtLine(line); };
 
   stepTimer_ = new QTimer(this);
@@ -471,6 +613,7 @@ bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std:
     assembledOnce_ = true;
     registers_->FillPCList(cpu_->GetRowCount());
     symbolModel_->Reload(assembled_);
+    LoadSymbolTable(static_cast<int32_t>(source.size()), assembled_ ? instructionCount : 0, symbolCount);
     RedrawObjectCode(CodeExtended());
     if (gutter) sourceView_->SetGutterMarks(*gutter);
     sourceView_->SetBreakpointLines({});
@@ -745,12 +888,20 @@ void TVEX8Emulator::UpdateButtons() {
     Action("Over")->setChecked(cpu_->StepOverMode);
     resetButton_->setEnabled(true);
     intButton_->setEnabled(true);
+    if (mode == kRunRun || mode == kRunAnimate) {
+      clock_->Loop();
+    } else if (mode == kRunStep) {
+      clock_->PlayCycle();
+    } else {
+      clock_->PlayOnce();
+    }
   } else {
     registers_->setEnabled(true);
     memoryView_->setEnabled(true);
     for (const char* name : {"Animate", "Run", "Pause", "Step"}) Action(name)->setEnabled(false);
     resetButton_->setEnabled(false);
     intButton_->setEnabled(false);
+    clock_->PlayOnce();
     for (QLabel* l : counters_) l->clear();
   }
   if (OnButtonsChanged) OnButtonsChanged(assembled_);
@@ -803,9 +954,41 @@ void TVEX8Emulator::CreateFloatingWindows() {
   };
   const TWindow windows[6] = {{"Registers", frameBoxes_[0]}, {"Memory", frameBoxes_[2]},
                               {"Object Code", frameBoxes_[3]}, {"I/O Ports", frameBoxes_[1]},
-                              {"Symbol Table", symbolView_},   {"Source", sourceView_}};
-  for (size_t i = 0; i < 6; ++i)
+                              {"Symbol Table", symbolPage_},   {"Source", sourcePage_}};
+  const char* const panels[6] = {" Registers  (VEX8)",
+                                 "Memory (VEX8)  ",
+                                 " Executable Object Code  (VEX8)",
+                                 " Input/Output Ports  (VEX8)",
+                                 " Symbol Table",
+                                 " Program Source Code (read only)"};
+  for (size_t i = 0; i < 6; ++i) {
     floating_[i] = new TFloatingWindow(QString::fromLatin1(windows[i].Caption), windows[i].Frame, this);
+    floating_[i]->SetTitlePanel(QString::fromLatin1(panels[i]));
+  }
+  // The symbol and source windows lead to the other windows.
+  for (QWidget* page : {symbolPage_, sourcePage_}) {
+    auto* popup = new QMenu(page);
+    QMenu* sub = popup->addMenu(QStringLiteral("VEX8 Debugger"));
+    sub->setToolTip(QStringLiteral("Show VEX8 debugger tools"));
+    auto show = [this, sub](const char* text, int kind) {
+      connect(sub->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
+              [this, kind] { ShowFloatingWindow(kind); });
+    };
+    show("Show Object Code", 5);
+    show("Show Registers", 0);
+    show("Show Memory", 1);
+    show("Show I/O Ports", 4);
+    sub->addSeparator();
+    if (page == symbolPage_) {
+      show("Show Source Code", 7);
+    } else {
+      show("Show Symbol Table", 6);
+    }
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QWidget* w : page->findChildren<QAbstractScrollArea*>()) w->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(page, &QWidget::customContextMenuRequested, popup,
+            [popup, page](const QPoint& at) { popup->popup(page->mapToGlobal(at)); });
+  }
   floating_[2]->AddStepButtons(
       [this] {
         if (OnAnimStep) OnAnimStep(hostId_);
@@ -837,7 +1020,86 @@ void TVEX8Emulator::ShowFloatingWindow(int kind) {
   if (kind == 3) GoToMemoryAddress(kRamStart);
 }
 
-void TVEX8Emulator::SetSourceText(const QString& text) { sourceView_->setPlainText(text); }
+void TVEX8Emulator::SetSourceText(const QString& text) {
+  sourceView_->setPlainText(text);
+  sourceView_->SetTabStops();
+}
+
+void TVEX8Emulator::ShowCodeNotAssembled(bool visible) {
+  for (TFloatingWindow* w : floating_)
+    if (w) w->ShowCodeNotAssembled(visible);
+}
+
+void TVEX8Emulator::LoadSource(int32_t lines, const std::string& fileName, bool assembled, int64_t size,
+                               const QDateTime& modified) {
+  TInfoPanel* p = sourceInfo_;
+  if (!fileName.empty()) {
+    p->Value(0)->setText(QString::number(lines));
+    p->Value(1)->setText(QLatin1Char(' ') + QString::fromStdString(fileName));
+    p->Value(2)->setText(QLatin1Char(' ') + QLocale().toString(modified.date(), QLocale::ShortFormat));
+    p->Value(3)->setText(QLatin1Char(' ') + QLocale().toString(modified.time(), QLocale::LongFormat));
+    p->Value(4)->setText(QLatin1Char(' ') + QString::number(size));
+    p->ImageError()->setVisible(!assembled);
+    p->ImageInfo()->setVisible(assembled);
+  } else {
+    p->Value(0)->setText(QStringLiteral(" 0"));
+    p->Value(1)->setText(QStringLiteral(" (no program loaded)"));
+    for (int row = 2; row <= 4; ++row) p->Value(row)->setText(QStringLiteral(" -"));
+    p->ImageError()->hide();
+    p->ImageInfo()->show();
+  }
+}
+
+void TVEX8Emulator::LoadSymbolTable(int32_t sourceLines, int32_t instructions, int32_t symbols) {
+  symbolInfo_->Value(0)->setText(QString::number(sourceLines));
+  symbolInfo_->Value(1)->setText(instructions <= 0 ? QStringLiteral(" -") : QString::number(instructions));
+  symbolInfo_->Value(2)->setText(instructions <= 0 ? QStringLiteral(" -") : QString::number(symbols));
+}
+
+void TVEX8Emulator::UseOwnShortcuts(bool use) {
+  for (const auto& [name, keys] : ownKeys_)
+    if (QAction* a = Action(name.c_str())) a->setShortcut(use ? keys : QKeySequence());
+}
+
+bool TVEX8Emulator::eventFilter(QObject* watched, QEvent* event) {
+  if (infoList_ && watched == infoList_->viewport() && event->type() == QEvent::ToolTip)
+    return InfoHintEvent(static_cast<QHelpEvent*>(event));
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TVEX8Emulator::InfoHintEvent(QHelpEvent* event) {
+  QListWidgetItem* item = infoList_->itemAt(event->pos());
+  QString hint;
+  if (item) {
+    hint = EventHint(item->data(Qt::UserRole).toInt());
+    if (hint.isEmpty()) hint = infoList_->toolTip();
+  }
+  if (hint.isEmpty()) {
+    // No line under the mouse: no hint.
+    QToolTip::hideText();
+    return true;
+  }
+  // Lines no wider than four thirds of the list.
+  const QFontMetrics metrics(QToolTip::font());
+  const int maxWidth = std::max(80, infoList_->width() * 4 / 3);
+  QStringList lines;
+  for (const QString& paragraph : hint.split(QLatin1Char('\r'))) {
+    QString line;
+    for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+      const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (!line.isEmpty() && metrics.horizontalAdvance(longer) > maxWidth) {
+        lines << line;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines << line;
+  }
+  QToolTip::showText(event->globalPos(), lines.join(QLatin1Char('\n')), infoList_->viewport(),
+                     infoList_->visualItemRect(item), kInfoHintMillis);
+  return true;
+}
 
 // --- Ports -----------------------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 // views can float in windows of their own.
 
 #include <QAction>
+#include <QDateTime>
+#include <QHelpEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -77,10 +79,55 @@ class TSourceInfo : public QDialog {
   std::array<QLabel*, 3> values_{};
 };
 
+// The small clock of the tool bar: a clock face whose hand goes round once a
+// cycle.  It plays to the end of the cycle once, restarts for one cycle, or
+// loops.
+class TClockAnimation : public QWidget {
+ public:
+  static constexpr int kFrames = 12;
+  explicit TClockAnimation(QWidget* parent = nullptr);
+  void PlayOnce();
+  void PlayCycle();
+  void Loop();
+  int Frame() const { return frame_; }
+  bool Playing() const { return timer_.isActive(); }
+  bool Looping() const { return looping_ && timer_.isActive(); }
+  // One frame on, as the timer does.
+  void Tick();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QTimer timer_;
+  int frame_ = 0;
+  bool looping_ = false;
+};
+
+// The information panel of the symbol-table and source windows: caption and
+// value rows, and for the source its error and information pictures.
+class TInfoPanel : public QWidget {
+ public:
+  TInfoPanel(const std::vector<QString>& captions, bool pictures, QWidget* parent = nullptr);
+  QLabel* Value(int row) const { return values_[static_cast<size_t>(row)]; }
+  QLabel* ImageError() const { return imageError_; }
+  QLabel* ImageInfo() const { return imageInfo_; }
+
+ private:
+  std::vector<QLabel*> values_;
+  QLabel* imageError_ = nullptr;
+  QLabel* imageInfo_ = nullptr;
+};
+
 // A window that holds one of the debugger's frames while it is shown.
 class TFloatingWindow : public QWidget {
  public:
   TFloatingWindow(const QString& caption, QWidget* frame, QWidget* parent);
+  // The title panel's text, and its status box " Code not assembled! ".
+  void SetTitlePanel(const QString& text);
+  QLabel* TitlePanel() const { return title_; }
+  QLabel* StatusBox() const { return status_; }
+  void ShowCodeNotAssembled(bool visible);
   // Moves the frame into this window (from wherever it is) and shows it.
   void ShowFrame();
   QWidget* Frame() const { return frame_; }
@@ -95,6 +142,8 @@ class TFloatingWindow : public QWidget {
 
  private:
   QWidget* frame_;
+  QLabel* title_ = nullptr;
+  QLabel* status_ = nullptr;
   QToolButton* animStep_ = nullptr;
   QToolButton* timingStep_ = nullptr;
 };
@@ -192,6 +241,24 @@ class TVEX8Emulator : public QWidget {
   TFloatingWindow* FloatingWindow(int window) const;
   void ShowAnimStepButton(bool show);
   void ShowTimingStepButton(bool show);
+  // The status box of the six windows (hosted).
+  void ShowCodeNotAssembled(bool visible);
+  // The source window's panel: line count, file, and the file's size and
+  // time; an empty name shows that no program is loaded.
+  void LoadSource(int32_t lines, const std::string& fileName, bool assembled, int64_t size,
+                  const QDateTime& modified);
+  // The symbol window's panel: source lines, and instructions and symbols
+  // (" -" when there are no instructions).
+  void LoadSymbolTable(int32_t sourceLines, int32_t instructions, int32_t symbols);
+  TInfoPanel* SourceInfo() const { return sourceInfo_; }
+  TInfoPanel* SymbolInfo() const { return symbolInfo_; }
+  // The keys Ctrl+F2 (Reset) and F2 (Int) and the run keys of the tool bar
+  // are the controller's own unless its owner has them in a menu.
+  void UseOwnShortcuts(bool use);
+  TClockAnimation* ClockAnimation() const { return clock_; }
+  // The information list's hint: shown 10 s, on F0CAA6h (BGR).
+  static constexpr int kInfoHintMillis = 10000;
+  static QColor InfoHintColour() { return QColor(0xA6, 0xCA, 0xF0); }
 
   // --- Ports ---
   const TVEX8Ports& GetPorts() const;
@@ -253,6 +320,12 @@ class TVEX8Emulator : public QWidget {
   bool CodeExtended() const { return GetViewCodeExtended ? GetViewCodeExtended() : false; }
   std::array<int32_t, kRegisterCount> RegisterValues() const;
   void CreateFloatingWindows();
+  bool InfoHintEvent(QHelpEvent* event);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
 
   TEmulatorOptions options_;
   platform::TQtHost<> host_;
@@ -281,6 +354,12 @@ class TVEX8Emulator : public QWidget {
   QLabel* marker_ = nullptr;
   QTimer* stepTimer_ = nullptr;
   QTimer* markerTimer_ = nullptr;
+  TClockAnimation* clock_ = nullptr;
+  TInfoPanel* sourceInfo_ = nullptr;
+  TInfoPanel* symbolInfo_ = nullptr;
+  QWidget* sourcePage_ = nullptr;
+  QWidget* symbolPage_ = nullptr;
+  std::map<std::string, QKeySequence> ownKeys_;
 
   std::unique_ptr<TObjCodeModel> codeModel_;
   std::unique_ptr<TMemoryModel> memoryModel_;

@@ -1,6 +1,8 @@
 #include "VORPSourceEditor.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -36,6 +38,43 @@ TSourceEditor::TSourceEditor(QWidget* parent)
     }
   });
   setViewportMargins(GutterWidth(), 0, 0, 0);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { SyncLinkedWindow(); });
+  SetTabStops();
+}
+
+void TSourceEditor::SetTabStops() {
+  QTextOption option = document()->defaultTextOption();
+  QList<QTextOption::Tab> tabs;
+  const qreal pixelsPerPoint = logicalDpiX() / 72.0;
+  for (int points : kTabStopPoints) tabs.append(QTextOption::Tab(points * pixelsPerPoint, QTextOption::LeftTab));
+  option.setTabs(tabs);
+  document()->setDefaultTextOption(option);
+}
+
+void TSourceEditor::SyncLinkedWindow() {
+  QAbstractScrollArea* linked = OnGetLinkedWindow ? OnGetLinkedWindow() : nullptr;
+  if (!linked || linked == this) return;
+  linked->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TSourceEditor::moveEvent(QMoveEvent* event) {
+  QPlainTextEdit::moveEvent(event);
+  SyncLinkedWindow();
+}
+
+void TSourceEditor::keyPressEvent(QKeyEvent* event) {
+  QPlainTextEdit::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right: SyncLinkedWindow(); break;
+    default: break;
+  }
 }
 
 int TSourceEditor::GutterWidth() const {
@@ -64,6 +103,7 @@ void TSourceEditor::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   const QRect r = contentsRect();
   gutter_->setGeometry(r.left(), r.top(), GutterWidth(), r.height());
+  SyncLinkedWindow();
 }
 
 void TSourceEditor::PaintGutter(QPaintEvent* event) {

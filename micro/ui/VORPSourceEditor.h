@@ -4,6 +4,7 @@
 // a click in the gutter asks the owner to toggle the breakpoint of that line.
 // Colouring is the source highlighter's (text and undo are left alone).
 
+#include <QAbstractScrollArea>
 #include <QPlainTextEdit>
 #include <functional>
 #include <set>
@@ -20,6 +21,20 @@ class TSourceEditor : public QPlainTextEdit {
 
   // Line (0-based) clicked in the gutter.
   std::function<void(int32_t line)> OnGutterClick;
+  // The window that scrolls along with the text (none: nothing follows).
+  std::function<QAbstractScrollArea*()> OnGetLinkedWindow;
+
+  // The document's file name and whether the text came from a download or
+  // the suite (so that the next save asks for a name).
+  std::string FileName;
+  bool Downloaded = false;
+  void SetFileName(const std::string& name) { FileName = name; }
+
+  // Tab stops at 60, 90, 170 and 250 points.
+  void SetTabStops();
+  static constexpr int kTabStopPoints[4] = {60, 90, 170, 250};
+  // Gives the linked window the editor's vertical position.
+  void SyncLinkedWindow();
 
   // The assembler's marks, one per source line (may be shorter).
   void SetGutterMarks(const std::vector<std::string>& marks);
@@ -32,6 +47,8 @@ class TSourceEditor : public QPlainTextEdit {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class TSourceGutter;

@@ -22,13 +22,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "AboutBox.h"
 #include "MolvoDownload.h"
+#include "MolvoForms.h"
 #include "MolvoIPCQt.h"
 #include "MolvoIPCom.h"
 #include "MolvoUtils.h"
+#include "SuiteDocuments.h"
 #include "TracedError.h"
 #include "VORPFind.h"
 #include "VORPGuide.h"
+#include "VORPLockKeys.h"
 #include "VORPSourceFile.h"
 
 namespace vex8::vorp {
@@ -52,6 +56,14 @@ QColor FromBgr(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr 
 constexpr int kSwitchRowY[4] = {137, 161, 185, 209};
 constexpr int kInputSwitchX = 424;
 constexpr int kOutputSwitchX = 528;
+
+suite::TAboutInfo AboutInfo() {
+  suite::TAboutInfo info;
+  info.ShortTitle = QStringLiteral("VORP");
+  info.Title = QStringLiteral("VORP Micro Computer Emulator");
+  info.VersionHint = QStringLiteral("VORP Version: %1 (%2)");
+  return info;
+}
 
 }  // namespace
 
@@ -115,6 +127,7 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
       start_(std::move(options)),
       host_(start_.Clock, start_.MessageBox, kProgramTitle) {
   host_.SetWindow(this);
+  suite::InitSuiteDocuments();
   setMinimumSize(640, 515);
   setWindowTitle(QLatin1String(kProgramTitle));
   // 1. The suite connection.
@@ -157,12 +170,15 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   emulator_->SetViewIOAddressHex = [this](bool hex) { options_.ViewIOAddressHex = hex; };
   emulator_->GetViewCodeExtended = [this] { return options_.ViewCodeExtended; };
   emulator_->Initialize(false);
+  // The Emulation menu holds the run, reset and interrupt keys.
+  emulator_->UseOwnShortcuts(false);
   emulator_->OnButtonsChanged = [this](bool assembled) { UpdateEmulationMenu(assembled); };
   emulator_->OnMemoryHover = [this](int32_t address) {
     panels_[0]->setText(address < 0 ? QString()
                                     : QStringLiteral(" Address = %1h").arg(address, 4, 16, QLatin1Char('0')).toUpper());
   };
   emulator_->SetAnimationSpeed(options_.PositionClockTrackBar);
+  BuildPopups();
   vex8::ui::TSourceColours colours;
   colours.Enabled = options_.ColorHL_Enabled;
   colours.Instruction = FromBgr(options_.ColorHL_Istructions);
@@ -175,11 +191,31 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   // 5.
   Action("OptionsConfiguration")->setEnabled(false);
   molvoMenu_->menuAction()->setVisible(ipcTool_ && !ipcTool_->RunsAlone());
+  // The start place from a previous instance or the command line.
+  if (ipcTool_) {
+    suite::TQtForm form(this);
+    bool iconic = false;
+    try {
+      ipcTool_->GetStartPlacement(form, "TVORPMainForm", windowTitle().toStdString(), options_.MainForm_Left,
+                                  options_.MainForm_Top, options_.MainForm_Width, options_.MainForm_Height,
+                                  options_.MainFormMaximized, iconic);
+    } catch (const std::exception& e) {
+      host_.ShowException(platform::WithTrace("TVORPMainForm.GetStartPlacement", e.what()));
+    }
+  }
   // 6. A new empty document.
   New();
   pages_->setCurrentIndex(kEditorPage);
   currentPage_ = kEditorPage;
   PageChanged(kEditorPage);
+  // 7. The splash, for the first instance only.
+  if (options_.ShowSplash && (!ipcTool_ || ipcTool_->FirstInstance())) {
+    if (start_.Splash) {
+      start_.Splash();
+    } else {
+      suite::ShowSplashScreen(AboutInfo());
+    }
+  }
   // 8. Drops, and the file of the command line once the loop runs.
   setAcceptDrops(true);
   QTimer::singleShot(0, this, [this] { OpenCommandLineFile(); });
@@ -198,6 +234,13 @@ void TVORPMainForm::CreateActivateMolvoIPC() {
     ipcTool_ = std::make_unique<suite::TIPCTool>("vorp.", *ipcHost_, start_.Arguments);
     ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
       OnMolvoExecCommand(text, result);
+    };
+    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
+                                      int32_t&, int32_t&, int32_t&, bool&) {
+      if (QString::fromStdString(name).compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0) {
+        if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
+        form = placeForm_.get();
+      }
     };
     ipcTool_->Activate(windowTitle().toStdString());
   } catch (const std::exception& e) {
@@ -268,6 +311,10 @@ void TVORPMainForm::BuildActions() {
       ->setShortcuts({QKeySequence::Paste, QKeySequence(QStringLiteral("Shift+Ins"))});
   AddAction("EditDelete", QStringLiteral("&Delete"), {}, [this] { editor_->textCursor().removeSelectedText(); });
   AddAction("EditSelectAll", QStringLiteral("Select &All"), QKeySequence::SelectAll, [this] { editor_->selectAll(); });
+  // Replacing is not offered: the item and its button stay hidden and off.
+  QAction* replace = AddAction("EditReplace", QStringLiteral("&Replace"));
+  replace->setVisible(false);
+  replace->setEnabled(false);
   AddAction("EditFind", QStringLiteral("&Find"), QKeySequence::Find, [this] {
     if (!findDialog_) {
       auto* dialog = new TFindDialog(this);
@@ -285,10 +332,14 @@ void TVORPMainForm::BuildActions() {
             [this] { DebugSession(); });
   AddAction("ProjectInformation", QStringLiteral("&Information"), {}, [this] {
     int32_t instructions = 0, symbols = 0;
-    if (!emulator_->Assembled() || !emulator_->GetProgramCounts(instructions, symbols)) instructions = symbols = 0;
-    Box("Source Info\r\nLines: " + std::to_string(editor_->blockCount()) + "\r\nInstructions: " +
-            std::to_string(instructions) + "\r\nSymbols: " + std::to_string(symbols),
-        MB_OK | MB_ICONINFORMATION);
+    vex8::ui::TSourceInfo dialog(this);
+    if (emulator_->GetProgramCounts(instructions, symbols)) {
+      dialog.SetCounts(editor_->blockCount(), instructions, symbols);
+    } else {
+      dialog.SetCounts(0, 0, 0);
+    }
+    NotifyDialogPending();
+    dialog.exec();
   });
   AddAction("ProjectPorts", QStringLiteral("I/O Ports Address Decoding"), {}, [this] {
     bool changed = false;
@@ -348,10 +399,11 @@ void TVORPMainForm::BuildActions() {
   AddAction("HelpGuide", QStringLiteral("VEX8 Short Guide"), QKeySequence(QStringLiteral("Ctrl+F1")),
             [this] { ShowGuide(); }, false)
       ->setToolTip(QStringLiteral("Show a synthetic VEX8 Guide (Architecture, Assembly Instructions)"));
-  // The document viewer and the about box are not built in this program.
-  AddAction("HelpLicense", QStringLiteral("&License Agreement"))->setEnabled(false);
-  AddAction("HelpVersionNotes", QStringLiteral("&Version Notes"))->setEnabled(false);
-  AddAction("HelpAbout", QStringLiteral("&About..."))->setEnabled(false);
+  AddAction("HelpLicense", QStringLiteral("&License Agreement"), {},
+            [this] { ShowNamedDocument("License", "License Agreement"); });
+  AddAction("HelpVersionNotes", QStringLiteral("&Version Notes"), {},
+            [this] { ShowNamedDocument("NoteVersione", "Version Notes"); });
+  AddAction("HelpAbout", QStringLiteral("&About..."), {}, [this] { ShowAbout(); });
 }
 
 void TVORPMainForm::BuildMenus() {
@@ -435,6 +487,7 @@ void TVORPMainForm::BuildPages() {
   connect(findButton, &QAction::triggered, Action("EditFind"), &QAction::trigger);
   actions_["FindButton"] = findButton;
   editorBar_->addAction(findButton);
+  editorBar_->addAction(Action("EditReplace"));
   editorBar_->addSeparator();
   for (const char* n : {"ProjectAssemble", "ProjectDebug", "HelpGuide"}) editorBar_->addAction(Action(n));
   layout->addWidget(editorBar_);
@@ -496,7 +549,121 @@ void TVORPMainForm::BuildStatusBar() {
   panels_[2]->setText(QStringLiteral("CAPS"));
   panels_[3]->setText(QStringLiteral("INS"));
   panels_[4]->setText(QStringLiteral("NUM"));
-  for (int i = 2; i <= 4; ++i) panels_[static_cast<size_t>(i)]->setStyleSheet(QStringLiteral("color:#808080"));
+  // The lock keys change outside the window too: look at them now and then.
+  lockTimer_ = new QTimer(this);
+  lockTimer_->setInterval(300);
+  connect(lockTimer_, &QTimer::timeout, this, [this] { UpdateLockPanels(); });
+  lockTimer_->start();
+  UpdateLockPanels();
+}
+
+void TVORPMainForm::UpdateLockPanels() {
+  const unsigned locks = start_.LockKeys ? start_.LockKeys() : WindowSystemLockKeys();
+  const bool insert = editor_ && !editor_->overwriteMode();
+  const bool black[3] = {(locks & 1u) != 0, insert, (locks & 2u) != 0};
+  for (int i = 0; i < 3; ++i) {
+    QLabel* panel = panels_[static_cast<size_t>(i + 2)];
+    const QString style = black[i] ? QStringLiteral("color:#000000") : QStringLiteral("color:#808080");
+    if (panel->styleSheet() != style) panel->setStyleSheet(style);
+  }
+}
+
+QMenu* TVORPMainForm::Popup(const std::string& name) const {
+  const auto it = popups_.find(name);
+  return it == popups_.end() ? nullptr : it->second;
+}
+
+void TVORPMainForm::BuildPopups() {
+  auto attach = [this](const std::string& name, QWidget* widget) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::fromStdString("Popup" + name));
+    popups_[name] = menu;
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, menu,
+            [menu, widget](const QPoint& at) { menu->popup(widget->mapToGlobal(at)); });
+    return menu;
+  };
+  auto item = [this](QMenu* menu, const std::string& name, const QString& text, std::function<void()> run) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromStdString(name));
+    connect(a, &QAction::triggered, this, std::move(run));
+    actions_[name] = a;
+    return a;
+  };
+  // Memory: jumps into ROM and RAM, and the stack.
+  QMenu* memory = attach("Memory", emulator_->MemoryView());
+  QMenu* rom = memory->addMenu(QStringLiteral("G&o to Rom"));
+  for (int32_t a : {0x0000, 0x0100, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000}) {
+    const QString text = QStringLiteral("%1H").arg(a, 4, 16, QLatin1Char('0')).toUpper();
+    item(rom, "PopupRom" + text.toStdString(), text, [this, a] { emulator_->GoToMemoryAddress(a); });
+  }
+  QMenu* ram = memory->addMenu(QStringLiteral("&Go to Ram"));
+  for (int32_t a : {0x8000, 0x9000, 0xA000, 0xB000, 0xC000, 0xD000, 0xE000, 0xF000, 0xFFFF}) {
+    const QString text = QStringLiteral("%1H").arg(a, 4, 16, QLatin1Char('0')).toUpper();
+    item(ram, "PopupRam" + text.toStdString(), text, [this, a] { emulator_->GoToMemoryAddress(a); });
+  }
+  item(memory, "PopupStack", QStringLiteral("View Stack Area"), [this] { emulator_->ViewStackArea(); });
+
+  // Object code: breakpoint and program counter of the selected row, layout.
+  QMenu* code = attach("Code", emulator_->CodeView());
+  QAction* breakpoint = item(code, "PopupBreakpoint", {}, [this] {
+    bool state = false;
+    int32_t line = -1;
+    if (!emulator_->ToggleBreakPoint(state, line)) return;
+    editor_->SetBreakpointLines(emulator_->BreakpointLines());
+    if (line >= 0 && line < editor_->blockCount())
+      editor_->setTextCursor(QTextCursor(editor_->document()->findBlockByNumber(line)));
+  });
+  QAction* forcePC = item(code, "PopupForcePC", {}, [this] { emulator_->ForcePC(); });
+  code->addSeparator();
+  item(code, "PopupCompact", QStringLiteral("&Compact Object Code View"), [this] { SetCodeLayout(false); })
+      ->setCheckable(true);
+  item(code, "PopupExtended", QStringLiteral("&Extended Object Code View"), [this] { SetCodeLayout(true); })
+      ->setCheckable(true);
+  connect(code, &QMenu::aboutToShow, this, [this, breakpoint, forcePC] {
+    const int32_t address = emulator_->CodeView()->Selection().Address;
+    const bool show = address >= 0 && emulator_->IsStopped();
+    const QString hex = QStringLiteral("%1").arg(address < 0 ? 0 : address, 4, 16, QLatin1Char('0')).toUpper();
+    breakpoint->setText(QStringLiteral("&Toggle Break Point at \"%1h\"").arg(hex));
+    forcePC->setText(QStringLiteral("&Force Program Counter to \"%1h\"").arg(hex));
+    breakpoint->setVisible(show);
+    forcePC->setVisible(show);
+  });
+
+  // Registers and ports: the number base; the ports also their addresses.
+  for (const char* name : {"Registers", "Ports"}) {
+    const std::string n = name;
+    QMenu* menu = attach(n, n == "Registers" ? static_cast<QWidget*>(emulator_->Registers())
+                                             : static_cast<QWidget*>(emulator_->PortsView()));
+    item(menu, "Popup" + n + "Hex", QStringLiteral("Registers and Ports in Hex"), [this] { SetNumberBase(true); })
+        ->setCheckable(true);
+    item(menu, "Popup" + n + "Dec", QStringLiteral("Registers and Ports in Dec"), [this] { SetNumberBase(false); })
+        ->setCheckable(true);
+    if (n == "Ports") {
+      menu->addSeparator();
+      menu->addAction(Action("ProjectPorts"));
+    }
+  }
+
+  // The information list.
+  QMenu* info = attach("Info", emulator_->InfoList());
+  QAction* copy = item(info, "PopupInfoCopy", QStringLiteral("Copy"), [this] { emulator_->CopyInfoToClipboard(); });
+  QAction* clear = item(info, "PopupInfoClear", QStringLiteral("Clear"), [this] { emulator_->ClearInfo(); });
+  connect(info, &QMenu::aboutToShow, this, [this, copy, clear] {
+    copy->setEnabled(emulator_->HasInfo());
+    clear->setEnabled(emulator_->HasInfo());
+  });
+}
+
+void TVORPMainForm::ShowNamedDocument(const char* resource, const char* caption) {
+  NotifyDialogPending();
+  suite::ShowDocument(this, QLatin1String(resource), QLatin1String(caption),
+                      [this](const QString& error) { host_.ShowException(error.toStdString()); });
+}
+
+void TVORPMainForm::ShowAbout() {
+  NotifyDialogPending();
+  suite::ShowAboutBox(AboutInfo(), this);
 }
 
 // --- Showing and closing ----------------------------------------------------------------------
@@ -651,8 +818,21 @@ void TVORPMainForm::SetSwitchesFromRecords(const TVEX8Ports& ports) {
 
 bool TVORPMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    nonFunctionKey_ = !(key >= Qt::Key_F1 && key <= Qt::Key_F12);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    nonFunctionKey_ = !(key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12);
+    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+      editor_->setOverwriteMode(!editor_->overwriteMode());
+      UpdateLockPanels();
+      return true;
+    }
+  }
+  if (watched == editor_ && event->type() == QEvent::KeyRelease) UpdateLockPanels();
+  if (symbolWindow_ && watched == symbolWindow_.data() && event->type() == QEvent::Close) {
+    const QRect place = symbolWindow_->normalGeometry();
+    options_.SimbolTable_Left = place.left();
+    options_.SimbolTable_Top = place.top();
+    options_.SimbolTable_Width = place.width();
+    options_.SimbolTable_Height = place.height();
   }
   if (messages_ && watched == messages_->viewport() && event->type() == QEvent::MouseButtonPress) editor_->setFocus();
   return QMainWindow::eventFilter(watched, event);
@@ -701,6 +881,7 @@ void TVORPMainForm::SetEditorText(const std::vector<std::string>& lines) {
   }
   loading_ = true;
   editor_->setPlainText(text);
+  editor_->SetTabStops();
   loading_ = false;
 }
 
@@ -809,14 +990,18 @@ void TVORPMainForm::SetNumberBase(bool hex) {
   options_.ViewRegisterHex = hex;
   emulator_->ApplyRegisterHexView();
   emulator_->RefreshPortsAndRegisters();
-  Action("ViewHex")->setChecked(hex);
-  Action("ViewDec")->setChecked(!hex);
+  for (const char* name : {"ViewHex", "PopupRegistersHex", "PopupPortsHex"})
+    if (QAction* a = Action(name)) a->setChecked(hex);
+  for (const char* name : {"ViewDec", "PopupRegistersDec", "PopupPortsDec"})
+    if (QAction* a = Action(name)) a->setChecked(!hex);
 }
 
 void TVORPMainForm::SetCodeLayout(bool extended) {
   emulator_->SetCodeViewExtended(extended, options_.ViewCodeExtended);
-  Action("ViewCompact")->setChecked(!options_.ViewCodeExtended);
-  Action("ViewExtended")->setChecked(options_.ViewCodeExtended);
+  for (const char* name : {"ViewCompact", "PopupCompact"})
+    if (QAction* a = Action(name)) a->setChecked(!options_.ViewCodeExtended);
+  for (const char* name : {"ViewExtended", "PopupExtended"})
+    if (QAction* a = Action(name)) a->setChecked(options_.ViewCodeExtended);
 }
 
 void TVORPMainForm::ShowSymbolTable() {
@@ -829,11 +1014,20 @@ void TVORPMainForm::ShowSymbolTable() {
     table->setModel(emulator_->SymbolView()->model());
     table->verticalHeader()->hide();
     l->addWidget(table);
-    if (options_.SimbolTable_Width > 0)
-      w->setGeometry(options_.SimbolTable_Left, options_.SimbolTable_Top, options_.SimbolTable_Width,
-                     options_.SimbolTable_Height);
-    else
-      w->resize(320, 400);
+    w->setMinimumSize(355, 200);
+    if (options_.SimbolTable_Left == -1 && options_.SimbolTable_Top == -1 && options_.SimbolTable_Width == -1 &&
+        options_.SimbolTable_Height == -1) {
+      // No saved place: centred on the main window.
+      w->resize(355, 400);
+      w->move(geometry().center() - QPoint(w->width() / 2, w->height() / 2));
+    } else {
+      int32_t left = options_.SimbolTable_Left, top = options_.SimbolTable_Top;
+      int32_t width = std::max(355, options_.SimbolTable_Width), height = std::max(200, options_.SimbolTable_Height);
+      suite::FitBoundsToScreen(left, top, width, height, false);
+      w->setGeometry(left, top, width, height);
+    }
+    // The place is kept when the window closes.
+    w->installEventFilter(this);
     connect(w, &QObject::destroyed, this, [this] { Action("ViewSymbolTable")->setChecked(false); });
     symbolWindow_ = w;
   }

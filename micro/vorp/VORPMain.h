@@ -8,12 +8,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <array>
 #include <functional>
@@ -29,6 +31,7 @@
 #include "VORPRegistry.h"
 
 namespace suite {
+class TFormRef;
 class TIPCTool;
 class TQtIPCHost;
 }  // namespace suite
@@ -56,6 +59,11 @@ struct TVORPStartOptions {
   std::function<Qt::KeyboardModifiers()> KeyboardState;
   // The folder the guide pages are in; empty: HelpVORP beside the program.
   std::string GuideFolder;
+  // The start-up splash; empty: the suite's splash screen.
+  std::function<void()> Splash;
+  // The lock keys now: bit 0 Caps Lock, bit 1 Num Lock (on or held); empty:
+  // asked from the window system.
+  std::function<unsigned()> LockKeys;
 };
 
 // The board page: the picture and the 64 DIP switches (tag t: port t div 8,
@@ -98,6 +106,10 @@ class TVORPMainForm : public QMainWindow {
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }
   TVEX8GuideForm* Guide() const;
   const TVEX8Ports& BoardPorts() const { return boardPorts_; }
+  // The popup menus by name: "Code", "Memory", "Registers", "Ports", "Info".
+  QMenu* Popup(const std::string& name) const;
+  // Repaints the CAPS, INS and NUM panels from the keys' state.
+  void UpdateLockPanels();
 
   // --- Commands ---
   bool Assemble();
@@ -136,6 +148,9 @@ class TVORPMainForm : public QMainWindow {
   void BuildMenus();
   void BuildPages();
   void BuildStatusBar();
+  void BuildPopups();
+  void ShowNamedDocument(const char* resource, const char* caption);
+  void ShowAbout();
   QAction* AddAction(const std::string& name, const QString& text, const QKeySequence& keys = {},
                      std::function<void()> run = {}, bool busy = true);
   bool BeginBusy();
@@ -167,6 +182,9 @@ class TVORPMainForm : public QMainWindow {
   platform::TBusyBracket busy_;
   std::unique_ptr<suite::TQtIPCHost> ipcHost_;
   std::unique_ptr<suite::TIPCTool> ipcTool_;
+  std::unique_ptr<suite::TFormRef> placeForm_;
+  std::map<std::string, QMenu*> popups_;
+  QTimer* lockTimer_ = nullptr;
   std::map<std::string, QAction*> actions_;
   QTabWidget* pages_ = nullptr;
   TBoardPage* board_ = nullptr;

@@ -66,6 +66,7 @@ void TVORPMainForm::New() {
   editor_->SetGutterMarks({});
   editor_->SetBreakpointLines({});
   editor_->clear();
+  editor_->SetTabStops();
   loading_ = false;
   fileName_.clear();
   downloaded_ = false;

@@ -34,6 +34,9 @@ TEST(Screenshot, DebuggerPageAndFloatingWindows) {
   TDebugger hosted(true);
   ASSERT_TRUE(hosted.Load(CallProgram()));
   hosted.E().SetSourceText(QStringLiteral("START: LD SP,0A000H ; stack\n  LD A,5\nTEXT: DB \"say db\"\nK EQU 10"));
+  hosted.E().LoadSource(4, "/home/student/prog.vx8", false, 68, QDateTime(QDate(2026, 12, 14), QTime(20, 50, 0)));
+  hosted.E().LoadSymbolTable(12, 12, 4);
+  hosted.E().ShowCodeNotAssembled(true);
   const char* const names[6] = {"vorp-float-registers.png", "vorp-float-memory.png", "vorp-float-code.png",
                                 "vorp-float-ports.png", "vorp-float-symbols.png", "vorp-float-source.png"};
   const int kinds[6] = {0, 3, 5, 4, 6, 7};

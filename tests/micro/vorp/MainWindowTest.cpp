@@ -67,6 +67,47 @@ std::map<std::string, std::string> RunTool(const std::string& file, int instruct
   return values;
 }
 
+// Types Text into an input port's box and commits it with Enter.
+void TypeIntoPort(TVorp& v, int port, const QString& text) {
+  QLineEdit* edit = v.F().Debugger()->PortsView()->PortEdit(port);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Opens the loop program, assembles it, sets the breakpoint on the OUT from
+// the gutter, types 5A into IA and runs to the breakpoint.
+void RunLoopToBreakpoint(TVorp& v) {
+  v.F().show();
+  v.WriteFile("loop.vx8", LoopFile());
+  v.FileAnswers = {v.Path("loop.vx8")};
+  v.Trigger("FileOpen");
+  v.Trigger("ProjectAssemble");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  ClickGutter(v.F(), 2);
+  v.Trigger("ProjectDebug");
+  TypeIntoPort(v, 0, QStringLiteral("5A"));
+  v.Trigger("EmuRun");
+  ASSERT_TRUE(v.WaitStopped());
+}
+
+// Registers and cycles at the breakpoint equal the command-line runner's.
+TEST(VorpMain, BreakpointStopAgreesWithTheCommandLineRunner) {
+  if (!fs::exists(testing_support::ToolsDir() / "vex8run")) GTEST_SKIP() << "vex8run is not built";
+  TVorp v;
+  RunLoopToBreakpoint(v);
+  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  ASSERT_EQ(cpu.GetRegister(vex8::rA), 0x5B);
+  v.WriteFile("tool.vx8", LoopFile());
+  auto tool = RunTool(v.Path("tool.vx8"), 2);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rA), 2), tool["A"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rF), 2), tool["F"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rB), 2), tool["B"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rPC), 4), tool["PC"]);
+  EXPECT_EQ(Hex(cpu.GetRegister(vex8::rSP), 4), tool["SP"]);
+  EXPECT_EQ(std::to_string(cpu.GetTotalCycles()), tool["CYCLES"]);
+}
+
 TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
   TVorp v;
   v.F().show();
@@ -91,28 +132,13 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
 
   v.Trigger("ProjectDebug");
   ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
-  QLineEdit* ia = v.F().Debugger()->PortsView()->PortEdit(0);
-  ia->selectAll();
-  QTest::keyClicks(ia, QStringLiteral("5A"));
-  QTest::keyClick(ia, Qt::Key_Return);
+  TypeIntoPort(v, 0, QStringLiteral("5A"));
 
   v.Trigger("EmuRun");
   ASSERT_TRUE(v.WaitStopped());
   vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
   EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x5B);
   EXPECT_EQ(v.F().Debugger()->Registers()->Edit(vex8::rA)->text().toStdString(), "5B");
-
-  // The same stop in the command-line runner.
-  const std::string toolFile = v.Path("tool.vx8");
-  v.WriteFile("tool.vx8", LoopFile());
-  if (fs::exists(testing_support::ToolsDir() / "vex8run")) {
-    auto tool = RunTool(toolFile, 2);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rA), 2), tool["A"]);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rF), 2), tool["F"]);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rPC), 4), tool["PC"]);
-    EXPECT_EQ(Hex(cpu.GetRegister(vex8::rSP), 4), tool["SP"]);
-    EXPECT_EQ(std::to_string(cpu.GetTotalCycles()), tool["CYCLES"]);
-  }
 
   v.Trigger("EmuStep");
   ASSERT_TRUE(v.WaitStopped());
@@ -267,6 +293,16 @@ TEST(VorpMain, SettingsFirstStartAndMistypedValues) {
     v.F().close();
     QSettings s(QString::fromStdString(file), QSettings::IniFormat);
     s.beginGroup(QStringLiteral("DefaultUser/m-Vrp/Setting"));
+    // Every stored value, in the reading order (ShowSplash is never stored).
+    const std::vector<std::string> expected = {
+        "LastPathUsed",        "MainFormMaximized", "MainForm_Left",     "MainForm_Top",
+        "MainForm_Width",      "MainForm_Height",   "StatusBar_Visible", "SimbolTable_Left",
+        "SimbolTable_Top",     "SimbolTable_Width", "SimbolTable_Height", "AsmGuide_Left",
+        "AsmGuide_Top",        "AsmGuide_Width",    "AsmGuide_Height",   "AsmGuide_Maximized",
+        "AsmGuide_Path",       "AsmGuide_TabIndex", "ViewRegisterHex",   "ViewIOAddressHex",
+        "ViewCodeExtended",    "ViewMessagesArea",  "ColorHL_Enabled",   "ColorHL_Directives",
+        "ColorHL_Labels",      "ColorHL_Comments",  "ColorHL_Istructions", "PositionClockTrackBar"};
+    EXPECT_EQ(vex8::vorp::SettingNames(), expected);
     for (const std::string& name : vex8::vorp::SettingNames())
       EXPECT_TRUE(s.contains(QString::fromStdString(name))) << name;
     EXPECT_EQ(s.value(QStringLiteral("ViewRegisterHex")).toInt(), 1);
@@ -566,10 +602,10 @@ TEST(VorpMain, DebugSessionAndLeavingARunningEmulation) {
 // the disabled ones.
 TEST(VorpMain, UnbuiltItemsAreDisabled) {
   TVorp v;
-  for (const char* name : {"OptionsConfiguration", "HelpIndex", "HelpLicense", "HelpVersionNotes", "HelpAbout",
-                           "EmuPartialReset", "FileCommand"})
+  for (const char* name : {"OptionsConfiguration", "HelpIndex", "EmuPartialReset", "FileCommand", "EditReplace"})
     EXPECT_FALSE(v.F().Action(name)->isEnabled()) << name;
   EXPECT_FALSE(v.F().Action("FileSaveAll")->isVisible());
+  EXPECT_FALSE(v.F().Action("EditReplace")->isVisible());
   EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuMolvo"))->menuAction()->isVisible());  // alone
 }
 

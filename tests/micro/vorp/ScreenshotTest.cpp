@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <cstdlib>
 
 #include "VORPGuide.h"
@@ -36,6 +38,16 @@ TEST(VorpScreenshot, Pages) {
     EXPECT_FALSE(shot.isNull());
     if (dir) shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
   }
+  // The object-code popup over the selected row.
+  QTableView* code = v.F().Debugger()->CodeView();
+  const QRect row = code->visualRect(code->model()->index(2, 3));
+  QTest::mouseClick(code->viewport(), Qt::LeftButton, {}, row.center());
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, row.center(), code->viewport()->mapToGlobal(row.center()));
+  QApplication::sendEvent(code->viewport(), &menuEvent);
+  QTest::qWait(20);
+  ASSERT_TRUE(v.F().Popup("Code")->isVisible());
+  if (dir) v.F().Popup("Code")->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/vorp-popup-code.png"));
+  v.F().Popup("Code")->close();
   v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
   v.Trigger("HelpGuide");
   v.F().Guide()->Tabs()->setCurrentIndex(13);

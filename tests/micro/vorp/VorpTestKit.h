@@ -41,6 +41,8 @@ struct TVorp {
   std::deque<std::string> FileAnswers;      // chosen names; "" cancels
   std::function<void(const std::string&)> DuringBox;
   Qt::KeyboardModifiers Keys = Qt::NoModifier;
+  int Splashes = 0;
+  unsigned Locks = 0;  // bit 0 Caps Lock, bit 1 Num Lock
   std::unique_ptr<vex8::vorp::TVORPMainForm> Form;
 
   std::string Path(const std::string& name) const { return (Dir.path() / name).string(); }
@@ -77,6 +79,8 @@ struct TVorp {
       return !name.empty();
     };
     o.KeyboardState = [this] { return Keys; };
+    o.Splash = [this] { ++Splashes; };
+    o.LockKeys = [this] { return Locks; };
     Form = std::make_unique<vex8::vorp::TVORPMainForm>(std::move(o));
     Form->resize(1000, 740);
   }
