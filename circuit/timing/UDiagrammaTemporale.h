@@ -26,6 +26,11 @@
 namespace zelk {
 
 class TOSimulatore;
+}  // namespace zelk
+namespace gant {
+class TOMSF;
+}
+namespace zelk {
 
 // One pixel spans Scale / 8 ps; the scale after creation and after a reset.
 constexpr int64_t kDefaultTimeScale = 0x8000;
@@ -238,6 +243,12 @@ class TODiagramma : public TBasicObject {
   static std::string TimeText(int64_t t, bool full);
   std::string ScaleText() const;
   static std::string StateCodeText(int64_t value, int digits);
+  // Name of the first state whose code text is Value in decimal, else "No Name!".
+  static std::string StateNameText(int64_t value, const gant::TOMSF& machine);
+  // The state texts from the machine's interpreter (the default of
+  // SimulatorCalls.StateTexts); false without an interpreter.
+  static bool MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,
+                                std::string& name);
   // The decimal separator of the compact time texts (the user's locale).
   static void SetDecimalSeparator(const std::string& separator);
   static const std::string& DecimalSeparator();
@@ -353,6 +364,19 @@ class TODiagramma : public TBasicObject {
   void SetTrackExpanded(int track, bool expanded);
   // Labels of the sub-tracks of array components ("Sw 0", "Led 3", "High 1"...).
   static std::vector<std::string> SubTrackLabels(uint8_t kind);
+  // Sub-track labels of a track in row order (array bits, a state machine's
+  // signals with its interpreter, a micro computer's with its board), and
+  // the description a label's hint puts in front of its name.
+  std::vector<std::string> SubTrackNames(int track) const;
+  static std::string SubTrackDescription(uint8_t kind, int label, int machineInputs);
+  // Whether sub-track Label is traced: array bits always; the state row and
+  // the clock always; other signals of state machines and micro computers
+  // by their bit of the track's mask.
+  static bool SubTrackTraced(uint8_t kind, uint64_t mask, int label, int machineInputs);
+  // Inputs of the state machine on a track (0 for other kinds).
+  int MachineInputsOf(int track) const;
+  // Sizes SubTrackShown by the labels and sets it from the mask.
+  void UpdateSubTrackRows(int track);
   void StoreTrackRow(const TTrackRow& row);
   void TrimTrackRows(size_t n);
   void ClearTrackRows() { TrackRows.clear(); }

@@ -21,6 +21,8 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "timing_view_tests";
   static char* argv[] = {name, nullptr};
+  // One application for the whole test program, whichever file asks first.
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
