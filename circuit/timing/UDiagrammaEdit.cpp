@@ -529,8 +529,10 @@ void TODiagramma::BuildTrackList() {
     info.InputFont = entry.IsInput;
     const std::string name = entry.Component ? entry.Component->Name : std::string();
     info.Name = TrackName(name, info.OverlinePosition);
-    if (info.Name.empty() && entry.Component)
+    if (info.Name.empty() && entry.Component) {
       info.Name = "Id" + std::to_string(TBasicObject::GetIDNumber(entry.Component->ID));
+      info.Unnamed = true;
+    }
     info.Caption = TrackCaptionPrefix(info.Kind) + info.Name;
     entry.Placed = true;
     Tracks.insert(Tracks.begin() + static_cast<std::ptrdiff_t>(std::min(at, Tracks.size())), std::move(info));

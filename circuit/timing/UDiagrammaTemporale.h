@@ -153,6 +153,7 @@ struct TTrackInfo {
   std::string Name;        // cut, without the "!" marker
   int32_t OverlinePosition = 0;  // 1-based character of the overline start, 0 none
   std::string Caption;     // prefix + name
+  bool Unnamed = false;    // the component has no name: its widget shows the prefix too
   std::vector<uint8_t> SubTrackShown;  // rows k >= 1
   // Layout (from ScrollCountTrackList).
   int32_t RowPosition = 0;  // y of the widget's first row (main row top + 12)

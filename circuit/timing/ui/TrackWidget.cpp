@@ -418,14 +418,15 @@ void TTrackControl::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   const QColor text = info->InputFont ? QColor(0, 0, 0x80) : QColor(0, 0, 0);
   painter.setPen(text);
-  const QString caption = QString::fromStdString(info->Caption);
+  // The name alone; the kind prefix only for a component without a name
+  // (the hint always has both).
+  const QString caption = QString::fromStdString(info->Unnamed ? info->Caption : info->Name);
   constexpr int margin = 1;
   const int top = (height() - metrics.height() + 1) / 2;
   painter.drawText(margin + 1, top + metrics.ascent(), caption);
   // The active-low bar starts at the "!" position of the name, in characters.
-  const QString prefix = QString::fromStdString(TODiagramma::TrackCaptionPrefix(info->Kind));
-  if (info->OverlinePosition > 0) {
-    const int x1 = Advance(metrics, caption, static_cast<int>(prefix.size()) + info->OverlinePosition - 1) + margin + 1;
+  if (info->OverlinePosition > 0 && !info->Unnamed) {
+    const int x1 = Advance(metrics, caption, info->OverlinePosition - 1) + margin + 1;
     const int x2 = metrics.horizontalAdvance(caption) + margin + 1;
     if (x1 < x2) painter.drawLine(x1, top, x2, top);
   }

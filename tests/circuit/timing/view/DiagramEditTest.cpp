@@ -353,14 +353,15 @@ TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
 TEST(DiagramTracks, AScrolledTrackKeepsItsLowerRowsInLine) {
   Diagram d;
   d.Add(kKindDip4, "D");
-  d.Add(kKindSwitch, "S");
+  d.Add(kKindLed4, "L");  // laid out after the dip switch
   d.Build();
   const int dip = d.model->TrackOfComponent(0), sw = d.model->TrackOfComponent(1);
-  d.model->SetTrackExpanded(dip, true);  // rows 0..4, then the switch at row 5
+  ASSERT_LT(dip, sw);
+  d.model->SetTrackExpanded(dip, true);  // rows 0..4, then the LEDs at row 5
   const int32_t pitch = d.model->Track(dip)->RowPitch();
   d.model->VerticalScrollPosition = 2;
   d.model->ScrollCountTrackList();
-  // Row 2 of the dip switch lands at 29; the switch follows its last row.
+  // Row 2 of the dip switch lands at 29; the LEDs follow its last row.
   EXPECT_TRUE(d.model->Track(dip)->Visible);
   EXPECT_EQ(d.model->Track(dip)->RowPosition, 29 - 2 * pitch);
   EXPECT_EQ(d.model->Track(sw)->RowPosition, 29 + 3 * pitch);

@@ -180,22 +180,28 @@ TEST(TrackControl, ActiveLowNamesCarryABar) {
   Panel p;
   p.d.Add(kKindSwitch, "!Reset");
   p.d.Add(kKindDip4, "D");
+  p.d.Add(kKindSwitch, "");
   p.Build();
   TTrackControl& c = p.Control(0);
+  // Without a name the widget shows the kind prefix and the component number.
+  EXPECT_TRUE(p.Control(2).Info()->Unnamed);
+  EXPECT_EQ(p.Control(2).Info()->Caption, TODiagramma::TrackCaptionPrefix(kKindSwitch) + "Id" +
+                                               std::to_string(TBasicObject::GetIDNumber(p.d.components.back()->ID)));
+  EXPECT_FALSE(c.Info()->Unnamed);
   EXPECT_EQ(c.Info()->Name, "Reset");
   EXPECT_EQ(c.Info()->OverlinePosition, 1);
   QImage shot(c.size(), QImage::Format_RGB32);
   c.render(&shot);
   // The bar: a run of caption-coloured pixels on one row above the text.
   const QFontMetrics metrics(c.font());
-  const QString caption = QString::fromStdString(c.Info()->Caption);
-  const QString prefix = QString::fromStdString(TODiagramma::TrackCaptionPrefix(kKindSwitch));
+  // A named component shows its name; the hint has the kind prefix too.
+  EXPECT_EQ(c.toolTip(), QString::fromStdString(c.Info()->Caption));
   const int y = (c.height() - metrics.height() + 1) / 2;
-  const int x1 = metrics.horizontalAdvance(prefix) + 2, x2 = metrics.horizontalAdvance(caption) + 2;
+  const int x1 = 2, x2 = metrics.horizontalAdvance("Reset") + 2;
   ASSERT_LT(x1 + 4, x2);
   const QRgb ink = QColor(0, 0, 0x80).rgb();  // a switch is an input
   for (int x = x1 + 1; x < x2; x += 3) EXPECT_EQ(shot.pixel(x, y), ink) << x;
-  EXPECT_NE(shot.pixel(x1 - 3, y), ink);
+  EXPECT_NE(shot.pixel(x2 + 3, y), ink);
   // A sub-track label keeps its "!" position in characters.
   auto* label = new TSubTrackControl(&p.panel, "!Int", "hint");
   EXPECT_EQ(label->text(), "Int");
