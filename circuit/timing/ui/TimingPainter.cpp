@@ -107,7 +107,8 @@ void TDiagramPainter::PaintDiagram(QPainter& painter, int width, int height, int
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Colours.MagnifierXor(), 0));
-    for (const int x : {model_.View.MagnifierLeft, model_.GetMagnifierRight()}) painter.drawLine(x, 0, x, h - 18);
+    // Down to the last row above the bottom edge, as the drag overlays draw them.
+    for (const int x : {model_.View.MagnifierLeft, model_.GetMagnifierRight()}) painter.drawLine(x, 0, x, height - 18);
     painter.restore();
     PaintMagnifierLabel(painter);
   }

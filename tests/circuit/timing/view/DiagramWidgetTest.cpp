@@ -104,6 +104,17 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
   EXPECT_TRUE(p.Control(1).TimeReferenceButton()->isChecked());
   EXPECT_FALSE(c.TimeReferenceButton()->isChecked());
   EXPECT_EQ(p.Control(1).TimeReferenceButton()->toolTip(), "Set Time References to: Out");
+  // The target of a step-until command shows its step kind on its properties button.
+  p.d.store.Track(0, 0)->AddInputTransition(tvHigh, 5000);
+  p.d.store.Track(0, 0)->AddInputTransition(tvLow, 9000);
+  p.d.sim.StartTime = 6000;
+  p.d.model->SetStepMode(skFall, p.d.model->TrackOfComponent(0));
+  ASSERT_EQ(p.d.model->StepModeKind, skFall);
+  p.panel.LayoutControls();
+  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.StepHints[skFall]);
+  p.d.model->ClearStepMode();
+  p.panel.LayoutControls();
+  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.Hints[TTrackButtonLooks::Properties]);
 }
 
 TEST(TrackControl, SubTrackLabelsWithTheirConnectors) {
@@ -327,9 +338,12 @@ TEST(CanvasDrags, LensFollowsThePointerWithoutRepaintsAndEscapeCancels) {
   EXPECT_EQ(canvas.DiagramPaints(), 1);
   EXPECT_EQ(rulerLeft, 250);
   EXPECT_EQ(rulerRight, 500);  // the right edge stays
+  if (const char* dir = std::getenv("TIMING_SCREENS")) canvas.Image().save(QString(dir) + "/timing_lens_drag.png");
   // The border left 300 (drawn again, it went) and shows at 250.
   EXPECT_NE(canvas.Image().pixel(300, 100), painted.pixel(300, 100));
   EXPECT_NE(canvas.Image().pixel(250, 100), painted.pixel(250, 100));
+  // The overlay covers exactly the painted border: below it nothing changed.
+  for (int y = 200 - 17; y < 200; ++y) EXPECT_EQ(canvas.Image().pixel(300, y), painted.pixel(300, y)) << y;
   QTest::keyClick(&canvas, Qt::Key_Escape);
   EXPECT_FALSE(canvas.Dragging());
   EXPECT_TRUE(SameImage(canvas.Image(), painted));
