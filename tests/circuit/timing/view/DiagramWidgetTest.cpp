@@ -12,6 +12,7 @@
 
 #include "DiagramCanvas.h"
 #include "DiagramTestKit.h"
+#include "QtTestApp.h"
 #include "TimingOverlay.h"
 #include "TimingPainter.h"
 #include "TrackWidget.h"
@@ -19,15 +20,6 @@
 namespace diagramtest {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "timing_view_tests";
-  static char* argv[] = {name, nullptr};
-  // One application for the whole test program, whichever file asks first.
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 bool SameImage(const QImage& a, const QImage& b) {
   return a.size() == b.size() && a.format() == b.format() &&
@@ -242,6 +234,13 @@ struct LinkScene {
     d.store.Track(0, 0)->AddInputTransition(tvLow, 4096 * 600);
     Paint();
   }
+  // The magnifier from x 300 to 500.
+  void ShowLens() {
+    d.model->ToggleMagnifier();
+    d.model->View.MagnifierLeft = 300;
+    d.model->View.MagnifierWidth = 200;
+    d.model->ComputePanes();
+  }
   void Paint() {
     diagram.fill(painter.Colours.Background);
     QPainter p(&diagram);
@@ -291,10 +290,7 @@ TEST(ValueLink, BracketsTheRowAndPointsAtTheGridRow) {
 
 TEST(RulerBorders, DrawnAgainTheyGoAndTheyMarkTheLens) {
   LinkScene s;
-  s.d.model->ToggleMagnifier();
-  s.d.model->View.MagnifierLeft = 300;
-  s.d.model->View.MagnifierWidth = 200;
-  s.d.model->ComputePanes();
+  s.ShowLens();
   QImage ruler(1000, 24, QImage::Format_RGB32);
   ruler.fill(s.painter.Colours.Background);
   {
@@ -319,10 +315,7 @@ TEST(RulerBorders, DrawnAgainTheyGoAndTheyMarkTheLens) {
 
 TEST(CanvasDrags, LensFollowsThePointerWithoutRepaintsAndEscapeCancels) {
   LinkScene s;
-  s.d.model->ToggleMagnifier();
-  s.d.model->View.MagnifierLeft = 300;
-  s.d.model->View.MagnifierWidth = 200;
-  s.d.model->ComputePanes();
+  s.ShowLens();
   TDiagramCanvas canvas(*s.d.model);
   canvas.resize(1000, 200);
   canvas.show();
