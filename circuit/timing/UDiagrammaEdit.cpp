@@ -10,6 +10,7 @@
 #include "UComponenti.h"
 #include "UDiagrammaTemporale.h"
 #include "USimulatore.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace zelk {
 
@@ -195,6 +196,7 @@ bool TODiagramma::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
   if (!(micro ? transitions_.ChangeMicroObservedTracks(record) : transitions_.ChangeMSFObservedTracks(record)))
     return false;
   info->ObservedMask = mask;
+  UpdateSubTrackRows(track);
   SaveTrackOrder();
   ScrollCountTrackList();
   edits_.Add(micro ? ekInitMicroObservedTracks : ekInitMSFObservedTracks, std::move(record));
@@ -422,6 +424,87 @@ std::vector<std::string> TODiagramma::SubTrackLabels(uint8_t kind) {
   return labels;
 }
 
+namespace {
+
+// Mask bits of a micro computer's 22 signals in label order after the clock.
+constexpr int kMicroSignalBits[22] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27};
+
+}  // namespace
+
+int TODiagramma::MachineInputsOf(int track) const {
+  const TTrackInfo* info = Track(track);
+  if (!info || info->Kind != kKindFSM) return 0;
+  const TItemManager* group = transitions_.Group(info->EntryIndex);
+  // State, CK and !Reset, then inputs, then outputs.
+  const TSignalList* list = group && group->TrackCount() > 0 ? group->Track(0) : nullptr;
+  const gant::TOMSF* machine = list ? list->GetStateMachine() : nullptr;
+  return machine ? std::clamp(machine->InputCount, 0, 8) : 0;
+}
+
+std::vector<std::string> TODiagramma::SubTrackNames(int track) const {
+  const TTrackInfo* info = Track(track);
+  if (!info) return {};
+  if (info->Kind != kKindFSM && info->Kind != kKindMicro) return SubTrackLabels(info->Kind);
+  const TItemManager* group = transitions_.Group(info->EntryIndex);
+  const TSignalList* first = group && group->TrackCount() > 0 ? group->Track(0) : nullptr;
+  std::vector<std::string> names;
+  if (!first) return names;
+  if (info->Kind == kKindFSM) {
+    // Only with its interpreter.
+    if (!first->GetStateMachine()) return names;
+    for (int k = 0; k < group->TrackCount(); ++k) names.push_back(group->Track(k)->Name());
+  } else {
+    // Only with its board: the clock, then the signals (the instruction code is the main row).
+    if (!first->GetMicroComputer()) return names;
+    for (int k = 0; k < group->TrackCount(); ++k)
+      if (k != 1) names.push_back(group->Track(k)->Name());
+  }
+  return names;
+}
+
+std::string TODiagramma::SubTrackDescription(uint8_t kind, int label, int machineInputs) {
+  switch (kind) {
+    case kKindDip4: case kKindDip4Bus: case kKindDip8: case kKindDip8Bus: return "(Switch) Input: ";
+    case kKindFSM:
+      if (label == 0) return "";
+      return label <= 2 + machineInputs ? "(Switch) Input: " : "Output: ";
+    case kKindMicro: {
+      if (label == 0) return "Internal ";
+      if (label == 2 || label == 4 || (label >= 7 && label <= 14)) return "(Switch) Input: ";
+      return "Output: ";
+    }
+    default: return "Output: ";
+  }
+}
+
+bool TODiagramma::SubTrackTraced(uint8_t kind, uint64_t mask, int label, int machineInputs) {
+  if (label < 0) return false;
+  if (kind == kKindFSM) {
+    if (label == 0) return true;
+    int bit = 0;
+    if (label <= 2) bit = label - 1;
+    else if (label - 3 < machineInputs) bit = 4 + (label - 3);
+    else bit = 16 + (label - 3 - machineInputs);
+    return bit < 63 && ((mask >> bit) & 1) != 0;
+  }
+  if (kind == kKindMicro) {
+    if (label == 0) return true;
+    if (label > 22) return false;
+    return ((mask >> kMicroSignalBits[label - 1]) & 1) != 0;
+  }
+  return true;
+}
+
+void TODiagramma::UpdateSubTrackRows(int track) {
+  TTrackInfo* info = Track(track);
+  if (!info) return;
+  const size_t labels = SubTrackNames(track).size();
+  const int inputs = MachineInputsOf(track);
+  info->SubTrackShown.assign(labels, 1);
+  for (size_t k = 0; k < labels; ++k)
+    info->SubTrackShown[k] = SubTrackTraced(info->Kind, info->ObservedMask, static_cast<int>(k), inputs) ? 1 : 0;
+}
+
 int TODiagramma::TrackOfComponent(int32_t entryIndex) const {
   for (int i = 0; i < TrackCount(); ++i)
     if (Tracks[static_cast<size_t>(i)].EntryIndex == entryIndex) return i;
@@ -446,8 +529,10 @@ void TODiagramma::BuildTrackList() {
     info.InputFont = entry.IsInput;
     const std::string name = entry.Component ? entry.Component->Name : std::string();
     info.Name = TrackName(name, info.OverlinePosition);
-    if (info.Name.empty() && entry.Component)
+    if (info.Name.empty() && entry.Component) {
       info.Name = "Id" + std::to_string(TBasicObject::GetIDNumber(entry.Component->ID));
+      info.Unnamed = true;
+    }
     info.Caption = TrackCaptionPrefix(info.Kind) + info.Name;
     entry.Placed = true;
     Tracks.insert(Tracks.begin() + static_cast<std::ptrdiff_t>(std::min(at, Tracks.size())), std::move(info));
@@ -484,32 +569,31 @@ void TODiagramma::BuildTrackList() {
   std::vector<TTrackMaskRecord> masks;
   for (const TTrackInfo& info : Tracks) masks.push_back({info.EntryIndex, info.ObservedMask});
   transitions_.CreateTracks(&list, masks);
-  for (TTrackInfo& info : Tracks) {
-    TItemManager* group = transitions_.Group(info.EntryIndex);
-    const int count = group ? group->TrackCount() : 1;
-    info.SubTrackShown.assign(static_cast<size_t>(std::max(0, count - 1)), 1);
-  }
+  for (int i = 0; i < TrackCount(); ++i) UpdateSubTrackRows(i);
   ScrollCountTrackList();
 }
 
 void TODiagramma::ScrollCountTrackList() {
-  // Rows above the scroll position are skipped; the first visible row starts at 29.
-  int32_t row = -VerticalScrollPosition;
+  // The first visible row lands at y = 29; a track whose first rows are
+  // scrolled away keeps its place above it so its other rows stay in line.
+  const int32_t first = std::max(0, VerticalScrollPosition);
+  int32_t row = 0;
   int32_t y = 29;
-  int32_t rows = 0;
   for (TTrackInfo& info : Tracks) {
     const int32_t count = info.RowCount();
-    info.Visible = row + count > 0;
-    if (row >= 0) {
+    info.Visible = row + count > first;
+    if (row >= first) {
       info.RowPosition = y;
       y += count * info.RowPitch();
+    } else if (info.Visible) {
+      info.RowPosition = 29 - (first - row) * info.RowPitch();
+      y = info.RowPosition + count * info.RowPitch();
     } else {
       info.RowPosition = -1000000;
     }
     row += count;
-    rows += count;
   }
-  VerticalScrollMax = rows > 0 ? rows - 1 : 0;
+  VerticalScrollMax = row > 0 ? row - 1 : 0;
   if (view_) view_->TracksChanged();
 }
 
@@ -775,6 +859,7 @@ void TODiagramma::AfterEditStep(const TEditEntry* entry, bool undo) {
   if (const auto* r = std::get_if<TObservedTracksRecord>(&entry->Record)) {
     const int track = TrackOfComponent(r->ComponentIndex);
     if (TTrackInfo* info = Track(track)) info->ObservedMask = undo ? r->OldMask : r->NewMask;
+    UpdateSubTrackRows(track);
     SaveTrackOrder();
     ScrollCountTrackList();
   }

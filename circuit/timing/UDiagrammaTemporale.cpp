@@ -7,6 +7,8 @@
 #include "UCircuitHost.h"
 #include "UComponenti.h"
 #include "USimulatore.h"
+#include "UAuxData.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace zelk {
 
@@ -52,6 +54,7 @@ TODiagramma::TODiagramma(TOSimulatore& simulator, TTransitions& transitions, int
     : simulator_(simulator), transitions_(transitions), edits_(transitions) {
   PixelClamp = 2 * static_cast<int64_t>(screenWidth > 0 ? screenWidth : 1);
   MaximumScale = MaximumScaleFor(screenWidth);
+  SimulatorCalls.StateTexts = &TODiagramma::MachineStateTexts;
 }
 
 TODiagramma::~TODiagramma() {
@@ -646,6 +649,29 @@ void TODiagramma::EnsureStartVisible(bool flag, int64_t t, int64_t& time) {
   const int32_t width = DiagramWidth();
   if (!(t > DiagramXToTime(0) && t < DiagramXToTime(width - 2))) Pan(8);
   if (flag) time = DiagramXToTime(TimeToDiagramX(t) + width / 16);
+}
+
+}  // namespace zelk
+
+namespace zelk {
+
+std::string TODiagramma::StateNameText(int64_t value, const gant::TOMSF& machine) {
+  const std::string code = std::to_string(value);
+  for (const gant::TStateNameEntry& entry : machine.StateNames)
+    if (entry.CodeText == code) return entry.Name;
+  return "No Name!";
+}
+
+bool TODiagramma::MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,
+                                    std::string& name) {
+  if (component.Kind != kKindFSM) return false;
+  const TFSMBlockData* data = FSMBlockDataOf(component);
+  const gant::TOMSF* machine = data ? data->Interpreter.get() : nullptr;
+  if (!machine) return false;
+  bits = std::clamp(machine->StateVarCount, 0, 32);
+  code = StateCodeText(value, bits);
+  name = StateNameText(value, *machine);
+  return true;
 }
 
 }  // namespace zelk

@@ -26,6 +26,11 @@
 namespace zelk {
 
 class TOSimulatore;
+}  // namespace zelk
+namespace gant {
+class TOMSF;
+}
+namespace zelk {
 
 // One pixel spans Scale / 8 ps; the scale after creation and after a reset.
 constexpr int64_t kDefaultTimeScale = 0x8000;
@@ -148,6 +153,7 @@ struct TTrackInfo {
   std::string Name;        // cut, without the "!" marker
   int32_t OverlinePosition = 0;  // 1-based character of the overline start, 0 none
   std::string Caption;     // prefix + name
+  bool Unnamed = false;    // the component has no name: its widget shows the prefix too
   std::vector<uint8_t> SubTrackShown;  // rows k >= 1
   // Layout (from ScrollCountTrackList).
   int32_t RowPosition = 0;  // y of the widget's first row (main row top + 12)
@@ -238,6 +244,12 @@ class TODiagramma : public TBasicObject {
   static std::string TimeText(int64_t t, bool full);
   std::string ScaleText() const;
   static std::string StateCodeText(int64_t value, int digits);
+  // Name of the first state whose code text is Value in decimal, else "No Name!".
+  static std::string StateNameText(int64_t value, const gant::TOMSF& machine);
+  // The state texts from the machine's interpreter (the default of
+  // SimulatorCalls.StateTexts); false without an interpreter.
+  static bool MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,
+                                std::string& name);
   // The decimal separator of the compact time texts (the user's locale).
   static void SetDecimalSeparator(const std::string& separator);
   static const std::string& DecimalSeparator();
@@ -353,6 +365,19 @@ class TODiagramma : public TBasicObject {
   void SetTrackExpanded(int track, bool expanded);
   // Labels of the sub-tracks of array components ("Sw 0", "Led 3", "High 1"...).
   static std::vector<std::string> SubTrackLabels(uint8_t kind);
+  // Sub-track labels of a track in row order (array bits, a state machine's
+  // signals with its interpreter, a micro computer's with its board), and
+  // the description a label's hint puts in front of its name.
+  std::vector<std::string> SubTrackNames(int track) const;
+  static std::string SubTrackDescription(uint8_t kind, int label, int machineInputs);
+  // Whether sub-track Label is traced: array bits always; the state row and
+  // the clock always; other signals of state machines and micro computers
+  // by their bit of the track's mask.
+  static bool SubTrackTraced(uint8_t kind, uint64_t mask, int label, int machineInputs);
+  // Inputs of the state machine on a track (0 for other kinds).
+  int MachineInputsOf(int track) const;
+  // Sizes SubTrackShown by the labels and sets it from the mask.
+  void UpdateSubTrackRows(int track);
   void StoreTrackRow(const TTrackRow& row);
   void TrimTrackRows(size_t n);
   void ClearTrackRows() { TrackRows.clear(); }

@@ -123,6 +123,13 @@ void BM_FullRepaint(benchmark::State& state) {
   m.ComputePanes();
   QImage image(1920, 1080, QImage::Format_RGB32);
   TDiagramPainter painter(m);
+  // One untimed paint first: the image's pages are faulted in and the
+  // painter's brushes built, so the loop measures the paint itself.
+  image.fill(painter.Colours.Background);
+  {
+    QPainter warm(&image);
+    painter.PaintDiagram(warm, image.width(), image.height());
+  }
   for (auto _ : state) {
     image.fill(painter.Colours.Background);
     QPainter p(&image);

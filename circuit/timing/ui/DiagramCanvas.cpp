@@ -1,5 +1,6 @@
 #include "DiagramCanvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -12,6 +13,7 @@ TDiagramCanvas::TDiagramCanvas(TODiagramma& model, QWidget* parent)
     : QWidget(parent), model_(model), painter_(model) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void TDiagramCanvas::Invalidate() {
@@ -60,15 +62,55 @@ void TDiagramCanvas::resizeEvent(QResizeEvent*) { stale_ = true; }
 
 void TDiagramCanvas::ToggleOverlay() {
   if (dragX_ < 0) return;
-  TDiagramOverlay::XorMarker(image_, dragX_, 0, image_.height() - 18, painter_.Colours.Marker(dragKind_));
+  const int bottom = image_.height() - 18;
+  TDiagramOverlay::XorMarker(image_, dragX_, 0, bottom, painter_.Colours.Marker(dragKind_));
+  if (dragKind_ == mkValue && model_.IsValueCursorOnRow()) {
+    const TValueMarks& marks = model_.Marks;
+    TDiagramOverlay::XorValueMarks(image_, dragX_, marks.MarkA, marks.MarkB, marks.Band != 0,
+                                   painter_.Colours.Marker(mkValue));
+  }
+}
+
+void TDiagramCanvas::ToggleLens(int left, int right) {
+  const QColor pen = painter_.Colours.MagnifierXor();
+  for (const int x : {left, right}) TDiagramOverlay::XorMarker(image_, x, 0, image_.height() - 18, pen);
+}
+
+void TDiagramCanvas::LensFor(int x, int& left, int& right) const {
+  int32_t edge = x;
+  model_.ClampMagnifierEdge(dragKind_, edge);
+  const TDiagramViewState& before = model_.DragBackup;
+  if (dragKind_ == mkMagLeft) {
+    left = edge;
+    right = model_.MagnifierKeepsWidth ? edge + before.MagnifierWidth : before.MagnifierLeft + before.MagnifierWidth;
+  } else {
+    left = before.MagnifierLeft;
+    right = edge;
+  }
 }
 
 void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
   EnsureImage();
+  if (event->button() != Qt::LeftButton || dragKind_ != mkNone) return;
   const int x = static_cast<int>(event->position().x());
+  const int y = static_cast<int>(event->position().y());
   dragKind_ = model_.HitTestMarker(x);
+  // Away from the markers, an active value cursor goes where the user presses.
+  if (dragKind_ == mkNone && model_.ValueCursorEnabled) dragKind_ = mkValue;
   if (dragKind_ == mkNone) return;
   model_.SaveViewState();
+  if (dragKind_ == mkMagLeft || dragKind_ == mkMagRight) {
+    // The painted borders become the overlay that follows the pointer.
+    lensLeft_ = model_.View.MagnifierLeft;
+    lensRight_ = model_.GetMagnifierRight();
+    return;
+  }
+  if (dragKind_ == mkValue) {
+    model_.SaveValueCursor();
+    savedValueTime_ = model_.Simulator().ValueCursorTime;
+    dragY_ = y;
+    model_.PlaceValueCursor(x, dragY_, model_.DiagramXToTime(x));
+  }
   dragX_ = x;
   ToggleOverlay();
   update();
@@ -77,38 +119,85 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
 void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
   if (dragKind_ == mkNone) return;  // hover: nothing to paint
   const int x = static_cast<int>(event->position().x());
+  if (dragKind_ == mkMagLeft || dragKind_ == mkMagRight) {
+    int left = 0, right = 0;
+    LensFor(x, left, right);
+    if (left == lensLeft_ && right == lensRight_) return;
+    ToggleLens(lensLeft_, lensRight_);
+    ToggleLens(left, right);
+    if (LensMoved) LensMoved(lensLeft_, lensRight_, left, right);
+    lensLeft_ = left;
+    lensRight_ = right;
+    update();
+    return;
+  }
   if (x == dragX_) return;
   ToggleOverlay();
   dragX_ = x;
+  if (dragKind_ == mkValue) model_.PlaceValueCursor(x, dragY_, model_.DiagramXToTime(x));
   ToggleOverlay();
   update();
 }
 
-void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
+void TDiagramCanvas::CancelDrag() {
   if (dragKind_ == mkNone) return;
-  ToggleOverlay();
-  const int x = static_cast<int>(event->position().x());
-  const uint8_t kind = dragKind_;
+  if (dragKind_ == mkMagLeft || dragKind_ == mkMagRight) {
+    const int left = model_.View.MagnifierLeft, right = model_.GetMagnifierRight();
+    ToggleLens(lensLeft_, lensRight_);
+    ToggleLens(left, right);
+    if (LensMoved) LensMoved(lensLeft_, lensRight_, left, right);
+  } else {
+    ToggleOverlay();
+  }
+  if (dragKind_ == mkValue) {
+    model_.RestoreValueCursor();
+    model_.Simulator().ValueCursorTime = savedValueTime_;
+  }
+  model_.RestoreViewState();
   dragKind_ = mkNone;
   dragX_ = -1;
+  update();
+}
+
+void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && dragKind_ != mkNone) {
+    CancelDrag();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (dragKind_ == mkNone || event->button() != Qt::LeftButton) return;
+  const int x = static_cast<int>(event->position().x());
+  const uint8_t kind = dragKind_;
   if (kind == mkMagLeft || kind == mkMagRight) {
     int32_t edge = x;
     model_.ClampMagnifierEdge(kind, edge);
     if (kind == mkMagLeft) model_.DragMagnifierLeftEdge(edge, false);
     else model_.DragMagnifierRightEdge(edge, false);
+    if (LensMoved) LensMoved(lensLeft_, lensRight_, model_.View.MagnifierLeft, model_.GetMagnifierRight());
   } else {
+    ToggleOverlay();
     int64_t t = model_.DiagramXToTime(x);
-    model_.ClampMarkerTime(kind, t);
     TOSimulatore& sim = model_.Simulator();
-    switch (kind) {
-      case mkCursorI: sim.CursorITime = t; break;
-      case mkCursorII: sim.CursorIITime = t; break;
-      case mkEnd: sim.EndTime = t; break;
-      case mkHome: sim.MarkerTime = t; break;
-      case mkValue: sim.ValueCursorTime = t; break;
-      default: break;  // the simulated-up-to times are not dragged
+    if (kind == mkValue) {
+      // The cursor keeps the time of the trace point it landed on.
+      if (model_.IsValueCursorOnRow()) sim.ValueCursorTime = t;
+    } else {
+      model_.ClampMarkerTime(kind, t);
+      switch (kind) {
+        case mkCursorI: sim.CursorITime = t; break;
+        case mkCursorII: sim.CursorIITime = t; break;
+        case mkEnd: sim.EndTime = t; break;
+        case mkHome: sim.MarkerTime = t; break;
+        default: break;  // the simulated-up-to times are not dragged
+      }
     }
   }
+  dragKind_ = mkNone;
+  dragX_ = -1;
+  if (DragDone) DragDone();
   Invalidate();
 }
 

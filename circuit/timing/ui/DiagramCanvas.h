@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 #include "TimingPainter.h"
 
@@ -23,6 +24,14 @@ class TDiagramCanvas : public QWidget {
   int DiagramPaints() const { return paints_; }
   const QImage& Image() const { return image_; }
   TDiagramPainter& Painter() { return painter_; }
+  // Ends a drag without applying it: the view, the markers and the value
+  // cursor are as before the press (Escape does this).
+  void CancelDrag();
+  bool Dragging() const { return dragKind_ != mkNone; }
+  // The lens moved during a drag (old and new borders), for the ruler.
+  std::function<void(int oldLeft, int oldRight, int newLeft, int newRight)> LensMoved;
+  // A drag ended and changed the model.
+  std::function<void()> DragDone;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -30,10 +39,14 @@ class TDiagramCanvas : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void EnsureImage();
   void ToggleOverlay();
+  void ToggleLens(int left, int right);
+  // Borders of the lens for a drag of an edge to X (the clamps applied).
+  void LensFor(int x, int& left, int& right) const;
 
   TODiagramma& model_;
   TDiagramPainter painter_;
@@ -42,6 +55,9 @@ class TDiagramCanvas : public QWidget {
   int paints_ = 0;
   uint8_t dragKind_ = mkNone;
   int dragX_ = -1;  // x of the overlay on the image, -1 none
+  int dragY_ = 0;   // row of a value-cursor drag
+  int64_t savedValueTime_ = -1;
+  int lensLeft_ = 0, lensRight_ = 0;  // borders drawn during a lens drag
 };
 
 }  // namespace zelk

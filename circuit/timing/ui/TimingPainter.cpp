@@ -103,9 +103,13 @@ void TDiagramPainter::PaintDiagram(QPainter& painter, int width, int height, int
   painter.setPen(Colours.Shadow);
   painter.drawLine(0, h, width, h);
   if (model_.View.MagnifierShown) {
-    painter.setPen(QPen(Colours.MagnifierFrame, 1));
-    painter.drawLine(model_.View.MagnifierLeft, 0, model_.View.MagnifierLeft, h - 2);
-    painter.drawLine(model_.GetMagnifierRight(), 0, model_.GetMagnifierRight(), h - 2);
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Colours.MagnifierXor(), 0));
+    // Down to the last row above the bottom edge, as the drag overlays draw them.
+    for (const int x : {model_.View.MagnifierLeft, model_.GetMagnifierRight()}) painter.drawLine(x, 0, x, height - 18);
+    painter.restore();
     PaintMagnifierLabel(painter);
   }
   PaintMarkers(painter, h);
@@ -599,13 +603,83 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
     }
     painter.restore();
   }
-  if (model_.View.MagnifierShown) {
-    painter.setPen(QPen(Colours.MagnifierFrame, 1));
-    painter.drawLine(model_.View.MagnifierLeft, 0, model_.View.MagnifierLeft, height);
-    painter.drawLine(model_.GetMagnifierRight(), 0, model_.GetMagnifierRight(), height);
-  }
   (void)width;
   painter.restore();
+  if (model_.View.MagnifierShown) PaintRulerBorders(painter, model_.View.MagnifierLeft, model_.GetMagnifierRight(), height);
+}
+
+void TDiagramPainter::PaintRulerBorders(QPainter& painter, int x1, int x2, int height) {
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Colours.MagnifierXor(), 0));
+  for (const int x : {x1, x2}) painter.drawLine(x, 0, x, height - 1);
+  painter.restore();
+}
+
+std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth, int gridRows) {
+  const TValueMarks& marks = model_.Marks;
+  if (!model_.IsValueCursorOnRow()) return " Values";
+  const std::string caption = model_.ValuePanelCaption();
+  const int pitch = gridLineWidth + 16;
+  const int e = pitch * model_.CursorGridRow + pitch / 2;
+  const int f = e - 1;
+  int a = 8;
+  if (marks.RowStatus == 1) a = (marks.RowTop + marks.RowBottom) / 2 + 1;
+  else if (marks.RowStatus == 3) a = pitch * gridRows - pitch / 2 - 4;
+  if (e - 6 < 0) return caption;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Colours.ValueLink, 0));
+  // Lines leave out their last point, as the classic line calls do.
+  auto line = [&](int x1, int y1, int x2, int y2) {
+    const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
+    if (dx == 0 && dy == 0) return;
+    x2 -= dx;
+    y2 -= dy;
+    if (x1 == x2 && y1 == y2) painter.drawPoint(x1, y1);
+    else painter.drawLine(x1, y1, x2, y2);
+  };
+  auto polyline = [&](std::initializer_list<QPoint> points) {
+    const QPoint* previous = nullptr;
+    for (const QPoint& p : points) {
+      if (previous) line(previous->x(), previous->y(), p.x(), p.y());
+      previous = &p;
+    }
+  };
+  const int top = marks.RowTop, bottom = marks.RowBottom;
+  if (marks.RowStatus == 1) {
+    polyline({{0, top}, {2, top + 2}, {2, a - 2}, {4, a}, {2, a + 2}, {2, bottom - 1}, {-1, bottom + 2}});
+    line(6, a, 8, a);
+  }
+  if (std::abs(f - a) > 10) {
+    line(8, a - 2, 13, a - 2);
+    line(8, a - 1, 13, a - 1);
+    line(6, a, 13, a);
+    line(8, a + 1, 13, a + 1);
+    line(8, a + 2, 13, a + 2);
+  }
+  if (marks.RowStatus == 2 || marks.RowStatus == 3) {
+    const int d = marks.RowStatus == 2 ? -1 : 1;
+    line(1, a + 6 * d, 6, a + 6 * d);
+    line(2, a + 7 * d, 5, a + 7 * d);
+    line(3, a + 8 * d, 4, a + 8 * d);
+    polyline({{3, a + 5 * d}, {3, a}, {6, a}});
+  }
+  if (f < a - 10) line(10, a, 10, e + 5);
+  else if (a + 10 < f) line(10, a, 10, e - 6);
+  polyline({{14, e - 5}, {6, e - 5}, {6, e + 4}, {14, e + 4}, {14, e - 5}});
+  line(12, e - 3, 12, e + 1);
+  line(11, e - 3, 11, e + 2);
+  line(10, e, 10, e + 3);
+  line(9, e - 3, 9, e + 2);
+  line(8, e - 3, 8, e + 1);
+  line(16, f, 24, f);
+  line(20, e - 4, 20, e + 3);
+  line(21, e - 3, 21, e + 2);
+  line(22, e - 2, 22, e + 1);
+  painter.restore();
+  return caption;
 }
 
 }  // namespace zelk

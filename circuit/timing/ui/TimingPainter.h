@@ -34,6 +34,10 @@ struct TTimingColours {
   QColor Shadow{0xA0, 0xA0, 0xA0};
   QColor MagnifierFrame{0x00, 0x78, 0xD7};
   QColor MagnifierText{0, 0, 0x80};
+  QColor ValueLink{0, 0x80, 0};
+  // The magnifier borders are drawn in XOR so a drag can move them: this
+  // pen shows MagnifierFrame over the background.
+  QColor MagnifierXor() const { return QColor::fromRgb((MagnifierFrame.rgb() ^ Background.rgb()) | 0xFF000000u); }
   QColor Marker(uint8_t kind) const;
 };
 
@@ -50,6 +54,13 @@ class TDiagramPainter {
   // component Filter.  Nothing without tracks.
   void PaintDiagram(QPainter& painter, int width, int height, int filter = -1, int rowFilter = 0);
   void PaintRuler(QPainter& painter, int width, int height);
+  // The magnifier borders on the ruler at X1 and X2, in XOR: drawn again at
+  // the same place they go (the window moves them while the lens is dragged).
+  void PaintRulerBorders(QPainter& painter, int x1, int x2, int height);
+  // The value link between the value cursor's row in the diagram and its
+  // row in the value grid (rows GridLineWidth + 16 pixels apart, GridRows
+  // of them); answers the caption of the panel above.
+  std::string PaintValueLink(QPainter& painter, int gridLineWidth, int gridRows);
   // Label texts of the buses.
   static std::string HexLabel(int32_t value, int digits);
   static std::string DecimalLabel(int32_t value);

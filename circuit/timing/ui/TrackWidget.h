@@ -6,7 +6,14 @@
 // pointing at a freed entry; the panel detaches all of them from the model
 // before the window goes.
 
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QToolButton>
 #include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "UDiagrammaTemporale.h"
@@ -19,8 +26,8 @@ class TTrackWidget : public QWidget {
   int Index() const { return index_; }
   // The track this widget shows, or none when the list changed under it.
   const TTrackInfo* Info() const;
-  void Detach() { model_ = nullptr; }
-  void Layout();
+  virtual void Detach() { model_ = nullptr; }
+  virtual void Layout();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,6 +35,104 @@ class TTrackWidget : public QWidget {
  private:
   TODiagramma* model_;
   int index_;
+};
+
+// The pictures and hints of the small track buttons; the window may put its
+// own in before the tracks are built.
+struct TTrackButtonLooks {
+  enum Button { Expand, Collapse, Taller, Shorter, Grid, Properties, TimeReference, Count };
+  std::array<QIcon, Count> Icons;
+  std::array<QString, Count> Hints;
+  // The properties button's look while its track is the target of a
+  // step-until command, by step kind 1..5.
+  std::array<QIcon, 6> StepIcons;
+  std::array<QString, 6> StepHints;
+  static TTrackButtonLooks Defaults();
+};
+
+// One sub-track label (a bit, a port, a control signal) with its two tree
+// connector lines, all children of the track panel.
+class TSubTrackControl : public QLabel {
+ public:
+  TSubTrackControl(QWidget* panel, const std::string& name, const QString& hint);
+  ~TSubTrackControl() override;
+  int OverlinePosition() const { return overline_; }
+  bool Shown() const { return shown_; }
+  QFrame* VerticalConnector() const { return vertical_; }
+  QFrame* HorizontalConnector() const { return horizontal_; }
+  int LabelHeight() const { return labelHeight_; }
+  // Places the label at row position Y of a panel PanelHeight high and
+  // advances Y by a row pitch when the label is shown.
+  void Place(bool shown, int& y, int pitch, int panelHeight, bool first, int widgetBottom);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int overline_ = 0;  // 1-based character of the overline, 0 none
+  bool shown_ = false;
+  int labelHeight_ = 13;
+  QFrame* vertical_;
+  QFrame* horizontal_;
+};
+
+// The full track widget: the name button with its small buttons around it
+// (time reference, expand, taller, shorter, grid, properties), the bevels
+// and, when expanded, the sub-track labels joined by connector lines.
+// Every button and label is a child of the track panel, like the widget.
+class TTrackControl : public TTrackWidget {
+ public:
+  TTrackControl(TODiagramma* model, int index, QWidget* panel, const TTrackButtonLooks* looks = nullptr);
+  ~TTrackControl() override;
+
+  // Zoom 1..16 as the model keeps it: height 14z + 1, pitch 14z + 8.
+  bool CanGrow() const;
+  bool CanShrink() const;
+  bool ShowsGridButton() const;
+  void Grow();
+  void Shrink();
+  void ToggleGrid();
+  void SetExpanded(bool expanded);
+  bool IsExpanded() const;
+  int SubTrackCount() const { return static_cast<int>(subTracks_.size()); }
+  TSubTrackControl* GetSubTrack(int n) const;
+  // Bounds of the buttons at row position Y and the sub-track labels of the kind.
+  void BuildSubTracks(int y, bool timeReferenceDown);
+  void SetTimeReferenceDown(bool down);
+  // Shows and places the widget and its labels for row position Y in a
+  // panel PanelHeight high; Y moves past the rows it used.
+  void PositionRows(int& y, int panelHeight);
+  void Layout() override;
+  void Detach() override;
+
+  QToolButton* ExpandButton() const { return expand_; }
+  QToolButton* TallerButton() const { return taller_; }
+  QToolButton* ShorterButton() const { return shorter_; }
+  QToolButton* GridButton() const { return grid_; }
+  QToolButton* TimeReferenceButton() const { return timeReference_; }
+  QToolButton* PropertiesButton() const { return properties_; }
+  QFrame* BoxBevel() const { return box_; }
+  QFrame* FrameBevel() const { return frame_; }
+  int RowPosition() const { return rowPosition_; }
+  // Called after a button changed the model (the panel lays all tracks out again).
+  std::function<void()> Changed;
+  std::function<void(int)> PropertiesClicked;
+  std::function<void(int)> TimeReferenceClicked;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void FreeSubTracks();
+  TODiagramma* Model() const { return modelRef_; }
+  TTrackInfo* MutableInfo() const;
+
+  TODiagramma* modelRef_;
+  TTrackButtonLooks looks_;
+  QToolButton *expand_, *taller_, *shorter_, *grid_, *timeReference_, *properties_;
+  QFrame *box_, *frame_;
+  std::vector<TSubTrackControl*> subTracks_;
+  int rowPosition_ = 0;
 };
 
 class TTrackPanel : public QWidget {
@@ -39,6 +144,16 @@ class TTrackPanel : public QWidget {
   // Forgets the model (the window is going).
   void Detach();
   const std::vector<TTrackWidget*>& Widgets() const { return widgets_; }
+  // The full widget of track I (every widget the panel builds is one).
+  TTrackControl* Control(int i) const;
+  // Places every widget and label for the model's current rows.
+  void LayoutControls();
+  TTrackButtonLooks Looks = TTrackButtonLooks::Defaults();
+  // The time-reference buttons are exclusive: one reference in the diagram.
+  std::function<void(int)> PropertiesClicked;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   TODiagramma* model_;

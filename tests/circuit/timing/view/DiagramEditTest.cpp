@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DiagramTestKit.h"
+#include "UAuxData.h"
+#include "ZELKInterpreteMSF.h"
 
 namespace diagramtest {
 namespace {
@@ -265,6 +267,109 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
   EXPECT_FALSE(d.model->PlaceValueCursor(10, 52, 0));
   EXPECT_FALSE(d.model->IsValueCursorOnRow());
   EXPECT_EQ(d.view.caption, " Values");
+}
+
+
+// A state machine with its interpreter: 2 state bits, inputs Go and Stop,
+// output Run; states 1 "Idle" and 2 "Busy".
+void AddMachine(Diagram& d, const std::string& name) {
+  d.Add(kKindFSM, name);
+  auto data = std::make_unique<TFSMBlockData>();
+  data->Interpreter = std::make_unique<gant::TOMSF>();
+  gant::TOMSF& machine = *data->Interpreter;
+  EXPECT_TRUE(machine.SetSizes(2, 2, 1));
+  machine.InputNames[0] = "Go";
+  machine.InputNames[1] = "Stop";
+  machine.OutputNames[0] = "Run";
+  machine.StateNames[0] = {"Idle", "1"};
+  machine.StateNames[1] = {"Busy", "2"};
+  d.components.back()->AuxData = std::move(data);
+}
+
+TEST(DiagramValuePanel, StateMachineTextsComeFromItsInterpreter) {
+  Diagram d;
+  AddMachine(d, "M");
+  d.Build();
+  d.store.Track(0, 0)->AddIntegerItem(2, 5000);
+  d.model->TrackRows = {{0, 0, 0, 0, 1, 30, 45}};
+  d.store.SetPaintTrack(0, 0, 0, 1000000, 1000000, 4096);
+  ASSERT_TRUE(d.model->PlaceValueCursor(10, 35, 6000));
+  TValueCellTexts texts;
+  ASSERT_TRUE(d.model->ValueCellTexts(d.model->CursorGridRow, texts));
+  EXPECT_EQ(texts.T1, "State:");
+  EXPECT_EQ(texts.T2, "\"10\"");
+  EXPECT_EQ(texts.T3, "\"Busy\"");
+  EXPECT_EQ(texts.X3, texts.X2 + 2 + 3);
+  // The initial entry is unknown: one "?" per state bit, and no name.
+  ASSERT_TRUE(d.model->ValueCellTexts(d.model->CursorGridRow - 1, texts));
+  EXPECT_EQ(texts.T2, "\"??\"");
+  EXPECT_EQ(texts.T3, "\"?\"");
+  TDigitComp& machine = *d.components.back();
+  int bits = 0;
+  std::string code, name;
+  ASSERT_TRUE(d.model->SimulatorCalls.StateTexts(machine, 3, bits, code, name));
+  EXPECT_EQ(code, "11");
+  EXPECT_EQ(name, "No Name!");
+  machine.AuxData.reset();
+  EXPECT_FALSE(d.model->SimulatorCalls.StateTexts(machine, 1, bits, code, name));
+}
+
+TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
+  Diagram d;
+  AddMachine(d, "M");
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  const int m = d.model->TrackOfComponent(0);
+  EXPECT_EQ(d.model->SubTrackNames(m), (std::vector<std::string>{"State", "CK", "!Reset", "Go", "Stop", "Run"}));
+  d.model->SetTrackExpanded(m, true);
+  // A new track traces everything: the main row and six sub-rows.
+  EXPECT_EQ(d.model->Track(m)->RowCount(), 7);
+  // Nothing traced: only the state row is left.
+  ASSERT_TRUE(d.model->ChangeInitMSFObservedTracks(m, 0));
+  EXPECT_EQ(d.model->Track(m)->RowCount(), 2);
+  // CK (bit 0), Stop (bit 5) and Run (bit 16).
+  ASSERT_TRUE(d.model->ChangeInitMSFObservedTracks(m, (1u << 0) | (1u << 5) | (1u << 16)));
+  EXPECT_EQ(d.model->Track(m)->SubTrackShown, (std::vector<uint8_t>{1, 1, 0, 0, 1, 1}));
+  d.model->Undo();
+  EXPECT_EQ(d.model->Track(m)->RowCount(), 2);
+  d.model->Redo();
+  EXPECT_EQ(d.model->Track(m)->RowCount(), 5);
+  struct Case {
+    int label;
+    const char* description;
+  };
+  for (const Case& c : {Case{0, ""}, Case{1, "(Switch) Input: "}, Case{4, "(Switch) Input: "}, Case{5, "Output: "}})
+    EXPECT_EQ(TODiagramma::SubTrackDescription(kKindFSM, c.label, 2), c.description) << c.label;
+  EXPECT_EQ(TODiagramma::SubTrackDescription(kKindMicro, 0, 0), "Internal ");
+  EXPECT_EQ(TODiagramma::SubTrackDescription(kKindMicro, 7, 0), "(Switch) Input: ");
+  EXPECT_EQ(TODiagramma::SubTrackDescription(kKindMicro, 15, 0), "Output: ");
+  // Micro computer signals by their mask bits: !Sync bit 0, IA Port bit 10, OA Port bit 20.
+  EXPECT_TRUE(TODiagramma::SubTrackTraced(kKindMicro, 1u << 10, 7, 0));
+  EXPECT_FALSE(TODiagramma::SubTrackTraced(kKindMicro, 1u << 10, 1, 0));
+  EXPECT_TRUE(TODiagramma::SubTrackTraced(kKindMicro, 1u << 20, 15, 0));
+  EXPECT_FALSE(TODiagramma::SubTrackTraced(kKindMicro, ~uint64_t{0}, 23, 0));
+}
+
+TEST(DiagramTracks, AScrolledTrackKeepsItsLowerRowsInLine) {
+  Diagram d;
+  d.Add(kKindDip4, "D");
+  d.Add(kKindLed4, "L");  // laid out after the dip switch
+  d.Build();
+  const int dip = d.model->TrackOfComponent(0), sw = d.model->TrackOfComponent(1);
+  ASSERT_LT(dip, sw);
+  d.model->SetTrackExpanded(dip, true);  // rows 0..4, then the LEDs at row 5
+  const int32_t pitch = d.model->Track(dip)->RowPitch();
+  d.model->VerticalScrollPosition = 2;
+  d.model->ScrollCountTrackList();
+  // Row 2 of the dip switch lands at 29; the LEDs follow its last row.
+  EXPECT_TRUE(d.model->Track(dip)->Visible);
+  EXPECT_EQ(d.model->Track(dip)->RowPosition, 29 - 2 * pitch);
+  EXPECT_EQ(d.model->Track(sw)->RowPosition, 29 + 3 * pitch);
+  d.model->VerticalScrollPosition = 5;
+  d.model->ScrollCountTrackList();
+  EXPECT_FALSE(d.model->Track(dip)->Visible);
+  EXPECT_EQ(d.model->Track(sw)->RowPosition, 29);
+  EXPECT_EQ(d.model->VerticalScrollMax, 5);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "DiagramCanvas.h"
 #include "DiagramTestKit.h"
+#include "QtTestApp.h"
 #include "TimingOverlay.h"
 #include "TimingPainter.h"
 #include "TrackWidget.h"
@@ -17,13 +18,6 @@
 namespace diagramtest {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "timing_view_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 struct Painted {
   QImage image{1000, 200, QImage::Format_RGB32};
