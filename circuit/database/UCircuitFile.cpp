@@ -969,8 +969,22 @@ bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::st
     FPGABoard = 0;
 
   const size_t count = r.Count(24, "objects");
+  // The program writes objects in identifier order, so while identifiers
+  // only grow no set is needed; the first one out of order starts it.
+  std::vector<int64_t> seenInOrder;
   std::unordered_set<int64_t> ids;
-  ids.reserve(count);
+  auto firstOfItsID = [&](int64_t id) {
+    if (ids.empty()) {
+      if (seenInOrder.empty() || id > seenInOrder.back()) {
+        seenInOrder.push_back(id);
+        return true;
+      }
+      ids.reserve(count);
+      ids.insert(seenInOrder.begin(), seenInOrder.end());
+      seenInOrder = {};
+    }
+    return ids.insert(id).second;
+  };
   int64_t highest = 0;
   bool failed = false;
   // Objects whose identifier an earlier object already has: they get a new
@@ -984,7 +998,7 @@ bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::st
       failed = true;
       break;
     }
-    const bool duplicate = !ids.insert(o->ID).second;
+    const bool duplicate = !firstOfItsID(o->ID);
     bool ok = true;
     switch (o->Kind) {
       case kindVEX8: {
