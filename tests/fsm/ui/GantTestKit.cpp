@@ -41,6 +41,7 @@ TestWindow::TestWindow() {
   App();
   TGantStartOptions o;
   o.UseSuite = false;
+  o.ShowSplash = false;
   auto rec = Rec;
   o.Hooks.MessageBox = [rec](const std::string& text, const std::string&, unsigned) {
     rec->Boxes.push_back(text);
@@ -59,6 +60,7 @@ TestWindow::TestWindow() {
   o.Hooks.PrintDialog = [rec](QPrinter& printer) { return rec->PrintDialog ? rec->PrintDialog(printer) : false; };
   o.Hooks.DateTimeText = [] { return std::string(kFixedDate); };
   o.Hooks.ForceCloseKeys = [rec] { return rec->CtrlShift; };
+  o.Hooks.TickSource = [clock = Clock]() -> std::unique_ptr<TTickSource> { return std::make_unique<FakeTicks>(clock); };
   form_ = std::make_unique<TSimMSF>(std::move(o));
   form_->show();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GANTMain.h"
+#include "GANTSimTempForm.h"
 #include "TestPaths.h"
 
 class QPrinter;
@@ -46,7 +47,40 @@ struct Recorder {
   bool Saw(const std::string& part) const;
 };
 
-// A main window for tests: no suite, private settings, fixed VHDL date.
+// The automatic clock by hand: Fire runs one tick while it is started.
+struct FakeClock {
+  bool Active = false;
+  int Period = 0;
+  int Starts = 0;
+  std::function<void()> Tick;
+  void Fire() {
+    if (Active && Tick) Tick();
+  }
+};
+
+class FakeTicks : public TTickSource {
+ public:
+  explicit FakeTicks(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {}
+  void Start(int periodMs, std::function<void()> tick) override {
+    clock_->Active = true;
+    clock_->Period = periodMs;
+    clock_->Tick = std::move(tick);
+    ++clock_->Starts;
+  }
+  void Stop() override {
+    clock_->Active = false;
+    clock_->Tick = nullptr;
+  }
+  bool Active() const override { return clock_->Active; }
+  int Period() const override { return clock_->Period; }
+  void SetPeriod(int periodMs) override { clock_->Period = periodMs; }
+
+ private:
+  std::shared_ptr<FakeClock> clock_;
+};
+
+// A main window for tests: no suite, private settings, fixed VHDL date, the
+// automatic clock driven by hand.
 class TestWindow {
  public:
   TestWindow();
@@ -58,6 +92,7 @@ class TestWindow {
   void Destroy() { form_.reset(); }
 
   std::shared_ptr<Recorder> Rec = std::make_shared<Recorder>();
+  std::shared_ptr<FakeClock> Clock = std::make_shared<FakeClock>();
   TempSettings Settings;
 
  private:

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "GANTCodiceVHDL.h"
 #include "GANTProperties.h"
 #include "GANTVHDLGenerator.h"
 #include "GantTestKit.h"
@@ -142,7 +143,11 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
 
   // Export VHDL: the text of the model's own generator, byte for byte.
   const auto vhd = dir.path() / "machine.vhd";
-  w.Rec->FileAnswers = {vhd.string()};
+  OnModal<TFormCodiceVHDL>([&](TFormCodiceVHDL& d) {
+    w.Rec->FileAnswers = {vhd.string()};
+    QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(d.CloseButton(), Qt::LeftButton);
+  });
   w.Trigger("FileExportVHDL");
   ASSERT_TRUE(std::filesystem::exists(vhd));
   TMachineModel fresh;
