@@ -66,6 +66,16 @@ suite::TAboutInfo AboutInfo() {
 const char* const kFilter = "Finite State Machine File (*.fsm)|*.fsm|All Files (*.*)|*.*";
 const char* const kCaption = "Finite State Machine Simulator";
 
+// A child window's place into the settings; a maximised one keeps the old place.
+void KeepPlacement(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized) {
+  maximized = w->isMaximized();
+  if (maximized) return;
+  left = w->x();
+  top = w->y();
+  width = w->width();
+  height = w->height();
+}
+
 std::string NameWithoutFolder(const std::string& name) { return fs::path(name).filename().string(); }
 
 }  // namespace
@@ -564,13 +574,8 @@ void TSimMSF::CreateChartWindow() {
 
 void TSimMSF::DestroyChartWindow() {
   if (!chartWindow_) return;
-  options_.AsmEdit_Maximized = chartWindow_->isMaximized();
-  if (!chartWindow_->isMaximized()) {
-    options_.AsmEdit_Left = chartWindow_->x();
-    options_.AsmEdit_Top = chartWindow_->y();
-    options_.AsmEdit_Width = chartWindow_->width();
-    options_.AsmEdit_Height = chartWindow_->height();
-  }
+  KeepPlacement(chartWindow_, options_.AsmEdit_Left, options_.AsmEdit_Top, options_.AsmEdit_Width,
+                options_.AsmEdit_Height, options_.AsmEdit_Maximized);
   if (properties_) {
     properties_->HideBySystem();
     properties_->SetChart(nullptr, nullptr);
@@ -877,13 +882,8 @@ bool TSimMSF::CloseSimulation() {
   TSimTempForm* form = Simulation();
   if (!form->CloseQuery()) return false;
   form->Shutdown();
-  options_.Timing_Maximized = simWindow_->isMaximized();
-  if (!simWindow_->isMaximized()) {
-    options_.Timing_Left = simWindow_->x();
-    options_.Timing_Top = simWindow_->y();
-    options_.Timing_Width = simWindow_->width();
-    options_.Timing_Height = simWindow_->height();
-  }
+  KeepPlacement(simWindow_, options_.Timing_Left, options_.Timing_Top, options_.Timing_Width, options_.Timing_Height,
+                options_.Timing_Maximized);
   // Deleted directly: nothing waits for it in the message loop.
   QMdiSubWindow* window = simWindow_;
   window->removeEventFilter(this);

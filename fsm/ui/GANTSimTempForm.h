@@ -17,7 +17,7 @@
 
 class QLabel;
 class QMdiArea;
-class QMdiSubWindow;
+#include <QMdiSubWindow>
 class QScrollBar;
 class QSlider;
 class QTimer;
