@@ -52,6 +52,11 @@ TAsmGrid::TAsmGrid(std::shared_ptr<const TAsmGridModel> grid, QWidget* parent)
   lay->addWidget(view_);
 }
 
+void TAsmGrid::closeEvent(QCloseEvent* e) {
+  if (Closing) Closing(parentWidget() ? *parentWidget() : *this);
+  QWidget::closeEvent(e);
+}
+
 QSize TAsmGrid::PreferredSize() const {
   return QSize(grid_->WindowWidth(), std::min(grid_->GridHeight() + 40, 600));
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QTableView;
@@ -35,6 +36,11 @@ class TAsmGrid : public QWidget {
   const TAsmGridModel& Model() const { return *grid_; }
   // The size the window asks for (its width by the column count).
   QSize PreferredSize() const;
+  // Told the window's frame (the sub-window holding it, or itself) when it closes.
+  std::function<void(const QWidget& frame)> Closing;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   std::shared_ptr<const TAsmGridModel> grid_;

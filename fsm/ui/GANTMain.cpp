@@ -857,6 +857,15 @@ bool TSimMSF::StartSimulation() {
   env.CloseRefused = [this] {
     if (ipcTool_) ipcTool_->SendAnswer(suite::caCloseRefused);
   };
+  env.RestoreTablePlace = [this](QWidget& frame) {
+    if (options_.AsmGrid_Width > 0 && options_.AsmGrid_Height > 0)
+      frame.setGeometry(std::max(0, options_.AsmGrid_Left), std::max(0, options_.AsmGrid_Top), options_.AsmGrid_Width,
+                        options_.AsmGrid_Height);
+  };
+  env.KeepTablePlace = [this](const QWidget& frame) {
+    KeepPlacement(&frame, options_.AsmGrid_Left, options_.AsmGrid_Top, options_.AsmGrid_Width, options_.AsmGrid_Height,
+                  options_.AsmGrid_Maximized);
+  };
   auto table = std::make_shared<TAsmGridModel>(model_.Table, model_.Signals);
   auto* form = new TSimTempForm(std::make_unique<TSimTempModel>(model_.Table, model_.Chart), std::move(table), view_,
                                 std::move(env));

@@ -127,7 +127,12 @@ TSimTempForm::TSimTempForm(std::unique_ptr<TSimTempModel> model, std::shared_ptr
   UpdateOutputsShown();
 }
 
-TSimTempForm::~TSimTempForm() { Shutdown(); }
+TSimTempForm::~TSimTempForm() {
+  // The owner may be on its way out too: nothing is reported back from here.
+  if (env_.Ticks) env_.Ticks->Stop();
+  if (tableWindow_) delete tableWindow_.data();
+  else if (tableTop_) delete tableTop_.data();
+}
 
 QWidget* TSimTempForm::PaintBox() const { return box_; }
 
@@ -355,18 +360,19 @@ void TSimTempForm::ShowTableClick() {
   }
   auto* grid = new TAsmGrid(tableModel_);
   tableTop_ = grid;
+  grid->Closing = env_.KeepTablePlace;
+  QWidget* frame = grid;
   if (env_.Area) {
     tableWindow_ = env_.Area->addSubWindow(grid);
     tableWindow_->setAttribute(Qt::WA_DeleteOnClose, true);
     tableWindow_->setWindowTitle(QStringLiteral("ASM Table"));
-    tableWindow_->resize(grid->PreferredSize());
-    tableWindow_->show();
+    frame = tableWindow_;
   } else {
-    grid->setParent(nullptr);
     grid->setAttribute(Qt::WA_DeleteOnClose, true);
-    grid->resize(grid->PreferredSize());
-    grid->show();
   }
+  frame->resize(grid->PreferredSize());
+  if (env_.RestoreTablePlace) env_.RestoreTablePlace(*frame);
+  frame->show();
 }
 
 QImage TSimTempForm::TimingPicture() {
@@ -427,6 +433,7 @@ bool TSimTempForm::CloseQuery() {
 void TSimTempForm::Shutdown() {
   // The clock first: no tick may reach a window on its way out.
   if (env_.Ticks) env_.Ticks->Stop();
+  if (tableTop_ && env_.KeepTablePlace) env_.KeepTablePlace(tableWindow_ ? *tableWindow_.data() : *tableTop_.data());
   if (tableWindow_) delete tableWindow_.data();
   else if (tableTop_) delete tableTop_.data();
 }

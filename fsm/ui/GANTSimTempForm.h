@@ -52,6 +52,9 @@ struct TSimTempEnv {
   QMdiArea* Area = nullptr;            // where the ASM table window goes
   std::function<void()> PromptShown;   // the suite browser is told
   std::function<void()> CloseRefused;
+  // The ASM table window's place: restored when it opens, kept when it closes.
+  std::function<void(QWidget& frame)> RestoreTablePlace;
+  std::function<void(const QWidget& frame)> KeepTablePlace;
 };
 
 class TSimTempPaintBox;

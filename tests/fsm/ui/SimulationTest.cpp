@@ -369,3 +369,23 @@ TEST(GantDebugWindow, ListsTheChartAndNamesUnknownKinds) {
   } kinds[] = {{0, "Rettangoli"}, {6, "RomboC10"}, {7, "Linea"}, {8, "null"}, {9, "unknown kind 9"}, {255, "unknown kind 255"}};
   for (const auto& k : kinds) EXPECT_EQ(TFSMDebugWindow::KindName(k.kind), k.name);
 }
+
+TEST(GantSimulation, AsmTablePlaceIsKeptAcrossWindows) {
+  SimFixture f;
+  ASSERT_NE(f.sim, nullptr);
+  QTest::mouseClick(f.sim->TableButton(), Qt::LeftButton);
+  ASSERT_NE(f.sim->TableWindow(), nullptr);
+  f.sim->TableWindow()->setGeometry(30, 40, 420, 260);
+  f.sim->TableWindow()->close();  // the user's close keeps its place
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(f.sim->Table(), nullptr);
+  EXPECT_EQ(f.w.Form().Options().AsmGrid_Left, 30);
+  EXPECT_EQ(f.w.Form().Options().AsmGrid_Width, 420);
+  QTest::mouseClick(f.sim->TableButton(), Qt::LeftButton);
+  ASSERT_NE(f.sim->TableWindow(), nullptr);
+  EXPECT_EQ(f.sim->TableWindow()->geometry(), QRect(30, 40, 420, 260));
+  f.sim->TableWindow()->setGeometry(50, 60, 400, 250);
+  f.w.Trigger("SimStop");  // untouched: closes at once, with the table
+  EXPECT_EQ(f.w.Form().SimulationWindow(), nullptr);
+  EXPECT_EQ(f.w.Form().Options().AsmGrid_Top, 60);
+}
