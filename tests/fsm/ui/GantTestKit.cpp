@@ -1,5 +1,10 @@
 #include "GantTestKit.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "RecordingHost.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -134,3 +139,24 @@ std::vector<uint8_t> Image(TSimMSF& form) {
 }
 
 }  // namespace ganttest
+
+std::string ganttest::ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ganttest::ServiceVHDL(const std::filesystem::path& fsmFile) {
+  const std::string image = ReadFile(fsmFile);
+  testing_support::RecordingHost host;
+  TMachineModel conv;
+  std::string text;
+  if (conv.ConvertImageToVHDL(std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()), "machine", text,
+                              host) <= 0)
+    return std::string();
+  return text;
+}
+
+std::string ganttest::WithoutDateLine(const std::string& text) {
+  const auto at = text.find("-- VHDL Code generated on (");
+  return at == std::string::npos ? text : text.substr(0, at) + text.substr(text.find('\n', at));
+}

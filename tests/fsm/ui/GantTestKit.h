@@ -118,6 +118,14 @@ void NewChart(TestWindow& w, const std::vector<std::string>& inputs, const std::
 
 std::vector<uint8_t> Image(TSimMSF& form);
 
+// The whole content of a file.
+std::string ReadFile(const std::filesystem::path& file);
+// What the VHDL conversion service answers for the .fsm file (entity
+// "machine"); empty when it fails.
+std::string ServiceVHDL(const std::filesystem::path& fsmFile);
+// VHDL text without its date line.
+std::string WithoutDateLine(const std::string& text);
+
 // The chart of the scenario test, drawn with the tools (ScenarioTest.cpp).
 void DrawScenarioChart(TestWindow& w);
 

@@ -333,18 +333,9 @@ TEST(GantVhdlWindow, SaveWritesTheServiceTextAndCopyTakesAll) {
   w.Trigger("FileExportVHDL");
   ASSERT_TRUE(std::filesystem::exists(vhd));
   const std::string saved = ReadAll(vhd);
-  const std::string image = ReadAll(file);
-  testing_support::RecordingHost host;
-  TMachineModel conv;
-  std::string service;
-  ASSERT_GT(conv.ConvertImageToVHDL(std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()), "machine",
-                                    service, host),
-            0);
-  auto dropDate = [](const std::string& t) {
-    const auto at = t.find("-- VHDL Code generated on (");
-    return at == std::string::npos ? t : t.substr(0, at) + t.substr(t.find('\n', at));
-  };
-  EXPECT_EQ(dropDate(saved), dropDate(service));
+  const std::string service = ServiceVHDL(file);
+  ASSERT_FALSE(service.empty());
+  EXPECT_EQ(WithoutDateLine(saved), WithoutDateLine(service));
   EXPECT_NE(saved.find(std::string("-- VHDL Code generated on (") + kFixedDate + ")"), std::string::npos);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), shown);
   EXPECT_NE(shown.find("ENTITY machine IS"), std::string::npos);
