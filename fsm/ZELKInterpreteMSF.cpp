@@ -65,7 +65,10 @@ bool TOMSF::SetSizes(int32_t s, int32_t i, int32_t o) {
   return true;
 }
 
-void TOMSF::ClearRows() { rows_->clear(); }
+void TOMSF::ClearRows() {
+  rows_->clear();
+  indexValid_ = false;
+}
 
 void TOMSF::ClearNames() {
   InputNames.fill(std::string());
@@ -140,6 +143,7 @@ uint8_t TOMSF::LoadFromStream(std::span<const uint8_t> image, const std::string&
     OutputNames = std::move(outputNames);
     StateNames = std::move(stateNames);
     *rows_ = std::move(rows);
+    indexValid_ = false;
     if (!headerOnly) {
       ResetCode = resetCode;
       ApplyChartData();
@@ -239,30 +243,50 @@ void TOMSF::Reset(const TMSFInputVector& inputs) {
   Undefined = 0;
   StateCode = static_cast<uint16_t>(ResetCode & StateMask);
   const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
-  for (const auto& row : *rows_)
-    if ((row.Key & RowMask) == key) UnpackOutputs(row.Value, OutputLevels);
+  if (const int r = FindRow(key, true); r >= 0) UnpackOutputs((*rows_)[static_cast<size_t>(r)].Value, OutputLevels);
+}
+
+void TOMSF::BuildIndex() {
+  indexMask_ = RowMask;
+  firstRow_.assign(size_t{RowMask} + 1, -1);
+  lastRow_.assign(size_t{RowMask} + 1, -1);
+  const auto& rows = *rows_;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const uint16_t key = rows[r].Key & RowMask;
+    if (firstRow_[key] < 0) firstRow_[key] = static_cast<int32_t>(r);
+    lastRow_[key] = static_cast<int32_t>(r);
+  }
+  indexValid_ = true;
+}
+
+int TOMSF::FindRow(uint16_t key, bool last) {
+  key &= RowMask;
+  if (!indexValid_ || indexMask_ != RowMask) BuildIndex();
+  const int32_t r = (last ? lastRow_ : firstRow_)[key];
+  // A row changed behind the index's back: build it again.
+  if (r >= 0 && (static_cast<size_t>(r) >= rows_->size() || ((*rows_)[static_cast<size_t>(r)].Key & RowMask) != key)) {
+    BuildIndex();
+    return (last ? lastRow_ : firstRow_)[key];
+  }
+  return r;
 }
 
 bool TOMSF::Clock(const TMSFInputVector& inputs) {
   if (Undefined) return false;
   const uint16_t in = InputBits(inputs);
   const uint16_t key = static_cast<uint16_t>(in | (StateCode & StateMask));
-  uint16_t next = StateCode;
-  for (const auto& row : *rows_)
-    if ((row.Key & RowMask) == key) next = static_cast<uint16_t>(row.Value & StateMask);
-  StateCode = next;
+  // The last row of the key decides, as a scan to the end would.
+  const int r = FindRow(key, true);
+  if (r >= 0) StateCode = static_cast<uint16_t>((*rows_)[static_cast<size_t>(r)].Value & StateMask);
   return UpdateOutputs(inputs);
 }
 
 bool TOMSF::UpdateOutputs(const TMSFInputVector& inputs) {
   const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
-  for (const auto& row : *rows_) {
-    if ((row.Key & RowMask) == key) {
-      UnpackOutputs(row.Value, OutputLevels);
-      return true;
-    }
-  }
-  return false;
+  const int r = FindRow(key, false);
+  if (r < 0) return false;
+  UnpackOutputs((*rows_)[static_cast<size_t>(r)].Value, OutputLevels);
+  return true;
 }
 
 void TOMSF::ForceUndefined() {

@@ -78,7 +78,11 @@ class TOMSF {
   std::array<std::string, kNameBlockEntries> OutputNames;
   std::array<TStateNameEntry, kStateNameEntries> StateNames;
 
-  std::vector<TRowItem>& Rows() { return *rows_; }
+  // Mutable access: the stepping index is built again on the next edge.
+  std::vector<TRowItem>& Rows() {
+    indexValid_ = false;
+    return *rows_;
+  }
   const std::vector<TRowItem>& Rows() const { return *rows_; }
 
   // Stores the counts; within the limits (S >= 1, S + I <= 14, S + O <= 14)
@@ -127,9 +131,16 @@ class TOMSF {
 
  private:
   void WriteImage(TByteWriter& writer);
+  // The row of a key (masked by RowMask): the first or the last one in list
+  // order, -1 when none; a keyed lookup instead of a scan of every row.
+  int FindRow(uint16_t key, bool last);
+  void BuildIndex();
 
   std::vector<TRowItem> ownRows_;
   std::vector<TRowItem>* rows_;
+  std::vector<int32_t> firstRow_, lastRow_;
+  uint16_t indexMask_ = 0;
+  bool indexValid_ = false;
 };
 
 }  // namespace gant

@@ -101,3 +101,57 @@ void BM_ClockEdge(benchmark::State& state) {
 BENCHMARK(BM_ClockEdge)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// One rising clock edge of the largest table (16,384 rows) as the circuit
+// simulator's block steps it: the keyed lookup, and the scan of every row it
+// replaced (for the ratio).
+void BM_InterpreterClockEdge(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  platform::THostServices& host = platform::NullHost();
+  m.PreparaTabella(host);
+  TMSFInputVector levels{};
+  m.Table.Reset(levels);
+  uint32_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    for (int k = 0; k < 8; ++k) levels[static_cast<size_t>(k)] = static_cast<uint8_t>((n >> k) & 1);
+    benchmark::DoNotOptimize(m.Table.Clock(levels));
+  }
+  Counters(state, m);
+}
+BENCHMARK(BM_InterpreterClockEdge)->Unit(benchmark::kMicrosecond);
+
+void BM_InterpreterClockEdgeScan(benchmark::State& state) {
+  TMachineModel m;
+  Prepare(m);
+  platform::THostServices& host = platform::NullHost();
+  m.PreparaTabella(host);
+  const TOMSF& t = m.Table;
+  TMSFInputVector levels{};
+  uint16_t code = 0;
+  std::array<uint8_t, 8> out{};
+  uint32_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    for (int k = 0; k < 8; ++k) levels[static_cast<size_t>(k)] = static_cast<uint8_t>((n >> k) & 1);
+    const uint16_t key = static_cast<uint16_t>(t.InputBits(levels) | (code & t.StateMask));
+    uint16_t next = code;
+    for (const auto& row : t.Rows())
+      if ((row.Key & t.RowMask) == key) next = static_cast<uint16_t>(row.Value & t.StateMask);
+    code = next;
+    const uint16_t key2 = static_cast<uint16_t>(t.InputBits(levels) | (code & t.StateMask));
+    for (const auto& row : t.Rows())
+      if ((row.Key & t.RowMask) == key2) {
+        t.UnpackOutputs(row.Value, out);
+        break;
+      }
+    benchmark::DoNotOptimize(out);
+  }
+  Counters(state, m);
+}
+BENCHMARK(BM_InterpreterClockEdgeScan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -5,9 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTableView>
 
 #include "FsmTestSupport.h"
+#include "GANTAsmGrid.h"
+#include "GANTAsmGridView.h"
 #include "GANTChartView.h"
+#include "GANTSimTemp.h"
+#include "GANTSimTempForm.h"
 
 using namespace gant;
 using namespace gant::ui;
@@ -124,5 +129,48 @@ void BM_MoveRelease(benchmark::State& state) {
   state.counters["moves"] = moved;
 }
 BENCHMARK(BM_MoveRelease)->Unit(benchmark::kMillisecond);
+
+// The ASM table window of the largest table (16,384 rows): the snapshot, the
+// window and its first paint.
+void BM_AsmTableOpen16k(benchmark::State& state) {
+  Window w(Largest());
+  if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
+  w.model.PreparaTabella(platform::NullHost());
+  for (auto _ : state) {
+    auto grid = std::make_unique<TAsmGrid>(std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals));
+    grid->resize(grid->PreferredSize());
+    grid->show();
+    benchmark::DoNotOptimize(grid->grab());
+  }
+  state.counters["rows"] = static_cast<double>(w.model.Table.Rows().size());
+}
+BENCHMARK(BM_AsmTableOpen16k)->Unit(benchmark::kMillisecond);
+
+// One clock event of the timing window with 1,000 columns recorded: the
+// event and the repaint of the visible diagram.
+void BM_TimingClockRepaint1000(benchmark::State& state) {
+  Window w(Largest());
+  if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
+  w.model.PreparaTabella(platform::NullHost());
+  TSimTempEnv env;
+  env.Box = [](const std::string&, unsigned) { return 1; };
+  auto table = std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals);
+  TSimTempForm form(std::make_unique<TSimTempModel>(w.model.Table, w.model.Chart), table, nullptr, std::move(env));
+  form.resize(1000, 35 * 18 + 130);
+  form.show();
+  QApplication::processEvents();
+  for (int n = 0; n < 1000; ++n) {
+    if (n % 3 == 0) form.InputToggle(n % 8);
+    form.ClockClick();
+  }
+  QImage target(form.PaintBox()->size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    form.ClockClick();
+    form.RenderDiagram(target);
+  }
+  state.counters["columns"] = form.Model().UsedColumns();
+  state.counters["visible"] = form.VisibleColumns();
+}
+BENCHMARK(BM_TimingClockRepaint1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

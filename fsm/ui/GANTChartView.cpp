@@ -239,7 +239,8 @@ void TChartView::DrawObject(QPainter& p, const TObjRecord& o, int mode, bool sel
     return inverting ? XorColour(c) : c;
   };
   const bool texts = !inverting;
-  p.setCompositionMode(inverting ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+  p.setCompositionMode(inverting && !plainFeedback_ ? QPainter::RasterOp_SourceXorDestination
+                                                    : QPainter::CompositionMode_SourceOver);
   auto pen = [&](int index) {
     QPen pen(colour(index));
     if (mode == DrawMoveRefused) pen.setStyle(Qt::DotLine);
@@ -379,7 +380,7 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
   ps.z = zoom_;
   ps.origin = QPoint(margin_, margin_);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceXorDestination);
   p.setBrush(Qt::NoBrush);
   auto solid = [&](int index) { return QPen(XorColour(options_.Colours[index])); };
   auto dotted = [&](int index) {
@@ -428,7 +429,7 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
     TPaintState outline = ps;
     DrawObject(p, shape, ok ? DrawMoveAllowed : DrawMoveRefused, true, outline);
     colours_ = keep;
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceXorDestination);
     if (!ok) refused(ps.P(fb.Moving.X + 20, fb.Moving.Y + (shape.IsDecision() ? 20 : 10)));
   } else if (k == 19 || k == 20) {
     const TPoint end = StraightEnd(fb.Anchor, fb.Moving);
@@ -465,7 +466,7 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
     TPaintState moved = ps;
     moved.origin += QPoint(static_cast<int>(ps.U(fb.Moving.X)), static_cast<int>(ps.U(fb.Moving.Y)));
     for (const TObjRecord* o : chart_.Selection) DrawObject(p, *o, k == 24 ? DrawMoveAllowed : DrawMoveRefused, true, moved);
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceXorDestination);
     if (k == 25) {
       const QRect r = frame(PointAdd({moveBounds_.Left, moveBounds_.Top}, fb.Moving),
                             PointAdd({moveBounds_.Right, moveBounds_.Bottom}, fb.Moving));
@@ -479,8 +480,46 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
 
 void TChartView::XorFeedback(const TFeedback& fb) {
   if (buffer_.isNull()) return;
-  QPainter p(&buffer_);
-  DrawFeedback(p, fb);
+  if (fb.Kind != 24 && fb.Kind != 25) {
+    QPainter p(&buffer_);
+    DrawFeedback(p, fb);
+    return;
+  }
+  // A move's outline has many lines.  Qt inverts pixel by pixel and hands
+  // such work to its thread pool, so the outline is drawn plainly into a black
+  // overlay and its colour bits are inverted into the buffer here; drawing the
+  // same outline twice still gives back the buffer byte for byte.
+  if (overlay_.size() != buffer_.size() || overlay_.format() != QImage::Format_RGB32) {
+    overlay_ = QImage(buffer_.size(), QImage::Format_RGB32);
+    overlay_.fill(0);
+  }
+  TPaintState ps;
+  ps.z = zoom_;
+  ps.origin = QPoint(margin_, margin_);
+  TRect bounds = moveBounds_;
+  if (!chart_.Selection.empty()) ObjectsBounds(chart_, false, bounds);
+  // 64 bits: coordinates come from files.
+  const QRect area = QRect(ps.P(int64_t{bounds.Left} + fb.Moving.X, int64_t{bounds.Top} + fb.Moving.Y),
+                           ps.P(int64_t{bounds.Right} + fb.Moving.X, int64_t{bounds.Bottom} + fb.Moving.Y))
+                         .normalized()
+                         .adjusted(-40, -40, 40, 40)
+                         .intersected(buffer_.rect());
+  if (area.isEmpty()) return;
+  {
+    QPainter p(&overlay_);
+    p.setClipRect(area);
+    plainFeedback_ = true;
+    DrawFeedback(p, fb);
+    plainFeedback_ = false;
+  }
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* dst = reinterpret_cast<uint32_t*>(buffer_.scanLine(y)) + area.left();
+    auto* src = reinterpret_cast<uint32_t*>(overlay_.scanLine(y)) + area.left();
+    for (int x = 0; x < area.width(); ++x) {
+      dst[x] ^= src[x] & 0x00FFFFFFu;
+      src[x] = 0;
+    }
+  }
 }
 
 void TChartView::ShowFeedback(const TFeedback& fb) {

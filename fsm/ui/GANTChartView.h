@@ -156,6 +156,10 @@ class TChartView : public QWidget {
   bool inserting_ = false;
   TPoint grab_, offset_;
   TRect moveBounds_;
+  // Where a move's outline is drawn plainly before it is inverted into the
+  // buffer; black outside the rectangle being drawn.
+  QImage overlay_;
+  bool plainFeedback_ = false;
   TFeedback fb_;
   bool hideSelected_ = false;  // the selected objects are erased while dragged
   QImage buffer_;

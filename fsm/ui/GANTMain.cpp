@@ -29,10 +29,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include "GANTAsmGrid.h"
+#include "GANTCodiceVHDL.h"
+#include "GANTDebug.h"
 #include "GANTInOut.h"
+#include "GANTSimTemp.h"
+#include "GANTSimTempForm.h"
 #include "GANTPaperSetup.h"
 #include "GANTProperties.h"
 #include "GANTVHDLGenerator.h"
+#include "AboutBox.h"
 #include "MolvoDownload.h"
 #include "MolvoForms.h"
 #include "MolvoIPCQt.h"
@@ -40,14 +46,35 @@
 #include "MolvoUtils.h"
 #include "TracedError.h"
 
+// The documents compiled into this library (licence, version notes).
+static void InitDocumentsResource() { Q_INIT_RESOURCE(documents); }
+
 namespace gant::ui {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+suite::TAboutInfo AboutInfo() {
+  suite::TAboutInfo info;
+  info.ShortTitle = QStringLiteral("m-Gnt");
+  info.Title = QStringLiteral("Finite State Machine Simulator");
+  info.VersionHint = QStringLiteral("m-Gnt Version: %1 (%2)");
+  return info;
+}
+
 const char* const kFilter = "Finite State Machine File (*.fsm)|*.fsm|All Files (*.*)|*.*";
 const char* const kCaption = "Finite State Machine Simulator";
+
+// A child window's place into the settings; a maximised one keeps the old place.
+void KeepPlacement(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized) {
+  maximized = w->isMaximized();
+  if (maximized) return;
+  left = w->x();
+  top = w->y();
+  width = w->width();
+  height = w->height();
+}
 
 std::string NameWithoutFolder(const std::string& name) { return fs::path(name).filename().string(); }
 
@@ -70,6 +97,11 @@ class TSimMSF::THost : public platform::THostServices {
 };
 
 TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
+  static const bool documents = [] {
+    InitDocumentsResource();
+    return true;
+  }();
+  (void)documents;
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
   for (int k = 0; k < 3; ++k) {
@@ -98,12 +130,23 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
   Action("ViewNormal")->setChecked(!options_.PageAsFoil);
   if (QMenu* molvo = findChild<QMenu*>(QStringLiteral("MolvoMenu")))
     molvo->menuAction()->setVisible(ipcTool_ && !ipcTool_->RunsAlone());
+  // The saved place, or one caption below another instance's, or the place a
+  // "Place" sub-command for "Main" gave on the command line.
+  bool firstInstance = true;
+  if (ipcTool_) {
+    if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
+    bool iconic = false;
+    ipcTool_->GetStartPlacement(*placeForm_, "TSimMSF", kCaption, options_.Main_Left, options_.Main_Top,
+                                options_.Main_Width, options_.Main_Height, options_.Main_Maximized, iconic);
+    firstInstance = ipcTool_->FirstInstance();
+  }
   if (options_.Main_Width > 0 && options_.Main_Height > 0) {
     setGeometry(options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height);
   } else {
     resize(900, 680);
   }
   if (options_.Main_Maximized) setWindowState(Qt::WindowMaximized);
+  if (firstInstance && start_.ShowSplash) splash_ = suite::ShowSplashScreen(AboutInfo());
   setAcceptDrops(true);
   // The file named on the command line opens once the loop runs.
   std::string fileParam = ipcTool_ ? ipcTool_->FileParam() : std::string();
@@ -303,9 +346,14 @@ void TSimMSF::BuildActions() {
     options_.PageAsFoil = true;
     if (view_) view_->SetPageView(true);
   });
-  // The timing simulation is not part of this build.
-  AddAction("SimStart", QStringLiteral("Start Simulation"))->setEnabled(false);
-  AddAction("SimStop", QStringLiteral("Stop Simulation"))->setEnabled(false);
+  Bracket(AddAction("SimStart", QStringLiteral("Start Simulation")), [this] { StartSimulation(); });
+  Bracket(AddAction("SimStop", QStringLiteral("Stop Simulation")), [this] { CloseSimulation(); });
+  Action("SimStart")->setEnabled(false);
+  Action("SimStop")->setEnabled(false);
+  // The developer's listing of the chart's lists: on no menu or tool bar.
+  QAction* debug = AddAction("FSMDebug", QStringLiteral("Debug"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+  addAction(debug);
+  Bracket(debug, [this] { ShowDebugWindow(); });
   // Tools of the chart.
   auto* tools = new QActionGroup(this);
   const std::pair<const char*, const char*> toolRows[] = {{"ToolState", "State"},
@@ -352,21 +400,30 @@ void TSimMSF::BuildActions() {
                                       std::pair{"EditPaste", "&Paste"}, std::pair{"EditPasteSpecial", "Paste &Special..."},
                                       std::pair{"HelpIndex", "&Index"}})
     AddAction(name, QString::fromLatin1(caption))->setEnabled(false);
-  // The license and notes texts and the switching between suite programs are
-  // not part of this build.
-  AddAction("HelpLicense", QStringLiteral("&License Agreement"))->setEnabled(false);
-  AddAction("HelpVersionNotes", QStringLiteral("&Version Notes"))->setEnabled(false);
-  AddAction("Molvo_SwitchToMolvo", QStringLiteral("Switch to &Molvo"), QKeySequence(Qt::CTRL | Qt::Key_F7))
-      ->setEnabled(false);
-  AddAction("Molvo_SwitchToLast", QStringLiteral("Switch to &Last"), QKeySequence(Qt::Key_F7))->setEnabled(false);
-  AddAction("Molvo_SwitchAllTools", QStringLiteral("Switch to &Next"), QKeySequence(Qt::SHIFT | Qt::Key_F7))
-      ->setEnabled(false);
+  auto report = [this](const QString& error) { Box(error.toStdString(), platform::MB_OK | platform::MB_ICONERROR); };
+  Bracket(AddAction("HelpLicense", QStringLiteral("&License Agreement")), [this, report] {
+    suite::ShowDocument(this, QStringLiteral("License"), QStringLiteral("License Agreement"), report);
+  });
+  Bracket(AddAction("HelpVersionNotes", QStringLiteral("&Version Notes")), [this, report] {
+    suite::ShowDocument(this, QStringLiteral("NoteVersione"), QStringLiteral("Version Notes"), report);
+  });
+  // Switching between the suite's programs: only under the main browser.
+  auto underBrowser = [this] { return ipcTool_ && !ipcTool_->RunsAlone(); };
+  connect(AddAction("Molvo_SwitchToMolvo", QStringLiteral("Switch to &Molvo"), QKeySequence(Qt::CTRL | Qt::Key_F7)),
+          &QAction::triggered, this, [this, underBrowser] {
+            if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetMolvoID());
+          });
+  connect(AddAction("Molvo_SwitchToLast", QStringLiteral("Switch to &Last"), QKeySequence(Qt::Key_F7)),
+          &QAction::triggered, this, [this, underBrowser] {
+            if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetLastToolID());
+          });
+  connect(AddAction("Molvo_SwitchAllTools", QStringLiteral("Switch to &Next"), QKeySequence(Qt::SHIFT | Qt::Key_F7)),
+          &QAction::triggered, this, [this, underBrowser] {
+            if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetNextToolID(ipcTool_->ProgramID()));
+          });
   connect(AddAction("Short_Maximize", QStringLiteral("*Max*"), QKeySequence(Qt::ALT | Qt::Key_F7)), &QAction::triggered,
           this, [this] { setWindowState(windowState() ^ Qt::WindowMaximized); });
-  Bracket(AddAction("HelpAbout", QStringLiteral("&About...")), [this] {
-    Box(baseTitle_ + "\r\rThe state machine designer of the suite.", platform::MB_OK | platform::MB_ICONINFORMATION,
-        "About");
-  });
+  Bracket(AddAction("HelpAbout", QStringLiteral("&About...")), [this] { suite::ShowAboutBox(AboutInfo(), this); });
 }
 
 void TSimMSF::BuildMenus() {
@@ -414,8 +471,10 @@ void TSimMSF::BuildMenus() {
 void TSimMSF::UpdateChartActions(bool chart) {
   for (const char* n : {"FileSaveAs", "FilePrint", "FilePaperSetup", "EditInOutState", "ViewProperties",
                         "FileExportVHDL", "EditSelectAll", "EditCopyBitMap", "ToolState", "ToolDecision",
-                        "ToolCondOutput", "ToolLine", "ToolSelection", "ViewZoomIn", "ViewZoomOut"})
+                        "ToolCondOutput", "ToolLine", "ToolSelection", "ViewZoomIn", "ViewZoomOut", "SimStart",
+                        "FSMDebug"})
     Action(n)->setEnabled(chart);
+  Action("SimStop")->setEnabled(false);
   Action("FileSave")->setEnabled(chart && modified_);
 }
 
@@ -515,13 +574,8 @@ void TSimMSF::CreateChartWindow() {
 
 void TSimMSF::DestroyChartWindow() {
   if (!chartWindow_) return;
-  options_.AsmEdit_Maximized = chartWindow_->isMaximized();
-  if (!chartWindow_->isMaximized()) {
-    options_.AsmEdit_Left = chartWindow_->x();
-    options_.AsmEdit_Top = chartWindow_->y();
-    options_.AsmEdit_Width = chartWindow_->width();
-    options_.AsmEdit_Height = chartWindow_->height();
-  }
+  KeepPlacement(chartWindow_, options_.AsmEdit_Left, options_.AsmEdit_Top, options_.AsmEdit_Width,
+                options_.AsmEdit_Height, options_.AsmEdit_Maximized);
   if (properties_) {
     properties_->HideBySystem();
     properties_->SetChart(nullptr, nullptr);
@@ -542,6 +596,12 @@ void TSimMSF::DestroyChartWindow() {
 }
 
 bool TSimMSF::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == simWindow_ && event->type() == QEvent::Close) {
+    // The timing window's close box: its question, then it goes at once.
+    event->ignore();
+    QTimer::singleShot(0, this, [this] { CloseSimulation(); });
+    return true;
+  }
   if (watched == chartWindow_ && event->type() == QEvent::Close && !chartClosing_) {
     // The chart window's own close box: the save question first.
     event->ignore();
@@ -557,6 +617,7 @@ bool TSimMSF::eventFilter(QObject* watched, QEvent* event) {
 
 bool TSimMSF::CloseChart() {
   if (!chartWindow_) return true;
+  if (!CloseSimulation()) return false;
   if (!AskToSave()) return false;
   DestroyChartWindow();
   return true;
@@ -740,47 +801,120 @@ bool TSimMSF::CheckBeforeUse(const std::string& prefix) {
   return model_.PreparaTabella(*host_);
 }
 
-bool TSimMSF::BuildVHDL(std::string& text) {
-  text.clear();
-  if (!CheckBeforeUse("VHDL code can not be generated:\r\n")) return false;
-  TVHDLGenerator generator(model_.Chart);
-  if (start_.Hooks.DateTimeText) generator.DateTimeText = start_.Hooks.DateTimeText;
+void TSimMSF::ExportVHDL() {
+  if (!CheckBeforeUse("VHDL code can not be generated:\r\n")) return;
   const std::string entity = fileName_.empty() ? std::string("Unnamed") : fs::path(fileName_).stem().string();
-  return generator.BuildSaveVHDLFile(entity, model_.Signals.Inputs, &text, model_.Signals.StateVars,
-                                     model_.Signals.Outputs, *host_);
+  const std::string folder = fileName_.empty() ? options_.LastPathUsed : fs::path(fileName_).parent_path().string();
+  TVHDLWindowHooks hooks;
+  hooks.Box = [this](const std::string& text, unsigned flags) { return Box(text, flags); };
+  hooks.DateTimeText = start_.Hooks.DateTimeText;
+  if (start_.Hooks.FileDialog)
+    hooks.SaveDialog = [this](const std::string& filter, const std::string& dir, const std::string& name) {
+      return start_.Hooks.FileDialog(true, filter, dir, name);
+    };
+  auto* window = new TFormCodiceVHDL(model_.Chart, std::move(hooks), this);
+  vhdlWindow_ = window;
+  if (options_.VHDL_Width > 0 && options_.VHDL_Height > 0)
+    window->setGeometry(options_.VHDL_Left, options_.VHDL_Top, std::max(450, options_.VHDL_Width),
+                        std::max(350, options_.VHDL_Height));
+  window->VisualizzaVHDL(fs::path(fileName_).filename().string(), folder, entity, model_.Signals);
+  options_.VHDL_Left = window->x();
+  options_.VHDL_Top = window->y();
+  options_.VHDL_Width = window->width();
+  options_.VHDL_Height = window->height();
+  delete window;
 }
 
-void TSimMSF::ExportVHDL() {
-  std::string text;
-  if (!BuildVHDL(text)) return;
-  const std::string entity = fileName_.empty() ? std::string("Unnamed") : fs::path(fileName_).stem().string();
-  std::string target;
-  if (start_.Hooks.FileDialog) {
-    target = start_.Hooks.FileDialog(true, "VHDL File (*.vhd)|*.vhd", options_.LastPathUsed, entity + ".vhd");
+void TSimMSF::ShowDebugWindow() {
+  if (!view_) return;
+  delete debugWindow_.data();
+  debugWindow_ = new TFSMDebugWindow(model_.Chart, this);
+  debugWindow_->setWindowFlag(Qt::Window, true);
+  debugWindow_->setAttribute(Qt::WA_DeleteOnClose, true);
+  debugWindow_->show();
+  SelectTool(ToolSelect);
+}
+
+QWidget* TSimMSF::Splash() const { return splash_; }
+
+TSimTempForm* TSimMSF::Simulation() const {
+  return simWindow_ ? static_cast<TSimTempForm*>(simWindow_->widget()) : nullptr;
+}
+
+bool TSimMSF::StartSimulation() {
+  if (simWindow_) {
+    mdi_->setActiveSubWindow(simWindow_);
+    return true;
+  }
+  if (!CheckBeforeUse("Simulation can not be performed:\r\n")) return false;
+  TSimTempEnv env;
+  env.Box = [this](const std::string& text, unsigned flags) { return Box(text, flags); };
+  if (start_.Hooks.TickSource) env.Ticks = start_.Hooks.TickSource();
+  env.Area = mdi_;
+  env.PromptShown = [this] {
+    if (ipcTool_) ipcTool_->SendAnswer(suite::caPromptShown);
+  };
+  env.CloseRefused = [this] {
+    if (ipcTool_) ipcTool_->SendAnswer(suite::caCloseRefused);
+  };
+  env.RestoreTablePlace = [this](QWidget& frame) {
+    if (options_.AsmGrid_Width > 0 && options_.AsmGrid_Height > 0)
+      frame.setGeometry(std::max(0, options_.AsmGrid_Left), std::max(0, options_.AsmGrid_Top), options_.AsmGrid_Width,
+                        options_.AsmGrid_Height);
+  };
+  env.KeepTablePlace = [this](const QWidget& frame) {
+    KeepPlacement(&frame, options_.AsmGrid_Left, options_.AsmGrid_Top, options_.AsmGrid_Width, options_.AsmGrid_Height,
+                  options_.AsmGrid_Maximized);
+  };
+  auto table = std::make_shared<TAsmGridModel>(model_.Table, model_.Signals);
+  auto* form = new TSimTempForm(std::make_unique<TSimTempModel>(model_.Table, model_.Chart), std::move(table), view_,
+                                std::move(env));
+  simWindow_ = mdi_->addSubWindow(form);
+  simWindow_->setWindowTitle(QStringLiteral("Timing Diagram"));
+  simWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+  simWindow_->installEventFilter(this);
+  if (options_.Timing_Width > 0 && options_.Timing_Height > 0)
+    simWindow_->setGeometry(std::max(0, options_.Timing_Left), std::max(0, options_.Timing_Top), options_.Timing_Width,
+                            options_.Timing_Height);
+  else
+    simWindow_->resize(std::max(520, form->width()), form->height());
+  if (options_.Timing_Maximized) simWindow_->showMaximized();
+  else simWindow_->show();
+  mdi_->setActiveSubWindow(simWindow_);
+  if (properties_) properties_->HideBySystem();
+  SetSimulationState();
+  return true;
+}
+
+bool TSimMSF::CloseSimulation() {
+  if (!simWindow_) return true;
+  TSimTempForm* form = Simulation();
+  if (!form->CloseQuery()) return false;
+  form->Shutdown();
+  KeepPlacement(simWindow_, options_.Timing_Left, options_.Timing_Top, options_.Timing_Width, options_.Timing_Height,
+                options_.Timing_Maximized);
+  // Deleted directly: nothing waits for it in the message loop.
+  QMdiSubWindow* window = simWindow_;
+  window->removeEventFilter(this);
+  simWindow_ = nullptr;
+  delete window;
+  SetSimulationState();
+  if (view_) view_->HideFeedback();
+  if (view_ && options_.Prop_Visible) ShowPropertyWindow(true);
+  return true;
+}
+
+void TSimMSF::SetSimulationState() {
+  const bool simulating = simWindow_ != nullptr;
+  const bool chart = chartWindow_ != nullptr;
+  for (const char* n : {"ToolState", "ToolDecision", "ToolCondOutput", "ToolLine", "ToolSelection", "SimStart",
+                        "ViewProperties", "EditInOutState", "EditSelectAll"})
+    Action(n)->setEnabled(chart && !simulating);
+  Action("SimStop")->setEnabled(simulating);
+  if (simulating) {
+    if (view_) view_->SetTool(ToolNone);
   } else {
-    target = QFileDialog::getSaveFileName(this, QString(),
-                                          QString::fromStdString((fs::path(options_.LastPathUsed) / (entity + ".vhd")).string()),
-                                          QStringLiteral("VHDL File (*.vhd)"))
-                 .toStdString();
-  }
-  if (target.empty()) return;
-  // Written beside the target and renamed over it, so a failure keeps the old file.
-  const std::string temp = target + ".~tmp";
-  std::error_code ec;
-  {
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f && std::fclose(f) != 0) ec = std::make_error_code(std::errc::io_error);
-    if (!ok || ec) {
-      fs::remove(temp, ec);
-      Box("Error writing file \"" + target + "\"", platform::MB_OK | platform::MB_ICONERROR);
-      return;
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    Box("Error writing file \"" + target + "\"", platform::MB_OK | platform::MB_ICONERROR);
+    SelectTool(ToolSelect);
   }
 }
 
@@ -827,6 +961,7 @@ bool TSimMSF::PrintChart() {
 }
 
 bool TSimMSF::CopyImage() {
+  if (simWindow_ && mdi_->activeSubWindow() == simWindow_) return Simulation()->CopyTimingBitmapOnClipBoard();
   if (!view_) return false;
   std::string error;
   const QImage image = view_->SelectionPicture(error);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "GANTChartView.h"
+#include "GANTCodiceVHDL.h"
+#include "GANTDebug.h"
 #include "GANTMachineModel.h"
 #include "GANTProperties.h"
 #include "GANTRegistry.h"
@@ -27,6 +29,7 @@ class QPrinter;
 class QScrollArea;
 
 namespace suite {
+class TAboutBoxForm;
 class TIPCTool;
 class TQtIPCHost;
 class TFormRef;
@@ -35,6 +38,8 @@ class TFormRef;
 namespace gant::ui {
 
 class TMSF_IN_OUT;
+class TSimTempForm;
+class TTickSource;
 
 // What the window asks of the outside; tests answer these themselves.
 struct TGantHooks {
@@ -49,11 +54,14 @@ struct TGantHooks {
   std::function<std::string()> DateTimeText;
   // True while Ctrl and Shift are held (a forced close).
   std::function<bool()> ForceCloseKeys;
+  // The automatic clock of the timing window (default: a Qt timer).
+  std::function<std::unique_ptr<TTickSource>()> TickSource;
 };
 
 struct TGantStartOptions {
   std::vector<std::string> Arguments;  // after the program name
   bool UseSuite = true;                // create the suite endpoint
+  bool ShowSplash = true;              // the splash when no other instance is open
   TGantHooks Hooks;
 };
 
@@ -92,10 +100,20 @@ class TSimMSF : public QMainWindow {
 
   // The checks before simulation and VHDL: true when the chart may go on.
   bool CheckBeforeUse(const std::string& prefix);
-  // The VHDL text of the current chart (Export VHDL writes it to a file).
-  bool BuildVHDL(std::string& text);
   bool PrintChart();
   bool CopyImage();
+
+  // The timing simulation: started after the checks, closed with its question.
+  bool StartSimulation();
+  bool CloseSimulation();
+  TSimTempForm* Simulation() const;
+  QMdiSubWindow* SimulationWindow() const { return simWindow_; }
+  void SetSimulationState();
+  // The VHDL code window of the current chart (modal); Show false builds it only.
+  TFormCodiceVHDL* VHDLWindow() const { return vhdlWindow_; }
+  TFSMDebugWindow* DebugWindow() const { return debugWindow_; }
+  // The start-up splash while it is shown.
+  QWidget* Splash() const;
 
   bool BeginBusy();
   void EndBusy();
@@ -123,6 +141,7 @@ class TSimMSF : public QMainWindow {
   void FileNew();
   void EditInOut();
   void ExportVHDL();
+  void ShowDebugWindow();
   void PaperSetup();
   void CreateActivateMolvoIPC();
   std::string FileDialog(bool save, const std::string& name);
@@ -139,6 +158,10 @@ class TSimMSF : public QMainWindow {
   QPointer<QMdiSubWindow> chartWindow_;
   TChartView* view_ = nullptr;
   QPointer<TWinProperty> properties_;
+  QPointer<QMdiSubWindow> simWindow_;
+  QPointer<TFormCodiceVHDL> vhdlWindow_;
+  QPointer<TFSMDebugWindow> debugWindow_;
+  QPointer<QWidget> splash_;
   QLabel* status_[3] = {nullptr, nullptr, nullptr};
   std::string baseTitle_ = "Finite State Machine Simulator";
   std::string fileName_;

@@ -1,5 +1,10 @@
 #include "GantTestKit.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "RecordingHost.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -41,6 +46,7 @@ TestWindow::TestWindow() {
   App();
   TGantStartOptions o;
   o.UseSuite = false;
+  o.ShowSplash = false;
   auto rec = Rec;
   o.Hooks.MessageBox = [rec](const std::string& text, const std::string&, unsigned) {
     rec->Boxes.push_back(text);
@@ -59,6 +65,7 @@ TestWindow::TestWindow() {
   o.Hooks.PrintDialog = [rec](QPrinter& printer) { return rec->PrintDialog ? rec->PrintDialog(printer) : false; };
   o.Hooks.DateTimeText = [] { return std::string(kFixedDate); };
   o.Hooks.ForceCloseKeys = [rec] { return rec->CtrlShift; };
+  o.Hooks.TickSource = [clock = Clock]() -> std::unique_ptr<TTickSource> { return std::make_unique<FakeTicks>(clock); };
   form_ = std::make_unique<TSimMSF>(std::move(o));
   form_->show();
 }
@@ -132,3 +139,24 @@ std::vector<uint8_t> Image(TSimMSF& form) {
 }
 
 }  // namespace ganttest
+
+std::string ganttest::ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ganttest::ServiceVHDL(const std::filesystem::path& fsmFile) {
+  const std::string image = ReadFile(fsmFile);
+  testing_support::RecordingHost host;
+  TMachineModel conv;
+  std::string text;
+  if (conv.ConvertImageToVHDL(std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()), "machine", text,
+                              host) <= 0)
+    return std::string();
+  return text;
+}
+
+std::string ganttest::WithoutDateLine(const std::string& text) {
+  const auto at = text.find("-- VHDL Code generated on (");
+  return at == std::string::npos ? text : text.substr(0, at) + text.substr(text.find('\n', at));
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GANTMain.h"
+#include "GANTSimTempForm.h"
 #include "TestPaths.h"
 
 class QPrinter;
@@ -46,7 +47,40 @@ struct Recorder {
   bool Saw(const std::string& part) const;
 };
 
-// A main window for tests: no suite, private settings, fixed VHDL date.
+// The automatic clock by hand: Fire runs one tick while it is started.
+struct FakeClock {
+  bool Active = false;
+  int Period = 0;
+  int Starts = 0;
+  std::function<void()> Tick;
+  void Fire() {
+    if (Active && Tick) Tick();
+  }
+};
+
+class FakeTicks : public TTickSource {
+ public:
+  explicit FakeTicks(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {}
+  void Start(int periodMs, std::function<void()> tick) override {
+    clock_->Active = true;
+    clock_->Period = periodMs;
+    clock_->Tick = std::move(tick);
+    ++clock_->Starts;
+  }
+  void Stop() override {
+    clock_->Active = false;
+    clock_->Tick = nullptr;
+  }
+  bool Active() const override { return clock_->Active; }
+  int Period() const override { return clock_->Period; }
+  void SetPeriod(int periodMs) override { clock_->Period = periodMs; }
+
+ private:
+  std::shared_ptr<FakeClock> clock_;
+};
+
+// A main window for tests: no suite, private settings, fixed VHDL date, the
+// automatic clock driven by hand.
 class TestWindow {
  public:
   TestWindow();
@@ -58,6 +92,7 @@ class TestWindow {
   void Destroy() { form_.reset(); }
 
   std::shared_ptr<Recorder> Rec = std::make_shared<Recorder>();
+  std::shared_ptr<FakeClock> Clock = std::make_shared<FakeClock>();
   TempSettings Settings;
 
  private:
@@ -82,6 +117,14 @@ void NewChart(TestWindow& w, const std::vector<std::string>& inputs, const std::
               const std::vector<std::string>& stateVars);
 
 std::vector<uint8_t> Image(TSimMSF& form);
+
+// The whole content of a file.
+std::string ReadFile(const std::filesystem::path& file);
+// What the VHDL conversion service answers for the .fsm file (entity
+// "machine"); empty when it fails.
+std::string ServiceVHDL(const std::filesystem::path& fsmFile);
+// VHDL text without its date line.
+std::string WithoutDateLine(const std::string& text);
 
 // The chart of the scenario test, drawn with the tools (ScenarioTest.cpp).
 void DrawScenarioChart(TestWindow& w);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "GANTCodiceVHDL.h"
 #include "GANTProperties.h"
 #include "GANTVHDLGenerator.h"
 #include "GantTestKit.h"
@@ -142,7 +143,11 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
 
   // Export VHDL: the text of the model's own generator, byte for byte.
   const auto vhd = dir.path() / "machine.vhd";
-  w.Rec->FileAnswers = {vhd.string()};
+  OnModal<TFormCodiceVHDL>([&](TFormCodiceVHDL& d) {
+    w.Rec->FileAnswers = {vhd.string()};
+    QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(d.CloseButton(), Qt::LeftButton);
+  });
   w.Trigger("FileExportVHDL");
   ASSERT_TRUE(std::filesystem::exists(vhd));
   TMachineModel fresh;
@@ -156,17 +161,9 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
                                           fresh.Signals.Outputs, host));
   EXPECT_EQ(ReadAll(vhd), expected);
   // The conversion service's text differs only in its date line.
-  std::string service;
-  const std::string image = ReadAll(file);
-  TMachineModel conv;
-  ASSERT_GT(conv.ConvertImageToVHDL(std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()), "machine",
-                                    service, host),
-            0);
-  auto dropDate = [](const std::string& t) {
-    const auto at = t.find("-- VHDL Code generated on (");
-    return at == std::string::npos ? t : t.substr(0, at) + t.substr(t.find('\n', at));
-  };
-  EXPECT_EQ(dropDate(service), dropDate(expected));
+  const std::string service = ServiceVHDL(file);
+  ASSERT_FALSE(service.empty());
+  EXPECT_EQ(WithoutDateLine(service), WithoutDateLine(expected));
 
   if (!fsmtest::HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
   for (const std::string standard : {"93c", "08"}) {

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
+#include "GANTAsmGridView.h"
 #include "GANTInOut.h"
 #include "GANTProperties.h"
 #include "GantTestKit.h"
@@ -36,4 +37,33 @@ TEST(GantScreens, MainWindowPropertiesAndInOut) {
     d.reject();
   });
   w.Trigger("EditInOutState");
+}
+
+TEST(GantScreens, TimingSimulationAndAsmTable) {
+  const QByteArray folder = qgetenv("GANT_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "GANT_SCREENSHOT_DIR not set";
+  const QString dir = QString::fromLocal8Bit(folder) + "/";
+  TestWindow w;
+  testing_support::TempDir files;
+  DrawScenarioChart(w);
+  w.Rec->FileAnswers = {(files.path() / "machine.fsm").string()};
+  w.Trigger("FileSave");
+  w.Form().resize(1000, 700);
+  w.Trigger("SimStart");
+  TSimTempForm* sim = w.Form().Simulation();
+  ASSERT_NE(sim, nullptr);
+  w.Form().SimulationWindow()->resize(600, 330);
+  QApplication::processEvents();
+  for (int a : {1, 0, 0, 1, 1, 0}) {
+    if (sim->Model().InputValues()[0] != a) sim->InputToggle(0);
+    sim->ClockClick();
+  }
+  sim->InputToggle(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(sim->grab().save(dir + "gant-timing.png"));
+  sim->ShowTableClick();
+  QApplication::processEvents();
+  ASSERT_NE(sim->Table(), nullptr);
+  EXPECT_TRUE(sim->Table()->grab().save(dir + "gant-asm-table.png"));
+  EXPECT_TRUE(w.Form().grab().save(dir + "gant-simulating.png"));
 }

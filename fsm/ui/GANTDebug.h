@@ -1,0 +1,33 @@
+#pragma once
+// TFSMDebugWindow, "m-GNT Debug Window": a developer's snapshot of the chart
+// model's lists (objects, selection, the analysis lists) as text.
+
+#include <QWidget>
+#include <string>
+
+class QPlainTextEdit;
+class QLabel;
+
+namespace gant {
+class TMSFDesigner;
+struct TObjRecord;
+}
+
+namespace gant::ui {
+
+class TFSMDebugWindow : public QWidget {
+ public:
+  explicit TFSMDebugWindow(const TMSFDesigner& chart, QWidget* parent = nullptr);
+  QPlainTextEdit* Memo(int n) const { return memos_[n - 1]; }
+  QLabel* CountLabel(int n) const { return counts_[n - 1]; }
+
+  // The name of a kind; kinds outside the table are named as unknown.
+  static std::string KindName(unsigned kind);
+  static std::string ObjectLine(const TObjRecord& o);
+
+ private:
+  QPlainTextEdit* memos_[11] = {};
+  QLabel* counts_[10] = {};
+};
+
+}  // namespace gant::ui

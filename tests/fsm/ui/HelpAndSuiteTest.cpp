@@ -1,0 +1,70 @@
+// The Help menu's documents and about box, the start-up splash and the suite
+// switching commands of GANT.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+
+#include "AboutBox.h"
+#include "GantTestKit.h"
+
+using namespace ganttest;
+
+TEST(GantHelp, LicenseAndVersionNotesShowTheirDocuments) {
+  TestWindow w;
+  const struct {
+    const char* action;
+    const char* caption;
+  } docs[] = {{"HelpLicense", "License Agreement"}, {"HelpVersionNotes", "Version Notes"}};
+  for (const auto& d : docs) {
+    ASSERT_TRUE(w.Form().Action(d.action)->isEnabled()) << d.action;
+    bool shown = false;
+    OnModal<suite::TMolvoRTFViewerDlg>([&](suite::TMolvoRTFViewerDlg& dlg) {
+      shown = true;
+      EXPECT_EQ(dlg.windowTitle().toStdString(), d.caption);
+      EXPECT_TRUE(dlg.Loaded());
+      EXPECT_FALSE(dlg.Viewer()->toPlainText().trimmed().isEmpty());
+      QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    });
+    w.Trigger(d.action);
+    EXPECT_TRUE(shown) << d.action;
+  }
+  EXPECT_TRUE(w.Rec->Boxes.empty()) << w.Rec->Boxes.front();
+}
+
+TEST(GantHelp, AboutBoxNamesTheProgram) {
+  TestWindow w;
+  QString hint;
+  OnModal<suite::TAboutBoxForm>([&](suite::TAboutBoxForm& box) {
+    hint = box.VersionHintText();
+    QTest::mouseClick(box.CloseButton(), Qt::LeftButton);
+  });
+  w.Trigger("HelpAbout");
+  EXPECT_TRUE(hint.startsWith(QStringLiteral("m-Gnt Version: "))) << hint.toStdString();
+}
+
+TEST(GantStart, SplashWhenAloneAndSwitchingOnlyUnderTheBrowser) {
+  App();
+  TempSettings settings;
+  TGantStartOptions o;
+  o.UseSuite = false;
+  o.Hooks.MessageBox = [](const std::string&, const std::string&, unsigned) { return static_cast<int>(platform::IDOK); };
+  {
+    TSimMSF form(o);
+    ASSERT_NE(form.Splash(), nullptr);
+    EXPECT_TRUE(form.Splash()->isVisible());
+    delete form.Splash();
+    // Alone: the Molvo menu is hidden and its commands change nothing.
+    auto* molvo = form.findChild<QMenu*>(QStringLiteral("MolvoMenu"));
+    ASSERT_NE(molvo, nullptr);
+    EXPECT_FALSE(molvo->menuAction()->isVisible());
+    for (const char* n : {"Molvo_SwitchToMolvo", "Molvo_SwitchToLast", "Molvo_SwitchAllTools"}) {
+      EXPECT_TRUE(form.Action(n)->isEnabled()) << n;
+      form.Action(n)->trigger();
+    }
+  }
+  o.ShowSplash = false;
+  TSimMSF quiet(o);
+  EXPECT_EQ(quiet.Splash(), nullptr);
+}
