@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "ZELKHost.h"
@@ -74,6 +75,14 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
   Emulator->OnAnimStep = [this](uint64_t) { AnimStep(); };
   Emulator->OnTimingStep = [this](uint64_t) { TimingStep(); };
   Emulator->Initialize(true, 0);
+  // Until a placement is restored the floating windows stand side by side
+  // in the right part of the screen, three above and three below.
+  for (int i = 0; i < 6; ++i) {
+    if (vex8::ui::TFloatingWindow* w = Floating(i)) {
+      const int column = i % 3, row = i / 3;
+      w->move(std::max(area.left(), area.right() + 1 - (3 - column) * 380), area.top() + 30 + row * area.height() / 2);
+    }
+  }
   BuildPopups();
   UpdateCaption({}, {});
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "UAuxData.h"
+#include "UMotoreGrafico.h"
 #include "UVEX8Board.h"
 #include "UWbq.h"
 #include "ZELKBoardGuide.h"
@@ -42,9 +43,26 @@ constexpr TDebuggerEntry kDebuggerEntries[6] = {
     {"SimVEX8ShowObjectCode", "Object Code", 5},    {"SimVEX8ShowPorts", "Input/Output Ports", 4},
     {"SimVEX8ShowSymTable", "Symbol Table", 6},     {"SimVEX8SourceCode", "Source Code", 7}};
 
+// The board symbol's texts from the board's window.
+class TBoardTexts : public TBoardTextSource {
+ public:
+  bool IsProgramLoaded(const TDigitComp& board) const override {
+    const TOVEX8* window = BoardWindowOf(board);
+    return window && window->IsProgramLoaded();
+  }
+  bool GetStateTexts(const TDigitComp& board, std::string& state, std::string& cycle) const override {
+    const TOVEX8* window = BoardWindowOf(board);
+    if (!window) return false;
+    window->GetStateTexts(state, cycle);
+    return true;
+  }
+};
+
 }  // namespace
 
 void TZELKMainForm::BuildBoardActions() {
+  static const TBoardTexts texts;
+  Engine().SetBoardTextSource(&texts);
   for (const TDebuggerEntry& e : kDebuggerEntries) {
     QAction* a = Action(e.Action);
     if (!a) continue;

@@ -181,6 +181,7 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
     window->ShowWindow(0);
     window->ShowWindow(5);
     window->ShowWindow(4);
+    Form().CambiaScala(3);
     Pump();
     // The circuit and the floating windows as they stand on the screen.
     QRect all = Form().frameGeometry();
