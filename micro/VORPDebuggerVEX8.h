@@ -171,6 +171,35 @@ class TVEX8Debugger {
   // Power-up in a circuit: !RsOut stays low for 17 half-periods.
   void StartUpSequence() { StartUpCounter = 17; }
 
+  // --- What a circuit drives and reads of a board ---
+  // The pause counter of timing steps: -1 switches it off.
+  void SetPauseCounter(int32_t value) { PauseCounter = value; }
+  // Tag 3 (written at run time) becomes 0, values unchanged.
+  void ClearRunTimeTags();
+  // Stores one input line (port 0..3, bit 0..7) and returns the port's byte,
+  // -1 when a line of it is undefined; std::range_error for other ports or bits.
+  int32_t SetInputBit(int port, int bit, uint8_t level);
+  // Board outputs 1..44 (!RsOut, !IntA, !Sync, CkOut, the lines of OA..OD,
+  // the strobes of IA..ID and OA..OD); 2 for any other number.
+  uint8_t GetOutputPin(int pin) const;
+  // std::range_error outside 0..7.
+  int32_t GetPortAddress(int port) const;
+  // The highest ROM address holding loaded code or data; -1 (kRomEmpty)
+  // when none, so that an empty ROM and one holding only 0000h differ.
+  int32_t GetRomTop() const;
+  int32_t FindRowByAddress(int32_t address) const { return FindRowIndex(address); }
+  // Row 0 or above: that row's address (-1 without it).  Row -1: address
+  // 0000h and its row; below -1 (the interrupt sequence): 0038h and its row.
+  void GetRowAddress(int32_t& row, int32_t& address) const;
+  // -1 while undefined or before a fetch; else the larger of the T-states
+  // of the current instruction taken and not taken.
+  int32_t GetInstructionCycles() const;
+  // The state shown on the board symbol.
+  void GetStateTexts(std::string& stateText, std::string& cycleText) const;
+  // The three texts of one row for trace labels (-2: the interrupt sequence).
+  void GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic, std::string& operands,
+                           bool compact) const;
+
   // --- Registers ---
   int32_t GetRegister(int index) const;
   // True only when PC changed (the current row is then looked up again).

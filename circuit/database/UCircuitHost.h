@@ -110,6 +110,13 @@ class TOVEX8 {
   }
   // Shows the object code at an instruction row (-2: interrupt sequence).
   virtual void ShowObjectCodeAt(int32_t /*row*/) {}
+  // The identifier given by SetComponentID.
+  virtual int64_t GetComponentID() const { return 0; }
+  // The processor's pause counter for timing steps (-1 off).
+  virtual void SetPauseCounter(int32_t /*value*/) {}
+  // Shows one of the board's debugger windows: 0 registers, 1 memory, 2 memory
+  // at 0000h, 3 memory at 8000h, 4 ports, 5 object code, 6 symbols, 7 source.
+  virtual void ShowWindow(int /*kind*/) {}
   // Picoseconds; the simulator sets it from the clock-rate table.
   int64_t ClockPeriod = 0;
 

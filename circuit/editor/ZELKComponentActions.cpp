@@ -357,6 +357,8 @@ void TZELKMainForm::UpdateComponentActions(bool editable) {
     if (a->objectName() == QLatin1String("CmpBusCustomlSize")) continue;
     a->setEnabled(editable);
   }
+  // Loading a board's program edits the circuit.
+  if (QAction* a = Action("SimVEX8LoadFlashROM")) a->setEnabled(editable);
 }
 
 // --- State machines --------------------------------------------------------------------------

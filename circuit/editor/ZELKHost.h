@@ -23,8 +23,8 @@ class TZELKHost : public platform::TQtHost<TCircuitHost> {
   // record each time it is asked for.
   const zelk::TOpzioniDelProgramma& Options() const override;
 
-  // Board windows are not built yet: boards have none.
-  std::unique_ptr<TOVEX8> CreateBoardWindow() override { return nullptr; }
+  // The window of a new board (ZELKBoardWindow.cpp).
+  std::unique_ptr<TOVEX8> CreateBoardWindow() override;
 
   // The standard Qt message box for these flags, owned by Parent.
   static int ShowQtMessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned flags) {

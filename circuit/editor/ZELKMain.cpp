@@ -107,6 +107,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   WireDocumentEvents();
   editor_ = options_.EditorFactory ? options_.EditorFactory(*this) : CreateEditorController(*this);
   if (!editor_) editor_ = std::make_unique<TEditorController>();
+  BuildBoardActions();
   // 9. Zoom of new circuits.
   wbq_->SetZoom(Opzioni.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.

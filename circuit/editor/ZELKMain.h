@@ -364,6 +364,25 @@ class TZELKMainForm : public QMainWindow {
   bool MessageListShown() const { return messageListShown_; }
   void UndoLastEdit();
 
+  // --- Microcomputer boards (ZELKMicroCommands.cpp) ---------------------------------
+  // The board's debugger window of that kind (0..7) when Component is a
+  // board with a window.
+  void ShowVEX8BoardWindow(int kind, TDigitComp* component);
+  // The same for the board last clicked, selected alone.
+  void ShowVEX8WindowAtClick(int kind);
+  // Loads a .vx8 file into the Flash ROM of the board last clicked; only
+  // while editing is allowed.
+  void LoadVEX8FlashRom();
+  void ShowVEX8BoardGuide();
+  QWidget* VEX8BoardGuide() const;
+  // The board a command acts on: the one under the last right click while
+  // its menu is open, else the last one pressed, else the only one selected.
+  TDigitComp* ClickedBoard() const;
+  // On a right release: the board menu (load, debugger windows, guide) when
+  // a board is under paint-box pixel X, Y; false when none is.
+  bool ShowBoardContextMenu(int x, int y);
+  QMenu* BoardContextMenu() const { return boardMenu_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -430,6 +449,12 @@ class TZELKMainForm : public QMainWindow {
   // open (a forced close waits for it).
   platform::TBusyBracket busy_;
   bool placed_ = false;
+
+  // The board commands.
+  void BuildBoardActions();
+  int64_t boardTarget_ = 0;
+  QMenu* boardMenu_ = nullptr;
+  QPointer<QWidget> boardGuide_;
 
   // Page of the current pitch.
   TGridPoint paperSize_{};

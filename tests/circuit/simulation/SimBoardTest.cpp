@@ -1,83 +1,40 @@
-// A microcomputer board in a circuit with the real VEX8 processor model: a
-// board window for the tests hosts the processor as the circuit simulator's
-// board window does (start-up sequence, lines driven by the circuit, outputs
-// read back), and a program counting on its output port A drives a display
-// through the simulator's timing mode.
+// A microcomputer board in a circuit with the real VEX8 processor model
+// (start-up sequence, lines driven by the circuit, outputs read back): a
+// program counting on its output port A drives a display through the
+// simulator's timing mode.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "SimTestKit.h"
-#include "VORPAssembler.h"
+#include "UVEX8Board.h"
 #include "VORPDebuggerVEX8.h"
 
 namespace simtest {
 namespace {
 
-class Vex8Board : public TOVEX8 {
+// The circuit's board with a program given as lines; counts the edges that
+// completed an instruction.
+class Vex8Board : public TVEX8CircuitBoard {
  public:
   explicit Vex8Board(const std::vector<std::string>& source) {
-    cpu_.SetDefaultPortAddresses();
-    int32_t instructions = 0, symbols = 0, line = 0;
-    uint8_t code = 0;
-    loaded_ = assembler_.Assemble("count.vx8", source, nullptr, cpu_, nullptr, instructions, symbols, code, line);
-    count_ = instructions;
-    cpu_.OnCpuEvent = [this](vex8::TVEX8Debugger&, int32_t flags, const std::string& text) {
-      const uint8_t kind = (flags & 0x200) ? 1 : (flags & 0x1000) ? 2 : flags >= 0x10000 ? 3 : 0;
-      if (OnMessage) OnMessage(*this, kind, id_, "VEX8", text);
-    };
-  }
-  void SetComponentID(int64_t id) override { id_ = id; }
-  void UpdateCaption(const std::string&, const std::string&) override {}
-  void SaveWindowsPlacement(TVEX8WindowsPlacement&) override {}
-  void RestoreWindowsPlacement(const TVEX8WindowsPlacement&) override {}
-  bool LoadFirmware(const TVEX8FirmWare&) override { return loaded_; }
-  bool IsProgramLoaded() const override { return loaded_; }
-  int32_t GetInstructionCount() const override { return count_; }
-  void ApplyViewOption(int) override {}
-
-  void PowerUp() override {
-    cpu_.StartUpSequence();
-    cpu_.ResetCounters();
-    cpu_.DefineState(true, true);
-  }
-  bool ClockEdge(uint8_t level, bool) override {
-    const int32_t flags = cpu_.ClockEdge(level, true);
-    if (flags & vex8::evCompleted) ++completed;
-    return (flags & vex8::evCompleted) != 0 || flags > 0xFFFF;
-  }
-  void SetResetLine(uint8_t level, bool) override { cpu_.SetResetLine(level, true); }
-  void SetIntLine(uint8_t level) override { cpu_.SetIntLine(level); }
-  int32_t SetInputBit(int port, int bit, uint8_t value, bool) override {
-    vex8::TPortLevels levels = cpu_.GetPort(port).Levels;
-    levels[static_cast<size_t>(bit)] = value;
-    cpu_.SetPortLevels(port, levels);
-    return vex8::TVEX8Debugger::PortLevelsToByte(levels);
-  }
-  uint8_t GetOutputPin(int pin) const override {
-    switch (pin) {
-      case 1: return cpu_.GetResetOutput();
-      case 2: return cpu_.GetIntAcknowledge();
-      case 3: return cpu_.GetSync();
-      case 4: return cpu_.GetClockOutput();
-      default: break;
+    TVEX8FirmWare firmware;
+    firmware.FileName = "count.vx8";
+    for (const std::string& line : source) {
+      firmware.Contents.insert(firmware.Contents.end(), line.begin(), line.end());
+      firmware.Contents.push_back('\r');
+      firmware.Contents.push_back('\n');
     }
-    if (pin >= 5 && pin <= 36) return cpu_.GetPort(vex8::kFirstOutputPort + (pin - 5) / 8).Levels[static_cast<size_t>((pin - 5) % 8)];
-    if (pin >= 37 && pin <= 44) return cpu_.GetStrobe(pin - 37);
-    return 2;
+    LoadFirmware(firmware);
   }
-  int32_t GetCurrentRowIndex() const override { return cpu_.GetCurrentRowIndex(); }
-
-  bool Loaded() const { return loaded_; }
+  bool ClockEdge(uint8_t level, bool quiet) override {
+    const bool done = TVEX8CircuitBoard::ClockEdge(level, quiet);
+    if (done) ++completed;
+    return done;
+  }
+  bool Loaded() const { return IsProgramLoaded(); }
   int completed = 0;
-
- private:
-  vex8::TVEX8Debugger cpu_;
-  vex8::TVEX8Assembler assembler_;
-  bool loaded_ = false;
-  int32_t count_ = 0;
-  int64_t id_ = 0;
 };
 
 TEST(SimBoard, ProgramCountsOnItsOutputPort) {

@@ -1,0 +1,133 @@
+// Speed of a VEX8 board inside a circuit run in the timing kind (the
+// circuit's board, its clock through the kernel, its tracks recorded)
+// against the same program driven edge by edge on the processor model
+// alone, as the emulator's run loop drives it.  The ratio of the two
+// instructions/s counters is the circuit's cost per board instruction.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "UAuxData.h"
+#include "UComponenti.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+#include "UVEX8Board.h"
+
+using namespace zelk;
+
+namespace {
+
+const std::vector<std::string> kLoop = {"START: LD B,0", "LOOP:  INC B",  "       LD A,B",
+                                        "       AND 0FH", "       JP NZ,LOOP", "       JP LOOP"};
+
+TVEX8FirmWare LoopFirmware() {
+  TVEX8FirmWare f;
+  f.FileName = "loop.vx8";
+  for (const std::string& line : kLoop) {
+    f.Contents.insert(f.Contents.end(), line.begin(), line.end());
+    f.Contents.push_back('\r');
+    f.Contents.push_back('\n');
+  }
+  return f;
+}
+
+class CountingBoard : public TVEX8CircuitBoard {
+ public:
+  bool ClockEdge(uint8_t level, bool quiet) override {
+    const bool done = TVEX8CircuitBoard::ClockEdge(level, quiet);
+    instructions += done;
+    return done;
+  }
+  uint64_t instructions = 0;
+};
+
+class BenchHost : public TCircuitHost {
+ public:
+  uint32_t TickCount() override { return 0; }
+  void ProcessMessages() override {}
+};
+
+void BM_BoardInTimingCircuit(benchmark::State& state) {
+  uint64_t instructions = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BenchHost host;
+    TOComponenti db{host};
+    TTransitions store;
+    TOSimulatore sim{db, store};
+    sim.OnMessage = [](TOSimulatore&, const std::string&, int64_t, int32_t, int64_t, int32_t&, bool& abort) {
+      abort = true;
+    };
+    auto add = [&](int kind, int32_t clockRate) {
+      auto o = std::make_unique<TDigitComp>();
+      o->ID = db.NewID(kind);
+      o->Kind = static_cast<uint8_t>(kind);
+      o->P1 = {static_cast<int32_t>(8 * db.ItemCount()), 10};
+      o->P2 = {-1, -1};
+      o->PinTable = db.GetPinTable(kind);
+      o->PinCount = db.GetPinCount(*o);
+      o->NodeDegree = -1;
+      o->BusFormat = {-1, -1, 0, -1};
+      o->ClockRateIndex = clockRate;
+      o->InitialValue = 0;
+      o->ObservedIndex = -1;
+      o->ExportIndexes = {-1, -1, -1};
+      o->LabelRect = {-1, 0, 0, 0};
+      db.NewAuxRecord(*o);
+      db.ComputePinCoords(*o);
+      db.UpdateBoundingRect(*o);
+      db.ClearLinks(*o);
+      return db.AddItem(std::move(o));
+    };
+    TDigitComp* board = add(kindVEX8, 30);  // 10 ns
+    TDigitComp* high = add(kindHighLevel, -1);
+    auto window = std::make_unique<CountingBoard>();
+    if (!window->LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
+    CountingBoard* counter = window.get();
+    window->SetComponentID(board->ID);
+    dynamic_cast<TBoardData&>(*board->AuxData).Window = std::move(window);
+    auto net = std::make_unique<TNetRecord>();
+    net->Number = 1;
+    for (const auto& [c, pin] : {std::pair<TDigitComp*, int>{high, 0}, {board, 1}, {board, 2}}) {
+      auto m = std::make_unique<TNetMember>();
+      m->MemberID = db.MakePinID(*c, pin);
+      m->Object = c;
+      net->Members.push_back(std::move(m));
+    }
+    db.Nets().push_back(std::move(net));
+    sim.CompileNetwork();
+    store.CreateTracks(&sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    if (sim.StartSimulationTiming() != kStopNone) throw std::runtime_error("the timing run does not start");
+    sim.EndTime = 2'000'000'000;  // 2 ms: 200,000 clock cycles
+    state.ResumeTiming();
+    if (sim.ContinueSimulationTiming() != kStopNone) state.SkipWithError("the run stopped");
+    instructions += counter->instructions;
+  }
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BoardInTimingCircuit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BoardEdgeByEdge(benchmark::State& state) {
+  uint64_t instructions = 0;
+  TVEX8CircuitBoard board;
+  if (!board.LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
+  for (auto _ : state) {
+    board.PowerUp();
+    board.SetResetLine(vex8::kLevelHigh, true);
+    board.SetIntLine(vex8::kLevelHigh);
+    uint8_t level = vex8::kLevelHigh;
+    for (int edge = 0; edge < 400'000; ++edge) {
+      instructions += board.Processor().ClockEdge(level, true) & vex8::evCompleted;
+      level ^= 1;
+    }
+  }
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BoardEdgeByEdge)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,85 @@
+#pragma once
+// The window of one microcomputer board in a circuit: the board (processor,
+// assembler, pins) over the debugger of the emulator, hosted, whose six
+// views float in windows of their own.  The window itself is never shown;
+// the database owns it with the board's auxiliary record.
+
+#include <QMenu>
+#include <QRect>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "UVEX8Board.h"
+#include "VORPEmulator.h"
+
+namespace zelk::ui {
+
+// Created before the window's bases, so the board can use its processor.
+struct TBoardEmulatorHolder {
+  explicit TBoardEmulatorHolder(vex8::ui::TEmulatorOptions options);
+  vex8::ui::TVEX8Emulator* Emulator;  // owned by the window once it exists
+};
+
+class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TVEX8CircuitBoard {
+ public:
+  explicit TZELKBoardWindow(vex8::ui::TEmulatorOptions options = {});
+  ~TZELKBoardWindow() override;
+
+  // The screen area windows are fitted into; the available area of the
+  // primary screen when unset.
+  static std::function<QRect()> ScreenArea;
+  // A window placed at Left, Top, Width, Height fitted into Area: negative
+  // corners become 0, a size of 1 or more larger than the area shrinks to it
+  // less 2, a window reaching past the area's far edge moves back into it;
+  // a size below 1 keeps Current's size.  Left and Top both -1 keep Current.
+  static QRect FitWindow(const QRect& current, const TVEX8WindowPlace& place, const QRect& area);
+
+  // --- Board interface ---
+  void SetComponentID(int64_t id) override;
+  void UpdateCaption(const std::string& label, const std::string& programName) override;
+  void SaveWindowsPlacement(TVEX8WindowsPlacement& placement) override;
+  void RestoreWindowsPlacement(const TVEX8WindowsPlacement& placement) override;
+  void ApplyViewOption(int option) override;
+  void ShowAnimStepButton(bool visible) override { Emulator->ShowAnimStepButton(visible); }
+  void ShowTimingStepButton(bool visible) override { Emulator->ShowTimingStepButton(visible); }
+  void RefreshViews() override { Emulator->RefreshViews(1); }
+  void RefreshPorts() override { RefreshBoardPorts(); }
+  void ShowObjectCodeAt(int32_t row) override;
+  void ShowWindow(int kind) override;
+
+  // --- Menu commands of the views ---
+  void SetRegisterHex(bool hex);
+  void SetCodeExtended(bool extended);
+  void GoToMemory(int32_t address) { Emulator->GoToMemoryAddress(address); }
+  // The popup of a frame: 0 registers, 1 ports, 2 memory, 3 object code.
+  QMenu* FramePopup(int frame) const { return popups_[static_cast<size_t>(frame)]; }
+  // Builds the object-code popup for the current selection (the breakpoint
+  // item only when a row is selected).
+  void PrepareCodePopup();
+  QAction* ToggleBreakAction() const { return toggleBreak_; }
+
+  vex8::ui::TVEX8Emulator& Debugger() const { return *Emulator; }
+  vex8::ui::TFloatingWindow* Floating(int window) const { return Emulator->FloatingWindow(window); }
+
+ protected:
+  void RefreshBoardViews(int kind) override { Emulator->RefreshViews(kind); }
+  void RefreshBoardPorts() override;
+  bool AssembleLines(const std::string& fileName, const std::vector<std::string>& lines, int32_t& instructions,
+                     uint8_t& code, int32_t& errorLine) override;
+  void FirmwareLoaded(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) override;
+  void ClearProgram() override { Emulator->ClearProgram(); }
+
+ private:
+  void BuildPopups();
+  void RefreshChecks();
+  void SetFloatingCaptions();
+
+  std::array<QMenu*, 4> popups_{};
+  std::array<QAction*, 4> hexDec_{};  // hex and dec on registers, then on ports
+  QAction* compact_ = nullptr;
+  QAction* extended_ = nullptr;
+  QAction* toggleBreak_ = nullptr;
+};
+
+}  // namespace zelk::ui

@@ -1,0 +1,233 @@
+// The main window's commands for microcomputer boards: their debugger
+// windows, loading a program into a board's Flash ROM, the board guide and
+// the menu of a right click on a board.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMenu>
+#include <QTimer>
+#include <filesystem>
+
+#include "UAuxData.h"
+#include "UMotoreGrafico.h"
+#include "UVEX8Board.h"
+#include "UWbq.h"
+#include "ZELKBoardGuide.h"
+#include "ZELKEditor.h"
+#include "ZELKGeometry.h"
+#include "ZELKMain.h"
+#include "ZELKRegistry.h"
+
+namespace zelk::ui {
+
+namespace {
+
+TZELKEditor* BoardEditor(TEditorController& controller) { return dynamic_cast<TZELKEditor*>(&controller); }
+
+bool IsBoard(const TDigitComp* c) { return c && c->Kind == kindVEX8; }
+
+// Days since 30 December 1899 (local time) as a date-time.
+QDateTime FromDateTimeDays(double days) {
+  const qint64 ms = static_cast<qint64>((days - 25569.0) * 86400000.0 + (days >= 25569.0 ? 0.5 : -0.5));
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toUTC();
+}
+
+// The debugger actions, their captions and the window kind each shows.
+struct TDebuggerEntry {
+  const char* Action;
+  const char* Caption;
+  int Kind;
+};
+constexpr TDebuggerEntry kDebuggerEntries[6] = {
+    {"SimVEX8ShowRegisters", "Registers", 0},       {"SimVEX8ShowMemory", "Memory", 1},
+    {"SimVEX8ShowObjectCode", "Object Code", 5},    {"SimVEX8ShowPorts", "Input/Output Ports", 4},
+    {"SimVEX8ShowSymTable", "Symbol Table", 6},     {"SimVEX8SourceCode", "Source Code", 7}};
+
+// The board symbol's texts from the board's window.
+class TBoardTexts : public TBoardTextSource {
+ public:
+  bool IsProgramLoaded(const TDigitComp& board) const override {
+    const TOVEX8* window = BoardWindowOf(board);
+    return window && window->IsProgramLoaded();
+  }
+  bool GetStateTexts(const TDigitComp& board, std::string& state, std::string& cycle) const override {
+    const TOVEX8* window = BoardWindowOf(board);
+    if (!window) return false;
+    window->GetStateTexts(state, cycle);
+    return true;
+  }
+};
+
+}  // namespace
+
+void TZELKMainForm::BuildBoardActions() {
+  static const TBoardTexts texts;
+  Engine().SetBoardTextSource(&texts);
+  for (const TDebuggerEntry& e : kDebuggerEntries) {
+    QAction* a = Action(e.Action);
+    if (!a) continue;
+    a->setText(QString::fromLatin1(e.Caption));
+    a->setEnabled(true);
+    BindInBracket(a, [this, kind = e.Kind] { ShowVEX8WindowAtClick(kind); });
+  }
+  if (QAction* a = Action("SimVEX8LoadFlashROM")) {
+    a->setEnabled(EditingAllowed());
+    BindInBracket(a, [this] { LoadVEX8FlashRom(); });
+  }
+  if (QAction* a = Action("SimVEX8HelpWindow")) {
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [this] { ShowVEX8BoardGuide(); });
+  }
+  // The menu of a right click on a board.
+  boardMenu_ = new QMenu(this);
+  if (QAction* a = Action("SimVEX8LoadFlashROM")) boardMenu_->addAction(a);
+  QMenu* debugger = boardMenu_->addMenu(QStringLiteral("VEX8 Debugger"));
+  debugger->menuAction()->setObjectName(QStringLiteral("SimShowVEX8DebuggerTools"));
+  for (const TDebuggerEntry& e : kDebuggerEntries)
+    if (QAction* a = Action(e.Action)) debugger->addAction(a);
+  if (QAction* a = Action("SimVEX8HelpWindow")) boardMenu_->addAction(a);
+  // The board stays the target until the chosen command has run.
+  connect(boardMenu_, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (!boardMenu_->isVisible()) boardTarget_ = 0;
+    });
+  });
+  if (TZELKEditor* editor = BoardEditor(*editor_)) {
+    if (!editor->OnContextMenu) editor->OnContextMenu = [this](int x, int y) { ShowBoardContextMenu(x, y); };
+  }
+}
+
+TDigitComp* TZELKMainForm::ClickedBoard() const {
+  TOComponenti& db = Database();
+  if (boardTarget_ != 0) {
+    TDigitComp* c = db.FindObjectByID(boardTarget_);
+    if (IsBoard(c)) return c;
+  }
+  if (TZELKEditor* editor = BoardEditor(*editor_)) {
+    TDigitComp* c = editor->LastPressed();
+    if (IsBoard(c)) return c;
+  }
+  TDigitComp* single = db.GetSingleSelected();
+  return IsBoard(single) ? single : nullptr;
+}
+
+bool TZELKMainForm::ShowBoardContextMenu(int x, int y) {
+  if (!boardMenu_) return false;
+  const TPixelPoint p = DrawingPixel(x, y);
+  TDigitComp* hit = nullptr;
+  const int64_t id = Database().HitTest(PixelToGridPoint(p, Pitch()), hit);
+  if (id == 0 || !IsBoard(hit)) return false;
+  boardTarget_ = hit->ID;
+  // Loading changes the circuit: offered only while editing is allowed.
+  if (QAction* a = Action("SimVEX8LoadFlashROM")) {
+    a->setVisible(EditingAllowed());
+    a->setEnabled(EditingAllowed());
+  }
+  boardMenu_->popup(Canvas()->mapToGlobal(QPoint(x, y)));
+  return true;
+}
+
+void TZELKMainForm::ShowVEX8BoardWindow(int kind, TDigitComp* component) {
+  if (!IsBoard(component)) return;
+  if (TOVEX8* window = BoardWindowOf(*component)) window->ShowWindow(kind);
+}
+
+void TZELKMainForm::ShowVEX8WindowAtClick(int kind) {
+  TDigitComp* board = ClickedBoard();
+  if (!board) {
+    ShowStatusMessage("No VEX8 board selected!");
+    return;
+  }
+  ResetEditorState();
+  editor_->EraseFeedback();
+  if (TZELKEditor* editor = BoardEditor(*editor_)) editor->SelectSingleObject(board);
+  ShowVEX8BoardWindow(kind, board);
+  editor_->DrawFeedback();
+}
+
+void TZELKMainForm::LoadVEX8FlashRom() {
+  // A program is part of the circuit: never replaced under a running
+  // simulation or while the timing diagram holds it.
+  if (!EditingAllowed()) {
+    ShowStatusMessage("Stop the simulation before loading the VEX8 Flash ROM!");
+    return;
+  }
+  TDigitComp* board = ClickedBoard();
+  if (!board) {
+    ShowStatusMessage("No VEX8 board selected!");
+    return;
+  }
+  TOComponenti& db = Database();
+  TZELKEditor* editor = BoardEditor(*editor_);
+  ResetEditorState();
+  editor_->EraseFeedback();
+  if (editor) editor->SelectSingleObject(board);
+
+  std::string oldName;
+  int32_t size = 0;
+  double date = 0;
+  const bool hadProgram = db.GetVEX8FirmwareInfo(*board, oldName, size, date);
+  if (hadProgram) {
+    const QDateTime when = FromDateTimeDays(date);
+    const QLocale locale;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "The Flash ROM is not empty!\rIt is loaded with the file: \"%s\" [Size= %s, Date= %s, Time= %s]\rAre "
+                  "you sure to reload the Flash ROM?",
+                  oldName.c_str(), std::to_string(size).c_str(),
+                  locale.toString(when.date(), QLocale::ShortFormat).toStdString().c_str(),
+                  locale.toString(when.time(), QLocale::LongFormat).toStdString().c_str());
+    NotifyDialogPending();
+    if (Box(text, "", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES) {
+      editor_->DrawFeedback();
+      return;
+    }
+  }
+  std::string path = board->Firmware ? board->Firmware->FileName : std::string();
+  NotifyDialogPending();
+  if (!RunFileDialog(path, Opzioni.LastPathUsed, "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)",
+                     false)) {
+    editor_->DrawFeedback();
+    return;
+  }
+  const std::string shortName = std::filesystem::path(path).filename().string();
+  // A program that does not assemble must not replace one that does: it is
+  // tried on a board of its own first, and the circuit keeps its program.
+  bool keptPrevious = false;
+  bool loaded = false;
+  if (hadProgram) {
+    TVEX8FirmWare trial;
+    trial.FileName = shortName;
+    trial.Contents = ReadWholeFile(path);
+    TVEX8CircuitBoard scratch;
+    keptPrevious = !scratch.LoadFirmware(trial);
+  }
+  if (!keptPrevious) loaded = db.LoadVEX8FlashRom(*board, path);
+  if (editor) editor->InvalidateHighlight();
+  RepaintCanvas();
+  NotifyDialogPending();
+  if (loaded) {
+    ShowStatusMessage("VEX8 ROM loaded");
+    Box("Program: \"" + shortName + "\" \rcorrectly assembled and loaded in the Flash ROM!", "",
+        platform::MB_OK | platform::MB_ICONINFORMATION);
+  } else {
+    ShowStatusMessage("VEX8 ROM not loaded (due to errors in source code)!");
+    Box("Impossible to assembly the program:\r\"" + shortName + "\" !\rIt contains errors and does not compile: " +
+            (keptPrevious ? "the Flash ROM keeps \"" + oldName + "\"!" : std::string("Flash ROM cleared!")),
+        "", platform::MB_OK | platform::MB_ICONWARNING);
+  }
+  ShowVEX8BoardWindow(7, board);
+  editor_->UpdateUndoAction();
+  editor_->DrawFeedback();
+}
+
+QWidget* TZELKMainForm::VEX8BoardGuide() const { return boardGuide_.data(); }
+
+void TZELKMainForm::ShowVEX8BoardGuide() {
+  if (!boardGuide_) boardGuide_ = new TVEX8ArchitectureForm(this);
+  boardGuide_->show();
+  boardGuide_->raise();
+  boardGuide_->activateWindow();
+}
+
+}  // namespace zelk::ui

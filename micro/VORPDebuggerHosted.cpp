@@ -1,0 +1,118 @@
+// What only a board inside a circuit uses of the processor model: the pins
+// the simulation drives and reads, the ROM top the VHDL export needs and
+// the texts of the board symbol and of the timing diagram's labels.
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "VORPBoardModel.h"
+#include "VORPDebuggerVEX8.h"
+
+namespace vex8 {
+
+namespace {
+
+std::string Hex4(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value) & 0xFFFFu);
+  return text;
+}
+
+}  // namespace
+
+void TVEX8Debugger::ClearRunTimeTags() {
+  for (uint16_t& cell : Memory) {
+    if ((cell >> 8) == kTagRunTime) cell &= 0x00FF;
+  }
+}
+
+int32_t TVEX8Debugger::SetInputBit(int port, int bit, uint8_t level) {
+  if (port < 0 || port >= kFirstOutputPort) throw std::range_error("TVEX8Debugger.SetInputBit: port out of range");
+  if (bit < 0 || bit > 7) throw std::range_error("TVEX8Debugger.SetInputBit: bit out of range");
+  // Anything but 0 and 1 is an undefined line.
+  Ports[port].Levels[static_cast<size_t>(bit)] = level <= kLevelHigh ? level : kLevelUndefined;
+  return PortLevelsToByte(Ports[port]);
+}
+
+uint8_t TVEX8Debugger::GetOutputPin(int pin) const {
+  if (pin == 1) return ResetOutput;
+  if (pin == 2) return IntAcknowledge;
+  if (pin == 3) return Sync;
+  if (pin == 4) return ClockOutput;
+  if (pin >= 5 && pin <= 36) {
+    const int line = pin - 5;
+    return Ports[kFirstOutputPort + line / 8].Levels[static_cast<size_t>(line % 8)];
+  }
+  if (pin >= 37 && pin <= 44) return Strobes[static_cast<size_t>(pin - 37)];
+  return kLevelUndefined;
+}
+
+int32_t TVEX8Debugger::GetPortAddress(int port) const {
+  if (port < 0 || port >= kPortCount) throw std::range_error("TVEX8Debugger.GetPortAddress: port out of range");
+  return Ports[port].Address;
+}
+
+int32_t TVEX8Debugger::GetRomTop() const {
+  return FindRomTop([this](int32_t a) { return Memory[static_cast<size_t>(a)]; });
+}
+
+void TVEX8Debugger::GetRowAddress(int32_t& row, int32_t& address) const {
+  if (row >= 0) {
+    address = RowAddressAt(row);
+  } else if (row == kRowNone) {
+    address = 0x0000;
+    row = FindRowByAddress(address);
+  } else {
+    address = 0x0038;
+    row = FindRowByAddress(address);
+  }
+}
+
+int32_t TVEX8Debugger::GetInstructionCycles() const {
+  if (Undefined || TStates <= 0) return -1;
+  return std::max(TStates, TStatesTaken);
+}
+
+void TVEX8Debugger::GetStateTexts(std::string& stateText, std::string& cycleText) const {
+  stateText.clear();
+  cycleText.clear();
+  if (Undefined) return;
+  if (ResetOutput != kLevelLow) {
+    if (CurrentIndex == kRowInterrupt) {
+      stateText = "=> INTERRUPT Sequence";
+      cycleText = std::to_string(TStateCounter) + "/" + std::to_string(TStates);
+    } else if (const TInstructionListRow* row = GetRow(CurrentIndex)) {
+      stateText = Hex4(row->Address) + "h:  " + row->MnemonicText + " " + row->OperandText;
+      cycleText = TStates <= 0 || TStateCounter <= 0
+                      ? std::string(">>> ")
+                      : std::to_string(TStateCounter) + "/" + std::to_string(TStates);
+    }
+  } else if (StartUpCounter > 0) {
+    stateText = "<Start-up Sequence>";
+    cycleText = std::to_string((17 - StartUpCounter) / 2) + "/8";
+  } else {
+    stateText = "<Reset Activated>";
+    cycleText = "x ";
+  }
+}
+
+void TVEX8Debugger::GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic,
+                                        std::string& operands, bool compact) const {
+  const TInstructionListRow* r = row >= 0 ? GetRow(row) : nullptr;
+  if (row == kRowInterrupt) {
+    addressText = compact ? " ==>" : "==>";
+    mnemonic = compact ? "  (INT" : " INT ";
+    operands = compact ? "Sequence)" : "Sequence";
+  } else if (r != nullptr) {
+    addressText = compact ? Hex4(r->Address) + "h" : Hex4(r->Address);
+    mnemonic = compact ? r->MnemonicText : "H: " + r->MnemonicText;
+    operands = compact ? r->OperandText : " " + r->OperandText;
+  } else {
+    addressText = "XXXX";
+    mnemonic.clear();
+    operands.clear();
+  }
+}
+
+}  // namespace vex8

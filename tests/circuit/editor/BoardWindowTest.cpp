@@ -1,0 +1,346 @@
+// A VEX8 board in a circuit as a student uses it: inserted from the menus,
+// its program loaded from the board's menu, its debugger windows shown, the
+// animation run by clicking the board's clock, an LED lit by the program;
+// the loading refused while the simulation runs, a broken program that
+// keeps the good one, the guide, and the window placement fitted to the
+// screen.
+
+#include <QMenu>
+#include <QPainter>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "EditorTestKit.h"
+#include "UAuxData.h"
+#include "USimulatore.h"
+#include "ZELKBoardGuide.h"
+#include "ZELKBoardWindow.h"
+
+namespace {
+
+using namespace editortest;
+
+class Board : public EditorFixture {
+ protected:
+  Board() { InjectClock(); }
+
+  void SetUp() override {
+    EditorFixture::SetUp();
+    Opzioni.ClockAnimated = false;
+  }
+  void MouseClick(TGridPoint g, Qt::MouseButton b = Qt::LeftButton) {
+    SendMouse(QEvent::MouseMove, g, Qt::NoButton);
+    SendMouse(QEvent::MouseButtonPress, g, b);
+    SendMouse(QEvent::MouseButtonRelease, g, b);
+  }
+  TDigitComp* Place(const char* action, TGridPoint at) {
+    const int before = Db().ItemCount();
+    Form().Action(action)->trigger();
+    MouseClick(at);
+    EXPECT_EQ(Db().ItemCount(), before + 1) << action << ": " << Form().StatusMessage();
+    MouseClick(at, Qt::RightButton);
+    return Db().ItemCount() > before ? Db().ItemAt(Db().ItemCount() - 1) : nullptr;
+  }
+  void DrawWire(std::initializer_list<TGridPoint> points) {
+    Form().Action("CmpWire")->trigger();
+    for (TGridPoint p : points) MouseClick(p);
+    MouseClick(*points.begin(), Qt::RightButton);
+    Form().Action("ToolPointer")->trigger();
+  }
+  // A program file in the test's folder.
+  std::string Source(const std::string& name, const std::vector<std::string>& lines) {
+    const std::filesystem::path path = dir_.path() / name;
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& l : lines) out << l << "\r\n";
+    return path.string();
+  }
+  // A grid point of the board inside the given region.
+  static TGridPoint RegionPoint(const TDigitComp& board, uint8_t region) {
+    for (int y = board.Bounds.Top; y <= board.Bounds.Bottom; ++y)
+      for (int x = board.Bounds.Left; x <= board.Bounds.Right; ++x)
+        if (zelk::VEX8RegionAt(board, {x, y}) == region) return {x, y};
+    return {-1, -1};
+  }
+  static TGridPoint Centre(const TDigitComp* o) {
+    return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
+  }
+  static TZELKBoardWindow* WindowOf(const TDigitComp& board) {
+    return dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(board));
+  }
+  // A board at the left and a one-bit LED on its OA line 0.
+  void BuildBoardAndLed() {
+    board_ = Place("CmpCPUBoard", {100, 80});
+    ASSERT_TRUE(board_);
+    ASSERT_EQ(board_->Kind, kindVEX8);
+    const TGridPoint oa0 = zelktest::PinAt(*board_, 44);
+    // The output ports' pins point down from the board's lower edge: the
+    // wire leaves downwards, clear of the other lines.
+    led_ = Place("CmpOutputBit", {board_->Bounds.Right + 40, oa0.Y + 16});
+    ASSERT_TRUE(led_);
+    const TGridPoint in = PinFrom(*led_, 0);
+    DrawWire({oa0, {oa0.X, in.Y}, in});
+  }
+  // Opens the board's menu with a right click on its body.
+  QMenu* RightClickBoard() {
+    MouseClick(RegionPoint(*board_, zelk::vrProcessor), Qt::RightButton);
+    Pump();
+    return Form().BoardContextMenu();
+  }
+  std::pair<std::string, std::string> State() {
+    std::pair<std::string, std::string> s;
+    WindowOf(*board_)->GetStateTexts(s.first, s.second);
+    return s;
+  }
+
+  testing_support::TempDir dir_;
+  TDigitComp* board_ = nullptr;
+  TDigitComp* led_ = nullptr;
+};
+
+TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
+  BuildBoardAndLed();
+  TZELKBoardWindow* window = WindowOf(*board_);
+  ASSERT_NE(window, nullptr) << "the board has no window";
+  EXPECT_EQ(window->Caption(), TVEX8CircuitBoard::FormatCaption(board_->Name, "", false));
+
+  // The board's menu: Load, the debugger windows, the guide.
+  QMenu* menu = RightClickBoard();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->isVisible());
+  QStringList entries;
+  for (QAction* a : menu->actions()) entries << a->text();
+  EXPECT_EQ(entries, (QStringList{"Load VEX8 Flash ROM", "VEX8 Debugger", "VEX8 Microcomputer"}));
+  QMenu* debugger = menu->actions()[1]->menu();
+  ASSERT_NE(debugger, nullptr);
+  QStringList windows;
+  for (QAction* a : debugger->actions()) windows << a->text();
+  EXPECT_EQ(windows, (QStringList{"Registers", "Memory", "Object Code", "Input/Output Ports", "Symbol Table",
+                                  "Source Code"}));
+
+  FileAnswers().push_back(Source("led.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP"}));
+  menu->actions()[0]->trigger();
+  menu->hide();
+  Pump();
+  EXPECT_EQ(Form().StatusMessage(), "VEX8 ROM loaded");
+  EXPECT_TRUE(Boxes().Saw("Program: \"led.vx8\" \rcorrectly assembled and loaded in the Flash ROM!"));
+  EXPECT_TRUE(window->IsProgramLoaded());
+  EXPECT_EQ(window->GetInstructionCount(), 3);
+  EXPECT_EQ(window->Caption(), TVEX8CircuitBoard::FormatCaption(board_->Name, "led.vx8", true));
+  // The source window shows the program.
+  ASSERT_NE(window->Floating(5), nullptr);
+  EXPECT_TRUE(window->Floating(5)->isVisible());
+  EXPECT_TRUE(window->Floating(5)->windowTitle().contains(QString::fromStdString(window->Caption())));
+  EXPECT_TRUE(window->Debugger().SourceView()->toPlainText().contains("OUT (0),A"));
+  EXPECT_TRUE(Form().Action("EditUndo")->isEnabled());
+
+  // !Reset and !Int wired high.
+  const TGridPoint reset = zelktest::PinAt(*board_, 1), intLine = zelktest::PinAt(*board_, 2);
+  TDigitComp* vcc = Place("CmpInputVcc", {reset.X - 30, reset.Y - 10});
+  ASSERT_TRUE(vcc) << reset.X << "," << reset.Y << " " << intLine.X << "," << intLine.Y << " board "
+                   << board_->Bounds.Left << "," << board_->Bounds.Top;
+  const TGridPoint v = PinFrom(*vcc, 0);
+  DrawWire({v, {reset.X - 6, v.Y}, {reset.X - 6, reset.Y}, reset});
+  DrawWire({{reset.X - 6, reset.Y}, {reset.X - 6, intLine.Y}, intLine});
+
+  const QImage off = Screen();
+  Form().Action("SimStartAnimation")->trigger();
+  ASSERT_TRUE(Form().Running()) << Form().StatusMessage();
+  EXPECT_FALSE(Form().Action("SimVEX8LoadFlashROM")->isEnabled());
+  EXPECT_EQ(State(), (std::pair<std::string, std::string>{"<Start-up Sequence>", "0/8"}));
+  const TGridPoint button = RegionPoint(*board_, zelk::vrButton);
+  ASSERT_GE(button.X, 0);
+  int clicks = 0;
+  while (State().first == "<Start-up Sequence>" && clicks < 40) {
+    Click(button);
+    ++clicks;
+  }
+  // The start gives the clock its first level, the first of the 17
+  // half-periods; each click gives one more.
+  EXPECT_EQ(clicks, 16);
+  EXPECT_EQ(State().first.substr(0, 7), "0000h: ");
+  // LD A,1 and OUT (0),A: the LED lights once the OUT is done.
+  const QImage dark = Screen();
+  for (int i = 0; i < 2 * (7 + 11) && board_ && window->GetOutputPin(5) != 1; ++i) Click(button);
+  EXPECT_EQ(window->GetOutputPin(5), 1);
+  EXPECT_EQ(led_->LogicLevel, 1);
+  Pump();
+  const QImage lit = Screen();
+  const TPixelRect r = Ed().GridRectToPaintBox(led_->Bounds);
+  const QRect ledArea(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+  EXPECT_NE(dark.copy(ledArea), lit.copy(ledArea)) << "the LED does not light";
+  (void)off;
+
+  // Loading is refused while the simulation runs, even when asked for.
+  Form().LoadVEX8FlashRom();
+  EXPECT_EQ(Form().StatusMessage(), "Stop the simulation before loading the VEX8 Flash ROM!");
+  EXPECT_TRUE(window->IsProgramLoaded());
+  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) {
+    window->ShowWindow(0);
+    window->ShowWindow(5);
+    window->ShowWindow(4);
+    Form().CambiaScala(3);
+    Pump();
+    // The circuit and the floating windows as they stand on the screen.
+    QRect all = Form().frameGeometry();
+    for (int w = 0; w < 6; ++w)
+      if (window->Floating(w)->isVisible()) all |= window->Floating(w)->frameGeometry();
+    QImage desk(all.size(), QImage::Format_RGB32);
+    desk.fill(Qt::darkGray);
+    {
+      QPainter painter(&desk);
+      painter.drawPixmap(Form().geometry().topLeft() - all.topLeft(), Form().grab());
+      for (int w = 0; w < 6; ++w)
+        if (window->Floating(w)->isVisible())
+          painter.drawPixmap(window->Floating(w)->geometry().topLeft() - all.topLeft(), window->Floating(w)->grab());
+    }
+    desk.save(QString::fromLocal8Bit(dir) + "/zelk-board-desktop.png");
+    Form().grab().save(QString::fromLocal8Bit(dir) + "/zelk-board-running.png");
+    window->Floating(2)->grab().save(QString::fromLocal8Bit(dir) + "/zelk-board-objectcode.png");
+    window->Floating(0)->grab().save(QString::fromLocal8Bit(dir) + "/zelk-board-registers.png");
+    window->Floating(3)->grab().save(QString::fromLocal8Bit(dir) + "/zelk-board-ports.png");
+  }
+  QTest::keyClick(Form().ScrollBox(), Qt::Key_Escape);
+  EXPECT_FALSE(Form().Running());
+}
+
+TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {
+  BuildBoardAndLed();
+  TZELKBoardWindow* window = WindowOf(*board_);
+  ASSERT_NE(window, nullptr);
+  // An empty board: the broken program leaves it empty and says so.
+  const std::string broken = Source("broken.vx8", {"START: FROB A"});
+  FileAnswers().push_back(broken);
+  QMenu* menu = RightClickBoard();
+  menu->actions()[0]->trigger();
+  menu->hide();
+  Pump();
+  EXPECT_EQ(Form().StatusMessage(), "VEX8 ROM not loaded (due to errors in source code)!");
+  EXPECT_TRUE(Boxes().Saw("Impossible to assembly the program:\r\"broken.vx8\" !\rIt contains errors and does not "
+                          "compile: Flash ROM cleared!"));
+  EXPECT_FALSE(window->IsProgramLoaded());
+  // The animation refuses a board without a program.
+  Form().Action("SimStartAnimation")->trigger();
+  EXPECT_FALSE(Form().Running());
+
+  // A good program, then the broken one again: the good one stays.
+  FileAnswers().push_back(Source("good.vx8", {"LD A,1", "OUT (0),A", "HALT"}));
+  menu = RightClickBoard();
+  menu->actions()[0]->trigger();
+  menu->hide();
+  Pump();
+  ASSERT_TRUE(window->IsProgramLoaded());
+  const size_t journal = Db().UndoJournal().size();
+  Boxes().Boxes.clear();
+  Boxes().Answers = {platform::IDYES};
+  FileAnswers().push_back(broken);
+  menu = RightClickBoard();
+  menu->actions()[0]->trigger();
+  menu->hide();
+  Pump();
+  ASSERT_GE(Boxes().Boxes.size(), 2u);
+  EXPECT_EQ(Boxes().Boxes[0].Text.rfind("The Flash ROM is not empty!\rIt is loaded with the file: \"good.vx8\" [Size= ", 0),
+            0u)
+      << Boxes().Boxes[0].Text;
+  EXPECT_TRUE(Boxes().Saw("Impossible to assembly the program:\r\"broken.vx8\" !"));
+  EXPECT_TRUE(window->IsProgramLoaded());
+  EXPECT_EQ(board_->Firmware->FileName, "good.vx8");
+  EXPECT_EQ(Db().UndoJournal().size(), journal);
+  EXPECT_EQ(window->Caption(), TVEX8CircuitBoard::FormatCaption(board_->Name, "good.vx8", true));
+
+  // No or Cancel to the question: nothing changes and no file dialog opens.
+  for (int answer : {platform::IDNO, platform::IDCANCEL}) {
+    Boxes().Answers = {answer};
+    FileAnswers().push_back(broken);
+    Form().Action("SimVEX8LoadFlashROM")->trigger();
+    EXPECT_EQ(FileAnswers().size(), 1u) << answer;
+    FileAnswers().clear();
+    EXPECT_EQ(board_->Firmware->FileName, "good.vx8");
+  }
+}
+
+TEST_F(Board, DebuggerWindowsFromTheMenusAndSharedDisplayChoices) {
+  TDigitComp* a = Place("CmpCPUBoard", {40, 40});
+  TDigitComp* b = Place("CmpCPUBoard", {40, 160});
+  ASSERT_TRUE(a && b);
+  TZELKBoardWindow* wa = WindowOf(*a);
+  TZELKBoardWindow* wb = WindowOf(*b);
+  ASSERT_TRUE(wa && wb);
+  Click(Centre(b));
+  struct TCase {
+    const char* Action;
+    int Window;
+  };
+  for (const TCase& c : {TCase{"SimVEX8ShowRegisters", 0}, TCase{"SimVEX8ShowMemory", 1},
+                         TCase{"SimVEX8ShowObjectCode", 2}, TCase{"SimVEX8ShowPorts", 3},
+                         TCase{"SimVEX8ShowSymTable", 4}, TCase{"SimVEX8SourceCode", 5}}) {
+    ASSERT_TRUE(Form().Action(c.Action)->isEnabled()) << c.Action;
+    Form().Action(c.Action)->trigger();
+    EXPECT_TRUE(wb->Floating(c.Window)->isVisible()) << c.Action;
+    EXPECT_FALSE(wa->Floating(c.Window)->isVisible()) << c.Action;
+  }
+  EXPECT_EQ(Db().GetSingleSelected(), b);
+
+  // The number base changed in one window changes every board's.
+  const bool hex = Opzioni.ViewRegisterHex;
+  wb->FramePopup(0)->actions()[hex ? 1 : 0]->trigger();
+  EXPECT_EQ(Opzioni.ViewRegisterHex, !hex);
+  EXPECT_EQ(wa->FramePopup(1)->actions()[hex ? 1 : 0]->isChecked(), true);
+  const bool extended = Opzioni.ViewCodeExtended;
+  wa->FramePopup(3)->actions()[extended ? 0 : 1]->trigger();
+  EXPECT_EQ(Opzioni.ViewCodeExtended, !extended);
+  EXPECT_TRUE(wb->FramePopup(3)->actions()[extended ? 0 : 1]->isChecked());
+  Opzioni.ViewRegisterHex = hex;
+  Opzioni.ViewCodeExtended = extended;
+}
+
+TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
+  Opzioni.VEX8BoardGuide_Path.clear();
+  Opzioni.VEX8BoardGuide_TabIndex = 2;
+  Form().Action("SimVEX8HelpWindow")->trigger();
+  auto* guide = dynamic_cast<TVEX8ArchitectureForm*>(Form().VEX8BoardGuide());
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ(guide->windowTitle(), "VEX8 Microcomputer System Short Guide");
+  ASSERT_EQ(guide->Tabs()->count(), 4);
+  EXPECT_EQ(guide->Tabs()->tabText(0), "VEX8 Microcomputer Board Architecture");
+  EXPECT_EQ(guide->Tabs()->currentIndex(), 2);
+  EXPECT_EQ(guide->Address(), "About:blank");
+  EXPECT_FALSE(guide->Browser()->toPlainText().isEmpty());
+  guide->Tabs()->setCurrentIndex(3);
+  EXPECT_EQ(Opzioni.VEX8BoardGuide_TabIndex, 3);
+  // One at a time.
+  Form().Action("SimVEX8HelpWindow")->trigger();
+  EXPECT_EQ(Form().VEX8BoardGuide(), guide);
+  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) guide->grab().save(QString::fromLocal8Bit(dir) + "/zelk-board-guide.png");
+  guide->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Pump();
+  EXPECT_EQ(Form().VEX8BoardGuide(), nullptr);
+  EXPECT_GE(Opzioni.VEX8BoardGuide_Width, 600);
+}
+
+TEST(BoardPlacement, WindowsAreFittedIntoTheScreenArea) {
+  const QRect area(0, 0, 1280, 1024);
+  const QRect current(10, 20, 300, 200);
+  struct TCase {
+    TVEX8WindowPlace Place;
+    QRect Want;
+  };
+  for (const TCase& c : {
+           TCase{{-1, -1, 500, 500, false}, current},                     // nothing saved: stays
+           TCase{{100, 50, 400, 300, true}, QRect(100, 50, 400, 300)},    // fits
+           TCase{{-30, -5, 400, 300, true}, QRect(0, 0, 400, 300)},       // negative corners
+           TCase{{2500, 1900, 400, 300, true}, QRect(879, 723, 400, 300)},  // from a larger screen
+           TCase{{100, 100, 3000, 2000, true}, QRect(1, 1, 1278, 1022)},  // larger than the screen
+           TCase{{1200, 900, -1, -1, true}, QRect(979, 823, 300, 200)},   // no size: keeps its own
+       }) {
+    EXPECT_EQ(TZELKBoardWindow::FitWindow(current, c.Place, area), c.Want) << c.Place.Left << "," << c.Place.Top;
+  }
+  // An area that does not start at the origin (a second screen, a panel).
+  EXPECT_EQ(TZELKBoardWindow::FitWindow(current, {-5000, 10, 200, 100, true}, QRect(1280, 30, 800, 600)),
+            QRect(1280, 30, 200, 100));
+}
+
+}  // namespace
