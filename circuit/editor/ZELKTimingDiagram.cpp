@@ -403,7 +403,9 @@ void TTimingDiagramForm::BuildLayout() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto* bars = new QHBoxLayout;
+  // The two bars one above the other: their buttons are captions.
+  auto* bars = new QVBoxLayout;
+  bars->setSpacing(0);
   toolBarTiming_ = new QToolBar(QStringLiteral("Timing Diagram Simulation ToolBar"), this);
   toolBarTiming_->setObjectName(QStringLiteral("ToolBarTiming"));
   toolBarView_ = new QToolBar(QStringLiteral("Timing Diagram View Manager ToolBar"), this);
@@ -453,7 +455,6 @@ void TTimingDiagramForm::BuildLayout() {
   }
   bars->addWidget(toolBarTiming_);
   bars->addWidget(toolBarView_);
-  bars->addStretch();
   outer->addLayout(bars);
 
   panelClient_ = new QWidget(this);

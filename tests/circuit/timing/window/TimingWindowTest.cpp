@@ -388,9 +388,13 @@ TEST_F(TimingScenario, TrackMenuExpandsMovesAndFollowsTheComponent) {
 
 TEST_F(TimingScenario, ScreenshotWithMagnifierAndValueWindow) {
   OpenTiming();
-  W().resize(900, 420);
+  W().resize(1000, 480);
   const int64_t P = Period();
   Show(6 * P);
+  Trigger("TimeEditEdge");
+  Click(At("CLR", P / 4));
+  Click(At("CLR", 4 * P + P / 4));
+  Trigger("TimeEditEdge");
   RunTo(6 * P);
   W().SetCurrentTrackAt(D().Track(TrackOf("LEDS"))->RowPosition - 6);
   Trigger("SignalExpandSubTracks");
