@@ -283,6 +283,29 @@ void TTimingDiagramForm::BuildActions() {
   Add("SignalEditClock", QStringLiteral("Edit Clock"), QStringLiteral("Edit Clock properties (period and its initial value)"));
   Add("SignalEditObserved", QStringLiteral("Select Signals to Trace"),
       QStringLiteral("Select signals to be traced in the expanded description of the component"));
+  // Step modes: a run by Space (or the start) stops at the next such event.
+  const std::pair<const char*, int> steps[] = {{"OneStepUntilNext", skAnyEdge}, {"OneStepUntilPositive", skRise},
+                                               {"OneStepUntilNegative", skFall}, {"OneStepUntilChange", skDataChange},
+                                               {"OneStepUntilFetch", skFetch}, {"OneStepExit", skOff}};
+  Add("OneStepUntilPositive", QStringLiteral("Simulation Step:  Next  L->&H Transition"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Low to High Transition is encountered on this Trace"));
+  Add("OneStepUntilNegative", QStringLiteral("Simulation Step:  Next  H->&L Transition"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next High to Low Transition is encountered on this Trace"));
+  Add("OneStepUntilNext", QStringLiteral("Simulation Step:  Next &Transition"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Transition is encountered on this Trace"));
+  Add("OneStepUntilChange", QStringLiteral("Simulation Step:  &Next Data Change"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Data Value Change is encountered on this Trace"));
+  Add("OneStepUntilFetch", QStringLiteral("Simulation Step:  Next Instruction &Fetch"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Instruction Fetch is completed"));
+  Add("OneStepExit", QStringLiteral("Cancel Simulation Step Mode"),
+      QStringLiteral("|Cancel Simulation Step Mode for the Current Trace"));
+  for (const auto& [name, kind] : steps) {
+    // Not guarded: choosing a mode never starts a run.
+    Plain(name, [this, kind = kind] {
+      const int track = CurrentTrack();
+      if (track >= 0) Diagram().SetStepMode(static_cast<uint8_t>(kind), track);
+    });
+  }
   for (auto [name, delta] : {std::pair<const char*, int>{"SignalMoveSignalTop", -100000}, {"SignalMoveSignalUp", -1},
                              {"SignalMoveSignalDown", 1}, {"SignalMoveSignalBottom", 100000}})
     Guarded(name, [this, delta = delta] { MoveTrack(delta); });
@@ -482,6 +505,12 @@ void TTimingDiagramForm::BuildLayout() {
   for (const char* n : {"SignalMoveSignalTop", "SignalMoveSignalUp", "SignalMoveSignalDown", "SignalMoveSignalBottom"})
     trackMenu_->addAction(Action(n));
   trackMenu_->addSeparator();
+  QMenu* step = trackMenu_->addMenu(QStringLiteral("Simulation Step"));
+  for (const char* n : {"OneStepUntilNext", "OneStepUntilPositive", "OneStepUntilNegative", "OneStepUntilChange",
+                        "OneStepUntilFetch"})
+    step->addAction(Action(n));
+  step->addSeparator();
+  step->addAction(Action("OneStepExit"));
   QMenu* scale = trackMenu_->addMenu(QStringLiteral("Vertical Scale"));
   for (const char* n : {"SignalVertZoomTrack", "SignalVertDeZoomTrack", "SignalVertAxesToggleTrack"})
     scale->addAction(Action(n));
@@ -1486,6 +1515,18 @@ void TTimingDiagramForm::SetCurrentTrackAt(int y) {
     Action("SignalEditObserved")->setVisible(info->Kind == kKindFSM || info->Kind == kKindMicro);
     for (const char* n : {"SignalEditClock", "SignalEditInitValue", "SignalEditObserved"})
       Action(n)->setEnabled(properties);
+    const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
+                                                     {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
+                                                     {"OneStepUntilFetch", skFetch}};
+    const bool running = wbq_.GetRunState() == 1;
+    for (const auto& [name, kind] : steps) {
+      bool visible = false, enabled = false;
+      Diagram().StepActionState(track, kind, visible, enabled);
+      Action(name)->setVisible(visible);
+      Action(name)->setEnabled(enabled && !running);
+    }
+    int reference = -1;
+    Action("OneStepExit")->setEnabled(Diagram().GetStepTrack(reference) && reference == track);
   }
 }
 

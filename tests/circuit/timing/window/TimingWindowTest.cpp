@@ -386,6 +386,30 @@ TEST_F(TimingScenario, TrackMenuExpandsMovesAndFollowsTheComponent) {
   EXPECT_EQ(TrackOf("LEDS"), 1);
 }
 
+// A step mode chosen in the track menu runs nothing; Space then runs up to
+// the next rising clock edge only.
+TEST_F(TimingScenario, StepModeWaitsForSpaceAndStopsAtTheNextRisingEdge) {
+  OpenTiming();
+  const int64_t P = Period();
+  Sim().EndTime = 10 * P;
+  W().SetCurrentTrackAt(D().Track(TrackOf("CK"))->RowPosition - 6);
+  EXPECT_TRUE(W().Action("OneStepUntilPositive")->isVisible());
+  EXPECT_FALSE(W().Action("OneStepUntilChange")->isVisible());
+  Trigger("OneStepUntilPositive");
+  EXPECT_FALSE(W().HasSimulationResults());
+  // The menu opened again offers to cancel the mode.
+  W().SetCurrentTrackAt(D().Track(TrackOf("CK"))->RowPosition - 6);
+  EXPECT_TRUE(W().Action("OneStepExit")->isEnabled());
+  QTest::keyClick(W().Canvas(), Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_TRUE(W().HasSimulationResults());
+  EXPECT_LT(Sim().StartTime, P + 1);
+  const int64_t first = Sim().StartTime;
+  QTest::keyClick(W().Canvas(), Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(Sim().StartTime, first + P);
+}
+
 TEST_F(TimingScenario, ScreenshotWithMagnifierAndValueWindow) {
   OpenTiming();
   W().resize(1000, 480);
