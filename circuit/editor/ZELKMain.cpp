@@ -2,6 +2,7 @@
 // close of the main window.
 
 #include "ZELKMain.h"
+#include "ZELKTimingDiagram.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -177,6 +178,8 @@ TZELKMainForm::~TZELKMainForm() {
   timerGenerico_->stop();
   timerClock_->stop();
   timerMouseOnEditor_->stop();
+  // The timing window shows the document: it goes first.
+  if (TimingDiagramForm && TimingDiagramForm->parent() == this) delete TimingDiagramForm;
   editor_.reset();
   if (currentDocument == wbq_.get()) currentDocument = nullptr;
   {
@@ -602,8 +605,10 @@ void TZELKMainForm::WireDocumentEvents() {
     OnFSMNameConflict(pasting, name, date1, size1, date2, size2);
   };
   db.OnFSMMessage = [this](TOComponenti&, uint8_t code, const std::string& name) { OnFSMLoadError(code, name); };
-  Simulator().OnMessage = [this](TOSimulatore&, const std::string& text, int64_t objectID, int32_t node, int64_t,
-                                 int32_t& count, bool& stop) { OnSimulatorMessage(text, objectID, node, count, stop); };
+  Simulator().OnMessage = [this](TOSimulatore&, const std::string& text, int64_t objectID, int32_t node, int64_t time,
+                                 int32_t& count, bool& stop) {
+    OnSimulatorMessage(text, objectID, node, count, stop, time);
+  };
 }
 
 void TZELKMainForm::ApplyCaptionsFromSettings() {

@@ -343,7 +343,8 @@ class TZELKMainForm : public QMainWindow {
   QSlider* ClockAnimBar() const { return clockAnimBar_; }
 
   // --- Messages and the error check ----------------------------------------------
-  void OnSimulatorMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop);
+  void OnSimulatorMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop,
+                          int64_t time = 0);
   void AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID);
   void ClearAnimationMessages();
   void OnCheckMessage(const std::string& text, int32_t number);

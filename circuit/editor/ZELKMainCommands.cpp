@@ -12,6 +12,7 @@
 #include "MolvoUtils.h"
 #include "TracedError.h"
 #include "ZELKMain.h"
+#include "ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 
@@ -144,8 +145,11 @@ void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result)
       return;
     }
     if (row->Keyword == "VectorNew") {
-      // No timing window exists.
-      result = -2;
+      if (!TimingDiagramForm) {
+        result = -2;
+        return;
+      }
+      if (QAction* a = TimingDiagramForm->Action("VectorsNew"); a && a->isEnabled()) a->trigger();
       return;
     }
     QAction* action = Action(row->Action);

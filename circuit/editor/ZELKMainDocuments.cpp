@@ -16,6 +16,7 @@
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
+#include "ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 
@@ -224,7 +225,13 @@ void TZELKMainForm::UpdateRecentMenu() {
 }
 
 bool TZELKMainForm::CloseTimingWindow() {
-  // The timing window is not built: there is never one to close.
+  if (!TimingDiagramForm) return true;
+  TTimingDiagramForm* form = TimingDiagramForm;
+  if (!form->FormCloseQuery()) return false;
+  // Closed for good before the caller goes on (its save question, a new
+  // document): nothing is left on the old network.
+  form->FormClose();
+  delete form;
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
+#include "ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 
@@ -71,8 +72,7 @@ void TZELKMainForm::BuildSimulationActions() {
   Action("Sim_AnimateClocks")->setCheckable(true);
   Action("SimStartAnimation")->setCheckable(true);
   Action("SimStopAnimation")->setCheckable(true);
-  // The timing diagram window is not built: its kind cannot be chosen.
-  Action("SimTimingMode")->setEnabled(false);
+  bracket("SimTimingMode", [this] { SetuUpSimulationKind(1); });
 
   // The speed bar in its panel, on the standard tool bar.
   panelClockSpeed_ = new QWidget(this);
@@ -135,9 +135,25 @@ void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) {
     }
     ResetEditorState();
     if (kind != GetSimulationKind()) StopSimulazione();
-    // The timing window does not exist, so the timing kind cannot be set
-    // up; the animation kind always can.
-    SetSimulationKind(kind == 1 ? GetSimulationKind() : 0);
+    if (kind == 1) {
+      if (!TimingDiagramForm && Database().Modified() && !AskSaveModified()) {
+        SetSimulationKind(GetSimulationKind());
+        return;
+      }
+      if (!TimingDiagramForm) {
+        HideCheckList();
+        if (ExecuteErrorCheck(true) != 0) {
+          Box(kErrorsFound, programTitle_, platform::MB_OK | platform::MB_ICONERROR);
+          SetSimulationKind(GetSimulationKind());
+          return;
+        }
+      }
+      // The kind comes first: the window's first run reads it.
+      SetSimulationKind(1);
+      if (!OpenTimingWindow(*this)) SetSimulationKind(0);
+      return;
+    }
+    SetSimulationKind(CloseTimingWindow() ? 0 : 1);
   } catch (const std::exception& e) {
     ReportFailure("SetuUpSimulationKind", e);
   }
@@ -179,8 +195,11 @@ void TZELKMainForm::AvviaSimulazione() {
     ShowStatusMessage("Circuit database is void!");
     return;
   }
-  // The timing kind needs its window, which is not built.
-  if (GetSimulationKind() != 0) return;
+  // The timing kind runs from its window.
+  if (GetSimulationKind() != 0) {
+    if (TimingDiagramForm) TimingDiagramForm->Start_Simulation();
+    return;
+  }
   try {
     ResetEditorState();
     if (auto* editor = TZELKEditor::Of(*this)) editor->ClearSelectionFrame();
@@ -351,10 +370,11 @@ void TZELKMainForm::ClockTick() {
 // --- Messages ------------------------------------------------------------------------------------------
 
 void TZELKMainForm::OnSimulatorMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count,
-                                       bool& stop) {
-  // The timing kind sends its messages to the timing window, which is not
-  // built; the animation lists them here.
+                                       bool& stop, int64_t time) {
+  // The timing kind sends its messages to the timing window; the animation
+  // lists them here.
   if (GetSimulationKind() == 0) AddAnimationMessage(text, node, objectID);
+  else if (TimingDiagramForm) TimingDiagramForm->AddWarningMessage(node, text, objectID, time);
   ++count;
   stop = count >= Opzioni.MaxAnimationMessages;
 }

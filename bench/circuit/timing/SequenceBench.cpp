@@ -1,0 +1,55 @@
+// Storing and loading a named input sequence of 10^6 edges on one switch,
+// as the timing window's Store As and Load do (target: under 100 ms each).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "UComponenti.h"
+#include "UTransizioni.h"
+
+namespace zelk {
+namespace {
+
+struct SwitchStore {
+  std::unique_ptr<TDigitComp> component = std::make_unique<TDigitComp>();
+  TObservedList observed;
+  TTransitions store;
+
+  explicit SwitchStore(int64_t edges) {
+    component->Kind = kKindSwitch;
+    component->Name = "S";
+    auto entry = std::make_unique<TObservedSignal>();
+    entry->Component = component.get();
+    entry->IsInput = true;
+    component->ObservedIndex = 0;
+    observed.push_back(std::move(entry));
+    store.CreateTracks(&observed, {});
+    store.InitTracks(0, kInitNew);
+    TSignalList* track = store.Track(0, 0);
+    for (int64_t i = 1; i <= edges; ++i) track->AddInputTransition(static_cast<uint8_t>(i & 1), i * 1000);
+    store.SetSequenceName("Bench");
+  }
+};
+
+void BM_StoreSequence(benchmark::State& state) {
+  SwitchStore s(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(s.store.StoreInputSequences());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StoreSequence)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSequence(benchmark::State& state) {
+  SwitchStore s(state.range(0));
+  s.store.StoreInputSequences();
+  for (auto _ : state) {
+    s.store.InitTracks(0, kInitNew);
+    benchmark::DoNotOptimize(s.store.LoadInputSequences("Bench"));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadSequence)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelk

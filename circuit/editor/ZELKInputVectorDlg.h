@@ -1,0 +1,57 @@
+#pragma once
+// The small modal dialog that picks or names an input sequence for the
+// timing window's Load (mode 0), Store As (2) and Delete (3) commands.  It
+// only collects and checks the name; the window carries out the command.
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace zelk {
+class TTransitions;
+}
+
+namespace zelk::ui {
+
+class TInputVectorDlg : public QDialog {
+ public:
+  // Ask shows a question box (text, Windows flags) and answers IDYES ...
+  TInputVectorDlg(TTransitions& store, std::function<int(const std::string&, unsigned)> ask,
+                  QWidget* parent = nullptr);
+  void Setup(int mode, const std::string& name);
+  int Mode() const { return mode_; }
+  std::string SequenceName() const;
+  QLineEdit* SequenceNameEdit() const { return edit_; }
+  QListWidget* TestSequencesListBox() const { return list_; }
+  QPushButton* ButtonOK() const { return ok_; }
+  QWidget* EditPanel() const { return editPanel_; }
+  // Only these characters make a name (the whole text is checked, so a
+  // pasted text cannot slip anything else in).
+  static bool IsValidNameText(const QString& text);
+
+ protected:
+  void done(int result) override;
+
+ private:
+  void ListClick();
+  void UpdateOK();
+  bool Listed(const QString& name) const;
+
+  TTransitions& store_;
+  std::function<int(const std::string&, unsigned)> ask_;
+  int mode_ = 0;
+  QWidget* editPanel_ = nullptr;
+  QLabel* editLabel_ = nullptr;
+  QLabel* listLabel_ = nullptr;
+  QLineEdit* edit_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* help_ = nullptr;
+};
+
+}  // namespace zelk::ui

@@ -1,0 +1,1737 @@
+#include "ZELKTimingDiagram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "DiagramCanvas.h"
+#include "HostServices.h"
+#include "TimingPainter.h"
+#include "TracedError.h"
+#include "TrackWidget.h"
+#include "UComponenti.h"
+#include "UObservedSignal.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+#include "UWbq.h"
+#include "ZELKInputVectorDlg.h"
+#include "ZELKMain.h"
+#include "ZELKRegistry.h"
+
+namespace zelk::ui {
+
+TTimingDiagramForm* TimingDiagramForm = nullptr;
+std::function<bool(TTimingDiagramForm&, TDigitComp&)> TTimingDiagramForm::ComponentProperties;
+
+namespace {
+
+constexpr uint16_t Bit(int mode) { return static_cast<uint16_t>(1u << mode); }
+constexpr int kMinSignalsWidth = 110;
+constexpr int kRulerHeight = 17;
+const unsigned kQuestion = platform::MB_YESNOCANCEL | platform::MB_ICONWARNING;
+
+const char kResultsCleared[] = "Simulation results will be cleared!\r     Continue anyway?";
+const char kStopQuestion[] = "Timing simulation is active!\r\r     Would you stop it?";
+
+// The view actions in the model's order.
+const char* const kViewActionNames[vaCount] = {
+    "ViewPanZero",       "ViewPanLeftLarge",    "ViewPanLeftMiddle",         "ViewPanLeftSmall",
+    "ViewPanRightSmall", "ViewPanRightMiddle",  "ViewPanRightLarge",         "ViewPanHome",
+    "ViewPanStart",      "ViewZoomIn",          "ViewZoomOut",               "ViewMagnifierZoomIn",
+    "ViewMagnifierZoomOut", "ViewHistoryBack",  "ViewHistoryForward",        "ViewMagnifierPanLeftSmall",
+    "ViewMagnifierPanRightSmall", "ViewMagnifierMagnifyAll"};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+bool EditableRow(uint8_t kind, int rowK, bool expanded) {
+  if (kind == kKindSwitch || kind == kKindPushButton) return rowK == 0;
+  if (kind >= kKindDip4 && kind <= kKindDip8Bus) return expanded && rowK > 0;
+  return false;
+}
+
+}  // namespace
+
+// The ruler above the diagram, painted by the diagram's painter.
+class TTimingRuler : public QWidget {
+ public:
+  TTimingRuler(TDiagramCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
+    setFixedHeight(kRulerHeight);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    canvas_.Painter().PaintRuler(p, width(), height());
+  }
+
+ private:
+  TDiagramCanvas& canvas_;
+};
+
+// --- Creation ----------------------------------------------------------------------------------
+
+TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
+    : QWidget(&main, Qt::Tool), main_(main), wbq_(main.Wbq()) {
+  setObjectName(QStringLiteral("TimingDiagramForm"));
+  setWindowTitle(QString::fromLatin1(kTimingCaption));
+  setMinimumSize(600, 146);
+  resize(653, 407);
+  timerMessaggi_ = new QTimer(this);
+  timerMessaggi_->setSingleShot(true);
+  connect(timerMessaggi_, &QTimer::timeout, this, [this] { statusPanels_[0]->clear(); });
+  BuildActions();
+  BuildLayout();
+  SetWarningsEnabled(false);
+  Diagram().AttachView(this);
+}
+
+TTimingDiagramForm::~TTimingDiagramForm() {
+  // A window closed already let go of the document (which may be gone by
+  // now); otherwise the widgets that name the model let go of it here.
+  if (!closed_) {
+    trackPanel_->Detach();
+    UnbindSimulatorEvents();
+  }
+  if (TimingDiagramForm == this) TimingDiagramForm = nullptr;
+}
+
+TODiagramma& TTimingDiagramForm::Diagram() const { return wbq_.Diagram(); }
+
+TOSimulatore& TTimingDiagramForm::Simulator() const { return main_.Simulator(); }
+
+QAction* TTimingDiagramForm::Action(const std::string& name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* TTimingDiagramForm::Add(const std::string& name, const QString& caption, const QString& hint,
+                                 const QKeySequence& shortcut) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(Q(name));
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+  a->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+  if (!shortcut.isEmpty()) {
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  addAction(a);
+  actions_[name] = a;
+  return a;
+}
+
+void TTimingDiagramForm::Guarded(const std::string& name, std::function<void()> work, bool repaint) {
+  connect(Action(name), &QAction::triggered, this, [this, work = std::move(work), repaint] {
+    // The main window's busy bracket: a running command (a timing run
+    // included) makes this one do nothing.
+    if (main_.BeginBusy()) return;
+    try {
+      work();
+      if (repaint) RepaintDiagram();
+    } catch (const std::exception& e) {
+      main_.Host().ShowException(e.what());
+    }
+    main_.EndBusy();
+  });
+}
+
+void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> work, bool repaint) {
+  connect(Action(name), &QAction::triggered, this, [this, work = std::move(work), repaint] {
+    try {
+      work();
+      if (repaint) RepaintDiagram();
+    } catch (const std::exception& e) {
+      main_.Host().ShowException(e.what());
+    }
+  });
+}
+
+void TTimingDiagramForm::BuildActions() {
+  // Simulation.
+  Add("SimStartAction", QStringLiteral("&Execute Timing Simulation"),
+      QStringLiteral("Execute Timing Simulation|Execute Timing Simulation (in the interval defined by Start Time and "
+                     "End Time Cursors )"),
+      QKeySequence(Qt::Key_F9));
+  Add("SimStopAction", QStringLiteral("St&op Timing Simulation  (Esc)"),
+      QStringLiteral("Stop Timing Simulation  (Esc)|Stop Timing Simulation Operations"));
+  Add("VectorsClearSimResult", QStringLiteral("&Clear Simulation Results"),
+      QStringLiteral("Clear Simulation Results|Clear simulation results, maintaining all input sequences"));
+  // Editing and pointer modes.
+  Add("EditUndo", QStringLiteral("Undo"), QStringLiteral("Undo"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+  Add("EditReDo", QStringLiteral("Redo"), QStringLiteral("Redo"));
+  Add("EditCopyImage", QStringLiteral("EditCopyImage"),
+      QStringLiteral("Copy Image|Copy the diagram view in a bitmap image and put it on the Clipboard"));
+  Add("OptionsTimingForm", QStringLiteral("&Options"), QStringLiteral("Options"));
+  Add("TimeEditEdge", QStringLiteral("&Edit Edges"), QStringLiteral("Edit Edges|Add (or move) edges to the Input signal"));
+  Add("TimeDeleteEdge", QStringLiteral("&Delete Edges"), QStringLiteral("Delete Edges|Delete edges of the input signal "));
+  Add("TimeMoveEndCursor", QStringLiteral("End Time Cursor"),
+      QStringLiteral("End Time Cursor|Move the End Simulation Cursor to another time position"));
+  Add("TimeActivateHomeCursor", QStringLiteral("Activate Home Cursor"),
+      QStringLiteral("Activate Home Cursor|Activate the Home Cursor (to center the zoom commands around it)"));
+  Add("TimeActivateValueCursor", QStringLiteral("Activate Value Cursor"),
+      QStringLiteral("Activate Value Cursor|Activate the Value Cursor (to analyse the values of a trace)"));
+  Add("TimeTimeCursors", QStringLiteral("Time Meter Cursors"),
+      QStringLiteral("Time Meter Cursors|Activate the Time Meter cursors"));
+  for (const char* name : {"TimeEditEdge", "TimeDeleteEdge", "TimeMoveEndCursor", "TimeActivateHomeCursor",
+                           "TimeActivateValueCursor", "TimeTimeCursors"})
+    Action(name)->setCheckable(true);
+  // View.
+  Add("ViewZoomIn", QStringLiteral("Zoom &In"), QStringLiteral("Zoom In|Zoom In the timing diagram view"),
+      QKeySequence(Qt::Key_PageUp));
+  Add("ViewZoomOut", QStringLiteral("Zoom &Out"), QStringLiteral("Zoom Out|Zoom Out the timing diagram view"),
+      QKeySequence(Qt::Key_PageDown));
+  Add("ViewZoomAll", QStringLiteral("View All"), QStringLiteral("View All|View All (Zoom on the whole timing interval)"));
+  Add("ViewHistoryBack", QStringLiteral("Back"), QStringLiteral("Back"));
+  Add("ViewHistoryForward", QStringLiteral("Forward"), QStringLiteral("Forward"));
+  Add("ViewPanLeftSmall", QStringLiteral("Scroll a little step Left"),
+      QStringLiteral("Scroll a little step Left|Scroll Left the timing diagram of 1/32 of the Page"),
+      QKeySequence(Qt::CTRL | Qt::Key_Left));
+  Add("ViewPanLeftMiddle", QStringLiteral("Scroll Left"),
+      QStringLiteral("Scroll Left|Scroll Left the timing diagram of 1/4 of the Page"),
+      QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  Add("ViewPanLeftLarge", QStringLiteral("Scroll Half Page Left"),
+      QStringLiteral("Scroll Half Page Left|Scroll Left the timing diagram by a Half Page"),
+      QKeySequence(Qt::SHIFT | Qt::Key_PageUp));
+  Add("ViewPanRightSmall", QStringLiteral("Scroll a little step Right"),
+      QStringLiteral("Scroll a little step Right|Scroll Right the timing diagram of 1/32 of the Page"),
+      QKeySequence(Qt::CTRL | Qt::Key_Right));
+  Add("ViewPanRightMiddle", QStringLiteral("Scroll Right"),
+      QStringLiteral("Scroll Right|Scroll Right the timing diagram of 1/4 of the Page"),
+      QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  Add("ViewPanRightLarge", QStringLiteral("Scroll Half Page Right"),
+      QStringLiteral("Scroll Half Page Right|Scroll Right the timing diagram by a Half Page"),
+      QKeySequence(Qt::SHIFT | Qt::Key_PageDown));
+  Add("ViewPanZero", QStringLiteral("Scroll to Zero"), QStringLiteral("Scroll to Zero|Scroll the timing diagram to Time Zero"));
+  Add("ViewPanStart", QStringLiteral("Scroll to Start"),
+      QStringLiteral("Scroll to Start|Scroll to the Simulation Start Time Cursor"), QKeySequence(Qt::CTRL | Qt::Key_End));
+  Add("ViewPanHome", QStringLiteral("Scroll to Home"),
+      QStringLiteral("Scroll to Home|Scroll to the Home Cursor Time position"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+  Add("ViewMagnifierToggle", QStringLiteral("Show Magnifier"), QStringLiteral("Show Magnifier|Show Timing Diagram Magnifier"));
+  Action("ViewMagnifierToggle")->setCheckable(true);
+  Add("ViewMagnifierZoomIn", QStringLiteral("Magnifier Zoom In"), QStringLiteral("Magnifier Zoom In|Zoom In the Magnifier Area"));
+  Add("ViewMagnifierZoomOut", QStringLiteral("Magnifier Zoom Out"),
+      QStringLiteral("Magnifier Zoom Out|Zoom Out the Magnifier Area"));
+  Add("ViewMagnifierPanLeftSmall", QStringLiteral("Magnifier Move Left"),
+      QStringLiteral("Magnifier Move Left|Move the Magnifier a little step to the left"),
+      QKeySequence(Qt::SHIFT | Qt::Key_Left));
+  Add("ViewMagnifierPanRightSmall", QStringLiteral("Magnifier Move Right"),
+      QStringLiteral("Magnifier Move Right|Move the Magnifier a little step to the right "),
+      QKeySequence(Qt::SHIFT | Qt::Key_Right));
+  Add("ViewMagnifierMagnifyAll", QStringLiteral("Magnify All"),
+      QStringLiteral("Magnify All|Magnify all the diagram as shown in the magnifier"));
+  // Sequences.
+  Add("VectorRoot", QStringLiteral("&Input Sequences"),
+      QStringLiteral("Input Sequences|Input Sequences management (Input Vectors)"));
+  Add("VectorsNew", QStringLiteral("&New Simulation"),
+      QStringLiteral("New Simulation|New simulation (current input/output sequences will be deleted)."));
+  Add("VectorsLoad", QStringLiteral("&Load Input Sequences"),
+      QStringLiteral("Load Sequences|Load Input Sequences (current sequences and definitions will be overriden)."),
+      QKeySequence(Qt::CTRL | Qt::Key_L));
+  Add("VectorsStore", QStringLiteral("&Store"),
+      QStringLiteral("Store Input Sequences|Store input sequences (currently defined in the timing diagram)"));
+  Add("VectorsStoreAs", QStringLiteral("Store &As..."),
+      QStringLiteral("Store Input Sequences &As...|Store current input sequences with a different name"));
+  Add("VectorsDelete", QStringLiteral("&Delete"), QStringLiteral("Delete|Delete Input Sequences previously saved"));
+  Add("CloseTimingWindow", QStringLiteral("Close Timing Diagram"), QStringLiteral("Close the Timing Diagram Window"));
+  Add("OptionStatusBar", QStringLiteral("&Status Bar"), QStringLiteral("Status Bar|Set Status Bar On/Off "));
+  Action("OptionStatusBar")->setCheckable(true);
+  Add("ShortDummyTimingFormOn", QString(), QString(), QKeySequence(Qt::Key_F8));
+  // Value grid menu.
+  Add("ViewValueSetHome", QStringLiteral("Set Home Cursor   [Dbl Click]"),
+      QStringLiteral("|Set the Home Cursor on the Selected Entry, and scroll the View on it"));
+  Add("ViewValueObjectCode", QStringLiteral("Object Code Window  [Ctrl+Dbl Click]"),
+      QStringLiteral("Open the Object Code Window, and highlight the selected Instruction in it"));
+  Add("ViewValueGotoValue", QStringLiteral("Scroll View on Value Cursor"),
+      QStringLiteral("|Scroll the View on the time position of the Value Cursor"));
+  Add("ViewValueFollowSim", QStringLiteral("Follow Simulation"),
+      QStringLiteral("|Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation"));
+  Add("ViewHideValueWin", QStringLiteral("Hide Value Cursor"),
+      QStringLiteral("|Hide the Value Cursor and Close the Value Cursor Window"));
+  // The board windows are not built: no object code window to open.
+  Action("ViewValueObjectCode")->setEnabled(false);
+  // Track menu.
+  Add("SignalMoveSignalTop", QStringLiteral("Move on &Top"), QStringLiteral("Move this Signal on Top"));
+  Add("SignalMoveSignalUp", QStringLiteral("Move &Up"), QStringLiteral("Move this Signal Up"));
+  Add("SignalMoveSignalDown", QStringLiteral("Move &Down"), QStringLiteral("Move this Signal Down"));
+  Add("SignalMoveSignalBottom", QStringLiteral("Move to &Bottom"), QStringLiteral("Move this Signal to Bottom"));
+  Add("SignalVertZoomTrack", QStringLiteral("Enlarge"), QStringLiteral("Enlarge vertical scale"));
+  Add("SignalVertDeZoomTrack", QStringLiteral("Reduce"), QStringLiteral("Reduce vertical scale"));
+  Add("SignalVertAxesToggleTrack", QStringLiteral("Grid On/Off"), QStringLiteral("Show/Hide Vertical Grid"));
+  Add("SignalExpandSubTracks", QStringLiteral("Expand &Traces"),
+      QStringLiteral("Expand the description of the component, opening all inherent sub-tracks"));
+  Add("SignalCollapseSubTracks", QStringLiteral("&Collapse Traces"),
+      QStringLiteral("Collapse the description of the component, closing all inherent sub-tracks"));
+  Add("SignalEditInitValue", QStringLiteral("Edit initial value"), QStringLiteral("Edit initial value of this input signal"));
+  Add("SignalEditClock", QStringLiteral("Edit Clock"), QStringLiteral("Edit Clock properties (period and its initial value)"));
+  Add("SignalEditObserved", QStringLiteral("Select Signals to Trace"),
+      QStringLiteral("Select signals to be traced in the expanded description of the component"));
+  // Step modes: a run by Space (or the start) stops at the next such event.
+  const std::pair<const char*, int> steps[] = {{"OneStepUntilNext", skAnyEdge}, {"OneStepUntilPositive", skRise},
+                                               {"OneStepUntilNegative", skFall}, {"OneStepUntilChange", skDataChange},
+                                               {"OneStepUntilFetch", skFetch}, {"OneStepExit", skOff}};
+  Add("OneStepUntilPositive", QStringLiteral("Simulation Step:  Next  L->&H Transition"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Low to High Transition is encountered on this Trace"));
+  Add("OneStepUntilNegative", QStringLiteral("Simulation Step:  Next  H->&L Transition"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next High to Low Transition is encountered on this Trace"));
+  Add("OneStepUntilNext", QStringLiteral("Simulation Step:  Next &Transition"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Transition is encountered on this Trace"));
+  Add("OneStepUntilChange", QStringLiteral("Simulation Step:  &Next Data Change"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Data Value Change is encountered on this Trace"));
+  Add("OneStepUntilFetch", QStringLiteral("Simulation Step:  Next Instruction &Fetch"),
+      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Instruction Fetch is completed"));
+  Add("OneStepExit", QStringLiteral("Cancel Simulation Step Mode"),
+      QStringLiteral("|Cancel Simulation Step Mode for the Current Trace"));
+  for (const auto& [name, kind] : steps) {
+    // Not guarded: choosing a mode never starts a run.
+    Plain(name, [this, kind = kind] {
+      const int track = CurrentTrack();
+      if (track >= 0) Diagram().SetStepMode(static_cast<uint8_t>(kind), track);
+    });
+  }
+  for (auto [name, delta] : {std::pair<const char*, int>{"SignalMoveSignalTop", -100000}, {"SignalMoveSignalUp", -1},
+                             {"SignalMoveSignalDown", 1}, {"SignalMoveSignalBottom", 100000}})
+    Guarded(name, [this, delta = delta] { MoveTrack(delta); });
+  auto onTrack = [this](const char* name, std::function<void(int)> work) {
+    Guarded(name, [this, work = std::move(work)] {
+      const int track = CurrentTrack();
+      if (track < 0) return;
+      work(track);
+      Diagram().SaveTrackOrder();
+      Diagram().ScrollCountTrackList();
+      trackOrderModified_ = true;
+    });
+  };
+  onTrack("SignalVertZoomTrack", [this](int t) { Diagram().GrowTrack(t); });
+  onTrack("SignalVertDeZoomTrack", [this](int t) { Diagram().ShrinkTrack(t); });
+  onTrack("SignalVertAxesToggleTrack", [this](int t) { Diagram().ToggleTrackGrid(t); });
+  onTrack("SignalExpandSubTracks", [this](int t) { Diagram().SetTrackExpanded(t, true); });
+  onTrack("SignalCollapseSubTracks", [this](int t) { Diagram().SetTrackExpanded(t, false); });
+  // The component properties dialog with its timing variants is not part of
+  // this program yet: its entries stay disabled unless one is installed.
+  for (const char* name : {"SignalEditInitValue", "SignalEditClock", "SignalEditObserved"}) {
+    Guarded(name, [this] {
+      const int track = CurrentTrack();
+      const TTrackInfo* info = Diagram().Track(track);
+      TItemManager* group = info ? Simulator().TransitionStore().Group(info->EntryIndex) : nullptr;
+      TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
+      if (ComponentProperties && entry && entry->Component && ComponentProperties(*this, *entry->Component))
+        sequencesModified_ = true;
+    });
+  }
+
+  // Behaviour.
+  connect(Action("SimStartAction"), &QAction::triggered, this, [this] {
+    EndTimeMeterPlacement();
+    Diagram().ClearStepMode();
+    Start_Simulation();
+  });
+  Plain("SimStopAction", [this] {
+    if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(1);
+  }, false);
+  Guarded("VectorsClearSimResult", [this] { ClearDiagramResults(); });
+  Guarded("EditUndo", [this] { EditUndoRedo(true); });
+  Guarded("EditReDo", [this] { EditUndoRedo(false); });
+  Guarded("EditCopyImage", [this] { CopyImage(); }, false);
+  Guarded("TimeEditEdge", [this] {
+    if (CanEditInputs() && ConfirmEditAllowed()) {
+      EndTimeMeterPlacement();
+      SetEditMode(1);
+    }
+  });
+  Guarded("TimeDeleteEdge", [this] {
+    if (CanEditInputs() && ConfirmEditAllowed()) {
+      EndTimeMeterPlacement();
+      SetEditMode(2);
+    }
+  });
+  Guarded("TimeMoveEndCursor", [this] { ToggleEndCursorMove(); });
+  Guarded("TimeActivateHomeCursor", [this] { ToggleHomeCursor(); });
+  Guarded("TimeActivateValueCursor", [this] { ShowValueWindow(); });
+  Guarded("TimeTimeCursors", [this] { ToggleTimeMeter(); });
+  Guarded("ViewZoomIn", [this] { Diagram().Zoom(0); });
+  Guarded("ViewZoomOut", [this] { Diagram().Zoom(1); });
+  Guarded("ViewZoomAll", [this] { Diagram().ViewAllResults(); });
+  Guarded("ViewHistoryBack", [this] { Diagram().ViewHistoryBack(); });
+  Guarded("ViewHistoryForward", [this] { Diagram().ViewHistoryForward(); });
+  const std::pair<const char*, int> pans[] = {{"ViewPanLeftSmall", 0},  {"ViewPanLeftMiddle", 1}, {"ViewPanLeftLarge", 2},
+                                              {"ViewPanRightSmall", 3}, {"ViewPanRightMiddle", 4}, {"ViewPanRightLarge", 5},
+                                              {"ViewPanZero", 7},       {"ViewPanStart", 8},        {"ViewPanHome", 12}};
+  for (const auto& [name, code] : pans) Plain(name, [this, code = code] { Diagram().Pan(code); });
+  Guarded("ViewMagnifierToggle", [this] { ToggleMagnifier(); });
+  Guarded("ViewMagnifierZoomIn", [this] { Diagram().MagnifierZoom(0); });
+  Guarded("ViewMagnifierZoomOut", [this] { Diagram().MagnifierZoom(1); });
+  Guarded("ViewMagnifierPanLeftSmall", [this] { Diagram().MoveMagnifier(false); });
+  Guarded("ViewMagnifierPanRightSmall", [this] { Diagram().MoveMagnifier(true); });
+  Guarded("ViewMagnifierMagnifyAll", [this] {
+    if (!Diagram().GetMagnifierShown()) return;
+    EndTimeMeterPlacement();
+    Diagram().MagnifyAll();
+  });
+  Guarded("VectorsNew", [this] {
+    if (!AskClearResults(kResultsCleared)) return;
+    if (!AskSaveSequences("Current input sequences modified!\r\r     Would you save them, before you clear the diagram?"))
+      return;
+    ClearDiagram();
+  });
+  Guarded("VectorsLoad", [this] { ExecuteInputSequenceDialog(0); });
+  Guarded("VectorsStore", [this] {
+    if (!StoreCurrentSequences()) ExecuteInputSequenceDialog(2);
+  });
+  Guarded("VectorsStoreAs", [this] { ExecuteInputSequenceDialog(2); });
+  Guarded("VectorsDelete", [this] { ExecuteInputSequenceDialog(3); });
+  connect(Action("CloseTimingWindow"), &QAction::triggered, this, [this] {
+    if (main_.BeginBusy()) return;
+    main_.EndBusy();
+    close();
+  });
+  Guarded("OptionStatusBar", [this] {
+    statusBar_->setVisible(!statusBar_->isVisible());
+    Opzioni.TimingStatusBar_Visible = statusBar_->isVisible();
+    Action("OptionStatusBar")->setChecked(statusBar_->isVisible());
+  }, false);
+  // F8 does nothing while this window has the focus.
+  connect(Action("ShortDummyTimingFormOn"), &QAction::triggered, this, [] {});
+  Plain("ViewValueSetHome", [this] {
+    int64_t t = -1;
+    const int row = valueGrid_->currentRow();
+    if (row >= 0 && Diagram().GetValueTimeAt(row, t) && t >= 0) SetHomeCursorAt(std::string(), t);
+  });
+  Plain("ViewValueGotoValue", [this] { Diagram().Pan(10); });
+  Plain("ViewValueFollowSim", [this] {
+    Diagram().ToggleValueCursorFollow();
+    Diagram().Pan(10);
+  });
+  Plain("ViewHideValueWin", [this] { HideValueWindow(); });
+}
+
+void TTimingDiagramForm::BuildLayout() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  // The two bars one above the other: their buttons are captions.
+  auto* bars = new QVBoxLayout;
+  bars->setSpacing(0);
+  toolBarTiming_ = new QToolBar(QStringLiteral("Timing Diagram Simulation ToolBar"), this);
+  toolBarTiming_->setObjectName(QStringLiteral("ToolBarTiming"));
+  toolBarView_ = new QToolBar(QStringLiteral("Timing Diagram View Manager ToolBar"), this);
+  toolBarView_->setObjectName(QStringLiteral("ToolBarView"));
+  vectorMenu_ = new QMenu(this);
+  vectorMenu_->setObjectName(QStringLiteral("VectorPopupMenu"));
+  vectorMenu_->addAction(Action("VectorsNew"));
+  vectorMenu_->addSeparator();
+  vectorMenu_->addAction(Action("VectorsLoad"));
+  vectorMenu_->addAction(Action("VectorsStore"));
+  vectorMenu_->addAction(Action("VectorsStoreAs"));
+  vectorMenu_->addSeparator();
+  vectorMenu_->addAction(Action("VectorsDelete"));
+  vectorMenu_->addSeparator();
+  vectorMenu_->addAction(Action("CloseTimingWindow"));
+  vectorButton_ = new QToolButton(toolBarTiming_);
+  vectorButton_->setDefaultAction(Action("VectorRoot"));
+  vectorButton_->setMenu(vectorMenu_);
+  vectorButton_->setPopupMode(QToolButton::InstantPopup);
+  toolBarTiming_->addWidget(vectorButton_);
+  toolBarTiming_->addAction(Action("VectorsClearSimResult"));
+  toolBarTiming_->addSeparator();
+  for (const char* n : {"EditUndo", "EditReDo", "EditCopyImage"}) toolBarTiming_->addAction(Action(n));
+  auto* options = new QMenu(this);
+  options->addAction(Action("OptionStatusBar"));
+  auto* optionsButton = new QToolButton(toolBarTiming_);
+  optionsButton->setDefaultAction(Action("OptionsTimingForm"));
+  optionsButton->setMenu(options);
+  optionsButton->setPopupMode(QToolButton::InstantPopup);
+  toolBarTiming_->addWidget(optionsButton);
+  toolBarTiming_->addSeparator();
+  for (const char* n : {"TimeEditEdge", "TimeDeleteEdge"}) toolBarTiming_->addAction(Action(n));
+  toolBarTiming_->addSeparator();
+  for (const char* n : {"TimeTimeCursors", "TimeMoveEndCursor", "TimeActivateValueCursor"})
+    toolBarTiming_->addAction(Action(n));
+  toolBarTiming_->addSeparator();
+  for (const char* n : {"SimStartAction", "SimStopAction"}) toolBarTiming_->addAction(Action(n));
+  const char* const viewBar[] = {"TimeActivateHomeCursor", "ViewPanHome", nullptr, "ViewHistoryBack",
+                                 "ViewHistoryForward", nullptr, "ViewPanZero", "ViewPanLeftLarge", "ViewPanLeftMiddle",
+                                 "ViewPanLeftSmall", "ViewPanRightSmall", "ViewPanRightMiddle", "ViewPanRightLarge",
+                                 "ViewPanStart", nullptr, "ViewZoomIn", "ViewZoomOut", "ViewZoomAll", nullptr,
+                                 "ViewMagnifierToggle", "ViewMagnifierZoomIn", "ViewMagnifierZoomOut",
+                                 "ViewMagnifierPanLeftSmall", "ViewMagnifierPanRightSmall"};
+  for (const char* n : viewBar) {
+    if (n) toolBarView_->addAction(Action(n));
+    else toolBarView_->addSeparator();
+  }
+  bars->addWidget(toolBarTiming_);
+  bars->addWidget(toolBarView_);
+  outer->addLayout(bars);
+
+  panelClient_ = new QWidget(this);
+  panelClient_->setObjectName(QStringLiteral("PanelClient"));
+  auto* client = new QHBoxLayout(panelClient_);
+  client->setContentsMargins(0, 0, 0, 0);
+  client->setSpacing(2);
+  panelSignals_ = new QWidget(panelClient_);
+  panelSignals_->setObjectName(QStringLiteral("PanelSignals"));
+  panelSignals_->setFixedWidth(kMinSignalsWidth);
+  auto* signalsLayout = new QVBoxLayout(panelSignals_);
+  signalsLayout->setContentsMargins(0, 0, 0, 0);
+  signalsLayout->setSpacing(0);
+  labelSequence_ = new QLabel(panelSignals_);
+  labelSequence_->setObjectName(QStringLiteral("Label_TestSequence"));
+  labelSequence_->setFixedHeight(kRulerHeight);
+  signalsLayout->addWidget(labelSequence_);
+  trackPanel_ = new TTrackPanel(&Diagram(), panelSignals_);
+  trackPanel_->setObjectName(QStringLiteral("TrackPanel"));
+  trackPanel_->setMouseTracking(true);
+  trackPanel_->installEventFilter(this);
+  signalsLayout->addWidget(trackPanel_, 1);
+  trackMenu_ = new QMenu(this);
+  trackMenu_->setObjectName(QStringLiteral("SignalNamePopupMenu"));
+  for (const char* n : {"SignalMoveSignalTop", "SignalMoveSignalUp", "SignalMoveSignalDown", "SignalMoveSignalBottom"})
+    trackMenu_->addAction(Action(n));
+  trackMenu_->addSeparator();
+  QMenu* step = trackMenu_->addMenu(QStringLiteral("Simulation Step"));
+  for (const char* n : {"OneStepUntilNext", "OneStepUntilPositive", "OneStepUntilNegative", "OneStepUntilChange",
+                        "OneStepUntilFetch"})
+    step->addAction(Action(n));
+  step->addSeparator();
+  step->addAction(Action("OneStepExit"));
+  QMenu* scale = trackMenu_->addMenu(QStringLiteral("Vertical Scale"));
+  for (const char* n : {"SignalVertZoomTrack", "SignalVertDeZoomTrack", "SignalVertAxesToggleTrack"})
+    scale->addAction(Action(n));
+  trackMenu_->addSeparator();
+  for (const char* n : {"SignalExpandSubTracks", "SignalCollapseSubTracks", "SignalEditObserved", "SignalEditClock",
+                        "SignalEditInitValue"})
+    trackMenu_->addAction(Action(n));
+  client->addWidget(panelSignals_);
+
+  auto* container = new QWidget(panelClient_);
+  container->setObjectName(QStringLiteral("PanelContainer"));
+  auto* grid = new QGridLayout(container);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  canvas_ = new TDiagramCanvas(Diagram(), container);
+  canvas_->setObjectName(QStringLiteral("PaintBoxTiming"));
+  canvas_->installEventFilter(this);
+  ruler_ = new TTimingRuler(*canvas_, container);
+  ruler_->setObjectName(QStringLiteral("PaintBoxRuler"));
+  scrollBarVert_ = new QScrollBar(Qt::Vertical, container);
+  scrollBarVert_->setObjectName(QStringLiteral("ScrollBarVert"));
+  scrollBarVert_->setPageStep(5);
+  scrollBarVert_->setToolTip(QStringLiteral("Scroll Tracks Vertically"));
+  scrollBarOriz_ = new QScrollBar(Qt::Horizontal, container);
+  scrollBarOriz_->setObjectName(QStringLiteral("ScrollBarOriz"));
+  scrollBarOriz_->setRange(0, kScrollBarMax);
+  scrollBarOriz_->setToolTip(QStringLiteral("Pan everywhere on time (coarse) "));
+  grid->addWidget(ruler_, 0, 0);
+  grid->addWidget(canvas_, 1, 0);
+  grid->addWidget(scrollBarVert_, 1, 1);
+  grid->addWidget(scrollBarOriz_, 2, 0);
+  client->addWidget(container, 1);
+  connect(scrollBarVert_, &QScrollBar::valueChanged, this, [this](int v) {
+    Diagram().VerticalScrollPosition = v;
+    Diagram().ScrollCountTrackList();
+    RepaintDiagram();
+  });
+  connect(scrollBarOriz_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (Diagram().ScrollPosition() == v) return;
+    if (Diagram().ScrollBarChanged(v)) RepaintDiagram();
+  });
+
+  valuePanel_ = new QWidget(panelClient_);
+  valuePanel_->setObjectName(QStringLiteral("ValuePanel"));
+  auto* valueLayout = new QVBoxLayout(valuePanel_);
+  valueLayout->setContentsMargins(0, 0, 0, 0);
+  valueLayout->setSpacing(0);
+  valueHeader_ = new QLabel(valuePanel_);
+  valueHeader_->setObjectName(QStringLiteral("ValueHeaderPanel"));
+  valueHeader_->setFixedHeight(kRulerHeight);
+  valueGrid_ = new QTableWidget(0, 1, valuePanel_);
+  valueGrid_->setObjectName(QStringLiteral("ValueDrawGrid"));
+  valueGrid_->horizontalHeader()->hide();
+  valueGrid_->verticalHeader()->hide();
+  valueGrid_->horizontalHeader()->setStretchLastSection(true);
+  valueGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  valueGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  valueGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  valueGrid_->setStatusTip(QStringLiteral("View and analyse the Values on the selected trace"));
+  valueGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (const char* n : {"ViewValueSetHome", "ViewValueObjectCode", "ViewValueGotoValue", "ViewValueFollowSim",
+                        "ViewHideValueWin"})
+    valueGrid_->addAction(Action(n));
+  connect(valueGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    if (modes_ & Bit(pmValuePlacing)) return;
+    int64_t t = -1;
+    if (Diagram().GetValueTimeAt(row, t) && t >= 0) {
+      SetHomeCursorAt(std::string(), t);
+      valueGrid_->selectRow(row);
+    }
+  });
+  valueLayout->addWidget(valueHeader_);
+  valueLayout->addWidget(valueGrid_, 1);
+  valuePanel_->hide();
+  client->addWidget(valuePanel_);
+  outer->addWidget(panelClient_, 1);
+
+  timingMessages_ = new QTableWidget(0, 3, this);
+  timingMessages_->setObjectName(QStringLiteral("TimingMessages"));
+  timingMessages_->horizontalHeader()->hide();
+  timingMessages_->verticalHeader()->hide();
+  timingMessages_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  timingMessages_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  timingMessages_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(timingMessages_, &QTableWidget::cellClicked, this, [this](int row, int) { TimingMessagesClick(row); });
+  outer->addWidget(timingMessages_);
+
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("TimingStatusBar"));
+  statusBar_->setSizeGripEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    statusPanels_[i] = new QLabel(statusBar_);
+    statusPanels_[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+  }
+  statusBar_->addWidget(statusPanels_[0], 1);
+  statusBar_->addPermanentWidget(statusPanels_[1]);
+  statusBar_->addPermanentWidget(statusPanels_[2]);
+  statusPanels_[1]->setMinimumWidth(230);
+  outer->addWidget(statusBar_);
+}
+
+// --- Showing and initialising -------------------------------------------------------------------------
+
+void TTimingDiagramForm::ApplySettingsAtShow() {
+  TOpzioniDelProgramma& o = Opzioni;
+  if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0) {
+    resize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height));
+    if (o.TimingForm_Left >= 0 && o.TimingForm_Top >= 0) move(o.TimingForm_Left, o.TimingForm_Top);
+  } else {
+    // Beside the schematic: at the main window's right edge.
+    move(main_.frameGeometry().right() + 1 > 0 ? main_.frameGeometry().right() + 1 : 0, main_.y());
+  }
+  // A stored width below the minimum is raised, and written back.
+  if (o.TimingForm_PSWidth != -1) {
+    o.TimingForm_PSWidth = std::clamp(o.TimingForm_PSWidth, kMinSignalsWidth, 1000);
+    panelSignals_->setFixedWidth(o.TimingForm_PSWidth);
+  }
+  TODiagramma& d = Diagram();
+  d.PutMagnifierShown(false);
+  const int containerWidth = std::max(1, width() - panelSignals_->width() - 20);
+  if (o.TimingMagnifierLeft == -1 || o.TimingMagnifierLeft < 8 || o.TimingMagnifierWidth < 8) {
+    d.PutMagnifierLeft(containerWidth / 3);
+    d.PutMagnifierWidth(containerWidth / 4);
+  } else {
+    d.PutMagnifierLeft(o.TimingMagnifierLeft);
+    d.PutMagnifierWidth(o.TimingMagnifierWidth);
+  }
+  // A stored factor is checked (0 or a non-power of two gives the default).
+  if (o.TimingMagnifyStored) d.PutMagnifierFactor(o.TimingMagnifyFactor);
+  d.MagnifierKeepsWidth = o.TimingMagnTrackWidth;
+  canvas_->Painter().MagnifierLabelOnLeft = o.TimingMagnTextOnLeft;
+  d.SetValueCursorActive(false);
+  valuePanel_->setFixedWidth(std::clamp(o.TimingValueGridWidth, kMinSignalsWidth, 1000));
+  statusBar_->setVisible(o.TimingStatusBar_Visible);
+  Action("OptionStatusBar")->setChecked(o.TimingStatusBar_Visible);
+}
+
+void TTimingDiagramForm::FormShow() {
+  setUpdatesEnabled(false);
+  ApplySettingsAtShow();
+  setUpdatesEnabled(true);
+  loading_ = false;
+  valuePanel_->hide();
+  show();
+  Init_TimingDiagram(0);
+}
+
+void TTimingDiagramForm::Init_TimingDiagram(int kind) {
+  try {
+    creationFailed_ = false;
+    wbq_.SetRunState(0);
+    EndTimeMeterPlacement();
+    main_.SetCompileNeeded(true);
+    BindSimulatorEvents();
+    TODiagramma& d = Diagram();
+    d.ClearEditLists();
+    TOSimulatore& sim = Simulator();
+    const int64_t start = sim.StartTime;
+    if (kind == 0 || kind == 1) {
+      labelSequence_->clear();
+      sequencesModified_ = false;
+      if (kind == 0) trackOrderModified_ = false;
+      d.PutMagnifierShown(false);
+      d.SetTimeMeterActive(false);
+      d.HomeCursorEnabled = 0;
+      d.ClearStepMode();
+      if (kind == 0) d.LoadTrackOrder();
+      BuildTracks();
+    } else {
+      sim.ClearSimulationResults();
+      sim.ResetDevices(1, 0);
+      sim.ApplyInitialValues(1);
+      for (const TTrackInfo& info : d.Tracks) Simulator().TransitionStore().InitTracks(info.EntryIndex, kInitAfterClear);
+      d.ForgetEditTarget();
+    }
+    ResetPointerState();
+    sim.PrevStartTime = 0;
+    sim.StartTime = 0;
+    const int32_t w = DiagramWidth();
+    if (kind == 2 && start > d.DiagramXToTime(2) && start < d.DiagramXToTime(w - 2)) {
+      sim.EndTime = start;
+    } else {
+      sim.EndTime = kind == 2 ? d.DiagramXToTime(w / 2 - 80) : d.DiagramXToTime(60);
+    }
+    UpdateActions();
+  } catch (...) {
+    creationFailed_ = true;
+    platform::RethrowWithTraceKeeping<std::runtime_error>("TTimingDiagramForm.Init_TimingDiagram");
+  }
+}
+
+void TTimingDiagramForm::BuildTracks() {
+  TODiagramma& d = Diagram();
+  TOSimulatore& sim = Simulator();
+  // The widgets let go of the old list before the network is rebuilt.
+  for (TTrackWidget* w : trackPanel_->Widgets()) w->Detach();
+  sim.BuildNetwork();
+  d.BuildTrackList();
+  sim.ResetDevices(1, 0);
+  sim.ApplyInitialValues(1);
+  for (const TTrackInfo& info : d.Tracks) sim.TransitionStore().InitTracks(info.EntryIndex, kInitNew);
+  d.ForgetEditTarget();
+  d.ResetZoom();
+  trackPanel_->Rebuild();
+  Relayout();
+}
+
+void TTimingDiagramForm::ResetPointerState() {
+  statusPanels_[2]->setText(Q(Diagram().ScaleText()));
+  statusPanels_[1]->clear();
+  modes_ = 0;
+  SetEditMode(0);
+}
+
+void TTimingDiagramForm::BindSimulatorEvents() {
+  TOSimulatore& sim = Simulator();
+  sim.OnProgress = [this](TOSimulatore&, int32_t percent) {
+    ShowStatusMessage("Simulating... " + std::to_string(percent) + "%");
+  };
+  sim.OnRunPulse = [this](TOSimulatore&) { canvas_->Invalidate(); };
+  sim.OnEndTime = [this](TOSimulatore&, bool reached, int64_t& endTime, int64_t newStart) {
+    Diagram().EnsureStartVisible(reached, newStart, endTime);
+  };
+  sim.OnRunEnd = [this](TOSimulatore&, int64_t& marker, int64_t newStart) {
+    if (Diagram().ValueCursorFollows) {
+      int64_t t = -1;
+      if (Diagram().MoveValueCursorToTime(t, newStart) && t >= 0) Simulator().ValueCursorTime = t;
+    }
+    (void)marker;
+  };
+}
+
+void TTimingDiagramForm::UnbindSimulatorEvents() {
+  TOSimulatore& sim = Simulator();
+  sim.OnProgress = nullptr;
+  sim.OnRunPulse = nullptr;
+  sim.OnEndTime = nullptr;
+  sim.OnRunEnd = nullptr;
+}
+
+void TTimingDiagramForm::AdjustLayout() {
+  Relayout();
+  layoutReady_ = true;
+}
+
+void TTimingDiagramForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (loading_) return;
+  statusPanels_[0]->setMinimumWidth(std::max(0, width() - 346));
+  LayoutWarningGrid(false);
+  Relayout();
+}
+
+void TTimingDiagramForm::Relayout() {
+  TODiagramma& d = Diagram();
+  if (d.GetMagnifierShown()) d.FitMagnifierInView();
+  d.ComputePanes();
+  UpdateScrollBars();
+  trackPanel_->setMinimumHeight(0);
+  for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
+}
+
+void TTimingDiagramForm::UpdateScrollBars() {
+  TODiagramma& d = Diagram();
+  {
+    const QSignalBlocker quiet(scrollBarVert_);
+    scrollBarVert_->setRange(0, d.VerticalScrollMax);
+    scrollBarVert_->setValue(d.VerticalScrollPosition);
+  }
+  const QSignalBlocker quiet(scrollBarOriz_);
+  scrollBarOriz_->setValue(d.ScrollPosition());
+}
+
+// --- Painting and status -------------------------------------------------------------------------
+
+void TTimingDiagramForm::RepaintDiagram() {
+  canvas_->Invalidate();
+  ruler_->update();
+  if (trackPanel_) trackPanel_->update();
+  if (const std::string scale = Diagram().ScaleText(); statusPanels_[2]->text() != Q(scale))
+    statusPanels_[2]->setText(Q(scale));
+  statusPanels_[1]->clear();
+  if (Diagram().ValueCursorEnabled) FillValueGrid();
+  UpdateScrollBars();
+  UpdateActions();
+}
+
+void TTimingDiagramForm::ShowStatusMessage(const std::string& text) {
+  const QString t = Q(text);
+  if (statusPanels_[0]->text() == t) return;
+  statusPanels_[0]->setText(t);
+  timerMessaggi_->start(std::max(500, Opzioni.MessageWaitTime));
+}
+
+std::string TTimingDiagramForm::StatusText(int panel) const {
+  return panel >= 0 && panel < 3 ? statusPanels_[panel]->text().toStdString() : std::string();
+}
+
+void TTimingDiagramForm::UpdateActions() {
+  const bool running = wbq_.GetRunState() == 1;
+  const bool E = modes_ & Bit(pmEndMoving), H = modes_ & Bit(pmHomeMoving), V = modes_ & Bit(pmValuePlacing);
+  const bool M = modes_ & (Bit(pmMeterI) | Bit(pmMeterII)), G = modes_ & (Bit(pmMagLeft) | Bit(pmMagRight));
+  TODiagramma& d = Diagram();
+  const bool quiet = !G && !E && !H && !V && !M;
+  auto set = [this](const char* name, bool enabled) {
+    if (QAction* a = Action(name)) a->setEnabled(enabled);
+  };
+  set("OptionsTimingForm", quiet);
+  auto undoText = [](const std::string& text, QAction* a) {
+    const auto bar = text.find('|');
+    a->setText(Q(bar == std::string::npos ? text : text.substr(0, bar)));
+    a->setToolTip(Q(bar == std::string::npos ? text : text.substr(bar + 1)));
+  };
+  set("EditUndo", !G && CanEditInputs() && !d.IsEditUndoListEmpty());
+  if (!d.IsEditUndoListEmpty()) undoText(d.GetUndoCaption(), Action("EditUndo"));
+  set("EditReDo", !G && CanEditInputs() && !d.IsEditRedoListEmpty());
+  if (!d.IsEditRedoListEmpty()) undoText(d.GetRedoCaption(), Action("EditReDo"));
+  set("TimeEditEdge", CanEditInputs());
+  set("TimeDeleteEdge", CanEditInputs());
+  Action("TimeEditEdge")->setChecked(editMode_ == 1);
+  Action("TimeDeleteEdge")->setChecked(editMode_ == 2);
+  set("EditCopyImage", quiet);
+  set("TimeMoveEndCursor", !running && !H && !V && !M && !G);
+  Action("TimeMoveEndCursor")->setChecked(E);
+  set("TimeActivateHomeCursor", !running && !E && !V && !M && !G);
+  QAction* home = Action("TimeActivateHomeCursor");
+  home->setChecked(d.HomeCursorEnabled);
+  home->setText(d.HomeCursorEnabled ? QStringLiteral("Hide Home Cursor") : QStringLiteral("Activate Home Cursor"));
+  set("TimeActivateValueCursor", !running && !E && !H && !M && !G);
+  QAction* value = Action("TimeActivateValueCursor");
+  value->setChecked(d.ValueCursorEnabled);
+  value->setText(d.ValueCursorEnabled ? QStringLiteral("Hide Value Cursor") : QStringLiteral("Activate Value Cursor"));
+  set("TimeTimeCursors", !running && !E && !H && !V && !G);
+  Action("TimeTimeCursors")->setChecked(d.TimeMeterOn);
+  Action("TimeTimeCursors")->setStatusTip(
+      !d.TimeMeterOn ? QStringLiteral("Activate the Time Meter cursors")
+      : d.IsTimeMeterIncomplete() ? QStringLiteral("Now you can place the Time Meter cursors to the desired time positions")
+                                  : QStringLiteral("Hide the Time Meter cursors"));
+  Action("ViewZoomAll")->setVisible(!G);
+  set("ViewMagnifierToggle", !running && quiet);
+  QAction* mag = Action("ViewMagnifierToggle");
+  mag->setChecked(d.GetMagnifierShown());
+  mag->setText(d.GetMagnifierShown() ? QStringLiteral("Hide Magnifier") : QStringLiteral("Show Magnifier"));
+  d.UpdateViewActions(G);
+  set("SimStartAction", !running && quiet);
+  set("SimStopAction", running);
+  set("VectorsClearSimResult", HasSimulationResults() && quiet);
+  // Sequence commands rebuild the network: never under a running loop.
+  set("VectorsNew", !running && !IsDiagramBlank());
+  set("VectorRoot", quiet);
+  set("VectorsLoad", !running && Simulator().TransitionStore().HasInputSequences());
+  set("VectorsDelete", !running && Simulator().TransitionStore().HasInputSequences());
+  set("VectorsStore", !running && sequencesModified_);
+  set("VectorsStoreAs", !running);
+  set("CloseTimingWindow", !running);
+  setWindowTitle(QString::fromLatin1(kTimingCaption));
+}
+
+// --- Simulation -------------------------------------------------------------------------------------
+
+bool TTimingDiagramForm::HasSimulationResults() const { return Simulator().StartTime > 0; }
+
+bool TTimingDiagramForm::IsDiagramBlank() const {
+  return Simulator().TransitionStore().IsEmpty() && !HasSimulationResults();
+}
+
+void TTimingDiagramForm::Start_Simulation() {
+  // The run holds the busy bracket from start to end; a run or a command
+  // already under way makes this start do nothing.
+  if (wbq_.GetRunState() == 1) return;
+  if (main_.BeginBusy()) return;
+  struct Bracket {
+    TZELKMainForm& Main;
+    ~Bracket() { Main.EndBusy(); }
+  } bracket{main_};
+  if (!Diagram().HasTracks()) return;
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  try {
+    wbq_.SetRunState(1);
+    ShowStatusMessage("Simulating... ");
+    statusPanels_[2]->setText(Q(Diagram().ScaleText()));
+    statusPanels_[1]->clear();
+    UpdateActions();
+    SetEditMode(0);
+    Diagram().ClearEditLists();
+    TOSimulatore& sim = Simulator();
+    uint8_t code = kStopNone;
+    if (main_.CompileNeeded()) {
+      main_.SetCompileNeeded(false);
+      ClearWarningMessages();
+      code = sim.StartSimulationTiming();
+    }
+    if (code == kStopNone) code = sim.ContinueSimulationTiming();
+    wbq_.SetRunState(0);
+    if (code == kStopNone && sim.StopState == 1) code = 1;
+    RepaintDiagram();
+    main_.RepaintCanvas();
+    if (code != kStopNone) main_.ReportSimulationStop(code);
+    LayoutWarningGrid(true);
+    statusPanels_[0]->clear();
+  } catch (const std::exception& e) {
+    wbq_.SetRunState(0);
+    main_.Host().ShowException(platform::WithTrace("TTimingDiagramForm.Start_Simulation", e.what()));
+  }
+  QApplication::restoreOverrideCursor();
+  UpdateActions();
+}
+
+bool TTimingDiagramForm::AskStopSimulation() {
+  if (wbq_.GetRunState() != 1) return true;
+  raise();
+  main_.NotifyDialogPending();
+  if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(1);
+  return false;
+}
+
+bool TTimingDiagramForm::ClearDiagramResults() {
+  if (!HasSimulationResults()) return false;
+  if (Ask(kResultsCleared, kQuestion) != platform::IDYES) return false;
+  HideValueWindow();
+  ClearWarningMessages();
+  Init_TimingDiagram(2);
+  RepaintDiagram();
+  main_.RepaintCanvas();
+  return true;
+}
+
+int TTimingDiagramForm::Ask(const std::string& text, unsigned flags) {
+  return main_.Host().MessageBox(text, "m-Zlk", flags);
+}
+
+// --- Warnings -----------------------------------------------------------------------------------------
+
+void TTimingDiagramForm::AddWarningMessage(int32_t node, const std::string& text, int64_t objectID, int64_t time) {
+  addingWarning_ = true;
+  if (!warningsEnabled_) SetWarningsEnabled(true);
+  ++warningCount_;
+  warnings_.push_back({time, objectID, node});
+  timingMessages_->setRowCount(warningCount_);
+  const int row = warningCount_ - 1;
+  timingMessages_->setItem(row, 0, new QTableWidgetItem(QString::number(warningCount_)));
+  timingMessages_->setItem(row, 1, new QTableWidgetItem(Q(TODiagramma::TimeText(time, true))));
+  timingMessages_->setItem(row, 2, new QTableWidgetItem(Q(text)));
+  timingMessages_->selectRow(row);
+  addingWarning_ = false;
+}
+
+void TTimingDiagramForm::SetWarningsEnabled(bool enabled) {
+  warningsEnabled_ = enabled;
+  if (!enabled) timingMessages_->hide();
+  LayoutWarningGrid(false);
+}
+
+void TTimingDiagramForm::LayoutWarningGrid(bool show) {
+  if (show && warningsEnabled_ && timingMessages_->isHidden()) timingMessages_->show();
+  const int rowHeight = std::abs(timingMessages_->fontMetrics().height() * 19 / 10);
+  timingMessages_->setColumnWidth(0, rowHeight);
+  timingMessages_->setColumnWidth(1, 3 * rowHeight);
+  timingMessages_->setColumnWidth(2, std::max(10, width() - 4 * rowHeight - 5));
+  for (int r = 0; r < timingMessages_->rowCount(); ++r) timingMessages_->setRowHeight(r, rowHeight);
+  const int visible = std::clamp(timingMessages_->rowCount(), 1, 3);
+  timingMessages_->setFixedHeight(visible * (rowHeight + 2) + 2);
+}
+
+void TTimingDiagramForm::ClearWarningMessages() {
+  if (warningsEnabled_) SetWarningsEnabled(false);
+  warnings_.clear();
+  timingMessages_->setRowCount(0);
+  warningCount_ = 0;
+}
+
+void TTimingDiagramForm::TimingMessagesClick(int row) {
+  if (!warningsEnabled_ || addingWarning_ || row < 0 || row >= static_cast<int>(warnings_.size())) return;
+  const TWarning w = warnings_[static_cast<size_t>(row)];
+  const QTableWidgetItem* item = timingMessages_->item(row, 2);
+  SetHomeCursorAt(item ? item->text().toStdString() : std::string(), w.Time);
+  main_.HighlightMessageObject(w.Node, w.ObjectID);
+}
+
+// --- Pointer modes ------------------------------------------------------------------------------------
+
+bool TTimingDiagramForm::CanEditInputs() const {
+  return wbq_.GetRunState() != 1 &&
+         !(modes_ & (Bit(pmEndMoving) | Bit(pmHomeMoving) | Bit(pmValuePlacing) | Bit(pmMeterI) | Bit(pmMeterII)));
+}
+
+bool TTimingDiagramForm::ConfirmEditAllowed() {
+  const unsigned warn = platform::MB_OK | platform::MB_ICONWARNING;
+  if (Diagram().GetMagnifierShown()) {
+    Ask("You can not edit an input signal if the Magnifier is active!", warn);
+    return false;
+  }
+  if (Diagram().ValueCursorEnabled) {
+    Ask("You can not edit an input signal if the Value Window is active!", warn);
+    return false;
+  }
+  return true;
+}
+
+void TTimingDiagramForm::SetEditMode(int mode) {
+  editMode_ = editMode_ == mode ? 0 : mode;
+  edgeGrabbed_ = false;
+  Diagram().EndDrag();
+  if (editMode_ == 1) {
+    modes_ = Bit(pmEditEdges);
+  } else if (editMode_ == 2) {
+    modes_ = Bit(pmDeleteEdges);
+  } else {
+    modes_ = 0;
+    Diagram().EndCursorMoving = Diagram().HomeCursorMoving = Diagram().ValueCursorMoving = 0;
+    SetPointerShape(Qt::ArrowCursor);
+  }
+  UpdateActions();
+}
+
+void TTimingDiagramForm::EndTimeMeterPlacement() {
+  if (Diagram().IsTimeMeterIncomplete()) Diagram().SetTimeMeterActive(false);
+  modes_ &= static_cast<uint16_t>(~(Bit(pmMeterI) | Bit(pmMeterII)));
+}
+
+void TTimingDiagramForm::CancelPointerMode() {
+  // Esc before the value cursor was placed switches the value window off.
+  if ((modes_ & Bit(pmValuePlacing)) && Simulator().ValueCursorTime < 0) {
+    HideValueWindow();
+  }
+  EndTimeMeterPlacement();
+  SetEditMode(0);
+  RepaintDiagram();
+}
+
+void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) {
+  EndTimeMeterPlacement();
+  Simulator().MarkerTime = time;
+  Diagram().HomeCursorEnabled = 1;
+  const int64_t centre = Diagram().DiagramXToTime(DiagramWidth() / 2);
+  if (std::abs(time - centre) >= 3 * Diagram().VisibleDuration() / 8) Diagram().Pan(11);
+  SetEditMode(0);
+  RepaintDiagram();
+  ShowStatusMessage(text);
+}
+
+void TTimingDiagramForm::ToggleEndCursorMove() {
+  TODiagramma& d = Diagram();
+  if (d.EndCursorMoving) {
+    modes_ &= static_cast<uint16_t>(~Bit(pmEndMoving));
+    d.EndCursorMoving = 0;
+    SetPointerShape(Qt::ArrowCursor);
+    ShowStatusMessage("");
+  } else {
+    EndTimeMeterPlacement();
+    SetEditMode(0);
+    modes_ |= Bit(pmEndMoving);
+    d.EndCursorMoving = 1;
+    SetPointerShape(Qt::SplitHCursor);
+    ShowStatusMessage("Move the Simulation End Cursor to the desired time...");
+  }
+}
+
+void TTimingDiagramForm::ToggleHomeCursor() {
+  TODiagramma& d = Diagram();
+  if (d.HomeCursorEnabled) {
+    d.HomeCursorEnabled = 0;
+    modes_ &= static_cast<uint16_t>(~Bit(pmHomeMoving));
+    ShowStatusMessage("");
+  } else {
+    EndTimeMeterPlacement();
+    SetEditMode(0);
+    modes_ = Bit(pmHomeMoving);
+    Simulator().MarkerTime = -1;
+    d.HomeCursorEnabled = 1;
+    d.HomeCursorMoving = 1;
+  }
+}
+
+void TTimingDiagramForm::ToggleTimeMeter() {
+  TODiagramma& d = Diagram();
+  if (d.TimeMeterOn) {
+    d.SetTimeMeterActive(false);
+    EndTimeMeterPlacement();
+    ShowStatusMessage("");
+  } else {
+    SetEditMode(0);
+    modes_ = Bit(pmMeterI);
+    d.SetTimeMeterActive(true);
+  }
+}
+
+void TTimingDiagramForm::ToggleMagnifier() {
+  Diagram().ToggleMagnifier();
+  EndTimeMeterPlacement();
+  SetEditMode(0);
+  modes_ = 0;
+  Relayout();
+}
+
+void TTimingDiagramForm::SetPointerShape(Qt::CursorShape shape) {
+  if (canvas_) canvas_->setCursor(shape);
+}
+
+bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
+  // While a run holds the circuit the pointer does nothing here.
+  if (wbq_.GetRunState() != 0) return true;
+  if (!Diagram().HasTracks() || event->button() != Qt::LeftButton) return false;
+  TODiagramma& d = Diagram();
+  TOSimulatore& sim = Simulator();
+  const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
+  int64_t t = d.DiagramXToTime(x);
+  pointerTime_ = t;
+  auto editableUnder = [&](int& track, int32_t& rowK) {
+    uint8_t kind = 0;
+    int32_t rowY = 0;
+    if (!d.FindInputRow(y, kind, rowY, rowK, track)) return false;
+    const TTrackInfo* info = d.Track(track);
+    return info && EditableRow(kind, rowK, info->Expanded);
+  };
+  auto editTime = [&](int64_t& time) { return !d.ClampMarkerTime(mkEnd, time); };
+  if (modes_ & Bit(pmEditEdges)) {
+    int track = -1;
+    int32_t rowK = 0;
+    int64_t time = t;
+    if (CanEditInputs() && !d.GetMagnifierShown() && !d.ValueCursorEnabled && editTime(time) &&
+        editableUnder(track, rowK) && editMode_ == 1) {
+      const TTrackInfo* info = d.Track(track);
+      d.EditComponent = info->EntryIndex;
+      d.EditTrack = TODiagramma::RowTrackIndex(info->Kind, rowK);
+      uint8_t changed = 0, dragging = edgeGrabbed_ ? 1 : 0;
+      const bool done = d.ChangeInputTransition(changed, dragging, t);
+      edgeGrabbed_ = dragging != 0;
+      if (done) {
+        sequencesModified_ = true;
+        modes_ &= static_cast<uint16_t>(~Bit(pmEditOver));
+      }
+      ShowStatusMessage(edgeGrabbed_ ? "Please click to reposition the edge" : "");
+      RepaintDiagram();
+    }
+    return true;
+  }
+  if (modes_ & Bit(pmDeleteEdges)) {
+    int track = -1;
+    int32_t rowK = 0;
+    int64_t time = t;
+    if (!d.GetMagnifierShown() && editTime(time) && editableUnder(track, rowK) && editMode_ == 2) {
+      const TTrackInfo* info = d.Track(track);
+      d.EditComponent = info->EntryIndex;
+      d.EditTrack = TODiagramma::RowTrackIndex(info->Kind, rowK);
+      if (d.DeleteEdgeAt(t)) {
+        sequencesModified_ = true;
+        RepaintDiagram();
+      }
+    }
+    return true;
+  }
+  if (modes_ & Bit(pmHomeMoving)) {
+    sim.MarkerTime = t;
+    modes_ &= static_cast<uint16_t>(~Bit(pmHomeMoving));
+    d.HomeCursorMoving = 0;
+    SetPointerShape(Qt::PointingHandCursor);
+    RepaintDiagram();
+    return true;
+  }
+  if (modes_ & Bit(pmValuePlacing)) {
+    if (d.PlaceValueCursor(x, y, t)) {
+      sim.ValueCursorTime = t;
+      modes_ &= static_cast<uint16_t>(~Bit(pmValuePlacing));
+      d.ValueCursorMoving = 0;
+      SetPointerShape(Qt::PointingHandCursor);
+      RepaintDiagram();
+    }
+    return true;
+  }
+  if (modes_ & Bit(pmMeterI)) {
+    int64_t time = t;
+    if (d.ClampMarkerTime(mkCursorI, time)) {
+      ShowStatusMessage("Cursor [I] must be placed on the left of cursor [II]...");
+    } else {
+      sim.CursorITime = t;
+      modes_ &= static_cast<uint16_t>(~Bit(pmMeterI));
+      if (sim.CursorIITime < 0) modes_ |= Bit(pmMeterII);
+      RepaintDiagram();
+    }
+    return true;
+  }
+  if (modes_ & Bit(pmMeterII)) {
+    int64_t time = t;
+    if (d.ClampMarkerTime(mkCursorII, time)) {
+      ShowStatusMessage("Cursor [II] must be placed on the right of cursor [I]...");
+    } else {
+      sim.CursorIITime = t;
+      modes_ &= static_cast<uint16_t>(~Bit(pmMeterII));
+      RepaintDiagram();
+    }
+    return true;
+  }
+  if (modes_ & Bit(pmEndMoving)) {
+    int64_t time = t;
+    if (!d.ClampMarkerTime(mkEnd, time)) {
+      sim.EndTime = t;
+      modes_ &= static_cast<uint16_t>(~Bit(pmEndMoving));
+      d.EndCursorMoving = 0;
+      SetPointerShape(Qt::PointingHandCursor);
+      ShowStatusMessage("");
+      RepaintDiagram();
+    }
+    return true;
+  }
+  // Nothing in force: a marker under the pointer is dragged by the paint
+  // box; a click on an editable input starts editing its edges.
+  if (d.HitTestMarker(x) != mkNone) return false;
+  int track = -1;
+  int32_t rowK = 0;
+  int64_t time = t;
+  if (CanEditInputs() && !d.GetMagnifierShown() && !d.ValueCursorEnabled && editableUnder(track, rowK) &&
+      editTime(time)) {
+    SetEditMode(1);
+    return true;
+  }
+  return false;
+}
+
+bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
+  if (wbq_.GetRunState() != 0) return false;
+  TODiagramma& d = Diagram();
+  const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
+  const int64_t t = d.DiagramXToTime(x);
+  statusPanels_[1]->setText(Q(TODiagramma::TimeText(t, false) + "  [t] "));
+  if (!(modes_ & (Bit(pmEditEdges) | Bit(pmDeleteEdges)))) return false;
+  uint8_t kind = 0;
+  int32_t rowY = 0, rowK = 0;
+  int track = -1;
+  int64_t time = t;
+  if (d.ClampMarkerTime(mkEnd, time)) {
+    SetPointerShape(Qt::ForbiddenCursor);
+    ShowStatusMessage("You can't edit the input signal transitions preceding the Simulation Start Cursor");
+  } else if (!d.FindInputRow(y, kind, rowY, rowK, track)) {
+    SetPointerShape(Qt::ArrowCursor);
+    ShowStatusMessage("Please point to an editable Input signal...");
+  } else if (kind == kKindClock) {
+    SetPointerShape(Qt::ForbiddenCursor);
+    ShowStatusMessage("Clock Input: you can't edit its waveform, because it is automatically generated");
+  } else if (kind >= kKindDip4 && kind <= kKindDip8Bus && !(d.Track(track) && d.Track(track)->Expanded)) {
+    SetPointerShape(Qt::ForbiddenCursor);
+    ShowStatusMessage("Input Dip-Switches: please expand the track to edit the signals...");
+  } else if (kind >= kKindDip4 && kind <= kKindDip8Bus && rowK == 0) {
+    SetPointerShape(Qt::ForbiddenCursor);
+    ShowStatusMessage("Input Dip-Switches: you must edit the signals on the sub-tracks below...");
+  } else if (editMode_ == 1) {
+    SetPointerShape(edgeGrabbed_ ? Qt::SizeHorCursor : Qt::CrossCursor);
+    ShowStatusMessage(edgeGrabbed_ ? "Please click to reposition the edge"
+                                   : "Please click on the input signal to add new edges or to move an existing one");
+  } else {
+    SetPointerShape(Qt::CrossCursor);
+    ShowStatusMessage("Please click on the input signal to delete the transitions, as highlighted");
+  }
+  return false;
+}
+
+bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == trackPanel_ && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton && wbq_.GetRunState() != 1) {
+      SetCurrentTrackAt(static_cast<int>(mouse->position().y()));
+      if (CurrentTrack() >= 0) trackMenu_->popup(mouse->globalPosition().toPoint());
+      return true;
+    }
+  }
+  if (watched == canvas_) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        return CanvasPress(static_cast<QMouseEvent*>(event));
+      case QEvent::MouseMove:
+        return CanvasMove(static_cast<QMouseEvent*>(event));
+      case QEvent::MouseButtonRelease:
+        if (wbq_.GetRunState() != 0) return true;
+        QTimer::singleShot(0, this, [this] { UpdateActions(); });
+        return false;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- Value window -------------------------------------------------------------------------------------
+
+bool TTimingDiagramForm::ValueWindowShown() const { return Diagram().ValueCursorEnabled != 0; }
+
+void TTimingDiagramForm::ShowValueWindow() {
+  if (ValueWindowShown()) {
+    HideValueWindow();
+    return;
+  }
+  EndTimeMeterPlacement();
+  SetEditMode(0);
+  modes_ = Bit(pmValuePlacing);
+  Simulator().ValueCursorTime = -1;
+  Diagram().SetValueCursorActive(true);
+  Diagram().ValueCursorMoving = 1;
+  valuePanel_->show();
+  Relayout();
+  FillValueGrid();
+}
+
+void TTimingDiagramForm::HideValueWindow() {
+  if (!ValueWindowShown()) return;
+  valuePanel_->hide();
+  Diagram().SetValueCursorActive(false);
+  Simulator().ValueCursorTime = -1;
+  modes_ &= static_cast<uint16_t>(~Bit(pmValuePlacing));
+  ShowStatusMessage("");
+  Relayout();
+  RepaintDiagram();
+}
+
+void TTimingDiagramForm::FillValueGrid() {
+  TODiagramma& d = Diagram();
+  const int rowHeight = valueGrid_->fontMetrics().height() + 4;
+  d.VisibleGridRows = std::max(2, valueGrid_->viewport()->height() / std::max(1, rowHeight));
+  valueHeader_->setText(Q(d.ValuePanelCaption()));
+  valueGrid_->setRowCount(d.VisibleGridRows);
+  for (int r = 0; r < d.VisibleGridRows; ++r) {
+    TValueCellTexts texts;
+    QString line;
+    if (d.ValueCellTexts(r, texts)) {
+      for (const std::string* s : {&texts.T1, &texts.T2, &texts.T3, &texts.T4})
+        if (!s->empty()) line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + Q(*s);
+    }
+    auto* item = valueGrid_->item(r, 0);
+    if (!item) valueGrid_->setItem(r, 0, item = new QTableWidgetItem);
+    item->setText(line);
+    valueGrid_->setRowHeight(r, rowHeight);
+  }
+  if (d.IsValueCursorOnRow()) valueGrid_->selectRow(d.CursorGridRow);
+}
+
+// --- Sequences --------------------------------------------------------------------------------------------
+
+void TTimingDiagramForm::ShowSequenceName() {
+  const std::string& name = Simulator().TransitionStore().SequenceName();
+  labelSequence_->setText(name.empty() ? QString() : Q(" Seq: \"" + name + "\""));
+}
+
+void TTimingDiagramForm::MarkModified() { main_.Database().SetModified(true); }
+
+bool TTimingDiagramForm::StoreCurrentSequences() {
+  TTransitions& store = Simulator().TransitionStore();
+  if (store.SequenceName().empty()) return false;
+  if (!store.StoreInputSequences()) return false;
+  MarkModified();
+  ShowSequenceName();
+  sequencesModified_ = false;
+  UpdateActions();
+  return true;
+}
+
+bool TTimingDiagramForm::AskClearResults(const std::string& text) {
+  raise();
+  main_.NotifyDialogPending();
+  if (!HasSimulationResults()) return true;
+  return Ask(text, kQuestion) == platform::IDYES;
+}
+
+bool TTimingDiagramForm::AskSaveSequences(const std::string& text) {
+  if (!sequencesModified_) return true;
+  raise();
+  main_.NotifyDialogPending();
+  switch (Ask(text, kQuestion)) {
+    case platform::IDNO: return true;
+    case platform::IDYES:
+      if (!StoreCurrentSequences()) ExecuteInputSequenceDialog(2);
+      return !sequencesModified_;
+    default: return false;
+  }
+}
+
+void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
+  if (wbq_.GetRunState() == 1) return;
+  if (mode == 0) {
+    if (!AskClearResults(kResultsCleared)) return;
+    if (!AskSaveSequences(
+            "Current input sequences modified!\r\r     Would you save them, before you load other sequences?"))
+      return;
+  }
+  if (mode == 3) {
+    // Deleting the loaded sequence clears the diagram: the questions of New come first.
+    // (asked below, once the name is known)
+  }
+  TTransitions& store = Simulator().TransitionStore();
+  std::string name;
+  {
+    TInputVectorDlg dialog(store, [this](const std::string& text, unsigned flags) { return Ask(text, flags); }, this);
+    dialog.setObjectName(QStringLiteral("InputVectorDlg"));
+    dialog.move(vectorButton_->mapToGlobal(QPoint(vectorButton_->width(), 0)));
+    dialog.Setup(mode, std::string());
+    if (dialog.exec() != QDialog::Accepted) return;
+    name = dialog.SequenceName();
+  }
+  switch (mode) {
+    case 0:
+      LoadInputSequence(name);
+      RepaintDiagram();
+      break;
+    case 2:
+      store.SetSequenceName(name);
+      StoreCurrentSequences();
+      ShowSequenceName();
+      UpdateActions();
+      break;
+    default: {
+      const bool current = QString::fromStdString(name).compare(Q(store.SequenceName()), Qt::CaseInsensitive) == 0;
+      if (current) {
+        if (!AskClearResults(kResultsCleared)) return;
+        if (!AskSaveSequences(
+                "Current input sequences modified!\r\r     Would you save them, before you clear the diagram?"))
+          return;
+      }
+      store.DeleteInputSequences(name);
+      MarkModified();
+      if (current) ClearDiagram();
+      else UpdateActions();
+      break;
+    }
+  }
+}
+
+void TTimingDiagramForm::ClearDiagram() {
+  HideValueWindow();
+  Init_TimingDiagram(1);
+  Diagram().ScrollCountTrackList();
+  ClearWarningMessages();
+  RepaintDiagram();
+  main_.RepaintCanvas();
+}
+
+void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
+  HideValueWindow();
+  Init_TimingDiagram(1);
+  Diagram().ScrollCountTrackList();
+  ClearWarningMessages();
+  TTransitions& store = Simulator().TransitionStore();
+  int64_t last = 0;
+  bool failed = false;
+  try {
+    last = store.LoadInputSequences(name);
+    for (const TTrackInfo& info : Diagram().Tracks) store.InitTracks(info.EntryIndex, kInitRefresh);
+  } catch (const std::exception& e) {
+    failed = true;
+    main_.Host().ShowException("Error On Loading Input Test Sequence!\r\n \r\nTTimingDiagramForm.LoadInputSequence\r\n" +
+                               std::string(e.what()));
+    last = store.LastTime();
+  }
+  // A partial load differs from every stored sequence.
+  sequencesModified_ = failed;
+  Simulator().ApplyInitialValues(0);
+  Diagram().ViewAll(last);
+  Simulator().EndTime = Diagram().DiagramXToTime(Diagram().TimeToDiagramX(last) + 15);
+  ShowSequenceName();
+  UpdateActions();
+  main_.RepaintCanvas();
+}
+
+void TTimingDiagramForm::EditUndoRedo(bool undo) {
+  TODiagramma& d = Diagram();
+  if (undo ? d.IsEditUndoListEmpty() : d.IsEditRedoListEmpty()) return;
+  sequencesModified_ = true;
+  if (undo) d.Undo();
+  else d.Redo();
+}
+
+void TTimingDiagramForm::CopyImage() {
+  setUpdatesEnabled(false);
+  struct Unlock {
+    QWidget* W;
+    ~Unlock() { W->setUpdatesEnabled(true); }
+  } unlock{this};
+  const QPixmap picture = panelClient_->grab();
+  QApplication::clipboard()->setImage(picture.toImage());
+}
+
+// --- Track menus -------------------------------------------------------------------------------------
+
+int TTimingDiagramForm::CurrentTrack() const {
+  // New and Load rebuild the widgets: the component names the track.
+  const TODiagramma& d = Diagram();
+  for (int i = 0; i < d.TrackCount(); ++i)
+    if (d.Track(i)->ComponentID == currentTrackID_) return i;
+  return -1;
+}
+
+void TTimingDiagramForm::SetCurrentTrackAt(int y) {
+  // Track rows are laid out in the paint box's coordinates.
+  const int track = Diagram().TrackAt(y);
+  const TTrackInfo* info = Diagram().Track(track);
+  currentTrackID_ = info ? info->ComponentID : -1;
+  if (info) {
+    const bool expandable = Simulator().TransitionStore().Group(info->EntryIndex) &&
+                            Simulator().TransitionStore().Group(info->EntryIndex)->TrackCount() > 1;
+    Action("SignalExpandSubTracks")->setVisible(expandable && !info->Expanded);
+    Action("SignalCollapseSubTracks")->setVisible(expandable && info->Expanded);
+    const bool properties = static_cast<bool>(ComponentProperties);
+    Action("SignalEditClock")->setVisible(info->Kind == kKindClock);
+    Action("SignalEditInitValue")->setVisible(info->Kind >= kKindSwitch && info->Kind <= kKindDip8Bus);
+    Action("SignalEditObserved")->setVisible(info->Kind == kKindFSM || info->Kind == kKindMicro);
+    for (const char* n : {"SignalEditClock", "SignalEditInitValue", "SignalEditObserved"})
+      Action(n)->setEnabled(properties);
+    const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
+                                                     {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
+                                                     {"OneStepUntilFetch", skFetch}};
+    const bool running = wbq_.GetRunState() == 1;
+    for (const auto& [name, kind] : steps) {
+      bool visible = false, enabled = false;
+      Diagram().StepActionState(track, kind, visible, enabled);
+      Action(name)->setVisible(visible);
+      Action(name)->setEnabled(enabled && !running);
+    }
+    int reference = -1;
+    Action("OneStepExit")->setEnabled(Diagram().GetStepTrack(reference) && reference == track);
+  }
+}
+
+void TTimingDiagramForm::MoveTrack(int delta) {
+  TODiagramma& d = Diagram();
+  const int from = CurrentTrack();
+  if (from < 0) return;
+  const int to = static_cast<int>(std::clamp<int64_t>(int64_t{from} + delta, 0, d.TrackCount() - 1));
+  if (to == from) return;
+  d.MoveTrackOrder(from, to);
+  d.ScrollCountTrackList();
+  trackPanel_->Rebuild();
+  Relayout();
+  trackOrderModified_ = true;
+  RepaintDiagram();
+}
+
+bool TTimingDiagramForm::MoveTrackUnderPointer(int delta) {
+  const QPoint p = trackPanel_->mapFromGlobal(QCursor::pos());
+  if (!trackPanel_->rect().contains(p)) return false;
+  SetCurrentTrackAt(p.y());
+  if (CurrentTrack() < 0) return false;
+  if (main_.BeginBusy()) return true;
+  MoveTrack(delta);
+  main_.EndBusy();
+  return true;
+}
+
+// --- TDiagramView ---------------------------------------------------------------------------------------
+
+int32_t TTimingDiagramForm::DiagramWidth() const { return canvas_ ? std::max(1, canvas_->width()) : 1000; }
+
+void TTimingDiagramForm::ScrollBarMoved(int32_t position) {
+  const QSignalBlocker quiet(scrollBarOriz_);
+  scrollBarOriz_->setValue(position);
+}
+
+void TTimingDiagramForm::ShowInformation(const std::string& text) {
+  main_.Host().MessageBox(text, "m-Zlk", platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+void TTimingDiagramForm::ShowException(const std::string& text) { main_.Host().ShowException(text); }
+
+void TTimingDiagramForm::SetViewAction(int action, bool visible, bool enabled, const std::string& hint) {
+  if (action < 0 || action >= vaCount) return;
+  QAction* a = Action(kViewActionNames[action]);
+  if (!a) return;
+  a->setVisible(visible);
+  a->setEnabled(enabled);
+  if (!hint.empty()) {
+    const auto bar = hint.find('|');
+    a->setToolTip(Q(bar == std::string::npos ? hint : hint.substr(0, bar)));
+    a->setStatusTip(Q(bar == std::string::npos ? hint : hint.substr(bar + 1)));
+  }
+}
+
+void TTimingDiagramForm::ValuePanelChanged(const std::string& caption, int32_t) {
+  valueHeader_->setText(Q(caption));
+}
+
+void TTimingDiagramForm::TracksChanged() {
+  if (!trackPanel_) return;
+  for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
+}
+
+// --- Keys and closing -------------------------------------------------------------------------------------
+
+void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      if (wbq_.GetRunState() != 0) {
+        if (Action("SimStopAction")->isEnabled()) Action("SimStopAction")->trigger();
+      } else {
+        CancelPointerMode();
+      }
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      if (MoveTrackUnderPointer(-1)) return;
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      if (MoveTrackUnderPointer(1)) return;
+      break;
+    case Qt::Key_Home:
+      if (MoveTrackUnderPointer(-100000)) return;
+      break;
+    case Qt::Key_End:
+      if (MoveTrackUnderPointer(100000)) return;
+      break;
+    case Qt::Key_Space:
+      if (wbq_.GetRunState() != 1 && Diagram().StepModeKind != 0) {
+        int track = -1;
+        if (Diagram().GetStepTrack(track) && Diagram().StepButtonClick(track)) {
+          EndTimeMeterPlacement();
+          Start_Simulation();
+        }
+      }
+      return;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TTimingDiagramForm::wheelEvent(QWheelEvent* event) {
+  scrollBarVert_->setValue(scrollBarVert_->value() + (event->angleDelta().y() < 0 ? 1 : -1));
+  event->accept();
+}
+
+bool TTimingDiagramForm::FormCloseQuery() {
+  CancelPointerMode();
+  if (wbq_.GetRunState() == 1) {
+    AskStopSimulation();
+    return false;
+  }
+  if (trackOrderModified_) {
+    raise();
+    main_.NotifyDialogPending();
+    switch (Ask("Vertical ordering and/or visual properties modified!\r     Would you maintain the changes?", kQuestion)) {
+      case platform::IDYES:
+        Diagram().StoreTrackOrder();
+        trackOrderModified_ = false;
+        MarkModified();
+        break;
+      case platform::IDNO: break;
+      default: return false;
+    }
+  }
+  return AskSaveSequences("Current input sequences modified!\r\r     Would you save them, before you close the window?");
+}
+
+void TTimingDiagramForm::SaveSettings() {
+  TOpzioniDelProgramma& o = Opzioni;
+  o.TimingForm_Left = x();
+  o.TimingForm_Top = y();
+  o.TimingForm_Width = width();
+  o.TimingForm_Height = height();
+  o.TimingForm_PSWidth = panelSignals_->width();
+  TODiagramma& d = Diagram();
+  o.TimingMagnifierLeft = d.GetMagnifierLeft();
+  o.TimingMagnifierWidth = d.GetMagnifierWidth();
+  o.TimingMagnifyFactor = static_cast<int32_t>(d.GetMagnifierFactor());
+  o.TimingMagnTrackWidth = d.MagnifierKeepsWidth;
+  o.TimingMagnTextOnLeft = canvas_->Painter().MagnifierLabelOnLeft;
+  o.TimingValueGridWidth = valuePanel_->width() > 0 && valuePanel_->isVisible() ? valuePanel_->width()
+                                                                                 : o.TimingValueGridWidth;
+  o.TimingStatusBar_Visible = statusBar_->isVisible();
+}
+
+void TTimingDiagramForm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  // The box comes while everything it names still exists.
+  if (creationFailed_)
+    Ask("Timing Diagram Creation Error! The circuit can't be simulated!", platform::MB_OK | platform::MB_ICONERROR);
+  SaveSettings();
+  // Widgets first, then the network they refer to.
+  Diagram().ClearEditLists();
+  ClearWarningMessages();
+  UnbindSimulatorEvents();
+  trackPanel_->Detach();
+  sequencesModified_ = false;
+  trackOrderModified_ = false;
+  if (TimingDiagramForm == this) TimingDiagramForm = nullptr;
+  main_.StopSimulazione();
+  main_.SetSimulationKind(0);
+  main_.SetCompileNeeded(true);
+  main_.RepaintCanvas();
+}
+
+void TTimingDiagramForm::closeEvent(QCloseEvent* event) {
+  if (!closed_ && !FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+  deleteLater();
+}
+
+// --- Opening -------------------------------------------------------------------------------------------
+
+bool OpenTimingWindow(TZELKMainForm& main) {
+  if (TimingDiagramForm) {
+    if (TimingDiagramForm->CreationFailed()) return false;
+    TimingDiagramForm->showNormal();
+    TimingDiagramForm->raise();
+    TimingDiagramForm->AdjustLayout();
+    return true;
+  }
+  auto* form = new TTimingDiagramForm(main);
+  TimingDiagramForm = form;
+  try {
+    form->FormShow();
+  } catch (const std::exception& e) {
+    // The box first, while the window still stands; then the window goes
+    // before the network it showed.
+    main.Host().ShowException(e.what());
+    form->FormClose();
+    delete form;
+    return false;
+  }
+  form->AdjustLayout();
+  return true;
+}
+
+}  // namespace zelk::ui

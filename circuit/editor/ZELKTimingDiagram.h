@@ -1,0 +1,237 @@
+#pragma once
+// The timing-diagram window of ZELK: a tool window beside the schematic that
+// hosts the diagram's paint boxes and track captions, runs the timing
+// simulation through the simulator of the document, edits input edges with
+// the diagram's undo list, reads values with the value cursor, and stores,
+// loads and deletes named input sequences in the circuit.  The main window
+// keeps the one reference to it (TimingDiagramForm) and creates it when the
+// document switches to the timing kind.
+//
+// The window owns no model data: tracks, cursors and zoom are the diagram
+// model's (TODiagramma), waveforms the transition store's.  It reaches the
+// model through its operations and is reached by it through TDiagramView.
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "UDiagrammaTemporale.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QStatusBar;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace zelk {
+class TDiagramCanvas;
+class TTrackPanel;
+class TOWbq;
+class TOSimulatore;
+}  // namespace zelk
+
+namespace zelk::ui {
+
+class TZELKMainForm;
+class TTimingRuler;
+
+inline constexpr char kTimingCaption[] = "m-Zlk  -  Simulation Timing Diagram";
+
+// Pointer modes (bit k of the mode set).
+enum TPointerMode : int {
+  pmEditOver = 1, pmEdgeGrabbed = 2, pmDeleteOver = 3, pmEndMoving = 6, pmHomeMoving = 7, pmValuePlacing = 8,
+  pmEditEdges = 9, pmDeleteEdges = 10, pmMeterI = 11, pmMeterII = 12, pmMagLeft = 13, pmMagRight = 14
+};
+
+class TTimingDiagramForm : public QWidget, public TDiagramView {
+ public:
+  explicit TTimingDiagramForm(TZELKMainForm& main);
+  ~TTimingDiagramForm() override;
+
+  // Opens a component's properties from a track menu; none until the
+  // properties dialog offers its timing variants (the entry stays disabled).
+  static std::function<bool(TTimingDiagramForm&, TDigitComp&)> ComponentProperties;
+
+  QAction* Action(const std::string& name) const;
+  TODiagramma& Diagram() const;
+  TOSimulatore& Simulator() const;
+  TDiagramCanvas* Canvas() const { return canvas_; }
+  QWidget* PanelClient() const { return panelClient_; }
+  QTableWidget* WarningGrid() const { return timingMessages_; }
+  QTableWidget* ValueGrid() const { return valueGrid_; }
+  QWidget* ValuePanel() const { return valuePanel_; }
+  QLabel* SequenceLabel() const { return labelSequence_; }
+  QWidget* SignalsPanel() const { return panelSignals_; }
+  QToolButton* VectorButton() const { return vectorButton_; }
+  TTrackPanel* TrackPanel() const { return trackPanel_; }
+
+  // --- life cycle
+  void FormShow();
+  // The close query: false keeps the window.  Nothing is freed here.
+  bool FormCloseQuery();
+  // The close itself: saves the settings, ends the run, frees the network.
+  void FormClose();
+  void Init_TimingDiagram(int kind);
+  void AdjustLayout();
+  bool CreationFailed() const { return creationFailed_; }
+
+  // --- painting and status
+  void RepaintDiagram();
+  void UpdateActions();
+  void ShowStatusMessage(const std::string& text);
+  std::string StatusText(int panel) const;
+
+  // --- simulation
+  void Start_Simulation();
+  bool AskStopSimulation();
+  bool ClearDiagramResults();
+  bool HasSimulationResults() const;
+  bool IsDiagramBlank() const;
+  void AddWarningMessage(int32_t node, const std::string& text, int64_t objectID, int64_t time);
+  void ClearWarningMessages();
+  void SetWarningsEnabled(bool enabled);
+  void LayoutWarningGrid(bool show);
+  void TimingMessagesClick(int row);
+  int WarningCount() const { return warningCount_; }
+
+  // --- pointer modes
+  uint16_t PointerModes() const { return modes_; }
+  int EditMode() const { return editMode_; }
+  void SetEditMode(int mode);
+  bool CanEditInputs() const;
+  bool ConfirmEditAllowed();
+  void EndTimeMeterPlacement();
+  void CancelPointerMode();
+  void SetHomeCursorAt(const std::string& text, int64_t time);
+
+  // --- value window
+  void ShowValueWindow();
+  void HideValueWindow();
+  bool ValueWindowShown() const;
+
+  // --- sequences
+  bool SequencesModified() const { return sequencesModified_; }
+  bool TrackOrderModified() const { return trackOrderModified_; }
+  void SetTrackOrderModified(bool modified) { trackOrderModified_ = modified; }
+  bool StoreCurrentSequences();
+  void ExecuteInputSequenceDialog(int mode);
+  void LoadInputSequence(const std::string& name);
+  void ClearDiagram();
+  void ShowSequenceName();
+  void CopyImage();
+
+  // --- track menus (the current track is its component, never a widget)
+  int CurrentTrack() const;
+  void SetCurrentTrackAt(int y);
+  void MoveTrack(int delta);
+  bool MoveTrackUnderPointer(int delta);
+  QMenu* TrackMenu() const { return trackMenu_; }
+
+  // --- TDiagramView
+  int32_t DiagramWidth() const override;
+  void ScrollBarMoved(int32_t position) override;
+  void ShowInformation(const std::string& text) override;
+  void ShowException(const std::string& text) override;
+  void SetViewAction(int action, bool visible, bool enabled, const std::string& hint) override;
+  void ValuePanelChanged(const std::string& caption, int32_t gridRow) override;
+  void TracksChanged() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct TWarning {
+    int64_t Time = 0;
+    int64_t ObjectID = 0;
+    int32_t Node = 0;
+  };
+  void BuildActions();
+  void BuildLayout();
+  QAction* Add(const std::string& name, const QString& caption, const QString& hint,
+               const QKeySequence& shortcut = {});
+  // Binds an action to work inside the main window's busy bracket.
+  void Guarded(const std::string& name, std::function<void()> work, bool repaint = true);
+  void Plain(const std::string& name, std::function<void()> work, bool repaint = true);
+  void BuildTracks();
+  void ResetPointerState();
+  void BindSimulatorEvents();
+  void UnbindSimulatorEvents();
+  void Relayout();
+  void UpdateScrollBars();
+  void FillValueGrid();
+  bool AskClearResults(const std::string& text);
+  bool AskSaveSequences(const std::string& text);
+  int Ask(const std::string& text, unsigned flags);
+  void ToggleEndCursorMove();
+  void ToggleHomeCursor();
+  void ToggleTimeMeter();
+  void ToggleMagnifier();
+  void EditUndoRedo(bool undo);
+  void MarkModified();
+  // Pointer over the diagram.
+  bool CanvasPress(QMouseEvent* event);
+  bool CanvasMove(QMouseEvent* event);
+  void SetPointerShape(Qt::CursorShape shape);
+  void ApplySettingsAtShow();
+  void SaveSettings();
+
+  TZELKMainForm& main_;
+  TOWbq& wbq_;
+  std::map<std::string, QAction*> actions_;
+  QToolBar* toolBarTiming_ = nullptr;
+  QToolBar* toolBarView_ = nullptr;
+  QToolButton* vectorButton_ = nullptr;
+  QMenu* vectorMenu_ = nullptr;
+  QMenu* trackMenu_ = nullptr;
+  int64_t currentTrackID_ = -1;
+  QWidget* panelClient_ = nullptr;
+  QWidget* panelSignals_ = nullptr;
+  QLabel* labelSequence_ = nullptr;
+  TTrackPanel* trackPanel_ = nullptr;
+  TTimingRuler* ruler_ = nullptr;
+  TDiagramCanvas* canvas_ = nullptr;
+  QScrollBar* scrollBarVert_ = nullptr;
+  QScrollBar* scrollBarOriz_ = nullptr;
+  QWidget* valuePanel_ = nullptr;
+  QLabel* valueHeader_ = nullptr;
+  QTableWidget* valueGrid_ = nullptr;
+  QTableWidget* timingMessages_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+  QTimer* timerMessaggi_ = nullptr;
+  std::vector<TWarning> warnings_;
+
+  uint16_t modes_ = 0;
+  int editMode_ = 0;
+  bool edgeGrabbed_ = false;
+  bool sequencesModified_ = false;
+  bool trackOrderModified_ = false;
+  bool warningsEnabled_ = false;
+  bool addingWarning_ = false;
+  int warningCount_ = 0;
+  bool creationFailed_ = false;
+  bool loading_ = true;
+  bool layoutReady_ = false;
+  bool closed_ = false;
+  int64_t pointerTime_ = 0;
+};
+
+// The one timing window of the program, or none.
+extern TTimingDiagramForm* TimingDiagramForm;
+
+// Opens (or brings forward) the timing window for the main window's
+// document; false when its initialisation failed (already reported).
+bool OpenTimingWindow(TZELKMainForm& main);
+
+}  // namespace zelk::ui
