@@ -17,7 +17,18 @@
 
 #include "MolvoUtils.h"
 
+// The documents compiled into suite_ui (licence, version notes).
+static void InitSuiteDocumentsResource() { Q_INIT_RESOURCE(documents); }
+
 namespace suite {
+
+void InitDocumentResources() {
+  static const bool done = [] {
+    InitSuiteDocumentsResource();
+    return true;
+  }();
+  (void)done;
+}
 
 int64_t SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -358,6 +369,7 @@ void ShowCredits(QWidget* owner, const QString& suiteName, const QString& text) 
 // Document viewer
 
 QString LoadDocumentResource(const QString& resourceName) {
+  InitDocumentResources();
   QFile file(QStringLiteral(":/documents/") + resourceName + QStringLiteral(".htm"));
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("Resource " + resourceName.toStdString() + " not found");
