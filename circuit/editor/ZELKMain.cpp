@@ -982,6 +982,10 @@ void TZELKMainForm::ShowAboutBox() {
 }
 
 void TZELKMainForm::ShowSuiteDocument(const QString& resourceName, const QString& caption) {
+  if (options_.DocumentViewer) {
+    options_.DocumentViewer(resourceName, caption);
+    return;
+  }
   NotifyDialogPending();
   suite::ShowDocument(this, resourceName, caption,
                       [this](const QString& error) { host_.ShowException(error.toStdString()); });

@@ -93,6 +93,9 @@ struct TZELKStartOptions {
   std::function<Qt::KeyboardModifiers()> KeyboardState;
   // The editor's controller; empty: the registered one.
   TEditorControllerFactory EditorFactory;
+  // Shows a document of the suite (resource name, caption); empty: the
+  // suite's modal document viewer.
+  std::function<void(const QString& resourceName, const QString& caption)> DocumentViewer;
   // Show the start-up splash (the program sets it; windows made by tests
   // stay alone on the screen).
   bool Splash = false;

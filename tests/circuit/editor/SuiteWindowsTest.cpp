@@ -82,7 +82,8 @@ TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
 }
 
 TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
-  TestWindow window(false, {}, false);
+  // The real document viewer, not the recorder of the other tests.
+  TestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.DocumentViewer = {}; });
   ui::TZELKMainForm& form = window.Form();
   form.show();
   bool seen = false;
@@ -119,6 +120,14 @@ TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
     EXPECT_EQ(caption, QString::fromLatin1(doc.caption));
     EXPECT_FALSE(text.isEmpty()) << doc.action;
   }
+  // The suite's "License" and "Notes" commands reach the same documents.
+  TestWindow recorded(false, {}, false);
+  for (const char* command : {"License", "Notes"}) {
+    int32_t result = 0;
+    recorded.Form().OnMolvoExecCommand(command, result);
+    EXPECT_EQ(result, 0) << command;
+  }
+  EXPECT_EQ(*recorded.Documents, (std::vector<std::string>{"License", "NoteVersione"}));
 }
 
 TEST(ZelkSuiteWindows, SplashGreetsOnlyWhenAskedAndFreesItself) {
