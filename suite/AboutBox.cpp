@@ -235,6 +235,10 @@ QPointer<TAboutBoxForm> ShowSplashScreen(const TAboutInfo& info, TMillisecondClo
   box->setWindowOpacity(1.0);
   box->show();
   box->repaint();
+  // The program's main window is shown after the splash; without a window
+  // manager that keeps stay-on-top windows on top, raise it once more when
+  // the event loop runs.
+  QTimer::singleShot(0, box, [box] { box->raise(); });
   return box;
 }
 
