@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenuBar>
@@ -70,6 +71,11 @@ void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const
       [view] { view->stop(); });
   add(prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), QKeySequence(QStringLiteral("Ctrl+R")),
       [view] { view->reload(); });
+}
+
+void AddPrintActions(const QString& previewName, const QString& printName, const TAddAction& add) {
+  add(previewName, QStringLiteral("Print Previe&w"), QKeySequence(), [] {})->setEnabled(false);
+  add(printName, QStringLiteral("&Print Page..."), QKeySequence(), [] {})->setEnabled(false);
 }
 
 std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage) {
@@ -163,9 +169,19 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   connect(&commandTimer_, &QTimer::timeout, this, [this] { queue_->Tick(); });
 
   page_ = new TMolvoWebPage(this);
-  browser_ = new QWebEngineView(this);
+  // The picture strip on the left, the page beside it.
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  strip_ = new TPictureStrip(QStringLiteral("Molvo"), central);
+  browser_ = new QWebEngineView(central);
   browser_->setPage(page_);
-  setCentralWidget(browser_);
+  row->addWidget(strip_);
+  row->addWidget(browser_, 1);
+  setCentralWidget(central);
+  animate_ = new TToolBarAnimate(this);
+  animate_->SetResource(QStringLiteral("MolvoAnimateRes"));
   status0_ = new QLabel(this);
   status1_ = new QLabel(this);
   progress_ = new QProgressBar(this);
@@ -176,6 +192,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   statusBar()->addWidget(progress_, 2);
   statusBar()->addWidget(status1_, 3);
   CreateActions();
+  strip_->OnClick = [this] { Action(QStringLiteral("Browser_Home"))->trigger(); };
 
   // 1. The endpoint.
   host_ = std::make_unique<TBrowserIPCHost>(this, hooks_, [this] {
@@ -258,13 +275,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   suite::RestoreFormPlacement(this, options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
                               options_.Main_Maximized);
 
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) {
-      toolBars_.AppActivate();
-    } else {
-      toolBars_.AppDeactivate();
-    }
-  });
+  FollowApplicationState(this, toolBars_);
 }
 
 TMolvoMainForm::~TMolvoMainForm() {
@@ -294,22 +305,36 @@ QAction* TMolvoMainForm::Action(const QString& name) const { return findChild<QA
 
 void TMolvoMainForm::CreateActions() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  // A hidden entry with no work of its own.
+  QAction* command = AddAction(file, QStringLiteral("File_Command"), QStringLiteral("Command"),
+                               QKeySequence(QStringLiteral("Shift+Ctrl+Z")), [] {});
+  command->setVisible(false);
+  command->setEnabled(false);
   AddAction(file, QStringLiteral("Browser_Home"), QStringLiteral("&Home Page"), QKeySequence(QStringLiteral("Ctrl+H")),
             [this] { NavigateToPage(options_.CurrentHomePage); });
   AddAction(file, QStringLiteral("Browser_OpenAction"), QStringLiteral("&Open Page..."),
             QKeySequence(QStringLiteral("Ctrl+O")), [this] { OpenPageDialog(); });
-  AddPageNavigationActions(browser_, QStringLiteral("Browser_"),
-                           [this, file](const QString& name, const QString& caption, const QKeySequence& key,
-                                        const std::function<void()>& run) { return AddAction(file, name, caption, key, run); });
+  const TAddAction addToFile = [this, file](const QString& name, const QString& caption, const QKeySequence& key,
+                                            const std::function<void()>& run) {
+    return AddAction(file, name, caption, key, run);
+  };
+  AddPageNavigationActions(browser_, QStringLiteral("Browser_"), addToFile);
   file->addSeparator();
-  // Printing is not built: both stay disabled.
-  AddAction(file, QStringLiteral("File_PrintPreview"), QStringLiteral("Print Previe&w"), QKeySequence(), [] {})
-      ->setEnabled(false);
-  AddAction(file, QStringLiteral("File_Print"), QStringLiteral("&Print Page..."), QKeySequence(), [] {})
-      ->setEnabled(false);
+  AddPrintActions(QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), addToFile);
   file->addSeparator();
   AddAction(file, QStringLiteral("File_Exit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
             [this] { close(); });
+
+  // The standard edit actions, in a menu kept out of sight.
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("EditMenu"));
+  AddAction(edit, QStringLiteral("Edit_Cut"), QStringLiteral("Cu&t"), QKeySequence(),
+            [this] { page_->triggerAction(QWebEnginePage::Cut); });
+  AddAction(edit, QStringLiteral("Edit_Copy"), QStringLiteral("&Copy"), QKeySequence(),
+            [this] { page_->triggerAction(QWebEnginePage::Copy); });
+  AddAction(edit, QStringLiteral("Edit_Paste"), QStringLiteral("&Paste"), QKeySequence(),
+            [this] { page_->triggerAction(QWebEnginePage::Paste); });
+  edit->menuAction()->setVisible(false);
 
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
   AddAction(run, QStringLiteral("Run_AssistantBrowser"), QStringLiteral("&Assistant Browser"), QKeySequence(),
@@ -345,6 +370,31 @@ void TMolvoMainForm::CreateActions() {
   AddAction(toolsMenu_, QStringLiteral("Tools_CloseAll"), QStringLiteral("&Close All Tools"), QKeySequence(),
             [this] { CloseAllToolsAsk(); });
 
+  // Student accounts are not part of this browser: a hidden menu of
+  // disabled entries.
+  QMenu* user = menuBar()->addMenu(QStringLiteral("User"));
+  user->setObjectName(QStringLiteral("UserMenu"));
+  for (const auto& [name, caption] : {std::pair{"User_NewUser", "&New User..."}, std::pair{"User_LogUser", "&Log User..."},
+                                      std::pair{"User_SaveUser", "&Save User"},
+                                      std::pair{"User_SaveUserAs", "Save User &As..."}}) {
+    AddAction(user, QString::fromLatin1(name), QString::fromLatin1(caption), QKeySequence(), [] {})->setEnabled(false);
+  }
+  user->menuAction()->setVisible(false);
+
+  // The hidden debug menu: only its default position works (also by its
+  // shortcut); the IPC debug window is not part of this browser.
+  QMenu* debug = menuBar()->addMenu(QStringLiteral("Debug"));
+  debug->setObjectName(QStringLiteral("DebugMenu"));
+  AddAction(debug, QStringLiteral("Debug_IPCDebugWindow"), QStringLiteral("IPC Debug &Window"),
+            QKeySequence(QStringLiteral("Ctrl+Alt+W")), [] {})
+      ->setEnabled(false);
+  AddAction(debug, QStringLiteral("Debug_IPCDebugClear"), QStringLiteral("IPC Debug &Clear"),
+            QKeySequence(QStringLiteral("Ctrl+Alt+C")), [] {})
+      ->setEnabled(false);
+  AddAction(debug, QStringLiteral("Debug_DebugDefPosition"), QStringLiteral("Default &Position"),
+            QKeySequence(QStringLiteral("Ctrl+Alt+P")), [this] { ResetPlacement(); });
+  debug->menuAction()->setVisible(false);
+
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   AddAction(options, QStringLiteral("Options_SetUserFolder"), QStringLiteral("&Set the 'Student Default Folder'"),
             QKeySequence(), [] {})
@@ -353,6 +403,11 @@ void TMolvoMainForm::CreateActions() {
       ->setEnabled(false);
   toolBarsPopup_ = options->addMenu(QStringLiteral("&ToolBars"));
   toolBarsPopup_->setObjectName(QStringLiteral("Options_ToolBars"));
+  // The standard bar is not used by the browser: its entry stays hidden.
+  QAction* baseBar = AddAction(toolBarsPopup_, QStringLiteral("Options_ToolBarBase"), QStringLiteral("&Standard Tool Bar"),
+                               QKeySequence(), [] {});
+  baseBar->setVisible(false);
+  baseBar->setEnabled(false);
   AddAction(toolBarsPopup_, QStringLiteral("Options_ToolBarBrowser"), QStringLiteral("&Browser Tool Bar"),
             QKeySequence(), [this] { toolBars_.ToggleToolBar(toolBarBrowser_); })
       ->setCheckable(true);
@@ -365,12 +420,10 @@ void TMolvoMainForm::CreateActions() {
             QKeySequence(), [this] { toolBars_.ToggleDocking(); })
       ->setCheckable(true);
   AddAction(options, QStringLiteral("Options_FindInPage"), QStringLiteral("&Find (in this page)"),
-            QKeySequence(QStringLiteral("Ctrl+F")), [this] {
-              bool ok = false;
-              const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find:"),
-                                                         QLineEdit::Normal, QString(), &ok);
-              if (ok) page_->findText(text);
-            });
+            QKeySequence(QStringLiteral("Ctrl+F")), [this] { FindInPage(this, page_); });
+  // Reached by its shortcut alone: its menu entry is hidden.
+  addAction(AddAction(nullptr, QStringLiteral("Options_ViewSource"), QStringLiteral("&View Source"),
+                      QKeySequence(QStringLiteral("Shift+Ctrl+H")), [this] { ViewSource(); }));
   AddAction(options, QStringLiteral("Options_InternetOptions"), QStringLiteral("&Internet Options..."),
             QKeySequence(), [] {})
       ->setEnabled(false);
@@ -383,9 +436,10 @@ void TMolvoMainForm::CreateActions() {
             [this] { ShowDocumentResource(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); });
   AddAction(help, QStringLiteral("Help_About"), QStringLiteral("&About..."), QKeySequence(), [this] { ShowAbout(); });
 
-  AddAction(nullptr, QStringLiteral("Debug_DebugDefPosition"), QStringLiteral("Default Position"),
-            QKeySequence(QStringLiteral("Ctrl+Alt+P")), [this] { ResetPlacement(); });
-  AddAction(nullptr, QStringLiteral("Short_Maximize"), QStringLiteral("Maximize"),
+  QMenu* shortcuts = menuBar()->addMenu(QStringLiteral("ShortCuts"));
+  shortcuts->setObjectName(QStringLiteral("ShortCutsMenu"));
+  shortcuts->menuAction()->setVisible(false);
+  AddAction(shortcuts, QStringLiteral("Short_Maximize"), QStringLiteral("Maximize"),
             QKeySequence(QStringLiteral("Alt+F7")), [this] {
               if (isMaximized()) {
                 showNormal();
@@ -402,8 +456,10 @@ void TMolvoMainForm::CreateActions() {
   page_->OnLinkClicked = [this](const QString& href, const QString& target) {
     if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
     const std::string url = UrlText(href);
+    StartAnimation(true);
     if (target.isEmpty()) {
       HandleCommandLink(url, std::nullopt);
+      StopAnimationLoop();
     } else {
       HandleTargetLink(url, target.toStdString());
     }
@@ -411,9 +467,12 @@ void TMolvoMainForm::CreateActions() {
   page_->OnNewWindow = [this](const QUrl& url) {
     const std::string text = UrlText(url);
     if (queue_->SequenceRunning() || queue_->IsLaunching() || FindNoCase(text, "res:") != std::string::npos) return;
+    StartAnimation(true);
     HandleTargetLink(text, "");
   };
   connect(page_, &QWebEnginePage::urlChanged, this, &TMolvoMainForm::OnUrlChanged);
+  // The animation loop ends when a page has come.
+  connect(page_, &QWebEnginePage::loadFinished, this, [this] { StopAnimationLoop(); });
   connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
     const std::string text = url.isEmpty() ? std::string() : UrlText(url);
     if (text == lastStatus_) return;
@@ -429,6 +488,7 @@ void TMolvoMainForm::CreateActions() {
 void TMolvoMainForm::CreateToolBars() {
   toolBarBrowser_ = new QToolBar(QStringLiteral("Browser"), this);
   toolBarBrowser_->setObjectName(QStringLiteral("ToolBar_Browser"));
+  toolBarBrowser_->addWidget(animate_);
   for (const char* name : {"Browser_Home", "Browser_OpenAction", "Browser_BackAction", "Browser_ForwardAction",
                            "Browser_StopAction", "Browser_RefreshAction"}) {
     toolBarBrowser_->addAction(Action(QString::fromLatin1(name)));
@@ -540,23 +600,24 @@ bool TMolvoMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType 
   }
   if (queue_->SequenceRunning() || queue_->IsLaunching()) return false;
   const std::string text = UrlText(url);
+  StartAnimation(true);
   if (HandleCommandLink(text, std::nullopt)) {
     lastHandledUrl_ = text;
+    StopAnimationLoop();
     return false;
   }
   return true;
 }
 
 void TMolvoMainForm::OnUrlChanged(const QUrl& url) {
-  const std::string text = UrlText(url);
-  if (FindNoCase(text, kCommandMarker) == std::string::npos) return;
-  // A same-document command (a fragment link or location.hash): run it once
-  // and take it out of the address, so history never runs it again.
-  if (text != lastHandledUrl_ && !queue_->SequenceRunning() && !queue_->IsLaunching()) {
-    HandleCommandLink(text, std::nullopt);
-  }
-  lastHandledUrl_.clear();
-  page_->runJavaScript(QStringLiteral("history.replaceState(history.state, '', location.href.split('#')[0]);"));
+  HandleSameDocumentCommand(page_, url, lastHandledUrl_, queue_->SequenceRunning() || queue_->IsLaunching(),
+                            [this](const std::string& text) { HandleCommandLink(text, std::nullopt); });
+}
+
+void TMolvoMainForm::StartAnimation(bool loop) { animate_->StartAnimation(loop); }
+
+void TMolvoMainForm::ViewSource() {
+  if (viewSource_.Use()) ShowPageSource(this, page_);
 }
 
 bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant) {
@@ -566,14 +627,15 @@ bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::option
   return true;
 }
 
-void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string& target) {
+void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string& target, bool keepAnimation) {
   const TTargetRules rules{options_.NoNewFrame, options_.AllInAssistant};
   const std::vector<std::string> commands = TargetLinkCommands(url, target, rules);
   if (commands.empty() && !url.empty()) {
     status0_->setText(QStringLiteral("Molvo: a link aimed at an unusable window name was refused"));
-    return;
+  } else {
+    for (const std::string& command : commands) queue_->AddCommand(command);
   }
-  for (const std::string& command : commands) queue_->AddCommand(command);
+  if (!keepAnimation) StopAnimationLoop();
 }
 
 void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
@@ -583,7 +645,7 @@ void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
       if (!parsed.malformed) HandleCommandLink(parsed.url, parsed.name);
       return;
     case TAssistantText::Target:
-      if (!parsed.malformed) HandleTargetLink(parsed.url, parsed.name);
+      if (!parsed.malformed) HandleTargetLink(parsed.url, parsed.name, true);
       return;
     case TAssistantText::Other:
       queue_->AddCommand(text);
@@ -618,6 +680,7 @@ void TMolvoMainForm::ShowAbout() {
 void TMolvoMainForm::RunTool(const std::string& key) {
   if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
   queue_->AddCommand(key + "(User_" + Hex8(TickCount()) + ").Open");
+  StartAnimation(false);
 }
 
 void TMolvoMainForm::UpdateToolList() {
@@ -797,7 +860,9 @@ void TMolvoMainForm::HideWaitProgress() {
   progress_->setToolTip(QString());
 }
 
-void TMolvoMainForm::StopAnimationLoop() {}
+void TMolvoMainForm::StopAnimationLoop() {
+  if (animate_) animate_->StopAnimationLoop();
+}
 
 void TMolvoMainForm::SetTimerRunning(bool running) {
   if (hooks_.ManualTick) return;

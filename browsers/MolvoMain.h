@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowserParts.h"
 #include "IPCMolvo.h"
 #include "MolvoIPCQt.h"
 #include "MolvoLinks.h"
@@ -99,13 +100,20 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   QToolBar* BrowserToolBar() const { return toolBarBrowser_; }
   QMenu* ToolsMenu() const { return toolsMenu_; }
   const std::string& StartPage() const { return startPage_; }
+  TToolBarAnimate* Animation() const { return animate_; }
+  TPictureStrip* PictureStrip() const { return strip_; }
+  const TViewSourceCountdown& ViewSourceCountdown() const { return viewSource_; }
   QLabel* StatusPanel(int index) const { return index == 0 ? status0_ : status1_; }
   QProgressBar* WaitProgress() const { return progress_; }
   TClosingToolsDlg* ClosingDialog() const { return closing_; }
 
   void NavigateToPage(const std::string& url);
   bool HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant);
-  void HandleTargetLink(const std::string& url, const std::string& target);
+  void HandleTargetLink(const std::string& url, const std::string& target, bool keepAnimation = false);
+  // Restarts the tool-bar animation; with Loop it runs until
+  // StopAnimationLoop.
+  void StartAnimation(bool loop);
+  void ViewSource();
   void ToolMessage(int32_t senderId, const std::string& text);
   void RunTool(const std::string& key);
   bool CloseAllTools(bool fromBrowserClose);
@@ -176,6 +184,9 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   TMolvoWebPage* page_ = nullptr;
   QToolBar* toolBarBrowser_ = nullptr;
   QToolBar* toolBarBase_ = nullptr;
+  TToolBarAnimate* animate_ = nullptr;
+  TPictureStrip* strip_ = nullptr;
+  TViewSourceCountdown viewSource_;
   QMenu* toolsMenu_ = nullptr;
   QMenu* toolBarsPopup_ = nullptr;
   QAction* toolListSeparator_ = nullptr;
@@ -198,6 +209,9 @@ using TAddAction =
     std::function<QAction*(const QString& name, const QString& caption, const QKeySequence& key,
                            const std::function<void()>& run)>;
 void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add);
+
+// Print Preview and Print: printing is not built, so both stay disabled.
+void AddPrintActions(const QString& previewName, const QString& printName, const TAddAction& add);
 
 // The start page of the command line: a name without extension gets ".mhp".
 std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage);

@@ -1,5 +1,7 @@
 #include "MolvoOptions.h"
 
+#include "AboutBox.h"
+
 #include <QMetaType>
 #include <cstdio>
 #include <stdexcept>
@@ -240,17 +242,8 @@ void Write_WENOSetup(const std::string& userKey, const TAssistOptions& o, const 
 
 }  // namespace browsers
 
-// The documents compiled into this library (licence, version notes).
-static void InitDocumentsResource() { Q_INIT_RESOURCE(documents); }
-
 namespace browsers {
 
-void InitDocumentResources() {
-  static const bool done = [] {
-    InitDocumentsResource();
-    return true;
-  }();
-  (void)done;
-}
+void InitDocumentResources() { suite::InitDocumentResources(); }
 
 }  // namespace browsers

@@ -4,9 +4,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolButton>
+#include <tuple>
 
 #include "AboutBox.h"
 #include "MolvoDialogs.h"
@@ -81,16 +82,23 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
                 if (answer == QMessageBox::Yes) options_.CurrentHomePage = url;
               }
             });
-  AddPageNavigationActions(browser_, QStringLiteral("ABrowser_"),
-                           [this, file](const QString& name, const QString& caption, const QKeySequence& key,
-                                        const std::function<void()>& run) { return AddAction(file, name, caption, key, run); });
+  const TAddAction addToFile = [this, file](const QString& name, const QString& caption, const QKeySequence& key,
+                                            const std::function<void()>& run) {
+    return AddAction(file, name, caption, key, run);
+  };
+  AddPageNavigationActions(browser_, QStringLiteral("ABrowser_"), addToFile);
   file->addSeparator();
-  AddAction(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Previe&w"), QKeySequence(), [] {})
-      ->setEnabled(false);
-  AddAction(file, QStringLiteral("FilePrint"), QStringLiteral("&Print Page..."), QKeySequence(), [] {})
-      ->setEnabled(false);
+  AddPrintActions(QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), addToFile);
   AddAction(file, QStringLiteral("FileExit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
             [this] { close(); }, false);
+  // Hidden entries with no work of their own.
+  for (const auto& [name, caption, key] :
+       {std::tuple{"FileCommand", "Command", "Shift+Ctrl+Z"}, std::tuple{"Option_ViewDebugList", "Debug List", "Shift+Ctrl+K"}}) {
+    QAction* idle = AddAction(file, QString::fromLatin1(name), QString::fromLatin1(caption),
+                              QKeySequence(QString::fromLatin1(key)), [] {});
+    idle->setVisible(false);
+    idle->setEnabled(false);
+  }
 
   molvoMenu_ = menuBar()->addMenu(QStringLiteral("&Molvo"));
   molvoMenu_->setObjectName(QStringLiteral("MolvoMenuItems"));
@@ -124,12 +132,25 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
             [this] { SetReducedToolBar(true); });
   AddAction(options, QStringLiteral("Assistant_BigBar"), QStringLiteral("&Full Tool Bar"), QKeySequence(),
             [this] { SetReducedToolBar(false); });
-  AddAction(options, QStringLiteral("Options_FindInPage"), QStringLiteral("&Find (in this page)"), QKeySequence(), [this] {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find:"), QLineEdit::Normal, QString(), &ok);
-    if (ok) page_->findText(text);
-  });
+  AddAction(options, QStringLiteral("Options_FindInPage"), QStringLiteral("&Find (in this page)"), QKeySequence(),
+            [this] { FindInPage(this, page_); });
+  // Reached by its shortcut alone: its menu entry is hidden.
+  addAction(AddAction(nullptr, QStringLiteral("Options_ViewSource"), QStringLiteral("&View Source"),
+                      QKeySequence(QStringLiteral("Shift+Ctrl+H")), [this] {
+                        if (viewSource_.Use()) ShowPageSource(this, page_);
+                      }));
+  // The hidden "ShortCuts" menu.
+  QMenu* shortcuts = menuBar()->addMenu(QStringLiteral("ShortCuts"));
+  shortcuts->setObjectName(QStringLiteral("ShortCutsMenu"));
+  shortcuts->menuAction()->setVisible(false);
+  addAction(AddAction(shortcuts, QStringLiteral("Short_Maximize"), QStringLiteral("Maximize"),
+                      QKeySequence(QStringLiteral("Alt+F7")), [this] {
+                        if (isMaximized()) {
+                          showNormal();
+                        } else {
+                          showMaximized();
+                        }
+                      }));
   for (const char* name : {"Assistant_ToolBar", "Assistant_EnableDocking", "Assistant_StatusBar"}) {
     contextMenu_->addAction(Action(QString::fromLatin1(name)));
   }
@@ -146,6 +167,9 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   // 7. Tool bar.
   toolBar_ = new QToolBar(QStringLiteral("Assistant"), this);
   toolBar_->setObjectName(QStringLiteral("ToolBarAssistant"));
+  animate_ = new TToolBarAnimate(this);
+  animate_->SetResource(QStringLiteral("WenoAnimateRes"));
+  toolBar_->addWidget(animate_);
   // The bar's buttons are its own actions, so the simplified bar can hide
   // some of them while the menu keeps every entry.
   for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_BackAction", "ABrowser_ForwardAction",
@@ -156,6 +180,21 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     connect(button, &QAction::triggered, action, &QAction::trigger);
     toolBar_->addAction(button);
   }
+  // The Menu button: the window's menu entries dropped down below it.
+  buttonMenu_ = new QMenu(this);
+  buttonMenu_->setObjectName(QStringLiteral("ButtonMenuPopup"));
+  for (QAction* entry : menuBar()->actions()) {
+    if (entry->menu() && entry->isVisible()) buttonMenu_->addMenu(entry->menu());
+  }
+  menuButton_ = new QToolButton(toolBar_);
+  menuButton_->setObjectName(QStringLiteral("ToolButton_Menu"));
+  menuButton_->setText(QStringLiteral("Menu"));
+  menuButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  toolBar_->addWidget(menuButton_);
+  QAction* menuAction = AddAction(nullptr, QStringLiteral("ABrowser_Menu"), QStringLiteral("&Menu"),
+                                  QKeySequence(QStringLiteral("Ctrl+M")), [this] { DropButtonMenu(); });
+  addAction(menuAction);
+  connect(menuButton_, &QToolButton::clicked, menuAction, &QAction::trigger);
   toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
   toolBars_.Initialize(this, {toolBar_, nullptr, nullptr, nullptr},
                        {suite::TToolBarSettings{&options_.Assistant_ToolBarVisible, &options_.Assistant_ToolBarFloating,
@@ -194,34 +233,30 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     if (target.isEmpty()) {
       ForwardCommandLink(UrlText(href));
     } else {
+      animate_->StartAnimation(true);
       PostNavigation(BuildAssistantText(kHiddenLinkPrefix, target.toStdString(), UrlText(href)));
+      animate_->StopAnimationLoop();
     }
   };
   page_->OnNewWindow = [this](const QUrl& url) {
     const std::string text = UrlText(url);
     if (Blocked() || FindNoCase(text, "res:") != std::string::npos) return;
+    animate_->StartAnimation(true);
     PostNavigation(BuildAssistantText(kHiddenLinkPrefix, "", text));
+    animate_->StopAnimationLoop();
   };
   connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-    const std::string text = UrlText(url);
-    if (FindNoCase(text, kCommandMarker) == std::string::npos) return;
-    if (text != lastHandledUrl_ && !Blocked()) ForwardCommandLink(text);
-    lastHandledUrl_.clear();
-    page_->runJavaScript(QStringLiteral("history.replaceState(history.state, '', location.href.split('#')[0]);"));
+    HandleSameDocumentCommand(page_, url, lastHandledUrl_, Blocked(),
+                              [this](const std::string& text) { ForwardCommandLink(text); });
   });
+  connect(page_, &QWebEnginePage::loadFinished, this, [this] { animate_->StopAnimationLoop(); });
   connect(page_, &QWebEnginePage::linkHovered, this,
           [this](const QString& url) { status0_->setText(QString::fromStdString(LinkStatusText(UrlText(url)))); });
   connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
     status0_->setText(title);
     SetCaption(title, 1);
   });
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) {
-      toolBars_.AppActivate();
-    } else {
-      toolBars_.AppDeactivate();
-    }
-  });
+  FollowApplicationState(this, toolBars_);
 
   // 12. The command line's page once the window runs.
   launchTimer_.setSingleShot(true);
@@ -259,6 +294,12 @@ QAction* TWENOMainForm::AddAction(QMenu* menu, const QString& name, const QStrin
   });
   if (menu) menu->addAction(action);
   return action;
+}
+
+void TWENOMainForm::DropButtonMenu() {
+  menuButton_->setDown(true);
+  buttonMenu_->exec(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
+  menuButton_->setDown(false);
 }
 
 bool TWENOMainForm::BeginBusy() {
@@ -305,7 +346,9 @@ void TWENOMainForm::ForwardCommandLink(const std::string& url) {
   DecodeURL(url, decoded);
   std::string page;
   if (ExtractCommandLink(decoded, page) == 0) return;
+  animate_->StartAnimation(true);
   PostNavigation(page.empty() ? decoded : BuildAssistantText(kAssistantLinkPrefix, AssistantName(), decoded));
+  animate_->StopAnimationLoop();
 }
 
 bool TWENOMainForm::PostNavigation(const std::string& text) {

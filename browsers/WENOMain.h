@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWebEngineView>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BrowserParts.h"
 #include "MolvoForms.h"
 #include "MolvoIPCom.h"
 #include "MolvoMain.h"
@@ -34,6 +36,9 @@ class TWENOMainForm : public QMainWindow {
   suite::TToolBarHandler& ToolBars() { return toolBars_; }
   QToolBar* AssistantToolBar() const { return toolBar_; }
   QMenu* MolvoMenu() const { return molvoMenu_; }
+  QMenu* ButtonMenu() const { return buttonMenu_; }
+  TToolBarAnimate* Animation() const { return animate_; }
+  const TViewSourceCountdown& ViewSourceCountdown() const { return viewSource_; }
   QAction* Action(const QString& name) const;
   std::string AssistantName() const;
   // The texts sent to the main browser, in order (also those refused).
@@ -61,6 +66,9 @@ class TWENOMainForm : public QMainWindow {
   void ForwardCommandLink(const std::string& url);
   bool Blocked();
   void UpdateToolBarActions();
+  // Drops the window's menus down below the Menu button, shown pressed
+  // while they are open.
+  void DropButtonMenu();
 
   TBrowserHooks hooks_;
   std::unique_ptr<TBrowserIPCHost> host_;
@@ -74,6 +82,10 @@ class TWENOMainForm : public QMainWindow {
   QToolBar* toolBar_ = nullptr;
   QMenu* molvoMenu_ = nullptr;
   QMenu* contextMenu_ = nullptr;
+  TToolBarAnimate* animate_ = nullptr;
+  QMenu* buttonMenu_ = nullptr;
+  QToolButton* menuButton_ = nullptr;
+  TViewSourceCountdown viewSource_;
   QLabel* status0_ = nullptr;
   QLabel* status1_ = nullptr;
   QTimer launchTimer_;

@@ -17,7 +17,18 @@
 
 #include "MolvoUtils.h"
 
+// The documents compiled into suite_ui (licence, version notes).
+static void InitSuiteDocumentsResource() { Q_INIT_RESOURCE(documents); }
+
 namespace suite {
+
+void InitDocumentResources() {
+  static const bool done = [] {
+    InitSuiteDocumentsResource();
+    return true;
+  }();
+  (void)done;
+}
 
 int64_t SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -224,6 +235,10 @@ QPointer<TAboutBoxForm> ShowSplashScreen(const TAboutInfo& info, TMillisecondClo
   box->setWindowOpacity(1.0);
   box->show();
   box->repaint();
+  // The program's main window is shown after the splash; without a window
+  // manager that keeps stay-on-top windows on top, raise it once more when
+  // the event loop runs.
+  QTimer::singleShot(0, box, [box] { box->raise(); });
   return box;
 }
 
@@ -358,6 +373,7 @@ void ShowCredits(QWidget* owner, const QString& suiteName, const QString& text) 
 // Document viewer
 
 QString LoadDocumentResource(const QString& resourceName) {
+  InitDocumentResources();
   QFile file(QStringLiteral(":/documents/") + resourceName + QStringLiteral(".htm"));
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("Resource " + resourceName.toStdString() + " not found");

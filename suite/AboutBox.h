@@ -135,6 +135,10 @@ class TMolvoRTFViewerDlg : public QDialog {
 bool ShowDocument(QWidget* parent, const QString& resourceName, const QString& caption,
                   const std::function<void(const QString&)>& reportError);
 
+// Makes the documents compiled into suite_ui readable (done by
+// LoadDocumentResource too).
+void InitDocumentResources();
+
 // Loads the document; throws std::runtime_error when the resource is missing.
 QString LoadDocumentResource(const QString& resourceName);
 

@@ -1,19 +1,9 @@
 #include "SuiteDocuments.h"
 
-#include <QtGlobal>
-
-// The registration function lives at global scope, where the resource
-// compiler put it.
-static void RegisterSuiteDocuments() { Q_INIT_RESOURCE(SuiteDocuments); }
+#include "AboutBox.h"
 
 namespace suite {
 
-void InitSuiteDocuments() {
-  static const bool registered = [] {
-    RegisterSuiteDocuments();
-    return true;
-  }();
-  (void)registered;
-}
+void InitSuiteDocuments() { InitDocumentResources(); }
 
 }  // namespace suite

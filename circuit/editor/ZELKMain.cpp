@@ -25,6 +25,8 @@
 #include "MolvoForms.h"
 #include "MolvoIPCQt.h"
 #include "MolvoIPCom.h"
+#include "ToolEndpointQt.h"
+#include "AboutBox.h"
 #include "TracedError.h"
 #include "UComponenti.h"
 #include "UMotoreGrafico.h"
@@ -39,6 +41,16 @@ namespace {
 TOWbq* currentDocument = nullptr;
 
 const char* const kProgramTitle = "Digital Circuit Simulator";
+
+suite::TAboutInfo ZELKAboutInfo() {
+  suite::TAboutInfo info;
+  info.ShortTitle = QStringLiteral("ZELK");
+  info.Title = QStringLiteral("ZELK Digital Circuit Simulator");
+  info.Version = QStringLiteral("1.71.030");
+  info.Date = QStringLiteral("Oct. 12, 2012");
+  info.VersionHint = QStringLiteral("m-Zlk Version: %1 (%2)");
+  return info;
+}
 
 // Actions hidden at creation: their components are not offered.
 const char* const kHiddenActions[] = {
@@ -131,7 +143,10 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   }
   // 14. Actions of components that are not offered.
   for (const char* name : kHiddenActions) HideActionEntries(name);
-  // 15. The splash window is not built: nothing to show.
+  // 15. The splash, for the first instance of the program only.
+  if (options_.Splash && Opzioni.ShowSplash && (!ipcTool_ || ipcTool_->FirstInstance())) {
+    suite::ShowSplashScreen(ZELKAboutInfo());
+  }
   // 16. Files dropped on the window.
   setAcceptDrops(true);
   // 17. Message grids hidden; the editor starts in mode 0 (its own state).
@@ -151,10 +166,8 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 21.
   ApplyCaptionsFromSettings();
   // 22. The editor's cursors come with the editor.
-  // 23. Tool bars by the settings (the docking tool-bar handler is not built).
-  toolBarBase_->setVisible(Opzioni.ToolBarBase_Visible);
-  toolBarComponents_->setVisible(Opzioni.ToolBarComp_Visible);
-  statusBar()->setVisible(Opzioni.StatusBar_Visible);
+  // 23. Tool bars: the suite's handler docks them on their saved sides.
+  InitializeToolBars();
   // 24.
   if (QAction* a = Action("CmpFSMExpert")) a->setVisible(false);
   // 25. Working colours.
@@ -194,27 +207,11 @@ TZELKMainForm::~TZELKMainForm() {
 }
 
 void TZELKMainForm::CreateActivateMolvoIPC() {
-  try {
-    ipcHost_ = std::make_unique<suite::TQtIPCHost>(this);
-    std::vector<std::string> args = options_.Arguments;
-    ipcTool_ = std::make_unique<suite::TIPCTool>("zelk.", *ipcHost_, args);
-    ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
-      OnMolvoExecCommand(text, result);
-    };
-    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
-                                      int32_t&, int32_t&, int32_t&, bool&) {
-      // Only the main window exists among the windows the suite may place
-      // (the timing window is not built).
-      if (QString::fromStdString(name).compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0) {
-        if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
-        form = placeForm_.get();
-      }
-    };
-    ipcTool_->Activate(windowTitle().toStdString());
-  } catch (const std::exception& e) {
-    ipcTool_.reset();
-    host_.ShowException(platform::WithTrace("TZELKMainForm.CreateActivateMolvoIPC", e.what()));
-  }
+  const std::string error = suite::CreateActivateToolEndpoint(
+      this, "zelk.", -1, options_.Arguments, [this](const std::string& text, int32_t& result) {
+        OnMolvoExecCommand(text, result);
+      }, ipcHost_, ipcTool_);
+  if (!error.empty()) host_.ShowException(platform::WithTrace("TZELKMainForm.CreateActivateMolvoIPC", error));
 }
 
 void TZELKMainForm::BuildLayout() {
@@ -540,27 +537,9 @@ void TZELKMainForm::BuildActions() {
 
   QMenu* options = menu("OptionsMenu", QStringLiteral("&Options"));
   QMenu* bars = options->addMenu(QStringLiteral("&ToolBars"));
-  a = AddAction("OptionToolBarBase", QStringLiteral("&Standard ToolBar"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this](bool on) {
-    toolBarBase_->setVisible(on);
-    Opzioni.ToolBarBase_Visible = on;
-  });
-  bars->addAction(a);
-  a = AddAction("OptionToolBarComp", QStringLiteral("&Component ToolBar"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this](bool on) {
-    toolBarComponents_->setVisible(on);
-    Opzioni.ToolBarComp_Visible = on;
-  });
-  bars->addAction(a);
-  a = AddAction("OptionStatusBar", QStringLiteral("&Status Bar"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this](bool on) {
-    statusBar()->setVisible(on);
-    Opzioni.StatusBar_Visible = on;
-  });
-  bars->addAction(a);
+  bars->setObjectName(QStringLiteral("OptionToolBarsMenu"));
+  toolBarsMenu_ = bars;
+  AddToolBarActions(bars);
   a = AddAction("OptionConfig", QStringLiteral("&Configuration..."));
   a->setEnabled(false);
   options->addAction(a);
@@ -575,15 +554,14 @@ void TZELKMainForm::BuildActions() {
   a = AddAction("HelpIndex", QStringLiteral("&Index"));
   a->setEnabled(false);
   help->addAction(a);
-  help->addAction(AddAction("HelpVersionNotes", QStringLiteral("&Version Notes")));
-  help->addAction(AddAction("HelpLicense", QStringLiteral("&License Agreement")));
+  a = AddAction("HelpVersionNotes", QStringLiteral("&Version Notes"));
+  bracket(a, [this] { ShowSuiteDocument(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); });
+  help->addAction(a);
+  a = AddAction("HelpLicense", QStringLiteral("&License Agreement"));
+  bracket(a, [this] { ShowSuiteDocument(QStringLiteral("License"), QStringLiteral("License Agreement")); });
+  help->addAction(a);
   a = AddAction("HelpAbout", QStringLiteral("&About..."));
-  bracket(a, [this] {
-    wbq_->SetRunState(0);
-    running_ = false;
-    NotifyDialogPending();
-    Box(programTitle_ + "\r\rThe circuit simulator of the suite.", "About", platform::MB_OK | platform::MB_ICONINFORMATION);
-  });
+  bracket(a, [this] { ShowAboutBox(); });
   help->addAction(a);
 
   BuildComponentActions();
@@ -885,9 +863,7 @@ void TZELKMainForm::FormClose() {
   suite::GetFormPlacement(this, Opzioni.MainForm_Left, Opzioni.MainForm_Top, Opzioni.MainForm_Width,
                           Opzioni.MainForm_Height, Opzioni.MainFormMaximized);
   closing_ = true;
-  Opzioni.ToolBarBase_Visible = toolBarBase_->isVisibleTo(this);
-  Opzioni.ToolBarComp_Visible = toolBarComponents_->isVisibleTo(this);
-  Opzioni.StatusBar_Visible = statusBar()->isVisibleTo(this);
+  SaveToolBars();
   wbq_->Clear();
   if (!options_.UseSettingsStore) return;
   const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
@@ -914,6 +890,111 @@ void TZELKMainForm::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Tool bars, about box and documents of the suite
+
+void TZELKMainForm::AddToolBarActions(QMenu* menu) {
+  QAction* a = AddAction("OptionToolBarBase", QStringLiteral("&Standard ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleToolBar(toolBarBase_); });
+  menu->addAction(a);
+  a = AddAction("OptionToolBarComp", QStringLiteral("&Component ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleToolBar(toolBarComponents_); });
+  menu->addAction(a);
+  a = AddAction("OptionStatusBar", QStringLiteral("&Status Bar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleStatusBar(); });
+  menu->addAction(a);
+  menu->addSeparator();
+  a = AddAction("OptionDockToolBars", QStringLiteral("Show and Dock &All ToolBars"));
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.DockAll(); });
+  menu->addAction(a);
+  a = AddAction("OptionEnableDocking", QStringLiteral("&Dockable ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleDocking(); });
+  menu->addAction(a);
+}
+
+void TZELKMainForm::InitializeToolBars() {
+  CopyToolBarRects(true);
+  toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
+  toolBarHandler_.Initialize(
+      this, {toolBarBase_, toolBarComponents_, nullptr, nullptr},
+      {suite::TToolBarSettings{&Opzioni.ToolBarBase_Visible, &Opzioni.ToolBarBase_Floating, &Opzioni.ToolBarBase_Align,
+                               &toolBarBaseRect_},
+       suite::TToolBarSettings{&Opzioni.ToolBarComp_Visible, &Opzioni.ToolBarComp_Floating, &Opzioni.ToolBarComp_Align,
+                               &toolBarCompRect_},
+       suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+      statusBar(), &Opzioni.StatusBar_Visible, panelMessages_, toolBarsMenu_, &Opzioni.MainDockingEnabled,
+      &Opzioni.HideToolBar_OnDeactivate);
+  // Two bars on one side keep a row each.
+  if (toolBarArea(toolBarBase_) == toolBarArea(toolBarComponents_) && !toolBarBreak(toolBarComponents_)) {
+    insertToolBarBreak(toolBarComponents_);
+  }
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      toolBarHandler_.AppActivate();
+    } else {
+      toolBarHandler_.AppDeactivate();
+    }
+  });
+}
+
+void TZELKMainForm::UpdateToolBarActions() {
+  const bool base = toolBarBase_->isVisibleTo(this);
+  const bool comp = toolBarComponents_->isVisibleTo(this);
+  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(base);
+  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(comp);
+  if (QAction* a = Action("OptionStatusBar")) a->setChecked(statusBar()->isVisibleTo(this));
+  if (QAction* a = Action("OptionEnableDocking")) {
+    a->setChecked(Opzioni.MainDockingEnabled);
+    a->setEnabled(base || comp);
+  }
+  if (QAction* a = Action("OptionDockToolBars")) {
+    a->setEnabled(!(base && comp && !toolBarBase_->isFloating() && !toolBarComponents_->isFloating()));
+  }
+}
+
+void TZELKMainForm::SaveToolBars() {
+  toolBarHandler_.SaveState();
+  CopyToolBarRects(false);
+}
+
+void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
+  auto copy = [fromSettings](suite::TBarRect& rect, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    if (fromSettings) {
+      rect = {left, top, right, bottom};
+    } else {
+      left = rect.Left;
+      top = rect.Top;
+      right = rect.Right;
+      bottom = rect.Bottom;
+    }
+  };
+  copy(toolBarBaseRect_, Opzioni.ToolBarBase_Left, Opzioni.ToolBarBase_Top, Opzioni.ToolBarBase_Right,
+       Opzioni.ToolBarBase_Bottom);
+  copy(toolBarCompRect_, Opzioni.ToolBarComp_Left, Opzioni.ToolBarComp_Top, Opzioni.ToolBarComp_Right,
+       Opzioni.ToolBarComp_Bottom);
+}
+
+void TZELKMainForm::ShowAboutBox() {
+  wbq_->SetRunState(0);
+  running_ = false;
+  NotifyDialogPending();
+  suite::ShowAboutBox(ZELKAboutInfo(), this);
+}
+
+void TZELKMainForm::ShowSuiteDocument(const QString& resourceName, const QString& caption) {
+  if (options_.DocumentViewer) {
+    options_.DocumentViewer(resourceName, caption);
+    return;
+  }
+  NotifyDialogPending();
+  suite::ShowDocument(this, resourceName, caption,
+                      [this](const QString& error) { host_.ShowException(error.toStdString()); });
 }
 
 }  // namespace zelk::ui

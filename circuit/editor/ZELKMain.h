@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ToolBarHandler.h"
 #include "BusyBracket.h"
 #include "UBasicObject.h"
 #include "UMotoreGeometry.h"
@@ -92,6 +93,12 @@ struct TZELKStartOptions {
   std::function<Qt::KeyboardModifiers()> KeyboardState;
   // The editor's controller; empty: the registered one.
   TEditorControllerFactory EditorFactory;
+  // Shows a document of the suite (resource name, caption); empty: the
+  // suite's modal document viewer.
+  std::function<void(const QString& resourceName, const QString& caption)> DocumentViewer;
+  // Show the start-up splash (the program sets it; windows made by tests
+  // stay alone on the screen).
+  bool Splash = false;
   // Where the other design tools (vorp, gant) are looked for; empty: the
   // folder of this program.
   std::string ToolsFolder;
@@ -155,6 +162,11 @@ class TZELKMainForm : public QMainWindow {
   TOSimulatore& Simulator() const;
   TZELKHost& Host() { return host_; }
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }
+  suite::TToolBarHandler& ToolBarHandler() { return toolBarHandler_; }
+  QToolBar* ToolBarBase() const { return toolBarBase_; }
+  QToolBar* ToolBarComponents() const { return toolBarComponents_; }
+  // The suite's modal about box (the simulation stops first).
+  void ShowAboutBox();
   TEditorController& Editor() const { return *editor_; }
 
   // --- Busy bracket, status, editor reset -------------------------------------
@@ -401,6 +413,16 @@ class TZELKMainForm : public QMainWindow {
   friend class TCircuitCanvas;
 
   void CreateActivateMolvoIPC();
+  // The tool bars with the suite's handler: their menu entries, set-up from
+  // the settings, the entries' marks, saving at close.
+  void AddToolBarActions(QMenu* menu);
+  void InitializeToolBars();
+  void UpdateToolBarActions();
+  void SaveToolBars();
+  // Floating rectangles between the handler's form and the settings' four
+  // numbers.
+  void CopyToolBarRects(bool fromSettings);
+  void ShowSuiteDocument(const QString& resourceName, const QString& caption);
   void BuildLayout();
   void BuildActions();
   void WireDocumentEvents();
@@ -473,6 +495,12 @@ class TZELKMainForm : public QMainWindow {
   QListWidget* animationMessages_ = nullptr;
   QToolBar* toolBarBase_ = nullptr;
   QToolBar* toolBarComponents_ = nullptr;
+  // The suite's docking of both bars; the floating rectangles are copied
+  // from and back to the settings' four numbers.
+  suite::TToolBarHandler toolBarHandler_;
+  suite::TBarRect toolBarBaseRect_;
+  suite::TBarRect toolBarCompRect_;
+  QMenu* toolBarsMenu_ = nullptr;
   QTimer* timerStatusBar_ = nullptr;
   QTimer* timerGenerico_ = nullptr;
   QTimer* timerClock_ = nullptr;

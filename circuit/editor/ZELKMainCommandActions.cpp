@@ -45,7 +45,7 @@ void TZELKMainForm::BuildCommandActions() {
 
   // Windows and dialogs not built yet: their entries stay disabled.
   for (const char* name :
-       {"CircuitNetListDebug", "HelpVersionNotes", "HelpLicense", "ToolProperties", "ToolInterruptTimerProperties",
+       {"CircuitNetListDebug", "ToolProperties", "ToolInterruptTimerProperties",
         "ToolBusNameAndAliases", "ToolBusIndexes", "ToolBusLabelFlags", "ToolTapProperties", "ToolSplitProperties",
         "ToolTextBoxProperties", "ToolTapMultiSelection", "ToolDefineTextBoxArrow", "ToolClearTextBoxArrow",
         "EditReDo", "FilePrinterSetup"})

@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
   suite::InstallQtScreenSize();
 
   zelk::ui::TZELKStartOptions options;
+  options.Splash = true;
   for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);
   auto form = std::make_unique<zelk::ui::TZELKMainForm>(std::move(options));
   form->show();

@@ -43,11 +43,9 @@
 #include "MolvoForms.h"
 #include "MolvoIPCQt.h"
 #include "MolvoIPCom.h"
+#include "ToolEndpointQt.h"
 #include "MolvoUtils.h"
 #include "TracedError.h"
-
-// The documents compiled into this library (licence, version notes).
-static void InitDocumentsResource() { Q_INIT_RESOURCE(documents); }
 
 namespace gant::ui {
 
@@ -98,7 +96,7 @@ class TSimMSF::THost : public platform::THostServices {
 
 TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
   static const bool documents = [] {
-    InitDocumentsResource();
+    suite::InitDocumentResources();
     return true;
   }();
   (void)documents;
@@ -182,25 +180,11 @@ TSimMSF::~TSimMSF() {
 }
 
 void TSimMSF::CreateActivateMolvoIPC() {
-  try {
-    ipcHost_ = std::make_unique<suite::TQtIPCHost>(this);
-    ipcTool_ = std::make_unique<suite::TIPCTool>("gant.", *ipcHost_, start_.Arguments);
-    ipcTool_->SetToolNumber(2);
-    ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
-      OnMolvoExecCommand(text, result);
-    };
-    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
-                                      int32_t&, int32_t&, int32_t&, bool&) {
-      if (QString::fromStdString(name).compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0) {
-        if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
-        form = placeForm_.get();
-      }
-    };
-    ipcTool_->Activate(windowTitle().toStdString());
-  } catch (const std::exception& e) {
-    ipcTool_.reset();
-    Box(platform::WithTrace("TSimMSF.CreateActivateMolvoIPC", e.what()), platform::MB_OK | platform::MB_ICONERROR);
-  }
+  const std::string error = suite::CreateActivateToolEndpoint(
+      this, "gant.", 2, start_.Arguments, [this](const std::string& text, int32_t& result) {
+        OnMolvoExecCommand(text, result);
+      }, ipcHost_, ipcTool_);
+  if (!error.empty()) Box(platform::WithTrace("TSimMSF.CreateActivateMolvoIPC", error), platform::MB_OK | platform::MB_ICONERROR);
 }
 
 // --- Small services --------------------------------------------------------------------------

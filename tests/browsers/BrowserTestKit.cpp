@@ -161,4 +161,20 @@ bool WaitForLine(const std::filesystem::path& path, const std::string& line, int
       timeoutMs);
 }
 
+void MolvoWindowTest::SetUp() {
+  App();
+  form = std::make_unique<browsers::TMolvoMainForm>(std::vector<std::string>{}, recorder.Hooks());
+  ASSERT_TRUE(form->Created()) << form->CreateError().toStdString();
+  form->resize(900, 700);
+  form->show();
+  Pump(100);
+  TakeQueue(form->Queue());
+}
+
+void MolvoWindowTest::TearDown() {
+  if (!form) return;
+  form->Queue().StopSequence();
+  form.reset();
+}
+
 }  // namespace browsertest

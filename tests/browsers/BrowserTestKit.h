@@ -3,6 +3,8 @@
 // a private runtime folder and settings file per test, the demo lesson, the
 // stub tool, and waiting while Qt runs.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -77,6 +79,16 @@ class LessonServer {
 std::vector<std::string> TakeQueue(browsers::TCommandQueue& queue);
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
 bool WaitForLine(const std::filesystem::path& path, const std::string& line, int timeoutMs = 20000);
+
+// A Molvo window of a private suite, shown at 900 x 700, with what its
+// start page queued taken away.
+struct MolvoWindowTest : ::testing::Test {
+  void SetUp() override;
+  void TearDown() override;
+  PrivateSuite suite;
+  Recorder recorder;
+  std::unique_ptr<browsers::TMolvoMainForm> form;
+};
 
 }  // namespace browsertest
 

@@ -10,20 +10,7 @@ using browsers::TMolvoMainForm;
 
 namespace {
 
-struct LinkCapture : ::testing::Test {
-  void SetUp() override {
-    App();
-    form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, recorder.Hooks());
-    ASSERT_TRUE(form->Created()) << form->CreateError().toStdString();
-    form->resize(900, 700);
-    form->show();
-    Pump(100);
-    TakeQueue(form->Queue());  // the start page
-  }
-  void TearDown() override {
-    form->Queue().StopSequence();
-    form.reset();
-  }
+struct LinkCapture : MolvoWindowTest {
   // Clicks the element with the script and returns what was queued.
   std::vector<std::string> Click(const std::string& script) {
     TakeQueue(form->Queue());
@@ -33,10 +20,6 @@ struct LinkCapture : ::testing::Test {
   std::vector<std::string> ClickId(const std::string& id) {
     return Click("document.getElementById('" + id + "').click();");
   }
-
-  PrivateSuite suite;
-  Recorder recorder;
-  std::unique_ptr<TMolvoMainForm> form;
 };
 
 }  // namespace

@@ -71,6 +71,8 @@ TestWindow::TestWindow(bool useSettings, std::function<uint32_t()> clock, bool r
   };
   auto keys = Keys;
   options.KeyboardState = [keys] { return *keys; };
+  auto documents = Documents;
+  options.DocumentViewer = [documents](const QString& name, const QString&) { documents->push_back(name.toStdString()); };
   if (!realEditor) options.EditorFactory = [](ui::TZELKMainForm&) { return std::make_unique<ui::TEditorController>(); };
   if (adjust) adjust(options);
   form_ = std::make_unique<ui::TZELKMainForm>(std::move(options));

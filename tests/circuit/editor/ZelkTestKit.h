@@ -69,6 +69,8 @@ class TestWindow {
   std::shared_ptr<BoxRecorder> Boxes = std::make_shared<BoxRecorder>();
   // Names returned by the next file dialogs (empty: cancelled).
   std::shared_ptr<std::vector<std::string>> FileAnswers = std::make_shared<std::vector<std::string>>();
+  // The suite documents asked for (resource names); no viewer opens.
+  std::shared_ptr<std::vector<std::string>> Documents = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<Qt::KeyboardModifiers> Keys = std::make_shared<Qt::KeyboardModifiers>(Qt::NoModifier);
 
  private:

@@ -1,0 +1,191 @@
+#include "BrowserParts.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "MolvoLinks.h"
+
+namespace browsers {
+
+// ---------------------------------------------------------------------------
+// Tool-bar animation
+
+TToolBarAnimate::TToolBarAnimate(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ToolBarAnimate"));
+  setFixedSize(sizeHint());
+  timer_.setInterval(kFrameMs);
+  connect(&timer_, &QTimer::timeout, this, &TToolBarAnimate::NextFrame);
+}
+
+void TToolBarAnimate::SetResource(const QString& name) {
+  resource_ = name;
+  update();
+}
+
+void TToolBarAnimate::StartAnimation(bool loop) {
+  Stop();
+  loop_ = loop;
+  active_ = true;
+  frame_ = 0;
+  timer_.start();
+  update();
+}
+
+void TToolBarAnimate::Stop() {
+  timer_.stop();
+  active_ = false;
+  frame_ = 0;
+  update();
+}
+
+void TToolBarAnimate::NextFrame() {
+  if (!active_) return;
+  if (++frame_ < kFrameCount) {
+    update();
+    return;
+  }
+  // One run ended: the end event starts the next while the loop flag holds.
+  ++runs_;
+  Stop();
+  if (loop_) StartAnimation(true);
+}
+
+void TToolBarAnimate::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool assistant = resource_.startsWith(QStringLiteral("Weno"), Qt::CaseInsensitive);
+  const QColor body = assistant ? QColor(40, 110, 60) : QColor(30, 60, 120);
+  const QColor glow = assistant ? QColor(140, 255, 120) : QColor(255, 210, 70);
+  const QRectF chip(9, 5, 16, 16);
+  // Pins on both sides.
+  p.setPen(QPen(QColor(150, 150, 150), 1.5));
+  for (int i = 0; i < 3; ++i) {
+    const double y = chip.top() + 3 + i * 5;
+    p.drawLine(QPointF(3, y), QPointF(chip.left(), y));
+    p.drawLine(QPointF(chip.right(), y), QPointF(31, y));
+  }
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(body);
+  p.drawRoundedRect(chip, 2, 2);
+  // A pulse runs along the pins, in on the left and out on the right.
+  if (active_) {
+    const double t = static_cast<double>(frame_) / (kFrameCount - 1);
+    const double x = 3 + t * 28;
+    const int pin = frame_ % 3;
+    const double y = chip.top() + 3 + pin * 5;
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(x, y), 2.6, 2.6);
+    QColor halo = glow;
+    halo.setAlpha(90);
+    p.setBrush(halo);
+    p.drawEllipse(chip.center(), 3.0 + 2.0 * std::sin(t * 3.14159), 3.0 + 2.0 * std::sin(t * 3.14159));
+  } else {
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow.darker(180));
+    p.drawEllipse(chip.center(), 2.5, 2.5);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Picture strip
+
+TPictureStrip::TPictureStrip(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
+  setObjectName(QStringLiteral("PictureStrip"));
+  setFixedWidth(sizeHint().width());
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(QStringLiteral("Home Page"));
+}
+
+void TPictureStrip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient background(0, 0, 0, height());
+  background.setColorAt(0.0, QColor(12, 40, 84));
+  background.setColorAt(0.6, QColor(30, 96, 150));
+  background.setColorAt(1.0, QColor(8, 22, 48));
+  p.fillRect(rect(), background);
+  // Traces of a board running down the strip.
+  p.setPen(QPen(QColor(90, 170, 220, 110), 2));
+  for (int y = 20; y < height(); y += 46) {
+    p.drawLine(6, y, 6, y + 18);
+    p.drawLine(6, y + 18, 22, y + 30);
+    p.drawEllipse(QPointF(22, y + 30), 2.5, 2.5);
+  }
+  // The program's name, read bottom to top.
+  p.save();
+  p.translate(width() / 2 + 6, height() - 12);
+  p.rotate(-90);
+  QFont font(QStringLiteral("Liberation Sans"), 13, QFont::Bold);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QPointF(1, 1), title_);
+  p.setPen(QColor(255, 210, 70));
+  p.drawText(QPointF(0, 0), title_);
+  p.restore();
+}
+
+void TPictureStrip::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && OnClick) OnClick();
+  QWidget::mousePressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Page services
+
+QDialog* ShowPageSource(QWidget* parent, QWebEnginePage* page) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(QStringLiteral("PageSourceDlg"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose, true);
+  dialog->setWindowTitle(QStringLiteral("Source - ") + page->url().toString());
+  dialog->resize(720, 520);
+  auto* layout = new QVBoxLayout(dialog);
+  auto* text = new QPlainTextEdit(dialog);
+  text->setObjectName(QStringLiteral("SourceText"));
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text->setFont(QFont(QStringLiteral("Liberation Mono"), 9));
+  layout->addWidget(text);
+  // The page hands its source back later; the window may be gone by then.
+  QPointer<QPlainTextEdit> target(text);
+  page->toHtml([target](const QString& html) {
+    if (target) target->setPlainText(html);
+  });
+  dialog->show();
+  return dialog;
+}
+
+void FindInPage(QWidget* parent, QWebEnginePage* page) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(parent, QStringLiteral("Find"), QStringLiteral("Find:"), QLineEdit::Normal, QString(), &ok);
+  if (ok) page->findText(text);
+}
+
+void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, std::string& lastHandled, bool blocked,
+                               const std::function<void(const std::string& url)>& run) {
+  const std::string text = UrlText(url);
+  if (FindNoCase(text, kCommandMarker) == std::string::npos) return;
+  if (text != lastHandled && !blocked) run(text);
+  lastHandled.clear();
+  page->runJavaScript(QStringLiteral("history.replaceState(history.state, '', location.href.split('#')[0]);"));
+}
+
+void FollowApplicationState(QObject* context, suite::TToolBarHandler& toolBars) {
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, context, [&toolBars](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      toolBars.AppActivate();
+    } else {
+      toolBars.AppDeactivate();
+    }
+  });
+}
+
+}  // namespace browsers

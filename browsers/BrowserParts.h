@@ -1,0 +1,106 @@
+#pragma once
+// What the windows of both browsers share: the tool-bar animation, the
+// picture strip, the page source viewer behind "View Source", find in page,
+// and the handling of a command taken from a same-document address.
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "MolvoWebPage.h"
+#include "ToolBarHandler.h"
+
+namespace browsers {
+
+// The small animation at the head of a browser's tool bar: one run of its
+// frames per start; while the loop flag is set, every run ends by starting
+// the next.  The pictures are drawn here, chosen by the resource name
+// ("MolvoAnimateRes", "WenoAnimateRes").
+class TToolBarAnimate : public QWidget {
+ public:
+  static constexpr int kFrameCount = 12;
+  static constexpr int kFrameMs = 60;
+
+  explicit TToolBarAnimate(QWidget* parent = nullptr);
+  void SetResource(const QString& name);
+  QString Resource() const { return resource_; }
+
+  // Stops the animation, sets the loop flag to Loop and starts one run.
+  void StartAnimation(bool loop);
+  void StopAnimationLoop() { loop_ = false; }
+  void Stop();
+  bool Active() const { return active_; }
+  bool Looping() const { return loop_; }
+  int Frame() const { return frame_; }
+  int Runs() const { return runs_; }
+  // The frame timer's work (tests call it instead of waiting).
+  void NextFrame();
+  QTimer& FrameTimer() { return timer_; }
+
+  QSize sizeHint() const override { return {34, 26}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QTimer timer_;
+  QString resource_;
+  bool active_ = false;
+  bool loop_ = false;
+  int frame_ = 0;
+  int runs_ = 0;
+};
+
+// The picture strip along the left edge of the main browser; a click on it
+// runs OnClick (the Home action).
+class TPictureStrip : public QWidget {
+ public:
+  explicit TPictureStrip(const QString& title, QWidget* parent = nullptr);
+  std::function<void()> OnClick;
+  QSize sizeHint() const override { return {30, 200}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QString title_;
+};
+
+// "View Source" acts only on every fourth use.
+class TViewSourceCountdown {
+ public:
+  // True on the use that shows the source; the count then starts again.
+  bool Use() {
+    if (--count_ > 0) return false;
+    count_ = 4;
+    return true;
+  }
+  int Count() const { return count_; }
+
+ private:
+  int count_ = 4;
+};
+
+// A read-only window with the HTML source of Page (object name
+// "PageSourceDlg"), shown without waiting and freed when closed.
+QDialog* ShowPageSource(QWidget* parent, QWebEnginePage* page);
+
+// Asks for a text and looks for it in Page.
+void FindInPage(QWidget* parent, QWebEnginePage* page);
+
+// After urlChanged: a command in a same-document address (a fragment link
+// or location.hash) runs once through Run, unless it was already handled
+// by the navigation backstop (LastHandled) or Blocked says no; then the
+// command is taken out of the address so that history never runs it again.
+void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, std::string& lastHandled, bool blocked,
+                               const std::function<void(const std::string& url)>& run);
+
+// The tool-bar handler follows the application's activation.
+void FollowApplicationState(QObject* context, suite::TToolBarHandler& toolBars);
+
+}  // namespace browsers

@@ -1,0 +1,148 @@
+// The suite's windows in the circuit simulator: the tool-bar handler keeps
+// the bars' layout across a restart, Help shows the suite's about box and
+// documents, and the splash greets the first instance only.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "AboutBox.h"
+#include "ZelkTestKit.h"
+
+using namespace zelktest;
+
+namespace {
+
+// Runs Work on the modal window that the next action opens.
+template <typename Window>
+void OnNextModal(std::function<void(Window*)> work, bool& seen) {
+  QTimer::singleShot(0, [work, &seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* window = dynamic_cast<Window*>(modal);
+    seen = window != nullptr;
+    if (window) {
+      work(window);
+    } else if (modal) {
+      modal->close();
+    }
+  });
+}
+
+suite::TAboutBoxForm* FindSplash() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = dynamic_cast<suite::TAboutBoxForm*>(widget)) return box;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
+  TempSettings settings;
+  {
+    TestWindow window(true, {}, false);
+    ui::TZELKMainForm& form = window.Form();
+    form.show();
+    EXPECT_EQ(form.toolBarArea(form.ToolBarBase()), Qt::TopToolBarArea);
+    EXPECT_TRUE(form.Action("OptionToolBarComp")->isChecked());
+    EXPECT_FALSE(form.Action("OptionDockToolBars")->isEnabled()) << "both bars shown and docked";
+    // The user drags the component bar to the bottom, hides the standard bar
+    // and the status bar, and turns docking off.
+    form.addToolBar(Qt::BottomToolBarArea, form.ToolBarComponents());
+    form.Action("OptionToolBarBase")->trigger();
+    form.Action("OptionStatusBar")->trigger();
+    EXPECT_FALSE(form.ToolBarBase()->isVisibleTo(&form));
+    EXPECT_FALSE(form.Action("OptionToolBarBase")->isChecked());
+    EXPECT_TRUE(form.Action("OptionDockToolBars")->isEnabled());
+    form.Action("OptionEnableDocking")->trigger();
+    EXPECT_FALSE(form.Action("OptionEnableDocking")->isChecked());
+    EXPECT_FALSE(form.ToolBarComponents()->isMovable());
+    form.close();
+  }
+  TestWindow window(true, {}, false);
+  ui::TZELKMainForm& form = window.Form();
+  form.show();
+  EXPECT_EQ(form.toolBarArea(form.ToolBarComponents()), Qt::BottomToolBarArea) << "side 2 comes back";
+  EXPECT_FALSE(form.ToolBarBase()->isVisibleTo(&form)) << "a hidden bar stays hidden";
+  EXPECT_FALSE(form.statusBar()->isVisibleTo(&form));
+  EXPECT_FALSE(form.Action("OptionToolBarBase")->isChecked());
+  EXPECT_FALSE(form.Action("OptionStatusBar")->isChecked());
+  EXPECT_FALSE(form.Action("OptionEnableDocking")->isChecked());
+  EXPECT_FALSE(form.ToolBarComponents()->isMovable()) << "docking stays off";
+  // Show and dock all: every bar visible again.
+  form.Action("OptionDockToolBars")->trigger();
+  EXPECT_TRUE(form.ToolBarBase()->isVisibleTo(&form));
+  EXPECT_TRUE(form.Action("OptionToolBarBase")->isChecked());
+}
+
+TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
+  // The real document viewer, not the recorder of the other tests.
+  TestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.DocumentViewer = {}; });
+  ui::TZELKMainForm& form = window.Form();
+  form.show();
+  bool seen = false;
+  QString hint;
+  OnNextModal<suite::TAboutBoxForm>(
+      [&](suite::TAboutBoxForm* box) {
+        hint = box->VersionHintText();
+        EXPECT_TRUE(box->CloseTimer().isActive());
+        EXPECT_EQ(box->CloseTimer().interval(), 15000);
+        box->reject();
+      },
+      seen);
+  form.Action("HelpAbout")->trigger();
+  EXPECT_TRUE(seen) << "the suite's about box, not a plain message box";
+  EXPECT_EQ(hint, QStringLiteral("m-Zlk Version: 1.71.030 (Oct. 12, 2012)"));
+  EXPECT_TRUE(window.Boxes->Boxes.empty());
+  struct Document {
+    const char* action;
+    const char* caption;
+  };
+  for (const Document& doc : {Document{"HelpLicense", "License Agreement"}, Document{"HelpVersionNotes", "Version Notes"}}) {
+    ASSERT_TRUE(form.Action(doc.action)->isEnabled()) << doc.action;
+    seen = false;
+    QString caption, text;
+    OnNextModal<suite::TMolvoRTFViewerDlg>(
+        [&](suite::TMolvoRTFViewerDlg* viewer) {
+          caption = viewer->windowTitle();
+          text = viewer->Viewer()->toPlainText();
+          QTest::mouseClick(viewer->OkButton(), Qt::LeftButton);
+        },
+        seen);
+    form.Action(doc.action)->trigger();
+    EXPECT_TRUE(seen) << doc.action;
+    EXPECT_EQ(caption, QString::fromLatin1(doc.caption));
+    EXPECT_FALSE(text.isEmpty()) << doc.action;
+  }
+  // The suite's "License" and "Notes" commands reach the same documents.
+  TestWindow recorded(false, {}, false);
+  for (const char* command : {"License", "Notes"}) {
+    int32_t result = 0;
+    recorded.Form().OnMolvoExecCommand(command, result);
+    EXPECT_EQ(result, 0) << command;
+  }
+  EXPECT_EQ(*recorded.Documents, (std::vector<std::string>{"License", "NoteVersione"}));
+}
+
+TEST(ZelkSuiteWindows, SplashGreetsOnlyWhenAskedAndFreesItself) {
+  {
+    TestWindow window(false, {}, false);
+    EXPECT_EQ(FindSplash(), nullptr) << "windows made by tests show no splash";
+  }
+  TestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.Splash = true; });
+  QPointer<suite::TAboutBoxForm> splash = FindSplash();
+  ASSERT_FALSE(splash.isNull());
+  EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(splash->CloseButton()->isVisible());
+  EXPECT_EQ(splash->VersionHintText(), QStringLiteral("m-Zlk Version: 1.71.030 (Oct. 12, 2012)"));
+  QElapsedTimer waited;
+  waited.start();
+  while (!splash.isNull() && waited.elapsed() < 6000) QTest::qWait(50);
+  EXPECT_TRUE(splash.isNull()) << "the splash closes and frees itself";
+}
