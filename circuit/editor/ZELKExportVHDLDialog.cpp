@@ -71,7 +71,10 @@ QPlainTextEdit* NewMemo(QWidget* parent) {
 // --- Frame -----------------------------------------------------------------------------------
 
 TExportVHDLFrame::TExportVHDLFrame(platform::THostServices& host, QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<TVHDLExchangeExport>(host)) {
+    : TExportVHDLFrame(std::make_unique<TVHDLExchangeExport>(host), parent) {}
+
+TExportVHDLFrame::TExportVHDLFrame(std::unique_ptr<TVHDLExchangeExport> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
   setMinimumSize(400, 300);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

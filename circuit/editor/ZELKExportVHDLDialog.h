@@ -33,6 +33,8 @@ namespace zelk::ui {
 class TExportVHDLFrame : public QWidget {
  public:
   TExportVHDLFrame(platform::THostServices& host, QWidget* parent = nullptr);
+  // A frame over a model of the caller's (the board export of the FPGA test).
+  explicit TExportVHDLFrame(std::unique_ptr<TVHDLExchangeExport> model, QWidget* parent = nullptr);
   ~TExportVHDLFrame() override;
 
   TVHDLExchangeExport& Model() { return *model_; }

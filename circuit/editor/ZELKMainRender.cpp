@@ -18,6 +18,7 @@
 #include "UComponenti.h"
 #include "UMotoreGrafico.h"
 #include "ZELKExportVHDLDialog.h"
+#include "ZELKFPGAExpertCommand.h"
 #include "ZELKVHDLCheck.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
@@ -358,7 +359,20 @@ void TZELKMainForm::ExportToVHDL() {
 
 void TZELKMainForm::TestOnFPGA() {
   try {
+#ifdef ZELK_HAVE_VHDL
+    if (CheckVHDLExport())
+      RunTestOnFPGADialog(
+          this, Database(), Host(),
+          [this](QPainter& canvas, int32_t scale, const TPixelRect& rect) { PaintCircuitOn(canvas, scale, rect); },
+          [this] {
+            TGridRect unit;
+            TPixelRect rect;
+            GetDrawingBounds(1, unit, rect, 0);
+            return unit;
+          });
+#else
     if (CheckVHDLExport()) ShowStatusMessage("The FPGA test dialog is not available in this version");
+#endif
   } catch (const std::exception& e) {
     ReportFailure("TestOnFPGA", e);
   }

@@ -111,6 +111,7 @@ void TVHDLExport::InitConversion(bool copyPinItems, TOComponenti& db, bool board
     VHDLFolder = vhdlFolder;
     ReportPath.clear();
     Finished = false;
+    Succeeded = false;
     Net.Clear();
     PrepareVHDLNetlist(db, copyPinItems, Net);
   } catch (...) {
@@ -154,6 +155,8 @@ void TVHDLExport::ComputeProgressSteps() {
 void TVHDLExport::StartConversion() {
   ClearLog();
   ClearFileTabs();
+  Finished = false;
+  Succeeded = false;
   FSMIndex = 0;
   ComputeProgressSteps();
   SetProgress(0);
@@ -623,11 +626,13 @@ void TVHDLExport::SaveAndReport() {
       platform::RethrowWithTrace("\"aSavedFileList\" creation failed");
     }
     LogMessage(kLogDashes);
-    if (BoardMode) BuildProjectFiles();
-    SaveReport(true);
+    SavedFiles = saved;
+    const bool projectSaved = !BoardMode || BuildProjectFiles();
+    SaveReport(projectSaved);
     SetProgress(-1);
     Finished = true;
-    ConversionEnded(backups > 0);
+    Succeeded = projectSaved;
+    if (projectSaved) ConversionEnded(backups > 0);
   } else {
     LogMessage("(Error) Unable to write VHDL files!");
     LogMessage("(Error) VHDL files not saved!");

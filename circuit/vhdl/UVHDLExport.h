@@ -112,6 +112,10 @@ class TVHDLExport {
 
   bool BoardMode = false;
   bool Finished = false;
+  // Set with Finished when every file (and, in board mode, the project) was saved.
+  bool Succeeded = false;
+  // The saved file list of the last save (":" or " " + file name).
+  std::vector<std::string> SavedFiles;
   bool TimerEnabled = false;
   uint8_t State = cvWriteTopLevel;
   int32_t ReplyCode = 0;
@@ -160,7 +164,8 @@ class TVHDLExport {
   // Board mode: the output devices, the port lines of every bit, the
   // additions to the port list, and the project files after the save.
   virtual void BuildBoardPorts() {}
-  virtual void BuildProjectFiles() {}
+  // False when the project files could not be saved.
+  virtual bool BuildProjectFiles() { return true; }
   // The end of a successful conversion: fires OnConversionEnded in plain mode.
   virtual void ConversionEnded(bool backupsMade);
 

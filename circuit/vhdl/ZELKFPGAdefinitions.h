@@ -220,16 +220,17 @@ inline constexpr TDeviceRect NoDeviceRect{-1, -1, -1, -1};
 inline constexpr std::array<int32_t, 3> EmptyAssignInts{0, 0, 0};
 
 // Colours (00BBGGRR; system colours carry 80h in the top byte).
-constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
+// (Named apart from the drawing engine's RGBColor: both headers meet in the windows.)
+constexpr TColor FPGAColor(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<TColor>(r) | static_cast<TColor>(g) << 8 | static_cast<TColor>(b) << 16;
 }
 constexpr TColor clBtnFace = 0x8000000F;
 constexpr TColor clInfoBk = 0x80000018;
-inline constexpr TColor InputComboColor = RGBColor(230, 255, 255);
-inline constexpr TColor OutputComboColor = RGBColor(255, 255, 230);
+inline constexpr TColor InputComboColor = FPGAColor(230, 255, 255);
+inline constexpr TColor OutputComboColor = FPGAColor(255, 255, 230);
 inline constexpr TColor DisabledComboColor = clBtnFace;
-inline constexpr std::array<TColor, 4> SummaryColors{RGBColor(252, 211, 135), RGBColor(0, 255, 255),
-                                                     RGBColor(253, 228, 57), clInfoBk};
+inline constexpr std::array<TColor, 4> SummaryColors{FPGAColor(252, 211, 135), FPGAColor(0, 255, 255),
+                                                     FPGAColor(253, 228, 57), clInfoBk};
 
 extern const std::array<std::string_view, 13> LcdPortNames;
 extern const std::array<std::string_view, 13> LcdSignalNames;

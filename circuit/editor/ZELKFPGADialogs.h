@@ -1,0 +1,102 @@
+#pragma once
+// Two windows of the Test-on-FPGA expert: the launch dialog that opens the
+// written project in the CAD program (started with an argument list, the
+// project file as its one argument, never through a shell) or opens the
+// project folder; and the assignment summary with its "Molvo View" (the
+// circuit's side) and "Board View" (the board's side).
+
+#include <QDialog>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HostServices.h"
+#include "ZELKFPGAdefinitions.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+
+namespace zelk::ui {
+
+class TLaunchCadDialog : public QDialog {
+ public:
+  // Starts Program with Arguments, detached; tests replace it.
+  using TLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+  static TLauncher& Launcher();
+  // The CAD program: "quartus" unless configured otherwise.
+  static QString& CadProgram();
+
+  TLaunchCadDialog(platform::THostServices& host, QWidget* parent = nullptr);
+
+  void Setup(bool backupsMade, const std::string& boardTitle, const std::string& projectFile,
+             const std::string& launchCaption, const std::string& fpgaFolder, const std::string& projectFileName,
+             const std::string& circuitFolder, const std::string& circuitName);
+  void BitBtnLaunchCadClick();
+  void BitBtnOpenFolderClick();
+
+  QLabel* LabelBackupMessage() const { return backupMessage_; }
+  QLineEdit* EditBoardNameBrand() const { return board_; }
+  QLineEdit* EditFPGAProject() const { return fpgaProject_; }
+  QLineEdit* EditFPGASubFolder() const { return fpgaFolder_; }
+  QPushButton* BitBtnLaunchCad() const { return launch_; }
+  QPushButton* BitBtnOpenFolder() const { return openFolder_; }
+  QPushButton* ButtonClose() const { return close_; }
+
+ private:
+  platform::THostServices& host_;
+  QLabel* backupMessage_ = nullptr;
+  QLineEdit *board_ = nullptr, *molvoProject_ = nullptr, *projectPath_ = nullptr, *fpgaProject_ = nullptr,
+            *fpgaFolder_ = nullptr;
+  QPushButton *launch_ = nullptr, *openFolder_ = nullptr, *close_ = nullptr;
+  std::string projectFile_, folder_;
+};
+
+class TFPGASummaryForm : public QDialog {
+ public:
+  explicit TFPGASummaryForm(QWidget* parent = nullptr);
+
+  // Takes the lists (owned by the expert) and shows the current view.
+  void SetLists(const std::vector<TInOutReportItem>* circuit, const std::vector<TInOutReportItem>* board);
+  void SetView(int view);
+  int View() const { return view_; }
+  // The selection test of the current row: (tab, item, bit) and the device.
+  bool SelectionTest();
+  std::array<int32_t, 3> SelectedSignal() const { return signal_; }
+  std::array<int32_t, 3> SelectedDevice() const { return device_; }
+  // Jumps to the row of the other view that the current row points at.
+  void ShowInOtherView();
+
+  // 0 edit selected, 1 identify the selected device, 2 stop identifying, 3 closing.
+  std::function<void(int code)> Callback;
+
+  QTabBar* TabControlView() const { return tabs_; }
+  QTableWidget* Grid() const { return grid_; }
+  QLabel* Header() const { return header_; }
+  QCheckBox* CheckBoxIdentify() const { return identify_; }
+  QPushButton* ButtonEditSelect() const { return edit_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void Rebuild();
+  const std::vector<TInOutReportItem>* List() const { return view_ == 0 ? circuit_ : board_; }
+  const std::vector<TInOutReportItem>* circuit_ = nullptr;
+  const std::vector<TInOutReportItem>* board_ = nullptr;
+  int view_ = 0;
+  int pendingRow_ = -1;
+  std::array<int32_t, 3> signal_{-1, -1, -1}, device_{-1, -1, -1};
+  QTabBar* tabs_ = nullptr;
+  QLabel* header_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QCheckBox* identify_ = nullptr;
+  QPushButton* edit_ = nullptr;
+};
+
+}  // namespace zelk::ui

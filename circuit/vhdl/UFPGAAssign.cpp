@@ -1,0 +1,575 @@
+#include "UFPGAAssign.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Cp1252.h"
+#include "UDati.h"
+
+namespace zelk {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSegmentLetters = "abcdefg";
+
+// The digit pair that holds digit n (1-based).
+int32_t Half(int32_t n) { return (n - 1) / 2 + 1; }
+
+std::string TextAt(const TArrayOfString& texts, int32_t index) {
+  return index >= 0 && index < static_cast<int32_t>(texts.size()) ? texts[static_cast<size_t>(index)] : std::string();
+}
+
+bool Inside(int32_t index, int32_t count) { return index >= 1 && index <= count; }
+
+std::string Format1(const std::string& format, const std::string& value) {
+  std::string out = format;
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+void AddClockOptions(const TBoardTables& board, int mode, bool micro, int32_t sw, int32_t led, int32_t slow,
+                     TAssignmentInfo& r) {
+  const bool hasSwitch = sw > 0;
+  if (!hasSwitch) return;
+  if (slow <= 0) {
+    r.Device.Detail = "! Warning: Uncompleted Definition !";
+    r.Warning = awUncompletedClock;
+    return;
+  }
+  const int32_t key = slow - board.KeyBase;
+  if (mode == 0) {
+    r.Added.resize(led > 0 ? 3 : 2);
+    r.Added[0].Description = "(Slow Mode Switch for Clock: %s)";
+    r.Added[0].Group = dgSlideSwitch;
+    r.Added[0].Index = sw;
+    if (key > 0) {
+      r.Added[1].Description = "(Slow Mode Push Button for Clock: %s)";
+      r.Added[1].Group = dgPushButton;
+      r.Added[1].Index = key;
+    }
+    if (led > 0) {
+      r.Added[2].Description = "(Slow Mode LED for Slow Clock: %s)";
+      r.Added[2].Group = dgRedLed;
+      r.Added[2].Index = led;
+    }
+    return;
+  }
+  r.Added.resize(micro ? 3 + LcdPortNames.size() : 3);
+  r.Added[0] = {TextAt(board.SwitchPortNames, sw), TextAt(board.SwitchPins, sw),
+                "Switch:  " + TrimBlanks(TextAt(board.SwitchTexts, sw)), "", dgSlideSwitch, sw, 0};
+  if (key > 0)
+    r.Added[1] = {TextAt(board.KeyPortNames, key), TextAt(board.KeyPins, key),
+                  "Push-Button:  " + TrimBlanks(TextAt(board.KeyTexts, key)), "", dgPushButton, key, 0};
+  if (led > 0)
+    r.Added[2] = {TextAt(board.RedLedPortNames, led), TextAt(board.RedLedPins, led),
+                  "Red Led: " + TrimBlanks(TextAt(board.RedLedTexts, led)), "", dgRedLed, led, 0};
+  if (micro)
+    for (size_t i = 0; i < LcdPortNames.size(); ++i)
+      r.Added[3 + i] = {std::string(LcdPortNames[i]), TextAt(board.LcdPins, static_cast<int32_t>(i)),
+                        "LCD display: " + std::string(LcdSignalNames[i]), "", 0, 0, 0};
+}
+
+void AddDigitSegments(const TBoardTables& board, int32_t digit, const std::string& prefix, TAssignmentInfo& r) {
+  for (int32_t s = 1; s <= 7; ++s) {
+    TDeviceAssignItem a;
+    a.PortName = prefix + kSegmentLetters[s - 1];
+    a.Pin = board.SegmentPins[static_cast<size_t>(digit)][static_cast<size_t>(s)];
+    a.Description = "Seven Segm. Display: " + TrimBlanks(TextAt(board.DigitTexts, digit));
+    a.Detail = "Segment: " + TrimBlanks(TextAt(board.SegmentTexts, s));
+    a.Group = dgSegment;
+    a.Index = digit;
+    a.Extra = s;
+    r.Added.push_back(a);
+  }
+}
+
+TDeviceAssignItem DecodedDigit(int32_t digit) {
+  TDeviceAssignItem a;
+  a.Description = "(Driven by Hex Display Decoder)";
+  a.Group = dgSegment;
+  a.Index = digit;
+  a.Extra = -1;
+  return a;
+}
+
+std::string Bits(int value, int count) {
+  std::string out;
+  for (int b = count - 1; b >= 0; --b) out += std::string("'") + ((value >> b) & 1 ? '1' : '0') + "', ";
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& names, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i <= to; ++i) out += (i > from ? ", " : "") + (i < names.size() ? names[i] : std::string());
+  return out;
+}
+
+std::string Name(const std::vector<std::string>& names, size_t i) { return i < names.size() ? names[i] : std::string(); }
+
+const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+bool IsOneDigitHexKind(int kind) { return kind == kindHex1 || kind == kindHex1Bus || kind == kindLegacyHexDisplay; }
+bool IsTwoDigitHexKind(int kind) { return kind == kindHex2 || kind == kindHex2Bus; }
+
+bool IsValidBinding(const TBoardTables& board, const TBoardPinItem& item) {
+  const int32_t count = board.DeviceCount(item.Group);
+  if (!Inside(item.Index, count)) return false;
+  switch (item.Group) {
+    case dgPushButton:
+      return item.Extra >= 0 && item.Extra <= 2;
+    case dgClock: {
+      if (item.Extra < 0) return false;
+      const int32_t sw = ClockSwitchOf(item.Extra), led = ClockLedOf(item.Extra), slow = SlowClockOf(item.Extra);
+      if (item.Extra >> 24) return false;
+      return sw <= board.DeviceCount(dgSlideSwitch) && led <= board.DeviceCount(dgRedLed) &&
+             slow < static_cast<int32_t>(board.SlowClockModes.size()) &&
+             slow - board.KeyBase <= board.DeviceCount(dgPushButton) &&
+             static_cast<size_t>(item.Index) < board.ClockTypes.size();
+    }
+    case dgSegment:
+      return item.Extra >= 0 && item.Extra <= 7;
+    case dgHeader0:
+    case dgHeader1:
+    case dgSlideSwitch:
+    case dgRedLed:
+    case dgGreenLed:
+    case dgHexDecoded:
+    case dgDualHexDecoded:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindLetter, int32_t extra, int32_t index,
+                                  int32_t group) {
+  TAssignmentInfo r;
+  if (index <= 0) return r;
+  if (!IsValidBinding(board, {board.BoardIndex, 0, false, group, index, extra})) return r;
+  const std::string text = TrimBlanks(TextAt(*board.TextsOf(group), index));
+  r.ConnectionKind = ckDirect;
+  r.Device.Group = group;
+  r.Device.Index = index;
+  r.Device.Extra = extra;
+  switch (group) {
+    case dgSlideSwitch:
+      r.Device.Description = "Switch: " + text;
+      r.Device.Pin = TextAt(board.SwitchPins, index);
+      break;
+    case dgPushButton:
+      r.Device.Description = "Push-Button: " + text;
+      r.Device.Pin = TextAt(board.KeyPins, index);
+      r.Device.Detail = TrimBlanks(TextAt(board.KeyLevelTexts, extra > 1 ? 2 : 1));
+      r.ConnectionKind = extra > 1 ? ckInvertedButton : ckDirect;
+      break;
+    case dgClock: {
+      const bool micro = kindLetter == kindVEX8;
+      r.Device.Description = "Clock: " + text;
+      r.Device.Pin = TextAt(board.ClockPins, index);
+      const TClockTypeEntry type = board.ClockTypes[static_cast<size_t>(index)];
+      r.ConnectionKind = type.Kind;
+      r.ClockMode = type.Mode;
+      int32_t sw = 0, led = 0, slow = 0;
+      if (extra >= 1) sw = ClockSwitchOf(extra), led = ClockLedOf(extra), slow = SlowClockOf(extra);
+      r.SlowMode = board.SlowClockModes[static_cast<size_t>(slow)];
+      if (extra >= 1) {
+        const TArrayOfString& slowTexts = micro ? board.StepModeTexts : board.SlowClockTexts;
+        std::string detail = micro ? "(%s, %s, %s for Instruction Step Mode)" : "(%s, %s, %s for Slow Clock Mode)";
+        detail = Format1(detail, sw > 0 ? TrimBlanks(TextAt(board.SwitchTexts, sw)) : "<no switch>");
+        detail = Format1(detail, led > 0 ? TrimBlanks(TextAt(board.SlowLedTexts, led)) : "<no led>");
+        detail = Format1(detail, slow > 0 ? TrimBlanks(TextAt(slowTexts, slow)) : "<no clock mode>");
+        r.Device.Detail = detail;
+      } else if (type.Kind == ckNative) {
+        r.Device.Detail = "(Native Clock)";
+      }
+      if (type.Kind == ckScaled) {
+        if (mode == 1) {
+          r.TemplateCode = micro ? stClockScalerDebugger : stClockScaler;
+          r.TemplateName = micro ? "VHDL_DEBUGGER_DE" : "VHDL_SCALER_DE";
+          r.Device.PortName = TextAt(board.ClockPortNames, index);
+        }
+        AddClockOptions(board, mode, micro, sw, led, slow, r);
+      } else if (mode == 1) {
+        r.Device.PortName = TextAt(board.ClockPortNames, index);
+      }
+      break;
+    }
+    case dgHeader0:
+      r.Device.Description = "Exp. Header 0: " + text;
+      r.Device.Pin = TextAt(board.Header0Pins, index);
+      break;
+    case dgHeader1:
+      r.Device.Description = "Exp. Header 1: " + text;
+      r.Device.Pin = TextAt(board.Header1Pins, index);
+      break;
+    case dgRedLed:
+      r.Device.Description = "Red Led: " + text;
+      r.Device.Pin = TextAt(board.RedLedPins, index);
+      break;
+    case dgGreenLed:
+      r.Device.Description = "Green Led: " + text;
+      r.Device.Pin = TextAt(board.GreenLedPins, index);
+      break;
+    case dgHexDecoded:
+      r.Device.Description = "Display: " + text + ", decoded";
+      r.ConnectionKind = ckHexDecoder;
+      if (mode == 0) {
+        r.Added.push_back(DecodedDigit(index));
+      } else {
+        r.TemplateCode = stSevenSegmDecoder;
+        r.TemplateName = "VHDL_7SEGM_DEC";
+        AddDigitSegments(board, index, "_", r);
+      }
+      break;
+    case dgDualHexDecoded: {
+      r.Device.Description = "Dual Hex Display: " + text + ", decoded";
+      r.ConnectionKind = ckDualDecoder;
+      const int32_t lo = 2 * index - 1, hi = 2 * index;
+      if (mode == 0) {
+        r.Added.push_back(DecodedDigit(lo));
+        r.Added.push_back(DecodedDigit(hi));
+      } else {
+        r.TemplateCode = stSevenSegmDecoder;
+        r.TemplateName = "VHDL_7SEGM_DEC";
+        AddDigitSegments(board, lo, "_L_", r);
+        AddDigitSegments(board, hi, "_H_", r);
+      }
+      break;
+    }
+    case dgSegment:
+      r.Device.Description = "Seven Segm. Display: " + text;
+      r.ConnectionKind = ckSingleSegment;
+      if (extra < 1) {
+        r.Device.Detail = "Segment: ?????";
+        r.Warning = awUndefinedSegment;
+      } else {
+        r.Device.Detail = "Segment: " + TrimBlanks(TextAt(board.SegmentTexts, extra));
+        r.Device.Pin = board.SegmentPins[static_cast<size_t>(index)][static_cast<size_t>(extra)];
+      }
+      break;
+    default:
+      r = {};
+      break;
+  }
+  return r;
+}
+
+TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem& s, int control,
+                                 const TBoardPinItem& c, int32_t subValue, int32_t index, int32_t group) {
+  TConflictAnswer a;
+  const bool cHolds = c.Group == group && c.Index == index;
+  const auto isClockWith = [](const TBoardPinItem& p, int32_t (*of)(int32_t), int32_t value) {
+    return p.Group == dgClock && of(p.Extra) == value;
+  };
+  switch (control) {
+    case 0:
+      a.IsCurrent = cHolds;
+      switch (group) {
+        case dgSlideSwitch:
+          a.Conflict = (s.Group == dgSlideSwitch && s.Index == index) || isClockWith(s, ClockSwitchOf, index);
+          break;
+        case dgPushButton:
+          a.Conflict = (s.Group == dgPushButton && s.Index == index) ||
+                       isClockWith(s, SlowClockOf, index + board.KeyBase);
+          break;
+        case dgClock:
+          a.Conflict = false;
+          break;
+        case dgRedLed:
+          a.Conflict = (s.Group == dgRedLed && s.Index == index) || isClockWith(s, ClockLedOf, index);
+          break;
+        case dgHexDecoded:
+          a.Conflict = (s.Group == dgHexDecoded && s.Index == index) ||
+                       (s.Group == dgDualHexDecoded && s.Index == Half(index)) ||
+                       (s.Group == dgSegment && s.Index == index);
+          break;
+        case dgDualHexDecoded:
+          a.Conflict = (s.Group == dgDualHexDecoded && s.Index == index) ||
+                       ((s.Group == dgHexDecoded || s.Group == dgSegment) && Half(s.Index) == index);
+          break;
+        case dgSegment:
+          a.Conflict = (s.Group == dgHexDecoded && s.Index == index) ||
+                       (s.Group == dgDualHexDecoded && s.Index == Half(index));
+          break;
+        case dgHeader0:
+        case dgHeader1:
+        case dgGreenLed:
+          a.Conflict = s.Group == group && s.Index == index;
+          break;
+        default:
+          a = {};
+          break;
+      }
+      break;
+    case 1:
+      if (group != dgClock) break;
+      a.Conflict = s.Group == dgSlideSwitch && s.Index == subValue;
+      a.IsCurrent = isClockWith(c, ClockSwitchOf, subValue);
+      break;
+    case 2:
+      if (group != dgClock) break;
+      a.Conflict = s.Group == dgPushButton && subValue == board.KeyBase + s.Index;
+      a.IsCurrent = isClockWith(c, SlowClockOf, subValue);
+      break;
+    case 3:
+      if (group != dgClock) break;
+      a.Conflict = (s.Group == dgRedLed && s.Index == subValue) || isClockWith(s, ClockLedOf, subValue);
+      a.IsCurrent = isClockWith(c, ClockLedOf, subValue);
+      break;
+    case 4:
+      if (group != dgPushButton) break;
+      a.IsCurrent = c.Group == dgPushButton && c.Index == index && c.Extra == subValue;
+      break;
+    case 5:
+      if (group != dgSegment) break;
+      a.Conflict = s.Group == dgSegment && s.Index == index && s.Extra == subValue;
+      a.IsCurrent = c.Group == dgSegment && c.Index == index && c.Extra == subValue;
+      break;
+    default:
+      break;
+  }
+  return a;
+}
+
+std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board) {
+  std::vector<TOutputDeviceItem> list;
+  auto add = [&](int32_t group, int32_t offLevel, const TArrayOfString& texts, const TArrayOfString* segments,
+                 const std::string& prefix) {
+    for (int32_t i = 1; i < static_cast<int32_t>(texts.size()); ++i) {
+      const int32_t last = segments ? static_cast<int32_t>(segments->size()) - 1 : 0;
+      for (int32_t j = segments ? 1 : 0; j <= last; ++j) {
+        TOutputDeviceItem e;
+        e.Group = group;
+        e.Index = i;
+        e.Segment = j;
+        e.Prefix = prefix;
+        e.DeviceText = texts[static_cast<size_t>(i)];
+        if (segments) e.SegmentText = (*segments)[static_cast<size_t>(j)];
+        e.OffLevel = offLevel;
+        if (group == dgRedLed) e.Pin = TextAt(board.RedLedPins, i);
+        if (group == dgGreenLed) e.Pin = TextAt(board.GreenLedPins, i);
+        if (group == dgSegment) e.Pin = board.SegmentPins[static_cast<size_t>(i)][static_cast<size_t>(j)];
+        list.push_back(e);
+      }
+    }
+  };
+  add(dgRedLed, 0, board.RedLedTexts, nullptr, "Red Led: ");
+  add(dgGreenLed, 0, board.GreenLedTexts, nullptr, "Green Led: ");
+  add(dgSegment, 1, board.DigitTexts, &board.SegmentTexts, "Seven Segm. Display: ");
+  return list;
+}
+
+void MarkUsedOutput(int32_t group, int32_t index, TOutputDeviceItem& entry, int32_t extra) {
+  if (group == dgHexDecoded) {
+    if (entry.Group == dgSegment && entry.Index == index) entry.Used = true;
+  } else if (group == dgDualHexDecoded) {
+    if (entry.Group == dgSegment && Half(entry.Index) == index) entry.Used = true;
+  } else if (entry.Group == group && entry.Index == index && entry.Segment == extra) {
+    entry.Used = true;
+  }
+}
+
+std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
+  std::vector<TInOutReportItem> list;
+  auto heading = [&list](uint8_t kind, const std::string& text) {
+    TInOutReportItem h;
+    h.Kind = kind;
+    h.Text = text;
+    list.push_back(h);
+  };
+  auto devices = [&](const TArrayOfString& texts, int mode, const TArrayOfString* sub, int32_t group) {
+    for (int32_t i = 1; i < static_cast<int32_t>(texts.size()); ++i) {
+      const int32_t last = mode == 1 && sub ? static_cast<int32_t>(sub->size()) - 1 : 0;
+      for (int32_t j = mode == 1 ? 1 : 0; j <= last; ++j) {
+        TInOutReportItem e;
+        e.Kind = rkResource;
+        e.Group = group;
+        e.Index = i;
+        e.SubIndex = j;
+        e.Text = texts[static_cast<size_t>(i)];
+        if (mode == 1) e.Text += ", segment " + (*sub)[static_cast<size_t>(j)];
+        e.HasOptions = mode == 2 || mode == 3;
+        list.push_back(e);
+      }
+    }
+  };
+  const struct {
+    const char* Title;
+    const TArrayOfString& Texts;
+    int Mode;
+    int32_t Group;
+  } groups[] = {{" Switches: ", board.SwitchTexts, 0, dgSlideSwitch},
+                {" Push Buttons: ", board.KeyTexts, 3, dgPushButton},
+                {" Clocks: ", board.ClockTexts, 2, dgClock},
+                {" Red Leds: ", board.RedLedTexts, 0, dgRedLed},
+                {" Green Leds: ", board.GreenLedTexts, 0, dgGreenLed},
+                {" Hex Displays (decoded): ", board.DigitTexts, 0, dgHexDecoded},
+                {" Dual Hex Displays (decoded): ", board.DualTexts, 0, dgDualHexDecoded},
+                {" Seven Segments Displays: ", board.DigitTexts, 1, dgSegment},
+                {" Expansion Header 0: ", board.Header0Texts, 0, dgHeader0},
+                {" Expansion Header 1: ", board.Header1Texts, 0, dgHeader1}};
+  for (const auto& g : groups) {
+    heading(rkGroupHeading, g.Title);
+    devices(g.Texts, g.Mode, &board.SegmentTexts, g.Group);
+    if (g.Group != dgHeader1) heading(rkBlank, "");
+  }
+  return list;
+}
+
+std::array<std::string, 3> GetHeaderComment(const TBoardTables& board) {
+  return {"Code compiled for: \"" + board.Name + " Board\" by Altera Corporation", "Chip FPGA: " + board.Chip,
+          "Proprietary EDA Tool: Quartus(r) II (Ver > 11.0)"};
+}
+
+void WriteTopLevelGlue(int32_t kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
+                       std::vector<std::string>& body, std::vector<std::string>& signals) {
+  const auto n = [&names](size_t i) { return Name(names, i); };
+  switch (kind) {
+    case ckNativeClock:
+      signals.push_back(n(0));
+      body.push_back("  " + n(0) + " <= " + n(1) + ";");
+      body.push_back("");
+      break;
+    case ckScaledClock: {
+      if (clockMode == 0) break;
+      const bool debugger = names.size() >= 31;
+      body.push_back("  " + n(0) + "_" + n(1) + ": " + n(0) + " PORT MAP ( ");
+      std::string slowBits;
+      if (n(3).empty())
+        slowBits = "'0', '0', '0',";
+      else if (!n(4).empty())
+        slowBits = "'1', '1', '1',";
+      else if (slowMode >= 20 && slowMode <= 25)
+        slowBits = Bits(slowMode - 20, 3);
+      else
+        slowBits = "'0', '1', '0',";
+      if (slowBits.size() > 1 && slowBits.back() == ' ') slowBits.pop_back();
+      body.push_back("      " + n(2) + ", " + (clockMode >= 1 && clockMode <= 22 ? Bits(clockMode - 1, 5) : Bits(31, 5)) +
+                     slowBits);
+      const std::string enable = n(3).empty() ? "'0'" : n(3);
+      const std::string pulse = !n(3).empty() && !n(4).empty() ? n(4) : "'0'";
+      const bool ledless = n(3).empty() || n(5).empty();
+      const std::string led = ledless ? n(1) + "_LED_NotConnected" : n(5);
+      signals.push_back(n(1));
+      if (ledless) signals.push_back(led);
+      if (!debugger) {
+        body.push_back("      " + enable + ", " + pulse + ", " + n(1) + ", " + led + " );");
+      } else {
+        body.push_back("      " + enable + ", " + pulse + ", " + n(1) + ", " + led + ",");
+        body.push_back("      " + n(6) + ", " + (n(7).empty() ? "'0'" : n(7)) + ",");
+        body.push_back("      " + Joined(names, 8, 12) + ",");
+        body.push_back("      " + Joined(names, 13, 17) + ",");
+        body.push_back("      " + Joined(names, 18, 21) + ",");
+        body.push_back("      " + Joined(names, 22, 25) + ", ");
+        body.push_back("      " + Joined(names, 26, 30) + " );");
+      }
+      body.push_back("");
+      break;
+    }
+    case ckHexDecoder:
+      body.push_back("  " + n(0) + "_" + n(1) + ": " + n(0) + " PORT MAP ( ");
+      body.push_back("    " + n(5) + ", " + n(4) + ", " + n(3) + ", " + n(2) + ", ");
+      body.push_back("    " + Joined(names, 6, 12) + " );");
+      body.push_back("");
+      break;
+    case ckDualDecoder:
+      body.push_back("  " + n(0) + "_" + n(1) + "_L: " + n(0) + " PORT MAP ( ");
+      body.push_back("    " + n(5) + ", " + n(4) + ", " + n(3) + ", " + n(2) + ", ");
+      body.push_back("    " + Joined(names, 10, 16) + " );");
+      body.push_back("");
+      body.push_back("  " + n(0) + "_" + n(1) + "_H: " + n(0) + " PORT MAP ( ");
+      body.push_back("    " + n(9) + ", " + n(8) + ", " + n(7) + ", " + n(6) + ", ");
+      body.push_back("    " + Joined(names, 17, 23) + " );");
+      body.push_back("");
+      break;
+    default:
+      break;
+  }
+}
+
+std::string EnglishDateTime(const std::tm& m) {
+  char buffer[80];
+  const int month = m.tm_mon >= 0 && m.tm_mon < 12 ? m.tm_mon : 0;
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d  %s %d, %04d", m.tm_hour, m.tm_min, m.tm_sec, kMonths[month],
+                m.tm_mday, m.tm_year + 1900);
+  return buffer;
+}
+
+std::string ProjectFileText(const std::string& projectName, const std::tm& date) {
+  std::string t;
+  for (const std::string& l :
+       {std::string("# -------------------------------------------------------------------------- #"),
+        std::string("QUARTUS_VERSION = \"11.0\""), "DATE = \"" + EnglishDateTime(date) + "\"", std::string(),
+        std::string("# Revisions"), "PROJECT_REVISION = \"" + TrimBlanks(projectName) + "\""})
+    t += l + "\r\n";
+  return t;
+}
+
+std::string SettingsFileText(const TBoardTables& board, const std::vector<std::string>& vhdlFiles,
+                             const std::vector<TPinLocationItem>& pins, const std::string& topEntity,
+                             const std::tm& date) {
+  std::vector<std::string> lines{
+      "# -------------------------------------------------------------------------- #",
+      "set_global_assignment -name FAMILY \"" + board.Family + "\"",
+      "set_global_assignment -name DEVICE " + board.Device,
+      "set_global_assignment -name TOP_LEVEL_ENTITY " + TrimBlanks(topEntity),
+      "set_global_assignment -name ORIGINAL_QUARTUS_VERSION \"11.0 SP1\"",
+      "set_global_assignment -name PROJECT_CREATION_TIME_DATE \"" + EnglishDateTime(date) + "\"",
+      "set_global_assignment -name LAST_QUARTUS_VERSION \"11.0 SP1\""};
+  lines.insert(lines.end(), board.Settings[0].begin(), board.Settings[0].end());
+  // File names are quoted: a name with a blank stays one value.
+  for (const std::string& f : vhdlFiles)
+    if (!f.empty()) lines.push_back("set_global_assignment -name VHDL_FILE \"" + TrimBlanks(f.substr(1)) + "\"");
+  lines.insert(lines.end(), board.Settings[1].begin(), board.Settings[1].end());
+  for (const TPinLocationItem& p : pins)
+    if (!p.Port.empty() && !p.Pin.empty()) lines.push_back("set_location_assignment " + p.Pin + " -to " + p.Port);
+  lines.insert(lines.end(), board.Settings[2].begin(), board.Settings[2].end());
+  std::string t;
+  for (const std::string& l : lines) t += l + "\r\n";
+  return t;
+}
+
+TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::string& folder,
+                                      std::vector<std::string>& log, const std::vector<std::string>& vhdlFiles,
+                                      const std::vector<TPinLocationItem>& pins, const std::string& projectName,
+                                      const std::string& topEntity, const std::function<std::tm()>& now) {
+  TProjectFilesResult r;
+  const std::string name = TrimBlanks(projectName);
+  log.push_back("(Info) Building Quartus\u00AE II project files.");
+  log.push_back("(Info) Saving Quartus\u00AE II project files in the subfolder:");
+  log.push_back("(Info) --> \"" + folder + "\"");
+  const auto write = [](const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error("Cannot write \"" + path.string() + "\"");
+  };
+  try {
+    if (name.empty()) throw std::runtime_error("The project has no name");
+    const fs::path dir(folder);
+    const fs::path qpf = dir / (name + ".qpf");
+    write(qpf, platform::Utf8ToCp1252(ProjectFileText(name, now())));
+    r.QpfName = name + ".qpf";
+    log.push_back("(Info)   |--- \"" + r.QpfName + "\" (Quartus\u00AE II project file) saved.");
+    r.LaunchCaption = "Launch Quartus\u00AE II Software";
+    r.ProjectPath = qpf.string();
+    write(dir / (name + ".qsf"), platform::Utf8ToCp1252(SettingsFileText(board, vhdlFiles, pins, topEntity, now())));
+    log.push_back("(Info)   |--- \"" + name + ".qsf\" (Quartus\u00AE II project file) saved.");
+    r.Ok = true;
+  } catch (const std::exception& e) {
+    r.Error = std::string("TFrameFPGA_DE.BuildProjectFiles\r\n") + e.what();
+    log.push_back("(Error) Error on building and saving Quartus\u00AE II project files!");
+    r.QpfName.clear();
+    r.LaunchCaption.clear();
+    r.ProjectPath.clear();
+  }
+  return r;
+}
+
+}  // namespace zelk

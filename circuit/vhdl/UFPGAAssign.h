@@ -1,0 +1,98 @@
+#pragma once
+// The logic of the DE boards over their tables: what a binding means in
+// pins, ports and texts, which devices a stored binding occupies, the
+// output devices of a board, the summary's device rows, the glue lines of
+// the support components and the CAD project files.  No Qt: the board
+// frames and the expert show what these compute.
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UFPGABoards.h"
+#include "ZELKFPGAdefinitions.h"
+
+namespace zelk {
+
+// Connection kinds of a binding.
+constexpr int32_t ckNoConnection = 0, ckDirect = 1, ckInvertedButton = 2, ckNativeClock = 3, ckScaledClock = 4,
+                  ckHexDecoder = 5, ckDualDecoder = 6, ckSingleSegment = 7;
+// Warnings of a binding.
+constexpr int32_t awUncompletedClock = 1, awUndefinedSegment = 2;
+
+struct TAssignmentInfo {
+  std::string TemplateName;
+  int32_t TemplateCode = stNone;
+  int32_t SlowMode = 0;
+  int32_t ClockMode = 0;
+  TAddedAssignArray Added;
+  int32_t Warning = 0;
+  int32_t ConnectionKind = ckNoConnection;
+  TDeviceAssignItem Device;
+};
+
+// Kinds of circuit component the board frame distinguishes.
+bool IsOneDigitHexKind(int kind);
+bool IsTwoDigitHexKind(int kind);
+
+// True when a binding stored on this board names devices and options that
+// exist (indexes inside the tables, a segment 0..7, a clock's switch, LED
+// and slow item inside their lists, a known group and level).
+bool IsValidBinding(const TBoardTables& board, const TBoardPinItem& item);
+
+// Mode 0: for the summary; mode 1: for the VHDL writer.  KindLetter is the
+// circuit component's kind.  A binding outside the tables gives no
+// connection.
+TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindLetter, int32_t extra, int32_t index,
+                                  int32_t group);
+
+struct TConflictAnswer {
+  bool Conflict = false;
+  bool IsCurrent = false;
+};
+// Whether Stored occupies the resource asked about (control, group, index,
+// option value) and whether Current holds it.
+TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem& stored, int control,
+                                 const TBoardPinItem& current, int32_t subValue, int32_t index, int32_t group);
+
+// Every LED and segment of the board, all unused, with their pins.
+std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board);
+// Marks the entries that a binding of (group, index, extra) drives.
+void MarkUsedOutput(int32_t group, int32_t index, TOutputDeviceItem& entry, int32_t extra);
+
+// The summary's board rows (headings, one row per device or option).
+std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board);
+
+// The three lines of the generated files' header comment.
+std::array<std::string, 3> GetHeaderComment(const TBoardTables& board);
+
+// The statements that connect a clock or a display through a support
+// component; names as the writer fills them.
+void WriteTopLevelGlue(int32_t kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
+                       std::vector<std::string>& bodyLines, std::vector<std::string>& signalNames);
+
+// "16:07:00  December 13, 2026".
+std::string EnglishDateTime(const std::tm& moment);
+
+struct TProjectFilesResult {
+  bool Ok = false;
+  std::string QpfName;       // project name + ".qpf"
+  std::string LaunchCaption;
+  std::string ProjectPath;   // full path of the .qpf, unquoted
+  std::string Error;
+};
+// Writes <folder>/<name>.qpf and .qsf.  The project name is trimmed once
+// and used for both files and the revision.  VhdlFiles entries carry a
+// marker as first character.  Now gives the local time (read once per file).
+TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::string& folder,
+                                      std::vector<std::string>& log, const std::vector<std::string>& vhdlFiles,
+                                      const std::vector<TPinLocationItem>& pins, const std::string& projectName,
+                                      const std::string& topEntity, const std::function<std::tm()>& now);
+// The texts of the two files (CR LF line ends), for writing and for tests.
+std::string ProjectFileText(const std::string& projectName, const std::tm& date);
+std::string SettingsFileText(const TBoardTables& board, const std::vector<std::string>& vhdlFiles,
+                             const std::vector<TPinLocationItem>& pins, const std::string& topEntity,
+                             const std::tm& date);
+
+}  // namespace zelk

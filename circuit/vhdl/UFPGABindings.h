@@ -1,0 +1,85 @@
+#pragma once
+// What the Test-on-FPGA expert edits, without its window: the selection of
+// a circuit input or output (and its bit), the binding of that bit to a
+// device of the chosen board, the refusal of a device already taken, and
+// undo and redo of every selection and binding change.  The bindings are
+// the pin item copies of the export's input and output items; the expert
+// writes them back into the circuit only when the user keeps them.  Also
+// the two lists of the assignment summary.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "UFPGAAssign.h"
+#include "UVHDLNetlist.h"
+
+namespace zelk {
+
+struct TIoSelection {
+  int32_t Tab = 0;    // 0 inputs, 1 outputs
+  int32_t Item = -1;  // index in the tab's list
+  int32_t Bit = -1;   // -1: none or bound as a whole; a one-bit item has bit 0
+  friend bool operator==(const TIoSelection&, const TIoSelection&) = default;
+};
+
+class TFPGABindingEditor {
+ public:
+  enum TRecordKind : uint8_t { rkSelChange = 1, rkAddLink = 2, rkEditLink = 3, rkDeleteLink = 4 };
+
+  TFPGABindingEditor(TVHDLNetlist& net, const TBoardTables* board);
+
+  const TBoardTables* Board() const { return board_; }
+  uint8_t BoardIndex() const { return board_ ? board_->BoardIndex : 0; }
+  std::vector<std::unique_ptr<TInOutInfoItem>>& Items(int32_t tab) { return tab == 0 ? net_.Inputs : net_.Outputs; }
+
+  // Selects (tab, item, bit); RequestedBit -2 keeps the item's remembered
+  // bit.  A user selection that changes something is one undo step.
+  void Select(int32_t tab, int32_t item, int32_t requestedBit, bool userAction);
+  const TIoSelection& Selection() const { return sel_; }
+  TInOutInfoItem* CurrentItem();
+  // The binding on show: the stored one of the current bit, or an empty one.
+  TBoardPinItem CurrentBinding(int32_t* storedIndex = nullptr);
+  // The groups the current item may take (index = group code).
+  std::array<bool, 11> EnabledGroups();
+
+  // Whether a device (or an option of the current clock) is free and
+  // whether the current binding holds it.
+  bool IsFree(int control, int32_t subValue, int32_t index, int32_t group, bool* isCurrent = nullptr);
+  // The user's choice in a device list; false when refused or unchanged.
+  bool Change(int control, int32_t extra, int32_t index, int32_t group);
+
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  void Undo();
+  void Redo();
+  bool Modified() const { return modified_; }
+
+  // The summary's lists: circuit side and board side, cross-referenced.
+  void BuildReportLists(std::vector<TInOutReportItem>& circuit, std::vector<TInOutReportItem>& board);
+
+  // The bindings of the circuit that no longer fit (kept for the warning on closing).
+  static bool IsHexOutput(const TInOutInfoItem& item);
+
+ private:
+  struct TRecord {
+    TRecordKind Kind = rkSelChange;
+    TIoSelection Old, New;
+    TBoardPinItem Item{};
+    int32_t Index = -1;
+    std::array<int32_t, 3> OldValues{}, NewValues{};
+  };
+  TBoardPinList* PinList(const TIoSelection& s);
+  void Push(TRecord r);
+  void Apply(const TRecord& r, bool undo);
+
+  TVHDLNetlist& net_;
+  const TBoardTables* board_;
+  TIoSelection sel_;
+  std::array<int32_t, 2> remembered_{-1, -1};
+  std::vector<TRecord> undo_, redo_;
+  bool modified_ = false;
+};
+
+}  // namespace zelk

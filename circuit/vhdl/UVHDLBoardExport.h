@@ -1,0 +1,76 @@
+#pragma once
+// The export in board mode: every bit of every circuit input and output is
+// a top-level port bound to a pin of the chosen DE board, board clocks are
+// shared or scaled, hex displays are decoded, unused LEDs and segments are
+// switched off, and after the save the CAD project is written.
+
+#include <ctime>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UFPGAAssign.h"
+#include "UVHDLExchange.h"
+
+namespace zelk {
+
+class TVHDLBoardExport : public TVHDLExchangeExport {
+ public:
+  using TOnBoardConversionEnded = std::function<void(TVHDLBoardExport& sender, bool backupsMade)>;
+
+  explicit TVHDLBoardExport(platform::THostServices& host);
+
+  // The board the bindings are for (none: no board ports at all).
+  void SetBoard(const TBoardTables* board) { board_ = board; }
+  const TBoardTables* Board() const { return board_; }
+
+  // Writes each item's pin item copies back into its component.
+  void StorePinAssignments();
+
+  // What the last conversion produced.
+  std::vector<TPinLocationItem> PinAssignments;
+  std::vector<TOutputDeviceItem> OutputDevices;
+  TSharedInputArray SharedInputs;
+  TVHDLAddedCompTypes SupportEntities{};
+  std::vector<std::string> DeferredWarnings;
+  TProjectFilesResult Project;
+
+  // Local time for the project files.
+  std::function<std::tm()> Now;
+  TOnBoardConversionEnded OnBoardConversionEnded;
+
+  // The port name of bit Bit of an item ("iD_03", "oQ_12").
+  static std::string BitName(const TInOutInfoItem& item, int32_t bit);
+
+ protected:
+  void BuildBoardPorts() override;
+  bool BuildProjectFiles() override;
+  void ConversionEnded(bool backupsMade) override;
+
+ private:
+  struct TBitBinding {
+    TAssignmentInfo Info;
+    const TBoardPinItem* PinItem = nullptr;
+  };
+  TBitBinding BindingOf(const TInOutInfoItem& item, int32_t bit, bool input, const std::string& what);
+  std::string UniquePort(const std::string& base);
+  bool ClaimPin(const std::string& pin, const std::string& port, const std::string& what);
+  void UseSupportTemplate(int32_t code, const std::string& name);
+  TSharedInputItem* FindSharedInput(const std::string& pin, int32_t role);
+  void MarkUsed(int32_t group, int32_t index, int32_t extra);
+  void AddInput(TInOutInfoItem& item, int32_t bit);
+  void AddClockInput(const TInOutInfoItem& item, const std::string& bitName, const TBitBinding& b);
+  void AddOutputUnit(TInOutInfoItem& item);
+  void AddOutputBit(TInOutInfoItem& item, int32_t bit);
+  void LeaveInside(const std::string& name, bool input);
+  std::string MicroName(const TInOutInfoItem& item) const;
+
+  const TBoardTables* board_ = nullptr;
+  std::set<std::string> portNames_;  // lower case
+  std::vector<std::string> addedOutputs_;
+  std::vector<std::string> defaultOutputs_;
+  std::set<std::string> debuggedMicros_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,281 @@
+// The DE boards' logic: what a binding means, which devices a binding
+// takes, the glue of the support components, the header comment and the
+// CAD project files (exact text on an injected clock).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestPaths.h"
+#include "UDati.h"
+#include "UFPGAAssign.h"
+
+namespace {
+
+using namespace zelk;
+namespace fs = std::filesystem;
+
+const TBoardTables& DE1() { return *BoardTablesOf(2); }
+const TBoardTables& DE2() { return *BoardTablesOf(3); }
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::tm Moment(int year, int month, int day, int h, int m, int s) {
+  std::tm t{};
+  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = h, t.tm_min = m, t.tm_sec = s;
+  return t;
+}
+
+// Clock list item of the scaled clock of mode M on a board.
+int32_t ScaledClock(const TBoardTables& t, int mode) {
+  for (size_t i = 0; i < t.ClockTypes.size(); ++i)
+    if (t.ClockTypes[i].Kind == ckScaled && t.ClockTypes[i].Mode == mode) return static_cast<int32_t>(i);
+  return -1;
+}
+
+TEST(FPGAAssign, WhatABindingMeans) {
+  const TBoardTables& t = DE2();
+  TAssignmentInfo sw = GetAssignmentInfo(t, 1, kindSwitch, 0, 1, dgSlideSwitch);
+  EXPECT_EQ(sw.ConnectionKind, ckDirect);
+  EXPECT_EQ(sw.Device.Pin, "PIN_N25");
+  EXPECT_EQ(sw.Device.Description, "Switch: Sw[00]");
+
+  TAssignmentInfo key = GetAssignmentInfo(t, 1, kindPushButton, 2, 2, dgPushButton);
+  EXPECT_EQ(key.ConnectionKind, ckInvertedButton);
+  EXPECT_EQ(key.Device.Detail, "High (if pressed)");
+  EXPECT_EQ(GetAssignmentInfo(t, 1, kindPushButton, 1, 2, dgPushButton).ConnectionKind, ckDirect);
+
+  // A hex digit through the decoder: seven segment ports with their pins.
+  TAssignmentInfo hex = GetAssignmentInfo(t, 1, kindHex1, 0, 1, dgHexDecoded);
+  EXPECT_EQ(hex.ConnectionKind, ckHexDecoder);
+  EXPECT_EQ(hex.TemplateName, "VHDL_7SEGM_DEC");
+  ASSERT_EQ(hex.Added.size(), 7u);
+  EXPECT_EQ(hex.Added[0].PortName, "_a");
+  EXPECT_EQ(hex.Added[0].Pin, "PIN_AF10");
+  EXPECT_EQ(hex.Added[6].Detail, "Segment: 6 (g)");
+  TAssignmentInfo dual = GetAssignmentInfo(t, 1, kindHex2, 0, 2, dgDualHexDecoded);
+  ASSERT_EQ(dual.Added.size(), 14u);
+  EXPECT_EQ(dual.Added[0].PortName, "_L_a");
+  EXPECT_EQ(dual.Added[0].Index, 3);
+  EXPECT_EQ(dual.Added[7].PortName, "_H_a");
+  EXPECT_EQ(dual.Added[7].Index, 4);
+  TAssignmentInfo dualReport = GetAssignmentInfo(t, 0, kindHex2, 0, 2, dgDualHexDecoded);
+  ASSERT_EQ(dualReport.Added.size(), 2u);
+  EXPECT_EQ(dualReport.Added[1].Extra, -1);
+
+  // A segment without its segment: warning 2, no pin.
+  TAssignmentInfo seg = GetAssignmentInfo(t, 1, kindBitDisplay, 0, 3, dgSegment);
+  EXPECT_EQ(seg.Warning, awUndefinedSegment);
+  EXPECT_EQ(seg.Device.Detail, "Segment: ?????");
+  EXPECT_TRUE(seg.Device.Pin.empty());
+
+  // A scaled clock with a switch but no slow item: warning 1 in both modes, no added entries.
+  const int32_t khz = ScaledClock(t, csm_001KHz);
+  for (int mode : {0, 1}) {
+    TAssignmentInfo c = GetAssignmentInfo(t, mode, kindClock, PackClockOptions(3, 0, 0), khz, dgClock);
+    EXPECT_EQ(c.Warning, awUncompletedClock) << mode;
+    EXPECT_EQ(c.Device.Detail, "! Warning: Uncompleted Definition !");
+    EXPECT_TRUE(c.Added.empty());
+  }
+  // With switch 3, LED 2 and key 1 as slow item (KeyBase 6 + 1).
+  TAssignmentInfo c = GetAssignmentInfo(t, 1, kindClock, PackClockOptions(3, 2, 7), khz, dgClock);
+  EXPECT_EQ(c.ConnectionKind, ckScaledClock);
+  EXPECT_EQ(c.ClockMode, csm_001KHz);
+  EXPECT_EQ(c.SlowMode, csm_Key00);
+  EXPECT_EQ(c.TemplateName, "VHDL_SCALER_DE");
+  EXPECT_EQ(c.Device.PortName, "_50MHz");
+  EXPECT_EQ(c.Device.Detail, "(Sw[02], LEDR[01], Key[00] for Slow Clock Mode)");
+  ASSERT_EQ(c.Added.size(), 3u);
+  EXPECT_EQ(c.Added[0].PortName, "_Sw02");
+  EXPECT_EQ(c.Added[1].PortName, "_Key00");
+  EXPECT_EQ(c.Added[2].Pin, "PIN_AF23");
+  // The micro computer's clock goes through the debugger, with the LCD.
+  TAssignmentInfo m = GetAssignmentInfo(t, 1, kindVEX8, PackClockOptions(3, 0, 2), khz, dgClock);
+  EXPECT_EQ(m.TemplateName, "VHDL_DEBUGGER_DE");
+  ASSERT_EQ(m.Added.size(), 16u);
+  EXPECT_EQ(m.Added[3].PortName, "_LcdD0");
+  EXPECT_EQ(m.Added[3].Pin, "PIN_J1");
+  EXPECT_EQ(m.Device.Detail, "(Sw[02], <no led>, 2 Ins/S for Instruction Step Mode)");
+  // The DE1 has no LCD: its entries have no pin.
+  TAssignmentInfo m1 = GetAssignmentInfo(DE1(), 1, kindVEX8, PackClockOptions(3, 0, 2), ScaledClock(DE1(), 13), dgClock);
+  ASSERT_EQ(m1.Added.size(), 16u);
+  EXPECT_TRUE(m1.Added[15].Pin.empty());
+  EXPECT_EQ(GetAssignmentInfo(t, 1, kindClock, 0, 2, dgClock).Device.Detail, "(Native Clock)");
+}
+
+TEST(FPGAAssign, IndexesFromAFileAreRangeChecked) {
+  const TBoardTables& t = DE1();
+  const struct {
+    int32_t Group, Index, Extra;
+  } bad[] = {{dgSlideSwitch, 11, 0},    {dgRedLed, 99, 0},    {dgSegment, 4, 9},  {dgSegment, 5, 1},
+             {dgClock, 1, PackClockOptions(11, 0, 1)},        {dgClock, 30, 0},   {dgClock, 5, PackClockOptions(1, 0, 12)},
+             {dgPushButton, 2, 3},      {dgHeader0, 37, 0},   {dgHexDecoded, 5, 0}, {42, 1, 0},
+             {dgClock, 5, -4}};
+  for (const auto& b : bad) {
+    EXPECT_FALSE(IsValidBinding(t, {2, 0, true, b.Group, b.Index, b.Extra})) << b.Group << " " << b.Index;
+    EXPECT_EQ(GetAssignmentInfo(t, 1, kindSwitch, b.Extra, b.Index, b.Group).ConnectionKind, ckNoConnection);
+  }
+  EXPECT_TRUE(IsValidBinding(t, {2, 0, true, dgClock, 5, PackClockOptions(10, 10, 10)}));
+}
+
+TEST(FPGAAssign, TakenDevices) {
+  const TBoardTables& t = DE2();
+  const TBoardPinItem none{3, 0, true, 0, 0, 0};
+  auto conflict = [&](const TBoardPinItem& stored, int control, int32_t sub, int32_t index, int32_t group) {
+    return ResourceConflict(t, stored, control, none, sub, index, group).Conflict;
+  };
+  // Dual display 2 (digits 3 and 4) against hex digits and segments.
+  const TBoardPinItem dual2{3, -1, false, dgDualHexDecoded, 2, 0};
+  EXPECT_TRUE(conflict(dual2, 0, 0, 3, dgHexDecoded));
+  EXPECT_TRUE(conflict(dual2, 0, 0, 4, dgHexDecoded));
+  EXPECT_FALSE(conflict(dual2, 0, 0, 5, dgHexDecoded));
+  EXPECT_TRUE(conflict(dual2, 0, 0, 4, dgSegment));
+  EXPECT_TRUE(conflict({3, 0, false, dgSegment, 3, 5}, 0, 0, 2, dgDualHexDecoded));
+  EXPECT_TRUE(conflict({3, -1, false, dgHexDecoded, 4, 0}, 0, 0, 2, dgDualHexDecoded));
+  // Slow item 7 (key 1 with KeyBase 6) takes push button 1; the switch and LED options likewise.
+  const TBoardPinItem clock{3, 0, true, dgClock, 10, PackClockOptions(3, 2, 7)};
+  EXPECT_TRUE(conflict(clock, 0, 0, 1, dgPushButton));
+  EXPECT_FALSE(conflict(clock, 0, 0, 2, dgPushButton));
+  EXPECT_TRUE(conflict(clock, 0, 0, 3, dgSlideSwitch));
+  EXPECT_TRUE(conflict(clock, 0, 0, 2, dgRedLed));
+  // Clocks are shared; a clock's slow switch does not block another clock's.
+  EXPECT_FALSE(conflict(clock, 0, 0, 10, dgClock));
+  EXPECT_FALSE(conflict(clock, 1, 3, 10, dgClock));
+  EXPECT_TRUE(conflict({3, 0, true, dgSlideSwitch, 3, 0}, 1, 3, 10, dgClock));
+  EXPECT_TRUE(conflict({3, 0, true, dgPushButton, 1, 1}, 2, 7, 10, dgClock));
+  EXPECT_TRUE(conflict(clock, 3, 2, 11, dgClock));
+  // Two segments of one digit are separate devices.
+  EXPECT_FALSE(conflict({3, 0, false, dgSegment, 3, 5}, 5, 4, 3, dgSegment));
+  EXPECT_TRUE(conflict({3, 0, false, dgSegment, 3, 5}, 5, 5, 3, dgSegment));
+  EXPECT_TRUE(ResourceConflict(t, none, 0, {3, 0, true, dgSlideSwitch, 4, 0}, 0, 4, dgSlideSwitch).IsCurrent);
+}
+
+TEST(FPGAAssign, OutputDevicesAndTheirMarks) {
+  std::vector<TOutputDeviceItem> list = BuildOutputDeviceList(DE1());
+  ASSERT_EQ(list.size(), 10u + 8u + 4u * 7u);
+  EXPECT_EQ(list[0].Pin, "PIN_R20");
+  EXPECT_EQ(list[0].OffLevel, 0);
+  EXPECT_EQ(list.back().Group, dgSegment);
+  EXPECT_EQ(list.back().OffLevel, 1);
+  EXPECT_EQ(list.back().SegmentText, "6 (g)");
+  for (TOutputDeviceItem& e : list) MarkUsedOutput(dgDualHexDecoded, 2, e, 0);
+  int used = 0;
+  for (const TOutputDeviceItem& e : list) used += e.Used ? 1 : 0;
+  EXPECT_EQ(used, 14);
+}
+
+TEST(FPGAAssign, GlueOfTheSupportComponents) {
+  std::vector<std::string> body, signals;
+  // 1 kHz (mode 13), a slow-mode switch and the 2 Hz slow item (21), no LED.
+  WriteTopLevelGlue(ckScaledClock, 13, 21, {"ClockScalerDE", "iCk", "iCLOCK_50MHz", "iSLOW_Sw02", "", ""}, body,
+                    signals);
+  const std::vector<std::string> expected{"  ClockScalerDE_iCk: ClockScalerDE PORT MAP ( ",
+                                          "      iCLOCK_50MHz, '0', '1', '1', '0', '0', '0', '0', '1',",
+                                          "      iSLOW_Sw02, '0', iCk, iCk_LED_NotConnected );", ""};
+  EXPECT_EQ(body, expected);
+  EXPECT_EQ(signals, (std::vector<std::string>{"iCk", "iCk_LED_NotConnected"}));
+  body.clear(), signals.clear();
+  WriteTopLevelGlue(ckScaledClock, 1, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
+  EXPECT_EQ(body[1], "      iCLOCK, '0', '0', '0', '0', '0', '0', '0', '0',");
+  EXPECT_EQ(body[2], "      '0', '0', iA, iA_LED_NotConnected );");
+  body.clear();
+  WriteTopLevelGlue(ckScaledClock, 0, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
+  EXPECT_TRUE(body.empty());
+  WriteTopLevelGlue(ckNativeClock, 0, 0, {"iA", "iCLOCK_27MHz"}, body, signals);
+  EXPECT_EQ(body, (std::vector<std::string>{"  iA <= iCLOCK_27MHz;", ""}));
+  body.clear();
+  std::vector<std::string> names{"SevenSegmDecoder", "oH", "oH_00", "oH_01", "oH_02", "oH_03"};
+  for (char s = 'a'; s <= 'g'; ++s) names.push_back(std::string("oH_") + s);
+  WriteTopLevelGlue(ckHexDecoder, 0, 0, names, body, signals);
+  EXPECT_EQ(body[0], "  SevenSegmDecoder_oH: SevenSegmDecoder PORT MAP ( ");
+  EXPECT_EQ(body[1], "    oH_03, oH_02, oH_01, oH_00, ");
+  EXPECT_EQ(body[2], "    oH_a, oH_b, oH_c, oH_d, oH_e, oH_f, oH_g );");
+}
+
+TEST(FPGAAssign, HeaderCommentNamesEachBoardsOwnChip) {
+  EXPECT_EQ(GetHeaderComment(DE1())[0], "Code compiled for: \"DE1 Board\" by Altera Corporation");
+  EXPECT_EQ(GetHeaderComment(DE1())[1], "Chip FPGA: Altera Cyclone(r) II EP2C20F484C7");
+  EXPECT_EQ(GetHeaderComment(*BoardTablesOf(4))[1], "Chip FPGA: Altera Cyclone(r) IV E EP4CE115F29C8");
+  EXPECT_EQ(GetHeaderComment(DE2())[2], "Proprietary EDA Tool: Quartus(r) II (Ver > 11.0)");
+}
+
+TEST(FPGAAssign, EnglishDateTime) {
+  EXPECT_EQ(EnglishDateTime(Moment(2027, 3, 5, 9, 4, 7)), "09:04:07  March 5, 2027");
+  EXPECT_EQ(EnglishDateTime(Moment(2026, 12, 13, 16, 7, 0)), "16:07:00  December 13, 2026");
+}
+
+class ProjectFiles : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("fpga_project_" + std::to_string(::getpid()));
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(ProjectFiles, ExactTextOnAnInjectedClock) {
+  std::vector<std::string> log;
+  int reads = 0;
+  const auto now = [&reads] { return Moment(2026, 12, 13, 16, 7, reads++); };
+  const TProjectFilesResult r =
+      BuildProjectFiles(DE2(), dir.string(), log, {" Components.vhd", ":my circuit.vhd"},
+                        {{"iA", "PIN_N25"}, {"oY", "PIN_AE23"}}, " my circuit ", "my_circuit", now);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.QpfName, "my circuit.qpf");
+  EXPECT_EQ(r.ProjectPath, (dir / "my circuit.qpf").string());
+  EXPECT_EQ(r.LaunchCaption, "Launch Quartus\u00AE II Software");
+  EXPECT_EQ(Read(dir / "my circuit.qpf"),
+            "# -------------------------------------------------------------------------- #\r\n"
+            "QUARTUS_VERSION = \"11.0\"\r\n"
+            "DATE = \"16:07:00  December 13, 2026\"\r\n"
+            "\r\n"
+            "# Revisions\r\n"
+            "PROJECT_REVISION = \"my circuit\"\r\n");
+  EXPECT_EQ(Read(dir / "my circuit.qsf"),
+            "# -------------------------------------------------------------------------- #\r\n"
+            "set_global_assignment -name FAMILY \"Cyclone II\"\r\n"
+            "set_global_assignment -name DEVICE EP2C35F672C6\r\n"
+            "set_global_assignment -name TOP_LEVEL_ENTITY my_circuit\r\n"
+            "set_global_assignment -name ORIGINAL_QUARTUS_VERSION \"11.0 SP1\"\r\n"
+            "set_global_assignment -name PROJECT_CREATION_TIME_DATE \"16:07:01  December 13, 2026\"\r\n"
+            "set_global_assignment -name LAST_QUARTUS_VERSION \"11.0 SP1\"\r\n"
+            "set_global_assignment -name MIN_CORE_JUNCTION_TEMP 0\r\n"
+            "set_global_assignment -name MAX_CORE_JUNCTION_TEMP 85\r\n"
+            "set_global_assignment -name ERROR_CHECK_FREQUENCY_DIVISOR 1\r\n"
+            "set_global_assignment -name PARTITION_NETLIST_TYPE SOURCE -section_id Top\r\n"
+            "set_global_assignment -name PARTITION_FITTER_PRESERVATION_LEVEL PLACEMENT_AND_ROUTING -section_id Top\r\n"
+            "set_global_assignment -name PARTITION_COLOR 16764057 -section_id Top\r\n"
+            "set_global_assignment -name VHDL_FILE \"Components.vhd\"\r\n"
+            "set_global_assignment -name VHDL_FILE \"my circuit.vhd\"\r\n"
+            "set_global_assignment -name STRATIX_DEVICE_IO_STANDARD \"3.3-V LVTTL\"\r\n"
+            "set_location_assignment PIN_N25 -to iA\r\n"
+            "set_location_assignment PIN_AE23 -to oY\r\n"
+            "set_instance_assignment -name PARTITION_HIERARCHY root_partition -to | -section_id Top\r\n");
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[0], "(Info) Building Quartus\u00AE II project files.");
+  EXPECT_EQ(log[3], "(Info)   |--- \"my circuit.qpf\" (Quartus\u00AE II project file) saved.");
+}
+
+TEST_F(ProjectFiles, EmptyPinListPutsSectionThreeAfterSectionTwo) {
+  const std::string text = SettingsFileText(DE1(), {}, {}, "top", Moment(2026, 1, 2, 3, 4, 5));
+  EXPECT_NE(text.find("set_global_assignment -name STRATIX_DEVICE_IO_STANDARD \"3.3-V LVTTL\"\r\n"
+                      "set_global_assignment -name STRATIX_CONFIGURATION_DEVICE EPCS4\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("set_location_assignment"), std::string::npos);
+}
+
+TEST_F(ProjectFiles, AFolderThatCannotBeWrittenFailsAndClearsTheOutputs) {
+  std::vector<std::string> log;
+  const TProjectFilesResult r = BuildProjectFiles(DE2(), (dir / "missing" / "deeper").string(), log, {}, {}, "p",
+                                                  "p", [] { return Moment(2026, 1, 1, 0, 0, 0); });
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.ProjectPath.empty());
+  EXPECT_TRUE(r.LaunchCaption.empty());
+  EXPECT_EQ(r.Error.rfind("TFrameFPGA_DE.BuildProjectFiles\r\n", 0), 0u);
+  EXPECT_EQ(log.back(), "(Error) Error on building and saving Quartus\u00AE II project files!");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The expert's editing without its window: a device already taken is
+// refused and the old binding stays; "none" deletes a binding, undo puts it
+// back at the end of the list, redo deletes it again; every selection is
+// an undo step; the summary lists cross-reference each other.
+
+#include <gtest/gtest.h>
+
+#include "UFPGABindings.h"
+#include "VhdlTestKit.h"
+
+namespace {
+
+using namespace zelk;
+using namespace vhdltest;
+
+class Bindings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a = c.Add(kindSwitch, "A");
+    b = c.Add(kindSwitch, "B");
+    d = c.Add(kindDip4, "D");
+    y = c.Add(kindBitDisplay, "Y");
+    h = c.Add(kindHex2, "W");
+    PrepareVHDLNetlist(c.Db, true, net);
+  }
+  TCircuitBuilder c;
+  TDigitComp *a, *b, *d, *y, *h;
+  TVHDLNetlist net;
+  TFPGABindingEditor editor{net, BoardTablesOf(3)};
+};
+
+TEST_F(Bindings, ATakenDeviceIsRefusedAndTheOldOneStays) {
+  editor.Select(0, 0, -2, true);
+  ASSERT_TRUE(editor.Change(0, 0, 4, dgSlideSwitch));
+  editor.Select(0, 1, -2, true);
+  ASSERT_TRUE(editor.Change(0, 0, 5, dgSlideSwitch));
+  EXPECT_FALSE(editor.Change(0, 0, 4, dgSlideSwitch));
+  EXPECT_EQ(editor.CurrentBinding().Index, 5);
+  bool current = false;
+  EXPECT_FALSE(editor.IsFree(0, 0, 4, dgSlideSwitch, &current));
+  EXPECT_FALSE(editor.IsFree(0, 0, 5, dgSlideSwitch, &current)) << "held by B itself";
+  EXPECT_TRUE(current);
+  EXPECT_TRUE(editor.IsFree(0, 0, 6, dgSlideSwitch, &current));
+  EXPECT_FALSE(current);
+  // B on the 1 kHz clock: its slow-mode switch cannot be A's switch.
+  ASSERT_TRUE(editor.Change(0, 0, 16, dgClock));
+  EXPECT_FALSE(editor.Change(1, PackClockOptions(4, 0, 0), 16, dgClock));
+  EXPECT_TRUE(editor.Change(1, PackClockOptions(6, 0, 0), 16, dgClock));
+  editor.Select(0, 0, -2, true);
+  EXPECT_FALSE(editor.Change(0, 0, 6, dgSlideSwitch)) << "switch 6 is the clock's now";
+  editor.Select(1, 0, -2, true);
+  EXPECT_FALSE(editor.Change(0, 0, 1, dgSlideSwitch)) << "an output takes no switch";
+  EXPECT_TRUE(editor.Change(0, 0, 3, dgRedLed));
+  EXPECT_EQ(editor.EnabledGroups()[dgHexDecoded], false);
+  editor.Select(1, 1, -2, true);
+  const auto groups = editor.EnabledGroups();
+  EXPECT_TRUE(groups[dgDualHexDecoded]);
+  EXPECT_FALSE(groups[dgRedLed] || groups[dgSegment] || groups[dgHeader0] || groups[dgHexDecoded]);
+  EXPECT_EQ(editor.Selection().Bit, -1) << "a two-digit display is bound as a whole";
+}
+
+TEST_F(Bindings, NoneDeletesUndoPutsBackRedoDeletesAgain) {
+  editor.Select(0, 2, 1, true);  // D, bit 1
+  ASSERT_TRUE(editor.Change(0, 0, 7, dgSlideSwitch));
+  editor.Select(0, 2, 2, true);  // bit 2
+  ASSERT_TRUE(editor.Change(0, 0, 8, dgSlideSwitch));
+  editor.Select(0, 2, 1, true);
+  ASSERT_TRUE(editor.Change(0, 0, 0, dgSlideSwitch));
+  const TBoardPinList& pins = *net.Inputs[2]->PinItems;
+  ASSERT_EQ(pins.size(), 1u);
+  editor.Undo();
+  ASSERT_EQ(pins.size(), 2u);
+  EXPECT_EQ(pins.back().Bit, 1) << "back at the end of the list";
+  EXPECT_EQ(pins.back().Index, 7);
+  EXPECT_EQ(editor.Selection(), (TIoSelection{0, 2, 1}));
+  editor.Redo();
+  ASSERT_EQ(pins.size(), 1u);
+  EXPECT_EQ(pins[0].Index, 8);
+  EXPECT_FALSE(editor.CanRedo());
+  // Selection changes are steps of their own: undo walks back to bit 2, then the binding of bit 2 goes.
+  editor.Undo();  // the deletion
+  editor.Undo();  // selecting bit 1
+  EXPECT_EQ(editor.Selection().Bit, 2);
+  editor.Undo();  // binding bit 2
+  EXPECT_EQ(pins.size(), 1u);
+  EXPECT_TRUE(editor.Modified());
+}
+
+TEST_F(Bindings, EditsAreUndoneToTheirOldValues) {
+  editor.Select(0, 0, -2, true);
+  ASSERT_TRUE(editor.Change(0, 1, 2, dgPushButton));
+  ASSERT_TRUE(editor.Change(4, 2, 2, dgPushButton));
+  EXPECT_EQ(editor.CurrentBinding().Extra, 2);
+  EXPECT_FALSE(editor.Change(4, 2, 2, dgPushButton)) << "already held";
+  editor.Undo();
+  EXPECT_EQ(editor.CurrentBinding().Extra, 1);
+  editor.Redo();
+  EXPECT_EQ(editor.CurrentBinding().Extra, 2);
+}
+
+TEST_F(Bindings, SummaryListsPointAtEachOther) {
+  // Two inputs on one clock, the second shown as a ditto row.
+  editor.Select(0, 0, -2, true);
+  ASSERT_TRUE(editor.Change(0, PackClockOptions(3, 2, 2), 16, dgClock));
+  editor.Select(0, 1, -2, true);
+  ASSERT_TRUE(editor.Change(0, 0, 16, dgClock));
+  editor.Select(1, 1, -2, true);
+  ASSERT_TRUE(editor.Change(0, 0, 1, dgDualHexDecoded));
+  std::vector<TInOutReportItem> circuit, board;
+  editor.BuildReportLists(circuit, board);
+  // Inputs heading, A, B, D.0..D.3, blank, Outputs heading, Y, W.
+  ASSERT_EQ(circuit.size(), 1u + 2u + 4u + 2u + 2u);
+  EXPECT_EQ(circuit[3].IoName, "D.0");
+  EXPECT_EQ(circuit[3].IoPort, "iD(0)");
+  EXPECT_EQ(circuit[10].IoName, "W");
+  const TInOutReportItem& first = circuit[1];
+  const TInOutReportItem& second = circuit[2];
+  ASSERT_GE(first.Line, 0);
+  ASSERT_GE(second.Line, 0);
+  EXPECT_EQ(board[static_cast<size_t>(second.Line)].Line, 2);
+  EXPECT_EQ(second.Line, first.Line + 1);
+  EXPECT_EQ(board[static_cast<size_t>(second.Line)].Text, "    \"   \"");
+  EXPECT_EQ(board[static_cast<size_t>(first.Line)].IoName, "A");
+  // The clock's slow switch row names the input.
+  bool switchRow = false;
+  for (const TInOutReportItem& r : board)
+    if (r.Group == dgSlideSwitch && r.Index == 3) switchRow = r.Detail == "(Slow Mode Switch for Clock: A)";
+  EXPECT_TRUE(switchRow);
+  EXPECT_EQ(circuit[3].Line, -1) << "unbound";
+}
+
+}  // namespace
