@@ -2,6 +2,8 @@
 // close of the main window.
 
 #include "ZELKMain.h"
+#include "ZELKDialogCommands.h"
+#include "ZELKNetlistDebug.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -107,6 +109,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   WireDocumentEvents();
   editor_ = options_.EditorFactory ? options_.EditorFactory(*this) : CreateEditorController(*this);
   if (!editor_) editor_ = std::make_unique<TEditorController>();
+  ConnectDialogHooks(*this);
   // 9. Zoom of new circuits.
   wbq_->SetZoom(Opzioni.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
@@ -729,6 +732,8 @@ void TZELKMainForm::OnModifiedChanged(TODatiClass&, bool modified) {
 
 void TZELKMainForm::OnSelectionChanged(int count) {
   if (editor_) editor_->SelectionChanged(count);
+  // The debug viewer follows the editor's selection.
+  if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->ShowSelected(count > 0 ? Database().GetSingleSelected() : nullptr);
 }
 
 void TZELKMainForm::OnDatabaseExtentChanged() { SetupScrollArea(Pitch(), true); }
