@@ -37,9 +37,9 @@ bool BusVersionOfDevice(int kind) {
   return kind == 106 || kind == 108 || kind == 112 || kind == 114 || kind == 116 || kind == 118;
 }
 
-bool KindHasProperties(int kind) { return (kind >= 102 && kind <= 109) || (kind >= 111 && kind <= 122) || kind == 187; }
-
 }  // namespace
+
+bool KindHasProperties(int kind) { return (kind >= 102 && kind <= 109) || (kind >= 111 && kind <= 122) || kind == 187; }
 
 TZELKContextMenu::TZELKContextMenu(TZELKMainForm& form) : QObject(&form), form_(form) {
   setObjectName(QString::fromLatin1(kObjectName));

@@ -62,7 +62,11 @@ class TZELKContextMenu : public QObject {
   QPoint lastPoint_;
 };
 
-// Creates the context menu of a main window and connects it to its editor.
+// Kinds whose properties dialog the properties command opens.
+bool KindHasProperties(int kind);
+
+// Creates the context menu of a main window (the editor is handed it by
+// ConnectDialogHooks).
 void InstallContextMenu(TZELKMainForm& form);
 
 }  // namespace zelk::ui

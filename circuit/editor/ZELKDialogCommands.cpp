@@ -23,8 +23,6 @@ namespace {
 
 constexpr const char* kObjectName = "DialogCommandsOwner";
 
-bool KindHasProperties(int kind) { return (kind >= 102 && kind <= 109) || (kind >= 111 && kind <= 122) || kind == 187; }
-
 std::string LabelOnlyCaption(int kind) {
   switch (kind) {
     case kindBitDisplay: return "Output";
