@@ -445,6 +445,7 @@ void TZELKMainForm::BuildActions() {
   a = AddAction("ViewEditorGrid", QStringLiteral("*Show/Hide Editor Grid*"), QKeySequence(Qt::CTRL | Qt::Key_G));
   bracket(a, [this] {
     Opzioni.DrawingGrid = !Opzioni.DrawingGrid;
+    ShowStatusMessage(Opzioni.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
@@ -452,6 +453,7 @@ void TZELKMainForm::BuildActions() {
   a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
   bracket(a, [this] {
     Opzioni.OldLibStyle = !Opzioni.OldLibStyle;
+    ShowStatusMessage(Opzioni.OldLibStyle ? "'Flat' Component Graphics Style" : "'3D' Component Graphics Style");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
@@ -503,6 +505,7 @@ void TZELKMainForm::BuildActions() {
   connect(Action("ToolTextBoxArrowEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
     Opzioni.TextBoxArrowsEnabled = !Opzioni.TextBoxArrowsEnabled;
+    ShowStatusMessage(Opzioni.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
     EndBusy();
@@ -510,6 +513,7 @@ void TZELKMainForm::BuildActions() {
   connect(Action("ToolDoubleClickEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
     Opzioni.DoubleClickEnabled = !Opzioni.DoubleClickEnabled;
+    ShowStatusMessage(Opzioni.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
     ApplyCaptionsFromSettings();
     EndBusy();
   });

@@ -729,4 +729,34 @@ TEST_F(Dialogs, TextBoxFromTheContextMenu) {
   EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), ukTextBoxUpdate);
 }
 
+// --- View switches --------------------------------------------------------------------------
+
+TEST_F(Dialogs, ViewSwitchesTwiceRestoreSettingCaptionAndStatus) {
+  struct Row {
+    const char* Action;
+    bool* Setting;
+    const char* OnStatus;
+    const char* OffStatus;
+  };
+  const Row rows[] = {
+      {"ViewEditorGrid", &Opzioni.DrawingGrid, "Drawing Grid: Visible", "Drawing Grid: Hidden"},
+      {"ViewOldStyleLib", &Opzioni.OldLibStyle, "'Flat' Component Graphics Style", "'3D' Component Graphics Style"},
+      {"ToolTextBoxArrowEnable", &Opzioni.TextBoxArrowsEnabled, "Text Box arrows Enabled", "Text Box arrows Disabled"},
+      {"ToolDoubleClickEnable", &Opzioni.DoubleClickEnabled, "Mouse Double Click Enabled",
+       "Mouse Double Click Disabled"},
+  };
+  for (const Row& r : rows) {
+    const bool before = *r.Setting;
+    const QString caption = Form().Action(r.Action)->text();
+    Form().Action(r.Action)->trigger();
+    EXPECT_NE(*r.Setting, before) << r.Action;
+    EXPECT_EQ(Form().StatusMessage(), *r.Setting ? r.OnStatus : r.OffStatus);
+    EXPECT_NE(Form().Action(r.Action)->text(), caption);
+    Form().Action(r.Action)->trigger();
+    EXPECT_EQ(*r.Setting, before) << r.Action;
+    EXPECT_EQ(Form().StatusMessage(), before ? r.OnStatus : r.OffStatus);
+    EXPECT_EQ(Form().Action(r.Action)->text(), caption);
+  }
+}
+
 }  // namespace
