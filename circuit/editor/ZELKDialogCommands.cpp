@@ -16,6 +16,7 @@
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ZELKProperties.h"
+#include "ZELKRegistry.h"
 
 namespace zelk::ui {
 
@@ -361,6 +362,34 @@ void TZELKDialogCommands::EditContextTextBox() {
   RunTextBoxDialog(box);
 }
 
+void TZELKDialogCommands::StartTextBoxArrow() {
+  TZELKEditor* editor = TZELKEditor::Of(form_);
+  if (!editor || !Opzioni.TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
+  TDigitComp* box = ContextObject(kindTextBox);
+  if (!box || !TextBoxDataOf(*box)) return;
+  editor->ClearFeedback();
+  editor->ClearSelectionFrame();
+  editor->StartTextBoxArrow(box);
+  form_.ShowStatusMessage("Click on a component to point the Text Box Arrow...");
+  editor->DrawFeedback();
+}
+
+void TZELKDialogCommands::ClearContextTextBoxArrow() {
+  TZELKEditor* editor = TZELKEditor::Of(form_);
+  if (!editor || !Opzioni.TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
+  TDigitComp* box = ContextObject(kindTextBox);
+  if (!box || !TextBoxDataOf(*box)) return;
+  editor->ClearFeedback();
+  form_.ResetEditorState();
+  editor->ClearSelectionFrame();
+  if (form_.Database().ClearTextBoxArrow(box)) {
+    editor->UpdateUndoAction();
+    form_.RepaintCanvas();
+  }
+  form_.ShowStatusMessage("Text Box Arrow Cleared");
+  editor->DrawFeedback();
+}
+
 void TZELKDialogCommands::RunTextBoxDialog(TDigitComp* textBox) {
   const TTextBoxData* data = textBox ? TextBoxDataOf(*textBox) : nullptr;
   if (!data || Refused()) return;
@@ -416,6 +445,8 @@ void InstallDialogCommands(TZELKMainForm& form) {
   bind("ToolInterruptTimerProperties", [commands] { commands->EditContextIntTimer(); });
   bind("ToolTapProperties", [commands] { commands->EditContextTap(); });
   bind("ToolTextBoxProperties", [commands] { commands->EditContextTextBox(); });
+  bind("ToolDefineTextBoxArrow", [commands] { commands->StartTextBoxArrow(); });
+  bind("ToolClearTextBoxArrow", [commands] { commands->ClearContextTextBoxArrow(); });
   if (QAction* a = form.Action("ToolTextBoxProperties")) a->setText(QStringLiteral("Text Box Properties"));
   bind("ToolSplitProperties", [commands] { commands->ViewContextSplit(); });
   bind("ToolTapMultiSelection", [commands] { commands->EditSelectedTapIndexes(); });

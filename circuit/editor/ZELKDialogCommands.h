@@ -41,6 +41,9 @@ class TZELKDialogCommands : public QObject {
   void RunSplitDialog(TDigitComp* split);
   void RunTextBoxDialog(TDigitComp* textBox);
   void EditContextTextBox();
+  // "Set Arrow" and "Cancel Arrow" of the text box under the last right click.
+  void StartTextBoxArrow();
+  void ClearContextTextBoxArrow();
   // The editor's request for the dialog of an object by its kind.
   void ObjectPropertiesRequested(TDigitComp& object);
 

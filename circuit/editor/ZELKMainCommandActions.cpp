@@ -48,8 +48,7 @@ void TZELKMainForm::BuildCommandActions() {
 
   // Windows and dialogs not built yet: their entries stay disabled.
   for (const char* name :
-       {"HelpVersionNotes", "HelpLicense", "ToolDefineTextBoxArrow",
-        "ToolClearTextBoxArrow", "EditReDo", "FilePrinterSetup"})
+       {"HelpVersionNotes", "HelpLicense", "EditReDo", "FilePrinterSetup"})
     if (QAction* a = Action(name)) a->setEnabled(false);
   // The context menu and the property commands with their dialogs.
   InstallContextMenu(*this);

@@ -759,4 +759,35 @@ TEST_F(Dialogs, ViewSwitchesTwiceRestoreSettingCaptionAndStatus) {
   }
 }
 
+TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
+  TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40}, 0, "S");
+  Ed().ChooseInsertKind(kindTextBox);
+  Click({220, 40});
+  Ed().SelectEditorTool(1);
+  TDigitComp* box = FirstOfKind(kindTextBox);
+  ASSERT_TRUE(sw && box);
+  ASSERT_TRUE(Db().SetTextBoxArrow(Centre(sw), box));
+  ASSERT_EQ(TextBoxDataOf(*box)->ArrowTarget, sw->ID);
+  Opzioni.TextBoxArrowsEnabled = false;
+  RightClick(Centre(box));
+  EXPECT_FALSE(Menu().EntryVisible("ToolClearTextBoxArrow"));
+  EXPECT_FALSE(Menu().EntryVisible("ToolDefineTextBoxArrow"));
+  Form().Action("ToolClearTextBoxArrow")->trigger();
+  Form().Action("ToolDefineTextBoxArrow")->trigger();
+  EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, sw->ID);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+
+  Opzioni.TextBoxArrowsEnabled = true;
+  Choose(Centre(box), "ToolClearTextBoxArrow");
+  EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, 0);
+  EXPECT_EQ(Form().StatusMessage(), "Text Box Arrow Cleared");
+  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), ukTextBoxArrow);
+  // Without an arrow only Set Arrow is offered; it starts the arrow mode.
+  Choose(Centre(box), "ToolDefineTextBoxArrow");
+  EXPECT_FALSE(Menu().EntryVisible("ToolClearTextBoxArrow"));
+  EXPECT_EQ(Ed().Mode(), emTextBoxArrow);
+  EXPECT_EQ(Form().StatusMessage(), "Click on a component to point the Text Box Arrow...");
+  Ed().SetEditorMode(emSelect);
+}
+
 }  // namespace
