@@ -410,7 +410,8 @@ int TOComponenti::UpdateIntTimer(TDigitComp* timer, const std::string& name, con
     TIntTimerData* record = timer ? IntTimerDataOf(*timer) : nullptr;
     if (!record || data.Slots.size() < kIntTimerSlots) return 0;
     const int32_t period = data.Slots[7];
-    if (period == record->Period() && SameTextIgnoringCase(name, timer->Name)) return 0;
+    if (period < kMinIntTimerPeriod || period > kMaxIntTimerPeriod) return 0;
+    if (period == record->Period() && name == timer->Name) return 0;
     PushUndoIntTimer(undo_, timer, record->Period(), timer->Name);
     record->Period() = period;
     timer->Name = name;

@@ -653,7 +653,9 @@ class TOComponenti : public TODatiClass {
   bool SetTextBoxArrow(TGridPoint p, TDigitComp* textBox);
   bool ClearTextBoxArrow(TDigitComp* textBox);
   void UpdateTextBox(TDigitComp* textBox, const TTextBoxData& data);
-  // Only the period of Data is used; 1 when something changed, else 0.
+  // Only the period of Data is used; 1 when something changed, else 0.  The
+  // label is compared exactly (a change of case is a change); a period
+  // outside kMinIntTimerPeriod..kMaxIntTimerPeriod is refused (0).
   int UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data);
   void PropagateVEX8ViewOption(TOVEX8& sender, int option);
   void ForwardVEX8BoardEvent(TOVEX8& sender, int64_t boardID);
@@ -685,7 +687,9 @@ class TOComponenti : public TODatiClass {
   bool UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed);
   bool SaveUndoSelectedTapIndexes(TTapGroupArray& taps);
   bool ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format);
-  void ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format);
+  // False when the format is the bus's own or a run holds the circuit (then
+  // nothing is recorded).
+  bool ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format);
   void ChangeBusLabelPosition(TDigitComp* bus, int16_t position);
 
   // --- Iteration and lookups ----------------------------------------------------------
@@ -879,7 +883,9 @@ class TOComponenti : public TODatiClass {
   void FreeUndoJournal(TUndoJournal& journal);
 
   // Operations recording their own entries.
-  void ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+  // False when nothing differs or a run holds the circuit (then nothing is
+  // recorded).
+  bool ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
                             int32_t initialValue);
   void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
                                int32_t initialValue);

@@ -279,14 +279,16 @@ void TOComponenti::UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info) {
 
 // --- Bus labels -------------------------------------------------------------------------------
 
-void TOComponenti::ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format) {
+bool TOComponenti::ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format) {
   try {
-    if (!bus) return;
+    if (!bus || bus->BusFormat == format || EditLocked()) return false;
     PushUndoBusLabelFlags(undo_, bus, bus->BusFormat);
     bus->BusFormat = format;
     SetModified(true);
+    return true;
   } catch (const std::exception& e) {
     ReportException("TOComponenti.ChangeBusLabelFlags", e);
+    return false;
   }
 }
 

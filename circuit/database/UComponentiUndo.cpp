@@ -379,15 +379,20 @@ void TOComponenti::FreeUndoJournal(TUndoJournal& journal) {
 
 // --- Operations recording their own entries ----------------------------------------
 
-void TOComponenti::ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+bool TOComponenti::ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
                                         int32_t initialValue) {
-  if (!component) return;
+  if (!component || EditLocked()) return false;  // a run holds the circuit
+  // Nothing changed: no undo entry and the circuit stays as it was.
+  if (component->Name == name && component->ClockRateIndex == clockRateIndex &&
+      component->InitialValue == initialValue)
+    return false;
   PushUndoProperties(undo_, component, component->ClockRateIndex, component->InitialValue, component->Name);
   component->Name = name;
   component->ClockRateIndex = clockRateIndex;
   component->InitialValue = initialValue;
   SetModified(true);
   DoRepaintAll();
+  return true;
 }
 
 void TOComponenti::SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,

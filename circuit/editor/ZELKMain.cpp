@@ -3,6 +3,8 @@
 
 #include "ZELKMain.h"
 #include "ZELKTimingDiagram.h"
+#include "ZELKDialogCommands.h"
+#include "ZELKNetlistDebug.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +123,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   editor_ = options_.EditorFactory ? options_.EditorFactory(*this) : CreateEditorController(*this);
   if (!editor_) editor_ = std::make_unique<TEditorController>();
   BuildBoardActions();
+  ConnectDialogHooks(*this);
   // 9. Zoom of new circuits.
   wbq_->SetZoom(Opzioni.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
@@ -443,6 +446,7 @@ void TZELKMainForm::BuildActions() {
   a = AddAction("ViewEditorGrid", QStringLiteral("*Show/Hide Editor Grid*"), QKeySequence(Qt::CTRL | Qt::Key_G));
   bracket(a, [this] {
     Opzioni.DrawingGrid = !Opzioni.DrawingGrid;
+    ShowStatusMessage(Opzioni.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
@@ -450,6 +454,7 @@ void TZELKMainForm::BuildActions() {
   a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
   bracket(a, [this] {
     Opzioni.OldLibStyle = !Opzioni.OldLibStyle;
+    ShowStatusMessage(Opzioni.OldLibStyle ? "'Flat' Component Graphics Style" : "'3D' Component Graphics Style");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
@@ -501,6 +506,7 @@ void TZELKMainForm::BuildActions() {
   connect(Action("ToolTextBoxArrowEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
     Opzioni.TextBoxArrowsEnabled = !Opzioni.TextBoxArrowsEnabled;
+    ShowStatusMessage(Opzioni.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
     EndBusy();
@@ -508,6 +514,7 @@ void TZELKMainForm::BuildActions() {
   connect(Action("ToolDoubleClickEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
     Opzioni.DoubleClickEnabled = !Opzioni.DoubleClickEnabled;
+    ShowStatusMessage(Opzioni.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
     ApplyCaptionsFromSettings();
     EndBusy();
   });
@@ -713,6 +720,8 @@ void TZELKMainForm::OnModifiedChanged(TODatiClass&, bool modified) {
 
 void TZELKMainForm::OnSelectionChanged(int count) {
   if (editor_) editor_->SelectionChanged(count);
+  // The debug viewer follows the editor's selection.
+  if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->ShowSelected(count > 0 ? Database().GetSingleSelected() : nullptr);
 }
 
 void TZELKMainForm::OnDatabaseExtentChanged() { SetupScrollArea(Pitch(), true); }

@@ -5,7 +5,10 @@
 #include <QAction>
 
 #include "UComponenti.h"
+#include "ZELKContextMenu.h"
+#include "ZELKDialogCommands.h"
 #include "ZELKMain.h"
+#include "ZELKNetlistDebug.h"
 
 namespace zelk::ui {
 
@@ -45,11 +48,12 @@ void TZELKMainForm::BuildCommandActions() {
 
   // Windows and dialogs not built yet: their entries stay disabled.
   for (const char* name :
-       {"CircuitNetListDebug", "ToolProperties", "ToolInterruptTimerProperties",
-        "ToolBusNameAndAliases", "ToolBusIndexes", "ToolBusLabelFlags", "ToolTapProperties", "ToolSplitProperties",
-        "ToolTextBoxProperties", "ToolTapMultiSelection", "ToolDefineTextBoxArrow", "ToolClearTextBoxArrow",
-        "EditReDo", "FilePrinterSetup"})
+       {"EditReDo", "FilePrinterSetup"})
     if (QAction* a = Action(name)) a->setEnabled(false);
+  // The context menu and the property commands with their dialogs.
+  InstallContextMenu(*this);
+  InstallDialogCommands(*this);
+  InstallNetlistDebug(*this);
 }
 
 }  // namespace zelk::ui

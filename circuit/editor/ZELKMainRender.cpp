@@ -24,6 +24,8 @@
 #include "ZELKGeometry.h"
 #include "ZELKInterpreteMSF.h"
 #include "ZELKMain.h"
+#include "ZELKDialogPaper.h"
+#include "ZELKPictureExport.h"
 
 namespace zelk::ui {
 
@@ -282,19 +284,26 @@ void TZELKMainForm::SaveImage(bool direct) {
     return;
   }
   const std::string stem = db.FullFileName().empty() ? std::string("Unnamed") : StemOf(db.FullFileName());
-  const std::string folder = Opzioni.LastImagePathUsed.empty() ? Opzioni.LastPathUsed : Opzioni.LastImagePathUsed;
-  std::string name = "Fig_" + stem + ".png";
+  TSaveImageDlg dialog(this);
+  dialog.PictureTitle = "Fig_" + stem;
+  dialog.OnExtent = [this](TGridRect& drawing, int32_t zoom, TPixelRect& picture) {
+    GetImageBounds(drawing, zoom, picture);
+  };
+  dialog.OnRender = [this](QImage& image, bool mono, const TPixelRect& picture, int32_t zoom) {
+    RenderImage(image, mono, picture, zoom);
+  };
+  dialog.OnFileName = [this](std::string& name, const std::string& folder) {
+    return RunFileDialog(name, folder, "Portable Network Graphics File (*.png);;Bitmap (*.bmp)", true);
+  };
+  dialog.OnBox = [this](const std::string& text, unsigned flags) { return Box(text, "Save Circuit Image", flags); };
+  NotifyDialogPending();
+  // The debug shortcut shows the print-quality picture at once.
   if (direct) {
-    name = (std::filesystem::path(folder) / name).string();
-  } else if (!RunFileDialog(name, folder, "PNG Image (*.png);;Bitmap Image (*.bmp)", true)) {
+    dialog.ShowPrintPreview();
     return;
   }
-  if (std::filesystem::path(name).extension().empty()) name += ".png";
-  const int32_t scale = std::clamp(Opzioni.ImageDlg_Zoom, kMinZoom, kMaxZoom);
-  if (SaveCircuitImage(name, scale, Opzioni.ImageDlg_Mono)) {
-    Opzioni.LastImagePathUsed = std::filesystem::path(name).parent_path().string();
-    ShowStatusMessage("Image save completed");
-  }
+  dialog.LoadSettings();
+  if (dialog.exec() == QDialog::Accepted) ShowStatusMessage("Image save completed");
 }
 
 // --- Paper and VHDL entries ------------------------------------------------------------------
@@ -312,15 +321,16 @@ void TZELKMainForm::PaperSetup() {
     if (options_.PaperDialog) {
       confirmed = options_.PaperDialog(index);
     } else {
-      // The paper dialog with its preview is not built; a plain choice
-      // stands in for it.
-      QStringList names;
-      for (const TPaperRow& row : PaperTable) names << QString::fromLatin1(row.Name);
-      bool ok = false;
-      const QString chosen = QInputDialog::getItem(this, QStringLiteral("Paper Setup"), QStringLiteral("Paper:"),
-                                                   names, before, false, &ok);
-      confirmed = ok;
-      index = static_cast<int>(names.indexOf(chosen));
+      TPaperSetupDlg dialog(this);
+      TGridRect bounds{};
+      if (!db.IsEmpty()) db.GetBoundingRect(0, bounds);
+      dialog.SetDrawing(bounds, kPageMargin, kPageMargin);
+      dialog.SetPaper(index);
+      dialog.OnRefused = [this](const std::string& text) {
+        Box(text, "Paper Setup", platform::MB_OK | platform::MB_ICONWARNING);
+      };
+      confirmed = dialog.exec() == QDialog::Accepted;
+      index = dialog.GetPaper();
     }
     if (!confirmed || index < 0 || index >= static_cast<int>(PaperTable.size()) || index == before) return;
     db.ChangePaperFormat(index);

@@ -439,10 +439,24 @@ TEST_F(AuxData, TimerUpdateAndUndo) {
   TIntTimerData same;
   same.Period() = 10000;
   same.Counter() = 99;  // only the period counts
-  EXPECT_EQ(db.UpdateIntTimer(timer, "TIMER", same), 0);
+  EXPECT_EQ(db.UpdateIntTimer(timer, "Timer", same), 0);
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_FALSE(db.Modified());
+  // A period the dialog never lets through is refused.
+  for (int32_t bad : {1, 0, -5, kMaxIntTimerPeriod + 1}) {
+    TIntTimerData wrong;
+    wrong.Period() = bad;
+    EXPECT_EQ(db.UpdateIntTimer(timer, "Timer", wrong), 0) << bad;
+  }
+  EXPECT_TRUE(db.UndoListIsEmpty());
+  // Only the case of the label differs: that is a rename, undone on its own.
+  EXPECT_EQ(db.UpdateIntTimer(timer, "TIMER", same), 1);
+  EXPECT_EQ(timer->Name, "TIMER");
+  db.Undo();
   EXPECT_EQ(timer->Name, "Timer");
+  db.SetModified(false);
+  db.ClearSelection();
+  timer->Selected = false;
 
   EXPECT_EQ(db.UpdateIntTimer(timer, "Clock", same), 1);
   TIntTimerData faster;

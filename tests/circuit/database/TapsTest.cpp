@@ -292,9 +292,17 @@ TEST_F(Taps, LabelFlagsAndPositionWithUndo) {
   db.ClearSelection();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
-  db.ChangeBusLabelFlags(nullptr, {});
+  EXPECT_FALSE(db.ChangeBusLabelFlags(nullptr, {}));
   db.ChangeBusLabelPosition(nullptr, 0);
   EXPECT_TRUE(db.UndoListIsEmpty());
+  // The same flags again: nothing recorded, nothing modified.
+  db.SetModified(false);
+  EXPECT_FALSE(db.ChangeBusLabelFlags(bus2, bus2->BusFormat));
+  db.SetEditLocked(true);
+  EXPECT_FALSE(db.ChangeBusLabelFlags(bus2, {8, 0, 0, 15}));
+  db.SetEditLocked(false);
+  EXPECT_TRUE(db.UndoListIsEmpty());
+  EXPECT_FALSE(db.Modified());
 }
 
 // Clearing the nets leaves no object referring to a freed set, also a tap

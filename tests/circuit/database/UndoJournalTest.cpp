@@ -74,6 +74,29 @@ TEST_F(UndoJournal, SelectionEntriesNeverFollowEachOther) {
   EXPECT_TRUE(db.UndoListIsEmpty());
 }
 
+// Accepting properties without a change records nothing and leaves the
+// circuit unmodified.
+TEST_F(UndoJournal, UnchangedPropertiesRecordNothing) {
+  TDigitComp* clock = AddComponent(db, kindClock, {10, 20});
+  clock->Name = "CK";
+  clock->ClockRateIndex = 70;
+  clock->InitialValue = 1;
+  db.SetModified(false);
+  EXPECT_FALSE(db.ChangeCompProperties(clock, "CK", 70, 1));
+  EXPECT_FALSE(db.ChangeCompProperties(nullptr, "CK", 70, 1));
+  EXPECT_TRUE(db.UndoListIsEmpty());
+  EXPECT_FALSE(db.Modified());
+  // A run holds the circuit: refused.
+  db.SetEditLocked(true);
+  EXPECT_FALSE(db.ChangeCompProperties(clock, "X", 71, 0));
+  db.SetEditLocked(false);
+  EXPECT_EQ(clock->Name, "CK");
+  EXPECT_TRUE(db.UndoListIsEmpty());
+  EXPECT_TRUE(db.ChangeCompProperties(clock, "ck", 70, 1));  // case counts
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukProperties}));
+  EXPECT_TRUE(db.Modified());
+}
+
 TEST_F(UndoJournal, UndoTakesBackTheSelectionBeforeTheEdit) {
   TDigitComp* clock = AddComponent(db, kindClock, {10, 20});
   clock->Name = "CK";

@@ -1,0 +1,147 @@
+#pragma once
+// The bus dialogs: the label dialog TBusLabelsDlg (which sections of a
+// segment's label show), the index dialog TBusIndexesDlg (moves the index
+// range of an existing bus), the description editor TBusDescriptionDlg
+// (prefix and the 64 line aliases) and the new-bus wizard TBusNewExpertDlg.
+//
+// Names, prefixes and aliases take letters and "_" (names also the space):
+// the whole text is checked, so typing, pasting and dropping are refused
+// alike, and the encoded bus name text is checked again.
+
+#include <QDialog>
+#include <QValidator>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "UBasicObject.h"
+#include "ZELKGlob.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QTextEdit;
+
+namespace zelk::ui {
+
+// Label-flag hide bits.
+inline constexpr int16_t kHideBusName = 8;
+inline constexpr int16_t kHidePrefix = 4;
+inline constexpr int16_t kHideIndexes = 2;
+inline constexpr int16_t kHideSize = 1;
+
+// True when every character of Text is a letter, "_" or (AllowSpace) a blank.
+bool IsValidBusText(const std::string& text, bool allowSpace);
+// The bus name text of a name, prefix and aliases, or empty with Ok false
+// when a part holds a character that would corrupt the encoding.
+std::string BuildBusNameText(const std::string& name, const std::string& prefix, const TBusAliasesArray& aliases,
+                             bool& ok);
+// Two-digit index text ("05", "63").
+std::string IndexText(int n);
+
+// Whole-text check of bus names, prefixes and aliases; a refusal beeps
+// when acoustic messages are on.
+class TBusTextValidator : public QValidator {
+ public:
+  TBusTextValidator(bool allowSpace, bool upperCase, QObject* parent);
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  bool allowSpace_;
+  bool upperCase_;
+};
+
+class TBusLabelsDlg : public QDialog {
+ public:
+  explicit TBusLabelsDlg(QWidget* parent = nullptr);
+  void SetData(const TBusFormat& format, const std::string& name, const std::string& prefix);
+  void GetResult(TBusFormat& format) const;
+  QCheckBox* NameBox = nullptr;
+  QCheckBox* PrefixBox = nullptr;
+  QCheckBox* IndexesBox = nullptr;
+  QCheckBox* SizeBox = nullptr;
+  QLabel* NameText = nullptr;
+  QLabel* PrefixText = nullptr;
+  QLabel* IndexText = nullptr;
+  QLabel* SizeText = nullptr;
+
+ private:
+  TBusFormat format_{};
+};
+
+class TBusIndexesDlg : public QDialog {
+ public:
+  explicit TBusIndexesDlg(QWidget* parent = nullptr);
+  // False (nothing to offer) for a bus without a width.
+  bool SetData(const TBusFormat& format, const std::string& name, const std::string& prefix);
+  // True when the lowest index changed; Format then carries it.
+  bool GetResult(TBusFormat& format) const;
+  QListWidget* RangeList = nullptr;
+  QLabel* SizeText = nullptr;
+  QLabel* NameText = nullptr;
+
+ private:
+  TBusFormat format_{};
+};
+
+class TBusDescriptionDlg : public QDialog {
+ public:
+  explicit TBusDescriptionDlg(QWidget* parent = nullptr);
+  void SetData(const std::string& name, const std::string& prefix, bool editMode, const TBusAliasesArray& aliases);
+  void GetData(std::string& prefix, TBusAliasesArray& aliases) const;
+  QLineEdit* PrefixEdit = nullptr;
+  QTableWidget* Grid = nullptr;
+  QLabel* TitleText = nullptr;
+
+ private:
+  void RebuildDefaults();
+};
+
+class TBusNewExpertDlg : public QDialog {
+ public:
+  explicit TBusNewExpertDlg(QWidget* parent = nullptr);
+  void Start(const TBusFormat& format, bool showTips);
+  // False when the parts could not make a clean bus name text (then Text is empty).
+  bool GetResult(TBusFormat& format, std::string& text, bool& showTips) const;
+  int Step() const { return step_; }
+  void Next();
+  void Previous();
+  // The description editor: Prepare fills it, the caller runs it.
+  void EditDescription();
+
+  QListWidget* SizeList = nullptr;
+  QListWidget* RangeList = nullptr;
+  QLineEdit* NameEdit = nullptr;
+  QPushButton* DescriptionButton = nullptr;
+  QPushButton* NextButton = nullptr;
+  QPushButton* PreviousButton = nullptr;
+  QPushButton* OKButton = nullptr;
+  QPushButton* TipsButton = nullptr;
+  QCheckBox* NameBox = nullptr;
+  QCheckBox* PrefixBox = nullptr;
+  QCheckBox* IndexesBox = nullptr;
+  QCheckBox* SizeBox = nullptr;
+  QLabel* StepLabel = nullptr;
+  QTextEdit* Tips = nullptr;
+  // Prefix and aliases as the description editor left them.
+  std::string Prefix;
+  TBusAliasesArray Aliases = TBusAliasesArray(kBusAliasCount);
+
+ private:
+  void ShowStep();
+  void FillRanges();
+  void FillLabelsPage();
+  void RecomputeFlags();
+
+  QStackedWidget* pages_ = nullptr;
+  TBusFormat format_{};
+  std::string name_;
+  int step_ = 0;
+  bool showTips_ = true;
+};
+
+}  // namespace zelk::ui

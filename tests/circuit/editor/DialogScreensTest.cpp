@@ -1,0 +1,137 @@
+// Pictures of the dialogs.  With ZELK_DIALOG_SCREENS set to a folder each
+// dialog, filled as a user sees it, is written there as a PNG (run under a
+// real X server, e.g. xvfb-run, for the pictures in tests/data/screens/);
+// without it the pictures are only checked to have something on them.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cstdlib>
+
+#include "EditorTestKit.h"
+#include "UAuxData.h"
+#include "ZELKContextMenu.h"
+#include "ZELKDialogBus.h"
+#include "ZELKDialogPaper.h"
+#include "ZELKDialogTap.h"
+#include "ZELKDialogTimer.h"
+#include "ZELKNetlistDebug.h"
+#include "ZELKPictureExport.h"
+#include "ZELKProperties.h"
+
+namespace {
+
+using namespace editortest;
+
+class DialogScreens : public EditorFixture {
+ protected:
+  void Shot(QWidget& w, const char* name) {
+    w.show();
+    QTest::qWait(30);
+    const QImage image = w.grab().toImage();
+    ASSERT_FALSE(image.isNull()) << name;
+    EXPECT_GT(image.width(), 50) << name;
+    if (const char* dir = std::getenv("ZELK_DIALOG_SCREENS")) {
+      EXPECT_TRUE(image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name))) << name;
+    }
+    w.hide();
+  }
+};
+
+TEST_F(DialogScreens, EveryDialog) {
+  {
+    TCompPropertiesDLG d;
+    d.EditClock("CK", 60, 1);
+    Shot(d, "zelk-properties-clock.png");
+  }
+  {
+    TCompPropertiesDLG d;
+    d.EditPushButton("START", 1);
+    Shot(d, "zelk-properties-pushbutton.png");
+  }
+  {
+    TCompPropertiesDLG d;
+    d.SetupFSM("CTRL", {"GO", "STOP", "MODE"}, {"Q0", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7"}, 3, 8, false,
+               (uint64_t{1} << 0) | (uint64_t{1} << 17));
+    Shot(d, "zelk-properties-fsm-traced.png");
+  }
+  {
+    TBusNewExpertDlg w;
+    w.Start({8, 0, 0, 0}, true);
+    w.Next();
+    Shot(w, "zelk-bus-wizard-indexes.png");
+  }
+  {
+    TBusDescriptionDlg d;
+    TBusAliasesArray aliases(64);
+    aliases[5] = "CLK";
+    d.SetData("DATA", "D", false, aliases);
+    Shot(d, "zelk-bus-description.png");
+  }
+  {
+    TBusLabelsDlg d;
+    d.SetData({8, 0, 0, 2}, "DATA", "D");
+    Shot(d, "zelk-bus-labels.png");
+  }
+  {
+    TBusIndexesDlg d;
+    d.SetData({8, 0, 0, 0}, "DATA", "AD");
+    Shot(d, "zelk-bus-indexes.png");
+  }
+  {
+    TTapPropDlg d;
+    TBusAliasesArray aliases(64);
+    aliases[3] = "!EN";
+    d.Setup(true, 3, aliases, "D", 0, 8, 1);
+    Shot(d, "zelk-tap-properties.png");
+  }
+  {
+    TTapSelectionDlg d;
+    Shot(d, "zelk-tap-group.png");
+  }
+  {
+    TSplitPropertiesDlg d;
+    d.SetData("DATA", "D", 0, {0, 0, 4}, {8, 4, 4}, TBusAliasesArray(64));
+    Shot(d, "zelk-split-properties.png");
+  }
+  {
+    TIntTimerDlg d;
+    TIntTimerData record;
+    record.Period() = 100;
+    d.SetData("TICK", record);
+    d.ExpertButton->click();
+    d.RequestedList->setCurrentIndex(1);
+    Shot(d, "zelk-interrupt-timer.png");
+  }
+  {
+    TPaperSetupDlg d;
+    d.SetPaper(3);
+    Shot(d, "zelk-paper-setup.png");
+  }
+  {
+    TPreviewFrame f;
+    f.resize(200, 200);
+    f.SetFilename((testing_support::DataDir() / "fsm" / "toggle.fsm").string());
+    Shot(f, "zelk-fsm-preview.png");
+  }
+  BuildSmallCircuit(Db());
+  if (HasFatalFailure()) return;
+  {
+    TSaveImageDlg d;
+    d.OnExtent = [this](TGridRect& g, int32_t z, TPixelRect& p) { Form().GetImageBounds(g, z, p); };
+    Opzioni.ImageDlg_Quality = true;
+    d.LoadSettings();
+    Shot(d, "zelk-save-image.png");
+  }
+  {
+    TFrmDebug* v = TFrmDebug::Open(Form());
+    v->resize(900, 500);
+    Shot(*v, "zelk-netlist-debug.png");
+    v->close();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// "Save Circuit Image": the physical resolution in the files (read back from
+// the bytes), refused file types, pictures too large, and the settings that
+// change only after a file was written.
+
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QComboBox>
+
+#include "DialogTestKit.h"
+#include "EditorTestKit.h"
+#include "ZELKPictureExport.h"
+
+namespace {
+
+using namespace editortest;
+using dialogtest::Answer;
+
+uint32_t Le32(const QByteArray& b, int at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+  return v;
+}
+uint32_t Be32(const QByteArray& b, qsizetype at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+  return v;
+}
+
+// The chunk types of a PNG in file order, and the pHYs fields.
+struct PngChunks {
+  std::vector<std::string> Types;
+  uint32_t PhysX = 0, PhysY = 0;
+  int PhysUnit = -1;
+};
+PngChunks ReadChunks(const QByteArray& png) {
+  PngChunks c;
+  qsizetype pos = 8;
+  while (pos + 12 <= png.size()) {
+    const uint32_t length = Be32(png, pos);
+    const std::string type = png.mid(pos + 4, 4).toStdString();
+    c.Types.push_back(type);
+    if (type == "pHYs") {
+      c.PhysX = Be32(png, pos + 8);
+      c.PhysY = Be32(png, pos + 12);
+      c.PhysUnit = static_cast<uint8_t>(png[pos + 16]);
+    }
+    pos += 12 + length;
+  }
+  return c;
+}
+
+class PictureExport : public EditorFixture {};
+
+TEST_F(PictureExport, PixelsPerMetreTable) {
+  struct Row {
+    int Dpi, Ppm;
+  };
+  for (const Row& r : {Row{96, 3780}, Row{150, 5906}, Row{300, 11811}, Row{2400, 94488}})
+    EXPECT_EQ(PixelsPerMetre(r.Dpi), r.Ppm) << r.Dpi;
+  EXPECT_EQ(kImageZoomTable.front(), 2);
+  EXPECT_EQ(kImageZoomTable[9], 12);
+  EXPECT_EQ(kImageZoomTable.back(), 80);
+  // A PNG that already has a pHYs keeps one, with the new value, before IDAT.
+  QImage image(4, 3, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  image.setDotsPerMeterX(1000);
+  image.setDotsPerMeterY(1000);
+  QByteArray png = EncodePng(image, 11811, "T");
+  PngChunks c = ReadChunks(png);
+  EXPECT_EQ(std::count(c.Types.begin(), c.Types.end(), "pHYs"), 1);
+  EXPECT_EQ(c.PhysX, 11811u);
+  ASSERT_TRUE(SetPngPixelsPerMetre(png, 0));
+  c = ReadChunks(png);
+  EXPECT_EQ(std::count(c.Types.begin(), c.Types.end(), "pHYs"), 0);
+  QImage back;
+  EXPECT_TRUE(back.loadFromData(png, "PNG"));  // still a valid file
+  QByteArray notPng("GIF89a........");
+  EXPECT_FALSE(SetPngPixelsPerMetre(notPng, 100));
+  EXPECT_FALSE(PictureFits(0, 10));
+  EXPECT_FALSE(PictureFits(40000, 10));
+  EXPECT_FALSE(PictureFits(30000, 30000));  // A3 at pitch 80 is of this size
+  EXPECT_TRUE(PictureFits(2000, 1500));
+}
+
+TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
+  BuildSmallCircuit(Db());
+  if (HasFatalFailure()) return;
+  Opzioni.ImageDlg_Quality = true;
+  Opzioni.ImageDlg_Zoom = 0;        // x 2
+  Opzioni.ImageDlg_Resolution = 2;  // 300 dpi
+  Opzioni.LastImagePathUsed = "/nowhere";
+  zelktest::TempSettings dir;
+  const std::string folder = dir.Folder().string();
+  auto seen = std::make_shared<int>(0);
+
+  // A type that is not offered: a warning, no file, the dialog stays open,
+  // the settings stay as they were.
+  FileAnswers() = {folder + "/fig.jpg"};
+  bool stillOpen = false;
+  Answer<TSaveImageDlg>(
+      [&stillOpen](TSaveImageDlg& d) {
+        QTest::mouseClick(d.SaveButton, Qt::LeftButton);
+        stillOpen = d.isVisible();
+        QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+      },
+      seen);
+  Form().Action("FileSaveImage")->trigger();
+  Pump();
+  EXPECT_EQ(*seen, 1);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(Boxes().Saw("Image file type (.jpg) not supported!"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/fig.jpg"));
+  EXPECT_EQ(Opzioni.LastImagePathUsed, "/nowhere");
+
+  for (const char* ext : {".bmp", ".png"}) {
+    const std::string file = folder + "/fig" + ext;
+    FileAnswers() = {file};
+    Answer<TSaveImageDlg>(
+        [](TSaveImageDlg& d) {
+          EXPECT_TRUE(d.PrintQuality());
+          EXPECT_EQ(d.Zoom(), 2);
+          EXPECT_EQ(d.Dpi(), 300);
+          EXPECT_GT(d.PictureWidth(), 0);
+          EXPECT_EQ(d.PrintWidth->text(), QString::asprintf(" %d ", d.PictureWidth()));
+          QTest::mouseClick(d.SaveButton, Qt::LeftButton);
+        },
+        seen);
+    Form().Action("FileSaveImage")->trigger();
+    Pump();
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    const QByteArray bytes = f.readAll();
+    if (std::string(ext) == ".bmp") {
+      ASSERT_GT(bytes.size(), 46);
+      EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+      EXPECT_EQ(Le32(bytes, 38), 11811u);
+      EXPECT_EQ(Le32(bytes, 42), 11811u);
+    } else {
+      const PngChunks c = ReadChunks(bytes);
+      const auto phys = std::find(c.Types.begin(), c.Types.end(), "pHYs");
+      const auto idat = std::find(c.Types.begin(), c.Types.end(), "IDAT");
+      ASSERT_NE(phys, c.Types.end());
+      EXPECT_LT(phys, idat);
+      EXPECT_EQ(c.PhysX, 11811u);
+      EXPECT_EQ(c.PhysY, 11811u);
+      EXPECT_EQ(c.PhysUnit, 1);
+      EXPECT_NE(std::find(c.Types.begin(), c.Types.end(), "tEXt"), c.Types.end());
+    }
+    EXPECT_EQ(Opzioni.LastImagePathUsed, folder);
+  }
+}
+
+TEST_F(PictureExport, WebQualityIsTaggedWith96Dpi) {
+  BuildSmallCircuit(Db());
+  if (HasFatalFailure()) return;
+  TSaveImageDlg d;
+  d.OnExtent = [this](TGridRect& g, int32_t z, TPixelRect& p) { Form().GetImageBounds(g, z, p); };
+  d.OnRender = [this](QImage& i, bool m, const TPixelRect& p, int32_t z) { Form().RenderImage(i, m, p, z); };
+  Opzioni.ImageDlg_Quality = false;
+  Opzioni.ImageDlg_ZoomWeb = 1;
+  d.LoadSettings();
+  EXPECT_EQ(d.Dpi(), 96);
+  EXPECT_EQ(d.Zoom(), 3);
+  EXPECT_EQ(d.WebResolution->text(), QStringLiteral(" 96 pixel/inch (37 pixel/cm)"));
+  zelktest::TempSettings dir;
+  const std::string file = (dir.Folder() / "web.bmp").string();
+  ASSERT_TRUE(d.SaveImageWithName(file));
+  QFile f(QString::fromStdString(file));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Le32(f.readAll(), 38), 3780u);
+  EXPECT_FALSE(Opzioni.ImageDlg_Quality);
+}
+
+}  // namespace
