@@ -122,6 +122,8 @@ void TZELKContextMenu::SyncItems() {
     QAction* a = form_.Action(target);
     item->setEnabled(a && a->isEnabled());
     if (a) {
+      // An entry that stands for a submenu opens the same submenu.
+      if (a->menu() && item->menu() != a->menu()) item->setMenu(a->menu());
       item->setText(a->text());
       item->setCheckable(a->isCheckable());
       item->setChecked(a->isChecked());

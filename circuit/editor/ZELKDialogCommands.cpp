@@ -17,6 +17,7 @@
 #include "ZELKMain.h"
 #include "ZELKProperties.h"
 #include "ZELKRegistry.h"
+#include "ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 
@@ -462,8 +463,13 @@ void InstallDialogCommands(TZELKMainForm& form) {
 void ConnectDialogHooks(TZELKMainForm& form) {
   TZELKEditor* editor = TZELKEditor::Of(form);
   if (!editor) return;
-  if (TZELKContextMenu* menu = TZELKContextMenu::Of(form))
-    editor->OnContextMenu = [menu](int x, int y) { menu->Open(x, y); };
+  if (TZELKContextMenu* menu = TZELKContextMenu::Of(form)) {
+    // A board keeps its own menu (load, debugger windows, guide).
+    editor->OnContextMenu = [menu, &form](int x, int y) {
+      if (!form.ShowBoardContextMenu(x, y)) menu->Open(x, y);
+    };
+    menu->TimingWindowExists = [] { return TimingDiagramForm != nullptr; };
+  }
   if (TZELKDialogCommands* commands = TZELKDialogCommands::Of(form))
     editor->OnPropertiesRequest = [commands](TDigitComp& object) { commands->ObjectPropertiesRequested(object); };
 }

@@ -82,9 +82,12 @@ void TZELKMainForm::BuildBoardActions() {
   boardMenu_ = new QMenu(this);
   if (QAction* a = Action("SimVEX8LoadFlashROM")) boardMenu_->addAction(a);
   QMenu* debugger = boardMenu_->addMenu(QStringLiteral("VEX8 Debugger"));
-  debugger->menuAction()->setObjectName(QStringLiteral("SimShowVEX8DebuggerTools"));
   for (const TDebuggerEntry& e : kDebuggerEntries)
     if (QAction* a = Action(e.Action)) debugger->addAction(a);
+  // The same submenu by name, for the general right-click menu.
+  QAction* tools = AddAction("SimShowVEX8DebuggerTools", QStringLiteral("VEX8 Debugger"));
+  tools->setMenu(debugger);
+  tools->setEnabled(true);
   if (QAction* a = Action("SimVEX8HelpWindow")) boardMenu_->addAction(a);
   // The board stays the target until the chosen command has run.
   connect(boardMenu_, &QMenu::aboutToHide, this, [this] {
