@@ -18,27 +18,6 @@ class Animation : public EditorFixture {
  protected:
   Animation() { InjectClock(); }
 
-  // A click as Qt delivers it to the paint box.
-  void MouseClick(TGridPoint g, Qt::MouseButton b = Qt::LeftButton) {
-    SendMouse(QEvent::MouseMove, g, Qt::NoButton);
-    SendMouse(QEvent::MouseButtonPress, g, b);
-    SendMouse(QEvent::MouseButtonRelease, g, b);
-  }
-  TDigitComp* Place(const char* action, TGridPoint at) {
-    const int before = Db().ItemCount();
-    Form().Action(action)->trigger();
-    MouseClick(at);
-    EXPECT_EQ(Db().ItemCount(), before + 1) << action << ": " << Form().StatusMessage();
-    MouseClick(at, Qt::RightButton);
-    return Db().ItemCount() > before ? Db().ItemAt(Db().ItemCount() - 1) : nullptr;
-  }
-  // A wire through the points, drawn with the wire tool.
-  void DrawWire(std::initializer_list<TGridPoint> points) {
-    Form().Action("CmpWire")->trigger();
-    for (TGridPoint p : points) MouseClick(p);
-    MouseClick(*points.begin(), Qt::RightButton);
-    Form().Action("ToolPointer")->trigger();
-  }
   static TGridPoint Centre(const TDigitComp* o) {
     return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
   }

@@ -31,25 +31,6 @@ class Board : public EditorFixture {
     EditorFixture::SetUp();
     Opzioni.ClockAnimated = false;
   }
-  void MouseClick(TGridPoint g, Qt::MouseButton b = Qt::LeftButton) {
-    SendMouse(QEvent::MouseMove, g, Qt::NoButton);
-    SendMouse(QEvent::MouseButtonPress, g, b);
-    SendMouse(QEvent::MouseButtonRelease, g, b);
-  }
-  TDigitComp* Place(const char* action, TGridPoint at) {
-    const int before = Db().ItemCount();
-    Form().Action(action)->trigger();
-    MouseClick(at);
-    EXPECT_EQ(Db().ItemCount(), before + 1) << action << ": " << Form().StatusMessage();
-    MouseClick(at, Qt::RightButton);
-    return Db().ItemCount() > before ? Db().ItemAt(Db().ItemCount() - 1) : nullptr;
-  }
-  void DrawWire(std::initializer_list<TGridPoint> points) {
-    Form().Action("CmpWire")->trigger();
-    for (TGridPoint p : points) MouseClick(p);
-    MouseClick(*points.begin(), Qt::RightButton);
-    Form().Action("ToolPointer")->trigger();
-  }
   // A program file in the test's folder.
   std::string Source(const std::string& name, const std::vector<std::string>& lines) {
     const std::filesystem::path path = dir_.path() / name;

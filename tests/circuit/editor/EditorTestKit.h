@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <initializer_list>
 #include <memory>
 
 #include "UComponenti.h"
@@ -143,6 +144,28 @@ class EditorFixture : public ::testing::Test {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
     QMouseEvent e(type, local, canvas->mapToGlobal(local), b, held, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &e);
+  }
+  // A click as Qt delivers it to the paint box.
+  void MouseClick(TGridPoint g, Qt::MouseButton b = Qt::LeftButton) {
+    SendMouse(QEvent::MouseMove, g, Qt::NoButton);
+    SendMouse(QEvent::MouseButtonPress, g, b);
+    SendMouse(QEvent::MouseButtonRelease, g, b);
+  }
+  // A component placed by its action and a click; the right click ends the tool.
+  TDigitComp* Place(const char* action, TGridPoint at) {
+    const int before = Db().ItemCount();
+    Form().Action(action)->trigger();
+    MouseClick(at);
+    EXPECT_EQ(Db().ItemCount(), before + 1) << action << ": " << Form().StatusMessage();
+    MouseClick(at, Qt::RightButton);
+    return Db().ItemCount() > before ? Db().ItemAt(Db().ItemCount() - 1) : nullptr;
+  }
+  // A wire through the points, drawn with the wire tool.
+  void DrawWire(std::initializer_list<TGridPoint> points) {
+    Form().Action("CmpWire")->trigger();
+    for (TGridPoint p : points) MouseClick(p);
+    MouseClick(*points.begin(), Qt::RightButton);
+    Form().Action("ToolPointer")->trigger();
   }
   // The paint box as it is on the screen now.
   QImage Screen() {
