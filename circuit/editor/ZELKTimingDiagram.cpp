@@ -27,18 +27,20 @@
 #include "TracedError.h"
 #include "TrackWidget.h"
 #include "UComponenti.h"
+#include "UDiagrammaTemporale.h"
 #include "UObservedSignal.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
 #include "UWbq.h"
+#include "ZELKInterpreteMSF.h"
 #include "ZELKInputVectorDlg.h"
 #include "ZELKMain.h"
+#include "ZELKProperties.h"
 #include "ZELKRegistry.h"
 
 namespace zelk::ui {
 
 TTimingDiagramForm* TimingDiagramForm = nullptr;
-std::function<bool(TTimingDiagramForm&, TDigitComp&)> TTimingDiagramForm::ComponentProperties;
 
 namespace {
 
@@ -324,18 +326,8 @@ void TTimingDiagramForm::BuildActions() {
   onTrack("SignalVertAxesToggleTrack", [this](int t) { Diagram().ToggleTrackGrid(t); });
   onTrack("SignalExpandSubTracks", [this](int t) { Diagram().SetTrackExpanded(t, true); });
   onTrack("SignalCollapseSubTracks", [this](int t) { Diagram().SetTrackExpanded(t, false); });
-  // The component properties dialog with its timing variants is not part of
-  // this program yet: its entries stay disabled unless one is installed.
-  for (const char* name : {"SignalEditInitValue", "SignalEditClock", "SignalEditObserved"}) {
-    Guarded(name, [this] {
-      const int track = CurrentTrack();
-      const TTrackInfo* info = Diagram().Track(track);
-      TItemManager* group = info ? Simulator().TransitionStore().Group(info->EntryIndex) : nullptr;
-      TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
-      if (ComponentProperties && entry && entry->Component && ComponentProperties(*this, *entry->Component))
-        sequencesModified_ = true;
-    });
-  }
+  for (const char* name : {"SignalEditInitValue", "SignalEditClock", "SignalEditObserved"})
+    Guarded(name, [this] { ExecutePropertiesDialog(CurrentTrack()); });
 
   // Behaviour.
   connect(Action("SimStartAction"), &QAction::triggered, this, [this] {
@@ -1385,6 +1377,92 @@ bool TTimingDiagramForm::AskSaveSequences(const std::string& text) {
   }
 }
 
+bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
+  const TTrackInfo* info = Diagram().Track(track);
+  TItemManager* group = info ? Simulator().TransitionStore().Group(info->EntryIndex) : nullptr;
+  TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
+  if (!entry || !entry->Component) return false;
+  try {
+    TCompPropertiesDLG dialog(this);
+    if (TTrackControl* widget = trackPanel_ ? trackPanel_->Control(track) : nullptr)
+      dialog.move(widget->mapToGlobal(QPoint(widget->width(), 0)));
+    const bool readOnly = HasSimulationResults();
+    const std::string& label = info->Caption;
+    const uint8_t kind = info->Kind;
+    const uint64_t traced = info->ObservedMask;
+    switch (kind) {
+      case kKindClock: dialog.SetupClock(label, entry->ClockRateIndex, readOnly, entry->InitialValue); break;
+      case kKindSwitch: dialog.SetupSwitchInput(label, entry->InitialValue, readOnly); break;
+      case kKindPushButton: dialog.SetupPushButton(label, entry->InitialValue, readOnly); break;
+      case kKindDip4:
+      case kKindDip4Bus:
+      case kKindDip8:
+      case kKindDip8Bus: dialog.SetupDipSwitch(label, kind, readOnly, entry->InitialValue); break;
+      case kKindFSM: {
+        const TSignalList* list = group->TrackCount() > 0 ? group->Track(0) : nullptr;
+        const gant::TOMSF* machine = list ? list->GetStateMachine() : nullptr;
+        std::vector<std::string> inputs, outputs;
+        int inputCount = 0, outputCount = 0;
+        if (machine) {
+          inputCount = std::clamp(machine->InputCount, 0, 8);
+          outputCount = std::clamp(machine->OutputCount, 0, 8);
+          inputs.assign(machine->InputNames.begin(), machine->InputNames.begin() + inputCount);
+          outputs.assign(machine->OutputNames.begin(), machine->OutputNames.begin() + outputCount);
+        }
+        dialog.SetupFSM(label, inputs, outputs, inputCount, outputCount, readOnly, traced);
+        break;
+      }
+      case kKindMicro: dialog.SetupVEX8Board(label, readOnly, traced); break;
+      default: return false;
+    }
+    if (dialog.exec() != QDialog::Accepted || readOnly) return false;
+    bool changed = false, inputChanged = false;
+    int32_t value = 0, period = 0;
+    uint64_t mask = 0;
+    switch (kind) {
+      case kKindClock:
+        if (dialog.ClockChanged(period, value, entry->ClockRateIndex, entry->InitialValue))
+          changed = inputChanged = Diagram().ChangeClockParams(period, value, track);
+        break;
+      case kKindSwitch:
+        if (dialog.InitialValueChanged(value, entry->InitialValue))
+          changed = inputChanged = Diagram().ChangeInitialBinaryValue(value, track);
+        break;
+      case kKindPushButton:
+        if (dialog.PressedValueChanged(value, entry->InitialValue))
+          changed = inputChanged = Diagram().ChangeInitialBinaryValue(value, track);
+        break;
+      case kKindDip4:
+      case kKindDip4Bus:
+        if (dialog.InitialValueChanged(value, entry->InitialValue))
+          changed = inputChanged = Diagram().ChangeInitialArray4Value(value, track);
+        break;
+      case kKindDip8:
+      case kKindDip8Bus:
+        if (dialog.InitialValueChanged(value, entry->InitialValue))
+          changed = inputChanged = Diagram().ChangeInitialArray8Value(value, track);
+        break;
+      case kKindFSM:
+        if (dialog.GetFSMTracedSignals(mask, traced)) changed = Diagram().ChangeInitMSFObservedTracks(track, mask);
+        break;
+      case kKindMicro:
+        if (dialog.GetVEX8TracedSignals(mask, traced)) changed = Diagram().ChangeInitMicroObservedTracks(track, mask);
+        break;
+      default: break;
+    }
+    if (changed) {
+      if (inputChanged)
+        sequencesModified_ = true;
+      else
+        trackOrderModified_ = true;
+    }
+    return changed;
+  } catch (const std::exception& e) {
+    main_.Host().ShowException(std::string("TTimingDiagramForm.ExecutePropertiesDialog\r\n") + e.what());
+    return false;
+  }
+}
+
 void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
   if (wbq_.GetRunState() == 1) return;
   if (mode == 0) {
@@ -1509,12 +1587,10 @@ void TTimingDiagramForm::SetCurrentTrackAt(int y) {
                             Simulator().TransitionStore().Group(info->EntryIndex)->TrackCount() > 1;
     Action("SignalExpandSubTracks")->setVisible(expandable && !info->Expanded);
     Action("SignalCollapseSubTracks")->setVisible(expandable && info->Expanded);
-    const bool properties = static_cast<bool>(ComponentProperties);
     Action("SignalEditClock")->setVisible(info->Kind == kKindClock);
     Action("SignalEditInitValue")->setVisible(info->Kind >= kKindSwitch && info->Kind <= kKindDip8Bus);
     Action("SignalEditObserved")->setVisible(info->Kind == kKindFSM || info->Kind == kKindMicro);
-    for (const char* n : {"SignalEditClock", "SignalEditInitValue", "SignalEditObserved"})
-      Action(n)->setEnabled(properties);
+    for (const char* n : {"SignalEditClock", "SignalEditInitValue", "SignalEditObserved"}) Action(n)->setEnabled(true);
     const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
                                                      {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
                                                      {"OneStepUntilFetch", skFetch}};

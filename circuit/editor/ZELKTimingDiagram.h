@@ -57,7 +57,6 @@ class TTimingDiagramForm : public QWidget, public TDiagramView {
 
   // Opens a component's properties from a track menu; none until the
   // properties dialog offers its timing variants (the entry stays disabled).
-  static std::function<bool(TTimingDiagramForm&, TDigitComp&)> ComponentProperties;
 
   QAction* Action(const std::string& name) const;
   TODiagramma& Diagram() const;
@@ -122,6 +121,9 @@ class TTimingDiagramForm : public QWidget, public TDiagramView {
   void SetTrackOrderModified(bool modified) { trackOrderModified_ = modified; }
   bool StoreCurrentSequences();
   void ExecuteInputSequenceDialog(int mode);
+  // The component properties dialog for a track; true when the diagram
+  // took a change.  Read-only while results are present.
+  bool ExecutePropertiesDialog(int track);
   void LoadInputSequence(const std::string& name);
   void ClearDiagram();
   void ShowSequenceName();

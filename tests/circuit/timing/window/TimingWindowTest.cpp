@@ -4,12 +4,14 @@
 // warning grid, and every way a close is asked for.
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 
 #include "TimingWindowKit.h"
 #include "TrackWidget.h"
+#include "ZELKProperties.h"
 
 namespace timingwindow {
 namespace {
@@ -364,8 +366,8 @@ TEST_F(TimingScenario, TrackMenuExpandsMovesAndFollowsTheComponent) {
   QApplication::processEvents();
   EXPECT_EQ(W().CurrentTrack(), TrackOf("LEDS"));
   EXPECT_TRUE(W().Action("SignalExpandSubTracks")->isVisible());
-  // Properties belong to a dialog this program does not have yet.
-  EXPECT_FALSE(W().Action("SignalEditInitValue")->isEnabled());
+  // An output has no start value to edit.
+  EXPECT_FALSE(W().Action("SignalEditInitValue")->isVisible());
   W().TrackMenu()->hide();
   const int rowsBefore = leds->RowCount();
   Trigger("SignalExpandSubTracks");
@@ -384,6 +386,49 @@ TEST_F(TimingScenario, TrackMenuExpandsMovesAndFollowsTheComponent) {
   EXPECT_TRUE(Form().Database().Modified());
   OpenTiming();
   EXPECT_EQ(TrackOf("LEDS"), 1);
+}
+
+// The start level of a switch from its track's menu: the component
+// properties dialog takes it, the diagram keeps it with undo, and once results
+// are present the dialog only shows the value.
+TEST_F(TimingScenario, SwitchStartLevelFromTheTrackMenuWithUndoAndReadOnlyAfterARun) {
+  OpenTiming();
+  Paint();
+  W().SetCurrentTrackAt(D().Track(TrackOf("CLR"))->RowPosition - 6);
+  ASSERT_TRUE(W().Action("SignalEditInitValue")->isVisible());
+  ASSERT_TRUE(W().Action("SignalEditInitValue")->isEnabled());
+  // Opens the dialog, notes the level it shows, then picks Choose and OK,
+  // or cancels when Choose is -1; answers the level shown.
+  auto open = [&](int choose) {
+    int shown = -1;
+    QTimer::singleShot(0, [&shown, choose] {
+      auto* d = dynamic_cast<zelk::ui::TCompPropertiesDLG*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      shown = d->LevelListBox->currentIndex();
+      if (choose < 0) {
+        d->reject();
+        return;
+      }
+      d->LevelListBox->setCurrentIndex(choose);
+      d->accept();
+    });
+    Trigger("SignalEditInitValue");
+    return shown;
+  };
+  const int before = open(-1);
+  ASSERT_GE(before, 0);
+  EXPECT_FALSE(W().SequencesModified());
+  open(1 - before);
+  EXPECT_TRUE(W().SequencesModified());
+  EXPECT_FALSE(D().IsEditUndoListEmpty());
+  EXPECT_EQ(open(-1), 1 - before);
+  Trigger("EditUndo");
+  EXPECT_EQ(open(-1), before);
+
+  RunTo(4 * Period());
+  ASSERT_TRUE(W().HasSimulationResults());
+  open(1 - before);
+  EXPECT_EQ(open(-1), before);
 }
 
 // A step mode chosen in the track menu runs nothing; Space then runs up to
