@@ -163,7 +163,7 @@ void TClosingToolsDlg::ToolTerminated(int32_t) {
 TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("MolvoMainForm"));
-  InitDocumentResources();
+  suite::InitDocumentResources();
   queue_ = std::make_unique<TCommandQueue>(*this);
   commandTimer_.setInterval(kTickMs);
   connect(&commandTimer_, &QTimer::timeout, this, [this] { queue_->Tick(); });

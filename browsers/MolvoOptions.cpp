@@ -1,7 +1,5 @@
 #include "MolvoOptions.h"
 
-#include "AboutBox.h"
-
 #include <QMetaType>
 #include <cstdio>
 #include <stdexcept>
@@ -244,6 +242,5 @@ void Write_WENOSetup(const std::string& userKey, const TAssistOptions& o, const 
 
 namespace browsers {
 
-void InitDocumentResources() { suite::InitDocumentResources(); }
 
 }  // namespace browsers

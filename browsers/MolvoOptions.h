@@ -72,8 +72,6 @@ void Write_MolvoSetup(const std::string& userKey, const TMolvoOptions& options, 
 void Read_WENOSetup(const std::string& userKey, TAssistOptions& options, const TReportError& report);
 void Write_WENOSetup(const std::string& userKey, const TAssistOptions& options, const TReportError& report);
 
-// Makes the documents of the browsers (":/documents/...") available.
-void InitDocumentResources();
 
 // "URLs_00" .. "URLs_1F".
 std::string RecentValueName(int index);

@@ -19,7 +19,7 @@ namespace browsers {
 TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("WENOMainForm"));
-  InitDocumentResources();
+  suite::InitDocumentResources();
   baseFolder_ = QDir::currentPath().toStdString() + "/";
   page_ = new TMolvoWebPage(this);
   browser_ = new QWebEngineView(this);

@@ -95,11 +95,7 @@ class TSimMSF::THost : public platform::THostServices {
 };
 
 TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
-  static const bool documents = [] {
-    suite::InitDocumentResources();
-    return true;
-  }();
-  (void)documents;
+  suite::InitDocumentResources();
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
   for (int k = 0; k < 3; ++k) {

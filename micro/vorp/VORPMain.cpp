@@ -28,7 +28,6 @@
 #include "MolvoIPCQt.h"
 #include "MolvoIPCom.h"
 #include "MolvoUtils.h"
-#include "SuiteDocuments.h"
 #include "TracedError.h"
 #include "VORPFind.h"
 #include "VORPGuide.h"
@@ -127,7 +126,7 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
       start_(std::move(options)),
       host_(start_.Clock, start_.MessageBox, kProgramTitle) {
   host_.SetWindow(this);
-  suite::InitSuiteDocuments();
+  suite::InitDocumentResources();
   setMinimumSize(640, 515);
   setWindowTitle(QLatin1String(kProgramTitle));
   // 1. The suite connection.

@@ -284,7 +284,7 @@ TEST(AboutBox, CreditsScrollBackAtBothEndsAndPauseOnAClick) {
 
 TEST(DocumentViewer, ShowsTheDocumentsKeepsOkAlignedAndReportsAMissingOne) {
   App();
-  InitDocumentResources();
+  suite::InitDocumentResources();
   for (const auto& [name, caption] : {std::pair{"License", "License Agreement"}, {"NoteVersione", "Version Notes"}}) {
     suite::TMolvoRTFViewerDlg dialog;
     dialog.SetDocument(QString::fromLatin1(name), QString::fromLatin1(caption));

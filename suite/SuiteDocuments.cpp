@@ -1,9 +1,0 @@
-#include "SuiteDocuments.h"
-
-#include "AboutBox.h"
-
-namespace suite {
-
-void InitSuiteDocuments() { InitDocumentResources(); }
-
-}  // namespace suite
