@@ -182,6 +182,17 @@ class TVEX8Debugger {
   // Board outputs 1..44 (!RsOut, !IntA, !Sync, CkOut, the lines of OA..OD,
   // the strobes of IA..ID and OA..OD); 2 for any other number.
   uint8_t GetOutputPin(int pin) const;
+  // Outputs 1..44 at once, at Pins[1..44] (Pins[0] is left alone): the
+  // circuit reads them after every edge.
+  void GetOutputPins(std::array<uint8_t, 45>& pins) const {
+    pins[1] = ResetOutput;
+    pins[2] = IntAcknowledge;
+    pins[3] = Sync;
+    pins[4] = ClockOutput;
+    for (int port = 0; port < 4; ++port)
+      for (int line = 0; line < 8; ++line) pins[5 + 8 * port + line] = Ports[kFirstOutputPort + port].Levels[line];
+    for (int strobe = 0; strobe < kPortCount; ++strobe) pins[37 + strobe] = Strobes[strobe];
+  }
   // std::range_error outside 0..7.
   int32_t GetPortAddress(int port) const;
   // The highest ROM address holding loaded code or data; -1 (kRomEmpty)

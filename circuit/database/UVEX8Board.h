@@ -56,7 +56,9 @@ class TVEX8CircuitBoard : public TOVEX8, public vex8::TVEX8BoardModel {
   void SetResetLine(uint8_t level, bool quiet) override;
   void SetIntLine(uint8_t level) override { Cpu.SetIntLine(level); }
   int32_t SetInputBit(int port, int bit, uint8_t level, bool quiet) override;
-  uint8_t GetOutputPin(int pin) const override { return Cpu.GetOutputPin(pin); }
+  // Final, so that a circuit may read all outputs at once through
+  // Processor().GetOutputPins and get what this answers pin by pin.
+  uint8_t GetOutputPin(int pin) const final { return Cpu.GetOutputPin(pin); }
   int32_t GetCurrentRowIndex() const override { return Cpu.GetCurrentRowIndex(); }
   // Cycles of the instruction in progress times the clock period; minus
   // 100000 periods while none is.  A query only: the pause counter is armed

@@ -47,6 +47,7 @@ void TOSimulatore::ClearNetwork() {
   Circuit->Clear();
   Transitions.FreeTracks();
   KernelComponents.clear();
+  BoardRuns.clear();
   for (const auto& entry : ObservedList) {
     if (entry->Component && entry->Component->Kind == kindVEX8) {
       if (TOVEX8* window = BoardWindowOf(*entry->Component)) {

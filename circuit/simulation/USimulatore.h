@@ -26,6 +26,10 @@
 #include "UObservedSignal.h"
 #include "ZELKGlob.h"
 
+namespace vex8 {
+class TVEX8Debugger;
+}
+
 namespace zelk {
 
 struct TDigitComp;
@@ -34,6 +38,7 @@ class TOComponenti;
 class TTransitions;
 class TVerticalList;
 class TOVEX8;
+class TBoardData;
 
 // A failure of the compile (the kernel refused a port or a link).
 class EErroreSimulatore : public std::runtime_error {
@@ -48,6 +53,8 @@ inline constexpr char kNetLinkErrorText[] = "Simulation kernel: net link error!"
 struct TKernelComponentEntry {
   TDigitComp* Component = nullptr;
   int32_t Pin = 0;
+  // For the ports of a microcomputer board: its entry in the board cache.
+  int32_t Board = -1;
 };
 using TKernelComponents = std::vector<TKernelComponentEntry>;
 
@@ -216,9 +223,18 @@ class TOSimulatore : public TBasicObject {
   // Device handlers.
   void BlockInput(TDigitComp& component, int32_t pin, uint8_t value, const TTransitionItem& item,
                   const TPenPoints& pen, bool timing);
-  void BoardInput(TDigitComp& component, int32_t pin, uint8_t value, const TTransitionItem& item,
+  // What a board's edge needs, found once per compile instead of per edge.
+  struct TBoardRun {
+    TBoardData* Data = nullptr;
+    // The window last seen, and its processor when it is a circuit board
+    // (its outputs are then read at once).
+    const TOVEX8* Window = nullptr;
+    const vex8::TVEX8Debugger* Cpu = nullptr;
+  };
+  void BoardInput(TDigitComp& component, int32_t board, int32_t pin, uint8_t value, const TTransitionItem& item,
                   const TPenPoints& pen, bool timing);
-  void ForwardMicroOutputs(TDigitComp& component, int64_t time, bool timing);
+  void ForwardMicroOutputs(TDigitComp& component, TBoardData& data, TBoardRun* run, int64_t time, bool timing);
+  std::vector<TBoardRun> BoardRuns;
   void TimerInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time, bool timing);
   void AdderInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time);
   void DoMessage(const std::string& text, int64_t objectID, int32_t kernelId, int64_t time, bool& abort);

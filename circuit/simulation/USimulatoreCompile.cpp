@@ -300,7 +300,13 @@ void TOSimulatore::CreateKernelComponent(TDigitComp& c) {
           MicroInstruction(sender, id, duration);
         };
       }
-      for (int32_t i = 0; i < kBoardInputs; ++i) Slot(*slots, kBoardInIds + static_cast<size_t>(i)) = NewKernelOutputPort(c, i);
+      const auto board = static_cast<int32_t>(BoardRuns.size());
+      BoardRuns.push_back({BoardDataOf(c), nullptr, nullptr});
+      for (int32_t i = 0; i < kBoardInputs; ++i) {
+        const int32_t id = NewKernelOutputPort(c, i);
+        Slot(*slots, kBoardInIds + static_cast<size_t>(i)) = id;
+        KernelComponents[static_cast<size_t>(id)].Board = board;
+      }
       for (size_t i = 0; i < static_cast<size_t>(kBoardOutputs); ++i) {
         int32_t port = 0;
         Slot(*slots, kBoardOutIds + i) = NewKernelInputPort(port);

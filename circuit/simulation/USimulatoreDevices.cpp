@@ -5,6 +5,7 @@
 // fixed delay.  Also the kernel's warnings and the boards' messages.
 
 #include <algorithm>
+#include <array>
 
 #include "TracedError.h"
 #include "UAuxData.h"
@@ -12,6 +13,7 @@
 #include "USimulatore.h"
 #include "USimulatoreSlots.h"
 #include "UTransizioni.h"
+#include "UVEX8Board.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {
@@ -106,7 +108,7 @@ void TOSimulatore::OutSignalChanged(int32_t id, const TTransitionItem& item, con
         BlockInput(c, pin, v, item, pen, timing);
         break;
       case kindVEX8:
-        BoardInput(c, pin, v, item, pen, timing);
+        BoardInput(c, served.Board, pin, v, item, pen, timing);
         break;
       case kindTimer:
         TimerInput(c, pin, v, item.Time, timing);
@@ -161,9 +163,11 @@ void TOSimulatore::BlockInput(TDigitComp& c, int32_t pin, uint8_t v, const TTran
   }
 }
 
-void TOSimulatore::BoardInput(TDigitComp& c, int32_t pin, uint8_t v, const TTransitionItem& item,
+void TOSimulatore::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t v, const TTransitionItem& item,
                               const TPenPoints& pen, bool timing) {
-  TBoardData* data = BoardDataOf(c);
+  TBoardRun* run = board >= 0 && static_cast<size_t>(board) < BoardRuns.size() ? &BoardRuns[static_cast<size_t>(board)]
+                                                                               : nullptr;
+  TBoardData* data = run && run->Data ? run->Data : BoardDataOf(c);
   if (!data || pin < 0 || pin >= kBoardInputs) return;
   TLevelBytes levels(&data->Slots, kBoardLevels);
   const size_t at = kBoardInLevelOffset + static_cast<size_t>(pin);
@@ -176,11 +180,11 @@ void TOSimulatore::BoardInput(TDigitComp& c, int32_t pin, uint8_t v, const TTran
   const uint8_t level = DeviceLevel(v);
   if (pin == 0) {
     MicroEdgeResult = window->ClockEdge(level, timing) ? 1 : 0;
-    ForwardMicroOutputs(c, item.Time, timing);
+    ForwardMicroOutputs(c, *data, run, item.Time, timing);
   } else if (pin == 1) {
     if (timing) Transitions.RecordMicroSignal(track, 1, item, pen);
     window->SetResetLine(level, timing);
-    ForwardMicroOutputs(c, item.Time, timing);
+    ForwardMicroOutputs(c, *data, run, item.Time, timing);
   } else if (pin == 2) {
     if (timing) Transitions.RecordMicroSignal(track, 2, item, pen);
     window->SetIntLine(level);
@@ -192,41 +196,87 @@ void TOSimulatore::BoardInput(TDigitComp& c, int32_t pin, uint8_t v, const TTran
   }
 }
 
-void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, int64_t time, bool timing) {
-  TBoardData* data = BoardDataOf(c);
-  if (!data || !data->Window) return;
-  TOVEX8& window = *data->Window;
-  TLevelBytes levels(&data->Slots, kBoardLevels);
-  const int track = c.ObservedIndex;
-  for (int i = 1; i < kBoardOutputs; ++i) {
-    const uint8_t o = window.GetOutputPin(i);
-    if (o == levels.Get(static_cast<size_t>(i))) continue;
-    levels.Set(static_cast<size_t>(i), o);
-    if (i == 1 || i == 2) {
-      if (timing) {
-        if (o == tvLow) Transitions.RecordMicroInstruction(track, i == 1 ? -1 : -2, time);
-        Transitions.RecordMicroPortAccess(track, i, time + 3000, o);
-      }
-    } else if (i == 3) {
-      if (timing) {
-        if (o == tvLow || o == tvUnknown) Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
-        Transitions.RecordMicroPortAccess(track, 3, time + 3000, o);
-      }
-    } else if (i == 4) {
-      if (timing) Transitions.RecordMicroPortAccess(track, 4, time + 1000, o);
-    } else if (i <= 36) {
-      if (timing) {
-        const int q = (i - 5) / 8;
-        uint8_t bits[8];
-        for (size_t b = 0; b < 8; ++b) bits[b] = levels.Get(static_cast<size_t>(5 + 8 * q) + b);
-        Transitions.RecordMicroPort(track, 4 + q, time + 5000, BitsToInteger(bits, 8));
-      } else {
-        window.RefreshPorts();
-      }
-    } else {
-      if (timing) Transitions.RecordMicroPortAccess(track, i, time + 1000, o);
+void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing) {
+  if (!data.Window) return;
+  TOVEX8& window = *data.Window;
+  std::vector<int32_t>& slots = data.Slots;
+  // The outputs as they are now; a circuit board gives them in one read
+  // (its pin-by-pin answer is final, so both agree).
+  std::array<uint8_t, kBoardOutputs> pins{};
+  const vex8::TVEX8Debugger* cpu = nullptr;
+  if (run) {
+    if (run->Window != &window) {
+      run->Window = &window;
+      const auto* board = dynamic_cast<const TVEX8CircuitBoard*>(&window);
+      run->Cpu = board ? &board->Processor() : nullptr;
     }
-    SetInputAt(o, Slot(data->Slots, kBoardOutPorts + static_cast<size_t>(i)), time, BoardOutputDelay(i));
+    cpu = run->Cpu;
+  }
+  if (cpu) {
+    cpu->GetOutputPins(pins);
+  } else {
+    for (int i = 1; i < kBoardOutputs; ++i) pins[static_cast<size_t>(i)] = window.GetOutputPin(i);
+  }
+  // The stored levels, four bytes to a slot with the lowest first, and the
+  // bytes of the outputs that differ from them.
+  constexpr size_t kWords = (kBoardOutputs + 3) / 4;
+  if (slots.size() < kBoardLevels + kWords) return;
+  std::array<uint32_t, kWords> current{};
+  std::array<uint32_t, kWords> differ{};
+  bool changed = false;
+  for (size_t w = 0; w < kWords; ++w) {
+    const auto old = static_cast<uint32_t>(slots[kBoardLevels + w]);
+    uint32_t now = old;
+    for (size_t b = 0; b < 4; ++b) {
+      const size_t i = 4 * w + b;
+      if (i < 1 || i >= static_cast<size_t>(kBoardOutputs)) continue;
+      const unsigned shift = static_cast<unsigned>(8 * b);
+      now = (now & ~(0xFFu << shift)) | (static_cast<uint32_t>(pins[i]) << shift);
+    }
+    current[w] = old;
+    differ[w] = old ^ now;
+    changed |= differ[w] != 0;
+  }
+  if (!changed) return;
+  auto levelAt = [&](size_t i) { return static_cast<uint8_t>(current[i / 4] >> (8 * (i % 4))); };
+  const int track = c.ObservedIndex;
+  // Pin by pin in rising order, each level stored before the next is looked
+  // at: a port's recorded byte holds its lines changed so far.
+  for (size_t w = 0; w < kWords; ++w) {
+    while (differ[w] != 0) {
+      const unsigned shift = static_cast<unsigned>(__builtin_ctz(differ[w])) & ~7u;
+      differ[w] &= ~(0xFFu << shift);
+      const int i = static_cast<int>(4 * w + shift / 8);
+      const uint8_t o = pins[static_cast<size_t>(i)];
+      current[w] = (current[w] & ~(0xFFu << shift)) | (static_cast<uint32_t>(o) << shift);
+      slots[kBoardLevels + w] = static_cast<int32_t>(current[w]);
+      if (i == 1 || i == 2) {
+        if (timing) {
+          if (o == tvLow) Transitions.RecordMicroInstruction(track, i == 1 ? -1 : -2, time);
+          Transitions.RecordMicroPortAccess(track, i, time + 3000, o);
+        }
+      } else if (i == 3) {
+        if (timing) {
+          if (o == tvLow || o == tvUnknown)
+            Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
+          Transitions.RecordMicroPortAccess(track, 3, time + 3000, o);
+        }
+      } else if (i == 4) {
+        if (timing) Transitions.RecordMicroPortAccess(track, 4, time + 1000, o);
+      } else if (i <= 36) {
+        if (timing) {
+          const int q = (i - 5) / 8;
+          uint8_t bits[8];
+          for (size_t b = 0; b < 8; ++b) bits[b] = levelAt(static_cast<size_t>(5 + 8 * q) + b);
+          Transitions.RecordMicroPort(track, 4 + q, time + 5000, BitsToInteger(bits, 8));
+        } else {
+          window.RefreshPorts();
+        }
+      } else {
+        if (timing) Transitions.RecordMicroPortAccess(track, i, time + 1000, o);
+      }
+      SetInputAt(o, slots[kBoardOutPorts + static_cast<size_t>(i)], time, BoardOutputDelay(i));
+    }
   }
 }
 
