@@ -356,7 +356,16 @@ void TOSimulatore::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, i
       break;
     }
     case kindVEX8: {
-      std::vector<int32_t>* slots = SlotsOf(c);
+      // The board's clock comes here every half-period: its record is
+      // looked up in the compile's cache rather than cast again.
+      std::vector<int32_t>* slots = nullptr;
+      for (const TBoardRun& run : BoardRuns) {
+        if (run.Data && c.AuxData.get() == run.Data) {
+          slots = &run.Data->Slots;
+          break;
+        }
+      }
+      if (!slots) slots = SlotsOf(c);
       if (!slots) break;
       Circuit->SetInput(Slot(*slots, kBoardOutPorts), state, at);
       TLevelBytes(slots, kBoardLevels).Set(0, level);
