@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "DiagramBenchBase.h"
 #include "TimingPainter.h"
 #include "TrackWidget.h"
 #include "UComponenti.h"
@@ -24,18 +25,6 @@ namespace zelk {
 namespace {
 
 constexpr int kWidth = 1200, kHeight = 800;
-
-class NullHost : public TCircuitHost {
- public:
-  void Beep() override {}
-  void ShowException(const std::string&) override {}
-  void ProcessMessages() override {}
-  uint32_t TickCount() override { return 0; }
-};
-
-struct View : TDiagramView {
-  int32_t DiagramWidth() const override { return kWidth; }
-};
 
 QApplication& App() {
   static int argc = 1;
@@ -49,36 +38,12 @@ QApplication& App() {
 // 100 tracks: 56 outputs, 10 switches, 2 clocks, 16 8-bit LED buses and
 // 16 8-bit dip switches; 2000 recorded edges on each output, 500 values on
 // each bus.
-struct Scene {
-  NullHost host;
-  TOComponenti db{host};
-  TTransitions store;
-  TOSimulatore sim{db, store};
-  View view;
-  std::unique_ptr<TODiagramma> model;
-  std::vector<std::unique_ptr<TDigitComp>> components;
-
-  void Add(uint8_t kind, int i, int32_t rate = 0) {
-    auto c = std::make_unique<TDigitComp>();
-    c->Kind = kind;
-    c->Name = "N" + std::to_string(i);
-    c->ID = (int64_t{static_cast<int64_t>(components.size()) + 1} << 36) | 0xFFF;
-    c->ClockRateIndex = rate;
-    auto entry = std::make_unique<TObservedSignal>();
-    entry->Component = c.get();
-    entry->ClockRateIndex = rate;
-    entry->IsInput = kind >= 100 && kind <= 108;
-    components.push_back(std::move(c));
-    sim.ObservedList.push_back(std::move(entry));
-  }
-
+struct Scene : bench::DiagramBenchBase<kWidth> {
   Scene() {
-    model = std::make_unique<TODiagramma>(sim, store);
-    model->AttachView(&view);
     int n = 0;
     for (int i = 0; i < 56; ++i) Add(kKindBitDisplay, n++);
     for (int i = 0; i < 10; ++i) Add(kKindSwitch, n++);
-    for (int i = 0; i < 2; ++i) Add(kKindClock, n++, 90);
+    for (int i = 0; i < 2; ++i) Add(kKindClock, n++, 0, 90);
     for (int i = 0; i < 16; ++i) Add(kKindLed8Bus, n++);
     for (int i = 0; i < 16; ++i) Add(kKindDip8Bus, n++);
     model->BuildTrackList();
@@ -94,10 +59,6 @@ struct Scene {
     for (int t = 0; t < model->TrackCount(); ++t)
       if (model->Track(t)->Kind == kKindLed8Bus || model->Track(t)->Kind == kKindDip8Bus)
         model->SetTrackExpanded(t, true);
-  }
-  ~Scene() {
-    model.reset();
-    sim.ObservedList.clear();
   }
 };
 
