@@ -213,7 +213,7 @@ void TZELKMainForm::CreateActivateMolvoIPC() {
   const std::string error = suite::CreateActivateToolEndpoint(
       this, "zelk.", -1, options_.Arguments, [this](const std::string& text, int32_t& result) {
         OnMolvoExecCommand(text, result);
-      }, ipcHost_, ipcTool_);
+      }, ipcHost_, ipcTool_, [](const std::string& name) { return TimingPlaceForm(name); });
   if (!error.empty()) host_.ShowException(platform::WithTrace("TZELKMainForm.CreateActivateMolvoIPC", error));
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -20,9 +21,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "DiagramCanvas.h"
 #include "HostServices.h"
+#include "MolvoForms.h"
+#include "MolvoUtils.h"
 #include "TimingPainter.h"
 #include "TracedError.h"
 #include "TrackWidget.h"
@@ -91,7 +95,7 @@ class TTimingRuler : public QWidget {
 // --- Creation ----------------------------------------------------------------------------------
 
 TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
-    : QWidget(&main, Qt::Tool), main_(main), wbq_(main.Wbq()) {
+    : QMainWindow(&main, Qt::Tool), main_(main), wbq_(main.Wbq()) {
   setObjectName(QStringLiteral("TimingDiagramForm"));
   setWindowTitle(QString::fromLatin1(kTimingCaption));
   setMinimumSize(600, 146);
@@ -102,6 +106,7 @@ TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
   BuildActions();
   BuildLayout();
   SetWarningsEnabled(false);
+  InitializeToolBars();
   Diagram().AttachView(this);
 }
 
@@ -140,19 +145,23 @@ QAction* TTimingDiagramForm::Add(const std::string& name, const QString& caption
   return a;
 }
 
+bool TTimingDiagramForm::RunGuarded(const std::function<void()>& work, bool repaint) {
+  // The main window's busy bracket: a running command (a timing run
+  // included) makes this one do nothing.
+  if (main_.BeginBusy()) return false;
+  try {
+    work();
+    if (repaint) RepaintDiagram();
+  } catch (const std::exception& e) {
+    main_.Host().ShowException(e.what());
+  }
+  main_.EndBusy();
+  return true;
+}
+
 void TTimingDiagramForm::Guarded(const std::string& name, std::function<void()> work, bool repaint) {
-  connect(Action(name), &QAction::triggered, this, [this, work = std::move(work), repaint] {
-    // The main window's busy bracket: a running command (a timing run
-    // included) makes this one do nothing.
-    if (main_.BeginBusy()) return;
-    try {
-      work();
-      if (repaint) RepaintDiagram();
-    } catch (const std::exception& e) {
-      main_.Host().ShowException(e.what());
-    }
-    main_.EndBusy();
-  });
+  connect(Action(name), &QAction::triggered, this,
+          [this, work = std::move(work), repaint] { RunGuarded(work, repaint); });
 }
 
 void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> work, bool repaint) {
@@ -255,6 +264,11 @@ void TTimingDiagramForm::BuildActions() {
   Add("CloseTimingWindow", QStringLiteral("Close Timing Diagram"), QStringLiteral("Close the Timing Diagram Window"));
   Add("OptionStatusBar", QStringLiteral("&Status Bar"), QStringLiteral("Status Bar|Set Status Bar On/Off "));
   Action("OptionStatusBar")->setCheckable(true);
+  Add("OptionDockToolBar", QStringLiteral("Show and Dock &Timing ToolBar"),
+      QStringLiteral("Dock Up ToolBar|Show and dock (on the timing window) the tool bar"));
+  Add("OptionEnableDocking", QStringLiteral("&Dockable ToolBars"),
+      QStringLiteral("Docking Enable/disable|Enable/disable docking operations of the tool bars"));
+  Action("OptionEnableDocking")->setCheckable(true);
   Add("ShortDummyTimingFormOn", QString(), QString(), QKeySequence(Qt::Key_F8));
   // Value grid menu.
   Add("ViewValueSetHome", QStringLiteral("Set Home Cursor   [Dbl Click]"),
@@ -267,8 +281,6 @@ void TTimingDiagramForm::BuildActions() {
       QStringLiteral("|Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation"));
   Add("ViewHideValueWin", QStringLiteral("Hide Value Cursor"),
       QStringLiteral("|Hide the Value Cursor and Close the Value Cursor Window"));
-  // The board windows are not built: no object code window to open.
-  Action("ViewValueObjectCode")->setEnabled(false);
   // Track menu.
   Add("SignalMoveSignalTop", QStringLiteral("Move on &Top"), QStringLiteral("Move this Signal on Top"));
   Add("SignalMoveSignalUp", QStringLiteral("Move &Up"), QStringLiteral("Move this Signal Up"));
@@ -281,10 +293,28 @@ void TTimingDiagramForm::BuildActions() {
       QStringLiteral("Expand the description of the component, opening all inherent sub-tracks"));
   Add("SignalCollapseSubTracks", QStringLiteral("&Collapse Traces"),
       QStringLiteral("Collapse the description of the component, closing all inherent sub-tracks"));
-  Add("SignalEditInitValue", QStringLiteral("Edit initial value"), QStringLiteral("Edit initial value of this input signal"));
-  Add("SignalEditClock", QStringLiteral("Edit Clock"), QStringLiteral("Edit Clock properties (period and its initial value)"));
   Add("SignalEditObserved", QStringLiteral("Select Signals to Trace"),
       QStringLiteral("Select signals to be traced in the expanded description of the component"));
+  Add("SignalViewObserved", QStringLiteral("View Traced Signals "),
+      QStringLiteral("View signals selected to be traced in the expanded description of the component"));
+  Add("SignalEditClock", QStringLiteral("Edit Clock"), QStringLiteral("Edit Clock properties (period and its initial value)"));
+  Add("SignalViewClock", QStringLiteral("View Clock Properties"), QStringLiteral("View the clock properties"));
+  Add("SignalEditInitValue", QStringLiteral("Edit initial value"), QStringLiteral("Edit initial value of this input signal"));
+  Add("SignalViewInitValue", QStringLiteral("View initial value"), QStringLiteral("View initial value of this input signal"));
+  // Time reference lines.
+  Add("SignalNoTimeEdge", QStringLiteral("Hide Time Reference Lines"), QStringLiteral("Hide time reference lines"));
+  Add("SignalUpTimeEdge", QStringLiteral("Lines on Up Edges"), QStringLiteral("Set time reference lines on positive signal edges"));
+  Add("SignalDownTimeEdge", QStringLiteral("Lines on Down Edges"),
+      QStringLiteral("Set time reference lines on negative signal edges"));
+  Add("SignalBothTimeEdges", QStringLiteral("Lines on All Edges"), QStringLiteral("Set time reference lines on all signal edges"));
+  // The board's windows.
+  Add("SignalVEX8ShowRegisters", QStringLiteral("Show Registers"), QStringLiteral("Show Registers|Show the VEX8 Registers"));
+  Add("SignalVEX8ShowMemory", QStringLiteral("Show Memory"), QStringLiteral("Show Memory|Show the Memory contents"));
+  Add("SignalVEX8ShowPorts", QStringLiteral("Show I/O Ports"), QStringLiteral("Show I/O Ports|Show I/O Ports"));
+  Add("SignalVEX8ShowObjectCode", QStringLiteral("Show Object Code"),
+      QStringLiteral("Show Object Code|Show program executable object code"));
+  Add("SignalVEX8ShowSymTable", QStringLiteral("Show Symbol Table"), QStringLiteral("Show Symbol Table|Show Symbol Table"));
+  Add("SignalVEX8SourceCode", QStringLiteral("Show Source Code"), QStringLiteral("Show Source Code|Show Source Code"));
   // Step modes: a run by Space (or the start) stops at the next such event.
   const std::pair<const char*, int> steps[] = {{"OneStepUntilNext", skAnyEdge}, {"OneStepUntilPositive", skRise},
                                                {"OneStepUntilNegative", skFall}, {"OneStepUntilChange", skDataChange},
@@ -306,28 +336,30 @@ void TTimingDiagramForm::BuildActions() {
     Plain(name, [this, kind = kind] {
       const int track = CurrentTrack();
       if (track >= 0) Diagram().SetStepMode(static_cast<uint8_t>(kind), track);
+      trackPanel_->LayoutControls();
     });
   }
   for (auto [name, delta] : {std::pair<const char*, int>{"SignalMoveSignalTop", -100000}, {"SignalMoveSignalUp", -1},
                              {"SignalMoveSignalDown", 1}, {"SignalMoveSignalBottom", 100000}})
     Guarded(name, [this, delta = delta] { MoveTrack(delta); });
-  auto onTrack = [this](const char* name, std::function<void(int)> work) {
-    Guarded(name, [this, work = std::move(work)] {
-      const int track = CurrentTrack();
-      if (track < 0) return;
-      work(track);
-      Diagram().SaveTrackOrder();
-      Diagram().ScrollCountTrackList();
-      trackOrderModified_ = true;
+  Guarded("SignalVertZoomTrack", [this] { ScaleTrackVertically(false); });
+  Guarded("SignalVertDeZoomTrack", [this] { ScaleTrackVertically(true); });
+  Guarded("SignalVertAxesToggleTrack", [this] { ToggleTrackGrid(); });
+  Guarded("SignalExpandSubTracks", [this] { ExpandTrack(0); });
+  Guarded("SignalCollapseSubTracks", [this] { ExpandTrack(1); });
+  for (const char* name : {"SignalEditInitValue", "SignalViewInitValue", "SignalEditClock", "SignalViewClock",
+                           "SignalEditObserved", "SignalViewObserved"})
+    Guarded(name, [this] {
+      if (ExecutePropertiesDialog(CurrentTrack())) main_.RepaintCanvas();
     });
-  };
-  onTrack("SignalVertZoomTrack", [this](int t) { Diagram().GrowTrack(t); });
-  onTrack("SignalVertDeZoomTrack", [this](int t) { Diagram().ShrinkTrack(t); });
-  onTrack("SignalVertAxesToggleTrack", [this](int t) { Diagram().ToggleTrackGrid(t); });
-  onTrack("SignalExpandSubTracks", [this](int t) { Diagram().SetTrackExpanded(t, true); });
-  onTrack("SignalCollapseSubTracks", [this](int t) { Diagram().SetTrackExpanded(t, false); });
-  for (const char* name : {"SignalEditInitValue", "SignalEditClock", "SignalEditObserved"})
-    Guarded(name, [this] { ExecutePropertiesDialog(CurrentTrack()); });
+  const std::pair<const char*, int> lines[] = {{"SignalNoTimeEdge", 0}, {"SignalUpTimeEdge", 1},
+                                               {"SignalDownTimeEdge", 2}, {"SignalBothTimeEdges", 3}};
+  for (const auto& [name, mode] : lines) Guarded(name, [this, mode = mode] { SetEdgeLines(mode); });
+  const std::pair<const char*, int> boardWindows[] = {{"SignalVEX8ShowRegisters", 0}, {"SignalVEX8ShowMemory", 1},
+                                                      {"SignalVEX8ShowPorts", 4},     {"SignalVEX8ShowObjectCode", 5},
+                                                      {"SignalVEX8ShowSymTable", 6},  {"SignalVEX8SourceCode", 7}};
+  for (const auto& [name, index] : boardWindows)
+    Guarded(name, [this, index = index] { ShowMicroWindow(index); }, false);
 
   // Behaviour.
   connect(Action("SimStartAction"), &QAction::triggered, this, [this] {
@@ -394,11 +426,9 @@ void TTimingDiagramForm::BuildActions() {
     main_.EndBusy();
     close();
   });
-  Guarded("OptionStatusBar", [this] {
-    statusBar_->setVisible(!statusBar_->isVisible());
-    Opzioni.TimingStatusBar_Visible = statusBar_->isVisible();
-    Action("OptionStatusBar")->setChecked(statusBar_->isVisible());
-  }, false);
+  Guarded("OptionStatusBar", [this] { toolBarHandler_.ToggleStatusBar(); }, false);
+  Guarded("OptionDockToolBar", [this] { toolBarHandler_.DockAll(); }, false);
+  Guarded("OptionEnableDocking", [this] { toolBarHandler_.ToggleDocking(); }, false);
   // F8 does nothing while this window has the focus.
   connect(Action("ShortDummyTimingFormOn"), &QAction::triggered, this, [] {});
   Plain("ViewValueSetHome", [this] {
@@ -412,15 +442,17 @@ void TTimingDiagramForm::BuildActions() {
     Diagram().Pan(10);
   });
   Plain("ViewHideValueWin", [this] { HideValueWindow(); });
+  Plain("ViewValueObjectCode", [this] { ShowValueInObjectCode(); }, false);
 }
 
 void TTimingDiagramForm::BuildLayout() {
-  auto* outer = new QVBoxLayout(this);
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("PanelCentral"));
+  auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  // The two bars one above the other: their buttons are captions.
-  auto* bars = new QVBoxLayout;
-  bars->setSpacing(0);
+  setCentralWidget(central);
+  // The tool-bar handler docks the two bars (one row each) at creation.
   toolBarTiming_ = new QToolBar(QStringLiteral("Timing Diagram Simulation ToolBar"), this);
   toolBarTiming_->setObjectName(QStringLiteral("ToolBarTiming"));
   toolBarView_ = new QToolBar(QStringLiteral("Timing Diagram View Manager ToolBar"), this);
@@ -444,8 +476,13 @@ void TTimingDiagramForm::BuildLayout() {
   toolBarTiming_->addAction(Action("VectorsClearSimResult"));
   toolBarTiming_->addSeparator();
   for (const char* n : {"EditUndo", "EditReDo", "EditCopyImage"}) toolBarTiming_->addAction(Action(n));
-  auto* options = new QMenu(this);
-  options->addAction(Action("OptionStatusBar"));
+  timingMenu_ = new QMenu(this);
+  timingMenu_->setObjectName(QStringLiteral("TimingPopupMenu"));
+  timingMenu_->addAction(Action("OptionStatusBar"));
+  timingMenu_->addAction(Action("OptionDockToolBar"));
+  timingMenu_->addSeparator();
+  timingMenu_->addAction(Action("OptionEnableDocking"));
+  QMenu* options = timingMenu_;
   auto* optionsButton = new QToolButton(toolBarTiming_);
   optionsButton->setDefaultAction(Action("OptionsTimingForm"));
   optionsButton->setMenu(options);
@@ -468,17 +505,22 @@ void TTimingDiagramForm::BuildLayout() {
     if (n) toolBarView_->addAction(Action(n));
     else toolBarView_->addSeparator();
   }
-  bars->addWidget(toolBarTiming_);
-  bars->addWidget(toolBarView_);
-  outer->addLayout(bars);
+  magnifierMenu_ = new QMenu(this);
+  magnifierMenu_->setObjectName(QStringLiteral("MagnifierPopupMenu"));
+  magnifierMenu_->addAction(Action("ViewMagnifierMagnifyAll"));
+  magnifierMenu_->addSeparator();
+  magnifierMenu_->addAction(Action("ViewMagnifierToggle"));
 
-  panelClient_ = new QWidget(this);
+  panelClient_ = new QWidget(central);
   panelClient_->setObjectName(QStringLiteral("PanelClient"));
   auto* client = new QHBoxLayout(panelClient_);
   client->setContentsMargins(0, 0, 0, 0);
   client->setSpacing(2);
   panelSignals_ = new QWidget(panelClient_);
   panelSignals_->setObjectName(QStringLiteral("PanelSignals"));
+  panelSignals_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(panelSignals_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { Popup(timingMenu_, panelSignals_->mapToGlobal(at)); });
   panelSignals_->setFixedWidth(kMinSignalsWidth);
   auto* signalsLayout = new QVBoxLayout(panelSignals_);
   signalsLayout->setContentsMargins(0, 0, 0, 0);
@@ -490,26 +532,63 @@ void TTimingDiagramForm::BuildLayout() {
   trackPanel_ = new TTrackPanel(&Diagram(), panelSignals_);
   trackPanel_->setObjectName(QStringLiteral("TrackPanel"));
   trackPanel_->setMouseTracking(true);
+  // Its right click opens the name menu (the release): not the options menu too.
+  trackPanel_->setContextMenuPolicy(Qt::PreventContextMenu);
   trackPanel_->installEventFilter(this);
   signalsLayout->addWidget(trackPanel_, 1);
+  trackPanel_->ButtonClicked = [this](int track, TTrackButton button) { return TrackButtonClicked(track, button); };
+  const char* const boardItems[] = {"SignalVEX8ShowObjectCode", "SignalVEX8ShowRegisters", "SignalVEX8ShowMemory",
+                                    "SignalVEX8ShowPorts", nullptr, "SignalVEX8SourceCode", "SignalVEX8ShowSymTable"};
+  auto addBoardItems = [this, &boardItems](QMenu* menu) {
+    // The board's windows: a second group of the menu.
+    menu->addSeparator();
+    for (const char* n : boardItems) {
+      if (n) menu->addAction(Action(n));
+      else menu->addSeparator();
+    }
+  };
   trackMenu_ = new QMenu(this);
   trackMenu_->setObjectName(QStringLiteral("SignalNamePopupMenu"));
   for (const char* n : {"SignalMoveSignalTop", "SignalMoveSignalUp", "SignalMoveSignalDown", "SignalMoveSignalBottom"})
     trackMenu_->addAction(Action(n));
   trackMenu_->addSeparator();
-  QMenu* step = trackMenu_->addMenu(QStringLiteral("Simulation Step"));
+  QMenu* scale = trackMenu_->addMenu(QStringLiteral("Vertical Scale"));
+  scale->setObjectName(QStringLiteral("SignalVertZoomDeZoom"));
+  scale->setToolTip(QStringLiteral("Vertical Scale properties"));
+  scale->addAction(Action("SignalVertZoomTrack"));
+  scale->addAction(Action("SignalVertDeZoomTrack"));
+  scale->addSeparator();
+  scale->addAction(Action("SignalVertAxesToggleTrack"));
+  trackMenu_->addSeparator();
+  trackMenu_->addAction(Action("SignalExpandSubTracks"));
+  trackMenu_->addAction(Action("SignalCollapseSubTracks"));
+  trackMenu_->addSeparator();
+  trackMenu_->addAction(Action("SignalEditObserved"));
+  trackMenu_->addAction(Action("SignalViewObserved"));
+  trackMenu_->addSeparator();
+  for (const char* n : {"SignalEditClock", "SignalViewClock", "SignalViewInitValue", "SignalEditInitValue"})
+    trackMenu_->addAction(Action(n));
+  addBoardItems(trackMenu_);
+  iconMenu_ = new QMenu(this);
+  iconMenu_->setObjectName(QStringLiteral("SignalIconPopupMenu"));
+  // The menu names the first entry by what it does.
+  QAction* noLines = iconMenu_->addAction(QStringLiteral("No Line on Edges"));
+  noLines->setObjectName(QStringLiteral("SignalNoTimeEdgeItem"));
+  connect(noLines, &QAction::triggered, Action("SignalNoTimeEdge"), &QAction::trigger);
+  connect(Action("SignalNoTimeEdge"), &QAction::changed, noLines, [this, noLines] {
+    noLines->setEnabled(Action("SignalNoTimeEdge")->isEnabled());
+    noLines->setVisible(Action("SignalNoTimeEdge")->isVisible());
+  });
+  iconMenu_->addSeparator();
+  for (const char* n : {"SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"}) iconMenu_->addAction(Action(n));
+  stepMenu_ = new QMenu(this);
+  stepMenu_->setObjectName(QStringLiteral("OneStepPopupMenu"));
   for (const char* n : {"OneStepUntilNext", "OneStepUntilPositive", "OneStepUntilNegative", "OneStepUntilChange",
                         "OneStepUntilFetch"})
-    step->addAction(Action(n));
-  step->addSeparator();
-  step->addAction(Action("OneStepExit"));
-  QMenu* scale = trackMenu_->addMenu(QStringLiteral("Vertical Scale"));
-  for (const char* n : {"SignalVertZoomTrack", "SignalVertDeZoomTrack", "SignalVertAxesToggleTrack"})
-    scale->addAction(Action(n));
-  trackMenu_->addSeparator();
-  for (const char* n : {"SignalExpandSubTracks", "SignalCollapseSubTracks", "SignalEditObserved", "SignalEditClock",
-                        "SignalEditInitValue"})
-    trackMenu_->addAction(Action(n));
+    stepMenu_->addAction(Action(n));
+  stepMenu_->addSeparator();
+  stepMenu_->addAction(Action("OneStepExit"));
+  addBoardItems(stepMenu_);
   client->addWidget(panelSignals_);
 
   auto* container = new QWidget(panelClient_);
@@ -562,12 +641,23 @@ void TTimingDiagramForm::BuildLayout() {
   valueGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   valueGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
   valueGrid_->setStatusTip(QStringLiteral("View and analyse the Values on the selected trace"));
-  valueGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  valueMenu_ = new QMenu(this);
+  valueMenu_->setObjectName(QStringLiteral("ValueGridPopupMenu"));
   for (const char* n : {"ViewValueSetHome", "ViewValueObjectCode", "ViewValueGotoValue", "ViewValueFollowSim",
                         "ViewHideValueWin"})
-    valueGrid_->addAction(Action(n));
+    valueMenu_->addAction(Action(n));
+  valueGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(valueGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ValueGridRightClick(valueGrid_->rowAt(at.y()), valueGrid_->viewport()->mapToGlobal(at));
+  });
   connect(valueGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
     if (modes_ & Bit(pmValuePlacing)) return;
+    // Ctrl with the double click: the instruction in the board's object code.
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+      valueGrid_->selectRow(row);
+      ShowValueInObjectCode();
+      return;
+    }
     int64_t t = -1;
     if (Diagram().GetValueTimeAt(row, t) && t >= 0) {
       SetHomeCursorAt(std::string(), t);
@@ -580,7 +670,7 @@ void TTimingDiagramForm::BuildLayout() {
   client->addWidget(valuePanel_);
   outer->addWidget(panelClient_, 1);
 
-  timingMessages_ = new QTableWidget(0, 3, this);
+  timingMessages_ = new QTableWidget(0, 3, central);
   timingMessages_->setObjectName(QStringLiteral("TimingMessages"));
   timingMessages_->horizontalHeader()->hide();
   timingMessages_->verticalHeader()->hide();
@@ -601,7 +691,10 @@ void TTimingDiagramForm::BuildLayout() {
   statusBar_->addPermanentWidget(statusPanels_[1]);
   statusBar_->addPermanentWidget(statusPanels_[2]);
   statusPanels_[1]->setMinimumWidth(230);
-  outer->addWidget(statusBar_);
+  statusBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(statusBar_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { Popup(timingMenu_, statusBar_->mapToGlobal(at)); });
+  setStatusBar(statusBar_);
 }
 
 // --- Showing and initialising -------------------------------------------------------------------------
@@ -636,8 +729,7 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
   canvas_->Painter().MagnifierLabelOnLeft = o.TimingMagnTextOnLeft;
   d.SetValueCursorActive(false);
   valuePanel_->setFixedWidth(std::clamp(o.TimingValueGridWidth, kMinSignalsWidth, 1000));
-  statusBar_->setVisible(o.TimingStatusBar_Visible);
-  Action("OptionStatusBar")->setChecked(o.TimingStatusBar_Visible);
+  UpdateOptionActions();
 }
 
 void TTimingDiagramForm::FormShow() {
@@ -707,6 +799,7 @@ void TTimingDiagramForm::BuildTracks() {
   d.ForgetEditTarget();
   d.ResetZoom();
   trackPanel_->Rebuild();
+  SyncIconButtons();
   Relayout();
 }
 
@@ -726,6 +819,7 @@ void TTimingDiagramForm::BindSimulatorEvents() {
   sim.OnEndTime = [this](TOSimulatore&, bool reached, int64_t& endTime, int64_t newStart) {
     Diagram().EnsureStartVisible(reached, newStart, endTime);
   };
+  BindMicroStep();
   sim.OnRunEnd = [this](TOSimulatore&, int64_t& marker, int64_t newStart) {
     if (Diagram().ValueCursorFollows) {
       int64_t t = -1;
@@ -735,8 +829,21 @@ void TTimingDiagramForm::BindSimulatorEvents() {
   };
 }
 
+void TTimingDiagramForm::BindMicroStep() {
+  // The step button of a board's window: its track becomes the step
+  // reference for one instruction, and a run starts (never inside one).
+  Simulator().OnMicroInstruction = [this](TOSimulatore&, int64_t componentID) {
+    if (wbq_.GetRunState() == 1) return;
+    EndTimeMeterPlacement();
+    Diagram().SelectFetchStep(componentID);
+    trackPanel_->LayoutControls();
+    Start_Simulation();
+  };
+}
+
 void TTimingDiagramForm::UnbindSimulatorEvents() {
   TOSimulatore& sim = Simulator();
+  sim.OnMicroInstruction = nullptr;
   sim.OnProgress = nullptr;
   sim.OnRunPulse = nullptr;
   sim.OnEndTime = nullptr;
@@ -749,7 +856,7 @@ void TTimingDiagramForm::AdjustLayout() {
 }
 
 void TTimingDiagramForm::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  QMainWindow::resizeEvent(event);
   if (loading_) return;
   statusPanels_[0]->setMinimumWidth(std::max(0, width() - 346));
   LayoutWarningGrid(false);
@@ -849,6 +956,9 @@ void TTimingDiagramForm::UpdateActions() {
   d.UpdateViewActions(G);
   set("SimStartAction", !running && quiet);
   set("SimStopAction", running);
+  if (trackPanel_)
+    for (int i = 0; i < d.TrackCount(); ++i)
+      if (TTrackControl* c = trackPanel_->Control(i)) c->ButtonWidget(tbStep)->setEnabled(!running && quiet);
   set("VectorsClearSimResult", HasSimulationResults() && quiet);
   // Sequence commands rebuild the network: never under a running loop.
   set("VectorsNew", !running && !IsDiagramBlank());
@@ -1264,7 +1374,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton && wbq_.GetRunState() != 1) {
       SetCurrentTrackAt(static_cast<int>(mouse->position().y()));
-      if (CurrentTrack() >= 0) trackMenu_->popup(mouse->globalPosition().toPoint());
+      if (CurrentTrack() >= 0) Popup(trackMenu_, mouse->globalPosition().toPoint());
       return true;
     }
   }
@@ -1274,15 +1384,28 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
         return CanvasPress(static_cast<QMouseEvent*>(event));
       case QEvent::MouseMove:
         return CanvasMove(static_cast<QMouseEvent*>(event));
-      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonRelease: {
         if (wbq_.GetRunState() != 0) return true;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+          CancelPointerMode();
+          // Inside the magnifier (edges included): its menu.
+          const int x = static_cast<int>(mouse->position().x());
+          TODiagramma& d = Diagram();
+          if (d.GetMagnifierShown() && x >= d.GetMagnifierLeft() && x <= d.GetMagnifierRight()) {
+            UpdateActions();
+            Popup(magnifierMenu_, mouse->globalPosition().toPoint());
+          }
+          return true;
+        }
         QTimer::singleShot(0, this, [this] { UpdateActions(); });
         return false;
+      }
       default:
         break;
     }
   }
-  return QWidget::eventFilter(watched, event);
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // --- Value window -------------------------------------------------------------------------------------
@@ -1579,31 +1702,270 @@ int TTimingDiagramForm::CurrentTrack() const {
 
 void TTimingDiagramForm::SetCurrentTrackAt(int y) {
   // Track rows are laid out in the paint box's coordinates.
-  const int track = Diagram().TrackAt(y);
+  SetCurrentTrack(Diagram().TrackAt(y));
+}
+
+void TTimingDiagramForm::SetCurrentTrack(int track) {
   const TTrackInfo* info = Diagram().Track(track);
   currentTrackID_ = info ? info->ComponentID : -1;
-  if (info) {
-    const bool expandable = Simulator().TransitionStore().Group(info->EntryIndex) &&
-                            Simulator().TransitionStore().Group(info->EntryIndex)->TrackCount() > 1;
-    Action("SignalExpandSubTracks")->setVisible(expandable && !info->Expanded);
-    Action("SignalCollapseSubTracks")->setVisible(expandable && info->Expanded);
-    Action("SignalEditClock")->setVisible(info->Kind == kKindClock);
-    Action("SignalEditInitValue")->setVisible(info->Kind >= kKindSwitch && info->Kind <= kKindDip8Bus);
-    Action("SignalEditObserved")->setVisible(info->Kind == kKindFSM || info->Kind == kKindMicro);
-    for (const char* n : {"SignalEditClock", "SignalEditInitValue", "SignalEditObserved"}) Action(n)->setEnabled(true);
-    const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
-                                                     {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
-                                                     {"OneStepUntilFetch", skFetch}};
-    const bool running = wbq_.GetRunState() == 1;
-    for (const auto& [name, kind] : steps) {
-      bool visible = false, enabled = false;
-      Diagram().StepActionState(track, kind, visible, enabled);
-      Action(name)->setVisible(visible);
-      Action(name)->setEnabled(enabled && !running);
-    }
-    int reference = -1;
-    Action("OneStepExit")->setEnabled(Diagram().GetStepTrack(reference) && reference == track);
+  PrepareNameMenu();
+  PrepareStepMenu();
+}
+
+namespace {
+
+bool IsDip(uint8_t kind) { return kind >= kKindDip4 && kind <= kKindDip8Bus; }
+
+// Kinds whose sub-tracks can be shown.
+bool IsExpandable(uint8_t kind) {
+  return IsDip(kind) || (kind >= kKindLed4 && kind <= kKindHex2Bus) || kind == kKindFSM || kind == kKindMicro ||
+         kind == kKindLegacyHex;
+}
+
+// Kinds drawn as values, without up or down edges of their own.
+bool IsMultiBit(uint8_t kind) { return kind == kKindFSM || kind == kKindMicro || kind == kKindLegacyHex; }
+
+const char* const kBoardWindowActions[] = {"SignalVEX8ShowRegisters", "SignalVEX8ShowMemory", "SignalVEX8ShowPorts",
+                                           "SignalVEX8ShowObjectCode", "SignalVEX8ShowSymTable", "SignalVEX8SourceCode"};
+
+}  // namespace
+
+void TTimingDiagramForm::PrepareNameMenu() {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  for (const char* n : {"SignalEditObserved", "SignalViewObserved", "SignalEditClock", "SignalViewClock",
+                        "SignalEditInitValue", "SignalViewInitValue", "SignalExpandSubTracks", "SignalCollapseSubTracks"})
+    Action(n)->setVisible(false);
+  Action("SignalVertZoomTrack")->setEnabled(false);
+  Action("SignalVertDeZoomTrack")->setEnabled(false);
+  for (const char* n : kBoardWindowActions) Action(n)->setVisible(false);
+  if (!info) return;
+  const bool results = HasSimulationResults();
+  const uint8_t kind = info->Kind;
+  auto show = [this](const char* name) {
+    Action(name)->setVisible(true);
+    Action(name)->setEnabled(true);
+  };
+  auto expandOrCollapse = [&] { show(info->Expanded ? "SignalCollapseSubTracks" : "SignalExpandSubTracks"); };
+  if (kind == kKindClock) {
+    show(results ? "SignalViewClock" : "SignalEditClock");
+  } else if (kind == kKindSwitch || kind == kKindPushButton) {
+    show(results ? "SignalViewInitValue" : "SignalEditInitValue");
+  } else if (IsDip(kind)) {
+    expandOrCollapse();
+    show(results ? "SignalViewInitValue" : "SignalEditInitValue");
+  } else if (kind == kKindFSM || kind == kKindMicro) {
+    if (kind == kKindMicro)
+      for (const char* n : kBoardWindowActions) show(n);
+    expandOrCollapse();
+    show(results ? "SignalViewObserved" : "SignalEditObserved");
   }
+  const int count = Diagram().TrackCount();
+  Action("SignalMoveSignalUp")->setEnabled(track > 0);
+  Action("SignalMoveSignalTop")->setEnabled(track > 0);
+  Action("SignalMoveSignalDown")->setEnabled(track < count - 1);
+  Action("SignalMoveSignalBottom")->setEnabled(track < count - 1);
+  Action("SignalVertZoomTrack")->setEnabled(info->Zoom < 16);
+  Action("SignalVertDeZoomTrack")->setEnabled(info->Zoom > 1);
+}
+
+void TTimingDiagramForm::PrepareStepMenu() {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
+                                                   {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
+                                                   {"OneStepUntilFetch", skFetch}};
+  const bool running = wbq_.GetRunState() == 1;
+  for (const auto& [name, kind] : steps) {
+    bool visible = false, enabled = false;
+    Diagram().StepActionState(track, kind, visible, enabled);
+    Action(name)->setVisible(visible);
+    Action(name)->setEnabled(enabled && !running);
+  }
+  int reference = -1;
+  Action("OneStepExit")->setEnabled(info && Diagram().GetStepTrack(reference) && reference == track);
+  // The board's window entries of this menu share their actions with the
+  // name menu: shown for a board only.
+  const bool board = info && info->Kind == kKindMicro;
+  for (const char* n : kBoardWindowActions) {
+    Action(n)->setVisible(board);
+    Action(n)->setEnabled(board);
+  }
+}
+
+void TTimingDiagramForm::PrepareIconMenu() {
+  TODiagramma& d = Diagram();
+  const int track = CurrentTrack();
+  const TTrackInfo* info = d.Track(track);
+  if (!info) return;
+  const bool multi = IsMultiBit(info->Kind);
+  Action("SignalUpTimeEdge")->setVisible(!multi);
+  Action("SignalDownTimeEdge")->setVisible(!multi);
+  for (const char* n : {"SignalNoTimeEdge", "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"})
+    Action(n)->setEnabled(true);
+  if (d.ReferenceTrack == track) {
+    const char* const byMode[] = {"SignalNoTimeEdge", "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"};
+    if (d.ReferenceMode <= 3) Action(byMode[d.ReferenceMode])->setEnabled(false);
+  } else if (d.ReferenceMode == 0) {
+    Action("SignalNoTimeEdge")->setEnabled(false);
+  }
+}
+
+void TTimingDiagramForm::Popup(QMenu* menu, QPoint global) {
+  lastMenuPoint_ = global;
+  if (OpenMenu) {
+    OpenMenu(menu, global);
+    return;
+  }
+  menu->popup(global);
+}
+
+bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
+  TTrackControl* control = trackPanel_->Control(track);
+  const TTrackInfo* info = Diagram().Track(track);
+  if (!control || !info) return true;
+  QWidget* source = control->ButtonWidget(button);
+  // Menus open at (5, height - 4) of their button.
+  const QPoint menuAt = source->mapToGlobal(QPoint(5, source->height() - 4));
+  switch (button) {
+    case tbName:
+      SetCurrentTrack(track);
+      Popup(trackMenu_, menuAt);
+      break;
+    case tbIcon: {
+      SetCurrentTrack(track);
+      TODiagramma& d = Diagram();
+      if (d.ReferenceTrack != track && d.ReferenceMode != 0) {
+        // The lines move to this track as they are.
+        RunGuarded([this, mode = d.ReferenceMode] { SetEdgeLines(mode); });
+      } else {
+        PrepareIconMenu();
+        Popup(iconMenu_, menuAt);
+      }
+      break;
+    }
+    case tbExpand:
+      SetCurrentTrack(track);
+      RunGuarded([this, expanded = info->Expanded] { ExpandTrack(expanded ? 1 : 0); });
+      break;
+    case tbTaller:
+    case tbShorter:
+      SetCurrentTrack(track);
+      RunGuarded([this, reduce = button == tbShorter] { ScaleTrackVertically(reduce); });
+      break;
+    case tbGrid:
+      SetCurrentTrack(track);
+      RunGuarded([this] { ToggleTrackGrid(); });
+      break;
+    case tbStep:
+      OnTrackStepClick(track);
+      break;
+  }
+  SyncIconButtons();
+  trackPanel_->LayoutControls();
+  return true;
+}
+
+void TTimingDiagramForm::ExpandTrack(int how) {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  if (!info || !IsExpandable(info->Kind)) return;
+  const bool expand = how == 0 ? true : how == 1 ? false : !info->Expanded;
+  Diagram().SetTrackExpanded(track, expand);
+  Diagram().SaveTrackOrder();
+  Diagram().ScrollCountTrackList();
+  trackOrderModified_ = true;
+}
+
+void TTimingDiagramForm::ScaleTrackVertically(bool reduce) {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  if (!info) return;
+  if (reduce ? info->Zoom <= 1 : info->Zoom >= 16) return;
+  if (reduce) Diagram().ShrinkTrack(track);
+  else Diagram().GrowTrack(track);
+  Diagram().SaveTrackOrder();
+  Diagram().ScrollCountTrackList();
+  trackOrderModified_ = true;
+}
+
+void TTimingDiagramForm::ToggleTrackGrid() {
+  const int track = CurrentTrack();
+  if (!Diagram().Track(track)) return;
+  Diagram().ToggleTrackGrid(track);
+  Diagram().SaveTrackOrder();
+  trackOrderModified_ = true;
+}
+
+void TTimingDiagramForm::SetEdgeLines(int mode) {
+  TODiagramma& d = Diagram();
+  const int track = CurrentTrack();
+  const TTrackInfo* info = d.Track(track);
+  if (!info) return;
+  const uint8_t before = d.ReferenceMode;
+  d.ReferenceTrack = track;
+  // A value track has no up or down edges of its own: all of them.
+  if (IsMultiBit(info->Kind) && (before == 1 || before == 2))
+    d.ReferenceMode = 3;
+  else
+    d.ReferenceMode = static_cast<uint8_t>(std::clamp(mode, 0, 3));
+  SyncIconButtons();
+}
+
+void TTimingDiagramForm::SyncIconButtons() {
+  // The icon of the track with the lines looks pressed, no other.
+  const TODiagramma& d = Diagram();
+  for (int i = 0; i < d.TrackCount(); ++i)
+    if (TTrackControl* c = trackPanel_->Control(i)) c->SetTimeReferenceDown(i == d.ReferenceTrack && d.ReferenceMode != 0);
+}
+
+void TTimingDiagramForm::ShowMicroWindow(int index) {
+  const TTrackInfo* info = Diagram().Track(CurrentTrack());
+  if (!info || info->Kind != kKindMicro) return;
+  TItemManager* group = Simulator().TransitionStore().Group(info->EntryIndex);
+  TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
+  if (entry && entry->Component) main_.ShowVEX8BoardWindow(index, entry->Component);
+}
+
+void TTimingDiagramForm::OnTrackStepClick(int track) {
+  if (wbq_.GetRunState() == 1) return;
+  TODiagramma& d = Diagram();
+  SetCurrentTrack(track);
+  int reference = -1;
+  if (!d.GetStepTrack(reference) || reference != track) {
+    // Not the reference: the track's step menu, at 5/8 of the button.
+    if (TTrackControl* control = trackPanel_->Control(track)) {
+      QWidget* button = control->ButtonWidget(tbStep);
+      Popup(stepMenu_, button->mapToGlobal(QPoint(button->width() * 5 / 8, button->height() * 5 / 8)));
+    }
+    return;
+  }
+  if (!d.StepButtonClick(track)) return;
+  EndTimeMeterPlacement();
+  Start_Simulation();
+}
+
+void TTimingDiagramForm::ShowValueInObjectCode() {
+  const int row = valueGrid_->currentRow();
+  if (row < 0 || !Diagram().IsInstructionTrackSelected()) return;
+  Diagram().ShowObjectCodeAtRow(row);
+  valueGrid_->selectRow(row);
+}
+
+void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
+  // Nothing while the value cursor is being placed.
+  if (modes_ & Bit(pmValuePlacing)) return;
+  if (row >= 0) valueGrid_->selectRow(row);
+  Action("ViewValueObjectCode")->setVisible(Diagram().IsInstructionTrackSelected());
+  QAction* follow = Action("ViewValueFollowSim");
+  if (Diagram().ValueCursorFollows) {
+    follow->setText(QStringLiteral("Stop Simulation Following"));
+    follow->setStatusTip(QStringLiteral("Clear the Follow Simulation Mode: the Value Cursor will rest on the current time"));
+  } else {
+    follow->setText(QStringLiteral("Follow Simulation"));
+    follow->setStatusTip(QStringLiteral("Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation"));
+  }
+  Popup(valueMenu_, global);
 }
 
 void TTimingDiagramForm::MoveTrack(int delta) {
@@ -1612,11 +1974,19 @@ void TTimingDiagramForm::MoveTrack(int delta) {
   if (from < 0) return;
   const int to = static_cast<int>(std::clamp<int64_t>(int64_t{from} + delta, 0, d.TrackCount() - 1));
   if (to == from) return;
+  // The reference lines stay with their component.
+  const TTrackInfo* reference = d.Track(d.ReferenceTrack);
+  const int64_t referenceID = reference ? reference->ComponentID : -1;
   d.MoveTrackOrder(from, to);
+  for (int i = 0; i < d.TrackCount(); ++i)
+    if (d.Track(i)->ComponentID == referenceID) d.ReferenceTrack = i;
   d.ScrollCountTrackList();
   trackPanel_->Rebuild();
+  SyncIconButtons();
   Relayout();
   trackOrderModified_ = true;
+  // The menu's entries follow the new position.
+  PrepareNameMenu();
   RepaintDiagram();
 }
 
@@ -1705,7 +2075,7 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
     default:
       break;
   }
-  QWidget::keyPressEvent(event);
+  QMainWindow::keyPressEvent(event);
 }
 
 void TTimingDiagramForm::wheelEvent(QWheelEvent* event) {
@@ -1750,7 +2120,72 @@ void TTimingDiagramForm::SaveSettings() {
   o.TimingMagnTextOnLeft = canvas_->Painter().MagnifierLabelOnLeft;
   o.TimingValueGridWidth = valuePanel_->width() > 0 && valuePanel_->isVisible() ? valuePanel_->width()
                                                                                  : o.TimingValueGridWidth;
-  o.TimingStatusBar_Visible = statusBar_->isVisible();
+  toolBarHandler_.SaveState();
+  CopyToolBarRects(false);
+}
+
+// --- Tool bars ----------------------------------------------------------------------------------------
+
+void TTimingDiagramForm::InitializeToolBars() {
+  TOpzioniDelProgramma& o = Opzioni;
+  CopyToolBarRects(true);
+  toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateOptionActions(); };
+  // The simulation bar is never lost: it comes back shown with every window.
+  o.ToolBarTiming_Visible = true;
+  toolBarHandler_.Initialize(
+      this, {toolBarTiming_, toolBarView_, nullptr, nullptr},
+      {suite::TToolBarSettings{&o.ToolBarTiming_Visible, &o.ToolBarTiming_Floating, &o.ToolBarTiming_Align,
+                               &timingBarRect_},
+       suite::TToolBarSettings{&o.ToolBarView_Visible, &o.ToolBarView_Floating, &o.ToolBarView_Align, &viewBarRect_},
+       suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+      statusBar_, &o.TimingStatusBar_Visible, timingMessages_, timingMenu_, &o.TimingDockingEnabled,
+      &o.HideToolBar_OnDeactivate);
+  // Two bars on one side keep a row each.
+  if (toolBarArea(toolBarTiming_) == toolBarArea(toolBarView_) && !toolBarBreak(toolBarView_))
+    insertToolBarBreak(toolBarView_);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      toolBarHandler_.AppActivate();
+    } else {
+      toolBarHandler_.AppDeactivate();
+      // Leaving the program ends what the pointer was doing.
+      if (!loading_ && !closed_) {
+        CancelPointerMode();
+        EndTimeMeterPlacement();
+        SetEditMode(0);
+        RepaintDiagram();
+      }
+    }
+  });
+}
+
+void TTimingDiagramForm::UpdateOptionActions() {
+  Action("OptionStatusBar")->setChecked(statusBar_->isVisibleTo(this));
+  QAction* docking = Action("OptionEnableDocking");
+  docking->setChecked(Opzioni.TimingDockingEnabled);
+  docking->setEnabled(toolBarTiming_->isVisibleTo(this));
+  Action("OptionDockToolBar")->setVisible(toolBarTiming_->isFloating() || !toolBarTiming_->isVisibleTo(this));
+}
+
+void TTimingDiagramForm::CopyToolBarRects(bool fromSettings) {
+  TOpzioniDelProgramma& o = Opzioni;
+  auto copy = [fromSettings](suite::TBarRect& rect, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    if (fromSettings) {
+      rect = {left, top, right, bottom};
+    } else {
+      left = rect.Left;
+      top = rect.Top;
+      right = rect.Right;
+      bottom = rect.Bottom;
+    }
+  };
+  copy(timingBarRect_, o.ToolBarTiming_Left, o.ToolBarTiming_Top, o.ToolBarTiming_Right, o.ToolBarTiming_Bottom);
+  copy(viewBarRect_, o.ToolBarView_Left, o.ToolBarView_Top, o.ToolBarView_Right, o.ToolBarView_Bottom);
+}
+
+void TTimingDiagramForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (layoutReady_ && !closed_) RepaintDiagram();
 }
 
 void TTimingDiagramForm::FormClose() {
@@ -1785,6 +2220,14 @@ void TTimingDiagramForm::closeEvent(QCloseEvent* event) {
 }
 
 // --- Opening -------------------------------------------------------------------------------------------
+
+suite::TFormRef* TimingPlaceForm(const std::string& name) {
+  // One place form at a time: the suite applies it at once.
+  static std::unique_ptr<suite::TQtForm> form;
+  if (!TimingDiagramForm || name.size() != 6 || !suite::StartsWithNoCase(name, "Timing")) return nullptr;
+  form = std::make_unique<suite::TQtForm>(TimingDiagramForm);
+  return form.get();
+}
 
 bool OpenTimingWindow(TZELKMainForm& main) {
   if (TimingDiagramForm) {

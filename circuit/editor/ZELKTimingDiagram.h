@@ -11,6 +11,7 @@
 // model's (TODiagramma), waveforms the transition store's.  It reaches the
 // model through its operations and is reached by it through TDiagramView.
 
+#include <QMainWindow>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolBarHandler.h"
+#include "TrackWidget.h"
 #include "UDiagrammaTemporale.h"
 
 class QAction;
@@ -29,6 +32,10 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+
+namespace suite {
+class TFormRef;
+}
 
 namespace zelk {
 class TDiagramCanvas;
@@ -50,13 +57,12 @@ enum TPointerMode : int {
   pmEditEdges = 9, pmDeleteEdges = 10, pmMeterI = 11, pmMeterII = 12, pmMagLeft = 13, pmMagRight = 14
 };
 
-class TTimingDiagramForm : public QWidget, public TDiagramView {
+// A tool window that is a main window, so that its two tool bars dock
+// and float through the suite's tool-bar handler.
+class TTimingDiagramForm : public QMainWindow, public TDiagramView {
  public:
   explicit TTimingDiagramForm(TZELKMainForm& main);
   ~TTimingDiagramForm() override;
-
-  // Opens a component's properties from a track menu; none until the
-  // properties dialog offers its timing variants (the entry stays disabled).
 
   QAction* Action(const std::string& name) const;
   TODiagramma& Diagram() const;
@@ -70,6 +76,22 @@ class TTimingDiagramForm : public QWidget, public TDiagramView {
   QWidget* SignalsPanel() const { return panelSignals_; }
   QToolButton* VectorButton() const { return vectorButton_; }
   TTrackPanel* TrackPanel() const { return trackPanel_; }
+  QToolBar* ToolBarTiming() const { return toolBarTiming_; }
+  QToolBar* ToolBarView() const { return toolBarView_; }
+  QStatusBar* TimingStatusBar() const { return statusBar_; }
+  suite::TToolBarHandler& ToolBarHandler() { return toolBarHandler_; }
+  // The menus: the name button's, the icon button's, the step button's, the
+  // magnifier's, the options (tool bars and status bar) and the value grid's.
+  QMenu* NameMenu() const { return trackMenu_; }
+  QMenu* IconMenu() const { return iconMenu_; }
+  QMenu* StepMenu() const { return stepMenu_; }
+  QMenu* MagnifierMenu() const { return magnifierMenu_; }
+  QMenu* OptionsMenu() const { return timingMenu_; }
+  QMenu* ValueGridMenu() const { return valueMenu_; }
+  // Where the last menu was opened (global), for tests and placement checks.
+  QPoint LastMenuPoint() const { return lastMenuPoint_; }
+  // Tests may stop menus from opening (they are recorded in LastMenu).
+  std::function<void(QMenu*, QPoint)> OpenMenu;
 
   // --- life cycle
   void FormShow();
@@ -132,9 +154,26 @@ class TTimingDiagramForm : public QWidget, public TDiagramView {
   // --- track menus (the current track is its component, never a widget)
   int CurrentTrack() const;
   void SetCurrentTrackAt(int y);
+  void SetCurrentTrack(int track);
   void MoveTrack(int delta);
   bool MoveTrackUnderPointer(int delta);
   QMenu* TrackMenu() const { return trackMenu_; }
+  // A click on a button of a track widget (true: handled here).
+  bool TrackButtonClicked(int track, TTrackButton button);
+  // 0 expand, 1 collapse, else toggle; only for the kinds with sub-tracks.
+  void ExpandTrack(int how);
+  void ScaleTrackVertically(bool reduce);
+  void ToggleTrackGrid();
+  void SetEdgeLines(int mode);
+  // One of the board's windows (0 registers, 1 memory, 4 ports, 5 object
+  // code, 6 symbols, 7 source) for the current track's board.
+  void ShowMicroWindow(int index);
+  // The step button of a track: a step when it is the step reference,
+  // else its step menu.
+  void OnTrackStepClick(int track);
+  // The value grid's entries.
+  void ShowValueInObjectCode();
+  void ValueGridRightClick(int row, QPoint global);
 
   // --- TDiagramView
   int32_t DiagramWidth() const override;
@@ -149,6 +188,7 @@ class TTimingDiagramForm : public QWidget, public TDiagramView {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -187,6 +227,17 @@ class TTimingDiagramForm : public QWidget, public TDiagramView {
   void SetPointerShape(Qt::CursorShape shape);
   void ApplySettingsAtShow();
   void SaveSettings();
+  void InitializeToolBars();
+  void UpdateOptionActions();
+  void CopyToolBarRects(bool fromSettings);
+  void PrepareNameMenu();
+  void PrepareStepMenu();
+  void PrepareIconMenu();
+  void Popup(QMenu* menu, QPoint global);
+  // Runs Work inside the main window's busy bracket; nothing when busy.
+  bool RunGuarded(const std::function<void()>& work, bool repaint = true);
+  void BindMicroStep();
+  void SyncIconButtons();
 
   TZELKMainForm& main_;
   TOWbq& wbq_;
@@ -196,6 +247,14 @@ class TTimingDiagramForm : public QWidget, public TDiagramView {
   QToolButton* vectorButton_ = nullptr;
   QMenu* vectorMenu_ = nullptr;
   QMenu* trackMenu_ = nullptr;
+  QMenu* iconMenu_ = nullptr;
+  QMenu* stepMenu_ = nullptr;
+  QMenu* magnifierMenu_ = nullptr;
+  QMenu* timingMenu_ = nullptr;
+  QMenu* valueMenu_ = nullptr;
+  QPoint lastMenuPoint_;
+  suite::TToolBarHandler toolBarHandler_;
+  suite::TBarRect timingBarRect_, viewBarRect_;
   int64_t currentTrackID_ = -1;
   QWidget* panelClient_ = nullptr;
   QWidget* panelSignals_ = nullptr;
@@ -235,5 +294,9 @@ extern TTimingDiagramForm* TimingDiagramForm;
 // Opens (or brings forward) the timing window for the main window's
 // document; false when its initialisation failed (already reported).
 bool OpenTimingWindow(TZELKMainForm& main);
+
+// The window the suite's "Place" command names "Timing" (any case): the
+// open timing window, or nullptr.
+suite::TFormRef* TimingPlaceForm(const std::string& name);
 
 }  // namespace zelk::ui

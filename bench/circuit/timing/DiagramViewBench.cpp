@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "DiagramBenchBase.h"
 #include "TimingPainter.h"
 #include "UComponenti.h"
 #include "UDiagrammaTemporale.h"
@@ -19,18 +20,6 @@
 
 namespace zelk {
 namespace {
-
-class NullHost : public TCircuitHost {
- public:
-  void Beep() override {}
-  void ShowException(const std::string&) override {}
-  void ProcessMessages() override {}
-  uint32_t TickCount() override { return 0; }
-};
-
-struct View : TDiagramView {
-  int32_t DiagramWidth() const override { return 1920; }
-};
 
 QGuiApplication& App() {
   static int argc = 1;
@@ -41,40 +30,7 @@ QGuiApplication& App() {
   return app;
 }
 
-// A model over a simulator whose observed list is filled by hand.
-struct Base {
-  NullHost host;
-  TOComponenti db{host};
-  TTransitions store;
-  TOSimulatore sim{db, store};
-  View view;
-  std::unique_ptr<TODiagramma> model;
-  std::vector<std::unique_ptr<TDigitComp>> components;
-
-  Base() {
-    model = std::make_unique<TODiagramma>(sim, store);
-    model->AttachView(&view);
-  }
-  ~Base() {
-    model.reset();
-    sim.ObservedList.clear();
-  }
-  void Add(uint8_t kind, int i, int32_t initial = 0, int32_t rate = 0) {
-    auto c = std::make_unique<TDigitComp>();
-    c->Kind = kind;
-    c->Name = "N" + std::to_string(i);
-    c->ID = (int64_t{static_cast<int64_t>(components.size()) + 1} << 36) | 0xFFF;
-    c->InitialValue = initial;
-    c->ClockRateIndex = rate;
-    auto entry = std::make_unique<TObservedSignal>();
-    entry->Component = c.get();
-    entry->InitialValue = initial;
-    entry->ClockRateIndex = rate;
-    entry->IsInput = kind >= 100 && kind <= 108;
-    components.push_back(std::move(c));
-    sim.ObservedList.push_back(std::move(entry));
-  }
-};
+using Base = bench::DiagramBenchBase<1920>;
 
 // 30 rows: 20 outputs, 6 switches, 2 8-bit LED buses, 2 clocks.
 struct Scene : Base {

@@ -209,14 +209,34 @@ TTrackControl::TTrackControl(TODiagramma* model, int index, QWidget* panel, cons
   auto after = [this] {
     if (Changed) Changed();
   };
-  QObject::connect(taller_, &QToolButton::clicked, this, [this, after] { Grow(); after(); });
-  QObject::connect(shorter_, &QToolButton::clicked, this, [this, after] { Shrink(); after(); });
-  QObject::connect(grid_, &QToolButton::clicked, this, [this, after] { ToggleGrid(); after(); });
-  QObject::connect(expand_, &QToolButton::clicked, this, [this, after] { SetExpanded(!IsExpanded()); after(); });
-  QObject::connect(properties_, &QToolButton::clicked, this, [this] {
+  // The owner may take a click over; a widget of a rebuilt list offers nothing.
+  auto offered = [this](TTrackButton button) { return Info() && Clicked && Clicked(Index(), button); };
+  QObject::connect(taller_, &QToolButton::clicked, this, [this, after, offered] {
+    if (offered(tbTaller)) return;
+    Grow();
+    after();
+  });
+  QObject::connect(shorter_, &QToolButton::clicked, this, [this, after, offered] {
+    if (offered(tbShorter)) return;
+    Shrink();
+    after();
+  });
+  QObject::connect(grid_, &QToolButton::clicked, this, [this, after, offered] {
+    if (offered(tbGrid)) return;
+    ToggleGrid();
+    after();
+  });
+  QObject::connect(expand_, &QToolButton::clicked, this, [this, after, offered] {
+    if (offered(tbExpand)) return;
+    SetExpanded(!IsExpanded());
+    after();
+  });
+  QObject::connect(properties_, &QToolButton::clicked, this, [this, offered] {
+    if (offered(tbStep)) return;
     if (PropertiesClicked && Info()) PropertiesClicked(Index());
   });
-  QObject::connect(timeReference_, &QToolButton::clicked, this, [this] {
+  QObject::connect(timeReference_, &QToolButton::clicked, this, [this, offered] {
+    if (offered(tbIcon)) return;
     if (TimeReferenceClicked && Info()) TimeReferenceClicked(Index());
   });
 }
@@ -403,6 +423,37 @@ void TTrackControl::Detach() {
   Layout();
 }
 
+QWidget* TTrackControl::ButtonWidget(TTrackButton button) {
+  switch (button) {
+    case tbIcon: return timeReference_;
+    case tbExpand: return expand_;
+    case tbTaller: return taller_;
+    case tbShorter: return shorter_;
+    case tbGrid: return grid_;
+    case tbStep: return properties_;
+    default: return this;
+  }
+}
+
+// The widget is the name button: a left click (press and release on it).
+void TTrackControl::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  // Other buttons go on to the panel.
+  if (pressed_) event->accept();
+  else event->ignore();
+}
+
+void TTrackControl::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (!click) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (Info() && Clicked) Clicked(Index(), tbName);
+}
+
 void TTrackControl::paintEvent(QPaintEvent*) {
   const TTrackInfo* info = Info();
   if (!info) return;
@@ -469,6 +520,7 @@ void TTrackPanel::Rebuild() {
   for (int i = 0; i < model_->TrackCount(); ++i) {
     auto* control = new TTrackControl(model_, i, this, &Looks);
     control->Changed = [this] { LayoutControls(); };
+    control->Clicked = [this](int track, TTrackButton button) { return ButtonClicked && ButtonClicked(track, button); };
     control->PropertiesClicked = [this](int track) {
       if (PropertiesClicked) PropertiesClicked(track);
     };

@@ -20,6 +20,9 @@
 
 namespace zelk {
 
+// The buttons of a track widget, as its owner is told of their clicks.
+enum TTrackButton { tbName, tbIcon, tbExpand, tbTaller, tbShorter, tbGrid, tbStep };
+
 class TTrackWidget : public QWidget {
  public:
   TTrackWidget(TODiagramma* model, int index, QWidget* parent = nullptr);
@@ -114,13 +117,20 @@ class TTrackControl : public TTrackWidget {
   QFrame* BoxBevel() const { return box_; }
   QFrame* FrameBevel() const { return frame_; }
   int RowPosition() const { return rowPosition_; }
+  // The widget (name button) or small button that stands for Button.
+  QWidget* ButtonWidget(TTrackButton button);
   // Called after a button changed the model (the panel lays all tracks out again).
   std::function<void()> Changed;
   std::function<void(int)> PropertiesClicked;
   std::function<void(int)> TimeReferenceClicked;
+  // Offered every click first (track index, button); true when the owner
+  // handled it, and the widget then does nothing of its own.
+  std::function<bool(int, TTrackButton)> Clicked;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void FreeSubTracks();
@@ -133,6 +143,7 @@ class TTrackControl : public TTrackWidget {
   QFrame *box_, *frame_;
   std::vector<TSubTrackControl*> subTracks_;
   int rowPosition_ = 0;
+  bool pressed_ = false;
 };
 
 class TTrackPanel : public QWidget {
@@ -151,6 +162,8 @@ class TTrackPanel : public QWidget {
   TTrackButtonLooks Looks = TTrackButtonLooks::Defaults();
   // The time-reference buttons are exclusive: one reference in the diagram.
   std::function<void(int)> PropertiesClicked;
+  // Offered every button click of every widget first (see TTrackControl::Clicked).
+  std::function<bool(int, TTrackButton)> ButtonClicked;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -365,7 +365,9 @@ TEST_F(TimingScenario, TrackMenuExpandsMovesAndFollowsTheComponent) {
   QTest::mouseClick(W().TrackPanel(), Qt::RightButton, Qt::NoModifier, at);
   QApplication::processEvents();
   EXPECT_EQ(W().CurrentTrack(), TrackOf("LEDS"));
-  EXPECT_TRUE(W().Action("SignalExpandSubTracks")->isVisible());
+  // LEDs expand with their widget's button; the menu offers it to inputs,
+  // state machines and boards only.
+  EXPECT_FALSE(W().Action("SignalExpandSubTracks")->isVisible());
   // An output has no start value to edit.
   EXPECT_FALSE(W().Action("SignalEditInitValue")->isVisible());
   W().TrackMenu()->hide();

@@ -1,0 +1,63 @@
+#pragma once
+// The diagram model of the view benchmarks over a simulator whose observed
+// list is filled by hand, on a host without user interface.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UComponenti.h"
+#include "UDiagrammaTemporale.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+
+namespace zelk::bench {
+
+class NullHost : public TCircuitHost {
+ public:
+  void Beep() override {}
+  void ShowException(const std::string&) override {}
+  void ProcessMessages() override {}
+  uint32_t TickCount() override { return 0; }
+};
+
+// Width is the drawing width the model is told.
+template <int32_t Width>
+struct DiagramBenchBase {
+  struct View : TDiagramView {
+    int32_t DiagramWidth() const override { return Width; }
+  };
+  NullHost host;
+  TOComponenti db{host};
+  TTransitions store;
+  TOSimulatore sim{db, store};
+  View view;
+  std::unique_ptr<TODiagramma> model;
+  std::vector<std::unique_ptr<TDigitComp>> components;
+
+  DiagramBenchBase() {
+    model = std::make_unique<TODiagramma>(sim, store);
+    model->AttachView(&view);
+  }
+  ~DiagramBenchBase() {
+    model.reset();
+    sim.ObservedList.clear();
+  }
+  void Add(uint8_t kind, int i, int32_t initial = 0, int32_t rate = 0) {
+    auto c = std::make_unique<TDigitComp>();
+    c->Kind = kind;
+    c->Name = "N" + std::to_string(i);
+    c->ID = (int64_t{static_cast<int64_t>(components.size()) + 1} << 36) | 0xFFF;
+    c->InitialValue = initial;
+    c->ClockRateIndex = rate;
+    auto entry = std::make_unique<TObservedSignal>();
+    entry->Component = c.get();
+    entry->InitialValue = initial;
+    entry->ClockRateIndex = rate;
+    entry->IsInput = kind >= 100 && kind <= 108;
+    components.push_back(std::move(c));
+    sim.ObservedList.push_back(std::move(entry));
+  }
+};
+
+}  // namespace zelk::bench
