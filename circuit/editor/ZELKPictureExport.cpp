@@ -249,6 +249,8 @@ void TImagePreviewDlg::ApplyScroll() {
 
 void TImagePreviewDlg::ShowPicture() {
   if (fullSize_) {
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     picture_->setPixmap(QPixmap::fromImage(image_));
     picture_->resize(image_.size());
     picture_->setCursor(Qt::PointingHandCursor);
@@ -259,7 +261,10 @@ void TImagePreviewDlg::ShowPicture() {
       ApplyScroll();
     }
   } else {
-    const QSize room = scroll_->viewport()->size();
+    // Shrunk, nothing scrolls: the picture takes the whole box.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize room = scroll_->maximumViewportSize();
     const QImage scaled = image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     picture_->setPixmap(QPixmap::fromImage(scaled));
     picture_->resize(scaled.size());
