@@ -27,6 +27,7 @@
 #include "MolvoIPCom.h"
 #include "UComponenti.h"
 #include "UMotoreGrafico.h"
+#include "ZELKDialogPaper.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 
@@ -295,9 +296,6 @@ void TZELKMainForm::BuildComponentActions() {
   bar->addAction(Action("ToolRotater"));
   bar->addAction(Action("HelpDataSheets"));
   bar->addAction(Action("CircuitErrorCheck"));
-
-  // The new-bus wizard is a dialog not built yet.
-  Action("CmpBusCustomlSize")->setEnabled(false);
 }
 
 void TZELKMainForm::RenderComponentIcons() {
@@ -353,10 +351,7 @@ QToolButton* TZELKMainForm::ComponentGroupButton(std::string_view group) const {
 }
 
 void TZELKMainForm::UpdateComponentActions(bool editable) {
-  for (QAction* a : componentActions_) {
-    if (a->objectName() == QLatin1String("CmpBusCustomlSize")) continue;
-    a->setEnabled(editable);
-  }
+  for (QAction* a : componentActions_) a->setEnabled(editable);
   // Loading a board's program edits the circuit.
   if (QAction* a = Action("SimVEX8LoadFlashROM")) a->setEnabled(editable);
 }
@@ -364,7 +359,12 @@ void TZELKMainForm::UpdateComponentActions(bool editable) {
 // --- State machines --------------------------------------------------------------------------
 
 bool TZELKMainForm::ChooseFSMFile(std::string& fileName) {
-  return RunFileDialog(fileName, Opzioni.LastPathUsed, "Finite State Machine (*.fsm)", false);
+  // An injected file dialog answers alone; the program's own shows the
+  // symbol of the selected file beside the list.
+  if (options_.FileDialog) return RunFileDialog(fileName, Opzioni.LastPathUsed, "Finite State Machine (*.fsm)", false);
+  NotifyDialogPending();
+  TOpenPreviewDialog dialog(this);
+  return dialog.Execute(fileName, Opzioni.LastPathUsed);
 }
 
 void TZELKMainForm::ChooseFSMComponent() {

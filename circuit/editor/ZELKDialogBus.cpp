@@ -78,6 +78,7 @@ std::string BuildBusNameText(const std::string& name, const std::string& prefix,
   if (!ok) return std::string();
   std::string text;
   EncodeBusAliases(name, prefix, aliases, text);
+  if (text.empty()) return text;  // an unnamed bus
   // The separators may appear only where the encoding put them.
   std::string n, p;
   TBusAliasesArray back;

@@ -191,6 +191,18 @@ class TZELKEditor : public TEditorController {
   std::function<void(int x, int y)> OnContextMenu;
   // Enters mode 22 for a text box whose arrow is being set.
   void StartTextBoxArrow(TDigitComp* textBox);
+  // Mode 22: the arrow from the box towards the component (or the point)
+  // under the pointer at Q.
+  void TrackTextBoxArrow(TGridPoint q);
+  // Mode 0: the arrow of a text box under the pointer at Q, with the kind
+  // of its target in the status bar.
+  void ShowTextBoxArrowHover(TGridPoint q);
+  // Where the ray from the centre of R towards P leaves R grown by Outside
+  // units on every side.
+  static TGridPoint ArrowExitPoint(const TGridRect& r, TGridPoint p, int32_t outside);
+  int64_t ArrowTextBoxID() const { return arrowTextBoxId_; }
+  int64_t ArrowTargetID() const { return arrowTargetId_; }
+  TGridPoint ArrowTail() const { return arrowStart_; }
   void UpdateRotateActions(bool enable);
 
   // --- Feedback, frames, highlights (ZELKEditorFeedback.cpp) -----------------------------------
@@ -327,6 +339,11 @@ class TZELKEditor : public TEditorController {
   TPixelRect MovedArea(TGridPoint offset) const;
 
   void ConnectActions();
+  void RunNewBusWizard();
+  TDigitComp* ArrowTextBox() const;
+  TDigitComp* ArrowTarget() const;
+  // Tail on the box's bounds and head one unit outside the target's.
+  void SetArrowBetween(const TDigitComp& box, const TDigitComp& target);
 
   TZELKMainForm& form_;
 
@@ -341,8 +358,11 @@ class TZELKEditor : public TEditorController {
   int64_t contextTarget_ = 0;
   TDigitComp* sizedTextBox_ = nullptr;
   TGridRect oldFrame_{};
-  TDigitComp* arrowTextBox_ = nullptr;
-  TDigitComp* arrowTarget_ = nullptr;
+  // The text box whose arrow is set or shown and its target, by identifier
+  // (an edit may free them); the arrow runs from ArrowStart to the feedback
+  // position.
+  int64_t arrowTextBoxId_ = 0;
+  int64_t arrowTargetId_ = 0;
   TGridPoint arrowStart_{};
   TDigitComp* labelSegment_ = nullptr;
   // Kept by identifier: the object may be gone by the time it is used.

@@ -169,8 +169,8 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
     case fkTextBoxArrow: {
       const TPixelPoint a = form_.GridToPixel(arrowStart_);
       QRect r = Grown(QRect(QPoint(a.X, a.Y), QPoint(at.X, at.Y)).normalized(), 4);
-      if (arrowTarget_) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(arrowTarget_->Bounds))), pitch + 3);
-      if (arrowTextBox_) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(arrowTextBox_->Bounds))), 3);
+      if (const TDigitComp* t = ArrowTarget()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(t->Bounds))), pitch + 3);
+      if (const TDigitComp* b = ArrowTextBox()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(b->Bounds))), 3);
       return r;
     }
     default: return {};
@@ -469,14 +469,14 @@ void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackSho
   c.SetPenStyle(psSolid);
   c.Line(a.X, a.Y, b.X, b.Y);
   c.SetPenStyle(psDot);
-  if (arrowTarget_) {
-    const TPixelRect r = GridRectToPaintBox(Normalised(arrowTarget_->Bounds));
+  if (const TDigitComp* target = ArrowTarget()) {
+    const TPixelRect r = GridRectToPaintBox(Normalised(target->Bounds));
     c.RoundRect(r.Left - pitch, r.Top - pitch, r.Right + pitch + 1, r.Bottom + pitch + 1, 4 * pitch, 4 * pitch);
   }
-  if (arrowTextBox_) {
-    const auto* data = dynamic_cast<const TTextBoxData*>(arrowTextBox_->AuxData.get());
+  if (const TDigitComp* box = ArrowTextBox()) {
+    const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get());
     if (!data || !data->Bordered || !data->Opaque) {
-      const TPixelRect r = GridRectToPaintBox(Normalised(arrowTextBox_->Bounds));
+      const TPixelRect r = GridRectToPaintBox(Normalised(box->Bounds));
       OutlineRect(c, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
     }
   }

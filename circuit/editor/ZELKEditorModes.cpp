@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollArea>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "TracedError.h"
@@ -13,9 +16,11 @@
 #include "UMotoreGrafico.h"
 #include "USimulatore.h"
 #include "UWbq.h"
+#include "ZELKDialogBus.h"
 #include "ZELKEditor.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
+#include "ZELKProperties.h"
 #include "ZELKRegistry.h"
 
 namespace zelk::ui {
@@ -114,7 +119,7 @@ void TZELKEditor::ResetEditorState() {
   wireStart_ = wireEnd_ = feedbackPosition_ = current_ = {-1, -1};
   sizedTextBox_ = nullptr;
   labelSegment_ = nullptr;
-  arrowTextBox_ = arrowTarget_ = nullptr;
+  arrowTextBoxId_ = arrowTargetId_ = 0;
   MarkEditorTool(1);
   UpdateRotateActions(true);
 }
@@ -695,19 +700,15 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       ShowCursorPosition(current_);
       UpdateEditorCursor(p, shift);
       break;
-    case emTextBoxArrow: {
+    case emTextBoxArrow:
       if (!changedFrom(snap)) break;
-      current_ = snap;
-      ShowCursorPosition(current_);
-      SetFeedbackKind(fkTextBoxArrow);
-      TDigitComp* target = Db().ComponentAtPoint(current_);
-      arrowTarget_ = target == arrowTextBox_ ? nullptr : target;
-      DrawFeedback();
+      ShowCursorPosition(snap);
+      TrackTextBoxArrow(snap);
       break;
-    }
     default:
       current_ = grid;
       ShowCursorPosition(current_);
+      if (mode_ == emSelect && Opzioni.TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
       UpdateEditorCursor(p, shift);
       break;
   }
@@ -892,9 +893,9 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
     case emTextBoxArrow: {
       const TGridPoint q = PixelToSnapPoint(p, pitch);
       ClearFeedback();
-      if (arrowTextBox_) db.SetTextBoxArrow(q, arrowTextBox_);
+      if (TDigitComp* box = ArrowTextBox()) db.SetTextBoxArrow(q, box);
       SetEditorMode(emSelect);
-      arrowTextBox_ = arrowTarget_ = nullptr;
+      arrowTextBoxId_ = arrowTargetId_ = 0;
       form_.ShowStatusMessage("Text Box Arrow Set");
       UpdateEditorCursor(p, shift);
       UpdateUndoAction();
@@ -1063,13 +1064,16 @@ void TZELKEditor::ChooseInsertKind(int kind) {
 }
 
 void TZELKEditor::ChooseBusWidth(int width) {
-  // The new-bus wizard (width -1) is a dialog of its own.
-  if (width < 0 || !EditingAllowed() || form_.BeginBusy()) return;
+  if (!EditingAllowed() || form_.BeginBusy()) return;
   Guarded(form_, "TZELKMainForm.ChooseBusWidth", [&] {
     form_.ResetEditorState();
     ClearSelectionFrame();
     autoSizeBus_ = false;
     TOComponenti& db = Db();
+    if (width < 0) {
+      RunNewBusWizard();
+      return;
+    }
     if (width == 0) {
       db.SetupNewObjectWidth(kindBus, -1, -1);
       db.PlacementRecord().BusFormat.LabelFlags = static_cast<int16_t>(0xFFFF);
@@ -1084,14 +1088,128 @@ void TZELKEditor::ChooseBusWidth(int width) {
   form_.EndBusy();
 }
 
+void TZELKEditor::RunNewBusWizard() {
+  MarkEditorTool(9);
+  TOComponenti& db = Db();
+  TBusNewExpertDlg wizard(&form_);
+  wizard.Start(db.NewBusFormat, Opzioni.NewBusShowTips);
+  wizard.adjustSize();
+  if (QToolButton* button = form_.ComponentGroupButton("CmpBusses"); button && button->isVisible()) {
+    PlaceDialogNear(&wizard, button->mapToGlobal(QPoint(button->width() + 3, button->height() + 3)));
+  } else {
+    // The tool bar is hidden: over the middle of the window.
+    PlaceDialogNear(&wizard, form_.frameGeometry().center() - QPoint(wizard.width() / 2, wizard.height() / 2));
+  }
+  form_.NotifyDialogPending();
+  TBusFormat format{};
+  std::string name;
+  bool showTips = Opzioni.NewBusShowTips;
+  // A result whose name text would not encode cleanly prepares nothing.
+  if (wizard.exec() != QDialog::Accepted || !wizard.GetResult(format, name, showTips)) {
+    MarkEditorTool(1);
+    return;
+  }
+  db.SetupNewBus(kindBus, format, name);
+  db.NewBusFormat = format;
+  Opzioni.NewBusShowTips = showTips;
+  MarkEditorTool(9);
+  SetEditorMode(emBusFirst);
+}
+
 void TZELKEditor::StartTextBoxArrow(TDigitComp* textBox) {
   if (!textBox || textBox->Kind != kindTextBox) return;
   form_.ResetEditorState();
-  arrowTextBox_ = textBox;
-  arrowTarget_ = nullptr;
+  arrowTextBoxId_ = textBox->ID;
+  arrowTargetId_ = 0;
   const TGridRect b = Normalised(textBox->Bounds);
   arrowStart_ = {(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
   SetEditorMode(emTextBoxArrow);
+}
+
+TDigitComp* TZELKEditor::ArrowTextBox() const {
+  return arrowTextBoxId_ ? Db().FindComponentByID(arrowTextBoxId_) : nullptr;
+}
+
+TDigitComp* TZELKEditor::ArrowTarget() const {
+  return arrowTargetId_ ? Db().FindComponentByID(arrowTargetId_) : nullptr;
+}
+
+TGridPoint TZELKEditor::ArrowExitPoint(const TGridRect& rect, TGridPoint p, int32_t outside) {
+  const TGridRect r = Normalised(rect);
+  const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+  const double halfW = (r.Right - r.Left) / 2.0 + outside, halfH = (r.Bottom - r.Top) / 2.0 + outside;
+  const double dx = p.X - cx, dy = p.Y - cy;
+  double t = 0;
+  if (dx != 0 && dy != 0) {
+    t = std::min(halfW / std::abs(dx), halfH / std::abs(dy));
+  } else if (dx != 0) {
+    t = halfW / std::abs(dx);
+  } else if (dy != 0) {
+    t = halfH / std::abs(dy);
+  }
+  return {static_cast<int32_t>(std::lround(cx + t * dx)), static_cast<int32_t>(std::lround(cy + t * dy))};
+}
+
+void TZELKEditor::SetArrowBetween(const TDigitComp& box, const TDigitComp& target) {
+  const TGridRect b = Normalised(box.Bounds), t = Normalised(target.Bounds);
+  const TGridPoint boxCentre{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+  const TGridPoint targetCentre{(t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2};
+  arrowStart_ = ArrowExitPoint(b, targetCentre, 0);
+  current_ = ArrowExitPoint(t, boxCentre, 1);
+}
+
+void TZELKEditor::TrackTextBoxArrow(TGridPoint q) {
+  TDigitComp* box = ArrowTextBox();
+  if (!box) return;
+  TDigitComp* under = Db().ComponentAtPoint(q);
+  if (under == box) {
+    EraseFeedback();
+    arrowTargetId_ = 0;
+    return;
+  }
+  if (under && under->ID == arrowTargetId_ && feedbackDrawn_) return;
+  EraseFeedback();
+  if (under) {
+    arrowTargetId_ = under->ID;
+    SetArrowBetween(*box, *under);
+  } else {
+    arrowTargetId_ = 0;
+    arrowStart_ = ArrowExitPoint(box->Bounds, q, 0);
+    current_ = q;
+  }
+  SetFeedbackKind(fkTextBoxArrow);
+  DrawFeedback();
+}
+
+void TZELKEditor::ShowTextBoxArrowHover(TGridPoint q) {
+  TOComponenti& db = Db();
+  TDigitComp* box = db.ComponentAtPoint(q);
+  TDigitComp* target = nullptr;
+  if (box && box->Kind == kindTextBox && db.GetSingleSelected() != box)
+    if (const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get()); data && data->ArrowTarget != 0)
+      target = db.FindComponentByID(data->ArrowTarget);
+  if (target && target != box) {
+    if (arrowTextBoxId_ == box->ID && arrowTargetId_ == target->ID && feedbackKind_ == fkTextBoxArrow &&
+        feedbackDrawn_)
+      return;
+    EraseFeedback();
+    ClearSelectionFrame();
+    arrowTextBoxId_ = box->ID;
+    arrowTargetId_ = target->ID;
+    const TGridPoint pointer = current_;
+    SetArrowBetween(*box, *target);
+    SetFeedbackKind(fkTextBoxArrow);
+    DrawFeedback();
+    current_ = pointer;
+    form_.ShowStatusMessage("Text Box points to a... \"" + db.GetKindNameOfID(target->ID) + "\"");
+    return;
+  }
+  // The status text is the hover's own only while one was shown.
+  const bool wasShown = arrowTextBoxId_ != 0;
+  ClearFeedback();
+  arrowTextBoxId_ = arrowTargetId_ = 0;
+  feedbackPosition_ = {-1, -1};
+  if (wasShown) form_.ShowStatusMessage("");
 }
 
 }  // namespace zelk::ui

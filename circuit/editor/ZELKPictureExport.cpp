@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,11 +16,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "HostServices.h"
+#include "ZELKProperties.h"
 #include "ZELKRegistry.h"
 
 namespace zelk::ui {
@@ -131,46 +135,136 @@ QByteArray EncodeBmp(const QImage& image, int32_t ppm) {
 
 TImagePreviewDlg::TImagePreviewDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Image Preview"));
+  setObjectName(QStringLiteral("ImagePreviewDlg"));
   setMinimumSize(200, 200);
   auto* column = new QVBoxLayout(this);
   scroll_ = new QScrollArea;
   picture_ = new QLabel;
+  picture_->installEventFilter(this);
   scroll_->setWidget(picture_);
   scroll_->setAlignment(Qt::AlignCenter);
   column->addWidget(scroll_, 1);
   auto* row = new QHBoxLayout;
   SizeButton = new QPushButton(QStringLiteral("Shrink"));
   auto* close = new QPushButton(QStringLiteral("Close"));
+  close->setObjectName(QStringLiteral("CloseButton"));
   row->addWidget(SizeButton);
   row->addStretch(1);
   row->addWidget(close);
   column->addLayout(row);
   connect(SizeButton, &QPushButton::clicked, this, [this] { Toggle(); });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  resize(640, 480);
+  if (Opzioni.ImageDlg_Width >= 200 && Opzioni.ImageDlg_Height >= 200) {
+    resize(Opzioni.ImageDlg_Width, Opzioni.ImageDlg_Height);
+    move(Opzioni.ImageDlg_Left, Opzioni.ImageDlg_Top);
+    KeepOnScreen(this);
+  } else {
+    resize(640, 480);
+    if (parent) {
+      const QRect owner = parent->window()->frameGeometry();
+      move(owner.center() - QPoint(width() / 2, height() / 2));
+      KeepOnScreen(this);
+    }
+  }
+}
+
+void TImagePreviewDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (Opzioni.ImageDlg_Maximized && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+  // The scroll ranges exist once the layout has run.
+  QTimer::singleShot(0, this, [this] { ShowPicture(); });
+}
+
+void TImagePreviewDlg::hideEvent(QHideEvent* event) {
+  // The frame's corner and the client's size, as move() and resize() take them.
+  const bool maximized = isMaximized();
+  const QRect normal = normalGeometry();
+  const QPoint corner = maximized ? normal.topLeft() - (geometry().topLeft() - pos()) : pos();
+  const QSize size = maximized ? normal.size() : this->size();
+  Opzioni.ImageDlg_Maximized = maximized;
+  Opzioni.ImageDlg_Left = corner.x();
+  Opzioni.ImageDlg_Top = corner.y();
+  Opzioni.ImageDlg_Width = size.width();
+  Opzioni.ImageDlg_Height = size.height();
+  QDialog::hideEvent(event);
 }
 
 void TImagePreviewDlg::SetImage(const QImage& image) {
   image_ = image;
   fullSize_ = true;
+  remembered_ = false;
   ShowPicture();
 }
 
+QPoint TImagePreviewDlg::ScrollPosition() const {
+  return {scroll_->horizontalScrollBar()->value(), scroll_->verticalScrollBar()->value()};
+}
+
 void TImagePreviewDlg::Toggle() {
+  if (fullSize_) {
+    position_ = ScrollPosition();
+    remembered_ = true;
+  }
   fullSize_ = !fullSize_;
   ShowPicture();
 }
 
+void TImagePreviewDlg::ZoomAt(QPoint at) {
+  if (fullSize_) return;
+  const QSize client = scroll_->viewport()->size();
+  if (client.width() > 0 && client.height() > 0) {
+    const int k = std::max({1, image_.width() / client.width(), image_.height() / client.height()});
+    position_ = {2 * k * (at.x() * k - client.width() / 2) / (2 * k - 1),
+                 2 * k * (at.y() * k - client.height() / 2) / (2 * k - 1)};
+    remembered_ = true;
+  }
+  Toggle();
+}
+
+bool TImagePreviewDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == picture_ && event->type() == QEvent::MouseButtonRelease) {
+    const auto* e = static_cast<QMouseEvent*>(event);
+    if (fullSize_) {
+      Toggle();
+    } else {
+      ZoomAt(e->position().toPoint());
+    }
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TImagePreviewDlg::ApplyScroll() {
+  QScrollBar* h = scroll_->horizontalScrollBar();
+  QScrollBar* v = scroll_->verticalScrollBar();
+  if (remembered_) {
+    h->setValue(position_.x());
+    v->setValue(position_.y());
+  } else {
+    // The view opens at the picture's middle.
+    h->setValue((h->maximum() + h->minimum()) / 2);
+    v->setValue((v->maximum() + v->minimum()) / 2);
+  }
+}
+
 void TImagePreviewDlg::ShowPicture() {
   if (fullSize_) {
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     picture_->setPixmap(QPixmap::fromImage(image_));
     picture_->resize(image_.size());
     picture_->setCursor(Qt::PointingHandCursor);
-    scroll_->horizontalScrollBar()->setValue(image_.width() / 2);
-    scroll_->verticalScrollBar()->setValue(image_.height() / 2);
     SizeButton->setText(QStringLiteral("Shrink"));
+    if (isVisible()) {
+      // The scroll bars take the new range from the resize before the positions are set.
+      QCoreApplication::sendPostedEvents(picture_, QEvent::Resize);
+      ApplyScroll();
+    }
   } else {
-    const QSize room = scroll_->viewport()->size();
+    // Shrunk, nothing scrolls: the picture takes the whole box.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize room = scroll_->maximumViewportSize();
     const QImage scaled = image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     picture_->setPixmap(QPixmap::fromImage(scaled));
     picture_->resize(scaled.size());

@@ -41,18 +41,34 @@ bool PictureFits(int64_t width, int64_t height);
 
 class TImagePreviewDlg : public QDialog {
  public:
+  // Opens where it was last closed (the settings), else centred on Parent.
   explicit TImagePreviewDlg(QWidget* parent = nullptr);
   void SetImage(const QImage& image);
   bool FullSize() const { return fullSize_; }
+  // Full size <-> shrunk into the window (the button, or a release on the picture).
   void Toggle();
+  // A release at a point of the shrunk picture: that point comes into view at full size.
+  void ZoomAt(QPoint onPicture);
+  QPoint ScrollPosition() const;
   QPushButton* SizeButton = nullptr;
+  QLabel* Picture() const { return picture_; }
+  QScrollArea* ScrollBox() const { return scroll_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void ShowPicture();
+  void ApplyScroll();
   QScrollArea* scroll_ = nullptr;
   QLabel* picture_ = nullptr;
   QImage image_;
   bool fullSize_ = true;
+  // Scroll positions at full size; none until the picture was shrunk or zoomed.
+  bool remembered_ = false;
+  QPoint position_;
 };
 
 class TSaveImageDlg : public QDialog {

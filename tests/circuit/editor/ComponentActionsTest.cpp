@@ -97,8 +97,8 @@ TEST_F(ComponentActions, BusActionsPrepareWidthsAndAnAutomaticBusHidesItsLabel) 
     EXPECT_EQ(Ed().Mode(), emBusFirst) << c.Action;
     EXPECT_EQ(Ed().MarkedTool(), 9) << c.Action;
   }
-  // The new-bus wizard is not there: its entry cannot be chosen.
-  EXPECT_FALSE(Form().Action("CmpBusCustomlSize")->isEnabled());
+  // The custom bus opens the wizard (Dialogs.CustomBus*).
+  EXPECT_TRUE(Form().Action("CmpBusCustomlSize")->isEnabled());
 }
 
 TEST_F(ComponentActions, GroupsOpenDropDownsAndDoNothingThemselves) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -788,6 +789,248 @@ TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
   EXPECT_EQ(Ed().Mode(), emTextBoxArrow);
   EXPECT_EQ(Form().StatusMessage(), "Click on a component to point the Text Box Arrow...");
   Ed().SetEditorMode(emSelect);
+}
+
+// --- The custom bus -------------------------------------------------------------------------
+
+// Picks a row of a wizard list with the mouse.
+void ClickRow(QListWidget* list, int row) {
+  QListWidgetItem* item = list->item(row);
+  ASSERT_NE(item, nullptr);
+  QTest::qWait(10);  // the page just shown lays its list out
+  list->scrollToItem(item);
+  QTest::qWait(10);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
+  QAction* custom = Form().Action("CmpBusCustomlSize");
+  ASSERT_TRUE(custom->isEnabled());
+  Opzioni.NewBusShowTips = true;
+  Db().NewBusFormat = {12, 3, 0, 0};
+  // The wizard opens below the Busses button, or over the window's middle
+  // when that tool bar is hidden.
+  QWidget* busses = Form().ComponentGroupButton("CmpBusses");
+  ASSERT_NE(busses, nullptr);
+  auto seen = std::make_shared<int>(0);
+  int startRow = -1;
+  bool tipsShown = false;
+  QRect placed;
+  Answer<TBusNewExpertDlg>(
+      [&](TBusNewExpertDlg& w) {
+        startRow = w.SizeList->currentRow();
+        tipsShown = w.Tips->isVisible();
+        placed = w.frameGeometry();
+        ClickRow(w.SizeList, 14);  // 16 lines
+        QTest::mouseClick(w.NextButton, Qt::LeftButton);
+        ClickRow(w.RangeList, 8);  // 08 .. 23
+        QTest::mouseClick(w.NextButton, Qt::LeftButton);
+        QTest::keyClicks(w.NameEdit, "ADDR");
+        QTest::mouseClick(w.NextButton, Qt::LeftButton);
+        QTest::mouseClick(w.TipsButton, Qt::LeftButton);  // hidden from now on
+        QTest::mouseClick(w.OKButton, Qt::LeftButton);
+      },
+      seen);
+  custom->trigger();
+  Pump();
+  ASSERT_EQ(*seen, 1);
+  // The wizard starts from the stored format and the tips setting, below
+  // the Busses button and inside the screen.
+  EXPECT_EQ(startRow, 10);
+  EXPECT_TRUE(tipsShown);
+  const QPoint corner = busses->isVisible()
+                           ? busses->mapToGlobal(QPoint(busses->width() + 3, busses->height() + 3))
+                           : Form().frameGeometry().center() - QPoint(placed.width() / 2, placed.height() / 2);
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(placed.topLeft()));
+  EXPECT_TRUE(screen.contains(placed.bottomRight()));
+  if (corner.x() > 4 && corner.x() + placed.width() + 5 <= screen.right()) {
+    EXPECT_LE(std::abs(placed.left() - corner.x()), 3);  // the frame
+  }
+  EXPECT_EQ(Ed().Mode(), emBusFirst);
+  EXPECT_EQ(Ed().MarkedTool(), 9);
+  EXPECT_TRUE(Form().Action("CmpBusses")->isChecked());
+  EXPECT_FALSE(Opzioni.NewBusShowTips);
+  EXPECT_EQ(Db().NewBusFormat.Width, 16);
+  EXPECT_EQ(Db().NewBusFormat.LowestIndex, 8);
+
+  MouseClick({40, 60});
+  MouseClick({140, 60});
+  MouseClick({140, 60}, Qt::RightButton);
+  TDigitComp* bus = FirstOfKind(kindBus);
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->BusFormat.Width, 16);
+  EXPECT_EQ(bus->BusFormat.LowestIndex, 8);
+  ASSERT_NE(bus->SegmentSet, nullptr);
+  EXPECT_EQ(bus->SegmentSet->GetBusName(), "ADDR");
+
+  // The next wizard starts from the bus just made, without tips.
+  Answer<TBusNewExpertDlg>(
+      [&](TBusNewExpertDlg& w) {
+        startRow = w.SizeList->currentRow();
+        tipsShown = w.Tips->isVisible();
+        QTest::keyClick(&w, Qt::Key_Escape);
+      },
+      seen);
+  Form().Action("ToolPointer")->trigger();
+  custom->trigger();
+  Pump();
+  EXPECT_EQ(*seen, 2);
+  EXPECT_EQ(startRow, 14);
+  EXPECT_FALSE(tipsShown);
+  // Cancelled: back to the pointer, nothing prepared.
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_FALSE(Form().Action("CmpBusses")->isChecked());
+  MouseClick({40, 120});
+  MouseClick({140, 120});
+  EXPECT_EQ(CountKind(kindBus), 1);
+}
+
+TEST_F(Dialogs, CustomBusFollowsTheEditLock) {
+  QAction* custom = Form().Action("CmpBusCustomlSize");
+  Form().UpdateComponentActions(false);
+  EXPECT_FALSE(custom->isEnabled());
+  Form().UpdateComponentActions(true);
+  EXPECT_TRUE(custom->isEnabled());
+  // OK at the first step: the stored width, lowest index 0, unnamed.
+  Db().NewBusFormat = {24, 7, 0, 0};
+  Answer<TBusNewExpertDlg>([](TBusNewExpertDlg& w) { QTest::mouseClick(w.OKButton, Qt::LeftButton); });
+  custom->trigger();
+  Pump();
+  EXPECT_EQ(Ed().Mode(), emBusFirst);
+  EXPECT_EQ(Db().PlacementRecord().BusFormat.Width, 24);
+  EXPECT_EQ(Db().PlacementRecord().BusFormat.LowestIndex, 0);
+  EXPECT_EQ(Db().PlacementRecord().Name, "");
+}
+
+// --- Text-box arrows ------------------------------------------------------------------------
+
+TEST_F(Dialogs, ArrowExitPoints) {
+  struct Row {
+    TGridPoint Towards;
+    int32_t Outside;
+    TGridPoint Exit;
+  } rows[] = {{{20, 5}, 0, {10, 5}},   {{20, 5}, 1, {11, 5}},   {{5, -20}, 0, {5, 0}},
+              {{5, -20}, 1, {5, -1}},  {{30, 30}, 0, {10, 10}}, {{-5, 5}, 1, {-1, 5}},
+              {{5, 5}, 1, {5, 5}},     {{25, 10}, 0, {10, 6}}};
+  for (const Row& r : rows)
+    EXPECT_EQ(TZELKEditor::ArrowExitPoint({0, 0, 10, 10}, r.Towards, r.Outside), r.Exit)
+        << r.Towards.X << "," << r.Towards.Y << " +" << r.Outside;
+}
+
+class TextBoxArrows : public Dialogs {
+ protected:
+  // With ZELK_DIALOG_SCREENS set, the picture is kept there.
+  static void Keep(const QImage& image, const char* name) {
+    if (const QByteArray dir = qgetenv("ZELK_DIALOG_SCREENS"); !dir.isEmpty())
+      image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name));
+  }
+  void SetUp() override {
+    Dialogs::SetUp();
+    Opzioni.TextBoxArrowsEnabled = true;
+    gate_ = Insert(Db(), kindAnd2, {60, 40});
+    Ed().ChooseInsertKind(kindTextBox);
+    Click({160, 40});
+    Ed().SelectEditorTool(1);
+    box_ = FirstOfKind(kindTextBox);
+    ASSERT_TRUE(gate_ && box_);
+  }
+  TDigitComp* gate_ = nullptr;
+  TDigitComp* box_ = nullptr;
+};
+
+TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
+  Choose(Centre(box_), "ToolDefineTextBoxArrow");
+  ASSERT_EQ(Ed().Mode(), emTextBoxArrow);
+  const TGridRect g = TZELKEditor::Normalised(gate_->Bounds), b = TZELKEditor::Normalised(box_->Bounds);
+  ASSERT_LT(g.Right, b.Left);
+
+  // Over the gate: from the box's edge to one unit outside the gate.
+  Move(Centre(gate_));
+  ASSERT_TRUE(Ed().FeedbackDrawn());
+  EXPECT_EQ(Ed().FeedbackKind(), fkTextBoxArrow);
+  EXPECT_EQ(Ed().ArrowTargetID(), gate_->ID);
+  const TGridPoint head = Ed().DrawnFeedback().Position, tail = Ed().ArrowTail();
+  EXPECT_EQ(head.X, g.Right + 1);
+  EXPECT_GE(head.Y, g.Top - 1);
+  EXPECT_LE(head.Y, g.Bottom + 1);
+  EXPECT_EQ(tail.X, b.Left);
+  const QImage withArrow = Screen();
+  Keep(withArrow, "zelk-textbox-arrow-set.png");
+  // Another point of the same gate changes nothing.
+  Move({Centre(gate_).X + 2, Centre(gate_).Y});
+  EXPECT_EQ(Ed().DrawnFeedback().Position, head);
+
+  // Empty paper straight below the box: to the pointer, no target.
+  const TGridPoint below{(b.Left + b.Right) / 4 * 2, (b.Bottom + 40) / 2 * 2};
+  Move(below);
+  ASSERT_TRUE(Ed().FeedbackDrawn());
+  EXPECT_EQ(Ed().ArrowTargetID(), 0);
+  EXPECT_EQ(Ed().DrawnFeedback().Position, below);
+  EXPECT_EQ(Ed().ArrowTail().Y, b.Bottom);
+  EXPECT_NE(Screen(), withArrow);
+
+  // Over the box itself nothing is drawn.
+  Move(Centre(box_));
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+  EXPECT_EQ(Ed().ArrowTargetID(), 0);
+
+  // The click on the gate sets the arrow.
+  Click(Centre(gate_));
+  EXPECT_EQ(TextBoxDataOf(*box_)->ArrowTarget, gate_->ID);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Form().StatusMessage(), "Text Box Arrow Set");
+  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), ukTextBoxArrow);
+}
+
+TEST_F(TextBoxArrows, HoverShowsWhereABoxPoints) {
+  ASSERT_TRUE(Db().SetTextBoxArrow(Centre(gate_), box_));
+  const std::string shown = "Text Box points to a... \"" + Db().GetKindNameOfID(gate_->ID) + "\"";
+  const TGridPoint empty{110, 160};
+  Move(empty);
+  const QImage plain = Screen();
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+
+  Move(Centre(box_));
+  ASSERT_TRUE(Ed().FeedbackDrawn());
+  EXPECT_EQ(Ed().FeedbackKind(), fkTextBoxArrow);
+  EXPECT_EQ(Ed().ArrowTextBoxID(), box_->ID);
+  EXPECT_EQ(Ed().ArrowTargetID(), gate_->ID);
+  EXPECT_EQ(Form().StatusMessage(), shown);
+  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_NE(Screen(), plain);
+  Keep(Screen(), "zelk-textbox-arrow-hover.png");
+
+  Move(empty);
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+  EXPECT_EQ(Ed().ArrowTextBoxID(), 0);
+  EXPECT_EQ(Form().StatusMessage(), "");
+  EXPECT_EQ(Screen(), plain);
+
+  // No hover with arrows disabled, nor over the single selected box.
+  Opzioni.TextBoxArrowsEnabled = false;
+  Move(Centre(box_));
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+  Opzioni.TextBoxArrowsEnabled = true;
+  Move(empty);
+  Ed().SelectSingleObject(box_);
+  Move(Centre(box_));
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+  EXPECT_NE(Form().StatusMessage(), shown);
+}
+
+TEST_F(TextBoxArrows, ATargetFreedUnderTheHoverIsNeverPainted) {
+  ASSERT_TRUE(Db().SetTextBoxArrow(Centre(gate_), box_));
+  Move(Centre(box_));
+  ASSERT_TRUE(Ed().FeedbackDrawn());
+  Db().DeleteOneComponent(gate_);
+  gate_ = nullptr;
+  Screen();  // repaints the arrow with its target gone
+  Move({110, 160});
+  EXPECT_FALSE(Ed().FeedbackDrawn());
+  // The box now points at nothing: no hover.
+  Move(Centre(box_));
+  EXPECT_FALSE(Ed().FeedbackDrawn());
 }
 
 }  // namespace

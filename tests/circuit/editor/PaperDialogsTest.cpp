@@ -1,8 +1,13 @@
 // The paper setup and configuration dialogs and the state-machine preview.
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
 #include <fstream>
 
 #include "DialogTestKit.h"
@@ -86,6 +91,121 @@ TEST_F(PaperDialogs, StateMachinePreview) {
   EXPECT_EQ(frame.ShownFile(), good);
   frame.SetFilename(bad);
   EXPECT_FALSE(frame.HasInterpreter());
+}
+
+// --- The state-machine open dialog of the Load FSM entry ------------------------------------
+
+// A main window whose file dialogs are the program's own.
+class StateMachineOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = Opzioni;
+    Opzioni.UseAcousticMessage = false;
+    window_ = std::make_unique<zelktest::TestWindow>(
+        false, std::function<uint32_t()>{}, true, [](ui::TZELKStartOptions& o) { o.FileDialog = nullptr; });
+    window_->Form().resize(900, 700);
+    window_->Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->Form()));
+  }
+  void TearDown() override {
+    window_.reset();
+    Opzioni = saved_;
+  }
+  ui::TZELKMainForm& Form() { return window_->Form(); }
+  zelktest::TestWindow& Window() { return *window_; }
+
+ private:
+  ui::TOpzioniDelProgramma saved_;
+  std::unique_ptr<zelktest::TestWindow> window_;
+};
+
+// The visible file view of an open dialog (list or details).
+QAbstractItemView* FileView(QFileDialog& d) {
+  for (const char* name : {"listView", "treeView"})
+    if (auto* v = d.findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible()) return v;
+  return nullptr;
+}
+
+// Clicks a file's entry once the dialog has listed it; false when it never shows.
+bool ClickFile(QFileDialog& d, const std::string& path) {
+  auto* model = d.findChild<QFileSystemModel*>();
+  QAbstractItemView* view = FileView(d);
+  if (!model || !view) return false;
+  QModelIndex index;
+  for (int i = 0; i < 300; ++i) {
+    index = model->index(QString::fromStdString(path));
+    if (index.isValid() && !view->visualRect(index).isEmpty()) break;
+    QTest::qWait(10);
+  }
+  if (!index.isValid()) return false;
+  view->scrollTo(index);
+  const QRect r = view->visualRect(index);
+  if (r.isEmpty()) return false;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+  return true;
+}
+
+TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
+  zelktest::TempSettings dir;
+  const std::string bad = (dir.Folder() / "bad.fsm").string();
+  std::ofstream(bad) << "not a state machine";
+  const std::string good = (dir.Folder() / "toggle.fsm").string();
+  std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", good);
+  Opzioni.LastPathUsed = dir.Folder().string();
+
+  struct Seen {
+    bool ClickedBad = false, ClickedGood = false, BadLoaded = true, GoodLoaded = false;
+    std::string BadPaint, GoodPaint;
+  } seen;
+  auto answered = std::make_shared<int>(0);
+  Answer<QFileDialog>(
+      [&seen, bad, good](QFileDialog& d) {
+        auto* frame = d.findChild<TPreviewFrame*>(QStringLiteral("PreviewFrame"));
+        if (frame) {
+          seen.ClickedBad = ClickFile(d, bad);
+          frame->grab();
+          seen.BadPaint = frame->LastPaintText();
+          seen.BadLoaded = frame->HasInterpreter();
+          seen.ClickedGood = ClickFile(d, good);
+          frame->grab();
+          seen.GoodPaint = frame->LastPaintText();
+          seen.GoodLoaded = frame->HasInterpreter();
+          if (const QByteArray folder = qgetenv("ZELK_DIALOG_SCREENS"); !folder.isEmpty())
+            d.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/zelk-fsm-open.png"));
+        }
+        auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (seen.ClickedGood && buttons && buttons->button(QDialogButtonBox::Open)) {
+          QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        } else {
+          d.reject();
+        }
+      },
+      answered);
+  Form().Action("CmpFSMOpen")->trigger();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(*answered, 1);
+  ASSERT_TRUE(seen.ClickedBad);
+  ASSERT_TRUE(seen.ClickedGood);
+  EXPECT_EQ(seen.BadPaint, "Preview");
+  EXPECT_FALSE(seen.BadLoaded);
+  EXPECT_TRUE(seen.GoodLoaded);
+  EXPECT_EQ(seen.GoodPaint.rfind("toggle", 0), 0u) << seen.GoodPaint;
+  // The chosen block is ready to be placed.
+  auto* editor = TZELKEditor::Of(Form());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->Mode(), emInsert);
+  EXPECT_EQ(Window().Db().PlacementRecord().Kind, kindFSM);
+  EXPECT_TRUE(Window().Boxes->Boxes.empty());
+}
+
+TEST_F(StateMachineOpen, CancelledOpenPreparesNothing) {
+  auto answered = std::make_shared<int>(0);
+  Answer<QFileDialog>([](QFileDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, answered);
+  Form().Action("CmpFSMOpen")->trigger();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(*answered, 1);
+  EXPECT_EQ(TZELKEditor::Of(Form())->Mode(), emSelect);
+  EXPECT_TRUE(Window().Boxes->Boxes.empty());
 }
 
 }  // namespace

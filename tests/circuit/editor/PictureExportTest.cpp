@@ -172,4 +172,91 @@ TEST_F(PictureExport, WebQualityIsTaggedWith96Dpi) {
   EXPECT_FALSE(Opzioni.ImageDlg_Quality);
 }
 
+// --- The preview window (Shift+S) -------------------------------------------------------------
+
+TEST_F(PictureExport, PreviewZoomsWhereClickedAndOpensWhereItWasClosed) {
+  BuildSmallCircuit(Db());
+  if (HasFatalFailure()) return;
+  // Where the last preview was closed.
+  const QRect last(120, 80, 520, 400);
+  Opzioni.ImageDlg_Left = last.x();
+  Opzioni.ImageDlg_Top = last.y();
+  Opzioni.ImageDlg_Width = last.width();
+  Opzioni.ImageDlg_Height = last.height();
+  Opzioni.ImageDlg_Maximized = false;
+  Opzioni.ImageDlg_Zoom = 8;  // x 10: larger than the window
+  Opzioni.ImageDlg_Resolution = 0;
+  struct Seen {
+    QSize Picture;
+    QPoint Opened, Shrunk, Zoomed, Restored;
+    QSize Client;
+    QPoint ClickedAt;
+    QSize ShrunkSize;
+    bool WasFull = false, ShrunkByClick = false, FullByClick = false;
+    QString ShrunkCaption;
+    QRect OpenedAt, ClosedAt;
+  } seen;
+  auto answered = std::make_shared<int>(0);
+  Answer<TImagePreviewDlg>(
+      [&seen](TImagePreviewDlg& p) {
+        QTest::qWait(30);
+        seen.OpenedAt = QRect(p.pos(), p.size());
+        seen.WasFull = p.FullSize();
+        seen.Picture = p.Picture()->size();
+        seen.Client = p.ScrollBox()->viewport()->size();
+        seen.Opened = p.ScrollPosition();
+        // A release on the full-size picture shrinks it.
+        QTest::mouseClick(p.Picture(), Qt::LeftButton, {}, QPoint(5, 5));
+        seen.ShrunkByClick = !p.FullSize();
+        seen.ShrunkCaption = p.SizeButton->text();
+        seen.ShrunkSize = p.Picture()->size();
+        if (const QByteArray dir = qgetenv("ZELK_DIALOG_SCREENS"); !dir.isEmpty())
+          p.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/zelk-image-preview.png"));
+        // A release at three quarters of the shrunk picture zooms there.
+        seen.ClickedAt = QPoint(seen.ShrunkSize.width() * 3 / 4, seen.ShrunkSize.height() / 4);
+        QTest::mouseClick(p.Picture(), Qt::LeftButton, {}, seen.ClickedAt);
+        seen.FullByClick = p.FullSize();
+        seen.Zoomed = p.ScrollPosition();
+        // The button shrinks and restores the same view.
+        QTest::mouseClick(p.SizeButton, Qt::LeftButton);
+        QTest::mouseClick(p.SizeButton, Qt::LeftButton);
+        seen.Restored = p.ScrollPosition();
+        p.move(140, 90);
+        seen.ClosedAt = QRect(p.pos(), p.size());
+        QTest::mouseClick(p.findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+      },
+      answered);
+  Form().Action("Short_DebugGraphics")->trigger();
+  Pump();
+  ASSERT_EQ(*answered, 1);
+  ASSERT_TRUE(seen.WasFull);
+  EXPECT_EQ(seen.OpenedAt, last);
+  ASSERT_GT(seen.Picture.width(), 2 * seen.Client.width());
+  ASSERT_GT(seen.Picture.height(), 2 * seen.Client.height());
+  // Opened at the picture's middle.
+  const QPoint middle((seen.Picture.width() - seen.Client.width()) / 2,
+                      (seen.Picture.height() - seen.Client.height()) / 2);
+  EXPECT_LE(std::abs(seen.Opened.x() - middle.x()), 20) << seen.Opened.x();
+  EXPECT_LE(std::abs(seen.Opened.y() - middle.y()), 20) << seen.Opened.y();
+  EXPECT_TRUE(seen.ShrunkByClick);
+  EXPECT_EQ(seen.ShrunkCaption, QStringLiteral("Full size"));
+  EXPECT_LE(seen.ShrunkSize.width(), seen.Client.width());
+  // The clicked point, taken to full size, lies in the view.
+  EXPECT_TRUE(seen.FullByClick);
+  const double scale = static_cast<double>(seen.Picture.width()) / seen.ShrunkSize.width();
+  const QPoint target(static_cast<int>(seen.ClickedAt.x() * scale), static_cast<int>(seen.ClickedAt.y() * scale));
+  EXPECT_TRUE(QRect(seen.Zoomed, seen.Client).contains(target)) << target.x() << "," << target.y() << " in "
+                                                                << seen.Zoomed.x() << "," << seen.Zoomed.y();
+  EXPECT_NE(seen.Zoomed, seen.Opened);
+  EXPECT_EQ(seen.Restored, seen.Zoomed);
+  // The place is kept and the next preview opens there.
+  EXPECT_EQ(Opzioni.ImageDlg_Left, seen.ClosedAt.x());
+  EXPECT_EQ(Opzioni.ImageDlg_Top, seen.ClosedAt.y());
+  EXPECT_EQ(Opzioni.ImageDlg_Width, seen.ClosedAt.width());
+  EXPECT_EQ(Opzioni.ImageDlg_Height, seen.ClosedAt.height());
+  EXPECT_FALSE(Opzioni.ImageDlg_Maximized);
+  TImagePreviewDlg again(&Form());
+  EXPECT_EQ(QRect(again.pos(), again.size()), seen.ClosedAt);
+}
+
 }  // namespace
