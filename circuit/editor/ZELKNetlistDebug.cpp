@@ -86,6 +86,7 @@ QTableWidget* NewGrid(const char* name) {
   grid->setObjectName(QString::fromLatin1(name));
   grid->setFont(QFont(QStringLiteral("Courier New"), 9));
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setWordWrap(false);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->setVisible(false);
   return grid;
