@@ -25,13 +25,24 @@ TGridPoint Centre(const TDigitComp* o) {
   return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
 }
 
-const char* const kDecided[] = {
-    "ContextEditComs", "ContextDuplicate", "ContextCut", "ContextCopy", "ContextPaste", "ContextDelete",
-    "ContextRotate", "ContextWire", "ContextBusTap", "ContextAutosizeBUS", "ContextProperties",
-    "ContextEnableClockAnimation", "SimShowVEX8DebuggerTools", "SimVEX8LoadFlashROM", "SimVEX8HelpWindow",
-    "ToolBusPropertiesMenu", "ToolTapProperties", "TapGroupProperties", "ToolSplitProperties",
-    "ToolInterruptTimerProperties", "ToolTextBoxProperties", "ToolDefineTextBoxArrow", "ToolClearTextBoxArrow",
-    "EnableDisableTextBoxArrowsMenu"};
+// Entries every menu shows: the view entries, "Select a Net" and the items
+// inside the bus submenu (the submenu itself is decided).
+const std::set<std::string> kAlwaysVisible = {"ContextZoomIn",     "ContextZoomOut",    "ContextViewAll",
+                                              "ContextPan",        "ContextSelectNet",  "ToolBusLabelFlags",
+                                              "ToolBusIndexes",    "ToolBusNameAndAliases"};
+
+// The visible entries of a menu and of its own submenus, by name.
+void VisibleEntries(const QMenu& menu, std::set<std::string>& shown) {
+  for (QAction* a : menu.actions()) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    QMenu* sub = a->menu();
+    std::string name = a->objectName().toStdString();
+    if (name.empty() && sub) name = sub->objectName().toStdString();
+    shown.insert(name);
+    // Submenus the menu owns; the debugger's belongs to the main window.
+    if (sub && sub->parent() == &menu) VisibleEntries(*sub, shown);
+  }
+}
 
 class ContextMenu : public EditorFixture {
  protected:
@@ -44,10 +55,12 @@ class ContextMenu : public EditorFixture {
     Menu().Popup()->hide();
     MouseClick(g, Qt::RightButton);
   }
+  // The entries decided for the last release.
   std::set<std::string> Shown() {
-    std::set<std::string> shown;
-    for (const char* name : kDecided)
-      if (Menu().EntryVisible(name)) shown.insert(name);
+    std::set<std::string> visible, shown;
+    VisibleEntries(*Menu().Popup(), visible);
+    for (const std::string& name : visible)
+      if (!kAlwaysVisible.count(name)) shown.insert(name);
     return shown;
   }
   // The menus on the screen now.
