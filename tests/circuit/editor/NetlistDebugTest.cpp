@@ -294,4 +294,60 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
   Pump();
 }
 
+TEST_F(NetlistDebug, LowerListsOfNetsAndSegmentSets) {
+  // Wires alone: their nets hold only the wires themselves.
+  zelktest::Wire(Db(), {{40, 150}, {100, 150}});
+  TDigitComp* bus = zelktest::Bus(Db(), {40, 180}, {160, 180}, 8, "DATA");
+  ASSERT_NE(bus, nullptr);
+  TFrmDebug* v = OpenViewer();
+  ASSERT_NE(v, nullptr);
+  struct Case {
+    int Tab;
+    bool Rows;
+    const char* Title;
+  };
+  // The logical netlist leaves out members that name an object itself.
+  for (const Case& c : {Case{1, false, "Circuit Netlist (only for debug purpose)"},
+                        Case{0, true, "Circuit Netlist (only for debug purpose)"},
+                        Case{2, true, "Segment Sets Lists (only for debug purpose)"}}) {
+    v->Tabs->setCurrentIndex(c.Tab);
+    EXPECT_EQ(v->LowerGrid->rowCount() > 0, c.Rows) << c.Tab;
+    EXPECT_EQ(v->windowTitle().toStdString(), c.Title);
+  }
+  // The bus's set: header, names, segments, and the sets joined with it.
+  int setRow = -1;
+  bool named = false;
+  for (int r = 0; r < v->LowerGrid->rowCount(); ++r) {
+    const std::vector<std::string> t = Texts(v->LowerGrid, r);
+    if (t[1] == "*" && t[2] == "DATA") named = true;
+    if (t[2] == "  Set ID =" && setRow < 0) setRow = r;
+  }
+  EXPECT_TRUE(named);
+  ASSERT_GE(setRow, 0);
+  EXPECT_EQ(Texts(v->LowerGrid, setRow - 1)[1], "-- SuperSet");
+  // A click on it selects the bus's net in the editor.
+  Db().ClearSelection();
+  ClickCell(v->LowerGrid, setRow, 2);
+  EXPECT_TRUE(bus->Selected);
+  v->close();
+  Pump();
+}
+
+TEST_F(NetlistDebug, ActivationListsTheCircuitAsItIsNow) {
+  Insert(Db(), kindAnd2, {70, 54});
+  TFrmDebug* v = OpenViewer();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->DatabaseGrid->rowCount(), 1);
+  // Changed while another window was active: no selection told the viewer.
+  TDigitComp* added = Insert(Db(), kindSwitch, {20, 30}, 0, "A");
+  EXPECT_EQ(v->DatabaseGrid->rowCount(), 1);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(v, &activate);
+  EXPECT_EQ(v->DatabaseGrid->rowCount(), 2);
+  EXPECT_GE(RowOf(*v, added->ID), 0);
+  EXPECT_EQ(v->DatabaseGrid->currentRow(), 0);
+  v->close();
+  Pump();
+}
+
 }  // namespace
