@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include "UComponenti.h"
 #include "UDati.h"
@@ -78,15 +79,23 @@ TZELKContextMenu::TZELKContextMenu(TZELKMainForm& form) : QObject(&form), form_(
   AddItem(popup_, "ToolDefineTextBoxArrow", "ToolDefineTextBoxArrow", QStringLiteral("Set &Arrow"));
   AddItem(popup_, "ToolClearTextBoxArrow", "ToolClearTextBoxArrow", QStringLiteral("&Cancel Arrow"));
   AddItem(popup_, "EnableDisableTextBoxArrowsMenu", "ToolTextBoxArrowEnable", QStringLiteral("Enable TextBox Arrows"));
-  AddItem(popup_, "SimShowVEX8DebuggerTools", "SimShowVEX8DebuggerTools", QStringLiteral("VEX8 Debugger Tools"));
+  // The board's entries.
   AddItem(popup_, "SimVEX8LoadFlashROM", "SimVEX8LoadFlashROM", QStringLiteral("Load VEX8 Flash ROM"));
-  AddItem(popup_, "SimVEX8HelpWindow", "SimVEX8HelpWindow", QStringLiteral("VEX8 Guide"));
+  AddItem(popup_, "SimShowVEX8DebuggerTools", "SimShowVEX8DebuggerTools", QStringLiteral("VEX8 Debugger"));
+  AddItem(popup_, "SimVEX8HelpWindow", "SimVEX8HelpWindow", QStringLiteral("VEX8 Microcomputer"));
   popup_->addSeparator();
   // The view entries are always there.
   AddItem(popup_, "ContextZoomIn", "ViewZoomIn", QStringLiteral("Zoom In"));
   AddItem(popup_, "ContextZoomOut", "ViewZoomOut", QStringLiteral("Zoom Out"));
   AddItem(popup_, "ContextViewAll", "ViewViewAll", QStringLiteral("View All"));
   AddItem(popup_, "ContextPan", "ViewPointAndPan", QStringLiteral("Pan"));
+  // The target stays active until the chosen command has run: a triggered
+  // entry runs before the queued reset.
+  connect(popup_, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (!popup_->isVisible()) active_ = false;
+    });
+  });
 }
 
 TZELKContextMenu* TZELKContextMenu::Of(const TZELKMainForm& form) {
@@ -220,6 +229,7 @@ void TZELKContextMenu::DecideEntries(int x, int y) {
 
 void TZELKContextMenu::Open(int x, int y) {
   DecideEntries(x, y);
+  active_ = true;
   SyncItems();
   lastPoint_ = form_.Canvas() ? form_.Canvas()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
   popup_->popup(lastPoint_);

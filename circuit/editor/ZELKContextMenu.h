@@ -44,6 +44,10 @@ class TZELKContextMenu : public QObject {
   // The identifier of the object under the last right release (0: none).
   int64_t ContextTarget() const { return contextTarget_; }
   void SetContextTarget(int64_t id) { contextTarget_ = id; }
+  // The same while the menu is open or the command chosen from it runs, 0
+  // after: commands that also have a main menu entry (the board's) act on
+  // the clicked object only when they came from here.
+  int64_t ActiveTarget() const { return active_ ? contextTarget_ : 0; }
   // Whether the timing-diagram window exists; the timing window's unit
   // assigns it (no window until then).
   std::function<bool()> TimingWindowExists;
@@ -59,6 +63,7 @@ class TZELKContextMenu : public QObject {
   std::map<std::string, QAction*, std::less<>> entries_;
   std::map<QAction*, std::string> targets_;
   int64_t contextTarget_ = 0;
+  bool active_ = false;
   QPoint lastPoint_;
 };
 

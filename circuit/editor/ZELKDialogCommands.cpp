@@ -464,10 +464,7 @@ void ConnectDialogHooks(TZELKMainForm& form) {
   TZELKEditor* editor = TZELKEditor::Of(form);
   if (!editor) return;
   if (TZELKContextMenu* menu = TZELKContextMenu::Of(form)) {
-    // A board keeps its own menu (load, debugger windows, guide).
-    editor->OnContextMenu = [menu, &form](int x, int y) {
-      if (!form.ShowBoardContextMenu(x, y)) menu->Open(x, y);
-    };
+    editor->OnContextMenu = [menu](int x, int y) { menu->Open(x, y); };
     menu->TimingWindowExists = [] { return TimingDiagramForm != nullptr; };
   }
   if (TZELKDialogCommands* commands = TZELKDialogCommands::Of(form))

@@ -389,12 +389,9 @@ class TZELKMainForm : public QMainWindow {
   void ShowVEX8BoardGuide();
   QWidget* VEX8BoardGuide() const;
   // The board a command acts on: the one under the last right click while
-  // its menu is open, else the last one pressed, else the only one selected.
+  // the context menu is open, else the last one pressed, else the only one
+  // selected.
   TDigitComp* ClickedBoard() const;
-  // On a right release: the board menu (load, debugger windows, guide) when
-  // a board is under paint-box pixel X, Y; false when none is.
-  bool ShowBoardContextMenu(int x, int y);
-  QMenu* BoardContextMenu() const { return boardMenu_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -475,8 +472,6 @@ class TZELKMainForm : public QMainWindow {
 
   // The board commands.
   void BuildBoardActions();
-  int64_t boardTarget_ = 0;
-  QMenu* boardMenu_ = nullptr;
   QPointer<QWidget> boardGuide_;
 
   // Page of the current pitch.

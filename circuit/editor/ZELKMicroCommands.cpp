@@ -1,11 +1,10 @@
 // The main window's commands for microcomputer boards: their debugger
-// windows, loading a program into a board's Flash ROM, the board guide and
-// the menu of a right click on a board.
+// windows, loading a program into a board's Flash ROM and the board guide
+// (offered on a board by the context menu).
 
 #include <QDateTime>
 #include <QLocale>
 #include <QMenu>
-#include <QTimer>
 #include <filesystem>
 
 #include "UAuxData.h"
@@ -13,6 +12,7 @@
 #include "UVEX8Board.h"
 #include "UWbq.h"
 #include "ZELKBoardGuide.h"
+#include "ZELKContextMenu.h"
 #include "ZELKEditor.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
@@ -78,32 +78,20 @@ void TZELKMainForm::BuildBoardActions() {
     a->setEnabled(true);
     connect(a, &QAction::triggered, this, [this] { ShowVEX8BoardGuide(); });
   }
-  // The menu of a right click on a board.
-  boardMenu_ = new QMenu(this);
-  if (QAction* a = Action("SimVEX8LoadFlashROM")) boardMenu_->addAction(a);
-  QMenu* debugger = boardMenu_->addMenu(QStringLiteral("VEX8 Debugger"));
+  // The debugger windows as one submenu, offered by the context menu on a
+  // board.
+  auto* debugger = new QMenu(QStringLiteral("VEX8 Debugger"), this);
   for (const TDebuggerEntry& e : kDebuggerEntries)
     if (QAction* a = Action(e.Action)) debugger->addAction(a);
-  // The same submenu by name, for the general right-click menu.
   QAction* tools = AddAction("SimShowVEX8DebuggerTools", QStringLiteral("VEX8 Debugger"));
   tools->setMenu(debugger);
   tools->setEnabled(true);
-  if (QAction* a = Action("SimVEX8HelpWindow")) boardMenu_->addAction(a);
-  // The board stays the target until the chosen command has run.
-  connect(boardMenu_, &QMenu::aboutToHide, this, [this] {
-    QTimer::singleShot(0, this, [this] {
-      if (!boardMenu_->isVisible()) boardTarget_ = 0;
-    });
-  });
-  if (TZELKEditor* editor = BoardEditor(*editor_)) {
-    if (!editor->OnContextMenu) editor->OnContextMenu = [this](int x, int y) { ShowBoardContextMenu(x, y); };
-  }
 }
 
 TDigitComp* TZELKMainForm::ClickedBoard() const {
   TOComponenti& db = Database();
-  if (boardTarget_ != 0) {
-    TDigitComp* c = db.FindObjectByID(boardTarget_);
+  if (const TZELKContextMenu* menu = TZELKContextMenu::Of(*this); menu && menu->ActiveTarget() != 0) {
+    TDigitComp* c = db.FindObjectByID(menu->ActiveTarget());
     if (IsBoard(c)) return c;
   }
   if (TZELKEditor* editor = BoardEditor(*editor_)) {
@@ -112,22 +100,6 @@ TDigitComp* TZELKMainForm::ClickedBoard() const {
   }
   TDigitComp* single = db.GetSingleSelected();
   return IsBoard(single) ? single : nullptr;
-}
-
-bool TZELKMainForm::ShowBoardContextMenu(int x, int y) {
-  if (!boardMenu_) return false;
-  const TPixelPoint p = DrawingPixel(x, y);
-  TDigitComp* hit = nullptr;
-  const int64_t id = Database().HitTest(PixelToGridPoint(p, Pitch()), hit);
-  if (id == 0 || !IsBoard(hit)) return false;
-  boardTarget_ = hit->ID;
-  // Loading changes the circuit: offered only while editing is allowed.
-  if (QAction* a = Action("SimVEX8LoadFlashROM")) {
-    a->setVisible(EditingAllowed());
-    a->setEnabled(EditingAllowed());
-  }
-  boardMenu_->popup(Canvas()->mapToGlobal(QPoint(x, y)));
-  return true;
 }
 
 void TZELKMainForm::ShowVEX8BoardWindow(int kind, TDigitComp* component) {

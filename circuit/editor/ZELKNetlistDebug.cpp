@@ -8,16 +8,22 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "UComponenti.h"
 #include "UDati.h"
 #include "USegmentSets.h"
+#include "UTransizioni.h"
+#include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ZELKRegistry.h"
@@ -28,6 +34,7 @@ namespace {
 
 constexpr const char* kObjectName = "FrmDebug";
 constexpr int kIDRole = Qt::UserRole + 1;
+constexpr const char* kSetIDText = "  Set ID =";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -79,10 +86,35 @@ QTableWidget* NewGrid(const char* name) {
   grid->setObjectName(QString::fromLatin1(name));
   grid->setFont(QFont(QStringLiteral("Courier New"), 9));
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setWordWrap(false);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->setVisible(false);
   return grid;
 }
+
+// Outlines the rows that share the chosen point: blue around every cell of
+// such a row, red one pixel inside around the cell holding the point.
+class TPointOutline : public QStyledItemDelegate {
+ public:
+  TPointOutline(const TFrmDebug& viewer, QObject* parent) : QStyledItemDelegate(parent), viewer_(viewer) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!viewer_.RowOutlined(index.row())) return;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    const QRect r = option.rect.adjusted(0, 0, -1, -1);
+    painter->setPen(QPen(QColor(0, 0, 255), 1));
+    painter->drawRect(r);
+    if (viewer_.CellMatches(index.row(), index.column())) {
+      painter->setPen(QPen(QColor(255, 0, 0), 1));
+      painter->drawRect(r.adjusted(1, 1, -1, -1));
+    }
+    painter->restore();
+  }
+
+ private:
+  const TFrmDebug& viewer_;
+};
 
 }  // namespace
 
@@ -107,6 +139,8 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   OrderNone = new QPushButton(QStringLiteral("None"));
   OrderByType = new QPushButton(QStringLiteral("By Type"));
   for (QPushButton* b : {OrderNone, OrderByType}) b->setCheckable(true);
+  // The counts are long: they must not set the window's least width.
+  SummaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   top->addWidget(SummaryLabel, 1);
   top->addWidget(new QLabel(QStringLiteral("Ordering:")));
   top->addWidget(OrderNone);
@@ -118,17 +152,36 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   auto* lower = new QWidget;
   auto* lowerBox = new QVBoxLayout(lower);
   lowerBox->setContentsMargins(0, 0, 0, 0);
+  auto* tabRow = new QHBoxLayout;
   Tabs = new QTabBar;
   for (const char* t : {"&Internal Netlist", "&Logical Netlist", "&SegmentSet List", "&Event List"})
     Tabs->addTab(QString::fromLatin1(t));
-  lowerBox->addWidget(Tabs);
+  tabRow->addWidget(Tabs);
+  tabRow->addStretch(1);
+  EventOrdering = new QWidget;
+  auto* eventBox = new QHBoxLayout(EventOrdering);
+  eventBox->setContentsMargins(0, 0, 0, 0);
+  OrderByTime = new QPushButton(QStringLiteral("By Time"));
+  OrderByComp = new QPushButton(QStringLiteral("By Comp"));
+  for (QPushButton* b : {OrderByTime, OrderByComp}) b->setCheckable(true);
+  eventBox->addWidget(new QLabel(QStringLiteral("Ordering:")));
+  eventBox->addWidget(OrderByTime);
+  eventBox->addWidget(OrderByComp);
+  tabRow->addWidget(EventOrdering);
+  lowerBox->addLayout(tabRow);
   LowerGrid = NewGrid("LowerGrid");
   lowerBox->addWidget(LowerGrid);
   splitter->addWidget(lower);
+  splitter->setChildrenCollapsible(false);
+  Splitter = splitter;
   column->addWidget(splitter, 1);
+  DatabaseGrid->setItemDelegate(new TPointOutline(*this, DatabaseGrid));
+  DatabaseGrid->viewport()->installEventFilter(this);
 
   connect(OrderNone, &QPushButton::clicked, this, [this] { SetDatabaseOrder(1); });
   connect(OrderByType, &QPushButton::clicked, this, [this] { SetDatabaseOrder(0); });
+  connect(OrderByTime, &QPushButton::clicked, this, [this] { SetEventOrder(1); });
+  connect(OrderByComp, &QPushButton::clicked, this, [this] { SetEventOrder(0); });
   connect(Tabs, &QTabBar::currentChanged, this, [this] { FillLowerGrid(); });
   connect(DatabaseGrid, &QTableWidget::cellPressed, this, [this](int r, int c) { DatabaseCellPressed(r, c); });
   connect(LowerGrid, &QTableWidget::cellClicked, this, [this](int r, int c) { LowerCellClicked(r, c); });
@@ -143,6 +196,9 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   databaseOrder_ = Opzioni.DebugForm_DBOrder ? 1 : 0;
   OrderNone->setChecked(databaseOrder_ == 1);
   OrderByType->setChecked(databaseOrder_ == 0);
+  eventOrder_ = Opzioni.DebugForm_EVOrder ? 1 : 0;
+  OrderByTime->setChecked(eventOrder_ == 1);
+  OrderByComp->setChecked(eventOrder_ == 0);
   FillLowerGrid();
   FillDatabaseGrid();
 }
@@ -171,9 +227,69 @@ void TFrmDebug::closeEvent(QCloseEvent* event) {
   Opzioni.DebugForm_VSplit = DatabaseGrid->height();
   Opzioni.DebugForm_TabIndex = Tabs->currentIndex();
   Opzioni.DebugForm_DBOrder = databaseOrder_ == 1;
+  Opzioni.DebugForm_EVOrder = eventOrder_ == 1;
   // Closed windows are found no more.
   setObjectName(QString());
   QWidget::closeEvent(event);
+}
+
+void TFrmDebug::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The saved height of the database grid, once the splitter has its size.
+  if (splitApplied_) return;
+  splitApplied_ = true;
+  const QList<int> sizes = Splitter->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (Opzioni.DebugForm_VSplit > 0 && total > 1)
+    Splitter->setSizes({std::min(Opzioni.DebugForm_VSplit, total - 1), std::max(total - Opzioni.DebugForm_VSplit, 1)});
+}
+
+bool TFrmDebug::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) Activated();
+  return QWidget::event(event);
+}
+
+void TFrmDebug::Activated() {
+  // The circuit may have changed while another window was active.
+  form_.ResetEditorState();
+  FillLowerGrid();
+  FillDatabaseGrid();
+}
+
+bool TFrmDebug::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DatabaseGrid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const QModelIndex index = DatabaseGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    DatabaseCellReleased(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFrmDebug::DatabaseCellReleased(int row, int column) {
+  const QTableWidgetItem* item = (column == 3 || column == 4) && row >= 0 ? DatabaseGrid->item(row, column) : nullptr;
+  // An empty cell names no point.
+  if (item && !item->text().isEmpty()) {
+    chosenColumn_ = column;
+    chosenText_ = item->text();
+  } else {
+    chosenColumn_ = -1;
+    chosenText_.clear();
+  }
+  DatabaseGrid->viewport()->update();
+}
+
+bool TFrmDebug::CellMatches(int row, int column) const {
+  if (chosenColumn_ < 0 || (column != 3 && column != 4)) return false;
+  const QTableWidgetItem* item = DatabaseGrid->item(row, column);
+  return item && item->text().compare(chosenText_, Qt::CaseInsensitive) == 0;
+}
+
+bool TFrmDebug::RowOutlined(int row) const { return CellMatches(row, 3) || CellMatches(row, 4); }
+
+void TFrmDebug::SetEventOrder(int order) {
+  eventOrder_ = order;
+  OrderByTime->setChecked(order == 1);
+  OrderByComp->setChecked(order == 0);
+  if (Tabs->currentIndex() == 3) FillLowerGrid();
 }
 
 void TFrmDebug::SetDatabaseOrder(int order) {
@@ -233,7 +349,10 @@ void TFrmDebug::FillDatabaseGrid() {
                                       "ID@Pin6", "ID@Pin7", "ID@Pin8", "ID@Pin9", "ID@Pin10"};
   for (const char* p : kPins) columns.push_back({p, 85});
   for (int i = 0; i < 4; ++i) columns.push_back({"", 40});
+  chosenColumn_ = -1;
+  chosenText_.clear();
   SetHeaders(DatabaseGrid, columns);
+  setWindowTitle(QStringLiteral("Circuit Database (only for debug purpose)"));
   TOComponenti& db = form_.Database();
   if (databaseOrder_ == 1) {
     for (int i = 0; i < db.ItemCount(); ++i)
@@ -243,6 +362,7 @@ void TFrmDebug::FillDatabaseGrid() {
       for (const TDigitComp* o : db.CategoryObjects(cat))
         if (o) AddObjectRow(*o);
   }
+  if (DatabaseGrid->currentRow() < 0 && DatabaseGrid->rowCount() > 0) DatabaseGrid->setCurrentCell(0, 1);
   SummaryLabel->setText(Q(Summary()));
 }
 
@@ -281,23 +401,45 @@ void TFrmDebug::FillLowerGrid() {
     case 0: FillNetlist(false); break;
     case 1: FillNetlist(true); break;
     case 2: FillSegmentSets(); break;
-    default:
-      // The transition store is listed only in a timing-diagram run; this
-      // program's timing window is not part of it yet, so the list is empty.
-      SetHeaders(LowerGrid, {{" ID (Hex)", 80}, {" IO", 30}, {" kID", 40}, {"kN", 20}, {" Type", 120},
-                             {" Label", 80}, {" Line", 60}, {" Tnom (nS)", 120}, {" Val(Nom)", 70}, {" i", 25},
-                             {" Val", 60}, {" Time (nS)", 120}, {" A (P)", 60}, {" B", 60}, {" fA", 100},
-                             {" fB", 100}});
-      break;
+    default: FillEvents(); break;
   }
+  EventOrdering->setVisible(Tabs->currentIndex() == 3);
   TOComponenti& db = form_.Database();
   Tabs->setTabText(0, Q("&Internal Netlist (" + std::to_string(db.Nets().size()) + ")"));
   Tabs->setTabText(2, Q("&Segment Sets List (" + std::to_string(db.SegmentSets().size()) + ")"));
 }
 
+void TFrmDebug::FillEvents() {
+  SetHeaders(LowerGrid, {{" ID (Hex)", 80}, {" IO", 30}, {" kID", 40}, {"kN", 20}, {" Type", 120}, {" Label", 80},
+                         {" Line", 60}, {" Tnom (nS)", 120}, {" Val(Nom)", 70}, {" i", 25}, {" Val", 60},
+                         {" Time (nS)", 120}, {" A (P)", 60}, {" B", 60}, {" fA", 100}, {" fB", 100}});
+  setWindowTitle(QStringLiteral("Signal Event List (only for debug purpose)"));
+  // Only the timing diagram records events.
+  if (form_.GetSimulationKind() != 1) return;
+  TTransitions& store = form_.Wbq().Transitions();
+  store.ClearAllSignals();
+  std::vector<TDebugRow> rows;
+  TDebugRow row;
+  bool cut = false;
+  while (store.GetDebugText(row, eventOrder_ == 1)) {
+    // A long run would make millions of grid items: the list stops short.
+    if (rows.size() == static_cast<size_t>(kMaxEventRows)) {
+      cut = true;
+      break;
+    }
+    rows.push_back(row);
+  }
+  LowerGrid->setRowCount(static_cast<int>(rows.size()) + (cut ? 1 : 0));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      LowerGrid->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(Q(rows[r][c])));
+  if (cut) LowerGrid->setItem(kMaxEventRows, 0, new QTableWidgetItem(QStringLiteral("...")));
+}
+
 void TFrmDebug::FillNetlist(bool logical) {
   SetHeaders(LowerGrid, {{"Nid", 70}, {"Ind", 28}, {"ID", 95}, {"=(Nm-Cp-Wi-IO-Pn)", 120}, {"Num", 50},
                          {"Comp", 160}, {"In/Out", 50}, {"Pin", 50}});
+  setWindowTitle(QStringLiteral("Circuit Netlist (only for debug purpose)"));
   TOComponenti& db = form_.Database();
   for (const auto& net : db.Nets()) {
     if (!net) {
@@ -343,6 +485,7 @@ void TFrmDebug::FillSegmentSets() {
   std::vector<std::pair<const char*, int>> columns = {{"n.", 30}, {"Ind", 30}, {"", 80}, {"", 80}, {"", 70}};
   for (int i = 5; i < 16; ++i) columns.push_back({"", 60});
   SetHeaders(LowerGrid, columns);
+  setWindowTitle(QStringLiteral("Segment Sets Lists (only for debug purpose)"));
   TOComponenti& db = form_.Database();
   int k = 0;
   for (const auto& set : db.SegmentSets()) {
@@ -382,6 +525,20 @@ void TFrmDebug::FillSegmentSets() {
              {"", std::to_string(i), db.GetKindName(s->Kind), MemberID(s->ID), s == holder ? "NameHolder" : ""},
              s->ID);
     }
+    // The sets joined with this one.
+    AddRow(LowerGrid, {"--------------", "-- SuperSet", "of Segment", "Set:------------"}, 0);
+    if (const TSuperSet* super = set->SuperSet()) {
+      for (size_t i = 0; i < super->Sets.size(); ++i) {
+        const TSegmentSet* other = super->Sets[i];
+        const TDigitComp* firstOfOther = other && !other->Members.empty() ? other->Members.front() : nullptr;
+        char handle[16];
+        std::snprintf(handle, sizeof handle, "%08X",
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(other) & 0xFFFFFFFFu));
+        AddRow(LowerGrid,
+               {"", std::to_string(i), kSetIDText, other ? std::to_string(other->Number()) : std::string("??"), handle},
+               firstOfOther ? firstOfOther->ID : 0);
+      }
+    }
   }
 }
 
@@ -408,10 +565,13 @@ void TFrmDebug::LowerCellClicked(int row, int) {
   const int64_t id = item->data(kIDRole).toLongLong();
   if (id == 0) return;
   if (Tabs->currentIndex() == 2) {
-    // A set's header or names row selects the set's net.
+    // A set's header, names or super-set row selects the set's net.
     const QTableWidgetItem* c1 = LowerGrid->item(row, 1);
     TDigitComp* segment = form_.Database().FindObjectByID(id);
-    if (c1 && c1->text().startsWith(QLatin1Char('*')) && segment) {
+    const QTableWidgetItem* c2 = LowerGrid->item(row, 2);
+    const bool wholeSet = (c1 && c1->text().startsWith(QLatin1Char('*'))) ||
+                          (c2 && c2->text() == QLatin1String(kSetIDText));
+    if (wholeSet && segment) {
       if (form_.Database().SelectSegmentSet(segment->P1, segment, true)) {
         if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
           ownSelection_ = true;

@@ -8,12 +8,14 @@
 // edit made while the window is open may free the object, so each use
 // looks it up again and a row whose object is gone selects nothing.
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <string>
 
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTabBar;
 class QTableWidget;
 
@@ -39,9 +41,20 @@ class TFrmDebug : public QWidget {
   void ShowSelected(TDigitComp* component);
   // Clicks as the user makes them.
   void DatabaseCellPressed(int row, int column);
+  // A release on column 3 or 4 chooses that point: every row with the same
+  // point in either column is outlined; any other column clears the choice.
+  void DatabaseCellReleased(int row, int column);
   void LowerCellClicked(int row, int column);
   // 0 by type, 1 none.
   void SetDatabaseOrder(int order);
+  // 1 by time, 0 by component.
+  void SetEventOrder(int order);
+
+  // The chosen point (column -1: none) and whether a row shows it.
+  int ChosenColumn() const { return chosenColumn_; }
+  const QString& ChosenText() const { return chosenText_; }
+  bool RowOutlined(int row) const;
+  bool CellMatches(int row, int column) const;
 
   std::string Summary() const;
   QTableWidget* DatabaseGrid = nullptr;
@@ -50,6 +63,13 @@ class TFrmDebug : public QWidget {
   QLabel* SummaryLabel = nullptr;
   QPushButton* OrderNone = nullptr;
   QPushButton* OrderByType = nullptr;
+  // Shown on the event list only.
+  QWidget* EventOrdering = nullptr;
+  QPushButton* OrderByTime = nullptr;
+  QPushButton* OrderByComp = nullptr;
+  QSplitter* Splitter = nullptr;
+  // Most rows the event list shows: each row is 16 grid items.
+  static constexpr int kMaxEventRows = 20000;
 
   // Identifier texts.
   static std::string FullID(int64_t id);
@@ -58,17 +78,26 @@ class TFrmDebug : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void AddObjectRow(const TDigitComp& o);
   void SelectByID(int64_t id);
   void FillNetlist(bool logical);
   void FillSegmentSets();
+  void FillEvents();
+  void Activated();
 
   TZELKMainForm& form_;
   int64_t lastSelected_ = 0;
   bool ownSelection_ = false;
   int databaseOrder_ = 0;
+  int eventOrder_ = 1;
+  int chosenColumn_ = -1;
+  QString chosenText_;
+  bool splitApplied_ = false;
 };
 
 // Creates the Netlist Debug command of a main window.

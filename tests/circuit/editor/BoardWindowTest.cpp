@@ -1,9 +1,9 @@
 // A VEX8 board in a circuit as a student uses it: inserted from the menus,
-// its program loaded from the board's menu, its debugger windows shown, the
-// animation run by clicking the board's clock, an LED lit by the program;
-// the loading refused while the simulation runs, a broken program that
-// keeps the good one, the guide, and the window placement fitted to the
-// screen.
+// its program loaded from the context menu on the board, its debugger
+// windows shown, the animation run by clicking the board's clock, an LED
+// lit by the program; the loading refused while the simulation runs, a
+// broken program that keeps the good one, the guide, and the window
+// placement fitted to the screen.
 
 #include <QMenu>
 #include <QPainter>
@@ -18,6 +18,7 @@
 #include "USimulatore.h"
 #include "ZELKBoardGuide.h"
 #include "ZELKBoardWindow.h"
+#include "ZELKContextMenu.h"
 
 namespace {
 
@@ -64,11 +65,19 @@ class Board : public EditorFixture {
     const TGridPoint in = PinFrom(*led_, 0);
     DrawWire({oa0, {oa0.X, in.Y}, in});
   }
-  // Opens the board's menu with a right click on its body.
+  // Opens the context menu with a right click on the board's body.
   QMenu* RightClickBoard() {
     MouseClick(RegionPoint(*board_, zelk::vrProcessor), Qt::RightButton);
     Pump();
-    return Form().BoardContextMenu();
+    return TZELKContextMenu::Of(Form())->Popup();
+  }
+  QAction* Entry(const char* name) { return TZELKContextMenu::Of(Form())->Entry(name); }
+  // The visible entries of a menu, by caption.
+  static QStringList Visible(const QMenu& menu) {
+    QStringList entries;
+    for (QAction* a : menu.actions())
+      if (a->isVisible() && !a->isSeparator()) entries << a->text();
+    return entries;
   }
   std::pair<std::string, std::string> State() {
     std::pair<std::string, std::string> s;
@@ -87,14 +96,18 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
   ASSERT_NE(window, nullptr) << "the board has no window";
   EXPECT_EQ(window->Caption(), TVEX8CircuitBoard::FormatCaption(board_->Name, "", false));
 
-  // The board's menu: Load, the debugger windows, the guide.
+  // The context menu on a board: Load, the debugger windows, the guide, next
+  // to the entries every component gets.
   QMenu* menu = RightClickBoard();
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(menu->isVisible());
-  QStringList entries;
-  for (QAction* a : menu->actions()) entries << a->text();
-  EXPECT_EQ(entries, (QStringList{"Load VEX8 Flash ROM", "VEX8 Debugger", "VEX8 Microcomputer"}));
-  QMenu* debugger = menu->actions()[1]->menu();
+  const QStringList entries = Visible(*menu);
+  const qsizetype load = entries.indexOf(QStringLiteral("Load VEX8 Flash ROM"));
+  ASSERT_GE(load, 0) << entries.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(entries.mid(load, 3), (QStringList{"Load VEX8 Flash ROM", "VEX8 Debugger", "VEX8 Microcomputer"}));
+  for (const char* name : {"ContextEditComs", "ContextWire", "ContextProperties"})
+    EXPECT_TRUE(Entry(name)->isVisible()) << name;
+  QMenu* debugger = Entry("SimShowVEX8DebuggerTools")->menu();
   ASSERT_NE(debugger, nullptr);
   QStringList windows;
   for (QAction* a : debugger->actions()) windows << a->text();
@@ -102,7 +115,7 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
                                   "Source Code"}));
 
   FileAnswers().push_back(Source("led.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP"}));
-  menu->actions()[0]->trigger();
+  Entry("SimVEX8LoadFlashROM")->trigger();
   menu->hide();
   Pump();
   EXPECT_EQ(Form().StatusMessage(), "VEX8 ROM loaded");
@@ -195,7 +208,7 @@ TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {
   const std::string broken = Source("broken.vx8", {"START: FROB A"});
   FileAnswers().push_back(broken);
   QMenu* menu = RightClickBoard();
-  menu->actions()[0]->trigger();
+  Entry("SimVEX8LoadFlashROM")->trigger();
   menu->hide();
   Pump();
   EXPECT_EQ(Form().StatusMessage(), "VEX8 ROM not loaded (due to errors in source code)!");
@@ -209,7 +222,7 @@ TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {
   // A good program, then the broken one again: the good one stays.
   FileAnswers().push_back(Source("good.vx8", {"LD A,1", "OUT (0),A", "HALT"}));
   menu = RightClickBoard();
-  menu->actions()[0]->trigger();
+  Entry("SimVEX8LoadFlashROM")->trigger();
   menu->hide();
   Pump();
   ASSERT_TRUE(window->IsProgramLoaded());
@@ -218,7 +231,7 @@ TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {
   Boxes().Answers = {platform::IDYES};
   FileAnswers().push_back(broken);
   menu = RightClickBoard();
-  menu->actions()[0]->trigger();
+  Entry("SimVEX8LoadFlashROM")->trigger();
   menu->hide();
   Pump();
   ASSERT_GE(Boxes().Boxes.size(), 2u);
