@@ -95,14 +95,19 @@ TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, QWidget* paren
   auto* chip = new QLabel(panelProject_);
   chip->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
   chip->setGeometry(kGap, 14, 40, 40);
-  auto* boardLabel = new QLabel(QStringLiteral("FPGA Board:"), panelProject_);
-  boardLabel->setGeometry(56, 10, kEditLeft - 60, 22);
-  board_ = NameEdit(panelProject_, QStringLiteral("EditBoardNameBrand"));
-  auto* molvoLabel = new QLabel(QStringLiteral("Molvo Project:"), panelProject_);
-  molvoLabel->setGeometry(56, 40, kEditLeft - 60, 22);
-  molvoProject_ = NameEdit(panelProject_, QStringLiteral("Edit_MolvoProject"));
-  inMolvo_ = new QLabel(QStringLiteral("in:"), panelProject_);
-  inMolvo_->setObjectName(QStringLiteral("LabelInFolderMolvo"));
+  // A caption at the left and its edit, placed by LayoutPanels.
+  const auto named = [](QWidget* panel, const QString& caption, int top, const QString& editName) {
+    (new QLabel(caption, panel))->setGeometry(56, top, kEditLeft - 60, 22);
+    return NameEdit(panel, editName);
+  };
+  const auto in = [](QWidget* panel, const QString& objectName) {
+    auto* label = new QLabel(QStringLiteral("in:"), panel);
+    label->setObjectName(objectName);
+    return label;
+  };
+  board_ = named(panelProject_, QStringLiteral("FPGA Board:"), 10, QStringLiteral("EditBoardNameBrand"));
+  molvoProject_ = named(panelProject_, QStringLiteral("Molvo Project:"), 40, QStringLiteral("Edit_MolvoProject"));
+  inMolvo_ = in(panelProject_, QStringLiteral("LabelInFolderMolvo"));
   projectPath_ = NameEdit(panelProject_, QStringLiteral("Edit_ProjectPath"));
 
   panelLaunch_ = new QWidget(this);
@@ -118,11 +123,8 @@ TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, QWidget* paren
   auto* ended =
       new QLabel(QStringLiteral("All project files saved, VHDL and project files construction ended!"), panelLaunch_);
   ended->setGeometry(56, 24, 520, 20);
-  auto* fpgaLabel = new QLabel(QStringLiteral("FPGA Project:"), panelLaunch_);
-  fpgaLabel->setGeometry(56, 50, kEditLeft - 60, 22);
-  fpgaProject_ = NameEdit(panelLaunch_, QStringLiteral("Edit_FPGAProject"));
-  inFpga_ = new QLabel(QStringLiteral("in:"), panelLaunch_);
-  inFpga_->setObjectName(QStringLiteral("LabelInFolderFPGA"));
+  fpgaProject_ = named(panelLaunch_, QStringLiteral("FPGA Project:"), 50, QStringLiteral("Edit_FPGAProject"));
+  inFpga_ = in(panelLaunch_, QStringLiteral("LabelInFolderFPGA"));
   fpgaFolder_ = NameEdit(panelLaunch_, QStringLiteral("Edit_FPGASubFolder"));
   fpgaFolder_->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFBF0; }"));
   launch_ = new QPushButton(panelLaunch_);

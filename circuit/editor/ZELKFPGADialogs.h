@@ -60,7 +60,7 @@ class TLaunchCadDialog : public QDialog {
   // The designed layout values: left of the board edit, left of the FPGA
   // picture, width of "in:", left of the information picture, designed
   // width of the project-name edits.
-  static constexpr int kEditLeft = 120, kGap = 8, kInWidth = 20, kInfoLeft = 12, kNameWidth = 120;
+  static constexpr int kEditLeft = 150, kGap = 8, kInWidth = 20, kInfoLeft = 12, kNameWidth = 120;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

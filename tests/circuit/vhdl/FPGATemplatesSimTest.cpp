@@ -62,6 +62,18 @@ const std::vector<long> kFrequencies = {10'000'000, 5'000'000, 2'000'000, 1'000'
                                         20'000,     10'000,    5'000,     2'000,     1'000,   500,     200,     100,
                                         50,         20,        10,        5,         2,       1};
 
+// The start of a testbench of the scaler, up to its own declarations.
+const std::string kScalerHead = R"(LIBRARY ieee;
+USE ieee.std_logic_1164.ALL;
+ENTITY tb IS
+END tb;
+ARCHITECTURE sim OF tb IS
+  COMPONENT ClockScalerDE
+    PORT( Clk50: IN std_logic; F4, F3, F2, F1, F0: IN std_logic; S2, S1, S0: IN std_logic;
+          SlowEn, Pulse: IN std_logic; ClkOut: OUT std_logic; Led: OUT std_logic );
+  END COMPONENT;
+)";
+
 TEST(SupportTemplatesSim, ScalerDividesTheOscillatorByItsCode) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
   testing_support::TempDir temp;
@@ -77,16 +89,7 @@ TEST(SupportTemplatesSim, ScalerDividesTheOscillatorByItsCode) {
     instances += "  S" + n + ": ClockScalerDE PORT MAP (Clk, " + f + "'0', '0', '0', '0', '1', Q(" + n + "), Led(" + n +
                  "));\n";
   }
-  const std::string tb = R"(LIBRARY ieee;
-USE ieee.std_logic_1164.ALL;
-ENTITY tb IS
-END tb;
-ARCHITECTURE sim OF tb IS
-  COMPONENT ClockScalerDE
-    PORT( Clk50: IN std_logic; F4, F3, F2, F1, F0: IN std_logic; S2, S1, S0: IN std_logic;
-          SlowEn, Pulse: IN std_logic; ClkOut: OUT std_logic; Led: OUT std_logic );
-  END COMPONENT;
-  CONSTANT N: natural := )" + std::to_string(codes.size()) +
+  const std::string tb = kScalerHead + R"(  CONSTANT N: natural := )" + std::to_string(codes.size()) +
                          R"(;
   TYPE TCounts IS ARRAY (0 TO N - 1) OF natural;
   SIGNAL Clk: std_logic := '0';
@@ -141,16 +144,7 @@ TEST(SupportTemplatesSim, ScalerGivesOneClockPerKeyPressDespiteBouncing) {
   testing_support::TempDir temp;
   // Manual mode: slow mode on, slow code 111; the key (active low) is sampled every 5 ms.
   // Presses: 0..6 ms (bouncing at first), 11..16 ms; a short bounce alone at 8 ms.
-  const std::string tb = R"(LIBRARY ieee;
-USE ieee.std_logic_1164.ALL;
-ENTITY tb IS
-END tb;
-ARCHITECTURE sim OF tb IS
-  COMPONENT ClockScalerDE
-    PORT( Clk50: IN std_logic; F4, F3, F2, F1, F0: IN std_logic; S2, S1, S0: IN std_logic;
-          SlowEn, Pulse: IN std_logic; ClkOut: OUT std_logic; Led: OUT std_logic );
-  END COMPONENT;
-  SIGNAL Clk: std_logic := '0';
+  const std::string tb = kScalerHead + R"(  SIGNAL Clk: std_logic := '0';
   SIGNAL Key: std_logic := '1';
   SIGNAL ClkOut, Led: std_logic;
   SIGNAL Done: boolean := false;

@@ -156,6 +156,20 @@ class Expert : public ::testing::Test {
     EXPECT_TRUE(ran);
   }
 
+  // The demo circuit's expert on the DE2; Script runs there, then Close (the board is not kept).
+  void OnDE2(const std::function<void(TestWindow&, ui::TTestOnFPGAExpertDlg&)>& script) {
+    TempSettings settings;
+    TestWindow w;
+    SaveAndOpen(w);
+    w.Boxes->Answers = {platform::IDNO};
+    Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+      Step(e.ComboBoxFPGABoard(), 2);
+      ASSERT_NE(e.BoardFrame()->Board(), nullptr);
+      script(w, e);
+      QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
+    });
+  }
+
   testing_support::TempDir temp;
   std::vector<std::string> opened;
 };
@@ -332,14 +346,8 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
 // the device under the mouse in a dropped list is marked yellow on the board
 // picture until the list closes.
 TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
-  TempSettings settings;
-  TestWindow w;
-  SaveAndOpen(w);
-  w.Boxes->Answers = {platform::IDNO};
-  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
-    Step(e.ComboBoxFPGABoard(), 2);
+  OnDE2([&](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
-    ASSERT_NE(f->Board(), nullptr);
     QListWidget* list = e.ListBoxInputOutput();
     QComboBox* switches = f->Combo(dgSlideSwitch);
     ClickRow(list, RowOf(list, "A"));
@@ -399,7 +407,6 @@ TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(picture->Confirmed());
     EXPECT_EQ(picture->Markers(), (std::vector<TDeviceRect>{f->Board()->SwitchRects[1]}));
-    QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
   });
 }
 
@@ -468,12 +475,7 @@ TEST(BoardPicture, DoubleClickZoomDragAndItsMenu) {
 // Choosing a circuit item brings its marker to the middle of the schematic,
 // at every zoom; zooming keeps the marker there.
 TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
-  TempSettings settings;
-  TestWindow w;
-  SaveAndOpen(w);
-  w.Boxes->Answers = {platform::IDNO};
-  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
-    Step(e.ComboBoxFPGABoard(), 2);
+  OnDE2([&](TestWindow& w, ui::TTestOnFPGAExpertDlg& e) {
     QListWidget* list = e.ListBoxInputOutput();
     QScrollArea* area = e.ScrollBoxSchematic();
     for (int i = 0; i < 2; ++i) QTest::mouseClick(e.ZoomInButton(), Qt::LeftButton);
@@ -503,7 +505,6 @@ TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
     QTest::mouseClick(e.TabControlInOuts(), Qt::LeftButton, {}, e.TabControlInOuts()->tabRect(1).center());
     ClickRow(list, RowOf(list, "H"));
     centred("H");
-    QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
   });
 }
 
@@ -511,12 +512,7 @@ TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
 // bound entry), "Show by Molvo View" in Board View; each jumps to the
 // matching row of the other view.
 TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
-  TempSettings settings;
-  TestWindow w;
-  SaveAndOpen(w);
-  w.Boxes->Answers = {platform::IDNO};
-  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
-    Step(e.ComboBoxFPGABoard(), 2);
+  OnDE2([&](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
     ClickRow(list, RowOf(list, "B"));
@@ -572,7 +568,6 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
     QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(1).center());
     Step(f->Combo(dgSlideSwitch), 1);
     EXPECT_EQ(summary->View(), 1);
-    QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
   });
 }
 
