@@ -7,7 +7,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,22 +45,101 @@ void Colour(QComboBox* combo, bool enabled, bool input) {
   combo->setPalette(p);
 }
 
+// The map window arithmetic; every board has a positive window and size.
+QPoint SmallOf(const TBoardTables& b, int x, int y) {
+  const int w = std::max(1, b.MapRight - b.MapLeft), h = std::max(1, b.MapBottom - b.MapTop);
+  return {(x - b.MapLeft) * b.SmallWidth / w, (y - b.MapTop) * b.SmallHeight / h};
+}
+
+QPoint LargeOf(const TBoardTables& b, int x, int y) {
+  const int w = std::max(1, b.SmallWidth), h = std::max(1, b.SmallHeight);
+  return {b.MapLeft + x * (b.MapRight - b.MapLeft) / w, b.MapTop + y * (b.MapBottom - b.MapTop) / h};
+}
+
 void SetIndex(QComboBox* combo, int index) { combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0); }
+
+// The items of a device list: the one the binding on show holds on grey,
+// the ones other inputs and outputs hold struck out in grey italics.
+class TDeviceItemDelegate : public QStyledItemDelegate {
+ public:
+  using TQuery = std::function<int(int item)>;  // 0 free, 1 current, 2 taken
+  TDeviceItemDelegate(QObject* parent, TQuery query) : QStyledItemDelegate(parent), query_(std::move(query)) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.row() < 0) return;
+    const int state = index.row() > 0 && query_ ? query_(index.row()) : 0;
+    const QPalette& pal = option.palette;
+    QString text = index.data(Qt::DisplayRole).toString();
+    QColor background = option.state & QStyle::State_Selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+    QColor pen = option.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+    QFont font = option.font;
+    if (state == 1) {
+      background = QColor(128, 128, 128);
+      pen = pal.color(QPalette::Window);
+    } else if (state == 2) {
+      text += ' ';
+      background = pal.color(QPalette::Base);
+      pen = pal.color(QPalette::Disabled, QPalette::Text);
+      font.setItalic(true);
+      font.setStrikeOut(true);
+    }
+    p->save();
+    p->fillRect(option.rect, background);
+    p->setFont(font);
+    p->setPen(pen);
+    p->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(0, 13));
+  }
+
+ private:
+  TQuery query_;
+};
 
 }  // namespace
 
+void TDeviceCombo::hidePopup() {
+  QComboBox::hidePopup();
+  if (OnPopupHidden) OnPopupHidden();
+}
+
 // --- Picture ------------------------------------------------------------------------------
 
-TFPGABoardPicture::TFPGABoardPicture(const TBoardTables& board, QWidget* parent) : QWidget(parent), board_(board) {
+TFPGABoardPicture::TFPGABoardPicture(const TBoardTables& board, QScrollArea* area)
+    : QWidget(area), board_(board), area_(area) {
   setObjectName(QStringLiteral("PaintBoxBoardImage"));
   setCursor(Qt::PointingHandCursor);
+  menu_ = new QMenu(this);
+  menu_->setObjectName(QStringLiteral("PopupMenuImage"));
+  enlargeView_ = menu_->addAction(QStringLiteral("Enlarge View"));
+  reduceView_ = menu_->addAction(QStringLiteral("Reduce View"));
+  connect(enlargeView_, &QAction::triggered, this, [this] { Zoom(true, lastClick_); });
+  connect(reduceView_, &QAction::triggered, this, [this] { Zoom(false, lastClick_); });
   SetEnlarged(false);
 }
 
 void TFPGABoardPicture::SetEnlarged(bool enlarged) {
   enlarged_ = enlarged;
   setFixedSize(enlarged ? QSize(board_.BigWidth, board_.BigHeight) : QSize(board_.SmallWidth, board_.SmallHeight));
+  // Only the entry that applies stays in the menu.
+  enlargeView_->setVisible(!enlarged);
+  reduceView_->setVisible(enlarged);
   update();
+}
+
+void TFPGABoardPicture::Zoom(bool enlarged, QPoint at) {
+  const int x = std::clamp(at.x(), 0, std::max(0, width() - 1));
+  const int y = std::clamp(at.y(), 0, std::max(0, height() - 1));
+  QPoint target(x, y);
+  if (enlarged && !enlarged_) target = LargeOf(board_, x, y);
+  if (!enlarged && enlarged_) target = SmallOf(board_, x, y);
+  SetEnlarged(enlarged);
+  if (area_) {
+    area_->horizontalScrollBar()->setValue(target.x() - area_->viewport()->width() / 2);
+    area_->verticalScrollBar()->setValue(target.y() - area_->viewport()->height() / 2);
+  }
+  if (OnZoomed) OnZoomed();
 }
 
 void TFPGABoardPicture::SetMarkers(const std::vector<TDeviceRect>& rects, bool confirmed) {
@@ -66,11 +148,30 @@ void TFPGABoardPicture::SetMarkers(const std::vector<TDeviceRect>& rects, bool c
   update();
 }
 
-QPoint TFPGABoardPicture::ToWidget(int x, int y) const {
-  if (enlarged_) return {x, y};
-  // The window arithmetic needs a window: every board has a positive one.
-  const int w = std::max(1, board_.MapRight - board_.MapLeft), h = std::max(1, board_.MapBottom - board_.MapTop);
-  return {(x - board_.MapLeft) * board_.SmallWidth / w, (y - board_.MapTop) * board_.SmallHeight / h};
+
+QPoint TFPGABoardPicture::ToWidget(int x, int y) const { return enlarged_ ? QPoint(x, y) : SmallOf(board_, x, y); }
+
+QPoint TFPGABoardPicture::FromWidget(QPoint p) const { return enlarged_ ? p : LargeOf(board_, p.x(), p.y()); }
+
+void TFPGABoardPicture::ScrollToMarker() {
+  if (!area_ || markers_.empty()) return;
+  const TDeviceRect* first = nullptr;
+  for (const TDeviceRect& r : markers_)
+    if (r.Left >= 0 && !first) first = &r;
+  if (!first) return;
+  const QPoint centre = Scaled(*first).center();
+  const auto follow = [](QScrollBar* bar, int centre, int visible) {
+    const int target = centre - visible / 2;
+    if (std::abs(bar->value() - target) > visible * 6 / 16) bar->setValue(target);
+  };
+  follow(area_->horizontalScrollBar(), centre.x(), area_->viewport()->width());
+  follow(area_->verticalScrollBar(), centre.y(), area_->viewport()->height());
+}
+
+void TFPGABoardPicture::ScrollBy(QPoint delta) {
+  if (!area_) return;
+  area_->horizontalScrollBar()->setValue(area_->horizontalScrollBar()->value() - delta.x());
+  area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() - delta.y());
 }
 
 QRect TFPGABoardPicture::Scaled(const TDeviceRect& r) const {
@@ -156,13 +257,59 @@ void TFPGABoardPicture::paintEvent(QPaintEvent*) {
   }
 }
 
+void TFPGABoardPicture::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (zoomPending_) {
+    // The press of a double click zooms; a right press only disarms.
+    zoomPending_ = false;
+    if (e->button() == Qt::LeftButton) {
+      lastClick_ = p;
+      Zoom(!enlarged_, p);
+    }
+    return;
+  }
+  dragAnchor_ = p;
+  dragging_ = true;
+  dragMoved_ = false;
+}
+
+void TFPGABoardPicture::mouseMoveEvent(QMouseEvent* e) {
+  if (!dragging_) return;
+  const QPoint delta = e->position().toPoint() - dragAnchor_;
+  if (std::abs(delta.x()) <= 2 && std::abs(delta.y()) <= 2) return;
+  // The picture follows the mouse, so the anchor stays under it.
+  ScrollBy(delta);
+  dragMoved_ = true;
+}
+
 void TFPGABoardPicture::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return;
-  const auto [group, index] = DeviceAt(e->position().toPoint());
+  const QPoint p = e->position().toPoint();
+  const bool wasDragging = dragging_;
+  dragging_ = false;
+  if (e->button() == Qt::RightButton) {
+    dragMoved_ = false;
+    lastClick_ = p;
+    menu_->popup(mapToGlobal(p));
+    return;
+  }
+  if (e->button() != Qt::LeftButton || !wasDragging) return;
+  if (dragMoved_) {
+    dragMoved_ = false;
+    const QPoint delta = p - dragAnchor_;
+    if (std::abs(delta.x()) > 2 || std::abs(delta.y()) > 2) ScrollBy(delta);
+    return;
+  }
+  const auto [group, index] = DeviceAt(p);
   if (group != dgNone && OnDeviceClicked) OnDeviceClicked(group, index);
 }
 
-void TFPGABoardPicture::mouseDoubleClickEvent(QMouseEvent*) { SetEnlarged(!enlarged_); }
+void TFPGABoardPicture::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (dragMoved_) return;
+  dragging_ = false;
+  // The double click's own press arrives as this event: zoom at once.
+  zoomPending_ = true;
+  mousePressEvent(e);
+}
 
 // --- Frame --------------------------------------------------------------------------------
 
@@ -215,9 +362,19 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   }
 
   auto* split = new QSplitter(Qt::Vertical, this);
+  split_ = split;
+  split->setObjectName(QStringLiteral("SplitterVert"));
+  split->setChildrenCollapsible(false);
+  split->installEventFilter(this);
   layout->addWidget(split, 1);
-  deviceArea_ = new QWidget(split);
-  deviceArea_->setObjectName(QStringLiteral("ScrollBoxFPGABoard"));
+  // The device panels scroll when the picture takes the height.
+  auto* deviceScroll = new QScrollArea(split);
+  deviceScroll->setObjectName(QStringLiteral("ScrollBoxFPGABoard"));
+  deviceScroll->setWidgetResizable(true);
+  deviceScroll->setFrameShape(QFrame::NoFrame);
+  deviceScroll->setMinimumSize(150, 80);
+  deviceArea_ = new QWidget(deviceScroll);
+  deviceArea_->setObjectName(QStringLiteral("DeviceArea"));
   deviceArea_->setStatusTip(QStringLiteral("Choose the Board Resource to be associated"));
   auto* grid = new QGridLayout(deviceArea_);
   grid->setContentsMargins(4, 2, 4, 2);
@@ -233,7 +390,7 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   const auto combo = [this](QGridLayout* g, int row, const QString& label, int32_t group, const TArrayOfString& texts,
                             int span = 1) {
     auto* l = new QLabel(label, deviceArea_);
-    auto* c = new QComboBox(deviceArea_);
+    auto* c = new TDeviceCombo(deviceArea_);
     c->setMaxVisibleItems(22);
     Fill(c, texts);
     g->addWidget(l, row, 0);
@@ -248,7 +405,7 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   QGridLayout* inputs = panel(QStringLiteral(" On Board Input Devices:"), 0, 0);
   combo(inputs, 0, QStringLiteral("Switch:"), dgSlideSwitch, board->SwitchTexts);
   combo(inputs, 1, QStringLiteral("Push Button:"), dgPushButton, board->KeyTexts);
-  level_ = new QComboBox(deviceArea_);
+  level_ = new TDeviceCombo(deviceArea_);
   level_->setObjectName(QStringLiteral("CBPushButLevel"));
   Fill(level_, board->KeyLevelTexts);
   inputs->addWidget(level_, 1, 2);
@@ -275,27 +432,21 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
     labels_[dgHeader1]->hide();
     combos_[dgHeader1]->hide();
   }
-  split->addWidget(deviceArea_);
+  deviceScroll->setWidget(deviceArea_);
+  split->addWidget(deviceScroll);
 
   pictureArea_ = new QScrollArea(split);
   pictureArea_->setObjectName(QStringLiteral("ScrollBoxBoardImage"));
   pictureArea_->setMinimumHeight(80);
   picture_ = new TFPGABoardPicture(*board, pictureArea_);
+  picture_->OnZoomed = [this] { UpdateZoomControls(); };
   pictureArea_->setWidget(picture_);
   pictureArea_->setAlignment(Qt::AlignCenter);
   split->addWidget(pictureArea_);
   split->setStretchFactor(1, 1);
-  connect(enlarge_, &QToolButton::clicked, this, [this] {
-    picture_->SetEnlarged(true);
-    enlarge_->setEnabled(false);
-    reduce_->setEnabled(true);
-  });
-  connect(reduce_, &QToolButton::clicked, this, [this] {
-    picture_->SetEnlarged(false);
-    enlarge_->setEnabled(true);
-    reduce_->setEnabled(false);
-  });
-  reduce_->setEnabled(false);
+  connect(enlarge_, &QToolButton::clicked, this, [this] { picture_->Zoom(true, {0, 0}); });
+  connect(reduce_, &QToolButton::clicked, this, [this] { picture_->Zoom(false, {0, 0}); });
+  UpdateZoomControls();
   picture_->OnDeviceClicked = [this](int32_t group, int32_t index) {
     if (!combos_[static_cast<size_t>(group)] || !combos_[static_cast<size_t>(group)]->isEnabled()) return;
     if (OnAssignmentChange) OnAssignmentChange(0, group == dgPushButton ? 1 : 0, index, group);
@@ -310,6 +461,88 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   connect(slowClock_, &QComboBox::activated, this, [this] { Notify(2, dgClock); });
   connect(clockLed_, &QComboBox::activated, this, [this] { Notify(3, dgClock); });
   connect(segment_, &QComboBox::activated, this, [this] { Notify(5, dgSegment); });
+
+  // Owner drawing and the yellow marker of the device under the mouse.
+  const auto owner = [this](QComboBox* combo, int control, int32_t group) {
+    combo->setItemDelegate(
+        new TDeviceItemDelegate(combo, [this, control, group](int item) { return ItemState(control, group, item); }));
+    connect(combo, &QComboBox::highlighted, this, [this, control, group](int item) { Highlighted(control, group, item); });
+    static_cast<TDeviceCombo*>(combo)->OnPopupHidden = [this] { picture_->SetMarkers(bindingMarkers_, true); };
+  };
+  for (int32_t group = 1; group <= dgSegment; ++group) owner(combos_[static_cast<size_t>(group)], 0, group);
+  owner(clockSwitch_, 1, dgClock);
+  owner(slowClock_, 2, dgClock);
+  owner(clockLed_, 3, dgClock);
+  owner(level_, 4, dgPushButton);
+  owner(segment_, 5, dgSegment);
+}
+
+int TFPGABoardFrame::ItemState(int control, int32_t group, int item) const {
+  if (!OnQueryResource || item <= 0) return 0;
+  bool isCurrent = false;
+  // Control 0 asks about the device itself, the others about an option of the device shown.
+  const bool free = control == 0 ? OnQueryResource(0, isCurrent, 0, item, group)
+                                 : OnQueryResource(control, isCurrent, item, MainIndexOf(control, group), group);
+  return isCurrent ? 1 : free ? 0 : 2;
+}
+
+int32_t TFPGABoardFrame::MainIndexOf(int control, int32_t group) const {
+  if (control == 0) return 0;
+  QComboBox* main = combos_[static_cast<size_t>(group)];
+  return main ? main->currentIndex() : 0;
+}
+
+void TFPGABoardFrame::Highlighted(int control, int32_t group, int item) {
+  if (item < 0) return;
+  switch (control) {
+    case 0: ShowDevice(group, item, -1); break;
+    case 1: ShowDevice(dgClock, -1, PackClockOptions(item, 0, 0)); break;
+    case 2: ShowDevice(dgClock, -1, PackClockOptions(0, 0, item)); break;
+    case 3: ShowDevice(dgClock, -1, PackClockOptions(0, item, 0)); break;
+    default: ShowDevice(group, MainIndexOf(control, group), item); break;
+  }
+}
+
+void TFPGABoardFrame::ShowDevice(int32_t group, int32_t index, int32_t extra) {
+  if (!picture_) return;
+  if (group < 0) {
+    picture_->SetMarkers(bindingMarkers_, true);
+    return;
+  }
+  picture_->SetMarkers(MarkersOf({BoardIndex(), 0, true, group, index, extra}, micro_), false);
+  if (group != dgNone) picture_->ScrollToMarker();
+}
+
+void TFPGABoardFrame::UpdateZoomControls() {
+  if (!picture_) return;
+  enlarge_->setEnabled(!picture_->Enlarged());
+  reduce_->setEnabled(picture_->Enlarged());
+}
+
+int TFPGABoardFrame::BoardImageHeight() const { return pictureArea_ ? pictureArea_->height() : -1; }
+
+void TFPGABoardFrame::SetBoardImageHeight(int height) {
+  if (!split_ || height <= 0) return;
+  // Until the splitter has its height the wish waits for it.
+  pendingImageHeight_ = height;
+  const QList<int> sizes = split_->sizes();
+  const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+  if (!split_->isVisible() || total <= 80) return;
+  pendingImageHeight_ = 0;
+  if (height != BoardImageHeight()) split_->setSizes({std::max(80, total - height), std::min(height, total - 80)});
+}
+
+bool TFPGABoardFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == split_ && e->type() == QEvent::Resize && pendingImageHeight_ > 0)
+    SetBoardImageHeight(pendingImageHeight_);
+  return QWidget::eventFilter(watched, e);
+}
+
+TFPGABoardFrame::~TFPGABoardFrame() {
+  // Hiding the lists while the frame goes must not reach back into it.
+  if (split_) split_->removeEventFilter(this);
+  for (QComboBox* c : findChildren<QComboBox*>())
+    if (auto* d = dynamic_cast<TDeviceCombo*>(c)) d->OnPopupHidden = nullptr;
 }
 
 QComboBox* TFPGABoardFrame::Combo(int32_t group) const {
@@ -345,7 +578,8 @@ void TFPGABoardFrame::Notify(int control, int32_t group) {
 
 std::vector<TDeviceRect> TFPGABoardFrame::MarkersOf(const TBoardPinItem& item, bool micro) const {
   std::vector<TDeviceRect> marks;
-  if (!board_ || item.Index <= 0) return marks;
+  // A clock's options are marked even without the clock (a list item pointed at).
+  if (!board_ || (item.Index <= 0 && item.Group != dgClock)) return marks;
   const auto mark = [&marks](const TArrayOfDeviceRect& rects, int32_t index) {
     if (index > 0 && index <= static_cast<int32_t>(rects.size()) && rects[static_cast<size_t>(index - 1)].Left != -1)
       marks.push_back(rects[static_cast<size_t>(index - 1)]);
@@ -415,7 +649,11 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   const bool segment = item && b.Group == dgSegment && b.Index > 0 && groups[dgSegment];
   SetIndex(segment_, segment ? b.Extra : 0);
   Colour(segment_, segment, input);
-  picture_->SetMarkers(MarkersOf(b, micro), true);
+  micro_ = micro;
+  bindingMarkers_ = MarkersOf(b, micro);
+  picture_->SetMarkers(bindingMarkers_, true);
+  if (b.Group != dgNone) picture_->ScrollToMarker();
+  deviceArea_->update();
   --updating_;
 }
 

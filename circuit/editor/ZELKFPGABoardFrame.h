@@ -12,46 +12,81 @@
 
 #include "UFPGABindings.h"
 
-class QComboBox;
+#include <QComboBox>
+
 class QLabel;
+class QMenu;
+class QAction;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QToolButton;
 
 namespace zelk::ui {
 
-// The board drawn from its tables: small (the map window) or large.
+// The board drawn from its tables: small (the map window) or large.  A
+// drag pans it, a double click zooms in or out at the point, the right
+// button opens its menu; a click on a device picks it.
 class TFPGABoardPicture : public QWidget {
  public:
-  TFPGABoardPicture(const TBoardTables& board, QWidget* parent = nullptr);
+  TFPGABoardPicture(const TBoardTables& board, QScrollArea* area);
+  // Shows the large or the small picture without moving.
   void SetEnlarged(bool enlarged);
   bool Enlarged() const { return enlarged_; }
+  // Switches to the other size keeping At (a point of the picture shown so far) in the middle.
+  void Zoom(bool enlarged, QPoint at);
   // Markers (large-picture rectangles); Confirmed: red, else yellow.
   void SetMarkers(const std::vector<TDeviceRect>& rects, bool confirmed);
   const std::vector<TDeviceRect>& Markers() const { return markers_; }
+  bool Confirmed() const { return confirmed_; }
+  // Brings the first marker towards the middle unless it is near it already.
+  void ScrollToMarker();
   // The widget point of a large-picture point.
   QPoint ToWidget(int x, int y) const;
+  // The large-picture point of a widget point.
+  QPoint FromWidget(QPoint p) const;
   // The device under a widget point: (group, index), group 0 for none.
   std::pair<int32_t, int32_t> DeviceAt(QPoint p) const;
+  QMenu* PopupMenuImage() const { return menu_; }
+  QAction* EnlargeViewAction() const { return enlargeView_; }
+  QAction* ReduceViewAction() const { return reduceView_; }
   std::function<void(int32_t group, int32_t index)> OnDeviceClicked;
+  std::function<void()> OnZoomed;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   QRect Scaled(const TDeviceRect& r) const;
+  void ScrollBy(QPoint delta);
   const TBoardTables& board_;
+  QScrollArea* area_;
   bool enlarged_ = false;
   bool confirmed_ = true;
   std::vector<TDeviceRect> markers_;
+  bool dragging_ = false, dragMoved_ = false, zoomPending_ = false;
+  QPoint dragAnchor_, lastClick_;
+  QMenu* menu_ = nullptr;
+  QAction *enlargeView_ = nullptr, *reduceView_ = nullptr;
+};
+
+// A device list: tells when its drop-down list closes.
+class TDeviceCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> OnPopupHidden;
+  void hidePopup() override;
 };
 
 class TFPGABoardFrame : public QWidget {
  public:
   // Board none: the frame of no board.
   TFPGABoardFrame(const TBoardTables* board, QWidget* parent = nullptr);
+  ~TFPGABoardFrame() override;
 
   const TBoardTables* Board() const { return board_; }
   uint8_t BoardIndex() const { return board_ ? board_->BoardIndex : 0; }
@@ -66,6 +101,9 @@ class TFPGABoardFrame : public QWidget {
   std::function<void(int control, int32_t extra, int32_t index, int32_t group)> OnAssignmentChange;
   // 0 lock, 1 undo, 2 redo.
   std::function<void(int code)> OnCommand;
+  // Whether a device (control 0) or an option of device Index is free and
+  // whether the binding on show holds it; taken ones are drawn struck out.
+  std::function<bool(int control, bool& isCurrent, int32_t subValue, int32_t index, int32_t group)> OnQueryResource;
   std::function<void()> OnSelectBoard;
 
   QComboBox* Combo(int32_t group) const;
@@ -81,10 +119,26 @@ class TFPGABoardFrame : public QWidget {
   TFPGABoardPicture* Picture() const { return picture_; }
   // The marker rectangles of a binding (large picture), as drawn.
   std::vector<TDeviceRect> MarkersOf(const TBoardPinItem& item, bool micro) const;
+  // A device pointed at (yellow markers), or the binding on show again with group -1.
+  void ShowDevice(int32_t group, int32_t index, int32_t extra);
+  // How item Item of a device list is drawn: 0 free, 1 held by the binding
+  // on show (grey), 2 held by another input or output (struck out).
+  int ItemState(int control, int32_t group, int item) const;
+  // The board picture's height, kept by the expert.
+  int BoardImageHeight() const;
+  void SetBoardImageHeight(int height);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ public:
 
  private:
   void Notify(int control, int32_t group);
   int32_t PackedOptions() const;
+  void Highlighted(int control, int32_t group, int item);
+  int32_t MainIndexOf(int control, int32_t group) const;
+  void UpdateZoomControls();
 
   const TBoardTables* board_;
   std::array<QComboBox*, 11> combos_{};
@@ -96,7 +150,11 @@ class TFPGABoardFrame : public QWidget {
   QWidget* deviceArea_ = nullptr;
   TFPGABoardPicture* picture_ = nullptr;
   QScrollArea* pictureArea_ = nullptr;
+  QSplitter* split_ = nullptr;
   int updating_ = 0;
+  int pendingImageHeight_ = 0;
+  bool micro_ = false;
+  std::vector<TDeviceRect> bindingMarkers_;
 };
 
 }  // namespace zelk::ui

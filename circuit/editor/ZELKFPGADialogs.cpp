@@ -4,6 +4,8 @@
 #include "ZELKFPGADialogs.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,7 +19,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "MolvoForms.h"
 #include "ZELKExportVHDLDialog.h"
+#include "ZELKRegistry.h"
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <tuple>
 
 namespace zelk::ui {
 
@@ -40,6 +48,18 @@ void SetName(QLineEdit* e, const std::string& text) {
 }
 
 }  // namespace
+
+void KeepInsideScreen(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect r = window->geometry();
+  r.setWidth(std::max(window->minimumWidth(), std::min(r.width(), area.width())));
+  r.setHeight(std::max(window->minimumHeight(), std::min(r.height(), area.height())));
+  r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+  r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+  if (r != window->geometry()) window->setGeometry(r);
+}
 
 // --- Launch -------------------------------------------------------------------------------
 
@@ -65,64 +85,64 @@ TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, QWidget* paren
   setFixedHeight(385);
   setMinimumWidth(600);
   auto* layout = new QVBoxLayout(this);
-  auto* project = new QGridLayout();
-  auto* chip = new QLabel(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  // The two upper panels place their rows themselves (LayoutPanels).
+  panelProject_ = new QWidget(this);
+  panelProject_->setObjectName(QStringLiteral("PanelProject"));
+  panelProject_->setFixedHeight(72);
+  layout->addWidget(panelProject_);
+  auto* chip = new QLabel(panelProject_);
   chip->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
-  project->addWidget(chip, 0, 0, 2, 1);
-  project->addWidget(new QLabel(QStringLiteral("FPGA Board:"), this), 0, 1);
-  board_ = NameEdit(this, QStringLiteral("EditBoardNameBrand"));
-  project->addWidget(board_, 0, 2, 1, 3);
-  project->addWidget(new QLabel(QStringLiteral("Molvo Project:"), this), 1, 1);
-  molvoProject_ = NameEdit(this, QStringLiteral("Edit_MolvoProject"));
-  project->addWidget(molvoProject_, 1, 2);
-  project->addWidget(new QLabel(QStringLiteral("in:"), this), 1, 3);
-  projectPath_ = NameEdit(this, QStringLiteral("Edit_ProjectPath"));
-  project->addWidget(projectPath_, 1, 4);
-  project->setColumnStretch(4, 3);
-  project->setColumnStretch(2, 1);
-  layout->addLayout(project);
+  chip->setGeometry(kGap, 14, 40, 40);
+  // A caption at the left and its edit, placed by LayoutPanels.
+  const auto named = [](QWidget* panel, const QString& caption, int top, const QString& editName) {
+    (new QLabel(caption, panel))->setGeometry(56, top, kEditLeft - 60, 22);
+    return NameEdit(panel, editName);
+  };
+  const auto in = [](QWidget* panel, const QString& objectName) {
+    auto* label = new QLabel(QStringLiteral("in:"), panel);
+    label->setObjectName(objectName);
+    return label;
+  };
+  board_ = named(panelProject_, QStringLiteral("FPGA Board:"), 10, QStringLiteral("EditBoardNameBrand"));
+  molvoProject_ = named(panelProject_, QStringLiteral("Molvo Project:"), 40, QStringLiteral("Edit_MolvoProject"));
+  inMolvo_ = in(panelProject_, QStringLiteral("LabelInFolderMolvo"));
+  projectPath_ = NameEdit(panelProject_, QStringLiteral("Edit_ProjectPath"));
 
-  auto* launchPanel = new QGridLayout();
-  auto* info = new QLabel(this);
-  info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(40, 40));
-  launchPanel->addWidget(info, 0, 0, 3, 1, Qt::AlignTop);
+  panelLaunch_ = new QWidget(this);
+  panelLaunch_->setObjectName(QStringLiteral("PanelLaunch"));
+  layout->addWidget(panelLaunch_, 1);
+  auto* info = new QLabel(panelLaunch_);
+  info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  info->setGeometry(kInfoLeft, 8, 32, 32);
   backupMessage_ = new QLabel(
-      QStringLiteral("A backup copy of the previously existing VHDL and project files has been done."), this);
+      QStringLiteral("A backup copy of the previously existing VHDL and project files has been done."), panelLaunch_);
   backupMessage_->setObjectName(QStringLiteral("LabelBackupMessage"));
-  launchPanel->addWidget(backupMessage_, 0, 1, 1, 4);
-  launchPanel->addWidget(
-      new QLabel(QStringLiteral("All project files saved, VHDL and project files construction ended!"), this), 1, 1,
-      1, 4);
-  launchPanel->addWidget(new QLabel(QStringLiteral("FPGA Project:"), this), 2, 1);
-  fpgaProject_ = NameEdit(this, QStringLiteral("Edit_FPGAProject"));
-  launchPanel->addWidget(fpgaProject_, 2, 2);
-  launchPanel->addWidget(new QLabel(QStringLiteral("in:"), this), 2, 3);
-  fpgaFolder_ = NameEdit(this, QStringLiteral("Edit_FPGASubFolder"));
+  backupMessage_->setGeometry(56, 4, 520, 20);
+  auto* ended =
+      new QLabel(QStringLiteral("All project files saved, VHDL and project files construction ended!"), panelLaunch_);
+  ended->setGeometry(56, 24, 520, 20);
+  fpgaProject_ = named(panelLaunch_, QStringLiteral("FPGA Project:"), 50, QStringLiteral("Edit_FPGAProject"));
+  inFpga_ = in(panelLaunch_, QStringLiteral("LabelInFolderFPGA"));
+  fpgaFolder_ = NameEdit(panelLaunch_, QStringLiteral("Edit_FPGASubFolder"));
   fpgaFolder_->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFBF0; }"));
-  launchPanel->addWidget(fpgaFolder_, 2, 4);
-  launchPanel->setColumnStretch(4, 3);
-  launchPanel->setColumnStretch(2, 1);
-  layout->addLayout(launchPanel);
-
-  auto* big = new QHBoxLayout();
-  launch_ = new QPushButton(this);
+  launch_ = new QPushButton(panelLaunch_);
   launch_->setObjectName(QStringLiteral("BitBtnLaunchCad"));
   launch_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   launch_->setIconSize(QSize(48, 48));
   launch_->setFixedSize(214, 139);
-  openFolder_ = new QPushButton(QStringLiteral("Open FPGA Project Folder"), this);
+  openFolder_ = new QPushButton(QStringLiteral("Open FPGA Project Folder"), panelLaunch_);
   openFolder_->setObjectName(QStringLiteral("BitBtnOpenFolder"));
   openFolder_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   openFolder_->setIconSize(QSize(48, 48));
   openFolder_->setFixedSize(214, 139);
-  big->addStretch(1);
-  big->addWidget(launch_);
-  big->addStretch(1);
-  big->addWidget(openFolder_);
-  big->addStretch(1);
-  layout->addLayout(big, 1);
 
   auto* bottom = new QHBoxLayout();
+  bottom->setContentsMargins(8, 4, 8, 8);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(24, 24));
+  bottom->addWidget(icon);
   bottom->addStretch(1);
   close_ = new QPushButton(QStringLiteral("Close"), this);
   close_->setToolTip(QStringLiteral("Close this window"));
@@ -135,6 +155,44 @@ TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, QWidget* paren
   connect(launch_, &QPushButton::clicked, this, [this] { BitBtnLaunchCadClick(); });
   connect(openFolder_, &QPushButton::clicked, this, [this] { BitBtnOpenFolderClick(); });
   launch_->setDefault(true);
+  // The size policy keeps the backup line's place when it is hidden.
+  QSizePolicy keep = backupMessage_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  backupMessage_->setSizePolicy(keep);
+  resize(minimumWidth(), 385);
+  suite::RestoreFormBoundsPos(this, Opzioni.LaunchCad_Left, Opzioni.LaunchCad_Top, Opzioni.LaunchCad_Width,
+                              Opzioni.LaunchCad_Height, suite::poDesigned);
+  KeepInsideScreen(this);
+  LayoutPanels();
+}
+
+void TLaunchCadDialog::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  LayoutPanels();
+}
+
+void TLaunchCadDialog::hideEvent(QHideEvent* e) {
+  suite::GetFormBounds(this, Opzioni.LaunchCad_Left, Opzioni.LaunchCad_Top, Opzioni.LaunchCad_Width,
+                       Opzioni.LaunchCad_Height);
+  QDialog::hideEvent(e);
+}
+
+void TLaunchCadDialog::LayoutPanels() {
+  // The panels span the window; their own width may lag behind the layout.
+  const int W = width(), L = kEditLeft, g = kGap, w = kInWidth, c = kInfoLeft;
+  const int n = std::max((W - (L + g + w + g + c)) / 4, kNameWidth);
+  const int folderLeft = L + n + g + w + g;
+  const int folderWidth = std::max(0, W - folderLeft - c);
+  board_->setGeometry(L, 10, std::max(0, W - L - c), 22);
+  for (auto [name, in, folder, top] : {std::tuple{molvoProject_, inMolvo_, projectPath_, 40},
+                                        std::tuple{fpgaProject_, inFpga_, fpgaFolder_, 50}}) {
+    name->setGeometry(L, top, n, 22);
+    in->setGeometry(L + n + g, top, w, 22);
+    folder->setGeometry(folderLeft, top, folderWidth, 22);
+  }
+  const int s = (W - launch_->width() - openFolder_->width()) / 3;
+  launch_->move(s, 84);
+  openFolder_->move(s + launch_->width() + s, 84);
 }
 
 void TLaunchCadDialog::Setup(bool backupsMade, const std::string& boardTitle, const std::string& projectFile,
@@ -142,10 +200,6 @@ void TLaunchCadDialog::Setup(bool backupsMade, const std::string& boardTitle, co
                              const std::string& projectFileName, const std::string& circuitFolder,
                              const std::string& circuitName) {
   backupMessage_->setVisible(backupsMade);
-  // The size policy keeps the line's place when it is hidden.
-  QSizePolicy keep = backupMessage_->sizePolicy();
-  keep.setRetainSizeWhenHidden(true);
-  backupMessage_->setSizePolicy(keep);
   setWindowTitle(QStringLiteral("Ready to Test on FPGA! (Project \"%1\")").arg(Q(circuitName)));
   SetName(board_, boardTitle);
   SetName(molvoProject_, circuitName);
@@ -177,19 +231,33 @@ void TLaunchCadDialog::BitBtnOpenFolderClick() {
 
 // --- Summary ------------------------------------------------------------------------------
 
+namespace {
+
+// The eight saved column widths: Molvo View, then Board View.
+std::array<int32_t*, 8> SummaryWidthSettings() {
+  return {&Opzioni.FPGASummDlg_ByMolvo_C0, &Opzioni.FPGASummDlg_ByMolvo_C1, &Opzioni.FPGASummDlg_ByMolvo_C2,
+          &Opzioni.FPGASummDlg_ByMolvo_C3, &Opzioni.FPGASummDlg_ByBoard_C0, &Opzioni.FPGASummDlg_ByBoard_C1,
+          &Opzioni.FPGASummDlg_ByBoard_C2, &Opzioni.FPGASummDlg_ByBoard_C3};
+}
+
+}  // namespace
+
 TFPGASummaryForm::TFPGASummaryForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FPGASummaryForm"));
   setWindowTitle(QStringLiteral("FPGA Board: Signal Assignment Summary"));
   setWindowFlag(Qt::Tool);
+  setAttribute(Qt::WA_DeleteOnClose, false);
   setMinimumSize(440, 300);
-  resize(640, 480);
+  resize(minimumSize());
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabBar(this);
+  tabs_->setObjectName(QStringLiteral("TabControlView"));
   tabs_->addTab(QStringLiteral("Molvo View"));
   tabs_->addTab(QStringLiteral("Board View"));
   tabs_->setStatusTip(QStringLiteral("Choose \"Molvo\" or \"Board\" point of view..."));
   layout->addWidget(tabs_);
   header_ = new QLabel(this);
+  header_->setObjectName(QStringLiteral("PanelListHeader"));
   header_->setAutoFillBackground(true);
   header_->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE1; }"));
   layout->addWidget(header_);
@@ -201,60 +269,129 @@ TFPGASummaryForm::TFPGASummaryForm(QWidget* parent) : QDialog(parent) {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  grid_->setWordWrap(false);
+  grid_->viewport()->installEventFilter(this);
   layout->addWidget(grid_, 1);
   auto* bottom = new QHBoxLayout();
   identify_ = new QCheckBox(QStringLiteral("Identify on Board"), this);
+  identify_->setObjectName(QStringLiteral("CheckBoxIdentify"));
   bottom->addWidget(identify_);
   bottom->addStretch(1);
   edit_ = new QPushButton(QStringLiteral("Edit Selected"), this);
+  edit_->setObjectName(QStringLiteral("Button_EditSelect"));
   edit_->setToolTip(QStringLiteral("Edit Selected"));
   edit_->setStatusTip(QStringLiteral("Edit the Selected Assignment"));
   auto* close = new QPushButton(QStringLiteral("Close"), this);
+  close->setObjectName(QStringLiteral("Button_Close"));
   auto* help = new QPushButton(QStringLiteral("Help"), this);
   help->setEnabled(false);
   bottom->addWidget(edit_);
   bottom->addWidget(close);
   bottom->addWidget(help);
   layout->addLayout(bottom);
+
+  menu_ = new QMenu(this);
+  menu_->setObjectName(QStringLiteral("PopupMenuGrid"));
+  editItem_ = menu_->addAction(QStringLiteral("Edit Selected  (Dbl Clk)"));
+  menu_->addSeparator();
+  byMolvo_ = menu_->addAction(QStringLiteral("Show by Molvo View"));
+  byBoard_ = menu_->addAction(QStringLiteral("Show by Board View"));
+  const auto edit = [this] {
+    if (SelectionTest() && Callback) Callback(0);
+  };
+  connect(editItem_, &QAction::triggered, this, edit);
+  connect(byMolvo_, &QAction::triggered, this, [this] { ShowInOtherView(); });
+  connect(byBoard_, &QAction::triggered, this, [this] { ShowInOtherView(); });
+
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int v) {
     if (v != view_) SetView(v);
   });
-  const auto identify = [this] {
-    if (!Callback) return;
-    if (identify_->isEnabled() && identify_->isChecked() && SelectionTest())
-      Callback(1);
-    else
-      Callback(2);
-  };
-  connect(identify_, &QCheckBox::toggled, this, identify);
-  connect(grid_, &QTableWidget::currentCellChanged, this, [this, identify] {
+  connect(identify_, &QCheckBox::clicked, this, [this] {
+    ApplyIdentify(true);
+    grid_->setFocus();
+  });
+  connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
     edit_->setEnabled(SelectionTest());
-    if (view_ == 1) identify();
+    if (view_ == 1) ApplyIdentify(false);
   });
-  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
-    if (SelectionTest() && Callback) Callback(0);
-  });
-  connect(edit_, &QPushButton::clicked, this, [this] {
-    if (SelectionTest() && Callback) Callback(0);
-  });
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, edit);
+  connect(edit_, &QPushButton::clicked, this, edit);
   identify_->setEnabled(false);
+
+  // Placement and column widths as the user left them.
+  suite::RestoreFormBoundsPos(this, Opzioni.FPGASummDlg_Left, Opzioni.FPGASummDlg_Top, Opzioni.FPGASummDlg_Width,
+                              Opzioni.FPGASummDlg_Height, suite::poDesigned);
+  KeepInsideScreen(this);
+  const auto saved = SummaryWidthSettings();
+  for (size_t i = 0; i < saved.size(); ++i) widths_[i / 4][i % 4] = std::max(20, *saved[i]);
+}
+
+void TFPGASummaryForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  identify_->setChecked(Opzioni.FPGASummDlg_Identify);
+  SetView(Opzioni.FPGASummDlg_PageTab == 1 ? 1 : 0);
 }
 
 void TFPGASummaryForm::SetLists(const std::vector<TInOutReportItem>* circuit,
                                 const std::vector<TInOutReportItem>* board) {
   circuit_ = circuit;
   board_ = board;
+  pendingRow_ = -1;
   signal_ = {-1, -1, -1};
+  // A new summary starts from the circuit's side, and the tab says so.
+  if (view_ != 0) {
+    Remember();
+    view_ = 0;
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(0);
+    identify_->setEnabled(false);
+  }
   Rebuild();
 }
 
+void TFPGASummaryForm::RefreshLists(const std::vector<TInOutReportItem>* circuit,
+                                    const std::vector<TInOutReportItem>* board) {
+  circuit_ = circuit;
+  board_ = board;
+  const int top = grid_->verticalScrollBar()->value(), current = grid_->currentRow();
+  Remember();
+  topRow_[static_cast<size_t>(view_)] = top;
+  currentRow_[static_cast<size_t>(view_)] = current;
+  Rebuild();
+}
+
+void TFPGASummaryForm::Remember() {
+  if (grid_->rowCount() == 0 && grid_->currentRow() < 0) return;
+  for (int c = 0; c < 4; ++c) widths_[static_cast<size_t>(view_)][static_cast<size_t>(c)] = grid_->columnWidth(c);
+  topRow_[static_cast<size_t>(view_)] = grid_->verticalScrollBar()->value();
+  currentRow_[static_cast<size_t>(view_)] = grid_->currentRow();
+}
+
 void TFPGASummaryForm::SetView(int view) {
+  Remember();
   view_ = view == 1 ? 1 : 0;
-  if (tabs_->currentIndex() != view_) tabs_->setCurrentIndex(view_);
+  if (tabs_->currentIndex() != view_) {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(view_);
+  }
   identify_->setEnabled(view_ == 1);
   Rebuild();
+  grid_->setFocus();
+  ApplyIdentify(true);
+}
+
+void TFPGASummaryForm::ApplyIdentify(bool test) {
+  if (!Callback) return;
+  if (identify_->isEnabled() && identify_->isChecked()) {
+    if (test) SelectionTest();
+    Callback(1);
+  } else {
+    Callback(2);
+  }
 }
 
 void TFPGASummaryForm::Rebuild() {
@@ -266,14 +403,18 @@ void TFPGASummaryForm::Rebuild() {
                               : QStringLiteral(" Board Resources ----> Input/Output Connections:"));
   grid_->setStatusTip(view_ == 0 ? QStringLiteral("Circuit Input/Output Connections, Mapped to the FPGA Board Resources.")
                                  : QStringLiteral("FPGA Board Resources, Mapped to the Circuit Input/Output Connections."));
+  grid_->setUpdatesEnabled(false);
+  const QSignalBlocker block(grid_);
+  grid_->clearSpans();
   grid_->setHorizontalHeaderLabels(headers);
+  for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, widths_[static_cast<size_t>(view_)][static_cast<size_t>(c)]);
   const auto* list = List();
   grid_->setRowCount(list ? static_cast<int>(list->size()) : 0);
-  if (!list) return;
-  for (int r = 0; r < static_cast<int>(list->size()); ++r) {
+  for (int r = 0; list && r < static_cast<int>(list->size()); ++r) {
     const TInOutReportItem& e = (*list)[static_cast<size_t>(r)];
     QColor colour = QColor(0xFF, 0xFF, 0xE1);
     std::array<std::string, 4> texts{};
+    bool heading = true;
     switch (e.Kind) {
       case rkBlank: colour = palette().color(QPalette::Button); break;
       case rkInputsHeading: colour = QColor(0, 255, 255); texts[0] = e.Text; break;
@@ -281,10 +422,12 @@ void TFPGASummaryForm::Rebuild() {
       case rkGroupHeading: colour = QColor(253, 228, 57); texts[0] = e.Text; break;
       case rkInput:
       case rkOutput:
+        heading = false;
         colour = e.Kind == rkInput ? QColor(230, 255, 255) : QColor(255, 255, 230);
         texts = {e.IoName, e.IoPort, e.Text, e.Detail};
         break;
       default:
+        heading = false;
         texts = {e.Text, e.Detail, e.IoName, e.IoPort};
         break;
     }
@@ -293,12 +436,19 @@ void TFPGASummaryForm::Rebuild() {
       item->setBackground(colour);
       grid_->setItem(r, c, item);
     }
+    // A heading reads as one band across the row.
+    if (heading) grid_->setSpan(r, 0, 1, 4);
   }
+  int current = currentRow_[static_cast<size_t>(view_)], top = topRow_[static_cast<size_t>(view_)];
   if (pendingRow_ >= 0 && pendingRow_ < grid_->rowCount()) {
-    grid_->setCurrentCell(pendingRow_, 0);
-    grid_->scrollToItem(grid_->item(pendingRow_, 0));
+    current = pendingRow_;
+    top = std::max(0, pendingRow_ - 5);
   }
   pendingRow_ = -1;
+  if (grid_->rowCount() > 0) grid_->setCurrentCell(std::clamp(current, 0, grid_->rowCount() - 1), 0);
+  grid_->setUpdatesEnabled(true);
+  grid_->verticalScrollBar()->setValue(top);
+  edit_->setEnabled(SelectionTest());
 }
 
 bool TFPGASummaryForm::SelectionTest() {
@@ -325,11 +475,48 @@ void TFPGASummaryForm::ShowInOtherView() {
   if (!list || row < 0 || row >= static_cast<int>(list->size())) return;
   const int32_t line = (*list)[static_cast<size_t>(row)].Line;
   if (line < 0) return;
+  Remember();
   pendingRow_ = line;
   SetView(1 - view_);
 }
 
+bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == grid_->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QModelIndex cell = grid_->indexAt(m->position().toPoint());
+    if (m->button() == Qt::RightButton && cell.isValid()) {
+      if (e->type() == QEvent::MouseButtonPress) {
+        // The right button selects the row it is pressed on.
+        grid_->setCurrentCell(cell.row(), cell.column());
+        return true;
+      }
+      const auto* list = List();
+      const bool linked = list && cell.row() < static_cast<int>(list->size()) &&
+                          (*list)[static_cast<size_t>(cell.row())].Line >= 0;
+      byMolvo_->setVisible(view_ == 1);
+      byBoard_->setVisible(view_ == 0);
+      byMolvo_->setEnabled(linked);
+      byBoard_->setEnabled(linked);
+      editItem_->setEnabled(SelectionTest());
+      menu_->popup(grid_->viewport()->mapToGlobal(m->position().toPoint()));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TFPGASummaryForm::SaveSettings() {
+  Remember();
+  suite::GetFormBounds(this, Opzioni.FPGASummDlg_Left, Opzioni.FPGASummDlg_Top, Opzioni.FPGASummDlg_Width,
+                       Opzioni.FPGASummDlg_Height);
+  const auto saved = SummaryWidthSettings();
+  for (size_t i = 0; i < saved.size(); ++i) *saved[i] = widths_[i / 4][i % 4];
+  Opzioni.FPGASummDlg_PageTab = view_;
+  Opzioni.FPGASummDlg_Identify = identify_->isChecked();
+}
+
 void TFPGASummaryForm::closeEvent(QCloseEvent* e) {
+  SaveSettings();
   if (Callback) Callback(3);
   QDialog::closeEvent(e);
 }

@@ -15,14 +15,19 @@
 #include "HostServices.h"
 #include "ZELKFPGAdefinitions.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
 
 namespace zelk::ui {
+
+// Moves Window inside the available screen, shrinking it when it is larger.
+void KeepInsideScreen(QWidget* window);
 
 class TLaunchCadDialog : public QDialog {
  public:
@@ -47,9 +52,25 @@ class TLaunchCadDialog : public QDialog {
   QPushButton* BitBtnLaunchCad() const { return launch_; }
   QPushButton* BitBtnOpenFolder() const { return openFolder_; }
   QPushButton* ButtonClose() const { return close_; }
+  QLabel* LabelInFolderMolvo() const { return inMolvo_; }
+  QLineEdit* EditMolvoProject() const { return molvoProject_; }
+  QLineEdit* EditProjectPath() const { return projectPath_; }
+  QWidget* PanelProject() const { return panelProject_; }
+
+  // The designed layout values: left of the board edit, left of the FPGA
+  // picture, width of "in:", left of the information picture, designed
+  // width of the project-name edits.
+  static constexpr int kEditLeft = 150, kGap = 8, kInWidth = 20, kInfoLeft = 12, kNameWidth = 120;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
+  void LayoutPanels();
   platform::THostServices& host_;
+  QWidget *panelProject_ = nullptr, *panelLaunch_ = nullptr;
+  QLabel *inMolvo_ = nullptr, *inFpga_ = nullptr;
   QLabel* backupMessage_ = nullptr;
   QLineEdit *board_ = nullptr, *molvoProject_ = nullptr, *projectPath_ = nullptr, *fpgaProject_ = nullptr,
             *fpgaFolder_ = nullptr;
@@ -71,6 +92,12 @@ class TFPGASummaryForm : public QDialog {
   std::array<int32_t, 3> SelectedDevice() const { return device_; }
   // Jumps to the row of the other view that the current row points at.
   void ShowInOtherView();
+  // New lists on show without moving (a binding changed).
+  void RefreshLists(const std::vector<TInOutReportItem>* circuit, const std::vector<TInOutReportItem>* board);
+  QMenu* PopupMenuGrid() const { return menu_; }
+  QAction* EditSelectedItem() const { return editItem_; }
+  QAction* ShowbyMolvoView() const { return byMolvo_; }
+  QAction* ShowbyBoardView() const { return byBoard_; }
 
   // 0 edit selected, 1 identify the selected device, 2 stop identifying, 3 closing.
   std::function<void(int code)> Callback;
@@ -83,14 +110,24 @@ class TFPGASummaryForm : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Rebuild();
+  void Remember();
+  void ApplyIdentify(bool test);
+  void SaveSettings();
   const std::vector<TInOutReportItem>* List() const { return view_ == 0 ? circuit_ : board_; }
   const std::vector<TInOutReportItem>* circuit_ = nullptr;
   const std::vector<TInOutReportItem>* board_ = nullptr;
   int view_ = 0;
   int pendingRow_ = -1;
+  std::array<std::array<int, 4>, 2> widths_{};
+  std::array<int, 2> topRow_{0, 0}, currentRow_{1, 1};
+  bool shownOnce_ = false;
+  QMenu* menu_ = nullptr;
+  QAction *editItem_ = nullptr, *byMolvo_ = nullptr, *byBoard_ = nullptr;
   std::array<int32_t, 3> signal_{-1, -1, -1}, device_{-1, -1, -1};
   QTabBar* tabs_ = nullptr;
   QLabel* header_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,6 +36,8 @@
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKFPGABoardFrame.h"
 #include "ZELKFPGADialogs.h"
+#include "MolvoForms.h"
+#include "ZELKRegistry.h"
 
 namespace zelk::ui {
 
@@ -62,6 +65,193 @@ class TSchematicView : public QWidget {
   }
 };
 
+// The I/O pictures are squares of this size, drawn here.
+constexpr int kPictureSize = 22;
+
+void DrawSwitchLever(QPainter& p, QRect r, bool on, QColor body) {
+  p.setBrush(body);
+  p.drawRect(r);
+  p.setBrush(on ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x90, 0x90, 0x90));
+  const int h = r.height() / 2;
+  p.drawRect(QRect(r.left() + 1, on ? r.top() + 1 : r.bottom() - h, r.width() - 2, h - 1));
+}
+
+void DrawDigit(QPainter& p, QRect r, bool lit) {
+  p.setBrush(QColor(0x20, 0x20, 0x20));
+  p.setPen(Qt::black);
+  p.drawRect(r);
+  p.setPen(QPen(lit ? QColor(0xFF, 0x30, 0x30) : QColor(0x80, 0x20, 0x20), 2));
+  const int x0 = r.left() + 3, x1 = r.right() - 3, y0 = r.top() + 3, y1 = r.center().y(), y2 = r.bottom() - 3;
+  p.drawLine(x0, y0, x1, y0);
+  p.drawLine(x0, y1, x1, y1);
+  p.drawLine(x0, y2, x1, y2);
+  p.drawLine(x0, y0, x0, y2);
+  p.drawLine(x1, y0, x1, y2);
+  p.setPen(Qt::black);
+}
+
+}  // namespace
+
+int IoPictureIndex(uint8_t kind) {
+  switch (kind) {
+    case kindClock: return 0;
+    case kindSwitch: return 2;
+    case kindPushButton: return 32;
+    case kindDip4: return 4;
+    case kindDip4Bus: return 20;
+    case kindDip8: return 6;
+    case kindDip8Bus: return 22;
+    case kindBitDisplay:
+    case kindTestPoint: return 8;
+    case kindLed4: return 10;
+    case kindLed4Bus: return 24;
+    case kindLed8: return 12;
+    case kindLed8Bus: return 26;
+    case kindHex1:
+    case kindLegacyHexDisplay: return 14;
+    case kindHex1Bus: return 28;
+    case kindHex2: return 16;
+    case kindHex2Bus: return 30;
+    case kindVEX8: return 18;
+    default: return -1;
+  }
+}
+
+void DrawIoPicture(QPainter& p, QRect r, int picture) {
+  if (picture < 0) return;
+  const bool lit = picture % 2 == 1;
+  const int base = picture - (lit ? 1 : 0);
+  const bool bus = base >= 20 && base <= 30;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(Qt::black);
+  const QColor on = lit ? QColor(0xFF, 0x30, 0x30) : QColor(0x70, 0x10, 0x10);
+  switch (base) {
+    case 0: {  // clock generator: a square wave in a box
+      p.setBrush(lit ? QColor(0xFF, 0xFF, 0xC0) : QColor(0xE0, 0xE0, 0xE0));
+      p.drawRect(r.adjusted(1, 3, -2, -4));
+      p.setPen(QPen(lit ? Qt::blue : Qt::darkBlue, 2));
+      const int y0 = r.top() + 7, y1 = r.bottom() - 7, x = r.left() + 4, w = 4;
+      QPolygon wave;
+      for (int i = 0; i < 3; ++i)
+        wave << QPoint(x + 2 * i * w, y1) << QPoint(x + 2 * i * w, y0) << QPoint(x + (2 * i + 1) * w, y0)
+             << QPoint(x + (2 * i + 1) * w, y1);
+      p.drawPolyline(wave);
+      break;
+    }
+    case 2:  // switch
+      DrawSwitchLever(p, r.adjusted(6, 2, -7, -3), lit, QColor(0x40, 0x40, 0x40));
+      break;
+    case 32:  // push button
+      p.setBrush(QColor(0x50, 0x50, 0x50));
+      p.drawRect(r.adjusted(2, 2, -3, -3));
+      p.setBrush(lit ? QColor(0x30, 0x90, 0xFF) : QColor(0x20, 0x20, 0x20));
+      p.drawEllipse(r.adjusted(6, 6, -7, -7));
+      break;
+    case 4:
+    case 20:
+    case 6:
+    case 22: {  // dip switches: a row of levers
+      const int n = base == 4 || base == 20 ? 4 : 8;
+      const int w = (r.width() - 2) / n;
+      p.setBrush(QColor(0xC0, 0x20, 0x20));
+      p.drawRect(r.adjusted(0, 3, -1, bus ? -8 : -4));
+      for (int i = 0; i < n; ++i)
+        DrawSwitchLever(p, QRect(r.left() + 1 + i * w, r.top() + 5, std::max(2, w - 1), bus ? 8 : 12), lit && i % 2 == 0,
+                        QColor(0x30, 0x30, 0x30));
+      break;
+    }
+    case 8:  // one-bit display: a lamp
+      p.setBrush(on);
+      p.drawEllipse(r.adjusted(4, 4, -5, -5));
+      break;
+    case 10:
+    case 24:
+    case 12:
+    case 26: {  // LED arrays
+      const int n = base == 10 || base == 24 ? 4 : 8;
+      const int w = (r.width() - 2) / n;
+      for (int i = 0; i < n; ++i) {
+        p.setBrush(i % 2 == 0 ? on : QColor(0x70, 0x10, 0x10));
+        p.drawRect(QRect(r.left() + 1 + i * w, r.top() + 6, std::max(2, w - 1), bus ? 6 : 9));
+      }
+      break;
+    }
+    case 14:
+    case 28:  // one hex digit
+      DrawDigit(p, r.adjusted(5, 1, -6, bus ? -6 : -2), lit);
+      break;
+    case 16:
+    case 30:  // two hex digits
+      DrawDigit(p, QRect(r.left() + 1, r.top() + 1, 10, r.height() - (bus ? 7 : 3)), lit);
+      DrawDigit(p, QRect(r.left() + 11, r.top() + 1, 10, r.height() - (bus ? 7 : 3)), lit);
+      break;
+    case 18: {  // micro computer: a chip with pins
+      p.setPen(QPen(Qt::darkGray, 1));
+      for (int y = r.top() + 4; y < r.bottom() - 2; y += 3) {
+        p.drawLine(r.left() + 1, y, r.left() + 4, y);
+        p.drawLine(r.right() - 4, y, r.right() - 1, y);
+      }
+      p.setPen(Qt::black);
+      p.setBrush(lit ? QColor(0x30, 0x60, 0xC0) : QColor(0x30, 0x30, 0x30));
+      p.drawRect(r.adjusted(4, 2, -5, -3));
+      break;
+    }
+    default:
+      break;
+  }
+  if (bus) {
+    // A bus symbol: a thick line with a stroke.
+    p.setPen(QPen(lit ? Qt::blue : Qt::darkBlue, 3));
+    p.drawLine(r.left() + 2, r.bottom() - 2, r.right() - 2, r.bottom() - 2);
+  }
+  p.restore();
+}
+
+namespace {
+
+// The lists of the board page: the I/O list with the kinds' pictures and
+// the pin list, both in the direction's colour when selected.
+class TIoListDelegate : public QStyledItemDelegate {
+ public:
+  TIoListDelegate(QObject* parent, std::function<int()> tab, bool pins)
+      : QStyledItemDelegate(parent), tab_(std::move(tab)), pins_(pins) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool disabled = !(option.state & QStyle::State_Enabled);
+    const QColor direction = tab_() == 0 ? QColor(230, 255, 255) : QColor(255, 255, 230);
+    const QRect r = option.rect;
+    p->save();
+    const bool strong = selected || (pins_ && disabled);
+    p->fillRect(r, strong ? direction : option.palette.color(QPalette::Button));
+    const int picture = pins_ ? -1 : index.data(Qt::UserRole).toInt();
+    if (!pins_ && picture < 0) {
+      // A kind without picture is only filled.
+      p->restore();
+      return;
+    }
+    if (!pins_) DrawIoPicture(*p, QRect(r.left() + 1, r.top() + 1, kPictureSize, kPictureSize), picture + (selected ? 1 : 0));
+    QFont f = option.font;
+    f.setBold(strong);
+    p->setFont(f);
+    p->setPen(option.palette.color(QPalette::Text));
+    const int left = pins_ ? 2 : 2 + r.height();
+    p->drawText(r.adjusted(left, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                index.data(Qt::DisplayRole).toString());
+    p->setPen(option.palette.color(QPalette::Shadow));
+    p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize s = QStyledItemDelegate::sizeHint(option, index);
+    return pins_ ? s : QSize(s.width() + kPictureSize + 4, kPictureSize + 3);
+  }
+
+ private:
+  std::function<int()> tab_;
+  bool pins_;
+};
+
 }  // namespace
 
 TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, QWidget* parent)
@@ -70,8 +260,30 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, QWidge
   setWindowTitle(QStringLiteral(" *Test On FPGA *"));
   setWindowFlag(Qt::Tool);
   setMinimumSize(700, 550);
-  resize(980, 720);
+  resize(minimumSize());
   BuildWindow();
+  // Where the user left it, inside the screen.
+  suite::RestoreFormBoundsPos(this, Opzioni.ExpFPGADlg_Left, Opzioni.ExpFPGADlg_Top, Opzioni.ExpFPGADlg_Width,
+                              Opzioni.ExpFPGADlg_Height, suite::poDesigned);
+  KeepInsideScreen(this);
+  QSplitter* messages = export_->SplitterMessage();
+  const int messageHeight = Opzioni.ExpFPGADlg_MessHeight > 80 ? Opzioni.ExpFPGADlg_MessHeight : 130;
+  messages->setSizes({std::max(height() - 120 - messageHeight, 100), messageHeight});
+  const int ioWidth = Opzioni.ExpFPGADlg_HorzSplit != -1 ? std::max(150, Opzioni.ExpFPGADlg_HorzSplit) : 300;
+  split_->setSizes({ioWidth, std::max(200, width() - ioWidth)});
+  boardImageHeight_ = Opzioni.ExpFPGADlg_VertSplit > 0 ? Opzioni.ExpFPGADlg_VertSplit : 120;
+}
+
+void TTestOnFPGAExpertDlg::hideEvent(QHideEvent* e) {
+  suite::GetFormBounds(this, Opzioni.ExpFPGADlg_Left, Opzioni.ExpFPGADlg_Top, Opzioni.ExpFPGADlg_Width,
+                       Opzioni.ExpFPGADlg_Height);
+  const QList<int> messages = export_->SplitterMessage()->sizes();
+  if (messages.size() == 2 && messages[1] > 0) Opzioni.ExpFPGADlg_MessHeight = messages[1];
+  const QList<int> sides = split_->sizes();
+  if (sides.size() == 2 && sides[0] > 0) Opzioni.ExpFPGADlg_HorzSplit = sides[0];
+  if (frame_ && frame_->Board() && frame_->BoardImageHeight() > 0) boardImageHeight_ = frame_->BoardImageHeight();
+  Opzioni.ExpFPGADlg_VertSplit = boardImageHeight_;
+  QDialog::hideEvent(e);
 }
 
 TTestOnFPGAExpertDlg::~TTestOnFPGAExpertDlg() = default;
@@ -110,6 +322,8 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   auto* boardLayout = new QHBoxLayout(boardPage_);
   boardLayout->setContentsMargins(2, 2, 2, 2);
   auto* split = new QSplitter(Qt::Horizontal, boardPage_);
+  split_ = split;
+  split->setChildrenCollapsible(false);
   boardLayout->addWidget(split);
   auto* left = new QWidget(split);
   left->setMinimumWidth(150);
@@ -123,6 +337,9 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   auto* lists = new QHBoxLayout();
   ioList_ = new QListWidget(left);
   ioList_->setObjectName(QStringLiteral("ListBoxInputOutput"));
+  const auto tab = [this] { return editor_ ? editor_->Selection().Tab : 0; };
+  ioList_->setItemDelegate(new TIoListDelegate(ioList_, tab, false));
+  ioList_->setUniformItemSizes(true);
   lists->addWidget(ioList_, 3);
   pinPanel_ = new QWidget(left);
   auto* pinLayout = new QVBoxLayout(pinPanel_);
@@ -130,6 +347,7 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   pinLayout->addWidget(new QLabel(QStringLiteral(" Pin:"), pinPanel_));
   pinList_ = new QListWidget(pinPanel_);
   pinList_->setObjectName(QStringLiteral("ListBoxPinNum"));
+  pinList_->setItemDelegate(new TIoListDelegate(pinList_, tab, true));
   pinList_->setMaximumWidth(48);
   pinLayout->addWidget(pinList_);
   lists->addWidget(pinPanel_);
@@ -201,11 +419,8 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
     const TPixelRect r{std::max(0, (u.Left - 5) * zoom_), std::max(0, (u.Top - 5) * zoom_), (u.Right + 5) * zoom_,
                        (u.Bottom + 5) * zoom_};
     PaintCircuit(p, zoom_, r);
-    TInOutInfoItem* item = editor_ ? editor_->CurrentItem() : nullptr;
-    if (item && item->Component) {
-      const TGridRect& b = item->Component->Bounds;
-      const QRect marker((b.Left - 2) * zoom_ - r.Left, (b.Top - 2) * zoom_ - r.Top, (b.Right - b.Left + 4) * zoom_,
-                         (b.Bottom - b.Top + 4) * zoom_);
+    const QRect marker = MarkerPixels();
+    if (!marker.isNull()) {
       p.setPen(Qt::red);
       p.setBrush(Qt::NoBrush);
       for (int j = 0; j < 2 * zoom_ + 1; ++j) p.drawRect(marker.adjusted(-j, -j, j, j));
@@ -257,6 +472,7 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
   if (item == shownItem_) return;
   shownItem_ = item;
   if (editor_ && editor_->Modified()) bindingsModified_ = true;
+  if (frame_ && frame_->Board() && frame_->BoardImageHeight() > 0) boardImageHeight_ = frame_->BoardImageHeight();
   delete frame_;
   const uint8_t boardIndex = FPGABoardChoices[static_cast<size_t>(item)];
   const TBoardTables* tables = BoardTablesOf(boardIndex);
@@ -282,6 +498,10 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
     AssignmentChanged(control, extra, index, group);
   };
   frame_->OnCommand = [this](int code) { Command(code); };
+  frame_->OnQueryResource = [this](int control, bool& isCurrent, int32_t subValue, int32_t index, int32_t group) {
+    return editor_ && editor_->IsFree(control, subValue, index, group, &isCurrent);
+  };
+  frame_->SetBoardImageHeight(boardImageHeight_);
   frame_->OnSelectBoard = [this] {
     boardCombo_->setFocus();
     boardCombo_->showPopup();
@@ -305,7 +525,9 @@ void TTestOnFPGAExpertDlg::FillIoList() {
   if (ioTabs_->currentIndex() != tab) ioTabs_->setCurrentIndex(tab);
   for (const auto& item : editor_->Items(tab)) {
     const bool micro = item->Component && item->Component->Kind == kindVEX8;
-    ioList_->addItem(micro ? QStringLiteral("Clock of (\"%1\")").arg(Q(item->Name)) : Q(item->Name));
+    auto* entry = new QListWidgetItem(micro ? QStringLiteral("Clock of (\"%1\")").arg(Q(item->Name)) : Q(item->Name));
+    entry->setData(Qt::UserRole, item->Component ? IoPictureIndex(item->Component->Kind) : -1);
+    ioList_->addItem(entry);
   }
 }
 
@@ -315,6 +537,7 @@ void TTestOnFPGAExpertDlg::SelectIo(int tab, int item, int bit) {
   editor_->Select(tab, item, bit, true);
   if (editor_->Selection().Tab != oldTab || ioList_->count() != static_cast<int>(editor_->Items(tab).size()))
     FillIoList();
+  CentreMarker();
   ShowCurrentBinding();
   AfterBindingChange();
   UpdateControls();
@@ -388,7 +611,7 @@ void TTestOnFPGAExpertDlg::Command(int code) {
 void TTestOnFPGAExpertDlg::AfterBindingChange() {
   if (summary_) {
     editor_->BuildReportLists(reportCircuit_, reportBoard_);
-    summary_->SetLists(&reportCircuit_, &reportBoard_);
+    summary_->RefreshLists(&reportCircuit_, &reportBoard_);
   }
 }
 
@@ -428,9 +651,48 @@ void TTestOnFPGAExpertDlg::UpdateControls() {
 }
 
 void TTestOnFPGAExpertDlg::SetZoom(int zoom) {
-  zoom_ = std::clamp(zoom, 1, 5);
+  zoom = std::clamp(zoom, 1, 5);
+  if (zoom == zoom_) return;
+  // The circuit point in the middle stays there, or the marker comes to it.
+  const QPoint middle(schematicArea_->horizontalScrollBar()->value() + schematicArea_->viewport()->width() / 2,
+                      schematicArea_->verticalScrollBar()->value() + schematicArea_->viewport()->height() / 2);
+  const QPoint origin = ExtentOrigin();
+  const QPoint grid((middle.x() + origin.x()) / zoom_, (middle.y() + origin.y()) / zoom_);
+  zoom_ = zoom;
   LayoutSchematic();
+  if (!CentreMarker()) {
+    const QPoint o = ExtentOrigin();
+    ScrollSchematicTo({grid.x() * zoom_ - o.x(), grid.y() * zoom_ - o.y()});
+  }
   UpdateControls();
+}
+
+QPoint TTestOnFPGAExpertDlg::ExtentOrigin() const {
+  if (!CircuitBounds) return {0, 0};
+  const TGridRect u = CircuitBounds();
+  return {std::max(0, (u.Left - 5) * zoom_), std::max(0, (u.Top - 5) * zoom_)};
+}
+
+QRect TTestOnFPGAExpertDlg::MarkerPixels() const {
+  TInOutInfoItem* item = editor_ ? editor_->CurrentItem() : nullptr;
+  if (!item || !item->Component) return {};
+  const TGridRect& b = item->Component->Bounds;
+  const QPoint o = ExtentOrigin();
+  return {(b.Left - 2) * zoom_ - o.x(), (b.Top - 2) * zoom_ - o.y(), (b.Right - b.Left + 4) * zoom_,
+          (b.Bottom - b.Top + 4) * zoom_};
+}
+
+void TTestOnFPGAExpertDlg::ScrollSchematicTo(QPoint centre) {
+  // QScrollBar keeps the value inside its range.
+  schematicArea_->horizontalScrollBar()->setValue(centre.x() - schematicArea_->viewport()->width() / 2);
+  schematicArea_->verticalScrollBar()->setValue(centre.y() - schematicArea_->viewport()->height() / 2);
+}
+
+bool TTestOnFPGAExpertDlg::CentreMarker() {
+  const QRect marker = MarkerPixels();
+  if (marker.isNull()) return false;
+  ScrollSchematicTo(marker.center());
+  return true;
 }
 
 void TTestOnFPGAExpertDlg::LayoutSchematic() {
@@ -566,12 +828,11 @@ void TTestOnFPGAExpertDlg::SummaryCallback(int code) {
     }
     case 1: {
       const auto d = summary_->SelectedDevice();
-      if (frame_ && frame_->Picture())
-        frame_->Picture()->SetMarkers(frame_->MarkersOf({frame_->BoardIndex(), 0, true, d[0], d[1], 0}, false), false);
+      if (frame_) frame_->ShowDevice(d[0], d[1], d[2]);
       break;
     }
     case 2:
-      ShowCurrentBinding();
+      if (frame_) frame_->ShowDevice(-1, -1, -1);
       break;
     case 3:
       summary_->deleteLater();

@@ -7,6 +7,7 @@
 // only when the user keeps them on closing.
 
 #include <QDialog>
+#include <QRect>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ class QListWidget;
 class QPainter;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QTabBar;
 class QTabWidget;
 class QToolButton;
@@ -40,6 +42,11 @@ class TExportVHDLFrame;
 class TFPGABoardFrame;
 class TFPGASummaryForm;
 class TLaunchCadDialog;
+
+// The picture of a circuit I/O kind in the I/O list (-1: none); the next
+// index is its highlighted picture.
+int IoPictureIndex(uint8_t kind);
+void DrawIoPicture(QPainter& p, QRect r, int picture);
 
 class TTestOnFPGAExpertDlg : public QDialog {
  public:
@@ -73,6 +80,10 @@ class TTestOnFPGAExpertDlg : public QDialog {
   QListWidget* ListBoxInputOutput() const { return ioList_; }
   QListWidget* ListBoxPinNum() const { return pinList_; }
   QWidget* PaintBoxSchematic() const { return schematic_; }
+  QScrollArea* ScrollBoxSchematic() const { return schematicArea_; }
+  QToolButton* ZoomInButton() const { return zoomIn_; }
+  QToolButton* ZoomOutButton() const { return zoomOut_; }
+  QSplitter* SplitterIo() const { return split_; }
   TFPGABoardFrame* BoardFrame() const { return frame_; }
   TExportVHDLFrame* ExportFrame() const { return export_; }
   TFPGASummaryForm* SummaryForm() const { return summary_; }
@@ -92,6 +103,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   void reject() override;
 
  private:
@@ -107,6 +119,11 @@ class TTestOnFPGAExpertDlg : public QDialog {
   bool AskToKeepChanges();
   void LayoutSchematic();
   void SetZoom(int zoom);
+  // The schematic's pixel origin at the zoom, the marker in pixels and scrolling to a point.
+  QPoint ExtentOrigin() const;
+  QRect MarkerPixels() const;
+  void ScrollSchematicTo(QPoint centre);
+  bool CentreMarker();
 
   platform::THostServices& host_;
   TOComponenti* db_ = nullptr;
@@ -122,6 +139,8 @@ class TTestOnFPGAExpertDlg : public QDialog {
   QListWidget* pinList_ = nullptr;
   QWidget* pinPanel_ = nullptr;
   QScrollArea* schematicArea_ = nullptr;
+  QSplitter* split_ = nullptr;
+  int boardImageHeight_ = 120;
   QWidget* schematic_ = nullptr;
   QToolButton *zoomIn_ = nullptr, *zoomOut_ = nullptr;
   QPushButton *summaryButton_ = nullptr, *generate_ = nullptr, *test_ = nullptr, *close_ = nullptr;

@@ -17,7 +17,9 @@
 #include "MachineFiles.h"
 #include "RecordingHost.h"
 #include "TestPaths.h"
+#include "UAuxData.h"
 #include "UVHDLBoardExport.h"
+#include "UVHDLMicro.h"
 #include "UVHDLTemplates.h"
 #include "VhdlTestKit.h"
 
@@ -210,6 +212,62 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
 
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
   CompileInGhdl(folder, {"toggle.vhd", "Components.vhd", "board.vhd"}, "board");
+}
+
+// A VEX8 clocked through the debugger: the clock scaler with its slow mode,
+// the LCD and the twelve debug signals, in a whole board export that GHDL
+// analyses and elaborates.
+TEST_F(BoardExport, Vex8ClockedThroughTheDebuggerCompilesInGhdl) {
+  const TBoardTables& de2 = *BoardTablesOf(kDE2);
+  int32_t khz = 0;
+  for (size_t i = 0; i < de2.ClockTypes.size(); ++i)
+    if (de2.ClockTypes[i].Mode == csm_001KHz) khz = static_cast<int32_t>(i);
+  TDigitComp* cpu = c.Add(kindVEX8, "CPU");
+  auto data = std::make_unique<TBoardData>();
+  auto window = std::make_unique<TVEX8HeadlessBoard>();
+  TVEX8FirmWare firmware;
+  firmware.FileName = "CPU.vx8";
+  for (const std::string l : {"LOOP: IN A,(0)", "  OUT (1),A", "  JP LOOP"}) {
+    firmware.Contents.insert(firmware.Contents.end(), l.begin(), l.end());
+    firmware.Contents.push_back('\n');
+  }
+  ASSERT_TRUE(window->LoadFirmware(firmware));
+  data->Window = std::move(window);
+  cpu->AuxData = std::move(data);
+  // Slow mode on Sw[02], one step per press of Key[00] (slow item KeyBase + 1), LEDR[00].
+  Bind(cpu, {In(0, dgClock, khz, PackClockOptions(3, 1, de2.KeyBase + 1))});
+  TDigitComp* a = c.Add(kindSwitch, "A");
+  Bind(a, {In(0, dgSlideSwitch, 1)});
+  TDigitComp* y = c.Add(kindBitDisplay, "Y");
+  Bind(y, {Out(0, dgRedLed, 5)});
+  c.Join({{a, 0}, {y, 1}});
+
+  const std::string log = Export("micro");
+  ASSERT_TRUE(ended) << log;
+  EXPECT_TRUE(exporter.Succeeded) << log;
+  EXPECT_TRUE(host.boxes.empty() && host.exceptions.empty()) << log;
+  const std::string top = ReadText(folder / "micro.vhd");
+  EXPECT_NE(top.find("ClockDebuggerDE_Clk_CPU: ClockDebuggerDE PORT MAP"), std::string::npos) << top;
+  EXPECT_NE(top.find("Debug Signals:"), std::string::npos);
+  EXPECT_NE(top.find("  SIGNAL DR_CPU: std_logic;"), std::string::npos) << top;
+  EXPECT_NE(top.find("iPULSE_Key00"), std::string::npos);
+  EXPECT_NE(top.find("oDISPLAY"), std::string::npos);
+  // The LCD pins of the DE2 are located on ports of the top entity.
+  const std::set<std::string> ports = EntityPorts(top);
+  std::set<std::string> pins;
+  for (const auto& [pin, port] : Locations(ReadText(folder / "micro.qsf"))) {
+    EXPECT_TRUE(ports.count(port)) << port;
+    pins.insert(pin);
+  }
+  for (const std::string& pin : de2.LcdPins) EXPECT_TRUE(pins.count(pin)) << pin;
+
+  if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
+  std::string files;
+  for (const char* f : {"VEX8.vhd", "CPU.vhd", "Components.vhd", "micro.vhd"})
+    if (fs::exists(folder / f)) files += std::string(" ") + f;
+  std::string out;
+  EXPECT_TRUE(RunIn(folder, "ghdl -a --std=08 -Wno-hide" + files + " && ghdl -e --std=08 micro", &out))
+      << files << "\n" << out.substr(0, 3000);
 }
 
 TEST_F(BoardExport, BindingsThatDoNotFitTheBoardAreRefused) {

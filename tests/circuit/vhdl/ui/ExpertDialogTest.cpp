@@ -12,8 +12,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -34,6 +45,7 @@
 #include "ZELKFPGADialogs.h"
 #include <QTableWidget>
 #include "ZELKFPGAExpert.h"
+#include "ZELKRegistry.h"
 #include "ZelkCircuits.h"
 #include "ZelkTestKit.h"
 
@@ -47,6 +59,24 @@ void KeepScreen(QWidget& w, const QString& name) {
   const QByteArray folder = qgetenv("VHDL_SCREENS");
   if (folder.isEmpty()) return;
   w.grab().save(QString::fromUtf8(folder) + "/" + name);
+}
+
+// Window plus a popup lying over it, as the screen shows them.
+void KeepScreenWithPopup(QWidget& w, QWidget* popup, const QString& name) {
+  const QByteArray folder = qgetenv("VHDL_SCREENS");
+  if (folder.isEmpty()) return;
+  QPixmap picture = w.grab();
+  if (popup && popup->isVisible()) {
+    QPainter p(&picture);
+    p.drawPixmap(w.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+  }
+  picture.save(QString::fromUtf8(folder) + "/" + name);
+}
+
+int RowOf(QListWidget* list, const QString& text) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text() == text) return i;
+  return -1;
 }
 
 void ClickRow(QListWidget* list, int row) {
@@ -72,6 +102,8 @@ class Expert : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
+    // Each test starts from the settings' defaults (placements, summary view and widths).
+    ui::Opzioni = ui::TOpzioniDelProgramma();
     ui::TOpenVHDLFolderDialog::FolderOpener() = [this](const QString& folder) {
       opened.push_back(folder.toStdString());
       return true;
@@ -122,6 +154,20 @@ class Expert : public ::testing::Test {
     poll.stop();
     launchPoll.stop();
     EXPECT_TRUE(ran);
+  }
+
+  // The demo circuit's expert on the DE2; Script runs there, then Close (the board is not kept).
+  void OnDE2(const std::function<void(TestWindow&, ui::TTestOnFPGAExpertDlg&)>& script) {
+    TempSettings settings;
+    TestWindow w;
+    SaveAndOpen(w);
+    w.Boxes->Answers = {platform::IDNO};
+    Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+      Step(e.ComboBoxFPGABoard(), 2);
+      ASSERT_NE(e.BoardFrame()->Board(), nullptr);
+      script(w, e);
+      QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
+    });
   }
 
   testing_support::TempDir temp;
@@ -294,6 +340,321 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
   ui::TLaunchCadDialog::Launcher() = [](const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
   };
+}
+
+// Devices held by other inputs are struck out, the one on show is grey, and
+// the device under the mouse in a dropped list is marked yellow on the board
+// picture until the list closes.
+TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
+  OnDE2([&](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+    ui::TFPGABoardFrame* f = e.BoardFrame();
+    QListWidget* list = e.ListBoxInputOutput();
+    QComboBox* switches = f->Combo(dgSlideSwitch);
+    ClickRow(list, RowOf(list, "A"));
+    Step(switches, 1);
+    // B chooses Sw[01] in the dropped list, past A's switch.
+    ClickRow(list, RowOf(list, "B"));
+    switches->showPopup();
+    for (int i = 0; i < 2; ++i) QTest::keyClick(switches->view(), Qt::Key_Down);
+    QTest::keyClick(switches->view(), Qt::Key_Return);
+    ASSERT_EQ(e.Editor()->CurrentBinding().Index, 2);
+    // Sw[00] is A's: struck out; Sw[01] is B's own: grey; Sw[02] free.
+    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 1), 2);
+    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 2), 1);
+    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 3), 0);
+    // The clock's slow-mode switch list knows A's switch too.
+    EXPECT_EQ(f->ItemState(1, dgClock, 1), 2);
+    // Drawn so: the held item on grey, the taken one in grey text on white.
+    QAbstractItemView* view = switches->view();
+    const auto drawn = [&](int row) {
+      QImage image(200, 16, QImage::Format_RGB32);
+      image.fill(Qt::magenta);
+      QPainter p(&image);
+      QStyleOptionViewItem option;
+      option.initFrom(view);
+      option.rect = QRect(0, 0, 200, 16);
+      view->itemDelegate()->paint(&p, option, switches->model()->index(row, 0));
+      return image;
+    };
+    EXPECT_EQ(drawn(2).pixelColor(1, 1), QColor(128, 128, 128));
+    EXPECT_EQ(drawn(1).pixelColor(1, 1), view->palette().color(QPalette::Base));
+    QImage taken = drawn(1), free = drawn(3);
+    // The struck-out text has a line through its middle that free text lacks.
+    const auto longestRun = [](const QImage& im) {
+      int best = 0;
+      for (int y = 0; y < im.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < im.width(); ++x) {
+          run = im.pixelColor(x, y) != im.pixelColor(199, y) ? run + 1 : 0;
+          best = std::max(best, run);
+        }
+      }
+      return best;
+    };
+    EXPECT_GT(longestRun(taken), longestRun(free) + 10);
+
+    // The list dropped down: the highlighted device is marked yellow.
+    ui::TFPGABoardPicture* picture = f->Picture();
+    EXPECT_TRUE(picture->Confirmed());
+    EXPECT_EQ(picture->Markers(), (std::vector<TDeviceRect>{f->Board()->SwitchRects[1]}));
+    switches->showPopup();
+    ASSERT_TRUE(view->isVisible());
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_FALSE(picture->Confirmed());
+    EXPECT_EQ(picture->Markers(), (std::vector<TDeviceRect>{f->Board()->SwitchRects[3]}));
+    KeepScreenWithPopup(e, view->window(), "fpga-expert-taken-and-hover.png");
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(picture->Confirmed());
+    EXPECT_EQ(picture->Markers(), (std::vector<TDeviceRect>{f->Board()->SwitchRects[1]}));
+  });
+}
+
+// The board picture: a double click zooms in at the point, a drag pans
+// (not below 3 pixels), the right button's menu offers only the other size.
+TEST(BoardPicture, DoubleClickZoomDragAndItsMenu) {
+  App();
+  const TBoardTables& de2 = *BoardTablesOf(3);
+  ui::TFPGABoardFrame frame(&de2);
+  frame.resize(560, 640);
+  frame.show();
+  frame.SetBoardImageHeight(300);
+  QApplication::processEvents();
+  ui::TFPGABoardPicture* picture = frame.Picture();
+  auto* area = frame.findChild<QScrollArea*>("ScrollBoxBoardImage");
+  ASSERT_NE(area, nullptr);
+  EXPECT_NEAR(frame.BoardImageHeight(), 300, 2);
+  ASSERT_FALSE(picture->Enlarged());
+  const QPoint at(150, 120);
+  QTest::mouseDClick(picture, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(picture->Enlarged());
+  // The clicked point of the small picture is in the middle of the large one's view.
+  const int x = de2.MapLeft + at.x() * (de2.MapRight - de2.MapLeft) / de2.SmallWidth;
+  const int y = de2.MapTop + at.y() * (de2.MapBottom - de2.MapTop) / de2.SmallHeight;
+  QScrollBar* h = area->horizontalScrollBar();
+  QScrollBar* v = area->verticalScrollBar();
+  EXPECT_EQ(h->value(), std::clamp(x - area->viewport()->width() / 2, 0, h->maximum()));
+  EXPECT_EQ(v->value(), std::clamp(y - area->viewport()->height() / 2, 0, v->maximum()));
+  ASSERT_GT(h->value(), 40);
+  ASSERT_GT(v->value(), 30);
+  EXPECT_FALSE(frame.findChild<QToolButton*>("SButEnlargeView")->isEnabled());
+  EXPECT_TRUE(frame.findChild<QToolButton*>("SButReduceView")->isEnabled());
+
+  // A drag: two pixels do nothing, more and the picture follows the mouse.
+  const int h0 = h->value(), v0 = v->value();
+  QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(h0 + 100, v0 + 100));
+  QTest::mouseMove(picture, QPoint(h0 + 102, v0 + 98));
+  EXPECT_EQ(h->value(), h0);
+  EXPECT_EQ(v->value(), v0);
+  QTest::mouseMove(picture, QPoint(h0 + 140, v0 + 130));
+  EXPECT_EQ(h->value(), h0 - 40);
+  EXPECT_EQ(v->value(), v0 - 30);
+  // Released where the mouse stayed: the anchor is under it again.
+  QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(h0 + 100, v0 + 100));
+  EXPECT_EQ(h->value(), h0 - 40);
+
+  // The right button: the menu with only "Reduce View", which zooms out at the point.
+  QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(h->value() + 50, v->value() + 50));
+  QMenu* menu = picture->PopupMenuImage();
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(h->value(), h0 - 40);
+  EXPECT_TRUE(picture->ReduceViewAction()->isVisible());
+  EXPECT_FALSE(picture->EnlargeViewAction()->isVisible());
+  picture->ReduceViewAction()->trigger();
+  menu->hide();
+  EXPECT_FALSE(picture->Enlarged());
+  EXPECT_TRUE(picture->EnlargeViewAction()->isVisible());
+  EXPECT_FALSE(picture->ReduceViewAction()->isVisible());
+  // The enlarge button shows the large picture from its corner.
+  QTest::mouseClick(frame.findChild<QToolButton*>("SButEnlargeView"), Qt::LeftButton);
+  EXPECT_TRUE(picture->Enlarged());
+  EXPECT_EQ(h->value(), 0);
+  EXPECT_EQ(v->value(), 0);
+}
+
+// Choosing a circuit item brings its marker to the middle of the schematic,
+// at every zoom; zooming keeps the marker there.
+TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
+  OnDE2([&](TestWindow& w, ui::TTestOnFPGAExpertDlg& e) {
+    QListWidget* list = e.ListBoxInputOutput();
+    QScrollArea* area = e.ScrollBoxSchematic();
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(e.ZoomInButton(), Qt::LeftButton);
+    ASSERT_EQ(e.SchematicZoom(), 5);
+    const auto centred = [&](const char* name) {
+      TInOutInfoItem* item = e.Editor()->CurrentItem();
+      ASSERT_NE(item, nullptr);
+      const TGridRect b = item->Component->Bounds;
+      TGridRect u;
+      TPixelRect pixels;
+      w.Form().GetDrawingBounds(1, u, pixels, 0);
+      const int z = e.SchematicZoom();
+      const int cx = ((b.Left - 2) * z - std::max(0, (u.Left - 5) * z)) + (b.Right - b.Left + 4) * z / 2;
+      const int cy = ((b.Top - 2) * z - std::max(0, (u.Top - 5) * z)) + (b.Bottom - b.Top + 4) * z / 2;
+      QScrollBar* h = area->horizontalScrollBar();
+      QScrollBar* v = area->verticalScrollBar();
+      EXPECT_NEAR(h->value(), std::clamp(cx - area->viewport()->width() / 2, 0, h->maximum()), 1) << name << " z" << z;
+      EXPECT_NEAR(v->value(), std::clamp(cy - area->viewport()->height() / 2, 0, v->maximum()), 1) << name << " z" << z;
+    };
+    ClickRow(list, RowOf(list, "Data"));
+    centred("Data");
+    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+    ClickRow(list, RowOf(list, "A"));
+    centred("A");
+    QTest::mouseClick(e.ZoomOutButton(), Qt::LeftButton);
+    centred("A");
+    QTest::mouseClick(e.TabControlInOuts(), Qt::LeftButton, {}, e.TabControlInOuts()->tabRect(1).center());
+    ClickRow(list, RowOf(list, "H"));
+    centred("H");
+  });
+}
+
+// The summary's menu: "Show by Board View" in Molvo View (enabled on a
+// bound entry), "Show by Molvo View" in Board View; each jumps to the
+// matching row of the other view.
+TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
+  OnDE2([&](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+    ui::TFPGABoardFrame* f = e.BoardFrame();
+    QListWidget* list = e.ListBoxInputOutput();
+    ClickRow(list, RowOf(list, "B"));
+    Step(f->Combo(dgSlideSwitch), 4);
+    QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
+    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    ASSERT_NE(summary, nullptr);
+    QTableWidget* grid = summary->Grid();
+    const auto rightClick = [&](int row) {
+      const QPoint p = grid->visualRect(grid->model()->index(row, 1)).center();
+      QTest::mousePress(grid->viewport(), Qt::RightButton, {}, p);
+      QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, p);
+    };
+    ASSERT_EQ(summary->View(), 0);
+    ASSERT_EQ(grid->item(1, 0)->text(), "A");
+    ASSERT_EQ(grid->item(2, 0)->text(), "B");
+    // A is not bound: no jump, but it can be edited.
+    rightClick(1);
+    QMenu* menu = summary->PopupMenuGrid();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_TRUE(summary->ShowbyBoardView()->isVisible());
+    EXPECT_FALSE(summary->ShowbyMolvoView()->isVisible());
+    EXPECT_FALSE(summary->ShowbyBoardView()->isEnabled());
+    EXPECT_TRUE(summary->EditSelectedItem()->isEnabled());
+    menu->hide();
+    // B on Sw[03]: to its row in Board View.
+    rightClick(2);
+    EXPECT_TRUE(summary->ShowbyBoardView()->isEnabled());
+    KeepScreenWithPopup(*summary, menu, "fpga-summary-menu.png");
+    summary->ShowbyBoardView()->trigger();
+    menu->hide();
+    ASSERT_EQ(summary->View(), 1);
+    EXPECT_EQ(summary->TabControlView()->currentIndex(), 1);
+    const int row = grid->currentRow();
+    EXPECT_EQ(grid->item(row, 0)->text(), " Sw[03]");
+    EXPECT_EQ(grid->item(row, 2)->text(), "B");
+    EXPECT_EQ(grid->verticalScrollBar()->value(), std::min(std::max(0, row - 5), grid->verticalScrollBar()->maximum()));
+    // And back by "Show by Molvo View"; "Edit Selected" brings B to the expert.
+    rightClick(row);
+    EXPECT_TRUE(summary->ShowbyMolvoView()->isVisible());
+    EXPECT_FALSE(summary->ShowbyBoardView()->isVisible());
+    summary->ShowbyMolvoView()->trigger();
+    menu->hide();
+    EXPECT_EQ(summary->View(), 0);
+    EXPECT_EQ(grid->currentRow(), 2);
+    ClickRow(list, RowOf(list, "A"));
+    rightClick(2);
+    summary->EditSelectedItem()->trigger();
+    menu->hide();
+    EXPECT_EQ(list->item(list->currentRow())->text(), "B");
+    // A binding change refreshes the rows without leaving the view.
+    QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(1).center());
+    Step(f->Combo(dgSlideSwitch), 1);
+    EXPECT_EQ(summary->View(), 1);
+  });
+}
+
+// The three windows come back where the user left them, inside the screen;
+// the summary keeps its column widths, view and identify box; the launch
+// dialog lays out its rows by its width.
+TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
+  TempSettings settings;
+  TestWindow w;
+  SaveAndOpen(w);
+  w.Boxes->Answers = {platform::IDNO, platform::IDNO};
+  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+    Step(e.ComboBoxFPGABoard(), 2);
+    e.setGeometry(20, 30, 760, 560);
+    QApplication::processEvents();
+    e.BoardFrame()->SetBoardImageHeight(200);
+    QApplication::processEvents();
+    QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
+    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    summary->setGeometry(100, 120, 520, 340);
+    summary->Grid()->setColumnWidth(0, 91);
+    QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(1).center());
+    summary->Grid()->setColumnWidth(3, 77);
+    summary->CheckBoxIdentify()->setChecked(false);
+    summary->close();
+    QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
+  });
+  EXPECT_EQ(ui::Opzioni.ExpFPGADlg_Width, 760);
+  EXPECT_EQ(ui::Opzioni.ExpFPGADlg_Height, 560);
+  EXPECT_NEAR(ui::Opzioni.ExpFPGADlg_VertSplit, 200, 2);
+  EXPECT_EQ(ui::Opzioni.FPGASummDlg_Width, 520);
+  EXPECT_EQ(ui::Opzioni.FPGASummDlg_ByMolvo_C0, 91);
+  EXPECT_EQ(ui::Opzioni.FPGASummDlg_ByBoard_C3, 77);
+  EXPECT_EQ(ui::Opzioni.FPGASummDlg_PageTab, 1);
+  EXPECT_FALSE(ui::Opzioni.FPGASummDlg_Identify);
+  // A place off the screen is pulled back onto it.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ui::Opzioni.ExpFPGADlg_Left = screen.right() + 500;
+  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+    EXPECT_EQ(e.size(), QSize(760, 560));
+    EXPECT_TRUE(screen.contains(e.geometry().topLeft())) << e.geometry().x();
+    EXPECT_LE(e.geometry().right(), screen.right() + 1);
+    Step(e.ComboBoxFPGABoard(), 2);
+    QApplication::processEvents();
+    EXPECT_NEAR(e.BoardFrame()->BoardImageHeight(), 200, 2);
+    QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
+    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    EXPECT_EQ(summary->size(), QSize(520, 340));
+    // The view and the box as left, each view with its widths.
+    EXPECT_EQ(summary->View(), 1);
+    EXPECT_FALSE(summary->CheckBoxIdentify()->isChecked());
+    EXPECT_EQ(summary->Grid()->columnWidth(3), 77);
+    QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(0).center());
+    EXPECT_EQ(summary->Grid()->columnWidth(0), 91);
+    QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
+  });
+
+  // The launch dialog: the name edits share a quarter of the free width (at
+  // least their designed width), the folders take the rest, the buttons
+  // share the free width in three.
+  platform::THostServices host;
+  using L = ui::TLaunchCadDialog;
+  for (int width : {600, 700, 780}) {
+    L dialog(host);
+    dialog.Setup(true, "DE2", "/p/x.qpf", "Launch", "/p", "x.qpf", "/c", "x");
+    dialog.show();
+    dialog.resize(width, 385);
+    QApplication::processEvents();
+    const int W = dialog.PanelProject()->width();
+    const int n = std::max((W - (L::kEditLeft + 2 * L::kGap + L::kInWidth + L::kInfoLeft)) / 4, L::kNameWidth);
+    EXPECT_EQ(dialog.EditMolvoProject()->geometry(), QRect(L::kEditLeft, 40, n, 22)) << width;
+    EXPECT_EQ(dialog.EditFPGAProject()->x(), L::kEditLeft);
+    EXPECT_EQ(dialog.EditFPGAProject()->width(), n);
+    EXPECT_EQ(dialog.LabelInFolderMolvo()->x(), L::kEditLeft + n + L::kGap);
+    const int folder = L::kEditLeft + n + L::kGap + L::kInWidth + L::kGap;
+    EXPECT_EQ(dialog.EditProjectPath()->x(), folder);
+    EXPECT_EQ(dialog.EditFPGASubFolder()->x() + dialog.EditFPGASubFolder()->width(), W - L::kInfoLeft);
+    EXPECT_EQ(dialog.EditBoardNameBrand()->width(), W - L::kEditLeft - L::kInfoLeft);
+    const int s = (W - 2 * 214) / 3;
+    EXPECT_EQ(dialog.BitBtnLaunchCad()->x(), s);
+    EXPECT_EQ(dialog.BitBtnOpenFolder()->x(), s + 214 + s);
+    dialog.move(30, 40);
+    dialog.hide();
+    EXPECT_EQ(ui::Opzioni.LaunchCad_Width, width);
+  }
+  L again(host);
+  EXPECT_EQ(again.width(), 780);
 }
 
 }  // namespace
