@@ -5,7 +5,6 @@
 
 #include <random>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "TimingTestSupport.h"
@@ -13,8 +12,12 @@
 namespace zelk {
 namespace {
 
+using testing_timing::EditRecord;
+using testing_timing::RandomEdit;
+using testing_timing::RedoEdit;
 using testing_timing::TClusterImage;
 using testing_timing::TObservedFixture;
+using testing_timing::UndoEdit;
 using testing_timing::WaveImage;
 
 using Transcript = std::vector<int64_t>;
@@ -237,80 +240,6 @@ TEST(CompactStore, RecordedTracksAnswerEveryQueryAsBlocksDo) {
   }
 }
 
-using EditRecord = std::variant<TInsertRecord, TDeleteRecord, TMoveRecord, TInitialValueRecord>;
-
-void Undo(TSignalList& list, EditRecord& record) {
-  std::visit(
-      [&](auto& r) {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, TInsertRecord>) list.UndoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.UndoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<T, TMoveRecord>) list.UndoMoveInputTransition(r);
-        else list.UndoChangeInitialBinaryTransition(r);
-      },
-      record);
-}
-
-void Redo(TSignalList& list, EditRecord& record) {
-  std::visit(
-      [&](auto& r) {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, TInsertRecord>) list.RedoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.RedoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<T, TMoveRecord>) list.RedoMoveInputTransition(r);
-        else list.RedoChangeInitialBinaryTransition(r);
-      },
-      record);
-}
-
-// One random edit drawn from Rng, the same on any list with the same entries.
-bool RandomEdit(TSignalList& list, std::mt19937& rng, std::vector<EditRecord>& done) {
-  const int64_t count = list.Count();
-  switch (rng() % 4) {
-    case 0: {
-      TInsertRecord r;
-      const int64_t after = static_cast<int64_t>(rng() % static_cast<unsigned>(count));
-      const int64_t lo = std::max<int64_t>(list.EntryTime(after), 0);
-      const int64_t to = after + 1 < count ? list.EntryTime(after + 1) : lo + 10000;
-      if (to - lo < 4) return false;
-      r.NewTime = lo + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(to - lo - 2));
-      r.ClosingTime = rng() % 2 ? (r.NewTime + to) / 2 : -1;
-      if (r.ClosingTime >= 0 && (r.ClosingTime <= r.NewTime || r.ClosingTime >= to)) r.ClosingTime = -1;
-      if (!list.InsertInputTransition(r, NotTraceValue(list.EntryCode(after)), after)) return false;
-      done.emplace_back(std::move(r));
-      return true;
-    }
-    case 1: {
-      if (count < 2) return false;
-      TDeleteRecord r;
-      r.EdgeIndex = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(count - 1));
-      r.ClosingIndex = r.EdgeIndex + 1 < count ? r.EdgeIndex + 1 : -1;
-      if (!list.DeleteInputTransition(r)) return false;
-      done.emplace_back(std::move(r));
-      return true;
-    }
-    case 2: {
-      if (count < 2) return false;
-      TMoveRecord r;
-      const int64_t i = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(count - 1));
-      const int64_t lo = std::max<int64_t>(list.EntryTime(i - 1), 0);
-      const int64_t hi = i + 1 < count ? list.EntryTime(i + 1) : lo + 5000;
-      if (hi - lo < 2) return false;
-      if (!list.MoveInputTransition(r, lo + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(hi - lo - 1)), i))
-        return false;
-      done.emplace_back(std::move(r));
-      return true;
-    }
-    default: {
-      TInitialValueRecord r;
-      r.NewValue = static_cast<int32_t>(rng() % 2);
-      if (!list.ChangeInitialBinaryTransition(r)) return false;
-      done.emplace_back(std::move(r));
-      return true;
-    }
-  }
-}
-
 // Edits of a recorded switch track, undone to the start and redone to the
 // end, answer at every step as on the same track kept in blocks.
 TEST(CompactStore, EditsUndoAndRedoAnswerAsBlocksDo) {
@@ -334,14 +263,14 @@ TEST(CompactStore, EditsUndoAndRedoAnswerAsBlocksDo) {
     }
     ASSERT_GT(doneWords.size(), 20u);
     for (size_t i = doneWords.size(); i-- > 0;) {
-      Undo(*blocks.list, doneBlocks[i]);
-      Undo(*words.list, doneWords[i]);
+      UndoEdit(*blocks.list, doneBlocks[i]);
+      UndoEdit(*words.list, doneWords[i]);
       ASSERT_EQ(Hash(Queries(*words.list)), hashes[i]) << "undo " << i;
       ASSERT_EQ(Hash(Queries(*blocks.list)), hashes[i]) << "undo " << i;
     }
     for (size_t i = 0; i < doneWords.size(); ++i) {
-      Redo(*blocks.list, doneBlocks[i]);
-      Redo(*words.list, doneWords[i]);
+      RedoEdit(*blocks.list, doneBlocks[i]);
+      RedoEdit(*words.list, doneWords[i]);
       ASSERT_EQ(Hash(Queries(*words.list)), hashes[i + 1]) << "redo " << i;
     }
   }
