@@ -232,6 +232,26 @@ int64_t TSignalList::CompactCount() const {
   return count;
 }
 
+namespace {
+
+// Items 1 and 2 of the edge a recorder writes for Code at Time: the new code
+// at the middle (a full band for X and Z), then the new level.
+void RecordedEdgeItems(uint8_t code, int64_t time, TTransitionItem& middle, TTransitionItem& level) {
+  const bool band = code > tvHigh;
+  const uint32_t value = code | (band ? kWaveUndefined : 0u);
+  int16_t levelA = 0, levelB = kHighLevel;
+  if (code == tvLow) levelB = 0;
+  else if (code == tvHigh) levelA = kHighLevel, levelB = 0;
+  middle = {time, value, band ? kHighLevel : kMidLevel, kLowLevel};
+  level = {time, value, levelA, levelB};
+}
+
+bool SameItem(const TTransitionItem& a, const TTransitionItem& b) {
+  return a.Time == b.Time && a.Value == b.Value && a.LevelA == b.LevelA && a.LevelB == b.LevelB;
+}
+
+}  // namespace
+
 void TSignalList::DecodeCompact(const void* slot, TTransitionCluster& cluster) const {
   const uintptr_t word = reinterpret_cast<uintptr_t>(slot);
   const int64_t time = CompactTime(slot);
@@ -242,17 +262,10 @@ void TSignalList::DecodeCompact(const void* slot, TTransitionCluster& cluster) c
   cluster.Capacity = 3;
   cluster.Code = code;
   cluster.Pooled = 1;
-  // The edge a recorder writes: the level left behind, the new code at the
-  // middle (a full band for X and Z), then the new level.
-  const bool band = code > tvHigh;
-  const uint32_t value = code | (band ? kWaveUndefined : 0u);
-  int16_t levelA = 0, levelB = kHighLevel;
-  if (code == tvLow) levelB = 0;
-  else if (code == tvHigh) levelA = kHighLevel, levelB = 0;
+  // The level left behind first.
   TTransitionItem* items = cluster.Items();
   items[0] = {time, look.Value, look.LevelA, look.LevelB};
-  items[1] = {time, value, band ? kHighLevel : kMidLevel, kLowLevel};
-  items[2] = {time, value, levelA, levelB};
+  RecordedEdgeItems(code, time, items[1], items[2]);
 }
 
 bool TSignalList::EncodeCompact(const TTransitionCluster& cluster, void*& slot) {
@@ -260,34 +273,25 @@ bool TSignalList::EncodeCompact(const TTransitionCluster& cluster, void*& slot) 
   if (cluster.Count != 3 || cluster.Capacity != 3 || cluster.Code > 3 || cluster.Time < 0 ||
       cluster.Time >= kCompactTimeLimit)
     return false;
+  // Only a run that decodes to itself, item for item, is kept as a word.
+  const uint8_t code = static_cast<uint8_t>(cluster.Code);
+  TTransitionItem middle, level;
+  RecordedEdgeItems(code, cluster.Time, middle, level);
+  if (!SameItem(cluster.Item(1), middle) || !SameItem(cluster.Item(2), level) || cluster.Item(0).Time != cluster.Time)
+    return false;
   const TTransitionItem& first = cluster.Item(0);
+  auto sameLook = [&](const TItemLook& look) {
+    return look.Value == first.Value && look.LevelA == first.LevelA && look.LevelB == first.LevelB;
+  };
   uint32_t look = 0;
-  while (look < lookCount_ && !(looks_[look].Value == first.Value && looks_[look].LevelA == first.LevelA &&
-                                looks_[look].LevelB == first.LevelB))
-    ++look;
-  const bool added = look == lookCount_;
-  if (added) {
+  while (look < lookCount_ && !sameLook(looks_[look])) ++look;
+  if (look == lookCount_) {
     if (lookCount_ == looks_.size()) return false;
     looks_[look] = {first.Value, first.LevelA, first.LevelB};
     ++lookCount_;
   }
-  const uintptr_t word = 1u | (uintptr_t{cluster.Code} << 1) | (uintptr_t{look} << 3) |
-                         (static_cast<uintptr_t>(cluster.Time) << 6);
-  // Only a run that decodes to itself, item for item, is kept as a word.
-  TClusterCopy copy;
-  TTransitionCluster* decoded = new (copy.Bytes) TTransitionCluster;
-  DecodeCompact(reinterpret_cast<const void*>(word), *decoded);
-  bool same = decoded->Time == cluster.Time && decoded->Code == cluster.Code;
-  for (int32_t k = 0; same && k < 3; ++k) {
-    const TTransitionItem& a = decoded->Item(k);
-    const TTransitionItem& b = cluster.Item(k);
-    same = a.Time == b.Time && a.Value == b.Value && a.LevelA == b.LevelA && a.LevelB == b.LevelB;
-  }
-  if (!same) {
-    if (added) --lookCount_;
-    return false;
-  }
-  slot = reinterpret_cast<void*>(word);
+  slot = reinterpret_cast<void*>(1u | (uintptr_t{code} << 1) | (uintptr_t{look} << 3) |
+                                 (static_cast<uintptr_t>(cluster.Time) << 6));
   return true;
 }
 
