@@ -243,7 +243,7 @@ void TItemManager::UpdateIntegerTrack(int first, int count) {
       // The highest bit track first, so the first bit track ends as bit 0.
       for (int b = bits - 1; b >= 0; --b) {
         if (usable(b) && track(b)->EntryTime(position[static_cast<size_t>(b)]) == t) {
-          level[static_cast<size_t>(b)] = static_cast<uint8_t>(track(b)->Cluster(position[static_cast<size_t>(b)])->Code);
+          level[static_cast<size_t>(b)] = track(b)->EntryCode(position[static_cast<size_t>(b)]);
           ++position[static_cast<size_t>(b)];
         }
         const uint8_t bit = level[static_cast<size_t>(b)];
@@ -333,7 +333,8 @@ int64_t TItemManager::NextBitChangeTime(int first, int last, int64_t from) const
     int64_t index;
     track->FindCluster(from, index);
     for (int64_t i = index + 1; i < track->Count(); ++i) {
-      const int64_t stop = track->Cluster(i)->Item(0).Time - 1;
+      TSignalList::TClusterCopy copy;
+      const int64_t stop = track->ReadCluster(i, copy)->Item(0).Time - 1;
       if (stop <= from) continue;
       if (best < 0 || stop < best) best = stop;
       break;
@@ -631,8 +632,8 @@ void TItemManager::StorePackedTransitions(const std::string& name) {
     if (!track || track->ListKind() != lkWave) continue;
     int64_t previous = 0;
     for (int64_t i = 1; i < track->Count(); ++i) {
-      if (track->Cluster(i)->Code == track->Cluster(i - 1)->Code) continue;
-      const int64_t time = track->Cluster(i)->Time;
+      if (track->EntryCode(i) == track->EntryCode(i - 1)) continue;
+      const int64_t time = track->EntryTime(i);
       PackInputDelta(static_cast<uint64_t>(std::max<int64_t>(time - previous, 0)), vector->Entries);
       previous = std::max(time, previous);
     }

@@ -115,7 +115,8 @@ void TSignalList::NoteEntryType(TEntryType type) {
 
 void TSignalList::FreeEntries() {
   for (int64_t i = Count() - 1; i >= 0; --i) {
-    void* entry = At(i);
+    void* entry = TLargeList::At(i);
+    if (IsCompactSlot(entry)) continue;
     if (entryType_ == etClusters) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
     else delete static_cast<TIntegerItem*>(entry);
   }
@@ -124,6 +125,7 @@ void TSignalList::FreeEntries() {
   entryType_ = etNone;
   scanEntry_ = nullptr;
   scanIndex_ = -2;
+  lookCount_ = 0;
 }
 
 void TSignalList::TSlabFree::operator()(std::byte* bytes) const { std::free(bytes); }
@@ -132,9 +134,17 @@ void TSignalList::FreeArena() {
   slabs_.clear();
   slabs_.shrink_to_fit();
   slabUsed_ = 0;
+  openBlock_ = nullptr;
+  spare_ = nullptr;
 }
 
 TTransitionCluster* TSignalList::AllocateClosed(int32_t count) {
+  if (count == 3 && spare_) {
+    TTransitionCluster* cluster = spare_;
+    spare_ = nullptr;
+    cluster->Count = 0;
+    return cluster;
+  }
   // Large closed runs are rare; they keep a heap block of their own.
   if (count > 64) return TTransitionCluster::Allocate(count);
   const size_t bytes = sizeof(TTransitionCluster) + static_cast<size_t>(count) * sizeof(TTransitionItem);
@@ -155,12 +165,8 @@ TTransitionCluster* TSignalList::AllocateClosed(int32_t count) {
 }
 
 TTransitionCluster* TSignalList::DetachableCluster(int64_t index) {
-  TTransitionCluster* cluster = Cluster(index);
-  if (!cluster->Pooled) return cluster;
-  TTransitionCluster* copy = TTransitionCluster::CopyOf(*cluster, std::max<int32_t>(cluster->Count, 3));
-  ForgetScan();
-  Put(index, copy);
-  return copy;
+  // Handed-out blocks are heap blocks already.
+  return Cluster(index);
 }
 
 void TSignalList::FreeClusters() { FreeEntries(); }
@@ -182,6 +188,111 @@ TOVEX8* TSignalList::GetMicroComputer() const {
 void* TSignalList::GetEntryOrNil(int64_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
   return At(index);
+}
+
+void* TSignalList::Get(int64_t index) const {
+  TLargeList::Get(index);  // the bounds check
+  return Resolve(index);
+}
+
+void* TSignalList::Resolve(int64_t index) const {
+  void* slot = TLargeList::At(index);
+  if (entryType_ != etClusters) return slot;
+  // The list is never const itself: only its readers are.
+  TSignalList& self = const_cast<TSignalList&>(*this);
+  if (IsCompactSlot(slot)) {
+    TTransitionCluster* block = TTransitionCluster::Allocate(3);
+    DecodeCompact(slot, *block);
+    block->Pooled = 0;
+    self.PutAt(index, block);
+    return block;
+  }
+  TTransitionCluster* cluster = static_cast<TTransitionCluster*>(slot);
+  if (cluster == openBlock_) openBlock_ = nullptr;
+  if (!cluster->Pooled) return slot;
+  // A handed-out block may leave the list with an edit record: it becomes a
+  // heap block of its own now, so that its address never changes again.
+  TTransitionCluster* copy = TTransitionCluster::CopyOf(*cluster, static_cast<int32_t>(cluster->Capacity));
+  self.PutAt(index, copy);
+  if (scanEntry_ == cluster) self.scanEntry_ = copy;
+  return copy;
+}
+
+const TTransitionCluster* TSignalList::ReadCluster(int64_t index, TClusterCopy& copy) const {
+  const void* slot = TLargeList::At(index);
+  if (!IsCompactSlot(slot)) return static_cast<const TTransitionCluster*>(slot);
+  TTransitionCluster* cluster = new (copy.Bytes) TTransitionCluster;
+  DecodeCompact(slot, *cluster);
+  return cluster;
+}
+
+int64_t TSignalList::CompactCount() const {
+  int64_t count = 0;
+  for (int64_t i = 0; i < Count(); ++i) count += IsCompactSlot(TLargeList::At(i)) ? 1 : 0;
+  return count;
+}
+
+namespace {
+
+// Items 1 and 2 of the edge a recorder writes for Code at Time: the new code
+// at the middle (a full band for X and Z), then the new level.
+void RecordedEdgeItems(uint8_t code, int64_t time, TTransitionItem& middle, TTransitionItem& level) {
+  const bool band = code > tvHigh;
+  const uint32_t value = code | (band ? kWaveUndefined : 0u);
+  int16_t levelA = 0, levelB = kHighLevel;
+  if (code == tvLow) levelB = 0;
+  else if (code == tvHigh) levelA = kHighLevel, levelB = 0;
+  middle = {time, value, band ? kHighLevel : kMidLevel, kLowLevel};
+  level = {time, value, levelA, levelB};
+}
+
+bool SameItem(const TTransitionItem& a, const TTransitionItem& b) {
+  return a.Time == b.Time && a.Value == b.Value && a.LevelA == b.LevelA && a.LevelB == b.LevelB;
+}
+
+}  // namespace
+
+void TSignalList::DecodeCompact(const void* slot, TTransitionCluster& cluster) const {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(slot);
+  const int64_t time = CompactTime(slot);
+  const uint8_t code = CompactCode(slot);
+  const TItemLook& look = looks_[(word >> 3) & 7];
+  cluster.Time = time;
+  cluster.Count = 3;
+  cluster.Capacity = 3;
+  cluster.Code = code;
+  cluster.Pooled = 1;
+  // The level left behind first.
+  TTransitionItem* items = cluster.Items();
+  items[0] = {time, look.Value, look.LevelA, look.LevelB};
+  RecordedEdgeItems(code, time, items[1], items[2]);
+}
+
+bool TSignalList::EncodeCompact(const TTransitionCluster& cluster, void*& slot) {
+  constexpr int64_t kCompactTimeLimit = int64_t{1} << 58;
+  if (cluster.Count != 3 || cluster.Capacity != 3 || cluster.Code > 3 || cluster.Time < 0 ||
+      cluster.Time >= kCompactTimeLimit)
+    return false;
+  // Only a run that decodes to itself, item for item, is kept as a word.
+  const uint8_t code = static_cast<uint8_t>(cluster.Code);
+  TTransitionItem middle, level;
+  RecordedEdgeItems(code, cluster.Time, middle, level);
+  if (!SameItem(cluster.Item(1), middle) || !SameItem(cluster.Item(2), level) || cluster.Item(0).Time != cluster.Time)
+    return false;
+  const TTransitionItem& first = cluster.Item(0);
+  auto sameLook = [&](const TItemLook& look) {
+    return look.Value == first.Value && look.LevelA == first.LevelA && look.LevelB == first.LevelB;
+  };
+  uint32_t look = 0;
+  while (look < lookCount_ && !sameLook(looks_[look])) ++look;
+  if (look == lookCount_) {
+    if (lookCount_ == looks_.size()) return false;
+    looks_[look] = {first.Value, first.LevelA, first.LevelB};
+    ++lookCount_;
+  }
+  slot = reinterpret_cast<void*>(1u | (uintptr_t{code} << 1) | (uintptr_t{look} << 3) |
+                                 (static_cast<uintptr_t>(cluster.Time) << 6));
+  return true;
 }
 
 int64_t TSignalList::LastEntryTime() const { return Count() == 0 ? 0 : EntryTime(Count() - 1); }
@@ -310,9 +421,11 @@ int TSignalList::AddInputTransition(uint8_t code, int64_t time) {
 // Recording
 
 TTransitionCluster* TSignalList::CurrentCluster() {
-  // The current cluster is always the last entry of a wave list.
+  // The current cluster is always the last entry of a wave list (a compact
+  // one after a truncation turns back into a block).
   if (entryType_ != etClusters || Count() == 0) return nullptr;
-  return static_cast<TTransitionCluster*>(At(Count() - 1));
+  void* slot = TLargeList::At(Count() - 1);
+  return static_cast<TTransitionCluster*>(IsCompactSlot(slot) ? Resolve(Count() - 1) : slot);
 }
 
 void TSignalList::GrowCurrent(TTransitionCluster*& current) {
@@ -323,7 +436,10 @@ void TSignalList::GrowCurrent(TTransitionCluster*& current) {
   const int32_t grown = static_cast<int32_t>(std::min<int64_t>(wanted, maxCapacity_));
   TTransitionCluster* bigger = TTransitionCluster::CopyOf(*current, grown);
   Put(Count() - 1, bigger);
-  TTransitionCluster::Free(current);
+  // An arena block nobody has seen serves the next run.
+  if (current == openBlock_ && current->Pooled && current->Capacity == 3 && !spare_) spare_ = current;
+  else TTransitionCluster::Free(current);
+  openBlock_ = nullptr;
   current = bigger;
 }
 
@@ -375,6 +491,16 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
   } else {
     current->Count = kept;
   }
+  // A closed run that nobody outside has seen becomes one word when it can;
+  // its block then serves the next run.
+  TTransitionCluster* done = closed ? closed : current;
+  void* word = nullptr;
+  if ((closed || current == openBlock_) && EncodeCompact(*done, word)) {
+    PutAt(Count() - 2, word);
+    if (done->Pooled) spare_ = done;
+    else TTransitionCluster::Free(done);
+  }
+  openBlock_ = next;
   current = next;
 }
 
@@ -423,7 +549,7 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
       append();
       return;
     }
-    TIntegerItem* last = static_cast<TIntegerItem*>(At(count - 1));
+    TIntegerItem* last = static_cast<TIntegerItem*>(TLargeList::At(count - 1));
     if (last->Time < time) {
       if (value != last->Value || everyValue) append();
     } else if (last->Time == time) {
@@ -431,7 +557,7 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
         append();
       } else {
         last->Value = value;
-        if (count >= 2 && static_cast<TIntegerItem*>(At(count - 2))->Value == value) {
+        if (count >= 2 && static_cast<TIntegerItem*>(TLargeList::At(count - 2))->Value == value) {
           // Back to the value before: the change is void.
           Delete(count - 1);
           delete last;
@@ -463,13 +589,15 @@ void TSignalList::TruncateAfter(int64_t keep) {
     return;
   }
   for (int64_t i = Count() - 1; i >= keep; --i) {
-    void* entry = At(i);
+    void* entry = TLargeList::At(i);
     Delete(i);
+    if (IsCompactSlot(entry)) continue;
     if (entryType_ == etClusters) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
     else delete static_cast<TIntegerItem*>(entry);
   }
   scanEntry_ = nullptr;
   scanIndex_ = -2;
+  openBlock_ = nullptr;
 }
 
 void TSignalList::UpdateStateMachineRecording(uint64_t mask, int32_t inputCount) {

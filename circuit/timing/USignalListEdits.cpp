@@ -225,7 +225,7 @@ TInitialChange TSignalList::CheckInitialValueChange(int32_t newValue) const {
   if (first->Capacity < 3) return icRefused;
   // The first edge must lead to the new level (it then vanishes) or there
   // must be none; anything else would leave a wave that does not change.
-  if (Count() >= 2 && static_cast<const TTransitionCluster*>(At(1))->Code != code) return icRefused;
+  if (Count() >= 2 && EntryCode(1) != code) return icRefused;
   return icChanged;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "UComponenti.h"
 #include "UTransizioni.h"
@@ -102,6 +103,7 @@ TValueAround TSignalList::GetValueAroundTimes(int64_t t, bool beyondEnd) {
   if (listKind_ == lkNone) return result;
   const TTransitionCluster* entry = nullptr;
   const TTransitionCluster* next = nullptr;
+  TClusterCopy entryCopy, nextCopy;
   int64_t i;
   if (listKind_ == lkClock || IsClockGenerator()) {
     ApplyOwnerClockParams();
@@ -123,8 +125,8 @@ TValueAround TSignalList::GetValueAroundTimes(int64_t t, bool beyondEnd) {
       result.LevelB = kLowLevel;
       return result;
     }
-    entry = static_cast<const TTransitionCluster*>(At(i));
-    if (i + 1 < Count()) next = static_cast<const TTransitionCluster*>(At(i + 1));
+    entry = ReadCluster(i, entryCopy);
+    if (i + 1 < Count()) next = ReadCluster(i + 1, nextCopy);
   }
   if (entry->Count < 1) return result;
 
@@ -228,29 +230,33 @@ void* TSignalList::NextEntryAtEnd(int64_t& cursor, bool& atEnd) {
 void TSignalList::AddPendingInputEvent(TPendingInputEvents& events, int64_t start, int64_t end) {
   inputScanStart_ = start;
   inputScanEnd_ = end;
-  const TTransitionCluster* edge = nullptr;
+  int64_t time = 0;
+  uint8_t code = 0;
   int64_t index = -1;
   if (IsClockGenerator()) {
     ApplyOwnerClockParams();
     if (halfPeriod_ <= 0) return;
     // A start on an edge has handed that edge over already.
     index = std::max<int64_t>(FloorDiv(start, halfPeriod_) + 1, 1);
-    edge = ClockCluster(index);
+    const TTransitionCluster* edge = ClockCluster(index);
+    time = edge->Time;
+    code = static_cast<uint8_t>(edge->Code);
   } else if (IsBitInputTrack(componentKind_, trackNumber_)) {
     if (entryType_ != etClusters) return;
     FindCluster(start, index);
     ++index;
     if (index >= Count()) return;
-    edge = static_cast<const TTransitionCluster*>(At(index));
+    time = EntryTime(index);
+    code = EntryCode(index);
   } else {
     return;
   }
-  if (edge->Time > end) return;
+  if (time > end) return;
   TPendingInputEvent event;
   event.List = this;
   event.Component = Component();
-  event.Time = edge->Time;
-  event.Code = edge->Code;
+  event.Time = time;
+  event.Code = code;
   event.Index = index;
   events.push_back(event);
 }
@@ -275,10 +281,11 @@ void TSignalList::FindNextEdgeStop(int edgeKind, int64_t time, int64_t& stopTime
   }
   auto exists = [&](int64_t n) { return clock ? n >= 0 : (n >= 0 && n < Count()); };
   auto code = [&](int64_t n) -> uint8_t {
-    return clock ? static_cast<uint8_t>(ClockEdgeValueOf(n)) : static_cast<const TTransitionCluster*>(At(n))->Code;
+    return clock ? static_cast<uint8_t>(ClockEdgeValueOf(n)) : EntryCode(n);
   };
   auto startTime = [&](int64_t n) -> int64_t {
-    return clock ? ClockCluster(n)->Item(0).Time : static_cast<const TTransitionCluster*>(At(n))->Item(0).Time;
+    TClusterCopy copy;
+    return clock ? ClockCluster(n)->Item(0).Time : ReadCluster(n, copy)->Item(0).Time;
   };
   const bool directed = edgeKind == 1 || edgeKind == 2;
   if (!exists(i)) return;
@@ -313,6 +320,19 @@ void TSignalList::StartScan(int64_t step, int64_t end, int64_t limit, int64_t st
   scanItem_ = 0;
 }
 
+const void* TSignalList::ScanEntry(int64_t index) {
+  const void* slot = TLargeList::At(index);
+  if (!IsCompactSlot(slot)) {
+    // The scan may be resumed after more recording: the run it holds must
+    // stay a block.
+    if (slot == openBlock_) openBlock_ = nullptr;
+    return slot;
+  }
+  TTransitionCluster* copy = new (scanCopy_.Bytes) TTransitionCluster;
+  DecodeCompact(slot, *copy);
+  return copy;
+}
+
 bool TSignalList::NextScanCluster(bool& singleStep, bool& atEnd) {
   singleStep = false;
   atEnd = false;
@@ -323,7 +343,7 @@ bool TSignalList::NextScanCluster(bool& singleStep, bool& atEnd) {
       return false;
     }
     scanIndex_ = index;
-    scanEntry_ = At(index);
+    scanEntry_ = ScanEntry(index);
     singleStep = true;
     return true;
   }
@@ -375,7 +395,7 @@ bool TSignalList::NextScanCluster(bool& singleStep, bool& atEnd) {
   lastSkip_ = accepted - scanIndex_;
   singleStep = accepted == scanIndex_ + 1;
   scanIndex_ = accepted;
-  scanEntry_ = At(accepted);
+  scanEntry_ = ScanEntry(accepted);
   return true;
 }
 

@@ -281,9 +281,8 @@ bool TTransitions::CursorBitItem(int64_t offset, int64_t& time, uint8_t& code) {
   if (!CursorEntry(offset, index)) return false;
   if (cursor_.Track->IsClockGenerator()) return CursorClockItem(offset, time, code);
   if (cursor_.Track->ListKind() != lkWave) return false;
-  const TTransitionCluster* cluster = cursor_.Track->Cluster(index);
-  time = std::max<int64_t>(cluster->Time, 0);
-  code = static_cast<uint8_t>(cluster->Code);
+  time = std::max<int64_t>(cursor_.Track->EntryTime(index), 0);
+  code = cursor_.Track->EntryCode(index);
   return true;
 }
 

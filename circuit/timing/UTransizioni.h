@@ -12,6 +12,7 @@
 // redo.  Times are signed 64-bit picoseconds throughout.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -300,10 +301,41 @@ class TSignalList : public TLargeList {
   void SetMaxClusterCapacity(int32_t capacity) { maxCapacity_ = capacity; }
 
   // --- entries
+  // A closed three-item edge of a recording is kept in its slot as one word
+  // instead of a block: bit 0 set, the code in bits 1-2, the first item's
+  // look (an index into the list's small table) in bits 3-5, the time in
+  // bits 6-63.  Handing out an entry's address (Get, At, Cluster and every
+  // accessor that returns a cluster) turns such a word back into a block
+  // that stays where it is until the entry leaves the list; the readers
+  // below (EntryTime, EntryCode, ReadCluster) decode without that.
+  static bool IsCompactSlot(const void* slot) { return (reinterpret_cast<uintptr_t>(slot) & 1) != 0; }
+  static int64_t CompactTime(const void* slot) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot) >> 6); }
+  static uint8_t CompactCode(const void* slot) { return static_cast<uint8_t>((reinterpret_cast<uintptr_t>(slot) >> 1) & 3); }
+  // Room for a decoded three-item cluster.
+  struct TClusterCopy {
+    alignas(TTransitionCluster) std::byte Bytes[sizeof(TTransitionCluster) + 3 * sizeof(TTransitionItem)];
+  };
+
+  // The large list's accessors, handing out blocks (At unchecked).
+  void* Get(int64_t index) const;
+  void* At(int64_t index) const { return Resolve(index); }
   TTransitionCluster* Cluster(int64_t index) const { return static_cast<TTransitionCluster*>(Get(index)); }
   TIntegerItem* IntegerItem(int64_t index) const { return static_cast<TIntegerItem*>(Get(index)); }
   // Time of entry Index (a cluster or an integer item), unchecked.
-  int64_t EntryTime(int64_t index) const { return *static_cast<const int64_t*>(At(index)); }
+  int64_t EntryTime(int64_t index) const {
+    const void* slot = TLargeList::At(index);
+    return IsCompactSlot(slot) ? CompactTime(slot) : *static_cast<const int64_t*>(slot);
+  }
+  // Code of wave entry Index, unchecked.
+  uint8_t EntryCode(int64_t index) const {
+    const void* slot = TLargeList::At(index);
+    return IsCompactSlot(slot) ? CompactCode(slot) : static_cast<uint8_t>(static_cast<const TTransitionCluster*>(slot)->Code);
+  }
+  // Wave entry Index for reading now (unchecked): the cluster itself, or a
+  // compact entry decoded into Copy.  Not to be kept past a change of the list.
+  const TTransitionCluster* ReadCluster(int64_t index, TClusterCopy& copy) const;
+  // Slots held as compact words (for tests and the benchmarks).
+  int64_t CompactCount() const;
   void* GetEntryOrNil(int64_t index) const;
   TTransitionCluster* ClusterOrNil(int64_t index) const { return static_cast<TTransitionCluster*>(GetEntryOrNil(index)); }
   int64_t LastEntryTime() const;
@@ -386,15 +418,12 @@ class TSignalList : public TLargeList {
       }
       code = ClockEdgeValueOf(next) == 1 ? tvHigh : tvLow;
     } else {
-      const TTransitionCluster* edge = entryType_ == etClusters && next < Count()
-                                              ? static_cast<const TTransitionCluster*>(At(next))
-                                              : nullptr;
-      if (!edge || edge->Time > inputScanEnd_) {
+      if (entryType_ != etClusters || next >= Count() || EntryTime(next) > inputScanEnd_) {
         index = -1;
         return false;
       }
-      time = edge->Time;
-      code = edge->Code;
+      time = EntryTime(next);
+      code = EntryCode(next);
     }
     index = next;
     return true;
@@ -448,6 +477,8 @@ class TSignalList : public TLargeList {
   void GrowCurrent(TTransitionCluster*& current);
   void CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, uint8_t code, int64_t delay);
   bool NextScanCluster(bool& singleStep, bool& atEnd);
+  // Entry Index for the paint scan: the block, or a compact entry decoded.
+  const void* ScanEntry(int64_t index);
   bool ScanClosingPhase(int64_t& entryTime, TTransitionItem& item);
   void FinishScan() { scanIndex_ = -2; }
   // An edit ends an open paint scan: its entry may have left the list.
@@ -506,8 +537,27 @@ class TSignalList : public TLargeList {
   int64_t lastSkip_ = 1;  // entries passed by the last move of the paint scan
 
   TTransitionCluster* AllocateClosed(int32_t count);
-  // Entry Index as a heap block that may leave the list (arena blocks are
-  // replaced by a copy first).
+  // The block of slot Index, a compact word turned back into a block first;
+  // the open run's block counts as handed out from then on.
+  void* Resolve(int64_t index) const;
+  void DecodeCompact(const void* slot, TTransitionCluster& cluster) const;
+  // The word for a closed run, when one decodes to exactly the same cluster.
+  bool EncodeCompact(const TTransitionCluster& cluster, void*& slot);
+  // Looks (value word and levels) of the first items of compact entries.
+  struct TItemLook {
+    uint32_t Value = 0;
+    int16_t LevelA = 0;
+    int16_t LevelB = 0;
+  };
+  std::array<TItemLook, 8> looks_{};
+  uint8_t lookCount_ = 0;
+  // The open run's block while nobody outside the list has seen it: only
+  // such a block may become a compact word when its run closes.
+  mutable TTransitionCluster* openBlock_ = nullptr;
+  // A three-item arena block left by a compacted run, for the next run.
+  TTransitionCluster* spare_ = nullptr;
+  TClusterCopy scanCopy_{};
+  // Entry Index as a heap block that may leave the list.
   TTransitionCluster* DetachableCluster(int64_t index);
   void FreeArena();
 };

@@ -60,7 +60,10 @@ int32_t PointsAtCursor(const TSignalList& track) {
   const int64_t index = track.WalkCursor();
   if (index < 0 || index >= track.Count() || track.IsClockGenerator()) return 0;
   if (track.ListKind() == lkInteger) return 1;
-  if (track.ListKind() == lkWave) return track.Cluster(index)->Count;
+  if (track.ListKind() == lkWave) {
+    TSignalList::TClusterCopy copy;
+    return track.ReadCluster(index, copy)->Count;
+  }
   return 0;
 }
 
@@ -145,7 +148,8 @@ bool TTransitions::GetDebugText(TDebugRow& row, bool merged) {
     row[10] = BitString(item.Value, std::max(group.TrackCount() - 1, 1));
     row[11] = DebugTimeText(item.Time);
   } else {
-    const TTransitionCluster& cluster = *list.Cluster(index);
+    TSignalList::TClusterCopy copy;
+    const TTransitionCluster& cluster = *list.ReadCluster(index, copy);
     const TTransitionItem& item = cluster.Item(static_cast<int32_t>(debugItem_));
     row[7] = DebugTimeText(cluster.Time);
     row[8] = LevelText(static_cast<uint8_t>(cluster.Code));

@@ -7,8 +7,9 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,20 +51,25 @@ void KeepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, -1);
 }
 
-// Nanoseconds per transition of the timed recordings, as a plain number
-// (a rate counter would be printed as seconds).
+// CPU nanoseconds per transition of the timed recordings, as a plain number
+// (a rate counter would be printed as seconds); CPU time, since the machine
+// may be shared.
 class TNanoseconds {
  public:
-  void Start() { start_ = std::chrono::steady_clock::now(); }
-  void Stop() { total_ += std::chrono::steady_clock::now() - start_; }
+  void Start() { start_ = Now(); }
+  void Stop() { total_ += Now() - start_; }
   double Per(int64_t count, int64_t iterations) const {
-    const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(total_).count());
-    return ns / (static_cast<double>(count) * static_cast<double>(iterations));
+    return static_cast<double>(total_) / (static_cast<double>(count) * static_cast<double>(iterations));
   }
 
  private:
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::duration total_{};
+  static int64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  }
+  int64_t start_ = 0;
+  int64_t total_ = 0;
 };
 
 // Alternating levels on 8 tracks, as the simulator's recorders add them.
@@ -85,6 +91,7 @@ void BM_RecordTransitions(benchmark::State& state) {
   const int64_t total = state.range(0);
   const int trackCount = 8;
   double bytesPerTransition = 0;
+  int64_t compact = 0;
   KeepFreedMemory();
   TNanoseconds clock;
   {
@@ -101,11 +108,15 @@ void BM_RecordTransitions(benchmark::State& state) {
     clock.Stop();
     state.PauseTiming();
     bytesPerTransition = static_cast<double>(HeapInUse() - before) / static_cast<double>(total);
+    compact = 0;
+    for (const auto& list : tracks->lists) compact += list->CompactCount();
     tracks.reset();
     state.ResumeTiming();
   }
   state.counters["ns_per_transition"] = clock.Per(total, static_cast<int64_t>(state.iterations()));
   state.counters["bytes_per_transition"] = bytesPerTransition;
+  // Share of the transitions kept as one word.
+  state.counters["compact_share"] = static_cast<double>(compact) / static_cast<double>(total);
 }
 BENCHMARK(BM_RecordTransitions)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -14,6 +14,10 @@ using testing_timing::Edges;
 using testing_timing::TObservedFixture;
 using testing_timing::WaveImage;
 using testing_timing::EdgeList;
+using testing_timing::EditRecord;
+using testing_timing::RandomEdit;
+using testing_timing::RedoEdit;
+using testing_timing::UndoEdit;
 
 struct SwitchTrack {
   TObservedFixture fx;
@@ -208,34 +212,6 @@ TEST(SignalListEdits, ARecordThatNoLongerFitsFailsWithoutChanges) {
   EXPECT_EQ(sw.list->Count(), 3);
 }
 
-using EditRecord = std::variant<TInsertRecord, TDeleteRecord, TMoveRecord, TInitialValueRecord>;
-
-// Takes back one recorded edit of any kind.
-void UndoEdit(TSignalList& list, EditRecord& record) {
-  std::visit(
-      [&](auto& r) {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, TInsertRecord>) list.UndoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.UndoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<T, TMoveRecord>) list.UndoMoveInputTransition(r);
-        else list.UndoChangeInitialBinaryTransition(r);
-      },
-      record);
-}
-
-// Applies one recorded edit of any kind again.
-void RedoEdit(TSignalList& list, EditRecord& record) {
-  std::visit(
-      [&](auto& r) {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, TInsertRecord>) list.RedoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.RedoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<T, TMoveRecord>) list.RedoMoveInputTransition(r);
-        else list.RedoChangeInitialBinaryTransition(r);
-      },
-      record);
-}
-
 // Random edits, undone to the start and redone to the end, give identical
 // lists at every step.
 TEST(SignalListEdits, RandomEditsUndoAndRedoToIdenticalLists) {
@@ -247,51 +223,7 @@ TEST(SignalListEdits, RandomEditsUndoAndRedoToIdenticalLists) {
     std::vector<std::vector<testing_timing::TClusterImage>> images{WaveImage(*sw.list)};
     for (int step = 0; step < 150; ++step) {
       TSignalList& list = *sw.list;
-      const int64_t count = list.Count();
-      bool applied = false;
-      switch (rng() % 4) {
-        case 0: {
-          TInsertRecord r;
-          const int64_t after = static_cast<int64_t>(rng() % static_cast<unsigned>(count));
-          const int64_t from = list.Cluster(after)->Time;
-          const int64_t lo = std::max<int64_t>(from, 0);
-          const int64_t to = after + 1 < count ? list.Cluster(after + 1)->Time : lo + 10000;
-          if (to - lo < 4) break;
-          r.NewTime = lo + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(to - lo - 2));
-          r.ClosingTime = rng() % 2 ? (r.NewTime + to) / 2 : -1;
-          if (r.ClosingTime >= 0 && (r.ClosingTime <= r.NewTime || r.ClosingTime >= to)) r.ClosingTime = -1;
-          applied = list.InsertInputTransition(r, NotTraceValue(list.Cluster(after)->Code), after);
-          if (applied) done.emplace_back(std::move(r));
-          break;
-        }
-        case 1: {
-          if (count < 2) break;
-          TDeleteRecord r;
-          r.EdgeIndex = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(count - 1));
-          r.ClosingIndex = r.EdgeIndex + 1 < count ? r.EdgeIndex + 1 : -1;
-          applied = list.DeleteInputTransition(r);
-          if (applied) done.emplace_back(std::move(r));
-          break;
-        }
-        case 2: {
-          if (count < 2) break;
-          TMoveRecord r;
-          const int64_t i = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(count - 1));
-          const int64_t lo = std::max<int64_t>(list.Cluster(i - 1)->Time, 0);
-          const int64_t hi = i + 1 < count ? list.Cluster(i + 1)->Time : lo + 5000;
-          if (hi - lo < 2) break;
-          applied = list.MoveInputTransition(r, lo + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(hi - lo - 1)), i);
-          if (applied) done.emplace_back(std::move(r));
-          break;
-        }
-        default: {
-          TInitialValueRecord r;
-          r.NewValue = static_cast<int32_t>(rng() % 2);
-          applied = list.ChangeInitialBinaryTransition(r);
-          if (applied) done.emplace_back(std::move(r));
-          break;
-        }
-      }
+      const bool applied = RandomEdit(list, rng, done);
       if (applied) images.push_back(WaveImage(list));
     }
     ASSERT_GT(done.size(), 60u) << seed;

@@ -1,10 +1,14 @@
 #pragma once
 // Observed components and track snapshots for the timing model's tests.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "UComponenti.h"
@@ -91,6 +95,82 @@ inline ValueList Values(const TSignalList& list) {
     values.emplace_back(item->Time, item->Value);
   }
   return values;
+}
+
+using EditRecord = std::variant<TInsertRecord, TDeleteRecord, TMoveRecord, TInitialValueRecord>;
+
+// Takes back one recorded edit of any kind.
+inline void UndoEdit(TSignalList& list, EditRecord& record) {
+  std::visit(
+      [&](auto& r) {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, TInsertRecord>) list.UndoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.UndoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<T, TMoveRecord>) list.UndoMoveInputTransition(r);
+        else list.UndoChangeInitialBinaryTransition(r);
+      },
+      record);
+}
+
+// Applies one recorded edit of any kind again.
+inline void RedoEdit(TSignalList& list, EditRecord& record) {
+  std::visit(
+      [&](auto& r) {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, TInsertRecord>) list.RedoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.RedoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<T, TMoveRecord>) list.RedoMoveInputTransition(r);
+        else list.RedoChangeInitialBinaryTransition(r);
+      },
+      record);
+}
+
+// One random edit drawn from Rng, the same on any list with the same entries.
+inline bool RandomEdit(TSignalList& list, std::mt19937& rng, std::vector<EditRecord>& done) {
+  const int64_t count = list.Count();
+  switch (rng() % 4) {
+    case 0: {
+      TInsertRecord r;
+      const int64_t after = static_cast<int64_t>(rng() % static_cast<unsigned>(count));
+      const int64_t lo = std::max<int64_t>(list.EntryTime(after), 0);
+      const int64_t to = after + 1 < count ? list.EntryTime(after + 1) : lo + 10000;
+      if (to - lo < 4) return false;
+      r.NewTime = lo + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(to - lo - 2));
+      r.ClosingTime = rng() % 2 ? (r.NewTime + to) / 2 : -1;
+      if (r.ClosingTime >= 0 && (r.ClosingTime <= r.NewTime || r.ClosingTime >= to)) r.ClosingTime = -1;
+      if (!list.InsertInputTransition(r, NotTraceValue(list.EntryCode(after)), after)) return false;
+      done.emplace_back(std::move(r));
+      return true;
+    }
+    case 1: {
+      if (count < 2) return false;
+      TDeleteRecord r;
+      r.EdgeIndex = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(count - 1));
+      r.ClosingIndex = r.EdgeIndex + 1 < count ? r.EdgeIndex + 1 : -1;
+      if (!list.DeleteInputTransition(r)) return false;
+      done.emplace_back(std::move(r));
+      return true;
+    }
+    case 2: {
+      if (count < 2) return false;
+      TMoveRecord r;
+      const int64_t i = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(count - 1));
+      const int64_t lo = std::max<int64_t>(list.EntryTime(i - 1), 0);
+      const int64_t hi = i + 1 < count ? list.EntryTime(i + 1) : lo + 5000;
+      if (hi - lo < 2) return false;
+      if (!list.MoveInputTransition(r, lo + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(hi - lo - 1)), i))
+        return false;
+      done.emplace_back(std::move(r));
+      return true;
+    }
+    default: {
+      TInitialValueRecord r;
+      r.NewValue = static_cast<int32_t>(rng() % 2);
+      if (!list.ChangeInitialBinaryTransition(r)) return false;
+      done.emplace_back(std::move(r));
+      return true;
+    }
+  }
 }
 
 }  // namespace zelk::testing_timing
