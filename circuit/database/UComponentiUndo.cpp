@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "TracedError.h"
+#include "UAuxData.h"
 #include "UComponenti.h"
 
 namespace zelk {
@@ -15,6 +16,12 @@ namespace {
 template <class T>
 T* PayloadAs(TUndoEntry& entry) {
   return dynamic_cast<T*>(entry.Payload.get());
+}
+
+// A board's windows carry its label in their caption.
+void RenewBoardCaption(const TDigitComp& component) {
+  if (TOVEX8* window = BoardWindowOf(component))
+    window->UpdateCaption(component.Name, component.Firmware ? component.Firmware->FileName : std::string());
 }
 
 }  // namespace
@@ -390,6 +397,7 @@ bool TOComponenti::ChangeCompProperties(TDigitComp* component, const std::string
   component->Name = name;
   component->ClockRateIndex = clockRateIndex;
   component->InitialValue = initialValue;
+  RenewBoardCaption(*component);
   SetModified(true);
   DoRepaintAll();
   return true;
@@ -425,6 +433,7 @@ void TOComponenti::UndoChangeCompProperties(TPropCompInfo& info) {
   info.Component->Name = info.OldName;
   info.Component->ClockRateIndex = info.OldClockRateIndex;
   info.Component->InitialValue = info.OldInitialValue;
+  RenewBoardCaption(*info.Component);
   info.Component->Selected = true;
   RebuildSelectionList();
   SetModified(true);

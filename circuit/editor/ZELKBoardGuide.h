@@ -1,8 +1,8 @@
 #pragma once
 // "VEX8 Microcomputer System Short Guide": four pages about the board, its
 // processor and its ports, shared with the emulator's guide.  A page is read
-// from the guide folder when it is there, else the emulator's own copy is
-// shown.
+// from the guide folder when it is there, else the copy compiled into the
+// emulator's library is shown.
 
 #include <QTabBar>
 #include <QTextBrowser>

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "UComponenti.h"
+#include "ZELKColours.h"
 #include "ZELKHost.h"
 #include "ZELKRegistry.h"
 
@@ -13,11 +15,18 @@ namespace zelk::ui {
 
 namespace {
 
-// Floating windows in the order of the placement block.
-constexpr const char* kFloatingNames[6] = {"Registers", "Memory", "Object Code", "I/O Ports", "Symbol Table",
-                                           "Source"};
 // Windows whose size the block keeps.
 constexpr bool kSized[6] = {false, true, true, false, true, true};
+
+// The floating window that holds each popup's frame: registers, ports,
+// memory, object code.
+constexpr int kWindowOfFrame[4] = {0, 3, 1, 2};
+
+// The circuit's colours of the source text.
+constexpr int kDirectiveColour = 89;
+constexpr int kLabelColour = 90;
+constexpr int kCommentColour = 91;
+constexpr int kInstructionColour = 92;
 
 QRect PrimaryArea() {
   if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
@@ -27,6 +36,11 @@ QRect PrimaryArea() {
 }  // namespace
 
 std::function<QRect()> TZELKBoardWindow::ScreenArea;
+
+QDateTime FromDateTimeDays(double days) {
+  const qint64 ms = static_cast<qint64>((days - 25569.0) * 86400000.0 + (days >= 25569.0 ? 0.5 : -0.5));
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toUTC();
+}
 
 TBoardEmulatorHolder::TBoardEmulatorHolder(vex8::ui::TEmulatorOptions options)
     : Emulator(new vex8::ui::TVEX8Emulator(std::move(options), nullptr)) {}
@@ -84,6 +98,7 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
     }
   }
   BuildPopups();
+  ApplySourceColours();
   UpdateCaption({}, {});
 }
 
@@ -101,12 +116,10 @@ void TZELKBoardWindow::UpdateCaption(const std::string& label, const std::string
 }
 
 void TZELKBoardWindow::SetFloatingCaptions() {
-  const QString banner = IsProgramLoaded() ? QString() : QStringLiteral(" - not assembled");
-  for (int i = 0; i < 6; ++i) {
-    if (vex8::ui::TFloatingWindow* w = Floating(i))
-      w->setWindowTitle(QString::fromLatin1(kFloatingNames[i]) + QStringLiteral(" -") +
-                        QString::fromStdString(Caption()) + banner);
-  }
+  const QString caption = QString::fromStdString(Caption());
+  for (int i = 0; i < 6; ++i)
+    if (vex8::ui::TFloatingWindow* w = Floating(i)) w->setWindowTitle(caption);
+  Emulator->ShowCodeNotAssembled(!IsProgramLoaded());
 }
 
 void TZELKBoardWindow::SaveWindowsPlacement(TVEX8WindowsPlacement& placement) {
@@ -130,6 +143,29 @@ void TZELKBoardWindow::RestoreWindowsPlacement(const TVEX8WindowsPlacement& plac
     if (!kSized[i]) place.Width = place.Height = -1;
     // Restoring never shows a window.
     w->setGeometry(FitWindow(w->geometry(), place, area));
+  }
+  RefreshStayOnTopChecks();
+}
+
+void TZELKBoardWindow::SetStayOnTop(int frame, bool on) {
+  if (frame < 0 || frame > 3) return;
+  vex8::ui::TFloatingWindow* w = Floating(kWindowOfFrame[frame]);
+  if (!w) return;
+  // Changing the flag hides a shown window: it comes back where it was.
+  const bool shown = w->isVisible();
+  const QRect place = w->geometry();
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (shown) {
+    w->setGeometry(place);
+    w->show();
+  }
+  RefreshStayOnTopChecks();
+}
+
+void TZELKBoardWindow::RefreshStayOnTopChecks() {
+  for (size_t i = 0; i < 4; ++i) {
+    vex8::ui::TFloatingWindow* w = Floating(kWindowOfFrame[i]);
+    if (stayOnTop_[i] && w) stayOnTop_[i]->setChecked(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   }
 }
 
@@ -163,14 +199,36 @@ bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vec
   return Emulator->Assemble(fileName, lines, nullptr, nullptr, instructions, symbols, code, errorLine);
 }
 
-void TZELKBoardWindow::FirmwareLoaded(const TVEX8FirmWare&, const std::vector<std::string>& lines) {
-  QString text;
-  for (const std::string& line : lines) text += QString::fromStdString(line) + QLatin1Char('\n');
-  Emulator->SetSourceText(text);
+void TZELKBoardWindow::FirmwareLoaded(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
   Emulator->ApplyRegisterHexView();
   Emulator->RefreshViews(1);
+  // A damaged port block never reaches the assembler: the counts are set here.
+  Emulator->LoadSymbolTable(static_cast<int32_t>(lines.size()), GetInstructionCount(),
+                            Emulator->Assembler().GetSymbolCount());
+  FillSourceWindow(firmware, lines);
   RefreshChecks();
   SetFloatingCaptions();
+}
+
+void TZELKBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
+  QString text;
+  for (const std::string& line : lines) text += QString::fromStdString(line) + QLatin1Char('\n');
+  if (!text.isEmpty()) text.chop(1);
+  ApplySourceColours();
+  Emulator->SetSourceText(text);
+  Emulator->LoadSource(static_cast<int32_t>(lines.size()), firmware.FileName, IsProgramLoaded(), firmware.Size,
+                       FromDateTimeDays(firmware.FileDate));
+}
+
+void TZELKBoardWindow::ApplySourceColours() {
+  const TCircuitColours& c = Opzioni.Colours;
+  vex8::ui::TSourceColours colours;
+  colours.Enabled = true;
+  colours.Instruction = ToQtColour(c[kInstructionColour]);
+  colours.Label = ToQtColour(c[kLabelColour]);
+  colours.Directive = ToQtColour(c[kDirectiveColour]);
+  colours.Comment = ToQtColour(c[kCommentColour]);
+  if (vex8::ui::TVEX8SourceHighlighter* h = Emulator->SourceView()->Highlighter()) h->SetColours(colours);
 }
 
 void TZELKBoardWindow::ApplyViewOption(int option) {
@@ -255,13 +313,20 @@ void TZELKBoardWindow::BuildPopups() {
     int32_t line = 0;
     Emulator->ToggleBreakPoint(state, line);
   });
-  // The debugger submenu on every frame.
-  for (QMenu* menu : popups_) {
+  // The debugger submenu on every frame, and the frame's window kept on top
+  // or not.
+  for (size_t i = 0; i < 4; ++i) {
+    QMenu* menu = popups_[i];
     QMenu* sub = menu->addMenu(QStringLiteral("VEX8 Debugger"));
     const std::pair<const char*, int> entries[6] = {{"Registers", 0},          {"Memory", 1},      {"Object Code", 5},
                                                     {"Input/Output Ports", 4}, {"Symbol Table", 6}, {"Source Code", 7}};
     for (const auto& [caption, kind] : entries)
       sub->addAction(QString::fromLatin1(caption), this, [this, k = kind] { ShowWindow(k); });
+    menu->addSeparator();
+    stayOnTop_[i] = menu->addAction(QStringLiteral("Stay On Top"), this,
+                                    [this, i](bool on) { SetStayOnTop(static_cast<int>(i), on); });
+    stayOnTop_[i]->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, this, [this] { RefreshStayOnTopChecks(); });
   }
   // The popups open on a right click of their frames.
   QWidget* frames[4] = {Emulator->Registers(), Emulator->PortsView(), Emulator->MemoryView(), Emulator->CodeView()};

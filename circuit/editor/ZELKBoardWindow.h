@@ -4,6 +4,7 @@
 // views float in windows of their own.  The window itself is never shown;
 // the database owns it with the board's auxiliary record.
 
+#include <QDateTime>
 #include <QMenu>
 #include <QRect>
 #include <QWidget>
@@ -14,6 +15,10 @@
 #include "VORPEmulator.h"
 
 namespace zelk::ui {
+
+// A file date of the circuit (days since 30 December 1899, local time kept
+// as UTC) as a date-time to show.
+QDateTime FromDateTimeDays(double days);
 
 // Created before the window's bases, so the board can use its processor.
 struct TBoardEmulatorHolder {
@@ -58,6 +63,10 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   // item only when a row is selected).
   void PrepareCodePopup();
   QAction* ToggleBreakAction() const { return toggleBreak_; }
+  // "Stay On Top" of a frame's popup (frames as FramePopup): toggles the
+  // floating window that holds the frame.
+  QAction* StayOnTopAction(int frame) const { return stayOnTop_[static_cast<size_t>(frame)]; }
+  void SetStayOnTop(int frame, bool on);
 
   vex8::ui::TVEX8Emulator& Debugger() const { return *Emulator; }
   vex8::ui::TFloatingWindow* Floating(int window) const { return Emulator->FloatingWindow(window); }
@@ -74,12 +83,17 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   void BuildPopups();
   void RefreshChecks();
   void SetFloatingCaptions();
+  // The source window: the text, its colours and the information line.
+  void FillSourceWindow(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines);
+  void ApplySourceColours();
+  void RefreshStayOnTopChecks();
 
   std::array<QMenu*, 4> popups_{};
   std::array<QAction*, 4> hexDec_{};  // hex and dec on registers, then on ports
   QAction* compact_ = nullptr;
   QAction* extended_ = nullptr;
   QAction* toggleBreak_ = nullptr;
+  std::array<QAction*, 4> stayOnTop_{};
 };
 
 }  // namespace zelk::ui

@@ -12,6 +12,7 @@
 #include "UVEX8Board.h"
 #include "UWbq.h"
 #include "ZELKBoardGuide.h"
+#include "ZELKBoardWindow.h"
 #include "ZELKContextMenu.h"
 #include "ZELKEditor.h"
 #include "ZELKGeometry.h"
@@ -25,12 +26,6 @@ namespace {
 TZELKEditor* BoardEditor(TEditorController& controller) { return dynamic_cast<TZELKEditor*>(&controller); }
 
 bool IsBoard(const TDigitComp* c) { return c && c->Kind == kindVEX8; }
-
-// Days since 30 December 1899 (local time) as a date-time.
-QDateTime FromDateTimeDays(double days) {
-  const qint64 ms = static_cast<qint64>((days - 25569.0) * 86400000.0 + (days >= 25569.0 ? 0.5 : -0.5));
-  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toUTC();
-}
 
 // The debugger actions, their captions and the window kind each shows.
 struct TDebuggerEntry {

@@ -14,7 +14,18 @@
 
 #include "VORPAsmTable.h"
 
+// The board pages compiled into vorp_ui (a static library: registered by hand).
+static void InitBoardGuideResource() { Q_INIT_RESOURCE(vex8guide); }
+
 namespace vex8::vorp {
+
+void InitBoardGuideResources() {
+  static const bool done = [] {
+    InitBoardGuideResource();
+    return true;
+  }();
+  (void)done;
+}
 
 namespace {
 
@@ -121,21 +132,14 @@ std::string RowsTable(const std::vector<int>& rows) {
   return html + "</table><p>xx: a byte of the operand (n, d or one half of nn, low byte first).</p>";
 }
 
-const char* kPlainPages[4] = {
-    "<p>The VEX8 micro computer is a board with the VEX8 processor, 32 KB of ROM at 0000H..7FFFH that holds the "
-    "assembled program, 32 KB of RAM at 8000H..FFFFH, four 8-bit input ports (IA..ID) and four 8-bit output ports "
-    "(OA..OD). The address of every port is set with the DIP switches of the board (the Board page): two input "
-    "ports, or two output ports, may not share an address.</p><p>The board has a RESET push button and an "
-    "interrupt line (INT).</p>",
-    "<p>The VEX8 processor has the 8-bit registers A, F, B, C, D, E, H, L, the 16-bit index registers IX and IY, "
-    "the stack pointer SP and the program counter PC. The flags in F are S (sign), Z (zero), H (half carry), "
-    "P/V (parity or overflow), N (subtract) and C (carry).</p><p>After RESET, PC is 0000H and interrupts are "
-    "disabled. An accepted interrupt calls 0038H.</p>",
-    "<p>An input port is read with <tt>IN A,(n)</tt>: n is the address set on the port's switches. Each of its "
-    "eight lines can be set on the Debugger page by typing a value or clicking a line.</p>",
-    "<p>An output port is written with <tt>OUT (n),A</tt>: n is the address set on the port's switches. The value "
-    "stays on the port's eight lines until the next write.</p>",
-};
+// The first four pages are documents of their own, shared with the circuit
+// simulator's board guide.
+std::string BoardPage(int tab) {
+  InitBoardGuideResources();
+  QFile file(QStringLiteral(":/vex8guide/") + QLatin1String(kTabs[tab].Page));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
 
 std::string AsciiPage() {
   std::string html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Hex</th><th>Dec</th><th>Char</th></tr>";
@@ -155,7 +159,7 @@ const char* GuidePageName(int tab) { return tab >= 0 && tab < kGuideTabCount ? k
 std::string GuidePageHtml(int tab) {
   if (tab < 0 || tab >= kGuideTabCount) return {};
   const std::string title = kTabs[tab].Caption;
-  if (tab < 4) return Page(title, kPlainPages[tab]);
+  if (tab < kBoardPageCount) return BoardPage(tab);
   if (tab == 16) return Page(title, AsciiPage());
   std::vector<int> rows;
   for (int i = 0; i < kInstructionCount; ++i)

@@ -14,6 +14,10 @@
 namespace vex8::vorp {
 
 constexpr int kGuideTabCount = 17;
+// Tabs 0..3 are the board pages (resources/guide), which the circuit
+// simulator's board guide shows too.
+constexpr int kBoardPageCount = 4;
+void InitBoardGuideResources();
 const char* GuideTabCaption(int tab);
 const char* GuidePageName(int tab);
 // The page of a tab as HTML; empty for a tab outside 0..16.
