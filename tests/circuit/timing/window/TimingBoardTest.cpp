@@ -12,6 +12,7 @@
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKBoardWindow.h"
+#include "ZELKContextMenu.h"
 #include "ZELKTimingDiagram.h"
 
 namespace {
@@ -55,10 +56,11 @@ class TimingBoard : public EditorFixture {
     FileAnswers().push_back(Source("loop.vx8", {"LOOP: LD A,1", "      INC A", "      JP LOOP"}));
     MouseClick(RegionPoint(*board_, zelk::vrProcessor), Qt::RightButton);
     Pump();
-    QMenu* menu = Form().BoardContextMenu();
+    zelk::ui::TZELKContextMenu* menu = zelk::ui::TZELKContextMenu::Of(Form());
     ASSERT_NE(menu, nullptr);
-    menu->actions()[0]->trigger();
-    menu->hide();
+    ASSERT_TRUE(menu->Entry("SimVEX8LoadFlashROM")->isVisible());
+    menu->Entry("SimVEX8LoadFlashROM")->trigger();
+    menu->Popup()->hide();
     Pump();
     ASSERT_TRUE(Window()->IsProgramLoaded());
     for (int w = 0; w < 6; ++w)
