@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -184,37 +185,7 @@ void TStreamWriter::ShortText(const std::string& utf8) {
   out_.insert(out_.end(), kShortTextSize - 1 - bytes.size(), 0);
 }
 
-void TStreamReader::Need(size_t count, const char* what) const {
-  if (Remaining() < count) Damaged(std::string("The stream ends inside ") + what);
-}
-
-uint8_t TStreamReader::Byte() {
-  Need(1, "a byte");
-  return data_[pos_++];
-}
-
-int16_t TStreamReader::Int16() {
-  Need(2, "a 16-bit number");
-  const uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-  pos_ += 2;
-  return static_cast<int16_t>(v);
-}
-
-int32_t TStreamReader::Int32() {
-  Need(4, "a 32-bit number");
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + static_cast<size_t>(i)];
-  pos_ += 4;
-  return static_cast<int32_t>(v);
-}
-
-int64_t TStreamReader::Int64() {
-  Need(8, "a 64-bit number");
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | data_[pos_ + static_cast<size_t>(i)];
-  pos_ += 8;
-  return static_cast<int64_t>(v);
-}
+void TStreamReader::Ends(const char* what) { Damaged(std::string("The stream ends inside ") + what); }
 
 double TStreamReader::Date() {
   const uint64_t bits = static_cast<uint64_t>(Int64());
@@ -889,14 +860,48 @@ void SkipOldNets(TStreamReader& r, int version) {
 
 int TOComponenti::DropUnpairedLinks() {
   // A paired link's partner is paired too, so dropping the unpaired ones
-  // leaves every other link as it was.
+  // leaves every other link as it was.  Identifiers are unique once the
+  // reader has renamed repeated ones, so one table of every object answers
+  // each link without a search; a repeated identifier falls back to it.
+  struct TSlot {
+    int64_t ID;
+    TDigitComp* Object;
+  };
+  size_t size = 16;
+  while (size * 2 < static_cast<size_t>(ItemCount()) * 3) size *= 2;
+  const int shift = 64 - std::countr_zero(size);
+  const size_t mask = size - 1;
+  auto home = [shift](int64_t id) { return static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> shift); };
+  std::vector<TSlot> table(size, TSlot{0, nullptr});
+  bool unique = true;
+  for (int i = 0; i < ItemCount() && unique; ++i) {
+    TDigitComp* o = ItemAt(i);
+    for (size_t h = home(o->ID);; h = (h + 1) & mask) {
+      if (!table[h].Object) {
+        table[h] = TSlot{o->ID, o};
+        break;
+      }
+      if (table[h].ID == o->ID) {
+        unique = false;
+        break;
+      }
+    }
+  }
+  auto find = [&](int64_t link) -> const TDigitComp* {
+    if (!unique) return FindObjectByID(ObjectIDOf(link));
+    const int64_t id = ObjectIDOf(link);
+    for (size_t h = home(id);; h = (h + 1) & mask) {
+      if (!table[h].Object) return nullptr;
+      if (table[h].ID == id) return table[h].Object;
+    }
+  };
   int dropped = 0;
   for (int i = 0; i < ItemCount(); ++i) {
     TDigitComp& a = *ItemAt(i);
     for (size_t slot = 0; slot < a.Links.size(); ++slot) {
       const int64_t link = a.Links[slot];
       if (link == 0) continue;
-      const TDigitComp* b = FindObjectByID(ObjectIDOf(link));
+      const TDigitComp* b = find(link);
       const int32_t pin = GetPinOfID(link);
       bool paired = b && pin >= 0 && static_cast<size_t>(pin) < b->Links.size();
       if (paired) {

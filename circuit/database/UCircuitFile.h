@@ -74,11 +74,33 @@ class TStreamReader {
   void Rewind() { pos_ = 0; }
   const uint8_t* Current() const { return data_.data() + pos_; }
 
-  uint8_t Byte();
+  // Little-endian numbers; inline, as a circuit file is mostly made of them.
+  uint8_t Byte() {
+    Need(1, "a byte");
+    return data_[pos_++];
+  }
   bool Bool() { return Byte() != 0; }
-  int16_t Int16();
-  int32_t Int32();
-  int64_t Int64();
+  int16_t Int16() {
+    Need(2, "a 16-bit number");
+    const uint8_t* p = data_.data() + pos_;
+    pos_ += 2;
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+  }
+  int32_t Int32() {
+    Need(4, "a 32-bit number");
+    const uint8_t* p = data_.data() + pos_;
+    pos_ += 4;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+  }
+  int64_t Int64() {
+    Need(8, "a 64-bit number");
+    const uint8_t* p = data_.data() + pos_;
+    pos_ += 8;
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return static_cast<int64_t>(v);
+  }
   // A finite date.
   double Date();
   void Skip(size_t count);
@@ -94,7 +116,11 @@ class TStreamReader {
   std::string RawShortText();
 
  private:
-  void Need(size_t count, const char* what) const;
+  void Need(size_t count, const char* what) const {
+    if (Remaining() < count) [[unlikely]]
+      Ends(what);
+  }
+  [[noreturn]] static void Ends(const char* what);
 
   std::span<const uint8_t> data_;
   size_t pos_ = 0;

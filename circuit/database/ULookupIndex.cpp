@@ -130,10 +130,12 @@ void TLookupIndex::TCellTable::Grow() {
   }
 }
 
+// The table keeps its size: the next circuit, often as large as the one it
+// replaces, is filed without growing it again step by step.
 void TLookupIndex::TCellTable::Clear() {
-  slots_ = {};
+  if (used_ > 0)
+    for (TCell& c : slots_) c = TCell{};
   used_ = 0;
-  shift_ = 64;
 }
 
 namespace {

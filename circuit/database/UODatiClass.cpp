@@ -15,7 +15,9 @@ TODatiClass::~TODatiClass() = default;
 
 size_t TODatiClass::InsertPosition(const TDigitComp& item) const {
   // The first position whose item does not come before the new one: the
-  // new item goes ahead of every item with an equal key.
+  // new item goes ahead of every item with an equal key.  A file lists its
+  // objects in order, so the end is tried first.
+  if (items_.empty() || CompareItems(*items_.back(), item)) return items_.size();
   auto it = std::partition_point(items_.begin(), items_.end(),
                                  [&](const std::unique_ptr<TDigitComp>& cur) { return CompareItems(*cur, item); });
   return static_cast<size_t>(it - items_.begin());

@@ -111,7 +111,7 @@ class TAcomponentBase : public AbstractComponent {
   }
   // Puts Value on an output pin and sends it to the linked pin at once; a pin
   // changes at most once per time step (the first delivered change wins).
-  void SetOutput(int32_t pin, AlogicState value, bool countDown) {
+  [[gnu::always_inline]] void SetOutput(int32_t pin, AlogicState value, bool countDown) {
     TApinType& p = PinAt(pin);
     TAeventManager* mgr = Mgr();
     const TKernelTime now = mgr->GetNow();
@@ -174,12 +174,13 @@ class TAcomponentBase : public AbstractComponent {
   // Schedules an output change of Pin at Time.  Changes of the pin still in
   // flight that would fall due after Time are overtaken by this one: they are
   // dropped when they fall due, so the pin ends on the value scheduled last.
-  void PostOutput(int32_t pin, AlogicState value, TKernelTime time) {
+  void PostOutput(int32_t pin, AlogicState value, TKernelTime time) { PostOutput(Mgr(), pin, value, time); }
+  void PostOutput(TAeventManager* mgr, int32_t pin, AlogicState value, TKernelTime time) {
     for (TInFlight& f : InFlight)
       if (f.Pin == pin && f.Time > time) f.Overtaken = true;
     InFlight.push_back({time, pin, false});
     PinAt(pin).Scheduled = value;
-    Mgr()->Post(time, this, mkChangeOutput, pin, value);
+    mgr->Post(time, this, mkChangeOutput, pin, value);
   }
   // The value the pin will show once its changes in flight have arrived.
   AlogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
@@ -192,6 +193,12 @@ class TAcomponentBase : public AbstractComponent {
   }
   bool TakeOutputChange(int32_t pin) {
     const TKernelTime now = Now();
+    // Usually the one change in flight is the one falling due.
+    if (InFlight.size() == 1 && InFlight[0].Pin == pin && InFlight[0].Time == now) {
+      const bool live = !InFlight[0].Overtaken;
+      InFlight.clear();
+      return live;
+    }
     for (size_t i = InFlight.size(); i-- > 0;) {
       if (InFlight[i].Pin == pin && InFlight[i].Time == now) {
         const bool live = !InFlight[i].Overtaken;
@@ -230,7 +237,6 @@ class TAcomponentBase : public AbstractComponent {
  private:
   TAeventManager* Manager = nullptr;
   TKernelEvents* Events = nullptr;        // the owner's events
-  TAcomponentBase* NextQueued = nullptr;  // next in the manager's evaluation list
 
  protected:
   int32_t PinCount;

@@ -99,7 +99,21 @@ size_t TAeventManager::QueueSize() const {
 }
 
 void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) {
-  const uint32_t b = BucketFor(time);
+  uint32_t b;
+  if (TimeHeap.empty() && !FreeBuckets.empty()) {
+    // Nothing else pending (one edge running round a ring): no bucket of
+    // this time can exist, and a free one is the whole heap.
+    b = FreeBuckets.back();
+    FreeBuckets.pop_back();
+    TBucket& bucket = Buckets[b];
+    bucket.Time = time;
+    bucket.Seq = ++BucketSeq;
+    TimeHeap.push_back(b);
+    HeapTopTime = time;
+    CacheSlot(time) = TCacheSlot{time, bucket.Seq, b};
+  } else {
+    b = BucketFor(time);
+  }
   Buckets[b].Events.push_back(rec);
   LastPostTime = time;
   LastPostSeq = Buckets[b].Seq;
@@ -183,10 +197,21 @@ inline bool TAeventManager::PopDue(TEventRec& rec) {
     return true;
   }
   if (HeapTopTime != Now || TimeHeap.empty()) return false;
-  TBucket& bucket = Buckets[TimeHeap.front()];
+  const uint32_t top = TimeHeap.front();
+  TBucket& bucket = Buckets[top];
   rec = bucket.Events.back();
   bucket.Events.pop_back();
-  if (bucket.Events.empty()) PopTopBucket();
+  if (bucket.Events.empty()) {
+    if (TimeHeap.size() == 1) {
+      // The last pending time: nothing to restore.
+      bucket.Seq = 0;
+      FreeBuckets.push_back(top);
+      TimeHeap.clear();
+      HeapTopTime = NoEventTime;
+    } else {
+      PopTopBucket();
+    }
+  }
   return true;
 }
 
@@ -210,22 +235,44 @@ inline bool TAeventManager::Dispatch(TAcomponentBase* target, uint8_t kind, int3
   }
 }
 
+inline void TAeventManager::Evaluate(TAcomponentBase* target) {
+  switch (target->FastKind) {
+    case fkGate:
+      static_cast<TAlogicGate*>(target)->Evaluate();
+      return;
+    case fkNode:
+      static_cast<TAnode*>(target)->Evaluate();
+      return;
+    default:
+      target->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+  }
+}
+
 inline void TAeventManager::Deliver(const TEventRec& rec) {
   TAcomponentBase* target = rec.Target;
   if (target == nullptr || rec.Pin == 0) return;
   if (Dispatch(target, rec.Kind, rec.Pin, rec.Value) && !target->EvalQueued) {
     target->EvalQueued = true;
-    TAcomponentBase*& head = target->IsWiredNode() ? Nodes : Devices;
-    target->NextQueued = head;
-    head = target;
+    (target->IsWiredNode() ? Nodes : Devices).push_back(target);
   }
 }
 
+inline bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
+  if (list.empty()) return false;
+  do {
+    TAcomponentBase* c = list.back();
+    list.pop_back();
+    c->EvalQueued = false;
+    Evaluate(c);
+  } while (!list.empty());
+  return NextEventTime() == Now;
+}
+
 void TAeventManager::DropEvaluations() {
-  for (TAcomponentBase* head : {Nodes, Devices})
-    for (TAcomponentBase* c = head; c != nullptr; c = c->NextQueued) c->EvalQueued = false;
-  Nodes = nullptr;
-  Devices = nullptr;
+  for (auto* list : {&Nodes, &Devices}) {
+    for (TAcomponentBase* c : *list) c->EvalQueued = false;
+    list->clear();
+  }
 }
 
 bool TAeventManager::Step() {
@@ -235,20 +282,9 @@ bool TAeventManager::Step() {
     TEventRec rec;
     for (;;) {
       while (PopDue(rec)) Deliver(rec);
-      while (Nodes != nullptr) {
-        TAcomponentBase* node = Nodes;
-        Nodes = node->NextQueued;
-        node->EvalQueued = false;
-        Dispatch(node, mkEvaluate, 0, lsUNKNOWN);
-      }
-      if (NextEventTime() == Now) continue;
-      while (Devices != nullptr) {
-        TAcomponentBase* device = Devices;
-        Devices = device->NextQueued;
-        device->EvalQueued = false;
-        Dispatch(device, mkEvaluate, 0, lsUNKNOWN);
-      }
-      if (NextEventTime() == Now) continue;
+      // Nothing is due now any more, so only an evaluation can post for now.
+      if (EvaluateAll(Nodes)) continue;
+      if (EvaluateAll(Devices)) continue;
       break;
     }
   } catch (...) {

@@ -126,8 +126,9 @@ class TAeventManager {
     return x.Time > y.Time || (x.Time == y.Time && x.Seq < y.Seq);
   }
   // The newest bucket of Time, made when the cache does not know it.
+  TCacheSlot& CacheSlot(TKernelTime time) { return Cache[(static_cast<uint64_t>(time) * 0x9E3779B97F4A7C15ull) >> 58]; }
   uint32_t BucketFor(TKernelTime time) {
-    TCacheSlot& slot = Cache[(static_cast<uint64_t>(time) * 0x9E3779B97F4A7C15ull) >> 58];
+    TCacheSlot& slot = CacheSlot(time);
     if (slot.Time == time && slot.Seq != 0 && Buckets[slot.Bucket].Seq == slot.Seq) return slot.Bucket;
     const uint32_t b = NewBucket(time);
     slot = TCacheSlot{time, Buckets[b].Seq, b};
@@ -141,6 +142,10 @@ class TAeventManager {
   bool PopDue(TEventRec& rec);
   static bool Dispatch(TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value);
   void Deliver(const TEventRec& rec);
+  static void Evaluate(TAcomponentBase* target);
+  // Evaluates every component of List, the last added first; true when
+  // that posted something for now.
+  bool EvaluateAll(std::vector<TAcomponentBase*>& list);
   void DropEvaluations();
 
   // Events posted for the time of the stack while it holds events, or for
@@ -162,10 +167,11 @@ class TAeventManager {
   uint64_t LastPostSeq = 0;
   uint32_t LastPostBucket = 0;
   TKernelTime HeapTopTime = NoEventTime;  // time of the top bucket, NoEventTime without one
-  // Components waiting for evaluation at Now, chained through the
-  // components themselves: the last one added comes out first.
-  TAcomponentBase* Devices = nullptr;
-  TAcomponentBase* Nodes = nullptr;
+  // Components waiting for evaluation at Now: the last one added comes out
+  // first.  Kept as arrays rather than chained through the components, so
+  // that the next component is known before the current one is read.
+  std::vector<TAcomponentBase*> Devices;
+  std::vector<TAcomponentBase*> Nodes;
   TKernelTime Now = 0;
 };
 

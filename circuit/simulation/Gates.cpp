@@ -99,15 +99,15 @@ void TAlogicGate::Evaluate() {
   // Inverters, the most common gate, without the call.
   Result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
   if (Result == LastValue) return;
-  const TKernelTime now = Now();
-  const TKernelTime t = now + Delays.Of(Result);
+  TAeventManager* mgr = Mgr();
+  const TKernelTime t = mgr->GetNow() + Delays.Of(Result);
   // A change that overtakes slower ones still pending cancels them.
   if (IsSwitching() && t < LastTime) {
     CancelFrom = t;
     CancelTo = LastTime;
   }
   LastValue = Result;
-  PostOutput(OutputPin, Result, t);
+  PostOutput(mgr, OutputPin, Result, t);
   if (t > LastTime) LastTime = t;
   CountPending(pcUp);
 }

@@ -94,6 +94,7 @@ class TAlogicGate final : public TAcomponentBase {
   std::string TraceLabel(bool compact) const override;
 
  private:
+  friend class TAeventManager;
   void Evaluate();
 
   AlogicState Result = lsUNKNOWN;
@@ -192,6 +193,7 @@ class TAnode final : public TAcomponentBase {
   std::string TraceLabel(bool compact) const override;
 
  private:
+  friend class TAeventManager;
   void Evaluate();
   // Raises the warning of a conflict state (4..9) and gives the state the node shows.
   [[gnu::cold]] uint8_t Conflict(uint8_t s);
