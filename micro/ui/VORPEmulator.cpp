@@ -212,7 +212,7 @@ void TFloatingWindow::AddStepButtons(std::function<void()> animStep, std::functi
   animStep_ = new QToolButton(this);
   animStep_->setText(QStringLiteral("Instruction Step"));
   timingStep_ = new QToolButton(this);
-  timingStep_->setText(QStringLiteral("Timing Step"));
+  timingStep_->setText(QStringLiteral("Instruction Step"));
   connect(animStep_, &QToolButton::clicked, this, std::move(animStep));
   connect(timingStep_, &QToolButton::clicked, this, std::move(timingStep));
   animStep_->setToolTip(QStringLiteral("Execute One Instruction (Run clock until the current instruction ends)"));

@@ -241,7 +241,7 @@ inline std::vector<std::pair<int64_t, int>> TrackEdges(const TSignalList* list) 
   std::vector<std::pair<int64_t, int>> edges;
   if (!list) return edges;
   for (int64_t i = 0; i < list->Count(); ++i)
-    edges.emplace_back(list->Cluster(i)->Time, static_cast<int>(list->Cluster(i)->Code));
+    edges.emplace_back(list->EntryTime(i), static_cast<int>(list->EntryCode(i)));
   return edges;
 }
 

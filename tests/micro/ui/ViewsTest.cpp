@@ -309,6 +309,8 @@ TEST(Views, ObjectCodeWindowStepButtonsAndSpace) {
   QTest::mouseClick(w->AnimStepButton(), Qt::LeftButton);
   QTest::keyClick(w, Qt::Key_Space);
   d.E().ShowTimingStepButton(true);
+  EXPECT_EQ(w->AnimStepButton()->text(), QStringLiteral("Instruction Step"));
+  EXPECT_EQ(w->TimingStepButton()->text(), QStringLiteral("Instruction Step"));
   QTest::keyClick(w, Qt::Key_Space);  // both
   EXPECT_EQ(steps, (std::vector<std::string>{"anim", "anim", "anim", "timing"}));
   // An undefined processor hides both panels.

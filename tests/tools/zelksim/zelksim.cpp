@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         if (track.ListKind() == lkInteger || group.Kind() == kKindTimer)
           rows.emplace_back(time, number, t, IntegerText(track.IntegerItem(k)->Value));
         else
-          rows.emplace_back(time, number, t, LevelText(static_cast<int>(track.Cluster(k)->Code)));
+          rows.emplace_back(time, number, t, LevelText(static_cast<int>(track.EntryCode(k))));
       }
     }
   }
