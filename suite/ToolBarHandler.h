@@ -18,6 +18,19 @@ struct TBarRect {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// The settings keep a floating bar's rectangle as four numbers.
+inline void CopyBarRect(bool fromSettings, TBarRect& rect, int32_t& left, int32_t& top, int32_t& right,
+                        int32_t& bottom) {
+  if (fromSettings) {
+    rect = {left, top, right, bottom};
+  } else {
+    left = rect.Left;
+    top = rect.Top;
+    right = rect.Right;
+    bottom = rect.Bottom;
+  }
+}
+
 // Where one bar's saved state lives.
 struct TToolBarSettings {
   bool* Visible = nullptr;

@@ -973,20 +973,11 @@ void TZELKMainForm::SaveToolBars() {
 }
 
 void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
-  auto copy = [fromSettings](suite::TBarRect& rect, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-    if (fromSettings) {
-      rect = {left, top, right, bottom};
-    } else {
-      left = rect.Left;
-      top = rect.Top;
-      right = rect.Right;
-      bottom = rect.Bottom;
-    }
-  };
-  copy(toolBarBaseRect_, Opzioni.ToolBarBase_Left, Opzioni.ToolBarBase_Top, Opzioni.ToolBarBase_Right,
-       Opzioni.ToolBarBase_Bottom);
-  copy(toolBarCompRect_, Opzioni.ToolBarComp_Left, Opzioni.ToolBarComp_Top, Opzioni.ToolBarComp_Right,
-       Opzioni.ToolBarComp_Bottom);
+  TOpzioniDelProgramma& o = Opzioni;
+  suite::CopyBarRect(fromSettings, toolBarBaseRect_, o.ToolBarBase_Left, o.ToolBarBase_Top, o.ToolBarBase_Right,
+                     o.ToolBarBase_Bottom);
+  suite::CopyBarRect(fromSettings, toolBarCompRect_, o.ToolBarComp_Left, o.ToolBarComp_Top, o.ToolBarComp_Right,
+                     o.ToolBarComp_Bottom);
 }
 
 void TZELKMainForm::ShowAboutBox() {

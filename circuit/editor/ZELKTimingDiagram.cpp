@@ -2169,18 +2169,10 @@ void TTimingDiagramForm::UpdateOptionActions() {
 
 void TTimingDiagramForm::CopyToolBarRects(bool fromSettings) {
   TOpzioniDelProgramma& o = Opzioni;
-  auto copy = [fromSettings](suite::TBarRect& rect, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-    if (fromSettings) {
-      rect = {left, top, right, bottom};
-    } else {
-      left = rect.Left;
-      top = rect.Top;
-      right = rect.Right;
-      bottom = rect.Bottom;
-    }
-  };
-  copy(timingBarRect_, o.ToolBarTiming_Left, o.ToolBarTiming_Top, o.ToolBarTiming_Right, o.ToolBarTiming_Bottom);
-  copy(viewBarRect_, o.ToolBarView_Left, o.ToolBarView_Top, o.ToolBarView_Right, o.ToolBarView_Bottom);
+  suite::CopyBarRect(fromSettings, timingBarRect_, o.ToolBarTiming_Left, o.ToolBarTiming_Top, o.ToolBarTiming_Right,
+                     o.ToolBarTiming_Bottom);
+  suite::CopyBarRect(fromSettings, viewBarRect_, o.ToolBarView_Left, o.ToolBarView_Top, o.ToolBarView_Right,
+                     o.ToolBarView_Bottom);
 }
 
 void TTimingDiagramForm::moveEvent(QMoveEvent* event) {

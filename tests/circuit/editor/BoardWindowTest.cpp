@@ -44,20 +44,6 @@ class Board : public EditorFixture {
     EditorFixture::SetUp();
     Opzioni.ClockAnimated = false;
   }
-  // A program file in the test's folder.
-  std::string Source(const std::string& name, const std::vector<std::string>& lines) {
-    const std::filesystem::path path = dir_.path() / name;
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string& l : lines) out << l << "\r\n";
-    return path.string();
-  }
-  // A grid point of the board inside the given region.
-  static TGridPoint RegionPoint(const TDigitComp& board, uint8_t region) {
-    for (int y = board.Bounds.Top; y <= board.Bounds.Bottom; ++y)
-      for (int x = board.Bounds.Left; x <= board.Bounds.Right; ++x)
-        if (zelk::VEX8RegionAt(board, {x, y}) == region) return {x, y};
-    return {-1, -1};
-  }
   static TGridPoint Centre(const TDigitComp* o) {
     return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
   }
@@ -105,7 +91,6 @@ class Board : public EditorFixture {
     return s;
   }
 
-  testing_support::TempDir dir_;
   TDigitComp* board_ = nullptr;
   TDigitComp* led_ = nullptr;
 };

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 
@@ -61,8 +63,24 @@ inline void BuildSmallCircuit(TOComponenti& db) {
   zelktest::Bus(db, {40, 180}, {160, 180}, 8, "DATA");
 }
 
+// A grid point of a VEX8 board inside the given region.
+inline TGridPoint RegionPoint(const TDigitComp& board, uint8_t region) {
+  for (int y = board.Bounds.Top; y <= board.Bounds.Bottom; ++y)
+    for (int x = board.Bounds.Left; x <= board.Bounds.Right; ++x)
+      if (zelk::VEX8RegionAt(board, {x, y}) == region) return {x, y};
+  return {-1, -1};
+}
+
 class EditorFixture : public ::testing::Test {
  protected:
+  // A program file in the test's folder, lines ended as the program writes them.
+  std::string Source(const std::string& name, const std::vector<std::string>& lines) {
+    if (!sourceDir_) sourceDir_ = std::make_unique<testing_support::TempDir>();
+    const std::filesystem::path path = sourceDir_->path() / name;
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& l : lines) out << l << "\r\n";
+    return path.string();
+  }
   void SetUp() override {
     saved_ = Opzioni;
     Opzioni.UseAcousticMessage = false;
@@ -195,6 +213,7 @@ class EditorFixture : public ::testing::Test {
   std::shared_ptr<uint32_t> now_ = std::make_shared<uint32_t>(1000);
   std::unique_ptr<zelktest::TestWindow> window_;
   TZELKEditor* editor_ = nullptr;
+  std::unique_ptr<testing_support::TempDir> sourceDir_;
 };
 
 }  // namespace editortest

@@ -31,18 +31,6 @@ class TimingBoard : public EditorFixture {
     if (TimingDiagramForm) Boxes().Answers.assign(8, platform::IDNO);
     EditorFixture::TearDown();
   }
-  std::string Source(const std::string& name, const std::vector<std::string>& lines) {
-    const std::filesystem::path path = dir_.path() / name;
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string& l : lines) out << l << "\r\n";
-    return path.string();
-  }
-  static TGridPoint RegionPoint(const TDigitComp& board, uint8_t region) {
-    for (int y = board.Bounds.Top; y <= board.Bounds.Bottom; ++y)
-      for (int x = board.Bounds.Left; x <= board.Bounds.Right; ++x)
-        if (zelk::VEX8RegionAt(board, {x, y}) == region) return {x, y};
-    return {-1, -1};
-  }
   // A board with a program, its !Reset and !Int held high.
   void BuildBoard() {
     board_ = Place("CmpCPUBoard", {100, 80});
@@ -82,7 +70,6 @@ class TimingBoard : public EditorFixture {
     W().OpenMenu = [](QMenu*, QPoint) {};
   }
 
-  testing_support::TempDir dir_;
   TDigitComp* board_ = nullptr;
 };
 
