@@ -18,9 +18,6 @@ class Animation : public EditorFixture {
  protected:
   Animation() { InjectClock(); }
 
-  static TGridPoint Centre(const TDigitComp* o) {
-    return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
-  }
   QImage Region(const TDigitComp* o) {
     const TPixelRect r = Ed().GridRectToPaintBox(o->Bounds);
     return Screen().copy(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));

@@ -44,9 +44,6 @@ class Board : public EditorFixture {
     EditorFixture::SetUp();
     Opzioni.ClockAnimated = false;
   }
-  static TGridPoint Centre(const TDigitComp* o) {
-    return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
-  }
   static TZELKBoardWindow* WindowOf(const TDigitComp& board) {
     return dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(board));
   }

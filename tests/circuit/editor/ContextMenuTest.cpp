@@ -21,10 +21,6 @@ using namespace editortest;
 using dialogtest::Answer;
 using zelktest::Insert;
 
-TGridPoint Centre(const TDigitComp* o) {
-  return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
-}
-
 // Entries every menu shows: the view entries, "Select a Net" and the items
 // inside the bus submenu (the submenu itself is decided).
 const std::set<std::string> kAlwaysVisible = {"ContextZoomIn",     "ContextZoomOut",    "ContextViewAll",

@@ -37,10 +37,6 @@ using namespace editortest;
 using dialogtest::Answer;
 using zelktest::Insert;
 
-TGridPoint Centre(const TDigitComp* o) {
-  return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
-}
-
 bool HasUndoKind(TOComponenti& db, uint8_t kind) {
   for (const auto& e : db.UndoJournal())
     if (e->Kind == kind) return true;

@@ -63,6 +63,11 @@ inline void BuildSmallCircuit(TOComponenti& db) {
   zelktest::Bus(db, {40, 180}, {160, 180}, 8, "DATA");
 }
 
+// The middle of an object's bounds.
+inline TGridPoint Centre(const TDigitComp* o) {
+  return {(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
+}
+
 // A grid point of a VEX8 board inside the given region.
 inline TGridPoint RegionPoint(const TDigitComp& board, uint8_t region) {
   for (int y = board.Bounds.Top; y <= board.Bounds.Bottom; ++y)
