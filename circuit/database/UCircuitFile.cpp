@@ -1053,16 +1053,14 @@ bool TOComponenti::ReadCircuitBody(std::span<const uint8_t> image, const std::st
     }
     return true;
   }
-  ClearNetlist(true);
-  Clear();
+  ClearCircuitAndNetlist();
   ErrorBeep(circuitHost_);
   circuitHost_.MessageBox(kMsgDecodingError, "Error", platform::MB_OK | platform::MB_ICONERROR);
   return false;
 }
 
 bool TOComponenti::ReadCircuitImage(std::span<const uint8_t> image, const std::string& folder) {
-  ClearNetlist(true);
-  Clear();
+  ClearCircuitAndNetlist();
   fileErrorDetail_.clear();
   bool result = false;
   try {
@@ -1070,14 +1068,12 @@ bool TOComponenti::ReadCircuitImage(std::span<const uint8_t> image, const std::s
   } catch (const ECircuitFileError& e) {
     // A damaged file: nothing of it stays.
     fileErrorDetail_ = e.what();
-    ClearNetlist(true);
-    Clear();
+    ClearCircuitAndNetlist();
     ErrorBeep(circuitHost_);
     circuitHost_.MessageBox(kMsgDecodingError, "Error", platform::MB_OK | platform::MB_ICONERROR);
     result = false;
   } catch (...) {
-    ClearNetlist(true);
-    Clear();
+    ClearCircuitAndNetlist();
     RebuildChains();
     RebuildNetsAndRenumber();
     throw;
@@ -1088,8 +1084,7 @@ bool TOComponenti::ReadCircuitImage(std::span<const uint8_t> image, const std::s
 }
 
 bool TOComponenti::ReadData(const std::string& fullFileName) {
-  ClearNetlist(true);
-  Clear();
+  ClearCircuitAndNetlist();
   std::vector<uint8_t> image;
   {
     std::error_code ec;

@@ -200,8 +200,14 @@ bool TOComponenti::ListOrderLess(const TDigitComp* a, const TDigitComp* b) const
 void TOComponenti::ItemEntered(TDigitComp& item) {
   const int cat = ItemCategoryOfKind(item.Kind);
   auto& v = CategoryVector(cat);
-  auto pos = std::partition_point(v.begin(), v.end(), [&](const TDigitComp* cur) { return ListOrderLess(cur, &item); });
-  v.insert(pos, &item);
+  // A file lists its objects in order: the end is tried first.
+  if (v.empty() || ListOrderLess(v.back(), &item)) {
+    v.push_back(&item);
+  } else {
+    auto pos =
+        std::partition_point(v.begin(), v.end(), [&](const TDigitComp* cur) { return ListOrderLess(cur, &item); });
+    v.insert(pos, &item);
+  }
   categoryCounts_[cat] = static_cast<int>(v.size());
   index_->Insert(item, cat);
   int idKind = 0;
@@ -233,6 +239,15 @@ void TOComponenti::ItemLeaving(TDigitComp& item) {
     index_->Remove(item, c);
     return;
   }
+}
+
+// Every item goes: the categories and the lookup grid are emptied whole
+// instead of item by item.
+void TOComponenti::ItemsLeaving() {
+  misfiled_ = 0;
+  for (auto& c : categories_) c.clear();
+  index_->Clear();
+  for (int& n : categoryCounts_) n = 0;
 }
 
 void TOComponenti::RebuildChains() {
@@ -571,6 +586,16 @@ void TOComponenti::ClearNetlist(bool labelsToo) {
   segmentSets_.clear();
   nets_.clear();
   if (labelsToo) ClearSegmentLabels();
+}
+
+void TOComponenti::ClearCircuitAndNetlist() {
+  // Every object goes with the clear, so none needs its set reference reset
+  // first (a walk of the whole circuit).
+  superSets_.clear();
+  segmentSets_.clear();
+  nets_.clear();
+  ClearSegmentLabels();
+  Clear();
 }
 
 void TOComponenti::ClearSegmentSets() {

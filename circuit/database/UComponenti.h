@@ -186,7 +186,8 @@ struct TDigitComp {
   bool IsNode() const { return Kind == kindWireNode || Kind == kindBusNode; }
 };
 
-// One electrical net.
+// One electrical net.  Members are held by value: nobody keeps the address
+// of a member beyond a walk of its net.
 struct TNetMember {
   int64_t MemberID = 0;
   TDigitComp* Object = nullptr;
@@ -194,7 +195,7 @@ struct TNetMember {
 
 struct TNetRecord {
   int32_t Number = 0;
-  std::vector<std::unique_ptr<TNetMember>> Members;
+  std::vector<TNetMember> Members;
   int32_t KernelNodeIndex = 0;
 };
 using TNetList = std::vector<std::unique_ptr<TNetRecord>>;
@@ -1016,6 +1017,7 @@ class TOComponenti : public TODatiClass {
  protected:
   void ItemEntered(TDigitComp& item) override;
   void ItemLeaving(TDigitComp& item) override;
+  void ItemsLeaving() override;
 
  private:
   std::vector<TDigitComp*>& CategoryVector(int itemCategory);
@@ -1038,6 +1040,8 @@ class TOComponenti : public TODatiClass {
   // refusal), and the repair that drops every link that names no existing
   // pin or whose pin does not link back (the count dropped).
   bool ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder);
+  // Clear, with the nets, sets and labels dropped before the objects go.
+  void ClearCircuitAndNetlist();
   int DropUnpairedLinks();
   // Editing helpers.  Objects of a category filed near the rectangle, in
   // list order.

@@ -10,8 +10,9 @@
 // rebuild) would give when applied one after the other.
 
 #include <algorithm>
+#include <bit>
+#include <deque>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "TracedError.h"
 #include "UComponenti.h"
@@ -34,10 +35,7 @@ void TOComponenti::NewNetArray(int count, TNetListArray& nets) {
 
 void TOComponenti::AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID) {
   if (!net || FindNetMember(net, memberID) >= 0) return;
-  auto m = std::make_unique<TNetMember>();
-  m->MemberID = memberID;
-  m->Object = object;
-  net->Members.push_back(std::move(m));
+  net->Members.push_back({memberID, object});
 }
 
 void TOComponenti::AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id) {
@@ -49,7 +47,7 @@ void TOComponenti::AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t
 int TOComponenti::FindNetMember(const TNetRecord* net, int64_t memberID) {
   if (!net) return -1;
   for (size_t i = 0; i < net->Members.size(); ++i)
-    if (net->Members[i]->MemberID == memberID) return static_cast<int>(i);
+    if (net->Members[i].MemberID == memberID) return static_cast<int>(i);
   return -1;
 }
 
@@ -61,10 +59,10 @@ void TOComponenti::RemoveNet(TNetRecord* net) {
 }
 
 void TOComponenti::RelinkNetMembers(TNetRecord& net) {
-  for (const auto& m : net.Members) {
-    TDigitComp* o = m->Object;
+  for (const TNetMember& m : net.Members) {
+    TDigitComp* o = m.Object;
     if (!o || !o->IsSegment()) continue;
-    const int32_t p = GetNetMemberPin(m->MemberID);
+    const int32_t p = GetNetMemberPin(m.MemberID);
     if (p >= 0 && p < static_cast<int32_t>(o->Nets.size())) o->Nets[static_cast<size_t>(p)] = &net;
   }
 }
@@ -80,8 +78,8 @@ TNetRecord* TOComponenti::MergeNets(TNetRecord* a, TNetRecord* b) {
     RemoveNet(b);
     return a;
   }
-  for (auto& m : b->Members)
-    if (FindNetMember(a, m->MemberID) < 0) a->Members.push_back(std::move(m));
+  for (const TNetMember& m : b->Members)
+    if (FindNetMember(a, m.MemberID) < 0) a->Members.push_back(m);
   RemoveNet(b);
   RelinkNetMembers(*a);
   return a;
@@ -113,12 +111,12 @@ void TOComponenti::MergeSplitNets(TDigitComp& a, TDigitComp& b) {
 
 namespace {
 
-// Nets of one rebuild: every net made keeps its record until the end; a
-// merged net forwards to the one that absorbed it.
+// Nets of one rebuild.  Until Finish a net is a scratch record whose Number
+// is its place among the nets made; a merged net forwards to the one that
+// absorbed it.  Only the nets that survive become records of the net list.
 class TNetBuilder {
  public:
   TNetBuilder(TNetList& nets, size_t expectedNets, size_t expectedMembers) : nets_(nets) {
-    nets_.reserve(expectedNets);
     parent_.reserve(expectedNets);
     head_.reserve(expectedNets);
     tail_.reserve(expectedNets);
@@ -127,21 +125,19 @@ class TNetBuilder {
   }
 
   TNetRecord* NewNet() {
-    auto net = std::make_unique<TNetRecord>();
-    net->Number = static_cast<int32_t>(nets_.size()) + 1;  // its place among all nets made
-    nets_.push_back(std::move(net));
+    // A deque keeps the scratch records in place while it grows.
+    TNetRecord& net = scratch_.emplace_back();
+    net.Number = static_cast<int32_t>(scratch_.size());
     parent_.push_back(static_cast<int32_t>(parent_.size()));
     head_.push_back(-1);
     tail_.push_back(-1);
-    return nets_.back().get();
+    return &net;
   }
 
   void NewNetArray(int count, TNetListArray& nets) {
     nets.assign(static_cast<size_t>(std::max(count, 1)), nullptr);
     for (auto& n : nets) n = NewNet();
   }
-
-  TNetRecord* Resolve(TNetRecord* net) { return net ? nets_[static_cast<size_t>(Root(Index(net)))].get() : nullptr; }
 
   // Appends without looking for an equal member; duplicates go at the end.
   void AddMember(TDigitComp* object, TNetRecord* net, int64_t memberID) {
@@ -191,41 +187,58 @@ class TNetBuilder {
       fn(members_[static_cast<size_t>(m)]);
   }
 
-  // Drops the absorbed nets, numbers the rest from 1, writes the member
-  // lists (first of equal members kept) and points every segment of Segments
-  // at the surviving nets.
+  // Makes a record for every net that absorbed the others, numbered from 1
+  // in the order the nets were made, with its members (the first of equal
+  // members kept), and points every segment of Segments at its record.
   void Finish(const std::vector<const std::vector<TDigitComp*>*>& segments) {
-    for (const auto* list : segments)
-      for (TDigitComp* s : *list)
-        for (auto& n : s->Nets) n = Resolve(n);
-    std::unordered_set<int64_t> seen;
-    size_t kept = 0;
-    for (size_t i = 0; i < nets_.size(); ++i) {
+    std::vector<TNetRecord*> made(scratch_.size(), nullptr);
+    for (size_t i = 0; i < scratch_.size(); ++i) {
       if (Root(static_cast<int32_t>(i)) != static_cast<int32_t>(i)) continue;
-      TNetRecord& net = *nets_[i];
+      auto net = std::make_unique<TNetRecord>();
+      net->Number = static_cast<int32_t>(nets_.size()) + 1;
       size_t count = 0;
       for (int32_t m = head_[i]; m >= 0; m = next_[static_cast<size_t>(m)]) ++count;
-      net.Members.reserve(count);
-      const bool hashed = count > 16;
-      if (hashed) seen.clear();
+      net->Members.reserve(count);
+      if (count > 16) StartSeen(count);
       for (int32_t m = head_[i]; m >= 0; m = next_[static_cast<size_t>(m)]) {
         const TNetMember& src = members_[static_cast<size_t>(m)];
-        const bool duplicate =
-            hashed ? !seen.insert(src.MemberID).second : FindNetMember(net, src.MemberID);
-        if (!duplicate) net.Members.push_back(std::make_unique<TNetMember>(src));
+        if (!(count > 16 ? Seen(src.MemberID) : Holds(*net, src.MemberID))) net->Members.push_back(src);
       }
-      if (kept != i) nets_[kept] = std::move(nets_[i]);
-      nets_[kept]->Number = static_cast<int32_t>(kept) + 1;
-      ++kept;
+      made[i] = net.get();
+      nets_.push_back(std::move(net));
     }
-    nets_.resize(kept);
+    for (const auto* list : segments)
+      for (TDigitComp* s : *list)
+        for (auto& n : s->Nets)
+          if (n) n = made[static_cast<size_t>(Root(Index(n)))];
   }
 
  private:
-  static bool FindNetMember(const TNetRecord& net, int64_t id) {
-    for (const auto& m : net.Members)
-      if (m->MemberID == id) return true;
+  static bool Holds(const TNetRecord& net, int64_t id) {
+    for (const TNetMember& m : net.Members)
+      if (m.MemberID == id) return true;
     return false;
+  }
+  // Member identifiers already taken for the net being written: open
+  // addressing over a table reused from net to net.
+  void StartSeen(size_t count) {
+    size_t size = 32;
+    while (size < count * 2) size *= 2;
+    seen_.assign(size, 0);
+    seenUsed_.assign(size, false);
+    seenShift_ = 64 - std::countr_zero(size);
+  }
+  bool Seen(int64_t id) {
+    const size_t mask = seen_.size() - 1;
+    for (size_t h = static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> seenShift_);;
+         h = (h + 1) & mask) {
+      if (!seenUsed_[h]) {
+        seenUsed_[h] = true;
+        seen_[h] = id;
+        return false;
+      }
+      if (seen_[h] == id) return true;
+    }
   }
   // Nets keep their creation place in Number until Finish.
   static int32_t Index(const TNetRecord* net) { return net->Number - 1; }
@@ -239,10 +252,14 @@ class TNetBuilder {
   }
 
   TNetList& nets_;
+  std::deque<TNetRecord> scratch_;
   mutable std::vector<int32_t> parent_;
   std::vector<int32_t> head_, tail_;
   std::vector<TNetMember> members_;
   std::vector<int32_t> next_;
+  std::vector<int64_t> seen_;
+  std::vector<bool> seenUsed_;
+  int seenShift_ = 64;
 };
 
 // End pin (1 or 2) named by a link between two segments.

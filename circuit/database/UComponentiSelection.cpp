@@ -261,14 +261,14 @@ bool TOComponenti::GetSelectedTaps(TTapGroupArray& taps) {
 }
 
 void TOComponenti::SelectNetSegments(TNetRecord& net) {
-  for (auto& m : net.Members)
-    if (m && m->Object && SegmentKinds.Contains(m->Object->Kind)) SelectObject(m->Object);
+  for (const TNetMember& m : net.Members)
+    if (m.Object && SegmentKinds.Contains(m.Object->Kind)) SelectObject(m.Object);
 }
 
 void TOComponenti::SelectNetDrivers(TNetRecord& net) {
-  for (auto& m : net.Members)
-    if (m && m->Object && !SegmentAndNodeKinds.Contains(m->Object->Kind) && IsOutputPinID(m->MemberID))
-      SelectObject(m->Object);
+  for (const TNetMember& m : net.Members)
+    if (m.Object && !SegmentAndNodeKinds.Contains(m.Object->Kind) && IsOutputPinID(m.MemberID))
+      SelectObject(m.Object);
 }
 
 void TOComponenti::DeleteSelectedObjectsGroup() {

@@ -56,10 +56,9 @@ void TOComponenti::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int32_t 
       if (!net) continue;
       int drivers = 0;
       int loads = 0;
-      for (const auto& m : net->Members) {
-        if (!m) continue;
-        if (IsOutputPinID(m->MemberID)) ++drivers;
-        if (m->Object && !m->Object->IsSegment() && IsInputPinID(m->MemberID)) ++loads;
+      for (const TNetMember& m : net->Members) {
+        if (IsOutputPinID(m.MemberID)) ++drivers;
+        if (m.Object && !m.Object->IsSegment() && IsInputPinID(m.MemberID)) ++loads;
       }
       TNetRecord& n = *net;
       if (drivers == 0) {

@@ -89,13 +89,21 @@ bool TODatiClass::RemoveItem(TDigitComp* item) {
   return true;
 }
 
+void TODatiClass::ItemsLeaving() {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) ItemLeaving(**it);
+}
+
 void TODatiClass::Clear() {
   ClearPasteGroup();
-  while (!items_.empty()) {
-    std::unique_ptr<TDigitComp> item = std::move(items_.back());
-    ItemLeaving(*item);
-    items_.pop_back();
-    item->List.InList = false;
+  // The derived class lets go of every item in one step; the items are then
+  // disposed of from the last to the first, with the list already empty.
+  ItemsLeaving();
+  std::vector<std::unique_ptr<TDigitComp>> leaving = std::move(items_);
+  items_.clear();
+  while (!leaving.empty()) {
+    std::unique_ptr<TDigitComp> item = std::move(leaving.back());
+    leaving.pop_back();
+    item->List.InList = item->List.Indexed = item->List.Misfiled = false;
     DisposeItem(item);
   }
   fullFileName_.clear();

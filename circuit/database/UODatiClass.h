@@ -96,6 +96,9 @@ class TODatiClass : public TBasicObject {
   // Called after an item entered the list and before an item leaves it.
   virtual void ItemEntered(TDigitComp& item) { (void)item; }
   virtual void ItemLeaving(TDigitComp& item) { (void)item; }
+  // Called once before Clear disposes of every item; by default each item
+  // is told it is leaving, from the last to the first.
+  virtual void ItemsLeaving();
 
   int categoryCounts_[kCategoryCount] = {};
 

@@ -452,8 +452,7 @@ void TFrmDebug::FillNetlist(bool logical) {
     }
     bool first = true;
     for (size_t i = 0; i < net->Members.size(); ++i) {
-      const TNetMember* m = net->Members[i].get();
-      if (!m) continue;
+      const TNetMember* m = &net->Members[i];
       const int64_t id = m->MemberID;
       const bool objectItself = (id & 0xFFF) == 0xFFF;
       if (logical && objectItself) continue;

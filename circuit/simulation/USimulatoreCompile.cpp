@@ -352,8 +352,8 @@ void TOSimulatore::CreateKernelComponent(TDigitComp& c) {
 void TOSimulatore::BuildNetNode(TNetRecord& net) {
   std::vector<const TNetMember*> members;
   members.reserve(net.Members.size());
-  for (const auto& m : net.Members)
-    if (m && m->Object && !ConnectionKinds.Contains(m->Object->Kind)) members.push_back(m.get());
+  for (const TNetMember& m : net.Members)
+    if (m.Object && !ConnectionKinds.Contains(m.Object->Kind)) members.push_back(&m);
   const int32_t node = Circuit->AddNode(static_cast<int32_t>(members.size()));
   net.KernelNodeIndex = node;
   int32_t n = 0;

@@ -282,12 +282,12 @@ void AssignVHDLSignals(TOComponenti& db, TVHDLNetlist& net) {
   const auto& nets = db.Nets();
   for (size_t k = 0; k < nets.size(); ++k) {
     for (const auto& member : nets[k]->Members) {
-      const TDigitComp* c = member->Object;
+      const TDigitComp* c = member.Object;
       if (!c || (c->Kind >= kindWire && c->Kind <= kindBusSplit) || c->Kind == kindTextBox) continue;
       TSlotList* slots = SlotListOf(*c, net);
       if (!slots) continue;
-      const int32_t pin = TBasicObject::GetPinOfID(member->MemberID);
-      const int32_t line = TBasicObject::GetNetMemberPin(member->MemberID);
+      const int32_t pin = TBasicObject::GetPinOfID(member.MemberID);
+      const int32_t line = TBasicObject::GetNetMemberPin(member.MemberID);
       int32_t position = 0;
       if (c->Kind == kindFSM) {
         const TFSMTypeInfo* info = RecordAt(net.StateMachines, c->ExportIndexes[kExportRecord]);

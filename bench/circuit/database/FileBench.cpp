@@ -79,6 +79,9 @@ void BM_LoadCircuitFile(benchmark::State& state) {
     db.SaveToFile(path);
   }
   TOComponenti db;
+  // Every timed load replaces a circuit of its own size, as reopening a file
+  // does; the first would otherwise clear an empty database.
+  if (!db.LoadFromFile(path)) state.SkipWithError("the file was refused");
   for (auto _ : state)
     if (!db.LoadFromFile(path)) state.SkipWithError("the file was refused");
   state.counters["objects"] = db.ItemCount();

@@ -92,12 +92,8 @@ void BM_BoardInTimingCircuit(benchmark::State& state) {
     dynamic_cast<TBoardData&>(*board->AuxData).Window = std::move(window);
     auto net = std::make_unique<TNetRecord>();
     net->Number = 1;
-    for (const auto& [c, pin] : {std::pair<TDigitComp*, int>{high, 0}, {board, 1}, {board, 2}}) {
-      auto m = std::make_unique<TNetMember>();
-      m->MemberID = db.MakePinID(*c, pin);
-      m->Object = c;
-      net->Members.push_back(std::move(m));
-    }
+    for (const auto& [c, pin] : {std::pair<TDigitComp*, int>{high, 0}, {board, 1}, {board, 2}})
+      net->Members.push_back({db.MakePinID(*c, pin), c});
     db.Nets().push_back(std::move(net));
     sim.CompileNetwork();
     store.CreateTracks(&sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});

@@ -166,7 +166,7 @@ inline std::string Dump(TOComponenti& db) {
   }
   for (const auto& n : db.Nets()) {
     out += "net " + std::to_string(n->Number) + " k" + std::to_string(n->KernelNodeIndex) + ":";
-    for (const auto& m : n->Members) out += " " + Hex(m->MemberID) + "@" + (m->Object ? Hex(m->Object->ID) : "-");
+    for (const TNetMember& m : n->Members) out += " " + Hex(m.MemberID) + "@" + (m.Object ? Hex(m.Object->ID) : "-");
     out += "\n";
   }
   for (const auto& s : db.SegmentSets()) {
@@ -285,8 +285,8 @@ inline void ReferenceRebuild(TOComponenti& db) {
     for (TDigitComp* start : *list) {
       if (start->ScanStamps[0] == 2) continue;
       TSegmentSet* set = nullptr;
-      for (const auto& m : start->Nets[0]->Members) {
-        TDigitComp* o = m->Object;
+      for (const TNetMember& m : start->Nets[0]->Members) {
+        TDigitComp* o = m.Object;
         if (o->Kind != start->Kind || o->ScanStamps[0] == 2) continue;
         if (!set) set = TSegmentSet::Create(db.SegmentSets(), start->Kind, &db.SuperSets());
         o->ScanStamps[0] = 2;

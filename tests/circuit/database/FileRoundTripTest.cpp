@@ -50,6 +50,51 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
     }
 }
 
+// Loading drops the circuit it replaces in one step: nothing of it may stay
+// in the lookups, the categories, the nets, the library or the windows.
+TEST(FileRoundTrip, LoadingOverACircuitGivesWhatAFreshDatabaseReads) {
+  TempDir dir;
+  FileHost host;
+  TOComponenti db(host);
+  BuildEveryKind(db, dir.path());
+  const auto path = dir.path() / "every.pbs";
+  ASSERT_TRUE(db.SaveToFile(path.string()));
+
+  // Extras the file does not hold: a wire too long for the grid cells, a
+  // component filed under an identifier of another category, a selection.
+  TDigitComp* longWire = dbtest::AddSegment(db, kindWire, {20, 3000}, {9000, 3000});
+  auto odd = dbtest::NewRecord(db, kindNot, {40, 3100});
+  odd->ID = (int64_t{4000} << 36) | static_cast<int64_t>(ComponentCodes[kindWire]) | kObjectMarker;
+  const int64_t oddID = odd->ID;
+  db.AddItem(std::move(odd));
+  db.RebuildNetsAndRenumber();
+  for (int i = 0; i < db.ItemCount(); i += 3) db.SelectObject(db.ItemAt(i));
+  ASSERT_FALSE(db.UndoListIsEmpty());
+  ASSERT_EQ(db.SegmentAtPoint({5000, 3000}), longWire);
+  ASSERT_EQ(host.alive, 1);
+
+  ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileErrorDetail();
+  FileHost freshHost;
+  TOComponenti fresh(freshHost);
+  ASSERT_TRUE(fresh.LoadFromFile(path.string())) << fresh.FileErrorDetail();
+
+  EXPECT_EQ(dbtest::Dump(db), dbtest::Dump(fresh));
+  EXPECT_TRUE(db.LookupIndexConsistent());
+  EXPECT_EQ(db.SegmentAtPoint({5000, 3000}), nullptr);
+  EXPECT_EQ(db.FindObjectByID(oddID), nullptr);
+  EXPECT_EQ(db.SelectionCount(), 0);
+  EXPECT_TRUE(db.UndoListIsEmpty());
+  EXPECT_EQ(host.alive, 1);  // the old board's window closed, the new one open
+  for (int i = 0; i < fresh.ItemCount(); ++i) {
+    const TDigitComp& o = *fresh.ItemAt(i);
+    TDigitComp* mine = nullptr;
+    TDigitComp* theirs = nullptr;
+    EXPECT_EQ(db.HitTest(o.P1, mine), fresh.HitTest(o.P1, theirs)) << HexID(o.ID);
+    EXPECT_EQ(mine ? mine->ID : 0, theirs ? theirs->ID : 0) << HexID(o.ID);
+  }
+  for (int c = 0; c < kCategoryCount; ++c) EXPECT_EQ(db.CategoryCount(c), fresh.CategoryCount(c)) << c;
+}
+
 TEST(FileRoundTrip, CommittedCorpusResavesUnchanged) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(CorpusDir())) {

@@ -29,12 +29,12 @@ void ExpectNetsConsistent(TOComponenti& db) {
   for (size_t i = 0; i < db.Nets().size(); ++i) {
     const TNetRecord& net = *db.Nets()[i];
     EXPECT_EQ(net.Number, static_cast<int32_t>(i) + 1);
-    for (const auto& m : net.Members) {
-      ASSERT_NE(m->Object, nullptr);
+    for (const TNetMember& m : net.Members) {
+      ASSERT_NE(m.Object, nullptr);
       // A segment's own member sits in the net its array names.
-      if (m->Object->IsSegment() && TBasicObject::ObjectIDOf(m->MemberID) == m->Object->ID &&
-          (m->MemberID & kObjectMarker) == kObjectMarker) {
-        EXPECT_EQ(m->Object->Nets[static_cast<size_t>(TBasicObject::GetNetMemberPin(m->MemberID))], &net);
+      if (m.Object->IsSegment() && TBasicObject::ObjectIDOf(m.MemberID) == m.Object->ID &&
+          (m.MemberID & kObjectMarker) == kObjectMarker) {
+        EXPECT_EQ(m.Object->Nets[static_cast<size_t>(TBasicObject::GetNetMemberPin(m.MemberID))], &net);
       }
     }
   }
@@ -51,7 +51,7 @@ TEST(Nets, EmptyCircuitAndALoneWire) {
   db.RebuildNetsAndRenumber();
   ASSERT_EQ(db.Nets().size(), 1u);
   ASSERT_EQ(db.Nets()[0]->Members.size(), 1u);
-  EXPECT_EQ(db.Nets()[0]->Members[0]->MemberID, TBasicObject::MakeNetMemberID(0, w->ID));
+  EXPECT_EQ(db.Nets()[0]->Members[0].MemberID, TBasicObject::MakeNetMemberID(0, w->ID));
   ASSERT_EQ(db.SegmentSets().size(), 1u);
   EXPECT_EQ(w->SegmentSet, db.SegmentSets()[0].get());
   ASSERT_EQ(db.SuperSets().size(), 1u);
@@ -72,11 +72,11 @@ TEST(Nets, TwoWiresAndAPinMeetAtANode) {
   ASSERT_EQ(db.Nets().size(), 1u);
   const auto& m = db.Nets()[0]->Members;
   ASSERT_EQ(m.size(), 3u);
-  EXPECT_EQ(m[0]->Object, a);
-  EXPECT_EQ(m[1]->Object, b);
-  EXPECT_EQ(m[2]->Object, gate);
-  EXPECT_EQ(m[2]->MemberID, TBasicObject::MakeNetMemberID(0, db.MakePinID(*gate, 0)));
-  EXPECT_TRUE(TBasicObject::IsOutputPinID(m[2]->MemberID));
+  EXPECT_EQ(m[0].Object, a);
+  EXPECT_EQ(m[1].Object, b);
+  EXPECT_EQ(m[2].Object, gate);
+  EXPECT_EQ(m[2].MemberID, TBasicObject::MakeNetMemberID(0, db.MakePinID(*gate, 0)));
+  EXPECT_TRUE(TBasicObject::IsOutputPinID(m[2].MemberID));
   EXPECT_EQ(a->SegmentSet, b->SegmentSet);
 }
 
@@ -90,7 +90,7 @@ TEST(Nets, WiresAreNumberedBeforeBusWires) {
   EXPECT_EQ(Numbers(*w2), std::vector<int>{2});
   EXPECT_EQ(Numbers(*bus), (std::vector<int>{3, 4, 5}));
   for (int p = 0; p < 3; ++p)
-    EXPECT_EQ(bus->Nets[static_cast<size_t>(p)]->Members[0]->MemberID, TBasicObject::MakeNetMemberID(p, bus->ID));
+    EXPECT_EQ(bus->Nets[static_cast<size_t>(p)]->Members[0].MemberID, TBasicObject::MakeNetMemberID(p, bus->ID));
   // Super-sets: the wires' first, then the bus's; an unnamed bus counts negative.
   EXPECT_EQ(bus->BusNumber, -3);
 }

@@ -168,8 +168,8 @@ TEST_F(Selection, SegmentSetWithItsNodesOrTheWholeBus) {
 TEST_F(Selection, ByKernelElementNetsComeFirst) {
   TNetRecord net;
   net.KernelNodeIndex = 12;
-  net.Members.push_back(std::make_unique<TNetMember>(TNetMember{wire->ID, wire}));
-  net.Members.push_back(std::make_unique<TNetMember>(TNetMember{db.MakePinID(*gate, 0), gate}));
+  net.Members.push_back({wire->ID, wire});
+  net.Members.push_back({db.MakePinID(*gate, 0), gate});
   db.Nets().push_back(std::make_unique<TNetRecord>(std::move(net)));
   gate->KernelIndex = 12;
   TDigitComp* dip = AddComponent(db, kindDip4, {100, 10});

@@ -173,10 +173,7 @@ struct Bench {
     return *db.Nets().back();
   }
   static void AddMember(TNetRecord& net, TDigitComp& c, int64_t memberID) {
-    auto m = std::make_unique<TNetMember>();
-    m->MemberID = memberID;
-    m->Object = &c;
-    net.Members.push_back(std::move(m));
+    net.Members.push_back({memberID, &c});
   }
   // Wire W of a bus pin: the member identifier carries the wire index.
   int64_t BusMember(TDigitComp& c, int32_t pin, int32_t wire) {

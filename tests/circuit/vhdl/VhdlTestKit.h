@@ -78,12 +78,8 @@ class TCircuitBuilder {
   TNetRecord& Join(const std::vector<TPinRef>& pins) {
     auto net = std::make_unique<TNetRecord>();
     net->Number = static_cast<int32_t>(Db.Nets().size()) + 1;
-    for (const TPinRef& p : pins) {
-      auto m = std::make_unique<TNetMember>();
-      m->MemberID = TBasicObject::MakeNetMemberID(p.Line, Db.MakePinID(*p.Component, p.Pin));
-      m->Object = p.Component;
-      net->Members.push_back(std::move(m));
-    }
+    for (const TPinRef& p : pins)
+      net->Members.push_back({TBasicObject::MakeNetMemberID(p.Line, Db.MakePinID(*p.Component, p.Pin)), p.Component});
     Db.Nets().push_back(std::move(net));
     return *Db.Nets().back();
   }
