@@ -104,14 +104,7 @@ class TLookupIndex {
     }
 
    private:
-    // The cells of one 4 x 4 tile get neighbouring slots: objects filed one
-    // after the other are mostly neighbours, so filing a circuit touches
-    // memory in runs instead of one random slot per cell.
-    size_t Home(uint64_t key) const {
-      const uint64_t tile = (key >> 2) & 0x3FFFFFFF3FFFFFFFull;
-      const size_t inTile = static_cast<size_t>(((key & 3) << 2) | ((key >> 32) & 3));
-      return static_cast<size_t>((tile * 0x9E3779B97F4A7C15ull) >> (shift_ + 4)) << 4 | inTile;
-    }
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
     void Grow();
     std::vector<TCell> slots_;
     size_t used_ = 0;
