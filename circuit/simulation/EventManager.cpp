@@ -11,6 +11,9 @@ namespace {
 
 TAeventManager* gCurrentManager = nullptr;
 
+// How far ahead the delivery and evaluation loops prefetch components.
+constexpr size_t kLookAhead = 6;
+
 const TAeventType* AsEvent(const ObjectWithEquality* other) { return dynamic_cast<const TAeventType*>(other); }
 
 const char* ValueWord(AlogicState v) {
@@ -201,6 +204,7 @@ inline bool TAeventManager::PopDue(TEventRec& rec) {
   TBucket& bucket = Buckets[top];
   rec = bucket.Events.back();
   bucket.Events.pop_back();
+  if (bucket.Events.size() > kLookAhead) __builtin_prefetch(bucket.Events[bucket.Events.size() - kLookAhead].Target);
   if (bucket.Events.empty()) {
     if (TimeHeap.size() == 1) {
       // The last pending time: nothing to restore.
@@ -223,38 +227,60 @@ std::unique_ptr<TAeventType> TAeventManager::PopEvent() {
   return std::make_unique<TAeventType>(rec.Kind, rec.Value, rec.Pin, rec.Target, time);
 }
 
-// Gates and nodes, the bulk of every network, are called without a virtual dispatch.
-inline bool TAeventManager::Dispatch(TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value) {
-  switch (target->FastKind) {
-    case fkGate:
-      return static_cast<TAlogicGate*>(target)->TAlogicGate::HandleMessage(kind, pin, value);
-    case fkNode:
-      return static_cast<TAnode*>(target)->TAnode::HandleMessage(kind, pin, value);
-    default:
-      return target->HandleMessage(kind, pin, value);
+// Gates and nodes, the bulk of every network, are served here without a
+// virtual call and with the manager's own time when they are timed by it.
+inline void TAeventManager::Deliver(const TEventRec& rec) {
+  TAcomponentBase* target = rec.Target;
+  if (target == nullptr || rec.Pin == 0) return;
+  if (target->Manager == this) {
+    if (target->FastKind == fkGate) {
+      auto* gate = static_cast<TAlogicGate*>(target);
+      if (rec.Kind == mkInputChanged) {
+        gate->StoreInputAt(rec.Pin, rec.Value, Now);
+        if (!gate->EvalQueued) {
+          gate->EvalQueued = true;
+          Devices.push_back(gate);
+        }
+        return;
+      }
+      if (rec.Kind == mkChangeOutput) {
+        gate->DeliverOutputChangeAt(this, Now, rec.Pin, rec.Value);
+        return;
+      }
+    } else if (target->FastKind == fkNode) {
+      auto* node = static_cast<TAnode*>(target);
+      if (rec.Kind == mkInputChanged) {
+        node->StoreInputAt(rec.Pin, rec.Value, Now);
+        if (!node->EvalQueued) {
+          node->EvalQueued = true;
+          Nodes.push_back(node);
+        }
+        return;
+      }
+      if (rec.Kind == mkChangeOutput) {
+        node->SetOutputAt(this, Now, rec.Pin, rec.Value, true);
+        return;
+      }
+    }
+  }
+  if (target->HandleMessage(rec.Kind, rec.Pin, rec.Value) && !target->EvalQueued) {
+    target->EvalQueued = true;
+    (target->IsWiredNode() ? Nodes : Devices).push_back(target);
   }
 }
 
 inline void TAeventManager::Evaluate(TAcomponentBase* target) {
-  switch (target->FastKind) {
-    case fkGate:
-      static_cast<TAlogicGate*>(target)->Evaluate();
+  if (target->Manager == this) {
+    if (target->FastKind == fkGate) {
+      static_cast<TAlogicGate*>(target)->EvaluateAt(this, Now);
       return;
-    case fkNode:
-      static_cast<TAnode*>(target)->Evaluate();
+    }
+    if (target->FastKind == fkNode) {
+      static_cast<TAnode*>(target)->EvaluateAt(this, Now);
       return;
-    default:
-      target->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+    }
   }
-}
-
-inline void TAeventManager::Deliver(const TEventRec& rec) {
-  TAcomponentBase* target = rec.Target;
-  if (target == nullptr || rec.Pin == 0) return;
-  if (Dispatch(target, rec.Kind, rec.Pin, rec.Value) && !target->EvalQueued) {
-    target->EvalQueued = true;
-    (target->IsWiredNode() ? Nodes : Devices).push_back(target);
-  }
+  target->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
 }
 
 inline bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
@@ -262,6 +288,9 @@ inline bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
   do {
     TAcomponentBase* c = list.back();
     list.pop_back();
+    // When many components switch together the list is long and each one
+    // is a cache miss: ask for the one due a few turns later now.
+    if (list.size() > kLookAhead) __builtin_prefetch(list[list.size() - kLookAhead]);
     c->EvalQueued = false;
     Evaluate(c);
   } while (!list.empty());

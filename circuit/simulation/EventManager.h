@@ -140,9 +140,8 @@ class TAeventManager {
   void PopFirst(TEventRec& rec, TKernelTime& time);
   // The first queued event when it is due at Now.
   bool PopDue(TEventRec& rec);
-  static bool Dispatch(TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value);
   void Deliver(const TEventRec& rec);
-  static void Evaluate(TAcomponentBase* target);
+  void Evaluate(TAcomponentBase* target);
   // Evaluates every component of List, the last added first; true when
   // that posted something for now.
   bool EvaluateAll(std::vector<TAcomponentBase*>& list);
