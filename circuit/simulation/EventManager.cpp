@@ -11,9 +11,6 @@ namespace {
 
 TAeventManager* gCurrentManager = nullptr;
 
-// How far ahead the delivery and evaluation loops prefetch components.
-constexpr size_t kLookAhead = 6;
-
 const TAeventType* AsEvent(const ObjectWithEquality* other) { return dynamic_cast<const TAeventType*>(other); }
 
 const char* ValueWord(AlogicState v) {
@@ -204,7 +201,6 @@ inline bool TAeventManager::PopDue(TEventRec& rec) {
   TBucket& bucket = Buckets[top];
   rec = bucket.Events.back();
   bucket.Events.pop_back();
-  if (bucket.Events.size() > kLookAhead) __builtin_prefetch(bucket.Events[bucket.Events.size() - kLookAhead].Target);
   if (bucket.Events.empty()) {
     if (TimeHeap.size() == 1) {
       // The last pending time: nothing to restore.
@@ -288,9 +284,6 @@ inline bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
   do {
     TAcomponentBase* c = list.back();
     list.pop_back();
-    // When many components switch together the list is long and each one
-    // is a cache miss: ask for the one due a few turns later now.
-    if (list.size() > kLookAhead) __builtin_prefetch(list[list.size() - kLookAhead]);
     c->EvalQueued = false;
     Evaluate(c);
   } while (!list.empty());
