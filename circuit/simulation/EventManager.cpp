@@ -223,6 +223,39 @@ std::unique_ptr<TAeventType> TAeventManager::PopEvent() {
   return std::make_unique<TAeventType>(rec.Kind, rec.Value, rec.Pin, rec.Target, time);
 }
 
+inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, AlogicState value) {
+  node->StoreInputAt(pin, value, Now);
+  if (!node->EvalQueued) {
+    node->EvalQueued = true;
+    Nodes.push_back(node);
+  }
+}
+
+// A gate's scheduled output change fell due.  The change it sends to the
+// node of its net would go on top of the stack and come out next; unless a
+// switching handler can run in between, it is delivered at once.
+inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value) {
+  if (!gate->TakeOutputChange(pin, Now)) {
+    gate->CountPending(pcDown);
+    return;
+  }
+  TApinType& p = gate->PinAt(pin);
+  if (p.LastChange != Now) {
+    p.Value = value;
+    p.LastChange = Now;
+    TAcomponentBase* to = p.LinkedComponent;
+    const bool nextOut = (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now;
+    const bool quiet = gate->PendingChanges != 1 || gate->Events == nullptr || !gate->Events->OnEndSwitching;
+    if (nextOut && quiet && to != nullptr && p.LinkedPin != 0 && to->FastKind == fkNode && to->Manager == this) {
+      gate->CountPending(pcDown);
+      NodeInputChanged(static_cast<TAnode*>(to), p.LinkedPin, value);
+      return;
+    }
+    Post(Now, to, mkInputChanged, p.LinkedPin, value);
+  }
+  gate->CountPending(pcDown);
+}
+
 // Gates and nodes, the bulk of every network, are served here without a
 // virtual call and with the manager's own time when they are timed by it.
 inline void TAeventManager::Deliver(const TEventRec& rec) {
@@ -240,17 +273,13 @@ inline void TAeventManager::Deliver(const TEventRec& rec) {
         return;
       }
       if (rec.Kind == mkChangeOutput) {
-        gate->DeliverOutputChangeAt(this, Now, rec.Pin, rec.Value);
+        DeliverGateOutput(gate, rec.Pin, rec.Value);
         return;
       }
     } else if (target->FastKind == fkNode) {
       auto* node = static_cast<TAnode*>(target);
       if (rec.Kind == mkInputChanged) {
-        node->StoreInputAt(rec.Pin, rec.Value, Now);
-        if (!node->EvalQueued) {
-          node->EvalQueued = true;
-          Nodes.push_back(node);
-        }
+        NodeInputChanged(node, rec.Pin, rec.Value);
         return;
       }
       if (rec.Kind == mkChangeOutput) {

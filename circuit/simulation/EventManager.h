@@ -21,6 +21,8 @@
 namespace zelk {
 
 class TAcomponentBase;
+class TAlogicGate;
+class TAnode;
 
 // A kernel event as callers outside the queue see it.
 class TAeventType : public ConfrontableObject {
@@ -141,6 +143,8 @@ class TAeventManager {
   // The first queued event when it is due at Now.
   bool PopDue(TEventRec& rec);
   void Deliver(const TEventRec& rec);
+  void DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value);
+  void NodeInputChanged(TAnode* node, int32_t pin, AlogicState value);
   void Evaluate(TAcomponentBase* target);
   // Evaluates every component of List, the last added first; true when
   // that posted something for now.
