@@ -308,7 +308,10 @@ inline void TAeventManager::Evaluate(TAcomponentBase* target) {
   target->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
 }
 
-inline bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
+// A function of its own rather than inline in Step: the loops of both
+// phases in one function run short of registers, which costs more than the
+// call.
+[[gnu::noinline]] bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
   if (list.empty()) return false;
   do {
     TAcomponentBase* c = list.back();
