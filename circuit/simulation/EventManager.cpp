@@ -99,21 +99,25 @@ size_t TAeventManager::QueueSize() const {
 }
 
 void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) {
-  uint32_t b;
   if (TimeHeap.empty() && !FreeBuckets.empty()) {
     // Nothing else pending (one edge running round a ring): no bucket of
     // this time can exist, and a free one is the whole heap.
-    b = FreeBuckets.back();
+    const uint32_t b = FreeBuckets.back();
     FreeBuckets.pop_back();
     TBucket& bucket = Buckets[b];
+    const uint64_t seq = ++BucketSeq;
     bucket.Time = time;
-    bucket.Seq = ++BucketSeq;
+    bucket.Seq = seq;
+    bucket.Events.push_back(rec);
     TimeHeap.push_back(b);
     HeapTopTime = time;
-    CacheSlot(time) = TCacheSlot{time, bucket.Seq, b};
-  } else {
-    b = BucketFor(time);
+    CacheSlot(time) = TCacheSlot{time, seq, b};
+    LastPostTime = time;
+    LastPostSeq = seq;
+    LastPostBucket = b;
+    return;
   }
+  const uint32_t b = BucketFor(time);
   Buckets[b].Events.push_back(rec);
   LastPostTime = time;
   LastPostSeq = Buckets[b].Seq;
