@@ -248,9 +248,9 @@ inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, Al
     p.Value = value;
     p.LastChange = Now;
     TAcomponentBase* to = p.LinkedComponent;
-    const bool nextOut = (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now;
-    const bool quiet = gate->PendingChanges != 1 || gate->Events == nullptr || !gate->Events->OnEndSwitching;
-    if (nextOut && quiet && to != nullptr && p.LinkedPin != 0 && to->FastKind == fkNode && to->Manager == this) {
+    if (to != nullptr && to->FastKind == fkNode && p.LinkedPin != 0 && to->Manager == this &&
+        (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now &&
+        (gate->PendingChanges != 1 || gate->Events == nullptr || !gate->Events->OnEndSwitching)) {
       gate->CountPending(pcDown);
       NodeInputChanged(static_cast<TAnode*>(to), p.LinkedPin, value);
       return;
