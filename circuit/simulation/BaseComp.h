@@ -102,19 +102,23 @@ class TAcomponentBase : public AbstractComponent {
   bool IsPinLinked(int32_t pin);
 
   // A new value arriving on an input: stored with the time when it differs.
-  void StoreInput(int32_t pin, AlogicState value) {
+  void StoreInput(int32_t pin, AlogicState value) { StoreInputAt(pin, value, Now()); }
+  void StoreInputAt(int32_t pin, AlogicState value, TKernelTime now) {
     TApinType& p = PinAt(pin);
     if (p.Value != value) {
       p.Value = value;
-      p.LastChange = Now();
+      p.LastChange = now;
     }
   }
   // Puts Value on an output pin and sends it to the linked pin at once; a pin
   // changes at most once per time step (the first delivered change wins).
   [[gnu::always_inline]] void SetOutput(int32_t pin, AlogicState value, bool countDown) {
-    TApinType& p = PinAt(pin);
     TAeventManager* mgr = Mgr();
-    const TKernelTime now = mgr->GetNow();
+    SetOutputAt(mgr, mgr->GetNow(), pin, value, countDown);
+  }
+  [[gnu::always_inline]] void SetOutputAt(TAeventManager* mgr, TKernelTime now, int32_t pin, AlogicState value,
+                                          bool countDown) {
+    TApinType& p = PinAt(pin);
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
@@ -186,13 +190,18 @@ class TAcomponentBase : public AbstractComponent {
   AlogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
   // A scheduled change of Pin fell due: applies it unless it was overtaken.
   void DeliverOutputChange(int32_t pin, AlogicState value, bool countDown = true) {
-    if (TakeOutputChange(pin))
-      SetOutput(pin, value, countDown);
+    TAeventManager* mgr = Mgr();
+    DeliverOutputChangeAt(mgr, mgr->GetNow(), pin, value, countDown);
+  }
+  void DeliverOutputChangeAt(TAeventManager* mgr, TKernelTime now, int32_t pin, AlogicState value,
+                             bool countDown = true) {
+    if (TakeOutputChange(pin, now))
+      SetOutputAt(mgr, now, pin, value, countDown);
     else if (countDown)
       CountPending(pcDown);
   }
-  bool TakeOutputChange(int32_t pin) {
-    const TKernelTime now = Now();
+  bool TakeOutputChange(int32_t pin) { return TakeOutputChange(pin, Now()); }
+  bool TakeOutputChange(int32_t pin, TKernelTime now) {
     // Usually the one change in flight is the one falling due.
     if (InFlight.size() == 1 && InFlight[0].Pin == pin && InFlight[0].Time == now) {
       const bool live = !InFlight[0].Overtaken;

@@ -181,12 +181,6 @@ bool TheCircuit::SetDelay(int32_t id, int32_t delayType, TKernelTime delay) {
   return c != nullptr && c->SetDelay(delayType, delay);
 }
 
-bool TheCircuit::Step() {
-  const bool result = EventManager->Step();
-  if (EventManager->IsQueueEmpty() && OnStableState) OnStableState(*this);
-  return result;
-}
-
 bool TheCircuit::PostEvent(uint8_t kind, int32_t target, AlogicState value, int32_t role, TKernelTime time) {
   TAcomponentBase* c = Addressable(target);
   if (c == nullptr) return false;

@@ -85,7 +85,12 @@ class TheCircuit : public TKernelEvents {
   bool SetDelay(int32_t id, int32_t delayType, TKernelTime delay);
 
   // One time step; raises OnStableState when it leaves the queue empty.
-  bool Step();
+  // Inline: callers step in tight loops.
+  bool Step() {
+    const bool result = EventManager->Step();
+    if (EventManager->IsQueueEmpty() && OnStableState) OnStableState(*this);
+    return result;
+  }
   bool IsQueueEmpty() const { return EventManager->IsQueueEmpty(); }
   TKernelTime GetNow() const { return EventManager->GetNow(); }
   TKernelTime NextEventTime() const { return EventManager->NextEventTime(); }

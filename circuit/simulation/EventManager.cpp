@@ -99,21 +99,25 @@ size_t TAeventManager::QueueSize() const {
 }
 
 void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) {
-  uint32_t b;
   if (TimeHeap.empty() && !FreeBuckets.empty()) {
     // Nothing else pending (one edge running round a ring): no bucket of
     // this time can exist, and a free one is the whole heap.
-    b = FreeBuckets.back();
+    const uint32_t b = FreeBuckets.back();
     FreeBuckets.pop_back();
     TBucket& bucket = Buckets[b];
+    const uint64_t seq = ++BucketSeq;
     bucket.Time = time;
-    bucket.Seq = ++BucketSeq;
+    bucket.Seq = seq;
+    bucket.Events.push_back(rec);
     TimeHeap.push_back(b);
     HeapTopTime = time;
-    CacheSlot(time) = TCacheSlot{time, bucket.Seq, b};
-  } else {
-    b = BucketFor(time);
+    CacheSlot(time) = TCacheSlot{time, seq, b};
+    LastPostTime = time;
+    LastPostSeq = seq;
+    LastPostBucket = b;
+    return;
   }
+  const uint32_t b = BucketFor(time);
   Buckets[b].Events.push_back(rec);
   LastPostTime = time;
   LastPostSeq = Buckets[b].Seq;
@@ -223,41 +227,95 @@ std::unique_ptr<TAeventType> TAeventManager::PopEvent() {
   return std::make_unique<TAeventType>(rec.Kind, rec.Value, rec.Pin, rec.Target, time);
 }
 
-// Gates and nodes, the bulk of every network, are called without a virtual dispatch.
-inline bool TAeventManager::Dispatch(TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value) {
-  switch (target->FastKind) {
-    case fkGate:
-      return static_cast<TAlogicGate*>(target)->TAlogicGate::HandleMessage(kind, pin, value);
-    case fkNode:
-      return static_cast<TAnode*>(target)->TAnode::HandleMessage(kind, pin, value);
-    default:
-      return target->HandleMessage(kind, pin, value);
+inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, AlogicState value) {
+  node->StoreInputAt(pin, value, Now);
+  if (!node->EvalQueued) {
+    node->EvalQueued = true;
+    Nodes.push_back(node);
   }
 }
 
-inline void TAeventManager::Evaluate(TAcomponentBase* target) {
-  switch (target->FastKind) {
-    case fkGate:
-      static_cast<TAlogicGate*>(target)->Evaluate();
-      return;
-    case fkNode:
-      static_cast<TAnode*>(target)->Evaluate();
-      return;
-    default:
-      target->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+// A gate's scheduled output change fell due.  The change it sends to the
+// node of its net would go on top of the stack and come out next; unless a
+// switching handler can run in between, it is delivered at once.
+inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value) {
+  if (!gate->TakeOutputChange(pin, Now)) {
+    gate->CountPending(pcDown);
+    return;
   }
+  TApinType& p = gate->PinAt(pin);
+  if (p.LastChange != Now) {
+    p.Value = value;
+    p.LastChange = Now;
+    TAcomponentBase* to = p.LinkedComponent;
+    if (to != nullptr && to->FastKind == fkNode && p.LinkedPin != 0 && to->Manager == this &&
+        (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now &&
+        (gate->PendingChanges != 1 || gate->Events == nullptr || !gate->Events->OnEndSwitching)) {
+      gate->CountPending(pcDown);
+      NodeInputChanged(static_cast<TAnode*>(to), p.LinkedPin, value);
+      return;
+    }
+    Post(Now, to, mkInputChanged, p.LinkedPin, value);
+  }
+  gate->CountPending(pcDown);
 }
 
+// Gates and nodes, the bulk of every network, are served here without a
+// virtual call and with the manager's own time when they are timed by it.
 inline void TAeventManager::Deliver(const TEventRec& rec) {
   TAcomponentBase* target = rec.Target;
   if (target == nullptr || rec.Pin == 0) return;
-  if (Dispatch(target, rec.Kind, rec.Pin, rec.Value) && !target->EvalQueued) {
+  if (target->Manager == this) {
+    if (target->FastKind == fkGate) {
+      auto* gate = static_cast<TAlogicGate*>(target);
+      if (rec.Kind == mkInputChanged) {
+        gate->StoreInputAt(rec.Pin, rec.Value, Now);
+        if (!gate->EvalQueued) {
+          gate->EvalQueued = true;
+          Devices.push_back(gate);
+        }
+        return;
+      }
+      if (rec.Kind == mkChangeOutput) {
+        DeliverGateOutput(gate, rec.Pin, rec.Value);
+        return;
+      }
+    } else if (target->FastKind == fkNode) {
+      auto* node = static_cast<TAnode*>(target);
+      if (rec.Kind == mkInputChanged) {
+        NodeInputChanged(node, rec.Pin, rec.Value);
+        return;
+      }
+      if (rec.Kind == mkChangeOutput) {
+        node->SetOutputAt(this, Now, rec.Pin, rec.Value, true);
+        return;
+      }
+    }
+  }
+  if (target->HandleMessage(rec.Kind, rec.Pin, rec.Value) && !target->EvalQueued) {
     target->EvalQueued = true;
     (target->IsWiredNode() ? Nodes : Devices).push_back(target);
   }
 }
 
-inline bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
+inline void TAeventManager::Evaluate(TAcomponentBase* target) {
+  if (target->Manager == this) {
+    if (target->FastKind == fkGate) {
+      static_cast<TAlogicGate*>(target)->EvaluateAt(this, Now);
+      return;
+    }
+    if (target->FastKind == fkNode) {
+      static_cast<TAnode*>(target)->EvaluateAt(this, Now);
+      return;
+    }
+  }
+  target->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+}
+
+// A function of its own rather than inline in Step: the loops of both
+// phases in one function run short of registers, which costs more than the
+// call.
+[[gnu::noinline]] bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
   if (list.empty()) return false;
   do {
     TAcomponentBase* c = list.back();

@@ -21,6 +21,8 @@
 namespace zelk {
 
 class TAcomponentBase;
+class TAlogicGate;
+class TAnode;
 
 // A kernel event as callers outside the queue see it.
 class TAeventType : public ConfrontableObject {
@@ -140,9 +142,10 @@ class TAeventManager {
   void PopFirst(TEventRec& rec, TKernelTime& time);
   // The first queued event when it is due at Now.
   bool PopDue(TEventRec& rec);
-  static bool Dispatch(TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value);
   void Deliver(const TEventRec& rec);
-  static void Evaluate(TAcomponentBase* target);
+  void DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value);
+  void NodeInputChanged(TAnode* node, int32_t pin, AlogicState value);
+  void Evaluate(TAcomponentBase* target);
   // Evaluates every component of List, the last added first; true when
   // that posted something for now.
   bool EvaluateAll(std::vector<TAcomponentBase*>& list);

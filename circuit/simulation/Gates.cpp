@@ -95,23 +95,6 @@ AlogicState TAlogicGate::Compute() const {
   }
 }
 
-void TAlogicGate::Evaluate() {
-  // Inverters, the most common gate, without the call.
-  Result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
-  if (Result == LastValue) return;
-  TAeventManager* mgr = Mgr();
-  const TKernelTime t = mgr->GetNow() + Delays.Of(Result);
-  // A change that overtakes slower ones still pending cancels them.
-  if (IsSwitching() && t < LastTime) {
-    CancelFrom = t;
-    CancelTo = LastTime;
-  }
-  LastValue = Result;
-  PostOutput(mgr, OutputPin, Result, t);
-  if (t > LastTime) LastTime = t;
-  CountPending(pcUp);
-}
-
 // ---------------------------------------------------------------- multiplexer
 
 std::vector<int32_t> SelectorRoles(int32_t selects) {
@@ -218,16 +201,8 @@ std::string TAnode::InstanceName() const { return "Nodo_" + std::to_string(PinCo
 
 std::string TAnode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
 
-namespace {
-// Resolution states by driver value; a stray lsERROR counts as UNKNOWN.
-constexpr uint8_t kResolve[10][5] = {
-    {4, 6, 0, 7, 7}, {6, 5, 1, 8, 8}, {0, 1, 2, 3, 3}, {7, 8, 3, 9, 9}, {4, 6, 4, 7, 7},
-    {6, 5, 5, 8, 8}, {6, 6, 6, 6, 6}, {7, 6, 7, 7, 7}, {6, 8, 8, 8, 8}, {7, 8, 9, 9, 9},
-};
-}  // namespace
-
 uint8_t TAnode::Resolve(uint8_t state, AlogicState driver) {
-  return kResolve[state][driver > lsERROR ? lsUNKNOWN : driver];
+  return kResolveTable[state][driver > lsERROR ? lsUNKNOWN : driver];
 }
 
 uint8_t TAnode::Conflict(uint8_t s) {
@@ -244,29 +219,6 @@ uint8_t TAnode::Conflict(uint8_t s) {
     default:
       RaiseWarning(reMORE_UNKNOWN_OUTPUTS_TO_NODE);
       return 3;
-  }
-}
-
-void TAnode::Evaluate() {
-  uint8_t s = 2;
-  TApinType* pins = Pins.data();
-  for (int32_t i = 1; i <= PinCount; ++i)
-    if (pins[i].Direction == pdInput) s = kResolve[s][pins[i].Value > lsERROR ? lsUNKNOWN : pins[i].Value];
-  if (s == State) return;
-  State = s <= 3 ? s : Conflict(s);
-  // Every node output takes the net value at once (SetOutputCounted on each).
-  const AlogicState value = static_cast<AlogicState>(State);
-  TAeventManager* mgr = Mgr();
-  const TKernelTime now = mgr->GetNow();
-  for (int32_t i = 1; i <= PinCount; ++i) {
-    TApinType& p = pins[i];
-    if (p.Direction == pdInput) continue;
-    if (p.LastChange != now) {
-      p.Value = value;
-      p.LastChange = now;
-      mgr->Post(now, p.LinkedComponent, mkInputChanged, p.LinkedPin, value);
-    }
-    CountPending(pcDown);
   }
 }
 

@@ -95,9 +95,13 @@ class TAlogicGate final : public TAcomponentBase {
 
  private:
   friend class TAeventManager;
-  void Evaluate();
+  void Evaluate() {
+    TAeventManager* mgr = Mgr();
+    EvaluateAt(mgr, mgr->GetNow());
+  }
+  // The manager hands in itself and its time, which it knows already.
+  void EvaluateAt(TAeventManager* mgr, TKernelTime now);
 
-  AlogicState Result = lsUNKNOWN;
   int32_t OutputPin = 1;
   uint8_t Kind;
   TEdgeDelays Delays;
@@ -194,11 +198,75 @@ class TAnode final : public TAcomponentBase {
 
  private:
   friend class TAeventManager;
-  void Evaluate();
+  void Evaluate() {
+    TAeventManager* mgr = Mgr();
+    EvaluateAt(mgr, mgr->GetNow());
+  }
+  void EvaluateAt(TAeventManager* mgr, TKernelTime now);
   // Raises the warning of a conflict state (4..9) and gives the state the node shows.
   [[gnu::cold]] uint8_t Conflict(uint8_t s);
+  // Folds a driver pin into the resolution state.
+  static uint8_t Fold(uint8_t state, const TApinType& p) {
+    return p.Direction == pdInput ? kResolveTable[state][p.Value > lsERROR ? lsUNKNOWN : p.Value] : state;
+  }
+  // Gives a reader pin the net value at once (SetOutputCounted).
+  void Drive(TAeventManager* mgr, TKernelTime now, TApinType& p, AlogicState value) {
+    if (p.Direction == pdInput) return;
+    if (p.LastChange != now) {
+      p.Value = value;
+      p.LastChange = now;
+      mgr->Post(now, p.LinkedComponent, mkInputChanged, p.LinkedPin, value);
+    }
+    CountPending(pcDown);
+  }
+
+  // Resolution states by driver value; a stray lsERROR counts as UNKNOWN.
+  static constexpr uint8_t kResolveTable[10][5] = {
+      {4, 6, 0, 7, 7}, {6, 5, 1, 8, 8}, {0, 1, 2, 3, 3}, {7, 8, 3, 9, 9}, {4, 6, 4, 7, 7},
+      {6, 5, 5, 8, 8}, {6, 6, 6, 6, 6}, {7, 6, 7, 7, 7}, {6, 8, 8, 8, 8}, {7, 8, 9, 9, 9},
+  };
 
   uint8_t State = 3;
 };
+
+// The evaluations of gates and nodes are inline so that the event manager's
+// loop runs them without a call.
+
+inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
+  // Inverters, the most common gate, without the call.
+  const AlogicState result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
+  if (result == LastValue) return;
+  const TKernelTime t = now + Delays.Of(result);
+  // A change that overtakes slower ones still pending cancels them.
+  if (IsSwitching() && t < LastTime) {
+    CancelFrom = t;
+    CancelTo = LastTime;
+  }
+  LastValue = result;
+  PostOutput(mgr, OutputPin, result, t);
+  if (t > LastTime) LastTime = t;
+  CountPending(pcUp);
+}
+
+inline void TAnode::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
+  TApinType* pins = Pins.data();
+  // Nets of two pins (one driver, one reader) are the commonest.
+  const bool two = PinCount == 2;
+  uint8_t s = 2;
+  if (two) {
+    s = Fold(Fold(s, pins[1]), pins[2]);
+  } else {
+    for (int32_t i = 1; i <= PinCount; ++i) s = Fold(s, pins[i]);
+  }
+  if (s == State) return;
+  State = s <= 3 ? s : Conflict(s);
+  const AlogicState value = static_cast<AlogicState>(State);
+  if (two) {
+    Drive(mgr, now, pins[1], value);
+    Drive(mgr, now, pins[2], value);
+  } else {
+    for (int32_t i = 1; i <= PinCount; ++i) Drive(mgr, now, pins[i], value);
+  }
+}
 
 }  // namespace zelk

@@ -7,15 +7,19 @@ one edge running and every stage switching) and the same rings in GHDL
 meets the same load on the machine; prints the median rate of each, in
 transitions per second of CPU time, and the kernel's ratio to each peer.
 
-  compare_rings.py BENCH [--rounds 3] [--stages 511] [--baseline OTHER_BENCH]
+  compare_rings.py BENCH [--rounds 3] [--stages 511] [--baseline OTHER_BENCH] [--cpu N]
 
 BENCH is circuit_kernel_bench of a Release folder (build/rel/bench/...);
 --baseline runs another build of it (older code) in the same rounds.
+--cpu runs every program on that one processor: on a shared machine some
+processors are slower than others (their twin thread is busy), and the
+rates compared must come from the same one.
 A peer that is not installed is left out.
 """
 
 import argparse
 import json
+import os
 import shutil
 import statistics
 import subprocess
@@ -56,7 +60,11 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--stages", type=int, default=511)
     parser.add_argument("--baseline", default=None)
+    parser.add_argument("--cpu", type=int, default=None)
     args = parser.parse_args()
+    if args.cpu is not None:
+        # The programs started from here inherit the affinity.
+        os.sched_setaffinity(0, {args.cpu})
     if args.stages != 511:
         print("the kernel benchmark's rings with nodes have 511 stages", file=sys.stderr)
         return 2
