@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "TracedError.h"
 #include "UAuxData.h"
@@ -205,11 +207,7 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
   std::array<uint8_t, kBoardOutputs> pins{};
   const vex8::TVEX8Debugger* cpu = nullptr;
   if (run) {
-    if (run->Window != &window) {
-      run->Window = &window;
-      const auto* board = dynamic_cast<const TVEX8CircuitBoard*>(&window);
-      run->Cpu = board ? &board->Processor() : nullptr;
-    }
+    if (run->Window != &window) ResolveBoardRun(*run, window);
     cpu = run->Cpu;
   }
   if (cpu) {
@@ -217,28 +215,24 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
   } else {
     for (int i = 1; i < kBoardOutputs; ++i) pins[static_cast<size_t>(i)] = window.GetOutputPin(i);
   }
-  // The stored levels, four bytes to a slot with the lowest first, and the
-  // bytes of the outputs that differ from them.  Found a slot at a time: the
-  // plain pin-by-pin loop over TLevelBytes costs a timed circuit about 9%.
+  // The stored levels, four bytes to a slot with the lowest first, which on
+  // this little-endian machine is their order in memory: the outputs are
+  // compared with them at once, and the bytes that differ found a slot at a
+  // time (the plain pin-by-pin loop over TLevelBytes cost a timed circuit
+  // about 9%; most edges change nothing but CkOut).
+  static_assert(std::endian::native == std::endian::little);
   constexpr size_t kWords = (kBoardOutputs + 3) / 4;
   if (slots.size() < kBoardLevels + kWords) return;
+  const auto* stored = reinterpret_cast<const uint8_t*>(slots.data() + kBoardLevels);
+  if (std::memcmp(stored + 1, pins.data() + 1, kBoardOutputs - 1) == 0) return;
   std::array<uint32_t, kWords> current{};
   std::array<uint32_t, kWords> differ{};
-  bool changed = false;
-  for (size_t w = 0; w < kWords; ++w) {
-    const auto old = static_cast<uint32_t>(slots[kBoardLevels + w]);
-    uint32_t now = old;
-    for (size_t b = 0; b < 4; ++b) {
-      const size_t i = 4 * w + b;
-      if (i < 1 || i >= static_cast<size_t>(kBoardOutputs)) continue;
-      const unsigned shift = static_cast<unsigned>(8 * b);
-      now = (now & ~(0xFFu << shift)) | (static_cast<uint32_t>(pins[i]) << shift);
-    }
-    current[w] = old;
-    differ[w] = old ^ now;
-    changed |= differ[w] != 0;
-  }
-  if (!changed) return;
+  std::array<uint8_t, 4 * kWords> fresh{};
+  std::memcpy(current.data(), stored, sizeof current);
+  std::memcpy(fresh.data(), stored, sizeof fresh);
+  std::memcpy(fresh.data() + 1, pins.data() + 1, kBoardOutputs - 1);
+  std::memcpy(differ.data(), fresh.data(), sizeof differ);
+  for (size_t w = 0; w < kWords; ++w) differ[w] ^= current[w];
   auto levelAt = [&](size_t i) { return static_cast<uint8_t>(current[i / 4] >> (8 * (i % 4))); };
   const int track = c.ObservedIndex;
   // Pin by pin in rising order, each level stored before the next is looked
@@ -276,9 +270,16 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
       } else {
         if (timing) Transitions.RecordMicroPortAccess(track, i, time + 1000, o);
       }
-      SetInputAt(o, slots[kBoardOutPorts + static_cast<size_t>(i)], time, BoardOutputDelay(i));
+      if (!run || ((run->LinkedOutputs >> i) & 1) != 0)
+        SetInputAt(o, slots[kBoardOutPorts + static_cast<size_t>(i)], time, BoardOutputDelay(i));
     }
   }
+}
+
+void TOSimulatore::ResolveBoardRun(TBoardRun& run, TOVEX8& window) {
+  run.Window = &window;
+  run.Board = dynamic_cast<TVEX8CircuitBoard*>(&window);
+  run.Cpu = run.Board ? &run.Board->Processor() : nullptr;
 }
 
 void TOSimulatore::TimerInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t time, bool timing) {
@@ -378,10 +379,12 @@ void TOSimulatore::MicroMessage(TOVEX8&, uint8_t kind, int64_t componentID, cons
                                 const std::string& text) {
   MessageText = "Warning: " + text + "  ( " + source + " )";
   bool abort = false;
+  // A board edge run outside the kernel happens at its own time.
+  const int64_t now = BoardEdgeTime >= 0 ? BoardEdgeTime : Circuit->GetNow();
   switch (kind) {
     case 1:
       if (RunMode == kRunModeTiming || (RunMode == kRunModeAnimation && ClockRunning)) {
-        DoMessage(MessageText, componentID, -1, Circuit->GetNow(), abort);
+        DoMessage(MessageText, componentID, -1, now, abort);
         if (abort) StopState = kStopAbort;
         AbortRequest = 1;
       }
@@ -390,7 +393,7 @@ void TOSimulatore::MicroMessage(TOVEX8&, uint8_t kind, int64_t componentID, cons
       AbortRequest = 1;
       break;
     case 3:
-      DoMessage(MessageText, componentID, -1, Circuit->GetNow(), abort);
+      DoMessage(MessageText, componentID, -1, now, abort);
       StopState = abort ? kStopAbort : kStopBoardMessage;
       break;
     default:

@@ -534,6 +534,95 @@ void TSignalList::AddRecordedEdge(uint8_t code, int64_t time) {
   AddWaveItem(item, pen, 0);
 }
 
+void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int64_t step, int64_t count) {
+  if (!recordingOn_ || count <= 0) return;
+  try {
+    const int64_t riseDelay = GetRiseDelay();
+    const int64_t fallDelay = GetFallDelay();
+    uint8_t code = firstCode;
+    int64_t time = firstTime;
+    int64_t left = count;
+    auto addOne = [&] {
+      TTransitionItem item;
+      TPenPoints pen;
+      InitWaveItem(code, item, pen, time);
+      AddWaveItem(item, pen, code == tvLow ? fallDelay : riseDelay);
+      if (code <= tvHigh) code = static_cast<uint8_t>(code ^ 1);
+      time += step;
+      --left;
+    };
+    // The middle edges may skip the blocks when every run they close would
+    // become a word: no delays, levels 0 and 1, items that decode to
+    // themselves, both looks already in the table, the open run's block
+    // unseen and closing as a word too.  Until then, the usual way.
+    auto lookOf = [&](uint8_t c) {
+      TTransitionItem middle, level;
+      RecordedEdgeItems(c, 0, middle, level);
+      for (uint32_t i = 0; i < lookCount_; ++i)
+        if (looks_[i].Value == level.Value && looks_[i].LevelA == level.LevelA && looks_[i].LevelB == level.LevelB)
+          return static_cast<int32_t>(i);
+      return -1;
+    };
+    auto itemsDecode = [&](uint8_t c) {
+      TTransitionItem item, middle, level;
+      TPenPoints pen;
+      InitWaveItem(c, item, pen, 0);
+      RecordedEdgeItems(c, 0, middle, level);
+      item.Value &= ~kWaveRecorded;
+      return SameItem(item, middle);
+    };
+    auto steady = [&]() -> bool {
+      if (left < 3 || riseDelay != 0 || fallDelay != 0 || code > tvHigh || step <= 0) return false;
+      if (entryType_ != etClusters || Count() == 0) return false;
+      void* slot = TLargeList::At(Count() - 1);
+      if (IsCompactSlot(slot) || slot != openBlock_) return false;
+      const TTransitionCluster& open = *openBlock_;
+      if (open.Count != 3 || open.Capacity != 3 || open.Code != static_cast<uint32_t>(code ^ 1)) return false;
+      // The last word-written run's time must stay below the word's limit.
+      constexpr int64_t kCompactTimeLimit = int64_t{1} << 58;
+      if (time < 0 || (kCompactTimeLimit - 1 - time) / step < left - 2) return false;
+      if (!itemsDecode(tvLow) || !itemsDecode(tvHigh) || lookOf(tvLow) < 0 || lookOf(tvHigh) < 0) return false;
+      TTransitionItem middle, level;
+      RecordedEdgeItems(static_cast<uint8_t>(open.Code), open.Time, middle, level);
+      const TItemLook& behind = looks_[static_cast<size_t>(lookOf(code))];
+      const TTransitionItem& first = open.Item(0);
+      return SameItem(open.Item(1), middle) && SameItem(open.Item(2), level) && first.Time == open.Time &&
+             first.Value == behind.Value && first.LevelA == behind.LevelA && first.LevelB == behind.LevelB;
+    };
+    while (left > 0 && !steady()) addOne();
+    if (left >= 3) {
+      // A run of Code has the level of the other code behind it.
+      const uintptr_t lookBehind[2] = {static_cast<uintptr_t>(lookOf(tvHigh)), static_cast<uintptr_t>(lookOf(tvLow))};
+      auto word = [&](uint8_t c, int64_t t) {
+        return reinterpret_cast<void*>(1u | (uintptr_t{c} << 1) | (lookBehind[c] << 3) | (static_cast<uintptr_t>(t) << 6));
+      };
+      TTransitionCluster* open = openBlock_;
+      PutAt(Count() - 1, word(static_cast<uint8_t>(open->Code), open->Time));
+      // Every edge but the last closes the run before it; the last but one
+      // stays open in the same block, the last goes the usual way.
+      while (left > 2) {
+        Add(word(code, time));
+        code ^= 1;
+        time += step;
+        --left;
+      }
+      open->Time = time;
+      open->Code = code;
+      TTransitionItem* items = open->Items();
+      const TItemLook& behind = looks_[lookBehind[code]];
+      items[0] = {time, behind.Value, behind.LevelA, behind.LevelB};
+      RecordedEdgeItems(code, time, items[1], items[2]);
+      Add(open);
+      code ^= 1;
+      time += step;
+      --left;
+    }
+    while (left > 0) addOne();
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.AddAlternatingEdges");
+  }
+}
+
 void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
   if (!recordingOn_ || entryType_ == etClusters) return;
   try {
