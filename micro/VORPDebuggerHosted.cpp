@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "VORPBoardModel.h"
@@ -50,6 +51,23 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   ClockOutput = rising ? kLevelLow : kLevelHigh;
   level = rising ? kLevelHigh : kLevelLow;
   return passed;
+}
+
+uint64_t TVEX8Debugger::OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const {
+  uint64_t differ = 0;
+  auto note = [&](int pin, uint8_t level) { differ |= uint64_t{pins[pin] != level} << pin; };
+  note(1, ResetOutput);
+  note(2, IntAcknowledge);
+  note(3, Sync);
+  if (clockOutToo) note(4, ClockOutput);
+  // Eight lines at a time, and line by line only where they differ.
+  auto lines = [&](int first, const uint8_t* levels) {
+    if (std::memcmp(pins + first, levels, 8) == 0) return;
+    for (int line = 0; line < 8; ++line) note(first + line, levels[line]);
+  };
+  for (int port = 0; port < 4; ++port) lines(5 + 8 * port, Ports[kFirstOutputPort + port].Levels.data());
+  lines(37, Strobes.data());
+  return differ;
 }
 
 int32_t TVEX8Debugger::SetInputBit(int port, int bit, uint8_t level) {

@@ -219,6 +219,10 @@ class TVEX8Debugger {
   // Stops before the first one that may change another output or give
   // flags, which the caller hands to ClockEdge(level, true) itself.
   int64_t PassQuietHostedEdges(uint8_t& level, int64_t edges);
+  // Bit N set for each output N (1..44) that differs from Pins[N], the
+  // levels as GetOutputPins gives them (CkOut, 4, left out unless
+  // ClockOutToo); 0 when they all agree.
+  uint64_t OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const;
   // --- end of the batched edges ---
 
   // --- Registers ---

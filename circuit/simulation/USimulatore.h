@@ -245,7 +245,9 @@ class TOSimulatore : public TBasicObject {
   void ResolveBoardRun(TBoardRun& run, TOVEX8& window);
   void BoardInput(TDigitComp& component, int32_t board, int32_t pin, uint8_t value, const TTransitionItem& item,
                   const TPenPoints& pen, bool timing);
-  void ForwardMicroOutputs(TDigitComp& component, TBoardData& data, TBoardRun* run, int64_t time, bool timing);
+  // Batched: an edge of a batch, whose CkOut is recorded with the batch.
+  void ForwardMicroOutputs(TDigitComp& component, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
+                           bool batched = false);
   std::vector<TBoardRun> BoardRuns;
   void TimerInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time, bool timing);
   void AdderInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time);

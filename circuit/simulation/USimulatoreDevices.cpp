@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "TracedError.h"
 #include "UAuxData.h"
@@ -198,7 +197,8 @@ void TOSimulatore::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t
   }
 }
 
-void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing) {
+void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
+                                       bool batched) {
   if (!data.Window) return;
   TOVEX8& window = *data.Window;
   std::vector<int32_t>& slots = data.Slots;
@@ -210,69 +210,63 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
     if (run->Window != &window) ResolveBoardRun(*run, window);
     cpu = run->Cpu;
   }
+  // The stored levels, four bytes to a slot with the lowest first, which on
+  // this little-endian machine is their order in memory: a circuit board's
+  // processor compares its outputs with them directly and names the pins
+  // that differ (most edges change nothing but CkOut; building and
+  // comparing arrays of the 44 levels cost a timed circuit about 9%).
+  static_assert(std::endian::native == std::endian::little);
+  if (slots.size() < kBoardLevels + (kBoardOutputs + 3) / 4) return;
+  const auto* stored = reinterpret_cast<const uint8_t*>(slots.data() + kBoardLevels);
+  // A batch of edges records CkOut at its end.
+  uint64_t differ = 0;
   if (cpu) {
+    differ = cpu->OutputPinsDiffer(stored, !batched);
+    if (differ == 0) return;
     cpu->GetOutputPins(pins);
   } else {
-    for (int i = 1; i < kBoardOutputs; ++i) pins[static_cast<size_t>(i)] = window.GetOutputPin(i);
+    for (int i = 1; i < kBoardOutputs; ++i) {
+      pins[static_cast<size_t>(i)] = window.GetOutputPin(i);
+      if (pins[static_cast<size_t>(i)] != stored[i]) differ |= uint64_t{1} << i;
+    }
+    if (differ == 0) return;
   }
-  // The stored levels, four bytes to a slot with the lowest first, which on
-  // this little-endian machine is their order in memory: the outputs are
-  // compared with them at once, and the bytes that differ found a slot at a
-  // time (the plain pin-by-pin loop over TLevelBytes cost a timed circuit
-  // about 9%; most edges change nothing but CkOut).
-  static_assert(std::endian::native == std::endian::little);
-  constexpr size_t kWords = (kBoardOutputs + 3) / 4;
-  if (slots.size() < kBoardLevels + kWords) return;
-  const auto* stored = reinterpret_cast<const uint8_t*>(slots.data() + kBoardLevels);
-  if (std::memcmp(stored + 1, pins.data() + 1, kBoardOutputs - 1) == 0) return;
-  std::array<uint32_t, kWords> current{};
-  std::array<uint32_t, kWords> differ{};
-  std::array<uint8_t, 4 * kWords> fresh{};
-  std::memcpy(current.data(), stored, sizeof current);
-  std::memcpy(fresh.data(), stored, sizeof fresh);
-  std::memcpy(fresh.data() + 1, pins.data() + 1, kBoardOutputs - 1);
-  std::memcpy(differ.data(), fresh.data(), sizeof differ);
-  for (size_t w = 0; w < kWords; ++w) differ[w] ^= current[w];
-  auto levelAt = [&](size_t i) { return static_cast<uint8_t>(current[i / 4] >> (8 * (i % 4))); };
+  TLevelBytes levels(&slots, kBoardLevels);
+  if (batched) levels.Set(4, pins[4]);
   const int track = c.ObservedIndex;
   // Pin by pin in rising order, each level stored before the next is looked
   // at: a port's recorded byte holds its lines changed so far.
-  for (size_t w = 0; w < kWords; ++w) {
-    while (differ[w] != 0) {
-      const unsigned shift = static_cast<unsigned>(__builtin_ctz(differ[w])) & ~7u;
-      differ[w] &= ~(0xFFu << shift);
-      const int i = static_cast<int>(4 * w + shift / 8);
-      const uint8_t o = pins[static_cast<size_t>(i)];
-      current[w] = (current[w] & ~(0xFFu << shift)) | (static_cast<uint32_t>(o) << shift);
-      slots[kBoardLevels + w] = static_cast<int32_t>(current[w]);
-      if (i == 1 || i == 2) {
-        if (timing) {
-          if (o == tvLow) Transitions.RecordMicroInstruction(track, i == 1 ? -1 : -2, time);
-          Transitions.RecordMicroPortAccess(track, i, time + 3000, o);
-        }
-      } else if (i == 3) {
-        if (timing) {
-          if (o == tvLow || o == tvUnknown)
-            Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
-          Transitions.RecordMicroPortAccess(track, 3, time + 3000, o);
-        }
-      } else if (i == 4) {
-        if (timing) Transitions.RecordMicroPortAccess(track, 4, time + 1000, o);
-      } else if (i <= 36) {
-        if (timing) {
-          const int q = (i - 5) / 8;
-          uint8_t bits[8];
-          for (size_t b = 0; b < 8; ++b) bits[b] = levelAt(static_cast<size_t>(5 + 8 * q) + b);
-          Transitions.RecordMicroPort(track, 4 + q, time + 5000, BitsToInteger(bits, 8));
-        } else {
-          window.RefreshPorts();
-        }
-      } else {
-        if (timing) Transitions.RecordMicroPortAccess(track, i, time + 1000, o);
+  for (; differ != 0; differ &= differ - 1) {
+    const int i = __builtin_ctzll(differ);
+    const uint8_t o = pins[static_cast<size_t>(i)];
+    levels.Set(static_cast<size_t>(i), o);
+    if (i == 1 || i == 2) {
+      if (timing) {
+        if (o == tvLow) Transitions.RecordMicroInstruction(track, i == 1 ? -1 : -2, time);
+        Transitions.RecordMicroPortAccess(track, i, time + 3000, o);
       }
-      if (!run || ((run->LinkedOutputs >> i) & 1) != 0)
-        SetInputAt(o, slots[kBoardOutPorts + static_cast<size_t>(i)], time, BoardOutputDelay(i));
+    } else if (i == 3) {
+      if (timing) {
+        if (o == tvLow || o == tvUnknown)
+          Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
+        Transitions.RecordMicroPortAccess(track, 3, time + 3000, o);
+      }
+    } else if (i == 4) {
+      if (timing) Transitions.RecordMicroPortAccess(track, 4, time + 1000, o);
+    } else if (i <= 36) {
+      if (timing) {
+        const int q = (i - 5) / 8;
+        uint8_t bits[8];
+        for (size_t b = 0; b < 8; ++b) bits[b] = levels.Get(static_cast<size_t>(5 + 8 * q) + b);
+        Transitions.RecordMicroPort(track, 4 + q, time + 5000, BitsToInteger(bits, 8));
+      } else {
+        window.RefreshPorts();
+      }
+    } else {
+      if (timing) Transitions.RecordMicroPortAccess(track, i, time + 1000, o);
     }
+    if (!run || ((run->LinkedOutputs >> i) & 1) != 0)
+      SetInputAt(o, slots[kBoardOutPorts + static_cast<size_t>(i)], time, BoardOutputDelay(i));
   }
 }
 

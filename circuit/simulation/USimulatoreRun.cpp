@@ -431,13 +431,15 @@ bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count)
     MicroEdgeResult = board.ClockEdge(level, true) ? 1 : 0;
     ++done;
     // CkOut's edges are recorded for the whole batch at its end.
-    levels.Set(4, level);
-    ForwardMicroOutputs(c, data, run, t, true);
+    ForwardMicroOutputs(c, data, run, t, true, true);
     BoardEdgeTime = -1;
     level ^= 1;
     if (StopState != kStopNone || AbortRequest != 0) break;
     // Outputs posted to the kernel bring its next event closer.
-    n = std::min(n, edgesBefore(Circuit->NextEventTime()));
+    if (const int64_t next = Circuit->NextEventTime(); next < kernel) {
+      kernel = next;
+      n = std::min(n, edgesBefore(next));
+    }
   }
 
   const int64_t last = t0 + (done - 1) * half;
