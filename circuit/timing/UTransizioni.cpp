@@ -168,10 +168,9 @@ void TTransitions::RecordMicroPortAccess(int component, int code, int64_t time, 
       break;
   }
   if (track < 0) return;
-  TTransitionItem item;
-  TPenPoints pen;
-  InitWaveItem(value, item, pen, time);
-  RecordArrayBit(component, track, item, pen);
+  // One edge of the recorder's usual items (kept as words straight away once
+  // the track holds such edges as words).
+  if (TSignalList* list = group->Track(track)) list->AddAlternatingEdges(value, time, 1, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -549,6 +549,12 @@ class TSignalList : public TLargeList {
   void DecodeCompact(const void* slot, TTransitionCluster& cluster) const;
   // The word for a closed run, when one decodes to exactly the same cluster.
   bool EncodeCompact(const TTransitionCluster& cluster, void*& slot);
+  // The look-table index of a recorded level of Code (0 or 1), -1 if none.
+  int32_t LookOfLevel(uint8_t code);
+  // Whether Count alternating recorded edges from Code at Time, Step apart,
+  // would each close the run before them into a word.
+  bool WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t count);
+  std::array<int8_t, 2> levelLook_{-1, -1};
   // Looks (value word and levels) of the first items of compact entries.
   struct TItemLook {
     uint32_t Value = 0;

@@ -114,6 +114,18 @@ int64_t TLargeList::AddSlow(void* item) {
   }
 }
 
+bool TLargeList::ReserveInLastPage(int64_t more) {
+  if (more <= 0) return true;
+  if (pages_.empty() || count_ > maxSize_ - more) return false;
+  TLargePage& last = pages_.back();
+  const auto wanted = static_cast<int64_t>(last.size()) + more;
+  if (wanted > pageSize_) return false;
+  if (wanted > static_cast<int64_t>(last.capacity()))
+    last.reserve(std::min<size_t>(std::max<size_t>(static_cast<size_t>(wanted), 2 * last.capacity()),
+                                  static_cast<size_t>(pageSize_)));
+  return true;
+}
+
 void TLargeList::Insert(int64_t index, void* item) {
   try {
     if (index < 0 || index > count_) ThrowOutOfBounds(index);

@@ -84,6 +84,9 @@ class TLargeList {
     }
     return AddSlow(item);
   }
+  // Room for More items to be added without any allocation or error; false
+  // (nothing changed) when they would not all fit into the last page.
+  bool ReserveInLastPage(int64_t more);
   // Removes the item at Index without freeing it.
   void Delete(int64_t index);
   // Inserts before Index; Index may equal the count.
