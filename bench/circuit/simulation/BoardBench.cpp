@@ -1,5 +1,6 @@
 // Speed of a VEX8 board inside a circuit run in the timing kind (the
-// circuit's board, its clock through the kernel, its tracks recorded)
+// circuit's board, its clock from its track, every board track recorded,
+// its edges run in batches since nothing else happens in the circuit)
 // against the same program driven edge by edge on the processor model
 // alone, as the emulator's run loop drives it.  The ratio of the two
 // instructions/s counters is the circuit's cost per board instruction.
