@@ -15,17 +15,6 @@
 namespace simtest {
 namespace {
 
-TVEX8FirmWare Firmware(const std::vector<std::string>& lines) {
-  TVEX8FirmWare f;
-  f.FileName = "batch.vx8";
-  for (const std::string& line : lines) {
-    f.Contents.insert(f.Contents.end(), line.begin(), line.end());
-    f.Contents.push_back('\r');
-    f.Contents.push_back('\n');
-  }
-  return f;
-}
-
 // A tight loop that writes port OA and reads port IA.
 const std::vector<std::string> kPortLoop = {"      LD SP,0FFF0H", "      LD B,0",  "LOOP: IN A,(0)",  "      ADD A,B",
                                             "      OUT (0),A",     "      CALL TWIST", "      INC B",   "      JP LOOP",
@@ -47,6 +36,7 @@ struct Scenario {
   bool PortLeds = false;    // OA bits 0..3 on a display
   Edges InputSwitch = {};   // a switch on IA bit 0 (start 0) with these edges
   Edges ResetSwitch = {};   // a switch on !Reset (start 1) with these edges, else !Reset high
+  bool ResetUnwired = false;  // !Reset left undefined: the board stops the run with a message
   bool SecondBoard = false;  // another board on its own clock
   int64_t StepLimit = 0;     // a first run only up to here
   int32_t PauseCounter = 0;  // armed before the first run
@@ -60,7 +50,7 @@ struct BoardBench : Bench {
   TDigitComp* AddBoard(const std::vector<std::string>& program, int32_t rate, int32_t start) {
     TDigitComp* c = Add(kindVEX8, "CPU" + std::to_string(boards.size()), start, rate);
     auto window = std::make_unique<TVEX8CircuitBoard>();
-    EXPECT_TRUE(window->LoadFirmware(Firmware(program)));
+    EXPECT_TRUE(window->LoadFirmware(BoardFirmware(program, "batch.vx8")));
     window->SetComponentID(c->ID);
     boards.push_back(window.get());
     dynamic_cast<TBoardData&>(*c->AuxData).Window = std::move(window);
@@ -126,7 +116,8 @@ Outcome RunScenario(const Scenario& s, bool batched) {
   std::vector<std::pair<TDigitComp*, int32_t>> highPins{{high, 0}, {board, 2}};
   std::vector<std::pair<TDigitComp*, int32_t>> lowPins{{low, 0}};
   TDigitComp* reset = nullptr;
-  if (s.ResetSwitch.empty()) {
+  if (s.ResetUnwired) {
+  } else if (s.ResetSwitch.empty()) {
     highPins.push_back({board, 1});
   } else {
     reset = b.Add(kindSwitch, "RES", 1);
@@ -211,6 +202,7 @@ TEST(BoardBatches, RecordAsEveryEdgeThroughTheKernel) {
        .PortLeds = true,
        .InputSwitch = {{1'234'567, 1}, {2'000'000, 0}, {2'345'678, 1}}},
       {.Name = "reset mid-run", .Program = &kPortLoop, .ResetSwitch = {{1'000'001, 0}, {1'500'000, 1}}},
+      {.Name = "!Reset unwired", .Program = &kCountLoop, .ResetUnwired = true},
       {.Name = "two boards on their own clocks", .Program = &kPortLoop, .PortLeds = true, .SecondBoard = true},
       {.Name = "step limit inside a batch", .Program = &kCountLoop, .StepLimit = 1'234'567},
       {.Name = "pause counter", .Program = &kPortLoop, .PauseCounter = 7},
@@ -225,8 +217,8 @@ TEST(BoardBatches, RecordAsEveryEdgeThroughTheKernel) {
     if (s.CkOutLed || s.CkOutGate)
       EXPECT_EQ(batched.Batched, 0u);
     else
-      EXPECT_GT(batched.Batched, 100u);
-    EXPECT_GT(edgeByEdge.Text.size(), 5000u);
+      EXPECT_GT(batched.Batched, s.ResetUnwired ? 10u : 100u);
+    EXPECT_GT(edgeByEdge.Text.size(), 2000u);
     if (batched.Text == edgeByEdge.Text) continue;
     // The first line that differs, with its neighbours.
     std::istringstream a(edgeByEdge.Text), b(batched.Text);

@@ -17,16 +17,7 @@ namespace {
 // The circuit's board with a program given as lines.
 class Vex8Board : public TVEX8CircuitBoard {
  public:
-  explicit Vex8Board(const std::vector<std::string>& source) {
-    TVEX8FirmWare firmware;
-    firmware.FileName = "count.vx8";
-    for (const std::string& line : source) {
-      firmware.Contents.insert(firmware.Contents.end(), line.begin(), line.end());
-      firmware.Contents.push_back('\r');
-      firmware.Contents.push_back('\n');
-    }
-    LoadFirmware(firmware);
-  }
+  explicit Vex8Board(const std::vector<std::string>& source) { LoadFirmware(BoardFirmware(source, "count.vx8")); }
   bool Loaded() const { return IsProgramLoaded(); }
 };
 

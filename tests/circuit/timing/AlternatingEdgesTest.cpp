@@ -26,14 +26,7 @@ struct Image {
 
 Image ReadImage(const TSignalList& list) {
   Image image;
-  for (int64_t i = 0; i < list.Count(); ++i) {
-    TSignalList::TClusterCopy copy;
-    const TTransitionCluster* c = list.ReadCluster(i, copy);
-    TClusterImage entry{c->Time, static_cast<int>(c->Code), {}};
-    for (int32_t k = 0; k < c->Count; ++k)
-      entry.Items.emplace_back(c->Item(k).Time, c->Item(k).Value, c->Item(k).LevelA, c->Item(k).LevelB);
-    image.Entries.push_back(entry);
-  }
+  image.Entries = testing_timing::ReadWaveImage(list);
   image.Compact = list.CompactCount();
   image.PenTime = list.LastPen().A.Time;
   image.PenA = list.LastPen().A.Level;
