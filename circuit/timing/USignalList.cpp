@@ -620,14 +620,15 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
     };
     TTransitionCluster* open = openBlock_;
     PutAt(Count() - 1, word(static_cast<uint8_t>(open->Code), open->Time));
-    for (; left > 1; --left, time += step, code ^= 1) Add(word(code, time));
+    void** slots = AppendInLastPage(left);
+    for (; left > 1; --left, time += step, code ^= 1) *slots++ = word(code, time);
+    *slots = open;
     open->Time = time;
     open->Code = code;
     TTransitionItem* items = open->Items();
     const TItemLook& behind = looks_[lookBehind[code]];
     items[0] = {time, behind.Value, behind.LevelA, behind.LevelB};
     RecordedEdgeItems(code, time, items[1], items[2]);
-    Add(open);
     TTransitionItem item;
     InitWaveItem(code, item, lastPen_, time);
   } catch (...) {

@@ -44,6 +44,12 @@ class TLargePage {
     data_[size_++] = item;
   }
   void pop_back() { --size_; }
+  // Count more slots at the end, within the capacity, to be filled at once.
+  void** extend(size_t count) {
+    void** first = data_ + size_;
+    size_ += count;
+    return first;
+  }
   // Room for Capacity slots (std::bad_alloc when there is none).
   void reserve(size_t capacity);
   void insert(size_t position, void* item);
@@ -87,6 +93,12 @@ class TLargeList {
   // Room for More items to be added without any allocation or error; false
   // (nothing changed) when they would not all fit into the last page.
   bool ReserveInLastPage(int64_t more);
+  // After ReserveInLastPage(More) answered true: More new slots at the end
+  // of the list, for the caller to fill before anything else reads them.
+  void** AppendInLastPage(int64_t more) {
+    count_ += more;
+    return pages_.back().extend(static_cast<size_t>(more));
+  }
   // Removes the item at Index without freeing it.
   void Delete(int64_t index);
   // Inserts before Index; Index may equal the count.
