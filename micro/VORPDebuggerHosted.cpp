@@ -1,9 +1,12 @@
 // What only a board inside a circuit uses of the processor model: the pins
 // the simulation drives and reads, the ROM top the VHDL export needs and
-// the texts of the board symbol and of the timing diagram's labels.
+// the texts of the board symbol and of the timing diagram's labels, and the
+// edges a timing run passes in one call.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "VORPBoardModel.h"
@@ -25,6 +28,46 @@ void TVEX8Debugger::ClearRunTimeTags() {
   for (uint16_t& cell : Memory) {
     if ((cell >> 8) == kTagRunTime) cell &= 0x00FF;
   }
+}
+
+int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
+  // The start-up sequence, an undefined state or an undefined clock level
+  // act on their own edges: those go one by one.
+  if (edges <= 0 || StartUpCounter > 0 || Undefined || level > kLevelHigh) return 0;
+  bool rising = level == kLevelHigh;
+  int64_t passed = 0;
+  if (ResetLevel == kLevelLow) {
+    passed = edges;
+  } else if (ResetLevel == kLevelHigh) {
+    passed = std::min(QuietEdges(rising), edges);
+    // Only the rising edges among them count.
+    const int64_t counted = rising ? (passed + 1) / 2 : passed / 2;
+    TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+    TotalCycles += static_cast<uint64_t>(counted);
+  }
+  if (passed == 0) return 0;
+  if (passed % 2 != 0) rising = !rising;
+  // CkOut follows the last edge passed, the opposite of the next one.
+  ClockOutput = rising ? kLevelLow : kLevelHigh;
+  level = rising ? kLevelHigh : kLevelLow;
+  return passed;
+}
+
+uint64_t TVEX8Debugger::OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const {
+  uint64_t differ = 0;
+  auto note = [&](int pin, uint8_t level) { differ |= uint64_t{pins[pin] != level} << pin; };
+  note(1, ResetOutput);
+  note(2, IntAcknowledge);
+  note(3, Sync);
+  if (clockOutToo) note(4, ClockOutput);
+  // Eight lines at a time, and line by line only where they differ.
+  auto lines = [&](int first, const uint8_t* levels) {
+    if (std::memcmp(pins + first, levels, 8) == 0) return;
+    for (int line = 0; line < 8; ++line) note(first + line, levels[line]);
+  };
+  for (int port = 0; port < 4; ++port) lines(5 + 8 * port, Ports[kFirstOutputPort + port].Levels.data());
+  lines(37, Strobes.data());
+  return differ;
 }
 
 int32_t TVEX8Debugger::SetInputBit(int port, int bit, uint8_t level) {

@@ -211,6 +211,20 @@ class TVEX8Debugger {
   void GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic, std::string& operands,
                            bool compact) const;
 
+  // --- Batched edges of a board in a circuit (used by the circuit's timing run) ---
+  // Hosted half-periods from Level on, alternating, at most Edges of them,
+  // that would do nothing but count and move CkOut (also every edge while
+  // RESET is held low after the start-up sequence): passes them at once and
+  // returns how many; Level becomes the level of the next half-period.
+  // Stops before the first one that may change another output or give
+  // flags, which the caller hands to ClockEdge(level, true) itself.
+  int64_t PassQuietHostedEdges(uint8_t& level, int64_t edges);
+  // Bit N set for each output N (1..44) that differs from Pins[N], the
+  // levels as GetOutputPins gives them (CkOut, 4, left out unless
+  // ClockOutToo); 0 when they all agree.
+  uint64_t OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const;
+  // --- end of the batched edges ---
+
   // --- Registers ---
   int32_t GetRegister(int index) const;
   // True only when PC changed (the current row is then looked up again).

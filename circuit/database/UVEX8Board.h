@@ -52,7 +52,11 @@ class TVEX8CircuitBoard : public TOVEX8, public vex8::TVEX8BoardModel {
 
   // --- The simulator ---
   void PowerUp() override;
-  bool ClockEdge(uint8_t level, bool quiet) override;
+  // Final: a timing run passes the edges that only count straight to the
+  // processor (PassQuietHostedEdges) and hands every other one to this.
+  bool ClockEdge(uint8_t level, bool quiet) final;
+  // Edges whose ClockEdge answered true since the board was made.
+  uint64_t CompletedEdges = 0;
   void SetResetLine(uint8_t level, bool quiet) override;
   void SetIntLine(uint8_t level) override { Cpu.SetIntLine(level); }
   int32_t SetInputBit(int port, int bit, uint8_t level, bool quiet) override;

@@ -38,6 +38,7 @@ class TOComponenti;
 class TTransitions;
 class TVerticalList;
 class TOVEX8;
+class TVEX8CircuitBoard;
 class TBoardData;
 
 // A failure of the compile (the kernel refused a port or a link).
@@ -210,6 +211,12 @@ class TOSimulatore : public TBasicObject {
   int64_t CursorIITime = -1;
   int64_t SavedEndTime = 0;
   uint8_t StopState = kStopNone;
+  // In the timing mode a board's clock edges run without the kernel while
+  // nothing else can happen (batches); false sends every edge through the
+  // kernel, as the tests do to compare both ways.
+  bool BatchBoardEdges = true;
+  // Board edges run in batches since the simulator was made.
+  uint64_t BatchedBoardEdges = 0;
   TOnEndTime OnEndTime;
   TOnRunEnd OnRunEnd;
   TOnMicroInstruction OnMicroInstruction;
@@ -230,10 +237,17 @@ class TOSimulatore : public TBasicObject {
     // (its outputs are then read at once).
     const TOVEX8* Window = nullptr;
     const vex8::TVEX8Debugger* Cpu = nullptr;
+    TVEX8CircuitBoard* Board = nullptr;
+    // Bit N: board output N is wired to a net (an output without one posts
+    // nothing to the kernel).
+    uint64_t LinkedOutputs = 0;
   };
+  void ResolveBoardRun(TBoardRun& run, TOVEX8& window);
   void BoardInput(TDigitComp& component, int32_t board, int32_t pin, uint8_t value, const TTransitionItem& item,
                   const TPenPoints& pen, bool timing);
-  void ForwardMicroOutputs(TDigitComp& component, TBoardData& data, TBoardRun* run, int64_t time, bool timing);
+  // Batched: an edge of a batch, whose CkOut is recorded with the batch.
+  void ForwardMicroOutputs(TDigitComp& component, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
+                           bool batched = false);
   std::vector<TBoardRun> BoardRuns;
   void TimerInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time, bool timing);
   void AdderInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time);
@@ -244,6 +258,13 @@ class TOSimulatore : public TBasicObject {
   void ShowBoardStepButtons(bool animStep);
   // Timing helpers.
   void FeedInputEvent(TDigitComp& component, int32_t track, uint8_t level, int64_t time);
+  // Runs the board whose clock edge the input scan announces, edge after
+  // edge at the edges' times, without the kernel, up to the kernel's next
+  // event (Kernel), any other input's next edge and Target; false when that
+  // edge must go through the kernel.  Count takes the edges as steps.
+  bool RunBoardEdges(int64_t kernel, int64_t target, int32_t& count);
+  // The time of the board edge being run outside the kernel (-1: none).
+  int64_t BoardEdgeTime = -1;
   void DoEndTime(bool reached);
   void DoRunEnd();
   void SetEditLock(bool locked);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "TracedError.h"
 #include "UAuxData.h"
@@ -196,7 +197,8 @@ void TOSimulatore::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t
   }
 }
 
-void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing) {
+void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
+                                       bool batched) {
   if (!data.Window) return;
   TOVEX8& window = *data.Window;
   std::vector<int32_t>& slots = data.Slots;
@@ -205,80 +207,73 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
   std::array<uint8_t, kBoardOutputs> pins{};
   const vex8::TVEX8Debugger* cpu = nullptr;
   if (run) {
-    if (run->Window != &window) {
-      run->Window = &window;
-      const auto* board = dynamic_cast<const TVEX8CircuitBoard*>(&window);
-      run->Cpu = board ? &board->Processor() : nullptr;
-    }
+    if (run->Window != &window) ResolveBoardRun(*run, window);
     cpu = run->Cpu;
   }
+  // The stored levels, four bytes to a slot with the lowest first, which on
+  // this little-endian machine is their order in memory: a circuit board's
+  // processor compares its outputs with them directly and names the pins
+  // that differ (most edges change nothing but CkOut; building and
+  // comparing arrays of the 44 levels cost a timed circuit about 9%).
+  static_assert(std::endian::native == std::endian::little);
+  if (slots.size() < kBoardLevels + (kBoardOutputs + 3) / 4) return;
+  const auto* stored = reinterpret_cast<const uint8_t*>(slots.data() + kBoardLevels);
+  // A batch of edges records CkOut at its end.
+  uint64_t differ = 0;
   if (cpu) {
+    differ = cpu->OutputPinsDiffer(stored, !batched);
+    if (differ == 0) return;
     cpu->GetOutputPins(pins);
   } else {
-    for (int i = 1; i < kBoardOutputs; ++i) pins[static_cast<size_t>(i)] = window.GetOutputPin(i);
-  }
-  // The stored levels, four bytes to a slot with the lowest first, and the
-  // bytes of the outputs that differ from them.  Found a slot at a time: the
-  // plain pin-by-pin loop over TLevelBytes costs a timed circuit about 9%.
-  constexpr size_t kWords = (kBoardOutputs + 3) / 4;
-  if (slots.size() < kBoardLevels + kWords) return;
-  std::array<uint32_t, kWords> current{};
-  std::array<uint32_t, kWords> differ{};
-  bool changed = false;
-  for (size_t w = 0; w < kWords; ++w) {
-    const auto old = static_cast<uint32_t>(slots[kBoardLevels + w]);
-    uint32_t now = old;
-    for (size_t b = 0; b < 4; ++b) {
-      const size_t i = 4 * w + b;
-      if (i < 1 || i >= static_cast<size_t>(kBoardOutputs)) continue;
-      const unsigned shift = static_cast<unsigned>(8 * b);
-      now = (now & ~(0xFFu << shift)) | (static_cast<uint32_t>(pins[i]) << shift);
+    for (int i = 1; i < kBoardOutputs; ++i) {
+      pins[static_cast<size_t>(i)] = window.GetOutputPin(i);
+      if (pins[static_cast<size_t>(i)] != stored[i]) differ |= uint64_t{1} << i;
     }
-    current[w] = old;
-    differ[w] = old ^ now;
-    changed |= differ[w] != 0;
+    if (differ == 0) return;
   }
-  if (!changed) return;
-  auto levelAt = [&](size_t i) { return static_cast<uint8_t>(current[i / 4] >> (8 * (i % 4))); };
+  TLevelBytes levels(&slots, kBoardLevels);
+  if (batched) levels.Set(4, pins[4]);
   const int track = c.ObservedIndex;
   // Pin by pin in rising order, each level stored before the next is looked
   // at: a port's recorded byte holds its lines changed so far.
-  for (size_t w = 0; w < kWords; ++w) {
-    while (differ[w] != 0) {
-      const unsigned shift = static_cast<unsigned>(__builtin_ctz(differ[w])) & ~7u;
-      differ[w] &= ~(0xFFu << shift);
-      const int i = static_cast<int>(4 * w + shift / 8);
-      const uint8_t o = pins[static_cast<size_t>(i)];
-      current[w] = (current[w] & ~(0xFFu << shift)) | (static_cast<uint32_t>(o) << shift);
-      slots[kBoardLevels + w] = static_cast<int32_t>(current[w]);
-      if (i == 1 || i == 2) {
-        if (timing) {
-          if (o == tvLow) Transitions.RecordMicroInstruction(track, i == 1 ? -1 : -2, time);
-          Transitions.RecordMicroPortAccess(track, i, time + 3000, o);
-        }
-      } else if (i == 3) {
-        if (timing) {
-          if (o == tvLow || o == tvUnknown)
-            Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
-          Transitions.RecordMicroPortAccess(track, 3, time + 3000, o);
-        }
-      } else if (i == 4) {
-        if (timing) Transitions.RecordMicroPortAccess(track, 4, time + 1000, o);
-      } else if (i <= 36) {
-        if (timing) {
-          const int q = (i - 5) / 8;
-          uint8_t bits[8];
-          for (size_t b = 0; b < 8; ++b) bits[b] = levelAt(static_cast<size_t>(5 + 8 * q) + b);
-          Transitions.RecordMicroPort(track, 4 + q, time + 5000, BitsToInteger(bits, 8));
-        } else {
-          window.RefreshPorts();
-        }
-      } else {
-        if (timing) Transitions.RecordMicroPortAccess(track, i, time + 1000, o);
+  for (; differ != 0; differ &= differ - 1) {
+    const int i = __builtin_ctzll(differ);
+    const uint8_t o = pins[static_cast<size_t>(i)];
+    levels.Set(static_cast<size_t>(i), o);
+    if (i == 1 || i == 2) {
+      if (timing) {
+        if (o == tvLow) Transitions.RecordMicroInstruction(track, i == 1 ? -1 : -2, time);
+        Transitions.RecordMicroPortAccess(track, i, time + 3000, o);
       }
-      SetInputAt(o, slots[kBoardOutPorts + static_cast<size_t>(i)], time, BoardOutputDelay(i));
+    } else if (i == 3) {
+      if (timing) {
+        if (o == tvLow || o == tvUnknown)
+          Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
+        Transitions.RecordMicroPortAccess(track, 3, time + 3000, o);
+      }
+    } else if (i == 4) {
+      if (timing) Transitions.RecordMicroPortAccess(track, 4, time + 1000, o);
+    } else if (i <= 36) {
+      if (timing) {
+        const int q = (i - 5) / 8;
+        uint8_t bits[8];
+        for (size_t b = 0; b < 8; ++b) bits[b] = levels.Get(static_cast<size_t>(5 + 8 * q) + b);
+        Transitions.RecordMicroPort(track, 4 + q, time + 5000, BitsToInteger(bits, 8));
+      } else {
+        window.RefreshPorts();
+      }
+    } else {
+      if (timing) Transitions.RecordMicroPortAccess(track, i, time + 1000, o);
     }
+    if (!run || ((run->LinkedOutputs >> i) & 1) != 0)
+      SetInputAt(o, slots[kBoardOutPorts + static_cast<size_t>(i)], time, BoardOutputDelay(i));
   }
+}
+
+void TOSimulatore::ResolveBoardRun(TBoardRun& run, TOVEX8& window) {
+  run.Window = &window;
+  run.Board = dynamic_cast<TVEX8CircuitBoard*>(&window);
+  run.Cpu = run.Board ? &run.Board->Processor() : nullptr;
 }
 
 void TOSimulatore::TimerInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t time, bool timing) {
@@ -378,10 +373,12 @@ void TOSimulatore::MicroMessage(TOVEX8&, uint8_t kind, int64_t componentID, cons
                                 const std::string& text) {
   MessageText = "Warning: " + text + "  ( " + source + " )";
   bool abort = false;
+  // A board edge run outside the kernel happens at its own time.
+  const int64_t now = BoardEdgeTime >= 0 ? BoardEdgeTime : Circuit->GetNow();
   switch (kind) {
     case 1:
       if (RunMode == kRunModeTiming || (RunMode == kRunModeAnimation && ClockRunning)) {
-        DoMessage(MessageText, componentID, -1, Circuit->GetNow(), abort);
+        DoMessage(MessageText, componentID, -1, now, abort);
         if (abort) StopState = kStopAbort;
         AbortRequest = 1;
       }
@@ -390,7 +387,7 @@ void TOSimulatore::MicroMessage(TOVEX8&, uint8_t kind, int64_t componentID, cons
       AbortRequest = 1;
       break;
     case 3:
-      DoMessage(MessageText, componentID, -1, Circuit->GetNow(), abort);
+      DoMessage(MessageText, componentID, -1, now, abort);
       StopState = abort ? kStopAbort : kStopBoardMessage;
       break;
     default:

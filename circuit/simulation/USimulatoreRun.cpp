@@ -12,6 +12,7 @@
 #include "USimulatore.h"
 #include "USimulatoreSlots.h"
 #include "UTransizioni.h"
+#include "UVEX8Board.h"
 
 namespace zelk {
 
@@ -376,6 +377,94 @@ void TOSimulatore::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, i
   }
 }
 
+bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
+  TTransitions::TClockRun clock;
+  if (!Transitions.PendingClockRun(clock) || !clock.Component || clock.Component->Kind != kindVEX8) return false;
+  TDigitComp& c = *clock.Component;
+  TBoardRun* run = nullptr;
+  for (TBoardRun& r : BoardRuns)
+    if (r.Data && c.AuxData.get() == r.Data) {
+      run = &r;
+      break;
+    }
+  // A wired CkOut changes the circuit on every edge: those go one by one.
+  if (!run || !run->Data->Window || ((run->LinkedOutputs >> 4) & 1) != 0) return false;
+  TBoardData& data = *run->Data;
+  if (run->Window != data.Window.get()) ResolveBoardRun(*run, *data.Window);
+  std::vector<int32_t>& slots = data.Slots;
+  if (!run->Board || !run->Cpu || slots.size() <= kBoardClockNode) return false;
+  TLevelBytes levels(&slots, kBoardLevels);
+  const uint8_t first = clock.Value;
+  if (first > tvHigh || levels.Get(kBoardInLevelOffset) == first) return false;
+
+  // Edges strictly before the kernel's next event and any other input's
+  // next edge (those at the same time go through the kernel in its order),
+  // none beyond the target, and as many as the steps left before a yield.
+  const int64_t t0 = clock.Time;
+  const int64_t half = clock.HalfPeriod;
+  auto edgesBefore = [&](int64_t horizon) -> int64_t { return horizon <= t0 ? 0 : (horizon - 1 - t0) / half + 1; };
+  const int64_t end = std::min(target, clock.ScanEnd);
+  int64_t n = end < t0 ? 0 : (end - t0) / half + 1;
+  n = std::min({n, edgesBefore(kernel), edgesBefore(clock.Others), int64_t{kTimingYieldSteps - count}});
+  if (n <= 0) return false;
+
+  struct TEdgeTimeGuard {
+    int64_t& Time;
+    ~TEdgeTimeGuard() { Time = -1; }
+  } edgeTime{BoardEdgeTime};
+  TVEX8CircuitBoard& board = *run->Board;
+  vex8::TVEX8Debugger& cpu = board.Processor();
+  const uint8_t clockOutBefore = levels.Get(4);
+  c.Changed = true;
+  uint8_t level = first;  // of the next edge
+  int64_t done = 0;
+  while (done < n) {
+    const int64_t passed = cpu.PassQuietHostedEdges(level, n - done);
+    if (passed > 0) {
+      done += passed;
+      MicroEdgeResult = 0;
+      if (done >= n) break;
+    }
+    // An edge that may change an output or report: on its own, at its time.
+    const int64_t t = t0 + done * half;
+    BoardEdgeTime = t;
+    MicroEdgeResult = board.ClockEdge(level, true) ? 1 : 0;
+    ++done;
+    // CkOut's edges are recorded for the whole batch at its end.
+    ForwardMicroOutputs(c, data, run, t, true, true);
+    BoardEdgeTime = -1;
+    level ^= 1;
+    if (StopState != kStopNone || AbortRequest != 0) break;
+    // Outputs posted to the kernel bring its next event closer.
+    if (const int64_t next = Circuit->NextEventTime(); next < kernel) {
+      kernel = next;
+      n = std::min(n, edgesBefore(next));
+    }
+  }
+
+  const int64_t last = t0 + (done - 1) * half;
+  const auto lastLevel = static_cast<uint8_t>(level ^ 1);
+  levels.Set(0, lastLevel);
+  levels.Set(kBoardInLevelOffset, lastLevel);
+  levels.Set(4, lastLevel);
+  if (clockOutBefore != first)
+    Transitions.RecordMicroClockOutput(c.ObservedIndex, first, t0 + 1000, half, done);
+  else if (done > 1)
+    Transitions.RecordMicroClockOutput(c.ObservedIndex, static_cast<uint8_t>(first ^ 1), t0 + half + 1000, half,
+                                       done - 1);
+  // The kernel's clock path ends on the last level, as if it had carried
+  // the edges; the board already has that level and ignores it.
+  const int32_t port = Slot(slots, kBoardOutPorts);
+  const AlogicState state = TraceValueToKernelState(lastLevel);
+  const TAcomponentBase* in = Circuit->Component(Circuit->InPort(port).Id);
+  if (!in || in->PinRecord(1).Value != state) Circuit->SetInput(port, state, last);
+  Transitions.TakeClockEdges(done);
+  KernelTime = last;
+  count += static_cast<int32_t>(done);
+  BatchedBoardEdges += static_cast<uint64_t>(done);
+  return true;
+}
+
 uint8_t TOSimulatore::ContinueSimulationTiming() {
   platform::THostServices& host = Components.CircuitHost();
   // The circuit stays locked while the run yields to the message loop.
@@ -406,11 +495,37 @@ uint8_t TOSimulatore::ContinueSimulationTiming() {
     }
     KernelTime = Circuit->GetNow();
     Transitions.StartInputScan(target, StartTime);
+    // The yields to the message loop, the progress and the run pulse, after
+    // every kernel step or batch of board edges.
+    auto pace = [&] {
+      if (count < kTimingYieldSteps) return;
+      host.ProcessMessages();
+      count = 0;
+      const int64_t span = target - StartTime;
+      // A run whose target is its start has nothing left to do: done.
+      const int32_t percent =
+          span > 0 ? static_cast<int32_t>(static_cast<__int128>(KernelTime - StartTime) * 100 / span) : 100;
+      if (percent != lastPercent) {
+        if (OnProgress) OnProgress(*this, percent);
+        lastPercent = percent;
+      }
+      const uint32_t now = host.TickCount();
+      if (static_cast<uint32_t>(now - tick0) > kRunPulseInterval) {
+        if (OnRunPulse) OnRunPulse(*this);
+        tick0 = now;
+      }
+    };
     // The next input time changes only when its events are taken.
     int64_t ni = Transitions.NextInputTime();
     bool fed = false;
     do {
       const int64_t nk = Circuit->NextEventTime();
+      if (ni >= 0 && ni <= target && ni < nk && BatchBoardEdges && RunBoardEdges(nk, target, count)) {
+        ni = Transitions.NextInputTime();
+        fed = true;
+        pace();
+        continue;
+      }
       if (ni >= 0 && ni <= target && ni <= nk) {
         fed = false;
         TInputEvent event;
@@ -429,23 +544,8 @@ uint8_t TOSimulatore::ContinueSimulationTiming() {
       if (fed) {
         Circuit->Step();
         KernelTime = Circuit->GetNow();
-        if (++count >= kTimingYieldSteps) {
-          host.ProcessMessages();
-          count = 0;
-          const int64_t span = target - StartTime;
-          // A run whose target is its start has nothing left to do: done.
-          const int32_t percent =
-              span > 0 ? static_cast<int32_t>(static_cast<__int128>(KernelTime - StartTime) * 100 / span) : 100;
-          if (percent != lastPercent) {
-            if (OnProgress) OnProgress(*this, percent);
-            lastPercent = percent;
-          }
-          const uint32_t now = host.TickCount();
-          if (static_cast<uint32_t>(now - tick0) > kRunPulseInterval) {
-            if (OnRunPulse) OnRunPulse(*this);
-            tick0 = now;
-          }
-        }
+        ++count;
+        pace();
       }
     } while (fed && StopState == kStopNone && AbortRequest == 0);
     bool reached = false;

@@ -534,6 +534,108 @@ void TSignalList::AddRecordedEdge(uint8_t code, int64_t time) {
   AddWaveItem(item, pen, 0);
 }
 
+int32_t TSignalList::LookOfLevel(uint8_t code) {
+  TTransitionItem middle, level;
+  RecordedEdgeItems(code, 0, middle, level);
+  auto same = [&](const TItemLook& look) {
+    return look.Value == level.Value && look.LevelA == level.LevelA && look.LevelB == level.LevelB;
+  };
+  // The table only grows between clears: the index found last is checked.
+  int8_t& known = levelLook_[code & 1];
+  if (known >= 0 && known < lookCount_ && same(looks_[static_cast<size_t>(known)])) return known;
+  for (uint32_t i = 0; i < lookCount_; ++i)
+    if (same(looks_[i])) return known = static_cast<int8_t>(i);
+  return -1;
+}
+
+bool TSignalList::WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t count) {
+  // Every run the edges close becomes a word when: no delays, levels 0 and
+  // 1, recorded items that decode to themselves, both levels' looks in the
+  // table, the open run's block unseen and itself decoding to what it holds.
+  static const bool itemsDecode = [] {
+    for (uint8_t c : {tvLow, tvHigh}) {
+      TTransitionItem item, middle, level;
+      TPenPoints pen;
+      InitWaveItem(c, item, pen, 0);
+      RecordedEdgeItems(c, 0, middle, level);
+      item.Value &= ~kWaveRecorded;
+      if (!SameItem(item, middle)) return false;
+    }
+    return true;
+  }();
+  constexpr int64_t kCompactTimeLimit = int64_t{1} << 58;
+  if (!itemsDecode || code > tvHigh || step <= 0 || entryType_ != etClusters || Count() == 0 || !openBlock_ ||
+      GetRiseDelay() != 0 || GetFallDelay() != 0)
+    return false;
+  if (TLargeList::At(Count() - 1) != openBlock_) return false;
+  const TTransitionCluster& open = *openBlock_;
+  if (open.Count != 3 || open.Capacity != 3 || open.Code != static_cast<uint32_t>(code ^ 1) || open.Time < 0 ||
+      open.Time >= kCompactTimeLimit || time < 0)
+    return false;
+  // The last run written as a word is that of the last edge but one.
+  if (count >= 2 && (kCompactTimeLimit - 1 - time) / step < count - 2) return false;
+  const int32_t behind = LookOfLevel(code);
+  if (behind < 0 || LookOfLevel(code ^ 1) < 0) return false;
+  TTransitionItem middle, level;
+  RecordedEdgeItems(static_cast<uint8_t>(open.Code), open.Time, middle, level);
+  const TItemLook& look = looks_[static_cast<size_t>(behind)];
+  const TTransitionItem& first = open.Item(0);
+  return SameItem(open.Item(1), middle) && SameItem(open.Item(2), level) && first.Time == open.Time &&
+         first.Value == look.Value && first.LevelA == look.LevelA && first.LevelB == look.LevelB;
+}
+
+void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int64_t step, int64_t count) {
+  if (!recordingOn_ || count <= 0) return;
+  try {
+    uint8_t code = firstCode;
+    int64_t time = firstTime;
+    int64_t left = count;
+    // Until the track records such edges as words, the usual way.
+    while (left > 0 && !WordsFollow(code, time, step, left)) {
+      TTransitionItem item;
+      TPenPoints pen;
+      InitWaveItem(code, item, pen, time);
+      AddWaveItem(item, pen, code == tvLow ? GetFallDelay() : GetRiseDelay());
+      if (code <= tvHigh) code = static_cast<uint8_t>(code ^ 1);
+      time += step;
+      --left;
+    }
+    // Then every run an edge closes is written as its word, and the last
+    // edge's run stays open in the same block.  All the room is taken first,
+    // so that nothing can fail once the list changes.
+    if (left == 0 || !ReserveInLastPage(left)) {
+      for (; left > 0; --left, time += step, code ^= 1) {
+        TTransitionItem item;
+        TPenPoints pen;
+        InitWaveItem(code, item, pen, time);
+        AddWaveItem(item, pen, code == tvLow ? GetFallDelay() : GetRiseDelay());
+      }
+      return;
+    }
+    // A run of one level has the other level's look behind it.
+    const uintptr_t lookBehind[2] = {static_cast<uintptr_t>(LookOfLevel(tvHigh)),
+                                     static_cast<uintptr_t>(LookOfLevel(tvLow))};
+    auto word = [&](uint8_t c, int64_t t) {
+      return reinterpret_cast<void*>(1u | (uintptr_t{c} << 1) | (lookBehind[c] << 3) | (static_cast<uintptr_t>(t) << 6));
+    };
+    TTransitionCluster* open = openBlock_;
+    PutAt(Count() - 1, word(static_cast<uint8_t>(open->Code), open->Time));
+    void** slots = AppendInLastPage(left);
+    for (; left > 1; --left, time += step, code ^= 1) *slots++ = word(code, time);
+    *slots = open;
+    open->Time = time;
+    open->Code = code;
+    TTransitionItem* items = open->Items();
+    const TItemLook& behind = looks_[lookBehind[code]];
+    items[0] = {time, behind.Value, behind.LevelA, behind.LevelB};
+    RecordedEdgeItems(code, time, items[1], items[2]);
+    TTransitionItem item;
+    InitWaveItem(code, item, lastPen_, time);
+  } catch (...) {
+    RethrowTimingTrace("TSignalList.AddAlternatingEdges");
+  }
+}
+
 void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
   if (!recordingOn_ || entryType_ == etClusters) return;
   try {

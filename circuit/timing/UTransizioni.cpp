@@ -139,6 +139,13 @@ void TTransitions::RecordMicroPort(int component, int port, int64_t time, int32_
   if (TSignalList* list = group->Track(8 + 2 * port)) list->AddIntegerItem(value, time);
 }
 
+void TTransitions::RecordMicroClockOutput(int component, uint8_t firstLevel, int64_t firstTime, int64_t step,
+                                          int64_t count) {
+  const TItemManager* group = GroupOrNil(component);
+  if (!group || group->Kind() != kKindMicro) return;
+  if (TSignalList* list = group->Track(7)) list->AddAlternatingEdges(firstLevel, firstTime, step, count);
+}
+
 void TTransitions::RecordMicroPortAccess(int component, int code, int64_t time, uint8_t value) {
   const TItemManager* group = GroupOrNil(component);
   if (!group || group->Kind() != kKindMicro) return;
@@ -161,10 +168,9 @@ void TTransitions::RecordMicroPortAccess(int component, int code, int64_t time, 
       break;
   }
   if (track < 0) return;
-  TTransitionItem item;
-  TPenPoints pen;
-  InitWaveItem(value, item, pen, time);
-  RecordArrayBit(component, track, item, pen);
+  // One edge of the recorder's usual items (kept as words straight away once
+  // the track holds such edges as words).
+  if (TSignalList* list = group->Track(track)) list->AddAlternatingEdges(value, time, 1, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,6 +197,7 @@ void TTransitions::SelectPendingEdge() {
   pendingTrack_ = -1;
   pendingTime_ = -1;
   pendingComponent_ = nullptr;
+  pendingList_ = nullptr;
   pendingComponentIndex_ = -1;
   // Few input tracks: a walk over all of them finds the earliest edge, the
   // first in list order on equal times.  Tracks without edges left are gone.
@@ -202,11 +209,44 @@ void TTransitions::SelectPendingEdge() {
   TScanTrack& track = scanTracks_[best];
   pendingCode_ = track.Code;
   pendingComponent_ = track.Component;
+  pendingList_ = track.List;
   pendingComponentIndex_ = track.Group;
   pendingTrack_ = track.List->TrackNumber();
   pendingTime_ = track.Time;
   if (!track.List->NextInputEdge(track.Index, track.Time, track.Code))
     scanTracks_.erase(scanTracks_.begin() + static_cast<std::ptrdiff_t>(best));
+}
+
+bool TTransitions::PendingClockRun(TClockRun& run) const {
+  if (pendingTrack_ < 0 || pendingTime_ != announcedTime_ || !pendingList_ || !pendingList_->IsClockGenerator() ||
+      pendingList_->HalfPeriod() <= 0)
+    return false;
+  run.Component = pendingComponent_;
+  run.ComponentIndex = pendingComponentIndex_;
+  run.Time = pendingTime_;
+  run.Value = pendingCode_;
+  run.HalfPeriod = pendingList_->HalfPeriod();
+  run.ScanEnd = pendingList_->InputScanEnd();
+  run.Others = INT64_MAX;
+  for (const TScanTrack& track : scanTracks_)
+    if (track.List != pendingList_) run.Others = std::min(run.Others, track.Time);
+  return true;
+}
+
+void TTransitions::TakeClockEdges(int64_t count) {
+  if (!pendingList_ || count <= 0) return;
+  // The track's entry already holds the edge after the pending one.
+  for (size_t i = 0; i < scanTracks_.size(); ++i) {
+    TScanTrack& track = scanTracks_[i];
+    if (track.List != pendingList_) continue;
+    if (count > 1) {
+      track.Index += count - 2;
+      if (!track.List->NextInputEdge(track.Index, track.Time, track.Code))
+        scanTracks_.erase(scanTracks_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    break;
+  }
+  SelectPendingEdge();
 }
 
 // ---------------------------------------------------------------------------

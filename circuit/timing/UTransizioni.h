@@ -367,6 +367,12 @@ class TSignalList : public TLargeList {
   int AddInputTransition(uint8_t code, int64_t time);
   void AddWaveItem(const TTransitionItem& item, const TPenPoints& pen, int64_t delay);
   void AddRecordedEdge(uint8_t code, int64_t time);
+  // Count recorded edges of levels 0 and 1 alternating, the first of
+  // FirstCode at FirstTime, then one every Step: the same entries as Count
+  // AddWaveItem calls with the items InitWaveItem makes and the track's
+  // delays, but once the track records such edges as compact words the
+  // middle ones are written as words straight away.
+  void AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int64_t step, int64_t count);
   void AddIntegerItem(int32_t value, int64_t time);
   // Appends (time, parity of its index, value) whatever the last value was
   // (the rebuild of an integer track from its bit tracks).
@@ -543,6 +549,12 @@ class TSignalList : public TLargeList {
   void DecodeCompact(const void* slot, TTransitionCluster& cluster) const;
   // The word for a closed run, when one decodes to exactly the same cluster.
   bool EncodeCompact(const TTransitionCluster& cluster, void*& slot);
+  // The look-table index of a recorded level of Code (0 or 1), -1 if none.
+  int32_t LookOfLevel(uint8_t code);
+  // Whether Count alternating recorded edges from Code at Time, Step apart,
+  // would each close the run before them into a word.
+  bool WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t count);
+  std::array<int8_t, 2> levelLook_{-1, -1};
   // Looks (value word and levels) of the first items of compact entries.
   struct TItemLook {
     uint32_t Value = 0;
@@ -777,6 +789,10 @@ class TTransitions {
   void RecordMicroInstruction(int component, int32_t value, int64_t time);
   void RecordMicroPort(int component, int port, int64_t time, int32_t value);
   void RecordMicroPortAccess(int component, int code, int64_t time, uint8_t value);
+  // Count edges of a board's clock output, levels 0 and 1 alternating from
+  // FirstLevel at FirstTime, one every Step: as Count RecordMicroPortAccess
+  // calls for output 4 would record them.
+  void RecordMicroClockOutput(int component, uint8_t firstLevel, int64_t firstTime, int64_t step, int64_t count);
 
   // --- input scan of the timing run
   bool StartInputScan(int64_t endTime, int64_t startTime);
@@ -795,6 +811,26 @@ class TTransitions {
     SelectPendingEdge();
     return true;
   }
+
+  // The pending edge when it belongs to a clock generator track (a clock or
+  // a board's clock): the edges of that track come every HalfPeriod from it
+  // with alternating levels up to the scan's end, and Others is the time of
+  // the next edge of any other input track (INT64_MAX when none).  False
+  // when no edge is announced or it is no clock generator's.
+  struct TClockRun {
+    TDigitComp* Component = nullptr;
+    int32_t ComponentIndex = -1;
+    int64_t Time = -1;
+    uint8_t Value = 0;
+    int64_t HalfPeriod = 0;
+    int64_t ScanEnd = -1;
+    int64_t Others = INT64_MAX;
+  };
+  bool PendingClockRun(TClockRun& run) const;
+  // Takes the pending clock edge and the Count - 1 edges of its track after
+  // it, as Count GetNextInputEvent calls would (only with no other track's
+  // edge among them); NextInputTime then announces the next edge.
+  void TakeClockEdges(int64_t count);
 
   // --- value cursor
   TValueSelection SelectValueAt(int mode, int component, int track, int rowK, int64_t time);
@@ -893,6 +929,7 @@ class TTransitions {
   TSignalList* paintTrack_ = nullptr;
   uint8_t pendingCode_ = 0;
   TDigitComp* pendingComponent_ = nullptr;
+  TSignalList* pendingList_ = nullptr;
   int32_t pendingComponentIndex_ = -1;
   int32_t pendingTrack_ = -1;
   int64_t pendingTime_ = -1;

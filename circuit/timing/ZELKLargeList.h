@@ -4,6 +4,7 @@
 // whole list; every page except the last is full.  The list owns its pages,
 // never its items: whoever adds items frees them.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,52 @@ namespace zelk {
 constexpr int kLargeListPageShift = 25;
 // The list never holds more items than this.
 constexpr int64_t kLargeListMaxSize = int64_t{512} << 32;
+
+// The slots of one page: a growing array kept with realloc, so that a long
+// page grows by remapping its memory rather than copying it and touching
+// fresh memory on every doubling.
+class TLargePage {
+ public:
+  TLargePage() = default;
+  ~TLargePage();
+  TLargePage(TLargePage&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  TLargePage& operator=(TLargePage&& other) noexcept;
+  TLargePage(const TLargePage&) = delete;
+  TLargePage& operator=(const TLargePage&) = delete;
+
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  void*& operator[](size_t i) { return data_[i]; }
+  void* operator[](size_t i) const { return data_[i]; }
+  void* front() const { return data_[0]; }
+  void* back() const { return data_[size_ - 1]; }
+  void push_back(void* item) {
+    if (size_ == capacity_) Grow(size_ + 1);
+    data_[size_++] = item;
+  }
+  void pop_back() { --size_; }
+  // Count more slots at the end, within the capacity, to be filled at once.
+  void** extend(size_t count) {
+    void** first = data_ + size_;
+    size_ += count;
+    return first;
+  }
+  // Room for Capacity slots (std::bad_alloc when there is none).
+  void reserve(size_t capacity);
+  void insert(size_t position, void* item);
+  void erase(size_t position);
+
+ private:
+  void Grow(size_t minimum);
+
+  void** data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 class TLargeList {
  public:
@@ -35,13 +82,22 @@ class TLargeList {
   int64_t Add(void* item) {
     // The usual case inline: room in the last page.
     if (!pages_.empty()) {
-      std::vector<void*>& last = pages_.back();
+      TLargePage& last = pages_.back();
       if (static_cast<int64_t>(last.size()) < pageSize_ && last.size() < last.capacity() && count_ < maxSize_) {
         last.push_back(item);
         return count_++;
       }
     }
     return AddSlow(item);
+  }
+  // Room for More items to be added without any allocation or error; false
+  // (nothing changed) when they would not all fit into the last page.
+  bool ReserveInLastPage(int64_t more);
+  // After ReserveInLastPage(More) answered true: More new slots at the end
+  // of the list, for the caller to fill before anything else reads them.
+  void** AppendInLastPage(int64_t more) {
+    count_ += more;
+    return pages_.back().extend(static_cast<size_t>(more));
   }
   // Removes the item at Index without freeing it.
   void Delete(int64_t index);
@@ -73,7 +129,7 @@ class TLargeList {
   void CheckSizeLimit() const;
 
   int64_t count_ = 0;
-  std::vector<std::vector<void*>> pages_;
+  std::vector<TLargePage> pages_;
   int32_t currentPage_ = -1;
   int32_t currentSlot_ = -1;
   int pageShift_;

@@ -1,5 +1,6 @@
 // Speed of a VEX8 board inside a circuit run in the timing kind (the
-// circuit's board, its clock through the kernel, its tracks recorded)
+// circuit's board, its clock from its track, every board track recorded,
+// its edges run in batches since nothing else happens in the circuit)
 // against the same program driven edge by edge on the processor model
 // alone, as the emulator's run loop drives it.  The ratio of the two
 // instructions/s counters is the circuit's cost per board instruction.
@@ -35,30 +36,22 @@ TVEX8FirmWare LoopFirmware() {
   return f;
 }
 
-class CountingBoard : public TVEX8CircuitBoard {
- public:
-  bool ClockEdge(uint8_t level, bool quiet) override {
-    const bool done = TVEX8CircuitBoard::ClockEdge(level, quiet);
-    instructions += done;
-    return done;
-  }
-  uint64_t instructions = 0;
-};
-
 class BenchHost : public TCircuitHost {
  public:
   uint32_t TickCount() override { return 0; }
   void ProcessMessages() override {}
 };
 
-void BM_BoardInTimingCircuit(benchmark::State& state) {
-  uint64_t instructions = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    BenchHost host;
-    TOComponenti db{host};
-    TTransitions store;
-    TOSimulatore sim{db, store};
+// The board's circuit, compiled with its tracks created and the timing run
+// started; the run itself is what is timed.
+struct TimedBoardCircuit {
+  BenchHost host;
+  TOComponenti db{host};
+  TTransitions store;
+  TOSimulatore sim{db, store};
+  TVEX8CircuitBoard* board = nullptr;
+
+  TimedBoardCircuit() {
     sim.OnMessage = [](TOSimulatore&, const std::string&, int64_t, int32_t, int64_t, int32_t&, bool& abort) {
       abort = true;
     };
@@ -83,26 +76,37 @@ void BM_BoardInTimingCircuit(benchmark::State& state) {
       db.ClearLinks(*o);
       return db.AddItem(std::move(o));
     };
-    TDigitComp* board = add(kindVEX8, 30);  // 10 ns
+    TDigitComp* component = add(kindVEX8, 30);  // 10 ns
     TDigitComp* high = add(kindHighLevel, -1);
-    auto window = std::make_unique<CountingBoard>();
+    auto window = std::make_unique<TVEX8CircuitBoard>();
     if (!window->LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
-    CountingBoard* counter = window.get();
-    window->SetComponentID(board->ID);
-    dynamic_cast<TBoardData&>(*board->AuxData).Window = std::move(window);
+    board = window.get();
+    window->SetComponentID(component->ID);
+    dynamic_cast<TBoardData&>(*component->AuxData).Window = std::move(window);
     auto net = std::make_unique<TNetRecord>();
     net->Number = 1;
-    for (const auto& [c, pin] : {std::pair<TDigitComp*, int>{high, 0}, {board, 1}, {board, 2}})
+    for (const auto& [c, pin] : {std::pair<TDigitComp*, int>{high, 0}, {component, 1}, {component, 2}})
       net->Members.push_back({db.MakePinID(*c, pin), c});
     db.Nets().push_back(std::move(net));
     sim.CompileNetwork();
-    store.CreateTracks(&sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});
+    store.CreateTracks(&sim.ObservedList, {{component->ObservedIndex, ~uint64_t{0}}});
     for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
     if (sim.StartSimulationTiming() != kStopNone) throw std::runtime_error("the timing run does not start");
     sim.EndTime = 2'000'000'000;  // 2 ms: 200,000 clock cycles
+  }
+};
+
+void BM_BoardInTimingCircuit(benchmark::State& state) {
+  uint64_t instructions = 0;
+  std::unique_ptr<TimedBoardCircuit> circuit;
+  for (auto _ : state) {
+    // The previous circuit and its recording go untimed.
+    state.PauseTiming();
+    circuit.reset();
+    circuit = std::make_unique<TimedBoardCircuit>();
     state.ResumeTiming();
-    if (sim.ContinueSimulationTiming() != kStopNone) state.SkipWithError("the run stopped");
-    instructions += counter->instructions;
+    if (circuit->sim.ContinueSimulationTiming() != kStopNone) state.SkipWithError("the run stopped");
+    instructions += circuit->board->CompletedEdges;
   }
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }

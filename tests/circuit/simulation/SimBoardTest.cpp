@@ -14,27 +14,11 @@
 namespace simtest {
 namespace {
 
-// The circuit's board with a program given as lines; counts the edges that
-// completed an instruction.
+// The circuit's board with a program given as lines.
 class Vex8Board : public TVEX8CircuitBoard {
  public:
-  explicit Vex8Board(const std::vector<std::string>& source) {
-    TVEX8FirmWare firmware;
-    firmware.FileName = "count.vx8";
-    for (const std::string& line : source) {
-      firmware.Contents.insert(firmware.Contents.end(), line.begin(), line.end());
-      firmware.Contents.push_back('\r');
-      firmware.Contents.push_back('\n');
-    }
-    LoadFirmware(firmware);
-  }
-  bool ClockEdge(uint8_t level, bool quiet) override {
-    const bool done = TVEX8CircuitBoard::ClockEdge(level, quiet);
-    if (done) ++completed;
-    return done;
-  }
+  explicit Vex8Board(const std::vector<std::string>& source) { LoadFirmware(BoardFirmware(source, "count.vx8")); }
   bool Loaded() const { return IsProgramLoaded(); }
-  int completed = 0;
 };
 
 TEST(SimBoard, ProgramCountsOnItsOutputPort) {
@@ -58,7 +42,7 @@ TEST(SimBoard, ProgramCountsOnItsOutputPort) {
   b.sim.EndTime = 5000000;
   ASSERT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
   ASSERT_TRUE(b.messages.Entries.empty()) << b.messages.Entries[0].Text;
-  EXPECT_GT(cpu->completed, 50);
+  EXPECT_GT(static_cast<int>(cpu->CompletedEdges), 50);
   // The display shows the port's power-up level 0 (5000 ps after time 0),
   // then counts 1, 2, ... once per loop of 25 clock cycles.
   std::vector<std::pair<int64_t, int32_t>> values = TrackValues(b.store.Track(leds->ObservedIndex, 0));

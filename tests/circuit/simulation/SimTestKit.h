@@ -61,6 +61,19 @@ struct MessageLog {
   }
 };
 
+// A board program record holding Lines (CR LF after each).
+inline TVEX8FirmWare BoardFirmware(const std::vector<std::string>& lines, const std::string& name = "prog.vx8") {
+  TVEX8FirmWare f;
+  f.FileName = name;
+  for (const std::string& line : lines) {
+    f.Contents.insert(f.Contents.end(), line.begin(), line.end());
+    f.Contents.push_back('\r');
+    f.Contents.push_back('\n');
+  }
+  f.Size = static_cast<int32_t>(f.Contents.size());
+  return f;
+}
+
 // A board window whose processor is a script: it counts clock edges, reports
 // an instruction every InstructionEdges rising edges, and shows the outputs
 // the test sets.

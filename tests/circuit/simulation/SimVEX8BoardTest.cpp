@@ -16,18 +16,6 @@
 namespace simtest {
 namespace {
 
-TVEX8FirmWare Firmware(const std::vector<std::string>& lines, const std::string& name = "prog.vx8") {
-  TVEX8FirmWare f;
-  f.FileName = name;
-  for (const std::string& line : lines) {
-    f.Contents.insert(f.Contents.end(), line.begin(), line.end());
-    f.Contents.push_back('\r');
-    f.Contents.push_back('\n');
-  }
-  f.Size = static_cast<int32_t>(f.Contents.size());
-  return f;
-}
-
 // Power-up with RESET and INT high and every input line driven.
 void Start(TVEX8CircuitBoard& board, uint8_t inputA = 0) {
   board.PowerUp();
@@ -51,7 +39,7 @@ TEST(VEX8Board, Caption) {
     EXPECT_EQ(TVEX8CircuitBoard::FormatCaption(c.Label, c.Program, c.Loaded), c.Caption) << c.Label;
   TVEX8CircuitBoard board;
   EXPECT_EQ(board.Caption(), " unnamed [(no program loaded), (ROM void)]");
-  ASSERT_TRUE(board.LoadFirmware(Firmware({"NOP"})));
+  ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"NOP"})));
   board.UpdateCaption("CPU", "prog.vx8");
   EXPECT_EQ(board.Caption(), " CPU [prog.vx8]");
 }
@@ -69,13 +57,13 @@ TEST(VEX8Board, EventKinds) {
 TEST(VEX8Board, LoadsPortAddressesAndProgram) {
   TVEX8CircuitBoard board;
   // No block: the default addresses.
-  ASSERT_TRUE(board.LoadFirmware(Firmware({"LD A,1", "OUT (0),A", "HALT"})));
+  ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"LD A,1", "OUT (0),A", "HALT"})));
   for (int port = 0; port < 8; ++port) EXPECT_EQ(board.GetPortAddress(port), port % 4);
   EXPECT_EQ(board.GetInstructionCount(), 3);
   EXPECT_EQ(board.GetRomTop(), 0x0004);
   EXPECT_EQ(board.GetMemoryCell(0) & 0xFF, 0x3E);
   // A block sets them and is not part of the program.
-  ASSERT_TRUE(board.LoadFirmware(Firmware({"\x1F********** I/O Setting **********", "OD 40", "OC 30", "OB 20", "OA 10",
+  ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"\x1F********** I/O Setting **********", "OD 40", "OC 30", "OB 20", "OA 10",
                                            "ID 4", "IC 3", "IB 2", "IA 1", "********** I/O Setting **********",
                                            "LD A,1"})));
   const int32_t want[8] = {1, 2, 3, 4, 10, 20, 30, 40};
@@ -83,14 +71,14 @@ TEST(VEX8Board, LoadsPortAddressesAndProgram) {
   EXPECT_EQ(board.GetInstructionCount(), 1);
 
   // A broken program leaves an empty ROM and says why.
-  EXPECT_FALSE(board.LoadFirmware(Firmware({"START: FROB A"}, "broken.vx8")));
+  EXPECT_FALSE(board.LoadFirmware(BoardFirmware({"START: FROB A"}, "broken.vx8")));
   EXPECT_FALSE(board.IsProgramLoaded());
   EXPECT_EQ(board.GetInstructionCount(), 0);
   EXPECT_EQ(board.Processor().GetRowCount(), 0);
   EXPECT_EQ(board.GetRomTop(), vex8::kRomEmpty);
   EXPECT_FALSE(board.LastMessage.empty());
   // A damaged block is the program's error too.
-  EXPECT_FALSE(board.LoadFirmware(Firmware({"********** I/O Setting **********", "OD 400"})));
+  EXPECT_FALSE(board.LoadFirmware(BoardFirmware({"********** I/O Setting **********", "OD 400"})));
   EXPECT_EQ(board.GetRomTop(), vex8::kRomEmpty);
   // An empty record.
   EXPECT_FALSE(board.LoadFirmware(TVEX8FirmWare{}));
@@ -100,7 +88,7 @@ TEST(VEX8Board, LoadsPortAddressesAndProgram) {
 TEST(VEX8Board, DurationIsAQueryAndTheTimingStepArmsThePause) {
   TVEX8CircuitBoard board;
   board.ClockPeriod = 10000;
-  ASSERT_TRUE(board.LoadFirmware(Firmware({"LD A,0", "OR A", "LOOP: CALL Z,SBR", "JP LOOP", "SBR: RET"})));
+  ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"LD A,0", "OR A", "LOOP: CALL Z,SBR", "JP LOOP", "SBR: RET"})));
   std::vector<std::pair<uint8_t, std::string>> messages;
   board.OnMessage = [&](TOVEX8&, uint8_t kind, int64_t id, const std::string& source, const std::string&) {
     EXPECT_EQ(id, 77);
@@ -146,7 +134,7 @@ TEST(VEX8Board, DurationIsAQueryAndTheTimingStepArmsThePause) {
 
 TEST(VEX8Board, StateTextsThroughTheBoard) {
   TVEX8CircuitBoard board;
-  ASSERT_TRUE(board.LoadFirmware(Firmware({"LD A,1", "OUT (0),A", "HALT"})));
+  ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"LD A,1", "OUT (0),A", "HALT"})));
   board.PowerUp();
   std::string state, cycles;
   board.GetStateTexts(state, cycles);
@@ -219,7 +207,7 @@ std::array<int32_t, 4> OutputBytes(const TVEX8CircuitBoard& board) {
 
 TEST(VEX8Board, OutputPinsAfterEveryInstructionEqualLibz80ex) {
   TVEX8CircuitBoard board;
-  ASSERT_TRUE(board.LoadFirmware(Firmware(kPortProgram)));
+  ASSERT_TRUE(board.LoadFirmware(BoardFirmware(kPortProgram)));
   TReference ref;
   LoadReference(board, ref);
   Start(board, kInputA);
@@ -246,7 +234,7 @@ TEST(VEX8Board, PortTrafficInATimedCircuitEqualsLibz80ex) {
   TDigitComp* high = b.Add(kindHighLevel);
   TDigitComp* low = b.Add(kindLowLevel);
   auto window = std::make_unique<TVEX8CircuitBoard>();
-  ASSERT_TRUE(window->LoadFirmware(Firmware(kPortProgram)));
+  ASSERT_TRUE(window->LoadFirmware(BoardFirmware(kPortProgram)));
   TReference ref;
   LoadReference(*window, ref);
   window->SetComponentID(board->ID);

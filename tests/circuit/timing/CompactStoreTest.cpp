@@ -131,16 +131,10 @@ struct Track {
 
 // The entries as the readers see them, without handing any block out.
 std::vector<TClusterImage> ReadImage(const TSignalList& list) {
-  std::vector<TClusterImage> image;
-  for (int64_t i = 0; i < list.Count(); ++i) {
-    TSignalList::TClusterCopy copy;
-    const TTransitionCluster* c = list.ReadCluster(i, copy);
-    TClusterImage entry{c->Time, static_cast<int>(c->Code), {}};
-    for (int32_t k = 0; k < c->Count; ++k)
-      entry.Items.emplace_back(c->Item(k).Time, c->Item(k).Value, c->Item(k).LevelA, c->Item(k).LevelB);
-    image.push_back(entry);
-    EXPECT_EQ(list.EntryTime(i), c->Time);
-    EXPECT_EQ(list.EntryCode(i), c->Code);
+  std::vector<TClusterImage> image = testing_timing::ReadWaveImage(list);
+  for (int64_t i = 0; i < list.Count() && static_cast<size_t>(i) < image.size(); ++i) {
+    EXPECT_EQ(list.EntryTime(i), image[static_cast<size_t>(i)].Time);
+    EXPECT_EQ(list.EntryCode(i), image[static_cast<size_t>(i)].Code);
   }
   return image;
 }

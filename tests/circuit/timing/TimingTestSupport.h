@@ -63,6 +63,21 @@ inline std::vector<TClusterImage> WaveImage(const TSignalList& list) {
   return image;
 }
 
+// The same as the readers see it, without handing any block out (compact
+// entries decoded on the fly).
+inline std::vector<TClusterImage> ReadWaveImage(const TSignalList& list) {
+  std::vector<TClusterImage> image;
+  for (int64_t i = 0; i < list.Count(); ++i) {
+    TSignalList::TClusterCopy copy;
+    const TTransitionCluster* c = list.ReadCluster(i, copy);
+    TClusterImage entry{c->Time, static_cast<int>(c->Code), {}};
+    for (int32_t k = 0; k < c->Count; ++k)
+      entry.Items.emplace_back(c->Item(k).Time, c->Item(k).Value, c->Item(k).LevelA, c->Item(k).LevelB);
+    image.push_back(entry);
+  }
+  return image;
+}
+
 using EdgeList = std::vector<std::pair<int64_t, int>>;
 using ValueList = std::vector<std::pair<int64_t, int32_t>>;
 

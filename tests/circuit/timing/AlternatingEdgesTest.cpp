@@ -1,0 +1,119 @@
+// Recording a run of alternating edges at once (a board's clock output)
+// leaves a track exactly as recording them one by one does: the same
+// entries item for item, the same compact words, the same pen, and an open
+// run that the next edge closes the same way.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "TimingTestSupport.h"
+
+namespace zelk {
+namespace {
+
+using testing_timing::TClusterImage;
+using testing_timing::TObservedFixture;
+
+struct Image {
+  std::vector<TClusterImage> Entries;
+  int64_t Compact = 0;
+  int64_t PenTime = 0;
+  int16_t PenA = 0, PenB = 0;
+  bool operator==(const Image&) const = default;
+};
+
+Image ReadImage(const TSignalList& list) {
+  Image image;
+  image.Entries = testing_timing::ReadWaveImage(list);
+  image.Compact = list.CompactCount();
+  image.PenTime = list.LastPen().A.Time;
+  image.PenA = list.LastPen().A.Level;
+  image.PenB = list.LastPen().B.Level;
+  return image;
+}
+
+// One bulk call of the batch: Count edges from Code at Time, Step apart.
+struct Batch {
+  uint8_t Code;
+  int64_t Time;
+  int64_t Step;
+  int64_t Count;
+  bool HandOutAfter = false;  // the open run's block handed out after it
+};
+
+struct Case {
+  const char* Name;
+  int32_t Initial;
+  int64_t RiseDelay = 0;
+  int64_t FallDelay = 0;
+  bool RecordingOff = false;
+  std::vector<Batch> Batches;
+};
+
+struct TwoTracks {
+  TObservedFixture fx;
+  std::unique_ptr<TSignalList> bulk, single;
+  explicit TwoTracks(const Case& c) {
+    const int index = fx.Add(kKindBitDisplay, "T", c.Initial);
+    fx.Entry(index).RiseDelay = c.RiseDelay;
+    fx.Entry(index).FallDelay = c.FallDelay;
+    for (auto* list : {&bulk, &single}) {
+      *list = std::make_unique<TSignalList>(&fx.List, 0, "T", index, 4);
+      (*list)->InitFirstWaveItem(c.Initial, 0, kInitialItemTime);
+      (*list)->SetRecording(!c.RecordingOff);
+    }
+  }
+  void One(uint8_t code, int64_t time) {
+    TTransitionItem item;
+    TPenPoints pen;
+    InitWaveItem(code, item, pen, time);
+    single->AddWaveItem(item, pen, code == tvLow ? single->GetFallDelay() : single->GetRiseDelay());
+  }
+};
+
+TEST(AlternatingEdges, SameTrackAsOneByOne) {
+  const int64_t late = (int64_t{1} << 58) - 20 * 1000;
+  const Case cases[] = {
+      {.Name = "a long run", .Initial = 0, .Batches = {{1, 5000, 5000, 1000}}},
+      {.Name = "first edge of the current level", .Initial = 1, .Batches = {{1, 5000, 5000, 50}}},
+      {.Name = "unknown start", .Initial = -1, .Batches = {{0, 700, 300, 40}}},
+      {.Name = "short calls one after another",
+       .Initial = 0,
+       .Batches = {{1, 10, 10, 1}, {0, 20, 10, 2}, {0, 40, 10, 3}, {1, 70, 10, 7}, {0, 140, 10, 500}, {1, 5140, 10, 4}}},
+      {.Name = "delays keep blocks", .Initial = 0, .RiseDelay = 200, .FallDelay = 100, .Batches = {{1, 5000, 5000, 300}}},
+      {.Name = "recording off", .Initial = 0, .RecordingOff = true, .Batches = {{1, 5000, 5000, 30}}},
+      {.Name = "a block handed out between calls",
+       .Initial = 0,
+       .Batches = {{1, 1000, 1000, 20, true}, {1, 21000, 1000, 20, true}, {1, 41000, 1000, 20}}},
+      {.Name = "times beyond the words' reach", .Initial = 0, .Batches = {{1, late, 1000, 60}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TwoTracks t(c);
+    for (const Batch& b : c.Batches) {
+      t.bulk->AddAlternatingEdges(b.Code, b.Time, b.Step, b.Count);
+      uint8_t code = b.Code;
+      for (int64_t n = 0; n < b.Count; ++n, code ^= 1) t.One(code, b.Time + n * b.Step);
+      if (b.HandOutAfter) {
+        t.bulk->Cluster(t.bulk->Count() - 1);
+        t.single->Cluster(t.single->Count() - 1);
+      }
+    }
+    EXPECT_EQ(ReadImage(*t.bulk), ReadImage(*t.single));
+    // The run left open closes alike.
+    const int64_t next = c.Batches.back().Time + c.Batches.back().Count * c.Batches.back().Step;
+    const auto code = static_cast<uint8_t>(c.Batches.back().Code ^ (c.Batches.back().Count & 1));
+    t.bulk->AddAlternatingEdges(code, next, 1, 1);
+    t.One(code, next);
+    EXPECT_EQ(ReadImage(*t.bulk), ReadImage(*t.single));
+  }
+  // A long alternating run is kept as words.
+  TwoTracks t(cases[0]);
+  t.bulk->AddAlternatingEdges(1, 5000, 5000, 1000);
+  EXPECT_EQ(t.bulk->CompactCount(), 999);
+}
+
+}  // namespace
+}  // namespace zelk
