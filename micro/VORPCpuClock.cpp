@@ -13,16 +13,20 @@ namespace vex8 {
 
 namespace {
 
-std::string AddressText(int32_t address) {
+const char* const kUndefinedResetText = "RESET input line undefined, State and Outputs forced to \"Undefined\"";
+const char* const kUndefinedIntText = "INT Request input undefined, State and Outputs forced to \"Undefined\"";
+
+}  // namespace
+
+std::string TVEX8Debugger::AddressText(int32_t address) {
   char text[16];
   std::snprintf(text, sizeof text, "[%04Xh]", static_cast<unsigned>(address) & 0xFFFFu);
   return text;
 }
 
-const char* const kUndefinedResetText = "RESET input line undefined, State and Outputs forced to \"Undefined\"";
-const char* const kUndefinedIntText = "INT Request input undefined, State and Outputs forced to \"Undefined\"";
-
-}  // namespace
+void TVEX8Debugger::ReportAddressEvent(int32_t flag, const char* before, int32_t address, const char* after) {
+  ReportEvent(flag, before + AddressText(address) + after);
+}
 
 int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
   ClockOutput = level;
@@ -143,20 +147,18 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
   if (CurrentIndex < 0) LookUpCurrentRow();
   if (CurrentOp == nullptr) {
     TStateCounter = 0;
-    ReportEvent(evNoRow, "No user-defined instruction at the address " + AddressText(Registers[rPC]));
+    ReportAddressEvent(evNoRow, "No user-defined instruction at the address ", Registers[rPC], "");
     return evNoRow;
   }
   if (CurrentOp->Placeholder) {
     TStateCounter = 0;
-    ReportEvent(evInvalidRow, "No valid instruction at the address " + AddressText(Registers[rPC]));
+    ReportAddressEvent(evInvalidRow, "No valid instruction at the address ", Registers[rPC], "");
     return evInvalidRow;
   }
   TStates = CurrentOp->TStates;
   TStatesTaken = CurrentOp->TStatesTaken;
   TransferFound = false;
-  TransferTState = CurrentOp->Kind == TDecodedOp::In    ? TStates - 3
-                   : CurrentOp->Kind == TDecodedOp::Out ? TStates - 1
-                                                        : -1;
+  TransferTState = CurrentOp->TransferAt;
   RisingEventAt = 4;
   Sync = kLevelLow;
   return 0;
@@ -181,7 +183,7 @@ int32_t TVEX8Debugger::FourthEdge(bool hosted) {
     const TDecodedOp& op = *CurrentOp;
     if (hosted) {
       if (op.Breakpoint) {
-        ReportEvent(evBreakpoint, AddressText(Registers[rPC]) + " User Break-Point encountered");
+        ReportAddressEvent(evBreakpoint, "", Registers[rPC], " User Break-Point encountered");
       } else if (PauseCounter > 0) {
         if (--PauseCounter == 0) {
           flags |= evPauseExpired;
@@ -192,60 +194,6 @@ int32_t TVEX8Debugger::FourthEdge(bool hosted) {
     if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
   }
   Sync = kLevelHigh;
-  return flags;
-}
-
-// Falling edge of the last T-state.
-int32_t TVEX8Debugger::CompleteInstruction(bool hosted) {
-  TStateCounter = 0;
-  TransferTState = -1;
-  EdgeFlags = evCompleted;
-  if (CurrentIndex < 0) {
-    // Interrupt acknowledge: the return address is the PC of the instruction
-    // that would have run (a HALT returns to itself).
-    Registers[rIFF] = 0;
-    EIPending = false;
-    const int32_t pc = Registers[rPC];
-    const int32_t sp = Registers[rSP];
-    WriteTwoBytes(sp - 1, pc >> 8, sp - 2, pc, EdgeFlags);
-    Registers[rSP] = (sp - 2) & 0xFFFF;
-    Registers[rPC] = 0x0038;
-  } else {
-    if (EIPending) {
-      EIPending = false;
-      Registers[rIFF] = 1;
-    }
-    Execute(*CurrentOp);
-  }
-
-  if (Registers[rHALT] == 0) {
-    const int32_t pc = Registers[rPC];
-    const int32_t next = CurrentIndex + 1;
-    if (next >= 0 && next < static_cast<int32_t>(Ops.size()) && Ops[next].Address == pc) {
-      SetCurrent(next);
-    } else {
-      LookUpCurrentRow();
-    }
-    if (CurrentOp == nullptr) {
-      TStateCounter = 0;
-      EdgeFlags |= evNoNextRow;
-      ReportEvent(evNoNextRow, "No user-defined instruction at the next address " + AddressText(pc));
-    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
-      EdgeFlags |= evBreakpoint;
-      // In a circuit the breakpoint was reported when its row was fetched.
-      if (!hosted) ReportEvent(evBreakpoint, AddressText(pc) + " User Break-Point encountered");
-      StepOverTarget = -1;
-    } else if (StepOverMode && CurrentIndex == StepOverTarget) {
-      EdgeFlags |= evStepOverReturn;
-      StepOverTarget = -1;
-    }
-  } else if (HaltEntered) {
-    HaltEntered = false;
-    EdgeFlags |= evHalt;
-    ReportEvent(evHalt, AddressText(Registers[rPC]) + " \"HALT\" state entered");
-  }
-  const int32_t flags = EdgeFlags;
-  EdgeFlags = 0;
   return flags;
 }
 

@@ -342,6 +342,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TStates = std::max(row.TStates, 4);
   op.TStatesTaken = row.TStatesTaken;
   DecodeOperands(row, op);
+  op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
   return op;
 }
 
@@ -417,7 +418,8 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
 
 }  // namespace
 
-void TVEX8Debugger::Execute(const TDecodedOp& op) {
+// Inlined into CompleteInstruction, its only caller: one call per instruction.
+[[gnu::always_inline]] inline void TVEX8Debugger::Execute(const TDecodedOp& op) {
   std::array<int32_t, kRegisterCount>& R = Registers;
   int32_t& F = R[rF];
 
@@ -438,11 +440,19 @@ void TVEX8Debugger::Execute(const TDecodedOp& op) {
     if (operand == Op::Immediate) return op.Value;
     return Memory[address8(operand)] & 0xFF;
   };
+  // RAM stores inline, exactly as WriteByte makes them; ROM goes there.
+  auto store = [&](int32_t address, int32_t value) {
+    if (address >= kRamStart) {
+      Memory[address] = static_cast<uint16_t>((kTagRunTime << 8) | (value & 0xFF));
+    } else {
+      WriteByte(address, value, EdgeFlags);
+    }
+  };
   auto write8 = [&](uint8_t operand, int32_t value) {
     if (operand < 8) {
       R[operand] = value & 0xFF;
     } else {
-      WriteByte(address8(operand), value, EdgeFlags);
+      store(address8(operand), value);
     }
   };
   auto getPair = [&](uint8_t pair) -> int32_t {
@@ -470,7 +480,14 @@ void TVEX8Debugger::Execute(const TDecodedOp& op) {
   };
   auto push = [&](int32_t value) {
     const int32_t sp = R[rSP];
-    WriteTwoBytes(sp - 1, (value >> 8) & 0xFF, sp - 2, value & 0xFF, EdgeFlags);
+    const int32_t high = (sp - 1) & 0xFFFF;
+    const int32_t low = (sp - 2) & 0xFFFF;
+    if (high >= kRamStart && low >= kRamStart) {
+      Memory[high] = static_cast<uint16_t>((kTagRunTime << 8) | ((value >> 8) & 0xFF));
+      Memory[low] = static_cast<uint16_t>((kTagRunTime << 8) | (value & 0xFF));
+    } else {
+      WriteTwoBytes(sp - 1, (value >> 8) & 0xFF, sp - 2, value & 0xFF, EdgeFlags);
+    }
     R[rSP] = (sp - 2) & 0xFFFF;
   };
   auto pop = [&]() -> int32_t {
@@ -684,6 +701,62 @@ void TVEX8Debugger::Execute(const TDecodedOp& op) {
       advance();
       break;
   }
+}
+
+// Falling edge of the last T-state.
+int32_t TVEX8Debugger::CompleteInstruction(bool hosted) {
+  TStateCounter = 0;
+  TransferTState = -1;
+  EdgeFlags = evCompleted;
+  if (CurrentIndex < 0) {
+    // Interrupt acknowledge: the return address is the PC of the instruction
+    // that would have run (a HALT returns to itself).
+    Registers[rIFF] = 0;
+    EIPending = false;
+    const int32_t pc = Registers[rPC];
+    const int32_t sp = Registers[rSP];
+    WriteTwoBytes(sp - 1, pc >> 8, sp - 2, pc, EdgeFlags);
+    Registers[rSP] = (sp - 2) & 0xFFFF;
+    Registers[rPC] = 0x0038;
+  } else {
+    if (EIPending) {
+      EIPending = false;
+      Registers[rIFF] = 1;
+    }
+    Execute(*CurrentOp);
+  }
+
+  if (Registers[rHALT] == 0) {
+    const int32_t pc = Registers[rPC];
+    const int32_t next = CurrentIndex + 1;
+    if (next >= 0 && next < static_cast<int32_t>(Ops.size()) && Ops[next].Address == pc) {
+      SetCurrent(next);
+    } else if (!RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize)) {
+      SetCurrent(RowOfAddress[pc]);
+    } else {
+      LookUpCurrentRow();
+    }
+    if (CurrentOp == nullptr) {
+      TStateCounter = 0;
+      EdgeFlags |= evNoNextRow;
+      ReportAddressEvent(evNoNextRow, "No user-defined instruction at the next address ", pc, "");
+    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
+      EdgeFlags |= evBreakpoint;
+      // In a circuit the breakpoint was reported when its row was fetched.
+      if (!hosted) ReportAddressEvent(evBreakpoint, "", pc, " User Break-Point encountered");
+      StepOverTarget = -1;
+    } else if (StepOverMode && CurrentIndex == StepOverTarget) {
+      EdgeFlags |= evStepOverReturn;
+      StepOverTarget = -1;
+    }
+  } else if (HaltEntered) {
+    HaltEntered = false;
+    EdgeFlags |= evHalt;
+    ReportAddressEvent(evHalt, "", Registers[rPC], " \"HALT\" state entered");
+  }
+  const int32_t flags = EdgeFlags;
+  EdgeFlags = 0;
+  return flags;
 }
 
 void TVEX8Debugger::DecideCallOrReturn(const TDecodedOp& op) {
