@@ -68,62 +68,6 @@ int64_t TVEX8Debugger::QuietEdges(bool rising) const {
   return quiet;
 }
 
-int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
-  const int64_t budget = edges;
-  int64_t done = 0;
-  bool rising = level == kLevelHigh;
-  int32_t flags = 0;
-  while (done < budget) {
-    if (ResetLevel == kLevelLow) {
-      TStateCounter = 0;
-      rising = !rising;
-      ++done;
-      flags = evResetHeld;
-      break;
-    }
-    if (rising && TStateCounter == 0) {
-      // An instruction boundary: its fetch, and when that raises nothing and
-      // the budget holds the whole instruction, its T-state 4, its port
-      // transfer and its completion at once; the edges between only count.
-      flags = Edge(kLevelHigh, false);
-      rising = false;
-      ++done;
-      if (flags != 0) break;
-      if (CurrentIndex < 0) continue;
-      const TDecodedOp& op = *CurrentOp;
-      if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
-      if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
-      RisingEventAt = -1;
-      Sync = kLevelHigh;
-      if (TransferTState > 0) StartTransfer();
-      TotalCycles += static_cast<uint64_t>(TStates - 1);
-      TStateCounter = TStates;
-      done += 2 * int64_t{TStates} - 1;
-      flags = CompleteInstruction(false);
-      rising = true;
-      if (flags != 0) break;
-      continue;
-    }
-    const int64_t quiet = std::min(QuietEdges(rising), budget - done);
-    if (quiet > 0) {
-      // Only the rising edges among them count.
-      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
-      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
-      TotalCycles += static_cast<uint64_t>(counted);
-      if (quiet % 2 != 0) rising = !rising;
-      done += quiet;
-      if (done >= budget) break;
-    }
-    flags = Edge(rising ? kLevelHigh : kLevelLow, false);
-    rising = !rising;
-    ++done;
-    if (flags != 0) break;
-  }
-  level = rising ? kLevelHigh : kLevelLow;
-  edges = done;
-  return flags;
-}
-
 // Rising edge of T-state 1: an interrupt is accepted or the row at PC fetched.
 int32_t TVEX8Debugger::FetchEdge(bool hosted) {
   if (hosted && !(IntLevel == kLevelLow || IntLevel == kLevelHigh) && Registers[rIFF] == 1) {

@@ -428,6 +428,7 @@ class TVEX8Debugger {
   int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);
+  int32_t CompleteInstructionInline(bool hosted);
   void StartTransfer();
   void Execute(const TDecodedOp& op);
   void StartInput(const TDecodedOp& op);

@@ -2,6 +2,8 @@
 // into the operation they run.  An executor reads only the decoded row, never
 // the instruction bytes in memory; stores go through WriteByte and
 // WriteTwoBytes so that ROM stays untouched and the attempt becomes an event.
+// The completion of an instruction and the run loop live here too, so that
+// the executors are inlined into both.
 
 #include <algorithm>
 #include <array>
@@ -704,7 +706,11 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
 }
 
 // Falling edge of the last T-state.
-int32_t TVEX8Debugger::CompleteInstruction(bool hosted) {
+int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstructionInline(hosted); }
+
+// Here, next to the executors, so that the run loop holds them inlined: one
+// call per run of instructions instead of two per instruction.
+[[gnu::always_inline]] inline int32_t TVEX8Debugger::CompleteInstructionInline(bool hosted) {
   TStateCounter = 0;
   TransferTState = -1;
   EdgeFlags = evCompleted;
@@ -756,6 +762,62 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) {
   }
   const int32_t flags = EdgeFlags;
   EdgeFlags = 0;
+  return flags;
+}
+
+int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
+  const int64_t budget = edges;
+  int64_t done = 0;
+  bool rising = level == kLevelHigh;
+  int32_t flags = 0;
+  while (done < budget) {
+    if (ResetLevel == kLevelLow) {
+      TStateCounter = 0;
+      rising = !rising;
+      ++done;
+      flags = evResetHeld;
+      break;
+    }
+    if (rising && TStateCounter == 0) {
+      // An instruction boundary: its fetch, and when that raises nothing and
+      // the budget holds the whole instruction, its T-state 4, its port
+      // transfer and its completion at once; the edges between only count.
+      flags = Edge(kLevelHigh, false);
+      rising = false;
+      ++done;
+      if (flags != 0) break;
+      if (CurrentIndex < 0) continue;
+      const TDecodedOp& op = *CurrentOp;
+      if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
+      if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+      RisingEventAt = -1;
+      Sync = kLevelHigh;
+      if (TransferTState > 0) StartTransfer();
+      TotalCycles += static_cast<uint64_t>(TStates - 1);
+      TStateCounter = TStates;
+      done += 2 * int64_t{TStates} - 1;
+      flags = CompleteInstructionInline(false);
+      rising = true;
+      if (flags != 0) break;
+      continue;
+    }
+    const int64_t quiet = std::min(QuietEdges(rising), budget - done);
+    if (quiet > 0) {
+      // Only the rising edges among them count.
+      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
+      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+      TotalCycles += static_cast<uint64_t>(counted);
+      if (quiet % 2 != 0) rising = !rising;
+      done += quiet;
+      if (done >= budget) break;
+    }
+    flags = Edge(rising ? kLevelHigh : kLevelLow, false);
+    rising = !rising;
+    ++done;
+    if (flags != 0) break;
+  }
+  level = rising ? kLevelHigh : kLevelLow;
+  edges = done;
   return flags;
 }
 
