@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""The VEX8 clock engine against libz80ex, interleaved benchmark by benchmark.
+"""The VEX8 clock engine against libz80ex, interleaved.
 
 On a shared machine the load changes within seconds, so the repetitions of
 the VEX8 loops and of libz80ex are shuffled together in one process, and with
---baseline an older build takes turns with the new one, round by round.  Prints, per round and as medians:
-the VEX8's instruction rate over libz80ex's (CPU time, same bytes) and, with
-a baseline, the new time over the old one.
+--baseline an older build takes turns with the new one, round by round.
+Prints, per round and as medians: the VEX8's instruction rate over
+libz80ex's (CPU time, same bytes) and, with a baseline, the new time over the
+old one, each taken relative to libz80ex in its own process.
 
   bench/micro/compare_emulator.py build/rel/bench/micro_bench \
       [--baseline OLD_MICRO_BENCH] [--rounds 6] [--rows 0] [--repetitions 8]
@@ -64,8 +65,10 @@ def main():
                 ratios.setdefault(key, []).append(peer / own)
                 line.append(f"{key} {peer / own:.2f}")
             if args.baseline and name in times["new"] and name in times["old"]:
+                # Each time over its own process's libz80ex time, so that a
+                # change of load between the two processes cancels out.
                 key = f"{name} new/old time"
-                ratio = times["new"][name] / times["old"][name]
+                ratio = (times["new"][name] / times["new"][PEER]) / (times["old"][name] / times["old"][PEER])
                 ratios.setdefault(key, []).append(ratio)
                 line.append(f"{key} {ratio:.2f}")
         print("  ".join(line), flush=True)
