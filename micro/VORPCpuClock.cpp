@@ -13,16 +13,20 @@ namespace vex8 {
 
 namespace {
 
-std::string AddressText(int32_t address) {
+const char* const kUndefinedResetText = "RESET input line undefined, State and Outputs forced to \"Undefined\"";
+const char* const kUndefinedIntText = "INT Request input undefined, State and Outputs forced to \"Undefined\"";
+
+}  // namespace
+
+std::string TVEX8Debugger::AddressText(int32_t address) {
   char text[16];
   std::snprintf(text, sizeof text, "[%04Xh]", static_cast<unsigned>(address) & 0xFFFFu);
   return text;
 }
 
-const char* const kUndefinedResetText = "RESET input line undefined, State and Outputs forced to \"Undefined\"";
-const char* const kUndefinedIntText = "INT Request input undefined, State and Outputs forced to \"Undefined\"";
-
-}  // namespace
+void TVEX8Debugger::ReportAddressEvent(int32_t flag, const char* before, int32_t address, const char* after) {
+  ReportEvent(flag, before + AddressText(address) + after);
+}
 
 int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
   ClockOutput = level;
@@ -64,62 +68,6 @@ int64_t TVEX8Debugger::QuietEdges(bool rising) const {
   return quiet;
 }
 
-int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
-  const int64_t budget = edges;
-  int64_t done = 0;
-  bool rising = level == kLevelHigh;
-  int32_t flags = 0;
-  while (done < budget) {
-    if (ResetLevel == kLevelLow) {
-      TStateCounter = 0;
-      rising = !rising;
-      ++done;
-      flags = evResetHeld;
-      break;
-    }
-    if (rising && TStateCounter == 0) {
-      // An instruction boundary: its fetch, and when that raises nothing and
-      // the budget holds the whole instruction, its T-state 4, its port
-      // transfer and its completion at once; the edges between only count.
-      flags = Edge(kLevelHigh, false);
-      rising = false;
-      ++done;
-      if (flags != 0) break;
-      if (CurrentIndex < 0) continue;
-      const TDecodedOp& op = *CurrentOp;
-      if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
-      if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
-      RisingEventAt = -1;
-      Sync = kLevelHigh;
-      if (TransferTState > 0) StartTransfer();
-      TotalCycles += static_cast<uint64_t>(TStates - 1);
-      TStateCounter = TStates;
-      done += 2 * int64_t{TStates} - 1;
-      flags = CompleteInstruction(false);
-      rising = true;
-      if (flags != 0) break;
-      continue;
-    }
-    const int64_t quiet = std::min(QuietEdges(rising), budget - done);
-    if (quiet > 0) {
-      // Only the rising edges among them count.
-      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
-      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
-      TotalCycles += static_cast<uint64_t>(counted);
-      if (quiet % 2 != 0) rising = !rising;
-      done += quiet;
-      if (done >= budget) break;
-    }
-    flags = Edge(rising ? kLevelHigh : kLevelLow, false);
-    rising = !rising;
-    ++done;
-    if (flags != 0) break;
-  }
-  level = rising ? kLevelHigh : kLevelLow;
-  edges = done;
-  return flags;
-}
-
 // Rising edge of T-state 1: an interrupt is accepted or the row at PC fetched.
 int32_t TVEX8Debugger::FetchEdge(bool hosted) {
   if (hosted && !(IntLevel == kLevelLow || IntLevel == kLevelHigh) && Registers[rIFF] == 1) {
@@ -143,20 +91,18 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
   if (CurrentIndex < 0) LookUpCurrentRow();
   if (CurrentOp == nullptr) {
     TStateCounter = 0;
-    ReportEvent(evNoRow, "No user-defined instruction at the address " + AddressText(Registers[rPC]));
+    ReportAddressEvent(evNoRow, "No user-defined instruction at the address ", Registers[rPC], "");
     return evNoRow;
   }
   if (CurrentOp->Placeholder) {
     TStateCounter = 0;
-    ReportEvent(evInvalidRow, "No valid instruction at the address " + AddressText(Registers[rPC]));
+    ReportAddressEvent(evInvalidRow, "No valid instruction at the address ", Registers[rPC], "");
     return evInvalidRow;
   }
   TStates = CurrentOp->TStates;
   TStatesTaken = CurrentOp->TStatesTaken;
   TransferFound = false;
-  TransferTState = CurrentOp->Kind == TDecodedOp::In    ? TStates - 3
-                   : CurrentOp->Kind == TDecodedOp::Out ? TStates - 1
-                                                        : -1;
+  TransferTState = CurrentOp->TransferAt;
   RisingEventAt = 4;
   Sync = kLevelLow;
   return 0;
@@ -181,7 +127,7 @@ int32_t TVEX8Debugger::FourthEdge(bool hosted) {
     const TDecodedOp& op = *CurrentOp;
     if (hosted) {
       if (op.Breakpoint) {
-        ReportEvent(evBreakpoint, AddressText(Registers[rPC]) + " User Break-Point encountered");
+        ReportAddressEvent(evBreakpoint, "", Registers[rPC], " User Break-Point encountered");
       } else if (PauseCounter > 0) {
         if (--PauseCounter == 0) {
           flags |= evPauseExpired;
@@ -192,60 +138,6 @@ int32_t TVEX8Debugger::FourthEdge(bool hosted) {
     if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
   }
   Sync = kLevelHigh;
-  return flags;
-}
-
-// Falling edge of the last T-state.
-int32_t TVEX8Debugger::CompleteInstruction(bool hosted) {
-  TStateCounter = 0;
-  TransferTState = -1;
-  EdgeFlags = evCompleted;
-  if (CurrentIndex < 0) {
-    // Interrupt acknowledge: the return address is the PC of the instruction
-    // that would have run (a HALT returns to itself).
-    Registers[rIFF] = 0;
-    EIPending = false;
-    const int32_t pc = Registers[rPC];
-    const int32_t sp = Registers[rSP];
-    WriteTwoBytes(sp - 1, pc >> 8, sp - 2, pc, EdgeFlags);
-    Registers[rSP] = (sp - 2) & 0xFFFF;
-    Registers[rPC] = 0x0038;
-  } else {
-    if (EIPending) {
-      EIPending = false;
-      Registers[rIFF] = 1;
-    }
-    Execute(*CurrentOp);
-  }
-
-  if (Registers[rHALT] == 0) {
-    const int32_t pc = Registers[rPC];
-    const int32_t next = CurrentIndex + 1;
-    if (next >= 0 && next < static_cast<int32_t>(Ops.size()) && Ops[next].Address == pc) {
-      SetCurrent(next);
-    } else {
-      LookUpCurrentRow();
-    }
-    if (CurrentOp == nullptr) {
-      TStateCounter = 0;
-      EdgeFlags |= evNoNextRow;
-      ReportEvent(evNoNextRow, "No user-defined instruction at the next address " + AddressText(pc));
-    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
-      EdgeFlags |= evBreakpoint;
-      // In a circuit the breakpoint was reported when its row was fetched.
-      if (!hosted) ReportEvent(evBreakpoint, AddressText(pc) + " User Break-Point encountered");
-      StepOverTarget = -1;
-    } else if (StepOverMode && CurrentIndex == StepOverTarget) {
-      EdgeFlags |= evStepOverReturn;
-      StepOverTarget = -1;
-    }
-  } else if (HaltEntered) {
-    HaltEntered = false;
-    EdgeFlags |= evHalt;
-    ReportEvent(evHalt, AddressText(Registers[rPC]) + " \"HALT\" state entered");
-  }
-  const int32_t flags = EdgeFlags;
-  EdgeFlags = 0;
   return flags;
 }
 

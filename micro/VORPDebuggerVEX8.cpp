@@ -360,7 +360,7 @@ void TVEX8Debugger::ReportEvent(int32_t flags, const std::string& text) {
   if (OnCpuEvent) OnCpuEvent(*this, flags, text);
 }
 
-void TVEX8Debugger::ReportRowEvent(int32_t flag, const std::string& what) {
+void TVEX8Debugger::ReportRowEvent(int32_t flag, const char* what) {
   ReportEvent(flag, RowPrefix() + "  - " + what);
 }
 

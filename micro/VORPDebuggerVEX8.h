@@ -121,6 +121,9 @@ struct TDecodedOp {
   int32_t ByteCount = 0;
   int32_t TStates = 0;
   int32_t TStatesTaken = 0;
+  // T-state whose falling edge starts the port transfer of IN and OUT; -1
+  // for every other row.
+  int32_t TransferAt = -1;
   int32_t Value = 0;  // immediate or address, masked to its width
   int32_t Displacement = 0;
   uint8_t Kind = Nop;
@@ -305,7 +308,14 @@ class TVEX8Debugger {
   // Level 1 is a rising edge, any other value a falling one.  Returns the
   // event flags of this half-period.
   int32_t ClockEdge(uint8_t level, bool hosted) {
-    if (hosted) return HostedEdge(level);
+    if (hosted) {
+      // Started up, defined and out of RESET: HostedEdge would only set CkOut.
+      if (StartUpCounter <= 0 && !Undefined && ResetLevel == kLevelHigh) {
+        ClockOutput = level;
+        return Edge(level, true);
+      }
+      return HostedEdge(level);
+    }
     if (ResetLevel == kLevelLow) {
       TStateCounter = 0;
       return evResetHeld;
@@ -389,13 +399,37 @@ class TVEX8Debugger {
   }
   int32_t HostedEdge(uint8_t level);
   // The T-state schedule after the RESET checks.  Most edges only count, so
-  // they stay inline; the few that do something call out.
+  // they stay inline, and so do the common fetch and T-state 4; the rest
+  // calls out.  Each shortcut tests the very fields the called member would,
+  // so any state a member leaves behind is honoured.
   int32_t Edge(uint8_t level, bool hosted) {
     if (level == kLevelHigh) {
       ++TotalCycles;
       const int32_t t = ++TStateCounter;
-      if (t == 1) return FetchEdge(hosted);
-      if (t == RisingEventAt) return LaterRisingEdge(hosted);
+      if (t == 1) {
+        // A row at PC, no interrupt to take, no undefined INT to report.
+        if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder) {
+          const TDecodedOp& op = *CurrentOp;
+          TStates = op.TStates;
+          TStatesTaken = op.TStatesTaken;
+          TransferFound = false;
+          TransferTState = op.TransferAt;
+          RisingEventAt = 4;
+          Sync = kLevelLow;
+          return 0;
+        }
+        return FetchEdge(hosted);
+      }
+      if (t == RisingEventAt) {
+        // T-state 4 of a row that decides nothing there: only !Sync ends.
+        if (t == 4 && CurrentIndex >= 0 && CurrentOp->Kind != TDecodedOp::Call &&
+            CurrentOp->Kind != TDecodedOp::Ret && (!hosted || (!CurrentOp->Breakpoint && PauseCounter <= 0))) {
+          RisingEventAt = -1;
+          Sync = kLevelHigh;
+          return 0;
+        }
+        return LaterRisingEdge(hosted);
+      }
       return 0;
     }
     if (TStateCounter == TStates) return CompleteInstruction(hosted);
@@ -408,13 +442,18 @@ class TVEX8Debugger {
   int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);
+  int32_t CompleteInstructionInline(bool hosted);
   void StartTransfer();
   void Execute(const TDecodedOp& op);
   void StartInput(const TDecodedOp& op);
   void StartOutput(const TDecodedOp& op);
   void DecideCallOrReturn(const TDecodedOp& op);
-  void ReportRowEvent(int32_t flag, const std::string& what);
+  // Both build their texts out of line, so the executors keep small frames.
+  void ReportRowEvent(int32_t flag, const char* what);
+  void ReportAddressEvent(int32_t flag, const char* before, int32_t address, const char* after);
   std::string RowPrefix() const;
+  // "[HHHHh]" of an address in the event texts.
+  static std::string AddressText(int32_t address);
 };
 
 }  // namespace vex8

@@ -2,6 +2,8 @@
 // into the operation they run.  An executor reads only the decoded row, never
 // the instruction bytes in memory; stores go through WriteByte and
 // WriteTwoBytes so that ROM stays untouched and the attempt becomes an event.
+// The completion of an instruction and the run loop live here too, so that
+// the executors are inlined into both.
 
 #include <algorithm>
 #include <array>
@@ -342,6 +344,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TStates = std::max(row.TStates, 4);
   op.TStatesTaken = row.TStatesTaken;
   DecodeOperands(row, op);
+  op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
   return op;
 }
 
@@ -417,7 +420,8 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
 
 }  // namespace
 
-void TVEX8Debugger::Execute(const TDecodedOp& op) {
+// Inlined into CompleteInstruction, its only caller: one call per instruction.
+[[gnu::always_inline]] inline void TVEX8Debugger::Execute(const TDecodedOp& op) {
   std::array<int32_t, kRegisterCount>& R = Registers;
   int32_t& F = R[rF];
 
@@ -438,11 +442,19 @@ void TVEX8Debugger::Execute(const TDecodedOp& op) {
     if (operand == Op::Immediate) return op.Value;
     return Memory[address8(operand)] & 0xFF;
   };
+  // RAM stores inline, exactly as WriteByte makes them; ROM goes there.
+  auto store = [&](int32_t address, int32_t value) {
+    if (address >= kRamStart) {
+      Memory[address] = static_cast<uint16_t>((kTagRunTime << 8) | (value & 0xFF));
+    } else {
+      WriteByte(address, value, EdgeFlags);
+    }
+  };
   auto write8 = [&](uint8_t operand, int32_t value) {
     if (operand < 8) {
       R[operand] = value & 0xFF;
     } else {
-      WriteByte(address8(operand), value, EdgeFlags);
+      store(address8(operand), value);
     }
   };
   auto getPair = [&](uint8_t pair) -> int32_t {
@@ -470,7 +482,14 @@ void TVEX8Debugger::Execute(const TDecodedOp& op) {
   };
   auto push = [&](int32_t value) {
     const int32_t sp = R[rSP];
-    WriteTwoBytes(sp - 1, (value >> 8) & 0xFF, sp - 2, value & 0xFF, EdgeFlags);
+    const int32_t high = (sp - 1) & 0xFFFF;
+    const int32_t low = (sp - 2) & 0xFFFF;
+    if (high >= kRamStart && low >= kRamStart) {
+      Memory[high] = static_cast<uint16_t>((kTagRunTime << 8) | ((value >> 8) & 0xFF));
+      Memory[low] = static_cast<uint16_t>((kTagRunTime << 8) | (value & 0xFF));
+    } else {
+      WriteTwoBytes(sp - 1, (value >> 8) & 0xFF, sp - 2, value & 0xFF, EdgeFlags);
+    }
     R[rSP] = (sp - 2) & 0xFFFF;
   };
   auto pop = [&]() -> int32_t {
@@ -684,6 +703,122 @@ void TVEX8Debugger::Execute(const TDecodedOp& op) {
       advance();
       break;
   }
+}
+
+// Falling edge of the last T-state.
+int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstructionInline(hosted); }
+
+// Here, next to the executors, so that the run loop holds them inlined: one
+// call per run of instructions instead of two per instruction.
+[[gnu::always_inline]] inline int32_t TVEX8Debugger::CompleteInstructionInline(bool hosted) {
+  TStateCounter = 0;
+  TransferTState = -1;
+  EdgeFlags = evCompleted;
+  if (CurrentIndex < 0) {
+    // Interrupt acknowledge: the return address is the PC of the instruction
+    // that would have run (a HALT returns to itself).
+    Registers[rIFF] = 0;
+    EIPending = false;
+    const int32_t pc = Registers[rPC];
+    const int32_t sp = Registers[rSP];
+    WriteTwoBytes(sp - 1, pc >> 8, sp - 2, pc, EdgeFlags);
+    Registers[rSP] = (sp - 2) & 0xFFFF;
+    Registers[rPC] = 0x0038;
+  } else {
+    if (EIPending) {
+      EIPending = false;
+      Registers[rIFF] = 1;
+    }
+    Execute(*CurrentOp);
+  }
+
+  if (Registers[rHALT] == 0) {
+    const int32_t pc = Registers[rPC];
+    const int32_t next = CurrentIndex + 1;
+    if (next >= 0 && next < static_cast<int32_t>(Ops.size()) && Ops[next].Address == pc) {
+      SetCurrent(next);
+    } else if (!RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize)) {
+      SetCurrent(RowOfAddress[pc]);
+    } else {
+      LookUpCurrentRow();
+    }
+    if (CurrentOp == nullptr) {
+      TStateCounter = 0;
+      EdgeFlags |= evNoNextRow;
+      ReportAddressEvent(evNoNextRow, "No user-defined instruction at the next address ", pc, "");
+    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
+      EdgeFlags |= evBreakpoint;
+      // In a circuit the breakpoint was reported when its row was fetched.
+      if (!hosted) ReportAddressEvent(evBreakpoint, "", pc, " User Break-Point encountered");
+      StepOverTarget = -1;
+    } else if (StepOverMode && CurrentIndex == StepOverTarget) {
+      EdgeFlags |= evStepOverReturn;
+      StepOverTarget = -1;
+    }
+  } else if (HaltEntered) {
+    HaltEntered = false;
+    EdgeFlags |= evHalt;
+    ReportAddressEvent(evHalt, "", Registers[rPC], " \"HALT\" state entered");
+  }
+  const int32_t flags = EdgeFlags;
+  EdgeFlags = 0;
+  return flags;
+}
+
+int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
+  const int64_t budget = edges;
+  int64_t done = 0;
+  bool rising = level == kLevelHigh;
+  int32_t flags = 0;
+  while (done < budget) {
+    if (ResetLevel == kLevelLow) {
+      TStateCounter = 0;
+      rising = !rising;
+      ++done;
+      flags = evResetHeld;
+      break;
+    }
+    if (rising && TStateCounter == 0) {
+      // An instruction boundary: its fetch, and when that raises nothing and
+      // the budget holds the whole instruction, its T-state 4, its port
+      // transfer and its completion at once; the edges between only count.
+      flags = Edge(kLevelHigh, false);
+      rising = false;
+      ++done;
+      if (flags != 0) break;
+      if (CurrentIndex < 0) continue;
+      const TDecodedOp& op = *CurrentOp;
+      if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
+      if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+      RisingEventAt = -1;
+      Sync = kLevelHigh;
+      if (TransferTState > 0) StartTransfer();
+      TotalCycles += static_cast<uint64_t>(TStates - 1);
+      TStateCounter = TStates;
+      done += 2 * int64_t{TStates} - 1;
+      flags = CompleteInstructionInline(false);
+      rising = true;
+      if (flags != 0) break;
+      continue;
+    }
+    const int64_t quiet = std::min(QuietEdges(rising), budget - done);
+    if (quiet > 0) {
+      // Only the rising edges among them count.
+      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
+      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+      TotalCycles += static_cast<uint64_t>(counted);
+      if (quiet % 2 != 0) rising = !rising;
+      done += quiet;
+      if (done >= budget) break;
+    }
+    flags = Edge(rising ? kLevelHigh : kLevelLow, false);
+    rising = !rising;
+    ++done;
+    if (flags != 0) break;
+  }
+  level = rising ? kLevelHigh : kLevelLow;
+  edges = done;
+  return flags;
 }
 
 void TVEX8Debugger::DecideCallOrReturn(const TDecodedOp& op) {

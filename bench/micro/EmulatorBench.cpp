@@ -55,19 +55,25 @@ void PowerUp(vex8::TVEX8Debugger& cpu) {
   }
 }
 
-void BM_VEX8ClockEdge(benchmark::State& state) {
+// Half-period by half-period: stand-alone (0) as the debugger's step loop
+// drives it, or hosted (1) as a board inside a circuit drives it, with its
+// RESET and INT lines high.  A template, so that each loop is compiled for
+// its own path.
+template <bool hosted>
+void RunEdgeByEdge(benchmark::State& state) {
   const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
   PowerUp(cpu);
   Assemble(cpu, fillerRows);
+  if (hosted) cpu.SetIntLine(vex8::kLevelHigh);
   uint64_t instructions = 0;
   for (auto _ : state) {
-    cpu.SetResetLine(vex8::kLevelLow, false);
-    cpu.SetResetLine(vex8::kLevelHigh, false);
+    cpu.SetResetLine(vex8::kLevelLow, hosted);
+    cpu.SetResetLine(vex8::kLevelHigh, hosted);
     cpu.SetRegister(vex8::rIX, 0x9100);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
-      const int32_t flags = cpu.ClockEdge(level, false);
+      const int32_t flags = cpu.ClockEdge(level, hosted);
       level ^= 1;
       instructions += flags & vex8::evCompleted;
       if (flags & vex8::kBurstStopMask) {
@@ -81,7 +87,12 @@ void BM_VEX8ClockEdge(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
+
+void BM_VEX8ClockEdge(benchmark::State& state) { RunEdgeByEdge<false>(state); }
 BENCHMARK(BM_VEX8ClockEdge)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_VEX8HostedEdge(benchmark::State& state) { RunEdgeByEdge<true>(state); }
+BENCHMARK(BM_VEX8HostedEdge)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The run loop's entry: the half-periods that only count are passed in bulk.
 void BM_VEX8ClockUntilEvent(benchmark::State& state) {

@@ -477,3 +477,56 @@ TEST_F(Clock, HostedBreakpointIsReportedAtFetchAndPauseCounterExpires) {
   EXPECT_EQ(Events[0].Text, "");
   EXPECT_EQ(Cpu.PauseCounter, 0);
 }
+
+// T-state 4 and the fetch read the state as it is on their own edge, both
+// hosted and stand-alone: what changes between the edges is honoured.
+TEST_F(Clock, ChangesBetweenFetchAndTState4AreSeenAtTState4) {
+  struct TCase {
+    const char* Name;
+    bool Hosted;
+    int32_t FlagsAtT4;          // flags of the rising edge of T-state 4
+    const char* EventText;      // nullptr: no event reported
+    int32_t EdgesToCompletion;  // from the fetch edge on, that one included
+  };
+  const TCase cases[] = {
+      {"breakpoint set after the fetch", true, 0, "[0001h] User Break-Point encountered", 8},
+      {"pause counter set after the fetch", true, evPauseExpired, "", 8},
+      {"Z set after the fetch of CALL Z", false, 0, nullptr, 34},
+      {"Z set after the fetch of CALL Z, hosted", true, 0, nullptr, 34},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Hosted = c.Hosted;
+    const bool call = std::string(c.Name).find("CALL") != std::string::npos;
+    TProgram program;
+    program.Add("NOP");
+    if (call) {
+      program.Add("CALL", "Z,nn", 0x0010).Add("NOP").Org(0x0010).Add("NOP");
+    } else {
+      program.Add("NOP").Add("NOP");
+    }
+    Start(program);
+    Cpu.SetRegister(rSP, 0x9000);
+    Cpu.SetRegister(rF, 0);
+    ASSERT_EQ(EdgesUntil(evCompleted), 8);
+    Events.clear();
+    EXPECT_EQ(Edge(), 0);  // the fetch of the row at 0001h
+    EXPECT_EQ(Cpu.GetSync(), kLevelLow);
+    if (std::string(c.Name).find("breakpoint") != std::string::npos) Cpu.ToggleBreakpointAt(1);
+    if (std::string(c.Name).find("pause") != std::string::npos) Cpu.PauseCounter = 1;
+    if (call) Cpu.SetRegister(rF, kFlagZ);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Edge(), 0);  // up to T-state 3
+    EXPECT_EQ(Cpu.GetSync(), kLevelLow);
+    EXPECT_EQ(Edge(), c.FlagsAtT4);
+    EXPECT_EQ(Cpu.GetSync(), kLevelHigh);
+    if (c.EventText == nullptr) {
+      EXPECT_TRUE(Events.empty());
+    } else {
+      ASSERT_EQ(Events.size(), 1u);
+      EXPECT_EQ(Events[0].Text, c.EventText);
+    }
+    EXPECT_EQ(EdgesUntil(evCompleted) + 7, c.EdgesToCompletion);
+    EXPECT_EQ(Cpu.GetRegister(rPC), call ? 0x0010 : 0x0002);
+    EXPECT_EQ(Cpu.GetRegister(rSP), call ? 0x8FFE : 0x9000);
+  }
+}
