@@ -57,9 +57,10 @@ void PowerUp(vex8::TVEX8Debugger& cpu) {
 
 // Half-period by half-period: stand-alone (0) as the debugger's step loop
 // drives it, or hosted (1) as a board inside a circuit drives it, with its
-// RESET and INT lines high.  A template, so that each loop is compiled for
-// its own path.
-template <bool hosted>
+// RESET and INT lines high; batched, the edges that only count are passed
+// in one call first.  A template, so that each loop is compiled for its own
+// path.
+template <bool hosted, bool batch = false>
 void RunEdgeByEdge(benchmark::State& state) {
   const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
@@ -73,6 +74,7 @@ void RunEdgeByEdge(benchmark::State& state) {
     cpu.SetRegister(vex8::rIX, 0x9100);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
+      if constexpr (batch) cpu.PassQuietHostedEdges(level, 5013);
       const int32_t flags = cpu.ClockEdge(level, hosted);
       level ^= 1;
       instructions += flags & vex8::evCompleted;
@@ -97,34 +99,7 @@ BENCHMARK(BM_VEX8HostedEdge)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(
 // Hosted as a board inside a timed circuit runs it between the moments
 // anything else can happen: the half-periods that only count in one call,
 // every other one through ClockEdge on its own.
-void BM_VEX8HostedBatch(benchmark::State& state) {
-  const int fillerRows = static_cast<int>(state.range(0));
-  vex8::TVEX8Debugger cpu;
-  PowerUp(cpu);
-  Assemble(cpu, fillerRows);
-  cpu.SetIntLine(vex8::kLevelHigh);
-  uint64_t instructions = 0;
-  for (auto _ : state) {
-    cpu.SetResetLine(vex8::kLevelLow, true);
-    cpu.SetResetLine(vex8::kLevelHigh, true);
-    cpu.SetRegister(vex8::rIX, 0x9100);
-    uint8_t level = vex8::kLevelHigh;
-    while (cpu.GetTotalCycles() < kTStates) {
-      cpu.PassQuietHostedEdges(level, 5013);
-      const int32_t flags = cpu.ClockEdge(level, true);
-      level ^= 1;
-      instructions += flags & vex8::evCompleted;
-      if (flags & vex8::kBurstStopMask) {
-        state.SkipWithError("the loop stopped on an event");
-        return;
-      }
-    }
-  }
-  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-  state.counters["T-states/s"] =
-      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
-}
+void BM_VEX8HostedBatch(benchmark::State& state) { RunEdgeByEdge<true, true>(state); }
 BENCHMARK(BM_VEX8HostedBatch)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The run loop's entry: the half-periods that only count are passed in bulk.
