@@ -99,12 +99,7 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
     ReportAddressEvent(evInvalidRow, "No valid instruction at the address ", Registers[rPC], "");
     return evInvalidRow;
   }
-  TStates = CurrentOp->TStates;
-  TStatesTaken = CurrentOp->TStatesTaken;
-  TransferFound = false;
-  TransferTState = CurrentOp->TransferAt;
-  RisingEventAt = 4;
-  Sync = kLevelLow;
+  StartRow(*CurrentOp);
   return 0;
 }
 

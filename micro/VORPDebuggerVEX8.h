@@ -409,13 +409,7 @@ class TVEX8Debugger {
       if (t == 1) {
         // A row at PC, no interrupt to take, no undefined INT to report.
         if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder) {
-          const TDecodedOp& op = *CurrentOp;
-          TStates = op.TStates;
-          TStatesTaken = op.TStatesTaken;
-          TransferFound = false;
-          TransferTState = op.TransferAt;
-          RisingEventAt = 4;
-          Sync = kLevelLow;
+          StartRow(*CurrentOp);
           return 0;
         }
         return FetchEdge(hosted);
@@ -439,6 +433,15 @@ class TVEX8Debugger {
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
   int32_t FetchEdge(bool hosted);
+  // The fetch of a row: its T-state schedule starts and !Sync goes low.
+  void StartRow(const TDecodedOp& op) {
+    TStates = op.TStates;
+    TStatesTaken = op.TStatesTaken;
+    TransferFound = false;
+    TransferTState = op.TransferAt;
+    RisingEventAt = 4;
+    Sync = kLevelLow;
+  }
   int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "TracedError.h"
 #include "UAuxData.h"
 #include "UComponenti.h"
+#include "UIdTable.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {
@@ -863,37 +863,15 @@ int TOComponenti::DropUnpairedLinks() {
   // leaves every other link as it was.  Identifiers are unique once the
   // reader has renamed repeated ones, so one table of every object answers
   // each link without a search; a repeated identifier falls back to it.
-  struct TSlot {
-    int64_t ID;
-    TDigitComp* Object;
-  };
-  size_t size = 16;
-  while (size * 2 < static_cast<size_t>(ItemCount()) * 3) size *= 2;
-  const int shift = 64 - std::countr_zero(size);
-  const size_t mask = size - 1;
-  auto home = [shift](int64_t id) { return static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> shift); };
-  std::vector<TSlot> table(size, TSlot{0, nullptr});
+  TIdTable<TDigitComp*> table;
+  table.Start(static_cast<size_t>(ItemCount()));
   bool unique = true;
   for (int i = 0; i < ItemCount() && unique; ++i) {
     TDigitComp* o = ItemAt(i);
-    for (size_t h = home(o->ID);; h = (h + 1) & mask) {
-      if (!table[h].Object) {
-        table[h] = TSlot{o->ID, o};
-        break;
-      }
-      if (table[h].ID == o->ID) {
-        unique = false;
-        break;
-      }
-    }
+    unique = table.Add(o->ID, o) == nullptr;
   }
   auto find = [&](int64_t link) -> const TDigitComp* {
-    if (!unique) return FindObjectByID(ObjectIDOf(link));
-    const int64_t id = ObjectIDOf(link);
-    for (size_t h = home(id);; h = (h + 1) & mask) {
-      if (!table[h].Object) return nullptr;
-      if (table[h].ID == id) return table[h].Object;
-    }
+    return unique ? table.Find(ObjectIDOf(link)) : FindObjectByID(ObjectIDOf(link));
   };
   int dropped = 0;
   for (int i = 0; i < ItemCount(); ++i) {

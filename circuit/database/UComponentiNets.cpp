@@ -10,12 +10,12 @@
 // rebuild) would give when applied one after the other.
 
 #include <algorithm>
-#include <bit>
 #include <deque>
 #include <stdexcept>
 
 #include "TracedError.h"
 #include "UComponenti.h"
+#include "UIdTable.h"
 
 namespace zelk {
 
@@ -199,10 +199,10 @@ class TNetBuilder {
       size_t count = 0;
       for (int32_t m = head_[i]; m >= 0; m = next_[static_cast<size_t>(m)]) ++count;
       net->Members.reserve(count);
-      if (count > 16) StartSeen(count);
+      if (count > 16) seen_.Start(count);
       for (int32_t m = head_[i]; m >= 0; m = next_[static_cast<size_t>(m)]) {
         const TNetMember& src = members_[static_cast<size_t>(m)];
-        if (!(count > 16 ? Seen(src.MemberID) : Holds(*net, src.MemberID))) net->Members.push_back(src);
+        if (!(count > 16 ? seen_.Add(src.MemberID, true) != nullptr : Holds(*net, src.MemberID))) net->Members.push_back(src);
       }
       made[i] = net.get();
       nets_.push_back(std::move(net));
@@ -218,27 +218,6 @@ class TNetBuilder {
     for (const TNetMember& m : net.Members)
       if (m.MemberID == id) return true;
     return false;
-  }
-  // Member identifiers already taken for the net being written: open
-  // addressing over a table reused from net to net.
-  void StartSeen(size_t count) {
-    size_t size = 32;
-    while (size < count * 2) size *= 2;
-    seen_.assign(size, 0);
-    seenUsed_.assign(size, false);
-    seenShift_ = 64 - std::countr_zero(size);
-  }
-  bool Seen(int64_t id) {
-    const size_t mask = seen_.size() - 1;
-    for (size_t h = static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> seenShift_);;
-         h = (h + 1) & mask) {
-      if (!seenUsed_[h]) {
-        seenUsed_[h] = true;
-        seen_[h] = id;
-        return false;
-      }
-      if (seen_[h] == id) return true;
-    }
   }
   // Nets keep their creation place in Number until Finish.
   static int32_t Index(const TNetRecord* net) { return net->Number - 1; }
@@ -257,9 +236,8 @@ class TNetBuilder {
   std::vector<int32_t> head_, tail_;
   std::vector<TNetMember> members_;
   std::vector<int32_t> next_;
-  std::vector<int64_t> seen_;
-  std::vector<bool> seenUsed_;
-  int seenShift_ = 64;
+  // Member identifiers already taken for the net being written.
+  TIdTable<bool> seen_;
 };
 
 // End pin (1 or 2) named by a link between two segments.

@@ -243,6 +243,8 @@ class TOSimulatore : public TBasicObject {
     uint64_t LinkedOutputs = 0;
   };
   void ResolveBoardRun(TBoardRun& run, TOVEX8& window);
+  // The compile's record of board C, found without a cast (none: nullptr).
+  TBoardRun* BoardRunOf(const TDigitComp& c);
   void BoardInput(TDigitComp& component, int32_t board, int32_t pin, uint8_t value, const TTransitionItem& item,
                   const TPenPoints& pen, bool timing);
   // Batched: an edge of a batch, whose CkOut is recorded with the batch.

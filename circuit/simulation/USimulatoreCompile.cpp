@@ -410,11 +410,8 @@ void TOSimulatore::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int6
       int32_t number = 0;
       if (!BoardPinRole(pin, isInput, number)) LinkError();
       linkSlot((isInput ? kBoardInIds : kBoardOutIds) + static_cast<size_t>(number));
-      if (!isInput) {
-        const TBoardData* data = BoardDataOf(c);
-        for (TBoardRun& run : BoardRuns)
-          if (data && run.Data == data) run.LinkedOutputs |= uint64_t{1} << number;
-      }
+      if (!isInput)
+        if (TBoardRun* run = BoardRunOf(c)) run->LinkedOutputs |= uint64_t{1} << number;
       return;
     }
     case kindTimer:

@@ -270,6 +270,12 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
   }
 }
 
+TOSimulatore::TBoardRun* TOSimulatore::BoardRunOf(const TDigitComp& c) {
+  for (TBoardRun& run : BoardRuns)
+    if (run.Data && c.AuxData.get() == run.Data) return &run;
+  return nullptr;
+}
+
 void TOSimulatore::ResolveBoardRun(TBoardRun& run, TOVEX8& window) {
   run.Window = &window;
   run.Board = dynamic_cast<TVEX8CircuitBoard*>(&window);

@@ -359,14 +359,8 @@ void TOSimulatore::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, i
     case kindVEX8: {
       // The board's clock comes here every half-period: its record is
       // looked up in the compile's cache rather than cast again.
-      std::vector<int32_t>* slots = nullptr;
-      for (const TBoardRun& run : BoardRuns) {
-        if (run.Data && c.AuxData.get() == run.Data) {
-          slots = &run.Data->Slots;
-          break;
-        }
-      }
-      if (!slots) slots = SlotsOf(c);
+      const TBoardRun* run = BoardRunOf(c);
+      std::vector<int32_t>* slots = run ? &run->Data->Slots : SlotsOf(c);
       if (!slots) break;
       Circuit->SetInput(Slot(*slots, kBoardOutPorts), state, at);
       TLevelBytes(slots, kBoardLevels).Set(0, level);
@@ -381,12 +375,7 @@ bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count)
   TTransitions::TClockRun clock;
   if (!Transitions.PendingClockRun(clock) || !clock.Component || clock.Component->Kind != kindVEX8) return false;
   TDigitComp& c = *clock.Component;
-  TBoardRun* run = nullptr;
-  for (TBoardRun& r : BoardRuns)
-    if (r.Data && c.AuxData.get() == r.Data) {
-      run = &r;
-      break;
-    }
+  TBoardRun* run = BoardRunOf(c);
   // A wired CkOut changes the circuit on every edge: those go one by one.
   if (!run || !run->Data->Window || ((run->LinkedOutputs >> 4) & 1) != 0) return false;
   TBoardData& data = *run->Data;

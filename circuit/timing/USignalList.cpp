@@ -590,8 +590,8 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
     uint8_t code = firstCode;
     int64_t time = firstTime;
     int64_t left = count;
-    // Until the track records such edges as words, the usual way.
-    while (left > 0 && !WordsFollow(code, time, step, left)) {
+    // One edge the usual way.
+    auto addOne = [&] {
       TTransitionItem item;
       TPenPoints pen;
       InitWaveItem(code, item, pen, time);
@@ -599,17 +599,14 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
       if (code <= tvHigh) code = static_cast<uint8_t>(code ^ 1);
       time += step;
       --left;
-    }
+    };
+    // Until the track records such edges as words, the usual way.
+    while (left > 0 && !WordsFollow(code, time, step, left)) addOne();
     // Then every run an edge closes is written as its word, and the last
     // edge's run stays open in the same block.  All the room is taken first,
     // so that nothing can fail once the list changes.
     if (left == 0 || !ReserveInLastPage(left)) {
-      for (; left > 0; --left, time += step, code ^= 1) {
-        TTransitionItem item;
-        TPenPoints pen;
-        InitWaveItem(code, item, pen, time);
-        AddWaveItem(item, pen, code == tvLow ? GetFallDelay() : GetRiseDelay());
-      }
+      while (left > 0) addOne();
       return;
     }
     // A run of one level has the other level's look behind it.
