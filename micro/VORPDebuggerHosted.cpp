@@ -42,7 +42,6 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
     passed = std::min(QuietEdges(rising), edges);
     // Only the rising edges among them count.
     const int64_t counted = rising ? (passed + 1) / 2 : passed / 2;
-    TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
     TotalCycles += static_cast<uint64_t>(counted);
   }
   if (passed == 0) return 0;
@@ -124,12 +123,11 @@ void TVEX8Debugger::GetStateTexts(std::string& stateText, std::string& cycleText
   if (ResetOutput != kLevelLow) {
     if (CurrentIndex == kRowInterrupt) {
       stateText = "=> INTERRUPT Sequence";
-      cycleText = std::to_string(TStateCounter) + "/" + std::to_string(TStates);
+      cycleText = std::to_string(GetTStateCounter()) + "/" + std::to_string(TStates);
     } else if (const TInstructionListRow* row = GetRow(CurrentIndex)) {
       stateText = Hex4(row->Address) + "h:  " + row->MnemonicText + " " + row->OperandText;
-      cycleText = TStates <= 0 || TStateCounter <= 0
-                      ? std::string(">>> ")
-                      : std::to_string(TStateCounter) + "/" + std::to_string(TStates);
+      const int32_t t = GetTStateCounter();
+      cycleText = TStates <= 0 || t <= 0 ? std::string(">>> ") : std::to_string(t) + "/" + std::to_string(TStates);
     }
   } else if (StartUpCounter > 0) {
     stateText = "<Start-up Sequence>";

@@ -530,3 +530,78 @@ TEST_F(Clock, ChangesBetweenFetchAndTState4AreSeenAtTState4) {
     EXPECT_EQ(Cpu.GetRegister(rSP), call ? 0x8FFE : 0x9000);
   }
 }
+
+// RESET pulsed at any moment of an instruction starts the counter again: the
+// next rising edge fetches whatever work the edges before had lined up.
+TEST_F(Clock, ResetPulseAtAnyMomentRestartsTheFetch) {
+  for (const bool hosted : {false, true}) {
+    Hosted = hosted;
+    for (int before = 0; before <= 22; ++before) {
+      SCOPED_TRACE(std::string(hosted ? "hosted, " : "") + std::to_string(before) + " edges before the pulse");
+      Start(TProgram().Add("OUT", "(n),A", 0x21).Add("NOP").Add("NOP"));
+      TVEX8Ports ports = Cpu.GetPorts();
+      ports[4].Address = 0x21;
+      Cpu.SetPortAddresses(ports);
+      for (int i = 0; i < before; ++i) Edge();
+      Cpu.SetResetLine(kLevelLow, Hosted);
+      Cpu.SetResetLine(kLevelHigh, Hosted);
+      Level = kLevelHigh;
+      Events.clear();
+      EXPECT_EQ(Edge(), 0);
+      EXPECT_EQ(Cpu.GetSync(), kLevelLow);
+      EXPECT_EQ(Cpu.GetTStateCounter(), 1);
+      int32_t flags = 0;
+      EXPECT_EQ(EdgesUntil(evCompleted, &flags), 21);
+      EXPECT_EQ(flags, evCompleted | evOutput);
+      EXPECT_EQ(Cpu.GetStrobe(4), kLevelHigh);
+      EXPECT_EQ(Cpu.GetRegister(rPC), 2);
+      EXPECT_EQ(EdgesUntil(evCompleted), 8);
+      EXPECT_TRUE(Events.empty());
+    }
+  }
+}
+
+// Levels that do not alternate (a level given twice, an undefined clock in a
+// circuit) skip or repeat half-periods; an instruction still completes on
+// the first falling edge with its counter at its T-states, whichever edges
+// of its schedule were passed over.
+TEST_F(Clock, LevelsGivenTwiceStillCompleteAtTheLastTState) {
+  struct TCase {
+    const char* Name;
+    bool Hosted;
+    std::vector<uint8_t> Levels;  // after the fetch edge, until completion
+    int32_t Flags;                // of the completing edge
+  };
+  const uint8_t H = kLevelHigh, L = kLevelLow, U = kLevelUndefined;
+  const TCase cases[] = {
+      // OUT (n),A pulls its strobe low on the falling edge of T-state 10.
+      {"no falling edge at T-state 10", false, {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, H, L},
+       evCompleted | evOutput | evPortMismatch},
+      {"two falling edges at T-state 10", false,
+       {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, L, H, L}, evCompleted | evOutput},
+      {"no falling edge at T-states 4 to 10", true, {L, H, L, H, L, H, H, H, H, H, H, H, H, L},
+       evCompleted | evOutput | evPortMismatch},
+      {"undefined clock levels as falling edges", true,
+       {U, H, U, H, L, H, L, H, U, H, L, H, L, H, L, H, L, H, U, L, H, U}, evCompleted | evOutput},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Hosted = c.Hosted;
+    Start(TProgram().Add("OUT", "(n),A", 0x21).Add("NOP"));
+    TVEX8Ports ports = Cpu.GetPorts();
+    ports[4].Address = 0x21;
+    Cpu.SetPortAddresses(ports);
+    Events.clear();
+    ASSERT_EQ(Edge(), 0);  // the fetch
+    for (size_t i = 0; i < c.Levels.size(); ++i) {
+      const bool last = i + 1 == c.Levels.size();
+      const bool falling = c.Levels[i] != kLevelHigh;
+      const bool completes = falling && Cpu.GetTStateCounter() == Cpu.GetTStates();
+      EXPECT_EQ(completes, last) << "edge " << i;
+      const int32_t flags = Cpu.ClockEdge(c.Levels[i], Hosted);
+      EXPECT_EQ(flags, last ? c.Flags : 0) << "edge " << i;
+    }
+    EXPECT_EQ(Cpu.GetRegister(rPC), 2);
+    EXPECT_EQ(Cpu.GetTStateCounter(), 0);
+  }
+}
