@@ -34,21 +34,20 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   // The start-up sequence, an undefined state or an undefined clock level
   // act on their own edges: those go one by one.
   if (edges <= 0 || StartUpCounter > 0 || Undefined || level > kLevelHigh) return 0;
-  bool rising = level == kLevelHigh;
+  const bool rising = level == kLevelHigh;
   int64_t passed = 0;
   if (ResetLevel == kLevelLow) {
     passed = edges;
   } else if (ResetLevel == kLevelHigh) {
-    passed = std::min(QuietEdges(rising), edges);
+    passed = std::min(ScheduledQuietEdges(rising), edges);
     // Only the rising edges among them count.
-    const int64_t counted = rising ? (passed + 1) / 2 : passed / 2;
-    TotalCycles += static_cast<uint64_t>(counted);
+    TotalCycles += static_cast<uint64_t>(passed + (rising ? 1 : 0)) >> 1;
   }
   if (passed == 0) return 0;
-  if (passed % 2 != 0) rising = !rising;
   // CkOut follows the last edge passed, the opposite of the next one.
-  ClockOutput = rising ? kLevelLow : kLevelHigh;
-  level = rising ? kLevelHigh : kLevelLow;
+  const bool nextRising = rising != ((passed & 1) != 0);
+  ClockOutput = nextRising ? kLevelLow : kLevelHigh;
+  level = nextRising ? kLevelHigh : kLevelLow;
   return passed;
 }
 

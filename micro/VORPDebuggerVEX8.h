@@ -7,6 +7,7 @@
 // one half-period of its clock.  Plain model, no window; runs on the main
 // thread only.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -471,6 +472,18 @@ class TVEX8Debugger {
   }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
+  // The same read off the next edges with work: a few subtractions.
+  int64_t ScheduledQuietEdges(bool rising) const {
+    const uint64_t total = TotalCycles;
+    // A total the next edge only checks from stands for no distance: count.
+    if (RisingWorkAt <= total || FallingWorkAt <= total) [[unlikely]] return QuietEdges(rising);
+    // Edges of each kind before the one that reaches its total (the rising
+    // edge counts first), kept far from overflow.
+    constexpr uint64_t kFar = uint64_t{1} << 60;
+    const int64_t risingBefore = static_cast<int64_t>(std::min(RisingWorkAt - total - 1, kFar));
+    const int64_t fallingBefore = static_cast<int64_t>(std::min(FallingWorkAt - total - rising, kFar));
+    return rising ? std::min(2 * risingBefore, 2 * fallingBefore + 1) : std::min(2 * fallingBefore, 2 * risingBefore + 1);
+  }
   int32_t FetchEdge(bool hosted);
   // The fetch of a row (the counter at 1): its T-state schedule starts and
   // !Sync goes low.
