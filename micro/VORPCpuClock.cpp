@@ -36,14 +36,14 @@ int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
     return ResetOutput == kLevelLow ? evResetHeld : 0;
   }
   if (Undefined) {
-    SetTStateCounter(0);
+    TStateCounter = 0;
     ReportEvent(evUndefinedState, kUndefinedResetText);
     return evUndefinedState;
   }
   if (ResetLevel == kLevelLow) return evResetHeld;
   if (ResetLevel != kLevelHigh) {
     ForceUndefined();
-    SetTStateCounter(0);
+    TStateCounter = 0;
     ReportEvent(evResetUndefined, kUndefinedResetText);
     return evResetUndefined;
   }
@@ -51,7 +51,7 @@ int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
 }
 
 int64_t TVEX8Debugger::QuietEdges(bool rising) const {
-  const int64_t t = TState();
+  const int64_t t = TStateCounter;
   int64_t quiet = INT64_MAX;
   // Position of the rising edge that makes the counter C, and of the falling
   // edge while it is C, counted from the next half-period.
@@ -72,7 +72,7 @@ int64_t TVEX8Debugger::QuietEdges(bool rising) const {
 int32_t TVEX8Debugger::FetchEdge(bool hosted) {
   if (hosted && !(IntLevel == kLevelLow || IntLevel == kLevelHigh) && Registers[rIFF] == 1) {
     ForceUndefined();
-    SetTStateCounter(0);
+    TStateCounter = 0;
     ReportEvent(evIntUndefined, kUndefinedIntText);
     return evIntUndefined;
   }
@@ -86,18 +86,16 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
     Sync = kLevelLow;
     TransferTState = -1;
     RisingEventAt = 4;
-    ScheduleRising(1);
-    ScheduleFalling(1);
     return evInterrupt;
   }
   if (CurrentIndex < 0) LookUpCurrentRow();
   if (CurrentOp == nullptr) {
-    SetTStateCounter(0);
+    TStateCounter = 0;
     ReportAddressEvent(evNoRow, "No user-defined instruction at the address ", Registers[rPC], "");
     return evNoRow;
   }
   if (CurrentOp->Placeholder) {
-    SetTStateCounter(0);
+    TStateCounter = 0;
     ReportAddressEvent(evInvalidRow, "No valid instruction at the address ", Registers[rPC], "");
     return evInvalidRow;
   }
@@ -106,21 +104,14 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
 }
 
 int32_t TVEX8Debugger::LaterRisingEdge(bool hosted) {
-  int32_t flags = 0;
-  if (TState() == 4) {
+  if (TStateCounter == 4) {
     RisingEventAt = CurrentIndex < 0 ? 6 : -1;
-    flags = FourthEdge(hosted);
-  } else {
-    // T-state 6 of the interrupt sequence.
-    RisingEventAt = -1;
-    IntAcknowledge = kLevelHigh;
+    return FourthEdge(hosted);
   }
-  // A CALL or RET may have changed its T-states; the falling edge of this
-  // T-state is still to come.
-  const int64_t t = TState();
-  ScheduleRising(t);
-  ScheduleFalling(t);
-  return flags;
+  // T-state 6 of the interrupt sequence.
+  RisingEventAt = -1;
+  IntAcknowledge = kLevelHigh;
+  return 0;
 }
 
 // Rising edge of T-state 4: breakpoint and pause counter in a circuit, the
@@ -143,13 +134,6 @@ int32_t TVEX8Debugger::FourthEdge(bool hosted) {
   }
   Sync = kLevelHigh;
   return flags;
-}
-
-int32_t TVEX8Debugger::LaterFallingEdge() {
-  const int64_t t = TState();
-  if (t == TransferTState) StartTransfer();
-  ScheduleFalling(t + 1);
-  return 0;
 }
 
 // Port transfers start a few T-states before the instruction completes.

@@ -34,20 +34,22 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   // The start-up sequence, an undefined state or an undefined clock level
   // act on their own edges: those go one by one.
   if (edges <= 0 || StartUpCounter > 0 || Undefined || level > kLevelHigh) return 0;
-  const bool rising = level == kLevelHigh;
+  bool rising = level == kLevelHigh;
   int64_t passed = 0;
   if (ResetLevel == kLevelLow) {
     passed = edges;
   } else if (ResetLevel == kLevelHigh) {
-    passed = std::min(ScheduledQuietEdges(rising), edges);
+    passed = std::min(QuietEdges(rising), edges);
     // Only the rising edges among them count.
-    TotalCycles += static_cast<uint64_t>(passed + (rising ? 1 : 0)) >> 1;
+    const int64_t counted = rising ? (passed + 1) / 2 : passed / 2;
+    TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+    TotalCycles += static_cast<uint64_t>(counted);
   }
   if (passed == 0) return 0;
+  if (passed % 2 != 0) rising = !rising;
   // CkOut follows the last edge passed, the opposite of the next one.
-  const bool nextRising = rising != ((passed & 1) != 0);
-  ClockOutput = nextRising ? kLevelLow : kLevelHigh;
-  level = nextRising ? kLevelHigh : kLevelLow;
+  ClockOutput = rising ? kLevelLow : kLevelHigh;
+  level = rising ? kLevelHigh : kLevelLow;
   return passed;
 }
 
@@ -122,11 +124,12 @@ void TVEX8Debugger::GetStateTexts(std::string& stateText, std::string& cycleText
   if (ResetOutput != kLevelLow) {
     if (CurrentIndex == kRowInterrupt) {
       stateText = "=> INTERRUPT Sequence";
-      cycleText = std::to_string(GetTStateCounter()) + "/" + std::to_string(TStates);
+      cycleText = std::to_string(TStateCounter) + "/" + std::to_string(TStates);
     } else if (const TInstructionListRow* row = GetRow(CurrentIndex)) {
       stateText = Hex4(row->Address) + "h:  " + row->MnemonicText + " " + row->OperandText;
-      const int32_t t = GetTStateCounter();
-      cycleText = TStates <= 0 || t <= 0 ? std::string(">>> ") : std::to_string(t) + "/" + std::to_string(TStates);
+      cycleText = TStates <= 0 || TStateCounter <= 0
+                      ? std::string(">>> ")
+                      : std::to_string(TStateCounter) + "/" + std::to_string(TStates);
     }
   } else if (StartUpCounter > 0) {
     stateText = "<Start-up Sequence>";

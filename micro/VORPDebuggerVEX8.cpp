@@ -30,7 +30,7 @@ TVEX8Debugger::~TVEX8Debugger() = default;
 // Lines and state
 
 void TVEX8Debugger::InitState() {
-  SetTStateCounter(0);
+  TStateCounter = 0;
   StepOverMode = false;
   StepOverTarget = -1;
   StartUpCounter = 0;
@@ -75,7 +75,7 @@ void TVEX8Debugger::ResetCounters() {
   TotalCycles = 0;
   PartialCyclesBase = 0;
   StepOverTarget = -1;
-  SetTStateCounter(0);
+  TStateCounter = 0;
   LookUpCurrentRow();
   TStates = -1;
   TStatesTaken = 0;

@@ -7,7 +7,6 @@
 // one half-period of its clock.  Plain model, no window; runs on the main
 // thread only.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -318,7 +317,7 @@ class TVEX8Debugger {
       return HostedEdge(level);
     }
     if (ResetLevel == kLevelLow) {
-      SetTStateCounter(0);
+      TStateCounter = 0;
       return evResetHeld;
     }
     return Edge(level, false);
@@ -330,10 +329,7 @@ class TVEX8Debugger {
   // a loop, but the edges that only count are passed in one step.
   int32_t ClockUntilEvent(uint8_t& level, int64_t& edges);
   const TInstructionListRow* GetCurrentRow() const;
-  int32_t GetTStateCounter() const {
-    const uint64_t t = TotalCycles - TStateBase;
-    return t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);
-  }
+  int32_t GetTStateCounter() const { return TStateCounter; }
   int32_t GetTStates() const { return TStates; }
   int32_t GetTStatesTaken() const { return TStatesTaken; }
   bool IsEIPending() const { return EIPending; }
@@ -352,13 +348,6 @@ class TVEX8Debugger {
   uint64_t TotalCycles = 0;
   // The partial counter is the total less this base: one counter per edge.
   uint64_t PartialCyclesBase = 0;
-  // Totals below which the rising and the falling edges only count (the
-  // total after the rising edge's count): an edge reaching its one does the
-  // full checks and sets it again.  Never beyond the next edge of its kind
-  // that works; the current total makes the next one check.
-  static constexpr uint64_t kNoWork = UINT64_MAX;
-  uint64_t RisingWorkAt = 0;
-  uint64_t FallingWorkAt = 0;
   uint8_t ResetLevel = kLevelUndefined;
   uint8_t IntLevel = kLevelUndefined;
   uint8_t ResetOutput = kLevelUndefined;
@@ -392,9 +381,7 @@ class TVEX8Debugger {
   int32_t TStatesTaken = 0;
   int32_t CallTarget = -1;
   bool ReturnPending = false;
-  // The T-state counter is the total less this base, so that an edge
-  // carries one counter from call to call, not two.
-  uint64_t TStateBase = 0;
+  int32_t TStateCounter = 0;
   bool EIPending = false;
   uint8_t RunMode = kRunStopped;
   int32_t StepOverTarget = -1;
@@ -403,28 +390,6 @@ class TVEX8Debugger {
   int32_t EdgeFlags = 0;
   std::minstd_rand Random;
 
-  // T-states counted since the counter was last set (64 bits: it never
-  // wraps, where the 32-bit reading saturates).
-  int64_t TState() const { return static_cast<int64_t>(TotalCycles - TStateBase); }
-  // A new counter value: the next edges of both kinds look again.  (Two
-  // different values, so that no wide store of both slows the next load.)
-  void SetTStateCounter(int32_t value) {
-    TStateBase = TotalCycles - static_cast<uint64_t>(value);
-    RisingWorkAt = TotalCycles + 1;
-    FallingWorkAt = TotalCycles;
-  }
-  // The next rising edge with work after one at counter T.
-  void ScheduleRising(int64_t t) {
-    const int64_t next = t < 1 ? 1 : RisingEventAt > t ? RisingEventAt : -1;
-    RisingWorkAt = next < 0 ? kNoWork : TStateBase + static_cast<uint64_t>(next);
-  }
-  // The first falling edge with work at a counter of From or above.
-  void ScheduleFalling(int64_t from) {
-    int64_t next = INT64_MAX;
-    if (TStates >= from) next = TStates;
-    if (TransferTState >= from && TransferTState < next) next = TransferTState;
-    FallingWorkAt = next == INT64_MAX ? kNoWork : TStateBase + static_cast<uint64_t>(next);
-  }
   void EnsureAddressTable() const;
   // Looks the row up at PC and makes it current (none when there is none).
   void LookUpCurrentRow();
@@ -433,16 +398,14 @@ class TVEX8Debugger {
     CurrentOp = index >= 0 ? &Ops[index] : nullptr;
   }
   int32_t HostedEdge(uint8_t level);
-  // The T-state schedule after the RESET checks.  Most edges only count:
-  // one compare of the total against the next edge of their kind that may
-  // work sends them back.  The others run the full checks on the counter
-  // (the common fetch and T-state 4 inline, the rest out of line), which
-  // read the very fields the called members would, so any state a member
-  // leaves behind is honoured, and then set the next such edge again.
+  // The T-state schedule after the RESET checks.  Most edges only count, so
+  // they stay inline, and so do the common fetch and T-state 4; the rest
+  // calls out.  Each shortcut tests the very fields the called member would,
+  // so any state a member leaves behind is honoured.
   int32_t Edge(uint8_t level, bool hosted) {
     if (level == kLevelHigh) {
-      if (++TotalCycles < RisingWorkAt) return 0;
-      const int64_t t = TState();
+      ++TotalCycles;
+      const int32_t t = ++TStateCounter;
       if (t == 1) {
         // A row at PC, no interrupt to take, no undefined INT to report.
         if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder) {
@@ -456,37 +419,21 @@ class TVEX8Debugger {
         if (t == 4 && CurrentIndex >= 0 && CurrentOp->Kind != TDecodedOp::Call &&
             CurrentOp->Kind != TDecodedOp::Ret && (!hosted || (!CurrentOp->Breakpoint && PauseCounter <= 0))) {
           RisingEventAt = -1;
-          RisingWorkAt = kNoWork;
           Sync = kLevelHigh;
           return 0;
         }
         return LaterRisingEdge(hosted);
       }
-      ScheduleRising(t);
       return 0;
     }
-    if (TotalCycles < FallingWorkAt) return 0;
-    // Falling edge of the last T-state.
-    if (TState() == TStates) return CompleteInstruction(hosted);
-    return LaterFallingEdge();
+    if (TStateCounter == TStates) return CompleteInstruction(hosted);
+    if (TStateCounter == TransferTState) StartTransfer();
+    return 0;
   }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
-  // The same read off the next edges with work: a few subtractions.
-  int64_t ScheduledQuietEdges(bool rising) const {
-    const uint64_t total = TotalCycles;
-    // A total the next edge only checks from stands for no distance: count.
-    if (RisingWorkAt <= total || FallingWorkAt <= total) [[unlikely]] return QuietEdges(rising);
-    // Edges of each kind before the one that reaches its total (the rising
-    // edge counts first), kept far from overflow.
-    constexpr uint64_t kFar = uint64_t{1} << 60;
-    const int64_t risingBefore = static_cast<int64_t>(std::min(RisingWorkAt - total - 1, kFar));
-    const int64_t fallingBefore = static_cast<int64_t>(std::min(FallingWorkAt - total - rising, kFar));
-    return rising ? std::min(2 * risingBefore, 2 * fallingBefore + 1) : std::min(2 * fallingBefore, 2 * risingBefore + 1);
-  }
   int32_t FetchEdge(bool hosted);
-  // The fetch of a row (the counter at 1): its T-state schedule starts and
-  // !Sync goes low.
+  // The fetch of a row: its T-state schedule starts and !Sync goes low.
   void StartRow(const TDecodedOp& op) {
     TStates = op.TStates;
     TStatesTaken = op.TStatesTaken;
@@ -494,11 +441,7 @@ class TVEX8Debugger {
     TransferTState = op.TransferAt;
     RisingEventAt = 4;
     Sync = kLevelLow;
-    RisingWorkAt = TStateBase + 4;
-    ScheduleFalling(1);
   }
-  // A falling edge at or past FallingWorkAt that completes nothing.
-  int32_t LaterFallingEdge();
   int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);

@@ -480,9 +480,7 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
       default: R[rA] = value >> 8; R[rF] = value & 0xFF; break;
     }
   };
-  // Kept inline whatever the inliner's budget: a call here costs more than
-  // the push.
-  auto push = [&](int32_t value) __attribute__((always_inline)) {
+  auto push = [&](int32_t value) {
     const int32_t sp = R[rSP];
     const int32_t high = (sp - 1) & 0xFFFF;
     const int32_t low = (sp - 2) & 0xFFFF;
@@ -713,7 +711,7 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
 // Here, next to the executors, so that the run loop holds them inlined: one
 // call per run of instructions instead of two per instruction.
 [[gnu::always_inline]] inline int32_t TVEX8Debugger::CompleteInstructionInline(bool hosted) {
-  SetTStateCounter(0);
+  TStateCounter = 0;
   TransferTState = -1;
   EdgeFlags = evCompleted;
   if (CurrentIndex < 0) {
@@ -745,7 +743,7 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
       LookUpCurrentRow();
     }
     if (CurrentOp == nullptr) {
-      SetTStateCounter(0);
+      TStateCounter = 0;
       EdgeFlags |= evNoNextRow;
       ReportAddressEvent(evNoNextRow, "No user-defined instruction at the next address ", pc, "");
     } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
@@ -774,13 +772,13 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
   int32_t flags = 0;
   while (done < budget) {
     if (ResetLevel == kLevelLow) {
-      SetTStateCounter(0);
+      TStateCounter = 0;
       rising = !rising;
       ++done;
       flags = evResetHeld;
       break;
     }
-    if (rising && TState() == 0) {
+    if (rising && TStateCounter == 0) {
       // An instruction boundary: its fetch, and when that raises nothing and
       // the budget holds the whole instruction, its T-state 4, its port
       // transfer and its completion at once; the edges between only count.
@@ -795,8 +793,8 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       RisingEventAt = -1;
       Sync = kLevelHigh;
       if (TransferTState > 0) StartTransfer();
-      // The counter, 1 after the fetch, follows the total to TStates.
       TotalCycles += static_cast<uint64_t>(TStates - 1);
+      TStateCounter = TStates;
       done += 2 * int64_t{TStates} - 1;
       flags = CompleteInstructionInline(false);
       rising = true;
@@ -807,6 +805,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
     if (quiet > 0) {
       // Only the rising edges among them count.
       const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
+      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
       TotalCycles += static_cast<uint64_t>(counted);
       if (quiet % 2 != 0) rising = !rising;
       done += quiet;
