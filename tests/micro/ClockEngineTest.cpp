@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -529,4 +530,155 @@ TEST_F(Clock, ChangesBetweenFetchAndTState4AreSeenAtTState4) {
     EXPECT_EQ(Cpu.GetRegister(rPC), call ? 0x0010 : 0x0002);
     EXPECT_EQ(Cpu.GetRegister(rSP), call ? 0x8FFE : 0x9000);
   }
+}
+
+// RESET pulsed at any moment of an instruction starts the counter again: the
+// next rising edge fetches whatever work the edges before had lined up.
+TEST_F(Clock, ResetPulseAtAnyMomentRestartsTheFetch) {
+  for (const bool hosted : {false, true}) {
+    Hosted = hosted;
+    for (int before = 0; before <= 22; ++before) {
+      SCOPED_TRACE(std::string(hosted ? "hosted, " : "") + std::to_string(before) + " edges before the pulse");
+      Start(TProgram().Add("OUT", "(n),A", 0x21).Add("NOP").Add("NOP"));
+      TVEX8Ports ports = Cpu.GetPorts();
+      ports[4].Address = 0x21;
+      Cpu.SetPortAddresses(ports);
+      for (int i = 0; i < before; ++i) Edge();
+      Cpu.SetResetLine(kLevelLow, Hosted);
+      Cpu.SetResetLine(kLevelHigh, Hosted);
+      Level = kLevelHigh;
+      Events.clear();
+      EXPECT_EQ(Edge(), 0);
+      EXPECT_EQ(Cpu.GetSync(), kLevelLow);
+      EXPECT_EQ(Cpu.GetTStateCounter(), 1);
+      int32_t flags = 0;
+      EXPECT_EQ(EdgesUntil(evCompleted, &flags), 21);
+      EXPECT_EQ(flags, evCompleted | evOutput);
+      EXPECT_EQ(Cpu.GetStrobe(4), kLevelHigh);
+      EXPECT_EQ(Cpu.GetRegister(rPC), 2);
+      EXPECT_EQ(EdgesUntil(evCompleted), 8);
+      EXPECT_TRUE(Events.empty());
+    }
+  }
+}
+
+// Levels that do not alternate (a level given twice, an undefined clock in a
+// circuit) skip or repeat half-periods; an instruction still completes on
+// the first falling edge with its counter at its T-states, whichever edges
+// of its schedule were passed over.
+TEST_F(Clock, LevelsGivenTwiceStillCompleteAtTheLastTState) {
+  struct TCase {
+    const char* Name;
+    bool Hosted;
+    std::vector<uint8_t> Levels;  // after the fetch edge, until completion
+    int32_t Flags;                // of the completing edge
+  };
+  const uint8_t H = kLevelHigh, L = kLevelLow, U = kLevelUndefined;
+  const TCase cases[] = {
+      // OUT (n),A pulls its strobe low on the falling edge of T-state 10.
+      {"no falling edge at T-state 10", false, {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, H, L},
+       evCompleted | evOutput | evPortMismatch},
+      {"two falling edges at T-state 10", false,
+       {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, L, H, L}, evCompleted | evOutput},
+      {"no falling edge at T-states 4 to 10", true, {L, H, L, H, L, H, H, H, H, H, H, H, H, L},
+       evCompleted | evOutput | evPortMismatch},
+      {"undefined clock levels as falling edges", true,
+       {U, H, U, H, L, H, L, H, U, H, L, H, L, H, L, H, L, H, U, L, H, U}, evCompleted | evOutput},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Hosted = c.Hosted;
+    Start(TProgram().Add("OUT", "(n),A", 0x21).Add("NOP"));
+    TVEX8Ports ports = Cpu.GetPorts();
+    ports[4].Address = 0x21;
+    Cpu.SetPortAddresses(ports);
+    Events.clear();
+    ASSERT_EQ(Edge(), 0);  // the fetch
+    for (size_t i = 0; i < c.Levels.size(); ++i) {
+      const bool last = i + 1 == c.Levels.size();
+      const bool falling = c.Levels[i] != kLevelHigh;
+      const bool completes = falling && Cpu.GetTStateCounter() == Cpu.GetTStates();
+      EXPECT_EQ(completes, last) << "edge " << i;
+      const int32_t flags = Cpu.ClockEdge(c.Levels[i], Hosted);
+      EXPECT_EQ(flags, last ? c.Flags : 0) << "edge " << i;
+    }
+    EXPECT_EQ(Cpu.GetRegister(rPC), 2);
+    EXPECT_EQ(Cpu.GetTStateCounter(), 0);
+  }
+}
+
+// A board in a timed circuit passes the hosted half-periods that only count
+// in one call: exactly those that a twin driven edge by edge passes with no
+// flags, no event and no output but CkOut changing, through fetches, port
+// transfers, CALLs taken and not, HALT and an interrupt.
+TEST(ClockBatch, PassesExactlyTheHalfPeriodsThatOnlyCount) {
+  TProgram program;
+  program.Add("LD", "SP,nn", 0x9000)
+      .Add("EI")
+      .Add("NOP")
+      .Add("OUT", "(n),A", 0x21)
+      .Add("IN", "A,(n)", 0x20)
+      .Add("CALL", "Z,nn", 0x0010)
+      .Add("CALL", "NZ,nn", 0x0010)
+      .Add("HALT")
+      .Org(0x0010)
+      .Add("RET")
+      .Org(0x0038)
+      .Add("EI")
+      .Add("RET");
+  TVEX8Debugger batched, single;
+  int events[2] = {0, 0};
+  for (TVEX8Debugger* cpu : {&batched, &single}) {
+    int& count = events[cpu == &batched ? 0 : 1];
+    cpu->OnCpuEvent = [&count](TVEX8Debugger&, int32_t, const std::string&) { ++count; };
+    cpu->FillPowerUpPattern();
+    program.LoadInto(*cpu);
+    TVEX8Ports ports = cpu->GetPorts();
+    ports[0].Address = 0x20;
+    ports[4].Address = 0x21;
+    cpu->SetPortAddresses(ports);
+    cpu->SetIntLine(kLevelHigh);
+    cpu->SetResetLine(kLevelLow, true);
+    cpu->SetResetLine(kLevelHigh, true);
+    for (int bit = 0; bit < 8; ++bit) cpu->SetInputBit(0, bit, kLevelLow);
+  }
+  uint8_t batchedLevel = kLevelHigh, singleLevel = kLevelHigh;
+  std::array<uint8_t, 45> batchedPins{}, singlePins{}, before{};
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    if (step == 300) {
+      batched.SetIntLine(kLevelLow);
+      single.SetIntLine(kLevelLow);
+    }
+    if (step == 320) {
+      batched.SetIntLine(kLevelHigh);
+      single.SetIntLine(kLevelHigh);
+    }
+    const int64_t passed = batched.PassQuietHostedEdges(batchedLevel, 1000);
+    const int32_t batchedFlags = batched.ClockEdge(batchedLevel, true);
+    batchedLevel ^= 1;
+    int64_t quiet = 0;
+    int32_t singleFlags = 0;
+    for (;;) {
+      single.GetOutputPins(before);
+      const int eventsBefore = events[1];
+      singleFlags = single.ClockEdge(singleLevel, true);
+      singleLevel ^= 1;
+      single.GetOutputPins(singlePins);
+      before[4] = singlePins[4];
+      if (singleFlags != 0 || events[1] != eventsBefore || singlePins != before) break;
+      ++quiet;
+    }
+    ASSERT_EQ(passed, quiet);
+    ASSERT_EQ(batchedFlags, singleFlags);
+    ASSERT_EQ(batchedLevel, singleLevel);
+    batched.GetOutputPins(batchedPins);
+    ASSERT_EQ(batchedPins, singlePins);
+    ASSERT_EQ(batched.GetTotalCycles(), single.GetTotalCycles());
+    ASSERT_EQ(batched.GetTStateCounter(), single.GetTStateCounter());
+    ASSERT_EQ(batched.GetRegister(rPC), single.GetRegister(rPC));
+    ASSERT_EQ(events[0], events[1]);
+  }
+  EXPECT_TRUE(batched.IsHalted());
+  EXPECT_EQ(batched.GetRegister(rIFF), 1);
 }
