@@ -138,13 +138,13 @@ void* TSignalList::SlabBytes(size_t bytes) {
     // Slabs grow with the list, from 4 KB up to 2 MB.
     size_t size = slabs_.empty() ? 4096 : std::min(slabs_.back().Size * 2, kLargeSlab);
     slabs_.reserve(slabs_.size() + 1);
-    std::byte* bytes = size >= kFirstMappedSlab ? static_cast<std::byte*>(MapRecordingMemory(size)) : nullptr;
-    const size_t mapped = bytes ? size : 0;
-    if (!bytes) {
-      bytes = static_cast<std::byte*>(std::malloc(size));
-      if (!bytes) throw std::bad_alloc();
+    std::byte* memory = size >= kFirstMappedSlab ? static_cast<std::byte*>(MapRecordingMemory(size)) : nullptr;
+    const size_t mapped = memory ? size : 0;
+    if (!memory) {
+      memory = static_cast<std::byte*>(std::malloc(size));
+      if (!memory) throw std::bad_alloc();
     }
-    slabs_.push_back({std::unique_ptr<std::byte, TSlabFree>(bytes, TSlabFree{mapped}), size});
+    slabs_.push_back({std::unique_ptr<std::byte, TSlabFree>(memory, TSlabFree{mapped}), size});
     slabUsed_ = 0;
   }
   void* block = slabs_.back().Bytes.get() + slabUsed_;

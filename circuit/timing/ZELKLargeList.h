@@ -14,15 +14,15 @@ namespace zelk {
 
 // The system's huge page.
 constexpr size_t kHugePageBytes = size_t{2} << 20;
-// Memory of a recording, mapped: at least Bytes (on return, what was
-// given: a power of two from 64 KB, a multiple of 2 MB from there), served
-// by huge pages from 2 MB up where the system grants them, so that fresh
-// memory costs one fault per 2 MB instead of one per 4 KB; nullptr when the
-// system gives none.  GrowRecordingMemory grows it to at least Wanted bytes,
-// keeping its first Used bytes: into a kept mapping, else by remapping
-// (the contents are not copied); false, nothing changed, when it cannot.  FreeRecordingMemory keeps what it is given, up to a bound,
-// for the next recording (which so touches no fresh memory, as a heap block
-// given back would come back) and gives the rest back to the system.
+// Memory of a recording, mapped: at least Bytes (on return, what was given:
+// a power of two from 64 KB, a multiple of 2 MB from there), served by huge
+// pages from 2 MB up where the system grants them (fresh memory then costs
+// one fault per 2 MB instead of one per 4 KB); nullptr when there is none.
+// GrowRecordingMemory grows it to at least Wanted bytes keeping its first
+// Used bytes: into a kept mapping, else by remapping (nothing is copied);
+// false, nothing changed, when it cannot.  FreeRecordingMemory keeps what it
+// is given, up to a bound, for the next recording (which so touches no fresh
+// memory, as heap blocks given back come back) and unmaps the rest.
 void* MapRecordingMemory(size_t& bytes);
 bool GrowRecordingMemory(void*& memory, size_t& bytes, size_t used, size_t wanted);
 void FreeRecordingMemory(void* memory, size_t bytes);
