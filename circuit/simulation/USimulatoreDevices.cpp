@@ -223,7 +223,15 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
   if (cpu) {
     differ = cpu->OutputPinsDiffer(stored, !batched);
     if (differ == 0) return;
-    cpu->GetOutputPins(pins);
+    if ((differ >> 5) == 0) {
+      // Most edges change a control output only: the port lines stay unread.
+      pins[1] = cpu->GetResetOutput();
+      pins[2] = cpu->GetIntAcknowledge();
+      pins[3] = cpu->GetSync();
+      pins[4] = cpu->GetClockOutput();
+    } else {
+      cpu->GetOutputPins(pins);
+    }
   } else {
     for (int i = 1; i < kBoardOutputs; ++i) {
       pins[static_cast<size_t>(i)] = window.GetOutputPin(i);

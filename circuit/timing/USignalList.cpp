@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "UAuxData.h"
 #include "UComponenti.h"
@@ -19,17 +16,10 @@ namespace {
 const char kClusterSpaceText[] = "Memory Error: Logic Transition Cluster Out of Space!";
 
 // The largest slab of a track's arena: one huge page where the system grants
-// it, so that a long recording takes one page fault per 2 MB, not per 4 KB.
-constexpr size_t kLargeSlab = size_t{2} << 20;
-
-std::byte* NewSlab(size_t size) {
-  void* bytes = size == kLargeSlab ? std::aligned_alloc(kLargeSlab, size) : std::malloc(size);
-  if (!bytes) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (size == kLargeSlab) madvise(bytes, size, MADV_HUGEPAGE);
-#endif
-  return static_cast<std::byte*>(bytes);
-}
+// it.  Slabs from kFirstMappedSlab up are recording memory (kept for reuse
+// when the list goes), smaller ones heap blocks.
+constexpr size_t kLargeSlab = kHugePageBytes;
+constexpr size_t kFirstMappedSlab = size_t{64} << 10;
 
 int16_t LevelOfCode(uint8_t code) { return code == tvHigh ? kHighLevel : kLowLevel; }
 
@@ -114,11 +104,12 @@ void TSignalList::NoteEntryType(TEntryType type) {
 }
 
 void TSignalList::FreeEntries() {
-  for (int64_t i = Count() - 1; i >= 0; --i) {
-    void* entry = TLargeList::At(i);
-    if (IsCompactSlot(entry)) continue;
-    if (entryType_ == etClusters) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
-    else delete static_cast<TIntegerItem*>(entry);
+  // Integer items all live in the arena.
+  if (entryType_ == etClusters) {
+    for (int64_t i = Count() - 1; i >= 0; --i) {
+      void* entry = TLargeList::At(i);
+      if (!IsCompactSlot(entry)) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
+    }
   }
   Clear();
   FreeArena();
@@ -128,14 +119,59 @@ void TSignalList::FreeEntries() {
   lookCount_ = 0;
 }
 
-void TSignalList::TSlabFree::operator()(std::byte* bytes) const { std::free(bytes); }
+void TSignalList::TSlabFree::operator()(std::byte* bytes) const {
+  if (MappedBytes != 0) FreeRecordingMemory(bytes, MappedBytes);
+  else std::free(bytes);
+}
 
 void TSignalList::FreeArena() {
   slabs_.clear();
   slabs_.shrink_to_fit();
   slabUsed_ = 0;
   openBlock_ = nullptr;
+  wordsOpen_ = nullptr;
   spare_ = nullptr;
+}
+
+void* TSignalList::SlabBytes(size_t bytes) {
+  if (slabs_.empty() || slabUsed_ + bytes > slabs_.back().Size) {
+    // Slabs grow with the list, from 4 KB up to 2 MB.
+    size_t size = slabs_.empty() ? 4096 : std::min(slabs_.back().Size * 2, kLargeSlab);
+    slabs_.reserve(slabs_.size() + 1);
+    std::byte* memory = size >= kFirstMappedSlab ? static_cast<std::byte*>(MapRecordingMemory(size)) : nullptr;
+    const size_t mapped = memory ? size : 0;
+    if (!memory) {
+      memory = static_cast<std::byte*>(std::malloc(size));
+      if (!memory) throw std::bad_alloc();
+    }
+    slabs_.push_back({std::unique_ptr<std::byte, TSlabFree>(memory, TSlabFree{mapped}), size});
+    slabUsed_ = 0;
+  }
+  void* block = slabs_.back().Bytes.get() + slabUsed_;
+  slabUsed_ += bytes;
+  return block;
+}
+
+TIntegerItem* TSignalList::NewIntegerItem(int64_t time, int32_t value) {
+  static_assert(sizeof(TIntegerItem) == 16);
+  return new (SlabBytes(sizeof(TIntegerItem))) TIntegerItem{time, static_cast<int32_t>(Count() & 1), value};
+}
+
+void TSignalList::RewindIntegerArena(int64_t keep) {
+  // Items are taken from the arena in the order of their indexes, so the
+  // arena ends right after the last item kept.
+  if (keep <= 0) {
+    FreeArena();
+    return;
+  }
+  const auto* last = static_cast<const std::byte*>(TLargeList::At(keep - 1));
+  for (size_t slab = slabs_.size(); slab-- > 0;) {
+    const std::byte* bytes = slabs_[slab].Bytes.get();
+    if (last < bytes || last >= bytes + slabs_[slab].Size) continue;
+    slabs_.erase(slabs_.begin() + static_cast<std::ptrdiff_t>(slab) + 1, slabs_.end());
+    slabUsed_ = static_cast<size_t>(last - bytes) + sizeof(TIntegerItem);
+    return;
+  }
 }
 
 TTransitionCluster* TSignalList::AllocateClosed(int32_t count) {
@@ -148,16 +184,7 @@ TTransitionCluster* TSignalList::AllocateClosed(int32_t count) {
   // Large closed runs are rare; they keep a heap block of their own.
   if (count > 64) return TTransitionCluster::Allocate(count);
   const size_t bytes = sizeof(TTransitionCluster) + static_cast<size_t>(count) * sizeof(TTransitionItem);
-  if (slabs_.empty() || slabUsed_ + bytes > slabs_.back().Size) {
-    // Slabs grow with the list, from 4 KB up to 2 MB.
-    const size_t size = slabs_.empty() ? 4096 : std::min(slabs_.back().Size * 2, kLargeSlab);
-    slabs_.reserve(slabs_.size() + 1);
-    slabs_.push_back({std::unique_ptr<std::byte, TSlabFree>(NewSlab(size)), size});
-    slabUsed_ = 0;
-  }
-  void* block = slabs_.back().Bytes.get() + slabUsed_;
-  slabUsed_ += bytes;
-  TTransitionCluster* cluster = new (block) TTransitionCluster;
+  TTransitionCluster* cluster = new (SlabBytes(bytes)) TTransitionCluster;
   cluster->Count = 0;
   cluster->Capacity = static_cast<uint32_t>(count);
   cluster->Pooled = 1;
@@ -269,7 +296,6 @@ void TSignalList::DecodeCompact(const void* slot, TTransitionCluster& cluster) c
 }
 
 bool TSignalList::EncodeCompact(const TTransitionCluster& cluster, void*& slot) {
-  constexpr int64_t kCompactTimeLimit = int64_t{1} << 58;
   if (cluster.Count != 3 || cluster.Capacity != 3 || cluster.Code > 3 || cluster.Time < 0 ||
       cluster.Time >= kCompactTimeLimit)
     return false;
@@ -394,10 +420,7 @@ void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
 void TSignalList::InitFirstIntegerItem(int32_t value, int mode, int64_t time) {
   try {
     if (mode == 1 || Count() != 0) return;
-    auto item = std::make_unique<TIntegerItem>(TIntegerItem{time, 0, value});
-    Add(item.get());
-    item.release();
-    NoteEntryType(etIntegers);
+    AddIntegerEntry(time, value);
     listKind_ = lkInteger;
   } catch (...) {
     RethrowTimingTrace("TSignalList.InitFirstIntegerItem");
@@ -501,6 +524,7 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
     else TTransitionCluster::Free(done);
   }
   openBlock_ = next;
+  wordsOpen_ = nullptr;
   current = next;
 }
 
@@ -563,7 +587,6 @@ bool TSignalList::WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t 
     }
     return true;
   }();
-  constexpr int64_t kCompactTimeLimit = int64_t{1} << 58;
   if (!itemsDecode || code > tvHigh || step <= 0 || entryType_ != etClusters || Count() == 0 || !openBlock_ ||
       GetRiseDelay() != 0 || GetFallDelay() != 0)
     return false;
@@ -584,8 +607,48 @@ bool TSignalList::WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t 
          first.Value == look.Value && first.LevelA == look.LevelA && first.LevelB == look.LevelB;
 }
 
+bool TSignalList::WordsReady(uint8_t code, int64_t time, int64_t step, int64_t count) const {
+  // The open run's block is still the one the last words left: no need to
+  // check its items and the table again, only what this call brings.
+  const TTransitionCluster* open = wordsOpen_;
+  if (!open || open != openBlock_ || code > tvHigh || time < 0 || open->Count != 3 ||
+      open->Code != static_cast<uint32_t>(code ^ 1) || open->Time >= kCompactTimeLimit ||
+      TLargeList::At(Count() - 1) != open)
+    return false;
+  if (count >= 2 && (step <= 0 || (kCompactTimeLimit - 1 - time) / step < count - 2)) return false;
+  return WithoutDelays();
+}
+
+void TSignalList::WriteWords(uint8_t code, int64_t time, int64_t step, int64_t count) {
+  // Every run an edge closes is written as its word, and the last edge's run
+  // stays open in the same block; the room is already reserved.
+  const uintptr_t first = runWord_[code], second = runWord_[code ^ 1];
+  TTransitionCluster* open = openBlock_;
+  PutAt(Count() - 1, reinterpret_cast<void*>(second | (static_cast<uintptr_t>(open->Time) << 6)));
+  void** slots = AppendInLastPage(count);
+  // Two edges a turn: one of each level.
+  int64_t left = count;
+  for (; left > 2; left -= 2, time += 2 * step) {
+    slots[0] = reinterpret_cast<void*>(first | (static_cast<uintptr_t>(time) << 6));
+    slots[1] = reinterpret_cast<void*>(second | (static_cast<uintptr_t>(time + step) << 6));
+    slots += 2;
+  }
+  if (left == 2) {
+    *slots++ = reinterpret_cast<void*>(first | (static_cast<uintptr_t>(time) << 6));
+    time += step;
+    code ^= 1;
+  }
+  *slots = open;
+  RetimeOpenRun(open, code, time);
+}
+
 void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int64_t step, int64_t count) {
   if (!recordingOn_ || count <= 0) return;
+  // The usual case: the open run is as the last words left it.
+  if (WordsReady(firstCode, firstTime, step, count) && ReserveInLastPage(count)) {
+    WriteWords(firstCode, firstTime, step, count);
+    return;
+  }
   try {
     uint8_t code = firstCode;
     int64_t time = firstTime;
@@ -602,35 +665,39 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
     };
     // Until the track records such edges as words, the usual way.
     while (left > 0 && !WordsFollow(code, time, step, left)) addOne();
-    // Then every run an edge closes is written as its word, and the last
-    // edge's run stays open in the same block.  All the room is taken first,
-    // so that nothing can fail once the list changes.
+    // All the room is taken first, so that nothing can fail once the list
+    // changes.
     if (left == 0 || !ReserveInLastPage(left)) {
       while (left > 0) addOne();
       return;
     }
     // A run of one level has the other level's look behind it.
-    const uintptr_t lookBehind[2] = {static_cast<uintptr_t>(LookOfLevel(tvHigh)),
-                                     static_cast<uintptr_t>(LookOfLevel(tvLow))};
-    auto word = [&](uint8_t c, int64_t t) {
-      return reinterpret_cast<void*>(1u | (uintptr_t{c} << 1) | (lookBehind[c] << 3) | (static_cast<uintptr_t>(t) << 6));
-    };
-    TTransitionCluster* open = openBlock_;
-    PutAt(Count() - 1, word(static_cast<uint8_t>(open->Code), open->Time));
-    void** slots = AppendInLastPage(left);
-    for (; left > 1; --left, time += step, code ^= 1) *slots++ = word(code, time);
-    *slots = open;
-    open->Time = time;
-    open->Code = code;
-    TTransitionItem* items = open->Items();
-    const TItemLook& behind = looks_[lookBehind[code]];
-    items[0] = {time, behind.Value, behind.LevelA, behind.LevelB};
-    RecordedEdgeItems(code, time, items[1], items[2]);
-    TTransitionItem item;
-    InitWaveItem(code, item, lastPen_, time);
+    // The recorder's own item leaves the pen at the middle item's levels
+    // (WordsFollow checks that they agree).
+    for (uint8_t c : {tvLow, tvHigh}) {
+      const auto behind = static_cast<uintptr_t>(LookOfLevel(c ^ 1));
+      runWord_[c] = 1u | (uintptr_t{c} << 1) | (behind << 3);
+      TTransitionItem* items = runItems_[c].data();
+      const TItemLook& look = looks_[behind];
+      items[0] = {0, look.Value, look.LevelA, look.LevelB};
+      RecordedEdgeItems(c, 0, items[1], items[2]);
+    }
+    WriteWords(code, time, step, left);
   } catch (...) {
     RethrowTimingTrace("TSignalList.AddAlternatingEdges");
   }
+}
+
+void TSignalList::AddIntegerEntry(int64_t time, int32_t value) {
+  TIntegerItem* item = NewIntegerItem(time, value);
+  try {
+    Add(item);
+  } catch (...) {
+    // The arena's tail stays free for the next item.
+    slabUsed_ -= sizeof(TIntegerItem);
+    throw;
+  }
+  NoteEntryType(etIntegers);
 }
 
 void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
@@ -638,12 +705,7 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
   try {
     const int64_t count = Count();
     const bool everyValue = componentKind_ == kKindMicro && trackNumber_ == 1;
-    auto append = [&] {
-      auto item = std::make_unique<TIntegerItem>(TIntegerItem{time, static_cast<int32_t>(count & 1), value});
-      Add(item.get());
-      item.release();
-      NoteEntryType(etIntegers);
-    };
+    auto append = [&] { AddIntegerEntry(time, value); };
     if (count == 0) {
       append();
       return;
@@ -659,7 +721,7 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
         if (count >= 2 && static_cast<TIntegerItem*>(TLargeList::At(count - 2))->Value == value) {
           // Back to the value before: the change is void.
           Delete(count - 1);
-          delete last;
+          RewindIntegerArena(count - 1);
         }
       }
     }
@@ -671,10 +733,7 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
 void TSignalList::AppendIntegerItem(int64_t time, int32_t value) {
   if (entryType_ == etClusters) return;
   try {
-    auto item = std::make_unique<TIntegerItem>(TIntegerItem{time, static_cast<int32_t>(Count() & 1), value});
-    Add(item.get());
-    item.release();
-    NoteEntryType(etIntegers);
+    AddIntegerEntry(time, value);
     listKind_ = lkInteger;
   } catch (...) {
     RethrowTimingTrace("TSignalList.AppendIntegerItem");
@@ -687,16 +746,17 @@ void TSignalList::TruncateAfter(int64_t keep) {
     FreeEntries();
     return;
   }
+  const bool integers = entryType_ == etIntegers;
   for (int64_t i = Count() - 1; i >= keep; --i) {
     void* entry = TLargeList::At(i);
     Delete(i);
-    if (IsCompactSlot(entry)) continue;
-    if (entryType_ == etClusters) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
-    else delete static_cast<TIntegerItem*>(entry);
+    if (!integers && !IsCompactSlot(entry)) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
   }
+  if (integers) RewindIntegerArena(Count());
   scanEntry_ = nullptr;
   scanIndex_ = -2;
   openBlock_ = nullptr;
+  wordsOpen_ = nullptr;
 }
 
 void TSignalList::UpdateStateMachineRecording(uint64_t mask, int32_t inputCount) {

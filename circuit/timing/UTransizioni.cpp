@@ -170,7 +170,7 @@ void TTransitions::RecordMicroPortAccess(int component, int code, int64_t time, 
   if (track < 0) return;
   // One edge of the recorder's usual items (kept as words straight away once
   // the track holds such edges as words).
-  if (TSignalList* list = group->Track(track)) list->AddAlternatingEdges(value, time, 1, 1);
+  if (TSignalList* list = group->Track(track)) list->AddAlternatingEdge(value, time);
 }
 
 // ---------------------------------------------------------------------------

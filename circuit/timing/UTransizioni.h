@@ -373,6 +373,21 @@ class TSignalList : public TLargeList {
   // delays, but once the track records such edges as compact words the
   // middle ones are written as words straight away.
   void AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int64_t step, int64_t count);
+  // AddAlternatingEdges(Code, Time, 1, 1), inline while the open run is as
+  // the last words left it (a board's outputs record one edge at a time).
+  void AddAlternatingEdge(uint8_t code, int64_t time) {
+    TTransitionCluster* open = wordsOpen_;
+    const int64_t last = Count() - 1;
+    if (recordingOn_ && open && open == openBlock_ && code <= 1 && time >= 0 && open->Count == 3 &&
+        open->Code == static_cast<uint32_t>(code ^ 1) && open->Time < kCompactTimeLimit && last >= 0 &&
+        TLargeList::At(last) == open && WithoutDelays() && RoomInLastPage(1)) {
+      PutAt(last, reinterpret_cast<void*>(runWord_[code ^ 1] | (static_cast<uintptr_t>(open->Time) << 6)));
+      *AppendInLastPage(1) = open;
+      RetimeOpenRun(open, code, time);
+      return;
+    }
+    AddAlternatingEdges(code, time, 1, 1);
+  }
   void AddIntegerItem(int32_t value, int64_t time);
   // Appends (time, parity of its index, value) whatever the last value was
   // (the rebuild of an integer track from its bit tracks).
@@ -500,6 +515,7 @@ class TSignalList : public TLargeList {
   // Closed runs of recorded waves are never resized, so they live in slabs
   // owned by the list instead of one heap block each.
   struct TSlabFree {
+    size_t MappedBytes = 0;  // of a huge mapping (0: a heap block)
     void operator()(std::byte* bytes) const;
   };
   struct TSlab {
@@ -519,6 +535,18 @@ class TSignalList : public TLargeList {
   int64_t halfPeriod_ = 0;
   int64_t inputScanEnd_ = 0;
   TPenPoints lastPen_{{kInitialItemTime, 0}, {kInitialItemTime, 0}};
+  // The open run's block while nobody outside the list has seen it: only
+  // such a block may become a compact word when its run closes.
+  mutable TTransitionCluster* openBlock_ = nullptr;
+  // The open block the last alternating edges left (nullptr once anything
+  // else closed, grew or handed out the open run), and a closed run's word
+  // of each level without its time.
+  TTransitionCluster* wordsOpen_ = nullptr;
+  std::array<uintptr_t, 2> runWord_{};
+  // The items of an open run of each level, at time 0.
+  std::array<std::array<TTransitionItem, 3>, 2> runItems_{};
+  // A three-item arena block left by a compacted run, for the next run.
+  TTransitionCluster* spare_ = nullptr;
   std::vector<TSlab> slabs_;
   size_t slabUsed_ = 0;
 
@@ -543,10 +571,35 @@ class TSignalList : public TLargeList {
   int64_t lastSkip_ = 1;  // entries passed by the last move of the paint scan
 
   TTransitionCluster* AllocateClosed(int32_t count);
+  // Bytes of the arena (slabs) at its end.
+  void* SlabBytes(size_t bytes);
+  // Integer items live in the arena, in the order of their indexes; it is
+  // cut back with them.
+  TIntegerItem* NewIntegerItem(int64_t time, int32_t value);
+  void AddIntegerEntry(int64_t time, int32_t value);
+  // The arena ends after integer item Keep - 1 (none: empty).
+  void RewindIntegerArena(int64_t keep);
   // The block of slot Index, a compact word turned back into a block first;
   // the open run's block counts as handed out from then on.
   void* Resolve(int64_t index) const;
   void DecodeCompact(const void* slot, TTransitionCluster& cluster) const;
+  // Compact words keep times below this.
+  static constexpr int64_t kCompactTimeLimit = int64_t{1} << 58;
+  bool WithoutDelays() const {
+    const TObservedSignal* entry = GetOwnerEntry();
+    return !entry || (entry->RiseDelay == 0 && entry->FallDelay == 0);
+  }
+  // The open run's block becomes the recorded edge of Code at Time (its
+  // items from runItems_).
+  void RetimeOpenRun(TTransitionCluster* open, uint8_t code, int64_t time) {
+    open->Time = time;
+    open->Code = code;
+    TTransitionItem* items = open->Items();
+    const std::array<TTransitionItem, 3>& run = runItems_[code];
+    for (int i = 0; i < 3; ++i) items[i] = {time, run[i].Value, run[i].LevelA, run[i].LevelB};
+    lastPen_ = {{time, items[1].LevelA}, {time, items[1].LevelB}};
+    wordsOpen_ = open;
+  }
   // The word for a closed run, when one decodes to exactly the same cluster.
   bool EncodeCompact(const TTransitionCluster& cluster, void*& slot);
   // The look-table index of a recorded level of Code (0 or 1), -1 if none.
@@ -554,6 +607,12 @@ class TSignalList : public TLargeList {
   // Whether Count alternating recorded edges from Code at Time, Step apart,
   // would each close the run before them into a word.
   bool WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t count);
+  // Whether the open run is still as the last words left it, so that Count
+  // alternating edges from Code at Time, Step apart, go straight to words.
+  [[gnu::always_inline]] inline bool WordsReady(uint8_t code, int64_t time, int64_t step, int64_t count) const;
+  // The words of Count alternating edges (room reserved, WordsFollow or
+  // WordsReady answered true, runWord_ set).
+  [[gnu::always_inline]] inline void WriteWords(uint8_t code, int64_t time, int64_t step, int64_t count);
   std::array<int8_t, 2> levelLook_{-1, -1};
   // Looks (value word and levels) of the first items of compact entries.
   struct TItemLook {
@@ -563,11 +622,6 @@ class TSignalList : public TLargeList {
   };
   std::array<TItemLook, 8> looks_{};
   uint8_t lookCount_ = 0;
-  // The open run's block while nobody outside the list has seen it: only
-  // such a block may become a compact word when its run closes.
-  mutable TTransitionCluster* openBlock_ = nullptr;
-  // A three-item arena block left by a compacted run, for the next run.
-  TTransitionCluster* spare_ = nullptr;
   TClusterCopy scanCopy_{};
   // Entry Index as a heap block that may leave the list.
   TTransitionCluster* DetachableCluster(int64_t index);

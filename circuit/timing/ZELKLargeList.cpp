@@ -4,7 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "UInputVectors.h"
 
@@ -14,24 +20,197 @@ void RethrowTimingTrace(std::string_view trace) {
   platform::RethrowWithTraceKeeping<ELargeListError, EOutOfClusterSpace, EInputVectorError>(trace);
 }
 
-TLargePage::~TLargePage() { std::free(data_); }
+namespace {
+
+// A page takes a mapping of its own from this many bytes of slots up.
+constexpr size_t kMappedPageBytes = size_t{64} << 10;
+// Mappings given back and kept for reuse, at most kKeptMappingBytes.
+constexpr size_t kKeptMappingBytes = size_t{64} << 20;
+
+struct TKeptMappings {
+  std::mutex Lock;
+  std::vector<std::pair<void*, size_t>> Free;
+  size_t Bytes = 0;
+};
+
+TKeptMappings& KeptMappings() {
+  // Never destroyed: lists freed during the program's exit may still give
+  // their mappings back.
+  static TKeptMappings* kept = new TKeptMappings;
+  return *kept;
+}
+
+#if defined(__linux__)
+// Fresh addresses for Bytes, aligned to a huge page from that size up;
+// nullptr when there are none.  Prot: the protection of the new pages.
+void* FreshAddresses(size_t bytes, int prot) {
+  const size_t align = bytes >= kHugePageBytes ? kHugePageBytes : 0;
+  void* area = mmap(nullptr, bytes + align, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  if (align == 0) return area;
+  const auto start = reinterpret_cast<uintptr_t>(area);
+  const uintptr_t aligned = (start + align - 1) & ~uintptr_t{align - 1};
+  if (aligned > start) munmap(area, aligned - start);
+  if (const size_t tail = start + align - aligned; tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  if (bytes >= kHugePageBytes) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+}
+#endif
+
+}  // namespace
+
+size_t MappingSize(size_t bytes) {
+  if (bytes >= kHugePageBytes) return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  size_t size = kMappedPageBytes;
+  while (size < bytes) size *= 2;
+  return size;
+}
+
+// The smallest kept mapping of at least Bytes (Bytes: its size), else
+// nullptr.
+static void* TakeKeptMapping(size_t& bytes) {
+  TKeptMappings& kept = KeptMappings();
+  std::lock_guard<std::mutex> hold(kept.Lock);
+  size_t best = kept.Free.size();
+  for (size_t i = 0; i < kept.Free.size(); ++i) {
+    const size_t size = kept.Free[i].second;
+    if (size >= bytes && (best == kept.Free.size() || size < kept.Free[best].second)) best = i;
+  }
+  if (best == kept.Free.size()) return nullptr;
+  void* memory = kept.Free[best].first;
+  bytes = kept.Free[best].second;
+  kept.Bytes -= bytes;
+  kept.Free.erase(kept.Free.begin() + static_cast<std::ptrdiff_t>(best));
+  return memory;
+}
+
+void* MapRecordingMemory(size_t& bytes) {
+#if defined(__linux__)
+  bytes = MappingSize(bytes);
+  if (void* memory = TakeKeptMapping(bytes)) return memory;
+  void* memory = FreshAddresses(bytes, PROT_READ | PROT_WRITE);
+  if (memory) AdviseHugePages(memory, bytes);
+  return memory;
+#else
+  (void)bytes;
+  return nullptr;
+#endif
+}
+
+bool GrowRecordingMemory(void*& memory, size_t& bytes, size_t used, size_t wanted) {
+#if defined(__linux__)
+  size_t size = MappingSize(wanted);
+  if (size <= bytes) return true;
+  // A kept mapping has its pages already: copying into it costs less than
+  // touching fresh ones.
+  if (void* larger = TakeKeptMapping(size)) {
+    std::memcpy(larger, memory, std::min(used, bytes));
+    FreeRecordingMemory(memory, bytes);
+    memory = larger;
+    bytes = size;
+    return true;
+  }
+  // In place when the addresses after it are free; else the page tables
+  // move (not the contents) to fresh addresses, aligned to a huge page
+  // from that size up so that its huge pages move whole.
+  void* grown = mremap(memory, bytes, size, 0);
+  if (grown == MAP_FAILED) {
+    void* target = FreshAddresses(size, PROT_NONE);
+    if (!target) return false;
+    grown = mremap(memory, bytes, size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+    if (grown == MAP_FAILED) {
+      munmap(target, size);
+      return false;
+    }
+  }
+  AdviseHugePages(grown, size);
+  memory = grown;
+  bytes = size;
+  return true;
+#else
+  (void)memory;
+  (void)bytes;
+  (void)used;
+  (void)wanted;
+  return false;
+#endif
+}
+
+void FreeRecordingMemory(void* memory, size_t bytes) {
+#if defined(__linux__)
+  if (!memory) return;
+  {
+    TKeptMappings& kept = KeptMappings();
+    std::lock_guard<std::mutex> hold(kept.Lock);
+    if (kept.Bytes + bytes <= kKeptMappingBytes) {
+      kept.Free.emplace_back(memory, bytes);
+      kept.Bytes += bytes;
+      return;
+    }
+  }
+  munmap(memory, bytes);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
+TLargePage::~TLargePage() { Release(); }
+
+void TLargePage::Release() {
+  if (mapped_) {
+    FreeRecordingMemory(static_cast<void*>(data_), capacity_ * sizeof(void*));
+    mapped_ = false;
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+}
 
 TLargePage& TLargePage::operator=(TLargePage&& other) noexcept {
   if (this != &other) {
-    std::free(data_);
+    Release();
     data_ = other.data_;
     size_ = other.size_;
     capacity_ = other.capacity_;
+    mapped_ = other.mapped_;
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
+    other.mapped_ = false;
   }
   return *this;
 }
 
+bool TLargePage::ReserveMapped(size_t capacity) {
+  if (mapped_) {
+    void* memory = data_;
+    size_t bytes = capacity_ * sizeof(void*);
+    if (!GrowRecordingMemory(memory, bytes, size_ * sizeof(void*), capacity * sizeof(void*))) return false;
+    data_ = static_cast<void**>(memory);
+    capacity_ = bytes / sizeof(void*);
+    return true;
+  }
+  size_t bytes = capacity * sizeof(void*);
+  void* slots = MapRecordingMemory(bytes);
+  if (!slots) return false;
+  if (size_ > 0) std::memcpy(slots, static_cast<void*>(data_), size_ * sizeof(void*));
+  std::free(data_);
+  data_ = static_cast<void**>(slots);
+  capacity_ = bytes / sizeof(void*);
+  mapped_ = true;
+  return true;
+}
+
 void TLargePage::reserve(size_t capacity) {
   if (capacity <= capacity_) return;
-  // Slots are plain pointers: realloc may move them, and a large block moves
-  // by remapping its pages.
+  if ((mapped_ || capacity * sizeof(void*) >= kMappedPageBytes) && ReserveMapped(capacity)) return;
+  if (mapped_) throw std::bad_alloc();
+  // Slots are plain pointers: realloc may move them.
   void* grown = std::realloc(static_cast<void*>(data_), capacity * sizeof(void*));
   if (!grown) throw std::bad_alloc();
   data_ = static_cast<void**>(grown);
@@ -114,7 +293,7 @@ int64_t TLargeList::AddSlow(void* item) {
   }
 }
 
-bool TLargeList::ReserveInLastPage(int64_t more) {
+bool TLargeList::ReserveInLastPageSlow(int64_t more) {
   if (more <= 0) return true;
   if (pages_.empty() || count_ > maxSize_ - more) return false;
   TLargePage& last = pages_.back();

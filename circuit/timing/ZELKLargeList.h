@@ -12,21 +12,40 @@
 
 namespace zelk {
 
+// The system's huge page.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+// Memory of a recording, mapped: at least Bytes (on return, what was given:
+// a power of two from 64 KB, a multiple of 2 MB from there), served by huge
+// pages from 2 MB up where the system grants them (fresh memory then costs
+// one fault per 2 MB instead of one per 4 KB); nullptr when there is none.
+// GrowRecordingMemory grows it to at least Wanted bytes keeping its first
+// Used bytes: into a kept mapping, else by remapping (nothing is copied);
+// false, nothing changed, when it cannot.  FreeRecordingMemory keeps what it
+// is given, up to a bound, for the next recording (which so touches no fresh
+// memory, as heap blocks given back come back) and unmaps the rest.
+void* MapRecordingMemory(size_t& bytes);
+bool GrowRecordingMemory(void*& memory, size_t& bytes, size_t used, size_t wanted);
+void FreeRecordingMemory(void* memory, size_t bytes);
+
 // Slots per page as a power of two.
 constexpr int kLargeListPageShift = 25;
 // The list never holds more items than this.
 constexpr int64_t kLargeListMaxSize = int64_t{512} << 32;
 
-// The slots of one page: a growing array kept with realloc, so that a long
-// page grows by remapping its memory rather than copying it and touching
-// fresh memory on every doubling.
+// The slots of one page: a growing array.  A short page is a heap block
+// grown by realloc; a long one is recording memory of its own (huge pages,
+// kept for reuse), grown by remapping: its slots are never copied again
+// (page faults are most of what a long recording costs on a virtual
+// machine).
 class TLargePage {
  public:
   TLargePage() = default;
   ~TLargePage();
-  TLargePage(TLargePage&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+  TLargePage(TLargePage&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_), mapped_(other.mapped_) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
+    other.mapped_ = false;
   }
   TLargePage& operator=(TLargePage&& other) noexcept;
   TLargePage(const TLargePage&) = delete;
@@ -57,10 +76,15 @@ class TLargePage {
 
  private:
   void Grow(size_t minimum);
+  // Capacity slots in a mapping; false (nothing changed) when the system
+  // gives none.
+  bool ReserveMapped(size_t capacity);
+  void Release();
 
   void** data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool mapped_ = false;
 };
 
 class TLargeList {
@@ -92,7 +116,14 @@ class TLargeList {
   }
   // Room for More items to be added without any allocation or error; false
   // (nothing changed) when they would not all fit into the last page.
-  bool ReserveInLastPage(int64_t more);
+  bool ReserveInLastPage(int64_t more) { return RoomInLastPage(more) || ReserveInLastPageSlow(more); }
+  // Whether More items fit into the last page's capacity as it is.
+  bool RoomInLastPage(int64_t more) const {
+    if (more <= 0 || pages_.empty() || count_ > maxSize_ - more) return false;
+    const TLargePage& last = pages_.back();
+    const size_t wanted = last.size() + static_cast<size_t>(more);
+    return wanted <= last.capacity() && static_cast<int64_t>(wanted) <= pageSize_;
+  }
   // After ReserveInLastPage(More) answered true: More new slots at the end
   // of the list, for the caller to fill before anything else reads them.
   void** AppendInLastPage(int64_t more) {
@@ -124,6 +155,7 @@ class TLargeList {
 
  private:
   int64_t AddSlow(void* item);
+  bool ReserveInLastPageSlow(int64_t more);
   void SplitIndex(int64_t index);
   [[noreturn]] static void ThrowOutOfBounds(int64_t index);
   void CheckSizeLimit() const;

@@ -41,6 +41,14 @@ struct Batch {
   int64_t Step;
   int64_t Count;
   bool HandOutAfter = false;  // the open run's block handed out after it
+  bool OneAtATime = false;    // the bulk track takes them by AddAlternatingEdge
+  // After the batch: the rise and fall delays set to this (-1: left alone),
+  int64_t DelaysAfter = -1;
+  // an item of the last edge's level appended to both tracks this much later
+  // (0: none),
+  int64_t SameLevelAfter = 0;
+  // and both tracks cut back by this many entries.
+  int64_t CutAfter = 0;
 };
 
 struct Case {
@@ -88,26 +96,79 @@ TEST(AlternatingEdges, SameTrackAsOneByOne) {
        .Initial = 0,
        .Batches = {{1, 1000, 1000, 20, true}, {1, 21000, 1000, 20, true}, {1, 41000, 1000, 20}}},
       {.Name = "times beyond the words' reach", .Initial = 0, .Batches = {{1, late, 1000, 60}}},
+      {.Name = "single edges after a run",
+       .Initial = 0,
+       .Batches = {{1, 1000, 1000, 30}, {1, 31000, 250, 40, false, true}, {1, 41000, 1000, 10}}},
+      {.Name = "single edges from the start", .Initial = 1, .Batches = {{0, 500, 500, 25, false, true}}},
+      {.Name = "single edges of one level twice",
+       .Initial = 0,
+       .Batches = {{1, 1000, 1000, 9, false, true}, {1, 10000, 1000, 5, false, true}}},
+      {.Name = "single edges after a handed-out block",
+       .Initial = 0,
+       .Batches = {{1, 1000, 1000, 20, true, true}, {1, 21000, 1000, 20, false, true}}},
+      {.Name = "delays set between calls",
+       .Initial = 0,
+       .Batches = {{.Code = 1, .Time = 1000, .Step = 1000, .Count = 20, .OneAtATime = true, .DelaysAfter = 300},
+                   {.Code = 1, .Time = 21000, .Step = 1000, .Count = 20, .OneAtATime = true, .DelaysAfter = 0},
+                   {.Code = 1, .Time = 41000, .Step = 1000, .Count = 20, .OneAtATime = true}}},
+      {.Name = "an item of the same level between calls",
+       .Initial = 0,
+       .Batches = {{.Code = 1, .Time = 1000, .Step = 1000, .Count = 20, .OneAtATime = true, .SameLevelAfter = 400},
+                   {.Code = 1, .Time = 21000, .Step = 1000, .Count = 20, .OneAtATime = true},
+                   {.Code = 1, .Time = 41000, .Step = 1000, .Count = 20, .SameLevelAfter = 400},
+                   {.Code = 1, .Time = 61000, .Step = 1000, .Count = 20}}},
+      {.Name = "cut back between calls",
+       .Initial = 0,
+       .Batches = {{.Code = 1, .Time = 1000, .Step = 1000, .Count = 20, .OneAtATime = true, .CutAfter = 3},
+                   {.Code = 0, .Time = 21000, .Step = 1000, .Count = 20, .OneAtATime = true, .CutAfter = 1},
+                   {.Code = 0, .Time = 41000, .Step = 1000, .Count = 20}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TwoTracks t(c);
     for (const Batch& b : c.Batches) {
-      t.bulk->AddAlternatingEdges(b.Code, b.Time, b.Step, b.Count);
+      if (b.OneAtATime) {
+        uint8_t code = b.Code;
+        for (int64_t n = 0; n < b.Count; ++n, code ^= 1) t.bulk->AddAlternatingEdge(code, b.Time + n * b.Step);
+      } else {
+        t.bulk->AddAlternatingEdges(b.Code, b.Time, b.Step, b.Count);
+      }
       uint8_t code = b.Code;
       for (int64_t n = 0; n < b.Count; ++n, code ^= 1) t.One(code, b.Time + n * b.Step);
       if (b.HandOutAfter) {
         t.bulk->Cluster(t.bulk->Count() - 1);
         t.single->Cluster(t.single->Count() - 1);
       }
+      if (b.DelaysAfter >= 0) t.fx.Entry(0).RiseDelay = t.fx.Entry(0).FallDelay = b.DelaysAfter;
+      if (b.SameLevelAfter > 0) {
+        const auto last = static_cast<uint8_t>(code ^ 1);
+        const int64_t at = b.Time + (b.Count - 1) * b.Step + b.SameLevelAfter;
+        for (TSignalList* list : {t.bulk.get(), t.single.get()}) {
+          TTransitionItem item;
+          TPenPoints pen;
+          InitWaveItem(last, item, pen, at);
+          list->AddWaveItem(item, pen, 0);
+        }
+      }
+      if (b.CutAfter > 0) {
+        t.bulk->TruncateAfter(t.bulk->Count() - b.CutAfter);
+        t.single->TruncateAfter(t.single->Count() - b.CutAfter);
+      }
+      ASSERT_EQ(ReadImage(*t.bulk), ReadImage(*t.single));
     }
     EXPECT_EQ(ReadImage(*t.bulk), ReadImage(*t.single));
     // The run left open closes alike.
     const int64_t next = c.Batches.back().Time + c.Batches.back().Count * c.Batches.back().Step;
     const auto code = static_cast<uint8_t>(c.Batches.back().Code ^ (c.Batches.back().Count & 1));
-    t.bulk->AddAlternatingEdges(code, next, 1, 1);
+    t.bulk->AddAlternatingEdge(code, next);
     t.One(code, next);
     EXPECT_EQ(ReadImage(*t.bulk), ReadImage(*t.single));
+  }
+  // Single edges are kept as words too.
+  {
+    TwoTracks t(cases[0]);
+    for (int64_t n = 0; n < 200; ++n) t.bulk->AddAlternatingEdge(static_cast<uint8_t>((n & 1) ^ 1), 1000 * (n + 1));
+    EXPECT_GE(t.bulk->CompactCount(), 190);
   }
   // A long alternating run is kept as words.
   TwoTracks t(cases[0]);

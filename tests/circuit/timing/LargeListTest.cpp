@@ -179,5 +179,63 @@ TEST(LargeList, ClearForgetsThePagesOnly) {
   EXPECT_EQ(list.Add(&items[0]), 0);
 }
 
+TEST(LargeList, LongPagesInRecordingMemoryKeepTheirSlots) {
+  // Pages of the full size move into mappings of their own as they grow;
+  // a second list then grows into the mappings the first one gave back.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TLargeList list;
+    std::vector<void*> model;
+    const intptr_t count = round == 0 ? 200'000 : 700'000;
+    for (intptr_t n = 1; n <= count; ++n) {
+      list.Add(Tag(n));
+      model.push_back(Tag(n));
+    }
+    ASSERT_TRUE(list.ReserveInLastPage(5000));
+    void** slots = list.AppendInLastPage(5000);
+    for (intptr_t n = 0; n < 5000; ++n) {
+      slots[n] = Tag(-n);
+      model.push_back(Tag(-n));
+    }
+    for (const int64_t at : {int64_t{0}, int64_t{70'000}, list.Count()}) {
+      list.Insert(at, Tag(7));
+      model.insert(model.begin() + at, Tag(7));
+    }
+    list.Delete(1);
+    model.erase(model.begin() + 1);
+    ExpectSameAs(list, model);
+  }
+}
+
+TEST(RecordingMemory, GrowsWithItsContentsAndComesBackForReuse) {
+  struct Step {
+    size_t Ask, Used, Grow;
+  };
+  const Step steps[] = {
+      {1, 1, 100'000},                                      // the smallest mapping
+      {64 << 10, 64 << 10, 3 << 20},                        // into huge pages
+      {5 << 20, 1 << 20, 9 << 20},                          // a mapping given back comes again
+      {2 << 20, 2 << 20, 2 << 20},                          // no growth needed
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Ask);
+    size_t bytes = step.Ask;
+    void* memory = MapRecordingMemory(bytes);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_GE(bytes, step.Ask);
+    auto* words = static_cast<uint64_t*>(memory);
+    for (size_t i = 0; i < step.Used / 8; ++i) words[i] = i * 2654435761u;
+    ASSERT_TRUE(GrowRecordingMemory(memory, bytes, step.Used, step.Grow));
+    EXPECT_GE(bytes, step.Grow);
+    words = static_cast<uint64_t*>(memory);
+    size_t wrong = 0;
+    for (size_t i = 0; i < step.Used / 8; ++i) wrong += words[i] != i * 2654435761u;
+    EXPECT_EQ(wrong, 0u);
+    // All of it can be written.
+    words[bytes / 8 - 1] = 1;
+    FreeRecordingMemory(memory, bytes);
+  }
+}
+
 }  // namespace
 }  // namespace zelk

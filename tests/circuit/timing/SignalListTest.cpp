@@ -10,6 +10,7 @@ namespace {
 
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
+using testing_timing::ValueList;
 using testing_timing::Values;
 using testing_timing::WaveImage;
 
@@ -194,6 +195,62 @@ TEST(SignalList, IntegerItems) {
   code.AddIntegerItem(3, 20);
   code.AddIntegerItem(4, 5);
   EXPECT_EQ(Values(code), (std::vector<std::pair<int64_t, int32_t>>{{kInitialItemTime, -1}, {10, 3}, {10, 3}, {20, 3}}));
+}
+
+TEST(SignalList, IntegerItemsCutBackAndRecordedAgain) {
+  // Long integer tracks span many blocks of their list's memory; cutting
+  // them back anywhere (inside a block, at its end, to the first item or to
+  // nothing) and recording on leaves every item as recorded, its index
+  // parity included.
+  struct Case {
+    int64_t First, Keep, More;
+  };
+  const Case cases[] = {{10, 5, 10},       {20'000, 7'936, 3'000}, {20'000, 7'937, 50'000},
+                        {20'000, 1, 300}, {9'000, 0, 100},       {100'000, 99'999, 10}};
+  TObservedFixture fx;
+  const int micro = fx.Add(kKindMicro, "Board");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.First);
+    SCOPED_TRACE(c.Keep);
+    TSignalList code(&fx.List, 1, "Instruction Code", micro);
+    ValueList model;
+    auto record = [&](int64_t n) {
+      const auto value = static_cast<int32_t>((n * 7) % 251);
+      code.AddIntegerItem(value, 10 * n);
+      model.emplace_back(10 * n, value);
+    };
+    code.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+    model.emplace_back(kInitialItemTime, -1);
+    for (int64_t n = 1; n < c.First; ++n) record(n);
+    code.TruncateAfter(c.Keep);
+    model.resize(static_cast<size_t>(c.Keep));
+    if (c.Keep == 0) {
+      code.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+      model.emplace_back(kInitialItemTime, -1);
+    }
+    for (int64_t n = c.First; n < c.First + c.More; ++n) record(n);
+    ASSERT_EQ(Values(code), model);
+    int64_t wrongParity = 0;
+    for (int64_t i = 0; i < code.Count(); ++i) wrongParity += code.IntegerItem(i)->Odd != (i & 1);
+    EXPECT_EQ(wrongParity, 0);
+  }
+  // Void changes (a value and back at one time) give their items back; the
+  // next item takes the place.
+  const int leds = fx.Add(kKindLed8, "Leds");
+  TSignalList led(&fx.List, 0, "Leds", leds);
+  led.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+  ValueList expected{{kInitialItemTime, -1}};
+  int32_t last = -1;
+  for (int32_t n = 1; n <= 30'000; ++n) {
+    led.AddIntegerItem(n, 10 * n);
+    if (n % 3 == 0) {
+      led.AddIntegerItem(last, 10 * n);
+    } else {
+      expected.emplace_back(10 * n, n);
+      last = n;
+    }
+  }
+  EXPECT_EQ(Values(led), expected);
 }
 
 TEST(SignalList, ClockEdgesAreComputed) {
