@@ -110,7 +110,7 @@ class TAcomponentBase : public AbstractComponent {
       p.LastChange = now;
     }
   }
-  // The same for a pin a link names, known to exist.
+  // The same for a pin known to exist.
   void StoreLinkedInput(int32_t pin, AlogicState value, TKernelTime now) {
     TApinType& p = Pins[static_cast<size_t>(pin)];
     if (p.Value != value) {

@@ -229,7 +229,7 @@ std::unique_ptr<TAeventType> TAeventManager::PopEvent() {
 }
 
 inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, AlogicState value) {
-  node->StoreLinkedInput(pin, value, Now);
+  node->StoreInputAt(pin, value, Now);
   if (!node->EvalQueued) {
     node->EvalQueued = true;
     Nodes.push_back(node);

@@ -273,7 +273,9 @@ inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
 
 inline void TAeventManager::PostNodeChange(const TApinType& p, AlogicState value) {
   TAcomponentBase* to = p.LinkedComponent;
-  if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin != 0) {
+  // (A link whose other side was refused can name a pin the gate lacks.)
+  if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
+      p.LinkedPin <= to->PinCount) {
     auto* gate = static_cast<TAlogicGate*>(to);
     GateInputs.push_back(TGateInput{gate, p.LinkedPin, value});
     if (to->Events != nullptr && to->Events->OnStartSwitching)

@@ -177,7 +177,9 @@ struct TFanOut {
       };
     }
     C.Reset();
-    if (preset != 0) EXPECT_TRUE(C.PostEvent(mkInputChanged, preset, lsHIGH, 3, 0));
+    if (preset != 0) {
+      EXPECT_TRUE(C.PostEvent(mkInputChanged, preset, lsHIGH, 3, 0));
+    }
     C.SetInput(1, lsHIGH, 0);
     while (!C.IsQueueEmpty()) C.Step();
   }
@@ -218,6 +220,26 @@ TEST(KernelDelivery, ASettlingNetReachesItsGatesInTheQueuesOrder) {
     TFanOut f(c.Layout, c.StartHandler);
     EXPECT_EQ(f.Trace, c.Trace);
   }
+}
+
+TEST(KernelDelivery, ANetLinkedToAPinItsGateRefusedRaisesTheRangeError) {
+  // Relinking a net's reader to a pin the gate lacks leaves the net's side
+  // linked; when the net settles, the gate refuses the change as the queue
+  // would have it deliver.
+  TheCircuit c;
+  const int32_t in = c.AddInPort();
+  const int32_t hub = c.AddNode(2);
+  const int32_t gate = c.AddGate(gkBUFFER, 1);
+  ASSERT_TRUE(c.Link(hub, 1, in, 1));
+  ASSERT_TRUE(c.Link(hub, 2, gate, 2));
+  ASSERT_FALSE(c.Link(hub, 2, gate, 7));
+  c.Reset();
+  c.SetInput(1, lsHIGH, 0);
+  EXPECT_THROW(
+      {
+        while (!c.IsQueueEmpty()) c.Step();
+      },
+      ERangeError);
 }
 
 }  // namespace
