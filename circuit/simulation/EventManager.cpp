@@ -367,7 +367,7 @@ inline void TAeventManager::Evaluate(TAcomponentBase* target) {
 void TAeventManager::DeliverGateInputs() {
   const TGateInput* first = GateInputs.data();
   const TGateInput* end = first + GateInputs.size();
-  if (LaneHandlers == 0) {
+  if (LanePlain == 0) {
     // From the stack the changes would be delivered newest first, each gate
     // queued at its first delivery, and the gates evaluated last queued
     // first, before every device queued earlier: in the order of each
@@ -404,7 +404,7 @@ void TAeventManager::DeliverGateInputs() {
 void TAeventManager::ClearGateInputs() {
   for (const TGateInput& g : GateInputs) g.Gate->LaneHits = 0;
   GateInputs.clear();
-  LaneHandlers = 0;
+  LanePlain = 0;
 }
 
 void TAeventManager::SpillGateInputs() {

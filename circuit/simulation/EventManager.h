@@ -160,7 +160,7 @@ class TAeventManager {
   // the stack: the lane is the bottom of the stack, emptied newest first
   // once the nodes have settled, without the queue's general delivery.
   friend class TAnode;
-  void PostNodeChange(const TApinType& p, AlogicState value);
+  void PostNodeChange(TAnode* node, const TApinType& p, AlogicState value);
   void DeliverGateInputs();
   // Forgets the lane (after its changes went elsewhere).
   void ClearGateInputs();
@@ -198,8 +198,9 @@ class TAeventManager {
   };
   // Only used while the nodes settle; empty at any other time.
   TInlineVector<TGateInput, 1> GateInputs;
-  // Changes in GateInputs for gates whose evaluation runs a handler.
-  uint32_t LaneHandlers = 0;
+  // Changes in GateInputs that must come out in the plain order: for gates
+  // whose evaluation runs a handler, or for a pin not linked back.
+  uint32_t LanePlain = 0;
   TKernelTime Now = 0;
 };
 

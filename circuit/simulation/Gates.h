@@ -231,7 +231,7 @@ class TAnode final : public TAcomponentBase {
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
-      mgr->PostNodeChange(p, value);
+      mgr->PostNodeChange(this, p, value);
     }
     CountPending(pcDown);
   }
@@ -271,15 +271,20 @@ inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
   CountPending(pcUp);
 }
 
-inline void TAeventManager::PostNodeChange(const TApinType& p, AlogicState value) {
+inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, AlogicState value) {
   TAcomponentBase* to = p.LinkedComponent;
   // (A link whose other side was refused can name a pin the gate lacks.)
   if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
       p.LinkedPin <= to->PinCount) {
     auto* gate = static_cast<TAlogicGate*>(to);
     GateInputs.push_back(TGateInput{gate, p.LinkedPin, value});
-    if (to->Events != nullptr && to->Events->OnStartSwitching)
-      ++LaneHandlers;
+    // A gate pin takes one change here only if it is linked back to this
+    // net's pin (a pin relinked elsewhere leaves the old partner pointing
+    // at it); otherwise, or with a handler, the lane keeps the plain order.
+    const TApinType& back = gate->Pins[static_cast<size_t>(p.LinkedPin)];
+    if ((to->Events != nullptr && to->Events->OnStartSwitching) || back.LinkedComponent != node ||
+        back.LinkedPin != p.Number)
+      ++LanePlain;
     else if (!TAlogicGate::OnlyInput(p.LinkedPin, to->PinCount))
       ++gate->LaneHits;
     return;

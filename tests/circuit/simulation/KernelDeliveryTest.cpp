@@ -242,4 +242,43 @@ TEST(KernelDelivery, ANetLinkedToAPinItsGateRefusedRaisesTheRangeError) {
       ERangeError);
 }
 
+TEST(KernelDelivery, AGateInputTwoNetsPointAtTakesTheirChangesInTheQueuesOrder) {
+  // Linking a second net to a buffer's input leaves the first net's side
+  // pointing at it too.  Both nets change at 0 and again at 20 to opposite
+  // levels; the input ends on what the plain queue delivers last, whichever
+  // net the buffer itself names.
+  for (const bool firstKept : {false, true}) {
+    SCOPED_TRACE(firstKept ? "the buffer names the first net" : "the buffer names the second net");
+    TheCircuit c;
+    const int32_t in1 = c.AddInPort();
+    const int32_t in2 = c.AddInPort();
+    const int32_t first = c.AddNode(2);
+    const int32_t second = c.AddNode(2);
+    const int32_t buffer = c.AddGate(gkBUFFER, 1);
+    const int32_t watch = c.AddNode(2);
+    const int32_t out = c.AddOutPort();
+    c.SetDelay(buffer, dtRise, 10);
+    c.SetDelay(buffer, dtFall, 10);
+    ASSERT_TRUE(c.Link(first, 1, in1, 1) && c.Link(second, 1, in2, 1));
+    if (firstKept) {
+      ASSERT_TRUE(c.Link(second, 2, buffer, 2) && c.Link(first, 2, buffer, 2));
+    } else {
+      ASSERT_TRUE(c.Link(first, 2, buffer, 2) && c.Link(second, 2, buffer, 2));
+    }
+    ASSERT_TRUE(c.Link(watch, 1, buffer, 1) && c.Link(watch, 2, out, 1));
+    std::string trace;
+    c.OnOutPortChange = [&trace](TheCircuit& s, int32_t, int32_t, AlogicState v) {
+      trace += std::to_string(s.GetNow()) + "=" + std::to_string(v) + " ";
+    };
+    c.Reset();
+    c.SetInput(1, lsHIGH, 0);
+    c.SetInput(2, lsLOW, 0);
+    c.SetInput(1, lsLOW, 20);
+    c.SetInput(2, lsHIGH, 20);
+    while (!c.IsQueueEmpty()) c.Step();
+    EXPECT_EQ(trace, "10=1 30=0 ");
+    EXPECT_EQ(c.Component(buffer)->GetPinValue(2), lsLOW);
+  }
+}
+
 }  // namespace
