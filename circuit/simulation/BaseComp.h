@@ -110,6 +110,14 @@ class TAcomponentBase : public AbstractComponent {
       p.LastChange = now;
     }
   }
+  // The same for a pin known to exist.
+  void StoreLinkedInput(int32_t pin, AlogicState value, TKernelTime now) {
+    TApinType& p = Pins[static_cast<size_t>(pin)];
+    if (p.Value != value) {
+      p.Value = value;
+      p.LastChange = now;
+    }
+  }
   // Puts Value on an output pin and sends it to the linked pin at once; a pin
   // changes at most once per time step (the first delivered change wins).
   [[gnu::always_inline]] void SetOutput(int32_t pin, AlogicState value, bool countDown) {

@@ -80,6 +80,7 @@ void TAeventManager::ResetTimes() { Now = 0; }
 
 void TAeventManager::Clear() {
   NowStack.clear();
+  ClearGateInputs();
   for (uint32_t b : TimeHeap) {
     Buckets[b].Seq = 0;
     Buckets[b].Events.clear();
@@ -249,9 +250,18 @@ inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, Al
     p.LastChange = Now;
     TAcomponentBase* to = p.LinkedComponent;
     if (to != nullptr && to->FastKind == fkNode && p.LinkedPin != 0 && to->Manager == this &&
-        (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now &&
-        (gate->PendingChanges != 1 || gate->Events == nullptr || !gate->Events->OnEndSwitching)) {
-      gate->CountPending(pcDown);
+        (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now) {
+      if (gate->PendingChanges == 1) {
+        gate->PendingChanges = 0;
+        if (gate->Events != nullptr && gate->Events->OnEndSwitching) {
+          // The handler's posts for now must come out before the change.
+          Post(Now, to, mkInputChanged, p.LinkedPin, value);
+          gate->Events->OnEndSwitching(*gate->Owner, gate->Id);
+          return;
+        }
+      } else if (gate->PendingChanges > 0) {
+        --gate->PendingChanges;
+      }
       NodeInputChanged(static_cast<TAnode*>(to), p.LinkedPin, value);
       return;
     }
@@ -326,6 +336,87 @@ inline void TAeventManager::Evaluate(TAcomponentBase* target) {
   return NextEventTime() == Now;
 }
 
+[[gnu::noinline]] bool TAeventManager::EvaluateNodes() {
+  if (Nodes.empty()) return false;
+  try {
+    do {
+      TAcomponentBase* c = Nodes.back();
+      Nodes.pop_back();
+      c->EvalQueued = false;
+      if (c->Manager == this && c->FastKind == fkNode)
+        static_cast<TAnode*>(c)->SettleIn(this);
+      else
+        c->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+    } while (!Nodes.empty());
+  } catch (...) {
+    // What the nodes sent before the failure stays queued.
+    SpillGateInputs();
+    throw;
+  }
+  if (!GateInputs.empty()) {
+    // Delivered now, they come out exactly as from the stack: nothing newer
+    // is queued for now and nothing older is due before them.
+    if (NowStack.empty())
+      DeliverGateInputs();
+    else
+      SpillGateInputs();
+  }
+  return NextEventTime() == Now;
+}
+
+void TAeventManager::DeliverGateInputs() {
+  const TGateInput* first = GateInputs.data();
+  const TGateInput* end = first + GateInputs.size();
+  if (LanePlain == 0) {
+    // From the stack the changes would be delivered newest first, each gate
+    // queued at its first delivery, and the gates evaluated last queued
+    // first, before every device queued earlier: in the order of each
+    // gate's last change here.  So each gate is evaluated right after its
+    // last change; a gate already queued keeps its place.
+    const TGateInput* g = first;
+    try {
+      for (; g != end; ++g) {
+        TAlogicGate* gate = g->Gate;
+        gate->StoreLinkedInput(g->Pin, g->Value, Now);
+        if (!TAlogicGate::OnlyInput(g->Pin, gate->PinCount) && --gate->LaneHits != 0) continue;
+        if (!gate->EvalQueued) gate->EvaluateAt(this, Now);
+      }
+    } catch (...) {
+      // The changes not reached still arrive.
+      while (++g < end) g->Gate->StoreLinkedInput(g->Pin, g->Value, Now);
+      ClearGateInputs();
+      throw;
+    }
+    GateInputs.clear();
+    return;
+  }
+  for (const TGateInput* g = end; g-- != first;) {
+    TAlogicGate* gate = g->Gate;
+    gate->StoreLinkedInput(g->Pin, g->Value, Now);
+    if (!gate->EvalQueued) {
+      gate->EvalQueued = true;
+      Devices.push_back(gate);
+    }
+  }
+  ClearGateInputs();
+}
+
+void TAeventManager::ClearGateInputs() {
+  for (const TGateInput& g : GateInputs) g.Gate->LaneHits = 0;
+  GateInputs.clear();
+  LanePlain = 0;
+}
+
+void TAeventManager::SpillGateInputs() {
+  if (GateInputs.empty()) return;
+  std::vector<TEventRec> older;
+  older.reserve(GateInputs.size());
+  for (const TGateInput& g : GateInputs) older.push_back(TEventRec{g.Gate, g.Pin, mkInputChanged, g.Value});
+  if (NowStack.empty()) StackTime = Now;
+  NowStack.insert(NowStack.begin(), older.begin(), older.end());
+  ClearGateInputs();
+}
+
 void TAeventManager::DropEvaluations() {
   for (auto* list : {&Nodes, &Devices}) {
     for (TAcomponentBase* c : *list) c->EvalQueued = false;
@@ -341,7 +432,7 @@ bool TAeventManager::Step() {
     for (;;) {
       while (PopDue(rec)) Deliver(rec);
       // Nothing is due now any more, so only an evaluation can post for now.
-      if (EvaluateAll(Nodes)) continue;
+      if (EvaluateNodes()) continue;
       if (EvaluateAll(Devices)) continue;
       break;
     }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "InlineVector.h"
 #include "KernelLists.h"
 #include "KernelTypes.h"
 
@@ -149,7 +150,22 @@ class TAeventManager {
   // Evaluates every component of List, the last added first; true when
   // that posted something for now.
   bool EvaluateAll(std::vector<TAcomponentBase*>& list);
+  // The same for the wired nodes, whose changes for gates take the lane
+  // below.
+  bool EvaluateNodes();
   void DropEvaluations();
+
+  // A settling node's change for an input of one of this manager's gates.
+  // While nothing else is queued for now, it waits in GateInputs instead of
+  // the stack: the lane is the bottom of the stack, emptied newest first
+  // once the nodes have settled, without the queue's general delivery.
+  friend class TAnode;
+  void PostNodeChange(TAnode* node, const TApinType& p, AlogicState value);
+  void DeliverGateInputs();
+  // Forgets the lane (after its changes went elsewhere).
+  void ClearGateInputs();
+  // Moves the lane under the stack's events (something else was posted for now).
+  void SpillGateInputs();
 
   // Events posted for the time of the stack while it holds events, or for
   // Now while it is empty, go on the stack; all others into the bucket of
@@ -175,6 +191,16 @@ class TAeventManager {
   // that the next component is known before the current one is read.
   std::vector<TAcomponentBase*> Devices;
   std::vector<TAcomponentBase*> Nodes;
+  struct TGateInput {
+    TAlogicGate* Gate;
+    int32_t Pin;
+    AlogicState Value;
+  };
+  // Only used while the nodes settle; empty at any other time.
+  TInlineVector<TGateInput, 1> GateInputs;
+  // Changes in GateInputs that must come out in the plain order: for gates
+  // whose evaluation runs a handler, or for a pin not linked back.
+  uint32_t LanePlain = 0;
   TKernelTime Now = 0;
 };
 

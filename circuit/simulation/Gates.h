@@ -102,8 +102,13 @@ class TAlogicGate final : public TAcomponentBase {
   // The manager hands in itself and its time, which it knows already.
   void EvaluateAt(TAeventManager* mgr, TKernelTime now);
 
+  // Pin is a gate's one input: it can have no other change in the lane.
+  static bool OnlyInput(int32_t pin, int32_t pinCount) { return pin == 2 && pinCount == 2; }
+
   int32_t OutputPin = 1;
   uint8_t Kind;
+  // Changes for this gate other than of its one input waiting in the manager's lane.
+  uint16_t LaneHits = 0;
   TEdgeDelays Delays;
   AlogicState LastValue = lsUNKNOWN;
   TKernelTime LastTime = NeverTime;
@@ -219,6 +224,24 @@ class TAnode final : public TAcomponentBase {
     }
     CountPending(pcDown);
   }
+  // The same while the manager settles its nodes at its own time.
+  void DriveSettling(TAeventManager* mgr, TApinType& p, AlogicState value) {
+    if (p.Direction == pdInput) return;
+    const TKernelTime now = mgr->GetNow();
+    if (p.LastChange != now) {
+      p.Value = value;
+      p.LastChange = now;
+      mgr->PostNodeChange(this, p, value);
+    }
+    CountPending(pcDown);
+  }
+  // Resolves the net; Send(pin record, value) drives each pin.
+  template <class Send>
+  [[gnu::always_inline]] void Settle(Send send);
+  // EvaluateAt for the manager's settling phase.
+  [[gnu::always_inline]] void SettleIn(TAeventManager* mgr) {
+    Settle([this, mgr](TApinType& p, AlogicState v) { DriveSettling(mgr, p, v); });
+  }
 
   // Resolution states by driver value; a stray lsERROR counts as UNKNOWN.
   static constexpr uint8_t kResolveTable[10][5] = {
@@ -248,7 +271,29 @@ inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
   CountPending(pcUp);
 }
 
-inline void TAnode::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
+inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, AlogicState value) {
+  TAcomponentBase* to = p.LinkedComponent;
+  // (A link whose other side was refused can name a pin the gate lacks.)
+  if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
+      p.LinkedPin <= to->PinCount) {
+    auto* gate = static_cast<TAlogicGate*>(to);
+    GateInputs.push_back(TGateInput{gate, p.LinkedPin, value});
+    // A gate pin takes one change here only if it is linked back to this
+    // net's pin (a pin relinked elsewhere leaves the old partner pointing
+    // at it); otherwise, or with a handler, the lane keeps the plain order.
+    const TApinType& back = gate->Pins[static_cast<size_t>(p.LinkedPin)];
+    if ((to->Events != nullptr && to->Events->OnStartSwitching) || back.LinkedComponent != node ||
+        back.LinkedPin != p.Number)
+      ++LanePlain;
+    else if (!TAlogicGate::OnlyInput(p.LinkedPin, to->PinCount))
+      ++gate->LaneHits;
+    return;
+  }
+  Post(Now, to, mkInputChanged, p.LinkedPin, value);
+}
+
+template <class Send>
+[[gnu::always_inline]] inline void TAnode::Settle(Send send) {
   TApinType* pins = Pins.data();
   // Nets of two pins (one driver, one reader) are the commonest.
   const bool two = PinCount == 2;
@@ -262,11 +307,15 @@ inline void TAnode::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
   State = s <= 3 ? s : Conflict(s);
   const AlogicState value = static_cast<AlogicState>(State);
   if (two) {
-    Drive(mgr, now, pins[1], value);
-    Drive(mgr, now, pins[2], value);
+    send(pins[1], value);
+    send(pins[2], value);
   } else {
-    for (int32_t i = 1; i <= PinCount; ++i) Drive(mgr, now, pins[i], value);
+    for (int32_t i = 1; i <= PinCount; ++i) send(pins[i], value);
   }
+}
+
+inline void TAnode::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
+  Settle([this, mgr, now](TApinType& p, AlogicState v) { Drive(mgr, now, p, v); });
 }
 
 }  // namespace zelk

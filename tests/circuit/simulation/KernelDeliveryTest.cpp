@@ -1,9 +1,13 @@
 // The event manager's short cuts for gates and nodes keep the order of the
 // plain queue: a gate's output change reaches the node of its net at once
-// only where nothing else could come out of the queue first, and two-pin
-// nets settle alike whichever of their pins drives.
+// only where nothing else could come out of the queue first, two-pin nets
+// settle alike whichever of their pins drives, and a settling net's changes
+// reach its gates and the gates evaluate in the queue's order.
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 #include "Gates.h"
 #include "KernelTestKit.h"
@@ -106,6 +110,174 @@ TEST(KernelDelivery, TwoPinNetsSettleWhicheverPinDrives) {
     EXPECT_EQ(b.Changes(out), (std::vector<TSeen>{{50, lsHIGH}, {150, lsLOW}}));
     EXPECT_FALSE(b.C.Component(first)->IsSwitching());
     EXPECT_FALSE(b.C.Component(second)->IsSwitching());
+  }
+}
+
+// An input port drives a hub net whose readers are laid out by a string:
+// O an output port, G a buffer, A one of the two inputs of an OR gate, X an
+// AND gate whose other input is set directly (so that it waits for its
+// evaluation before the hub settles).  Every gate has a delay of 10 and its
+// output watched by a port.  The trace lists what the ports see and, with
+// the handler, the gates that start switching: the order of evaluation.
+struct TFanOut {
+  TheCircuit C;
+  std::map<int32_t, std::string> Names;
+  std::string Trace;
+
+  void Watch(int32_t gate, const std::string& name) {
+    Names[gate] = name;
+    const int32_t node = C.AddNode(2);
+    const int32_t out = C.AddOutPort();
+    EXPECT_TRUE(C.Link(node, 1, gate, 1) && C.Link(node, 2, out, 1));
+    Names[out] = name;
+  }
+
+  TFanOut(const std::string& layout, bool startHandler) {
+    const int32_t in = C.AddInPort();
+    const int32_t hub = C.AddNode(static_cast<int32_t>(layout.size()) + 1);
+    EXPECT_TRUE(C.Link(hub, 1, in, 1));
+    int32_t shared = 0;
+    int32_t sharedPin = 2;
+    int32_t preset = 0;
+    for (size_t i = 0; i < layout.size(); ++i) {
+      const int32_t pin = static_cast<int32_t>(i) + 2;
+      const std::string index(1, static_cast<char>('0' + i));
+      int32_t gate = 0;
+      int32_t gatePin = 2;
+      if (layout[i] == 'O') {
+        const int32_t out = C.AddOutPort();
+        Names[out] = "o" + index;
+        EXPECT_TRUE(C.Link(hub, pin, out, 1));
+        continue;
+      }
+      if (layout[i] == 'G') {
+        gate = C.AddGate(gkBUFFER, 1);
+        Watch(gate, "g" + index);
+      } else if (layout[i] == 'A') {
+        if (shared == 0) {
+          shared = C.AddGate(gkOR, 2);
+          Watch(shared, "a");
+        }
+        gate = shared;
+        gatePin = sharedPin++;
+      } else {
+        preset = gate = C.AddGate(gkAND, 2);
+        Watch(gate, "x" + index);
+      }
+      C.SetDelay(gate, dtRise, 10);
+      C.SetDelay(gate, dtFall, 10);
+      EXPECT_TRUE(C.Link(hub, pin, gate, gatePin));
+    }
+    C.OnOutPortChange = [this](TheCircuit& s, int32_t id, int32_t, AlogicState v) {
+      Trace += std::to_string(s.GetNow()) + ":" + Names[id] + "=" + std::to_string(v) + " ";
+    };
+    if (startHandler) {
+      C.OnStartSwitching = [this](TheCircuit& s, int32_t id) {
+        Trace += std::to_string(s.GetNow()) + ":" + Names[id] + "+ ";
+      };
+    }
+    C.Reset();
+    if (preset != 0) {
+      EXPECT_TRUE(C.PostEvent(mkInputChanged, preset, lsHIGH, 3, 0));
+    }
+    C.SetInput(1, lsHIGH, 0);
+    while (!C.IsQueueEmpty()) C.Step();
+  }
+};
+
+TEST(KernelDelivery, ASettlingNetReachesItsGatesInTheQueuesOrder) {
+  // The net's changes for gates come out newest first after every change
+  // posted later for now (the ports); the gates evaluate last queued first,
+  // a gate with two changes once after both, a gate queued before the net
+  // settled in its old place.  Their own changes at 10 come out in the
+  // opposite order of evaluation.  With a start handler the gates evaluate
+  // in the same order, which the handler shows.
+  struct TCase {
+    const char* Layout;
+    bool StartHandler;
+    const char* Trace;
+  };
+  const TCase cases[] = {
+      {"GGG", false, "10:g2=1 10:g1=1 10:g0=1 "},
+      {"GGG", true, "0:g0+ 0:g1+ 0:g2+ 10:g2=1 10:g1=1 10:g0=1 "},
+      {"GOG", false, "0:o1=1 10:g2=1 10:g0=1 "},
+      {"GOG", true, "0:o1=1 0:g0+ 0:g2+ 10:g2=1 10:g0=1 "},
+      {"OGG", false, "0:o0=1 10:g2=1 10:g1=1 "},
+      {"OGG", true, "0:o0=1 0:g1+ 0:g2+ 10:g2=1 10:g1=1 "},
+      {"GGO", false, "0:o2=1 10:g1=1 10:g0=1 "},
+      {"GGO", true, "0:o2=1 0:g0+ 0:g1+ 10:g1=1 10:g0=1 "},
+      {"GAGA", false, "10:a=1 10:g2=1 10:g0=1 "},
+      {"GAGA", true, "0:g0+ 0:g2+ 0:a+ 10:a=1 10:g2=1 10:g0=1 "},
+      {"AGGA", false, "10:a=1 10:g2=1 10:g1=1 "},
+      {"AGGA", true, "0:g1+ 0:g2+ 0:a+ 10:a=1 10:g2=1 10:g1=1 "},
+      {"GXG", false, "10:x1=1 10:g2=1 10:g0=1 "},
+      {"GXG", true, "0:g0+ 0:g2+ 0:x1+ 10:x1=1 10:g2=1 10:g0=1 "},
+      {"XGOG", false, "0:o2=1 10:x0=1 10:g3=1 10:g1=1 "},
+      {"XGOG", true, "0:o2=1 0:g1+ 0:g3+ 0:x0+ 10:x0=1 10:g3=1 10:g1=1 "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Layout) + (c.StartHandler ? " with a start handler" : ""));
+    TFanOut f(c.Layout, c.StartHandler);
+    EXPECT_EQ(f.Trace, c.Trace);
+  }
+}
+
+TEST(KernelDelivery, ANetLinkedToAPinItsGateRefusedRaisesTheRangeError) {
+  // Relinking a net's reader to a pin the gate lacks leaves the net's side
+  // linked; when the net settles, the gate refuses the change as the queue
+  // would have it deliver.
+  TheCircuit c;
+  const int32_t in = c.AddInPort();
+  const int32_t hub = c.AddNode(2);
+  const int32_t gate = c.AddGate(gkBUFFER, 1);
+  ASSERT_TRUE(c.Link(hub, 1, in, 1));
+  ASSERT_TRUE(c.Link(hub, 2, gate, 2));
+  ASSERT_FALSE(c.Link(hub, 2, gate, 7));
+  c.Reset();
+  c.SetInput(1, lsHIGH, 0);
+  EXPECT_THROW(
+      {
+        while (!c.IsQueueEmpty()) c.Step();
+      },
+      ERangeError);
+}
+
+TEST(KernelDelivery, AGateInputTwoNetsPointAtTakesTheirChangesInTheQueuesOrder) {
+  // Linking a second net to a buffer's input leaves the first net's side
+  // pointing at it too.  Both nets change at 0 and again at 20 to opposite
+  // levels; the input ends on what the plain queue delivers last, whichever
+  // net the buffer itself names.
+  for (const bool firstKept : {false, true}) {
+    SCOPED_TRACE(firstKept ? "the buffer names the first net" : "the buffer names the second net");
+    TheCircuit c;
+    const int32_t in1 = c.AddInPort();
+    const int32_t in2 = c.AddInPort();
+    const int32_t first = c.AddNode(2);
+    const int32_t second = c.AddNode(2);
+    const int32_t buffer = c.AddGate(gkBUFFER, 1);
+    const int32_t watch = c.AddNode(2);
+    const int32_t out = c.AddOutPort();
+    c.SetDelay(buffer, dtRise, 10);
+    c.SetDelay(buffer, dtFall, 10);
+    ASSERT_TRUE(c.Link(first, 1, in1, 1) && c.Link(second, 1, in2, 1));
+    if (firstKept) {
+      ASSERT_TRUE(c.Link(second, 2, buffer, 2) && c.Link(first, 2, buffer, 2));
+    } else {
+      ASSERT_TRUE(c.Link(first, 2, buffer, 2) && c.Link(second, 2, buffer, 2));
+    }
+    ASSERT_TRUE(c.Link(watch, 1, buffer, 1) && c.Link(watch, 2, out, 1));
+    std::string trace;
+    c.OnOutPortChange = [&trace](TheCircuit& s, int32_t, int32_t, AlogicState v) {
+      trace += std::to_string(s.GetNow()) + "=" + std::to_string(v) + " ";
+    };
+    c.Reset();
+    c.SetInput(1, lsHIGH, 0);
+    c.SetInput(2, lsLOW, 0);
+    c.SetInput(1, lsLOW, 20);
+    c.SetInput(2, lsHIGH, 20);
+    while (!c.IsQueueEmpty()) c.Step();
+    EXPECT_EQ(trace, "10=1 30=0 ");
+    EXPECT_EQ(c.Component(buffer)->GetPinValue(2), lsLOW);
   }
 }
 
