@@ -607,18 +607,6 @@ bool TSignalList::WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t 
          first.Value == look.Value && first.LevelA == look.LevelA && first.LevelB == look.LevelB;
 }
 
-bool TSignalList::WordsReady(uint8_t code, int64_t time, int64_t step, int64_t count) const {
-  // The open run's block is still the one the last words left: no need to
-  // check its items and the table again, only what this call brings.
-  const TTransitionCluster* open = wordsOpen_;
-  if (!open || open != openBlock_ || code > tvHigh || time < 0 || open->Count != 3 ||
-      open->Code != static_cast<uint32_t>(code ^ 1) || open->Time >= kCompactTimeLimit ||
-      TLargeList::At(Count() - 1) != open)
-    return false;
-  if (count >= 2 && (step <= 0 || (kCompactTimeLimit - 1 - time) / step < count - 2)) return false;
-  return WithoutDelays();
-}
-
 void TSignalList::WriteWords(uint8_t code, int64_t time, int64_t step, int64_t count) {
   // Every run an edge closes is written as its word, and the last edge's run
   // stays open in the same block; the room is already reserved.

@@ -376,12 +376,9 @@ class TSignalList : public TLargeList {
   // AddAlternatingEdges(Code, Time, 1, 1), inline while the open run is as
   // the last words left it (a board's outputs record one edge at a time).
   void AddAlternatingEdge(uint8_t code, int64_t time) {
-    TTransitionCluster* open = wordsOpen_;
-    const int64_t last = Count() - 1;
-    if (recordingOn_ && open && open == openBlock_ && code <= 1 && time >= 0 && open->Count == 3 &&
-        open->Code == static_cast<uint32_t>(code ^ 1) && open->Time < kCompactTimeLimit && last >= 0 &&
-        TLargeList::At(last) == open && WithoutDelays() && RoomInLastPage(1)) {
-      PutAt(last, reinterpret_cast<void*>(runWord_[code ^ 1] | (static_cast<uintptr_t>(open->Time) << 6)));
+    if (recordingOn_ && WordsReady(code, time, 1, 1) && RoomInLastPage(1)) {
+      TTransitionCluster* open = openBlock_;
+      PutAt(Count() - 1, reinterpret_cast<void*>(runWord_[code ^ 1] | (static_cast<uintptr_t>(open->Time) << 6)));
       *AppendInLastPage(1) = open;
       RetimeOpenRun(open, code, time);
       return;
@@ -609,7 +606,17 @@ class TSignalList : public TLargeList {
   bool WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t count);
   // Whether the open run is still as the last words left it, so that Count
   // alternating edges from Code at Time, Step apart, go straight to words.
-  [[gnu::always_inline]] inline bool WordsReady(uint8_t code, int64_t time, int64_t step, int64_t count) const;
+  bool WordsReady(uint8_t code, int64_t time, int64_t step, int64_t count) const {
+    // The open run's block is still the one the last words left: no need to
+    // check its items and the table again, only what this call brings.
+    const TTransitionCluster* open = wordsOpen_;
+    if (!open || open != openBlock_ || code > tvHigh || time < 0 || open->Count != 3 ||
+        open->Code != static_cast<uint32_t>(code ^ 1) || open->Time >= kCompactTimeLimit || Count() == 0 ||
+        TLargeList::At(Count() - 1) != open)
+      return false;
+    if (count >= 2 && (step <= 0 || (kCompactTimeLimit - 1 - time) / step < count - 2)) return false;
+    return WithoutDelays();
+  }
   // The words of Count alternating edges (room reserved, WordsFollow or
   // WordsReady answered true, runWord_ set).
   [[gnu::always_inline]] inline void WriteWords(uint8_t code, int64_t time, int64_t step, int64_t count);
