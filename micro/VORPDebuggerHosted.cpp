@@ -53,6 +53,128 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   return passed;
 }
 
+int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched, THostedBatch& batch) {
+  batch.Count = 0;
+  batch.Completed = 0;
+  batch.Running = -1;
+  batch.StoppedAfter = false;
+  batch.LastFlags = 0;
+  if (edges <= 0 || level > kLevelHigh) return 0;
+  // Outside the plain state (start-up, undefined, RESET not high) the edges
+  // pass as PassQuietHostedEdges passes them, or go one by one.
+  if (StartUpCounter > 0 || Undefined || ResetLevel != kLevelHigh) return PassQuietHostedEdges(level, edges);
+  bool rising = level == kLevelHigh;
+  int64_t done = 0;
+  // A row at an instruction boundary, fetched the plain way, whose T-state
+  // 4 reports nothing and which moves no port: its fetch, its T-state 4
+  // and its completion at once, the edges between only counted, as the
+  // edges one by one would leave them.
+  const bool syncWatched = (watched >> 3) & 1;
+  auto plainRow = [&]() -> const TDecodedOp* {
+    if (CurrentIndex < 0 || !(IntLevel == kLevelHigh || Registers[rIFF] != 1)) return nullptr;
+    const TDecodedOp& op = *CurrentOp;
+    if (op.Placeholder || op.Breakpoint || PauseCounter > 0 || op.TransferAt >= 0 || op.TStates < 4 ||
+        op.Kind == TDecodedOp::In || op.Kind == TDecodedOp::Out)
+      return nullptr;
+    return &op;
+  };
+  auto note = [&](int64_t edge, uint8_t sync) {
+    if (Sync == sync) return;
+    THostedEdgeRecord& record = batch.Records[static_cast<size_t>(batch.Count++)];
+    record.Edge = edge;
+    record.Row = CurrentIndex;
+    record.Changed = 1u << 3;
+    record.Levels = {ResetOutput, IntAcknowledge, Sync};
+  };
+  while (done < edges) {
+    if (rising && TStateCounter == 0 && !syncWatched && batch.Count + 2 <= THostedBatch::kCapacity) {
+      if (const TDecodedOp* op = plainRow();
+          op != nullptr && edges - done >= 2 * int64_t{std::max(op->TStates, op->TStatesTaken)}) {
+        uint8_t sync = Sync;
+        ++TotalCycles;
+        TStateCounter = 1;
+        StartRow(*op);
+        note(done, sync);
+        sync = Sync;
+        if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
+        RisingEventAt = -1;
+        Sync = kLevelHigh;
+        note(done + 6, sync);
+        TotalCycles += static_cast<uint64_t>(TStates - 1);
+        TStateCounter = TStates;
+        const int64_t last = done + 2 * int64_t{TStates} - 1;
+        batch.Running = last;
+        const int32_t flags = CompleteInstruction(true);
+        done = last + 1;
+        if (flags != evCompleted) {
+          batch.StoppedAfter = true;
+          batch.LastFlags = flags;
+          break;
+        }
+        ++batch.Completed;
+        continue;
+      }
+    }
+    const int64_t quiet = std::min(QuietEdges(rising), edges - done);
+    if (quiet > 0) {
+      // Only the rising edges among them count.
+      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
+      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+      TotalCycles += static_cast<uint64_t>(counted);
+      if (quiet % 2 != 0) rising = !rising;
+      done += quiet;
+      if (done >= edges) break;
+    }
+    if (batch.Count == THostedBatch::kCapacity) break;
+    bool stopAfter = false;
+    if (rising) {
+      const int32_t t = TStateCounter + 1;
+      if (t == 1) {
+        // Off the plain fetch: an interrupt, a missing or invalid row, an
+        // undefined INT, each with its event.
+        if (!(CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder))
+          break;
+      } else if (t == 4 && t == RisingEventAt && CurrentIndex >= 0 && (CurrentOp->Breakpoint || PauseCounter > 0)) {
+        break;
+      }
+    } else if (TStateCounter == TransferTState) {
+      stopAfter = true;
+    } else if (TStateCounter == TStates && CurrentIndex >= 0 &&
+               (CurrentOp->Kind == TDecodedOp::In || CurrentOp->Kind == TDecodedOp::Out)) {
+      stopAfter = true;
+    }
+    const uint8_t resetOutput = ResetOutput;
+    const uint8_t intAcknowledge = IntAcknowledge;
+    const uint8_t sync = Sync;
+    const uint8_t edgeLevel = rising ? kLevelHigh : kLevelLow;
+    batch.Running = done;
+    ClockOutput = edgeLevel;
+    const int32_t flags = Edge(edgeLevel, true);
+    rising = !rising;
+    ++done;
+    const auto changed = static_cast<uint8_t>((uint8_t{ResetOutput != resetOutput} << 1) |
+                                              (uint8_t{IntAcknowledge != intAcknowledge} << 2) |
+                                              (uint8_t{Sync != sync} << 3));
+    if (stopAfter || (flags & ~evCompleted) != 0 || (changed & watched) != 0) {
+      batch.StoppedAfter = true;
+      batch.LastFlags = flags;
+      break;
+    }
+    batch.Completed += flags;
+    if (changed != 0) {
+      THostedEdgeRecord& record = batch.Records[static_cast<size_t>(batch.Count++)];
+      record.Edge = done - 1;
+      record.Row = GetCurrentRowIndex();
+      record.Changed = changed;
+      record.Levels = {ResetOutput, IntAcknowledge, Sync};
+    }
+  }
+  batch.Running = -1;
+  if (done > 0) ClockOutput = rising ? kLevelLow : kLevelHigh;
+  level = rising ? kLevelHigh : kLevelLow;
+  return done;
+}
+
 uint64_t TVEX8Debugger::OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const {
   uint64_t differ = 0;
   auto note = [&](int pin, uint8_t level) { differ |= uint64_t{pins[pin] != level} << pin; };
