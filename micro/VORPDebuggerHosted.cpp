@@ -128,15 +128,9 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
     if (batch.Count == THostedBatch::kCapacity) break;
     bool stopAfter = false;
     if (rising) {
+      // T-state 4 of a row with a breakpoint reports it with no flag.
       const int32_t t = TStateCounter + 1;
-      if (t == 1) {
-        // Off the plain fetch: an interrupt, a missing or invalid row, an
-        // undefined INT, each with its event.
-        if (!(CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder))
-          break;
-      } else if (t == 4 && t == RisingEventAt && CurrentIndex >= 0 && (CurrentOp->Breakpoint || PauseCounter > 0)) {
-        break;
-      }
+      if (t == 4 && t == RisingEventAt && CurrentIndex >= 0 && (CurrentOp->Breakpoint || PauseCounter > 0)) break;
     } else if (TStateCounter == TransferTState) {
       stopAfter = true;
     } else if (TStateCounter == TStates && CurrentIndex >= 0 &&

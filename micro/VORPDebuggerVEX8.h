@@ -231,10 +231,9 @@ class TVEX8Debugger {
   // caller must handle itself.  Quiet edges pass in one step; an edge that
   // changes !RsOut, !IntA or !Sync (outputs 1..3) and nothing else leaves a
   // record in Batch.  The run stops
-  // - before an edge that may report an event at a time only the caller
-  //   knows how to name (a fetch off the plain path, T-state 4 of a row with
-  //   a breakpoint or while the pause counter runs), and before any edge
-  //   outside the started, defined, RESET-high state; also when the records
+  // - before T-state 4 of a row with a breakpoint or while the pause
+  //   counter runs (its event may come without a flag), before any edge
+  //   outside the started, defined, RESET-high state, and when the records
   //   are full;
   // - after an edge that gives flags other than a plain completed
   //   instruction, that may change a port line or strobe (the start of a
@@ -243,9 +242,9 @@ class TVEX8Debugger {
   //   Batch.StoppedAfter is then set, Batch.LastFlags holds its flags and
   //   the edge is the last one counted, not recorded.
   // Returns the half-periods done; Level becomes the level of the next one.
-  // CkOut follows the last one.  Batch.Running is the index of the edge
-  // being run while an event is reported (events come only from the edge
-  // the run stops after).
+  // CkOut follows the last one.  While an event is reported Batch.Running
+  // is the index of the edge being run (-1 otherwise); such an edge always
+  // ends the run.
   // Left uninitialised: a batch on the stack costs nothing to make.
   struct THostedEdgeRecord {
     int64_t Edge;     // index among the half-periods of the call
