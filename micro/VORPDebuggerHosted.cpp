@@ -57,6 +57,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
   batch.Count = 0;
   batch.Completed = 0;
   batch.Running = -1;
+  batch.SyncOnly = true;
   batch.StoppedAfter = false;
   batch.LastFlags = 0;
   if (edges <= 0 || level > kLevelHigh) return 0;
@@ -65,6 +66,15 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
   if (StartUpCounter > 0 || Undefined || ResetLevel != kLevelHigh) return PassQuietHostedEdges(level, edges);
   bool rising = level == kLevelHigh;
   int64_t done = 0;
+  // Kept in locals, written back at the end: the records' stores cannot
+  // then make the compiler read them again.
+  THostedEdgeRecord* const records = batch.Records.data();
+  int count = 0;
+  int64_t completed = 0;
+  bool syncOnly = true;
+  auto outputs = [this] {
+    return uint32_t{ResetOutput} | uint32_t{IntAcknowledge} << 8 | uint32_t{Sync} << 16;
+  };
   // A row at an instruction boundary, fetched the plain way, whose T-state
   // 4 reports nothing and which moves no port: its fetch, its T-state 4
   // and its completion at once, the edges between only counted, as the
@@ -78,28 +88,23 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
       return nullptr;
     return &op;
   };
-  auto note = [&](int64_t edge, uint8_t sync) {
-    if (Sync == sync) return;
-    THostedEdgeRecord& record = batch.Records[static_cast<size_t>(batch.Count++)];
-    record.Edge = edge;
-    record.Row = CurrentIndex;
-    record.Changed = 1u << 3;
-    record.Levels = {ResetOutput, IntAcknowledge, Sync};
+  auto noteSync = [&](int64_t edge, uint8_t sync) {
+    if (Sync != sync) records[count++] = {edge, CurrentIndex, outputs() | uint32_t{1} << 27};
   };
   while (done < edges) {
-    if (rising && TStateCounter == 0 && !syncWatched && batch.Count + 2 <= THostedBatch::kCapacity) {
+    if (rising && TStateCounter == 0 && !syncWatched && count + 2 <= THostedBatch::kCapacity) {
       if (const TDecodedOp* op = plainRow();
           op != nullptr && edges - done >= 2 * int64_t{std::max(op->TStates, op->TStatesTaken)}) {
         uint8_t sync = Sync;
         ++TotalCycles;
         TStateCounter = 1;
         StartRow(*op);
-        note(done, sync);
+        noteSync(done, sync);
         sync = Sync;
         if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
         RisingEventAt = -1;
         Sync = kLevelHigh;
-        note(done + 6, sync);
+        noteSync(done + 6, sync);
         TotalCycles += static_cast<uint64_t>(TStates - 1);
         TStateCounter = TStates;
         const int64_t last = done + 2 * int64_t{TStates} - 1;
@@ -111,7 +116,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
           batch.LastFlags = flags;
           break;
         }
-        ++batch.Completed;
+        ++completed;
         continue;
       }
     }
@@ -125,7 +130,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
       done += quiet;
       if (done >= edges) break;
     }
-    if (batch.Count == THostedBatch::kCapacity) break;
+    if (count == THostedBatch::kCapacity) break;
     bool stopAfter = false;
     if (rising) {
       // T-state 4 of a row with a breakpoint reports it with no flag.
@@ -137,32 +142,31 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
                (CurrentOp->Kind == TDecodedOp::In || CurrentOp->Kind == TDecodedOp::Out)) {
       stopAfter = true;
     }
-    const uint8_t resetOutput = ResetOutput;
-    const uint8_t intAcknowledge = IntAcknowledge;
-    const uint8_t sync = Sync;
+    const uint32_t before = outputs();
     const uint8_t edgeLevel = rising ? kLevelHigh : kLevelLow;
     batch.Running = done;
     ClockOutput = edgeLevel;
     const int32_t flags = Edge(edgeLevel, true);
     rising = !rising;
     ++done;
-    const auto changed = static_cast<uint8_t>((uint8_t{ResetOutput != resetOutput} << 1) |
-                                              (uint8_t{IntAcknowledge != intAcknowledge} << 2) |
-                                              (uint8_t{Sync != sync} << 3));
+    const uint32_t after = outputs();
+    const uint32_t differ = before ^ after;
+    const uint32_t changed = uint32_t{(differ & 0xFF) != 0} << 1 | uint32_t{(differ & 0xFF00) != 0} << 2 |
+                             uint32_t{(differ & 0xFF0000) != 0} << 3;
     if (stopAfter || (flags & ~evCompleted) != 0 || (changed & watched) != 0) {
       batch.StoppedAfter = true;
       batch.LastFlags = flags;
       break;
     }
-    batch.Completed += flags;
+    completed += flags;
     if (changed != 0) {
-      THostedEdgeRecord& record = batch.Records[static_cast<size_t>(batch.Count++)];
-      record.Edge = done - 1;
-      record.Row = GetCurrentRowIndex();
-      record.Changed = changed;
-      record.Levels = {ResetOutput, IntAcknowledge, Sync};
+      records[count++] = {done - 1, GetCurrentRowIndex(), after | changed << 24};
+      syncOnly = syncOnly && changed == 1u << 3 && Sync <= kLevelHigh;
     }
   }
+  batch.Count = count;
+  batch.Completed = completed;
+  batch.SyncOnly = syncOnly;
   batch.Running = -1;
   if (done > 0) ClockOutput = rising ? kLevelLow : kLevelHigh;
   level = rising ? kLevelHigh : kLevelLow;

@@ -247,10 +247,13 @@ class TVEX8Debugger {
   // ends the run.
   // Left uninitialised: a batch on the stack costs nothing to make.
   struct THostedEdgeRecord {
-    int64_t Edge;     // index among the half-periods of the call
-    int32_t Row;      // GetCurrentRowIndex() after the edge
-    uint8_t Changed;  // bit N: output N (1..3) changed
-    std::array<uint8_t, 3> Levels;  // !RsOut, !IntA, !Sync after the edge
+    int64_t Edge;  // index among the half-periods of the call
+    int32_t Row;   // GetCurrentRowIndex() after the edge
+    // Output N (1..3) after the edge in byte N - 1, and in byte 3 bit N set
+    // when it changed; one word, written at once.
+    uint32_t Outputs;
+    uint8_t Level(int output) const { return static_cast<uint8_t>(Outputs >> (8 * (output - 1))); }
+    uint8_t Changed() const { return static_cast<uint8_t>(Outputs >> 24); }
   };
   struct THostedBatch {
     static constexpr int kCapacity = 512;
@@ -260,6 +263,9 @@ class TVEX8Debugger {
     // run stopped after left out).
     int64_t Completed = 0;
     int64_t Running = -1;
+    // Every record names !Sync alone, at level 0 or 1 (so low and high in
+    // turn).
+    bool SyncOnly = true;
     bool StoppedAfter = false;
     int32_t LastFlags = 0;
   };

@@ -424,40 +424,36 @@ bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count)
   auto record = [&](int64_t base) {
     // The usual batch: !Sync alone, low and high in turn; its edges and the
     // rows fetched go to their tracks at once.
-    bool syncOnly = batch.Records[0].Levels[2] <= tvHigh;
-    for (int k = 0; k < batch.Count && syncOnly; ++k) {
-      const vex8::TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
-      syncOnly = r.Changed == 1u << 3 && r.Levels[2] == (batch.Records[0].Levels[2] ^ (k & 1));
-    }
-    if (syncOnly) {
+    if (batch.SyncOnly) {
+      const uint8_t firstSync = batch.Records[0].Level(3);
       int fetched = 0;
       for (int k = 0; k < batch.Count; ++k) {
         const vex8::TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
         const int64_t t = base + r.Edge * half;
         syncTimes[static_cast<size_t>(k)] = t + 3000;
-        if (r.Levels[2] == tvLow) {
+        if (r.Level(3) == tvLow) {
           rowTimes[static_cast<size_t>(fetched)] = t;
           rows[static_cast<size_t>(fetched++)] = r.Row;
         }
       }
       if (instructionTrack) instructionTrack->AddIntegerItems(rows.data(), rowTimes.data(), fetched);
-      if (TSignalList* list = controlTracks[3]) list->AddAlternatingEdgesAt(batch.Records[0].Levels[2], syncTimes.data(), batch.Count);
-      levels.Set(3, batch.Records[static_cast<size_t>(batch.Count - 1)].Levels[2]);
+      if (TSignalList* list = controlTracks[3]) list->AddAlternatingEdgesAt(firstSync, syncTimes.data(), batch.Count);
+      levels.Set(3, batch.Records[static_cast<size_t>(batch.Count - 1)].Level(3));
       return;
     }
     for (int k = 0; k < batch.Count; ++k) {
       const vex8::TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
       const int64_t t = base + r.Edge * half;
-      for (uint8_t changed = r.Changed; changed != 0; changed &= static_cast<uint8_t>(changed - 1)) {
+      for (uint8_t changed = r.Changed(); changed != 0; changed &= static_cast<uint8_t>(changed - 1)) {
         const int i = __builtin_ctz(changed);
-        const uint8_t o = r.Levels[static_cast<size_t>(i - 1)];
+        const uint8_t o = r.Level(i);
         if (instructionTrack && (o == tvLow || (i == 3 && o == tvUnknown)))
           instructionTrack->AddIntegerItem(i == 1 ? -1 : i == 2 ? -2 : r.Row, t);
         if (TSignalList* list = controlTracks[static_cast<size_t>(i)]) list->AddAlternatingEdge(o, t + 3000);
       }
     }
     const vex8::TVEX8Debugger::THostedEdgeRecord& last = batch.Records[static_cast<size_t>(batch.Count - 1)];
-    for (int i = 1; i <= 3; ++i) levels.Set(static_cast<size_t>(i), last.Levels[static_cast<size_t>(i - 1)]);
+    for (int i = 1; i <= 3; ++i) levels.Set(static_cast<size_t>(i), last.Level(i));
   };
   BoardBatchHalf = half;
   uint8_t level = first;  // of the next edge

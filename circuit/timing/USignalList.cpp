@@ -19,7 +19,7 @@ const char kClusterSpaceText[] = "Memory Error: Logic Transition Cluster Out of 
 // it.  Slabs from kFirstMappedSlab up are recording memory (kept for reuse
 // when the list goes), smaller ones heap blocks.
 constexpr size_t kLargeSlab = kHugePageBytes;
-constexpr size_t kFirstMappedSlab = size_t{64} << 10;
+constexpr size_t kFirstMappedSlab = size_t{8} << 10;
 
 int16_t LevelOfCode(uint8_t code) { return code == tvHigh ? kHighLevel : kLowLevel; }
 
@@ -614,13 +614,19 @@ void TSignalList::WriteWords(uint8_t code, int64_t time, int64_t step, int64_t c
   TTransitionCluster* open = openBlock_;
   PutAt(Count() - 1, reinterpret_cast<void*>(second | (static_cast<uintptr_t>(open->Time) << 6)));
   void** slots = AppendInLastPage(count);
-  // Two edges a turn: one of each level.
-  int64_t left = count;
-  for (; left > 2; left -= 2, time += 2 * step) {
-    slots[0] = reinterpret_cast<void*>(first | (static_cast<uintptr_t>(time) << 6));
-    slots[1] = reinterpret_cast<void*>(second | (static_cast<uintptr_t>(time + step) << 6));
-    slots += 2;
+  // Two edges a turn: one of each level.  A word's time bits start at bit
+  // 6, so the next turn's words are these plus two steps there.
+  const int64_t turns = (count - 1) / 2;
+  uintptr_t a = first | (static_cast<uintptr_t>(time) << 6);
+  uintptr_t b = second | (static_cast<uintptr_t>(time + step) << 6);
+  const uintptr_t turn = static_cast<uintptr_t>(2 * step) << 6;
+  for (int64_t i = 0; i < turns; ++i, a += turn, b += turn) {
+    slots[2 * i] = reinterpret_cast<void*>(a);
+    slots[2 * i + 1] = reinterpret_cast<void*>(b);
   }
+  slots += 2 * turns;
+  time += 2 * step * turns;
+  int64_t left = count - 2 * turns;
   if (left == 2) {
     *slots++ = reinterpret_cast<void*>(first | (static_cast<uintptr_t>(time) << 6));
     time += step;

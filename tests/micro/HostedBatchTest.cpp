@@ -172,11 +172,18 @@ TEST(HostedBatch, SameAsClockEdgeOneByOne) {
         ASSERT_LT(record, batch.Count) << "edge " << i;
         const TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(record++)];
         EXPECT_EQ(r.Edge, i);
-        EXPECT_EQ(r.Changed, changed);
+        EXPECT_EQ(r.Changed(), changed);
         EXPECT_EQ(r.Row, one.Cpu.GetCurrentRowIndex()) << "edge " << i;
-        EXPECT_EQ(r.Levels, (std::array<uint8_t, 3>{after[1], after[2], after[3]})) << "edge " << i;
+        for (int output = 1; output <= 3; ++output)
+          EXPECT_EQ(r.Level(output), after[static_cast<size_t>(output)]) << "edge " << i << " output " << output;
       }
       ASSERT_EQ(record, batch.Count);
+      bool syncOnly = true;
+      for (int k = 0; k < batch.Count; ++k) {
+        const TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
+        syncOnly = syncOnly && r.Changed() == 1u << 3 && r.Level(3) <= kLevelHigh;
+      }
+      EXPECT_EQ(batch.SyncOnly, syncOnly);
       EXPECT_EQ(batch.Completed, completed);
       if (batch.StoppedAfter) {
         EXPECT_EQ(batch.LastFlags, lastFlags);
