@@ -53,6 +53,126 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   return passed;
 }
 
+int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched, THostedBatch& batch) {
+  batch.Count = 0;
+  batch.Completed = 0;
+  batch.Running = -1;
+  batch.SyncOnly = true;
+  batch.StoppedAfter = false;
+  batch.LastFlags = 0;
+  if (edges <= 0 || level > kLevelHigh) return 0;
+  // Outside the plain state (start-up, undefined, RESET not high) the edges
+  // pass as PassQuietHostedEdges passes them, or go one by one.
+  if (StartUpCounter > 0 || Undefined || ResetLevel != kLevelHigh) return PassQuietHostedEdges(level, edges);
+  bool rising = level == kLevelHigh;
+  int64_t done = 0;
+  // Kept in locals, written back at the end: the records' stores cannot
+  // then make the compiler read them again.
+  THostedEdgeRecord* const records = batch.Records.data();
+  int count = 0;
+  int64_t completed = 0;
+  bool syncOnly = true;
+  auto outputs = [this] {
+    return uint32_t{ResetOutput} | uint32_t{IntAcknowledge} << 8 | uint32_t{Sync} << 16;
+  };
+  // A row at an instruction boundary, fetched the plain way, whose T-state
+  // 4 reports nothing and which moves no port: its fetch, its T-state 4
+  // and its completion at once, the edges between only counted, as the
+  // edges one by one would leave them.
+  const bool syncWatched = (watched >> 3) & 1;
+  auto plainRow = [&]() -> const TDecodedOp* {
+    if (CurrentIndex < 0 || !(IntLevel == kLevelHigh || Registers[rIFF] != 1)) return nullptr;
+    const TDecodedOp& op = *CurrentOp;
+    if (op.Placeholder || op.Breakpoint || PauseCounter > 0 || op.TransferAt >= 0 || op.TStates < 4 ||
+        op.Kind == TDecodedOp::In || op.Kind == TDecodedOp::Out)
+      return nullptr;
+    return &op;
+  };
+  auto noteSync = [&](int64_t edge, uint8_t sync) {
+    if (Sync != sync) records[count++] = {edge, CurrentIndex, outputs() | uint32_t{1} << 27};
+  };
+  while (done < edges) {
+    if (rising && TStateCounter == 0 && !syncWatched && count + 2 <= THostedBatch::kCapacity) {
+      if (const TDecodedOp* op = plainRow();
+          op != nullptr && edges - done >= 2 * int64_t{std::max(op->TStates, op->TStatesTaken)}) {
+        uint8_t sync = Sync;
+        ++TotalCycles;
+        TStateCounter = 1;
+        StartRow(*op);
+        noteSync(done, sync);
+        sync = Sync;
+        if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
+        RisingEventAt = -1;
+        Sync = kLevelHigh;
+        noteSync(done + 6, sync);
+        TotalCycles += static_cast<uint64_t>(TStates - 1);
+        TStateCounter = TStates;
+        const int64_t last = done + 2 * int64_t{TStates} - 1;
+        batch.Running = last;
+        const int32_t flags = CompleteInstruction(true);
+        done = last + 1;
+        if (flags != evCompleted) {
+          batch.StoppedAfter = true;
+          batch.LastFlags = flags;
+          break;
+        }
+        ++completed;
+        continue;
+      }
+    }
+    const int64_t quiet = std::min(QuietEdges(rising), edges - done);
+    if (quiet > 0) {
+      // Only the rising edges among them count.
+      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
+      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+      TotalCycles += static_cast<uint64_t>(counted);
+      if (quiet % 2 != 0) rising = !rising;
+      done += quiet;
+      if (done >= edges) break;
+    }
+    if (count == THostedBatch::kCapacity) break;
+    bool stopAfter = false;
+    if (rising) {
+      // T-state 4 of a row with a breakpoint reports it with no flag.
+      const int32_t t = TStateCounter + 1;
+      if (t == 4 && t == RisingEventAt && CurrentIndex >= 0 && (CurrentOp->Breakpoint || PauseCounter > 0)) break;
+    } else if (TStateCounter == TransferTState) {
+      stopAfter = true;
+    } else if (TStateCounter == TStates && CurrentIndex >= 0 &&
+               (CurrentOp->Kind == TDecodedOp::In || CurrentOp->Kind == TDecodedOp::Out)) {
+      stopAfter = true;
+    }
+    const uint32_t before = outputs();
+    const uint8_t edgeLevel = rising ? kLevelHigh : kLevelLow;
+    batch.Running = done;
+    ClockOutput = edgeLevel;
+    const int32_t flags = Edge(edgeLevel, true);
+    rising = !rising;
+    ++done;
+    const uint32_t after = outputs();
+    const uint32_t differ = before ^ after;
+    const uint32_t changed = uint32_t{(differ & 0xFF) != 0} << 1 | uint32_t{(differ & 0xFF00) != 0} << 2 |
+                             uint32_t{(differ & 0xFF0000) != 0} << 3;
+    if (stopAfter || (flags & ~evCompleted) != 0 || (changed & watched) != 0) {
+      batch.StoppedAfter = true;
+      batch.LastFlags = flags;
+      break;
+    }
+    completed += flags;
+    if (changed != 0) {
+      records[count++] = {done - 1, GetCurrentRowIndex(), after | changed << 24};
+      syncOnly = syncOnly && changed == 1u << 3 && Sync <= kLevelHigh;
+    }
+  }
+  batch.Count = count;
+  batch.Completed = completed;
+  batch.SyncOnly = syncOnly;
+  batch.Running = -1;
+  if (done > 0) ClockOutput = rising ? kLevelLow : kLevelHigh;
+  level = rising ? kLevelHigh : kLevelLow;
+  return done;
+}
+
 uint64_t TVEX8Debugger::OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const {
   uint64_t differ = 0;
   auto note = [&](int pin, uint8_t level) { differ |= uint64_t{pins[pin] != level} << pin; };

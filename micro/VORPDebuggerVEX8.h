@@ -226,6 +226,50 @@ class TVEX8Debugger {
   // levels as GetOutputPins gives them (CkOut, 4, left out unless
   // ClockOutToo); 0 when they all agree.
   uint64_t OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const;
+  // Hosted half-periods from Level on, alternating, at most Edges of them,
+  // as ClockEdge(level, true) would run them one by one, until one the
+  // caller must handle itself.  Quiet edges pass in one step; an edge that
+  // changes !RsOut, !IntA or !Sync (outputs 1..3) and nothing else leaves a
+  // record in Batch.  The run stops
+  // - before T-state 4 of a row with a breakpoint or while the pause
+  //   counter runs (its event may come without a flag), before any edge
+  //   outside the started, defined, RESET-high state, and when the records
+  //   are full;
+  // - after an edge that gives flags other than a plain completed
+  //   instruction, that may change a port line or strobe (the start of a
+  //   transfer, the completion of IN or OUT), or that changes an output of
+  //   Watched (bit N: output N; a linked output posts to the circuit):
+  //   Batch.StoppedAfter is then set, Batch.LastFlags holds its flags and
+  //   the edge is the last one counted, not recorded.
+  // Returns the half-periods done; Level becomes the level of the next one.
+  // CkOut follows the last one.  While an event is reported Batch.Running
+  // is the index of the edge being run (-1 otherwise); such an edge always
+  // ends the run.
+  // Left uninitialised: a batch on the stack costs nothing to make.
+  struct THostedEdgeRecord {
+    int64_t Edge;  // index among the half-periods of the call
+    int32_t Row;   // GetCurrentRowIndex() after the edge
+    // Output N (1..3) after the edge in byte N - 1, and in byte 3 bit N set
+    // when it changed; one word, written at once.
+    uint32_t Outputs;
+    uint8_t Level(int output) const { return static_cast<uint8_t>(Outputs >> (8 * (output - 1))); }
+    uint8_t Changed() const { return static_cast<uint8_t>(Outputs >> 24); }
+  };
+  struct THostedBatch {
+    static constexpr int kCapacity = 512;
+    std::array<THostedEdgeRecord, kCapacity> Records;
+    int Count = 0;
+    // Edges that completed an instruction with no other flag (the edge the
+    // run stopped after left out).
+    int64_t Completed = 0;
+    int64_t Running = -1;
+    // Every record names !Sync alone, at level 0 or 1 (so low and high in
+    // turn).
+    bool SyncOnly = true;
+    bool StoppedAfter = false;
+    int32_t LastFlags = 0;
+  };
+  int64_t RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched, THostedBatch& batch);
   // --- end of the batched edges ---
 
   // --- Registers ---

@@ -57,6 +57,15 @@ class TVEX8CircuitBoard : public TOVEX8, public vex8::TVEX8BoardModel {
   bool ClockEdge(uint8_t level, bool quiet) final;
   // Edges whose ClockEdge answered true since the board was made.
   uint64_t CompletedEdges = 0;
+  // The processor's RunHostedEdges, counted as ClockEdge counts: a timing
+  // run's batch of edges, no view refreshed.
+  int64_t RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched,
+                         vex8::TVEX8Debugger::THostedBatch& batch) {
+    const int64_t done = Cpu.RunHostedEdges(level, edges, watched, batch);
+    CompletedEdges += static_cast<uint64_t>(batch.Completed);
+    if (batch.StoppedAfter) CompletedEdges += (batch.LastFlags & vex8::evCompleted) != 0 || batch.LastFlags > 0xFFFF;
+    return done;
+  }
   void SetResetLine(uint8_t level, bool quiet) override;
   void SetIntLine(uint8_t level) override { Cpu.SetIntLine(level); }
   int32_t SetInputBit(int port, int bit, uint8_t level, bool quiet) override;

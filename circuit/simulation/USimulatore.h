@@ -267,6 +267,14 @@ class TOSimulatore : public TBasicObject {
   bool RunBoardEdges(int64_t kernel, int64_t target, int32_t& count);
   // The time of the board edge being run outside the kernel (-1: none).
   int64_t BoardEdgeTime = -1;
+  // While the processor runs a batch of edges itself: the index it names of
+  // the edge being run (-1: none), and the time of its edge 0 and the half
+  // period, so that an event gets its edge's time.
+  const int64_t* BoardBatchRunning = nullptr;
+  int64_t BoardBatchStart = 0;
+  int64_t BoardBatchHalf = 0;
+  // The time a board event happens at.
+  int64_t BoardEventTime() const;
   void DoEndTime(bool reached);
   void DoRunEnd();
   void SetEditLock(bool locked);

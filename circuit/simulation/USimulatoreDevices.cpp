@@ -383,12 +383,17 @@ void TOSimulatore::KernelWarning(TRunningError error, int32_t senderId) {
   if (abort) StopState = kStopAbort;
 }
 
+int64_t TOSimulatore::BoardEventTime() const {
+  // A board edge run outside the kernel happens at its own time.
+  if (BoardBatchRunning && *BoardBatchRunning >= 0) return BoardBatchStart + *BoardBatchRunning * BoardBatchHalf;
+  return BoardEdgeTime >= 0 ? BoardEdgeTime : Circuit->GetNow();
+}
+
 void TOSimulatore::MicroMessage(TOVEX8&, uint8_t kind, int64_t componentID, const std::string& source,
                                 const std::string& text) {
   MessageText = "Warning: " + text + "  ( " + source + " )";
   bool abort = false;
-  // A board edge run outside the kernel happens at its own time.
-  const int64_t now = BoardEdgeTime >= 0 ? BoardEdgeTime : Circuit->GetNow();
+  const int64_t now = BoardEventTime();
   switch (kind) {
     case 1:
       if (RunMode == kRunModeTiming || (RunMode == kRunModeAnimation && ClockRunning)) {

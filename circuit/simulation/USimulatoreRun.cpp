@@ -4,6 +4,7 @@
 // the kernel up to the end time and yields to the message loop meanwhile.
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "TracedError.h"
@@ -398,31 +399,96 @@ bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count)
   if (n <= 0) return false;
 
   struct TEdgeTimeGuard {
-    int64_t& Time;
-    ~TEdgeTimeGuard() { Time = -1; }
-  } edgeTime{BoardEdgeTime};
+    TOSimulatore& Sim;
+    ~TEdgeTimeGuard() {
+      Sim.BoardEdgeTime = -1;
+      Sim.BoardBatchRunning = nullptr;
+    }
+  } edgeTime{*this};
   TVEX8CircuitBoard& board = *run->Board;
-  vex8::TVEX8Debugger& cpu = board.Processor();
   const uint8_t clockOutBefore = levels.Get(4);
   c.Changed = true;
+  // The tracks the processor's records go to, looked up once.
+  const TItemManager* group = Transitions.Group(c.ObservedIndex);
+  if (group && group->Kind() != kKindMicro) group = nullptr;
+  TSignalList* instructionTrack = group ? group->Track(1) : nullptr;
+  std::array<TSignalList*, 4> controlTracks{nullptr, group ? group->Track(4) : nullptr,
+                                            group ? group->Track(6) : nullptr, group ? group->Track(2) : nullptr};
+  // Records of !RsOut, !IntA and !Sync as ForwardMicroOutputs records them,
+  // pin by pin in rising order; the stored levels end as the last left them.
+  vex8::TVEX8Debugger::THostedBatch batch;
+  constexpr int kRecords = vex8::TVEX8Debugger::THostedBatch::kCapacity;
+  std::array<int64_t, kRecords> syncTimes;
+  std::array<int64_t, kRecords> rowTimes;
+  std::array<int32_t, kRecords> rows;
+  auto record = [&](int64_t base) {
+    // The usual batch: !Sync alone, low and high in turn; its edges and the
+    // rows fetched go to their tracks at once.
+    if (batch.SyncOnly) {
+      const uint8_t firstSync = batch.Records[0].Level(3);
+      int fetched = 0;
+      for (int k = 0; k < batch.Count; ++k) {
+        const vex8::TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
+        const int64_t t = base + r.Edge * half;
+        syncTimes[static_cast<size_t>(k)] = t + 3000;
+        if (r.Level(3) == tvLow) {
+          rowTimes[static_cast<size_t>(fetched)] = t;
+          rows[static_cast<size_t>(fetched++)] = r.Row;
+        }
+      }
+      if (instructionTrack) instructionTrack->AddIntegerItems(rows.data(), rowTimes.data(), fetched);
+      if (TSignalList* list = controlTracks[3]) list->AddAlternatingEdgesAt(firstSync, syncTimes.data(), batch.Count);
+      levels.Set(3, batch.Records[static_cast<size_t>(batch.Count - 1)].Level(3));
+      return;
+    }
+    for (int k = 0; k < batch.Count; ++k) {
+      const vex8::TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
+      const int64_t t = base + r.Edge * half;
+      for (uint8_t changed = r.Changed(); changed != 0; changed &= static_cast<uint8_t>(changed - 1)) {
+        const int i = __builtin_ctz(changed);
+        const uint8_t o = r.Level(i);
+        if (instructionTrack && (o == tvLow || (i == 3 && o == tvUnknown)))
+          instructionTrack->AddIntegerItem(i == 1 ? -1 : i == 2 ? -2 : r.Row, t);
+        if (TSignalList* list = controlTracks[static_cast<size_t>(i)]) list->AddAlternatingEdge(o, t + 3000);
+      }
+    }
+    const vex8::TVEX8Debugger::THostedEdgeRecord& last = batch.Records[static_cast<size_t>(batch.Count - 1)];
+    for (int i = 1; i <= 3; ++i) levels.Set(static_cast<size_t>(i), last.Level(i));
+  };
+  BoardBatchHalf = half;
   uint8_t level = first;  // of the next edge
   int64_t done = 0;
   while (done < n) {
-    const int64_t passed = cpu.PassQuietHostedEdges(level, n - done);
-    if (passed > 0) {
-      done += passed;
-      MicroEdgeResult = 0;
+    const int64_t base = t0 + done * half;
+    BoardBatchStart = base;
+    BoardBatchRunning = &batch.Running;
+    const int64_t ran = board.RunHostedEdges(level, n - done, run->LinkedOutputs, batch);
+    BoardBatchRunning = nullptr;
+    if (batch.Count > 0) record(base);
+    done += ran;
+    if (ran > 0) MicroEdgeResult = 0;
+    if (batch.StoppedAfter) {
+      // Its last edge changed what the records do not carry, or reported:
+      // its outputs go the usual way, at its time.
+      const int64_t t = t0 + (done - 1) * half;
+      MicroEdgeResult = (batch.LastFlags & vex8::evCompleted) != 0 || batch.LastFlags > 0xFFFF;
+      BoardEdgeTime = t;
+      ForwardMicroOutputs(c, data, run, t, true, true);
+      BoardEdgeTime = -1;
+    } else {
       if (done >= n) break;
+      if (batch.Count == vex8::TVEX8Debugger::THostedBatch::kCapacity) continue;
+      // An edge that may report or leave the plain state: on its own, at its
+      // time.
+      const int64_t t = t0 + done * half;
+      BoardEdgeTime = t;
+      MicroEdgeResult = board.ClockEdge(level, true) ? 1 : 0;
+      ++done;
+      // CkOut's edges are recorded for the whole batch at its end.
+      ForwardMicroOutputs(c, data, run, t, true, true);
+      BoardEdgeTime = -1;
+      level ^= 1;
     }
-    // An edge that may change an output or report: on its own, at its time.
-    const int64_t t = t0 + done * half;
-    BoardEdgeTime = t;
-    MicroEdgeResult = board.ClockEdge(level, true) ? 1 : 0;
-    ++done;
-    // CkOut's edges are recorded for the whole batch at its end.
-    ForwardMicroOutputs(c, data, run, t, true, true);
-    BoardEdgeTime = -1;
-    level ^= 1;
     if (StopState != kStopNone || AbortRequest != 0) break;
     // Outputs posted to the kernel bring its next event closer.
     if (const int64_t next = Circuit->NextEventTime(); next < kernel) {

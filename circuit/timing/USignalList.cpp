@@ -19,7 +19,7 @@ const char kClusterSpaceText[] = "Memory Error: Logic Transition Cluster Out of 
 // it.  Slabs from kFirstMappedSlab up are recording memory (kept for reuse
 // when the list goes), smaller ones heap blocks.
 constexpr size_t kLargeSlab = kHugePageBytes;
-constexpr size_t kFirstMappedSlab = size_t{64} << 10;
+constexpr size_t kFirstMappedSlab = size_t{8} << 10;
 
 int16_t LevelOfCode(uint8_t code) { return code == tvHigh ? kHighLevel : kLowLevel; }
 
@@ -614,13 +614,19 @@ void TSignalList::WriteWords(uint8_t code, int64_t time, int64_t step, int64_t c
   TTransitionCluster* open = openBlock_;
   PutAt(Count() - 1, reinterpret_cast<void*>(second | (static_cast<uintptr_t>(open->Time) << 6)));
   void** slots = AppendInLastPage(count);
-  // Two edges a turn: one of each level.
-  int64_t left = count;
-  for (; left > 2; left -= 2, time += 2 * step) {
-    slots[0] = reinterpret_cast<void*>(first | (static_cast<uintptr_t>(time) << 6));
-    slots[1] = reinterpret_cast<void*>(second | (static_cast<uintptr_t>(time + step) << 6));
-    slots += 2;
+  // Two edges a turn: one of each level.  A word's time bits start at bit
+  // 6, so the next turn's words are these plus two steps there.
+  const int64_t turns = (count - 1) / 2;
+  uintptr_t a = first | (static_cast<uintptr_t>(time) << 6);
+  uintptr_t b = second | (static_cast<uintptr_t>(time + step) << 6);
+  const uintptr_t turn = static_cast<uintptr_t>(2 * step) << 6;
+  for (int64_t i = 0; i < turns; ++i, a += turn, b += turn) {
+    slots[2 * i] = reinterpret_cast<void*>(a);
+    slots[2 * i + 1] = reinterpret_cast<void*>(b);
   }
+  slots += 2 * turns;
+  time += 2 * step * turns;
+  int64_t left = count - 2 * turns;
   if (left == 2) {
     *slots++ = reinterpret_cast<void*>(first | (static_cast<uintptr_t>(time) << 6));
     time += step;
@@ -674,6 +680,45 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
   } catch (...) {
     RethrowTimingTrace("TSignalList.AddAlternatingEdges");
   }
+}
+
+void TSignalList::AddAlternatingEdgesAt(uint8_t firstCode, const int64_t* times, int64_t count) {
+  if (count <= 0) return;
+  if (recordingOn_ && WordsReady(firstCode, times[0], 1, 1) && times[count - 1] < kCompactTimeLimit &&
+      ReserveInLastPage(count)) {
+    // As WriteWords, at the given times.
+    TTransitionCluster* open = openBlock_;
+    PutAt(Count() - 1, reinterpret_cast<void*>(runWord_[firstCode ^ 1] | (static_cast<uintptr_t>(open->Time) << 6)));
+    void** slots = AppendInLastPage(count);
+    uint8_t code = firstCode;
+    for (int64_t i = 0; i + 1 < count; ++i, code ^= 1)
+      slots[i] = reinterpret_cast<void*>(runWord_[code] | (static_cast<uintptr_t>(times[i]) << 6));
+    slots[count - 1] = open;
+    RetimeOpenRun(open, code, times[count - 1]);
+    return;
+  }
+  uint8_t code = firstCode;
+  for (int64_t i = 0; i < count; ++i, code ^= 1) AddAlternatingEdge(code, times[i]);
+}
+
+void TSignalList::AddIntegerItems(const int32_t* values, const int64_t* times, int64_t count) {
+  if (count <= 0 || !recordingOn_ || entryType_ == etClusters) return;
+  // Every value is kept on a board's instruction track: from the last
+  // item's time on, each call would append.
+  const bool everyValue = componentKind_ == kKindMicro && trackNumber_ == 1;
+  const int64_t first = Count();
+  const size_t bytes = static_cast<size_t>(count) * sizeof(TIntegerItem);
+  if (everyValue && first > 0 && static_cast<const TIntegerItem*>(TLargeList::At(first - 1))->Time <= times[0] &&
+      !slabs_.empty() && slabUsed_ + bytes <= slabs_.back().Size && ReserveInLastPage(count)) {
+    auto* items = reinterpret_cast<TIntegerItem*>(slabs_.back().Bytes.get() + slabUsed_);
+    slabUsed_ += bytes;
+    void** slots = AppendInLastPage(count);
+    for (int64_t i = 0; i < count; ++i) {
+      slots[i] = new (items + i) TIntegerItem{times[i], static_cast<int32_t>((first + i) & 1), values[i]};
+    }
+    return;
+  }
+  for (int64_t i = 0; i < count; ++i) AddIntegerItem(values[i], times[i]);
 }
 
 void TSignalList::AddIntegerEntry(int64_t time, int32_t value) {

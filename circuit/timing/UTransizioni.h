@@ -385,7 +385,15 @@ class TSignalList : public TLargeList {
     }
     AddAlternatingEdges(code, time, 1, 1);
   }
+  // Count edges alternating from FirstCode (0 or 1) at Times (ascending):
+  // the same entries as Count AddAlternatingEdge calls, written as words at
+  // once while the open run is as the last words left it.
+  void AddAlternatingEdgesAt(uint8_t firstCode, const int64_t* times, int64_t count);
   void AddIntegerItem(int32_t value, int64_t time);
+  // Count AddIntegerItem calls with Values at Times (ascending), appended
+  // at once when each would append (a board's instruction track keeps every
+  // value, from the last item's time on).
+  void AddIntegerItems(const int32_t* values, const int64_t* times, int64_t count);
   // Appends (time, parity of its index, value) whatever the last value was
   // (the rebuild of an integer track from its bit tracks).
   void AppendIntegerItem(int64_t time, int32_t value);

@@ -23,7 +23,7 @@ void RethrowTimingTrace(std::string_view trace) {
 namespace {
 
 // A page takes a mapping of its own from this many bytes of slots up.
-constexpr size_t kMappedPageBytes = size_t{64} << 10;
+constexpr size_t kMappedPageBytes = size_t{4} << 10;
 // Mappings given back and kept for reuse, at most kKeptMappingBytes.
 constexpr size_t kKeptMappingBytes = size_t{64} << 20;
 

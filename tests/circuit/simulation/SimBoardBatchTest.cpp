@@ -22,6 +22,10 @@ const std::vector<std::string> kPortLoop = {"      LD SP,0FFF0H", "      LD B,0"
 // A loop that only counts: nothing but !Sync changes between fetches.
 const std::vector<std::string> kCountLoop = {"START: LD B,0", "LOOP:  INC B", "       LD A,B", "       AND 0FH",
                                              "       JP NZ,LOOP", "       JP LOOP"};
+// Counts with interrupts enabled; the handler counts them.
+const std::vector<std::string> kIntLoop = {"      LD SP,0FFF0H", "      EI",     "LOOP: INC B",  "      LD A,B",
+                                           "      JP LOOP",        "      ORG 38H", "      INC D", "      EI",
+                                           "      RET"};
 
 using Edges = std::vector<std::pair<int64_t, int>>;
 
@@ -36,6 +40,9 @@ struct Scenario {
   bool PortLeds = false;    // OA bits 0..3 on a display
   Edges InputSwitch = {};   // a switch on IA bit 0 (start 0) with these edges
   Edges ResetSwitch = {};   // a switch on !Reset (start 1) with these edges, else !Reset high
+  Edges IntSwitch = {};     // a switch on !Int (start 1) with these edges, else !Int high
+  bool IntALed = false;     // !IntA wired to an LED
+  bool RsOutLed = false;    // !RsOut wired to an LED
   bool ResetUnwired = false;  // !Reset left undefined: the board stops the run with a message
   bool SecondBoard = false;  // another board on its own clock
   int64_t StepLimit = 0;     // a first run only up to here
@@ -113,7 +120,16 @@ Outcome RunScenario(const Scenario& s, bool batched) {
   TDigitComp* board = b.AddBoard(*s.Program, s.ClockRate, s.ClockStart);
   TDigitComp* high = b.Add(kindHighLevel);
   TDigitComp* low = b.Add(kindLowLevel);
-  std::vector<std::pair<TDigitComp*, int32_t>> highPins{{high, 0}, {board, 2}};
+  std::vector<std::pair<TDigitComp*, int32_t>> highPins{{high, 0}};
+  TDigitComp* interrupt = nullptr;
+  if (s.IntSwitch.empty()) {
+    highPins.push_back({board, 2});
+  } else {
+    interrupt = b.Add(kindSwitch, "INT", 1);
+    b.Net({{interrupt, 0}, {board, 2}});
+  }
+  if (s.RsOutLed) b.Net({{board, 4}, {b.Add(kindBitDisplay, "RSOUT"), 1}});
+  if (s.IntALed) b.Net({{board, 5}, {b.Add(kindBitDisplay, "INTA"), 1}});
   std::vector<std::pair<TDigitComp*, int32_t>> lowPins{{low, 0}};
   TDigitComp* reset = nullptr;
   if (s.ResetUnwired) {
@@ -161,7 +177,8 @@ Outcome RunScenario(const Scenario& s, bool batched) {
     if (entry->Component->Kind == kindVEX8) masks.push_back({entry->Component->ObservedIndex, ~uint64_t{0}});
   b.store.CreateTracks(&b.sim.ObservedList, masks);
   for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, kInitNew);
-  for (const auto& [c, edges] : {std::pair{input, s.InputSwitch}, std::pair{reset, s.ResetSwitch}})
+  for (const auto& [c, edges] :
+       {std::pair{input, s.InputSwitch}, std::pair{reset, s.ResetSwitch}, std::pair{interrupt, s.IntSwitch}})
     for (const auto& [t, v] : edges) b.store.Track(c->ObservedIndex, 0)->AddInputTransition(static_cast<uint8_t>(v), t);
   if (s.BreakpointRow >= 0) b.boards[0]->Processor().ToggleBreakpointAt(s.BreakpointRow);
 
@@ -207,6 +224,20 @@ TEST(BoardBatches, RecordAsEveryEdgeThroughTheKernel) {
       {.Name = "step limit inside a batch", .Program = &kCountLoop, .StepLimit = 1'234'567},
       {.Name = "pause counter", .Program = &kPortLoop, .PauseCounter = 7},
       {.Name = "breakpoint", .Program = &kPortLoop, .BreakpointRow = 4, .End = 1'000'000},
+      {.Name = "count loop with !Sync on an LED", .Program = &kCountLoop, .SyncLed = true},
+      {.Name = "count loop, pause counter", .Program = &kCountLoop, .PauseCounter = 50},
+      {.Name = "count loop, breakpoint", .Program = &kCountLoop, .BreakpointRow = 3, .End = 1'000'000},
+      {.Name = "reset pulsed with !RsOut on an LED",
+       .Program = &kCountLoop,
+       .ResetSwitch = {{700'001, 0}, {900'000, 1}, {1'300'003, 0}, {1'300'500, 1}},
+       .RsOutLed = true},
+      {.Name = "interrupts, !IntA unwired",
+       .Program = &kIntLoop,
+       .IntSwitch = {{500'001, 0}, {560'000, 1}, {1'200'000, 0}, {1'300'005, 1}}},
+      {.Name = "interrupts with !IntA on an LED",
+       .Program = &kIntLoop,
+       .IntSwitch = {{500'001, 0}, {560'000, 1}, {1'200'000, 0}, {1'300'005, 1}},
+       .IntALed = true},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.Name);

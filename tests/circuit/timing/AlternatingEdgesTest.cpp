@@ -42,6 +42,7 @@ struct Batch {
   int64_t Count;
   bool HandOutAfter = false;  // the open run's block handed out after it
   bool OneAtATime = false;    // the bulk track takes them by AddAlternatingEdge
+  bool AtTimes = false;       // by AddAlternatingEdgesAt, a quarter step later every third edge
   // After the batch: the rise and fall delays set to this (-1: left alone),
   int64_t DelaysAfter = -1;
   // an item of the last edge's level appended to both tracks this much later
@@ -117,6 +118,40 @@ TEST(AlternatingEdges, SameTrackAsOneByOne) {
                    {.Code = 1, .Time = 21000, .Step = 1000, .Count = 20, .OneAtATime = true},
                    {.Code = 1, .Time = 41000, .Step = 1000, .Count = 20, .SameLevelAfter = 400},
                    {.Code = 1, .Time = 61000, .Step = 1000, .Count = 20}}},
+      {.Name = "at given times, a long run",
+       .Initial = 0,
+       .Batches = {{.Code = 1, .Time = 1000, .Step = 1000, .Count = 300, .AtTimes = true}}},
+      {.Name = "at given times from the start",
+       .Initial = 1,
+       .Batches = {{.Code = 0, .Time = 500, .Step = 500, .Count = 25, .AtTimes = true}}},
+      {.Name = "at given times after single edges, a handed-out block and a run",
+       .Initial = 0,
+       .Batches = {{.Code = 1, .Time = 1000, .Step = 1000, .Count = 20, .HandOutAfter = true, .OneAtATime = true},
+                   {.Code = 1, .Time = 21000, .Step = 1000, .Count = 20, .AtTimes = true},
+                   {.Code = 1, .Time = 41000, .Step = 1000, .Count = 1, .AtTimes = true},
+                   {.Code = 0, .Time = 42000, .Step = 1000, .Count = 30},
+                   {.Code = 0, .Time = 72000, .Step = 1000, .Count = 2, .AtTimes = true}}},
+      {.Name = "at given times, short calls one after another",
+       .Initial = 0,
+       .Batches = {{.Code = 1, .Time = 10, .Step = 10, .Count = 3},
+                   {.Code = 0, .Time = 40, .Step = 10, .Count = 3, .AtTimes = true},
+                   {.Code = 1, .Time = 70, .Step = 10, .Count = 4, .AtTimes = true},
+                   {.Code = 1, .Time = 110, .Step = 10, .Count = 5, .AtTimes = true},
+                   {.Code = 0, .Time = 160, .Step = 10, .Count = 2, .AtTimes = true},
+                   {.Code = 0, .Time = 180, .Step = 10, .Count = 6, .AtTimes = true},
+                   {.Code = 0, .Time = 240, .Step = 10, .Count = 3, .AtTimes = true}}},
+      {.Name = "at given times with delays",
+       .Initial = 0,
+       .RiseDelay = 200,
+       .FallDelay = 100,
+       .Batches = {{.Code = 1, .Time = 5000, .Step = 5000, .Count = 40, .AtTimes = true}}},
+      {.Name = "at given times, recording off",
+       .Initial = 0,
+       .RecordingOff = true,
+       .Batches = {{.Code = 1, .Time = 5000, .Step = 5000, .Count = 30, .AtTimes = true}}},
+      {.Name = "at given times beyond the words' reach",
+       .Initial = 0,
+       .Batches = {{.Code = 1, .Time = late, .Step = 1000, .Count = 60, .AtTimes = true}}},
       {.Name = "cut back between calls",
        .Initial = 0,
        .Batches = {{.Code = 1, .Time = 1000, .Step = 1000, .Count = 20, .OneAtATime = true, .CutAfter = 3},
@@ -127,14 +162,20 @@ TEST(AlternatingEdges, SameTrackAsOneByOne) {
     SCOPED_TRACE(c.Name);
     TwoTracks t(c);
     for (const Batch& b : c.Batches) {
+      std::vector<int64_t> times;
+      for (int64_t n = 0; n < b.Count; ++n)
+        times.push_back(b.Time + n * b.Step + (b.AtTimes && n % 3 == 2 ? b.Step / 4 : 0));
       if (b.OneAtATime) {
         uint8_t code = b.Code;
-        for (int64_t n = 0; n < b.Count; ++n, code ^= 1) t.bulk->AddAlternatingEdge(code, b.Time + n * b.Step);
+        for (int64_t n = 0; n < b.Count; ++n, code ^= 1)
+          t.bulk->AddAlternatingEdge(code, times[static_cast<size_t>(n)]);
+      } else if (b.AtTimes) {
+        t.bulk->AddAlternatingEdgesAt(b.Code, times.data(), b.Count);
       } else {
         t.bulk->AddAlternatingEdges(b.Code, b.Time, b.Step, b.Count);
       }
       uint8_t code = b.Code;
-      for (int64_t n = 0; n < b.Count; ++n, code ^= 1) t.One(code, b.Time + n * b.Step);
+      for (int64_t n = 0; n < b.Count; ++n, code ^= 1) t.One(code, times[static_cast<size_t>(n)]);
       if (b.HandOutAfter) {
         t.bulk->Cluster(t.bulk->Count() - 1);
         t.single->Cluster(t.single->Count() - 1);

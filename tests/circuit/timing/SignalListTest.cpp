@@ -197,6 +197,62 @@ TEST(SignalList, IntegerItems) {
   EXPECT_EQ(Values(code), (std::vector<std::pair<int64_t, int32_t>>{{kInitialItemTime, -1}, {10, 3}, {10, 3}, {20, 3}}));
 }
 
+TEST(SignalList, IntegerItemsInBatchesAsOneByOne) {
+  // AddIntegerItems leaves a track as the same AddIntegerItem calls do: on
+  // a board's instruction track (every value kept) and on a value track,
+  // across the arena's slabs, after a cut and with a batch reaching back.
+  struct Batch {
+    int64_t From, Count, Step = 10;
+    int64_t CutAfter = 0;  // entries cut after it
+  };
+  struct Case {
+    const char* Name;
+    bool Instructions;
+    std::vector<Batch> Batches;
+    bool RecordingOff = false;
+  };
+  const Case cases[] = {
+      {"instructions, small batches", true, {{1, 1}, {2, 3}, {5, 512}, {517, 40}}},
+      {"instructions, slabs filled", true, {{1, 300}, {301, 5000}, {5301, 20'000}}},
+      {"instructions, a batch at the last item's time", true, {{1, 50}, {50, 10}}},
+      {"instructions, a batch reaching back", true, {{100, 50}, {10, 200}}},
+      {"instructions, after a cut", true, {{1, 3000, 10, 1700}, {3001, 400}}},
+      {"instructions, recording off", true, {{1, 30}}, true},
+      {"a value track", false, {{1, 40, 10}, {41, 40, 0}, {30, 100, 5}}},
+  };
+  TObservedFixture fx;
+  const int micro = fx.Add(kKindMicro, "Board");
+  const int leds = fx.Add(kKindLed8, "Leds");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int owner = c.Instructions ? micro : leds;
+    const int track = c.Instructions ? 1 : 0;
+    TSignalList batched(&fx.List, track, "T", owner), single(&fx.List, track, "T", owner);
+    for (TSignalList* list : {&batched, &single}) {
+      list->InitFirstIntegerItem(-1, 0, kInitialItemTime);
+      list->SetRecording(!c.RecordingOff);
+    }
+    for (const Batch& b : c.Batches) {
+      std::vector<int32_t> values;
+      std::vector<int64_t> times;
+      for (int64_t n = b.From; n < b.From + b.Count; ++n) {
+        values.push_back(static_cast<int32_t>((n * 7) % 13));
+        times.push_back(b.Step == 0 ? 10 * b.From : b.Step * n);
+      }
+      batched.AddIntegerItems(values.data(), times.data(), b.Count);
+      for (size_t i = 0; i < values.size(); ++i) single.AddIntegerItem(values[i], times[i]);
+      if (b.CutAfter > 0) {
+        batched.TruncateAfter(batched.Count() - b.CutAfter);
+        single.TruncateAfter(single.Count() - b.CutAfter);
+      }
+      ASSERT_EQ(Values(batched), Values(single));
+    }
+    int64_t wrongParity = 0;
+    for (int64_t i = 0; i < batched.Count(); ++i) wrongParity += batched.IntegerItem(i)->Odd != (i & 1);
+    EXPECT_EQ(wrongParity, 0);
+  }
+}
+
 TEST(SignalList, IntegerItemsCutBackAndRecordedAgain) {
   // Long integer tracks span many blocks of their list's memory; cutting
   // them back anywhere (inside a block, at its end, to the first item or to
