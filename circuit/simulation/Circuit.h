@@ -87,8 +87,19 @@ class TheCircuit : public TKernelEvents {
   // One time step; raises OnStableState when it leaves the queue empty.
   // Inline: callers step in tight loops.
   bool Step() {
-    const bool result = EventManager->Step();
-    if (EventManager->IsQueueEmpty() && OnStableState) OnStableState(*this);
+    TAeventManager& mgr = *EventManager;
+    // Without a handler nothing can look at the network in the middle of a step.
+    mgr.Unwatched =
+        mgr.SettleNetsOnArrival && !OnOutPortChange && !OnWarning && !OnStartSwitching && !OnEndSwitching;
+    bool result;
+    try {
+      result = mgr.Step();
+    } catch (...) {
+      mgr.Unwatched = false;
+      throw;
+    }
+    mgr.Unwatched = false;
+    if (mgr.IsQueueEmpty() && OnStableState) OnStableState(*this);
     return result;
   }
   bool IsQueueEmpty() const { return EventManager->IsQueueEmpty(); }
