@@ -88,17 +88,11 @@ class TheCircuit : public TKernelEvents {
   // Inline: callers step in tight loops.
   bool Step() {
     TAeventManager& mgr = *EventManager;
-    // Without a handler nothing can look at the network in the middle of a step.
+    // Without a handler nothing can look at the network in the middle of a
+    // step (the manager forgets this as the step ends).
     mgr.Unwatched =
         mgr.SettleNetsOnArrival && !OnOutPortChange && !OnWarning && !OnStartSwitching && !OnEndSwitching;
-    bool result;
-    try {
-      result = mgr.Step();
-    } catch (...) {
-      mgr.Unwatched = false;
-      throw;
-    }
-    mgr.Unwatched = false;
+    const bool result = mgr.Step();
     if (mgr.IsQueueEmpty() && OnStableState) OnStableState(*this);
     return result;
   }

@@ -102,7 +102,9 @@ size_t TAeventManager::QueueSize() const {
   return n;
 }
 
-void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) {
+void TAeventManager::PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind,
+                               AlogicState value) {
+  const TEventRec rec{target, pin, kind, value};
   if (TimeHeap.empty() && !FreeBuckets.empty()) {
     // Nothing else pending (one edge running round a ring): no bucket of
     // this time can exist, and a free one is the whole heap.
@@ -466,9 +468,7 @@ void TAeventManager::SpillSettled() {
   }
   try {
     if (Settled.empty()) {
-      do {
-        SettleNode(Nodes.back());
-      } while (!Nodes.empty());
+      while (!Nodes.empty()) SettleNode(Nodes.back());
     } else {
       while (!Nodes.empty()) {
         // The nets settled on arrival after the last queued node come first.
@@ -506,12 +506,14 @@ void TAeventManager::SpillSettled() {
 // change here.  So each gate is evaluated right after its last change; a
 // gate already queued keeps its place.  On a failure the changes not
 // reached still arrive and the gates' counts are cleared.
-template <int Step>
+template <int Dir>
 [[gnu::always_inline]] inline void TAeventManager::RunLane(TGateInput* first, TGateInput* end) {
-  TGateInput* g = Step > 0 ? first : end - 1;
-  TGateInput* stop = Step > 0 ? end : first - 1;
+  const size_t n = static_cast<size_t>(end - first);
+  size_t i = 0;
+  auto at = [first, end](size_t k) { return Dir > 0 ? first + k : end - 1 - k; };
   try {
-    for (; g != stop; g += Step) {
+    for (; i < n; ++i) {
+      const TGateInput* g = at(i);
       TAlogicGate* gate = g->Gate;
       gate->StoreLinkedInput(g->Pin, g->Value, Now);
       if (g->Counted && --gate->LaneHits != 0) continue;
@@ -519,7 +521,7 @@ template <int Step>
     }
   } catch (...) {
     for (TGateInput* k = first; k != end; ++k) k->Gate->LaneHits = 0;
-    for (g += Step; g != stop; g += Step) g->Gate->StoreLinkedInput(g->Pin, g->Value, Now);
+    while (++i < n) at(i)->Gate->StoreLinkedInput(at(i)->Pin, at(i)->Value, Now);
     throw;
   }
 }
@@ -588,8 +590,10 @@ bool TAeventManager::Step() {
     // the nets settled on arrival sent stays queued.
     SpillSettled();
     DropEvaluations();
+    Unwatched = false;
     throw;
   }
+  Unwatched = false;
   return true;
 }
 

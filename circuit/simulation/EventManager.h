@@ -77,7 +77,7 @@ class TAeventManager {
       // Devices switching together post to the same time one after another.
       Buckets[LastPostBucket].Events.push_back(TEventRec{target, pin, kind, value});
     } else {
-      PostLater(time, TEventRec{target, pin, kind, value});
+      PostLater(time, target, pin, kind, value);
     }
   }
 
@@ -127,7 +127,9 @@ class TAeventManager {
   };
   static constexpr size_t kCacheSlots = 64;
 
-  void PostLater(TKernelTime time, const TEventRec& rec);
+  // (The record's fields go separately: a record built by the caller and
+  // read back whole at once would wait for its stores to drain.)
+  void PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind, AlogicState value);
   // Heap order: the bucket that must come out first is the "largest".
   bool Later(uint32_t a, uint32_t b) const {
     const TBucket& x = Buckets[a];
@@ -180,8 +182,8 @@ class TAeventManager {
   void PostNodeChange(TAnode* node, const TApinType& p, AlogicState value);
   void DeliverGateInputs();
   // Evaluates the gates of a lane without plain changes, taken from First
-  // to End (Step -1: from End - 1 back to First).
-  template <int Step>
+  // to End (Dir -1: from End - 1 back to First).
+  template <int Dir>
   void RunLane(TGateInput* first, TGateInput* end);
   // Forgets the lane (after its changes went elsewhere).
   void ClearGateInputs();
@@ -233,7 +235,8 @@ class TAeventManager {
   // A settled net's change for a gate with other inputs counts in the
   // gate's LaneHits from the start (so the lane can run on Settled itself).
   TInlineVector<TGateInput, 1> Settled;
-  // Set by the circuit for one step when it has no handler assigned: then
+  // Set by the circuit for one step (Step clears it) when it has no handler
+  // assigned: then
   // nothing can look at a net between its driver's change and the settling
   // phase, and nets may settle on arrival.
   bool Unwatched = false;
