@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "Circuit.h"
+#include "Gates.h"
 
 namespace zelk {
 
@@ -137,6 +138,7 @@ bool TAcomponentBase::SetPinDirection(int32_t pin, uint8_t direction) {
     return false;
   }
   Pins[static_cast<size_t>(pin)].Direction = direction;
+  if (FastKind == fkNode) static_cast<TAnode*>(this)->ForgetArrival();
   return true;
 }
 
@@ -172,6 +174,16 @@ bool TAcomponentBase::Connect(int32_t pin, TAcomponentBase* other, int32_t other
     return false;
   }
   TApinType& p = Pins[static_cast<size_t>(pin)];
+  // A node's relinked pin leaves the old partner pointing at it.
+  if (FastKind == fkNode) {
+    if (p.LinkedComponent != nullptr)
+      static_cast<TAnode*>(this)->NoteOtherSender();
+    else
+      static_cast<TAnode*>(this)->ForgetArrival();
+  }
+  if (p.LinkedComponent != nullptr && p.LinkedComponent->FastKind == fkNode)
+    static_cast<TAnode*>(p.LinkedComponent)->ForgetArrival();
+  if (other != nullptr && other->FastKind == fkNode) static_cast<TAnode*>(other)->NoteLinkIn();
   p.Value = lsUNKNOWN;
   p.Scheduled = lsUNKNOWN;
   p.LinkedId = otherId;
@@ -239,6 +251,11 @@ void TAcomponentBase::AttachTo(TheCircuit* owner, TAeventManager* manager) {
   Owner = owner;
   Events = owner;
   Manager = manager;
+  if (FastKind == fkNode) static_cast<TAnode*>(this)->ForgetArrival();
+  for (int32_t i = 1; i <= PinCount; ++i) {
+    TAcomponentBase* other = Pins[static_cast<size_t>(i)].LinkedComponent;
+    if (other != nullptr && other->FastKind == fkNode) static_cast<TAnode*>(other)->ForgetArrival();
+  }
 }
 
 }  // namespace zelk

@@ -184,7 +184,9 @@ bool TheCircuit::SetDelay(int32_t id, int32_t delayType, TKernelTime delay) {
 bool TheCircuit::PostEvent(uint8_t kind, int32_t target, AlogicState value, int32_t role, TKernelTime time) {
   TAcomponentBase* c = Addressable(target);
   if (c == nullptr) return false;
-  EventManager->Post(time, c, kind, c->MapPin(role), value);
+  const int32_t pin = c->MapPin(role);
+  TAeventManager::NoteOutsideEvent(c, kind, pin);
+  EventManager->Post(time, c, kind, pin, value);
   return true;
 }
 

@@ -87,8 +87,13 @@ class TheCircuit : public TKernelEvents {
   // One time step; raises OnStableState when it leaves the queue empty.
   // Inline: callers step in tight loops.
   bool Step() {
-    const bool result = EventManager->Step();
-    if (EventManager->IsQueueEmpty() && OnStableState) OnStableState(*this);
+    TAeventManager& mgr = *EventManager;
+    // Without a handler nothing can look at the network in the middle of a
+    // step (the manager forgets this as the step ends).
+    mgr.Unwatched =
+        mgr.SettleNetsOnArrival && !OnOutPortChange && !OnWarning && !OnStartSwitching && !OnEndSwitching;
+    const bool result = mgr.Step();
+    if (mgr.IsQueueEmpty() && OnStableState) OnStableState(*this);
     return result;
   }
   bool IsQueueEmpty() const { return EventManager->IsQueueEmpty(); }

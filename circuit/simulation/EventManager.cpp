@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "BaseComp.h"
+#include "Circuit.h"
 #include "Gates.h"
 
 namespace zelk {
@@ -81,6 +82,8 @@ void TAeventManager::ResetTimes() { Now = 0; }
 void TAeventManager::Clear() {
   NowStack.clear();
   ClearGateInputs();
+  for (const TGateInput& g : Settled) g.Gate->LaneHits = 0;
+  Settled.clear();
   for (uint32_t b : TimeHeap) {
     Buckets[b].Seq = 0;
     Buckets[b].Events.clear();
@@ -99,7 +102,9 @@ size_t TAeventManager::QueueSize() const {
   return n;
 }
 
-void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) {
+void TAeventManager::PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind,
+                               AlogicState value) {
+  const TEventRec rec{target, pin, kind, value};
   if (TimeHeap.empty() && !FreeBuckets.empty()) {
     // Nothing else pending (one edge running round a ring): no bucket of
     // this time can exist, and a free one is the whole heap.
@@ -126,6 +131,7 @@ void TAeventManager::PostLater(TKernelTime time, const TEventRec& rec) {
 }
 
 bool TAeventManager::PostEvent(std::unique_ptr<TAeventType> event) {
+  if (event) NoteOutsideEvent(event->GetTarget(), event->GetKind(), event->GetPin());
   if (event) Post(event->GetTime(), event->GetTarget(), event->GetKind(), event->GetPin(), event->GetValue());
   return true;
 }
@@ -236,10 +242,85 @@ inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, AlogicSt
   }
 }
 
+void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int32_t pin) {
+  if (target == nullptr) return;
+  if (target->FastKind == fkNode) {
+    static_cast<TAnode*>(target)->NoteOtherSender();
+    return;
+  }
+  // A change put on a pin goes on to the net linked there, unless it is a
+  // gate's output, which changes once per step whoever asks.
+  if (kind != mkChangeOutput || pin < 1 || pin > target->PinCount || (target->FastKind == fkGate && pin == 1)) return;
+  TAcomponentBase* to = target->Pins[static_cast<size_t>(pin)].LinkedComponent;
+  if (to != nullptr && to->FastKind == fkNode) static_cast<TAnode*>(to)->NoteOtherSender();
+}
+
+// A change arriving on the driver pin of a node of two pins whose other pin
+// feeds a gate, each pin linked back, to which nothing else can send (see
+// TAnode::OnlyLinksSend): no other change reaches the node at this time
+// (its driver's pin changes once per step), nothing looks at it before the
+// settling phase (no handlers), and it settles here exactly as it would
+// there.  Its change for the reading gate waits in Settled with its place
+// among the queued nodes.  Whether a node qualifies is learnt once; relinks,
+// direction changes and attaching forget it.
+[[gnu::noinline]] uint8_t TAeventManager::LearnArrival(TAnode* node) {
+  uint8_t verdict = TAnode::kArrivalNever;
+  TApinType* pins = node->Pins.data();
+  if (node->PinCount == 2 && node->LinkedOnly && node->Manager == this && node->Owner != nullptr &&
+      &node->Owner->Manager() == this && node->Events == node->Owner) {
+    for (int32_t pin = 1; pin <= 2; ++pin) {
+      const TApinType& in = pins[pin];
+      const TApinType& out = pins[3 - pin];
+      const TAcomponentBase* from = in.LinkedComponent;
+      const TAcomponentBase* to = out.LinkedComponent;
+      if (in.Direction != pdInput || out.Direction != pdOutput || from == nullptr || to == nullptr ||
+          from->FastKind != fkGate || to->FastKind != fkGate || from->Manager != this || to->Manager != this ||
+          to->Events != node->Events || in.LinkedPin != 1 || out.LinkedPin < 2 || out.LinkedPin > to->PinCount)
+        continue;
+      const TApinType& forth = from->Pins[1];
+      const TApinType& back = to->Pins[static_cast<size_t>(out.LinkedPin)];
+      if (forth.LinkedComponent != node || forth.LinkedPin != in.Number || back.LinkedComponent != node ||
+          back.LinkedPin != out.Number)
+        continue;
+      verdict = static_cast<uint8_t>(pin);
+      if (!TAlogicGate::OnlyInput(out.LinkedPin, to->PinCount)) verdict |= TAnode::kArrivalCounted;
+      break;
+    }
+  }
+  node->Arrival = verdict;
+  return verdict;
+}
+
+[[gnu::always_inline]] inline bool TAeventManager::SettleOnArrival(TAnode* node, int32_t pin, AlogicState value) {
+  uint8_t arrival = node->Arrival;
+  if (arrival == 0) arrival = LearnArrival(node);
+  if ((arrival & 3) != pin || node->EvalQueued || node->PendingChanges != 0) return false;
+  TApinType* pins = node->Pins.data();
+  TApinType& in = pins[pin];
+  if (in.Value != value) {
+    in.Value = value;
+    in.LastChange = Now;
+  }
+  const uint8_t s = TAnode::kResolveTable[2][value > lsERROR ? lsUNKNOWN : value];
+  if (s == node->State) return true;
+  node->State = s;
+  TApinType& out = pins[3 - pin];
+  if (out.LastChange != Now) {
+    out.Value = static_cast<AlogicState>(s);
+    out.LastChange = Now;
+    auto* gate = static_cast<TAlogicGate*>(out.LinkedComponent);
+    const bool counted = (arrival & TAnode::kArrivalCounted) != 0;
+    if (counted) ++gate->LaneHits;
+    Settled.push_back(TGateInput{gate, out.LinkedPin, static_cast<AlogicState>(s), counted,
+                                 static_cast<uint16_t>(Nodes.size())});
+  }
+  return true;
+}
+
 // A gate's scheduled output change fell due.  The change it sends to the
 // node of its net would go on top of the stack and come out next; unless a
 // switching handler can run in between, it is delivered at once.
-inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value) {
+[[gnu::always_inline]] inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value) {
   if (!gate->TakeOutputChange(pin, Now)) {
     gate->CountPending(pcDown);
     return;
@@ -262,7 +343,9 @@ inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, Al
       } else if (gate->PendingChanges > 0) {
         --gate->PendingChanges;
       }
-      NodeInputChanged(static_cast<TAnode*>(to), p.LinkedPin, value);
+      auto* node = static_cast<TAnode*>(to);
+      if (Unwatched && SettleOnArrival(node, p.LinkedPin, value)) return;
+      NodeInputChanged(node, p.LinkedPin, value);
       return;
     }
     Post(Now, to, mkInputChanged, p.LinkedPin, value);
@@ -272,7 +355,7 @@ inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, Al
 
 // Gates and nodes, the bulk of every network, are served here without a
 // virtual call and with the manager's own time when they are timed by it.
-inline void TAeventManager::Deliver(const TEventRec& rec) {
+[[gnu::always_inline]] inline void TAeventManager::Deliver(const TEventRec& rec) {
   TAcomponentBase* target = rec.Target;
   if (target == nullptr || rec.Pin == 0) return;
   if (target->Manager == this) {
@@ -336,18 +419,71 @@ inline void TAeventManager::Evaluate(TAcomponentBase* target) {
   return NextEventTime() == Now;
 }
 
-[[gnu::noinline]] bool TAeventManager::EvaluateNodes() {
-  if (Nodes.empty()) return false;
+inline void TAeventManager::PostSettled(const TGateInput& net) {
+  if (NowStack.empty()) {
+    GateInputs.push_back(net);
+  } else {
+    if (net.Counted) --net.Gate->LaneHits;
+    Post(Now, net.Gate, mkInputChanged, net.Pin, net.Value);
+  }
+}
+
+void TAeventManager::SpillSettled() {
+  for (const TGateInput& g : Settled) g.Gate->LaneHits = 0;
+  for (size_t i = Settled.size(); i-- > 0;) {
+    const TGateInput& net = Settled[i];
+    Post(Now, net.Gate, mkInputChanged, net.Pin, net.Value);
+  }
+  Settled.clear();
+}
+
+// Takes the last queued node off Nodes and settles it.
+[[gnu::always_inline]] inline void TAeventManager::SettleNode(TAcomponentBase* c) {
+  Nodes.pop_back();
+  c->EvalQueued = false;
+  if (c->Manager == this && c->FastKind == fkNode)
+    static_cast<TAnode*>(c)->SettleIn(this);
+  else
+    c->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+}
+
+[[gnu::noinline]] bool TAeventManager::SettleAll() {
+  if (Nodes.empty()) {
+    if (NowStack.empty() && GateInputs.empty()) {
+      // Only nets settled on arrival, nothing else queued for now: their
+      // changes, the last settled first, are the lane.
+      TGateInput* first = Settled.data();
+      TGateInput* end = first + Settled.size();
+      try {
+        RunLane<-1>(first, end);
+      } catch (...) {
+        Settled.clear();
+        throw;
+      }
+      Settled.clear();
+      return NextEventTime() == Now;
+    }
+    for (size_t i = Settled.size(); i-- > 0;) PostSettled(Settled[i]);
+    Settled.clear();
+  }
   try {
-    do {
-      TAcomponentBase* c = Nodes.back();
-      Nodes.pop_back();
-      c->EvalQueued = false;
-      if (c->Manager == this && c->FastKind == fkNode)
-        static_cast<TAnode*>(c)->SettleIn(this);
-      else
-        c->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
-    } while (!Nodes.empty());
+    if (Settled.empty()) {
+      while (!Nodes.empty()) SettleNode(Nodes.back());
+    } else {
+      while (!Nodes.empty()) {
+        // The nets settled on arrival after the last queued node come first.
+        if (Settled.empty() || Settled.back().Before < Nodes.size()) {
+          SettleNode(Nodes.back());
+        } else {
+          PostSettled(Settled.back());
+          Settled.pop_back();
+        }
+      }
+      while (!Settled.empty()) {
+        PostSettled(Settled.back());
+        Settled.pop_back();
+      }
+    }
   } catch (...) {
     // What the nodes sent before the failure stays queued.
     SpillGateInputs();
@@ -364,26 +500,39 @@ inline void TAeventManager::Evaluate(TAcomponentBase* target) {
   return NextEventTime() == Now;
 }
 
+// From the stack the changes would be delivered newest first, each gate
+// queued at its first delivery, and the gates evaluated last queued first,
+// before every device queued earlier: in the order of each gate's last
+// change here.  So each gate is evaluated right after its last change; a
+// gate already queued keeps its place.  On a failure the changes not
+// reached still arrive and the gates' counts are cleared.
+template <int Dir>
+[[gnu::always_inline]] inline void TAeventManager::RunLane(TGateInput* first, TGateInput* end) {
+  const size_t n = static_cast<size_t>(end - first);
+  size_t i = 0;
+  auto at = [first, end](size_t k) { return Dir > 0 ? first + k : end - 1 - k; };
+  try {
+    for (; i < n; ++i) {
+      const TGateInput* g = at(i);
+      TAlogicGate* gate = g->Gate;
+      gate->StoreLinkedInput(g->Pin, g->Value, Now);
+      if (g->Counted && --gate->LaneHits != 0) continue;
+      if (!gate->EvalQueued) gate->EvaluateAt(this, Now);
+    }
+  } catch (...) {
+    for (TGateInput* k = first; k != end; ++k) k->Gate->LaneHits = 0;
+    while (++i < n) at(i)->Gate->StoreLinkedInput(at(i)->Pin, at(i)->Value, Now);
+    throw;
+  }
+}
+
 void TAeventManager::DeliverGateInputs() {
-  const TGateInput* first = GateInputs.data();
-  const TGateInput* end = first + GateInputs.size();
+  TGateInput* first = GateInputs.data();
+  TGateInput* end = first + GateInputs.size();
   if (LanePlain == 0) {
-    // From the stack the changes would be delivered newest first, each gate
-    // queued at its first delivery, and the gates evaluated last queued
-    // first, before every device queued earlier: in the order of each
-    // gate's last change here.  So each gate is evaluated right after its
-    // last change; a gate already queued keeps its place.
-    const TGateInput* g = first;
     try {
-      for (; g != end; ++g) {
-        TAlogicGate* gate = g->Gate;
-        gate->StoreLinkedInput(g->Pin, g->Value, Now);
-        if (!TAlogicGate::OnlyInput(g->Pin, gate->PinCount) && --gate->LaneHits != 0) continue;
-        if (!gate->EvalQueued) gate->EvaluateAt(this, Now);
-      }
+      RunLane<1>(first, end);
     } catch (...) {
-      // The changes not reached still arrive.
-      while (++g < end) g->Gate->StoreLinkedInput(g->Pin, g->Value, Now);
       ClearGateInputs();
       throw;
     }
@@ -432,15 +581,19 @@ bool TAeventManager::Step() {
     for (;;) {
       while (PopDue(rec)) Deliver(rec);
       // Nothing is due now any more, so only an evaluation can post for now.
-      if (EvaluateNodes()) continue;
+      if ((!Nodes.empty() || !Settled.empty()) && SettleAll()) continue;
       if (EvaluateAll(Devices)) continue;
       break;
     }
   } catch (...) {
-    // A failing handler must not leave components marked as queued.
+    // A failing handler must not leave components marked as queued; what
+    // the nets settled on arrival sent stays queued.
+    SpillSettled();
     DropEvaluations();
+    Unwatched = false;
     throw;
   }
+  Unwatched = false;
   return true;
 }
 

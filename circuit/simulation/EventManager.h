@@ -77,7 +77,7 @@ class TAeventManager {
       // Devices switching together post to the same time one after another.
       Buckets[LastPostBucket].Events.push_back(TEventRec{target, pin, kind, value});
     } else {
-      PostLater(time, TEventRec{target, pin, kind, value});
+      PostLater(time, target, pin, kind, value);
     }
   }
 
@@ -93,6 +93,12 @@ class TAeventManager {
 
   // One time step; always true.  Not re-entrant: components must not call it.
   bool Step();
+
+  // A net of two pins, a gate driving it and a gate reading it, settles as
+  // its driver's change arrives instead of in the settling phase, where
+  // nothing can tell the difference (see SettleOnArrival).  Tests switch it
+  // off to compare both ways.
+  bool SettleNetsOnArrival = true;
 
   // The kernel-wide current manager, used by components that belong to no
   // kernel circuit.  A null manager is ignored.
@@ -121,7 +127,9 @@ class TAeventManager {
   };
   static constexpr size_t kCacheSlots = 64;
 
-  void PostLater(TKernelTime time, const TEventRec& rec);
+  // (The record's fields go separately: a record built by the caller and
+  // read back whole at once would wait for its stores to drain.)
+  void PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind, AlogicState value);
   // Heap order: the bucket that must come out first is the "largest".
   bool Later(uint32_t a, uint32_t b) const {
     const TBucket& x = Buckets[a];
@@ -151,19 +159,47 @@ class TAeventManager {
   // that posted something for now.
   bool EvaluateAll(std::vector<TAcomponentBase*>& list);
   // The same for the wired nodes, whose changes for gates take the lane
-  // below.
-  bool EvaluateNodes();
+  // below, with the nets settled on arrival; called when there are any.
+  bool SettleAll();
+  void SettleNode(TAcomponentBase* c);
   void DropEvaluations();
+
+  // A change for an input of a gate waiting in the lane (or in Settled).
+  struct TGateInput {
+    TAlogicGate* Gate;
+    int32_t Pin;
+    AlogicState Value;
+    bool Counted;     // the gate has other inputs: the change counts in its LaneHits
+    uint16_t Before;  // in Settled: the number of nodes queued in Nodes by then
+  };
 
   // A settling node's change for an input of one of this manager's gates.
   // While nothing else is queued for now, it waits in GateInputs instead of
   // the stack: the lane is the bottom of the stack, emptied newest first
   // once the nodes have settled, without the queue's general delivery.
   friend class TAnode;
+  friend class TheCircuit;
   void PostNodeChange(TAnode* node, const TApinType& p, AlogicState value);
   void DeliverGateInputs();
+  // Evaluates the gates of a lane without plain changes, taken from First
+  // to End (Dir -1: from End - 1 back to First).
+  template <int Dir>
+  void RunLane(TGateInput* first, TGateInput* end);
   // Forgets the lane (after its changes went elsewhere).
   void ClearGateInputs();
+  // Settles Node at once when Gate's change arrives on its driver pin and
+  // the node is a plain link from one gate to another; false leaves it to
+  // the settling phase.
+  bool SettleOnArrival(TAnode* node, int32_t pin, AlogicState value);
+  uint8_t LearnArrival(TAnode* node);
+  // The settling phase's share of the nets settled on arrival: their change
+  // goes where the node's would have gone, in the place it would have had.
+  void PostSettled(const TGateInput& net);
+  // Queues the changes of nets settled on arrival (a step that failed).
+  void SpillSettled();
+  // An event posted from outside the network (PostEvent) for Pin of
+  // Target: the node it reaches can no longer settle on arrival.
+  static void NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int32_t pin);
   // Moves the lane under the stack's events (something else was posted for now).
   void SpillGateInputs();
 
@@ -191,13 +227,19 @@ class TAeventManager {
   // that the next component is known before the current one is read.
   std::vector<TAcomponentBase*> Devices;
   std::vector<TAcomponentBase*> Nodes;
-  struct TGateInput {
-    TAlogicGate* Gate;
-    int32_t Pin;
-    AlogicState Value;
-  };
   // Only used while the nodes settle; empty at any other time.
   TInlineVector<TGateInput, 1> GateInputs;
+  // Changes for gates of the nets settled on arrival, in the order the
+  // nets settled: the settling phase takes Nodes and these last activated
+  // first.
+  // A settled net's change for a gate with other inputs counts in the
+  // gate's LaneHits from the start (so the lane can run on Settled itself).
+  TInlineVector<TGateInput, 1> Settled;
+  // Set by the circuit for one step (Step clears it) when it has no handler
+  // assigned: then
+  // nothing can look at a net between its driver's change and the settling
+  // phase, and nets may settle on arrival.
+  bool Unwatched = false;
   // Changes in GateInputs that must come out in the plain order: for gates
   // whose evaluation runs a handler, or for a pin not linked back.
   uint32_t LanePlain = 0;

@@ -198,6 +198,24 @@ class TAnode final : public TAcomponentBase {
   // Next resolution state for a driver value (states 0..9).
   static uint8_t Resolve(uint8_t state, AlogicState driver);
 
+  // False once something other than the components its pins are linked to
+  // may send it changes: one of its pins was relinked (the old partner still
+  // points here), more components linked to it than it has pins, or an
+  // event came from outside the network.  Only such a net settles on arrival.
+  bool OnlyLinksSend() const { return LinkedOnly; }
+  // Another component linked one of its pins to this node.
+  void NoteLinkIn() {
+    if (LinksIn < 0xFFFF) ++LinksIn;
+    if (LinksIn > PinCount) LinkedOnly = false;
+    Arrival = 0;
+  }
+  void NoteOtherSender() {
+    LinkedOnly = false;
+    Arrival = 0;
+  }
+  // Its links, pin directions or manager changed, or those of a partner.
+  void ForgetArrival() { Arrival = 0; }
+
  protected:
   std::string TraceLabel(bool compact) const override;
 
@@ -250,12 +268,18 @@ class TAnode final : public TAcomponentBase {
   };
 
   uint8_t State = 3;
+  // Whether the node settles on arrival, learnt on first use: 0 not known
+  // yet, kArrivalNever, else the driver pin with kArrivalCounted.
+  static constexpr uint8_t kArrivalNever = 0x80, kArrivalCounted = 4;
+  uint8_t Arrival = 0;
+  bool LinkedOnly = true;
+  uint16_t LinksIn = 0;  // links other components made to this node
 };
 
 // The evaluations of gates and nodes are inline so that the event manager's
 // loop runs them without a call.
 
-inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
+[[gnu::always_inline]] inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
   // Inverters, the most common gate, without the call.
   const AlogicState result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
   if (result == LastValue) return;
@@ -277,7 +301,7 @@ inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, Alo
   if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
       p.LinkedPin <= to->PinCount) {
     auto* gate = static_cast<TAlogicGate*>(to);
-    GateInputs.push_back(TGateInput{gate, p.LinkedPin, value});
+    GateInputs.push_back(TGateInput{gate, p.LinkedPin, value, false, 0});
     // A gate pin takes one change here only if it is linked back to this
     // net's pin (a pin relinked elsewhere leaves the old partner pointing
     // at it); otherwise, or with a handler, the lane keeps the plain order.
@@ -285,8 +309,10 @@ inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, Alo
     if ((to->Events != nullptr && to->Events->OnStartSwitching) || back.LinkedComponent != node ||
         back.LinkedPin != p.Number)
       ++LanePlain;
-    else if (!TAlogicGate::OnlyInput(p.LinkedPin, to->PinCount))
+    else if (!TAlogicGate::OnlyInput(p.LinkedPin, to->PinCount)) {
+      GateInputs.back().Counted = true;
       ++gate->LaneHits;
+    }
     return;
   }
   Post(Now, to, mkInputChanged, p.LinkedPin, value);
