@@ -345,6 +345,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TStatesTaken = row.TStatesTaken;
   DecodeOperands(row, op);
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
+  op.FallingAt = op.TransferAt > 0 ? std::min(op.TransferAt, op.TStates) : op.TStates;
   return op;
 }
 
@@ -711,7 +712,7 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
 // Here, next to the executors, so that the run loop holds them inlined: one
 // call per run of instructions instead of two per instruction.
 [[gnu::always_inline]] inline int32_t TVEX8Debugger::CompleteInstructionInline(bool hosted) {
-  TStateCounter = 0;
+  RestartTStates();
   TransferTState = -1;
   EdgeFlags = evCompleted;
   if (CurrentIndex < 0) {
@@ -743,7 +744,7 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
       LookUpCurrentRow();
     }
     if (CurrentOp == nullptr) {
-      TStateCounter = 0;
+      RestartTStates();
       EdgeFlags |= evNoNextRow;
       ReportAddressEvent(evNoNextRow, "No user-defined instruction at the next address ", pc, "");
     } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
@@ -772,7 +773,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
   int32_t flags = 0;
   while (done < budget) {
     if (ResetLevel == kLevelLow) {
-      TStateCounter = 0;
+      RestartTStates();
       rising = !rising;
       ++done;
       flags = evResetHeld;
@@ -790,7 +791,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       const TDecodedOp& op = *CurrentOp;
       if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
       if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
-      RisingEventAt = -1;
+      EventAt[kRising] = kNoEvent;
       Sync = kLevelHigh;
       if (TransferTState > 0) StartTransfer();
       TotalCycles += static_cast<uint64_t>(TStates - 1);
@@ -852,6 +853,7 @@ void TVEX8Debugger::DecideCallOrReturn(const TDecodedOp& op) {
       TStates = op.TStatesTaken;
     }
   }
+  SetFallingEventAt();
 }
 
 void TVEX8Debugger::StartInput(const TDecodedOp& op) {
