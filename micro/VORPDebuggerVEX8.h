@@ -421,8 +421,8 @@ class TVEX8Debugger {
     const int32_t t = TStateCounter + rising;
     TStateCounter = t;
     if (t < EventAt[rising]) [[likely]] return 0;
-    if (rising) {
-      if (t == 1) {
+    if (rising) [[likely]] {
+      if (t == 1) [[likely]] {
         // A row at PC, no interrupt to take, no undefined INT to report.
         if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder)
             [[likely]] {
