@@ -715,7 +715,7 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
   RestartTStates();
   TransferTState = -1;
   EdgeFlags = evCompleted;
-  if (CurrentIndex < 0) {
+  if (CurrentIndex < 0) [[unlikely]] {
     // Interrupt acknowledge: the return address is the PC of the instruction
     // that would have run (a HALT returns to itself).
     Registers[rIFF] = 0;
@@ -726,33 +726,34 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
     Registers[rSP] = (sp - 2) & 0xFFFF;
     Registers[rPC] = 0x0038;
   } else {
-    if (EIPending) {
+    if (EIPending) [[unlikely]] {
       EIPending = false;
       Registers[rIFF] = 1;
     }
     Execute(*CurrentOp);
   }
 
-  if (Registers[rHALT] == 0) {
+  if (Registers[rHALT] == 0) [[likely]] {
     const int32_t pc = Registers[rPC];
-    const int32_t next = CurrentIndex + 1;
-    if (next >= 0 && next < static_cast<int32_t>(Ops.size()) && Ops[next].Address == pc) {
-      SetCurrent(next);
+    // The row after the current one first (CurrentOp is Ops[CurrentIndex]).
+    if (CurrentIndex >= 0 && CurrentOp + 1 != Ops.data() + Ops.size() && CurrentOp[1].Address == pc) [[likely]] {
+      ++CurrentIndex;
+      ++CurrentOp;
     } else if (!RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize)) {
       SetCurrent(RowOfAddress[pc]);
     } else {
       LookUpCurrentRow();
     }
-    if (CurrentOp == nullptr) {
+    if (CurrentOp == nullptr) [[unlikely]] {
       RestartTStates();
       EdgeFlags |= evNoNextRow;
       ReportAddressEvent(evNoNextRow, "No user-defined instruction at the next address ", pc, "");
-    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
+    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) [[unlikely]] {
       EdgeFlags |= evBreakpoint;
       // In a circuit the breakpoint was reported when its row was fetched.
       if (!hosted) ReportAddressEvent(evBreakpoint, "", pc, " User Break-Point encountered");
       StepOverTarget = -1;
-    } else if (StepOverMode && CurrentIndex == StepOverTarget) {
+    } else if (StepOverMode && CurrentIndex == StepOverTarget) [[unlikely]] {
       EdgeFlags |= evStepOverReturn;
       StepOverTarget = -1;
     }
