@@ -36,14 +36,14 @@ int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
     return ResetOutput == kLevelLow ? evResetHeld : 0;
   }
   if (Undefined) {
-    TStateCounter = 0;
+    RestartTStates();
     ReportEvent(evUndefinedState, kUndefinedResetText);
     return evUndefinedState;
   }
   if (ResetLevel == kLevelLow) return evResetHeld;
   if (ResetLevel != kLevelHigh) {
     ForceUndefined();
-    TStateCounter = 0;
+    RestartTStates();
     ReportEvent(evResetUndefined, kUndefinedResetText);
     return evResetUndefined;
   }
@@ -62,7 +62,7 @@ int64_t TVEX8Debugger::QuietEdges(bool rising) const {
     if (rising ? c >= t + 1 : c >= t) quiet = std::min(quiet, rising ? 2 * (c - t - 1) + 1 : 2 * (c - t));
   };
   risingAt(1);
-  if (RisingEventAt > 0) risingAt(RisingEventAt);
+  if (EventAt[kRising] > 0 && EventAt[kRising] != kNoEvent) risingAt(EventAt[kRising]);
   fallingAt(TStates);
   if (TransferTState > 0) fallingAt(TransferTState);
   return quiet;
@@ -72,7 +72,7 @@ int64_t TVEX8Debugger::QuietEdges(bool rising) const {
 int32_t TVEX8Debugger::FetchEdge(bool hosted) {
   if (hosted && !(IntLevel == kLevelLow || IntLevel == kLevelHigh) && Registers[rIFF] == 1) {
     ForceUndefined();
-    TStateCounter = 0;
+    RestartTStates();
     ReportEvent(evIntUndefined, kUndefinedIntText);
     return evIntUndefined;
   }
@@ -85,17 +85,18 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
     IntAcknowledge = kLevelLow;
     Sync = kLevelLow;
     TransferTState = -1;
-    RisingEventAt = 4;
+    SetFallingEventAt();
+    EventAt[kRising] = 4;
     return evInterrupt;
   }
   if (CurrentIndex < 0) LookUpCurrentRow();
   if (CurrentOp == nullptr) {
-    TStateCounter = 0;
+    RestartTStates();
     ReportAddressEvent(evNoRow, "No user-defined instruction at the address ", Registers[rPC], "");
     return evNoRow;
   }
   if (CurrentOp->Placeholder) {
-    TStateCounter = 0;
+    RestartTStates();
     ReportAddressEvent(evInvalidRow, "No valid instruction at the address ", Registers[rPC], "");
     return evInvalidRow;
   }
@@ -105,11 +106,11 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
 
 int32_t TVEX8Debugger::LaterRisingEdge(bool hosted) {
   if (TStateCounter == 4) {
-    RisingEventAt = CurrentIndex < 0 ? 6 : -1;
+    EventAt[kRising] = CurrentIndex < 0 ? 6 : kNoEvent;
     return FourthEdge(hosted);
   }
   // T-state 6 of the interrupt sequence.
-  RisingEventAt = -1;
+  EventAt[kRising] = kNoEvent;
   IntAcknowledge = kLevelHigh;
   return 0;
 }

@@ -30,7 +30,7 @@ TVEX8Debugger::~TVEX8Debugger() = default;
 // Lines and state
 
 void TVEX8Debugger::InitState() {
-  TStateCounter = 0;
+  RestartTStates();
   StepOverMode = false;
   StepOverTarget = -1;
   StartUpCounter = 0;
@@ -75,7 +75,7 @@ void TVEX8Debugger::ResetCounters() {
   TotalCycles = 0;
   PartialCyclesBase = 0;
   StepOverTarget = -1;
-  TStateCounter = 0;
+  RestartTStates();
   LookUpCurrentRow();
   TStates = -1;
   TStatesTaken = 0;
@@ -85,7 +85,7 @@ void TVEX8Debugger::ResetCounters() {
   HaltEntered = false;
   TransferFound = false;
   TransferTState = -1;
-  RisingEventAt = -1;
+  SetFallingEventAt();
 }
 
 void TVEX8Debugger::SetResetLine(uint8_t level, bool hosted) {

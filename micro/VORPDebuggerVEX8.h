@@ -7,7 +7,9 @@
 // one half-period of its clock.  Plain model, no window; runs on the main
 // thread only.
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,6 +126,8 @@ struct TDecodedOp {
   // T-state whose falling edge starts the port transfer of IN and OUT; -1
   // for every other row.
   int32_t TransferAt = -1;
+  // The first T-state whose falling edge has work: TransferAt, else TStates.
+  int32_t FallingAt = 0;
   int32_t Value = 0;  // immediate or address, masked to its width
   int32_t Displacement = 0;
   uint8_t Kind = Nop;
@@ -360,8 +364,8 @@ class TVEX8Debugger {
       }
       return HostedEdge(level);
     }
-    if (ResetLevel == kLevelLow) {
-      TStateCounter = 0;
+    if (ResetLevel == kLevelLow) [[unlikely]] {
+      RestartTStates();
       return evResetHeld;
     }
     return Edge(level, false);
@@ -411,9 +415,17 @@ class TVEX8Debugger {
   // T-state whose falling edge starts the transfer of the IN or OUT being
   // executed; -1 for every other instruction.
   int32_t TransferTState = -1;
-  // The next rising edge after T-state 1 with work to do: T-state 4, then T6
-  // of the interrupt sequence; -1 for none.
-  int32_t RisingEventAt = -1;
+  // No edge of a kind before its T-state here has work to do, so an edge
+  // whose counter is below it only counts; at or past it the edge tests each
+  // case exactly.  [kRising]: 1 while the counter is 0 (RestartTStates), then
+  // 4, then T6 of the interrupt sequence, kNoEvent after.  [kFalling]: the
+  // lower of the last and the transfer T-state (SetFallingEventAt, wherever
+  // either changes).  Indexed by the edge's kind, so that both kinds of
+  // edge take one path without a branch on the level.
+  static constexpr int kFalling = 0;
+  static constexpr int kRising = 1;
+  static constexpr int32_t kNoEvent = INT32_MAX;
+  std::array<int32_t, 2> EventAt{-1, 1};
 
   bool HaltEntered = false;
   bool Undefined = true;
@@ -447,33 +459,42 @@ class TVEX8Debugger {
   // calls out.  Each shortcut tests the very fields the called member would,
   // so any state a member leaves behind is honoured.
   int32_t Edge(uint8_t level, bool hosted) {
-    if (level == kLevelHigh) {
-      ++TotalCycles;
-      const int32_t t = ++TStateCounter;
-      if (t == 1) {
+    // A falling edge adds 0 to the counters.
+    const int32_t rising = level == kLevelHigh;
+    TotalCycles += static_cast<uint64_t>(rising);
+    const int32_t t = TStateCounter + rising;
+    TStateCounter = t;
+    if (t < EventAt[rising]) [[likely]] return 0;
+    if (rising) [[likely]] {
+      if (t == 1) [[likely]] {
         // A row at PC, no interrupt to take, no undefined INT to report.
-        if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder) {
+        if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder)
+            [[likely]] {
           StartRow(*CurrentOp);
           return 0;
         }
         return FetchEdge(hosted);
       }
-      if (t == RisingEventAt) {
-        // T-state 4 of a row that decides nothing there: only !Sync ends.
-        if (t == 4 && CurrentIndex >= 0 && CurrentOp->Kind != TDecodedOp::Call &&
-            CurrentOp->Kind != TDecodedOp::Ret && (!hosted || (!CurrentOp->Breakpoint && PauseCounter <= 0))) {
-          RisingEventAt = -1;
-          Sync = kLevelHigh;
-          return 0;
-        }
-        return LaterRisingEdge(hosted);
+      if (t != EventAt[kRising]) return 0;
+      // T-state 4 of a row that decides nothing there: only !Sync ends.
+      if (t == 4 && CurrentIndex >= 0 && CurrentOp->Kind != TDecodedOp::Call && CurrentOp->Kind != TDecodedOp::Ret &&
+          (!hosted || (!CurrentOp->Breakpoint && PauseCounter <= 0))) [[likely]] {
+        EventAt[kRising] = kNoEvent;
+        Sync = kLevelHigh;
+        return 0;
       }
-      return 0;
+      return LaterRisingEdge(hosted);
     }
-    if (TStateCounter == TStates) return CompleteInstruction(hosted);
-    if (TStateCounter == TransferTState) StartTransfer();
+    if (t == TStates) [[likely]] return CompleteInstruction(hosted);
+    if (t == TransferTState) StartTransfer();
     return 0;
   }
+  // The counter back to 0: the next rising edge fetches.
+  void RestartTStates() {
+    TStateCounter = 0;
+    EventAt[kRising] = 1;
+  }
+  void SetFallingEventAt() { EventAt[kFalling] = TransferTState > 0 ? std::min(TransferTState, TStates) : TStates; }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
   int32_t FetchEdge(bool hosted);
@@ -483,7 +504,8 @@ class TVEX8Debugger {
     TStatesTaken = op.TStatesTaken;
     TransferFound = false;
     TransferTState = op.TransferAt;
-    RisingEventAt = 4;
+    EventAt[kFalling] = op.FallingAt;
+    EventAt[kRising] = 4;
     Sync = kLevelLow;
   }
   int32_t LaterRisingEdge(bool hosted);

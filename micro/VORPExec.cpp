@@ -345,6 +345,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TStatesTaken = row.TStatesTaken;
   DecodeOperands(row, op);
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
+  op.FallingAt = op.TransferAt > 0 ? std::min(op.TransferAt, op.TStates) : op.TStates;
   return op;
 }
 
@@ -711,10 +712,10 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
 // Here, next to the executors, so that the run loop holds them inlined: one
 // call per run of instructions instead of two per instruction.
 [[gnu::always_inline]] inline int32_t TVEX8Debugger::CompleteInstructionInline(bool hosted) {
-  TStateCounter = 0;
+  RestartTStates();
   TransferTState = -1;
   EdgeFlags = evCompleted;
-  if (CurrentIndex < 0) {
+  if (CurrentIndex < 0) [[unlikely]] {
     // Interrupt acknowledge: the return address is the PC of the instruction
     // that would have run (a HALT returns to itself).
     Registers[rIFF] = 0;
@@ -725,33 +726,34 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
     Registers[rSP] = (sp - 2) & 0xFFFF;
     Registers[rPC] = 0x0038;
   } else {
-    if (EIPending) {
+    if (EIPending) [[unlikely]] {
       EIPending = false;
       Registers[rIFF] = 1;
     }
     Execute(*CurrentOp);
   }
 
-  if (Registers[rHALT] == 0) {
+  if (Registers[rHALT] == 0) [[likely]] {
     const int32_t pc = Registers[rPC];
-    const int32_t next = CurrentIndex + 1;
-    if (next >= 0 && next < static_cast<int32_t>(Ops.size()) && Ops[next].Address == pc) {
-      SetCurrent(next);
+    // The row after the current one first (CurrentOp is Ops[CurrentIndex]).
+    if (CurrentIndex >= 0 && CurrentOp + 1 != Ops.data() + Ops.size() && CurrentOp[1].Address == pc) [[likely]] {
+      ++CurrentIndex;
+      ++CurrentOp;
     } else if (!RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize)) {
       SetCurrent(RowOfAddress[pc]);
     } else {
       LookUpCurrentRow();
     }
-    if (CurrentOp == nullptr) {
-      TStateCounter = 0;
+    if (CurrentOp == nullptr) [[unlikely]] {
+      RestartTStates();
       EdgeFlags |= evNoNextRow;
       ReportAddressEvent(evNoNextRow, "No user-defined instruction at the next address ", pc, "");
-    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) {
+    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) [[unlikely]] {
       EdgeFlags |= evBreakpoint;
       // In a circuit the breakpoint was reported when its row was fetched.
       if (!hosted) ReportAddressEvent(evBreakpoint, "", pc, " User Break-Point encountered");
       StepOverTarget = -1;
-    } else if (StepOverMode && CurrentIndex == StepOverTarget) {
+    } else if (StepOverMode && CurrentIndex == StepOverTarget) [[unlikely]] {
       EdgeFlags |= evStepOverReturn;
       StepOverTarget = -1;
     }
@@ -772,7 +774,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
   int32_t flags = 0;
   while (done < budget) {
     if (ResetLevel == kLevelLow) {
-      TStateCounter = 0;
+      RestartTStates();
       rising = !rising;
       ++done;
       flags = evResetHeld;
@@ -790,7 +792,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       const TDecodedOp& op = *CurrentOp;
       if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
       if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
-      RisingEventAt = -1;
+      EventAt[kRising] = kNoEvent;
       Sync = kLevelHigh;
       if (TransferTState > 0) StartTransfer();
       TotalCycles += static_cast<uint64_t>(TStates - 1);
@@ -852,6 +854,7 @@ void TVEX8Debugger::DecideCallOrReturn(const TDecodedOp& op) {
       TStates = op.TStatesTaken;
     }
   }
+  SetFallingEventAt();
 }
 
 void TVEX8Debugger::StartInput(const TDecodedOp& op) {

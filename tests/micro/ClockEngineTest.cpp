@@ -532,6 +532,62 @@ TEST_F(Clock, ChangesBetweenFetchAndTState4AreSeenAtTState4) {
   }
 }
 
+// A conditional CALL or RET decides its length at T-state 4; the completion
+// comes at that length whichever of the two counts of its row is the larger.
+TEST_F(Clock, ConditionalRowsCompleteAtTheLengthDecidedAtTState4) {
+  struct TCase {
+    const char* Name;
+    bool Call;
+    int32_t TStatesTaken;  // the row's count when the condition holds
+    bool ZeroFlag;
+    int32_t Edges;  // from the fetch edge on, the completing one included
+    int32_t PC;
+    int32_t SP;
+  };
+  const TCase cases[] = {
+      {"CALL Z taken, as the table counts it", true, 17, true, 34, 0x0010, 0x8FFE},
+      {"CALL Z taken, shorter than not taken", true, 6, true, 12, 0x0010, 0x8FFE},
+      {"CALL Z not taken, shorter taken count", true, 6, false, 20, 0x0003, 0x9000},
+      {"RET Z taken, as the table counts it", false, 11, true, 22, 0x0010, 0x9002},
+      {"RET Z taken in 4 T-states", false, 4, true, 8, 0x0010, 0x9002},
+      {"RET Z not taken, shorter taken count", false, 4, false, 10, 0x0001, 0x9000},
+  };
+  for (const bool hosted : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(hosted ? "hosted, " : "") + c.Name);
+      Hosted = hosted;
+      TProgram program;
+      if (c.Call) {
+        program.Add("CALL", "Z,nn", 0x0010);
+      } else {
+        program.Add("RET", "Z");
+      }
+      program.Add("NOP").Org(0x0010).Add("NOP");
+      std::vector<TInstructionListRow> rows = program.Rows();
+      rows[0].TStatesTaken = c.TStatesTaken;
+      Start(program);
+      Cpu.ClearInstructionList();
+      for (const TInstructionListRow& row : rows) Cpu.InsertRow(row);
+      Cpu.SetRegister(rSP, 0x9000);
+      Cpu.SetMemoryWord(0x9000, 0x10, kTagData);
+      Cpu.SetMemoryWord(0x9001, 0x00, kTagData);
+      Cpu.SetRegister(rF, c.ZeroFlag ? kFlagZ : 0);
+      Events.clear();
+      int32_t flags = 0;
+      EXPECT_EQ(EdgesUntil(~0, &flags), c.Edges);
+      EXPECT_EQ(flags, evCompleted);
+      EXPECT_EQ(Cpu.GetRegister(rPC), c.PC);
+      EXPECT_EQ(Cpu.GetRegister(rSP), c.SP);
+      EXPECT_EQ(Cpu.GetTStateCounter(), 0);
+      // The next row starts on the next edge.
+      EXPECT_EQ(Edge(), 0);
+      EXPECT_EQ(Cpu.GetTStateCounter(), 1);
+      EXPECT_EQ(Cpu.GetSync(), kLevelLow);
+      EXPECT_TRUE(Events.empty());
+    }
+  }
+}
+
 // RESET pulsed at any moment of an instruction starts the counter again: the
 // next rising edge fetches whatever work the edges before had lined up.
 TEST_F(Clock, ResetPulseAtAnyMomentRestartsTheFetch) {
