@@ -102,7 +102,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
         noteSync(done, sync);
         sync = Sync;
         if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
-        RisingEventAt = -1;
+        EventAt[kRising] = kNoEvent;
         Sync = kLevelHigh;
         noteSync(done + 6, sync);
         TotalCycles += static_cast<uint64_t>(TStates - 1);
@@ -135,7 +135,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
     if (rising) {
       // T-state 4 of a row with a breakpoint reports it with no flag.
       const int32_t t = TStateCounter + 1;
-      if (t == 4 && t == RisingEventAt && CurrentIndex >= 0 && (CurrentOp->Breakpoint || PauseCounter > 0)) break;
+      if (t == 4 && t == EventAt[kRising] && CurrentIndex >= 0 && (CurrentOp->Breakpoint || PauseCounter > 0)) break;
     } else if (TStateCounter == TransferTState) {
       stopAfter = true;
     } else if (TStateCounter == TStates && CurrentIndex >= 0 &&
