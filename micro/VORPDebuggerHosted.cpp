@@ -38,15 +38,12 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   int64_t passed = 0;
   if (ResetLevel == kLevelLow) {
     passed = edges;
+    if (passed % 2 != 0) rising = !rising;
   } else if (ResetLevel == kLevelHigh) {
     passed = std::min(QuietEdges(rising), edges);
-    // Only the rising edges among them count.
-    const int64_t counted = rising ? (passed + 1) / 2 : passed / 2;
-    TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
-    TotalCycles += static_cast<uint64_t>(counted);
+    CountQuietEdges(passed, rising);
   }
   if (passed == 0) return 0;
-  if (passed % 2 != 0) rising = !rising;
   // CkOut follows the last edge passed, the opposite of the next one.
   ClockOutput = rising ? kLevelLow : kLevelHigh;
   level = rising ? kLevelHigh : kLevelLow;
@@ -122,11 +119,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
     }
     const int64_t quiet = std::min(QuietEdges(rising), edges - done);
     if (quiet > 0) {
-      // Only the rising edges among them count.
-      const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
-      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
-      TotalCycles += static_cast<uint64_t>(counted);
-      if (quiet % 2 != 0) rising = !rising;
+      CountQuietEdges(quiet, rising);
       done += quiet;
       if (done >= edges) break;
     }

@@ -497,6 +497,15 @@ class TVEX8Debugger {
   void SetFallingEventAt() { EventAt[kFalling] = TransferTState > 0 ? std::min(TransferTState, TStates) : TStates; }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
+  // Counts Quiet half-periods from a Rising one on as the edges one by one
+  // would: only the rising edges among them add a T-state.  Rising becomes
+  // the kind of the next one.
+  void CountQuietEdges(int64_t quiet, bool& rising) {
+    const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
+    TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
+    TotalCycles += static_cast<uint64_t>(counted);
+    if (quiet % 2 != 0) rising = !rising;
+  }
   int32_t FetchEdge(bool hosted);
   // The fetch of a row: its T-state schedule starts and !Sync goes low.
   void StartRow(const TDecodedOp& op) {
