@@ -128,6 +128,9 @@ struct TDecodedOp {
   int32_t TransferAt = -1;
   // The first T-state whose falling edge has work: TransferAt, else TStates.
   int32_t FallingAt = 0;
+  static constexpr int32_t FirstFallingWork(int32_t transferAt, int32_t tStates) {
+    return transferAt > 0 ? std::min(transferAt, tStates) : tStates;
+  }
   int32_t Value = 0;  // immediate or address, masked to its width
   int32_t Displacement = 0;
   uint8_t Kind = Nop;
@@ -494,7 +497,7 @@ class TVEX8Debugger {
     TStateCounter = 0;
     EventAt[kRising] = 1;
   }
-  void SetFallingEventAt() { EventAt[kFalling] = TransferTState > 0 ? std::min(TransferTState, TStates) : TStates; }
+  void SetFallingEventAt() { EventAt[kFalling] = TDecodedOp::FirstFallingWork(TransferTState, TStates); }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
   // Counts Quiet half-periods from a Rising one on as the edges one by one

@@ -345,7 +345,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TStatesTaken = row.TStatesTaken;
   DecodeOperands(row, op);
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
-  op.FallingAt = op.TransferAt > 0 ? std::min(op.TransferAt, op.TStates) : op.TStates;
+  op.FallingAt = Op::FirstFallingWork(op.TransferAt, op.TStates);
   return op;
 }
 

@@ -113,7 +113,7 @@ void TVEX8CircuitBoard::PowerUp() {
 
 bool TVEX8CircuitBoard::ClockEdge(uint8_t level, bool quiet) {
   const int32_t flags = Cpu.ClockEdge(level, true);
-  const bool done = (flags & vex8::evCompleted) != 0 || flags > 0xFFFF;
+  const bool done = CompletedBy(flags);
   CompletedEdges += done;
   if (done && !quiet) RefreshBoardViews(0);
   return done;

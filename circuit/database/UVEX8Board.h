@@ -57,13 +57,16 @@ class TVEX8CircuitBoard : public TOVEX8, public vex8::TVEX8BoardModel {
   bool ClockEdge(uint8_t level, bool quiet) final;
   // Edges whose ClockEdge answered true since the board was made.
   uint64_t CompletedEdges = 0;
+  // What ClockEdge answers for an edge's flags: an instruction completed,
+  // or a flag above the plain events.
+  static bool CompletedBy(int32_t flags) { return (flags & vex8::evCompleted) != 0 || flags > 0xFFFF; }
   // The processor's RunHostedEdges, counted as ClockEdge counts: a timing
   // run's batch of edges, no view refreshed.
   int64_t RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched,
                          vex8::TVEX8Debugger::THostedBatch& batch) {
     const int64_t done = Cpu.RunHostedEdges(level, edges, watched, batch);
     CompletedEdges += static_cast<uint64_t>(batch.Completed);
-    if (batch.StoppedAfter) CompletedEdges += (batch.LastFlags & vex8::evCompleted) != 0 || batch.LastFlags > 0xFFFF;
+    if (batch.StoppedAfter) CompletedEdges += CompletedBy(batch.LastFlags);
     return done;
   }
   void SetResetLine(uint8_t level, bool quiet) override;

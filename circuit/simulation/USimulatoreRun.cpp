@@ -471,7 +471,7 @@ bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count)
       // Its last edge changed what the records do not carry, or reported:
       // its outputs go the usual way, at its time.
       const int64_t t = t0 + (done - 1) * half;
-      MicroEdgeResult = (batch.LastFlags & vex8::evCompleted) != 0 || batch.LastFlags > 0xFFFF;
+      MicroEdgeResult = TVEX8CircuitBoard::CompletedBy(batch.LastFlags);
       BoardEdgeTime = t;
       ForwardMicroOutputs(c, data, run, t, true, true);
       BoardEdgeTime = -1;
