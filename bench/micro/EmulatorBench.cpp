@@ -102,6 +102,49 @@ BENCHMARK(BM_VEX8HostedEdge)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_VEX8HostedBatch(benchmark::State& state) { RunEdgeByEdge<true, true>(state); }
 BENCHMARK(BM_VEX8HostedBatch)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Hosted as a board inside a timed circuit runs it today: the processor
+// runs the half-periods itself up to the next one the circuit must see
+// (nothing wired here, so that is a full record buffer or an edge that
+// reports), recording the edges that move !Sync, and the circuit's loop
+// runs the edge that stopped it through ClockEdge on its own.
+void BM_VEX8HostedRun(benchmark::State& state) {
+  const int fillerRows = static_cast<int>(state.range(0));
+  vex8::TVEX8Debugger cpu;
+  PowerUp(cpu);
+  Assemble(cpu, fillerRows);
+  cpu.SetIntLine(vex8::kLevelHigh);
+  vex8::TVEX8Debugger::THostedBatch batch;
+  uint64_t instructions = 0;
+  int64_t records = 0;
+  for (auto _ : state) {
+    cpu.SetResetLine(vex8::kLevelLow, true);
+    cpu.SetResetLine(vex8::kLevelHigh, true);
+    cpu.SetRegister(vex8::rIX, 0x9100);
+    uint8_t level = vex8::kLevelHigh;
+    while (cpu.GetTotalCycles() < kTStates) {
+      cpu.RunHostedEdges(level, 5013, 0, batch);
+      instructions += static_cast<uint64_t>(batch.Completed);
+      records += batch.Count;
+      int32_t flags = batch.LastFlags;
+      if (!batch.StoppedAfter && batch.Count < vex8::TVEX8Debugger::THostedBatch::kCapacity) {
+        flags = cpu.ClockEdge(level, true);
+        level ^= 1;
+      }
+      instructions += flags & vex8::evCompleted;
+      if (flags & vex8::kBurstStopMask) {
+        state.SkipWithError("the loop stopped on an event");
+        return;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(records);
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["T-states/s"] =
+      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VEX8HostedRun)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The run loop's entry: the half-periods that only count are passed in bulk.
 void BM_VEX8ClockUntilEvent(benchmark::State& state) {
   const int fillerRows = static_cast<int>(state.range(0));

@@ -18,7 +18,7 @@ import io
 import statistics
 import subprocess
 
-VEX8 = ["BM_VEX8ClockEdge", "BM_VEX8HostedEdge", "BM_VEX8HostedBatch", "BM_VEX8ClockUntilEvent"]
+VEX8 = ["BM_VEX8ClockEdge", "BM_VEX8HostedEdge", "BM_VEX8HostedBatch", "BM_VEX8HostedRun", "BM_VEX8ClockUntilEvent"]
 PEER = "BM_Z80exStep"
 
 
