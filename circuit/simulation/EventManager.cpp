@@ -309,6 +309,13 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
     out.Value = static_cast<AlogicState>(s);
     out.LastChange = Now;
     auto* gate = static_cast<TAlogicGate*>(out.LinkedComponent);
+    if (Settled.empty() && Nodes.empty() && NowStack.empty() && HeapTopTime > Now) {
+      // The last change due now, nothing queued to settle: the lane would
+      // hold this change alone and run next, so it runs here.
+      gate->StoreLinkedInput(out.LinkedPin, static_cast<AlogicState>(s), Now);
+      if (!gate->EvalQueued) EvaluateArrived(gate);
+      return true;
+    }
     const bool counted = (arrival & TAnode::kArrivalCounted) != 0;
     if (counted) ++gate->LaneHits;
     Settled.push_back(TGateInput{gate, out.LinkedPin, static_cast<AlogicState>(s), counted,
@@ -316,6 +323,10 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
   }
   return true;
 }
+
+// Out of line: inline, the gate's evaluation would cost every delivery in
+// Step more registers than the call costs here.
+[[gnu::noinline]] void TAeventManager::EvaluateArrived(TAlogicGate* gate) { gate->EvaluateAt(this, Now); }
 
 // A gate's scheduled output change fell due.  The change it sends to the
 // node of its net would go on top of the stack and come out next; unless a

@@ -192,6 +192,9 @@ class TAeventManager {
   // the settling phase.
   bool SettleOnArrival(TAnode* node, int32_t pin, AlogicState value);
   uint8_t LearnArrival(TAnode* node);
+  // Evaluates the reading gate of a net settled on arrival when its change
+  // was the last one due now and nothing waits to settle.
+  void EvaluateArrived(TAlogicGate* gate);
   // The settling phase's share of the nets settled on arrival: their change
   // goes where the node's would have gone, in the place it would have had.
   void PostSettled(const TGateInput& net);

@@ -183,6 +183,30 @@ TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlin
          for (int t = 1; t < 20; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 15 * t);
        },
        150, nullptr},
+      {"two nets settled on arrival into one gate at one time",
+       [](TheCircuit& c) {
+         // Both inputs of the EXOR flip together: it must be evaluated
+         // once, after both nets settled, and never switch.
+         const int32_t in = c.AddInPort();
+         const int32_t a = c.AddGate(gkNOT, 1);
+         const int32_t b = c.AddGate(gkNOT, 1);
+         const int32_t x = c.AddGate(gkEXOR, 2);
+         const int32_t hub = c.AddNode(3);
+         EXPECT_TRUE(c.Link(hub, 1, in, 1) && c.Link(hub, 2, a, 2) && c.Link(hub, 3, b, 2));
+         const int32_t netA = c.AddNode(2);
+         const int32_t netB = c.AddNode(2);
+         EXPECT_TRUE(c.Link(netA, 1, a, 1) && c.Link(netA, 2, x, 2));
+         EXPECT_TRUE(c.Link(netB, 1, b, 1) && c.Link(netB, 2, x, 3));
+         const int32_t out = c.AddNode(2);
+         EXPECT_TRUE(c.Link(out, 1, x, 1) && c.Link(out, 2, c.AddOutPort(), 1));
+         for (int32_t g : {a, b, x}) {
+           c.SetDelay(g, dtRise, 20);
+           c.SetDelay(g, dtFall, 20);
+         }
+         c.Reset();
+         for (int t = 0; t < 6; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 50 * t);
+       },
+       60, nullptr},
       {"random network 1", [](TheCircuit& c) { RandomNetwork(c, 1); }, 300, nullptr},
       {"random network 2", [](TheCircuit& c) { RandomNetwork(c, 2); }, 300, nullptr},
       {"random network 3", [](TheCircuit& c) { RandomNetwork(c, 3); }, 300, nullptr},
