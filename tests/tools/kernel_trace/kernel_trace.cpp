@@ -41,11 +41,8 @@ struct TNet {
   int32_t Port = 0;            // input port number
   int32_t Gate = 0;            // kernel gate
   int32_t Node = 0;
-  int32_t Probe = 0;
   int32_t NextPin = 2;  // next free node pin for a reader
-  AlogicState Value = lsUNKNOWN;
   char Printed = 'X';
-  bool Dirty = false;
 };
 
 struct TStimulus {
@@ -176,7 +173,6 @@ int main(int argc, char** argv) {
 
   // Every net: its driver (input port or gate), a node, and an output port that watches it.
   TheCircuit c;
-  std::map<int32_t, int32_t> netOfProbe;
   auto need = [](int32_t id) {
     if (id <= 0) Fail(2, "the kernel refused a component (more than 1024?)");
     return id;
@@ -191,13 +187,14 @@ int main(int argc, char** argv) {
       c.SetDelay(n.Gate, dtRise, rise);
       c.SetDelay(n.Gate, dtFall, fall);
     }
-    n.Node = need(c.AddNode(static_cast<int32_t>(n.Sinks.size()) + 2));
-    n.Probe = need(c.AddOutPort());
-    netOfProbe[n.Probe] = static_cast<int32_t>(i);
+    // A net read by one gate is a node of two pins, which the kernel may
+    // settle as its driver's change arrives; a net nobody reads ends on an
+    // output port, so that its node has a pin to drive.
+    n.Node = need(c.AddNode(static_cast<int32_t>(n.Sinks.size()) + (n.Sinks.empty() ? 2 : 1)));
   }
   for (TNet& n : nets) {
     const int32_t driver = n.IsInput ? c.InPort(n.Port).Id : n.Gate;
-    if (!c.Link(n.Node, 1, driver, 1) || !c.Link(n.Node, static_cast<int32_t>(n.Sinks.size()) + 2, n.Probe, 1))
+    if (!c.Link(n.Node, 1, driver, 1) || (n.Sinks.empty() && !c.Link(n.Node, 2, need(c.AddOutPort()), 1)))
       Fail(2, "cannot link net " + n.Name);
     for (size_t k = 0; k < n.Sources.size(); ++k) {
       TNet& src = nets[static_cast<size_t>(byName[n.Sources[k]])];
@@ -205,21 +202,16 @@ int main(int argc, char** argv) {
         Fail(2, "cannot link " + src.Name + " to " + n.Name);
     }
   }
-  c.OnOutPortChange = [&](TheCircuit&, int32_t id, int32_t, AlogicState v) {
-    TNet& n = nets[static_cast<size_t>(netOfProbe[id])];
-    n.Value = v;
-    n.Dirty = true;
-  };
   c.Reset();
   for (const TStimulus& s : stimuli) c.SetInput(nets[static_cast<size_t>(byName[s.Input])].Port, s.Value, s.Time);
 
   std::string out;
   while (!c.IsQueueEmpty() && (until < 0 || c.NextEventTime() <= until)) {
     c.Step();
+    // Read from the nodes after the step: a handler would keep the kernel
+    // from settling nets on arrival, the path this driver must check too.
     for (TNet& n : nets) {
-      if (!n.Dirty) continue;
-      n.Dirty = false;
-      const char letter = Letter(n.Value);
+      const char letter = Letter(static_cast<AlogicState>(static_cast<TAnode*>(c.Component(n.Node))->GetState()));
       if (letter == n.Printed) continue;
       n.Printed = letter;
       out += std::to_string(c.GetNow()) + " " + n.Name + " " + letter + "\n";
