@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   if (const char* path = std::getenv("FAKEGANT_LOG"); path && *path) {
     log = std::make_unique<std::ofstream>(path, std::ios::app);
     for (int i = 1; i < argc; ++i) *log << "arg " << argv[i] << "\n";
+    log->flush();
   }
   std::string mapping, entity;
   if (argc < 2 || !gant::ParseVHDLServiceParameter(argv[1], mapping, entity)) return 2;
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
   void* area = block->Memory();
   int32_t n = 0;
   std::memcpy(&n, area, sizeof n);
-  if (log) *log << "request " << n << " of " << block->Size() << "\n";
+  // Written out before the reply: the caller may read the log as soon as
+  // it has its answer, before this process ends.
+  if (log) *log << "request " << n << " of " << block->Size() << "\n" << std::flush;
   if (answer == "text") {
     const std::string& e = entity;
     std::string text = "LIBRARY ieee;\r\nUSE ieee.std_logic_1164.ALL;\r\n\r\nENTITY " + e +
