@@ -3,9 +3,13 @@
 // its edges run in batches since nothing else happens in the circuit)
 // against the same program driven edge by edge on the processor model
 // alone, as the emulator's run loop drives it.  The ratio of the two
-// instructions/s counters is the circuit's cost per board instruction.
+// instructions/s counters is the circuit's cost per board instruction;
+// libz80ex runs the same bytes for the same T-states as the peer.
 
 #include <benchmark/benchmark.h>
+#include <z80ex/z80ex.h>
+
+#include <array>
 
 #include <memory>
 #include <stdexcept>
@@ -129,5 +133,69 @@ void BM_BoardEdgeByEdge(benchmark::State& state) {
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BoardEdgeByEdge)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The processor alone running the board's half-periods the way the circuit
+// asks for them (RunHostedEdges up to the next edge it must see), nothing
+// recorded: the circuit's floor.
+void BM_BoardHostedRun(benchmark::State& state) {
+  uint64_t instructions = 0;
+  TVEX8CircuitBoard board;
+  if (!board.LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
+  vex8::TVEX8Debugger& cpu = board.Processor();
+  vex8::TVEX8Debugger::THostedBatch batch;
+  for (auto _ : state) {
+    board.PowerUp();
+    board.SetResetLine(vex8::kLevelHigh, true);
+    board.SetIntLine(vex8::kLevelHigh);
+    uint8_t level = vex8::kLevelHigh;
+    int64_t edges = 400'000;
+    while (edges > 0) {
+      const int64_t ran = cpu.RunHostedEdges(level, edges, 0, batch);
+      edges -= ran;
+      instructions += static_cast<uint64_t>(batch.Completed);
+      if (batch.StoppedAfter) {
+        instructions += static_cast<uint64_t>(batch.LastFlags & vex8::evCompleted);
+      } else if (edges > 0 && batch.Count < vex8::TVEX8Debugger::THostedBatch::kCapacity) {
+        instructions += static_cast<uint64_t>(cpu.ClockEdge(level, true) & vex8::evCompleted);
+        level ^= 1;
+        --edges;
+      }
+    }
+  }
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BoardHostedRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+Z80EX_BYTE ReadLoopByte(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* data) {
+  return (*static_cast<std::array<uint8_t, 0x10000>*>(data))[address];
+}
+void IgnoreWrite(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
+Z80EX_BYTE ReadNoPort(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0xFF; }
+void WriteNoPort(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
+Z80EX_BYTE ReadNoVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
+
+// The board's bytes on libz80ex, as many T-states per iteration as the
+// circuit's run has clock cycles.
+void BM_BoardLoopZ80ex(benchmark::State& state) {
+  TVEX8CircuitBoard board;
+  if (!board.LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
+  auto memory = std::make_unique<std::array<uint8_t, 0x10000>>();
+  for (int32_t a = 0; a < 0x10000; ++a)
+    (*memory)[static_cast<size_t>(a)] = static_cast<uint8_t>(board.Processor().GetMemoryWord(a));
+  Z80EX_CONTEXT* z80 = z80ex_create(&ReadLoopByte, memory.get(), &IgnoreWrite, nullptr, &ReadNoPort, nullptr,
+                                    &WriteNoPort, nullptr, &ReadNoVector, nullptr);
+  uint64_t instructions = 0;
+  for (auto _ : state) {
+    z80ex_reset(z80);
+    uint64_t tstates = 0;
+    while (tstates < 200'000) {
+      tstates += static_cast<uint64_t>(z80ex_step(z80));
+      instructions += z80ex_last_op_type(z80) == 0 ? 1 : 0;
+    }
+  }
+  z80ex_destroy(z80);
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BoardLoopZ80ex)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
