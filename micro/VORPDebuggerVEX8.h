@@ -139,6 +139,14 @@ struct TDecodedOp {
   uint8_t Source = NoOperand;
   uint8_t Condition = CondNone;
   uint8_t Mnemonic = 0;
+  // The short form of the row that the completion's quick path runs, or
+  // FullPath for every row it leaves to Execute (ports, HALT, EI/DI, the
+  // rarer operand forms).  Set by DecodeRow from the fields above.
+  enum : uint8_t {
+    FullPath, Advance, LdRegReg, LdRegImm, LdRegMem, LdMemReg, LdMemImm, AluReg, AluImm, AluMem, IncReg, DecReg,
+    IncPair, DecPair, LdPairImm, PushPair, PopPair, JpCond, CallNow, RetNow, RotateA,
+  };
+  uint8_t Quick = FullPath;
   bool Breakpoint = false;
   bool Placeholder = false;  // the "??" row
   const TInstructionListRow* Row = nullptr;
@@ -524,6 +532,16 @@ class TVEX8Debugger {
   int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);
   int32_t CompleteInstructionInline(bool hosted);
+  // The completion of a row of a quick form whose next row follows with
+  // nothing to report; anything else goes the full way.
+  int32_t CompleteInstructionQuick(bool hosted);
+  int32_t CompleteInstructionFull(bool hosted);
+  // Runs a row of a quick form and returns true, or returns false having
+  // changed nothing (a ROM store, a form it leaves to Execute).
+  bool ExecuteQuick(const TDecodedOp& op);
+  // The completion after the row ran: the next row and its events.
+  int32_t FinishInstruction(bool hosted);
+  int32_t FinishInstructionInline(bool hosted);
   void StartTransfer();
   void Execute(const TDecodedOp& op);
   void StartInput(const TDecodedOp& op);
