@@ -479,7 +479,7 @@ class TVEX8Debugger {
     if (rising) [[likely]] {
       if (t == 1) [[likely]] {
         // A row at PC, no interrupt to take, no undefined INT to report.
-        if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder)
+        if (CurrentIndex >= 0 && (Registers[rIFF] != 1 || IntLevel == kLevelHigh) && !CurrentOp->Placeholder)
             [[likely]] {
           StartRow(*CurrentOp);
           return 0;

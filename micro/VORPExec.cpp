@@ -433,7 +433,7 @@ TAluResult Sub16(int32_t a, int32_t b, int32_t c) {
 }
 
 // Rotates and shifts of a byte; the carry out goes to Carry.
-int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
+[[gnu::always_inline]] inline int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
   switch (variant) {
     case Op::ShRlc: carry = v >> 7; return ((v << 1) | carry) & 0xFF;
     case Op::ShRrc: carry = v & 1; return (v >> 1) | (carry << 7);
@@ -848,19 +848,30 @@ int32_t TVEX8Debugger::CompleteInstructionFull(bool hosted) { return CompleteIns
 
 int32_t TVEX8Debugger::FinishInstruction(bool hosted) { return FinishInstructionInline(hosted); }
 
-// The common completion without a stack frame: the row runs by its quick
-// form and the row after it in the list is the next one, with no breakpoint
-// and no step-over to watch.  It reads the same state as the full path.
+// The common completion: the row runs by its quick form and the next row is
+// the one after it in the list or the first at PC, with no breakpoint and no
+// step-over to watch.  It reads the same state as the full path; anything
+// else (no row, a stale address table, HALT) is left to it.
 [[gnu::always_inline]] inline int32_t TVEX8Debugger::CompleteInstructionQuick(bool hosted) {
   if (CurrentIndex >= 0 && !EIPending && ExecuteQuick(*CurrentOp)) [[likely]] {
     RestartTStates();
     TransferTState = -1;
-    const TDecodedOp* next = CurrentOp + 1;
-    if (Registers[rHALT] == 0 && next != Ops.data() + Ops.size() && next->Address == Registers[rPC] &&
-        !next->Breakpoint && !StepOverMode) [[likely]] {
-      CurrentOp = next;
-      ++CurrentIndex;
-      return evCompleted;
+    if (Registers[rHALT] == 0 && !StepOverMode) [[likely]] {
+      // The row after the current one, else the first row at PC.
+      const int32_t pc = Registers[rPC];
+      int32_t index = CurrentIndex + 1;
+      const TDecodedOp* next = CurrentOp + 1;
+      if (next == Ops.data() + Ops.size() || next->Address != pc) {
+        index = !RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize)
+                    ? RowOfAddress[pc]
+                    : kRowNone;
+        next = index >= 0 ? &Ops[index] : nullptr;
+      }
+      if (next != nullptr && !next->Breakpoint) [[likely]] {
+        CurrentOp = next;
+        CurrentIndex = index;
+        return evCompleted;
+      }
     }
     EdgeFlags = evCompleted;
     return FinishInstruction(hosted);

@@ -444,7 +444,8 @@ TEST_F(Clock, RomStoresOfEveryStoreFormAreReported) {
 // The completion moves to the row after the current one by the list as it is
 // then, and reports what that row asks for: a breakpoint set or cleared
 // between instructions, a step-over target reached by falling through a
-// CALL not taken, a row inserted at the next address, HALT set by hand.
+// CALL not taken, a row inserted at the next address or before a jump's
+// target (the address table is then out of date), HALT set by hand.
 TEST_F(Clock, CompletionSeesChangesMadeBetweenInstructions) {
   struct TCase {
     const char* Name;
@@ -459,6 +460,8 @@ TEST_F(Clock, CompletionSeesChangesMadeBetweenInstructions) {
       {"breakpoint set and cleared again", false, evCompleted, nullptr, 2},
       {"step-over target after a CALL not taken", false, evCompleted | evStepOverReturn, nullptr, 2},
       {"row inserted at the next address", false, evCompleted, nullptr, 2},
+      {"breakpoint set on a JP target", false, evCompleted | evBreakpoint, "[0010h] User Break-Point encountered", 3},
+      {"row inserted before a JP target", false, evCompleted, nullptr, 4},
       {"HALT set by hand during the row", false, evCompleted, nullptr, 1},
   };
   for (const TCase& c : cases) {
@@ -470,17 +473,23 @@ TEST_F(Clock, CompletionSeesChangesMadeBetweenInstructions) {
     program.Add("NOP");
     if (name.find("CALL") != std::string::npos) {
       program.Add("CALL", "Z,nn", 0x0010).Add("NOP").Org(0x0010).Add("RET");
+    } else if (name.find("JP target") != std::string::npos) {
+      program.Add("JP", "nn", 0x0010).Add("NOP").Org(0x0010).Add("NOP").Add("NOP");
     } else if (name.find("inserted") != std::string::npos) {
       program.Add("NOP").Org(0x0004).Add("NOP");
     } else {
       program.Add("NOP").Add("NOP");
     }
     Start(program);
+    Cpu.StepOverMode = false;
+    Cpu.FindRowByAddress(0);  // the address table built before any change
     Cpu.SetRegister(rF, 0);
     Cpu.SetRegister(rSP, 0x9000);
     Cpu.StartRun();
     ASSERT_EQ(Instructions(1), evCompleted);
-    if (name.find("breakpoint") != std::string::npos) {
+    if (name.find("breakpoint set on a JP") != std::string::npos) {
+      Cpu.ToggleBreakpointAt(3);
+    } else if (name.find("breakpoint") != std::string::npos) {
       Cpu.ToggleBreakpointAt(2);
       if (name.find("cleared") != std::string::npos) Cpu.ToggleBreakpointAt(2);
     }
@@ -490,7 +499,8 @@ TEST_F(Clock, CompletionSeesChangesMadeBetweenInstructions) {
       ASSERT_EQ(Cpu.GetStepOverTarget(), 2);
     }
     if (name.find("inserted") != std::string::npos) {
-      Cpu.InsertRow(cputest::MakeRow(cputest::TableRowOf("LD", "A,n"), 0x0002, 0x5A));
+      const bool jump = name.find("JP") != std::string::npos;
+      Cpu.InsertRow(cputest::MakeRow(cputest::TableRowOf("LD", "A,n"), jump ? 0x0008 : 0x0002, 0x5A));
     }
     ASSERT_EQ(Edge(), 0);  // the fetch of the second row
     if (name.find("HALT") != std::string::npos) Cpu.SetRegister(rHALT, 1);
@@ -500,11 +510,14 @@ TEST_F(Clock, CompletionSeesChangesMadeBetweenInstructions) {
     if (c.EventText == nullptr) {
       EXPECT_TRUE(Events.empty());
     } else {
-      ASSERT_EQ(Events.size(), 1u);
-      EXPECT_EQ(Events[0].Text, c.EventText);
+      EXPECT_EQ(Events.size(), 1u);
+      EXPECT_EQ(Events.empty() ? std::string() : Events[0].Text, c.EventText);
     }
     EXPECT_EQ(Cpu.GetCurrentRowIndex(), c.RowAfter);
-    if (name.find("inserted") != std::string::npos) {
+    if (name.find("inserted before a JP") != std::string::npos) {
+      EXPECT_EQ(Cpu.GetRegister(rPC), 0x0010);
+      EXPECT_EQ(Cpu.GetCurrentRow()->Address, 0x0010);
+    } else if (name.find("inserted") != std::string::npos) {
       EXPECT_EQ(Cpu.GetRegister(rPC), 0x0002);
       EXPECT_EQ(Instructions(1), evCompleted);
       EXPECT_EQ(Cpu.GetRegister(rA), 0x5A);
