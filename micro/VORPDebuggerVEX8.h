@@ -508,6 +508,25 @@ class TVEX8Debugger {
   void SetFallingEventAt() { EventAt[kFalling] = TDecodedOp::FirstFallingWork(TransferTState, TStates); }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
+  // The same inline, for PassQuietHostedEdges: a caller that passes the quiet
+  // edges and runs the others itself asks before nearly every working edge.
+  int64_t QuietEdgesInline(bool rising) const {
+    const int64_t t = TStateCounter;
+    int64_t quiet = INT64_MAX;
+    // Position of the rising edge that makes the counter C, and of the
+    // falling edge while it is C, counted from the next half-period.
+    auto risingAt = [&](int64_t c) {
+      if (c >= t + 1) quiet = std::min(quiet, rising ? 2 * (c - t - 1) : 2 * (c - t) - 1);
+    };
+    auto fallingAt = [&](int64_t c) {
+      if (rising ? c >= t + 1 : c >= t) quiet = std::min(quiet, rising ? 2 * (c - t - 1) + 1 : 2 * (c - t));
+    };
+    risingAt(1);
+    if (EventAt[kRising] > 0 && EventAt[kRising] != kNoEvent) risingAt(EventAt[kRising]);
+    fallingAt(TStates);
+    if (TransferTState > 0) fallingAt(TransferTState);
+    return quiet;
+  }
   // Counts Quiet half-periods from a Rising one on as the edges one by one
   // would: only the rising edges among them add a T-state.  Rising becomes
   // the kind of the next one.
