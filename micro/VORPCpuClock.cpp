@@ -50,23 +50,7 @@ int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
   return Edge(level, true);
 }
 
-int64_t TVEX8Debugger::QuietEdges(bool rising) const {
-  const int64_t t = TStateCounter;
-  int64_t quiet = INT64_MAX;
-  // Position of the rising edge that makes the counter C, and of the falling
-  // edge while it is C, counted from the next half-period.
-  auto risingAt = [&](int64_t c) {
-    if (c >= t + 1) quiet = std::min(quiet, rising ? 2 * (c - t - 1) : 2 * (c - t) - 1);
-  };
-  auto fallingAt = [&](int64_t c) {
-    if (rising ? c >= t + 1 : c >= t) quiet = std::min(quiet, rising ? 2 * (c - t - 1) + 1 : 2 * (c - t));
-  };
-  risingAt(1);
-  if (EventAt[kRising] > 0 && EventAt[kRising] != kNoEvent) risingAt(EventAt[kRising]);
-  fallingAt(TStates);
-  if (TransferTState > 0) fallingAt(TransferTState);
-  return quiet;
-}
+int64_t TVEX8Debugger::QuietEdges(bool rising) const { return QuietEdgesInline(rising); }
 
 // Rising edge of T-state 1: an interrupt is accepted or the row at PC fetched.
 int32_t TVEX8Debugger::FetchEdge(bool hosted) {

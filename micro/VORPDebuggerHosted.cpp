@@ -40,7 +40,7 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
     passed = edges;
     if (passed % 2 != 0) rising = !rising;
   } else if (ResetLevel == kLevelHigh) {
-    passed = std::min(QuietEdges(rising), edges);
+    passed = std::min(QuietEdgesInline(rising), edges);
     CountQuietEdges(passed, rising);
   }
   if (passed == 0) return 0;

@@ -139,6 +139,14 @@ struct TDecodedOp {
   uint8_t Source = NoOperand;
   uint8_t Condition = CondNone;
   uint8_t Mnemonic = 0;
+  // The short form of the row that the completion's quick path runs, or
+  // FullPath for every row it leaves to Execute (ports, HALT, EI/DI, the
+  // rarer operand forms).  Set by DecodeRow from the fields above.
+  enum : uint8_t {
+    FullPath, Advance, LdRegReg, LdRegImm, LdRegMem, LdMemReg, LdMemImm, AluReg, AluImm, AluMem, IncReg, DecReg,
+    IncPair, DecPair, LdPairImm, PushPair, PopPair, JpCond, CallNow, RetNow, RotateA,
+  };
+  uint8_t Quick = FullPath;
   bool Breakpoint = false;
   bool Placeholder = false;  // the "??" row
   const TInstructionListRow* Row = nullptr;
@@ -471,7 +479,7 @@ class TVEX8Debugger {
     if (rising) [[likely]] {
       if (t == 1) [[likely]] {
         // A row at PC, no interrupt to take, no undefined INT to report.
-        if (CurrentIndex >= 0 && (IntLevel == kLevelHigh || Registers[rIFF] != 1) && !CurrentOp->Placeholder)
+        if (CurrentIndex >= 0 && (Registers[rIFF] != 1 || IntLevel == kLevelHigh) && !CurrentOp->Placeholder)
             [[likely]] {
           StartRow(*CurrentOp);
           return 0;
@@ -500,6 +508,25 @@ class TVEX8Debugger {
   void SetFallingEventAt() { EventAt[kFalling] = TDecodedOp::FirstFallingWork(TransferTState, TStates); }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
+  // The same inline, for PassQuietHostedEdges: a caller that passes the quiet
+  // edges and runs the others itself asks before nearly every working edge.
+  int64_t QuietEdgesInline(bool rising) const {
+    const int64_t t = TStateCounter;
+    int64_t quiet = INT64_MAX;
+    // Position of the rising edge that makes the counter C, and of the
+    // falling edge while it is C, counted from the next half-period.
+    auto risingAt = [&](int64_t c) {
+      if (c >= t + 1) quiet = std::min(quiet, rising ? 2 * (c - t - 1) : 2 * (c - t) - 1);
+    };
+    auto fallingAt = [&](int64_t c) {
+      if (rising ? c >= t + 1 : c >= t) quiet = std::min(quiet, rising ? 2 * (c - t - 1) + 1 : 2 * (c - t));
+    };
+    risingAt(1);
+    if (EventAt[kRising] > 0 && EventAt[kRising] != kNoEvent) risingAt(EventAt[kRising]);
+    fallingAt(TStates);
+    if (TransferTState > 0) fallingAt(TransferTState);
+    return quiet;
+  }
   // Counts Quiet half-periods from a Rising one on as the edges one by one
   // would: only the rising edges among them add a T-state.  Rising becomes
   // the kind of the next one.
@@ -524,6 +551,16 @@ class TVEX8Debugger {
   int32_t FourthEdge(bool hosted);
   int32_t CompleteInstruction(bool hosted);
   int32_t CompleteInstructionInline(bool hosted);
+  // The completion of a row of a quick form whose next row follows with
+  // nothing to report; anything else goes the full way.
+  int32_t CompleteInstructionQuick(bool hosted);
+  int32_t CompleteInstructionFull(bool hosted);
+  // Runs a row of a quick form and returns true, or returns false having
+  // changed nothing (a ROM store, a form it leaves to Execute).
+  bool ExecuteQuick(const TDecodedOp& op);
+  // The completion after the row ran: the next row and its events.
+  int32_t FinishInstruction(bool hosted);
+  int32_t FinishInstructionInline(bool hosted);
   void StartTransfer();
   void Execute(const TDecodedOp& op);
   void StartInput(const TDecodedOp& op);

@@ -329,6 +329,31 @@ void DecodeOperands(const TInstructionListRow& row, Op& op) {
   }
 }
 
+// The quick form of a decoded row (FullPath when Execute must run it).
+uint8_t QuickForm(const Op& op) {
+  switch (op.Kind) {
+    case Op::Nop: return Op::Advance;
+    case Op::Ld8:
+      if (op.Destination < 8) {
+        return op.Source < 8 ? Op::LdRegReg : op.Source == Op::Immediate ? Op::LdRegImm : Op::LdRegMem;
+      }
+      return op.Source < 8 ? Op::LdMemReg : op.Source == Op::Immediate ? Op::LdMemImm : Op::FullPath;
+    case Op::Alu: return op.Source < 8 ? Op::AluReg : op.Source == Op::Immediate ? Op::AluImm : Op::AluMem;
+    case Op::Inc8: return op.Destination < 8 ? Op::IncReg : Op::FullPath;
+    case Op::Dec8: return op.Destination < 8 ? Op::DecReg : Op::FullPath;
+    case Op::Inc16: return Op::IncPair;
+    case Op::Dec16: return Op::DecPair;
+    case Op::Ld16Imm: return Op::LdPairImm;
+    case Op::Push: return Op::PushPair;
+    case Op::Pop: return Op::PopPair;
+    case Op::Jp: return Op::JpCond;
+    case Op::Call: return Op::CallNow;
+    case Op::Ret: return Op::RetNow;
+    case Op::ShiftA: return Op::RotateA;
+    default: return Op::FullPath;
+  }
+}
+
 }  // namespace
 
 TDecodedOp DecodeRow(const TInstructionListRow& row) {
@@ -344,6 +369,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TStates = std::max(row.TStates, 4);
   op.TStatesTaken = row.TStatesTaken;
   DecodeOperands(row, op);
+  op.Quick = QuickForm(op);
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
   op.FallingAt = Op::FirstFallingWork(op.TransferAt, op.TStates);
   return op;
@@ -407,7 +433,7 @@ TAluResult Sub16(int32_t a, int32_t b, int32_t c) {
 }
 
 // Rotates and shifts of a byte; the carry out goes to Carry.
-int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
+[[gnu::always_inline]] inline int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
   switch (variant) {
     case Op::ShRlc: carry = v >> 7; return ((v << 1) | carry) & 0xFF;
     case Op::ShRrc: carry = v & 1; return (v >> 1) | (carry << 7);
@@ -419,6 +445,77 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
   }
 }
 
+using TRegisters = std::array<int32_t, kRegisterCount>;
+
+// The address of a memory operand of an 8-bit access.
+[[gnu::always_inline]] inline int32_t OperandAddress(const TRegisters& R, const Op& op, uint8_t operand) {
+  switch (operand) {
+    case Op::MemHL: return ((R[rH] << 8) | R[rL]) & 0xFFFF;
+    case Op::MemBC: return ((R[rB] << 8) | R[rC]) & 0xFFFF;
+    case Op::MemDE: return ((R[rD] << 8) | R[rE]) & 0xFFFF;
+    // Indexed addresses wrap around the 64K like the Z80's.
+    case Op::MemIX: return (R[rIX] + op.Displacement) & 0xFFFF;
+    case Op::MemIY: return (R[rIY] + op.Displacement) & 0xFFFF;
+    default: return op.Value & 0xFFFF;  // (nn)
+  }
+}
+
+[[gnu::always_inline]] inline int32_t GetPair(const TRegisters& R, uint8_t pair) {
+  switch (pair) {
+    case Op::PairBC: return (R[rB] << 8) | R[rC];
+    case Op::PairDE: return (R[rD] << 8) | R[rE];
+    case Op::PairHL: return (R[rH] << 8) | R[rL];
+    case Op::PairSP: return R[rSP];
+    case Op::PairIX: return R[rIX];
+    case Op::PairIY: return R[rIY];
+    default: return (R[rA] << 8) | R[rF];
+  }
+}
+
+[[gnu::always_inline]] inline void SetPair(TRegisters& R, uint8_t pair, int32_t value) {
+  value &= 0xFFFF;
+  switch (pair) {
+    case Op::PairBC: R[rB] = value >> 8; R[rC] = value & 0xFF; break;
+    case Op::PairDE: R[rD] = value >> 8; R[rE] = value & 0xFF; break;
+    case Op::PairHL: R[rH] = value >> 8; R[rL] = value & 0xFF; break;
+    case Op::PairSP: R[rSP] = value; break;
+    case Op::PairIX: R[rIX] = value; break;
+    case Op::PairIY: R[rIY] = value; break;
+    default: R[rA] = value >> 8; R[rF] = value & 0xFF; break;
+  }
+}
+
+[[gnu::always_inline]] inline bool Holds(int32_t f, uint8_t condition) {
+  switch (condition) {
+    case Op::CondNZ: return (f & kFlagZ) == 0;
+    case Op::CondZ: return (f & kFlagZ) != 0;
+    case Op::CondNC: return (f & kFlagC) == 0;
+    case Op::CondC: return (f & kFlagC) != 0;
+    case Op::CondPO: return (f & kFlagPV) == 0;
+    case Op::CondPE: return (f & kFlagPV) != 0;
+    case Op::CondP: return (f & kFlagS) == 0;
+    case Op::CondM: return (f & kFlagS) != 0;
+    default: return true;
+  }
+}
+
+// A with B through the ALU variant.
+[[gnu::always_inline]] inline void RunAlu(TRegisters& R, uint8_t variant, int32_t b) {
+  int32_t& F = R[rF];
+  const int32_t a = R[rA];
+  const int32_t carry = F & kFlagC;
+  switch (variant) {
+    case Op::AluAdd: { const TAluResult r = Add8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
+    case Op::AluAdc: { const TAluResult r = Add8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
+    case Op::AluSub: { const TAluResult r = Sub8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
+    case Op::AluSbc: { const TAluResult r = Sub8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
+    case Op::AluCp: F = Sub8(a, b, 0).Flags; break;
+    case Op::AluAnd: R[rA] = a & b; F = kSZP[R[rA]] | kFlagH; break;
+    case Op::AluOr: R[rA] = a | b; F = kSZP[R[rA]]; break;
+    default: R[rA] = a ^ b; F = kSZP[R[rA]]; break;
+  }
+}
+
 }  // namespace
 
 // Inlined into CompleteInstruction, its only caller: one call per instruction.
@@ -427,17 +524,7 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
   int32_t& F = R[rF];
 
   auto advance = [&] { R[rPC] = (R[rPC] + op.ByteCount) & 0xFFFF; };
-  auto address8 = [&](uint8_t operand) -> int32_t {
-    switch (operand) {
-      case Op::MemHL: return ((R[rH] << 8) | R[rL]) & 0xFFFF;
-      case Op::MemBC: return ((R[rB] << 8) | R[rC]) & 0xFFFF;
-      case Op::MemDE: return ((R[rD] << 8) | R[rE]) & 0xFFFF;
-      // Indexed addresses wrap around the 64K like the Z80's.
-      case Op::MemIX: return (R[rIX] + op.Displacement) & 0xFFFF;
-      case Op::MemIY: return (R[rIY] + op.Displacement) & 0xFFFF;
-      default: return op.Value & 0xFFFF;  // (nn)
-    }
-  };
+  auto address8 = [&](uint8_t operand) -> int32_t { return OperandAddress(R, op, operand); };
   auto read8 = [&](uint8_t operand) -> int32_t {
     if (operand < 8) return R[operand];
     if (operand == Op::Immediate) return op.Value;
@@ -458,29 +545,8 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
       store(address8(operand), value);
     }
   };
-  auto getPair = [&](uint8_t pair) -> int32_t {
-    switch (pair) {
-      case Op::PairBC: return (R[rB] << 8) | R[rC];
-      case Op::PairDE: return (R[rD] << 8) | R[rE];
-      case Op::PairHL: return (R[rH] << 8) | R[rL];
-      case Op::PairSP: return R[rSP];
-      case Op::PairIX: return R[rIX];
-      case Op::PairIY: return R[rIY];
-      default: return (R[rA] << 8) | R[rF];
-    }
-  };
-  auto setPair = [&](uint8_t pair, int32_t value) {
-    value &= 0xFFFF;
-    switch (pair) {
-      case Op::PairBC: R[rB] = value >> 8; R[rC] = value & 0xFF; break;
-      case Op::PairDE: R[rD] = value >> 8; R[rE] = value & 0xFF; break;
-      case Op::PairHL: R[rH] = value >> 8; R[rL] = value & 0xFF; break;
-      case Op::PairSP: R[rSP] = value; break;
-      case Op::PairIX: R[rIX] = value; break;
-      case Op::PairIY: R[rIY] = value; break;
-      default: R[rA] = value >> 8; R[rF] = value & 0xFF; break;
-    }
-  };
+  auto getPair = [&](uint8_t pair) -> int32_t { return GetPair(R, pair); };
+  auto setPair = [&](uint8_t pair, int32_t value) { SetPair(R, pair, value); };
   auto push = [&](int32_t value) {
     const int32_t sp = R[rSP];
     const int32_t high = (sp - 1) & 0xFFFF;
@@ -499,38 +565,10 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
     R[rSP] = (sp + 2) & 0xFFFF;
     return value;
   };
-  auto holds = [&](uint8_t condition) -> bool {
-    switch (condition) {
-      case Op::CondNZ: return (F & kFlagZ) == 0;
-      case Op::CondZ: return (F & kFlagZ) != 0;
-      case Op::CondNC: return (F & kFlagC) == 0;
-      case Op::CondC: return (F & kFlagC) != 0;
-      case Op::CondPO: return (F & kFlagPV) == 0;
-      case Op::CondPE: return (F & kFlagPV) != 0;
-      case Op::CondP: return (F & kFlagS) == 0;
-      case Op::CondM: return (F & kFlagS) != 0;
-      default: return true;
-    }
-  };
+  auto holds = [&](uint8_t condition) -> bool { return Holds(F, condition); };
 
   switch (op.Kind) {
-    case Op::Alu: {
-      const int32_t a = R[rA];
-      const int32_t b = read8(op.Source);
-      const int32_t carry = F & kFlagC;
-      switch (op.Variant) {
-        case Op::AluAdd: { const TAluResult r = Add8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
-        case Op::AluAdc: { const TAluResult r = Add8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
-        case Op::AluSub: { const TAluResult r = Sub8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
-        case Op::AluSbc: { const TAluResult r = Sub8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
-        case Op::AluCp: F = Sub8(a, b, 0).Flags; break;
-        case Op::AluAnd: R[rA] = a & b; F = kSZP[R[rA]] | kFlagH; break;
-        case Op::AluOr: R[rA] = a | b; F = kSZP[R[rA]]; break;
-        default: R[rA] = a ^ b; F = kSZP[R[rA]]; break;
-      }
-      advance();
-      break;
-    }
+    case Op::Alu: RunAlu(R, op.Variant, read8(op.Source)); advance(); break;
     case Op::Add16: {
       const int32_t carry = op.Variant ? (F & kFlagC) : 0;
       const TAluResult r = Add16(getPair(op.Destination), getPair(op.Source), carry, op.Variant != 0, F);
@@ -706,8 +744,140 @@ int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
   }
 }
 
+[[gnu::always_inline]] inline bool TVEX8Debugger::ExecuteQuick(const TDecodedOp& op) {
+  TRegisters& R = Registers;
+  auto advance = [&] { R[rPC] = (R[rPC] + op.ByteCount) & 0xFFFF; };
+  auto ramCell = [](int32_t value) { return static_cast<uint16_t>((kTagRunTime << 8) | (value & 0xFF)); };
+  // Both bytes of a push in RAM, else the full path reports the ROM store.
+  auto pushFits = [&] { return ((R[rSP] - 2) & 0xFFFF) >= kRamStart && ((R[rSP] - 1) & 0xFFFF) >= kRamStart; };
+  auto push = [&](int32_t value) {
+    const int32_t sp = R[rSP];
+    Memory[(sp - 1) & 0xFFFF] = ramCell(value >> 8);
+    Memory[(sp - 2) & 0xFFFF] = ramCell(value);
+    R[rSP] = (sp - 2) & 0xFFFF;
+  };
+  auto pop = [&]() -> int32_t {
+    const int32_t sp = R[rSP] & 0xFFFF;
+    const int32_t value = (Memory[sp] & 0xFF) | ((Memory[(sp + 1) & 0xFFFF] & 0xFF) << 8);
+    R[rSP] = (sp + 2) & 0xFFFF;
+    return value;
+  };
+  auto storeTo = [&](int32_t value) {
+    const int32_t address = OperandAddress(R, op, op.Destination);
+    if (address < kRamStart) return false;
+    Memory[address] = ramCell(value);
+    return true;
+  };
+
+  switch (op.Quick) {
+    case Op::Advance: break;
+    case Op::LdRegReg: R[op.Destination] = R[op.Source] & 0xFF; break;
+    case Op::LdRegImm: R[op.Destination] = op.Value & 0xFF; break;
+    case Op::LdRegMem: R[op.Destination] = Memory[OperandAddress(R, op, op.Source)] & 0xFF; break;
+    case Op::LdMemReg:
+      if (!storeTo(R[op.Source])) return false;
+      break;
+    case Op::LdMemImm:
+      if (!storeTo(op.Value)) return false;
+      break;
+    case Op::AluReg: RunAlu(R, op.Variant, R[op.Source]); break;
+    case Op::AluImm: RunAlu(R, op.Variant, op.Value); break;
+    case Op::AluMem: RunAlu(R, op.Variant, Memory[OperandAddress(R, op, op.Source)] & 0xFF); break;
+    case Op::IncReg: {
+      const int32_t a = R[op.Destination];
+      const int32_t r = (a + 1) & 0xFF;
+      R[rF] = (R[rF] & kFlagC) | SZ(r) | ((a & 0x0F) == 0x0F ? kFlagH : 0) | (a == 0x7F ? kFlagPV : 0);
+      R[op.Destination] = r;
+      break;
+    }
+    case Op::DecReg: {
+      const int32_t a = R[op.Destination];
+      const int32_t r = (a - 1) & 0xFF;
+      R[rF] = (R[rF] & kFlagC) | kFlagN | SZ(r) | ((a & 0x0F) == 0 ? kFlagH : 0) | (a == 0x80 ? kFlagPV : 0);
+      R[op.Destination] = r;
+      break;
+    }
+    case Op::IncPair: SetPair(R, op.Destination, GetPair(R, op.Destination) + 1); break;
+    case Op::DecPair: SetPair(R, op.Destination, GetPair(R, op.Destination) - 1); break;
+    case Op::LdPairImm: SetPair(R, op.Destination, op.Value); break;
+    case Op::PushPair:
+      if (!pushFits()) return false;
+      push(GetPair(R, op.Destination));
+      break;
+    case Op::PopPair: SetPair(R, op.Destination, pop()); break;
+    case Op::JpCond:
+      if (Holds(R[rF], op.Condition)) {
+        R[rPC] = op.Value;
+        return true;
+      }
+      break;
+    case Op::CallNow:
+      if (CallTarget >= 0) {
+        if (!pushFits()) return false;
+        advance();
+        push(R[rPC]);
+        R[rPC] = CallTarget;
+        CallTarget = -1;
+        return true;
+      }
+      CallTarget = -1;
+      break;
+    case Op::RetNow:
+      if (ReturnPending) {
+        ReturnPending = false;
+        R[rPC] = pop();
+        return true;
+      }
+      break;
+    case Op::RotateA: {
+      int32_t carry = 0;
+      R[rA] = Shift(op.Variant, R[rA], R[rF] & kFlagC, carry);
+      R[rF] = (R[rF] & (kFlagS | kFlagZ | kFlagPV)) | carry;
+      break;
+    }
+    default: return false;
+  }
+  advance();
+  return true;
+}
+
 // Falling edge of the last T-state.
-int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstructionInline(hosted); }
+int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstructionQuick(hosted); }
+
+int32_t TVEX8Debugger::CompleteInstructionFull(bool hosted) { return CompleteInstructionInline(hosted); }
+
+int32_t TVEX8Debugger::FinishInstruction(bool hosted) { return FinishInstructionInline(hosted); }
+
+// The common completion: the row runs by its quick form and the next row is
+// the one after it in the list or the first at PC, with no breakpoint and no
+// step-over to watch.  It reads the same state as the full path; anything
+// else (no row, a stale address table, HALT) is left to it.
+[[gnu::always_inline]] inline int32_t TVEX8Debugger::CompleteInstructionQuick(bool hosted) {
+  if (CurrentIndex >= 0 && !EIPending && ExecuteQuick(*CurrentOp)) [[likely]] {
+    RestartTStates();
+    TransferTState = -1;
+    if (Registers[rHALT] == 0 && !StepOverMode) [[likely]] {
+      // The row after the current one, else the first row at PC.
+      const int32_t pc = Registers[rPC];
+      int32_t index = CurrentIndex + 1;
+      const TDecodedOp* next = CurrentOp + 1;
+      if (next == Ops.data() + Ops.size() || next->Address != pc) {
+        index = !RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize)
+                    ? RowOfAddress[pc]
+                    : kRowNone;
+        next = index >= 0 ? &Ops[index] : nullptr;
+      }
+      if (next != nullptr && !next->Breakpoint) [[likely]] {
+        CurrentOp = next;
+        CurrentIndex = index;
+        return evCompleted;
+      }
+    }
+    EdgeFlags = evCompleted;
+    return FinishInstruction(hosted);
+  }
+  return CompleteInstructionFull(hosted);
+}
 
 // Here, next to the executors, so that the run loop holds them inlined: one
 // call per run of instructions instead of two per instruction.
@@ -732,7 +902,10 @@ int32_t TVEX8Debugger::CompleteInstruction(bool hosted) { return CompleteInstruc
     }
     Execute(*CurrentOp);
   }
+  return FinishInstructionInline(hosted);
+}
 
+[[gnu::always_inline]] inline int32_t TVEX8Debugger::FinishInstructionInline(bool hosted) {
   if (Registers[rHALT] == 0) [[likely]] {
     const int32_t pc = Registers[rPC];
     // The row after the current one first (CurrentOp is Ops[CurrentIndex]).
@@ -798,7 +971,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       TotalCycles += static_cast<uint64_t>(TStates - 1);
       TStateCounter = TStates;
       done += 2 * int64_t{TStates} - 1;
-      flags = CompleteInstructionInline(false);
+      flags = CompleteInstructionQuick(false);
       rising = true;
       if (flags != 0) break;
       continue;

@@ -395,6 +395,136 @@ TEST_F(Clock, StoresPortsAndInputsReportTheirTexts) {
   }
 }
 
+// Every short form of a store that the completion runs without calling out
+// still leaves a ROM store to the full path: the event, its flag, the cell
+// untouched and the instruction completed.
+TEST_F(Clock, RomStoresOfEveryStoreFormAreReported) {
+  struct TCase {
+    const char* Name;
+    TProgram Program;  // the set-up row, then the store
+    int32_t Flag;
+    const char* TextEnd;
+    int32_t RomCell;
+    int32_t PcAfter;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"LD (IX+d),n", TProgram().Add("LD", "IX,nn", 0x0100).Add("LD", "(IX+d),n", 0x55, 2), evRomWrite,
+                   "at address [0102h]", 0x0102, 0x0008});
+  cases.push_back({"LD (HL),n", TProgram().Add("LD", "HL,nn", 0x0010).Add("LD", "(HL),n", 0x66), evRomWrite,
+                   "at address [0010h]", 0x0010, 0x0005});
+  cases.push_back({"LD (nn),A", TProgram().Add("LD", "A,n", 0x44).Add("LD", "(nn),A", 0x0020), evRomWrite,
+                   "at address [0020h]", 0x0020, 0x0005});
+  cases.push_back({"PUSH across the ROM end", TProgram().Add("LD", "SP,nn", 0x8001).Add("PUSH", "BC"), evRomWrite,
+                   "at address [7FFFh]", 0x7FFF, 0x0004});
+  cases.push_back({"CALL with the stack in ROM", TProgram().Add("LD", "SP,nn", 0x0040).Add("CALL", "nn", 0x0006),
+                   evRomWriteTwo, "at addresses [003Fh] and [003Eh]", 0x003F, 0x0006});
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Events.clear();
+    c.Program.Add("NOP");
+    Start(c.Program);
+    Cpu.SetRegister(rB, 0x12);
+    Instructions(1);
+    const uint16_t romBefore = Cpu.GetMemoryWord(c.RomCell);
+    EXPECT_EQ(Instructions(1), evCompleted | c.Flag);
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].Flags, c.Flag);
+    EXPECT_TRUE(Events[0].Text.ends_with(c.TextEnd)) << Events[0].Text;
+    EXPECT_EQ(Cpu.GetMemoryWord(c.RomCell), romBefore);
+    EXPECT_EQ(Cpu.GetRegister(rPC), c.PcAfter);
+  }
+  // The RAM half of a PUSH across the ROM end is stored.
+  Start(TProgram().Add("LD", "SP,nn", 0x8001).Add("PUSH", "BC").Add("NOP"));
+  Cpu.SetRegister(rB, 0x12);
+  Instructions(2);
+  EXPECT_EQ(Cpu.GetMemoryWord(0x8000), (kTagRunTime << 8) | 0x12);
+  EXPECT_EQ(Cpu.GetRegister(rSP), 0x7FFF);
+}
+
+// The completion moves to the row after the current one by the list as it is
+// then, and reports what that row asks for: a breakpoint set or cleared
+// between instructions, a step-over target reached by falling through a
+// CALL not taken, a row inserted at the next address or before a jump's
+// target (the address table is then out of date), HALT set by hand.
+TEST_F(Clock, CompletionSeesChangesMadeBetweenInstructions) {
+  struct TCase {
+    const char* Name;
+    bool Hosted;
+    int32_t Flags;            // of the second instruction's completion
+    const char* EventText;    // nullptr: no event
+    int32_t RowAfter;         // GetCurrentRowIndex() after it
+  };
+  const TCase cases[] = {
+      {"breakpoint set on the next row", false, evCompleted | evBreakpoint, "[0002h] User Break-Point encountered", 2},
+      {"breakpoint set on the next row, hosted", true, evCompleted | evBreakpoint, nullptr, 2},
+      {"breakpoint set and cleared again", false, evCompleted, nullptr, 2},
+      {"step-over target after a CALL not taken", false, evCompleted | evStepOverReturn, nullptr, 2},
+      {"row inserted at the next address", false, evCompleted, nullptr, 2},
+      {"breakpoint set on a JP target", false, evCompleted | evBreakpoint, "[0010h] User Break-Point encountered", 3},
+      {"row inserted before a JP target", false, evCompleted, nullptr, 4},
+      {"HALT set by hand during the row", false, evCompleted, nullptr, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = c.Name;
+    Hosted = c.Hosted;
+    Events.clear();
+    TProgram program;
+    program.Add("NOP");
+    if (name.find("CALL") != std::string::npos) {
+      program.Add("CALL", "Z,nn", 0x0010).Add("NOP").Org(0x0010).Add("RET");
+    } else if (name.find("JP target") != std::string::npos) {
+      program.Add("JP", "nn", 0x0010).Add("NOP").Org(0x0010).Add("NOP").Add("NOP");
+    } else if (name.find("inserted") != std::string::npos) {
+      program.Add("NOP").Org(0x0004).Add("NOP");
+    } else {
+      program.Add("NOP").Add("NOP");
+    }
+    Start(program);
+    Cpu.StepOverMode = false;
+    Cpu.FindRowByAddress(0);  // the address table built before any change
+    Cpu.SetRegister(rF, 0);
+    Cpu.SetRegister(rSP, 0x9000);
+    Cpu.StartRun();
+    ASSERT_EQ(Instructions(1), evCompleted);
+    if (name.find("breakpoint set on a JP") != std::string::npos) {
+      Cpu.ToggleBreakpointAt(3);
+    } else if (name.find("breakpoint") != std::string::npos) {
+      Cpu.ToggleBreakpointAt(2);
+      if (name.find("cleared") != std::string::npos) Cpu.ToggleBreakpointAt(2);
+    }
+    if (name.find("CALL") != std::string::npos) {
+      Cpu.StepOverMode = true;
+      Cpu.StartStep();
+      ASSERT_EQ(Cpu.GetStepOverTarget(), 2);
+    }
+    if (name.find("inserted") != std::string::npos) {
+      const bool jump = name.find("JP") != std::string::npos;
+      Cpu.InsertRow(cputest::MakeRow(cputest::TableRowOf("LD", "A,n"), jump ? 0x0008 : 0x0002, 0x5A));
+    }
+    ASSERT_EQ(Edge(), 0);  // the fetch of the second row
+    if (name.find("HALT") != std::string::npos) Cpu.SetRegister(rHALT, 1);
+    int32_t flags = 0;
+    EdgesUntil(evCompleted, &flags);
+    EXPECT_EQ(flags, c.Flags);
+    if (c.EventText == nullptr) {
+      EXPECT_TRUE(Events.empty());
+    } else {
+      EXPECT_EQ(Events.size(), 1u);
+      EXPECT_EQ(Events.empty() ? std::string() : Events[0].Text, c.EventText);
+    }
+    EXPECT_EQ(Cpu.GetCurrentRowIndex(), c.RowAfter);
+    if (name.find("inserted before a JP") != std::string::npos) {
+      EXPECT_EQ(Cpu.GetRegister(rPC), 0x0010);
+      EXPECT_EQ(Cpu.GetCurrentRow()->Address, 0x0010);
+    } else if (name.find("inserted") != std::string::npos) {
+      EXPECT_EQ(Cpu.GetRegister(rPC), 0x0002);
+      EXPECT_EQ(Instructions(1), evCompleted);
+      EXPECT_EQ(Cpu.GetRegister(rA), 0x5A);
+    }
+  }
+}
+
 TEST_F(Clock, HostedUndefinedLinesForceTheUndefinedState) {
   Hosted = true;
   Start(TProgram().Add("NOP").Add("NOP").Add("NOP"));
