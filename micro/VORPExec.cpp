@@ -485,6 +485,14 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   }
 }
 
+// The word on top of the stack, taken off it.
+[[gnu::always_inline]] inline int32_t PopWord(const std::vector<uint16_t>& memory, TRegisters& R) {
+  const int32_t sp = R[rSP] & 0xFFFF;
+  const int32_t value = (memory[sp] & 0xFF) | ((memory[(sp + 1) & 0xFFFF] & 0xFF) << 8);
+  R[rSP] = (sp + 2) & 0xFFFF;
+  return value;
+}
+
 [[gnu::always_inline]] inline bool Holds(int32_t f, uint8_t condition) {
   switch (condition) {
     case Op::CondNZ: return (f & kFlagZ) == 0;
@@ -559,12 +567,7 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
     }
     R[rSP] = (sp - 2) & 0xFFFF;
   };
-  auto pop = [&]() -> int32_t {
-    const int32_t sp = R[rSP] & 0xFFFF;
-    const int32_t value = (Memory[sp] & 0xFF) | ((Memory[(sp + 1) & 0xFFFF] & 0xFF) << 8);
-    R[rSP] = (sp + 2) & 0xFFFF;
-    return value;
-  };
+  auto pop = [&]() -> int32_t { return PopWord(Memory, R); };
   auto holds = [&](uint8_t condition) -> bool { return Holds(F, condition); };
 
   switch (op.Kind) {
@@ -756,12 +759,7 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
     Memory[(sp - 2) & 0xFFFF] = ramCell(value);
     R[rSP] = (sp - 2) & 0xFFFF;
   };
-  auto pop = [&]() -> int32_t {
-    const int32_t sp = R[rSP] & 0xFFFF;
-    const int32_t value = (Memory[sp] & 0xFF) | ((Memory[(sp + 1) & 0xFFFF] & 0xFF) << 8);
-    R[rSP] = (sp + 2) & 0xFFFF;
-    return value;
-  };
+  auto pop = [&]() -> int32_t { return PopWord(Memory, R); };
   auto storeTo = [&](int32_t value) {
     const int32_t address = OperandAddress(R, op, op.Destination);
     if (address < kRamStart) return false;
