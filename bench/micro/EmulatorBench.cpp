@@ -55,6 +55,13 @@ void PowerUp(vex8::TVEX8Debugger& cpu) {
   }
 }
 
+// Every run starts from the processor's reset, with the same IX.
+void Restart(vex8::TVEX8Debugger& cpu, bool hosted) {
+  cpu.SetResetLine(vex8::kLevelLow, hosted);
+  cpu.SetResetLine(vex8::kLevelHigh, hosted);
+  cpu.SetRegister(vex8::rIX, 0x9100);
+}
+
 // Half-period by half-period: stand-alone (0) as the debugger's step loop
 // drives it, or hosted (1) as a board inside a circuit drives it, with its
 // RESET and INT lines high; batched, the edges that only count are passed
@@ -69,9 +76,7 @@ void RunEdgeByEdge(benchmark::State& state) {
   if (hosted) cpu.SetIntLine(vex8::kLevelHigh);
   uint64_t instructions = 0;
   for (auto _ : state) {
-    cpu.SetResetLine(vex8::kLevelLow, hosted);
-    cpu.SetResetLine(vex8::kLevelHigh, hosted);
-    cpu.SetRegister(vex8::rIX, 0x9100);
+    Restart(cpu, hosted);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
       if constexpr (batch) cpu.PassQuietHostedEdges(level, 5013);
@@ -117,9 +122,7 @@ void BM_VEX8HostedRun(benchmark::State& state) {
   uint64_t instructions = 0;
   int64_t records = 0;
   for (auto _ : state) {
-    cpu.SetResetLine(vex8::kLevelLow, true);
-    cpu.SetResetLine(vex8::kLevelHigh, true);
-    cpu.SetRegister(vex8::rIX, 0x9100);
+    Restart(cpu, true);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
       cpu.RunHostedEdges(level, 5013, 0, batch);
@@ -153,9 +156,7 @@ void BM_VEX8ClockUntilEvent(benchmark::State& state) {
   Assemble(cpu, fillerRows);
   uint64_t instructions = 0;
   for (auto _ : state) {
-    cpu.SetResetLine(vex8::kLevelLow, false);
-    cpu.SetResetLine(vex8::kLevelHigh, false);
-    cpu.SetRegister(vex8::rIX, 0x9100);
+    Restart(cpu, false);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
       int64_t edges = 5013;
@@ -192,9 +193,7 @@ Z80EX_BYTE ReadVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 // (and the same IX), over the same bytes and the same power-up RAM, so both
 // take the same path through the loop.
 void StartLikeTheVEX8(Z80EX_CONTEXT* z80, vex8::TVEX8Debugger& cpu) {
-  cpu.SetResetLine(vex8::kLevelLow, false);
-  cpu.SetResetLine(vex8::kLevelHigh, false);
-  cpu.SetRegister(vex8::rIX, 0x9100);
+  Restart(cpu, false);
   const auto pair = [&](int high, int low) {
     return static_cast<Z80EX_WORD>((cpu.GetRegister(high) << 8) | cpu.GetRegister(low));
   };
