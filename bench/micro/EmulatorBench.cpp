@@ -120,14 +120,12 @@ void BM_VEX8HostedRun(benchmark::State& state) {
   cpu.SetIntLine(vex8::kLevelHigh);
   vex8::TVEX8Debugger::THostedBatch batch;
   uint64_t instructions = 0;
-  int64_t records = 0;
   for (auto _ : state) {
     Restart(cpu, true);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
       cpu.RunHostedEdges(level, 5013, 0, batch);
       instructions += static_cast<uint64_t>(batch.Completed);
-      records += batch.Count;
       int32_t flags = batch.LastFlags;
       if (!batch.StoppedAfter && batch.Count < vex8::TVEX8Debugger::THostedBatch::kCapacity) {
         flags = cpu.ClockEdge(level, true);
@@ -140,7 +138,6 @@ void BM_VEX8HostedRun(benchmark::State& state) {
       }
     }
   }
-  benchmark::DoNotOptimize(records);
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
   state.counters["T-states/s"] =
       benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),

@@ -131,8 +131,10 @@ void TAeventManager::PostLater(TKernelTime time, TAcomponentBase* target, int32_
 }
 
 bool TAeventManager::PostEvent(std::unique_ptr<TAeventType> event) {
-  if (event) NoteOutsideEvent(event->GetTarget(), event->GetKind(), event->GetPin());
-  if (event) Post(event->GetTime(), event->GetTarget(), event->GetKind(), event->GetPin(), event->GetValue());
+  if (event) {
+    NoteOutsideEvent(event->GetTarget(), event->GetKind(), event->GetPin());
+    Post(event->GetTime(), event->GetTarget(), event->GetKind(), event->GetPin(), event->GetValue());
+  }
   return true;
 }
 

@@ -234,14 +234,13 @@ class TAeventManager {
   TInlineVector<TGateInput, 1> GateInputs;
   // Changes for gates of the nets settled on arrival, in the order the
   // nets settled: the settling phase takes Nodes and these last activated
-  // first.
-  // A settled net's change for a gate with other inputs counts in the
-  // gate's LaneHits from the start (so the lane can run on Settled itself).
+  // first.  A settled net's change for a gate with other inputs counts in
+  // the gate's LaneHits from the start (so the lane can run on Settled
+  // itself).
   TInlineVector<TGateInput, 1> Settled;
   // Set by the circuit for one step (Step clears it) when it has no handler
-  // assigned: then
-  // nothing can look at a net between its driver's change and the settling
-  // phase, and nets may settle on arrival.
+  // assigned: then nothing can look at a net between its driver's change
+  // and the settling phase, and nets may settle on arrival.
   bool Unwatched = false;
   // Changes in GateInputs that must come out in the plain order: for gates
   // whose evaluation runs a handler, or for a pin not linked back.

@@ -10,7 +10,6 @@
 #include <z80ex/z80ex.h>
 
 #include <array>
-
 #include <memory>
 #include <stdexcept>
 #include <string>

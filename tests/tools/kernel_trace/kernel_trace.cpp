@@ -41,6 +41,7 @@ struct TNet {
   int32_t Port = 0;            // input port number
   int32_t Gate = 0;            // kernel gate
   int32_t Node = 0;
+  const TAnode* NodeComp = nullptr;  // Node itself, read after each step
   int32_t NextPin = 2;  // next free node pin for a reader
   char Printed = 'X';
 };
@@ -171,14 +172,13 @@ int main(int argc, char** argv) {
     if (it == byName.end() || !nets[static_cast<size_t>(it->second)].IsInput) Fail(1, "set names no input: " + s.Input);
   }
 
-  // Every net: its driver (input port or gate), a node, and an output port that watches it.
+  // Every net: its driver (input port or gate) and a node, which is read after each step.
   TheCircuit c;
   auto need = [](int32_t id) {
     if (id <= 0) Fail(2, "the kernel refused a component (more than 1024?)");
     return id;
   };
-  for (size_t i = 0; i < nets.size(); ++i) {
-    TNet& n = nets[i];
+  for (TNet& n : nets) {
     if (n.IsInput) {
       need(c.AddInPort());
       n.Port = c.InPortCount();
@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
         Fail(2, "cannot link " + src.Name + " to " + n.Name);
     }
   }
+  for (TNet& n : nets) n.NodeComp = static_cast<const TAnode*>(c.Component(n.Node));
   c.Reset();
   for (const TStimulus& s : stimuli) c.SetInput(nets[static_cast<size_t>(byName[s.Input])].Port, s.Value, s.Time);
 
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
     // Read from the nodes after the step: a handler would keep the kernel
     // from settling nets on arrival, the path this driver must check too.
     for (TNet& n : nets) {
-      const char letter = Letter(static_cast<AlogicState>(static_cast<TAnode*>(c.Component(n.Node))->GetState()));
+      const char letter = Letter(static_cast<AlogicState>(n.NodeComp->GetState()));
       if (letter == n.Printed) continue;
       n.Printed = letter;
       out += std::to_string(c.GetNow()) + " " + n.Name + " " + letter + "\n";
