@@ -33,6 +33,7 @@ int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
   if (StartUpCounter > 0) {
     --StartUpCounter;
     ResetOutput = StartUpCounter == 0 ? ResetLevel : kLevelLow;
+    SyncBounds();
     return ResetOutput == kLevelLow ? evResetHeld : 0;
   }
   if (Undefined) {
@@ -47,7 +48,18 @@ int32_t TVEX8Debugger::HostedEdge(uint8_t level) {
     ReportEvent(evResetUndefined, kUndefinedResetText);
     return evResetUndefined;
   }
-  return Edge(level, true);
+  return CountedEdge(level, true);
+}
+
+int32_t TVEX8Debugger::EdgeOutsidePlainState(uint8_t level, bool hosted) {
+  TotalCycles -= static_cast<uint64_t>(level == kLevelHigh);
+  if (hosted) return HostedEdge(level);
+  if (ResetLevel == kLevelLow) {
+    RestartTStates();
+    return evResetHeld;
+  }
+  // Stand-alone only RESET held low stops the clock.
+  return CountedEdge(level, false);
 }
 
 int64_t TVEX8Debugger::QuietEdges(bool rising) const { return QuietEdgesInline(rising); }
@@ -70,7 +82,7 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
     Sync = kLevelLow;
     TransferTState = -1;
     SetFallingEventAt();
-    EventAt[kRising] = 4;
+    SetEventAt(kRising, 4);
     return evInterrupt;
   }
   if (CurrentIndex < 0) LookUpCurrentRow();
@@ -89,12 +101,12 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
 }
 
 int32_t TVEX8Debugger::LaterRisingEdge(bool hosted) {
-  if (TStateCounter == 4) {
-    EventAt[kRising] = CurrentIndex < 0 ? 6 : kNoEvent;
+  if (GetTStateCounter() == 4) {
+    SetEventAt(kRising, CurrentIndex < 0 ? 6 : kNoEvent);
     return FourthEdge(hosted);
   }
   // T-state 6 of the interrupt sequence.
-  EventAt[kRising] = kNoEvent;
+  SetEventAt(kRising, kNoEvent);
   IntAcknowledge = kLevelHigh;
   return 0;
 }

@@ -89,13 +89,13 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
     if (Sync != sync) records[count++] = {edge, CurrentIndex, outputs() | uint32_t{1} << 27};
   };
   while (done < edges) {
-    if (rising && TStateCounter == 0 && !syncWatched && count + 2 <= THostedBatch::kCapacity) {
+    if (rising && GetTStateCounter() == 0 && !syncWatched && count + 2 <= THostedBatch::kCapacity) {
       if (const TDecodedOp* op = plainRow();
           op != nullptr && edges - done >= 2 * int64_t{std::max(op->TStates, op->TStatesTaken)}) {
         uint8_t sync = Sync;
         ++TotalCycles;
-        TStateCounter = 1;
-        StartRow(*op);
+        // CompleteInstruction below sets the bounds.
+        StartRow<false>(*op);
         noteSync(done, sync);
         sync = Sync;
         if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
@@ -103,7 +103,6 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
         Sync = kLevelHigh;
         noteSync(done + 6, sync);
         TotalCycles += static_cast<uint64_t>(TStates - 1);
-        TStateCounter = TStates;
         const int64_t last = done + 2 * int64_t{TStates} - 1;
         batch.Running = last;
         const int32_t flags = CompleteInstruction(true);
@@ -127,11 +126,11 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
     bool stopAfter = false;
     if (rising) {
       // T-state 4 of a row with a breakpoint reports it with no flag.
-      const int32_t t = TStateCounter + 1;
+      const int32_t t = GetTStateCounter() + 1;
       if (t == 4 && t == EventAt[kRising] && CurrentIndex >= 0 && (CurrentOp->Breakpoint || PauseCounter > 0)) break;
-    } else if (TStateCounter == TransferTState) {
+    } else if (GetTStateCounter() == TransferTState) {
       stopAfter = true;
-    } else if (TStateCounter == TStates && CurrentIndex >= 0 &&
+    } else if (GetTStateCounter() == TStates && CurrentIndex >= 0 &&
                (CurrentOp->Kind == TDecodedOp::In || CurrentOp->Kind == TDecodedOp::Out)) {
       stopAfter = true;
     }
@@ -237,12 +236,12 @@ void TVEX8Debugger::GetStateTexts(std::string& stateText, std::string& cycleText
   if (ResetOutput != kLevelLow) {
     if (CurrentIndex == kRowInterrupt) {
       stateText = "=> INTERRUPT Sequence";
-      cycleText = std::to_string(TStateCounter) + "/" + std::to_string(TStates);
+      cycleText = std::to_string(GetTStateCounter()) + "/" + std::to_string(TStates);
     } else if (const TInstructionListRow* row = GetRow(CurrentIndex)) {
       stateText = Hex4(row->Address) + "h:  " + row->MnemonicText + " " + row->OperandText;
-      cycleText = TStates <= 0 || TStateCounter <= 0
+      cycleText = TStates <= 0 || GetTStateCounter() <= 0
                       ? std::string(">>> ")
-                      : std::to_string(TStateCounter) + "/" + std::to_string(TStates);
+                      : std::to_string(GetTStateCounter()) + "/" + std::to_string(TStates);
     }
   } else if (StartUpCounter > 0) {
     stateText = "<Start-up Sequence>";

@@ -40,6 +40,7 @@ void TVEX8Debugger::InitState() {
   IntLevel = kLevelUndefined;
   ClockOutput = kLevelUndefined;
   ForceUndefined();
+  SyncBounds();
 }
 
 void TVEX8Debugger::SetDefaultPortAddresses() {
@@ -55,6 +56,7 @@ void TVEX8Debugger::ForceUndefined() {
   Sync = kLevelUndefined;
   Strobes.fill(kLevelUndefined);
   for (TVEX8Port& port : Ports) port.Levels.fill(kLevelUndefined);
+  SyncBounds();
 }
 
 void TVEX8Debugger::DefineState(bool inputsToo, bool inputsUndefined) {
@@ -67,6 +69,7 @@ void TVEX8Debugger::DefineState(bool inputsToo, bool inputsUndefined) {
   if (inputsToo) {
     for (int i = 0; i < kFirstOutputPort; ++i) Ports[i].Levels.fill(inputsUndefined ? kLevelUndefined : kLevelLow);
   }
+  SyncBounds();
 }
 
 void TVEX8Debugger::ResetCounters() {
@@ -98,6 +101,7 @@ void TVEX8Debugger::SetResetLine(uint8_t level, bool hosted) {
   }
   ResetLevel = level;
   ResetOutput = StartUpCounter != 0 ? kLevelLow : level;
+  SyncBounds();
 }
 
 uint8_t TVEX8Debugger::SetIntLine(uint8_t level) {

@@ -187,7 +187,10 @@ class TVEX8Debugger {
   uint8_t GetStrobe(int port) const;
   int32_t GetStartUpCounter() const { return StartUpCounter; }
   // Power-up in a circuit: !RsOut stays low for 17 half-periods.
-  void StartUpSequence() { StartUpCounter = 17; }
+  void StartUpSequence() {
+    StartUpCounter = 17;
+    SyncBounds();
+  }
 
   // --- What a circuit drives and reads of a board ---
   // The pause counter of timing steps: -1 switches it off.
@@ -367,19 +370,9 @@ class TVEX8Debugger {
   // Level 1 is a rising edge, any other value a falling one.  Returns the
   // event flags of this half-period.
   int32_t ClockEdge(uint8_t level, bool hosted) {
-    if (hosted) {
-      // Started up, defined and out of RESET: HostedEdge would only set CkOut.
-      if (StartUpCounter <= 0 && !Undefined && ResetLevel == kLevelHigh) {
-        ClockOutput = level;
-        return Edge(level, true);
-      }
-      return HostedEdge(level);
-    }
-    if (ResetLevel == kLevelLow) [[unlikely]] {
-      RestartTStates();
-      return evResetHeld;
-    }
-    return Edge(level, false);
+    // Hosted, CkOut follows every edge, whatever state the processor is in.
+    if (hosted) ClockOutput = level;
+    return Edge(level, hosted);
   }
   // Stand-alone run loops: half-periods from Level on, alternating, until one
   // returns flags or Edges half-periods have passed.  Returns those flags (0
@@ -388,7 +381,9 @@ class TVEX8Debugger {
   // a loop, but the edges that only count are passed in one step.
   int32_t ClockUntilEvent(uint8_t& level, int64_t& edges);
   const TInstructionListRow* GetCurrentRow() const;
-  int32_t GetTStateCounter() const { return TStateCounter; }
+  // The T-states of the instruction in progress, counted from the total (a
+  // few dozen at most: every path restarts it at the end of a row).
+  int32_t GetTStateCounter() const { return static_cast<int32_t>(TotalCycles - TStateBase); }
   int32_t GetTStates() const { return TStates; }
   int32_t GetTStatesTaken() const { return TStatesTaken; }
   bool IsEIPending() const { return EIPending; }
@@ -405,6 +400,8 @@ class TVEX8Debugger {
   mutable bool RowOfAddressStale = true;
 
   uint64_t TotalCycles = 0;
+  // The total when the T-state counter was last 0.
+  uint64_t TStateBase = 0;
   // The partial counter is the total less this base: one counter per edge.
   uint64_t PartialCyclesBase = 0;
   uint8_t ResetLevel = kLevelUndefined;
@@ -437,6 +434,18 @@ class TVEX8Debugger {
   static constexpr int kRising = 1;
   static constexpr int32_t kNoEvent = INT32_MAX;
   std::array<int32_t, 2> EventAt{-1, 1};
+  // EventAt as totals, so that an edge that only counts adds to one counter
+  // and compares it with one bound: BoundBase + EventAt.  BoundBase is the
+  // counter's base in the plain state (RESET high, started up, defined) and
+  // far below any total outside it, so that every edge then takes the slow
+  // way, which handles RESET, the start-up and the undefined state: the
+  // quiet edges test none of them.  Kept by SetEventAt and SyncBounds.
+  static constexpr int64_t kOutsidePlain = INT64_MIN / 2;
+  // 0 in the plain state, else kOutsidePlain.
+  int64_t PlainOffset = kOutsidePlain;
+  int64_t BoundBase = kOutsidePlain;
+  std::array<int64_t, 2> Bound{kOutsidePlain, kOutsidePlain};
+  bool Plain = false;
 
   bool HaltEntered = false;
   bool Undefined = true;
@@ -448,7 +457,6 @@ class TVEX8Debugger {
   int32_t TStatesTaken = 0;
   int32_t CallTarget = -1;
   bool ReturnPending = false;
-  int32_t TStateCounter = 0;
   bool EIPending = false;
   uint8_t RunMode = kRunStopped;
   int32_t StepOverTarget = -1;
@@ -465,17 +473,32 @@ class TVEX8Debugger {
     CurrentOp = index >= 0 ? &Ops[index] : nullptr;
   }
   int32_t HostedEdge(uint8_t level);
-  // The T-state schedule after the RESET checks.  Most edges only count, so
-  // they stay inline, and so do the common fetch and T-state 4; the rest
-  // calls out.  Each shortcut tests the very fields the called member would,
-  // so any state a member leaves behind is honoured.
+  // The T-state schedule.  Most edges only count, so they stay inline, and
+  // so do the common fetch and T-state 4; the rest calls out.  Each shortcut
+  // tests the very fields the called member would, so any state a member
+  // leaves behind is honoured.
   int32_t Edge(uint8_t level, bool hosted) {
-    // A falling edge adds 0 to the counters.
+    // A falling edge adds 0 to the counter.
+    const uint64_t rising = level == kLevelHigh;
+    const uint64_t total = TotalCycles + rising;
+    TotalCycles = total;
+    if (static_cast<int64_t>(total) < Bound[rising]) [[likely]] return 0;
+    if (!Plain) [[unlikely]] return EdgeOutsidePlainState(level, hosted);
+    return WorkingEdge(static_cast<int32_t>(rising), hosted);
+  }
+  // Outside the plain state: the edge uncounted, then RESET, the start-up
+  // and the undefined state as ClockEdge has always handled them.
+  int32_t EdgeOutsidePlainState(uint8_t level, bool hosted);
+  // An edge counted and compared with EventAt rather than the bounds.
+  int32_t CountedEdge(uint8_t level, bool hosted) {
     const int32_t rising = level == kLevelHigh;
     TotalCycles += static_cast<uint64_t>(rising);
-    const int32_t t = TStateCounter + rising;
-    TStateCounter = t;
-    if (t < EventAt[rising]) [[likely]] return 0;
+    if (GetTStateCounter() < EventAt[rising]) return 0;
+    return WorkingEdge(rising, hosted);
+  }
+  // An edge counted at or past its EventAt.
+  int32_t WorkingEdge(int32_t rising, bool hosted) {
+    const int32_t t = GetTStateCounter();
     if (rising) [[likely]] {
       if (t == 1) [[likely]] {
         // A row at PC, no interrupt to take, no undefined INT to report.
@@ -490,7 +513,7 @@ class TVEX8Debugger {
       // T-state 4 of a row that decides nothing there: only !Sync ends.
       if (t == 4 && CurrentIndex >= 0 && CurrentOp->Kind != TDecodedOp::Call && CurrentOp->Kind != TDecodedOp::Ret &&
           (!hosted || (!CurrentOp->Breakpoint && PauseCounter <= 0))) [[likely]] {
-        EventAt[kRising] = kNoEvent;
+        SetEventAt(kRising, kNoEvent);
         Sync = kLevelHigh;
         return 0;
       }
@@ -500,18 +523,36 @@ class TVEX8Debugger {
     if (t == TransferTState) StartTransfer();
     return 0;
   }
+  // kNoEvent needs no case of its own: the counter never runs 2^31 T-states
+  // into one instruction.
+  void SetEventAt(int kind, int32_t at) {
+    EventAt[kind] = at;
+    Bound[kind] = BoundBase + at;
+  }
+  void SetBoundBase() {
+    BoundBase = static_cast<int64_t>(TStateBase) + PlainOffset;
+    Bound[kFalling] = BoundBase + EventAt[kFalling];
+    Bound[kRising] = BoundBase + EventAt[kRising];
+  }
+  // After the state changed.
+  void SyncBounds() {
+    Plain = ResetLevel == kLevelHigh && StartUpCounter <= 0 && !Undefined;
+    PlainOffset = Plain ? 0 : kOutsidePlain;
+    SetBoundBase();
+  }
   // The counter back to 0: the next rising edge fetches.
   void RestartTStates() {
-    TStateCounter = 0;
+    TStateBase = TotalCycles;
     EventAt[kRising] = 1;
+    SetBoundBase();
   }
-  void SetFallingEventAt() { EventAt[kFalling] = TDecodedOp::FirstFallingWork(TransferTState, TStates); }
+  void SetFallingEventAt() { SetEventAt(kFalling, TDecodedOp::FirstFallingWork(TransferTState, TStates)); }
   // Half-periods before the next one that does more than count.
   int64_t QuietEdges(bool rising) const;
   // The same inline, for PassQuietHostedEdges: a caller that passes the quiet
   // edges and runs the others itself asks before nearly every working edge.
   int64_t QuietEdgesInline(bool rising) const {
-    const int64_t t = TStateCounter;
+    const int64_t t = GetTStateCounter();
     int64_t quiet = INT64_MAX;
     // Position of the rising edge that makes the counter C, and of the
     // falling edge while it is C, counted from the next half-period.
@@ -532,19 +573,26 @@ class TVEX8Debugger {
   // the kind of the next one.
   void CountQuietEdges(int64_t quiet, bool& rising) {
     const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
-    TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
     TotalCycles += static_cast<uint64_t>(counted);
     if (quiet % 2 != 0) rising = !rising;
   }
   int32_t FetchEdge(bool hosted);
   // The fetch of a row: its T-state schedule starts and !Sync goes low.
+  // Without the bounds for a caller that completes the row before any edge
+  // can test them: the completion restarts the counter and sets them.
+  template <bool bounds = true>
   void StartRow(const TDecodedOp& op) {
     TStates = op.TStates;
     TStatesTaken = op.TStatesTaken;
     TransferFound = false;
     TransferTState = op.TransferAt;
-    EventAt[kFalling] = op.FallingAt;
-    EventAt[kRising] = 4;
+    if constexpr (bounds) {
+      SetEventAt(kFalling, op.FallingAt);
+      SetEventAt(kRising, 4);
+    } else {
+      EventAt[kFalling] = op.FallingAt;
+      EventAt[kRising] = 4;
+    }
     Sync = kLevelLow;
   }
   int32_t LaterRisingEdge(bool hosted);

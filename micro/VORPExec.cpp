@@ -951,7 +951,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       flags = evResetHeld;
       break;
     }
-    if (rising && TStateCounter == 0) {
+    if (rising && GetTStateCounter() == 0) {
       // An instruction boundary: its fetch, and when that raises nothing and
       // the budget holds the whole instruction, its T-state 4, its port
       // transfer and its completion at once; the edges between only count.
@@ -963,11 +963,11 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       const TDecodedOp& op = *CurrentOp;
       if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
       if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+      // The completion below sets the bounds.
       EventAt[kRising] = kNoEvent;
       Sync = kLevelHigh;
       if (TransferTState > 0) StartTransfer();
       TotalCycles += static_cast<uint64_t>(TStates - 1);
-      TStateCounter = TStates;
       done += 2 * int64_t{TStates} - 1;
       flags = CompleteInstructionQuick(false);
       rising = true;
@@ -978,7 +978,6 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
     if (quiet > 0) {
       // Only the rising edges among them count.
       const int64_t counted = rising ? (quiet + 1) / 2 : quiet / 2;
-      TStateCounter = static_cast<int32_t>(std::min<int64_t>(TStateCounter + counted, INT32_MAX));
       TotalCycles += static_cast<uint64_t>(counted);
       if (quiet % 2 != 0) rising = !rising;
       done += quiet;

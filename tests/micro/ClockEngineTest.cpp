@@ -574,6 +574,25 @@ TEST_F(Clock, HostedUndefinedLinesForceTheUndefinedState) {
   EXPECT_EQ(Edge(), evUndefinedState);
 }
 
+// A start-up sequence begun while the processor runs takes over from the
+// next edge on, and the program runs on from where it was once it ends.
+TEST_F(Clock, HostedStartUpOfARunningProcessorHoldsItsEdges) {
+  Hosted = true;
+  Start(TProgram().Add("NOP").Add("NOP").Add("NOP").Add("NOP"));
+  EXPECT_EQ(EdgesUntil(~0), 8);
+  Cpu.StartUpSequence();
+  const uint64_t total = Cpu.GetTotalCycles();
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(Edge(), evResetHeld) << "edge " << i;
+  EXPECT_EQ(Cpu.GetResetOutput(), kLevelLow);
+  EXPECT_EQ(Edge(), 0);
+  EXPECT_EQ(Cpu.GetResetOutput(), kLevelHigh);
+  EXPECT_EQ(Cpu.GetTotalCycles(), total);
+  EXPECT_EQ(Cpu.GetRegister(rPC), 0x0001);
+  Level = kLevelHigh;
+  EXPECT_EQ(EdgesUntil(~0), 8);
+  EXPECT_EQ(Cpu.GetRegister(rPC), 0x0002);
+}
+
 TEST_F(Clock, HostedUndefinedClockIsAFallingEdge) {
   Hosted = true;
   Start(TProgram().Add("NOP").Add("NOP"));
