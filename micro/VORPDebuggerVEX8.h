@@ -496,7 +496,9 @@ class TVEX8Debugger {
     if (GetTStateCounter() < EventAt[rising]) return 0;
     return WorkingEdge(rising, hosted);
   }
-  // An edge counted at or past its EventAt.
+  // An edge counted at or past its EventAt; without the bounds (see
+  // StartRow) when the caller sets them itself.
+  template <bool bounds = true>
   int32_t WorkingEdge(int32_t rising, bool hosted) {
     const int32_t t = GetTStateCounter();
     if (rising) [[likely]] {
@@ -504,7 +506,7 @@ class TVEX8Debugger {
         // A row at PC, no interrupt to take, no undefined INT to report.
         if (CurrentIndex >= 0 && (Registers[rIFF] != 1 || IntLevel == kLevelHigh) && !CurrentOp->Placeholder)
             [[likely]] {
-          StartRow(*CurrentOp);
+          StartRow<bounds>(*CurrentOp);
           return 0;
         }
         return FetchEdge(hosted);

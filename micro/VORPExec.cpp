@@ -955,13 +955,22 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       // An instruction boundary: its fetch, and when that raises nothing and
       // the budget holds the whole instruction, its T-state 4, its port
       // transfer and its completion at once; the edges between only count.
-      flags = Edge(kLevelHigh, false);
+      // The fetch leaves the bounds to the completion, or sets them when the
+      // edges go on one by one.
+      ++TotalCycles;
+      flags = GetTStateCounter() < EventAt[kRising] ? 0 : WorkingEdge<false>(1, false);
       rising = false;
       ++done;
-      if (flags != 0) break;
-      if (CurrentIndex < 0) continue;
+      if (flags != 0 || CurrentIndex < 0) {
+        SetBoundBase();
+        if (flags != 0) break;
+        continue;
+      }
       const TDecodedOp& op = *CurrentOp;
-      if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) continue;
+      if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) {
+        SetBoundBase();
+        continue;
+      }
       if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
       // The completion below sets the bounds.
       EventAt[kRising] = kNoEvent;
