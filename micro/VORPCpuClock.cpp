@@ -80,6 +80,7 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
     Registers[rHALT] = 0;
     IntAcknowledge = kLevelLow;
     Sync = kLevelLow;
+    SyncHighAt = INT64_MAX;
     TransferTState = -1;
     SetFallingEventAt();
     SetEventAt(kRising, 4);
@@ -96,7 +97,7 @@ int32_t TVEX8Debugger::FetchEdge(bool hosted) {
     ReportAddressEvent(evInvalidRow, "No valid instruction at the address ", Registers[rPC], "");
     return evInvalidRow;
   }
-  StartRow(*CurrentOp);
+  StartRow(*CurrentOp, hosted);
   return 0;
 }
 

@@ -30,10 +30,21 @@ void TVEX8Debugger::ClearRunTimeTags() {
   }
 }
 
+void TVEX8Debugger::SettleSync() {
+  if (SyncHighAt == INT64_MAX) return;
+  if (static_cast<int64_t>(TotalCycles) >= SyncHighAt) {
+    Sync = GetSync();
+    SyncHighAt = INT64_MAX;
+  } else if (EventAt[kRising] == kNoEvent) {
+    SetEventAt(kRising, 4);
+  }
+}
+
 int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   // The start-up sequence, an undefined state or an undefined clock level
   // act on their own edges: those go one by one.
   if (edges <= 0 || StartUpCounter > 0 || Undefined || level > kLevelHigh) return 0;
+  SettleSync();
   bool rising = level == kLevelHigh;
   int64_t passed = 0;
   if (ResetLevel == kLevelLow) {
@@ -61,6 +72,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
   // Outside the plain state (start-up, undefined, RESET not high) the edges
   // pass as PassQuietHostedEdges passes them, or go one by one.
   if (StartUpCounter > 0 || Undefined || ResetLevel != kLevelHigh) return PassQuietHostedEdges(level, edges);
+  SettleSync();
   bool rising = level == kLevelHigh;
   int64_t done = 0;
   // Kept in locals, written back at the end: the records' stores cannot
@@ -95,7 +107,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
         uint8_t sync = Sync;
         ++TotalCycles;
         // CompleteInstruction below sets the bounds.
-        StartRow<false>(*op);
+        StartRow<false>(*op, true);
         noteSync(done, sync);
         sync = Sync;
         if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
@@ -170,7 +182,7 @@ uint64_t TVEX8Debugger::OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) 
   auto note = [&](int pin, uint8_t level) { differ |= uint64_t{pins[pin] != level} << pin; };
   note(1, ResetOutput);
   note(2, IntAcknowledge);
-  note(3, Sync);
+  note(3, GetSync());
   if (clockOutToo) note(4, ClockOutput);
   // Eight lines at a time, and line by line only where they differ.
   auto lines = [&](int first, const uint8_t* levels) {
@@ -193,7 +205,7 @@ int32_t TVEX8Debugger::SetInputBit(int port, int bit, uint8_t level) {
 uint8_t TVEX8Debugger::GetOutputPin(int pin) const {
   if (pin == 1) return ResetOutput;
   if (pin == 2) return IntAcknowledge;
-  if (pin == 3) return Sync;
+  if (pin == 3) return GetSync();
   if (pin == 4) return ClockOutput;
   if (pin >= 5 && pin <= 36) {
     const int line = pin - 5;

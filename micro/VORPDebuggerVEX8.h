@@ -103,6 +103,8 @@ using TCpuEvent = std::function<void(TVEX8Debugger& sender, int32_t flags, const
 // An instruction row decoded once when it enters the list, so an edge never
 // parses operand patterns.  Internal to the model.
 struct TDecodedOp {
+  // No event of a kind is due before the row ends.
+  static constexpr int32_t kNoEvent = INT32_MAX;
   // 8-bit operands: 0..7 a register word (rA, rB..rL), or one of these.
   enum : uint8_t { MemHL = 8, MemBC, MemDE, MemIX, MemIY, MemAbs, Immediate, NoOperand };
   // Register pairs.
@@ -128,6 +130,10 @@ struct TDecodedOp {
   int32_t TransferAt = -1;
   // The first T-state whose falling edge has work: TransferAt, else TStates.
   int32_t FallingAt = 0;
+  // EventAt[kRising] after the fetch stand-alone: T-state 4 works only for
+  // a CALL or RET; for any other row it only ends !Sync, which GetSync
+  // works out from the counter.
+  int32_t StandAloneFourth = 4;
   static constexpr int32_t FirstFallingWork(int32_t transferAt, int32_t tStates) {
     return transferAt > 0 ? std::min(transferAt, tStates) : tStates;
   }
@@ -182,7 +188,9 @@ class TVEX8Debugger {
   // Control outputs and strobes (active low).
   uint8_t GetResetOutput() const { return ResetOutput; }
   uint8_t GetIntAcknowledge() const { return IntAcknowledge; }
-  uint8_t GetSync() const { return Sync; }
+  uint8_t GetSync() const {
+    return Sync == kLevelLow && static_cast<int64_t>(TotalCycles) >= SyncHighAt ? kLevelHigh : Sync;
+  }
   uint8_t GetClockOutput() const { return ClockOutput; }
   uint8_t GetStrobe(int port) const;
   int32_t GetStartUpCounter() const { return StartUpCounter; }
@@ -208,7 +216,7 @@ class TVEX8Debugger {
   void GetOutputPins(std::array<uint8_t, 45>& pins) const {
     pins[1] = ResetOutput;
     pins[2] = IntAcknowledge;
-    pins[3] = Sync;
+    pins[3] = GetSync();
     pins[4] = ClockOutput;
     for (int port = 0; port < 4; ++port)
       for (int line = 0; line < 8; ++line) pins[5 + 8 * port + line] = Ports[kFirstOutputPort + port].Levels[line];
@@ -409,6 +417,13 @@ class TVEX8Debugger {
   uint8_t ResetOutput = kLevelUndefined;
   uint8_t IntAcknowledge = kLevelUndefined;
   uint8_t Sync = kLevelUndefined;
+  // While !Sync is low, the total from which it reads high: T-state 4 of a
+  // row fetched stand-alone, whose T-state 4 then needs no edge of its own
+  // unless it decides a CALL or RET.  Whatever sets Sync low sets it.
+  int64_t SyncHighAt = INT64_MAX;
+  // Sync as GetSync reads it, and T-state 4 back to an edge of its own if it
+  // is still to come: a hosted batch compares Sync before and after an edge.
+  void SettleSync();
   uint8_t ClockOutput = kLevelUndefined;
   std::array<uint8_t, kPortCount> Strobes{};
   std::array<int32_t, kRegisterCount> Registers{};
@@ -426,24 +441,26 @@ class TVEX8Debugger {
   // No edge of a kind before its T-state here has work to do, so an edge
   // whose counter is below it only counts; at or past it the edge tests each
   // case exactly.  [kRising]: 1 while the counter is 0 (RestartTStates), then
-  // 4, then T6 of the interrupt sequence, kNoEvent after.  [kFalling]: the
+  // 4 (stand-alone only for a CALL or RET: see SyncHighAt), then T6 of the
+  // interrupt sequence, kNoEvent after.  [kFalling]: the
   // lower of the last and the transfer T-state (SetFallingEventAt, wherever
   // either changes).  Indexed by the edge's kind, so that both kinds of
   // edge take one path without a branch on the level.
   static constexpr int kFalling = 0;
   static constexpr int kRising = 1;
-  static constexpr int32_t kNoEvent = INT32_MAX;
+  static constexpr int32_t kNoEvent = TDecodedOp::kNoEvent;
   std::array<int32_t, 2> EventAt{-1, 1};
   // EventAt as totals, so that an edge that only counts adds to one counter
-  // and compares it with one bound: BoundBase + EventAt.  BoundBase is the
-  // counter's base in the plain state (RESET high, started up, defined) and
-  // far below any total outside it, so that every edge then takes the slow
-  // way, which handles RESET, the start-up and the undefined state: the
-  // quiet edges test none of them.  Kept by SetEventAt and SyncBounds.
+  // and compares it with one bound: TStateBase + PlainOffset + EventAt.
+  // PlainOffset is 0 in the plain state (RESET high, started up, defined)
+  // and puts the bounds far below any total outside it, so that every edge
+  // then takes the slow way, which handles RESET, the start-up and the
+  // undefined state: the quiet edges test none of them.  Kept by SetEventAt
+  // and SetBounds, except that a restart leaves Bound[kFalling] as it was
+  // until the next fetch sets it: no falling edge works at counter 0, so
+  // whichever way such an edge takes, it does nothing.
   static constexpr int64_t kOutsidePlain = INT64_MIN / 2;
-  // 0 in the plain state, else kOutsidePlain.
   int64_t PlainOffset = kOutsidePlain;
-  int64_t BoundBase = kOutsidePlain;
   std::array<int64_t, 2> Bound{kOutsidePlain, kOutsidePlain};
   bool Plain = false;
 
@@ -506,7 +523,7 @@ class TVEX8Debugger {
         // A row at PC, no interrupt to take, no undefined INT to report.
         if (CurrentIndex >= 0 && (Registers[rIFF] != 1 || IntLevel == kLevelHigh) && !CurrentOp->Placeholder)
             [[likely]] {
-          StartRow<bounds>(*CurrentOp);
+          StartRow<bounds>(*CurrentOp, hosted);
           return 0;
         }
         return FetchEdge(hosted);
@@ -529,24 +546,24 @@ class TVEX8Debugger {
   // into one instruction.
   void SetEventAt(int kind, int32_t at) {
     EventAt[kind] = at;
-    Bound[kind] = BoundBase + at;
+    Bound[kind] = static_cast<int64_t>(TStateBase) + PlainOffset + at;
   }
-  void SetBoundBase() {
-    BoundBase = static_cast<int64_t>(TStateBase) + PlainOffset;
-    Bound[kFalling] = BoundBase + EventAt[kFalling];
-    Bound[kRising] = BoundBase + EventAt[kRising];
+  void SetBounds() {
+    const int64_t base = static_cast<int64_t>(TStateBase) + PlainOffset;
+    Bound[kFalling] = base + EventAt[kFalling];
+    Bound[kRising] = base + EventAt[kRising];
   }
   // After the state changed.
   void SyncBounds() {
     Plain = ResetLevel == kLevelHigh && StartUpCounter <= 0 && !Undefined;
     PlainOffset = Plain ? 0 : kOutsidePlain;
-    SetBoundBase();
+    SetBounds();
   }
   // The counter back to 0: the next rising edge fetches.
   void RestartTStates() {
     TStateBase = TotalCycles;
     EventAt[kRising] = 1;
-    SetBoundBase();
+    Bound[kRising] = static_cast<int64_t>(TStateBase) + PlainOffset + 1;
   }
   void SetFallingEventAt() { SetEventAt(kFalling, TDecodedOp::FirstFallingWork(TransferTState, TStates)); }
   // Half-periods before the next one that does more than count.
@@ -582,20 +599,24 @@ class TVEX8Debugger {
   // The fetch of a row: its T-state schedule starts and !Sync goes low.
   // Without the bounds for a caller that completes the row before any edge
   // can test them: the completion restarts the counter and sets them.
+  // Hosted, T-state 4 is always an edge of its own (breakpoints and the
+  // pause counter are checked there).
   template <bool bounds = true>
-  void StartRow(const TDecodedOp& op) {
+  void StartRow(const TDecodedOp& op, bool hosted) {
     TStates = op.TStates;
     TStatesTaken = op.TStatesTaken;
     TransferFound = false;
     TransferTState = op.TransferAt;
+    const int32_t fourth = hosted ? 4 : op.StandAloneFourth;
     if constexpr (bounds) {
       SetEventAt(kFalling, op.FallingAt);
-      SetEventAt(kRising, 4);
+      SetEventAt(kRising, fourth);
     } else {
       EventAt[kFalling] = op.FallingAt;
-      EventAt[kRising] = 4;
+      EventAt[kRising] = fourth;
     }
     Sync = kLevelLow;
+    SyncHighAt = hosted ? INT64_MAX : static_cast<int64_t>(TStateBase) + 4;
   }
   int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);

@@ -372,6 +372,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.Quick = QuickForm(op);
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
   op.FallingAt = Op::FirstFallingWork(op.TransferAt, op.TStates);
+  op.StandAloneFourth = op.Kind == Op::Call || op.Kind == Op::Ret ? 4 : Op::kNoEvent;
   return op;
 }
 
@@ -962,13 +963,13 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
       rising = false;
       ++done;
       if (flags != 0 || CurrentIndex < 0) {
-        SetBoundBase();
+        SetBounds();
         if (flags != 0) break;
         continue;
       }
       const TDecodedOp& op = *CurrentOp;
       if (budget - done < 2 * int64_t{std::max(op.TStates, op.TStatesTaken)} - 1) {
-        SetBoundBase();
+        SetBounds();
         continue;
       }
       if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);

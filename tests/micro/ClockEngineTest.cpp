@@ -180,12 +180,15 @@ TEST_F(Clock, InterruptDuringHaltPushesTheHaltAddressAndLandsAt0038h) {
   const uint64_t before = Cpu.GetTotalCycles();
   EXPECT_EQ(Edge(), evInterrupt);  // rising edge of T1
   EXPECT_EQ(Cpu.GetIntAcknowledge(), kLevelLow);
+  EXPECT_EQ(Cpu.GetSync(), kLevelLow);
   EXPECT_EQ(Cpu.GetCurrentRowIndex(), kRowInterrupt);
   EXPECT_FALSE(Cpu.IsHalted());
-  // !IntA low from the rising edge of T1 to the rising edge of T6 (call 11).
+  // !IntA low from the rising edge of T1 to the rising edge of T6 (call 11),
+  // !Sync to the rising edge of T4 (call 7).
   for (int call = 2; call <= 22; ++call) {
     const int32_t f = Edge();
     EXPECT_EQ(Cpu.GetIntAcknowledge(), call >= 11 ? 1 : 0) << "call " << call;
+    EXPECT_EQ(Cpu.GetSync(), call >= 7 ? 1 : 0) << "call " << call;
     EXPECT_EQ(f, call == 22 ? evCompleted : 0) << "call " << call;
   }
   EXPECT_EQ(Cpu.GetTotalCycles() - before, 11u);

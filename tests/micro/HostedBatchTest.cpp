@@ -59,6 +59,7 @@ struct TCase {
   bool ResetPulses = false;     // RESET low a while now and then
   bool ResetUndefined = false;  // RESET undefined once, then pulsed
   bool ExpectFull = false;      // some batch fills its records
+  int StandAloneEdges = 0;      // edges run stand-alone first
 };
 
 struct TMachine {
@@ -85,6 +86,12 @@ struct TMachine {
     for (int port = 0; port < kFirstOutputPort; ++port)
       Cpu.SetPortLevels(port, TPortLevels{1, 0, 1, 1, 0, 0, 1, static_cast<uint8_t>(port & 1)});
     Cpu.SetPauseCounter(c.PauseCounter);
+    // A row fetched stand-alone ends !Sync at T-state 4 with no edge of its
+    // own; hosted, that edge is there again.
+    for (int i = 0; i < c.StandAloneEdges; ++i) {
+      Cpu.ClockEdge(Level, false);
+      Level ^= 1;
+    }
   }
   int32_t Edge() {
     const int32_t flags = Cpu.ClockEdge(Level, true);
@@ -120,6 +127,8 @@ const TCase kCases[] = {
     {.Name = "count loop, breakpoint", .Program = CountProgram, .BreakpointRow = 2},
     {.Name = "count loop, pause counter", .Program = CountProgram, .PauseCounter = 40},
     {.Name = "count loop, RESET pulses", .Program = CountProgram, .Budget = 37, .ResetPulses = true},
+    {.Name = "count loop, first row fetched stand-alone", .Program = CountProgram, .StandAloneEdges = 3},
+    {.Name = "count loop, first row stand-alone past T4", .Program = CountProgram, .StandAloneEdges = 9},
     {.Name = "busy, interrupts", .Program = BusyProgram, .Interrupts = true},
     {.Name = "busy, interrupts, long budgets", .Program = BusyProgram, .Budget = 5000, .Interrupts = true},
     {.Name = "busy, !IntA and the ports linked", .Program = BusyProgram, .Watched = 0x1FFFFFFFFFE4,
