@@ -30,8 +30,7 @@ void TVEX8Debugger::ClearRunTimeTags() {
   }
 }
 
-void TVEX8Debugger::SettleSync() {
-  if (SyncHighAt == INT64_MAX) return;
+void TVEX8Debugger::SettleStandAloneSync() {
   if (static_cast<int64_t>(TotalCycles) >= SyncHighAt) {
     Sync = GetSync();
     SyncHighAt = INT64_MAX;

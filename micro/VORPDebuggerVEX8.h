@@ -423,7 +423,11 @@ class TVEX8Debugger {
   int64_t SyncHighAt = INT64_MAX;
   // Sync as GetSync reads it, and T-state 4 back to an edge of its own if it
   // is still to come: a hosted batch compares Sync before and after an edge.
-  void SettleSync();
+  // Hosted fetches leave nothing to settle.
+  void SettleSync() {
+    if (SyncHighAt != INT64_MAX) [[unlikely]] SettleStandAloneSync();
+  }
+  void SettleStandAloneSync();
   uint8_t ClockOutput = kLevelUndefined;
   std::array<uint8_t, kPortCount> Strobes{};
   std::array<int32_t, kRegisterCount> Registers{};
