@@ -466,7 +466,6 @@ class TVEX8Debugger {
   static constexpr int64_t kOutsidePlain = INT64_MIN / 2;
   int64_t PlainOffset = kOutsidePlain;
   std::array<int64_t, 2> Bound{kOutsidePlain, kOutsidePlain};
-  bool Plain = false;
 
   bool HaltEntered = false;
   bool Undefined = true;
@@ -504,7 +503,7 @@ class TVEX8Debugger {
     const uint64_t total = TotalCycles + rising;
     TotalCycles = total;
     if (static_cast<int64_t>(total) < Bound[rising]) [[likely]] return 0;
-    if (!Plain) [[unlikely]] return EdgeOutsidePlainState(level, hosted);
+    if (PlainOffset != 0) [[unlikely]] return EdgeOutsidePlainState(level, hosted);
     return WorkingEdge(static_cast<int32_t>(rising), hosted);
   }
   // Outside the plain state: the edge uncounted, then RESET, the start-up
@@ -559,8 +558,8 @@ class TVEX8Debugger {
   }
   // After the state changed.
   void SyncBounds() {
-    Plain = ResetLevel == kLevelHigh && StartUpCounter <= 0 && !Undefined;
-    PlainOffset = Plain ? 0 : kOutsidePlain;
+    const bool plain = ResetLevel == kLevelHigh && StartUpCounter <= 0 && !Undefined;
+    PlainOffset = plain ? 0 : kOutsidePlain;
     SetBounds();
   }
   // The counter back to 0: the next rising edge fetches.

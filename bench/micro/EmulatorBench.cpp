@@ -55,6 +55,19 @@ void PowerUp(vex8::TVEX8Debugger& cpu) {
   }
 }
 
+// The power-up RAM and the loop behind the benchmark's number of filler rows.
+void Load(vex8::TVEX8Debugger& cpu, const benchmark::State& state) {
+  PowerUp(cpu);
+  Assemble(cpu, static_cast<int>(state.range(0)));
+}
+
+void ReportRates(benchmark::State& state, uint64_t instructions) {
+  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["T-states/s"] =
+      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
 // Every run starts from the processor's reset, with the same IX.
 void Restart(vex8::TVEX8Debugger& cpu, bool hosted) {
   cpu.SetResetLine(vex8::kLevelLow, hosted);
@@ -69,10 +82,8 @@ void Restart(vex8::TVEX8Debugger& cpu, bool hosted) {
 // path.
 template <bool hosted, bool batch = false>
 void RunEdgeByEdge(benchmark::State& state) {
-  const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
-  PowerUp(cpu);
-  Assemble(cpu, fillerRows);
+  Load(cpu, state);
   if (hosted) cpu.SetIntLine(vex8::kLevelHigh);
   uint64_t instructions = 0;
   for (auto _ : state) {
@@ -89,10 +100,7 @@ void RunEdgeByEdge(benchmark::State& state) {
       }
     }
   }
-  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-  state.counters["T-states/s"] =
-      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  ReportRates(state, instructions);
 }
 
 void BM_VEX8ClockEdge(benchmark::State& state) { RunEdgeByEdge<false>(state); }
@@ -113,10 +121,8 @@ BENCHMARK(BM_VEX8HostedBatch)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)
 // reports), recording the edges that move !Sync, and the circuit's loop
 // runs the edge that stopped it through ClockEdge on its own.
 void BM_VEX8HostedRun(benchmark::State& state) {
-  const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
-  PowerUp(cpu);
-  Assemble(cpu, fillerRows);
+  Load(cpu, state);
   cpu.SetIntLine(vex8::kLevelHigh);
   vex8::TVEX8Debugger::THostedBatch batch;
   uint64_t instructions = 0;
@@ -138,19 +144,14 @@ void BM_VEX8HostedRun(benchmark::State& state) {
       }
     }
   }
-  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-  state.counters["T-states/s"] =
-      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  ReportRates(state, instructions);
 }
 BENCHMARK(BM_VEX8HostedRun)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The run loop's entry: the half-periods that only count are passed in bulk.
 void BM_VEX8ClockUntilEvent(benchmark::State& state) {
-  const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
-  PowerUp(cpu);
-  Assemble(cpu, fillerRows);
+  Load(cpu, state);
   uint64_t instructions = 0;
   for (auto _ : state) {
     Restart(cpu, false);
@@ -165,10 +166,7 @@ void BM_VEX8ClockUntilEvent(benchmark::State& state) {
       }
     }
   }
-  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-  state.counters["T-states/s"] =
-      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  ReportRates(state, instructions);
 }
 BENCHMARK(BM_VEX8ClockUntilEvent)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -208,10 +206,8 @@ void StartLikeTheVEX8(Z80EX_CONTEXT* z80, vex8::TVEX8Debugger& cpu) {
 }
 
 void BM_Z80exStep(benchmark::State& state) {
-  const int fillerRows = static_cast<int>(state.range(0));
   vex8::TVEX8Debugger cpu;
-  PowerUp(cpu);
-  Assemble(cpu, fillerRows);
+  Load(cpu, state);
   TZ80Memory memory;
   for (int32_t a = 0; a < 0x10000; ++a) memory.Bytes[a] = static_cast<uint8_t>(cpu.GetMemoryWord(a));
   Z80EX_CONTEXT* z80 = z80ex_create(&ReadMemory, &memory, &WriteMemory, &memory, &ReadPort, nullptr, &WritePort,
@@ -226,10 +222,7 @@ void BM_Z80exStep(benchmark::State& state) {
     }
   }
   z80ex_destroy(z80);
-  state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-  state.counters["T-states/s"] =
-      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  ReportRates(state, instructions);
 }
 BENCHMARK(BM_Z80exStep)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
