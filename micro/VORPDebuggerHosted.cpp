@@ -30,27 +30,27 @@ void TVEX8Debugger::ClearRunTimeTags() {
   }
 }
 
-void TVEX8Debugger::SettleStandAloneSync() {
+void TVEX8Debugger::SettleDerivedSync() {
   if (static_cast<int64_t>(TotalCycles) >= SyncHighAt) {
     Sync = GetSync();
-    SyncHighAt = INT64_MAX;
   } else if (EventAt[kRising] == kNoEvent) {
     SetEventAt(kRising, 4);
   }
+  // T-state 4, now an edge if it is still to come, sets !Sync high itself.
+  SyncHighAt = INT64_MAX;
 }
 
 int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   // The start-up sequence, an undefined state or an undefined clock level
   // act on their own edges: those go one by one.
   if (edges <= 0 || StartUpCounter > 0 || Undefined || level > kLevelHigh) return 0;
-  SettleSync();
   bool rising = level == kLevelHigh;
   int64_t passed = 0;
   if (ResetLevel == kLevelLow) {
     passed = edges;
     if (passed % 2 != 0) rising = !rising;
   } else if (ResetLevel == kLevelHigh) {
-    passed = std::min(QuietEdgesInline(rising), edges);
+    passed = std::min(QuietEdgesInline(rising, true), edges);
     CountQuietEdges(passed, rising);
   }
   if (passed == 0) return 0;
@@ -112,6 +112,7 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
         if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
         EventAt[kRising] = kNoEvent;
         Sync = kLevelHigh;
+        SyncHighAt = INT64_MAX;
         noteSync(done + 6, sync);
         TotalCycles += static_cast<uint64_t>(TStates - 1);
         const int64_t last = done + 2 * int64_t{TStates} - 1;
@@ -150,6 +151,8 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
     batch.Running = done;
     ClockOutput = edgeLevel;
     const int32_t flags = Edge(edgeLevel, true);
+    // A fetch's T-state 4 stays an edge here, so that its !Sync is recorded.
+    SettleSync();
     rising = !rising;
     ++done;
     const uint32_t after = outputs();

@@ -487,7 +487,10 @@ bool TVEX8Debugger::ToggleBreakpointAt(int32_t index) {
   if (index < 0 || index >= GetRowCount()) return false;
   const bool state = !Rows[index]->Breakpoint;
   Rows[index]->Breakpoint = state;
-  Ops[index].Breakpoint = state;
+  Ops[index].SetBreakpoint(state);
+  // A breakpoint set on the row in progress is still reported at its
+  // T-state 4 in a circuit.
+  if (index == CurrentIndex) SettleSync();
   return state;
 }
 

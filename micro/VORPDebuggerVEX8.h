@@ -134,6 +134,13 @@ struct TDecodedOp {
   // a CALL or RET; for any other row it only ends !Sync, which GetSync
   // works out from the counter.
   int32_t StandAloneFourth = 4;
+  // The same hosted, where T-state 4 also reports a breakpoint (kept with
+  // Breakpoint) and counts the pause counter down (see StartRow).
+  int32_t HostedFourth = 4;
+  void SetBreakpoint(bool state) {
+    Breakpoint = state;
+    HostedFourth = state ? 4 : StandAloneFourth;
+  }
   static constexpr int32_t FirstFallingWork(int32_t transferAt, int32_t tStates) {
     return transferAt > 0 ? std::min(transferAt, tStates) : tStates;
   }
@@ -201,8 +208,13 @@ class TVEX8Debugger {
   }
 
   // --- What a circuit drives and reads of a board ---
-  // The pause counter of timing steps: -1 switches it off.
-  void SetPauseCounter(int32_t value) { PauseCounter = value; }
+  // The pause counter of timing steps: -1 switches it off.  Counted at
+  // T-state 4, which a fetch leaves without an edge while it is off.
+  void SetPauseCounter(int32_t value) {
+    PauseCounter = value;
+    if (value > 0) SettleSync();
+  }
+  int32_t GetPauseCounter() const { return PauseCounter; }
   // Tag 3 (written at run time) becomes 0, values unchanged.
   void ClearRunTimeTags();
   // Stores one input line (port 0..3, bit 0..7) and returns the port's byte,
@@ -341,7 +353,13 @@ class TVEX8Debugger {
   int32_t GetStepOverTarget() const { return StepOverTarget; }
   // Plain settings of the session controller.
   bool StepOverMode = false;
+
+ private:
+  // Set through SetPauseCounter, which keeps T-state 4 an edge while it
+  // runs.  Here among the settings: the hot members keep their places.
   int32_t PauseCounter = -1;
+
+ public:
   int32_t AnimationInterval = 0;
 
   // --- Counters and events ---
@@ -418,16 +436,18 @@ class TVEX8Debugger {
   uint8_t IntAcknowledge = kLevelUndefined;
   uint8_t Sync = kLevelUndefined;
   // While !Sync is low, the total from which it reads high: T-state 4 of a
-  // row fetched stand-alone, whose T-state 4 then needs no edge of its own
-  // unless it decides a CALL or RET.  Whatever sets Sync low sets it.
+  // fetched row, whose T-state 4 then needs no edge of its own unless it
+  // has work (StandAloneFourth, HostedFourth).  Whatever sets Sync low sets
+  // it; INT64_MAX when T-state 4 is sure to be an edge.
   int64_t SyncHighAt = INT64_MAX;
   // Sync as GetSync reads it, and T-state 4 back to an edge of its own if it
-  // is still to come: a hosted batch compares Sync before and after an edge.
-  // Hosted fetches leave nothing to settle.
+  // is still to come: a hosted batch compares Sync before and after every
+  // edge it runs, and a breakpoint or pause counter set after the fetch is
+  // checked there.
   void SettleSync() {
-    if (SyncHighAt != INT64_MAX) [[unlikely]] SettleStandAloneSync();
+    if (SyncHighAt != INT64_MAX) [[unlikely]] SettleDerivedSync();
   }
-  void SettleStandAloneSync();
+  void SettleDerivedSync();
   uint8_t ClockOutput = kLevelUndefined;
   std::array<uint8_t, kPortCount> Strobes{};
   std::array<int32_t, kRegisterCount> Registers{};
@@ -573,7 +593,9 @@ class TVEX8Debugger {
   int64_t QuietEdges(bool rising) const;
   // The same inline, for PassQuietHostedEdges: a caller that passes the quiet
   // edges and runs the others itself asks before nearly every working edge.
-  int64_t QuietEdgesInline(bool rising) const {
+  // SyncToo: the edge that sets !Sync high without work (see SyncHighAt) is
+  // not quiet either.
+  int64_t QuietEdgesInline(bool rising, bool syncToo = false) const {
     const int64_t t = GetTStateCounter();
     int64_t quiet = INT64_MAX;
     // Position of the rising edge that makes the counter C, and of the
@@ -586,6 +608,7 @@ class TVEX8Debugger {
     };
     risingAt(1);
     if (EventAt[kRising] > 0 && EventAt[kRising] != kNoEvent) risingAt(EventAt[kRising]);
+    if (syncToo && SyncHighAt != INT64_MAX && Sync == kLevelLow) risingAt(SyncHighAt - static_cast<int64_t>(TStateBase));
     fallingAt(TStates);
     if (TransferTState > 0) fallingAt(TransferTState);
     return quiet;
@@ -602,15 +625,15 @@ class TVEX8Debugger {
   // The fetch of a row: its T-state schedule starts and !Sync goes low.
   // Without the bounds for a caller that completes the row before any edge
   // can test them: the completion restarts the counter and sets them.
-  // Hosted, T-state 4 is always an edge of its own (breakpoints and the
-  // pause counter are checked there).
+  // Hosted, T-state 4 is an edge of its own also for a breakpoint and while
+  // the pause counter runs (both are checked there).
   template <bool bounds = true>
   void StartRow(const TDecodedOp& op, bool hosted) {
     TStates = op.TStates;
     TStatesTaken = op.TStatesTaken;
     TransferFound = false;
     TransferTState = op.TransferAt;
-    const int32_t fourth = hosted ? 4 : op.StandAloneFourth;
+    const int32_t fourth = !hosted ? op.StandAloneFourth : PauseCounter > 0 ? 4 : op.HostedFourth;
     if constexpr (bounds) {
       SetEventAt(kFalling, op.FallingAt);
       SetEventAt(kRising, fourth);
@@ -619,7 +642,7 @@ class TVEX8Debugger {
       EventAt[kRising] = fourth;
     }
     Sync = kLevelLow;
-    SyncHighAt = hosted ? INT64_MAX : static_cast<int64_t>(TStateBase) + 4;
+    SyncHighAt = static_cast<int64_t>(TStateBase) + 4;
   }
   int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);

@@ -373,6 +373,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
   op.FallingAt = Op::FirstFallingWork(op.TransferAt, op.TStates);
   op.StandAloneFourth = op.Kind == Op::Call || op.Kind == Op::Ret ? 4 : Op::kNoEvent;
+  op.SetBreakpoint(op.Breakpoint);
   return op;
 }
 

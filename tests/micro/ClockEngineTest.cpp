@@ -622,13 +622,13 @@ TEST_F(Clock, HostedBreakpointIsReportedAtFetchAndPauseCounterExpires) {
   EXPECT_EQ(Edge(), evCompleted);
 
   Events.clear();
-  Cpu.PauseCounter = 1;
+  Cpu.SetPauseCounter(1);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Edge(), 0);
   EXPECT_EQ(Edge(), evPauseExpired);
   ASSERT_EQ(Events.size(), 1u);
   EXPECT_EQ(Events[0].Flags, evPauseExpired);
   EXPECT_EQ(Events[0].Text, "");
-  EXPECT_EQ(Cpu.PauseCounter, 0);
+  EXPECT_EQ(Cpu.GetPauseCounter(), 0);
 }
 
 // T-state 4 and the fetch read the state as it is on their own edge, both
@@ -666,7 +666,7 @@ TEST_F(Clock, ChangesBetweenFetchAndTState4AreSeenAtTState4) {
     EXPECT_EQ(Edge(), 0);  // the fetch of the row at 0001h
     EXPECT_EQ(Cpu.GetSync(), kLevelLow);
     if (std::string(c.Name).find("breakpoint") != std::string::npos) Cpu.ToggleBreakpointAt(1);
-    if (std::string(c.Name).find("pause") != std::string::npos) Cpu.PauseCounter = 1;
+    if (std::string(c.Name).find("pause") != std::string::npos) Cpu.SetPauseCounter(1);
     if (call) Cpu.SetRegister(rF, kFlagZ);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Edge(), 0);  // up to T-state 3
     EXPECT_EQ(Cpu.GetSync(), kLevelLow);

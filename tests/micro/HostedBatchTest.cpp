@@ -113,7 +113,7 @@ std::string Snapshot(const TVEX8Debugger& cpu) {
   s << " cycles " << cpu.GetTotalCycles() << " t " << cpu.GetTStateCounter() << "/" << cpu.GetTStates() << "/"
     << cpu.GetTStatesTaken() << " row " << cpu.GetCurrentRowIndex() << " ei " << cpu.IsEIPending() << " halt "
     << cpu.IsHalted() << " undefined " << cpu.IsUndefined() << " start " << cpu.GetStartUpCounter() << " pause "
-    << cpu.PauseCounter << " pins";
+    << cpu.GetPauseCounter() << " pins";
   for (uint8_t level : Pins(cpu)) s << " " << int{level};
   for (int32_t a = 0x8FF0; a < 0x9000; ++a) s << " " << cpu.GetMemoryWord(a);
   return s.str();
