@@ -145,7 +145,9 @@ struct TDecodedOp {
     return transferAt > 0 ? std::min(transferAt, tStates) : tStates;
   }
   int32_t Value = 0;  // immediate or address, masked to its width
-  int32_t Displacement = 0;
+  // Only its value modulo 2^16 counts ((IX+d) & FFFFh): 16 bits keep the
+  // row in 56 bytes.
+  int16_t Displacement = 0;
   uint8_t Kind = Nop;
   uint8_t Variant = 0;  // ALU or shift variant, bit number
   uint8_t Destination = NoOperand;

@@ -361,7 +361,7 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.Address = row.Address;
   op.ByteCount = row.ByteCount;
   op.Mnemonic = row.MnemonicIndex;
-  op.Displacement = row.Displacement;
+  op.Displacement = static_cast<int16_t>(row.Displacement);
   op.Breakpoint = row.Breakpoint;
   op.Placeholder = Upper(row.OpCodeText) == "??";
   // Every instruction of the set lasts at least 4 T-states; a shorter count
