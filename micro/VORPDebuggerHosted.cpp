@@ -33,7 +33,7 @@ void TVEX8Debugger::ClearRunTimeTags() {
 void TVEX8Debugger::SettleDerivedSync() {
   if (static_cast<int64_t>(TotalCycles) >= SyncHighAt) {
     Sync = GetSync();
-  } else if (EventAt[kRising] == kNoEvent) {
+  } else if (EventAt[kRising] == kNoEvent || EventAt[kRising] == 4) {
     SetEventAt(kRising, 4);
   }
   // T-state 4, now an edge if it is still to come, sets !Sync high itself.
@@ -50,7 +50,7 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
     passed = edges;
     if (passed % 2 != 0) rising = !rising;
   } else if (ResetLevel == kLevelHigh) {
-    passed = std::min(QuietEdgesInline(rising, true), edges);
+    passed = std::min(QuietEdgesInline(rising), edges);
     CountQuietEdges(passed, rising);
   }
   if (passed == 0) return 0;

@@ -77,6 +77,7 @@ void TVEX8Debugger::ResetCounters() {
   PauseCounter = -1;
   TotalCycles = 0;
   PartialCyclesBase = 0;
+  SyncHighAt = INT64_MAX;
   StepOverTarget = -1;
   RestartTStates();
   LookUpCurrentRow();

@@ -482,9 +482,12 @@ class TVEX8Debugger {
   // and puts the bounds far below any total outside it, so that every edge
   // then takes the slow way, which handles RESET, the start-up and the
   // undefined state: the quiet edges test none of them.  Kept by SetEventAt
-  // and SetBounds, except that a restart leaves Bound[kFalling] as it was
-  // until the next fetch sets it: no falling edge works at counter 0, so
-  // whichever way such an edge takes, it does nothing.
+  // and SetBounds, with two exceptions.  A restart leaves Bound[kFalling]
+  // as it was until the next fetch sets it: no falling edge works at
+  // counter 0, so whichever way such an edge takes, it does nothing.  A
+  // hosted fetch whose T-state 4 only ends !Sync keeps EventAt[kRising] at 4
+  // but puts the bound past the row: that edge only counts, while
+  // QuietEdges and the batches still stop before it to see !Sync go high.
   static constexpr int64_t kOutsidePlain = INT64_MIN / 2;
   int64_t PlainOffset = kOutsidePlain;
   std::array<int64_t, 2> Bound{kOutsidePlain, kOutsidePlain};
@@ -595,9 +598,7 @@ class TVEX8Debugger {
   int64_t QuietEdges(bool rising) const;
   // The same inline, for PassQuietHostedEdges: a caller that passes the quiet
   // edges and runs the others itself asks before nearly every working edge.
-  // SyncToo: the edge that sets !Sync high without work (see SyncHighAt) is
-  // not quiet either.
-  int64_t QuietEdgesInline(bool rising, bool syncToo = false) const {
+  int64_t QuietEdgesInline(bool rising) const {
     const int64_t t = GetTStateCounter();
     int64_t quiet = INT64_MAX;
     // Position of the rising edge that makes the counter C, and of the
@@ -610,7 +611,6 @@ class TVEX8Debugger {
     };
     risingAt(1);
     if (EventAt[kRising] > 0 && EventAt[kRising] != kNoEvent) risingAt(EventAt[kRising]);
-    if (syncToo && SyncHighAt != INT64_MAX && Sync == kLevelLow) risingAt(SyncHighAt - static_cast<int64_t>(TStateBase));
     fallingAt(TStates);
     if (TransferTState > 0) fallingAt(TransferTState);
     return quiet;
@@ -635,13 +635,17 @@ class TVEX8Debugger {
     TStatesTaken = op.TStatesTaken;
     TransferFound = false;
     TransferTState = op.TransferAt;
-    const int32_t fourth = !hosted ? op.StandAloneFourth : PauseCounter > 0 ? 4 : op.HostedFourth;
     if constexpr (bounds) {
       SetEventAt(kFalling, op.FallingAt);
-      SetEventAt(kRising, fourth);
+      if (hosted) {
+        EventAt[kRising] = 4;
+        Bound[kRising] = static_cast<int64_t>(TStateBase) + PlainOffset + (PauseCounter > 0 ? 4 : op.HostedFourth);
+      } else {
+        SetEventAt(kRising, op.StandAloneFourth);
+      }
     } else {
       EventAt[kFalling] = op.FallingAt;
-      EventAt[kRising] = fourth;
+      EventAt[kRising] = hosted ? 4 : op.StandAloneFourth;
     }
     Sync = kLevelLow;
     SyncHighAt = static_cast<int64_t>(TStateBase) + 4;
