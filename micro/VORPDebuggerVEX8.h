@@ -440,7 +440,8 @@ class TVEX8Debugger {
   // While !Sync is low, the total from which it reads high: T-state 4 of a
   // fetched row, whose T-state 4 then needs no edge of its own unless it
   // has work (StandAloneFourth, HostedFourth).  Whatever sets Sync low sets
-  // it; INT64_MAX when T-state 4 is sure to be an edge.
+  // it; INT64_MAX once nothing is left to work out (the interrupt sequence,
+  // a row settled or run whole).
   int64_t SyncHighAt = INT64_MAX;
   // Sync as GetSync reads it, and T-state 4 back to an edge of its own if it
   // is still to come: a hosted batch compares Sync before and after every
