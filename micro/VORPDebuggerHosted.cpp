@@ -44,6 +44,9 @@ int64_t TVEX8Debugger::PassQuietHostedEdges(uint8_t& level, int64_t edges) {
   // The start-up sequence, an undefined state or an undefined clock level
   // act on their own edges: those go one by one.
   if (edges <= 0 || StartUpCounter > 0 || Undefined || level > kLevelHigh) return 0;
+  // A row fetched stand-alone has no event at the T-state 4 that ends !Sync
+  // (hosted fetches keep it), so the count would pass that edge.
+  if (EventAt[kRising] == kNoEvent) SettleSync();
   bool rising = level == kLevelHigh;
   int64_t passed = 0;
   if (ResetLevel == kLevelLow) {

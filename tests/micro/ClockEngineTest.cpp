@@ -818,7 +818,8 @@ TEST_F(Clock, LevelsGivenTwiceStillCompleteAtTheLastTState) {
 // A board in a timed circuit passes the hosted half-periods that only count
 // in one call: exactly those that a twin driven edge by edge passes with no
 // flags, no event and no output but CkOut changing, through fetches, port
-// transfers, CALLs taken and not, HALT and an interrupt.
+// transfers, CALLs taken and not, HALT and an interrupt, also from a row
+// fetched stand-alone.
 TEST(ClockBatch, PassesExactlyTheHalfPeriodsThatOnlyCount) {
   TProgram program;
   program.Add("LD", "SP,nn", 0x9000)
@@ -834,59 +835,70 @@ TEST(ClockBatch, PassesExactlyTheHalfPeriodsThatOnlyCount) {
       .Org(0x0038)
       .Add("EI")
       .Add("RET");
-  TVEX8Debugger batched, single;
-  int events[2] = {0, 0};
-  for (TVEX8Debugger* cpu : {&batched, &single}) {
-    int& count = events[cpu == &batched ? 0 : 1];
-    cpu->OnCpuEvent = [&count](TVEX8Debugger&, int32_t, const std::string&) { ++count; };
-    cpu->FillPowerUpPattern();
-    program.LoadInto(*cpu);
-    TVEX8Ports ports = cpu->GetPorts();
-    ports[0].Address = 0x20;
-    ports[4].Address = 0x21;
-    cpu->SetPortAddresses(ports);
-    cpu->SetIntLine(kLevelHigh);
-    cpu->SetResetLine(kLevelLow, true);
-    cpu->SetResetLine(kLevelHigh, true);
-    for (int bit = 0; bit < 8; ++bit) cpu->SetInputBit(0, bit, kLevelLow);
-  }
-  uint8_t batchedLevel = kLevelHigh, singleLevel = kLevelHigh;
-  std::array<uint8_t, 45> batchedPins{}, singlePins{}, before{};
-  for (int step = 0; step < 600; ++step) {
-    SCOPED_TRACE("step " + std::to_string(step));
-    if (step == 300) {
-      batched.SetIntLine(kLevelLow);
-      single.SetIntLine(kLevelLow);
+  for (const int standAloneEdges : {0, 3}) {
+    SCOPED_TRACE("stand-alone edges first: " + std::to_string(standAloneEdges));
+    TVEX8Debugger batched, single;
+    int events[2] = {0, 0};
+    for (TVEX8Debugger* cpu : {&batched, &single}) {
+      int& count = events[cpu == &batched ? 0 : 1];
+      cpu->OnCpuEvent = [&count](TVEX8Debugger&, int32_t, const std::string&) { ++count; };
+      cpu->FillPowerUpPattern();
+      program.LoadInto(*cpu);
+      TVEX8Ports ports = cpu->GetPorts();
+      ports[0].Address = 0x20;
+      ports[4].Address = 0x21;
+      cpu->SetPortAddresses(ports);
+      cpu->SetIntLine(kLevelHigh);
+      cpu->SetResetLine(kLevelLow, true);
+      cpu->SetResetLine(kLevelHigh, true);
+      for (int bit = 0; bit < 8; ++bit) cpu->SetInputBit(0, bit, kLevelLow);
     }
-    if (step == 320) {
-      batched.SetIntLine(kLevelHigh);
-      single.SetIntLine(kLevelHigh);
-    }
-    const int64_t passed = batched.PassQuietHostedEdges(batchedLevel, 1000);
-    const int32_t batchedFlags = batched.ClockEdge(batchedLevel, true);
-    batchedLevel ^= 1;
-    int64_t quiet = 0;
-    int32_t singleFlags = 0;
-    for (;;) {
-      single.GetOutputPins(before);
-      const int eventsBefore = events[1];
-      singleFlags = single.ClockEdge(singleLevel, true);
+    uint8_t batchedLevel = kLevelHigh, singleLevel = kLevelHigh;
+    // A row fetched stand-alone ends !Sync at T-state 4 with no edge of its
+    // own: the batch must still stop before that edge.
+    for (int i = 0; i < standAloneEdges; ++i) {
+      batched.ClockEdge(batchedLevel, false);
+      single.ClockEdge(singleLevel, false);
+      batchedLevel ^= 1;
       singleLevel ^= 1;
-      single.GetOutputPins(singlePins);
-      before[4] = singlePins[4];
-      if (singleFlags != 0 || events[1] != eventsBefore || singlePins != before) break;
-      ++quiet;
     }
-    ASSERT_EQ(passed, quiet);
-    ASSERT_EQ(batchedFlags, singleFlags);
-    ASSERT_EQ(batchedLevel, singleLevel);
-    batched.GetOutputPins(batchedPins);
-    ASSERT_EQ(batchedPins, singlePins);
-    ASSERT_EQ(batched.GetTotalCycles(), single.GetTotalCycles());
-    ASSERT_EQ(batched.GetTStateCounter(), single.GetTStateCounter());
-    ASSERT_EQ(batched.GetRegister(rPC), single.GetRegister(rPC));
-    ASSERT_EQ(events[0], events[1]);
+    std::array<uint8_t, 45> batchedPins{}, singlePins{}, before{};
+    for (int step = 0; step < 600; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      if (step == 300) {
+        batched.SetIntLine(kLevelLow);
+        single.SetIntLine(kLevelLow);
+      }
+      if (step == 320) {
+        batched.SetIntLine(kLevelHigh);
+        single.SetIntLine(kLevelHigh);
+      }
+      const int64_t passed = batched.PassQuietHostedEdges(batchedLevel, 1000);
+      const int32_t batchedFlags = batched.ClockEdge(batchedLevel, true);
+      batchedLevel ^= 1;
+      int64_t quiet = 0;
+      int32_t singleFlags = 0;
+      for (;;) {
+        single.GetOutputPins(before);
+        const int eventsBefore = events[1];
+        singleFlags = single.ClockEdge(singleLevel, true);
+        singleLevel ^= 1;
+        single.GetOutputPins(singlePins);
+        before[4] = singlePins[4];
+        if (singleFlags != 0 || events[1] != eventsBefore || singlePins != before) break;
+        ++quiet;
+      }
+      ASSERT_EQ(passed, quiet);
+      ASSERT_EQ(batchedFlags, singleFlags);
+      ASSERT_EQ(batchedLevel, singleLevel);
+      batched.GetOutputPins(batchedPins);
+      ASSERT_EQ(batchedPins, singlePins);
+      ASSERT_EQ(batched.GetTotalCycles(), single.GetTotalCycles());
+      ASSERT_EQ(batched.GetTStateCounter(), single.GetTStateCounter());
+      ASSERT_EQ(batched.GetRegister(rPC), single.GetRegister(rPC));
+      ASSERT_EQ(events[0], events[1]);
+    }
+    EXPECT_TRUE(batched.IsHalted());
+    EXPECT_EQ(batched.GetRegister(rIFF), 1);
   }
-  EXPECT_TRUE(batched.IsHalted());
-  EXPECT_EQ(batched.GetRegister(rIFF), 1);
 }
