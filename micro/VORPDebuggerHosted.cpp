@@ -112,9 +112,8 @@ int64_t TVEX8Debugger::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t wa
         StartRow<false>(*op, true);
         noteSync(done, sync);
         sync = Sync;
-        if (op->Kind == TDecodedOp::Call || op->Kind == TDecodedOp::Ret) DecideCallOrReturn(*op);
-        EventAt[kRising] = kNoEvent;
-        Sync = kLevelHigh;
+        PassFourthAtOnce(*op);
+        // Nothing left for the settling after the batch's edges.
         SyncHighAt = INT64_MAX;
         noteSync(done + 6, sync);
         TotalCycles += static_cast<uint64_t>(TStates - 1);

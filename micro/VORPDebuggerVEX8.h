@@ -469,9 +469,8 @@ class TVEX8Debugger {
   // whose counter is below it only counts; at or past it the edge tests each
   // case exactly.  [kRising]: 1 while the counter is 0 (RestartTStates), then
   // 4 (stand-alone only for a CALL or RET: see SyncHighAt), then T6 of the
-  // interrupt sequence, kNoEvent after.  [kFalling]: the
-  // lower of the last and the transfer T-state (SetFallingEventAt, wherever
-  // either changes).  Indexed by the edge's kind, so that both kinds of
+  // interrupt sequence, kNoEvent after.  [kFalling]: the lower of the last
+  // and the transfer T-state (SetFallingEventAt, wherever either changes).  Indexed by the edge's kind, so that both kinds of
   // edge take one path without a branch on the level.
   static constexpr int kFalling = 0;
   static constexpr int kRising = 1;
@@ -650,6 +649,13 @@ class TVEX8Debugger {
     }
     Sync = kLevelLow;
     SyncHighAt = static_cast<int64_t>(TStateBase) + 4;
+  }
+  // T-state 4 of a row the run loops run whole: its CALL or RET decided,
+  // !Sync high.  The completion sets the bounds.
+  void PassFourthAtOnce(const TDecodedOp& op) {
+    if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+    EventAt[kRising] = kNoEvent;
+    Sync = kLevelHigh;
   }
   int32_t LaterRisingEdge(bool hosted);
   int32_t FourthEdge(bool hosted);

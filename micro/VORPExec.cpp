@@ -973,10 +973,7 @@ int32_t TVEX8Debugger::ClockUntilEvent(uint8_t& level, int64_t& edges) {
         SetBounds();
         continue;
       }
-      if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
-      // The completion below sets the bounds.
-      EventAt[kRising] = kNoEvent;
-      Sync = kLevelHigh;
+      PassFourthAtOnce(op);
       if (TransferTState > 0) StartTransfer();
       TotalCycles += static_cast<uint64_t>(TStates - 1);
       done += 2 * int64_t{TStates} - 1;
