@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ void ReportRates(benchmark::State& state, uint64_t instructions) {
                          benchmark::Counter::kIsRate);
 }
 
+// The processor on the heap, where the emulator and a circuit board keep it.
+// On the stack its fields are addressed from the stack pointer, and some
+// processors then pass the counter from one edge's store to the next edge's
+// load by renaming, which the program never gets.
+std::unique_ptr<vex8::TVEX8Debugger> NewProcessor() { return std::make_unique<vex8::TVEX8Debugger>(); }
+
 // Every run starts from the processor's reset, with the same IX.
 void Restart(vex8::TVEX8Debugger& cpu, bool hosted) {
   cpu.SetResetLine(vex8::kLevelLow, hosted);
@@ -82,7 +89,8 @@ void Restart(vex8::TVEX8Debugger& cpu, bool hosted) {
 // path.
 template <bool hosted, bool batch = false>
 void RunEdgeByEdge(benchmark::State& state) {
-  vex8::TVEX8Debugger cpu;
+  const auto owner = NewProcessor();
+  vex8::TVEX8Debugger& cpu = *owner;
   Load(cpu, state);
   if (hosted) cpu.SetIntLine(vex8::kLevelHigh);
   uint64_t instructions = 0;
@@ -121,7 +129,8 @@ BENCHMARK(BM_VEX8HostedBatch)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)
 // reports), recording the edges that move !Sync, and the circuit's loop
 // runs the edge that stopped it through ClockEdge on its own.
 void BM_VEX8HostedRun(benchmark::State& state) {
-  vex8::TVEX8Debugger cpu;
+  const auto owner = NewProcessor();
+  vex8::TVEX8Debugger& cpu = *owner;
   Load(cpu, state);
   cpu.SetIntLine(vex8::kLevelHigh);
   vex8::TVEX8Debugger::THostedBatch batch;
@@ -150,7 +159,8 @@ BENCHMARK(BM_VEX8HostedRun)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->
 
 // The run loop's entry: the half-periods that only count are passed in bulk.
 void BM_VEX8ClockUntilEvent(benchmark::State& state) {
-  vex8::TVEX8Debugger cpu;
+  const auto owner = NewProcessor();
+  vex8::TVEX8Debugger& cpu = *owner;
   Load(cpu, state);
   uint64_t instructions = 0;
   for (auto _ : state) {

@@ -115,14 +115,30 @@ void BM_BoardInTimingCircuit(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardInTimingCircuit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The board on the heap, where a circuit keeps it (see NewProcessor in
+// bench/micro/EmulatorBench.cpp).
+std::unique_ptr<TVEX8CircuitBoard> LoadedBoard() {
+  auto board = std::make_unique<TVEX8CircuitBoard>();
+  if (!board->LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
+  return board;
+}
+
+// Power-up clears the whole memory's run-time tags: a cost of starting a
+// run, not of its edges.
+void StartUntimed(benchmark::State& state, TVEX8CircuitBoard& board) {
+  state.PauseTiming();
+  board.PowerUp();
+  board.SetResetLine(vex8::kLevelHigh, true);
+  board.SetIntLine(vex8::kLevelHigh);
+  state.ResumeTiming();
+}
+
 void BM_BoardEdgeByEdge(benchmark::State& state) {
   uint64_t instructions = 0;
-  TVEX8CircuitBoard board;
-  if (!board.LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
+  const auto owner = LoadedBoard();
+  TVEX8CircuitBoard& board = *owner;
   for (auto _ : state) {
-    board.PowerUp();
-    board.SetResetLine(vex8::kLevelHigh, true);
-    board.SetIntLine(vex8::kLevelHigh);
+    StartUntimed(state, board);
     uint8_t level = vex8::kLevelHigh;
     for (int edge = 0; edge < 400'000; ++edge) {
       instructions += board.Processor().ClockEdge(level, true) & vex8::evCompleted;
@@ -138,14 +154,12 @@ BENCHMARK(BM_BoardEdgeByEdge)->Unit(benchmark::kMillisecond)->Iterations(3);
 // recorded: the circuit's floor.
 void BM_BoardHostedRun(benchmark::State& state) {
   uint64_t instructions = 0;
-  TVEX8CircuitBoard board;
-  if (!board.LoadFirmware(LoopFirmware())) throw std::runtime_error("the loop does not assemble");
+  const auto owner = LoadedBoard();
+  TVEX8CircuitBoard& board = *owner;
   vex8::TVEX8Debugger& cpu = board.Processor();
   vex8::TVEX8Debugger::THostedBatch batch;
   for (auto _ : state) {
-    board.PowerUp();
-    board.SetResetLine(vex8::kLevelHigh, true);
-    board.SetIntLine(vex8::kLevelHigh);
+    StartUntimed(state, board);
     uint8_t level = vex8::kLevelHigh;
     int64_t edges = 400'000;
     while (edges > 0) {
