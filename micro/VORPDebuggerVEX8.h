@@ -470,8 +470,9 @@ class TVEX8Debugger {
   // case exactly.  [kRising]: 1 while the counter is 0 (RestartTStates), then
   // 4 (stand-alone only for a CALL or RET: see SyncHighAt), then T6 of the
   // interrupt sequence, kNoEvent after.  [kFalling]: the lower of the last
-  // and the transfer T-state (SetFallingEventAt, wherever either changes).  Indexed by the edge's kind, so that both kinds of
-  // edge take one path without a branch on the level.
+  // and the transfer T-state (SetFallingEventAt, wherever either changes).
+  // Indexed by the edge's kind, so that both kinds of edge take one path
+  // without a branch on the level.
   static constexpr int kFalling = 0;
   static constexpr int kRising = 1;
   static constexpr int32_t kNoEvent = TDecodedOp::kNoEvent;
@@ -572,14 +573,14 @@ class TVEX8Debugger {
   }
   // kNoEvent needs no case of its own: the counter never runs 2^31 T-states
   // into one instruction.
+  int64_t BoundAt(int32_t at) const { return static_cast<int64_t>(TStateBase) + PlainOffset + at; }
   void SetEventAt(int kind, int32_t at) {
     EventAt[kind] = at;
-    Bound[kind] = static_cast<int64_t>(TStateBase) + PlainOffset + at;
+    Bound[kind] = BoundAt(at);
   }
   void SetBounds() {
-    const int64_t base = static_cast<int64_t>(TStateBase) + PlainOffset;
-    Bound[kFalling] = base + EventAt[kFalling];
-    Bound[kRising] = base + EventAt[kRising];
+    Bound[kFalling] = BoundAt(EventAt[kFalling]);
+    Bound[kRising] = BoundAt(EventAt[kRising]);
   }
   // After the state changed.
   void SyncBounds() {
@@ -591,7 +592,7 @@ class TVEX8Debugger {
   void RestartTStates() {
     TStateBase = TotalCycles;
     EventAt[kRising] = 1;
-    Bound[kRising] = static_cast<int64_t>(TStateBase) + PlainOffset + 1;
+    Bound[kRising] = BoundAt(1);
   }
   void SetFallingEventAt() { SetEventAt(kFalling, TDecodedOp::FirstFallingWork(TransferTState, TStates)); }
   // Half-periods before the next one that does more than count.
@@ -639,7 +640,7 @@ class TVEX8Debugger {
       SetEventAt(kFalling, op.FallingAt);
       if (hosted) {
         EventAt[kRising] = 4;
-        Bound[kRising] = static_cast<int64_t>(TStateBase) + PlainOffset + (PauseCounter > 0 ? 4 : op.HostedFourth);
+        Bound[kRising] = BoundAt(PauseCounter > 0 ? 4 : op.HostedFourth);
       } else {
         SetEventAt(kRising, op.StandAloneFourth);
       }

@@ -362,7 +362,6 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.ByteCount = row.ByteCount;
   op.Mnemonic = row.MnemonicIndex;
   op.Displacement = static_cast<int16_t>(row.Displacement);
-  op.Breakpoint = row.Breakpoint;
   op.Placeholder = Upper(row.OpCodeText) == "??";
   // Every instruction of the set lasts at least 4 T-states; a shorter count
   // would skip the T-state 4 decisions or never complete.
@@ -373,7 +372,8 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
   op.FallingAt = Op::FirstFallingWork(op.TransferAt, op.TStates);
   op.StandAloneFourth = op.Kind == Op::Call || op.Kind == Op::Ret ? 4 : Op::kNoEvent;
-  op.SetBreakpoint(op.Breakpoint);
+  // After StandAloneFourth, which HostedFourth follows without a breakpoint.
+  op.SetBreakpoint(row.Breakpoint);
   return op;
 }
 
