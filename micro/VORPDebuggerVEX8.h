@@ -131,8 +131,8 @@ struct TDecodedOp {
   // The first T-state whose falling edge has work: TransferAt, else TStates.
   int32_t FallingAt = 0;
   // EventAt[kRising] after the fetch stand-alone: T-state 4 works only for
-  // a CALL or RET; for any other row it only ends !Sync, which GetSync
-  // works out from the counter.
+  // a conditional CALL or RET; for any other row it only ends !Sync, which
+  // GetSync works out from the counter.
   int32_t StandAloneFourth = 4;
   // The same hosted, where T-state 4 also reports a breakpoint (kept with
   // Breakpoint) and counts the pause counter down (see StartRow).
@@ -159,7 +159,7 @@ struct TDecodedOp {
   // rarer operand forms).  Set by DecodeRow from the fields above.
   enum : uint8_t {
     FullPath, Advance, LdRegReg, LdRegImm, LdRegMem, LdMemReg, LdMemImm, AluReg, AluImm, AluMem, IncReg, DecReg,
-    IncPair, DecPair, LdPairImm, PushPair, PopPair, JpCond, CallNow, RetNow, RotateA,
+    IncPair, DecPair, LdPairImm, PushPair, PopPair, JpCond, CallNow, RetNow, RotateA, CallAlways, RetAlways,
   };
   uint8_t Quick = FullPath;
   bool Breakpoint = false;
@@ -654,7 +654,7 @@ class TVEX8Debugger {
   // T-state 4 of a row the run loops run whole: its CALL or RET decided,
   // !Sync high.  The completion sets the bounds.
   void PassFourthAtOnce(const TDecodedOp& op) {
-    if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+    if (op.StandAloneFourth != kNoEvent) DecideCallOrReturn(op);
     EventAt[kRising] = kNoEvent;
     Sync = kLevelHigh;
   }

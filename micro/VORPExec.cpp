@@ -347,8 +347,8 @@ uint8_t QuickForm(const Op& op) {
     case Op::Push: return Op::PushPair;
     case Op::Pop: return Op::PopPair;
     case Op::Jp: return Op::JpCond;
-    case Op::Call: return Op::CallNow;
-    case Op::Ret: return Op::RetNow;
+    case Op::Call: return op.Condition == Op::CondNone ? Op::CallAlways : Op::CallNow;
+    case Op::Ret: return op.Condition == Op::CondNone ? Op::RetAlways : Op::RetNow;
     case Op::ShiftA: return Op::RotateA;
     default: return Op::FullPath;
   }
@@ -371,7 +371,9 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.Quick = QuickForm(op);
   op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
   op.FallingAt = Op::FirstFallingWork(op.TransferAt, op.TStates);
-  op.StandAloneFourth = op.Kind == Op::Call || op.Kind == Op::Ret ? 4 : Op::kNoEvent;
+  // Only a conditional CALL or RET decides anything at T-state 4: the
+  // completion takes an unconditional one from the row itself.
+  op.StandAloneFourth = (op.Kind == Op::Call || op.Kind == Op::Ret) && op.Condition != Op::CondNone ? 4 : Op::kNoEvent;
   // After StandAloneFourth, which HostedFourth follows without a breakpoint.
   op.SetBreakpoint(row.Breakpoint);
   return op;
@@ -678,16 +680,18 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
     case Op::LdSP: R[rSP] = getPair(op.Source); advance(); break;
     case Op::Push: push(getPair(op.Destination)); advance(); break;
     case Op::Pop: setPair(op.Destination, pop()); advance(); break;
-    case Op::Call:
+    case Op::Call: {
+      const int32_t target = op.Condition == Op::CondNone ? op.Value : CallTarget;
       advance();
-      if (CallTarget >= 0) {
+      if (target >= 0) {
         push(R[rPC]);
-        R[rPC] = CallTarget;
+        R[rPC] = target;
       }
       CallTarget = -1;
       break;
+    }
     case Op::Ret:
-      if (ReturnPending) {
+      if (ReturnPending || op.Condition == Op::CondNone) {
         R[rPC] = pop();
       } else {
         advance();
@@ -771,6 +775,17 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
 
   switch (op.Quick) {
     case Op::Advance: break;
+    case Op::CallAlways:
+      if (!pushFits()) return false;
+      advance();
+      push(R[rPC]);
+      R[rPC] = op.Value;
+      CallTarget = -1;
+      return true;
+    case Op::RetAlways:
+      ReturnPending = false;
+      R[rPC] = pop();
+      return true;
     case Op::LdRegReg: R[op.Destination] = R[op.Source] & 0xFF; break;
     case Op::LdRegImm: R[op.Destination] = op.Value & 0xFF; break;
     case Op::LdRegMem: R[op.Destination] = Memory[OperandAddress(R, op, op.Source)] & 0xFF; break;
