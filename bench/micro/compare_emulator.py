@@ -4,9 +4,10 @@
 On a shared machine the load changes within seconds, so the repetitions of
 the VEX8 loops and of libz80ex are shuffled together in one process, and with
 --baseline an older build takes turns with the new one, round by round.
-Prints, per round and as medians: the VEX8's instruction rate over
-libz80ex's (CPU time, same bytes) and, with a baseline, the new time over the
-old one, each taken relative to libz80ex in its own process.
+Prints where each build's edge loops lie (loop_placement.py), then, per
+round and as medians: the VEX8's instruction rate over libz80ex's (CPU time,
+same bytes) and, with a baseline, the new time over the old one, each taken
+relative to libz80ex in its own process.
 
   bench/micro/compare_emulator.py build/rel/bench/micro_bench \
       [--baseline OLD_MICRO_BENCH] [--rounds 6] [--rows 0] [--repetitions 8]
@@ -15,8 +16,13 @@ old one, each taken relative to libz80ex in its own process.
 import argparse
 import csv
 import io
+import os
 import statistics
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import loop_placement  # noqa: E402
 
 VEX8 = ["BM_VEX8ClockEdge", "BM_VEX8HostedEdge", "BM_VEX8HostedBatch", "BM_VEX8HostedRun", "BM_VEX8ClockUntilEvent"]
 PEER = "BM_Z80exStep"
@@ -48,6 +54,10 @@ def main():
     args = parser.parse_args()
 
     builds = [("new", args.binary)] + ([("old", args.baseline)] if args.baseline else [])
+    # The edge rows follow the placement of their loops as much as the engine.
+    for label, binary in builds:
+        for function, start, end in loop_placement.loops(binary):
+            print(f"{label}: {loop_placement.describe(function, start, end)}")
     ratios = {}
     for round_ in range(1, args.rounds + 1):
         # The builds take turns, the first one changing every round.

@@ -46,12 +46,16 @@ def loops(binary):
             pending = (function, target)
 
 
+def describe(function, start, end):
+    placed = "one block" if start // BLOCK == (end - 1) // BLOCK else "straddles"
+    return f"{function[:70]:70s} {start:x}..{end:x} {end - start:3d} bytes  {placed}"
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     for function, start, end in loops(sys.argv[1]):
-        placed = "one block" if start // BLOCK == (end - 1) // BLOCK else "straddles"
-        print(f"{function[:70]:70s} {start:x}..{end:x} {end - start:3d} bytes  {placed}")
+        print(describe(function, start, end))
 
 
 if __name__ == "__main__":
