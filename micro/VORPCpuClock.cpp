@@ -128,7 +128,7 @@ int32_t TVEX8Debugger::FourthEdge(bool hosted) {
         }
       }
     }
-    if (op.Kind == TDecodedOp::Call || op.Kind == TDecodedOp::Ret) DecideCallOrReturn(op);
+    if (op.DecidesAtFourth()) DecideCallOrReturn(op);
   }
   Sync = kLevelHigh;
   return flags;

@@ -134,6 +134,8 @@ struct TDecodedOp {
   // a conditional CALL or RET; for any other row it only ends !Sync, which
   // GetSync works out from the counter.
   int32_t StandAloneFourth = 4;
+  // A conditional CALL or RET, decided at T-state 4.
+  bool DecidesAtFourth() const { return StandAloneFourth != kNoEvent; }
   // The same hosted, where T-state 4 also reports a breakpoint (kept with
   // Breakpoint) and counts the pause counter down (see StartRow).
   int32_t HostedFourth = 4;
@@ -467,12 +469,12 @@ class TVEX8Debugger {
   int32_t TransferTState = -1;
   // No edge of a kind before its T-state here has work to do, so an edge
   // whose counter is below it only counts; at or past it the edge tests each
-  // case exactly.  [kRising]: 1 while the counter is 0 (RestartTStates), then
-  // 4 (stand-alone only for a CALL or RET: see SyncHighAt), then T6 of the
-  // interrupt sequence, kNoEvent after.  [kFalling]: the lower of the last
-  // and the transfer T-state (SetFallingEventAt, wherever either changes).
-  // Indexed by the edge's kind, so that both kinds of edge take one path
-  // without a branch on the level.
+  // case exactly.  [kRising]: 1 while the counter is 0 (RestartTStates),
+  // then 4 (stand-alone only for a conditional CALL or RET: see SyncHighAt),
+  // then T6 of the interrupt sequence, kNoEvent after.  [kFalling]: the lower
+  // of the last and the transfer T-state (SetFallingEventAt, wherever either
+  // changes).  Indexed by the edge's kind, so that both kinds of edge take
+  // one path without a branch on the level.
   static constexpr int kFalling = 0;
   static constexpr int kRising = 1;
   static constexpr int32_t kNoEvent = TDecodedOp::kNoEvent;
@@ -559,7 +561,7 @@ class TVEX8Debugger {
       }
       if (t != EventAt[kRising]) return 0;
       // T-state 4 of a row that decides nothing there: only !Sync ends.
-      if (t == 4 && CurrentIndex >= 0 && CurrentOp->Kind != TDecodedOp::Call && CurrentOp->Kind != TDecodedOp::Ret &&
+      if (t == 4 && CurrentIndex >= 0 && !CurrentOp->DecidesAtFourth() &&
           (!hosted || (!CurrentOp->Breakpoint && PauseCounter <= 0))) [[likely]] {
         SetEventAt(kRising, kNoEvent);
         Sync = kLevelHigh;
@@ -651,10 +653,10 @@ class TVEX8Debugger {
     Sync = kLevelLow;
     SyncHighAt = static_cast<int64_t>(TStateBase) + 4;
   }
-  // T-state 4 of a row the run loops run whole: its CALL or RET decided,
-  // !Sync high.  The completion sets the bounds.
+  // T-state 4 of a row the run loops run whole: a conditional CALL or RET
+  // decided, !Sync high.  The completion sets the bounds.
   void PassFourthAtOnce(const TDecodedOp& op) {
-    if (op.StandAloneFourth != kNoEvent) DecideCallOrReturn(op);
+    if (op.DecidesAtFourth()) DecideCallOrReturn(op);
     EventAt[kRising] = kNoEvent;
     Sync = kLevelHigh;
   }

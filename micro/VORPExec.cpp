@@ -780,10 +780,8 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       push(R[rPC]);
       R[rPC] = op.Value;
-      CallTarget = -1;
       return true;
     case Op::RetAlways:
-      ReturnPending = false;
       R[rPC] = pop();
       return true;
     case Op::LdRegReg: R[op.Destination] = R[op.Source] & 0xFF; break;
