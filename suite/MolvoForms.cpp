@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "ScreenPlace.h"
+
 namespace suite {
 
 bool TQtForm::IsVisible() const { return widget_ && widget_->isVisible(); }
@@ -18,6 +20,12 @@ void TQtForm::SetMaximized(bool maximized) {
 
 void TQtForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (!widget_) return;
+  // The saved rectangle is the inner one (GetFormPlacement), so a top-level
+  // window gets it back as such, with its frame kept on screen.
+  if (widget_->isWindow()) {
+    PlaceOnScreen(widget_, QRect(left, top, width, height));
+    return;
+  }
   widget_->resize(width, height);
   widget_->move(left, top);
 }
