@@ -701,6 +701,8 @@ QRect TSimMSF::PropertiesPlace() const {
   QRect global;
   if (properties_ && properties_->isVisible()) {
     global = properties_->frameGeometry();
+  } else if (!options_.Prop_Visible) {
+    return {};  // the user closed it: it will not come
   } else if (options_.Prop_Left >= 0 || options_.Prop_Top >= 0) {
     global = QRect(std::max(0, options_.Prop_Left), std::max(0, options_.Prop_Top), 304, 132);
   } else {
@@ -710,8 +712,7 @@ QRect TSimMSF::PropertiesPlace() const {
   return QRect(mdi_->viewport()->mapFromGlobal(global.topLeft()), global.size());
 }
 
-// A child window's saved rectangle, fitted into the child area; one the
-// property window would cover moves to the area's top-left corner.
+// A child window's saved rectangle, fitted into the child area.
 QRect TSimMSF::FitChildPlace(QRect r) const {
   if (QLayout* l = layout()) l->activate();
   const QRect area = mdi_->viewport()->rect();
@@ -722,7 +723,6 @@ QRect TSimMSF::FitChildPlace(QRect r) const {
   if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
   if (r.left() < area.left()) r.moveLeft(area.left());
   if (r.top() < area.top()) r.moveTop(area.top());
-  if (r.intersects(PropertiesPlace())) r.moveTopLeft(area.topLeft());
   return r;
 }
 
@@ -745,10 +745,12 @@ void TSimMSF::CreateChartWindow() {
   chartWindow_->installEventFilter(this);
   chartWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
   if (options_.AsmEdit_Width > 0 && options_.AsmEdit_Height > 0)
-    chartWindow_->setGeometry(FitChildPlace(QRect(options_.AsmEdit_Left, options_.AsmEdit_Top, options_.AsmEdit_Width,
-                                                  options_.AsmEdit_Height)));
+    chartWindow_->setGeometry(FitChildPlace(
+        QRect(options_.AsmEdit_Left, options_.AsmEdit_Top, options_.AsmEdit_Width, options_.AsmEdit_Height)));
   else
     chartWindow_->setGeometry(FitChildPlace(QRect(0, 0, 620, 480)));
+  // Never under the property window (it stays on top): then at the top left.
+  if (chartWindow_->geometry().intersects(PropertiesPlace())) chartWindow_->move(0, 0);
   if (options_.AsmEdit_Maximized) chartWindow_->showMaximized();
   else chartWindow_->show();
   view_->Events.Modified = [this] { SetModified(true); };
@@ -1059,6 +1061,8 @@ bool TSimMSF::StartSimulation() {
   auto table = std::make_shared<TAsmGridModel>(model_.Table, model_.Signals);
   auto* form = new TSimTempForm(std::make_unique<TSimTempModel>(model_.Table, model_.Chart), std::move(table), view_,
                                 std::move(env));
+  // Hidden first: the timing window may take its place.
+  if (properties_) properties_->HideBySystem();
   simWindow_ = mdi_->addSubWindow(form);
   simWindow_->setWindowTitle(QStringLiteral("Timing Diagram"));
   simWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -1067,13 +1071,14 @@ bool TSimMSF::StartSimulation() {
     simWindow_->setGeometry(FitChildPlace(QRect(options_.Timing_Left, options_.Timing_Top, options_.Timing_Width,
                                                 options_.Timing_Height)));
   else
-    // At the area's right edge, beside the chart, not past it.
-    simWindow_->setGeometry(FitChildPlace(QRect(QPoint(mdi_->viewport()->width() - std::max(520, form->width()), 0),
+    // In the area's bottom right corner, away from the chart's top left
+    // where drawing starts, and not past the area's edge.
+    simWindow_->setGeometry(FitChildPlace(QRect(QPoint(mdi_->viewport()->width() - std::max(520, form->width()),
+                                                       mdi_->viewport()->height() - form->height()),
                                                 QSize(std::max(520, form->width()), form->height()))));
   if (options_.Timing_Maximized) simWindow_->showMaximized();
   else simWindow_->show();
   mdi_->setActiveSubWindow(simWindow_);
-  if (properties_) properties_->HideBySystem();
   SetSimulationState();
   return true;
 }
