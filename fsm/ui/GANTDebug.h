@@ -21,9 +21,14 @@ class TFSMDebugWindow : public QWidget {
   QPlainTextEdit* Memo(int n) const { return memos_[n - 1]; }
   QLabel* CountLabel(int n) const { return counts_[n - 1]; }
 
-  // The name of a kind; kinds outside the table are named as unknown.
-  static std::string KindName(unsigned kind);
-  static std::string ObjectLine(const TObjRecord& o);
+  // The name of a kind (a box is a state or a conditional output); kinds
+  // outside the table are named as unknown.
+  static std::string KindName(unsigned kind, bool condOutput = false);
+  static std::string DirectionName(unsigned direction);
+  // One line of the object list (Gap " ") or of the selection (Gap "  ").
+  static std::string ObjectLine(const TObjRecord& o, const char* gap = " ");
+  static std::string ConnectionLine(const TObjRecord& o);
+  static std::string LineListLine(const TObjRecord& o);
 
  private:
   QPlainTextEdit* memos_[11] = {};

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -39,6 +40,8 @@
 #include "GANTProperties.h"
 #include "GANTVHDLGenerator.h"
 #include "AboutBox.h"
+#include "ScreenPlace.h"
+#include "SuiteIcons.h"
 #include "MolvoDownload.h"
 #include "MolvoForms.h"
 #include "MolvoIPCQt.h"
@@ -97,6 +100,8 @@ class TSimMSF::THost : public platform::THostServices {
 TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
   suite::InitDocumentResources();
   mdi_ = new QMdiArea(this);
+  // A window the user maximised does not make the next one open maximised.
+  mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   setCentralWidget(mdi_);
   for (int k = 0; k < 3; ++k) {
     status_[k] = new QLabel(this);
@@ -135,9 +140,12 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
     firstInstance = ipcTool_->FirstInstance();
   }
   if (options_.Main_Width > 0 && options_.Main_Height > 0) {
-    setGeometry(options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height);
+    suite::PlaceOnScreen(this, QRect(options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height));
   } else {
-    resize(900, 680);
+    const QRect area = suite::AvailableAreaFor(QRect(0, 0, 900, 680));
+    suite::PlaceOnScreen(this, QRect(area.topLeft() + QPoint(std::max(0, (area.width() - 900) / 2),
+                                                             std::max(0, (area.height() - 680) / 2)),
+                                     QSize(900, 680)));
   }
   if (options_.Main_Maximized) setWindowState(Qt::WindowMaximized);
   if (firstInstance && start_.ShowSplash) splash_ = suite::ShowSplashScreen(AboutInfo());
@@ -150,15 +158,25 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
         fileParam = a;
         break;
       }
-  if (!fileParam.empty()) {
-    if (fs::path(fileParam).extension().empty() && !suite::IsURL(fileParam)) fileParam += ".fsm";
-    const bool underBrowser = ipcTool_ && !ipcTool_->RunsAlone();
-    QTimer::singleShot(0, this, [this, fileParam, underBrowser] {
-      if (BeginBusy()) return;
+  if (!fileParam.empty() && fs::path(fileParam).extension().empty() && !suite::IsURL(fileParam)) fileParam += ".fsm";
+  const bool underBrowser = ipcTool_ && !ipcTool_->RunsAlone();
+  QTimer::singleShot(0, this, [this, fileParam, underBrowser] {
+    if (!fileParam.empty() && !BeginBusy()) {
       OpenDownLoadFile(fileParam, underBrowser, false, false);
       EndBusy();
-    });
-  }
+    }
+    // The main browser waits for a launched tool until it hears from it, and
+    // only its activation would tell it so: without a window manager that
+    // activates new windows, it waited 15 s and dropped the next command.
+    // Told here, once the file is open, its next command finds the chart.
+    if (underBrowser && ipcTool_) {
+      try {
+        ipcTool_->SetTitle(windowTitle().toStdString(), 1);
+      } catch (const std::exception& e) {
+        ReportException("TSimMSF.CreateActivateMolvoIPC", e);
+      }
+    }
+  });
 }
 
 TSimMSF::~TSimMSF() {
@@ -326,8 +344,10 @@ void TSimMSF::BuildActions() {
     options_.PageAsFoil = true;
     if (view_) view_->SetPageView(true);
   });
-  Bracket(AddAction("SimStart", QStringLiteral("Start Simulation")), [this] { StartSimulation(); });
-  Bracket(AddAction("SimStop", QStringLiteral("Stop Simulation")), [this] { CloseSimulation(); });
+  Bracket(AddAction("SimStart", QStringLiteral("Start Simulation"), QKeySequence(Qt::Key_F9)),
+          [this] { StartSimulation(); });
+  Bracket(AddAction("SimStop", QStringLiteral("Stop Simulation"), QKeySequence(Qt::SHIFT | Qt::Key_F9)),
+          [this] { CloseSimulation(); });
   Action("SimStart")->setEnabled(false);
   Action("SimStop")->setEnabled(false);
   // The developer's listing of the chart's lists: on no menu or tool bar.
@@ -341,8 +361,9 @@ void TSimMSF::BuildActions() {
                                                           {"ToolCondOutput", "Conditional Output"},
                                                           {"ToolLine", "Line"},
                                                           {"ToolSelection", "Selection"}};
+  int toolKey = Qt::Key_1;
   for (const auto& [name, caption] : toolRows) {
-    QAction* a = AddAction(name, QString::fromLatin1(caption));
+    QAction* a = AddAction(name, QString::fromLatin1(caption), QKeySequence(Qt::CTRL | toolKey++));
     a->setCheckable(true);
     tools->addAction(a);
   }
@@ -368,13 +389,13 @@ void TSimMSF::BuildActions() {
   connect(Action("ToolSelection"), &QAction::triggered, this, [this] { SelectTool(ToolSelect); });
   // Window arrangement.
   connect(AddAction("WindowTileVertical", QStringLiteral("Tile &Vertical")), &QAction::triggered, this,
-          [this] { mdi_->tileSubWindows(); });
+          [this] { ArrangeChildren(TArrange::Vertical); });
   connect(AddAction("WindowTileHorizontal", QStringLiteral("&Tile Horizontal")), &QAction::triggered, this,
-          [this] { mdi_->tileSubWindows(); });
+          [this] { ArrangeChildren(TArrange::Horizontal); });
   connect(AddAction("WindowCascade", QStringLiteral("&Cascade")), &QAction::triggered, this,
-          [this] { mdi_->cascadeSubWindows(); });
+          [this] { ArrangeChildren(TArrange::Cascade); });
   connect(AddAction("WindowArrange", QStringLiteral("&Arrange Icons")), &QAction::triggered, this,
-          [this] { mdi_->tileSubWindows(); });
+          [this] { ArrangeChildren(TArrange::Icons); });
   // Not available in this program.
   for (const auto& [name, caption] : {std::pair{"EditUndo", "&Undo"}, std::pair{"EditCut", "Cu&t"},
                                       std::pair{"EditPaste", "&Paste"}, std::pair{"EditPasteSpecial", "Paste &Special..."},
@@ -404,6 +425,98 @@ void TSimMSF::BuildActions() {
   connect(AddAction("Short_Maximize", QStringLiteral("*Max*"), QKeySequence(Qt::ALT | Qt::Key_F7)), &QAction::triggered,
           this, [this] { setWindowState(windowState() ^ Qt::WindowMaximized); });
   Bracket(AddAction("HelpAbout", QStringLiteral("&About...")), [this] { suite::ShowAboutBox(AboutInfo(), this); });
+  SetPictures();
+}
+
+// General actions take the desktop's pictures; the chart's own tools are drawn.
+void TSimMSF::SetPictures() {
+  const std::pair<const char*, const char*> themed[] = {
+      {"FileNew", "document-new"},     {"FileOpen", "document-open"},   {"FileSave", "document-save"},
+      {"FileSaveAs", "document-save-as"}, {"FilePrint", "document-print"}, {"EditCopyBitMap", "edit-copy"},
+      {"EditCut", "edit-cut"},         {"EditPaste", "edit-paste"},     {"EditUndo", "edit-undo"},
+      {"ViewZoomIn", "zoom-in"},       {"ViewZoomOut", "zoom-out"},     {"ViewProperties", "document-properties"},
+      {"FileExit", "application-exit"}, {"HelpIndex", "help-contents"}};
+  for (const auto& [action, icon] : themed) Action(action)->setIcon(suite::ThemeIcon(icon));
+  auto pen = [](const QRectF& box) { return QPen(QColor(20, 20, 20), std::max<qreal>(1.0, box.width() / 14.0)); };
+  Action("ToolState")->setIcon(suite::DrawnIcon([pen](QPainter& p, const QRectF& box) {
+    p.setPen(pen(box));
+    p.setBrush(QColor(255, 250, 205));
+    p.drawRect(box.adjusted(box.width() * 0.1, box.height() * 0.28, -box.width() * 0.1, -box.height() * 0.28));
+  }));
+  Action("ToolCondOutput")->setIcon(suite::DrawnIcon([pen](QPainter& p, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(pen(box));
+    p.setBrush(QColor(220, 240, 255));
+    const QRectF r = box.adjusted(box.width() * 0.08, box.height() * 0.28, -box.width() * 0.08, -box.height() * 0.28);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  }));
+  Action("ToolDecision")->setIcon(suite::DrawnIcon([pen](QPainter& p, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(pen(box));
+    p.setBrush(QColor(255, 228, 196));
+    const QPointF c = box.center();
+    const qreal r = box.width() * 0.4;
+    p.drawPolygon(QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()), QPointF(c.x(), c.y() + r),
+                             QPointF(c.x() - r, c.y())}));
+  }));
+  Action("ToolLine")->setIcon(suite::DrawnIcon([pen](QPainter& p, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal u = box.width() / 16.0;
+    p.setPen(pen(box));
+    const QPointF a(box.left() + 4 * u, box.top() + 2 * u), b(box.left() + 4 * u, box.top() + 9 * u),
+        c(box.left() + 12 * u, box.top() + 9 * u), d(box.left() + 12 * u, box.top() + 13 * u);
+    p.drawPolyline(QPolygonF({a, b, c, d}));
+    p.setBrush(QColor(20, 20, 20));
+    p.drawPolygon(QPolygonF({d + QPointF(0, u), d + QPointF(-2 * u, -1.5 * u), d + QPointF(2 * u, -1.5 * u)}));
+  }));
+  Action("ToolSelection")->setIcon(suite::DrawnIcon([](QPainter& p, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal u = box.width() / 16.0;
+    const QPointF o = box.topLeft();
+    p.setPen(QPen(Qt::black, std::max<qreal>(1.0, u * 0.8)));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({o + QPointF(4 * u, 1.5 * u), o + QPointF(4 * u, 13 * u), o + QPointF(7 * u, 10 * u),
+                             o + QPointF(9.5 * u, 14.5 * u), o + QPointF(11 * u, 13.5 * u),
+                             o + QPointF(8.7 * u, 9.2 * u), o + QPointF(12.5 * u, 9.2 * u)}));
+  }));
+  // A clock wave with a green run or a red stop sign.
+  auto simulation = [](bool start) {
+    return suite::DrawnIcon([start](QPainter& p, const QRectF& box) {
+      p.setRenderHint(QPainter::Antialiasing);
+      const qreal u = box.width() / 16.0;
+      const QPointF o = box.topLeft();
+      p.setPen(QPen(QColor(0, 90, 0), std::max<qreal>(1.0, u)));
+      p.drawPolyline(QPolygonF({o + QPointF(1 * u, 7 * u), o + QPointF(3 * u, 7 * u), o + QPointF(3 * u, 2 * u),
+                                o + QPointF(6 * u, 2 * u), o + QPointF(6 * u, 7 * u), o + QPointF(9 * u, 7 * u),
+                                o + QPointF(9 * u, 2 * u), o + QPointF(12 * u, 2 * u), o + QPointF(12 * u, 7 * u),
+                                o + QPointF(15 * u, 7 * u)}));
+      p.setPen(Qt::NoPen);
+      if (start) {
+        p.setBrush(QColor(0, 160, 0));
+        p.drawPolygon(QPolygonF({o + QPointF(5 * u, 8.5 * u), o + QPointF(12.5 * u, 12 * u), o + QPointF(5 * u, 15.5 * u)}));
+      } else {
+        p.setBrush(QColor(200, 0, 0));
+        p.drawRect(QRectF(o + QPointF(5 * u, 9 * u), QSizeF(6.5 * u, 6.5 * u)));
+      }
+    });
+  };
+  Action("SimStart")->setIcon(simulation(true));
+  Action("SimStop")->setIcon(simulation(false));
+  // Inputs going in and outputs coming out of a block.
+  Action("EditInOutState")->setIcon(suite::DrawnIcon([](QPainter& p, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal u = box.width() / 16.0;
+    const QPointF o = box.topLeft();
+    p.setPen(QPen(Qt::black, std::max<qreal>(1.0, u * 0.8)));
+    p.setBrush(QColor(255, 250, 205));
+    p.drawRect(QRectF(o + QPointF(5 * u, 3 * u), QSizeF(6 * u, 10 * u)));
+    for (qreal y : {5.5, 10.5}) {
+      p.setPen(QPen(QColor(0, 0, 170), std::max<qreal>(1.0, u)));
+      p.drawLine(o + QPointF(0.5 * u, y * u), o + QPointF(5 * u, y * u));
+      p.setPen(QPen(QColor(200, 0, 0), std::max<qreal>(1.0, u)));
+      p.drawLine(o + QPointF(11 * u, y * u), o + QPointF(15.5 * u, y * u));
+    }
+  }));
 }
 
 void TSimMSF::BuildMenus() {
@@ -439,6 +552,13 @@ void TSimMSF::BuildMenus() {
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   for (const char* n : {"HelpIndex", "HelpLicense", "HelpVersionNotes", "HelpAbout"}) help->addAction(Action(n));
 
+  // The drawing tools with their shortcuts, also where no tool bar is shown.
+  auto* draw = new QMenu(QStringLiteral("&Draw"), this);
+  draw->setObjectName(QStringLiteral("DrawMenu"));
+  for (const char* n : {"ToolState", "ToolDecision", "ToolCondOutput", "ToolLine", "ToolSelection"})
+    draw->addAction(Action(n));
+  menuBar()->insertMenu(sim->menuAction(), draw);
+
   QToolBar* main = addToolBar(QStringLiteral("m-Gnt: Main Commands ToolBar"));
   for (const char* n : {"FileNew", "FileOpen", "FileSave", "FilePrint", "EditInOutState", "ViewProperties"})
     main->addAction(Action(n));
@@ -446,10 +566,19 @@ void TSimMSF::BuildMenus() {
   for (const char* n : {"ViewZoomIn", "ViewZoomOut", "ToolState", "ToolDecision", "ToolCondOutput", "ToolLine",
                         "ToolSelection", "SimStart", "SimStop"})
     chart->addAction(Action(n));
+  for (QToolBar* bar : {main, chart}) {
+    bar->setObjectName(bar->windowTitle());
+    suite::ShowPicturesOnly(bar);
+    // The tip names the key too, so the tools are found without the mouse.
+    for (QAction* a : bar->actions())
+      if (!a->shortcut().isEmpty())
+        a->setToolTip(a->toolTip() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
+                      QStringLiteral(")"));
+  }
 }
 
 void TSimMSF::UpdateChartActions(bool chart) {
-  for (const char* n : {"FileSaveAs", "FilePrint", "FilePaperSetup", "EditInOutState", "ViewProperties",
+  for (const char* n : {"FileClose", "FileSaveAs", "FilePrint", "FilePaperSetup", "EditInOutState", "ViewProperties",
                         "FileExportVHDL", "EditSelectAll", "EditCopyBitMap", "ToolState", "ToolDecision",
                         "ToolCondOutput", "ToolLine", "ToolSelection", "ViewZoomIn", "ViewZoomOut", "SimStart",
                         "FSMDebug"})
@@ -508,13 +637,93 @@ void TSimMSF::ShowPropertyWindow(bool show) {
     properties_->Closed = [this] { Action("ViewProperties")->setEnabled(chartWindow_ != nullptr); };
     properties_->SetChart(view_, &model_.Signals);
     const QRect g = geometry();
-    properties_->move(g.right() - properties_->width() - 20, g.bottom() - properties_->height() - 20);
+    QPoint at(g.right() - properties_->width() - 20, g.bottom() - properties_->height() - 20);
     if (options_.Prop_Left >= 0 || options_.Prop_Top >= 0)
-      properties_->move(std::max(0, options_.Prop_Left), std::max(0, options_.Prop_Top));
+      at = QPoint(std::max(0, options_.Prop_Left), std::max(0, options_.Prop_Top));
+    suite::PlaceOnScreen(properties_, QRect(at, properties_->size()));
   } else {
     properties_->SetChart(view_, &model_.Signals);
   }
   if (show && options_.Prop_Visible) properties_->show();
+}
+
+// --- Child windows ---------------------------------------------------------------------------
+
+void TSimMSF::ArrangeChildren(TArrange how) {
+  if (!mdi_->currentSubWindow()) return;
+  QList<QMdiSubWindow*> open, icons;
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!w->isVisible()) continue;
+    (w->isMinimized() ? icons : open).append(w);
+  }
+  if (how == TArrange::Cascade) {
+    mdi_->cascadeSubWindows();
+    return;
+  }
+  const QRect area = mdi_->viewport()->rect();
+  if (how == TArrange::Icons) {
+    // The minimised windows in rows along the bottom edge, left to right.
+    int x = 0, bottom = area.bottom() + 1;
+    for (QMdiSubWindow* w : icons) {
+      if (x > 0 && x + w->width() > area.width()) {
+        x = 0;
+        bottom -= w->height();
+      }
+      w->move(x, bottom - w->height());
+      x += w->width();
+    }
+    return;
+  }
+  // Vertical: side by side, each as high as the area; Horizontal: one
+  // above the other, each as wide as the area. Icons keep a row below.
+  const int n = static_cast<int>(open.size());
+  if (n == 0) return;
+  const int iconRow = icons.isEmpty() ? 0 : icons.front()->height();
+  const QRect room(area.left(), area.top(), area.width(), std::max(1, area.height() - iconRow));
+  for (int k = 0; k < n; ++k) {
+    QMdiSubWindow* w = open[k];
+    if (w->isMaximized()) w->showNormal();
+    QRect r;
+    if (how == TArrange::Vertical) {
+      const int x0 = room.left() + room.width() * k / n, x1 = room.left() + room.width() * (k + 1) / n;
+      r = QRect(x0, room.top(), x1 - x0, room.height());
+    } else {
+      const int y0 = room.top() + room.height() * k / n, y1 = room.top() + room.height() * (k + 1) / n;
+      r = QRect(room.left(), y0, room.width(), y1 - y0);
+    }
+    w->setGeometry(r);
+  }
+}
+
+// Where the block property window is or will be, in the child area's
+// coordinates.
+QRect TSimMSF::PropertiesPlace() const {
+  QRect global;
+  if (properties_ && properties_->isVisible()) {
+    global = properties_->frameGeometry();
+  } else if (!options_.Prop_Visible) {
+    return {};  // the user closed it: it will not come
+  } else if (options_.Prop_Left >= 0 || options_.Prop_Top >= 0) {
+    global = QRect(std::max(0, options_.Prop_Left), std::max(0, options_.Prop_Top), 304, 132);
+  } else {
+    const QRect g = geometry();
+    global = QRect(g.right() - 304 - 20, g.bottom() - 132 - 20, 304, 132);
+  }
+  return QRect(mdi_->viewport()->mapFromGlobal(global.topLeft()), global.size());
+}
+
+// A child window's saved rectangle, fitted into the child area.
+QRect TSimMSF::FitChildPlace(QRect r) const {
+  if (QLayout* l = layout()) l->activate();
+  const QRect area = mdi_->viewport()->rect();
+  if (area.width() < 50 || area.height() < 50) return r;
+  r.setWidth(std::min(r.width(), area.width()));
+  r.setHeight(std::min(r.height(), area.height()));
+  if (r.right() > area.right()) r.moveRight(area.right());
+  if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+  if (r.left() < area.left()) r.moveLeft(area.left());
+  if (r.top() < area.top()) r.moveTop(area.top());
+  return r;
 }
 
 // --- Chart window ----------------------------------------------------------------------------
@@ -536,10 +745,12 @@ void TSimMSF::CreateChartWindow() {
   chartWindow_->installEventFilter(this);
   chartWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
   if (options_.AsmEdit_Width > 0 && options_.AsmEdit_Height > 0)
-    chartWindow_->setGeometry(std::max(0, options_.AsmEdit_Left), std::max(0, options_.AsmEdit_Top),
-                              options_.AsmEdit_Width, options_.AsmEdit_Height);
+    chartWindow_->setGeometry(FitChildPlace(
+        QRect(options_.AsmEdit_Left, options_.AsmEdit_Top, options_.AsmEdit_Width, options_.AsmEdit_Height)));
   else
-    chartWindow_->resize(620, 480);
+    chartWindow_->setGeometry(FitChildPlace(QRect(0, 0, 620, 480)));
+  // Never under the property window (it stays on top): then at the top left.
+  if (chartWindow_->geometry().intersects(PropertiesPlace())) chartWindow_->move(0, 0);
   if (options_.AsmEdit_Maximized) chartWindow_->showMaximized();
   else chartWindow_->show();
   view_->Events.Modified = [this] { SetModified(true); };
@@ -795,8 +1006,8 @@ void TSimMSF::ExportVHDL() {
   auto* window = new TFormCodiceVHDL(model_.Chart, std::move(hooks), this);
   vhdlWindow_ = window;
   if (options_.VHDL_Width > 0 && options_.VHDL_Height > 0)
-    window->setGeometry(options_.VHDL_Left, options_.VHDL_Top, std::max(450, options_.VHDL_Width),
-                        std::max(350, options_.VHDL_Height));
+    suite::PlaceOnScreen(window, QRect(options_.VHDL_Left, options_.VHDL_Top, std::max(450, options_.VHDL_Width),
+                                       std::max(350, options_.VHDL_Height)));
   window->VisualizzaVHDL(fs::path(fileName_).filename().string(), folder, entity, model_.Signals);
   options_.VHDL_Left = window->x();
   options_.VHDL_Top = window->y();
@@ -811,6 +1022,7 @@ void TSimMSF::ShowDebugWindow() {
   debugWindow_ = new TFSMDebugWindow(model_.Chart, this);
   debugWindow_->setWindowFlag(Qt::Window, true);
   debugWindow_->setAttribute(Qt::WA_DeleteOnClose, true);
+  suite::PlaceOnScreen(debugWindow_, debugWindow_->geometry());
   debugWindow_->show();
   SelectTool(ToolSelect);
 }
@@ -839,8 +1051,8 @@ bool TSimMSF::StartSimulation() {
   };
   env.RestoreTablePlace = [this](QWidget& frame) {
     if (options_.AsmGrid_Width > 0 && options_.AsmGrid_Height > 0)
-      frame.setGeometry(std::max(0, options_.AsmGrid_Left), std::max(0, options_.AsmGrid_Top), options_.AsmGrid_Width,
-                        options_.AsmGrid_Height);
+      frame.setGeometry(FitChildPlace(
+          QRect(options_.AsmGrid_Left, options_.AsmGrid_Top, options_.AsmGrid_Width, options_.AsmGrid_Height)));
   };
   env.KeepTablePlace = [this](const QWidget& frame) {
     KeepPlacement(&frame, options_.AsmGrid_Left, options_.AsmGrid_Top, options_.AsmGrid_Width, options_.AsmGrid_Height,
@@ -849,19 +1061,24 @@ bool TSimMSF::StartSimulation() {
   auto table = std::make_shared<TAsmGridModel>(model_.Table, model_.Signals);
   auto* form = new TSimTempForm(std::make_unique<TSimTempModel>(model_.Table, model_.Chart), std::move(table), view_,
                                 std::move(env));
+  // Hidden first: the timing window may take its place.
+  if (properties_) properties_->HideBySystem();
   simWindow_ = mdi_->addSubWindow(form);
   simWindow_->setWindowTitle(QStringLiteral("Timing Diagram"));
   simWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
   simWindow_->installEventFilter(this);
   if (options_.Timing_Width > 0 && options_.Timing_Height > 0)
-    simWindow_->setGeometry(std::max(0, options_.Timing_Left), std::max(0, options_.Timing_Top), options_.Timing_Width,
-                            options_.Timing_Height);
+    simWindow_->setGeometry(FitChildPlace(QRect(options_.Timing_Left, options_.Timing_Top, options_.Timing_Width,
+                                                options_.Timing_Height)));
   else
-    simWindow_->resize(std::max(520, form->width()), form->height());
+    // In the area's bottom right corner, away from the chart's top left
+    // where drawing starts, and not past the area's edge.
+    simWindow_->setGeometry(FitChildPlace(QRect(QPoint(mdi_->viewport()->width() - std::max(520, form->width()),
+                                                       mdi_->viewport()->height() - form->height()),
+                                                QSize(std::max(520, form->width()), form->height()))));
   if (options_.Timing_Maximized) simWindow_->showMaximized();
   else simWindow_->show();
   mdi_->setActiveSubWindow(simWindow_);
-  if (properties_) properties_->HideBySystem();
   SetSimulationState();
   return true;
 }

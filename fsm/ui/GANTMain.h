@@ -134,6 +134,11 @@ class TSimMSF : public QMainWindow {
   void Bracket(QAction* action, std::function<void()> work);
   void BuildActions();
   void BuildMenus();
+  void SetPictures();
+  enum class TArrange { Vertical, Horizontal, Cascade, Icons };
+  void ArrangeChildren(TArrange how);
+  QRect PropertiesPlace() const;
+  QRect FitChildPlace(QRect r) const;
   void CreateChartWindow();
   void DestroyChartWindow();
   void UpdateChartActions(bool chart);

@@ -4,23 +4,22 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
 #include <QSignalBlocker>
+#include <QPainter>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <algorithm>
 
 #include "GANTChartView.h"
 #include "GANTGlobal.h"
+#include "ScreenPlace.h"
+#include "SuiteIcons.h"
 
 namespace gant::ui {
 
 namespace {
-
-const char* const kKindTexts[6] = {"0 v\n1 >", "1 v\n0 >", "0 v\n< 1", "1 v\n< 0", "0 <\n> 1", "1 <\n> 0"};
 
 QListWidget* CheckList(QWidget* parent) {
   auto* list = new QListWidget(parent);
@@ -38,26 +37,67 @@ void FillChecks(QListWidget* list, const std::vector<std::string>& names) {
   }
 }
 
+// The six decision shapes with their exits: which vertex leaves on 0 and on 1
+// (kinds 1..6: D01, D10, S01, S10, C01, C10).
+struct TKindExits {
+  char bottom, right, left;  // '0', '1' or 0 for none
+};
+constexpr TKindExits kKindExits[6] = {{'0', '1', 0}, {'1', '0', 0}, {'0', 0, '1'},
+                                      {'1', 0, '0'}, {0, '1', '0'}, {0, '0', '1'}};
+const char* const kKindHints[6] = {"Exit 0 down, exit 1 right", "Exit 1 down, exit 0 right",
+                                   "Exit 0 down, exit 1 left",  "Exit 1 down, exit 0 left",
+                                   "Exit 0 left, exit 1 right", "Exit 1 left, exit 0 right"};
+
+QIcon KindPicture(int k) {
+  const TKindExits exits = kKindExits[k];
+  return suite::DrawnIcon([exits](QPainter& p, const QRectF& box) {
+    const qreal u = box.width() / 16.0;
+    const QPointF c = box.center() - QPointF(0, 2 * u);
+    const qreal r = 4.5 * u;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, std::max<qreal>(1.0, u * 0.8)));
+    p.setBrush(QColor(255, 250, 205));
+    const QPointF top(c.x(), c.y() - r), right(c.x() + r, c.y()), bottom(c.x(), c.y() + r), left(c.x() - r, c.y());
+    p.drawPolygon(QPolygonF({top, right, bottom, left}));
+    p.drawLine(top, top - QPointF(0, 2 * u));
+    QFont f = p.font();
+    f.setPixelSize(std::max(6, static_cast<int>(4.5 * u)));
+    f.setBold(true);
+    p.setFont(f);
+    auto exit = [&](char bit, QPointF from, QPointF to, QRectF label) {
+      if (!bit) return;
+      p.setPen(QPen(bit == '1' ? QColor(200, 0, 0) : QColor(0, 0, 170), std::max<qreal>(1.0, u)));
+      p.drawLine(from, to);
+      p.drawText(label, Qt::AlignCenter, QString(QLatin1Char(bit)));
+    };
+    exit(exits.bottom, bottom, bottom + QPointF(0, 3 * u), QRectF(c.x() + u, bottom.y(), 4 * u, 4 * u));
+    exit(exits.right, right, right + QPointF(3 * u, 0), QRectF(right.x(), c.y() - 5 * u, 4 * u, 4 * u));
+    exit(exits.left, left, left - QPointF(3 * u, 0), QRectF(left.x() - 4 * u, c.y() - 5 * u, 4 * u, 4 * u));
+  });
+}
+
 }  // namespace
 
+// Fixed places as on the form: the client area stays 304 x 132 whatever
+// group is shown, so the window never grows over the main window's edge.
 TWinProperty::TWinProperty(TGANT_Options& options, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), options_(options) {
   setWindowTitle(QStringLiteral("Properties"));
-  resize(304, 132);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(3, 0, 3, 3);
+  setFixedSize(304, 132);
+  const QRect groupRect(3, 0, 297, 129);
 
   StateGroup = new QGroupBox(QStringLiteral(" State Block "), this);
   {
-    auto* g = new QGridLayout(StateGroup);
-    g->addWidget(new QLabel(QStringLiteral("Name:")), 0, 0);
-    EditStateName = new QLineEdit;
+    auto* label = new QLabel(QStringLiteral("Name:"), StateGroup);
+    label->setGeometry(8, 20, 44, 21);
+    EditStateName = new QLineEdit(StateGroup);
     EditStateName->setMaxLength(2);
-    g->addWidget(EditStateName, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Code:")), 1, 0);
-    codePanel_ = new QFrame;
+    EditStateName->setGeometry(54, 20, 40, 21);
+    label = new QLabel(QStringLiteral("Code:"), StateGroup);
+    label->setGeometry(8, 48, 44, 21);
+    codePanel_ = new QFrame(StateGroup);
     codePanel_->setFrameShape(QFrame::Panel);
-    codePanel_->setFixedHeight(21);
+    codePanel_->setGeometry(54, 48, 14 + 16 * 8, 21);
     for (int n = 0; n < 8; ++n) {
       auto* b = new QToolButton(codePanel_);
       b->setGeometry(5 + 16 * n, 2, 17, 17);
@@ -66,23 +106,25 @@ TWinProperty::TWinProperty(TGANT_Options& options, QWidget* parent)
       connect(b, &QToolButton::clicked, this, [this, n] { CodeClicked(n); });
       CodeButtons[n] = b;
     }
-    g->addWidget(codePanel_, 1, 1);
-    ResetCheckBox = new QCheckBox(QStringLiteral("State at Reset activation"));
-    g->addWidget(ResetCheckBox, 2, 0, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Active Outputs:")), 0, 2);
+    ResetCheckBox = new QCheckBox(QStringLiteral("State at Reset activation"), StateGroup);
+    ResetCheckBox->setGeometry(8, 98, 168, 22);
+    label = new QLabel(QStringLiteral("Active Outputs:"), StateGroup);
+    label->setGeometry(192, 14, 100, 18);
     StateOutputCheckListBox = CheckList(StateGroup);
-    g->addWidget(StateOutputCheckListBox, 1, 2, 2, 1);
+    StateOutputCheckListBox->setGeometry(192, 32, 98, 90);
   }
   ConditionGroup = new QGroupBox(QStringLiteral(" Condition Block "), this);
   {
-    auto* g = new QGridLayout(ConditionGroup);
+    // D01 D10 / S01 S10 / C10 C01, as on the form.
+    const QPoint places[6] = {{11, 21}, {44, 21}, {11, 53}, {44, 53}, {44, 85}, {11, 85}};
     for (int k = 0; k < 6; ++k) {
-      auto* b = new QToolButton;
+      auto* b = new QToolButton(ConditionGroup);
       b->setCheckable(true);
       b->setAutoExclusive(true);
-      b->setFixedSize(33, 33);
-      b->setText(QString::fromLatin1(kKindTexts[k]));
-      b->setToolTip(QStringLiteral("Exits: ") + QString::fromLatin1(kKindTexts[k]).replace('\n', ' '));
+      b->setGeometry(QRect(places[k], QSize(33, 33)));
+      b->setIcon(KindPicture(k));
+      b->setIconSize(QSize(28, 28));
+      b->setToolTip(QString::fromLatin1(kKindHints[k]));
       connect(b, &QToolButton::clicked, this, [this, k] {
         TObjRecord* o = Selected();
         if (!o || !o->IsDecision()) return;
@@ -91,32 +133,25 @@ TWinProperty::TWinProperty(TGANT_Options& options, QWidget* parent)
       });
       KindButtons[k] = b;
     }
-    // Places as on the form: D01 D10 / S01 S10 / C10 C01.
-    g->addWidget(KindButtons[0], 0, 0);
-    g->addWidget(KindButtons[1], 0, 1);
-    g->addWidget(KindButtons[2], 1, 0);
-    g->addWidget(KindButtons[3], 1, 1);
-    g->addWidget(KindButtons[5], 2, 0);
-    g->addWidget(KindButtons[4], 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("Active Input:")), 0, 2);
+    auto* label = new QLabel(QStringLiteral("Active Input:"), ConditionGroup);
+    label->setGeometry(92, 14, 120, 18);
     InputCheckListBox = CheckList(ConditionGroup);
-    g->addWidget(InputCheckListBox, 1, 2, 2, 1);
+    InputCheckListBox->setGeometry(92, 32, 198, 90);
   }
   CondOutputGroup = new QGroupBox(QStringLiteral(" Conditional Output Block "), this);
   {
-    auto* g = new QVBoxLayout(CondOutputGroup);
-    g->addWidget(new QLabel(QStringLiteral("Active Outputs:")));
+    auto* label = new QLabel(QStringLiteral("Active Outputs:"), CondOutputGroup);
+    label->setGeometry(8, 16, 200, 18);
     CondOutputsCheckListBox = CheckList(CondOutputGroup);
-    g->addWidget(CondOutputsCheckListBox);
+    CondOutputsCheckListBox->setGeometry(8, 34, 281, 88);
   }
   NothingGroup = new QGroupBox(QString(), this);
   {
-    auto* g = new QVBoxLayout(NothingGroup);
-    auto* label = new QLabel(QStringLiteral("No Property to Edit"));
+    auto* label = new QLabel(QStringLiteral("No Property to Edit"), NothingGroup);
     label->setAlignment(Qt::AlignCenter);
-    g->addWidget(label);
+    label->setGeometry(0, 0, groupRect.width(), groupRect.height());
   }
-  for (QGroupBox* box : {StateGroup, ConditionGroup, CondOutputGroup, NothingGroup}) layout->addWidget(box);
+  for (QGroupBox* box : {StateGroup, ConditionGroup, CondOutputGroup, NothingGroup}) box->setGeometry(groupRect);
 
   connect(EditStateName, &QLineEdit::textEdited, this, [this](const QString& typed) {
     // Letters and digits only, lower case, at most two.
@@ -285,16 +320,8 @@ void TWinProperty::HideBySystem() {
 void TWinProperty::showEvent(QShowEvent* e) {
   shownByUser_ = true;
   QWidget::showEvent(e);
-  // Kept on the screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect avail = screen->availableGeometry();
-    QRect g = frameGeometry();
-    if (g.right() > avail.right()) g.moveRight(avail.right());
-    if (g.bottom() > avail.bottom()) g.moveBottom(avail.bottom());
-    if (g.left() < 0) g.moveLeft(0);
-    if (g.top() < 0) g.moveTop(0);
-    if (g.topLeft() != frameGeometry().topLeft()) move(g.topLeft());
-  }
+  // Kept on the screen, frame included.
+  suite::KeepOnScreen(this);
 }
 
 void TWinProperty::closeEvent(QCloseEvent* e) {

@@ -42,8 +42,14 @@ bool Recorder::Saw(const std::string& part) const {
   return false;
 }
 
-TestWindow::TestWindow() {
+TestWindow::TestWindow() : TestWindow(std::function<void(QSettings&)>()) {}
+
+TestWindow::TestWindow(const std::function<void(QSettings&)>& prepare) {
   App();
+  if (prepare) {
+    QSettings s(QString::fromStdString(Settings.File().string()), QSettings::IniFormat);
+    prepare(s);
+  }
   TGantStartOptions o;
   o.UseSuite = false;
   o.ShowSplash = false;

@@ -16,6 +16,7 @@
 #include "TestPaths.h"
 
 class QPrinter;
+class QSettings;
 
 namespace ganttest {
 
@@ -84,6 +85,8 @@ class FakeTicks : public TTickSource {
 class TestWindow {
  public:
   TestWindow();
+  // Prepare writes settings (a previous session's) before the window reads them.
+  explicit TestWindow(const std::function<void(QSettings&)>& prepare);
   ~TestWindow();
   TSimMSF& Form() { return *form_; }
   TChartView& View() { return *form_->ChartView(); }

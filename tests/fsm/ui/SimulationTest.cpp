@@ -357,7 +357,7 @@ TEST(GantDebugWindow, ListsTheChartAndNamesUnknownKinds) {
   const struct {
     unsigned kind;
     const char* name;
-  } kinds[] = {{0, "Rettangoli"}, {6, "RomboC10"}, {7, "Linea"}, {8, "null"}, {9, "unknown kind 9"}, {255, "unknown kind 255"}};
+  } kinds[] = {{0, "rettangolo"}, {6, "romboC10"}, {7, "linea"}, {8, "unknown kind 8"}, {255, "unknown kind 255"}};
   for (const auto& k : kinds) EXPECT_EQ(TFSMDebugWindow::KindName(k.kind), k.name);
 }
 

@@ -1,0 +1,177 @@
+// The real Molvo launching the real GANT from a lesson page, on an X server
+// without a window manager (nothing activates the new program): the launch
+// must end as soon as GANT is up, and the page's next command must run.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "MolvoIPCom.h"
+#include "ProcessTestHelpers.h"
+#include "SyncObjects.h"
+#include "TestPaths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+QCoreApplication& App() {
+  static int argc = 1;
+  static char name[] = "gant_launch_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return *app;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+// A private X server on a free display, ended with the test.
+class XServer {
+ public:
+  XServer() {
+    process_.setProgram(QStringLiteral("Xvfb"));
+    process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+    process_.start();
+    if (!process_.waitForStarted(10000)) return;
+    QByteArray out;
+    WaitFor([&] {
+      process_.waitForReadyRead(100);
+      out += process_.readAllStandardOutput();
+      return out.contains('\n');
+    }, 15000);
+    display_ = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+  }
+  ~XServer() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+  }
+  const QString& Display() const { return display_; }
+
+ private:
+  QProcess process_;
+  QString display_;
+};
+
+std::string ToolTitle(suite::TToolDirectory& directory, int32_t id) {
+  const int32_t count = directory.GetCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    suite::TToolRecord record{};
+    directory.GetToolRecord(i, record);
+    if (record.ID == id) return record.TitleText();
+  }
+  return {};
+}
+
+int32_t FindGant(suite::TToolDirectory& directory) {
+  const int32_t count = directory.GetCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    suite::TToolRecord record{};
+    directory.GetToolRecord(i, record);
+    if (record.InstanceName() == "gant.") return record.ID;
+  }
+  return 0;
+}
+
+// Visible X windows of a process with exactly this name.
+bool WindowShown(const QString& display, int32_t pid, const QString& name) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--pid"),
+                                      QString::number(pid), QStringLiteral("--name"),
+                                      QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$")});
+  if (!p.waitForFinished(10000)) return false;
+  return !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
+TEST(GantLaunch, TheFirstCommandAfterTheLaunchRuns) {
+  App();
+  const fs::path molvo = testing_support::BinaryDir() / "browsers" / "molvo";
+  ASSERT_TRUE(fs::exists(molvo)) << molvo;
+  ASSERT_TRUE(fs::exists(testing_support::BinaryDir() / "browsers" / "gant"));
+  ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) << "Xvfb is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is needed";
+
+  testing_support::PrivateRuntimeFolder runtime;
+  testing_support::TempDir home;
+  testing_support::TempDir lesson;
+  fs::copy_file(testing_support::SourceDir() / "resources" / "lessons" / "demo" / "toggle.fsm",
+                lesson.path() / "det11.fsm");
+  {
+    // Open at once, Start Simulation 6 s later, as a reader clicks the links.
+    std::ofstream page(lesson.path() / "index.htm");
+    page << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Launch</title></head><body>\n"
+            "<p><a id=\"open\" href=\"molvokey.htm#gant(Default).Open(det11)\">Open</a></p>\n"
+            "<p><a id=\"sim\" href=\"molvokey.htm#gant(Default).StartSim\">Start</a></p>\n"
+            "<script>setTimeout(function(){document.getElementById('open').click();}, 500);\n"
+            "setTimeout(function(){document.getElementById('sim').click();}, 6500);</script>\n"
+            "</body></html>\n";
+  }
+  XServer x;
+  ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
+
+  QProcess browser;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), x.Display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.path().string()));
+  env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+  env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu --single-process-gpu"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  browser.setProcessEnvironment(env);
+  browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  browser.start(QString::fromStdString(molvo.string()), {QString::fromStdString((lesson.path() / "index.htm").string())});
+  ASSERT_TRUE(browser.waitForStarted(10000));
+
+  suite::TToolDirectory directory;
+  int32_t gant = 0;
+  const bool launched = WaitFor([&] { return (gant = FindGant(directory)) != 0; }, 90000);
+  const auto registered = Clock::now();
+  if (launched) {
+    // GANT is up: the browser's launch ends once GANT has opened the file,
+    // long before its 15 s time-out.
+    EXPECT_TRUE(WaitFor([&] { return directory.GetLaunchInstance().empty(); }, 5000))
+        << "the launch of \"" << directory.GetLaunchInstance() << "\" is still pending";
+    EXPECT_TRUE(WaitFor([&] { return ToolTitle(directory, gant).find("[det11.fsm]") != std::string::npos; }, 10000))
+        << ToolTitle(directory, gant);
+    // Start Simulation ran: it hides the property window the open showed;
+    // the main window stays (a time-out box would have hidden it too).
+    const QString title = QStringLiteral("Finite State Machine Simulator - [det11.fsm]");
+    const bool simulated = WaitFor([&] { return !WindowShown(x.Display(), gant, QStringLiteral("Properties")); },
+                                   static_cast<int>(std::max<int64_t>(0, 10000 - testing_support::ElapsedMs(registered))));
+    EXPECT_TRUE(simulated) << "Start Simulation did not run";
+    EXPECT_TRUE(WindowShown(x.Display(), gant, title)) << "GANT's windows were hidden";
+  }
+  browser.terminate();
+  if (!browser.waitForFinished(15000)) browser.kill();
+  if (gant != 0) {
+    kill(gant, SIGTERM);
+    WaitFor([&] { return !platform::ProcessAlive(gant); }, 10000);
+    if (platform::ProcessAlive(gant)) kill(gant, SIGKILL);
+  }
+  ASSERT_TRUE(launched) << "GANT did not register";
+}
