@@ -49,8 +49,9 @@ QRect FitInnerToArea(const QRect& inner, const QMargins& frame, const QRect& are
   if (area.isEmpty()) return inner;
   const int roomW = std::max(1, area.width() - frame.left() - frame.right());
   const int roomH = std::max(1, area.height() - frame.top() - frame.bottom());
-  int width = std::min(inner.width(), std::max(roomW, minSize.width()));
-  int height = std::min(inner.height(), std::max(roomH, minSize.height()));
+  // Qt widens a window to its minimum size from the left edge: fit that size.
+  int width = std::min(std::max(inner.width(), minSize.width()), std::max(roomW, minSize.width()));
+  int height = std::min(std::max(inner.height(), minSize.height()), std::max(roomH, minSize.height()));
   width = std::max(width, 1);
   height = std::max(height, 1);
   // Right and bottom first, so that a window larger than the area keeps its

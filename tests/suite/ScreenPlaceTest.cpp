@@ -44,6 +44,7 @@ TEST(ScreenPlace, RectanglesAreFittedWithTheirFrameInsideTheArea) {
       {"larger than the screen shrinks", {-50, -50, 2000, 1000}, {}, {4, 28, 1272, 768}},
       {"never below the minimum size", {0, 0, 2000, 1000}, {1300, 900}, {4, 28, 1300, 900}},
       {"beyond the bottom", {10, 700, 300, 200}, {}, {10, 596, 300, 200}},
+      {"narrower than its minimum grows, then fits", {1000, 40, 400, 300}, {600, 200}, {676, 40, 600, 300}},
   };
   for (const Case& c : cases) EXPECT_EQ(FitInnerToArea(c.inner, frame, area, c.minSize), c.expected) << c.what;
   // An area that does not start at 0 (a panel on the left, a second screen).

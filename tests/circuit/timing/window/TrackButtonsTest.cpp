@@ -6,8 +6,11 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 
 #include "MolvoUtils.h"
+#include "ScreenPlace.h"
 #include "TimingWindowKit.h"
 #include "TrackWidget.h"
 
@@ -302,7 +305,8 @@ TEST_F(TimingButtons, SuitePlaceCommandFindsTheTimingWindow) {
   std::string window;
   int32_t left = 0, top = 0, width = 0, height = 0;
   bool maximized = false;
-  const suite::TScreenSize screen{1600, 1000};
+  const QRect area = suite::AvailableAreaFor(W().geometry());
+  const suite::TScreenSize screen{area.width(), area.height()};
   // The right half of the screen, 40% high at its bottom.
   ASSERT_EQ(suite::TMolvoParser::ParsePlace("(Timing, R50, B40)", window, left, top, width, height, maximized, screen),
             0);
@@ -310,8 +314,14 @@ TEST_F(TimingButtons, SuitePlaceCommandFindsTheTimingWindow) {
   ASSERT_NE(form, nullptr);
   suite::TMolvoParser::ApplyPlace(*form, left, top, width, height, maximized, screen);
   QApplication::processEvents();
-  EXPECT_EQ(W().size(), QSize(800, 400));
-  EXPECT_EQ(W().pos(), QPoint(800, 600));
+  // The right half (no narrower than the window can be), 40% high at the
+  // bottom, moved in only as far as its frame needs to stay on the screen.
+  const int placedWidth = std::max(area.width() / 2, W().minimumWidth());
+  EXPECT_EQ(W().size(), QSize(placedWidth, area.height() * 40 / 100));
+  EXPECT_TRUE(suite::FrameOnScreen(&W()));
+  const int border = 8;
+  EXPECT_LE(std::abs(W().x() - (area.width() - placedWidth)), border);
+  EXPECT_LE(std::abs(W().y() - (area.height() - area.height() * 40 / 100)), border);
 }
 
 }  // namespace
