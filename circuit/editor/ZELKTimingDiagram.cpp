@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +28,9 @@
 #include "HostServices.h"
 #include "MolvoForms.h"
 #include "MolvoUtils.h"
+#include "ScreenPlace.h"
+#include "SuiteIcons.h"
+#include "TimingOverlay.h"
 #include "TimingPainter.h"
 #include "TracedError.h"
 #include "TrackWidget.h"
@@ -51,6 +55,10 @@ namespace {
 constexpr uint16_t Bit(int mode) { return static_cast<uint16_t>(1u << mode); }
 constexpr int kMinSignalsWidth = 110;
 constexpr int kRulerHeight = 17;
+constexpr int kValueLinkWidth = 27;
+constexpr QSize kToolBarIcons(16, 16);
+// Item data of the value grid's cells.
+constexpr int kCellTexts = Qt::UserRole + 1, kCellColumns = Qt::UserRole + 2, kCellCursor = Qt::UserRole + 3;
 const unsigned kQuestion = platform::MB_YESNOCANCEL | platform::MB_ICONWARNING;
 
 const char kResultsCleared[] = "Simulation results will be cleared!\r     Continue anyway?";
@@ -92,6 +100,254 @@ class TTimingRuler : public QWidget {
   TDiagramCanvas& canvas_;
 };
 
+// The value grid's cells: the value, its long form (or the state name) and
+// the time, each in its own column as the texts' positions say (in letter
+// widths); the cursor's row stands out.
+class TValueCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  // Where each text starts: the value at 4, the others at their column.
+  struct Layout {
+    int X[4] = {4, 0, 0, 0};
+    int End = 0;
+  };
+  static Layout Place(const QFontMetrics& metrics, const QStringList& texts, const QList<QVariant>& columns) {
+    Layout l;
+    const int w = metrics.horizontalAdvance(QLatin1Char('H'));
+    auto column = [&](int i) { return i < columns.size() ? columns[i].toInt() * w + 4 : 0; };
+    int x = 4 + metrics.horizontalAdvance(texts.value(0));
+    for (int i = 1; i <= 2; ++i) {
+      if (texts.value(i).isEmpty()) continue;
+      l.X[i] = std::max(column(i - 1), x + w / 2);
+      x = l.X[i] + metrics.horizontalAdvance(texts.value(i));
+    }
+    l.X[3] = std::max(x + w, column(2));
+    l.End = l.X[3] + metrics.horizontalAdvance(texts.value(3));
+    return l;
+  }
+  static int TextsWidth(const QFontMetrics& metrics, const TValueCellTexts& t) {
+    return Place(metrics, {Q(t.T1), Q(t.T2), Q(t.T3), Q(t.T4)}, {t.X2, t.X3, t.X4}).End;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QStringList texts = index.data(kCellTexts).toStringList();
+    const bool cursor = index.data(kCellCursor).toBool();
+    const bool selected = option.state & QStyle::State_Selected;
+    QColor back = option.palette.color(QPalette::Base);
+    if (!texts.isEmpty() && cursor) back = QColor(0xFF, 0xFF, 0x00);
+    else if (!texts.isEmpty() && selected) back = QColor(0x00, 0xFF, 0xFF);
+    painter->fillRect(option.rect, back);
+    if (texts.isEmpty()) return;
+    const QFontMetrics metrics(option.font);
+    const Layout l = Place(metrics, texts, index.data(kCellColumns).toList());
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(QPalette::Text));
+    const int baseline = option.rect.top() + 1 + (option.rect.height() - metrics.height()) / 2 + metrics.ascent();
+    for (int i = 0; i < 4; ++i)
+      if (!texts.value(i).isEmpty()) painter->drawText(option.rect.left() + l.X[i], baseline, texts.value(i));
+    painter->restore();
+  }
+};
+
+// The link column beside the value grid, painted by the diagram's painter.
+class TValueLink : public QWidget {
+ public:
+  TValueLink(TTimingDiagramForm& form, QWidget* parent) : QWidget(parent), form_(form) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    form_.PaintValueLink(p);
+  }
+
+ private:
+  TTimingDiagramForm& form_;
+};
+
+// --- Pictures of the tool bars ------------------------------------------------------------------
+
+namespace {
+
+// The timing window's own pictures, drawn on a 16-unit grid scaled to the box.
+QIcon Drawn(const std::function<void(QPainter&)>& draw) {
+  return suite::DrawnIcon([draw](QPainter& p, const QRectF& box) {
+    p.save();
+    p.scale(box.width() / 16.0, box.height() / 16.0);
+    draw(p);
+    p.restore();
+  });
+}
+
+QPen Pen(const QColor& colour, qreal width = 1.3, Qt::PenStyle style = Qt::SolidLine) {
+  QPen pen(colour, width, style, Qt::FlatCap, Qt::MiterJoin);
+  return pen;
+}
+
+// A pulse from X1 to X2 between levels Top and Bottom.
+void Wave(QPainter& p, qreal x1, qreal x2, qreal top, qreal bottom, const QColor& colour = QColor(0x20, 0x20, 0x20)) {
+  p.setPen(Pen(colour));
+  p.setBrush(Qt::NoBrush);
+  const qreal a = x1 + (x2 - x1) / 3, b = x1 + 2 * (x2 - x1) / 3;
+  const QPointF points[] = {{x1, bottom}, {a, bottom}, {a, top}, {b, top}, {b, bottom}, {x2, bottom}};
+  p.drawPolyline(points, 6);
+}
+
+// A horizontal arrow at Y from X1 to its head at X2 (either way).
+void HArrow(QPainter& p, qreal x1, qreal x2, qreal y, const QColor& colour, qreal head = 3.5) {
+  p.setPen(Pen(colour, 1.6));
+  p.drawLine(QPointF(x1, y), QPointF(x2, y));
+  const qreal d = x2 > x1 ? -head : head;
+  p.setBrush(colour);
+  p.setPen(Qt::NoPen);
+  const QPointF tip[] = {{x2 + (x2 > x1 ? 1.0 : -1.0), y}, {x2 + d, y - head}, {x2 + d, y + head}};
+  p.drawPolygon(tip, 3);
+}
+
+// A marker line at X with a lettered box, as the diagram draws them.
+void MarkerPicture(QPainter& p, qreal x, const QColor& colour, const QString& letter, bool boxLeft, bool dashed = false) {
+  p.setPen(Pen(colour, 1.5, dashed ? Qt::DashLine : Qt::SolidLine));
+  p.drawLine(QPointF(x, 1), QPointF(x, 15));
+  const QRectF box(boxLeft ? x - 8.5 : x + 1.5, 1, 7, 8);
+  p.setPen(Pen(colour, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(box);
+  QFont f;
+  f.setPixelSize(7);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(box, Qt::AlignCenter, letter);
+}
+
+// The magnifier: a light band with blue borders over a pulse.
+void Lens(QPainter& p, qreal left = 5, qreal right = 11) {
+  p.fillRect(QRectF(left, 1, right - left, 14), QColor(0xFF, 0xF4, 0xB0));
+  Wave(p, 1, 15, 4, 12);
+  p.setPen(Pen(QColor(0x00, 0x78, 0xD7), 1.4));
+  p.drawLine(QPointF(left, 1), QPointF(left, 15));
+  p.drawLine(QPointF(right, 1), QPointF(right, 15));
+}
+
+const QColor kBlue(0x00, 0x00, 0xD0), kGreen(0x00, 0x80, 0x00), kTeal(0x00, 0x80, 0x80), kPurple(0x80, 0x00, 0x80),
+    kRed(0xD0, 0x10, 0x10), kArrow(0x20, 0x40, 0x90);
+
+}  // namespace
+
+void TTimingDiagramForm::SetToolBarPictures() {
+  auto set = [this](const char* name, const QIcon& icon) { Action(name)->setIcon(icon); };
+  // General actions: the desktop's pictures.
+  set("VectorsClearSimResult", suite::ThemeIcon("edit-clear"));
+  set("EditUndo", suite::ThemeIcon("edit-undo"));
+  set("EditReDo", suite::ThemeIcon("edit-redo"));
+  set("EditCopyImage", suite::ThemeIcon("edit-copy"));
+  set("OptionsTimingForm", suite::ThemeIcon("configure"));
+  set("SimStartAction", suite::ThemeIcon("media-playback-start"));
+  set("SimStopAction", suite::ThemeIcon("media-playback-stop"));
+  set("ViewHistoryBack", suite::ThemeIcon("go-previous"));
+  set("ViewHistoryForward", suite::ThemeIcon("go-next"));
+  set("ViewPanZero", suite::ThemeIcon("go-first"));
+  set("ViewZoomIn", suite::ThemeIcon("zoom-in"));
+  set("ViewZoomOut", suite::ThemeIcon("zoom-out"));
+  set("ViewZoomAll", suite::ThemeIcon("zoom-fit-best"));
+  // The diagram's own: sequences, edges, markers, pans and the magnifier.
+  set("VectorRoot", Drawn([](QPainter& p) {
+        p.fillRect(QRectF(1, 1, 14, 14), Qt::white);
+        p.setPen(Pen(QColor(0x60, 0x60, 0x60), 1));
+        p.drawRect(QRectF(1, 1, 14, 14));
+        Wave(p, 2.5, 13.5, 2.5, 6, kBlue);
+        Wave(p, 2.5, 13.5, 9.5, 13, kBlue);
+      }));
+  set("TimeEditEdge", Drawn([](QPainter& p) {
+        Wave(p, 1, 15, 5, 13);
+        // A pencil on the rising edge.
+        p.setPen(Pen(QColor(0xC0, 0x60, 0x00), 2.4));
+        p.drawLine(QPointF(8, 9), QPointF(14, 2));
+        p.setPen(Pen(QColor(0x30, 0x30, 0x30), 1.2));
+        p.drawLine(QPointF(6.2, 11), QPointF(8, 9));
+      }));
+  set("TimeDeleteEdge", Drawn([](QPainter& p) {
+        Wave(p, 1, 15, 5, 13);
+        p.setPen(Pen(kRed, 2));
+        p.drawLine(QPointF(3, 3), QPointF(9, 9));
+        p.drawLine(QPointF(9, 3), QPointF(3, 9));
+      }));
+  set("TimeTimeCursors", Drawn([](QPainter& p) {
+        p.setPen(Pen(kPurple, 1.3, Qt::DashLine));
+        p.drawLine(QPointF(2.5, 1), QPointF(2.5, 15));
+        p.drawLine(QPointF(13.5, 1), QPointF(13.5, 15));
+        HArrow(p, 8, 4, 11, kPurple, 2.5);
+        HArrow(p, 8, 12, 11, kPurple, 2.5);
+        QFont f;
+        f.setPixelSize(6);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(kPurple);
+        p.drawText(QRectF(3, 1, 10, 7), Qt::AlignCenter, QStringLiteral("I  II"));
+      }));
+  set("TimeMoveEndCursor", Drawn([](QPainter& p) {
+        p.setPen(Pen(kBlue, 1.6));
+        p.drawLine(QPointF(8, 1), QPointF(8, 15));
+        p.setBrush(kBlue);
+        p.setPen(Qt::NoPen);
+        const QPointF triangle[] = {{8, 1.5}, {12, 4.5}, {8, 7.5}};
+        p.drawPolygon(triangle, 3);
+        HArrow(p, 6, 1.5, 11, kArrow, 2.5);
+        HArrow(p, 10, 14.5, 11, kArrow, 2.5);
+      }));
+  set("TimeActivateValueCursor", Drawn([](QPainter& p) {
+        Wave(p, 1, 15, 6, 13);
+        MarkerPicture(p, 10, kGreen, QStringLiteral("V"), true);
+      }));
+  set("TimeActivateHomeCursor", Drawn([](QPainter& p) {
+        Wave(p, 1, 15, 6, 13);
+        MarkerPicture(p, 6, kTeal, QStringLiteral("H"), false);
+      }));
+  set("ViewPanHome", Drawn([](QPainter& p) {
+        MarkerPicture(p, 8, kTeal, QStringLiteral("H"), false);
+        HArrow(p, 1, 6, 12, kArrow, 2.5);
+        HArrow(p, 15, 10, 12, kArrow, 2.5);
+      }));
+  set("ViewPanStart", Drawn([](QPainter& p) {
+        p.setPen(Pen(kRed, 1.6));
+        p.drawLine(QPointF(12, 1), QPointF(12, 15));
+        HArrow(p, 1, 9.5, 8, kArrow);
+      }));
+  // Pans: one small arrow, one arrow, two arrows by the size of the step.
+  const std::pair<const char*, int> pans[] = {{"ViewPanLeftSmall", -1}, {"ViewPanLeftMiddle", -2},
+                                              {"ViewPanLeftLarge", -3}, {"ViewPanRightSmall", 1},
+                                              {"ViewPanRightMiddle", 2}, {"ViewPanRightLarge", 3}};
+  for (const auto& [name, step] : pans) {
+    set(name, Drawn([step = step](QPainter& p) {
+          const int d = step < 0 ? -1 : 1, n = std::abs(step);
+          const qreal mid = 8;
+          if (n == 1) {
+            HArrow(p, mid - d * 3, mid + d * 4, 8, kArrow, 3);
+          } else if (n == 2) {
+            HArrow(p, mid - d * 6, mid + d * 6, 8, kArrow, 4);
+          } else {
+            HArrow(p, mid - d * 7, mid + d * 1, 8, kArrow, 4);
+            HArrow(p, mid - d * 1, mid + d * 7, 8, kArrow, 4);
+          }
+        }));
+  }
+  set("ViewMagnifierToggle", Drawn([](QPainter& p) { Lens(p); }));
+  set("ViewMagnifierMagnifyAll", Drawn([](QPainter& p) { Lens(p, 1.5, 14.5); }));
+  for (const auto& [name, plus] : {std::pair<const char*, bool>{"ViewMagnifierZoomIn", true}, {"ViewMagnifierZoomOut", false}})
+    set(name, Drawn([plus = plus](QPainter& p) {
+          Lens(p);
+          p.setPen(Pen(QColor(0x10, 0x10, 0x10), 2));
+          p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+          if (plus) p.drawLine(QPointF(8, 5.5), QPointF(8, 10.5));
+        }));
+  for (const auto& [name, d] : {std::pair<const char*, int>{"ViewMagnifierPanLeftSmall", -1}, {"ViewMagnifierPanRightSmall", 1}})
+    set(name, Drawn([d = d](QPainter& p) {
+          Lens(p, d < 0 ? 3 : 7, d < 0 ? 9 : 13);
+          HArrow(p, 8 - d * 4, 8 + d * 6, 14, kArrow, 2.5);
+        }));
+}
+
 // --- Creation ----------------------------------------------------------------------------------
 
 TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
@@ -108,6 +364,7 @@ TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
   SetWarningsEnabled(false);
   InitializeToolBars();
   Diagram().AttachView(this);
+  qApp->installEventFilter(this);
 }
 
 TTimingDiagramForm::~TTimingDiagramForm() {
@@ -393,8 +650,9 @@ void TTimingDiagramForm::BuildActions() {
   Guarded("ViewZoomIn", [this] { Diagram().Zoom(0); });
   Guarded("ViewZoomOut", [this] { Diagram().Zoom(1); });
   Guarded("ViewZoomAll", [this] { Diagram().ViewAllResults(); });
-  Guarded("ViewHistoryBack", [this] { Diagram().ViewHistoryBack(); });
-  Guarded("ViewHistoryForward", [this] { Diagram().ViewHistoryForward(); });
+  // A step of the history moves the scroll bar with the view.
+  Guarded("ViewHistoryBack", [this] { Diagram().StepViewHistory(0); });
+  Guarded("ViewHistoryForward", [this] { Diagram().StepViewHistory(1); });
   const std::pair<const char*, int> pans[] = {{"ViewPanLeftSmall", 0},  {"ViewPanLeftMiddle", 1}, {"ViewPanLeftLarge", 2},
                                               {"ViewPanRightSmall", 3}, {"ViewPanRightMiddle", 4}, {"ViewPanRightLarge", 5},
                                               {"ViewPanZero", 7},       {"ViewPanStart", 8},        {"ViewPanHome", 12}};
@@ -452,6 +710,7 @@ void TTimingDiagramForm::BuildLayout() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   setCentralWidget(central);
+  SetToolBarPictures();
   // The tool-bar handler docks the two bars (one row each) at creation.
   toolBarTiming_ = new QToolBar(QStringLiteral("Timing Diagram Simulation ToolBar"), this);
   toolBarTiming_->setObjectName(QStringLiteral("ToolBarTiming"));
@@ -472,7 +731,16 @@ void TTimingDiagramForm::BuildLayout() {
   vectorButton_->setDefaultAction(Action("VectorRoot"));
   vectorButton_->setMenu(vectorMenu_);
   vectorButton_->setPopupMode(QToolButton::InstantPopup);
-  toolBarTiming_->addWidget(vectorButton_);
+  // The menu buttons stand for their actions on the bar (picture and name).
+  auto addMenuButton = [this](QToolButton* button, const char* name) {
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(kToolBarIcons);
+    button->setAutoRaise(true);
+    QAction* holder = toolBarTiming_->addWidget(button);
+    holder->setIcon(Action(name)->icon());
+    holder->setText(Action(name)->text());
+  };
+  addMenuButton(vectorButton_, "VectorRoot");
   toolBarTiming_->addAction(Action("VectorsClearSimResult"));
   toolBarTiming_->addSeparator();
   for (const char* n : {"EditUndo", "EditReDo", "EditCopyImage"}) toolBarTiming_->addAction(Action(n));
@@ -487,7 +755,7 @@ void TTimingDiagramForm::BuildLayout() {
   optionsButton->setDefaultAction(Action("OptionsTimingForm"));
   optionsButton->setMenu(options);
   optionsButton->setPopupMode(QToolButton::InstantPopup);
-  toolBarTiming_->addWidget(optionsButton);
+  addMenuButton(optionsButton, "OptionsTimingForm");
   toolBarTiming_->addSeparator();
   for (const char* n : {"TimeEditEdge", "TimeDeleteEdge"}) toolBarTiming_->addAction(Action(n));
   toolBarTiming_->addSeparator();
@@ -505,6 +773,10 @@ void TTimingDiagramForm::BuildLayout() {
     if (n) toolBarView_->addAction(Action(n));
     else toolBarView_->addSeparator();
   }
+  // Pictures only, small enough that both bars show everything at the
+  // window's designed width.
+  suite::ShowPicturesOnly(toolBarTiming_, kToolBarIcons);
+  suite::ShowPicturesOnly(toolBarView_, kToolBarIcons);
   magnifierMenu_ = new QMenu(this);
   magnifierMenu_->setObjectName(QStringLiteral("MagnifierPopupMenu"));
   magnifierMenu_->addAction(Action("ViewMagnifierMagnifyAll"));
@@ -525,11 +797,14 @@ void TTimingDiagramForm::BuildLayout() {
   auto* signalsLayout = new QVBoxLayout(panelSignals_);
   signalsLayout->setContentsMargins(0, 0, 0, 0);
   signalsLayout->setSpacing(0);
-  labelSequence_ = new QLabel(panelSignals_);
-  labelSequence_->setObjectName(QStringLiteral("Label_TestSequence"));
-  labelSequence_->setFixedHeight(kRulerHeight);
-  signalsLayout->addWidget(labelSequence_);
+  // The panel starts level with the ruler: the model lays the widgets out
+  // from the top of the ruler (first row at 29) and the diagram rows from
+  // the top of the paint box below it, so both meet.  The sequence name sits
+  // in the panel's top strip, beside the ruler, where no row goes.
   trackPanel_ = new TTrackPanel(&Diagram(), panelSignals_);
+  labelSequence_ = new QLabel(trackPanel_);
+  labelSequence_->setObjectName(QStringLiteral("Label_TestSequence"));
+  labelSequence_->setGeometry(0, 0, kMinSignalsWidth, kRulerHeight);
   trackPanel_->setObjectName(QStringLiteral("TrackPanel"));
   trackPanel_->setMouseTracking(true);
   // Its right click opens the name menu (the release): not the options menu too.
@@ -599,6 +874,9 @@ void TTimingDiagramForm::BuildLayout() {
   canvas_ = new TDiagramCanvas(Diagram(), container);
   canvas_->setObjectName(QStringLiteral("PaintBoxTiming"));
   canvas_->installEventFilter(this);
+  // A finished drag (a marker, the lens, the value cursor) shows its result
+  // everywhere: the value grid and header follow the cursor's new track.
+  canvas_->DragDone = [this] { RepaintDiagram(); };
   ruler_ = new TTimingRuler(*canvas_, container);
   ruler_->setObjectName(QStringLiteral("PaintBoxRuler"));
   scrollBarVert_ = new QScrollBar(Qt::Vertical, container);
@@ -608,6 +886,9 @@ void TTimingDiagramForm::BuildLayout() {
   scrollBarOriz_ = new QScrollBar(Qt::Horizontal, container);
   scrollBarOriz_->setObjectName(QStringLiteral("ScrollBarOriz"));
   scrollBarOriz_->setRange(0, kScrollBarMax);
+  // An arrow click pans by 31/32000 of the range, a page click by 1000.
+  scrollBarOriz_->setSingleStep(31);
+  scrollBarOriz_->setPageStep(1000);
   scrollBarOriz_->setToolTip(QStringLiteral("Pan everywhere on time (coarse) "));
   grid->addWidget(ruler_, 0, 0);
   grid->addWidget(canvas_, 1, 0);
@@ -626,9 +907,27 @@ void TTimingDiagramForm::BuildLayout() {
 
   valuePanel_ = new QWidget(panelClient_);
   valuePanel_->setObjectName(QStringLiteral("ValuePanel"));
-  auto* valueLayout = new QVBoxLayout(valuePanel_);
+  auto* valueRow = new QHBoxLayout(valuePanel_);
+  valueRow->setContentsMargins(0, 0, 0, 0);
+  valueRow->setSpacing(0);
+  // The link column: from the cursor's row in the diagram to its grid row,
+  // under a blank as high as the ruler, so both start level with the rows.
+  auto* linkColumn = new QVBoxLayout;
+  linkColumn->setContentsMargins(0, 0, 0, 0);
+  linkColumn->setSpacing(0);
+  auto* arrowTop = new QWidget(valuePanel_);
+  arrowTop->setObjectName(QStringLiteral("PanelArrowTop"));
+  arrowTop->setFixedSize(kValueLinkWidth, kRulerHeight);
+  valueLink_ = new TValueLink(*this, valuePanel_);
+  valueLink_->setObjectName(QStringLiteral("PaintBoxValue"));
+  valueLink_->setFixedWidth(kValueLinkWidth);
+  linkColumn->addWidget(arrowTop);
+  linkColumn->addWidget(valueLink_, 1);
+  valueRow->addLayout(linkColumn);
+  auto* valueLayout = new QVBoxLayout;
   valueLayout->setContentsMargins(0, 0, 0, 0);
   valueLayout->setSpacing(0);
+  valueRow->addLayout(valueLayout, 1);
   valueHeader_ = new QLabel(valuePanel_);
   valueHeader_->setObjectName(QStringLiteral("ValueHeaderPanel"));
   valueHeader_->setFixedHeight(kRulerHeight);
@@ -641,6 +940,12 @@ void TTimingDiagramForm::BuildLayout() {
   valueGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   valueGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
   valueGrid_->setStatusTip(QStringLiteral("View and analyse the Values on the selected trace"));
+  valueGrid_->setItemDelegate(new TValueCellDelegate(valueGrid_));
+  valueGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  valueGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  valueGrid_->setShowGrid(false);
+  // Rows start right under the header, level with the link column's.
+  valueGrid_->setFrameShape(QFrame::NoFrame);
   valueMenu_ = new QMenu(this);
   valueMenu_->setObjectName(QStringLiteral("ValueGridPopupMenu"));
   for (const char* n : {"ViewValueSetHome", "ViewValueObjectCode", "ViewValueGotoValue", "ViewValueFollowSim",
@@ -701,13 +1006,14 @@ void TTimingDiagramForm::BuildLayout() {
 
 void TTimingDiagramForm::ApplySettingsAtShow() {
   TOpzioniDelProgramma& o = Opzioni;
+  // Saved bounds, or the designed size beside the schematic at the main
+  // window's right edge; either way fitted, frame and all, to the screen.
+  QRect bounds(QPoint(std::max(0, main_.frameGeometry().right() + 1), std::max(0, main_.y())), size());
   if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0) {
-    resize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height));
-    if (o.TimingForm_Left >= 0 && o.TimingForm_Top >= 0) move(o.TimingForm_Left, o.TimingForm_Top);
-  } else {
-    // Beside the schematic: at the main window's right edge.
-    move(main_.frameGeometry().right() + 1 > 0 ? main_.frameGeometry().right() + 1 : 0, main_.y());
+    bounds.setSize(QSize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height)));
+    if (o.TimingForm_Left != -1 || o.TimingForm_Top != -1) bounds.moveTopLeft(QPoint(o.TimingForm_Left, o.TimingForm_Top));
   }
+  suite::PlaceOnScreen(this, bounds);
   // A stored width below the minimum is raised, and written back.
   if (o.TimingForm_PSWidth != -1) {
     o.TimingForm_PSWidth = std::clamp(o.TimingForm_PSWidth, kMinSignalsWidth, 1000);
@@ -923,10 +1229,11 @@ void TTimingDiagramForm::UpdateActions() {
     a->setText(Q(bar == std::string::npos ? text : text.substr(0, bar)));
     a->setToolTip(Q(bar == std::string::npos ? text : text.substr(bar + 1)));
   };
+  // An empty list gives the generic caption: a cleared list names no edit.
   set("EditUndo", !G && CanEditInputs() && !d.IsEditUndoListEmpty());
-  if (!d.IsEditUndoListEmpty()) undoText(d.GetUndoCaption(), Action("EditUndo"));
+  undoText(d.GetUndoCaption(), Action("EditUndo"));
   set("EditReDo", !G && CanEditInputs() && !d.IsEditRedoListEmpty());
-  if (!d.IsEditRedoListEmpty()) undoText(d.GetRedoCaption(), Action("EditReDo"));
+  undoText(d.GetRedoCaption(), Action("EditReDo"));
   set("TimeEditEdge", CanEditInputs());
   set("TimeDeleteEdge", CanEditInputs());
   Action("TimeEditEdge")->setChecked(editMode_ == 1);
@@ -1114,6 +1421,7 @@ bool TTimingDiagramForm::ConfirmEditAllowed() {
 
 void TTimingDiagramForm::SetEditMode(int mode) {
   editMode_ = editMode_ == mode ? 0 : mode;
+  if (canvas_) canvas_->SetPointerOverlay({});
   edgeGrabbed_ = false;
   Diagram().EndDrag();
   if (editMode_ == 1) {
@@ -1137,6 +1445,11 @@ void TTimingDiagramForm::CancelPointerMode() {
   // Esc before the value cursor was placed switches the value window off.
   if ((modes_ & Bit(pmValuePlacing)) && Simulator().ValueCursorTime < 0) {
     HideValueWindow();
+  }
+  // Esc before a new home cursor was placed: there is none to show.
+  if (modes_ & Bit(pmHomeMoving)) {
+    if (Simulator().MarkerTime < 0) Diagram().HomeCursorEnabled = 0;
+    Diagram().HomeCursorMoving = 0;
   }
   EndTimeMeterPlacement();
   SetEditMode(0);
@@ -1338,50 +1651,125 @@ bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   const int64_t t = d.DiagramXToTime(x);
   statusPanels_[1]->setText(Q(TODiagramma::TimeText(t, false) + "  [t] "));
-  if (!(modes_ & (Bit(pmEditEdges) | Bit(pmDeleteEdges)))) return false;
-  uint8_t kind = 0;
-  int32_t rowY = 0, rowK = 0;
-  int track = -1;
-  int64_t time = t;
-  if (d.ClampMarkerTime(mkEnd, time)) {
-    SetPointerShape(Qt::ForbiddenCursor);
-    ShowStatusMessage("You can't edit the input signal transitions preceding the Simulation Start Cursor");
-  } else if (!d.FindInputRow(y, kind, rowY, rowK, track)) {
-    SetPointerShape(Qt::ArrowCursor);
-    ShowStatusMessage("Please point to an editable Input signal...");
-  } else if (kind == kKindClock) {
-    SetPointerShape(Qt::ForbiddenCursor);
-    ShowStatusMessage("Clock Input: you can't edit its waveform, because it is automatically generated");
-  } else if (kind >= kKindDip4 && kind <= kKindDip8Bus && !(d.Track(track) && d.Track(track)->Expanded)) {
-    SetPointerShape(Qt::ForbiddenCursor);
-    ShowStatusMessage("Input Dip-Switches: please expand the track to edit the signals...");
-  } else if (kind >= kKindDip4 && kind <= kKindDip8Bus && rowK == 0) {
-    SetPointerShape(Qt::ForbiddenCursor);
-    ShowStatusMessage("Input Dip-Switches: you must edit the signals on the sub-tracks below...");
-  } else if (editMode_ == 1) {
-    SetPointerShape(edgeGrabbed_ ? Qt::SizeHorCursor : Qt::CrossCursor);
-    ShowStatusMessage(edgeGrabbed_ ? "Please click to reposition the edge"
-                                   : "Please click on the input signal to add new edges or to move an existing one");
-  } else {
-    SetPointerShape(Qt::CrossCursor);
-    ShowStatusMessage("Please click on the input signal to delete the transitions, as highlighted");
-  }
+  UpdatePointerOverlay(x, y, t);
   return false;
 }
 
+void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
+  TODiagramma& d = Diagram();
+  const int h = canvas_->height();
+  const TTimingColours& colours = canvas_->Painter().Colours;
+  std::function<void(QImage&)> overlay;
+  auto glyph = [&](uint8_t kind) {
+    overlay = [kind, x, h, colour = colours.Marker(kind)](QImage& image) {
+      TDiagramOverlay::XorMarkerGlyph(image, kind, x, h, colour);
+    };
+  };
+  // A cursor being placed follows the pointer.
+  if (modes_ & Bit(pmEndMoving)) {
+    glyph(mkEnd);
+  } else if (modes_ & Bit(pmHomeMoving)) {
+    glyph(mkHome);
+  } else if (modes_ & Bit(pmValuePlacing)) {
+    glyph(mkValue);
+  } else if (modes_ & Bit(pmMeterI)) {
+    glyph(mkCursorI);
+  } else if (modes_ & Bit(pmMeterII)) {
+    glyph(mkCursorII);
+    if (Simulator().CursorITime >= 0) {
+      // The measurement stretches from cursor I to the pointer.
+      const int x1 = static_cast<int>(d.TimeToDiagramX(Simulator().CursorITime));
+      overlay = [x, x1, h, colour = colours.Marker(mkCursorII), meter = colours.Marker(mkCursorI)](QImage& image) {
+        TDiagramOverlay::XorMarkerGlyph(image, mkCursorII, x, h, colour);
+        TDiagramOverlay::XorTimeMeter(image, x1, x, h - 9, meter);
+      };
+    }
+  }
+  if (modes_ & (Bit(pmEditEdges) | Bit(pmDeleteEdges))) {
+    modes_ &= static_cast<uint16_t>(~(Bit(pmEditOver) | Bit(pmDeleteOver) | Bit(pmEdgeGrabbed)));
+    uint8_t kind = 0;
+    int32_t rowY = 0, rowK = 0;
+    int track = -1;
+    int64_t time = t;
+    bool editable = false;
+    if (d.ClampMarkerTime(mkEnd, time)) {
+      SetPointerShape(Qt::ForbiddenCursor);
+      ShowStatusMessage("You can't edit the input signal transitions preceding the Simulation Start Cursor");
+    } else if (!d.FindInputRow(y, kind, rowY, rowK, track)) {
+      SetPointerShape(Qt::ArrowCursor);
+      ShowStatusMessage("Please point to an editable Input signal...");
+    } else if (kind == kKindClock) {
+      SetPointerShape(Qt::ForbiddenCursor);
+      ShowStatusMessage("Clock Input: you can't edit its waveform, because it is automatically generated");
+    } else if (kind >= kKindDip4 && kind <= kKindDip8Bus && !(d.Track(track) && d.Track(track)->Expanded)) {
+      SetPointerShape(Qt::ForbiddenCursor);
+      ShowStatusMessage("Input Dip-Switches: please expand the track to edit the signals...");
+    } else if (kind >= kKindDip4 && kind <= kKindDip8Bus && rowK == 0) {
+      SetPointerShape(Qt::ForbiddenCursor);
+      ShowStatusMessage("Input Dip-Switches: you must edit the signals on the sub-tracks below...");
+    } else if (editMode_ == 1) {
+      editable = true;
+      SetPointerShape(edgeGrabbed_ ? Qt::SizeHorCursor : Qt::CrossCursor);
+      ShowStatusMessage(edgeGrabbed_ ? "Please click to reposition the edge"
+                                     : "Please click on the input signal to add new edges or to move an existing one");
+    } else {
+      editable = true;
+      SetPointerShape(Qt::CrossCursor);
+      ShowStatusMessage("Please click on the input signal to delete the transitions, as highlighted");
+    }
+    TEditPreview preview;
+    if (editable) {
+      // The row under the pointer becomes the edit target; the preview
+      // shows what a click there would do.
+      const TTrackInfo* info = d.Track(track);
+      d.EditComponent = info->EntryIndex;
+      d.EditTrack = TODiagramma::RowTrackIndex(info->Kind, rowK);
+      d.EditRowY = rowY;
+      const int previewKind = editMode_ == 2 ? 3 : edgeGrabbed_ ? 2 : 1;
+      if (d.EditPreviewAt(previewKind, t, DiagramWidth(), preview)) {
+        modes_ |= Bit(editMode_ == 2 ? pmDeleteOver : edgeGrabbed_ ? pmEdgeGrabbed : pmEditOver);
+        overlay = [preview, h, colour = colours.EditPreview](QImage& image) {
+          TDiagramOverlay::XorEditPreview(image, preview, h, colour);
+        };
+      }
+    }
+  }
+  canvas_->SetPointerOverlay(std::move(overlay));
+}
+
 bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
+  // The window sees the track keys before its controls do (a focused tool
+  // button, grid or scroll bar would take the arrows for itself).
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !closed_) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() == this && TrackKey(static_cast<QKeyEvent*>(event))) return true;
+  }
+  if (watched == trackPanel_ && event->type() == QEvent::Resize)
+    labelSequence_->resize(trackPanel_->width(), kRulerHeight);
   if (watched == trackPanel_ && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton && wbq_.GetRunState() != 1) {
-      SetCurrentTrackAt(static_cast<int>(mouse->position().y()));
+      SetCurrentTrackAt(static_cast<int>(mouse->position().y()) - kRulerHeight);
       if (CurrentTrack() >= 0) Popup(trackMenu_, mouse->globalPosition().toPoint());
       return true;
     }
   }
   if (watched == canvas_) {
     switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        return CanvasPress(static_cast<QMouseEvent*>(event));
+      case QEvent::MouseButtonPress: {
+        // The pointer's overlay comes back with what the click changed.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        canvas_->SetPointerOverlay({});
+        const bool taken = CanvasPress(mouse);
+        if (wbq_.GetRunState() == 0) {
+          const QPoint p = mouse->position().toPoint();
+          UpdatePointerOverlay(p.x(), p.y(), Diagram().DiagramXToTime(p.x()));
+        }
+        return taken;
+      }
+      case QEvent::Leave:
+        canvas_->SetPointerOverlay({});
+        break;
       case QEvent::MouseMove:
         return CanvasMove(static_cast<QMouseEvent*>(event));
       case QEvent::MouseButtonRelease: {
@@ -1439,25 +1827,47 @@ void TTimingDiagramForm::HideValueWindow() {
   RepaintDiagram();
 }
 
+int TTimingDiagramForm::ValueRowHeight() const {
+  // The link column draws rows 16 + line width apart: at least that.
+  return std::max(17, valueGrid_->fontMetrics().height() + 4);
+}
+
+void TTimingDiagramForm::PaintValueLink(QPainter& painter) {
+  TODiagramma& d = Diagram();
+  if (!d.ValueCursorEnabled) return;
+  canvas_->Painter().PaintValueLink(painter, ValueRowHeight() - 16, valueGrid_->rowCount());
+}
+
 void TTimingDiagramForm::FillValueGrid() {
   TODiagramma& d = Diagram();
-  const int rowHeight = valueGrid_->fontMetrics().height() + 4;
+  const int rowHeight = ValueRowHeight();
   d.VisibleGridRows = std::max(2, valueGrid_->viewport()->height() / std::max(1, rowHeight));
   valueHeader_->setText(Q(d.ValuePanelCaption()));
   valueGrid_->setRowCount(d.VisibleGridRows);
+  int needed = 0;
   for (int r = 0; r < d.VisibleGridRows; ++r) {
     TValueCellTexts texts;
     QString line;
-    if (d.ValueCellTexts(r, texts)) {
+    const bool filled = d.ValueCellTexts(r, texts);
+    if (filled) {
       for (const std::string* s : {&texts.T1, &texts.T2, &texts.T3, &texts.T4})
         if (!s->empty()) line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + Q(*s);
     }
     auto* item = valueGrid_->item(r, 0);
     if (!item) valueGrid_->setItem(r, 0, item = new QTableWidgetItem);
     item->setText(line);
+    // The delegate draws the four texts in their columns.
+    item->setData(kCellTexts, filled ? QStringList{Q(texts.T1), Q(texts.T2), Q(texts.T3), Q(texts.T4)} : QStringList());
+    item->setData(kCellColumns, QList<QVariant>{texts.X2, texts.X3, texts.X4});
+    item->setData(kCellCursor, filled && r == d.CursorGridRow && d.IsValueCursorOnRow());
     valueGrid_->setRowHeight(r, rowHeight);
+    if (filled) needed = std::max(needed, TValueCellDelegate::TextsWidth(valueGrid_->fontMetrics(), texts));
   }
   if (d.IsValueCursorOnRow()) valueGrid_->selectRow(d.CursorGridRow);
+  // A row's value and time both show: the panel grows to hold them.
+  const int width = kValueLinkWidth + needed + 2 * valueGrid_->frameWidth() + 4;
+  if (valuePanel_->isVisibleTo(this) && valuePanel_->width() < width) valuePanel_->setFixedWidth(std::min(width, 1000));
+  valueLink_->update();
 }
 
 // --- Sequences --------------------------------------------------------------------------------------------
@@ -1701,7 +2111,8 @@ int TTimingDiagramForm::CurrentTrack() const {
 }
 
 void TTimingDiagramForm::SetCurrentTrackAt(int y) {
-  // Track rows are laid out in the paint box's coordinates.
+  // Y in the paint box's coordinates; the track panel's start a ruler
+  // height higher.
   SetCurrentTrack(Diagram().TrackAt(y));
 }
 
@@ -1993,7 +2404,7 @@ void TTimingDiagramForm::MoveTrack(int delta) {
 bool TTimingDiagramForm::MoveTrackUnderPointer(int delta) {
   const QPoint p = trackPanel_->mapFromGlobal(QCursor::pos());
   if (!trackPanel_->rect().contains(p)) return false;
-  SetCurrentTrackAt(p.y());
+  SetCurrentTrackAt(p.y() - kRulerHeight);
   if (CurrentTrack() < 0) return false;
   if (main_.BeginBusy()) return true;
   MoveTrack(delta);
@@ -2051,17 +2462,11 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Left:
     case Qt::Key_Up:
-      if (MoveTrackUnderPointer(-1)) return;
-      break;
     case Qt::Key_Right:
     case Qt::Key_Down:
-      if (MoveTrackUnderPointer(1)) return;
-      break;
     case Qt::Key_Home:
-      if (MoveTrackUnderPointer(-100000)) return;
-      break;
     case Qt::Key_End:
-      if (MoveTrackUnderPointer(100000)) return;
+      if (TrackKey(event)) return;
       break;
     case Qt::Key_Space:
       if (wbq_.GetRunState() != 1 && Diagram().StepModeKind != 0) {
@@ -2076,6 +2481,19 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
       break;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+bool TTimingDiagramForm::TrackKey(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: return MoveTrackUnderPointer(-1);
+    case Qt::Key_Right:
+    case Qt::Key_Down: return MoveTrackUnderPointer(1);
+    case Qt::Key_Home: return MoveTrackUnderPointer(-100000);
+    case Qt::Key_End: return MoveTrackUnderPointer(100000);
+    default: return false;
+  }
 }
 
 void TTimingDiagramForm::wheelEvent(QWheelEvent* event) {

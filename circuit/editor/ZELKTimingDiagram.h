@@ -26,6 +26,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPainter;
 class QScrollBar;
 class QStatusBar;
 class QTableWidget;
@@ -174,6 +175,9 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   // The value grid's entries.
   void ShowValueInObjectCode();
   void ValueGridRightClick(int row, QPoint global);
+  // The link column of the value panel (PaintBoxValue).
+  void PaintValueLink(QPainter& painter);
+  QWidget* ValueLink() const { return valueLink_; }
 
   // --- TDiagramView
   int32_t DiagramWidth() const override;
@@ -200,6 +204,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   };
   void BuildActions();
   void BuildLayout();
+  void SetToolBarPictures();
   QAction* Add(const std::string& name, const QString& caption, const QString& hint,
                const QKeySequence& shortcut = {});
   // Binds an action to work inside the main window's busy bracket.
@@ -212,6 +217,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void Relayout();
   void UpdateScrollBars();
   void FillValueGrid();
+  int ValueRowHeight() const;
   bool AskClearResults(const std::string& text);
   bool AskSaveSequences(const std::string& text);
   int Ask(const std::string& text, unsigned flags);
@@ -224,6 +230,9 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   // Pointer over the diagram.
   bool CanvasPress(QMouseEvent* event);
   bool CanvasMove(QMouseEvent* event);
+  // The overlay that follows the pointer at X, Y (time T) in the current
+  // pointer mode: a cursor being placed, the time meter, an edit preview.
+  void UpdatePointerOverlay(int x, int y, int64_t t);
   void SetPointerShape(Qt::CursorShape shape);
   void ApplySettingsAtShow();
   void SaveSettings();
@@ -238,6 +247,8 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   bool RunGuarded(const std::function<void()>& work, bool repaint = true);
   void BindMicroStep();
   void SyncIconButtons();
+  // Arrow, Home and End over a track widget move that track (true: taken).
+  bool TrackKey(QKeyEvent* event);
 
   TZELKMainForm& main_;
   TOWbq& wbq_;
@@ -266,6 +277,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   QScrollBar* scrollBarOriz_ = nullptr;
   QWidget* valuePanel_ = nullptr;
   QLabel* valueHeader_ = nullptr;
+  QWidget* valueLink_ = nullptr;
   QTableWidget* valueGrid_ = nullptr;
   QTableWidget* timingMessages_ = nullptr;
   QStatusBar* statusBar_ = nullptr;

@@ -843,7 +843,104 @@ bool TODiagramma::DeleteEdgeAt(int64_t t) {
   TTransitionCluster *edge = nullptr, *next = nullptr;
   int64_t index = -1;
   if (ClassifyEdgeAt(t, edge, next, index) != 1) return false;
-  return DeleteInputTransition(index, -1);
+  // The edge goes with the one after it, so the levels keep alternating;
+  // the last edge goes alone.
+  return DeleteInputTransition(index, next ? index + 1 : -1);
+}
+
+bool TODiagramma::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview) {
+  preview = TEditPreview{};
+  if (EditComponent < 0 || EditRowHeight <= 0) return false;
+  const int32_t top = EditRowY - 11, bottom = top + EditRowHeight - 1;
+  preview.RowTop = top;
+  preview.RowBottom = bottom;
+  preview.RowMid = (top + bottom) / 2;
+  const int64_t scale = View.Scale, right = int64_t{width} + 1;
+  auto x = [&](int64_t time) { return ViewTimeToPixel(scale, time); };
+  auto px = [&](int64_t d) { return DurationToPixelsOf(scale, d); };
+  auto y = [&](uint32_t code) -> int64_t { return code == tvHigh ? top : code == tvLow ? bottom : preview.RowMid; };
+  auto level = [&](uint32_t code, int64_t x1, int64_t x2) { preview.Levels.push_back({x1, y(code), x2, y(code)}); };
+  auto edge = [&](uint32_t from, uint32_t to, int64_t x1, int64_t x2) { preview.Edges.push_back({x1, y(from), x2, y(to)}); };
+  // The delay of an edge leaving Code's level.
+  auto leaving = [](uint32_t code, int64_t rise, int64_t fall) { return code == tvLow ? rise : fall; };
+  auto refuse = [&](int64_t time) {
+    preview.Refused = true;
+    preview.RefusedX = x(time);
+  };
+  // An edge E between Before and After, drawn with the levels on both sides.
+  auto picked = [&](const TTransitionCluster& before, int64_t at, uint32_t code, const TTransitionCluster* after,
+                    int64_t rise, int64_t fall) {
+    const int64_t d = px(leaving(before.Code, rise, fall));
+    level(before.Code, x(before.Time), x(at) - d);
+    edge(before.Code, code, x(at) - d, x(at) + d);
+    level(code, x(at) + d, after ? x(after->Time) : right);
+    preview.Guides.push_back(x(at));
+  };
+  if (kind == 1) {
+    int64_t rise = 0, fall = 0, index = -1;
+    TTransitionCluster *c = nullptr, *b = nullptr, *n = nullptr, *nn = nullptr;
+    if (!transitions_.FindEditEdge(EditComponent, EditTrack, t, rise, fall, index, c, b, n, nn) || !c) return false;
+    int64_t newTime = t, closingTime = -1;
+    const uint8_t code = ClickRule(t, c, b, n, nn, rise, fall, newTime, closingTime);
+    const uint32_t opposite = NotTraceValue(static_cast<uint8_t>(c->Code));
+    const int64_t d1 = px(leaving(c->Code, rise, fall)), d2 = px(leaving(opposite, rise, fall));
+    if (code == 1 || code == 2) {
+      refuse(newTime);
+    } else if (code >= 3 && code <= 5) {
+      const int64_t xn = x(newTime);
+      level(c->Code, x(c->Time) + d2, xn - d1);
+      edge(c->Code, opposite, xn - d1, xn + d1);
+      if (closingTime >= 0) {
+        const int64_t xc = x(closingTime);
+        if (xc - d2 > right) {
+          level(opposite, xn + d1, right);
+          preview.ArrowRight = true;
+        } else {
+          level(opposite, xn + d1, xc - d2);
+          edge(opposite, c->Code, xc - d2, xc + d2);
+          level(c->Code, xc + d2, n ? x(n->Time) - d1 : right);
+          preview.Guides.push_back(xc);
+        }
+      } else {
+        level(opposite, xn + d1, n ? x(n->Time) : right);
+      }
+      if (xn >= 0) preview.Guides.push_back(xn);
+      else preview.ArrowLeft = true;
+    } else if (code == 6 && b) {
+      picked(*b, c->Time, c->Code, n, rise, fall);
+    } else if (code == 7 && n) {
+      picked(*c, n->Time, n->Code, nn, rise, fall);
+    }
+  } else if (kind == 2) {
+    if (DragComponent < 0 || DragComponent != EditComponent || DragTrack != EditTrack) return false;
+    TTransitionCluster *next = nullptr, *previous = nullptr;
+    int64_t rise = 0, fall = 0, newTime = t;
+    if (!transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge, next, previous, rise, fall) || !previous)
+      return false;
+    const uint8_t code = DropRule(t, previous, next, rise, fall, newTime);
+    if (code >= 1 && code <= 3) {
+      const uint32_t moved = NotTraceValue(static_cast<uint8_t>(previous->Code));
+      picked(*previous, newTime, moved, next, rise, fall);
+    } else if (code == 4) {
+      refuse(newTime);
+    }
+  } else if (kind == 3) {
+    TTransitionCluster *edgeAt = nullptr, *next = nullptr;
+    int64_t index = -1;
+    const uint8_t cls = ClassifyEdgeAt(t, edgeAt, next, index);
+    if (cls == 1 && edgeAt) {
+      // The level before the edge stays, up to the edge after the next one.
+      const TSignalList* list = transitions_.Track(EditComponent, EditTrack);
+      const int64_t d = list ? px(std::max(list->GetRiseDelay(), list->GetFallDelay())) : 0;
+      const uint32_t stays = NotTraceValue(static_cast<uint8_t>(edgeAt->Code));
+      level(stays, x(edgeAt->Time) - d, next ? x(next->Time) + d : right);
+      preview.DeleteMarks.push_back(x(edgeAt->Time));
+      if (next) preview.DeleteMarks.push_back(x(next->Time));
+    } else if (cls == 2) {
+      refuse(t);
+    }
+  }
+  return !preview.Empty();
 }
 
 void TODiagramma::AfterEditStep(const TEditEntry* entry, bool undo) {

@@ -185,6 +185,26 @@ struct TValueMarks {
 };
 
 // Texts of one value-grid cell.
+// The preview of an input edit in the diagram's pixels, drawn by the window
+// as it follows the pointer: what a click would insert or pick, where a
+// grabbed edge would land, or which edges a delete click would remove.
+struct TEditPreview {
+  struct TSegment {
+    int64_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  };
+  std::vector<TSegment> Levels;  // horizontal level lines
+  std::vector<TSegment> Edges;   // the edges between them
+  std::vector<int64_t> Guides;   // vertical guides at new edges
+  std::vector<int64_t> DeleteMarks;
+  bool Refused = false;  // a click here does nothing: a cross at RefusedX
+  int64_t RefusedX = 0;
+  bool ArrowLeft = false, ArrowRight = false;  // the edit goes on beyond the border
+  int32_t RowTop = 0, RowBottom = 0, RowMid = 0;
+  bool Empty() const {
+    return Levels.empty() && Edges.empty() && Guides.empty() && DeleteMarks.empty() && !Refused;
+  }
+};
+
 struct TValueCellTexts {
   std::string T1, T2, T3, T4;
   int32_t X2 = 0, X3 = 0, X4 = 0;  // in units of W (letter width) plus the constant
@@ -399,6 +419,10 @@ class TODiagramma : public TBasicObject {
   uint8_t ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next, int64_t& edgeIndex);
   uint8_t EdgeClassAt(int64_t t);
   bool DeleteEdgeAt(int64_t t);
+  // The preview of kind 1 (insert or pick), 2 (drop the grabbed edge) or 3
+  // (delete) at time T on the edit target's row, for a view Width pixels
+  // wide; false when there is nothing to show.
+  bool EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview);
   void Undo();
   void Redo();
   bool IsEditUndoListEmpty() const { return edits_.UndoEmpty(); }

@@ -28,11 +28,30 @@ void TDiagramCanvas::EnsureImage() {
   }
   if (!stale_) return;
   image_.fill(painter_.Colours.Background);
-  QPainter p(&image_);
-  painter_.PaintDiagram(p, image_.width(), image_.height());
+  {
+    QPainter p(&image_);
+    painter_.PaintDiagram(p, image_.width(), image_.height());
+  }
   ++paints_;
   stale_ = false;
   dragX_ = -1;
+  pointerDrawn_ = false;
+  if (pointerOverlay_) {
+    pointerOverlay_(image_);
+    pointerDrawn_ = true;
+  }
+}
+
+void TDiagramCanvas::SetPointerOverlay(std::function<void(QImage&)> draw) {
+  if (!pointerOverlay_ && !draw) return;
+  if (pointerOverlay_ && pointerDrawn_ && !stale_ && image_.size() == size()) pointerOverlay_(image_);
+  pointerOverlay_ = std::move(draw);
+  pointerDrawn_ = false;
+  if (pointerOverlay_ && !stale_ && image_.size() == size()) {
+    pointerOverlay_(image_);
+    pointerDrawn_ = true;
+  }
+  update();
 }
 
 void TDiagramCanvas::RepaintTrackRow(int component, int row) {
@@ -62,8 +81,7 @@ void TDiagramCanvas::resizeEvent(QResizeEvent*) { stale_ = true; }
 
 void TDiagramCanvas::ToggleOverlay() {
   if (dragX_ < 0) return;
-  const int bottom = image_.height() - 18;
-  TDiagramOverlay::XorMarker(image_, dragX_, 0, bottom, painter_.Colours.Marker(dragKind_));
+  TDiagramOverlay::XorMarkerGlyph(image_, dragKind_, dragX_, image_.height(), painter_.Colours.Marker(dragKind_));
   if (dragKind_ == mkValue && model_.IsValueCursorOnRow()) {
     const TValueMarks& marks = model_.Marks;
     TDiagramOverlay::XorValueMarks(image_, dragX_, marks.MarkA, marks.MarkB, marks.Band != 0,
@@ -131,10 +149,15 @@ void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
     update();
     return;
   }
-  if (x == dragX_) return;
+  const int y = static_cast<int>(event->position().y());
+  if (x == dragX_ && (dragKind_ != mkValue || y == dragY_)) return;
   ToggleOverlay();
   dragX_ = x;
-  if (dragKind_ == mkValue) model_.PlaceValueCursor(x, dragY_, model_.DiagramXToTime(x));
+  // The value cursor follows the pointer over the traces, onto another one too.
+  if (dragKind_ == mkValue) {
+    dragY_ = y;
+    model_.PlaceValueCursor(x, dragY_, model_.DiagramXToTime(x));
+  }
   ToggleOverlay();
   update();
 }

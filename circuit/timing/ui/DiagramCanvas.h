@@ -32,6 +32,11 @@ class TDiagramCanvas : public QWidget {
   std::function<void(int oldLeft, int oldRight, int newLeft, int newRight)> LensMoved;
   // A drag ended and changed the model.
   std::function<void()> DragDone;
+  // An overlay that follows the pointer (an edit preview, the time meter
+  // being placed), drawn in XOR over the image: the previous one is taken
+  // off first, and it survives repaints of the diagram.  Empty: none.
+  void SetPointerOverlay(std::function<void(QImage&)> draw);
+  bool HasPointerOverlay() const { return static_cast<bool>(pointerOverlay_); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -58,6 +63,8 @@ class TDiagramCanvas : public QWidget {
   int dragY_ = 0;   // row of a value-cursor drag
   int64_t savedValueTime_ = -1;
   int lensLeft_ = 0, lensRight_ = 0;  // borders drawn during a lens drag
+  std::function<void(QImage&)> pointerOverlay_;
+  bool pointerDrawn_ = false;
 };
 
 }  // namespace zelk

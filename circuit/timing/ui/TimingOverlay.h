@@ -6,8 +6,15 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+class QPainter;
 
 namespace zelk {
+
+struct TEditPreview;
 
 class TDiagramOverlay {
  public:
@@ -20,6 +27,25 @@ class TDiagramOverlay {
   static void XorTimeMeter(QImage& image, int x1, int x2, int y, const QColor& colour);
   // The value cursor's marks on a trace: crosses, or arrows on a band.
   static void XorValueMarks(QImage& image, int x, int markA, int markB, bool band, const QColor& colour);
+
+  // The picture of marker Kind (mkPrevStart .. mkCursorII) at X on a
+  // diagram Height high, with the painter's pen: its line (dashed for the
+  // time meter's cursors) and its sign at the top (stripes, a triangle, the
+  // H, V, I and II boxes).
+  static void MarkerGlyph(QPainter& painter, uint8_t kind, int x, int height);
+  // The same in XOR (a dragged marker).
+  static void XorMarkerGlyph(QImage& image, uint8_t kind, int x, int height, const QColor& colour);
+  // The value cursor's level marks at X: crosses on a level, arrows on a band.
+  static void ValueMarks(QPainter& painter, int x, int markA, int markB, bool band);
+  // The time meter between cursor I at X1 and cursor II at X2 near the
+  // bottom of a diagram Width x Height: end ticks, arrows and the label
+  // Text (the time between them) framed, inside or beside the cursors.
+  // Answers where the label went (empty when there was no room).
+  static QRect TimeMeter(QPainter& painter, int x1, int x2, int width, int height, const QString& text,
+                         const QColor& line, const QColor& labelBack, const QColor& labelText);
+  // An input edit's preview: 3-pixel bands with a dotted middle, guides,
+  // refused and delete marks, drawn in XOR on a diagram Height high.
+  static void XorEditPreview(QImage& image, const TEditPreview& preview, int height, const QColor& colour);
 };
 
 }  // namespace zelk

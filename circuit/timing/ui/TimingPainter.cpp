@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "TimingOverlay.h"
 #include "UCircuitHost.h"
 #include "UComponenti.h"
 #include "USimulatore.h"
@@ -537,22 +538,41 @@ void TDiagramPainter::PaintMagnifierLabel(QPainter& painter) {
 void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   TOSimulatore& sim = model_.Simulator();
   const int64_t start = model_.View.ViewStart, end = model_.ViewEndTime;
+  // The glyphs take the paint box's height (rows end 17 above its bottom).
+  const int boxHeight = height + 16;
+  meterLabel_ = QRect();
+  meterText_.clear();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
   auto marker = [&](uint8_t kind, int64_t t, bool viewTest) {
-    if (t < 0 || (viewTest && (t < start || t > end))) return;
+    if (t < 0 || (viewTest && (t < start || t > end))) return -1;
     const int x = static_cast<int>(model_.TimeToDiagramX(t));
-    painter.setPen(QPen(Colours.Marker(kind), 1));
-    painter.drawLine(x, 0, x, height - 2);
+    painter.setPen(QPen(Colours.Marker(kind), 0));
+    TDiagramOverlay::MarkerGlyph(painter, kind, x, boxHeight);
+    return x;
   };
   if (std::abs(model_.DurationToPixels(sim.PrevStartTime - sim.StartTime)) > 2) marker(mkPrevStart, sim.PrevStartTime, true);
   marker(mkStart, sim.StartTime, true);
   if (model_.HomeCursorEnabled && !model_.HomeCursorMoving) marker(mkHome, sim.MarkerTime, true);
   if (!model_.EndCursorMoving) marker(mkEnd, sim.EndTime, true);
-  marker(mkCursorI, sim.CursorITime, false);
-  marker(mkCursorII, sim.CursorIITime, false);
+  const int x1 = marker(mkCursorI, sim.CursorITime, false);
+  const int x2 = marker(mkCursorII, sim.CursorIITime, false);
+  if (model_.TimeMeterOn && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
+    // The time between the two cursors, measured at the bottom.
+    meterText_ = QString::fromStdString(" " + TODiagramma::TimeText(sim.CursorIITime - sim.CursorITime, true) + " ");
+    meterLabel_ = TDiagramOverlay::TimeMeter(painter, x1, x2, model_.DiagramWidth(), boxHeight, meterText_,
+                                             Colours.Marker(mkCursorI), Colours.MeterLabelBack, Colours.MeterLabelText);
+  }
   if (model_.ValueCursorEnabled) {
     model_.RefreshValueCursor();
-    if (!model_.ValueCursorMoving) marker(mkValue, sim.ValueCursorTime, true);
+    if (!model_.ValueCursorMoving) {
+      const int x = marker(mkValue, sim.ValueCursorTime, true);
+      const TValueMarks& marks = model_.Marks;
+      if (x != -1 && model_.IsValueCursorOnRow())
+        TDiagramOverlay::ValueMarks(painter, x, marks.MarkA, marks.MarkB, marks.Band != 0);
+    }
   }
+  painter.restore();
 }
 
 void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {

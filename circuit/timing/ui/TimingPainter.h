@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLine>
 #include <QPainter>
+#include <QRect>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,11 @@ struct TTimingColours {
   QColor MagnifierFrame{0x00, 0x78, 0xD7};
   QColor MagnifierText{0, 0, 0x80};
   QColor ValueLink{0, 0x80, 0};
+  // The time meter's label: the window colour under navy text.
+  QColor MeterLabelBack{0xFF, 0xFF, 0xFF};
+  QColor MeterLabelText{0, 0, 0x80};
+  // The edit previews (drawn in XOR over the background).
+  QColor EditPreview{0xFF, 0, 0xFF};
   // The magnifier borders are drawn in XOR so a drag can move them: this
   // pen shows MagnifierFrame over the background.
   QColor MagnifierXor() const { return QColor::fromRgb((MagnifierFrame.rgb() ^ Background.rgb()) | 0xFF000000u); }
@@ -66,6 +73,10 @@ class TDiagramPainter {
   static std::string DecimalLabel(int32_t value);
   // Fill operations of the last diagram paint (to keep band painting batched).
   int FillCount() const { return fills_; }
+  // The time meter's label of the last paint (text and place; empty when
+  // the meter was not complete or found no room).
+  const QString& TimeMeterText() const { return meterText_; }
+  QRect TimeMeterLabel() const { return meterLabel_; }
 
  private:
   struct Row {
@@ -97,6 +108,8 @@ class TDiagramPainter {
   int subRow_ = 0;
   int fills_ = 0;
   int64_t paneLeft_ = 0, paneRight_ = 0;
+  QString meterText_;
+  QRect meterLabel_;
 };
 
 }  // namespace zelk

@@ -361,7 +361,9 @@ TEST_F(TimingScenario, TrackMenuExpandsMovesAndFollowsTheComponent) {
   Paint();
   const TTrackInfo* leds = D().Track(TrackOf("LEDS"));
   ASSERT_NE(leds, nullptr);
-  const QPoint at(20, leds->RowPosition - 6);
+  // Left of the LEDs' widget (the panel's top is level with the ruler's:
+  // the widget stands at row position + 3).
+  const QPoint at(20, leds->RowPosition + 10);
   QTest::mouseClick(W().TrackPanel(), Qt::RightButton, Qt::NoModifier, at);
   QApplication::processEvents();
   EXPECT_EQ(W().CurrentTrack(), TrackOf("LEDS"));
