@@ -742,8 +742,6 @@ void TZELKMainForm::showEvent(QShowEvent* event) {
     placed_ = true;
     suite::RestoreFormPlacement(this, Opzioni.MainForm_Left, Opzioni.MainForm_Top, Opzioni.MainForm_Width,
                                 Opzioni.MainForm_Height, Opzioni.MainFormMaximized);
-    // The window manager's frame is known now.
-    suite::KeepOnScreen(this);
   }
   if (editor_) editor_->UpdateUndoAction();
 }

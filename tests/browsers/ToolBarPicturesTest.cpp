@@ -21,7 +21,7 @@ using browsers::TWENOMainForm;
 
 namespace {
 
-QString Joined(const QStringList& names) { return names.join(QStringLiteral(", ")); }
+std::string Joined(const QStringList& names) { return names.join(QStringLiteral(", ")).toStdString(); }
 
 void ExpectPicturesOnly(QToolBar* bar) {
   for (QToolButton* button : bar->findChildren<QToolButton*>()) {
@@ -50,8 +50,8 @@ TEST(BrowserToolBarsOn1280x800, DISABLED_DefaultWindows) {
     Pump(100);
     EXPECT_EQ(molvo.size(), QSize(1280 * 23 / 32, 800 * 25 / 32));
     EXPECT_TRUE(Available().contains(molvo.geometry()));
-    EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&molvo)), QString());
-    EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&molvo)), QString());
+    EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&molvo)), "");
+    EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&molvo)), "");
     ExpectPicturesOnly(molvo.BrowserToolBar());
     TakeQueue(molvo.Queue());
     molvo.Queue().StopSequence();
@@ -66,8 +66,8 @@ TEST(BrowserToolBarsOn1280x800, DISABLED_DefaultWindows) {
   for (const char* size : {"Assistant_LittleBar", "Assistant_BigBar"}) {
     weno.Action(QString::fromLatin1(size))->trigger();
     Pump(50);
-    EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&weno)), QString()) << size;
-    EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&weno)), QString()) << size;
+    EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&weno)), "") << size;
+    EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&weno)), "") << size;
     ExpectPicturesOnly(weno.findChild<QToolBar*>(QStringLiteral("ToolBarAssistant")));
   }
 }

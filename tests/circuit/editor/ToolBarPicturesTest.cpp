@@ -24,7 +24,7 @@ QToolButton* ButtonOf(QToolBar* bar, QAction* action) {
   return qobject_cast<QToolButton*>(bar->widgetForAction(action));
 }
 
-QString Joined(const QStringList& names) { return names.join(QStringLiteral(", ")); }
+std::string Joined(const QStringList& names) { return names.join(QStringLiteral(", ")).toStdString(); }
 
 QImage PictureOf(QAction* action) { return action->icon().pixmap(QSize(22, 22)).toImage(); }
 
@@ -52,8 +52,8 @@ TEST(ZelkToolBarsOn1280x800, DISABLED_DefaultWindow) {
   const QRect frame = form.geometry().marginsAdded(suite::FrameMarginsOf(&form));
   EXPECT_TRUE(suite::FrameOnScreen(&form)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
                                            << "x" << frame.height();
-  EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&form)), QString());
-  EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&form)), QString());
+  EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&form)), "");
+  EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&form)), "");
   ExpectPicturesOnly(form.ToolBarBase());
   ExpectPicturesOnly(form.ToolBarComponents());
 
@@ -84,9 +84,32 @@ TEST(ZelkToolBarsOn1280x800, DISABLED_DefaultWindow) {
   form.addToolBar(Qt::LeftToolBarArea, form.ToolBarComponents());
   QCoreApplication::processEvents();
   EXPECT_EQ(handler.SideOf(form.ToolBarComponents()), 1);
-  EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&form)), QString());
+  EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&form)), "");
   ExpectPicturesOnly(form.ToolBarComponents());
   handler.DockAll();
+}
+
+// Runs only in the process of the test below, whose screen is 1024 x 600.
+TEST(ZelkSmallScreen, DISABLED_DefaultWindow) {
+  App();
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 600));
+  TestWindow w;
+  ui::TZELKMainForm& form = w.Form();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QCoreApplication::processEvents();
+  const QRect frame = form.geometry().marginsAdded(suite::FrameMarginsOf(&form));
+  EXPECT_TRUE(suite::FrameOnScreen(&form)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                           << "x" << frame.height();
+  EXPECT_LE(form.height(), 600);
+  EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&form)), "");
+}
+
+TEST(ZelkToolBars, DefaultWindowOnASmallScreenIsFittedWithItsFrame) {
+  App();
+  const testing_support::TOtherScreenRun run =
+      testing_support::RunOnScreenOfSize(QStringLiteral("ZelkSmallScreen.*"), 1024, 600);
+  EXPECT_TRUE(run.Passed) << run.Output.toStdString();
 }
 
 TEST(ZelkToolBars, DefaultWindowOn1280x800ShowsOnlyPicturesNothingInTheOverflowAndLiesOnScreen) {
