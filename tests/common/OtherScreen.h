@@ -5,6 +5,7 @@
 // tests run there are named DISABLED_... so that they only run when asked.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,7 +22,10 @@ struct TOtherScreenRun {
 inline TOtherScreenRun RunOnScreenOfSize(const QString& testFilter, int width, int height,
                                          const QStringList& extraEnvironment = {}, int timeoutMs = 300000) {
   TOtherScreenRun run;
-  QTemporaryDir dir;
+  // A name of our own: the default one holds the application's name, which
+  // a window may have changed into a caption with ':' (the separator of the
+  // platform's options).
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/suite-screen-XXXXXX"));
   const QString config = dir.filePath(QStringLiteral("screen.json"));
   QFile file(config);
   if (!file.open(QIODevice::WriteOnly)) {
