@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -20,10 +22,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "AboutBox.h"
 #include "MolvoDialogs.h"
 #include "MolvoForms.h"
+#include "SuiteIcons.h"
 #include "WideText.h"
 
 namespace browsers {
@@ -485,26 +489,103 @@ void TMolvoMainForm::CreateActions() {
   });
 }
 
+namespace {
+
+// The tools a run button starts, each on a tile of its own colour.
+enum class TToolTile { Assistant, Circuit, StateMachine, Microcomputer };
+
+QIcon ToolTilePicture(TToolTile tool) {
+  return suite::DrawnIcon([tool](QPainter& p, const QRectF& box) {
+    p.save();
+    p.translate(box.topLeft());
+    p.scale(box.width() / 24.0, box.height() / 24.0);
+    static const QColor tiles[] = {QColor(0x27, 0xae, 0x60), QColor(0x29, 0x80, 0xb9), QColor(0xe6, 0x7e, 0x22),
+                                   QColor(0x8e, 0x44, 0xad)};
+    p.setPen(QPen(tiles[static_cast<int>(tool)].darker(140), 1));
+    p.setBrush(tiles[static_cast<int>(tool)]);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    QPen white(Qt::white, 1.8);
+    white.setCapStyle(Qt::RoundCap);
+    white.setJoinStyle(Qt::RoundJoin);
+    p.setPen(white);
+    p.setBrush(Qt::NoBrush);
+    switch (tool) {
+      case TToolTile::Assistant: {
+        // A question mark.
+        QPainterPath mark;
+        mark.moveTo(8.5, 9);
+        mark.cubicTo(8.5, 4.5, 15.5, 4.5, 15.5, 9);
+        mark.cubicTo(15.5, 12, 12, 12, 12, 15);
+        p.drawPath(mark);
+        p.drawPoint(QPointF(12, 18.5));
+        break;
+      }
+      case TToolTile::Circuit: {
+        // An AND gate with its inputs and output.
+        QPainterPath gate;
+        gate.moveTo(7, 6);
+        gate.lineTo(12, 6);
+        gate.arcTo(QRectF(6, 6, 12, 12), 90, -180);
+        gate.lineTo(7, 18);
+        gate.closeSubpath();
+        p.drawPath(gate);
+        p.drawLine(QPointF(3.5, 9), QPointF(7, 9));
+        p.drawLine(QPointF(3.5, 15), QPointF(7, 15));
+        p.drawLine(QPointF(18, 12), QPointF(21, 12));
+        break;
+      }
+      case TToolTile::StateMachine:
+        p.drawEllipse(QPointF(7.5, 7.5), 3.5, 3.5);
+        p.drawEllipse(QPointF(16.5, 16.5), 3.5, 3.5);
+        p.drawLine(QPointF(10, 10), QPointF(14, 14));
+        p.drawLine(QPointF(14, 14), QPointF(14, 11.3));
+        p.drawLine(QPointF(14, 14), QPointF(11.3, 14));
+        break;
+      case TToolTile::Microcomputer:
+        p.drawRect(QRectF(8, 6, 8, 12));
+        for (qreal y : {8.5, 12.0, 15.5}) {
+          p.drawLine(QPointF(4.5, y), QPointF(8, y));
+          p.drawLine(QPointF(16, y), QPointF(19.5, y));
+        }
+        break;
+    }
+    p.restore();
+  });
+}
+
+}  // namespace
+
 void TMolvoMainForm::CreateToolBars() {
   toolBarBrowser_ = new QToolBar(QStringLiteral("Browser"), this);
   toolBarBrowser_->setObjectName(QStringLiteral("ToolBar_Browser"));
   toolBarBrowser_->addWidget(animate_);
-  for (const char* name : {"Browser_Home", "Browser_OpenAction", "Browser_BackAction", "Browser_ForwardAction",
-                           "Browser_StopAction", "Browser_RefreshAction"}) {
-    toolBarBrowser_->addAction(Action(QString::fromLatin1(name)));
+  const std::pair<const char*, const char*> pageButtons[] = {
+      {"Browser_Home", "go-home"},         {"Browser_OpenAction", "document-open"},
+      {"Browser_BackAction", "go-previous"}, {"Browser_ForwardAction", "go-next"},
+      {"Browser_StopAction", "process-stop"}, {"Browser_RefreshAction", "view-refresh"}};
+  for (const auto& [name, icon] : pageButtons) {
+    QAction* action = Action(QString::fromLatin1(name));
+    action->setIcon(suite::ThemeIcon(icon));
+    toolBarBrowser_->addAction(action);
   }
   toolBarBrowser_->addSeparator();
-  const std::pair<const char*, const char*> runButtons[] = {{"Run_AssistantBrowser", "Assistant"},
-                                                            {"Run_DigitalCircuitSimulator", "m-Zlk"},
-                                                            {"Run_FiniteStateMachineEditor", "m-Ntg"},
-                                                            {"Run_MicroComputerDevSystem", "m-Vrp"}};
-  for (const auto& [name, caption] : runButtons) {
+  const std::tuple<const char*, const char*, TToolTile> runButtons[] = {
+      {"Run_AssistantBrowser", "Assistant", TToolTile::Assistant},
+      {"Run_DigitalCircuitSimulator", "m-Zlk", TToolTile::Circuit},
+      {"Run_FiniteStateMachineEditor", "m-Ntg", TToolTile::StateMachine},
+      {"Run_MicroComputerDevSystem", "m-Vrp", TToolTile::Microcomputer}};
+  for (const auto& [name, caption, tile] : runButtons) {
     QAction* run = Action(QString::fromLatin1(name));
     auto* button = new QAction(QString::fromLatin1(caption), toolBarBrowser_);
-    button->setToolTip(run->text().remove(QLatin1Char('&')));
+    button->setIcon(ToolTilePicture(tile));
+    run->setIcon(button->icon());
+    // The caption names the tool; the tip says what the button does.
+    button->setToolTip(QString::fromLatin1(caption) + QStringLiteral(": ") + run->text().remove(QLatin1Char('&')));
+    button->setStatusTip(run->text().remove(QLatin1Char('&')));
     connect(button, &QAction::triggered, run, &QAction::trigger);
     toolBarBrowser_->addAction(button);
   }
+  suite::ShowPicturesOnly(toolBarBrowser_);
   toolBarBase_ = new QToolBar(QStringLiteral("Standard"), this);
   toolBarBase_->setObjectName(QStringLiteral("ToolBar_Base"));
   toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };

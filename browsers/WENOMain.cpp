@@ -12,6 +12,7 @@
 #include "AboutBox.h"
 #include "MolvoDialogs.h"
 #include "MolvoLinks.h"
+#include "SuiteIcons.h"
 #include "WideText.h"
 
 namespace browsers {
@@ -172,10 +173,14 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   toolBar_->addWidget(animate_);
   // The bar's buttons are its own actions, so the simplified bar can hide
   // some of them while the menu keeps every entry.
-  for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_BackAction", "ABrowser_ForwardAction",
-                           "ABrowser_StopAction", "ABrowser_RefreshAction"}) {
+  const std::pair<const char*, const char*> pageButtons[] = {
+      {"ABrowser_Home", "go-home"},           {"ABrowser_OpenAction", "document-open"},
+      {"ABrowser_BackAction", "go-previous"}, {"ABrowser_ForwardAction", "go-next"},
+      {"ABrowser_StopAction", "process-stop"}, {"ABrowser_RefreshAction", "view-refresh"}};
+  for (const auto& [name, icon] : pageButtons) {
     QAction* action = Action(QString::fromLatin1(name));
-    auto* button = new QAction(action->text().remove(QLatin1Char('&')), toolBar_);
+    action->setIcon(suite::ThemeIcon(icon));
+    auto* button = new QAction(action->icon(), action->text().remove(QLatin1Char('&')), toolBar_);
     button->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Button"));
     connect(button, &QAction::triggered, action, &QAction::trigger);
     toolBar_->addAction(button);
@@ -189,12 +194,15 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   menuButton_ = new QToolButton(toolBar_);
   menuButton_->setObjectName(QStringLiteral("ToolButton_Menu"));
   menuButton_->setText(QStringLiteral("Menu"));
-  menuButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  menuButton_->setIcon(suite::ThemeIcon("application-menu"));
+  menuButton_->setToolTip(QStringLiteral("Menu (Ctrl+M)"));
+  menuButton_->setStatusTip(QStringLiteral("Menu"));
   toolBar_->addWidget(menuButton_);
   QAction* menuAction = AddAction(nullptr, QStringLiteral("ABrowser_Menu"), QStringLiteral("&Menu"),
                                   QKeySequence(QStringLiteral("Ctrl+M")), [this] { DropButtonMenu(); });
   addAction(menuAction);
   connect(menuButton_, &QToolButton::clicked, menuAction, &QAction::trigger);
+  suite::ShowPicturesOnly(toolBar_);
   toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
   toolBars_.Initialize(this, {toolBar_, nullptr, nullptr, nullptr},
                        {suite::TToolBarSettings{&options_.Assistant_ToolBarVisible, &options_.Assistant_ToolBarFloating,

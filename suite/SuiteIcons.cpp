@@ -74,17 +74,38 @@ QIcon DrawnIcon(const std::function<void(QPainter& painter, const QRectF& box)>&
   return icon;
 }
 
+namespace {
+
+void TipsFromText(QAction* action) {
+  // Qt's own tool tip is the text without its '&': left alone it follows a
+  // caption that changes.
+  QString text = action->toolTip();
+  if (text.isEmpty()) text = action->text();
+  if (text.contains(QLatin1Char('&'))) action->setToolTip(text.remove(QLatin1Char('&')));
+  if (action->statusTip().isEmpty()) action->setStatusTip(text);
+}
+
+}  // namespace
+
 void ShowPicturesOnly(QToolBar* bar, const QSize& iconSize) {
   if (!bar) return;
   bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   bar->setIconSize(iconSize);
   for (QAction* action : bar->actions()) {
     if (action->isSeparator()) continue;
-    QString text = action->toolTip();
-    if (text.isEmpty()) text = action->text();
-    text.remove(QLatin1Char('&'));
-    action->setToolTip(text);
-    if (action->statusTip().isEmpty()) action->setStatusTip(text);
+    TipsFromText(action);
+    // A button the program put on the bar itself (a drop-down) does not
+    // follow the bar's style.
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    if (!button) continue;
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(iconSize);
+    button->setAutoRaise(true);
+    if (QAction* own = button->defaultAction()) {
+      TipsFromText(own);
+    } else if (button->toolTip().isEmpty()) {
+      button->setToolTip(button->text().remove(QLatin1Char('&')));
+    }
   }
 }
 
@@ -118,6 +139,17 @@ QStringList ToolBarActionsWithoutIcon(const QWidget* window) {
     // no picture.
     QWidget* widget = bar->widgetForAction(action);
     if (widget && !qobject_cast<QToolButton*>(widget)) return;
+    // A button shows its action's picture, or its own when the program put
+    // it there.
+    if (auto* button = qobject_cast<QToolButton*>(widget)) {
+      if (button->icon().isNull()) {
+        QString name = button->defaultAction() ? NameOf(button->defaultAction()) : button->text();
+        if (name.isEmpty()) name = button->toolTip();
+        if (name.isEmpty()) name = button->objectName();
+        names << name.remove(QLatin1Char('&'));
+      }
+      return;
+    }
     if (action->icon().isNull()) names << NameOf(action);
   });
   return names;

@@ -299,8 +299,9 @@ void TZELKMainForm::BuildComponentActions() {
 }
 
 void TZELKMainForm::RenderComponentIcons() {
-  // Each symbol drawn by an engine of its own into a 24-pixel square; a
-  // group shows the symbol of its first member.
+  // Each symbol drawn by an engine of its own into squares of the sizes a
+  // tool bar or a menu asks for (twice those on dense screens), each at the
+  // largest pitch that fits; a group shows the symbol of its first member.
   TOMotoreGrafico engine;
   TOComponenti& db = Database();
   std::map<std::string, QIcon, std::less<>> groupIcons;
@@ -314,21 +315,25 @@ void TZELKMainForm::RenderComponentIcons() {
       TDigitComp& t = db.PlacementRecord();
       const TGridRect b = t.Bounds;
       const int32_t w = std::max(1, b.Right - b.Left), h = std::max(1, b.Bottom - b.Top);
-      const int32_t pitch = std::max(1, std::min(22 / w, 22 / h));
-      QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter painter(&image);
-      const TPixelPoint origin{b.Left * pitch - (24 - w * pitch) / 2, b.Top * pitch - (24 - h * pitch) / 2};
-      engine.SetupPaint(pitch, origin, false, painter, colourSet_, 0, false, false, psSolid, pmCopy, false, true,
-                        false, false, !Opzioni.OldLibStyle);
-      engine.DrawComponent(t);
-      engine.ResetPen();
-      painter.end();
-      const QIcon icon(QPixmap::fromImage(image));
+      QIcon icon;
+      for (int size : {16, 22, 24, 32, 44, 48}) {
+        const int room = size - 2;
+        const int32_t pitch = std::max(1, std::min(room / w, room / h));
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const TPixelPoint origin{b.Left * pitch - (size - w * pitch) / 2, b.Top * pitch - (size - h * pitch) / 2};
+        engine.SetupPaint(pitch, origin, false, painter, colourSet_, 0, false, false, psSolid, pmCopy, false, true,
+                          false, false, !Opzioni.OldLibStyle);
+        engine.DrawComponent(t);
+        engine.ResetPen();
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+      }
       Action(info.Name)->setIcon(icon);
       if (*info.Group && !groupIcons.count(info.Group)) groupIcons.emplace(info.Group, icon);
     } catch (const std::exception&) {
-      // A symbol that cannot be drawn alone keeps its caption.
+      // A symbol that cannot be drawn alone gets a picture of the tool bar's.
     }
   }
   for (const auto& [group, icon] : groupIcons) Action(group)->setIcon(icon);

@@ -35,6 +35,9 @@
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
+#include "ZELKToolIcons.h"
+#include "ScreenPlace.h"
+#include "SuiteIcons.h"
 
 namespace zelk::ui {
 
@@ -181,6 +184,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 27. Hints stay a while.
   // The component symbols on their actions, drawn by the drawing engine.
   RenderComponentIcons();
+  GiveToolBarPictures(*this);
   // 28. A new circuit.
   NewCircuit();
   // 29. The command-line file, once the event loop runs.
@@ -218,7 +222,10 @@ void TZELKMainForm::CreateActivateMolvoIPC() {
 }
 
 void TZELKMainForm::BuildLayout() {
-  resize(1000, 720);
+  // 1000 x 720 in the middle of the screen, or what of it fits there.
+  QRect inner(QPoint(0, 0), QSize(1000, 720));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) inner.moveCenter(screen->availableGeometry().center());
+  suite::PlaceOnScreen(this, inner);
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -22,6 +22,7 @@
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
+#include "ZELKToolIcons.h"
 #include "ZELKTimingDiagram.h"
 
 namespace zelk::ui {
@@ -313,6 +314,7 @@ void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
   }
   if (QAction* a = Action("SimClockMultiplier"))
     a->setText(QStringLiteral("Clock Multiplier x%1").arg(ValidMultiplier(Opzioni.ClockSpeedMultiplier)));
+  UpdateClockMultiplierPicture(*this);
 }
 
 // --- Clock -------------------------------------------------------------------------------------------
@@ -330,6 +332,7 @@ void TZELKMainForm::CycleClockMultiplier() {
   }
   if (QAction* a = Action("SimClockMultiplier"))
     a->setText(QStringLiteral("Clock Multiplier x%1").arg(Opzioni.ClockSpeedMultiplier));
+  UpdateClockMultiplierPicture(*this);
   OnClockSpeedChanged();
 }
 

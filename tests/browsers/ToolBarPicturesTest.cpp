@@ -1,0 +1,80 @@
+// Both browsers' tool bars at their default window sizes on a 1280 x 800
+// screen: every button a picture with its text as tool tip, nothing hidden
+// behind the "»", the window's rectangle inside the screen.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "BrowserTestKit.h"
+#include "OtherScreen.h"
+#include "SuiteIcons.h"
+#include "WENOMain.h"
+
+using namespace browsertest;
+using browsers::TMolvoMainForm;
+using browsers::TWENOMainForm;
+
+namespace {
+
+std::string Joined(const QStringList& names) { return names.join(QStringLiteral(", ")).toStdString(); }
+
+void ExpectPicturesOnly(QToolBar* bar) {
+  for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+    if (!button->isVisibleTo(bar) || button->objectName() == QStringLiteral("qt_toolbar_ext_button")) continue;
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << button->text().toStdString();
+    EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
+    EXPECT_FALSE(button->toolTip().isEmpty()) << button->text().toStdString();
+  }
+}
+
+QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+}  // namespace
+
+// Runs only in the process of the test below, whose screen is 1280 x 800.
+TEST(BrowserToolBarsOn1280x800, DISABLED_DefaultWindows) {
+  App();
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
+  PrivateSuite suite;
+  Recorder recorder;
+  {
+    TMolvoMainForm molvo({}, recorder.Hooks());
+    ASSERT_TRUE(molvo.Created()) << molvo.CreateError().toStdString();
+    molvo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&molvo));
+    Pump(100);
+    EXPECT_EQ(molvo.size(), QSize(1280 * 23 / 32, 800 * 25 / 32));
+    EXPECT_TRUE(Available().contains(molvo.geometry()));
+    EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&molvo)), "");
+    EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&molvo)), "");
+    ExpectPicturesOnly(molvo.BrowserToolBar());
+    TakeQueue(molvo.Queue());
+    molvo.Queue().StopSequence();
+  }
+  TWENOMainForm weno({}, recorder.Hooks());
+  weno.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&weno));
+  Pump(100);
+  EXPECT_EQ(weno.size(), QSize(1280 * 9 / 32, 800 * 30 / 32));
+  EXPECT_TRUE(Available().contains(weno.geometry()));
+  // The full bar too fits the narrow strip.
+  for (const char* size : {"Assistant_LittleBar", "Assistant_BigBar"}) {
+    weno.Action(QString::fromLatin1(size))->trigger();
+    Pump(50);
+    EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&weno)), "") << size;
+    EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&weno)), "") << size;
+    ExpectPicturesOnly(weno.findChild<QToolBar*>(QStringLiteral("ToolBarAssistant")));
+  }
+}
+
+TEST(BrowserToolBars, DefaultWindowsOn1280x800ShowOnlyPicturesWithNothingInTheOverflow) {
+  App();
+  const testing_support::TOtherScreenRun run =
+      testing_support::RunOnScreenOfSize(QStringLiteral("BrowserToolBarsOn1280x800.*"), 1280, 800);
+  EXPECT_TRUE(run.Passed) << run.Output.toStdString();
+}
