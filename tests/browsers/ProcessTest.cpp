@@ -24,15 +24,20 @@ TEST(MolvoProgram, SecondStartRaisesTheFirstAndExitsZero) {
   first.start(QString::fromStdString(Program("molvo").string()),
               {QString::fromStdString((DemoDir() / "index.htm").string())});
   ASSERT_TRUE(first.waitForStarted(10000));
+  // The first program alone makes the suite's objects (and sweeps what lay in
+  // the folder before): the test opens nothing until it has.
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(suite.path() / "MOLVO_TOOLS_DIRECTORY"); }, 60000))
+      << first.readAllStandardError().toStdString();
+  Pump(3000);
   suite::TToolDirectory directory;
   ASSERT_TRUE(WaitUntil([&] { return directory.GetMolvoID() == static_cast<int32_t>(first.processId()); }, 60000))
       << first.readAllStandardError().toStdString();
-  // Give it its window and server.
-  Pump(1500);
 
   QProcess second;
   second.start(QString::fromStdString(Program("molvo").string()), {});
-  ASSERT_TRUE(second.waitForFinished(30000));
+  const bool ended = second.waitForFinished(30000);
+  if (!ended) second.kill();
+  ASSERT_TRUE(ended) << "the second start waits (for a box?): " << second.readAllStandardError().toStdString();
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(directory.GetMolvoID(), static_cast<int32_t>(first.processId())) << "the first stays the main browser";
