@@ -68,6 +68,14 @@ TEST(DemoLesson, ExampleFilesAreValidForTheTools) {
         testing_support::RunCommand((tools / "vex8asm").string() + " '" + (DemoDir() / source).string() + "'", &status);
     EXPECT_EQ(status, 0) << source << "\n" << out;
   }
+  // The lesson's circuit opens without a repair box (ZELK would be busy with
+  // it while the lesson goes on).
+  if (std::filesystem::exists(tools / "pbstool")) {
+    const std::string boxes = testing_support::RunCommand(
+        (tools / "pbstool").string() + " dump '" + (DemoDir() / "ex1.pbs").string() + "' 2>&1 >/dev/null", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(boxes, "") << "ex1.pbs needs a repair";
+  }
   // Every page the demo lesson links to exists.
   for (const auto& entry : std::filesystem::directory_iterator(DemoDir())) {
     if (entry.path().extension() != ".htm") continue;
