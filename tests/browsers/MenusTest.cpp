@@ -42,6 +42,7 @@ TEST_F(MolvoWindowTest, BackAndForwardFollowTheHistoryAndPrintPrintsThePage) {
   form->Hooks().ChoosePrinter = [&](QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setResolution(72);  // a quick print: the page, not its fine detail, is tested
     return true;
   };
   WaitUntil([&] { return print->isEnabled(); }, 5000);
