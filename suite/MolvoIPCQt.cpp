@@ -11,7 +11,14 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+
+#ifdef SUITE_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 
@@ -36,6 +43,38 @@ class WorkEvent : public QEvent {
   explicit WorkEvent(std::shared_ptr<MainThreadWork> work) : QEvent(kMainThreadWorkEvent), work(std::move(work)) {}
   std::shared_ptr<MainThreadWork> work;
 };
+
+// The window manager may refuse a program's own request to come forward when
+// another window saw the user more recently (focus stealing prevention); a
+// request in a pager's name (source 2) is honoured.  The program still only
+// activates its own window.
+void RequestX11Activation(QWidget* window) {
+#ifdef SUITE_HAVE_XCB
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || !window) return;
+  static const char kName[] = "_NET_ACTIVE_WINDOW";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+  if (!atom) return;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(window->winId());
+  event.type = atom->atom;
+  event.data.data32[0] = 2;  // source: a pager
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  std::free(atom);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return;
+  xcb_send_event(connection, 0, screen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection);
+#else
+  (void)window;
+#endif
+}
 
 }  // namespace
 
@@ -172,6 +211,7 @@ void TQtIPCHost::ActivateWindow(int32_t wnd) {
   mainWindow_->show();
   mainWindow_->raise();
   mainWindow_->activateWindow();
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) RequestX11Activation(mainWindow_->window());
 }
 
 bool RequestActivation(TIPCThread& thread, int32_t wnd) {

@@ -48,6 +48,9 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   form->resize(900, 700);
   form->show();
   form->activateWindow();
+  // The start page's load ends first (a load begun while it runs is cut short).
+  QSignalSpy started(form->Browser(), &QWebEngineView::loadFinished);
+  started.wait(10000);
   Pump(300);
   auto idle = [&] {
     return form->Queue().State() == browsers::tsStopped && form->Queue().Queue().empty() && !form->Queue().IsLaunching();
