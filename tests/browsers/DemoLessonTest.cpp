@@ -45,6 +45,13 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   hooks.Ask = [](QWidget*, const QString&, QMessageBox::Icon) { return QMessageBox::Yes; };
   auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, hooks);
   ASSERT_TRUE(form->Created());
+  // Whatever way the test ends, no tool it started is left running.
+  struct KillTools {
+    browsers::TIPCMolvo* ipc;
+    ~KillTools() {
+      for (const auto& tool : ipc->GetToolList(true)) ::kill(tool.ID, SIGKILL);
+    }
+  } killTools{form->IPC()};
   form->resize(900, 700);
   form->show();
   form->activateWindow();
@@ -89,7 +96,5 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   // Every tool the lesson started closes when asked.
   EXPECT_TRUE(form->CloseAllTools(false));
   EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(true).empty(); }, 30000));
-  for (const auto& tool : form->IPC()->GetToolList(true)) ::kill(tool.ID, SIGKILL);
   form->Queue().StopSequence();
-  form.reset();
 }
