@@ -1,6 +1,10 @@
 #include "BrowserParts.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLinearGradient>
@@ -158,6 +162,37 @@ QDialog* ShowPageSource(QWidget* parent, QWebEnginePage* page) {
   page->toHtml([target](const QString& html) {
     if (target) target->setPlainText(html);
   });
+  dialog->show();
+  return dialog;
+}
+
+QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(QStringLiteral("InternetOptionsDlg"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose, true);
+  dialog->setWindowTitle(QStringLiteral("Internet Options"));
+  auto* layout = new QVBoxLayout(dialog);
+  QWebEngineProfile* profile = page->profile();
+  QWebEngineSettings* settings = profile->settings();
+  auto yesNo = [](bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); };
+  const QString text =
+      QStringLiteral("Lessons are shown with the browser's own private settings:\n\n"
+                     "Scripts of pages run: %1\n"
+                     "Scripts of pages may read local files: no (pictures, styles and frames of pages load)\n"
+                     "Local pages may read web addresses: %2\n"
+                     "Pages kept on disk (cache, cookies): %3\n"
+                     "Web proxy: taken from the environment (http_proxy, https_proxy)\n\n"
+                     "These settings protect the student's files from lesson pages; they are not changed here.")
+          .arg(yesNo(settings->testAttribute(QWebEngineSettings::JavascriptEnabled)),
+               yesNo(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls)),
+               yesNo(!profile->isOffTheRecord()));
+  auto* label = new QLabel(text, dialog);
+  label->setObjectName(QStringLiteral("InternetOptionsText"));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  layout->addWidget(buttons);
   dialog->show();
   return dialog;
 }

@@ -90,6 +90,10 @@ class TViewSourceCountdown {
 // "PageSourceDlg"), shown without waiting and freed when closed.
 QDialog* ShowPageSource(QWidget* parent, QWebEnginePage* page);
 
+// The settings lessons are shown with (object name "InternetOptionsDlg"),
+// read-only: the web engine's profile is the browser's own and private.
+QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page);
+
 // Asks for a text and looks for it in Page.
 void FindInPage(QWidget* parent, QWebEnginePage* page);
 

@@ -1,5 +1,6 @@
 #include "IPCMolvo.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -97,6 +98,19 @@ void TIPCMolvo::Execute() {
             if (OnToolActivated) OnToolActivated();
           });
           break;
+        case suite::ccMessageBox: {
+          // A program asks the browser to come to the front ("wnd|" with no
+          // box), as only a program itself may activate its window.
+          const std::string text = channel.GetText();
+          channel.ResetEvent();
+          const size_t bar = text.find('|');
+          if (bar == std::string::npos || bar + 1 != text.size()) break;
+          int32_t wnd = 0;
+          const auto [end, error] = std::from_chars(text.data(), text.data() + bar, wnd);
+          if (error != std::errc() || end != text.data() + bar || wnd != ProgramID()) break;
+          PostMessageBox("", wnd, false);
+          break;
+        }
         default:
           channel.ResetEvent();
           break;

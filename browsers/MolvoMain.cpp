@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QEventLoop>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +30,7 @@
 #include "AboutBox.h"
 #include "MolvoDialogs.h"
 #include "MolvoForms.h"
+#include "ScreenPlace.h"
 #include "SuiteIcons.h"
 #include "WideText.h"
 
@@ -68,18 +72,89 @@ int32_t TBrowserIPCHost::ShowMessageDialog(const suite::TRemoteMessageBox& box) 
 }
 
 void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add) {
-  add(prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"), QKeySequence(QStringLiteral("Ctrl+B")),
-      [view] { view->back(); });
-  add(prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), QKeySequence(), [view] { view->forward(); });
+  QAction* back = add(prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"),
+                      QKeySequence(QStringLiteral("Ctrl+B")), [view] { view->back(); });
+  QAction* forward =
+      add(prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), QKeySequence(), [view] { view->forward(); });
+  // Enabled as the page's history allows, as the engine's own actions are.
+  for (const auto& [ours, engine] : {std::pair{back, view->pageAction(QWebEnginePage::Back)},
+                                     std::pair{forward, view->pageAction(QWebEnginePage::Forward)}}) {
+    ours->setEnabled(engine->isEnabled());
+    QObject::connect(engine, &QAction::changed, ours, [ours = ours, engine = engine] { ours->setEnabled(engine->isEnabled()); });
+  }
   add(prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), QKeySequence(QStringLiteral("Ctrl+S")),
       [view] { view->stop(); });
   add(prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), QKeySequence(QStringLiteral("Ctrl+R")),
       [view] { view->reload(); });
 }
 
-void AddPrintActions(const QString& previewName, const QString& printName, const TAddAction& add) {
-  add(previewName, QStringLiteral("Print Previe&w"), QKeySequence(), [] {})->setEnabled(false);
-  add(printName, QStringLiteral("&Print Page..."), QKeySequence(), [] {})->setEnabled(false);
+void AddPrintActions(QWebEngineView* view, QWidget* parent, const QString& previewName, const QString& printName,
+                     const TAddAction& add, const TBrowserHooks& hooks) {
+  QAction* preview = add(previewName, QStringLiteral("Print Previe&w"), QKeySequence(),
+                         [view, parent, &hooks] { PreviewPage(parent, view, hooks); });
+  QAction* print =
+      add(printName, QStringLiteral("&Print Page..."), QKeySequence(), [view, parent, &hooks] { PrintPage(parent, view, hooks); });
+  for (QAction* action : {preview, print}) {
+    action->setEnabled(false);
+    QObject::connect(view, &QWebEngineView::loadStarted, action, [action] { action->setEnabled(false); });
+    QObject::connect(view, &QWebEngineView::loadFinished, action, [action] { action->setEnabled(true); });
+  }
+}
+
+namespace {
+
+// The engine prints in the background: wait here until the printer has it.
+bool PrintOn(QWebEngineView* view, QPrinter& printer) {
+  QEventLoop loop;
+  bool ok = false;
+  const auto connection = QObject::connect(view, &QWebEngineView::printFinished, &loop, [&](bool success) {
+    ok = success;
+    loop.quit();
+  });
+  view->print(&printer);
+  loop.exec();
+  QObject::disconnect(connection);
+  return ok;
+}
+
+}  // namespace
+
+void PrintPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks) {
+  QPrinter printer(QPrinter::HighResolution);
+  bool chosen = false;
+  if (hooks.ChoosePrinter) {
+    chosen = hooks.ChoosePrinter(printer);
+  } else {
+    QPrintDialog dialog(&printer, parent);
+    chosen = dialog.exec() == QDialog::Accepted;
+  }
+  if (chosen && !PrintOn(view, printer)) {
+    QMessageBox::warning(parent, QCoreApplication::applicationName(), QStringLiteral("The page could not be printed."));
+  }
+}
+
+void PreviewPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks) {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog preview(&printer, parent);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [view](QPrinter* target) { PrintOn(view, *target); });
+  if (hooks.ShowPreview) {
+    hooks.ShowPreview(preview);
+  } else {
+    preview.exec();
+  }
+}
+
+QMenu* InstallPagePopup(QWebEngineView* view, const QList<QAction*>& actions) {
+  auto* menu = new QMenu(view);
+  menu->setObjectName(QStringLiteral("BrowserPopupMenu"));
+  for (QAction* action : actions) {
+    if (action) menu->addAction(action);
+  }
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(view, &QWidget::customContextMenuRequested, menu,
+                   [view, menu](const QPoint& at) { menu->popup(view->mapToGlobal(at)); });
+  return menu;
 }
 
 std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage) {
@@ -275,7 +350,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
 
   // Placement.
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
-  setGeometry(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32);
+  suite::PlaceOnScreen(this, QRect(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32));
   suite::RestoreFormPlacement(this, options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
                               options_.Main_Maximized);
 
@@ -324,7 +399,7 @@ void TMolvoMainForm::CreateActions() {
   };
   AddPageNavigationActions(browser_, QStringLiteral("Browser_"), addToFile);
   file->addSeparator();
-  AddPrintActions(QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), addToFile);
+  AddPrintActions(browser_, this, QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), addToFile, hooks_);
   file->addSeparator();
   AddAction(file, QStringLiteral("File_Exit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
             [this] { close(); });
@@ -429,8 +504,7 @@ void TMolvoMainForm::CreateActions() {
   addAction(AddAction(nullptr, QStringLiteral("Options_ViewSource"), QStringLiteral("&View Source"),
                       QKeySequence(QStringLiteral("Shift+Ctrl+H")), [this] { ViewSource(); }));
   AddAction(options, QStringLiteral("Options_InternetOptions"), QStringLiteral("&Internet Options..."),
-            QKeySequence(), [] {})
-      ->setEnabled(false);
+            QKeySequence(), [this] { ShowInternetOptions(this, page_); });
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   AddAction(help, QStringLiteral("Help_Index"), QStringLiteral("H&elp"), QKeySequence(), [] {})->setEnabled(false);
@@ -453,6 +527,9 @@ void TMolvoMainForm::CreateActions() {
             });
   addAction(Action(QStringLiteral("Debug_DebugDefPosition")));
   addAction(Action(QStringLiteral("Short_Maximize")));
+  InstallPagePopup(browser_, {Action(QStringLiteral("Browser_BackAction")), Action(QStringLiteral("Browser_ForwardAction")),
+                              Action(QStringLiteral("Tools_ToggleToolsOnTop")), Action(QStringLiteral("File_Print")),
+                              Action(QStringLiteral("Browser_RefreshAction"))});
 
   page_->OnNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
     return OnNavigate(url, type, main);
@@ -616,7 +693,7 @@ void TMolvoMainForm::UpdateToolBarActions() {
 void TMolvoMainForm::ResetPlacement() {
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
   showNormal();
-  setGeometry(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32);
+  suite::PlaceOnScreen(this, QRect(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32));
   toolBars_.DockAll();
 }
 
@@ -935,6 +1012,8 @@ void TMolvoMainForm::ShowWaitProgress(int32_t max, int32_t position, const std::
 
 void TMolvoMainForm::HideWaitProgress() {
   if (!progress_) return;
+  // The waiting hint leaves the status bar with the bar.
+  if (!progress_->toolTip().isEmpty() && status0_->text() == progress_->toolTip()) status0_->clear();
   progress_->hide();
   progress_->setValue(0);
   progress_->setMaximum(0);

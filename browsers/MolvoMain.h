@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
@@ -40,6 +41,10 @@ struct TBrowserHooks {
   std::function<bool(const std::string& target)> OpenDesktop;
   std::function<bool()> CtrlShiftHeld;
   std::function<void(const std::string& text)> ReportException;
+  // The printer dialog of Print; false when the user cancelled.
+  std::function<bool(QPrinter& printer)> ChoosePrinter;
+  // Shows the Print Preview dialog (modal) and returns.
+  std::function<void(QDialog& preview)> ShowPreview;
   // No timers of their own: tests call Tick.
   bool ManualTick = false;
   bool ShowSplash = true;
@@ -210,8 +215,16 @@ using TAddAction =
                            const std::function<void()>& run)>;
 void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add);
 
-// Print Preview and Print: printing is not built, so both stay disabled.
-void AddPrintActions(const QString& previewName, const QString& printName, const TAddAction& add);
+// Print Preview and Print of the page of View: enabled while a page is
+// there (not while it loads); the web engine prints through Qt's dialogs.
+void AddPrintActions(QWebEngineView* view, QWidget* parent, const QString& previewName, const QString& printName,
+                     const TAddAction& add, const TBrowserHooks& hooks);
+void PrintPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks);
+void PreviewPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks);
+
+// The page's context menu (object name "BrowserPopupMenu") with Actions in
+// place of the web engine's own menu.
+QMenu* InstallPagePopup(QWebEngineView* view, const QList<QAction*>& actions);
 
 // The start page of the command line: a name without extension gets ".mhp".
 std::string StartPageOf(const std::vector<std::string>& args, const std::string& homePage);

@@ -1,10 +1,15 @@
 #include "MolvoQueue.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "MolvoIPCom.h"
@@ -78,6 +83,42 @@ bool IsOpenableDocument(const std::string& target) {
   if (ec || !std::filesystem::is_regular_file(status)) return false;
   using std::filesystem::perms;
   return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none;
+}
+
+TScriptRead ReadScriptFile(const std::string& path, std::string& content) {
+  content.clear();
+  // Never blocks: a FIFO or a device opens at once and is then refused.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return TScriptRead::NotOpened;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return TScriptRead::NotAFile;
+  }
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxScriptBytes) {
+    close(fd);
+    return TScriptRead::TooLarge;
+  }
+  // The file may grow while it is read: never more than the limit.
+  char buffer[65536];
+  TScriptRead result = TScriptRead::Read;
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result = TScriptRead::NotOpened;
+      break;
+    }
+    if (got == 0) break;
+    if (content.size() + static_cast<size_t>(got) > kMaxScriptBytes) {
+      result = TScriptRead::TooLarge;
+      break;
+    }
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  if (result != TScriptRead::Read) content.clear();
+  return result;
 }
 
 TCommandQueue::TCommandQueue(TMolvoQueueHost& host) : host_(host) {}
@@ -168,6 +209,12 @@ void TCommandQueue::Tick() {
       DispatchMolvoCommand(current_);
       return;
     case tsAwait: {
+      // A tool registers before it is ever activated, and without a window
+      // manager it may never be: its registration ends the launch too.
+      if (IsLaunching()) {
+        CheckLaunchCompleted();
+        if (state_ != tsAwait) return;
+      }
       --countdown_;
       const int32_t elapsed = kAnswerTicks - countdown_;
       if (elapsed >= kProgressAfterTicks && countdown_ > 0) {
@@ -189,6 +236,9 @@ void TCommandQueue::Tick() {
       host_.RemoteMessage(text, suite::mtError, 0);
       ClearCurrentCommand();
       StopCommandTimer();
+      // A sequence goes on with the next command queued; outside one, the rest
+      // of the click is dropped, never run by a later one.
+      if (!SequenceRunning()) queue_.clear();
       host_.StopAnimationLoop();
       return;
     }
@@ -260,6 +310,9 @@ void TCommandQueue::DispatchMolvoCommand(const std::string& command) {
       if (SequenceRunning()) {
         StopSequence();
         shown += kSequenceAborted;
+      } else {
+        // What the same click queued after the failed command never runs on a later one.
+        queue_.clear();
       }
       ClearCurrentCommand();
       StopCommandTimer();
@@ -382,15 +435,28 @@ bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const st
 void TCommandQueue::PlayScript(const std::string& file) {
   std::string resolved;
   suite::ResolveFileName(file, baseFolder_, resolved);
-  std::ifstream in(resolved, std::ios::binary);
-  if (!in) {
-    // One clear message; the queue does not wait for an answer that never comes.
-    SetMessage(Format("Molvo: the script file \"%s\" can not be opened!", resolved.c_str()), suite::mtError);
-    return;
+  std::string content;
+  switch (ReadScriptFile(resolved, content)) {
+    case TScriptRead::Read:
+      break;
+    case TScriptRead::NotOpened:
+      // One clear message; the queue does not wait for an answer that never comes.
+      SetMessage(Format("Molvo: the script file \"%s\" can not be opened!", resolved.c_str()), suite::mtError);
+      return;
+    case TScriptRead::NotAFile:
+      SetMessage(Format("Molvo: \"%s\" is not a script file (only plain files are played)!", resolved.c_str()),
+                 suite::mtError);
+      return;
+    case TScriptRead::TooLarge:
+      SetMessage(Format("Molvo: the script file \"%s\" is larger than %d bytes: it is not played!", resolved.c_str(),
+                        static_cast<int>(kMaxScriptBytes)),
+                 suite::mtError);
+      return;
   }
   scriptFolder_ = FolderOf(resolved);
   int32_t index = 0;
   bool stopped = false;
+  std::istringstream in(content);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string command = ScriptLineCommand(line);
@@ -518,6 +584,7 @@ void TCommandQueue::ToolAnswer(int32_t id, int32_t value) {
     } else {
       ClearCurrentCommand();
       StopCommandTimer();
+      queue_.clear();
       try {
         const std::string title = host_.ToolTitle(id);
         host_.RemoteMessage(

@@ -66,6 +66,12 @@ inline constexpr int32_t kProgressAfterTicks = 41;
 std::string ScriptLineCommand(const std::string& line);
 std::string LowerKeywords(const std::string& command);
 
+// Lesson scripts are small text files: "play" reads plain files only, of at
+// most this size, without ever waiting for a writer.
+inline constexpr uint64_t kMaxScriptBytes = 1024 * 1024;
+enum class TScriptRead { Read, NotOpened, NotAFile, TooLarge };
+TScriptRead ReadScriptFile(const std::string& path, std::string& content);
+
 class TCommandQueue {
  public:
   explicit TCommandQueue(TMolvoQueueHost& host);

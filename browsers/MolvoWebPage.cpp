@@ -5,6 +5,9 @@
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -138,11 +141,55 @@ std::string UrlText(const QUrl& url) {
 }
 std::string UrlText(const QString& href) { return UrlText(QUrl(href)); }
 
+namespace {
+
+// Scripts of a page never read local files: a lesson shows its own pictures,
+// styles, scripts and frames, but what a script fetches (or reads out of a
+// frame) could be sent anywhere.
+bool IsPageFile(const QString& path) {
+  static const char* const kPages[] = {".htm", ".html", ".xhtml", ".shtml", ".mhp"};
+  for (const char* ext : kPages) {
+    if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+class TFileReadGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (info.requestUrl().scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) != 0) return;
+    switch (info.resourceType()) {
+      case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+      case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+      case QWebEngineUrlRequestInfo::ResourceTypeScript:
+      case QWebEngineUrlRequestInfo::ResourceTypeImage:
+      case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+      case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+      case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+        return;
+      case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+        // A frame's document can be read by its page: only pages may be framed.
+        if (IsPageFile(info.requestUrl().path())) return;
+        break;
+      default:
+        break;
+    }
+    info.block(true);
+  }
+};
+
+}  // namespace
+
 QWebEngineProfile* BrowserProfile() {
   static QWebEngineProfile* profile = [] {
     // Off the record: lessons keep nothing on disk, and nothing is set up there.
     auto* p = new QWebEngineProfile();
     p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    // Local pages keep their pictures and styles (the engine's switch for
+    // file access would take those too); the guard refuses what could read.
+    p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    p->setUrlRequestInterceptor(new TFileReadGuard(p));
     return p;
   }();
   return profile;

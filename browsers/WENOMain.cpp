@@ -12,6 +12,7 @@
 #include "AboutBox.h"
 #include "MolvoDialogs.h"
 #include "MolvoLinks.h"
+#include "ScreenPlace.h"
 #include "SuiteIcons.h"
 #include "WideText.h"
 
@@ -89,7 +90,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   };
   AddPageNavigationActions(browser_, QStringLiteral("ABrowser_"), addToFile);
   file->addSeparator();
-  AddPrintActions(QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), addToFile);
+  AddPrintActions(browser_, this, QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), addToFile, hooks_);
   AddAction(file, QStringLiteral("FileExit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
             [this] { close(); }, false);
   // Hidden entries with no work of their own.
@@ -117,6 +118,9 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
             });
   // 6. The Molvo menu only when the assistant works for a main browser.
   molvoMenu_->menuAction()->setVisible(tool_ && !tool_->RunsAlone());
+  InstallPagePopup(browser_, {Action(QStringLiteral("ABrowser_BackAction")), Action(QStringLiteral("ABrowser_ForwardAction")),
+                              Action(QStringLiteral("Molvo_SwitchToMolvo")), Action(QStringLiteral("FilePrint")),
+                              Action(QStringLiteral("ABrowser_RefreshAction"))});
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   contextMenu_ = new QMenu(this);
@@ -222,7 +226,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   // place of a previous assistant or of a Place sub-command.
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
   const int width = screen.Width * 9 / 32;
-  setGeometry(screen.Width - width, 0, width, screen.Height * 30 / 32);
+  suite::PlaceOnScreen(this, QRect(screen.Width - width, 0, width, screen.Height * 30 / 32));
   if (tool_) {
     suite::TQtForm form(this);
     bool iconic = false;

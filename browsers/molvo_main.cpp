@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstdio>
 
 #include "MolvoMain.h"
@@ -29,7 +31,7 @@ namespace {
 
 // Held for the life of the process; a second start cannot take it.
 int TakeInstanceLock(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
@@ -55,16 +57,18 @@ int main(int argc, char** argv) {
   sinceStart.start();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Molvo"));
-  std::string folder;
-  try {
-    folder = platform::SuiteRuntimeFolder().string();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Molvo: %s\n", e.what());
+  if (!suite::RuntimeFolderUsable()) return 1;
+  const std::string folder = platform::SuiteRuntimeFolder().string();
+  const std::string program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
+  // A folder of its own: the first program of a session sweeps the files
+  // other programs left in the runtime folder, and the lock must survive that.
+  const std::string instances = folder + "/.instances";
+  if (mkdir(instances.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "Molvo: cannot create %s\n", instances.c_str());
     return 1;
   }
-  const std::string program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
-  const QString serverName = QString::fromStdString(folder + "/" + program + ".raise");
-  const int lock = TakeInstanceLock(folder + "/" + program + ".instance");
+  const QString serverName = QString::fromStdString(instances + "/" + program + ".raise");
+  const int lock = TakeInstanceLock(instances + "/" + program + ".instance");
   if (lock < 0) {
     AskFirstToRaise(serverName);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "MolvoIPCQt.h"
 #include "WENOMain.h"
 
 // The web engine frees some of its objects with a size other than the one it
@@ -15,6 +16,7 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Assistant"));
+  if (!suite::RuntimeFolderUsable()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
   browsers::TWENOMainForm window(args);
   window.show();

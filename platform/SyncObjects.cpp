@@ -151,9 +151,14 @@ fs::path SuiteRuntimeFolder() {
     throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
   }
   struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    throw std::runtime_error("unsafe runtime folder " + folder.string());
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw std::runtime_error("unsafe runtime folder " + folder.string() + ": it is no folder");
+  }
+  if (st.st_uid != geteuid()) {
+    throw std::runtime_error("unsafe runtime folder " + folder.string() + ": it belongs to another user");
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw std::runtime_error("unsafe runtime folder " + folder.string() + ": other users may write in it");
   }
   return folder;
 }
@@ -229,7 +234,8 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
       fresh = true;
     } else if (header->magic != kMagic || header->kind != static_cast<uint32_t>(kind)) {
       return fail(1, EEXIST);  // the name belongs to an object of another kind
-    } else if (header->payloadSize < size || mapSize_ < kHeaderSize + header->payloadSize) {
+    } else if (header->payloadSize < size || header->payloadSize > mapSize_ - kHeaderSize) {
+      // Compared without adding: a claimed size near 2^64 must not wrap.
       return fail(2, EINVAL);
     } else {
       result.payloadSize = header->payloadSize;

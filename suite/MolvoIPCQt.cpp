@@ -11,6 +11,14 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+
+#ifdef SUITE_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 
@@ -35,6 +43,38 @@ class WorkEvent : public QEvent {
   explicit WorkEvent(std::shared_ptr<MainThreadWork> work) : QEvent(kMainThreadWorkEvent), work(std::move(work)) {}
   std::shared_ptr<MainThreadWork> work;
 };
+
+// The window manager may refuse a program's own request to come forward when
+// another window saw the user more recently (focus stealing prevention); a
+// request in a pager's name (source 2) is honoured.  The program still only
+// activates its own window.
+void RequestX11Activation(QWidget* window) {
+#ifdef SUITE_HAVE_XCB
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || !window) return;
+  static const char kName[] = "_NET_ACTIVE_WINDOW";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+  if (!atom) return;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(window->winId());
+  event.type = atom->atom;
+  event.data.data32[0] = 2;  // source: a pager
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  std::free(atom);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return;
+  xcb_send_event(connection, 0, screen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection);
+#else
+  (void)window;
+#endif
+}
 
 }  // namespace
 
@@ -94,7 +134,25 @@ void TQtIPCHost::customEvent(QEvent* event) {
     if (thread_) thread_->RunCommand(static_cast<TextEvent*>(event)->text);
   } else if (event->type() == kMessageBoxEvent) {
     auto* box = static_cast<TextEvent*>(event);
-    if (thread_) thread_->ShowRemoteMessageBox(box->text, box->wnd);
+    if (!thread_) return;
+    if (!box->text.empty() && boxShown_) {
+      // One box at a time: a burst of errors is counted in the box shown.
+      ++boxesHeld_;
+      if (QMessageBox* shown = CurrentSuiteMessageBox()) {
+        shown->setInformativeText(
+            QStringLiteral("%1 more message(s) arrived while this one was open; they are not shown.")
+                .arg(boxesHeld_));
+      }
+      return;
+    }
+    if (box->text.empty()) {
+      thread_->ShowRemoteMessageBox(box->text, box->wnd);
+      return;
+    }
+    boxShown_ = true;
+    boxesHeld_ = 0;
+    thread_->ShowRemoteMessageBox(box->text, box->wnd);
+    boxShown_ = false;
   } else if (event->type() == kMainThreadWorkEvent) {
     auto& work = *static_cast<WorkEvent*>(event)->work;
     try {
@@ -107,10 +165,11 @@ void TQtIPCHost::customEvent(QEvent* event) {
 
 void TQtIPCHost::SetToolVisible(bool visible) {
   if (!visible) {
-    hiddenWindows_.clear();
+    // A second hide (two boxes in a row) adds to the list: it never forgets
+    // the windows the first one hid.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (!widget->isVisible()) continue;
-      hiddenWindows_.append(widget);
+      if (!hiddenWindows_.contains(widget)) hiddenWindows_.append(widget);
       widget->setEnabled(false);
       widget->hide();
     }
@@ -140,14 +199,27 @@ void TQtIPCHost::ShowApplicationWindow() {
 int32_t TQtIPCHost::ShowMessageDialog(const TRemoteMessageBox& box) { return ShowSuiteMessageBox(mainWindow_, box); }
 
 void TQtIPCHost::ActivateWindow(int32_t wnd) {
-  // Only this program's own windows can be raised from here.
-  if (wnd != platform::CurrentProcessId() || !mainWindow_) return;
-  if (mainWindow_->isMinimized()) {
-    mainWindow_->showNormal();
-  } else {
-    mainWindow_->raise();
-    mainWindow_->activateWindow();
+  if (wnd == 0) return;
+  if (wnd != platform::CurrentProcessId()) {
+    // Window systems let a program activate only itself: the target is asked,
+    // with an empty remote box (it shows nothing and activates its window).
+    if (thread_) RequestActivation(*thread_, wnd);
+    return;
   }
+  if (!mainWindow_) return;
+  if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+  mainWindow_->show();
+  mainWindow_->raise();
+  mainWindow_->activateWindow();
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) RequestX11Activation(mainWindow_->window());
+}
+
+bool RequestActivation(TIPCThread& thread, int32_t wnd) {
+  const std::string text = std::to_string(wnd) + "|";
+  if (wnd == thread.Directory().GetMolvoID()) {
+    return thread.BrowserChannel().PostSenderText(ccMessageBox, thread.ProgramID(), thread.ProgramID(), text);
+  }
+  return thread.ToolsChannel().PostText(ccMessageBox, wnd, text);
 }
 
 int32_t TQtIPCHost::CaptionHeight() {
@@ -169,8 +241,46 @@ bool StartSuiteProgram(const std::string& program, const std::vector<std::string
   return ok;
 }
 
+QString RuntimeFolderProblemText(const QString& program, const QString& reason) {
+  return program +
+         QStringLiteral(
+             " cannot start: the folder where the suite's programs meet is refused.\n\n%1.\n\n"
+             "This happens when XDG_RUNTIME_DIR is not set and another user started a program of the suite "
+             "first. Log in again so that XDG_RUNTIME_DIR is set, or set MOLVO_RUNTIME_DIR to a folder only "
+             "you may write in, or ask the owner of that folder to remove it; then start %2 again.")
+             .arg(reason, program);
+}
+
+bool RuntimeFolderUsable() {
+  try {
+    platform::SuiteRuntimeFolder();
+    return true;
+  } catch (const std::exception& e) {
+    const QString program = QCoreApplication::applicationName();
+    QString reason = QString::fromLocal8Bit(e.what());
+    if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), e.what());
+    QMessageBox box(QMessageBox::Critical, program, RuntimeFolderProblemText(program, reason), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("RuntimeFolderRefused"));
+    box.exec();
+    return false;
+  }
+}
+
+namespace {
+QPointer<QMessageBox> currentSuiteBox;
+}  // namespace
+
+QMessageBox* CurrentSuiteMessageBox() { return currentSuiteBox; }
+
 int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box) {
   QMessageBox dialog(parent);
+  const QPointer<QMessageBox> outer = currentSuiteBox;
+  currentSuiteBox = &dialog;
+  struct Restore {
+    const QPointer<QMessageBox>& outer;
+    ~Restore() { currentSuiteBox = outer; }
+  } restore{outer};
   const QString appName = QCoreApplication::applicationName();
   switch (box.Type) {
     case mtWarning:

@@ -5,8 +5,10 @@
 
 #include <QEvent>
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "MolvoIPCom.h"
@@ -42,6 +44,8 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   int32_t ShowMessageDialog(const TRemoteMessageBox& box) override;
   void ActivateWindow(int32_t wnd) override;
   int32_t CaptionHeight() override;
+  // Boxes that arrived while one was shown (counted in it, not shown).
+  int32_t BoxesHeld() const { return boxesHeld_; }
 
  protected:
   void customEvent(QEvent* event) override;
@@ -50,7 +54,13 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   QPointer<QWidget> mainWindow_;
   TIPCThread* thread_ = nullptr;  // main thread only
   QList<QPointer<QWidget>> hiddenWindows_;
+  bool boxShown_ = false;
+  int32_t boxesHeld_ = 0;
 };
+
+// Asks the suite program Wnd, through the suite's channels, to raise and
+// activate its own window; false when the request could not be posted.
+bool RequestActivation(TIPCThread& thread, int32_t wnd);
 
 // Where the program of a suite tool is: beside the running program.
 std::string ToolProgramPath(const TToolInfo& tool);
@@ -58,8 +68,18 @@ std::string ToolProgramPath(const TToolInfo& tool);
 // process id (the id it will register under).  False when it cannot start.
 bool StartSuiteProgram(const std::string& program, const std::vector<std::string>& args, int64_t* pid = nullptr);
 
+// Every program calls this first, once its QApplication exists: when the
+// suite's runtime folder is refused (another user made it, others may write
+// in it), the user is told in a message box what is wrong and what to do,
+// and the result is false (the program then ends).
+bool RuntimeFolderUsable();
+// The box's text for the refusal Reason (the folder check's message).
+QString RuntimeFolderProblemText(const QString& program, const QString& reason);
+
 // The message box of a remote request as Qt shows it; returns the modal
 // result (mrYes, mrNo, ...).
 int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box);
+// The suite box ShowSuiteMessageBox shows at the moment, if any.
+QMessageBox* CurrentSuiteMessageBox();
 
 }  // namespace suite

@@ -128,7 +128,10 @@ void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result)
     const TCommandRow* row = nullptr;
     for (const TCommandRow& r : CommandTable())
       if (KeywordMatches(text, r.Keyword) && (!row || r.Keyword.size() > row->Keyword.size())) row = &r;
-    if (!row) return;
+    if (!row) {
+      result = -2;  // an unknown word is reported, never silently dropped
+      return;
+    }
     if (row->Keyword == "Open") {
       suite::TMolvoParser parser(text);
       parser.CheckCommand("Open");

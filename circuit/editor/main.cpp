@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quessel"));
   QApplication::setApplicationName(QStringLiteral("m-Zlk"));
+  if (!suite::RuntimeFolderUsable()) return 1;
   zelk::InstallFontSubstitutions();
   suite::InstallQtScreenSize();
 

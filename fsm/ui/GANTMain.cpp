@@ -1287,6 +1287,7 @@ int RunGantWindows(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quessel"));
   QApplication::setApplicationName(QStringLiteral("m-Gnt"));
+  if (!suite::RuntimeFolderUsable()) return 1;
   suite::InstallQtScreenSize();
   TGantStartOptions options;
   for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);

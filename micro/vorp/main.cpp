@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quessel"));
   QApplication::setApplicationName(QStringLiteral("m-Vrp"));
+  if (!suite::RuntimeFolderUsable()) return 1;
   suite::InstallQtScreenSize();
   vex8::vorp::TVORPStartOptions options;
   for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);

@@ -52,12 +52,12 @@ TEST_F(AssistantFixture, LinksAreForwardedWithTheExactTexts) {
   EXPECT_EQ(weno->AssistantName(), "Lab");
   EXPECT_EQ(Click("abcmd"), (std::vector<std::string>{"weno(Lab).Open(" + dir + "/page2.htm)",
                                                       dir + "/page2.htm#molvokey.htm#zelk(Default).Open(ex1.pbs)"}));
-  EXPECT_EQ(Click("plaincmd"), (std::vector<std::string>{dir + "/molvokey.htm#zelk(Default).StartSim"}));
+  EXPECT_EQ(Click("plaincmd"), (std::vector<std::string>{dir + "/molvokey.htm#zelk(Default).StartAnimate"}));
   EXPECT_EQ(Click("hbl"), (std::vector<std::string>{"weno(Lab2).Open(" + dir + "/topic2.htm)"}));
   EXPECT_EQ(weno->Forwarded(),
             (std::vector<std::string>{
                 "AB:= \"Lab\"; URL:= " + dir + "/page2.htm#molvokey.htm#zelk(Default).Open(ex1.pbs)",
-                dir + "/molvokey.htm#zelk(Default).StartSim", "HB:= \"Lab2\"; URL:= " + dir + "/topic2.htm"}));
+                dir + "/molvokey.htm#zelk(Default).StartAnimate", "HB:= \"Lab2\"; URL:= " + dir + "/topic2.htm"}));
   EXPECT_EQ(CurrentUrl(weno->Browser()), DemoUrl("topic1.htm")) << "forwarded links do not navigate";
   // A plain link navigates in the assistant.
   EXPECT_TRUE(Click("next").empty());
@@ -108,7 +108,7 @@ TEST(AssistantAlone, StartedAloneItsMolvoMenuIsHiddenAndLinksGoNowhere) {
   ASSERT_NE(weno.Tool(), nullptr);
   EXPECT_TRUE(weno.Tool()->RunsAlone());
   EXPECT_FALSE(weno.MolvoMenu()->menuAction()->isVisible());
-  EXPECT_TRUE(weno.PostNavigation("zelk(Default).StartSim")) << "nothing to send to: dropped";
+  EXPECT_TRUE(weno.PostNavigation("zelk(Default).StartAnimate")) << "nothing to send to: dropped";
   EXPECT_EQ(weno.windowTitle(), QStringLiteral("Assistant - [Unnamed]"));
   // Defaults of a first start: simplified tool bar, docking on, status bar on.
   EXPECT_TRUE(weno.Options().ToolBarReduced);

@@ -34,10 +34,10 @@ TEST_F(LinkCapture, EveryLinkFormOfTheDemoLessonQueuesItsCommandsOnce) {
       {"page1.htm", "cmd", {dir + "/molvokey.htm#zelk(Default).Open(ex1.pbs)"}},
       {"page1.htm",
        "pagecmd",
-       {"molvo.Open(" + dir + "/page2.htm)", dir + "/page2.htm#molvokey.htm#zelk(Default).StartSim"}},
+       {"molvo.Open(" + dir + "/page2.htm)", dir + "/page2.htm#molvokey.htm#zelk(Default).StartAnimate"}},
       {"page1.htm",
        "frag",
-       {"molvo.Open(" + dir + "/page1.htm)", dir + "/page1.htm#molvokey.htm#zelk(Default).StopSim"}},
+       {"molvo.Open(" + dir + "/page1.htm)", dir + "/page1.htm#molvokey.htm#zelk(Default).StopAnimate"}},
       {"page2.htm", "blank", {dir + "/molvokey.htm#vorp(Default).Open(my program.vx8)"}},
       {"page3.htm", "lab", {"weno(Lab).Open(" + dir + "/topic1.htm)"}},
       {"page3.htm", "assistant", {"weno.Open(" + dir + "/topic2.htm)"}},
@@ -75,7 +75,7 @@ TEST_F(LinkCapture, FramesetNamedFramesNavigateAndOtherTargetsAreCaught) {
   const std::string menu = "document.getElementsByName('menu')[0].contentWindow.document.getElementById";
   EXPECT_EQ(Click(menu + "('framelab').click();"), (std::vector<std::string>{"weno(Lab).Open(" + dir + "/topic1.htm)"}));
   EXPECT_EQ(Click(menu + "('framecmd').click();"),
-            (std::vector<std::string>{dir + "/molvokey.htm#zelk(Default).StartSim"}));
+            (std::vector<std::string>{dir + "/molvokey.htm#zelk(Default).StartAnimate"}));
   EXPECT_TRUE(Click(menu + "('inframe').click();").empty()) << "a link to a frame of the page stays in the page";
   EXPECT_TRUE(WaitUntil([&] {
     bool done = false;
@@ -96,13 +96,13 @@ TEST_F(LinkCapture, ScriptNavigationsAreCaughtByTheBackstops) {
   const std::string dir = "file://" + DemoDir().string();
   ASSERT_TRUE(Load(form->Browser(), DemoUrl("page1.htm")));
   // location.href to another page with a command: acceptNavigationRequest.
-  EXPECT_EQ(Click("location.href = 'page2.htm#molvokey.htm#zelk(Default).StartSim';"),
+  EXPECT_EQ(Click("location.href = 'page2.htm#molvokey.htm#zelk(Default).StartAnimate';"),
             (std::vector<std::string>{"molvo.Open(" + dir + "/page2.htm)",
-                                      dir + "/page2.htm#molvokey.htm#zelk(Default).StartSim"}));
+                                      dir + "/page2.htm#molvokey.htm#zelk(Default).StartAnimate"}));
   // location.href to a command of this page: only the address changes.
-  EXPECT_EQ(Click("location.href = '#molvokey.htm#zelk(Default).StopSim';"),
+  EXPECT_EQ(Click("location.href = '#molvokey.htm#zelk(Default).StopAnimate';"),
             (std::vector<std::string>{"molvo.Open(" + dir + "/page1.htm)",
-                                      dir + "/page1.htm#molvokey.htm#zelk(Default).StopSim"}));
+                                      dir + "/page1.htm#molvokey.htm#zelk(Default).StopAnimate"}));
   // The command is taken out of the address: going back runs nothing again.
   Pump(300);
   EXPECT_EQ(CurrentUrl(form->Browser()), DemoUrl("page1.htm"));

@@ -24,15 +24,20 @@ TEST(MolvoProgram, SecondStartRaisesTheFirstAndExitsZero) {
   first.start(QString::fromStdString(Program("molvo").string()),
               {QString::fromStdString((DemoDir() / "index.htm").string())});
   ASSERT_TRUE(first.waitForStarted(10000));
+  // The first program alone makes the suite's objects (and sweeps what lay in
+  // the folder before): the test opens nothing until it has.
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(suite.path() / "MOLVO_TOOLS_DIRECTORY"); }, 60000))
+      << first.readAllStandardError().toStdString();
+  Pump(3000);
   suite::TToolDirectory directory;
   ASSERT_TRUE(WaitUntil([&] { return directory.GetMolvoID() == static_cast<int32_t>(first.processId()); }, 60000))
       << first.readAllStandardError().toStdString();
-  // Give it its window and server.
-  Pump(1500);
 
   QProcess second;
   second.start(QString::fromStdString(Program("molvo").string()), {});
-  ASSERT_TRUE(second.waitForFinished(30000));
+  const bool ended = second.waitForFinished(30000);
+  if (!ended) second.kill();
+  ASSERT_TRUE(ended) << "the second start waits (for a box?): " << second.readAllStandardError().toStdString();
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(directory.GetMolvoID(), static_cast<int32_t>(first.processId())) << "the first stays the main browser";
@@ -62,6 +67,14 @@ TEST(DemoLesson, ExampleFilesAreValidForTheTools) {
     const std::string out =
         testing_support::RunCommand((tools / "vex8asm").string() + " '" + (DemoDir() / source).string() + "'", &status);
     EXPECT_EQ(status, 0) << source << "\n" << out;
+  }
+  // The lesson's circuit opens without a repair box (ZELK would be busy with
+  // it while the lesson goes on).
+  if (std::filesystem::exists(tools / "pbstool")) {
+    const std::string boxes = testing_support::RunCommand(
+        (tools / "pbstool").string() + " dump '" + (DemoDir() / "ex1.pbs").string() + "' 2>&1 >/dev/null", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(boxes, "") << "ex1.pbs needs a repair";
   }
   // Every page the demo lesson links to exists.
   for (const auto& entry : std::filesystem::directory_iterator(DemoDir())) {

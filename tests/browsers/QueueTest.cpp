@@ -3,7 +3,10 @@
 // refuses.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -446,4 +449,58 @@ TEST_F(QueueFixture, ExitAnswerDoesNotRaiseTheToolAndClosingRefusalCancels) {
   EXPECT_TRUE(browser.activated.empty());
   Answer(7, suite::caPromptShown);
   EXPECT_EQ(browser.activated, (std::vector<int32_t>{7}));
+}
+
+// play(...) reads plain lesson scripts only: a device, a FIFO nobody writes
+// to, a folder or a huge file are refused at once with a clear message.
+TEST_F(QueueFixture, PlayRefusesWhatIsNoSmallPlainFileWithoutWaiting) {
+  const auto dir = std::filesystem::temp_directory_path() / ("molvo-play-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto huge = dir / "huge.txt";
+  {
+    std::ofstream out(huge, std::ios::binary);
+    const std::string line(1023, 'x');
+    for (uint64_t i = 0; i <= kMaxScriptBytes / 1024; ++i) out << line << '\n';
+  }
+  struct Case {
+    std::string file, message;
+  };
+  const std::vector<Case> cases = {
+      {"/dev/zero", "1 1000 Molvo: \"/dev/zero\" is not a script file (only plain files are played)!"},
+      {fifo.string(), "1 1000 Molvo: \"" + fifo.string() + "\" is not a script file (only plain files are played)!"},
+      {dir.string(), "1 1000 Molvo: \"" + dir.string() + "\" is not a script file (only plain files are played)!"},
+      {huge.string(), "1 1000 Molvo: the script file \"" + huge.string() + "\" is larger than 1048576 bytes: it is "
+                                                                           "not played!"},
+  };
+  for (const Case& c : cases) {
+    FakeBrowser b;
+    TCommandQueue q(b);
+    const auto start = std::chrono::steady_clock::now();
+    q.DispatchMolvoCommand("play(" + c.file + ")");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.file;
+    ASSERT_EQ(b.messages.size(), 1u) << c.file;
+    EXPECT_EQ(b.messages[0], c.message);
+    EXPECT_FALSE(q.SequenceRunning());
+    EXPECT_TRUE(q.Queue().empty());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Without a window manager a started tool is never activated: its
+// registration alone ends the launch, well before the time-out.
+TEST_F(QueueFixture, ALaunchEndsWhenTheToolRegistersEvenIfItIsNeverActivated) {
+  queue.AddCommand("gant(Default).Open(toggle.fsm)");
+  queue.AddCommand("gant(Default).Run");
+  queue.Tick();
+  ASSERT_EQ(browser.launch, "gant.");
+  for (int i = 0; i < 10; ++i) queue.Tick();
+  EXPECT_EQ(queue.State(), tsAwait);
+  browser.tools["gant."] = 12;  // registered, no activation event
+  queue.Tick();
+  EXPECT_EQ(browser.launch, "");
+  for (int i = 0; i < 3 && browser.sent.empty(); ++i) queue.Tick();
+  EXPECT_EQ(browser.sent, (std::vector<std::string>{"12 Run"}));
+  EXPECT_TRUE(browser.messages.empty());
 }

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "ProcessTestHelpers.h"
@@ -245,4 +247,35 @@ TEST(ProcessAlive, EndedAndZombieProcessesCountAsGone) {
   EXPECT_FALSE(ProcessAlive(child)) << "a zombie is gone";
   WaitChild(child);
   EXPECT_FALSE(ProcessAlive(child));
+}
+
+// An object file planted by someone else claims a payload far beyond its own
+// length; whatever the claim, opening it must not accept it.
+TEST(SharedMemory, AnObjectFileClaimingMoreThanItHoldsIsRefused) {
+  PrivateRuntimeFolder folder;
+  TSyncEvent keep("keep", true);  // holds the folder's session: nothing planted is swept away
+  struct Case {
+    const char* name;
+    uint64_t claimed;
+  };
+  const Case cases[] = {
+      {"all-ones", UINT64_MAX},
+      {"wraps-to-small", UINT64_MAX - 31},  // header + claim wraps to 32
+      {"one-past", 1},                      // header only, one payload byte claimed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char file[64] = {};
+    const uint32_t magic = 0x4F564C4D, kind = 3;
+    std::memcpy(file, &magic, 4);
+    std::memcpy(file + 4, &kind, 4);
+    std::memcpy(file + 8, &c.claimed, 8);
+    {
+      std::ofstream out(folder.path() / c.name, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(file), sizeof file);
+    }
+    chmod((folder.path() / c.name).c_str(), 0600);
+    EXPECT_THROW(TSharedMemory(c.name, 1), ESharedMemory);
+    EXPECT_THROW(TSharedMemory::OpenExisting(c.name), ESharedMemory);
+  }
 }

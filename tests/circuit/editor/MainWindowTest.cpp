@@ -614,7 +614,7 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
     int32_t Result;
     int32_t Zoom;
   } cases[] = {
-      {"Zoom3", 0, 3}, {"zoomin", 0, 4}, {"ZOOMOUT", 0, 3}, {"Zoom9", 0, 9}, {"Nothing we know", 0, 9},
+      {"Zoom3", 0, 3}, {"zoomin", 0, 4}, {"ZOOMOUT", 0, 3}, {"Zoom9", 0, 9}, {"Nothing we know", -2, 9},
       {"Open(", -1, 9}, {"Open()", 0, 9}, {"VectorNew", -2, 9}, {"Zoom1", 0, 1},
   };
   for (const Case& c : cases) {

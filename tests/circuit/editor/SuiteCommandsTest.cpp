@@ -28,24 +28,28 @@ class SuiteCommands : public EditorFixture {
 };
 
 TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
+  // Kind: the template kind afterwards, -1 unchanged; a word that is no
+  // keyword is answered with the unknown-command error (-2).
   struct Case {
     const char* Text;
-    int Kind;  // template kind afterwards; -1: unchanged
+    int Kind;
+    int32_t Result = 0;
   } cases[] = {
-      {"Not", 1},        {"not ", 1},        {"Nothing", -1},   {"Notes", -1},     {"NOTx", -1},
-      {"FFRS", 51},      {"FFRSL", 52},      {"FFRSLatch", -1}, {"And3", 3},       {"and3(", 3},
-      {"Count8_bus", 59}, {"Count8", 55},    {"Exor8", 31},     {"CmpLed", 109},   {"CmpLedx", -1},
-      {"PIPO32_bus", 69}, {"Decoder138", 43}, {"TextBox", 122},  {"Buf", 0},        {"Buffer", -1},
+      {"Not", 1},          {"not ", 1},        {"Nothing", -1, -2},   {"Notes", -1},     {"NOTx", -1, -2},
+      {"FFRS", 51},        {"FFRSL", 52},      {"FFRSLatch", -1, -2}, {"And3", 3},       {"and3(", 3},
+      {"Count8_bus", 59},  {"Count8", 55},     {"Exor8", 31},         {"CmpLed", 109},   {"CmpLedx", -1, -2},
+      {"PIPO32_bus", 69},  {"Decoder138", 43}, {"TextBox", 122},      {"Buf", 0},        {"Buffer", -1, -2},
   };
   for (const Case& c : cases) {
     Form().Action("ToolPointer")->trigger();
     Db().PlacementRecord().Kind = kindWireNode;  // a kind no command prepares
-    EXPECT_EQ(Run(c.Text), 0) << c.Text;
+    EXPECT_EQ(Run(c.Text), c.Result) << c.Text;
     EXPECT_EQ(Db().PlacementRecord().Kind, c.Kind < 0 ? int(kindWireNode) : c.Kind) << c.Text;
   }
   // "Exit now" is no exit.
-  Run("Exit now");
+  EXPECT_EQ(Run("Exit now"), -2);
   EXPECT_TRUE(Form().isVisible());
+  Boxes().Boxes.clear();
   // Zoom keywords.
   Run("Zoom7");
   EXPECT_EQ(Form().Wbq().GetZoom(), 7);
@@ -83,7 +87,7 @@ TEST_F(SuiteCommands, ErrorsAnswerWithTheirBoxes) {
       {"Open()", 0, nullptr},
       {"PauseAnimate", 0, nullptr},
       {"Close", 0, nullptr},
-      {"NoSuchCommand", 0, nullptr},
+      {"NoSuchCommand", -2, "Error: Unknown m-Zlk Command received from Molvo(NoSuchCommand)"},
   };
   for (const Case& c : cases) {
     Boxes().Boxes.clear();

@@ -1,0 +1,106 @@
+// Switching between the real programs under a window manager: a program
+// may only activate itself, so the suite asks the target to come forward.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <csignal>
+
+#include "BrowserTestKit.h"
+#include "DesktopSession.h"
+#include "MolvoIPCom.h"
+
+using namespace browsertest;
+
+namespace {
+
+std::filesystem::path Program(const char* name) { return testing_support::BinaryDir() / "browsers" / name; }
+
+// The id of the registered program of Instance; 0 when none.
+int32_t RegisteredId(suite::TToolDirectory& directory, const std::string& instance) {
+  for (int32_t i = 1; i <= directory.GetCount(); ++i) {
+    suite::TToolRecord record{};
+    directory.GetToolRecord(i, record);
+    if (record.InstanceName() == instance) return record.ID;
+  }
+  return 0;
+}
+
+// Ends a started program without asking it anything.
+void Stop(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.kill();
+  process.waitForFinished(10000);
+}
+
+}  // namespace
+
+TEST(Activation, LinksMenusAndKeysBringTheOtherProgramToTheFront) {
+  App();
+  ASSERT_TRUE(std::filesystem::exists(Program("molvo")) && std::filesystem::exists(Program("weno")));
+  DesktopSession desktop;
+  if (!DesktopSession::ToolsPresent()) GTEST_SKIP() << desktop.Why();
+  ASSERT_TRUE(desktop.Ready()) << desktop.Why();
+  PrivateSuite suite;
+  testing_support::TempDir pages;
+  // A lesson page that starts the assistant, and sends it a second page the
+  // first time the browser comes back to the front.
+  const std::string topic1 = (DemoDir() / "topic1.htm").string();
+  const std::string topic2 = (DemoDir() / "topic2.htm").string();
+  {
+    std::ofstream page(pages.path() / "switch.htm");
+    page << "<html><head><title>Switching</title></head><body>"
+         << "<a id='launch' href='molvokey.htm#weno(Default).Open(" << topic1 << ")'>launch</a> "
+         << "<a id='again' href='molvokey.htm#weno(Default).Open(" << topic2 << ")'>again</a>"
+         << "<script>setTimeout(function () { document.getElementById('launch').click(); }, 1500);"
+         << "var had = true, sent = false;"
+         << "setInterval(function () { var f = document.hasFocus();"
+         << "  if (f && !had && !sent) { sent = true; document.getElementById('again').click(); } had = f; }, 150);"
+         << "</script></body></html>";
+  }
+  const QProcessEnvironment env = desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME"));
+  QProcess molvo;
+  molvo.setProcessEnvironment(env);
+  molvo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  molvo.start(QString::fromStdString(Program("molvo").string()),
+              {QString::fromStdString((pages.path() / "switch.htm").string())});
+  ASSERT_TRUE(molvo.waitForStarted(10000));
+  const long molvoPid = molvo.processId();
+
+  // The link starts the assistant, which comes up in front.
+  int32_t wenoId = 0;
+  std::unique_ptr<suite::TToolDirectory> owned;
+  const bool started = WaitUntil(
+      [&] {
+        if (!owned && !desktop.WindowOf(molvoPid).empty()) owned = std::make_unique<suite::TToolDirectory>();
+        if (owned) wenoId = RegisteredId(*owned, "weno.");
+        return wenoId != 0;
+      },
+      90000);
+  ASSERT_TRUE(started) << "the link did not start the assistant";
+  ASSERT_TRUE(WaitUntil([&] { return !desktop.WindowOf(wenoId).empty(); }, 60000));
+  Pump(1500);
+  EXPECT_TRUE(WaitUntil([&] { return desktop.ActivePid() == wenoId; }, 10000))
+      << "a tool started from a link opens in front; active: " << desktop.ActivePid();
+
+  // The user goes back to the browser; its page sends the assistant a page,
+  // whose accepted answer brings the assistant forward.
+  desktop.XDoTool({QStringLiteral("windowactivate"), QString::fromStdString(desktop.WindowOf(molvoPid))});
+  EXPECT_TRUE(WaitUntil([&] { return desktop.ActivePid() == molvoPid; }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return desktop.ActivePid() == wenoId; }, 20000))
+      << "the accepted answer did not bring the assistant forward; active: " << desktop.ActivePid();
+
+  // The assistant's Switch to Molvo (Ctrl+F7), then Molvo's Switch to Next (Shift+F7).
+  Pump(500);
+  desktop.XDoTool({QStringLiteral("key"), QStringLiteral("ctrl+F7")});
+  EXPECT_TRUE(WaitUntil([&] { return desktop.ActivePid() == molvoPid; }, 10000))
+      << "Switch to Molvo left the assistant in front; active: " << desktop.ActivePid();
+  Pump(1000);
+  desktop.XDoTool({QStringLiteral("key"), QStringLiteral("shift+F7")});
+  EXPECT_TRUE(WaitUntil([&] { return desktop.ActivePid() == wenoId; }, 10000))
+      << "Switch to Next left Molvo in front; active: " << desktop.ActivePid();
+
+  owned.reset();
+  Stop(molvo);
+  ::kill(static_cast<pid_t>(wenoId), SIGKILL);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A private X display with a window manager, for tests of the real programs
+// that need one (activation, placement): Xvfb on a free display, openbox on
+// it, and xdotool to ask who is active.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <string>
+
+namespace browsertest {
+
+class DesktopSession {
+ public:
+  // Starts Xvfb (1280 x 800) and openbox; Ready() tells whether both run.
+  DesktopSession();
+  ~DesktopSession();
+  bool Ready() const { return ready_; }
+  const std::string& Why() const { return why_; }
+  QString Display() const { return display_; }
+  // The environment for a suite program on this display.
+  QProcessEnvironment Environment(const std::string& runtimeFolder, const std::string& configFolder) const;
+  // The process id of the active window's program; 0 when none.
+  long ActivePid() const;
+  // The window of process Pid whose name matches Name (an xdotool pattern); empty when none.
+  std::string WindowOf(long pid, const std::string& name = ".") const;
+  // Runs xdotool with Args on the display; its output.
+  std::string XDoTool(const QStringList& args) const;
+  // Saves the screen as a PNG.
+  bool Shot(const std::string& file) const;
+
+  static bool ToolsPresent();
+
+ private:
+  QProcess xvfb_;
+  QProcess wm_;
+  QString display_;
+  bool ready_ = false;
+  std::string why_;
+};
+
+}  // namespace browsertest

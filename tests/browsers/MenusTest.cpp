@@ -1,0 +1,126 @@
+// The browsers' menus do what they say: Back and Forward follow the page's
+// history, Print prints the page, the page's own context menu, Internet
+// Options, the waiting hint, and first-start windows inside the screen.
+
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QTest>
+
+#include "BrowserTestKit.h"
+#include "ScreenPlace.h"
+#include "WENOMain.h"
+
+using namespace browsertest;
+using browsers::TMolvoMainForm;
+using browsers::TWENOMainForm;
+
+TEST_F(MolvoWindowTest, BackAndForwardFollowTheHistoryAndPrintPrintsThePage) {
+  QAction* back = form->Action(QStringLiteral("Browser_BackAction"));
+  QAction* forward = form->Action(QStringLiteral("Browser_ForwardAction"));
+  QAction* print = form->Action(QStringLiteral("File_Print"));
+  QAction* preview = form->Action(QStringLiteral("File_PrintPreview"));
+  ASSERT_TRUE(Load(form->Browser(), DemoUrl("page1.htm")));
+  EXPECT_TRUE(print->isEnabled() && preview->isEnabled()) << "a page is there to print";
+  ASSERT_TRUE(Load(form->Browser(), DemoUrl("page2.htm")));
+  EXPECT_TRUE(WaitUntil([&] { return back->isEnabled(); }, 3000));
+  EXPECT_FALSE(forward->isEnabled());
+  back->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return CurrentUrl(form->Browser()) == DemoUrl("page1.htm"); }));
+  EXPECT_TRUE(WaitUntil([&] { return forward->isEnabled(); }, 3000));
+  forward->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return CurrentUrl(form->Browser()) == DemoUrl("page2.htm"); }));
+  EXPECT_TRUE(WaitUntil([&] { return !forward->isEnabled(); }, 3000));
+
+  // Print: the printer the dialog chose (a PDF file here) gets the page.
+  testing_support::TempDir out;
+  const auto pdf = out.path() / "page.pdf";
+  form->Hooks().ChoosePrinter = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setResolution(72);  // a quick print: the page, not its fine detail, is tested
+    return true;
+  };
+  WaitUntil([&] { return print->isEnabled(); }, 5000);
+  print->trigger();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(4, '\0');
+  in.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+  EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+  // Print Preview draws the page in its dialog.
+  int pages = 0;
+  form->Hooks().ShowPreview = [&](QDialog& dialog) {
+    dialog.show();
+    Pump(1500);
+    if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
+    dialog.close();
+  };
+  preview->trigger();
+  EXPECT_GE(pages, 1);
+}
+
+TEST_F(MolvoWindowTest, ThePagesContextMenuIsTheBrowsersOwn) {
+  ASSERT_TRUE(Load(form->Browser(), DemoUrl("page1.htm")));
+  auto* menu = form->findChild<QMenu*>(QStringLiteral("BrowserPopupMenu"));
+  ASSERT_NE(menu, nullptr);
+  QWidget* surface = form->Browser()->focusProxy() ? form->Browser()->focusProxy() : form->Browser();
+  const QPoint at(120, 200);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, surface->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(surface, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(surface, &release);
+  QCoreApplication::sendEvent(surface, &event);
+  ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 5000)) << "no menu of the browser on a right click";
+  QStringList texts;
+  for (QAction* action : menu->actions()) texts << action->text().remove(QLatin1Char('&'));
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Switch to Tool On Top"),
+                                QStringLiteral("Print Page..."), QStringLiteral("Refresh")}));
+  menu->close();
+}
+
+TEST_F(MolvoWindowTest, TheWaitingHintLeavesWithTheCommand) {
+  form->Hooks().ToolProgram = [](const suite::TToolInfo&) { return std::string("/bin/true"); };
+  form->Queue().AddCommand("zelk(Default).Open");
+  for (int i = 0; i < 60; ++i) form->Queue().Tick();
+  EXPECT_EQ(form->StatusPanel(0)->text(), QStringLiteral("Waiting for command execution..."));
+  for (int i = 0; i < 300; ++i) form->Queue().Tick();  // the launch times out
+  EXPECT_FALSE(form->WaitProgress()->isVisible());
+  EXPECT_NE(form->StatusPanel(0)->text(), QStringLiteral("Waiting for command execution..."));
+}
+
+TEST_F(MolvoWindowTest, InternetOptionsShowsTheSettingsPagesRunWith) {
+  QAction* options = form->Action(QStringLiteral("Options_InternetOptions"));
+  ASSERT_TRUE(options->isEnabled());
+  options->trigger();
+  auto* dialog = form->findChild<QDialog*>(QStringLiteral("InternetOptionsDlg"));
+  ASSERT_NE(dialog, nullptr);
+  const QString text = dialog->findChild<QLabel*>(QStringLiteral("InternetOptionsText"))->text();
+  EXPECT_TRUE(text.contains(QStringLiteral("Scripts of pages may read local files: no"))) << text.toStdString();
+  dialog->close();
+}
+
+// With nothing saved, both browsers open inside the available screen,
+// their frames included.
+TEST(FirstStart, BothBrowsersOpenWithTheirFramesOnScreen) {
+  App();
+  PrivateSuite suite;
+  Recorder recorder;
+  TMolvoMainForm molvo({}, recorder.Hooks());
+  ASSERT_TRUE(molvo.Created());
+  molvo.show();
+  TWENOMainForm weno({}, recorder.Hooks());
+  weno.show();
+  Pump(200);
+  EXPECT_TRUE(suite::FrameOnScreen(&molvo)) << "Molvo at " << molvo.geometry().y();
+  EXPECT_TRUE(suite::FrameOnScreen(&weno)) << "WENO at " << weno.geometry().y();
+  molvo.Queue().StopSequence();
+}
