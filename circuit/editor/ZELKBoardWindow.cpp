@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -208,7 +209,12 @@ void TZELKBoardWindow::ShowWindow(int kind) {
   // A window is fitted into the screen each time it is shown.
   static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
   if (kind < 0 || kind > 7) return;
-  if (vex8::ui::TFloatingWindow* w = Floating(kWindowOfKind[kind])) suite::KeepOnScreen(w);
+  if (vex8::ui::TFloatingWindow* w = Floating(kWindowOfKind[kind])) {
+    suite::KeepOnScreen(w);
+    // A window manager frames the window after it is shown, and may move it
+    // by its title bar: fitted again then, with the frame it really has.
+    QTimer::singleShot(100, w, [w] { suite::KeepOnScreen(w); });
+  }
 }
 
 void TZELKBoardWindow::ShowObjectCodeAt(int32_t row) {

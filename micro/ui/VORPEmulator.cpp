@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -93,6 +94,14 @@ TSymbolGrid::TSymbolGrid(QWidget* parent) : QTableView(parent) {
   QFont bold = courier;
   bold.setBold(true);
   verticalHeader()->setDefaultSectionSize(QFontMetrics(bold).height() + 2);
+}
+
+QSize TSymbolGrid::sizeHint() const {
+  // Wide enough for sixteen binary digits in their groups in the last column.
+  const int bin = fontMetrics().horizontalAdvance(QStringLiteral("0000.0000.0000.0000")) + 12;
+  const int rest = (bin * 5 + 2) / 3;
+  const int width = std::max(355, rest * 15 / 11 + 2 + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+  return {width, 260};
 }
 
 void TSymbolGrid::FitColumns() {

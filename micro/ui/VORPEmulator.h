@@ -77,6 +77,7 @@ class TSymbolGrid : public QTableView {
  public:
   explicit TSymbolGrid(QWidget* parent = nullptr);
   void FitColumns();
+  QSize sizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -273,7 +273,7 @@ TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
   ASSERT_NE(window, nullptr);
   LoadProgram(Source("place.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
   for (int kind : {0, 1, 5, 4, 6, 7}) window->ShowWindow(kind);
-  Pump();
+  QTest::qWait(250);  // the window manager's framing, where there is one
   QRect bars;
   for (QToolBar* bar : Form().findChildren<QToolBar*>())
     if (bar->isVisible()) bars |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -281,10 +281,20 @@ TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
   for (int w = 0; w < 6; ++w) {
     vex8::ui::TFloatingWindow* f = window->Floating(w);
     ASSERT_TRUE(f->isVisible()) << w;
-    EXPECT_TRUE(suite::FrameOnScreen(f)) << w;
+    EXPECT_TRUE(suite::FrameOnScreen(f)) << w << " at " << f->geometry().x() << "," << f->geometry().y() << " "
+                                         << f->width() << "x" << f->height() << " content "
+                                         << f->ContentSize().width() << "x" << f->ContentSize().height();
     EXPECT_FALSE(f->frameGeometry().intersects(bars)) << w << " covers the tool bars";
     EXPECT_GE(f->width(), f->ContentSize().width()) << w;
     EXPECT_GE(f->height(), f->ContentSize().height()) << w;
+  }
+  // The symbol table's four columns show their texts whole.
+  vex8::ui::TSymbolGrid* symbols = window->Debugger().SymbolView();
+  const QFontMetrics metrics(symbols->font());
+  for (int c = 0; c < 4; ++c) {
+    const QString text = symbols->model()->index(0, c).data().toString();
+    EXPECT_FALSE(text.isEmpty()) << c;
+    EXPECT_LE(metrics.horizontalAdvance(text) + 5, symbols->columnWidth(c)) << text.toStdString();
   }
   vex8::ui::TMemoryView* memory = window->Debugger().MemoryView();
   EXPECT_LE(memory->columnViewportPosition(33) + memory->columnWidth(33), memory->viewport()->width());
