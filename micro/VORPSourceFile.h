@@ -33,9 +33,10 @@ std::string DecodeSourceBytes(const std::string& bytes);
 std::vector<std::string> SplitSourceLines(const std::string& text);
 // The lines of the file at Path; false when it cannot be read.
 bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines);
-// Writes the lines in Windows-1252, each followed by CR LF; false when the
-// file cannot be written.
-bool WriteSourceFile(const std::string& path, const std::vector<std::string>& lines);
+// Writes the lines in Windows-1252, each followed by CR LF, into a new file
+// beside Path that then replaces it; false, with the old file untouched and
+// the failing step in Error, when the file cannot be written.
+bool WriteSourceFile(const std::string& path, const std::vector<std::string>& lines, std::string* error = nullptr);
 
 // True when the first line is the block's marker (case ignored, the 1Fh
 // character dropped).

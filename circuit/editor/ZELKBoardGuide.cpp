@@ -1,5 +1,7 @@
 #include "ZELKBoardGuide.h"
 
+#include "ScreenPlace.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -52,8 +54,10 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(QWidget* owner) : QWidget(owner, Qt
 
   if (Opzioni.VEX8BoardGuide_Left == -1 && Opzioni.VEX8BoardGuide_Top == -1 && Opzioni.VEX8BoardGuide_Width == -1 &&
       Opzioni.VEX8BoardGuide_Height == -1) {
-    resize(800, 600);
-    if (owner) move(owner->geometry().center() - rect().center());
+    // No saved place: centred on the main window.
+    QRect place(0, 0, 800, 600);
+    if (owner) place.moveCenter(owner->geometry().center());
+    suite::PlaceOnScreen(this, place);
   } else {
     const QRect area = TZELKBoardWindow::ScreenArea ? TZELKBoardWindow::ScreenArea()
                        : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -61,7 +65,7 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(QWidget* owner) : QWidget(owner, Qt
     const TVEX8WindowPlace place{Opzioni.VEX8BoardGuide_Left, Opzioni.VEX8BoardGuide_Top,
                                  std::max(600, Opzioni.VEX8BoardGuide_Width), std::max(300, Opzioni.VEX8BoardGuide_Height),
                                  true};
-    setGeometry(TZELKBoardWindow::FitWindow(geometry(), place, area));
+    suite::PlaceOnScreen(this, TZELKBoardWindow::FitWindow(geometry(), place, area));
   }
   setUpdatesEnabled(true);
   const int tab = std::clamp(Opzioni.VEX8BoardGuide_TabIndex, 0, 3);

@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 
+#include "ScreenPlace.h"
 #include "UComponenti.h"
 #include "ZELKColours.h"
 #include "ZELKHost.h"
@@ -74,9 +76,9 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Emulator);
   Emulator->setMinimumSize(512, 390);
-  resize(652, 480);
   const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
-  move(area.right() + 1 - width(), area.bottom() + 1 - height());
+  // The lower right corner of the screen.
+  suite::PlaceOnScreen(this, QRect(area.right() + 1 - 652, area.bottom() + 1 - 480, 652, 480));
 
   Emulator->GetViewRegisterHex = [] { return Opzioni.ViewRegisterHex; };
   Emulator->GetViewIOAddressHex = [] { return Opzioni.ViewIOAddressHex; };
@@ -89,14 +91,7 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
   Emulator->OnAnimStep = [this](uint64_t) { AnimStep(); };
   Emulator->OnTimingStep = [this](uint64_t) { TimingStep(); };
   Emulator->Initialize(true, 0);
-  // Until a placement is restored the floating windows stand side by side
-  // in the right part of the screen, three above and three below.
-  for (int i = 0; i < 6; ++i) {
-    if (vex8::ui::TFloatingWindow* w = Floating(i)) {
-      const int column = i % 3, row = i / 3;
-      w->move(std::max(area.left(), area.right() + 1 - (3 - column) * 380), area.top() + 30 + row * area.height() / 2);
-    }
-  }
+  PlaceFloatingWindows(area);
   BuildPopups();
   ApplySourceColours();
   UpdateCaption({}, {});
@@ -105,6 +100,45 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
 TZELKBoardWindow::~TZELKBoardWindow() {
   // The floating windows and the processor go before the board's bases.
   Emulator->Finalize();
+}
+
+void TZELKBoardWindow::PlaceFloatingWindows(const QRect& area) {
+  // Until a placement is restored each window is as large as its content
+  // and the six stand in two rows from the lower right corner of the screen,
+  // clear of the main window's menu and tool bars at the top: object code,
+  // memory and source below; registers, ports and symbol table above them
+  // (over the lower row where the screen is not tall enough for both).
+  const int gap = 8;
+  const int reserved = area.top() + std::min(140, area.height() / 4);
+  auto outer = [this](int i) {
+    vex8::ui::TFloatingWindow* w = Floating(i);
+    if (!w) return QSize();
+    const QMargins frame = suite::FrameMarginsOf(w);
+    return w->ContentSize().grownBy(frame);
+  };
+  auto placeRow = [&](std::initializer_list<int> windows, int bottom) {
+    int right = area.right() - gap;
+    int top = bottom;
+    for (int i : windows) {
+      vex8::ui::TFloatingWindow* w = Floating(i);
+      if (!w) continue;
+      const QMargins frame = suite::FrameMarginsOf(w);
+      const QSize size = w->ContentSize();
+      QRect r(0, 0, size.width(), std::min(size.height(), bottom - reserved - frame.top() - frame.bottom()));
+      r.moveRight(right - frame.right());
+      r.moveBottom(bottom - frame.bottom());
+      // A row wider than the screen starts again at the far edge, offset.
+      if (r.left() - frame.left() < area.left()) r.moveRight(area.right() - gap - frame.right() - 24);
+      suite::PlaceOnScreen(w, r);
+      right = w->geometry().left() - frame.left() - gap;
+      top = std::min(top, w->geometry().top() - frame.top());
+    }
+    return top;
+  };
+  const int lower = placeRow({2, 1, 5}, area.bottom() - gap);
+  int upperHeight = 0;
+  for (int i : {0, 3, 4}) upperHeight = std::max(upperHeight, outer(i).height());
+  placeRow({0, 3, 4}, std::min(area.bottom() - gap, std::max(lower - gap, reserved + upperHeight)));
 }
 
 void TZELKBoardWindow::SetComponentID(int64_t id) { TVEX8CircuitBoard::SetComponentID(id); }
@@ -142,7 +176,8 @@ void TZELKBoardWindow::RestoreWindowsPlacement(const TVEX8WindowsPlacement& plac
     TVEX8WindowPlace place = placement.Windows[i];
     if (!kSized[i]) place.Width = place.Height = -1;
     // Restoring never shows a window.
-    w->setGeometry(FitWindow(w->geometry(), place, area));
+    if (place.Left == -1 && place.Top == -1) continue;
+    suite::PlaceOnScreen(w, FitWindow(w->geometry(), place, area));
   }
   RefreshStayOnTopChecks();
 }
@@ -175,9 +210,10 @@ void TZELKBoardWindow::ShowWindow(int kind) {
   static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
   if (kind < 0 || kind > 7) return;
   if (vex8::ui::TFloatingWindow* w = Floating(kWindowOfKind[kind])) {
-    const QRect g = w->geometry();
-    w->setGeometry(FitWindow(g, {g.left(), g.top(), g.width(), g.height(), true},
-                             ScreenArea ? ScreenArea() : PrimaryArea()));
+    suite::KeepOnScreen(w);
+    // A window manager frames the window after it is shown, and may move it
+    // by its title bar: fitted again then, with the frame it really has.
+    QTimer::singleShot(100, w, [w] { suite::KeepOnScreen(w); });
   }
 }
 

@@ -81,6 +81,9 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
 
  private:
   void BuildPopups();
+  // Each floating window sized to its content and set in the lower right
+  // part of Area, where no placement was saved.
+  void PlaceFloatingWindows(const QRect& area);
   void RefreshChecks();
   void SetFloatingCaptions();
   // The source window: the text, its colours and the information line.

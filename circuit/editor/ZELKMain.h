@@ -472,6 +472,9 @@ class TZELKMainForm : public QMainWindow {
 
   // The board commands.
   void BuildBoardActions();
+  // A board's "Instruction Step": during the animation, that board's clock
+  // runs until its instruction ends.
+  void OnVEX8BoardClick(int64_t id);
   QPointer<QWidget> boardGuide_;
 
   // Page of the current pitch.

@@ -9,6 +9,7 @@
 
 #include "UAuxData.h"
 #include "UMotoreGrafico.h"
+#include "USimulatore.h"
 #include "UVEX8Board.h"
 #include "UWbq.h"
 #include "ZELKBoardGuide.h"
@@ -58,6 +59,7 @@ class TBoardTexts : public TBoardTextSource {
 void TZELKMainForm::BuildBoardActions() {
   static const TBoardTexts texts;
   Engine().SetBoardTextSource(&texts);
+  Database().OnBoardStep = [this](TOComponenti&, int64_t id) { OnVEX8BoardClick(id); };
   for (const TDebuggerEntry& e : kDebuggerEntries) {
     QAction* a = Action(e.Action);
     if (!a) continue;
@@ -81,6 +83,24 @@ void TZELKMainForm::BuildBoardActions() {
   QAction* tools = AddAction("SimShowVEX8DebuggerTools", QStringLiteral("VEX8 Debugger"));
   tools->setMenu(debugger);
   tools->setEnabled(true);
+}
+
+void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
+  if (GetSimulationKind() != 0 || wbq_->GetRunState() != 1 || id <= 0 || !IsBoard(Database().FindObjectByID(id)))
+    return;
+  uint8_t stop = 0;
+  const int32_t factor = ClockSpeedFactor(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier);
+  switch (Simulator().ToggleMicroClock(Opzioni.ClockAnimated, factor, id, stop)) {
+    case kToggleSettled:
+      if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
+      ShowStatusMessage("");
+      break;
+    case kToggleStopped:
+      ReportSimulationStop(stop);
+      StopSimulazione();
+      break;
+    default: ShowStatusMessage("VEX8 board clock currently animated, instruction execution is automatic!"); break;
+  }
 }
 
 TDigitComp* TZELKMainForm::ClickedBoard() const {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace vex8::ui {
@@ -92,19 +93,23 @@ QVariant TObjCodeModel::data(const QModelIndex& index, int role) const {
   int32_t rowIndex = -1, address = -1;
   const TInstructionListRow* instruction = RowInstruction(row, rowIndex, address);
   if (role == Qt::FontRole) return CodeFont();
-  if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+  if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == kSelectedBackgroundRole ||
+      role == kSelectedForegroundRole) {
     if (!instruction) return {};
     const bool current = row == (current_ == -1 ? 0 : current_) && current_ != -2 && !running_;
+    const bool selected = role == kSelectedBackgroundRole || role == kSelectedForegroundRole;
     QColor back;
-    if (current) {
-      back = instruction->Breakpoint ? QColor(255, 0, 255) : QColor(192, 192, 192);
+    if (current && instruction->Breakpoint) {
+      back = QColor(255, 0, 255);
+    } else if (current) {
+      back = selected ? QColor(0, 0, 128) : QColor(192, 192, 192);
     } else if (instruction->Breakpoint) {
-      back = QColor(255, 0, 0);
+      back = selected ? QColor(128, 0, 0) : QColor(255, 0, 0);
     } else {
       return {};
     }
-    if (role == Qt::BackgroundRole) return back;
-    return QColor(instruction->Breakpoint ? Qt::white : Qt::black);
+    if (role == Qt::BackgroundRole || role == kSelectedBackgroundRole) return back;
+    return QColor(back == QColor(192, 192, 192) ? Qt::black : Qt::white);
   }
   if (role != Qt::DisplayRole) return {};
   if (!extended_ && !instruction) return {};
@@ -135,8 +140,37 @@ QVariant TObjCodeModel::headerData(int section, Qt::Orientation orientation, int
   return section >= 0 && section < 5 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
 }
 
+namespace {
+
+// The rows the model colours keep their colours when selected: a selected
+// breakpoint or current row shows its own selected colour, never the
+// style's highlight over it.
+class TCodeRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QVariant back =
+        option.state & QStyle::State_Selected ? index.data(TObjCodeModel::kSelectedBackgroundRole) : QVariant();
+    if (!back.isValid()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    o.backgroundBrush = back.value<QColor>();
+    o.palette.setColor(QPalette::Text, index.data(TObjCodeModel::kSelectedForegroundRole).value<QColor>());
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+  }
+};
+
+}  // namespace
+
 TObjCodeView::TObjCodeView(TObjCodeModel& model, QWidget* parent) : QTableView(parent), model_(model) {
   setModel(&model);
+  setItemDelegate(new TCodeRowDelegate(this));
   setToolTip(QStringLiteral("Istructions Viewer"));
   setSelectionBehavior(SelectRows);
   setSelectionMode(SingleSelection);
@@ -146,8 +180,18 @@ TObjCodeView::TObjCodeView(TObjCodeModel& model, QWidget* parent) : QTableView(p
   verticalHeader()->setDefaultSectionSize(16);
   horizontalHeader()->setStretchLastSection(true);
   const int widths[] = {34, 58, 67, 121, 587};
-  for (int c = 0; c < 5; ++c) setColumnWidth(c, widths[c] + (c == 0 ? 10 : 0));
+  horizontalHeader()->setMinimumSectionSize(0);
+  for (int c = 0; c < 5; ++c) setColumnWidth(c, widths[c]);
+  // The address whole whatever the font.
+  setColumnWidth(0, std::max(widths[0], QFontMetrics(CodeFont()).horizontalAdvance(QStringLiteral("0000")) + 10));
   setFont(CodeFont());
+}
+
+QSize TObjCodeView::sizeHint() const {
+  // Address, op code, label and instruction whole, and room for a comment.
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 200;
+  for (int c = 0; c < 4; ++c) width += columnWidth(c);
+  return {width, 2 * frameWidth() + horizontalHeader()->sizeHint().height() + 16 * 16};
 }
 
 const TInstructionListRow* TObjCodeView::SelectedInstruction() const {
@@ -323,6 +367,28 @@ QWidget* TMemoryCellDelegate::createEditor(QWidget* parent, const QStyleOptionVi
   return edit;
 }
 
+void TMemoryCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  // The cells are as narrow as their digits: drawn without the style's text
+  // margins, which would cut "FF" to an ellipsis.
+  const bool selected = option.state & QStyle::State_Selected;
+  const QVariant back = index.data(Qt::BackgroundRole);
+  if (selected) {
+    painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+  } else if (back.isValid()) {
+    painter->fillRect(option.rect, back.value<QColor>());
+  }
+  const QVariant font = index.data(Qt::FontRole);
+  painter->save();
+  if (font.isValid()) painter->setFont(font.value<QFont>());
+  painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                           : index.data(Qt::ForegroundRole).isValid()
+                                 ? index.data(Qt::ForegroundRole).value<QColor>()
+                                 : option.palette.color(QPalette::Text));
+  painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+  painter->restore();
+}
+
 void TMemoryCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* edit = static_cast<QLineEdit*>(editor);
   // Loaded once: the writes made while typing come back as data changes, and
@@ -380,9 +446,23 @@ TMemoryView::TMemoryView(TMemoryModel& model, QWidget* parent)
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   setFont(CodeFont());
   const QFontMetrics m(CodeFont());
-  setColumnWidth(0, m.horizontalAdvance(QStringLiteral("FFFF")) + 8);
-  for (int c = 1; c <= 17; ++c) setColumnWidth(c, m.horizontalAdvance(QStringLiteral("FF")) + 6);
-  for (int c = 18; c <= 33; ++c) setColumnWidth(c, m.horizontalAdvance(QStringLiteral("F")) + 6);
+  // As narrow as the texts allow, so a row and its characters show whole.
+  horizontalHeader()->setMinimumSectionSize(0);
+  horizontalHeader()->setFont(CodeFont());
+  setColumnWidth(0, m.horizontalAdvance(QStringLiteral("FFFF")) + 3);
+  for (int c = 1; c <= 17; ++c) setColumnWidth(c, m.horizontalAdvance(QStringLiteral("FF")) + 4);
+  for (int c = 18; c <= 33; ++c) setColumnWidth(c, m.horizontalAdvance(QStringLiteral("F")) + 4);
+}
+
+int TMemoryView::FullWidth() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < TMemoryModel::kColumns; ++c) width += columnWidth(c);
+  return width;
+}
+
+QSize TMemoryView::sizeHint() const {
+  // Every column and sixteen rows under the header.
+  return {FullWidth(), 2 * frameWidth() + horizontalHeader()->sizeHint().height() + 16 * 16};
 }
 
 void TMemoryView::GoToAddress(int32_t address) {

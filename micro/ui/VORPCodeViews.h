@@ -21,6 +21,9 @@ QColor TagColour(uint8_t tag, bool ram);
 
 class TObjCodeModel : public QAbstractTableModel {
  public:
+  // The colours of a row that shows an instruction while it is selected.
+  static constexpr int kSelectedBackgroundRole = Qt::UserRole + 1;
+  static constexpr int kSelectedForegroundRole = Qt::UserRole + 2;
   TObjCodeModel(TVEX8Debugger& cpu, const TVEX8Assembler& assembler, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -58,6 +61,7 @@ class TObjCodeView : public QTableView {
  public:
   TObjCodeView(TObjCodeModel& model, QWidget* parent = nullptr);
   TObjCodeModel& Model() { return model_; }
+  QSize sizeHint() const override;
 
   // The selection: the address and the instruction index only, never the
   // row itself, so an assembly that frees the rows leaves nothing dangling.
@@ -125,6 +129,7 @@ class TMemoryCellDelegate : public QStyledItemDelegate {
  public:
   explicit TMemoryCellDelegate(TMemoryModel& model, QObject* parent = nullptr);
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   bool eventFilter(QObject* object, QEvent* event) override;
@@ -141,6 +146,10 @@ class TMemoryView : public QTableView {
   // Kind 0: a ROM cell was clicked for editing; kind 2: the address under the
   // mouse (-1 off the bytes).
   std::function<void(int kind, int32_t address)> OnMemoryEvent;
+
+  // Wide enough for every column: the bytes and their characters.
+  int FullWidth() const;
+  QSize sizeHint() const override;
 
   void GoToAddress(int32_t address);
   void ShowStack(int32_t stackPointer);

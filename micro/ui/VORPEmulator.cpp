@@ -1,5 +1,8 @@
 #include "VORPEmulator.h"
 
+#include "SuiteIcons.h"
+#include "VORPIcons.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -74,6 +78,45 @@ QVariant TSymbolModel::headerData(int section, Qt::Orientation orientation, int 
   if (role != Qt::DisplayRole) return {};
   static const char* const names[] = {"Label", "Dec", "Hex", "Bin"};
   return section >= 0 && section < 4 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
+}
+
+TSymbolGrid::TSymbolGrid(QWidget* parent) : QTableView(parent) {
+  QFont courier(QStringLiteral("Courier New"));
+  courier.setStyleHint(QFont::Monospace);
+  setFont(courier);
+  verticalHeader()->hide();
+  setEditTriggers(NoEditTriggers);
+  setSelectionBehavior(SelectRows);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  horizontalHeader()->setStretchLastSection(false);
+  // The row height: the bold text height of "H" plus 2.
+  QFont bold = courier;
+  bold.setBold(true);
+  verticalHeader()->setDefaultSectionSize(QFontMetrics(bold).height() + 2);
+}
+
+QSize TSymbolGrid::sizeHint() const {
+  // Wide enough for sixteen binary digits in their groups in the last column.
+  const int bin = fontMetrics().horizontalAdvance(QStringLiteral("0000.0000.0000.0000")) + 12;
+  const int rest = (bin * 5 + 2) / 3;
+  const int width = std::max(355, rest * 15 / 11 + 2 + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+  return {width, 260};
+}
+
+void TSymbolGrid::FitColumns() {
+  const int width = viewport()->width();
+  const int label = width * 4 / 15;
+  const int rest = width - label;
+  setColumnWidth(0, label);
+  setColumnWidth(1, rest / 5);
+  setColumnWidth(2, rest / 5);
+  setColumnWidth(3, rest - 2 * (rest / 5));
+}
+
+void TSymbolGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  FitColumns();
 }
 
 TSourceInfo::TSourceInfo(QWidget* parent) : QDialog(parent) {
@@ -203,9 +246,18 @@ void TFloatingWindow::ShowFrame() {
     layout()->addWidget(frame_);
     frame_->show();
   }
-  resize(std::max(width(), frame_->sizeHint().width() + 2), std::max(height(), frame_->sizeHint().height() + 2));
+  const QSize content = ContentSize();
+  resize(std::max(width(), content.width()), std::max(height(), content.height()));
   show();
   raise();
+}
+
+QSize TFloatingWindow::ContentSize() const {
+  const QMargins m = layout()->contentsMargins();
+  const QSize frame = frame_->sizeHint();
+  const QSize title = layout()->itemAt(0)->sizeHint();
+  return {std::max(frame.width(), title.width()) + m.left() + m.right(),
+          frame.height() + title.height() + layout()->spacing() + m.top() + m.bottom()};
 }
 
 void TFloatingWindow::AddStepButtons(std::function<void()> animStep, std::function<void()> timingStep) {
@@ -335,8 +387,10 @@ void TVEX8Emulator::BuildUi() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   toolBar_ = new QToolBar(QStringLiteral("m-Vrp: Debugger Toolbar"), this);
-  auto add = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key) {
-    QAction* a = toolBar_->addAction(text);
+  toolBar_->setObjectName(QStringLiteral("DebuggerToolbar"));
+  auto add = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key,
+                    const QIcon& icon) {
+    QAction* a = toolBar_->addAction(icon, text);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(hint);
     if (!key.isEmpty()) {
@@ -346,57 +400,90 @@ void TVEX8Emulator::BuildUi() {
     actions_[name] = a;
     return a;
   };
-  connect(add("Step", QStringLiteral("Step"), QStringLiteral("Step (F8)"), QKeySequence(Qt::Key_F8)),
+  connect(add("Step", QStringLiteral("Step"), QStringLiteral("Step (F8)"), QKeySequence(Qt::Key_F8),
+              DebuggerIcon(TDebuggerPicture::Step)),
           &QAction::triggered, this, [this] { Step(); });
-  connect(add("Animate", QStringLiteral("Animate"), QStringLiteral("Animate Program (F9)"), QKeySequence(Qt::Key_F9)),
+  connect(add("Animate", QStringLiteral("Animate"), QStringLiteral("Animate Program (F9)"), QKeySequence(Qt::Key_F9),
+              DebuggerIcon(TDebuggerPicture::Animate)),
           &QAction::triggered, this, [this] { Animate(); });
-  connect(add("Run", QStringLiteral("Run"), QStringLiteral("Run Program"), {}), &QAction::triggered, this,
-          [this] { Run(); });
-  connect(add("Pause", QStringLiteral("Pause"), QStringLiteral("Pause Execution (Esc)"), QKeySequence(Qt::Key_Escape)),
+  connect(add("Run", QStringLiteral("Run"), QStringLiteral("Run Program"), {},
+              suite::ThemeIcon("media-playback-start")),
+          &QAction::triggered, this, [this] { Run(); });
+  connect(add("Pause", QStringLiteral("Pause"), QStringLiteral("Pause Execution (Esc)"), QKeySequence(Qt::Key_Escape),
+              suite::ThemeIcon("media-playback-pause")),
           &QAction::triggered, this, [this] { Pause(); });
-  QAction* over = add("Over", QStringLiteral("Over"), QStringLiteral("Step OVER Mode"), {});
+  QAction* over = add("Over", QStringLiteral("Over"), QStringLiteral("Step OVER Mode"), {},
+                      DebuggerIcon(TDebuggerPicture::StepOver));
   over->setCheckable(true);
   connect(over, &QAction::triggered, this, [this] { ToggleStepOverMode(); });
   toolBar_->addSeparator();
-  toolBar_->addWidget(new QLabel(QStringLiteral("Animation Speed"), toolBar_));
+  auto* speedLabel = new QLabel(QStringLiteral("Animation Speed"), toolBar_);
+  toolBar_->addWidget(speedLabel);
   speedBar_ = new QSlider(Qt::Horizontal, toolBar_);
   speedBar_->setRange(1, 100);
   speedBar_->setValue(4);
-  speedBar_->setFixedWidth(100);
+  speedBar_->setFixedWidth(80);
+  speedBar_->setToolTip(QStringLiteral("Animation Speed"));
   connect(speedBar_, &QSlider::valueChanged, this, [this](int p) { cpu_->AnimationInterval = AnimationInterval(p); });
   toolBar_->addWidget(speedBar_);
   toolBar_->addSeparator();
   toolBar_->addWidget(new QLabel(QStringLiteral("Clock Cycles:"), toolBar_));
+  // The counters are as wide as their longest texts: up to ten digits, the
+  // partial up to eight, the last instruction's T-states two.
+  const QFontMetrics digits(font());
   counters_[0] = new QLabel(toolBar_);
-  counters_[0]->setMinimumWidth(90);
+  counters_[0]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) + 4);
   toolBar_->addWidget(counters_[0]);
-  partialButton_ = new QToolButton(toolBar_);
-  partialButton_->setText(QStringLiteral("Partial:"));
+  // Partial, Reset and Int are buttons of their own: Reset acts on press and
+  // release, Int stays down while the request is on.
+  auto button = [this](const char* name, const QString& text, const QString& hint, const QIcon& icon) {
+    auto* b = new QToolButton(toolBar_);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setIcon(icon);
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QAction* a = toolBar_->addWidget(b);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setText(text);
+    a->setIcon(icon);
+    a->setToolTip(hint);
+    return b;
+  };
+  partialButton_ = button("PartialButton", QStringLiteral("Partial:"), QStringLiteral("Partial:"),
+                          DebuggerIcon(TDebuggerPicture::Partial));
+  // "Partial:" names the counter after it: its text stays beside its picture.
+  partialButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(partialButton_, &QToolButton::clicked, this, [this] { ClearPartialCounter(); });
-  toolBar_->addWidget(partialButton_);
   counters_[1] = new QLabel(toolBar_);
-  counters_[1]->setMinimumWidth(70);
+  counters_[1]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("00000000")) + 4);
   toolBar_->addWidget(counters_[1]);
   toolBar_->addWidget(new QLabel(QStringLiteral("Last:"), toolBar_));
   counters_[2] = new QLabel(toolBar_);
-  counters_[2]->setMinimumWidth(24);
+  counters_[2]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("000")));
   toolBar_->addWidget(counters_[2]);
   clock_ = new TClockAnimation(toolBar_);
   toolBar_->addWidget(clock_);
   toolBar_->addSeparator();
-  resetButton_ = new QToolButton(toolBar_);
-  resetButton_->setText(QStringLiteral("Reset"));
-  resetButton_->setToolTip(QStringLiteral("Reset Board (Ctrl+F2)"));
+  resetButton_ = button("ResetButton", QStringLiteral("Reset"), QStringLiteral("Reset Board (Ctrl+F2)"),
+                        DebuggerIcon(TDebuggerPicture::Reset));
   connect(resetButton_, &QToolButton::pressed, this, [this] { ResetDown(); });
   connect(resetButton_, &QToolButton::released, this, [this] { ResetUp(false); });
-  toolBar_->addWidget(resetButton_);
-  intButton_ = new QToolButton(toolBar_);
-  intButton_->setText(QStringLiteral("Int"));
-  intButton_->setToolTip(QStringLiteral("Interrupt Request (F2)"));
+  intButton_ = button("IntButton", QStringLiteral("Int"), QStringLiteral("Interrupt Request (F2)"),
+                      DebuggerIcon(TDebuggerPicture::Interrupt));
   intButton_->setCheckable(true);
   connect(intButton_, &QToolButton::toggled, this,
           [this](bool down) { cpu_->SetIntLine(down ? kLevelLow : kLevelHigh); });
-  toolBar_->addWidget(intButton_);
+  suite::ShowPicturesOnly(toolBar_, QSize(20, 20));
+  // Where the window is too narrow for the bar, its "»" lists what is hidden.
+  if (auto* extension = toolBar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+    auto* menu = new QMenu(extension);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillOverflowMenu(menu); });
+    disconnect(extension, &QAbstractButton::clicked, nullptr, nullptr);
+    extension->setPopupMode(QToolButton::InstantPopup);
+    extension->setMenu(menu);
+  }
   layout->addWidget(toolBar_);
   // Ctrl+F2 resets the board, F2 flips the interrupt request.
   auto key = [this](const char* name, const QKeySequence& keys, std::function<void()> run) {
@@ -455,7 +542,11 @@ void TVEX8Emulator::BuildUi() {
   codeView_ = new TObjCodeView(*codeModel_);
   split->addWidget(box(QStringLiteral(" Memory "), memoryView_, 2));
   split->addWidget(box(QStringLiteral(" Object Code "), codeView_, 3));
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
   layout->addWidget(split, 1);
+  split_ = split;
+  connect(split, &QSplitter::splitterMoved, this, [this] { splitMoved_ = true; });
 
   auto* info = new QGroupBox(QStringLiteral(" Info "), this);
   auto* infoLayout = new QHBoxLayout(info);
@@ -464,7 +555,9 @@ void TVEX8Emulator::BuildUi() {
   marker_->setStyleSheet(QStringLiteral("background: red;"));
   marker_->hide();
   infoList_ = new QListWidget(info);
-  infoList_->setMaximumHeight(70);
+  // Three lines: the rest of the page goes to memory and object code.
+  infoList_->setMaximumHeight(3 * infoList_->fontMetrics().height() + 2 * infoList_->frameWidth() + 6);
+  infoLayout->setContentsMargins(4, 2, 4, 4);
   infoList_->setMouseTracking(true);
   connect(infoList_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { infoHover_ = infoList_->row(item); });
   infoList_->viewport()->installEventFilter(this);
@@ -480,10 +573,8 @@ void TVEX8Emulator::BuildUi() {
   symbolPage_->hide();
   auto* symbolLayout = new QVBoxLayout(symbolPage_);
   symbolLayout->setContentsMargins(0, 0, 0, 0);
-  symbolView_ = new QTableView(symbolPage_);
+  symbolView_ = new TSymbolGrid(symbolPage_);
   symbolView_->setModel(symbolModel_.get());
-  symbolView_->verticalHeader()->hide();
-  symbolView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   symbolInfo_ = new TInfoPanel({QStringLiteral("Source lines:"), QStringLiteral("Istructions:"),
                                 QStringLiteral("Symbols:")},
                                false, symbolPage_);
@@ -933,13 +1024,67 @@ void TVEX8Emulator::RefreshMemoryView() { memoryModel_->RefreshAll(); }
 void TVEX8Emulator::GoToMemoryAddress(int32_t address) { memoryView_->GoToAddress(address); }
 void TVEX8Emulator::ViewStackArea() { memoryView_->ShowStack(cpu_->GetRegister(rSP)); }
 
+void TVEX8Emulator::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitMemoryColumns();
+}
+
+void TVEX8Emulator::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitMemoryColumns();
+}
+
+void TVEX8Emulator::FitMemoryColumns() {
+  // Until the user moves the divider the memory view is as wide as its
+  // columns (while the object code keeps a useful part), the object code
+  // takes the rest.
+  if (splitMoved_ || !split_ || split_->count() < 2 || frameBoxes_[2]->parentWidget() != split_) return;
+  const int total = split_->width() - split_->handleWidth();
+  const int memory = std::min(frameBoxes_[2]->sizeHint().width(), total - total / 4);
+  split_->setSizes({memory, total - memory});
+}
+
+void TVEX8Emulator::FillOverflowMenu(QMenu* menu) {
+  menu->clear();
+  for (QAction* a : toolBar_->actions()) {
+    QWidget* w = toolBar_->widgetForAction(a);
+    if (a->isSeparator() || !a->isVisible() || (w && w->isVisibleTo(toolBar_) && toolBar_->rect().contains(w->geometry())))
+      continue;
+    if (w == resetButton_) {
+      QAction* item = menu->addAction(a->icon(), a->text(), this, [this] { ResetBoard(); });
+      item->setEnabled(resetButton_->isEnabled());
+    } else if (w == intButton_) {
+      QAction* item = menu->addAction(a->icon(), a->text(), this, [this] { ToggleIntButton(); });
+      item->setCheckable(true);
+      item->setChecked(intButton_->isChecked());
+      item->setEnabled(intButton_->isEnabled());
+    } else if (w == partialButton_) {
+      QAction* item = menu->addAction(a->icon(), a->text() + QLatin1Char(' ') + counters_[1]->text(), this,
+                                      [this] { ClearPartialCounter(); });
+      item->setEnabled(partialButton_->isEnabled());
+    } else if (w == speedBar_) {
+      // The speed in steps of a tenth of the bar.
+      QMenu* speed = menu->addMenu(QStringLiteral("Animation Speed"));
+      for (int p = 10; p <= 100; p += 10) {
+        QAction* item = speed->addAction(QString::number(p), this, [this, p] { speedBar_->setValue(p); });
+        item->setCheckable(true);
+        item->setChecked(speedBar_->value() / 10 * 10 == p);
+      }
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (!label->text().isEmpty()) menu->addAction(label->text())->setEnabled(false);
+    } else if (!w || qobject_cast<QToolButton*>(w)) {
+      menu->addAction(a);
+    }
+  }
+}
+
 void TVEX8Emulator::RegisterEdited(int index, int32_t value) {
   const int32_t oldPC = cpu_->GetRegister(rPC);
-  if (!cpu_->SetRegister(index, value)) {
-    // Refused by the model: the view shows the model's value again.
-    registers_->UpdateRegisters(RegisterValues(), true);
-    return;
-  }
+  cpu_->SetRegister(index, value);
+  // The model keeps every word inside its width: a value it stored
+  // otherwise is shown as stored.  A value it took as typed leaves the box
+  // alone, so typing goes on.
+  if (cpu_->GetRegister(index) != value) registers_->UpdateRegisters(RegisterValues(), true);
   if (cpu_->GetRegister(rPC) != oldPC) {
     RefreshViews(0);
     UpdateButtons();

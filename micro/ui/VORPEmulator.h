@@ -12,11 +12,14 @@
 #include <QHelpEvent>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSlider>
+#include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,6 +68,19 @@ class TSymbolModel : public QAbstractTableModel {
  private:
   const TVEX8Assembler& assembler_;
   bool assembled_ = false;
+};
+
+// A symbol grid (Courier New): on every resize the label column takes four
+// fifteenths of the width, Dec and Hex a fifth of the rest each and Bin what
+// remains, so all four columns show whatever the window's size.
+class TSymbolGrid : public QTableView {
+ public:
+  explicit TSymbolGrid(QWidget* parent = nullptr);
+  void FitColumns();
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 // "Source Info": the counts of the last assembly.
@@ -128,8 +144,11 @@ class TFloatingWindow : public QWidget {
   QLabel* TitlePanel() const { return title_; }
   QLabel* StatusBox() const { return status_; }
   void ShowCodeNotAssembled(bool visible);
-  // Moves the frame into this window (from wherever it is) and shows it.
+  // Moves the frame into this window (from wherever it is) and shows it, at
+  // least as large as its content.
   void ShowFrame();
+  // The size that shows the title panel and the whole frame.
+  QSize ContentSize() const;
   QWidget* Frame() const { return frame_; }
   // The object-code window's step buttons ("Instruction Step" and the
   // timing step); Space clicks the visible ones.
@@ -292,6 +311,7 @@ class TVEX8Emulator : public QWidget {
   QAction* Action(const char* name) const;
   QToolButton* ResetButton() const { return resetButton_; }
   QToolButton* IntButton() const { return intButton_; }
+  QToolBar* ToolBar() const { return toolBar_; }
   QSlider* SpeedBar() const { return speedBar_; }
   QListWidget* InfoList() const { return infoList_; }
   QLabel* CounterLabel(int which) const { return counters_[static_cast<size_t>(which)]; }
@@ -299,7 +319,7 @@ class TVEX8Emulator : public QWidget {
   TVEX8InOutPortsFrame* PortsView() const { return ports_; }
   TMemoryView* MemoryView() const { return memoryView_; }
   TObjCodeView* CodeView() const { return codeView_; }
-  QTableView* SymbolView() const { return symbolView_; }
+  TSymbolGrid* SymbolView() const { return symbolView_; }
   TSourceEditor* SourceView() const { return sourceView_; }
   QTimer* StepTimer() const { return stepTimer_; }
   bool Assembled() const { return assembled_; }
@@ -316,6 +336,9 @@ class TVEX8Emulator : public QWidget {
   void FlashInfo();
   void ShowCounters();
   void RegisterEdited(int index, int32_t value);
+  // The "»" menu of the tool bar: what the bar cannot show.
+  void FillOverflowMenu(QMenu* menu);
+  void FitMemoryColumns();
   bool RegisterHex() const { return GetViewRegisterHex ? GetViewRegisterHex() : true; }
   bool CodeExtended() const { return GetViewCodeExtended ? GetViewCodeExtended() : false; }
   std::array<int32_t, kRegisterCount> RegisterValues() const;
@@ -324,6 +347,8 @@ class TVEX8Emulator : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
 
@@ -368,9 +393,11 @@ class TVEX8Emulator : public QWidget {
   TVEX8InOutPortsFrame* ports_ = nullptr;
   TMemoryView* memoryView_ = nullptr;
   TObjCodeView* codeView_ = nullptr;
-  QTableView* symbolView_ = nullptr;
+  TSymbolGrid* symbolView_ = nullptr;
   TSourceEditor* sourceView_ = nullptr;
   std::array<QWidget*, 4> frameBoxes_{};
+  QSplitter* split_ = nullptr;
+  bool splitMoved_ = false;
   std::array<TFloatingWindow*, 6> floating_{};
 };
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <cctype>
 
+#include "ScreenPlace.h"
 #include "VORPAsmTable.h"
 
 // The board pages compiled into vorp_ui (a static library: registered by hand).
@@ -182,35 +183,130 @@ bool WriteGuidePages(const std::string& folder) {
   return ok;
 }
 
+TMultiLineTabs::TMultiLineTabs(QWidget* parent) : QWidget(parent) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void TMultiLineTabs::AddTab(const QString& caption) {
+  auto* tab = new QToolButton(this);
+  tab->setText(caption);
+  tab->setCheckable(true);
+  tab->setAutoRaise(false);
+  tab->setFocusPolicy(Qt::TabFocus);
+  const int index = count();
+  connect(tab, &QToolButton::clicked, this, [this, index] { setCurrentIndex(index); });
+  tabs_.push_back(tab);
+  updateGeometry();
+}
+
+QString TMultiLineTabs::tabText(int index) const {
+  return index >= 0 && index < count() ? tabs_[static_cast<size_t>(index)]->text() : QString();
+}
+
+QRect TMultiLineTabs::tabRect(int index) const {
+  return index >= 0 && index < count() ? tabs_[static_cast<size_t>(index)]->geometry() : QRect();
+}
+
+void TMultiLineTabs::setCurrentIndex(int index) {
+  if (index < 0 || index >= count()) return;
+  for (int i = 0; i < count(); ++i) tabs_[static_cast<size_t>(i)]->setChecked(i == index);
+  if (index == current_) return;
+  current_ = index;
+  if (OnCurrentChanged) OnCurrentChanged(index);
+}
+
+int TMultiLineTabs::Arrange(int width, std::vector<QRect>* places) const {
+  int x = 0, y = 0, rows = tabs_.empty() ? 0 : 1, rowHeight = 0;
+  for (QToolButton* tab : tabs_) {
+    const QSize size = tab->sizeHint();
+    if (x > 0 && x + size.width() > width) {
+      x = 0;
+      y += rowHeight;
+      rowHeight = 0;
+      ++rows;
+    }
+    if (places) places->emplace_back(QPoint(x, y), size);
+    x += size.width();
+    rowHeight = std::max(rowHeight, size.height());
+  }
+  return y + rowHeight;
+}
+
+int TMultiLineTabs::RowCount() const {
+  std::vector<QRect> places;
+  Arrange(width(), &places);
+  int rows = 0, lastY = -1;
+  for (const QRect& r : places)
+    if (r.y() != lastY) ++rows, lastY = r.y();
+  return rows;
+}
+
+int TMultiLineTabs::heightForWidth(int width) const { return Arrange(width, nullptr); }
+
+QSize TMultiLineTabs::sizeHint() const {
+  int width = 0;
+  for (QToolButton* tab : tabs_) width += tab->sizeHint().width();
+  const int w = std::min(width, 760);
+  return {w, heightForWidth(w)};
+}
+
+QSize TMultiLineTabs::minimumSizeHint() const {
+  int widest = 0;
+  for (QToolButton* tab : tabs_) widest = std::max(widest, tab->sizeHint().width());
+  return {widest, heightForWidth(widest)};
+}
+
+void TMultiLineTabs::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  std::vector<QRect> places;
+  Arrange(width(), &places);
+  // Each row is spread over the whole width, as a multi-line tab control does.
+  size_t first = 0;
+  while (first < places.size()) {
+    size_t last = first;
+    while (last + 1 < places.size() && places[last + 1].y() == places[first].y()) ++last;
+    const int used = places[last].right() + 1;
+    const int spare = last + 1 < places.size() ? width() - used : 0;
+    const int n = static_cast<int>(last - first + 1);
+    int shift = 0;
+    for (size_t i = first; i <= last; ++i) {
+      const int extra = spare / n + (static_cast<int>(i - first) < spare % n ? 1 : 0);
+      places[i].translate(shift, 0);
+      places[i].setWidth(places[i].width() + extra);
+      shift += extra;
+    }
+    first = last + 1;
+  }
+  for (size_t i = 0; i < places.size(); ++i) tabs_[i]->setGeometry(places[i]);
+}
+
 TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner)
     : QWidget(owner, Qt::Window), options_(options) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("VEX8 Short Guide"));
   setMinimumSize(600, 300);
   auto* layout = new QVBoxLayout(this);
-  tabs_ = new QTabBar(this);
-  tabs_->setExpanding(false);
-  tabs_->setUsesScrollButtons(true);
-  for (const TTab& t : kTabs) tabs_->addTab(QLatin1String(t.Caption));
+  tabs_ = new TMultiLineTabs(this);
+  tabs_->setObjectName(QStringLiteral("GuideTabs"));
+  for (const TTab& t : kTabs) tabs_->AddTab(QLatin1String(t.Caption));
   browser_ = new QTextBrowser(this);
   browser_->setOpenLinks(false);
   layout->addWidget(tabs_);
   layout->addWidget(browser_);
   setUpdatesEnabled(false);
+  QRect place;
   if (options_.AsmGuide_Left == -1 && options_.AsmGuide_Top == -1 && options_.AsmGuide_Width == -1 &&
       options_.AsmGuide_Height == -1) {
-    resize(800, 600);
-    if (owner) move(owner->geometry().center() - rect().center());
+    // No saved place: centred on the main window.
+    place = QRect(0, 0, 800, 600);
+    if (owner) place.moveCenter(owner->geometry().center());
   } else {
-    QRect place(options_.AsmGuide_Left, options_.AsmGuide_Top, std::max(600, options_.AsmGuide_Width),
-                std::max(300, options_.AsmGuide_Height));
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect area = s->availableGeometry();
-      place.setSize(place.size().boundedTo(area.size()));
-      if (!area.contains(place)) place.moveTopLeft(area.topLeft());
-    }
-    setGeometry(place);
+    place = QRect(options_.AsmGuide_Left, options_.AsmGuide_Top, std::max(600, options_.AsmGuide_Width),
+                  std::max(300, options_.AsmGuide_Height));
   }
+  suite::PlaceOnScreen(this, place);
   if (options_.AsmGuide_Maximized) setWindowState(Qt::WindowMaximized);
   setUpdatesEnabled(true);
   // The stored tab is checked before use.
@@ -219,7 +315,7 @@ TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner)
                       : 0;
   tabs_->setCurrentIndex(tab);
   ShowTab(tab);
-  connect(tabs_, &QTabBar::currentChanged, this, [this](int t) { ShowTab(t); });
+  tabs_->OnCurrentChanged = [this](int t) { ShowTab(t); };
 }
 
 void TVEX8GuideForm::ShowTab(int tab) {

@@ -29,7 +29,10 @@
 #include "MolvoIPCom.h"
 #include "MolvoUtils.h"
 #include "TracedError.h"
+#include "ScreenPlace.h"
+#include "SuiteIcons.h"
 #include "VORPFind.h"
+#include "VORPIcons.h"
 #include "VORPGuide.h"
 #include "VORPLockKeys.h"
 #include "VORPSourceFile.h"
@@ -489,6 +492,16 @@ void TVORPMainForm::BuildPages() {
   editorBar_->addAction(Action("EditReplace"));
   editorBar_->addSeparator();
   for (const char* n : {"ProjectAssemble", "ProjectDebug", "HelpGuide"}) editorBar_->addAction(Action(n));
+  editorBar_->setObjectName(QStringLiteral("EditorToolbar"));
+  const std::pair<const char*, const char*> pictures[] = {
+      {"FileNew", "document-new"}, {"FileOpen", "document-open"}, {"FileSave", "document-save"},
+      {"FilePrint", "document-print"}, {"EditCut", "edit-cut"},   {"EditCopy", "edit-copy"},
+      {"EditPaste", "edit-paste"},   {"EditUndo", "edit-undo"},   {"FindButton", "edit-find"},
+      {"EditFind", "edit-find"},     {"HelpGuide", "help-contents"}};
+  for (const auto& [name, icon] : pictures) Action(name)->setIcon(suite::ThemeIcon(icon));
+  Action("ProjectAssemble")->setIcon(vex8::ui::DebuggerIcon(vex8::ui::TDebuggerPicture::Assemble));
+  Action("ProjectDebug")->setIcon(vex8::ui::DebuggerIcon(vex8::ui::TDebuggerPicture::DebugSession));
+  suite::ShowPicturesOnly(editorBar_);
   layout->addWidget(editorBar_);
   splitter_ = new QSplitter(Qt::Vertical, editorPage);
   editor_ = new vex8::ui::TSourceEditor(splitter_);
@@ -670,7 +683,15 @@ void TVORPMainForm::ShowAbout() {
 void TVORPMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (options_.MainForm_Width > 0 && options_.MainForm_Height > 0) {
-    setGeometry(options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width, options_.MainForm_Height);
+    suite::PlaceOnScreen(this, QRect(options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width,
+                                     options_.MainForm_Height));
+  } else if (!testAttribute(Qt::WA_Resized)) {
+    // No saved place: two thirds of the screen's width and three quarters of
+    // its height (853 x 600 on 1280 x 800), in the middle.
+    const QRect area = suite::AvailableAreaFor(geometry());
+    QRect place(0, 0, std::max(minimumWidth(), area.width() * 2 / 3), std::max(minimumHeight(), area.height() * 3 / 4));
+    place.moveCenter(area.center());
+    suite::PlaceOnScreen(this, place);
   }
   if (options_.MainFormMaximized) setWindowState(windowState() | Qt::WindowMaximized);
   messages_->setVisible(options_.ViewMessagesArea);
@@ -921,7 +942,9 @@ bool TVORPMainForm::Assemble() {
   std::vector<std::string> messages;
   int32_t instructions = 0, symbols = 0, errorLine = -1;
   uint8_t code = 0;
-  const bool ok = emulator_->Assemble(fileName_, source, &gutterLines_, &messages, instructions, symbols, code,
+  // An unnamed program is named as the caption names it.
+  const std::string shownName = fileName_.empty() ? std::string("Unnamed") : fileName_;
+  const bool ok = emulator_->Assemble(shownName, source, &gutterLines_, &messages, instructions, symbols, code,
                                       errorLine);
   emulator_->SetProgressCallback({});
   QString text;
@@ -1009,22 +1032,23 @@ void TVORPMainForm::ShowSymbolTable() {
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowTitle(QStringLiteral("Simbol Table"));
     auto* l = new QVBoxLayout(w);
-    auto* table = new QTableView(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* table = new vex8::ui::TSymbolGrid(w);
+    table->setObjectName(QStringLiteral("SymbolTableGrid"));
     table->setModel(emulator_->SymbolView()->model());
-    table->verticalHeader()->hide();
     l->addWidget(table);
     w->setMinimumSize(355, 200);
+    QRect place;
     if (options_.SimbolTable_Left == -1 && options_.SimbolTable_Top == -1 && options_.SimbolTable_Width == -1 &&
         options_.SimbolTable_Height == -1) {
       // No saved place: centred on the main window.
-      w->resize(355, 400);
-      w->move(geometry().center() - QPoint(w->width() / 2, w->height() / 2));
+      place = QRect(0, 0, 355, 400);
+      place.moveCenter(geometry().center());
     } else {
-      int32_t left = options_.SimbolTable_Left, top = options_.SimbolTable_Top;
-      int32_t width = std::max(355, options_.SimbolTable_Width), height = std::max(200, options_.SimbolTable_Height);
-      suite::FitBoundsToScreen(left, top, width, height, false);
-      w->setGeometry(left, top, width, height);
+      place = QRect(options_.SimbolTable_Left, options_.SimbolTable_Top, std::max(355, options_.SimbolTable_Width),
+                    std::max(200, options_.SimbolTable_Height));
     }
+    suite::PlaceOnScreen(w, place);
     // The place is kept when the window closes.
     w->installEventFilter(this);
     connect(w, &QObject::destroyed, this, [this] { Action("ViewSymbolTable")->setChecked(false); });

@@ -101,7 +101,9 @@ bool TVORPMainForm::SaveVX8File(bool asSave) {
     std::vector<std::string> lines;
     if (!editor_->document()->isEmpty()) lines = editor_->Lines();
     emulator_->WriteIOSettingBlock(lines);
-    if (!WriteSourceFile(target, lines)) throw std::runtime_error("The file could not be written.");
+    std::string error;
+    if (!WriteSourceFile(target, lines, &error))
+      throw std::runtime_error("The file could not be written (" + error + ").");
     editor_->document()->setModified(false);
     fileName_ = target;
     downloaded_ = false;

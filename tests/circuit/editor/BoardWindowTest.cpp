@@ -6,11 +6,14 @@
 // placement fitted to the screen.
 
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -22,6 +25,8 @@
 #include <fstream>
 
 #include "DialogTestKit.h"
+#include "ScreenPlace.h"
+#include <QToolBar>
 #include "EditorTestKit.h"
 #include "UAuxData.h"
 #include "USimulatore.h"
@@ -81,6 +86,15 @@ class Board : public EditorFixture {
     FileAnswers().push_back(path);
     Form().Action("SimVEX8LoadFlashROM")->trigger();
     Pump();
+  }
+  // !Reset and !Int wired high.
+  void WireResetAndIntHigh() {
+    const TGridPoint reset = zelktest::PinAt(*board_, 1), intLine = zelktest::PinAt(*board_, 2);
+    TDigitComp* vcc = Place("CmpInputVcc", {reset.X - 30, reset.Y - 10});
+    ASSERT_TRUE(vcc);
+    const TGridPoint v = PinFrom(*vcc, 0);
+    DrawWire({v, {reset.X - 6, v.Y}, {reset.X - 6, reset.Y}, reset});
+    DrawWire({{reset.X - 6, reset.Y}, {reset.X - 6, intLine.Y}, intLine});
   }
   std::pair<std::string, std::string> State() {
     std::pair<std::string, std::string> s;
@@ -200,6 +214,110 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
   }
   QTest::keyClick(Form().ScrollBox(), Qt::Key_Escape);
   EXPECT_FALSE(Form().Running());
+}
+
+// With the clocks not animated, the object-code window's "Instruction Step"
+// runs the board until one instruction ends: the registers follow.
+TEST_F(Board, InstructionStepButtonStepsTheBoard) {
+  BuildBoardAndLed();
+  TZELKBoardWindow* window = WindowOf(*board_);
+  ASSERT_NE(window, nullptr);
+  LoadProgram(Source("step.vx8", {"      LD A,1", "      INC A", "      INC A", "STOP: JP STOP"}));
+  ASSERT_TRUE(window->IsProgramLoaded());
+  WireResetAndIntHigh();
+  Form().Action("SimStartAnimation")->trigger();
+  ASSERT_TRUE(Form().Running()) << Form().StatusMessage();
+  // The clock timer sees the clocks stopped and offers the step button.
+  QTest::qWait(60);
+  window->ShowWindow(5);
+  QToolButton* step = window->Floating(2)->AnimStepButton();
+  ASSERT_NE(step, nullptr);
+  ASSERT_TRUE(step->isVisible());
+  vex8::TVEX8Debugger& cpu = window->Debugger().Cpu();
+  QLineEdit* a = window->Debugger().Registers()->Edit(vex8::rA);
+  // The first step runs the start-up sequence and LD A,1; then one INC each.
+  for (int want : {1, 2, 3}) {
+    QTest::mouseClick(step, Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(cpu.GetRegister(vex8::rA), want) << Form().StatusMessage();
+    EXPECT_EQ(a->text().toInt(nullptr, 16), want);
+  }
+  EXPECT_EQ(State().first.substr(0, 7), "0004h: ");
+  // Values typed into the register window are taken whole.
+  window->SetRegisterHex(true);
+  window->ShowWindow(0);
+  for (const auto& [index, typed] : {std::pair<int, const char*>{vex8::rA, "3C"}, {vex8::rSP, "8F3A"}}) {
+    QLineEdit* edit = window->Debugger().Registers()->Edit(index);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(typed));
+    EXPECT_EQ(cpu.GetRegister(index), QString::fromLatin1(typed).toInt(nullptr, 16)) << typed;
+    EXPECT_EQ(edit->text(), QString::fromLatin1(typed));
+  }
+  QTest::mouseClick(step, Qt::LeftButton);
+  EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x3C);  // JP STOP keeps A
+  // With the clocks animated the button is refused with a notice.
+  Opzioni.ClockAnimated = true;
+  QTest::mouseClick(step, Qt::LeftButton);
+  EXPECT_EQ(Form().StatusMessage(), "VEX8 board clock currently animated, instruction execution is automatic!");
+  EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x3C);
+  Opzioni.ClockAnimated = false;
+  QTest::keyClick(Form().ScrollBox(), Qt::Key_Escape);
+}
+
+// A new board's six debugger windows open inside the screen, clear of the
+// main window's tool bars, each as large as its content: the memory window
+// shows all sixteen bytes of a row and their characters.
+TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
+  BuildBoardAndLed();
+  TZELKBoardWindow* window = WindowOf(*board_);
+  ASSERT_NE(window, nullptr);
+  LoadProgram(Source("place.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
+  for (int kind : {0, 1, 5, 4, 6, 7}) window->ShowWindow(kind);
+  QTest::qWait(250);  // the window manager's framing, where there is one
+  QRect bars;
+  for (QToolBar* bar : Form().findChildren<QToolBar*>())
+    if (bar->isVisible()) bars |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  ASSERT_FALSE(bars.isEmpty());
+  for (int w = 0; w < 6; ++w) {
+    vex8::ui::TFloatingWindow* f = window->Floating(w);
+    ASSERT_TRUE(f->isVisible()) << w;
+    EXPECT_TRUE(suite::FrameOnScreen(f)) << w << " at " << f->geometry().x() << "," << f->geometry().y() << " "
+                                         << f->width() << "x" << f->height() << " content "
+                                         << f->ContentSize().width() << "x" << f->ContentSize().height();
+    EXPECT_FALSE(f->frameGeometry().intersects(bars)) << w << " covers the tool bars";
+    EXPECT_GE(f->width(), f->ContentSize().width()) << w;
+    EXPECT_GE(f->height(), f->ContentSize().height()) << w;
+  }
+  // The symbol table's four columns show their texts whole.
+  vex8::ui::TSymbolGrid* symbols = window->Debugger().SymbolView();
+  const QFontMetrics metrics(symbols->font());
+  for (int c = 0; c < 4; ++c) {
+    const QString text = symbols->model()->index(0, c).data().toString();
+    EXPECT_FALSE(text.isEmpty()) << c;
+    EXPECT_LE(metrics.horizontalAdvance(text) + 5, symbols->columnWidth(c)) << text.toStdString();
+  }
+  vex8::ui::TMemoryView* memory = window->Debugger().MemoryView();
+  EXPECT_LE(memory->columnViewportPosition(33) + memory->columnWidth(33), memory->viewport()->width());
+  vex8::ui::TObjCodeView* code = window->Debugger().CodeView();
+  EXPECT_LE(code->columnViewportPosition(3) + code->columnWidth(3), code->viewport()->width());
+  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) {
+    // The whole screen as it stands (under X: the windows where the
+    // window manager put them).
+    WireResetAndIntHigh();
+    Form().Action("SimStartAnimation")->trigger();
+    for (int i = 0; i < 3; ++i) window->Floating(2)->AnimStepButton()->click();
+    QTest::qWait(300);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/board-windows-screen.png");
+    window->Floating(1)->grab().save(QString::fromLocal8Bit(dir) + "/board-memory-window.png");
+    window->Floating(4)->grab().save(QString::fromLocal8Bit(dir) + "/board-symbol-window.png");
+    QTest::keyClick(Form().ScrollBox(), Qt::Key_Escape);
+  }
+  // A saved place outside the screen comes back inside it.
+  TVEX8WindowsPlacement far;
+  for (TVEX8WindowPlace& p : far.Windows) p = {5000, 4000, 400, 300, true};
+  window->RestoreWindowsPlacement(far);
+  for (int w = 0; w < 6; ++w) EXPECT_TRUE(suite::FrameOnScreen(window->Floating(w))) << w;
 }
 
 TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {

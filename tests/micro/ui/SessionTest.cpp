@@ -92,7 +92,8 @@ std::string Hex(int value, int digits) {
 
 // The debugger's state in vex8run's terms.
 void ExpectSameAsTool(TDebugger& d, const std::vector<std::string>& program, int instructions) {
-  if (!std::filesystem::exists(testing_support::ToolsDir() / "vex8run")) GTEST_SKIP() << "vex8run not built";
+  // Built with the tests: a missing runner fails rather than skips.
+  ASSERT_TRUE(std::filesystem::exists(testing_support::ToolsDir() / "vex8run")) << "vex8run not built";
   std::map<std::string, std::string> tool = RunTool(program, instructions);
   TVEX8Debugger& cpu = d.Cpu();
   const std::pair<const char*, int> regs8[] = {{"A", rA}, {"F", rF}, {"B", rB}, {"C", rC},

@@ -387,6 +387,40 @@ TEST(VorpProject, SourceInfoDialog) {
   EXPECT_EQ(values(), QStringList({QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("3")}));
 }
 
+// The symbol window (F12) shows its four columns whole at its first size and
+// at any other: the columns follow the window's width.
+TEST(VorpView, SymbolGridColumnsFitTheWindow) {
+  TVorp v;
+  v.F().show();
+  v.WriteFile("symbols.vx8", {"START: LD A,21", "COUNT EQU 4660", "NEXT:  JP START"});
+  v.FileAnswers = {v.Path("symbols.vx8")};
+  v.Trigger("FileOpen");
+  v.Trigger("ProjectAssemble");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  v.Trigger("ViewSymbolTable");  // F12
+  vex8::ui::TSymbolGrid* grid = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowTitle() == QStringLiteral("Simbol Table") && top->isVisible())
+      grid = top->findChild<vex8::ui::TSymbolGrid*>();
+  ASSERT_NE(grid, nullptr);
+  QWidget* window = grid->window();
+  for (const QSize size : {window->size(), QSize(355, 200), QSize(720, 300)}) {
+    window->resize(size);
+    QCoreApplication::processEvents();
+    int total = 0;
+    for (int c = 0; c < 4; ++c) total += grid->columnWidth(c);
+    EXPECT_LE(total, grid->viewport()->width()) << size.width();
+    EXPECT_GE(total, grid->viewport()->width() - 4) << size.width();
+    const QFontMetrics m(grid->font());
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      for (int c = 0; c < 4; ++c) {
+        const QString text = grid->model()->index(r, c).data().toString();
+        EXPECT_LE(m.horizontalAdvance(text) + 5, grid->columnWidth(c)) << text.toStdString() << " at " << size.width();
+      }
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("0001.0010.0011.0100"));
+  }
+}
+
 // The symbol window keeps its place across closing, in the settings record.
 TEST(VorpView, SymbolTableWindowKeepsItsPlace) {
   TVorp v;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <csignal>
+#include <sys/resource.h>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMimeData>
@@ -14,7 +16,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "SuiteIcons.h"
 #include "VORPFind.h"
+#include <QToolBar>
+#include <QToolButton>
 #include "VORPFrames.h"
 #include "MolvoIPCom.h"
 #include "VORPAsmTable.h"
@@ -93,7 +98,10 @@ void RunLoopToBreakpoint(TVorp& v) {
 
 // Registers and cycles at the breakpoint equal the command-line runner's.
 TEST(VorpMain, BreakpointStopAgreesWithTheCommandLineRunner) {
-  if (!fs::exists(testing_support::ToolsDir() / "vex8run")) GTEST_SKIP() << "vex8run is not built";
+  // The runner is built with the tests (a dependency of vorp_tests): a
+  // missing runner is a broken build, not a reason to skip.
+  ASSERT_TRUE(fs::exists(testing_support::ToolsDir() / "vex8run"))
+      << "vex8run is not built in " << testing_support::ToolsDir();
   TVorp v;
   RunLoopToBreakpoint(v);
   vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
@@ -395,6 +403,178 @@ TEST(VorpMain, EmptyEditorSaveReplacesTheOldFile) {
   EXPECT_FALSE(v.F().Editor()->document()->isModified());
 }
 
+// At VORP's default size (853 x 600) the debugger page shows every control
+// of its tool bar, with pictures, and the memory view all its columns and
+// more than a handful of rows; the editor's bar fits too.  Narrower, the
+// debugger bar's "»" opens a menu of what it hides, and the items work.
+TEST(VorpMain, DebuggerPageFitsTheDefaultWindow) {
+  TVorp v;
+  v.Form->resize(853, 600);
+  v.F().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.F()));
+  EXPECT_EQ(suite::ToolBarActionsInOverflow(&v.F()), QStringList());
+  EXPECT_EQ(suite::ToolBarActionsWithoutIcon(&v.F()), QStringList());
+  v.WriteFile("loop.vx8", LoopFile());
+  v.FileAnswers = {v.Path("loop.vx8")};
+  v.Trigger("FileOpen");
+  v.Trigger("ProjectDebug");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v.F().size(), QSize(853, 600));
+  EXPECT_EQ(suite::ToolBarActionsInOverflow(&v.F()), QStringList());
+  EXPECT_EQ(suite::ToolBarActionsWithoutIcon(&v.F()), QStringList());
+  vex8::ui::TVEX8Emulator* d = v.F().Debugger();
+  QToolBar* bar = d->ToolBar();
+  for (QWidget* w : {static_cast<QWidget*>(d->ResetButton()), static_cast<QWidget*>(d->IntButton()),
+                     static_cast<QWidget*>(d->ClockAnimation()), static_cast<QWidget*>(d->CounterLabel(2))}) {
+    EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
+    EXPECT_TRUE(bar->rect().contains(w->geometry())) << w->metaObject()->className();
+  }
+  vex8::ui::TMemoryView* memory = d->MemoryView();
+  EXPECT_LE(memory->columnViewportPosition(33) + memory->columnWidth(33), memory->viewport()->width());
+  EXPECT_GE(memory->viewport()->height() / 16, 8);
+  vex8::ui::TObjCodeView* code = d->CodeView();
+  EXPECT_LE(code->columnViewportPosition(3) + code->columnWidth(3), code->viewport()->width());
+
+  v.Form->resize(640, 600);
+  QCoreApplication::processEvents();
+  const QStringList hidden = suite::ToolBarActionsInOverflow(&v.F());
+  ASSERT_FALSE(hidden.isEmpty());
+  auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(extension, nullptr);
+  ASSERT_TRUE(extension->isVisible());
+  QMenu* menu = extension->menu();
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  QStringList items;
+  for (QAction* a : menu->actions()) items << a->text();
+  EXPECT_TRUE(items.contains(QStringLiteral("Int"))) << items.join(QStringLiteral(", ")).toStdString();
+  for (QAction* a : menu->actions())
+    if (a->text() == QStringLiteral("Int")) a->trigger();
+  EXPECT_TRUE(d->IntButton()->isChecked());
+  d->ToggleIntButton();
+}
+
+// The colour a row of the object-code view shows on the screen (taken at
+// the left edge of its empty label cell).
+QColor CodeRowColour(vex8::ui::TObjCodeView* view, int row) {
+  view->scrollTo(view->model()->index(row, 0));
+  QCoreApplication::processEvents();
+  const QImage shot = view->viewport()->grab().toImage();
+  const QRect cell = view->visualRect(view->model()->index(row, 2));
+  return QColor(shot.pixel(cell.left() + 2, cell.center().y()));
+}
+
+// Stopped on a breakpoint, the current row shows the breakpoint's current
+// colour even though it is selected; a selected breakpoint row that is not
+// current shows maroon, a selected plain current row navy.
+TEST(VorpMain, CurrentRowOnABreakpointShowsAsBreakpoint) {
+  TVorp v;
+  RunLoopToBreakpoint(v);
+  vex8::ui::TObjCodeView* view = v.F().Debugger()->CodeView();
+  const int current = view->Model().CurrentRow();
+  ASSERT_EQ(current, 2);  // OUT (9),A
+  ASSERT_TRUE(view->selectionModel()->isRowSelected(current, {}));
+  EXPECT_EQ(CodeRowColour(view, current), QColor(255, 0, 255));
+  // A breakpoint on JP LOOP, selected with the mouse.
+  v.F().Debugger()->ToggleBreakpointAtLine(4);
+  const QRect jp = view->visualRect(view->model()->index(4, 2));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, jp.center());
+  ASSERT_TRUE(view->selectionModel()->isRowSelected(4, {}));
+  EXPECT_EQ(CodeRowColour(view, 4), QColor(128, 0, 0));
+  EXPECT_EQ(CodeRowColour(view, current), QColor(255, 0, 255));
+  // Without the breakpoint, the selected current row is navy, and silver
+  // once another row is selected.
+  v.F().Debugger()->ToggleBreakpointAtLine(2);
+  const QRect out = view->visualRect(view->model()->index(current, 2));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, out.center());
+  EXPECT_EQ(CodeRowColour(view, current), QColor(0, 0, 128));
+  EXPECT_EQ(CodeRowColour(view, 4), QColor(255, 0, 0));
+  const QRect inc = view->visualRect(view->model()->index(1, 2));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, inc.center());
+  EXPECT_EQ(CodeRowColour(view, current), QColor(192, 192, 192));
+}
+
+// Every register box takes a whole typed value: two hex digits for the
+// 8-bit registers, four for SP, IX and IY, and in decimal three and five.
+TEST(VorpMain, TypedRegisterValuesAreTakenWhole) {
+  TVorp v;
+  v.F().show();
+  v.WriteFile("regs.vx8", {"  NOP", "  HALT"});
+  v.FileAnswers = {v.Path("regs.vx8")};
+  v.Trigger("FileOpen");
+  v.Trigger("ProjectDebug");
+  ASSERT_TRUE(v.F().Debugger()->Assembled());
+  vex8::ui::TVEX8RegisterFrame* frame = v.F().Debugger()->Registers();
+  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  struct TCase {
+    int Register;
+    const char* Hex;
+    const char* Dec;
+  };
+  const TCase cases[] = {{vex8::rA, "3C", "200"},      {vex8::rF, "D7", "131"},      {vex8::rB, "1F", "255"},
+                         {vex8::rC, "A0", "160"},      {vex8::rD, "0E", "14"},       {vex8::rE, "7B", "123"},
+                         {vex8::rH, "C4", "196"},      {vex8::rL, "55", "85"},       {vex8::rSP, "8F3A", "65000"},
+                         {vex8::rIX, "1234", "4660"},  {vex8::rIY, "ABCD", "43981"}};
+  for (bool hex : {true, false}) {
+    v.Trigger(hex ? "ViewHex" : "ViewDec");
+    for (const TCase& c : cases) {
+      QLineEdit* edit = frame->Edit(c.Register);
+      ASSERT_NE(edit, nullptr) << c.Register;
+      ASSERT_TRUE(edit->isEnabled()) << c.Register;
+      edit->setFocus();
+      edit->selectAll();
+      const QString typed = QString::fromLatin1(hex ? c.Hex : c.Dec);
+      QTest::keyClicks(edit, typed);
+      EXPECT_EQ(cpu.GetRegister(c.Register), typed.toInt(nullptr, hex ? 16 : 10)) << c.Register << " " << hex;
+      EXPECT_EQ(edit->text(), typed) << c.Register << " " << hex;
+    }
+  }
+  v.Trigger("ViewHex");
+}
+
+// A save that fails part way (here the file size limit stops the write at
+// 4096 bytes, as a full disk would) keeps the old file whole, tells the user
+// and leaves the document modified; no temporary file stays behind.
+TEST(VorpMain, AFailedSaveKeepsTheOldFile) {
+  TVorp v;
+  v.WriteFile("keep.vx8", {"  LD A,1", "  HALT"});
+  const std::string before = ReadBytes(v.Path("keep.vx8"));
+  v.FileAnswers = {v.Path("keep.vx8")};
+  v.Trigger("FileOpen");
+  QStringList text;
+  for (int i = 0; i < 600; ++i) text << QStringLiteral("  LD A,%1 ; line %2").arg(i % 200).arg(i);
+  v.F().Editor()->selectAll();
+  v.F().Editor()->insertPlainText(text.join(QLatin1Char('\n')));
+  ASSERT_TRUE(v.F().Editor()->document()->isModified());
+
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit{}, saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  limit = saved;
+  limit.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  v.Boxes.clear();
+  v.Trigger("FileSave");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(ReadBytes(v.Path("keep.vx8")), before);
+  EXPECT_TRUE(v.HasBox("File system error, or insufficient autorization to save the file")) << v.Boxes.size();
+  EXPECT_TRUE(v.F().Editor()->document()->isModified());
+  for (const auto& entry : fs::directory_iterator(v.Dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".keep.vx8."), std::string::npos) << entry.path();
+
+  // With room again the same save replaces the file.
+  v.Trigger("FileSave");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(vex8::ReadSourceFile(v.Path("keep.vx8"), lines));
+  EXPECT_EQ(lines.size(), vex8::kIOSettingLines + 600);
+  EXPECT_FALSE(v.F().Editor()->document()->isModified());
+}
+
 TEST(VorpMain, SameFileByAnotherNameAsksToReload) {
   TVorp v;
   v.WriteFile("same.vx8", {"  NOP"});
@@ -543,6 +723,46 @@ TEST(VorpGuide, TabsPagesAndStoredTab) {
   EXPECT_EQ(v.F().Options().AsmGuide_TabIndex, 9);
   v.Trigger("HelpGuide");
   EXPECT_EQ(v.F().Guide()->Tabs()->currentIndex(), 9);
+}
+
+// The guide's seventeen tabs wrap onto several rows at the window's width:
+// every caption shows whole, none is scrolled away; a click on a tab of a
+// lower row shows its page.
+TEST(VorpGuide, TabsWrapOntoRowsAndAllShow) {
+  TVorp v;
+  v.F().show();
+  v.Trigger("HelpGuide");
+  vex8::vorp::TVEX8GuideForm* guide = v.F().Guide();
+  ASSERT_NE(guide, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
+  for (const QSize size : {QSize(800, 600), QSize(600, 400)}) {
+    guide->resize(size);
+    QCoreApplication::processEvents();
+    auto* tabs = guide->Tabs();
+    ASSERT_EQ(tabs->count(), vex8::vorp::kGuideTabCount);
+    EXPECT_GT(tabs->RowCount(), 1) << size.width();
+    for (int t = 0; t < tabs->count(); ++t) {
+      const QRect r = tabs->tabRect(t);
+      EXPECT_TRUE(tabs->rect().contains(r)) << t << " at " << size.width();
+      EXPECT_GE(r.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(t))) << t;
+    }
+    EXPECT_LE(tabs->geometry().bottom(), guide->Browser()->geometry().top());
+  }
+  auto* ascii = guide->Tabs()->findChildren<QToolButton*>().at(16);
+  QTest::mouseClick(ascii, Qt::LeftButton);
+  EXPECT_EQ(guide->Tabs()->currentIndex(), 16);
+  EXPECT_TRUE(guide->Address().endsWith(QStringLiteral("ASCIICode.htm")));
+}
+
+// A program without a name is assembled as "Unnamed", as the caption calls it.
+TEST(VorpMain, AnUnnamedProgramAssemblesAsUnnamed) {
+  TVorp v;
+  v.F().show();
+  v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
+  v.Trigger("ProjectAssemble");
+  const QString messages = v.F().findChild<QPlainTextEdit*>(QStringLiteral("MessageArea"))->toPlainText();
+  EXPECT_TRUE(messages.startsWith(QStringLiteral("Assembling file \"Unnamed\""))) << messages.toStdString();
+  EXPECT_FALSE(messages.contains(QStringLiteral("\"\""))) << messages.toStdString();
 }
 
 TEST(VorpGuide, InstructionPagesHoldEveryTableRowOnce) {
