@@ -121,7 +121,8 @@ void TZELKEditor::ResetEditorState() {
   labelSegment_ = nullptr;
   arrowTextBoxId_ = arrowTargetId_ = 0;
   MarkEditorTool(1);
-  UpdateRotateActions(true);
+  // Rotate turns the component being inserted: back in the pointer mode there is none.
+  UpdateRotateActions(false);
 }
 
 // --- Press -----------------------------------------------------------------------------------------

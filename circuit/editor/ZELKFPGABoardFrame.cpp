@@ -3,7 +3,10 @@
 
 #include "ZELKFPGABoardFrame.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -377,10 +380,13 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   deviceArea_->setObjectName(QStringLiteral("DeviceArea"));
   deviceArea_->setStatusTip(QStringLiteral("Choose the Board Resource to be associated"));
   auto* grid = new QGridLayout(deviceArea_);
+  panelGrid_ = grid;
+  deviceScroll_ = deviceScroll;
   grid->setContentsMargins(4, 2, 4, 2);
   grid->setVerticalSpacing(2);
   const auto panel = [this, grid](const QString& title, int row, int column) {
     auto* box = new QGroupBox(title, deviceArea_);
+    panels_[static_cast<size_t>(row + 2 * column)] = box;
     grid->addWidget(box, row, column);
     auto* g = new QGridLayout(box);
     g->setContentsMargins(4, 2, 4, 2);
@@ -411,12 +417,30 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   inputs->addWidget(level_, 1, 2);
   QGridLayout* clocks = panel(QStringLiteral(" On Board Clock Resources:"), 1, 0);
   combo(clocks, 0, QStringLiteral("Clock Generator Frequency:"), dgClock, board->ClockTexts);
-  clockSwitch_ = combo(clocks, 1, QStringLiteral("Enabled by:"), 0, board->SwitchTexts);
+  // The slow clock's options in a frame of their own, under a title that
+  // names the mode (or dashes while no clock is chosen).
+  slowTitle_ = new QLabel(deviceArea_);
+  slowTitle_->setObjectName(QStringLiteral("LabelSlowClockTitle"));
+  slowTitle_->setAutoFillBackground(true);
+  clocks->addWidget(slowTitle_, 1, 0, 1, 2);
+  auto* slowFrame = new QFrame(deviceArea_);
+  slowFrame->setObjectName(QStringLiteral("FrameSlowClock"));
+  slowFrame->setFrameShape(QFrame::StyledPanel);
+  auto* slow = new QGridLayout(slowFrame);
+  slow->setContentsMargins(4, 2, 4, 2);
+  slow->setVerticalSpacing(1);
+  clocks->addWidget(slowFrame, 2, 0, 1, 2);
+  clockSwitch_ = combo(slow, 0, QString(), 0, board->SwitchTexts);
   clockSwitch_->setObjectName(QStringLiteral("CBClockSwitch"));
-  slowClock_ = combo(clocks, 2, QStringLiteral("Clock Pulses:"), 0, board->SlowClockTexts);
+  slowClock_ = combo(slow, 1, QString(), 0, board->SlowClockTexts);
   slowClock_->setObjectName(QStringLiteral("CBSlowClocks"));
-  clockLed_ = combo(clocks, 3, QStringLiteral("Led:"), 0, board->SlowLedTexts);
+  clockLed_ = combo(slow, 2, QString(), 0, board->SlowLedTexts);
   clockLed_->setObjectName(QStringLiteral("CBClockLED"));
+  for (int row = 0; row < 3; ++row) {
+    slowLabels_[static_cast<size_t>(row)] = qobject_cast<QLabel*>(slow->itemAtPosition(row, 0)->widget());
+    slowLabels_[static_cast<size_t>(row)]->setObjectName(QStringLiteral("LabelSlowClock%1").arg(row));
+  }
+  ShowSlowClockCaptions(false, false);
   QGridLayout* outputs = panel(QStringLiteral(" On Board Output Devices:"), 0, 1);
   combo(outputs, 0, QStringLiteral("LED (Red):"), dgRedLed, board->RedLedTexts);
   combo(outputs, 1, QStringLiteral("LED (Green):"), dgGreenLed, board->GreenLedTexts);
@@ -434,6 +458,8 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   }
   deviceScroll->setWidget(deviceArea_);
   split->addWidget(deviceScroll);
+  deviceScroll->viewport()->installEventFilter(this);
+  panelColumns_ = 2;
 
   pictureArea_ = new QScrollArea(split);
   pictureArea_->setObjectName(QStringLiteral("ScrollBoxBoardImage"));
@@ -532,7 +558,27 @@ void TFPGABoardFrame::SetBoardImageHeight(int height) {
   if (height != BoardImageHeight()) split_->setSizes({std::max(80, total - height), std::min(height, total - 80)});
 }
 
+void TFPGABoardFrame::ArrangePanels() {
+  if (!panelGrid_ || !deviceScroll_) return;
+  // Two columns only when both panels of a row read whole side by side.
+  const QMargins m = panelGrid_->contentsMargins();
+  int left = 0, right = 0;
+  for (int i : {0, 1}) left = std::max(left, panels_[static_cast<size_t>(i)]->sizeHint().width());
+  for (int i : {2, 3}) right = std::max(right, panels_[static_cast<size_t>(i)]->sizeHint().width());
+  const int twoColumns = left + right + panelGrid_->horizontalSpacing() + m.left() + m.right();
+  const int columns = deviceScroll_->viewport()->width() >= twoColumns ? 2 : 1;
+  if (columns == panelColumns_) return;
+  panelColumns_ = columns;
+  for (QWidget* p : panels_) panelGrid_->removeWidget(p);
+  for (int i = 0; i < 4; ++i) {
+    // Inputs, clocks, outputs, connectors: in reading order either way.
+    const int row = columns == 2 ? i % 2 : i, column = columns == 2 ? i / 2 : 0;
+    panelGrid_->addWidget(panels_[static_cast<size_t>(i)], row, column);
+  }
+}
+
 bool TFPGABoardFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (deviceScroll_ && watched == deviceScroll_->viewport() && e->type() == QEvent::Resize) ArrangePanels();
   if (watched == split_ && e->type() == QEvent::Resize && pendingImageHeight_ > 0)
     SetBoardImageHeight(pendingImageHeight_);
   return QWidget::eventFilter(watched, e);
@@ -541,6 +587,7 @@ bool TFPGABoardFrame::eventFilter(QObject* watched, QEvent* e) {
 TFPGABoardFrame::~TFPGABoardFrame() {
   // Hiding the lists while the frame goes must not reach back into it.
   if (split_) split_->removeEventFilter(this);
+  if (deviceScroll_) deviceScroll_->viewport()->removeEventFilter(this);
   for (QComboBox* c : findChildren<QComboBox*>())
     if (auto* d = dynamic_cast<TDeviceCombo*>(c)) d->OnPopupHidden = nullptr;
 }
@@ -646,6 +693,10 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   Colour(clockSwitch_, scalable, input);
   Colour(slowClock_, scalable && sw > 0, input);
   Colour(clockLed_, scalable && sw > 0 && slow > 0, input);
+  ShowSlowClockCaptions(clock, micro);
+  slowLabels_[0]->setEnabled(scalable);
+  slowLabels_[1]->setEnabled(scalable && sw > 0);
+  slowLabels_[2]->setEnabled(scalable && sw > 0 && slow > 0);
   const bool segment = item && b.Group == dgSegment && b.Index > 0 && groups[dgSegment];
   SetIndex(segment_, segment ? b.Extra : 0);
   Colour(segment_, segment, input);
@@ -655,6 +706,25 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   if (b.Group != dgNone) picture_->ScrollToMarker();
   deviceArea_->update();
   --updating_;
+}
+
+void TFPGABoardFrame::ShowSlowClockCaptions(bool clock, bool micro) {
+  if (!slowTitle_) return;
+  // Dashes say there is no slow clock to set, rather than greyed captions.
+  slowTitle_->setText(!clock  ? QStringLiteral("----------------------")
+                      : micro ? QStringLiteral("Step by Step Mode")
+                              : QStringLiteral("Slow Clock Mode"));
+  QPalette palette = slowTitle_->palette();
+  palette.setColor(QPalette::Window, micro && clock ? palette.color(QPalette::ToolTipBase) : palette.color(QPalette::Button));
+  palette.setColor(QPalette::WindowText, !clock ? palette.color(QPalette::Text)
+                                         : micro ? QColor(128, 0, 0)
+                                                 : palette.color(QPalette::Highlight));
+  slowTitle_->setPalette(palette);
+  slowLabels_[0]->setText(clock ? QStringLiteral("Enabled by:") : QStringLiteral("------------  "));
+  slowLabels_[1]->setText(!clock  ? QStringLiteral("--------------  ")
+                          : micro ? QStringLiteral("Instruction Step:")
+                                  : QStringLiteral("Clock Pulses:"));
+  slowLabels_[2]->setText(clock ? QStringLiteral("Led:") : QStringLiteral("----  "));
 }
 
 void TFPGABoardFrame::SetLockState(bool locked) {

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QAction;
@@ -112,6 +113,12 @@ class TFPGABoardFrame : public QWidget {
   QComboBox* ClockLedCombo() const { return clockLed_; }
   QComboBox* LevelCombo() const { return level_; }
   QComboBox* SegmentCombo() const { return segment_; }
+  // The device panels' scroll box and how many columns they take now.
+  QScrollArea* DeviceScroll() const { return deviceScroll_; }
+  int PanelColumns() const { return panelColumns_; }
+  // The slow-clock frame's title and its three captions (enabled by, pulses, LED).
+  QLabel* SlowClockTitle() const { return slowTitle_; }
+  QLabel* SlowClockLabel(int which) const { return slowLabels_[static_cast<size_t>(which)]; }
   QToolButton* UndoButton() const { return undo_; }
   QToolButton* RedoButton() const { return redo_; }
   QToolButton* LockButton() const { return lock_; }
@@ -145,6 +152,15 @@ class TFPGABoardFrame : public QWidget {
   std::array<QLabel*, 11> labels_{};
   QComboBox *clockSwitch_ = nullptr, *slowClock_ = nullptr, *clockLed_ = nullptr, *level_ = nullptr,
             *segment_ = nullptr;
+  // The four device panels: two columns where they fit, else one.
+  std::array<QWidget*, 4> panels_{};
+  QGridLayout* panelGrid_ = nullptr;
+  QScrollArea* deviceScroll_ = nullptr;
+  int panelColumns_ = 0;
+  void ArrangePanels();
+  QLabel* slowTitle_ = nullptr;
+  std::array<QLabel*, 3> slowLabels_{};
+  void ShowSlowClockCaptions(bool clock, bool micro);
   QToolButton *lock_ = nullptr, *undo_ = nullptr, *redo_ = nullptr, *enlarge_ = nullptr, *reduce_ = nullptr;
   QPushButton* selectBoard_ = nullptr;
   QWidget* deviceArea_ = nullptr;

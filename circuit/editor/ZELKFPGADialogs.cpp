@@ -234,10 +234,10 @@ void TLaunchCadDialog::BitBtnOpenFolderClick() {
 namespace {
 
 // The eight saved column widths: Molvo View, then Board View.
-std::array<int32_t*, 8> SummaryWidthSettings() {
-  return {&Opzioni.FPGASummDlg_ByMolvo_C0, &Opzioni.FPGASummDlg_ByMolvo_C1, &Opzioni.FPGASummDlg_ByMolvo_C2,
-          &Opzioni.FPGASummDlg_ByMolvo_C3, &Opzioni.FPGASummDlg_ByBoard_C0, &Opzioni.FPGASummDlg_ByBoard_C1,
-          &Opzioni.FPGASummDlg_ByBoard_C2, &Opzioni.FPGASummDlg_ByBoard_C3};
+std::array<int32_t*, 8> SummaryWidthSettings(TOpzioniDelProgramma& o = Opzioni) {
+  return {&o.FPGASummDlg_ByMolvo_C0, &o.FPGASummDlg_ByMolvo_C1, &o.FPGASummDlg_ByMolvo_C2,
+          &o.FPGASummDlg_ByMolvo_C3, &o.FPGASummDlg_ByBoard_C0, &o.FPGASummDlg_ByBoard_C1,
+          &o.FPGASummDlg_ByBoard_C2, &o.FPGASummDlg_ByBoard_C3};
 }
 
 }  // namespace
@@ -407,7 +407,15 @@ void TFPGASummaryForm::Rebuild() {
   const QSignalBlocker block(grid_);
   grid_->clearSpans();
   grid_->setHorizontalHeaderLabels(headers);
-  for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, widths_[static_cast<size_t>(view_)][static_cast<size_t>(c)]);
+  // A column the user never sized starts no narrower than its heading.
+  static TOpzioniDelProgramma defaults;
+  const auto designed = SummaryWidthSettings(defaults);
+  for (int c = 0; c < 4; ++c) {
+    int& width = widths_[static_cast<size_t>(view_)][static_cast<size_t>(c)];
+    if (width == *designed[static_cast<size_t>(4 * view_ + c)])
+      width = std::max(width, grid_->horizontalHeader()->sectionSizeHint(c));
+    grid_->setColumnWidth(c, width);
+  }
   const auto* list = List();
   grid_->setRowCount(list ? static_cast<int>(list->size()) : 0);
   for (int r = 0; list && r < static_cast<int>(list->size()); ++r) {

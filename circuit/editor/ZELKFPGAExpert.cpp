@@ -260,7 +260,9 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, QWidge
   setWindowTitle(QStringLiteral(" *Test On FPGA *"));
   setWindowFlag(Qt::Tool);
   setMinimumSize(700, 550);
-  resize(minimumSize());
+  // Opened first with room for the device panels side by side and the
+  // board below them; a smaller screen fits it (to the minimum at least).
+  resize(980, 720);
   BuildWindow();
   // Where the user left it, inside the screen.
   suite::RestoreFormBoundsPos(this, Opzioni.ExpFPGADlg_Left, Opzioni.ExpFPGADlg_Top, Opzioni.ExpFPGADlg_Width,
@@ -269,9 +271,13 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, QWidge
   QSplitter* messages = export_->SplitterMessage();
   const int messageHeight = Opzioni.ExpFPGADlg_MessHeight > 80 ? Opzioni.ExpFPGADlg_MessHeight : 130;
   messages->setSizes({std::max(height() - 120 - messageHeight, 100), messageHeight});
-  const int ioWidth = Opzioni.ExpFPGADlg_HorzSplit != -1 ? std::max(150, Opzioni.ExpFPGADlg_HorzSplit) : 300;
+  // The list side takes what its captions need (its "Select..." line whole).
+  const int ioNeeded = std::max(150, split_->widget(0)->sizeHint().width());
+  const int ioWidth = Opzioni.ExpFPGADlg_HorzSplit != -1 ? std::max(150, Opzioni.ExpFPGADlg_HorzSplit)
+                                                         : std::max(ioNeeded, std::min(300, width() / 3));
   split_->setSizes({ioWidth, std::max(200, width() - ioWidth)});
-  boardImageHeight_ = Opzioni.ExpFPGADlg_VertSplit > 0 ? Opzioni.ExpFPGADlg_VertSplit : 120;
+  // No saved height: the panels take what they need and the board the rest.
+  boardImageHeight_ = Opzioni.ExpFPGADlg_VertSplit > 0 ? Opzioni.ExpFPGADlg_VertSplit : -1;
 }
 
 void TTestOnFPGAExpertDlg::hideEvent(QHideEvent* e) {

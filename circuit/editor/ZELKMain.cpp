@@ -461,7 +461,8 @@ void TZELKMainForm::BuildActions() {
   a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
   bracket(a, [this] {
     Opzioni.OldLibStyle = !Opzioni.OldLibStyle;
-    ShowStatusMessage(Opzioni.OldLibStyle ? "'Flat' Component Graphics Style" : "'3D' Component Graphics Style");
+    // The setting set draws the shaded 3D symbols; the texts say what is drawn.
+    ShowStatusMessage(Opzioni.OldLibStyle ? "'3D' Component Graphics Style" : "'Flat' Component Graphics Style");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
@@ -607,7 +608,7 @@ void TZELKMainForm::ApplyCaptionsFromSettings() {
   if (QAction* a = Action("ViewEditorGrid"))
     a->setText(Opzioni.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
   if (QAction* a = Action("ViewOldStyleLib"))
-    a->setText(Opzioni.OldLibStyle ? QStringLiteral("'3D' Graphics Style") : QStringLiteral("'Flat' Graphics Style"));
+    a->setText(Opzioni.OldLibStyle ? QStringLiteral("'Flat' Graphics Style") : QStringLiteral("'3D' Graphics Style"));
   if (QAction* a = Action("ToolTextBoxArrowEnable"))
     a->setText(Opzioni.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
                                             : QStringLiteral("Enable TextBox Arrows"));
@@ -873,8 +874,9 @@ bool TZELKMainForm::FormCloseQuery() {
 }
 
 void TZELKMainForm::FormClose() {
-  // The debug viewer, the animation messages, the timing and guide windows
-  // are not built: nothing of theirs to close.
+  // The debug viewer keeps its place, split, tab and orders in the settings
+  // saved below.
+  if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->close();
   animationMessages_->clear();
   suite::GetFormPlacement(this, Opzioni.MainForm_Left, Opzioni.MainForm_Top, Opzioni.MainForm_Width,
                           Opzioni.MainForm_Height, Opzioni.MainFormMaximized);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -32,6 +34,17 @@ std::string FolderOf(const std::string& path) {
 std::string NamePartOf(const std::string& entry) {
   const size_t cut = entry.find_last_of("\\/:");
   return cut == std::string::npos ? entry : entry.substr(cut + 1);
+}
+
+// A file that exists and may not be written: no write permission for its
+// owner (which even the superuser is held to here), or none for this user.
+bool IsReadOnlyFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return true;
+  return ::access(path.c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -155,6 +168,15 @@ bool TZELKMainForm::SaveCircuit(int mode) {
     if (!RunFileDialog(proposed, Opzioni.LastPathUsed, kCircuitFilter, true)) return false;
     target = proposed;
     if (std::filesystem::path(target).extension().empty()) target += ".pbs";
+  }
+  // A read-only file is the user's to protect: it is never replaced (the
+  // save writes a new file and renames it over the old one, which the
+  // folder's rights alone would allow).
+  if (IsReadOnlyFile(target)) {
+    Box("The file \"" + target + "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the circuit "
+        "under another name.",
+        "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
   }
   // A file that cannot be written leaves the circuit as it was: still
   // modified, nothing discarded.

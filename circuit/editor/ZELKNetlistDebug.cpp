@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +28,7 @@
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
+#include "ScreenPlace.h"
 #include "ZELKRegistry.h"
 
 namespace zelk::ui {
@@ -81,10 +84,44 @@ int AddRow(QTableWidget* grid, const std::vector<std::string>& cells, int64_t id
   return row;
 }
 
+// Courier New, or the system's fixed font where no fixed-pitch face stands in for it.
+QFont GridFont() {
+  QFont font(QStringLiteral("Courier New"), 9);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  if (QFontInfo(font).fixedPitch()) return font;
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPointSize(9);
+  return fixed;
+}
+
+// Widens the columns to their texts (never below the widths they were
+// given); the event list is measured on its first rows only.
+void FitColumns(QTableWidget* grid) {
+  const QFontMetrics m(grid->font());
+  const QFontMetrics header(grid->horizontalHeader()->font());
+  constexpr int kPadding = 10;
+  const int rows = std::min(grid->rowCount(), 2000);
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    int width = grid->columnWidth(c);
+    if (const QTableWidgetItem* h = grid->horizontalHeaderItem(c))
+      width = std::max(width, header.horizontalAdvance(h->text()) + 2 * kPadding);
+    for (int r = 0; r < rows; ++r)
+      if (const QTableWidgetItem* item = grid->item(r, c))
+        width = std::max(width, m.horizontalAdvance(item->text()) + kPadding);
+    grid->setColumnWidth(c, width);
+  }
+}
+
 QTableWidget* NewGrid(const char* name) {
   auto* grid = new QTableWidget;
   grid->setObjectName(QString::fromLatin1(name));
-  grid->setFont(QFont(QStringLiteral("Courier New"), 9));
+  grid->setFont(GridFont());
+  // Rows as tall as the text needs, so the grids show many objects at once.
+  const int rowHeight = QFontMetrics(grid->font()).height() + 4;
+  grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+  grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setWordWrap(false);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,9 +176,12 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   OrderNone = new QPushButton(QStringLiteral("None"));
   OrderByType = new QPushButton(QStringLiteral("By Type"));
   for (QPushButton* b : {OrderNone, OrderByType}) b->setCheckable(true);
-  // The counts are long: they must not set the window's least width.
-  SummaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  top->addWidget(SummaryLabel, 1);
+  // The counts are long: they wrap on a row of their own rather than set
+  // the window's least width or lose their end.
+  SummaryLabel->setWordWrap(true);
+  SummaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+  column->addWidget(SummaryLabel);
+  top->addStretch(1);
   top->addWidget(new QLabel(QStringLiteral("Ordering:")));
   top->addWidget(OrderNone);
   top->addWidget(OrderByType);
@@ -189,9 +229,10 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   // Placement: the lower left quarter of the screen, then the saved bounds.
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                          : QRect(0, 0, 1024, 768);
-  setGeometry(5, screen.height() / 2, screen.width() / 2, screen.height() / 2 - 5);
+  QRect place(screen.x() + 5, screen.y() + screen.height() / 2, screen.width() / 2, screen.height() / 2 - 5);
   if (Opzioni.DebugForm_Width > 0 && Opzioni.DebugForm_Height > 0)
-    setGeometry(Opzioni.DebugForm_Left, Opzioni.DebugForm_Top, Opzioni.DebugForm_Width, Opzioni.DebugForm_Height);
+    place = QRect(Opzioni.DebugForm_Left, Opzioni.DebugForm_Top, Opzioni.DebugForm_Width, Opzioni.DebugForm_Height);
+  suite::PlaceOnScreen(this, place);
   if (Opzioni.DebugForm_TabIndex >= 0 && Opzioni.DebugForm_TabIndex < 4) Tabs->setCurrentIndex(Opzioni.DebugForm_TabIndex);
   databaseOrder_ = Opzioni.DebugForm_DBOrder ? 1 : 0;
   OrderNone->setChecked(databaseOrder_ == 1);
@@ -363,6 +404,7 @@ void TFrmDebug::FillDatabaseGrid() {
         if (o) AddObjectRow(*o);
   }
   if (DatabaseGrid->currentRow() < 0 && DatabaseGrid->rowCount() > 0) DatabaseGrid->setCurrentCell(0, 1);
+  FitColumns(DatabaseGrid);
   SummaryLabel->setText(Q(Summary()));
 }
 
@@ -403,6 +445,7 @@ void TFrmDebug::FillLowerGrid() {
     case 2: FillSegmentSets(); break;
     default: FillEvents(); break;
   }
+  FitColumns(LowerGrid);
   EventOrdering->setVisible(Tabs->currentIndex() == 3);
   TOComponenti& db = form_.Database();
   Tabs->setTabText(0, Q("&Internal Netlist (" + std::to_string(db.Nets().size()) + ")"));

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,6 +77,13 @@ QLabel* Field() {
   l->setFrameShape(QFrame::StyledPanel);
   l->setMinimumWidth(70);
   return l;
+}
+
+// The user's documents folder, or the home folder when there is none.
+std::string DefaultImageFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents.toStdString();
+  return QDir::homePath().toStdString();
 }
 
 }  // namespace
@@ -452,8 +461,13 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
 }
 
 void TSaveImageDlg::SaveFile() {
-  std::string name = PictureTitle + ".png";
-  if (!OnFileName || !OnFileName(name, Opzioni.LastImagePathUsed)) return;
+  // With no folder remembered (or one since removed) the dialog starts in
+  // the user's documents, never in the working folder or the root.
+  std::string folder = Opzioni.LastImagePathUsed;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = DefaultImageFolder();
+  std::string name = (std::filesystem::path(folder) / (PictureTitle + ".png")).string();
+  if (!OnFileName || !OnFileName(name, folder)) return;
   if (std::filesystem::path(name).extension().empty()) name += ".png";
   if (SaveImageWithName(name)) accept();
 }

@@ -229,7 +229,10 @@ void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
   const bool micro = item.Component && item.Component->Kind == kindVEX8;
   const std::string bitName = micro ? "Clk_" + MicroName(item) : BitName(item, bit);
   const TBitBinding b = BindingOf(item, bit, true, bitName);
-  item.Inverted = b.Info.ConnectionKind == ckInvertedButton;
+  if (bit >= 0 && bit < 32) {
+    const uint32_t mask = uint32_t{1} << bit;
+    item.InvertedBits = b.Info.ConnectionKind == ckInvertedButton ? item.InvertedBits | mask : item.InvertedBits & ~mask;
+  }
   const int32_t kind = b.Info.ConnectionKind;
   if (kind == ckNativeClock || kind == ckScaledClock) {
     AddClockInput(item, bitName, b);

@@ -424,6 +424,8 @@ void TVHDLExport::LogInputsAndOutputs() {
         continue;
       }
       const std::string serial = std::to_string(TBasicObject::GetIDNumber(c->ID));
+      // A board's name is its entity's: unchanged, so nothing to report.
+      if (c->Name == item->PortName) continue;
       if (!c->Name.empty())
         LogMessage("(Warning) " + what + " " + Quoted(c->Name) + " [Id#" + serial + "] renamed to " +
                    Quoted(item->PortName));

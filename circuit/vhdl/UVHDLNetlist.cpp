@@ -172,6 +172,36 @@ int32_t FSMPinPosition(int p, int32_t inputs, int32_t outputs) {
   return 0;
 }
 
+bool IsFlipFlopKind(int kind) {
+  return (kind >= kindFlipFlopDPet && kind < kindCounter4) || (kind >= kindLegacyFlipFlopD && kind < kindLegacyMux2);
+}
+
+// Kernel pins of a flip-flop that the simulator holds high when open
+// (preset, clear, clock).
+constexpr int32_t kFlipFlopPreset = 1, kFlipFlopClock = 3;
+
+// The level an open input port of an instance takes in the simulator, as a
+// VHDL literal; empty when the port is no input.  Flip-flops hold their
+// asynchronous inputs and clock inactive; every other open input is unknown.
+std::string OpenInputLevel(const TDigitComp& c, const TVHDLNetlist& net, int32_t position) {
+  if (!c.PinTable) return {};
+  const TCompPinArray& table = *c.PinTable;
+  const TCompPinRecord* record = nullptr;
+  if (c.Kind == kindFSM) {
+    const TFSMTypeInfo* info = RecordAt(net.StateMachines, c.ExportIndexes[kExportRecord]);
+    if (!info) return {};
+    for (size_t p = 0; p < info->Pins.size() && p < table.size(); ++p)
+      if (info->Pins[p] == position) record = &table[p];
+  } else {
+    for (const TCompPinRecord& r : table)
+      if (r.PinOrdinal == position) record = &r;
+  }
+  if (!record || record->Direction != pdInput) return {};
+  if (IsFlipFlopKind(c.Kind) && record->KernelPin >= kFlipFlopPreset && record->KernelPin <= kFlipFlopClock)
+    return "'1'";
+  return "'X'";
+}
+
 }  // namespace
 
 void TVHDLNetlist::Clear() { *this = TVHDLNetlist(); }
@@ -356,16 +386,25 @@ void WriteVHDLArchitectureBody(const TOComponenti& db, const TVHDLNetlist& net, 
     return item.PortName + "(" + std::to_string(t - 1) + ")";
   };
   if (board) mapping = board->AddedComponentMappings;
+  std::vector<std::string> openInputs;
   for (const TDigitComp* c : ComponentsOf(db)) {
     const TSlotList* slots = SlotListOf(*c, net);
     if (!slots) continue;
     const int32_t n = static_cast<int32_t>(slots->size()) - 1;
     auto signal = [&](int32_t t) { return SignalName(net, (*slots)[static_cast<size_t>(t)]); };
+    // An open input gets the level the simulator gives it, not an undriven signal.
+    const int32_t marker = (*slots)[0];
+    if (marker == kSlotInstance || marker == kSlotOutput)
+      for (int32_t t = 1; t <= n; ++t) {
+        if ((*slots)[static_cast<size_t>(t)] < net.NetSignalCount) continue;
+        const std::string level = marker == kSlotOutput ? std::string("'X'") : OpenInputLevel(*c, net, t);
+        if (!level.empty()) openInputs.push_back("  " + signal(t) + " <= " + level + ";");
+      }
     switch ((*slots)[0]) {
       case kSlotInput:
         if (const TInOutInfoItem* item = ItemOf(*c, net.Inputs))
           for (int32_t t = 1; t <= n; ++t)
-            inputs.push_back("  " + signal(t) + (board && item->Inverted ? " <= NOT " : " <= ") + bitPort(*item, t, n) +
+            inputs.push_back("  " + signal(t) + (board && item->IsInverted(t - 1) ? " <= NOT " : " <= ") + bitPort(*item, t, n) +
                              ";");
         break;
       case kSlotOutput:
@@ -426,6 +465,7 @@ void WriteVHDLArchitectureBody(const TOComponenti& db, const TVHDLNetlist& net, 
         break;
     }
   }
+  constants.insert(constants.end(), openInputs.begin(), openInputs.end());
   if (board)
     constants.insert(constants.end(), board->DefaultOutputAssignments.begin(), board->DefaultOutputAssignments.end());
   auto group = [&lines](const char* title, const std::vector<std::string>& body) {

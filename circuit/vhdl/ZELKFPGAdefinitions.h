@@ -177,7 +177,9 @@ struct TInOutInfoItem {
   std::string PortName;
   int32_t Width = 1;
   int32_t Whole = 0;
-  bool Inverted = false;
+  // Bit b set: bit b is bound to a board device read inverted (board mode).
+  uint32_t InvertedBits = 0;
+  bool IsInverted(int32_t bit) const { return bit >= 0 && bit < 32 && ((InvertedBits >> bit) & 1u) != 0; }
 };
 
 // Kinds of a summary line.

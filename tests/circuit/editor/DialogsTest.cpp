@@ -737,7 +737,8 @@ TEST_F(Dialogs, ViewSwitchesTwiceRestoreSettingCaptionAndStatus) {
   };
   const Row rows[] = {
       {"ViewEditorGrid", &Opzioni.DrawingGrid, "Drawing Grid: Visible", "Drawing Grid: Hidden"},
-      {"ViewOldStyleLib", &Opzioni.OldLibStyle, "'Flat' Component Graphics Style", "'3D' Component Graphics Style"},
+      // The setting on draws the shaded 3D symbols.
+      {"ViewOldStyleLib", &Opzioni.OldLibStyle, "'3D' Component Graphics Style", "'Flat' Component Graphics Style"},
       {"ToolTextBoxArrowEnable", &Opzioni.TextBoxArrowsEnabled, "Text Box arrows Enabled", "Text Box arrows Disabled"},
       {"ToolDoubleClickEnable", &Opzioni.DoubleClickEnabled, "Mouse Double Click Enabled",
        "Mouse Double Click Disabled"},

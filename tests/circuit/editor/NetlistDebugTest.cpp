@@ -268,12 +268,13 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
   for (const Case& c : {Case{180, true}, Case{-1, false}}) {
     Opzioni.DebugForm_Left = 40;
     Opzioni.DebugForm_Top = 30;
-    Opzioni.DebugForm_Width = 800;
-    Opzioni.DebugForm_Height = 600;
+    // A place that fits the test's screen with its frame (a larger one is fitted).
+    Opzioni.DebugForm_Width = 700;
+    Opzioni.DebugForm_Height = 500;
     Opzioni.DebugForm_VSplit = c.Split;
     TFrmDebug* v = OpenViewer();
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->size(), QSize(800, 600)) << c.Split;
+    EXPECT_EQ(v->size(), QSize(700, 500)) << c.Split;
     const int height = v->DatabaseGrid->height();
     if (c.Applied) {
       EXPECT_EQ(height, c.Split);
@@ -282,13 +283,13 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
     Pump();
     // Closing stores the grid's height as it was.
     EXPECT_EQ(Opzioni.DebugForm_VSplit, height) << c.Split;
-    EXPECT_EQ(Opzioni.DebugForm_Width, 800);
+    EXPECT_EQ(Opzioni.DebugForm_Width, 700);
   }
   // A split taller than the window leaves the lower grid its place.
   Opzioni.DebugForm_VSplit = 5000;
   TFrmDebug* v = OpenViewer();
   ASSERT_NE(v, nullptr);
-  EXPECT_LT(v->DatabaseGrid->height(), 600);
+  EXPECT_LT(v->DatabaseGrid->height(), 500);
   EXPECT_GT(v->LowerGrid->height(), 0);
   v->close();
   Pump();

@@ -82,24 +82,25 @@ class BoardExport : public ::testing::Test {
   void SetUp() override { runtime = UsePrivateRuntimeFolder(temp.path()); }
 
   // Runs the board export of the circuit as Name; the log as text.
-  std::string Export(const std::string& name) {
-    exporter.SetBoard(BoardTablesOf(kDE2));
-    exporter.ConverterPath = BuildGant().string();
-    exporter.Now = [] {
+  std::string Export(const std::string& name) { return ExportWith(exporter, c, name); }
+  std::string ExportWith(TVHDLBoardExport& e, TCircuitBuilder& circuit, const std::string& name) {
+    e.SetBoard(BoardTablesOf(kDE2));
+    e.ConverterPath = BuildGant().string();
+    e.Now = [] {
       std::tm t{};
       t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 14, t.tm_hour = 21;
       return t;
     };
-    exporter.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };
-    exporter.InitConversion(true, c.Db, true, temp.path().string() + "/", name + ".pbs", name, "");
-    folder = exporter.SetVHDLSubFolder("_AlteraDE2");
+    e.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };
+    e.InitConversion(true, circuit.Db, true, temp.path().string() + "/", name + ".pbs", name, "");
+    folder = e.SetVHDLSubFolder("_AlteraDE2");
     fs::create_directories(folder);
     const auto lines = GetHeaderComment(*BoardTablesOf(kDE2));
-    exporter.SetBoardHeaderLines(lines[0], lines[1], lines[2]);
-    exporter.StartConversion();
-    exporter.RunPolling();
+    e.SetBoardHeaderLines(lines[0], lines[1], lines[2]);
+    e.StartConversion();
+    e.RunPolling();
     std::string log;
-    for (const std::string& l : exporter.LogLines()) log += l + "\n";
+    for (const std::string& l : e.LogLines()) log += l + "\n";
     return log;
   }
 
@@ -214,6 +215,75 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
   CompileInGhdl(folder, {"toggle.vhd", "Components.vhd", "board.vhd"}, "board");
 }
 
+// A 4-bit input bound to the four keys, each read at the level its row
+// gives (2 "High (if pressed)", 1 "Low (if pressed)"), drives four red
+// LEDs: the top level inverts exactly the bits read "High", and GHDL,
+// pressing every combination of keys (a pressed key reads '0'), lights
+// each LED as its key's level says.
+TEST_F(BoardExport, KeysOfEachLevelAreReadAtTheirOwnLevelBitByBit) {
+  struct TRow {
+    const char* Name;
+    std::vector<int32_t> Levels;  // bit 0 first
+  };
+  const std::vector<TRow> rows = {
+      {"all_high", {2, 2, 2, 2}},
+      {"all_low", {1, 1, 1, 1}},
+      {"mixed", {2, 1, 2, 1}},
+      {"mixed_other", {1, 2, 1, 2}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ended = false;
+    TCircuitBuilder circuit;
+    TVHDLBoardExport rowExport{host};
+    TDigitComp* d = circuit.Add(kindDip4, "D");
+    std::vector<TBoardPinItem> keys;
+    for (int bit = 0; bit < 4; ++bit) keys.push_back(In(bit, dgPushButton, bit + 1, row.Levels[static_cast<size_t>(bit)]));
+    Bind(d, keys);
+    TDigitComp* l = circuit.Add(kindLed4, "L");
+    Bind(l, {Out(0, dgRedLed, 1), Out(1, dgRedLed, 2), Out(2, dgRedLed, 3), Out(3, dgRedLed, 4)});
+    for (int bit = 0; bit < 4; ++bit) circuit.Join({{d, bit}, {l, bit + 1}});
+    const std::string name = row.Name;
+    const std::string log = ExportWith(rowExport, circuit, name);
+    ASSERT_TRUE(ended) << log;
+    const std::string top = ReadText(folder / (name + ".vhd"));
+    for (int bit = 0; bit < 4; ++bit) {
+      const std::string port = "iD_0" + std::to_string(bit) + ";";
+      const bool high = row.Levels[static_cast<size_t>(bit)] == 2;
+      EXPECT_NE(top.find((high ? " <= NOT " : " <= ") + port), std::string::npos) << "bit " << bit << "\n" << top;
+      EXPECT_EQ(top.find((high ? " <= " : " <= NOT ") + port), std::string::npos) << "bit " << bit << "\n" << top;
+    }
+    if (!HaveGhdl()) continue;
+    std::ostringstream tb;
+    tb << "LIBRARY ieee;\nUSE ieee.std_logic_1164.ALL;\nENTITY tb IS\nEND tb;\nARCHITECTURE bench OF tb IS\n"
+          "  SIGNAL K, L: std_logic_vector(3 DOWNTO 0);\nBEGIN\n  dut: ENTITY work."
+       << name << " PORT MAP (iD_00 => K(0), iD_01 => K(1), iD_02 => K(2), iD_03 => K(3), "
+       << "oL_00 => L(0), oL_01 => L(1), oL_02 => L(2), oL_03 => L(3));\n"
+          "  PROCESS\n  BEGIN\n    FOR pressed IN 0 TO 15 LOOP\n      FOR b IN 0 TO 3 LOOP\n"
+          "        IF (pressed / 2**b) MOD 2 = 1 THEN K(b) <= '0'; ELSE K(b) <= '1'; END IF;\n      END LOOP;\n"
+          "      WAIT FOR 10 ns;\n";
+    for (int bit = 0; bit < 4; ++bit) {
+      const bool high = row.Levels[static_cast<size_t>(bit)] == 2;
+      // High (if pressed): lit while pressed; Low (if pressed): lit while released.
+      tb << "      ASSERT L(" << bit << ") = " << (high ? "NOT " : "") << "K(" << bit << ")"
+         << " REPORT \"MISMATCH bit " << bit << " keys \" & integer'image(pressed) SEVERITY error;\n";
+    }
+    tb << "    END LOOP;\n    REPORT \"DONE\";\n    WAIT;\n  END PROCESS;\nEND bench;\n";
+    WriteText(folder / "tb.vhd", tb.str());
+    std::string files;
+    for (const auto& f : fs::directory_iterator(folder))
+      if (f.path().extension() == ".vhd" && f.path().filename() != "tb.vhd" &&
+          f.path().filename() != name + ".vhd")
+        files += " " + f.path().filename().string();
+    std::string out;
+    EXPECT_TRUE(RunIn(folder,
+                      "ghdl -a --std=08" + files + " " + name + ".vhd tb.vhd && ghdl --elab-run --std=08 tb", &out))
+        << out.substr(0, 3000);
+    EXPECT_EQ(out.find("MISMATCH"), std::string::npos) << out.substr(0, 3000);
+    EXPECT_NE(out.find("DONE"), std::string::npos) << out.substr(0, 3000);
+  }
+}
+
 // A VEX8 clocked through the debugger: the clock scaler with its slow mode,
 // the LCD and the twelve debug signals, in a whole board export that GHDL
 // analyses and elaborates.
@@ -245,6 +315,10 @@ TEST_F(BoardExport, Vex8ClockedThroughTheDebuggerCompilesInGhdl) {
   const std::string log = Export("micro");
   ASSERT_TRUE(ended) << log;
   EXPECT_TRUE(exporter.Succeeded) << log;
+  // A board keeps its name: no rename is logged for it; a switch's is.
+  EXPECT_EQ(log.find("renamed to \"CPU\""), std::string::npos) << log;
+  EXPECT_NE(log.find("(Warning) Input \"A\" [Id#"), std::string::npos) << log;
+  EXPECT_NE(log.find("renamed to \"iA\""), std::string::npos) << log;
   EXPECT_TRUE(host.boxes.empty() && host.exceptions.empty()) << log;
   const std::string top = ReadText(folder / "micro.vhd");
   EXPECT_NE(top.find("ClockDebuggerDE_Clk_CPU: ClockDebuggerDE PORT MAP"), std::string::npos) << top;

@@ -240,6 +240,15 @@ TEST(VhdlNetlist, InstanceMappingWrapsAndFillsTheTimersOpenPorts) {
   net.Types[kindCounter4].EntityName = "Counter4";
   std::vector<std::string> lines;
   WriteVHDLArchitectureBody(c.Db, net, nullptr, lines);
+  // The counter's open inputs are driven at the simulator's unknown level;
+  // its open outputs only named.
+  std::vector<std::string> expected = {"  " + std::string(82, '-') + "> Constants:"};
+  for (int p = 1; p <= 9; ++p) expected.push_back("  nc1p" + std::to_string(p) + " <= 'X';");
+  expected.push_back("");
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size()));
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "  " + std::string(82, '-') + "> Component Mapping:",
                        "  C001: Counter4 PORT MAP ( nc1p1, nc1p2, nc1p3, nc1p4, nc1p5, ",

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -574,6 +575,77 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
 // The three windows come back where the user left them, inside the screen;
 // the summary keeps its column widths, view and identify box; the launch
 // dialog lays out its rows by its width.
+// The slow-clock frame: dashes while no clock holds the binding, its
+// title and captions once a scaled clock does.
+TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
+  OnDE2([](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+    ui::TFPGABoardFrame* f = e.BoardFrame();
+    auto captions = [f] {
+      std::string t = f->SlowClockTitle()->text().toStdString();
+      for (int i = 0; i < 3; ++i) t += "|" + f->SlowClockLabel(i)->text().toStdString();
+      return t;
+    };
+    const std::string dashes = "----------------------|------------  |--------------  |----  ";
+    EXPECT_EQ(captions(), dashes);
+    EXPECT_TRUE(f->SlowClockTitle()->isVisible());
+    QListWidget* list = e.ListBoxInputOutput();
+    ClickRow(list, RowOf(list, "A"));
+    EXPECT_EQ(captions(), dashes);
+    // A on a scaled clock.
+    const TBoardTables& de2 = *f->Board();
+    int scaled = -1;
+    for (size_t i = 1; i < de2.ClockTypes.size() && scaled < 0; ++i)
+      if (de2.ClockTypes[i].Kind == ckScaledClock) scaled = static_cast<int>(i);
+    ASSERT_GT(scaled, 0);
+    Step(f->Combo(dgClock), scaled);
+    ASSERT_EQ(e.Editor()->CurrentBinding().Group, dgClock);
+    EXPECT_EQ(captions(), "Slow Clock Mode|Enabled by:|Clock Pulses:|Led:");
+    EXPECT_TRUE(f->SlowClockLabel(0)->isEnabled());
+    // Back on another input without a clock: dashes again.
+    ClickRow(list, RowOf(list, "B"));
+    EXPECT_EQ(captions(), dashes);
+  });
+}
+
+// Every caption of the board page reads whole in the expert as it opens
+// (here fitted to the test's screen), with the summary's headings.
+TEST_F(Expert, EveryPanelReadsWholeAtTheOpeningSize) {
+  OnDE2([](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+    QApplication::processEvents();
+    EXPECT_GE(e.width(), e.minimumWidth());
+    ui::TFPGABoardFrame* f = e.BoardFrame();
+    QScrollArea* devices = f->DeviceScroll();
+    ASSERT_NE(devices, nullptr);
+    EXPECT_FALSE(devices->horizontalScrollBar()->isVisible()) << "panels wider than their box";
+    const QRect page = e.ListBoxInputOutput()->window()->rect();
+    for (QLabel* l : e.findChildren<QLabel*>()) {
+      if (!l->isVisible() || l->text().isEmpty() || l->wordWrap()) continue;
+      const QFontMetrics m(l->font());
+      EXPECT_LE(m.horizontalAdvance(l->text()), l->contentsRect().width()) << l->text().toStdString();
+      (void)page;
+    }
+    for (QGroupBox* b : f->findChildren<QGroupBox*>()) {
+      if (!b->isVisible()) continue;
+      EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->title()) + 8, b->width()) << b->title().toStdString();
+      // Inside the visible part of the device box, left to right.
+      const QPoint at = b->mapTo(devices->viewport(), QPoint(0, 0));
+      EXPECT_GE(at.x(), 0) << b->title().toStdString();
+      EXPECT_LE(at.x() + b->width(), devices->viewport()->width()) << b->title().toStdString();
+    }
+    // The board picture gets more than a strip.
+    KeepScreen(e, "fpga-expert-opening.png");
+    QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
+    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    ASSERT_NE(summary, nullptr);
+    QApplication::processEvents();
+    QHeaderView* header = summary->Grid()->horizontalHeader();
+    for (int c = 0; c < summary->Grid()->columnCount(); ++c)
+      EXPECT_GE(summary->Grid()->columnWidth(c), header->sectionSizeHint(c))
+          << summary->Grid()->horizontalHeaderItem(c)->text().toStdString();
+    summary->close();
+  });
+}
+
 TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   TempSettings settings;
   TestWindow w;

@@ -1,0 +1,258 @@
+// Exported circuits with inputs left open simulate in GHDL as in zelksim:
+// every flip-flop kind with its preset and clear open (and the latches with
+// their enable open too), gates with an open input and a display with its
+// input open are drawn with the editing operations, driven by switches with
+// stored input sequences, exported by zelkvhdl and simulated by GHDL under
+// the same stimulus; after every clock period each display agrees with
+// zelksim running the circuit.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimCircuitBuilder.h"
+#include "TestPaths.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+
+namespace {
+
+using namespace zelk;
+namespace fs = std::filesystem;
+
+constexpr int64_t kPeriod = 100000;  // ps, long beside the simulator's delays
+constexpr int64_t kFirstRise = 50000;
+constexpr int kEdges = 12;
+// Kernel pins of a flip-flop: preset, clear, clock, Q, not Q, data, second data.
+constexpr int32_t kPreset = 1, kClear = 2, kClock = 3, kQ = 4, kNotQ = 5, kData = 6, kSecond = 7;
+
+struct TWave {
+  std::string Name;
+  int Start;
+  std::vector<std::pair<int64_t, int>> Changes;
+};
+
+// Nets 0 Ck, 1 A, 2 B. A and B change while the clock is high and are never
+// both 1 (a set-reset latch has no forbidden input).
+std::vector<TWave> Stimulus() {
+  TWave ck{"Ck", 0, {}};
+  for (int k = 0; k <= kEdges; ++k) {
+    ck.Changes.push_back({kFirstRise + k * kPeriod, 1});
+    ck.Changes.push_back({kFirstRise + k * kPeriod + kPeriod / 2, 0});
+  }
+  TWave a{"A", 0, {}}, b{"B", 0, {}};
+  const char* aBits = "101100100101";
+  const char* bBits = "010010011000";
+  for (int k = 0; k < kEdges; ++k) {
+    a.Changes.push_back({kFirstRise + k * kPeriod + kPeriod / 4, aBits[k] - '0'});
+    b.Changes.push_back({kFirstRise + k * kPeriod + kPeriod / 4, bBits[k] - '0'});
+  }
+  return {ck, a, b};
+}
+
+bool IsFlipFlopKind(int kind) { return (kind >= 45 && kind <= 53) || (kind >= 154 && kind <= 158); }
+
+// What is left open on a component of the case.
+enum TOpen { opAsync, opAsyncAndClock, opFirstInput, opDisplayInput };
+
+struct TCase {
+  int Kind;
+  TOpen Open;
+};
+
+std::vector<TCase> Cases() {
+  std::vector<TCase> cases;
+  for (int kind = 0; kind < kKindCount; ++kind)
+    if (IsFlipFlopKind(kind)) cases.push_back({kind, opAsync});
+  // Latches (no edge): the open enable holds them transparent.
+  for (int kind : {52, 53, 158}) cases.push_back({kind, opAsyncAndClock});
+  for (int kind : {2, 8, 14, 20, 26}) cases.push_back({kind, opFirstInput});  // AND2, NAND2, OR2, NOR2, EXOR2
+  cases.push_back({kindBitDisplay, opDisplayInput});
+  return cases;
+}
+
+class OpenInputsGhdl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"zelkvhdl", "zelksim"})
+      if (!fs::exists(testing_support::ToolsDir() / tool)) GTEST_SKIP() << tool << " not built";
+    if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
+  }
+  testing_support::TempDir temp;
+};
+
+TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes) {
+  TOComponenti db;
+  simbuild::TCircuitBuilder b(db);
+  const std::vector<TWave> waves = Stimulus();
+  std::vector<TDigitComp*> switches;
+  for (size_t i = 0; i < waves.size(); ++i) {
+    switches.push_back(b.Place(kindSwitch, waves[i].Name));
+    switches.back()->InitialValue = waves[i].Start;
+    b.Join(static_cast<int>(i), switches.back(), 0);
+  }
+  struct TOut {
+    std::string Name;
+    TDigitComp* Display;
+    std::string Case;
+  };
+  std::vector<TOut> outs;
+  int net = 3;
+  auto display = [&](TDigitComp* from, int slot, const std::string& what) {
+    const std::string name = "Y" + std::to_string(outs.size());
+    TDigitComp* d = b.Place(kindBitDisplay, name);
+    if (from) {
+      b.Join(net, from, slot);
+      b.Join(net, d, 1);
+      ++net;
+    }
+    outs.push_back({name, d, what});
+  };
+  for (const TCase& c : Cases()) {
+    const std::string what = "kind " + std::to_string(c.Kind) + " open " + std::to_string(c.Open);
+    if (c.Open == opDisplayInput) {
+      display(nullptr, 0, what);
+      continue;
+    }
+    TDigitComp* o = b.Place(c.Kind);
+    const TCompPinArray& table = *o->PinTable;
+    bool firstInput = true, shown = false;
+    for (size_t slot = 0; slot < table.size(); ++slot) {
+      const TCompPinRecord& r = table[slot];
+      if (r.PinOrdinal <= 0 || r.IsPlaceholder() || !r.HasPosition()) continue;
+      const int s = static_cast<int>(slot);
+      if (r.Direction == zelk::TPinDirection::pdOutput) {
+        // One output shown: the builder drops every right-hand pin on one column.
+        if (!shown) display(o, s, what + " pin " + std::string(r.PinName));
+        shown = true;
+        continue;
+      }
+      if (IsFlipFlopKind(c.Kind)) {
+        if (r.KernelPin == kPreset || r.KernelPin == kClear) continue;
+        if (r.KernelPin == kClock) {
+          if (c.Open != opAsyncAndClock) b.Join(0, o, s);
+        } else if (r.KernelPin == kData) {
+          b.Join(1, o, s);
+        } else if (r.KernelPin == kSecond) {
+          b.Join(2, o, s);
+        }
+        continue;
+      }
+      // Gates: the first input open, the others from A.
+      if (!firstInput) b.Join(1, o, s);
+      firstInput = false;
+    }
+    (void)kQ;
+    (void)kNotQ;
+  }
+  b.Wire();
+  {
+    TTransitions store;
+    TOSimulatore sim(db, store);
+    sim.BuildNetwork();
+    store.CreateTracks(&sim.ObservedList, {});
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (size_t i = 0; i < waves.size(); ++i) {
+      TSignalList* track = store.Track(switches[i]->ObservedIndex, 0);
+      for (const auto& [t, v] : waves[i].Changes) track->AddInputTransition(static_cast<uint8_t>(v), t);
+    }
+    store.SetSequenceName("Edges");
+    ASSERT_TRUE(store.StoreInputSequences());
+    sim.ClearNetwork();
+  }
+  const fs::path file = temp.path() / "open_inputs.pbs";
+  ASSERT_TRUE(db.SaveToFile(file.string()));
+
+  const fs::path folder = temp.path() / "open_inputs_VHDL";
+  int status = -1;
+  const std::string exportLog = testing_support::RunCommand(
+      "'" + (testing_support::ToolsDir() / "zelkvhdl").string() + "' '" + file.string() + "' '" + folder.string() +
+          "' 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << exportLog;
+
+  const int64_t end = kFirstRise + kEdges * kPeriod;
+  const std::string ours = testing_support::RunCommand("'" + (testing_support::ToolsDir() / "zelksim").string() +
+                                                           "' '" + file.string() + "' --until " + std::to_string(end),
+                                                       &status);
+  ASSERT_EQ(status, 0) << ours;
+  std::map<int32_t, std::string> nameOf;
+  for (const TOut& o : outs) nameOf[TBasicObject::GetIDNumber(o.Display->ID)] = o.Name;
+  std::map<std::string, std::vector<std::pair<int64_t, std::string>>> changes;
+  {
+    std::istringstream in(ours);
+    int64_t t;
+    int32_t object, signal;
+    std::string value;
+    while (in >> t >> object >> signal >> value)
+      if (nameOf.count(object) && signal == 0) changes[nameOf[object]].push_back({t, value});
+  }
+  auto valueAt = [&changes](const std::string& name, int64_t t) {
+    std::string v = "X";
+    for (const auto& [when, value] : changes[name])
+      if (when <= t) v = value;
+    return v;
+  };
+
+  // GHDL: the same stimulus, every display printed just before each rising edge.
+  std::ostringstream tb;
+  tb << "LIBRARY ieee;\nUSE ieee.std_logic_1164.ALL;\nUSE std.textio.ALL;\nENTITY tb IS\nEND tb;\n"
+        "ARCHITECTURE bench OF tb IS\n";
+  for (const TWave& w : waves) tb << "  SIGNAL i" << w.Name << ": std_logic := '" << w.Start << "';\n";
+  for (const TOut& o : outs) tb << "  SIGNAL o" << o.Name << ": std_logic;\n";
+  tb << "BEGIN\n  dut: ENTITY work.open_inputs PORT MAP (";
+  std::string sep;
+  for (const TWave& w : waves) {
+    tb << sep << "i" << w.Name << " => i" << w.Name;
+    sep = ", ";
+  }
+  for (const TOut& o : outs) tb << sep << "o" << o.Name << " => o" << o.Name;
+  tb << ");\n";
+  for (const TWave& w : waves) {
+    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
+    int64_t at = 0;
+    for (const auto& [t, v] : w.Changes) {
+      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
+      at = t;
+    }
+    tb << "    WAIT;\n  END PROCESS;\n";
+  }
+  constexpr int64_t kSample = kPeriod * 9 / 10;
+  tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << kFirstRise + kSample
+     << " ps;\n    FOR k IN 0 TO " << kEdges - 1 << " LOOP\n      write(l, k);\n";
+  for (const TOut& o : outs) tb << "      write(l, ' ' & std_logic'image(o" << o.Name << ")(2));\n";
+  tb << "      writeline(output, l);\n      WAIT FOR " << kPeriod << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\n"
+        "END bench;\n";
+  std::ofstream(folder / "tb.vhd") << tb.str();
+  const std::string theirs = testing_support::RunCommand(
+      "cd '" + folder.string() +
+          "' && ghdl -a --std=08 Components.vhd open_inputs.vhd tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << theirs;
+
+  std::istringstream in(theirs);
+  std::string line;
+  int compared = 0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    int k;
+    if (!(w >> k)) continue;
+    const int64_t t = kFirstRise + k * kPeriod + kSample;
+    for (const TOut& o : outs) {
+      std::string v;
+      w >> v;
+      // Before the first edge a flip-flop has not been clocked in either.
+      if (k < 1) continue;
+      EXPECT_EQ(valueAt(o.Name, t), v) << o.Case << " (" << o.Name << ") after edge " << k;
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, kEdges) << theirs;
+}
+
+}  // namespace
