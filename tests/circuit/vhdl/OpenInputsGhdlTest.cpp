@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ClockedBench.h"
 #include "SimCircuitBuilder.h"
 #include "TestPaths.h"
 #include "USimulatore.h"
@@ -31,11 +32,7 @@ constexpr int kEdges = 12;
 // Kernel pins of a flip-flop: preset, clear, clock, Q, not Q, data, second data.
 constexpr int32_t kPreset = 1, kClear = 2, kClock = 3, kQ = 4, kNotQ = 5, kData = 6, kSecond = 7;
 
-struct TWave {
-  std::string Name;
-  int Start;
-  std::vector<std::pair<int64_t, int>> Changes;
-};
+using vhdltest::TWave;
 
 // Nets 0 Ck, 1 A, 2 B. A and B change while the clock is high and are never
 // both 1 (a set-reset latch has no forbidden input).
@@ -151,20 +148,7 @@ TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes)
     (void)kNotQ;
   }
   b.Wire();
-  {
-    TTransitions store;
-    TOSimulatore sim(db, store);
-    sim.BuildNetwork();
-    store.CreateTracks(&sim.ObservedList, {});
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
-    for (size_t i = 0; i < waves.size(); ++i) {
-      TSignalList* track = store.Track(switches[i]->ObservedIndex, 0);
-      for (const auto& [t, v] : waves[i].Changes) track->AddInputTransition(static_cast<uint8_t>(v), t);
-    }
-    store.SetSequenceName("Edges");
-    ASSERT_TRUE(store.StoreInputSequences());
-    sim.ClearNetwork();
-  }
+  ASSERT_TRUE(vhdltest::StoreEdgeSequence(db, switches, waves));
   const fs::path file = temp.path() / "open_inputs.pbs";
   ASSERT_TRUE(db.SaveToFile(file.string()));
 
@@ -177,58 +161,17 @@ TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes)
   ASSERT_EQ(status, 0) << exportLog;
 
   const int64_t end = kFirstRise + kEdges * kPeriod;
-  const std::string ours = testing_support::RunCommand("'" + (testing_support::ToolsDir() / "zelksim").string() +
-                                                           "' '" + file.string() + "' --until " + std::to_string(end),
-                                                       &status);
-  ASSERT_EQ(status, 0) << ours;
   std::map<int32_t, std::string> nameOf;
   for (const TOut& o : outs) nameOf[TBasicObject::GetIDNumber(o.Display->ID)] = o.Name;
-  std::map<std::string, std::vector<std::pair<int64_t, std::string>>> changes;
-  {
-    std::istringstream in(ours);
-    int64_t t;
-    int32_t object, signal;
-    std::string value;
-    while (in >> t >> object >> signal >> value)
-      if (nameOf.count(object) && signal == 0) changes[nameOf[object]].push_back({t, value});
-  }
-  auto valueAt = [&changes](const std::string& name, int64_t t) {
-    std::string v = "X";
-    for (const auto& [when, value] : changes[name])
-      if (when <= t) v = value;
-    return v;
-  };
+  const vhdltest::TZelksimRun ours(file, end, nameOf);
+  ASSERT_EQ(ours.Status(), 0) << ours.Output();
 
   // GHDL: the same stimulus, every display printed just before each rising edge.
-  std::ostringstream tb;
-  tb << "LIBRARY ieee;\nUSE ieee.std_logic_1164.ALL;\nUSE std.textio.ALL;\nENTITY tb IS\nEND tb;\n"
-        "ARCHITECTURE bench OF tb IS\n";
-  for (const TWave& w : waves) tb << "  SIGNAL i" << w.Name << ": std_logic := '" << w.Start << "';\n";
-  for (const TOut& o : outs) tb << "  SIGNAL o" << o.Name << ": std_logic;\n";
-  tb << "BEGIN\n  dut: ENTITY work.open_inputs PORT MAP (";
-  std::string sep;
-  for (const TWave& w : waves) {
-    tb << sep << "i" << w.Name << " => i" << w.Name;
-    sep = ", ";
-  }
-  for (const TOut& o : outs) tb << sep << "o" << o.Name << " => o" << o.Name;
-  tb << ");\n";
-  for (const TWave& w : waves) {
-    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
-    int64_t at = 0;
-    for (const auto& [t, v] : w.Changes) {
-      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
-      at = t;
-    }
-    tb << "    WAIT;\n  END PROCESS;\n";
-  }
   constexpr int64_t kSample = kPeriod * 9 / 10;
-  tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << kFirstRise + kSample
-     << " ps;\n    FOR k IN 0 TO " << kEdges - 1 << " LOOP\n      write(l, k);\n";
-  for (const TOut& o : outs) tb << "      write(l, ' ' & std_logic'image(o" << o.Name << ")(2));\n";
-  tb << "      writeline(output, l);\n      WAIT FOR " << kPeriod << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\n"
-        "END bench;\n";
-  std::ofstream(folder / "tb.vhd") << tb.str();
+  std::vector<std::string> outNames;
+  for (const TOut& o : outs) outNames.push_back(o.Name);
+  std::ofstream(folder / "tb.vhd") << vhdltest::ClockedBench("open_inputs", waves, outNames, kFirstRise + kSample,
+                                                            kPeriod, kEdges);
   const std::string theirs = testing_support::RunCommand(
       "cd '" + folder.string() +
           "' && ghdl -a --std=08 Components.vhd open_inputs.vhd tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
@@ -248,7 +191,7 @@ TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes)
       w >> v;
       // Before the first edge a flip-flop has not been clocked in either.
       if (k < 1) continue;
-      EXPECT_EQ(valueAt(o.Name, t), v) << o.Case << " (" << o.Name << ") after edge " << k;
+      EXPECT_EQ(ours.ValueAt(o.Name, t), v) << o.Case << " (" << o.Name << ") after edge " << k;
     }
     ++compared;
   }

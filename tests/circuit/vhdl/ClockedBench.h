@@ -1,0 +1,118 @@
+#pragma once
+// What the tests comparing an exported circuit in GHDL with zelksim share:
+// the switches' stimulus stored as the circuit's input sequence, zelksim's
+// changes per display, and a GHDL bench that drives the same stimulus and
+// prints every output once per clock period.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestPaths.h"
+#include "UComponenti.h"
+#include "USimulatore.h"
+#include "UTransizioni.h"
+
+namespace vhdltest {
+
+// One input: its start value and changes (time in ps, value).
+struct TWave {
+  std::string Name;
+  int Start;
+  std::vector<std::pair<int64_t, int>> Changes;
+};
+
+// Stores each wave on its switch's track as the input sequence "Edges".
+inline bool StoreEdgeSequence(zelk::TOComponenti& db, const std::vector<zelk::TDigitComp*>& switches,
+                              const std::vector<TWave>& waves) {
+  zelk::TTransitions store;
+  zelk::TOSimulatore sim(db, store);
+  sim.BuildNetwork();
+  store.CreateTracks(&sim.ObservedList, {});
+  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, zelk::kInitNew);
+  for (size_t i = 0; i < waves.size(); ++i) {
+    zelk::TSignalList* track = store.Track(switches[i]->ObservedIndex, 0);
+    for (const auto& [t, v] : waves[i].Changes) track->AddInputTransition(static_cast<uint8_t>(v), t);
+  }
+  store.SetSequenceName("Edges");
+  const bool stored = store.StoreInputSequences();
+  sim.ClearNetwork();
+  return stored;
+}
+
+// zelksim's changes of signal 0 of the named objects (by id number) up to End.
+class TZelksimRun {
+ public:
+  TZelksimRun(const std::filesystem::path& file, int64_t end, const std::map<int32_t, std::string>& nameOf) {
+    output_ = testing_support::RunCommand("'" + (testing_support::ToolsDir() / "zelksim").string() + "' '" +
+                                              file.string() + "' --until " + std::to_string(end),
+                                          &status_);
+    std::istringstream in(output_);
+    int64_t t;
+    int32_t object, signal;
+    std::string value;
+    while (in >> t >> object >> signal >> value) {
+      const auto named = nameOf.find(object);
+      if (named != nameOf.end() && signal == 0) changes_[named->second].push_back({t, value});
+    }
+  }
+  int Status() const { return status_; }
+  const std::string& Output() const { return output_; }
+  // The value at time T ("X" before the first change).
+  std::string ValueAt(const std::string& name, int64_t t) const {
+    std::string v = "X";
+    const auto found = changes_.find(name);
+    if (found == changes_.end()) return v;
+    for (const auto& [when, value] : found->second)
+      if (when <= t) v = value;
+    return v;
+  }
+
+ private:
+  int status_ = -1;
+  std::string output_;
+  std::map<std::string, std::vector<std::pair<int64_t, std::string>>> changes_;
+};
+
+// A bench for Entity (ports i<wave> and o<output>) that drives the waves and
+// prints "k v1 v2 ..." at FirstSample + k * Period for k < Samples.
+inline std::string ClockedBench(const std::string& entity, const std::vector<TWave>& waves,
+                                const std::vector<std::string>& outputs, int64_t firstSample, int64_t period,
+                                int samples) {
+  std::ostringstream tb;
+  tb << "LIBRARY ieee;\nUSE ieee.std_logic_1164.ALL;\nUSE std.textio.ALL;\nENTITY tb IS\nEND tb;\n"
+        "ARCHITECTURE bench OF tb IS\n";
+  for (const TWave& w : waves) tb << "  SIGNAL i" << w.Name << ": std_logic := '" << w.Start << "';\n";
+  for (const std::string& o : outputs) tb << "  SIGNAL o" << o << ": std_logic;\n";
+  tb << "BEGIN\n  dut: ENTITY work." << entity << " PORT MAP (";
+  std::string sep;
+  for (const TWave& w : waves) {
+    tb << sep << "i" << w.Name << " => i" << w.Name;
+    sep = ", ";
+  }
+  for (const std::string& o : outputs) tb << sep << "o" << o << " => o" << o;
+  tb << ");\n";
+  for (const TWave& w : waves) {
+    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
+    int64_t at = 0;
+    for (const auto& [t, v] : w.Changes) {
+      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
+      at = t;
+    }
+    tb << "    WAIT;\n  END PROCESS;\n";
+  }
+  tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << firstSample << " ps;\n    FOR k IN 0 TO "
+     << samples - 1 << " LOOP\n      write(l, k);\n";
+  for (const std::string& o : outputs) tb << "      write(l, ' ' & std_logic'image(o" << o << ")(2));\n";
+  tb << "      writeline(output, l);\n      WAIT FOR " << period << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\n"
+        "END bench;\n";
+  return tb.str();
+}
+
+}  // namespace vhdltest
