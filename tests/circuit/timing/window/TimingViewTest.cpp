@@ -22,83 +22,47 @@ using testing_timing::EdgeList;
 
 constexpr int64_t kNs = 1000;  // picoseconds
 
-class GatesTiming : public ::testing::Test {
+// Switches A and B, an AND gate to display Y, an XOR gate to display S.
+void BuildGatesCircuit(TOComponenti& db) {
+  constexpr int kXor2 = 26;
+  simbuild::TCircuitBuilder b(db);
+  TDigitComp* a = b.Place(kindSwitch, "A");
+  TDigitComp* bb = b.Place(kindSwitch, "B");
+  TDigitComp* gAnd = b.Place(kindAnd2);
+  TDigitComp* gXor = b.Place(kXor2);
+  TDigitComp* y = b.Place(kindBitDisplay, "Y");
+  TDigitComp* s = b.Place(kindBitDisplay, "S");
+  b.Join(1, a, 0);
+  b.Join(1, gAnd, 2);
+  b.Join(1, gXor, 2);
+  b.Join(2, bb, 0);
+  b.Join(2, gAnd, 3);
+  b.Join(2, gXor, 3);
+  b.Join(3, gAnd, 0);
+  b.Join(3, y, 1);
+  b.Join(4, gXor, 0);
+  b.Join(4, s, 1);
+  b.Wire();
+  a->InitialValue = 0;
+  bb->InitialValue = 0;
+}
+
+class GatesTiming : public TimingWindowFixture {
  protected:
-  GatesTiming() {
-    Opzioni = TOpzioniDelProgramma{};
-    file_ = settings_.Folder() / "gates.pbs";
-    {
-      TestWindow builder;
-      simbuild::TCircuitBuilder b(builder.Db());
-      TDigitComp* a = b.Place(kindSwitch, "A");
-      TDigitComp* bb = b.Place(kindSwitch, "B");
-      TDigitComp* gAnd = b.Place(kindAnd2);
-      TDigitComp* gXor = b.Place(kXor2);
-      TDigitComp* y = b.Place(kindBitDisplay, "Y");
-      TDigitComp* s = b.Place(kindBitDisplay, "S");
-      b.Join(1, a, 0);
-      b.Join(1, gAnd, 2);
-      b.Join(1, gXor, 2);
-      b.Join(2, bb, 0);
-      b.Join(2, gAnd, 3);
-      b.Join(2, gXor, 3);
-      b.Join(3, gAnd, 0);
-      b.Join(3, y, 1);
-      b.Join(4, gXor, 0);
-      b.Join(4, s, 1);
-      b.Wire();
-      a->InitialValue = 0;
-      bb->InitialValue = 0;
-      EXPECT_TRUE(builder.Db().SaveToFile(file_.string()));
-    }
-    window_ = std::make_unique<TestWindow>(true);
-    // The timing window at the screen's top left, the main window right of
-    // it: a pointer over the diagram is over the timing window only.
-    Form().setGeometry(700, 300, 500, 400);
-    Opzioni.TimingForm_Left = 0;
-    Opzioni.TimingForm_Top = 0;
-    Opzioni.TimingForm_Width = 653;
-    Opzioni.TimingForm_Height = 407;
-    Form().show();
-    EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), false, false));
-  }
-  ~GatesTiming() override {
-    if (TimingDiagramForm) Boxes().Answers.assign(8, platform::IDNO);
-    window_.reset();
-  }
-
-  static constexpr int kXor2 = 26;
-
-  ui::TZELKMainForm& Form() { return window_->Form(); }
-  BoxRecorder& Boxes() { return *window_->Boxes; }
-  TTimingDiagramForm& W() { return *TimingDiagramForm; }
-  TODiagramma& D() { return Form().Wbq().Diagram(); }
-  TOSimulatore& Sim() { return Form().Simulator(); }
-  TTransitions& Store() { return Sim().TransitionStore(); }
+  GatesTiming()
+      : TimingWindowFixture("gates.pbs", BuildGatesCircuit, [](ui::TZELKMainForm& form) {
+          // The timing window at the screen's top left, the main window right
+          // of it: a pointer over the diagram is over the timing window only.
+          form.setGeometry(700, 300, 500, 400);
+          Opzioni.TimingForm_Left = 0;
+          Opzioni.TimingForm_Top = 0;
+          Opzioni.TimingForm_Width = 653;
+          Opzioni.TimingForm_Height = 407;
+        }) {}
 
   void OpenTiming() {
-    Form().activateWindow();
-    QApplication::processEvents();
-    QTest::keyClick(Form().ScrollBox(), Qt::Key_F8);
-    ASSERT_NE(TimingDiagramForm, nullptr) << Form().StatusMessage();
-    W().activateWindow();
-    QApplication::processEvents();
+    TimingWindowFixture::OpenTiming();
     Paint();
-  }
-  void Trigger(const char* name) {
-    QAction* a = W().Action(name);
-    ASSERT_NE(a, nullptr) << name;
-    a->trigger();
-    QApplication::processEvents();
-  }
-  TDigitComp* Component(const std::string& name) {
-    for (int i = 0; i < Form().Database().ItemCount(); ++i)
-      if (TDigitComp* c = Form().Database().ItemAt(i); c->Name == name) return c;
-    return nullptr;
-  }
-  int TrackOf(const std::string& name) {
-    TDigitComp* c = Component(name);
-    return c ? D().TrackOfComponent(c->ObservedIndex) : -1;
   }
   TSignalList& List(const std::string& name) { return *Store().Track(Component(name)->ObservedIndex, 0); }
   EdgeList EdgesOf(const std::string& name) { return testing_timing::Edges(List(name)); }
@@ -106,30 +70,6 @@ class GatesTiming : public ::testing::Test {
     TTrackControl* c = W().TrackPanel()->Control(TrackOf(name));
     EXPECT_NE(c, nullptr) << name;
     return *c;
-  }
-  void Paint() {
-    QApplication::processEvents();
-    (void)W().Canvas()->grab();
-  }
-  QPoint At(const std::string& track, int64_t t) {
-    const TTrackInfo* info = D().Track(TrackOf(track));
-    EXPECT_NE(info, nullptr) << track;
-    if (!info) return {};
-    const int x = static_cast<int>(D().TimeToDiagramX(t));
-    const int y = info->RowPosition - 12 + info->TrackHeight() / 2 + 1;
-    return {x, y};
-  }
-  void Click(QPoint p) {
-    Paint();
-    QTest::mouseMove(W().Canvas(), p);
-    QTest::mousePress(W().Canvas(), Qt::LeftButton, Qt::NoModifier, p);
-    QTest::mouseRelease(W().Canvas(), Qt::LeftButton, Qt::NoModifier, p);
-    QApplication::processEvents();
-  }
-  void Show(int64_t t) {
-    D().ViewAll(t);
-    W().RepaintDiagram();
-    Paint();
   }
   // Edges put straight into an input track (times in ns, alternating from 0).
   void SetEdges(const std::string& name, std::initializer_list<int64_t> times) {
@@ -159,10 +99,6 @@ class GatesTiming : public ::testing::Test {
       W().grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name));
     }
   }
-
-  TempSettings settings_;
-  std::filesystem::path file_;
-  std::unique_ptr<TestWindow> window_;
 };
 
 // The traces of each track are painted inside the vertical span of the

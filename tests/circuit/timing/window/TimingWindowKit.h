@@ -77,15 +77,20 @@ inline CounterCircuit BuildCounterCircuit(TOComponenti& db) {
 
 class TimingWindowFixture : public ::testing::Test {
  protected:
-  TimingWindowFixture() {
+  TimingWindowFixture() : TimingWindowFixture("counter.pbs", [](TOComponenti& db) { BuildCounterCircuit(db); }) {}
+  // ZELK on the circuit Build draws, saved as Name; BeforeShow settles what
+  // the window must know before it shows.
+  TimingWindowFixture(const char* name, const std::function<void(TOComponenti&)>& build,
+                      const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
     Opzioni = TOpzioniDelProgramma{};
-    file_ = settings_.Folder() / "counter.pbs";
+    file_ = settings_.Folder() / name;
     {
       TestWindow builder;
-      BuildCounterCircuit(builder.Db());
+      build(builder.Db());
       EXPECT_TRUE(builder.Db().SaveToFile(file_.string()));
     }
     window_ = std::make_unique<TestWindow>(true);
+    if (beforeShow) beforeShow(Form());
     Form().show();
     EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), false, false));
   }
