@@ -12,6 +12,7 @@
 #include <charconv>
 
 #include "Cp1252.h"
+#include "SafeFile.h"
 
 namespace vex8 {
 
@@ -106,74 +107,11 @@ bool WriteSourceFile(const std::string& path, const std::vector<std::string>& li
     bytes += platform::Utf8ToCp1252(line);
     bytes += "\r\n";
   }
-  // The text goes to a new file beside the old one, which is replaced only
-  // once the new one is complete: a full disk or any other failure leaves
-  // the old file as it was.
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  std::error_code ec;
-  if (fs::is_symlink(target, ec)) {
-    const fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  auto fail = [&](const char* step, int err) {
-    if (error) *error = std::string(step) + ": " + std::strerror(err);
-    return false;
-  };
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return fail("create", errno);
-  const std::string temp(name.data());
-  auto abandon = [&](const char* step) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(step, err);
-  };
-  // The new file keeps the old one's permissions, or takes those of a new file.
-  struct stat old {};
-  mode_t mode = 0;
-  if (::stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd, mode) != 0) return abandon("permissions");
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("write");
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return abandon("write");
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return abandon("flush");
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail("close", err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail("rename", err);
-  }
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  // A full disk or any other failure leaves the old file as it was.
+  platform::TSaveFailure failure;
+  if (platform::ReplaceFileAtomically(path, bytes, &failure)) return true;
+  if (error) *error = std::string(failure.Step) + ": " + std::strerror(failure.Error);
+  return false;
 }
 
 bool StartsWithIOSettingBlock(const std::vector<std::string>& lines, std::string_view marker) {

@@ -24,6 +24,7 @@
 #include <unordered_set>
 
 #include "Cp1252.h"
+#include "SafeFile.h"
 #include "TracedError.h"
 #include "UAuxData.h"
 #include "UComponenti.h"
@@ -463,79 +464,15 @@ void TOComponenti::WriteCircuitImage(std::vector<uint8_t>& image) {
   }
 }
 
-namespace {
-
-// Writes the bytes into a new file beside Target and renames it over
-// Target, so that a failure leaves the previous file as it was.
-void ReplaceFileAtomically(const std::string& target, const std::vector<uint8_t>& bytes) {
-  namespace fs = std::filesystem;
-  fs::path path(target);
-  std::error_code ec;
-  if (fs::is_symlink(path, ec)) {
-    const fs::path resolved = fs::canonical(path, ec);
-    if (!ec) path = resolved;
-  }
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const auto fail = [&](const char* step) {
-    const int err = errno;
-    throw std::runtime_error("Cannot save the file \"" + target + "\" (" + step + "): " + std::strerror(err));
-  };
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) fail("create");
-  const std::string tempName(name.data());
-  bool done = false;
-  struct TCleanup {
-    int fd;
-    const std::string& name;
-    bool& done;
-    ~TCleanup() {
-      if (fd >= 0) ::close(fd);
-      if (!done) ::unlink(name.c_str());
-    }
-  } cleanup{fd, tempName, done};
-  // The new file gets the permissions of the one it replaces, or the usual
-  // ones of a new file.
-  struct stat old {};
-  mode_t mode = 0;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd, mode) != 0) fail("permissions");
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("write");
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail("flush");
-  const int closing = cleanup.fd;
-  cleanup.fd = -1;
-  if (::close(closing) != 0) fail("close");
-  if (::rename(tempName.c_str(), path.c_str()) != 0) fail("rename");
-  done = true;
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
-
-}  // namespace
-
 bool TOComponenti::WriteData(const std::string& fullFileName) {
   std::vector<uint8_t> image;
   WriteCircuitImage(image);
-  ReplaceFileAtomically(fullFileName, image);
+  // A failed save leaves the previous file as it was.
+  platform::TSaveFailure failure;
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  if (!platform::ReplaceFileAtomically(fullFileName, bytes, &failure))
+    throw std::runtime_error("Cannot save the file \"" + fullFileName + "\" (" + failure.Step +
+                             "): " + std::strerror(failure.Error));
   return true;
 }
 
