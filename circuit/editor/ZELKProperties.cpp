@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ScreenPlace.h"
 #include "UDati.h"
 #include "UObservedSignal.h"
 
@@ -542,17 +543,12 @@ bool TCompPropertiesDLG::GetFSMTracedSignals(uint64_t& traced, uint64_t oldTrace
 // --- Placement ------------------------------------------------------------------------------
 
 void KeepOnScreen(QWidget* window) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  const QSize size = window->frameGeometry().size().expandedTo(window->size());
-  int left = window->x(), top = window->y();
-  left = std::min(left, area.right() + 1 - size.width() - 5);
-  top = std::min(top, area.bottom() + 1 - size.height() - 5);
-  // Near an object scrolled off to the left or top: still inside.
-  left = std::max(left, area.left() + 5);
-  top = std::max(top, area.top() + 5);
-  window->move(left, top);
+  // Five pixels clear of the screen's edges, frame included: near an object
+  // scrolled off to the left or top, still inside.
+  const QRect inner = window->geometry();
+  const QMargins clear = suite::FrameMarginsOf(window) + QMargins(5, 5, 5, 5);
+  const QRect fitted = suite::FitInnerToArea(inner, clear, suite::AvailableAreaFor(inner), window->minimumSize());
+  if (fitted != inner) window->setGeometry(fitted);
 }
 
 void PlaceDialogNear(QWidget* dialog, const QPoint& global) {
