@@ -39,7 +39,8 @@ TEST(Activation, LinksMenusAndKeysBringTheOtherProgramToTheFront) {
   App();
   ASSERT_TRUE(std::filesystem::exists(Program("molvo")) && std::filesystem::exists(Program("weno")));
   DesktopSession desktop;
-  if (!DesktopSession::ToolsPresent()) GTEST_SKIP() << desktop.Why();
+  // The scripts install the desktop tools: missing ones fail the test.
+  ASSERT_TRUE(DesktopSession::ToolsPresent()) << desktop.Why();
   ASSERT_TRUE(desktop.Ready()) << desktop.Why();
   PrivateSuite suite;
   testing_support::TempDir pages;

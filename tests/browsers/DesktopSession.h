@@ -26,8 +26,6 @@ class DesktopSession {
   std::string WindowOf(long pid, const std::string& name = ".") const;
   // Runs xdotool with Args on the display; its output.
   std::string XDoTool(const QStringList& args) const;
-  // Saves the screen as a PNG.
-  bool Shot(const std::string& file) const;
 
   static bool ToolsPresent();
 
