@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "TimingPainter.h"
 #include "UDiagrammaTemporale.h"
 
 namespace zelk {
@@ -71,15 +72,7 @@ namespace zelk {
 
 namespace {
 
-// A line from the first point to the second, the second point left out.
-void Segment(QPainter& painter, int x1, int y1, int x2, int y2) {
-  const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
-  if (dx == 0 && dy == 0) return;
-  x2 -= dx;
-  y2 -= dy;
-  if (x1 == x2 && y1 == y2) painter.drawPoint(x1, y1);
-  else painter.drawLine(x1, y1, x2, y2);
-}
+void Segment(QPainter& painter, int x1, int y1, int x2, int y2) { SegmentWithoutEnd(painter, x1, y1, x2, y2); }
 
 void Column(QPainter& painter, int x, int y1, int y2) { Segment(painter, x, y1, x, y2 + 1); }
 

@@ -651,15 +651,7 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(Colours.ValueLink, 0));
-  // Lines leave out their last point, as the classic line calls do.
-  auto line = [&](int x1, int y1, int x2, int y2) {
-    const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
-    if (dx == 0 && dy == 0) return;
-    x2 -= dx;
-    y2 -= dy;
-    if (x1 == x2 && y1 == y2) painter.drawPoint(x1, y1);
-    else painter.drawLine(x1, y1, x2, y2);
-  };
+  auto line = [&](int x1, int y1, int x2, int y2) { SegmentWithoutEnd(painter, x1, y1, x2, y2); };
   auto polyline = [&](std::initializer_list<QPoint> points) {
     const QPoint* previous = nullptr;
     for (const QPoint& p : points) {
@@ -700,6 +692,15 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
   line(22, e - 2, 22, e + 1);
   painter.restore();
   return caption;
+}
+
+void SegmentWithoutEnd(QPainter& painter, int x1, int y1, int x2, int y2) {
+  const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
+  if (dx == 0 && dy == 0) return;
+  x2 -= dx;
+  y2 -= dy;
+  if (x1 == x2 && y1 == y2) painter.drawPoint(x1, y1);
+  else painter.drawLine(x1, y1, x2, y2);
 }
 
 }  // namespace zelk

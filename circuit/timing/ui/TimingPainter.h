@@ -112,4 +112,8 @@ class TDiagramPainter {
   QRect meterLabel_;
 };
 
+// A line from the first point to the second, the second point left out, as
+// the classic line calls draw it.
+void SegmentWithoutEnd(QPainter& painter, int x1, int y1, int x2, int y2);
+
 }  // namespace zelk
