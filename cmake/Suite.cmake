@@ -14,7 +14,7 @@ endif()
 
 # suite_library(name [QT] SOURCES ... [LIBS ...])
 # A static library of our own code with warnings as errors; its folder is the
-# public include directory so users write #include "UComponenti.h".
+# public include directory so users write #include "CircuitDatabase.h".
 function(suite_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

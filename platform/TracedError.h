@@ -1,6 +1,6 @@
 #pragma once
 // Failures carry their call path: each method that can fail puts its trace
-// name ("TOComponenti.GlobalErrorCheck") and CR LF in front of the message
+// name ("TCircuitDatabase.GlobalErrorCheck") and CR LF in front of the message
 // and raises it again, so the dialog at the top shows where it happened.
 
 #include <stdexcept>

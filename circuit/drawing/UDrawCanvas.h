@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UMotoreGeometry.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 
 namespace zelk {
 

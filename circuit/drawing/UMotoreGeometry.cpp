@@ -4,7 +4,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace zelk {
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "UBasicObject.h"
-#include "UDati.h"
+#include "BasicObject.h"
+#include "ComponentCatalogue.h"
 
 namespace zelk {
 

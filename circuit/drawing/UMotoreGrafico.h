@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "UBasicObject.h"
-#include "UComponenti.h"
+#include "BasicObject.h"
+#include "CircuitDatabase.h"
 #include "UDrawCanvas.h"
 #include "UDrawingColors.h"
 #include "UMotoreGeometry.h"
@@ -225,7 +225,7 @@ class TOMotoreGrafico : public TBasicObject {
   int32_t OriginY = 0;
   bool LiveValues = false;
   bool MarkOpenEnds = false;
-  const TIDAiPiedini* CurrentLinks = nullptr;
+  const TIDToPins* CurrentLinks = nullptr;
   int32_t WirePenWidth = 0;
   int32_t ThinPenWidth = 0;
   int32_t BusPenWidth = 0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "UMotoreGrafico.h"
-#include "USegmentSets.h"
+#include "SegmentSets.h"
 
 namespace zelk {
 

@@ -1,7 +1,7 @@
 #include "UWbq.h"
 
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "UMotoreGrafico.h"
 #include "USimulatore.h"
@@ -10,8 +10,8 @@
 namespace zelk {
 
 TOWbq::TOWbq(TCircuitHost& host) {
-  database_ = std::make_unique<TOComponenti>(host);
-  database_->OnChange = [this](TODatiClass& sender, bool modified) { DoChange(sender, modified); };
+  database_ = std::make_unique<TCircuitDatabase>(host);
+  database_->OnChange = [this](TDocumentBase& sender, bool modified) { DoChange(sender, modified); };
   engine_ = std::make_unique<TOMotoreGrafico>();
   transitions_ = std::make_unique<TTransitions>();
   simulator_ = std::make_unique<TOSimulatore>(*database_, *transitions_);
@@ -68,7 +68,7 @@ bool TOWbq::SelectObjectByID(int32_t node, int64_t id) {
   return database_->SelectionCount() > 0;
 }
 
-void TOWbq::DoChange(TODatiClass& sender, bool modified) {
+void TOWbq::DoChange(TDocumentBase& sender, bool modified) {
   if (OnChange) OnChange(sender, modified);
 }
 

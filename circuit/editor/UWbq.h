@@ -14,12 +14,12 @@
 #include <functional>
 #include <memory>
 
-#include "UCircuitHost.h"
+#include "CircuitHost.h"
 
 namespace zelk {
 
-class TODatiClass;
-class TOComponenti;
+class TDocumentBase;
+class TCircuitDatabase;
 class TOMotoreGrafico;
 class TTransitions;
 class TOSimulatore;
@@ -27,7 +27,7 @@ class TODiagramma;
 
 class TOWbq {
  public:
-  using TOnChange = std::function<void(TODatiClass& sender, bool modified)>;
+  using TOnChange = std::function<void(TDocumentBase& sender, bool modified)>;
   using TOnRunStateChange = std::function<void(TOSimulatore& sender, uint8_t state)>;
 
   // The parts are created in this order: database, drawing engine,
@@ -51,10 +51,10 @@ class TOWbq {
   // kernel entry Node; true when the selection is not empty afterwards.
   bool SelectObjectByID(int32_t node, int64_t id);
 
-  void DoChange(TODatiClass& sender, bool modified);
+  void DoChange(TDocumentBase& sender, bool modified);
   void DoRunStateChange(TOSimulatore& sender, uint8_t state);
 
-  TOComponenti& Database() const { return *database_; }
+  TCircuitDatabase& Database() const { return *database_; }
   TOMotoreGrafico& Engine() const { return *engine_; }
   TTransitions& Transitions() const { return *transitions_; }
   TOSimulatore& Simulator() const { return *simulator_; }
@@ -65,7 +65,7 @@ class TOWbq {
 
  private:
   // Fields in the document's order; destruction order is explicit in ~TOWbq.
-  std::unique_ptr<TOComponenti> database_;
+  std::unique_ptr<TCircuitDatabase> database_;
   std::unique_ptr<TOMotoreGrafico> engine_;
   std::unique_ptr<TOSimulatore> simulator_;
   std::unique_ptr<TODiagramma> diagram_;

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "ScreenPlace.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "ZELKColours.h"
 #include "ZELKHost.h"
 #include "ZELKRegistry.h"
@@ -380,6 +380,6 @@ void TZELKBoardWindow::BuildPopups() {
 
 namespace zelk::ui {
 
-std::unique_ptr<TOVEX8> TZELKHost::CreateBoardWindow() { return std::make_unique<TZELKBoardWindow>(); }
+std::unique_ptr<TVEX8Computer> TZELKHost::CreateBoardWindow() { return std::make_unique<TZELKBoardWindow>(); }
 
 }  // namespace zelk::ui

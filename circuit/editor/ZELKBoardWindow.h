@@ -11,7 +11,7 @@
 #include <array>
 #include <functional>
 
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 #include "VORPEmulator.h"
 
 namespace zelk::ui {

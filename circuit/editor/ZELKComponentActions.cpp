@@ -25,7 +25,7 @@
 #include <filesystem>
 
 #include "MolvoIPCom.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "ZELKDialogPaper.h"
 #include "ZELKEditor.h"
@@ -303,7 +303,7 @@ void TZELKMainForm::RenderComponentIcons() {
   // tool bar or a menu asks for (twice those on dense screens), each at the
   // largest pitch that fits; a group shows the symbol of its first member.
   TOMotoreGrafico engine;
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   std::map<std::string, QIcon, std::less<>> groupIcons;
   for (const TComponentActionInfo& info : ComponentActionTable()) {
     if (info.Operation != Op::opInsertKind || info.Value == kindWire || info.Value == kindFSM ||

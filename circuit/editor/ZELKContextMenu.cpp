@@ -6,13 +6,13 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "UComponenti.h"
-#include "UDati.h"
+#include "CircuitDatabase.h"
+#include "ComponentCatalogue.h"
 #include "ZELKEditor.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
 #include "ZELKRegistry.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 
 namespace zelk::ui {
 
@@ -141,7 +141,7 @@ void TZELKContextMenu::SyncItems() {
 }
 
 void TZELKContextMenu::DecideEntries(int x, int y) {
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   TZELKEditor* editor = TZELKEditor::Of(form_);
   const bool timing = TimingWindowExists && TimingWindowExists();
   const bool running = form_.Running();

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "ZELKGlob.h"
 
 class QCheckBox;

@@ -4,10 +4,10 @@
 
 #include <QAction>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
-#include "UDati.h"
-#include "USegmentSets.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
+#include "ComponentCatalogue.h"
+#include "SegmentSets.h"
 #include "ZELKContextMenu.h"
 #include "ZELKDialogBus.h"
 #include "ZELKDialogTap.h"
@@ -153,7 +153,7 @@ void TZELKDialogCommands::ViewContextSplit() {
 }
 
 void TZELKDialogCommands::EditSelectedTapIndexes() {
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   TZELKEditor* editor = TZELKEditor::Of(form_);
   if (!editor || Refused()) return;
   TTapGroupArray taps;
@@ -187,7 +187,7 @@ void TZELKDialogCommands::EditSelectedTapIndexes() {
 
 void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
   if (!object || !KindHasProperties(object->Kind) || Refused()) return;
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   TCompPropertiesDLG dialog(&form_);
   const int kind = object->Kind;
   switch (kind) {
@@ -270,7 +270,7 @@ void TZELKDialogCommands::RunBusLabelsDialog(TDigitComp* bus) {
 
 void TZELKDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
   if (!bus || bus->Kind != kindBus || Refused()) return;
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   TZELKEditor* editor = TZELKEditor::Of(form_);
   if (bus->BusFormat.Width < 1) {
     form_.ShowStatusMessage("The bus has no size yet: its indexes cannot be set");
@@ -320,7 +320,7 @@ void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
 
 void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
   if (!tap || tap->Kind != kindBusTap || Refused()) return;
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   int32_t wireIndex = 0, width = -1, lowest = 0, mode = 1;
   std::string prefix;
   TBusAliasesArray aliases;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 
 class QComboBox;
 class QFileDialog;

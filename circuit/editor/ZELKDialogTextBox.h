@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 class QCheckBox;
 class QComboBox;

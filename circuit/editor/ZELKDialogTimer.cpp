@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "UObservedSignal.h"
 #include "ZELKProperties.h"
 

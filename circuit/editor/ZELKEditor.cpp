@@ -9,7 +9,7 @@
 #include <QMenu>
 
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
@@ -33,7 +33,7 @@ TZELKEditor::~TZELKEditor() = default;
 
 TZELKEditor* TZELKEditor::Of(TZELKMainForm& form) { return dynamic_cast<TZELKEditor*>(&form.Editor()); }
 
-TOComponenti& TZELKEditor::Db() const { return form_.Database(); }
+TCircuitDatabase& TZELKEditor::Db() const { return form_.Database(); }
 TOMotoreGrafico& TZELKEditor::Engine() const { return form_.Engine(); }
 int32_t TZELKEditor::Pitch() const { return form_.Pitch(); }
 TPixelPoint TZELKEditor::Origin() const { return form_.DrawingOrigin(); }

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UMotoreGeometry.h"
 #include "ZELKEditorController.h"
 
@@ -35,7 +35,7 @@ class QPainter;
 
 namespace zelk {
 struct TDigitComp;
-class TOComponenti;
+class TCircuitDatabase;
 class TOMotoreGrafico;
 struct TObservedSignal;
 }  // namespace zelk
@@ -298,7 +298,7 @@ class TZELKEditor : public TEditorController {
   TPixelRect GridRectToPaintBox(const TGridRect& r) const;
 
  private:
-  TOComponenti& Db() const;
+  TCircuitDatabase& Db() const;
   TOMotoreGrafico& Engine() const;
   int32_t Pitch() const;
   TPixelPoint Origin() const;

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKGeometry.h"
@@ -85,9 +85,9 @@ void TZELKEditor::CopyCircuitPicture(int what, QMimeData& data) {
 namespace {
 
 // The clipboard events of the database lead to the editor of its window.
-void HookClipboard(TZELKEditor& editor, TOComponenti& db) {
-  db.OnCopyToClipboard = [&editor](TOComponenti&, std::vector<uint8_t>* stream) { editor.OnCopyToClipboard(stream); };
-  db.OnPasteFromClipboard = [&editor](TOComponenti&, std::vector<uint8_t>& stream) {
+void HookClipboard(TZELKEditor& editor, TCircuitDatabase& db) {
+  db.OnCopyToClipboard = [&editor](TCircuitDatabase&, std::vector<uint8_t>* stream) { editor.OnCopyToClipboard(stream); };
+  db.OnPasteFromClipboard = [&editor](TCircuitDatabase&, std::vector<uint8_t>& stream) {
     editor.OnPasteFromClipboard(stream);
   };
 }
@@ -98,7 +98,7 @@ void TZELKEditor::EditCutOnClipBoard() {
   ClipboardCommand(*this, "EditCutOnClipBoard", [&] {
     form_.ResetEditorState();
     EraseFeedback();
-    TOComponenti& db = Db();
+    TCircuitDatabase& db = Db();
     HookClipboard(*this, db);
     db.SaveSelectionToClipboard();
     form_.ShowStatusMessage("Selected objects copied to the clipboard (as circuit and as image)!");
@@ -169,7 +169,7 @@ void TZELKEditor::EditPasteFromClipboard() {
 
 void TZELKEditor::SelectAllObjects() {
   form_.ResetEditorState();
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   TGridRect r{};
   if (!db.GetBoundingRect(0, r)) return;
   if (r.Right - r.Left == 0 && r.Bottom - r.Top == 0) return;

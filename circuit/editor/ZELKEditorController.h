@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 
 class QPainter;
 

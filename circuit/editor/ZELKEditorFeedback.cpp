@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "UDrawCanvas.h"
 #include "UMotoreGrafico.h"
 #include "USimulatore.h"
@@ -125,7 +125,7 @@ QRect TZELKEditor::HighlightArea(const TPixelRect& r) const { return Grown(ToQRe
 QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
   const int32_t pitch = s.Pitch;
   const TPixelPoint at = form_.GridToPixel(s.Position);
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   switch (s.Kind) {
     case fkTemplate: {
       TGridRect r{};
@@ -250,7 +250,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
 }
 
 void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   db.PlaceNewObjectAt(p);
   TOMotoreGrafico& engine = FeedbackEngine();
   engine.SetupPaint(Pitch(), Origin(), false, painter, form_.ColourSet(), 3, false, false, psSolid, pmXor, false,
@@ -266,7 +266,7 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
 }
 
 void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool paste) {
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   const int32_t pitch = Pitch();
   const TPixelPoint o = Origin();
   TOMotoreGrafico& engine = FeedbackEngine();
@@ -612,7 +612,7 @@ void TZELKEditor::ClearSelectionAndRepaint() {
 bool TZELKEditor::HasMultipleSelection() const { return Db().SelectionCount() > 1; }
 
 void TZELKEditor::SelectSingleObject(TDigitComp* object) {
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   if (db.SelectionCount() > 0 && (!object || db.GetSingleSelected() != object)) ClearSelectionFrame();
   if (object && EditingAllowed() && db.AddToSelection(object)) {
     FrameSelection();

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "USimulatore.h"
 #include "UWbq.h"
@@ -161,7 +161,7 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
       if (timing) break;
       ClearFeedback();
       const TGridPoint q = PixelToGridPoint(p, Pitch());
-      TOComponenti& db = Db();
+      TCircuitDatabase& db = Db();
       InvalidateDrawingRect(frame_);
       if (db.SelectSegmentSet(q, nullptr, false)) {
         db.PushSelectionUndo();
@@ -242,7 +242,7 @@ void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
 }
 
 void TZELKEditor::PressSegment(TPixelPoint p, bool bus) {
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   if (db.PlacementRecord().Kind != (bus ? kindBus : kindWire)) return;
   EraseFeedback();
   const bool first = mode_ == (bus ? emBusFirst : emWireFirst);
@@ -274,7 +274,7 @@ void TZELKEditor::PressSegment(TPixelPoint p, bool bus) {
 }
 
 void TZELKEditor::PressInsert(TPixelPoint p) {
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   const uint8_t kind = db.PlacementRecord().Kind;
   if (kind >= kindWire && kind <= kindBusNode) return;
   EraseFeedback();
@@ -377,7 +377,7 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
     AnimationClick(p);
     return;
   }
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   ClearFeedback();
   const TGridPoint q = PixelToGridPoint(p, Pitch());
   sizedTextBox_ = nullptr;
@@ -393,7 +393,7 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
   auto selectAtPress = [&](bool frameWasShown) {
     TDigitComp* hit = nullptr;
     db.SelectAtPoint(q, 1, hit);
-    if (hit && TOComponenti::PointInBusLabel(x, y, *hit)) {
+    if (hit && TCircuitDatabase::PointInBusLabel(x, y, *hit)) {
       if (frameWasShown) {
         db.UndoSelection();
       } else {
@@ -467,7 +467,7 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
       }
     } else if (PointInFrame(p, frame_)) {
       TDigitComp* object = db.GetSingleSelected();
-      if (object && TOComponenti::PointInBusLabel(x, y, *object)) {
+      if (object && TCircuitDatabase::PointInBusLabel(x, y, *object)) {
         db.UndoSelection();
         StartLabelMove(object, p, q);
       } else {
@@ -508,7 +508,7 @@ void TZELKEditor::StopAfterToggle(uint8_t code) {
 
 void TZELKEditor::AnimationClick(TPixelPoint p) {
   if (form_.Wbq().GetRunMode() == kRunModeTiming) return;
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   TOSimulatore& sim = form_.Simulator();
   const TGridPoint q = PixelToSnapPoint(p, Pitch());
   const int64_t id = db.ComponentIDAtPoint(q);
@@ -742,7 +742,7 @@ TPixelRect TZELKEditor::PasteArea(TGridPoint offset) const {
 }
 
 void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   const int32_t pitch = Pitch();
   switch (mode_) {
     case emSelect:
@@ -1043,7 +1043,7 @@ void TZELKEditor::ChooseInsertKind(int kind) {
   Guarded(form_, "TZELKMainForm.ChooseInsertKind", [&] {
     form_.ResetEditorState();
     ClearSelectionFrame();
-    TOComponenti& db = Db();
+    TCircuitDatabase& db = Db();
     db.SetupNewObjectDefault(kind);
     if (kind == kindWire) {
       MarkEditorTool(8);
@@ -1070,7 +1070,7 @@ void TZELKEditor::ChooseBusWidth(int width) {
     form_.ResetEditorState();
     ClearSelectionFrame();
     autoSizeBus_ = false;
-    TOComponenti& db = Db();
+    TCircuitDatabase& db = Db();
     if (width < 0) {
       RunNewBusWizard();
       return;
@@ -1091,7 +1091,7 @@ void TZELKEditor::ChooseBusWidth(int width) {
 
 void TZELKEditor::RunNewBusWizard() {
   MarkEditorTool(9);
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   TBusNewExpertDlg wizard(&form_);
   wizard.Start(db.NewBusFormat, Opzioni.NewBusShowTips);
   wizard.adjustSize();
@@ -1183,7 +1183,7 @@ void TZELKEditor::TrackTextBoxArrow(TGridPoint q) {
 }
 
 void TZELKEditor::ShowTextBoxArrowHover(TGridPoint q) {
-  TOComponenti& db = Db();
+  TCircuitDatabase& db = Db();
   TDigitComp* box = db.ComponentAtPoint(q);
   TDigitComp* target = nullptr;
   if (box && box->Kind == kindTextBox && db.GetSingleSelected() != box)

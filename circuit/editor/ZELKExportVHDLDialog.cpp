@@ -26,7 +26,7 @@
 #include <filesystem>
 
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UVHDLExchange.h"
 
 namespace zelk::ui {
@@ -333,7 +333,7 @@ TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, QWidget* paren
 
 TExportToVHDLDlg::~TExportToVHDLDlg() = default;
 
-bool TExportToVHDLDlg::InitializeConversion(TOComponenti& db, const std::string& path,
+bool TExportToVHDLDlg::InitializeConversion(TCircuitDatabase& db, const std::string& path,
                                             const std::string& converterPath) {
   try {
     namespace fs = std::filesystem;
@@ -399,7 +399,7 @@ void TExportToVHDLDlg::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
 }
 
-void RunVHDLExportDialog(QWidget* parent, TOComponenti& db, platform::THostServices& host) {
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host) {
   const std::string path = db.FullFileName();
   if (path.empty()) {
     host.MessageBox("The circuit must be saved in a file before its VHDL export!", "Digital Circuit Simulator",

@@ -24,7 +24,7 @@ class QTabWidget;
 class QTimer;
 
 namespace zelk {
-class TOComponenti;
+class TCircuitDatabase;
 class TVHDLExchangeExport;
 }  // namespace zelk
 
@@ -108,7 +108,7 @@ class TExportToVHDLDlg : public QDialog {
   // Prepares and starts the export of the circuit saved as Path; false
   // (after the exception box) when it cannot start.  ConverterPath empty:
   // gant beside this program.
-  bool InitializeConversion(TOComponenti& db, const std::string& path, const std::string& converterPath = {});
+  bool InitializeConversion(TCircuitDatabase& db, const std::string& path, const std::string& converterPath = {});
 
   TExportVHDLFrame* ExportVHDLFrame() const { return frame_; }
   QLineEdit* EditProjectPath() const { return projectPath_; }
@@ -149,6 +149,6 @@ void RestoreResultsDialogBounds(QWidget* dialog);
 void StoreResultsDialogBounds(QWidget* dialog);
 
 // The "Export VHDL" command after its checks: the export dialog, modal.
-void RunVHDLExportDialog(QWidget* parent, TOComponenti& db, platform::THostServices& host);
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host);
 
 }  // namespace zelk::ui

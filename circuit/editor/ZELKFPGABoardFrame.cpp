@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 
 namespace zelk::ui {
 

@@ -29,8 +29,8 @@
 #include <optional>
 
 #include "TracedError.h"
-#include "UComponenti.h"
-#include "UDati.h"
+#include "CircuitDatabase.h"
+#include "ComponentCatalogue.h"
 #include "UMotoreGeometry.h"
 #include "UVHDLBoardExport.h"
 #include "ZELKExportVHDLDialog.h"
@@ -440,7 +440,7 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   };
 }
 
-bool TTestOnFPGAExpertDlg::InitializeExpert(TOComponenti& db, const std::string& path,
+bool TTestOnFPGAExpertDlg::InitializeExpert(TCircuitDatabase& db, const std::string& path,
                                             const std::string& converterPath) {
   try {
     db_ = &db;
@@ -886,7 +886,7 @@ void TTestOnFPGAExpertDlg::closeEvent(QCloseEvent* e) {
   reject();
 }
 
-void RunTestOnFPGADialog(QWidget* parent, TOComponenti& db, platform::THostServices& host,
+void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
                          std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
                          std::function<TGridRect()> bounds) {
   const std::string path = db.FullFileName();

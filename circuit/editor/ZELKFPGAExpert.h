@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HostServices.h"
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UFPGABindings.h"
 
 class QComboBox;
@@ -32,7 +32,7 @@ class QWidget;
 
 namespace zelk {
 struct TPixelRect;
-class TOComponenti;
+class TCircuitDatabase;
 class TVHDLBoardExport;
 }  // namespace zelk
 
@@ -55,7 +55,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
 
   // Prepares the expert for the circuit saved as Path; false after the
   // exception box when it cannot.
-  bool InitializeExpert(TOComponenti& db, const std::string& path, const std::string& converterPath = {});
+  bool InitializeExpert(TCircuitDatabase& db, const std::string& path, const std::string& converterPath = {});
 
   // The schematic: drawing (canvas, zoom, pixel rectangle) and its bounds.
   std::function<void(QPainter&, int32_t scale, const TPixelRect& rect)> PaintCircuit;
@@ -126,7 +126,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   bool CentreMarker();
 
   platform::THostServices& host_;
-  TOComponenti* db_ = nullptr;
+  TCircuitDatabase* db_ = nullptr;
   std::string circuitFolder_, circuitFile_, circuitName_;
   QComboBox* boardCombo_ = nullptr;
   QLineEdit *projectPath_ = nullptr, *subFolder_ = nullptr;

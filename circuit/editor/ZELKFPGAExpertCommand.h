@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 
 class QPainter;
 class QWidget;
@@ -18,11 +18,11 @@ class THostServices;
 
 namespace zelk {
 struct TPixelRect;
-class TOComponenti;
+class TCircuitDatabase;
 }  // namespace zelk
 
 namespace zelk::ui {
-void RunTestOnFPGADialog(QWidget* parent, TOComponenti& db, platform::THostServices& host,
+void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
                          std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
                          std::function<TGridRect()> bounds);
 }  // namespace zelk::ui

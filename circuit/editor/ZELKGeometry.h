@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UMotoreGeometry.h"
 
 namespace zelk::ui {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "QtHost.h"
-#include "UCircuitHost.h"
+#include "CircuitHost.h"
 
 namespace zelk::ui {
 
@@ -24,7 +24,7 @@ class TZELKHost : public platform::TQtHost<TCircuitHost> {
   const zelk::TOpzioniDelProgramma& Options() const override;
 
   // The window of a new board (ZELKBoardWindow.cpp).
-  std::unique_ptr<TOVEX8> CreateBoardWindow() override;
+  std::unique_ptr<TVEX8Computer> CreateBoardWindow() override;
 
   // The standard Qt message box for these flags, owned by Parent.
   static int ShowQtMessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned flags) {

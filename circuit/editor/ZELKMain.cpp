@@ -30,7 +30,7 @@
 #include "ToolEndpointQt.h"
 #include "AboutBox.h"
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "USimulatore.h"
 #include "UWbq.h"
@@ -585,19 +585,19 @@ void TZELKMainForm::BuildActions() {
 }
 
 void TZELKMainForm::WireDocumentEvents() {
-  TOComponenti& db = Database();
-  db.OnRepaintRect = [this](TOComponenti&, TGridRect& rect) {
+  TCircuitDatabase& db = Database();
+  db.OnRepaintRect = [this](TCircuitDatabase&, TGridRect& rect) {
     if (!editor_ || !editor_->InvalidateRect(rect)) InvalidateGridRect(rect);
   };
-  db.OnPaperChange = [this](TOComponenti&) { OnDatabaseExtentChanged(); };
-  wbq_->OnChange = [this](TODatiClass& sender, bool modified) { OnModifiedChanged(sender, modified); };
-  db.OnSelectionCount = [this](TOComponenti&, int count) { OnSelectionChanged(count); };
-  db.OnCheckMessage = [this](TOComponenti&, const std::string& text, int32_t number) { OnCheckMessage(text, number); };
-  db.OnFSMConflict = [this](TOComponenti&, bool pasting, const std::string& name, double date1, int32_t size1,
+  db.OnPaperChange = [this](TCircuitDatabase&) { OnDatabaseExtentChanged(); };
+  wbq_->OnChange = [this](TDocumentBase& sender, bool modified) { OnModifiedChanged(sender, modified); };
+  db.OnSelectionCount = [this](TCircuitDatabase&, int count) { OnSelectionChanged(count); };
+  db.OnCheckMessage = [this](TCircuitDatabase&, const std::string& text, int32_t number) { OnCheckMessage(text, number); };
+  db.OnFSMConflict = [this](TCircuitDatabase&, bool pasting, const std::string& name, double date1, int32_t size1,
                             double date2, int32_t size2) {
     OnFSMNameConflict(pasting, name, date1, size1, date2, size2);
   };
-  db.OnFSMMessage = [this](TOComponenti&, uint8_t code, const std::string& name) { OnFSMLoadError(code, name); };
+  db.OnFSMMessage = [this](TCircuitDatabase&, uint8_t code, const std::string& name) { OnFSMLoadError(code, name); };
   Simulator().OnMessage = [this](TOSimulatore&, const std::string& text, int64_t objectID, int32_t node, int64_t time,
                                  int32_t& count, bool& stop) {
     OnSimulatorMessage(text, objectID, node, count, stop, time);
@@ -620,7 +620,7 @@ void TZELKMainForm::ApplyCaptionsFromSettings() {
   if (QAction* a = Action("OptionStatusBar")) a->setChecked(Opzioni.StatusBar_Visible);
 }
 
-TOComponenti& TZELKMainForm::Database() const { return wbq_->Database(); }
+TCircuitDatabase& TZELKMainForm::Database() const { return wbq_->Database(); }
 TOMotoreGrafico& TZELKMainForm::Engine() const { return wbq_->Engine(); }
 TOSimulatore& TZELKMainForm::Simulator() const { return wbq_->Simulator(); }
 
@@ -719,7 +719,7 @@ bool TZELKMainForm::RunFileDialog(std::string& name, const std::string& folder, 
 
 // --- Document events -------------------------------------------------------------------------
 
-void TZELKMainForm::OnModifiedChanged(TODatiClass&, bool modified) {
+void TZELKMainForm::OnModifiedChanged(TDocumentBase&, bool modified) {
   if (QAction* a = Action("FileSave")) a->setEnabled(modified && !Database().IsEmpty());
   if (QAction* a = Action("FilePrint")) a->setEnabled(!Database().IsEmpty());
   if (editor_) editor_->ModifiedChanged(modified);

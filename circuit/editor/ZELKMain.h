@@ -31,7 +31,7 @@
 
 #include "ToolBarHandler.h"
 #include "BusyBracket.h"
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UMotoreGeometry.h"
 #include "ZELKColours.h"
 #include "ZELKEditorController.h"
@@ -49,10 +49,10 @@ class TQtForm;
 
 namespace zelk {
 class TOWbq;
-class TOComponenti;
+class TCircuitDatabase;
 class TOMotoreGrafico;
 class TOSimulatore;
-class TODatiClass;
+class TDocumentBase;
 }  // namespace zelk
 
 namespace zelk::ui {
@@ -157,7 +157,7 @@ class TZELKMainForm : public QMainWindow {
 
   // --- Document and services ----------------------------------------------
   TOWbq& Wbq() const { return *wbq_; }
-  TOComponenti& Database() const;
+  TCircuitDatabase& Database() const;
   TOMotoreGrafico& Engine() const;
   TOSimulatore& Simulator() const;
   TZELKHost& Host() { return host_; }
@@ -306,7 +306,7 @@ class TZELKMainForm : public QMainWindow {
   bool SaveCircuitImage(const std::string& fileName, int32_t scale, bool mono);
 
   // --- Events of the document ---------------------------------------------------
-  void OnModifiedChanged(TODatiClass& sender, bool modified);
+  void OnModifiedChanged(TDocumentBase& sender, bool modified);
   void OnSelectionChanged(int count);
   void OnDatabaseExtentChanged();
   void OnSimulationStateChanged(uint8_t state);

@@ -4,7 +4,7 @@
 
 #include <QAction>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "ZELKContextMenu.h"
 #include "ZELKDialogCommands.h"
 #include "ZELKMain.h"

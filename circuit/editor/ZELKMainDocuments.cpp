@@ -14,7 +14,7 @@
 #include "MolvoIPCom.h"
 #include "MolvoUtils.h"
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
@@ -158,7 +158,7 @@ bool TZELKMainForm::SaveCircuit(int mode) {
   running_ = false;
   UpdateSimulationControls(0);
   ResetEditorState();
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   // A new empty circuit has nothing to write; one that was emptied after it
   // was saved is written, or its file would keep the old circuit.
   if (db.IsEmpty() && (db.FileName().empty() || !db.Modified())) return true;

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "TracedError.h"
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKFPGAExpertCommand.h"
@@ -91,7 +91,7 @@ bool ImageFitsMemory(int64_t width, int64_t height) {
 void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid, TPixelPoint origin, int32_t scale,
                                   bool markSelected, int mode, const QRect* cull, bool drag) {
   TOMotoreGrafico& engine = Engine();
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   engine.SetupPaint(scale, origin, false, canvas, colourSet_, 0, markSelected, drag, psSolid, pmCopy,
                     !EditingAllowed(), true, true, showGrid, !style3D);
   auto wanted = [&](const TDigitComp& o) {
@@ -126,7 +126,7 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid,
 // --- Printing --------------------------------------------------------------------------------
 
 bool TZELKMainForm::EseguiStampa() {
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
     return false;
@@ -161,7 +161,7 @@ bool TZELKMainForm::EseguiStampa() {
 }
 
 bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   TGridRect extent;
   if (!db.GetBoundingRect(mode == 2 ? 1 : 0, extent)) {
     ShowStatusMessage("Circuit database is void!");
@@ -213,7 +213,7 @@ void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixe
 }
 
 QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   if (!db.GetBoundingRect(mode == 2 ? 1 : 0, rect)) return {};
   const TGridRect area = drawableArea_;
   rect.Left = std::max(rect.Left, area.Left) - 3;
@@ -278,7 +278,7 @@ bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale,
 }
 
 void TZELKMainForm::SaveImage(bool direct) {
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
     return;
@@ -313,7 +313,7 @@ void TZELKMainForm::PaperSetup() {
     if (wbq_->GetRunState() != 0) StopSimulazione();
     running_ = false;
     ResetEditorState();
-    TOComponenti& db = Database();
+    TCircuitDatabase& db = Database();
     int index = db.GetPaperFormat();
     const int before = index;
     bool confirmed = false;
@@ -342,7 +342,7 @@ void TZELKMainForm::PaperSetup() {
 }
 
 bool TZELKMainForm::CheckVHDLExport() {
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
     return false;

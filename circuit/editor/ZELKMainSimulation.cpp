@@ -17,7 +17,7 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"

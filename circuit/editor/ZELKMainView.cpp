@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "TracedError.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"

@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <filesystem>
 
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "UMotoreGrafico.h"
 #include "USimulatore.h"
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 #include "UWbq.h"
 #include "ZELKBoardGuide.h"
 #include "ZELKBoardWindow.h"
@@ -43,11 +43,11 @@ constexpr TDebuggerEntry kDebuggerEntries[6] = {
 class TBoardTexts : public TBoardTextSource {
  public:
   bool IsProgramLoaded(const TDigitComp& board) const override {
-    const TOVEX8* window = BoardWindowOf(board);
+    const TVEX8Computer* window = BoardWindowOf(board);
     return window && window->IsProgramLoaded();
   }
   bool GetStateTexts(const TDigitComp& board, std::string& state, std::string& cycle) const override {
-    const TOVEX8* window = BoardWindowOf(board);
+    const TVEX8Computer* window = BoardWindowOf(board);
     if (!window) return false;
     window->GetStateTexts(state, cycle);
     return true;
@@ -59,7 +59,7 @@ class TBoardTexts : public TBoardTextSource {
 void TZELKMainForm::BuildBoardActions() {
   static const TBoardTexts texts;
   Engine().SetBoardTextSource(&texts);
-  Database().OnBoardStep = [this](TOComponenti&, int64_t id) { OnVEX8BoardClick(id); };
+  Database().OnBoardStep = [this](TCircuitDatabase&, int64_t id) { OnVEX8BoardClick(id); };
   for (const TDebuggerEntry& e : kDebuggerEntries) {
     QAction* a = Action(e.Action);
     if (!a) continue;
@@ -104,7 +104,7 @@ void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
 }
 
 TDigitComp* TZELKMainForm::ClickedBoard() const {
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   if (const TZELKContextMenu* menu = TZELKContextMenu::Of(*this); menu && menu->ActiveTarget() != 0) {
     TDigitComp* c = db.FindObjectByID(menu->ActiveTarget());
     if (IsBoard(c)) return c;
@@ -119,7 +119,7 @@ TDigitComp* TZELKMainForm::ClickedBoard() const {
 
 void TZELKMainForm::ShowVEX8BoardWindow(int kind, TDigitComp* component) {
   if (!IsBoard(component)) return;
-  if (TOVEX8* window = BoardWindowOf(*component)) window->ShowWindow(kind);
+  if (TVEX8Computer* window = BoardWindowOf(*component)) window->ShowWindow(kind);
 }
 
 void TZELKMainForm::ShowVEX8WindowAtClick(int kind) {
@@ -147,7 +147,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
     ShowStatusMessage("No VEX8 board selected!");
     return;
   }
-  TOComponenti& db = Database();
+  TCircuitDatabase& db = Database();
   TZELKEditor* editor = BoardEditor(*editor_);
   ResetEditorState();
   editor_->EraseFeedback();

@@ -21,9 +21,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "UComponenti.h"
-#include "UDati.h"
-#include "USegmentSets.h"
+#include "CircuitDatabase.h"
+#include "ComponentCatalogue.h"
+#include "SegmentSets.h"
 #include "UTransizioni.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
@@ -341,7 +341,7 @@ void TFrmDebug::SetDatabaseOrder(int order) {
 }
 
 void TFrmDebug::AddObjectRow(const TDigitComp& o) {
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   std::vector<std::string> cells(21);
   cells[0] = FullID(o.ID);
   cells[1] = ShortID(o.ID) + (o.Selected ? " S" : "");
@@ -394,7 +394,7 @@ void TFrmDebug::FillDatabaseGrid() {
   chosenText_.clear();
   SetHeaders(DatabaseGrid, columns);
   setWindowTitle(QStringLiteral("Circuit Database (only for debug purpose)"));
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   if (databaseOrder_ == 1) {
     for (int i = 0; i < db.ItemCount(); ++i)
       if (const TDigitComp* o = db.ItemAt(i)) AddObjectRow(*o);
@@ -410,7 +410,7 @@ void TFrmDebug::FillDatabaseGrid() {
 
 std::string TFrmDebug::Summary() const {
   int wires = 0, wireNodes = 0, buses = 0, busNodes = 0, taps = 0, splits = 0, gates = 0, flipFlops = 0, others = 0;
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   for (int i = 0; i < db.ItemCount(); ++i) {
     const TDigitComp* o = db.ItemAt(i);
     if (!o) continue;
@@ -447,7 +447,7 @@ void TFrmDebug::FillLowerGrid() {
   }
   FitColumns(LowerGrid);
   EventOrdering->setVisible(Tabs->currentIndex() == 3);
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   Tabs->setTabText(0, Q("&Internal Netlist (" + std::to_string(db.Nets().size()) + ")"));
   Tabs->setTabText(2, Q("&Segment Sets List (" + std::to_string(db.SegmentSets().size()) + ")"));
 }
@@ -483,7 +483,7 @@ void TFrmDebug::FillNetlist(bool logical) {
   SetHeaders(LowerGrid, {{"Nid", 70}, {"Ind", 28}, {"ID", 95}, {"=(Nm-Cp-Wi-IO-Pn)", 120}, {"Num", 50},
                          {"Comp", 160}, {"In/Out", 50}, {"Pin", 50}});
   setWindowTitle(QStringLiteral("Circuit Netlist (only for debug purpose)"));
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   for (const auto& net : db.Nets()) {
     if (!net) {
       AddRow(LowerGrid, {" ???", "", "  <Nil>", "?", "?", "?", "?", "?"}, 0);
@@ -528,7 +528,7 @@ void TFrmDebug::FillSegmentSets() {
   for (int i = 5; i < 16; ++i) columns.push_back({"", 60});
   SetHeaders(LowerGrid, columns);
   setWindowTitle(QStringLiteral("Segment Sets Lists (only for debug purpose)"));
-  TOComponenti& db = form_.Database();
+  TCircuitDatabase& db = form_.Database();
   int k = 0;
   for (const auto& set : db.SegmentSets()) {
     const std::string n = std::to_string(k++);

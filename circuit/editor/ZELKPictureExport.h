@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UMotoreGeometry.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"

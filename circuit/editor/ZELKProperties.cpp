@@ -21,7 +21,7 @@
 #include <algorithm>
 
 #include "ScreenPlace.h"
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 #include "UObservedSignal.h"
 
 namespace zelk::ui {

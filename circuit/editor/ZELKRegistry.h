@@ -10,7 +10,7 @@
 //
 // The editor application lives in namespace zelk::ui: the circuit database
 // has its own small view of these settings under the same name in zelk
-// (UCircuitHost.h), which the main window's host fills from this record.
+// (CircuitHost.h), which the main window's host fills from this record.
 
 #include <QString>
 #include <array>

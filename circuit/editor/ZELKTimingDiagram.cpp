@@ -34,7 +34,7 @@
 #include "TimingPainter.h"
 #include "TracedError.h"
 #include "TrackWidget.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "UObservedSignal.h"
 #include "USimulatore.h"

@@ -8,7 +8,7 @@
 
 namespace zelk::ui {
 
-bool UnsupportedVHDLComponents(const TOComponenti& db, std::string& message) {
+bool UnsupportedVHDLComponents(const TCircuitDatabase& db, std::string& message) {
 #if defined(ZELK_HAVE_VHDL)
   std::vector<std::string> list;
   if (!GetUnsupportedVHDLComponents(db, list)) return false;

@@ -5,13 +5,13 @@
 #include <string>
 
 namespace zelk {
-class TOComponenti;
+class TCircuitDatabase;
 }
 
 namespace zelk::ui {
 
 // True when the circuit holds components the VHDL conversion does not
 // support; Message is then the warning to show.
-bool UnsupportedVHDLComponents(const TOComponenti& db, std::string& message);
+bool UnsupportedVHDLComponents(const TCircuitDatabase& db, std::string& message);
 
 }  // namespace zelk::ui

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 
 namespace zelk {
 

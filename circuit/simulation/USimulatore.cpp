@@ -4,8 +4,8 @@
 #include "USimulatore.h"
 
 #include "TracedError.h"
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "USimulatoreSlots.h"
 #include "UTransizioni.h"
 #include "ZELKInterpreteMSF.h"
@@ -14,7 +14,7 @@ namespace zelk {
 
 using namespace sim_slots;
 
-TOSimulatore::TOSimulatore(TOComponenti& components, TTransitions& transitions)
+TOSimulatore::TOSimulatore(TCircuitDatabase& components, TTransitions& transitions)
     : Transitions(transitions), Circuit(std::make_unique<TheCircuit>()), Components(components) {
   RunMode = kRunModeAnimation;
   ResetTimes();
@@ -32,7 +32,7 @@ TOSimulatore::~TOSimulatore() {
   // The board windows outlive the network: they must not call back.
   for (const auto& entry : ObservedList) {
     if (entry->Component && entry->Component->Kind == kindVEX8) {
-      if (TOVEX8* window = BoardWindowOf(*entry->Component)) {
+      if (TVEX8Computer* window = BoardWindowOf(*entry->Component)) {
         window->OnMessage = nullptr;
         window->OnInstruction = nullptr;
       }
@@ -50,7 +50,7 @@ void TOSimulatore::ClearNetwork() {
   BoardRuns.clear();
   for (const auto& entry : ObservedList) {
     if (entry->Component && entry->Component->Kind == kindVEX8) {
-      if (TOVEX8* window = BoardWindowOf(*entry->Component)) {
+      if (TVEX8Computer* window = BoardWindowOf(*entry->Component)) {
         window->OnMessage = nullptr;
         window->OnInstruction = nullptr;
       }
@@ -229,7 +229,7 @@ void TOSimulatore::ResetDevices(uint8_t mode, uint8_t ending) {
     if (c->Kind == kindFSM) {
       if (TFSMBlockData* data = FSMBlockDataOf(*c); data && data->Interpreter) data->Interpreter->ForceUndefined();
     } else if (c->Kind == kindVEX8) {
-      if (TOVEX8* window = BoardWindowOf(*c)) {
+      if (TVEX8Computer* window = BoardWindowOf(*c)) {
         window->PowerUp();
         window->ShowAnimStepButton(false);
         window->ShowTimingStepButton(mode == kRunModeTiming && ending == 0);
@@ -246,7 +246,7 @@ void TOSimulatore::EndSimulation() {
 void TOSimulatore::ShowMicroComputers() {
   for (const auto& entry : ObservedList)
     if (entry->Component->Kind == kindVEX8)
-      if (TOVEX8* window = BoardWindowOf(*entry->Component)) window->RefreshViews();
+      if (TVEX8Computer* window = BoardWindowOf(*entry->Component)) window->RefreshViews();
 }
 
 void TOSimulatore::SetRunState(uint8_t state) {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Circuit.h"
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UObservedSignal.h"
 #include "ZELKGlob.h"
 
@@ -34,10 +34,10 @@ namespace zelk {
 
 struct TDigitComp;
 struct TNetRecord;
-class TOComponenti;
+class TCircuitDatabase;
 class TTransitions;
 class TVerticalList;
-class TOVEX8;
+class TVEX8Computer;
 class TVEX8CircuitBoard;
 class TBoardData;
 
@@ -103,7 +103,7 @@ class TOSimulatore : public TBasicObject {
   using TOnRunEnd = std::function<void(TOSimulatore& sender, int64_t& marker, int64_t newStart)>;
   using TOnMicroInstruction = std::function<void(TOSimulatore& sender, int64_t componentID)>;
 
-  TOSimulatore(TOComponenti& components, TTransitions& transitions);
+  TOSimulatore(TCircuitDatabase& components, TTransitions& transitions);
   ~TOSimulatore();
   TOSimulatore(const TOSimulatore&) = delete;
   TOSimulatore& operator=(const TOSimulatore&) = delete;
@@ -139,9 +139,9 @@ class TOSimulatore : public TBasicObject {
   // Port at Time + Delay, never before the kernel's present time.
   void SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t delay);
   void KernelWarning(TRunningError error, int32_t senderId);
-  void MicroMessage(TOVEX8& sender, uint8_t kind, int64_t componentID, const std::string& source,
+  void MicroMessage(TVEX8Computer& sender, uint8_t kind, int64_t componentID, const std::string& source,
                     const std::string& text);
-  void MicroInstruction(TOVEX8& sender, int64_t componentID, int64_t duration);
+  void MicroInstruction(TVEX8Computer& sender, int64_t componentID, int64_t duration);
   bool SyncMicroComputerTime(TDigitComp& component);
   void ExtendEndTime(int64_t duration);
 
@@ -172,7 +172,7 @@ class TOSimulatore : public TBasicObject {
   // --- Access ----------------------------------------------------------------
   TheCircuit& Kernel() { return *Circuit; }
   const TheCircuit& Kernel() const { return *Circuit; }
-  TOComponenti& Database() const { return Components; }
+  TCircuitDatabase& Database() const { return Components; }
   TTransitions& TransitionStore() const { return Transitions; }
   const TKernelComponents& KernelComponentTable() const { return KernelComponents; }
 
@@ -188,7 +188,7 @@ class TOSimulatore : public TBasicObject {
   uint8_t RunState = 0;
   TOnRunState OnRunState;
   std::unique_ptr<TheCircuit> Circuit;
-  TOComponenti& Components;
+  TCircuitDatabase& Components;
   int32_t MessageCount = 0;
   int32_t BusyCount = 0;
   uint8_t AbortRequest = 0;
@@ -235,14 +235,14 @@ class TOSimulatore : public TBasicObject {
     TBoardData* Data = nullptr;
     // The window last seen, and its processor when it is a circuit board
     // (its outputs are then read at once).
-    const TOVEX8* Window = nullptr;
+    const TVEX8Computer* Window = nullptr;
     const vex8::TVEX8Debugger* Cpu = nullptr;
     TVEX8CircuitBoard* Board = nullptr;
     // Bit N: board output N is wired to a net (an output without one posts
     // nothing to the kernel).
     uint64_t LinkedOutputs = 0;
   };
-  void ResolveBoardRun(TBoardRun& run, TOVEX8& window);
+  void ResolveBoardRun(TBoardRun& run, TVEX8Computer& window);
   // The compile's record of board C, found without a cast (none: nullptr).
   TBoardRun* BoardRunOf(const TDigitComp& c);
   void BoardInput(TDigitComp& component, int32_t board, int32_t pin, uint8_t value, const TTransitionItem& item,

@@ -7,8 +7,8 @@
 
 #include "Gates.h"
 #include "TracedError.h"
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "USimulatoreSlots.h"
 #include "ZELKInterpreteMSF.h"
@@ -289,14 +289,14 @@ void TOSimulatore::CreateKernelComponent(TDigitComp& c) {
     }
     case kindVEX8: {
       if (!slots) return;
-      if (TOVEX8* window = BoardWindowOf(c)) {
+      if (TVEX8Computer* window = BoardWindowOf(c)) {
         window->PowerUp();
         if (!IsClockRateIndex(c.ClockRateIndex))
           throw ERangeError("Clock rate index " + std::to_string(c.ClockRateIndex) + " out of range");
         window->ClockPeriod = ClockRates[static_cast<size_t>(c.ClockRateIndex)].Period;
-        window->OnMessage = [this](TOVEX8& sender, uint8_t kind, int64_t id, const std::string& source,
+        window->OnMessage = [this](TVEX8Computer& sender, uint8_t kind, int64_t id, const std::string& source,
                                    const std::string& text) { MicroMessage(sender, kind, id, source, text); };
-        window->OnInstruction = [this](TOVEX8& sender, int64_t id, int64_t duration) {
+        window->OnInstruction = [this](TVEX8Computer& sender, int64_t id, int64_t duration) {
           MicroInstruction(sender, id, duration);
         };
       }

@@ -9,12 +9,12 @@
 #include <bit>
 
 #include "TracedError.h"
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "USimulatoreSlots.h"
 #include "UTransizioni.h"
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {
@@ -175,7 +175,7 @@ void TOSimulatore::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t
   if (levels.Get(at) == v) return;
   levels.Set(at, v);
   c.Changed = true;
-  TOVEX8* window = data->Window.get();
+  TVEX8Computer* window = data->Window.get();
   if (!window) return;
   const int track = c.ObservedIndex;
   const uint8_t level = DeviceLevel(v);
@@ -200,7 +200,7 @@ void TOSimulatore::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t
 void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
                                        bool batched) {
   if (!data.Window) return;
-  TOVEX8& window = *data.Window;
+  TVEX8Computer& window = *data.Window;
   std::vector<int32_t>& slots = data.Slots;
   // The outputs as they are now; a circuit board gives them in one read
   // (its pin-by-pin answer is final, so both agree).
@@ -284,7 +284,7 @@ TOSimulatore::TBoardRun* TOSimulatore::BoardRunOf(const TDigitComp& c) {
   return nullptr;
 }
 
-void TOSimulatore::ResolveBoardRun(TBoardRun& run, TOVEX8& window) {
+void TOSimulatore::ResolveBoardRun(TBoardRun& run, TVEX8Computer& window) {
   run.Window = &window;
   run.Board = dynamic_cast<TVEX8CircuitBoard*>(&window);
   run.Cpu = run.Board ? &run.Board->Processor() : nullptr;
@@ -389,7 +389,7 @@ int64_t TOSimulatore::BoardEventTime() const {
   return BoardEdgeTime >= 0 ? BoardEdgeTime : Circuit->GetNow();
 }
 
-void TOSimulatore::MicroMessage(TOVEX8&, uint8_t kind, int64_t componentID, const std::string& source,
+void TOSimulatore::MicroMessage(TVEX8Computer&, uint8_t kind, int64_t componentID, const std::string& source,
                                 const std::string& text) {
   MessageText = "Warning: " + text + "  ( " + source + " )";
   bool abort = false;
@@ -414,14 +414,14 @@ void TOSimulatore::MicroMessage(TOVEX8&, uint8_t kind, int64_t componentID, cons
   }
 }
 
-void TOSimulatore::MicroInstruction(TOVEX8&, int64_t componentID, int64_t duration) {
+void TOSimulatore::MicroInstruction(TVEX8Computer&, int64_t componentID, int64_t duration) {
   if (!OnMicroInstruction) return;
   ExtendEndTime(duration);
   OnMicroInstruction(*this, componentID);
 }
 
 bool TOSimulatore::SyncMicroComputerTime(TDigitComp& component) {
-  TOVEX8* window = component.Kind == kindVEX8 ? BoardWindowOf(component) : nullptr;
+  TVEX8Computer* window = component.Kind == kindVEX8 ? BoardWindowOf(component) : nullptr;
   if (!window) return false;
   ExtendEndTime(window->GetInstructionDuration());
   return true;

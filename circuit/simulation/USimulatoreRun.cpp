@@ -8,12 +8,12 @@
 #include <limits>
 
 #include "TracedError.h"
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "USimulatoreSlots.h"
 #include "UTransizioni.h"
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 
 namespace zelk {
 
@@ -97,7 +97,7 @@ int64_t TOSimulatore::HalfPeriodOf(const TObservedSignal& entry) const {
 void TOSimulatore::ShowBoardStepButtons(bool animStep) {
   for (const auto& entry : ObservedList) {
     if (entry->Component->Kind != kindVEX8) continue;
-    if (TOVEX8* window = BoardWindowOf(*entry->Component)) {
+    if (TVEX8Computer* window = BoardWindowOf(*entry->Component)) {
       window->ShowAnimStepButton(animStep);
       window->ShowTimingStepButton(false);
     }

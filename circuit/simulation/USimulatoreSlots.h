@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace zelk::sim_slots {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "UCircuitHost.h"
-#include "UComponenti.h"
+#include "CircuitHost.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "USimulatore.h"
 #include "ZELKInterpreteMSF.h"
@@ -1188,7 +1188,7 @@ bool TODiagramma::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
     TDigitComp* component = nullptr;
     if (!transitions_.CursorMicroItem(offset, time, value, component)) return false;
     TSignalList* list = transitions_.ValueCursor().Track;
-    TOVEX8* board = list ? list->GetMicroComputer() : nullptr;
+    TVEX8Computer* board = list ? list->GetMicroComputer() : nullptr;
     // Without a board the row shows the raw row number.
     if (!board || !board->GetInstructionTexts(value, texts.T1, texts.T2, texts.T3, false)) {
       texts.T1 = value >= 0 ? std::to_string(value) : "?";
@@ -1255,7 +1255,7 @@ void TODiagramma::ShowObjectCodeAtRow(int32_t row) {
   TDigitComp* component = nullptr;
   if (!transitions_.CursorMicroItem(int64_t{row} - CursorGridRow, time, value, component)) return;
   TSignalList* list = transitions_.ValueCursor().Track;
-  if (TOVEX8* board = list ? list->GetMicroComputer() : nullptr) board->ShowObjectCodeAt(value);
+  if (TVEX8Computer* board = list ? list->GetMicroComputer() : nullptr) board->ShowObjectCodeAt(value);
 }
 
 }  // namespace zelk

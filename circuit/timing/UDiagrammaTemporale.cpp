@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "UCircuitHost.h"
-#include "UComponenti.h"
+#include "CircuitHost.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 #include "UEditHistory.h"
 #include "UInputVectors.h"
 #include "UTransizioni.h"

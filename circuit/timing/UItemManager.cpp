@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "UTransizioni.h"
 #include "ZELKInterpreteMSF.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "UTransizioni.h"
 
 namespace zelk {
@@ -206,7 +206,7 @@ gant::TOMSF* TSignalList::GetStateMachine() const {
   return data ? data->Interpreter.get() : nullptr;
 }
 
-TOVEX8* TSignalList::GetMicroComputer() const {
+TVEX8Computer* TSignalList::GetMicroComputer() const {
   const TDigitComp* component = Component();
   if (!component || component->Kind != kKindMicro) return nullptr;
   return BoardWindowOf(*component);

@@ -4,7 +4,7 @@
 // the record expects, so a record that no longer fits its list fails with an
 // error instead of touching memory it does not own.
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UTransizioni.h"
 
 namespace zelk {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UTransizioni.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace zelk {
 

@@ -30,7 +30,7 @@ class TOMSF;
 
 namespace zelk {
 
-class TOVEX8;
+class TVEX8Computer;
 
 // Time of the initial value of every track.
 constexpr int64_t kInitialItemTime = -10000;
@@ -286,7 +286,7 @@ class TSignalList : public TLargeList {
   // computer board; none when the entry, the component, its record or the
   // object is missing.
   gant::TOMSF* GetStateMachine() const;
-  TOVEX8* GetMicroComputer() const;
+  TVEX8Computer* GetMicroComputer() const;
   int64_t GetRiseDelay() const {
     const TObservedSignal* entry = GetOwnerEntry();
     return entry ? entry->RiseDelay : 0;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "UComponenti.h"
-#include "UDati.h"
+#include "CircuitDatabase.h"
+#include "ComponentCatalogue.h"
 #include "UTransizioni.h"
 
 namespace zelk {

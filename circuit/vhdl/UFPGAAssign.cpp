@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "Cp1252.h"
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 
 namespace zelk {
 namespace fs = std::filesystem;

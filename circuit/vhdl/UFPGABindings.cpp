@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 
 namespace zelk {
 

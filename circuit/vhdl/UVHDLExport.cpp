@@ -95,7 +95,7 @@ TVHDLExport::TVHDLExport(platform::THostServices& host)
 
 TVHDLExport::~TVHDLExport() = default;
 
-void TVHDLExport::InitConversion(bool copyPinItems, TOComponenti& db, bool boardMode, const std::string& projectFolder,
+void TVHDLExport::InitConversion(bool copyPinItems, TCircuitDatabase& db, bool boardMode, const std::string& projectFolder,
                                  const std::string& circuitFileName, const std::string& circuitName,
                                  const std::string& vhdlFolder) {
   try {

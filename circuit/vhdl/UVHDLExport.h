@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HostServices.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UVHDLNetlist.h"
 
 namespace zelk {
@@ -44,7 +44,7 @@ class TVHDLExport {
 
   // Stores the names and prepares the netlist.  ProjectFolder ends with a
   // path delimiter.  Raises with "TExportVHDLFrame.InitConversion;" in front.
-  void InitConversion(bool copyPinItems, TOComponenti& db, bool boardMode, const std::string& projectFolder,
+  void InitConversion(bool copyPinItems, TCircuitDatabase& db, bool boardMode, const std::string& projectFolder,
                       const std::string& circuitFileName, const std::string& circuitName,
                       const std::string& vhdlFolder);
   // Project folder + circuit name + Suffix (empty for an empty suffix).
@@ -170,7 +170,7 @@ class TVHDLExport {
   virtual void ConversionEnded(bool backupsMade);
 
   platform::THostServices& Host;
-  TOComponenti* Database = nullptr;
+  TCircuitDatabase* Database = nullptr;
   std::vector<TVHDLFileTab> Files;
   std::vector<std::string> Log;
   int32_t Progress = -1;

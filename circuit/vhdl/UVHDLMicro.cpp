@@ -9,7 +9,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "UVHDLExport.h"
 #include "UVHDLTemplates.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "UCircuitHost.h"
+#include "CircuitHost.h"
 #include "VORPBoardModel.h"
 #include "ZELKFPGAdefinitions.h"
 
@@ -33,7 +33,7 @@ void FillVEX8BoardFile(const TVEX8BoardInfo& board, const vex8::TVEX8BoardModel&
 // program without user interface (the command-line export, tests).  The
 // firmware is the board's source file: an I/O-setting block at its top
 // sets the port addresses, the rest is assembled.
-class TVEX8HeadlessBoard : public TOVEX8, public vex8::TVEX8BoardImage {
+class TVEX8HeadlessBoard : public TVEX8Computer, public vex8::TVEX8BoardImage {
  public:
   void SetComponentID(int64_t id) override { ComponentID = id; }
   void UpdateCaption(const std::string&, const std::string&) override {}

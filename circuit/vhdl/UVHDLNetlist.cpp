@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "UBasicObject.h"
+#include "BasicObject.h"
 
 namespace zelk {
 
@@ -81,7 +81,7 @@ int32_t DeviceWidth(int kind) {
 
 bool IsHexDisplay(int kind) { return (kind >= kindHex1 && kind <= kindHex2Bus) || kind == kindLegacyHexDisplay; }
 
-std::vector<TDigitComp*> ComponentsOf(const TOComponenti& db) {
+std::vector<TDigitComp*> ComponentsOf(const TCircuitDatabase& db) {
   std::vector<TDigitComp*> all;
   TObjectIterator it;
   db.FirstObject(it, icComponents, ifAll);
@@ -206,7 +206,7 @@ std::string OpenInputLevel(const TDigitComp& c, const TVHDLNetlist& net, int32_t
 
 void TVHDLNetlist::Clear() { *this = TVHDLNetlist(); }
 
-bool GetUnsupportedVHDLComponents(const TOComponenti& db, std::vector<std::string>& list) {
+bool GetUnsupportedVHDLComponents(const TCircuitDatabase& db, std::vector<std::string>& list) {
   std::array<bool, kKindCount> seen{};
   bool found = false;
   for (const TDigitComp* c : ComponentsOf(db)) {
@@ -261,7 +261,7 @@ std::string MakeVHDLPortName(const TDigitComp& c, bool output) {
   return name;
 }
 
-void PrepareVHDLNetlist(TOComponenti& db, bool copyPinItems, TVHDLNetlist& net) {
+void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& net) {
   for (TDigitComp* c : ComponentsOf(db)) {
     c->ExportIndexes = {-1, -1, -1};
     const int kind = c->Kind;
@@ -307,7 +307,7 @@ void PrepareVHDLNetlist(TOComponenti& db, bool copyPinItems, TVHDLNetlist& net) 
   net.FSMFileCount = db.FSMStreamCount();
 }
 
-void AssignVHDLSignals(TOComponenti& db, TVHDLNetlist& net) {
+void AssignVHDLSignals(TCircuitDatabase& db, TVHDLNetlist& net) {
   net.DebugSignals.clear();
   const auto& nets = db.Nets();
   for (size_t k = 0; k < nets.size(); ++k) {
@@ -376,7 +376,7 @@ std::string OpenTimerActual(int32_t slot) {
   }
 }
 
-void WriteVHDLArchitectureBody(const TOComponenti& db, const TVHDLNetlist& net, const TBoardStatements* board,
+void WriteVHDLArchitectureBody(const TCircuitDatabase& db, const TVHDLNetlist& net, const TBoardStatements* board,
                                std::vector<std::string>& lines) {
   std::vector<std::string> inputs, outputs, constants, mapping;
   // A one-bit device is its port; in board mode every bit is a port of its own.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UVHDLTemplates.h"
 #include "ZELKFPGAdefinitions.h"
 
@@ -58,18 +58,18 @@ struct TVHDLNetlist {
 // True when the circuit holds kinds the export cannot convert; List then
 // holds one line per such kind: three blanks and the display name in
 // double quotes.
-bool GetUnsupportedVHDLComponents(const TOComponenti& db, std::vector<std::string>& list);
+bool GetUnsupportedVHDLComponents(const TCircuitDatabase& db, std::vector<std::string>& list);
 // The warning box text for such a list.
 std::string UnsupportedVHDLMessage(const std::vector<std::string>& list);
 
 // Fills Net (which must be empty) from the circuit: items, slot lists,
 // records, net signal names, used kinds and counters.  With CopyPinItems
 // each item gets a copy of its component's board pin items.
-void PrepareVHDLNetlist(TOComponenti& db, bool copyPinItems, TVHDLNetlist& net);
+void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& net);
 
 // Fills every slot with the signal of its net and names the ports left open
 // ("nc" + serial + "p" + slot); refills the debug list.
-void AssignVHDLSignals(TOComponenti& db, TVHDLNetlist& net);
+void AssignVHDLSignals(TCircuitDatabase& db, TVHDLNetlist& net);
 
 // The number of pins of the component's kind with a port position.
 int32_t CountVHDLPorts(const TDigitComp& component);
@@ -84,7 +84,7 @@ struct TBoardStatements {
 };
 
 // The architecture statements: input, output, constant and instance groups.
-void WriteVHDLArchitectureBody(const TOComponenti& db, const TVHDLNetlist& net, const TBoardStatements* board,
+void WriteVHDLArchitectureBody(const TCircuitDatabase& db, const TVHDLNetlist& net, const TBoardStatements* board,
                                std::vector<std::string>& lines);
 
 // The actuals of the interrupt timer's ports left open: its output is left

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 
 namespace zelk {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "UBasicObject.h"
-#include "UComponenti.h"
+#include "BasicObject.h"
+#include "CircuitDatabase.h"
 
 namespace zelk {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ constexpr const char* kNoFolder = "/nonexistent-folder-of-the-fuzzer";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietHost host;
-  zelk::TOComponenti db(host);
+  zelk::TCircuitDatabase db(host);
   if (!db.ReadCircuitImage(std::span<const uint8_t>(data, size), kNoFolder)) return 0;
   std::vector<uint8_t> first;
   db.WriteCircuitImage(first);
-  zelk::TOComponenti again(host);
+  zelk::TCircuitDatabase again(host);
   if (!again.ReadCircuitImage(first, kNoFolder)) std::abort();  // what was read must read back
   std::vector<uint8_t> second;
   again.WriteCircuitImage(second);

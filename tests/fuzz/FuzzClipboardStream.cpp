@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "UAuxData.h"
-#include "UCircuitFile.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitFile.h"
+#include "CircuitDatabase.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class QuietHost : public zelk::TCircuitHost {
 
 // The paste group in the clipboard layout: each record, then the block of its
 // kind; a state-machine block carries the group's own copy of its file.
-std::vector<uint8_t> WritePasteGroup(zelk::TOComponenti& db) {
+std::vector<uint8_t> WritePasteGroup(zelk::TCircuitDatabase& db) {
   std::vector<uint8_t> stream;
   zelk::TStreamWriter w(stream);
   w.Int32(db.PasteCount());
@@ -47,7 +47,7 @@ std::vector<uint8_t> WritePasteGroup(zelk::TOComponenti& db) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietHost host;
-  zelk::TOComponenti db(host);
+  zelk::TCircuitDatabase db(host);
   zelk::TGridRect rect;
   int count = 0;
   try {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (db.PasteCount() != count) std::abort();
 
   const std::vector<uint8_t> again = WritePasteGroup(db);
-  zelk::TOComponenti back(host);
+  zelk::TCircuitDatabase back(host);
   zelk::TGridRect rectAgain;
   int countAgain = 0;
   try {

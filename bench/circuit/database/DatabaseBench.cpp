@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace {
 
 using namespace zelk;
 
-TDigitComp* Add(TOComponenti& db, int kind, TGridPoint a, TGridPoint b = {-1, -1}) {
+TDigitComp* Add(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b = {-1, -1}) {
   auto o = std::make_unique<TDigitComp>();
   o->ID = db.NewID(kind);
   o->Kind = static_cast<uint8_t>(kind);
@@ -21,7 +21,7 @@ TDigitComp* Add(TOComponenti& db, int kind, TGridPoint a, TGridPoint b = {-1, -1
   o->P2 = b;
   if (kind == kindWire) {
     TGridPoint low, high;
-    o->Orientation = TOComponenti::SegmentDirection(a, b, low, high);
+    o->Orientation = TCircuitDatabase::SegmentDirection(a, b, low, high);
     o->P1 = low;
     o->P2 = high;
   } else if (kind == kindWireNode) {
@@ -38,7 +38,7 @@ TDigitComp* Add(TOComponenti& db, int kind, TGridPoint a, TGridPoint b = {-1, -1
 // Rows of gates, each output wired to the next gate's input with a corner
 // node every fourth gate: about a third each of gates, wires and nodes.
 struct Circuit {
-  std::unique_ptr<TOComponenti> db = std::make_unique<TOComponenti>();
+  std::unique_ptr<TCircuitDatabase> db = std::make_unique<TCircuitDatabase>();
   std::vector<int64_t> ids;
   TGridRect extent{};
 };
@@ -48,7 +48,7 @@ const Circuit& MakeCircuit(int objects) {
   for (auto& [n, c] : cache)
     if (n == objects) return *c;
   auto c = std::make_unique<Circuit>();
-  TOComponenti& db = *c->db;
+  TCircuitDatabase& db = *c->db;
   const int perRow = 40;
   int i = 0;
   while (db.ItemCount() < objects) {
@@ -90,7 +90,7 @@ void BM_SelectInRect(benchmark::State& state) {
   const Circuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   std::mt19937 rng(4);
   std::uniform_int_distribution<int> x(c.extent.Left, c.extent.Right), y(c.extent.Top, c.extent.Bottom);
-  TOComponenti& db = *c.db;
+  TCircuitDatabase& db = *c.db;
   for (auto _ : state) {
     const int l = x(rng), t = y(rng);
     benchmark::DoNotOptimize(db.SelectInRect({l, t, l + 120, t + 96}, 1));
@@ -101,7 +101,7 @@ void BM_SelectInRect(benchmark::State& state) {
 
 void BM_SelectAll(benchmark::State& state) {
   const Circuit& c = MakeCircuit(static_cast<int>(state.range(0)));
-  TOComponenti& db = *c.db;
+  TCircuitDatabase& db = *c.db;
   for (auto _ : state) benchmark::DoNotOptimize(db.SelectInRect(c.extent, 1));
   db.ClearSelection();
   db.ClearUndoList();
@@ -109,7 +109,7 @@ void BM_SelectAll(benchmark::State& state) {
 
 void BM_BuildCircuit(benchmark::State& state) {
   for (auto _ : state) {
-    TOComponenti db;
+    TCircuitDatabase db;
     const int perRow = 40;
     for (int i = 0; db.ItemCount() < state.range(0); ++i)
       Add(db, kindAnd2, {(i % perRow) * 30 + 10, (i / perRow) * 24 + 20});

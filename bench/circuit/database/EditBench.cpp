@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ constexpr TGridRect kPaper{0, 0, 100000, 100000};
 constexpr int kPerRow = 40;
 
 struct Circuit {
-  std::unique_ptr<TOComponenti> db = std::make_unique<TOComponenti>();
+  std::unique_ptr<TCircuitDatabase> db = std::make_unique<TCircuitDatabase>();
   TGridPoint clockPoint{};   // inside a piece of a clock line, away from nodes
   TGridPoint freeBelow{};    // free space under that point
   int64_t gate = 0;          // a gate in the middle of the circuit
   TGridPoint branchPoint{};  // inside a branch from a gate to its clock line
 };
 
-uint8_t Component(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation, TDigitComp** made = nullptr) {
+uint8_t Component(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation, TDigitComp** made = nullptr) {
   db.SetupNewObjectDefault(kind);
   db.PlacementRecord().P1 = p1;
   db.PlacementRecord().Orientation = orientation;
@@ -39,7 +39,7 @@ uint8_t Component(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation
   return r;
 }
 
-uint8_t Wire(TOComponenti& db, TGridPoint a, TGridPoint b, TDigitComp** made = nullptr) {
+uint8_t Wire(TCircuitDatabase& db, TGridPoint a, TGridPoint b, TDigitComp** made = nullptr) {
   db.SetupNewObjectDefault(kindWire);
   TDigitComp *o1, *o2, *o3, *seg = nullptr;
   const uint8_t r = db.InsertNewSegm(a, b, seg, o1, o2, o3, kPaper, false);
@@ -55,7 +55,7 @@ Circuit& TheCircuit() {
   static std::unique_ptr<Circuit> cached;
   if (cached) return *cached;
   auto c = std::make_unique<Circuit>();
-  TOComponenti& db = *c->db;
+  TCircuitDatabase& db = *c->db;
   for (int row = 0; db.ItemCount() < 5000; ++row) {
     const int x0 = 100, y0 = 100 + row * 200, clockY = y0 + 150;
     Expect(Wire(db, {x0 - 20, clockY}, {x0 + 36 * kPerRow, clockY}));

@@ -10,24 +10,24 @@
 #include <memory>
 #include <string>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 
 namespace {
 
 using namespace zelk;
 
-void Link(TOComponenti& db, TDigitComp& x, int a, TDigitComp& y, int b) {
+void Link(TCircuitDatabase& db, TDigitComp& x, int a, TDigitComp& y, int b) {
   x.Links[static_cast<size_t>(a)] = db.MakePinID(y, b);
   y.Links[static_cast<size_t>(b)] = db.MakePinID(x, a);
 }
 
-TDigitComp* List(TOComponenti& db, std::unique_ptr<TDigitComp> o) { return db.AddItem(std::move(o)); }
+TDigitComp* List(TCircuitDatabase& db, std::unique_ptr<TDigitComp> o) { return db.AddItem(std::move(o)); }
 
 // About Target objects: gates (NOT), wires from each output to the next
 // input, a node with a branch wire on every third wire, a bus and a text box
 // on every hundredth gate.
-void Generate(TOComponenti& db, int target) {
+void Generate(TCircuitDatabase& db, int target) {
   const TBusFormat none{-1, -1, 0, -1}, wire{1, 0, 0, -1}, bus{8, 0, 0, -3};
   int made = 0;
   for (int i = 0; made < target; ++i) {
@@ -61,7 +61,7 @@ std::string TempFile() {
 }
 
 void BM_SaveCircuitFile(benchmark::State& state) {
-  TOComponenti db;
+  TCircuitDatabase db;
   Generate(db, static_cast<int>(state.range(0)));
   const std::string path = TempFile();
   for (auto _ : state) db.SaveToFile(path);
@@ -74,11 +74,11 @@ BENCHMARK(BM_SaveCircuitFile)->Arg(20000)->Unit(benchmark::kMillisecond);
 void BM_LoadCircuitFile(benchmark::State& state) {
   const std::string path = TempFile();
   {
-    TOComponenti db;
+    TCircuitDatabase db;
     Generate(db, static_cast<int>(state.range(0)));
     db.SaveToFile(path);
   }
-  TOComponenti db;
+  TCircuitDatabase db;
   // Every timed load replaces a circuit of its own size, as reopening a file
   // does; the first would otherwise clear an empty database.
   if (!db.LoadFromFile(path)) state.SkipWithError("the file was refused");

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 
 namespace {
@@ -31,7 +31,7 @@ constexpr int32_t kPitch = 5;
 constexpr int32_t kCell = 16;  // grid units per component cell
 
 struct Circuit {
-  TOComponenti db;
+  TCircuitDatabase db;
   std::vector<TDigitComp*> wires;
   std::vector<TDigitComp*> components;
   int32_t side = 0;  // cells per row

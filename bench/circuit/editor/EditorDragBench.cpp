@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDrawCanvas.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"

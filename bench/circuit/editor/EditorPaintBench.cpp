@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <memory>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDrawCanvas.h"
 #include "ZELKMain.h"
 #include "ZelkCircuits.h"

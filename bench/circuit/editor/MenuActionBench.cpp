@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "SimCircuitBuilder.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDrawCanvas.h"
 #include "USimulatore.h"
 #include "ZELKEditor.h"

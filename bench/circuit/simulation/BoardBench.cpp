@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 
 using namespace zelk;
 
@@ -49,7 +49,7 @@ class BenchHost : public TCircuitHost {
 // started; the run itself is what is timed.
 struct TimedBoardCircuit {
   BenchHost host;
-  TOComponenti db{host};
+  TCircuitDatabase db{host};
   TTransitions store;
   TOSimulatore sim{db, store};
   TVEX8CircuitBoard* board = nullptr;

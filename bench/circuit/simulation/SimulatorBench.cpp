@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "SimCircuitBuilder.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
 
@@ -58,7 +58,7 @@ fs::path BenchFile(const std::string& name) {
 template <class Build>
 fs::path SaveCircuit(const std::string& name, Build build) {
   BenchHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   simbuild::TCircuitBuilder builder(db);
   std::vector<std::pair<TDigitComp*, std::vector<std::pair<int64_t, int>>>> waves;
   build(builder, waves);
@@ -139,7 +139,7 @@ fs::path CounterFile(int counters) {
 // A circuit file read back and prepared as the timing window does.
 struct TLoaded {
   BenchHost host;
-  TOComponenti db{host};
+  TCircuitDatabase db{host};
   TTransitions store;
   TOSimulatore sim{db, store};
 

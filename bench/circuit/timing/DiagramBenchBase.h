@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
@@ -28,7 +28,7 @@ struct DiagramBenchBase {
     int32_t DiagramWidth() const override { return Width; }
   };
   NullHost host;
-  TOComponenti db{host};
+  TCircuitDatabase db{host};
   TTransitions store;
   TOSimulatore sim{db, store};
   View view;

@@ -13,7 +13,7 @@
 
 #include "DiagramBenchBase.h"
 #include "TimingPainter.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UTransizioni.h"
 
 namespace zelk {

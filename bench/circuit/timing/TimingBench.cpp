@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UTransizioni.h"
 
 namespace zelk {

@@ -16,7 +16,7 @@
 #include "DiagramBenchBase.h"
 #include "TimingPainter.h"
 #include "TrackWidget.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"

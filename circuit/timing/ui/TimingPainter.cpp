@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "TimingOverlay.h"
-#include "UCircuitHost.h"
-#include "UComponenti.h"
+#include "CircuitHost.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 
 namespace zelk {
@@ -445,7 +445,7 @@ void TDiagramPainter::PaintBus(QPainter& painter, const Row& row, uint8_t kind, 
   int64_t time = 0, prevTime = 0;
   int32_t value = 0, prevValue = 0;
   bool atEnd = false, havePrevious = false;
-  TOVEX8* board = kind == kKindMicro ? list->GetMicroComputer() : nullptr;
+  TVEX8Computer* board = kind == kKindMicro ? list->GetMicroComputer() : nullptr;
   // Skipped stretches are drawn together at the end, neighbours merged.
   denseRects_.clear();
   auto dense = [&](int64_t x1, int64_t x2) {

@@ -17,7 +17,7 @@ class AuxData : public ::testing::Test {
  protected:
   AuxData() : db(host) {}
   BoardHost host;
-  TOComponenti db;
+  TCircuitDatabase db;
 };
 
 TEST_F(AuxData, RecordByKind) {
@@ -155,19 +155,19 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
 }
 
 TEST_F(AuxData, SlotRecordsAreZeroFilledAndKeptOnRestore) {
-  using Setup = int (TOComponenti::*)(TDigitComp*, int);
+  using Setup = int (TCircuitDatabase::*)(TDigitComp*, int);
   struct Case {
     int kind;
     Setup setup;
     size_t slots;
   } cases[] = {
-      {kindHex1, &TOComponenti::Insert_SetupAuxData_Display, 5},
-      {kindHex2Bus, &TOComponenti::Insert_SetupAuxData_Display2Hex, 10},
-      {kindLed4, &TOComponenti::Insert_SetupAuxData_OutputArray4, 5},
-      {kindLed8Bus, &TOComponenti::Insert_SetupAuxData_OutputArray8, 10},
-      {kindDip4, &TOComponenti::Insert_SetupAuxData_InputArray4, 9},
-      {kindDip8, &TOComponenti::Insert_SetupAuxData_InputArray8, 18},
-      {kindLegacyAdder, &TOComponenti::Insert_SetupAuxData_Adder, 24},
+      {kindHex1, &TCircuitDatabase::Insert_SetupAuxData_Display, 5},
+      {kindHex2Bus, &TCircuitDatabase::Insert_SetupAuxData_Display2Hex, 10},
+      {kindLed4, &TCircuitDatabase::Insert_SetupAuxData_OutputArray4, 5},
+      {kindLed8Bus, &TCircuitDatabase::Insert_SetupAuxData_OutputArray8, 10},
+      {kindDip4, &TCircuitDatabase::Insert_SetupAuxData_InputArray4, 9},
+      {kindDip8, &TCircuitDatabase::Insert_SetupAuxData_InputArray8, 18},
+      {kindLegacyAdder, &TCircuitDatabase::Insert_SetupAuxData_Adder, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -244,7 +244,7 @@ TEST_F(AuxData, FailedBoardSetUpLeavesNothingBehind) {
 
 TEST_F(AuxData, BoardWithoutUserInterfaceHasNoWindow) {
   RecordingCircuitHost plain;
-  TOComponenti headless(plain);
+  TCircuitDatabase headless(plain);
   TDigitComp* board = AddComponent(headless, kindVEX8, {100, 200});
   ASSERT_EQ(headless.Insert_SetupAuxData_VEX8(board, 0, nullptr), 0);
   ASSERT_NE(BoardDataOf(*board), nullptr);
@@ -265,7 +265,7 @@ TEST_F(AuxData, BoardWindowEvents) {
 
   std::vector<int64_t> steps;
   WindowOf(*c)->OnStepRequest(*WindowOf(*c), c->ID);  // unassigned event: nothing happens
-  db.OnBoardStep = [&](TOComponenti&, int64_t id) { steps.push_back(id); };
+  db.OnBoardStep = [&](TCircuitDatabase&, int64_t id) { steps.push_back(id); };
   WindowOf(*c)->OnStepRequest(*WindowOf(*c), c->ID);
   EXPECT_EQ(steps, std::vector<int64_t>{c->ID});
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DatabaseFixtures.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "VORPAssembler.h"
 #include "VORPDebuggerVEX8.h"
 #include "ZELKInterpreteMSF.h"
@@ -21,7 +21,7 @@ namespace auxtest {
 
 using namespace zelk;
 
-class RecordingBoardWindow : public TOVEX8 {
+class RecordingBoardWindow : public TVEX8Computer {
  public:
   RecordingBoardWindow(int& alive, std::vector<std::string>& log) : alive_(alive), log_(log) { ++alive_; }
   ~RecordingBoardWindow() override { --alive_; }
@@ -76,7 +76,7 @@ class RecordingBoardWindow : public TOVEX8 {
 
 class BoardHost : public dbtest::RecordingCircuitHost {
  public:
-  std::unique_ptr<TOVEX8> CreateBoardWindow() override {
+  std::unique_ptr<TVEX8Computer> CreateBoardWindow() override {
     auto w = std::make_unique<RecordingBoardWindow>(alive, log);
     w->FailRestore = failNextRestore;
     failNextRestore = false;

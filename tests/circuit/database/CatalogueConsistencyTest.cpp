@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 
 namespace zelk {
 namespace {

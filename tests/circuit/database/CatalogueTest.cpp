@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 
 namespace zelk {
 namespace {

@@ -19,9 +19,9 @@ struct Findings {
   int32_t warnings = -1;
 };
 
-Findings Check(TOComponenti& db) {
+Findings Check(TCircuitDatabase& db) {
   Findings f;
-  db.OnCheckMessage = [&](TOComponenti&, const std::string& text, int32_t number) {
+  db.OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
     f.lines.push_back("(" + std::to_string(number) + ") " + text);
   };
   db.GlobalErrorCheck(f.errors, f.warnings, -1);
@@ -34,7 +34,7 @@ std::string Serial(const TDigitComp* c) { return std::to_string(TBasicObject::Ge
 
 TEST(CheckError, EmptyCircuitHasNoIssue) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   const Findings f = Check(db);
   EXPECT_TRUE(f.lines.empty());
   EXPECT_EQ(f.errors, 0);
@@ -43,7 +43,7 @@ TEST(CheckError, EmptyCircuitHasNoIssue) {
 
 TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   // A lone wire; a high level driving a wire to nothing; two levels on one wire.
   TDigitComp* lone = Segment(db, kindWire, {10, 200}, {40, 200});
   TDigitComp* high = Insert(db, kindHighLevel, {100, 100});
@@ -73,7 +73,7 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
   int index = 0;
   while (expected[static_cast<size_t>(index)].first != NetOf(shorted)) ++index;
   int counted = -1;
-  db.OnSelectionCount = [&](TOComponenti&, int n) { counted = n; };
+  db.OnSelectionCount = [&](TCircuitDatabase&, int n) { counted = n; };
   db.SelectErrorItem(index);
   std::set<int> kinds;
   for (TDigitComp* s : db.SelectionList()) kinds.insert(s->Kind);
@@ -81,7 +81,7 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
   EXPECT_EQ(db.SelectionCount(), 5);
   EXPECT_EQ(counted, 5);
   EXPECT_TRUE(a->Selected && b->Selected && !high->Selected);
-  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukSelection);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukSelection);
   // An index past the last issue selects nothing.
   db.SelectErrorItem(3);
   EXPECT_EQ(db.SelectionCount(), 0);
@@ -90,7 +90,7 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
 
 TEST(CheckError, FloatingInputsNameTheirPinAndComponent) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   // A bus-version LED bar: one bus pin of four records; only the drawn one counts.
   TDigitComp* leds = Insert(db, kindLed4Bus, {200, 100});
@@ -120,7 +120,7 @@ TEST(CheckError, FloatingInputsNameTheirPinAndComponent) {
 TEST(CheckError, StateMachineInputsBeyondItsMachineAreNotReported) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   auxtest::WriteBytes(dir.path() / "m.fsm", auxtest::FsmImage(2, 3, 2));
   ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), 0);
   TDigitComp* block = Insert(db, kindFSM, {200, 200});
@@ -136,7 +136,7 @@ TEST(CheckError, StateMachineInputsBeyondItsMachineAreNotReported) {
 
 TEST(CheckError, BoardWithoutProgramIsAnErrorBeforeItsInputs) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* board = Insert(db, kindVEX8, {300, 300});
   ASSERT_NE(board, nullptr);
   const Findings f = Check(db);
@@ -151,7 +151,7 @@ TEST(CheckError, BoardWithoutProgramIsAnErrorBeforeItsInputs) {
 
 TEST(CheckError, NetIssuesComeBeforeComponentIssues) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   Insert(db, kindNot, {100, 100});  // inserted first, reported last
   TDigitComp* wire = Segment(db, kindWire, {10, 300}, {40, 300});
   const Findings f = Check(db);

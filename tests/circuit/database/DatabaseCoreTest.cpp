@@ -18,14 +18,14 @@ std::unique_ptr<TDigitComp> Keyed(int64_t serial) {
   return o;
 }
 
-std::vector<int64_t> Ids(const TOComponenti& db) {
+std::vector<int64_t> Ids(const TCircuitDatabase& db) {
   std::vector<int64_t> ids;
   for (int i = 0; i < db.ItemCount(); ++i) ids.push_back(TBasicObject::GetIDNumber(db.ItemAt(i)->ID));
   return ids;
 }
 
 TEST(ItemList, InsertsInKeyOrderWithANewEqualKeyFirst) {
-  TOComponenti db;
+  TCircuitDatabase db;
   db.AddItem(Keyed(5));
   TDigitComp* first3 = db.AddItem(Keyed(3));
   db.AddItem(Keyed(9));
@@ -38,7 +38,7 @@ TEST(ItemList, InsertsInKeyOrderWithANewEqualKeyFirst) {
 }
 
 TEST(ItemList, DeleteAndRemoveRefuseWhatIsNotThere) {
-  TOComponenti db;
+  TCircuitDatabase db;
   for (int64_t k : {1, 2, 3}) db.AddItem(Keyed(k));
   EXPECT_FALSE(db.DeleteItem(0));
   EXPECT_FALSE(db.DeleteItem(4));
@@ -59,7 +59,7 @@ TEST(ItemList, DeleteAndRemoveRefuseWhatIsNotThere) {
 }
 
 TEST(ItemList, PasteGroupIsWalkedFromTheLastPushed) {
-  TOComponenti db;
+  TCircuitDatabase db;
   EXPECT_TRUE(db.IsPasteGroupEmpty());
   db.ClearPasteGroup();
   EXPECT_EQ(db.PasteCount(), 0);
@@ -75,9 +75,9 @@ TEST(ItemList, PasteGroupIsWalkedFromTheLastPushed) {
 }
 
 // A database whose reader and writer are scripted by the test.
-class ScriptedDatabase : public TOComponenti {
+class ScriptedDatabase : public TCircuitDatabase {
  public:
-  using TOComponenti::TOComponenti;
+  using TCircuitDatabase::TCircuitDatabase;
   bool readResult = true;
   bool throwOnRead = false;
   bool ReadData(const std::string&) override {
@@ -93,7 +93,7 @@ TEST(ItemList, LoadingFiresOneChangeAndKeepsTheFileName) {
   RecordingCircuitHost host;
   ScriptedDatabase db(host);
   std::vector<bool> changes;
-  db.OnChange = [&](TODatiClass&, bool modified) { changes.push_back(modified); };
+  db.OnChange = [&](TDocumentBase&, bool modified) { changes.push_back(modified); };
 
   EXPECT_TRUE(db.LoadFromFile("/tmp/folder/circuit.pbs"));
   EXPECT_EQ(changes, (std::vector<bool>{false}));  // reading itself fires nothing
@@ -125,7 +125,7 @@ TEST(ItemList, LoadingFiresOneChangeAndKeepsTheFileName) {
 
 TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   RecordingCircuitHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   AddComponent(db, kindAnd2, {10, 20});
   AddSegment(db, kindWire, {0, 0}, {8, 0});
   TFSMstream f;
@@ -137,7 +137,7 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   db.NextTapWireIndex = 9;
   db.ChangePaperFormat(5);
   std::vector<int> counts;
-  db.OnSelectionCount = [&](TOComponenti&, int n) { counts.push_back(n); };
+  db.OnSelectionCount = [&](TCircuitDatabase&, int n) { counts.push_back(n); };
 
   db.Clear();
   EXPECT_TRUE(db.IsEmpty());
@@ -155,7 +155,7 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
 }
 
 TEST(DatabaseCore, CategoriesKeepListOrder) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* node = AddNode(db, kindWireNode, {8, 0});
   TDigitComp* w2 = AddSegment(db, kindWire, {8, 0}, {8, 10});
   TDigitComp* gate = AddComponent(db, kindAnd2, {30, 30});
@@ -182,7 +182,7 @@ TEST(DatabaseCore, CategoriesKeepListOrder) {
 }
 
 TEST(DatabaseCore, IteratorFilters) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* a = AddComponent(db, kindAnd2, {10, 20});
   TDigitComp* w = AddSegment(db, kindWire, {0, 0}, {8, 0});
   TDigitComp* b = AddSegment(db, kindBus, {0, 40}, {8, 40});
@@ -212,7 +212,7 @@ TEST(DatabaseCore, IteratorFilters) {
 }
 
 TEST(DatabaseCore, CompareItemsIsStrict) {
-  TOComponenti db;
+  TCircuitDatabase db;
   auto a = Keyed(5), b = Keyed(5), c = Keyed(0);
   c->ID = -1;
   EXPECT_FALSE(db.CompareItems(*a, *b));
@@ -221,7 +221,7 @@ TEST(DatabaseCore, CompareItemsIsStrict) {
 }
 
 TEST(DatabaseCore, PinCoordinatesOfAnAndGateInEveryOrientation) {
-  TOComponenti db;
+  TCircuitDatabase db;
   constexpr TGridPoint kNone{kMaxInt, kMaxInt};
   struct Case {
     uint8_t orientation;
@@ -241,18 +241,18 @@ TEST(DatabaseCore, PinCoordinatesOfAnAndGateInEveryOrientation) {
     EXPECT_EQ(gate->PinCoords[3], c.slot3) << int(c.orientation);
   }
   auto wire = NewSegmentRecord(db, kindWire, {30, 5}, {2, 5});
-  EXPECT_EQ(wire->PinCoords, (TCoordPiedini{kNone, {2, 5}, {30, 5}}));
+  EXPECT_EQ(wire->PinCoords, (TPinCoordinates{kNone, {2, 5}, {30, 5}}));
   EXPECT_EQ(wire->Bounds, (TGridRect{2, 5, 30, 5}));
   EXPECT_EQ(db.GetPinCount(*wire), 3);
   auto node = NewRecord(db, kindBusNode, {3, 3}, 7);
   EXPECT_EQ(db.GetPinCount(*node), 5);
-  EXPECT_EQ(node->PinCoords, TCoordPiedini(5, kNone));
+  EXPECT_EQ(node->PinCoords, TPinCoordinates(5, kNone));
   auto text = NewRecord(db, kindTextBox, {0, 0});
   EXPECT_EQ(db.GetPinCount(*text), 0);
 }
 
 TEST(DatabaseCore, StateMachineBlockGetsCoordinatesOnlyForItsPins) {
-  TOComponenti db;
+  TCircuitDatabase db;
   auto block = NewRecord(db, kindFSM, {50, 50});
   const TFSMPinCounts counts{3, 2};
   db.ComputePinCoords(*block, &counts);
@@ -269,17 +269,17 @@ TEST(DatabaseCore, StateMachineBlockGetsCoordinatesOnlyForItsPins) {
 }
 
 TEST(DatabaseCore, PaperFormatAndItsUndo) {
-  TOComponenti db;
+  TCircuitDatabase db;
   db.SetPaperFormatCode(7);
   EXPECT_EQ(db.GetPaperFormat(), 2);
   db.SetPaperFormat(4);
   EXPECT_EQ(db.PaperFormatCode(), 12);
   int paperChanges = 0;
-  db.OnPaperChange = [&](TOComponenti&) { ++paperChanges; };
+  db.OnPaperChange = [&](TCircuitDatabase&) { ++paperChanges; };
   db.ChangePaperFormat(1);
   EXPECT_EQ(db.PaperFormatCode(), 4);
   EXPECT_TRUE(db.Modified());
-  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukPaperFormat);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukPaperFormat);
   EXPECT_EQ(paperChanges, 0);
   db.Undo();
   EXPECT_EQ(db.GetPaperFormat(), 4);
@@ -288,7 +288,7 @@ TEST(DatabaseCore, PaperFormatAndItsUndo) {
 }
 
 TEST(DatabaseCore, StateMachineLibraryCountsReferencesByName) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TFSMstream a;
   a.Name = "Traffic";
   a.Contents = std::make_shared<std::vector<uint8_t>>(3, 1);
@@ -328,7 +328,7 @@ TEST(DatabaseCore, StateMachineLibraryCountsReferencesByName) {
 TEST(DatabaseCore, DisposingAnObjectFreesWhatItOwns) {
   int alive = 0;
   {
-    TOComponenti db;
+    TCircuitDatabase db;
     TDigitComp* dip = AddComponent(db, kindDip4, {10, 10});
     dip->AuxData = std::make_unique<CountedAux>(alive);
     dip->InputVectors.push_back(std::make_unique<TInputVector>());
@@ -345,7 +345,7 @@ TEST(DatabaseCore, DisposingAnObjectFreesWhatItOwns) {
 }
 
 TEST(DatabaseCore, CopyItemSharesValuesButNotOwnedRecords) {
-  TOComponenti db;
+  TCircuitDatabase db;
   int alive = 0;
   auto src = NewRecord(db, kindAnd2, {4, 4});
   src->Name = "U1";
@@ -367,7 +367,7 @@ TEST(DatabaseCore, CopyItemSharesValuesButNotOwnedRecords) {
 }
 
 TEST(DatabaseCore, TrackOrderIsStoredAsOneUndoStep) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* clock = AddComponent(db, kindClock, {10, 10});
   clock->ClockRateIndex = 70;
   clock->InitialValue = 0;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace dbtest {
@@ -42,7 +42,7 @@ class CountedAux : public TAuxRecord {
   int& alive_;
 };
 
-inline std::unique_ptr<TDigitComp> NewRecord(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
+inline std::unique_ptr<TDigitComp> NewRecord(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
   auto o = std::make_unique<TDigitComp>();
   o->ID = db.NewID(kind);
   o->Kind = static_cast<uint8_t>(kind);
@@ -64,14 +64,14 @@ inline std::unique_ptr<TDigitComp> NewRecord(TOComponenti& db, int kind, TGridPo
   return o;
 }
 
-inline TDigitComp* AddComponent(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
+inline TDigitComp* AddComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
   return db.AddItem(NewRecord(db, kind, p1, orientation));
 }
 
-inline std::unique_ptr<TDigitComp> NewSegmentRecord(TOComponenti& db, int kind, TGridPoint a, TGridPoint b) {
+inline std::unique_ptr<TDigitComp> NewSegmentRecord(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b) {
   auto o = NewRecord(db, kind, a);
   TGridPoint low, high;
-  o->Orientation = TOComponenti::SegmentDirection(a, b, low, high);
+  o->Orientation = TCircuitDatabase::SegmentDirection(a, b, low, high);
   o->P1 = low;
   o->P2 = high;
   o->BusFormat = kind == kindWire ? TBusFormat{1, 0, 0, -1} : TBusFormat{8, 0, 0, static_cast<int16_t>(0xFFFD)};
@@ -80,18 +80,18 @@ inline std::unique_ptr<TDigitComp> NewSegmentRecord(TOComponenti& db, int kind, 
   return o;
 }
 
-inline TDigitComp* AddSegment(TOComponenti& db, int kind, TGridPoint a, TGridPoint b) {
+inline TDigitComp* AddSegment(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b) {
   return db.AddItem(NewSegmentRecord(db, kind, a, b));
 }
 
-inline TDigitComp* AddNode(TOComponenti& db, int kind, TGridPoint p) {
+inline TDigitComp* AddNode(TCircuitDatabase& db, int kind, TGridPoint p) {
   auto o = NewRecord(db, kind, p, 7);
   o->NodeDegree = 3;
   return db.AddItem(std::move(o));
 }
 
 // Links pin a of X and pin b of Y both ways.
-inline void Link(TOComponenti& db, TDigitComp& x, int a, TDigitComp& y, int b) {
+inline void Link(TCircuitDatabase& db, TDigitComp& x, int a, TDigitComp& y, int b) {
   x.Links[static_cast<size_t>(a)] = db.MakePinID(y, b);
   y.Links[static_cast<size_t>(b)] = db.MakePinID(x, a);
 }
@@ -137,7 +137,7 @@ inline std::string AuxText(const TDigitComp& o) {
 // then the nets, segment sets, super-sets, bus labels, the selection and the
 // state-machine library: two circuits with equal dumps are the same circuit.
 // Record addresses and the identifier counter are left out.
-inline std::string Dump(TOComponenti& db) {
+inline std::string Dump(TCircuitDatabase& db) {
   std::string out;
   auto setNumber = [](const TSegmentSet* s) { return s ? std::to_string(s->Number()) : std::string("-"); };
   for (int i = 0; i < db.ItemCount(); ++i) {
@@ -197,7 +197,7 @@ inline std::string Dump(TOComponenti& db) {
 
 // Links without their partner: every link must name an object of the
 // circuit whose slot names this pin back.
-inline std::vector<std::string> UnpairedLinks(TOComponenti& db) {
+inline std::vector<std::string> UnpairedLinks(TCircuitDatabase& db) {
   std::vector<std::string> bad;
   for (int i = 0; i < db.ItemCount(); ++i) {
     TDigitComp& o = *db.ItemAt(i);
@@ -220,7 +220,7 @@ inline std::vector<std::string> UnpairedLinks(TOComponenti& db) {
 }
 
 // Nodes hold exactly as many links as their degree says.
-inline std::vector<std::string> BadNodes(TOComponenti& db) {
+inline std::vector<std::string> BadNodes(TCircuitDatabase& db) {
   std::vector<std::string> bad;
   for (int i = 0; i < db.ItemCount(); ++i) {
     const TDigitComp& o = *db.ItemAt(i);
@@ -237,7 +237,7 @@ constexpr TGridRect kWideMargins{0, 0, 100000, 100000};
 
 // The netlist rebuild written out step by step with the plain net
 // operations, as an oracle for the database's own rebuild.
-inline void ReferenceRebuild(TOComponenti& db) {
+inline void ReferenceRebuild(TCircuitDatabase& db) {
   db.ClearNetlist(false);
   const std::vector<TDigitComp*> wires = db.CategoryObjects(icWireSegments);
   const std::vector<TDigitComp*> buses = db.CategoryObjects(icBusSegments);
@@ -345,7 +345,7 @@ struct Placed {
   TDigitComp* offenders[3] = {};
 };
 
-inline Placed PlaceComponent(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0,
+inline Placed PlaceComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0,
                              const std::string& name = {}) {
   db.SetupNewObject(kind, -1, -1, name);
   db.PlacementRecord().Orientation = orientation;
@@ -358,7 +358,7 @@ inline Placed PlaceComponent(TOComponenti& db, int kind, TGridPoint p1, uint8_t 
   return r;
 }
 
-inline Placed DrawWire(TOComponenti& db, TGridPoint a, TGridPoint b) {
+inline Placed DrawWire(TCircuitDatabase& db, TGridPoint a, TGridPoint b) {
   db.SetupNewObjectDefault(kindWire);
   Placed r;
   r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
@@ -367,7 +367,7 @@ inline Placed DrawWire(TOComponenti& db, TGridPoint a, TGridPoint b) {
 
 // A bus as the editor draws one: the start click fixes an unsized format,
 // the second click inserts.
-inline Placed DrawBus(TOComponenti& db, TGridPoint a, TGridPoint b, int width = 8, int lowest = 0,
+inline Placed DrawBus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width = 8, int lowest = 0,
                       const std::string& name = {}) {
   db.SetupNewObject(kindBus, width, lowest, name);
   Placed r;
@@ -394,17 +394,17 @@ class EditingTest : public ::testing::Test {
   size_t Count(uint8_t category) { return db.CategoryObjects(category).size(); }
 
   RecordingCircuitHost host;
-  TOComponenti db{host};
+  TCircuitDatabase db{host};
 };
 
 // Where to put a component so that pin Slot lands on Target.
-inline TGridPoint AnchorForPin(TOComponenti& db, int kind, int slot, TGridPoint target, uint8_t orientation = 0) {
+inline TGridPoint AnchorForPin(TCircuitDatabase& db, int kind, int slot, TGridPoint target, uint8_t orientation = 0) {
   auto probe = NewRecord(db, kind, {0, 0}, orientation);
   const TGridPoint pin = probe->PinCoords[static_cast<size_t>(slot)];
   return {target.X - pin.X, target.Y - pin.Y};
 }
 
-inline int CountKind(TOComponenti& db, int kind) {
+inline int CountKind(TCircuitDatabase& db, int kind) {
   int n = 0;
   for (int i = 0; i < db.ItemCount(); ++i) n += db.ItemAt(i)->Kind == kind;
   return n;

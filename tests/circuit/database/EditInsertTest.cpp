@@ -364,7 +364,7 @@ using namespace dbtest;
 // it was and the journal has no entry.
 TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchanged) {
   auxtest::BoardHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   const TGridPoint at{400, 400};
   // The first pin on each side of the outline, with a wire leaving it outwards.
   const auto probe = NewRecord(db, kindVEX8, at);

@@ -43,7 +43,7 @@ std::map<int64_t, int64_t> PythonConvert(int version, const std::vector<int64_t>
   return result;
 }
 
-int SlotOfDirection(TOComponenti& db, int kind, uint8_t direction) {
+int SlotOfDirection(TCircuitDatabase& db, int kind, uint8_t direction) {
   const TCompPinTable& table = db.GetPinTable(kind);
   for (size_t i = 0; i < table->size(); ++i)
     if ((*table)[i].Direction == direction && (*table)[i].HasPosition()) return static_cast<int>(i);
@@ -56,7 +56,7 @@ struct OldFile {
   int notOut, notIn;
 };
 
-OldFile Describe(TOComponenti& db, int v, const std::string& fsmHex) {
+OldFile Describe(TCircuitDatabase& db, int v, const std::string& fsmHex) {
   OldFile f{};
   const int codeNot = 0x001, codeWire = 0x038, codeClock = 0x03A, codeFSM = 0x037, codeBox = 0x0A0,
             codeBoard = 0x036;
@@ -129,7 +129,7 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   FileHost host;
   host.MutableOptions().DefaultZoomLevel = 6;
   host.MutableOptions().DefaultClockTableIndex = 70;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   const std::vector<uint8_t> fsm = auxtest::FsmImage(2, 3, 2);
   const OldFile f = Describe(db, v, Hex(fsm));
   const std::vector<uint8_t> bytes = EncodeWithPython(f.json, dir.path());
@@ -145,7 +145,7 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   }
 
   std::vector<std::string> fsmMessages;
-  db.OnFSMMessage = [&](TOComponenti&, uint8_t code, const std::string& name) {
+  db.OnFSMMessage = [&](TCircuitDatabase&, uint8_t code, const std::string& name) {
     fsmMessages.push_back(std::to_string(code) + " " + name);
   };
   ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileErrorDetail();
@@ -252,7 +252,7 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   // Saved again, the file is of the current version and reads back alike.
   const auto again = dir.path() / "again.pbs";
   ASSERT_TRUE(db.SaveToFile(again.string()));
-  TOComponenti back(host);
+  TCircuitDatabase back(host);
   ASSERT_TRUE(back.LoadFromFile(again.string()));
   EXPECT_EQ(ImageOf(back), ReadBytes(again));
 }
@@ -283,7 +283,7 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
                                  {47, 200}, {54, 210}, {63, 240}, {64, 250}, {65, 260}, {66, 264}, {72, 270}};
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   std::string objects;
   // Each clock's sequence takes the row listed opposite, so that both
   // conversions see every row.
@@ -310,7 +310,7 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
   // The table ends at row 72: a row above it is refused, in a clock or in a
   // sequence.
   for (const auto& [clockRow, sequenceRow] : {std::pair{73, 0}, std::pair{0, 73}}) {
-    TOComponenti refused(host);
+    TCircuitDatabase refused(host);
     const std::vector<uint8_t> damaged =
         EncodeWithPython("{\"version\": 8, \"objects\": [" + ClockWithSequence(1, 100, clockRow, sequenceRow) + "]}",
                          dir.path());
@@ -331,7 +331,7 @@ TEST(FileOldVersions, HeadersGiveTheirVersionCodes) {
       {"wbq 1.012 total file", -2}, {"", -2},                   {"m-Zlk Circuit File", -2},
   };
   for (const auto& [header, code] : cases)
-    EXPECT_EQ(TOComponenti::CheckCircuitFileVersion(header), code) << header;
+    EXPECT_EQ(TCircuitDatabase::CheckCircuitFileVersion(header), code) << header;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ struct Refusal {
 TEST(FileRefusal, TheBaseFileIsGood) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   const auto bytes = EncodeWithPython(Base().Json(), dir.path());
   ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
   EXPECT_EQ(db.ItemCount(), 6);
@@ -79,7 +79,7 @@ TEST(FileRefusal, TheBaseFileIsGood) {
 TEST(FileRefusal, ALinkBeyondTheSlotsOfItsObjectIsDropped) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   Base base;
   base.notExtraLinks = ", \"7\": \"2003800002\"";
   const std::vector<uint8_t> bytes = EncodeWithPython(base.Json(), dir.path());
@@ -112,7 +112,7 @@ TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
   for (const Refusal& c : cases) {
     TempDir dir;
     FileHost host;
-    TOComponenti db(host);
+    TCircuitDatabase db(host);
     Insert(db, kindNot, {40, 40});  // the circuit read replaces this one
     Base base;
     c.damage(base);
@@ -132,7 +132,7 @@ TEST(FileRefusal, EveryTimerPeriodOfTheDialogIsRead) {
   for (const char* period : {"2", "3", "12345", "10000", "1073741823"}) {
     TempDir dir;
     FileHost host;
-    TOComponenti db(host);
+    TCircuitDatabase db(host);
     Base base;
     base.period = period;
     const auto bytes = EncodeWithPython(base.Json(), dir.path());
@@ -153,13 +153,13 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
     const char* what;
     std::function<void(Base&)> damage;
     std::string named;
-    std::function<void(const TOComponenti&)> check;
+    std::function<void(const TCircuitDatabase&)> check;
   };
-  const auto zoomIsDefault = [](const TOComponenti& db) { EXPECT_EQ(db.Zoom, 5); };
-  const auto periodIsDefault = [=](const TOComponenti& db) {
+  const auto zoomIsDefault = [](const TCircuitDatabase& db) { EXPECT_EQ(db.Zoom, 5); };
+  const auto periodIsDefault = [=](const TCircuitDatabase& db) {
     EXPECT_EQ(IntTimerDataOf(*db.FindObjectByID(timerID))->Period(), 10000);
   };
-  const auto notUnlinked = [=](const TOComponenti& db) {
+  const auto notUnlinked = [=](const TCircuitDatabase& db) {
     EXPECT_EQ(db.FindObjectByID(notID)->Links[0], 0);
     EXPECT_EQ(db.FindObjectByID(wireID)->Links[1], 0);
   };
@@ -187,7 +187,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
                          "\"links\": {\"0\": \"2003800001\"}}";
        },
        "duplicate identifier",
-       [=](const TOComponenti& db) {
+       [=](const TCircuitDatabase& db) {
          ASSERT_EQ(db.ItemCount(), 7);
          // The later object gets a new identifier above every other one and
          // loses its links; the first keeps its identifier and its link.
@@ -212,7 +212,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
          b.period = "0";
        },
        "zoom, timer period",
-       [=](const TOComponenti& db) {
+       [=](const TCircuitDatabase& db) {
          zoomIsDefault(db);
          periodIsDefault(db);
        }},
@@ -220,7 +220,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
   for (const Repair& c : cases) {
     TempDir dir;
     FileHost host;
-    TOComponenti db(host);
+    TCircuitDatabase db(host);
     Base base;
     c.damage(base);
     const auto path = dir.path() / "repaired.pbs";
@@ -233,7 +233,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
     // What the repaired circuit writes reads again without a warning.
     const std::vector<uint8_t> image = ImageOf(db);
     FileHost again;
-    TOComponenti back(again);
+    TCircuitDatabase back(again);
     EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << c.what;
     EXPECT_TRUE(again.boxes.empty()) << c.what;
   }
@@ -242,10 +242,10 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
 TEST(FileRefusal, EveryCutOfAGoodFileIsRefusedCleanly) {
   TempDir dir;
   FileHost host;
-  TOComponenti source(host);
+  TCircuitDatabase source(host);
   BuildEveryKind(source, dir.path());
   const std::vector<uint8_t> image = ImageOf(source);
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   // Cut in every block of the file (every byte of the first objects, then
   // a stride): refused with one of the messages, never crashing.
   for (size_t length = 0; length < image.size(); length += length < 2000 ? 1 : 97) {
@@ -264,7 +264,7 @@ TEST(FileRefusal, EveryCutOfAGoodFileIsRefusedCleanly) {
 TEST(FileRefusal, HeadersOfOtherFilesAndVersions) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   const std::vector<uint8_t> good = EncodeWithPython(Base().Json(), dir.path());
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"m-Zlk Circuit File (V= 1.017)\r\n", "Unknown m-Zlk file version!"},
@@ -299,7 +299,7 @@ TEST(FileRefusal, HeadersOfOtherFilesAndVersions) {
 TEST(FileRefusal, CountsAndLengthsBeyondTheFileAreRefused) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   const std::vector<uint8_t> good = EncodeWithPython(Base().Json(), dir.path());
   // Paper, zoom, library count, zero, track-name length, track count, board,
   // object count: each set to a huge or negative value.
@@ -324,9 +324,9 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
   for (const std::string name : {"../good.fsm", "sub/inner.fsm", "sub\\\\inner.fsm", "/etc/passwd", "folder.fsm",
                                  "missing.fsm", "c:good.fsm", "GOOD.FSM"}) {
     FileHost host;
-    TOComponenti db(host);
+    TCircuitDatabase db(host);
     std::vector<std::string> messages;
-    db.OnFSMMessage = [&](TOComponenti&, uint8_t code, const std::string& n) {
+    db.OnFSMMessage = [&](TCircuitDatabase&, uint8_t code, const std::string& n) {
       messages.push_back(std::to_string(code) + " " + n);
     };
     const std::string json =

@@ -19,7 +19,7 @@ std::filesystem::path CorpusDir() { return testing_support::DataDir() / "pbs"; }
 TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   std::set<int> kinds;
   for (int i = 0; i < db.ItemCount(); ++i) kinds.insert(db.ItemAt(i)->Kind);
@@ -32,7 +32,7 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
     std::filesystem::copy_file(path, CorpusDir() / "every-kind.pbs", std::filesystem::copy_options::overwrite_existing);
 
   FileHost host2;
-  TOComponenti back(host2);
+  TCircuitDatabase back(host2);
   ASSERT_TRUE(back.LoadFromFile(path.string())) << back.FileErrorDetail();
   EXPECT_TRUE(host2.boxes.empty());
   EXPECT_EQ(dbtest::Dump(back), dbtest::Dump(db));
@@ -55,7 +55,7 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
 TEST(FileRoundTrip, LoadingOverACircuitGivesWhatAFreshDatabaseReads) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   const auto path = dir.path() / "every.pbs";
   ASSERT_TRUE(db.SaveToFile(path.string()));
@@ -75,7 +75,7 @@ TEST(FileRoundTrip, LoadingOverACircuitGivesWhatAFreshDatabaseReads) {
 
   ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileErrorDetail();
   FileHost freshHost;
-  TOComponenti fresh(freshHost);
+  TCircuitDatabase fresh(freshHost);
   ASSERT_TRUE(fresh.LoadFromFile(path.string())) << fresh.FileErrorDetail();
 
   EXPECT_EQ(dbtest::Dump(db), dbtest::Dump(fresh));
@@ -101,7 +101,7 @@ TEST(FileRoundTrip, CommittedCorpusResavesUnchanged) {
     if (entry.path().extension() != ".pbs") continue;
     ++files;
     FileHost host;
-    TOComponenti db(host);
+    TCircuitDatabase db(host);
     ASSERT_TRUE(db.LoadFromFile(entry.path().string())) << entry.path() << ": " << db.FileErrorDetail();
     EXPECT_EQ(Hex(ImageOf(db)), Hex(ReadBytes(entry.path()))) << entry.path();
   }
@@ -130,12 +130,12 @@ TEST(FileRoundTrip, ReaderAgreesWithThePythonDecoder) {
 TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* a = Insert(db, kindNot, {40, 40});
   Insert(db, kindNot, {80, 40});
   // Serials 1 and 2; a file may hold them in any order.
   std::vector<uint8_t> image = ImageOf(db);
-  TOComponenti back(host);
+  TCircuitDatabase back(host);
   ASSERT_TRUE(back.ReadCircuitImage(image, dir.path().string()));
   EXPECT_EQ(TBasicObject::GetIDNumber(back.NewID(kindNot)), 3);
   // The highest serial first in the file: new identifiers still go above it.
@@ -175,10 +175,10 @@ TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
                                                         &status);
   EXPECT_EQ(status, 0);
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   ASSERT_TRUE(db.LoadFromFile(source.string()));
   std::string expected;
-  db.OnCheckMessage = [&](TOComponenti&, const std::string& text, int32_t number) {
+  db.OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
     expected += "(" + std::to_string(number) + ") :> " + text + "\n";
   };
   int32_t errors = 0, warnings = 0;

@@ -15,7 +15,7 @@
 
 #include "AuxTestSupport.h"
 #include "TestPaths.h"
-#include "UCircuitFile.h"
+#include "CircuitFile.h"
 
 namespace filetest {
 
@@ -24,7 +24,7 @@ using namespace zelk;
 constexpr TGridRect kMargins{0, 0, 4000, 4000};
 
 // Inserts a component with its reference point at P, as the editor does.
-inline TDigitComp* Insert(TOComponenti& db, int kind, TGridPoint p, uint8_t orientation = 0,
+inline TDigitComp* Insert(TCircuitDatabase& db, int kind, TGridPoint p, uint8_t orientation = 0,
                           const std::string& name = "") {
   db.SetupNewObject(kind, -1, -1, name);
   TDigitComp& t = db.PlacementRecord();
@@ -40,7 +40,7 @@ inline TDigitComp* Insert(TOComponenti& db, int kind, TGridPoint p, uint8_t orie
 }
 
 // Draws a wire (kind 94) or a bus of the given width (kind 95) from A to B.
-inline TDigitComp* Segment(TOComponenti& db, int kind, TGridPoint a, TGridPoint b, int width = 8,
+inline TDigitComp* Segment(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b, int width = 8,
                            const std::string& name = "") {
   if (kind == kindBus)
     db.SetupNewObject(kindBus, width, 0, name);
@@ -52,7 +52,7 @@ inline TDigitComp* Segment(TOComponenti& db, int kind, TGridPoint a, TGridPoint 
   return made;
 }
 
-inline std::vector<uint8_t> ImageOf(TOComponenti& db) {
+inline std::vector<uint8_t> ImageOf(TCircuitDatabase& db) {
   std::vector<uint8_t> image;
   db.WriteCircuitImage(image);
   return image;
@@ -122,7 +122,7 @@ class FileHost : public auxtest::BoardHost {
 // arrow, a state-machine block, a board with firmware, input sequences, pin
 // assignments and a track order.  Folder receives the state-machine and
 // program files.
-inline void BuildEveryKind(TOComponenti& db, const std::filesystem::path& folder) {
+inline void BuildEveryKind(TCircuitDatabase& db, const std::filesystem::path& folder) {
   const auto fsmPath = folder / "Counter.fsm";
   auxtest::WriteBytes(fsmPath, auxtest::FsmImage(2, 3, 2));
   const auto programPath = folder / "blink.vx8";

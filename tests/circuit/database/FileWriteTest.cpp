@@ -32,7 +32,7 @@ std::string ObjectJson(const TDigitComp& o) {
 TEST(FileWrite, AndGateAndWireGiveTheBytesOfTheLayout) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   db.SetPaperFormat(2);  // A4
   db.Zoom = 5;
   TDigitComp* gate = Insert(db, kindAnd2, {20, 30});
@@ -64,7 +64,7 @@ TEST(FileWrite, AndGateAndWireGiveTheBytesOfTheLayout) {
 TEST(FileWrite, TextsAreWindows1252InTheFile) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* sw = Insert(db, kindSwitch, {40, 40}, 0, "S\xC3\xA9l \xE2\x82\xAC");  // "Sél €"
   ASSERT_NE(sw, nullptr);
   TDigitComp* box = Insert(db, kindTextBox, {200, 200});
@@ -76,7 +76,7 @@ TEST(FileWrite, TextsAreWindows1252InTheFile) {
   EXPECT_NE(bytes.find(std::string("\x05\0\0\0S\xE9l \x80", 9)), std::string::npos);
   EXPECT_NE(bytes.find(std::string("\x05\0\0\0\x80 12\xB0", 9)), std::string::npos);
 
-  TOComponenti back(host);
+  TCircuitDatabase back(host);
   ASSERT_TRUE(back.ReadCircuitImage(image, dir.path().string()));
   EXPECT_EQ(back.FindObjectByID(sw->ID)->Name, "S\xC3\xA9l \xE2\x82\xAC");
   EXPECT_EQ(TextBoxDataOf(*back.FindObjectByID(box->ID))->Text, "\xE2\x82\xAC 12\xC2\xB0");
@@ -85,7 +85,7 @@ TEST(FileWrite, TextsAreWindows1252InTheFile) {
 TEST(FileWrite, EmptyCircuitSavesAndReadsBack) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   db.SetPaperFormat(4);
   db.Zoom = 3;
   const auto path = dir.path() / "empty.pbs";
@@ -94,7 +94,7 @@ TEST(FileWrite, EmptyCircuitSavesAndReadsBack) {
       EncodeWithPython("{\"version\": 13, \"paper\": 12, \"zoom\": 3, \"objects\": []}", dir.path());
   EXPECT_EQ(Hex(ReadBytes(path)), Hex(expected));
 
-  TOComponenti back(host);
+  TCircuitDatabase back(host);
   Insert(back, kindNot, {50, 50});
   ASSERT_TRUE(back.LoadFromFile(path.string()));
   EXPECT_EQ(back.ItemCount(), 0);
@@ -107,7 +107,7 @@ TEST(FileWrite, EmptyCircuitSavesAndReadsBack) {
 TEST(FileWrite, SavingReplacesTheFileWholeAndKeepsItsPermissions) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   Insert(db, kindNot, {50, 50});
   const auto path = dir.path() / "c.pbs";
   WriteBytes(path, std::vector<uint8_t>(100000, 0xAA));  // longer than the new file
@@ -126,7 +126,7 @@ TEST(FileWrite, SavingReplacesTheFileWholeAndKeepsItsPermissions) {
 TEST(FileWrite, AFailedSaveLeavesThePreviousFile) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   Insert(db, kindNot, {50, 50});
   const auto path = dir.path() / "keep.pbs";
   const std::vector<uint8_t> old(64, 0x55);

@@ -42,7 +42,7 @@ class Firmware : public ::testing::Test {
 
   testing_support::TempDir dir;
   BoardHost host;
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* board = nullptr;
   RecordingBoardWindow* window = nullptr;
 };
@@ -109,7 +109,7 @@ TEST_F(Firmware, UnreadableFileChangesNothing) {
 TEST_F(Firmware, LoadRightAfterASelectionDropsTheSelectionEntry) {
   db.SelectObject(board);
   db.PushSelectionUndo();
-  ASSERT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukSelection);
+  ASSERT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukSelection);
   db.LoadVEX8FlashRom(*board, Source("blink.vx8", kBlink).string());
   ASSERT_EQ(db.UndoJournal().size(), 1u);
   EXPECT_EQ(db.UndoJournal()[0]->Kind, ukFlashRom);

@@ -82,7 +82,7 @@ TEST(Identifiers, ConvertOld32BitLayout) {
 }
 
 TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});
   TDigitComp* wire = AddSegment(db, kindWire, {0, 0}, {10, 0});
   TDigitComp* node = AddNode(db, kindWireNode, {0, 0});
@@ -159,7 +159,7 @@ TEST(Geometry, SmallHelpers) {
 }
 
 TEST(Geometry, SegmentsOrderedByLengthKeepTheGivenOrderOnTies) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* a = AddSegment(db, kindBus, {0, 0}, {10, 0});
   TDigitComp* b = AddSegment(db, kindBus, {20, 0}, {30, 0});
   TDigitComp* c = AddSegment(db, kindBus, {40, 0}, {44, 0});

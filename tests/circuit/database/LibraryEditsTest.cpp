@@ -36,7 +36,7 @@ class LibraryEdits : public ::testing::Test {
 
   testing_support::TempDir dir;
   BoardHost host;
-  TOComponenti db;
+  TCircuitDatabase db;
   const TGridRect margins{0, 0, 2000, 2000};
 };
 

@@ -29,7 +29,7 @@ struct Conflict {
 class Library : public ::testing::Test {
  protected:
   Library() : db(host) {
-    db.OnFSMConflict = [this](TOComponenti&, bool pasting, const std::string& name, double newDate,
+    db.OnFSMConflict = [this](TCircuitDatabase&, bool pasting, const std::string& name, double newDate,
                               int32_t newSize, double oldDate, int32_t oldSize) {
       conflicts.push_back({pasting, name, newDate, newSize, oldDate, oldSize});
     };
@@ -75,7 +75,7 @@ class Library : public ::testing::Test {
 
   testing_support::TempDir dir;
   BoardHost host;
-  TOComponenti db;
+  TCircuitDatabase db;
   std::vector<Conflict> conflicts;
 };
 

@@ -15,7 +15,7 @@ using namespace zelk;
 using namespace dbtest;
 
 TEST(Lookups, SmallestIdentifierWinsWhereObjectsOverlap) {
-  TOComponenti db;
+  TCircuitDatabase db;
   auto earlier = NewRecord(db, kindAnd2, {12, 20});
   auto later = NewRecord(db, kindAnd2, {10, 20});
   TDigitComp* second = db.AddItem(std::move(later));
@@ -30,7 +30,7 @@ TEST(Lookups, SmallestIdentifierWinsWhereObjectsOverlap) {
 }
 
 TEST(Lookups, HitTestPrefersSegmentEnds) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});  // bounds (8,11)-(24,21)
   TDigitComp* wire = AddSegment(db, kindWire, {8, 14}, {0, 14});
   TDigitComp* bus = AddSegment(db, kindBus, {40, 0}, {40, 30});
@@ -55,7 +55,7 @@ TEST(Lookups, HitTestPrefersSegmentEnds) {
 }
 
 TEST(Lookups, ByIdentifierAcceptsPinAndNetMemberIdentifiers) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});
   TDigitComp* wire = AddSegment(db, kindWire, {0, 0}, {8, 0});
   TDigitComp* bus = AddSegment(db, kindBus, {0, 10}, {8, 10});
@@ -87,7 +87,7 @@ TEST(Lookups, ByIdentifierAcceptsPinAndNetMemberIdentifiers) {
 }
 
 TEST(Lookups, SegmentInteriorIsDecidedByTheFirstSegmentHoldingThePoint) {
-  TOComponenti db;
+  TCircuitDatabase db;
   AddSegment(db, kindWire, {0, 10}, {10, 10});               // ends at (10,10)
   TDigitComp* through = AddSegment(db, kindWire, {10, 0}, {10, 20});
   EXPECT_EQ(db.SegmentInteriorAt({10, 10}), nullptr);
@@ -96,7 +96,7 @@ TEST(Lookups, SegmentInteriorIsDecidedByTheFirstSegmentHoldingThePoint) {
 }
 
 TEST(Lookups, WhatANewSegmentEndWouldJoin) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* busNode = AddNode(db, kindBusNode, {20, 20});
   TDigitComp* wireNode = AddNode(db, kindWireNode, {20, 20});
   TDigitComp* gate = AddComponent(db, kindAnd2, {50, 20});  // input pin 2 at (48,14)
@@ -130,7 +130,7 @@ TEST(Lookups, WhatANewSegmentEndWouldJoin) {
 }
 
 TEST(Lookups, BoundingRectangles) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TGridRect r{1, 1, 1, 1};
   EXPECT_FALSE(db.GetBoundingRect(0, r));
   EXPECT_EQ(r, (TGridRect{0, 0, 0, 0}));
@@ -151,7 +151,7 @@ TEST(Lookups, BoundingRectangles) {
 }
 
 TEST(Lookups, ObjectDescriptions) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});
   TDigitComp* wire = AddSegment(db, kindWire, {40, 0}, {40, 30});
   TDigitComp* tap = AddComponent(db, kindBusTap, {60, 60});
@@ -175,7 +175,7 @@ TEST(Lookups, ObjectDescriptions) {
 }
 
 TEST(Lookups, BusDescriptionNamesTheBusAndItsNets) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* bus = AddSegment(db, kindBus, {0, 0}, {40, 0});
   bus->BusFormat = {12, 4, 0, -1};
   bus->Name = "DATA|D:000zero";
@@ -202,10 +202,10 @@ TEST(Lookups, BusDescriptionNamesTheBusAndItsNets) {
 }
 
 TEST(Lookups, PinAssignmentLists) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TPinAssignList source{{1, 2, 3, 4, 5, 6}, {2, 0, 0, 0, 0, 1}};
-  EXPECT_EQ(TOComponenti::CopyPinAssignList(&source), source);
-  EXPECT_TRUE(TOComponenti::CopyPinAssignList(nullptr).empty());
+  EXPECT_EQ(TCircuitDatabase::CopyPinAssignList(&source), source);
+  EXPECT_TRUE(TCircuitDatabase::CopyPinAssignList(nullptr).empty());
   TPinAssignList target{{4, 4, 4, 4, 4, 4}};
   db.StorePinAssignList(source, target);
   EXPECT_EQ(target.size(), 2u);
@@ -219,7 +219,7 @@ TEST(Lookups, PinAssignmentLists) {
 // --- Random circuits against a walk of the list -----------------------------------
 
 struct Reference {
-  const TOComponenti& db;
+  const TCircuitDatabase& db;
   template <class Pred>
   TDigitComp* First(Pred pred) const {
     for (int i = 0; i < db.ItemCount(); ++i)
@@ -240,7 +240,7 @@ class RandomCircuit : public ::testing::TestWithParam<int> {};
 TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
   std::mt19937 rng(static_cast<unsigned>(GetParam()));
   auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  TOComponenti db;
+  TCircuitDatabase db;
   const int kinds[] = {kindAnd2, kindNot, kindMux2, kindFlipFlopDPet, kindCounter4, kindBusTap,
                        kindBusSplit, kindClock, kindVEX8, kindTextBox, kindDip8, kindLed4};
   std::vector<TDigitComp*> all;

@@ -9,7 +9,7 @@ namespace {
 using namespace zelk;
 using namespace filetest;
 
-uint8_t Move(TOComponenti& db, TGridPoint offset) {
+uint8_t Move(TCircuitDatabase& db, TGridPoint offset) {
   TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
   TGridRect bounds;
   return db.MoveSelectedObjects(offset, kMargins, o1, o2, o3, bounds);
@@ -17,7 +17,7 @@ uint8_t Move(TOComponenti& db, TGridPoint offset) {
 
 TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   // A wire through the input pin of a NOT: the insertion splits it at a node.
   db.SetupNewObject(kindNot, -1, -1, "");
   db.PlacementRecord().P1 = {100, 100};
@@ -36,7 +36,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   ASSERT_EQ(Move(db, {0, -40}), 0);
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_EQ(inv->P1, (TGridPoint{100, 60}));
-  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukMove);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukMove);
   // Its input left the wires: no link of the NOT is set.
   for (int64_t link : inv->Links) EXPECT_EQ(link, 0);
   EXPECT_TRUE(db.LookupIndexConsistent());
@@ -51,7 +51,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
 
 TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   Segment(db, kindWire, {100, 100}, {140, 100});
   Segment(db, kindWire, {140, 100}, {140, 140});
   Segment(db, kindWire, {140, 100}, {180, 100});
@@ -80,7 +80,7 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
 // moved bus gives up its name for the joined one, and undo gives it back.
 TEST(MoveSelection, UndoGivesBackTheNameAMovedBusGaveUpAtASplit) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
   TDigitComp* a = Segment(db, kindBus, {180, 98}, {200, 98}, 8, "DATA");
   TDigitComp* split = Insert(db, kindBusSplit, {200, 100});
@@ -101,7 +101,7 @@ TEST(MoveSelection, UndoGivesBackTheNameAMovedBusGaveUpAtASplit) {
 
 TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   TDigitComp* other = Insert(db, kindNot, {200, 100});
   const std::string before = dbtest::Dump(db);

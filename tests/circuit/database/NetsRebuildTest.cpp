@@ -11,7 +11,7 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-TDigitComp* Bus(TOComponenti& db, TGridPoint a, TGridPoint b, int width, int lowest, const std::string& name = {}) {
+TDigitComp* Bus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width, int lowest, const std::string& name = {}) {
   TDigitComp* s = AddSegment(db, kindBus, a, b);
   s->BusFormat.Width = static_cast<int16_t>(width);
   s->BusFormat.LowestIndex = static_cast<int16_t>(lowest);
@@ -25,7 +25,7 @@ std::vector<int> Numbers(const TDigitComp& s) {
   return n;
 }
 
-void ExpectNetsConsistent(TOComponenti& db) {
+void ExpectNetsConsistent(TCircuitDatabase& db) {
   for (size_t i = 0; i < db.Nets().size(); ++i) {
     const TNetRecord& net = *db.Nets()[i];
     EXPECT_EQ(net.Number, static_cast<int32_t>(i) + 1);
@@ -41,7 +41,7 @@ void ExpectNetsConsistent(TOComponenti& db) {
 }
 
 TEST(Nets, EmptyCircuitAndALoneWire) {
-  TOComponenti db;
+  TCircuitDatabase db;
   db.RebuildNetsAndRenumber();
   EXPECT_TRUE(db.Nets().empty());
   ASSERT_EQ(db.SegmentLabels().size(), 1u);
@@ -60,7 +60,7 @@ TEST(Nets, EmptyCircuitAndALoneWire) {
 }
 
 TEST(Nets, TwoWiresAndAPinMeetAtANode) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* gate = AddComponent(db, kindNot, {10, 24});  // output (20,20)
   TDigitComp* a = AddSegment(db, kindWire, {0, 20}, {20, 20});
   TDigitComp* b = AddSegment(db, kindWire, {20, 20}, {20, 40});
@@ -81,7 +81,7 @@ TEST(Nets, TwoWiresAndAPinMeetAtANode) {
 }
 
 TEST(Nets, WiresAreNumberedBeforeBusWires) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* bus = Bus(db, {0, 0}, {10, 0}, 3, 0);
   TDigitComp* w1 = AddSegment(db, kindWire, {0, 10}, {10, 10});
   TDigitComp* w2 = AddSegment(db, kindWire, {0, 20}, {10, 20});
@@ -96,7 +96,7 @@ TEST(Nets, WiresAreNumberedBeforeBusWires) {
 }
 
 TEST(Nets, BusesOfDifferentWidthsStayApart) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* wide = Bus(db, {0, 0}, {10, 0}, 8, 0);
   TDigitComp* narrow = Bus(db, {10, 0}, {20, 0}, 4, 0);
   TDigitComp* same = Bus(db, {20, 0}, {30, 0}, 4, 0);
@@ -112,7 +112,7 @@ TEST(Nets, BusesOfDifferentWidthsStayApart) {
 }
 
 TEST(Nets, ASplitJoinsEqualWireIndexes) {
-  TOComponenti db;
+  TCircuitDatabase db;
   // Split pins: 0 at (100,98), 1 at (104,100).
   TDigitComp* split = AddComponent(db, kindBusSplit, {100, 100});
   TDigitComp* a = Bus(db, {80, 98}, {100, 98}, 8, 0, "ADDR");
@@ -150,7 +150,7 @@ TEST(Nets, TapsJoinTheirWireToOneBusWire) {
   } cases[] = {{8, true}, {10, true}, {15, true}, {7, false}, {16, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    TOComponenti db;
+    TCircuitDatabase db;
     TDigitComp* bus = Bus(db, {0, 0}, {20, 0}, 8, 8);
     TDigitComp* tap = AddComponent(db, kindBusTap, {12, 10});
     TDigitComp* wire = AddSegment(db, kindWire, {12, 10}, {12, 30});
@@ -169,7 +169,7 @@ TEST(Nets, TapsJoinTheirWireToOneBusWire) {
 }
 
 TEST(Nets, ATapWithoutItsBusKeepsNoSet) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* bus = Bus(db, {0, 0}, {20, 0}, 8, 0);
   TDigitComp* tap = AddComponent(db, kindBusTap, {12, 10});
   Link(db, *tap, 0, *bus, 2);
@@ -182,7 +182,7 @@ TEST(Nets, ATapWithoutItsBusKeepsNoSet) {
 }
 
 TEST(Nets, FirstNamedSegmentNamesTheBus) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* a = Bus(db, {0, 0}, {10, 0}, 8, 0);
   TDigitComp* b = Bus(db, {10, 0}, {10, 10}, 8, 0, "DATA|D:003bit3");
   TDigitComp* c = Bus(db, {10, 10}, {20, 10}, 8, 0, "OTHER");
@@ -202,7 +202,7 @@ TEST(Nets, FirstNamedSegmentNamesTheBus) {
 // Every kind of link the rebuild follows, on one circuit: the database's
 // rebuild and the one written out with the plain operations agree exactly.
 TEST(Nets, AgreesWithThePlainOperations) {
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* g1 = AddComponent(db, kindNot, {10, 24});
   TDigitComp* w1 = AddSegment(db, kindWire, {20, 20}, {40, 20});
   TDigitComp* w2 = AddSegment(db, kindWire, {40, 20}, {40, 40});

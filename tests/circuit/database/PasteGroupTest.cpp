@@ -10,7 +10,7 @@ using namespace zelk;
 using namespace filetest;
 using testing_support::TempDir;
 
-uint8_t Paste(TOComponenti& db, TGridPoint offset) {
+uint8_t Paste(TCircuitDatabase& db, TGridPoint offset) {
   TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
   TGridRect bounds, group;
   return db.PasteObjectGroup(offset, kMargins, o1, o2, o3, bounds, group);
@@ -18,7 +18,7 @@ uint8_t Paste(TOComponenti& db, TGridPoint offset) {
 
 TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   const TGridPoint out = inv->PinCoords[0];
   Segment(db, kindWire, out, {out.X + 20, out.Y});
@@ -44,7 +44,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
     ++linked;
   }
   EXPECT_EQ(linked, 3);
-  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukPaste);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukPaste);
   db.Undo();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
@@ -52,7 +52,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
 
 TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   db.SelectObject(inv);
   TGridRect rect;
@@ -69,7 +69,7 @@ TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
 
 TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* a = Segment(db, kindBus, {100, 100}, {160, 100}, 8, "A");
   TDigitComp* inv = Insert(db, kindNot, {300, 300});
   Segment(db, kindBus, {100, 200}, {160, 200}, 8, "B");
@@ -91,7 +91,7 @@ TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
 TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   auxtest::WriteBytes(dir.path() / "m.fsm", auxtest::FsmImage(2, 3, 2));
   ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), 0);
   TDigitComp* block = Insert(db, kindFSM, {200, 200});
@@ -168,7 +168,7 @@ namespace {
 TEST(PasteGroup, EveryKindPastesAndUndoes) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   for (int i = 0; i < db.ItemCount(); ++i) db.SelectObject(db.ItemAt(i));
   TGridRect rect;
@@ -184,7 +184,7 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
   EXPECT_TRUE(db.LookupIndexConsistent());
   // The copy saves and reads back.
   std::vector<uint8_t> image = ImageOf(db);
-  TOComponenti back(host);
+  TCircuitDatabase back(host);
   EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << back.FileErrorDetail();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
@@ -199,7 +199,7 @@ namespace {
 // copy goes, and the circuit is as it was.
 TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* board = Insert(db, kindVEX8, {400, 400});
   ASSERT_NE(board, nullptr);
   const TGridPoint offset{0, 1200};

@@ -53,7 +53,7 @@ class Placement : public ::testing::Test {
 
   TDigitComp* Named(const char* key) { return key ? objects.at(key) : nullptr; }
 
-  TOComponenti db;
+  TCircuitDatabase db;
   std::map<std::string, TDigitComp*> objects;
 };
 
@@ -212,7 +212,7 @@ TEST_F(Placement, NamesOnlyLooksAtNothingButNames) {
 }
 
 TEST(PlacementGeometry, NewObjectCentredOnTheCursorAndActiveAreas) {
-  TOComponenti db;
+  TCircuitDatabase db;
   db.SetupNewObjectDefault(kindAnd2);
   db.PlaceNewObjectAt({100, 100});
   // Outline (-2,-9,14,1): offsets (12/4)*2 = 6 and (-8/4)*2 = -4.

@@ -27,7 +27,7 @@ class SegmentSets : public ::testing::Test {
     return set;
   }
 
-  TOComponenti db;
+  TCircuitDatabase db;
   TSegmentSetList sets;
   TSuperSetList supers;
 };

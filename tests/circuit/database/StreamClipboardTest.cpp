@@ -18,13 +18,13 @@ int32_t CountOf(const std::vector<uint8_t>& stream) {
   return static_cast<int32_t>(stream[0] | stream[1] << 8 | stream[2] << 16 | stream[3] << 24);
 }
 
-void SelectAll(TOComponenti& db) {
+void SelectAll(TCircuitDatabase& db) {
   for (int i = 0; i < db.ItemCount(); ++i) db.SelectObject(db.ItemAt(i));
 }
 
 TEST(StreamClipboard, CopyWritesNoNodes) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   Segment(db, kindWire, {10, 10}, {30, 10});
   Segment(db, kindWire, {20, 10}, {20, 30});  // splits the first: three wires and a node
   ASSERT_EQ(db.CategoryCount(catWireNodes), 1);
@@ -36,7 +36,7 @@ TEST(StreamClipboard, CopyWritesNoNodes) {
   db.SelectObject(node);
   std::vector<uint8_t> stream;
   int events = 0;
-  db.OnCopyToClipboard = [&](TOComponenti&, std::vector<uint8_t>* s) {
+  db.OnCopyToClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>* s) {
     ++events;
     ASSERT_NE(s, nullptr);
     stream = *s;
@@ -46,14 +46,14 @@ TEST(StreamClipboard, CopyWritesNoNodes) {
   ASSERT_GE(stream.size(), 4u);
   EXPECT_EQ(CountOf(stream), 2);
   // The picture of the whole circuit is asked for with no stream.
-  db.OnCopyToClipboard = [&](TOComponenti&, std::vector<uint8_t>* s) { EXPECT_EQ(s, nullptr); };
+  db.OnCopyToClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>* s) { EXPECT_EQ(s, nullptr); };
   db.SaveCircuitImageToClipboard();
 }
 
 TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   SelectAll(db);
   std::vector<uint8_t> stream;
@@ -69,7 +69,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
   // The clipboard may hand back a longer block: reading stops after the
   // counted objects.
   stream.resize(stream.size() + 100, 0xEE);
-  db.OnPasteFromClipboard = [&](TOComponenti&, std::vector<uint8_t>& s) { s = stream; };
+  db.OnPasteFromClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>& s) { s = stream; };
   TGridRect rect;
   int count = 0;
   ASSERT_TRUE(db.ReadObjectsFromClipBoard(rect, count));
@@ -124,7 +124,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
 
 TEST(StreamClipboard, APieceOfANamedBusCarriesTheBusName) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* named = Segment(db, kindBus, {100, 100}, {200, 100}, 8, "ADDR");
   ASSERT_NE(named, nullptr);
   Segment(db, kindBus, {200, 100}, {200, 160}, 8);  // another piece of the same bus, unnamed
@@ -144,7 +144,7 @@ TEST(StreamClipboard, APieceOfANamedBusCarriesTheBusName) {
 
 TEST(StreamClipboard, NothingToPasteOrDuplicateLeavesTheGroup) {
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   db.SelectObject(inv);
   TGridRect rect;
@@ -166,7 +166,7 @@ TEST(StreamClipboard, NothingToPasteOrDuplicateLeavesTheGroup) {
 TEST(StreamClipboard, BadStreamsEmptyTheGroup) {
   TempDir dir;
   FileHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   SelectAll(db);
   std::vector<uint8_t> stream;
@@ -197,7 +197,7 @@ TEST(StreamClipboard, BadStreamsEmptyTheGroup) {
 TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
   TempDir dir;
   FileHost host;
-  TOComponenti source(host);
+  TCircuitDatabase source(host);
   auxtest::WriteBytes(dir.path() / "Counter.fsm", auxtest::FsmImage(2, 3, 2));
   ASSERT_EQ(source.PrepareFSMFile((dir.path() / "Counter.fsm").string()), 0);
   TDigitComp* block = Insert(source, kindFSM, {200, 200});
@@ -207,14 +207,14 @@ TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
   source.WriteSelectionToStream(stream);
 
   // Another circuit embeds another file of that name.
-  TOComponenti target(host);
+  TCircuitDatabase target(host);
   auxtest::WriteBytes(dir.path() / "sub.fsm", auxtest::FsmImage(2, 2, 2));
   std::filesystem::create_directory(dir.path() / "other");
   auxtest::WriteBytes(dir.path() / "other" / "COUNTER.fsm", auxtest::FsmImage(3, 2, 2));
   ASSERT_EQ(target.PrepareFSMFile((dir.path() / "other" / "COUNTER.fsm").string()), 0);
   Insert(target, kindFSM, {200, 200});
   std::vector<std::string> conflicts;
-  target.OnFSMConflict = [&](TOComponenti&, bool pasting, const std::string& name, double, int32_t newSize, double,
+  target.OnFSMConflict = [&](TCircuitDatabase&, bool pasting, const std::string& name, double, int32_t newSize, double,
                              int32_t oldSize) {
     conflicts.push_back(std::string(pasting ? "paste " : "insert ") + name + " " + std::to_string(newSize) + " " +
                         std::to_string(oldSize));

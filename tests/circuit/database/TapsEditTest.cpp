@@ -51,7 +51,7 @@ class TapEdits : public ::testing::Test {
   }
 
   BoardHost host;
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp *bus1, *node, *bus2, *bus3, *tapA, *tapB, *wireA, *wireB;
 };
 
@@ -137,7 +137,7 @@ TEST_F(TapEdits, GroupShiftConfirmedAndUndone) {
   EXPECT_TRUE(OnWire(wireB, 7));
   EXPECT_TRUE(db.SaveUndoSelectedTapIndexes(group));
   EXPECT_TRUE(group.empty());
-  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), ukTapGroup);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukTapGroup);
   Unselect();
   db.Undo();
   EXPECT_TRUE(OnWire(wireA, 1));
@@ -220,7 +220,7 @@ TEST(TapNumbering, InsertedTapsFollowTheMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     BoardHost host;
-    TOComponenti db(host);
+    TCircuitDatabase db(host);
     db.TapAutoIncrementMode = c.mode;
     db.NextTapWireIndex = c.next;
     db.SetupNewObjectDefault(kindBusTap);

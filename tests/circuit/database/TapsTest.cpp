@@ -51,7 +51,7 @@ class Taps : public ::testing::Test {
   }
 
   BoardHost host;
-  TOComponenti db;
+  TCircuitDatabase db;
   TDigitComp* bus1 = nullptr;
   TDigitComp* node = nullptr;
   TDigitComp* bus2 = nullptr;

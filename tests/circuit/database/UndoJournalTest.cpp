@@ -20,7 +20,7 @@ class UndoJournal : public ::testing::Test {
  protected:
   UndoJournal() : db(host) {}
   RecordingCircuitHost host;
-  TOComponenti db;
+  TCircuitDatabase db;
 };
 
 TEST_F(UndoJournal, EmptyJournal) {
@@ -30,7 +30,7 @@ TEST_F(UndoJournal, EmptyJournal) {
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo|Undo the previous operation");
   EXPECT_FALSE(db.UndoIfLastKind(ukSelection, db.UndoJournal()));
-  EXPECT_EQ(TOComponenti::GetLastUndoKind(db.UndoJournal()), 0);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), 0);
 }
 
 TEST_F(UndoJournal, Captions) {
@@ -49,7 +49,7 @@ TEST_F(UndoJournal, Captions) {
       {18, "Undo|Undo the previous operation"},
       {23, "Undo|Undo the previous operation"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TOComponenti::GetUndoCaptionOfKind(c.kind), c.caption) << int(c.kind);
+  for (const Case& c : cases) EXPECT_EQ(TCircuitDatabase::GetUndoCaptionOfKind(c.kind), c.caption) << int(c.kind);
   db.ChangePaperFormat(3);
   std::string caption;
   db.GetUndoCaption(caption);

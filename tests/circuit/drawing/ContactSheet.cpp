@@ -17,7 +17,7 @@ constexpr int32_t kSheetWidth = 240;  // grid units
 
 QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<SheetCell>* cells) {
   EnsureGuiApp();
-  TOComponenti db;
+  TCircuitDatabase db;
   struct Placed {
     TDigitComp* Object;
     int Orientation;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 
 namespace drawtest {
@@ -26,7 +26,7 @@ inline void EnsureGuiApp() {
   (void)app;
 }
 
-inline std::unique_ptr<TDigitComp> NewRecord(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
+inline std::unique_ptr<TDigitComp> NewRecord(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
   auto o = std::make_unique<TDigitComp>();
   o->ID = db.NewID(kind);
   o->Kind = static_cast<uint8_t>(kind);
@@ -75,14 +75,14 @@ inline size_t SlotRecordLength(int kind) {
 // A component of any kind the way the editor would place it: segments from
 // P1 to P1 + (length, 0), nodes, text boxes with their record, the special
 // kinds with their slot records and a name on the named kinds.
-inline TDigitComp* AddObject(TOComponenti& db, int kind, TGridPoint p1, uint8_t orientation = 0,
+inline TDigitComp* AddObject(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0,
                              const std::string& name = "") {
   std::unique_ptr<TDigitComp> o;
   if (kind == kindWire || kind == kindBus) {
     o = NewRecord(db, kind, p1);
     TGridPoint low, high;
     const TGridPoint p2 = orientation % 2 == 0 ? TGridPoint{p1.X + 12, p1.Y} : TGridPoint{p1.X, p1.Y + 12};
-    o->Orientation = TOComponenti::SegmentDirection(p1, p2, low, high);
+    o->Orientation = TCircuitDatabase::SegmentDirection(p1, p2, low, high);
     o->P1 = low;
     o->P2 = high;
     o->BusFormat = kind == kindWire ? TBusFormat{1, 0, 0, -1} : TBusFormat{8, 0, 0, static_cast<int16_t>(0xFFFD)};

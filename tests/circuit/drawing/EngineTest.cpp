@@ -31,7 +31,7 @@ class EngineTest : public ::testing::Test {
     return o;
   }
 
-  TOComponenti db;
+  TCircuitDatabase db;
   TOMotoreGrafico engine;
   const TDrawingColors colors = DefaultDrawingColors();
 };
@@ -202,7 +202,7 @@ void DrawEveryKind(TOMotoreGrafico& e, std::vector<TDigitComp*>& objects) {
   for (TDigitComp* o : objects) DrawObject(e, *o);
 }
 
-std::vector<TDigitComp*> PlaceEveryKind(TOComponenti& db, bool selected) {
+std::vector<TDigitComp*> PlaceEveryKind(TCircuitDatabase& db, bool selected) {
   std::vector<TDigitComp*> objects;
   for (int kind = 0; kind < kKindCount; ++kind) {
     TDigitComp* o = AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40},
@@ -382,7 +382,7 @@ TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
   for (int x = 20; x < 20 + whole; ++x) EXPECT_EQ(At(all, x, 50), ink) << x;
   // Names of inputs are cut at 10 characters, state-machine blocks at 14.
   auto named = [&](int kind, const std::string& name) {
-    TOComponenti local;
+    TCircuitDatabase local;
     TDigitComp* obj = AddObject(local, kind, {40, 60}, 0, name);
     return Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); }, 1000, 1000);
   };
@@ -393,7 +393,7 @@ TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
 
 TEST_F(EngineTest, EmptyTextBoxShowsPlaceholder) {
   auto box = [&](const std::string& text) {
-    TOComponenti local;
+    TCircuitDatabase local;
     TDigitComp* obj = AddObject(local, kindTextBox, {10, 20});
     dynamic_cast<TTextBoxData&>(*obj->AuxData).Text = text;
     return Draw(At5(), [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); });
@@ -487,7 +487,7 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
   for (int32_t pitch : {5, 10}) {
     for (uint8_t orientation = 0; orientation < 4; ++orientation) {
       SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " orientation " << int(orientation));
-      TOComponenti local;
+      TCircuitDatabase local;
       TDigitComp* board = AddObject(local, kindVEX8, {80, 80}, orientation, "CPU1");
       board->Firmware = std::make_unique<TVEX8FirmWare>();
       board->Firmware->FileName = file;
@@ -650,7 +650,7 @@ TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
     for (int kind = 0; kind < kKindCount; ++kind) {
       if (SegmentAndNodeKinds.Contains(kind) || kind == kindTextBox) continue;
       for (uint8_t orientation = 0; orientation < 4; ++orientation) {
-        TOComponenti local;
+        TCircuitDatabase local;
         TDigitComp* obj = AddObject(local, kind, {85, 85}, orientation);
         PaintOptions o;
         o.Pitch = pitch;
@@ -698,7 +698,7 @@ class CachedPictureTest : public ::testing::Test {
 TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
   for (int32_t pitch : {5, 10}) {
     for (bool selected : {false, true}) {
-      TOComponenti db;
+      TCircuitDatabase db;
       std::vector<TDigitComp*> objects;
       for (int kind = 0; kind < kKindCount; ++kind) {
         if (!TOMotoreGrafico::IsConstantKind(kind)) continue;
@@ -731,7 +731,7 @@ TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
 // A painter clipped to a rectangle keeps everything outside it, and inside
 // it the picture is that of an unclipped paint.
 TEST_F(CachedPictureTest, ClippedPaintsStayInTheirRectangle) {
-  TOComponenti db;
+  TCircuitDatabase db;
   std::vector<TDigitComp*> objects;
   for (int i = 0; i < 40; ++i) {
     objects.push_back(AddObject(db, i % 2 ? kindFlipFlopDPet : kindAnd2, {5 + (i % 8) * 16, 15 + (i / 8) * 16}));
@@ -784,7 +784,7 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
   for (int32_t pitch : {5, 10}) {
     for (int kind = 0; kind < kKindCount; ++kind) {
       for (uint8_t orientation = 0; orientation < 4; ++orientation) {
-        TOComponenti db;
+        TCircuitDatabase db;
         TDigitComp* obj = AddObject(db, kind, {100, 100}, orientation, "WWWWWWWWWWWWWW");
         TOMotoreGrafico engine;
         PaintOptions o;
@@ -890,7 +890,7 @@ class NamedBusTest : public ::testing::Test {
     ASSERT_TRUE(set->SuperSet()->SetBusName(bus, "DATA"));
   }
 
-  TOComponenti db;
+  TCircuitDatabase db;
   TSegmentSetList sets;
   TSuperSetList supers;
   TSegmentSet* set = nullptr;

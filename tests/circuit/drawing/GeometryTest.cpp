@@ -230,7 +230,7 @@ TEST(DrawingConversions, NibblesAndSegments) {
 
 class HitTestFixture : public ::testing::Test {
  protected:
-  TOComponenti db;
+  TCircuitDatabase db;
 };
 
 TEST_F(HitTestFixture, DipSwitchBits) {

@@ -28,7 +28,7 @@
 #include "ScreenPlace.h"
 #include <QToolBar>
 #include "EditorTestKit.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "USimulatore.h"
 #include "VORPGuide.h"
 #include "ZELKBoardGuide.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "EditorTestKit.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "ZELKContextMenu.h"
 #include "ZELKDialogBus.h"
 #include "ZELKDialogPaper.h"

@@ -21,7 +21,7 @@
 
 #include "DialogTestKit.h"
 #include "EditorTestKit.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "UObservedSignal.h"
 #include "ZELKContextMenu.h"
 #include "ZELKDialogBus.h"
@@ -37,7 +37,7 @@ using namespace editortest;
 using dialogtest::Answer;
 using zelktest::Insert;
 
-bool HasUndoKind(TOComponenti& db, uint8_t kind) {
+bool HasUndoKind(TCircuitDatabase& db, uint8_t kind) {
   for (const auto& e : db.UndoJournal())
     if (e->Kind == kind) return true;
   return false;

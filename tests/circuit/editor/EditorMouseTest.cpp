@@ -13,7 +13,7 @@ namespace {
 
 using zelktest::Insert;
 
-std::set<std::tuple<int, int, int, int>> SegmentsOfKind(TOComponenti& db, int kind) {
+std::set<std::tuple<int, int, int, int>> SegmentsOfKind(TCircuitDatabase& db, int kind) {
   std::set<std::tuple<int, int, int, int>> out;
   for (int i = 0; i < db.ItemCount(); ++i) {
     const TDigitComp& o = *db.ItemAt(i);

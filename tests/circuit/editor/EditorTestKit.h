@@ -17,7 +17,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
@@ -40,7 +40,7 @@ inline TGridPoint PinFrom(const TDigitComp& o, size_t first) {
 // Two switches into an AND gate, the gate's output to a one-bit display, a
 // second gate with a free wire, an 8-bit bus with a name: 4 components
 // with a gate, 8 or so wires, 1 bus.
-inline void BuildSmallCircuit(TOComponenti& db) {
+inline void BuildSmallCircuit(TCircuitDatabase& db) {
   using zelktest::Insert;
   using zelktest::Wire;
   TDigitComp* a = Insert(db, kindSwitch, {20, 30}, 0, "A");
@@ -121,7 +121,7 @@ class EditorFixture : public ::testing::Test {
   uint32_t& Now() { return *now_; }
 
   TZELKMainForm& Form() { return window_->Form(); }
-  TOComponenti& Db() { return window_->Db(); }
+  TCircuitDatabase& Db() { return window_->Db(); }
   TZELKEditor& Ed() { return *editor_; }
   zelktest::BoxRecorder& Boxes() { return *window_->Boxes; }
   // Names the next file dialogs answer.

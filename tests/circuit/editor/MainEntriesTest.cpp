@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "MolvoIPCom.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZelkTestKit.h"

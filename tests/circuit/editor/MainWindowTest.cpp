@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <fstream>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UMotoreGrafico.h"
 #include "USimulatore.h"
 #include "UWbq.h"
@@ -654,8 +654,8 @@ TEST_F(MainWindow, DocumentContainerForwardsItsEvents) {
   TOWbq& wbq = w.Form().Wbq();
   std::vector<bool> modified;
   std::vector<uint8_t> states;
-  wbq.OnChange = [&](TODatiClass& sender, bool m) {
-    EXPECT_EQ(&sender, static_cast<TODatiClass*>(&wbq.Database()));
+  wbq.OnChange = [&](TDocumentBase& sender, bool m) {
+    EXPECT_EQ(&sender, static_cast<TDocumentBase*>(&wbq.Database()));
     modified.push_back(m);
   };
   wbq.OnRunStateChange = [&](TOSimulatore& sender, uint8_t s) {

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "UWbq.h"
 #include "ZelkTestKit.h"

@@ -14,11 +14,11 @@ const TGridRect* placementField = nullptr;
 
 std::string Text(TGridPoint p) { return "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")"; }
 
-TGridRect Field(TOComponenti& db) { return placementField ? *placementField : ui::DrawableArea(db.GetPaperFormat()); }
+TGridRect Field(TCircuitDatabase& db) { return placementField ? *placementField : ui::DrawableArea(db.GetPaperFormat()); }
 
 }  // namespace
 
-TDigitComp* Insert(TOComponenti& db, int kind, TGridPoint p, uint8_t orientation, const std::string& name) {
+TDigitComp* Insert(TCircuitDatabase& db, int kind, TGridPoint p, uint8_t orientation, const std::string& name) {
   // A tap takes the next wire index of the bus from the template.
   if (kind == kindBusTap) {
     db.SetupNewObjectDefault(kind);
@@ -39,7 +39,7 @@ TDigitComp* Insert(TOComponenti& db, int kind, TGridPoint p, uint8_t orientation
   return made;
 }
 
-void Wire(TOComponenti& db, std::initializer_list<TGridPoint> points) {
+void Wire(TCircuitDatabase& db, std::initializer_list<TGridPoint> points) {
   const TGridPoint* previous = nullptr;
   for (const TGridPoint& p : points) {
     if (previous) {
@@ -54,7 +54,7 @@ void Wire(TOComponenti& db, std::initializer_list<TGridPoint> points) {
   }
 }
 
-TDigitComp* Bus(TOComponenti& db, TGridPoint a, TGridPoint b, int width, const std::string& name) {
+TDigitComp* Bus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width, const std::string& name) {
   db.SetupNewObject(kindBus, width, 0, name);
   TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
   const TGridRect area = Field(db);
@@ -66,7 +66,7 @@ TDigitComp* Bus(TOComponenti& db, TGridPoint a, TGridPoint b, int width, const s
 
 TGridPoint PinAt(const TDigitComp& object, int slot) { return object.PinCoords.at(static_cast<size_t>(slot)); }
 
-void BuildDemoCircuit(TOComponenti& db) {
+void BuildDemoCircuit(TCircuitDatabase& db) {
   // Four switches into an AND and an OR, both into an EXOR that lights a
   // one-bit display.
   TDigitComp* a = Insert(db, kindSwitch, {20, 30}, 0, "A");
@@ -108,7 +108,7 @@ void BuildDemoCircuit(TOComponenti& db) {
   }
 }
 
-void BuildGeneratedCircuit(TOComponenti& db, int gates) {
+void BuildGeneratedCircuit(TCircuitDatabase& db, int gates) {
   // Rows of AND gates, each 2 units above or below the one before, so that
   // one output feeds an input of the next along a straight wire; the other
   // input gets a stub.
@@ -148,7 +148,7 @@ void BuildGeneratedCircuit(TOComponenti& db, int gates) {
   }
 }
 
-TGridRect Extent(TOComponenti& db) {
+TGridRect Extent(TCircuitDatabase& db) {
   TGridRect r;
   db.GetBoundingRect(0, r);
   return r;

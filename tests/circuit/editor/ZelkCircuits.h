@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace zelktest {
 
@@ -15,22 +15,22 @@ using namespace zelk;
 // --- Building circuits through the editing operations -----------------------------------------
 
 // Inserts a component with its reference point at P.
-TDigitComp* Insert(TOComponenti& db, int kind, TGridPoint p, uint8_t orientation = 0, const std::string& name = "");
+TDigitComp* Insert(TCircuitDatabase& db, int kind, TGridPoint p, uint8_t orientation = 0, const std::string& name = "");
 // A wire through the points (one segment per leg).
-void Wire(TOComponenti& db, std::initializer_list<TGridPoint> points);
-TDigitComp* Bus(TOComponenti& db, TGridPoint a, TGridPoint b, int width, const std::string& name);
+void Wire(TCircuitDatabase& db, std::initializer_list<TGridPoint> points);
+TDigitComp* Bus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width, const std::string& name);
 // Grid point of pin Slot of an object.
 TGridPoint PinAt(const TDigitComp& object, int slot);
 
 // Gates fed by switches, their outputs combined into an LED; right of them
 // an 8-bit bus from a DIP switch with four taps to an LED bar and an LED
 // bar on its end.  It spans units (19, 19) to about (264, 94).
-void BuildDemoCircuit(TOComponenti& db);
+void BuildDemoCircuit(TCircuitDatabase& db);
 // Gates in rows and columns, each with two input wires from the previous
 // gate and its own output wire: Gates components, 2 x Gates wires.
-void BuildGeneratedCircuit(TOComponenti& db, int gates);
+void BuildGeneratedCircuit(TCircuitDatabase& db, int gates);
 
 // The bounding rectangle of all objects.
-TGridRect Extent(TOComponenti& db);
+TGridRect Extent(TCircuitDatabase& db);
 
 }  // namespace zelktest

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "ZELKMain.h"
 #include "ZelkCircuits.h"
 
@@ -63,7 +63,7 @@ class TestWindow {
                       const std::function<void(ui::TZELKStartOptions&)>& adjust = {});
   ~TestWindow();
   ui::TZELKMainForm& Form() { return *form_; }
-  TOComponenti& Db() { return form_->Database(); }
+  TCircuitDatabase& Db() { return form_->Database(); }
   void Destroy() { form_.reset(); }
 
   std::shared_ptr<BoxRecorder> Boxes = std::make_shared<BoxRecorder>();

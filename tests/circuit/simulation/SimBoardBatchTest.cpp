@@ -9,7 +9,7 @@
 
 #include "SimTestKit.h"
 #include "USimulatoreSlots.h"
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 #include "VORPDebuggerVEX8.h"
 
 namespace simtest {

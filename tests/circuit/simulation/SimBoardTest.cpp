@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "SimTestKit.h"
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 #include "VORPDebuggerVEX8.h"
 
 namespace simtest {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 namespace simbuild {
 
@@ -22,7 +22,7 @@ using namespace zelk;
 
 class TCircuitBuilder {
  public:
-  explicit TCircuitBuilder(TOComponenti& db) : db_(db) {}
+  explicit TCircuitBuilder(TCircuitDatabase& db) : db_(db) {}
 
   // A component of Kind in the next column of the row.
   TDigitComp* Place(int kind, const std::string& name = {}) {
@@ -128,7 +128,7 @@ class TCircuitBuilder {
                                "," + std::to_string(b.Y) + ") refused: " + std::to_string(code));
   }
 
-  TOComponenti& db_;
+  TCircuitDatabase& db_;
   int32_t nextX_ = 10;
   std::map<int, std::vector<std::pair<TDigitComp*, int>>> nets_;
 };

@@ -166,7 +166,7 @@ TChanges GhdlChanges(const std::string& text) {
 // saves it.  Answers the object number of the display of every gate.
 std::vector<int32_t> SaveCircuit(const TNetlist& n, const fs::path& file) {
   TestHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   simbuild::TCircuitBuilder builder(db);
   std::vector<TDigitComp*> switches, gates, displays;
   for (int i = 0; i < n.Inputs; ++i) {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "UAuxData.h"
-#include "UComponenti.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
 
@@ -77,7 +77,7 @@ inline TVEX8FirmWare BoardFirmware(const std::vector<std::string>& lines, const 
 // A board window whose processor is a script: it counts clock edges, reports
 // an instruction every InstructionEdges rising edges, and shows the outputs
 // the test sets.
-class ScriptBoard : public TOVEX8 {
+class ScriptBoard : public TVEX8Computer {
  public:
   void SetComponentID(int64_t id) override { componentID = id; }
   void UpdateCaption(const std::string&, const std::string&) override {}
@@ -146,7 +146,7 @@ class ScriptBoard : public TOVEX8 {
 // A hand-built circuit with its simulator.
 struct Bench {
   TestHost host;
-  TOComponenti db{host};
+  TCircuitDatabase db{host};
   TTransitions store;
   TOSimulatore sim{db, store};
   MessageLog messages;

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "SimTestKit.h"
-#include "UVEX8Board.h"
+#include "VEX8Board.h"
 #include "VORPDebuggerVEX8.h"
 
 namespace simtest {
@@ -90,12 +90,12 @@ TEST(VEX8Board, DurationIsAQueryAndTheTimingStepArmsThePause) {
   board.ClockPeriod = 10000;
   ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"LD A,0", "OR A", "LOOP: CALL Z,SBR", "JP LOOP", "SBR: RET"})));
   std::vector<std::pair<uint8_t, std::string>> messages;
-  board.OnMessage = [&](TOVEX8&, uint8_t kind, int64_t id, const std::string& source, const std::string&) {
+  board.OnMessage = [&](TVEX8Computer&, uint8_t kind, int64_t id, const std::string& source, const std::string&) {
     EXPECT_EQ(id, 77);
     messages.emplace_back(kind, source);
   };
   std::vector<int64_t> steps;
-  board.OnInstruction = [&](TOVEX8&, int64_t id, int64_t duration) {
+  board.OnInstruction = [&](TVEX8Computer&, int64_t id, int64_t duration) {
     EXPECT_EQ(id, 77);
     steps.push_back(duration);
   };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TimingTestSupport.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UTransizioni.h"
 
 namespace zelk::testing_timing {

@@ -17,7 +17,7 @@
 #include "MachineFiles.h"
 #include "RecordingHost.h"
 #include "TestPaths.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "UVHDLBoardExport.h"
 #include "UVHDLMicro.h"
 #include "UVHDLTemplates.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
 
@@ -29,7 +29,7 @@ struct TWave {
 };
 
 // Stores each wave on its switch's track as the input sequence "Edges".
-inline bool StoreEdgeSequence(zelk::TOComponenti& db, const std::vector<zelk::TDigitComp*>& switches,
+inline bool StoreEdgeSequence(zelk::TCircuitDatabase& db, const std::vector<zelk::TDigitComp*>& switches,
                               const std::vector<TWave>& waves) {
   zelk::TTransitions store;
   zelk::TOSimulatore sim(db, store);

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "TestPaths.h"
-#include "UDati.h"
+#include "ComponentCatalogue.h"
 #include "UFPGAAssign.h"
 
 namespace {

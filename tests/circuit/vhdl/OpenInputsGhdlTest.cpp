@@ -84,7 +84,7 @@ class OpenInputsGhdl : public ::testing::Test {
 };
 
 TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes) {
-  TOComponenti db;
+  TCircuitDatabase db;
   simbuild::TCircuitBuilder b(db);
   const std::vector<TWave> waves = Stimulus();
   std::vector<TDigitComp*> switches;

@@ -77,7 +77,7 @@ TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {
                                  Decision("E", 0, 1)});
 
   // Nets: 0 Ck, 1 Res, 2 A, 3 E, then one per output.
-  TOComponenti db;
+  TCircuitDatabase db;
   simbuild::TCircuitBuilder b(db);
   const std::vector<TWave> waves = Stimulus();
   std::vector<TDigitComp*> switches;

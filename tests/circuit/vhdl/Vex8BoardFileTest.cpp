@@ -12,7 +12,7 @@
 
 #include "RecordingHost.h"
 #include "TestPaths.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "UVHDLExport.h"
 #include "UVHDLMicro.h"
 #include "VhdlTestKit.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UVHDLTemplates.h"
 
 namespace vhdltest {
@@ -46,7 +46,7 @@ class FakeFSMData : public TAuxRecord {
 
 class TCircuitBuilder {
  public:
-  TOComponenti Db;
+  TCircuitDatabase Db;
 
   TDigitComp* Add(int kind, const std::string& name = "") {
     auto o = std::make_unique<TDigitComp>();
@@ -88,7 +88,7 @@ class TCircuitBuilder {
 // Circuits drawn with the editing operations, as the editor makes them.
 class TEditor {
  public:
-  explicit TEditor(TOComponenti& db) : db_(db) {}
+  explicit TEditor(TCircuitDatabase& db) : db_(db) {}
 
   // Places a component so that pin Slot lands on Target; none when refused.
   TDigitComp* Place(int kind, int slot, TGridPoint target, const std::string& name = {}) {
@@ -124,7 +124,7 @@ class TEditor {
 
  private:
   static constexpr TGridRect kMargins{0, 0, 100000, 100000};
-  TOComponenti& db_;
+  TCircuitDatabase& db_;
 };
 
 // The pin slot of a kind whose port position is Position (-1 when none).

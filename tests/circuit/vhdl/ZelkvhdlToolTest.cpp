@@ -25,7 +25,7 @@ class ZelkvhdlTool : public ::testing::Test {
     if (!fs::exists(tool)) GTEST_SKIP() << "zelkvhdl not built";
   }
   // Saves the circuit as Name.pbs in the temporary folder.
-  fs::path Save(TOComponenti& db, const std::string& name) {
+  fs::path Save(TCircuitDatabase& db, const std::string& name) {
     const fs::path file = temp.path() / (name + ".pbs");
     EXPECT_TRUE(db.SaveToFile(file.string()));
     return file;
@@ -44,7 +44,7 @@ class ZelkvhdlTool : public ::testing::Test {
   static std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
   // The worked example drawn with the editor.
-  void DrawAndTest(TOComponenti& db) {
+  void DrawAndTest(TCircuitDatabase& db) {
     TEditor e(db);
     ASSERT_NE(e.Place(kindSwitch, 0, {44, 24}, "A"), nullptr);
     ASSERT_NE(e.Place(kindSwitch, 0, {44, 56}, "B"), nullptr);
@@ -63,7 +63,7 @@ class ZelkvhdlTool : public ::testing::Test {
 };
 
 TEST_F(ZelkvhdlTool, WritesTheFilesAndTheReportOfTheExport) {
-  TOComponenti db;
+  TCircuitDatabase db;
   DrawAndTest(db);
   const fs::path file = Save(db, "and_test");
   const fs::path folder = temp.path() / "out";
@@ -72,7 +72,7 @@ TEST_F(ZelkvhdlTool, WritesTheFilesAndTheReportOfTheExport) {
   EXPECT_EQ(ReadText(folder / "and_test.vhd"), AndTestTopLevel());
 
   // The same as an export of the circuit read back in the test.
-  TOComponenti read;
+  TCircuitDatabase read;
   ASSERT_TRUE(read.LoadFromFile(file.string()));
   testing_support::RecordingHost host;
   TVHDLExport exporter(host);
@@ -103,7 +103,7 @@ TEST_F(ZelkvhdlTool, WritesTheFilesAndTheReportOfTheExport) {
 
 TEST_F(ZelkvhdlTool, ItsFilesCompileInGhdl) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  TOComponenti db;
+  TCircuitDatabase db;
   DrawAndTest(db);
   TEditor e(db);
   // A 4-bit bus from switches into a counter's data and onto a display.
@@ -140,7 +140,7 @@ TEST_F(ZelkvhdlTool, RefusalsAndTheirExitStatus) {
   EXPECT_NE(err.find("zelkvhdl: \"" + junk.string() + "\" not read"), std::string::npos) << err;
 
   {
-    TOComponenti db;
+    TCircuitDatabase db;
     TEditor e(db);
     ASSERT_NE(e.Place(kindLegacyAdder, 1, {40, 40}), nullptr);
     EXPECT_EQ(Run(Quote(Save(db, "adder")) + " " + Quote(temp.path() / "o2")), 4);
@@ -151,7 +151,7 @@ TEST_F(ZelkvhdlTool, RefusalsAndTheirExitStatus) {
     EXPECT_FALSE(fs::exists(temp.path() / "o2"));
   }
   {
-    TOComponenti db;
+    TCircuitDatabase db;
     DrawAndTest(db);
     const fs::path folder = temp.path() / "o3";
     EXPECT_EQ(Run(Quote(Save(db, "my test")) + " " + Quote(folder)), 1);
@@ -171,7 +171,7 @@ TEST_F(ZelkvhdlTool, BoardsAreWrittenFromTheirPrograms) {
             "\x1F********** I/O Setting **********\r\nOD 3\r\nOC 2\r\nOB 1\r\nOA 255\r\nID 3\r\nIC 2\r\nIB 1\r\n"
             "IA 0\r\n********** I/O Setting **********\r\n  LD A,1\r\nLOOP: OUT (255),A\r\n  INC A\r\n"
             "  JP LOOP\r\n");
-  TOComponenti db;
+  TCircuitDatabase db;
   TEditor e(db);
   int slot = 0;  // the first pin drawn on the board
   while (CatalogPinRecords(kindVEX8)[static_cast<size_t>(slot)].X == kNoPosition) ++slot;

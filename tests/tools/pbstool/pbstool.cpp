@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 
 using namespace zelk;
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   if (!(command == "dump" && argc == 3) && !(command == "check" && argc == 3) && !(command == "resave" && argc == 4))
     return Usage();
   StderrHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   try {
     if (!db.LoadFromFile(argv[2])) {
       if (db.FileErrorDetail().empty()) std::cerr << "Cannot open the file " << argv[2] << "\n";
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     } else if (command == "resave") {
       db.SaveToFile(argv[3]);
     } else {
-      db.OnCheckMessage = [](TOComponenti&, const std::string& text, int32_t number) {
+      db.OnCheckMessage = [](TCircuitDatabase&, const std::string& text, int32_t number) {
         std::cout << "(" << number << ") :> " << text << "\n";
       };
       int32_t errors = 0, warnings = 0;

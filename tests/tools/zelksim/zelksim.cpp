@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
   StderrHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   if (!db.LoadFromFile(std::filesystem::absolute(file).string())) {
     std::cerr << "zelksim: \"" << file << "\" not read\n";
     return kUnreadable;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UVHDLExport.h"
 #include "UVHDLMicro.h"
 #include "UVHDLExchange.h"
@@ -51,7 +51,7 @@ class StderrHost : public TCircuitHost {
   }
   // Boards get a window without user interface, which assembles their
   // program so that the export can read it.
-  std::unique_ptr<TOVEX8> CreateBoardWindow() override { return std::make_unique<TVEX8HeadlessBoard>(); }
+  std::unique_ptr<TVEX8Computer> CreateBoardWindow() override { return std::make_unique<TVEX8HeadlessBoard>(); }
   int messages = 0;
 };
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path file = fs::absolute(argv[1]);
   StderrHost host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   if (!db.LoadFromFile(file.string())) {
     std::cerr << "zelkvhdl: \"" << file.string() << "\" not read\n";
     return kUnreadable;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DiagramTestKit.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace diagramtest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../TimingTestSupport.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
@@ -54,7 +54,7 @@ struct FakeView : TDiagramView {
 
 struct Diagram {
   NullHost host;
-  TOComponenti db{host};
+  TCircuitDatabase db{host};
   TTransitions store;
   TOSimulatore sim{db, store};
   FakeView view;

@@ -8,7 +8,7 @@
 
 #include "DiagramCanvas.h"
 #include "EditorTestKit.h"
-#include "UAuxData.h"
+#include "AuxData.h"
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKBoardWindow.h"

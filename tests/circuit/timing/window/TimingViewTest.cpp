@@ -23,7 +23,7 @@ using testing_timing::EdgeList;
 constexpr int64_t kNs = 1000;  // picoseconds
 
 // Switches A and B, an AND gate to display Y, an XOR gate to display S.
-void BuildGatesCircuit(TOComponenti& db) {
+void BuildGatesCircuit(TCircuitDatabase& db) {
   constexpr int kXor2 = 26;
   simbuild::TCircuitBuilder b(db);
   TDigitComp* a = b.Place(kindSwitch, "A");

@@ -47,7 +47,7 @@ struct CounterCircuit {
 };
 
 // Counter slots: 1 U/!D, 2 Ck, 3 !Ld, 4 !CL, 5 En, 6..9 P3..P0, 10 Tc, 11..14 Q3..Q0.
-inline CounterCircuit BuildCounterCircuit(TOComponenti& db) {
+inline CounterCircuit BuildCounterCircuit(TCircuitDatabase& db) {
   simbuild::TCircuitBuilder b(db);
   CounterCircuit c;
   c.Clock = b.Place(kindClock, "CK");
@@ -77,10 +77,10 @@ inline CounterCircuit BuildCounterCircuit(TOComponenti& db) {
 
 class TimingWindowFixture : public ::testing::Test {
  protected:
-  TimingWindowFixture() : TimingWindowFixture("counter.pbs", [](TOComponenti& db) { BuildCounterCircuit(db); }) {}
+  TimingWindowFixture() : TimingWindowFixture("counter.pbs", [](TCircuitDatabase& db) { BuildCounterCircuit(db); }) {}
   // ZELK on the circuit Build draws, saved as Name; BeforeShow settles what
   // the window must know before it shows.
-  TimingWindowFixture(const char* name, const std::function<void(TOComponenti&)>& build,
+  TimingWindowFixture(const char* name, const std::function<void(TCircuitDatabase&)>& build,
                       const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
     Opzioni = TOpzioniDelProgramma{};
     file_ = settings_.Folder() / name;

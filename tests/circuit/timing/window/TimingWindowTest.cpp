@@ -27,7 +27,7 @@ ValueList RunAlone(const std::filesystem::path& file, int64_t end, const testing
     void ProcessMessages() override {}
     uint32_t TickCount() override { return 0; }
   } host;
-  TOComponenti db(host);
+  TCircuitDatabase db(host);
   EXPECT_TRUE(db.LoadFromFile(file.string()));
   TTransitions store;
   TOSimulatore sim(db, store);

@@ -119,7 +119,7 @@ class Expert : public ::testing::Test {
   fs::path SaveAndOpen(TestWindow& w) {
     const fs::path folder = temp.path() / "my project";
     fs::create_directories(folder);
-    TOComponenti db;
+    TCircuitDatabase db;
     BuildDemoCircuit(db);
     Insert(db, kindHex1, {60, 100}, 0, "H");
     const fs::path file = folder / "blink.pbs";

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "UComponenti.h"
+#include "CircuitDatabase.h"
 #include "UVHDLExchange.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKHost.h"
@@ -71,7 +71,7 @@ class ExportDialogExchange : public ::testing::Test {
   testing_support::TempDir temp;
   fs::path fake, runtime;
   std::string circuit;
-  TOComponenti db;
+  TCircuitDatabase db;
   uint32_t now = 1000;
   std::vector<std::string> boxes;
 };

@@ -114,7 +114,7 @@ class ExportDialog : public ::testing::Test {
   }
 
   // Saves the circuit as Name.pbs and opens it in the window.
-  fs::path SaveAndOpen(TestWindow& w, TOComponenti& db, const std::string& name) {
+  fs::path SaveAndOpen(TestWindow& w, TCircuitDatabase& db, const std::string& name) {
     const fs::path file = temp.path() / (name + ".pbs");
     EXPECT_TRUE(db.SaveToFile(file.string()));
     EXPECT_TRUE(w.Form().LoadCircuitFile(file.string(), false, false));
@@ -128,7 +128,7 @@ class ExportDialog : public ::testing::Test {
 TEST_F(ExportDialog, AdderGivesItsFolderAndBackupsOnTheSecondExport) {
   TempSettings settings;
   TestWindow w;
-  TOComponenti db;
+  TCircuitDatabase db;
   BuildDemoCircuit(db);
   SaveAndOpen(w, db, "adder");
   const fs::path folder = temp.path() / "adder_VHDL";
@@ -161,7 +161,7 @@ TEST_F(ExportDialog, AdderGivesItsFolderAndBackupsOnTheSecondExport) {
 TEST_F(ExportDialog, FolderThatCannotBeWrittenIsReported) {
   TempSettings settings;
   TestWindow w;
-  TOComponenti db;
+  TCircuitDatabase db;
   BuildDemoCircuit(db);
   SaveAndOpen(w, db, "adder");
   // A file takes the folder's name.
@@ -181,7 +181,7 @@ TEST_F(ExportDialog, StateMachineFileGetsItsTab) {
   TempSettings settings;
   TestWindow w;
   const fs::path fsm = vhdltest::WriteMachineFile(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
-  TOComponenti db;
+  TCircuitDatabase db;
   BuildDemoCircuit(db);
   ASSERT_EQ(db.PrepareFSMFile(fsm.string()), 0);
   Insert(db, kindFSM, {60, 140});

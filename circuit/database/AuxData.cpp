@@ -1,0 +1,470 @@
+// Auxiliary records of the special components: their creation when an
+// object is placed, restored or pasted, and the text-box and interrupt-timer
+// edits with their undo entries.
+
+#include "AuxData.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+
+#include "Cp1252.h"
+#include "TracedError.h"
+#include "ZELKInterpreteMSF.h"
+
+namespace zelk {
+
+// --- Records -------------------------------------------------------------------------
+
+TFSMBlockData::TFSMBlockData() : TSlotRecord(kFSMSlots) {}
+TFSMBlockData::~TFSMBlockData() = default;
+
+bool TFSMBlockData::FSMPinCounts(TFSMPinCounts& counts) const {
+  if (!Interpreter) return false;
+  counts.Inputs = Interpreter->InputCount;
+  counts.Outputs = Interpreter->OutputCount;
+  return true;
+}
+
+std::string TFSMBlockData::LibraryName() const { return Interpreter ? Interpreter->FileName : std::string(); }
+
+namespace {
+
+constexpr std::array<TIntTimerRow, kIntTimerRowCount> BuildIntTimerTable() {
+  // Row 9m + k holds (k + 1) * 100 * 10^m; captions in microseconds up to
+  // row 17, milliseconds up to row 44, one second in row 45.
+  constexpr const char* captions[kIntTimerRowCount] = {
+      "  10 \xC2\xB5S", "  20 \xC2\xB5S", "  30 \xC2\xB5S", "  40 \xC2\xB5S", "  50 \xC2\xB5S", "  60 \xC2\xB5S",
+      "  70 \xC2\xB5S", "  80 \xC2\xB5S", "  90 \xC2\xB5S", " 100 \xC2\xB5S", " 200 \xC2\xB5S", " 300 \xC2\xB5S",
+      " 400 \xC2\xB5S", " 500 \xC2\xB5S", " 600 \xC2\xB5S", " 700 \xC2\xB5S", " 800 \xC2\xB5S", " 900 \xC2\xB5S",
+      "   1 mS",        "   2 mS",        "   3 mS",        "   4 mS",        "   5 mS",        "   6 mS",
+      "   7 mS",        "   8 mS",        "   9 mS",        "  10 mS",        "  20 mS",        "  30 mS",
+      "  40 mS",        "  50 mS",        "  60 mS",        "  70 mS",        "  80 mS",        "  90 mS",
+      " 100 mS",        " 200 mS",        " 300 mS",        " 400 mS",        " 500 mS",        " 600 mS",
+      " 700 mS",        " 800 mS",        " 900 mS",        "   1 S"};
+  std::array<TIntTimerRow, kIntTimerRowCount> table{};
+  int32_t scale = 100;
+  for (int m = 0; m < 5; ++m, scale *= 10)
+    for (int k = 0; k < 9; ++k) table[9 * m + k] = {(k + 1) * scale, captions[9 * m + k]};
+  table[45] = {10000000, captions[45]};
+  return table;
+}
+
+}  // namespace
+
+const std::array<TIntTimerRow, kIntTimerRowCount> IntTimerTable = BuildIntTimerTable();
+
+int IntTimerRowOf(int32_t period) {
+  for (int i = 0; i < kIntTimerRowCount; ++i)
+    if (IntTimerTable[static_cast<size_t>(i)].Value == period) return i;
+  return -1;
+}
+
+TTextBoxData* TextBoxDataOf(const TDigitComp& o) { return dynamic_cast<TTextBoxData*>(o.AuxData.get()); }
+TIntTimerData* IntTimerDataOf(const TDigitComp& o) { return dynamic_cast<TIntTimerData*>(o.AuxData.get()); }
+TFSMBlockData* FSMBlockDataOf(const TDigitComp& o) { return dynamic_cast<TFSMBlockData*>(o.AuxData.get()); }
+TBoardData* BoardDataOf(const TDigitComp& o) { return dynamic_cast<TBoardData*>(o.AuxData.get()); }
+
+TVEX8Computer* BoardWindowOf(const TDigitComp& o) {
+  TBoardData* board = BoardDataOf(o);
+  return board ? board->Window.get() : nullptr;
+}
+
+// --- Files ----------------------------------------------------------------------------
+
+double FileDateToDateTime(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("Cannot read the date of the file " + path.string());
+  const std::time_t seconds = info.st_mtime;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  // Days from 30 December 1899 to 1 January 1970 are 25569; the local
+  // broken-down time is counted as if it were UTC.
+  const int64_t localSeconds = static_cast<int64_t>(timegm(&local));
+  return 25569.0 + static_cast<double>(localSeconds) / 86400.0;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) throw std::runtime_error("Cannot open the file " + path.string());
+  if (size > static_cast<uintmax_t>(std::numeric_limits<int32_t>::max()))
+    throw std::runtime_error("The file " + path.string() + " is too large");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open the file " + path.string());
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    throw std::runtime_error("Cannot read the file " + path.string());
+  return bytes;
+}
+
+std::vector<std::string> FirmwareSourceLines(const TVEX8FirmWare& firmware) {
+  std::vector<std::string> lines;
+  const auto& bytes = firmware.Contents;
+  size_t start = 0;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    const bool end = i == bytes.size();
+    if (!end && bytes[i] != '\n' && bytes[i] != '\r') continue;
+    if (end && start == i) break;  // no empty line after a final line end
+    lines.push_back(platform::Cp1252ToUtf8(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, i - start)));
+    if (!end && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  return lines;
+}
+
+// --- Allocation ------------------------------------------------------------------------
+
+TAuxRecord* TCircuitDatabase::NewAuxRecord(TDigitComp& o) {
+  std::unique_ptr<TAuxRecord> record;
+  switch (o.Kind) {
+    case kindDip4: case kindDip4Bus: record = std::make_unique<TSlotRecord>(kInputArray4Slots); break;
+    case kindDip8: case kindDip8Bus: record = std::make_unique<TSlotRecord>(kInputArray8Slots); break;
+    case kindLed4: case kindLed4Bus: record = std::make_unique<TSlotRecord>(kOutputArray4Slots); break;
+    case kindLed8: case kindLed8Bus: record = std::make_unique<TSlotRecord>(kOutputArray8Slots); break;
+    case kindHex1: case kindHex1Bus: case kindLegacyHexDisplay:
+      record = std::make_unique<TSlotRecord>(kDisplaySlots);
+      break;
+    case kindHex2: case kindHex2Bus: record = std::make_unique<TSlotRecord>(kDisplay2HexSlots); break;
+    case kindLegacyAdder: record = std::make_unique<TSlotRecord>(kAdderSlots); break;
+    case kindTimer: record = std::make_unique<TIntTimerData>(); break;
+    case kindFSM: record = std::make_unique<TFSMBlockData>(); break;
+    case kindVEX8: record = std::make_unique<TBoardData>(); break;
+    case kindTextBox: record = std::make_unique<TTextBoxData>(); break;
+    default: return nullptr;
+  }
+  o.AuxData = std::move(record);
+  return o.AuxData.get();
+}
+
+void TCircuitDatabase::FreeAuxRecord(TDigitComp& o) { o.AuxData.reset(); }
+
+// --- Set-up family ---------------------------------------------------------------------
+
+int TCircuitDatabase::AttachAuxData(TDigitComp& o, int mode, const TDigitComp* source, TFSMstream* fsmFile) {
+  switch (o.Kind) {
+    case kindDip4: case kindDip4Bus: return Insert_SetupAuxData_InputArray4(&o, mode);
+    case kindDip8: case kindDip8Bus: return Insert_SetupAuxData_InputArray8(&o, mode);
+    case kindLed4: case kindLed4Bus: return Insert_SetupAuxData_OutputArray4(&o, mode);
+    case kindLed8: case kindLed8Bus: return Insert_SetupAuxData_OutputArray8(&o, mode);
+    case kindHex1: case kindHex1Bus: case kindLegacyHexDisplay: return Insert_SetupAuxData_Display(&o, mode);
+    case kindHex2: case kindHex2Bus: return Insert_SetupAuxData_Display2Hex(&o, mode);
+    case kindLegacyAdder: return Insert_SetupAuxData_Adder(&o, mode);
+    case kindTimer: return Insert_SetupAuxData_IntTimer(&o, source, mode);
+    case kindTextBox: return Insert_SetupAuxData_TextBox(&o, source, mode);
+    case kindFSM: return Insert_SetupAuxData_FSM(&o, fsmFile);
+    case kindVEX8: {
+      const TVEX8FirmWare* firmware = source ? source->Firmware.get() : nullptr;
+      return Insert_SetupAuxData_VEX8(&o, mode, firmware);
+    }
+    default: return 0;
+  }
+}
+
+namespace {
+
+// A zero-filled slot record; an object back from the undo of its deletion
+// keeps the record it still holds.
+int SetupSlotRecord(TCircuitDatabase& db, TDigitComp* o, int mode) {
+  if (!o || mode < 0 || mode > 2) return 37;
+  try {
+    if (mode == 1 && dynamic_cast<TSlotRecord*>(o->AuxData.get())) return 0;
+    return db.NewAuxRecord(*o) ? 0 : 37;
+  } catch (const std::exception&) {
+    o->AuxData.reset();
+    return 37;
+  }
+}
+
+}  // namespace
+
+int TCircuitDatabase::Insert_SetupAuxData_Display(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+int TCircuitDatabase::Insert_SetupAuxData_Display2Hex(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+int TCircuitDatabase::Insert_SetupAuxData_OutputArray4(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+int TCircuitDatabase::Insert_SetupAuxData_OutputArray8(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+int TCircuitDatabase::Insert_SetupAuxData_InputArray4(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+int TCircuitDatabase::Insert_SetupAuxData_InputArray8(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+int TCircuitDatabase::Insert_SetupAuxData_Adder(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+
+int TCircuitDatabase::Insert_SetupAuxData_IntTimer(TDigitComp* o, const TDigitComp* source, int mode) {
+  if (!o || mode < 0 || mode > 2) return 37;
+  if (mode == 1 && IntTimerDataOf(*o)) return 0;  // the record is still in place
+  try {
+    auto record = std::make_unique<TIntTimerData>();
+    if (mode != 2) {
+      int row = CircuitHost().Options().DefaultIntTimerRow;
+      if (row < 0 || row >= kIntTimerRowCount) row = kDefaultIntTimerRow;
+      record->Counter() = 0;
+      record->Period() = IntTimerTable[static_cast<size_t>(row)].Value;
+      if (o->Name.empty()) o->Name = "Timer";
+    } else if (source) {
+      if (const TIntTimerData* from = IntTimerDataOf(*source)) {
+        record->Counter() = from->Counter();
+        record->Period() = from->Period();
+      }
+      o->Name = source->Name;
+    }
+    o->AuxData = std::move(record);
+    return 0;
+  } catch (const std::exception&) {
+    return 37;
+  }
+}
+
+int TCircuitDatabase::Insert_SetupAuxData_TextBox(TDigitComp* o, const TDigitComp* source, int mode) {
+  if (!o || mode < 0 || mode > 2) return 37;
+  if (mode == 1 && TextBoxDataOf(*o)) return 0;  // the record is still in place
+  try {
+    auto record = std::make_unique<TTextBoxData>();
+    if (mode != 2) {
+      const TOpzioniDelProgramma& d = CircuitHost().Options();
+      record->Text = d.DefBoxText;
+      record->Bordered = d.DefBordered;
+      record->Opaque = d.DefOpaque;
+      record->Shadowed = d.DefShadowed;
+      record->BackgroundColor = d.DefBackGndColor;
+      record->BorderColor = d.DefBorderColor;
+      record->ShadowColor = d.DefShadowColor;
+      record->FontNameIndex = d.DefFontNameIndex;
+      record->FontHeightIndex = d.DefFontHeightIndex;
+      record->FontColor = d.DefFontColor;
+      record->Bold = d.DefFontBold;
+      record->Italic = d.DefFontItalic;
+      record->TextMargin = d.DefTextMargin;
+      record->TextAlign = d.DefTextAlign;
+      record->ArrowProperties = d.DefArrowProperties;
+      record->ArrowTarget = 0;
+    } else if (source) {
+      if (const TTextBoxData* from = TextBoxDataOf(*source)) {
+        *record = *from;
+        record->ArrowTarget = 0;  // the copy points nowhere
+      }
+    }
+    o->AuxData = std::move(record);
+    return 0;
+  } catch (const std::exception&) {
+    return 37;
+  }
+}
+
+int TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstream* file) {
+  if (!o || !file) return 37;
+  try {
+    auto record = std::make_unique<TFSMBlockData>();
+    record->Interpreter = std::make_unique<gant::TOMSF>();
+    if (!file->Contents) return 36;
+    // Keep the contents alive while reading, whatever the library does.
+    const std::shared_ptr<std::vector<uint8_t>> contents = file->Contents;
+    if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::kLoadOk) return 36;
+    RegisterFSMStream(*file);
+    if (o->Name.empty()) o->Name = record->Interpreter->FileName;
+    o->AuxData = std::move(record);
+    return 0;
+  } catch (const std::exception&) {
+    return 37;
+  }
+}
+
+int TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, int mode, const TVEX8FirmWare* source) {
+  if (!o || mode < 0 || mode > 2) return 37;
+  // Kept until the set-up succeeded, so that a failure leaves the object as
+  // it was.
+  std::unique_ptr<TAuxRecord> previousAux = std::move(o->AuxData);
+  std::unique_ptr<TVEX8FirmWare> previousFirmware;
+  try {
+    auto record = std::make_unique<TBoardData>();
+    record->Window = CircuitHost().CreateBoardWindow();
+    TVEX8Computer* window = record->Window.get();
+    if (window) {
+      window->SetComponentID(o->ID);
+      window->OnViewOption = [this](TVEX8Computer& sender, int option) { PropagateVEX8ViewOption(sender, option); };
+      window->OnStepRequest = [this](TVEX8Computer& sender, int64_t id) { ForwardVEX8BoardEvent(sender, id); };
+    }
+    o->AuxData = std::move(record);
+    if (mode == 1) {
+      if (!o->Firmware) o->Firmware = std::make_unique<TVEX8FirmWare>();
+    } else {
+      auto firmware = std::make_unique<TVEX8FirmWare>();
+      if (mode == 2 && source) {
+        firmware->FileName = source->FileName;
+        firmware->FileDate = source->FileDate;
+        firmware->Size = source->Size;
+        firmware->Contents = source->Contents;
+      }
+      firmware->Placement = CircuitHost().DefaultBoardPlacement();
+      previousFirmware = std::move(o->Firmware);
+      o->Firmware = std::move(firmware);
+      if (mode == 0) o->Name = "<a label>";
+    }
+    if (mode != 0 && !o->Firmware->FileName.empty()) AssemblyLoadVEX8FirmWare(*o);
+    if (window) {
+      window->RestoreWindowsPlacement(o->Firmware->Placement);
+      window->UpdateCaption(o->Name, o->Firmware->FileName);
+    }
+    return 0;
+  } catch (const std::exception&) {
+    if (mode != 1) o->Firmware = std::move(previousFirmware);
+    o->AuxData = std::move(previousAux);
+    return 37;
+  }
+}
+
+// --- Text boxes and timers -------------------------------------------------------------
+
+int TCircuitDatabase::CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& r, TDigitComp*& blocking,
+                                     const TGridRect& area) const {
+  try {
+    blocking = nullptr;
+    if (r.Left < area.Left || r.Top < area.Top || r.Right > area.Right || r.Bottom > area.Bottom) return 2;
+    if (r.Right - r.Left < 2 || r.Bottom - r.Top < 2) return 3;
+    if (textBox) {
+      if (TDigitComp* other = OtherComponentOverlapping(r, *textBox)) {
+        blocking = other;
+        return 6;
+      }
+    } else if (TDigitComp* other = ComponentOverlapping(r, ifAll)) {
+      blocking = other;
+      return 6;
+    }
+    if (TDigitComp* wire = WireOverlapping(r, ifAll)) {
+      blocking = wire;
+      return 29;
+    }
+    if (TDigitComp* bus = BusOverlapping(r, ifAll)) {
+      blocking = bus;
+      return 30;
+    }
+    return 0;
+  } catch (const std::exception&) {
+    platform::RethrowWithTrace("TOComponenti.CheckTextBoxResize");
+  }
+}
+
+int TCircuitDatabase::ResizeTextBox(TDigitComp* textBox, const TGridRect& r, TDigitComp*& blocking,
+                                const TGridRect& area) {
+  try {
+    if (!textBox) return 1;
+    const int result = CheckTextBoxResize(textBox, r, blocking, area);
+    if (result != 0) return result;
+    PushUndoTextBoxResize(undo_, textBox, textBox->P1, textBox->P2, textBox->Bounds);
+    textBox->Bounds = r;
+    textBox->P2 = {r.Right - r.Left, r.Bottom - r.Top};
+    textBox->P1 = {r.Left, r.Bottom};
+    ReindexObject(*textBox);
+    SetModified(true);
+    return 0;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.ResizeTextBox", e);
+    return 37;
+  }
+}
+
+bool TCircuitDatabase::SetTextBoxArrow(TGridPoint p, TDigitComp* textBox) {
+  try {
+    TDigitComp* target = ComponentAtPoint(p);
+    TTextBoxData* data = textBox ? TextBoxDataOf(*textBox) : nullptr;
+    if (!target || !data) return false;
+    PushUndoTextBoxArrow(undo_, textBox, data->ArrowTarget, data->ArrowProperties);
+    data->ArrowTarget = target == textBox ? 0 : target->ID;
+    SetModified(true);
+    return true;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.SetTextBoxArrow", e);
+    return false;
+  }
+}
+
+bool TCircuitDatabase::ClearTextBoxArrow(TDigitComp* textBox) {
+  try {
+    TTextBoxData* data = textBox ? TextBoxDataOf(*textBox) : nullptr;
+    if (!data) return false;
+    PushUndoTextBoxArrow(undo_, textBox, data->ArrowTarget, data->ArrowProperties);
+    data->ArrowTarget = 0;
+    SetModified(true);
+    return true;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.ClearTextBoxArrow", e);
+    return false;
+  }
+}
+
+void TCircuitDatabase::UpdateTextBox(TDigitComp* textBox, const TTextBoxData& data) {
+  try {
+    if (!textBox) return;
+    auto record = std::make_unique<TTextBoxData>(data);
+    PushUndoTextBoxUpdate(undo_, textBox, std::move(textBox->AuxData));
+    textBox->AuxData = std::move(record);
+    SetModified(true);
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.UpdateTextBox", e);
+  }
+}
+
+int TCircuitDatabase::UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data) {
+  try {
+    TIntTimerData* record = timer ? IntTimerDataOf(*timer) : nullptr;
+    if (!record || data.Slots.size() < kIntTimerSlots) return 0;
+    const int32_t period = data.Slots[7];
+    if (period < kMinIntTimerPeriod || period > kMaxIntTimerPeriod) return 0;
+    if (period == record->Period() && name == timer->Name) return 0;
+    PushUndoIntTimer(undo_, timer, record->Period(), timer->Name);
+    record->Period() = period;
+    timer->Name = name;
+    SetModified(true);
+    return 1;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.UpdateIntTimer", e);
+    return 0;
+  }
+}
+
+void TCircuitDatabase::UndoUpdateIntTimer(TIntTimerUpdateInfo& info) {
+  if (!info.Timer) return;
+  if (TIntTimerData* record = IntTimerDataOf(*info.Timer)) record->Period() = info.OldPeriod;
+  info.Timer->Name = info.OldName;
+  info.Timer->Selected = true;
+  RebuildSelectionList();
+  SetModified(true);
+}
+
+// --- Board windows ----------------------------------------------------------------------
+
+void TCircuitDatabase::PropagateVEX8ViewOption(TVEX8Computer& sender, int option) {
+  for (TDigitComp* c : CategoryObjects(icComponents)) {
+    if (c->Kind != kindVEX8) continue;
+    TVEX8Computer* window = BoardWindowOf(*c);
+    if (window && window != &sender) window->ApplyViewOption(option);
+  }
+}
+
+void TCircuitDatabase::ForwardVEX8BoardEvent(TVEX8Computer&, int64_t boardID) { DoBoardStep(boardID); }
+
+// --- Deletion ------------------------------------------------------------------------------
+
+void TCircuitDatabase::DetachComponentAuxData(TDigitComp& component, std::unique_ptr<TFSMstream>& fsmFile) {
+  fsmFile.reset();
+  if (component.Kind == kindFSM) {
+    const std::string name = component.AuxData ? component.AuxData->LibraryName() : std::string();
+    if (!name.empty()) {
+      TFSMstream* entry = nullptr;
+      std::unique_ptr<TFSMstream> removed = ReleaseFSMStream(name, &entry);
+      if (removed)
+        fsmFile = std::move(removed);
+      else if (entry)
+        fsmFile = std::make_unique<TFSMstream>(*entry);
+    }
+    component.AuxData.reset();
+  } else if (component.Kind == kindVEX8) {
+    // The board's window closes with it; the firmware stays with the object.
+    component.AuxData.reset();
+  }
+  // The other records hold plain data and stay with the object, so that the
+  // undo of the deletion finds them in place.
+}
+
+}  // namespace zelk

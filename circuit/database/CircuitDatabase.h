@@ -1,0 +1,1094 @@
+#pragma once
+// The in-memory circuit: one TDigitComp per object in the ordered item list,
+// threaded into five categories, the state of the circuit as a whole and the
+// events through which the database reports to its owner.  Also the records
+// the undo journal keeps.
+//
+// Lookups by identifier, point and rectangle answer what a walk of the item
+// list in ascending identifier order would find first, but go through
+// indexes kept beside the list: the categories are sorted vectors and every
+// object of the list sits in a grid of cells.  Code that changes the bounds,
+// points or pin coordinates of an object that is in the list calls
+// UpdateBoundingRect, OffsetObject or ReindexObject afterwards.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "BasicObject.h"
+#include "CircuitHost.h"
+#include "ComponentCatalogue.h"
+#include "UInputVectors.h"
+#include "DocumentBase.h"
+#include "SegmentSets.h"
+#include "ZELKGlob.h"
+
+namespace gant {
+class TOMSF;
+}
+
+namespace zelk {
+
+struct TNetRecord;
+class TLookupIndex;
+class TStreamReader;
+class TStreamWriter;
+
+using TPinCoordinates = std::vector<TGridPoint>;
+using TIDToPins = std::vector<int64_t>;
+using TNetListArray = std::vector<TNetRecord*>;  // nets are owned by the database's net list
+
+// One FPGA pin assignment of an object; the values belong to the export.
+struct TPinAssignItem {
+  uint8_t BoardIndex = 0;
+  int32_t Value1 = 0;
+  uint8_t Value2 = 0;
+  int32_t Value3 = 0;
+  int32_t Value4 = 0;
+  int32_t Value5 = 0;
+  friend bool operator==(const TPinAssignItem&, const TPinAssignItem&) = default;
+};
+using TPinAssignList = std::vector<TPinAssignItem>;
+
+// Input and output counts of the state machine of an FSM block.
+struct TFSMPinCounts {
+  int32_t Inputs = 8;
+  int32_t Outputs = 8;
+};
+
+// The kind-specific auxiliary record of the special components.
+class TAuxRecord {
+ public:
+  virtual ~TAuxRecord() = default;
+  // FSM blocks: the counts of the attached machine; false for other records.
+  virtual bool FSMPinCounts(TFSMPinCounts& counts) const {
+    (void)counts;
+    return false;
+  }
+  // FSM blocks: the name of the library entry of the attached machine.
+  virtual std::string LibraryName() const { return {}; }
+};
+
+// Working slots of DIP switches, LED bars, displays, the adder and the timer.
+class TSlotRecord : public TAuxRecord {
+ public:
+  explicit TSlotRecord(size_t count) : Slots(count, 0) {}
+  std::vector<int32_t> Slots;
+};
+
+// Text and style of a text box.
+class TTextBoxData : public TAuxRecord {
+ public:
+  std::string Text;
+  bool Bordered = false;
+  bool Opaque = false;
+  bool Shadowed = false;
+  uint32_t BackgroundColor = 0;
+  uint32_t BorderColor = 0;
+  uint32_t ShadowColor = 0;
+  int32_t FontNameIndex = 0;
+  int32_t FontHeightIndex = 0;
+  uint32_t FontColor = 0;
+  bool Bold = false;
+  bool Italic = false;
+  int32_t TextMargin = 0;
+  int32_t TextAlign = 0;
+  int64_t ArrowTarget = 0;
+  int32_t ArrowProperties = 0;
+};
+
+// The program a microcomputer board runs.
+struct TVEX8FirmWare {
+  std::string FileName;
+  double FileDate = 0;
+  int32_t Size = 0;
+  std::vector<uint8_t> Contents;
+  TVEX8WindowsPlacement Placement;
+};
+
+// One compiled state-machine file embedded in the circuit.  Copies share the
+// contents.
+struct TFSMstream {
+  std::string Name;
+  double FileDate = 0;
+  int32_t Size = 0;
+  std::shared_ptr<std::vector<uint8_t>> Contents;
+  int32_t RefCount = 0;
+};
+using TFSMLibrary = std::vector<std::unique_ptr<TFSMstream>>;
+
+// Kept by the item list for its indexes; not part of the object's data and
+// never copied.
+struct TListBookkeeping {
+  uint64_t Stamp = 0;     // order of entry; the later of two equal identifiers comes first
+  bool InList = false;
+  bool Indexed = false;
+  bool Misfiled = false;  // its identifier names a kind of another category
+  TGridRect IndexedRect{};
+};
+
+// One object of a circuit.  A new record is zero-filled; the factories of the
+// editing operations give it its real values.
+struct TDigitComp {
+  TDigitComp() = default;
+  TDigitComp(const TDigitComp&) = delete;
+  TDigitComp& operator=(const TDigitComp&) = delete;
+  ~TDigitComp();
+
+  int64_t ID = 0;
+  uint8_t Kind = 0;
+  // 0..3 components, taps, splits, text boxes; 7 nodes; 4/5 horizontal and
+  // vertical segments.
+  uint8_t Orientation = 0;
+  TGridPoint P1{};
+  TGridPoint P2{};
+  TGridRect Bounds{};
+  TGridRect LabelRect{};  // bus segments; Left -1 when no label is shown
+  std::string Name;
+  TCompPinTable PinTable;
+  int32_t PinCount = 0;
+  int32_t NodeDegree = 0;
+  TPinCoordinates PinCoords;
+  TIDToPins Links;
+  TBusFormat BusFormat{0, 0, 0, 0};
+  TSegmentSet* SegmentSet = nullptr;
+  int32_t BusNumber = 0;
+  TNetListArray Nets;
+  bool Selected = false;
+  bool Marked = false;
+  std::array<int32_t, 2> ScanStamps{};
+  int32_t ObservedIndex = 0;
+  bool Changed = false;
+  int32_t ClockRateIndex = 0;
+  int32_t InitialValue = 0;
+  TInputVectorList InputVectors;
+  TPinAssignList PinAssignments;
+  std::array<int32_t, 3> ExportIndexes{};
+  // The auxiliary record of the special kinds; for the other kinds the
+  // simulator keeps the kernel element index in KernelIndex instead.
+  std::unique_ptr<TAuxRecord> AuxData;
+  int64_t KernelIndex = 0;
+  // Boards: their firmware; one-bit inputs (100..104): the kernel input port.
+  std::unique_ptr<TVEX8FirmWare> Firmware;
+  int32_t InputPortNumber = 0;
+  uint8_t LogicLevel = 0;
+
+  TListBookkeeping List;
+
+  bool IsSegment() const { return Kind == kindWire || Kind == kindBus; }
+  bool IsNode() const { return Kind == kindWireNode || Kind == kindBusNode; }
+};
+
+// One electrical net.  Members are held by value: nobody keeps the address
+// of a member beyond a walk of its net.
+struct TNetMember {
+  int64_t MemberID = 0;
+  TDigitComp* Object = nullptr;
+};
+
+struct TNetRecord {
+  int32_t Number = 0;
+  std::vector<TNetMember> Members;
+  int32_t KernelNodeIndex = 0;
+};
+using TNetList = std::vector<std::unique_ptr<TNetRecord>>;
+
+// One entry of the bus label list, indexed by super-set number.
+struct TSegmentLabel {
+  std::string NameText;
+  int32_t Number = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Undo journal records
+
+enum TUndoKind : uint8_t {
+  ukWireBusInsertion = 1,
+  ukComponentInsertion = 2,
+  ukSegmentDelete = 3,
+  ukComponentDelete = 4,
+  ukSelectionDelete = 5,
+  ukMovedSegment = 6,
+  ukMovedComponent = 7,
+  ukMove = 8,
+  ukPaste = 9,
+  ukTextBoxResize = 10,
+  ukTextBoxArrow = 11,
+  ukTextBoxUpdate = 12,
+  ukIntTimer = 13,
+  ukTapIndex = 14,
+  ukTapGroup = 15,
+  ukFlashRom = 16,
+  ukProperties = 17,
+  ukBusIndexes = 19,
+  ukBusLabelFlags = 20,
+  ukBusLabelPosition = 21,
+  ukInitialValue = 22,
+  ukTrackOrder = 23,
+  ukTimingGroup = 24,
+  ukSelection = 25,
+  ukPaperFormat = 26,
+};
+
+class TUndoPayload {
+ public:
+  virtual ~TUndoPayload() = default;
+};
+
+struct TUndoEntry {
+  uint8_t Kind = 0;
+  std::unique_ptr<TUndoPayload> Payload;  // none for kind 25
+  // Bus names that the edit or its rebuild erased or replaced where buses
+  // named alike were joined; the undo gives them back.
+  std::vector<TErasedBusName> ErasedNames;
+};
+// Oldest first, newest last.
+using TUndoJournal = std::vector<std::unique_ptr<TUndoEntry>>;
+
+// What lay at a pin or segment end when it was connected.  Case 1: the
+// interior of segment TargetSegment (split into Extra1 and Extra2 with node
+// Extra3); 2: a free end or pin Target; 3: the in-line free end EndIndex of
+// TargetSegment (absorbed); 4: a linked end Target linked to Extra1, joined
+// by node Extra2; 5: node Target.  Segments taken out of the circuit are
+// owned here until undo puts them back.
+struct TInfoPinIns {
+  uint8_t Case = 0;
+  int64_t Target = 0;
+  std::unique_ptr<TDigitComp> TargetSegment;
+  TDigitComp* TargetRef = nullptr;  // the segment of cases 1 and 3, also while it is owned elsewhere
+  int32_t EndIndex = 0;
+  int64_t Extra1 = 0;
+  int64_t Extra2 = 0;
+  int64_t Extra3 = 0;
+};
+using TInfoPin_CompIns = std::vector<TInfoPinIns>;
+
+// How one link slot was cut loose.  Case 1: a direct link; 2: a full node
+// lost a place; 3: Node and the straight-through Segment1 and Segment2 were
+// replaced by segment Merged; 4: Node was taken out and its two other links
+// joined.  Objects taken out are owned here.
+struct TInfoPinDel {
+  uint8_t Case = 0;
+  std::unique_ptr<TDigitComp> Node;
+  std::unique_ptr<TDigitComp> Segment1;
+  std::unique_ptr<TDigitComp> Segment2;
+  int64_t Merged = 0;
+};
+using TInfoPin_CompDel = std::vector<TInfoPinDel>;
+
+// Segments whose names a bus-name recovery gave (not owned).
+using TNamedSegmentList = std::vector<TDigitComp*>;
+
+struct TInsertedSegmInfo : TUndoPayload {  // kind 1
+  int64_t ID = 0;
+  std::array<TInfoPinIns, 2> Ends;
+};
+
+struct TInsertedCompInfo : TUndoPayload {  // kind 2
+  int64_t ID = 0;
+  TInfoPin_CompIns Pins;
+};
+
+struct TDeletedSegmInfo : TUndoPayload {  // kind 3
+  std::unique_ptr<TDigitComp> Segment;
+  std::array<TInfoPinDel, 2> Ends;
+  TNamedSegmentList NewlyNamed;
+  bool RebuildAfterUndo = true;
+};
+
+struct TDeletedCompInfo : TUndoPayload {  // kind 4
+  std::unique_ptr<TDigitComp> Component;
+  TInfoPin_CompDel Pins;
+  std::unique_ptr<TFSMstream> FSMFile;
+  TNamedSegmentList NewlyNamed;
+  bool RebuildAfterUndo = true;
+};
+
+struct TSelectionDeleteInfo : TUndoPayload {  // kind 5
+  TUndoJournal SubJournal;
+  TNamedSegmentList NewlyNamed;
+};
+
+struct TMovedSegmInfo : TUndoPayload {  // kind 6
+  TDigitComp* Segment = nullptr;
+  std::unique_ptr<TDigitComp> Held;  // the segment while it is out of the item list
+  std::array<TInfoPinDel, 2> Unlink;
+  int64_t SavedLink1 = 0;
+  int64_t SavedLink2 = 0;
+  bool Connected = false;
+  std::array<TInfoPinIns, 2> NewEnds;
+};
+
+struct TMovedCompInfo : TUndoPayload {  // kind 7
+  TDigitComp* Component = nullptr;
+  std::unique_ptr<TDigitComp> Held;  // the component while it is out of the item list
+  TInfoPin_CompDel Unlink;
+  TIDToPins SavedLinks;
+  TInfoPin_CompIns NewPins;
+};
+
+struct TMoveInfo : TUndoPayload {  // kind 8
+  TGridPoint Offset{};
+  TUndoJournal SubJournal;
+};
+
+struct TPasteInfo : TUndoPayload {  // kind 9
+  TUndoJournal SubJournal;
+};
+
+struct TTextBoxResizeInfo : TUndoPayload {  // kind 10
+  TDigitComp* TextBox = nullptr;
+  TGridPoint OldP1{};
+  TGridPoint OldP2{};
+  TGridRect OldBounds{};
+};
+
+struct TTextBoxArrowInfo : TUndoPayload {  // kind 11
+  TDigitComp* TextBox = nullptr;
+  int64_t OldTarget = 0;
+  int32_t OldProperties = 0;
+};
+
+struct TTextBoxUpdateInfo : TUndoPayload {  // kind 12
+  TDigitComp* TextBox = nullptr;
+  std::unique_ptr<TAuxRecord> OldData;
+};
+
+struct TIntTimerUpdateInfo : TUndoPayload {  // kind 13
+  TDigitComp* Timer = nullptr;
+  int32_t OldPeriod = 0;
+  std::string OldName;
+};
+
+struct TTapIndexInfo : TUndoPayload {  // kind 14
+  TDigitComp* Tap = nullptr;
+  TBusFormat OldFormat;
+  bool AutoIncrementRequest = false;
+};
+
+struct TTapGroupItem {
+  TDigitComp* Tap = nullptr;
+  int32_t WireIndex = 0;
+};
+using TTapGroupArray = std::vector<TTapGroupItem>;
+
+struct TTapGroupOffsetInfo : TUndoPayload {  // kind 15
+  TTapGroupArray Taps;
+};
+
+struct TFlashRomInfo : TUndoPayload {  // kind 16
+  TDigitComp* Board = nullptr;
+  std::unique_ptr<TVEX8FirmWare> OldFirmware;
+};
+
+struct TPropCompInfo : TUndoPayload {  // kind 17
+  TDigitComp* Component = nullptr;
+  int32_t OldClockRateIndex = 0;
+  int32_t OldInitialValue = 0;
+  std::string OldName;
+};
+
+struct TBusIndexesInfo : TUndoPayload {  // kind 19
+  std::vector<std::pair<TDigitComp*, int16_t>> Pairs;
+};
+
+struct TBusFormatInfo : TUndoPayload {  // kinds 20 and 21
+  TDigitComp* Bus = nullptr;
+  TBusFormat OldFormat;
+};
+
+struct TInitialValueInfo : TUndoPayload {  // kind 22
+  TDigitComp* Component = nullptr;
+  int32_t OldClockRateIndex = 0;
+  int32_t OldInitialValue = 0;
+};
+
+struct TTimingVerticalListInfo : TUndoPayload {  // kind 23
+  std::vector<TTrackOrderRecord> Records;
+  std::string Name;
+};
+
+struct TTimingGroupInfo : TUndoPayload {  // kind 24
+  TUndoJournal SubJournal;
+};
+
+struct TPaperFormatInfo : TUndoPayload {  // kind 26
+  uint8_t OldIndex = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+// Iteration categories and filters.
+enum TIterCategory : uint8_t {
+  icAll = 0,
+  icComponents = 1,
+  icWireSegments = 2,
+  icBusSegments = 3,
+  icWireNodes = 4,
+  icBusNodes = 5,
+  icPasteGroup = 6,
+};
+
+enum TIterFilter : uint8_t {
+  ifAll = 0,
+  ifSelected = 1,
+  ifNotSelected = 2,
+  ifSelectedNotMarked = 3,
+  ifNeitherSelectedNorMarked = 4,
+  ifNotSegment = 5,
+  ifWireSegments = 6,
+  ifBusSegments = 7,
+  ifSegments = 8,
+};
+
+// Walks one category with a filter in ascending identifier order; invalid
+// after any change of the item list.
+struct TObjectIterator {
+  int Position = 0;
+  TDigitComp* Previous = nullptr;
+  uint8_t Category = 0;
+  uint8_t Filter = 0;
+};
+
+// A new clock-rate row and initial value for an observed object.
+struct TObservedValueChange {
+  TDigitComp* Object = nullptr;
+  int32_t ClockRateIndex = 0;
+  int32_t InitialValue = 0;
+};
+
+struct TPaperFormatRow {
+  const char* Name;
+  int32_t Code;
+};
+extern const std::array<TPaperFormatRow, 6> PaperFormats;
+
+// Outline of every kind relative to its anchor in orientation 0.
+extern const std::array<TGridRect, kKindCount> ComponentOutlines;
+
+// Results of the placement checks and of the operations that place objects.
+enum TPlacementCode : uint8_t {
+  pcDone = 0,
+  pcNothingToDo = 1,          // a segment whose two points coincide
+  pcOutsideMargins = 2,
+  pcTextBoxTooSmall = 3,
+  pcWireOverComponent = 4,
+  pcBusOverComponent = 5,
+  pcComponentOverlap = 6,
+  pcWireAcrossPin = 7,
+  pcBusAcrossPin = 8,
+  pcWireAcrossEnd = 9,
+  pcBusAcrossEnd = 10,
+  pcWireOnBusPin = 11,
+  pcBusOnWirePin = 12,
+  pcBusOnOtherWidthPin = 13,
+  pcWireOnBus = 14,
+  pcBusOnWire = 15,
+  pcBusOnOtherWidthBus = 16,
+  pcBusOnOtherIndexBus = 17,
+  pcBusNamesDiffer = 18,
+  pcSplitNamesDiffer = 19,
+  pcUnsizedBus = 20,
+  pcPinOnPin = 21,
+  pcWirePinOnBus = 22,
+  pcBusPinOnWire = 23,
+  pcBusPinOtherWidth = 24,
+  pcWireAlongWire = 25,
+  pcBusAlongWire = 26,
+  pcWireAlongBus = 27,
+  pcBusAlongBus = 28,
+  pcComponentOverWire = 29,
+  pcComponentOverBus = 30,
+  pcFSMUnreadable = 36,
+  pcFailed = 37,  // an exception, or the object was not made
+};
+
+// The selected objects in the order they were selected, with a set beside
+// them for quick membership tests.
+class TSelectionList {
+ public:
+  bool Contains(const TDigitComp* o) const { return members_.count(o) != 0; }
+  bool Add(TDigitComp* o) {
+    if (!members_.insert(o).second) return false;
+    items_.push_back(o);
+    return true;
+  }
+  void Remove(const TDigitComp* o) {
+    if (members_.erase(o) == 0) return;
+    items_.erase(std::find(items_.begin(), items_.end(), o));
+  }
+  void Clear() {
+    items_.clear();
+    members_.clear();
+  }
+  const std::vector<TDigitComp*>& Items() const { return items_; }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  TDigitComp* front() const { return items_.front(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<TDigitComp*> items_;
+  std::unordered_set<const TDigitComp*> members_;
+};
+
+class TCircuitDatabase : public TDocumentBase {
+ public:
+  using TOnRepaintRect = std::function<void(TCircuitDatabase& sender, TGridRect& rect)>;
+  using TOnNotify = std::function<void(TCircuitDatabase& sender)>;
+  using TOnSelectionCount = std::function<void(TCircuitDatabase& sender, int count)>;
+  using TOnCheckMessage = std::function<void(TCircuitDatabase& sender, const std::string& text, int32_t number)>;
+  using TOnBoardStep = std::function<void(TCircuitDatabase& sender, int64_t id)>;
+  using TOnFSMConflict = std::function<void(TCircuitDatabase& sender, bool pasting, const std::string& name,
+                                            double newDate, int32_t newSize, double oldDate, int32_t oldSize)>;
+  using TOnFSMMessage = std::function<void(TCircuitDatabase& sender, uint8_t code, const std::string& name)>;
+  using TOnCopyToClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>* stream)>;
+  using TOnPasteFromClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>& stream)>;
+
+  explicit TCircuitDatabase(TCircuitHost& host = NullCircuitHost());
+  ~TCircuitDatabase() override;
+
+  TCircuitHost& CircuitHost() const { return circuitHost_; }
+
+  // --- Item list -----------------------------------------------------------
+  void Clear() override;
+  bool CompareItems(const TDigitComp& a, const TDigitComp& b) const override;
+  bool ReadData(const std::string& fullFileName) override;
+  bool WriteData(const std::string& fullFileName) override;
+  std::unique_ptr<TDigitComp> CopyItem(const TDigitComp* source) override;
+  void DisposeItem(std::unique_ptr<TDigitComp>& item) override;
+  void DisposePasteItem(std::unique_ptr<TDigitComp>& item) override;
+  void RebuildChains() override;
+  void ClearChains();
+
+  // --- Pin tables and identifiers -------------------------------------------
+  void InitPinTables();
+  void FreePinTables();
+  const TCompPinTable& GetPinTable(int kind) const;
+  std::string GetKindName(int kind) const;
+  std::string GetKindNameOfID(int64_t id) const;
+  bool IsOutputPin(int32_t pin, int kind) const;
+  int64_t MakePinID(const TDigitComp& object, int32_t pin) const;
+  int64_t MakePinIDOfKind(int kind, int32_t pin, int64_t id) const;
+
+  // --- Records ---------------------------------------------------------------
+  int32_t GetPinCount(const TDigitComp& object) const;
+  void ComputePinCoords(TDigitComp& object, const TFSMPinCounts* fsm = nullptr);
+  void ClearLinks(TDigitComp& object);
+  void DisposeAuxData(TDigitComp& object, bool releaseLibraryEntry);
+  void FreeInputVectors(TDigitComp& object);
+
+  // --- Geometry ---------------------------------------------------------------
+  static uint8_t SegmentDirection(TGridPoint a, TGridPoint b, TGridPoint& low, TGridPoint& high);
+  static void RotateRect(const TGridRect& rect, TGridPoint origin, TGridRect& out, uint8_t orientation);
+  void UpdateBoundingRect(TDigitComp& object);
+  void OffsetObject(TDigitComp& object, TGridPoint offset);
+  // Tells the lookup indexes that the geometry of an object changed.
+  void ReindexObject(TDigitComp& object);
+
+  // --- Paper format, zoom, board, track order ---------------------------------
+  void SetPaperFormat(int index);
+  int GetPaperFormat() const;
+  int32_t PaperFormatCode() const { return paperFormat_; }
+  void SetPaperFormatCode(int32_t code) { paperFormat_ = code; }
+  void ChangePaperFormat(int index);
+  void SetPaperFormatNoUndo(int index);
+  int32_t Zoom = 5;
+  uint8_t FPGABoard = 0;
+  TBusFormat NewBusFormat{8, 0, 0, -3};
+  int32_t PlacementCounter = 0;
+  TDigitComp& PlacementRecord() { return *placementRecord_; }
+  // Tap numbering of new taps: mode > 0 counts up, < 0 down, 0 always 0.
+  int32_t TapAutoIncrementMode = 1;
+  int32_t NextTapWireIndex = 0;
+  void GetVerticalList(TVerticalList& target) const;
+  TVerticalList& TrackOrder() { return trackOrder_; }
+  void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TObservedValueChange>& changes);
+
+  // --- Embedded state-machine files -----------------------------------------------
+  TFSMstream* LookupFSMStream(const std::string& name) const;
+  bool FSMStreamExists(const std::string& name) const { return LookupFSMStream(name) != nullptr; }
+  bool RegisterFSMStream(TFSMstream& record);
+  void StoreFSMStream(std::unique_ptr<TFSMstream> record);
+  // One reference less to the entry of that name (Entry receives it, none
+  // when absent); at count 0 it leaves the library and is handed back.
+  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr);
+  void AddRefFSMStream(const std::string& name);
+  int FSMStreamCount() const { return static_cast<int>(fsmLibrary_.size()); }
+  TFSMstream* GetFSMStream(int index) const;
+  void ClearFSMStreams();
+  void PurgeFSMStreams();
+  int CountFSMFilesToSave() const;
+
+  // --- Auxiliary data, text boxes and timers (AuxData.cpp) ---------------------
+  // The zero-filled record of the object's kind (an empty TTextBoxData for a
+  // text box), stored in the object; none for kinds without one.
+  TAuxRecord* NewAuxRecord(TDigitComp& object);
+  void FreeAuxRecord(TDigitComp& object);
+  // Set-up of the record when an object is placed (mode 0), brought back by
+  // the undo of its deletion (1) or pasted as a copy of Source (2): 0 done,
+  // 36 the state machine cannot be read, 37 failure (nothing left behind).
+  int AttachAuxData(TDigitComp& object, int mode, const TDigitComp* source, TFSMstream* fsmFile);
+  int Insert_SetupAuxData_Display(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_Display2Hex(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_OutputArray4(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_OutputArray8(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_InputArray4(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_InputArray8(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_Adder(TDigitComp* object, int mode = 0);
+  int Insert_SetupAuxData_IntTimer(TDigitComp* object, const TDigitComp* source, int mode);
+  int Insert_SetupAuxData_TextBox(TDigitComp* object, const TDigitComp* source, int mode);
+  int Insert_SetupAuxData_FSM(TDigitComp* object, TFSMstream* file);
+  int Insert_SetupAuxData_VEX8(TDigitComp* object, int mode, const TVEX8FirmWare* source);
+  int CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& rect, TDigitComp*& blocking,
+                         const TGridRect& area) const;
+  int ResizeTextBox(TDigitComp* textBox, const TGridRect& rect, TDigitComp*& blocking, const TGridRect& area);
+  bool SetTextBoxArrow(TGridPoint p, TDigitComp* textBox);
+  bool ClearTextBoxArrow(TDigitComp* textBox);
+  void UpdateTextBox(TDigitComp* textBox, const TTextBoxData& data);
+  // Only the period of Data is used; 1 when something changed, else 0.  The
+  // label is compared exactly (a change of case is a change); a period
+  // outside kMinIntTimerPeriod..kMaxIntTimerPeriod is refused (0).
+  int UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data);
+  void PropagateVEX8ViewOption(TVEX8Computer& sender, int option);
+  void ForwardVEX8BoardEvent(TVEX8Computer& sender, int64_t boardID);
+
+  // --- State-machine file of the next block, firmware (FSMLibrary.cpp, Firmware.cpp)
+  // 0 ready, 5 not found, 7 an embedded file of that name differs, 9
+  // failure, else the code of the interpreter's header read.
+  uint8_t PrepareFSMFile(const std::string& path);
+  void FreeTempFSM();
+  TFSMstream& TempFSMRecord() { return tempFSM_; }
+  gant::TOMSF* TempFSMInterpreter() const { return tempInterpreter_.get(); }
+  // Leave the outputs unchanged and answer false when there is nothing to tell.
+  bool GetFSMFileInfo(const TDigitComp& block, std::string& fileName, int32_t& size, double& date) const;
+  bool GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size, double& date) const;
+  bool AssemblyLoadVEX8FirmWare(TDigitComp& board);
+  bool LoadVEX8FlashRom(TDigitComp& board, const std::string& path);
+
+  // --- Bus taps, splits and bus labels (CircuitDatabaseTaps.cpp) ---------------------
+  void ResetTapAutoIncrement();
+  int32_t NextTapIndex();
+  TDigitComp* FindTapOrSplitBus(const TDigitComp* object) const;
+  void GetBusTapInfo(const TDigitComp& tap, int32_t& wireIndex, int32_t& width, int32_t& lowestIndex,
+                     std::string& shortName, TBusAliasesArray& aliases, int32_t& mode) const;
+  void GetSplitWiringInfo(const TDigitComp& split, std::string& busName, std::string& shortName,
+                          TBusAliasesArray& aliases, std::array<int32_t, 3>& widths,
+                          std::array<int32_t, 3>& lowestIndexes, uint8_t& orientation) const;
+  bool IsBusJunctionVisible(const TDigitComp* node) const;
+  bool UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, int32_t mode);
+  bool UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed);
+  bool SaveUndoSelectedTapIndexes(TTapGroupArray& taps);
+  bool ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format);
+  // False when the format is the bus's own or a run holds the circuit (then
+  // nothing is recorded).
+  bool ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format);
+  void ChangeBusLabelPosition(TDigitComp* bus, int16_t position);
+
+  // --- Iteration and lookups ----------------------------------------------------------
+  void FirstObject(TObjectIterator& it, uint8_t category, uint8_t filter) const;
+  bool NextObject(TObjectIterator& it, TDigitComp*& object) const;
+  // The objects of a category in list order (categories 1..5 of the iterator).
+  const std::vector<TDigitComp*>& CategoryObjects(uint8_t category) const;
+
+  TDigitComp* FindObjectByID(int64_t id) const;
+  TDigitComp* FindComponentByID(int64_t id) const;
+  TDigitComp* FindWireByID(int64_t id) const;
+  TDigitComp* FindBusByID(int64_t id) const;
+  TDigitComp* FindSegmentByID(int64_t id) const;
+  TDigitComp* FindWireNodeByID(int64_t id) const;
+  TDigitComp* FindBusNodeByID(int64_t id) const;
+  TDigitComp* FindNodeByID(int64_t id) const;
+
+  int64_t ComponentIDAtPoint(TGridPoint p) const;
+  TDigitComp* ComponentAtPoint(TGridPoint p) const;
+  TDigitComp* ComponentOrBusAtPoint(TGridPoint p) const;
+  TDigitComp* NodeAtPoint(TGridPoint p) const;
+  static bool PointInBusLabel(int32_t x, int32_t y, const TDigitComp& object);
+  TDigitComp* SegmentInteriorAt(TGridPoint p) const;
+  // The first wire segment holding the point, else the first bus segment.
+  TDigitComp* SegmentAtPoint(TGridPoint p) const;
+  int64_t HitTest(TGridPoint p, TDigitComp*& object) const;
+  TDigitComp* ComponentWithPinAt(TGridPoint p, uint8_t filter) const;
+  TDigitComp* FindConnectionAt(TGridPoint p, int kind, int32_t& pinSlot) const;
+  TDigitComp* ComponentOverlapping(const TGridRect& rect, uint8_t filter) const;
+  TDigitComp* OtherComponentOverlapping(const TGridRect& rect, const TDigitComp& object) const;
+  TDigitComp* WireOverlapping(const TGridRect& rect, uint8_t filter) const;
+  TDigitComp* BusOverlapping(const TGridRect& rect, uint8_t filter) const;
+  bool GetBoundingRect(int mode, TGridRect& rect) const;
+  bool FirstSelected(int mode, TDigitComp*& object) const;
+  int CountClockSources() const;
+  void GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, std::string& text) const;
+  static TPinAssignList CopyPinAssignList(const TPinAssignList* source);
+  void StorePinAssignList(TPinAssignList& source, TPinAssignList& target);
+  static void FreePinAssignItems(TPinAssignList* list);
+  static void FreePinAssignList(TPinAssignList* list);
+
+  // --- Nets, sets and super-sets ---------------------------------------------------------
+  TNetList& Nets() { return nets_; }
+  TSegmentSetList& SegmentSets() { return segmentSets_; }
+  TSuperSetList& SuperSets() { return superSets_; }
+  std::vector<TSegmentLabel>& SegmentLabels() { return segmentLabels_; }
+  void ClearNetlist(bool labelsToo);
+  void ClearSegmentSets();
+  void ClearSegmentLabels();
+  void SelectNetSegments(TNetRecord& net);
+  void SelectNetDrivers(TNetRecord& net);
+  // Rebuild entry points of the netlist (built with the editing operations).
+  void RebuildNetsAndRenumber();
+  void RebuildNetsWithNameRecovery(TNamedSegmentList& named);
+  // Gives the noted names back to the listed bus segments.
+  void RestoreErasedNames(std::vector<TErasedBusName>& names);
+  void NetListSuperSet_ReBuild();
+  void SuperSetIDs_ReBuild();
+  // Names the parts of buses an edit cut off their naming segment; the named
+  // segments are appended to Named.
+  void SuperSetIDs_BusNameRecovery(TNamedSegmentList& named);
+  // Plain net operations on the net list (the rebuild has its own).
+  TNetRecord* NewNet();
+  void NewNetArray(int count, TNetListArray& nets);
+  void AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID);
+  void AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id);
+  static int FindNetMember(const TNetRecord* net, int64_t memberID);
+  TNetRecord* MergeNets(TNetRecord* a, TNetRecord* b);
+  void MergeNetArrays(TNetListArray& a, TNetListArray& b);
+  void MergeTapNets(TDigitComp& wire, TDigitComp& bus, int32_t tapIndex);
+  void MergeSplitNets(TDigitComp& a, TDigitComp& b);
+  void RelinkNetMembers(TNetRecord& net);
+  void RemoveNet(TNetRecord* net);
+
+  // --- Editing: placement, insertion, segments, deletion ------------------------------
+  // A result of TPlacementCode with up to three offenders.  The checks
+  // change nothing but the bus format a start-only segment check adopts.
+  uint8_t CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter, bool skipConflicts,
+                                  const TGridRect& margins, TGridRect& bounds, TDigitComp*& obj1, TDigitComp*& obj2,
+                                  TDigitComp*& obj3) const;
+  uint8_t CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TGridPoint offset, bool startOnly, bool namesOnly,
+                                TBusFormat& busFormat, const std::string& name, int kind, uint8_t filter,
+                                const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
+                                TDigitComp*& obj3) const;
+  void PlaceNewObjectAt(TGridPoint p);
+  // Areas of an animated device in half-grid units.
+  void GetActiveAreas(const TDigitComp& object, TGridRect& area, TGridRect& area2, TGridRect& area3) const;
+
+  // The new-object template.
+  void SetupNewObject(int kind, int width, int lowestIndex, const std::string& name);
+  void SetupNewObjectWidth(int kind, int width, int lowestIndex);
+  void SetupNewObjectDefault(int kind);
+  void SetupNewBus(int kind, const TBusFormat& format, const std::string& name);
+  void ResetNewBusFormat();
+  // New records, not yet in the circuit (NewNode lists its node at once).
+  std::unique_ptr<TDigitComp> NewComponent(TGridPoint p1, TGridPoint p2, const TFSMPinCounts* fsm,
+                                           const std::string& name, uint8_t orientation, const TBusFormat& format,
+                                           int kind);
+  std::unique_ptr<TDigitComp> NewSegment(TGridPoint p1, TGridPoint p2, const std::string& name,
+                                         const TBusFormat& format, int kind);
+  TDigitComp* NewNode(TGridPoint p, int kind);
+  int32_t DefaultInitialValue(const TDigitComp& comp) const;
+  int32_t DefaultClockRateIndex(const TDigitComp& comp) const;
+  std::unique_ptr<TDigitComp> CreatePreviewComponent(TGridPoint p, int kind) const;
+  uint8_t InsertActiveComponent(const TGridRect& margins, TGridRect& bounds, TDigitComp*& obj1, TDigitComp*& obj2,
+                                TDigitComp*& obj3, TDigitComp*& newComp, int32_t& count);
+  void ClassifyEndPoint(TGridPoint p, int kind, uint8_t direction, TInfoPinIns& info) const;
+  // Mode 0 insertion, 1 move, 2 paste.  The component is not in the item list.
+  void ConnectComponentPins(TDigitComp& comp, int mode, TInfoPin_CompIns& infos);
+  // Reverts the connection; hands the component back when it was listed.
+  std::unique_ptr<TDigitComp> DisconnectComponentPins(TDigitComp& comp, TInfoPin_CompIns& infos);
+  void DisposeObject(std::unique_ptr<TDigitComp>& object);
+  int GetBussesAroundSplit(const TDigitComp& split, TDigitComp*& bus1, TDigitComp*& bus2, TDigitComp*& bus3) const;
+  void MergeSplitSuperSets(TDigitComp& split);
+
+  uint8_t InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp*& newSeg, TDigitComp*& obj1, TDigitComp*& obj2,
+                        TDigitComp*& obj3, const TGridRect& margins, bool startOnly);
+  // Connects both ends by their end records and lists the segment.
+  TDigitComp* ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, int mode, std::array<TInfoPinIns, 2>& ends);
+  std::unique_ptr<TDigitComp> DisconnectSegmentEnds(TDigitComp& seg, std::array<TInfoPinIns, 2>& ends);
+  bool IsNamingSegment(const TDigitComp& seg) const;
+
+  void DeleteOneComponent(TDigitComp* comp);
+  void DeleteOneSegment(TDigitComp* seg);
+  // Fills the case of the unlink record of one slot.
+  void ClassifyPinLink(int index, const TDigitComp& object, TInfoPinDel& info) const;
+  TDigitComp* ReconnectComponent(std::unique_ptr<TDigitComp> comp, TInfoPin_CompDel& pins);
+  TDigitComp* ReconnectSegment(std::unique_ptr<TDigitComp> seg, std::array<TInfoPinDel, 2>& ends);
+  void ClearRecoveredBusNames(TNamedSegmentList& list);
+
+  // --- Selection ------------------------------------------------------------------------
+  bool SelectionListAdd(TDigitComp* object);
+  void SelectObject(TDigitComp* object);
+  bool AddToSelection(TDigitComp* object);
+  void RebuildSelectionList();
+  int ClearSelection();
+  int SelectionCount() const { return static_cast<int>(selection_.size()); }
+  const std::vector<TDigitComp*>& SelectionList() const { return selection_.Items(); }
+  int SelectionCountWithoutNodes() const;
+  int SelectedTapCount() const;
+  TDigitComp* GetSingleSelected() const;
+  bool GetSingleSelectedOfKind(int kind, TDigitComp*& object) const;
+  bool SelectInRect(const TGridRect& rect, int mode);
+  bool SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object);
+  bool SelectSegmentSet(TGridPoint p, TDigitComp* object, bool wholeBus);
+  bool ObjectSelectByID(int32_t kernelIndex, int64_t id);
+  bool GetSelectedTaps(TTapGroupArray& taps);
+  void DeleteSelectedObjectsGroup();
+
+  // --- Undo journal ------------------------------------------------------------------------
+  TUndoJournal& UndoJournal() { return undo_; }
+  int PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info);
+  int PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info);
+  int PushUndoSegmentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedSegmInfo> info);
+  int PushUndoComponentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedCompInfo> info);
+  int PushUndoSelectionDelete(TUndoJournal& journal, TUndoJournal subJournal, TNamedSegmentList named);
+  int PushUndoMovedSegment(TUndoJournal& journal, std::unique_ptr<TMovedSegmInfo> info);
+  int PushUndoMovedComponent(TUndoJournal& journal, std::unique_ptr<TMovedCompInfo> info);
+  int PushUndoMove(TUndoJournal& journal, TGridPoint offset, TUndoJournal subJournal);
+  int PushUndoPaste(TUndoJournal& journal, TUndoJournal subJournal);
+  int PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint oldP1, TGridPoint oldP2,
+                            const TGridRect& oldBounds);
+  int PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget, int32_t oldProperties);
+  int PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox, std::unique_ptr<TAuxRecord> oldData);
+  int PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod, const std::string& oldName);
+  int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, bool autoIncrement);
+  int PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps);
+  int PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board, std::unique_ptr<TVEX8FirmWare> oldFirmware);
+  int PushUndoProperties(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
+                         int32_t oldInitialValue, const std::string& oldName);
+  int PushUndoBusIndexes(TUndoJournal& journal, std::vector<std::pair<TDigitComp*, int16_t>> pairs);
+  int PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
+  int PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
+  int PushUndoInitialValue(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
+                           int32_t oldInitialValue);
+  int PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records, const std::string& name);
+  int PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal);
+  int PushUndoSelection(TUndoJournal& journal, int selectionCount);
+  int PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex);
+  void PushSelectionUndo();
+  void RemoveSelectionEntry(TUndoJournal& journal, int k);
+  void UndoList_UndoOneStep(TUndoJournal& journal);
+  void Undo() { UndoList_UndoOneStep(undo_); }
+  bool UndoIfLastKind(uint8_t kind, TUndoJournal& journal);
+  bool UndoSelection() { return UndoIfLastKind(ukSelection, undo_); }
+  bool UndoListIsEmpty() const { return undo_.empty(); }
+  static uint8_t GetLastUndoKind(const TUndoJournal& journal);
+  static std::string GetUndoCaptionOfKind(uint8_t kind);
+  void GetUndoCaption(std::string& text) const;
+  void ClearUndoList() { FreeUndoJournal(undo_); }
+  void FreeUndoJournal(TUndoJournal& journal);
+
+  // Operations recording their own entries.
+  // False when nothing differs or a run holds the circuit (then nothing is
+  // recorded).
+  bool ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+                            int32_t initialValue);
+  void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
+                               int32_t initialValue);
+  void ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder);
+
+  // Reverts of the kinds whose records belong here.
+  void UndoSelectionDelete(TSelectionDeleteInfo& info);
+  void UndoChangeCompProperties(TPropCompInfo& info);
+  void UndoInitialValue(TInitialValueInfo& info);
+  void UndoTrackOrder(TTimingVerticalListInfo& info);
+  void UndoTimingGroup(TTimingGroupInfo& info);
+  void UndoChangeBusLabelFlags(TBusFormatInfo& info);
+  void UndoChangeBusLabelPosition(TBusFormatInfo& info);
+  void UndoResizeTextBox(TTextBoxResizeInfo& info);
+  void UndoTextBoxArrow(TTextBoxArrowInfo& info);
+  void UndoUpdateTextBox(TTextBoxUpdateInfo& info);
+
+  // Reverts and unlink steps of the editing operations (insertion, segments,
+  // deletion, move, paste, taps, timers, firmware).
+  void UndoInsertNewSegm(TInsertedSegmInfo& info);
+  void UndoInsertActiveComponent(TInsertedCompInfo& info);
+  void UndoDeleteOneSegment(TDeletedSegmInfo& info);
+  void UndoDeleteOneComponent(TDeletedCompInfo& info);
+  void UndoSegmentUnlink(TMovedSegmInfo& info);
+  void UndoComponentUnlink(TMovedCompInfo& info);
+  void UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal);
+  void UndoPasteObjectGroup(TUndoJournal& subJournal);
+  void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);
+  void UndoUpdateBusTap(TTapIndexInfo& info);
+  void UndoTapsGroupUpdate(TTapGroupArray& taps);
+  void UndoLoadVEX8FlashRom(TFlashRomInfo& info);
+  void UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info);
+  // Cut an object loose and take it out of the item list; the caller owns it.
+  std::unique_ptr<TDigitComp> UnconnectSegment(TDigitComp& segment, std::array<TInfoPinDel, 2>& ends);
+  std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPin_CompDel& pins);
+  void DetachComponentAuxData(TDigitComp& component, std::unique_ptr<TFSMstream>& fsmFile);
+
+  // --- Circuit file and clipboard stream (CircuitFile.cpp, ClipboardStream.cpp) --------
+  // Version code of a file header: 13 current .. 0, -1 unknown version, -2
+  // not a circuit file.
+  static int CheckCircuitFileVersion(const std::string& header);
+  // The whole file of the circuit in the current version.
+  void WriteCircuitImage(std::vector<uint8_t>& image);
+  // Replaces the circuit by the file in Image; Folder holds the state-machine
+  // files that old files name.  False after a refusal has been reported.
+  bool ReadCircuitImage(std::span<const uint8_t> image, const std::string& folder);
+  // Why the last read refused its file (for tools and logs; empty after success).
+  const std::string& FileErrorDetail() const { return fileErrorDetail_; }
+  void WriteZLKObject(TStreamWriter& stream, TDigitComp& object, bool clipboard);
+  bool ReadZLKObject(TDigitComp& object, TStreamReader& stream, std::string& fsmFileName, int version);
+  // The firmware, timer or text box block that follows the record of those kinds.
+  void WriteKindBlock(TStreamWriter& stream, TDigitComp& object);
+  void ReadFSMstreamFrom(TStreamReader& stream, int version, TFSMstream& record);
+  void ReadVEX8FirmWareFrom(TStreamReader& stream, int version, TVEX8FirmWare& firmware);
+  void WriteVEX8FirmWareTo(TStreamWriter& stream, TDigitComp& board);
+  void WriteIntTimerData(TStreamWriter& stream, const TDigitComp& timer);
+  bool Read_SetupAuxData_IntTimer(TStreamReader& stream, TDigitComp& timer);
+  void WriteTextBoxData(TStreamWriter& stream, const TDigitComp& textBox);
+  bool Read_SetupAuxData_TextBox(TStreamReader& stream, TDigitComp& textBox, int version);
+  void WriteInputVectors(TStreamWriter& stream, const TInputVectorList& list);
+  void ReadInputVectors(TStreamReader& stream, int version, TInputVectorList& list);
+  void WritePinAssignments(TStreamWriter& stream, const TPinAssignList& list);
+  void ReadPinAssignments(TStreamReader& stream, TPinAssignList& list);
+  static void WriteBoardCode(TStreamWriter& stream, uint8_t boardIndex);
+  static void ReadBoardCode(TStreamReader& stream, uint8_t& boardIndex);
+  bool Read_SetupAuxData_MSF(TDigitComp& block, int version, const std::string& fsmFileName,
+                             const std::string& folder);
+  uint8_t LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName);
+  bool Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware);
+  bool Read_SetupAuxData_Slots(TDigitComp& object);
+  bool Read_SetupAuxData_InputArray4(TDigitComp& object);
+  bool Read_SetupAuxData_InputArray8(TDigitComp& object);
+  bool Read_SetupAuxData_OutputArray4(TDigitComp& object);
+  bool Read_SetupAuxData_OutputArray8(TDigitComp& object);
+  bool Read_SetupAuxData_Display(TDigitComp& object);
+  bool Read_SetupAuxData_Display2Hex(TDigitComp& object);
+  bool Read_SetupAuxData_Adder(TDigitComp& object);
+  void WriteSelectionToStream(std::vector<uint8_t>& stream);
+  int SaveSelectionToClipboard();
+  void SaveCircuitImageToClipboard();
+  bool ReadObjectsFromStream(std::span<const uint8_t> stream, TGridRect& rect, int& count);
+  bool ReadObjectsFromClipBoard(TGridRect& rect, int& count);
+  bool DuplicatePasteSelection(TGridRect& rect, int& count);
+  bool Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware);
+  bool Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file);
+  void DoCopyToClipboard(std::vector<uint8_t>* stream);
+  void DoPasteFromClipboard(std::vector<uint8_t>& stream);
+
+  // --- Global error check (ErrorCheck.cpp) ----------------------------------------------
+  // Index < 0: reports every issue through OnCheckMessage; else selects the
+  // objects of issue Index + 1.  The counts cover the issues walked.
+  void GlobalErrorCheck(int32_t& errors, int32_t& warnings, int32_t index);
+  void SelectErrorItem(int32_t index);
+
+  // --- Moving the selection and pasting (CircuitDatabaseMove.cpp, CircuitDatabasePaste.cpp) -------
+  // Placement result codes with up to three offenders and, for a refused
+  // component, its bounds at the new place.
+  uint8_t MoveSelectedObjects(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
+                              TDigitComp*& obj3, TGridRect& bounds);
+  // GroupRect receives the bounds of the paste group before the offset.
+  uint8_t PasteObjectGroup(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
+                           TDigitComp*& obj3, TGridRect& bounds, TGridRect& groupRect);
+
+  // --- Events ---------------------------------------------------------------------------
+  void DoRepaintRect(TGridRect rect);
+  void DoRepaintAll() { DoRepaintRect({-2, -2, -2, -2}); }
+  void DoPaperChange();
+  void DoSelectionCount(int count);
+  void DoFSMConflict(bool pasting, const std::string& name, double newDate, int32_t newSize, double oldDate,
+                     int32_t oldSize);
+  void DoFSMMessage(uint8_t code, const std::string& name);
+  void FireCheckMessage(const std::string& text, int32_t number);
+  void DoBoardStep(int64_t id);
+
+  TOnCheckMessage OnCheckMessage;
+  TOnBoardStep OnBoardStep;
+  TOnFSMConflict OnFSMConflict;
+  TOnFSMMessage OnFSMMessage;
+  TOnRepaintRect OnRepaintRect;
+  TOnNotify OnPaperChange;
+  TOnSelectionCount OnSelectionCount;
+  TOnCopyToClipboard OnCopyToClipboard;
+  TOnPasteFromClipboard OnPasteFromClipboard;
+
+  // Checks that the lookup indexes agree with the item list (for tests).
+  bool LookupIndexConsistent() const;
+
+ protected:
+  void ItemEntered(TDigitComp& item) override;
+  void ItemLeaving(TDigitComp& item) override;
+  void ItemsLeaving() override;
+
+ private:
+  std::vector<TDigitComp*>& CategoryVector(int itemCategory);
+  static int ItemCategoryOfKind(int kind);
+  bool ListOrderLess(const TDigitComp* a, const TDigitComp* b) const;
+  TDigitComp* FindInCategory(int itemCategory, int64_t objectID) const;
+  // The object of an item category that comes first in list order among
+  // those filed at the point and passing Pred.
+  template <class Pred>
+  TDigitComp* FirstAtPoint(int itemCategory, TGridPoint p, Pred pred) const;
+  // Likewise among those whose bounds overlap the inside of Rect.
+  template <class Pred>
+  TDigitComp* FirstOverlapping(int itemCategory, const TGridRect& rect, Pred pred) const;
+  bool PassesFilter(const TDigitComp& object, uint8_t filter) const;
+  // Runs Op inside the dispatcher's guard and the kind's revert.
+  void RevertEntry(TUndoEntry& entry);
+  int AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload);
+  void ReportException(const std::string& trace, const std::exception& e);
+  // Circuit file helpers: the body of a read (false after a reported
+  // refusal), and the repair that drops every link that names no existing
+  // pin or whose pin does not link back (the count dropped).
+  bool ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder);
+  // Clear, with the nets, sets and labels dropped before the objects go.
+  void ClearCircuitAndNetlist();
+  int DropUnpairedLinks();
+  // Editing helpers.  Objects of a category filed near the rectangle, in
+  // list order.
+  void CandidatesInRect(int itemCategory, const TGridRect& rect, std::vector<TDigitComp*>& out) const;
+  // The object a link names; Outside is an object not in the list that the
+  // link may name.
+  TDigitComp* ObjectOfLink(int64_t link, TDigitComp* outside) const;
+  // The slot that Link names gets Target.
+  void Repoint(int64_t link, int64_t target, TDigitComp* outside);
+  // In and out of the item list, keeping the selection list to the listed
+  // objects whose flag is set.
+  TDigitComp* ListObject(std::unique_ptr<TDigitComp> object);
+  std::unique_ptr<TDigitComp> UnlistObject(TDigitComp* object);
+  void SplitSegmentAt(TInfoPinIns& info, TGridPoint p, TDigitComp& joiner, int slot, int nodeKind);
+  void UnsplitSegment(TInfoPinIns& info, TDigitComp* outside);
+  void JoinAtNode(TInfoPinIns& info, TGridPoint p, TDigitComp& joiner, int slot, int nodeKind);
+  void UnjoinAtNode(TInfoPinIns& info, TDigitComp* outside);
+  void AttachToNode(TInfoPinIns& info, TDigitComp& joiner, int slot);
+  void DetachFromNode(TInfoPinIns& info, TDigitComp& joiner, int slot);
+  void UnlinkSlot(TDigitComp& object, int slot, TInfoPinDel& info);
+  void RelinkSlot(TDigitComp& object, int slot, TInfoPinDel& info);
+
+  TCircuitHost& circuitHost_;
+  TCompPinTables pinTables_;
+  int32_t paperFormat_ = 0;
+  std::array<std::vector<TDigitComp*>, kCategoryCount> categories_;
+  std::unique_ptr<TDigitComp> placementRecord_;
+  TVerticalList trackOrder_;
+  TUndoJournal undo_;
+  TSelectionList selection_;
+  TFSMLibrary fsmLibrary_;
+  TFSMstream tempFSM_;  // the file chosen for the next state-machine block
+  std::unique_ptr<gant::TOMSF> tempInterpreter_;
+  TNetList nets_;
+  TSegmentSetList segmentSets_;
+  TSuperSetList superSets_;
+  std::vector<TSegmentLabel> segmentLabels_;
+  std::unique_ptr<TLookupIndex> index_;
+  // Names erased or replaced by joins since the last rebuild, and whether an
+  // undo is reverting (its own joins restore an earlier state: not noted).
+  std::vector<TErasedBusName> erasedNames_;
+  int reverting_ = 0;
+  void NoteErasedNames();
+  int misfiled_ = 0;  // listed objects whose identifier names a kind of another category
+  std::string fileErrorDetail_;
+  // What the running read repaired with a safe default, for its one warning.
+  std::vector<std::string> fileRepairs_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,148 @@
+// Moving the selection: every moving object is tested at its new place
+// against the objects that stay, cut loose with the deletion's unlink step,
+// shifted and connected again as a new object would be.  One undo entry
+// holds a sub-entry per object.
+
+#include "TracedError.h"
+#include "CircuitDatabase.h"
+
+namespace zelk {
+
+uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1,
+                                          TDigitComp*& obj2, TDigitComp*& obj3, TGridRect& bounds) {
+  obj1 = obj2 = obj3 = nullptr;
+  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
+  try {
+    // Moving objects are tested only against those that stay.
+    for (TDigitComp* c : categories_[catComponents]) {
+      if (!c->Selected || c->Marked) continue;
+      const uint8_t r =
+          CheckComponentPlacement(*c, offset, ifNeitherSelectedNorMarked, false, margins, bounds, obj1, obj2, obj3);
+      if (r != pcDone) return r;
+    }
+    for (TDigitComp* w : categories_[catWireSegments]) {
+      if (!w->Selected || w->Marked) continue;
+      TBusFormat format = w->BusFormat;
+      const uint8_t r = CheckSegmentPlacement(w->P1, w->P2, offset, false, false, format, std::string(), kindWire,
+                                              ifNeitherSelectedNorMarked, margins, obj1, obj2, obj3);
+      if (r != pcDone) return r;
+    }
+    for (TDigitComp* b : categories_[catBusSegments]) {
+      if (!b->Selected || b->Marked) continue;
+      const TDigitComp* naming = b->SegmentSet ? b->SegmentSet->GetNamingSegment() : nullptr;
+      TBusFormat format = b->BusFormat;
+      const std::string& name = naming ? naming->Name : b->Name;
+      const uint8_t r = CheckSegmentPlacement(b->P1, b->P2, offset, false, false, format, name, kindBus,
+                                              ifNeitherSelectedNorMarked, margins, obj1, obj2, obj3);
+      if (r != pcDone) return r;
+    }
+
+    // Cut loose: segments first, then components; nodes stay behind.
+    TUndoJournal sub;
+    TDigitComp* o = nullptr;
+    while (FirstSelected(2, o)) {
+      auto info = std::make_unique<TMovedSegmInfo>();
+      info->Segment = o;
+      info->Held = UnconnectSegment(*o, info->Unlink);
+      if (!info->Held) throw std::runtime_error("The segment could not be taken out of the circuit");
+      info->Connected = false;
+      PushUndoMovedSegment(sub, std::move(info));
+    }
+    while (FirstSelected(1, o)) {
+      auto info = std::make_unique<TMovedCompInfo>();
+      info->Component = o;
+      info->Held = UnconnectDeleteComponent(*o, info->Unlink);
+      if (!info->Held) throw std::runtime_error("The component could not be taken out of the circuit");
+      PushUndoMovedComponent(sub, std::move(info));
+    }
+    if (sub.empty()) return pcDone;
+
+    // Connect again at the new place, components first, segments in
+    // reverse order of cutting.
+    erasedNames_.clear();
+    ClearSegmentSets();
+    uint8_t result = pcDone;
+    for (auto it = sub.rbegin(); it != sub.rend() && result == pcDone; ++it) {
+      TUndoEntry& entry = **it;
+      if (entry.Kind == ukMovedComponent) {
+        auto& info = static_cast<TMovedCompInfo&>(*entry.Payload);
+        TDigitComp& c = *info.Component;
+        info.SavedLinks = c.Links;
+        std::fill(c.Links.begin(), c.Links.end(), 0);
+        OffsetObject(c, offset);
+        ConnectComponentPins(c, 1, info.NewPins);
+        if (!ListObject(std::move(info.Held))) throw std::runtime_error("The component could not be listed");
+        RebuildChains();
+      } else {
+        auto& info = static_cast<TMovedSegmInfo&>(*entry.Payload);
+        TDigitComp& s = *info.Segment;
+        if (s.Kind == kindBus) {
+          // Moving buses did not test each other: names meeting now may clash.
+          TBusFormat format = s.BusFormat;
+          result = CheckSegmentPlacement(s.P1, s.P2, offset, false, true, format, s.Name, kindBus, ifAll, margins, obj1,
+                                         obj2, obj3);
+          if (result != pcDone) break;
+        }
+        info.SavedLink1 = s.Links[1];
+        info.SavedLink2 = s.Links[2];
+        s.Links[1] = s.Links[2] = 0;
+        OffsetObject(s, offset);
+        ClassifyEndPoint(s.P1, s.Kind, s.Orientation, info.NewEnds[0]);
+        ClassifyEndPoint(s.P2, s.Kind, s.Orientation, info.NewEnds[1]);
+        ConnectSegmentEnds(std::move(info.Held), 1, info.NewEnds);
+        info.Connected = true;
+      }
+    }
+    if (result != pcDone) {
+      // Names the joins erased on the way go back as well.
+      std::vector<TErasedBusName> erased = std::move(erasedNames_);
+      erasedNames_.clear();
+      UndoMoveSelectedObjects(offset, sub);
+      RestoreErasedNames(erased);
+    } else {
+      PushUndoMove(undo_, offset, std::move(sub));
+    }
+    ClearSelection();
+    RebuildNetsAndRenumber();
+    return result;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.MoveSelectedObjects", e);
+    return pcFailed;
+  }
+}
+
+void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal) {
+  const TGridPoint back{-offset.X, -offset.Y};
+  for (auto& entry : subJournal) {
+    if (entry->Kind == ukMovedSegment) {
+      auto& info = static_cast<TMovedSegmInfo&>(*entry->Payload);
+      TDigitComp& s = *info.Segment;
+      if (info.Connected) {
+        info.Held = DisconnectSegmentEnds(s, info.NewEnds);
+        OffsetObject(s, back);
+        s.Links[1] = info.SavedLink1;
+        s.Links[2] = info.SavedLink2;
+        info.Connected = false;
+      }
+      s.Selected = true;
+    } else if (entry->Kind == ukMovedComponent) {
+      auto& info = static_cast<TMovedCompInfo&>(*entry->Payload);
+      TDigitComp& c = *info.Component;
+      if (!info.Held) {  // connected at the new place
+        info.Held = DisconnectComponentPins(c, info.NewPins);
+        info.NewPins.clear();
+        OffsetObject(c, back);
+        c.Links = info.SavedLinks;
+        info.SavedLinks.clear();
+      }
+      c.Selected = true;
+    }
+  }
+  // Each object is relinked at its old place, the last cut first.
+  while (!subJournal.empty()) UndoList_UndoOneStep(subJournal);
+  RebuildSelectionList();
+  DoSelectionCount(SelectionCount());
+  RebuildNetsAndRenumber();
+}
+
+}  // namespace zelk

@@ -1,0 +1,325 @@
+// The selection: a flag in every object and the list of selected objects in
+// the order they were selected.
+
+#include <algorithm>
+
+#include "TracedError.h"
+#include "CircuitDatabase.h"
+#include "LookupIndex.h"
+
+namespace zelk {
+
+bool TCircuitDatabase::SelectionListAdd(TDigitComp* object) {
+  return object && selection_.Add(object);
+}
+
+void TCircuitDatabase::SelectObject(TDigitComp* object) {
+  if (SelectionListAdd(object)) object->Selected = true;
+}
+
+bool TCircuitDatabase::AddToSelection(TDigitComp* object) {
+  if (!object || GetSingleSelected() == object) return false;
+  object->Selected = true;
+  RebuildSelectionList();
+  return !selection_.empty();
+}
+
+void TCircuitDatabase::RebuildSelectionList() {
+  selection_.Clear();
+  for (int i = 0; i < ItemCount(); ++i) {
+    TDigitComp* o = ItemAt(i);
+    if (o->Selected) selection_.Add(o);
+  }
+  DoSelectionCount(SelectionCount());
+}
+
+int TCircuitDatabase::ClearSelection() {
+  const int former = SelectionCount();
+  for (TDigitComp* o : selection_) o->Selected = false;
+  selection_.Clear();
+  // Flags set without listing are cleared too.
+  for (int i = 0; i < ItemCount(); ++i) ItemAt(i)->Selected = false;
+  DoSelectionCount(0);
+  return former;
+}
+
+int TCircuitDatabase::SelectionCountWithoutNodes() const {
+  int n = 0;
+  for (const TDigitComp* o : selection_)
+    if (!NodeKinds.Contains(o->Kind)) ++n;
+  return n;
+}
+
+int TCircuitDatabase::SelectedTapCount() const {
+  int n = 0;
+  for (const TDigitComp* o : selection_)
+    if (o->Kind == kindBusTap) ++n;
+  return n;
+}
+
+TDigitComp* TCircuitDatabase::GetSingleSelected() const { return selection_.size() == 1 ? selection_.front() : nullptr; }
+
+bool TCircuitDatabase::GetSingleSelectedOfKind(int kind, TDigitComp*& object) const {
+  object = nullptr;
+  if (selection_.size() != 1 || selection_.front()->Kind != kind) return false;
+  object = selection_.front();
+  return true;
+}
+
+namespace {
+
+bool Inside(const TGridRect& o, const TGridRect& r) {
+  return TBasicObject::PointInRect(o.Left, o.Top, r) && TBasicObject::PointInRect(o.Right, o.Bottom, r);
+}
+
+}  // namespace
+
+bool TCircuitDatabase::SelectInRect(const TGridRect& rect, int mode) {
+  bool wasSelected = false;
+  if (mode == 1) {
+    wasSelected = !selection_.empty();
+    for (TDigitComp* o : selection_) o->Selected = false;
+    selection_.Clear();
+  }
+  int added = 0;
+  if (rect.Right != rect.Left && rect.Bottom != rect.Top) {
+    // Candidates from every category, then in list order.
+    std::vector<TDigitComp*> found;
+    int64_t total = 0;
+    for (const auto& v : categories_) total += static_cast<int64_t>(v.size());
+    for (int cat = 0; cat < kCategoryCount; ++cat) {
+      auto take = [&](TDigitComp* o) {
+        if (Inside(o->Bounds, rect)) found.push_back(o);
+      };
+      if (!index_->ForRect(cat, rect, total + 16, take))
+        for (TDigitComp* o : categories_[static_cast<size_t>(cat)]) take(o);
+    }
+    std::sort(found.begin(), found.end(), [this](const TDigitComp* a, const TDigitComp* b) { return ListOrderLess(a, b); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (TDigitComp* o : found) {
+      if (SelectionListAdd(o)) {
+        o->Selected = true;
+        ++added;
+      }
+    }
+  }
+  if (selection_.size() == 1 && NodeKinds.Contains(selection_.front()->Kind)) {
+    // A node alone is no selection.
+    selection_.front()->Selected = false;
+    selection_.Clear();
+    added = 0;
+  }
+  const bool result = mode == 1 ? (wasSelected || !selection_.empty()) : added > 0;
+  DoSelectionCount(SelectionCount());
+  PushUndoSelection(undo_, SelectionCount());
+  return result;
+}
+
+bool TCircuitDatabase::SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object) {
+  const int64_t hit = HitTest(p, object);
+  if (hit == 0 || hit == kWireEndHit || hit == kBusEndHit || !object) {
+    object = nullptr;
+    bool result = false;
+    if (mode == 1 && !selection_.empty()) {
+      for (TDigitComp* o : selection_) o->Selected = false;
+      selection_.Clear();
+      result = true;
+    }
+    DoSelectionCount(SelectionCount());
+    return result;
+  }
+  if (mode == 1) {
+    for (TDigitComp* o : selection_) o->Selected = false;
+    selection_.Clear();
+    SelectObject(object);
+  } else {
+    if (selection_.Contains(object)) {
+      selection_.Remove(object);
+      object->Selected = false;
+    } else {
+      selection_.Add(object);
+      object->Selected = true;
+    }
+  }
+  DoSelectionCount(SelectionCount());
+  return true;
+}
+
+bool TCircuitDatabase::SelectSegmentSet(TGridPoint p, TDigitComp* object, bool wholeBus) {
+  for (TDigitComp* o : selection_) o->Selected = false;
+  selection_.Clear();
+  TDigitComp* target = object ? object : SegmentAtPoint(p);
+  if (target && SegmentKinds.Contains(target->Kind) && target->SegmentSet) {
+    TSegmentSet* set = target->SegmentSet;
+    set->StartScan(wholeBus);
+    TDigitComp* m = nullptr;
+    while (set->NextScanObject(m)) {
+      if (!m) continue;
+      if (SegmentKinds.Contains(m->Kind)) {
+        SelectObject(m);
+        for (size_t end = 1; end <= 2 && end < m->Links.size(); ++end) {
+          const int64_t link = m->Links[end];
+          if (link == 0) continue;
+          TDigitComp* node = FindNodeByID(link);
+          if (node && !node->Selected) SelectObject(node);
+        }
+      } else if (wholeBus && m->Kind == kindBusSplit) {
+        SelectObject(m);
+      }
+    }
+  }
+  DoSelectionCount(SelectionCount());
+  return !selection_.empty();
+}
+
+bool TCircuitDatabase::ObjectSelectByID(int32_t v, int64_t id) {
+  try {
+    if (id != 0 && v == -1) {
+      TDigitComp* o = FindObjectByID(id);
+      if (!o) return false;
+      SelectObject(o);
+      return true;
+    }
+    if (v < 0) return false;
+    for (auto& net : nets_) {
+      if (net && net->KernelNodeIndex == v) {
+        SelectNetSegments(*net);
+        return true;
+      }
+    }
+    auto slots = [](const TDigitComp& c) -> const std::vector<int32_t>* {
+      const auto* rec = dynamic_cast<const TSlotRecord*>(c.AuxData.get());
+      return rec ? &rec->Slots : nullptr;
+    };
+    auto has = [&](const std::vector<int32_t>& s, std::initializer_list<std::pair<int, int>> ranges) {
+      for (auto [lo, hi] : ranges)
+        for (int i = lo; i <= hi; ++i)
+          if (i < static_cast<int>(s.size()) && s[static_cast<size_t>(i)] == v) return true;
+      return false;
+    };
+    for (TDigitComp* c : categories_[catComponents]) {
+      bool found = false;
+      switch (c->Kind) {
+        case kindDip4: case kindDip4Bus: case kindLed4: case kindLed4Bus: case kindHex1: case kindHex1Bus:
+        case kindLegacyHexDisplay:
+          if (auto s = slots(*c)) found = has(*s, {{0, 3}});
+          else continue;
+          break;
+        case kindDip8: case kindDip8Bus: case kindLed8: case kindLed8Bus: case kindHex2: case kindHex2Bus:
+          if (auto s = slots(*c)) found = has(*s, {{0, 7}});
+          else continue;
+          break;
+        case kindFSM:
+          if (auto s = slots(*c)) found = has(*s, {{18, 27}, {2, 9}});
+          else continue;
+          break;
+        case kindVEX8:
+          if (auto s = slots(*c)) found = has(*s, {{90, 124}, {0, 44}, {145, 145}});
+          else continue;
+          break;
+        case kindTimer:
+          if (auto s = slots(*c)) found = has(*s, {{0, 2}, {3, 3}});
+          else continue;
+          break;
+        case kindLegacyAdder:
+          if (auto s = slots(*c)) {
+            for (int i = 0; i <= 3 && !found; ++i) found = has(*s, {{i, i}, {i + 4, i + 4}, {i + 12, i + 12}});
+            if (!found) found = has(*s, {{8, 8}, {16, 16}});
+          } else {
+            continue;
+          }
+          break;
+        case kindTextBox:
+          continue;
+        default:
+          found = c->KernelIndex == v;
+          break;
+      }
+      if (found) {
+        SelectObject(c);
+        return true;
+      }
+    }
+    return false;
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.ObjectSelectByID");
+  }
+}
+
+bool TCircuitDatabase::GetSelectedTaps(TTapGroupArray& taps) {
+  taps.clear();
+  if (selection_.empty()) return false;
+  const std::vector<TDigitComp*> listed = selection_.Items();
+  for (size_t i = listed.size(); i-- > 0;) {
+    if (listed[i]->Kind == kindBusTap) continue;
+    listed[i]->Selected = false;
+    selection_.Remove(listed[i]);
+  }
+  if (selection_.empty()) return false;
+  for (TDigitComp* t : selection_) taps.push_back({t, t->BusFormat.LowestIndex});
+  return true;
+}
+
+void TCircuitDatabase::SelectNetSegments(TNetRecord& net) {
+  for (const TNetMember& m : net.Members)
+    if (m.Object && SegmentKinds.Contains(m.Object->Kind)) SelectObject(m.Object);
+}
+
+void TCircuitDatabase::SelectNetDrivers(TNetRecord& net) {
+  for (const TNetMember& m : net.Members)
+    if (m.Object && !SegmentAndNodeKinds.Contains(m.Object->Kind) && IsOutputPinID(m.MemberID))
+      SelectObject(m.Object);
+}
+
+void TCircuitDatabase::DeleteSelectedObjectsGroup() {
+  if (EditLocked()) return;  // a simulation runs on the circuit
+  TUndoJournal sub;
+  auto unlist = [this](TDigitComp* o) {
+    o->Selected = false;
+    selection_.Remove(o);
+  };
+  try {
+    TDigitComp* o = nullptr;
+    while (FirstSelected(0, o)) {
+      if (SegmentKinds.Contains(o->Kind)) {
+        auto info = std::make_unique<TDeletedSegmInfo>();
+        info->RebuildAfterUndo = false;
+        info->Segment = UnconnectSegment(*o, info->Ends);
+        if (!info->Segment) throw std::runtime_error("The segment could not be taken out of the circuit");
+        unlist(o);
+        PushUndoSegmentDelete(sub, std::move(info));
+      } else {
+        auto info = std::make_unique<TDeletedCompInfo>();
+        info->RebuildAfterUndo = false;
+        info->Component = UnconnectDeleteComponent(*o, info->Pins);
+        if (!info->Component) throw std::runtime_error("The component could not be taken out of the circuit");
+        unlist(o);
+        TDeletedCompInfo& kept = *info;
+        // Recorded first, so that a failure below still finds it to put back.
+        PushUndoComponentDelete(sub, std::move(info));
+        DetachComponentAuxData(*kept.Component, kept.FSMFile);
+      }
+    }
+    if (!sub.empty()) {
+      TNamedSegmentList named;
+      RebuildNetsWithNameRecovery(named);
+      PushUndoSelectionDelete(undo_, std::move(sub), std::move(named));
+    }
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.DeleteSelectedObjectsGroup", e);
+    // A deletion that fails part-way records nothing: what was already taken
+    // out goes back, newest first, and the nets follow the circuit again.
+    while (!sub.empty()) UndoList_UndoOneStep(sub);
+    try {
+      RebuildNetsAndRenumber();
+    } catch (const std::exception& again) {
+      ReportException("TOComponenti.DeleteSelectedObjectsGroup", again);
+    }
+  }
+  for (TDigitComp* s : selection_) s->Selected = false;
+  selection_.Clear();
+  DoSelectionCount(0);
+  DoRepaintAll();
+}
+
+}  // namespace zelk

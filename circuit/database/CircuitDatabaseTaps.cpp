@@ -1,0 +1,306 @@
+// Bus taps, splits and bus labels: the wire index proposed for new taps, the
+// tap and bus-index dialogs' changes, what a tap or split sits on, and the
+// bus label flags and position, each change with its undo entry.
+
+#include <algorithm>
+
+#include "TracedError.h"
+#include "AuxData.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr int32_t kLastWireIndex = 63;
+
+}  // namespace
+
+void TCircuitDatabase::ResetTapAutoIncrement() {
+  TapAutoIncrementMode = 1;
+  NextTapWireIndex = 0;
+}
+
+int32_t TCircuitDatabase::NextTapIndex() {
+  if (TapAutoIncrementMode == 0)
+    NextTapWireIndex = 0;
+  else if (TapAutoIncrementMode > 0)
+    ++NextTapWireIndex;
+  else
+    --NextTapWireIndex;
+  NextTapWireIndex = std::clamp(NextTapWireIndex, 0, kLastWireIndex);
+  return NextTapWireIndex;
+}
+
+namespace {
+
+// The bus segment a bus-side link names: the segment itself, or the first bus
+// segment linked to the bus node it names.
+TDigitComp* BusOfLink(const TCircuitDatabase& db, int64_t link) {
+  if (link == 0) return nullptr;
+  const int64_t id = TBasicObject::ObjectIDOf(link);
+  if (TBasicObject::IDHasKind(kindBus, id)) return db.FindBusByID(id);
+  if (!TBasicObject::IDHasKind(kindBusNode, id)) return nullptr;
+  const TDigitComp* node = db.FindBusNodeByID(id);
+  if (!node) return nullptr;
+  for (size_t k = 1; k <= 4 && k < node->Links.size(); ++k) {
+    const int64_t m = node->Links[k];
+    if (m != 0 && TBasicObject::IDHasKind(kindBus, TBasicObject::ObjectIDOf(m)))
+      if (TDigitComp* bus = db.FindBusByID(TBasicObject::ObjectIDOf(m))) return bus;
+  }
+  return nullptr;
+}
+
+int64_t LinkAt(const TDigitComp& o, size_t slot) { return slot < o.Links.size() ? o.Links[slot] : 0; }
+
+}  // namespace
+
+TDigitComp* TCircuitDatabase::FindTapOrSplitBus(const TDigitComp* o) const {
+  if (!o) return nullptr;
+  if (o->Kind == kindBusTap) return BusOfLink(*this, LinkAt(*o, 0));
+  if (o->Kind != kindBusSplit) return nullptr;
+  for (size_t pin = 0; pin < 3; ++pin)
+    if (const int64_t link = LinkAt(*o, pin); link != 0) return BusOfLink(*this, link);
+  return nullptr;
+}
+
+void TCircuitDatabase::GetBusTapInfo(const TDigitComp& tap, int32_t& wireIndex, int32_t& width, int32_t& lowestIndex,
+                                 std::string& shortName, TBusAliasesArray& aliases, int32_t& mode) const {
+  wireIndex = tap.BusFormat.LowestIndex;
+  mode = TapAutoIncrementMode;
+  width = -1;
+  lowestIndex = 0;
+  shortName.clear();
+  aliases.clear();
+  // The bus's own set, never the tap's reference: that may be older than the
+  // last rebuild when the tap's bus went away.
+  const TDigitComp* bus = FindTapOrSplitBus(&tap);
+  if (!bus) return;
+  width = bus->BusFormat.Width;
+  lowestIndex = bus->BusFormat.LowestIndex;
+  if (bus->SegmentSet) {
+    shortName = bus->SegmentSet->GetBusShortName();
+    aliases = bus->SegmentSet->GetBusAliases();
+  }
+}
+
+void TCircuitDatabase::GetSplitWiringInfo(const TDigitComp& split, std::string& busName, std::string& shortName,
+                                      TBusAliasesArray& aliases, std::array<int32_t, 3>& widths,
+                                      std::array<int32_t, 3>& lowestIndexes, uint8_t& orientation) const {
+  try {
+    widths = {0, 0, 0};
+    lowestIndexes = {-1, -1, -1};
+    busName.clear();
+    shortName.clear();
+    aliases.clear();
+    orientation = 0;
+    if (split.Kind != kindBusSplit) return;
+    std::array<const TDigitComp*, 3> buses{};
+    size_t found = 0;
+    for (size_t pin = 0; pin < 3; ++pin)
+      if (const TDigitComp* bus = BusOfLink(*this, LinkAt(split, pin))) buses[found++] = bus;
+    orientation = split.Orientation;
+    if (found == 0) return;
+    if (const TSegmentSet* set = buses[0]->SegmentSet) {
+      busName = set->GetBusName();
+      shortName = set->GetBusShortName();
+      aliases = set->GetBusAliases();
+    }
+    for (size_t i = 0; i < found; ++i) {
+      widths[i] = buses[i]->BusFormat.Width;
+      lowestIndexes[i] = buses[i]->BusFormat.LowestIndex;
+    }
+  } catch (const std::exception&) {
+    platform::RethrowWithTrace("TOComponenti.GetSplitWiringInfo");
+  }
+}
+
+bool TCircuitDatabase::IsBusJunctionVisible(const TDigitComp* node) const {
+  if (!node) return true;
+  int buses = 0;
+  bool tap = false;
+  for (size_t k = 1; k <= 4; ++k) {
+    const int64_t id = TBasicObject::ObjectIDOf(LinkAt(*node, k));
+    if (id == 0) continue;
+    if (TBasicObject::IDHasKind(kindBus, id)) ++buses;
+    if (TBasicObject::IDHasKind(kindBusTap, id)) tap = true;
+  }
+  return !(tap && buses <= 2);
+}
+
+// --- One tap ------------------------------------------------------------------------------
+
+bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, int32_t mode) {
+  if (!tap || index < 0 || index > kLastWireIndex) return false;
+  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
+  bool written = false;
+  try {
+    PushUndoTapIndex(undo_, tap, tap->BusFormat, autoIncrement);
+    tap->BusFormat.LowestIndex = static_cast<int16_t>(index);
+    SetModified(true);
+    written = true;
+    RebuildNetsAndRenumber();
+    if (autoIncrement) {
+      TapAutoIncrementMode = mode;
+      NextTapWireIndex = index;
+      const int32_t next = NextTapIndex();
+      // The next tap placed from the template continues from this one.
+      if (PlacementRecord().Kind == kindBusTap) PlacementRecord().BusFormat.LowestIndex = static_cast<int16_t>(next);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.UpdateBusTap", e);
+    return written;
+  }
+}
+
+void TCircuitDatabase::UndoUpdateBusTap(TTapIndexInfo& info) {
+  if (!info.Tap) return;
+  info.Tap->BusFormat = info.OldFormat;
+  RebuildNetsAndRenumber();
+  if (!info.AutoIncrementRequest) {
+    info.Tap->Selected = true;
+    RebuildSelectionList();
+  }
+  SetModified(true);
+}
+
+// --- A group of taps ----------------------------------------------------------------------
+
+bool TCircuitDatabase::UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed) {
+  upAllowed = true;
+  downAllowed = true;
+  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
+  try {
+    if (selection_.empty()) return false;
+    const std::vector<TDigitComp*> selected = selection_.Items();
+    bool anyTap = false;
+    for (const TDigitComp* o : selected) {
+      if (o->Kind != kindBusTap) {
+        if (!anyTap) return false;
+        continue;
+      }
+      anyTap = true;
+      const int32_t d = o->BusFormat.LowestIndex;
+      const int32_t candidate = direction > 0 ? d + 1 : direction < 0 ? d - 1 : d;
+      if (candidate >= kLastWireIndex) upAllowed = false;
+      if (candidate <= 0) downAllowed = false;
+      const bool passes = direction > 0   ? candidate <= kLastWireIndex
+                          : direction < 0 ? candidate >= 0
+                                          : upAllowed && downAllowed;
+      if (!passes) return false;
+    }
+    if (direction != 0) {
+      const int step = direction > 0 ? 1 : -1;
+      for (TDigitComp* o : selected) {
+        if (o->Kind != kindBusTap) continue;
+        o->BusFormat.LowestIndex = static_cast<int16_t>(o->BusFormat.LowestIndex + step);
+        RebuildNetsAndRenumber();
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.UpdateSelectedTapIndexes", e);
+    return false;
+  }
+}
+
+bool TCircuitDatabase::SaveUndoSelectedTapIndexes(TTapGroupArray& taps) {
+  try {
+    const bool changed = std::any_of(taps.begin(), taps.end(), [](const TTapGroupItem& t) {
+      return t.Tap && t.Tap->BusFormat.LowestIndex != t.WireIndex;
+    });
+    if (!changed) {
+      taps.clear();
+      return false;
+    }
+    PushUndoTapGroup(undo_, std::move(taps));
+    taps.clear();
+    SetModified(true);
+    return true;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.SaveUndoSelectedTapIndexes", e);
+    return false;
+  }
+}
+
+void TCircuitDatabase::UndoTapsGroupUpdate(TTapGroupArray& taps) {
+  try {
+    for (const TTapGroupItem& t : taps) {
+      if (!t.Tap || t.Tap->BusFormat.LowestIndex == t.WireIndex) continue;
+      t.Tap->BusFormat.LowestIndex = static_cast<int16_t>(t.WireIndex);
+      RebuildNetsAndRenumber();
+      SetModified(true);
+    }
+    taps.clear();
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.UndoTapsGroupUpdate", e);
+  }
+}
+
+// --- Lowest index of a bus ----------------------------------------------------------------
+
+bool TCircuitDatabase::ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format) {
+  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
+  try {
+    // Wire indexes run from 0 to 63; a bus cannot start beyond its last wire.
+    if (!bus || !bus->SegmentSet || bus->SegmentSet->Members.empty() || format.LowestIndex < 0 ||
+        format.LowestIndex > kLastWireIndex)
+      return false;
+    std::vector<std::pair<TDigitComp*, int16_t>> pairs;
+    for (TDigitComp* member : bus->SegmentSet->Members) {
+      if (!member || member->Kind != bus->Kind) continue;
+      pairs.emplace_back(member, member->BusFormat.LowestIndex);
+      member->BusFormat.LowestIndex = format.LowestIndex;
+    }
+    PushUndoBusIndexes(undo_, std::move(pairs));
+    RebuildNetsAndRenumber();
+    SetModified(true);
+    return true;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.ChangeBusSegmentSetIndexes", e);
+    return false;
+  }
+}
+
+void TCircuitDatabase::UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info) {
+  try {
+    for (auto& [segment, oldIndex] : info.Pairs) {
+      if (!segment || oldIndex >= 64) continue;
+      segment->BusFormat.LowestIndex = oldIndex;
+      segment->Selected = true;
+    }
+    RebuildSelectionList();
+    RebuildNetsAndRenumber();
+    SetModified(true);
+  } catch (const std::exception&) {
+    platform::RethrowWithTrace("TOComponenti.UndoChangeBusSegmentSetIndexes");
+  }
+}
+
+// --- Bus labels -------------------------------------------------------------------------------
+
+bool TCircuitDatabase::ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format) {
+  try {
+    if (!bus || bus->BusFormat == format || EditLocked()) return false;
+    PushUndoBusLabelFlags(undo_, bus, bus->BusFormat);
+    bus->BusFormat = format;
+    SetModified(true);
+    return true;
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.ChangeBusLabelFlags", e);
+    return false;
+  }
+}
+
+void TCircuitDatabase::ChangeBusLabelPosition(TDigitComp* bus, int16_t position) {
+  try {
+    if (!bus) return;
+    PushUndoBusLabelPosition(undo_, bus, bus->BusFormat);
+    bus->BusFormat.LabelPosition = position;
+    SetModified(true);
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.ChangeBusLabelPosition", e);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,503 @@
+// The undo journal: one entry per editing operation, selection changes as
+// entries of their own, and the dispatcher that takes back the newest entry.
+// Entries own whatever an operation took out of the circuit, so dropping an
+// entry frees exactly that and nothing else.
+
+#include <algorithm>
+
+#include "TracedError.h"
+#include "AuxData.h"
+#include "CircuitDatabase.h"
+
+namespace zelk {
+
+namespace {
+
+template <class T>
+T* PayloadAs(TUndoEntry& entry) {
+  return dynamic_cast<T*>(entry.Payload.get());
+}
+
+// A board's windows carry its label in their caption.
+void RenewBoardCaption(const TDigitComp& component) {
+  if (TVEX8Computer* window = BoardWindowOf(component))
+    window->UpdateCaption(component.Name, component.Firmware ? component.Firmware->FileName : std::string());
+}
+
+}  // namespace
+
+int TCircuitDatabase::AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload) {
+  auto entry = std::make_unique<TUndoEntry>();
+  entry->Kind = kind;
+  entry->Payload = std::move(payload);
+  journal.push_back(std::move(entry));
+  return static_cast<int>(journal.size()) - 1;
+}
+
+// --- Push operations ---------------------------------------------------------------
+
+int TCircuitDatabase::PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info) {
+  if (!info) return -1;
+  return AppendEntry(journal, ukWireBusInsertion, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info) {
+  if (!info) return -1;
+  return AppendEntry(journal, ukComponentInsertion, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoSegmentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedSegmInfo> info) {
+  if (!info || !info->Segment) return -1;
+  return AppendEntry(journal, ukSegmentDelete, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoComponentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedCompInfo> info) {
+  if (!info || !info->Component) return -1;
+  return AppendEntry(journal, ukComponentDelete, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoSelectionDelete(TUndoJournal& journal, TUndoJournal subJournal, TNamedSegmentList named) {
+  auto info = std::make_unique<TSelectionDeleteInfo>();
+  info->SubJournal = std::move(subJournal);
+  info->NewlyNamed = std::move(named);
+  return AppendEntry(journal, ukSelectionDelete, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoMovedSegment(TUndoJournal& journal, std::unique_ptr<TMovedSegmInfo> info) {
+  if (!info || !info->Segment) return -1;
+  return AppendEntry(journal, ukMovedSegment, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoMovedComponent(TUndoJournal& journal, std::unique_ptr<TMovedCompInfo> info) {
+  if (!info || !info->Component) return -1;
+  return AppendEntry(journal, ukMovedComponent, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoMove(TUndoJournal& journal, TGridPoint offset, TUndoJournal subJournal) {
+  auto info = std::make_unique<TMoveInfo>();
+  info->Offset = offset;
+  info->SubJournal = std::move(subJournal);
+  return AppendEntry(journal, ukMove, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoPaste(TUndoJournal& journal, TUndoJournal subJournal) {
+  auto info = std::make_unique<TPasteInfo>();
+  info->SubJournal = std::move(subJournal);
+  return AppendEntry(journal, ukPaste, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint oldP1,
+                                        TGridPoint oldP2, const TGridRect& oldBounds) {
+  if (!textBox) return -1;
+  auto info = std::make_unique<TTextBoxResizeInfo>();
+  info->TextBox = textBox;
+  info->OldP1 = oldP1;
+  info->OldP2 = oldP2;
+  info->OldBounds = oldBounds;
+  return AppendEntry(journal, ukTextBoxResize, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget,
+                                       int32_t oldProperties) {
+  if (!textBox) return -1;
+  auto info = std::make_unique<TTextBoxArrowInfo>();
+  info->TextBox = textBox;
+  info->OldTarget = oldTarget;
+  info->OldProperties = oldProperties;
+  return AppendEntry(journal, ukTextBoxArrow, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox,
+                                        std::unique_ptr<TAuxRecord> oldData) {
+  if (!textBox) return -1;
+  auto info = std::make_unique<TTextBoxUpdateInfo>();
+  info->TextBox = textBox;
+  info->OldData = std::move(oldData);
+  return AppendEntry(journal, ukTextBoxUpdate, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod,
+                                   const std::string& oldName) {
+  if (!timer) return -1;
+  auto info = std::make_unique<TIntTimerUpdateInfo>();
+  info->Timer = timer;
+  info->OldPeriod = oldPeriod;
+  info->OldName = oldName;
+  return AppendEntry(journal, ukIntTimer, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat,
+                                   bool autoIncrement) {
+  if (!tap) return -1;
+  auto info = std::make_unique<TTapIndexInfo>();
+  info->Tap = tap;
+  info->OldFormat = oldFormat;
+  info->AutoIncrementRequest = autoIncrement;
+  return AppendEntry(journal, ukTapIndex, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps) {
+  auto info = std::make_unique<TTapGroupOffsetInfo>();
+  info->Taps = std::move(taps);
+  return AppendEntry(journal, ukTapGroup, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board,
+                                   std::unique_ptr<TVEX8FirmWare> oldFirmware) {
+  if (!board || !oldFirmware) return -1;
+  RemoveSelectionEntry(journal, 0);
+  auto info = std::make_unique<TFlashRomInfo>();
+  info->Board = board;
+  info->OldFirmware = std::move(oldFirmware);
+  return AppendEntry(journal, ukFlashRom, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoProperties(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
+                                     int32_t oldInitialValue, const std::string& oldName) {
+  if (!component) return -1;
+  auto info = std::make_unique<TPropCompInfo>();
+  info->Component = component;
+  info->OldClockRateIndex = oldClockRateIndex;
+  info->OldInitialValue = oldInitialValue;
+  info->OldName = oldName;
+  return AppendEntry(journal, ukProperties, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoBusIndexes(TUndoJournal& journal, std::vector<std::pair<TDigitComp*, int16_t>> pairs) {
+  auto info = std::make_unique<TBusIndexesInfo>();
+  info->Pairs = std::move(pairs);
+  return AppendEntry(journal, ukBusIndexes, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat) {
+  if (!bus) return -1;
+  auto info = std::make_unique<TBusFormatInfo>();
+  info->Bus = bus;
+  info->OldFormat = oldFormat;
+  return AppendEntry(journal, ukBusLabelFlags, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat) {
+  if (!bus) return -1;
+  auto info = std::make_unique<TBusFormatInfo>();
+  info->Bus = bus;
+  info->OldFormat = oldFormat;
+  return AppendEntry(journal, ukBusLabelPosition, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoInitialValue(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
+                                       int32_t oldInitialValue) {
+  if (!component) return -1;
+  auto info = std::make_unique<TInitialValueInfo>();
+  info->Component = component;
+  info->OldClockRateIndex = oldClockRateIndex;
+  info->OldInitialValue = oldInitialValue;
+  return AppendEntry(journal, ukInitialValue, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records,
+                                     const std::string& name) {
+  auto info = std::make_unique<TTimingVerticalListInfo>();
+  info->Records = std::move(records);
+  info->Name = name;
+  return AppendEntry(journal, ukTrackOrder, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal) {
+  auto info = std::make_unique<TTimingGroupInfo>();
+  info->SubJournal = std::move(subJournal);
+  return AppendEntry(journal, ukTimingGroup, std::move(info));
+}
+
+int TCircuitDatabase::PushUndoSelection(TUndoJournal& journal, int selectionCount) {
+  if (selectionCount <= 0) {
+    RemoveSelectionEntry(journal, 0);
+    return -1;
+  }
+  if (GetLastUndoKind(journal) == ukSelection) return -1;
+  return AppendEntry(journal, ukSelection, nullptr);
+}
+
+int TCircuitDatabase::PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex) {
+  auto info = std::make_unique<TPaperFormatInfo>();
+  info->OldIndex = oldIndex;
+  return AppendEntry(journal, ukPaperFormat, std::move(info));
+}
+
+void TCircuitDatabase::PushSelectionUndo() { PushUndoSelection(undo_, SelectionCount()); }
+
+void TCircuitDatabase::RemoveSelectionEntry(TUndoJournal& journal, int k) {
+  if (k < 0 || static_cast<int>(journal.size()) <= k) return;
+  const size_t at = journal.size() - 1 - static_cast<size_t>(k);
+  if (journal[at]->Kind == ukSelection) journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// --- Dispatcher ---------------------------------------------------------------------
+
+void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
+  switch (e.Kind) {
+    case ukWireBusInsertion:
+      if (auto* p = PayloadAs<TInsertedSegmInfo>(e)) UndoInsertNewSegm(*p);
+      break;
+    case ukComponentInsertion:
+      if (auto* p = PayloadAs<TInsertedCompInfo>(e)) UndoInsertActiveComponent(*p);
+      break;
+    case ukSegmentDelete:
+      if (auto* p = PayloadAs<TDeletedSegmInfo>(e)) UndoDeleteOneSegment(*p);
+      break;
+    case ukComponentDelete:
+      if (auto* p = PayloadAs<TDeletedCompInfo>(e)) UndoDeleteOneComponent(*p);
+      break;
+    case ukSelectionDelete:
+      if (auto* p = PayloadAs<TSelectionDeleteInfo>(e)) UndoSelectionDelete(*p);
+      break;
+    case ukMovedSegment:
+      if (auto* p = PayloadAs<TMovedSegmInfo>(e)) UndoSegmentUnlink(*p);
+      break;
+    case ukMovedComponent:
+      if (auto* p = PayloadAs<TMovedCompInfo>(e)) UndoComponentUnlink(*p);
+      break;
+    case ukMove:
+      if (auto* p = PayloadAs<TMoveInfo>(e)) UndoMoveSelectedObjects(p->Offset, p->SubJournal);
+      break;
+    case ukPaste:
+      if (auto* p = PayloadAs<TPasteInfo>(e)) UndoPasteObjectGroup(p->SubJournal);
+      break;
+    case ukTextBoxResize:
+      if (auto* p = PayloadAs<TTextBoxResizeInfo>(e)) UndoResizeTextBox(*p);
+      break;
+    case ukTextBoxArrow:
+      if (auto* p = PayloadAs<TTextBoxArrowInfo>(e)) UndoTextBoxArrow(*p);
+      break;
+    case ukTextBoxUpdate:
+      if (auto* p = PayloadAs<TTextBoxUpdateInfo>(e)) UndoUpdateTextBox(*p);
+      break;
+    case ukIntTimer:
+      if (auto* p = PayloadAs<TIntTimerUpdateInfo>(e)) UndoUpdateIntTimer(*p);
+      break;
+    case ukTapIndex:
+      if (auto* p = PayloadAs<TTapIndexInfo>(e)) UndoUpdateBusTap(*p);
+      break;
+    case ukTapGroup:
+      if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) UndoTapsGroupUpdate(p->Taps);
+      break;
+    case ukFlashRom:
+      if (auto* p = PayloadAs<TFlashRomInfo>(e)) UndoLoadVEX8FlashRom(*p);
+      break;
+    case ukProperties:
+      if (auto* p = PayloadAs<TPropCompInfo>(e)) UndoChangeCompProperties(*p);
+      break;
+    case ukBusIndexes:
+      if (auto* p = PayloadAs<TBusIndexesInfo>(e)) UndoChangeBusSegmentSetIndexes(*p);
+      break;
+    case ukBusLabelFlags:
+      if (auto* p = PayloadAs<TBusFormatInfo>(e)) UndoChangeBusLabelFlags(*p);
+      break;
+    case ukBusLabelPosition:
+      if (auto* p = PayloadAs<TBusFormatInfo>(e)) UndoChangeBusLabelPosition(*p);
+      break;
+    case ukInitialValue:
+      if (auto* p = PayloadAs<TInitialValueInfo>(e)) UndoInitialValue(*p);
+      break;
+    case ukTrackOrder:
+      if (auto* p = PayloadAs<TTimingVerticalListInfo>(e)) UndoTrackOrder(*p);
+      break;
+    case ukTimingGroup:
+      if (auto* p = PayloadAs<TTimingGroupInfo>(e)) UndoTimingGroup(*p);
+      break;
+    case ukSelection:
+      ClearSelection();
+      break;
+    case ukPaperFormat:
+      if (auto* p = PayloadAs<TPaperFormatInfo>(e)) SetPaperFormatNoUndo(p->OldIndex);
+      break;
+    default:
+      break;  // a kind without revert is simply dropped
+  }
+}
+
+void TCircuitDatabase::UndoList_UndoOneStep(TUndoJournal& journal) {
+  if (journal.empty() || EditLocked()) return;  // locked: a simulation runs on the circuit
+  TUndoEntry* entry = journal.back().get();
+  ++reverting_;
+  try {
+    RevertEntry(*entry);
+    if (entry->Kind == ukPaste) RemoveSelectionEntry(undo_, 1);
+    if (!entry->ErasedNames.empty()) {
+      RestoreErasedNames(entry->ErasedNames);
+      RebuildNetsAndRenumber();
+    }
+  } catch (const std::exception& e) {
+    ReportException("TOComponenti.UndoList_UndoOneStep", e);
+  }
+  if (--reverting_ == 0) erasedNames_.clear();
+  // The entry goes whatever happened; a revert that removed entries below it
+  // leaves it still in the journal.
+  auto it = std::find_if(journal.begin(), journal.end(),
+                         [entry](const std::unique_ptr<TUndoEntry>& x) { return x.get() == entry; });
+  if (it != journal.end()) journal.erase(it);
+}
+
+bool TCircuitDatabase::UndoIfLastKind(uint8_t kind, TUndoJournal& journal) {
+  if (journal.empty() || journal.back()->Kind != kind) return false;
+  UndoList_UndoOneStep(journal);
+  return true;
+}
+
+uint8_t TCircuitDatabase::GetLastUndoKind(const TUndoJournal& journal) {
+  return journal.empty() ? 0 : journal.back()->Kind;
+}
+
+std::string TCircuitDatabase::GetUndoCaptionOfKind(uint8_t kind) {
+  switch (kind) {
+    case 1: return "Undo Wire/Bus Insertion|Undo Wire/Bus Insertion";
+    case 2: return "Undo Component Insertion|Undo Component Insertion";
+    case 3: return "Undo Wire/Bus Delete|Undo Wire/Bus Delete";
+    case 4: return "Undo Component Delete|Undo Component Delete";
+    case 5: return "Undo Selection Delete|Undo Circuit Selection Delete";
+    case 8: return "Undo Move|Undo Circuit Selection Move";
+    case 9: return "Undo Paste|Undo Circuit Paste";
+    case 10: return "Undo Resize|Undo Text Box Resize";
+    case 11: return "Undo Set Arrow|Undo Text Box Set Arrow";
+    case 12: return "Undo Text Box Update|Undo Text Box Update";
+    case 13: return "Undo Interrupt Timer Changes|Undo Interrupt Timer Changes";
+    case 14: return "Undo Bus Tap Wire Index Change|Undo Bus Tap Wire Index Change";
+    case 15: return "Undo Tap Group Wire Indexes Change|Undo Tap Group Wire Indexes Change";
+    case 16: return "Undo Load ROM|Undo Load VEX8 Flash ROM";
+    case 17: return "Undo Component Properties Change|Undo Component Properties Change";
+    case 19: return "Undo Bus Indexes Change|Undo Bus Indexes Change";
+    case 20: return "Undo Bus Label On/Off|Undo Bus Label On/Off";
+    case 21: return "Undo Bus Label Position Change|Undo Bus Label Position Change";
+    case 24: return "Undo Timing Diagram Change|Undo Timing Diagram Signal Property Changes";
+    case 25: return "Undo Selection|Undo Selection";
+    case 26: return "Undo Paper Format Changes";
+    default: return "Undo|Undo the previous operation";
+  }
+}
+
+void TCircuitDatabase::GetUndoCaption(std::string& text) const { text = GetUndoCaptionOfKind(GetLastUndoKind(undo_)); }
+
+void TCircuitDatabase::FreeUndoJournal(TUndoJournal& journal) {
+  // Each entry frees what it owns: the objects an operation took out of the
+  // circuit, sub-journals, saved records.  References to objects still in
+  // the circuit are left alone.
+  while (!journal.empty()) journal.pop_back();
+}
+
+// --- Operations recording their own entries ----------------------------------------
+
+bool TCircuitDatabase::ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+                                        int32_t initialValue) {
+  if (!component || EditLocked()) return false;  // a run holds the circuit
+  // Nothing changed: no undo entry and the circuit stays as it was.
+  if (component->Name == name && component->ClockRateIndex == clockRateIndex &&
+      component->InitialValue == initialValue)
+    return false;
+  PushUndoProperties(undo_, component, component->ClockRateIndex, component->InitialValue, component->Name);
+  component->Name = name;
+  component->ClockRateIndex = clockRateIndex;
+  component->InitialValue = initialValue;
+  RenewBoardCaption(*component);
+  SetModified(true);
+  DoRepaintAll();
+  return true;
+}
+
+void TCircuitDatabase::SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
+                                           int32_t initialValue) {
+  if (!component) return;
+  PushUndoInitialValue(journal, component, component->ClockRateIndex, component->InitialValue);
+  component->ClockRateIndex = clockRateIndex;
+  component->InitialValue = initialValue;
+}
+
+void TCircuitDatabase::ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder) {
+  PushUndoTrackOrder(journal, trackOrder_.Records(), trackOrder_.Name);
+  trackOrder_.Clear();
+  newOrder.CopyTo(&trackOrder_);
+}
+
+// --- Reverts of the kinds recorded here -----------------------------------------------
+
+void TCircuitDatabase::UndoSelectionDelete(TSelectionDeleteInfo& info) {
+  for (TDigitComp* s : info.NewlyNamed)
+    if (s) s->Name.clear();
+  info.NewlyNamed.clear();
+  while (!info.SubJournal.empty()) UndoList_UndoOneStep(info.SubJournal);
+  RebuildSelectionList();
+  RebuildNetsAndRenumber();
+}
+
+void TCircuitDatabase::UndoChangeCompProperties(TPropCompInfo& info) {
+  if (!info.Component) return;
+  info.Component->Name = info.OldName;
+  info.Component->ClockRateIndex = info.OldClockRateIndex;
+  info.Component->InitialValue = info.OldInitialValue;
+  RenewBoardCaption(*info.Component);
+  info.Component->Selected = true;
+  RebuildSelectionList();
+  SetModified(true);
+}
+
+void TCircuitDatabase::UndoInitialValue(TInitialValueInfo& info) {
+  if (!info.Component) return;
+  info.Component->ClockRateIndex = info.OldClockRateIndex;
+  info.Component->InitialValue = info.OldInitialValue;
+}
+
+void TCircuitDatabase::UndoTrackOrder(TTimingVerticalListInfo& info) {
+  trackOrder_.Name = info.Name;
+  trackOrder_.Clear();
+  for (const TTrackOrderRecord& r : info.Records) trackOrder_.Add(r);
+  info.Records.clear();
+}
+
+void TCircuitDatabase::UndoTimingGroup(TTimingGroupInfo& info) {
+  while (!info.SubJournal.empty()) UndoList_UndoOneStep(info.SubJournal);
+  SetModified(true);
+}
+
+void TCircuitDatabase::UndoChangeBusLabelFlags(TBusFormatInfo& info) {
+  if (!info.Bus) return;
+  info.Bus->BusFormat = info.OldFormat;
+  info.Bus->Selected = true;
+  RebuildSelectionList();
+  SetModified(true);
+}
+
+void TCircuitDatabase::UndoChangeBusLabelPosition(TBusFormatInfo& info) {
+  if (!info.Bus) return;
+  info.Bus->BusFormat.LabelPosition = info.OldFormat.LabelPosition;
+  info.Bus->BusFormat.LabelFlags = info.OldFormat.LabelFlags;
+  SetModified(true);
+}
+
+void TCircuitDatabase::UndoResizeTextBox(TTextBoxResizeInfo& info) {
+  if (!info.TextBox) return;
+  info.TextBox->P1 = info.OldP1;
+  info.TextBox->P2 = info.OldP2;
+  info.TextBox->Bounds = info.OldBounds;
+  ReindexObject(*info.TextBox);
+  info.TextBox->Selected = true;
+  RebuildSelectionList();
+  SetModified(true);
+}
+
+void TCircuitDatabase::UndoTextBoxArrow(TTextBoxArrowInfo& info) {
+  if (!info.TextBox) return;
+  if (auto* data = dynamic_cast<TTextBoxData*>(info.TextBox->AuxData.get())) {
+    data->ArrowTarget = info.OldTarget;
+    data->ArrowProperties = info.OldProperties;
+  }
+  SetModified(true);
+}
+
+void TCircuitDatabase::UndoUpdateTextBox(TTextBoxUpdateInfo& info) {
+  if (!info.TextBox) return;
+  info.TextBox->AuxData = std::move(info.OldData);
+  info.TextBox->Selected = true;
+  RebuildSelectionList();
+  SetModified(true);
+}
+
+}  // namespace zelk

@@ -1,0 +1,177 @@
+// The clipboard stream: the selected objects as object records of the
+// circuit file (always in the current layout), each followed by the block of
+// its kind; reading one fills the paste group.  Copy, paste and Duplicate
+// all go through it.
+
+#include <memory>
+
+#include "TracedError.h"
+#include "AuxData.h"
+#include "CircuitFile.h"
+#include "CircuitDatabase.h"
+#include "ZELKInterpreteMSF.h"
+
+namespace zelk {
+
+void TCircuitDatabase::WriteSelectionToStream(std::vector<uint8_t>& stream) {
+  try {
+    TStreamWriter w(stream);
+    // Nodes are not copied: the paste makes them anew.
+    int32_t count = 0;
+    for (int i = 0; i < ItemCount(); ++i) {
+      const TDigitComp& o = *ItemAt(i);
+      if (o.Selected && !o.IsNode()) ++count;
+    }
+    w.Int32(count);
+    for (int i = 0; i < ItemCount(); ++i) {
+      TDigitComp& o = *ItemAt(i);
+      if (!o.Selected || o.IsNode()) continue;
+      WriteZLKObject(w, o, true);
+      if (o.Kind == kindFSM) {
+        // The block carries its state-machine file along.
+        const TFSMstream* entry = o.AuxData ? LookupFSMStream(o.AuxData->LibraryName()) : nullptr;
+        w.Text(entry ? entry->Name : std::string());
+        w.Double(entry ? entry->FileDate : 0);
+        const std::vector<uint8_t>* contents = entry ? entry->Contents.get() : nullptr;
+        w.Int32(contents ? static_cast<int32_t>(contents->size()) : 0);
+        if (contents) w.Bytes(contents->data(), contents->size());
+      } else {
+        WriteKindBlock(w, o);
+      }
+    }
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.WriteSelectionToStream");
+  }
+}
+
+int TCircuitDatabase::SaveSelectionToClipboard() {
+  try {
+    std::vector<uint8_t> stream;
+    WriteSelectionToStream(stream);
+    DoCopyToClipboard(&stream);
+    return 0;
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.SaveSelectionToClipboard");
+  }
+}
+
+void TCircuitDatabase::SaveCircuitImageToClipboard() {
+  try {
+    DoCopyToClipboard(nullptr);
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.SaveCircuitImageToClipboard");
+  }
+}
+
+bool TCircuitDatabase::Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware) {
+  try {
+    // The window comes when the paste is placed; the copy's floating
+    // windows get default places.
+    board.AuxData.reset();
+    board.Firmware = std::make_unique<TVEX8FirmWare>(firmware);
+    board.Firmware->Placement = TVEX8WindowsPlacement{};
+    return true;
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.Paste_SetupAuxData_VEX8");
+  }
+}
+
+bool TCircuitDatabase::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file) {
+  try {
+    uint8_t s = 0;
+    const TFSMstream* entry = LookupFSMStream(file.Name);
+    if (!file.Contents || file.Contents->empty()) {
+      s = 6;
+    } else if (entry && (entry->FileDate != file.FileDate || entry->Size != file.Size)) {
+      DoFSMConflict(true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size);
+      s = 8;
+    } else {
+      // The block keeps its own copy of the file until the paste is
+      // placed; the header is enough to draw it.
+      auto record = std::make_unique<TFSMBlockData>();
+      record->FileCopy = std::make_unique<TFSMstream>(file);
+      record->Interpreter = std::make_unique<gant::TOMSF>();
+      s = record->Interpreter->LoadFromStream(*file.Contents, file.Name, true);
+      if (s == 0) block.AuxData = std::move(record);
+    }
+    return s == 0;
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.Paste_SetupAuxData_MSF");
+  }
+}
+
+bool TCircuitDatabase::ReadObjectsFromStream(std::span<const uint8_t> stream, TGridRect& rect, int& count) {
+  try {
+    TStreamReader r(stream);
+    r.Rewind();
+    count = r.Remaining() >= 4 ? r.Int32() : 0;
+    if (count <= 0) return false;
+    ClearPasteGroup();
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+      auto o = std::make_unique<TDigitComp>();
+      std::string unused;
+      ok = ReadZLKObject(*o, r, unused, kCircuitFileVersion);
+      if (!ok) break;
+      switch (o->Kind) {
+        case kindFSM: {
+          TFSMstream file;
+          ReadFSMstreamFrom(r, kCircuitFileVersion, file);
+          ok = Paste_SetupAuxData_MSF(*o, file);
+          break;
+        }
+        case kindVEX8: {
+          TVEX8FirmWare firmware;
+          ReadVEX8FirmWareFrom(r, kCircuitFileVersion, firmware);
+          ok = Paste_SetupAuxData_VEX8(*o, firmware);
+          break;
+        }
+        case kindTimer: ok = Read_SetupAuxData_IntTimer(r, *o); break;
+        case kindTextBox: ok = Read_SetupAuxData_TextBox(r, *o, kCircuitFileVersion); break;
+        default:
+          if (HasSlotRecord(o->Kind)) ok = Read_SetupAuxData_Slots(*o);
+          break;
+      }
+      if (!ok) break;
+      ComputePinCoords(*o);
+      AddPasteItem(std::move(o));
+    }
+    if (ok) return GetBoundingRect(2, rect);
+    ClearPasteGroup();
+    return false;
+  } catch (...) {
+    ClearPasteGroup();
+    platform::RethrowWithTrace("TOComponenti.ReadObjectsFromStream");
+  }
+}
+
+bool TCircuitDatabase::ReadObjectsFromClipBoard(TGridRect& rect, int& count) {
+  try {
+    std::vector<uint8_t> stream;
+    DoPasteFromClipboard(stream);
+    return ReadObjectsFromStream(stream, rect, count);
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.ReadObjectsFromClipBoard");
+  }
+}
+
+bool TCircuitDatabase::DuplicatePasteSelection(TGridRect& rect, int& count) {
+  try {
+    if (SelectionCount() == 0) return false;
+    std::vector<uint8_t> stream;
+    WriteSelectionToStream(stream);
+    return ReadObjectsFromStream(stream, rect, count);
+  } catch (...) {
+    platform::RethrowWithTrace("TOComponenti.DuplicatePasteSelection");
+  }
+}
+
+void TCircuitDatabase::DoCopyToClipboard(std::vector<uint8_t>* stream) {
+  if (OnCopyToClipboard) OnCopyToClipboard(*this, stream);
+}
+
+void TCircuitDatabase::DoPasteFromClipboard(std::vector<uint8_t>& stream) {
+  if (OnPasteFromClipboard) OnPasteFromClipboard(*this, stream);
+}
+
+}  // namespace zelk

@@ -1,0 +1,68 @@
+// Firmware of the microcomputer boards: the source program a board runs,
+// assembled into its ROM by the board window, replaced with an undo entry.
+
+#include <filesystem>
+
+#include "TracedError.h"
+#include "AuxData.h"
+
+namespace zelk {
+
+bool TCircuitDatabase::GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size,
+                                       double& date) const {
+  if (board.Firmware) {
+    fileName = board.Firmware->FileName;
+    size = board.Firmware->Size;
+    date = board.Firmware->FileDate;
+  }
+  const TVEX8Computer* window = BoardWindowOf(board);
+  return window && window->IsProgramLoaded();
+}
+
+bool TCircuitDatabase::AssemblyLoadVEX8FirmWare(TDigitComp& board) {
+  try {
+    bool loaded = false;
+    TVEX8Computer* window = BoardWindowOf(board);
+    if (window && board.Firmware) loaded = window->LoadFirmware(*board.Firmware);
+    SetModified(true);
+    return loaded;
+  } catch (const std::exception&) {
+    platform::RethrowWithTrace("TOComponenti.AssemblyLoadVEX8FirmWare");
+  }
+}
+
+bool TCircuitDatabase::LoadVEX8FlashRom(TDigitComp& board, const std::string& path) {
+  try {
+    // Everything of the new file is read before the journal or the board
+    // changes, so a file that cannot be read leaves both as they were.
+    const std::filesystem::path file(path);
+    auto firmware = std::make_unique<TVEX8FirmWare>();
+    firmware->FileName = file.filename().string();
+    firmware->FileDate = FileDateToDateTime(file);
+    firmware->Contents = ReadWholeFile(file);
+    firmware->Size = static_cast<int32_t>(firmware->Contents.size());
+    if (board.Firmware) firmware->Placement = board.Firmware->Placement;
+
+    PushUndoFlashRom(undo_, &board, std::move(board.Firmware));
+    board.Firmware = std::move(firmware);
+    const bool loaded = AssemblyLoadVEX8FirmWare(board);
+    if (TVEX8Computer* window = BoardWindowOf(board)) window->UpdateCaption(board.Name, board.Firmware->FileName);
+    return loaded;
+  } catch (const std::exception&) {
+    platform::RethrowWithTrace("TOComponenti.LoadVEX8FlashRom");
+  }
+}
+
+void TCircuitDatabase::UndoLoadVEX8FlashRom(TFlashRomInfo& info) {
+  try {
+    if (!info.Board || !info.OldFirmware) return;
+    TDigitComp& board = *info.Board;
+    board.Firmware = std::move(info.OldFirmware);
+    AssemblyLoadVEX8FirmWare(board);
+    if (TVEX8Computer* window = BoardWindowOf(board)) window->UpdateCaption(board.Name, board.Firmware->FileName);
+  } catch (const std::exception&) {
+    platform::RethrowWithTrace("TOComponenti.UndoLoadVEX8FlashRom");
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,165 @@
+#include "VEX8Board.h"
+
+#include <limits>
+
+#include "AuxData.h"
+#include "VORPSourceFile.h"
+
+namespace zelk {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Product of cycles and period; saturated where 64 bits do not hold it.
+int64_t Times(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r))
+    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return r;
+}
+
+}  // namespace
+
+TVEX8CircuitBoard::TVEX8CircuitBoard()
+    : OwnCpu(std::make_unique<vex8::TVEX8Debugger>()),
+      OwnAsm(std::make_unique<vex8::TVEX8Assembler>()),
+      Cpu(*OwnCpu),
+      Asm(*OwnAsm) {
+  Cpu.OnCpuEvent = [this](vex8::TVEX8Debugger&, int32_t flags, const std::string& text) { CpuEvent(flags, text); };
+  ClearProgram();
+  UpdateCaption({}, {});
+}
+
+TVEX8CircuitBoard::TVEX8CircuitBoard(vex8::TVEX8Debugger& cpu, vex8::TVEX8Assembler& assembler)
+    : Cpu(cpu), Asm(assembler) {}
+
+TVEX8CircuitBoard::~TVEX8CircuitBoard() {
+  if (OwnCpu) OwnCpu->OnCpuEvent = nullptr;
+}
+
+std::string TVEX8CircuitBoard::FormatCaption(const std::string& label, const std::string& programName, bool loaded) {
+  return " " + (label.empty() || label == "!" ? std::string("unnamed") : label) + " [" +
+         (programName.empty() ? std::string("(no program loaded)") : programName) + (loaded ? "" : ", (ROM void)") +
+         "]";
+}
+
+uint8_t TVEX8CircuitBoard::EventKind(int32_t flags) {
+  if (static_cast<uint32_t>(flags) & 0xFFFF0000u) return 3;
+  if (flags & vex8::evBreakpoint) return 1;
+  if (flags & vex8::evPauseExpired) return 2;
+  return 0;
+}
+
+void TVEX8CircuitBoard::UpdateCaption(const std::string& label, const std::string& programName) {
+  CaptionText = FormatCaption(label, programName, Loaded);
+}
+
+bool TVEX8CircuitBoard::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
+                                      int32_t& instructions, uint8_t& code, int32_t& errorLine) {
+  ClearProgram();
+  int32_t symbols = 0;
+  return Asm.Assemble(fileName, lines, nullptr, Cpu, nullptr, instructions, symbols, code, errorLine);
+}
+
+void TVEX8CircuitBoard::ClearProgram() {
+  Cpu.ResetCounters();
+  Cpu.ForceUndefined();
+  Cpu.FillPowerUpPattern();
+  Cpu.ClearInstructionList();
+  Asm.ClearSymbolTable();
+}
+
+bool TVEX8CircuitBoard::LoadFirmware(const TVEX8FirmWare& firmware) {
+  std::vector<std::string> lines;
+  if (!firmware.Contents.empty()) lines = FirmwareSourceLines(firmware);
+  Loaded = false;
+  Instructions = 0;
+  LastResultCode = 0;
+  LastErrorLine = -1;
+  LastMessage.clear();
+  bool blockRead = true;
+  try {
+    vex8::ReadIOSettingBlock(vex8::kIOSettingMarker, lines, Cpu);
+  } catch (const vex8::TIOSettingError& e) {
+    // A damaged block is an error of the program, not of the circuit.
+    Cpu.SetDefaultPortAddresses();
+    LastMessage = e.what();
+    blockRead = false;
+  }
+  if (blockRead) {
+    int32_t instructions = 0;
+    Loaded = AssembleLines(firmware.FileName, lines, instructions, LastResultCode, LastErrorLine);
+    Instructions = Loaded ? instructions : 0;
+    LastMessage = vex8::TVEX8Assembler::FormatAssemblerMessage(LastResultCode, LastErrorLine);
+  }
+  if (!Loaded) ClearProgram();
+  FirmwareLoaded(firmware, lines);
+  return Loaded;
+}
+
+void TVEX8CircuitBoard::PowerUp() {
+  Cpu.StartUpSequence();
+  Cpu.ResetCounters();
+  // The inputs stay undefined until the circuit drives them.
+  Cpu.DefineState(true, true);
+  Cpu.ClearRunTimeTags();
+  RefreshBoardViews(1);
+}
+
+bool TVEX8CircuitBoard::ClockEdge(uint8_t level, bool quiet) {
+  const int32_t flags = Cpu.ClockEdge(level, true);
+  const bool done = CompletedBy(flags);
+  CompletedEdges += done;
+  if (done && !quiet) RefreshBoardViews(0);
+  return done;
+}
+
+void TVEX8CircuitBoard::SetResetLine(uint8_t level, bool quiet) {
+  Cpu.SetResetLine(level, true);
+  if (!quiet) RefreshBoardViews(1);
+}
+
+int32_t TVEX8CircuitBoard::SetInputBit(int port, int bit, uint8_t level, bool quiet) {
+  const int32_t value = Cpu.SetInputBit(port, bit, level);
+  if (!quiet) RefreshBoardPorts();
+  return value;
+}
+
+int64_t TVEX8CircuitBoard::GetInstructionDuration() const {
+  const int32_t cycles = Cpu.GetInstructionCycles();
+  return cycles > -1 ? Times(cycles, ClockPeriod) : Times(-100000, ClockPeriod);
+}
+
+void TVEX8CircuitBoard::GetStateTexts(std::string& stateText, std::string& cycleText) const {
+  Cpu.GetStateTexts(stateText, cycleText);
+}
+
+bool TVEX8CircuitBoard::GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic,
+                                            std::string& operands, bool compact) const {
+  addressText.clear();
+  mnemonic.clear();
+  operands.clear();
+  Cpu.GetInstructionTexts(row, addressText, mnemonic, operands, compact);
+  return row == vex8::kRowInterrupt || Cpu.GetRow(row) != nullptr;
+}
+
+void TVEX8CircuitBoard::AnimStep() {
+  if (OnStepRequest) OnStepRequest(*this, ComponentID);
+}
+
+void TVEX8CircuitBoard::TimingStep() {
+  SetPauseCounter(1);
+  const int64_t duration = GetInstructionDuration();
+  if (OnInstruction) OnInstruction(*this, ComponentID, duration);
+}
+
+void TVEX8CircuitBoard::CpuEvent(int32_t flags, const std::string& text) {
+  if (OnMessage) OnMessage(*this, EventKind(flags), ComponentID, Trimmed(CaptionText), text);
+}
+
+}  // namespace zelk
