@@ -3,7 +3,7 @@
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "USimulatore.h"
 #include "UTransizioni.h"
 
@@ -12,7 +12,7 @@ namespace zelk {
 TOWbq::TOWbq(TCircuitHost& host) {
   database_ = std::make_unique<TCircuitDatabase>(host);
   database_->OnChange = [this](TDocumentBase& sender, bool modified) { DoChange(sender, modified); };
-  engine_ = std::make_unique<TOMotoreGrafico>();
+  engine_ = std::make_unique<TDrawingEngine>();
   transitions_ = std::make_unique<TTransitions>();
   simulator_ = std::make_unique<TOSimulatore>(*database_, *transitions_);
   diagram_ = std::make_unique<TODiagramma>(*simulator_, *transitions_);

@@ -20,7 +20,7 @@ namespace zelk {
 
 class TDocumentBase;
 class TCircuitDatabase;
-class TOMotoreGrafico;
+class TDrawingEngine;
 class TTransitions;
 class TOSimulatore;
 class TODiagramma;
@@ -55,7 +55,7 @@ class TOWbq {
   void DoRunStateChange(TOSimulatore& sender, uint8_t state);
 
   TCircuitDatabase& Database() const { return *database_; }
-  TOMotoreGrafico& Engine() const { return *engine_; }
+  TDrawingEngine& Engine() const { return *engine_; }
   TTransitions& Transitions() const { return *transitions_; }
   TOSimulatore& Simulator() const { return *simulator_; }
   TODiagramma& Diagram() const { return *diagram_; }
@@ -66,7 +66,7 @@ class TOWbq {
  private:
   // Fields in the document's order; destruction order is explicit in ~TOWbq.
   std::unique_ptr<TCircuitDatabase> database_;
-  std::unique_ptr<TOMotoreGrafico> engine_;
+  std::unique_ptr<TDrawingEngine> engine_;
   std::unique_ptr<TOSimulatore> simulator_;
   std::unique_ptr<TODiagramma> diagram_;
   std::unique_ptr<TTransitions> transitions_;

@@ -8,7 +8,7 @@
 #include <QColor>
 #include <cstdint>
 
-#include "UDrawingColors.h"
+#include "DrawingColors.h"
 
 namespace zelk::ui {
 

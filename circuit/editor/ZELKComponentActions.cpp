@@ -26,7 +26,7 @@
 
 #include "MolvoIPCom.h"
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "ZELKDialogPaper.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
@@ -302,7 +302,7 @@ void TZELKMainForm::RenderComponentIcons() {
   // Each symbol drawn by an engine of its own into squares of the sizes a
   // tool bar or a menu asks for (twice those on dense screens), each at the
   // largest pitch that fits; a group shows the symbol of its first member.
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   TCircuitDatabase& db = Database();
   std::map<std::string, QIcon, std::less<>> groupIcons;
   for (const TComponentActionInfo& info : ComponentActionTable()) {

@@ -10,7 +10,7 @@
 
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
@@ -34,7 +34,7 @@ TZELKEditor::~TZELKEditor() = default;
 TZELKEditor* TZELKEditor::Of(TZELKMainForm& form) { return dynamic_cast<TZELKEditor*>(&form.Editor()); }
 
 TCircuitDatabase& TZELKEditor::Db() const { return form_.Database(); }
-TOMotoreGrafico& TZELKEditor::Engine() const { return form_.Engine(); }
+TDrawingEngine& TZELKEditor::Engine() const { return form_.Engine(); }
 int32_t TZELKEditor::Pitch() const { return form_.Pitch(); }
 TPixelPoint TZELKEditor::Origin() const { return form_.DrawingOrigin(); }
 
@@ -43,7 +43,7 @@ void TZELKEditor::Repaint(const QRect& area) {
 }
 
 TPixelRect TZELKEditor::GridRectToPaintBox(const TGridRect& r) const {
-  return TOMotoreGrafico::GridRectToScreen(r, Pitch(), Origin());
+  return TDrawingEngine::GridRectToScreen(r, Pitch(), Origin());
 }
 
 bool TZELKEditor::EditingAllowed() const { return form_.EditingAllowed(); }

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "BasicObject.h"
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 #include "ZELKEditorController.h"
 
 class QImage;
@@ -36,7 +36,7 @@ class QPainter;
 namespace zelk {
 struct TDigitComp;
 class TCircuitDatabase;
-class TOMotoreGrafico;
+class TDrawingEngine;
 struct TObservedSignal;
 }  // namespace zelk
 
@@ -299,7 +299,7 @@ class TZELKEditor : public TEditorController {
 
  private:
   TCircuitDatabase& Db() const;
-  TOMotoreGrafico& Engine() const;
+  TDrawingEngine& Engine() const;
   int32_t Pitch() const;
   TPixelPoint Origin() const;
   void Repaint(const QRect& area);
@@ -335,7 +335,7 @@ class TZELKEditor : public TEditorController {
   void SetFrameRect(const TGridRect& frame);
   // The engine that paints the feedback: a second one, so that the XOR
   // set-up never throws away the symbol pictures of the screen's engine.
-  TOMotoreGrafico& FeedbackEngine();
+  TDrawingEngine& FeedbackEngine();
   TPixelRect MovedArea(TGridPoint offset) const;
 
   void ConnectActions();
@@ -387,7 +387,7 @@ class TZELKEditor : public TEditorController {
   TFeedbackShot shot_;
   bool repaintPending_ = false;
   bool pasteDone_ = false;
-  std::unique_ptr<TOMotoreGrafico> feedbackEngine_;
+  std::unique_ptr<TDrawingEngine> feedbackEngine_;
   std::array<TPixelRect, 4> highlights_{kNoHighlight, kNoHighlight, kNoHighlight, kNoHighlight};
 };
 

@@ -9,8 +9,8 @@
 
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "UDrawCanvas.h"
-#include "UMotoreGrafico.h"
+#include "DrawCanvas.h"
+#include "DrawingEngine.h"
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
@@ -39,7 +39,7 @@ class TMachinePinNames : public TFSMPinNames {
   const gant::TOMSF& machine_;
 };
 
-void DrawObjectOutline(TOMotoreGrafico& engine, TDigitComp& o) {
+void DrawObjectOutline(TDrawingEngine& engine, TDigitComp& o) {
   if (o.Kind == kindFSM) {
     const TFSMBlockData* block = FSMBlockDataOf(o);
     if (block && block->Interpreter) {
@@ -71,8 +71,8 @@ int CaptionMargin(int32_t pitch) { return 8 * pitch + 40; }
 
 }  // namespace
 
-TOMotoreGrafico& TZELKEditor::FeedbackEngine() {
-  if (!feedbackEngine_) feedbackEngine_ = std::make_unique<TOMotoreGrafico>();
+TDrawingEngine& TZELKEditor::FeedbackEngine() {
+  if (!feedbackEngine_) feedbackEngine_ = std::make_unique<TDrawingEngine>();
   return *feedbackEngine_;
 }
 
@@ -204,7 +204,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   const int32_t pitch = s.Pitch;
   const TPixelPoint origin = Origin();
   const TCircuitColours& colours = form_.ColourSet();
-  TOMotoreGrafico& engine = FeedbackEngine();
+  TDrawingEngine& engine = FeedbackEngine();
   auto setup = [&](uint8_t colourMode, uint8_t penStyle, TPixelPoint o) {
     engine.SetupPaint(pitch, o, false, painter, colours, colourMode, false, false, penStyle, pmXor, false, false,
                       false, false, !Opzioni.OldLibStyle);
@@ -231,13 +231,13 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
         }
         engine.ResetPen();
       }
-      TOMotoreGrafico::DrawCrossMarker(s.Position, pitch, origin, pmXor, painter, colours[ccCrossMarker]);
+      TDrawingEngine::DrawCrossMarker(s.Position, pitch, origin, pmXor, painter, colours[ccCrossMarker]);
       break;
     case fkArrow:
-      TOMotoreGrafico::DrawArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
+      TDrawingEngine::DrawArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
       break;
     case fkDoubleArrow:
-      TOMotoreGrafico::DrawDoubleArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
+      TDrawingEngine::DrawDoubleArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
       break;
     case fkFrame: DrawSelectionFrame(painter, s.Frame, false); break;
     case fkFrameInner: DrawSelectionFrame(painter, s.Frame, true); break;
@@ -252,7 +252,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
 void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   TCircuitDatabase& db = Db();
   db.PlaceNewObjectAt(p);
-  TOMotoreGrafico& engine = FeedbackEngine();
+  TDrawingEngine& engine = FeedbackEngine();
   engine.SetupPaint(Pitch(), Origin(), false, painter, form_.ColourSet(), 3, false, false, psSolid, pmXor, false,
                     false, false, false, !Opzioni.OldLibStyle);
   TDigitComp& t = db.PlacementRecord();
@@ -269,7 +269,7 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   TCircuitDatabase& db = Db();
   const int32_t pitch = Pitch();
   const TPixelPoint o = Origin();
-  TOMotoreGrafico& engine = FeedbackEngine();
+  TDrawingEngine& engine = FeedbackEngine();
   engine.SetupPaint(pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}, false, painter, form_.ColourSet(), 4,
                     false, false, psSolid, pmXor, false, false, false, false, !Opzioni.OldLibStyle);
   if (paste) {
@@ -555,10 +555,10 @@ void TZELKEditor::InvalidateChangedDevices() {
   const TPixelPoint origin = Origin();
   for (const auto& entry : sim.ObservedList) {
     if (!entry || !entry->Component || !entry->IsClickable || !entry->Component->Changed) continue;
-    Repaint(Grown(ToQRect(TOMotoreGrafico::HalfGridRectToScreen(entry->Area, pitch, origin)), 2));
+    Repaint(Grown(ToQRect(TDrawingEngine::HalfGridRectToScreen(entry->Area, pitch, origin)), 2));
     if (entry->Component->Kind == kindVEX8) {
-      Repaint(Grown(ToQRect(TOMotoreGrafico::HalfGridRectToScreen(entry->Area2, pitch, origin)), 2));
-      Repaint(Grown(ToQRect(TOMotoreGrafico::HalfGridRectToScreen(entry->Area3, pitch, origin)), 2));
+      Repaint(Grown(ToQRect(TDrawingEngine::HalfGridRectToScreen(entry->Area2, pitch, origin)), 2));
+      Repaint(Grown(ToQRect(TDrawingEngine::HalfGridRectToScreen(entry->Area3, pitch, origin)), 2));
     }
   }
   for (const auto& entry : sim.ObservedList)

@@ -13,7 +13,7 @@
 
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKDialogBus.h"
@@ -520,14 +520,14 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
   }
   TDigitComp& component = *device->Component;
   if (component.Kind == kindVEX8) {
-    const uint8_t region = TOMotoreGrafico::VEX8RegionAt(component, q);
+    const uint8_t region = TDrawingEngine::VEX8RegionAt(component, q);
     // Regions 1..6 open the board's windows, which are not part of the
     // editor; only the button region toggles.
     if (region != vrButton) return;
   }
   int32_t bit = -1;
   if (component.Kind >= kindDip4 && component.Kind <= kindDip8Bus)
-    bit = TOMotoreGrafico::DipSwitchBitAt(component, p.X, p.Y, Pitch());
+    bit = TDrawingEngine::DipSwitchBitAt(component, p.X, p.Y, Pitch());
   uint8_t pressed = 0, stop = 0;
   const uint8_t r = sim.ToggleInput(device, bit, Opzioni.ClockAnimated, ToggleFactor(), stop, pressed);
   switch (r) {

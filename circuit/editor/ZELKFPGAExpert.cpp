@@ -31,7 +31,7 @@
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "ComponentCatalogue.h"
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 #include "UVHDLBoardExport.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKFPGABoardFrame.h"

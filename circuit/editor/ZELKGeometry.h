@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "BasicObject.h"
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 
 namespace zelk::ui {
 

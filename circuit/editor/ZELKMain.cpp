@@ -31,7 +31,7 @@
 #include "AboutBox.h"
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
@@ -621,7 +621,7 @@ void TZELKMainForm::ApplyCaptionsFromSettings() {
 }
 
 TCircuitDatabase& TZELKMainForm::Database() const { return wbq_->Database(); }
-TOMotoreGrafico& TZELKMainForm::Engine() const { return wbq_->Engine(); }
+TDrawingEngine& TZELKMainForm::Engine() const { return wbq_->Engine(); }
 TOSimulatore& TZELKMainForm::Simulator() const { return wbq_->Simulator(); }
 
 bool TZELKMainForm::EditingAllowed() const {

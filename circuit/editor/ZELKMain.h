@@ -32,7 +32,7 @@
 #include "ToolBarHandler.h"
 #include "BusyBracket.h"
 #include "BasicObject.h"
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 #include "ZELKColours.h"
 #include "ZELKEditorController.h"
 #include "ZELKHost.h"
@@ -50,7 +50,7 @@ class TQtForm;
 namespace zelk {
 class TOWbq;
 class TCircuitDatabase;
-class TOMotoreGrafico;
+class TDrawingEngine;
 class TOSimulatore;
 class TDocumentBase;
 }  // namespace zelk
@@ -158,7 +158,7 @@ class TZELKMainForm : public QMainWindow {
   // --- Document and services ----------------------------------------------
   TOWbq& Wbq() const { return *wbq_; }
   TCircuitDatabase& Database() const;
-  TOMotoreGrafico& Engine() const;
+  TDrawingEngine& Engine() const;
   TOSimulatore& Simulator() const;
   TZELKHost& Host() { return host_; }
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }

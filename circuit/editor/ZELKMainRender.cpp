@@ -16,7 +16,7 @@
 #include "TracedError.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKFPGAExpertCommand.h"
 #include "ZELKVHDLCheck.h"
@@ -90,7 +90,7 @@ bool ImageFitsMemory(int64_t width, int64_t height) {
 
 void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid, TPixelPoint origin, int32_t scale,
                                   bool markSelected, int mode, const QRect* cull, bool drag) {
-  TOMotoreGrafico& engine = Engine();
+  TDrawingEngine& engine = Engine();
   TCircuitDatabase& db = Database();
   engine.SetupPaint(scale, origin, false, canvas, colourSet_, 0, markSelected, drag, psSolid, pmCopy,
                     !EditingAllowed(), true, true, showGrid, !style3D);

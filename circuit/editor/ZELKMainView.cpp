@@ -8,7 +8,7 @@
 
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
@@ -111,7 +111,7 @@ void TZELKMainForm::SetVertScrollPosition(int position) { circuitScrollBox_->ver
 QSize TZELKMainForm::ScrollBoxClientSize() const { return circuitScrollBox_->viewport()->size(); }
 
 TPixelPoint TZELKMainForm::GridToPixel(TGridPoint p) const {
-  return TOMotoreGrafico::GridToScreen(p, Pitch(), drawingOrigin_);
+  return TDrawingEngine::GridToScreen(p, Pitch(), drawingOrigin_);
 }
 
 void TZELKMainForm::RepaintCanvas() { iCircuito_->update(); }

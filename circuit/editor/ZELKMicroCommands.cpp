@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "AuxData.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "USimulatore.h"
 #include "VEX8Board.h"
 #include "UWbq.h"

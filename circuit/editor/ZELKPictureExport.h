@@ -13,7 +13,7 @@
 #include <string>
 
 #include "BasicObject.h"
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <QApplication>
 
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"

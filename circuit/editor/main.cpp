@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "MolvoIPCQt.h"
-#include "UDrawCanvas.h"
+#include "DrawCanvas.h"
 #include "ZELKMain.h"
 
 int main(int argc, char* argv[]) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool Visible(const TPixelRect& r, int width, int height) {
   return r.Right >= 0 && r.Bottom >= 0 && r.Left < width && r.Top < height;
 }
 
-void Paint(TOMotoreGrafico& engine, Circuit& c, QImage& image, TPixelPoint origin, bool clip) {
+void Paint(TDrawingEngine& engine, Circuit& c, QImage& image, TPixelPoint origin, bool clip) {
   static const TDrawingColors colors = DefaultDrawingColors();
   QPainter painter(&image);
   engine.SetupPaint(kPitch, origin, false, painter, colors, 0, true, false, psSolid, pmCopy, false, true, true, false,
@@ -101,7 +101,7 @@ void BM_FullPaint(benchmark::State& state) {
   EnsureGuiApp();
   Circuit circuit(static_cast<int>(state.range(0)));
   QImage image(circuit.PixelSide(), circuit.PixelSide(), QImage::Format_RGB32);
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   // One paint before the timed loop: the image's pages are touched (faulted
   // in) there, so the loop measures painting and not the kernel.
   image.fill(Qt::white);
@@ -121,7 +121,7 @@ void BM_QuarterPaint(benchmark::State& state) {
   Circuit circuit(static_cast<int>(state.range(0)));
   const int32_t side = circuit.PixelSide() / 2;
   QImage image(side, side, QImage::Format_RGB32);
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   image.fill(Qt::white);
   for (auto _ : state) {
     image.fill(Qt::white);
@@ -138,7 +138,7 @@ void BM_FullPaintNoClear(benchmark::State& state) {
   Circuit circuit(static_cast<int>(state.range(0)));
   QImage image(circuit.PixelSide(), circuit.PixelSide(), QImage::Format_RGB32);
   image.fill(Qt::white);
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   for (auto _ : state) Paint(engine, circuit, image, {0, 0}, false);
 }
 BENCHMARK(BM_FullPaintNoClear)->Arg(5000)->Unit(benchmark::kMillisecond);

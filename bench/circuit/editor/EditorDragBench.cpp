@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "CircuitDatabase.h"
-#include "UDrawCanvas.h"
+#include "DrawCanvas.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ZelkCircuits.h"

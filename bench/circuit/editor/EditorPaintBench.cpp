@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "CircuitDatabase.h"
-#include "UDrawCanvas.h"
+#include "DrawCanvas.h"
 #include "ZELKMain.h"
 #include "ZelkCircuits.h"
 

@@ -16,7 +16,7 @@
 
 #include "SimCircuitBuilder.h"
 #include "CircuitDatabase.h"
-#include "UDrawCanvas.h"
+#include "DrawCanvas.h"
 #include "USimulatore.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"

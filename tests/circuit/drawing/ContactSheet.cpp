@@ -73,11 +73,11 @@ QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<SheetC
                        QString("%1/%2").arg(p.Object->Kind).arg(p.Orientation));
     }
   }
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   PaintOptions options;
   options.Pitch = pitch;
   options.MarkOpenEnds = true;
-  Paint(engine, image, options, [&](TOMotoreGrafico& e) {
+  Paint(engine, image, options, [&](TDrawingEngine& e) {
     for (const Placed& p : placed)
       if (p.Object->Kind == kindBus) DrawObject(e, *p.Object);
     for (const Placed& p : placed)

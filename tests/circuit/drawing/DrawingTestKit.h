@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 
 namespace drawtest {
 
@@ -139,8 +139,8 @@ struct PaintOptions {
 };
 
 // One paint of Body on Image with the engine.
-inline void Paint(TOMotoreGrafico& engine, QImage& image, const PaintOptions& o,
-                  const std::function<void(TOMotoreGrafico&)>& body) {
+inline void Paint(TDrawingEngine& engine, QImage& image, const PaintOptions& o,
+                  const std::function<void(TDrawingEngine&)>& body) {
   QPainter painter(&image);
   engine.SetupPaint(o.Pitch, o.Origin, o.KeepTables, painter, o.Colors, o.ColorMode, o.SelectionColoring,
                     o.EraseSelected, o.WirePenStyle, o.PenMode, o.LiveValues, o.CompleteDrawing, o.MarkOpenEnds,
@@ -151,7 +151,7 @@ inline void Paint(TOMotoreGrafico& engine, QImage& image, const PaintOptions& o,
 }
 
 // Draws an object the way a full paint does (segments by their own calls).
-inline void DrawObject(TOMotoreGrafico& engine, TDigitComp& obj, const TFSMPinNames* interpreter = nullptr) {
+inline void DrawObject(TDrawingEngine& engine, TDigitComp& obj, const TFSMPinNames* interpreter = nullptr) {
   if (obj.Kind == kindWire)
     engine.DrawWireSegment(obj.P1, obj.P2, obj.Links.size() > 1 ? obj.Links[1] : 0,
                            obj.Links.size() > 2 ? obj.Links[2] : 0, obj.Selected);

@@ -19,7 +19,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override { EnsureGuiApp(); }
 
   // Paints Body on a fresh white image.
-  QImage Draw(const PaintOptions& o, const std::function<void(TOMotoreGrafico&)>& body, int w = 400, int h = 400) {
+  QImage Draw(const PaintOptions& o, const std::function<void(TDrawingEngine&)>& body, int w = 400, int h = 400) {
     QImage image = BlankImage(w, h);
     Paint(engine, image, o, body);
     return image;
@@ -32,7 +32,7 @@ class EngineTest : public ::testing::Test {
   }
 
   TCircuitDatabase db;
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   const TDrawingColors colors = DefaultDrawingColors();
 };
 
@@ -40,25 +40,25 @@ TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
   EXPECT_EQ(engine.Pitch, -1);
   EXPECT_EQ(engine.Orientation, 7);
   PaintOptions o = At5();
-  Draw(o, [](TOMotoreGrafico&) {});
+  Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 1);
   EXPECT_EQ(engine.Orientation, 7);
   EXPECT_EQ(engine.GateOutlines.Families[gfAnd][0].size(), 13u);
   // Same pitch: no new outlines, but the colours are copied again.
   o.Colors[ColorWire] = RGBColor(1, 2, 3);
-  Draw(o, [](TOMotoreGrafico&) {});
+  Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 1);
   EXPECT_EQ(engine.Palette[ColorWire], RGBColor(1, 2, 3));
   // A rubber band at a new pitch keeps the symbol tables and colours of the
   // last full paint and draws wires one pixel wide.
   o.Pitch = 10;
-  Draw(o, [](TOMotoreGrafico&) {});
+  Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 2);
   EXPECT_EQ(engine.WirePenWidth, 3);
   o.Pitch = 20;
   o.KeepTables = true;
   o.Colors[ColorSymbol] = RGBColor(9, 9, 9);
-  Draw(o, [](TOMotoreGrafico&) {});
+  Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 2);
   EXPECT_EQ(engine.WirePenWidth, 0);
   EXPECT_EQ(engine.ThreeQuarterPitch, 7);
@@ -68,7 +68,7 @@ TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
 }
 
 TEST_F(EngineTest, EffectiveColorRules) {
-  Draw(At5(), [](TOMotoreGrafico&) {});
+  Draw(At5(), [](TDrawingEngine&) {});
   const TColor c = RGBColor(10, 20, 30);
   struct Row {
     bool selected, erase, keep;
@@ -98,7 +98,7 @@ TEST_F(EngineTest, EffectiveColorRules) {
 }
 
 TEST_F(EngineTest, WireSegmentsCoverBothEnds) {
-  const QImage image = Draw(At5(), [](TOMotoreGrafico& e) {
+  const QImage image = Draw(At5(), [](TDrawingEngine& e) {
     e.DrawWireSegment({2, 2}, {2, 4}, 1, 1, false);
     e.DrawWireSegment({6, 6}, {6, 6}, 0, 0, false);
     e.DrawWireSegment({8, 10}, {16, 10}, 1, 1, false);
@@ -116,7 +116,7 @@ TEST_F(EngineTest, OpenEndsAreMarked) {
   PaintOptions o;
   o.Pitch = 10;
   o.MarkOpenEnds = true;
-  const QImage image = Draw(o, [](TOMotoreGrafico& e) { e.DrawWireSegment({2, 2}, {6, 2}, 0, 77, false); });
+  const QImage image = Draw(o, [](TDrawingEngine& e) { e.DrawWireSegment({2, 2}, {6, 2}, 0, 77, false); });
   const QRgb mark = Rgb(colors[ColorOpenPin]);
   EXPECT_EQ(At(image, 15, 15), mark);  // corner of the square around (20, 20), half-size 5
   EXPECT_EQ(At(image, 25, 25), mark);
@@ -126,7 +126,7 @@ TEST_F(EngineTest, OpenEndsAreMarked) {
 TEST_F(EngineTest, BoxEdgesAndShadow) {
   PaintOptions o;
   o.Pitch = 4;
-  const QImage image = Draw(o, [](TOMotoreGrafico& e) {
+  const QImage image = Draw(o, [](TDrawingEngine& e) {
     e.ObjectX = 100;
     e.ObjectY = 100;
     e.Orientation = 0;
@@ -142,7 +142,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
   EXPECT_EQ(At(image, 146, 90), qRgb(255, 255, 255));
   EXPECT_EQ(At(image, 120, 80), Rgb(colors[ColorSymbolFill]));
   o.Pitch = 2;
-  const QImage small = Draw(o, [](TOMotoreGrafico& e) {
+  const QImage small = Draw(o, [](TDrawingEngine& e) {
     e.ObjectX = 100;
     e.ObjectY = 100;
     e.Orientation = 0;
@@ -168,7 +168,7 @@ TEST_F(EngineTest, PinBubbleGeometry) {
     SCOPED_TRACE(r.pitch);
     PaintOptions o;
     o.Pitch = r.pitch;
-    const QImage image = Draw(o, [&](TOMotoreGrafico& e) {
+    const QImage image = Draw(o, [&](TDrawingEngine& e) {
       e.ObjectX = 200;
       e.ObjectY = 200;
       e.Orientation = 0;
@@ -192,13 +192,13 @@ TEST_F(EngineTest, PinBubbleGeometry) {
 TEST_F(EngineTest, KindsOfWiresAndBusesDrawNothingAsComponents) {
   for (int kind : {kindWire, kindBus}) {
     TDigitComp* o = AddObject(db, kind, {10, 10});
-    const QImage image = Draw(At5(), [&](TOMotoreGrafico& e) { e.DrawComponent(*o); });
+    const QImage image = Draw(At5(), [&](TDrawingEngine& e) { e.DrawComponent(*o); });
     EXPECT_EQ(CountDifferentPixels(image, BlankImage(400, 400)), 0) << kind;
   }
 }
 
 // Draws every kind of object at one place per kind.
-void DrawEveryKind(TOMotoreGrafico& e, std::vector<TDigitComp*>& objects) {
+void DrawEveryKind(TDrawingEngine& e, std::vector<TDigitComp*>& objects) {
   for (TDigitComp* o : objects) DrawObject(e, *o);
 }
 
@@ -217,7 +217,7 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   std::vector<TDigitComp*> scene = PlaceEveryKind(db, false);
   PaintOptions full = At5();
   QImage image = BlankImage(1900, 3500);
-  Paint(engine, image, full, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+  Paint(engine, image, full, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
   const QImage before = image.copy();
   PaintOptions drag = full;
   drag.ColorMode = 4;
@@ -226,9 +226,9 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   drag.SelectionColoring = false;
   drag.Origin = {7, 3};  // drawn a little off the objects, as while dragging
   auto preview = [&] {
-    Paint(engine, image, drag, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+    Paint(engine, image, drag, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
     QPainter painter(&image);
-    TOMotoreGrafico::DrawCrossMarker({30, 30}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
+    TDrawingEngine::DrawCrossMarker({30, 30}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
   };
   preview();
   EXPECT_GT(CountDifferentPixels(image, before), 10000);
@@ -243,14 +243,14 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   band.CompleteDrawing = false;
   band.SelectionColoring = false;
   for (int pass = 0; pass < 2; ++pass) {
-    Paint(engine, image, band, [&](TOMotoreGrafico& e) {
+    Paint(engine, image, band, [&](TDrawingEngine& e) {
       e.DrawBusLine({3, 3}, {60, 3});
       e.DrawWireSegment({60, 3}, {60, 40}, 0, 0, false);
     });
     QPainter painter(&image);
-    TOMotoreGrafico::DrawArrowMarker({40, 40}, 5, {0, 0}, pmXor, painter, RGBColor(0, 0, 255));
-    TOMotoreGrafico::DrawDoubleArrowMarker({50, 50}, 5, {0, 0}, pmXor, painter, RGBColor(0, 128, 255));
-    TOMotoreGrafico::DrawCrossMarker({70, 20}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
+    TDrawingEngine::DrawArrowMarker({40, 40}, 5, {0, 0}, pmXor, painter, RGBColor(0, 0, 255));
+    TDrawingEngine::DrawDoubleArrowMarker({50, 50}, 5, {0, 0}, pmXor, painter, RGBColor(0, 128, 255));
+    TDrawingEngine::DrawCrossMarker({70, 20}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
     painter.end();
     if (pass == 0) {
       EXPECT_GT(CountDifferentPixels(image, before), 200);
@@ -265,7 +265,7 @@ TEST_F(EngineTest, ErasedSelectionVanishesCompletely) {
   o.EraseSelected = true;
   o.MarkOpenEnds = true;
   QImage image = BlankImage(1900, 3500);
-  Paint(engine, image, o, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+  Paint(engine, image, o, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
   EXPECT_EQ(CountDifferentPixels(image, BlankImage(1900, 3500)), 0);
 }
 
@@ -276,7 +276,7 @@ TEST_F(EngineTest, DragColourModeColoursEverything) {
   o.SelectionColoring = false;
   o.Colors[ColorMoveDraft] = RGBColor(10, 200, 30);
   QImage image = BlankImage(1900, 3500);
-  Paint(engine, image, o, [&](TOMotoreGrafico& e) { DrawEveryKind(e, scene); });
+  Paint(engine, image, o, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
   std::set<QRgb> seen;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) seen.insert(At(image, x, y));
@@ -288,7 +288,7 @@ TEST_F(EngineTest, SelectedObjectsKeepTheirFills) {
   ff->Selected = true;
   PaintOptions o;
   o.Pitch = 10;
-  const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*ff); });
+  const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*ff); });
   int filled = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) filled += At(image, x, y) == Rgb(colors[ColorSymbolFill]);
@@ -301,7 +301,7 @@ TEST_F(EngineTest, BusLabelPlacement) {
   o.Pitch = 1;
   const TBusFormat rangeOnly{8, 0, 0, 0x0D};  // only the range 00..07
   TGridRect full;
-  Draw(o, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, full); });
+  Draw(o, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, full); });
   ASSERT_NE(full.Left, -1);
   const int32_t sum = full.Right - full.Left;
   // Box width: text width + 2h + 1 (h = pitch div 2 = 0).
@@ -319,7 +319,7 @@ TEST_F(EngineTest, BusLabelPlacement) {
     TGridRect rect{};
     TBusFormat f = rangeOnly;
     f.LabelPosition = r.position;
-    Draw(o, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {10 + r.length, 50}, f, nullptr, false, rect); });
+    Draw(o, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {10 + r.length, 50}, f, nullptr, false, rect); });
     EXPECT_EQ(rect.Left != -1, r.shown) << r.position << " " << r.length;
     if (r.shown && r.position > 0) {
       EXPECT_EQ(rect.Right, 10 + r.length - 1);
@@ -330,11 +330,11 @@ TEST_F(EngineTest, BusLabelPlacement) {
   }
   // Everything hidden, or a preview in XOR: only the line.
   TGridRect rect{};
-  Draw(o, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {310, 50}, {8, 0, 0, 0x0F}, nullptr, false, rect); });
+  Draw(o, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {310, 50}, {8, 0, 0, 0x0F}, nullptr, false, rect); });
   EXPECT_EQ(rect.Left, -1);
   PaintOptions xorPaint = o;
   xorPaint.PenMode = pmXor;
-  Draw(xorPaint, [&](TOMotoreGrafico& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, rect); });
+  Draw(xorPaint, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, rect); });
   EXPECT_EQ(rect.Left, -1);
 }
 
@@ -345,7 +345,7 @@ TEST_F(EngineTest, BusLabelTexts) {
     TGridRect rect{};
     Draw(
         o,
-        [&](TOMotoreGrafico& e) {
+        [&](TDrawingEngine& e) {
           e.DrawBus({5, 5}, vertical ? TGridPoint{5, 90} : TGridPoint{90, 5}, f, nullptr, false, rect);
         },
         1000, 1000);
@@ -366,7 +366,7 @@ TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
   PaintOptions o;
   o.Pitch = 10;
   auto caption = [&](const std::string& text, int32_t limit) {
-    return Draw(o, [&](TOMotoreGrafico& e) { e.DrawCaptionText(text, 20, 50, taLeft, limit, 0); }, 600, 200);
+    return Draw(o, [&](TDrawingEngine& e) { e.DrawCaptionText(text, 20, 50, taLeft, limit, 0); }, 600, 200);
   };
   EXPECT_EQ(CountDifferentPixels(caption("ABCDEFGHIJKL", 10), caption("ABCDEFGHIJ...", 0)), 0);
   EXPECT_NE(CountDifferentPixels(caption("ABCDEFGHIJ", 10), caption("ABCDEFGHIK", 10)), 0);
@@ -384,7 +384,7 @@ TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
   auto named = [&](int kind, const std::string& name) {
     TCircuitDatabase local;
     TDigitComp* obj = AddObject(local, kind, {40, 60}, 0, name);
-    return Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); }, 1000, 1000);
+    return Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*obj); }, 1000, 1000);
   };
   EXPECT_EQ(CountDifferentPixels(named(kindSwitch, "ABCDEFGHIJKL"), named(kindSwitch, "ABCDEFGHIJXY")), 0);
   EXPECT_NE(CountDifferentPixels(named(kindFSM, "ABCDEFGHIJKL"), named(kindFSM, "ABCDEFGHIJXY")), 0);
@@ -396,7 +396,7 @@ TEST_F(EngineTest, EmptyTextBoxShowsPlaceholder) {
     TCircuitDatabase local;
     TDigitComp* obj = AddObject(local, kindTextBox, {10, 20});
     dynamic_cast<TTextBoxData&>(*obj->AuxData).Text = text;
-    return Draw(At5(), [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); });
+    return Draw(At5(), [&](TDrawingEngine& e) { e.DrawComponent(*obj); });
   };
   EXPECT_EQ(CountDifferentPixels(box(""), box("-- Text Box --")), 0);
   EXPECT_NE(CountDifferentPixels(box(""), box("other")), 0);
@@ -425,7 +425,7 @@ TEST_F(EngineTest, BoardTextLines) {
   board->Firmware->FileName = "prog.vx8";
   FakeBoard source;
   engine.SetBoardTextSource(&source);
-  auto draw = [&] { return Draw(At5(), [&](TOMotoreGrafico& e) { e.DrawComponent(*board); }, 500, 500); };
+  auto draw = [&] { return Draw(At5(), [&](TDrawingEngine& e) { e.DrawComponent(*board); }, 500, 500); };
   const QImage unloaded = draw();
   EXPECT_GE(source.loadedAsked, 1);
   EXPECT_EQ(source.textsAsked, 0);
@@ -496,7 +496,7 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
       o.Pitch = pitch;
       o.Colors[ColorCaption] = captionColor;
       const int size = 160 * pitch;
-      const QImage actual = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*board); }, size, size);
+      const QImage actual = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*board); }, size, size);
       engine.SetBoardTextSource(nullptr);
       // The body's corner: (13, -17) grid units from the anchor when upright.
       TPixelPoint ref{80 * pitch + 13 * pitch, 80 * pitch - 17 * pitch};
@@ -506,7 +506,7 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
       }
       const QImage expected = Draw(
           o,
-          [&](TOMotoreGrafico& e) {
+          [&](TDrawingEngine& e) {
             for (const Line& l : lines)
               e.DrawCaptionText(l.Text, ref.X + l.X * pitch / 2, ref.Y + l.Y * pitch / 2, l.Align, 0, l.Step);
           },
@@ -529,7 +529,7 @@ TEST_F(EngineTest, BoardPortBoxLinkAndArrow) {
     int32_t w = 0;
     const QImage image = Draw(
         o,
-        [&](TOMotoreGrafico& e) {
+        [&](TDrawingEngine& e) {
           e.DrawComponent(*board);
           w = e.WirePenWidth;
         },
@@ -566,7 +566,7 @@ TEST_F(EngineTest, SevenSegmentPatterns) {
   const TPixelPoint middles[7] = {{(x1 + x2) / 2, y3}, {x2, (y3 + y2) / 2}, {x2, (y2 + y1) / 2}, {(x1 + x2) / 2, y1},
                                   {x1, (y2 + y1) / 2}, {x1, (y3 + y2) / 2}, {(x1 + x2) / 2, y2}};
   for (int32_t value = -1; value <= 15; ++value) {
-    const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawSevenSegmentDigit(value, {100, 300}); });
+    const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawSevenSegmentDigit(value, {100, 300}); });
     const uint8_t lit = SevenSegmentPattern(value);
     for (int s = 0; s < 7; ++s)
       EXPECT_EQ(At(image, middles[s].X, middles[s].Y) == Rgb(colors[ColorSegmentOn]), ((lit >> s) & 1) != 0)
@@ -581,7 +581,7 @@ TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
   PaintOptions o;
   o.Pitch = 10;
   o.LiveValues = true;
-  const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*display); }, 600, 600);
+  const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*display); }, 600, 600);
   // Digit bases in orientation 1: anchor + (p, 0) shows the low nibble, + (9p, 0) the high one.
   engine.ObjectX = 200;
   engine.ObjectY = 200;
@@ -594,7 +594,7 @@ TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
 TEST_F(EngineTest, DipSwitchAndLedCells) {
   PaintOptions o;
   o.Pitch = 10;
-  const QImage dip = Draw(o, [&](TOMotoreGrafico& e) {
+  const QImage dip = Draw(o, [&](TDrawingEngine& e) {
     e.ObjectX = 200;
     e.ObjectY = 200;
     e.Orientation = 0;
@@ -605,7 +605,7 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
   EXPECT_EQ(At(dip, 242, 120), Rgb(colors[ColorSymbol]));
   EXPECT_EQ(At(dip, 214, 180), Rgb(colors[ColorSymbol]));
   EXPECT_EQ(At(dip, 242, 180), Rgb(colors[ColorDipOff]));
-  const QImage dip2 = Draw(o, [&](TOMotoreGrafico& e) {
+  const QImage dip2 = Draw(o, [&](TDrawingEngine& e) {
     e.ObjectX = 200;
     e.ObjectY = 200;
     e.Orientation = 2;
@@ -615,7 +615,7 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
   EXPECT_EQ(At(dip2, 120 + 20 + 2 + 12, 290 - 3 - 7), Rgb(colors[ColorDipOn]));
 
   const uint8_t unknown[4] = {2, 2, 2, 2};
-  const QImage leds = Draw(o, [&](TOMotoreGrafico& e) {
+  const QImage leds = Draw(o, [&](TDrawingEngine& e) {
     e.ObjectX = 200;
     e.ObjectY = 200;
     e.Orientation = 0;
@@ -656,7 +656,7 @@ TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
         o.Pitch = pitch;
         o.CompleteDrawing = false;
         const int size = 170 * pitch;
-        const QImage image = Draw(o, [&](TOMotoreGrafico& e) { e.DrawComponent(*obj); }, size, size);
+        const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*obj); }, size, size);
         std::set<std::pair<int32_t, int32_t>> points;
         const TCompPinArray& pins = *obj->PinTable;
         for (size_t i = 0; i < pins.size(); ++i) {
@@ -701,7 +701,7 @@ TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
       TCircuitDatabase db;
       std::vector<TDigitComp*> objects;
       for (int kind = 0; kind < kKindCount; ++kind) {
-        if (!TOMotoreGrafico::IsConstantKind(kind)) continue;
+        if (!TDrawingEngine::IsConstantKind(kind)) continue;
         TDigitComp* o = AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40},
                                   static_cast<uint8_t>(kind % 4));
         o->Selected = selected;
@@ -711,10 +711,10 @@ TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
       options.Pitch = pitch;
       options.GridVisible = true;
       auto render = [&](bool sprites) {
-        TOMotoreGrafico engine;
+        TDrawingEngine engine;
         engine.SpritesEnabled = sprites;
         QImage image = BlankImage(380 * pitch, 720 * pitch / 2);
-        Paint(engine, image, options, [&](TOMotoreGrafico& e) {
+        Paint(engine, image, options, [&](TDrawingEngine& e) {
           for (TDigitComp* o : objects) e.DrawComponent(*o);
           for (TDigitComp* o : objects) e.DrawComponent(*o);  // the second time from the cache
         });
@@ -737,7 +737,7 @@ TEST_F(CachedPictureTest, ClippedPaintsStayInTheirRectangle) {
     objects.push_back(AddObject(db, i % 2 ? kindFlipFlopDPet : kindAnd2, {5 + (i % 8) * 16, 15 + (i / 8) * 16}));
     objects.push_back(AddObject(db, kindWire, {3 + (i % 8) * 16, 17 + (i / 8) * 16}));
   }
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   PaintOptions options;
   options.MarkOpenEnds = true;
   auto paint = [&](QImage& image, const QRect* clip) {
@@ -786,7 +786,7 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
       for (uint8_t orientation = 0; orientation < 4; ++orientation) {
         TCircuitDatabase db;
         TDigitComp* obj = AddObject(db, kind, {100, 100}, orientation, "WWWWWWWWWWWWWW");
-        TOMotoreGrafico engine;
+        TDrawingEngine engine;
         PaintOptions o;
         o.Pitch = pitch;
         o.MarkOpenEnds = true;
@@ -794,12 +794,12 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
         TPixelRect bounds{};
         {
           QImage probe = BlankImage(1, 1);
-          Paint(engine, probe, o, [&](TOMotoreGrafico& e) { bounds = e.ObjectPaintBounds(*obj); });
+          Paint(engine, probe, o, [&](TDrawingEngine& e) { bounds = e.ObjectPaintBounds(*obj); });
         }
         o.Origin = {bounds.Left - 60, bounds.Top - 60};
         const int width = bounds.Right - bounds.Left + 121, height = bounds.Bottom - bounds.Top + 121;
         QImage image = BlankImage(width, height);
-        Paint(engine, image, o, [&](TOMotoreGrafico& e) {
+        Paint(engine, image, o, [&](TDrawingEngine& e) {
           DrawObject(e, *obj);
           bounds = e.ObjectPaintBounds(*obj);
         });
@@ -830,12 +830,12 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
 TEST_F(PaintBoundsTest, InputPictures) {
   // Push-button: pressed when its value differs from its rest value; the cap
   // moves two sixteenths right and down.  Switch: no slider for 2 and 3.
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
   PaintOptions o;
   o.Pitch = 16;
-  auto picture = [&](const std::function<void(TOMotoreGrafico&)>& body) {
+  auto picture = [&](const std::function<void(TDrawingEngine&)>& body) {
     QImage image = BlankImage(400, 400);
-    Paint(engine, image, o, [&](TOMotoreGrafico& e) {
+    Paint(engine, image, o, [&](TDrawingEngine& e) {
       e.ObjectX = 100;
       e.ObjectY = 300;
       e.Orientation = 0;
@@ -843,10 +843,10 @@ TEST_F(PaintBoundsTest, InputPictures) {
     });
     return image;
   };
-  const QImage rest0 = picture([](TOMotoreGrafico& e) { e.DrawPushButton(0, 0); });
-  const QImage rest1 = picture([](TOMotoreGrafico& e) { e.DrawPushButton(1, 1); });
-  const QImage pressed = picture([](TOMotoreGrafico& e) { e.DrawPushButton(0, 1); });
-  const QImage pressed2 = picture([](TOMotoreGrafico& e) { e.DrawPushButton(1, 0); });
+  const QImage rest0 = picture([](TDrawingEngine& e) { e.DrawPushButton(0, 0); });
+  const QImage rest1 = picture([](TDrawingEngine& e) { e.DrawPushButton(1, 1); });
+  const QImage pressed = picture([](TDrawingEngine& e) { e.DrawPushButton(0, 1); });
+  const QImage pressed2 = picture([](TDrawingEngine& e) { e.DrawPushButton(1, 0); });
   // Anchor (116, 300); base one grid right and half a grid up: (132, 292).
   const QRgb up = qRgb(232, 208, 144), down = qRgb(208, 208, 160);
   EXPECT_EQ(rest0.pixel(132 + 16, 292 - 60) | 0xFF000000, up);
@@ -854,14 +854,14 @@ TEST_F(PaintBoundsTest, InputPictures) {
   EXPECT_EQ(pressed.pixel(132 + 18, 292 - 60) | 0xFF000000, down);
   EXPECT_GT(CountDifferentPixels(pressed, pressed2), 0);  // the value glyphs differ
   EXPECT_EQ(pressed2.pixel(132 + 18, 292 - 60) | 0xFF000000, down);
-  const QImage unknown = picture([](TOMotoreGrafico& e) { e.DrawInputSwitch(2); });
-  const QImage high = picture([](TOMotoreGrafico& e) { e.DrawInputSwitch(1); });
+  const QImage unknown = picture([](TDrawingEngine& e) { e.DrawInputSwitch(2); });
+  const QImage high = picture([](TDrawingEngine& e) { e.DrawInputSwitch(1); });
   // The slider's filled upper half at value 1, nothing there for an unknown value.
   EXPECT_EQ(high.pixel(132 + 12, 292 - 80) | 0xFF000000, up);
   EXPECT_NE(unknown.pixel(132 + 12, 292 - 80) | 0xFF000000, up);
   // Pulse icon: high level first with the arrow pointing down, else low first and up.
-  const QImage pulseHigh = picture([](TOMotoreGrafico& e) { e.DrawPulseIcon(1, {100, 300}); });
-  const QImage pulseLow = picture([](TOMotoreGrafico& e) { e.DrawPulseIcon(0, {100, 300}); });
+  const QImage pulseHigh = picture([](TDrawingEngine& e) { e.DrawPulseIcon(1, {100, 300}); });
+  const QImage pulseLow = picture([](TDrawingEngine& e) { e.DrawPulseIcon(0, {100, 300}); });
   const QRgb wave = qRgb(0, 0, 255), arrow = qRgb(255, 0, 0);
   EXPECT_EQ(pulseHigh.pixel(100 + 17, 300 - 76) | 0xFF000000, wave);  // (4.25, -19) quarters: high start
   EXPECT_EQ(pulseLow.pixel(100 + 17, 300 - 20) | 0xFF000000, wave);   // low start
@@ -895,7 +895,7 @@ class NamedBusTest : public ::testing::Test {
   TSuperSetList supers;
   TSegmentSet* set = nullptr;
   TDigitComp* bus = nullptr;
-  TOMotoreGrafico engine;
+  TDrawingEngine engine;
 };
 
 TEST_F(NamedBusTest, NameBoxComesFirst) {
@@ -904,7 +904,7 @@ TEST_F(NamedBusTest, NameBoxComesFirst) {
   auto labelWidth = [&](int16_t flags) {
     TGridRect rect{};
     QImage image = BlankImage(1200, 600);
-    Paint(engine, image, o, [&](TOMotoreGrafico& e) {
+    Paint(engine, image, o, [&](TDrawingEngine& e) {
       e.DrawBus({2, 20}, {100, 20}, {8, 0, 0, flags}, set, false, rect);
     });
     return rect.Right - rect.Left;
@@ -922,7 +922,7 @@ TEST_F(NamedBusTest, TapLabelsMarkWiresOutsideTheBus) {
     PaintOptions o;
     o.Pitch = 10;
     QImage image = BlankImage(600, 600);
-    Paint(engine, image, o, [&](TOMotoreGrafico& e) { e.DrawComponent(*tap); });
+    Paint(engine, image, o, [&](TDrawingEngine& e) { e.DrawComponent(*tap); });
     int red = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
@@ -953,7 +953,7 @@ TEST_F(NamedBusTest, StateMachineBlocksShowTheirInterpretersPins) {
   o.Pitch = 10;
   auto draw = [&](const TFSMPinNames* interpreter) {
     QImage image = BlankImage(600, 600);
-    Paint(engine, image, o, [&](TOMotoreGrafico& e) { e.DrawComponent(*block, interpreter); });
+    Paint(engine, image, o, [&](TDrawingEngine& e) { e.DrawComponent(*block, interpreter); });
     return image;
   };
   // Names are cut to three characters; two inputs and three outputs leave the

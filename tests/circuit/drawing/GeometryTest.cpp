@@ -7,7 +7,7 @@
 
 #include "DrawingTestKit.h"
 #include "TestPaths.h"
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 
 namespace drawtest {
 namespace {

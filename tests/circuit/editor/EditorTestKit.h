@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"

@@ -16,7 +16,7 @@
 #include <fstream>
 
 #include "CircuitDatabase.h"
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "USimulatore.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"

@@ -4,7 +4,7 @@
 
 #include <QSettings>
 
-#include "UDrawCanvas.h"
+#include "DrawCanvas.h"
 #include "ZELKGeometry.h"
 #include "ZELKRegistry.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 
 namespace zelk {
 
@@ -23,7 +23,7 @@ TPixelPoint Add2(TPixelPoint p, TGridPoint a, int32_t ka, TGridPoint b, int32_t 
 
 }  // namespace
 
-void TOMotoreGrafico::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
+void TDrawingEngine::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
   const int32_t p = Pitch;
   const bool small = p < 10, tiny = p < 4;
   const int32_t n = p - 1;
@@ -108,7 +108,7 @@ void TOMotoreGrafico::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
   }
 }
 
-void TOMotoreGrafico::DrawHexDisplay(int32_t value) {
+void TDrawingEngine::DrawHexDisplay(int32_t value) {
   const TPixelPoint anchor = BoxCornerAt({4, -18, 16, -4});
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   DrawBox({1, 0}, {9, -10}, true, true, true);
@@ -116,7 +116,7 @@ void TOMotoreGrafico::DrawHexDisplay(int32_t value) {
   DrawSevenSegmentDigit(value, anchor);
 }
 
-void TOMotoreGrafico::DrawTwoDigitHexDisplay(const uint8_t* bits) {
+void TDrawingEngine::DrawTwoDigitHexDisplay(const uint8_t* bits) {
   const TPixelPoint a = RectCornerAt({4, -34, 16, -2}, Pitch, Orientation);
   const int32_t p = Pitch;
   TPixelPoint high, low;
@@ -146,7 +146,7 @@ void TOMotoreGrafico::DrawTwoDigitHexDisplay(const uint8_t* bits) {
   DrawSevenSegmentDigit(NibbleFromBits(3, 0, span), low);
 }
 
-void TOMotoreGrafico::DrawLegacyHexDisplay(int32_t value) {
+void TDrawingEngine::DrawLegacyHexDisplay(int32_t value) {
   const TPixelPoint anchor = BoxCornerAt({2, -14, 14, -2});
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   DrawBox({0, 0}, {8, -8}, true, false, false);
@@ -176,7 +176,7 @@ TGridPoint StyleDirection(int style) {
 
 }  // namespace
 
-void TOMotoreGrafico::DrawShadowBox(int32_t left, int32_t top, int32_t right, int32_t bottom, bool shadow) {
+void TDrawingEngine::DrawShadowBox(int32_t left, int32_t top, int32_t right, int32_t bottom, bool shadow) {
   canvas_.Polyline({{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
   if (shadow) {
     const int32_t e = WirePenWidth == 0 ? 1 : WirePenWidth;
@@ -184,7 +184,7 @@ void TOMotoreGrafico::DrawShadowBox(int32_t left, int32_t top, int32_t right, in
   }
 }
 
-void TOMotoreGrafico::DrawVEX8Board(const TDigitComp& obj) {
+void TDrawingEngine::DrawVEX8Board(const TDigitComp& obj) {
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[ColorBoardPanel]));
   if (obj.PinTable) {
@@ -194,7 +194,7 @@ void TOMotoreGrafico::DrawVEX8Board(const TDigitComp& obj) {
   DrawVEX8BoardPanels(BoxCornerAt(kBoardBody));
 }
 
-void TOMotoreGrafico::DrawVEX8BoardPanels(TPixelPoint anchor) {
+void TDrawingEngine::DrawVEX8BoardPanels(TPixelPoint anchor) {
   const int32_t p = Pitch;
   for (int i = 0; i < 5; ++i) {
     const TGridRect& r = kPanels[i];
@@ -203,7 +203,7 @@ void TOMotoreGrafico::DrawVEX8BoardPanels(TPixelPoint anchor) {
   }
 }
 
-void TOMotoreGrafico::DrawVEX8Port(std::span<const TCompPinRecord> pins, int strobe, int last, int first) {
+void TDrawingEngine::DrawVEX8Port(std::span<const TCompPinRecord> pins, int strobe, int last, int first) {
   const size_t top = static_cast<size_t>(std::max({strobe, last, first}));
   if (strobe < 0 || first < 0 || last < 0 || top >= pins.size()) return;
   const TCompPinRecord& ps = pins[static_cast<size_t>(strobe)];
@@ -282,7 +282,7 @@ void TOMotoreGrafico::DrawVEX8Port(std::span<const TCompPinRecord> pins, int str
   DrawPortArrow(r, pf.Style, pointing);
 }
 
-void TOMotoreGrafico::DrawPortArrow(TPixelPoint reference, int, TGridPoint u) {
+void TDrawingEngine::DrawPortArrow(TPixelPoint reference, int, TGridPoint u) {
   const int32_t p = Pitch;
   const TGridPoint v{-u.Y, u.X};
   auto at = [&](int32_t a, int32_t b) { return Add2(reference, u, a, v, b); };
@@ -290,7 +290,7 @@ void TOMotoreGrafico::DrawPortArrow(TPixelPoint reference, int, TGridPoint u) {
                     at(p - 1, 2 * p - 3), at(p - 1, p - 2), at(0, p - 2), at(0, 0)});
 }
 
-void TOMotoreGrafico::DrawVEX8BoardButtons(uint8_t value) {
+void TDrawingEngine::DrawVEX8BoardButtons(uint8_t value) {
   const TPixelPoint anchor = BoxCornerAt(kBoardBody);
   const int32_t p = Pitch;
   DrawPulseIcon(value, {anchor.X + 42 * p / 2, anchor.Y - 40 * p / 2});
@@ -304,7 +304,7 @@ void TOMotoreGrafico::DrawVEX8BoardButtons(uint8_t value) {
   frame(kButton2);
 }
 
-void TOMotoreGrafico::DrawVEX8PortLabel(std::span<const TCompPinRecord> pins, int last, int first) {
+void TDrawingEngine::DrawVEX8PortLabel(std::span<const TCompPinRecord> pins, int last, int first) {
   if (first < 0 || last < 0 || static_cast<size_t>(std::max(first, last)) >= pins.size()) return;
   const TCompPinRecord& a = pins[static_cast<size_t>(first)];
   const TCompPinRecord& z = pins[static_cast<size_t>(last)];

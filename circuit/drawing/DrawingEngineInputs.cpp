@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 
 namespace zelk {
 
@@ -15,7 +15,7 @@ TPixelPoint Sixteenths(TPixelPoint base, int32_t a, int32_t b, int32_t p) {
 
 }  // namespace
 
-void TOMotoreGrafico::DrawDot(int32_t x4, int32_t y4, int32_t radius) {
+void TDrawingEngine::DrawDot(int32_t x4, int32_t y4, int32_t radius) {
   canvas_.SetBrushColor(canvas_.PenColor());
   canvas_.SetBrushSolid(true);
   SetPenWidth(0);
@@ -24,7 +24,7 @@ void TOMotoreGrafico::DrawDot(int32_t x4, int32_t y4, int32_t radius) {
   canvas_.SetBrushColor(Palette[ColorBackground]);
 }
 
-void TOMotoreGrafico::DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, int32_t dy, TPixelPoint anchor) {
+void TDrawingEngine::DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, int32_t dy, TPixelPoint anchor) {
   const int32_t p = Pitch;
   const int32_t x0 = anchor.X + (dx * p + 8) / 16, y0 = anchor.Y + (dy * p + 8) / 16;
   const int32_t r = size * p / 10, k = 5 * p / 8, m = (p - 1) / 2;
@@ -71,7 +71,7 @@ void TOMotoreGrafico::DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, in
   }
 }
 
-void TOMotoreGrafico::DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx, int32_t dy) {
+void TDrawingEngine::DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx, int32_t dy) {
   const int32_t p = Pitch;
   const int32_t x0 = anchor.X + dx * p / 16, y0 = anchor.Y + dy * p / 16;
   const int32_t q = (p + 1) / 4, u = p > 9 ? 1 : 0;
@@ -105,7 +105,7 @@ void TOMotoreGrafico::DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx
   }
 }
 
-void TOMotoreGrafico::DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shadow, uint8_t value) {
+void TDrawingEngine::DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shadow, uint8_t value) {
   const int32_t p = Pitch;
   const int32_t t = BoxPenWidth == 0 ? 1 : std::max(1, 3 * BoxPenWidth / 4);
   const int32_t g = p < 3 ? t : 2 * t;
@@ -144,7 +144,7 @@ void TOMotoreGrafico::DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y
 
 // --- Switch and push-button ---------------------------------------------------------
 
-void TOMotoreGrafico::DrawInputSwitch(uint8_t value) {
+void TDrawingEngine::DrawInputSwitch(uint8_t value) {
   const TPixelPoint anchor = BoxCornerAt({2, -16, 18, 0});
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   SetPenWidth(WirePenWidth);
@@ -157,7 +157,7 @@ void TOMotoreGrafico::DrawInputSwitch(uint8_t value) {
   DrawStateGlyph(value, 40, 44, -20, anchor);
 }
 
-void TOMotoreGrafico::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool shadowOn, int32_t w, int32_t dx,
+void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool shadowOn, int32_t w, int32_t dx,
                                       int32_t dy) {
   if (value > 1) return;
   const int32_t p = Pitch;
@@ -206,7 +206,7 @@ void TOMotoreGrafico::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool sh
   canvas_.Line(l1.X, l1.Y, l2.X, l2.Y);
 }
 
-void TOMotoreGrafico::DrawPushButton(uint8_t value, uint8_t restValue) {
+void TDrawingEngine::DrawPushButton(uint8_t value, uint8_t restValue) {
   const TPixelPoint anchor = BoxCornerAt({2, -16, 18, 0});
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   SetPenWidth(WirePenWidth);
@@ -219,7 +219,7 @@ void TOMotoreGrafico::DrawPushButton(uint8_t value, uint8_t restValue) {
   DrawStateGlyph(value, 40, 44, -20, anchor);
 }
 
-void TOMotoreGrafico::DrawButtonCap(uint8_t value, uint8_t restValue, int32_t w, int32_t dx, int32_t dy,
+void TDrawingEngine::DrawButtonCap(uint8_t value, uint8_t restValue, int32_t w, int32_t dx, int32_t dy,
                                     TPixelPoint anchor) {
   const int32_t p = Pitch;
   const TPixelPoint b = Sixteenths(anchor, dx, dy, p);
@@ -266,7 +266,7 @@ void TOMotoreGrafico::DrawButtonCap(uint8_t value, uint8_t restValue, int32_t w,
 
 // --- DIP switches -----------------------------------------------------------------
 
-void TOMotoreGrafico::DrawDipSwitches(int count, int32_t bits) {
+void TDrawingEngine::DrawDipSwitches(int count, int32_t bits) {
   const int32_t w = std::max(1, 3 * WirePenWidth / 4);
   SetPenWidth(WirePenWidth);
   const TGridRect rect = count == 4 ? TGridRect{0, -18, 16, -2} : TGridRect{0, -34, 16, -2};
@@ -281,7 +281,7 @@ void TOMotoreGrafico::DrawDipSwitches(int count, int32_t bits) {
     DrawDipSwitchRow(count, bits, anchor, w);
 }
 
-void TOMotoreGrafico::DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w) {
+void TDrawingEngine::DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w) {
   const int32_t p = Pitch;
   KeepColor = true;
   const TColor on = EffectiveColor(Palette[ColorDipOn]), off = EffectiveColor(Palette[ColorDipOff]);
@@ -329,7 +329,7 @@ void TOMotoreGrafico::DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint a
     DrawBitGlyph(static_cast<uint8_t>((bits >> bitOf(i)) & 1), anchor, Orientation == 0 ? 104 : 0, -32 * i - 4);
 }
 
-void TOMotoreGrafico::DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w) {
+void TDrawingEngine::DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w) {
   const int32_t p = Pitch;
   KeepColor = true;
   const TColor on = EffectiveColor(Palette[ColorDipOn]), off = EffectiveColor(Palette[ColorDipOff]);
@@ -382,7 +382,7 @@ void TOMotoreGrafico::DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anch
 
 // --- Bit display and test point ------------------------------------------------------
 
-void TOMotoreGrafico::DrawBitDisplay(uint8_t value) {
+void TDrawingEngine::DrawBitDisplay(uint8_t value) {
   const TPixelPoint anchor = BoxCornerAt({-4, -14, 8, -2});
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
@@ -394,7 +394,7 @@ void TOMotoreGrafico::DrawBitDisplay(uint8_t value) {
   DrawStateGlyph(value, 40, 0, 0, anchor);
 }
 
-void TOMotoreGrafico::DrawTestPoint(uint8_t value) {
+void TDrawingEngine::DrawTestPoint(uint8_t value) {
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   DrawStateBox(1, 1, 4, -1, true, value);
@@ -402,7 +402,7 @@ void TOMotoreGrafico::DrawTestPoint(uint8_t value) {
 
 // --- LED arrays ----------------------------------------------------------------
 
-void TOMotoreGrafico::DrawLedArray(int count, const uint8_t* values, int high) {
+void TDrawingEngine::DrawLedArray(int count, const uint8_t* values, int high) {
   count = std::min(count, high + 1);
   const int32_t w = std::max(1, 3 * WirePenWidth / 4);
   const TGridRect rect = count == 4 ? TGridRect{4, -18, 16, -2} : TGridRect{4, -34, 16, -2};
@@ -425,7 +425,7 @@ struct LedColors {
   TColor OnFill, OnOutline, OffFill, OffOutline, Undefined, Glow, Glyph;
 };
 
-LedColors ResolveLedColors(TOMotoreGrafico& e) {
+LedColors ResolveLedColors(TDrawingEngine& e) {
   LedColors c;
   e.KeepColor = true;
   c.OnFill = e.EffectiveColor(e.Palette[ColorLedOnFill]);
@@ -443,7 +443,7 @@ LedColors ResolveLedColors(TOMotoreGrafico& e) {
 
 // Fill, glow, outline and glyph of LEDs laid out by Place(i) -> rectangle.
 template <class Place, class ValueOf, class GlyphAt>
-static void DrawLeds(TOMotoreGrafico& e, int count, int32_t w, Place place, ValueOf valueOf, GlyphAt glyphAt) {
+static void DrawLeds(TDrawingEngine& e, int count, int32_t w, Place place, ValueOf valueOf, GlyphAt glyphAt) {
   TDrawCanvas& c = e.Canvas();
   const LedColors colors = ResolveLedColors(e);
   if (e.CompleteDrawing) {
@@ -476,7 +476,7 @@ static void DrawLeds(TOMotoreGrafico& e, int count, int32_t w, Place place, Valu
   for (int i = 0; i < count; ++i) glyphAt(i, valueOf(i));
 }
 
-void TOMotoreGrafico::DrawLedColumn(int count, const uint8_t* values, TPixelPoint anchor, int32_t w) {
+void TDrawingEngine::DrawLedColumn(int count, const uint8_t* values, TPixelPoint anchor, int32_t w) {
   const int32_t p = Pitch;
   int32_t xl = anchor.X + 9 * p / 4;
   if (Orientation == 2) xl -= 2 * p;
@@ -491,7 +491,7 @@ void TOMotoreGrafico::DrawLedColumn(int count, const uint8_t* values, TPixelPoin
       [&](int i, uint8_t v) { DrawBitGlyph(v, anchor, Orientation == 0 ? 1 : 72, -32 * i - 4); });
 }
 
-void TOMotoreGrafico::DrawLedRow(int count, const uint8_t* values, TPixelPoint anchor, int32_t w) {
+void TDrawingEngine::DrawLedRow(int count, const uint8_t* values, TPixelPoint anchor, int32_t w) {
   const int32_t p = Pitch;
   const int32_t shift = Orientation == 1 ? -2 * p : 0;
   DrawLeds(

@@ -1,4 +1,4 @@
-#include "UDrawingColors.h"
+#include "DrawingColors.h"
 
 namespace zelk {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "SegmentSets.h"
 
 namespace zelk {
@@ -25,7 +25,7 @@ TGridPoint StyleDirection(int style) {
 
 }  // namespace
 
-void TOMotoreGrafico::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpreter) {
+void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpreter) {
   if (CompleteDrawing && !FlatStyle) {
     KeepColor = true;
     canvas_.SetBrushSolid(true);
@@ -113,7 +113,7 @@ void TOMotoreGrafico::DrawPins(const TDigitComp& obj, const TFSMPinNames* interp
   }
 }
 
-void TOMotoreGrafico::DrawPin(const TCompPinRecord& pin) {
+void TDrawingEngine::DrawPin(const TCompPinRecord& pin) {
   if (!pin.HasPosition()) return;
   const int32_t p = Pitch, j = ThreeQuarterPitch;
   const TPixelPoint pp = Symbol(pin.X, pin.Y);
@@ -149,18 +149,18 @@ void TOMotoreGrafico::DrawPin(const TCompPinRecord& pin) {
                  e.Y + k * p * v.Y);
 }
 
-void TOMotoreGrafico::DrawOpenPinMarker(const TCompPinRecord& pin, int64_t link) {
+void TDrawingEngine::DrawOpenPinMarker(const TCompPinRecord& pin, int64_t link) {
   if (Pitch < 2 || !pin.HasPosition() || link != 0) return;
   DrawOpenWireEndMarker(Symbol(pin.X, pin.Y), 0);
 }
 
-void TOMotoreGrafico::DrawOpenWireEndMarker(TPixelPoint q, int64_t link) {
+void TDrawingEngine::DrawOpenWireEndMarker(TPixelPoint q, int64_t link) {
   if (link != 0) return;
   const int32_t e = OpenMarkHalfSize;
   canvas_.Polyline({{q.X - e, q.Y - e}, {q.X + e, q.Y - e}, {q.X + e, q.Y + e}, {q.X - e, q.Y + e}, {q.X - e, q.Y - e}});
 }
 
-void TOMotoreGrafico::DrawPinName(int style, int width, bool opaque, const std::string& text, int32_t maxChars,
+void TDrawingEngine::DrawPinName(int style, int width, bool opaque, const std::string& text, int32_t maxChars,
                                   int32_t sizeCode, TGridPoint offset, bool captionMode, int32_t extra,
                                   TGridPoint pinPoint) {
   if (pinPoint.X == kNoPosition || pinPoint.Y == kNoPosition || sizeCode < -8) return;
@@ -253,7 +253,7 @@ void TOMotoreGrafico::DrawPinName(int style, int width, bool opaque, const std::
   }
 }
 
-void TOMotoreGrafico::DrawTapLabel(const TDigitComp& tap) {
+void TDrawingEngine::DrawTapLabel(const TDigitComp& tap) {
   const int32_t index = tap.BusFormat.LowestIndex;
   char digits[16];
   std::snprintf(digits, sizeof digits, index >= 0 && index < 10 ? "0%d" : "%d", index);

@@ -20,9 +20,9 @@
 
 #include "BasicObject.h"
 #include "CircuitDatabase.h"
-#include "UDrawCanvas.h"
-#include "UDrawingColors.h"
-#include "UMotoreGeometry.h"
+#include "DrawCanvas.h"
+#include "DrawingColors.h"
+#include "DrawingGeometry.h"
 
 namespace zelk {
 
@@ -58,10 +58,10 @@ bool ReadAuxLevels(const TDigitComp& object, int count, uint8_t* levels);
 // Writes them the same way (for the simulator and tests).
 bool WriteAuxLevels(TDigitComp& object, int count, const uint8_t* levels);
 
-class TOMotoreGrafico : public TBasicObject {
+class TDrawingEngine : public TBasicObject {
  public:
-  TOMotoreGrafico();
-  ~TOMotoreGrafico();
+  TDrawingEngine();
+  ~TDrawingEngine();
 
   // --- Set-up, colours and pens -------------------------------------------
   void SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas, const TDrawingColors& colors,

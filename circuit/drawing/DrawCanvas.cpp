@@ -1,4 +1,4 @@
-#include "UDrawCanvas.h"
+#include "DrawCanvas.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 #include "SegmentSets.h"
 #include "ZELKGlob.h"
 
@@ -22,11 +22,11 @@ std::string TwoDigits(int v) {
 
 }  // namespace
 
-uint8_t TOMotoreGrafico::ValueOf(const TDigitComp& obj) const {
+uint8_t TDrawingEngine::ValueOf(const TDigitComp& obj) const {
   return LiveValues ? obj.LogicLevel : IntegerToTraceValue(obj.InitialValue);
 }
 
-void TOMotoreGrafico::MultiBitValues(const TDigitComp& obj, int count, uint8_t* values, bool& haveRecord) const {
+void TDrawingEngine::MultiBitValues(const TDigitComp& obj, int count, uint8_t* values, bool& haveRecord) const {
   uint8_t live[8] = {};
   haveRecord = ReadAuxLevels(obj, count, live);
   for (int i = 0; i < count; ++i) {
@@ -41,7 +41,7 @@ void TOMotoreGrafico::MultiBitValues(const TDigitComp& obj, int count, uint8_t* 
   }
 }
 
-void TOMotoreGrafico::DrawComponent(TDigitComp& obj, const TFSMPinNames* interpreter) {
+void TDrawingEngine::DrawComponent(TDigitComp& obj, const TFSMPinNames* interpreter) {
   const int kind = obj.Kind;
   if (kind == kindWire || kind == kindBus) return;
   ObjectSelected = SelectionColoring && obj.Selected;
@@ -61,7 +61,7 @@ void TOMotoreGrafico::DrawComponent(TDigitComp& obj, const TFSMPinNames* interpr
   DrawBody(obj, interpreter);
 }
 
-void TOMotoreGrafico::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) {
+void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) {
   const int kind = obj.Kind;
   static constexpr int32_t counterW[8] = {21, 29, 45, 77, 21, 25, 29, 33};
   static constexpr int32_t pipoW[8] = {17, 25, 41, 73, 15, 19, 23, 27};
@@ -233,7 +233,7 @@ void TOMotoreGrafico::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter)
   if (CompleteDrawing) DrawCaptions(obj);
 }
 
-void TOMotoreGrafico::DrawWireSegment(TGridPoint p1, TGridPoint p2, int64_t link1, int64_t link2, bool selected) {
+void TDrawingEngine::DrawWireSegment(TGridPoint p1, TGridPoint p2, int64_t link1, int64_t link2, bool selected) {
   ObjectSelected = selected && SelectionColoring;
   const TPixelPoint a = GridToPixel(p1), b = GridToPixel(p2);
   canvas_.SetBrushSolid(false);
@@ -256,16 +256,16 @@ void TOMotoreGrafico::DrawWireSegment(TGridPoint p1, TGridPoint p2, int64_t link
   }
 }
 
-void TOMotoreGrafico::DrawBusLine(TGridPoint p1, TGridPoint p2) {
+void TDrawingEngine::DrawBusLine(TGridPoint p1, TGridPoint p2) {
   TGridRect rect;
   DrawBus(p1, p2, TBusFormat{-1, -1, 0, -1}, nullptr, false, rect);
 }
 
-void TOMotoreGrafico::DrawBusSegment(TDigitComp& obj) {
+void TDrawingEngine::DrawBusSegment(TDigitComp& obj) {
   DrawBus(obj.P1, obj.P2, obj.BusFormat, obj.SegmentSet, obj.Selected, obj.LabelRect);
 }
 
-void TOMotoreGrafico::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& format, const TSegmentSet* set,
+void TDrawingEngine::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& format, const TSegmentSet* set,
                               bool selected, TGridRect& labelRect) {
   ObjectSelected = selected && SelectionColoring;
   const TPixelPoint a = GridToPixel(p1), b = GridToPixel(p2);
@@ -371,7 +371,7 @@ void TOMotoreGrafico::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& fo
   }
 }
 
-void TOMotoreGrafico::DrawCaptionText(const std::string& text, int32_t x, int32_t y, int align, int32_t limit,
+void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t y, int align, int32_t limit,
                                       int32_t step) {
   canvas_.SetBrushSolid(false);
   const TColor color = EffectiveColor(Palette[ColorCaption]);
@@ -400,7 +400,7 @@ void TOMotoreGrafico::DrawCaptionText(const std::string& text, int32_t x, int32_
   }
 }
 
-void TOMotoreGrafico::DrawTextBoxText(const std::string& text, int32_t x, int32_t y, int32_t fontIndex,
+void TDrawingEngine::DrawTextBoxText(const std::string& text, int32_t x, int32_t y, int32_t fontIndex,
                                       int32_t sizeIndex, TColor color, bool bold, bool italic, int32_t margin,
                                       int32_t align, int32_t height, int32_t width) {
   static constexpr const char* names[4] = {"Arial", "Courier New", "Times New Roman", "Symbol"};
@@ -418,7 +418,7 @@ void TOMotoreGrafico::DrawTextBoxText(const std::string& text, int32_t x, int32_
   canvas_.TextRect(x + m, y + m, x - m + width, y - m + height, s, align == 1 ? taCenter : align == 2 ? taRight : taLeft);
 }
 
-void TOMotoreGrafico::DrawCaptions(const TDigitComp& obj) {
+void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
   const int kind = obj.Kind;
   if (kind == kindVEX8) {
     const TPixelPoint ref = BoxCornerAt({26, -110, 102, -34});

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "BasicObject.h"
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 
 namespace zelk {
 

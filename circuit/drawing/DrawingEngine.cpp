@@ -1,7 +1,7 @@
 // Engine set-up, colours, pens, conversions, markers and the level bytes of
 // the multi-bit objects.
 
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,11 +54,11 @@ bool WriteAuxLevels(TDigitComp& object, int count, const uint8_t* levels) {
   return true;
 }
 
-TOMotoreGrafico::TOMotoreGrafico() = default;
+TDrawingEngine::TDrawingEngine() = default;
 
-TOMotoreGrafico::~TOMotoreGrafico() { FreeGateOutlines(); }
+TDrawingEngine::~TDrawingEngine() { FreeGateOutlines(); }
 
-void TOMotoreGrafico::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas,
+void TDrawingEngine::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas,
                                  const TDrawingColors& colors, uint8_t colorMode, bool selectionColoring,
                                  bool eraseSelected, uint8_t wirePenStyle, uint8_t penMode, bool liveValues,
                                  bool completeDrawing, bool markOpenEnds, bool gridVisible, bool flatStyle) {
@@ -127,12 +127,12 @@ void TOMotoreGrafico::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTab
   }
 }
 
-bool TOMotoreGrafico::IsConstantKind(int kind) {
+bool TDrawingEngine::IsConstantKind(int kind) {
   return kind <= 93 || kind == kindHighLevel || kind == kindLowLevel || (kind >= 123 && kind <= 186) ||
          kind == kindLegacyAdder;
 }
 
-const TOMotoreGrafico::TSprite& TOMotoreGrafico::SpriteFor(TDigitComp& obj) {
+const TDrawingEngine::TSprite& TDrawingEngine::SpriteFor(TDigitComp& obj) {
   const uint32_t key = (static_cast<uint32_t>(obj.Kind) << 8) | (static_cast<uint32_t>(obj.Orientation & 3) << 1) |
                        (ObjectSelected ? 1u : 0u);
   auto it = sprites_.find(key);
@@ -197,7 +197,7 @@ const TOMotoreGrafico::TSprite& TOMotoreGrafico::SpriteFor(TDigitComp& obj) {
   return sprites_.emplace(key, std::move(sprite)).first->second;
 }
 
-void TOMotoreGrafico::DrawFromSprite(TDigitComp& obj) {
+void TDrawingEngine::DrawFromSprite(TDigitComp& obj) {
   const TSprite& sprite = SpriteFor(obj);
   if (!sprite.Picture.Image.isNull())
     canvas_.DrawPicture(ObjectX + sprite.Offset.X, ObjectY + sprite.Offset.Y, sprite.Picture);
@@ -209,7 +209,7 @@ void TOMotoreGrafico::DrawFromSprite(TDigitComp& obj) {
   }
 }
 
-void TOMotoreGrafico::ResetPen() {
+void TDrawingEngine::ResetPen() {
   if (!canvas_.Active()) return;
   canvas_.SetBrushSolid(true);
   canvas_.SetPenStyle(psSolid);
@@ -217,7 +217,7 @@ void TOMotoreGrafico::ResetPen() {
   canvas_.SetPenWidth(0);
 }
 
-TColor TOMotoreGrafico::EffectiveColor(TColor color) const {
+TColor TDrawingEngine::EffectiveColor(TColor color) const {
   if (ObjectSelected) {
     if (EraseSelected) return Palette[ColorBackground];
     return KeepColor ? color : Palette[ColorSelection];
@@ -231,7 +231,7 @@ TColor TOMotoreGrafico::EffectiveColor(TColor color) const {
   }
 }
 
-TColor TOMotoreGrafico::SetPenColor(TColor color) {
+TColor TDrawingEngine::SetPenColor(TColor color) {
   const TColor previous = canvas_.PenColor();
   if (static_cast<int64_t>(color) != PenColorCache) {
     canvas_.SetPenColor(color);
@@ -240,61 +240,61 @@ TColor TOMotoreGrafico::SetPenColor(TColor color) {
   return previous;
 }
 
-void TOMotoreGrafico::SetPenWidth(int32_t width) {
+void TDrawingEngine::SetPenWidth(int32_t width) {
   if (width != PenWidthCache) {
     canvas_.SetPenWidth(width);
     PenWidthCache = width;
   }
 }
 
-void TOMotoreGrafico::BuildGateOutlines() {
+void TDrawingEngine::BuildGateOutlines() {
   FreeGateOutlines();
   BuildGateOutlineSet(Pitch, GateOutlines);
   for (int i = 0; i < 4; ++i) WorkOutlines[static_cast<size_t>(i)].resize(GateOutlines.WorkSizes[static_cast<size_t>(i)]);
   ++OutlineBuilds;
 }
 
-void TOMotoreGrafico::FreeGateOutlines() {
+void TDrawingEngine::FreeGateOutlines() {
   for (auto& family : GateOutlines.Families)
     for (auto& points : family) points.clear();
   for (auto& work : WorkOutlines) work.clear();
 }
 
-int32_t TOMotoreGrafico::HalfSymbolX(TGridPoint p, TGridPoint half, int32_t offset) const {
+int32_t TDrawingEngine::HalfSymbolX(TGridPoint p, TGridPoint half, int32_t offset) const {
   const int32_t u = 2 * p.X + half.X, v = 2 * p.Y + half.Y;
   return ObjectX + (u * tr(2)) / 2 + (v * tr(3)) / 2 + offset;
 }
 
-int32_t TOMotoreGrafico::HalfSymbolY(TGridPoint p, TGridPoint half, int32_t offset) const {
+int32_t TDrawingEngine::HalfSymbolY(TGridPoint p, TGridPoint half, int32_t offset) const {
   const int32_t u = 2 * p.X + half.X, v = 2 * p.Y + half.Y;
   return ObjectY - (u * tr(3)) / 2 + (v * tr(2)) / 2 + offset;
 }
 
-void TOMotoreGrafico::SymbolMoveTo(int32_t x, int32_t y) { canvas_.MoveTo(SymbolX(x, y), SymbolY(x, y)); }
+void TDrawingEngine::SymbolMoveTo(int32_t x, int32_t y) { canvas_.MoveTo(SymbolX(x, y), SymbolY(x, y)); }
 
-void TOMotoreGrafico::SymbolLineTo(int32_t x, int32_t y) { canvas_.LineTo(SymbolX(x, y), SymbolY(x, y)); }
+void TDrawingEngine::SymbolLineTo(int32_t x, int32_t y) { canvas_.LineTo(SymbolX(x, y), SymbolY(x, y)); }
 
-TPixelPoint TOMotoreGrafico::BoxCornerAt(const TGridRect& rect) const {
+TPixelPoint TDrawingEngine::BoxCornerAt(const TGridRect& rect) const {
   const TPixelPoint c = zelk::BoxCorner(rect, Pitch, Orientation);
   return {ObjectX + c.X, ObjectY + c.Y};
 }
 
-TPixelPoint TOMotoreGrafico::RectCornerAt(const TGridRect& rect, int32_t scale, int orientation) const {
+TPixelPoint TDrawingEngine::RectCornerAt(const TGridRect& rect, int32_t scale, int orientation) const {
   const TPixelPoint c = RectCorner(rect, scale, orientation);
   return {ObjectX + c.X, ObjectY + c.Y};
 }
 
-TPixelPoint TOMotoreGrafico::RectFarCorner(TPixelPoint p, const TGridRect& rect) const {
+TPixelPoint TDrawingEngine::RectFarCorner(TPixelPoint p, const TGridRect& rect) const {
   return {p.X + (Pitch * (rect.Right - rect.Left)) / 2, p.Y - (Pitch * (rect.Bottom - rect.Top)) / 2};
 }
 
-TPixelPoint TOMotoreGrafico::QuarterPoint(int32_t x4, int32_t y4) const {
+TPixelPoint TDrawingEngine::QuarterPoint(int32_t x4, int32_t y4) const {
   const TGridPoint d = Dir();
   const int32_t p = Pitch;
   return {ObjectX + (x4 * p * d.X) / 4 + (y4 * p * d.Y) / 4, ObjectY - (x4 * p * d.Y) / 4 + (y4 * p * d.X) / 4};
 }
 
-TPixelRect TOMotoreGrafico::ObjectPaintBounds(const TDigitComp& obj) const {
+TPixelRect TDrawingEngine::ObjectPaintBounds(const TDigitComp& obj) const {
   const int32_t p = std::max(Pitch, 1);
   int32_t margin = 3 * p + 2 * CaptionFontHeight(0);
   if (NamedCaptionKinds.Contains(obj.Kind) || obj.Kind == kindBusTap) margin += 6 * CaptionFontHeight(0);
@@ -315,7 +315,7 @@ void PrepareMarker(TDrawCanvas& c, uint8_t penMode, TColor color) {
 
 }  // namespace
 
-void TOMotoreGrafico::DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
+void TDrawingEngine::DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
                                       QPainter& canvas, TColor color) {
   TDrawCanvas c(canvas);
   PrepareMarker(c, penMode, color);
@@ -326,7 +326,7 @@ void TOMotoreGrafico::DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint o
   c.SetPenMode(pmCopy);
 }
 
-void TOMotoreGrafico::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
+void TDrawingEngine::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
                                             QPainter& canvas, TColor color) {
   TDrawCanvas c(canvas);
   PrepareMarker(c, penMode, color);
@@ -341,7 +341,7 @@ void TOMotoreGrafico::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelP
   c.SetPenMode(pmCopy);
 }
 
-void TOMotoreGrafico::DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
+void TDrawingEngine::DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
                                       QPainter& canvas, TColor color) {
   TDrawCanvas c(canvas);
   PrepareMarker(c, penMode, color);
@@ -352,7 +352,7 @@ void TOMotoreGrafico::DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint o
   c.SetPenMode(pmCopy);
 }
 
-void TOMotoreGrafico::DrawStarMark(int32_t x, int32_t y, int32_t size) {
+void TDrawingEngine::DrawStarMark(int32_t x, int32_t y, int32_t size) {
   const int32_t g = std::max(size / 2, 1) * Pitch, h = 2 * g;
   const int32_t cx = SymbolX(x, y), cy = SymbolY(x, y);
   const TColor previous = SetPenColor(EffectiveColor(RGBColor(255, 0, 0)));

@@ -1,4 +1,4 @@
-#include "UMotoreGeometry.h"
+#include "DrawingGeometry.h"
 
 #include <algorithm>
 #include <cfenv>

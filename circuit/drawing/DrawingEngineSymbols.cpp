@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "UMotoreGrafico.h"
+#include "DrawingEngine.h"
 
 namespace zelk {
 
 // --- Gates -------------------------------------------------------------------
 
-void TOMotoreGrafico::GatePass(int family, int work, int32_t offset) {
+void TDrawingEngine::GatePass(int family, int work, int32_t offset) {
   const TGatePointArray& outline = GateOutlines.Families[static_cast<size_t>(family)][Orientation & 3];
   TGatePointArray& target = WorkOutlines[static_cast<size_t>(work)];
   target.resize(outline.size());
@@ -19,7 +19,7 @@ void TOMotoreGrafico::GatePass(int family, int work, int32_t offset) {
   canvas_.Polygon(target);
 }
 
-void TOMotoreGrafico::GateExtensions(bool sixInputs, bool eightInputs, int32_t offset) {
+void TDrawingEngine::GateExtensions(bool sixInputs, bool eightInputs, int32_t offset) {
   if (!sixInputs && !eightInputs) return;
   const TGatePointArray& e = GateOutlines.Families[gfExtensions][Orientation & 3];
   if (e.size() < 6) return;
@@ -42,7 +42,7 @@ int32_t ShadowOffset(int32_t boxPenWidth) { return std::max(1, boxPenWidth >= 1 
 
 // Runs the shadow pass (when wanted) and the body pass of a gate.
 template <class Body>
-static void TwoPasses(TOMotoreGrafico& e, int32_t minShadowPitch, Body body) {
+static void TwoPasses(TDrawingEngine& e, int32_t minShadowPitch, Body body) {
   TDrawCanvas& c = e.Canvas();
   e.SetPenWidth(e.GatePenWidth);
   if (e.CompleteDrawing && !e.FlatStyle && e.Pitch >= minShadowPitch) {
@@ -68,7 +68,7 @@ static void TwoPasses(TOMotoreGrafico& e, int32_t minShadowPitch, Body body) {
   body(0);
 }
 
-void TOMotoreGrafico::DrawBufferSymbol() {
+void TDrawingEngine::DrawBufferSymbol() {
   TwoPasses(*this, 3, [this](int32_t o) {
     canvas_.Polygon({{SymbolX(1, -7) + o, SymbolY(1, -7) + o},
                      {SymbolX(7, -4) + o, SymbolY(7, -4) + o},
@@ -76,14 +76,14 @@ void TOMotoreGrafico::DrawBufferSymbol() {
   });
 }
 
-void TOMotoreGrafico::DrawAndSymbol(bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawAndSymbol(bool sixInputs, bool eightInputs) {
   TwoPasses(*this, 2, [&](int32_t o) {
     GatePass(gfAnd, 0, o);
     GateExtensions(sixInputs, eightInputs, o);
   });
 }
 
-void TOMotoreGrafico::DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs) {
   TwoPasses(*this, 2, [&](int32_t o) {
     if (isXor) {
       GatePass(gfXorBody, 2, o);
@@ -103,7 +103,7 @@ void TOMotoreGrafico::DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, b
   if (oddInputs) stub(0);
 }
 
-void TOMotoreGrafico::DrawLegacyNotSymbol() {
+void TDrawingEngine::DrawLegacyNotSymbol() {
   SetPenWidth(GatePenWidth);
   canvas_.Polyline({Symbol(0, -8), Symbol(8, -4), Symbol(0, 0), Symbol(0, -8)});
   if (GridVisible) DrawStarMark(3, -4, 2);
@@ -111,7 +111,7 @@ void TOMotoreGrafico::DrawLegacyNotSymbol() {
 
 namespace {
 
-void LegacyInputExtensions(TOMotoreGrafico& e, bool sixInputs, bool eightInputs) {
+void LegacyInputExtensions(TDrawingEngine& e, bool sixInputs, bool eightInputs) {
   if (sixInputs) {
     e.SymbolMoveTo(0, -11);
     e.SymbolLineTo(0, -8);
@@ -127,7 +127,7 @@ void LegacyInputExtensions(TOMotoreGrafico& e, bool sixInputs, bool eightInputs)
 
 }  // namespace
 
-void TOMotoreGrafico::DrawLegacyAndSymbol(bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawLegacyAndSymbol(bool sixInputs, bool eightInputs) {
   SetPenWidth(GatePenWidth);
   const int32_t p = Pitch;
   const TPixelPoint c = Symbol(8, -4);
@@ -138,7 +138,7 @@ void TOMotoreGrafico::DrawLegacyAndSymbol(bool sixInputs, bool eightInputs) {
   if (GridVisible) DrawStarMark(5, -4, 2);
 }
 
-void TOMotoreGrafico::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs) {
   SetPenWidth(GatePenWidth);
   const int32_t p = Pitch;
   const TGridPoint d = Dir();
@@ -183,7 +183,7 @@ void TOMotoreGrafico::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInp
 
 // --- Boxes and clock marks ------------------------------------------------------
 
-void TOMotoreGrafico::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool shadow, bool fill, TPixelRect& rect) {
+void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool shadow, bool fill, TPixelRect& rect) {
   const int passes = isDouble && Pitch > 2 ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     const int32_t inset = pass == 0 ? 0 : (Pitch + 2) / 2;
@@ -215,7 +215,7 @@ void TOMotoreGrafico::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool 
   }
 }
 
-void TOMotoreGrafico::DrawLegacyBox(TGridPoint c1, TGridPoint c2, bool isDouble) {
+void TDrawingEngine::DrawLegacyBox(TGridPoint c1, TGridPoint c2, bool isDouble) {
   const int passes = isDouble ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     const TPixelRect e = RotatedBoxEdges(c1, c2, pass * ((Pitch + 1) / 2));
@@ -225,7 +225,7 @@ void TOMotoreGrafico::DrawLegacyBox(TGridPoint c1, TGridPoint c2, bool isDouble)
   if (GridVisible) DrawStarMark(std::abs((c2.X - c1.X) / 2), -std::abs((c2.Y - c1.Y) / 2), 3);
 }
 
-void TOMotoreGrafico::DrawClockMark(int32_t x, int32_t y) {
+void TDrawingEngine::DrawClockMark(int32_t x, int32_t y) {
   SetPenWidth(BoxPenWidth);
   const TPixelPoint b = Symbol(x, y);
   const TGridPoint d = Dir();
@@ -235,7 +235,7 @@ void TOMotoreGrafico::DrawClockMark(int32_t x, int32_t y) {
   canvas_.Polyline({{b.X + dx, b.Y + dy}, {b.X + fx, b.Y + fy}, {b.X - dx, b.Y - dy}});
 }
 
-void TOMotoreGrafico::DrawStateMachineClockMark(int32_t x, int32_t y) {
+void TDrawingEngine::DrawStateMachineClockMark(int32_t x, int32_t y) {
   SetPenWidth(BoxPenWidth);
   const TPixelPoint b = Symbol(x, y);
   const TGridPoint d = Dir();
@@ -247,7 +247,7 @@ void TOMotoreGrafico::DrawStateMachineClockMark(int32_t x, int32_t y) {
 
 // --- Nodes, taps, splits, sources ----------------------------------------------------
 
-void TOMotoreGrafico::DrawNode(const TDigitComp& obj) {
+void TDrawingEngine::DrawNode(const TDigitComp& obj) {
   if (obj.Kind == kindWireNode) {
     SetPenColor(EffectiveColor(Palette[ColorWireNode]));
     DrawDot(0, 0, WireNodeRadius);
@@ -257,12 +257,12 @@ void TOMotoreGrafico::DrawNode(const TDigitComp& obj) {
   }
 }
 
-void TOMotoreGrafico::DrawTap() {
+void TDrawingEngine::DrawTap() {
   SetPenWidth(WirePenWidth);
   canvas_.Polyline({Symbol(8, 0), Symbol(7, -1), Symbol(6, 0), Symbol(0, 0)});
 }
 
-void TOMotoreGrafico::DrawSplit() {
+void TDrawingEngine::DrawSplit() {
   canvas_.SetBrushSolid(false);
   canvas_.SetPenStyle(WirePenStyle);
   canvas_.SetPenMode(PenMode);
@@ -284,7 +284,7 @@ void TOMotoreGrafico::DrawSplit() {
   canvas_.SetPenStyle(psSolid);
 }
 
-void TOMotoreGrafico::DrawHighSymbol() {
+void TDrawingEngine::DrawHighSymbol() {
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   canvas_.SetBrushSolid(false);
@@ -292,7 +292,7 @@ void TOMotoreGrafico::DrawHighSymbol() {
   for (int32_t r : {HighSymbolRadius, 2 * HighSymbolRadius}) canvas_.Ellipse(c.X - r, c.Y - r, c.X + r + 1, c.Y + r + 1);
 }
 
-void TOMotoreGrafico::DrawLowSymbol() {
+void TDrawingEngine::DrawLowSymbol() {
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   const TGridPoint d = Dir();
@@ -304,7 +304,7 @@ void TOMotoreGrafico::DrawLowSymbol() {
   }
 }
 
-void TOMotoreGrafico::DrawTextBox(const TDigitComp& obj) {
+void TDrawingEngine::DrawTextBox(const TDigitComp& obj) {
   const auto* data = dynamic_cast<const TTextBoxData*>(obj.AuxData.get());
   if (!data || PenMode != pmCopy) {
     DrawBox({0, -obj.P2.Y}, {obj.P2.X, 0}, false, false, false);
@@ -338,7 +338,7 @@ void TOMotoreGrafico::DrawTextBox(const TDigitComp& obj) {
 
 // --- Clock generator ---------------------------------------------------------------
 
-void TOMotoreGrafico::DrawPulseIcon(uint8_t level, TPixelPoint point) {
+void TDrawingEngine::DrawPulseIcon(uint8_t level, TPixelPoint point) {
   const int32_t p = Pitch;
   auto at = [&](int32_t qx, int32_t qy) { return TPixelPoint{point.X + (qx * p) / 4, point.Y + (qy * p) / 4}; };
   SetPenWidth(WirePenWidth);
@@ -356,7 +356,7 @@ void TOMotoreGrafico::DrawPulseIcon(uint8_t level, TPixelPoint point) {
   canvas_.Line(to.X, tipY, to.X + e, to.Y);
 }
 
-void TOMotoreGrafico::DrawCrystalIcon(TPixelPoint point) {
+void TDrawingEngine::DrawCrystalIcon(TPixelPoint point) {
   const int32_t p = Pitch;
   if (p < 2) return;
   const int32_t a = point.X, b = point.Y;
@@ -388,7 +388,7 @@ void TOMotoreGrafico::DrawCrystalIcon(TPixelPoint point) {
   }
 }
 
-void TOMotoreGrafico::DrawClockGenerator(uint8_t level) {
+void TDrawingEngine::DrawClockGenerator(uint8_t level) {
   const TPixelPoint ref = BoxCornerAt({2, -16, 18, 0});
   SetPenColor(EffectiveColor(Palette[ColorSymbol]));
   SetPenWidth(WirePenWidth);
