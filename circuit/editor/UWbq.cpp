@@ -4,7 +4,7 @@
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
 #include "DrawingEngine.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace zelk {
@@ -14,16 +14,16 @@ TOWbq::TOWbq(TCircuitHost& host) {
   database_->OnChange = [this](TDocumentBase& sender, bool modified) { DoChange(sender, modified); };
   engine_ = std::make_unique<TDrawingEngine>();
   transitions_ = std::make_unique<TTransitions>();
-  simulator_ = std::make_unique<TOSimulatore>(*database_, *transitions_);
+  simulator_ = std::make_unique<TSimulator>(*database_, *transitions_);
   diagram_ = std::make_unique<TODiagramma>(*simulator_, *transitions_);
   // The diagram reaches the simulator's operations through these.
-  TOSimulatore* simulator = simulator_.get();
+  TSimulator* simulator = simulator_.get();
   TDiagramSimulatorCalls& calls = diagram_->SimulatorCalls;
   calls.SetInitialValue = [simulator](TDigitComp& c, int32_t value) { simulator->SetInitialValue(c, value); };
   calls.SyncMicroComputerTime = [simulator](TDigitComp& c) { return simulator->SyncMicroComputerTime(c); };
   calls.GetVerticalList = [simulator](TVerticalList& list) { simulator->GetVerticalList(list); };
   calls.StoreVerticalList = [simulator](const TVerticalList& list) { simulator->StoreVerticalList(list); };
-  simulator_->OnRunState = [this](TOSimulatore& sender, uint8_t state) { DoRunStateChange(sender, state); };
+  simulator_->OnRunState = [this](TSimulator& sender, uint8_t state) { DoRunStateChange(sender, state); };
 }
 
 TOWbq::~TOWbq() {
@@ -72,7 +72,7 @@ void TOWbq::DoChange(TDocumentBase& sender, bool modified) {
   if (OnChange) OnChange(sender, modified);
 }
 
-void TOWbq::DoRunStateChange(TOSimulatore& sender, uint8_t state) {
+void TOWbq::DoRunStateChange(TSimulator& sender, uint8_t state) {
   if (OnRunStateChange) OnRunStateChange(sender, state);
 }
 

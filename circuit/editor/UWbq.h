@@ -22,13 +22,13 @@ class TDocumentBase;
 class TCircuitDatabase;
 class TDrawingEngine;
 class TTransitions;
-class TOSimulatore;
+class TSimulator;
 class TODiagramma;
 
 class TOWbq {
  public:
   using TOnChange = std::function<void(TDocumentBase& sender, bool modified)>;
-  using TOnRunStateChange = std::function<void(TOSimulatore& sender, uint8_t state)>;
+  using TOnRunStateChange = std::function<void(TSimulator& sender, uint8_t state)>;
 
   // The parts are created in this order: database, drawing engine,
   // transition store, simulator, timing-diagram model; freed in reverse.
@@ -52,12 +52,12 @@ class TOWbq {
   bool SelectObjectByID(int32_t node, int64_t id);
 
   void DoChange(TDocumentBase& sender, bool modified);
-  void DoRunStateChange(TOSimulatore& sender, uint8_t state);
+  void DoRunStateChange(TSimulator& sender, uint8_t state);
 
   TCircuitDatabase& Database() const { return *database_; }
   TDrawingEngine& Engine() const { return *engine_; }
   TTransitions& Transitions() const { return *transitions_; }
-  TOSimulatore& Simulator() const { return *simulator_; }
+  TSimulator& Simulator() const { return *simulator_; }
   TODiagramma& Diagram() const { return *diagram_; }
 
   TOnChange OnChange;
@@ -67,7 +67,7 @@ class TOWbq {
   // Fields in the document's order; destruction order is explicit in ~TOWbq.
   std::unique_ptr<TCircuitDatabase> database_;
   std::unique_ptr<TDrawingEngine> engine_;
-  std::unique_ptr<TOSimulatore> simulator_;
+  std::unique_ptr<TSimulator> simulator_;
   std::unique_ptr<TODiagramma> diagram_;
   std::unique_ptr<TTransitions> transitions_;
 };

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AuxData.h"
-#include "UObservedSignal.h"
+#include "ObservedSignal.h"
 #include "ZELKProperties.h"
 
 namespace zelk::ui {

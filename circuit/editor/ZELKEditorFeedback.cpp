@@ -11,7 +11,7 @@
 #include "CircuitDatabase.h"
 #include "DrawCanvas.h"
 #include "DrawingEngine.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKInterpreteMSF.h"
@@ -550,7 +550,7 @@ void TZELKEditor::InvalidateHighlight() {
 }
 
 void TZELKEditor::InvalidateChangedDevices() {
-  TOSimulatore& sim = form_.Simulator();
+  TSimulator& sim = form_.Simulator();
   const int32_t pitch = Pitch();
   const TPixelPoint origin = Origin();
   for (const auto& entry : sim.ObservedList) {

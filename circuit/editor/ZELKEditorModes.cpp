@@ -14,7 +14,7 @@
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UWbq.h"
 #include "ZELKDialogBus.h"
 #include "ZELKEditor.h"
@@ -509,7 +509,7 @@ void TZELKEditor::StopAfterToggle(uint8_t code) {
 void TZELKEditor::AnimationClick(TPixelPoint p) {
   if (form_.Wbq().GetRunMode() == kRunModeTiming) return;
   TCircuitDatabase& db = Db();
-  TOSimulatore& sim = form_.Simulator();
+  TSimulator& sim = form_.Simulator();
   const TGridPoint q = PixelToSnapPoint(p, Pitch());
   const int64_t id = db.ComponentIDAtPoint(q);
   TObservedSignal* device = nullptr;

@@ -32,7 +32,7 @@
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZELKToolIcons.h"
@@ -130,7 +130,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 9. Zoom of new circuits.
   wbq_->SetZoom(Opzioni.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
-  wbq_->OnRunStateChange = [this](TOSimulatore&, uint8_t state) { OnSimulationStateChanged(state); };
+  wbq_->OnRunStateChange = [this](TSimulator&, uint8_t state) { OnSimulationStateChanged(state); };
   wbq_->SetRunMode(kRunModeAnimation);
   if (QAction* a = Action("SimAnimationMode")) a->setChecked(true);
   if (QAction* a = Action("SimTimingMode")) a->setChecked(false);
@@ -598,7 +598,7 @@ void TZELKMainForm::WireDocumentEvents() {
     OnFSMNameConflict(pasting, name, date1, size1, date2, size2);
   };
   db.OnFSMMessage = [this](TCircuitDatabase&, uint8_t code, const std::string& name) { OnFSMLoadError(code, name); };
-  Simulator().OnMessage = [this](TOSimulatore&, const std::string& text, int64_t objectID, int32_t node, int64_t time,
+  Simulator().OnMessage = [this](TSimulator&, const std::string& text, int64_t objectID, int32_t node, int64_t time,
                                  int32_t& count, bool& stop) {
     OnSimulatorMessage(text, objectID, node, count, stop, time);
   };
@@ -622,7 +622,7 @@ void TZELKMainForm::ApplyCaptionsFromSettings() {
 
 TCircuitDatabase& TZELKMainForm::Database() const { return wbq_->Database(); }
 TDrawingEngine& TZELKMainForm::Engine() const { return wbq_->Engine(); }
-TOSimulatore& TZELKMainForm::Simulator() const { return wbq_->Simulator(); }
+TSimulator& TZELKMainForm::Simulator() const { return wbq_->Simulator(); }
 
 bool TZELKMainForm::EditingAllowed() const {
   return wbq_ && wbq_->GetRunState() == 0 && wbq_->GetRunMode() != kRunModeTiming;

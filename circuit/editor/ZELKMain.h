@@ -51,7 +51,7 @@ namespace zelk {
 class TOWbq;
 class TCircuitDatabase;
 class TDrawingEngine;
-class TOSimulatore;
+class TSimulator;
 class TDocumentBase;
 }  // namespace zelk
 
@@ -159,7 +159,7 @@ class TZELKMainForm : public QMainWindow {
   TOWbq& Wbq() const { return *wbq_; }
   TCircuitDatabase& Database() const;
   TDrawingEngine& Engine() const;
-  TOSimulatore& Simulator() const;
+  TSimulator& Simulator() const;
   TZELKHost& Host() { return host_; }
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }
   suite::TToolBarHandler& ToolBarHandler() { return toolBarHandler_; }

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"

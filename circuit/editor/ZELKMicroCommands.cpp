@@ -9,7 +9,7 @@
 
 #include "AuxData.h"
 #include "DrawingEngine.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "VEX8Board.h"
 #include "UWbq.h"
 #include "ZELKBoardGuide.h"

@@ -22,7 +22,7 @@
 
 #include "ScreenPlace.h"
 #include "ComponentCatalogue.h"
-#include "UObservedSignal.h"
+#include "ObservedSignal.h"
 
 namespace zelk::ui {
 

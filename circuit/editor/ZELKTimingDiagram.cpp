@@ -36,8 +36,8 @@
 #include "TrackWidget.h"
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
-#include "UObservedSignal.h"
-#include "USimulatore.h"
+#include "ObservedSignal.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 #include "UWbq.h"
 #include "ZELKInterpreteMSF.h"
@@ -379,7 +379,7 @@ TTimingDiagramForm::~TTimingDiagramForm() {
 
 TODiagramma& TTimingDiagramForm::Diagram() const { return wbq_.Diagram(); }
 
-TOSimulatore& TTimingDiagramForm::Simulator() const { return main_.Simulator(); }
+TSimulator& TTimingDiagramForm::Simulator() const { return main_.Simulator(); }
 
 QAction* TTimingDiagramForm::Action(const std::string& name) const {
   auto it = actions_.find(name);
@@ -1057,7 +1057,7 @@ void TTimingDiagramForm::Init_TimingDiagram(int kind) {
     BindSimulatorEvents();
     TODiagramma& d = Diagram();
     d.ClearEditLists();
-    TOSimulatore& sim = Simulator();
+    TSimulator& sim = Simulator();
     const int64_t start = sim.StartTime;
     if (kind == 0 || kind == 1) {
       labelSequence_->clear();
@@ -1094,7 +1094,7 @@ void TTimingDiagramForm::Init_TimingDiagram(int kind) {
 
 void TTimingDiagramForm::BuildTracks() {
   TODiagramma& d = Diagram();
-  TOSimulatore& sim = Simulator();
+  TSimulator& sim = Simulator();
   // The widgets let go of the old list before the network is rebuilt.
   for (TTrackWidget* w : trackPanel_->Widgets()) w->Detach();
   sim.BuildNetwork();
@@ -1117,16 +1117,16 @@ void TTimingDiagramForm::ResetPointerState() {
 }
 
 void TTimingDiagramForm::BindSimulatorEvents() {
-  TOSimulatore& sim = Simulator();
-  sim.OnProgress = [this](TOSimulatore&, int32_t percent) {
+  TSimulator& sim = Simulator();
+  sim.OnProgress = [this](TSimulator&, int32_t percent) {
     ShowStatusMessage("Simulating... " + std::to_string(percent) + "%");
   };
-  sim.OnRunPulse = [this](TOSimulatore&) { canvas_->Invalidate(); };
-  sim.OnEndTime = [this](TOSimulatore&, bool reached, int64_t& endTime, int64_t newStart) {
+  sim.OnRunPulse = [this](TSimulator&) { canvas_->Invalidate(); };
+  sim.OnEndTime = [this](TSimulator&, bool reached, int64_t& endTime, int64_t newStart) {
     Diagram().EnsureStartVisible(reached, newStart, endTime);
   };
   BindMicroStep();
-  sim.OnRunEnd = [this](TOSimulatore&, int64_t& marker, int64_t newStart) {
+  sim.OnRunEnd = [this](TSimulator&, int64_t& marker, int64_t newStart) {
     if (Diagram().ValueCursorFollows) {
       int64_t t = -1;
       if (Diagram().MoveValueCursorToTime(t, newStart) && t >= 0) Simulator().ValueCursorTime = t;
@@ -1138,7 +1138,7 @@ void TTimingDiagramForm::BindSimulatorEvents() {
 void TTimingDiagramForm::BindMicroStep() {
   // The step button of a board's window: its track becomes the step
   // reference for one instruction, and a run starts (never inside one).
-  Simulator().OnMicroInstruction = [this](TOSimulatore&, int64_t componentID) {
+  Simulator().OnMicroInstruction = [this](TSimulator&, int64_t componentID) {
     if (wbq_.GetRunState() == 1) return;
     EndTimeMeterPlacement();
     Diagram().SelectFetchStep(componentID);
@@ -1148,7 +1148,7 @@ void TTimingDiagramForm::BindMicroStep() {
 }
 
 void TTimingDiagramForm::UnbindSimulatorEvents() {
-  TOSimulatore& sim = Simulator();
+  TSimulator& sim = Simulator();
   sim.OnMicroInstruction = nullptr;
   sim.OnProgress = nullptr;
   sim.OnRunPulse = nullptr;
@@ -1305,7 +1305,7 @@ void TTimingDiagramForm::Start_Simulation() {
     UpdateActions();
     SetEditMode(0);
     Diagram().ClearEditLists();
-    TOSimulatore& sim = Simulator();
+    TSimulator& sim = Simulator();
     uint8_t code = kStopNone;
     if (main_.CompileNeeded()) {
       main_.SetCompileNeeded(false);
@@ -1530,7 +1530,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   if (wbq_.GetRunState() != 0) return true;
   if (!Diagram().HasTracks() || event->button() != Qt::LeftButton) return false;
   TODiagramma& d = Diagram();
-  TOSimulatore& sim = Simulator();
+  TSimulator& sim = Simulator();
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   int64_t t = d.DiagramXToTime(x);
   pointerTime_ = t;

@@ -42,7 +42,7 @@ namespace zelk {
 class TDiagramCanvas;
 class TTrackPanel;
 class TOWbq;
-class TOSimulatore;
+class TSimulator;
 }  // namespace zelk
 
 namespace zelk::ui {
@@ -67,7 +67,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
 
   QAction* Action(const std::string& name) const;
   TODiagramma& Diagram() const;
-  TOSimulatore& Simulator() const;
+  TSimulator& Simulator() const;
   TDiagramCanvas* Canvas() const { return canvas_; }
   QWidget* PanelClient() const { return panelClient_; }
   QTableWidget* WarningGrid() const { return timingMessages_; }

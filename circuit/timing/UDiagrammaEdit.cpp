@@ -9,7 +9,7 @@
 #include "CircuitHost.h"
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {

@@ -6,7 +6,7 @@
 
 #include "CircuitHost.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "AuxData.h"
 #include "ZELKInterpreteMSF.h"
 
@@ -50,7 +50,7 @@ int64_t TODiagramma::MaximumScaleFor(int32_t screenWidth) {
   return scale;
 }
 
-TODiagramma::TODiagramma(TOSimulatore& simulator, TTransitions& transitions, int32_t screenWidth)
+TODiagramma::TODiagramma(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth)
     : simulator_(simulator), transitions_(transitions), edits_(transitions) {
   PixelClamp = 2 * static_cast<int64_t>(screenWidth > 0 ? screenWidth : 1);
   MaximumScale = MaximumScaleFor(screenWidth);

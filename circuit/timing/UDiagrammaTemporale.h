@@ -25,7 +25,7 @@
 
 namespace zelk {
 
-class TOSimulatore;
+class TSimulator;
 }  // namespace zelk
 namespace gant {
 class TOMSF;
@@ -214,7 +214,7 @@ class TODiagramma : public TBasicObject {
  public:
   // ScreenWidth is the width of the screen in pixels (the zoom-out limit and
   // the pixel clamp depend on it).
-  TODiagramma(TOSimulatore& simulator, TTransitions& transitions, int32_t screenWidth = 1920);
+  TODiagramma(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth = 1920);
   ~TODiagramma();
   TODiagramma(const TODiagramma&) = delete;
   TODiagramma& operator=(const TODiagramma&) = delete;
@@ -223,7 +223,7 @@ class TODiagramma : public TBasicObject {
   // (ScreenWidth - 10)) div 2.
   static int64_t MaximumScaleFor(int32_t screenWidth);
 
-  TOSimulatore& Simulator() const { return simulator_; }
+  TSimulator& Simulator() const { return simulator_; }
   TTransitions& Transitions() const { return transitions_; }
   TEditHistory& EditHistory() { return edits_; }
 
@@ -509,7 +509,7 @@ class TODiagramma : public TBasicObject {
   void SetMarksFromStore();
   bool ApplyObservedTracks(int track, uint64_t mask, bool micro);
 
-  TOSimulatore& simulator_;
+  TSimulator& simulator_;
   TTransitions& transitions_;
   TEditHistory edits_;
   TDiagramView* view_ = nullptr;

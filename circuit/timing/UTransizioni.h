@@ -20,7 +20,7 @@
 
 #include "TimingErrors.h"
 #include "UInputVectors.h"
-#include "UObservedSignal.h"
+#include "ObservedSignal.h"
 #include "ZELKGlob.h"
 #include "ZELKLargeList.h"
 

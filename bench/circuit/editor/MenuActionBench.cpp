@@ -17,7 +17,7 @@
 #include "SimCircuitBuilder.h"
 #include "CircuitDatabase.h"
 #include "DrawCanvas.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ZelkCircuits.h"

@@ -17,7 +17,7 @@
 
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 #include "VEX8Board.h"
 
@@ -51,11 +51,11 @@ struct TimedBoardCircuit {
   BenchHost host;
   TCircuitDatabase db{host};
   TTransitions store;
-  TOSimulatore sim{db, store};
+  TSimulator sim{db, store};
   TVEX8CircuitBoard* board = nullptr;
 
   TimedBoardCircuit() {
-    sim.OnMessage = [](TOSimulatore&, const std::string&, int64_t, int32_t, int64_t, int32_t&, bool& abort) {
+    sim.OnMessage = [](TSimulator&, const std::string&, int64_t, int32_t, int64_t, int32_t&, bool& abort) {
       abort = true;
     };
     auto add = [&](int kind, int32_t clockRate) {

@@ -24,7 +24,7 @@
 
 #include "SimCircuitBuilder.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 using namespace zelk;
@@ -64,7 +64,7 @@ fs::path SaveCircuit(const std::string& name, Build build) {
   build(builder, waves);
   builder.Wire();
   TTransitions store;
-  TOSimulatore sim(db, store);
+  TSimulator sim(db, store);
   sim.BuildNetwork();
   store.CreateTracks(&sim.ObservedList, {});
   for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
@@ -141,7 +141,7 @@ struct TLoaded {
   BenchHost host;
   TCircuitDatabase db{host};
   TTransitions store;
-  TOSimulatore sim{db, store};
+  TSimulator sim{db, store};
 
   explicit TLoaded(const fs::path& file) {
     if (!db.LoadFromFile(file.string())) throw std::runtime_error("circuit file not read");
@@ -207,7 +207,7 @@ void BM_TimingCounterChain(benchmark::State& state) {
 // kernel's benchmark drives its own: no run loop, no input scan, no
 // recording (the output-port events go nowhere).  The timing figures above
 // against these give the simulator's overhead.
-TDigitComp* Named(TOSimulatore& sim, const std::string& name) {
+TDigitComp* Named(TSimulator& sim, const std::string& name) {
   for (const auto& e : sim.ObservedList)
     if (e->Component->Name == name) return e->Component;
   throw std::runtime_error("no component " + name);

@@ -8,7 +8,7 @@
 
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace zelk::bench {
@@ -30,7 +30,7 @@ struct DiagramBenchBase {
   NullHost host;
   TCircuitDatabase db{host};
   TTransitions store;
-  TOSimulatore sim{db, store};
+  TSimulator sim{db, store};
   View view;
   std::unique_ptr<TODiagramma> model;
   std::vector<std::unique_ptr<TDigitComp>> components;

@@ -15,7 +15,7 @@
 #include "TimingPainter.h"
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace zelk {

@@ -18,7 +18,7 @@
 #include "TrackWidget.h"
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace zelk {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "EditorTestKit.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 
 namespace {
 

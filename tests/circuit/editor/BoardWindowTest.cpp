@@ -29,7 +29,7 @@
 #include <QToolBar>
 #include "EditorTestKit.h"
 #include "AuxData.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "VORPGuide.h"
 #include "ZELKBoardGuide.h"
 #include "ZELKBoardWindow.h"

@@ -22,7 +22,7 @@
 #include "DialogTestKit.h"
 #include "EditorTestKit.h"
 #include "AuxData.h"
-#include "UObservedSignal.h"
+#include "ObservedSignal.h"
 #include "ZELKContextMenu.h"
 #include "ZELKDialogBus.h"
 #include "ZELKDialogCommands.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "EditorTestKit.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 
 namespace editortest {
 namespace {
@@ -519,7 +519,7 @@ TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
   TDigitComp* button = Insert(Db(), kindPushButton, {40, 90}, 0, "P");
   TDigitComp* gate = Insert(Db(), kindAnd2, {120, 60});
   ASSERT_TRUE(sw && button && gate);
-  TOSimulatore& sim = Form().Simulator();
+  TSimulator& sim = Form().Simulator();
   sim.CompileNetwork();
   Form().Wbq().SetRunState(1);
   Form().SetRunning(true);

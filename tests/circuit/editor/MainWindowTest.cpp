@@ -17,7 +17,7 @@
 
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UWbq.h"
 #include "ZELKGeometry.h"
 #include "ZelkTestKit.h"
@@ -112,7 +112,7 @@ TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
   uint32_t now = 0xFFFFFF00u;  // close to the wrap of the 32-bit count
   TestWindow w(false, [&now] { return now; });
   zelktest::BuildDemoCircuit(w.Db());
-  TOSimulatore& sim = w.Form().Simulator();
+  TSimulator& sim = w.Form().Simulator();
   sim.CompileNetwork();
   ASSERT_EQ(sim.StartInteractive(), 0);
   const int64_t period = sim.AnimationPeriod;
@@ -658,7 +658,7 @@ TEST_F(MainWindow, DocumentContainerForwardsItsEvents) {
     EXPECT_EQ(&sender, static_cast<TDocumentBase*>(&wbq.Database()));
     modified.push_back(m);
   };
-  wbq.OnRunStateChange = [&](TOSimulatore& sender, uint8_t s) {
+  wbq.OnRunStateChange = [&](TSimulator& sender, uint8_t s) {
     EXPECT_EQ(&sender, &wbq.Simulator());
     states.push_back(s);
   };

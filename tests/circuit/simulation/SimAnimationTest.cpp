@@ -281,7 +281,7 @@ TEST(SimAnimation, RingOscillatorStops) {
   b.Net({{en, 0}, {nand, 2}});
   b.Net({{nand, 0}, {nand, 3}, {led, 1}});
   std::vector<uint8_t> states;
-  b.sim.OnRunState = [&](TOSimulatore&, uint8_t s) { states.push_back(s); };
+  b.sim.OnRunState = [&](TSimulator&, uint8_t s) { states.push_back(s); };
   EXPECT_EQ(b.Start(), kStopNone);
   EXPECT_EQ(led->LogicLevel, 1);
   uint8_t stop = 0;

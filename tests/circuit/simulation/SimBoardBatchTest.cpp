@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "SimTestKit.h"
-#include "USimulatoreSlots.h"
+#include "SimulatorSlots.h"
 #include "VEX8Board.h"
 #include "VORPDebuggerVEX8.h"
 

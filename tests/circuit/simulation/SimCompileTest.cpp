@@ -227,7 +227,7 @@ TEST(SimCompile, LinkErrors) {
     try {
       b.sim.CompileNetwork();
       ADD_FAILURE() << c.what << ": no error";
-    } catch (const EErroreSimulatore& e) {
+    } catch (const ESimulatorError& e) {
       EXPECT_EQ(std::string(e.what()), "TOSimulatore.CompileNetwork\r\nSimulation kernel: net link error!") << c.what;
     } catch (const std::exception& e) {
       ADD_FAILURE() << c.what << ": the compile error lost its type: " << e.what();
@@ -250,7 +250,7 @@ TEST(SimCompile, PortCreationFails) {
     try {
       b.sim.CompileNetwork();
       ADD_FAILURE() << "variant " << variant << ": no error";
-    } catch (const EErroreSimulatore& e) {
+    } catch (const ESimulatorError& e) {
       EXPECT_EQ(std::string(e.what()), "TOSimulatore.CompileNetwork\r\nSimulation kernel: new port creation failed!")
           << variant;
     } catch (const std::exception& e) {

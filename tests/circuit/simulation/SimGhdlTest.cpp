@@ -191,7 +191,7 @@ std::vector<int32_t> SaveCircuit(const TNetlist& n, const fs::path& file) {
   }
   builder.Wire();
   TTransitions store;
-  TOSimulatore sim(db, store);
+  TSimulator sim(db, store);
   sim.BuildNetwork();
   store.CreateTracks(&sim.ObservedList, {});
   for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);

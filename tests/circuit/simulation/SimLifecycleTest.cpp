@@ -76,7 +76,7 @@ TEST(SimLifecycle, StoreVerticalList) {
 TEST(SimLifecycle, RunStateFiresOnChangeOnly) {
   Bench b;
   std::vector<uint8_t> seen;
-  b.sim.OnRunState = [&](TOSimulatore&, uint8_t s) { seen.push_back(s); };
+  b.sim.OnRunState = [&](TSimulator&, uint8_t s) { seen.push_back(s); };
   b.sim.SetRunState(1);
   b.sim.SetRunState(1);
   EXPECT_TRUE(b.db.EditLocked());

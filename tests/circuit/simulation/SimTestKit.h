@@ -15,7 +15,7 @@
 
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace simtest {
@@ -51,8 +51,8 @@ struct MessageLog {
   std::vector<Entry> Entries;
   int32_t Limit = 500;
 
-  void Attach(TOSimulatore& sim) {
-    sim.OnMessage = [this](TOSimulatore&, const std::string& text, int64_t objectID, int32_t kernelId, int64_t time,
+  void Attach(TSimulator& sim) {
+    sim.OnMessage = [this](TSimulator&, const std::string& text, int64_t objectID, int32_t kernelId, int64_t time,
                            int32_t& count, bool& abort) {
       Entries.push_back({text, objectID, kernelId, time});
       ++count;
@@ -148,7 +148,7 @@ struct Bench {
   TestHost host;
   TCircuitDatabase db{host};
   TTransitions store;
-  TOSimulatore sim{db, store};
+  TSimulator sim{db, store};
   MessageLog messages;
 
   Bench() { messages.Attach(sim); }

@@ -83,12 +83,12 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   b.Prepare();
   b.Edge(sw, 0, {{50000, 1}, {50001, 0}, {80000, 1}});
   std::vector<std::tuple<bool, int64_t, int64_t>> ends;
-  b.sim.OnEndTime = [&](TOSimulatore&, bool reached, int64_t& end, int64_t start) {
+  b.sim.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t start) {
     ends.emplace_back(reached, end, start);
     if (reached) end = start + 1000;
   };
   int64_t marker = 777;
-  b.sim.OnRunEnd = [&](TOSimulatore&, int64_t& m, int64_t) { m = marker; };
+  b.sim.OnRunEnd = [&](TSimulator&, int64_t& m, int64_t) { m = marker; };
   EXPECT_EQ(b.Run(50000), kStopNone);
   EXPECT_EQ(b.Recorded(led), (Edges{{0, tvLow}, {50000, tvHigh}}));  // 50001 is beyond the target
   EXPECT_EQ(b.sim.StartTime, 50000);
@@ -141,8 +141,8 @@ TEST(SimTiming, ProgressPulsesAndYields) {
   RingBench b;
   std::vector<int32_t> progress;
   int pulses = 0;
-  b.sim.OnProgress = [&](TOSimulatore&, int32_t p) { progress.push_back(p); };
-  b.sim.OnRunPulse = [&](TOSimulatore&) { ++pulses; };
+  b.sim.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
+  b.sim.OnRunPulse = [&](TSimulator&) { ++pulses; };
   b.host.onProcessMessages = [&] { b.host.tick += 700; };
   // 9000 ps a period, two steps each: 20 periods need far fewer steps than a yield.
   EXPECT_EQ(b.Run(180000), kStopNone);
@@ -165,7 +165,7 @@ TEST(SimTiming, ProgressPulsesAndYields) {
 TEST(SimTiming, ProgressWithoutSpan) {
   RingBench b;
   std::vector<int32_t> progress;
-  b.sim.OnProgress = [&](TOSimulatore&, int32_t p) { progress.push_back(p); };
+  b.sim.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
   ASSERT_EQ(b.Run(20000), kStopNone);
   ASSERT_TRUE(progress.empty());
   b.sim.StartTime = 300000000;
@@ -228,13 +228,13 @@ TEST(SimTiming, BoardInstructionExtendsTheEndCursor) {
   ScriptBoard* window = b.AttachScriptBoard(*board);
   b.Prepare();
   std::vector<int64_t> instructions;
-  b.sim.OnMicroInstruction = [&](TOSimulatore&, int64_t id) { instructions.push_back(id); };
+  b.sim.OnMicroInstruction = [&](TSimulator&, int64_t id) { instructions.push_back(id); };
   window->onEdge = [&](uint8_t) {
     if (window->edges.size() == 3) window->OnInstruction(*window, board->ID, -4000);  // none in progress
     if (window->edges.size() == 4) window->OnMessage(*window, 3, board->ID, "CPU", "Stop");
   };
   std::vector<std::pair<bool, int64_t>> ends;
-  b.sim.OnEndTime = [&](TOSimulatore&, bool reached, int64_t& end, int64_t) { ends.emplace_back(reached, end); };
+  b.sim.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t) { ends.emplace_back(reached, end); };
   EXPECT_EQ(b.Run(2000), kStopBoardMessage);
   EXPECT_EQ(instructions, (std::vector<int64_t>{board->ID}));
   EXPECT_EQ(b.sim.StartTime, 1500);

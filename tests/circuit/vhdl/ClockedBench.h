@@ -16,7 +16,7 @@
 
 #include "TestPaths.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace vhdltest {
@@ -32,7 +32,7 @@ struct TWave {
 inline bool StoreEdgeSequence(zelk::TCircuitDatabase& db, const std::vector<zelk::TDigitComp*>& switches,
                               const std::vector<TWave>& waves) {
   zelk::TTransitions store;
-  zelk::TOSimulatore sim(db, store);
+  zelk::TSimulator sim(db, store);
   sim.BuildNetwork();
   store.CreateTracks(&sim.ObservedList, {});
   for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, zelk::kInitNew);

@@ -18,7 +18,7 @@
 #include "ClockedBench.h"
 #include "SimCircuitBuilder.h"
 #include "TestPaths.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace {

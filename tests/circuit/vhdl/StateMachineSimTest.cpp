@@ -18,7 +18,7 @@
 #include "MachineFiles.h"
 #include "SimCircuitBuilder.h"
 #include "TestPaths.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace {

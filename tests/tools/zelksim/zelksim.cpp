@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 using namespace zelk;
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     return kUnreadable;
   }
   TTransitions store;
-  TOSimulatore sim(db, store);
-  sim.OnMessage = [](TOSimulatore&, const std::string& text, int64_t, int32_t, int64_t time, int32_t& count,
+  TSimulator sim(db, store);
+  sim.OnMessage = [](TSimulator&, const std::string& text, int64_t, int32_t, int64_t time, int32_t& count,
                      bool& abort) {
     std::cerr << "warning " << time << " " << Flat(text) << "\n";
     if (++count >= 500) abort = true;

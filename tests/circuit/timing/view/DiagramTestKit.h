@@ -12,7 +12,7 @@
 #include "../TimingTestSupport.h"
 #include "CircuitDatabase.h"
 #include "UDiagrammaTemporale.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 
 namespace diagramtest {
@@ -56,7 +56,7 @@ struct Diagram {
   NullHost host;
   TCircuitDatabase db{host};
   TTransitions store;
-  TOSimulatore sim{db, store};
+  TSimulator sim{db, store};
   FakeView view;
   std::unique_ptr<TODiagramma> model;
   std::vector<std::unique_ptr<TDigitComp>> components;

@@ -9,7 +9,7 @@
 #include "DiagramCanvas.h"
 #include "EditorTestKit.h"
 #include "AuxData.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UWbq.h"
 #include "ZELKBoardWindow.h"
 #include "ZELKContextMenu.h"

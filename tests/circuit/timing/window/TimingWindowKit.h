@@ -20,7 +20,7 @@
 #include "../TimingTestSupport.h"
 #include "DiagramCanvas.h"
 #include "SimCircuitBuilder.h"
-#include "USimulatore.h"
+#include "Simulator.h"
 #include "UTransizioni.h"
 #include "UWbq.h"
 #include "ZELKInputVectorDlg.h"
@@ -103,7 +103,7 @@ class TimingWindowFixture : public ::testing::Test {
   BoxRecorder& Boxes() { return *window_->Boxes; }
   TTimingDiagramForm& W() { return *TimingDiagramForm; }
   TODiagramma& D() { return Form().Wbq().Diagram(); }
-  TOSimulatore& Sim() { return Form().Simulator(); }
+  TSimulator& Sim() { return Form().Simulator(); }
   TTransitions& Store() { return Sim().TransitionStore(); }
 
   // F8 as the student presses it.

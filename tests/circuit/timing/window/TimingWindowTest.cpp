@@ -30,7 +30,7 @@ ValueList RunAlone(const std::filesystem::path& file, int64_t end, const testing
   TCircuitDatabase db(host);
   EXPECT_TRUE(db.LoadFromFile(file.string()));
   TTransitions store;
-  TOSimulatore sim(db, store);
+  TSimulator sim(db, store);
   sim.CompileNetwork();
   store.CreateTracks(&sim.ObservedList, {});
   for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);

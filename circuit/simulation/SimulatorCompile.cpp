@@ -9,8 +9,8 @@
 #include "TracedError.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
-#include "USimulatoreSlots.h"
+#include "Simulator.h"
+#include "SimulatorSlots.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {
@@ -97,7 +97,7 @@ bool IsBusDisplayOrDip(int kind) {
 
 bool IsKernelDeviceKind(int kind) { return (kind >= 0 && kind <= 93) || (kind >= 123 && kind <= 186); }
 
-[[noreturn]] void LinkError() { throw EErroreSimulatore(kNetLinkErrorText); }
+[[noreturn]] void LinkError() { throw ESimulatorError(kNetLinkErrorText); }
 
 // Board pins of the schematic: (is an input of the board, its number).
 bool BoardPinRole(int32_t pin, bool& isInput, int32_t& number) {
@@ -141,38 +141,38 @@ bool BoardPinRole(int32_t pin, bool& isInput, int32_t& number) {
 
 }  // namespace
 
-int32_t TOSimulatore::NewKernelInputPort(int32_t& portNumber) {
+int32_t TSimulator::NewKernelInputPort(int32_t& portNumber) {
   int32_t id = 0;
   try {
     id = Circuit->AddInPort();
   } catch (const EPortCreation&) {
-    throw EErroreSimulatore(kPortCreationFailedText);
+    throw ESimulatorError(kPortCreationFailedText);
   }
   portNumber = Circuit->InPortCount();
-  if (id < 1 || portNumber < 1) throw EErroreSimulatore(kPortCreationFailedText);
+  if (id < 1 || portNumber < 1) throw ESimulatorError(kPortCreationFailedText);
   return id;
 }
 
-int32_t TOSimulatore::NewKernelOutputPort(TDigitComp& component, int32_t pin) {
+int32_t TSimulator::NewKernelOutputPort(TDigitComp& component, int32_t pin) {
   int32_t id = 0;
   try {
     id = Circuit->AddOutPort();
   } catch (const EPortCreation&) {
-    throw EErroreSimulatore(kPortCreationFailedText);
+    throw ESimulatorError(kPortCreationFailedText);
   }
-  if (id < 1) throw EErroreSimulatore(kPortCreationFailedText);
+  if (id < 1) throw ESimulatorError(kPortCreationFailedText);
   while (KernelComponents.size() <= static_cast<size_t>(id)) KernelComponents.resize(KernelComponents.size() + 512);
   KernelComponents[static_cast<size_t>(id)] = {&component, pin};
   return id;
 }
 
-void TOSimulatore::BuildKernelNetwork() {
+void TSimulator::BuildKernelNetwork() {
   for (TDigitComp* c : Components.CategoryObjects(icComponents)) CreateKernelComponent(*c);
   for (const auto& net : Components.Nets())
     if (net) BuildNetNode(*net);
 }
 
-void TOSimulatore::CreateKernelComponent(TDigitComp& c) {
+void TSimulator::CreateKernelComponent(TDigitComp& c) {
   const int kind = c.Kind;
   TGateSpec gate;
   TFlipFlopSpec flipFlop;
@@ -349,7 +349,7 @@ void TOSimulatore::CreateKernelComponent(TDigitComp& c) {
   }
 }
 
-void TOSimulatore::BuildNetNode(TNetRecord& net) {
+void TSimulator::BuildNetNode(TNetRecord& net) {
   std::vector<const TNetMember*> members;
   members.reserve(net.Members.size());
   for (const TNetMember& m : net.Members)
@@ -360,7 +360,7 @@ void TOSimulatore::BuildNetNode(TNetRecord& net) {
   for (const TNetMember* m : members) LinkMember(node, ++n, *m->Object, m->MemberID);
 }
 
-void TOSimulatore::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int64_t memberID) {
+void TSimulator::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int64_t memberID) {
   const int kind = c.Kind;
   int32_t pin = TBasicObject::GetPinOfID(memberID);
   if (IsBusDisplayOrDip(kind)) pin += TBasicObject::GetNetMemberPin(memberID);
@@ -453,7 +453,7 @@ void TOSimulatore::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int6
   if (!Circuit->Link(node, nodePin, static_cast<int32_t>(c.KernelIndex), kernelPin)) LinkError();
 }
 
-void TOSimulatore::SetKernelDelays() {
+void TSimulator::SetKernelDelays() {
   // Flip-flops take the hold delay (5) only below the fall and rise delays,
   // so those come first.
   static constexpr std::array<std::pair<int32_t, TKernelTime>, 7> kDelays = {
@@ -468,7 +468,7 @@ void TOSimulatore::SetKernelDelays() {
     if (entry->DelayFlag == 1) apply(entry->KernelId);
 }
 
-void TOSimulatore::PostInitialEvents() {
+void TSimulator::PostInitialEvents() {
   auto post = [&](int32_t port, bool high) { Circuit->SetInput(port, high ? lsHIGH : lsLOW, 0); };
   for (const auto& entry : ObservedList) {
     TDigitComp& c = *entry->Component;
@@ -510,7 +510,7 @@ void TOSimulatore::PostInitialEvents() {
     if (entry->PortNumber >= 0 && entry->Level <= tvHigh) post(entry->PortNumber, entry->Level == tvHigh);
 }
 
-void TOSimulatore::ChooseAnimationClock() {
+void TSimulator::ChooseAnimationClock() {
   LastTick = Components.CircuitHost().TickCount();
   AnimationTime = 0;
   ClockRunning = 1;

@@ -1,12 +1,12 @@
 // The simulator's life cycle, its lists, the start values of the devices,
 // the track order it hands to and from the database, and the device resets.
 
-#include "USimulatore.h"
+#include "Simulator.h"
 
 #include "TracedError.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "USimulatoreSlots.h"
+#include "SimulatorSlots.h"
 #include "UTransizioni.h"
 #include "ZELKInterpreteMSF.h"
 
@@ -14,7 +14,7 @@ namespace zelk {
 
 using namespace sim_slots;
 
-TOSimulatore::TOSimulatore(TCircuitDatabase& components, TTransitions& transitions)
+TSimulator::TSimulator(TCircuitDatabase& components, TTransitions& transitions)
     : Transitions(transitions), Circuit(std::make_unique<TheCircuit>()), Components(components) {
   RunMode = kRunModeAnimation;
   ResetTimes();
@@ -27,7 +27,7 @@ TOSimulatore::TOSimulatore(TCircuitDatabase& components, TTransitions& transitio
   Circuit->OnWarning = [this](TheCircuit&, TRunningError error, int32_t senderId) { KernelWarning(error, senderId); };
 }
 
-TOSimulatore::~TOSimulatore() {
+TSimulator::~TSimulator() {
   SetEditLock(false);
   // The board windows outlive the network: they must not call back.
   for (const auto& entry : ObservedList) {
@@ -43,7 +43,7 @@ TOSimulatore::~TOSimulatore() {
   Circuit->OnWarning = nullptr;
 }
 
-void TOSimulatore::ClearNetwork() {
+void TSimulator::ClearNetwork() {
   Circuit->Clear();
   Transitions.FreeTracks();
   KernelComponents.clear();
@@ -65,7 +65,7 @@ void TOSimulatore::ClearNetwork() {
   MarkerTime = -1;
 }
 
-void TOSimulatore::CompileNetwork() {
+void TSimulator::CompileNetwork() {
   try {
     ClearNetwork();
     BuildKernelNetwork();
@@ -76,21 +76,21 @@ void TOSimulatore::CompileNetwork() {
     SetKernelDelays();
     PostInitialEvents();
   } catch (...) {
-    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.CompileNetwork");
+    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.CompileNetwork");
   }
 }
 
-void TOSimulatore::BuildNetwork() {
+void TSimulator::BuildNetwork() {
   try {
     ClearNetwork();
     BuildKernelNetwork();
     BuildObservedList();
   } catch (...) {
-    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.BuildNetwork");
+    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.BuildNetwork");
   }
 }
 
-void TOSimulatore::BuildObservedList() {
+void TSimulator::BuildObservedList() {
   ObservedList.clear();
   for (TDigitComp* c : Components.CategoryObjects(icComponents)) {
     c->Changed = false;
@@ -125,7 +125,7 @@ void TOSimulatore::BuildObservedList() {
   }
 }
 
-void TOSimulatore::ApplyInitialValues(uint8_t all) {
+void TSimulator::ApplyInitialValues(uint8_t all) {
   for (const auto& entry : ObservedList) {
     TDigitComp& c = *entry->Component;
     if (all != 1 && !(c.Kind >= kindClock && c.Kind <= kindDip8Bus)) continue;
@@ -133,7 +133,7 @@ void TOSimulatore::ApplyInitialValues(uint8_t all) {
   }
 }
 
-void TOSimulatore::SetInitialValue(TDigitComp& c, int32_t value) {
+void TSimulator::SetInitialValue(TDigitComp& c, int32_t value) {
   const uint8_t trace = IntegerToTraceValue(value);
   std::vector<int32_t>* slots = SlotsOf(c);
   auto fill = [&](size_t first, size_t count, uint8_t level) {
@@ -199,19 +199,19 @@ void TOSimulatore::SetInitialValue(TDigitComp& c, int32_t value) {
   }
 }
 
-void TOSimulatore::InitAdders() {
+void TSimulator::InitAdders() {
   for (TDigitComp* adder : AdderList) SetInitialValue(*adder, -1);
 }
 
-TDigitComp* TOSimulatore::FindKernelEntry(int32_t key) const {
+TDigitComp* TSimulator::FindKernelEntry(int32_t key) const {
   for (const auto& entry : KernelEntryList)
     if (entry->KernelId == key) return entry->Component;
   return nullptr;
 }
 
-void TOSimulatore::GetVerticalList(TVerticalList& list) const { Components.GetVerticalList(list); }
+void TSimulator::GetVerticalList(TVerticalList& list) const { Components.GetVerticalList(list); }
 
-void TOSimulatore::StoreVerticalList(const TVerticalList& list) {
+void TSimulator::StoreVerticalList(const TVerticalList& list) {
   // The start values edited in the diagram go back into the circuit with the
   // track order, as one undo step.
   std::vector<TObservedValueChange> changes;
@@ -224,7 +224,7 @@ void TOSimulatore::StoreVerticalList(const TVerticalList& list) {
   Components.StoreVerticalList(list, changes);
 }
 
-void TOSimulatore::ResetDevices(uint8_t mode, uint8_t ending) {
+void TSimulator::ResetDevices(uint8_t mode, uint8_t ending) {
   for (TDigitComp* c : Components.CategoryObjects(icComponents)) {
     if (c->Kind == kindFSM) {
       if (TFSMBlockData* data = FSMBlockDataOf(*c); data && data->Interpreter) data->Interpreter->ForceUndefined();
@@ -238,24 +238,24 @@ void TOSimulatore::ResetDevices(uint8_t mode, uint8_t ending) {
   }
 }
 
-void TOSimulatore::EndSimulation() {
+void TSimulator::EndSimulation() {
   ResetDevices(RunMode, 1);
   ClearNetwork();
 }
 
-void TOSimulatore::ShowMicroComputers() {
+void TSimulator::ShowMicroComputers() {
   for (const auto& entry : ObservedList)
     if (entry->Component->Kind == kindVEX8)
       if (TVEX8Computer* window = BoardWindowOf(*entry->Component)) window->RefreshViews();
 }
 
-void TOSimulatore::SetRunState(uint8_t state) {
+void TSimulator::SetRunState(uint8_t state) {
   const bool changed = state != RunState;
   RunState = state;
   SetEditLock(EditLocked());
   if (changed && OnRunState) OnRunState(*this, state);
 }
 
-void TOSimulatore::SetEditLock(bool locked) { Components.SetEditLocked(locked); }
+void TSimulator::SetEditLock(bool locked) { Components.SetEditLocked(locked); }
 
 }  // namespace zelk

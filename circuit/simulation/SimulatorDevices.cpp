@@ -11,8 +11,8 @@
 #include "TracedError.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
-#include "USimulatoreSlots.h"
+#include "Simulator.h"
+#include "SimulatorSlots.h"
 #include "UTransizioni.h"
 #include "VEX8Board.h"
 #include "ZELKInterpreteMSF.h"
@@ -42,20 +42,20 @@ bool IsDefinedLevel(uint8_t v) { return v == tvLow || v == tvHigh; }
 
 }  // namespace
 
-void TOSimulatore::KernelOutPortChange(int32_t id, int32_t, AlogicState newValue) {
+void TSimulator::KernelOutPortChange(int32_t id, int32_t, AlogicState newValue) {
   TTransitionItem item;
   TPenPoints pen;
   InitWaveItem(KernelStateToTraceValue(newValue), item, pen, Circuit->GetNow());
   OutSignalChanged(id, item, pen);
 }
 
-void TOSimulatore::SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t delay) {
+void TSimulator::SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t delay) {
   // Never behind the kernel's present time: its clock must not run backwards.
   const int64_t at = std::max(time + delay, Circuit->GetNow());
   Circuit->SetInput(port, TraceValueToKernelState(value), at);
 }
 
-void TOSimulatore::OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen) {
+void TSimulator::OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen) {
   try {
     if (StopState != kStopNone) return;
     const uint8_t v = WaveItemTraceValue(item.Value);
@@ -121,11 +121,11 @@ void TOSimulatore::OutSignalChanged(int32_t id, const TTransitionItem& item, con
         break;
     }
   } catch (...) {
-    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.OutSignalChanged");
+    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.OutSignalChanged");
   }
 }
 
-void TOSimulatore::BlockInput(TDigitComp& c, int32_t pin, uint8_t v, const TTransitionItem& item,
+void TSimulator::BlockInput(TDigitComp& c, int32_t pin, uint8_t v, const TTransitionItem& item,
                               const TPenPoints& pen, bool timing) {
   TFSMBlockData* data = FSMBlockDataOf(c);
   if (!data || !data->Interpreter || pin < 0 || pin >= kFsmInputs) return;
@@ -164,7 +164,7 @@ void TOSimulatore::BlockInput(TDigitComp& c, int32_t pin, uint8_t v, const TTran
   }
 }
 
-void TOSimulatore::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t v, const TTransitionItem& item,
+void TSimulator::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t v, const TTransitionItem& item,
                               const TPenPoints& pen, bool timing) {
   TBoardRun* run = board >= 0 && static_cast<size_t>(board) < BoardRuns.size() ? &BoardRuns[static_cast<size_t>(board)]
                                                                                : nullptr;
@@ -197,7 +197,7 @@ void TOSimulatore::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t
   }
 }
 
-void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
+void TSimulator::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
                                        bool batched) {
   if (!data.Window) return;
   TVEX8Computer& window = *data.Window;
@@ -278,19 +278,19 @@ void TOSimulatore::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRu
   }
 }
 
-TOSimulatore::TBoardRun* TOSimulatore::BoardRunOf(const TDigitComp& c) {
+TSimulator::TBoardRun* TSimulator::BoardRunOf(const TDigitComp& c) {
   for (TBoardRun& run : BoardRuns)
     if (run.Data && c.AuxData.get() == run.Data) return &run;
   return nullptr;
 }
 
-void TOSimulatore::ResolveBoardRun(TBoardRun& run, TVEX8Computer& window) {
+void TSimulator::ResolveBoardRun(TBoardRun& run, TVEX8Computer& window) {
   run.Window = &window;
   run.Board = dynamic_cast<TVEX8CircuitBoard*>(&window);
   run.Cpu = run.Board ? &run.Board->Processor() : nullptr;
 }
 
-void TOSimulatore::TimerInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t time, bool timing) {
+void TSimulator::TimerInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t time, bool timing) {
   TIntTimerData* data = IntTimerDataOf(c);
   if (!data || pin < 0 || pin > 2) return;
   TLevelBytes levels(&data->Slots, kTimerLevels);
@@ -343,7 +343,7 @@ void TOSimulatore::TimerInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t tim
   levels.Set(1, v);
 }
 
-void TOSimulatore::AdderInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t time) {
+void TSimulator::AdderInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t time) {
   std::vector<int32_t>* slots = SlotsOf(c);
   if (!slots || pin < 0 || pin > 8) return;
   TLevelBytes in(slots, kAdderInLevels);
@@ -369,12 +369,12 @@ void TOSimulatore::AdderInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t tim
   }
 }
 
-void TOSimulatore::DoMessage(const std::string& text, int64_t objectID, int32_t kernelId, int64_t time,
+void TSimulator::DoMessage(const std::string& text, int64_t objectID, int32_t kernelId, int64_t time,
                              bool& abort) {
   if (OnMessage) OnMessage(*this, text, objectID, kernelId, time, MessageCount, abort);
 }
 
-void TOSimulatore::KernelWarning(TRunningError error, int32_t senderId) {
+void TSimulator::KernelWarning(TRunningError error, int32_t senderId) {
   const int64_t now = Circuit->GetNow();
   if (now <= 0) return;
   MessageText = "Warning: " + RunningErrorText(error);
@@ -383,13 +383,13 @@ void TOSimulatore::KernelWarning(TRunningError error, int32_t senderId) {
   if (abort) StopState = kStopAbort;
 }
 
-int64_t TOSimulatore::BoardEventTime() const {
+int64_t TSimulator::BoardEventTime() const {
   // A board edge run outside the kernel happens at its own time.
   if (BoardBatchRunning && *BoardBatchRunning >= 0) return BoardBatchStart + *BoardBatchRunning * BoardBatchHalf;
   return BoardEdgeTime >= 0 ? BoardEdgeTime : Circuit->GetNow();
 }
 
-void TOSimulatore::MicroMessage(TVEX8Computer&, uint8_t kind, int64_t componentID, const std::string& source,
+void TSimulator::MicroMessage(TVEX8Computer&, uint8_t kind, int64_t componentID, const std::string& source,
                                 const std::string& text) {
   MessageText = "Warning: " + text + "  ( " + source + " )";
   bool abort = false;
@@ -414,20 +414,20 @@ void TOSimulatore::MicroMessage(TVEX8Computer&, uint8_t kind, int64_t componentI
   }
 }
 
-void TOSimulatore::MicroInstruction(TVEX8Computer&, int64_t componentID, int64_t duration) {
+void TSimulator::MicroInstruction(TVEX8Computer&, int64_t componentID, int64_t duration) {
   if (!OnMicroInstruction) return;
   ExtendEndTime(duration);
   OnMicroInstruction(*this, componentID);
 }
 
-bool TOSimulatore::SyncMicroComputerTime(TDigitComp& component) {
+bool TSimulator::SyncMicroComputerTime(TDigitComp& component) {
   TVEX8Computer* window = component.Kind == kindVEX8 ? BoardWindowOf(component) : nullptr;
   if (!window) return false;
   ExtendEndTime(window->GetInstructionDuration());
   return true;
 }
 
-void TOSimulatore::ExtendEndTime(int64_t duration) {
+void TSimulator::ExtendEndTime(int64_t duration) {
   const int64_t t = StartTime + (duration < 0 ? -duration : duration);
   SavedEndTime = 0;
   if (t > EndTime) {

@@ -23,7 +23,7 @@
 
 #include "Circuit.h"
 #include "BasicObject.h"
-#include "UObservedSignal.h"
+#include "ObservedSignal.h"
 #include "ZELKGlob.h"
 
 namespace vex8 {
@@ -42,7 +42,7 @@ class TVEX8CircuitBoard;
 class TBoardData;
 
 // A failure of the compile (the kernel refused a port or a link).
-class EErroreSimulatore : public std::runtime_error {
+class ESimulatorError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -92,21 +92,21 @@ constexpr int64_t kNoClockPeriod = 1000000;
 // Half periods an instruction step of a board may take at most.
 constexpr int32_t kMaxBoardStepHalfPeriods = 1002;
 
-class TOSimulatore : public TBasicObject {
+class TSimulator : public TBasicObject {
  public:
-  using TOnProgress = std::function<void(TOSimulatore& sender, int32_t percent)>;
-  using TOnNotify = std::function<void(TOSimulatore& sender)>;
-  using TOnRunState = std::function<void(TOSimulatore& sender, uint8_t state)>;
-  using TOnMessage = std::function<void(TOSimulatore& sender, const std::string& text, int64_t objectID,
+  using TOnProgress = std::function<void(TSimulator& sender, int32_t percent)>;
+  using TOnNotify = std::function<void(TSimulator& sender)>;
+  using TOnRunState = std::function<void(TSimulator& sender, uint8_t state)>;
+  using TOnMessage = std::function<void(TSimulator& sender, const std::string& text, int64_t objectID,
                                         int32_t kernelId, int64_t time, int32_t& count, bool& abort)>;
-  using TOnEndTime = std::function<void(TOSimulatore& sender, bool reached, int64_t& endTime, int64_t newStart)>;
-  using TOnRunEnd = std::function<void(TOSimulatore& sender, int64_t& marker, int64_t newStart)>;
-  using TOnMicroInstruction = std::function<void(TOSimulatore& sender, int64_t componentID)>;
+  using TOnEndTime = std::function<void(TSimulator& sender, bool reached, int64_t& endTime, int64_t newStart)>;
+  using TOnRunEnd = std::function<void(TSimulator& sender, int64_t& marker, int64_t newStart)>;
+  using TOnMicroInstruction = std::function<void(TSimulator& sender, int64_t componentID)>;
 
-  TOSimulatore(TCircuitDatabase& components, TTransitions& transitions);
-  ~TOSimulatore();
-  TOSimulatore(const TOSimulatore&) = delete;
-  TOSimulatore& operator=(const TOSimulatore&) = delete;
+  TSimulator(TCircuitDatabase& components, TTransitions& transitions);
+  ~TSimulator();
+  TSimulator(const TSimulator&) = delete;
+  TSimulator& operator=(const TSimulator&) = delete;
 
   // --- Network --------------------------------------------------------------
   void ClearNetwork();

@@ -10,8 +10,8 @@
 #include "TracedError.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "USimulatore.h"
-#include "USimulatoreSlots.h"
+#include "Simulator.h"
+#include "SimulatorSlots.h"
 #include "UTransizioni.h"
 #include "VEX8Board.h"
 
@@ -38,12 +38,12 @@ uint8_t EdgeLevel(int64_t n, int32_t initialValue) {
 // ---------------------------------------------------------------------------
 // Animation
 
-uint8_t TOSimulatore::StartInteractive() {
+uint8_t TSimulator::StartInteractive() {
   ChooseAnimationClock();
   return SettleNetwork();
 }
 
-bool TOSimulatore::AdvanceAnimationTime(int32_t speed) {
+bool TSimulator::AdvanceAnimationTime(int32_t speed) {
   const uint32_t now = Components.CircuitHost().TickCount();
   uint32_t elapsed = now - LastTick;  // modulo 2^32 across a wrap of the counter
   LastTick = now;
@@ -58,7 +58,7 @@ bool TOSimulatore::AdvanceAnimationTime(int32_t speed) {
   return true;
 }
 
-uint8_t TOSimulatore::SettleNetwork() {
+uint8_t TSimulator::SettleNetwork() {
   BusyCount = 0;
   MessageCount = 0;
   StopState = kStopNone;
@@ -75,7 +75,7 @@ uint8_t TOSimulatore::SettleNetwork() {
   return StopState;
 }
 
-int64_t TOSimulatore::AnimationPostTime(int32_t port, int64_t time) const {
+int64_t TSimulator::AnimationPostTime(int32_t port, int64_t time) const {
   // Never behind the kernel's present time, and never at a time the input
   // already changed at: the kernel keeps only the first change of a pin in
   // one time step, so a second one there would be lost.
@@ -89,12 +89,12 @@ int64_t TOSimulatore::AnimationPostTime(int32_t port, int64_t time) const {
   return at;
 }
 
-int64_t TOSimulatore::HalfPeriodOf(const TObservedSignal& entry) const {
+int64_t TSimulator::HalfPeriodOf(const TObservedSignal& entry) const {
   if (!IsClockRateIndex(entry.ClockRateIndex)) return 0;
   return ClockRates[static_cast<size_t>(entry.ClockRateIndex)].Period / 2;
 }
 
-void TOSimulatore::ShowBoardStepButtons(bool animStep) {
+void TSimulator::ShowBoardStepButtons(bool animStep) {
   for (const auto& entry : ObservedList) {
     if (entry->Component->Kind != kindVEX8) continue;
     if (TVEX8Computer* window = BoardWindowOf(*entry->Component)) {
@@ -104,7 +104,7 @@ void TOSimulatore::ShowBoardStepButtons(bool animStep) {
   }
 }
 
-uint8_t TOSimulatore::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped) {
+uint8_t TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped) {
   uint8_t result = kStopNone;
   boardStopped = 0;
   if (NoClock) speed = 1;
@@ -198,7 +198,7 @@ uint8_t TOSimulatore::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& bo
   return result;
 }
 
-bool TOSimulatore::FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64_t componentID) const {
+bool TSimulator::FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64_t componentID) const {
   if (componentID == 0) return false;
   for (const auto& e : ObservedList) {
     const TDigitComp& c = *e->Component;
@@ -212,7 +212,7 @@ bool TOSimulatore::FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64
   return false;
 }
 
-uint8_t TOSimulatore::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed,
+uint8_t TSimulator::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed,
                                   uint8_t& stopOut, uint8_t& pressed) {
   if (NoClock) speed = 1;
   if (!entry || !entry->Component) return kToggleNothing;
@@ -269,7 +269,7 @@ uint8_t TOSimulatore::ToggleInput(TObservedSignal* entry, int32_t pin, bool refu
   return stopOut != kStopNone ? kToggleStopped : kToggleSettled;
 }
 
-uint8_t TOSimulatore::ToggleMicroClock(bool busy, int32_t speed, int64_t componentID, uint8_t& stopOut) {
+uint8_t TSimulator::ToggleMicroClock(bool busy, int32_t speed, int64_t componentID, uint8_t& stopOut) {
   TObservedSignal* entry = nullptr;
   for (const auto& e : ObservedList)
     if (e->Component->Kind == kindVEX8 && e->Component->ID == componentID) {
@@ -304,7 +304,7 @@ uint8_t TOSimulatore::ToggleMicroClock(bool busy, int32_t speed, int64_t compone
 // ---------------------------------------------------------------------------
 // Timing mode
 
-void TOSimulatore::ResetTimes() {
+void TSimulator::ResetTimes() {
   PrevStartTime = 0;
   StartTime = 0;
   EndTime = 0;
@@ -312,17 +312,17 @@ void TOSimulatore::ResetTimes() {
   SavedEndTime = 0;
 }
 
-void TOSimulatore::ResetCursors() {
+void TSimulator::ResetCursors() {
   CursorITime = -1;
   CursorIITime = -1;
 }
 
-void TOSimulatore::ClearSimulationResults() {
+void TSimulator::ClearSimulationResults() {
   Transitions.ClearSimulationResults();
   ResetTimes();
 }
 
-uint8_t TOSimulatore::StartSimulationTiming() {
+uint8_t TSimulator::StartSimulationTiming() {
   RunMode = kRunModeTiming;
   MessageCount = 0;
   StopState = kStopNone;
@@ -334,7 +334,7 @@ uint8_t TOSimulatore::StartSimulationTiming() {
   return StopState;
 }
 
-void TOSimulatore::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, int64_t time) {
+void TSimulator::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, int64_t time) {
   // An undefined level goes in as unknown, as every other device input does.
   const AlogicState state = TraceValueToKernelState(level);
   const int64_t at = std::max(time, Circuit->GetNow());
@@ -372,7 +372,7 @@ void TOSimulatore::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, i
   }
 }
 
-bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
+bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
   TTransitions::TClockRun clock;
   if (!Transitions.PendingClockRun(clock) || !clock.Component || clock.Component->Kind != kindVEX8) return false;
   TDigitComp& c = *clock.Component;
@@ -399,7 +399,7 @@ bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count)
   if (n <= 0) return false;
 
   struct TEdgeTimeGuard {
-    TOSimulatore& Sim;
+    TSimulator& Sim;
     ~TEdgeTimeGuard() {
       Sim.BoardEdgeTime = -1;
       Sim.BoardBatchRunning = nullptr;
@@ -520,12 +520,12 @@ bool TOSimulatore::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count)
   return true;
 }
 
-uint8_t TOSimulatore::ContinueSimulationTiming() {
+uint8_t TSimulator::ContinueSimulationTiming() {
   platform::THostServices& host = Components.CircuitHost();
   // The circuit stays locked while the run yields to the message loop.
   struct TRunGuard {
-    TOSimulatore& Sim;
-    explicit TRunGuard(TOSimulatore& sim) : Sim(sim) {
+    TSimulator& Sim;
+    explicit TRunGuard(TSimulator& sim) : Sim(sim) {
       Sim.timingRunActive_ = true;
       Sim.SetEditLock(true);
     }
@@ -627,18 +627,18 @@ uint8_t TOSimulatore::ContinueSimulationTiming() {
     PrevStartTime = StartTime;
     StartTime = KernelTime;
     SavedEndTime = 0;
-    platform::RethrowWithTraceKeeping<EErroreSimulatore>("TOSimulatore.ContinueSimulationTiming");
+    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.ContinueSimulationTiming");
   }
 }
 
-void TOSimulatore::DoEndTime(bool reached) {
+void TSimulator::DoEndTime(bool reached) {
   if (OnEndTime)
     OnEndTime(*this, reached, EndTime, StartTime);
   else
     EndTime = StartTime;
 }
 
-void TOSimulatore::DoRunEnd() {
+void TSimulator::DoRunEnd() {
   if (!OnRunEnd) return;
   int64_t marker = -1;
   OnRunEnd(*this, marker, StartTime);
