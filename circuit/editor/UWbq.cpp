@@ -2,10 +2,10 @@
 
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "DrawingEngine.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 
@@ -15,7 +15,7 @@ TOWbq::TOWbq(TCircuitHost& host) {
   engine_ = std::make_unique<TDrawingEngine>();
   transitions_ = std::make_unique<TTransitions>();
   simulator_ = std::make_unique<TSimulator>(*database_, *transitions_);
-  diagram_ = std::make_unique<TODiagramma>(*simulator_, *transitions_);
+  diagram_ = std::make_unique<TTimingDiagram>(*simulator_, *transitions_);
   // The diagram reaches the simulator's operations through these.
   TSimulator* simulator = simulator_.get();
   TDiagramSimulatorCalls& calls = diagram_->SimulatorCalls;

@@ -23,7 +23,7 @@ class TCircuitDatabase;
 class TDrawingEngine;
 class TTransitions;
 class TSimulator;
-class TODiagramma;
+class TTimingDiagram;
 
 class TOWbq {
  public:
@@ -58,7 +58,7 @@ class TOWbq {
   TDrawingEngine& Engine() const { return *engine_; }
   TTransitions& Transitions() const { return *transitions_; }
   TSimulator& Simulator() const { return *simulator_; }
-  TODiagramma& Diagram() const { return *diagram_; }
+  TTimingDiagram& Diagram() const { return *diagram_; }
 
   TOnChange OnChange;
   TOnRunStateChange OnRunStateChange;
@@ -68,7 +68,7 @@ class TOWbq {
   std::unique_ptr<TCircuitDatabase> database_;
   std::unique_ptr<TDrawingEngine> engine_;
   std::unique_ptr<TSimulator> simulator_;
-  std::unique_ptr<TODiagramma> diagram_;
+  std::unique_ptr<TTimingDiagram> diagram_;
   std::unique_ptr<TTransitions> transitions_;
 };
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "HostServices.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk::ui {
 

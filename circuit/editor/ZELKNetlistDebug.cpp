@@ -24,7 +24,7 @@
 #include "CircuitDatabase.h"
 #include "ComponentCatalogue.h"
 #include "SegmentSets.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "UWbq.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"

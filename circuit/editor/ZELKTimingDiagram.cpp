@@ -35,10 +35,10 @@
 #include "TracedError.h"
 #include "TrackWidget.h"
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "ObservedSignal.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "UWbq.h"
 #include "ZELKInterpreteMSF.h"
 #include "ZELKInputVectorDlg.h"
@@ -356,9 +356,9 @@ TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
   setWindowTitle(QString::fromLatin1(kTimingCaption));
   setMinimumSize(600, 146);
   resize(653, 407);
-  timerMessaggi_ = new QTimer(this);
-  timerMessaggi_->setSingleShot(true);
-  connect(timerMessaggi_, &QTimer::timeout, this, [this] { statusPanels_[0]->clear(); });
+  messageTimer_ = new QTimer(this);
+  messageTimer_->setSingleShot(true);
+  connect(messageTimer_, &QTimer::timeout, this, [this] { statusPanels_[0]->clear(); });
   BuildActions();
   BuildLayout();
   SetWarningsEnabled(false);
@@ -377,7 +377,7 @@ TTimingDiagramForm::~TTimingDiagramForm() {
   if (TimingDiagramForm == this) TimingDiagramForm = nullptr;
 }
 
-TODiagramma& TTimingDiagramForm::Diagram() const { return wbq_.Diagram(); }
+TTimingDiagram& TTimingDiagramForm::Diagram() const { return wbq_.Diagram(); }
 
 TSimulator& TTimingDiagramForm::Simulator() const { return main_.Simulator(); }
 
@@ -883,24 +883,24 @@ void TTimingDiagramForm::BuildLayout() {
   scrollBarVert_->setObjectName(QStringLiteral("ScrollBarVert"));
   scrollBarVert_->setPageStep(5);
   scrollBarVert_->setToolTip(QStringLiteral("Scroll Tracks Vertically"));
-  scrollBarOriz_ = new QScrollBar(Qt::Horizontal, container);
-  scrollBarOriz_->setObjectName(QStringLiteral("ScrollBarOriz"));
-  scrollBarOriz_->setRange(0, kScrollBarMax);
+  scrollBarHorz_ = new QScrollBar(Qt::Horizontal, container);
+  scrollBarHorz_->setObjectName(QStringLiteral("ScrollBarOriz"));
+  scrollBarHorz_->setRange(0, kScrollBarMax);
   // An arrow click pans by 31/32000 of the range, a page click by 1000.
-  scrollBarOriz_->setSingleStep(31);
-  scrollBarOriz_->setPageStep(1000);
-  scrollBarOriz_->setToolTip(QStringLiteral("Pan everywhere on time (coarse) "));
+  scrollBarHorz_->setSingleStep(31);
+  scrollBarHorz_->setPageStep(1000);
+  scrollBarHorz_->setToolTip(QStringLiteral("Pan everywhere on time (coarse) "));
   grid->addWidget(ruler_, 0, 0);
   grid->addWidget(canvas_, 1, 0);
   grid->addWidget(scrollBarVert_, 1, 1);
-  grid->addWidget(scrollBarOriz_, 2, 0);
+  grid->addWidget(scrollBarHorz_, 2, 0);
   client->addWidget(container, 1);
   connect(scrollBarVert_, &QScrollBar::valueChanged, this, [this](int v) {
     Diagram().VerticalScrollPosition = v;
     Diagram().ScrollCountTrackList();
     RepaintDiagram();
   });
-  connect(scrollBarOriz_, &QScrollBar::valueChanged, this, [this](int v) {
+  connect(scrollBarHorz_, &QScrollBar::valueChanged, this, [this](int v) {
     if (Diagram().ScrollPosition() == v) return;
     if (Diagram().ScrollBarChanged(v)) RepaintDiagram();
   });
@@ -1019,7 +1019,7 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
     o.TimingForm_PSWidth = std::clamp(o.TimingForm_PSWidth, kMinSignalsWidth, 1000);
     panelSignals_->setFixedWidth(o.TimingForm_PSWidth);
   }
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   d.PutMagnifierShown(false);
   const int containerWidth = std::max(1, width() - panelSignals_->width() - 20);
   if (o.TimingMagnifierLeft == -1 || o.TimingMagnifierLeft < 8 || o.TimingMagnifierWidth < 8) {
@@ -1055,7 +1055,7 @@ void TTimingDiagramForm::Init_TimingDiagram(int kind) {
     EndTimeMeterPlacement();
     main_.SetCompileNeeded(true);
     BindSimulatorEvents();
-    TODiagramma& d = Diagram();
+    TTimingDiagram& d = Diagram();
     d.ClearEditLists();
     TSimulator& sim = Simulator();
     const int64_t start = sim.StartTime;
@@ -1093,7 +1093,7 @@ void TTimingDiagramForm::Init_TimingDiagram(int kind) {
 }
 
 void TTimingDiagramForm::BuildTracks() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   TSimulator& sim = Simulator();
   // The widgets let go of the old list before the network is rebuilt.
   for (TTrackWidget* w : trackPanel_->Widgets()) w->Detach();
@@ -1170,7 +1170,7 @@ void TTimingDiagramForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TTimingDiagramForm::Relayout() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   if (d.GetMagnifierShown()) d.FitMagnifierInView();
   d.ComputePanes();
   UpdateScrollBars();
@@ -1179,14 +1179,14 @@ void TTimingDiagramForm::Relayout() {
 }
 
 void TTimingDiagramForm::UpdateScrollBars() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   {
     const QSignalBlocker quiet(scrollBarVert_);
     scrollBarVert_->setRange(0, d.VerticalScrollMax);
     scrollBarVert_->setValue(d.VerticalScrollPosition);
   }
-  const QSignalBlocker quiet(scrollBarOriz_);
-  scrollBarOriz_->setValue(d.ScrollPosition());
+  const QSignalBlocker quiet(scrollBarHorz_);
+  scrollBarHorz_->setValue(d.ScrollPosition());
 }
 
 // --- Painting and status -------------------------------------------------------------------------
@@ -1207,7 +1207,7 @@ void TTimingDiagramForm::ShowStatusMessage(const std::string& text) {
   const QString t = Q(text);
   if (statusPanels_[0]->text() == t) return;
   statusPanels_[0]->setText(t);
-  timerMessaggi_->start(std::max(500, Opzioni.MessageWaitTime));
+  messageTimer_->start(std::max(500, Opzioni.MessageWaitTime));
 }
 
 std::string TTimingDiagramForm::StatusText(int panel) const {
@@ -1218,7 +1218,7 @@ void TTimingDiagramForm::UpdateActions() {
   const bool running = wbq_.GetRunState() == 1;
   const bool E = modes_ & Bit(pmEndMoving), H = modes_ & Bit(pmHomeMoving), V = modes_ & Bit(pmValuePlacing);
   const bool M = modes_ & (Bit(pmMeterI) | Bit(pmMeterII)), G = modes_ & (Bit(pmMagLeft) | Bit(pmMagRight));
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   const bool quiet = !G && !E && !H && !V && !M;
   auto set = [this](const char* name, bool enabled) {
     if (QAction* a = Action(name)) a->setEnabled(enabled);
@@ -1361,7 +1361,7 @@ void TTimingDiagramForm::AddWarningMessage(int32_t node, const std::string& text
   timingMessages_->setRowCount(warningCount_);
   const int row = warningCount_ - 1;
   timingMessages_->setItem(row, 0, new QTableWidgetItem(QString::number(warningCount_)));
-  timingMessages_->setItem(row, 1, new QTableWidgetItem(Q(TODiagramma::TimeText(time, true))));
+  timingMessages_->setItem(row, 1, new QTableWidgetItem(Q(TTimingDiagram::TimeText(time, true))));
   timingMessages_->setItem(row, 2, new QTableWidgetItem(Q(text)));
   timingMessages_->selectRow(row);
   addingWarning_ = false;
@@ -1468,7 +1468,7 @@ void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) 
 }
 
 void TTimingDiagramForm::ToggleEndCursorMove() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   if (d.EndCursorMoving) {
     modes_ &= static_cast<uint16_t>(~Bit(pmEndMoving));
     d.EndCursorMoving = 0;
@@ -1485,7 +1485,7 @@ void TTimingDiagramForm::ToggleEndCursorMove() {
 }
 
 void TTimingDiagramForm::ToggleHomeCursor() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   if (d.HomeCursorEnabled) {
     d.HomeCursorEnabled = 0;
     modes_ &= static_cast<uint16_t>(~Bit(pmHomeMoving));
@@ -1501,7 +1501,7 @@ void TTimingDiagramForm::ToggleHomeCursor() {
 }
 
 void TTimingDiagramForm::ToggleTimeMeter() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   if (d.TimeMeterOn) {
     d.SetTimeMeterActive(false);
     EndTimeMeterPlacement();
@@ -1529,7 +1529,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   // While a run holds the circuit the pointer does nothing here.
   if (wbq_.GetRunState() != 0) return true;
   if (!Diagram().HasTracks() || event->button() != Qt::LeftButton) return false;
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   TSimulator& sim = Simulator();
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   int64_t t = d.DiagramXToTime(x);
@@ -1550,7 +1550,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
         editableUnder(track, rowK) && editMode_ == 1) {
       const TTrackInfo* info = d.Track(track);
       d.EditComponent = info->EntryIndex;
-      d.EditTrack = TODiagramma::RowTrackIndex(info->Kind, rowK);
+      d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
       uint8_t changed = 0, dragging = edgeGrabbed_ ? 1 : 0;
       const bool done = d.ChangeInputTransition(changed, dragging, t);
       edgeGrabbed_ = dragging != 0;
@@ -1570,7 +1570,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     if (!d.GetMagnifierShown() && editTime(time) && editableUnder(track, rowK) && editMode_ == 2) {
       const TTrackInfo* info = d.Track(track);
       d.EditComponent = info->EntryIndex;
-      d.EditTrack = TODiagramma::RowTrackIndex(info->Kind, rowK);
+      d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
       if (d.DeleteEdgeAt(t)) {
         sequencesModified_ = true;
         RepaintDiagram();
@@ -1647,16 +1647,16 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
 
 bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
   if (wbq_.GetRunState() != 0) return false;
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   const int64_t t = d.DiagramXToTime(x);
-  statusPanels_[1]->setText(Q(TODiagramma::TimeText(t, false) + "  [t] "));
+  statusPanels_[1]->setText(Q(TTimingDiagram::TimeText(t, false) + "  [t] "));
   UpdatePointerOverlay(x, y, t);
   return false;
 }
 
 void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   const int h = canvas_->height();
   const TTimingColours& colours = canvas_->Painter().Colours;
   std::function<void(QImage&)> overlay;
@@ -1723,7 +1723,7 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
       // shows what a click there would do.
       const TTrackInfo* info = d.Track(track);
       d.EditComponent = info->EntryIndex;
-      d.EditTrack = TODiagramma::RowTrackIndex(info->Kind, rowK);
+      d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
       d.EditRowY = rowY;
       const int previewKind = editMode_ == 2 ? 3 : edgeGrabbed_ ? 2 : 1;
       if (d.EditPreviewAt(previewKind, t, DiagramWidth(), preview)) {
@@ -1779,7 +1779,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
           CancelPointerMode();
           // Inside the magnifier (edges included): its menu.
           const int x = static_cast<int>(mouse->position().x());
-          TODiagramma& d = Diagram();
+          TTimingDiagram& d = Diagram();
           if (d.GetMagnifierShown() && x >= d.GetMagnifierLeft() && x <= d.GetMagnifierRight()) {
             UpdateActions();
             Popup(magnifierMenu_, mouse->globalPosition().toPoint());
@@ -1833,13 +1833,13 @@ int TTimingDiagramForm::ValueRowHeight() const {
 }
 
 void TTimingDiagramForm::PaintValueLink(QPainter& painter) {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   if (!d.ValueCursorEnabled) return;
   canvas_->Painter().PaintValueLink(painter, ValueRowHeight() - 16, valueGrid_->rowCount());
 }
 
 void TTimingDiagramForm::FillValueGrid() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   const int rowHeight = ValueRowHeight();
   d.VisibleGridRows = std::max(2, valueGrid_->viewport()->height() / std::max(1, rowHeight));
   valueHeader_->setText(Q(d.ValuePanelCaption()));
@@ -2083,7 +2083,7 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
 }
 
 void TTimingDiagramForm::EditUndoRedo(bool undo) {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   if (undo ? d.IsEditUndoListEmpty() : d.IsEditRedoListEmpty()) return;
   sequencesModified_ = true;
   if (undo) d.Undo();
@@ -2104,7 +2104,7 @@ void TTimingDiagramForm::CopyImage() {
 
 int TTimingDiagramForm::CurrentTrack() const {
   // New and Load rebuild the widgets: the component names the track.
-  const TODiagramma& d = Diagram();
+  const TTimingDiagram& d = Diagram();
   for (int i = 0; i < d.TrackCount(); ++i)
     if (d.Track(i)->ComponentID == currentTrackID_) return i;
   return -1;
@@ -2205,7 +2205,7 @@ void TTimingDiagramForm::PrepareStepMenu() {
 }
 
 void TTimingDiagramForm::PrepareIconMenu() {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   const int track = CurrentTrack();
   const TTrackInfo* info = d.Track(track);
   if (!info) return;
@@ -2245,7 +2245,7 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
       break;
     case tbIcon: {
       SetCurrentTrack(track);
-      TODiagramma& d = Diagram();
+      TTimingDiagram& d = Diagram();
       if (d.ReferenceTrack != track && d.ReferenceMode != 0) {
         // The lines move to this track as they are.
         RunGuarded([this, mode = d.ReferenceMode] { SetEdgeLines(mode); });
@@ -2309,7 +2309,7 @@ void TTimingDiagramForm::ToggleTrackGrid() {
 }
 
 void TTimingDiagramForm::SetEdgeLines(int mode) {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   const int track = CurrentTrack();
   const TTrackInfo* info = d.Track(track);
   if (!info) return;
@@ -2325,7 +2325,7 @@ void TTimingDiagramForm::SetEdgeLines(int mode) {
 
 void TTimingDiagramForm::SyncIconButtons() {
   // The icon of the track with the lines looks pressed, no other.
-  const TODiagramma& d = Diagram();
+  const TTimingDiagram& d = Diagram();
   for (int i = 0; i < d.TrackCount(); ++i)
     if (TTrackControl* c = trackPanel_->Control(i)) c->SetTimeReferenceDown(i == d.ReferenceTrack && d.ReferenceMode != 0);
 }
@@ -2340,7 +2340,7 @@ void TTimingDiagramForm::ShowMicroWindow(int index) {
 
 void TTimingDiagramForm::OnTrackStepClick(int track) {
   if (wbq_.GetRunState() == 1) return;
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   SetCurrentTrack(track);
   int reference = -1;
   if (!d.GetStepTrack(reference) || reference != track) {
@@ -2380,7 +2380,7 @@ void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
 }
 
 void TTimingDiagramForm::MoveTrack(int delta) {
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   const int from = CurrentTrack();
   if (from < 0) return;
   const int to = static_cast<int>(std::clamp<int64_t>(int64_t{from} + delta, 0, d.TrackCount() - 1));
@@ -2417,8 +2417,8 @@ bool TTimingDiagramForm::MoveTrackUnderPointer(int delta) {
 int32_t TTimingDiagramForm::DiagramWidth() const { return canvas_ ? std::max(1, canvas_->width()) : 1000; }
 
 void TTimingDiagramForm::ScrollBarMoved(int32_t position) {
-  const QSignalBlocker quiet(scrollBarOriz_);
-  scrollBarOriz_->setValue(position);
+  const QSignalBlocker quiet(scrollBarHorz_);
+  scrollBarHorz_->setValue(position);
 }
 
 void TTimingDiagramForm::ShowInformation(const std::string& text) {
@@ -2530,7 +2530,7 @@ void TTimingDiagramForm::SaveSettings() {
   o.TimingForm_Width = width();
   o.TimingForm_Height = height();
   o.TimingForm_PSWidth = panelSignals_->width();
-  TODiagramma& d = Diagram();
+  TTimingDiagram& d = Diagram();
   o.TimingMagnifierLeft = d.GetMagnifierLeft();
   o.TimingMagnifierWidth = d.GetMagnifierWidth();
   o.TimingMagnifyFactor = static_cast<int32_t>(d.GetMagnifierFactor());

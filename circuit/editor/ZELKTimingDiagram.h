@@ -8,7 +8,7 @@
 // document switches to the timing kind.
 //
 // The window owns no model data: tracks, cursors and zoom are the diagram
-// model's (TODiagramma), waveforms the transition store's.  It reaches the
+// model's (TTimingDiagram), waveforms the transition store's.  It reaches the
 // model through its operations and is reached by it through TDiagramView.
 
 #include <QMainWindow>
@@ -21,7 +21,7 @@
 
 #include "ToolBarHandler.h"
 #include "TrackWidget.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 
 class QAction;
 class QLabel;
@@ -66,7 +66,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   ~TTimingDiagramForm() override;
 
   QAction* Action(const std::string& name) const;
-  TODiagramma& Diagram() const;
+  TTimingDiagram& Diagram() const;
   TSimulator& Simulator() const;
   TDiagramCanvas* Canvas() const { return canvas_; }
   QWidget* PanelClient() const { return panelClient_; }
@@ -274,7 +274,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   TTimingRuler* ruler_ = nullptr;
   TDiagramCanvas* canvas_ = nullptr;
   QScrollBar* scrollBarVert_ = nullptr;
-  QScrollBar* scrollBarOriz_ = nullptr;
+  QScrollBar* scrollBarHorz_ = nullptr;
   QWidget* valuePanel_ = nullptr;
   QLabel* valueHeader_ = nullptr;
   QWidget* valueLink_ = nullptr;
@@ -282,7 +282,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   QTableWidget* timingMessages_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
-  QTimer* timerMessaggi_ = nullptr;
+  QTimer* messageTimer_ = nullptr;
   std::vector<TWarning> warnings_;
 
   uint16_t modes_ = 0;

@@ -7,7 +7,7 @@
 #include "AuxData.h"
 #include "CircuitDatabase.h"
 #include "SimulatorSlots.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {

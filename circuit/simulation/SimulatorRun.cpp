@@ -12,7 +12,7 @@
 #include "CircuitDatabase.h"
 #include "Simulator.h"
 #include "SimulatorSlots.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "VEX8Board.h"
 
 namespace zelk {

@@ -18,7 +18,7 @@
 #include "AuxData.h"
 #include "CircuitDatabase.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "VEX8Board.h"
 
 using namespace zelk;

@@ -25,7 +25,7 @@
 #include "SimCircuitBuilder.h"
 #include "CircuitDatabase.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 using namespace zelk;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk::bench {
 
@@ -32,11 +32,11 @@ struct DiagramBenchBase {
   TTransitions store;
   TSimulator sim{db, store};
   View view;
-  std::unique_ptr<TODiagramma> model;
+  std::unique_ptr<TTimingDiagram> model;
   std::vector<std::unique_ptr<TDigitComp>> components;
 
   DiagramBenchBase() {
-    model = std::make_unique<TODiagramma>(sim, store);
+    model = std::make_unique<TTimingDiagram>(sim, store);
     model->AttachView(&view);
   }
   ~DiagramBenchBase() {

@@ -14,9 +14,9 @@
 #include "DiagramBenchBase.h"
 #include "TimingPainter.h"
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 namespace {
@@ -59,7 +59,7 @@ enum Mode { kViewAll, kNanosecond, kMagnifier };
 void BM_FullRepaint(benchmark::State& state) {
   App();
   Scene scene(state.range(0));
-  TODiagramma& m = *scene.model;
+  TTimingDiagram& m = *scene.model;
   switch (state.range(1)) {
     case kViewAll:
       m.ViewAllResults();
@@ -115,7 +115,7 @@ struct EditScene : Base {
 
 void BM_EdgeInsertUndoRedo(benchmark::State& state) {
   EditScene scene;
-  TODiagramma& m = *scene.model;
+  TTimingDiagram& m = *scene.model;
   const int64_t t = 500000 * int64_t{1000000} + 300000;
   uint8_t changed = 0, dragging = 0;
   for (auto _ : state) {
@@ -151,7 +151,7 @@ BENCHMARK(BM_EdgeInsertUndoRedo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicro
 
 void BM_ValueCursor(benchmark::State& state) {
   EditScene scene;
-  TODiagramma& m = *scene.model;
+  TTimingDiagram& m = *scene.model;
   m.ValueCursorEnabled = 1;
   m.VisibleGridRows = 40;
   m.TrackRows = {{0, 0, 0, 0, 1, 17, 32}};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CircuitDatabase.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 namespace {

@@ -17,9 +17,9 @@
 #include "TimingPainter.h"
 #include "TrackWidget.h"
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 namespace {
@@ -65,7 +65,7 @@ struct Scene : bench::DiagramBenchBase<kWidth> {
 void BM_VerticalScrollRepaint(benchmark::State& state) {
   App();
   Scene scene;
-  TODiagramma& m = *scene.model;
+  TTimingDiagram& m = *scene.model;
   m.ViewAllResults();
   m.ComputePanes();
   TTrackPanel panel(&m);

@@ -9,7 +9,7 @@
 
 namespace zelk {
 
-TDiagramCanvas::TDiagramCanvas(TODiagramma& model, QWidget* parent)
+TDiagramCanvas::TDiagramCanvas(TTimingDiagram& model, QWidget* parent)
     : QWidget(parent), model_(model), painter_(model) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -14,7 +14,7 @@ namespace zelk {
 
 class TDiagramCanvas : public QWidget {
  public:
-  TDiagramCanvas(TODiagramma& model, QWidget* parent = nullptr);
+  TDiagramCanvas(TTimingDiagram& model, QWidget* parent = nullptr);
   // Paints the diagram into the image again (after a change of the model).
   void Invalidate();
   // Paints only one row of one component's track again (after an edit); the
@@ -53,7 +53,7 @@ class TDiagramCanvas : public QWidget {
   // Borders of the lens for a drag of an edge to X (the clamps applied).
   void LensFor(int x, int& left, int& right) const;
 
-  TODiagramma& model_;
+  TTimingDiagram& model_;
   TDiagramPainter painter_;
   QImage image_;
   bool stale_ = true;

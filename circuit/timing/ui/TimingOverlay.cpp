@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "TimingPainter.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 
 namespace zelk {
 

@@ -55,7 +55,7 @@ QColor TTimingColours::Marker(uint8_t kind) const {
   }
 }
 
-TDiagramPainter::TDiagramPainter(TODiagramma& model) : model_(model) {
+TDiagramPainter::TDiagramPainter(TTimingDiagram& model) : model_(model) {
   Font.setFamily("Liberation Sans");
   Font.setPixelSize(11);
   // Crisp labels, as on the classic paint boxes.
@@ -169,7 +169,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       const bool below = bounds.bottom() <= row.top + 2;
       const bool draw = visible && !above && !below;
       if (filter != -1 && k != rowFilter) continue;
-      const int trackIndex = TODiagramma::RowTrackIndex(track.Kind, k);
+      const int trackIndex = TTimingDiagram::RowTrackIndex(track.Kind, k);
       if (full) {
         model_.StoreTrackRow({rowNumber, track.EntryIndex, trackIndex, k,
                               static_cast<uint8_t>(draw ? 1 : above ? 2 : below ? 3 : 0), row.top, row.bottom});
@@ -182,7 +182,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       const int64_t drawnEnd = entry && entry->IsInput ? p.EndTime : sim.StartTime;
       const uint8_t kind = track.Kind;
       const bool secondColour = (kind == kKindFSM || kind == kKindMicro) && k != 0;
-      const bool arraySub = TODiagramma::HexDigitsOf(kind, 0) > 0 && kind != kKindMicro && k != 0;
+      const bool arraySub = TTimingDiagram::HexDigitsOf(kind, 0) > 0 && kind != kKindMicro && k != 0;
       if (secondColour || arraySub) {
         subRow_ = 1;
         painter.setPen(secondColour ? Colours.SecondTrace : Colours.ArraySubRow);
@@ -196,7 +196,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       TSignalList* list = store.PaintTrack();
       if (!list) continue;
       if (list->ListKind() == lkInteger) {
-        PaintBus(painter, row, kind, k, trackIndex, TODiagramma::HexDigitsOf(kind, trackIndex), list);
+        PaintBus(painter, row, kind, k, trackIndex, TTimingDiagram::HexDigitsOf(kind, trackIndex), list);
       } else {
         PaintBitTrace(painter, row, p.LeftX, p.RightX);
       }
@@ -559,7 +559,7 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   const int x2 = marker(mkCursorII, sim.CursorIITime, false);
   if (model_.TimeMeterOn && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
     // The time between the two cursors, measured at the bottom.
-    meterText_ = QString::fromStdString(" " + TODiagramma::TimeText(sim.CursorIITime - sim.CursorITime, true) + " ");
+    meterText_ = QString::fromStdString(" " + TTimingDiagram::TimeText(sim.CursorIITime - sim.CursorITime, true) + " ");
     meterLabel_ = TDiagramOverlay::TimeMeter(painter, x1, x2, model_.DiagramWidth(), boxHeight, meterText_,
                                              Colours.Marker(mkCursorI), Colours.MeterLabelBack, Colours.MeterLabelText);
   }
@@ -614,7 +614,7 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
           if (const int64_t xi = PaneX(t + i * s2 / 5); xi >= p.LeftX) tick(xi, 1);
       t += s2;
       if (x >= p.LeftX && p.RulerFlags[3]) {
-        const QString label = QString::fromStdString(TODiagramma::TimeText(t0, false));
+        const QString label = QString::fromStdString(TTimingDiagram::TimeText(t0, false));
         if (x + 3 + metrics.horizontalAdvance(label) - 1 < p.RightX) {
           painter.setPen(Colours.Text);
           painter.drawText(static_cast<int>(x + 3), metrics.ascent(), label);

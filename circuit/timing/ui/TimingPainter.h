@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 
 namespace zelk {
 
@@ -50,7 +50,7 @@ struct TTimingColours {
 
 class TDiagramPainter {
  public:
-  explicit TDiagramPainter(TODiagramma& model);
+  explicit TDiagramPainter(TTimingDiagram& model);
 
   TTimingColours Colours;
   QFont Font;
@@ -99,7 +99,7 @@ class TDiagramPainter {
   int64_t PaneX(int64_t t) const;
   void Fill(QPainter& painter, const QRect& rect, const QBrush& brush);
 
-  TODiagramma& model_;
+  TTimingDiagram& model_;
   // Hatches: unknown, high impedance and dense, for main rows and sub-rows.
   std::array<QBrush, 2> unknown_, highZ_, dense_;
   QBrush referenceHatch_[2], gridHatch_[2];

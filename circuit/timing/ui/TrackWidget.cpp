@@ -9,7 +9,7 @@
 
 namespace zelk {
 
-TTrackWidget::TTrackWidget(TODiagramma* model, int index, QWidget* parent)
+TTrackWidget::TTrackWidget(TTimingDiagram* model, int index, QWidget* parent)
     : QWidget(parent), model_(model), index_(index) {
   Layout();
 }
@@ -33,7 +33,7 @@ void TTrackWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QFontMetrics metrics(font());
   painter.setPen(info->InputFont ? QColor(0, 0, 0x80) : QColor(0, 0, 0));
-  const QString prefix = QString::fromStdString(TODiagramma::TrackCaptionPrefix(info->Kind));
+  const QString prefix = QString::fromStdString(TTimingDiagram::TrackCaptionPrefix(info->Kind));
   const QString name = QString::fromStdString(info->Name);
   const int y = 2 + metrics.ascent();
   painter.drawText(2, y, prefix + name);
@@ -188,7 +188,7 @@ void TSubTrackControl::paintEvent(QPaintEvent* event) {
   }
 }
 
-TTrackControl::TTrackControl(TODiagramma* model, int index, QWidget* panel, const TTrackButtonLooks* looks)
+TTrackControl::TTrackControl(TTimingDiagram* model, int index, QWidget* panel, const TTrackButtonLooks* looks)
     : TTrackWidget(model, index, panel), modelRef_(model), looks_(looks ? *looks : TTrackButtonLooks::Defaults()) {
   setFont(SmallFont());
   using L = TTrackButtonLooks;
@@ -317,7 +317,7 @@ void TTrackControl::BuildSubTracks(int y, bool timeReferenceDown) {
   const int inputs = modelRef_->MachineInputsOf(Index());
   for (size_t n = 0; n < names.size(); ++n) {
     const QString hint = "[" + QString::fromStdString(info->Name) + "] " +
-                         QString::fromStdString(TODiagramma::SubTrackDescription(info->Kind, static_cast<int>(n), inputs) +
+                         QString::fromStdString(TTimingDiagram::SubTrackDescription(info->Kind, static_cast<int>(n), inputs) +
                                                 names[n]);
     auto* label = new TSubTrackControl(panel, names[n], hint);
     label->setGeometry(57, y, std::max(1, w - 99), label->LabelHeight());
@@ -483,7 +483,7 @@ void TTrackControl::paintEvent(QPaintEvent*) {
   }
 }
 
-TTrackPanel::TTrackPanel(TODiagramma* model, QWidget* parent) : QWidget(parent), model_(model) {}
+TTrackPanel::TTrackPanel(TTimingDiagram* model, QWidget* parent) : QWidget(parent), model_(model) {}
 
 TTrackControl* TTrackPanel::Control(int i) const {
   return i >= 0 && i < static_cast<int>(widgets_.size()) ? dynamic_cast<TTrackControl*>(widgets_[static_cast<size_t>(i)])

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 
 namespace zelk {
 
@@ -25,7 +25,7 @@ enum TTrackButton { tbName, tbIcon, tbExpand, tbTaller, tbShorter, tbGrid, tbSte
 
 class TTrackWidget : public QWidget {
  public:
-  TTrackWidget(TODiagramma* model, int index, QWidget* parent = nullptr);
+  TTrackWidget(TTimingDiagram* model, int index, QWidget* parent = nullptr);
   int Index() const { return index_; }
   // The track this widget shows, or none when the list changed under it.
   const TTrackInfo* Info() const;
@@ -36,7 +36,7 @@ class TTrackWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TODiagramma* model_;
+  TTimingDiagram* model_;
   int index_;
 };
 
@@ -85,7 +85,7 @@ class TSubTrackControl : public QLabel {
 // Every button and label is a child of the track panel, like the widget.
 class TTrackControl : public TTrackWidget {
  public:
-  TTrackControl(TODiagramma* model, int index, QWidget* panel, const TTrackButtonLooks* looks = nullptr);
+  TTrackControl(TTimingDiagram* model, int index, QWidget* panel, const TTrackButtonLooks* looks = nullptr);
   ~TTrackControl() override;
 
   // Zoom 1..16 as the model keeps it: height 14z + 1, pitch 14z + 8.
@@ -134,10 +134,10 @@ class TTrackControl : public TTrackWidget {
 
  private:
   void FreeSubTracks();
-  TODiagramma* Model() const { return modelRef_; }
+  TTimingDiagram* Model() const { return modelRef_; }
   TTrackInfo* MutableInfo() const;
 
-  TODiagramma* modelRef_;
+  TTimingDiagram* modelRef_;
   TTrackButtonLooks looks_;
   QToolButton *expand_, *taller_, *shorter_, *grid_, *timeReference_, *properties_;
   QFrame *box_, *frame_;
@@ -148,7 +148,7 @@ class TTrackControl : public TTrackWidget {
 
 class TTrackPanel : public QWidget {
  public:
-  explicit TTrackPanel(TODiagramma* model, QWidget* parent = nullptr);
+  explicit TTrackPanel(TTimingDiagram* model, QWidget* parent = nullptr);
   ~TTrackPanel() override;
   // One widget per track of the model, laid out at its rows.
   void Rebuild();
@@ -169,7 +169,7 @@ class TTrackPanel : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  TODiagramma* model_;
+  TTimingDiagram* model_;
   std::vector<TTrackWidget*> widgets_;
 };
 

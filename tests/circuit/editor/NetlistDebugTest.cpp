@@ -10,7 +10,7 @@
 #include <set>
 
 #include "EditorTestKit.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "ZELKNetlistDebug.h"
 #include "ZELKTimingDiagram.h"
 

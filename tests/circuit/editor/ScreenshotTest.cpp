@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "UWbq.h"
 #include "ZelkTestKit.h"
 
@@ -56,11 +56,11 @@ TEST(Screenshot, DemoCircuitInTheWindow) {
 }
 
 TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {
-  EXPECT_EQ(TODiagramma::MaximumScaleFor(1920), int64_t{1} << 49);
-  EXPECT_EQ(TODiagramma::MaximumScaleFor(1000), int64_t{1} << 50);
+  EXPECT_EQ(TTimingDiagram::MaximumScaleFor(1920), int64_t{1} << 49);
+  EXPECT_EQ(TTimingDiagram::MaximumScaleFor(1000), int64_t{1} << 50);
   zelktest::App();
   zelktest::TestWindow w;
-  TODiagramma& diagram = w.Form().Wbq().Diagram();
+  TTimingDiagram& diagram = w.Form().Wbq().Diagram();
   EXPECT_EQ(&diagram.Simulator(), &w.Form().Wbq().Simulator());
   EXPECT_EQ(&diagram.Transitions(), &w.Form().Wbq().Transitions());
   EXPECT_EQ(diagram.View.Scale, 0x8000);

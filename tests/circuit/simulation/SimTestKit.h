@@ -16,7 +16,7 @@
 #include "AuxData.h"
 #include "CircuitDatabase.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace simtest {
 

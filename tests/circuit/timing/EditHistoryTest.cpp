@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TimingTestSupport.h"
-#include "UEditHistory.h"
+#include "EditHistory.h"
 
 namespace zelk {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CircuitDatabase.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk::testing_timing {
 

@@ -17,7 +17,7 @@
 #include "TestPaths.h"
 #include "CircuitDatabase.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace vhdltest {
 

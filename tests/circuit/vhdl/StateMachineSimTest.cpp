@@ -19,7 +19,7 @@
 #include "SimCircuitBuilder.h"
 #include "TestPaths.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace {
 

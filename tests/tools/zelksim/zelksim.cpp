@@ -18,7 +18,7 @@
 
 #include "CircuitDatabase.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 using namespace zelk;
 

@@ -178,10 +178,10 @@ TEST(DiagramTracks, ZoomGridAndExpandSettings) {
   EXPECT_EQ(d.model->Track(dip)->RowCount(), 9);
   EXPECT_EQ(d.model->Track(led)->RowPosition - before, 8 * d.model->Track(dip)->RowPitch());
   d.model->GrowTrack(9);  // no such track
-  EXPECT_EQ(TODiagramma::SubTrackLabels(kKindDip8Bus).back(), "Sw 7");
-  EXPECT_EQ(TODiagramma::SubTrackLabels(kKindHex2).size(), 8u);
-  EXPECT_EQ(TODiagramma::SubTrackLabels(kKindHex2)[4], "High 0");
-  EXPECT_TRUE(TODiagramma::SubTrackLabels(kKindSwitch).empty());
+  EXPECT_EQ(TTimingDiagram::SubTrackLabels(kKindDip8Bus).back(), "Sw 7");
+  EXPECT_EQ(TTimingDiagram::SubTrackLabels(kKindHex2).size(), 8u);
+  EXPECT_EQ(TTimingDiagram::SubTrackLabels(kKindHex2)[4], "High 0");
+  EXPECT_TRUE(TTimingDiagram::SubTrackLabels(kKindSwitch).empty());
 }
 
 TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
@@ -219,10 +219,10 @@ TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
 
 TEST(DiagramValuePanel, TextsAndGridRows) {
   std::string s, l;
-  TODiagramma::HexValueTexts(0x3C, 2, s, l);
+  TTimingDiagram::HexValueTexts(0x3C, 2, s, l);
   EXPECT_EQ(s, "3Ch");
   EXPECT_EQ(l, "(00111100b)");
-  TODiagramma::HexValueTexts(-1, 2, s, l);
+  TTimingDiagram::HexValueTexts(-1, 2, s, l);
   EXPECT_EQ(s, "xxb");
   EXPECT_EQ(l, "(xxxxxxxxb)");
   Diagram d;
@@ -233,8 +233,8 @@ TEST(DiagramValuePanel, TextsAndGridRows) {
   };
   for (const Case& c : {Case{5, 1000, 5}, Case{50, 1000, 10}, Case{995, 1000, 15}, Case{3, 4, 3}, Case{99, -1, 10}})
     EXPECT_EQ(d.model->CursorGridRowOf(c.index, c.count), c.row) << c.index;
-  EXPECT_EQ(TODiagramma::LevelToY(kHighLevel, 10, 25), 11);
-  EXPECT_EQ(TODiagramma::LevelToY(kLowLevel, 10, 25), 25);
+  EXPECT_EQ(TTimingDiagram::LevelToY(kHighLevel, 10, 25), 11);
+  EXPECT_EQ(TTimingDiagram::LevelToY(kLowLevel, 10, 25), 25);
 }
 
 TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) {
@@ -339,15 +339,15 @@ TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
     const char* description;
   };
   for (const Case& c : {Case{0, ""}, Case{1, "(Switch) Input: "}, Case{4, "(Switch) Input: "}, Case{5, "Output: "}})
-    EXPECT_EQ(TODiagramma::SubTrackDescription(kKindFSM, c.label, 2), c.description) << c.label;
-  EXPECT_EQ(TODiagramma::SubTrackDescription(kKindMicro, 0, 0), "Internal ");
-  EXPECT_EQ(TODiagramma::SubTrackDescription(kKindMicro, 7, 0), "(Switch) Input: ");
-  EXPECT_EQ(TODiagramma::SubTrackDescription(kKindMicro, 15, 0), "Output: ");
+    EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindFSM, c.label, 2), c.description) << c.label;
+  EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindMicro, 0, 0), "Internal ");
+  EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindMicro, 7, 0), "(Switch) Input: ");
+  EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindMicro, 15, 0), "Output: ");
   // Micro computer signals by their mask bits: !Sync bit 0, IA Port bit 10, OA Port bit 20.
-  EXPECT_TRUE(TODiagramma::SubTrackTraced(kKindMicro, 1u << 10, 7, 0));
-  EXPECT_FALSE(TODiagramma::SubTrackTraced(kKindMicro, 1u << 10, 1, 0));
-  EXPECT_TRUE(TODiagramma::SubTrackTraced(kKindMicro, 1u << 20, 15, 0));
-  EXPECT_FALSE(TODiagramma::SubTrackTraced(kKindMicro, ~uint64_t{0}, 23, 0));
+  EXPECT_TRUE(TTimingDiagram::SubTrackTraced(kKindMicro, 1u << 10, 7, 0));
+  EXPECT_FALSE(TTimingDiagram::SubTrackTraced(kKindMicro, 1u << 10, 1, 0));
+  EXPECT_TRUE(TTimingDiagram::SubTrackTraced(kKindMicro, 1u << 20, 15, 0));
+  EXPECT_FALSE(TTimingDiagram::SubTrackTraced(kKindMicro, ~uint64_t{0}, 23, 0));
 }
 
 TEST(DiagramTracks, AScrolledTrackKeepsItsLowerRowsInLine) {

@@ -8,7 +8,7 @@ namespace diagramtest {
 namespace {
 
 TEST(DiagramTexts, TimeTextFullAndCompact) {
-  TODiagramma::SetDecimalSeparator(".");
+  TTimingDiagram::SetDecimalSeparator(".");
   struct Case {
     int64_t t;
     const char* full;
@@ -26,12 +26,12 @@ TEST(DiagramTexts, TimeTextFullAndCompact) {
       {4096, "4n 096pS", "4.096 nS"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TODiagramma::TimeText(c.t, true), c.full) << c.t;
-    EXPECT_EQ(TODiagramma::TimeText(c.t, false), c.compact) << c.t;
+    EXPECT_EQ(TTimingDiagram::TimeText(c.t, true), c.full) << c.t;
+    EXPECT_EQ(TTimingDiagram::TimeText(c.t, false), c.compact) << c.t;
   }
-  TODiagramma::SetDecimalSeparator(",");
-  EXPECT_EQ(TODiagramma::TimeText(1500000, false), "1,5 \xC2\xB5S");
-  TODiagramma::SetDecimalSeparator(".");
+  TTimingDiagram::SetDecimalSeparator(",");
+  EXPECT_EQ(TTimingDiagram::TimeText(1500000, false), "1,5 \xC2\xB5S");
+  TTimingDiagram::SetDecimalSeparator(".");
 }
 
 TEST(DiagramTexts, ScaleTextAndStateCode) {
@@ -39,17 +39,17 @@ TEST(DiagramTexts, ScaleTextAndStateCode) {
   EXPECT_EQ(d.model->ScaleText(), "4.096 nS/pixel      ");
   d.model->View.Scale = 4;
   EXPECT_EQ(d.model->ScaleText(), "2 pixels/pS      ");
-  EXPECT_EQ(TODiagramma::StateCodeText(0x3C, 8), "00111100");
-  EXPECT_EQ(TODiagramma::StateCodeText(5, 0), "");
-  EXPECT_EQ(TODiagramma::StateCodeText(5, 33), "");
+  EXPECT_EQ(TTimingDiagram::StateCodeText(0x3C, 8), "00111100");
+  EXPECT_EQ(TTimingDiagram::StateCodeText(5, 0), "");
+  EXPECT_EQ(TTimingDiagram::StateCodeText(5, 33), "");
 }
 
 TEST(DiagramConversions, PixelsAndTimesAtTheDefaultScale) {
   const int64_t s = kDefaultTimeScale;
-  EXPECT_EQ(TODiagramma::TimeToPixelOf(409600, s, 0, 0), 100);
-  EXPECT_EQ(TODiagramma::PixelToTimeOf(100, 0, s, 0), 409600);
-  EXPECT_EQ(TODiagramma::PixelsToDuration(s, 3), 12288);
-  EXPECT_EQ(TODiagramma::DurationToPixelsOf(s, 409600), 100);
+  EXPECT_EQ(TTimingDiagram::TimeToPixelOf(409600, s, 0, 0), 100);
+  EXPECT_EQ(TTimingDiagram::PixelToTimeOf(100, 0, s, 0), 409600);
+  EXPECT_EQ(TTimingDiagram::PixelsToDuration(s, 3), 12288);
+  EXPECT_EQ(TTimingDiagram::DurationToPixelsOf(s, 409600), 100);
   Diagram d;
   d.model->ComputePanes();
   EXPECT_EQ(d.model->TimeToDiagramX(409600), 100);
@@ -107,15 +107,15 @@ TEST(DiagramNavigation, ViewAllScaleAndLimits) {
 
 TEST(DiagramNavigation, ScrollMappingKeepsTheRemainder) {
   const int64_t total = 1000000000000;
-  EXPECT_EQ(TODiagramma::ScrollPositionOf(123456789, total, kScrollBarMax), 3);
-  EXPECT_EQ(TODiagramma::ViewStartOf(3, 123456789, total, kScrollBarMax), 123456789);
-  EXPECT_EQ(TODiagramma::ViewStartOf(0, 123456789, total, kScrollBarMax), 0);
+  EXPECT_EQ(TTimingDiagram::ScrollPositionOf(123456789, total, kScrollBarMax), 3);
+  EXPECT_EQ(TTimingDiagram::ViewStartOf(3, 123456789, total, kScrollBarMax), 123456789);
+  EXPECT_EQ(TTimingDiagram::ViewStartOf(0, 123456789, total, kScrollBarMax), 0);
   // Large totals stay exact in 128 bits.
   const int64_t big = kMaxSimulationTime;
   const int64_t start = big - 12345;
-  const int32_t p = TODiagramma::ScrollPositionOf(start, big, kScrollBarMax);
+  const int32_t p = TTimingDiagram::ScrollPositionOf(start, big, kScrollBarMax);
   EXPECT_EQ(p, kScrollBarMax - 1);
-  EXPECT_EQ(TODiagramma::ViewStartOf(p, start, big, kScrollBarMax), start);
+  EXPECT_EQ(TTimingDiagram::ViewStartOf(p, start, big, kScrollBarMax), start);
 }
 
 TEST(DiagramHistory, CoalescingAndBack) {
@@ -202,7 +202,7 @@ TEST(DiagramMagnifier, FactorFromSettingsIsChecked) {
     int64_t in, out;
   };
   for (const Case& c : {Case{0, 8}, Case{-4, 8}, Case{3, 8}, Case{1024, 8}, Case{1, 1}, Case{512, 512}, Case{64, 64}}) {
-    EXPECT_EQ(TODiagramma::CheckedMagnifierFactor(c.in), c.out) << c.in;
+    EXPECT_EQ(TTimingDiagram::CheckedMagnifierFactor(c.in), c.out) << c.in;
     Diagram d;
     d.model->PutMagnifierFactor(c.in);
     EXPECT_EQ(d.model->GetMagnifierFactor(), c.out);

@@ -110,7 +110,7 @@ TEST(DiagramPaint, RulerLabelsAtTheirTicks) {
     painter.PaintRuler(p, ruler.width(), ruler.height());
   }
   // One microsecond every 244 pixels at the default scale: major tick and label.
-  const int x = static_cast<int>(TODiagramma::TimeToPixelOf(1000000, kDefaultTimeScale, 0, 0));
+  const int x = static_cast<int>(TTimingDiagram::TimeToPixelOf(1000000, kDefaultTimeScale, 0, 0));
   ASSERT_EQ(x, 244);
   EXPECT_EQ(ruler.pixel(x, 29), painter.Colours.Shadow.rgb());
   EXPECT_EQ(ruler.pixel(x, 16), painter.Colours.Shadow.rgb());

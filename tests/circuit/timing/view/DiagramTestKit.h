@@ -11,9 +11,9 @@
 
 #include "../TimingTestSupport.h"
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace diagramtest {
 
@@ -58,12 +58,12 @@ struct Diagram {
   TTransitions store;
   TSimulator sim{db, store};
   FakeView view;
-  std::unique_ptr<TODiagramma> model;
+  std::unique_ptr<TTimingDiagram> model;
   std::vector<std::unique_ptr<TDigitComp>> components;
 
   Diagram() {
-    TODiagramma::SetDecimalSeparator(".");
-    model = std::make_unique<TODiagramma>(sim, store);
+    TTimingDiagram::SetDecimalSeparator(".");
+    model = std::make_unique<TTimingDiagram>(sim, store);
     model->AttachView(&view);
     model->SimulatorCalls.SetInitialValue = [this](TDigitComp& c, int32_t v) { sim.SetInitialValue(c, v); };
   }

@@ -188,7 +188,7 @@ TEST(TrackControl, ActiveLowNamesCarryABar) {
   TTrackControl& c = p.Control(0);
   // Without a name the widget shows the kind prefix and the component number.
   EXPECT_TRUE(p.Control(2).Info()->Unnamed);
-  EXPECT_EQ(p.Control(2).Info()->Caption, TODiagramma::TrackCaptionPrefix(kKindSwitch) + "Id" +
+  EXPECT_EQ(p.Control(2).Info()->Caption, TTimingDiagram::TrackCaptionPrefix(kKindSwitch) + "Id" +
                                                std::to_string(TBasicObject::GetIDNumber(p.d.components.back()->ID)));
   EXPECT_FALSE(c.Info()->Unnamed);
   EXPECT_EQ(c.Info()->Name, "Reset");

@@ -56,7 +56,7 @@ class TimingBoard : public EditorFixture {
   }
   TZELKBoardWindow* Window() { return dynamic_cast<TZELKBoardWindow*>(zelk::BoardWindowOf(*board_)); }
   zelk::ui::TTimingDiagramForm& W() { return *TimingDiagramForm; }
-  zelk::TODiagramma& D() { return Form().Wbq().Diagram(); }
+  zelk::TTimingDiagram& D() { return Form().Wbq().Diagram(); }
   int BoardTrack() { return D().TrackOfComponent(board_->ObservedIndex); }
   void Trigger(const char* name) {
     ASSERT_NE(W().Action(name), nullptr) << name;

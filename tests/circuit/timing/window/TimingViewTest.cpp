@@ -274,7 +274,7 @@ TEST_F(GatesTiming, WindowOpensOnTheScreen) {
   }
 }
 
-std::vector<std::string> TrackNames(TODiagramma& d) {
+std::vector<std::string> TrackNames(TTimingDiagram& d) {
   std::vector<std::string> names;
   for (int i = 0; i < d.TrackCount(); ++i) names.push_back(d.Track(i)->Name);
   return names;
@@ -388,7 +388,7 @@ TEST_F(GatesTiming, MarkersShowTheirSignsAndTheMeterItsTime) {
   // The meter reads the time between the cursors, on a label at the bottom.
   const zelk::TDiagramPainter& painter = W().Canvas()->Painter();
   EXPECT_EQ(painter.TimeMeterText().toStdString(),
-            " " + TODiagramma::TimeText(Sim().CursorIITime - Sim().CursorITime, true) + " ");
+            " " + TTimingDiagram::TimeText(Sim().CursorIITime - Sim().CursorITime, true) + " ");
   const QRect label = painter.TimeMeterLabel();
   ASSERT_FALSE(label.isEmpty());
   EXPECT_GT(label.top(), h - 20);

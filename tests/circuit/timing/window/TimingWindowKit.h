@@ -21,7 +21,7 @@
 #include "DiagramCanvas.h"
 #include "SimCircuitBuilder.h"
 #include "Simulator.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "UWbq.h"
 #include "ZELKInputVectorDlg.h"
 #include "ZELKRegistry.h"
@@ -102,7 +102,7 @@ class TimingWindowFixture : public ::testing::Test {
   ui::TZELKMainForm& Form() { return window_->Form(); }
   BoxRecorder& Boxes() { return *window_->Boxes; }
   TTimingDiagramForm& W() { return *TimingDiagramForm; }
-  TODiagramma& D() { return Form().Wbq().Diagram(); }
+  TTimingDiagram& D() { return Form().Wbq().Diagram(); }
   TSimulator& Sim() { return Form().Simulator(); }
   TTransitions& Store() { return Sim().TransitionStore(); }
 

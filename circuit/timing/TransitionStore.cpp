@@ -2,7 +2,7 @@
 // recorders of the timing run, the input scan, the value cursor, the edit
 // triples and the stored input sequences.
 
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 
 #include "CircuitDatabase.h"
 #include "ComponentCatalogue.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "UEditHistory.h"
+#include "EditHistory.h"
 
 #include <stdexcept>
 #include <utility>

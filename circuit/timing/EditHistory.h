@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 

@@ -5,7 +5,7 @@
 // error instead of touching memory it does not own.
 
 #include "CircuitDatabase.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 

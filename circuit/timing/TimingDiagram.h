@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "BasicObject.h"
-#include "UEditHistory.h"
+#include "EditHistory.h"
 #include "UInputVectors.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 
@@ -210,14 +210,14 @@ struct TValueCellTexts {
   int32_t X2 = 0, X3 = 0, X4 = 0;  // in units of W (letter width) plus the constant
 };
 
-class TODiagramma : public TBasicObject {
+class TTimingDiagram : public TBasicObject {
  public:
   // ScreenWidth is the width of the screen in pixels (the zoom-out limit and
   // the pixel clamp depend on it).
-  TODiagramma(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth = 1920);
-  ~TODiagramma();
-  TODiagramma(const TODiagramma&) = delete;
-  TODiagramma& operator=(const TODiagramma&) = delete;
+  TTimingDiagram(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth = 1920);
+  ~TTimingDiagram();
+  TTimingDiagram(const TTimingDiagram&) = delete;
+  TTimingDiagram& operator=(const TTimingDiagram&) = delete;
 
   // From 2, doubled while it is not above (the maximum time x 8 div
   // (ScreenWidth - 10)) div 2.

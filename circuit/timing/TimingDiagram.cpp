@@ -1,4 +1,4 @@
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +42,7 @@ int32_t TTrackInfo::RowCount() const {
   return rows;
 }
 
-int64_t TODiagramma::MaximumScaleFor(int32_t screenWidth) {
+int64_t TTimingDiagram::MaximumScaleFor(int32_t screenWidth) {
   const int64_t usable = screenWidth > 11 ? screenWidth - 10 : 1;
   const int64_t limit = kMaxSimulationTime * 8 / usable / 2;
   int64_t scale = 2;
@@ -50,14 +50,14 @@ int64_t TODiagramma::MaximumScaleFor(int32_t screenWidth) {
   return scale;
 }
 
-TODiagramma::TODiagramma(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth)
+TTimingDiagram::TTimingDiagram(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth)
     : simulator_(simulator), transitions_(transitions), edits_(transitions) {
   PixelClamp = 2 * static_cast<int64_t>(screenWidth > 0 ? screenWidth : 1);
   MaximumScale = MaximumScaleFor(screenWidth);
-  SimulatorCalls.StateTexts = &TODiagramma::MachineStateTexts;
+  SimulatorCalls.StateTexts = &TTimingDiagram::MachineStateTexts;
 }
 
-TODiagramma::~TODiagramma() {
+TTimingDiagram::~TTimingDiagram() {
   edits_.ClearRedo();
   edits_.ClearUndo();
   TrackRows.clear();
@@ -66,15 +66,15 @@ TODiagramma::~TODiagramma() {
   transitions_.FreeTracks();
 }
 
-void TODiagramma::AttachView(TDiagramView* view) {
+void TTimingDiagram::AttachView(TDiagramView* view) {
   view_ = view;
   ReferenceTrack = 0;
   ReferenceMode = 0;
 }
 
-void TODiagramma::DetachView() { view_ = nullptr; }
+void TTimingDiagram::DetachView() { view_ = nullptr; }
 
-void TODiagramma::Report(const std::string& trace, const std::exception& error) const {
+void TTimingDiagram::Report(const std::string& trace, const std::exception& error) const {
   const std::string text = trace + "\r\n" + error.what();
   if (view_) view_->ShowException(text);
 }
@@ -82,31 +82,31 @@ void TODiagramma::Report(const std::string& trace, const std::exception& error) 
 // ---------------------------------------------------------------------------
 // Conversions
 
-int32_t TODiagramma::DiagramWidth() const {
+int32_t TTimingDiagram::DiagramWidth() const {
   const int32_t width = (view_ ? view_ : &fallbackView_)->DiagramWidth();
   return width > 0 ? width : 1;
 }
 
-int64_t TODiagramma::ViewTimeToPixel(int64_t scale, int64_t t) const {
+int64_t TTimingDiagram::ViewTimeToPixel(int64_t scale, int64_t t) const {
   if (t < 0) return -PixelClamp;
   const int64_t x = ((t - View.ViewStart) * 16 + scale) / (2 * scale);
   return std::clamp(x, -PixelClamp, PixelClamp);
 }
 
-void TODiagramma::UsePane(int pane) {
+void TTimingDiagram::UsePane(int pane) {
   const TDiagramPane& p = Panes[static_cast<size_t>(std::clamp(pane, 0, 2))];
   CurrentPixelOffset = p.PixelOffset;
   CurrentConversionScale = p.ConversionScale;
   CurrentDurationScale = p.DurationScale;
 }
 
-int64_t TODiagramma::PaneTimeToPixel(int64_t t) const {
+int64_t TTimingDiagram::PaneTimeToPixel(int64_t t) const {
   if (t < 0) return -PixelClamp;
   const int64_t x = (16 * t + CurrentPixelOffset) / CurrentConversionScale;
   return std::clamp(x, -PixelClamp, PixelClamp);
 }
 
-int64_t TODiagramma::TimeToDiagramX(int64_t t) const {
+int64_t TTimingDiagram::TimeToDiagramX(int64_t t) const {
   const i128 sixteen = i128{t} * 16;
   int pane = 0;
   if (View.MagnifierShown && sixteen >= Panes[1].SixteenStart) pane = sixteen < Panes[2].SixteenStart ? 1 : 2;
@@ -115,21 +115,21 @@ int64_t TODiagramma::TimeToDiagramX(int64_t t) const {
   return Clamp64(std::clamp<i128>(x, -2, DiagramWidth() + 2));
 }
 
-int TODiagramma::PaneAtX(int64_t x) const {
+int TTimingDiagram::PaneAtX(int64_t x) const {
   if (!View.MagnifierShown || x < View.MagnifierLeft) return 0;
   return x < View.MagnifierLeft + View.MagnifierWidth ? 1 : 2;
 }
 
-int64_t TODiagramma::DiagramXToTime(int64_t x) const {
+int64_t TTimingDiagram::DiagramXToTime(int64_t x) const {
   const TDiagramPane& p = Panes[static_cast<size_t>(PaneAtX(x))];
   return PixelToTimeOf(x, p.LeftX, p.Scale, p.SixteenStart);
 }
 
-int64_t TODiagramma::VisibleDuration() const {
+int64_t TTimingDiagram::VisibleDuration() const {
   return DiagramXToTime(std::max<int64_t>(64, DiagramWidth())) - DiagramXToTime(0);
 }
 
-void TODiagramma::ComputeRulerSteps(TDiagramPane& pane) {
+void TTimingDiagram::ComputeRulerSteps(TDiagramPane& pane) {
   int64_t s = 5;
   const int64_t limit = 5 * (5 * pane.Scale / 8);
   while (s < limit) s *= 10;
@@ -140,7 +140,7 @@ void TODiagramma::ComputeRulerSteps(TDiagramPane& pane) {
                      static_cast<uint8_t>(p > 8)};
 }
 
-void TODiagramma::ComputePanes() {
+void TTimingDiagram::ComputePanes() {
   const int32_t width = DiagramWidth();
   auto derive = [](TDiagramPane& p) {
     p.WideLeftX = p.LeftX;
@@ -182,10 +182,10 @@ void TODiagramma::ComputePanes() {
 // ---------------------------------------------------------------------------
 // Texts
 
-void TODiagramma::SetDecimalSeparator(const std::string& separator) { DecimalSeparatorStore() = separator; }
-const std::string& TODiagramma::DecimalSeparator() { return DecimalSeparatorStore(); }
+void TTimingDiagram::SetDecimalSeparator(const std::string& separator) { DecimalSeparatorStore() = separator; }
+const std::string& TTimingDiagram::DecimalSeparator() { return DecimalSeparatorStore(); }
 
-std::string TODiagramma::TimeText(int64_t t, bool full) {
+std::string TTimingDiagram::TimeText(int64_t t, bool full) {
   static constexpr int64_t kUnits[8] = {86400000000000000, 3600000000000000, 60000000000000, 1000000000000,
                                         1000000000,        1000000,          1000,           1};
   static constexpr const char* kFullSuffix[8] = {"d ", "h ", "' ", "\" ", "m ", "\xC2\xB5 ", "n ", "pS"};
@@ -234,12 +234,12 @@ std::string TODiagramma::TimeText(int64_t t, bool full) {
   return negative ? std::string() : text;
 }
 
-std::string TODiagramma::ScaleText() const {
+std::string TTimingDiagram::ScaleText() const {
   if (View.Scale > 8) return TimeText(View.Scale / 8, false) + "/pixel      ";
   return std::to_string(8 / std::max<int64_t>(1, View.Scale)) + " pixels/pS      ";
 }
 
-std::string TODiagramma::StateCodeText(int64_t value, int digits) {
+std::string TTimingDiagram::StateCodeText(int64_t value, int digits) {
   if (digits < 1 || digits > 32) return {};
   std::string text;
   for (int bit = digits - 1; bit >= 0; --bit) text += ((value >> bit) & 1) ? '1' : '0';
@@ -249,7 +249,7 @@ std::string TODiagramma::StateCodeText(int64_t value, int digits) {
 // ---------------------------------------------------------------------------
 // View history
 
-void TODiagramma::PushViewHistory(uint8_t kind) {
+void TTimingDiagram::PushViewHistory(uint8_t kind) {
   const bool coalescing = kind == vhViewAll || kind == vhScrollBar || kind == vhLittleStep || kind == vhMagStep ||
                           kind == vhMagLeftEdge || kind == vhMagRightEdge || kind == vhMagFit || kind >= 16;
   if (!viewUndo_.empty() && viewUndo_.back().HistoryKind == kind && coalescing) return;
@@ -259,14 +259,14 @@ void TODiagramma::PushViewHistory(uint8_t kind) {
   viewRedo_.clear();
 }
 
-void TODiagramma::ApplyViewState(const TDiagramViewState& state) {
+void TTimingDiagram::ApplyViewState(const TDiagramViewState& state) {
   const bool wasShown = View.MagnifierShown != 0;
   View = state;
   View.MagnifyFactor = CheckedMagnifierFactor(View.MagnifyFactor);
   if (View.MagnifierShown && !wasShown) FitMagnifierInView();
 }
 
-bool TODiagramma::ViewHistoryBack() {
+bool TTimingDiagram::ViewHistoryBack() {
   if (viewUndo_.empty()) return false;
   const TDiagramViewState entry = viewUndo_.back();
   TDiagramViewState current = View;
@@ -277,7 +277,7 @@ bool TODiagramma::ViewHistoryBack() {
   return true;
 }
 
-bool TODiagramma::ViewHistoryForward() {
+bool TTimingDiagram::ViewHistoryForward() {
   if (viewRedo_.empty()) return false;
   const TDiagramViewState entry = viewRedo_.front();
   viewUndo_.push_back(View);
@@ -286,7 +286,7 @@ bool TODiagramma::ViewHistoryForward() {
   return true;
 }
 
-void TODiagramma::StepViewHistory(int direction) {
+void TTimingDiagram::StepViewHistory(int direction) {
   const bool changed = direction == 0 ? ViewHistoryBack() : ViewHistoryForward();
   if (!changed) return;
   FitMagnifierToWidth();
@@ -327,17 +327,17 @@ const char* ForwardHintOf(uint8_t kind) {
 }
 }  // namespace
 
-std::string TODiagramma::BackHint() const {
+std::string TTimingDiagram::BackHint() const {
   return std::string(BackHintOf(viewUndo_.empty() ? 0 : viewUndo_.back().HistoryKind)) +
          "|Go back in the view history list and Scroll and Zoom the diagram accordingly";
 }
 
-std::string TODiagramma::ForwardHint() const {
+std::string TTimingDiagram::ForwardHint() const {
   return std::string(ForwardHintOf(viewRedo_.empty() ? 0 : viewRedo_.front().HistoryKind)) +
          "|Go forward in the view history list and Scroll and Zoom the diagram accordingly";
 }
 
-void TODiagramma::ClearViewHistory() {
+void TTimingDiagram::ClearViewHistory() {
   viewUndo_.clear();
   viewRedo_.clear();
 }
@@ -345,33 +345,33 @@ void TODiagramma::ClearViewHistory() {
 // ---------------------------------------------------------------------------
 // Scroll bar
 
-int32_t TODiagramma::ScrollPositionOf(int64_t viewStart, int64_t total, int32_t max) {
+int32_t TTimingDiagram::ScrollPositionOf(int64_t viewStart, int64_t total, int32_t max) {
   if (total <= 0) return 0;
   const i128 p = i128{viewStart} * max / total;
   return static_cast<int32_t>(std::clamp<i128>(p, 0, max));
 }
 
-int64_t TODiagramma::ViewStartOf(int32_t position, int64_t viewStart, int64_t total, int32_t max) {
+int64_t TTimingDiagram::ViewStartOf(int32_t position, int64_t viewStart, int64_t total, int32_t max) {
   if (position == 0 || max <= 0) return 0;
   const i128 coarse = i128{position} * total / max;
   const i128 own = (i128{viewStart} * max / total) * total / max;
   return Clamp64(coarse + (i128{viewStart} - own));
 }
 
-void TODiagramma::InitScrollBars() {
+void TTimingDiagram::InitScrollBars() {
   scrollPosition_ = 0;
   VerticalScrollPosition = 0;
   if (view_) view_->ScrollBarMoved(0);
 }
 
-void TODiagramma::SetScrollPosition(int32_t p) {
+void TTimingDiagram::SetScrollPosition(int32_t p) {
   ScrollEventsOn = 0;
   scrollPosition_ = std::clamp(p, 0, kScrollBarMax);
   if (view_) view_->ScrollBarMoved(scrollPosition_);
   ScrollEventsOn = 1;
 }
 
-bool TODiagramma::ScrollBarChanged(int32_t position) {
+bool TTimingDiagram::ScrollBarChanged(int32_t position) {
   if (!ScrollEventsOn) return false;
   PushViewHistory(vhScrollBar);
   scrollPosition_ = std::clamp(position, 0, kScrollBarMax);
@@ -380,13 +380,13 @@ bool TODiagramma::ScrollBarChanged(int32_t position) {
   return true;
 }
 
-void TODiagramma::SyncViewFromScrollBar() {
+void TTimingDiagram::SyncViewFromScrollBar() {
   const int64_t total = std::max(VisibleDuration(), transitions_.LastTime());
   View.ViewStart = total > 0 ? ViewStartOf(scrollPosition_, View.ViewStart, total, kScrollBarMax) : 0;
   if (View.ViewStart < 0) View.ViewStart = 0;
 }
 
-void TODiagramma::SyncScrollBar() {
+void TTimingDiagram::SyncScrollBar() {
   const int64_t total = std::max(VisibleDuration(), transitions_.LastTime());
   SetScrollPosition(ScrollPositionOf(View.ViewStart, total, kScrollBarMax));
 }
@@ -394,7 +394,7 @@ void TODiagramma::SyncScrollBar() {
 // ---------------------------------------------------------------------------
 // Zoom and pan
 
-void TODiagramma::Zoom(int direction) {
+void TTimingDiagram::Zoom(int direction) {
   PushViewHistory(direction == 0 ? vhZoomIn : vhZoomOut);
   const int32_t width = DiagramWidth();
   const int64_t home = simulator_.MarkerTime;
@@ -424,14 +424,14 @@ void TODiagramma::Zoom(int direction) {
   SyncScrollBar();
 }
 
-void TODiagramma::ResetZoom() {
+void TTimingDiagram::ResetZoom() {
   View.Scale = kDefaultTimeScale;
   InitScrollBars();
   SyncViewFromScrollBar();
   ComputePanes();
 }
 
-int64_t TODiagramma::ViewAll(int64_t duration) {
+int64_t TTimingDiagram::ViewAll(int64_t duration) {
   const int64_t w = DiagramWidth() - 30;
   // Nothing recorded: the scale stays.
   if (duration > 0 && w > 0) {
@@ -456,12 +456,12 @@ int64_t TODiagramma::ViewAll(int64_t duration) {
   return DiagramXToTime(TimeToDiagramX(duration) + 15);
 }
 
-int64_t TODiagramma::ViewAllResults() {
+int64_t TTimingDiagram::ViewAllResults() {
   PushViewHistory(vhViewAll);
   return ViewAll(transitions_.LastTime());
 }
 
-void TODiagramma::Pan(int kind) {
+void TTimingDiagram::Pan(int kind) {
   PushViewHistory(kind == 0 || kind == 3 ? vhLittleStep : vhPan);
   const int32_t width = DiagramWidth();
   const int64_t d = std::max<int64_t>(64, VisibleDuration());
@@ -499,12 +499,12 @@ void TODiagramma::Pan(int kind) {
 // ---------------------------------------------------------------------------
 // Magnifier
 
-int64_t TODiagramma::CheckedMagnifierFactor(int64_t factor) {
+int64_t TTimingDiagram::CheckedMagnifierFactor(int64_t factor) {
   if (factor < 1 || factor > 512 || (factor & (factor - 1)) != 0) return 8;
   return factor;
 }
 
-bool TODiagramma::ToggleMagnifier() {
+bool TTimingDiagram::ToggleMagnifier() {
   PushViewHistory(View.MagnifierShown ? vhMagHide : vhMagShow);
   View.MagnifierShown = View.MagnifierShown ? 0 : 1;
   if (View.MagnifierShown) {
@@ -515,7 +515,7 @@ bool TODiagramma::ToggleMagnifier() {
   return View.MagnifierShown != 0;
 }
 
-void TODiagramma::FitMagnifierInView() {
+void TTimingDiagram::FitMagnifierInView() {
   const int64_t e = DiagramWidth() - (view_ ? view_->VerticalScrollBarWidth() : 0) - 10;
   const int64_t sum = int64_t{View.MagnifierLeft} + View.MagnifierWidth;
   if (sum > e && sum > 0) {
@@ -524,7 +524,7 @@ void TODiagramma::FitMagnifierInView() {
   }
 }
 
-void TODiagramma::FitMagnifierToWidth() {
+void TTimingDiagram::FitMagnifierToWidth() {
   const int64_t d = DiagramWidth() - 8;
   const int64_t c = int64_t{View.MagnifierLeft} + View.MagnifierWidth;
   if (c >= d && c > 0) {
@@ -534,12 +534,12 @@ void TODiagramma::FitMagnifierToWidth() {
   }
 }
 
-void TODiagramma::ClampMagnifierFactor() {
+void TTimingDiagram::ClampMagnifierFactor() {
   View.MagnifyFactor = CheckedMagnifierFactor(View.MagnifyFactor);
   if (View.MagnifierShown && View.MagnifyFactor > View.Scale) View.MagnifyFactor = View.Scale;
 }
 
-void TODiagramma::MagnifierZoom(int direction) {
+void TTimingDiagram::MagnifierZoom(int direction) {
   if (!View.MagnifierShown) return;
   if (direction == 0) {
     PushViewHistory(vhMagZoomIn);
@@ -552,7 +552,7 @@ void TODiagramma::MagnifierZoom(int direction) {
   SyncScrollBar();
 }
 
-void TODiagramma::MagnifyAll() {
+void TTimingDiagram::MagnifyAll() {
   if (!View.MagnifierShown) return;
   PushViewHistory(vhMagnifyAll);
   View.Scale = std::max<int64_t>(1, View.Scale / std::max<int64_t>(1, View.MagnifyFactor));
@@ -562,7 +562,7 @@ void TODiagramma::MagnifyAll() {
   SyncScrollBar();
 }
 
-void TODiagramma::MoveMagnifier(bool right) {
+void TTimingDiagram::MoveMagnifier(bool right) {
   PushViewHistory(vhMagStep);
   if (right) {
     if (View.MagnifierLeft + View.MagnifierWidth < DiagramWidth() - 8) ++View.MagnifierLeft;
@@ -572,7 +572,7 @@ void TODiagramma::MoveMagnifier(bool right) {
   ComputePanes();
 }
 
-void TODiagramma::DragMagnifierLeftEdge(int32_t x, bool noHistory) {
+void TTimingDiagram::DragMagnifierLeftEdge(int32_t x, bool noHistory) {
   RestoreViewState();
   if (!noHistory) PushViewHistory(vhMagLeftEdge);
   View.MagnifierLeft = x;
@@ -580,7 +580,7 @@ void TODiagramma::DragMagnifierLeftEdge(int32_t x, bool noHistory) {
   ComputePanes();
 }
 
-void TODiagramma::DragMagnifierRightEdge(int32_t x, bool noHistory) {
+void TTimingDiagram::DragMagnifierRightEdge(int32_t x, bool noHistory) {
   if (!noHistory) {
     RestoreViewState();
     PushViewHistory(vhMagRightEdge);
@@ -589,7 +589,7 @@ void TODiagramma::DragMagnifierRightEdge(int32_t x, bool noHistory) {
   ComputePanes();
 }
 
-bool TODiagramma::ClampMagnifierEdge(int kind, int32_t& x) const {
+bool TTimingDiagram::ClampMagnifierEdge(int kind, int32_t& x) const {
   const int32_t l = DragBackup.MagnifierLeft, w = DragBackup.MagnifierWidth, width = DiagramWidth();
   const int32_t old = x;
   if (kind == mkMagLeft) {
@@ -606,12 +606,12 @@ bool TODiagramma::ClampMagnifierEdge(int kind, int32_t& x) const {
   return x == old;
 }
 
-bool TODiagramma::IsAwayFromMagnifierEdges(int32_t x) const {
+bool TTimingDiagram::IsAwayFromMagnifierEdges(int32_t x) const {
   if (!View.MagnifierShown) return true;
   return std::abs(x - View.MagnifierLeft) > 3 && std::abs(x - GetMagnifierRight()) > 3;
 }
 
-void TODiagramma::UpdateViewActions(bool busy) {
+void TTimingDiagram::UpdateViewActions(bool busy) {
   if (!view_) return;
   const bool on = !busy;
   const bool shown = View.MagnifierShown != 0;
@@ -639,13 +639,13 @@ void TODiagramma::UpdateViewActions(bool busy) {
       HomeCursorEnabled && home >= 0 && (home <= start + d / 32 || home >= start + 31 * (d / 32)));
 }
 
-int64_t TODiagramma::KeepTimeOnScreen(int64_t t) const {
+int64_t TTimingDiagram::KeepTimeOnScreen(int64_t t) const {
   const int32_t width = DiagramWidth();
   if (t > DiagramXToTime(2) && t < DiagramXToTime(width - 2)) return t;
   return DiagramXToTime(width / 2 - 80);
 }
 
-void TODiagramma::EnsureStartVisible(bool flag, int64_t t, int64_t& time) {
+void TTimingDiagram::EnsureStartVisible(bool flag, int64_t t, int64_t& time) {
   const int32_t width = DiagramWidth();
   if (!(t > DiagramXToTime(0) && t < DiagramXToTime(width - 2))) Pan(8);
   if (flag) time = DiagramXToTime(TimeToDiagramX(t) + width / 16);
@@ -655,14 +655,14 @@ void TODiagramma::EnsureStartVisible(bool flag, int64_t t, int64_t& time) {
 
 namespace zelk {
 
-std::string TODiagramma::StateNameText(int64_t value, const gant::TOMSF& machine) {
+std::string TTimingDiagram::StateNameText(int64_t value, const gant::TOMSF& machine) {
   const std::string code = std::to_string(value);
   for (const gant::TStateNameEntry& entry : machine.StateNames)
     if (entry.CodeText == code) return entry.Name;
   return "No Name!";
 }
 
-bool TODiagramma::MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,
+bool TTimingDiagram::MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,
                                     std::string& name) {
   if (component.Kind != kKindFSM) return false;
   const TFSMBlockData* data = FSMBlockDataOf(component);

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "CircuitDatabase.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 

@@ -6,7 +6,7 @@
 
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 #include "ZELKInterpreteMSF.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "UTransizioni.h"
+#include "TransitionStore.h"
 
 namespace zelk {
 

@@ -8,7 +8,7 @@
 
 #include "CircuitHost.h"
 #include "CircuitDatabase.h"
-#include "UDiagrammaTemporale.h"
+#include "TimingDiagram.h"
 #include "Simulator.h"
 #include "ZELKInterpreteMSF.h"
 
@@ -39,7 +39,7 @@ size_t Utf8Length(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Markers and switches
 
-int64_t TODiagramma::MarkerTime(uint8_t kind) const {
+int64_t TTimingDiagram::MarkerTime(uint8_t kind) const {
   switch (kind) {
     case mkPrevStart: return simulator_.PrevStartTime;
     case mkStart: return simulator_.StartTime;
@@ -52,7 +52,7 @@ int64_t TODiagramma::MarkerTime(uint8_t kind) const {
   }
 }
 
-uint8_t TODiagramma::HitTestMarker(int32_t x) {
+uint8_t TTimingDiagram::HitTestMarker(int32_t x) {
   ForgetEditTarget();
   const int64_t t1 = DiagramXToTime(x - 3), t2 = DiagramXToTime(x + 3);
   for (uint8_t kind : {mkCursorII, mkCursorI, mkEnd, mkHome, mkValue, mkStart, mkPrevStart}) {
@@ -66,7 +66,7 @@ uint8_t TODiagramma::HitTestMarker(int32_t x) {
   return mkNone;
 }
 
-bool TODiagramma::ClampMarkerTime(uint8_t kind, int64_t& t) const {
+bool TTimingDiagram::ClampMarkerTime(uint8_t kind, int64_t& t) const {
   int64_t lower = simulator_.StartTime, upper = kMaxSimulationTime;
   if (kind == mkCursorI) {
     lower = 0;
@@ -80,18 +80,18 @@ bool TODiagramma::ClampMarkerTime(uint8_t kind, int64_t& t) const {
   return t != old;
 }
 
-void TODiagramma::SetTimeMeterActive(bool on) {
+void TTimingDiagram::SetTimeMeterActive(bool on) {
   if ((TimeMeterOn != 0) == on) return;
   TimeMeterOn = on ? 1 : 0;
   simulator_.CursorITime = -1;
   simulator_.CursorIITime = -1;
 }
 
-bool TODiagramma::IsTimeMeterIncomplete() const {
+bool TTimingDiagram::IsTimeMeterIncomplete() const {
   return TimeMeterOn && (simulator_.CursorITime == -1 || simulator_.CursorIITime == -1);
 }
 
-void TODiagramma::SetValueCursorActive(bool on) {
+void TTimingDiagram::SetValueCursorActive(bool on) {
   if ((ValueCursorEnabled != 0) == on) return;
   ClearValueCursorMarks();
   transitions_.ClearValueCursor();
@@ -99,7 +99,7 @@ void TODiagramma::SetValueCursorActive(bool on) {
   ValueCursorFollows = 0;
 }
 
-void TODiagramma::ToggleValueCursorFollow() {
+void TTimingDiagram::ToggleValueCursorFollow() {
   if (!ValueCursorEnabled) return;
   ValueCursorFollows = ValueCursorFollows ? 0 : 1;
   if (!ValueCursorFollows) return;
@@ -107,7 +107,7 @@ void TODiagramma::ToggleValueCursorFollow() {
   if (MoveValueCursorToTime(time, simulator_.StartTime) && time >= 0) simulator_.ValueCursorTime = time;
 }
 
-void TODiagramma::ToggleStartFocus() {
+void TTimingDiagram::ToggleStartFocus() {
   StartFocus = StartFocus ? 0 : 1;
   if (StartFocus) Pan(9);
 }
@@ -115,7 +115,7 @@ void TODiagramma::ToggleStartFocus() {
 // ---------------------------------------------------------------------------
 // Start values, clock parameters and traced signals
 
-bool TODiagramma::ChangeInitialBinaryValue(int32_t value, int track) {
+bool TTimingDiagram::ChangeInitialBinaryValue(int32_t value, int track) {
   const TTrackInfo* info = Track(track);
   if (!info) return false;
   TObservedSignal* entry = transitions_.Group(info->EntryIndex) ? transitions_.Group(info->EntryIndex)->ObservedEntry()
@@ -152,21 +152,21 @@ bool ChangeArray(TTransitions& store, TEditHistory& edits, const TDiagramSimulat
 }
 }  // namespace
 
-bool TODiagramma::ChangeInitialArray4Value(int32_t value, int track) {
+bool TTimingDiagram::ChangeInitialArray4Value(int32_t value, int track) {
   const TTrackInfo* info = Track(track);
   if (!info) return false;
   EndDrag();
   return ChangeArray(transitions_, edits_, SimulatorCalls, info->EntryIndex, value, false);
 }
 
-bool TODiagramma::ChangeInitialArray8Value(int32_t value, int track) {
+bool TTimingDiagram::ChangeInitialArray8Value(int32_t value, int track) {
   const TTrackInfo* info = Track(track);
   if (!info) return false;
   EndDrag();
   return ChangeArray(transitions_, edits_, SimulatorCalls, info->EntryIndex, value, true);
 }
 
-bool TODiagramma::ChangeClockParams(int32_t rateIndex, int32_t startLevel, int track) {
+bool TTimingDiagram::ChangeClockParams(int32_t rateIndex, int32_t startLevel, int track) {
   const TTrackInfo* info = Track(track);
   TItemManager* group = info ? transitions_.Group(info->EntryIndex) : nullptr;
   TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
@@ -185,7 +185,7 @@ bool TODiagramma::ChangeClockParams(int32_t rateIndex, int32_t startLevel, int t
   return true;
 }
 
-bool TODiagramma::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
+bool TTimingDiagram::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
   TTrackInfo* info = Track(track);
   if (!info) return false;
   EndDrag();
@@ -203,12 +203,12 @@ bool TODiagramma::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
   return true;
 }
 
-bool TODiagramma::ChangeInitMSFObservedTracks(int track, uint64_t mask) { return ApplyObservedTracks(track, mask, false); }
-bool TODiagramma::ChangeInitMicroObservedTracks(int track, uint64_t mask) {
+bool TTimingDiagram::ChangeInitMSFObservedTracks(int track, uint64_t mask) { return ApplyObservedTracks(track, mask, false); }
+bool TTimingDiagram::ChangeInitMicroObservedTracks(int track, uint64_t mask) {
   return ApplyObservedTracks(track, mask, true);
 }
 
-void TODiagramma::ApplyInitialValues(int mode) {
+void TTimingDiagram::ApplyInitialValues(int mode) {
   for (const TTrackInfo& info : Tracks) {
     TItemManager* group = transitions_.Group(info.EntryIndex);
     TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
@@ -223,12 +223,12 @@ void TODiagramma::ApplyInitialValues(int mode) {
 // ---------------------------------------------------------------------------
 // Step-until
 
-int64_t TODiagramma::NextStopFor(const TTrackInfo& track, uint8_t kind) const {
+int64_t TTimingDiagram::NextStopFor(const TTrackInfo& track, uint8_t kind) const {
   const int edgeKind = kind == skRise ? 1 : kind == skFall ? 2 : 0;
   return transitions_.NextInputEdgeTime(track.EntryIndex, edgeKind, simulator_.StartTime);
 }
 
-void TODiagramma::SetStepMode(uint8_t kind, int track) {
+void TTimingDiagram::SetStepMode(uint8_t kind, int track) {
   const TTrackInfo* info = Track(track);
   if (kind == skOff || !info) {
     ClearStepMode();
@@ -241,7 +241,7 @@ void TODiagramma::SetStepMode(uint8_t kind, int track) {
   ScrollCountTrackList();
 }
 
-bool TODiagramma::GetStepTrack(int& track) const {
+bool TTimingDiagram::GetStepTrack(int& track) const {
   track = -1;
   if (StepReferenceID == -1) return false;
   for (int i = 0; i < TrackCount(); ++i)
@@ -252,7 +252,7 @@ bool TODiagramma::GetStepTrack(int& track) const {
   return false;
 }
 
-bool TODiagramma::StepButtonClick(int track) {
+bool TTimingDiagram::StepButtonClick(int track) {
   const TTrackInfo* info = Track(track);
   int reference = -1;
   if (!info || !GetStepTrack(reference) || reference != track) return false;
@@ -272,7 +272,7 @@ bool TODiagramma::StepButtonClick(int track) {
   return true;
 }
 
-void TODiagramma::StepActionState(int track, uint8_t kind, bool& visible, bool& enabled) const {
+void TTimingDiagram::StepActionState(int track, uint8_t kind, bool& visible, bool& enabled) const {
   visible = enabled = false;
   const TTrackInfo* info = Track(track);
   if (!info) return;
@@ -299,7 +299,7 @@ void TODiagramma::StepActionState(int track, uint8_t kind, bool& visible, bool& 
   }
 }
 
-void TODiagramma::SelectFetchStep(int64_t componentID) {
+void TTimingDiagram::SelectFetchStep(int64_t componentID) {
   for (int i = 0; i < TrackCount(); ++i) {
     if (Tracks[static_cast<size_t>(i)].ComponentID != componentID) continue;
     if (!(StepModeKind == skFetch && StepReferenceID == componentID)) {
@@ -311,12 +311,12 @@ void TODiagramma::SelectFetchStep(int64_t componentID) {
   }
 }
 
-void TODiagramma::ClearStepMode() {
+void TTimingDiagram::ClearStepMode() {
   StepModeKind = skOff;
   StepReferenceID = -1;
 }
 
-void TODiagramma::CancelStepMode() {
+void TTimingDiagram::CancelStepMode() {
   if (StepReferenceID == -1) return;
   ClearStepMode();
   ScrollCountTrackList();
@@ -325,7 +325,7 @@ void TODiagramma::CancelStepMode() {
 // ---------------------------------------------------------------------------
 // Tracks
 
-std::string TODiagramma::TrackCaptionPrefix(uint8_t kind) {
+std::string TTimingDiagram::TrackCaptionPrefix(uint8_t kind) {
   switch (kind) {
     case kKindClock: return "Clock: ";
     case kKindSwitch: return "(Switch) Input: ";
@@ -350,7 +350,7 @@ std::string TODiagramma::TrackCaptionPrefix(uint8_t kind) {
   }
 }
 
-std::string TODiagramma::TrackName(const std::string& name, int32_t& overline) {
+std::string TTimingDiagram::TrackName(const std::string& name, int32_t& overline) {
   overline = 0;
   std::string plain;
   const size_t mark = name.find('!');
@@ -368,13 +368,13 @@ std::string TODiagramma::TrackName(const std::string& name, int32_t& overline) {
   return plain;
 }
 
-int TODiagramma::RowTrackIndex(uint8_t kind, int k) {
+int TTimingDiagram::RowTrackIndex(uint8_t kind, int k) {
   if (kind == kKindFSM) return k == 0 ? 0 : k - 1;
   if (kind == kKindMicro) return k == 0 ? 1 : k == 1 ? 0 : k;
   return k;
 }
 
-void TODiagramma::GrowTrack(int track) {
+void TTimingDiagram::GrowTrack(int track) {
   TTrackInfo* info = Track(track);
   if (!info || info->Zoom >= 16) return;
   info->Zoom *= 2;
@@ -382,7 +382,7 @@ void TODiagramma::GrowTrack(int track) {
   ScrollCountTrackList();
 }
 
-void TODiagramma::ShrinkTrack(int track) {
+void TTimingDiagram::ShrinkTrack(int track) {
   TTrackInfo* info = Track(track);
   if (!info || info->Zoom <= 1) return;
   info->Zoom /= 2;
@@ -390,21 +390,21 @@ void TODiagramma::ShrinkTrack(int track) {
   ScrollCountTrackList();
 }
 
-void TODiagramma::ToggleTrackGrid(int track) {
+void TTimingDiagram::ToggleTrackGrid(int track) {
   TTrackInfo* info = Track(track);
   if (!info) return;
   info->GridShown = !info->GridShown;
   SaveTrackOrder();
 }
 
-void TODiagramma::SetTrackExpanded(int track, bool expanded) {
+void TTimingDiagram::SetTrackExpanded(int track, bool expanded) {
   TTrackInfo* info = Track(track);
   if (!info || info->Expanded == expanded) return;
   info->Expanded = expanded;
   ScrollCountTrackList();
 }
 
-std::vector<std::string> TODiagramma::SubTrackLabels(uint8_t kind) {
+std::vector<std::string> TTimingDiagram::SubTrackLabels(uint8_t kind) {
   std::vector<std::string> labels;
   auto numbered = [&](const char* prefix, int count) {
     for (int i = 0; i < count; ++i) labels.push_back(prefix + std::to_string(i));
@@ -431,7 +431,7 @@ constexpr int kMicroSignalBits[22] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 
 
 }  // namespace
 
-int TODiagramma::MachineInputsOf(int track) const {
+int TTimingDiagram::MachineInputsOf(int track) const {
   const TTrackInfo* info = Track(track);
   if (!info || info->Kind != kKindFSM) return 0;
   const TItemManager* group = transitions_.Group(info->EntryIndex);
@@ -441,7 +441,7 @@ int TODiagramma::MachineInputsOf(int track) const {
   return machine ? std::clamp(machine->InputCount, 0, 8) : 0;
 }
 
-std::vector<std::string> TODiagramma::SubTrackNames(int track) const {
+std::vector<std::string> TTimingDiagram::SubTrackNames(int track) const {
   const TTrackInfo* info = Track(track);
   if (!info) return {};
   if (info->Kind != kKindFSM && info->Kind != kKindMicro) return SubTrackLabels(info->Kind);
@@ -462,7 +462,7 @@ std::vector<std::string> TODiagramma::SubTrackNames(int track) const {
   return names;
 }
 
-std::string TODiagramma::SubTrackDescription(uint8_t kind, int label, int machineInputs) {
+std::string TTimingDiagram::SubTrackDescription(uint8_t kind, int label, int machineInputs) {
   switch (kind) {
     case kKindDip4: case kKindDip4Bus: case kKindDip8: case kKindDip8Bus: return "(Switch) Input: ";
     case kKindFSM:
@@ -477,7 +477,7 @@ std::string TODiagramma::SubTrackDescription(uint8_t kind, int label, int machin
   }
 }
 
-bool TODiagramma::SubTrackTraced(uint8_t kind, uint64_t mask, int label, int machineInputs) {
+bool TTimingDiagram::SubTrackTraced(uint8_t kind, uint64_t mask, int label, int machineInputs) {
   if (label < 0) return false;
   if (kind == kKindFSM) {
     if (label == 0) return true;
@@ -495,7 +495,7 @@ bool TODiagramma::SubTrackTraced(uint8_t kind, uint64_t mask, int label, int mac
   return true;
 }
 
-void TODiagramma::UpdateSubTrackRows(int track) {
+void TTimingDiagram::UpdateSubTrackRows(int track) {
   TTrackInfo* info = Track(track);
   if (!info) return;
   const size_t labels = SubTrackNames(track).size();
@@ -505,13 +505,13 @@ void TODiagramma::UpdateSubTrackRows(int track) {
     info->SubTrackShown[k] = SubTrackTraced(info->Kind, info->ObservedMask, static_cast<int>(k), inputs) ? 1 : 0;
 }
 
-int TODiagramma::TrackOfComponent(int32_t entryIndex) const {
+int TTimingDiagram::TrackOfComponent(int32_t entryIndex) const {
   for (int i = 0; i < TrackCount(); ++i)
     if (Tracks[static_cast<size_t>(i)].EntryIndex == entryIndex) return i;
   return -1;
 }
 
-void TODiagramma::BuildTrackList() {
+void TTimingDiagram::BuildTrackList() {
   FreeTrackControls();
   TObservedList& list = simulator_.ObservedList;
   for (auto& entry : list)
@@ -573,7 +573,7 @@ void TODiagramma::BuildTrackList() {
   ScrollCountTrackList();
 }
 
-void TODiagramma::ScrollCountTrackList() {
+void TTimingDiagram::ScrollCountTrackList() {
   // The first visible row lands at y = 29; a track whose first rows are
   // scrolled away keeps its place above it so its other rows stay in line.
   const int32_t first = std::max(0, VerticalScrollPosition);
@@ -597,7 +597,7 @@ void TODiagramma::ScrollCountTrackList() {
   if (view_) view_->TracksChanged();
 }
 
-int TODiagramma::TrackAt(int32_t y) const {
+int TTimingDiagram::TrackAt(int32_t y) const {
   for (int i = 0; i < TrackCount(); ++i) {
     const TTrackInfo& info = Tracks[static_cast<size_t>(i)];
     const int32_t top = info.RowPosition - 12;
@@ -606,7 +606,7 @@ int TODiagramma::TrackAt(int32_t y) const {
   return -1;
 }
 
-void TODiagramma::SaveTrackOrder() {
+void TTimingDiagram::SaveTrackOrder() {
   TrackOrder.Clear();
   for (const TTrackInfo& info : Tracks) {
     uint32_t display = static_cast<uint32_t>(info.Zoom) & 0xFFFF;
@@ -616,16 +616,16 @@ void TODiagramma::SaveTrackOrder() {
   }
 }
 
-void TODiagramma::LoadTrackOrder() {
+void TTimingDiagram::LoadTrackOrder() {
   TrackOrder.Clear();
   if (SimulatorCalls.GetVerticalList) SimulatorCalls.GetVerticalList(TrackOrder);
 }
 
-void TODiagramma::StoreTrackOrder() {
+void TTimingDiagram::StoreTrackOrder() {
   if (SimulatorCalls.StoreVerticalList) SimulatorCalls.StoreVerticalList(TrackOrder);
 }
 
-void TODiagramma::MoveTrackOrder(int from, int to) {
+void TTimingDiagram::MoveTrackOrder(int from, int to) {
   if (from < 0 || to < 0 || from >= TrackCount() || to >= TrackCount() || from == to) return;
   TTrackInfo moved = std::move(Tracks[static_cast<size_t>(from)]);
   Tracks.erase(Tracks.begin() + from);
@@ -634,21 +634,21 @@ void TODiagramma::MoveTrackOrder(int from, int to) {
   ScrollCountTrackList();
 }
 
-void TODiagramma::StoreTrackRow(const TTrackRow& row) {
+void TTimingDiagram::StoreTrackRow(const TTrackRow& row) {
   if (row.Row < 0) return;
   const size_t at = static_cast<size_t>(row.Row);
   if (at >= TrackRows.size()) TrackRows.resize(at + 1);
   TrackRows[at] = row;
 }
 
-void TODiagramma::TrimTrackRows(size_t n) {
+void TTimingDiagram::TrimTrackRows(size_t n) {
   if (TrackRows.size() > n) TrackRows.resize(n);
 }
 
 // ---------------------------------------------------------------------------
 // Input-edge editing
 
-bool TODiagramma::FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32_t& rowK, int& track) {
+bool TTimingDiagram::FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32_t& rowK, int& track) {
   EditRowHeight = 0;
   for (int i = 0; i < TrackCount(); ++i) {
     const TTrackInfo& info = Tracks[static_cast<size_t>(i)];
@@ -671,7 +671,7 @@ bool TODiagramma::FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32_t&
   return false;
 }
 
-uint8_t TODiagramma::ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b,
+uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b,
                                const TTransitionCluster* n, const TTransitionCluster* nn, int64_t rise, int64_t fall,
                                int64_t& newTime, int64_t& closingTime) const {
   newTime = t;
@@ -726,7 +726,7 @@ uint8_t TODiagramma::ClickRule(int64_t t, const TTransitionCluster* c, const TTr
   return 2;
 }
 
-uint8_t TODiagramma::DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise,
+uint8_t TTimingDiagram::DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise,
                               int64_t fall, int64_t& newTime) const {
   newTime = t;
   if (!p) return 0;
@@ -748,7 +748,7 @@ uint8_t TODiagramma::DropRule(int64_t t, const TTransitionCluster* p, const TTra
   return 3;
 }
 
-bool TODiagramma::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t) {
+bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t) {
   changed = 0;
   bool result = false;
   try {
@@ -793,7 +793,7 @@ bool TODiagramma::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int
   return result;
 }
 
-bool TODiagramma::InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
+bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
                                         int64_t currentIndex) {
   TInsertRecord record;
   const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack, NotTraceValue(current.Code),
@@ -803,7 +803,7 @@ bool TODiagramma::InsertInputTransition(const TTransitionCluster& current, int64
   return done;
 }
 
-bool TODiagramma::MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex) {
+bool TTimingDiagram::MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex) {
   TMoveRecord record;
   const bool done = transitions_.MoveInputTransition(component, track, record, newTime, edgeIndex);
   if (done) edits_.Add(ekMoveInput, std::move(record));
@@ -811,7 +811,7 @@ bool TODiagramma::MoveInputTransition(int32_t component, int32_t track, int64_t 
   return done;
 }
 
-bool TODiagramma::DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex) {
+bool TTimingDiagram::DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex) {
   TDeleteRecord record;
   const bool done = transitions_.DeleteInputTransition(EditComponent, EditTrack, edgeIndex, closingIndex, record);
   if (done) {
@@ -822,7 +822,7 @@ bool TODiagramma::DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex)
   return done;
 }
 
-uint8_t TODiagramma::ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next,
+uint8_t TTimingDiagram::ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next,
                                     int64_t& edgeIndex) {
   edge = next = nullptr;
   edgeIndex = -1;
@@ -833,13 +833,13 @@ uint8_t TODiagramma::ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTrans
   return 2 * PixelsToDuration(View.Scale, 4) < limit - edge->Time ? 1 : 2;
 }
 
-uint8_t TODiagramma::EdgeClassAt(int64_t t) {
+uint8_t TTimingDiagram::EdgeClassAt(int64_t t) {
   TTransitionCluster *edge = nullptr, *next = nullptr;
   int64_t index = -1;
   return ClassifyEdgeAt(t, edge, next, index);
 }
 
-bool TODiagramma::DeleteEdgeAt(int64_t t) {
+bool TTimingDiagram::DeleteEdgeAt(int64_t t) {
   TTransitionCluster *edge = nullptr, *next = nullptr;
   int64_t index = -1;
   if (ClassifyEdgeAt(t, edge, next, index) != 1) return false;
@@ -848,7 +848,7 @@ bool TODiagramma::DeleteEdgeAt(int64_t t) {
   return DeleteInputTransition(index, next ? index + 1 : -1);
 }
 
-bool TODiagramma::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview) {
+bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview) {
   preview = TEditPreview{};
   if (EditComponent < 0 || EditRowHeight <= 0) return false;
   const int32_t top = EditRowY - 11, bottom = top + EditRowHeight - 1;
@@ -943,7 +943,7 @@ bool TODiagramma::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview
   return !preview.Empty();
 }
 
-void TODiagramma::AfterEditStep(const TEditEntry* entry, bool undo) {
+void TTimingDiagram::AfterEditStep(const TEditEntry* entry, bool undo) {
   if (!entry) return;
   auto apply = [&](TDigitComp* component, int32_t value) {
     if (component && SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*component, value);
@@ -962,7 +962,7 @@ void TODiagramma::AfterEditStep(const TEditEntry* entry, bool undo) {
   }
 }
 
-void TODiagramma::Undo() {
+void TTimingDiagram::Undo() {
   // Any edit ends a grab: the picked edge may have moved or gone.
   EndDrag();
   try {
@@ -972,7 +972,7 @@ void TODiagramma::Undo() {
   }
 }
 
-void TODiagramma::Redo() {
+void TTimingDiagram::Redo() {
   EndDrag();
   try {
     AfterEditStep(edits_.RedoOneStep(), false);
@@ -984,11 +984,11 @@ void TODiagramma::Redo() {
 // ---------------------------------------------------------------------------
 // Value cursor and panel
 
-int32_t TODiagramma::LevelToY(int32_t level, int32_t top, int32_t bottom) {
+int32_t TTimingDiagram::LevelToY(int32_t level, int32_t top, int32_t bottom) {
   return static_cast<int32_t>(int64_t{level - kLowLevel} * (top - bottom + 1) / (kHighLevel - kLowLevel) + bottom);
 }
 
-int32_t TODiagramma::CursorGridRowOf(int64_t index, int64_t count) const {
+int32_t TTimingDiagram::CursorGridRowOf(int64_t index, int64_t count) const {
   const int32_t v = VisibleGridRows, h = v / 2;
   if ((count == -1 || count >= v) && index > h) {
     if (count != -1 && count - index < h) return static_cast<int32_t>(v - (count - index));
@@ -997,7 +997,7 @@ int32_t TODiagramma::CursorGridRowOf(int64_t index, int64_t count) const {
   return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(index, INT32_MAX)));
 }
 
-void TODiagramma::SetMarksFromStore() {
+void TTimingDiagram::SetMarksFromStore() {
   const TValueCursor& cursor = transitions_.ValueCursor();
   if (Marks.RowStatus == 1) {
     Marks.MarkA = LevelToY(cursor.LevelA, Marks.RowTop, Marks.RowBottom);
@@ -1010,7 +1010,7 @@ void TODiagramma::SetMarksFromStore() {
   CursorGridRow = CursorGridRowOf(cursor.EntryIndex, cursor.Count);
 }
 
-bool TODiagramma::PlaceValueCursor(int32_t /*x*/, int32_t y, int64_t time) {
+bool TTimingDiagram::PlaceValueCursor(int32_t /*x*/, int32_t y, int64_t time) {
   ClearValueCursorMarks();
   for (const TTrackRow& row : TrackRows) {
     if (row.Status != 1 || !(y + 3 >= row.Top && row.Bottom >= y - 5)) continue;
@@ -1031,7 +1031,7 @@ bool TODiagramma::PlaceValueCursor(int32_t /*x*/, int32_t y, int64_t time) {
   return false;
 }
 
-bool TODiagramma::MoveValueCursorToTime(int64_t& newTime, int64_t t) {
+bool TTimingDiagram::MoveValueCursorToTime(int64_t& newTime, int64_t t) {
   newTime = -1;
   const TValueCursor cursor = transitions_.ValueCursor();
   if (!ValueCursorEnabled || !cursor.Track || cursor.EntryIndex < 0) {
@@ -1050,7 +1050,7 @@ bool TODiagramma::MoveValueCursorToTime(int64_t& newTime, int64_t t) {
   return true;
 }
 
-void TODiagramma::RefreshValueCursor() {
+void TTimingDiagram::RefreshValueCursor() {
   const TValueCursor cursor = transitions_.ValueCursor();
   if (!cursor.Track || cursor.EntryIndex < 0) {
     ClearValueCursorMarks();
@@ -1083,23 +1083,23 @@ void TODiagramma::RefreshValueCursor() {
   RefreshValuePanel();
 }
 
-void TODiagramma::ClearValueCursor() {
+void TTimingDiagram::ClearValueCursor() {
   ClearValueCursorMarks();
   transitions_.ClearValueCursor();
   RefreshValuePanel();
 }
 
-void TODiagramma::SaveValueCursor() {
+void TTimingDiagram::SaveValueCursor() {
   transitions_.SaveValueCursor();
   SavedMarks = Marks;
 }
 
-void TODiagramma::RestoreValueCursor() {
+void TTimingDiagram::RestoreValueCursor() {
   transitions_.RestoreValueCursor();
   Marks = SavedMarks;
 }
 
-std::string TODiagramma::KindCaption(uint8_t kind) {
+std::string TTimingDiagram::KindCaption(uint8_t kind) {
   switch (kind) {
     case kKindClock: return "   (Clock Input)";
     case kKindSwitch: return "   (Input Switch [1-bit])";
@@ -1118,18 +1118,18 @@ std::string TODiagramma::KindCaption(uint8_t kind) {
   }
 }
 
-std::string TODiagramma::ValuePanelCaption() const {
+std::string TTimingDiagram::ValuePanelCaption() const {
   uint8_t kind = 0;
   std::string name;
   if (!transitions_.CursorTrackKind(kind, name)) return " Values";
   return " " + name + KindCaption(kind);
 }
 
-void TODiagramma::RefreshValuePanel() {
+void TTimingDiagram::RefreshValuePanel() {
   if (view_) view_->ValuePanelChanged(ValuePanelCaption(), CursorGridRow);
 }
 
-void TODiagramma::HexValueTexts(int32_t value, int digits, std::string& shortText, std::string& longText) {
+void TTimingDiagram::HexValueTexts(int32_t value, int digits, std::string& shortText, std::string& longText) {
   if (value >= 0) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
@@ -1141,7 +1141,7 @@ void TODiagramma::HexValueTexts(int32_t value, int digits, std::string& shortTex
   }
 }
 
-int TODiagramma::HexDigitsOf(uint8_t kind, int track) {
+int TTimingDiagram::HexDigitsOf(uint8_t kind, int track) {
   switch (kind) {
     case kKindDip4: case kKindDip4Bus: case kKindLed4: case kKindLed4Bus: case kKindHex1: case kKindHex1Bus:
     case kKindLegacyHex:
@@ -1153,7 +1153,7 @@ int TODiagramma::HexDigitsOf(uint8_t kind, int track) {
   }
 }
 
-bool TODiagramma::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
+bool TTimingDiagram::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
   texts = {};
   if (row < 0 || !IsValueCursorOnRow()) return false;
   uint8_t kind = 0;
@@ -1225,7 +1225,7 @@ bool TODiagramma::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
   return true;
 }
 
-bool TODiagramma::GetValueTimeAt(int32_t row, int64_t& time) {
+bool TTimingDiagram::GetValueTimeAt(int32_t row, int64_t& time) {
   time = 0;
   if (row < 0) return false;
   if (!transitions_.CursorItemTime(int64_t{row} - CursorGridRow, time) || time < 0) {
@@ -1235,20 +1235,20 @@ bool TODiagramma::GetValueTimeAt(int32_t row, int64_t& time) {
   return true;
 }
 
-std::string TODiagramma::GetValueTimeText(int32_t row) {
+std::string TTimingDiagram::GetValueTimeText(int32_t row) {
   int64_t time = 0;
   if (!GetValueTimeAt(row, time)) return {};
   return TimeText(time, true);
 }
 
-bool TODiagramma::IsInstructionTrackSelected() const {
+bool TTimingDiagram::IsInstructionTrackSelected() const {
   uint8_t kind = 0;
   std::string name;
   return IsValueCursorOnRow() && transitions_.CursorTrackKind(kind, name) && kind == kKindMicro &&
          transitions_.CursorTrackIndex() == 1;
 }
 
-void TODiagramma::ShowObjectCodeAtRow(int32_t row) {
+void TTimingDiagram::ShowObjectCodeAtRow(int32_t row) {
   if (row < 0 || !IsInstructionTrackSelected()) return;
   int64_t time = 0;
   int32_t value = 0;
