@@ -27,7 +27,7 @@
 
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UVHDLExchange.h"
+#include "VHDLExchange.h"
 
 namespace zelk::ui {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-#include "UFPGABindings.h"
+#include "FPGABindings.h"
 
 #include <QComboBox>
 

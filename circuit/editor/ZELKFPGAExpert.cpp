@@ -32,7 +32,7 @@
 #include "CircuitDatabase.h"
 #include "ComponentCatalogue.h"
 #include "DrawingGeometry.h"
-#include "UVHDLBoardExport.h"
+#include "VHDLBoardExport.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKFPGABoardFrame.h"
 #include "ZELKFPGADialogs.h"

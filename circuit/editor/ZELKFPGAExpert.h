@@ -15,7 +15,7 @@
 
 #include "HostServices.h"
 #include "BasicObject.h"
-#include "UFPGABindings.h"
+#include "FPGABindings.h"
 
 class QComboBox;
 class QLabel;

@@ -3,7 +3,7 @@
 #if defined(ZELK_HAVE_VHDL)
 #include <vector>
 
-#include "UVHDLNetlist.h"
+#include "VHDLNetlist.h"
 #endif
 
 namespace zelk::ui {

@@ -18,9 +18,9 @@
 #include "RecordingHost.h"
 #include "TestPaths.h"
 #include "AuxData.h"
-#include "UVHDLBoardExport.h"
-#include "UVHDLMicro.h"
-#include "UVHDLTemplates.h"
+#include "VHDLBoardExport.h"
+#include "VHDLMicro.h"
+#include "VHDLTemplates.h"
 #include "VhdlTestKit.h"
 
 namespace {

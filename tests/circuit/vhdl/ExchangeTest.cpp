@@ -18,7 +18,7 @@
 #include "RecordingHost.h"
 #include "SyncObjects.h"
 #include "TestPaths.h"
-#include "UVHDLExchange.h"
+#include "VHDLExchange.h"
 #include "VhdlTestKit.h"
 
 namespace {

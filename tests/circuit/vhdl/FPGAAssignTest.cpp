@@ -9,7 +9,7 @@
 
 #include "TestPaths.h"
 #include "ComponentCatalogue.h"
-#include "UFPGAAssign.h"
+#include "FPGAAssign.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UFPGABindings.h"
+#include "FPGABindings.h"
 #include "VhdlTestKit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "TestPaths.h"
-#include "UFPGABoards.h"
+#include "FPGABoards.h"
 
 namespace {
 

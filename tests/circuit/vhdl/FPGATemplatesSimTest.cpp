@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "UVHDLTemplates.h"
+#include "VHDLTemplates.h"
 #include "VhdlTestKit.h"
 
 namespace {

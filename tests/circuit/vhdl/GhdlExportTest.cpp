@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "RecordingHost.h"
-#include "UVHDLExport.h"
+#include "VHDLExport.h"
 #include "VhdlTestKit.h"
 
 namespace {

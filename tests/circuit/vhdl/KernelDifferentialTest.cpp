@@ -39,7 +39,7 @@
 #include "Gates.h"
 #include "ShiftRegisters.h"
 #include "SimTestKit.h"
-#include "UVHDLTemplates.h"
+#include "VHDLTemplates.h"
 #include "VhdlTestKit.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "UVHDLNetlist.h"
+#include "VHDLNetlist.h"
 #include "VhdlTestKit.h"
 
 namespace {

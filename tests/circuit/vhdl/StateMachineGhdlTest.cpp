@@ -14,7 +14,7 @@
 #include "MachineFiles.h"
 #include "RecordingHost.h"
 #include "TestPaths.h"
-#include "UVHDLExchange.h"
+#include "VHDLExchange.h"
 #include "VhdlTestKit.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "UVHDLNetlist.h"
-#include "UVHDLTemplates.h"
+#include "VHDLNetlist.h"
+#include "VHDLTemplates.h"
 #include "VhdlTestKit.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "RecordingHost.h"
 #include "TestPaths.h"
 #include "AuxData.h"
-#include "UVHDLExport.h"
-#include "UVHDLMicro.h"
+#include "VHDLExport.h"
+#include "VHDLMicro.h"
 #include "VhdlTestKit.h"
 
 namespace {

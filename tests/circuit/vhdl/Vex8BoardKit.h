@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "UVHDLMicro.h"
+#include "VHDLMicro.h"
 #include "VORPAsmTable.h"
 #include "VORPBoardModel.h"
 

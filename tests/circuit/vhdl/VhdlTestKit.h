@@ -13,7 +13,7 @@
 
 #include "TestPaths.h"
 #include "CircuitDatabase.h"
-#include "UVHDLTemplates.h"
+#include "VHDLTemplates.h"
 
 namespace vhdltest {
 

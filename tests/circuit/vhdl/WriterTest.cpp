@@ -9,7 +9,7 @@
 
 #include "RecordingHost.h"
 #include "TestPaths.h"
-#include "UVHDLExport.h"
+#include "VHDLExport.h"
 #include "VhdlTestKit.h"
 
 namespace {

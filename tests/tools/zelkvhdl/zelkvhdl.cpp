@@ -17,10 +17,10 @@
 #include <string>
 
 #include "CircuitDatabase.h"
-#include "UVHDLExport.h"
-#include "UVHDLMicro.h"
-#include "UVHDLExchange.h"
-#include "UVHDLNetlist.h"
+#include "VHDLExport.h"
+#include "VHDLMicro.h"
+#include "VHDLExchange.h"
+#include "VHDLNetlist.h"
 
 using namespace zelk;
 

@@ -39,7 +39,7 @@
 #include <functional>
 #include <thread>
 
-#include "UVHDLBoardExport.h"
+#include "VHDLBoardExport.h"
 #include "VhdlTestKit.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKFPGABoardFrame.h"

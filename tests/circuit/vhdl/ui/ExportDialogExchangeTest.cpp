@@ -21,7 +21,7 @@
 
 #include "TestPaths.h"
 #include "CircuitDatabase.h"
-#include "UVHDLExchange.h"
+#include "VHDLExchange.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKHost.h"
 

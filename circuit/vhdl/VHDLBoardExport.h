@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "UFPGAAssign.h"
-#include "UVHDLExchange.h"
+#include "FPGAAssign.h"
+#include "VHDLExchange.h"
 
 namespace zelk {
 

@@ -1,7 +1,7 @@
 // The VEX8 board files: the processor template copied, the board template
 // filled line by line through its markers.
 
-#include "UVHDLMicro.h"
+#include "VHDLMicro.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "AuxData.h"
-#include "UVHDLExport.h"
-#include "UVHDLTemplates.h"
+#include "VHDLExport.h"
+#include "VHDLTemplates.h"
 
 namespace zelk {
 

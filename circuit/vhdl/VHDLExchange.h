@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "UVHDLExport.h"
+#include "VHDLExport.h"
 
 namespace platform {
 class TSharedMemory;

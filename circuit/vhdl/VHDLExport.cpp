@@ -1,4 +1,4 @@
-#include "UVHDLExport.h"
+#include "VHDLExport.h"
 
 #include <algorithm>
 #include <ctime>
@@ -9,7 +9,7 @@
 #include "Cp1252.h"
 #include "GANTVHDLGenerator.h"
 #include "TracedError.h"
-#include "UVHDLMicro.h"
+#include "VHDLMicro.h"
 
 namespace zelk {
 

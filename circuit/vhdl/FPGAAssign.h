@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UFPGABoards.h"
+#include "FPGABoards.h"
 #include "ZELKFPGAdefinitions.h"
 
 namespace zelk {

@@ -1,4 +1,4 @@
-#include "UVHDLExchange.h"
+#include "VHDLExchange.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CircuitDatabase.h"
-#include "UVHDLTemplates.h"
+#include "VHDLTemplates.h"
 #include "ZELKFPGAdefinitions.h"
 
 namespace zelk {

@@ -1,4 +1,4 @@
-#include "UVHDLTemplates.h"
+#include "VHDLTemplates.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "UFPGABoards.h"
+#include "FPGABoards.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "UVHDLNetlist.h"
+#include "VHDLNetlist.h"
 
 #include <algorithm>
 #include <set>

@@ -15,7 +15,7 @@
 
 #include "HostServices.h"
 #include "CircuitDatabase.h"
-#include "UVHDLNetlist.h"
+#include "VHDLNetlist.h"
 
 namespace zelk {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "UFPGAAssign.h"
-#include "UVHDLNetlist.h"
+#include "FPGAAssign.h"
+#include "VHDLNetlist.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "UFPGAAssign.h"
+#include "FPGAAssign.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // The three DE development boards as data: device lists, FPGA pins, port
 // names, marker rectangles on the board picture, the CAD device and the
 // extra settings lines.  The boards' logic (what a binding means, which
-// devices conflict, the glue and the project files) is in UFPGAAssign.
+// devices conflict, the glue and the project files) is in FPGAAssign.
 
 #include <array>
 #include <cstdint>

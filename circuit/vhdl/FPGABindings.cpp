@@ -1,4 +1,4 @@
-#include "UFPGABindings.h"
+#include "FPGABindings.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "UVHDLBoardExport.h"
+#include "VHDLBoardExport.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "TracedError.h"
-#include "UVHDLNetlist.h"
-#include "UVHDLTemplates.h"
+#include "VHDLNetlist.h"
+#include "VHDLTemplates.h"
 
 namespace zelk {
 namespace {
