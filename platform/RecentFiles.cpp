@@ -12,7 +12,7 @@ QString RecentValueName(int slot) { return QStringLiteral("File_%1").arg(slot); 
 
 std::size_t MaxPathLength() { return PATH_MAX; }
 
-bool AddRecentFile(TFileRecenti& recent, const std::string& name, bool marked) {
+bool AddRecentFile(TRecentFileList& recent, const std::string& name, bool marked) {
   if (name.empty() || name.size() > MaxPathLength()) return false;
   const std::string stored = marked ? "+" + name : name;
   size_t drop = 8;
@@ -27,7 +27,7 @@ bool AddRecentFile(TFileRecenti& recent, const std::string& name, bool marked) {
   return true;
 }
 
-void GetRecentFile(const TFileRecenti& recent, int index, bool& marked, std::string& name) {
+void GetRecentFile(const TRecentFileList& recent, int index, bool& marked, std::string& name) {
   marked = false;
   name.clear();
   if (index < 1 || index > 8) return;
@@ -37,14 +37,14 @@ void GetRecentFile(const TFileRecenti& recent, int index, bool& marked, std::str
   name = marked ? entry.substr(1) : entry;
 }
 
-void ReadRecentFiles(QSettings& store, TFileRecenti& recent) {
+void ReadRecentFiles(QSettings& store, TRecentFileList& recent) {
   for (int slot = 1; slot <= 8; ++slot) {
     const QVariant value = store.value(RecentValueName(slot));
     recent[static_cast<size_t>(slot)] = value.isValid() ? value.toString().toStdString() : std::string();
   }
 }
 
-void WriteRecentFiles(QSettings& store, const TFileRecenti& recent) {
+void WriteRecentFiles(QSettings& store, const TRecentFileList& recent) {
   for (int slot = 1; slot <= 8; ++slot)
     store.setValue(RecentValueName(slot), QString::fromStdString(recent[static_cast<size_t>(slot)]));
 }

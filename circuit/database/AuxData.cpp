@@ -222,7 +222,7 @@ int TCircuitDatabase::Insert_SetupAuxData_TextBox(TDigitComp* o, const TDigitCom
   try {
     auto record = std::make_unique<TTextBoxData>();
     if (mode != 2) {
-      const TOpzioniDelProgramma& d = CircuitHost().Options();
+      const TProgramOptions& d = CircuitHost().Options();
       record->Text = d.DefBoxText;
       record->Bordered = d.DefBordered;
       record->Opaque = d.DefOpaque;

@@ -15,7 +15,7 @@
 namespace zelk {
 
 // The settings of the circuit simulator that the database reads.
-struct TOpzioniDelProgramma {
+struct TProgramOptions {
   bool UseAcousticMessage = true;
   bool UndoAfterSave = true;
   int32_t DefaultClockTableIndex = 70;
@@ -135,7 +135,7 @@ class TVEX8Computer {
 
 class TCircuitHost : public platform::THostServices {
  public:
-  virtual const TOpzioniDelProgramma& Options() const { return options_; }
+  virtual const TProgramOptions& Options() const { return options_; }
   // A new board window owned by the main window; none where there is no
   // user interface.
   virtual std::unique_ptr<TVEX8Computer> CreateBoardWindow() { return nullptr; }
@@ -143,7 +143,7 @@ class TCircuitHost : public platform::THostServices {
   virtual TVEX8WindowsPlacement DefaultBoardPlacement() const { return {}; }
 
  protected:
-  TOpzioniDelProgramma options_;
+  TProgramOptions options_;
 };
 
 // A host without user interface and with default settings.

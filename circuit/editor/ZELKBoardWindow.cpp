@@ -80,11 +80,11 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
   // The lower right corner of the screen.
   suite::PlaceOnScreen(this, QRect(area.right() + 1 - 652, area.bottom() + 1 - 480, 652, 480));
 
-  Emulator->GetViewRegisterHex = [] { return Opzioni.ViewRegisterHex; };
-  Emulator->GetViewIOAddressHex = [] { return Opzioni.ViewIOAddressHex; };
-  Emulator->GetViewCodeExtended = [] { return Opzioni.ViewCodeExtended; };
+  Emulator->GetViewRegisterHex = [] { return ProgramOptions.ViewRegisterHex; };
+  Emulator->GetViewIOAddressHex = [] { return ProgramOptions.ViewIOAddressHex; };
+  Emulator->GetViewCodeExtended = [] { return ProgramOptions.ViewCodeExtended; };
   Emulator->SetViewIOAddressHex = [this](bool hex) {
-    Opzioni.ViewIOAddressHex = hex;
+    ProgramOptions.ViewIOAddressHex = hex;
     if (OnViewOption) OnViewOption(*this, 1);
   };
   Emulator->OnCpuMessage = [this](int32_t flags, const std::string& text) { CpuEvent(flags, text); };
@@ -226,7 +226,7 @@ void TZELKBoardWindow::ShowObjectCodeAt(int32_t row) {
 
 void TZELKBoardWindow::RefreshBoardPorts() {
   if (Processor().IsUndefined()) return;
-  Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), false, Opzioni.ViewIOAddressHex);
+  Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), false, ProgramOptions.ViewIOAddressHex);
 }
 
 bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
@@ -257,7 +257,7 @@ void TZELKBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std
 }
 
 void TZELKBoardWindow::ApplySourceColours() {
-  const TCircuitColours& c = Opzioni.Colours;
+  const TCircuitColours& c = ProgramOptions.Colours;
   vex8::ui::TSourceColours colours;
   colours.Enabled = true;
   colours.Instruction = ToQtColour(c[kInstructionColour]);
@@ -273,15 +273,15 @@ void TZELKBoardWindow::ApplyViewOption(int option) {
       Emulator->ApplyRegisterHexView();
       Emulator->RefreshPortsAndRegisters();
       break;
-    case 1: Emulator->PortsView()->ShowPortAddresses(Processor().GetPorts(), Opzioni.ViewIOAddressHex); break;
-    case 2: Emulator->RedrawObjectCode(Opzioni.ViewCodeExtended); break;
+    case 1: Emulator->PortsView()->ShowPortAddresses(Processor().GetPorts(), ProgramOptions.ViewIOAddressHex); break;
+    case 2: Emulator->RedrawObjectCode(ProgramOptions.ViewCodeExtended); break;
     default: return;
   }
   RefreshChecks();
 }
 
 void TZELKBoardWindow::SetRegisterHex(bool hex) {
-  Opzioni.ViewRegisterHex = hex;
+  ProgramOptions.ViewRegisterHex = hex;
   if (OnViewOption) OnViewOption(*this, 0);
   Emulator->ApplyRegisterHexView();
   Emulator->RefreshPortsAndRegisters();
@@ -289,15 +289,15 @@ void TZELKBoardWindow::SetRegisterHex(bool hex) {
 }
 
 void TZELKBoardWindow::SetCodeExtended(bool extended) {
-  Emulator->SetCodeViewExtended(extended, Opzioni.ViewCodeExtended);
+  Emulator->SetCodeViewExtended(extended, ProgramOptions.ViewCodeExtended);
   if (OnViewOption) OnViewOption(*this, 2);
   RefreshChecks();
 }
 
 void TZELKBoardWindow::RefreshChecks() {
-  for (size_t i = 0; i < 4; ++i) hexDec_[i]->setChecked((i % 2 == 0) == Opzioni.ViewRegisterHex);
-  compact_->setChecked(!Opzioni.ViewCodeExtended);
-  extended_->setChecked(Opzioni.ViewCodeExtended);
+  for (size_t i = 0; i < 4; ++i) hexDec_[i]->setChecked((i % 2 == 0) == ProgramOptions.ViewRegisterHex);
+  compact_->setChecked(!ProgramOptions.ViewCodeExtended);
+  extended_->setChecked(ProgramOptions.ViewCodeExtended);
 }
 
 void TZELKBoardWindow::PrepareCodePopup() {

@@ -92,7 +92,7 @@ TBusTextValidator::TBusTextValidator(bool allowSpace, bool upperCase, QObject* p
 QValidator::State TBusTextValidator::validate(QString& input, int&) const {
   if (upperCase_) input = input.toUpper();
   if (IsValidBusText(input.toStdString(), allowSpace_)) return Acceptable;
-  if (Opzioni.UseAcousticMessage) QApplication::beep();
+  if (ProgramOptions.UseAcousticMessage) QApplication::beep();
   return Invalid;
 }
 

@@ -11,7 +11,7 @@
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
 

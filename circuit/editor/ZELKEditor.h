@@ -99,9 +99,9 @@ enum TPlacementOperation : uint8_t {
 // The editor's cursor ids (the program's cursor table) and what a mode uses.
 enum TEditorCursorId : int {
   ecDefault = 0,
-  ecGomma = 1,
+  ecEraser = 1,
   ecProper = 3,
-  ecDsheet = 4,
+  ecDataSheet = 4,
   ecZoomIn = 6,
   ecZoomOut = 7,
   ecSetArrow = 22,
@@ -165,9 +165,9 @@ class TZELKEditor : public TEditorController {
 
   // --- Modes and mouse (ZELKEditorModes.cpp) ------------------------------------------------
   void SetEditorMode(uint8_t mode);
-  void EventoCircuitoMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-  void EventoCircuitoMouseMove(Qt::KeyboardModifiers shift, int x, int y);
-  void EventoCircuitoMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y);
+  void CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void EditorDblClick();
   void EventTimerMouseOnEditor();
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);

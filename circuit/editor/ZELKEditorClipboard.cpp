@@ -14,7 +14,7 @@
 
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKEditor.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
@@ -208,7 +208,7 @@ void TZELKEditor::UpdateUndoAction() {
 // --- Coordinates -------------------------------------------------------------------------------------
 
 void TZELKEditor::ShowCursorPosition(TGridPoint p) {
-  if (!Opzioni.ShowCoord) return;
+  if (!ProgramOptions.ShowCoord) return;
   std::string text = form_.PaperName();
   const TGridPoint paper = form_.PaperSize();
   const int32_t c = p.X + kPageMargin, f = p.Y + kPageMargin;
@@ -236,7 +236,7 @@ QCursor PaintedCursor(int id) {
   };
   QPoint hot(0, 0);
   switch (id) {
-    case ecGomma:  // an eraser, acting at its lower-left tip
+    case ecEraser:  // an eraser, acting at its lower-left tip
       stroke([&] { p.drawPolygon(QPolygon({QPoint(2, 24), QPoint(16, 10), QPoint(24, 18), QPoint(10, 30)})); });
       p.fillRect(QRect(5, 22, 5, 3), Qt::black);
       hot = QPoint(3, 25);
@@ -247,7 +247,7 @@ QCursor PaintedCursor(int id) {
       for (int y = 18; y <= 24; y += 3) p.drawLine(17, y, 25, y);
       hot = QPoint(1, 1);
       break;
-    case ecDsheet:  // an arrow with a page and an "i"
+    case ecDataSheet:  // an arrow with a page and an "i"
       stroke([&] { p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(1, 17), QPoint(5, 13), QPoint(11, 13)})); });
       stroke([&] { p.drawRect(QRect(15, 12, 12, 16)); });
       p.fillRect(QRect(20, 15, 2, 2), Qt::black);
@@ -294,8 +294,8 @@ QCursor TZELKEditor::ModeCursor(uint8_t mode) {
   switch (mode) {
     case emZoomIn: return EditorCursor(ecZoomIn);
     case emZoomOut: return EditorCursor(ecZoomOut);
-    case emDelete: return EditorCursor(ecGomma);
-    case emComponentInfo: return EditorCursor(ecDsheet);
+    case emDelete: return EditorCursor(ecEraser);
+    case emComponentInfo: return EditorCursor(ecDataSheet);
     case emProperties: return EditorCursor(ecProper);
     case emTextBoxArrow: return EditorCursor(ecSetArrow);
     case emPanArmed:

@@ -12,7 +12,7 @@
 #include "DrawCanvas.h"
 #include "DrawingEngine.h"
 #include "Simulator.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKEditor.h"
 #include "ZELKInterpreteMSF.h"
 #include "ZELKMain.h"
@@ -207,7 +207,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   TDrawingEngine& engine = FeedbackEngine();
   auto setup = [&](uint8_t colourMode, uint8_t penStyle, TPixelPoint o) {
     engine.SetupPaint(pitch, o, false, painter, colours, colourMode, false, false, penStyle, pmXor, false, false,
-                      false, false, !Opzioni.OldLibStyle);
+                      false, false, !ProgramOptions.OldLibStyle);
   };
   switch (s.Kind) {
     case fkTemplate:
@@ -254,7 +254,7 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   db.PlaceNewObjectAt(p);
   TDrawingEngine& engine = FeedbackEngine();
   engine.SetupPaint(Pitch(), Origin(), false, painter, form_.ColourSet(), 3, false, false, psSolid, pmXor, false,
-                    false, false, false, !Opzioni.OldLibStyle);
+                    false, false, false, !ProgramOptions.OldLibStyle);
   TDigitComp& t = db.PlacementRecord();
   if (t.Kind == kindFSM && db.TempFSMInterpreter()) {
     TMachinePinNames names(*db.TempFSMInterpreter());
@@ -271,7 +271,7 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   const TPixelPoint o = Origin();
   TDrawingEngine& engine = FeedbackEngine();
   engine.SetupPaint(pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}, false, painter, form_.ColourSet(), 4,
-                    false, false, psSolid, pmXor, false, false, false, false, !Opzioni.OldLibStyle);
+                    false, false, psSolid, pmXor, false, false, false, false, !ProgramOptions.OldLibStyle);
   if (paste) {
     TObjectIterator it;
     TDigitComp* obj = nullptr;

@@ -15,7 +15,7 @@
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
 #include "Simulator.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKDialogBus.h"
 #include "ZELKEditor.h"
 #include "ZELKGeometry.h"
@@ -48,13 +48,13 @@ void Guarded(TZELKMainForm& form, const char* prefix, Work&& work) {
 // --- Controller interface ----------------------------------------------------------------------
 
 void TZELKEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  EventoCircuitoMouseDown(button, shift, x, y);
+  CircuitMouseDownEvent(button, shift, x, y);
 }
 
-void TZELKEditor::MouseMove(Qt::KeyboardModifiers shift, int x, int y) { EventoCircuitoMouseMove(shift, x, y); }
+void TZELKEditor::MouseMove(Qt::KeyboardModifiers shift, int x, int y) { CircuitMouseMoveEvent(shift, x, y); }
 
 void TZELKEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  EventoCircuitoMouseUp(button, shift, x, y);
+  CircuitMouseUpEvent(button, shift, x, y);
 }
 
 void TZELKEditor::DoubleClick() { EditorDblClick(); }
@@ -127,7 +127,7 @@ void TZELKEditor::ResetEditorState() {
 
 // --- Press -----------------------------------------------------------------------------------------
 
-void TZELKEditor::EventoCircuitoMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   lastPressed_ = 0;
   if (ignoreNextPress_) {
     ignoreNextPress_ = false;
@@ -232,7 +232,7 @@ void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
   // Where the pointer is inside the scroll box: the clicked point stays there.
   const QPoint s(x - hPos + kPaintBoxInset, y - vPos + kPaintBoxInset);
   const int32_t next = mode_ == emZoomIn ? level + 1 : level - 1;
-  form_.Wbq().SetZoom(next);
+  form_.CircuitDocument().SetZoom(next);
   form_.SetupScrollArea(next, false);
   const TPixelPoint g = form_.GridToPixel(q);
   form_.SetHorzScrollPosition(g.X + kPaintBoxInset - s.x());
@@ -498,16 +498,16 @@ void TZELKEditor::StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint 
 }
 
 int32_t TZELKEditor::ToggleFactor() const {
-  return ClockSpeedFactor(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier);
+  return ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
 }
 
 void TZELKEditor::StopAfterToggle(uint8_t code) {
   form_.ReportSimulationStop(code);
-  form_.StopSimulazione();
+  form_.StopSimulation();
 }
 
 void TZELKEditor::AnimationClick(TPixelPoint p) {
-  if (form_.Wbq().GetRunMode() == kRunModeTiming) return;
+  if (form_.CircuitDocument().GetRunMode() == kRunModeTiming) return;
   TCircuitDatabase& db = Db();
   TSimulator& sim = form_.Simulator();
   const TGridPoint q = PixelToSnapPoint(p, Pitch());
@@ -529,7 +529,7 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
   if (component.Kind >= kindDip4 && component.Kind <= kindDip8Bus)
     bit = TDrawingEngine::DipSwitchBitAt(component, p.X, p.Y, Pitch());
   uint8_t pressed = 0, stop = 0;
-  const uint8_t r = sim.ToggleInput(device, bit, Opzioni.ClockAnimated, ToggleFactor(), stop, pressed);
+  const uint8_t r = sim.ToggleInput(device, bit, ProgramOptions.ClockAnimated, ToggleFactor(), stop, pressed);
   switch (r) {
     case kToggleBadPin: form_.ShowStatusMessage("No bit switch under the mouse click point, try again..."); break;
     case kToggleRefused: form_.ShowStatusMessage("Clocks currently animated, you can't switch them!"); break;
@@ -545,7 +545,7 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
 
 // --- Move ------------------------------------------------------------------------------------------
 
-void TZELKEditor::EventoCircuitoMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y) {
   Guarded(form_, "TZELKMainForm.EventoCircuitoMouseMove: Error during Mouse Move Processing: ",
           [&] { MoveBy(form_.DrawingPixel(x, y), shift, x, y); });
 }
@@ -709,7 +709,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
     default:
       current_ = grid;
       ShowCursorPosition(current_);
-      if (mode_ == emSelect && Opzioni.TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
+      if (mode_ == emSelect && ProgramOptions.TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
       UpdateEditorCursor(p, shift);
       break;
   }
@@ -717,7 +717,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
 
 // --- Release ---------------------------------------------------------------------------------------
 
-void TZELKEditor::EventoCircuitoMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   Guarded(form_, "TZELKMainForm.EventoCircuitoMouseUp: Error during Mouse Up Processing: ", [&] {
     const TPixelPoint p = form_.DrawingPixel(x, y);
     if (button == Qt::LeftButton) {
@@ -746,10 +746,10 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const int32_t pitch = Pitch();
   switch (mode_) {
     case emSelect:
-      if (form_.Running() && form_.Wbq().GetRunMode() == kRunModeAnimation && heldDevice_ &&
+      if (form_.Running() && form_.CircuitDocument().GetRunMode() == kRunModeAnimation && heldDevice_ &&
           heldDevice_->Component && heldDevice_->Component->Kind == kindPushButton) {
         uint8_t pressed = 1, stop = 0;
-        const uint8_t r = form_.Simulator().ToggleInput(heldDevice_, -1, Opzioni.ClockAnimated, ToggleFactor(), stop,
+        const uint8_t r = form_.Simulator().ToggleInput(heldDevice_, -1, ProgramOptions.ClockAnimated, ToggleFactor(), stop,
                                                         pressed);
         if (r == kToggleSettled) {
           InvalidateChangedDevices();
@@ -937,7 +937,7 @@ void TZELKEditor::EditorDblClick() {
   ignoreNextPress_ = false;
   Guarded(form_, "TZELKMainForm.EditorDblClick", [&] {
     TDigitComp* object = LastPressed();
-    if (!EditingAllowed() || !Opzioni.DoubleClickEnabled || !object) return;
+    if (!EditingAllowed() || !ProgramOptions.DoubleClickEnabled || !object) return;
     SetEditorMode(emSelect);
     EditObjectProperties(object, false);
   });
@@ -972,9 +972,9 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
     case Qt::Key_Escape:
       if (mode_ >= emZoomIn && mode_ <= emPanning) {
         SetEditorMode(emSelect);
-      } else if (form_.Wbq().GetRunState() == 0) {
+      } else if (form_.CircuitDocument().GetRunState() == 0) {
         form_.ResetEditorState();
-      } else if (form_.Wbq().GetRunMode() == kRunModeAnimation) {
+      } else if (form_.CircuitDocument().GetRunMode() == kRunModeAnimation) {
         if (QAction* stop = form_.Action("SimStopAnimation")) stop->trigger();
       }
       return true;
@@ -1018,7 +1018,7 @@ void TZELKEditor::SelectEditorTool(int tool) {
   EraseFeedback();
   if (tool < 2 || tool > 4) {
     // Only the view tools leave a run alone; the others end it properly.
-    if (form_.Wbq().GetRunState() != 0) form_.StopSimulazione();
+    if (form_.CircuitDocument().GetRunState() != 0) form_.StopSimulation();
     form_.SetRunning(false);
     form_.ResetEditorState();
     form_.UpdateSimulationControls(0);
@@ -1093,7 +1093,7 @@ void TZELKEditor::RunNewBusWizard() {
   MarkEditorTool(9);
   TCircuitDatabase& db = Db();
   TBusNewExpertDlg wizard(&form_);
-  wizard.Start(db.NewBusFormat, Opzioni.NewBusShowTips);
+  wizard.Start(db.NewBusFormat, ProgramOptions.NewBusShowTips);
   wizard.adjustSize();
   if (QToolButton* button = form_.ComponentGroupButton("CmpBusses"); button && button->isVisible()) {
     PlaceDialogNear(&wizard, button->mapToGlobal(QPoint(button->width() + 3, button->height() + 3)));
@@ -1104,7 +1104,7 @@ void TZELKEditor::RunNewBusWizard() {
   form_.NotifyDialogPending();
   TBusFormat format{};
   std::string name;
-  bool showTips = Opzioni.NewBusShowTips;
+  bool showTips = ProgramOptions.NewBusShowTips;
   // A result whose name text would not encode cleanly prepares nothing.
   if (wizard.exec() != QDialog::Accepted || !wizard.GetResult(format, name, showTips)) {
     MarkEditorTool(1);
@@ -1112,7 +1112,7 @@ void TZELKEditor::RunNewBusWizard() {
   }
   db.SetupNewBus(kindBus, format, name);
   db.NewBusFormat = format;
-  Opzioni.NewBusShowTips = showTips;
+  ProgramOptions.NewBusShowTips = showTips;
   MarkEditorTool(9);
   SetEditorMode(emBusFirst);
 }

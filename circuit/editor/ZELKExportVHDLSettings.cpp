@@ -10,25 +10,25 @@
 namespace zelk::ui {
 
 void RestoreExportDialogBounds(QWidget* dialog, int& messageHeight) {
-  suite::RestoreFormBoundsPos(dialog, Opzioni.ExpVHDLDlg_Left, Opzioni.ExpVHDLDlg_Top, Opzioni.ExpVHDLDlg_Width,
-                              Opzioni.ExpVHDLDlg_Height, suite::poDesigned);
-  messageHeight = Opzioni.ExpVHDLDlg_MessHeight;
+  suite::RestoreFormBoundsPos(dialog, ProgramOptions.ExpVHDLDlg_Left, ProgramOptions.ExpVHDLDlg_Top, ProgramOptions.ExpVHDLDlg_Width,
+                              ProgramOptions.ExpVHDLDlg_Height, suite::poDesigned);
+  messageHeight = ProgramOptions.ExpVHDLDlg_MessHeight;
 }
 
 void StoreExportDialogBounds(QWidget* dialog, int messageHeight) {
-  suite::GetFormBounds(dialog, Opzioni.ExpVHDLDlg_Left, Opzioni.ExpVHDLDlg_Top, Opzioni.ExpVHDLDlg_Width,
-                       Opzioni.ExpVHDLDlg_Height);
-  if (messageHeight > 0) Opzioni.ExpVHDLDlg_MessHeight = messageHeight;
+  suite::GetFormBounds(dialog, ProgramOptions.ExpVHDLDlg_Left, ProgramOptions.ExpVHDLDlg_Top, ProgramOptions.ExpVHDLDlg_Width,
+                       ProgramOptions.ExpVHDLDlg_Height);
+  if (messageHeight > 0) ProgramOptions.ExpVHDLDlg_MessHeight = messageHeight;
 }
 
 void RestoreResultsDialogBounds(QWidget* dialog) {
-  suite::RestoreFormBoundsPos(dialog, Opzioni.OpenVhdlFolder_Left, Opzioni.OpenVhdlFolder_Top,
-                              Opzioni.OpenVhdlFolder_Width, Opzioni.OpenVhdlFolder_Height, suite::poDesigned);
+  suite::RestoreFormBoundsPos(dialog, ProgramOptions.OpenVhdlFolder_Left, ProgramOptions.OpenVhdlFolder_Top,
+                              ProgramOptions.OpenVhdlFolder_Width, ProgramOptions.OpenVhdlFolder_Height, suite::poDesigned);
 }
 
 void StoreResultsDialogBounds(QWidget* dialog) {
-  suite::GetFormBounds(dialog, Opzioni.OpenVhdlFolder_Left, Opzioni.OpenVhdlFolder_Top, Opzioni.OpenVhdlFolder_Width,
-                       Opzioni.OpenVhdlFolder_Height);
+  suite::GetFormBounds(dialog, ProgramOptions.OpenVhdlFolder_Left, ProgramOptions.OpenVhdlFolder_Top, ProgramOptions.OpenVhdlFolder_Width,
+                       ProgramOptions.OpenVhdlFolder_Height);
 }
 
 }  // namespace zelk::ui

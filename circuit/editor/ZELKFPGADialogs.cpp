@@ -160,8 +160,8 @@ TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, QWidget* paren
   keep.setRetainSizeWhenHidden(true);
   backupMessage_->setSizePolicy(keep);
   resize(minimumWidth(), 385);
-  suite::RestoreFormBoundsPos(this, Opzioni.LaunchCad_Left, Opzioni.LaunchCad_Top, Opzioni.LaunchCad_Width,
-                              Opzioni.LaunchCad_Height, suite::poDesigned);
+  suite::RestoreFormBoundsPos(this, ProgramOptions.LaunchCad_Left, ProgramOptions.LaunchCad_Top, ProgramOptions.LaunchCad_Width,
+                              ProgramOptions.LaunchCad_Height, suite::poDesigned);
   KeepInsideScreen(this);
   LayoutPanels();
 }
@@ -172,8 +172,8 @@ void TLaunchCadDialog::resizeEvent(QResizeEvent* e) {
 }
 
 void TLaunchCadDialog::hideEvent(QHideEvent* e) {
-  suite::GetFormBounds(this, Opzioni.LaunchCad_Left, Opzioni.LaunchCad_Top, Opzioni.LaunchCad_Width,
-                       Opzioni.LaunchCad_Height);
+  suite::GetFormBounds(this, ProgramOptions.LaunchCad_Left, ProgramOptions.LaunchCad_Top, ProgramOptions.LaunchCad_Width,
+                       ProgramOptions.LaunchCad_Height);
   QDialog::hideEvent(e);
 }
 
@@ -234,7 +234,7 @@ void TLaunchCadDialog::BitBtnOpenFolderClick() {
 namespace {
 
 // The eight saved column widths: Molvo View, then Board View.
-std::array<int32_t*, 8> SummaryWidthSettings(TOpzioniDelProgramma& o = Opzioni) {
+std::array<int32_t*, 8> SummaryWidthSettings(TProgramOptions& o = ProgramOptions) {
   return {&o.FPGASummDlg_ByMolvo_C0, &o.FPGASummDlg_ByMolvo_C1, &o.FPGASummDlg_ByMolvo_C2,
           &o.FPGASummDlg_ByMolvo_C3, &o.FPGASummDlg_ByBoard_C0, &o.FPGASummDlg_ByBoard_C1,
           &o.FPGASummDlg_ByBoard_C2, &o.FPGASummDlg_ByBoard_C3};
@@ -321,8 +321,8 @@ TFPGASummaryForm::TFPGASummaryForm(QWidget* parent) : QDialog(parent) {
   identify_->setEnabled(false);
 
   // Placement and column widths as the user left them.
-  suite::RestoreFormBoundsPos(this, Opzioni.FPGASummDlg_Left, Opzioni.FPGASummDlg_Top, Opzioni.FPGASummDlg_Width,
-                              Opzioni.FPGASummDlg_Height, suite::poDesigned);
+  suite::RestoreFormBoundsPos(this, ProgramOptions.FPGASummDlg_Left, ProgramOptions.FPGASummDlg_Top, ProgramOptions.FPGASummDlg_Width,
+                              ProgramOptions.FPGASummDlg_Height, suite::poDesigned);
   KeepInsideScreen(this);
   const auto saved = SummaryWidthSettings();
   for (size_t i = 0; i < saved.size(); ++i) widths_[i / 4][i % 4] = std::max(20, *saved[i]);
@@ -332,8 +332,8 @@ void TFPGASummaryForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
-  identify_->setChecked(Opzioni.FPGASummDlg_Identify);
-  SetView(Opzioni.FPGASummDlg_PageTab == 1 ? 1 : 0);
+  identify_->setChecked(ProgramOptions.FPGASummDlg_Identify);
+  SetView(ProgramOptions.FPGASummDlg_PageTab == 1 ? 1 : 0);
 }
 
 void TFPGASummaryForm::SetLists(const std::vector<TInOutReportItem>* circuit,
@@ -408,7 +408,7 @@ void TFPGASummaryForm::Rebuild() {
   grid_->clearSpans();
   grid_->setHorizontalHeaderLabels(headers);
   // A column the user never sized starts no narrower than its heading.
-  static TOpzioniDelProgramma defaults;
+  static TProgramOptions defaults;
   const auto designed = SummaryWidthSettings(defaults);
   for (int c = 0; c < 4; ++c) {
     int& width = widths_[static_cast<size_t>(view_)][static_cast<size_t>(c)];
@@ -515,12 +515,12 @@ bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
 
 void TFPGASummaryForm::SaveSettings() {
   Remember();
-  suite::GetFormBounds(this, Opzioni.FPGASummDlg_Left, Opzioni.FPGASummDlg_Top, Opzioni.FPGASummDlg_Width,
-                       Opzioni.FPGASummDlg_Height);
+  suite::GetFormBounds(this, ProgramOptions.FPGASummDlg_Left, ProgramOptions.FPGASummDlg_Top, ProgramOptions.FPGASummDlg_Width,
+                       ProgramOptions.FPGASummDlg_Height);
   const auto saved = SummaryWidthSettings();
   for (size_t i = 0; i < saved.size(); ++i) *saved[i] = widths_[i / 4][i % 4];
-  Opzioni.FPGASummDlg_PageTab = view_;
-  Opzioni.FPGASummDlg_Identify = identify_->isChecked();
+  ProgramOptions.FPGASummDlg_PageTab = view_;
+  ProgramOptions.FPGASummDlg_Identify = identify_->isChecked();
 }
 
 void TFPGASummaryForm::closeEvent(QCloseEvent* e) {

@@ -265,30 +265,30 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, QWidge
   resize(980, 720);
   BuildWindow();
   // Where the user left it, inside the screen.
-  suite::RestoreFormBoundsPos(this, Opzioni.ExpFPGADlg_Left, Opzioni.ExpFPGADlg_Top, Opzioni.ExpFPGADlg_Width,
-                              Opzioni.ExpFPGADlg_Height, suite::poDesigned);
+  suite::RestoreFormBoundsPos(this, ProgramOptions.ExpFPGADlg_Left, ProgramOptions.ExpFPGADlg_Top, ProgramOptions.ExpFPGADlg_Width,
+                              ProgramOptions.ExpFPGADlg_Height, suite::poDesigned);
   KeepInsideScreen(this);
   QSplitter* messages = export_->SplitterMessage();
-  const int messageHeight = Opzioni.ExpFPGADlg_MessHeight > 80 ? Opzioni.ExpFPGADlg_MessHeight : 130;
+  const int messageHeight = ProgramOptions.ExpFPGADlg_MessHeight > 80 ? ProgramOptions.ExpFPGADlg_MessHeight : 130;
   messages->setSizes({std::max(height() - 120 - messageHeight, 100), messageHeight});
   // The list side takes what its captions need (its "Select..." line whole).
   const int ioNeeded = std::max(150, split_->widget(0)->sizeHint().width());
-  const int ioWidth = Opzioni.ExpFPGADlg_HorzSplit != -1 ? std::max(150, Opzioni.ExpFPGADlg_HorzSplit)
+  const int ioWidth = ProgramOptions.ExpFPGADlg_HorzSplit != -1 ? std::max(150, ProgramOptions.ExpFPGADlg_HorzSplit)
                                                          : std::max(ioNeeded, std::min(300, width() / 3));
   split_->setSizes({ioWidth, std::max(200, width() - ioWidth)});
   // No saved height: the panels take what they need and the board the rest.
-  boardImageHeight_ = Opzioni.ExpFPGADlg_VertSplit > 0 ? Opzioni.ExpFPGADlg_VertSplit : -1;
+  boardImageHeight_ = ProgramOptions.ExpFPGADlg_VertSplit > 0 ? ProgramOptions.ExpFPGADlg_VertSplit : -1;
 }
 
 void TTestOnFPGAExpertDlg::hideEvent(QHideEvent* e) {
-  suite::GetFormBounds(this, Opzioni.ExpFPGADlg_Left, Opzioni.ExpFPGADlg_Top, Opzioni.ExpFPGADlg_Width,
-                       Opzioni.ExpFPGADlg_Height);
+  suite::GetFormBounds(this, ProgramOptions.ExpFPGADlg_Left, ProgramOptions.ExpFPGADlg_Top, ProgramOptions.ExpFPGADlg_Width,
+                       ProgramOptions.ExpFPGADlg_Height);
   const QList<int> messages = export_->SplitterMessage()->sizes();
-  if (messages.size() == 2 && messages[1] > 0) Opzioni.ExpFPGADlg_MessHeight = messages[1];
+  if (messages.size() == 2 && messages[1] > 0) ProgramOptions.ExpFPGADlg_MessHeight = messages[1];
   const QList<int> sides = split_->sizes();
-  if (sides.size() == 2 && sides[0] > 0) Opzioni.ExpFPGADlg_HorzSplit = sides[0];
+  if (sides.size() == 2 && sides[0] > 0) ProgramOptions.ExpFPGADlg_HorzSplit = sides[0];
   if (frame_ && frame_->Board() && frame_->BoardImageHeight() > 0) boardImageHeight_ = frame_->BoardImageHeight();
-  Opzioni.ExpFPGADlg_VertSplit = boardImageHeight_;
+  ProgramOptions.ExpFPGADlg_VertSplit = boardImageHeight_;
   QDialog::hideEvent(e);
 }
 

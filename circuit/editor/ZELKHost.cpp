@@ -4,9 +4,9 @@
 
 namespace zelk::ui {
 
-const zelk::TOpzioniDelProgramma& TZELKHost::Options() const {
-  const TOpzioniDelProgramma& o = Opzioni;
-  zelk::TOpzioniDelProgramma& d = databaseView_;
+const zelk::TProgramOptions& TZELKHost::Options() const {
+  const TProgramOptions& o = ProgramOptions;
+  zelk::TProgramOptions& d = databaseView_;
   d.UseAcousticMessage = o.UseAcousticMessage;
   d.UndoAfterSave = o.UndoAfterSave;
   d.DefaultClockTableIndex = o.DefaultClockTableIndex;

@@ -21,7 +21,7 @@ class TZELKHost : public platform::TQtHost<TCircuitHost> {
 
   // The database's view of the program's settings, taken from the settings
   // record each time it is asked for.
-  const zelk::TOpzioniDelProgramma& Options() const override;
+  const zelk::TProgramOptions& Options() const override;
 
   // The window of a new board (ZELKBoardWindow.cpp).
   std::unique_ptr<TVEX8Computer> CreateBoardWindow() override;
@@ -32,7 +32,7 @@ class TZELKHost : public platform::TQtHost<TCircuitHost> {
   }
 
  private:
-  mutable zelk::TOpzioniDelProgramma databaseView_;
+  mutable zelk::TProgramOptions databaseView_;
 };
 
 }  // namespace zelk::ui

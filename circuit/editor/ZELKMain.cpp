@@ -33,7 +33,7 @@
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
 #include "Simulator.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKGeometry.h"
 #include "ZELKToolIcons.h"
 #include "ScreenPlace.h"
@@ -43,7 +43,7 @@ namespace zelk::ui {
 
 namespace {
 
-TOWbq* currentDocument = nullptr;
+TCircuitDocument* currentDocument = nullptr;
 
 const char* const kProgramTitle = "Digital Circuit Simulator";
 
@@ -71,7 +71,7 @@ const char* const kHiddenActions[] = {
 
 }  // namespace
 
-TOWbq* CurrentDocument() { return currentDocument; }
+TCircuitDocument* CurrentDocument() { return currentDocument; }
 
 // --- Creation --------------------------------------------------------------------------------
 
@@ -90,12 +90,12 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 3, 4. Settings, then the recent files.
   if (options_.UseSettingsStore) {
     try {
-      LeggiImpostazioni(userKey, Opzioni);
+      ReadProgramSettings(userKey, ProgramOptions);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }
     try {
-      LeggiFileRecenti(userKey, recentFiles_);
+      ReadRecentFileList(userKey, recentFiles_);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }
@@ -103,23 +103,23 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   UpdateRecentMenu();
   // Stored clock settings may be out of range: the speed bar and the factor
   // take only what they can show.
-  ClampClockSettings(Opzioni);
+  ClampClockSettings(ProgramOptions);
   // 5, 6. Folders.
-  if (Opzioni.LastPathUsed.empty()) {
+  if (ProgramOptions.LastPathUsed.empty()) {
     if (ipcTool_) {
-      Opzioni.LastPathUsed = ipcTool_->GetUserFolder();
+      ProgramOptions.LastPathUsed = ipcTool_->GetUserFolder();
     } else {
       const char* home = std::getenv("HOME");
-      Opzioni.LastPathUsed = home ? home : "";
+      ProgramOptions.LastPathUsed = home ? home : "";
     }
   }
-  if (Opzioni.VEX8BoardGuide_Path.empty()) {
-    Opzioni.VEX8BoardGuide_Path = (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
+  if (ProgramOptions.VEX8BoardGuide_Path.empty()) {
+    ProgramOptions.VEX8BoardGuide_Path = (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
   }
   // 7. The document.
-  wbq_ = std::make_unique<TOWbq>(host_);
-  currentDocument = wbq_.get();
-  Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
+  circuitDocument_ = std::make_unique<TCircuitDocument>(host_);
+  currentDocument = circuitDocument_.get();
+  Database().SetPaperFormat(PaperIndexOfSetting(ProgramOptions.PaperFormat));
   // 8. Events of the database and the container; the editor comes with the
   // document it edits.
   WireDocumentEvents();
@@ -128,10 +128,10 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   BuildBoardActions();
   ConnectDialogHooks(*this);
   // 9. Zoom of new circuits.
-  wbq_->SetZoom(Opzioni.DefaultZoomLevel);
+  circuitDocument_->SetZoom(ProgramOptions.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
-  wbq_->OnRunStateChange = [this](TSimulator&, uint8_t state) { OnSimulationStateChanged(state); };
-  wbq_->SetRunMode(kRunModeAnimation);
+  circuitDocument_->OnRunStateChange = [this](TSimulator&, uint8_t state) { OnSimulationStateChanged(state); };
+  circuitDocument_->SetRunMode(kRunModeAnimation);
   if (QAction* a = Action("SimAnimationMode")) a->setChecked(true);
   if (QAction* a = Action("SimTimingMode")) a->setChecked(false);
   // 12.
@@ -141,8 +141,8 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
     suite::TQtForm form(this);
     bool iconic = false;
     try {
-      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, Opzioni.MainForm_Left, Opzioni.MainForm_Top,
-                                  Opzioni.MainForm_Width, Opzioni.MainForm_Height, Opzioni.MainFormMaximized, iconic);
+      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top,
+                                  ProgramOptions.MainForm_Width, ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized, iconic);
     } catch (const std::exception& e) {
       ReportFailure("GetStartPlacement", e);
     }
@@ -150,7 +150,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 14. Actions of components that are not offered.
   for (const char* name : kHiddenActions) HideActionEntries(name);
   // 15. The splash, for the first instance of the program only.
-  if (options_.Splash && Opzioni.ShowSplash && (!ipcTool_ || ipcTool_->FirstInstance())) {
+  if (options_.Splash && ProgramOptions.ShowSplash && (!ipcTool_ || ipcTool_->FirstInstance())) {
     suite::ShowSplashScreen(ZELKAboutInfo());
   }
   // 16. Files dropped on the window.
@@ -164,10 +164,10 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   SetupScrollArea(Pitch(), false);
   UpdateZoomActions();
   // 19. Scrolling while the thumb is dragged.
-  circuitScrollBox_->horizontalScrollBar()->setTracking(Opzioni.DynamicScroll);
-  circuitScrollBox_->verticalScrollBar()->setTracking(Opzioni.DynamicScroll);
+  circuitScrollBox_->horizontalScrollBar()->setTracking(ProgramOptions.DynamicScroll);
+  circuitScrollBox_->verticalScrollBar()->setTracking(ProgramOptions.DynamicScroll);
   // 20.
-  if (QAction* a = Action("CircuitNetListDebug")) a->setVisible(Opzioni.NetListMenuItem);
+  if (QAction* a = Action("CircuitNetListDebug")) a->setVisible(ProgramOptions.NetListMenuItem);
   if (QMenu* m = Menu("MolvoMenuItems")) m->menuAction()->setVisible(ipcTool_ && !ipcTool_->RunsAlone());
   // 21.
   ApplyCaptionsFromSettings();
@@ -177,7 +177,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 24.
   if (QAction* a = Action("CmpFSMExpert")) a->setVisible(false);
   // 25. Working colours.
-  PrepareWorkingColours(Opzioni.Colours, colourSet_);
+  PrepareWorkingColours(ProgramOptions.Colours, colourSet_);
   // 26. Insertion template orientation right.
   Database().PlacementRecord().Orientation = 0;
   if (QAction* a = Action("ToolOrientRight")) a->setChecked(true);
@@ -195,15 +195,15 @@ TZELKMainForm::~TZELKMainForm() {
   // FormDestroy: the document leaves its global first, so that events raised
   // while it is freed find no document.
   timerStatusBar_->stop();
-  timerGenerico_->stop();
+  highlightTimer_->stop();
   timerClock_->stop();
   timerMouseOnEditor_->stop();
   // The timing window shows the document: it goes first.
   if (TimingDiagramForm && TimingDiagramForm->parent() == this) delete TimingDiagramForm;
   editor_.reset();
-  if (currentDocument == wbq_.get()) currentDocument = nullptr;
+  if (currentDocument == circuitDocument_.get()) currentDocument = nullptr;
   {
-    std::unique_ptr<TOWbq> document = std::move(wbq_);
+    std::unique_ptr<TCircuitDocument> document = std::move(circuitDocument_);
     document.reset();
   }
   {
@@ -238,9 +238,9 @@ void TZELKMainForm::BuildLayout() {
   circuitScrollBox_->setBackgroundRole(QPalette::Dark);
   paintBoxHolder_ = new QWidget;
   paintBoxHolder_->setObjectName(QStringLiteral("PaintBoxHolder"));
-  iCircuito_ = new TCircuitCanvas(*this, paintBoxHolder_);
-  iCircuito_->setObjectName(QStringLiteral("ICircuito"));
-  iCircuito_->move(kPaintBoxInset, kPaintBoxInset);
+  circuitCanvas_ = new TCircuitCanvas(*this, paintBoxHolder_);
+  circuitCanvas_->setObjectName(QStringLiteral("ICircuito"));
+  circuitCanvas_->move(kPaintBoxInset, kPaintBoxInset);
   circuitScrollBox_->setWidget(paintBoxHolder_);
   circuitScrollBox_->installEventFilter(this);
   circuitScrollBox_->viewport()->installEventFilter(this);
@@ -270,9 +270,9 @@ void TZELKMainForm::BuildLayout() {
   timerStatusBar_ = new QTimer(this);
   timerStatusBar_->setSingleShot(true);
   connect(timerStatusBar_, &QTimer::timeout, this, [this] { OnStatusTimer(); });
-  timerGenerico_ = new QTimer(this);
-  timerGenerico_->setSingleShot(true);
-  connect(timerGenerico_, &QTimer::timeout, this, [this] { OnHighlightTimer(); });
+  highlightTimer_ = new QTimer(this);
+  highlightTimer_->setSingleShot(true);
+  connect(highlightTimer_, &QTimer::timeout, this, [this] { OnHighlightTimer(); });
   timerClock_ = new QTimer(this);
   timerClock_->setInterval(20);
   timerMouseOnEditor_ = new QTimer(this);
@@ -283,7 +283,7 @@ void TZELKMainForm::BuildLayout() {
   timerMouseOnEditor_->start();
   // The program losing the focus cancels what the editor was doing.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive && wbq_) ResetEditorState();
+    if (state != Qt::ApplicationActive && circuitDocument_) ResetEditorState();
   });
 
   toolBarBase_ = addToolBar(QStringLiteral("Standard"));
@@ -371,7 +371,7 @@ void TZELKMainForm::BuildActions() {
   file->addAction(a);
   file->addSeparator();
   a = AddAction("FilePrint", QStringLiteral("&Print..."));
-  bracket(a, [this] { EseguiStampa(); });
+  bracket(a, [this] { PrintNow(); });
   file->addAction(a);
   toolBarBase_->addAction(a);
   a = AddAction("FilePaperSetup", QStringLiteral("Pap&er Setup..."));
@@ -452,17 +452,17 @@ void TZELKMainForm::BuildActions() {
   view->addSeparator();
   a = AddAction("ViewEditorGrid", QStringLiteral("*Show/Hide Editor Grid*"), QKeySequence(Qt::CTRL | Qt::Key_G));
   bracket(a, [this] {
-    Opzioni.DrawingGrid = !Opzioni.DrawingGrid;
-    ShowStatusMessage(Opzioni.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
+    ProgramOptions.DrawingGrid = !ProgramOptions.DrawingGrid;
+    ShowStatusMessage(ProgramOptions.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
   view->addAction(a);
   a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
   bracket(a, [this] {
-    Opzioni.OldLibStyle = !Opzioni.OldLibStyle;
+    ProgramOptions.OldLibStyle = !ProgramOptions.OldLibStyle;
     // The setting set draws the shaded 3D symbols; the texts say what is drawn.
-    ShowStatusMessage(Opzioni.OldLibStyle ? "'3D' Component Graphics Style" : "'Flat' Component Graphics Style");
+    ShowStatusMessage(ProgramOptions.OldLibStyle ? "'3D' Component Graphics Style" : "'Flat' Component Graphics Style");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
@@ -513,16 +513,16 @@ void TZELKMainForm::BuildActions() {
   tool->addAction(AddAction("ToolDoubleClickEnable", QStringLiteral("Enable Mouse Double Click")));
   connect(Action("ToolTextBoxArrowEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
-    Opzioni.TextBoxArrowsEnabled = !Opzioni.TextBoxArrowsEnabled;
-    ShowStatusMessage(Opzioni.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
+    ProgramOptions.TextBoxArrowsEnabled = !ProgramOptions.TextBoxArrowsEnabled;
+    ShowStatusMessage(ProgramOptions.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
     EndBusy();
   });
   connect(Action("ToolDoubleClickEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
-    Opzioni.DoubleClickEnabled = !Opzioni.DoubleClickEnabled;
-    ShowStatusMessage(Opzioni.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
+    ProgramOptions.DoubleClickEnabled = !ProgramOptions.DoubleClickEnabled;
+    ShowStatusMessage(ProgramOptions.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
     ApplyCaptionsFromSettings();
     EndBusy();
   });
@@ -590,7 +590,7 @@ void TZELKMainForm::WireDocumentEvents() {
     if (!editor_ || !editor_->InvalidateRect(rect)) InvalidateGridRect(rect);
   };
   db.OnPaperChange = [this](TCircuitDatabase&) { OnDatabaseExtentChanged(); };
-  wbq_->OnChange = [this](TDocumentBase& sender, bool modified) { OnModifiedChanged(sender, modified); };
+  circuitDocument_->OnChange = [this](TDocumentBase& sender, bool modified) { OnModifiedChanged(sender, modified); };
   db.OnSelectionCount = [this](TCircuitDatabase&, int count) { OnSelectionChanged(count); };
   db.OnCheckMessage = [this](TCircuitDatabase&, const std::string& text, int32_t number) { OnCheckMessage(text, number); };
   db.OnFSMConflict = [this](TCircuitDatabase&, bool pasting, const std::string& name, double date1, int32_t size1,
@@ -606,26 +606,26 @@ void TZELKMainForm::WireDocumentEvents() {
 
 void TZELKMainForm::ApplyCaptionsFromSettings() {
   if (QAction* a = Action("ViewEditorGrid"))
-    a->setText(Opzioni.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
+    a->setText(ProgramOptions.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
   if (QAction* a = Action("ViewOldStyleLib"))
-    a->setText(Opzioni.OldLibStyle ? QStringLiteral("'Flat' Graphics Style") : QStringLiteral("'3D' Graphics Style"));
+    a->setText(ProgramOptions.OldLibStyle ? QStringLiteral("'Flat' Graphics Style") : QStringLiteral("'3D' Graphics Style"));
   if (QAction* a = Action("ToolTextBoxArrowEnable"))
-    a->setText(Opzioni.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
+    a->setText(ProgramOptions.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
                                             : QStringLiteral("Enable TextBox Arrows"));
   if (QAction* a = Action("ToolDoubleClickEnable"))
-    a->setText(Opzioni.DoubleClickEnabled ? QStringLiteral("Disable Mouse Double Click")
+    a->setText(ProgramOptions.DoubleClickEnabled ? QStringLiteral("Disable Mouse Double Click")
                                           : QStringLiteral("Enable Mouse Double Click"));
-  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(Opzioni.ToolBarBase_Visible);
-  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(Opzioni.ToolBarComp_Visible);
-  if (QAction* a = Action("OptionStatusBar")) a->setChecked(Opzioni.StatusBar_Visible);
+  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(ProgramOptions.ToolBarBase_Visible);
+  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(ProgramOptions.ToolBarComp_Visible);
+  if (QAction* a = Action("OptionStatusBar")) a->setChecked(ProgramOptions.StatusBar_Visible);
 }
 
-TCircuitDatabase& TZELKMainForm::Database() const { return wbq_->Database(); }
-TDrawingEngine& TZELKMainForm::Engine() const { return wbq_->Engine(); }
-TSimulator& TZELKMainForm::Simulator() const { return wbq_->Simulator(); }
+TCircuitDatabase& TZELKMainForm::Database() const { return circuitDocument_->Database(); }
+TDrawingEngine& TZELKMainForm::Engine() const { return circuitDocument_->Engine(); }
+TSimulator& TZELKMainForm::Simulator() const { return circuitDocument_->Simulator(); }
 
 bool TZELKMainForm::EditingAllowed() const {
-  return wbq_ && wbq_->GetRunState() == 0 && wbq_->GetRunMode() != kRunModeTiming;
+  return circuitDocument_ && circuitDocument_->GetRunState() == 0 && circuitDocument_->GetRunMode() != kRunModeTiming;
 }
 
 // --- Busy bracket, status, editor reset ------------------------------------------------------
@@ -645,7 +645,7 @@ void TZELKMainForm::ShowStatusMessage(const std::string& text) {
   if (!text.empty()) {
     statusBar()->setToolTip(QString::fromStdString(text));
     timerStatusBar_->stop();
-    timerStatusBar_->start(std::max(1, Opzioni.MessageWaitTime));
+    timerStatusBar_->start(std::max(1, ProgramOptions.MessageWaitTime));
   }
 }
 
@@ -656,12 +656,12 @@ void TZELKMainForm::SetStatusPanel1(const std::string& text) { statusPanel1_->se
 std::string TZELKMainForm::StatusPanel1() const { return statusPanel1_->text().toStdString(); }
 
 void TZELKMainForm::ShowPaperName() {
-  if (Opzioni.ShowCoord) SetStatusPanel1(PaperName());
+  if (ProgramOptions.ShowCoord) SetStatusPanel1(PaperName());
 }
 
 void TZELKMainForm::OnStatusTimer() {
   timerStatusBar_->stop();
-  timerStatusBar_->setInterval(std::max(1, Opzioni.MessageWaitTime));
+  timerStatusBar_->setInterval(std::max(1, ProgramOptions.MessageWaitTime));
   statusPanel0_->clear();
 }
 
@@ -669,7 +669,7 @@ void TZELKMainForm::ResetEditorState() {
   if (running_) return;
   if (editor_) editor_->ResetEditorState();
   ShowPaperName();
-  if (wbq_) Database().FreeTempFSM();
+  if (circuitDocument_) Database().FreeTempFSM();
 }
 
 std::string TZELKMainForm::SelectionCountText(int count) {
@@ -679,14 +679,14 @@ std::string TZELKMainForm::SelectionCountText(int count) {
 }
 
 void TZELKMainForm::StartHighlightTimer(uint8_t kind) {
-  timerGenerico_->stop();
+  highlightTimer_->stop();
   highlightKind_ = kind;
-  timerGenerico_->setInterval(kind == 3 ? Opzioni.HighlightLongTime : Opzioni.HighlightShortTime);
-  timerGenerico_->start();
+  highlightTimer_->setInterval(kind == 3 ? ProgramOptions.HighlightLongTime : ProgramOptions.HighlightShortTime);
+  highlightTimer_->start();
 }
 
 void TZELKMainForm::OnHighlightTimer() {
-  timerGenerico_->stop();
+  highlightTimer_->stop();
   if (editor_) editor_->HighlightTimerFired(highlightKind_);
 }
 
@@ -741,15 +741,15 @@ void TZELKMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!placed_) {
     placed_ = true;
-    suite::RestoreFormPlacement(this, Opzioni.MainForm_Left, Opzioni.MainForm_Top, Opzioni.MainForm_Width,
-                                Opzioni.MainForm_Height, Opzioni.MainFormMaximized);
+    suite::RestoreFormPlacement(this, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top, ProgramOptions.MainForm_Width,
+                                ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized);
   }
   if (editor_) editor_->UpdateUndoAction();
 }
 
 void TZELKMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  if (!wbq_) return;
+  if (!circuitDocument_) return;
   if (editor_) editor_->EraseFeedback();
   ResetEditorState();
 }
@@ -778,7 +778,7 @@ bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
       if (editor_->KeyDown(key->key(), key->modifiers())) return true;
     } else if (event->type() == QEvent::Wheel) {
       auto* wheel = static_cast<QWheelEvent*>(event);
-      const QPoint pos = iCircuito_->mapFromGlobal(wheel->globalPosition().toPoint());
+      const QPoint pos = circuitCanvas_->mapFromGlobal(wheel->globalPosition().toPoint());
       if (editor_->MouseWheel(wheel->angleDelta().y(), wheel->modifiers(), pos)) return true;
     }
   }
@@ -786,7 +786,7 @@ bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TZELKMainForm::wheelEvent(QWheelEvent* event) {
-  const QPoint pos = iCircuito_->mapFromGlobal(event->globalPosition().toPoint());
+  const QPoint pos = circuitCanvas_->mapFromGlobal(event->globalPosition().toPoint());
   if (editor_ && editor_->MouseWheel(event->angleDelta().y(), event->modifiers(), pos)) {
     event->accept();
     return;
@@ -859,7 +859,7 @@ bool TZELKMainForm::FormCloseQuery() {
     return false;
   }
   try {
-    if (wbq_->GetRunState() != 0) StopSimulazione();
+    if (circuitDocument_->GetRunState() != 0) StopSimulation();
     running_ = false;
     ResetEditorState();
     if (!CloseTimingWindow()) canClose = false;
@@ -878,20 +878,20 @@ void TZELKMainForm::FormClose() {
   // saved below.
   if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->close();
   animationMessages_->clear();
-  suite::GetFormPlacement(this, Opzioni.MainForm_Left, Opzioni.MainForm_Top, Opzioni.MainForm_Width,
-                          Opzioni.MainForm_Height, Opzioni.MainFormMaximized);
+  suite::GetFormPlacement(this, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top, ProgramOptions.MainForm_Width,
+                          ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized);
   closing_ = true;
   SaveToolBars();
-  wbq_->Clear();
+  circuitDocument_->Clear();
   if (!options_.UseSettingsStore) return;
   const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
   try {
-    SalvaFileRecenti(userKey, recentFiles_);
+    SaveRecentFileList(userKey, recentFiles_);
   } catch (const std::exception& e) {
     host_.ShowException(e.what());
   }
   try {
-    SalvaImpostazioni(userKey, Opzioni);
+    SaveProgramSettings(userKey, ProgramOptions);
   } catch (const std::exception& e) {
     host_.ShowException(e.what());
   }
@@ -941,13 +941,13 @@ void TZELKMainForm::InitializeToolBars() {
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
   toolBarHandler_.Initialize(
       this, {toolBarBase_, toolBarComponents_, nullptr, nullptr},
-      {suite::TToolBarSettings{&Opzioni.ToolBarBase_Visible, &Opzioni.ToolBarBase_Floating, &Opzioni.ToolBarBase_Align,
+      {suite::TToolBarSettings{&ProgramOptions.ToolBarBase_Visible, &ProgramOptions.ToolBarBase_Floating, &ProgramOptions.ToolBarBase_Align,
                                &toolBarBaseRect_},
-       suite::TToolBarSettings{&Opzioni.ToolBarComp_Visible, &Opzioni.ToolBarComp_Floating, &Opzioni.ToolBarComp_Align,
+       suite::TToolBarSettings{&ProgramOptions.ToolBarComp_Visible, &ProgramOptions.ToolBarComp_Floating, &ProgramOptions.ToolBarComp_Align,
                                &toolBarCompRect_},
        suite::TToolBarSettings{}, suite::TToolBarSettings{}},
-      statusBar(), &Opzioni.StatusBar_Visible, panelMessages_, toolBarsMenu_, &Opzioni.MainDockingEnabled,
-      &Opzioni.HideToolBar_OnDeactivate);
+      statusBar(), &ProgramOptions.StatusBar_Visible, panelMessages_, toolBarsMenu_, &ProgramOptions.MainDockingEnabled,
+      &ProgramOptions.HideToolBar_OnDeactivate);
   // Two bars on one side keep a row each.
   if (toolBarArea(toolBarBase_) == toolBarArea(toolBarComponents_) && !toolBarBreak(toolBarComponents_)) {
     insertToolBarBreak(toolBarComponents_);
@@ -968,7 +968,7 @@ void TZELKMainForm::UpdateToolBarActions() {
   if (QAction* a = Action("OptionToolBarComp")) a->setChecked(comp);
   if (QAction* a = Action("OptionStatusBar")) a->setChecked(statusBar()->isVisibleTo(this));
   if (QAction* a = Action("OptionEnableDocking")) {
-    a->setChecked(Opzioni.MainDockingEnabled);
+    a->setChecked(ProgramOptions.MainDockingEnabled);
     a->setEnabled(base || comp);
   }
   if (QAction* a = Action("OptionDockToolBars")) {
@@ -982,7 +982,7 @@ void TZELKMainForm::SaveToolBars() {
 }
 
 void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
-  TOpzioniDelProgramma& o = Opzioni;
+  TProgramOptions& o = ProgramOptions;
   suite::CopyBarRect(fromSettings, toolBarBaseRect_, o.ToolBarBase_Left, o.ToolBarBase_Top, o.ToolBarBase_Right,
                      o.ToolBarBase_Bottom);
   suite::CopyBarRect(fromSettings, toolBarCompRect_, o.ToolBarComp_Left, o.ToolBarComp_Top, o.ToolBarComp_Right,
@@ -990,7 +990,7 @@ void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
 }
 
 void TZELKMainForm::ShowAboutBox() {
-  wbq_->SetRunState(0);
+  circuitDocument_->SetRunState(0);
   running_ = false;
   NotifyDialogPending();
   suite::ShowAboutBox(ZELKAboutInfo(), this);

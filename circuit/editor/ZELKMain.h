@@ -48,7 +48,7 @@ class TQtForm;
 }  // namespace suite
 
 namespace zelk {
-class TOWbq;
+class TCircuitDocument;
 class TCircuitDatabase;
 class TDrawingEngine;
 class TSimulator;
@@ -65,7 +65,7 @@ inline const QEvent::Type kOpenCommandLineEvent = static_cast<QEvent::Type>(QEve
 
 // The document container of the running program; none before the main
 // window made it and after it freed it.
-TOWbq* CurrentDocument();
+TCircuitDocument* CurrentDocument();
 
 // How the main window starts.  The program passes its arguments; tests
 // replace the clock, the boxes, the dialogs and the keyboard state.
@@ -126,7 +126,7 @@ const std::vector<TComponentActionInfo>& ComponentActionTable();
 int32_t ClockSpeedFactor(int32_t speed, int32_t multiplier);
 std::string ClockFrequencyText(int32_t speed, int32_t multiplier);
 // Stored speed and multiplier brought into their ranges.
-void ClampClockSettings(TOpzioniDelProgramma& options);
+void ClampClockSettings(TProgramOptions& options);
 
 // The paint box: paints the page and the circuit of the exposed area
 // through the main window and hands the mouse to the editor.
@@ -156,7 +156,7 @@ class TZELKMainForm : public QMainWindow {
   ~TZELKMainForm() override;
 
   // --- Document and services ----------------------------------------------
-  TOWbq& Wbq() const { return *wbq_; }
+  TCircuitDocument& CircuitDocument() const { return *circuitDocument_; }
   TCircuitDatabase& Database() const;
   TDrawingEngine& Engine() const;
   TSimulator& Simulator() const;
@@ -189,7 +189,7 @@ class TZELKMainForm : public QMainWindow {
   // The highlight timer: kind 1 or 2 after HighlightShortTime, 3 after
   // HighlightLongTime; the editor is told when it fires.
   void StartHighlightTimer(uint8_t kind);
-  bool HighlightTimerActive() const { return timerGenerico_->isActive(); }
+  bool HighlightTimerActive() const { return highlightTimer_->isActive(); }
   uint8_t HighlightKind() const { return highlightKind_; }
   // Shows an exception through the exception box with "TZELKMainForm." +
   // Operation and CR LF in front.
@@ -227,7 +227,7 @@ class TZELKMainForm : public QMainWindow {
   void AddRecentFile(const std::string& name, bool marked);
   void GetRecentFile(int index, bool& marked, std::string& name) const;
   void UpdateRecentMenu();
-  const TFileRecenti& RecentFiles() const { return recentFiles_; }
+  const TRecentFileList& RecentFiles() const { return recentFiles_; }
   // True when there is no timing window or it agreed to close.
   bool CloseTimingWindow();
 
@@ -255,7 +255,7 @@ class TZELKMainForm : public QMainWindow {
   // The drawing pixel of a paint-box pixel (the editor's conversions to
   // units take drawing pixels).
   TPixelPoint DrawingPixel(int x, int y) const { return {x + drawingOrigin_.X, y + drawingOrigin_.Y}; }
-  TCircuitCanvas* Canvas() const { return iCircuito_; }
+  TCircuitCanvas* Canvas() const { return circuitCanvas_; }
   QScrollArea* ScrollBox() const { return circuitScrollBox_; }
   void RepaintCanvas();
   // Repaints the paint-box pixels of a grid rectangle (with a margin for the
@@ -279,7 +279,7 @@ class TZELKMainForm : public QMainWindow {
   void PaintEditor(QPainter& painter, const QRect& exposed, bool background = true);
   void PaintPageBackground(QPainter& painter, const QRect& exposed);
   // Prints through the print dialog; false when nothing was printed.
-  bool EseguiStampa();
+  bool PrintNow();
   // Prints on a ready printer (Mode 0 all objects, 2 the selection).
   bool PrintOn(QPrinter& printer, int mode);
   void SaveImage(bool direct);
@@ -338,9 +338,9 @@ class TZELKMainForm : public QMainWindow {
   void SetuUpSimulationKind(uint8_t kind);
   void SetSimulationKind(uint8_t kind);
   uint8_t GetSimulationKind() const;
-  void CompilaCircuito();
-  void AvviaSimulazione();
-  void StopSimulazione();
+  void CompileCircuit();
+  void StartSimulation();
+  void StopSimulation();
   void UpdateSimulationControls(uint8_t state);
   void ToggleClockAnimation();
   void CycleClockMultiplier();
@@ -453,11 +453,11 @@ class TZELKMainForm : public QMainWindow {
   std::unique_ptr<suite::TQtIPCHost> ipcHost_;
   std::unique_ptr<suite::TIPCTool> ipcTool_;
   std::unique_ptr<suite::TQtForm> placeForm_;
-  std::unique_ptr<TOWbq> wbq_;
+  std::unique_ptr<TCircuitDocument> circuitDocument_;
   std::unique_ptr<TEditorController> editor_;
 
   // Fields of the window in the order the document names them.
-  TFileRecenti recentFiles_;
+  TRecentFileList recentFiles_;
   bool closing_ = false;
   bool running_ = false;
   TCircuitColours colourSet_{};
@@ -485,7 +485,7 @@ class TZELKMainForm : public QMainWindow {
 
   QScrollArea* circuitScrollBox_ = nullptr;
   QWidget* paintBoxHolder_ = nullptr;
-  TCircuitCanvas* iCircuito_ = nullptr;
+  TCircuitCanvas* circuitCanvas_ = nullptr;
   QLabel* statusPanel0_ = nullptr;
   QLabel* statusPanel1_ = nullptr;
   QWidget* panelMessages_ = nullptr;
@@ -500,7 +500,7 @@ class TZELKMainForm : public QMainWindow {
   suite::TBarRect toolBarCompRect_;
   QMenu* toolBarsMenu_ = nullptr;
   QTimer* timerStatusBar_ = nullptr;
-  QTimer* timerGenerico_ = nullptr;
+  QTimer* highlightTimer_ = nullptr;
   QTimer* timerClock_ = nullptr;
   QTimer* timerMouseOnEditor_ = nullptr;
   std::map<std::string, QAction*, std::less<>> actions_;

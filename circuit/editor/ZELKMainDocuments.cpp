@@ -15,7 +15,7 @@
 #include "MolvoUtils.h"
 #include "TracedError.h"
 #include "CircuitDatabase.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
 #include "ZELKTimingDiagram.h"
@@ -50,8 +50,8 @@ bool IsReadOnlyFile(const std::string& path) {
 }  // namespace
 
 void TZELKMainForm::ResetViewForDocument() {
-  const int32_t zoom = std::clamp(wbq_->GetZoom(), kMinZoom, kMaxZoom);
-  wbq_->SetZoom(zoom);
+  const int32_t zoom = std::clamp(circuitDocument_->GetZoom(), kMinZoom, kMaxZoom);
+  circuitDocument_->SetZoom(zoom);
   SetupScrollArea(zoom, false);
   ScrollToOrigin();
   UpdateZoomActions();
@@ -65,19 +65,19 @@ void TZELKMainForm::ResetViewForDocument() {
 }
 
 void TZELKMainForm::NewCircuit() {
-  if (wbq_->GetRunState() != 0) StopSimulazione();
+  if (circuitDocument_->GetRunState() != 0) StopSimulation();
   running_ = false;
   ClearAnimationMessages();
   UpdateSimulationControls(0);
   ResetEditorState();
   HideCheckList();
   if (!CloseTimingWindow() || !AskSaveModified()) return;
-  wbq_->Clear();
+  circuitDocument_->Clear();
   SetCompileNeeded(true);
   UpdateCaption("", true);
   downloadedFile_ = false;
-  Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
-  wbq_->SetZoom(Opzioni.DefaultZoomLevel);
+  Database().SetPaperFormat(PaperIndexOfSetting(ProgramOptions.PaperFormat));
+  circuitDocument_->SetZoom(ProgramOptions.DefaultZoomLevel);
   Database().FPGABoard = 0;
   ResetViewForDocument();
   ShowStatusMessage("New circuit");
@@ -88,14 +88,14 @@ void TZELKMainForm::OpenDownLoadFile(const std::string& nameIn, bool downloaded,
   std::string localPath;
   bool isTemporary = false;
   try {
-    if (wbq_->GetRunState() != 0) StopSimulazione();
+    if (circuitDocument_->GetRunState() != 0) StopSimulation();
     running_ = false;
     ClearAnimationMessages();
     UpdateSimulationControls(0);
     HideCheckList();
     std::string name = nameIn;
     if (askName) {
-      if (!RunFileDialog(name, Opzioni.LastPathUsed, kCircuitFilter, false)) return;
+      if (!RunFileDialog(name, ProgramOptions.LastPathUsed, kCircuitFilter, false)) return;
     }
     if (name.empty()) return;
     if (!suite::OpenOrDownloadFile(name, localPath, this, downloaded, isTemporary, &host_) || localPath.empty()) {
@@ -113,7 +113,7 @@ void TZELKMainForm::OpenDownLoadFile(const std::string& nameIn, bool downloaded,
 
 bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle) {
   if (!CloseTimingWindow() || !AskSaveModified()) return false;
-  wbq_->Clear();
+  circuitDocument_->Clear();
   SetCompileNeeded(true);
   bool loaded = false;
   try {
@@ -128,15 +128,15 @@ bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloade
     ShowStatusMessage("Circuit \"" + Database().FileName() + "\" loaded");
     UpdateCaption(Database().FileName(), notifyTitle);
     downloadedFile_ = downloaded;
-    if (!downloaded) Opzioni.LastPathUsed = FolderOf(localPath);
+    if (!downloaded) ProgramOptions.LastPathUsed = FolderOf(localPath);
     UpdateSimulationControls(0);
     return true;
   }
-  wbq_->Clear();
+  circuitDocument_->Clear();
   UpdateCaption(Database().FileName(), true);
   downloadedFile_ = false;
-  Database().SetPaperFormat(PaperIndexOfSetting(Opzioni.PaperFormat));
-  wbq_->SetZoom(Opzioni.DefaultZoomLevel);
+  Database().SetPaperFormat(PaperIndexOfSetting(ProgramOptions.PaperFormat));
+  circuitDocument_->SetZoom(ProgramOptions.DefaultZoomLevel);
   ResetViewForDocument();
   Box("Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"", "Digital Circuit Simulator",
       platform::MB_OK | platform::MB_ICONERROR);
@@ -154,7 +154,7 @@ bool TZELKMainForm::AskSaveModified() {
 }
 
 bool TZELKMainForm::SaveCircuit(int mode) {
-  if (wbq_->GetRunState() != 0) StopSimulazione();
+  if (circuitDocument_->GetRunState() != 0) StopSimulation();
   running_ = false;
   UpdateSimulationControls(0);
   ResetEditorState();
@@ -165,7 +165,7 @@ bool TZELKMainForm::SaveCircuit(int mode) {
   std::string target = db.FullFileName();
   if (downloadedFile_ || mode == 0 || db.FileName().empty()) {
     std::string proposed = db.FileName().empty() ? std::string("Unnamed") : db.FileName();
-    if (!RunFileDialog(proposed, Opzioni.LastPathUsed, kCircuitFilter, true)) return false;
+    if (!RunFileDialog(proposed, ProgramOptions.LastPathUsed, kCircuitFilter, true)) return false;
     target = proposed;
     if (std::filesystem::path(target).extension().empty()) target += ".pbs";
   }
@@ -195,9 +195,9 @@ bool TZELKMainForm::SaveCircuit(int mode) {
   downloadedFile_ = false;
   UpdateCaption(db.FileName(), true);
   AddRecentFile(db.FullFileName(), false);
-  Opzioni.LastPathUsed = FolderOf(db.FullFileName());
+  ProgramOptions.LastPathUsed = FolderOf(db.FullFileName());
   ShowStatusMessage("Circuit \"" + db.FileName() + "\" saved");
-  if (!Opzioni.UndoAfterSave) {
+  if (!ProgramOptions.UndoAfterSave) {
     db.ClearUndoList();
     if (editor_) editor_->UpdateUndoAction();
   }

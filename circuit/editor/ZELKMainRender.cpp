@@ -20,7 +20,7 @@
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKFPGAExpertCommand.h"
 #include "ZELKVHDLCheck.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKGeometry.h"
 #include "ZELKInterpreteMSF.h"
 #include "ZELKMain.h"
@@ -125,7 +125,7 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid,
 
 // --- Printing --------------------------------------------------------------------------------
 
-bool TZELKMainForm::EseguiStampa() {
+bool TZELKMainForm::PrintNow() {
   TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
@@ -182,7 +182,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
     if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
     RepaintCanvas();
     try {
-      RenderCircuit(painter, Opzioni.OldLibStyle, false, place.Origin, place.Scale, false, mode);
+      RenderCircuit(painter, ProgramOptions.OldLibStyle, false, place.Origin, place.Scale, false, mode);
     } catch (...) {
       painter.end();
       throw;
@@ -209,7 +209,7 @@ void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixe
   TMonochromeScope scope(colourSet_, mono);
   image.fill(ToQtColour(colourSet_[ccPageBackground]));
   QPainter painter(&image);
-  RenderCircuit(painter, Opzioni.OldLibStyle, false, {pixelRect.Left, pixelRect.Top}, scale, false, 0);
+  RenderCircuit(painter, ProgramOptions.OldLibStyle, false, {pixelRect.Left, pixelRect.Top}, scale, false, 0);
 }
 
 QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
@@ -227,7 +227,7 @@ QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   if (image.isNull()) return {};
   image.fill(ToQtColour(colourSet_[ccPageBackground]));
   QPainter painter(&image);
-  RenderCircuit(painter, Opzioni.OldLibStyle, false, {px.Left, px.Top}, z, false, mode);
+  RenderCircuit(painter, ProgramOptions.OldLibStyle, false, {px.Left, px.Top}, z, false, mode);
   return image;
 }
 
@@ -239,7 +239,7 @@ void TZELKMainForm::GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelR
 }
 
 void TZELKMainForm::PaintCircuitOn(QPainter& canvas, int32_t scale, const TPixelRect& rect) {
-  RenderCircuit(canvas, Opzioni.OldLibStyle, false, {rect.Left, rect.Top}, scale, false, 0);
+  RenderCircuit(canvas, ProgramOptions.OldLibStyle, false, {rect.Left, rect.Top}, scale, false, 0);
 }
 
 bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale, bool mono) {
@@ -310,7 +310,7 @@ void TZELKMainForm::SaveImage(bool direct) {
 
 void TZELKMainForm::PaperSetup() {
   try {
-    if (wbq_->GetRunState() != 0) StopSimulazione();
+    if (circuitDocument_->GetRunState() != 0) StopSimulation();
     running_ = false;
     ResetEditorState();
     TCircuitDatabase& db = Database();

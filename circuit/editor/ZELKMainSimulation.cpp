@@ -3,7 +3,7 @@
 // multiplier, the controls that follow the run state; and the two message
 // lists below the schematic with the error check and the stop reports.
 //
-// Every path that ends a run goes through StopSimulazione: it stops the
+// Every path that ends a run goes through StopSimulation: it stops the
 // clock, resets boards and state machines, clears the network and sets the
 // compile-needed flag, so the next start never runs a stale network.
 
@@ -19,7 +19,7 @@
 
 #include "CircuitDatabase.h"
 #include "Simulator.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ZELKToolIcons.h"
@@ -53,7 +53,7 @@ std::string ClockFrequencyText(int32_t speed, int32_t multiplier) {
   return "Actual (highest) animation clock frequency: " + number.toStdString() + " Hz";
 }
 
-void ClampClockSettings(TOpzioniDelProgramma& options) {
+void ClampClockSettings(TProgramOptions& options) {
   options.ClockAnimationSpeed = ClampSpeed(options.ClockAnimationSpeed);
   options.ClockSpeedMultiplier = ValidMultiplier(options.ClockSpeedMultiplier);
 }
@@ -62,12 +62,12 @@ void ClampClockSettings(TOpzioniDelProgramma& options) {
 
 void TZELKMainForm::BuildSimulationActions() {
   auto bracket = [this](const char* name, std::function<void()> work) { BindInBracket(Action(name), std::move(work)); };
-  bracket("CircuitCompile", [this] { CompilaCircuito(); });
+  bracket("CircuitCompile", [this] { CompileCircuit(); });
   bracket("CircuitErrorCheck", [this] { DoCircuitErrorCheck(); });
   bracket("CircuitErrorCheckClose", [this] { HideCheckList(); });
   bracket("SimAnimationMode", [this] { SetuUpSimulationKind(0); });
-  bracket("SimStartAnimation", [this] { AvviaSimulazione(); });
-  bracket("SimStopAnimation", [this] { StopSimulazione(); });
+  bracket("SimStartAnimation", [this] { StartSimulation(); });
+  bracket("SimStopAnimation", [this] { StopSimulation(); });
   bracket("Sim_AnimateClocks", [this] { ToggleClockAnimation(); });
   bracket("SimClockMultiplier", [this] { CycleClockMultiplier(); });
   Action("Sim_AnimateClocks")->setCheckable(true);
@@ -126,7 +126,7 @@ void TZELKMainForm::BuildSimulationActions() {
 
 // --- Kind, compile, start, stop ----------------------------------------------------------------
 
-uint8_t TZELKMainForm::GetSimulationKind() const { return wbq_->GetRunMode(); }
+uint8_t TZELKMainForm::GetSimulationKind() const { return circuitDocument_->GetRunMode(); }
 
 void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) {
   try {
@@ -135,7 +135,7 @@ void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) {
       return;
     }
     ResetEditorState();
-    if (kind != GetSimulationKind()) StopSimulazione();
+    if (kind != GetSimulationKind()) StopSimulation();
     if (kind == 1) {
       if (!TimingDiagramForm && Database().Modified() && !AskSaveModified()) {
         SetSimulationKind(GetSimulationKind());
@@ -162,8 +162,8 @@ void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) {
 
 void TZELKMainForm::SetSimulationKind(uint8_t kind) {
   if (kind != GetSimulationKind()) {
-    StopSimulazione();
-    wbq_->SetRunMode(kind);
+    StopSimulation();
+    circuitDocument_->SetRunMode(kind);
     UpdateSimulationControls(0);
     if (auto* editor = TZELKEditor::Of(*this)) editor->ClearSelectionFrame();
   }
@@ -180,7 +180,7 @@ void TZELKMainForm::SetCompileNeeded(bool needed) {
   if (QAction* a = Action("CircuitCompile")) a->setEnabled(needed);
 }
 
-void TZELKMainForm::CompilaCircuito() {
+void TZELKMainForm::CompileCircuit() {
   try {
     ClearAnimationMessages();
     Simulator().CompileNetwork();
@@ -191,7 +191,7 @@ void TZELKMainForm::CompilaCircuito() {
   }
 }
 
-void TZELKMainForm::AvviaSimulazione() {
+void TZELKMainForm::StartSimulation() {
   if (Database().IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
     return;
@@ -216,7 +216,7 @@ void TZELKMainForm::AvviaSimulazione() {
     struct CursorBack {
       ~CursorBack() { QApplication::restoreOverrideCursor(); }
     } back;
-    wbq_->SetRunState(1);
+    circuitDocument_->SetRunState(1);
     if (CompileNeeded()) {
       SetCompileNeeded(false);
       Simulator().CompileNetwork();
@@ -227,7 +227,7 @@ void TZELKMainForm::AvviaSimulazione() {
     const uint8_t code = Simulator().StartInteractive();
     if (code != 0) {
       ReportSimulationStop(code);
-      StopSimulazione();
+      StopSimulation();
       return;
     }
     StartClockTimer();
@@ -235,7 +235,7 @@ void TZELKMainForm::AvviaSimulazione() {
   } catch (const std::exception& e) {
     ReportFailure("AvviaSimulazione", e);
     StopClockTimer();
-    wbq_->SetRunState(0);
+    circuitDocument_->SetRunState(0);
     running_ = false;
     SetCompileNeeded(true);
     ClearAnimationMessages();
@@ -249,10 +249,10 @@ void TZELKMainForm::AvviaSimulazione() {
   }
 }
 
-void TZELKMainForm::StopSimulazione() {
+void TZELKMainForm::StopSimulation() {
   try {
     StopClockTimer();
-    wbq_->SetRunState(0);
+    circuitDocument_->SetRunState(0);
     running_ = false;
     SetCompileNeeded(true);
     ShowStatusMessage("Simulation Stopped");
@@ -273,9 +273,9 @@ void TZELKMainForm::OnSimulationStateChanged(uint8_t state) {
 }
 
 void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
-  if (!wbq_) return;
+  if (!circuitDocument_) return;
   const bool timing = GetSimulationKind() == 1;
-  const bool editable = wbq_->GetRunState() == 0 && !timing;
+  const bool editable = circuitDocument_->GetRunState() == 0 && !timing;
   UpdateComponentActions(editable);
   for (const char* name : {"ToolPointer", "ToolRubberDelete", "ToolPropertiesSel", "CircuitErrorCheck"})
     if (QAction* a = Action(name)) a->setEnabled(editable);
@@ -300,45 +300,45 @@ void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
   {
     const QSignalBlocker quiet(clockAnimBar_);
     clockAnimBar_->setRange(1, 50);
-    clockAnimBar_->setValue(ClampSpeed(Opzioni.ClockAnimationSpeed));
+    clockAnimBar_->setValue(ClampSpeed(ProgramOptions.ClockAnimationSpeed));
   }
   clockAnimBar_->setEnabled(clocks);
   panelClockSpeed_->setToolTip(
-      clocks ? QString::fromStdString(ClockFrequencyText(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier))
+      clocks ? QString::fromStdString(ClockFrequencyText(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier))
              : QString());
   if (QAction* a = Action("Sim_AnimateClocks")) {
     a->setEnabled(clocks);
-    a->setChecked(Opzioni.ClockAnimated);
+    a->setChecked(ProgramOptions.ClockAnimated);
     a->setToolTip(clocks ? QStringLiteral("Enable/Disable Clock Animation") : QString());
     a->setStatusTip(clocks ? QStringLiteral("Enable/Disable clock animation") : QString());
   }
   if (QAction* a = Action("SimClockMultiplier"))
-    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ValidMultiplier(Opzioni.ClockSpeedMultiplier)));
+    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ValidMultiplier(ProgramOptions.ClockSpeedMultiplier)));
   UpdateClockMultiplierPicture(*this);
 }
 
 // --- Clock -------------------------------------------------------------------------------------------
 
 void TZELKMainForm::ToggleClockAnimation() {
-  Opzioni.ClockAnimated = !Opzioni.ClockAnimated;
-  if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(Opzioni.ClockAnimated);
+  ProgramOptions.ClockAnimated = !ProgramOptions.ClockAnimated;
+  if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(ProgramOptions.ClockAnimated);
 }
 
 void TZELKMainForm::CycleClockMultiplier() {
-  switch (Opzioni.ClockSpeedMultiplier) {
-    case 1: Opzioni.ClockSpeedMultiplier = 10; break;
-    case 10: Opzioni.ClockSpeedMultiplier = 100; break;
-    default: Opzioni.ClockSpeedMultiplier = 1; break;
+  switch (ProgramOptions.ClockSpeedMultiplier) {
+    case 1: ProgramOptions.ClockSpeedMultiplier = 10; break;
+    case 10: ProgramOptions.ClockSpeedMultiplier = 100; break;
+    default: ProgramOptions.ClockSpeedMultiplier = 1; break;
   }
   if (QAction* a = Action("SimClockMultiplier"))
-    a->setText(QStringLiteral("Clock Multiplier x%1").arg(Opzioni.ClockSpeedMultiplier));
+    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ProgramOptions.ClockSpeedMultiplier));
   UpdateClockMultiplierPicture(*this);
   OnClockSpeedChanged();
 }
 
 void TZELKMainForm::OnClockSpeedChanged() {
-  Opzioni.ClockAnimationSpeed = ClampSpeed(clockAnimBar_->value());
-  const std::string text = ClockFrequencyText(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier);
+  ProgramOptions.ClockAnimationSpeed = ClampSpeed(clockAnimBar_->value());
+  const std::string text = ClockFrequencyText(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
   panelClockSpeed_->setToolTip(QString::fromStdString(text));
   ShowStatusMessage(text);
 }
@@ -348,25 +348,25 @@ void TZELKMainForm::StartClockTimer() { timerClock_->start(20); }
 void TZELKMainForm::StopClockTimer() { timerClock_->stop(); }
 
 void TZELKMainForm::ClockTick() {
-  if (!timerClock_->isActive() || GetSimulationKind() != 0 || wbq_->GetRunState() != 1) return;
+  if (!timerClock_->isActive() || GetSimulationKind() != 0 || circuitDocument_->GetRunState() != 1) return;
   try {
-    const int32_t factor = ClockSpeedFactor(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier);
-    uint8_t clockOn = Opzioni.ClockAnimated ? 1 : 0;
+    const int32_t factor = ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
+    uint8_t clockOn = ProgramOptions.ClockAnimated ? 1 : 0;
     uint8_t boardStopped = 0;
     const uint8_t code = Simulator().AdvanceClocks(clockOn, factor, boardStopped);
     if (boardStopped) {
-      Opzioni.ClockAnimated = false;
+      ProgramOptions.ClockAnimated = false;
       if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(false);
     }
     if (code != 0) {
       ReportSimulationStop(code);
-      StopSimulazione();
+      StopSimulation();
       return;
     }
     if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
   } catch (const std::exception& e) {
     ReportFailure("ClockTick", e);
-    StopSimulazione();
+    StopSimulation();
   }
 }
 
@@ -379,7 +379,7 @@ void TZELKMainForm::OnSimulatorMessage(const std::string& text, int64_t objectID
   if (GetSimulationKind() == 0) AddAnimationMessage(text, node, objectID);
   else if (TimingDiagramForm) TimingDiagramForm->AddWarningMessage(node, text, objectID, time);
   ++count;
-  stop = count >= Opzioni.MaxAnimationMessages;
+  stop = count >= ProgramOptions.MaxAnimationMessages;
 }
 
 void TZELKMainForm::AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID) {
@@ -410,7 +410,7 @@ void TZELKMainForm::AnimationMessagesClick(int row) {
 void TZELKMainForm::HighlightMessageObject(int32_t node, int64_t objectID) {
   auto* editor = TZELKEditor::Of(*this);
   if (editor) editor->ClearSelectionFrame();
-  if (wbq_->SelectObjectByID(node, objectID) && editor) {
+  if (circuitDocument_->SelectObjectByID(node, objectID) && editor) {
     editor->FrameSelection();
     editor->ShowFrame(true);
     editor->InvalidateHighlight();
@@ -474,7 +474,7 @@ int TZELKMainForm::ExecuteErrorCheck(bool onlyIfErrors) {
 void TZELKMainForm::DoCircuitErrorCheck() {
   try {
     // A check ends a run the proper way.
-    if (wbq_->GetRunState() != 0) StopSimulazione();
+    if (circuitDocument_->GetRunState() != 0) StopSimulation();
     running_ = false;
     UpdateSimulationControls(0);
     ResetEditorState();

@@ -9,7 +9,7 @@
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKGeometry.h"
 #include "ZELKMain.h"
 
@@ -25,7 +25,7 @@ TCircuitCanvas::TCircuitCanvas(TZELKMainForm& form, QWidget* parent) : QWidget(p
 
 void TCircuitCanvas::paintEvent(QPaintEvent* event) {
   const QRect exposed = event->rect().intersected(rect());
-  if (exposed.isEmpty() || !form_.wbq_) return;
+  if (exposed.isEmpty() || !form_.circuitDocument_) return;
   // The picture is painted into a buffer of the exposed size (the drawing
   // engine writes straight into image pixels), then copied to the screen.
   if (buffer_.width() < exposed.width() || buffer_.height() < exposed.height()) {
@@ -78,7 +78,7 @@ void TCircuitCanvas::leaveEvent(QEvent* event) {
 // --- Page and scrolling ----------------------------------------------------------------------
 
 int32_t TZELKMainForm::Pitch() const {
-  const int32_t z = wbq_ ? wbq_->GetZoom() : 5;
+  const int32_t z = circuitDocument_ ? circuitDocument_->GetZoom() : 5;
   return std::clamp(z, kMinZoom, kMaxZoom);
 }
 
@@ -93,7 +93,7 @@ void TZELKMainForm::SetupScrollArea(int32_t pitch, bool repaint) {
   marginRect_ = {kPageMargin * pitch, kPageMargin * pitch, (paperSize_.X - kPageMargin) * pitch,
                  (paperSize_.Y - kPageMargin) * pitch};
   const QSize page(paperSize_.X * pitch + 2, paperSize_.Y * pitch + 2);
-  iCircuito_->resize(page);
+  circuitCanvas_->resize(page);
   paintBoxHolder_->resize(page.width() + 2 * kPaintBoxInset, page.height() + 2 * kPaintBoxInset);
   if (repaint) RepaintCanvas();
 }
@@ -114,7 +114,7 @@ TPixelPoint TZELKMainForm::GridToPixel(TGridPoint p) const {
   return TDrawingEngine::GridToScreen(p, Pitch(), drawingOrigin_);
 }
 
-void TZELKMainForm::RepaintCanvas() { iCircuito_->update(); }
+void TZELKMainForm::RepaintCanvas() { circuitCanvas_->update(); }
 
 void TZELKMainForm::InvalidateGridRect(const TGridRect& rect) {
   if (rect.Right == -2 && rect.Bottom == -2) {
@@ -126,12 +126,12 @@ void TZELKMainForm::InvalidateGridRect(const TGridRect& rect) {
   const int32_t margin = 6 * p + 24;
   const TPixelPoint a = GridToPixel({std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom)});
   const TPixelPoint b = GridToPixel({std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom)});
-  iCircuito_->update(QRect(QPoint(a.X - margin, a.Y - margin), QPoint(b.X + margin, b.Y + margin)));
+  circuitCanvas_->update(QRect(QPoint(a.X - margin, a.Y - margin), QPoint(b.X + margin, b.Y + margin)));
 }
 
 void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed) {
-  const int w = iCircuito_->width();
-  const int h = iCircuito_->height();
+  const int w = circuitCanvas_->width();
+  const int h = circuitCanvas_->height();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -154,7 +154,7 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
   painter.drawRect(QRect(m.Left, m.Top, m.Right - m.Left - 1, m.Bottom - m.Top - 1));
   // (4) The grid, one line per snap step inside the margin.
   const int32_t pitch = Pitch();
-  if (Opzioni.DrawingGrid && pitch >= 2) {
+  if (ProgramOptions.DrawingGrid && pitch >= 2) {
     const int32_t spacing = 2 * pitch;
     const QColor grid(0xE6, 0xE6, 0xE6);
     const int top = std::max(m.Top + 1, exposed.top());
@@ -175,7 +175,7 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
 
 void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed, bool background) {
   if (background) PaintPageBackground(painter, exposed);
-  RenderCircuit(painter, Opzioni.OldLibStyle, Opzioni.DrawingGrid, drawingOrigin_, Pitch(), true, 1, &exposed,
+  RenderCircuit(painter, ProgramOptions.OldLibStyle, ProgramOptions.DrawingGrid, drawingOrigin_, Pitch(), true, 1, &exposed,
                 editor_ && editor_->DragRepaint());
 }
 
@@ -201,11 +201,11 @@ void TZELKMainForm::CambiaScala(int value) {
     const QSize box = circuitScrollBox_->size();
     const int hPos = HorzScrollPosition();
     const int vPos = VertScrollPosition();
-    const QPoint centre = iCircuito_->mapFrom(circuitScrollBox_, QPoint(box.width() / 2, box.height() / 2));
+    const QPoint centre = circuitCanvas_->mapFrom(circuitScrollBox_, QPoint(box.width() / 2, box.height() / 2));
     const TPixelPoint c{centre.x(), centre.y()};
     const TGridPoint g = PixelToSnapPoint(DrawingPixel(c.X, c.Y), z);
     const bool zoomingIn = z < n;
-    wbq_->SetZoom(n);
+    circuitDocument_->SetZoom(n);
     SetupScrollArea(n, false);
     const TPixelPoint c2 = GridToPixel(g);
     int32_t dx = c2.X - c.X;
@@ -215,8 +215,8 @@ void TZELKMainForm::CambiaScala(int value) {
       // The view after the shift, less the page margin on every side.
       const TPixelPoint o = drawingOrigin_;
       QWidget* client = circuitScrollBox_->viewport();
-      const QPoint first = iCircuito_->mapFrom(client, QPoint(0, 0));
-      const QPoint last = iCircuito_->mapFrom(client, QPoint(client->width(), client->height()));
+      const QPoint first = circuitCanvas_->mapFrom(client, QPoint(0, 0));
+      const QPoint last = circuitCanvas_->mapFrom(client, QPoint(client->width(), client->height()));
       const TGridPoint v1 = PixelToSnapPoint({first.x() + dx, first.y() + dy}, n);
       const TGridPoint v2 = PixelToSnapPoint({last.x() + dx + 2 * o.X, last.y() + dy + 2 * o.Y}, n);
       dx += n * ZoomInCorrection(d.Left, d.Right, v1.X, v2.X);
@@ -242,7 +242,7 @@ void TZELKMainForm::SetViewAll() {
     }
     const QSize box = circuitScrollBox_->size();
     const int32_t level = ViewAllLevel(d.Right - d.Left, d.Bottom - d.Top, box.width() - 32, box.height() - 32);
-    wbq_->SetZoom(level);
+    circuitDocument_->SetZoom(level);
     SetupScrollArea(level, false);
     SetHorzScrollPosition(d.Left * level - drawingOrigin_.X - 5);
     SetVertScrollPosition(d.Top * level - drawingOrigin_.Y - 5);

@@ -11,7 +11,7 @@
 #include "DrawingEngine.h"
 #include "Simulator.h"
 #include "VEX8Board.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKBoardGuide.h"
 #include "ZELKBoardWindow.h"
 #include "ZELKContextMenu.h"
@@ -86,18 +86,18 @@ void TZELKMainForm::BuildBoardActions() {
 }
 
 void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
-  if (GetSimulationKind() != 0 || wbq_->GetRunState() != 1 || id <= 0 || !IsBoard(Database().FindObjectByID(id)))
+  if (GetSimulationKind() != 0 || circuitDocument_->GetRunState() != 1 || id <= 0 || !IsBoard(Database().FindObjectByID(id)))
     return;
   uint8_t stop = 0;
-  const int32_t factor = ClockSpeedFactor(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier);
-  switch (Simulator().ToggleMicroClock(Opzioni.ClockAnimated, factor, id, stop)) {
+  const int32_t factor = ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
+  switch (Simulator().ToggleMicroClock(ProgramOptions.ClockAnimated, factor, id, stop)) {
     case kToggleSettled:
       if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
       ShowStatusMessage("");
       break;
     case kToggleStopped:
       ReportSimulationStop(stop);
-      StopSimulazione();
+      StopSimulation();
       break;
     default: ShowStatusMessage("VEX8 board clock currently animated, instruction execution is automatic!"); break;
   }
@@ -175,7 +175,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
   }
   std::string path = board->Firmware ? board->Firmware->FileName : std::string();
   NotifyDialogPending();
-  if (!RunFileDialog(path, Opzioni.LastPathUsed, "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)",
+  if (!RunFileDialog(path, ProgramOptions.LastPathUsed, "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)",
                      false)) {
     editor_->DrawFeedback();
     return;

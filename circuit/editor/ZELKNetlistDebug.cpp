@@ -25,7 +25,7 @@
 #include "ComponentCatalogue.h"
 #include "SegmentSets.h"
 #include "TransitionStore.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ScreenPlace.h"
@@ -230,14 +230,14 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                          : QRect(0, 0, 1024, 768);
   QRect place(screen.x() + 5, screen.y() + screen.height() / 2, screen.width() / 2, screen.height() / 2 - 5);
-  if (Opzioni.DebugForm_Width > 0 && Opzioni.DebugForm_Height > 0)
-    place = QRect(Opzioni.DebugForm_Left, Opzioni.DebugForm_Top, Opzioni.DebugForm_Width, Opzioni.DebugForm_Height);
+  if (ProgramOptions.DebugForm_Width > 0 && ProgramOptions.DebugForm_Height > 0)
+    place = QRect(ProgramOptions.DebugForm_Left, ProgramOptions.DebugForm_Top, ProgramOptions.DebugForm_Width, ProgramOptions.DebugForm_Height);
   suite::PlaceOnScreen(this, place);
-  if (Opzioni.DebugForm_TabIndex >= 0 && Opzioni.DebugForm_TabIndex < 4) Tabs->setCurrentIndex(Opzioni.DebugForm_TabIndex);
-  databaseOrder_ = Opzioni.DebugForm_DBOrder ? 1 : 0;
+  if (ProgramOptions.DebugForm_TabIndex >= 0 && ProgramOptions.DebugForm_TabIndex < 4) Tabs->setCurrentIndex(ProgramOptions.DebugForm_TabIndex);
+  databaseOrder_ = ProgramOptions.DebugForm_DBOrder ? 1 : 0;
   OrderNone->setChecked(databaseOrder_ == 1);
   OrderByType->setChecked(databaseOrder_ == 0);
-  eventOrder_ = Opzioni.DebugForm_EVOrder ? 1 : 0;
+  eventOrder_ = ProgramOptions.DebugForm_EVOrder ? 1 : 0;
   OrderByTime->setChecked(eventOrder_ == 1);
   OrderByComp->setChecked(eventOrder_ == 0);
   FillLowerGrid();
@@ -261,14 +261,14 @@ TFrmDebug* TFrmDebug::Open(TZELKMainForm& form) {
 
 void TFrmDebug::closeEvent(QCloseEvent* event) {
   const QRect g = geometry();
-  Opzioni.DebugForm_Left = g.x();
-  Opzioni.DebugForm_Top = g.y();
-  Opzioni.DebugForm_Width = g.width();
-  Opzioni.DebugForm_Height = g.height();
-  Opzioni.DebugForm_VSplit = DatabaseGrid->height();
-  Opzioni.DebugForm_TabIndex = Tabs->currentIndex();
-  Opzioni.DebugForm_DBOrder = databaseOrder_ == 1;
-  Opzioni.DebugForm_EVOrder = eventOrder_ == 1;
+  ProgramOptions.DebugForm_Left = g.x();
+  ProgramOptions.DebugForm_Top = g.y();
+  ProgramOptions.DebugForm_Width = g.width();
+  ProgramOptions.DebugForm_Height = g.height();
+  ProgramOptions.DebugForm_VSplit = DatabaseGrid->height();
+  ProgramOptions.DebugForm_TabIndex = Tabs->currentIndex();
+  ProgramOptions.DebugForm_DBOrder = databaseOrder_ == 1;
+  ProgramOptions.DebugForm_EVOrder = eventOrder_ == 1;
   // Closed windows are found no more.
   setObjectName(QString());
   QWidget::closeEvent(event);
@@ -281,8 +281,8 @@ void TFrmDebug::showEvent(QShowEvent* event) {
   splitApplied_ = true;
   const QList<int> sizes = Splitter->sizes();
   const int total = sizes.value(0) + sizes.value(1);
-  if (Opzioni.DebugForm_VSplit > 0 && total > 1)
-    Splitter->setSizes({std::min(Opzioni.DebugForm_VSplit, total - 1), std::max(total - Opzioni.DebugForm_VSplit, 1)});
+  if (ProgramOptions.DebugForm_VSplit > 0 && total > 1)
+    Splitter->setSizes({std::min(ProgramOptions.DebugForm_VSplit, total - 1), std::max(total - ProgramOptions.DebugForm_VSplit, 1)});
 }
 
 bool TFrmDebug::event(QEvent* event) {
@@ -459,7 +459,7 @@ void TFrmDebug::FillEvents() {
   setWindowTitle(QStringLiteral("Signal Event List (only for debug purpose)"));
   // Only the timing diagram records events.
   if (form_.GetSimulationKind() != 1) return;
-  TTransitions& store = form_.Wbq().Transitions();
+  TTransitions& store = form_.CircuitDocument().Transitions();
   store.ClearAllSignals();
   std::vector<TDebugRow> rows;
   TDebugRow row;

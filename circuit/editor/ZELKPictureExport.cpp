@@ -163,9 +163,9 @@ TImagePreviewDlg::TImagePreviewDlg(QWidget* parent) : QDialog(parent) {
   column->addLayout(row);
   connect(SizeButton, &QPushButton::clicked, this, [this] { Toggle(); });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  if (Opzioni.ImageDlg_Width >= 200 && Opzioni.ImageDlg_Height >= 200) {
-    resize(Opzioni.ImageDlg_Width, Opzioni.ImageDlg_Height);
-    move(Opzioni.ImageDlg_Left, Opzioni.ImageDlg_Top);
+  if (ProgramOptions.ImageDlg_Width >= 200 && ProgramOptions.ImageDlg_Height >= 200) {
+    resize(ProgramOptions.ImageDlg_Width, ProgramOptions.ImageDlg_Height);
+    move(ProgramOptions.ImageDlg_Left, ProgramOptions.ImageDlg_Top);
     KeepOnScreen(this);
   } else {
     resize(640, 480);
@@ -179,7 +179,7 @@ TImagePreviewDlg::TImagePreviewDlg(QWidget* parent) : QDialog(parent) {
 
 void TImagePreviewDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (Opzioni.ImageDlg_Maximized && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+  if (ProgramOptions.ImageDlg_Maximized && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
   // The scroll ranges exist once the layout has run.
   QTimer::singleShot(0, this, [this] { ShowPicture(); });
 }
@@ -190,11 +190,11 @@ void TImagePreviewDlg::hideEvent(QHideEvent* event) {
   const QRect normal = normalGeometry();
   const QPoint corner = maximized ? normal.topLeft() - (geometry().topLeft() - pos()) : pos();
   const QSize size = maximized ? normal.size() : this->size();
-  Opzioni.ImageDlg_Maximized = maximized;
-  Opzioni.ImageDlg_Left = corner.x();
-  Opzioni.ImageDlg_Top = corner.y();
-  Opzioni.ImageDlg_Width = size.width();
-  Opzioni.ImageDlg_Height = size.height();
+  ProgramOptions.ImageDlg_Maximized = maximized;
+  ProgramOptions.ImageDlg_Left = corner.x();
+  ProgramOptions.ImageDlg_Top = corner.y();
+  ProgramOptions.ImageDlg_Width = size.width();
+  ProgramOptions.ImageDlg_Height = size.height();
   QDialog::hideEvent(event);
 }
 
@@ -362,24 +362,24 @@ bool TSaveImageDlg::PrintQuality() const { return Pages->currentIndex() == 1; }
 void TSaveImageDlg::LoadSettings() {
   ready_ = false;
   auto index = [](int32_t v, int count) { return v >= 0 && v < count ? static_cast<int>(v) : 0; };
-  Pages->setCurrentIndex(Opzioni.ImageDlg_Quality ? 1 : 0);
-  WebZoomList->setCurrentIndex(index(Opzioni.ImageDlg_ZoomWeb, kWebZoomCount));
-  PrintZoomList->setCurrentIndex(index(Opzioni.ImageDlg_Zoom, static_cast<int>(kImageZoomTable.size())));
-  ResolutionList->setCurrentIndex(index(Opzioni.ImageDlg_Resolution, static_cast<int>(kImageResolutionTable.size())));
+  Pages->setCurrentIndex(ProgramOptions.ImageDlg_Quality ? 1 : 0);
+  WebZoomList->setCurrentIndex(index(ProgramOptions.ImageDlg_ZoomWeb, kWebZoomCount));
+  PrintZoomList->setCurrentIndex(index(ProgramOptions.ImageDlg_Zoom, static_cast<int>(kImageZoomTable.size())));
+  ResolutionList->setCurrentIndex(index(ProgramOptions.ImageDlg_Resolution, static_cast<int>(kImageResolutionTable.size())));
   // The settings hold the boxes crosswise: MonoWeb the print page's.
-  PrintMono->setChecked(Opzioni.ImageDlg_MonoWeb);
-  WebMono->setChecked(Opzioni.ImageDlg_Mono);
+  PrintMono->setChecked(ProgramOptions.ImageDlg_MonoWeb);
+  WebMono->setChecked(ProgramOptions.ImageDlg_Mono);
   ready_ = true;
   UpdateSizes();
 }
 
 void TSaveImageDlg::SaveSettings() {
-  Opzioni.ImageDlg_Quality = PrintQuality();
-  Opzioni.ImageDlg_ZoomWeb = WebZoomList->currentIndex();
-  Opzioni.ImageDlg_Zoom = PrintZoomList->currentIndex();
-  Opzioni.ImageDlg_Resolution = ResolutionList->currentIndex();
-  Opzioni.ImageDlg_MonoWeb = PrintMono->isChecked();
-  Opzioni.ImageDlg_Mono = WebMono->isChecked();
+  ProgramOptions.ImageDlg_Quality = PrintQuality();
+  ProgramOptions.ImageDlg_ZoomWeb = WebZoomList->currentIndex();
+  ProgramOptions.ImageDlg_Zoom = PrintZoomList->currentIndex();
+  ProgramOptions.ImageDlg_Resolution = ResolutionList->currentIndex();
+  ProgramOptions.ImageDlg_MonoWeb = PrintMono->isChecked();
+  ProgramOptions.ImageDlg_Mono = WebMono->isChecked();
 }
 
 void TSaveImageDlg::UpdateSizes() {
@@ -455,7 +455,7 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
     return false;
   }
   // Only now that a file exists do the settings change.
-  Opzioni.LastImagePathUsed = std::filesystem::path(name).parent_path().string();
+  ProgramOptions.LastImagePathUsed = std::filesystem::path(name).parent_path().string();
   SaveSettings();
   return true;
 }
@@ -463,7 +463,7 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
 void TSaveImageDlg::SaveFile() {
   // With no folder remembered (or one since removed) the dialog starts in
   // the user's documents, never in the working folder or the root.
-  std::string folder = Opzioni.LastImagePathUsed;
+  std::string folder = ProgramOptions.LastImagePathUsed;
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = DefaultImageFolder();
   std::string name = (std::filesystem::path(folder) / (PictureTitle + ".png")).string();

@@ -7,7 +7,7 @@
 
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ZELKRegistry.h"
@@ -108,8 +108,8 @@ std::string TZELKEditor::FallbackText(uint8_t operation) {
 }
 
 void TZELKEditor::ReportEditorError(const std::string& text) {
-  if (Opzioni.UseAcousticMessage) form_.Host().Beep();
-  if (Opzioni.ErrorDialog) {
+  if (ProgramOptions.UseAcousticMessage) form_.Host().Beep();
+  if (ProgramOptions.ErrorDialog) {
     form_.Host().MessageBox(text, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONERROR);
   } else {
     form_.ShowStatusMessage(text);

@@ -10,11 +10,11 @@
 
 namespace zelk::ui {
 
-TOpzioniDelProgramma Opzioni;
+TProgramOptions ProgramOptions;
 
 namespace {
 
-using R = TOpzioniDelProgramma;
+using R = TProgramOptions;
 
 constexpr TSettingValue VS(const char* name, std::string R::*field) {
   return {name, TSettingValue::kString, field, nullptr, nullptr};
@@ -192,7 +192,7 @@ QString SettingsGroup(const std::string& userKey, const char* subKey) {
   return platform::SettingsGroup(userKey, "m-Zlk", subKey);
 }
 
-void LeggiImpostazioni(const std::string& userKey, TOpzioniDelProgramma& s) {
+void ReadProgramSettings(const std::string& userKey, TProgramOptions& s) {
   try {
     std::unique_ptr<QSettings> store = OpenSettingsStore();
     const QString group = SettingsGroup(userKey, "Setting");
@@ -214,7 +214,7 @@ void LeggiImpostazioni(const std::string& userKey, TOpzioniDelProgramma& s) {
   }
 }
 
-void SalvaImpostazioni(const std::string& userKey, const TOpzioniDelProgramma& s) {
+void SaveProgramSettings(const std::string& userKey, const TProgramOptions& s) {
   try {
     std::unique_ptr<QSettings> store = OpenSettingsStore();
     store->beginGroup(SettingsGroup(userKey, "Setting"));
@@ -234,7 +234,7 @@ void SalvaImpostazioni(const std::string& userKey, const TOpzioniDelProgramma& s
   }
 }
 
-void LeggiFileRecenti(const std::string& userKey, TFileRecenti& recent) {
+void ReadRecentFileList(const std::string& userKey, TRecentFileList& recent) {
   try {
     std::unique_ptr<QSettings> store = OpenSettingsStore();
     const QString group = SettingsGroup(userKey, "RecentsFiles");
@@ -248,7 +248,7 @@ void LeggiFileRecenti(const std::string& userKey, TFileRecenti& recent) {
   }
 }
 
-void SalvaFileRecenti(const std::string& userKey, const TFileRecenti& recent) {
+void SaveRecentFileList(const std::string& userKey, const TRecentFileList& recent) {
   try {
     std::unique_ptr<QSettings> store = OpenSettingsStore();
     store->beginGroup(SettingsGroup(userKey, "RecentsFiles"));

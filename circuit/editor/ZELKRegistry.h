@@ -25,7 +25,7 @@
 
 namespace zelk::ui {
 
-struct TOpzioniDelProgramma {
+struct TProgramOptions {
   bool ShowSplash = true;  // not saved
   int32_t UsageLevel = 0;
   int32_t DefaultZoomLevel = 5;
@@ -186,20 +186,20 @@ struct TOpzioniDelProgramma {
 };
 
 // The program's one settings record.
-extern TOpzioniDelProgramma Opzioni;
+extern TProgramOptions ProgramOptions;
 
 // Slots 1..8 of the recent-files list (slot 0 is never used); an entry
 // beginning with "+" was downloaded or opened by a suite command.
-using platform::TFileRecenti;
+using platform::TRecentFileList;
 
 // One saved value of the record: its name in the store and the field.
 struct TSettingValue {
   enum TKind : uint8_t { kString, kBoolean, kInteger };
   const char* Name;
   TKind Kind;
-  std::string TOpzioniDelProgramma::*Text = nullptr;
-  bool TOpzioniDelProgramma::*Flag = nullptr;
-  int32_t TOpzioniDelProgramma::*Number = nullptr;
+  std::string TProgramOptions::*Text = nullptr;
+  bool TProgramOptions::*Flag = nullptr;
+  int32_t TProgramOptions::*Number = nullptr;
 };
 
 // The saved values in the order in which they are read and written.
@@ -217,9 +217,9 @@ QString SettingsGroup(const std::string& userKey, const char* subKey);
 
 // Failures that escape the per-value guards are raised with the operation's
 // trace text in front (TracedError).
-void LeggiImpostazioni(const std::string& userKey, TOpzioniDelProgramma& settings);
-void SalvaImpostazioni(const std::string& userKey, const TOpzioniDelProgramma& settings);
-void LeggiFileRecenti(const std::string& userKey, TFileRecenti& recent);
-void SalvaFileRecenti(const std::string& userKey, const TFileRecenti& recent);
+void ReadProgramSettings(const std::string& userKey, TProgramOptions& settings);
+void SaveProgramSettings(const std::string& userKey, const TProgramOptions& settings);
+void ReadRecentFileList(const std::string& userKey, TRecentFileList& recent);
+void SaveRecentFileList(const std::string& userKey, const TRecentFileList& recent);
 
 }  // namespace zelk::ui

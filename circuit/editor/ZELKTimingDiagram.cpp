@@ -39,7 +39,7 @@
 #include "ObservedSignal.h"
 #include "Simulator.h"
 #include "TransitionStore.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKInterpreteMSF.h"
 #include "ZELKInputVectorDlg.h"
 #include "ZELKMain.h"
@@ -351,7 +351,7 @@ void TTimingDiagramForm::SetToolBarPictures() {
 // --- Creation ----------------------------------------------------------------------------------
 
 TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
-    : QMainWindow(&main, Qt::Tool), main_(main), wbq_(main.Wbq()) {
+    : QMainWindow(&main, Qt::Tool), main_(main), circuitDocument_(main.CircuitDocument()) {
   setObjectName(QStringLiteral("TimingDiagramForm"));
   setWindowTitle(QString::fromLatin1(kTimingCaption));
   setMinimumSize(600, 146);
@@ -377,7 +377,7 @@ TTimingDiagramForm::~TTimingDiagramForm() {
   if (TimingDiagramForm == this) TimingDiagramForm = nullptr;
 }
 
-TTimingDiagram& TTimingDiagramForm::Diagram() const { return wbq_.Diagram(); }
+TTimingDiagram& TTimingDiagramForm::Diagram() const { return circuitDocument_.Diagram(); }
 
 TSimulator& TTimingDiagramForm::Simulator() const { return main_.Simulator(); }
 
@@ -1005,7 +1005,7 @@ void TTimingDiagramForm::BuildLayout() {
 // --- Showing and initialising -------------------------------------------------------------------------
 
 void TTimingDiagramForm::ApplySettingsAtShow() {
-  TOpzioniDelProgramma& o = Opzioni;
+  TProgramOptions& o = ProgramOptions;
   // Saved bounds, or the designed size beside the schematic at the main
   // window's right edge; either way fitted, frame and all, to the screen.
   QRect bounds(QPoint(std::max(0, main_.frameGeometry().right() + 1), std::max(0, main_.y())), size());
@@ -1051,7 +1051,7 @@ void TTimingDiagramForm::FormShow() {
 void TTimingDiagramForm::Init_TimingDiagram(int kind) {
   try {
     creationFailed_ = false;
-    wbq_.SetRunState(0);
+    circuitDocument_.SetRunState(0);
     EndTimeMeterPlacement();
     main_.SetCompileNeeded(true);
     BindSimulatorEvents();
@@ -1139,7 +1139,7 @@ void TTimingDiagramForm::BindMicroStep() {
   // The step button of a board's window: its track becomes the step
   // reference for one instruction, and a run starts (never inside one).
   Simulator().OnMicroInstruction = [this](TSimulator&, int64_t componentID) {
-    if (wbq_.GetRunState() == 1) return;
+    if (circuitDocument_.GetRunState() == 1) return;
     EndTimeMeterPlacement();
     Diagram().SelectFetchStep(componentID);
     trackPanel_->LayoutControls();
@@ -1207,7 +1207,7 @@ void TTimingDiagramForm::ShowStatusMessage(const std::string& text) {
   const QString t = Q(text);
   if (statusPanels_[0]->text() == t) return;
   statusPanels_[0]->setText(t);
-  messageTimer_->start(std::max(500, Opzioni.MessageWaitTime));
+  messageTimer_->start(std::max(500, ProgramOptions.MessageWaitTime));
 }
 
 std::string TTimingDiagramForm::StatusText(int panel) const {
@@ -1215,7 +1215,7 @@ std::string TTimingDiagramForm::StatusText(int panel) const {
 }
 
 void TTimingDiagramForm::UpdateActions() {
-  const bool running = wbq_.GetRunState() == 1;
+  const bool running = circuitDocument_.GetRunState() == 1;
   const bool E = modes_ & Bit(pmEndMoving), H = modes_ & Bit(pmHomeMoving), V = modes_ & Bit(pmValuePlacing);
   const bool M = modes_ & (Bit(pmMeterI) | Bit(pmMeterII)), G = modes_ & (Bit(pmMagLeft) | Bit(pmMagRight));
   TTimingDiagram& d = Diagram();
@@ -1289,7 +1289,7 @@ bool TTimingDiagramForm::IsDiagramBlank() const {
 void TTimingDiagramForm::Start_Simulation() {
   // The run holds the busy bracket from start to end; a run or a command
   // already under way makes this start do nothing.
-  if (wbq_.GetRunState() == 1) return;
+  if (circuitDocument_.GetRunState() == 1) return;
   if (main_.BeginBusy()) return;
   struct Bracket {
     TZELKMainForm& Main;
@@ -1298,7 +1298,7 @@ void TTimingDiagramForm::Start_Simulation() {
   if (!Diagram().HasTracks()) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   try {
-    wbq_.SetRunState(1);
+    circuitDocument_.SetRunState(1);
     ShowStatusMessage("Simulating... ");
     statusPanels_[2]->setText(Q(Diagram().ScaleText()));
     statusPanels_[1]->clear();
@@ -1313,7 +1313,7 @@ void TTimingDiagramForm::Start_Simulation() {
       code = sim.StartSimulationTiming();
     }
     if (code == kStopNone) code = sim.ContinueSimulationTiming();
-    wbq_.SetRunState(0);
+    circuitDocument_.SetRunState(0);
     if (code == kStopNone && sim.StopState == 1) code = 1;
     RepaintDiagram();
     main_.RepaintCanvas();
@@ -1321,7 +1321,7 @@ void TTimingDiagramForm::Start_Simulation() {
     LayoutWarningGrid(true);
     statusPanels_[0]->clear();
   } catch (const std::exception& e) {
-    wbq_.SetRunState(0);
+    circuitDocument_.SetRunState(0);
     main_.Host().ShowException(platform::WithTrace("TTimingDiagramForm.Start_Simulation", e.what()));
   }
   QApplication::restoreOverrideCursor();
@@ -1329,7 +1329,7 @@ void TTimingDiagramForm::Start_Simulation() {
 }
 
 bool TTimingDiagramForm::AskStopSimulation() {
-  if (wbq_.GetRunState() != 1) return true;
+  if (circuitDocument_.GetRunState() != 1) return true;
   raise();
   main_.NotifyDialogPending();
   if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(1);
@@ -1402,7 +1402,7 @@ void TTimingDiagramForm::TimingMessagesClick(int row) {
 // --- Pointer modes ------------------------------------------------------------------------------------
 
 bool TTimingDiagramForm::CanEditInputs() const {
-  return wbq_.GetRunState() != 1 &&
+  return circuitDocument_.GetRunState() != 1 &&
          !(modes_ & (Bit(pmEndMoving) | Bit(pmHomeMoving) | Bit(pmValuePlacing) | Bit(pmMeterI) | Bit(pmMeterII)));
 }
 
@@ -1527,7 +1527,7 @@ void TTimingDiagramForm::SetPointerShape(Qt::CursorShape shape) {
 
 bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   // While a run holds the circuit the pointer does nothing here.
-  if (wbq_.GetRunState() != 0) return true;
+  if (circuitDocument_.GetRunState() != 0) return true;
   if (!Diagram().HasTracks() || event->button() != Qt::LeftButton) return false;
   TTimingDiagram& d = Diagram();
   TSimulator& sim = Simulator();
@@ -1646,7 +1646,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
 }
 
 bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
-  if (wbq_.GetRunState() != 0) return false;
+  if (circuitDocument_.GetRunState() != 0) return false;
   TTimingDiagram& d = Diagram();
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   const int64_t t = d.DiagramXToTime(x);
@@ -1748,7 +1748,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
     labelSequence_->resize(trackPanel_->width(), kRulerHeight);
   if (watched == trackPanel_ && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::RightButton && wbq_.GetRunState() != 1) {
+    if (mouse->button() == Qt::RightButton && circuitDocument_.GetRunState() != 1) {
       SetCurrentTrackAt(static_cast<int>(mouse->position().y()) - kRulerHeight);
       if (CurrentTrack() >= 0) Popup(trackMenu_, mouse->globalPosition().toPoint());
       return true;
@@ -1761,7 +1761,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         canvas_->SetPointerOverlay({});
         const bool taken = CanvasPress(mouse);
-        if (wbq_.GetRunState() == 0) {
+        if (circuitDocument_.GetRunState() == 0) {
           const QPoint p = mouse->position().toPoint();
           UpdatePointerOverlay(p.x(), p.y(), Diagram().DiagramXToTime(p.x()));
         }
@@ -1773,7 +1773,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseMove:
         return CanvasMove(static_cast<QMouseEvent*>(event));
       case QEvent::MouseButtonRelease: {
-        if (wbq_.GetRunState() != 0) return true;
+        if (circuitDocument_.GetRunState() != 0) return true;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
           CancelPointerMode();
@@ -1997,7 +1997,7 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
 }
 
 void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
-  if (wbq_.GetRunState() == 1) return;
+  if (circuitDocument_.GetRunState() == 1) return;
   if (mode == 0) {
     if (!AskClearResults(kResultsCleared)) return;
     if (!AskSaveSequences(
@@ -2186,7 +2186,7 @@ void TTimingDiagramForm::PrepareStepMenu() {
   const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
                                                    {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
                                                    {"OneStepUntilFetch", skFetch}};
-  const bool running = wbq_.GetRunState() == 1;
+  const bool running = circuitDocument_.GetRunState() == 1;
   for (const auto& [name, kind] : steps) {
     bool visible = false, enabled = false;
     Diagram().StepActionState(track, kind, visible, enabled);
@@ -2339,7 +2339,7 @@ void TTimingDiagramForm::ShowMicroWindow(int index) {
 }
 
 void TTimingDiagramForm::OnTrackStepClick(int track) {
-  if (wbq_.GetRunState() == 1) return;
+  if (circuitDocument_.GetRunState() == 1) return;
   TTimingDiagram& d = Diagram();
   SetCurrentTrack(track);
   int reference = -1;
@@ -2454,7 +2454,7 @@ void TTimingDiagramForm::TracksChanged() {
 void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      if (wbq_.GetRunState() != 0) {
+      if (circuitDocument_.GetRunState() != 0) {
         if (Action("SimStopAction")->isEnabled()) Action("SimStopAction")->trigger();
       } else {
         CancelPointerMode();
@@ -2469,7 +2469,7 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
       if (TrackKey(event)) return;
       break;
     case Qt::Key_Space:
-      if (wbq_.GetRunState() != 1 && Diagram().StepModeKind != 0) {
+      if (circuitDocument_.GetRunState() != 1 && Diagram().StepModeKind != 0) {
         int track = -1;
         if (Diagram().GetStepTrack(track) && Diagram().StepButtonClick(track)) {
           EndTimeMeterPlacement();
@@ -2503,7 +2503,7 @@ void TTimingDiagramForm::wheelEvent(QWheelEvent* event) {
 
 bool TTimingDiagramForm::FormCloseQuery() {
   CancelPointerMode();
-  if (wbq_.GetRunState() == 1) {
+  if (circuitDocument_.GetRunState() == 1) {
     AskStopSimulation();
     return false;
   }
@@ -2524,7 +2524,7 @@ bool TTimingDiagramForm::FormCloseQuery() {
 }
 
 void TTimingDiagramForm::SaveSettings() {
-  TOpzioniDelProgramma& o = Opzioni;
+  TProgramOptions& o = ProgramOptions;
   o.TimingForm_Left = x();
   o.TimingForm_Top = y();
   o.TimingForm_Width = width();
@@ -2545,7 +2545,7 @@ void TTimingDiagramForm::SaveSettings() {
 // --- Tool bars ----------------------------------------------------------------------------------------
 
 void TTimingDiagramForm::InitializeToolBars() {
-  TOpzioniDelProgramma& o = Opzioni;
+  TProgramOptions& o = ProgramOptions;
   CopyToolBarRects(true);
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateOptionActions(); };
   // The simulation bar is never lost: it comes back shown with every window.
@@ -2580,13 +2580,13 @@ void TTimingDiagramForm::InitializeToolBars() {
 void TTimingDiagramForm::UpdateOptionActions() {
   Action("OptionStatusBar")->setChecked(statusBar_->isVisibleTo(this));
   QAction* docking = Action("OptionEnableDocking");
-  docking->setChecked(Opzioni.TimingDockingEnabled);
+  docking->setChecked(ProgramOptions.TimingDockingEnabled);
   docking->setEnabled(toolBarTiming_->isVisibleTo(this));
   Action("OptionDockToolBar")->setVisible(toolBarTiming_->isFloating() || !toolBarTiming_->isVisibleTo(this));
 }
 
 void TTimingDiagramForm::CopyToolBarRects(bool fromSettings) {
-  TOpzioniDelProgramma& o = Opzioni;
+  TProgramOptions& o = ProgramOptions;
   suite::CopyBarRect(fromSettings, timingBarRect_, o.ToolBarTiming_Left, o.ToolBarTiming_Top, o.ToolBarTiming_Right,
                      o.ToolBarTiming_Bottom);
   suite::CopyBarRect(fromSettings, viewBarRect_, o.ToolBarView_Left, o.ToolBarView_Top, o.ToolBarView_Right,
@@ -2613,7 +2613,7 @@ void TTimingDiagramForm::FormClose() {
   sequencesModified_ = false;
   trackOrderModified_ = false;
   if (TimingDiagramForm == this) TimingDiagramForm = nullptr;
-  main_.StopSimulazione();
+  main_.StopSimulation();
   main_.SetSimulationKind(0);
   main_.SetCompileNeeded(true);
   main_.RepaintCanvas();

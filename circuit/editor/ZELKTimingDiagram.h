@@ -41,7 +41,7 @@ class TFormRef;
 namespace zelk {
 class TDiagramCanvas;
 class TTrackPanel;
-class TOWbq;
+class TCircuitDocument;
 class TSimulator;
 }  // namespace zelk
 
@@ -251,7 +251,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   bool TrackKey(QKeyEvent* event);
 
   TZELKMainForm& main_;
-  TOWbq& wbq_;
+  TCircuitDocument& circuitDocument_;
   std::map<std::string, QAction*> actions_;
   QToolBar* toolBarTiming_ = nullptr;
   QToolBar* toolBarView_ = nullptr;

@@ -138,12 +138,12 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   // 2. Settings and recent files.
   if (start_.UseSettingsStore) {
     try {
-      LeggiImpostazioni(userKey, options_);
+      ReadProgramSettings(userKey, options_);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }
     try {
-      LeggiFileRecenti(userKey, recent_);
+      ReadRecentFileList(userKey, recent_);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }
@@ -735,12 +735,12 @@ void TVORPMainForm::closeEvent(QCloseEvent* event) {
   if (start_.UseSettingsStore) {
     const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
     try {
-      SalvaFileRecenti(userKey, recent_);
+      SaveRecentFileList(userKey, recent_);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }
     try {
-      SalvaImpostazioni(userKey, options_);
+      SaveProgramSettings(userKey, options_);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }

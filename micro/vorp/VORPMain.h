@@ -101,7 +101,7 @@ class TVORPMainForm : public QMainWindow {
   const std::vector<std::string>& GutterLines() const { return gutterLines_; }
   const std::string& FileName() const { return fileName_; }
   bool Downloaded() const { return downloaded_; }
-  const platform::TFileRecenti& RecentFiles() const { return recent_; }
+  const platform::TRecentFileList& RecentFiles() const { return recent_; }
   TVEX8Options& Options() { return options_; }
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }
   TVEX8GuideForm* Guide() const;
@@ -203,7 +203,7 @@ class TVORPMainForm : public QMainWindow {
   std::vector<std::string> gutterLines_;
   std::string fileName_;
   bool downloaded_ = false;
-  platform::TFileRecenti recent_{};
+  platform::TRecentFileList recent_{};
   TVEX8Ports boardPorts_{};
   bool switchesChanged_ = false;
   bool nonFunctionKey_ = false;

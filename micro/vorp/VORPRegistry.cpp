@@ -65,7 +65,7 @@ std::vector<std::string> SettingNames() {
   return names;
 }
 
-void LeggiImpostazioni(const std::string& userKey, TVEX8Options& o) {
+void ReadProgramSettings(const std::string& userKey, TVEX8Options& o) {
   try {
     std::unique_ptr<QSettings> store = platform::OpenSettingsStore();
     const QString group = Group(userKey, "Setting");
@@ -84,7 +84,7 @@ void LeggiImpostazioni(const std::string& userKey, TVEX8Options& o) {
   }
 }
 
-void SalvaImpostazioni(const std::string& userKey, const TVEX8Options& o) {
+void SaveProgramSettings(const std::string& userKey, const TVEX8Options& o) {
   try {
     std::unique_ptr<QSettings> store = platform::OpenSettingsStore();
     store->beginGroup(Group(userKey, "Setting"));
@@ -102,7 +102,7 @@ void SalvaImpostazioni(const std::string& userKey, const TVEX8Options& o) {
   }
 }
 
-void LeggiFileRecenti(const std::string& userKey, platform::TFileRecenti& entries) {
+void ReadRecentFileList(const std::string& userKey, platform::TRecentFileList& entries) {
   try {
     std::unique_ptr<QSettings> store = platform::OpenSettingsStore();
     const QString group = Group(userKey, "RecentsFiles");
@@ -116,7 +116,7 @@ void LeggiFileRecenti(const std::string& userKey, platform::TFileRecenti& entrie
   }
 }
 
-void SalvaFileRecenti(const std::string& userKey, const platform::TFileRecenti& entries) {
+void SaveRecentFileList(const std::string& userKey, const platform::TRecentFileList& entries) {
   try {
     std::unique_ptr<QSettings> store = platform::OpenSettingsStore();
     store->beginGroup(Group(userKey, "RecentsFiles"));

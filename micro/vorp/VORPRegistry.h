@@ -39,9 +39,9 @@ std::vector<std::string> SettingNames();
 // Each value is read in its own guard (a missing or mistyped one keeps the
 // field); a missing group reads nothing.  Failures outside the guards throw
 // with the routine's prefix.
-void LeggiImpostazioni(const std::string& userKey, TVEX8Options& options);
-void SalvaImpostazioni(const std::string& userKey, const TVEX8Options& options);
-void LeggiFileRecenti(const std::string& userKey, platform::TFileRecenti& entries);
-void SalvaFileRecenti(const std::string& userKey, const platform::TFileRecenti& entries);
+void ReadProgramSettings(const std::string& userKey, TVEX8Options& options);
+void SaveProgramSettings(const std::string& userKey, const TVEX8Options& options);
+void ReadRecentFileList(const std::string& userKey, platform::TRecentFileList& entries);
+void SaveRecentFileList(const std::string& userKey, const platform::TRecentFileList& entries);
 
 }  // namespace vex8::vorp

@@ -49,7 +49,7 @@ TEST(RecentFiles, NamesAreComparedExactlyAndKeptWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Second.substr(0, 40));
-    TFileRecenti recent;
+    TRecentFileList recent;
     EXPECT_TRUE(AddRecentFile(recent, c.First, false));
     EXPECT_TRUE(AddRecentFile(recent, c.Second, false));
     EXPECT_EQ(recent[1], c.Second);
@@ -61,7 +61,7 @@ TEST(RecentFiles, LongPathsUpToThePlatformLimitSurviveTheRoundTrip) {
   testing_support::TempDir dir;
   const std::string long300 = LongPath(300);
   const std::string longest = LongPath(PATH_MAX);
-  TFileRecenti recent;
+  TRecentFileList recent;
   EXPECT_TRUE(AddRecentFile(recent, long300, true));
   EXPECT_TRUE(AddRecentFile(recent, longest, false));
   EXPECT_FALSE(AddRecentFile(recent, LongPath(PATH_MAX + 1), false));  // no file has such a name
@@ -87,7 +87,7 @@ TEST(RecentFiles, LongPathsUpToThePlatformLimitSurviveTheRoundTrip) {
   }
   QSettings store(file, QSettings::IniFormat);
   store.beginGroup(QStringLiteral("DefaultUser/m-Vrp/RecentsFiles"));
-  TFileRecenti back;
+  TRecentFileList back;
   back[3] = "stale";
   ReadRecentFiles(store, back);
   EXPECT_EQ(back, recent);

@@ -124,9 +124,9 @@ TZELKMainForm& CounterWindow() {
 
 void BM_AnimationBeat(benchmark::State& state) {
   TZELKMainForm& form = CounterWindow();
-  Opzioni.ClockAnimated = true;
-  Opzioni.ClockAnimationSpeed = static_cast<int32_t>(state.range(0));
-  Opzioni.ClockSpeedMultiplier = static_cast<int32_t>(state.range(1));
+  ProgramOptions.ClockAnimated = true;
+  ProgramOptions.ClockAnimationSpeed = static_cast<int32_t>(state.range(0));
+  ProgramOptions.ClockSpeedMultiplier = static_cast<int32_t>(state.range(1));
   form.Action("SimStartAnimation")->trigger();
   if (!form.Running()) {
     state.SkipWithError("the animation did not start");
@@ -140,7 +140,7 @@ void BM_AnimationBeat(benchmark::State& state) {
   form.Action("SimStopAnimation")->trigger();
   if (!running) state.SkipWithError("the animation stopped");
   state.counters["clock edges/beat"] =
-      ClockSpeedFactor(Opzioni.ClockAnimationSpeed, Opzioni.ClockSpeedMultiplier) * 20.0 / 1000.0;
+      ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier) * 20.0 / 1000.0;
 }
 
 }  // namespace

@@ -185,28 +185,28 @@ TEST_F(ClockControls, MultiplierCyclesAndTheSpeedBarSetsTheStatusText) {
   const int expected[] = {10, 100, 1, 10};
   for (int m : expected) {
     multiplier->trigger();
-    EXPECT_EQ(Opzioni.ClockSpeedMultiplier, m);
+    EXPECT_EQ(ProgramOptions.ClockSpeedMultiplier, m);
   }
-  Opzioni.ClockSpeedMultiplier = 1000;  // a stored value the cycle does not know
+  ProgramOptions.ClockSpeedMultiplier = 1000;  // a stored value the cycle does not know
   multiplier->trigger();
-  EXPECT_EQ(Opzioni.ClockSpeedMultiplier, 1);
+  EXPECT_EQ(ProgramOptions.ClockSpeedMultiplier, 1);
   Form().ClockAnimBar()->setValue(10);
   multiplier->trigger();
-  EXPECT_EQ(Opzioni.ClockAnimationSpeed, 10);
+  EXPECT_EQ(ProgramOptions.ClockAnimationSpeed, 10);
   EXPECT_EQ(Form().StatusMessage(), "Actual (highest) animation clock frequency: 14.5 Hz");
   // Keys of the speed bar: Esc and the page keys are the window's.
   const int before = Form().ClockAnimBar()->value();
-  const int zoom = Form().Wbq().GetZoom();
+  const int zoom = Form().CircuitDocument().GetZoom();
   QTest::keyClick(Form().ClockAnimBar(), Qt::Key_PageUp);
   EXPECT_EQ(Form().ClockAnimBar()->value(), before);
-  EXPECT_EQ(Form().Wbq().GetZoom(), zoom + 1);
+  EXPECT_EQ(Form().CircuitDocument().GetZoom(), zoom + 1);
 }
 
 TEST(ClockSettings, StoredValuesOutOfRangeAreClampedWhenRead) {
   struct Case {
     int Speed, Multiplier, ExpectedSpeed, ExpectedMultiplier;
   } cases[] = {{500, 7, 50, 1}, {0, 100, 1, 100}, {-3, 10, 1, 10}, {33, 1000, 33, 1}};
-  const zelk::ui::TOpzioniDelProgramma saved = zelk::ui::Opzioni;
+  const zelk::ui::TProgramOptions saved = zelk::ui::ProgramOptions;
   for (const Case& c : cases) {
     zelktest::TempSettings store;
     {
@@ -217,12 +217,12 @@ TEST(ClockSettings, StoredValuesOutOfRangeAreClampedWhenRead) {
     }
     {
       zelktest::TestWindow window(true);
-      EXPECT_EQ(zelk::ui::Opzioni.ClockAnimationSpeed, c.ExpectedSpeed) << c.Speed;
-      EXPECT_EQ(zelk::ui::Opzioni.ClockSpeedMultiplier, c.ExpectedMultiplier) << c.Multiplier;
+      EXPECT_EQ(zelk::ui::ProgramOptions.ClockAnimationSpeed, c.ExpectedSpeed) << c.Speed;
+      EXPECT_EQ(zelk::ui::ProgramOptions.ClockSpeedMultiplier, c.ExpectedMultiplier) << c.Multiplier;
       EXPECT_EQ(window.Form().ClockAnimBar()->value(), c.ExpectedSpeed);
       window.Form().close();
     }
-    zelk::ui::Opzioni = saved;
+    zelk::ui::ProgramOptions = saved;
   }
 }
 

@@ -122,7 +122,7 @@ TEST_F(DialogScreens, EveryDialog) {
   {
     TSaveImageDlg d;
     d.OnExtent = [this](TGridRect& g, int32_t z, TPixelRect& p) { Form().GetImageBounds(g, z, p); };
-    Opzioni.ImageDlg_Quality = true;
+    ProgramOptions.ImageDlg_Quality = true;
     d.LoadSettings();
     Shot(d, "zelk-save-image.png");
   }

@@ -338,7 +338,7 @@ TEST_F(EditorMouse, DoubleClickActsOnceAndTheNextPressStillCounts) {
   SendMouse(QEvent::MouseButtonRelease, {200, 300});
   EXPECT_EQ(requests, 1);
   // Switched off by the setting.
-  Opzioni.DoubleClickEnabled = false;
+  ProgramOptions.DoubleClickEnabled = false;
   SendMouse(QEvent::MouseButtonPress, in);
   SendMouse(QEvent::MouseButtonRelease, in);
   SendMouse(QEvent::MouseButtonDblClick, in);
@@ -420,7 +420,7 @@ TEST_F(EditorMouse, EveryModeHasItsCursor) {
     EXPECT_EQ(Form().Canvas()->cursor().shape(), c.Shape) << int(c.Mode);
   }
   // The painted cursors differ from one another.
-  const int ids[] = {ecGomma, ecProper, ecDsheet, ecZoomIn, ecZoomOut, ecSetArrow};
+  const int ids[] = {ecEraser, ecProper, ecDataSheet, ecZoomIn, ecZoomOut, ecSetArrow};
   for (int i : ids)
     for (int j : ids)
       if (i < j) {
@@ -434,10 +434,10 @@ TEST_F(EditorMouse, CoordinatesOfThePointerInMillimetresFromThePaperEdge) {
   EXPECT_EQ(Form().StatusPanel1(), "A4: (16, 21) mm");
   Move({-12, -12});
   EXPECT_EQ(Form().StatusPanel1(), "A4: (0, 0) mm");
-  Opzioni.ShowCoord = false;
+  ProgramOptions.ShowCoord = false;
   Move({40, 40});
   EXPECT_EQ(Form().StatusPanel1(), "A4: (0, 0) mm");
-  Opzioni.ShowCoord = true;
+  ProgramOptions.ShowCoord = true;
   Move({500, 700});
   EXPECT_EQ(Form().StatusPanel1(), "A4");
 }
@@ -521,7 +521,7 @@ TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
   ASSERT_TRUE(sw && button && gate);
   TSimulator& sim = Form().Simulator();
   sim.CompileNetwork();
-  Form().Wbq().SetRunState(1);
+  Form().CircuitDocument().SetRunState(1);
   Form().SetRunning(true);
   ASSERT_EQ(sim.StartInteractive(), 0);
   auto centre = [](const TDigitComp* o) {
@@ -542,7 +542,7 @@ TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
   EXPECT_EQ(button->LogicLevel, rest);
   Click(centre(gate));
   EXPECT_EQ(Form().StatusMessage(), "No valid input component to switch!");
-  Form().Wbq().SetRunState(0);
+  Form().CircuitDocument().SetRunState(0);
   Form().SetRunning(false);
 }
 

@@ -19,7 +19,7 @@
 
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKEditor.h"
 #include "ZELKMain.h"
 #include "ZELKRegistry.h"
@@ -87,13 +87,13 @@ class EditorFixture : public ::testing::Test {
     return path.string();
   }
   void SetUp() override {
-    saved_ = Opzioni;
-    Opzioni.UseAcousticMessage = false;
-    Opzioni.ErrorDialog = false;
-    Opzioni.ShowCoord = true;
-    Opzioni.DoubleClickEnabled = true;
-    Opzioni.HighlightShortTime = 40;
-    Opzioni.HighlightLongTime = 40;
+    saved_ = ProgramOptions;
+    ProgramOptions.UseAcousticMessage = false;
+    ProgramOptions.ErrorDialog = false;
+    ProgramOptions.ShowCoord = true;
+    ProgramOptions.DoubleClickEnabled = true;
+    ProgramOptions.HighlightShortTime = 40;
+    ProgramOptions.HighlightLongTime = 40;
     std::function<uint32_t()> clock;
     if (injectClock_) {
       auto now = now_;
@@ -112,7 +112,7 @@ class EditorFixture : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
-    Opzioni = saved_;
+    ProgramOptions = saved_;
   }
 
   // Fixtures that pace the animation set InjectClock in their constructor;
@@ -213,7 +213,7 @@ class EditorFixture : public ::testing::Test {
   }
 
  private:
-  zelk::ui::TOpzioniDelProgramma saved_;
+  zelk::ui::TProgramOptions saved_;
   bool injectClock_ = false;
   std::shared_ptr<uint32_t> now_ = std::make_shared<uint32_t>(1000);
   std::unique_ptr<zelktest::TestWindow> window_;

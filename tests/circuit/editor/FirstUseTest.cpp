@@ -78,8 +78,8 @@ TEST_F(FirstUse, SaveNeverReplacesAReadOnlyCircuitFile) {
 TEST_F(FirstUse, DebugViewerAtItsOpeningSizeShowsItsCaptionAndCellsWholeInAFixedFont) {
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
-  Opzioni.DebugForm_Width = Opzioni.DebugForm_Height = -1;
-  Opzioni.DebugForm_VSplit = -1;
+  ProgramOptions.DebugForm_Width = ProgramOptions.DebugForm_Height = -1;
+  ProgramOptions.DebugForm_VSplit = -1;
   Form().Action("CircuitNetListDebug")->trigger();
   Pump();
   TFrmDebug* viewer = TFrmDebug::Of(Form());
@@ -153,7 +153,7 @@ std::pair<int, int> StyleVotes(TZELKMainForm& form, const QImage& shown, const Q
 }
 
 TEST_F(FirstUse, GraphicsStyleSwitchSaysWhatIsDrawn) {
-  Opzioni.DrawingGrid = false;
+  ProgramOptions.DrawingGrid = false;
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
   QAction* style = Form().Action("ViewOldStyleLib");
@@ -161,7 +161,7 @@ TEST_F(FirstUse, GraphicsStyleSwitchSaysWhatIsDrawn) {
     Pump();
     return Form().Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   };
-  Opzioni.OldLibStyle = true;
+  ProgramOptions.OldLibStyle = true;
   style->trigger();
   const std::string flatStatus = Form().StatusMessage(), flatCaption = style->text().toStdString();
   const QImage first = grab();
@@ -186,7 +186,7 @@ TEST_F(FirstUse, GraphicsStyleSwitchSaysWhatIsDrawn) {
 class FirstUseWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = Opzioni;
+    saved_ = ProgramOptions;
     home_ = qgetenv("HOME");
     config_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QByteArray::fromStdString(home.path().string()));
@@ -196,7 +196,7 @@ class FirstUseWindow : public ::testing::Test {
   void TearDown() override {
     qputenv("HOME", home_);
     qputenv("XDG_CONFIG_HOME", config_);
-    Opzioni = saved_;
+    ProgramOptions = saved_;
   }
   struct TAsked {
     std::string Name, Folder;
@@ -220,14 +220,14 @@ class FirstUseWindow : public ::testing::Test {
   zelktest::TempSettings settings;
 
  private:
-  zelk::ui::TOpzioniDelProgramma saved_;
+  zelk::ui::TProgramOptions saved_;
   QByteArray home_, config_;
 };
 
 TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
   std::vector<TAsked> asked;
   auto w = Window(asked, false);
-  Opzioni.LastImagePathUsed.clear();
+  ProgramOptions.LastImagePathUsed.clear();
   BuildSmallCircuit(w->Db());
   if (HasFatalFailure()) return;
   w->Form().show();
@@ -242,7 +242,7 @@ TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
   EXPECT_EQ(fs::path(asked[0].Folder), documents);
   EXPECT_TRUE(fs::exists(documents / "Fig_Unnamed.png"));
   EXPECT_FALSE(fs::exists("/Fig_Unnamed.png"));
-  EXPECT_EQ(fs::path(Opzioni.LastImagePathUsed), documents);
+  EXPECT_EQ(fs::path(ProgramOptions.LastImagePathUsed), documents);
 }
 
 TEST_F(FirstUseWindow, DebugViewerLayoutIsSavedWhenTheProgramEndsWithItOpen) {

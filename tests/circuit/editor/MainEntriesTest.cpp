@@ -14,7 +14,7 @@
 
 #include "MolvoIPCom.h"
 #include "CircuitDatabase.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKGeometry.h"
 #include "ZelkTestKit.h"
 
@@ -28,9 +28,9 @@ class MainEntries : public ::testing::Test {
  protected:
   void SetUp() override {
     zelktest::App();
-    Opzioni = ui::TOpzioniDelProgramma{};
+    ProgramOptions = ui::TProgramOptions{};
   }
-  void TearDown() override { Opzioni = ui::TOpzioniDelProgramma{}; }
+  void TearDown() override { ProgramOptions = ui::TProgramOptions{}; }
 
   // A saved demo circuit in the test's folder.
   std::string SavedDemo(const std::string& stem) {

@@ -18,7 +18,7 @@
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
 #include "Simulator.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKGeometry.h"
 #include "ZelkTestKit.h"
 
@@ -32,9 +32,9 @@ class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     zelktest::App();
-    Opzioni = ui::TOpzioniDelProgramma{};
+    ProgramOptions = ui::TProgramOptions{};
   }
-  void TearDown() override { Opzioni = ui::TOpzioniDelProgramma{}; }
+  void TearDown() override { ProgramOptions = ui::TProgramOptions{}; }
 
   // Shows the window at a fixed size and lets it lay out.
   static void ShowAt(TZELKMainForm& form, int width, int height) {
@@ -63,9 +63,9 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   }
   TestWindow w(true);
   TZELKMainForm& form = w.Form();
-  EXPECT_EQ(CurrentDocument(), &form.Wbq());
+  EXPECT_EQ(CurrentDocument(), &form.CircuitDocument());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
-  EXPECT_EQ(form.Wbq().GetZoom(), 7);
+  EXPECT_EQ(form.CircuitDocument().GetZoom(), 7);
   EXPECT_EQ(form.Database().GetPaperFormat(), 4);  // A3
   EXPECT_EQ(form.PaperName(), "A3");
   EXPECT_EQ(form.StatusMessage(), "New circuit");
@@ -77,11 +77,11 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   EXPECT_TRUE(form.Action("FileMostRecent1")->isVisible());
   EXPECT_FALSE(form.Action("FileMostRecent2")->isVisible());
   EXPECT_EQ(form.RecentFiles()[1], "+/tmp/lesson.pbs");
-  EXPECT_FALSE(Opzioni.LastPathUsed.empty());
-  EXPECT_NE(Opzioni.VEX8BoardGuide_Path.find("HelpVORP/"), std::string::npos);
+  EXPECT_FALSE(ProgramOptions.LastPathUsed.empty());
+  EXPECT_NE(ProgramOptions.VEX8BoardGuide_Path.find("HelpVORP/"), std::string::npos);
   // The working colours are prepared from the table of the settings.
   TCircuitColours expected;
-  PrepareWorkingColours(Opzioni.Colours, expected);
+  PrepareWorkingColours(ProgramOptions.Colours, expected);
   EXPECT_EQ(form.ColourSet().Entries, expected.Entries);
 
   ShowAt(form, 800, 600);
@@ -125,11 +125,11 @@ TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
 
 TEST_F(MainWindow, TheDatabaseReadsTheProgramSettings) {
   TestWindow w;
-  Opzioni.DefaultClockTableIndex = 42;
-  Opzioni.UseAcousticMessage = false;
-  Opzioni.DefBoxText = "Note";
-  Opzioni.DefaultIntTimerIndex = 7;
-  const zelk::TOpzioniDelProgramma& seen = w.Db().CircuitHost().Options();
+  ProgramOptions.DefaultClockTableIndex = 42;
+  ProgramOptions.UseAcousticMessage = false;
+  ProgramOptions.DefBoxText = "Note";
+  ProgramOptions.DefaultIntTimerIndex = 7;
+  const zelk::TProgramOptions& seen = w.Db().CircuitHost().Options();
   EXPECT_EQ(seen.DefaultClockTableIndex, 42);
   EXPECT_FALSE(seen.UseAcousticMessage);
   EXPECT_EQ(seen.DefBoxText, "Note");
@@ -145,7 +145,7 @@ TEST_F(MainWindow, PageFollowsThePaperAndThePitch) {
   } cases[] = {{2, 5}, {2, 1}, {5, 9}, {0, 3}};
   for (const Case& c : cases) {
     form.Database().SetPaperFormat(c.Paper);
-    form.Wbq().SetZoom(c.Pitch);
+    form.CircuitDocument().SetZoom(c.Pitch);
     form.SetupScrollArea(c.Pitch, false);
     const TGridPoint paper = PaperSizeUnits(c.Paper);
     EXPECT_EQ(form.Canvas()->size(), QSize(paper.X * c.Pitch + 2, paper.Y * c.Pitch + 2)) << c.Paper;
@@ -182,7 +182,7 @@ TEST_F(MainWindow, PaintsThePageTheGridAndTheCircuit) {
   }
   EXPECT_GT(inked, 0);
   // With the grid off no grid line is painted.
-  Opzioni.DrawingGrid = false;
+  ProgramOptions.DrawingGrid = false;
   const QImage plain = form.Canvas()->grab(QRect(0, 0, 700, 500)).toImage();
   EXPECT_EQ(plain.pixelColor(m.Left + 2 * p, m.Top + 3 * p + 1), QColor(Qt::white));
 }
@@ -298,7 +298,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   EXPECT_FALSE(form.Database().Modified());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [demo.pbs]");
   EXPECT_EQ(form.RecentFiles()[1], path + ".pbs");
-  EXPECT_EQ(Opzioni.LastPathUsed, files.path().string());
+  EXPECT_EQ(ProgramOptions.LastPathUsed, files.path().string());
   EXPECT_EQ(form.StatusMessage(), "Circuit \"demo.pbs\" saved");
 
   form.NewCircuit();
@@ -381,7 +381,7 @@ TEST_F(MainWindow, UndoJournalIsEmptiedAfterASaveWhenAsked) {
   TestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
-  Opzioni.UndoAfterSave = false;
+  ProgramOptions.UndoAfterSave = false;
   w.FileAnswers->push_back((files.path() / "u.pbs").string());
   ASSERT_TRUE(form.SaveCircuit(0));
   EXPECT_TRUE(form.Database().UndoListIsEmpty());
@@ -440,7 +440,7 @@ TEST_F(MainWindow, AForcedCloseEndsTheOpenDialogBeforeTheDocumentGoes) {
   EXPECT_EQ(result, QDialog::Rejected);
   EXPECT_FALSE(closeReturned);
   // The command goes on with its document intact.
-  EXPECT_EQ(CurrentDocument(), &form.Wbq());
+  EXPECT_EQ(CurrentDocument(), &form.CircuitDocument());
   EXPECT_EQ(form.Database().ItemCount(), objects);
   EXPECT_TRUE(form.isVisible());
   form.EndBusy();
@@ -540,7 +540,7 @@ TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
 TEST_F(MainWindow, PrintingGoesToThePrinterWithinItsPage) {
   TestWindow w;
   TZELKMainForm& form = w.Form();
-  EXPECT_FALSE(form.EseguiStampa());
+  EXPECT_FALSE(form.PrintNow());
   EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
   zelktest::BuildDemoCircuit(form.Database());
 
@@ -575,10 +575,10 @@ TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
   TZELKMainForm form(options);
   zelktest::BuildDemoCircuit(form.Database());
   form.Database().ClearSelection();
-  EXPECT_FALSE(form.EseguiStampa());
+  EXPECT_FALSE(form.PrintNow());
   EXPECT_FALSE(offered);
   form.Database().SelectInRect(zelktest::Extent(form.Database()), 1);
-  EXPECT_FALSE(form.EseguiStampa());
+  EXPECT_FALSE(form.PrintNow());
   EXPECT_TRUE(offered);
   EXPECT_EQ(dialogs, 2);
 }
@@ -586,7 +586,7 @@ TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
 TEST_F(MainWindow, StatusMessagesDisappearAfterTheWaitTime) {
   TestWindow w;
   TZELKMainForm& form = w.Form();
-  Opzioni.MessageWaitTime = 60;
+  ProgramOptions.MessageWaitTime = 60;
   form.ShowStatusMessage("Hello");
   EXPECT_EQ(form.StatusMessage(), "Hello");
   QTest::qWait(20);
@@ -651,36 +651,36 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
 
 TEST_F(MainWindow, DocumentContainerForwardsItsEvents) {
   TestWindow w;
-  TOWbq& wbq = w.Form().Wbq();
+  TCircuitDocument& circuitDocument = w.Form().CircuitDocument();
   std::vector<bool> modified;
   std::vector<uint8_t> states;
-  wbq.OnChange = [&](TDocumentBase& sender, bool m) {
-    EXPECT_EQ(&sender, static_cast<TDocumentBase*>(&wbq.Database()));
+  circuitDocument.OnChange = [&](TDocumentBase& sender, bool m) {
+    EXPECT_EQ(&sender, static_cast<TDocumentBase*>(&circuitDocument.Database()));
     modified.push_back(m);
   };
-  wbq.OnRunStateChange = [&](TSimulator& sender, uint8_t s) {
-    EXPECT_EQ(&sender, &wbq.Simulator());
+  circuitDocument.OnRunStateChange = [&](TSimulator& sender, uint8_t s) {
+    EXPECT_EQ(&sender, &circuitDocument.Simulator());
     states.push_back(s);
   };
-  wbq.Database().SetModified(true);
-  wbq.SetRunState(1);
-  wbq.SetRunState(1);  // no change, no event
-  wbq.SetRunState(0);
-  wbq.Clear();
+  circuitDocument.Database().SetModified(true);
+  circuitDocument.SetRunState(1);
+  circuitDocument.SetRunState(1);  // no change, no event
+  circuitDocument.SetRunState(0);
+  circuitDocument.Clear();
   EXPECT_EQ(modified, (std::vector<bool>{true, false}));
   EXPECT_EQ(states, (std::vector<uint8_t>{1, 0}));
-  EXPECT_FALSE(wbq.SelectObjectByID(-1, 0x12345000FFFLL));
-  wbq.OnChange = nullptr;
-  wbq.Database().SetModified(true);  // nothing assigned: only the flag changes
-  EXPECT_TRUE(wbq.Database().Modified());
-  wbq.SetZoom(12);  // stored as given
-  EXPECT_EQ(wbq.GetZoom(), 12);
-  wbq.SetRunMode(1);
-  EXPECT_EQ(wbq.GetRunMode(), 1);
+  EXPECT_FALSE(circuitDocument.SelectObjectByID(-1, 0x12345000FFFLL));
+  circuitDocument.OnChange = nullptr;
+  circuitDocument.Database().SetModified(true);  // nothing assigned: only the flag changes
+  EXPECT_TRUE(circuitDocument.Database().Modified());
+  circuitDocument.SetZoom(12);  // stored as given
+  EXPECT_EQ(circuitDocument.GetZoom(), 12);
+  circuitDocument.SetRunMode(1);
+  EXPECT_EQ(circuitDocument.GetRunMode(), 1);
   EXPECT_FALSE(w.Form().EditingAllowed());
-  wbq.SetRunMode(0);
+  circuitDocument.SetRunMode(0);
   EXPECT_TRUE(w.Form().EditingAllowed());
-  wbq.OnRunStateChange = nullptr;
+  circuitDocument.OnRunStateChange = nullptr;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(NetlistDebug, IdentifierTexts) {
 }
 
 TEST_F(NetlistDebug, CountsClicksAndStaleRows) {
-  Opzioni.NetListMenuItem = true;
+  ProgramOptions.NetListMenuItem = true;
   TDigitComp* a = Insert(Db(), kindAnd2, {70, 54});
   TDigitComp* b = Insert(Db(), kindAnd2, {70, 110});
   TDigitComp* sw = Insert(Db(), kindSwitch, {20, 30}, 0, "A");
@@ -194,8 +194,8 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
   Insert(Db(), kindLed4, {120, 30}, 0, "L");
   Insert(Db(), kindClock, {20, 100}, 0, "CK");
   Db().SetModified(false);
-  Opzioni.DebugForm_TabIndex = 3;
-  Opzioni.DebugForm_EVOrder = true;
+  ProgramOptions.DebugForm_TabIndex = 3;
+  ProgramOptions.DebugForm_EVOrder = true;
   TFrmDebug* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Tabs->currentIndex(), 3);
@@ -210,7 +210,7 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
   Pump();
   ASSERT_NE(ui::TimingDiagramForm, nullptr) << Form().StatusMessage();
   ASSERT_EQ(Form().GetSimulationKind(), 1);
-  TTransitions& store = Form().Wbq().Transitions();
+  TTransitions& store = Form().CircuitDocument().Transitions();
   auto listing = [&store](bool merged) {
     std::vector<std::vector<std::string>> rows;
     store.ClearAllSignals();
@@ -247,8 +247,8 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
   EXPECT_FALSE(v->EventOrdering->isVisible());
   v->close();
   Pump();
-  EXPECT_FALSE(Opzioni.DebugForm_EVOrder);
-  EXPECT_EQ(Opzioni.DebugForm_TabIndex, 0);
+  EXPECT_FALSE(ProgramOptions.DebugForm_EVOrder);
+  EXPECT_EQ(ProgramOptions.DebugForm_TabIndex, 0);
   v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->OrderByComp->isChecked());
@@ -266,12 +266,12 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
     bool Applied;
   };
   for (const Case& c : {Case{180, true}, Case{-1, false}}) {
-    Opzioni.DebugForm_Left = 40;
-    Opzioni.DebugForm_Top = 30;
+    ProgramOptions.DebugForm_Left = 40;
+    ProgramOptions.DebugForm_Top = 30;
     // A place that fits the test's screen with its frame (a larger one is fitted).
-    Opzioni.DebugForm_Width = 700;
-    Opzioni.DebugForm_Height = 500;
-    Opzioni.DebugForm_VSplit = c.Split;
+    ProgramOptions.DebugForm_Width = 700;
+    ProgramOptions.DebugForm_Height = 500;
+    ProgramOptions.DebugForm_VSplit = c.Split;
     TFrmDebug* v = OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->size(), QSize(700, 500)) << c.Split;
@@ -282,11 +282,11 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
     v->close();
     Pump();
     // Closing stores the grid's height as it was.
-    EXPECT_EQ(Opzioni.DebugForm_VSplit, height) << c.Split;
-    EXPECT_EQ(Opzioni.DebugForm_Width, 700);
+    EXPECT_EQ(ProgramOptions.DebugForm_VSplit, height) << c.Split;
+    EXPECT_EQ(ProgramOptions.DebugForm_Width, 700);
   }
   // A split taller than the window leaves the lower grid its place.
-  Opzioni.DebugForm_VSplit = 5000;
+  ProgramOptions.DebugForm_VSplit = 5000;
   TFrmDebug* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_LT(v->DatabaseGrid->height(), 500);

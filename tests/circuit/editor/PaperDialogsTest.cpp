@@ -99,8 +99,8 @@ TEST_F(PaperDialogs, StateMachinePreview) {
 class StateMachineOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = Opzioni;
-    Opzioni.UseAcousticMessage = false;
+    saved_ = ProgramOptions;
+    ProgramOptions.UseAcousticMessage = false;
     window_ = std::make_unique<zelktest::TestWindow>(
         false, std::function<uint32_t()>{}, true, [](ui::TZELKStartOptions& o) { o.FileDialog = nullptr; });
     window_->Form().resize(900, 700);
@@ -109,13 +109,13 @@ class StateMachineOpen : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
-    Opzioni = saved_;
+    ProgramOptions = saved_;
   }
   ui::TZELKMainForm& Form() { return window_->Form(); }
   zelktest::TestWindow& Window() { return *window_; }
 
  private:
-  ui::TOpzioniDelProgramma saved_;
+  ui::TProgramOptions saved_;
   std::unique_ptr<zelktest::TestWindow> window_;
 };
 
@@ -151,7 +151,7 @@ TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
   std::ofstream(bad) << "not a state machine";
   const std::string good = (dir.Folder() / "toggle.fsm").string();
   std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", good);
-  Opzioni.LastPathUsed = dir.Folder().string();
+  ProgramOptions.LastPathUsed = dir.Folder().string();
 
   struct Seen {
     bool ClickedBad = false, ClickedGood = false, BadLoaded = true, GoodLoaded = false;

@@ -126,7 +126,7 @@ std::map<std::string, std::string> StoredValues(const TempSettings& store, const
 }
 
 // Every saved field of a record as text, by name.
-std::map<std::string, std::string> FieldsOf(const TOpzioniDelProgramma& r) {
+std::map<std::string, std::string> FieldsOf(const TProgramOptions& r) {
   std::map<std::string, std::string> out;
   for (const TSettingValue& v : SettingValues()) {
     switch (v.Kind) {
@@ -140,7 +140,7 @@ std::map<std::string, std::string> FieldsOf(const TOpzioniDelProgramma& r) {
 
 TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
   TempSettings store;
-  SalvaImpostazioni("\\DefaultUser", TOpzioniDelProgramma{});
+  SaveProgramSettings("\\DefaultUser", TProgramOptions{});
   const std::vector<Expected> documented = DocumentedValues();
   const std::map<std::string, std::string> stored = StoredValues(store, kGroup);
   std::map<std::string, std::string> expected;
@@ -159,19 +159,19 @@ TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
 
 TEST(Settings, ValuesNeverStoredKeepTheirDefaultsOnEveryStart) {
   TempSettings store;
-  TOpzioniDelProgramma changed;
+  TProgramOptions changed;
   changed.ShowSplash = false;
   changed.HighlightLongTime = 1;
   changed.HighlightShortTime = 2;
   changed.MaxAnimationMessages = 3;
   changed.DefaultIntTimerIndex = 4;
   changed.Colours[5] = 0x123456;
-  SalvaImpostazioni("\\DefaultUser", changed);
+  SaveProgramSettings("\\DefaultUser", changed);
   for (const char* name : {"ShowSplash", "HighlightLongTime", "HighlightShortTime", "MaxAnimationMessages",
                            "DefaultIntTimerIndex", "Colours"})
     EXPECT_EQ(StoredValues(store, kGroup).count(name), 0u) << name;
-  TOpzioniDelProgramma fresh;
-  LeggiImpostazioni("\\DefaultUser", fresh);
+  TProgramOptions fresh;
+  ReadProgramSettings("\\DefaultUser", fresh);
   EXPECT_TRUE(fresh.ShowSplash);
   EXPECT_EQ(fresh.HighlightLongTime, 2000);
   EXPECT_EQ(fresh.HighlightShortTime, 700);
@@ -182,7 +182,7 @@ TEST(Settings, ValuesNeverStoredKeepTheirDefaultsOnEveryStart) {
 
 TEST(Settings, EveryValueComesBackAsWritten) {
   TempSettings store;
-  TOpzioniDelProgramma written;
+  TProgramOptions written;
   int n = 0;
   for (const TSettingValue& v : SettingValues()) {
     ++n;
@@ -192,18 +192,18 @@ TEST(Settings, EveryValueComesBackAsWritten) {
       case TSettingValue::kInteger: written.*v.Number = n * 1000 - 77777; break;
     }
   }
-  SalvaImpostazioni("\\DefaultUser", written);
-  TOpzioniDelProgramma read;
-  LeggiImpostazioni("\\DefaultUser", read);
+  SaveProgramSettings("\\DefaultUser", written);
+  TProgramOptions read;
+  ReadProgramSettings("\\DefaultUser", read);
   EXPECT_EQ(FieldsOf(read), FieldsOf(written));
 }
 
 TEST(Settings, FirstStartWithoutAKeyKeepsEveryDefault) {
   TempSettings store;
-  TOpzioniDelProgramma read;
+  TProgramOptions read;
   read.LastPathUsed = "kept";  // no key: nothing is read, not even strings
-  LeggiImpostazioni("\\DefaultUser", read);
-  TOpzioniDelProgramma defaults;
+  ReadProgramSettings("\\DefaultUser", read);
+  TProgramOptions defaults;
   defaults.LastPathUsed = "kept";
   EXPECT_EQ(FieldsOf(read), FieldsOf(defaults));
   EXPECT_FALSE(std::filesystem::exists(store.File()));  // reading creates nothing
@@ -227,9 +227,9 @@ TEST(Settings, ABadValueKeepsTheDefaultOfThatFieldOnly) {
       s.setValue(QStringLiteral("OldLibStyle"), 1);
       s.setValue(QString::fromLatin1(c.Name), QString::fromLatin1(c.Stored));
     }
-    TOpzioniDelProgramma read;
-    LeggiImpostazioni("\\DefaultUser", read);
-    TOpzioniDelProgramma expected;
+    TProgramOptions read;
+    ReadProgramSettings("\\DefaultUser", read);
+    TProgramOptions expected;
     expected.ClockAnimationSpeed = 33;
     expected.OldLibStyle = true;
     EXPECT_EQ(FieldsOf(read), FieldsOf(expected)) << c.Name << " = " << c.Stored;
@@ -247,9 +247,9 @@ TEST(Settings, BooleansReadAsTheRegistryHoldsThem) {
       QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
       s.setValue(kGroup + QStringLiteral("/DrawingGrid"), QString::fromLatin1(c.Stored));
     }
-    TOpzioniDelProgramma read;
+    TProgramOptions read;
     read.DrawingGrid = !c.Value;
-    LeggiImpostazioni("\\DefaultUser", read);
+    ReadProgramSettings("\\DefaultUser", read);
     EXPECT_EQ(read.DrawingGrid, c.Value) << c.Stored;
   }
 }
@@ -260,10 +260,10 @@ TEST(Settings, AMissingStringReadsEmptyWhenTheKeyExists) {
     QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
     s.setValue(kGroup + QStringLiteral("/UsageLevel"), 3);
   }
-  TOpzioniDelProgramma read;
+  TProgramOptions read;
   read.LastPathUsed = "/somewhere";
   read.DefBoxText = "Note";
-  LeggiImpostazioni("\\DefaultUser", read);
+  ReadProgramSettings("\\DefaultUser", read);
   EXPECT_EQ(read.LastPathUsed, "");
   EXPECT_EQ(read.DefBoxText, "");
   EXPECT_EQ(read.UsageLevel, 3);
@@ -272,30 +272,30 @@ TEST(Settings, AMissingStringReadsEmptyWhenTheKeyExists) {
 
 TEST(Settings, UserSubKeysAreIndependent) {
   TempSettings store;
-  TOpzioniDelProgramma anna, bruno;
+  TProgramOptions anna, bruno;
   anna.DefaultZoomLevel = 3;
   anna.LastPathUsed = "/home/anna";
   bruno.DefaultZoomLevel = 8;
-  SalvaImpostazioni("\\Students\\Anna", anna);
-  SalvaImpostazioni("\\Students\\Bruno", bruno);
-  TFileRecenti annaFiles{}, brunoFiles{};
+  SaveProgramSettings("\\Students\\Anna", anna);
+  SaveProgramSettings("\\Students\\Bruno", bruno);
+  TRecentFileList annaFiles{}, brunoFiles{};
   annaFiles[1] = "/home/anna/a.pbs";
   brunoFiles[1] = "+http://example.org/b.pbs";
-  SalvaFileRecenti("\\Students\\Anna", annaFiles);
-  SalvaFileRecenti("\\Students\\Bruno", brunoFiles);
+  SaveRecentFileList("\\Students\\Anna", annaFiles);
+  SaveRecentFileList("\\Students\\Bruno", brunoFiles);
 
-  TOpzioniDelProgramma readAnna, readBruno, readDefault;
-  LeggiImpostazioni("\\Students\\Anna", readAnna);
-  LeggiImpostazioni("\\Students\\Bruno", readBruno);
-  LeggiImpostazioni("\\DefaultUser", readDefault);
+  TProgramOptions readAnna, readBruno, readDefault;
+  ReadProgramSettings("\\Students\\Anna", readAnna);
+  ReadProgramSettings("\\Students\\Bruno", readBruno);
+  ReadProgramSettings("\\DefaultUser", readDefault);
   EXPECT_EQ(readAnna.DefaultZoomLevel, 3);
   EXPECT_EQ(readAnna.LastPathUsed, "/home/anna");
   EXPECT_EQ(readBruno.DefaultZoomLevel, 8);
   EXPECT_EQ(readBruno.LastPathUsed, "");
   EXPECT_EQ(readDefault.DefaultZoomLevel, 5);
-  TFileRecenti a{}, b{};
-  LeggiFileRecenti("\\Students\\Anna", a);
-  LeggiFileRecenti("\\Students\\Bruno", b);
+  TRecentFileList a{}, b{};
+  ReadRecentFileList("\\Students\\Anna", a);
+  ReadRecentFileList("\\Students\\Bruno", b);
   EXPECT_EQ(a[1], "/home/anna/a.pbs");
   EXPECT_EQ(b[1], "+http://example.org/b.pbs");
   EXPECT_EQ(StoredValues(store, QStringLiteral("Students/Anna/m-Zlk/RecentsFiles")).count("File_1"), 1u);
@@ -303,20 +303,20 @@ TEST(Settings, UserSubKeysAreIndependent) {
 
 TEST(Settings, RecentFilesKeepTheirMarksAndEmptySlots) {
   TempSettings store;
-  TFileRecenti files{};
+  TRecentFileList files{};
   files[1] = "+/tmp/from a lesson.pbs";
   files[2] = "/tmp/mine.pbs";
   files[8] = "/tmp/last.pbs";
   files[0] = "never stored";
-  SalvaFileRecenti("\\DefaultUser", files);
+  SaveRecentFileList("\\DefaultUser", files);
   const auto stored = StoredValues(store, QStringLiteral("DefaultUser/m-Zlk/RecentsFiles"));
   std::set<std::string> names;
   for (const auto& [name, value] : stored) names.insert(name);
   EXPECT_EQ(names, (std::set<std::string>{"File_1", "File_2", "File_3", "File_4", "File_5", "File_6", "File_7",
                                           "File_8"}));
-  TFileRecenti read{};
+  TRecentFileList read{};
   read[5] = "stale";
-  LeggiFileRecenti("\\DefaultUser", read);
+  ReadRecentFileList("\\DefaultUser", read);
   files[0].clear();
   EXPECT_EQ(read, files);
 }
@@ -332,14 +332,14 @@ TEST(Settings, AStoreThatCannotBeWrittenReportsWithTheTraceText) {
     ~Restore() { SetSettingsFactory({}); }
   } restore;
   try {
-    SalvaImpostazioni("\\DefaultUser", TOpzioniDelProgramma{});
+    SaveProgramSettings("\\DefaultUser", TProgramOptions{});
     ADD_FAILURE() << "no failure reported";
   } catch (const platform::TracedError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("ZELKRegistry.SalvaImpostazioni: Error during Registry saving: \r\n", 0), 0u)
         << e.what();
   }
   try {
-    SalvaFileRecenti("\\DefaultUser", TFileRecenti{});
+    SaveRecentFileList("\\DefaultUser", TRecentFileList{});
     ADD_FAILURE() << "no failure reported";
   } catch (const platform::TracedError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("ZELKRegistry.SalvaFileRecenti: Error during Registry saving: \r\n", 0), 0u)

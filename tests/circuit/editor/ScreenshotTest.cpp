@@ -10,7 +10,7 @@
 
 #include "CircuitDatabase.h"
 #include "TimingDiagram.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZelkTestKit.h"
 
 namespace {
@@ -20,7 +20,7 @@ using namespace zelk::ui;
 
 TEST(Screenshot, DemoCircuitInTheWindow) {
   zelktest::App();
-  Opzioni = ui::TOpzioniDelProgramma{};
+  ProgramOptions = ui::TProgramOptions{};
   zelktest::TestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
@@ -52,7 +52,7 @@ TEST(Screenshot, DemoCircuitInTheWindow) {
   if (!target.isEmpty()) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target), "PNG"));
   }
-  Opzioni = ui::TOpzioniDelProgramma{};
+  ProgramOptions = ui::TProgramOptions{};
 }
 
 TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {
@@ -60,9 +60,9 @@ TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {
   EXPECT_EQ(TTimingDiagram::MaximumScaleFor(1000), int64_t{1} << 50);
   zelktest::App();
   zelktest::TestWindow w;
-  TTimingDiagram& diagram = w.Form().Wbq().Diagram();
-  EXPECT_EQ(&diagram.Simulator(), &w.Form().Wbq().Simulator());
-  EXPECT_EQ(&diagram.Transitions(), &w.Form().Wbq().Transitions());
+  TTimingDiagram& diagram = w.Form().CircuitDocument().Diagram();
+  EXPECT_EQ(&diagram.Simulator(), &w.Form().CircuitDocument().Simulator());
+  EXPECT_EQ(&diagram.Transitions(), &w.Form().CircuitDocument().Transitions());
   EXPECT_EQ(diagram.View.Scale, 0x8000);
   EXPECT_EQ(diagram.Panes[2].ConversionScale, 1);
   EXPECT_GT(diagram.PixelClamp, 0);

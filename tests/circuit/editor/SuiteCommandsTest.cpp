@@ -52,9 +52,9 @@ TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
   Boxes().Boxes.clear();
   // Zoom keywords.
   Run("Zoom7");
-  EXPECT_EQ(Form().Wbq().GetZoom(), 7);
+  EXPECT_EQ(Form().CircuitDocument().GetZoom(), 7);
   Run("ZoomOut");
-  EXPECT_EQ(Form().Wbq().GetZoom(), 6);
+  EXPECT_EQ(Form().CircuitDocument().GetZoom(), 6);
   EXPECT_TRUE(Boxes().Boxes.empty());
 }
 

@@ -31,7 +31,7 @@ class TestHost : public TCircuitHost {
     if (onProcessMessages) onProcessMessages();
   }
   uint32_t TickCount() override { return tick; }
-  TOpzioniDelProgramma& MutableOptions() { return options_; }
+  TProgramOptions& MutableOptions() { return options_; }
 
   uint32_t tick = 0;
   int processMessagesCalls = 0;

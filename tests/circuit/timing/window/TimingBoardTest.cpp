@@ -10,7 +10,7 @@
 #include "EditorTestKit.h"
 #include "AuxData.h"
 #include "Simulator.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKBoardWindow.h"
 #include "ZELKContextMenu.h"
 #include "ZELKTimingDiagram.h"
@@ -25,7 +25,7 @@ class TimingBoard : public EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
-    Opzioni.ClockAnimated = false;
+    ProgramOptions.ClockAnimated = false;
   }
   void TearDown() override {
     if (TimingDiagramForm) Boxes().Answers.assign(8, platform::IDNO);
@@ -56,7 +56,7 @@ class TimingBoard : public EditorFixture {
   }
   TZELKBoardWindow* Window() { return dynamic_cast<TZELKBoardWindow*>(zelk::BoardWindowOf(*board_)); }
   zelk::ui::TTimingDiagramForm& W() { return *TimingDiagramForm; }
-  zelk::TTimingDiagram& D() { return Form().Wbq().Diagram(); }
+  zelk::TTimingDiagram& D() { return Form().CircuitDocument().Diagram(); }
   int BoardTrack() { return D().TrackOfComponent(board_->ObservedIndex); }
   void Trigger(const char* name) {
     ASSERT_NE(W().Action(name), nullptr) << name;
@@ -113,9 +113,9 @@ TEST_F(TimingBoard, BoardStepRunsOneInstruction) {
   EXPECT_TRUE(W().HasSimulationResults());
   const int64_t first = Form().Simulator().StartTime;
   // Never inside a run: a step asked for while one holds the circuit waits.
-  Form().Wbq().SetRunState(1);
+  Form().CircuitDocument().SetRunState(1);
   Window()->TimingStep();
-  Form().Wbq().SetRunState(0);
+  Form().CircuitDocument().SetRunState(0);
   EXPECT_EQ(Form().Simulator().StartTime, first);
   // The board's step button in the timing window steps again.
   W().OnTrackStepClick(BoardTrack());

@@ -54,10 +54,10 @@ class GatesTiming : public TimingWindowFixture {
           // The timing window at the screen's top left, the main window right
           // of it: a pointer over the diagram is over the timing window only.
           form.setGeometry(700, 300, 500, 400);
-          Opzioni.TimingForm_Left = 0;
-          Opzioni.TimingForm_Top = 0;
-          Opzioni.TimingForm_Width = 653;
-          Opzioni.TimingForm_Height = 407;
+          ProgramOptions.TimingForm_Left = 0;
+          ProgramOptions.TimingForm_Top = 0;
+          ProgramOptions.TimingForm_Width = 653;
+          ProgramOptions.TimingForm_Height = 407;
         }) {}
 
   void OpenTiming() {
@@ -259,10 +259,10 @@ TEST_F(GatesTiming, WindowOpensOnTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Form().setGeometry(screen.right() - 510, screen.top() + 40, 500, 400);
-    Opzioni.TimingForm_Left = c.left;
-    Opzioni.TimingForm_Top = c.top;
-    Opzioni.TimingForm_Width = c.width;
-    Opzioni.TimingForm_Height = c.height;
+    ProgramOptions.TimingForm_Left = c.left;
+    ProgramOptions.TimingForm_Top = c.top;
+    ProgramOptions.TimingForm_Width = c.width;
+    ProgramOptions.TimingForm_Height = c.height;
     OpenTiming();
     EXPECT_TRUE(suite::FrameOnScreen(&W())) << W().frameGeometry().x() << "," << W().frameGeometry().y() << " "
                                             << W().frameGeometry().width() << "x" << W().frameGeometry().height();

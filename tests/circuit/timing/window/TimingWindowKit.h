@@ -22,7 +22,7 @@
 #include "SimCircuitBuilder.h"
 #include "Simulator.h"
 #include "TransitionStore.h"
-#include "UWbq.h"
+#include "CircuitDocument.h"
 #include "ZELKInputVectorDlg.h"
 #include "ZELKRegistry.h"
 #include "ZELKTimingDiagram.h"
@@ -32,8 +32,8 @@ namespace timingwindow {
 
 using namespace zelk;
 using namespace zelktest;
-using ui::Opzioni;
-using ui::TOpzioniDelProgramma;
+using ui::ProgramOptions;
+using ui::TProgramOptions;
 using ui::TimingDiagramForm;
 using ui::TInputVectorDlg;
 using ui::TTimingDiagramForm;
@@ -82,7 +82,7 @@ class TimingWindowFixture : public ::testing::Test {
   // the window must know before it shows.
   TimingWindowFixture(const char* name, const std::function<void(TCircuitDatabase&)>& build,
                       const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
-    Opzioni = TOpzioniDelProgramma{};
+    ProgramOptions = TProgramOptions{};
     file_ = settings_.Folder() / name;
     {
       TestWindow builder;
@@ -102,7 +102,7 @@ class TimingWindowFixture : public ::testing::Test {
   ui::TZELKMainForm& Form() { return window_->Form(); }
   BoxRecorder& Boxes() { return *window_->Boxes; }
   TTimingDiagramForm& W() { return *TimingDiagramForm; }
-  TTimingDiagram& D() { return Form().Wbq().Diagram(); }
+  TTimingDiagram& D() { return Form().CircuitDocument().Diagram(); }
   TSimulator& Sim() { return Form().Simulator(); }
   TTransitions& Store() { return Sim().TransitionStore(); }
 

@@ -97,7 +97,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_NEAR(static_cast<double>(endSet), static_cast<double>(end), static_cast<double>(P) / 4);
   QTest::keyClick(W().Canvas(), Qt::Key_F9);
   QApplication::processEvents();
-  EXPECT_EQ(Form().Wbq().GetRunState(), 0);
+  EXPECT_EQ(Form().CircuitDocument().GetRunState(), 0);
   EXPECT_TRUE(W().HasSimulationResults());
   const ValueList run1 = LedValues();
   EXPECT_EQ(run1, RunAlone(file_, endSet, released));
@@ -192,14 +192,14 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
 }
 
 TEST_F(TimingScenario, ZeroMagnifierFactorAndNarrowSignalPanelAreCheckedAtShow) {
-  Opzioni.TimingMagnifyStored = true;
-  Opzioni.TimingMagnifyFactor = 0;
-  Opzioni.TimingForm_PSWidth = 80;
-  Opzioni.TimingMagnifierLeft = -1;
+  ProgramOptions.TimingMagnifyStored = true;
+  ProgramOptions.TimingMagnifyFactor = 0;
+  ProgramOptions.TimingForm_PSWidth = 80;
+  ProgramOptions.TimingMagnifierLeft = -1;
   OpenTiming();
   EXPECT_GE(D().GetMagnifierFactor(), 1);
   EXPECT_EQ(W().SignalsPanel()->width(), 110);
-  EXPECT_EQ(Opzioni.TimingForm_PSWidth, 110);
+  EXPECT_EQ(ProgramOptions.TimingForm_PSWidth, 110);
   Trigger("ViewMagnifierToggle");
   EXPECT_TRUE(D().GetMagnifierShown());
   Trigger("ViewMagnifierZoomIn");
@@ -212,14 +212,14 @@ TEST_F(TimingScenario, ZeroMagnifierFactorAndNarrowSignalPanelAreCheckedAtShow) 
 TEST_F(TimingScenario, ClosingDuringARunNeverClosesAndTheOrderQuestionDecides) {
   OpenTiming();
   // A close while the run state is 1 asks the stop question and never closes.
-  Form().Wbq().SetRunState(1);
+  Form().CircuitDocument().SetRunState(1);
   for (int answer : {platform::IDYES, platform::IDNO}) {
     Boxes().Answers = {answer};
     EXPECT_FALSE(Form().CloseTimingWindow());
     EXPECT_NE(TimingDiagramForm, nullptr);
     EXPECT_TRUE(Boxes().Saw("Timing simulation is active!\r\r     Would you stop it?"));
   }
-  Form().Wbq().SetRunState(0);
+  Form().CircuitDocument().SetRunState(0);
   Sim().SetStopState(0);
   // Cancel to the order question keeps the window and the flag.
   W().SetTrackOrderModified(true);
@@ -263,7 +263,7 @@ TEST_F(TimingScenario, EscDuringARunAsksAndNoLetsItGoOn) {
   Boxes().OnBox = [&](const std::string& text) {
     if (text.find("Would you stop it?") == std::string::npos) return;
     progress = W().StatusText(0);
-    runState = Form().Wbq().GetRunState();
+    runState = Form().CircuitDocument().GetRunState();
   };
   Boxes().Answers = {platform::IDNO};
   // The Esc waits in the queue until the run lets the message loop run.
@@ -275,7 +275,7 @@ TEST_F(TimingScenario, EscDuringARunAsksAndNoLetsItGoOn) {
   EXPECT_EQ(runState, 1);
   EXPECT_EQ(progress.rfind("Simulating... ", 0), 0u) << progress;
   // No: the run went on to the end cursor.
-  EXPECT_EQ(Form().Wbq().GetRunState(), 0);
+  EXPECT_EQ(Form().CircuitDocument().GetRunState(), 0);
   EXPECT_GE(Sim().StartTime, 20000 * P - P);
   // The progress event shows its percentage.
   Sim().OnProgress(Sim(), 42);
@@ -319,13 +319,13 @@ TEST_F(TimingScenario, StartRefusesWhileBusyAndSequenceCommandsAreOffDuringARun)
   Trigger("SimStartAction");
   EXPECT_FALSE(W().HasSimulationResults());
   Form().EndBusy();
-  Form().Wbq().SetRunState(1);
+  Form().CircuitDocument().SetRunState(1);
   W().UpdateActions();
   for (const char* name : {"VectorsNew", "VectorsLoad", "VectorsStore", "VectorsStoreAs", "VectorsDelete",
                            "SimStartAction", "TimeEditEdge", "CloseTimingWindow"})
     EXPECT_FALSE(W().Action(name)->isEnabled()) << name;
   EXPECT_TRUE(W().Action("SimStopAction")->isEnabled());
-  Form().Wbq().SetRunState(0);
+  Form().CircuitDocument().SetRunState(0);
   W().UpdateActions();
   // A start with every command quiet runs.
   Trigger("SimStartAction");

@@ -104,7 +104,7 @@ class Expert : public ::testing::Test {
   void SetUp() override {
     App();
     // Each test starts from the settings' defaults (placements, summary view and widths).
-    ui::Opzioni = ui::TOpzioniDelProgramma();
+    ui::ProgramOptions = ui::TProgramOptions();
     ui::TOpenVHDLFolderDialog::FolderOpener() = [this](const QString& folder) {
       opened.push_back(folder.toStdString());
       return true;
@@ -667,17 +667,17 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     summary->close();
     QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
   });
-  EXPECT_EQ(ui::Opzioni.ExpFPGADlg_Width, 760);
-  EXPECT_EQ(ui::Opzioni.ExpFPGADlg_Height, 560);
-  EXPECT_NEAR(ui::Opzioni.ExpFPGADlg_VertSplit, 200, 2);
-  EXPECT_EQ(ui::Opzioni.FPGASummDlg_Width, 520);
-  EXPECT_EQ(ui::Opzioni.FPGASummDlg_ByMolvo_C0, 91);
-  EXPECT_EQ(ui::Opzioni.FPGASummDlg_ByBoard_C3, 77);
-  EXPECT_EQ(ui::Opzioni.FPGASummDlg_PageTab, 1);
-  EXPECT_FALSE(ui::Opzioni.FPGASummDlg_Identify);
+  EXPECT_EQ(ui::ProgramOptions.ExpFPGADlg_Width, 760);
+  EXPECT_EQ(ui::ProgramOptions.ExpFPGADlg_Height, 560);
+  EXPECT_NEAR(ui::ProgramOptions.ExpFPGADlg_VertSplit, 200, 2);
+  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_Width, 520);
+  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_ByMolvo_C0, 91);
+  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_ByBoard_C3, 77);
+  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_PageTab, 1);
+  EXPECT_FALSE(ui::ProgramOptions.FPGASummDlg_Identify);
   // A place off the screen is pulled back onto it.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ui::Opzioni.ExpFPGADlg_Left = screen.right() + 500;
+  ui::ProgramOptions.ExpFPGADlg_Left = screen.right() + 500;
   Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
     EXPECT_EQ(e.size(), QSize(760, 560));
     EXPECT_TRUE(screen.contains(e.geometry().topLeft())) << e.geometry().x();
@@ -723,7 +723,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     EXPECT_EQ(dialog.BitBtnOpenFolder()->x(), s + 214 + s);
     dialog.move(30, 40);
     dialog.hide();
-    EXPECT_EQ(ui::Opzioni.LaunchCad_Width, width);
+    EXPECT_EQ(ui::ProgramOptions.LaunchCad_Width, width);
   }
   L again(host);
   EXPECT_EQ(again.width(), 780);

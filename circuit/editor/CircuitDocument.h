@@ -25,17 +25,17 @@ class TTransitions;
 class TSimulator;
 class TTimingDiagram;
 
-class TOWbq {
+class TCircuitDocument {
  public:
   using TOnChange = std::function<void(TDocumentBase& sender, bool modified)>;
   using TOnRunStateChange = std::function<void(TSimulator& sender, uint8_t state)>;
 
   // The parts are created in this order: database, drawing engine,
   // transition store, simulator, timing-diagram model; freed in reverse.
-  explicit TOWbq(TCircuitHost& host);
-  ~TOWbq();
-  TOWbq(const TOWbq&) = delete;
-  TOWbq& operator=(const TOWbq&) = delete;
+  explicit TCircuitDocument(TCircuitHost& host);
+  ~TCircuitDocument();
+  TCircuitDocument(const TCircuitDocument&) = delete;
+  TCircuitDocument& operator=(const TCircuitDocument&) = delete;
 
   // Clears the simulator's network, the nets and sets, then the database
   // (names empty, not modified).
@@ -64,7 +64,7 @@ class TOWbq {
   TOnRunStateChange OnRunStateChange;
 
  private:
-  // Fields in the document's order; destruction order is explicit in ~TOWbq.
+  // Fields in the document's order; destruction order is explicit in ~TCircuitDocument.
   std::unique_ptr<TCircuitDatabase> database_;
   std::unique_ptr<TDrawingEngine> engine_;
   std::unique_ptr<TSimulator> simulator_;

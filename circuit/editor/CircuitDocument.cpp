@@ -1,4 +1,4 @@
-#include "UWbq.h"
+#include "CircuitDocument.h"
 
 #include "TracedError.h"
 #include "CircuitDatabase.h"
@@ -9,7 +9,7 @@
 
 namespace zelk {
 
-TOWbq::TOWbq(TCircuitHost& host) {
+TCircuitDocument::TCircuitDocument(TCircuitHost& host) {
   database_ = std::make_unique<TCircuitDatabase>(host);
   database_->OnChange = [this](TDocumentBase& sender, bool modified) { DoChange(sender, modified); };
   engine_ = std::make_unique<TDrawingEngine>();
@@ -26,7 +26,7 @@ TOWbq::TOWbq(TCircuitHost& host) {
   simulator_->OnRunState = [this](TSimulator& sender, uint8_t state) { DoRunStateChange(sender, state); };
 }
 
-TOWbq::~TOWbq() {
+TCircuitDocument::~TCircuitDocument() {
   // Each part leaves its field before it goes, so that events raised while
   // it is freed find no part that is already gone.
   auto release = [](auto& field) {
@@ -42,25 +42,25 @@ TOWbq::~TOWbq() {
   release(database_);
 }
 
-void TOWbq::Clear() {
+void TCircuitDocument::Clear() {
   simulator_->ClearNetwork();
   database_->ClearNetlist(true);
   database_->Clear();
 }
 
-int32_t TOWbq::GetZoom() const { return database_->Zoom; }
+int32_t TCircuitDocument::GetZoom() const { return database_->Zoom; }
 
-void TOWbq::SetZoom(int32_t pitch) { database_->Zoom = pitch; }
+void TCircuitDocument::SetZoom(int32_t pitch) { database_->Zoom = pitch; }
 
-uint8_t TOWbq::GetRunMode() const { return simulator_->RunMode; }
+uint8_t TCircuitDocument::GetRunMode() const { return simulator_->RunMode; }
 
-void TOWbq::SetRunMode(uint8_t mode) { simulator_->RunMode = mode; }
+void TCircuitDocument::SetRunMode(uint8_t mode) { simulator_->RunMode = mode; }
 
-uint8_t TOWbq::GetRunState() const { return simulator_->RunState; }
+uint8_t TCircuitDocument::GetRunState() const { return simulator_->RunState; }
 
-void TOWbq::SetRunState(uint8_t state) { simulator_->SetRunState(state); }
+void TCircuitDocument::SetRunState(uint8_t state) { simulator_->SetRunState(state); }
 
-bool TOWbq::SelectObjectByID(int32_t node, int64_t id) {
+bool TCircuitDocument::SelectObjectByID(int32_t node, int64_t id) {
   if (!database_->ObjectSelectByID(node, id)) {
     TDigitComp* object = simulator_->FindKernelEntry(node);
     if (object) database_->SelectObject(object);
@@ -68,11 +68,11 @@ bool TOWbq::SelectObjectByID(int32_t node, int64_t id) {
   return database_->SelectionCount() > 0;
 }
 
-void TOWbq::DoChange(TDocumentBase& sender, bool modified) {
+void TCircuitDocument::DoChange(TDocumentBase& sender, bool modified) {
   if (OnChange) OnChange(sender, modified);
 }
 
-void TOWbq::DoRunStateChange(TSimulator& sender, uint8_t state) {
+void TCircuitDocument::DoRunStateChange(TSimulator& sender, uint8_t state) {
   if (OnRunStateChange) OnRunStateChange(sender, state);
 }
 
