@@ -30,7 +30,7 @@ void OrderLinePoints(TObjRecord& line) {
 }
 
 // Lines with ordered points run rightwards or downwards.
-void SetOrderedDirection(TObjRecord& line, bool horizontal) { line.Direction = horizontal ? LineaXR : LineaYD; }
+void SetOrderedDirection(TObjRecord& line, bool horizontal) { line.Direction = horizontal ? LineRight : LineDown; }
 
 }  // namespace
 
@@ -72,7 +72,7 @@ void TMSFDesigner::TidyLines() {
     L->FlowMark = 0;
     OrderLinePoints(*L);
     const bool horizontal = L->IsHorizontalLine();
-    if (L->Direction <= LineaYD) SetOrderedDirection(*L, horizontal);
+    if (L->Direction <= LineDown) SetOrderedDirection(*L, horizontal);
 
     // Perpendicular lines with an end on L's row (column), in list order.
     auto& index = horizontal ? verticalEndsByRow : horizontalEndsByColumn;
@@ -89,7 +89,7 @@ void TMSFDesigner::TidyLines() {
         if (!inside) continue;
         auto piece = std::make_unique<TObjRecord>();
         piece->ID = TakeNewID();
-        piece->Kind = Linea;
+        piece->Kind = LineKind;
         piece->X1 = J.X;
         piece->Y1 = J.Y;
         piece->X2 = L->X2;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "GANTConversioneDati.h"
+#include "GANTTableModel.h"
 #include "GANTGlobal.h"
 
 namespace gant {

@@ -54,7 +54,7 @@ void BuildChart(const std::vector<TChartNode>& nodes, TMSFDesigner& chart) {
       s.X2 = x0 + 40;
       s.Y2 = y0 + 40;
     } else {
-      s.Kind = Rettangoli;
+      s.Kind = BoxKind;
       s.IsCondOutput = node.type == TChartNode::CondOutput ? 1 : 0;
       s.X1 = x0;
       s.Y1 = y0;
@@ -90,7 +90,7 @@ void BuildChart(const std::vector<TChartNode>& nodes, TMSFDesigner& chart) {
   }
 
   auto line = [&](TPoint a, TPoint b, uint8_t direction) {
-    TObjRecord& l = chart.NewObject(Linea);
+    TObjRecord& l = chart.NewObject(LineKind);
     l.X1 = a.X;
     l.Y1 = a.Y;
     l.X2 = b.X;
@@ -115,18 +115,18 @@ void BuildChart(const std::vector<TChartNode>& nodes, TMSFDesigner& chart) {
     std::sort(xs.begin(), xs.end());
     const TPoint entry = shapes[static_cast<size_t>(t)].Entry;
     const int32_t y = trackRow(t);
-    line({entry.X, y}, entry, LineaYD);
+    line({entry.X, y}, entry, LineDown);
     int32_t from = entry.X;
     for (int32_t x : xs) {
-      line({x, y}, {from, y}, LineaXL);
+      line({x, y}, {from, y}, LineLeft);
       from = x;
     }
   }
   // Per exit: the column up to the track, the row across, the stub down.
   for (size_t e = 0; e < exits.size(); ++e)
-    line({columnOf(e), rowOf(e)}, {columnOf(e), trackRow(exits[e].target)}, LineaYU);
-  for (size_t e = 0; e < exits.size(); ++e) line({exits[e].at.X, rowOf(e)}, {columnOf(e), rowOf(e)}, LineaXR);
-  for (size_t e = 0; e < exits.size(); ++e) line(exits[e].at, {exits[e].at.X, rowOf(e)}, LineaYD);
+    line({columnOf(e), rowOf(e)}, {columnOf(e), trackRow(exits[e].target)}, LineUp);
+  for (size_t e = 0; e < exits.size(); ++e) line({exits[e].at.X, rowOf(e)}, {columnOf(e), rowOf(e)}, LineRight);
+  for (size_t e = 0; e < exits.size(); ++e) line(exits[e].at, {exits[e].at.X, rowOf(e)}, LineDown);
 }
 
 }  // namespace gant

@@ -24,7 +24,7 @@ struct TChartNode {
   int32_t code = 0;          // states
   bool reset = false;        // states
   std::string input;         // decisions: the tested input
-  uint8_t decisionKind = RomboD01;
+  uint8_t decisionKind = DiamondD01;
   std::vector<int> outputs;  // indexes into the output list (states and ovals)
   int next = -1;             // states and ovals: the successor; decisions: branch "0"
   int next1 = -1;            // decisions: branch "1"

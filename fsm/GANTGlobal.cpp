@@ -31,7 +31,7 @@ bool PointNear(TPoint p, int32_t x, int32_t y, int32_t t) {
 }
 
 int HitLineEnd(TPoint p, const TRect& r, uint8_t direction, int32_t t) {
-  const bool forwards = direction == LineaXR || direction == LineaYD;
+  const bool forwards = direction == LineRight || direction == LineDown;
   if (PointNear(p, r.Left, r.Top, t)) return forwards ? 2 : 3;
   if (PointNear(p, r.Right, r.Bottom, t)) return forwards ? 3 : 2;
   return 0;
@@ -97,17 +97,17 @@ void ComputeConnectionPoints(TObjRecord& o) {
   const TPoint right{o.X2, at(o.Y2, -20)};
   const TPoint left{at(o.X2, -40), at(o.Y2, -20)};
   switch (o.Kind) {
-    case Rettangoli:
+    case BoxKind:
       o.Entry = {at(o.X1, 20), o.Y1};
       o.Exit0 = bottom;
       o.Exit1 = bottom;
       return;
-    case RomboD01: o.Entry = top; o.Exit0 = bottom; o.Exit1 = right; return;
-    case RomboD10: o.Entry = top; o.Exit0 = right; o.Exit1 = bottom; return;
-    case RomboS01: o.Entry = top; o.Exit0 = bottom; o.Exit1 = left; return;
-    case RomboS10: o.Entry = top; o.Exit0 = left; o.Exit1 = bottom; return;
-    case RomboC01: o.Entry = top; o.Exit0 = left; o.Exit1 = right; return;
-    case RomboC10: o.Entry = top; o.Exit0 = right; o.Exit1 = left; return;
+    case DiamondD01: o.Entry = top; o.Exit0 = bottom; o.Exit1 = right; return;
+    case DiamondD10: o.Entry = top; o.Exit0 = right; o.Exit1 = bottom; return;
+    case DiamondS01: o.Entry = top; o.Exit0 = bottom; o.Exit1 = left; return;
+    case DiamondS10: o.Entry = top; o.Exit0 = left; o.Exit1 = bottom; return;
+    case DiamondC01: o.Entry = top; o.Exit0 = left; o.Exit1 = right; return;
+    case DiamondC10: o.Entry = top; o.Exit0 = right; o.Exit1 = left; return;
     default: return;
   }
 }

@@ -27,24 +27,24 @@ struct TRect {
 
 // Object kinds.
 enum : uint8_t {
-  Rettangoli = 0,  // state box or conditional-output oval
-  RomboD01 = 1,
-  RomboD10 = 2,
-  RomboS01 = 3,
-  RomboS10 = 4,
-  RomboC01 = 5,
-  RomboC10 = 6,
-  Linea = 7,
+  BoxKind = 0,  // state box or conditional-output oval
+  DiamondD01 = 1,
+  DiamondD10 = 2,
+  DiamondS01 = 3,
+  DiamondS10 = 4,
+  DiamondC01 = 5,
+  DiamondC10 = 6,
+  LineKind = 7,
   null = 8,
 };
 
 // Line directions (how the line was drawn); other objects have none.
 enum : uint8_t {
-  LineaXL = 0,  // leftwards
-  LineaXR = 1,  // rightwards
-  LineaYU = 2,  // upwards
-  LineaYD = 3,  // downwards
-  nessuna = 4,
+  LineLeft = 0,  // leftwards
+  LineRight = 1,  // rightwards
+  LineUp = 2,  // upwards
+  LineDown = 3,  // downwards
+  NoDirection = 4,
 };
 
 constexpr int kOutputSlots = 26;      // slots stored per object
@@ -66,27 +66,27 @@ struct TObjRecord {
   int32_t Code = 0;
   uint8_t Kind = null;
   uint8_t IsCondOutput = 0;
-  uint8_t Direction = nessuna;
+  uint8_t Direction = NoDirection;
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   int32_t SelectionStamp = 0;
   uint8_t FlowMark = 0;  // lines: 0 none, 1 arrow at (X1,Y1), 2 at (X2,Y2)
   TPoint Entry, Exit0, Exit1;
   TPoint LineStart, LineEnd;
 
-  bool IsBox() const { return Kind == Rettangoli; }
-  bool IsState() const { return Kind == Rettangoli && IsCondOutput == 0; }
-  bool IsCondBox() const { return Kind == Rettangoli && IsCondOutput != 0; }
-  bool IsDecision() const { return Kind >= RomboD01 && Kind <= RomboC10; }
-  bool IsLine() const { return Kind == Linea; }
+  bool IsBox() const { return Kind == BoxKind; }
+  bool IsState() const { return Kind == BoxKind && IsCondOutput == 0; }
+  bool IsCondBox() const { return Kind == BoxKind && IsCondOutput != 0; }
+  bool IsDecision() const { return Kind >= DiamondD01 && Kind <= DiamondC10; }
+  bool IsLine() const { return Kind == LineKind; }
   // A box or a decision: an object with connection points.
-  bool IsBlock() const { return Kind <= RomboC10; }
+  bool IsBlock() const { return Kind <= DiamondC10; }
   TPoint P1() const { return {X1, Y1}; }
   TPoint P2() const { return {X2, Y2}; }
   // Horizontal lines have direction 0 or 1; a line without a direction is
   // horizontal when both ends lie on one row.
   bool IsHorizontalLine() const {
-    if (Direction == LineaXL || Direction == LineaXR) return true;
-    if (Direction == LineaYU || Direction == LineaYD) return false;
+    if (Direction == LineLeft || Direction == LineRight) return true;
+    if (Direction == LineUp || Direction == LineDown) return false;
     return Y1 == Y2;
   }
 };

@@ -5,7 +5,7 @@
 
 #include "GANTByteStream.h"
 #include "GANTVHDLGenerator.h"
-#include "GANTprendidati.h"
+#include "GANTChartReader.h"
 #include "TracedError.h"
 
 namespace gant {
@@ -14,7 +14,7 @@ TMachineModel::TMachineModel() {
   Chart.OnSetResetCode = [this](int32_t code) { Table.SetResetCode(code); };
 }
 
-bool TMachineModel::PreparaTabella(platform::THostServices& host) {
+bool TMachineModel::PrepareTable(platform::THostServices& host) {
   lastError_.clear();
   try {
     Table.ClearRows();
@@ -23,23 +23,23 @@ bool TMachineModel::PreparaTabella(platform::THostServices& host) {
     const auto o = static_cast<int32_t>(Signals.Outputs.size());
     if (i > kMaxInputs || o > kMaxOutputs || !Table.SetSizes(s, i, o))
       throw std::runtime_error("The numbers of inputs, outputs and state variables are out of range");
-    TPrendi prendi(Chart, Table, Signals);
-    prendi.FindResetCode();
+    TChartReader chartReader(Chart, Table, Signals);
+    chartReader.FindResetCode();
     // The reset code follows the sizes just set, so a reset state whose code
     // needs more bits than the previous table had is kept whole.
-    Table.SetResetCode(prendi.ResetCode);
-    Table.FillDefaultRows(prendi.ResetCode);
-    for (int r = 0; r < Table.RigheTabella(); ++r) {
-      prendi.Row = r;
+    Table.SetResetCode(chartReader.ResetCode);
+    Table.FillDefaultRows(chartReader.ResetCode);
+    for (int r = 0; r < Table.TableRowCount(); ++r) {
+      chartReader.Row = r;
       bool found;
       try {
-        found = prendi.RecuperaStato_Succ();
+        found = chartReader.RecoverNextState();
       } catch (...) {
         platform::RethrowWithTrace("TPrendi.RecuperaStato_Succ");
       }
       if (found) {
-        Table.DatoB = static_cast<uint16_t>(prendi.NextState + prendi.OutputBits);
-        Table.Riga = r;
+        Table.ValueB = static_cast<uint16_t>(chartReader.NextState + chartReader.OutputBits);
+        Table.Row = r;
         Table.StoreRow();
       }
     }
@@ -108,7 +108,7 @@ bool TMachineModel::WriteFile(const std::string& fileName, platform::THostServic
   int c = Chart.CheckChart();
   if (resetAssigned) *resetAssigned = c == kCheckResetAssigned;
   if (c == kCheckResetAssigned) c = kCheckOk;
-  const bool valid = c == kCheckOk && PreparaTabella(host);
+  const bool valid = c == kCheckOk && PrepareTable(host);
   Table.TableValid = valid ? 1 : 0;
   Table.FormatMarker = 1;
   namespace fs = std::filesystem;
@@ -142,7 +142,7 @@ int32_t TMachineModel::ConvertImageToVHDL(std::span<const uint8_t> image, const 
   if (r == kLoadNoValidTable) return -1;
   if (Chart.CheckChart() != kCheckOk) return -1;
   try {
-    if (!PreparaTabella(host)) return -3;
+    if (!PrepareTable(host)) return -3;
     TVHDLGenerator generator(Chart);
     if (!generator.BuildSaveVHDLFile(entityName, Signals.Inputs, &text, Signals.StateVars, Signals.Outputs, host))
       return -3;

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "GANTConversioneDati.h"
+#include "GANTTableModel.h"
 #include "GANTGlobal.h"
 #include "GANTMSFProject.h"
 #include "HostServices.h"
@@ -28,7 +28,7 @@ class TMachineModel {
   // Builds the whole state table from the chart and the signal lists.  On a
   // failure the message (with its call path) goes to the host's exception
   // dialog, the rows are cleared and the answer is false.
-  bool PreparaTabella(platform::THostServices& host);
+  bool PrepareTable(platform::THostServices& host);
   const std::string& LastError() const { return lastError_; }
 
   // Empties the chart and the signal lists, reads the file and, when it was

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "GANTConversioneDati.h"
+#include "GANTTableModel.h"
 #include "GANTGlobal.h"
 
 namespace gant {

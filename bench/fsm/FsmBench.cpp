@@ -41,14 +41,14 @@ void BM_CheckChart(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckChart)->Unit(benchmark::kMillisecond);
 
-void BM_PreparaTabella(benchmark::State& state) {
+void BM_PrepareTable(benchmark::State& state) {
   TMachineModel m;
   Prepare(m);
   platform::THostServices& host = platform::NullHost();
-  for (auto _ : state) benchmark::DoNotOptimize(m.PreparaTabella(host));
+  for (auto _ : state) benchmark::DoNotOptimize(m.PrepareTable(host));
   Counters(state, m);
 }
-BENCHMARK(BM_PreparaTabella)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareTable)->Unit(benchmark::kMillisecond);
 
 void BM_BuildVHDL(benchmark::State& state) {
   TMachineModel m;
@@ -73,7 +73,7 @@ void BM_AnalysisCheckTableVHDL(benchmark::State& state) {
   for (auto _ : state) {
     m.Chart.AnalyzeChart();
     benchmark::DoNotOptimize(m.Chart.CheckChart());
-    m.PreparaTabella(host);
+    m.PrepareTable(host);
     TVHDLGenerator g(m.Chart);
     std::string text;
     g.BuildSaveVHDLFile("largest", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
@@ -87,8 +87,8 @@ BENCHMARK(BM_AnalysisCheckTableVHDL)->Unit(benchmark::kMillisecond);
 void BM_ClockEdge(benchmark::State& state) {
   TMachineModel m;
   Prepare(m);
-  m.PreparaTabella(platform::NullHost());
-  TOMSF& t = m.Table;
+  m.PrepareTable(platform::NullHost());
+  TStateMachineInterpreter& t = m.Table;
   TMSFInputVector levels{};
   t.Reset(levels);
   uint32_t n = 0;
@@ -111,7 +111,7 @@ void BM_InterpreterClockEdge(benchmark::State& state) {
   TMachineModel m;
   Prepare(m);
   platform::THostServices& host = platform::NullHost();
-  m.PreparaTabella(host);
+  m.PrepareTable(host);
   TMSFInputVector levels{};
   m.Table.Reset(levels);
   uint32_t n = 0;
@@ -128,8 +128,8 @@ void BM_InterpreterClockEdgeScan(benchmark::State& state) {
   TMachineModel m;
   Prepare(m);
   platform::THostServices& host = platform::NullHost();
-  m.PreparaTabella(host);
-  const TOMSF& t = m.Table;
+  m.PrepareTable(host);
+  const TStateMachineInterpreter& t = m.Table;
   TMSFInputVector levels{};
   uint16_t code = 0;
   std::array<uint8_t, 8> out{};

@@ -135,7 +135,7 @@ BENCHMARK(BM_MoveRelease)->Unit(benchmark::kMillisecond);
 void BM_AsmTableOpen16k(benchmark::State& state) {
   Window w(Largest());
   if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
-  w.model.PreparaTabella(platform::NullHost());
+  w.model.PrepareTable(platform::NullHost());
   for (auto _ : state) {
     auto grid = std::make_unique<TAsmGrid>(std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals));
     grid->resize(grid->PreferredSize());
@@ -151,7 +151,7 @@ BENCHMARK(BM_AsmTableOpen16k)->Unit(benchmark::kMillisecond);
 void BM_TimingClockRepaint1000(benchmark::State& state) {
   Window w(Largest());
   if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
-  w.model.PreparaTabella(platform::NullHost());
+  w.model.PrepareTable(platform::NullHost());
   TSimTempEnv env;
   env.Box = [](const std::string&, unsigned) { return 1; };
   auto table = std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals);

@@ -14,7 +14,7 @@
 
 #include "Cp1252.h"
 #include "TracedError.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -256,7 +256,7 @@ int TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstream* file) {
   if (!o || !file) return 37;
   try {
     auto record = std::make_unique<TFSMBlockData>();
-    record->Interpreter = std::make_unique<gant::TOMSF>();
+    record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
     if (!file->Contents) return 36;
     // Keep the contents alive while reading, whatever the library does.
     const std::shared_ptr<std::vector<uint8_t>> contents = file->Contents;

@@ -19,7 +19,7 @@
 #include "CircuitDatabase.h"
 
 namespace gant {
-class TOMSF;
+class TStateMachineInterpreter;
 }
 
 namespace zelk {
@@ -56,7 +56,7 @@ class TFSMBlockData : public TSlotRecord {
  public:
   TFSMBlockData();
   ~TFSMBlockData() override;
-  std::unique_ptr<gant::TOMSF> Interpreter;
+  std::unique_ptr<gant::TStateMachineInterpreter> Interpreter;
   std::unique_ptr<TFSMstream> FileCopy;
 
   bool FSMPinCounts(TFSMPinCounts& counts) const override;

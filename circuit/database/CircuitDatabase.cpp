@@ -4,7 +4,7 @@
 
 #include "TracedError.h"
 #include "LookupIndex.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

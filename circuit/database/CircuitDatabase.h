@@ -31,7 +31,7 @@
 #include "ZELKGlob.h"
 
 namespace gant {
-class TOMSF;
+class TStateMachineInterpreter;
 }
 
 namespace zelk {
@@ -667,7 +667,7 @@ class TCircuitDatabase : public TDocumentBase {
   uint8_t PrepareFSMFile(const std::string& path);
   void FreeTempFSM();
   TFSMstream& TempFSMRecord() { return tempFSM_; }
-  gant::TOMSF* TempFSMInterpreter() const { return tempInterpreter_.get(); }
+  gant::TStateMachineInterpreter* TempFSMInterpreter() const { return tempInterpreter_.get(); }
   // Leave the outputs unchanged and answer false when there is nothing to tell.
   bool GetFSMFileInfo(const TDigitComp& block, std::string& fileName, int32_t& size, double& date) const;
   bool GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size, double& date) const;
@@ -1074,7 +1074,7 @@ class TCircuitDatabase : public TDocumentBase {
   TSelectionList selection_;
   TFSMLibrary fsmLibrary_;
   TFSMstream tempFSM_;  // the file chosen for the next state-machine block
-  std::unique_ptr<gant::TOMSF> tempInterpreter_;
+  std::unique_ptr<gant::TStateMachineInterpreter> tempInterpreter_;
   TNetList nets_;
   TSegmentSetList segmentSets_;
   TSuperSetList superSets_;

@@ -7,7 +7,7 @@
 #include "TracedError.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

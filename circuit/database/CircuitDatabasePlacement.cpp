@@ -9,7 +9,7 @@
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "LookupIndex.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -329,7 +329,7 @@ void TCircuitDatabase::PlaceNewObjectAt(TGridPoint p) {
   if (t.Kind == kindTextBox) t.P2 = {row.Right - row.Left, row.Bottom - row.Top};
   // A state-machine block shows the pins of the machine chosen for it.
   TFSMPinCounts counts;
-  const gant::TOMSF* machine = t.Kind == kindFSM ? TempFSMInterpreter() : nullptr;
+  const gant::TStateMachineInterpreter* machine = t.Kind == kindFSM ? TempFSMInterpreter() : nullptr;
   if (machine) counts = {machine->InputCount, machine->OutputCount};
   ComputePinCoords(t, machine ? &counts : nullptr);
   UpdateBoundingRect(t);

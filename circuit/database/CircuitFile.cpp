@@ -29,7 +29,7 @@
 #include "AuxData.h"
 #include "CircuitDatabase.h"
 #include "IdTable.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -622,7 +622,7 @@ bool TCircuitDatabase::Read_SetupAuxData_MSF(TDigitComp& block, int version, con
         s = 6;
       } else {
         auto record = std::make_unique<TFSMBlockData>();
-        record->Interpreter = std::make_unique<gant::TOMSF>();
+        record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
         const std::shared_ptr<std::vector<uint8_t>> contents = entry->Contents;
         const std::span<const uint8_t> image =
             contents ? std::span<const uint8_t>(*contents) : std::span<const uint8_t>();

@@ -9,7 +9,7 @@
 #include "AuxData.h"
 #include "CircuitFile.h"
 #include "CircuitDatabase.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -90,7 +90,7 @@ bool TCircuitDatabase::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstrea
       // placed; the header is enough to draw it.
       auto record = std::make_unique<TFSMBlockData>();
       record->FileCopy = std::make_unique<TFSMstream>(file);
-      record->Interpreter = std::make_unique<gant::TOMSF>();
+      record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
       s = record->Interpreter->LoadFromStream(*file.Contents, file.Name, true);
       if (s == 0) block.AuxData = std::move(record);
     }

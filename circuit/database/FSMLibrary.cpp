@@ -7,7 +7,7 @@
 
 #include "TracedError.h"
 #include "AuxData.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -38,7 +38,7 @@ uint8_t TCircuitDatabase::PrepareFSMFile(const std::string& path) {
     }
 
     tempInterpreter_.reset();
-    auto interpreter = std::make_unique<gant::TOMSF>();
+    auto interpreter = std::make_unique<gant::TStateMachineInterpreter>();
     const uint8_t result = interpreter->LoadFromStream(*tempFSM_.Contents, tempFSM_.Name, true);
     if (result == gant::kLoadOk) {
       tempInterpreter_ = std::move(interpreter);

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "ZELKGeometry.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk::ui {
 
@@ -164,7 +164,7 @@ void TPreviewFrame::SetFilename(const std::string& name) {
   componentName_.clear();
   std::error_code ec;
   if (!name.empty() && std::filesystem::is_regular_file(name, ec)) {
-    auto machine = std::make_unique<gant::TOMSF>();
+    auto machine = std::make_unique<gant::TStateMachineInterpreter>();
     if (machine->LoadFromFile(name) == 0) {
       componentName_ = std::filesystem::path(name).stem().string();
       interpreter_ = std::move(machine);

@@ -20,7 +20,7 @@ class QLabel;
 class QRadioButton;
 
 namespace gant {
-class TOMSF;
+class TStateMachineInterpreter;
 }
 
 namespace zelk::ui {
@@ -89,7 +89,7 @@ class TPreviewFrame : public QWidget {
  private:
   std::string shown_;
   std::string componentName_;
-  std::unique_ptr<gant::TOMSF> interpreter_;
+  std::unique_ptr<gant::TStateMachineInterpreter> interpreter_;
   std::string lastPaint_;
 };
 

@@ -14,7 +14,7 @@
 #include "Simulator.h"
 #include "CircuitDocument.h"
 #include "ZELKEditor.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 #include "ZELKMain.h"
 #include "ZELKRegistry.h"
 
@@ -25,7 +25,7 @@ namespace {
 // Pin names of a state-machine block from its interpreter.
 class TMachinePinNames : public TFSMPinNames {
  public:
-  explicit TMachinePinNames(const gant::TOMSF& machine) : machine_(machine) {}
+  explicit TMachinePinNames(const gant::TStateMachineInterpreter& machine) : machine_(machine) {}
   int InputCount() const override { return machine_.InputCount; }
   int OutputCount() const override { return machine_.OutputCount; }
   std::string InputName(int j) const override { return Name(machine_.InputNames, j); }
@@ -36,7 +36,7 @@ class TMachinePinNames : public TFSMPinNames {
   static std::string Name(const Names& names, int j) {
     return j >= 1 && static_cast<size_t>(j) <= names.size() ? names[static_cast<size_t>(j - 1)] : std::string();
   }
-  const gant::TOMSF& machine_;
+  const gant::TStateMachineInterpreter& machine_;
 };
 
 void DrawObjectOutline(TDrawingEngine& engine, TDigitComp& o) {

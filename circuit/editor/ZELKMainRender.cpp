@@ -22,7 +22,7 @@
 #include "ZELKVHDLCheck.h"
 #include "CircuitDocument.h"
 #include "ZELKGeometry.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 #include "ZELKMain.h"
 #include "ZELKDialogPaper.h"
 #include "ZELKPictureExport.h"
@@ -34,7 +34,7 @@ namespace {
 // The pin names of a state-machine block, from its interpreter.
 class TInterpreterPinNames : public TFSMPinNames {
  public:
-  explicit TInterpreterPinNames(const gant::TOMSF& machine) : machine_(machine) {}
+  explicit TInterpreterPinNames(const gant::TStateMachineInterpreter& machine) : machine_(machine) {}
   int InputCount() const override { return machine_.InputCount; }
   int OutputCount() const override { return machine_.OutputCount; }
   std::string InputName(int j) const override { return Name(machine_.InputNames, j); }
@@ -45,7 +45,7 @@ class TInterpreterPinNames : public TFSMPinNames {
   static std::string Name(const Names& names, int j) {
     return j >= 1 && static_cast<size_t>(j) <= names.size() ? names[static_cast<size_t>(j - 1)] : std::string();
   }
-  const gant::TOMSF& machine_;
+  const gant::TStateMachineInterpreter& machine_;
 };
 
 // Puts the monochrome colours in place for a while; the working colours

@@ -40,7 +40,7 @@
 #include "Simulator.h"
 #include "TransitionStore.h"
 #include "CircuitDocument.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 #include "ZELKInputVectorDlg.h"
 #include "ZELKMain.h"
 #include "ZELKProperties.h"
@@ -1933,7 +1933,7 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
       case kKindDip8Bus: dialog.SetupDipSwitch(label, kind, readOnly, entry->InitialValue); break;
       case kKindFSM: {
         const TSignalList* list = group->TrackCount() > 0 ? group->Track(0) : nullptr;
-        const gant::TOMSF* machine = list ? list->GetStateMachine() : nullptr;
+        const gant::TStateMachineInterpreter* machine = list ? list->GetStateMachine() : nullptr;
         std::vector<std::string> inputs, outputs;
         int inputCount = 0, outputCount = 0;
         if (machine) {

@@ -8,7 +8,7 @@
 #include "CircuitDatabase.h"
 #include "SimulatorSlots.h"
 #include "TransitionStore.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -11,7 +11,7 @@
 #include "CircuitDatabase.h"
 #include "Simulator.h"
 #include "SimulatorSlots.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -15,7 +15,7 @@
 #include "SimulatorSlots.h"
 #include "TransitionStore.h"
 #include "VEX8Board.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -129,7 +129,7 @@ void TSimulator::BlockInput(TDigitComp& c, int32_t pin, uint8_t v, const TTransi
                               const TPenPoints& pen, bool timing) {
   TFSMBlockData* data = FSMBlockDataOf(c);
   if (!data || !data->Interpreter || pin < 0 || pin >= kFsmInputs) return;
-  gant::TOMSF& machine = *data->Interpreter;
+  gant::TStateMachineInterpreter& machine = *data->Interpreter;
   const int track = c.ObservedIndex;
   const int64_t time = item.Time;
   if (timing) Transitions.RecordMSFInput(track, pin, item, pen);

@@ -7,7 +7,7 @@
 #include "AuxData.h"
 #include "CircuitDatabase.h"
 #include "TransitionStore.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -63,7 +63,7 @@ TItemManager::TItemManager(TObservedList* list, uint32_t maskLow, uint32_t maskH
       case kKindFSM: {
         // The machine's inputs and outputs, named as in the machine.
         const TFSMBlockData* data = component ? FSMBlockDataOf(*component) : nullptr;
-        const gant::TOMSF* machine = data ? data->Interpreter.get() : nullptr;
+        const gant::TStateMachineInterpreter* machine = data ? data->Interpreter.get() : nullptr;
         TFSMPinCounts counts{0, 0};
         if (machine) counts = {machine->InputCount, machine->OutputCount};
         else if (!component || !component->AuxData || !component->AuxData->FSMPinCounts(counts)) counts = {0, 0};

@@ -199,7 +199,7 @@ TTransitionCluster* TSignalList::DetachableCluster(int64_t index) {
 void TSignalList::FreeClusters() { FreeEntries(); }
 void TSignalList::FreeIntegerItems() { FreeEntries(); }
 
-gant::TOMSF* TSignalList::GetStateMachine() const {
+gant::TStateMachineInterpreter* TSignalList::GetStateMachine() const {
   const TDigitComp* component = Component();
   if (!component || component->Kind != kKindFSM) return nullptr;
   const TFSMBlockData* data = FSMBlockDataOf(*component);

@@ -8,7 +8,7 @@
 #include "CircuitDatabase.h"
 #include "Simulator.h"
 #include "AuxData.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -655,7 +655,7 @@ void TTimingDiagram::EnsureStartVisible(bool flag, int64_t t, int64_t& time) {
 
 namespace zelk {
 
-std::string TTimingDiagram::StateNameText(int64_t value, const gant::TOMSF& machine) {
+std::string TTimingDiagram::StateNameText(int64_t value, const gant::TStateMachineInterpreter& machine) {
   const std::string code = std::to_string(value);
   for (const gant::TStateNameEntry& entry : machine.StateNames)
     if (entry.CodeText == code) return entry.Name;
@@ -666,7 +666,7 @@ bool TTimingDiagram::MachineStateTexts(TDigitComp& component, int32_t value, int
                                     std::string& name) {
   if (component.Kind != kKindFSM) return false;
   const TFSMBlockData* data = FSMBlockDataOf(component);
-  const gant::TOMSF* machine = data ? data->Interpreter.get() : nullptr;
+  const gant::TStateMachineInterpreter* machine = data ? data->Interpreter.get() : nullptr;
   if (!machine) return false;
   bits = std::clamp(machine->StateVarCount, 0, 32);
   code = StateCodeText(value, bits);

@@ -28,7 +28,7 @@ namespace zelk {
 class TSimulator;
 }  // namespace zelk
 namespace gant {
-class TOMSF;
+class TStateMachineInterpreter;
 }
 namespace zelk {
 
@@ -265,7 +265,7 @@ class TTimingDiagram : public TBasicObject {
   std::string ScaleText() const;
   static std::string StateCodeText(int64_t value, int digits);
   // Name of the first state whose code text is Value in decimal, else "No Name!".
-  static std::string StateNameText(int64_t value, const gant::TOMSF& machine);
+  static std::string StateNameText(int64_t value, const gant::TStateMachineInterpreter& machine);
   // The state texts from the machine's interpreter (the default of
   // SimulatorCalls.StateTexts); false without an interpreter.
   static bool MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,

@@ -10,7 +10,7 @@
 #include "CircuitDatabase.h"
 #include "TimingDiagram.h"
 #include "Simulator.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 
@@ -437,7 +437,7 @@ int TTimingDiagram::MachineInputsOf(int track) const {
   const TItemManager* group = transitions_.Group(info->EntryIndex);
   // State, CK and !Reset, then inputs, then outputs.
   const TSignalList* list = group && group->TrackCount() > 0 ? group->Track(0) : nullptr;
-  const gant::TOMSF* machine = list ? list->GetStateMachine() : nullptr;
+  const gant::TStateMachineInterpreter* machine = list ? list->GetStateMachine() : nullptr;
   return machine ? std::clamp(machine->InputCount, 0, 8) : 0;
 }
 

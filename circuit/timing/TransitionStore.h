@@ -25,7 +25,7 @@
 #include "ZELKLargeList.h"
 
 namespace gant {
-class TOMSF;
+class TStateMachineInterpreter;
 }
 
 namespace zelk {
@@ -285,7 +285,7 @@ class TSignalList : public TLargeList {
   // The interpreter of a state-machine block and the window of a micro
   // computer board; none when the entry, the component, its record or the
   // object is missing.
-  gant::TOMSF* GetStateMachine() const;
+  gant::TStateMachineInterpreter* GetStateMachine() const;
   TVEX8Computer* GetMicroComputer() const;
   int64_t GetRiseDelay() const {
     const TObservedSignal* entry = GetOwnerEntry();

@@ -176,7 +176,7 @@ void TChartView::PaintObjects(QPainter& p, int mode, QPoint origin, int zoom) {
   const bool onlySelected = mode >= DrawSelected;
   for (const auto& holder : chart_.Objects()) {
     const TObjRecord& o = *holder;
-    if (o.Kind > Linea) continue;  // an unknown kind from a file
+    if (o.Kind > LineKind) continue;  // an unknown kind from a file
     const bool selected = chart_.IsSelected(o);
     if (onlySelected && !selected) continue;
     if (hideSelected_ && selected && mode == DrawScreen) continue;
@@ -327,11 +327,11 @@ void TChartView::DrawObject(QPainter& p, const TObjRecord& o, int mode, bool sel
     const QPoint bottom = ps.P(sx + 12, sy + 40), right = ps.P(sx + 40, sy + 24), left = ps.P(sx - 4, sy + 24);
     QPoint zeroAt, oneAt;
     switch (o.Kind) {
-      case RomboD01: zeroAt = bottom; oneAt = right; break;
-      case RomboD10: zeroAt = right; oneAt = bottom; break;
-      case RomboS01: zeroAt = bottom; oneAt = left; break;
-      case RomboS10: zeroAt = left; oneAt = bottom; break;
-      case RomboC01: zeroAt = left; oneAt = right; break;
+      case DiamondD01: zeroAt = bottom; oneAt = right; break;
+      case DiamondD10: zeroAt = right; oneAt = bottom; break;
+      case DiamondS01: zeroAt = bottom; oneAt = left; break;
+      case DiamondS10: zeroAt = left; oneAt = bottom; break;
+      case DiamondC01: zeroAt = left; oneAt = right; break;
       default: zeroAt = right; oneAt = left; break;
     }
     DrawZeroGlyph(p, zeroAt, ps.U(4), ps.U(6));
@@ -412,7 +412,7 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
     TObjRecord shape;
     const bool ok = k == 3 || k == 5 || (k >= 7 && k <= 12);
     if (k <= 6) {
-      shape.Kind = Rettangoli;
+      shape.Kind = BoxKind;
       shape.IsCondOutput = k >= 5 ? 1 : 0;
       shape.X1 = fb.Moving.X;
       shape.Y1 = fb.Moving.Y;
@@ -790,7 +790,7 @@ void TChartView::PressAt(QPoint pixel, Qt::MouseButton button) {
   } else {
     const TPoint pos = BlockPosition(pixel, tool_);
     const TBlockKind kind = BlockKindOf(tool_);
-    fb.Kind = InsertFeedbackKind(tool_, BlockAllowed(chart_, kind, RomboD01, pos));
+    fb.Kind = InsertFeedbackKind(tool_, BlockAllowed(chart_, kind, DiamondD01, pos));
     fb.Moving = pos;
   }
   ShowFeedback(fb);
@@ -887,7 +887,7 @@ void TChartView::MoveTo(QPoint pixel, Qt::MouseButtons buttons) {
     const TPoint pos = BlockPosition(pixel, tool_);
     const TBlockKind kind = BlockKindOf(tool_);
     fb.Moving = pos;
-    fb.Kind = InsertFeedbackKind(tool_, BlockAllowed(chart_, kind, RomboD01, pos));
+    fb.Kind = InsertFeedbackKind(tool_, BlockAllowed(chart_, kind, DiamondD01, pos));
   }
   ShowFeedback(fb);
 }
@@ -933,9 +933,9 @@ void TChartView::ReleaseAt(QPoint pixel, Qt::MouseButton button) {
           line->Y2 = e.Y;
         }
         if (line->Y1 == line->Y2)
-          line->Direction = line->X1 < line->X2 ? LineaXR : LineaXL;
+          line->Direction = line->X1 < line->X2 ? LineRight : LineLeft;
         else
-          line->Direction = line->Y1 < line->Y2 ? LineaYD : LineaYU;
+          line->Direction = line->Y1 < line->Y2 ? LineDown : LineUp;
         chart_.ClearSelection();
         changed = true;
       } else {
@@ -977,33 +977,33 @@ void TChartView::ReleaseAt(QPoint pixel, Qt::MouseButton button) {
       const TPoint start = fb_.Anchor;
       const TPoint end = IntoArea(Grid20(pixel));
       if (LineAllowed(chart_, start, end)) {
-        TObjRecord& o = chart_.NewObject(Linea);
+        TObjRecord& o = chart_.NewObject(LineKind);
         o.X1 = start.X;
         o.Y1 = start.Y;
         if (std::abs(end.Y - start.Y) < std::abs(end.X - start.X)) {
           o.X2 = end.X;
           o.Y2 = start.Y;
-          o.Direction = end.X > start.X ? LineaXR : LineaXL;
+          o.Direction = end.X > start.X ? LineRight : LineLeft;
         } else {
           o.X2 = start.X;
           o.Y2 = end.Y;
-          o.Direction = end.Y <= start.Y ? LineaYU : LineaYD;
+          o.Direction = end.Y <= start.Y ? LineUp : LineDown;
         }
         made = &o;
       }
     } else {
       const TPoint pos = BlockPosition(pixel, tool_);
       const TBlockKind kind = BlockKindOf(tool_);
-      if (BlockAllowed(chart_, kind, RomboD01, pos)) {
+      if (BlockAllowed(chart_, kind, DiamondD01, pos)) {
         if (tool_ == ToolDecision) {
-          TObjRecord& o = chart_.NewObject(RomboD01);
+          TObjRecord& o = chart_.NewObject(DiamondD01);
           o.X1 = pos.X + 20;
           o.Y1 = pos.Y;
           o.X2 = pos.X + 40;
           o.Y2 = pos.Y + 40;
           made = &o;
         } else {
-          TObjRecord& o = chart_.NewObject(Rettangoli);
+          TObjRecord& o = chart_.NewObject(BoxKind);
           if (tool_ == ToolState) {
             o.Code = chart_.FreeStateCode;
           } else {

@@ -12,7 +12,7 @@ namespace gant::ui {
 std::string TFSMDebugWindow::KindName(unsigned kind, bool condOutput) {
   static const char* const names[] = {"rettangolo", "romboD01", "romboD10", "romboS01", "romboS10",
                                       "romboC01",   "romboC10", "linea"};
-  if (kind == Rettangoli && condOutput) return "UscitaCond";
+  if (kind == BoxKind && condOutput) return "UscitaCond";
   if (kind < sizeof(names) / sizeof(names[0])) return names[kind];
   // A damaged file may carry any number; it still gets a line of its own.
   return "unknown kind " + std::to_string(kind);

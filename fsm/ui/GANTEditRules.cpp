@@ -15,11 +15,11 @@ bool ObjectRect(const TObjRecord& obj, TRect& r) {
     return true;
   }
   if (obj.IsLine()) {
-    if (obj.Direction == LineaXR || obj.Direction == LineaYD) {
+    if (obj.Direction == LineRight || obj.Direction == LineDown) {
       r = {obj.X1, obj.Y1, obj.X2, obj.Y2};
       return true;
     }
-    if (obj.Direction == LineaXL || obj.Direction == LineaYU) {
+    if (obj.Direction == LineLeft || obj.Direction == LineUp) {
       r = {obj.X2, obj.Y2, obj.X1, obj.Y1};
       return true;
     }
@@ -70,12 +70,12 @@ bool BoxVersusSeg(TPoint p, const TSeg& s) {
 bool DecisionVersusSeg(TPoint p, uint8_t kind, const TSeg& s) {
   if (s.vertical) {
     const bool clear = s.at < p.X || s.at > p.X + 40 || s.hi <= p.Y || s.lo >= p.Y + 40;
-    const bool bottomVertex = (kind == RomboC01 || kind == RomboC10) && s.lo == p.Y + 40 && s.at == p.X + 20;
+    const bool bottomVertex = (kind == DiamondC01 || kind == DiamondC10) && s.lo == p.Y + 40 && s.at == p.X + 20;
     return clear && !bottomVertex;
   }
   const bool clear = s.at < p.Y || s.at > p.Y + 40 || s.hi <= p.X || s.lo >= p.X + 40;
-  const bool left = (kind == RomboD01 || kind == RomboD10) && s.hi == p.X && s.at == p.Y + 20;
-  const bool right = (kind == RomboS01 || kind == RomboS10) && s.lo == p.X + 40 && s.at == p.Y + 20;
+  const bool left = (kind == DiamondD01 || kind == DiamondD10) && s.hi == p.X && s.at == p.Y + 20;
+  const bool right = (kind == DiamondS01 || kind == DiamondS10) && s.lo == p.X + 40 && s.at == p.Y + 20;
   return clear && !left && !right;
 }
 

@@ -31,7 +31,7 @@
 #include <filesystem>
 
 #include "GANTAsmGrid.h"
-#include "GANTCodiceVHDL.h"
+#include "GANTVHDLCode.h"
 #include "GANTDebug.h"
 #include "GANTInOut.h"
 #include "GANTSimTemp.h"
@@ -1002,7 +1002,7 @@ bool TSimMSF::CheckBeforeUse(const std::string& prefix) {
     view_->UpdateSelectionFrame();
     return false;
   }
-  return model_.PreparaTabella(*host_);
+  return model_.PrepareTable(*host_);
 }
 
 void TSimMSF::ExportVHDL() {
@@ -1016,12 +1016,12 @@ void TSimMSF::ExportVHDL() {
     hooks.SaveDialog = [this](const std::string& filter, const std::string& dir, const std::string& name) {
       return start_.Hooks.FileDialog(true, filter, dir, name);
     };
-  auto* window = new TFormCodiceVHDL(model_.Chart, std::move(hooks), this);
+  auto* window = new TFormVHDLCode(model_.Chart, std::move(hooks), this);
   vhdlWindow_ = window;
   if (options_.VHDL_Width > 0 && options_.VHDL_Height > 0)
     suite::PlaceOnScreen(window, QRect(options_.VHDL_Left, options_.VHDL_Top, std::max(450, options_.VHDL_Width),
                                        std::max(350, options_.VHDL_Height)));
-  window->VisualizzaVHDL(fs::path(fileName_).filename().string(), folder, entity, model_.Signals);
+  window->ShowVHDL(fs::path(fileName_).filename().string(), folder, entity, model_.Signals);
   options_.VHDL_Left = window->x();
   options_.VHDL_Top = window->y();
   options_.VHDL_Width = window->width();

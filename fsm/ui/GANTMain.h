@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "GANTChartView.h"
-#include "GANTCodiceVHDL.h"
+#include "GANTVHDLCode.h"
 #include "GANTDebug.h"
 #include "GANTMachineModel.h"
 #include "GANTProperties.h"
@@ -110,7 +110,7 @@ class TSimMSF : public QMainWindow {
   QMdiSubWindow* SimulationWindow() const { return simWindow_; }
   void SetSimulationState();
   // The VHDL code window of the current chart (modal); Show false builds it only.
-  TFormCodiceVHDL* VHDLWindow() const { return vhdlWindow_; }
+  TFormVHDLCode* VHDLWindow() const { return vhdlWindow_; }
   TFSMDebugWindow* DebugWindow() const { return debugWindow_; }
   // The start-up splash while it is shown.
   QWidget* Splash() const;
@@ -164,7 +164,7 @@ class TSimMSF : public QMainWindow {
   TChartView* view_ = nullptr;
   QPointer<TWinProperty> properties_;
   QPointer<QMdiSubWindow> simWindow_;
-  QPointer<TFormCodiceVHDL> vhdlWindow_;
+  QPointer<TFormVHDLCode> vhdlWindow_;
   QPointer<TFSMDebugWindow> debugWindow_;
   QPointer<QWidget> splash_;
   QLabel* status_[3] = {nullptr, nullptr, nullptr};

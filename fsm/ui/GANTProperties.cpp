@@ -229,7 +229,7 @@ void TWinProperty::Reload() {
 void TWinProperty::Refresh() {
   if (!view_) return;
   TObjRecord* o = Selected();
-  if (!o || o->IsLine() || o->Kind > Linea) {
+  if (!o || o->IsLine() || o->Kind > LineKind) {
     ShowGroup(NothingGroup);
     return;
   }

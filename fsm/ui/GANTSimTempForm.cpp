@@ -382,11 +382,11 @@ QImage TSimTempForm::TimingPicture() {
   const int first = used <= visibleColumns_ ? 0 : used - visibleColumns_;
   QImage image(40 * cols + 40, 35 * (I + O + 3), QImage::Format_RGB32);
   image.fill(Qt::white);
-  const QColor keepColour = painter_.Fcolore;
+  const QColor keepColour = painter_.ForeColour;
   const int keepDX = painter_.DX;
   {
     QPainter p(&image);
-    painter_.Fcolore = Qt::black;
+    painter_.ForeColour = Qt::black;
     painter_.DX = 40;
     painter_.Draw(p, *model_, first, firstRowShown_, image.width(), false);
     QFont f = QApplication::font();
@@ -402,7 +402,7 @@ QImage TSimTempForm::TimingPicture() {
                  QString::fromStdString(model_->OutputNames()[static_cast<size_t>(k)]).left(10));
     p.drawText(5, 55 + 35 * (I + O) + ascent, QStringLiteral("State"));
   }
-  painter_.Fcolore = keepColour;
+  painter_.ForeColour = keepColour;
   painter_.DX = keepDX;
   return image;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "GANTSimTemp.h"
-#include "GANTgraficaTemp.h"
+#include "GANTTimingPainter.h"
 
 class QLabel;
 class QMdiArea;
@@ -66,7 +66,7 @@ class TSimTempForm : public QWidget {
   ~TSimTempForm() override;
 
   TSimTempModel& Model() { return *model_; }
-  TgraficaTemp& Painter() { return painter_; }
+  TTimingChartPainter& Painter() { return painter_; }
   TTickSource& Ticks() { return *env_.Ticks; }
   bool Touched() const { return touched_; }
   int VisibleColumns() const { return visibleColumns_; }
@@ -123,7 +123,7 @@ class TSimTempForm : public QWidget {
   std::shared_ptr<const TAsmGridModel> tableModel_;
   QPointer<TChartView> chart_;
   TSimTempEnv env_;
-  TgraficaTemp painter_;
+  TTimingChartPainter painter_;
   bool touched_ = false;
   bool closeConfirmed_ = false;
   int visibleColumns_ = 1;

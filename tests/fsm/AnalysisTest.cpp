@@ -45,11 +45,11 @@ TEST(ChartAnalysis, TJointSplitsTheLineAndPathsFollowThePieces) {
   // the ordered direction; the piece towards the decision is new.
   EXPECT_EQ(h.P1(), (TPoint{60, 120}));
   EXPECT_EQ(h.P2(), (TPoint{120, 120}));
-  EXPECT_EQ(h.Direction, LineaXR);
+  EXPECT_EQ(h.Direction, LineRight);
   const TObjRecord* piece = LineAt(c, {120, 120}, {220, 120});
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->ID, nextId);
-  EXPECT_EQ(piece->Direction, LineaXR);
+  EXPECT_EQ(piece->Direction, LineRight);
   EXPECT_EQ(c.IDCounter, nextId + 1);
 
   EXPECT_EQ(PathLines(c.BoxToDecision(), &s1), (std::vector<int32_t>{v.ID, piece->ID}));
@@ -78,7 +78,7 @@ TEST(ChartAnalysis, NewIDsAfterAnObjectWithTheHighestID) {
   s1.ID = INT32_MAX;
   c.UpdateIDCounter();
   c.AnalyzeChart();
-  TObjRecord& added = c.NewObject(Linea);
+  TObjRecord& added = c.NewObject(LineKind);
   std::set<int32_t> ids;
   for (const auto& o : c.Objects()) EXPECT_TRUE(ids.insert(o->ID).second) << "ID " << o->ID << " given twice";
   EXPECT_EQ(c.Objects().size(), 7u);
@@ -120,7 +120,7 @@ TEST(ChartAnalysis, CollinearLinesMergeUnlessAPerpendicularLineTouchesTheJoint) 
     ASSERT_EQ(c.LineList().size(), 1u);
     EXPECT_EQ(c.LineList()[0]->P1(), (TPoint{0, 0}));
     EXPECT_EQ(c.LineList()[0]->P2(), (TPoint{0, 30}));
-    EXPECT_EQ(c.LineList()[0]->Direction, LineaYD);
+    EXPECT_EQ(c.LineList()[0]->Direction, LineDown);
     EXPECT_TRUE(c.Objects().back()->IsLine());
   }
 }

@@ -36,7 +36,7 @@ void MakeToggle(TMachineModel& m) {
   m.Chart.AnalyzeChart();
   testing_support::RecordingHost host;
   ASSERT_EQ(m.Chart.CheckChart(), kCheckOk);
-  ASSERT_TRUE(m.PreparaTabella(host));
+  ASSERT_TRUE(m.PrepareTable(host));
   m.Table.TableValid = 1;
   m.Table.FormatMarker = 1;
 }
@@ -97,7 +97,7 @@ TEST(FsmFile, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(Str(b, rec + 68), "Z");  // output slot 0
   EXPECT_EQ(b[rec + 900], 0);        // not the reset state
   EXPECT_EQ(I32(b, rec + 901), 1);
-  EXPECT_EQ(b[rec + 905], Rettangoli);
+  EXPECT_EQ(b[rec + 905], BoxKind);
   EXPECT_EQ(I32(b, rec + 907), sb.X1);
   EXPECT_EQ(I32(b, rec + 911), sb.Y1);
   EXPECT_EQ(I32(b, rec + 915), sb.X2);
@@ -105,7 +105,7 @@ TEST(FsmFile, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(b[rec + 923], 0);
   const size_t dec = chart + 20 + 2 * 924;
   EXPECT_EQ(Str(b, dec + 36), "A");
-  EXPECT_EQ(b[dec + 905], RomboD01);
+  EXPECT_EQ(b[dec + 905], DiamondD01);
   const size_t names = chart + 20 + static_cast<size_t>(n) * 924;
   EXPECT_EQ(Str(b, names), "A");
   EXPECT_EQ(Str(b, names + 64), "Z");
@@ -273,7 +273,7 @@ TEST(FsmFile, ResultCodes) {
     EXPECT_TRUE(m.Table.FileName.empty());
   }
   {  // header only: counts and names, no rows, reset code untouched
-    TOMSF t;
+    TStateMachineInterpreter t;
     t.ResetCode = 1;
     EXPECT_EQ(t.LoadFromStream(image, "hdr", true), kLoadOk);
     EXPECT_TRUE(t.Rows().empty());
@@ -283,11 +283,11 @@ TEST(FsmFile, ResultCodes) {
     EXPECT_EQ(t.FileName, "hdr");
   }
   {  // the interpreter alone ignores the chart part
-    TOMSF t;
+    TStateMachineInterpreter t;
     EXPECT_EQ(t.LoadFromStream(image, "plain", false), kLoadOk);
     EXPECT_EQ(t.Rows().size(), 16u);
   }
-  TOMSF t;
+  TStateMachineInterpreter t;
   EXPECT_EQ(t.LoadFromFile(""), kLoadNoName);
   EXPECT_EQ(t.LoadFromFile("/tmp/"), kLoadNoName);
   EXPECT_EQ(t.LoadFromFile("/nonexistent/folder/file.fsm"), kLoadFailed);
@@ -370,12 +370,12 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
   testing_support::TempDir dir;
   const auto file = dir.path() / "short.fsm";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 4000);
-  TOMSF t;
+  TStateMachineInterpreter t;
   EXPECT_EQ(t.LoadFromFile(file.string()), kLoadFailed);
 }
 
 TEST(FsmFile, SizesMasksAndDefaultRows) {
-  TOMSF t;
+  TStateMachineInterpreter t;
   const uint16_t mask = t.StateMask;
   t.Undefined = 1;
   EXPECT_FALSE(t.SetSizes(7, 8, 1));
@@ -400,13 +400,13 @@ TEST(FsmFile, SizesMasksAndDefaultRows) {
   TConvMSF c(chart, lists);
   ASSERT_TRUE(c.SetSizes(2, 1, 1));
   c.FillDefaultRows(3);
-  ASSERT_EQ(c.RigheTabella(), 8);
+  ASSERT_EQ(c.TableRowCount(), 8);
   EXPECT_EQ(c.Rows()[5].Key, 2 + (1 << 2));  // state 2, input 1
   EXPECT_EQ(c.Rows()[5].Value, 3);
   EXPECT_EQ(c.RowStateCode(5), 2);
   EXPECT_TRUE(c.InputBit(5, 0));
-  c.Riga = 5;
-  c.DatoB = 0b101;
+  c.Row = 5;
+  c.ValueB = 0b101;
   c.StoreRow();
   EXPECT_EQ(c.Rows()[5].Key, 6);
   EXPECT_EQ(c.RowNextState(5), 1);
@@ -416,13 +416,13 @@ TEST(FsmFile, SizesMasksAndDefaultRows) {
 
 TEST(FsmFile, SavingWithoutRowsWritesTheFileButAnswersFalse) {
   testing_support::TempDir dir;
-  TOMSF t;
+  TStateMachineInterpreter t;
   t.FileName = "old.fsm";
   const auto file = dir.path() / "empty.fsm";
   EXPECT_FALSE(t.SaveToFile(file.string()));
   EXPECT_EQ(t.FileName, "old.fsm");
   EXPECT_EQ(std::filesystem::file_size(file), 4663u);
-  TOMSF r;
+  TStateMachineInterpreter r;
   EXPECT_EQ(r.LoadFromFile(file.string()), kLoadNoValidTable);
 
   t.Rows().push_back({1, 2});
@@ -441,7 +441,7 @@ TEST(FsmFile, MutatedImagesAreHandledSafely) {
     Draw(m, MakeRandomMachine(seed, {.minStates = 3, .maxStates = 6}));
     testing_support::RecordingHost host;
     m.Chart.CheckChart();
-    ASSERT_TRUE(m.PreparaTabella(host));
+    ASSERT_TRUE(m.PrepareTable(host));
     m.Table.TableValid = 1;
     std::vector<uint8_t> b;
     m.Table.SaveToBytes(b);
@@ -463,12 +463,12 @@ TEST(FsmFile, MutatedImagesAreHandledSafely) {
     if (r > kLoadCodesCut) continue;
     ++accepted;
     m.Chart.CheckChart();
-    if (m.PreparaTabella(host)) {
+    if (m.PrepareTable(host)) {
       std::string text;
       TVHDLGenerator g(m.Chart);
       g.BuildSaveVHDLFile("mutant", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
     }
-    TOMSF t;
+    TStateMachineInterpreter t;
     if (t.LoadFromStream(b, "mutant", false) <= kLoadCodesCut) {
       TMSFInputVector levels{};
       t.Reset(levels);

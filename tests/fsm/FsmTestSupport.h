@@ -79,7 +79,7 @@ inline void BuildCheckedChart(TMachineModel& m, const std::vector<std::string>& 
 // A state box (or oval) with its top-left corner at (x, y).
 inline TObjRecord& AddBox(TMSFDesigner& c, int32_t x, int32_t y, const std::string& name = "", int32_t code = 0,
                           bool cond = false) {
-  TObjRecord& o = c.NewObject(Rettangoli);
+  TObjRecord& o = c.NewObject(BoxKind);
   o.IsCondOutput = cond ? 1 : 0;
   o.X1 = x;
   o.Y1 = y;
@@ -92,7 +92,7 @@ inline TObjRecord& AddBox(TMSFDesigner& c, int32_t x, int32_t y, const std::stri
 
 // A decision whose 40 x 40 square has its top-left corner at (x, y).
 inline TObjRecord& AddDecision(TMSFDesigner& c, int32_t x, int32_t y, const std::string& input,
-                               uint8_t kind = RomboD01) {
+                               uint8_t kind = DiamondD01) {
   TObjRecord& o = c.NewObject(kind);
   o.X1 = x + 20;
   o.Y1 = y;
@@ -104,15 +104,15 @@ inline TObjRecord& AddDecision(TMSFDesigner& c, int32_t x, int32_t y, const std:
 
 // A line drawn from (x1, y1) to (x2, y2), horizontal or vertical.
 inline TObjRecord& AddLine(TMSFDesigner& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  TObjRecord& o = c.NewObject(Linea);
+  TObjRecord& o = c.NewObject(LineKind);
   o.X1 = x1;
   o.Y1 = y1;
   o.X2 = x2;
   o.Y2 = y2;
   if (y1 == y2)
-    o.Direction = x2 >= x1 ? LineaXR : LineaXL;
+    o.Direction = x2 >= x1 ? LineRight : LineLeft;
   else
-    o.Direction = y2 >= y1 ? LineaYD : LineaYU;
+    o.Direction = y2 >= y1 ? LineDown : LineUp;
   return o;
 }
 

@@ -11,8 +11,8 @@ TEST(ChartGeometry, DecisionAndBoxConnectionPoints) {
   };
   // Square at (100, 60): top (120, 60), bottom (120, 100), right (140, 80), left (100, 80).
   const Case cases[] = {
-      {RomboD01, {120, 100}, {140, 80}}, {RomboD10, {140, 80}, {120, 100}}, {RomboS01, {120, 100}, {100, 80}},
-      {RomboS10, {100, 80}, {120, 100}}, {RomboC01, {100, 80}, {140, 80}}, {RomboC10, {140, 80}, {100, 80}},
+      {DiamondD01, {120, 100}, {140, 80}}, {DiamondD10, {140, 80}, {120, 100}}, {DiamondS01, {120, 100}, {100, 80}},
+      {DiamondS10, {100, 80}, {120, 100}}, {DiamondC01, {100, 80}, {140, 80}}, {DiamondC10, {140, 80}, {100, 80}},
   };
   for (const auto& c : cases) {
     TObjRecord d;
@@ -27,7 +27,7 @@ TEST(ChartGeometry, DecisionAndBoxConnectionPoints) {
     EXPECT_EQ(d.Exit1, c.exit1) << int(c.kind);
   }
   TObjRecord box;
-  box.Kind = Rettangoli;
+  box.Kind = BoxKind;
   box.X1 = 100;
   box.Y1 = 60;
   box.X2 = 140;
@@ -67,8 +67,8 @@ TEST(ChartGeometry, HitLineEndFollowsTheDirection) {
     int expected;
   };
   const Case cases[] = {
-      {{10, 50}, LineaXL, 3}, {{10, 50}, LineaXR, 2}, {{90, 50}, LineaXL, 2}, {{91, 52}, LineaXR, 3},
-      {{50, 50}, LineaXR, 0}, {{10, 47}, LineaYU, 3}, {{90, 50}, LineaYD, 3},
+      {{10, 50}, LineLeft, 3}, {{10, 50}, LineRight, 2}, {{90, 50}, LineLeft, 2}, {{91, 52}, LineRight, 3},
+      {{50, 50}, LineRight, 0}, {{10, 47}, LineUp, 3}, {{90, 50}, LineDown, 3},
   };
   for (const auto& c : cases) EXPECT_EQ(HitLineEnd(c.p, line, c.direction, 3), c.expected) << c.p.X << "," << c.p.Y;
 }

@@ -53,7 +53,7 @@ std::string TestBench(const std::string& entity, int inputs, int outputs, bool s
   return t.str();
 }
 
-std::string Levels(const TOMSF& t) {
+std::string Levels(const TStateMachineInterpreter& t) {
   // Output k of the list is level O - 1 - k.
   std::string text;
   for (int k = 0; k < t.OutputCount; ++k) text += char('0' + t.OutputLevels[static_cast<size_t>(t.OutputCount - 1 - k)]);
@@ -120,7 +120,7 @@ TEST(StateMachineGhdl, RandomChartsSimulateLikeTheirTable) {
       for (auto& bit : v) bit = static_cast<uint8_t>(rng() & 1);
 
     // Our stepping of the file as the circuit simulator reads it.
-    TOMSF t;
+    TStateMachineInterpreter t;
     ASSERT_EQ(t.LoadFromFile(fsm.string()), kLoadOk);
     TMSFInputVector levels{};
     t.Reset(levels);

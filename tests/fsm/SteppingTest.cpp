@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 using namespace gant;
 
@@ -14,7 +14,7 @@ namespace {
 
 // The scan every edge used to make.
 struct ScanStepper {
-  const TOMSF& t;
+  const TStateMachineInterpreter& t;
   uint16_t state = 0;
   std::array<uint8_t, 8> levels{};
   uint16_t Key(uint16_t in) const { return static_cast<uint16_t>(in | (state & t.StateMask)); }
@@ -39,7 +39,7 @@ struct ScanStepper {
 TEST(FsmStepping, KeyedEdgesMatchTheScanOnOddTables) {
   std::mt19937 rng(4242);
   for (int round = 0; round < 60; ++round) {
-    TOMSF t;
+    TStateMachineInterpreter t;
     const int s = 1 + static_cast<int>(rng() % 4), i = static_cast<int>(rng() % 4), o = 1 + static_cast<int>(rng() % 4);
     ASSERT_TRUE(t.SetSizes(s, i, o));
     const int keys = 1 << (s + i);
@@ -70,7 +70,7 @@ TEST(FsmStepping, KeyedEdgesMatchTheScanOnOddTables) {
 }
 
 TEST(FsmStepping, ClearedAndResizedTablesAreIndexedAgain) {
-  TOMSF t;
+  TStateMachineInterpreter t;
   ASSERT_TRUE(t.SetSizes(1, 1, 1));
   t.Rows() = {{0, 0b11}, {1, 0b10}, {2, 0b01}, {3, 0b00}};
   TMSFInputVector levels{};

@@ -18,7 +18,7 @@ void Build(TMachineModel& m, const std::vector<std::string>& inputs, const std::
   BuildCheckedChart(m, inputs, outputs, s, nodes);
   if (testing::Test::HasFatalFailure()) return;
   testing_support::RecordingHost host;
-  ASSERT_TRUE(m.PreparaTabella(host)) << (host.exceptions.empty() ? "" : host.exceptions[0]);
+  ASSERT_TRUE(m.PrepareTable(host)) << (host.exceptions.empty() ? "" : host.exceptions[0]);
 }
 
 uint16_t Value(const TMachineModel& m, int row) { return m.Table.Rows().at(static_cast<size_t>(row)).Value; }
@@ -39,7 +39,7 @@ TEST(StateTable, RowsFollowTheChart) {
   Build(m, {"A", "B"}, {"Z", "Y"}, 2,
         {State("a", 0, 1, {1}, true), State("b", 1, 3), State("c", 2, 6, {0}), Decision("A", 2, 4),
          Decision("B", 5, 1), Oval(0, {0}), Oval(0, {0})});
-  ASSERT_EQ(m.Table.RigheTabella(), 16);
+  ASSERT_EQ(m.Table.TableRowCount(), 16);
   const uint16_t Z = 1 << 3, Y = 1 << 2;
   for (int d = 0; d < 4; ++d) {
     EXPECT_EQ(Value(m, 0 * 4 + d), 1 | Y) << d;  // straight to b with a's own output
@@ -86,7 +86,7 @@ TEST(StateTable, ResetCodeKeepsBitsOfAGrownMachine) {
   m.Table.TableValid = 1;
   std::vector<uint8_t> image;
   ASSERT_TRUE(m.Table.SaveToBytes(image));
-  TOMSF t;
+  TStateMachineInterpreter t;
   ASSERT_EQ(t.LoadFromStream(image, "grown", false), kLoadOk);
   t.Reset(Inputs({}));
   EXPECT_EQ(t.GetState(), 5);
@@ -110,7 +110,7 @@ TEST(StateTable, AWalkThatCannotEndIsAnError) {
   AddLine(m.Chart, 20, -20, 20, 0);
   m.Chart.AnalyzeChart();
   testing_support::RecordingHost host;
-  EXPECT_FALSE(m.PreparaTabella(host));
+  EXPECT_FALSE(m.PrepareTable(host));
   ASSERT_EQ(host.exceptions.size(), 1u);
   EXPECT_EQ(host.exceptions[0],
             "TSimMSF.PreparaTabella\r\nTPrendi.RecuperaStato_Succ\r\n"
@@ -147,7 +147,7 @@ TEST(StateTable, AsmGridCells) {
 
 // Stepping of the compiled table by the circuit simulator's block.
 TEST(Stepping, ResetClockAndOutputs) {
-  TOMSF t;
+  TStateMachineInterpreter t;
   ASSERT_TRUE(t.SetSizes(2, 2, 2));
   t.ResetCode = 1;
   auto& rows = t.Rows();

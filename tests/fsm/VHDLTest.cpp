@@ -383,7 +383,7 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
   TMachineModel source;
   BuildCheckedChart(source, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
   testing_support::RecordingHost host;
-  ASSERT_TRUE(source.PreparaTabella(host));
+  ASSERT_TRUE(source.PrepareTable(host));
   source.Table.TableValid = 1;
   std::vector<uint8_t> image;
   ASSERT_TRUE(source.Table.SaveToBytes(image));
@@ -419,7 +419,7 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
   // A chart that fails its check, and one whose VHDL cannot be written.
   TMachineModel dup;
   BuildCheckedChart(dup, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
-  ASSERT_TRUE(dup.PreparaTabella(host));
+  ASSERT_TRUE(dup.PrepareTable(host));
   dup.Chart.Objects()[1]->Name = "a";
   ASSERT_TRUE(dup.Table.SaveToBytes(image));
   std::string text;

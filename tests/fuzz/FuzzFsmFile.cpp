@@ -12,7 +12,7 @@
 
 #include "GANTMachineModel.h"
 #include "HostServices.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (m.LoadFromImage(image, "fuzz") <= gant::kLoadCodesCut) {
       QuietHost host;
       m.Chart.CheckChart();
-      m.PreparaTabella(host);
+      m.PrepareTable(host);
     }
   }
 
-  gant::TOMSF header;
+  gant::TStateMachineInterpreter header;
   header.LoadFromStream(image, "fuzz", true);
 
-  gant::TOMSF t;
+  gant::TStateMachineInterpreter t;
   if (t.LoadFromStream(image, "fuzz", false) > gant::kLoadCodesCut) return 0;
   gant::TMSFInputVector levels{};
   t.ForceUndefined();
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<uint8_t> again;
   if (!t.SaveToBytes(again)) return 0;
-  gant::TOMSF back;
+  gant::TStateMachineInterpreter back;
   if (back.LoadFromStream(again, "fuzz", false) > gant::kLoadCodesCut) std::abort();  // written, so it reads
   if (back.Rows() != t.Rows() || back.StateVarCount != t.StateVarCount || back.InputCount != t.InputCount ||
       back.OutputCount != t.OutputCount)

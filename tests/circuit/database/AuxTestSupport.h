@@ -15,7 +15,7 @@
 #include "AuxData.h"
 #include "VORPAssembler.h"
 #include "VORPDebuggerVEX8.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace auxtest {
 
@@ -111,7 +111,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 // A compiled state machine of S state bits, I inputs and O outputs with one
 // row per state code, as the designer writes it.
 inline std::vector<uint8_t> FsmImage(int s, int i, int o) {
-  gant::TOMSF m;
+  gant::TStateMachineInterpreter m;
   EXPECT_TRUE(m.SetSizes(s, i, o));
   for (int k = 0; k < i; ++k) m.InputNames[static_cast<size_t>(k)] = "I" + std::to_string(k + 1);
   for (int k = 0; k < o; ++k) m.OutputNames[static_cast<size_t>(k)] = "O" + std::to_string(k + 1);

@@ -12,7 +12,7 @@
 
 #include "AuxData.h"
 #include "CircuitDatabase.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace dbtest {
 

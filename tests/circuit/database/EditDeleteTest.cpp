@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseFixtures.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST_F(Deletion, WireBetweenTwoNodesTidiesBoth) {
 }
 
 TEST_F(Deletion, UndoPutsAStateMachineFileBackIntoTheLibrary) {
-  gant::TOMSF machine;
+  gant::TStateMachineInterpreter machine;
   ASSERT_TRUE(machine.SetSizes(1, 1, 1));
   machine.Rows().push_back({0, 1});
   machine.Rows().push_back({1, 0});

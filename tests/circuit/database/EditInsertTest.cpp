@@ -10,7 +10,7 @@
 #include "AuxTestSupport.h"
 #include "DatabaseFixtures.h"
 #include "TestPaths.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using namespace dbtest;
 
 // A compiled machine of two state bits with the given inputs and outputs.
 std::vector<uint8_t> MachineImage(int inputs, int outputs) {
-  gant::TOMSF machine;
+  gant::TStateMachineInterpreter machine;
   EXPECT_TRUE(machine.SetSizes(2, inputs, outputs));
   for (int code = 0; code < 4; ++code)
     machine.Rows().push_back({static_cast<uint16_t>(code), static_cast<uint16_t>((code + 1) & 3)});

@@ -93,7 +93,7 @@ TEST_F(Library, PrepareResults) {
 
   const fs::path path = Machine("Traffic.fsm", 2, 3, 2);
   ASSERT_EQ(db.PrepareFSMFile(path.string()), 0);
-  const gant::TOMSF* m = db.TempFSMInterpreter();
+  const gant::TStateMachineInterpreter* m = db.TempFSMInterpreter();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->FileName, "Traffic");
   EXPECT_EQ(m->InputCount, 3);
@@ -276,7 +276,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   EXPECT_EQ(db.FSMStreamCount(), 0);
   info.reset();
   const TFSMstream& copy = *FSMBlockDataOf(*pasted)->FileCopy;
-  gant::TOMSF check;
+  gant::TStateMachineInterpreter check;
   EXPECT_EQ(check.LoadFromStream(*copy.Contents, copy.Name, false), gant::kLoadOk);
   EXPECT_EQ(check.Rows().size(), 4u);
 }

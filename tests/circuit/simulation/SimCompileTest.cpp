@@ -11,7 +11,7 @@
 #include "Gates.h"
 #include "SimTestKit.h"
 #include "TestPaths.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace simtest {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SimTestKit.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace simtest {
 namespace {
@@ -133,8 +133,8 @@ TEST(SimDevices, LegacyAdderAddsWithItsDelays) {
 }
 
 // A 2-bit counter with one input (count enable) and one output (state 3).
-std::unique_ptr<gant::TOMSF> CounterMachine() {
-  auto m = std::make_unique<gant::TOMSF>();
+std::unique_ptr<gant::TStateMachineInterpreter> CounterMachine() {
+  auto m = std::make_unique<gant::TStateMachineInterpreter>();
   EXPECT_TRUE(m->SetSizes(2, 1, 1));
   m->ClearRows();
   for (uint16_t s = 0; s < 4; ++s)

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SimTestKit.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace simtest {
 namespace {
@@ -14,7 +14,7 @@ TEST(SimLifecycle, ResetDevicesAndEndSimulation) {
   TDigitComp* fsm = b.Add(kindFSM, "M");
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 70);
   auto& data = dynamic_cast<TFSMBlockData&>(*fsm->AuxData);
-  data.Interpreter = std::make_unique<gant::TOMSF>();
+  data.Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
   ASSERT_TRUE(data.Interpreter->SetSizes(1, 1, 1));
   data.Interpreter->Rows().push_back({0, 0});
   ScriptBoard* window = b.AttachScriptBoard(*board);

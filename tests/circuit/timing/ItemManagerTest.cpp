@@ -6,7 +6,7 @@
 
 #include "TimingTestSupport.h"
 #include "AuxData.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 namespace {
@@ -240,8 +240,8 @@ TEST(ItemManager, StateMachineTracksTakeTheMachineNames) {
   TObservedFixture fx;
   const int fsm = fx.Add(kKindFSM, "M");
   auto data = std::make_unique<TFSMBlockData>();
-  data->Interpreter = std::make_unique<gant::TOMSF>();
-  gant::TOMSF& machine = *data->Interpreter;
+  data->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
+  gant::TStateMachineInterpreter& machine = *data->Interpreter;
   ASSERT_TRUE(machine.SetSizes(2, 3, 2));
   machine.InputNames[0] = "Go";
   machine.InputNames[1] = "Stop";

@@ -71,7 +71,7 @@ TEST(GantEditor, BlocksReturnToSelectionAndLinesKeepTheirTool) {
   f.w.Trigger("ToolLine");
   Drag(f.w.View(), Px(300, 300), Px(300, 360));
   EXPECT_EQ(f.w.View().Tool(), ToolLine);
-  EXPECT_EQ(Last(f.w.Chart())->Direction, LineaYD);
+  EXPECT_EQ(Last(f.w.Chart())->Direction, LineDown);
   Drag(f.w.View(), Px(400, 300), Px(360, 300));
   const TObjRecord* across = Last(f.w.Chart());
   EXPECT_TRUE(across->IsHorizontalLine());

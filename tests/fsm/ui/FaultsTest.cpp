@@ -122,12 +122,12 @@ TEST(GantFaults, UnknownKindsAndFarCoordinatesAreSkipped) {
   TObjRecord& odd = chart.NewObject(200);  // a kind no version writes
   odd.X1 = odd.Y1 = 10;
   odd.X2 = odd.Y2 = 50;
-  TObjRecord& far = chart.NewObject(Rettangoli);
+  TObjRecord& far = chart.NewObject(BoxKind);
   far.X1 = INT32_MAX - 10;
   far.Y1 = INT32_MAX - 10;
   far.X2 = INT32_MAX;
   far.Y2 = INT32_MAX;
-  TObjRecord& near = chart.NewObject(Rettangoli);
+  TObjRecord& near = chart.NewObject(BoxKind);
   near.X1 = 100;
   near.Y1 = 100;
   near.X2 = 140;
@@ -246,7 +246,7 @@ TEST(GantFaults, AnUncheckedChartOpensQuietlyAndReopensFromRecentFiles) {
     m.Signals.Inputs = {{"A"}};
     m.Signals.Outputs = {{"Z"}};
     m.Signals.StateVars = {{"X"}};
-    TObjRecord& box = m.Chart.NewObject(Rettangoli);
+    TObjRecord& box = m.Chart.NewObject(BoxKind);
     box.X1 = 100;
     box.Y1 = 100;
     box.X2 = 140;

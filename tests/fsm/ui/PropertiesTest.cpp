@@ -84,7 +84,7 @@ TEST(GantProperties, EditsGoStraightIntoTheSelectedObject) {
   EXPECT_EQ(p->InputCheckListBox->item(0)->checkState(), Qt::Checked);
   EXPECT_EQ(d->InputName, "A");
   QTest::mouseClick(p->KindButtons[5], Qt::LeftButton);
-  EXPECT_EQ(d->Kind, RomboC10);
+  EXPECT_EQ(d->Kind, DiamondC10);
 }
 
 TEST(GantProperties, ClosingAskedToSaveCanBeCancelled) {

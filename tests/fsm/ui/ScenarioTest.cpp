@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "GANTCodiceVHDL.h"
+#include "GANTVHDLCode.h"
 #include "GANTProperties.h"
 #include "GANTVHDLGenerator.h"
 #include "GantTestKit.h"
@@ -143,7 +143,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
 
   // Export VHDL: the text of the model's own generator, byte for byte.
   const auto vhd = dir.path() / "machine.vhd";
-  OnModal<TFormCodiceVHDL>([&](TFormCodiceVHDL& d) {
+  OnModal<TFormVHDLCode>([&](TFormVHDLCode& d) {
     w.Rec->FileAnswers = {vhd.string()};
     QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
     QTest::mouseClick(d.CloseButton(), Qt::LeftButton);
@@ -153,7 +153,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
   TMachineModel fresh;
   ASSERT_EQ(fresh.LoadFromFile(file.string()), kLoadOk);
   testing_support::RecordingHost host;
-  ASSERT_TRUE(fresh.PreparaTabella(host));
+  ASSERT_TRUE(fresh.PrepareTable(host));
   TVHDLGenerator generator(fresh.Chart);
   generator.DateTimeText = [] { return std::string(kFixedDate); };
   std::string expected;

@@ -22,11 +22,11 @@
 
 #include "GANTAsmGrid.h"
 #include "GANTAsmGridView.h"
-#include "GANTCodiceVHDL.h"
+#include "GANTVHDLCode.h"
 #include "GANTDebug.h"
 #include "GANTSimTemp.h"
 #include "GANTSimTempForm.h"
-#include "GANTgraficaTemp.h"
+#include "GANTTimingPainter.h"
 #include "GantTestKit.h"
 #include "RecordingHost.h"
 
@@ -80,7 +80,7 @@ TEST(GantSimulation, ScenarioTableStimulusAndCopy) {
   TMachineModel fresh;
   ASSERT_EQ(fresh.LoadFromFile(f.file.string()), kLoadOk);
   testing_support::RecordingHost host;
-  ASSERT_TRUE(fresh.PreparaTabella(host));
+  ASSERT_TRUE(fresh.PrepareTable(host));
   const TAsmGridModel expected(fresh.Table, fresh.Signals);
   QAbstractItemModel* items = grid->Grid()->model();
   ASSERT_EQ(items->rowCount(), 8);
@@ -238,7 +238,7 @@ namespace {
 
 // White pixels between x+1 and x+29 on row Y-10 of column N.
 std::vector<int> EdgesIn(const QImage& img, int column, int row) {
-  const int x = 40 * column, y = TgraficaTemp::Baseline(row) - 10;
+  const int x = 40 * column, y = TTimingChartPainter::Baseline(row) - 10;
   std::vector<int> at;
   for (int dx = 1; dx < 30; ++dx)
     if (img.pixel(x + dx, y) == qRgb(255, 255, 255)) at.push_back(dx);
@@ -298,14 +298,14 @@ TEST(GantSimulation, StateNamesCutToThreeCharacters) {
     TMachineModel m;
     EXPECT_EQ(m.LoadFromFile(f.file.string()), kLoadOk);
     testing_support::RecordingHost host;
-    EXPECT_TRUE(m.PreparaTabella(host));
+    EXPECT_TRUE(m.PrepareTable(host));
     const_cast<TObjRecord*>(m.Chart.FindStateByCode(0))->Name = name;
     TSimTempModel sim(m.Table, m.Chart);
     EXPECT_EQ(sim.StateName(), name);
     QImage img(80, 250, QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter p(&img);
-    TgraficaTemp painter;
+    TTimingChartPainter painter;
     painter.Draw(p, sim, 0, 0, img.width(), true);
     return img;
   };
@@ -322,7 +322,7 @@ TEST(GantVhdlWindow, SaveWritesTheServiceTextAndCopyTakesAll) {
   w.Trigger("FileSave");
   const auto vhd = dir.path() / "machine.vhd";
   std::string shown;
-  OnModal<TFormCodiceVHDL>([&](TFormCodiceVHDL& d) {
+  OnModal<TFormVHDLCode>([&](TFormVHDLCode& d) {
     EXPECT_EQ(d.windowTitle(), "VHDL Code");
     w.Rec->FileAnswers = {vhd.string()};
     QTest::mouseClick(d.SaveButton(), Qt::LeftButton);

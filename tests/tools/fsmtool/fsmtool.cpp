@@ -51,7 +51,7 @@ int Vhdl(const std::string& file) {
     std::cerr << "VHDL code can not be generated: " << ChartErrorMessage(code) << "\n";
     return 1;
   }
-  if (!m.PreparaTabella(host)) return 1;
+  if (!m.PrepareTable(host)) return 1;
   TVHDLGenerator generator(m.Chart);
   std::string text;
   const std::string entity = std::filesystem::path(file).stem().string();
@@ -78,7 +78,7 @@ int Check(const std::string& file) {
 char Level(uint8_t level) { return level == 0 ? '0' : level == 1 ? '1' : 'X'; }
 
 int Step(const std::string& file, const std::string& stimulus) {
-  TOMSF t;
+  TStateMachineInterpreter t;
   const uint8_t r = t.LoadFromFile(file);
   if (r != kLoadOk) {
     std::cerr << "fsmtool: \"" << file << "\" not loaded (result " << int(r) << ")\n";

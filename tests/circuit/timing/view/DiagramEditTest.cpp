@@ -5,7 +5,7 @@
 
 #include "DiagramTestKit.h"
 #include "AuxData.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace diagramtest {
 namespace {
@@ -275,8 +275,8 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
 void AddMachine(Diagram& d, const std::string& name) {
   d.Add(kKindFSM, name);
   auto data = std::make_unique<TFSMBlockData>();
-  data->Interpreter = std::make_unique<gant::TOMSF>();
-  gant::TOMSF& machine = *data->Interpreter;
+  data->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
+  gant::TStateMachineInterpreter& machine = *data->Interpreter;
   EXPECT_TRUE(machine.SetSizes(2, 2, 1));
   machine.InputNames[0] = "Go";
   machine.InputNames[1] = "Stop";

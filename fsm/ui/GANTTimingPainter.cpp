@@ -1,4 +1,4 @@
-#include "GANTgraficaTemp.h"
+#include "GANTTimingPainter.h"
 
 #include <QFont>
 #include <QPainter>
@@ -25,7 +25,7 @@ QFont SmallFont() {
 
 }  // namespace
 
-bool TgraficaTemp::EdgeAt(const TSimTempModel& sim, int k, int n) {
+bool TTimingChartPainter::EdgeAt(const TSimTempModel& sim, int k, int n) {
   if (n <= 0) return false;
   const auto& s = sim.Samples();
   const int now = s[static_cast<size_t>(n)][static_cast<size_t>(k)];
@@ -35,17 +35,17 @@ bool TgraficaTemp::EdgeAt(const TSimTempModel& sim, int k, int n) {
   return true;
 }
 
-bool TgraficaTemp::SameStateAt(const TSimTempModel& sim, int n) {
+bool TTimingChartPainter::SameStateAt(const TSimTempModel& sim, int n) {
   const auto& h = sim.StateHistory();
   if (n <= 0 || static_cast<size_t>(n) >= h.size()) return true;
   return h[static_cast<size_t>(n - 1)].Name == h[static_cast<size_t>(n)].Name;
 }
 
-void TgraficaTemp::Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, bool ownPaintBox) {
+void TTimingChartPainter::Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, bool ownPaintBox) {
   const int I = sim.Inputs(), O = sim.Outputs();
   const int lastRow = I + O;
   changed_.assign(static_cast<size_t>(I), std::string());
-  const QPen wave(Fcolore, 1, Qt::SolidLine);
+  const QPen wave(ForeColour, 1, Qt::SolidLine);
   p.setPen(wave);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const int ylast = Baseline(lastRow);
@@ -71,7 +71,7 @@ void TgraficaTemp::Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, in
     p.setPen(Qt::red);
     TextAt(p, x + 5, B, QString::fromStdString(history[static_cast<size_t>(n)].Name.substr(0, 3)));
     p.setFont(codeFont);
-    p.setPen(ownPaintBox ? QColor(Qt::white) : Fcolore);
+    p.setPen(ownPaintBox ? QColor(Qt::white) : ForeColour);
     TextAt(p, x + 5, B + 35, QString::fromStdString(history[static_cast<size_t>(n)].CodeText));
   }
   // The waveforms.
@@ -158,10 +158,10 @@ void TgraficaTemp::Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, in
   }
 }
 
-void TgraficaTemp::DrawValueLabels(QPainter& p, const TSimTempModel& sim, int n, int f) {
+void TTimingChartPainter::DrawValueLabels(QPainter& p, const TSimTempModel& sim, int n, int f) {
   const auto& samples = sim.Samples();
   if (n < 0 || n >= static_cast<int>(samples.size())) return;
-  const QPen wave(Fcolore, 1, Qt::SolidLine);
+  const QPen wave(ForeColour, 1, Qt::SolidLine);
   p.setFont(SmallFont());
   for (int k = std::max(f, 1); k <= sim.Inputs() + sim.Outputs(); ++k) {
     const int Y = Baseline(k) - 35 * f;

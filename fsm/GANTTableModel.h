@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GANTGlobal.h"
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 namespace gant {
 
@@ -16,20 +16,20 @@ class TMSFDesigner;
 // Size of one chart object in the chart part.
 constexpr size_t kObjectRecordBytes = 924;
 
-class TConvMSF : public TOMSF {
+class TConvMSF : public TStateMachineInterpreter {
  public:
   // The chart and the signal lists that the chart part is read into and
   // written from.
   TConvMSF(TMSFDesigner& chart, TSignalLists& signals);
 
-  int Riga = 0;        // row that StoreRow replaces
-  uint16_t DatoB = 0;  // value word StoreRow stores
-  int RigheTabella() const { return static_cast<int>(Rows().size()); }
+  int Row = 0;        // row that StoreRow replaces
+  uint16_t ValueB = 0;  // value word StoreRow stores
+  int TableRowCount() const { return static_cast<int>(Rows().size()); }
 
   // Appends 2^S x 2^I rows in state-major order, each leading to the reset
   // state with all outputs 0.
   void FillDefaultRows(int32_t resetCode);
-  // Replaces the value word of row Riga by DatoB.
+  // Replaces the value word of row Riga by ValueB.
   void StoreRow();
   uint16_t RowStateCode(int r) const;
   uint16_t RowNextState(int r) const;

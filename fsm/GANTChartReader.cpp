@@ -1,8 +1,8 @@
-#include "GANTprendidati.h"
+#include "GANTChartReader.h"
 
 #include <stdexcept>
 
-#include "GANTConversioneDati.h"
+#include "GANTTableModel.h"
 #include "GANTMSFProject.h"
 
 namespace gant {
@@ -11,7 +11,7 @@ namespace {
 const char kWalkFailed[] = "Internal Error: it is impossible to create the ASM Table!";
 }
 
-TPrendi::TPrendi(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& signals)
+TChartReader::TChartReader(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& signals)
     : chart_(chart), table_(table), signals_(signals) {
   for (const auto& o : chart_.Objects())
     if (o->IsState()) stateByCode_.try_emplace(o->Code, o.get());
@@ -21,7 +21,7 @@ TPrendi::TPrendi(const TMSFDesigner& chart, const TConvMSF& table, const TSignal
   stepLimit_ = chart_.Objects().size() + 2;
 }
 
-void TPrendi::FindResetCode() {
+void TChartReader::FindResetCode() {
   for (const auto& o : chart_.Objects())
     if (o->IsReset) {
       ResetCode = o->Code;
@@ -29,7 +29,7 @@ void TPrendi::FindResetCode() {
     }
 }
 
-void TPrendi::AddOutputs(const TObjRecord& obj) {
+void TChartReader::AddOutputs(const TObjRecord& obj) {
   const int s = table_.StateVarCount;
   const int o = table_.OutputCount;
   for (int k = 0; k < kUsedOutputSlots; ++k) {
@@ -46,7 +46,7 @@ void TPrendi::AddOutputs(const TObjRecord& obj) {
   }
 }
 
-bool TPrendi::RecuperaStato_Succ() {
+bool TChartReader::RecoverNextState() {
   const uint16_t code = table_.RowStateCode(Row);
   auto found = stateByCode_.find(code);
   if (found == stateByCode_.end()) return false;

@@ -1,4 +1,4 @@
-#include "GANTConversioneDati.h"
+#include "GANTTableModel.h"
 
 #include <stdexcept>
 
@@ -28,8 +28,8 @@ void TConvMSF::FillDefaultRows(int32_t resetCode) {
 
 void TConvMSF::StoreRow() {
   auto& rows = Rows();
-  if (Riga < 0 || static_cast<size_t>(Riga) >= rows.size()) throw std::out_of_range("TConvMSF.StoreRow: row out of range");
-  rows[static_cast<size_t>(Riga)] = TRowItem{rows[static_cast<size_t>(Riga)].Key, DatoB};
+  if (Row < 0 || static_cast<size_t>(Row) >= rows.size()) throw std::out_of_range("TConvMSF.StoreRow: row out of range");
+  rows[static_cast<size_t>(Row)] = TRowItem{rows[static_cast<size_t>(Row)].Key, ValueB};
 }
 
 uint16_t TConvMSF::RowStateCode(int r) const { return Rows().at(static_cast<size_t>(r)).Key & StateMask; }

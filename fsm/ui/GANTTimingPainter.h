@@ -1,5 +1,5 @@
 #pragma once
-// TgraficaTemp, the painter of the timing simulation: the state row, the
+// TTimingChartPainter, the painter of the timing simulation: the state row, the
 // clock, the inputs and the outputs, one 40-pixel column per clock period,
 // each edge at its offset after the clock edge.
 
@@ -15,11 +15,11 @@ class TSimTempModel;
 
 namespace gant::ui {
 
-class TgraficaTemp {
+class TTimingChartPainter {
  public:
   int Scale = 1;
   int DX = 0;  // x origin of the next column
-  QColor Fcolore = Qt::white;
+  QColor ForeColour = Qt::white;
 
   // Draws from column C0 (first row F) at DX, stopping at Width pixels so a
   // paint costs the visible columns only; DX ends after the last column drawn.

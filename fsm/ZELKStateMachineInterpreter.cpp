@@ -1,4 +1,4 @@
-#include "ZELKInterpreteMSF.h"
+#include "ZELKStateMachineInterpreter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +43,7 @@ void CheckHeaderCounts(int32_t rows, int32_t s, int32_t i, int32_t o) {
 
 }  // namespace
 
-TOMSF::TOMSF(std::vector<TRowItem>* rows) : rows_(rows ? rows : &ownRows_) {
+TStateMachineInterpreter::TStateMachineInterpreter(std::vector<TRowItem>* rows) : rows_(rows ? rows : &ownRows_) {
   OwnsRows = rows == nullptr;
   if (OwnsRows) {
     SetSizes(2, 1, 1);
@@ -52,7 +52,7 @@ TOMSF::TOMSF(std::vector<TRowItem>* rows) : rows_(rows ? rows : &ownRows_) {
   }
 }
 
-bool TOMSF::SetSizes(int32_t s, int32_t i, int32_t o) {
+bool TStateMachineInterpreter::SetSizes(int32_t s, int32_t i, int32_t o) {
   StateVarCount = s;
   InputCount = i;
   OutputCount = o;
@@ -65,19 +65,19 @@ bool TOMSF::SetSizes(int32_t s, int32_t i, int32_t o) {
   return true;
 }
 
-void TOMSF::ClearRows() {
+void TStateMachineInterpreter::ClearRows() {
   rows_->clear();
   indexValid_ = false;
 }
 
-void TOMSF::ClearNames() {
+void TStateMachineInterpreter::ClearNames() {
   InputNames.fill(std::string());
   OutputNames.fill(std::string());
 }
 
-void TOMSF::SetResetCode(int32_t code) { ResetCode = static_cast<int16_t>(code & StateMask); }
+void TStateMachineInterpreter::SetResetCode(int32_t code) { ResetCode = static_cast<int16_t>(code & StateMask); }
 
-uint8_t TOMSF::LoadFromFile(const std::string& name) {
+uint8_t TStateMachineInterpreter::LoadFromFile(const std::string& name) {
   const std::filesystem::path path(name);
   const std::string baseName = path.filename().string();
   if (baseName.empty()) return kLoadNoName;
@@ -96,7 +96,7 @@ uint8_t TOMSF::LoadFromFile(const std::string& name) {
   }
 }
 
-uint8_t TOMSF::LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly) {
+uint8_t TStateMachineInterpreter::LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly) {
   try {
     TByteReader reader(image);
     const int version = SignatureVersion(reader.ReadBytes(kSignatureField));
@@ -159,13 +159,13 @@ uint8_t TOMSF::LoadFromStream(std::span<const uint8_t> image, const std::string&
   }
 }
 
-void TOMSF::ReadChartData(TByteReader& reader) { (void)reader; }
+void TStateMachineInterpreter::ReadChartData(TByteReader& reader) { (void)reader; }
 
-void TOMSF::ApplyChartData() { CutCodeCount = 0; }
+void TStateMachineInterpreter::ApplyChartData() { CutCodeCount = 0; }
 
-void TOMSF::WriteChartData(TByteWriter& writer) { (void)writer; }
+void TStateMachineInterpreter::WriteChartData(TByteWriter& writer) { (void)writer; }
 
-void TOMSF::WriteImage(TByteWriter& w) {
+void TStateMachineInterpreter::WriteImage(TByteWriter& w) {
   w.WriteShortString(kSignatureV1);
   w.Write8(TableValid);
   w.Write32(FormatMarker);
@@ -187,14 +187,14 @@ void TOMSF::WriteImage(TByteWriter& w) {
   WriteChartData(w);
 }
 
-bool TOMSF::SaveToBytes(std::vector<uint8_t>& image) {
+bool TStateMachineInterpreter::SaveToBytes(std::vector<uint8_t>& image) {
   TByteWriter writer;
   WriteImage(writer);
   image = std::move(writer.Bytes());
   return !rows_->empty();
 }
 
-bool TOMSF::SaveToFile(const std::string& name) {
+bool TStateMachineInterpreter::SaveToFile(const std::string& name) {
   namespace fs = std::filesystem;
   TByteWriter writer;
   WriteImage(writer);
@@ -225,7 +225,7 @@ bool TOMSF::SaveToFile(const std::string& name) {
   return true;
 }
 
-uint16_t TOMSF::InputBits(const TMSFInputVector& inputs) const {
+uint16_t TStateMachineInterpreter::InputBits(const TMSFInputVector& inputs) const {
   uint16_t bits = 0;
   const int count = std::min<int32_t>(InputCount, 8);
   for (int i = 0; i < count; ++i)
@@ -233,20 +233,20 @@ uint16_t TOMSF::InputBits(const TMSFInputVector& inputs) const {
   return bits;
 }
 
-void TOMSF::UnpackOutputs(uint16_t value, std::array<uint8_t, 8>& levels) const {
+void TStateMachineInterpreter::UnpackOutputs(uint16_t value, std::array<uint8_t, 8>& levels) const {
   const int count = std::min<int32_t>(OutputCount, 8);
   for (int i = 0; i < count; ++i)
     levels[static_cast<size_t>(i)] = Undefined ? 2 : static_cast<uint8_t>((value >> (StateVarCount + i)) & 1);
 }
 
-void TOMSF::Reset(const TMSFInputVector& inputs) {
+void TStateMachineInterpreter::Reset(const TMSFInputVector& inputs) {
   Undefined = 0;
   StateCode = static_cast<uint16_t>(ResetCode & StateMask);
   const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
   if (const int r = FindRow(key, true); r >= 0) UnpackOutputs((*rows_)[static_cast<size_t>(r)].Value, OutputLevels);
 }
 
-void TOMSF::BuildIndex() {
+void TStateMachineInterpreter::BuildIndex() {
   indexMask_ = RowMask;
   firstRow_.assign(size_t{RowMask} + 1, -1);
   lastRow_.assign(size_t{RowMask} + 1, -1);
@@ -259,7 +259,7 @@ void TOMSF::BuildIndex() {
   indexValid_ = true;
 }
 
-int TOMSF::FindRow(uint16_t key, bool last) {
+int TStateMachineInterpreter::FindRow(uint16_t key, bool last) {
   key &= RowMask;
   if (!indexValid_ || indexMask_ != RowMask) BuildIndex();
   const int32_t r = (last ? lastRow_ : firstRow_)[key];
@@ -271,7 +271,7 @@ int TOMSF::FindRow(uint16_t key, bool last) {
   return r;
 }
 
-bool TOMSF::Clock(const TMSFInputVector& inputs) {
+bool TStateMachineInterpreter::Clock(const TMSFInputVector& inputs) {
   if (Undefined) return false;
   const uint16_t in = InputBits(inputs);
   const uint16_t key = static_cast<uint16_t>(in | (StateCode & StateMask));
@@ -281,7 +281,7 @@ bool TOMSF::Clock(const TMSFInputVector& inputs) {
   return UpdateOutputs(inputs);
 }
 
-bool TOMSF::UpdateOutputs(const TMSFInputVector& inputs) {
+bool TStateMachineInterpreter::UpdateOutputs(const TMSFInputVector& inputs) {
   const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
   const int r = FindRow(key, false);
   if (r < 0) return false;
@@ -289,11 +289,11 @@ bool TOMSF::UpdateOutputs(const TMSFInputVector& inputs) {
   return true;
 }
 
-void TOMSF::ForceUndefined() {
+void TStateMachineInterpreter::ForceUndefined() {
   Undefined = 1;
   UnpackOutputs(0, OutputLevels);
 }
 
-int32_t TOMSF::GetState() const { return Undefined ? -1 : StateCode; }
+int32_t TStateMachineInterpreter::GetState() const { return Undefined ? -1 : StateCode; }
 
 }  // namespace gant

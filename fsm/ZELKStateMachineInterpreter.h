@@ -51,14 +51,14 @@ constexpr int kMaxRows = 1 << kMaxTableBits;
 constexpr int kStateNameEntries = 64;
 constexpr int kNameBlockEntries = 8;
 
-class TOMSF {
+class TStateMachineInterpreter {
  public:
   // With Rows given the object uses that list and never frees it; without one
   // it owns its list and starts as a 2-state, 1-input, 1-output machine.
-  explicit TOMSF(std::vector<TRowItem>* rows = nullptr);
-  virtual ~TOMSF() = default;
-  TOMSF(const TOMSF&) = delete;
-  TOMSF& operator=(const TOMSF&) = delete;
+  explicit TStateMachineInterpreter(std::vector<TRowItem>* rows = nullptr);
+  virtual ~TStateMachineInterpreter() = default;
+  TStateMachineInterpreter(const TStateMachineInterpreter&) = delete;
+  TStateMachineInterpreter& operator=(const TStateMachineInterpreter&) = delete;
 
   // Table model.
   uint8_t TableValid = 0;

@@ -1,4 +1,4 @@
-#include "GANTCodiceVHDL.h"
+#include "GANTVHDLCode.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -20,7 +20,7 @@ namespace gant::ui {
 
 namespace fs = std::filesystem;
 
-TFormCodiceVHDL::TFormCodiceVHDL(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent)
+TFormVHDLCode::TFormVHDLCode(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent)
     : QDialog(parent), chart_(chart), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("FormCodiceVHDL"));
   setWindowTitle(QStringLiteral("VHDL Code"));
@@ -56,7 +56,7 @@ TFormCodiceVHDL::TFormCodiceVHDL(const TMSFDesigner& chart, TVHDLWindowHooks hoo
   resize(640, 480);
 }
 
-void TFormCodiceVHDL::VisualizzaVHDL(const std::string& fileName, const std::string& folder,
+void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& folder,
                                      const std::string& entity, const TSignalLists& lists, bool show) {
   (void)fileName;
   folder_ = folder;
@@ -86,9 +86,9 @@ void TFormCodiceVHDL::VisualizzaVHDL(const std::string& fileName, const std::str
   if (show) exec();
 }
 
-void TFormCodiceVHDL::CopyClick() { QGuiApplication::clipboard()->setText(memo_->toPlainText()); }
+void TFormVHDLCode::CopyClick() { QGuiApplication::clipboard()->setText(memo_->toPlainText()); }
 
-bool TFormCodiceVHDL::SaveClick() {
+bool TFormVHDLCode::SaveClick() {
   const std::string filter = "VHDL files (*.vhd)|*.vhd";
   std::string target;
   if (hooks_.SaveDialog) {

@@ -15,9 +15,9 @@ namespace gant {
 class TConvMSF;
 class TMSFDesigner;
 
-class TPrendi {
+class TChartReader {
  public:
-  TPrendi(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& signals);
+  TChartReader(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& signals);
 
   int32_t ResetCode = 0;
   int Row = 0;
@@ -29,7 +29,7 @@ class TPrendi {
   void FindResetCode();
   // Computes NextState and OutputBits for Row; false when no state has the
   // row's present-state code.  Raises when the walk cannot end at a state.
-  bool RecuperaStato_Succ();
+  bool RecoverNextState();
 
  private:
   void AddOutputs(const TObjRecord& obj);

@@ -1,5 +1,5 @@
 #pragma once
-// TFormCodiceVHDL, the "VHDL Code" window: the chart's behavioural VHDL in a
+// TFormVHDLCode, the "VHDL Code" window: the chart's behavioural VHDL in a
 // read-only memo, with Copy (the whole text to the clipboard) and Save (a
 // .vhd file with exactly the bytes the conversion service answers).
 
@@ -26,13 +26,13 @@ struct TVHDLWindowHooks {
   std::function<std::string()> DateTimeText;
 };
 
-class TFormCodiceVHDL : public QDialog {
+class TFormVHDLCode : public QDialog {
  public:
-  TFormCodiceVHDL(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent = nullptr);
+  TFormVHDLCode(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent = nullptr);
 
   // Builds the text into the memo (a failure's message goes there and to the
   // message box); Show runs the window modally.
-  void VisualizzaVHDL(const std::string& fileName, const std::string& folder, const std::string& entity,
+  void ShowVHDL(const std::string& fileName, const std::string& folder, const std::string& entity,
                       const TSignalLists& lists, bool show = true);
 
   QPlainTextEdit* Memo() const { return memo_; }
