@@ -311,7 +311,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   userKey_ = ipc_->GetUserName();
   if (userKey_.empty()) userKey_ = "\\DefaultUser";
   Read_MolvoSetup(userKey_, options_, [this](const std::string& text) { ReportException(text); });
-  ipc_->SetPlaceInhibited(options_.Inibit_PlaceCom);
+  ipc_->SetPlaceInhibited(options_.Inhibit_PlaceCom);
 
   // 4. Splash.
   if (hooks_.ShowSplash) suite::ShowSplashScreen(suite::TAboutInfo{});

@@ -126,7 +126,7 @@ void VisitMolvoOptions(Options& o, Visit&& v) {
   v("Main_ToolBarBrowser_Rect", o.Main_ToolBarBrowser_Rect);
   v("Main_StatusBar_Visible", o.Main_StatusBar_Visible);
   v("HideToolBar_OnDeactivate", o.HideToolBar_OnDeactivate);
-  v("Inibit_PlaceCom", o.Inibit_PlaceCom);
+  v("Inibit_PlaceCom", o.Inhibit_PlaceCom);
   v("RegUserPath", o.RegUserPath);
   v("DefaultHomePage", o.DefaultHomePage);
   v("MolvoWebSite", o.MolvoWebSite);

@@ -36,7 +36,7 @@ struct TMolvoOptions {
   suite::TBarRect Main_ToolBarBrowser_Rect;
   bool Main_StatusBar_Visible = true;
   bool HideToolBar_OnDeactivate = true;
-  bool Inibit_PlaceCom = false;
+  bool Inhibit_PlaceCom = false;
   std::string RegUserPath;
   std::string DefaultHomePage;
   std::string MolvoWebSite;

@@ -183,7 +183,7 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   BuildPopups();
   vex8::ui::TSourceColours colours;
   colours.Enabled = options_.ColorHL_Enabled;
-  colours.Instruction = FromBgr(options_.ColorHL_Istructions);
+  colours.Instruction = FromBgr(options_.ColorHL_Instructions);
   colours.Label = FromBgr(options_.ColorHL_Labels);
   colours.Directive = FromBgr(options_.ColorHL_Directives);
   colours.Comment = FromBgr(options_.ColorHL_Comments);
@@ -849,10 +849,10 @@ bool TVORPMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_ && event->type() == QEvent::KeyRelease) UpdateLockPanels();
   if (symbolWindow_ && watched == symbolWindow_.data() && event->type() == QEvent::Close) {
     const QRect place = symbolWindow_->normalGeometry();
-    options_.SimbolTable_Left = place.left();
-    options_.SimbolTable_Top = place.top();
-    options_.SimbolTable_Width = place.width();
-    options_.SimbolTable_Height = place.height();
+    options_.SymbolTable_Left = place.left();
+    options_.SymbolTable_Top = place.top();
+    options_.SymbolTable_Width = place.width();
+    options_.SymbolTable_Height = place.height();
   }
   if (messages_ && watched == messages_->viewport() && event->type() == QEvent::MouseButtonPress) editor_->setFocus();
   return QMainWindow::eventFilter(watched, event);
@@ -1039,14 +1039,14 @@ void TVORPMainForm::ShowSymbolTable() {
     l->addWidget(table);
     w->setMinimumSize(355, 200);
     QRect place;
-    if (options_.SimbolTable_Left == -1 && options_.SimbolTable_Top == -1 && options_.SimbolTable_Width == -1 &&
-        options_.SimbolTable_Height == -1) {
+    if (options_.SymbolTable_Left == -1 && options_.SymbolTable_Top == -1 && options_.SymbolTable_Width == -1 &&
+        options_.SymbolTable_Height == -1) {
       // No saved place: centred on the main window.
       place = QRect(0, 0, 355, 400);
       place.moveCenter(geometry().center());
     } else {
-      place = QRect(options_.SimbolTable_Left, options_.SimbolTable_Top, std::max(355, options_.SimbolTable_Width),
-                    std::max(200, options_.SimbolTable_Height));
+      place = QRect(options_.SymbolTable_Left, options_.SymbolTable_Top, std::max(355, options_.SymbolTable_Width),
+                    std::max(200, options_.SymbolTable_Height));
     }
     suite::PlaceOnScreen(w, place);
     // The place is kept when the window closes.

@@ -32,10 +32,10 @@ const TValue kValues[] = {
     I("MainForm_Width", &TVEX8Options::MainForm_Width),
     I("MainForm_Height", &TVEX8Options::MainForm_Height),
     B("StatusBar_Visible", &TVEX8Options::StatusBarVisible),
-    I("SimbolTable_Left", &TVEX8Options::SimbolTable_Left),
-    I("SimbolTable_Top", &TVEX8Options::SimbolTable_Top),
-    I("SimbolTable_Width", &TVEX8Options::SimbolTable_Width),
-    I("SimbolTable_Height", &TVEX8Options::SimbolTable_Height),
+    I("SimbolTable_Left", &TVEX8Options::SymbolTable_Left),
+    I("SimbolTable_Top", &TVEX8Options::SymbolTable_Top),
+    I("SimbolTable_Width", &TVEX8Options::SymbolTable_Width),
+    I("SimbolTable_Height", &TVEX8Options::SymbolTable_Height),
     I("AsmGuide_Left", &TVEX8Options::AsmGuide_Left),
     I("AsmGuide_Top", &TVEX8Options::AsmGuide_Top),
     I("AsmGuide_Width", &TVEX8Options::AsmGuide_Width),
@@ -51,7 +51,7 @@ const TValue kValues[] = {
     I("ColorHL_Directives", &TVEX8Options::ColorHL_Directives),
     I("ColorHL_Labels", &TVEX8Options::ColorHL_Labels),
     I("ColorHL_Comments", &TVEX8Options::ColorHL_Comments),
-    I("ColorHL_Istructions", &TVEX8Options::ColorHL_Istructions),
+    I("ColorHL_Istructions", &TVEX8Options::ColorHL_Instructions),
     I("PositionClockTrackBar", &TVEX8Options::PositionClockTrackBar),
 };
 

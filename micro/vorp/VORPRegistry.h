@@ -17,7 +17,7 @@ struct TVEX8Options {
   bool ViewMessagesArea = true;
   int32_t MainForm_Left = -1, MainForm_Top = -1, MainForm_Width = -1, MainForm_Height = -1;
   bool MainFormMaximized = false;
-  int32_t SimbolTable_Left = -1, SimbolTable_Top = -1, SimbolTable_Width = -1, SimbolTable_Height = -1;
+  int32_t SymbolTable_Left = -1, SymbolTable_Top = -1, SymbolTable_Width = -1, SymbolTable_Height = -1;
   int32_t AsmGuide_Left = -1, AsmGuide_Top = -1, AsmGuide_Width = -1, AsmGuide_Height = -1;
   bool AsmGuide_Maximized = false;
   std::string AsmGuide_Path;
@@ -30,7 +30,7 @@ struct TVEX8Options {
   int32_t ColorHL_Directives = 0x00FF00FF;
   int32_t ColorHL_Labels = 0x00FF0000;
   int32_t ColorHL_Comments = 0x00008000;
-  int32_t ColorHL_Istructions = 0;
+  int32_t ColorHL_Instructions = 0;
 };
 
 // The stored values' names in their reading order.

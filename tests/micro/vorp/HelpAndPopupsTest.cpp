@@ -436,8 +436,8 @@ TEST(VorpView, SymbolTableWindowKeepsItsPlace) {
   w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(v.F().Action("ViewSymbolTable")->isChecked());
-  EXPECT_EQ(v.F().Options().SimbolTable_Width, 400);
-  EXPECT_EQ(v.F().Options().SimbolTable_Height, 300);
+  EXPECT_EQ(v.F().Options().SymbolTable_Width, 400);
+  EXPECT_EQ(v.F().Options().SymbolTable_Height, 300);
 }
 
 }  // namespace
