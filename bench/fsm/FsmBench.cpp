@@ -48,7 +48,8 @@ void BM_PrepareTable(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(m.PrepareTable(host));
   Counters(state, m);
 }
-BENCHMARK(BM_PrepareTable)->Unit(benchmark::kMillisecond);
+// Registered under its old name: recorded figures and scripts run it by name.
+BENCHMARK(BM_PrepareTable)->Name("BM_PreparaTabella")->Unit(benchmark::kMillisecond);
 
 void BM_BuildVHDL(benchmark::State& state) {
   TMachineModel m;
