@@ -25,7 +25,7 @@
 #include "BasicObject.h"
 #include "CircuitHost.h"
 #include "ComponentCatalogue.h"
-#include "UInputVectors.h"
+#include "InputVectors.h"
 #include "DocumentBase.h"
 #include "SegmentSets.h"
 #include "ZELKGlob.h"

@@ -6,7 +6,6 @@
 
 #include "CircuitHost.h"
 #include "CircuitDatabase.h"
-#include "Simulator.h"
 #include "AuxData.h"
 #include "ZELKStateMachineInterpreter.h"
 

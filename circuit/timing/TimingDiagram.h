@@ -20,7 +20,7 @@
 
 #include "BasicObject.h"
 #include "EditHistory.h"
-#include "UInputVectors.h"
+#include "InputVectors.h"
 #include "TransitionStore.h"
 
 namespace zelk {

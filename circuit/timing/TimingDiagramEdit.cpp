@@ -9,7 +9,6 @@
 #include "CircuitHost.h"
 #include "CircuitDatabase.h"
 #include "TimingDiagram.h"
-#include "Simulator.h"
 #include "ZELKStateMachineInterpreter.h"
 
 namespace zelk {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "TimingErrors.h"
-#include "UInputVectors.h"
+#include "InputVectors.h"
 #include "ObservedSignal.h"
 #include "ZELKGlob.h"
 #include "ZELKLargeList.h"

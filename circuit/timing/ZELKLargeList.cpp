@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "UInputVectors.h"
+#include "InputVectors.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "UInputVectors.h"
+#include "InputVectors.h"
 
 #include <cctype>
 

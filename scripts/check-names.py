@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Lists the names in the house that do not explain themselves in English:
+source files with the old unit prefix ("UName.cpp") or an Italian word, and
+identifiers (outside strings and comments) with an Italian word, the old
+"TO" object prefix, or a type name without the house prefix (T for types,
+E for exceptions).  Prints nothing when every name is right; exits 1 when it
+printed something.
+
+Run from anywhere inside the repository: scripts/check-names.py
+"""
+import os
+import re
+import subprocess
+import sys
+
+# Italian words the old unit, type and member names used.  Matched against the
+# camel-case and underscore parts of a name; the long ones also inside a part
+# (names like "prendidati" run words together).
+ITALIAN = """
+    avvia circuito codice colore compila componente componenti conversione
+    dati dato diagramma esegui evento fcolore generico gomma grafica grafico
+    impostazioni inibit interprete leggi linea messaggi motore nessuna opzioni
+    oriz piedini prepara prendi programma recenti recupera rettangoli riga
+    righe rombo salva simbol simulatore simulazione stampa stato succ tabella
+    temporale transizioni visualizza wbq
+""".split()
+LONG = [w for w in ITALIAN if len(w) >= 6 and w != "interprete"]  # not inside "interpreter"
+
+TOKEN = re.compile(r'''
+    (?P<skip>R"(?P<d>[^(\s]*)\(.*?\)(?P=d)"
+      |"(?:\\.|[^"\\\n])*"
+      |'(?:\\.|[^'\\\n])*'
+      |//[^\n]*|/\*.*?\*/
+      |\#[ \t]*include[^\n]*
+      |\.?\d(?:[eEpP][+-]|[\w.'])*)
+   |(?P<id>[A-Za-z_][A-Za-z0-9_]*)
+''', re.S | re.X)
+
+# A type declared by name: class, struct, union, enum, or an alias.
+TYPE_DECL = re.compile(
+    r'(?:^|[;{}]\s*|\n\s*)(?:template\s*<[^;{}]*>\s*)?'
+    r'(?:(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*(?:final\s*)?[:{]'
+    r'|using\s+([A-Za-z_]\w*)\s*=)')
+
+
+def parts(name):
+    return [p.lower() for p in re.findall(r'[A-Z]+(?=[A-Z][a-z])|[A-Z]?[a-z]+|[A-Z]+|\d+', name.replace('_', ' '))]
+
+
+def italian(name):
+    for p in parts(name):
+        if p in ITALIAN:
+            return p
+        for w in LONG:
+            if w in p:
+                return w
+    return None
+
+
+def strip_literals(text):
+    # Strings, characters, comments and include lines become blanks, so that
+    # declarations are found only in code.
+    return TOKEN.sub(lambda m: ' ' * len(m.group(0)) if m.group('skip') else m.group(0), text)
+
+
+def main():
+    root = subprocess.check_output(['git', 'rev-parse', '--show-toplevel'], text=True).strip()
+    os.chdir(root)
+    files = [f for f in subprocess.check_output(['git', 'ls-files', '*.cpp', '*.h'], text=True).split('\n') if f]
+    found = []
+    for f in files:
+        stem = os.path.splitext(os.path.basename(f))[0]
+        if re.match(r'U[A-Z]', stem):
+            found.append(f'{f}: file name with the unit prefix "U"')
+        elif italian(stem):
+            found.append(f'{f}: file name with the Italian word "{italian(stem)}"')
+    seen = set()
+    for f in files:
+        text = open(f, encoding='utf-8', errors='surrogateescape').read()
+        code = strip_literals(text)
+        for m in TOKEN.finditer(code):
+            name = m.group('id')
+            if not name or (f, name) in seen:
+                continue
+            word = italian(name)
+            if word or re.match(r'TO[A-Z][a-z]', name):
+                seen.add((f, name))
+                why = f'the Italian word "{word}"' if word else 'the object prefix "TO"'
+                line = code.count('\n', 0, m.start()) + 1
+                found.append(f'{f}:{line}: {name} has {why}')
+        # Tests and benchmarks name their fixtures as GoogleTest and Google
+        # Benchmark report them; the prefix rule holds for the programs' code.
+        if f.startswith(('tests/', 'bench/')):
+            continue
+        for m in TYPE_DECL.finditer(code):
+            name = m.group(1) or m.group(2)
+            if re.match(r'[TE][A-Z0-9]', name) or re.match(r'Q[A-Z]', name):
+                continue
+            line = code.count('\n', 0, m.start(1) if m.group(1) else m.start(2)) + 1
+            found.append(f'{f}:{line}: type {name} lacks the prefix T (E for an exception)')
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
