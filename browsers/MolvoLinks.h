@@ -39,7 +39,7 @@ inline constexpr const char* kUrlSeparator = "; URL:= ";
 std::string BuildAssistantText(const std::string& prefix, const std::string& name, const std::string& url);
 
 struct TAssistantText {
-  enum Kind { Command, Target, Other } kind = Other;
+  enum TLinkKind { Command, Target, Other } kind = Other;
   std::string name;  // assistant name or target
   std::string url;
   bool malformed = false;  // AB/HB form without its separator

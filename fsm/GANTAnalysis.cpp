@@ -211,10 +211,10 @@ class TMSFDesigner::Analyzer {
  public:
   explicit Analyzer(TMSFDesigner& d) : d_(d) {}
 
-  void Run();
+  void TRun();
 
  private:
-  struct LineLinks {
+  struct TLineLinks {
     TObjRecord* Target[4] = {nullptr, nullptr, nullptr, nullptr};
     TObjRecord* First() const {
       for (auto* t : Target)
@@ -224,7 +224,7 @@ class TMSFDesigner::Analyzer {
   };
 
   // A set of lines by index with O(1) clearing.
-  struct LineSet {
+  struct TLineSet {
     std::vector<uint32_t> stamp;
     uint32_t current = 1;
     void Reset(size_t n) {
@@ -249,11 +249,11 @@ class TMSFDesigner::Analyzer {
   // the line touches.
   TObjRecord* EntryTouchedBy(int li) const;
   bool IsLinked(int li) const { return links_[static_cast<size_t>(li)].First() != nullptr; }
-  bool IsDeadEnd(int li, const LineSet& dead) const;
+  bool IsDeadEnd(int li, const TLineSet& dead) const;
   bool EndIsFree(TPoint p, int li) const;  // for loose lines
 
   TPoint ContinuingEnd(int M, int Y, int depth);
-  bool LookAhead(int X, TPoint from, LineSet& dead, int depth);
+  bool LookAhead(int X, TPoint from, TLineSet& dead, int depth);
   void Walk(TObjRecord* source, TPoint exit, uint8_t branch);
   void AddRecord(TObjRecord* source, uint8_t branch, int li, TObjRecord* target);
   void RemoveDuplicates();
@@ -261,23 +261,23 @@ class TMSFDesigner::Analyzer {
 
   TMSFDesigner& d_;
   std::unordered_map<uint64_t, std::vector<int>> linesAt_;
-  struct EntryRef {
+  struct TEntryRef {
     TObjRecord* object;
     size_t position;
   };
-  std::unordered_map<uint64_t, EntryRef> entryAt_;
+  std::unordered_map<uint64_t, TEntryRef> entryAt_;
   std::unordered_set<uint64_t> connectionPoints_;
-  std::vector<LineLinks> links_;
+  std::vector<TLineLinks> links_;
   std::vector<uint8_t> loose_;
   std::vector<uint8_t> onPath_;
-  LineSet walkDead_;
-  LineSet visited_[2];
-  LineSet nestedDead_;
+  TLineSet walkDead_;
+  TLineSet visited_[2];
+  TLineSet nestedDead_;
 };
 
 TObjRecord* TMSFDesigner::Analyzer::EntryTouchedBy(int li) const {
   // entryAt_ holds the first object with each entry and its position.
-  const EntryRef* best = nullptr;
+  const TEntryRef* best = nullptr;
   for (const TPoint p : {P1(li), P2(li)}) {
     auto it = entryAt_.find(PointKey(p));
     if (it != entryAt_.end() && (!best || it->second.position < best->position)) best = &it->second;
@@ -285,7 +285,7 @@ TObjRecord* TMSFDesigner::Analyzer::EntryTouchedBy(int li) const {
   return best ? best->object : nullptr;
 }
 
-bool TMSFDesigner::Analyzer::IsDeadEnd(int li, const LineSet& dead) const {
+bool TMSFDesigner::Analyzer::IsDeadEnd(int li, const TLineSet& dead) const {
   for (const TPoint p : {P1(li), P2(li)}) {
     if (entryAt_.count(PointKey(p))) continue;
     bool joined = false;
@@ -324,9 +324,9 @@ TPoint TMSFDesigner::Analyzer::ContinuingEnd(int M, int Y, int depth) {
   return P2(M);
 }
 
-bool TMSFDesigner::Analyzer::LookAhead(int X, TPoint from, LineSet& dead, int depth) {
+bool TMSFDesigner::Analyzer::LookAhead(int X, TPoint from, TLineSet& dead, int depth) {
   if (EntryTouchedBy(X)) return true;
-  LineSet& visited = visited_[depth > 0 ? 1 : 0];
+  TLineSet& visited = visited_[depth > 0 ? 1 : 0];
   visited.Reset(d_.lines_.size());
   TPoint current = from;
   int previous = X;
@@ -456,11 +456,11 @@ void TMSFDesigner::Analyzer::RemoveDuplicates() {
 }
 
 void TMSFDesigner::Analyzer::MarkFlow() {
-  struct Run {
+  struct TRun {
     size_t begin, end;  // records [begin, end)
   };
   auto runsOf = [](const std::vector<TLinkRecord>& list) {
-    std::vector<Run> runs;
+    std::vector<TRun> runs;
     for (size_t i = 0; i < list.size();) {
       size_t j = i + 1;
       while (j < list.size() && list[j].Source == list[i].Source && list[j].Target == list[i].Target) ++j;
@@ -472,11 +472,11 @@ void TMSFDesigner::Analyzer::MarkFlow() {
   // For each list: point -> (run, record) of the records whose line ends
   // there, in record order, so that an arrow point finds the first line of
   // each run that touches it.
-  struct EndRef {
+  struct TEndRef {
     size_t run, record;
   };
-  auto indexOf = [&](const std::vector<TLinkRecord>& list, const std::vector<Run>& runs) {
-    std::unordered_map<uint64_t, std::vector<EndRef>> index;
+  auto indexOf = [&](const std::vector<TLinkRecord>& list, const std::vector<TRun>& runs) {
+    std::unordered_map<uint64_t, std::vector<TEndRef>> index;
     for (size_t r = 0; r < runs.size(); ++r)
       for (size_t k = runs[r].begin; k < runs[r].end; ++k) {
         const TObjRecord* line = list[k].Line;
@@ -489,8 +489,8 @@ void TMSFDesigner::Analyzer::MarkFlow() {
   const std::vector<TLinkRecord>* lists[4] = {&d_.boxToBox_, &d_.decisionToBox_, &d_.boxToDecision_,
                                               &d_.decisionToDecision_};
   const int partner[4] = {1, 0, 3, 2};
-  std::vector<Run> runs[4];
-  std::unordered_map<uint64_t, std::vector<EndRef>> index[4];
+  std::vector<TRun> runs[4];
+  std::unordered_map<uint64_t, std::vector<TEndRef>> index[4];
   for (int l = 0; l < 4; ++l) {
     runs[l] = runsOf(*lists[l]);
     index[l] = indexOf(*lists[l], runs[l]);
@@ -498,7 +498,7 @@ void TMSFDesigner::Analyzer::MarkFlow() {
 
   for (int l = 0; l < 4; ++l) {
     const auto& list = *lists[l];
-    for (const Run& run : runs[l]) {
+    for (const TRun& run : runs[l]) {
       const TLinkRecord& lastRecord = list[run.end - 1];
       TObjRecord* L = lastRecord.Line;
       uint8_t mark = 0;
@@ -524,7 +524,7 @@ void TMSFDesigner::Analyzer::MarkFlow() {
         if (it == index[other].end()) continue;
         const auto& otherList = *lists[other];
         size_t doneRun = SIZE_MAX;
-        for (const EndRef& ref : it->second) {
+        for (const TEndRef& ref : it->second) {
           if (ref.run == doneRun) continue;
           if (other == l && ref.record == run.end - 1) continue;
           TObjRecord* line = otherList[ref.record].Line;
@@ -539,7 +539,7 @@ void TMSFDesigner::Analyzer::MarkFlow() {
   }
 }
 
-void TMSFDesigner::Analyzer::Run() {
+void TMSFDesigner::Analyzer::TRun() {
   auto& lines = d_.lines_;
   const size_t n = lines.size();
   for (size_t li = 0; li < n; ++li) {
@@ -551,7 +551,7 @@ void TMSFDesigner::Analyzer::Run() {
   }
   for (size_t k = 0; k < d_.connections_.size(); ++k) {
     TObjRecord* obj = d_.connections_[k];
-    entryAt_.try_emplace(PointKey(obj->Entry), EntryRef{obj, k});
+    entryAt_.try_emplace(PointKey(obj->Entry), TEntryRef{obj, k});
     connectionPoints_.insert(PointKey(obj->Entry));
     connectionPoints_.insert(PointKey(obj->Exit0));
     connectionPoints_.insert(PointKey(obj->Exit1));
@@ -598,7 +598,7 @@ void TMSFDesigner::Analyzer::Run() {
     }
   }
 
-  links_.assign(n, LineLinks{});
+  links_.assign(n, TLineLinks{});
   onPath_.assign(n, 0);
   for (int repetition = 0; repetition < 4; ++repetition) {
     for (TObjRecord* obj : d_.connections_)
@@ -640,7 +640,7 @@ void TMSFDesigner::AnalyzeChart() {
       connections_.push_back(obj.get());
     }
   }
-  Analyzer(*this).Run();
+  Analyzer(*this).TRun();
   BuildExitIndex();
 }
 

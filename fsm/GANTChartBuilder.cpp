@@ -14,7 +14,7 @@ constexpr int32_t kSlot = 80;      // width of one block's place on the row
 constexpr int32_t kPitch = 10;     // spacing of tracks, exit rows and columns
 constexpr int32_t kMargin = 20;
 
-struct Exit {
+struct TExit {
   int source;
   TPoint at;
   int target;
@@ -28,7 +28,7 @@ void BuildChart(const std::vector<TChartNode>& nodes, TMSFDesigner& chart) {
 
   // Exits in node order, and the targets in order of first use.
   std::vector<TObjRecord> shapes(nodes.size());
-  std::vector<Exit> exits;
+  std::vector<TExit> exits;
   std::vector<int> trackOf(nodes.size(), -1);
   int tracks = 0;
   for (int32_t k = 0; k < n; ++k) {

@@ -18,8 +18,8 @@ namespace gant {
 class TMSFDesigner;
 
 struct TChartNode {
-  enum Type : uint8_t { State, Decision, CondOutput };
-  Type type = State;
+  enum TType : uint8_t { State, Decision, CondOutput };
+  TType type = State;
   std::string name;          // states
   int32_t code = 0;          // states
   bool reset = false;        // states

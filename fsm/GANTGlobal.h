@@ -93,20 +93,20 @@ struct TObjRecord {
 
 // The three signal lists of a machine; the first entry is the most
 // significant bit.
-struct Myrecord_IN {
+struct TMyrecord_IN {
   std::string Name;
 };
-struct Myrecord_OUT {
+struct TMyrecord_OUT {
   std::string Name;
 };
-struct Myrecord_STATE {
+struct TMyrecord_STATE {
   std::string Name;
 };
 
 struct TSignalLists {
-  std::vector<Myrecord_IN> Inputs;
-  std::vector<Myrecord_OUT> Outputs;
-  std::vector<Myrecord_STATE> StateVars;
+  std::vector<TMyrecord_IN> Inputs;
+  std::vector<TMyrecord_OUT> Outputs;
+  std::vector<TMyrecord_STATE> StateVars;
 
   void Clear() {
     Inputs.clear();

@@ -19,7 +19,7 @@ namespace gant {
 
 class TMSFDesigner;
 
-struct NetListState {
+struct TNetListState {
   std::string Name;
   std::string CodeText;  // S binary digits, most significant first
 };
@@ -43,7 +43,7 @@ class TSimTempModel {
 
   // Entry 0 of a sample belongs to the clock row; 1..I inputs, I+1..I+O outputs.
   const std::vector<std::vector<int32_t>>& Samples() const { return samples_; }
-  const std::vector<NetListState>& StateHistory() const { return history_; }
+  const std::vector<TNetListState>& StateHistory() const { return history_; }
   int UsedColumns() const { return usedColumns_; }
 
   // One clock event: next state from the inputs in force, then the outputs,
@@ -89,7 +89,7 @@ class TSimTempModel {
   int32_t stateCode_ = 0;
   std::vector<int32_t> inputValues_, outputValues_;
   std::vector<std::vector<int32_t>> samples_;
-  std::vector<NetListState> history_;
+  std::vector<TNetListState> history_;
   int usedColumns_ = 1;
   // One entry per (state, output): the inputs it was seen to depend on.
   std::map<std::pair<std::string, std::string>, std::set<std::string>> facts_;

@@ -51,7 +51,7 @@ std::string TConvMSF::OutputBitText(int r, int k) const {
 }
 
 void TConvMSF::ReadChartData(TByteReader& reader) {
-  auto p = std::make_unique<Pending>();
+  auto p = std::make_unique<TPending>();
   p->paper = reader.Read32();
   const int32_t count = reader.Read32();
   const int32_t inputs = reader.Read32();

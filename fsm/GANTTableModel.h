@@ -44,7 +44,7 @@ class TConvMSF : public TStateMachineInterpreter {
   void WriteChartData(TByteWriter& writer) override;
 
  private:
-  struct Pending {
+  struct TPending {
     int32_t paper = 1;
     std::vector<std::unique_ptr<TObjRecord>> objects;
     std::vector<std::string> inputs, outputs, stateVars;
@@ -53,7 +53,7 @@ class TConvMSF : public TStateMachineInterpreter {
 
   TMSFDesigner& chart_;
   TSignalLists& signals_;
-  std::unique_ptr<Pending> pending_;
+  std::unique_ptr<TPending> pending_;
 };
 
 }  // namespace gant

@@ -154,7 +154,7 @@ bool TVHDLGenerator::Walk(const TObjRecord* start, int branch, const std::string
 
 bool TVHDLGenerator::DecisionResult(const TObjRecord* decision, const std::string& indent, TVHDLMode mode,
                                     std::vector<std::string>& out) {
-  const Block& block = DecisionBlock(decision, mode);
+  const TBlock& block = DecisionBlock(decision, mode);
   for (const auto& line : block.lines) out.push_back(indent + line);
   if (block.wrote) return true;
   return mode == TVHDLMode::Outputs && !out.empty();
@@ -162,7 +162,7 @@ bool TVHDLGenerator::DecisionResult(const TObjRecord* decision, const std::strin
 
 // The text of a decision depends only on the decision and the mode, so each
 // is built once: paths that join are not walked again.
-const TVHDLGenerator::Block& TVHDLGenerator::DecisionBlock(const TObjRecord* decision, TVHDLMode mode) {
+const TVHDLGenerator::TBlock& TVHDLGenerator::DecisionBlock(const TObjRecord* decision, TVHDLMode mode) {
   const auto key = std::make_pair(decision, static_cast<int>(mode));
   if (auto it = blocks_.find(key); it != blocks_.end()) return it->second;
   if (!building_.insert(key).second) Refuse(kWalkError);
@@ -171,7 +171,7 @@ const TVHDLGenerator::Block& TVHDLGenerator::DecisionBlock(const TObjRecord* dec
   std::vector<std::string> one, zero;
   const bool r1 = Walk(decision, 1, "  ", mode, one);
   const bool r0 = Walk(decision, 0, "  ", mode, zero);
-  Block b;
+  TBlock b;
   auto append = [&](const std::vector<std::string>& lines) { b.lines.insert(b.lines.end(), lines.begin(), lines.end()); };
   if (r1 && r0) {
     bool same = one.size() == zero.size();
@@ -210,9 +210,9 @@ bool TVHDLGenerator::FillLinesWithCode(const TObjRecord* start, int branch, cons
   }
 }
 
-void TVHDLGenerator::Build_VHDL(const std::string& entity, const std::vector<Myrecord_IN>& inputs,
-                                std::vector<std::string>& lines, const std::vector<Myrecord_STATE>& stateVars,
-                                const std::vector<Myrecord_OUT>& outputs) {
+void TVHDLGenerator::Build_VHDL(const std::string& entity, const std::vector<TMyrecord_IN>& inputs,
+                                std::vector<std::string>& lines, const std::vector<TMyrecord_STATE>& stateVars,
+                                const std::vector<TMyrecord_OUT>& outputs) {
   lines.clear();
   blocks_.clear();
   building_.clear();
@@ -470,9 +470,9 @@ void TVHDLGenerator::Build_VHDL(const std::string& entity, const std::vector<Myr
   }
 }
 
-bool TVHDLGenerator::BuildSaveVHDLFile(const std::string& entity, const std::vector<Myrecord_IN>& inputs,
-                                       std::string* stream, const std::vector<Myrecord_STATE>& stateVars,
-                                       const std::vector<Myrecord_OUT>& outputs, platform::THostServices& host) {
+bool TVHDLGenerator::BuildSaveVHDLFile(const std::string& entity, const std::vector<TMyrecord_IN>& inputs,
+                                       std::string* stream, const std::vector<TMyrecord_STATE>& stateVars,
+                                       const std::vector<TMyrecord_OUT>& outputs, platform::THostServices& host) {
   DefaultFileName = entity;
   try {
     std::vector<std::string> lines;

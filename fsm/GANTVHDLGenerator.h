@@ -33,8 +33,8 @@ class TVHDLGenerator {
   // Clears Lines and writes the text into it.  Names that would not compile
   // (not an identifier, a reserved word, a clash with a name the text
   // declares) are reported by raising.
-  void Build_VHDL(const std::string& entity, const std::vector<Myrecord_IN>& inputs, std::vector<std::string>& lines,
-                  const std::vector<Myrecord_STATE>& stateVars, const std::vector<Myrecord_OUT>& outputs);
+  void Build_VHDL(const std::string& entity, const std::vector<TMyrecord_IN>& inputs, std::vector<std::string>& lines,
+                  const std::vector<TMyrecord_STATE>& stateVars, const std::vector<TMyrecord_OUT>& outputs);
 
   // Walks from a state (branch unused) or a decision (branch 1 or 0) and
   // appends the lines of Mode at Indent to Target.
@@ -44,12 +44,12 @@ class TVHDLGenerator {
   // Builds the text and, with a stream, appends its lines to it, each ended
   // by CR LF, in Windows-1252.  On a failure the message goes to the host's
   // exception dialog and the answer is false.
-  bool BuildSaveVHDLFile(const std::string& entity, const std::vector<Myrecord_IN>& inputs, std::string* stream,
-                         const std::vector<Myrecord_STATE>& stateVars, const std::vector<Myrecord_OUT>& outputs,
+  bool BuildSaveVHDLFile(const std::string& entity, const std::vector<TMyrecord_IN>& inputs, std::string* stream,
+                         const std::vector<TMyrecord_STATE>& stateVars, const std::vector<TMyrecord_OUT>& outputs,
                          platform::THostServices& host);
 
  private:
-  struct Block {
+  struct TBlock {
     bool wrote = false;
     std::vector<std::string> lines;  // relative to the block's indent
   };
@@ -60,12 +60,12 @@ class TVHDLGenerator {
                   bool& result, const TObjRecord*& current, bool& done);
   bool DecisionResult(const TObjRecord* decision, const std::string& indent, TVHDLMode mode,
                       std::vector<std::string>& out);
-  const Block& DecisionBlock(const TObjRecord* decision, TVHDLMode mode);
+  const TBlock& DecisionBlock(const TObjRecord* decision, TVHDLMode mode);
   bool AppendOutputs(const TObjRecord& obj, const std::string& indent, TVHDLMode mode, std::vector<std::string>& out);
   std::string SignalName(const std::string& name) const;
 
   const TMSFDesigner& chart_;
-  std::map<std::pair<const TObjRecord*, int>, Block> blocks_;
+  std::map<std::pair<const TObjRecord*, int>, TBlock> blocks_;
   std::set<std::pair<const TObjRecord*, int>> building_;
 };
 

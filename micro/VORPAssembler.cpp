@@ -23,10 +23,10 @@ namespace {
 constexpr int32_t kRomTop = 0x7FFF;
 
 // Ends the run with a result code.
-struct AsmFail {
+struct EAsmFail {
   uint8_t code;
 };
-[[noreturn]] void Fail(uint8_t code) { throw AsmFail{code}; }
+[[noreturn]] void Fail(uint8_t code) { throw EAsmFail{code}; }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -151,20 +151,20 @@ enum : uint8_t {
 };
 
 // A DB/DW item: its text as written and, for a string, its bytes.
-struct DataItem {
+struct TDataItem {
   std::string text;
   bool isString = false;
   std::string bytes;
 };
 
 // A source line with what the passes need besides the shared record.
-struct Line {
+struct TLine {
   TInstructionRow row;
-  std::vector<DataItem> items;
+  std::vector<TDataItem> items;
 };
 
 // One operand as read: bracketed or not, its term and the text after it.
-struct Operand {
+struct TOperand {
   bool bracketed = false;
   std::string term;
   std::string extra;
@@ -224,8 +224,8 @@ std::string ReadTerm(std::string_view text, size_t& pos, bool* isString = nullpt
   Fail(eInvalidOperand);
 }
 
-Operand ReadOperand(std::string_view text) {
-  Operand op;
+TOperand ReadOperand(std::string_view text) {
+  TOperand op;
   size_t pos = 0;
   SkipBlanks(text, pos);
   std::string_view body = text.substr(pos);
@@ -323,7 +323,7 @@ class TAssemblyRun {
  public:
   TAssemblyRun(TVEX8Assembler& owner, int32_t& errorLine) : Owner(owner), ErrorLine(errorLine) { BuildMnemonicIndex(); }
 
-  std::vector<Line> Lines;  // the lines that produce bytes, in source order
+  std::vector<TLine> Lines;  // the lines that produce bytes, in source order
   size_t SourceCount = 0;
 
   void FirstPass(const std::vector<std::string>& source);
@@ -331,7 +331,7 @@ class TAssemblyRun {
   int32_t Load(std::vector<std::string>* gutter, TVEX8Debugger& processor);
 
  private:
-  struct MnemonicEntry {
+  struct TMnemonicEntry {
     std::string_view name;
     int first = -1;
     int last = -1;
@@ -340,20 +340,20 @@ class TAssemblyRun {
   TVEX8Assembler& Owner;
   int32_t& ErrorLine;
   int32_t LocationCounter = 0;
-  std::array<MnemonicEntry, kMnemonicCount> Mnemonics{};
+  std::array<TMnemonicEntry, kMnemonicCount> Mnemonics{};
   std::bitset<kRomTop + 1> RowEnds;  // first and last byte of every placed row
 
   void BuildMnemonicIndex();
   int FindMnemonic(std::string_view word) const;
-  void AnalyseLine(Line& line, const std::string& text);
+  void AnalyseLine(TLine& line, const std::string& text);
   void DefineLabel(const std::string& name, int32_t address);
-  void ReadData(Line& line);
-  void Place(Line& line);
+  void ReadData(TLine& line);
+  void Place(TLine& line);
 
   void AnalyseInstruction(TInstructionRow& row);
-  std::string IndexedOrFail(const Operand& op, TInstructionRow& row, bool allowHL);
-  std::string LoadMemoryPattern(const Operand& op, TInstructionRow& row);
-  void NoExtra(const Operand& op) const {
+  std::string IndexedOrFail(const TOperand& op, TInstructionRow& row, bool allowHL);
+  std::string LoadMemoryPattern(const TOperand& op, TInstructionRow& row);
+  void NoExtra(const TOperand& op) const {
     if (!op.extra.empty()) Fail(eExtraText);
   }
   void Match(TInstructionRow& row, const std::string& pattern);
@@ -362,13 +362,13 @@ class TAssemblyRun {
   int32_t EvaluateDisplacement(std::string_view text) const;
   int32_t LookUp(std::string_view name) const;
   void Encode(TInstructionRow& row);
-  void EncodeData(Line& line);
+  void EncodeData(TLine& line);
 };
 
 void TAssemblyRun::BuildMnemonicIndex() {
   for (int i = 0; i < kInstructionCount; ++i) {
     const TInstructionDescr& descr = InstructionTable[i];
-    MnemonicEntry& entry = Mnemonics[descr.MnemonicIndex];
+    TMnemonicEntry& entry = Mnemonics[descr.MnemonicIndex];
     if (entry.first < 0) {
       entry.first = i;
       entry.name = descr.Mnemonic.substr(0, 4);
@@ -427,15 +427,15 @@ void TAssemblyRun::DefineLabel(const std::string& name, int32_t address) {
 
 // Only lines that produce bytes are kept for the second pass: memory grows
 // with the code, not with comments, labels and directives.
-bool ProducesBytes(const Line& line) {
+bool ProducesBytes(const TLine& line) {
   return line.row.Kind == kLineInstruction || line.row.Kind == kLineDb || line.row.Kind == kLineDw;
 }
 
 void TAssemblyRun::FirstPass(const std::vector<std::string>& source) {
   SourceCount = source.size();
-  Line scratch;
+  TLine scratch;
   for (size_t i = 0; i < source.size(); ++i) {
-    scratch = Line{};
+    scratch = TLine{};
     scratch.row.SourceLine = static_cast<int32_t>(i);
     ErrorLine = static_cast<int32_t>(i);
     scratch.row.Address = LocationCounter;
@@ -446,7 +446,7 @@ void TAssemblyRun::FirstPass(const std::vector<std::string>& source) {
   Lines.shrink_to_fit();
 }
 
-void TAssemblyRun::AnalyseLine(Line& line, const std::string& source) {
+void TAssemblyRun::AnalyseLine(TLine& line, const std::string& source) {
   TInstructionRow& row = line.row;
   if (row.Address > kRomTop) Fail(eRomLimit);
 
@@ -576,13 +576,13 @@ void TAssemblyRun::AnalyseLine(Line& line, const std::string& source) {
   if (row.Kind == kLineInstruction || row.Kind == kLineDb || row.Kind == kLineDw) Place(line);
 }
 
-void TAssemblyRun::ReadData(Line& line) {
+void TAssemblyRun::ReadData(TLine& line) {
   TInstructionRow& row = line.row;
   const bool words = row.Kind == kLineDw;
   const std::string_view text = row.Operands;
   size_t pos = 0;
   while (pos < text.size()) {
-    DataItem item;
+    TDataItem item;
     item.text = ReadTerm(text, pos, &item.isString);
     row.ValueText += item.text;
     row.ValueText += '|';
@@ -605,7 +605,7 @@ void TAssemblyRun::ReadData(Line& line) {
 // Moves the location counter past the line's bytes; they must stay in ROM,
 // and the new range must not hold the first or the last byte of an earlier
 // row (sharing only inner cells of an earlier row is allowed).
-void TAssemblyRun::Place(Line& line) {
+void TAssemblyRun::Place(TLine& line) {
   TInstructionRow& row = line.row;
   LocationCounter = row.Address + row.ByteCount;
   if (row.ByteCount == 0) return;
@@ -617,7 +617,7 @@ void TAssemblyRun::Place(Line& line) {
   RowEnds.set(static_cast<size_t>(end));
 }
 
-std::string TAssemblyRun::IndexedOrFail(const Operand& op, TInstructionRow& row, bool allowHL) {
+std::string TAssemblyRun::IndexedOrFail(const TOperand& op, TInstructionRow& row, bool allowHL) {
   if (allowHL && SameText(op.term, "HL")) {
     NoExtra(op);
     return "(HL)";
@@ -632,7 +632,7 @@ std::string TAssemblyRun::IndexedOrFail(const Operand& op, TInstructionRow& row,
 
 // A bracketed operand of LD, either side: (BC), (DE), (HL), an indexed cell
 // or a memory address.
-std::string TAssemblyRun::LoadMemoryPattern(const Operand& op, TInstructionRow& row) {
+std::string TAssemblyRun::LoadMemoryPattern(const TOperand& op, TInstructionRow& row) {
   if (SameText(op.term, "BC") || SameText(op.term, "DE") || SameText(op.term, "HL")) {
     NoExtra(op);
     return "(" + Upper(op.term) + ")";
@@ -658,7 +658,7 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
     case mRET:
       if (comma != std::string_view::npos) Fail(eRetComma);
       if (!text.empty()) {
-        const Operand op = ReadOperand(text);
+        const TOperand op = ReadOperand(text);
         if (op.bracketed) Fail(eBrackets);
         NoExtra(op);
         if (!InList(kClassCC, op.term)) Fail(eAddressMode);
@@ -676,13 +676,13 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
         addressText = TrimBlanks(text.substr(comma + 1));
         if (conditionText.empty()) Fail(eNoCondition);
         if (addressText.empty()) Fail(eNoAddress);
-        const Operand condition = ReadOperand(conditionText);
+        const TOperand condition = ReadOperand(conditionText);
         if (condition.bracketed) Fail(eBracketsDestination);
         NoExtra(condition);
         if (!InList(kClassCC, condition.term)) Fail(eAddressMode);
         row.FirstPattern = Upper(condition.term);
       }
-      const Operand address = ReadOperand(addressText);
+      const TOperand address = ReadOperand(addressText);
       NoExtra(address);
       if (address.bracketed) {
         if (SameText(address.term, "HL") || SameText(address.term, "IX") || SameText(address.term, "IY"))
@@ -701,7 +701,7 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
     case mRLC: case mRR: case mRRC: case mSLA: case mSRA: case mSRL: case mRST: {
       if (text.empty()) Fail(eOperandNeeded);
       if (comma != std::string_view::npos) Fail(eSingleOperand);
-      const Operand op = ReadOperand(text);
+      const TOperand op = ReadOperand(text);
       if (m == mPUSH || m == mPOP || m == mRST) {
         if (op.bracketed) Fail(eBrackets);
         NoExtra(op);
@@ -739,7 +739,7 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
       if (firstText.empty()) Fail(eNoDestination);
       if (secondText.empty()) Fail(eNoSource);
 
-      const Operand a = ReadOperand(firstText);
+      const TOperand a = ReadOperand(firstText);
       switch (m) {
         case mLD:
           if (a.bracketed) {
@@ -783,7 +783,7 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
           Fail(eTableMismatch);
       }
 
-      const Operand b = ReadOperand(secondText);
+      const TOperand b = ReadOperand(secondText);
       switch (m) {
         case mLD:
           if (b.bracketed) {
@@ -847,7 +847,7 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
 }
 
 void TAssemblyRun::Match(TInstructionRow& row, const std::string& pattern) {
-  const MnemonicEntry& entry = Mnemonics[row.Mnemonic];
+  const TMnemonicEntry& entry = Mnemonics[row.Mnemonic];
   for (int i = entry.first; i >= 0 && i <= entry.last; ++i) {
     const TInstructionDescr& descr = InstructionTable[i];
     if (descr.MnemonicIndex != row.Mnemonic) Fail(eTableMismatch);
@@ -869,7 +869,7 @@ void TAssemblyRun::SecondPass() {
   for (size_t i = 0; i < SourceCount; ++i) {
     ErrorLine = static_cast<int32_t>(i);
     if (next < Lines.size() && Lines[next].row.SourceLine == static_cast<int32_t>(i)) {
-      Line& line = Lines[next++];
+      TLine& line = Lines[next++];
       if (line.row.Kind == kLineInstruction) Encode(line.row);
       else EncodeData(line);
     }
@@ -904,12 +904,12 @@ void TAssemblyRun::Encode(TInstructionRow& row) {
   }
 }
 
-void TAssemblyRun::EncodeData(Line& line) {
+void TAssemblyRun::EncodeData(TLine& line) {
   TInstructionRow& row = line.row;
   const bool words = row.Kind == kLineDw;
   row.Codes.clear();
   row.Codes.reserve(row.ByteCount);
-  for (const DataItem& item : line.items) {
+  for (const TDataItem& item : line.items) {
     if (item.isString) {
       if (words) Fail(eStringInDw);
       for (char c : item.bytes) row.Codes.push_back(static_cast<uint8_t>(c));
@@ -937,7 +937,7 @@ int32_t TAssemblyRun::Load(std::vector<std::string>* gutter, TVEX8Debugger& proc
       Owner.Progress(1, "", 0);
       continue;
     }
-    const Line& line = Lines[next++];
+    const TLine& line = Lines[next++];
     const TInstructionRow& row = line.row;
     if (row.Kind == kLineInstruction) {
       const TInstructionDescr& descr = InstructionTable[row.TableRow - 1];
@@ -1068,7 +1068,7 @@ bool TVEX8Assembler::Assemble(const std::string& fileName, const std::vector<std
     if (messages) messages->push_back("Second pass.....");
     run.SecondPass();
     loaded = run.Load(gutter, processor);
-  } catch (const AsmFail& failure) {
+  } catch (const EAsmFail& failure) {
     errorCode = failure.code;
   } catch (...) {
     Progress(2, "", 0);

@@ -16,7 +16,7 @@ namespace vex8 {
 
 namespace {
 
-using Op = TDecodedOp;
+using TOp = TDecodedOp;
 
 constexpr std::array<uint8_t, 256> MakeSignZeroParity() {
   std::array<uint8_t, 256> table{};
@@ -43,7 +43,7 @@ std::string Upper(std::string_view text) {
 
 // A one-letter register operand: its register word, or NoOperand.
 uint8_t Register8(const std::string& p) {
-  if (p.size() != 1) return Op::NoOperand;
+  if (p.size() != 1) return TOp::NoOperand;
   switch (p[0]) {
     case 'A': return rA;
     case 'B': return rB;
@@ -52,37 +52,37 @@ uint8_t Register8(const std::string& p) {
     case 'E': return rE;
     case 'H': return rH;
     case 'L': return rL;
-    default: return Op::NoOperand;
+    default: return TOp::NoOperand;
   }
 }
 
 // A memory operand of an 8-bit access, or NoOperand.
 uint8_t Memory8(const std::string& p) {
-  if (p == "(HL)") return Op::MemHL;
-  if (p == "(BC)") return Op::MemBC;
-  if (p == "(DE)") return Op::MemDE;
-  if (p == "(IX+D)") return Op::MemIX;
-  if (p == "(IY+D)") return Op::MemIY;
-  if (p == "(NN)") return Op::MemAbs;
-  return Op::NoOperand;
+  if (p == "(HL)") return TOp::MemHL;
+  if (p == "(BC)") return TOp::MemBC;
+  if (p == "(DE)") return TOp::MemDE;
+  if (p == "(IX+D)") return TOp::MemIX;
+  if (p == "(IY+D)") return TOp::MemIY;
+  if (p == "(NN)") return TOp::MemAbs;
+  return TOp::NoOperand;
 }
 
 // A register or memory operand (no immediate).
 uint8_t Location8(const std::string& p) {
   const uint8_t r = Register8(p);
-  return r != Op::NoOperand ? r : Memory8(p);
+  return r != TOp::NoOperand ? r : Memory8(p);
 }
 
 // BC, DE, HL, SP, IX, IY (and AF when allowed), or NoOperand.
 uint8_t Pair(const std::string& p, bool allowAF) {
-  if (p == "BC") return Op::PairBC;
-  if (p == "DE") return Op::PairDE;
-  if (p == "HL") return Op::PairHL;
-  if (p == "SP") return Op::PairSP;
-  if (p == "IX") return Op::PairIX;
-  if (p == "IY") return Op::PairIY;
-  if (allowAF && p == "AF") return Op::PairAF;
-  return Op::NoOperand;
+  if (p == "BC") return TOp::PairBC;
+  if (p == "DE") return TOp::PairDE;
+  if (p == "HL") return TOp::PairHL;
+  if (p == "SP") return TOp::PairSP;
+  if (p == "IX") return TOp::PairIX;
+  if (p == "IY") return TOp::PairIY;
+  if (allowAF && p == "AF") return TOp::PairAF;
+  return TOp::NoOperand;
 }
 
 // Condition code; CondNone for an empty text, NoOperand for an unknown one.
@@ -91,7 +91,7 @@ uint8_t Condition(const std::string& p) {
   for (size_t i = 0; i < kNames.size(); ++i) {
     if (p == kNames[i]) return static_cast<uint8_t>(i);
   }
-  return Op::NoOperand;
+  return TOp::NoOperand;
 }
 
 int32_t Byte(const TInstructionListRow& row, int index) { return row.Bytes[index] & 0xFF; }
@@ -100,24 +100,24 @@ int32_t Byte(const TInstructionListRow& row, int index) { return row.Bytes[index
 // IX and IY forms sit one byte further.
 int32_t Word(const TInstructionListRow& row, int low) { return Byte(row, low) | (Byte(row, low + 1) << 8); }
 
-void DecodeOperands(const TInstructionListRow& row, Op& op) {
+void DecodeOperands(const TInstructionListRow& row, TOp& op) {
   const std::string p1 = Upper(row.Pattern1);
   const std::string p2 = Upper(row.Pattern2);
   const int32_t value8 = row.Value & 0xFF;
   const int32_t value16 = row.Value & 0xFFFF;
   // An operand pattern that fits none of the cases changes nothing but PC.
-  op.Kind = Op::Nop;
+  op.Kind = TOp::Nop;
 
   // An 8-bit source: register, memory or the immediate taken from byte 1.
   auto source8 = [&](const std::string& p) -> bool {
     if (p == "N") {
-      op.Source = Op::Immediate;
+      op.Source = TOp::Immediate;
       op.Value = Byte(row, 1);
       return true;
     }
     op.Source = Location8(p);
-    if (op.Source == Op::MemAbs) op.Value = value16;
-    return op.Source != Op::NoOperand;
+    if (op.Source == TOp::MemAbs) op.Value = value16;
+    return op.Source != TOp::NoOperand;
   };
 
   switch (row.MnemonicIndex) {
@@ -127,23 +127,23 @@ void DecodeOperands(const TInstructionListRow& row, Op& op) {
       const bool carry = row.MnemonicIndex != 1;
       if (p1 == "A") {
         if (!source8(p2)) return;
-        op.Kind = Op::Alu;
-        op.Variant = row.MnemonicIndex == 1 ? Op::AluAdd : row.MnemonicIndex == 0 ? Op::AluAdc : Op::AluSbc;
+        op.Kind = TOp::Alu;
+        op.Variant = row.MnemonicIndex == 1 ? TOp::AluAdd : row.MnemonicIndex == 0 ? TOp::AluAdc : TOp::AluSbc;
         return;
       }
       const uint8_t dst = Pair(p1, false);
       uint8_t src = Pair(p2, false);
-      if (dst == Op::PairHL) {
-        if (src == Op::NoOperand || src == Op::PairIX || src == Op::PairIY) return;
-        op.Kind = row.MnemonicIndex == 35 ? Op::Sbc16 : Op::Add16;
+      if (dst == TOp::PairHL) {
+        if (src == TOp::NoOperand || src == TOp::PairIX || src == TOp::PairIY) return;
+        op.Kind = row.MnemonicIndex == 35 ? TOp::Sbc16 : TOp::Add16;
         op.Variant = carry ? 1 : 0;
-      } else if ((dst == Op::PairIX || dst == Op::PairIY) && row.MnemonicIndex == 1) {
+      } else if ((dst == TOp::PairIX || dst == TOp::PairIY) && row.MnemonicIndex == 1) {
         // ADD IX,IX adds IX to itself; HL is no source of these forms.
-        if (src == Op::PairHL || src == Op::NoOperand) return;
-        if (src == Op::PairIX || src == Op::PairIY) {
+        if (src == TOp::PairHL || src == TOp::NoOperand) return;
+        if (src == TOp::PairIX || src == TOp::PairIY) {
           if (src != dst) return;
         }
-        op.Kind = Op::Add16;
+        op.Kind = TOp::Add16;
         op.Variant = 0;
       } else {
         return;
@@ -158,12 +158,12 @@ void DecodeOperands(const TInstructionListRow& row, Op& op) {
     case 18:    // OR
     case 42: {  // XOR
       if (!source8(p1)) return;
-      op.Kind = Op::Alu;
-      op.Variant = row.MnemonicIndex == 41  ? Op::AluSub
-                   : row.MnemonicIndex == 6 ? Op::AluCp
-                   : row.MnemonicIndex == 2 ? Op::AluAnd
-                   : row.MnemonicIndex == 18 ? Op::AluOr
-                                             : Op::AluXor;
+      op.Kind = TOp::Alu;
+      op.Variant = row.MnemonicIndex == 41  ? TOp::AluSub
+                   : row.MnemonicIndex == 6 ? TOp::AluCp
+                   : row.MnemonicIndex == 2 ? TOp::AluAnd
+                   : row.MnemonicIndex == 18 ? TOp::AluOr
+                                             : TOp::AluXor;
       return;
     }
     case 3:     // BIT
@@ -171,89 +171,89 @@ void DecodeOperands(const TInstructionListRow& row, Op& op) {
     case 37: {  // SET
       if (p1.size() != 1 || p1[0] < '0' || p1[0] > '7') return;
       const uint8_t location = Location8(p2);
-      if (location == Op::NoOperand || location == Op::MemAbs) return;
-      op.Kind = row.MnemonicIndex == 3 ? Op::Bit : row.MnemonicIndex == 22 ? Op::Res : Op::Set;
+      if (location == TOp::NoOperand || location == TOp::MemAbs) return;
+      op.Kind = row.MnemonicIndex == 3 ? TOp::Bit : row.MnemonicIndex == 22 ? TOp::Res : TOp::Set;
       op.Variant = static_cast<uint8_t>(p1[0] - '0');
       op.Destination = location;
       return;
     }
     case 4: {  // CALL
       op.Condition = Condition(p1);
-      if (op.Condition == Op::NoOperand) return;
-      if (op.Condition != Op::CondNone && p2 != "NN") return;
-      op.Kind = Op::Call;
+      if (op.Condition == TOp::NoOperand) return;
+      if (op.Condition != TOp::CondNone && p2 != "NN") return;
+      op.Kind = TOp::Call;
       op.Value = value16;
       return;
     }
     case 23:  // RET
       op.Condition = Condition(p1);
-      if (op.Condition == Op::NoOperand) return;
-      op.Kind = Op::Ret;
+      if (op.Condition == TOp::NoOperand) return;
+      op.Kind = TOp::Ret;
       return;
     case 14:  // JP
       if (p2 == "NN") {
         op.Condition = Condition(p1);
-        if (op.Condition == Op::NoOperand) return;
-        op.Kind = Op::Jp;
+        if (op.Condition == TOp::NoOperand) return;
+        op.Kind = TOp::Jp;
         op.Value = value16;
       } else if (p1.empty() && (p2 == "(HL)" || p2 == "(IX)" || p2 == "(IY)")) {
-        op.Kind = Op::JpPair;
-        op.Source = p2 == "(HL)" ? Op::PairHL : p2 == "(IX)" ? Op::PairIX : Op::PairIY;
+        op.Kind = TOp::JpPair;
+        op.Source = p2 == "(HL)" ? TOp::PairHL : p2 == "(IX)" ? TOp::PairIX : TOp::PairIY;
       }
       return;
     case 34:  // RST
-      op.Kind = Op::Rst;
+      op.Kind = TOp::Rst;
       op.Value = value16;
       return;
     case 13:    // INC
     case 8: {   // DEC
       const bool inc = row.MnemonicIndex == 13;
       const uint8_t location = Location8(p1);
-      if (location != Op::NoOperand && location != Op::MemAbs) {
-        op.Kind = inc ? Op::Inc8 : Op::Dec8;
+      if (location != TOp::NoOperand && location != TOp::MemAbs) {
+        op.Kind = inc ? TOp::Inc8 : TOp::Dec8;
         op.Destination = location;
         return;
       }
       const uint8_t pair = Pair(p1, false);
-      if (pair == Op::NoOperand) return;
-      op.Kind = inc ? Op::Inc16 : Op::Dec16;
+      if (pair == TOp::NoOperand) return;
+      op.Kind = inc ? TOp::Inc16 : TOp::Dec16;
       op.Destination = pair;
       return;
     }
     case 15: {  // LD
       const uint8_t pair1 = Pair(p1, false);
       const uint8_t pair2 = Pair(p2, false);
-      if (pair1 != Op::NoOperand && p2 == "NN") {
-        op.Kind = Op::Ld16Imm;
+      if (pair1 != TOp::NoOperand && p2 == "NN") {
+        op.Kind = TOp::Ld16Imm;
         op.Destination = pair1;
-        op.Value = pair1 == Op::PairIX || pair1 == Op::PairIY ? Word(row, 2) : Word(row, 1);
-      } else if (pair1 != Op::NoOperand && p2 == "(NN)") {
-        op.Kind = Op::Ld16Load;
+        op.Value = pair1 == TOp::PairIX || pair1 == TOp::PairIY ? Word(row, 2) : Word(row, 1);
+      } else if (pair1 != TOp::NoOperand && p2 == "(NN)") {
+        op.Kind = TOp::Ld16Load;
         op.Destination = pair1;
         op.Value = value16;
-      } else if (p1 == "(NN)" && pair2 != Op::NoOperand) {
-        op.Kind = Op::Ld16Store;
+      } else if (p1 == "(NN)" && pair2 != TOp::NoOperand) {
+        op.Kind = TOp::Ld16Store;
         op.Source = pair2;
         op.Value = value16;
-      } else if (pair1 == Op::PairSP && (pair2 == Op::PairHL || pair2 == Op::PairIX || pair2 == Op::PairIY)) {
-        op.Kind = Op::LdSP;
+      } else if (pair1 == TOp::PairSP && (pair2 == TOp::PairHL || pair2 == TOp::PairIX || pair2 == TOp::PairIY)) {
+        op.Kind = TOp::LdSP;
         op.Source = pair2;
       } else {
         const uint8_t dst = Location8(p1);
-        if (dst == Op::NoOperand) return;
+        if (dst == TOp::NoOperand) return;
         if (p2 == "N") {
           // The register forms carry n in byte 1; the memory forms in the value.
-          op.Source = Op::Immediate;
+          op.Source = TOp::Immediate;
           op.Value = dst < 8 ? Byte(row, 1) : value8;
         } else {
           op.Source = Location8(p2);
-          if (op.Source == Op::NoOperand) return;
-          if (op.Source == Op::MemAbs) op.Value = value16;
+          if (op.Source == TOp::NoOperand) return;
+          if (op.Source == TOp::MemAbs) op.Value = value16;
           // One memory operand at most.
           if (dst >= 8 && op.Source >= 8) return;
         }
-        if (dst == Op::MemAbs) op.Value = value16;
-        op.Kind = Op::Ld8;
+        if (dst == TOp::MemAbs) op.Value = value16;
+        op.Kind = TOp::Ld8;
         op.Destination = dst;
       }
       return;
@@ -261,14 +261,14 @@ void DecodeOperands(const TInstructionListRow& row, Op& op) {
     case 20:    // POP
     case 21: {  // PUSH
       const uint8_t pair = Pair(p1, true);
-      if (pair == Op::NoOperand) return;
-      op.Kind = row.MnemonicIndex == 20 ? Op::Pop : Op::Push;
+      if (pair == TOp::NoOperand) return;
+      op.Kind = row.MnemonicIndex == 20 ? TOp::Pop : TOp::Push;
       op.Destination = pair;
       return;
     }
     case 12: {  // IN
       const uint8_t r = Register8(p1);
-      if (r == Op::NoOperand) return;
+      if (r == TOp::NoOperand) return;
       if (p2 == "(C)") {
         op.Variant = 1;
       } else if (p2 == "(N)") {
@@ -277,13 +277,13 @@ void DecodeOperands(const TInstructionListRow& row, Op& op) {
       } else {
         return;
       }
-      op.Kind = Op::In;
+      op.Kind = TOp::In;
       op.Destination = r;
       return;
     }
     case 19: {  // OUT
       const uint8_t r = Register8(p2);
-      if (r == Op::NoOperand) return;
+      if (r == TOp::NoOperand) return;
       if (p1 == "(C)") {
         op.Variant = 1;
       } else if (p1 == "(N)") {
@@ -292,72 +292,72 @@ void DecodeOperands(const TInstructionListRow& row, Op& op) {
       } else {
         return;
       }
-      op.Kind = Op::Out;
+      op.Kind = TOp::Out;
       op.Source = r;
       return;
     }
     case 24: case 26: case 29: case 31: case 38: case 39: case 40: {  // RL RLC RR RRC SLA SRA SRL
       const uint8_t location = Location8(p1);
-      if (location == Op::NoOperand || location == Op::MemAbs) return;
-      op.Kind = Op::Shift;
+      if (location == TOp::NoOperand || location == TOp::MemAbs) return;
+      op.Kind = TOp::Shift;
       op.Destination = location;
       switch (row.MnemonicIndex) {
-        case 24: op.Variant = Op::ShRl; break;
-        case 26: op.Variant = Op::ShRlc; break;
-        case 29: op.Variant = Op::ShRr; break;
-        case 31: op.Variant = Op::ShRrc; break;
-        case 38: op.Variant = Op::ShSla; break;
-        case 39: op.Variant = Op::ShSra; break;
-        default: op.Variant = Op::ShSrl; break;
+        case 24: op.Variant = TOp::ShRl; break;
+        case 26: op.Variant = TOp::ShRlc; break;
+        case 29: op.Variant = TOp::ShRr; break;
+        case 31: op.Variant = TOp::ShRrc; break;
+        case 38: op.Variant = TOp::ShSla; break;
+        case 39: op.Variant = TOp::ShSra; break;
+        default: op.Variant = TOp::ShSrl; break;
       }
       return;
     }
-    case 25: op.Kind = Op::ShiftA; op.Variant = Op::ShRl; return;   // RLA
-    case 27: op.Kind = Op::ShiftA; op.Variant = Op::ShRlc; return;  // RLCA
-    case 30: op.Kind = Op::ShiftA; op.Variant = Op::ShRr; return;   // RRA
-    case 32: op.Kind = Op::ShiftA; op.Variant = Op::ShRrc; return;  // RRCA
-    case 28: op.Kind = Op::Rld; return;
-    case 33: op.Kind = Op::Rrd; return;
-    case 16: op.Kind = Op::Neg; return;
-    case 7: op.Kind = Op::Cpl; return;
-    case 36: op.Kind = Op::Scf; return;
-    case 5: op.Kind = Op::Ccf; return;
-    case 9: op.Kind = Op::Di; return;
-    case 10: op.Kind = Op::Ei; return;
-    case 11: op.Kind = Op::Halt; return;
+    case 25: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRl; return;   // RLA
+    case 27: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRlc; return;  // RLCA
+    case 30: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRr; return;   // RRA
+    case 32: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRrc; return;  // RRCA
+    case 28: op.Kind = TOp::Rld; return;
+    case 33: op.Kind = TOp::Rrd; return;
+    case 16: op.Kind = TOp::Neg; return;
+    case 7: op.Kind = TOp::Cpl; return;
+    case 36: op.Kind = TOp::Scf; return;
+    case 5: op.Kind = TOp::Ccf; return;
+    case 9: op.Kind = TOp::Di; return;
+    case 10: op.Kind = TOp::Ei; return;
+    case 11: op.Kind = TOp::Halt; return;
     default: return;  // NOP, and any index above 42
   }
 }
 
 // The quick form of a decoded row (FullPath when Execute must run it).
-uint8_t QuickForm(const Op& op) {
+uint8_t QuickForm(const TOp& op) {
   switch (op.Kind) {
-    case Op::Nop: return Op::Advance;
-    case Op::Ld8:
+    case TOp::Nop: return TOp::Advance;
+    case TOp::Ld8:
       if (op.Destination < 8) {
-        return op.Source < 8 ? Op::LdRegReg : op.Source == Op::Immediate ? Op::LdRegImm : Op::LdRegMem;
+        return op.Source < 8 ? TOp::LdRegReg : op.Source == TOp::Immediate ? TOp::LdRegImm : TOp::LdRegMem;
       }
-      return op.Source < 8 ? Op::LdMemReg : op.Source == Op::Immediate ? Op::LdMemImm : Op::FullPath;
-    case Op::Alu: return op.Source < 8 ? Op::AluReg : op.Source == Op::Immediate ? Op::AluImm : Op::AluMem;
-    case Op::Inc8: return op.Destination < 8 ? Op::IncReg : Op::FullPath;
-    case Op::Dec8: return op.Destination < 8 ? Op::DecReg : Op::FullPath;
-    case Op::Inc16: return Op::IncPair;
-    case Op::Dec16: return Op::DecPair;
-    case Op::Ld16Imm: return Op::LdPairImm;
-    case Op::Push: return Op::PushPair;
-    case Op::Pop: return Op::PopPair;
-    case Op::Jp: return Op::JpCond;
-    case Op::Call: return op.Condition == Op::CondNone ? Op::CallAlways : Op::CallNow;
-    case Op::Ret: return op.Condition == Op::CondNone ? Op::RetAlways : Op::RetNow;
-    case Op::ShiftA: return Op::RotateA;
-    default: return Op::FullPath;
+      return op.Source < 8 ? TOp::LdMemReg : op.Source == TOp::Immediate ? TOp::LdMemImm : TOp::FullPath;
+    case TOp::Alu: return op.Source < 8 ? TOp::AluReg : op.Source == TOp::Immediate ? TOp::AluImm : TOp::AluMem;
+    case TOp::Inc8: return op.Destination < 8 ? TOp::IncReg : TOp::FullPath;
+    case TOp::Dec8: return op.Destination < 8 ? TOp::DecReg : TOp::FullPath;
+    case TOp::Inc16: return TOp::IncPair;
+    case TOp::Dec16: return TOp::DecPair;
+    case TOp::Ld16Imm: return TOp::LdPairImm;
+    case TOp::Push: return TOp::PushPair;
+    case TOp::Pop: return TOp::PopPair;
+    case TOp::Jp: return TOp::JpCond;
+    case TOp::Call: return op.Condition == TOp::CondNone ? TOp::CallAlways : TOp::CallNow;
+    case TOp::Ret: return op.Condition == TOp::CondNone ? TOp::RetAlways : TOp::RetNow;
+    case TOp::ShiftA: return TOp::RotateA;
+    default: return TOp::FullPath;
   }
 }
 
 }  // namespace
 
 TDecodedOp DecodeRow(const TInstructionListRow& row) {
-  Op op;
+  TOp op;
   op.Address = row.Address;
   op.ByteCount = row.ByteCount;
   op.Mnemonic = row.MnemonicIndex;
@@ -369,11 +369,11 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.TStatesTaken = row.TStatesTaken;
   DecodeOperands(row, op);
   op.Quick = QuickForm(op);
-  op.TransferAt = op.Kind == Op::In ? op.TStates - 3 : op.Kind == Op::Out ? op.TStates - 1 : -1;
-  op.FallingAt = Op::FirstFallingWork(op.TransferAt, op.TStates);
+  op.TransferAt = op.Kind == TOp::In ? op.TStates - 3 : op.Kind == TOp::Out ? op.TStates - 1 : -1;
+  op.FallingAt = TOp::FirstFallingWork(op.TransferAt, op.TStates);
   // Only a conditional CALL or RET decides anything at T-state 4: the
   // completion takes an unconditional one from the row itself.
-  op.StandAloneFourth = (op.Kind == Op::Call || op.Kind == Op::Ret) && op.Condition != Op::CondNone ? 4 : Op::kNoEvent;
+  op.StandAloneFourth = (op.Kind == TOp::Call || op.Kind == TOp::Ret) && op.Condition != TOp::CondNone ? 4 : TOp::kNoEvent;
   // After StandAloneFourth, which HostedFourth follows without a breakpoint.
   op.SetBreakpoint(row.Breakpoint);
   return op;
@@ -439,12 +439,12 @@ TAluResult Sub16(int32_t a, int32_t b, int32_t c) {
 // Rotates and shifts of a byte; the carry out goes to Carry.
 [[gnu::always_inline]] inline int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
   switch (variant) {
-    case Op::ShRlc: carry = v >> 7; return ((v << 1) | carry) & 0xFF;
-    case Op::ShRrc: carry = v & 1; return (v >> 1) | (carry << 7);
-    case Op::ShRl: carry = v >> 7; return ((v << 1) | carryIn) & 0xFF;
-    case Op::ShRr: carry = v & 1; return (v >> 1) | (carryIn << 7);
-    case Op::ShSla: carry = v >> 7; return (v << 1) & 0xFF;
-    case Op::ShSra: carry = v & 1; return (v >> 1) | (v & 0x80);
+    case TOp::ShRlc: carry = v >> 7; return ((v << 1) | carry) & 0xFF;
+    case TOp::ShRrc: carry = v & 1; return (v >> 1) | (carry << 7);
+    case TOp::ShRl: carry = v >> 7; return ((v << 1) | carryIn) & 0xFF;
+    case TOp::ShRr: carry = v & 1; return (v >> 1) | (carryIn << 7);
+    case TOp::ShSla: carry = v >> 7; return (v << 1) & 0xFF;
+    case TOp::ShSra: carry = v & 1; return (v >> 1) | (v & 0x80);
     default: carry = v & 1; return v >> 1;  // SRL
   }
 }
@@ -452,26 +452,26 @@ TAluResult Sub16(int32_t a, int32_t b, int32_t c) {
 using TRegisters = std::array<int32_t, kRegisterCount>;
 
 // The address of a memory operand of an 8-bit access.
-[[gnu::always_inline]] inline int32_t OperandAddress(const TRegisters& R, const Op& op, uint8_t operand) {
+[[gnu::always_inline]] inline int32_t OperandAddress(const TRegisters& R, const TOp& op, uint8_t operand) {
   switch (operand) {
-    case Op::MemHL: return ((R[rH] << 8) | R[rL]) & 0xFFFF;
-    case Op::MemBC: return ((R[rB] << 8) | R[rC]) & 0xFFFF;
-    case Op::MemDE: return ((R[rD] << 8) | R[rE]) & 0xFFFF;
+    case TOp::MemHL: return ((R[rH] << 8) | R[rL]) & 0xFFFF;
+    case TOp::MemBC: return ((R[rB] << 8) | R[rC]) & 0xFFFF;
+    case TOp::MemDE: return ((R[rD] << 8) | R[rE]) & 0xFFFF;
     // Indexed addresses wrap around the 64K like the Z80's.
-    case Op::MemIX: return (R[rIX] + op.Displacement) & 0xFFFF;
-    case Op::MemIY: return (R[rIY] + op.Displacement) & 0xFFFF;
+    case TOp::MemIX: return (R[rIX] + op.Displacement) & 0xFFFF;
+    case TOp::MemIY: return (R[rIY] + op.Displacement) & 0xFFFF;
     default: return op.Value & 0xFFFF;  // (nn)
   }
 }
 
 [[gnu::always_inline]] inline int32_t GetPair(const TRegisters& R, uint8_t pair) {
   switch (pair) {
-    case Op::PairBC: return (R[rB] << 8) | R[rC];
-    case Op::PairDE: return (R[rD] << 8) | R[rE];
-    case Op::PairHL: return (R[rH] << 8) | R[rL];
-    case Op::PairSP: return R[rSP];
-    case Op::PairIX: return R[rIX];
-    case Op::PairIY: return R[rIY];
+    case TOp::PairBC: return (R[rB] << 8) | R[rC];
+    case TOp::PairDE: return (R[rD] << 8) | R[rE];
+    case TOp::PairHL: return (R[rH] << 8) | R[rL];
+    case TOp::PairSP: return R[rSP];
+    case TOp::PairIX: return R[rIX];
+    case TOp::PairIY: return R[rIY];
     default: return (R[rA] << 8) | R[rF];
   }
 }
@@ -479,12 +479,12 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
 [[gnu::always_inline]] inline void SetPair(TRegisters& R, uint8_t pair, int32_t value) {
   value &= 0xFFFF;
   switch (pair) {
-    case Op::PairBC: R[rB] = value >> 8; R[rC] = value & 0xFF; break;
-    case Op::PairDE: R[rD] = value >> 8; R[rE] = value & 0xFF; break;
-    case Op::PairHL: R[rH] = value >> 8; R[rL] = value & 0xFF; break;
-    case Op::PairSP: R[rSP] = value; break;
-    case Op::PairIX: R[rIX] = value; break;
-    case Op::PairIY: R[rIY] = value; break;
+    case TOp::PairBC: R[rB] = value >> 8; R[rC] = value & 0xFF; break;
+    case TOp::PairDE: R[rD] = value >> 8; R[rE] = value & 0xFF; break;
+    case TOp::PairHL: R[rH] = value >> 8; R[rL] = value & 0xFF; break;
+    case TOp::PairSP: R[rSP] = value; break;
+    case TOp::PairIX: R[rIX] = value; break;
+    case TOp::PairIY: R[rIY] = value; break;
     default: R[rA] = value >> 8; R[rF] = value & 0xFF; break;
   }
 }
@@ -499,14 +499,14 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
 
 [[gnu::always_inline]] inline bool Holds(int32_t f, uint8_t condition) {
   switch (condition) {
-    case Op::CondNZ: return (f & kFlagZ) == 0;
-    case Op::CondZ: return (f & kFlagZ) != 0;
-    case Op::CondNC: return (f & kFlagC) == 0;
-    case Op::CondC: return (f & kFlagC) != 0;
-    case Op::CondPO: return (f & kFlagPV) == 0;
-    case Op::CondPE: return (f & kFlagPV) != 0;
-    case Op::CondP: return (f & kFlagS) == 0;
-    case Op::CondM: return (f & kFlagS) != 0;
+    case TOp::CondNZ: return (f & kFlagZ) == 0;
+    case TOp::CondZ: return (f & kFlagZ) != 0;
+    case TOp::CondNC: return (f & kFlagC) == 0;
+    case TOp::CondC: return (f & kFlagC) != 0;
+    case TOp::CondPO: return (f & kFlagPV) == 0;
+    case TOp::CondPE: return (f & kFlagPV) != 0;
+    case TOp::CondP: return (f & kFlagS) == 0;
+    case TOp::CondM: return (f & kFlagS) != 0;
     default: return true;
   }
 }
@@ -517,13 +517,13 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   const int32_t a = R[rA];
   const int32_t carry = F & kFlagC;
   switch (variant) {
-    case Op::AluAdd: { const TAluResult r = Add8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
-    case Op::AluAdc: { const TAluResult r = Add8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
-    case Op::AluSub: { const TAluResult r = Sub8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
-    case Op::AluSbc: { const TAluResult r = Sub8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
-    case Op::AluCp: F = Sub8(a, b, 0).Flags; break;
-    case Op::AluAnd: R[rA] = a & b; F = kSZP[R[rA]] | kFlagH; break;
-    case Op::AluOr: R[rA] = a | b; F = kSZP[R[rA]]; break;
+    case TOp::AluAdd: { const TAluResult r = Add8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
+    case TOp::AluAdc: { const TAluResult r = Add8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
+    case TOp::AluSub: { const TAluResult r = Sub8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
+    case TOp::AluSbc: { const TAluResult r = Sub8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
+    case TOp::AluCp: F = Sub8(a, b, 0).Flags; break;
+    case TOp::AluAnd: R[rA] = a & b; F = kSZP[R[rA]] | kFlagH; break;
+    case TOp::AluOr: R[rA] = a | b; F = kSZP[R[rA]]; break;
     default: R[rA] = a ^ b; F = kSZP[R[rA]]; break;
   }
 }
@@ -539,7 +539,7 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   auto address8 = [&](uint8_t operand) -> int32_t { return OperandAddress(R, op, operand); };
   auto read8 = [&](uint8_t operand) -> int32_t {
     if (operand < 8) return R[operand];
-    if (operand == Op::Immediate) return op.Value;
+    if (operand == TOp::Immediate) return op.Value;
     return Memory[address8(operand)] & 0xFF;
   };
   // RAM stores inline, exactly as WriteByte makes them; ROM goes there.
@@ -575,8 +575,8 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   auto holds = [&](uint8_t condition) -> bool { return Holds(F, condition); };
 
   switch (op.Kind) {
-    case Op::Alu: RunAlu(R, op.Variant, read8(op.Source)); advance(); break;
-    case Op::Add16: {
+    case TOp::Alu: RunAlu(R, op.Variant, read8(op.Source)); advance(); break;
+    case TOp::Add16: {
       const int32_t carry = op.Variant ? (F & kFlagC) : 0;
       const TAluResult r = Add16(getPair(op.Destination), getPair(op.Source), carry, op.Variant != 0, F);
       setPair(op.Destination, r.Value);
@@ -584,14 +584,14 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case Op::Sbc16: {
+    case TOp::Sbc16: {
       const TAluResult r = Sub16(getPair(op.Destination), getPair(op.Source), F & kFlagC);
       setPair(op.Destination, r.Value);
       F = r.Flags;
       advance();
       break;
     }
-    case Op::Inc8: {
+    case TOp::Inc8: {
       const int32_t a = read8(op.Destination);
       const int32_t r = (a + 1) & 0xFF;
       F = (F & kFlagC) | SZ(r) | ((a & 0x0F) == 0x0F ? kFlagH : 0) | (a == 0x7F ? kFlagPV : 0);
@@ -599,7 +599,7 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case Op::Dec8: {
+    case TOp::Dec8: {
       const int32_t a = read8(op.Destination);
       const int32_t r = (a - 1) & 0xFF;
       F = (F & kFlagC) | kFlagN | SZ(r) | ((a & 0x0F) == 0 ? kFlagH : 0) | (a == 0x80 ? kFlagPV : 0);
@@ -607,29 +607,29 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case Op::Inc16: setPair(op.Destination, getPair(op.Destination) + 1); advance(); break;
-    case Op::Dec16: setPair(op.Destination, getPair(op.Destination) - 1); advance(); break;
-    case Op::Neg: {
+    case TOp::Inc16: setPair(op.Destination, getPair(op.Destination) + 1); advance(); break;
+    case TOp::Dec16: setPair(op.Destination, getPair(op.Destination) - 1); advance(); break;
+    case TOp::Neg: {
       const TAluResult r = Sub8(0, R[rA], 0);
       R[rA] = r.Value;
       F = r.Flags;
       advance();
       break;
     }
-    case Op::Cpl: R[rA] = ~R[rA] & 0xFF; F |= kFlagH | kFlagN; advance(); break;
-    case Op::Scf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | kFlagC; advance(); break;
+    case TOp::Cpl: R[rA] = ~R[rA] & 0xFF; F |= kFlagH | kFlagN; advance(); break;
+    case TOp::Scf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | kFlagC; advance(); break;
     // Unlike the Z80, H does not take the old carry.
-    case Op::Ccf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | ((F & kFlagC) ^ kFlagC); advance(); break;
-    case Op::Bit: {
+    case TOp::Ccf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | ((F & kFlagC) ^ kFlagC); advance(); break;
+    case TOp::Bit: {
       // Only Z and H speak: S and P/V stay 0, unlike the Z80.
       const int32_t v = read8(op.Destination);
       F = (F & kFlagC) | kFlagH | (((v >> op.Variant) & 1) == 0 ? kFlagZ : 0);
       advance();
       break;
     }
-    case Op::Res: write8(op.Destination, read8(op.Destination) & ~(1 << op.Variant)); advance(); break;
-    case Op::Set: write8(op.Destination, read8(op.Destination) | (1 << op.Variant)); advance(); break;
-    case Op::Shift: {
+    case TOp::Res: write8(op.Destination, read8(op.Destination) & ~(1 << op.Variant)); advance(); break;
+    case TOp::Set: write8(op.Destination, read8(op.Destination) | (1 << op.Variant)); advance(); break;
+    case TOp::Shift: {
       int32_t carry = 0;
       const int32_t r = Shift(op.Variant, read8(op.Destination), F & kFlagC, carry);
       F = kSZP[r] | carry;
@@ -637,20 +637,20 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case Op::ShiftA: {
+    case TOp::ShiftA: {
       int32_t carry = 0;
       R[rA] = Shift(op.Variant, R[rA], F & kFlagC, carry);
       F = (F & (kFlagS | kFlagZ | kFlagPV)) | carry;
       advance();
       break;
     }
-    case Op::Rld:
-    case Op::Rrd: {
+    case TOp::Rld:
+    case TOp::Rrd: {
       const int32_t address = ((R[rH] << 8) | R[rL]) & 0xFFFF;
       const int32_t m = Memory[address] & 0xFF;
       const int32_t a = R[rA];
       int32_t newM, newA;
-      if (op.Kind == Op::Rld) {
+      if (op.Kind == TOp::Rld) {
         newM = ((m & 0x0F) << 4) | (a & 0x0F);
         newA = (a & 0xF0) | (m >> 4);
       } else {
@@ -663,25 +663,25 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case Op::Ld8: write8(op.Destination, read8(op.Source)); advance(); break;
-    case Op::Ld16Imm: setPair(op.Destination, op.Value); advance(); break;
-    case Op::Ld16Load: {
+    case TOp::Ld8: write8(op.Destination, read8(op.Source)); advance(); break;
+    case TOp::Ld16Imm: setPair(op.Destination, op.Value); advance(); break;
+    case TOp::Ld16Load: {
       const int32_t a = op.Value;
       setPair(op.Destination, (Memory[a] & 0xFF) | ((Memory[(a + 1) & 0xFFFF] & 0xFF) << 8));
       advance();
       break;
     }
-    case Op::Ld16Store: {
+    case TOp::Ld16Store: {
       const int32_t v = getPair(op.Source);
       WriteTwoBytes(op.Value, v & 0xFF, op.Value + 1, v >> 8, EdgeFlags);
       advance();
       break;
     }
-    case Op::LdSP: R[rSP] = getPair(op.Source); advance(); break;
-    case Op::Push: push(getPair(op.Destination)); advance(); break;
-    case Op::Pop: setPair(op.Destination, pop()); advance(); break;
-    case Op::Call: {
-      const int32_t target = op.Condition == Op::CondNone ? op.Value : CallTarget;
+    case TOp::LdSP: R[rSP] = getPair(op.Source); advance(); break;
+    case TOp::Push: push(getPair(op.Destination)); advance(); break;
+    case TOp::Pop: setPair(op.Destination, pop()); advance(); break;
+    case TOp::Call: {
+      const int32_t target = op.Condition == TOp::CondNone ? op.Value : CallTarget;
       advance();
       if (target >= 0) {
         push(R[rPC]);
@@ -690,34 +690,34 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       CallTarget = -1;
       break;
     }
-    case Op::Ret:
-      if (ReturnPending || op.Condition == Op::CondNone) {
+    case TOp::Ret:
+      if (ReturnPending || op.Condition == TOp::CondNone) {
         R[rPC] = pop();
       } else {
         advance();
       }
       ReturnPending = false;
       break;
-    case Op::Jp:
+    case TOp::Jp:
       if (holds(op.Condition)) {
         R[rPC] = op.Value;
       } else {
         advance();
       }
       break;
-    case Op::JpPair: R[rPC] = getPair(op.Source); break;
-    case Op::Rst:
+    case TOp::JpPair: R[rPC] = getPair(op.Source); break;
+    case TOp::Rst:
       advance();
       push(R[rPC]);
       R[rPC] = op.Value;
       break;
-    case Op::Di: R[rIFF] = 0; EIPending = false; advance(); break;
-    case Op::Ei: EIPending = true; advance(); break;
-    case Op::Halt:
+    case TOp::Di: R[rIFF] = 0; EIPending = false; advance(); break;
+    case TOp::Ei: EIPending = true; advance(); break;
+    case TOp::Halt:
       if (R[rHALT] == 0) HaltEntered = true;
       R[rHALT] = 1;
       break;
-    case Op::In:
+    case TOp::In:
       if (TransferFound) {
         Strobes[TransferPort] = kLevelHigh;
         const int32_t value = PortLevelsToByte(Ports[TransferPort]);
@@ -736,7 +736,7 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       TransferFound = false;
       advance();
       break;
-    case Op::Out:
+    case TOp::Out:
       if (TransferFound) {
         Strobes[TransferPort] = kLevelHigh;
       } else {
@@ -774,57 +774,57 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   };
 
   switch (op.Quick) {
-    case Op::Advance: break;
-    case Op::CallAlways:
+    case TOp::Advance: break;
+    case TOp::CallAlways:
       if (!pushFits()) return false;
       advance();
       push(R[rPC]);
       R[rPC] = op.Value;
       return true;
-    case Op::RetAlways:
+    case TOp::RetAlways:
       R[rPC] = pop();
       return true;
-    case Op::LdRegReg: R[op.Destination] = R[op.Source] & 0xFF; break;
-    case Op::LdRegImm: R[op.Destination] = op.Value & 0xFF; break;
-    case Op::LdRegMem: R[op.Destination] = Memory[OperandAddress(R, op, op.Source)] & 0xFF; break;
-    case Op::LdMemReg:
+    case TOp::LdRegReg: R[op.Destination] = R[op.Source] & 0xFF; break;
+    case TOp::LdRegImm: R[op.Destination] = op.Value & 0xFF; break;
+    case TOp::LdRegMem: R[op.Destination] = Memory[OperandAddress(R, op, op.Source)] & 0xFF; break;
+    case TOp::LdMemReg:
       if (!storeTo(R[op.Source])) return false;
       break;
-    case Op::LdMemImm:
+    case TOp::LdMemImm:
       if (!storeTo(op.Value)) return false;
       break;
-    case Op::AluReg: RunAlu(R, op.Variant, R[op.Source]); break;
-    case Op::AluImm: RunAlu(R, op.Variant, op.Value); break;
-    case Op::AluMem: RunAlu(R, op.Variant, Memory[OperandAddress(R, op, op.Source)] & 0xFF); break;
-    case Op::IncReg: {
+    case TOp::AluReg: RunAlu(R, op.Variant, R[op.Source]); break;
+    case TOp::AluImm: RunAlu(R, op.Variant, op.Value); break;
+    case TOp::AluMem: RunAlu(R, op.Variant, Memory[OperandAddress(R, op, op.Source)] & 0xFF); break;
+    case TOp::IncReg: {
       const int32_t a = R[op.Destination];
       const int32_t r = (a + 1) & 0xFF;
       R[rF] = (R[rF] & kFlagC) | SZ(r) | ((a & 0x0F) == 0x0F ? kFlagH : 0) | (a == 0x7F ? kFlagPV : 0);
       R[op.Destination] = r;
       break;
     }
-    case Op::DecReg: {
+    case TOp::DecReg: {
       const int32_t a = R[op.Destination];
       const int32_t r = (a - 1) & 0xFF;
       R[rF] = (R[rF] & kFlagC) | kFlagN | SZ(r) | ((a & 0x0F) == 0 ? kFlagH : 0) | (a == 0x80 ? kFlagPV : 0);
       R[op.Destination] = r;
       break;
     }
-    case Op::IncPair: SetPair(R, op.Destination, GetPair(R, op.Destination) + 1); break;
-    case Op::DecPair: SetPair(R, op.Destination, GetPair(R, op.Destination) - 1); break;
-    case Op::LdPairImm: SetPair(R, op.Destination, op.Value); break;
-    case Op::PushPair:
+    case TOp::IncPair: SetPair(R, op.Destination, GetPair(R, op.Destination) + 1); break;
+    case TOp::DecPair: SetPair(R, op.Destination, GetPair(R, op.Destination) - 1); break;
+    case TOp::LdPairImm: SetPair(R, op.Destination, op.Value); break;
+    case TOp::PushPair:
       if (!pushFits()) return false;
       push(GetPair(R, op.Destination));
       break;
-    case Op::PopPair: SetPair(R, op.Destination, pop()); break;
-    case Op::JpCond:
+    case TOp::PopPair: SetPair(R, op.Destination, pop()); break;
+    case TOp::JpCond:
       if (Holds(R[rF], op.Condition)) {
         R[rPC] = op.Value;
         return true;
       }
       break;
-    case Op::CallNow:
+    case TOp::CallNow:
       if (CallTarget >= 0) {
         if (!pushFits()) return false;
         advance();
@@ -835,14 +835,14 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       }
       CallTarget = -1;
       break;
-    case Op::RetNow:
+    case TOp::RetNow:
       if (ReturnPending) {
         ReturnPending = false;
         R[rPC] = pop();
         return true;
       }
       break;
-    case Op::RotateA: {
+    case TOp::RotateA: {
       int32_t carry = 0;
       R[rA] = Shift(op.Variant, R[rA], R[rF] & kFlagC, carry);
       R[rF] = (R[rF] & (kFlagS | kFlagZ | kFlagPV)) | carry;
@@ -1018,19 +1018,19 @@ void TVEX8Debugger::DecideCallOrReturn(const TDecodedOp& op) {
   const int32_t f = Registers[rF];
   bool holds = true;
   switch (op.Condition) {
-    case Op::CondNZ: holds = (f & kFlagZ) == 0; break;
-    case Op::CondZ: holds = (f & kFlagZ) != 0; break;
-    case Op::CondNC: holds = (f & kFlagC) == 0; break;
-    case Op::CondC: holds = (f & kFlagC) != 0; break;
-    case Op::CondPO: holds = (f & kFlagPV) == 0; break;
-    case Op::CondPE: holds = (f & kFlagPV) != 0; break;
-    case Op::CondP: holds = (f & kFlagS) == 0; break;
-    case Op::CondM: holds = (f & kFlagS) != 0; break;
+    case TOp::CondNZ: holds = (f & kFlagZ) == 0; break;
+    case TOp::CondZ: holds = (f & kFlagZ) != 0; break;
+    case TOp::CondNC: holds = (f & kFlagC) == 0; break;
+    case TOp::CondC: holds = (f & kFlagC) != 0; break;
+    case TOp::CondPO: holds = (f & kFlagPV) == 0; break;
+    case TOp::CondPE: holds = (f & kFlagPV) != 0; break;
+    case TOp::CondP: holds = (f & kFlagS) == 0; break;
+    case TOp::CondM: holds = (f & kFlagS) != 0; break;
     default: break;
   }
-  if (op.Kind == Op::Call) {
+  if (op.Kind == TOp::Call) {
     CallTarget = -1;
-    if (op.Condition == Op::CondNone) {
+    if (op.Condition == TOp::CondNone) {
       CallTarget = op.Value;
     } else if (holds) {
       CallTarget = op.Value;
@@ -1038,7 +1038,7 @@ void TVEX8Debugger::DecideCallOrReturn(const TDecodedOp& op) {
     }
   } else {
     ReturnPending = false;
-    if (op.Condition == Op::CondNone) {
+    if (op.Condition == TOp::CondNone) {
       ReturnPending = true;
     } else if (holds) {
       ReturnPending = true;

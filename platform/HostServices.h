@@ -10,7 +10,7 @@
 namespace platform {
 
 // Buttons and icons of a message box, as the Windows flags the callers pass.
-enum MessageBoxFlags : unsigned {
+enum TMessageBoxFlags : unsigned {
   MB_OK = 0x0000,
   MB_OKCANCEL = 0x0001,
   MB_YESNOCANCEL = 0x0003,
@@ -22,7 +22,7 @@ enum MessageBoxFlags : unsigned {
 };
 
 // Answers of a message box.
-enum MessageBoxResult : int {
+enum TMessageBoxResult : int {
   IDOK = 1,
   IDCANCEL = 2,
   IDYES = 6,

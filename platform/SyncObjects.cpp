@@ -31,12 +31,12 @@ constexpr uint32_t kMagic = 0x4F564C4D;  // "MLVO"
 constexpr size_t kHeaderSize = 64;
 constexpr const char* kPresenceFile = ".presence";
 
-struct ObjectHeader {
+struct TObjectHeader {
   uint32_t magic;
   uint32_t kind;
   uint64_t payloadSize;
 };
-static_assert(sizeof(ObjectHeader) <= kHeaderSize);
+static_assert(sizeof(TObjectHeader) <= kHeaderSize);
 
 // Object names become file names: letters, digits, '_', '-' and inner '.'
 // stay, everything else is written as %XX, so no name can leave the folder
@@ -83,20 +83,20 @@ timespec MonotonicAfter(int32_t ms) {
 // One per folder and process: a shared lock on the folder's presence file.
 // Whoever gets the lock exclusively finds no process of the suite alive and
 // removes the objects left behind, so that they are recreated zeroed.
-class PresenceSession {
+class TPresenceSession {
  public:
-  static std::shared_ptr<PresenceSession> Acquire(const fs::path& folder) {
+  static std::shared_ptr<TPresenceSession> Acquire(const fs::path& folder) {
     static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<PresenceSession>> sessions;
+    static std::map<std::string, std::weak_ptr<TPresenceSession>> sessions;
     std::lock_guard<std::mutex> guard(mutex);
-    std::weak_ptr<PresenceSession>& slot = sessions[folder.string()];
+    std::weak_ptr<TPresenceSession>& slot = sessions[folder.string()];
     if (auto session = slot.lock(); session && session->pid_ == getpid()) return session;
-    auto session = std::shared_ptr<PresenceSession>(new PresenceSession(folder));
+    auto session = std::shared_ptr<TPresenceSession>(new TPresenceSession(folder));
     slot = session;
     return session;
   }
 
-  ~PresenceSession() {
+  ~TPresenceSession() {
     // Closing (never unlocking) lets a forked child that still shares the
     // descriptor keep the lock of its parent alive.
     if (fd_ >= 0) close(fd_);
@@ -105,7 +105,7 @@ class PresenceSession {
   const fs::path& folder() const { return folder_; }
 
  private:
-  explicit PresenceSession(const fs::path& folder) : folder_(folder), pid_(getpid()) {
+  explicit TPresenceSession(const fs::path& folder) : folder_(folder), pid_(getpid()) {
     const fs::path file = folder / kPresenceFile;
     fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
@@ -183,10 +183,10 @@ THandledSyncObject::~THandledSyncObject() {
   if (fd_ >= 0) close(fd_);
 }
 
-THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string& name, Kind kind, size_t size,
+THandledSyncObject::TOpenResult THandledSyncObject::OpenObject(const std::string& name, TObjectKind kind, size_t size,
                                                               void (*init)(void*, const void*),
                                                               const void* initArg, bool mustExist) {
-  OpenResult result;
+  TOpenResult result;
   auto fail = [&](int stage, int error) {
     if (map_) munmap(map_, mapSize_);
     map_ = nullptr;
@@ -199,7 +199,7 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
   };
   if (name.empty()) return fail(1, EINVAL);
   try {
-    session_ = PresenceSession::Acquire(SuiteRuntimeFolder());
+    session_ = TPresenceSession::Acquire(SuiteRuntimeFolder());
   } catch (const std::exception&) {
     return fail(1, errno ? errno : EACCES);
   }
@@ -223,7 +223,7 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
       map_ = nullptr;
       return fail(2, errno);
     }
-    const auto* header = static_cast<const ObjectHeader*>(map_);
+    const auto* header = static_cast<const TObjectHeader*>(map_);
     if (header->magic == 0 && mustExist) {
       return fail(1, ENOENT);
     } else if (header->magic == 0) {
@@ -252,7 +252,7 @@ THandledSyncObject::OpenResult THandledSyncObject::OpenObject(const std::string&
     std::memset(map_, 0, mapSize_);
     void* payload = static_cast<char*>(map_) + kHeaderSize;
     if (init) init(payload, initArg);
-    auto* header = static_cast<ObjectHeader*>(map_);
+    auto* header = static_cast<TObjectHeader*>(map_);
     header->kind = static_cast<uint32_t>(kind);
     header->payloadSize = size;
     __atomic_store_n(&header->magic, kMagic, __ATOMIC_RELEASE);
@@ -286,7 +286,7 @@ TSyncEvent::TSyncEvent(const std::string& name, bool manualReset) {
   auto init = [](void* payload, const void* arg) {
     static_cast<Shared*>(payload)->manualReset = *static_cast<const uint32_t*>(arg);
   };
-  const OpenResult opened = OpenObject(name, Kind::Event, sizeof(Shared), init, &manual);
+  const TOpenResult opened = OpenObject(name, TObjectKind::Event, sizeof(Shared), init, &manual);
   if (!opened.payload) throw ESyncEvent("TSyncEvent: CreateEvent failed");
   shared_ = static_cast<Shared*>(opened.payload);
 }
@@ -305,8 +305,8 @@ bool TSyncEvent::ResetEvent() {
 bool TSyncEvent::IsSet() const { return shared_->state.load(std::memory_order_acquire) != 0; }
 
 bool TSyncEvent::WaitFor(int32_t timeoutMs) {
-  using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  using TClock = std::chrono::steady_clock;
+  const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     uint32_t value = shared_->state.load(std::memory_order_acquire);
     if (value != 0) {
@@ -317,7 +317,7 @@ bool TSyncEvent::WaitFor(int32_t timeoutMs) {
     timespec wait;
     const timespec* timeout = nullptr;
     if (timeoutMs >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - clock::now()).count();
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - TClock::now()).count();
       if (left <= 0) return false;
       wait.tv_sec = static_cast<time_t>(left / 1000000000);
       wait.tv_nsec = static_cast<long>(left % 1000000000);
@@ -340,7 +340,7 @@ TSyncMutex::TSyncMutex(const std::string& name) {
     pthread_mutex_init(static_cast<pthread_mutex_t*>(payload), &attr);
     pthread_mutexattr_destroy(&attr);
   };
-  const OpenResult opened = OpenObject(name, Kind::Mutex, sizeof(pthread_mutex_t), init, nullptr);
+  const TOpenResult opened = OpenObject(name, TObjectKind::Mutex, sizeof(pthread_mutex_t), init, nullptr);
   if (!opened.payload) throw ESyncMutex("TSyncMutex: CreateMutex failed");
   mutex_ = static_cast<pthread_mutex_t*>(opened.payload);
 }
@@ -391,7 +391,7 @@ TSharedMemory::TSharedMemory(const std::string& name, int32_t size) : name_(name
       lastError = EINVAL;
       throw ESharedMemory("TSharedMemory: CreateFileMapping failed");
     }
-    const OpenResult opened = OpenObject(name, Kind::Memory, static_cast<size_t>(size), nullptr, nullptr);
+    const TOpenResult opened = OpenObject(name, TObjectKind::Memory, static_cast<size_t>(size), nullptr, nullptr);
     if (!opened.payload) {
       lastError = opened.error;
       throw ESharedMemory(opened.stage == 2 ? "TSharedMemory: MapViewOfFile failed"
@@ -409,7 +409,7 @@ TSharedMemory::TSharedMemory(const std::string& name, int32_t size) : name_(name
 std::unique_ptr<TSharedMemory> TSharedMemory::OpenExisting(const std::string& name) {
   std::unique_ptr<TSharedMemory> block(new TSharedMemory());
   block->name_ = name;
-  const OpenResult opened = block->OpenObject(name, Kind::Memory, 0, nullptr, nullptr, true);
+  const TOpenResult opened = block->OpenObject(name, TObjectKind::Memory, 0, nullptr, nullptr, true);
   if (!opened.payload || opened.payloadSize > static_cast<size_t>(INT32_MAX)) {
     char text[1024];
     std::snprintf(text, sizeof text, "Error opening shared memory %s (%d)", name.c_str(), opened.error);

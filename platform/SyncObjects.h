@@ -47,7 +47,7 @@ int32_t CurrentProcessId();
 // for 0 and negative ids.
 bool ProcessAlive(int32_t pid);
 
-class PresenceSession;
+class TPresenceSession;
 
 // Holds the open object file (the "handle") and its mapping.
 class THandledSyncObject {
@@ -60,7 +60,7 @@ class THandledSyncObject {
   int Handle() const { return fd_; }
 
  protected:
-  enum class Kind : uint32_t { Event = 1, Mutex = 2, Memory = 3 };
+  enum class TObjectKind : uint32_t { Event = 1, Mutex = 2, Memory = 3 };
 
   THandledSyncObject() = default;
 
@@ -68,7 +68,7 @@ class THandledSyncObject {
   // (zeroed, then Init runs on the payload while nobody else can see it).
   // Returns the payload's address.  On failure sets Error to the errno-like
   // code and Stage to 1 (open/create) or 2 (mapping) and returns nullptr.
-  struct OpenResult {
+  struct TOpenResult {
     void* payload = nullptr;
     bool created = false;
     int error = 0;
@@ -77,11 +77,11 @@ class THandledSyncObject {
   };
   // MustExist opens only an object some process made (Size is then the least
   // payload accepted).
-  OpenResult OpenObject(const std::string& name, Kind kind, size_t size, void (*init)(void*, const void*),
+  TOpenResult OpenObject(const std::string& name, TObjectKind kind, size_t size, void (*init)(void*, const void*),
                         const void* initArg, bool mustExist = false);
 
  private:
-  std::shared_ptr<PresenceSession> session_;
+  std::shared_ptr<TPresenceSession> session_;
   int fd_ = -1;
   void* map_ = nullptr;
   size_t mapSize_ = 0;

@@ -15,9 +15,9 @@ void RethrowWithTrace(std::string_view trace) {
   try {
     throw;
   } catch (const std::exception& e) {
-    throw TracedError(WithTrace(trace, e.what()));
+    throw ETracedError(WithTrace(trace, e.what()));
   } catch (...) {
-    throw TracedError(WithTrace(trace, "Unknown exception"));
+    throw ETracedError(WithTrace(trace, "Unknown exception"));
   }
 }
 

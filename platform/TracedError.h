@@ -9,13 +9,13 @@
 
 namespace platform {
 
-class TracedError : public std::runtime_error {
+class ETracedError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // Call only inside a catch block: rethrows the exception being handled as a
-// TracedError whose message is Trace + CR LF + the original message.
+// ETracedError whose message is Trace + CR LF + the original message.
 [[noreturn]] void RethrowWithTrace(std::string_view trace);
 
 // Trace + CR LF + Message.

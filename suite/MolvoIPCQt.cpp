@@ -26,22 +26,22 @@ namespace suite {
 
 namespace {
 
-class TextEvent : public QEvent {
+class TTextEvent : public QEvent {
  public:
-  TextEvent(Type type, std::string text, int32_t wnd) : QEvent(type), text(std::move(text)), wnd(wnd) {}
+  TTextEvent(Type type, std::string text, int32_t wnd) : QEvent(type), text(std::move(text)), wnd(wnd) {}
   std::string text;
   int32_t wnd;
 };
 
-struct MainThreadWork {
+struct TMainThreadWork {
   std::function<void()> work;
   std::promise<void> done;
 };
 
-class WorkEvent : public QEvent {
+class TWorkEvent : public QEvent {
  public:
-  explicit WorkEvent(std::shared_ptr<MainThreadWork> work) : QEvent(kMainThreadWorkEvent), work(std::move(work)) {}
-  std::shared_ptr<MainThreadWork> work;
+  explicit TWorkEvent(std::shared_ptr<TMainThreadWork> work) : QEvent(kMainThreadWorkEvent), work(std::move(work)) {}
+  std::shared_ptr<TMainThreadWork> work;
 };
 
 // The window manager may refuse a program's own request to come forward when
@@ -107,11 +107,11 @@ void TQtIPCHost::Detach(TIPCThread* thread) {
 }
 
 void TQtIPCHost::PostCommand(std::string command) {
-  QCoreApplication::postEvent(this, new TextEvent(kRunCommandEvent, std::move(command), 0));
+  QCoreApplication::postEvent(this, new TTextEvent(kRunCommandEvent, std::move(command), 0));
 }
 
 void TQtIPCHost::PostMessageBox(std::string boxText, int32_t wnd, bool) {
-  QCoreApplication::postEvent(this, new TextEvent(kMessageBoxEvent, std::move(boxText), wnd));
+  QCoreApplication::postEvent(this, new TTextEvent(kMessageBoxEvent, std::move(boxText), wnd));
 }
 
 void TQtIPCHost::RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) {
@@ -119,10 +119,10 @@ void TQtIPCHost::RunOnMainThread(const std::function<void()>& work, const std::a
     work();
     return;
   }
-  auto shared = std::make_shared<MainThreadWork>();
+  auto shared = std::make_shared<TMainThreadWork>();
   shared->work = work;
   std::future<void> done = shared->done.get_future();
-  QCoreApplication::postEvent(this, new WorkEvent(shared));
+  QCoreApplication::postEvent(this, new TWorkEvent(shared));
   // A dropped event (the host went away) breaks the promise: ready too.
   while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
     if (abandon.load()) return;
@@ -131,9 +131,9 @@ void TQtIPCHost::RunOnMainThread(const std::function<void()>& work, const std::a
 
 void TQtIPCHost::customEvent(QEvent* event) {
   if (event->type() == kRunCommandEvent) {
-    if (thread_) thread_->RunCommand(static_cast<TextEvent*>(event)->text);
+    if (thread_) thread_->RunCommand(static_cast<TTextEvent*>(event)->text);
   } else if (event->type() == kMessageBoxEvent) {
-    auto* box = static_cast<TextEvent*>(event);
+    auto* box = static_cast<TTextEvent*>(event);
     if (!thread_) return;
     if (!box->text.empty() && boxShown_) {
       // One box at a time: a burst of errors is counted in the box shown.
@@ -154,7 +154,7 @@ void TQtIPCHost::customEvent(QEvent* event) {
     thread_->ShowRemoteMessageBox(box->text, box->wnd);
     boxShown_ = false;
   } else if (event->type() == kMainThreadWorkEvent) {
-    auto& work = *static_cast<WorkEvent*>(event)->work;
+    auto& work = *static_cast<TWorkEvent*>(event)->work;
     try {
       if (thread_) work.work();
     } catch (...) {
@@ -277,9 +277,9 @@ int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box) {
   QMessageBox dialog(parent);
   const QPointer<QMessageBox> outer = currentSuiteBox;
   currentSuiteBox = &dialog;
-  struct Restore {
+  struct TRestoreSuiteBox {
     const QPointer<QMessageBox>& outer;
-    ~Restore() { currentSuiteBox = outer; }
+    ~TRestoreSuiteBox() { currentSuiteBox = outer; }
   } restore{outer};
   const QString appName = QCoreApplication::applicationName();
   switch (box.Type) {

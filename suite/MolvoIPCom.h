@@ -424,8 +424,8 @@ class TIPCThread {
 // The endpoint of a tool (and of the assistant browser).
 class TIPCTool : public TIPCThread {
  public:
-  using ExecCommandEvent = std::function<void(TIPCTool& sender, const std::string& text, int32_t& result)>;
-  using GetPlaceFormEvent =
+  using TExecCommandEvent = std::function<void(TIPCTool& sender, const std::string& text, int32_t& result)>;
+  using TGetPlaceFormEvent =
       std::function<void(TIPCTool& sender, const std::string& windowName, TFormRef*& form, int32_t& left,
                          int32_t& top, int32_t& width, int32_t& height, bool& maximized)>;
 
@@ -455,8 +455,8 @@ class TIPCTool : public TIPCThread {
   int32_t ToolNumber() const { return toolNumber_; }
   void SetToolNumber(int32_t number) { toolNumber_ = number; }
 
-  ExecCommandEvent OnExecCommand;
-  GetPlaceFormEvent OnGetPlaceForm;
+  TExecCommandEvent OnExecCommand;
+  TGetPlaceFormEvent OnGetPlaceForm;
 
   // The last message received (listener thread).
   std::string ReceivedText() const;

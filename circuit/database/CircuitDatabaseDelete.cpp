@@ -317,13 +317,13 @@ void TCircuitDatabase::UndoDeleteOneSegment(TDeletedSegmInfo& info) {
 
 void TCircuitDatabase::UndoSegmentUnlink(TMovedSegmInfo& info) {
   if (!info.Held)
-    throw platform::TracedError(platform::WithTrace("TOComponenti.UndoSegmentUnlink", "The segment is not held"));
+    throw platform::ETracedError(platform::WithTrace("TOComponenti.UndoSegmentUnlink", "The segment is not held"));
   ReconnectSegment(std::move(info.Held), info.Unlink);
 }
 
 void TCircuitDatabase::UndoComponentUnlink(TMovedCompInfo& info) {
   if (!info.Held)
-    throw platform::TracedError(platform::WithTrace("TOComponenti.ReconnectComponent", "The component is not held"));
+    throw platform::ETracedError(platform::WithTrace("TOComponenti.ReconnectComponent", "The component is not held"));
   ReconnectComponent(std::move(info.Held), info.Unlink);
 }
 

@@ -255,7 +255,7 @@ void TDrawCanvas::SetFont(std::string_view name, int height, bool bold, bool ita
       font_ = entry.get();
       return;
     }
-  auto entry = std::make_unique<FontEntry>();
+  auto entry = std::make_unique<TFontEntry>();
   entry->Name = std::string(name);
   entry->Height = height;
   entry->Bold = bold;
@@ -322,7 +322,7 @@ void TDrawCanvas::TextOut(int x, int y, const QString& text) {
     const int right = std::max(fm.horizontalAdvance(text), bounds.right() + 1) + 1;
     const int top = std::min(-fm.ascent(), bounds.top()) - 1;
     const int bottom = std::max(fm.descent(), bounds.bottom() + 1) + 1;
-    TextPicture picture;
+    TTextPicture picture;
     picture.Offset = QPoint(left, top + fm.ascent());
     QImage& image = picture.Picture.Image;
     image = QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
@@ -401,7 +401,7 @@ void TDrawCanvas::DrawPicture(int x, int y, const TRunPicture& picture) {
   auto* bits = reinterpret_cast<QRgb*>(target->bits());
   const auto* source = reinterpret_cast<const QRgb*>(picture.Image.constBits());
   const int sourceStride = static_cast<int>(picture.Image.bytesPerLine() / 4);
-  for (const TRunPicture::Run& run : picture.Runs) {
+  for (const TRunPicture::TRun& run : picture.Runs) {
     const int ty = y + run.Y;
     if (ty < area.top() || ty > area.bottom()) continue;
     int tx = x + run.X, count = run.Count, skip = 0;

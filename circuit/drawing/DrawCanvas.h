@@ -109,10 +109,10 @@ class TDrawCanvas {
   // transparent, with its opaque runs listed for fast copies.
   struct TRunPicture {
     QImage Image;
-    struct Run {
+    struct TRun {
       int32_t Y, X, Count;
     };
-    std::vector<Run> Runs;
+    std::vector<TRun> Runs;
     bool Binary = true;  // no partly transparent pixel
   };
   static void PrepareRuns(TRunPicture& picture);
@@ -131,14 +131,14 @@ class TDrawCanvas {
   void TextRect(int left, int top, int right, int bottom, const QString& text, int align);
 
  private:
-  struct TextPicture {
+  struct TTextPicture {
     TRunPicture Picture;
     QPoint Offset;  // of the picture's corner from the text's top-left
   };
   struct QStringHash {
     size_t operator()(const QString& s) const { return qHash(s); }
   };
-  struct FontEntry {
+  struct TFontEntry {
     std::string Name;
     int Height;
     bool Bold;
@@ -146,7 +146,7 @@ class TDrawCanvas {
     QFont Font;
     std::unique_ptr<QFontMetrics> Metrics;
     QHash<QString, int> Widths;
-    std::unordered_map<TColor, std::unordered_map<QString, TextPicture, QStringHash>> Pictures;
+    std::unordered_map<TColor, std::unordered_map<QString, TTextPicture, QStringHash>> Pictures;
     int PictureCount = 0;
   };
 
@@ -180,9 +180,9 @@ class TDrawCanvas {
   int posY_ = 0;
   TColor fontColor_ = 0;
   int fontHeight_ = 0;
-  std::vector<std::unique_ptr<FontEntry>> fonts_;
-  FontEntry* font_ = nullptr;
-  FontEntry* painterFont_ = nullptr;
+  std::vector<std::unique_ptr<TFontEntry>> fonts_;
+  TFontEntry* font_ = nullptr;
+  TFontEntry* painterFont_ = nullptr;
 };
 
 }  // namespace zelk

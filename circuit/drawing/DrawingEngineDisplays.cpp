@@ -9,7 +9,7 @@ namespace zelk {
 
 namespace {
 
-struct Segment {
+struct TDigitSegment {
   TPixelPoint S, E;  // from its first corner to its second (already inset)
   TGridPoint U;      // unit from S to E
   TGridPoint N;      // unit toward the inside of the digit
@@ -40,7 +40,7 @@ void TDrawingEngine::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
   const int32_t x1 = base.X + 26 * p / 16, x2 = x1 + 48 * p / 16;
   const int32_t y1 = base.Y - 10 * p / 16, y2 = y1 - 40 * p / 16, y3 = y2 - 40 * p / 16;
   const TGridPoint right{1, 0}, down{0, 1}, left{-1, 0}, up{0, -1};
-  const Segment segments[7] = {
+  const TDigitSegment segments[7] = {
       {{x1 + w, y3}, {x2 - w, y3}, right, down, true, true},    // a
       {{x2, y3 + w}, {x2, y2 - w}, down, left, true, false},    // b
       {{x2, y2 + w}, {x2, y1 - w}, down, left, false, true},    // c
@@ -52,7 +52,7 @@ void TDrawingEngine::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
   const uint8_t pattern = SevenSegmentPattern(value);
   const int32_t reach = (p - 2) / 2;
   for (int i = 0; i < 7; ++i) {
-    const Segment& g = segments[i];
+    const TDigitSegment& g = segments[i];
     if (pattern & (1 << i)) {
       SetPenWidth(0);
       SetPenColor(EffectiveColor(Palette[ColorSegmentOn]));

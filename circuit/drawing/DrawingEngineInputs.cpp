@@ -421,12 +421,12 @@ void TDrawingEngine::DrawLedArray(int count, const uint8_t* values, int high) {
 
 namespace {
 
-struct LedColors {
+struct TLedColors {
   TColor OnFill, OnOutline, OffFill, OffOutline, Undefined, Glow, Glyph;
 };
 
-LedColors ResolveLedColors(TDrawingEngine& e) {
-  LedColors c;
+TLedColors ResolveLedColors(TDrawingEngine& e) {
+  TLedColors c;
   e.KeepColor = true;
   c.OnFill = e.EffectiveColor(e.Palette[ColorLedOnFill]);
   c.OnOutline = e.EffectiveColor(e.Palette[ColorLedOnOutline]);
@@ -445,7 +445,7 @@ LedColors ResolveLedColors(TDrawingEngine& e) {
 template <class Place, class ValueOf, class GlyphAt>
 static void DrawLeds(TDrawingEngine& e, int count, int32_t w, Place place, ValueOf valueOf, GlyphAt glyphAt) {
   TDrawCanvas& c = e.Canvas();
-  const LedColors colors = ResolveLedColors(e);
+  const TLedColors colors = ResolveLedColors(e);
   if (e.CompleteDrawing) {
     for (int i = 0; i < count; ++i) {
       const TPixelRect r = place(i);

@@ -35,7 +35,7 @@ namespace zelk::ui {
 
 namespace {
 
-using Op = TComponentActionInfo;
+using TOp = TComponentActionInfo;
 
 std::vector<TComponentActionInfo> BuildTable() {
   std::vector<TComponentActionInfo> t;
@@ -46,24 +46,24 @@ std::vector<TComponentActionInfo> BuildTable() {
     return texts.back()->c_str();
   };
   auto kind = [&](std::string name, int k, const char* group, std::string caption) {
-    t.push_back({keep(std::move(name)), Op::opInsertKind, k, group, keep(std::move(caption))});
+    t.push_back({keep(std::move(name)), TOp::opInsertKind, k, group, keep(std::move(caption))});
   };
   kind("CmpBUF", 0, "CmpNOTs", "&Buffer");
   kind("CmpNOT", 1, "CmpNOTs", "&Not (Inverter)");
   const int sizes[] = {2, 3, 4, 5, 6, 8};
-  struct Gate {
+  struct TGateEntry {
     const char* Key;
     const char* Caption;
     const char* Group;
     const char* LegacyGroup;
   };
-  const Gate gates[] = {{"AND", "And", "CmpANDs", "CmpPoANDs"},
+  const TGateEntry gates[] = {{"AND", "And", "CmpANDs", "CmpPoANDs"},
                         {"NAND", "Nand", "CmpNANDs", "CmpPoNANDs"},
                         {"OR", "Or", "CmpORs", "CmpPoORs"},
                         {"NOR", "Nor", "CmpNORs", "CmpPoNORs"},
                         {"EXOR", "Exor", "CmpEXORs", "CmpPoEXORs"}};
   int k = 2;
-  for (const Gate& g : gates)
+  for (const TGateEntry& g : gates)
     for (int n : sizes)
       kind(std::string("Cmp") + g.Key + std::to_string(n), k++, g.Group,
            std::string(g.Caption) + " (&" + std::to_string(n) + " inputs)");
@@ -120,7 +120,7 @@ std::vector<TComponentActionInfo> BuildTable() {
   kind("CmpTextBox", 122, "", "&Text Box");
   kind("CmpPoNot", 123, "CmpPoNOTs", "&Not (Inverter)");
   k = 124;
-  for (const Gate& g : gates)
+  for (const TGateEntry& g : gates)
     for (int n : sizes)
       kind(std::string("CmpPo") + g.Key + std::to_string(n), k++, g.LegacyGroup,
            std::string(g.Caption) + " (&" + std::to_string(n) + " inputs)");
@@ -149,7 +149,7 @@ std::vector<TComponentActionInfo> BuildTable() {
   kind("CmpOutputDisplay", 187, "CmpPoOutputs", "&Hex Display");
   kind("CmpPoAdder4__", 188, "CmpArithmetic", "4 bits &Adder");
   auto bus = [&](const char* name, int width, const char* caption) {
-    t.push_back({name, Op::opBusWidth, width, "CmpBusses", caption});
+    t.push_back({name, TOp::opBusWidth, width, "CmpBusses", caption});
   };
   bus("CmpBus04Bits", 4, "Bus &4 bits");
   bus("CmpBus08Bits", 8, "Bus &8 bits");
@@ -159,10 +159,10 @@ std::vector<TComponentActionInfo> BuildTable() {
   bus("CmpBus64Bits", 64, "Bus &64 bits");
   bus("CmpBusAutoSize", 0, "&Automatic Size Bus");
   bus("CmpBusCustomlSize", -1, "&Custom Bus...");
-  t.push_back({"CmpFSMOpen", Op::opFSMFile, 119, "CmpFSM", "&Load FSM Component..."});
-  t.push_back({"CmpLaunchVORP", Op::opLaunch, 0, "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
-  t.push_back({"CmpFSMExpert", Op::opLaunch, 2, "CmpFSM", "FSM &Expert Center"});
-  t.push_back({"CmpFSMSimulator", Op::opLaunch, 1, "CmpFSM", "&New FSM (GANT)"});
+  t.push_back({"CmpFSMOpen", TOp::opFSMFile, 119, "CmpFSM", "&Load FSM Component..."});
+  t.push_back({"CmpLaunchVORP", TOp::opLaunch, 0, "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
+  t.push_back({"CmpFSMExpert", TOp::opLaunch, 2, "CmpFSM", "FSM &Expert Center"});
+  t.push_back({"CmpFSMSimulator", TOp::opLaunch, 1, "CmpFSM", "&New FSM (GANT)"});
   const char* groups[][2] = {
       {"CmpBusses", "Busses"},           {"CmpInputs", "Inputs"},
       {"CmpOutputs", "Outputs"},         {"CmpPoOutputs", "Outputs"},
@@ -187,7 +187,7 @@ std::vector<TComponentActionInfo> BuildTable() {
     // The four register families hang below "Registers".
     const std::string name = g[0];
     const char* parent = name.rfind("CmpAll", 0) == 0 ? "CmpRegisters" : "";
-    t.push_back({g[0], Op::opGroup, 0, parent, g[1]});
+    t.push_back({g[0], TOp::opGroup, 0, parent, g[1]});
   }
   return t;
 }
@@ -213,7 +213,7 @@ void TZELKMainForm::BuildComponentActions() {
   std::map<std::string, QMenu*, std::less<>> groupMenus;
   // Groups first: their menus collect the members.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != Op::opGroup) continue;
+    if (info.Operation != TOp::opGroup) continue;
     QAction* a = AddAction(info.Name, QString::fromLatin1(info.Caption));
     a->setToolTip(QString::fromLatin1(info.Caption));
     auto* menu = new QMenu(QString::fromLatin1(info.Caption), this);
@@ -226,7 +226,7 @@ void TZELKMainForm::BuildComponentActions() {
     componentActions_.push_back(a);
   }
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation == Op::opGroup) {
+    if (info.Operation == TOp::opGroup) {
       if (*info.Group) groupMenus[info.Group]->addAction(Action(info.Name));
       continue;
     }
@@ -242,14 +242,14 @@ void TZELKMainForm::BuildComponentActions() {
       if (!EditingAllowed()) return;
       TZELKEditor* editor = TZELKEditor::Of(*this);
       switch (item.Operation) {
-        case Op::opInsertKind:
+        case TOp::opInsertKind:
           if (editor) editor->ChooseInsertKind(item.Value);
           break;
-        case Op::opBusWidth:
+        case TOp::opBusWidth:
           if (editor) editor->ChooseBusWidth(item.Value);
           break;
-        case Op::opFSMFile: ChooseFSMComponent(); break;
-        case Op::opLaunch:
+        case TOp::opFSMFile: ChooseFSMComponent(); break;
+        case TOp::opLaunch:
           if (item.Value == 2) {
             ShowFSMExpert();
           } else {
@@ -258,7 +258,7 @@ void TZELKMainForm::BuildComponentActions() {
             EndBusy();
           }
           break;
-        case Op::opGroup: break;
+        case TOp::opGroup: break;
       }
     });
   }
@@ -267,7 +267,7 @@ void TZELKMainForm::BuildComponentActions() {
   circuit->addSeparator();
   circuit->addAction(Action("CmpWire"));
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != Op::opGroup || *info.Group) continue;
+    if (info.Operation != TOp::opGroup || *info.Group) continue;
     (Legacy(info.Name) ? legacy : circuit)->addAction(Action(info.Name));
   }
   circuit->addAction(Action("CmpTextBox"));
@@ -280,7 +280,7 @@ void TZELKMainForm::BuildComponentActions() {
   bar->addAction(Action("ToolPointer"));
   bar->addAction(Action("CmpWire"));
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != Op::opGroup) continue;
+    if (info.Operation != TOp::opGroup) continue;
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(info.Name) + QStringLiteral("_ToolButton"));
     button->setDefaultAction(Action(info.Name));
@@ -306,7 +306,7 @@ void TZELKMainForm::RenderComponentIcons() {
   TCircuitDatabase& db = Database();
   std::map<std::string, QIcon, std::less<>> groupIcons;
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != Op::opInsertKind || info.Value == kindWire || info.Value == kindFSM ||
+    if (info.Operation != TOp::opInsertKind || info.Value == kindWire || info.Value == kindFSM ||
         info.Value == kindVEX8)
       continue;
     try {

@@ -213,8 +213,8 @@ void TZELKMainForm::StartSimulation() {
       return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack {
-      ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    struct TCursorBack {
+      ~TCursorBack() { QApplication::restoreOverrideCursor(); }
     } back;
     circuitDocument_->SetRunState(1);
     if (CompileNeeded()) {
@@ -443,9 +443,9 @@ int TZELKMainForm::ExecuteErrorCheck(bool onlyIfErrors) {
     int32_t errors = 0, warnings = 0;
     QStringList lines;
     collectingChecks_ = &lines;
-    struct CollectBack {
+    struct TCollectBack {
       QStringList*& Target;
-      ~CollectBack() { Target = nullptr; }
+      ~TCollectBack() { Target = nullptr; }
     } back{collectingChecks_};
     Database().GlobalErrorCheck(errors, warnings, -1);
     collectingChecks_ = nullptr;

@@ -216,7 +216,7 @@ using platform::TSettingsFactory;
 QString SettingsGroup(const std::string& userKey, const char* subKey);
 
 // Failures that escape the per-value guards are raised with the operation's
-// trace text in front (TracedError).
+// trace text in front (ETracedError).
 void ReadProgramSettings(const std::string& userKey, TProgramOptions& settings);
 void SaveProgramSettings(const std::string& userKey, const TProgramOptions& settings);
 void ReadRecentFileList(const std::string& userKey, TRecentFileList& recent);

@@ -108,12 +108,12 @@ class TValueCellDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   // Where each text starts: the value at 4, the others at their column.
-  struct Layout {
+  struct TTimingLayout {
     int X[4] = {4, 0, 0, 0};
     int End = 0;
   };
-  static Layout Place(const QFontMetrics& metrics, const QStringList& texts, const QList<QVariant>& columns) {
-    Layout l;
+  static TTimingLayout Place(const QFontMetrics& metrics, const QStringList& texts, const QList<QVariant>& columns) {
+    TTimingLayout l;
     const int w = metrics.horizontalAdvance(QLatin1Char('H'));
     auto column = [&](int i) { return i < columns.size() ? columns[i].toInt() * w + 4 : 0; };
     int x = 4 + metrics.horizontalAdvance(texts.value(0));
@@ -140,7 +140,7 @@ class TValueCellDelegate : public QStyledItemDelegate {
     painter->fillRect(option.rect, back);
     if (texts.isEmpty()) return;
     const QFontMetrics metrics(option.font);
-    const Layout l = Place(metrics, texts, index.data(kCellColumns).toList());
+    const TTimingLayout l = Place(metrics, texts, index.data(kCellColumns).toList());
     painter->save();
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::Text));
@@ -1175,7 +1175,7 @@ void TTimingDiagramForm::Relayout() {
   d.ComputePanes();
   UpdateScrollBars();
   trackPanel_->setMinimumHeight(0);
-  for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
+  for (TTrackWidget* w : trackPanel_->Widgets()) w->TTimingLayout();
 }
 
 void TTimingDiagramForm::UpdateScrollBars() {
@@ -1291,9 +1291,9 @@ void TTimingDiagramForm::Start_Simulation() {
   // already under way makes this start do nothing.
   if (circuitDocument_.GetRunState() == 1) return;
   if (main_.BeginBusy()) return;
-  struct Bracket {
+  struct TRunBracket {
     TZELKMainForm& Main;
-    ~Bracket() { Main.EndBusy(); }
+    ~TRunBracket() { Main.EndBusy(); }
   } bracket{main_};
   if (!Diagram().HasTracks()) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -2092,9 +2092,9 @@ void TTimingDiagramForm::EditUndoRedo(bool undo) {
 
 void TTimingDiagramForm::CopyImage() {
   setUpdatesEnabled(false);
-  struct Unlock {
+  struct TUnlock {
     QWidget* W;
-    ~Unlock() { W->setUpdatesEnabled(true); }
+    ~TUnlock() { W->setUpdatesEnabled(true); }
   } unlock{this};
   const QPixmap picture = panelClient_->grab();
   QApplication::clipboard()->setImage(picture.toImage());
@@ -2446,7 +2446,7 @@ void TTimingDiagramForm::ValuePanelChanged(const std::string& caption, int32_t) 
 
 void TTimingDiagramForm::TracksChanged() {
   if (!trackPanel_) return;
-  for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
+  for (TTrackWidget* w : trackPanel_->Widgets()) w->TTimingLayout();
 }
 
 // --- Keys and closing -------------------------------------------------------------------------------------

@@ -9,11 +9,11 @@ namespace zelk {
 
 namespace {
 
-const TAcomponentBase* AsComponent(const ObjectWithEquality* other) {
+const TAcomponentBase* AsComponent(const TObjectWithEquality* other) {
   return dynamic_cast<const TAcomponentBase*>(other);
 }
 
-const char* LevelWord(AlogicState v) {
+const char* LevelWord(TAlogicState v) {
   switch (v) {
     case lsLOW:
       return "LOW";
@@ -26,7 +26,7 @@ const char* LevelWord(AlogicState v) {
   }
 }
 
-const char* LevelLetter(AlogicState v) {
+const char* LevelLetter(TAlogicState v) {
   switch (v) {
     case lsLOW:
       return " L ";
@@ -53,17 +53,17 @@ TAcomponentBase::TAcomponentBase(int32_t id, int32_t pinCount) : PinCount(pinCou
 
 TAcomponentBase::~TAcomponentBase() = default;
 
-bool TAcomponentBase::IsEqual(const ObjectWithEquality* other) const {
+bool TAcomponentBase::IsEqual(const TObjectWithEquality* other) const {
   const TAcomponentBase* c = AsComponent(other);
   return c != nullptr && c->Id == Id;
 }
 
-bool TAcomponentBase::IsGreater(const ObjectWithEquality* other) const {
+bool TAcomponentBase::IsGreater(const TObjectWithEquality* other) const {
   const TAcomponentBase* c = AsComponent(other);
   return c != nullptr && c->Id < Id;
 }
 
-bool TAcomponentBase::IsLess(const ObjectWithEquality* other) const {
+bool TAcomponentBase::IsLess(const TObjectWithEquality* other) const {
   const TAcomponentBase* c = AsComponent(other);
   return c != nullptr && Id < c->Id;
 }
@@ -105,7 +105,7 @@ bool TAcomponentBase::Reset() {
   return true;
 }
 
-bool TAcomponentBase::HandleMessage(uint8_t kind, int32_t, AlogicState) {
+bool TAcomponentBase::HandleMessage(uint8_t kind, int32_t, TAlogicState) {
   if (kind > mkEvaluate) ErrorCode = ecBadMessage;
   return false;
 }
@@ -116,7 +116,7 @@ TKernelTime TAcomponentBase::GetDelay(int32_t) const { return 0; }
 
 const TApinType& TAcomponentBase::PinRecord(int32_t pin) const { return PinAt(pin); }
 
-AlogicState TAcomponentBase::GetPinValue(int32_t pin) {
+TAlogicState TAcomponentBase::GetPinValue(int32_t pin) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return lsERROR;
@@ -142,7 +142,7 @@ bool TAcomponentBase::SetPinDirection(int32_t pin, uint8_t direction) {
   return true;
 }
 
-bool TAcomponentBase::SetPinValue(int32_t pin, AlogicState value) {
+bool TAcomponentBase::SetPinValue(int32_t pin, TAlogicState value) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return false;
@@ -222,7 +222,7 @@ TAeventManager* TAcomponentBase::CurrentManagerOrThrow() {
   return mgr;
 }
 
-bool TAdevice::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+bool TAdevice::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
   switch (kind) {
     case mkInputChanged: {
       const bool wake = WakesOn(pin, value);
@@ -245,9 +245,9 @@ int32_t TAdevice::MapPin(int32_t role) const {
   return Roles[static_cast<size_t>(role)];
 }
 
-bool TAdevice::WakesOn(int32_t, AlogicState) { return true; }
+bool TAdevice::WakesOn(int32_t, TAlogicState) { return true; }
 
-void TAcomponentBase::AttachTo(TheCircuit* owner, TAeventManager* manager) {
+void TAcomponentBase::AttachTo(TKernelCircuit* owner, TAeventManager* manager) {
   Owner = owner;
   Events = owner;
   Manager = manager;

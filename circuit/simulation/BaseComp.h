@@ -16,27 +16,27 @@
 
 namespace zelk {
 
-class TheCircuit;
+class TKernelCircuit;
 
 // The events a kernel circuit publishes (each unassigned event is not
 // raised); its components raise them through their owner.
 struct TKernelEvents {
-  using AOutPortNotify = std::function<void(TheCircuit& sender, int32_t id, int32_t pin, AlogicState newValue)>;
-  using AWarningNotify = std::function<void(TheCircuit& sender, TRunningError msg, int32_t senderId)>;
-  using TNotifyEvent = std::function<void(TheCircuit& sender)>;
-  using ASwitchingNotify = std::function<void(TheCircuit& sender, int32_t senderId)>;
+  using TOutPortNotify = std::function<void(TKernelCircuit& sender, int32_t id, int32_t pin, TAlogicState newValue)>;
+  using TWarningNotify = std::function<void(TKernelCircuit& sender, TRunningError msg, int32_t senderId)>;
+  using TNotifyEvent = std::function<void(TKernelCircuit& sender)>;
+  using TSwitchingNotify = std::function<void(TKernelCircuit& sender, int32_t senderId)>;
 
-  AOutPortNotify OnOutPortChange;    // a value reached an output port
-  AWarningNotify OnWarning;          // a device raised a running warning
+  TOutPortNotify OnOutPortChange;    // a value reached an output port
+  TWarningNotify OnWarning;          // a device raised a running warning
   TNotifyEvent OnStableState;        // a step left the event queue empty
-  ASwitchingNotify OnStartSwitching;  // a component's pending-change count left 0
-  ASwitchingNotify OnEndSwitching;    // ... and returned to 0
+  TSwitchingNotify OnStartSwitching;  // a component's pending-change count left 0
+  TSwitchingNotify OnEndSwitching;    // ... and returned to 0
 };
 
-class AbstractComponent : public ConfrontableObject {
+class TAbstractComponent : public TComparableObject {
  public:
   virtual bool Reset() = 0;
-  virtual bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) = 0;
+  virtual bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) = 0;
   bool HandleMessage(uint8_t kind, int32_t pin) { return HandleMessage(kind, pin, lsUNKNOWN); }
   bool HandleMessage(uint8_t kind) { return HandleMessage(kind, 0, lsUNKNOWN); }
   virtual std::string ClassName() const = 0;
@@ -57,7 +57,7 @@ enum TPendingCount : bool { pcDown = false, pcUp = true };
 // Classes the event manager calls without a virtual dispatch (they are final).
 enum TFastKind : uint8_t { fkOther = 0, fkGate = 1, fkNode = 2 };
 
-class TAcomponentBase : public AbstractComponent {
+class TAcomponentBase : public TAbstractComponent {
  public:
   TAcomponentBase(int32_t id, int32_t pinCount);
   ~TAcomponentBase() override;
@@ -65,15 +65,15 @@ class TAcomponentBase : public AbstractComponent {
   TAcomponentBase& operator=(const TAcomponentBase&) = delete;
 
   // Components compare by identifier.
-  bool IsEqual(const ObjectWithEquality* other) const override;
-  bool IsGreater(const ObjectWithEquality* other) const override;
-  bool IsLess(const ObjectWithEquality* other) const override;
+  bool IsEqual(const TObjectWithEquality* other) const override;
+  bool IsGreater(const TObjectWithEquality* other) const override;
+  bool IsLess(const TObjectWithEquality* other) const override;
   int32_t Key() const override;
   void DumpTrace(bool compact, std::ostream& out) const override;
 
   bool Reset() override;
-  using AbstractComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  using TAbstractComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
   std::string ClassName() const override { return "AcomponentBase"; }
   uint8_t Category() const override { return kcBase; }
   virtual std::string InstanceName() const { return "AcomponentBase"; }
@@ -85,25 +85,25 @@ class TAcomponentBase : public AbstractComponent {
   int32_t GetId() const { return Id; }
   int32_t GetPinCount() const { return PinCount; }
   bool IsSwitching() const { return PendingChanges > 0; }
-  AlogicState GetUnknownValue() const { return UnknownValue; }
+  TAlogicState GetUnknownValue() const { return UnknownValue; }
   int32_t GetErrorCode() const { return ErrorCode; }
   int32_t GetPendingChanges() const { return PendingChanges; }
-  TheCircuit* GetOwner() const { return Owner; }
+  TKernelCircuit* GetOwner() const { return Owner; }
   // Joins the component to its circuit and the circuit's event manager.
-  void AttachTo(TheCircuit* owner, TAeventManager* manager);
+  void AttachTo(TKernelCircuit* owner, TAeventManager* manager);
   // Read-only view of a pin record (0..N).
   const TApinType& PinRecord(int32_t pin) const;
 
   // Range-checked pin access: a pin outside 1..N notes ErrorCode -1.
-  AlogicState GetPinValue(int32_t pin);
+  TAlogicState GetPinValue(int32_t pin);
   uint8_t GetPinDirection(int32_t pin);
   bool SetPinDirection(int32_t pin, uint8_t direction);
-  bool SetPinValue(int32_t pin, AlogicState value);
+  bool SetPinValue(int32_t pin, TAlogicState value);
   bool IsPinLinked(int32_t pin);
 
   // A new value arriving on an input: stored with the time when it differs.
-  void StoreInput(int32_t pin, AlogicState value) { StoreInputAt(pin, value, Now()); }
-  void StoreInputAt(int32_t pin, AlogicState value, TKernelTime now) {
+  void StoreInput(int32_t pin, TAlogicState value) { StoreInputAt(pin, value, Now()); }
+  void StoreInputAt(int32_t pin, TAlogicState value, TKernelTime now) {
     TApinType& p = PinAt(pin);
     if (p.Value != value) {
       p.Value = value;
@@ -111,7 +111,7 @@ class TAcomponentBase : public AbstractComponent {
     }
   }
   // The same for a pin known to exist.
-  void StoreLinkedInput(int32_t pin, AlogicState value, TKernelTime now) {
+  void StoreLinkedInput(int32_t pin, TAlogicState value, TKernelTime now) {
     TApinType& p = Pins[static_cast<size_t>(pin)];
     if (p.Value != value) {
       p.Value = value;
@@ -120,11 +120,11 @@ class TAcomponentBase : public AbstractComponent {
   }
   // Puts Value on an output pin and sends it to the linked pin at once; a pin
   // changes at most once per time step (the first delivered change wins).
-  [[gnu::always_inline]] void SetOutput(int32_t pin, AlogicState value, bool countDown) {
+  [[gnu::always_inline]] void SetOutput(int32_t pin, TAlogicState value, bool countDown) {
     TAeventManager* mgr = Mgr();
     SetOutputAt(mgr, mgr->GetNow(), pin, value, countDown);
   }
-  [[gnu::always_inline]] void SetOutputAt(TAeventManager* mgr, TKernelTime now, int32_t pin, AlogicState value,
+  [[gnu::always_inline]] void SetOutputAt(TAeventManager* mgr, TKernelTime now, int32_t pin, TAlogicState value,
                                           bool countDown) {
     TApinType& p = PinAt(pin);
     if (p.LastChange != now) {
@@ -134,17 +134,17 @@ class TAcomponentBase : public AbstractComponent {
     }
     if (countDown) CountPending(pcDown);
   }
-  void SetOutputCounted(int32_t pin, AlogicState value) { SetOutput(pin, value, true); }
+  void SetOutputCounted(int32_t pin, TAlogicState value) { SetOutput(pin, value, true); }
   bool ChangedNow(int32_t pin) const { return PinAt(pin).LastChange == Now(); }
   // Edge tests, asked before the new value is stored.
-  bool IsRisingEdge(int32_t pin, AlogicState newValue) const {
+  bool IsRisingEdge(int32_t pin, TAlogicState newValue) const {
     return newValue == lsHIGH && PinAt(pin).Value == lsLOW;
   }
-  bool IsFallingEdge(int32_t pin, AlogicState newValue) const {
+  bool IsFallingEdge(int32_t pin, TAlogicState newValue) const {
     return newValue == lsLOW && PinAt(pin).Value == lsHIGH;
   }
-  AlogicState NotOfPin(int32_t pin) const { return NotValue(PinAt(pin).Value); }
-  AlogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
+  TAlogicState NotOfPin(int32_t pin) const { return NotValue(PinAt(pin).Value); }
+  TAlogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
 
   void CountPending(TPendingCount direction) {
     if (direction == pcUp) {
@@ -180,14 +180,14 @@ class TAcomponentBase : public AbstractComponent {
     if (static_cast<uint32_t>(pin) > static_cast<uint32_t>(PinCount)) ThrowPinRange(pin);
     return Pins[static_cast<size_t>(pin)];
   }
-  AlogicState ValueOf(int32_t pin) const { return PinAt(pin).Value; }
+  TAlogicState ValueOf(int32_t pin) const { return PinAt(pin).Value; }
   bool ValidPin(int32_t pin) const { return pin >= 1 && pin <= PinCount; }
 
   // Schedules an output change of Pin at Time.  Changes of the pin still in
   // flight that would fall due after Time are overtaken by this one: they are
   // dropped when they fall due, so the pin ends on the value scheduled last.
-  void PostOutput(int32_t pin, AlogicState value, TKernelTime time) { PostOutput(Mgr(), pin, value, time); }
-  void PostOutput(TAeventManager* mgr, int32_t pin, AlogicState value, TKernelTime time) {
+  void PostOutput(int32_t pin, TAlogicState value, TKernelTime time) { PostOutput(Mgr(), pin, value, time); }
+  void PostOutput(TAeventManager* mgr, int32_t pin, TAlogicState value, TKernelTime time) {
     for (TInFlight& f : InFlight)
       if (f.Pin == pin && f.Time > time) f.Overtaken = true;
     InFlight.push_back({time, pin, false});
@@ -195,13 +195,13 @@ class TAcomponentBase : public AbstractComponent {
     mgr->Post(time, this, mkChangeOutput, pin, value);
   }
   // The value the pin will show once its changes in flight have arrived.
-  AlogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
+  TAlogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
   // A scheduled change of Pin fell due: applies it unless it was overtaken.
-  void DeliverOutputChange(int32_t pin, AlogicState value, bool countDown = true) {
+  void DeliverOutputChange(int32_t pin, TAlogicState value, bool countDown = true) {
     TAeventManager* mgr = Mgr();
     DeliverOutputChangeAt(mgr, mgr->GetNow(), pin, value, countDown);
   }
-  void DeliverOutputChangeAt(TAeventManager* mgr, TKernelTime now, int32_t pin, AlogicState value,
+  void DeliverOutputChangeAt(TAeventManager* mgr, TKernelTime now, int32_t pin, TAlogicState value,
                              bool countDown = true) {
     if (TakeOutputChange(pin, now))
       SetOutputAt(mgr, now, pin, value, countDown);
@@ -233,7 +233,7 @@ class TAcomponentBase : public AbstractComponent {
   // the scheduled changes) comes first, so that a small component touches
   // few cache lines per event.
   uint8_t FastKind = fkOther;
-  AlogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
+  TAlogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
 
  private:
   friend class TAeventManager;
@@ -265,7 +265,7 @@ class TAcomponentBase : public AbstractComponent {
 
  protected:
   int32_t ErrorCode = 0;                  // last problem noted; diagnostic only
-  TheCircuit* Owner = nullptr;
+  TKernelCircuit* Owner = nullptr;
 };
 
 // A device model whose pins are reached by role through a table, and which
@@ -276,13 +276,13 @@ class TAdevice : public TAcomponentBase {
  public:
   using TAcomponentBase::TAcomponentBase;
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
   int32_t MapPin(int32_t role) const override;
 
  protected:
   // Whether Value arriving on Pin asks for an evaluation; asked before the
   // value is stored.
-  virtual bool WakesOn(int32_t pin, AlogicState value);
+  virtual bool WakesOn(int32_t pin, TAlogicState value);
   virtual void Evaluate() = 0;
 
   std::vector<int32_t> Roles;  // pin of each role, 0 for none

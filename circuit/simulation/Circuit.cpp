@@ -15,7 +15,7 @@ TAinPort::TAinPort(int32_t id) : TAcomponentBase(id, 1) {
   TAcomponentBase::Reset();
 }
 
-bool TAinPort::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+bool TAinPort::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
   switch (kind) {
     case mkChangeOutput:
       SetOutputCounted(pin, value);
@@ -32,7 +32,7 @@ std::string TAinPort::TraceLabel(bool compact) const { return compact ? "In  " :
 
 TAoutPort::TAoutPort(int32_t id) : TAcomponentBase(id, 1) {}
 
-bool TAoutPort::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+bool TAoutPort::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
   switch (kind) {
     case mkInputChanged:
       StoreInput(pin, value);
@@ -55,16 +55,16 @@ namespace {
 const char* const kPortCreationFailed = "Simulation kernel: new port creation failed!";
 }  // namespace
 
-TheCircuit::TheCircuit() : EventManager(std::make_unique<TAeventManager>()) {
+TKernelCircuit::TKernelCircuit() : EventManager(std::make_unique<TAeventManager>()) {
   TAeventManager::SetCurrentManager(EventManager.get());
 }
 
-TheCircuit::~TheCircuit() {
+TKernelCircuit::~TKernelCircuit() {
   Clear();
   EventManager.reset();
 }
 
-bool TheCircuit::Clear() {
+bool TKernelCircuit::Clear() {
   for (TPortEntry& e : InPorts) e = TPortEntry{};
   for (TPortEntry& e : OutPorts) e = TPortEntry{};
   ById.fill(nullptr);
@@ -77,18 +77,18 @@ bool TheCircuit::Clear() {
   return true;
 }
 
-bool TheCircuit::Reset() {
+bool TKernelCircuit::Reset() {
   EventManager->Clear();
   for (const auto& c : Components) c->Reset();
   return true;
 }
 
-bool TheCircuit::ClearEvents() {
+bool TKernelCircuit::ClearEvents() {
   EventManager->Clear();
   return true;
 }
 
-int32_t TheCircuit::Adopt(std::unique_ptr<TAcomponentBase> component) {
+int32_t TKernelCircuit::Adopt(std::unique_ptr<TAcomponentBase> component) {
   const int32_t id = component->GetId();
   IdCounter = id;
   component->AttachTo(this, EventManager.get());
@@ -99,7 +99,7 @@ int32_t TheCircuit::Adopt(std::unique_ptr<TAcomponentBase> component) {
   return id;
 }
 
-int32_t TheCircuit::AddInPort() {
+int32_t TKernelCircuit::AddInPort() {
   if (InPortsUsed >= kMaxKernelPorts)
     throw EPortCreation(kPortCreationFailed);
   // A port that could not be addressed takes no port number.
@@ -110,7 +110,7 @@ int32_t TheCircuit::AddInPort() {
   return id;
 }
 
-int32_t TheCircuit::AddOutPort() {
+int32_t TKernelCircuit::AddOutPort() {
   if (OutPortsUsed >= kMaxKernelPorts)
     throw EPortCreation(kPortCreationFailed);
   if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TAoutPort>(NextId()));
@@ -120,52 +120,52 @@ int32_t TheCircuit::AddOutPort() {
   return id;
 }
 
-int32_t TheCircuit::AddNode(int32_t pinCount) { return Adopt(std::make_unique<TAnode>(NextId(), pinCount)); }
+int32_t TKernelCircuit::AddNode(int32_t pinCount) { return Adopt(std::make_unique<TAnode>(NextId(), pinCount)); }
 
-int32_t TheCircuit::AddGate(uint8_t kind, int32_t inputs) {
+int32_t TKernelCircuit::AddGate(uint8_t kind, int32_t inputs) {
   return Adopt(std::make_unique<TAlogicGate>(NextId(), kind, inputs, 0, 0));
 }
 
-int32_t TheCircuit::AddFlipFlop(uint8_t function, uint8_t trigger) {
+int32_t TKernelCircuit::AddFlipFlop(uint8_t function, uint8_t trigger) {
   return Adopt(std::make_unique<TAflipFlop>(NextId(), function, trigger));
 }
 
-int32_t TheCircuit::AddMultiplexer(int32_t selects) { return Adopt(std::make_unique<TAmultiplexer>(NextId(), selects)); }
+int32_t TKernelCircuit::AddMultiplexer(int32_t selects) { return Adopt(std::make_unique<TAmultiplexer>(NextId(), selects)); }
 
-int32_t TheCircuit::AddDemultiplexer(int32_t selects) {
+int32_t TKernelCircuit::AddDemultiplexer(int32_t selects) {
   return Adopt(std::make_unique<TAdemultiplexer>(NextId(), selects));
 }
 
-int32_t TheCircuit::AddDecoder(uint8_t decoderType) { return Adopt(std::make_unique<TADecoder>(NextId(), decoderType)); }
+int32_t TKernelCircuit::AddDecoder(uint8_t decoderType) { return Adopt(std::make_unique<TADecoder>(NextId(), decoderType)); }
 
-int32_t TheCircuit::AddEncoder(uint8_t encoderType) { return Adopt(std::make_unique<TAencoder>(NextId(), encoderType)); }
+int32_t TKernelCircuit::AddEncoder(uint8_t encoderType) { return Adopt(std::make_unique<TAencoder>(NextId(), encoderType)); }
 
-int32_t TheCircuit::AddShiftRegister(uint8_t registerType, int32_t width) {
+int32_t TKernelCircuit::AddShiftRegister(uint8_t registerType, int32_t width) {
   return Adopt(std::make_unique<TAShiftReg>(NextId(), registerType, width));
 }
 
-int32_t TheCircuit::AddCounter(uint8_t code, uint8_t counterType, int32_t width) {
+int32_t TKernelCircuit::AddCounter(uint8_t code, uint8_t counterType, int32_t width) {
   return Adopt(std::make_unique<TAcounter>(NextId(), code, counterType, width));
 }
 
-TAcomponentBase* TheCircuit::Addressable(int32_t id) const {
+TAcomponentBase* TKernelCircuit::Addressable(int32_t id) const {
   if (id < 1 || id > kMaxKernelComponents) return nullptr;
   return ById[static_cast<size_t>(id)];
 }
 
-TAcomponentBase* TheCircuit::Component(int32_t id) const { return Addressable(id); }
+TAcomponentBase* TKernelCircuit::Component(int32_t id) const { return Addressable(id); }
 
-const TheCircuit::TPortEntry& TheCircuit::InPort(int32_t port) const {
+const TKernelCircuit::TPortEntry& TKernelCircuit::InPort(int32_t port) const {
   if (port < 0 || port > kMaxKernelPorts) throw ERangeError("Input port " + std::to_string(port) + " out of range");
   return InPorts[static_cast<size_t>(port)];
 }
 
-const TheCircuit::TPortEntry& TheCircuit::OutPort(int32_t port) const {
+const TKernelCircuit::TPortEntry& TKernelCircuit::OutPort(int32_t port) const {
   if (port < 0 || port > kMaxKernelPorts) throw ERangeError("Output port " + std::to_string(port) + " out of range");
   return OutPorts[static_cast<size_t>(port)];
 }
 
-bool TheCircuit::Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2) {
+bool TKernelCircuit::Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2) {
   TAcomponentBase* c1 = Addressable(id1);
   TAcomponentBase* c2 = Addressable(id2);
   if (c1 == nullptr || c2 == nullptr) return false;
@@ -175,13 +175,13 @@ bool TheCircuit::Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2) {
   return c2->Connect(pin2, c1, pin1, id1);
 }
 
-bool TheCircuit::SetDelay(int32_t id, int32_t delayType, TKernelTime delay) {
+bool TKernelCircuit::SetDelay(int32_t id, int32_t delayType, TKernelTime delay) {
   if (id < 1) throw ERangeError("TheCircuit.SetDelay: identifier " + std::to_string(id) + " out of range");
   TAcomponentBase* c = Addressable(id);
   return c != nullptr && c->SetDelay(delayType, delay);
 }
 
-bool TheCircuit::PostEvent(uint8_t kind, int32_t target, AlogicState value, int32_t role, TKernelTime time) {
+bool TKernelCircuit::PostEvent(uint8_t kind, int32_t target, TAlogicState value, int32_t role, TKernelTime time) {
   TAcomponentBase* c = Addressable(target);
   if (c == nullptr) return false;
   const int32_t pin = c->MapPin(role);
@@ -190,7 +190,7 @@ bool TheCircuit::PostEvent(uint8_t kind, int32_t target, AlogicState value, int3
   return true;
 }
 
-bool TheCircuit::SetInput(int32_t port, AlogicState value, TKernelTime time) {
+bool TKernelCircuit::SetInput(int32_t port, TAlogicState value, TKernelTime time) {
   if (port < 1 || port > InPortsUsed) return false;
   const TPortEntry& entry = InPorts[static_cast<size_t>(port)];
   TAcomponentBase* c = Addressable(entry.Id);

@@ -23,7 +23,7 @@ class TAinPort : public TAcomponentBase {
  public:
   explicit TAinPort(int32_t id);
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
   std::string ClassName() const override { return "InPort"; }
   uint8_t Category() const override { return kcInPort; }
   std::string InstanceName() const override { return "In_1"; }
@@ -37,7 +37,7 @@ class TAoutPort : public TAcomponentBase {
  public:
   explicit TAoutPort(int32_t id);
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
   std::string ClassName() const override { return "OutPort"; }
   uint8_t Category() const override { return kcOutPort; }
   std::string InstanceName() const override { return "Out_1"; }
@@ -46,7 +46,7 @@ class TAoutPort : public TAcomponentBase {
   std::string TraceLabel(bool compact) const override;
 };
 
-class TheCircuit : public TKernelEvents {
+class TKernelCircuit : public TKernelEvents {
  public:
   struct TPortEntry {
     int32_t Pin = 0;
@@ -55,10 +55,10 @@ class TheCircuit : public TKernelEvents {
   };
 
   // Creates the event manager and makes it the kernel's current one.
-  TheCircuit();
-  ~TheCircuit();
-  TheCircuit(const TheCircuit&) = delete;
-  TheCircuit& operator=(const TheCircuit&) = delete;
+  TKernelCircuit();
+  ~TKernelCircuit();
+  TKernelCircuit(const TKernelCircuit&) = delete;
+  TKernelCircuit& operator=(const TKernelCircuit&) = delete;
 
   // Frees every component and port; identifiers restart at 1.
   bool Clear();
@@ -100,9 +100,9 @@ class TheCircuit : public TKernelEvents {
   TKernelTime GetNow() const { return EventManager->GetNow(); }
   TKernelTime NextEventTime() const { return EventManager->NextEventTime(); }
   // Posts an event for the pin of Role of component Target at absolute Time.
-  bool PostEvent(uint8_t kind, int32_t target, AlogicState value, int32_t role, TKernelTime time);
+  bool PostEvent(uint8_t kind, int32_t target, TAlogicState value, int32_t role, TKernelTime time);
   // Input port Port drives Value onto its net at Time.
-  bool SetInput(int32_t port, AlogicState value, TKernelTime time);
+  bool SetInput(int32_t port, TAlogicState value, TKernelTime time);
   int32_t InPortCount() const { return InPortsUsed; }
   int32_t OutPortCount() const { return OutPortsUsed; }
   bool KernelOk() const { return true; }
@@ -115,7 +115,7 @@ class TheCircuit : public TKernelEvents {
   int32_t ComponentCount() const { return static_cast<int32_t>(Components.size()); }
 
   // Raising the events (used by the components).
-  void FireOutPortChange(int32_t id, int32_t pin, AlogicState value) {
+  void FireOutPortChange(int32_t id, int32_t pin, TAlogicState value) {
     if (OnOutPortChange) OnOutPortChange(*this, id, pin, value);
   }
   void FireWarning(TRunningError msg, int32_t senderId) {

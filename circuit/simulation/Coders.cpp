@@ -32,7 +32,7 @@ void TAencoder::Evaluate() {
   const TKernelTime now = Now();
   int32_t code = 0;
   for (int32_t role = 19; role >= 11; --role) {
-    const AlogicState v = ValueOf(MapPin(role));
+    const TAlogicState v = ValueOf(MapPin(role));
     if (IsUndefined(v)) {
       const TKernelTime t = now + Delays.Shorter();
       for (int32_t j = 0; j < OutputCount; ++j) {
@@ -48,7 +48,7 @@ void TAencoder::Evaluate() {
   }
   for (int32_t j = 0; j < OutputCount; ++j) {
     const int32_t pin = MapPin(1 + j);
-    const AlogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
+    const TAlogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
@@ -132,7 +132,7 @@ bool TADecoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.S
 
 TKernelTime TADecoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
-void TADecoder::SetAll(AlogicState v) {
+void TADecoder::SetAll(TAlogicState v) {
   const TKernelTime t = Now() + Delays.Shorter();
   for (int32_t i = 0; i < OutputCount; ++i) {
     PostOutput(MapPin(drY0 + i), v, t);
@@ -143,9 +143,9 @@ void TADecoder::SetAll(AlogicState v) {
 void TADecoder::Evaluate() {
   if (OutputCount == 0) return;
   if (DecoderType == dt138) {
-    const AlogicState g1 = ValueOf(MapPin(drG1));
-    const AlogicState g2a = ValueOf(MapPin(drG2A));
-    const AlogicState g2b = ValueOf(MapPin(drG2B));
+    const TAlogicState g1 = ValueOf(MapPin(drG1));
+    const TAlogicState g2a = ValueOf(MapPin(drG2A));
+    const TAlogicState g2b = ValueOf(MapPin(drG2B));
     if (IsUndefined(g1) || IsUndefined(g2a) || IsUndefined(g2b)) {
       RaiseWarning(reINVALID_ENABLE);
       SetAll(lsUNKNOWN);
@@ -156,7 +156,7 @@ void TADecoder::Evaluate() {
       return;
     }
   } else {
-    const AlogicState enable = ValueOf(MapPin(drEnable));
+    const TAlogicState enable = ValueOf(MapPin(drEnable));
     if (IsUndefined(enable)) {
       RaiseWarning(reINVALID_ENABLE);
       SetAll(lsUNKNOWN);
@@ -169,19 +169,19 @@ void TADecoder::Evaluate() {
   }
   int32_t code = 0;
   for (int32_t k = 1; k <= SelectCount; ++k) {
-    const AlogicState s = ValueOf(MapPin(k));
+    const TAlogicState s = ValueOf(MapPin(k));
     if (IsUndefined(s)) {
       SetAll(lsUNKNOWN);
       return;
     }
     if (s == lsHIGH) code |= 1 << (k - 1);
   }
-  const AlogicState active = DecoderType == dt138 ? lsLOW : lsHIGH;
-  const AlogicState idle = DecoderType == dt138 ? lsHIGH : lsLOW;
+  const TAlogicState active = DecoderType == dt138 ? lsLOW : lsHIGH;
+  const TAlogicState idle = DecoderType == dt138 ? lsHIGH : lsLOW;
   const TKernelTime now = Now();
   for (int32_t i = 0; i < OutputCount; ++i) {
     const int32_t pin = MapPin(drY0 + i);
-    const AlogicState v = i == code ? active : idle;
+    const TAlogicState v = i == code ? active : idle;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
@@ -226,13 +226,13 @@ void TAdemultiplexer::Evaluate() {
     Selected = p;
     CountPending(pcUp);
   }
-  const AlogicState v = BufferOfPin(1);
+  const TAlogicState v = BufferOfPin(1);
   if (v != ScheduledOf(p)) {
     PostOutput(p, v, t);
     CountPending(pcUp);
   }
 }
 
-bool TAdemultiplexer::WakesOn(int32_t pin, AlogicState) { return pin == 1 || IsSelectPin(pin); }
+bool TAdemultiplexer::WakesOn(int32_t pin, TAlogicState) { return pin == 1 || IsSelectPin(pin); }
 
 }  // namespace zelk

@@ -55,13 +55,13 @@ class TADecoder : public TAdevice {
 
   int32_t GetOutputCount() const { return OutputCount; }
   // The value last scheduled for output I.
-  AlogicState Scheduled(int32_t i) const { return ScheduledOf(MapPin(drY0 + i)); }
+  TAlogicState Scheduled(int32_t i) const { return ScheduledOf(MapPin(drY0 + i)); }
 
  protected:
   std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
 
  private:
-  void SetAll(AlogicState v);
+  void SetAll(TAlogicState v);
   void Evaluate() override;
 
   uint8_t DecoderType;
@@ -84,13 +84,13 @@ class TAdemultiplexer : public TAselector {
 
  protected:
   std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
-  bool WakesOn(int32_t pin, AlogicState value) override;
+  bool WakesOn(int32_t pin, TAlogicState value) override;
 
  private:
   void Evaluate() override;
 
   int32_t Selected = 255;
-  static constexpr AlogicState OffValue = lsLOW;  // what a deselected output shows
+  static constexpr TAlogicState OffValue = lsLOW;  // what a deselected output shows
 };
 
 }  // namespace zelk

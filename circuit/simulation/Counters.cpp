@@ -115,7 +115,7 @@ TKernelTime TAcounter::GetDelay(int32_t delayType) const {
 
 TAcounter::TDirection TAcounter::Direction() const {
   if (!HasUpDown()) return dirUp;
-  const AlogicState ud = Role(crUpDown);
+  const TAlogicState ud = Role(crUpDown);
   if (ud == lsHIGH) return dirUp;
   if (ud == lsLOW) return dirDown;
   return dirUnknown;
@@ -135,7 +135,7 @@ void TAcounter::UpdateOutputs() {
   const TKernelTime now = Now();
   for (int32_t j = 0; j < Width; ++j) {
     const int32_t pin = Roles[static_cast<size_t>(crQ0 + j)];
-    const AlogicState v = (UnknownBits >> j) & 1 ? lsUNKNOWN : ((Count >> j) & 1 ? lsHIGH : lsLOW);
+    const TAlogicState v = (UnknownBits >> j) & 1 ? lsUNKNOWN : ((Count >> j) & 1 ? lsHIGH : lsLOW);
     if (v != ScheduledOf(pin)) {
       PostOutput(pin, v, now + OutputDelay);
       CountPending(pcUp);
@@ -149,7 +149,7 @@ void TAcounter::UpdateOutputs() {
 
 void TAcounter::Evaluate() {
   const TDirection d = Direction();
-  const AlogicState clear = Role(crClear);
+  const TAlogicState clear = Role(crClear);
   if (clear == lsLOW) {
     Count = 0;
     UnknownBits = 0;
@@ -159,12 +159,12 @@ void TAcounter::Evaluate() {
   }
   if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
   if (HasLoad()) {
-    const AlogicState load = Role(crLoad);
+    const TAlogicState load = Role(crLoad);
     if (load == lsLOW) {
       Count = 0;
       UnknownBits = 0;
       for (int32_t j = 0; j < Width; ++j) {
-        const AlogicState v = Role(crData0 + j);
+        const TAlogicState v = Role(crData0 + j);
         if (v == lsHIGH)
           Count |= int64_t{1} << j;
         else if (IsUndefined(v))
@@ -176,7 +176,7 @@ void TAcounter::Evaluate() {
     }
     if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
   }
-  const AlogicState enable = Role(crEnable);
+  const TAlogicState enable = Role(crEnable);
   if (enable == lsHIGH) {
     if (d == dirUnknown) {
       RaiseWarning(reINVALID_FORWARD);
@@ -194,7 +194,7 @@ void TAcounter::Evaluate() {
   }
 }
 
-bool TAcounter::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+bool TAcounter::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
   // A counter of an unknown type has no pins: it refuses inputs and evaluations.
   if (!KnownType() && (kind == mkInputChanged || kind == mkEvaluate)) {
     ErrorCode = ecBadType;
@@ -203,7 +203,7 @@ bool TAcounter::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
   return TAdevice::HandleMessage(kind, pin, value);
 }
 
-bool TAcounter::WakesOn(int32_t pin, AlogicState value) {
+bool TAcounter::WakesOn(int32_t pin, TAlogicState value) {
   bool evaluate = false;
   if (pin == MapPin(crClock) && IsRisingEdge(pin, value)) evaluate = true;
   if (AsyncLoad()) {

@@ -24,7 +24,7 @@ class TAcounter : public TAdevice {
 
   bool Reset() override;
   using TAdevice::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
   std::string ClassName() const override { return "Acounter"; }
   uint8_t Category() const override { return kcCounter; }
   std::string InstanceName() const override;
@@ -34,11 +34,11 @@ class TAcounter : public TAdevice {
   int64_t GetCount() const { return Count; }
   uint64_t GetUnknownBits() const { return UnknownBits; }
   int32_t GetWidth() const { return Width; }
-  AlogicState GetTC() const { return TC; }
+  TAlogicState GetTC() const { return TC; }
 
  protected:
   std::string TraceLabel(bool compact) const override;
-  bool WakesOn(int32_t pin, AlogicState value) override;
+  bool WakesOn(int32_t pin, TAlogicState value) override;
 
  private:
   enum TDirection { dirUp, dirDown, dirUnknown };
@@ -46,7 +46,7 @@ class TAcounter : public TAdevice {
   bool HasUpDown() const { return CounterType == ctBidir || CounterType == ctBidirLoadAsync || CounterType == ctBidirLoadSync; }
   bool HasLoad() const { return CounterType >= ctUpLoadAsync && CounterType <= ctBidirLoadSync; }
   bool AsyncLoad() const { return CounterType == ctUpLoadAsync || CounterType == ctBidirLoadAsync; }
-  AlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
+  TAlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
   TDirection Direction() const;
   void ComputeTC(TDirection d);
   void UpdateOutputs();
@@ -60,7 +60,7 @@ class TAcounter : public TAdevice {
   uint64_t UnknownBits;
   TKernelTime OutputDelay = 10;
   TKernelTime TCDelay = 10;
-  AlogicState TC = lsUNKNOWN;
+  TAlogicState TC = lsUNKNOWN;
 };
 
 }  // namespace zelk

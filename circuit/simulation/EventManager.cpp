@@ -12,9 +12,9 @@ namespace {
 
 TAeventManager* gCurrentManager = nullptr;
 
-const TAeventType* AsEvent(const ObjectWithEquality* other) { return dynamic_cast<const TAeventType*>(other); }
+const TAeventType* AsEvent(const TObjectWithEquality* other) { return dynamic_cast<const TAeventType*>(other); }
 
-const char* ValueWord(AlogicState v) {
+const char* ValueWord(TAlogicState v) {
   switch (v) {
     case lsLOW:
       return "Low";
@@ -29,17 +29,17 @@ const char* ValueWord(AlogicState v) {
 
 }  // namespace
 
-bool TAeventType::IsEqual(const ObjectWithEquality* other) const {
+bool TAeventType::IsEqual(const TObjectWithEquality* other) const {
   const TAeventType* e = AsEvent(other);
   return e != nullptr && e->Time == Time;
 }
 
-bool TAeventType::IsGreater(const ObjectWithEquality* other) const {
+bool TAeventType::IsGreater(const TObjectWithEquality* other) const {
   const TAeventType* e = AsEvent(other);
   return e != nullptr && e->Time < Time;
 }
 
-bool TAeventType::IsLess(const ObjectWithEquality* other) const {
+bool TAeventType::IsLess(const TObjectWithEquality* other) const {
   const TAeventType* e = AsEvent(other);
   return e != nullptr && Time < e->Time;
 }
@@ -103,7 +103,7 @@ size_t TAeventManager::QueueSize() const {
 }
 
 void TAeventManager::PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind,
-                               AlogicState value) {
+                               TAlogicState value) {
   const TEventRec rec{target, pin, kind, value};
   if (TimeHeap.empty() && !FreeBuckets.empty()) {
     // Nothing else pending (one edge running round a ring): no bucket of
@@ -236,7 +236,7 @@ std::unique_ptr<TAeventType> TAeventManager::PopEvent() {
   return std::make_unique<TAeventType>(rec.Kind, rec.Value, rec.Pin, rec.Target, time);
 }
 
-inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, AlogicState value) {
+inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, TAlogicState value) {
   node->StoreInputAt(pin, value, Now);
   if (!node->EvalQueued) {
     node->EvalQueued = true;
@@ -293,7 +293,7 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
   return verdict;
 }
 
-[[gnu::always_inline]] inline bool TAeventManager::SettleOnArrival(TAnode* node, int32_t pin, AlogicState value) {
+[[gnu::always_inline]] inline bool TAeventManager::SettleOnArrival(TAnode* node, int32_t pin, TAlogicState value) {
   uint8_t arrival = node->Arrival;
   if (arrival == 0) arrival = LearnArrival(node);
   if ((arrival & 3) != pin || node->EvalQueued || node->PendingChanges != 0) return false;
@@ -308,19 +308,19 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
   node->State = s;
   TApinType& out = pins[3 - pin];
   if (out.LastChange != Now) {
-    out.Value = static_cast<AlogicState>(s);
+    out.Value = static_cast<TAlogicState>(s);
     out.LastChange = Now;
     auto* gate = static_cast<TAlogicGate*>(out.LinkedComponent);
     if (Settled.empty() && Nodes.empty() && NowStack.empty() && HeapTopTime > Now) {
       // The last change due now, nothing queued to settle: the lane would
       // hold this change alone and run next, so it runs here.
-      gate->StoreLinkedInput(out.LinkedPin, static_cast<AlogicState>(s), Now);
+      gate->StoreLinkedInput(out.LinkedPin, static_cast<TAlogicState>(s), Now);
       if (!gate->EvalQueued) EvaluateArrived(gate);
       return true;
     }
     const bool counted = (arrival & TAnode::kArrivalCounted) != 0;
     if (counted) ++gate->LaneHits;
-    Settled.push_back(TGateInput{gate, out.LinkedPin, static_cast<AlogicState>(s), counted,
+    Settled.push_back(TGateInput{gate, out.LinkedPin, static_cast<TAlogicState>(s), counted,
                                  static_cast<uint16_t>(Nodes.size())});
   }
   return true;
@@ -333,7 +333,7 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
 // A gate's scheduled output change fell due.  The change it sends to the
 // node of its net would go on top of the stack and come out next; unless a
 // switching handler can run in between, it is delivered at once.
-[[gnu::always_inline]] inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value) {
+[[gnu::always_inline]] inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, TAlogicState value) {
   if (!gate->TakeOutputChange(pin, Now)) {
     gate->CountPending(pcDown);
     return;

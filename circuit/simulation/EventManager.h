@@ -26,21 +26,21 @@ class TAlogicGate;
 class TAnode;
 
 // A kernel event as callers outside the queue see it.
-class TAeventType : public ConfrontableObject {
+class TAeventType : public TComparableObject {
  public:
-  TAeventType(uint8_t kind, AlogicState value, int32_t pin, TAcomponentBase* target, TKernelTime time)
+  TAeventType(uint8_t kind, TAlogicState value, int32_t pin, TAcomponentBase* target, TKernelTime time)
       : Time(time), Target(target), Kind(kind), Pin(pin), Value(value) {}
 
   uint8_t GetKind() const { return Kind; }
   int32_t GetPin() const { return Pin; }
-  AlogicState GetValue() const { return Value; }
+  TAlogicState GetValue() const { return Value; }
   TAcomponentBase* GetTarget() const { return Target; }
   TKernelTime GetTime() const { return Time; }
 
   // Events compare by time only.
-  bool IsEqual(const ObjectWithEquality* other) const override;
-  bool IsGreater(const ObjectWithEquality* other) const override;
-  bool IsLess(const ObjectWithEquality* other) const override;
+  bool IsEqual(const TObjectWithEquality* other) const override;
+  bool IsGreater(const TObjectWithEquality* other) const override;
+  bool IsLess(const TObjectWithEquality* other) const override;
   // Low 32 bits of the time; a time beyond them is a range error.
   int32_t Key() const override;
   void DumpTrace(bool compact, std::ostream& out) const override;
@@ -50,7 +50,7 @@ class TAeventType : public ConfrontableObject {
   TAcomponentBase* Target;
   uint8_t Kind;
   int32_t Pin;
-  AlogicState Value;
+  TAlogicState Value;
 };
 
 class TAeventManager {
@@ -69,7 +69,7 @@ class TAeventManager {
   // manager owns it from now on.  Always true.
   bool PostEvent(std::unique_ptr<TAeventType> event);
   // The same without an event object: what components use.
-  void Post(TKernelTime time, TAcomponentBase* target, uint8_t kind, int32_t pin, AlogicState value) {
+  void Post(TKernelTime time, TAcomponentBase* target, uint8_t kind, int32_t pin, TAlogicState value) {
     if (NowStack.empty() ? time == Now : time == StackTime) {
       StackTime = time;
       NowStack.push_back(TEventRec{target, pin, kind, value});
@@ -112,7 +112,7 @@ class TAeventManager {
     TAcomponentBase* Target;
     int32_t Pin;
     uint8_t Kind;
-    AlogicState Value;
+    TAlogicState Value;
   };
   // The events of one time in posting order: the newest comes out first.
   struct TBucket {
@@ -129,7 +129,7 @@ class TAeventManager {
 
   // (The record's fields go separately: a record built by the caller and
   // read back whole at once would wait for its stores to drain.)
-  void PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind, AlogicState value);
+  void PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind, TAlogicState value);
   // Heap order: the bucket that must come out first is the "largest".
   bool Later(uint32_t a, uint32_t b) const {
     const TBucket& x = Buckets[a];
@@ -152,8 +152,8 @@ class TAeventManager {
   // The first queued event when it is due at Now.
   bool PopDue(TEventRec& rec);
   void Deliver(const TEventRec& rec);
-  void DeliverGateOutput(TAlogicGate* gate, int32_t pin, AlogicState value);
-  void NodeInputChanged(TAnode* node, int32_t pin, AlogicState value);
+  void DeliverGateOutput(TAlogicGate* gate, int32_t pin, TAlogicState value);
+  void NodeInputChanged(TAnode* node, int32_t pin, TAlogicState value);
   void Evaluate(TAcomponentBase* target);
   // Evaluates every component of List, the last added first; true when
   // that posted something for now.
@@ -168,7 +168,7 @@ class TAeventManager {
   struct TGateInput {
     TAlogicGate* Gate;
     int32_t Pin;
-    AlogicState Value;
+    TAlogicState Value;
     bool Counted;     // the gate has other inputs: the change counts in its LaneHits
     uint16_t Before;  // in Settled: the number of nodes queued in Nodes by then
   };
@@ -178,8 +178,8 @@ class TAeventManager {
   // the stack: the lane is the bottom of the stack, emptied newest first
   // once the nodes have settled, without the queue's general delivery.
   friend class TAnode;
-  friend class TheCircuit;
-  void PostNodeChange(TAnode* node, const TApinType& p, AlogicState value);
+  friend class TKernelCircuit;
+  void PostNodeChange(TAnode* node, const TApinType& p, TAlogicState value);
   void DeliverGateInputs();
   // Evaluates the gates of a lane without plain changes, taken from First
   // to End (Dir -1: from End - 1 back to First).
@@ -190,7 +190,7 @@ class TAeventManager {
   // Settles Node at once when Gate's change arrives on its driver pin and
   // the node is a plain link from one gate to another; false leaves it to
   // the settling phase.
-  bool SettleOnArrival(TAnode* node, int32_t pin, AlogicState value);
+  bool SettleOnArrival(TAnode* node, int32_t pin, TAlogicState value);
   uint8_t LearnArrival(TAnode* node);
   // Evaluates the reading gate of a net settled on arrival when its change
   // was the last one due now and nothing waits to settle.

@@ -129,7 +129,7 @@ TKernelTime TAflipFlop::GetDelay(int32_t delayType) const {
 }
 
 // Q and not Q are scheduled together and count as one pending change.
-void TAflipFlop::SetOutputs(AlogicState q, AlogicState notQ, TTiming timing) {
+void TAflipFlop::SetOutputs(TAlogicState q, TAlogicState notQ, TTiming timing) {
   const TKernelTime now = Now();
   TKernelTime tq, tn;
   switch (timing) {
@@ -151,7 +151,7 @@ void TAflipFlop::SetOutputs(AlogicState q, AlogicState notQ, TTiming timing) {
   CountPending(pcUp);
 }
 
-void TAflipFlop::LoadQ(AlogicState v) {
+void TAflipFlop::LoadQ(TAlogicState v) {
   State = v;
   SetOutputs(v, NotValue(v), v == lsLOW ? tmFalling : tmRising);
 }
@@ -179,8 +179,8 @@ void TAflipFlop::ForceUnknown(TRunningError warning) {
 
 // True when the asynchronous inputs decided the evaluation.
 bool TAflipFlop::AsynchronousCheck(bool edgeModel) {
-  const AlogicState preset = ValueOf(fpPreset);
-  const AlogicState clear = ValueOf(fpClear);
+  const TAlogicState preset = ValueOf(fpPreset);
+  const TAlogicState clear = ValueOf(fpClear);
   if (preset == lsLOW && clear == lsLOW) {
     ForceUnknown(rePR_AND_CL_ACTIVE_TOGETHER);
     return true;
@@ -228,14 +228,14 @@ void TAflipFlop::Evaluate() {
     case fmDRising:
     case fmDFalling: {
       if (AsynchronousCheck(true)) return;
-      const AlogicState active = Model == fmDRising ? lsHIGH : lsLOW;
+      const TAlogicState active = Model == fmDRising ? lsHIGH : lsLOW;
       if (ValueOf(fpClock) == active && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     }
     case fmERising:
     case fmEFalling: {
       if (AsynchronousCheck(true)) return;
-      const AlogicState active = Model == fmERising ? lsHIGH : lsLOW;
+      const TAlogicState active = Model == fmERising ? lsHIGH : lsLOW;
       if (ValueOf(fpClock) == active && ValueOf(fpSecond) == lsHIGH && ValueOf(fpData) != State)
         LoadQ(ValueOf(fpData));
       return;
@@ -265,7 +265,7 @@ void TAflipFlop::Evaluate() {
   }
 }
 
-bool TAflipFlop::HandleMessage(uint8_t kind, int32_t pin, AlogicState value) {
+bool TAflipFlop::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
   if (kind > mkEvaluate) return TAcomponentBase::HandleMessage(kind, pin, value);
   if (BadCombination() && kind != mkChangeOutput) return false;
   switch (kind) {

@@ -22,7 +22,7 @@ class TAflipFlop : public TAcomponentBase {
 
   bool Reset() override;
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
   std::string ClassName() const override { return "AFlipFlop"; }
   uint8_t Category() const override { return kcFlipFlop; }
   std::string InstanceName() const override;
@@ -30,7 +30,7 @@ class TAflipFlop : public TAcomponentBase {
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
 
-  AlogicState GetState() const { return State; }
+  TAlogicState GetState() const { return State; }
   uint8_t GetFunction() const { return Function; }
   uint8_t GetTrigger() const { return Trigger; }
 
@@ -42,8 +42,8 @@ class TAflipFlop : public TAcomponentBase {
   enum TTiming { tmRising, tmFalling, tmMinimum };
   static TModel ModelOf(uint8_t function, uint8_t trigger);
   bool BadCombination();
-  void SetOutputs(AlogicState q, AlogicState notQ, TTiming timing);
-  void LoadQ(AlogicState v);
+  void SetOutputs(TAlogicState q, TAlogicState notQ, TTiming timing);
+  void LoadQ(TAlogicState v);
   void SetQ();
   void ResetQ();
   void Toggle();
@@ -54,14 +54,14 @@ class TAflipFlop : public TAcomponentBase {
 
   uint8_t Function;
   uint8_t Trigger;
-  AlogicState State = lsUNKNOWN;
+  TAlogicState State = lsUNKNOWN;
   TKernelTime QRiseDelay = 10;
   TKernelTime QFallDelay = 10;
   TKernelTime NotQRiseExtra = 10;
   TKernelTime NotQFallExtra = 10;
   TKernelTime SetupTime = 0;
   TKernelTime HoldTime = 0;
-  AlogicState ForbiddenState = lsUNKNOWN;
+  TAlogicState ForbiddenState = lsUNKNOWN;
   TModel Model;
 };
 

@@ -23,16 +23,16 @@ const char* GateWord(uint8_t kind) {
 
 // Folding tables of the multi-input gates; the input column 2 stands for HIZ
 // and UNKNOWN alike, the accumulator is LOW, HIGH or UNKNOWN.
-constexpr AlogicState kAndFold[4][3] = {
+constexpr TAlogicState kAndFold[4][3] = {
     {lsLOW, lsLOW, lsLOW}, {lsLOW, lsHIGH, lsUNKNOWN}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsLOW, lsUNKNOWN, lsUNKNOWN}};
-constexpr AlogicState kOrFold[4][3] = {
+constexpr TAlogicState kOrFold[4][3] = {
     {lsLOW, lsHIGH, lsUNKNOWN}, {lsHIGH, lsHIGH, lsHIGH}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsUNKNOWN, lsHIGH, lsUNKNOWN}};
-constexpr AlogicState kXorFold[4][3] = {{lsLOW, lsHIGH, lsUNKNOWN},
+constexpr TAlogicState kXorFold[4][3] = {{lsLOW, lsHIGH, lsUNKNOWN},
                                         {lsHIGH, lsLOW, lsUNKNOWN},
                                         {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN},
                                         {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}};
 
-inline int FoldColumn(AlogicState v) { return v <= lsHIGH ? v : 2; }
+inline int FoldColumn(TAlogicState v) { return v <= lsHIGH ? v : 2; }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ bool TAlogicGate::SetDelay(int32_t delayType, TKernelTime delay) { return Delays
 
 TKernelTime TAlogicGate::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
-AlogicState TAlogicGate::Compute() const {
+TAlogicState TAlogicGate::Compute() const {
   switch (Kind) {
     case gkBUFFER:
       return PinCount >= 2 ? BufferValue(Pins[2].Value) : lsUNKNOWN;
@@ -82,7 +82,7 @@ AlogicState TAlogicGate::Compute() const {
     case gkNOR:
     case gkEXOR: {
       const auto& table = (Kind == gkAND || Kind == gkNAND) ? kAndFold : (Kind == gkEXOR ? kXorFold : kOrFold);
-      AlogicState acc = (Kind == gkAND || Kind == gkNAND) ? lsHIGH : lsLOW;
+      TAlogicState acc = (Kind == gkAND || Kind == gkNAND) ? lsHIGH : lsLOW;
       for (int32_t i = 1; i <= PinCount; ++i) {
         const TApinType& p = Pins[static_cast<size_t>(i)];
         if (p.Direction == pdOutput) continue;
@@ -134,7 +134,7 @@ bool TAselector::IsSelectPin(int32_t pin) const {
 bool TAselector::ReadSelects(int32_t& index) const {
   index = 0;
   for (int32_t k = 0; k < Selects; ++k) {
-    const AlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
+    const TAlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
     if (IsUndefined(s)) return false;
     if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
   }
@@ -177,13 +177,13 @@ void TAmultiplexer::Evaluate() {
     return;
   }
   Selected = MapPin(8 + index);
-  const AlogicState v = BufferOfPin(Selected);
+  const TAlogicState v = BufferOfPin(Selected);
   if (v == ScheduledOf(1)) return;
   PostOutput(1, v, t);
   CountPending(pcUp);
 }
 
-bool TAmultiplexer::WakesOn(int32_t pin, AlogicState) {
+bool TAmultiplexer::WakesOn(int32_t pin, TAlogicState) {
   return (pin == Selected && Selected != 0 && Selected != 255) || IsSelectPin(pin);
 }
 
@@ -201,7 +201,7 @@ std::string TAnode::InstanceName() const { return "Nodo_" + std::to_string(PinCo
 
 std::string TAnode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
 
-uint8_t TAnode::Resolve(uint8_t state, AlogicState driver) {
+uint8_t TAnode::Resolve(uint8_t state, TAlogicState driver) {
   return kResolveTable[state][driver > lsERROR ? lsUNKNOWN : driver];
 }
 

@@ -44,7 +44,7 @@ struct TEdgeDelays {
     return 0;
   }
   // The delay of a change to V.
-  TKernelTime Of(AlogicState v) const { return v == lsHIGH ? Rise : Fall; }
+  TKernelTime Of(TAlogicState v) const { return v == lsHIGH ? Rise : Fall; }
   TKernelTime Shorter() const { return std::min(Rise, Fall); }
 
   TKernelTime Rise;
@@ -59,7 +59,7 @@ class TAlogicGate final : public TAcomponentBase {
 
   bool Reset() override;
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override {
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override {
     switch (kind) {
       case mkInputChanged:
         StoreInput(pin, value);
@@ -81,14 +81,14 @@ class TAlogicGate final : public TAcomponentBase {
   TKernelTime GetDelay(int32_t delayType) const override;
 
   uint8_t GetKind() const { return Kind; }
-  AlogicState GetLastValue() const { return LastValue; }
+  TAlogicState GetLastValue() const { return LastValue; }
   TKernelTime GetLastTime() const { return LastTime; }
   // The last inertial window: changes falling due in (CancelFrom, CancelTo]
   // that were scheduled before it was set are dropped.
   TKernelTime GetCancelFrom() const { return CancelFrom; }
   TKernelTime GetCancelTo() const { return CancelTo; }
   // The value the inputs give now.
-  AlogicState Compute() const;
+  TAlogicState Compute() const;
 
  protected:
   std::string TraceLabel(bool compact) const override;
@@ -110,7 +110,7 @@ class TAlogicGate final : public TAcomponentBase {
   // Changes for this gate other than of its one input waiting in the manager's lane.
   uint16_t LaneHits = 0;
   TEdgeDelays Delays;
-  AlogicState LastValue = lsUNKNOWN;
+  TAlogicState LastValue = lsUNKNOWN;
   TKernelTime LastTime = NeverTime;
   TKernelTime CancelFrom = NeverTime;
   TKernelTime CancelTo = NeverTime;
@@ -158,7 +158,7 @@ class TAmultiplexer : public TAselector {
 
  protected:
   std::string TraceLabel(bool compact) const override;
-  bool WakesOn(int32_t pin, AlogicState value) override;
+  bool WakesOn(int32_t pin, TAlogicState value) override;
 
  private:
   void Evaluate() override;
@@ -174,7 +174,7 @@ class TAnode final : public TAcomponentBase {
 
   bool Reset() override;
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override {
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override {
     switch (kind) {
       case mkInputChanged:
         StoreInput(pin, value);
@@ -196,7 +196,7 @@ class TAnode final : public TAcomponentBase {
   // 0 one LOW, 1 one HIGH, 2 no active driver, 3 one UNKNOWN (or a conflict).
   uint8_t GetState() const { return State; }
   // Next resolution state for a driver value (states 0..9).
-  static uint8_t Resolve(uint8_t state, AlogicState driver);
+  static uint8_t Resolve(uint8_t state, TAlogicState driver);
 
   // False once something other than the components its pins are linked to
   // may send it changes: one of its pins was relinked (the old partner still
@@ -233,7 +233,7 @@ class TAnode final : public TAcomponentBase {
     return p.Direction == pdInput ? kResolveTable[state][p.Value > lsERROR ? lsUNKNOWN : p.Value] : state;
   }
   // Gives a reader pin the net value at once (SetOutputCounted).
-  void Drive(TAeventManager* mgr, TKernelTime now, TApinType& p, AlogicState value) {
+  void Drive(TAeventManager* mgr, TKernelTime now, TApinType& p, TAlogicState value) {
     if (p.Direction == pdInput) return;
     if (p.LastChange != now) {
       p.Value = value;
@@ -243,7 +243,7 @@ class TAnode final : public TAcomponentBase {
     CountPending(pcDown);
   }
   // The same while the manager settles its nodes at its own time.
-  void DriveSettling(TAeventManager* mgr, TApinType& p, AlogicState value) {
+  void DriveSettling(TAeventManager* mgr, TApinType& p, TAlogicState value) {
     if (p.Direction == pdInput) return;
     const TKernelTime now = mgr->GetNow();
     if (p.LastChange != now) {
@@ -258,7 +258,7 @@ class TAnode final : public TAcomponentBase {
   [[gnu::always_inline]] void Settle(Send send);
   // EvaluateAt for the manager's settling phase.
   [[gnu::always_inline]] void SettleIn(TAeventManager* mgr) {
-    Settle([this, mgr](TApinType& p, AlogicState v) { DriveSettling(mgr, p, v); });
+    Settle([this, mgr](TApinType& p, TAlogicState v) { DriveSettling(mgr, p, v); });
   }
 
   // Resolution states by driver value; a stray lsERROR counts as UNKNOWN.
@@ -281,7 +281,7 @@ class TAnode final : public TAcomponentBase {
 
 [[gnu::always_inline]] inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
   // Inverters, the most common gate, without the call.
-  const AlogicState result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
+  const TAlogicState result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
   if (result == LastValue) return;
   const TKernelTime t = now + Delays.Of(result);
   // A change that overtakes slower ones still pending cancels them.
@@ -295,7 +295,7 @@ class TAnode final : public TAcomponentBase {
   CountPending(pcUp);
 }
 
-inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, AlogicState value) {
+inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, TAlogicState value) {
   TAcomponentBase* to = p.LinkedComponent;
   // (A link whose other side was refused can name a pin the gate lacks.)
   if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
@@ -331,7 +331,7 @@ template <class Send>
   }
   if (s == State) return;
   State = s <= 3 ? s : Conflict(s);
-  const AlogicState value = static_cast<AlogicState>(State);
+  const TAlogicState value = static_cast<TAlogicState>(State);
   if (two) {
     send(pins[1], value);
     send(pins[2], value);
@@ -341,7 +341,7 @@ template <class Send>
 }
 
 inline void TAnode::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
-  Settle([this, mgr, now](TApinType& p, AlogicState v) { Drive(mgr, now, p, v); });
+  Settle([this, mgr, now](TApinType& p, TAlogicState v) { Drive(mgr, now, p, v); });
 }
 
 }  // namespace zelk

@@ -4,7 +4,7 @@ namespace zelk {
 
 TAsortedlist::~TAsortedlist() { Clear(false); }
 
-bool TAsortedlist::Insert(ConfrontableObject* item) {
+bool TAsortedlist::Insert(TComparableObject* item) {
   TNode* prev = nullptr;
   TNode* cur = Head;
   while (cur != nullptr && cur->Item != nullptr && !item->IsLess(cur->Item)) {
@@ -22,14 +22,14 @@ bool TAsortedlist::Insert(ConfrontableObject* item) {
   return true;
 }
 
-ConfrontableObject* TAsortedlist::First() const { return Head ? Head->Item : nullptr; }
+TComparableObject* TAsortedlist::First() const { return Head ? Head->Item : nullptr; }
 
-ConfrontableObject* TAsortedlist::PopFirst() {
+TComparableObject* TAsortedlist::PopFirst() {
   if (Head == nullptr) return nullptr;
   TNode* node = Head;
   Head = node->Next;
   if (Cursor == node) Cursor = nullptr;
-  ConfrontableObject* item = node->Item;
+  TComparableObject* item = node->Item;
   delete node;
   --ItemCount;
   return item;
@@ -52,12 +52,12 @@ bool TAsortedlist::Clear(bool freeItems) {
   return true;
 }
 
-ConfrontableObject* TAsortedlist::ScanFirst() {
+TComparableObject* TAsortedlist::ScanFirst() {
   Cursor = Head;
   return Cursor ? Cursor->Item : nullptr;
 }
 
-ConfrontableObject* TAsortedlist::ScanNext() {
+TComparableObject* TAsortedlist::ScanNext() {
   if (Cursor == nullptr || Cursor->Next == nullptr) return nullptr;
   Cursor = Cursor->Next;
   return Cursor->Item;
@@ -71,7 +71,7 @@ TAlist::~TAlist() {
   }
 }
 
-bool TAlist::Add(ConfrontableObject* item) {
+bool TAlist::Add(TComparableObject* item) {
   if (!AllowDuplicates) {
     for (TNode* n = Head; n != nullptr; n = n->Next)
       if (item->IsEqual(n->Item)) return false;
@@ -89,12 +89,12 @@ bool TAlist::Add(ConfrontableObject* item) {
   return true;
 }
 
-ConfrontableObject* TAlist::Pop() {
+TComparableObject* TAlist::Pop() {
   if (Head == nullptr) return nullptr;
   TNode* node = Head;
   Head = node->Next;
   if (Head == nullptr) Tail = nullptr;
-  ConfrontableObject* item = node->Item;
+  TComparableObject* item = node->Item;
   delete node;
   --ItemCount;
   return item;

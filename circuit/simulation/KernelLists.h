@@ -10,18 +10,18 @@
 
 namespace zelk {
 
-class ObjectWithEquality {
+class TObjectWithEquality {
  public:
-  virtual ~ObjectWithEquality() = default;
-  virtual bool IsEqual(const ObjectWithEquality* other) const = 0;
+  virtual ~TObjectWithEquality() = default;
+  virtual bool IsEqual(const TObjectWithEquality* other) const = 0;
   // Debugging aid: a description on Out.
   virtual void DumpTrace(bool compact, std::ostream& out) const = 0;
 };
 
-class ConfrontableObject : public ObjectWithEquality {
+class TComparableObject : public TObjectWithEquality {
  public:
-  virtual bool IsGreater(const ObjectWithEquality* other) const = 0;
-  virtual bool IsLess(const ObjectWithEquality* other) const = 0;
+  virtual bool IsGreater(const TObjectWithEquality* other) const = 0;
+  virtual bool IsLess(const TObjectWithEquality* other) const = 0;
   virtual int32_t Key() const = 0;
 };
 
@@ -36,9 +36,9 @@ class TAsortedlist {
 
   // Links Item in front of the first item it is less than or equal to; with
   // duplicates refused an equal item makes the result false.
-  bool Insert(ConfrontableObject* item);
-  ConfrontableObject* First() const;
-  ConfrontableObject* PopFirst();
+  bool Insert(TComparableObject* item);
+  TComparableObject* First() const;
+  TComparableObject* PopFirst();
   bool IsEmpty() const { return Head == nullptr; }
   int32_t Count() const { return ItemCount; }
   // Stores the flag only while the list is empty; returns the flag.
@@ -46,13 +46,13 @@ class TAsortedlist {
   bool Duplicates() const { return AllowDuplicates; }
   bool Clear(bool freeItems);
   bool ClearAndFree() { return Clear(true); }
-  ConfrontableObject* ScanFirst();
-  ConfrontableObject* ScanNext();
+  TComparableObject* ScanFirst();
+  TComparableObject* ScanNext();
 
  private:
   struct TNode {
     TNode* Next;
-    ConfrontableObject* Item;
+    TComparableObject* Item;
   };
   TNode* Head = nullptr;
   TNode* Cursor = nullptr;
@@ -69,15 +69,15 @@ class TAlist {
   TAlist(const TAlist&) = delete;
   TAlist& operator=(const TAlist&) = delete;
 
-  bool Add(ConfrontableObject* item);
-  ConfrontableObject* Pop();
+  bool Add(TComparableObject* item);
+  TComparableObject* Pop();
   bool IsEmpty() const { return Head == nullptr; }
   int32_t Count() const { return ItemCount; }
 
  private:
   struct TNode {
     TNode* Next;
-    ConfrontableObject* Item;
+    TComparableObject* Item;
   };
   TNode* Head = nullptr;
   TNode* Tail = nullptr;

@@ -13,7 +13,7 @@ class TAcomponentBase;
 
 // Logic state of a pin.  lsERROR only answers a read of a pin that does not
 // exist; it is never stored in a pin or an event.
-enum AlogicState : uint8_t { lsLOW = 0, lsHIGH = 1, lsHIZ = 2, lsUNKNOWN = 3, lsERROR = 4 };
+enum TAlogicState : uint8_t { lsLOW = 0, lsHIGH = 1, lsHIZ = 2, lsUNKNOWN = 3, lsERROR = 4 };
 
 // Kernel time: picoseconds since the last reset.
 using TKernelTime = int64_t;
@@ -66,26 +66,26 @@ class EPortCreation : public std::runtime_error {
 // Value functions on states 0..3; a state above 3 is a range error.
 [[noreturn]] void ThrowStateRange(int state);
 
-inline AlogicState InvertValue(AlogicState v) {
+inline TAlogicState InvertValue(TAlogicState v) {
   if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr AlogicState table[4] = {lsHIGH, lsLOW, lsHIZ, lsUNKNOWN};
+  static constexpr TAlogicState table[4] = {lsHIGH, lsLOW, lsHIZ, lsUNKNOWN};
   return table[v];
 }
 
-inline AlogicState NotValue(AlogicState v) {
+inline TAlogicState NotValue(TAlogicState v) {
   if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr AlogicState table[4] = {lsHIGH, lsLOW, lsUNKNOWN, lsUNKNOWN};
+  static constexpr TAlogicState table[4] = {lsHIGH, lsLOW, lsUNKNOWN, lsUNKNOWN};
   return table[v];
 }
 
-inline AlogicState BufferValue(AlogicState v) {
+inline TAlogicState BufferValue(TAlogicState v) {
   if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr AlogicState table[4] = {lsLOW, lsHIGH, lsUNKNOWN, lsUNKNOWN};
+  static constexpr TAlogicState table[4] = {lsLOW, lsHIGH, lsUNKNOWN, lsUNKNOWN};
   return table[v];
 }
 
 // True for HIZ and UNKNOWN: a level that decides nothing.
-inline bool IsUndefined(AlogicState v) { return v == lsHIZ || v == lsUNKNOWN; }
+inline bool IsUndefined(TAlogicState v) { return v == lsHIZ || v == lsUNKNOWN; }
 
 // Pin directions.
 // (In a namespace of their own: the catalogue's pin directions share the
@@ -106,10 +106,10 @@ struct TApinType {
   int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
   int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
   uint8_t Direction = kernel_pins::pdInput;      // 0 input, 1 output (4 on pin 0)
-  AlogicState Value = lsHIZ;
+  TAlogicState Value = lsHIZ;
   // The value last scheduled for this pin as an output change: what the pin
   // will show once every change in flight has arrived.
-  AlogicState Scheduled = lsHIZ;
+  TAlogicState Scheduled = lsHIZ;
 
   // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
   void Reset() {

@@ -8,7 +8,7 @@ namespace zelk {
 
 // ---------------------------------------------------------------- ring buffer
 
-TCircularArray::TCircularArray(int32_t size, AlogicState fill)
+TCircularArray::TCircularArray(int32_t size, TAlogicState fill)
     : Cells(static_cast<size_t>(std::max(size, 1)), fill), Size(std::max(size, 1)) {}
 
 size_t TCircularArray::Index(int32_t j) const {
@@ -16,19 +16,19 @@ size_t TCircularArray::Index(int32_t j) const {
   return static_cast<size_t>((Head + j) % Size);
 }
 
-AlogicState TCircularArray::ShiftIn(AlogicState v) {
+TAlogicState TCircularArray::ShiftIn(TAlogicState v) {
   Cells[static_cast<size_t>(Head)] = v;
   Head = (Head + 1) % Size;
   return First();
 }
 
-AlogicState TCircularArray::ShiftInFront(AlogicState v) {
+TAlogicState TCircularArray::ShiftInFront(TAlogicState v) {
   Head = (Head + Size - 1) % Size;
   Cells[static_cast<size_t>(Head)] = v;
   return v;
 }
 
-void TCircularArray::Fill(AlogicState v) {
+void TCircularArray::Fill(TAlogicState v) {
   Head = 0;
   std::fill(Cells.begin(), Cells.end(), v);
 }
@@ -158,7 +158,7 @@ void TAShiftReg::LoadParallel() {
 
 void TAShiftReg::UpdateSerialOutput() {
   const int32_t pin = MapPin(srSerialOut);
-  const AlogicState v = Cells.First();
+  const TAlogicState v = Cells.First();
   if (ScheduledOf(pin) != v) {
     PostOutput(pin, v, Now() + Delay);
     CountPending(pcUp);
@@ -170,7 +170,7 @@ void TAShiftReg::UpdateParallelOutputs() {
     const TKernelTime t = Now() + Delay;
     for (int32_t j = 0; j < Cells.GetSize(); ++j) {
       const int32_t pin = MapPin(srQ0 + j);
-      const AlogicState v = Cells.Get(j);
+      const TAlogicState v = Cells.Get(j);
       if (ScheduledOf(pin) != v) {
         PostOutput(pin, v, t);
         CountPending(pcUp);
@@ -182,7 +182,7 @@ void TAShiftReg::UpdateParallelOutputs() {
 
 void TAShiftReg::Evaluate() {
   if (!KnownType()) return;
-  const AlogicState clear = Role(srClear);
+  const TAlogicState clear = Role(srClear);
   if (clear == lsLOW) {
     Cells.Fill(lsLOW);
     if (HasSerialOut()) {
@@ -216,7 +216,7 @@ void TAShiftReg::Evaluate() {
       break;
     case rtPISOSync:
       if (ClockEdge) {
-        const AlogicState load = Role(srLoad);
+        const TAlogicState load = Role(srLoad);
         if (load == lsLOW) {
           LoadParallel();
         } else {
@@ -227,7 +227,7 @@ void TAShiftReg::Evaluate() {
       }
       break;
     case rtPISOAsync: {
-      const AlogicState load = Role(srLoad);
+      const TAlogicState load = Role(srLoad);
       if (load == lsLOW) {
         LoadParallel();
         UpdateSerialOutput();
@@ -242,8 +242,8 @@ void TAShiftReg::Evaluate() {
     }
     case rtUnivSync:
     case rtUnivAsync: {
-      const AlogicState s0 = Role(srS0);
-      const AlogicState s1 = Role(srS1);
+      const TAlogicState s0 = Role(srS0);
+      const TAlogicState s1 = Role(srS1);
       if (IsUndefined(s0) || IsUndefined(s1)) {
         RaiseWarning(reINVALID_CONTROLS);
         break;
@@ -265,7 +265,7 @@ void TAShiftReg::Evaluate() {
       break;
     }
     case rtSH: {
-      const AlogicState load = Role(srLoad);
+      const TAlogicState load = Role(srLoad);
       if (load == lsHIGH) {
         LoadParallel();
         UpdateParallelOutputs();
@@ -283,7 +283,7 @@ void TAShiftReg::Evaluate() {
   }
 }
 
-bool TAShiftReg::WakesOn(int32_t pin, AlogicState value) {
+bool TAShiftReg::WakesOn(int32_t pin, TAlogicState value) {
   ClockEdge = pin == MapPin(srClock) && IsRisingEdge(pin, value);
   bool evaluate = ClockEdge || pin == MapPin(srClear);
   if (RegisterType != rtPISOSync && RegisterType != rtUnivSync) {

@@ -10,21 +10,21 @@
 
 namespace zelk {
 
-using TCArray = std::vector<AlogicState>;
+using TCArray = std::vector<TAlogicState>;
 
 class TCircularArray {
  public:
-  TCircularArray(int32_t size, AlogicState fill);
+  TCircularArray(int32_t size, TAlogicState fill);
 
   // Writes V at cell 0's place and advances: cell j takes old cell j+1 and
   // cell n-1 takes V.  Answers the new cell 0.
-  AlogicState ShiftIn(AlogicState v);
+  TAlogicState ShiftIn(TAlogicState v);
   // Steps back and writes V there: cell j+1 takes old cell j, cell 0 takes V.
-  AlogicState ShiftInFront(AlogicState v);
-  AlogicState First() const { return Get(0); }
-  AlogicState Get(int32_t j) const { return Cells[Index(j)]; }
-  void Put(int32_t j, AlogicState v) { Cells[Index(j)] = v; }
-  void Fill(AlogicState v);
+  TAlogicState ShiftInFront(TAlogicState v);
+  TAlogicState First() const { return Get(0); }
+  TAlogicState Get(int32_t j) const { return Cells[Index(j)]; }
+  void Put(int32_t j, TAlogicState v) { Cells[Index(j)] = v; }
+  void Fill(TAlogicState v);
   int32_t GetSize() const { return Size; }
 
  private:
@@ -59,12 +59,12 @@ class TAShiftReg : public TAdevice {
   uint8_t GetRegisterType() const { return RegisterType; }
 
  protected:
-  bool WakesOn(int32_t pin, AlogicState value) override;
+  bool WakesOn(int32_t pin, TAlogicState value) override;
 
  private:
   bool KnownType() const { return RegisterType >= rtSISO && RegisterType <= rtSH; }
   bool HasSerialOut() const { return RegisterType == rtSISO || RegisterType == rtPISOSync || RegisterType == rtPISOAsync; }
-  AlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
+  TAlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
   void LoadParallel();
   void UpdateSerialOutput();
   void UpdateParallelOutputs();

@@ -15,16 +15,16 @@ namespace zelk {
 using namespace sim_slots;
 
 TSimulator::TSimulator(TCircuitDatabase& components, TTransitions& transitions)
-    : Transitions(transitions), Circuit(std::make_unique<TheCircuit>()), Components(components) {
+    : Transitions(transitions), Circuit(std::make_unique<TKernelCircuit>()), Components(components) {
   RunMode = kRunModeAnimation;
   ResetTimes();
   ResetCursors();
   ValueCursorTime = -1;
   MarkerTime = -1;
-  Circuit->OnOutPortChange = [this](TheCircuit&, int32_t id, int32_t pin, AlogicState value) {
+  Circuit->OnOutPortChange = [this](TKernelCircuit&, int32_t id, int32_t pin, TAlogicState value) {
     KernelOutPortChange(id, pin, value);
   };
-  Circuit->OnWarning = [this](TheCircuit&, TRunningError error, int32_t senderId) { KernelWarning(error, senderId); };
+  Circuit->OnWarning = [this](TKernelCircuit&, TRunningError error, int32_t senderId) { KernelWarning(error, senderId); };
 }
 
 TSimulator::~TSimulator() {

@@ -133,7 +133,7 @@ class TSimulator : public TBasicObject {
   void ShowMicroComputers();
 
   // --- Output changes, devices and messages ---------------------------------
-  void KernelOutPortChange(int32_t id, int32_t pin, AlogicState newValue);
+  void KernelOutPortChange(int32_t id, int32_t pin, TAlogicState newValue);
   void OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen);
   // Posts Value (trace value; other than 0 and 1 as unknown) on input port
   // Port at Time + Delay, never before the kernel's present time.
@@ -170,8 +170,8 @@ class TSimulator : public TBasicObject {
   bool EditLocked() const { return RunState != 0 || timingRunActive_; }
 
   // --- Access ----------------------------------------------------------------
-  TheCircuit& Kernel() { return *Circuit; }
-  const TheCircuit& Kernel() const { return *Circuit; }
+  TKernelCircuit& Kernel() { return *Circuit; }
+  const TKernelCircuit& Kernel() const { return *Circuit; }
   TCircuitDatabase& Database() const { return Components; }
   TTransitions& TransitionStore() const { return Transitions; }
   const TKernelComponents& KernelComponentTable() const { return KernelComponents; }
@@ -187,7 +187,7 @@ class TSimulator : public TBasicObject {
   uint8_t RunMode = kRunModeAnimation;
   uint8_t RunState = 0;
   TOnRunState OnRunState;
-  std::unique_ptr<TheCircuit> Circuit;
+  std::unique_ptr<TKernelCircuit> Circuit;
   TCircuitDatabase& Components;
   int32_t MessageCount = 0;
   int32_t BusyCount = 0;
@@ -283,7 +283,7 @@ class TSimulator : public TBasicObject {
 };
 
 // The kernel state a trace value is posted as: low, high, else unknown.
-inline AlogicState TraceValueToKernelState(uint8_t value) {
+inline TAlogicState TraceValueToKernelState(uint8_t value) {
   if (value == tvLow) return lsLOW;
   if (value == tvHigh) return lsHIGH;
   return lsUNKNOWN;

@@ -336,7 +336,7 @@ uint8_t TSimulator::StartSimulationTiming() {
 
 void TSimulator::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, int64_t time) {
   // An undefined level goes in as unknown, as every other device input does.
-  const AlogicState state = TraceValueToKernelState(level);
+  const TAlogicState state = TraceValueToKernelState(level);
   const int64_t at = std::max(time, Circuit->GetNow());
   switch (c.Kind) {
     case kindClock:
@@ -510,7 +510,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
   // The kernel's clock path ends on the last level, as if it had carried
   // the edges; the board already has that level and ignores it.
   const int32_t port = Slot(slots, kBoardOutPorts);
-  const AlogicState state = TraceValueToKernelState(lastLevel);
+  const TAlogicState state = TraceValueToKernelState(lastLevel);
   const TAcomponentBase* in = Circuit->Component(Circuit->InPort(port).Id);
   if (!in || in->PinRecord(1).Value != state) Circuit->SetInput(port, state, last);
   Transitions.TakeClockEdges(done);

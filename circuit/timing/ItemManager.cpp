@@ -350,7 +350,7 @@ TSignalList* TItemManager::EditTrack(int32_t track) const { return IsInputTrack(
 
 TSignalList& TItemManager::ReplayTrack(int32_t track, std::string_view method) const {
   TSignalList* list = EditTrack(track);
-  if (!list) throw platform::TracedError(std::string(method) + "\r\nEdit record does not match the signal list");
+  if (!list) throw platform::ETracedError(std::string(method) + "\r\nEdit record does not match the signal list");
   return *list;
 }
 
@@ -415,12 +415,12 @@ bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits
 
 void TItemManager::RestoreInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
   try {
-    if (DipBits() != bits) throw platform::TracedError("Edit record does not match the track group");
+    if (DipBits() != bits) throw platform::ETracedError("Edit record does not match the track group");
     for (int i = 1; i <= bits; ++i) {
       const TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
       if (bit.Changed &&
           (Track(i)->GetEntryOrNil(0) != bit.FirstCluster || (bit.RemovedEdge && !bit.RemovedEdge.Owned())))
-        throw platform::TracedError("Edit record does not match the track group");
+        throw platform::ETracedError("Edit record does not match the track group");
     }
     for (int i = 1; i <= bits; ++i) {
       TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
@@ -435,14 +435,14 @@ void TItemManager::RestoreInitialArray(TArrayInitialValueRecord& record, int bit
 
 void TItemManager::ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
   try {
-    if (DipBits() != bits) throw platform::TracedError("Edit record does not match the track group");
+    if (DipBits() != bits) throw platform::ETracedError("Edit record does not match the track group");
     for (int i = 1; i <= bits; ++i) {
       const TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];
       if (!bit.Changed) continue;
       TSignalList* track = Track(i);
       if (track->GetEntryOrNil(0) != bit.FirstCluster ||
           (bit.RemovedEdge && (bit.RemovedEdge.Owned() || track->GetEntryOrNil(1) != bit.RemovedEdge.get())))
-        throw platform::TracedError("Edit record does not match the track group");
+        throw platform::ETracedError("Edit record does not match the track group");
     }
     for (int i = 1; i <= bits; ++i) {
       TArrayBitChange& bit = record.Bits[static_cast<size_t>(i - 1)];

@@ -429,7 +429,7 @@ void TSignalList::InitFirstIntegerItem(int32_t value, int mode, int64_t time) {
 
 int TSignalList::AddInputTransition(uint8_t code, int64_t time) {
   try {
-    if (entryType_ == etIntegers) throw platform::TracedError("Edge added to an integer track");
+    if (entryType_ == etIntegers) throw platform::ETracedError("Edge added to an integer track");
     TClusterPtr edge = NewEdgeCluster(code, time);
     Add(edge.get());
     edge.release();

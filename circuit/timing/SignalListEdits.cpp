@@ -24,7 +24,7 @@ void MoveCluster(TTransitionCluster& cluster, int64_t time, int64_t lead, int64_
 
 void TSignalList::InsertEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
-  if (!cluster.Owned() || entryType_ == etIntegers) throw platform::TracedError(kRecordMismatch);
+  if (!cluster.Owned() || entryType_ == etIntegers) throw platform::ETracedError(kRecordMismatch);
   ForgetScan();
   Insert(index, cluster.get());
   cluster.GiveToList();
@@ -34,7 +34,7 @@ void TSignalList::InsertEntry(int64_t index, TRecordCluster& cluster) {
 void TSignalList::DeleteEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
   if (cluster.Owned() || entryType_ != etClusters || Get(index) != cluster.get())
-    throw platform::TracedError(kRecordMismatch);
+    throw platform::ETracedError(kRecordMismatch);
   ForgetScan();
   Delete(index);
   cluster.TakeFromList();
@@ -87,9 +87,9 @@ void TSignalList::UndoInsertInputTransition(TInsertRecord& record) {
   try {
     const bool closing = record.ClosingIndex >= 0 && record.ClosingEdge;
     if (closing && (record.ClosingEdge.Owned() || Get(record.ClosingIndex) != record.ClosingEdge.get()))
-      throw platform::TracedError(kRecordMismatch);
+      throw platform::ETracedError(kRecordMismatch);
     if (record.NewEdge && (record.NewEdge.Owned() || Get(record.NewIndex) != record.NewEdge.get()))
-      throw platform::TracedError(kRecordMismatch);
+      throw platform::ETracedError(kRecordMismatch);
     if (closing) DeleteEntry(record.ClosingIndex, record.ClosingEdge);
     DeleteEntry(record.NewIndex, record.NewEdge);
   } catch (...) {
@@ -102,7 +102,7 @@ void TSignalList::RedoInsertInputTransition(TInsertRecord& record) {
     if (!record.NewEdge) return;
     const bool closing = record.ClosingIndex >= 0 && record.ClosingEdge;
     if (!record.NewEdge.Owned() || (closing && !record.ClosingEdge.Owned()))
-      throw platform::TracedError(kRecordMismatch);
+      throw platform::ETracedError(kRecordMismatch);
     InsertEntry(record.NewIndex, record.NewEdge);
     if (closing) {
       try {
@@ -141,7 +141,7 @@ void TSignalList::UndoDeleteInputTransition(TDeleteRecord& record) {
   try {
     if (!record.Edge) return;
     const bool closing = record.ClosingIndex >= 0 && record.ClosingEdge;
-    if (!record.Edge.Owned() || (closing && !record.ClosingEdge.Owned())) throw platform::TracedError(kRecordMismatch);
+    if (!record.Edge.Owned() || (closing && !record.ClosingEdge.Owned())) throw platform::ETracedError(kRecordMismatch);
     InsertEntry(record.EdgeIndex, record.Edge);
     if (closing) {
       try {
@@ -160,9 +160,9 @@ void TSignalList::RedoDeleteInputTransition(TDeleteRecord& record) {
   try {
     const bool closing = record.ClosingIndex >= 0 && record.ClosingEdge;
     if (closing && (record.ClosingEdge.Owned() || Get(record.ClosingIndex) != record.ClosingEdge.get()))
-      throw platform::TracedError(kRecordMismatch);
+      throw platform::ETracedError(kRecordMismatch);
     if (record.Edge && (record.Edge.Owned() || Get(record.EdgeIndex) != record.Edge.get()))
-      throw platform::TracedError(kRecordMismatch);
+      throw platform::ETracedError(kRecordMismatch);
     if (closing) DeleteEntry(record.ClosingIndex, record.ClosingEdge);
     DeleteEntry(record.EdgeIndex, record.Edge);
   } catch (...) {
@@ -197,7 +197,7 @@ bool TSignalList::MoveInputTransition(TMoveRecord& record, int64_t newTime, int6
 
 void TSignalList::UndoMoveInputTransition(TMoveRecord& record) {
   try {
-    if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::TracedError(kRecordMismatch);
+    if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::ETracedError(kRecordMismatch);
     MoveCluster(*record.Edge, record.OldTime, record.Lead, record.Tail);
   } catch (...) {
     RethrowTimingTrace("TSignalList.UndoMoveInputTransition");
@@ -206,7 +206,7 @@ void TSignalList::UndoMoveInputTransition(TMoveRecord& record) {
 
 void TSignalList::RedoMoveInputTransition(TMoveRecord& record) {
   try {
-    if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::TracedError(kRecordMismatch);
+    if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::ETracedError(kRecordMismatch);
     MoveCluster(*record.Edge, record.NewTime, record.Lead, record.Tail);
   } catch (...) {
     RethrowTimingTrace("TSignalList.RedoMoveInputTransition");
@@ -258,7 +258,7 @@ bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecor
 void TSignalList::RestoreInitialValue(TTransitionCluster* initialCluster, TRecordCluster& removedFirstEdge,
                                       int32_t oldValue) {
   try {
-    if (!initialCluster || Get(0) != initialCluster) throw platform::TracedError(kRecordMismatch);
+    if (!initialCluster || Get(0) != initialCluster) throw platform::ETracedError(kRecordMismatch);
     InsertEntry(1, removedFirstEdge);
     RebuildInitialCluster(initialCluster, oldValue);
   } catch (...) {
@@ -269,9 +269,9 @@ void TSignalList::RestoreInitialValue(TTransitionCluster* initialCluster, TRecor
 void TSignalList::ReapplyInitialValue(TTransitionCluster* initialCluster, TRecordCluster& removedFirstEdge,
                                       int32_t newValue) {
   try {
-    if (!initialCluster || Get(0) != initialCluster) throw platform::TracedError(kRecordMismatch);
+    if (!initialCluster || Get(0) != initialCluster) throw platform::ETracedError(kRecordMismatch);
     if (removedFirstEdge && (removedFirstEdge.Owned() || Get(1) != removedFirstEdge.get()))
-      throw platform::TracedError(kRecordMismatch);
+      throw platform::ETracedError(kRecordMismatch);
     DeleteEntry(1, removedFirstEdge);
     RebuildInitialCluster(initialCluster, newValue);
   } catch (...) {
@@ -333,7 +333,7 @@ bool TSignalList::ChangeClockGeneratorParams(TClockParamsRecord& record) {
 void TSignalList::UndoChangeClockGeneratorParams(TClockParamsRecord& record) {
   try {
     TObservedSignal* entry = GetOwnerEntry();
-    if (!entry) throw platform::TracedError(kRecordMismatch);
+    if (!entry) throw platform::ETracedError(kRecordMismatch);
     entry->ClockRateIndex = record.OldRateIndex;
     entry->InitialValue = record.OldStartLevel;
     SetClockParams(record.OldRateIndex, record.OldStartLevel);
@@ -345,7 +345,7 @@ void TSignalList::UndoChangeClockGeneratorParams(TClockParamsRecord& record) {
 void TSignalList::RedoChangeClockGeneratorParams(TClockParamsRecord& record) {
   try {
     TObservedSignal* entry = GetOwnerEntry();
-    if (!entry) throw platform::TracedError(kRecordMismatch);
+    if (!entry) throw platform::ETracedError(kRecordMismatch);
     entry->ClockRateIndex = record.NewRateIndex;
     entry->InitialValue = record.NewStartLevel;
     SetClockParams(record.NewRateIndex, record.NewStartLevel);

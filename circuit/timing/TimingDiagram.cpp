@@ -13,7 +13,7 @@ namespace zelk {
 
 namespace {
 
-using i128 = __int128;
+using TInt128 = __int128;
 
 std::string& DecimalSeparatorStore() {
   static std::string separator = ".";
@@ -26,7 +26,7 @@ std::string Padded(int64_t value, int digits) {
   return buffer;
 }
 
-int64_t Clamp64(i128 v) {
+int64_t Clamp64(TInt128 v) {
   if (v > INT64_MAX) return INT64_MAX;
   if (v < INT64_MIN) return INT64_MIN;
   return static_cast<int64_t>(v);
@@ -106,12 +106,12 @@ int64_t TTimingDiagram::PaneTimeToPixel(int64_t t) const {
 }
 
 int64_t TTimingDiagram::TimeToDiagramX(int64_t t) const {
-  const i128 sixteen = i128{t} * 16;
+  const TInt128 sixteen = TInt128{t} * 16;
   int pane = 0;
   if (View.MagnifierShown && sixteen >= Panes[1].SixteenStart) pane = sixteen < Panes[2].SixteenStart ? 1 : 2;
   const TDiagramPane& p = Panes[static_cast<size_t>(pane)];
-  const i128 x = (sixteen - p.SixteenStart + p.Scale + i128{2} * p.Scale * p.LeftX) / (i128{2} * p.Scale);
-  return Clamp64(std::clamp<i128>(x, -2, DiagramWidth() + 2));
+  const TInt128 x = (sixteen - p.SixteenStart + p.Scale + TInt128{2} * p.Scale * p.LeftX) / (TInt128{2} * p.Scale);
+  return Clamp64(std::clamp<TInt128>(x, -2, DiagramWidth() + 2));
 }
 
 int TTimingDiagram::PaneAtX(int64_t x) const {
@@ -346,15 +346,15 @@ void TTimingDiagram::ClearViewHistory() {
 
 int32_t TTimingDiagram::ScrollPositionOf(int64_t viewStart, int64_t total, int32_t max) {
   if (total <= 0) return 0;
-  const i128 p = i128{viewStart} * max / total;
-  return static_cast<int32_t>(std::clamp<i128>(p, 0, max));
+  const TInt128 p = TInt128{viewStart} * max / total;
+  return static_cast<int32_t>(std::clamp<TInt128>(p, 0, max));
 }
 
 int64_t TTimingDiagram::ViewStartOf(int32_t position, int64_t viewStart, int64_t total, int32_t max) {
   if (position == 0 || max <= 0) return 0;
-  const i128 coarse = i128{position} * total / max;
-  const i128 own = (i128{viewStart} * max / total) * total / max;
-  return Clamp64(coarse + (i128{viewStart} - own));
+  const TInt128 coarse = TInt128{position} * total / max;
+  const TInt128 own = (TInt128{viewStart} * max / total) * total / max;
+  return Clamp64(coarse + (TInt128{viewStart} - own));
 }
 
 void TTimingDiagram::InitScrollBars() {
@@ -434,20 +434,20 @@ int64_t TTimingDiagram::ViewAll(int64_t duration) {
   const int64_t w = DiagramWidth() - 30;
   // Nothing recorded: the scale stays.
   if (duration > 0 && w > 0) {
-    const i128 d = duration;
-    i128 n;
+    const TInt128 d = duration;
+    TInt128 n;
     const int64_t factor = View.MagnifyFactor;
     const int64_t magLeft = View.MagnifierLeft, magWidth = View.MagnifierWidth;
     if (View.MagnifierShown && w >= magLeft && w <= magLeft + magWidth)
-      n = d * 8 * factor / std::max<i128>(1, i128{magLeft} * factor + magWidth);
+      n = d * 8 * factor / std::max<TInt128>(1, TInt128{magLeft} * factor + magWidth);
     else if (View.MagnifierShown && w > magLeft + magWidth)
-      n = d * 8 * factor / std::max<i128>(1, i128{w - magWidth} * factor + magWidth);
+      n = d * 8 * factor / std::max<TInt128>(1, TInt128{w - magWidth} * factor + magWidth);
     else
       n = d * 8 / w;
-    i128 scale = 1;
+    TInt128 scale = 1;
     while (n != 0 && scale <= n) scale *= 2;
-    scale = std::max<i128>(scale, View.MagnifierShown ? factor : 1);
-    View.Scale = static_cast<int64_t>(std::min<i128>(scale, MaximumScale));
+    scale = std::max<TInt128>(scale, View.MagnifierShown ? factor : 1);
+    View.Scale = static_cast<int64_t>(std::min<TInt128>(scale, MaximumScale));
   }
   SetScrollPosition(0);
   View.ViewStart = 0;

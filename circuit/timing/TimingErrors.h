@@ -9,14 +9,14 @@
 
 namespace zelk {
 
-class ELargeListError : public platform::TracedError {
+class ELargeListError : public platform::ETracedError {
  public:
-  using platform::TracedError::TracedError;
+  using platform::ETracedError::ETracedError;
 };
 
-class EOutOfClusterSpace : public platform::TracedError {
+class EOutOfClusterSpace : public platform::ETracedError {
  public:
-  using platform::TracedError::TracedError;
+  using platform::ETracedError::ETracedError;
 };
 
 // Call only inside a catch block: rethrows the exception being handled with

@@ -419,7 +419,7 @@ bool TTransitions::NextEdge(int64_t& time, uint8_t& code, bool& dense) {
 
 TItemManager& TTransitions::EditGroup(int i, const char* trace) const {
   TItemManager* group = GroupOrNil(i);
-  if (!group) throw platform::TracedError(platform::WithTrace(trace, "Edit record does not match the transition store"));
+  if (!group) throw platform::ETracedError(platform::WithTrace(trace, "Edit record does not match the transition store"));
   return *group;
 }
 

@@ -63,7 +63,7 @@ void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& fol
   entity_ = entity;
   text_.clear();
   // The generator reports through a host; its message lands in the memo.
-  class Capture : public platform::THostServices {
+  class TCapture : public platform::THostServices {
    public:
     int MessageBox(const std::string&, const std::string&, unsigned) override { return platform::IDOK; }
     void ShowException(const std::string& m) override { Message = m; }

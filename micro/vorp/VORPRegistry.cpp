@@ -79,7 +79,7 @@ void ReadProgramSettings(const std::string& userKey, TVEX8Options& o) {
     }
     store->endGroup();
   } catch (const std::exception& e) {
-    throw platform::TracedError(std::string("VORPRegistry.LeggiImpostazioni: ") + "Error during Registry reading: \r\n" +
+    throw platform::ETracedError(std::string("VORPRegistry.LeggiImpostazioni: ") + "Error during Registry reading: \r\n" +
                                 e.what());
   }
 }
@@ -97,7 +97,7 @@ void SaveProgramSettings(const std::string& userKey, const TVEX8Options& o) {
     store->endGroup();
     platform::CheckWritten(*store);
   } catch (const std::exception& e) {
-    throw platform::TracedError(std::string("VORPRegistry.SalvaImpostazioni: ") + "Error during Registry saving: \r\n" +
+    throw platform::ETracedError(std::string("VORPRegistry.SalvaImpostazioni: ") + "Error during Registry saving: \r\n" +
                                 e.what());
   }
 }
@@ -111,7 +111,7 @@ void ReadRecentFileList(const std::string& userKey, platform::TRecentFileList& e
     platform::ReadRecentFiles(*store, entries);
     store->endGroup();
   } catch (const std::exception& e) {
-    throw platform::TracedError(std::string("VORPRegistry.LeggiFileRecenti: ") + "Error during Registry reading: \r\n" +
+    throw platform::ETracedError(std::string("VORPRegistry.LeggiFileRecenti: ") + "Error during Registry reading: \r\n" +
                                 e.what());
   }
 }
@@ -124,7 +124,7 @@ void SaveRecentFileList(const std::string& userKey, const platform::TRecentFileL
     store->endGroup();
     platform::CheckWritten(*store);
   } catch (const std::exception& e) {
-    throw platform::TracedError(std::string("VORPRegistry.SalvaFileRecenti: ") + "Error during Registry saving: \r\n" +
+    throw platform::ETracedError(std::string("VORPRegistry.SalvaFileRecenti: ") + "Error during Registry saving: \r\n" +
                                 e.what());
   }
 }

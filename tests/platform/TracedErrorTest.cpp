@@ -4,7 +4,7 @@
 
 using namespace platform;
 
-TEST(TracedError, EachLevelPutsItsTraceInFront) {
+TEST(ETracedError, EachLevelPutsItsTraceInFront) {
   auto inner = [] {
     try {
       throw std::runtime_error("disk full");
@@ -19,7 +19,7 @@ TEST(TracedError, EachLevelPutsItsTraceInFront) {
       RethrowWithTrace("TOuter.Save");
     }
     FAIL() << "no exception";
-  } catch (const TracedError& e) {
+  } catch (const ETracedError& e) {
     EXPECT_STREQ(e.what(), "TOuter.Save\r\nTInner.Write\r\ndisk full");
   }
 }
@@ -34,8 +34,8 @@ struct ListError : std::runtime_error {
 }  // namespace
 
 // Callers tell the kept kinds apart after the trace went in front; every
-// other failure still arrives as a TracedError.
-TEST(TracedError, KeepingRaisesTheKeptTypesAgain) {
+// other failure still arrives as a ETracedError.
+TEST(ETracedError, KeepingRaisesTheKeptTypesAgain) {
   auto traced = [](auto raise) {
     try {
       raise();
@@ -45,8 +45,8 @@ TEST(TracedError, KeepingRaisesTheKeptTypesAgain) {
   };
   EXPECT_THROW(traced([] { throw FileError("bad header"); }), FileError);
   EXPECT_THROW(traced([] { throw ListError("full"); }), ListError);
-  EXPECT_THROW(traced([] { throw std::logic_error("other"); }), TracedError);
-  EXPECT_THROW(traced([] { throw 7; }), TracedError);
+  EXPECT_THROW(traced([] { throw std::logic_error("other"); }), ETracedError);
+  EXPECT_THROW(traced([] { throw 7; }), ETracedError);
   try {
     traced([] { throw ListError("full"); });
   } catch (const ListError& e) {

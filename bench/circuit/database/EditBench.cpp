@@ -51,7 +51,7 @@ void Expect(uint8_t code) {
   if (code != pcDone) throw std::runtime_error("benchmark circuit: refused with code " + std::to_string(code));
 }
 
-Circuit& TheCircuit() {
+Circuit& TKernelCircuit() {
   static std::unique_ptr<Circuit> cached;
   if (cached) return *cached;
   auto c = std::make_unique<Circuit>();
@@ -83,7 +83,7 @@ Circuit& TheCircuit() {
 
 // A NOT gate turned a quarter, its input on the clock line and its body above.
 void BM_InsertComponentOnAWire(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   const TGridPoint anchor{c.clockPoint.X + 4, c.clockPoint.Y - 2};
   for (auto _ : state) {
     Expect(Component(*c.db, kindNot, anchor, 1));
@@ -95,7 +95,7 @@ void BM_InsertComponentOnAWire(benchmark::State& state) {
 }
 
 void BM_UndoInsertComponent(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   const TGridPoint anchor{c.clockPoint.X + 4, c.clockPoint.Y - 2};
   for (auto _ : state) {
     state.PauseTiming();
@@ -107,7 +107,7 @@ void BM_UndoInsertComponent(benchmark::State& state) {
 
 // A wire from free space up into the clock line: the line is split.
 void BM_DrawWireIntoAWire(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   for (auto _ : state) {
     Expect(Wire(*c.db, c.freeBelow, c.clockPoint));
     state.PauseTiming();
@@ -117,7 +117,7 @@ void BM_DrawWireIntoAWire(benchmark::State& state) {
 }
 
 void BM_UndoDrawWire(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   for (auto _ : state) {
     state.PauseTiming();
     Expect(Wire(*c.db, c.freeBelow, c.clockPoint));
@@ -127,7 +127,7 @@ void BM_UndoDrawWire(benchmark::State& state) {
 }
 
 void BM_DeleteComponent(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   for (auto _ : state) {
     c.db->DeleteOneComponent(c.db->FindObjectByID(c.gate));
     state.PauseTiming();
@@ -137,7 +137,7 @@ void BM_DeleteComponent(benchmark::State& state) {
 }
 
 void BM_UndoDeleteComponent(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   for (auto _ : state) {
     state.PauseTiming();
     c.db->DeleteOneComponent(c.db->FindObjectByID(c.gate));
@@ -149,7 +149,7 @@ void BM_UndoDeleteComponent(benchmark::State& state) {
 // The branch ends on a node of the clock line: deleting it merges the two
 // pieces of the line into one wire.
 void BM_DeleteWire(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   for (auto _ : state) {
     c.db->DeleteOneSegment(c.db->SegmentAtPoint(c.branchPoint));
     state.PauseTiming();
@@ -159,7 +159,7 @@ void BM_DeleteWire(benchmark::State& state) {
 }
 
 void BM_UndoDeleteWire(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   for (auto _ : state) {
     state.PauseTiming();
     c.db->DeleteOneSegment(c.db->SegmentAtPoint(c.branchPoint));
@@ -169,7 +169,7 @@ void BM_UndoDeleteWire(benchmark::State& state) {
 }
 
 void BM_RebuildNets(benchmark::State& state) {
-  Circuit& c = TheCircuit();
+  Circuit& c = TKernelCircuit();
   for (auto _ : state) c.db->RebuildNetsAndRenumber();
   state.counters["nets"] = static_cast<double>(c.db->Nets().size());
 }

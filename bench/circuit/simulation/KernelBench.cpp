@@ -22,7 +22,7 @@ constexpr TKernelTime kRise = 5000, kFall = 4000;
 // feeding the NAND: an odd number of inverting stages.  With nodes every
 // stage is a gate plus the node of its output net.
 struct TRing {
-  TheCircuit C;
+  TKernelCircuit C;
   std::vector<int32_t> Gates;
 
   // Sparse: one edge runs round the ring.  Dense: every stage starts LOW
@@ -67,13 +67,13 @@ struct TRing {
   }
   // Gate outputs that changed over Steps steps, counted the slow way.
   int64_t CountTransitions(int steps) {
-    std::vector<AlogicState> before;
+    std::vector<TAlogicState> before;
     for (int32_t g : Gates) before.push_back(C.Component(g)->GetPinValue(1));
     int64_t changes = 0;
     for (int s = 0; s < steps; ++s) {
       C.Step();
       for (size_t i = 0; i < Gates.size(); ++i) {
-        const AlogicState v = C.Component(Gates[i])->GetPinValue(1);
+        const TAlogicState v = C.Component(Gates[i])->GetPinValue(1);
         if (v != before[i]) ++changes;
         before[i] = v;
       }
@@ -107,7 +107,7 @@ void BM_InverterRingDirectAllActive(benchmark::State& state) { RingBenchmark(sta
 // clock input, each further one counts the falling edges of the top bit of
 // the one before (its rising clock input is that bit inverted).
 void BM_CounterChain(benchmark::State& state) {
-  TheCircuit c;
+  TKernelCircuit c;
   const int32_t clock = c.AddInPort();
   const int32_t high = c.AddInPort();
   const int32_t counters = static_cast<int32_t>(state.range(0));
@@ -153,7 +153,7 @@ void BM_CounterChain(benchmark::State& state) {
   constexpr TKernelTime kHalfPeriod = 50000;
   TKernelTime t = c.GetNow() + kHalfPeriod;
   int64_t edges = 0, steps = 0;
-  AlogicState level = lsLOW;
+  TAlogicState level = lsLOW;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       level = level == lsLOW ? lsHIGH : lsLOW;

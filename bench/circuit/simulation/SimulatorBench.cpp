@@ -216,7 +216,7 @@ TDigitComp* Named(TSimulator& sim, const std::string& name) {
 void BM_KernelOnlyRing(benchmark::State& state) {
   TLoaded c(RingFile());
   c.sim.CompileNetwork();
-  TheCircuit& k = c.sim.Kernel();
+  TKernelCircuit& k = c.sim.Kernel();
   const int32_t en = Named(c.sim, "En")->InputPortNumber;
   k.SetInput(en, lsLOW, 0);
   while (!k.IsQueueEmpty()) k.Step();
@@ -233,7 +233,7 @@ void BM_KernelOnlyRing(benchmark::State& state) {
 void BM_KernelOnlyCounterChain(benchmark::State& state) {
   TLoaded c(CounterFile(static_cast<int>(state.range(0))));
   c.sim.CompileNetwork();
-  TheCircuit& k = c.sim.Kernel();
+  TKernelCircuit& k = c.sim.Kernel();
   while (!k.IsQueueEmpty()) k.Step();
   k.SetInput(Named(c.sim, "!Clr")->InputPortNumber, lsHIGH, k.GetNow() + 1);
   while (!k.IsQueueEmpty()) k.Step();
@@ -241,7 +241,7 @@ void BM_KernelOnlyCounterChain(benchmark::State& state) {
   const int32_t clock = Named(c.sim, "Ck")->InputPortNumber;
   constexpr TKernelTime kHalfPeriod = 50000;
   TKernelTime t = k.GetNow() + kHalfPeriod;
-  AlogicState level = lsLOW;
+  TAlogicState level = lsLOW;
   int64_t edges = 0;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {

@@ -15,9 +15,9 @@ namespace {
 // A painter whose every pixel toggles; the same strokes twice cancel out.
 // Lines are drawn one pixel wide without antialiasing so no pixel is
 // touched twice by one stroke.
-class XorPainter : public QPainter {
+class TXorPainter : public QPainter {
  public:
-  XorPainter(QImage& image, const QColor& colour) : QPainter(&image) {
+  TXorPainter(QImage& image, const QColor& colour) : QPainter(&image) {
     setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     setRenderHint(QPainter::Antialiasing, false);
     setPen(QPen(colour, 0));
@@ -27,26 +27,26 @@ class XorPainter : public QPainter {
 }  // namespace
 
 void TDiagramOverlay::XorMarker(QImage& image, int x, int top, int bottom, const QColor& colour) {
-  XorPainter painter(image, colour);
+  TXorPainter painter(image, colour);
   painter.drawLine(x, top, x, bottom);
 }
 
 void TDiagramOverlay::XorMagnifierEdges(QImage& image, int left, int right, int height, const QColor& colour) {
-  XorPainter painter(image, colour);
+  TXorPainter painter(image, colour);
   painter.drawLine(left, 0, left, height - 1);
   if (right != left) painter.drawLine(right, 0, right, height - 1);
 }
 
 void TDiagramOverlay::XorTimeMeter(QImage& image, int x1, int x2, int y, const QColor& colour) {
   if (x2 < x1) std::swap(x1, x2);
-  XorPainter painter(image, colour);
+  TXorPainter painter(image, colour);
   if (x2 - x1 > 2) painter.drawLine(x1 + 1, y, x2 - 1, y);
   painter.drawLine(x1, y - 3, x1, y + 3);
   if (x2 != x1) painter.drawLine(x2, y - 3, x2, y + 3);
 }
 
 void TDiagramOverlay::XorValueMarks(QImage& image, int x, int markA, int markB, bool band, const QColor& colour) {
-  XorPainter painter(image, colour);
+  TXorPainter painter(image, colour);
   auto mark = [&](int y, int direction) {
     if (y < 0) return;
     if (!band) {
@@ -168,7 +168,7 @@ void TDiagramOverlay::MarkerGlyph(QPainter& painter, uint8_t kind, int x, int he
 }
 
 void TDiagramOverlay::XorMarkerGlyph(QImage& image, uint8_t kind, int x, int height, const QColor& colour) {
-  XorPainter painter(image, colour);
+  TXorPainter painter(image, colour);
   MarkerGlyph(painter, kind, x, height);
 }
 
@@ -238,7 +238,7 @@ QRect TDiagramOverlay::TimeMeter(QPainter& painter, int x1, int x2, int width, i
 }
 
 void TDiagramOverlay::XorEditPreview(QImage& image, const TEditPreview& preview, int height, const QColor& colour) {
-  XorPainter painter(image, colour);
+  TXorPainter painter(image, colour);
   const int w = image.width();
   auto clampX = [w](int64_t x) { return static_cast<int>(std::clamp<int64_t>(x, -1, int64_t{w} + 1)); };
   const QPen solid(colour, 0), dotted(colour, 0, Qt::DotLine);

@@ -14,10 +14,10 @@ namespace zelk {
 
 namespace {
 
-enum Pattern { pHorizontal, pVertical, pDiagonal, pDots, pStairs };
+enum TPattern { pHorizontal, pVertical, pDiagonal, pDots, pStairs };
 
 // An 8 x 8 hatch: background with the pattern drawn in a second colour.
-QBrush HatchBrush(Pattern pattern, const QColor& background, const QColor& colour) {
+QBrush HatchBrush(TPattern pattern, const QColor& background, const QColor& colour) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(background);
   const QRgb c = colour.rgb();
@@ -164,7 +164,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
         if (track.SubTrackShown[static_cast<size_t>(k - 1)]) top += track.RowPitch();
         else visible = false;
       }
-      Row row{top, top + th, th / 2, top + th - th / 2};
+      TPaintRow row{top, top + th, th / 2, top + th - th / 2};
       const bool above = bounds.top() + 12 >= row.bottom;
       const bool below = bounds.bottom() <= row.top + 2;
       const bool draw = visible && !above && !below;
@@ -206,7 +206,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
   if (full) model_.TrimTrackRows(static_cast<size_t>(rowNumber));
 }
 
-void TDiagramPainter::PaintRowBackground(QPainter& painter, const TTrackInfo& track, const Row& row, int width,
+void TDiagramPainter::PaintRowBackground(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int width,
                                          int pane) {
   const QBrush& brush = gridHatch_[pane == 1 ? 1 : 0];
   std::array<int, 9> lines{};
@@ -230,7 +230,7 @@ void TDiagramPainter::PaintRowBackground(QPainter& painter, const TTrackInfo& tr
   for (size_t i = 0; i < count; ++i) Fill(painter, QRect(0, lines[i], width, 1), brush);
 }
 
-void TDiagramPainter::DenseBox(QPainter& painter, const Row& row, int64_t x1, int64_t x2) {
+void TDiagramPainter::DenseBox(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2) {
   if (x2 - x1 < 3) return;
   painter.save();
   painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
@@ -264,7 +264,7 @@ void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int y
   painter.restore();
 }
 
-void TDiagramPainter::PaintBitTrace(QPainter& painter, const Row& row, int left, int right) {
+void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int left, int right) {
   TTransitions& store = model_.Transitions();
   const int64_t high = kHighLevel, low = kLowLevel;
   auto yOf = [&](int64_t level) {
@@ -386,7 +386,7 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const Row& row, int left,
   if (!lines_.empty()) painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
 }
 
-void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const Row& row, int left,
+void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int left,
                                         int right, int width, int64_t step) {
   TTransitions& store = model_.Transitions();
   TItemManager* group = store.Group(track.EntryIndex);
@@ -405,7 +405,7 @@ void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& tra
   if (store.PaintTrack()) PaintBitTrace(painter, row, left, right);
 }
 
-void TDiagramPainter::Label(QPainter& painter, const Row& row, int64_t x1, int64_t x2, const QString& text) {
+void TDiagramPainter::Label(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2, const QString& text) {
   x1 = std::max<int64_t>(x1, 0);
   const QFontMetrics metrics(painter.font());
   if (!(metrics.horizontalAdvance(text) < x2 - x1 - 6)) return;
@@ -415,7 +415,7 @@ void TDiagramPainter::Label(QPainter& painter, const Row& row, int64_t x1, int64
   painter.setPen(pen);
 }
 
-void TDiagramPainter::Outline(QPainter& painter, const Row& row, int64_t x1l, int64_t x2l, bool open) {
+void TDiagramPainter::Outline(QPainter& painter, const TPaintRow& row, int64_t x1l, int64_t x2l, bool open) {
   const int x1 = static_cast<int>(std::clamp<int64_t>(x1l, -10000, 100000));
   const int x2 = static_cast<int>(std::clamp<int64_t>(x2l, -10000, 100000));
   const int t = row.top + 1, b = row.bottom, m = row.mid, d = x2 - x1;
@@ -439,7 +439,7 @@ void TDiagramPainter::Outline(QPainter& painter, const Row& row, int64_t x1l, in
   }
 }
 
-void TDiagramPainter::PaintBus(QPainter& painter, const Row& row, uint8_t kind, int k, int track, int digits,
+void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, uint8_t kind, int k, int track, int digits,
                                TSignalList* list) {
   TTransitions& store = model_.Transitions();
   int64_t time = 0, prevTime = 0;

@@ -79,21 +79,21 @@ class TDiagramPainter {
   QRect TimeMeterLabel() const { return meterLabel_; }
 
  private:
-  struct Row {
+  struct TPaintRow {
     int top, bottom, half, mid;
   };
-  enum Hatch { hUnknown, hHighZ, hDense };
+  enum THatch { hUnknown, hHighZ, hDense };
   void BuildHatches();
   void PaintPane(QPainter& painter, int pane, int width, int height, int filter, int rowFilter);
-  void PaintRowBackground(QPainter& painter, const TTrackInfo& track, const Row& row, int width, int pane);
-  void PaintBitTrace(QPainter& painter, const Row& row, int left, int right);
-  void PaintBus(QPainter& painter, const Row& row, uint8_t kind, int k, int track, int digits, TSignalList* list);
-  void PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const Row& row, int left, int right, int width,
+  void PaintRowBackground(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int width, int pane);
+  void PaintBitTrace(QPainter& painter, const TPaintRow& row, int left, int right);
+  void PaintBus(QPainter& painter, const TPaintRow& row, uint8_t kind, int k, int track, int digits, TSignalList* list);
+  void PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int left, int right, int width,
                          int64_t step);
   void BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2, uint8_t code);
-  void DenseBox(QPainter& painter, const Row& row, int64_t x1, int64_t x2);
-  void Label(QPainter& painter, const Row& row, int64_t x1, int64_t x2, const QString& text);
-  void Outline(QPainter& painter, const Row& row, int64_t x1, int64_t x2, bool open);
+  void DenseBox(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2);
+  void Label(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2, const QString& text);
+  void Outline(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2, bool open);
   void PaintMarkers(QPainter& painter, int height);
   void PaintMagnifierLabel(QPainter& painter);
   int64_t PaneX(int64_t t) const;

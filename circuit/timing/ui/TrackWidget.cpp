@@ -191,15 +191,15 @@ void TSubTrackControl::paintEvent(QPaintEvent* event) {
 TTrackControl::TTrackControl(TTimingDiagram* model, int index, QWidget* panel, const TTrackButtonLooks* looks)
     : TTrackWidget(model, index, panel), modelRef_(model), looks_(looks ? *looks : TTrackButtonLooks::Defaults()) {
   setFont(SmallFont());
-  using L = TTrackButtonLooks;
-  timeReference_ = SmallButton(panel, looks_.Icons[L::TimeReference], looks_.Hints[L::TimeReference], 14);
+  using TLooks = TTrackButtonLooks;
+  timeReference_ = SmallButton(panel, looks_.Icons[TLooks::TimeReference], looks_.Hints[TLooks::TimeReference], 14);
   timeReference_->setCheckable(true);
-  expand_ = SmallButton(panel, looks_.Icons[L::Expand], looks_.Hints[L::Expand], 9);
-  taller_ = SmallButton(panel, looks_.Icons[L::Taller], looks_.Hints[L::Taller], 9);
-  shorter_ = SmallButton(panel, looks_.Icons[L::Shorter], looks_.Hints[L::Shorter], 9);
-  grid_ = SmallButton(panel, looks_.Icons[L::Grid], looks_.Hints[L::Grid], 9);
+  expand_ = SmallButton(panel, looks_.Icons[TLooks::Expand], looks_.Hints[TLooks::Expand], 9);
+  taller_ = SmallButton(panel, looks_.Icons[TLooks::Taller], looks_.Hints[TLooks::Taller], 9);
+  shorter_ = SmallButton(panel, looks_.Icons[TLooks::Shorter], looks_.Hints[TLooks::Shorter], 9);
+  grid_ = SmallButton(panel, looks_.Icons[TLooks::Grid], looks_.Hints[TLooks::Grid], 9);
   grid_->setCheckable(true);
-  properties_ = SmallButton(panel, looks_.Icons[L::Properties], looks_.Hints[L::Properties], 14);
+  properties_ = SmallButton(panel, looks_.Icons[TLooks::Properties], looks_.Hints[TLooks::Properties], 14);
   box_ = new QFrame(panel);
   box_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   box_->hide();
@@ -333,7 +333,7 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
     Layout();
     return;
   }
-  using L = TTrackButtonLooks;
+  using TLooks = TTrackButtonLooks;
   const bool visible = y > 28 && y <= panelHeight - 7;
   const uint8_t kind = info->Kind;
   const bool hasProperties = kind == kKindClock || kind == kKindSwitch || kind == kKindPushButton ||
@@ -364,14 +364,14 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
   const bool stepTarget = modelRef_->StepModeKind >= 1 && modelRef_->StepModeKind <= 5 &&
                           modelRef_->StepReferenceID == info->ComponentID;
   const size_t look = stepTarget ? modelRef_->StepModeKind : 0;
-  properties_->setIcon(look ? looks_.StepIcons[look] : looks_.Icons[L::Properties]);
-  properties_->setToolTip(look ? looks_.StepHints[look] : looks_.Hints[L::Properties]);
+  properties_->setIcon(look ? looks_.StepIcons[look] : looks_.Icons[TLooks::Properties]);
+  properties_->setToolTip(look ? looks_.StepHints[look] : looks_.Hints[TLooks::Properties]);
   const int pitch = info->RowPitch();
   y += pitch;
   if (info->Expanded && SubTrackCount() > 0) {
     box_->setVisible(visible);
-    expand_->setIcon(looks_.Icons[L::Collapse]);
-    expand_->setToolTip(looks_.Hints[L::Collapse]);
+    expand_->setIcon(looks_.Icons[TLooks::Collapse]);
+    expand_->setToolTip(looks_.Hints[TLooks::Collapse]);
     TSubTrackControl* lastShown = nullptr;
     bool first = true;
     for (size_t n = 0; n < subTracks_.size(); ++n) {
@@ -390,8 +390,8 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
       line->setVisible(panelHeight > top);
     }
   } else {
-    expand_->setIcon(looks_.Icons[L::Expand]);
-    expand_->setToolTip(looks_.Hints[L::Expand]);
+    expand_->setIcon(looks_.Icons[TLooks::Expand]);
+    expand_->setToolTip(looks_.Hints[TLooks::Expand]);
     for (TSubTrackControl* label : subTracks_) {
       int unused = y;
       label->Place(false, unused, pitch, panelHeight, false, 0);

@@ -43,7 +43,7 @@ class TTrackWidget : public QWidget {
 // The pictures and hints of the small track buttons; the window may put its
 // own in before the tracks are built.
 struct TTrackButtonLooks {
-  enum Button { Expand, Collapse, Taller, Shorter, Grid, Properties, TimeReference, Count };
+  enum TButton { Expand, Collapse, Taller, Shorter, Grid, Properties, TimeReference, Count };
   std::array<QIcon, Count> Icons;
   std::array<QString, Count> Hints;
   // The properties button's look while its track is the target of a

@@ -334,14 +334,14 @@ TEST(Settings, AStoreThatCannotBeWrittenReportsWithTheTraceText) {
   try {
     SaveProgramSettings("\\DefaultUser", TProgramOptions{});
     ADD_FAILURE() << "no failure reported";
-  } catch (const platform::TracedError& e) {
+  } catch (const platform::ETracedError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("ZELKRegistry.SalvaImpostazioni: Error during Registry saving: \r\n", 0), 0u)
         << e.what();
   }
   try {
     SaveRecentFileList("\\DefaultUser", TRecentFileList{});
     ADD_FAILURE() << "no failure reported";
-  } catch (const platform::TracedError& e) {
+  } catch (const platform::ETracedError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("ZELKRegistry.SalvaFileRecenti: Error during Registry saving: \r\n", 0), 0u)
         << e.what();
   }

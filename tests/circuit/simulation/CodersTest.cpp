@@ -103,8 +103,8 @@ TEST(Encoder147, MatchesThePublishedFunctionTableForEveryInput) {
 TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
   struct Case {
     const char* Name;
-    std::vector<std::pair<int, AlogicState>> Inputs;  // input number (1..9) and level; others HIGH
-    AlogicState Out[4];                                // outputs A B C D
+    std::vector<std::pair<int, TAlogicState>> Inputs;  // input number (1..9) and level; others HIGH
+    TAlogicState Out[4];                                // outputs A B C D
   };
   const Case cases[] = {
       {"9 active", {{9, lsLOW}, {2, lsLOW}}, {lsLOW, lsHIGH, lsHIGH, lsLOW}},

@@ -39,7 +39,7 @@ struct TCounterBench : TDeviceBench {
     T = 0;
   }
   // Applies the levels, then one clock edge, and lets it settle.
-  void Clock(std::initializer_list<std::pair<int32_t, AlogicState>> levels = {}) {
+  void Clock(std::initializer_list<std::pair<int32_t, TAlogicState>> levels = {}) {
     T += kPeriod;
     for (auto [role, v] : levels) Apply(role, v, T);
     Apply(crClock, lsHIGH, T + kPeriod / 2);
@@ -47,7 +47,7 @@ struct TCounterBench : TDeviceBench {
     RunTo(T + kPeriod - 1);
     T += kPeriod;
   }
-  void At(std::initializer_list<std::pair<int32_t, AlogicState>> levels) {
+  void At(std::initializer_list<std::pair<int32_t, TAlogicState>> levels) {
     T += kPeriod;
     for (auto [role, v] : levels) Apply(role, v, T);
     RunTo(T + kPeriod - 1);

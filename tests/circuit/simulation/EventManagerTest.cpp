@@ -17,7 +17,7 @@ using kernel_test::TSeen;
 
 TEST(KernelValues, ValueFunctionsFollowTheirTables) {
   struct Row {
-    AlogicState In, Invert, Not, Buffer;
+    TAlogicState In, Invert, Not, Buffer;
   };
   const Row rows[] = {
       {lsLOW, lsHIGH, lsHIGH, lsLOW},
@@ -31,7 +31,7 @@ TEST(KernelValues, ValueFunctionsFollowTheirTables) {
     EXPECT_EQ(BufferValue(r.In), r.Buffer) << int(r.In);
   }
   EXPECT_THROW(NotValue(lsERROR), ERangeError);
-  EXPECT_THROW(InvertValue(static_cast<AlogicState>(9)), ERangeError);
+  EXPECT_THROW(InvertValue(static_cast<TAlogicState>(9)), ERangeError);
 }
 
 TEST(KernelValues, WarningTextsJoinTheirLinesWithCarriageReturns) {
@@ -125,7 +125,7 @@ class TRecorder : public TAcomponentBase {
  public:
   TRecorder(int32_t id, bool node, std::vector<std::string>& log) : TAcomponentBase(id, 4), Node(node), Log(log) {}
   using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, AlogicState value) override {
+  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override {
     Log.push_back(std::to_string(Id) + (kind == mkEvaluate ? " eval" : " pin" + std::to_string(pin) + "=" +
                                                                            std::to_string(static_cast<int>(value))));
     if (kind == mkEvaluate && OnEvaluate) OnEvaluate();

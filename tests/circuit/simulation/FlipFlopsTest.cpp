@@ -65,8 +65,8 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
   struct Case {
     const char* Name;
     uint8_t Function, Trigger;
-    AlogicState Second;  // K, R or enable
-    AlogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
+    TAlogicState Second;  // K, R or enable
+    TAlogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
   };
   const Case cases[] = {
       {"D rising", ffD, ftRising, lsHIGH, lsHIGH, lsHIGH},
@@ -102,7 +102,7 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
 TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
   TFlipFlopBench b(ffJK, ftFalling);
   struct Step {
-    AlogicState J, K, Q;
+    TAlogicState J, K, Q;
   };
   // From UNKNOWN a toggle stays UNKNOWN; then set, hold, toggle, toggle, reset.
   const Step steps[] = {
@@ -127,8 +127,8 @@ TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
 TEST(FlipFlop, AsynchronousInputsComeFirst) {
   struct Case {
     const char* Name;
-    AlogicState Preset, Clear;
-    AlogicState Q, NotQ;
+    TAlogicState Preset, Clear;
+    TAlogicState Q, NotQ;
     int Warning;  // -1 none
   };
   const Case cases[] = {

@@ -16,23 +16,23 @@ using kernel_test::TWarningSeen;
 
 namespace {
 
-const AlogicState kLevels[] = {lsLOW, lsHIGH, lsHIZ, lsUNKNOWN};
+const TAlogicState kLevels[] = {lsLOW, lsHIGH, lsHIZ, lsUNKNOWN};
 
 // The gate functions as plain statements about their inputs.
-AlogicState Expected(uint8_t kind, const std::vector<AlogicState>& in) {
+TAlogicState Expected(uint8_t kind, const std::vector<TAlogicState>& in) {
   const bool anyLow = std::count(in.begin(), in.end(), lsLOW) > 0;
   const bool anyHigh = std::count(in.begin(), in.end(), lsHIGH) > 0;
-  const bool anyOpen = std::any_of(in.begin(), in.end(), [](AlogicState v) { return v == lsHIZ || v == lsUNKNOWN; });
-  const auto invert = [](AlogicState v) { return v == lsLOW ? lsHIGH : v == lsHIGH ? lsLOW : v; };
+  const bool anyOpen = std::any_of(in.begin(), in.end(), [](TAlogicState v) { return v == lsHIZ || v == lsUNKNOWN; });
+  const auto invert = [](TAlogicState v) { return v == lsLOW ? lsHIGH : v == lsHIGH ? lsLOW : v; };
   switch (kind) {
     case gkAND:
     case gkNAND: {
-      const AlogicState v = anyLow ? lsLOW : anyOpen ? lsUNKNOWN : lsHIGH;
+      const TAlogicState v = anyLow ? lsLOW : anyOpen ? lsUNKNOWN : lsHIGH;
       return kind == gkAND ? v : invert(v);
     }
     case gkOR:
     case gkNOR: {
-      const AlogicState v = anyHigh ? lsHIGH : anyOpen ? lsUNKNOWN : lsLOW;
+      const TAlogicState v = anyHigh ? lsHIGH : anyOpen ? lsUNKNOWN : lsLOW;
       return kind == gkOR ? v : invert(v);
     }
     case gkEXOR:
@@ -69,7 +69,7 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
       for (int i = 0; i < inputs; ++i) combos *= 4;
       for (int code = 0; code < combos; ++code) {
         TGateBench b(kind, inputs);
-        std::vector<AlogicState> in;
+        std::vector<TAlogicState> in;
         for (int i = 0, c = code; i < inputs; ++i, c /= 4) in.push_back(kLevels[c % 4]);
         for (int i = 0; i < inputs; ++i) b.Set(b.Ports[static_cast<size_t>(i)], in[static_cast<size_t>(i)], 0);
         b.Settle();
@@ -79,7 +79,7 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
     }
   }
   for (uint8_t kind : {gkNOT, gkBUFFER}) {
-    for (AlogicState v : kLevels) {
+    for (TAlogicState v : kLevels) {
       TGateBench b(kind, 1);
       b.Set(b.Ports[0], v, 0);
       b.Settle();
@@ -91,8 +91,8 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
 TEST(LogicGate, WideGatesAndListedCases) {
   struct Case {
     uint8_t Kind;
-    std::vector<AlogicState> In;
-    AlogicState Out;
+    std::vector<TAlogicState> In;
+    TAlogicState Out;
   };
   const Case cases[] = {
       {gkAND, {lsLOW, lsUNKNOWN}, lsLOW},
@@ -100,7 +100,7 @@ TEST(LogicGate, WideGatesAndListedCases) {
       {gkNAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
       {gkEXOR, {lsHIGH, lsHIZ}, lsUNKNOWN},
       {gkEXOR, {lsHIZ, lsHIGH}, lsUNKNOWN},
-      {gkAND, std::vector<AlogicState>(8, lsHIGH), lsHIGH},
+      {gkAND, std::vector<TAlogicState>(8, lsHIGH), lsHIGH},
       {gkNAND, {lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsLOW}, lsHIGH},
       {gkOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsLOW, lsUNKNOWN}, lsUNKNOWN},
       {gkNOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
@@ -180,7 +180,7 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
     const TKernelTime rise = 1 + rng() % 12, fall = 1 + rng() % 12;
     TGateBench b(kind, 2, rise, fall);
     // Random input changes, several at equal times.
-    std::vector<std::vector<std::pair<TKernelTime, AlogicState>>> stim(2);
+    std::vector<std::vector<std::pair<TKernelTime, TAlogicState>>> stim(2);
     for (auto& s : stim) {
       TKernelTime t = 0;
       for (int i = 0; i < 12; ++i) {
@@ -193,10 +193,10 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
     b.Settle();
 
     // Reference: inputs start UNKNOWN (linked pins), output UNKNOWN.
-    std::vector<std::pair<TKernelTime, AlogicState>> events;  // (time, value) of the output, in time order
-    std::vector<std::pair<TKernelTime, AlogicState>> pending;
-    std::vector<AlogicState> in(2, lsUNKNOWN);
-    AlogicState out = lsUNKNOWN;
+    std::vector<std::pair<TKernelTime, TAlogicState>> events;  // (time, value) of the output, in time order
+    std::vector<std::pair<TKernelTime, TAlogicState>> pending;
+    std::vector<TAlogicState> in(2, lsUNKNOWN);
+    TAlogicState out = lsUNKNOWN;
     std::vector<TKernelTime> times;
     for (auto& s : stim)
       for (auto& e : s) times.push_back(e.first);
@@ -214,14 +214,14 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
     };
     for (TKernelTime t : times) {
       mature(t);
-      std::vector<AlogicState> before = in;
+      std::vector<TAlogicState> before = in;
       for (size_t i = 0; i < 2; ++i)
         for (auto& e : stim[i])
           if (e.first == t) in[i] = e.second;  // the last one posted at a time wins
       // The node passes HIZ through; the gate reads it as UNKNOWN.
-      auto seen = [](AlogicState v) { return v; };
+      auto seen = [](TAlogicState v) { return v; };
       if (seen(before[0]) == seen(in[0]) && seen(before[1]) == seen(in[1])) continue;
-      const AlogicState r = Expected(kind, in);
+      const TAlogicState r = Expected(kind, in);
       const TKernelTime due = t + (r == lsHIGH ? rise : fall);
       pending.erase(std::remove_if(pending.begin(), pending.end(), [&](auto& p) { return p.first >= due; }),
                     pending.end());
@@ -236,8 +236,8 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
 
 TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
   // Reference by counting the drivers that are not HIZ.
-  auto expected = [](const std::vector<AlogicState>& d, AlogicState& value, int& warning) {
-    const auto n = [&](AlogicState v) { return std::count(d.begin(), d.end(), v); };
+  auto expected = [](const std::vector<TAlogicState>& d, TAlogicState& value, int& warning) {
+    const auto n = [&](TAlogicState v) { return std::count(d.begin(), d.end(), v); };
     const auto l = n(lsLOW), h = n(lsHIGH), u = n(lsUNKNOWN);
     warning = -1;
     value = lsUNKNOWN;
@@ -270,13 +270,13 @@ TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
       }
       ASSERT_TRUE(b.C.Link(node, drivers + 1, out, 1));
       b.C.Reset();
-      std::vector<AlogicState> d;
+      std::vector<TAlogicState> d;
       for (int i = 0, c = code; i < drivers; ++i, c /= 4) d.push_back(kLevels[c % 4]);
       for (int i = 0; i < drivers; ++i) b.Set(ports[static_cast<size_t>(i)], d[static_cast<size_t>(i)], 50);
       // A node without drivers resolves as soon as anything makes it evaluate.
       if (drivers == 0) b.C.PostEvent(mkInputChanged, node, lsHIZ, drivers + 2, 50);
       b.Settle();
-      AlogicState value;
+      TAlogicState value;
       int warning;
       expected(d, value, warning);
       EXPECT_EQ(b.Value(out), value) << drivers << " drivers, code " << code;
@@ -333,7 +333,7 @@ struct TMuxBench : TKernelBench {
 }  // namespace
 
 TEST(Multiplexer, PinRolesInterleaveSelectAndDataPins) {
-  TheCircuit c;
+  TKernelCircuit c;
   const int32_t mux = c.AddMultiplexer(3);
   TAcomponentBase* m = c.Component(mux);
   EXPECT_EQ(m->GetPinCount(), 12);

@@ -22,7 +22,7 @@ namespace {
 using namespace zelk;
 
 // Everything a component shows, one line per component.
-std::string Snapshot(TheCircuit& c) {
+std::string Snapshot(TKernelCircuit& c) {
   std::ostringstream out;
   out << "now " << c.GetNow() << " next " << c.NextEventTime() << " queued " << c.Manager().QueueSize() << "\n";
   for (int32_t id = 1; id <= c.ComponentCount(); ++id) {
@@ -45,7 +45,7 @@ std::string Snapshot(TheCircuit& c) {
 }
 
 // The events still queued, in the order they come out.
-std::string Drain(TheCircuit& c) {
+std::string Drain(TKernelCircuit& c) {
   std::ostringstream out;
   while (auto e = c.Manager().PopEvent()) {
     out << e->GetTime() << ":" << (e->GetTarget() ? e->GetTarget()->GetId() : 0) << "." << int(e->GetKind()) << "."
@@ -58,9 +58,9 @@ std::string Drain(TheCircuit& c) {
 // before a given step.
 struct TScenario {
   const char* Name;
-  std::function<void(TheCircuit&)> Build;
+  std::function<void(TKernelCircuit&)> Build;
   int Steps;
-  std::function<void(TheCircuit&, int step)> Poke;
+  std::function<void(TKernelCircuit&, int step)> Poke;
 };
 
 // Runs the scenario both ways and compares step by step; then, for cuts
@@ -68,7 +68,7 @@ struct TScenario {
 // the queued events (which the order of evaluations decides).
 void RunBothWays(const TScenario& s) {
   SCOPED_TRACE(s.Name);
-  auto run = [&s](TheCircuit& c, int steps, std::vector<std::string>* seen) {
+  auto run = [&s](TKernelCircuit& c, int steps, std::vector<std::string>* seen) {
     s.Build(c);
     for (int step = 0; step < steps; ++step) {
       if (s.Poke) s.Poke(c, step);
@@ -79,7 +79,7 @@ void RunBothWays(const TScenario& s) {
   };
   std::vector<std::string> on, off;
   {
-    TheCircuit a, b;
+    TKernelCircuit a, b;
     b.Manager().SettleNetsOnArrival = false;
     run(a, s.Steps, &on);
     run(b, s.Steps, &off);
@@ -88,7 +88,7 @@ void RunBothWays(const TScenario& s) {
   for (size_t i = 0; i < on.size(); ++i) ASSERT_EQ(on[i], off[i]) << "after step " << i;
   const int every = s.Steps <= 60 ? 1 : 7;
   for (int cut = 1; cut <= static_cast<int>(on.size()); cut += every) {
-    TheCircuit a, b;
+    TKernelCircuit a, b;
     b.Manager().SettleNetsOnArrival = false;
     run(a, cut, nullptr);
     run(b, cut, nullptr);
@@ -98,7 +98,7 @@ void RunBothWays(const TScenario& s) {
 
 // A ring of NOT gates (and a NAND enabling it), each output on a net of
 // two pins.  Dense: every stage starts LOW and all switch together.
-void Ring(TheCircuit& c, int stages, bool dense, TKernelTime rise, TKernelTime fall) {
+void Ring(TKernelCircuit& c, int stages, bool dense, TKernelTime rise, TKernelTime fall) {
   const int32_t port = c.AddInPort();
   std::vector<int32_t> gates;
   for (int i = 0; i < stages; ++i) {
@@ -122,7 +122,7 @@ void Ring(TheCircuit& c, int stages, bool dense, TKernelTime rise, TKernelTime f
 // Random gates of up to three inputs, their outputs on nets read by one
 // gate (most), several gates, an output port or nothing, some inputs from
 // input ports that change at random times, a flip-flop clocked by one net.
-void RandomNetwork(TheCircuit& c, unsigned seed) {
+void RandomNetwork(TKernelCircuit& c, unsigned seed) {
   std::mt19937 rng(seed);
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const int gates = 24;
@@ -174,17 +174,17 @@ void RandomNetwork(TheCircuit& c, unsigned seed) {
 
 TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlingPhase) {
   const TScenario cases[] = {
-      {"ring, one edge", [](TheCircuit& c) { Ring(c, 7, false, 50, 40); }, 200, nullptr},
-      {"ring, every stage switching", [](TheCircuit& c) { Ring(c, 9, true, 50, 40); }, 60, nullptr},
-      {"ring, every stage switching, equal delays", [](TheCircuit& c) { Ring(c, 9, true, 30, 30); }, 60, nullptr},
+      {"ring, one edge", [](TKernelCircuit& c) { Ring(c, 7, false, 50, 40); }, 200, nullptr},
+      {"ring, every stage switching", [](TKernelCircuit& c) { Ring(c, 9, true, 50, 40); }, 60, nullptr},
+      {"ring, every stage switching, equal delays", [](TKernelCircuit& c) { Ring(c, 9, true, 30, 30); }, 60, nullptr},
       {"ring, pulses shorter than the delays",
-       [](TheCircuit& c) {
+       [](TKernelCircuit& c) {
          Ring(c, 5, true, 70, 20);
          for (int t = 1; t < 20; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 15 * t);
        },
        150, nullptr},
       {"two nets settled on arrival into one gate at one time",
-       [](TheCircuit& c) {
+       [](TKernelCircuit& c) {
          // Both inputs of the EXOR flip together: it must be evaluated
          // once, after both nets settled, and never switch.
          const int32_t in = c.AddInPort();
@@ -207,12 +207,12 @@ TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlin
          for (int t = 0; t < 6; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 50 * t);
        },
        60, nullptr},
-      {"random network 1", [](TheCircuit& c) { RandomNetwork(c, 1); }, 300, nullptr},
-      {"random network 2", [](TheCircuit& c) { RandomNetwork(c, 2); }, 300, nullptr},
-      {"random network 3", [](TheCircuit& c) { RandomNetwork(c, 3); }, 300, nullptr},
-      {"random network 4", [](TheCircuit& c) { RandomNetwork(c, 4); }, 300, nullptr},
-      {"random network 5", [](TheCircuit& c) { RandomNetwork(c, 5); }, 300, nullptr},
-      {"random network 6", [](TheCircuit& c) { RandomNetwork(c, 6); }, 300, nullptr},
+      {"random network 1", [](TKernelCircuit& c) { RandomNetwork(c, 1); }, 300, nullptr},
+      {"random network 2", [](TKernelCircuit& c) { RandomNetwork(c, 2); }, 300, nullptr},
+      {"random network 3", [](TKernelCircuit& c) { RandomNetwork(c, 3); }, 300, nullptr},
+      {"random network 4", [](TKernelCircuit& c) { RandomNetwork(c, 4); }, 300, nullptr},
+      {"random network 5", [](TKernelCircuit& c) { RandomNetwork(c, 5); }, 300, nullptr},
+      {"random network 6", [](TKernelCircuit& c) { RandomNetwork(c, 6); }, 300, nullptr},
   };
   for (const TScenario& s : cases) RunBothWays(s);
 }
@@ -221,46 +221,46 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
   // A dense ring of 5 stages (ids: port 1, gates 2..6, enable net 7, nets
   // 8..12, net 8 from gate 2 to gate 3).  Something else reaches a net at
   // the time its driver changes, or a link or direction changes mid-run.
-  auto ring = [](TheCircuit& c) { Ring(c, 5, true, 50, 40); };
+  auto ring = [](TKernelCircuit& c) { Ring(c, 5, true, 50, 40); };
   const TScenario cases[] = {
       {"an event for a net's driver pin at its driver's time", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.PostEvent(mkInputChanged, 8, lsHIGH, 1, c.NextEventTime()));
          }
        }},
       {"an event for a net's reader pin at its driver's time", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.PostEvent(mkInputChanged, 8, lsLOW, 2, c.NextEventTime()));
          }
        }},
       {"a change put on the reading gate's input pin", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.PostEvent(mkChangeOutput, 3, lsHIGH, 2, c.NextEventTime()));
          }
        }},
       {"a change put on the driving gate's output at its own time", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.PostEvent(mkChangeOutput, 2, lsHIGH, 1, c.NextEventTime()));
          }
        }},
       {"a net's reader relinked to another gate", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.Link(8, 2, 5, 2));
          }
        }},
       {"a gate's input relinked away from its net", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.Link(3, 2, 12, 2));
          }
        }},
       {"a gate's input relinked to a port's net, both changing together", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.Link(3, 2, 7, 2));
          }
@@ -269,7 +269,7 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
          }
        }},
       {"the same out of phase", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.Link(3, 2, 7, 2));
          }
@@ -278,7 +278,7 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
          }
        }},
       {"a net's pins turned round", ring, 40,
-       [](TheCircuit& c, int step) {
+       [](TKernelCircuit& c, int step) {
          if (step == 4) {
            EXPECT_TRUE(c.Component(8)->SetPinDirection(1, pdOutput));
            EXPECT_TRUE(c.Component(8)->SetPinDirection(2, pdInput));
@@ -289,8 +289,8 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
          }
        }},
       {"a handler assigned mid-run", ring, 40,
-       [](TheCircuit& c, int step) {
-         if (step == 4) c.OnEndSwitching = [](TheCircuit&, int32_t) {};
+       [](TKernelCircuit& c, int step) {
+         if (step == 4) c.OnEndSwitching = [](TKernelCircuit&, int32_t) {};
          if (step == 9) c.OnEndSwitching = nullptr;
        }},
   };
@@ -308,7 +308,7 @@ TEST(KernelArrival, ANetSettledOnArrivalTakesItsPlaceAmongTheQueuedNets) {
       const std::string name =
           std::string(aFirst ? "two-pin net first" : "three-pin net first") + (withPort ? ", a port between" : "");
       const TScenario s{name.c_str(),
-                        [aFirst, withPort](TheCircuit& c) {
+                        [aFirst, withPort](TKernelCircuit& c) {
                           const int32_t in = c.AddInPort();
                           const int32_t a = c.AddGate(gkNOT, 1);
                           const int32_t b = c.AddGate(gkNOT, 1);

@@ -88,7 +88,7 @@ TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
 }
 
 TEST(ComponentBase, LinkingToANodeSetsTheNodePinRole) {
-  TheCircuit c;
+  TKernelCircuit c;
   const int32_t gate = c.AddGate(gkNAND, 2);
   const int32_t node = c.AddNode(3);
   const int32_t node2 = c.AddNode(1);
@@ -111,7 +111,7 @@ TEST(ComponentBase, LinkingToANodeSetsTheNodePinRole) {
 }
 
 TEST(KernelCircuit, FactoriesNumberFromOneAndStopAt1024) {
-  TheCircuit c;
+  TKernelCircuit c;
   EXPECT_EQ(c.AddNode(2), 1);
   EXPECT_EQ(c.AddGate(gkOR, 3), 2);
   EXPECT_EQ(c.AddInPort(), 3);
@@ -137,7 +137,7 @@ TEST(KernelCircuit, FactoriesNumberFromOneAndStopAt1024) {
 // The port tables hold 255 entries per direction; the next port is refused
 // with the kernel's port-creation error instead of writing past the table.
 TEST(KernelCircuit, The256thPortOfADirectionIsRefused) {
-  TheCircuit c;
+  TKernelCircuit c;
   for (int i = 0; i < 255; ++i) {
     ASSERT_GT(c.AddInPort(), 0);
     ASSERT_GT(c.AddOutPort(), 0);
@@ -160,7 +160,7 @@ TEST(KernelCircuit, The256thPortOfADirectionIsRefused) {
 }
 
 TEST(KernelCircuit, LinkAndSetDelayAnswerFalseForComponentsThatDoNotExist) {
-  TheCircuit c;
+  TKernelCircuit c;
   const int32_t gate = c.AddGate(gkAND, 2);
   const int32_t node = c.AddNode(2);
   struct Case {
@@ -190,7 +190,7 @@ TEST(KernelCircuit, InputPortsDriveTheirNetAndOutputPortsReportEveryValue) {
   ASSERT_TRUE(b.C.Link(node, 1, in, 1));
   ASSERT_TRUE(b.C.Link(node, 2, out, 1));
   int stable = 0;
-  b.C.OnStableState = [&](TheCircuit&) { ++stable; };
+  b.C.OnStableState = [&](TKernelCircuit&) { ++stable; };
   b.C.Reset();
   EXPECT_FALSE(b.C.SetInput(0, lsHIGH, 0));
   EXPECT_FALSE(b.C.SetInput(2, lsHIGH, 0));
@@ -227,11 +227,11 @@ TEST(KernelCircuit, SwitchingNotificationsFollowThePendingCount) {
   const int32_t port = b.Drive(gate, 2);
   b.Probe(gate, 1);
   std::vector<std::pair<char, TKernelTime>> log;
-  b.C.OnStartSwitching = [&](TheCircuit& s, int32_t id) {
+  b.C.OnStartSwitching = [&](TKernelCircuit& s, int32_t id) {
     EXPECT_EQ(id, gate);
     log.push_back({'+', s.GetNow()});
   };
-  b.C.OnEndSwitching = [&](TheCircuit& s, int32_t id) {
+  b.C.OnEndSwitching = [&](TKernelCircuit& s, int32_t id) {
     EXPECT_EQ(id, gate);
     log.push_back({'-', s.GetNow()});
   };
@@ -245,7 +245,7 @@ TEST(KernelCircuit, SwitchingNotificationsFollowThePendingCount) {
 }
 
 TEST(KernelCircuit, DumpTraceDescribesPinsAndLinks) {
-  TheCircuit c;
+  TKernelCircuit c;
   const int32_t gate = c.AddGate(gkAND, 2);
   const int32_t node = c.AddNode(2);
   ASSERT_TRUE(c.Link(node, 1, gate, 1));

@@ -50,7 +50,7 @@ TEST(KernelDelivery, AHandlerPostingWhileTheGateEndsSwitchingComesOutFirst) {
     SCOPED_TRACE(c.Name);
     TBufferNet n;
     int ends = 0;
-    n.B.C.OnEndSwitching = [&](TheCircuit& s, int32_t id) {
+    n.B.C.OnEndSwitching = [&](TKernelCircuit& s, int32_t id) {
       ++ends;
       if (id == n.Gate && c.PostPin != 0) {
         EXPECT_TRUE(s.PostEvent(mkInputChanged, n.Node, lsLOW, c.PostPin, s.GetNow()));
@@ -120,7 +120,7 @@ TEST(KernelDelivery, TwoPinNetsSettleWhicheverPinDrives) {
 // output watched by a port.  The trace lists what the ports see and, with
 // the handler, the gates that start switching: the order of evaluation.
 struct TFanOut {
-  TheCircuit C;
+  TKernelCircuit C;
   std::map<int32_t, std::string> Names;
   std::string Trace;
 
@@ -168,11 +168,11 @@ struct TFanOut {
       C.SetDelay(gate, dtFall, 10);
       EXPECT_TRUE(C.Link(hub, pin, gate, gatePin));
     }
-    C.OnOutPortChange = [this](TheCircuit& s, int32_t id, int32_t, AlogicState v) {
+    C.OnOutPortChange = [this](TKernelCircuit& s, int32_t id, int32_t, TAlogicState v) {
       Trace += std::to_string(s.GetNow()) + ":" + Names[id] + "=" + std::to_string(v) + " ";
     };
     if (startHandler) {
-      C.OnStartSwitching = [this](TheCircuit& s, int32_t id) {
+      C.OnStartSwitching = [this](TKernelCircuit& s, int32_t id) {
         Trace += std::to_string(s.GetNow()) + ":" + Names[id] + "+ ";
       };
     }
@@ -226,7 +226,7 @@ TEST(KernelDelivery, ANetLinkedToAPinItsGateRefusedRaisesTheRangeError) {
   // Relinking a net's reader to a pin the gate lacks leaves the net's side
   // linked; when the net settles, the gate refuses the change as the queue
   // would have it deliver.
-  TheCircuit c;
+  TKernelCircuit c;
   const int32_t in = c.AddInPort();
   const int32_t hub = c.AddNode(2);
   const int32_t gate = c.AddGate(gkBUFFER, 1);
@@ -249,7 +249,7 @@ TEST(KernelDelivery, AGateInputTwoNetsPointAtTakesTheirChangesInTheQueuesOrder) 
   // net the buffer itself names.
   for (const bool firstKept : {false, true}) {
     SCOPED_TRACE(firstKept ? "the buffer names the first net" : "the buffer names the second net");
-    TheCircuit c;
+    TKernelCircuit c;
     const int32_t in1 = c.AddInPort();
     const int32_t in2 = c.AddInPort();
     const int32_t first = c.AddNode(2);
@@ -267,7 +267,7 @@ TEST(KernelDelivery, AGateInputTwoNetsPointAtTakesTheirChangesInTheQueuesOrder) 
     }
     ASSERT_TRUE(c.Link(watch, 1, buffer, 1) && c.Link(watch, 2, out, 1));
     std::string trace;
-    c.OnOutPortChange = [&trace](TheCircuit& s, int32_t, int32_t, AlogicState v) {
+    c.OnOutPortChange = [&trace](TKernelCircuit& s, int32_t, int32_t, TAlogicState v) {
       trace += std::to_string(s.GetNow()) + "=" + std::to_string(v) + " ";
     };
     c.Reset();

@@ -67,7 +67,7 @@ TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
   TNetRecord& out = b.Net({{inv, 0}, {led, 1}});
   b.sim.CompileNetwork();
 
-  TheCircuit& k = b.sim.Kernel();
+  TKernelCircuit& k = b.sim.Kernel();
   EXPECT_EQ(k.InPortCount(), 1);
   EXPECT_EQ(k.OutPortCount(), 1);
   EXPECT_EQ(sw->InputPortNumber, 1);

@@ -338,7 +338,7 @@ TEST(SimDevices, NoKernelWarningAtTimeZero) {
     std::vector<int64_t> raised;
     auto forward = b.sim.Kernel().OnWarning;
     ASSERT_TRUE(forward);
-    b.sim.Kernel().OnWarning = [&](TheCircuit& kernel, TRunningError error, int32_t sender) {
+    b.sim.Kernel().OnWarning = [&](TKernelCircuit& kernel, TRunningError error, int32_t sender) {
       raised.push_back(kernel.GetNow());
       forward(kernel, error, sender);
     };

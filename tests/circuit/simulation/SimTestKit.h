@@ -212,7 +212,7 @@ struct Bench {
 
   // Steps the kernel until it is quiet or past Until, calling Each after every step.
   void RunKernel(int64_t until, const std::function<void()>& each = {}) {
-    TheCircuit& k = sim.Kernel();
+    TKernelCircuit& k = sim.Kernel();
     while (!k.IsQueueEmpty() && k.NextEventTime() <= until) {
       k.Step();
       if (each) each();

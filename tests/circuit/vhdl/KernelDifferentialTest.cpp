@@ -62,7 +62,7 @@ struct TDut {
 };
 
 // The kernel device the simulator makes for a kind; 0 when it has none.
-int32_t MakeKernelDevice(TheCircuit& c, int kind) {
+int32_t MakeKernelDevice(TKernelCircuit& c, int kind) {
   static const int kGateInputs[] = {2, 3, 4, 5, 6, 8};
   static const uint8_t kGateKinds[] = {gkAND, gkNAND, gkOR, gkNOR, gkEXOR};
   if (kind == 0) return c.AddGate(gkBUFFER, 1);
@@ -94,15 +94,15 @@ int32_t MakeKernelDevice(TheCircuit& c, int kind) {
   return 0;
 }
 
-AlogicState LevelOf(char c) { return c == '0' ? lsLOW : c == '1' ? lsHIGH : lsUNKNOWN; }
-char CharOf(AlogicState v) { return v == lsLOW ? '0' : v == lsHIGH ? '1' : v == lsHIZ ? 'Z' : 'X'; }
+TAlogicState LevelOf(char c) { return c == '0' ? lsLOW : c == '1' ? lsHIGH : lsUNKNOWN; }
+char CharOf(TAlogicState v) { return v == lsLOW ? '0' : v == lsHIGH ? '1' : v == lsHIZ ? 'Z' : 'X'; }
 
 // Runs the stimulus through the kernel device of the DUT's kind; answers the
 // outputs after every step.
 std::vector<std::string> RunKernel(const TDut& dut) {
-  TheCircuit c;
-  std::map<int32_t, AlogicState> last;
-  c.OnOutPortChange = [&last](TheCircuit&, int32_t id, int32_t, AlogicState v) { last[id] = v; };
+  TKernelCircuit c;
+  std::map<int32_t, TAlogicState> last;
+  c.OnOutPortChange = [&last](TKernelCircuit&, int32_t id, int32_t, TAlogicState v) { last[id] = v; };
   const int32_t device = MakeKernelDevice(c, dut.Kind);
   EXPECT_NE(device, 0) << dut.Template;
   const auto records = CatalogPinRecords(dut.Kind);

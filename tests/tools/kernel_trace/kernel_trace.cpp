@@ -49,7 +49,7 @@ struct TNet {
 struct TStimulus {
   TKernelTime Time;
   std::string Input;
-  AlogicState Value;
+  TAlogicState Value;
 };
 
 [[noreturn]] void Fail(int status, const std::string& message) {
@@ -57,7 +57,7 @@ struct TStimulus {
   std::exit(status);
 }
 
-char Letter(AlogicState v) {
+char Letter(TAlogicState v) {
   switch (v) {
     case lsLOW:
       return '0';
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   }
 
   // Every net: its driver (input port or gate) and a node, which is read after each step.
-  TheCircuit c;
+  TKernelCircuit c;
   auto need = [](int32_t id) {
     if (id <= 0) Fail(2, "the kernel refused a component (more than 1024?)");
     return id;
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     // Read from the nodes after the step: a handler would keep the kernel
     // from settling nets on arrival, the path this driver must check too.
     for (TNet& n : nets) {
-      const char letter = Letter(static_cast<AlogicState>(n.NodeComp->GetState()));
+      const char letter = Letter(static_cast<TAlogicState>(n.NodeComp->GetState()));
       if (letter == n.Printed) continue;
       n.Printed = letter;
       out += std::to_string(c.GetNow()) + " " + n.Name + " " + letter + "\n";
