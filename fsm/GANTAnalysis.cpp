@@ -207,11 +207,11 @@ void TMSFDesigner::TidyLines() {
 // ---------------------------------------------------------------------------
 // Walks
 
-class TMSFDesigner::Analyzer {
+class TMSFDesigner::TAnalyzer {
  public:
-  explicit Analyzer(TMSFDesigner& d) : d_(d) {}
+  explicit TAnalyzer(TMSFDesigner& d) : d_(d) {}
 
-  void TRun();
+  void Run();
 
  private:
   struct TLineLinks {
@@ -275,7 +275,7 @@ class TMSFDesigner::Analyzer {
   TLineSet nestedDead_;
 };
 
-TObjRecord* TMSFDesigner::Analyzer::EntryTouchedBy(int li) const {
+TObjRecord* TMSFDesigner::TAnalyzer::EntryTouchedBy(int li) const {
   // entryAt_ holds the first object with each entry and its position.
   const TEntryRef* best = nullptr;
   for (const TPoint p : {P1(li), P2(li)}) {
@@ -285,7 +285,7 @@ TObjRecord* TMSFDesigner::Analyzer::EntryTouchedBy(int li) const {
   return best ? best->object : nullptr;
 }
 
-bool TMSFDesigner::Analyzer::IsDeadEnd(int li, const TLineSet& dead) const {
+bool TMSFDesigner::TAnalyzer::IsDeadEnd(int li, const TLineSet& dead) const {
   for (const TPoint p : {P1(li), P2(li)}) {
     if (entryAt_.count(PointKey(p))) continue;
     bool joined = false;
@@ -300,7 +300,7 @@ bool TMSFDesigner::Analyzer::IsDeadEnd(int li, const TLineSet& dead) const {
   return false;
 }
 
-bool TMSFDesigner::Analyzer::EndIsFree(TPoint p, int li) const {
+bool TMSFDesigner::TAnalyzer::EndIsFree(TPoint p, int li) const {
   if (connectionPoints_.count(PointKey(p))) return false;
   if (const auto* at = LinesAt(p))
     for (int other : *at)
@@ -308,7 +308,7 @@ bool TMSFDesigner::Analyzer::EndIsFree(TPoint p, int li) const {
   return true;
 }
 
-TPoint TMSFDesigner::Analyzer::ContinuingEnd(int M, int Y, int depth) {
+TPoint TMSFDesigner::TAnalyzer::ContinuingEnd(int M, int Y, int depth) {
   const bool firstTouches = Touches(Y, P1(M));
   const bool secondTouches = Touches(Y, P2(M));
   if (firstTouches && !secondTouches) return P2(M);
@@ -324,7 +324,7 @@ TPoint TMSFDesigner::Analyzer::ContinuingEnd(int M, int Y, int depth) {
   return P2(M);
 }
 
-bool TMSFDesigner::Analyzer::LookAhead(int X, TPoint from, TLineSet& dead, int depth) {
+bool TMSFDesigner::TAnalyzer::LookAhead(int X, TPoint from, TLineSet& dead, int depth) {
   if (EntryTouchedBy(X)) return true;
   TLineSet& visited = visited_[depth > 0 ? 1 : 0];
   visited.Reset(d_.lines_.size());
@@ -361,7 +361,7 @@ bool TMSFDesigner::Analyzer::LookAhead(int X, TPoint from, TLineSet& dead, int d
   return false;
 }
 
-void TMSFDesigner::Analyzer::AddRecord(TObjRecord* source, uint8_t branch, int li, TObjRecord* target) {
+void TMSFDesigner::TAnalyzer::AddRecord(TObjRecord* source, uint8_t branch, int li, TObjRecord* target) {
   TLinkRecord r;
   r.Line = d_.lines_[static_cast<size_t>(li)];
   r.Source = source;
@@ -381,7 +381,7 @@ void TMSFDesigner::Analyzer::AddRecord(TObjRecord* source, uint8_t branch, int l
   if (!info.Target[list]) info.Target[list] = target;
 }
 
-void TMSFDesigner::Analyzer::Walk(TObjRecord* source, TPoint exit, uint8_t branch) {
+void TMSFDesigner::TAnalyzer::Walk(TObjRecord* source, TPoint exit, uint8_t branch) {
   const auto* atExit = LinesAt(exit);
   if (!atExit || atExit->empty()) return;
   const int first = atExit->front();
@@ -439,7 +439,7 @@ void TMSFDesigner::Analyzer::Walk(TObjRecord* source, TPoint exit, uint8_t branc
   for (int li : path) AddRecord(source, branch, li, target);
 }
 
-void TMSFDesigner::Analyzer::RemoveDuplicates() {
+void TMSFDesigner::TAnalyzer::RemoveDuplicates() {
   for (auto* list : {&d_.boxToBox_, &d_.boxToDecision_, &d_.decisionToBox_, &d_.decisionToDecision_}) {
     std::unordered_set<uint64_t> seen;
     std::unordered_map<const TObjRecord*, uint32_t> ids;
@@ -455,7 +455,7 @@ void TMSFDesigner::Analyzer::RemoveDuplicates() {
   }
 }
 
-void TMSFDesigner::Analyzer::MarkFlow() {
+void TMSFDesigner::TAnalyzer::MarkFlow() {
   struct TRun {
     size_t begin, end;  // records [begin, end)
   };
@@ -539,7 +539,7 @@ void TMSFDesigner::Analyzer::MarkFlow() {
   }
 }
 
-void TMSFDesigner::Analyzer::TRun() {
+void TMSFDesigner::TAnalyzer::Run() {
   auto& lines = d_.lines_;
   const size_t n = lines.size();
   for (size_t li = 0; li < n; ++li) {
@@ -640,7 +640,7 @@ void TMSFDesigner::AnalyzeChart() {
       connections_.push_back(obj.get());
     }
   }
-  Analyzer(*this).TRun();
+  TAnalyzer(*this).Run();
   BuildExitIndex();
 }
 

@@ -139,7 +139,7 @@ class TMSFDesigner {
   TObjRecord* FaultObject = nullptr;
 
  private:
-  class Analyzer;
+  class TAnalyzer;
 
   void ClearAnalysis();
   void TidyLines();

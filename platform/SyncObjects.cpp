@@ -267,7 +267,7 @@ THandledSyncObject::TOpenResult THandledSyncObject::OpenObject(const std::string
 // ---------------------------------------------------------------------------
 // Event: one shared word, 1 while signalled, waited on with a futex.
 
-struct TSyncEvent::Shared {
+struct TSyncEvent::TSharedEvent {
   std::atomic<uint32_t> state;
   uint32_t manualReset;
 };
@@ -284,11 +284,11 @@ long Futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* 
 TSyncEvent::TSyncEvent(const std::string& name, bool manualReset) {
   const uint32_t manual = manualReset ? 1 : 0;
   auto init = [](void* payload, const void* arg) {
-    static_cast<Shared*>(payload)->manualReset = *static_cast<const uint32_t*>(arg);
+    static_cast<TSharedEvent*>(payload)->manualReset = *static_cast<const uint32_t*>(arg);
   };
-  const TOpenResult opened = OpenObject(name, TObjectKind::Event, sizeof(Shared), init, &manual);
+  const TOpenResult opened = OpenObject(name, TObjectKind::Event, sizeof(TSharedEvent), init, &manual);
   if (!opened.payload) throw ESyncEvent("TSyncEvent: CreateEvent failed");
-  shared_ = static_cast<Shared*>(opened.payload);
+  shared_ = static_cast<TSharedEvent*>(opened.payload);
 }
 
 bool TSyncEvent::SetEvent() {

@@ -102,8 +102,8 @@ class TSyncEvent : public THandledSyncObject {
   bool IsSet() const;
 
  private:
-  struct Shared;
-  Shared* shared_ = nullptr;
+  struct TSharedEvent;
+  TSharedEvent* shared_ = nullptr;
 };
 
 class TSyncMutex : public THandledSyncObject {

@@ -39,7 +39,7 @@ TOKEN = re.compile(r'''
 # A type declared by name: class, struct, union, enum, or an alias.
 TYPE_DECL = re.compile(
     r'(?:^|[;{}]\s*|\n\s*)(?:template\s*<[^;{}]*>\s*)?'
-    r'(?:(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*(?:final\s*)?[:{]'
+    r'(?:(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+(?:\[\[[^\]]*\]\]\s*)?(?:\w+::)*([A-Za-z_]\w*)\s*(?:final\s*)?[:{]'
     r'|using\s+([A-Za-z_]\w*)\s*=)')
 
 

@@ -137,14 +137,14 @@ bool TIPCChannel::ClearIfReaderGone() {
 // ---------------------------------------------------------------------------
 // TToolDirectory
 
-class TToolDirectory::Guard {
+class TToolDirectory::TGuard {
  public:
-  explicit Guard(TSyncMutex& mutex) : mutex_(mutex), held_(mutex.Acquire(kDirectoryTimeout)) {}
-  ~Guard() {
+  explicit TGuard(TSyncMutex& mutex) : mutex_(mutex), held_(mutex.Acquire(kDirectoryTimeout)) {}
+  ~TGuard() {
     if (held_) mutex_.Release();
   }
-  Guard(const Guard&) = delete;
-  Guard& operator=(const Guard&) = delete;
+  TGuard(const TGuard&) = delete;
+  TGuard& operator=(const TGuard&) = delete;
   explicit operator bool() const { return held_; }
 
  private:
@@ -194,7 +194,7 @@ void TToolDirectory::ForgetEndedTools() {
 }
 
 int32_t TToolDirectory::AddTool(int32_t id, const std::string& instance, const std::string& title) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return -1;
   ForgetEndedTools();
   const int32_t count = Count();
@@ -209,28 +209,28 @@ int32_t TToolDirectory::AddTool(int32_t id, const std::string& instance, const s
 }
 
 bool TToolDirectory::RemoveTool(int32_t id) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return false;
   RemoveAt(Find(id));
   return true;
 }
 
 int32_t TToolDirectory::IndexOfTool(int32_t id) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return -1;
   ForgetEndedTools();
   return Find(id);
 }
 
 int32_t TToolDirectory::GetCount() {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return -1;
   ForgetEndedTools();
   return Count();
 }
 
 void TToolDirectory::GetToolRecord(int32_t index, TToolRecord& record) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return;
   const int32_t count = Count();
   if (index < 1 || index > count) {
@@ -240,7 +240,7 @@ void TToolDirectory::GetToolRecord(int32_t index, TToolRecord& record) {
 }
 
 void TToolDirectory::SetToolTitle(int32_t id, const std::string& title) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return;
   const int32_t index = Find(id);
   if (index < 1) {
@@ -250,7 +250,7 @@ void TToolDirectory::SetToolTitle(int32_t id, const std::string& title) {
 }
 
 int32_t TToolDirectory::GetNextToolID(int32_t id) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return 0;
   ForgetEndedTools();
   const int32_t index = Find(id);
@@ -262,7 +262,7 @@ int32_t TToolDirectory::GetNextToolID(int32_t id) {
 }
 
 bool TToolDirectory::SetActiveTool(int32_t id) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return false;
   const int32_t molvo = GetMolvoID();
   if (molvo == 0) {
@@ -293,35 +293,35 @@ bool TToolDirectory::SetActiveTool(int32_t id) {
 }
 
 std::string TToolDirectory::GetUserName() {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return {};
   return ReadWideField(area_->UserName, 120);
 }
 
 void TToolDirectory::SetUserName(const std::string& name) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (guard) WriteWideField(area_->UserName, 120, name);
 }
 
 std::string TToolDirectory::GetUserFolder() {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return {};
   return ReadWideField(area_->UserFolder, 260);
 }
 
 void TToolDirectory::SetUserFolder(const std::string& folder) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (guard) WriteWideField(area_->UserFolder, 260, folder);
 }
 
 std::string TToolDirectory::GetLaunchInstance() {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (!guard) return {};
   return ReadWideField(area_->LaunchInstance, 52);
 }
 
 void TToolDirectory::SetLaunchInstance(const std::string& instance) {
-  Guard guard(*mutex_);
+  TGuard guard(*mutex_);
   if (guard) WriteWideField(area_->LaunchInstance, 52, instance);
 }
 

@@ -237,7 +237,7 @@ class TToolDirectory {
   TToolDirectoryArea* Area() const { return area_; }
 
  private:
-  class Guard;
+  class TGuard;
   int32_t Count() const;
   void RemoveAt(int32_t index);
   void ForgetEndedTools();

@@ -1175,7 +1175,7 @@ void TTimingDiagramForm::Relayout() {
   d.ComputePanes();
   UpdateScrollBars();
   trackPanel_->setMinimumHeight(0);
-  for (TTrackWidget* w : trackPanel_->Widgets()) w->TTimingLayout();
+  for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
 }
 
 void TTimingDiagramForm::UpdateScrollBars() {
@@ -2446,7 +2446,7 @@ void TTimingDiagramForm::ValuePanelChanged(const std::string& caption, int32_t) 
 
 void TTimingDiagramForm::TracksChanged() {
   if (!trackPanel_) return;
-  for (TTrackWidget* w : trackPanel_->Widgets()) w->TTimingLayout();
+  for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
 }
 
 // --- Keys and closing -------------------------------------------------------------------------------------

@@ -38,6 +38,21 @@ struct TObservedSignal {
 // The simulator owns the list and its entries.
 using TObservedList = std::vector<std::unique_ptr<TObservedSignal>>;
 
+// What the timing model reads and writes of the simulator: the observed list
+// and the times of the run.  The simulator derives from it, so the model needs
+// nothing else of the simulator.
+struct TSimulationShared {
+  TObservedList ObservedList;
+  int64_t ValueCursorTime = -1;
+  int64_t MarkerTime = -1;
+  int64_t PrevStartTime = 0;
+  int64_t StartTime = 0;
+  int64_t EndTime = 0;
+  int64_t StepLimit = 0;
+  int64_t CursorITime = -1;
+  int64_t CursorIITime = -1;
+};
+
 // The clock-rate table: 271 rows from 1 ns to 1 s, 30 rows per decade
 // (1.0 to 3.0 by 0.1, 3.0 to 4.0 by 0.25, 4 to 10 by 1).
 constexpr int kClockRateCount = 271;

@@ -92,7 +92,7 @@ constexpr int64_t kNoClockPeriod = 1000000;
 // Half periods an instruction step of a board may take at most.
 constexpr int32_t kMaxBoardStepHalfPeriods = 1002;
 
-class TSimulator : public TBasicObject {
+class TSimulator : public TBasicObject, public TSimulationShared {
  public:
   using TOnProgress = std::function<void(TSimulator& sender, int32_t percent)>;
   using TOnNotify = std::function<void(TSimulator& sender)>;
@@ -176,8 +176,8 @@ class TSimulator : public TBasicObject {
   TTransitions& TransitionStore() const { return Transitions; }
   const TKernelComponents& KernelComponentTable() const { return KernelComponents; }
 
-  // Fields in the order of the document model.
-  TObservedList ObservedList;
+  // Fields in the order of the document model (the observed list and the
+  // run's times are in TSimulationShared).
   std::vector<std::unique_ptr<TKernelEntry>> KernelEntryList;
   std::vector<TDigitComp*> AdderList;
   TTransitions& Transitions;
@@ -200,15 +200,7 @@ class TSimulator : public TBasicObject {
   uint8_t NoClock = 1;
   uint8_t ClockRunning = 0;
   uint8_t MicroEdgeResult = 0;
-  int64_t ValueCursorTime = -1;
-  int64_t MarkerTime = -1;
-  int64_t PrevStartTime = 0;
-  int64_t StartTime = 0;
-  int64_t EndTime = 0;
-  int64_t StepLimit = 0;
   int64_t KernelTime = 0;
-  int64_t CursorITime = -1;
-  int64_t CursorIITime = -1;
   int64_t SavedEndTime = 0;
   uint8_t StopState = kStopNone;
   // In the timing mode a board's clock edges run without the kernel while

@@ -49,7 +49,7 @@ int64_t TTimingDiagram::MaximumScaleFor(int32_t screenWidth) {
   return scale;
 }
 
-TTimingDiagram::TTimingDiagram(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth)
+TTimingDiagram::TTimingDiagram(TSimulationShared& simulator, TTransitions& transitions, int32_t screenWidth)
     : simulator_(simulator), transitions_(transitions), edits_(transitions) {
   PixelClamp = 2 * static_cast<int64_t>(screenWidth > 0 ? screenWidth : 1);
   MaximumScale = MaximumScaleFor(screenWidth);

@@ -25,7 +25,6 @@
 
 namespace zelk {
 
-class TSimulator;
 }  // namespace zelk
 namespace gant {
 class TStateMachineInterpreter;
@@ -214,7 +213,7 @@ class TTimingDiagram : public TBasicObject {
  public:
   // ScreenWidth is the width of the screen in pixels (the zoom-out limit and
   // the pixel clamp depend on it).
-  TTimingDiagram(TSimulator& simulator, TTransitions& transitions, int32_t screenWidth = 1920);
+  TTimingDiagram(TSimulationShared& simulator, TTransitions& transitions, int32_t screenWidth = 1920);
   ~TTimingDiagram();
   TTimingDiagram(const TTimingDiagram&) = delete;
   TTimingDiagram& operator=(const TTimingDiagram&) = delete;
@@ -223,7 +222,7 @@ class TTimingDiagram : public TBasicObject {
   // (ScreenWidth - 10)) div 2.
   static int64_t MaximumScaleFor(int32_t screenWidth);
 
-  TSimulator& Simulator() const { return simulator_; }
+  TSimulationShared& Simulator() const { return simulator_; }
   TTransitions& Transitions() const { return transitions_; }
   TEditHistory& EditHistory() { return edits_; }
 
@@ -509,7 +508,7 @@ class TTimingDiagram : public TBasicObject {
   void SetMarksFromStore();
   bool ApplyObservedTracks(int track, uint64_t mask, bool micro);
 
-  TSimulator& simulator_;
+  TSimulationShared& simulator_;
   TTransitions& transitions_;
   TEditHistory edits_;
   TDiagramView* view_ = nullptr;

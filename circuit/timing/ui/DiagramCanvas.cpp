@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "TimingOverlay.h"
-#include "Simulator.h"
 
 namespace zelk {
 
@@ -203,7 +202,7 @@ void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
   } else {
     ToggleOverlay();
     int64_t t = model_.DiagramXToTime(x);
-    TSimulator& sim = model_.Simulator();
+    TSimulationShared& sim = model_.Simulator();
     if (kind == mkValue) {
       // The cursor keeps the time of the trace point it landed on.
       if (model_.IsValueCursorOnRow()) sim.ValueCursorTime = t;

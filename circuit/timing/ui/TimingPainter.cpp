@@ -8,7 +8,6 @@
 #include "TimingOverlay.h"
 #include "CircuitHost.h"
 #include "CircuitDatabase.h"
-#include "Simulator.h"
 
 namespace zelk {
 
@@ -123,7 +122,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
   paneLeft_ = p.LeftX;
   paneRight_ = p.RightX;
   const bool full = pane == 0 && filter == -1;
-  TSimulator& sim = model_.Simulator();
+  TSimulationShared& sim = model_.Simulator();
   TTransitions& store = model_.Transitions();
   painter.save();
   const QRect clip(p.LeftX, 0, p.RightX - p.LeftX, h - 1);
@@ -536,7 +535,7 @@ void TDiagramPainter::PaintMagnifierLabel(QPainter& painter) {
 }
 
 void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
-  TSimulator& sim = model_.Simulator();
+  TSimulationShared& sim = model_.Simulator();
   const int64_t start = model_.View.ViewStart, end = model_.ViewEndTime;
   // The glyphs take the paint box's height (rows end 17 above its bottom).
   const int boxHeight = height + 16;
