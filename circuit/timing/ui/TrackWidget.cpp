@@ -1,5 +1,7 @@
 #include "TrackWidget.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -142,6 +144,11 @@ TSubTrackControl::~TSubTrackControl() {
   delete horizontal_;
 }
 
+int TSubTrackControl::LabelWidth(int panelWidth) const {
+  // One more for the last column of the active-low bar.
+  return std::max(panelWidth - 99, QFontMetrics(font()).horizontalAdvance(text()) + 1);
+}
+
 void TSubTrackControl::Place(bool shown, int& y, int pitch, int panelHeight, bool first, int widgetBottom) {
   shown_ = shown;
   if (!shown) {
@@ -153,7 +160,7 @@ void TSubTrackControl::Place(bool shown, int& y, int pitch, int panelHeight, boo
   const int parentWidth = parentWidget() ? parentWidget()->width() : 200;
   const int top = y + 8;
   const int half = labelHeight_ / 2;
-  setGeometry(57, top, std::max(1, parentWidth - 99), labelHeight_);
+  setGeometry(57, top, LabelWidth(parentWidth), labelHeight_);
   // The horizontal connector's line is its bottom edge, at the label's middle.
   horizontal_->setGeometry(46, top + half - 1, 9, 2);
   int vTop = 0, vHeight = 0;
@@ -320,7 +327,7 @@ void TTrackControl::BuildSubTracks(int y, bool timeReferenceDown) {
                          QString::fromStdString(TTimingDiagram::SubTrackDescription(info->Kind, static_cast<int>(n), inputs) +
                                                 names[n]);
     auto* label = new TSubTrackControl(panel, names[n], hint);
-    label->setGeometry(57, y, std::max(1, w - 99), label->LabelHeight());
+    label->setGeometry(57, y, label->LabelWidth(w), label->LabelHeight());
     label->VerticalConnector()->setGeometry(45, y, 2, 1);
     label->HorizontalConnector()->setGeometry(46, y, 9, 1);
     subTracks_.push_back(label);

@@ -64,6 +64,9 @@ class TSubTrackControl : public QLabel {
   QFrame* VerticalConnector() const { return vertical_; }
   QFrame* HorizontalConnector() const { return horizontal_; }
   int LabelHeight() const { return labelHeight_; }
+  // Width in a panel PanelWidth wide: the panel's share, or the whole
+  // caption when that is wider (a narrow panel must not cut a name short).
+  int LabelWidth(int panelWidth) const;
   // Places the label at row position Y of a panel PanelHeight high and
   // advances Y by a row pitch when the label is shown.
   void Place(bool shown, int& y, int pitch, int panelHeight, bool first, int widgetBottom);
