@@ -16,7 +16,7 @@ namespace timingwindow {
 namespace {
 
 // Clock, a !Reset switch, switches holding A high and B low into the machine, Z on a display.
-void BuildMachineCircuit(TOComponenti& db) {
+void BuildMachineCircuit(TCircuitDatabase& db) {
   simbuild::TCircuitBuilder b(db);
   TDigitComp* ck = b.Place(kindClock, "CK");
   TDigitComp* reset = b.Place(kindSwitch, "R");
@@ -48,10 +48,10 @@ class MachineTiming : public TimingWindowFixture {
   MachineTiming()
       : TimingWindowFixture("machine.pbs", BuildMachineCircuit, [](ui::TZELKMainForm& form) {
           form.setGeometry(700, 300, 500, 400);
-          Opzioni.TimingForm_Left = 0;
-          Opzioni.TimingForm_Top = 0;
-          Opzioni.TimingForm_Width = 760;
-          Opzioni.TimingForm_Height = 560;
+          ProgramOptions.TimingForm_Left = 0;
+          ProgramOptions.TimingForm_Top = 0;
+          ProgramOptions.TimingForm_Width = 760;
+          ProgramOptions.TimingForm_Height = 560;
         }) {}
 
   int MachineTrack() { return TrackOf("M"); }
