@@ -264,6 +264,65 @@ TEST_F(StateMachineOpen, TypedNameShowsTheSymbolOfThatFile) {
   }
 }
 
+// The "Files of type" caption and list look like any enabled label and
+// combo box of the same window from the first show, not only after a click.
+TEST_F(StateMachineOpen, FilesOfTypeLooksNormalFromTheStart) {
+  struct Look {
+    bool Found = false, ComboEnabled = false, LabelEnabled = false;
+    QPalette Combo, Label, FreshCombo, FreshLabel;
+    QImage ComboPicture, FreshComboPicture, LabelPicture, FreshLabelPicture;
+  } look;
+  auto answered = std::make_shared<int>(0);
+  Answer<QFileDialog>(
+      [&look](QFileDialog& d) {
+        QApplication::setActiveWindow(&d);
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* label = d.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+        look.Found = combo && label && combo->isVisible() && label->isVisible();
+        if (!look.Found) {
+          d.reject();
+          return;
+        }
+        look.ComboEnabled = combo->isEnabled();
+        look.LabelEnabled = label->isEnabled();
+        look.Combo = combo->palette();
+        look.Label = label->palette();
+        look.ComboPicture = combo->grab().toImage();
+        look.LabelPicture = label->grab().toImage();
+        // The same two made afresh in the same window.
+        auto* freshCombo = new QComboBox(&d);
+        freshCombo->addItem(combo->itemText(0));
+        freshCombo->setGeometry(QRect(QPoint(0, 0), combo->size()));
+        auto* freshLabel = new QLabel(label->text(), &d);
+        freshLabel->setGeometry(QRect(QPoint(0, 0), label->size()));
+        freshLabel->setAlignment(label->alignment());
+        freshCombo->show();
+        freshLabel->show();
+        look.FreshCombo = freshCombo->palette();
+        look.FreshLabel = freshLabel->palette();
+        look.FreshComboPicture = freshCombo->grab().toImage();
+        look.FreshLabelPicture = freshLabel->grab().toImage();
+        delete freshCombo;
+        delete freshLabel;
+        d.reject();
+      },
+      answered);
+  Form().Action("CmpFSMOpen")->trigger();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(*answered, 1);
+  ASSERT_TRUE(look.Found);
+  EXPECT_TRUE(look.ComboEnabled);
+  EXPECT_TRUE(look.LabelEnabled);
+  for (QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText, QPalette::Window, QPalette::WindowText,
+                                   QPalette::Base, QPalette::Text}) {
+    SCOPED_TRACE(static_cast<int>(role));
+    EXPECT_EQ(look.Combo.color(QPalette::Active, role), look.FreshCombo.color(QPalette::Active, role));
+    EXPECT_EQ(look.Label.color(QPalette::Active, role), look.FreshLabel.color(QPalette::Active, role));
+  }
+  EXPECT_EQ(look.ComboPicture, look.FreshComboPicture);
+  EXPECT_EQ(look.LabelPicture, look.FreshLabelPicture);
+}
+
 TEST_F(StateMachineOpen, CancelledOpenPreparesNothing) {
   auto answered = std::make_shared<int>(0);
   Answer<QFileDialog>([](QFileDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, answered);
