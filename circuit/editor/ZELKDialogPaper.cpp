@@ -4,10 +4,12 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -238,6 +240,26 @@ TOpenPreviewDialog::TOpenPreviewDialog(QWidget* parent) {
     grid->addWidget(container, 0, grid->columnCount(), grid->rowCount(), 1);
   QObject::connect(dialog_, &QFileDialog::currentChanged, frame_,
                    [this](const QString& path) { frame_->SetFilename(path.toStdString()); });
+  // The list's current entry does not move while a name is typed: the
+  // name field, and the folder it is read in, lead the preview too.
+  if (auto* field = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    QObject::connect(field, &QLineEdit::textChanged, frame_, [this](const QString& text) { ShowTyped(text); });
+    QObject::connect(dialog_, &QFileDialog::directoryEntered, frame_,
+                     [this, field](const QString&) { ShowTyped(field->text()); });
+  }
+}
+
+void TOpenPreviewDialog::ShowTyped(const QString& text) {
+  const QString name = text.trimmed();
+  if (name.isEmpty()) return;
+  const QDir folder = dialog_->directory();
+  QString path = QDir::cleanPath(folder.absoluteFilePath(name));
+  // A name without its extension opens with the default one.
+  if (!QFileInfo(path).isFile() && QFileInfo(name).suffix().isEmpty()) {
+    const QString withSuffix = path + QLatin1Char('.') + dialog_->defaultSuffix();
+    if (QFileInfo(withSuffix).isFile()) path = withSuffix;
+  }
+  frame_->SetFilename(QDir::toNativeSeparators(path).toStdString());
 }
 
 TOpenPreviewDialog::~TOpenPreviewDialog() { delete dialog_; }

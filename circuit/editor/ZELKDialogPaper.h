@@ -18,6 +18,7 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class QRadioButton;
+class QString;
 
 namespace gant {
 class TStateMachineInterpreter;
@@ -103,6 +104,8 @@ class TOpenPreviewDialog {
   TPreviewFrame* Frame() const { return frame_; }
 
  private:
+  // The preview of the file a typed name stands for in the shown folder.
+  void ShowTyped(const QString& text);
   QFileDialog* dialog_ = nullptr;
   TPreviewFrame* frame_ = nullptr;
 };

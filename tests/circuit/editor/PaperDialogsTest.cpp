@@ -5,10 +5,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "DialogTestKit.h"
 #include "EditorTestKit.h"
@@ -196,6 +199,128 @@ TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
   EXPECT_EQ(editor->Mode(), emInsert);
   EXPECT_EQ(Window().Db().PlacementRecord().Kind, kindFSM);
   EXPECT_TRUE(Window().Boxes->Boxes.empty());
+}
+
+// A user types the name instead of clicking it: the symbol follows the
+// text, whether a bare name in the shown folder, one without its
+// extension, or a whole path; a name of no file shows "Preview".
+TEST_F(StateMachineOpen, TypedNameShowsTheSymbolOfThatFile) {
+  zelktest::TempSettings dir;
+  const std::string bad = (dir.Folder() / "bad.fsm").string();
+  std::ofstream(bad) << "not a state machine";
+  const std::string good = (dir.Folder() / "toggle.fsm").string();
+  std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", good);
+  Opzioni.LastPathUsed = dir.Folder().string();
+
+  struct Typed {
+    std::string Text;
+    bool Loaded;
+  };
+  const std::vector<Typed> cases = {
+      {"toggle.fsm", true}, {"nothing.fsm", false}, {"toggle", true}, {"bad.fsm", false}, {good, true},
+  };
+  struct Seen {
+    bool HasField = false;
+    std::vector<std::string> Paints;
+    std::vector<bool> Loaded;
+  } seen;
+  auto answered = std::make_shared<int>(0);
+  Answer<QFileDialog>(
+      [&seen, &cases](QFileDialog& d) {
+        auto* frame = d.findChild<TPreviewFrame*>(QStringLiteral("PreviewFrame"));
+        auto* field = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        // The dialog holds the keyboard as it does for a user, who types
+        // into the focused field (the list then leaves the text alone).
+        QApplication::setActiveWindow(&d);
+        if (field) field->setFocus();
+        seen.HasField = frame && field && field->isVisible() && field->hasFocus();
+        if (seen.HasField) {
+          for (const Typed& c : cases) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QString::fromStdString(c.Text));
+            QTest::qWait(20);
+            frame->grab();
+            seen.Paints.push_back(frame->LastPaintText());
+            seen.Loaded.push_back(frame->HasInterpreter());
+          }
+        }
+        d.reject();
+      },
+      answered);
+  Form().Action("CmpFSMOpen")->trigger();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(*answered, 1);
+  ASSERT_TRUE(seen.HasField);
+  ASSERT_EQ(seen.Paints.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Text);
+    EXPECT_EQ(seen.Loaded[i], cases[i].Loaded);
+    if (cases[i].Loaded) {
+      EXPECT_EQ(seen.Paints[i].rfind("toggle", 0), 0u) << seen.Paints[i];
+    } else {
+      EXPECT_EQ(seen.Paints[i], "Preview");
+    }
+  }
+}
+
+// The "Files of type" caption and list look like any enabled label and
+// combo box of the same window from the first show, not only after a click.
+TEST_F(StateMachineOpen, FilesOfTypeLooksNormalFromTheStart) {
+  struct Look {
+    bool Found = false, ComboEnabled = false, LabelEnabled = false;
+    QPalette Combo, Label, FreshCombo, FreshLabel;
+    QImage ComboPicture, FreshComboPicture, LabelPicture, FreshLabelPicture;
+  } look;
+  auto answered = std::make_shared<int>(0);
+  Answer<QFileDialog>(
+      [&look](QFileDialog& d) {
+        QApplication::setActiveWindow(&d);
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* label = d.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+        look.Found = combo && label && combo->isVisible() && label->isVisible();
+        if (!look.Found) {
+          d.reject();
+          return;
+        }
+        look.ComboEnabled = combo->isEnabled();
+        look.LabelEnabled = label->isEnabled();
+        look.Combo = combo->palette();
+        look.Label = label->palette();
+        look.ComboPicture = combo->grab().toImage();
+        look.LabelPicture = label->grab().toImage();
+        // The same two made afresh in the same window.
+        auto* freshCombo = new QComboBox(&d);
+        freshCombo->addItem(combo->itemText(0));
+        freshCombo->setGeometry(QRect(QPoint(0, 0), combo->size()));
+        auto* freshLabel = new QLabel(label->text(), &d);
+        freshLabel->setGeometry(QRect(QPoint(0, 0), label->size()));
+        freshLabel->setAlignment(label->alignment());
+        freshCombo->show();
+        freshLabel->show();
+        look.FreshCombo = freshCombo->palette();
+        look.FreshLabel = freshLabel->palette();
+        look.FreshComboPicture = freshCombo->grab().toImage();
+        look.FreshLabelPicture = freshLabel->grab().toImage();
+        delete freshCombo;
+        delete freshLabel;
+        d.reject();
+      },
+      answered);
+  Form().Action("CmpFSMOpen")->trigger();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(*answered, 1);
+  ASSERT_TRUE(look.Found);
+  EXPECT_TRUE(look.ComboEnabled);
+  EXPECT_TRUE(look.LabelEnabled);
+  for (QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText, QPalette::Window, QPalette::WindowText,
+                                   QPalette::Base, QPalette::Text}) {
+    SCOPED_TRACE(static_cast<int>(role));
+    EXPECT_EQ(look.Combo.color(QPalette::Active, role), look.FreshCombo.color(QPalette::Active, role));
+    EXPECT_EQ(look.Label.color(QPalette::Active, role), look.FreshLabel.color(QPalette::Active, role));
+  }
+  EXPECT_EQ(look.ComboPicture, look.FreshComboPicture);
+  EXPECT_EQ(look.LabelPicture, look.FreshLabelPicture);
 }
 
 TEST_F(StateMachineOpen, CancelledOpenPreparesNothing) {
