@@ -210,7 +210,7 @@ TEST_F(StateMachineOpen, TypedNameShowsTheSymbolOfThatFile) {
   std::ofstream(bad) << "not a state machine";
   const std::string good = (dir.Folder() / "toggle.fsm").string();
   std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", good);
-  Opzioni.LastPathUsed = dir.Folder().string();
+  ProgramOptions.LastPathUsed = dir.Folder().string();
 
   struct Typed {
     std::string Text;
