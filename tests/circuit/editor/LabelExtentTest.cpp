@@ -94,6 +94,9 @@ TEST_F(LabelExtent, SelectionFrameGoesRoundTheName) {
     Ed().ShowFrame(true);
     const QRect frame = Difference(framed, unframed);
     ASSERT_FALSE(frame.isEmpty());
+    if (const QByteArray dir = qgetenv("ZELK_DIALOG_SCREENS"); !dir.isEmpty() && i == 4)
+      framed.copy(frame.adjusted(-20, -20, 20, 20))
+          .save(QString::fromLocal8Bit(dir) + QStringLiteral("/zelk-selection-frame-round-name.png"));
     // The frame drawn, and the frame the editor works with, hold the name
     // with room to spare.
     EXPECT_TRUE(frame.adjusted(2, 2, -2, -2).contains(label))
