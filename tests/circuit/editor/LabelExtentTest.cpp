@@ -110,6 +110,35 @@ TEST_F(LabelExtent, SelectionFrameGoesRoundTheName) {
   }
 }
 
+// Selected at one zoom, seen at every other: the name's size in grid units
+// changes with the zoom, the frame follows it.
+TEST_F(LabelExtent, SelectionFrameFollowsTheNameThroughTheZooms) {
+  TDigitComp* o = zelktest::Insert(Db(), kindSwitch, {20, 30}, 0, "LongName12");
+  ASSERT_NE(o, nullptr);
+  Ed().InvalidateHighlight();
+  MouseClick(Centre(o));
+  ASSERT_TRUE(Ed().FrameShown());
+  for (int zoom = 1; zoom <= 9; ++zoom) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    Form().Action(("ViewZoom" + std::to_string(zoom)).c_str())->trigger();
+    Pump();
+    ASSERT_EQ(Form().Pitch(), zoom);
+    const QImage named = Screen();
+    o->Name.clear();
+    Ed().InvalidateHighlight();
+    const QImage bare = Screen();
+    o->Name = "LongName12";
+    Ed().InvalidateHighlight();
+    const QRect label = Difference(named, bare);
+    if (label.isEmpty()) continue;  // too small to be written
+    const TGridRect f = TZELKEditor::Normalised(Ed().Frame());
+    const QRect held = QRect(Px({f.Left, f.Top}), Px({f.Right, f.Bottom}));
+    EXPECT_TRUE(held.contains(label)) << "frame " << held.x() << "," << held.y() << " " << held.width() << "x"
+                                      << held.height() << ", name " << label.x() << "," << label.y() << " "
+                                      << label.width() << "x" << label.height();
+  }
+}
+
 TEST_F(LabelExtent, SavedPictureKeepsAMarginRoundTheNames) {
   const Labelled rows[] = {
       {kindSwitch, 0, "A", {20, 30}},          {kindSwitch, 1, "A", {20, 30}},
