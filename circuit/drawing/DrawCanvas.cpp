@@ -296,6 +296,14 @@ int TDrawCanvas::TextHeight(const QString&) {
   return font_->Metrics->height();
 }
 
+QRect TDrawCanvas::TextExtent(int x, int y, const QString& text) {
+  if (!font_) SetFont("Arial", 13);
+  const QFontMetrics& fm = *font_->Metrics;
+  const QRect cell(x, y, TextWidth(text), fm.height());
+  if (text.isEmpty()) return cell;
+  return cell | fm.boundingRect(text).translated(x, y + fm.ascent());
+}
+
 void TDrawCanvas::TextOut(int x, int y, const QString& text) {
   if (text.isEmpty()) return;
   if (!font_) SetFont("Arial", 13);

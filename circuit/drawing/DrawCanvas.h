@@ -127,6 +127,8 @@ class TDrawCanvas {
   int TextWidth(const QString& text);
   int TextHeight(const QString& text);
   void TextOut(int x, int y, const QString& text);
+  // The pixels TextOut (x, y, text) may cover: the text's cell and its ink.
+  QRect TextExtent(int x, int y, const QString& text);
   // Word-wrapped inside the rectangle.
   void TextRect(int left, int top, int right, int bottom, const QString& text, int align);
 

@@ -97,6 +97,15 @@ class TDrawingEngine : public TBasicObject {
   // (symbol, pins, names, caption); callers skip objects outside the area
   // they repaint.
   TPixelRect ObjectPaintBounds(const TDigitComp& obj) const;
+  // The pixels a component's name or catalogue caption covers at that pitch
+  // (origin at grid point 0, 0); false when it writes none.
+  bool CaptionExtent(const TDigitComp& obj, int32_t pitch, TPixelRect& rect);
+  // The object's grid rectangle grown to whole units around its caption at
+  // that pitch: what a user sees as the object.
+  TGridRect DrawnGridRect(const TDigitComp& obj, int32_t pitch);
+  // GetBoundingRect of the database (mode 0 all objects, 1 the selection,
+  // 2 the paste group) grown round the captions at that pitch.
+  bool DrawnBoundingRect(const TCircuitDatabase& db, int mode, int32_t pitch, TGridRect& rect);
 
   // --- Conversions -----------------------------------------------------------
   static TPixelPoint GridToScreen(TGridPoint p, int32_t pitch, TPixelPoint origin) {

@@ -20,6 +20,34 @@ std::string TwoDigits(int v) {
   return buffer;
 }
 
+// The caption as it is written: cut to Limit characters with "...", and
+// without the "!" that marks where the overline starts (Bang, or -1).
+QString ShownCaption(const std::string& text, int32_t limit, qsizetype& bang) {
+  QString s = ToQ(text);
+  if (limit > 0 && s.size() > limit) s = s.left(limit) + "...";
+  bang = s.indexOf('!');
+  if (bang >= 0) s.remove(bang, 1);
+  return s;
+}
+
+int32_t OverlineWidth(int32_t height) { return height < 36 ? 0 : (height - 4) / 16; }
+
+// The name or catalogue caption of a component from the kinds' table, with
+// its place beside the symbol; the board and text boxes write their own.
+bool GenericCaption(const TDigitComp& obj, std::string& text, TGridPoint& place, int32_t& limit, int32_t& step) {
+  const int kind = obj.Kind;
+  if (kind < 0 || kind >= kKindCount || kind == kindVEX8 || kind == kindTextBox) return false;
+  const TComponentLabels& labels = ComponentLabels[static_cast<size_t>(kind)];
+  const bool named = (kind >= 102 && kind <= 109) || (kind >= 111 && kind <= 119) || kind == 121 || kind == 187;
+  text = named ? obj.Name : std::string(labels.Caption);
+  if (text.empty()) return false;
+  const TCaptionPlace p = labels.Place[obj.Orientation & 3];
+  place = {p.X, p.Y};
+  limit = kind == kindFSM ? 14 : 10;
+  step = labels.SizeStep;
+  return true;
+}
+
 }  // namespace
 
 uint8_t TDrawingEngine::ValueOf(const TDigitComp& obj) const {
@@ -378,15 +406,10 @@ void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t
   canvas_.SetFontColor(color);
   const int32_t height = CaptionFontHeight(step);
   canvas_.SetFont("Arial", height);
-  QString s = ToQ(text);
-  if (limit > 0 && s.size() > limit) s = s.left(limit) + "...";
-  int32_t prefix = -1;
-  const qsizetype bang = s.indexOf('!');
-  if (bang >= 0) {
-    prefix = canvas_.TextWidth(s.left(bang));
-    s.remove(bang, 1);
-  }
+  qsizetype bang = -1;
+  const QString s = ShownCaption(text, limit, bang);
   if (s.isEmpty()) return;
+  const int32_t prefix = bang >= 0 ? canvas_.TextWidth(s.left(bang)) : -1;
   const int32_t width = canvas_.TextWidth(s);
   if (align == taCenter)
     x -= width / 2;
@@ -394,7 +417,7 @@ void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t
     x -= width;
   canvas_.TextOut(x, y, s);
   if (prefix >= 0) {
-    SetPenWidth(height < 36 ? 0 : (height - 4) / 16);
+    SetPenWidth(OverlineWidth(height));
     SetPenColor(color);
     canvas_.Line(x + prefix, y, x + width, y);
   }
@@ -451,14 +474,63 @@ void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
                       obj.P2.Y * Pitch, obj.P2.X * Pitch);
     return;
   }
-  if (kind >= kKindCount) return;
-  const TComponentLabels& labels = ComponentLabels[kind];
-  const bool named = (kind >= 102 && kind <= 109) || (kind >= 111 && kind <= 119) || kind == 121 || kind == 187;
-  const std::string text = named ? obj.Name : std::string(labels.Caption);
-  if (text.empty()) return;
-  const TCaptionPlace place = labels.Place[obj.Orientation & 3];
-  DrawCaptionText(text, ObjectX + place.X * Pitch, ObjectY + place.Y * Pitch, taLeft, kind == kindFSM ? 14 : 10,
-                  labels.SizeStep);
+  TGridPoint place{};
+  int32_t limit = 0, step = 0;
+  std::string text;
+  if (!GenericCaption(obj, text, place, limit, step)) return;
+  DrawCaptionText(text, ObjectX + place.X * Pitch, ObjectY + place.Y * Pitch, taLeft, limit, step);
+}
+
+bool TDrawingEngine::CaptionExtent(const TDigitComp& obj, int32_t pitch, TPixelRect& rect) {
+  TGridPoint place{};
+  int32_t limit = 0, step = 0;
+  std::string text;
+  if (pitch < 1 || !GenericCaption(obj, text, place, limit, step)) return false;
+  qsizetype bang = -1;
+  const QString s = ShownCaption(text, limit, bang);
+  if (s.isEmpty()) return false;
+  const int32_t height = CaptionFontHeightAt(pitch, step);
+  canvas_.SetFont("Arial", height);
+  const int64_t x = (int64_t{obj.P1.X} + place.X) * pitch, y = (int64_t{obj.P1.Y} + place.Y) * pitch;
+  if (x < INT32_MIN / 2 || x > INT32_MAX / 2 || y < INT32_MIN / 2 || y > INT32_MAX / 2) return false;
+  const QRect r = canvas_.TextExtent(static_cast<int>(x), static_cast<int>(y), s);
+  // A wide overline has round caps and stands half above the text's top.
+  const int32_t over = bang >= 0 ? OverlineWidth(height) / 2 + 1 : 0;
+  rect = {r.left() - over, std::min(r.top(), static_cast<int>(y) - over), r.right() + 1 + over, r.bottom() + 1};
+  return true;
+}
+
+TGridRect TDrawingEngine::DrawnGridRect(const TDigitComp& obj, int32_t pitch) {
+  const TGridRect& b = obj.Bounds;
+  TGridRect r{std::min(b.Left, b.Right), std::min(b.Top, b.Bottom), std::max(b.Left, b.Right),
+              std::max(b.Top, b.Bottom)};
+  TPixelRect c;
+  if (!CaptionExtent(obj, pitch, c)) return r;
+  auto down = [pitch](int32_t v) { return v / pitch - (v % pitch < 0 ? 1 : 0); };
+  auto up = [pitch](int32_t v) { return v / pitch + (v % pitch > 0 ? 1 : 0); };
+  r.Left = std::min(r.Left, down(c.Left));
+  r.Top = std::min(r.Top, down(c.Top));
+  r.Right = std::max(r.Right, up(c.Right));
+  r.Bottom = std::max(r.Bottom, up(c.Bottom));
+  return r;
+}
+
+bool TDrawingEngine::DrawnBoundingRect(const TCircuitDatabase& db, int mode, int32_t pitch, TGridRect& rect) {
+  if (!db.GetBoundingRect(mode, rect)) return false;
+  auto take = [&](const TDigitComp* o) {
+    if (!o) return;
+    const TGridRect d = DrawnGridRect(*o, pitch);
+    rect = {std::min(rect.Left, d.Left), std::min(rect.Top, d.Top), std::max(rect.Right, d.Right),
+            std::max(rect.Bottom, d.Bottom)};
+  };
+  if (mode == 2) {
+    for (int i = 0; i < db.PasteCount(); ++i) take(db.PasteItemAt(i));
+  } else if (mode == 1) {
+    for (const TDigitComp* o : db.SelectionList()) take(o);
+  } else {
+    for (int i = 0; i < db.ItemCount(); ++i) take(db.ItemAt(i));
+  }
+  return true;
 }
 
 }  // namespace zelk

@@ -174,7 +174,7 @@ void TZELKEditor::SelectAllObjects() {
   if (!db.GetBoundingRect(0, r)) return;
   if (r.Right - r.Left == 0 && r.Bottom - r.Top == 0) return;
   db.SelectInRect(r, 1);
-  SetSelectionFrame(r);
+  FrameSelection();
   form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
   form_.RepaintCanvas();
   UpdateUndoAction();

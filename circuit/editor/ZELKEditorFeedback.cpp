@@ -590,8 +590,9 @@ void TZELKEditor::SetSelectionFrame(const TGridRect& rect) {
 }
 
 void TZELKEditor::FrameSelection() {
+  // The names written beside the symbols are part of what the user selected.
   TGridRect r;
-  if (Db().GetBoundingRect(1, r)) SetSelectionFrame(r);
+  if (Engine().DrawnBoundingRect(Db(), 1, Pitch(), r)) SetSelectionFrame(r);
 }
 
 TGridRect TZELKEditor::GetFrameInnerRect() const {

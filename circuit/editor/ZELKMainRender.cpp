@@ -200,7 +200,8 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
 
 void TZELKMainForm::GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect& pixelRect) const {
   bounds = {};
-  Database().GetBoundingRect(0, bounds);
+  // The margin goes round the names beside the symbols too.
+  Engine().DrawnBoundingRect(Database(), 0, scale, bounds);
   pixelRect = {bounds.Left * scale - 3 * scale, bounds.Top * scale - 3 * scale, bounds.Right * scale + 3 * scale,
                bounds.Bottom * scale + 3 * scale};
 }
@@ -214,7 +215,7 @@ void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixe
 
 QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   TCircuitDatabase& db = Database();
-  if (!db.GetBoundingRect(mode == 2 ? 1 : 0, rect)) return {};
+  if (!Engine().DrawnBoundingRect(db, mode == 2 ? 1 : 0, Pitch(), rect)) return {};
   const TGridRect area = drawableArea_;
   rect.Left = std::max(rect.Left, area.Left) - 3;
   rect.Top = std::max(rect.Top, area.Top) - 3;

@@ -827,6 +827,57 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
   }
 }
 
+// The caption an object writes lies in its caption extent, and in its drawn
+// grid rectangle, which the editor frames and pictures keep a margin round.
+TEST_F(PaintBoundsTest, CaptionsLieInTheirExtent) {
+  const TColor marker = RGBColor(0, 255, 0);
+  for (int32_t pitch : {3, 5, 20}) {
+    for (int kind = 0; kind < kKindCount; ++kind) {
+      for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+        TCircuitDatabase db;
+        TDigitComp* obj = AddObject(db, kind, {100, 100}, orientation, "WgWg!WgWgWgWgWg");
+        TDrawingEngine engine;
+        PaintOptions o;
+        o.Pitch = pitch;
+        o.Colors[ColorCaption] = marker;
+        // Objects without a caption of their own (and the board) are looked at once.
+        TPixelRect extent{};
+        const bool has = engine.CaptionExtent(*obj, pitch, extent);
+        if ((!has || kind == kindVEX8) && pitch != 3) continue;
+        TPixelRect bounds{};
+        {
+          QImage probe = BlankImage(1, 1);
+          Paint(engine, probe, o, [&](TDrawingEngine& e) { bounds = e.ObjectPaintBounds(*obj); });
+        }
+        o.Origin = {bounds.Left - 60, bounds.Top - 60};
+        const int width = bounds.Right - bounds.Left + 121, height = bounds.Bottom - bounds.Top + 121;
+        QImage image = BlankImage(width, height);
+        Paint(engine, image, o, [&](TDrawingEngine& e) { DrawObject(e, *obj); });
+        QRect ink;
+        for (int y = 0; y < height; ++y) {
+          const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+          for (int x = 0; x < width; ++x)
+            if ((line[x] & 0xFFFFFF) == 0x00FF00) ink |= QRect(x + o.Origin.X, y + o.Origin.Y, 1, 1);
+        }
+        SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
+                                          << int(orientation));
+        const TGridRect drawn = engine.DrawnGridRect(*obj, pitch);
+        if (ink.isEmpty()) {
+          EXPECT_FALSE(has && kind != kindVEX8);
+          continue;
+        }
+        const QRect held(QPoint(drawn.Left * pitch, drawn.Top * pitch), QPoint(drawn.Right * pitch, drawn.Bottom * pitch));
+        EXPECT_TRUE(held.contains(ink));
+        if (kind == kindVEX8) continue;  // the board writes its texts inside its box
+        ASSERT_TRUE(has);
+        const QRect r(QPoint(extent.Left, extent.Top), QPoint(extent.Right - 1, extent.Bottom - 1));
+        EXPECT_TRUE(r.contains(ink)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " ink "
+                                     << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+      }
+    }
+  }
+}
+
 TEST_F(PaintBoundsTest, InputPictures) {
   // Push-button: pressed when its value differs from its rest value; the cap
   // moves two sixteenths right and down.  Switch: no slider for 2 and 3.

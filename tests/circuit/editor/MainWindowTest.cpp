@@ -492,8 +492,10 @@ TEST_F(MainWindow, PicturesAreWrittenAndOversizedOnesRefused) {
   EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
 
   zelktest::BuildDemoCircuit(form.Database());
-  const TGridRect d = zelktest::Extent(form.Database());
   for (auto [name, scale] : {std::pair<const char*, int>{"c.png", 3}, {"c.bmp", 2}}) {
+    // Three units round the drawing, the names beside the symbols included.
+    TGridRect d;
+    ASSERT_TRUE(form.Engine().DrawnBoundingRect(form.Database(), 0, scale, d));
     const std::string path = (files.path() / name).string();
     ASSERT_TRUE(form.SaveCircuitImage(path, scale, false)) << name;
     const QImage read(QString::fromStdString(path));
@@ -528,7 +530,8 @@ TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
   TGridRect r;
   EXPECT_TRUE(form.RenderToBitmap(0, r).isNull());
   zelktest::BuildDemoCircuit(form.Database());
-  const TGridRect d = zelktest::Extent(form.Database());
+  TGridRect d;
+  ASSERT_TRUE(form.Engine().DrawnBoundingRect(form.Database(), 0, form.Pitch(), d));
   const QImage all = form.RenderToBitmap(0, r);
   const TGridRect area = form.DrawableRect();
   EXPECT_EQ(r, (TGridRect{std::max(d.Left, area.Left) - 3, std::max(d.Top, area.Top) - 3,
