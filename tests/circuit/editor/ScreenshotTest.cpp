@@ -61,7 +61,7 @@ TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {
   zelktest::App();
   zelktest::TestWindow w;
   TTimingDiagram& diagram = w.Form().CircuitDocument().Diagram();
-  EXPECT_EQ(&diagram.Simulator(), &w.Form().CircuitDocument().Simulator());
+  EXPECT_EQ(&diagram.Simulator(), static_cast<TSimulationShared*>(&w.Form().CircuitDocument().Simulator()));
   EXPECT_EQ(&diagram.Transitions(), &w.Form().CircuitDocument().Transitions());
   EXPECT_EQ(diagram.View.Scale, 0x8000);
   EXPECT_EQ(diagram.Panes[2].ConversionScale, 1);
