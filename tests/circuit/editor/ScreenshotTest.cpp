@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "CircuitDatabase.h"
+#include "Simulator.h"
 #include "TimingDiagram.h"
 #include "CircuitDocument.h"
 #include "ZelkTestKit.h"
