@@ -4,7 +4,7 @@
 
 using namespace platform;
 
-TEST(ETracedError, EachLevelPutsItsTraceInFront) {
+TEST(TracedError, EachLevelPutsItsTraceInFront) {
   auto inner = [] {
     try {
       throw std::runtime_error("disk full");
@@ -35,7 +35,7 @@ struct ListError : std::runtime_error {
 
 // Callers tell the kept kinds apart after the trace went in front; every
 // other failure still arrives as a ETracedError.
-TEST(ETracedError, KeepingRaisesTheKeptTypesAgain) {
+TEST(TracedError, KeepingRaisesTheKeptTypesAgain) {
   auto traced = [](auto raise) {
     try {
       raise();
