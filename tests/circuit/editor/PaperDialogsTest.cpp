@@ -117,6 +117,18 @@ class StateMachineOpen : public ::testing::Test {
   ui::TZELKMainForm& Form() { return window_->Form(); }
   zelktest::TestWindow& Window() { return *window_; }
 
+  // The dialog's folder with a state machine and a file that is none.
+  struct TFolder {
+    std::string Bad, Good;
+  };
+  static TFolder FillFolder(const zelktest::TempSettings& dir) {
+    TFolder f{(dir.Folder() / "bad.fsm").string(), (dir.Folder() / "toggle.fsm").string()};
+    std::ofstream(f.Bad) << "not a state machine";
+    std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", f.Good);
+    ProgramOptions.LastPathUsed = dir.Folder().string();
+    return f;
+  }
+
  private:
   ui::TProgramOptions saved_;
   std::unique_ptr<zelktest::TestWindow> window_;
@@ -150,11 +162,7 @@ bool ClickFile(QFileDialog& d, const std::string& path) {
 
 TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
   zelktest::TempSettings dir;
-  const std::string bad = (dir.Folder() / "bad.fsm").string();
-  std::ofstream(bad) << "not a state machine";
-  const std::string good = (dir.Folder() / "toggle.fsm").string();
-  std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", good);
-  ProgramOptions.LastPathUsed = dir.Folder().string();
+  const auto [bad, good] = FillFolder(dir);
 
   struct Seen {
     bool ClickedBad = false, ClickedGood = false, BadLoaded = true, GoodLoaded = false;
@@ -206,11 +214,7 @@ TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
 // extension, or a whole path; a name of no file shows "Preview".
 TEST_F(StateMachineOpen, TypedNameShowsTheSymbolOfThatFile) {
   zelktest::TempSettings dir;
-  const std::string bad = (dir.Folder() / "bad.fsm").string();
-  std::ofstream(bad) << "not a state machine";
-  const std::string good = (dir.Folder() / "toggle.fsm").string();
-  std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", good);
-  ProgramOptions.LastPathUsed = dir.Folder().string();
+  const auto [bad, good] = FillFolder(dir);
 
   struct Typed {
     std::string Text;
