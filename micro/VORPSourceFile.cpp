@@ -136,7 +136,7 @@ void WriteIOSettingBlock(const TVEX8Debugger& cpu, std::vector<std::string>& lin
 
 bool ReadIOSettingBlock(std::string_view marker, std::vector<std::string>& lines, TVEX8Ports& ports) {
   if (!StartsWithIOSettingBlock(lines, marker)) return false;
-  if (lines.size() < kIOSettingLines) throw TIOSettingError("The I/O setting block is incomplete.");
+  if (lines.size() < kIOSettingLines) throw EIOSettingError("The I/O setting block is incomplete.");
   TVEX8Ports read = ports;
   for (int k = 0; k < 8; ++k) {
     const std::string& text = lines[1 + static_cast<size_t>(k)];
@@ -147,10 +147,10 @@ bool ReadIOSettingBlock(std::string_view marker, std::vector<std::string>& lines
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data() + from, text.data() + to, value);
     if (text.size() < 3 || error != std::errc() || end != text.data() + to || to == from)
-      throw TIOSettingError("The I/O setting block holds a bad value in line " + std::to_string(k + 2) + ": \"" +
+      throw EIOSettingError("The I/O setting block holds a bad value in line " + std::to_string(k + 2) + ": \"" +
                             text + "\".");
     if (value < 0 || value > 255)
-      throw TIOSettingError("The I/O setting block holds an address outside 0..255 in line " +
+      throw EIOSettingError("The I/O setting block holds an address outside 0..255 in line " +
                             std::to_string(k + 2) + ": \"" + text + "\".");
     read[kBlockOrder[k]].Address = value;
   }

@@ -22,7 +22,7 @@ inline constexpr size_t kIOSettingLines = 10;
 inline constexpr const char* kSourceFileFilter = "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)";
 
 // A block that starts like one but is short or holds a bad value.
-class TIOSettingError : public std::runtime_error {
+class EIOSettingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -49,7 +49,7 @@ void WriteIOSettingBlock(const TVEX8Debugger& cpu, std::vector<std::string>& lin
 // Reads and removes the block at the top of Lines into Ports' addresses;
 // false, with nothing changed, when there is no block.  A block with fewer
 // than ten lines, a value that is not a whole number or an address outside
-// 0..255 raises TIOSettingError and leaves Lines and Ports as they were.
+// 0..255 raises EIOSettingError and leaves Lines and Ports as they were.
 bool ReadIOSettingBlock(std::string_view marker, std::vector<std::string>& lines, TVEX8Ports& ports);
 // The same applied to the processor: the block's addresses, or the default
 // ones when there is no block.

@@ -43,6 +43,10 @@ TYPE_DECL = re.compile(
     r'|using\s+([A-Za-z_]\w*)\s*=)')
 
 
+FIXTURE = re.compile(r'\b(?:TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|TYPED_TEST_SUITE|INSTANTIATE_TEST_SUITE_P|'
+                     r'BENCHMARK_F|BENCHMARK_DEFINE_F|BENCHMARK_TEMPLATE_F|BENCHMARK_TEMPLATE_DEFINE_F)\s*\(\s*(\w+)\s*,\s*(\w+)')
+
+
 def parts(name):
     return [p.lower() for p in re.findall(r'[A-Z]+(?=[A-Z][a-z])|[A-Z]?[a-z]+|[A-Z]+|\d+', name.replace('_', ' '))]
 
@@ -74,6 +78,12 @@ def main():
             found.append(f'{f}: file name with the unit prefix "U"')
         elif italian(stem):
             found.append(f'{f}: file name with the Italian word "{italian(stem)}"')
+    # Test and benchmark fixtures keep the names GoogleTest and Google
+    # Benchmark report, which others run them by.
+    fixtures = set()
+    for f in files:
+        if f.startswith(('tests/', 'bench/')):
+            fixtures.update(*[m.groups() for m in FIXTURE.finditer(open(f, encoding='utf-8', errors='surrogateescape').read())] or [()])
     seen = set()
     for f in files:
         text = open(f, encoding='utf-8', errors='surrogateescape').read()
@@ -88,13 +98,9 @@ def main():
                 why = f'the Italian word "{word}"' if word else 'the object prefix "TO"'
                 line = code.count('\n', 0, m.start()) + 1
                 found.append(f'{f}:{line}: {name} has {why}')
-        # Tests and benchmarks name their fixtures as GoogleTest and Google
-        # Benchmark report them; the prefix rule holds for the programs' code.
-        if f.startswith(('tests/', 'bench/')):
-            continue
         for m in TYPE_DECL.finditer(code):
             name = m.group(1) or m.group(2)
-            if re.match(r'[TE][A-Z0-9]', name) or re.match(r'Q[A-Z]', name):
+            if re.match(r'[TE][A-Z0-9]', name) or re.match(r'Q[A-Z]', name) or name in fixtures:
                 continue
             line = code.count('\n', 0, m.start(1) if m.group(1) else m.start(2)) + 1
             found.append(f'{f}:{line}: type {name} lacks the prefix T (E for an exception)')

@@ -11,7 +11,7 @@ using namespace fsmtest;
 
 namespace {
 
-RandomMachine Largest() {
+TRandomMachine Largest() {
   return MakeRandomMachine(20240, {.minStates = 64, .maxStates = 64, .maxDepth = 5, .forceBits = true});
 }
 

@@ -29,14 +29,14 @@ QApplication& App() {
   return *app;
 }
 
-RandomMachine Largest() {
+TRandomMachine Largest() {
   return MakeRandomMachine(20240, {.minStates = 64, .maxStates = 64, .maxDepth = 5, .forceBits = true});
 }
 
 // A machine drawn with about 200 objects.
-RandomMachine Medium() {
+TRandomMachine Medium() {
   for (uint32_t seed = 1;; ++seed) {
-    RandomMachine m = MakeRandomMachine(seed, {.minStates = 10, .maxStates = 14, .maxDepth = 3});
+    TRandomMachine m = MakeRandomMachine(seed, {.minStates = 10, .maxStates = 14, .maxDepth = 3});
     TMachineModel probe;
     Draw(probe, m);
     const size_t n = probe.Chart.Objects().size();
@@ -44,8 +44,8 @@ RandomMachine Medium() {
   }
 }
 
-struct Window {
-  explicit Window(const RandomMachine& m) {
+struct TWindowType {
+  explicit TWindowType(const TRandomMachine& m) {
     App();
     Draw(model, m);
     model.Chart.PaperCode = 130;  // A3 landscape: room for the builder's wide charts
@@ -66,14 +66,14 @@ void Counters(benchmark::State& state, const TMachineModel& m) {
 }
 
 void BM_RepaintMedium(benchmark::State& state) {
-  Window w(Medium());
+  TWindowType w(Medium());
   for (auto _ : state) w.view->RenderBuffer();
   Counters(state, w.model);
 }
 BENCHMARK(BM_RepaintMedium)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintLargest(benchmark::State& state) {
-  Window w(Largest());
+  TWindowType w(Largest());
   for (auto _ : state) w.view->RenderBuffer();
   Counters(state, w.model);
 }
@@ -82,7 +82,7 @@ BENCHMARK(BM_RepaintLargest)->Unit(benchmark::kMillisecond);
 // One mouse step of a move with 50 objects selected: offset, move rule,
 // outline erased and drawn again with the inverting pen.
 void BM_DragStep(benchmark::State& state) {
-  Window w(Medium());
+  TWindowType w(Medium());
   TMSFDesigner& c = w.model.Chart;
   c.ClearSelection();
   for (size_t k = 0; k < c.Objects().size() && c.Selection.size() < 50; k += 2) c.AddToSelection(c.Objects()[k].get());
@@ -103,7 +103,7 @@ BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 // A whole move of one state box on the largest chart: press, one step,
 // release (the move, the analysis and the repaint), back and forth.
 void BM_MoveRelease(benchmark::State& state) {
-  Window w(Largest());
+  TWindowType w(Largest());
   TMSFDesigner& c = w.model.Chart;
   TObjRecord* box = nullptr;
   for (const auto& o : c.Objects())
@@ -133,7 +133,7 @@ BENCHMARK(BM_MoveRelease)->Unit(benchmark::kMillisecond);
 // The ASM table window of the largest table (16,384 rows): the snapshot, the
 // window and its first paint.
 void BM_AsmTableOpen16k(benchmark::State& state) {
-  Window w(Largest());
+  TWindowType w(Largest());
   if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
   w.model.PrepareTable(platform::NullHost());
   for (auto _ : state) {
@@ -149,7 +149,7 @@ BENCHMARK(BM_AsmTableOpen16k)->Unit(benchmark::kMillisecond);
 // One clock event of the timing window with 1,000 columns recorded: the
 // event and the repaint of the visible diagram.
 void BM_TimingClockRepaint1000(benchmark::State& state) {
-  Window w(Largest());
+  TWindowType w(Largest());
   if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
   w.model.PrepareTable(platform::NullHost());
   TSimTempEnv env;

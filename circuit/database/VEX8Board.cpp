@@ -85,7 +85,7 @@ bool TVEX8CircuitBoard::LoadFirmware(const TVEX8FirmWare& firmware) {
   bool blockRead = true;
   try {
     vex8::ReadIOSettingBlock(vex8::kIOSettingMarker, lines, Cpu);
-  } catch (const vex8::TIOSettingError& e) {
+  } catch (const vex8::EIOSettingError& e) {
     // A damaged block is an error of the program, not of the circuit.
     Cpu.SetDefaultPortAddresses();
     LastMessage = e.what();

@@ -38,12 +38,12 @@ void Stop(QProcess& process) {
 TEST(Activation, LinksMenusAndKeysBringTheOtherProgramToTheFront) {
   App();
   ASSERT_TRUE(std::filesystem::exists(Program("molvo")) && std::filesystem::exists(Program("weno")));
-  DesktopSession desktop;
+  TDesktopSession desktop;
   // The scripts install the desktop tools: missing ones fail the test.
-  ASSERT_TRUE(DesktopSession::ToolsPresent()) << desktop.Why();
+  ASSERT_TRUE(TDesktopSession::ToolsPresent()) << desktop.Why();
   ASSERT_TRUE(desktop.Ready()) << desktop.Why();
-  PrivateSuite suite;
-  testing_support::TempDir pages;
+  TPrivateSuite suite;
+  testing_support::TTempDir pages;
   // A lesson page that starts the assistant, and sends it a second page the
   // first time the browser comes back to the front.
   const std::string topic1 = (DemoDir() / "topic1.htm").string();

@@ -38,8 +38,8 @@ struct AssistantFixture : ::testing::Test {
     return TakeQueue(molvo->Queue());
   }
 
-  PrivateSuite suite;
-  Recorder recorder, wenoRecorder;
+  TPrivateSuite suite;
+  TRecorderType recorder, wenoRecorder;
   std::unique_ptr<TMolvoMainForm> molvo;
   TWENOMainForm* weno = nullptr;
   QPointer<TWENOMainForm> guard;
@@ -102,8 +102,8 @@ TEST_F(AssistantFixture, BusyAssistantRefusesToCloseAndCancelsCloseAll) {
 
 TEST(AssistantAlone, StartedAloneItsMolvoMenuIsHiddenAndLinksGoNowhere) {
   App();
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   TWENOMainForm weno({}, recorder.Hooks());
   ASSERT_NE(weno.Tool(), nullptr);
   EXPECT_TRUE(weno.Tool()->RunsAlone());

@@ -68,7 +68,7 @@ void RunScript(QWebEngineView* view, const std::string& script, int settleMs) {
 
 std::string CurrentUrl(QWebEngineView* view) { return view->url().toString().toStdString(); }
 
-browsers::TBrowserHooks Recorder::Hooks() {
+browsers::TBrowserHooks TRecorderType::Hooks() {
   browsers::TBrowserHooks hooks;
   hooks.ManualTick = true;
   hooks.ShowSplash = false;
@@ -93,13 +93,13 @@ browsers::TBrowserHooks Recorder::Hooks() {
   return hooks;
 }
 
-PrivateSuite::PrivateSuite() {
+TPrivateSuite::TPrivateSuite() {
   if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfig_ = old;
   setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
   setenv("HOME", config_.path().c_str(), 1);
 }
 
-PrivateSuite::~PrivateSuite() {
+TPrivateSuite::~TPrivateSuite() {
   if (oldConfig_.empty()) {
     unsetenv("XDG_CONFIG_HOME");
   } else {
@@ -107,7 +107,7 @@ PrivateSuite::~PrivateSuite() {
   }
 }
 
-LessonServer::LessonServer() {
+TLessonServer::TLessonServer() {
   server_.listen(QHostAddress::LocalHost, 0);
   QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -135,7 +135,7 @@ LessonServer::LessonServer() {
   });
 }
 
-std::string LessonServer::Url(const std::string& path) const {
+std::string TLessonServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/" + path;
 }
 

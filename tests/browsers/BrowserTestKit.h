@@ -44,7 +44,7 @@ std::string CurrentUrl(QWebEngineView* view);
 
 // The hooks of a test window: questions answered from a list, boxes
 // recorded, tools started as the stub tool.
-struct Recorder {
+struct TRecorderType {
   std::deque<QMessageBox::StandardButton> answers;
   std::vector<std::string> questions;
   std::vector<std::string> boxes;
@@ -54,22 +54,22 @@ struct Recorder {
 };
 
 // A private suite per test: runtime folder and settings file.
-class PrivateSuite {
+class TPrivateSuite {
  public:
-  PrivateSuite();
-  ~PrivateSuite();
+  TPrivateSuite();
+  ~TPrivateSuite();
   const std::filesystem::path& path() const { return runtime_.path(); }
 
  private:
-  testing_support::PrivateRuntimeFolder runtime_;
-  testing_support::TempDir config_;
+  testing_support::TPrivateRuntimeFolder runtime_;
+  testing_support::TTempDir config_;
   std::string oldConfig_;
 };
 
 // Serves resources/lessons over http on a local port (pages of one origin).
-class LessonServer {
+class TLessonServer {
  public:
-  LessonServer();
+  TLessonServer();
   std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port>/<path>"
 
  private:
@@ -85,8 +85,8 @@ bool WaitForLine(const std::filesystem::path& path, const std::string& line, int
 struct MolvoWindowTest : ::testing::Test {
   void SetUp() override;
   void TearDown() override;
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   std::unique_ptr<browsers::TMolvoMainForm> form;
 };
 

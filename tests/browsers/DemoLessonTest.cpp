@@ -35,8 +35,8 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   for (const char* tool : {"zelk", "gant", "vorp", "weno"}) {
     if (!std::filesystem::exists(ProgramDir() / tool)) GTEST_SKIP() << tool << " is not part of this build";
   }
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   TBrowserHooks hooks = recorder.Hooks();
   hooks.ManualTick = false;
   hooks.ToolProgram = [](const suite::TToolInfo& tool) {
@@ -46,9 +46,9 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, hooks);
   ASSERT_TRUE(form->Created());
   // Whatever way the test ends, no tool it started is left running.
-  struct KillTools {
+  struct TKillTools {
     browsers::TIPCMolvo* ipc;
-    ~KillTools() {
+    ~TKillTools() {
       for (const auto& tool : ipc->GetToolList(true)) ::kill(tool.ID, SIGKILL);
     }
   } killTools{form->IPC()};

@@ -6,14 +6,14 @@
 
 namespace browsertest {
 
-bool DesktopSession::ToolsPresent() {
+bool TDesktopSession::ToolsPresent() {
   for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
   }
   return true;
 }
 
-DesktopSession::DesktopSession() {
+TDesktopSession::TDesktopSession() {
   if (!ToolsPresent()) {
     why_ = "Xvfb, openbox or xdotool missing (scripts/install-deps.sh installs them)";
     return;
@@ -48,7 +48,7 @@ DesktopSession::DesktopSession() {
   if (!ready_) why_ = "openbox did not come up";
 }
 
-DesktopSession::~DesktopSession() {
+TDesktopSession::~TDesktopSession() {
   for (QProcess* p : {&wm_, &xvfb_}) {
     if (p->state() == QProcess::NotRunning) continue;
     p->terminate();
@@ -59,7 +59,7 @@ DesktopSession::~DesktopSession() {
   }
 }
 
-QProcessEnvironment DesktopSession::Environment(const std::string& runtimeFolder,
+QProcessEnvironment TDesktopSession::Environment(const std::string& runtimeFolder,
                                                 const std::string& configFolder) const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display_);
@@ -76,7 +76,7 @@ QProcessEnvironment DesktopSession::Environment(const std::string& runtimeFolder
   return env;
 }
 
-std::string DesktopSession::XDoTool(const QStringList& args) const {
+std::string TDesktopSession::XDoTool(const QStringList& args) const {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display_);
@@ -90,7 +90,7 @@ std::string DesktopSession::XDoTool(const QStringList& args) const {
   return p.readAllStandardOutput().trimmed().toStdString();
 }
 
-long DesktopSession::ActivePid() const {
+long TDesktopSession::ActivePid() const {
   const std::string text = XDoTool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
   try {
     return text.empty() ? 0 : std::stol(text);
@@ -99,7 +99,7 @@ long DesktopSession::ActivePid() const {
   }
 }
 
-std::string DesktopSession::WindowOf(long pid, const std::string& name) const {
+std::string TDesktopSession::WindowOf(long pid, const std::string& name) const {
   const std::string text =
       XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
                QStringLiteral("--name"), QString::fromStdString(name)});

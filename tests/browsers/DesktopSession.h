@@ -10,11 +10,11 @@
 
 namespace browsertest {
 
-class DesktopSession {
+class TDesktopSession {
  public:
   // Starts Xvfb (1280 x 800) and openbox; Ready() tells whether both run.
-  DesktopSession();
-  ~DesktopSession();
+  TDesktopSession();
+  ~TDesktopSession();
   bool Ready() const { return ready_; }
   const std::string& Why() const { return why_; }
   QString Display() const { return display_; }

@@ -26,11 +26,11 @@ struct LinkCapture : MolvoWindowTest {
 
 TEST_F(LinkCapture, EveryLinkFormOfTheDemoLessonQueuesItsCommandsOnce) {
   const std::string dir = "file://" + DemoDir().string();
-  struct Case {
+  struct TCaseType {
     std::string page, id;
     std::vector<std::string> expected;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"page1.htm", "cmd", {dir + "/molvokey.htm#zelk(Default).Open(ex1.pbs)"}},
       {"page1.htm",
        "pagecmd",
@@ -49,7 +49,7 @@ TEST_F(LinkCapture, EveryLinkFormOfTheDemoLessonQueuesItsCommandsOnce) {
        {"molvo.Open(" + dir + "/page3.htm)", dir + "/page3.htm#molvokey.htm#gant(Default).Open(toggle.fsm)"}},
   };
   std::string loaded;
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     if (loaded != c.page) {
       ASSERT_TRUE(Load(form->Browser(), DemoUrl(c.page))) << c.page;
       loaded = c.page;
@@ -68,7 +68,7 @@ TEST_F(LinkCapture, EveryLinkFormOfTheDemoLessonQueuesItsCommandsOnce) {
 
 TEST_F(LinkCapture, FramesetNamedFramesNavigateAndOtherTargetsAreCaught) {
   // Served over http, so that the test may reach into the frames.
-  LessonServer server;
+  TLessonServer server;
   const std::string dir = server.Url("demo");
   ASSERT_TRUE(Load(form->Browser(), server.Url("demo/frames.htm")));
   Pump(500);

@@ -37,7 +37,7 @@ TEST_F(MolvoWindowTest, BackAndForwardFollowTheHistoryAndPrintPrintsThePage) {
   EXPECT_TRUE(WaitUntil([&] { return !forward->isEnabled(); }, 3000));
 
   // Print: the printer the dialog chose (a PDF file here) gets the page.
-  testing_support::TempDir out;
+  testing_support::TTempDir out;
   const auto pdf = out.path() / "page.pdf";
   form->Hooks().ChoosePrinter = [&](QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -112,8 +112,8 @@ TEST_F(MolvoWindowTest, InternetOptionsShowsTheSettingsPagesRunWith) {
 // their frames included.
 TEST(FirstStart, BothBrowsersOpenWithTheirFramesOnScreen) {
   App();
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   TMolvoMainForm molvo({}, recorder.Hooks());
   ASSERT_TRUE(molvo.Created());
   molvo.show();

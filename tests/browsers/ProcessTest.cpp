@@ -18,7 +18,7 @@ std::filesystem::path Program(const char* name) { return testing_support::Binary
 TEST(MolvoProgram, SecondStartRaisesTheFirstAndExitsZero) {
   App();
   if (!std::filesystem::exists(Program("molvo"))) GTEST_SKIP() << "molvo not built";
-  PrivateSuite suite;
+  TPrivateSuite suite;
   QProcess first;
   first.setProcessChannelMode(QProcess::SeparateChannels);
   first.start(QString::fromStdString(Program("molvo").string()),

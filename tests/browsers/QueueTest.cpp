@@ -21,7 +21,7 @@ using namespace browsers;
 namespace {
 
 // Records what the queue asks of the browser; tools are a map.
-class FakeBrowser : public TMolvoQueueHost {
+class TFakeBrowser : public TMolvoQueueHost {
  public:
   bool FindTool(const std::string& instance, int32_t& id) override {
     const auto it = tools.find(LowerAscii(instance));
@@ -87,7 +87,7 @@ class FakeBrowser : public TMolvoQueueHost {
 };
 
 struct QueueFixture : ::testing::Test {
-  FakeBrowser browser;
+  TFakeBrowser browser;
   TCommandQueue queue{browser};
   // Ticks until the queue takes its next command; the ticks it took.
   int TicksToDispatch(int limit = 1000) {
@@ -119,12 +119,12 @@ TEST(Links, DecodeExtractAndStatus) {
 }
 
 TEST(Links, CommandAndTargetLinksQueueTheNamedCommands) {
-  struct Case {
+  struct TCaseType {
     std::string url, target;
     TTargetRules rules;
     std::vector<std::string> expected;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"page.htm", "Lab", {}, {"weno(Lab).Open(page.htm)"}},
       {"page.htm", "ie", {}, {"navig.Open(page.htm)"}},
       {"page.htm", "Internet Explorer", {}, {"navig.Open(page.htm)"}},
@@ -141,7 +141,7 @@ TEST(Links, CommandAndTargetLinksQueueTheNamedCommands) {
       {"page.htm)||vorp(Default).Exit", "Lab", {}, {}},
       {"pa)ge.htm", "Molvo", {}, {}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_EQ(TargetLinkCommands(c.url, c.target, c.rules), c.expected) << c.url << " -> " << c.target;
   }
   EXPECT_EQ(CommandLinkCommands("lesson/page2.htm#molvokey.htm#zelk(Default).StartSim", std::nullopt),
@@ -180,7 +180,7 @@ TEST(Links, ScriptLinesLowerOnlyTheirKeywords) {
 }
 
 TEST(Links, DesktopOpensOnlyWebAddressesAndDocuments) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto doc = dir.path() / "notes.txt";
   const auto program = dir.path() / "run.sh";
   const auto exeDoc = dir.path() / "trap.htm";
@@ -223,7 +223,7 @@ TEST_F(QueueFixture, StepPacesAndWaitDelaysOnceInsideASequence) {
   queue.SequenceState(2);
   // step(1000) outside a sequence changes nothing.
   {
-    FakeBrowser other;
+    TFakeBrowser other;
     TCommandQueue outside(other);
     outside.AddCommand("step(1000)");
     outside.Tick();
@@ -252,7 +252,7 @@ TEST_F(QueueFixture, StepPacesAndWaitDelaysOnceInsideASequence) {
 }
 
 TEST_F(QueueFixture, ScriptRunsBeforeQueuedCommandsUpToItsStopAndKeepsFileCase) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto script = dir.path() / "Tour.txt";
   std::ofstream(script) << "title\r\n<a href=\"molvokey.htm#zelk(Default).Open(Lab/X.pbs)\">\r\n"
                         << "x molvokey.htm#MOLVO.Focus\" \n"
@@ -273,7 +273,7 @@ TEST_F(QueueFixture, ScriptRunsBeforeQueuedCommandsUpToItsStopAndKeepsFileCase) 
   // A script without a stop line gets one.
   const auto second = dir.path() / "b.txt";
   std::ofstream(second) << "\"molvokey.htm#molvo.Focus\"\n";
-  FakeBrowser other;
+  TFakeBrowser other;
   TCommandQueue q2(other);
   q2.AddCommand("play(" + second.string() + ")");
   q2.Tick();
@@ -336,10 +336,10 @@ TEST_F(QueueFixture, BusyOutsideASequenceCancelsTheCommand) {
 }
 
 TEST_F(QueueFixture, DispatcherMessagesAbortASequence) {
-  struct Case {
+  struct TCaseType {
     std::string command, message;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"vorp(Default).Save",
        "0 1000 Molvo: the Micro Computer Emulator has to be already running to execute this (Save) operation!"},
       {"", "1 1000 Molvo: unknown tool name in command \"\""},
@@ -352,8 +352,8 @@ TEST_F(QueueFixture, DispatcherMessagesAbortASequence) {
       {"plut(Default).Open", "1 1000 Molvo: the Student Report Builder could not be started (\"/suite/plut\")!"},
       {"rivo(Default).Open", "1 1000 Molvo: the Molvo Browser Helper Object is not a program that can be started!"},
   };
-  for (const Case& c : cases) {
-    FakeBrowser b;
+  for (const TCaseType& c : cases) {
+    TFakeBrowser b;
     b.startWorks = false;
     TCommandQueue q(b);
     q.SequenceState(2);
@@ -419,7 +419,7 @@ TEST_F(QueueFixture, FailedStartIsReportedAtOnceAndALaunchTimesOutWithItsInstanc
 }
 
 TEST_F(QueueFixture, BrowserCommandsNavigatePlaceAndOpenOnlyDocuments) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   std::ofstream(dir.path() / "notes.txt") << "x";
   const std::string base = dir.path().string() + "/";
   queue.DispatchMolvoCommand(base + "page1.htm#molvokey.htm#molvo(x).Open(page2.htm)||Place(Main,L0,T0,W50,H50)");
@@ -464,18 +464,18 @@ TEST_F(QueueFixture, PlayRefusesWhatIsNoSmallPlainFileWithoutWaiting) {
     const std::string line(1023, 'x');
     for (uint64_t i = 0; i <= kMaxScriptBytes / 1024; ++i) out << line << '\n';
   }
-  struct Case {
+  struct TCaseType {
     std::string file, message;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"/dev/zero", "1 1000 Molvo: \"/dev/zero\" is not a script file (only plain files are played)!"},
       {fifo.string(), "1 1000 Molvo: \"" + fifo.string() + "\" is not a script file (only plain files are played)!"},
       {dir.string(), "1 1000 Molvo: \"" + dir.string() + "\" is not a script file (only plain files are played)!"},
       {huge.string(), "1 1000 Molvo: the script file \"" + huge.string() + "\" is larger than 1048576 bytes: it is "
                                                                            "not played!"},
   };
-  for (const Case& c : cases) {
-    FakeBrowser b;
+  for (const TCaseType& c : cases) {
+    TFakeBrowser b;
     TCommandQueue q(b);
     const auto start = std::chrono::steady_clock::now();
     q.DispatchMolvoCommand("play(" + c.file + ")");

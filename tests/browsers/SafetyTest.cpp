@@ -19,9 +19,9 @@ using namespace browsertest;
 namespace {
 
 // A local web server that records every request line it gets.
-class RecordingServer {
+class TRecordingServer {
  public:
-  RecordingServer() {
+  TRecordingServer() {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
       while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -56,8 +56,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 // open (XMLHttpRequest, fetch, a frame's document) and sends whatever it got
 // to a local server, through a command link and directly.
 TEST_F(MolvoWindowTest, AHostilePageCannotReadLocalFilesNorSendThemOut) {
-  RecordingServer server;
-  testing_support::TempDir secrets, lesson;
+  TRecordingServer server;
+  testing_support::TTempDir secrets, lesson;
   const std::string secret = "TOP-SECRET-4711";
   WriteFile(secrets.path() / "secret.txt", secret + "\n");
   const std::string file = "file://" + (secrets.path() / "secret.txt").string();
@@ -114,8 +114,8 @@ TEST_F(MolvoWindowTest, AHostilePageCannotReadLocalFilesNorSendThemOut) {
 // Thirty failing links in a burst: one box at a time, the rest counted.
 TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
   App();
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   TBrowserHooks hooks = recorder.Hooks();
   hooks.ManualTick = false;  // the queue runs on its own timer, also inside a box
   int depth = 0, deepest = 0, shown = 0;
@@ -132,7 +132,7 @@ TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
   form->show();
   form->activateWindow();
   Pump(300);
-  testing_support::TempDir lesson;
+  testing_support::TTempDir lesson;
   std::string links;
   for (int i = 0; i < 30; ++i) links += "<a id='l" + std::to_string(i) + "' href='molvokey.htm#nosuch" + std::to_string(i) + "'>x</a>";
   WriteFile(lesson.path() / "burst.htm", "<html><body>" + links +
@@ -151,7 +151,7 @@ TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
 // Commands a click left behind after one of them failed never run on a
 // later click.
 TEST_F(MolvoWindowTest, AFailedClickLeavesNothingForTheNextOne) {
-  testing_support::TempDir lesson;
+  testing_support::TTempDir lesson;
   WriteFile(lesson.path() / "stale.htm",
             "<html><body><a id='bad' href='molvokey.htm#nosuch1'>a</a><a id='bad2' href='molvokey.htm#nosuch2'>b</a>"
             "<a id='bad3' href='molvokey.htm#nosuch3'>c</a><a id='good' href='molvokey.htm#molvo.Focus'>d</a>"
@@ -200,7 +200,7 @@ TEST(MessageBoxes, TwoHidesInARowAreUndoneByOneShow) {
 TEST(RuntimeFolder, AFolderOfAnotherUserIsExplainedInABox) {
   App();
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder of another user";
-  testing_support::TempDir parent;
+  testing_support::TTempDir parent;
   const auto foreign = parent.path() / "molvo-foreign";
   std::filesystem::create_directory(foreign);
   chmod(foreign.c_str(), 0700);

@@ -19,7 +19,7 @@ using namespace browsers;
 
 TEST(Settings, SavedAndReadBackWithDefaultsForWhatIsMissing) {
   App();
-  PrivateSuite suite;
+  TPrivateSuite suite;
   TMolvoOptions fresh;
   Read_MolvoSetup("\\DefaultUser", fresh, nullptr);
   EXPECT_EQ(fresh.Main_Left, -1);
@@ -64,7 +64,7 @@ TEST(Settings, SavedAndReadBackWithDefaultsForWhatIsMissing) {
 
 TEST(Settings, RecentPagesKeep32MostRecentFirst) {
   App();
-  PrivateSuite suite;
+  TPrivateSuite suite;
   TMolvoOptions options;
   options.MolvoWebSite = "https://site.example/";
   options.DefaultHomePage = "/suite/home.htm";
@@ -116,8 +116,8 @@ TEST(Settings, RecentPagesKeep32MostRecentFirst) {
 
 TEST(Settings, MainBrowserRestartKeepsItsLayoutAndResetsForeignHomePages) {
   App();
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   {
     TMolvoMainForm form({}, recorder.Hooks());
     ASSERT_TRUE(form.Created());
@@ -160,12 +160,12 @@ TEST(Settings, MainBrowserRestartKeepsItsLayoutAndResetsForeignHomePages) {
 
 TEST(ToolBars, SavedSidesComeBackFloatingBarsDockedHiddenBarsHidden) {
   App();
-  struct Saved {
+  struct TSaved {
     bool visible = true, floating = false;
     int32_t side = 0;
     suite::TBarRect rect;
   };
-  Saved saved[3];
+  TSaved saved[3];
   saved[0].side = 2;
   saved[1].floating = true;
   saved[1].side = 1;

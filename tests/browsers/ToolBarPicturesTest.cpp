@@ -40,8 +40,8 @@ QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry()
 TEST(BrowserToolBarsOn1280x800, DISABLED_DefaultWindows) {
   App();
   ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   {
     TMolvoMainForm molvo({}, recorder.Hooks());
     ASSERT_TRUE(molvo.Created()) << molvo.CreateError().toStdString();

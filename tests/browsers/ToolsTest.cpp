@@ -58,9 +58,9 @@ struct ToolsFixture : ::testing::Test {
     return path;
   }
 
-  PrivateSuite suite;
-  testing_support::TempDir logs;
-  Recorder recorder;
+  TPrivateSuite suite;
+  testing_support::TTempDir logs;
+  TRecorderType recorder;
   std::unique_ptr<TMolvoMainForm> form;
 };
 
@@ -180,13 +180,13 @@ TEST_F(ToolsFixture, ToolRequiredToRunGivesItsMessage) {
 // The endpoint alone, with a main thread that never runs the hand-over: it
 // still stops at once and its thread is joined.
 TEST(MolvoEndpoint, StopsAtOnceEvenInsideAHandOverAndRefusesASecondBrowser) {
-  testing_support::PrivateRuntimeFolder runtime;
-  testing_support::FakeHost host;
+  testing_support::TPrivateRuntimeFolder runtime;
+  testing_support::TFakeHost host;
   auto molvo = std::make_unique<browsers::TIPCMolvo>(host, std::vector<std::string>{});
   molvo->Activate();
   EXPECT_EQ(molvo->Directory().GetMolvoID(), molvo->ProgramID());
   {
-    testing_support::FakeHost other;
+    testing_support::TFakeHost other;
     browsers::TIPCMolvo second(other, {}, molvo->ProgramID() + 1);
     EXPECT_THROW(
         {
@@ -213,8 +213,8 @@ TEST(MolvoEndpoint, StopsAtOnceEvenInsideAHandOverAndRefusesASecondBrowser) {
 }
 
 TEST(MolvoEndpoint, ToolListTitlesAreUniqueAndLongCommandsAreRefused) {
-  testing_support::PrivateRuntimeFolder runtime;
-  testing_support::FakeHost host;
+  testing_support::TPrivateRuntimeFolder runtime;
+  testing_support::TFakeHost host;
   browsers::TIPCMolvo molvo(host, {});
   molvo.Activate();
   // Records of live processes: this one and its parent.
@@ -241,8 +241,8 @@ TEST(MolvoEndpoint, ToolListTitlesAreUniqueAndLongCommandsAreRefused) {
 // never posted to its own channel, where a listener waiting for that same
 // thread would stall it for the channel's 5 s of retries.
 TEST(MolvoEndpoint, OwnActivationNeverWaitsForItsOwnMainThread) {
-  testing_support::PrivateRuntimeFolder runtime;
-  testing_support::FakeHost host;
+  testing_support::TPrivateRuntimeFolder runtime;
+  testing_support::TFakeHost host;
   browsers::TIPCMolvo molvo(host, {});
   int activations = 0;
   molvo.OnToolActivated = [&] { ++activations; };

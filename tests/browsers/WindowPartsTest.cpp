@@ -152,19 +152,19 @@ TEST_F(MolvoWindow, ViewSourceShowsThePageOnEveryFourthUse) {
 }
 
 TEST_F(MolvoWindow, EditUserDebugAndShortCutMenusAreHidden) {
-  struct Case {
+  struct TCaseType {
     const char* title;
     std::vector<const char*> actions;
     bool enabled;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"&Edit", {"Edit_Cut", "Edit_Copy", "Edit_Paste"}, true},
       {"User", {"User_NewUser", "User_LogUser", "User_SaveUser", "User_SaveUserAs"}, false},
       {"Debug", {"Debug_IPCDebugWindow", "Debug_IPCDebugClear"}, false},
       {"Debug", {"Debug_DebugDefPosition"}, true},
       {"ShortCuts", {"Short_Maximize"}, true},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     QMenu* menu = MenuTitled(*form, QString::fromLatin1(c.title));
     ASSERT_NE(menu, nullptr) << c.title;
     EXPECT_FALSE(menu->menuAction()->isVisible()) << c.title;
@@ -190,8 +190,8 @@ TEST_F(MolvoWindow, EditUserDebugAndShortCutMenusAreHidden) {
 
 TEST(AssistantWindow, AnimationAndViewSourceLikeTheMainBrowser) {
   App();
-  PrivateSuite suite;
-  Recorder recorder;
+  TPrivateSuite suite;
+  TRecorderType recorder;
   TWENOMainForm weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
   weno.show();
   weno.activateWindow();

@@ -8,9 +8,9 @@
 
 namespace testing_support {
 
-class RecordingHost : public platform::THostServices {
+class TRecordingHost : public platform::THostServices {
  public:
-  struct Box {
+  struct TBoxType {
     std::string text;
     std::string caption;
     unsigned flags;
@@ -30,7 +30,7 @@ class RecordingHost : public platform::THostServices {
   int processMessagesCalls = 0;
   int answer = platform::IDOK;  // what MessageBox returns
   uint32_t tick = 0;             // what TickCount returns; tests advance it
-  std::vector<Box> boxes;
+  std::vector<TBoxType> boxes;
   std::vector<std::string> exceptions;
   std::vector<bool> busyChanges;
 };

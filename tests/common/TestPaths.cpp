@@ -26,13 +26,13 @@ std::string RunCommand(const std::string& command, int* status) {
   return out;
 }
 
-TempDir::TempDir() {
+TTempDir::TTempDir() {
   std::string templ = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }
 
-TempDir::~TempDir() {
+TTempDir::~TTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

@@ -28,12 +28,12 @@ bool HaveProgram(const std::string& program);
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
 // A fresh empty temporary folder, removed by the destructor.
-class TempDir {
+class TTempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:

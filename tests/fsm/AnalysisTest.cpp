@@ -222,7 +222,7 @@ TEST(ChartAnalysis, RandomChartsAreReadBackAsDrawn) {
   // Every exit of a chart drawn by the builder must lead to the block it was
   // drawn to, through joins and shared tracks.
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    const RandomMachine rm = MakeRandomMachine(seed, {.minStates = 1, .maxStates = 12});
+    const TRandomMachine rm = MakeRandomMachine(seed, {.minStates = 1, .maxStates = 12});
     TMachineModel m;
     Draw(m, rm);
     const auto& objects = m.Chart.Objects();

@@ -9,12 +9,12 @@ using namespace fsmtest;
 
 namespace {
 
-struct Checked {
+struct TChecked {
   int code;
   int faultNode;  // index of the node at fault, -1 for none or a line
 };
 
-Checked Check(TMachineModel& m, const std::vector<TChartNode>& nodes, std::vector<std::string> inputs = {"A", "B"}) {
+TChecked Check(TMachineModel& m, const std::vector<TChartNode>& nodes, std::vector<std::string> inputs = {"A", "B"}) {
   SetSignals(m, inputs, {"Z", "Y"}, 2);
   m.Chart.ClearChart();
   BuildChart(nodes, m.Chart);
@@ -59,13 +59,13 @@ bool SinglePassFindsLoop(const TMSFDesigner& c) {
 }  // namespace
 
 TEST(ChartChecks, CodesOfCompleteCharts) {
-  struct Case {
+  struct TCaseType {
     const char* what;
     std::vector<TChartNode> nodes;
     int code;
     int fault;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"sound", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("A", 0, 1)}, kCheckOk, -1},
       {"same name, other code", {State("a", 0, 1, {}, true), State("A", 1, 2), State("b", 2, 0)},
        kCheckStateNameDuplicated, 0},
@@ -87,7 +87,7 @@ TEST(ChartChecks, CodesOfCompleteCharts) {
   };
   for (const auto& c : cases) {
     TMachineModel m;
-    const Checked r = Check(m, c.nodes);
+    const TChecked r = Check(m, c.nodes);
     EXPECT_EQ(r.code, c.code) << c.what;
     EXPECT_EQ(r.faultNode, c.fault) << c.what;
     if (std::string(c.what) == "ring of decisions") {
@@ -157,7 +157,7 @@ TEST(ChartChecks, ALineOnNoPathGivesLineError) {
 TEST(ChartChecks, MissingResetStateTakesTheLowestCode) {
   TMachineModel m;
   const std::vector<TChartNode> nodes = {State("p", 2, 1), State("q", 1, 2), State("r", 3, 0)};
-  const Checked first = Check(m, nodes);
+  const TChecked first = Check(m, nodes);
   EXPECT_EQ(first.code, kCheckResetAssigned);
   EXPECT_EQ(first.faultNode, 1);
   EXPECT_EQ(m.Chart.Objects()[1]->IsReset, 1);

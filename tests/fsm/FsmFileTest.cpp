@@ -34,7 +34,7 @@ void MakeToggle(TMachineModel& m) {
   SetSignals(m, {"A", "B"}, {"Z"}, 2);
   BuildChart(ToggleChart(), m.Chart);
   m.Chart.AnalyzeChart();
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   ASSERT_EQ(m.Chart.CheckChart(), kCheckOk);
   ASSERT_TRUE(m.PrepareTable(host));
   m.Table.TableValid = 1;
@@ -113,13 +113,13 @@ TEST(FsmFile, FieldsSitAtTheirOffsets) {
 }
 
 TEST(FsmFile, RoundTripKeepsChartListsAndTable) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const std::string file = (dir.path() / "toggle.fsm").string();
   TMachineModel m;
   MakeToggle(m);
   m.Chart.PaperCode = 129;
   m.Chart.Objects()[0]->Outputs[20] = "KEPT";  // a slot never filled is written back as read
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   ASSERT_TRUE(m.WriteFile(file, host));
 
   TMachineModel r;
@@ -162,9 +162,9 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
 // backup as they were (a full disk must not cost the older backup).
 TEST(FsmFile, AFailedBackupIsReportedAndLosesNothing) {
   namespace fs = std::filesystem;
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const fs::path file = dir.path() / "toggle.fsm", backup = dir.path() / "toggle.~fsm";
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   TMachineModel m;
   MakeToggle(m);
   ASSERT_TRUE(m.WriteFile(file.string(), host));
@@ -300,13 +300,13 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
   const size_t rows = 4663;
   const size_t chart = rows + 16 * 4;
   const size_t firstObject = chart + 20;
-  struct Patch {
+  struct TPatch {
     const char* what;
     size_t at;
     int32_t value;
     bool byte;
   };
-  const Patch patches[] = {
+  const TPatch patches[] = {
       {"S = 0", 41, 0, false},
       {"S = 15", 41, 15, false},
       {"S + I > 14", 41, 13, false},
@@ -367,7 +367,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
   unchanged("cuts");
 
   // The file reader gives the same answer.
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto file = dir.path() / "short.fsm";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 4000);
   TStateMachineInterpreter t;
@@ -415,7 +415,7 @@ TEST(FsmFile, SizesMasksAndDefaultRows) {
 }
 
 TEST(FsmFile, SavingWithoutRowsWritesTheFileButAnswersFalse) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   TStateMachineInterpreter t;
   t.FileName = "old.fsm";
   const auto file = dir.path() / "empty.fsm";
@@ -439,7 +439,7 @@ TEST(FsmFile, MutatedImagesAreHandledSafely) {
   for (uint32_t seed : {3u, 4u}) {
     TMachineModel m;
     Draw(m, MakeRandomMachine(seed, {.minStates = 3, .maxStates = 6}));
-    testing_support::RecordingHost host;
+    testing_support::TRecordingHost host;
     m.Chart.CheckChart();
     ASSERT_TRUE(m.PrepareTable(host));
     m.Table.TableValid = 1;
@@ -458,7 +458,7 @@ TEST(FsmFile, MutatedImagesAreHandledSafely) {
       b[at] = static_cast<uint8_t>(rng() % 4 == 0 ? 0xFF : rng());
     }
     TMachineModel m;
-    testing_support::RecordingHost host;
+    testing_support::TRecordingHost host;
     const uint8_t r = m.LoadFromImage(b, "mutant");
     if (r > kLoadCodesCut) continue;
     ++accepted;

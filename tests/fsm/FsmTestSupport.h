@@ -123,14 +123,14 @@ inline void Assert(TObjRecord& o, const TMachineModel& m, const std::vector<std:
   }
 }
 
-struct RandomMachine {
+struct TRandomMachine {
   std::vector<std::string> inputs, outputs;
   int stateVars = 1;
   std::vector<TChartNode> nodes;
   int states = 0;
 };
 
-struct RandomOptions {
+struct TRandomOptions {
   int minStates = 0;
   int maxStates = 8;
   int maxDepth = 3;       // decisions on one path below a state
@@ -139,10 +139,10 @@ struct RandomOptions {
 
 // A machine whose non-state part is acyclic (later nodes lead only to
 // finished ones) and whose states form a ring, so the checks pass.
-inline RandomMachine MakeRandomMachine(uint32_t seed, const RandomOptions& opt = {}) {
+inline TRandomMachine MakeRandomMachine(uint32_t seed, const TRandomOptions& opt = {}) {
   std::mt19937 rng(seed);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  RandomMachine m;
+  TRandomMachine m;
   m.states = uniform(opt.minStates, opt.maxStates);
   int s = 1;
   while ((1 << s) < m.states) ++s;
@@ -216,7 +216,7 @@ inline RandomMachine MakeRandomMachine(uint32_t seed, const RandomOptions& opt =
 }
 
 // Draws the machine into the model and analyses it.
-inline void Draw(TMachineModel& model, const RandomMachine& m) {
+inline void Draw(TMachineModel& model, const TRandomMachine& m) {
   SetSignals(model, m.inputs, m.outputs, m.stateVars);
   model.Chart.ClearChart();
   BuildChart(m.nodes, model.Chart);

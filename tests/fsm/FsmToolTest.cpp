@@ -24,8 +24,8 @@ std::string DropDateLine(const std::string& text) {
 
 TEST(FsmTool, CheckStepAndVhdl) {
   if (!std::filesystem::exists(Tool())) GTEST_SKIP() << "fsmtool not built";
-  testing_support::TempDir dir;
-  testing_support::RecordingHost host;
+  testing_support::TTempDir dir;
+  testing_support::TRecordingHost host;
   const auto file = dir.path() / "toggle.fsm";
   TMachineModel m;
   SetSignals(m, {"A", "B"}, {"Z"}, 2);

@@ -5,12 +5,12 @@
 using namespace gant;
 
 TEST(ChartGeometry, DecisionAndBoxConnectionPoints) {
-  struct Case {
+  struct TCaseType {
     uint8_t kind;
     TPoint exit0, exit1;
   };
   // Square at (100, 60): top (120, 60), bottom (120, 100), right (140, 80), left (100, 80).
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {DiamondD01, {120, 100}, {140, 80}}, {DiamondD10, {140, 80}, {120, 100}}, {DiamondS01, {120, 100}, {100, 80}},
       {DiamondS10, {100, 80}, {120, 100}}, {DiamondC01, {100, 80}, {140, 80}}, {DiamondC10, {140, 80}, {100, 80}},
   };
@@ -61,12 +61,12 @@ TEST(ChartGeometry, PointAndRectangleHelpers) {
 
 TEST(ChartGeometry, HitLineEndFollowsTheDirection) {
   const TRect line{10, 50, 90, 50};
-  struct Case {
+  struct TCaseType {
     TPoint p;
     uint8_t direction;
     int expected;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {{10, 50}, LineLeft, 3}, {{10, 50}, LineRight, 2}, {{90, 50}, LineLeft, 2}, {{91, 52}, LineRight, 3},
       {{50, 50}, LineRight, 0}, {{10, 47}, LineUp, 3}, {{90, 50}, LineDown, 3},
   };

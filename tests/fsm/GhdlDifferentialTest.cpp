@@ -73,16 +73,16 @@ std::vector<std::string> ReadSimulation(const std::filesystem::path& file) {
   return lines;
 }
 
-struct Case {
+struct TCaseType {
   uint32_t seed;
-  RandomOptions options;
+  TRandomOptions options;
 };
 
 }  // namespace
 
 TEST(StateMachineGhdl, RandomChartsSimulateLikeTheirTable) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {11, {.minStates = 0, .maxStates = 0}},
       {12, {.minStates = 1, .maxStates = 1, .maxDepth = 3}},
       {13, {.minStates = 2, .maxStates = 2, .maxDepth = 2}},
@@ -94,13 +94,13 @@ TEST(StateMachineGhdl, RandomChartsSimulateLikeTheirTable) {
       {19, {.minStates = 4, .maxStates = 7, .maxDepth = 5}},
       {20, {.minStates = 20, .maxStates = 30, .maxDepth = 3, .forceBits = true}},
   };
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed));
-    const RandomMachine rm = MakeRandomMachine(c.seed, c.options);
+    const TRandomMachine rm = MakeRandomMachine(c.seed, c.options);
     TMachineModel m;
     Draw(m, rm);
-    testing_support::RecordingHost host;
+    testing_support::TRecordingHost host;
     const auto fsm = dir.path() / ("m" + std::to_string(c.seed) + ".fsm");
     bool resetAssigned = false;
     ASSERT_TRUE(m.WriteFile(fsm.string(), host, &resetAssigned));

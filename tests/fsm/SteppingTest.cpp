@@ -13,7 +13,7 @@ using namespace gant;
 namespace {
 
 // The scan every edge used to make.
-struct ScanStepper {
+struct TScanStepper {
   const TStateMachineInterpreter& t;
   uint16_t state = 0;
   std::array<uint8_t, 8> levels{};
@@ -47,7 +47,7 @@ TEST(FsmStepping, KeyedEdgesMatchTheScanOnOddTables) {
     const int count = static_cast<int>(rng() % static_cast<unsigned>(2 * keys + 1));
     for (int r = 0; r < count; ++r)
       t.Rows().push_back({static_cast<uint16_t>(rng() % static_cast<unsigned>(keys)), static_cast<uint16_t>(rng())});
-    ScanStepper ref{t};
+    TScanStepper ref{t};
     TMSFInputVector levels{};
     t.Reset(levels);
     ref.state = t.StateCode;

@@ -17,7 +17,7 @@ void Build(TMachineModel& m, const std::vector<std::string>& inputs, const std::
            const std::vector<TChartNode>& nodes) {
   BuildCheckedChart(m, inputs, outputs, s, nodes);
   if (testing::Test::HasFatalFailure()) return;
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   ASSERT_TRUE(m.PrepareTable(host)) << (host.exceptions.empty() ? "" : host.exceptions[0]);
 }
 
@@ -109,7 +109,7 @@ TEST(StateTable, AWalkThatCannotEndIsAnError) {
   AddLine(m.Chart, -20, -20, 20, -20);
   AddLine(m.Chart, 20, -20, 20, 0);
   m.Chart.AnalyzeChart();
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   EXPECT_FALSE(m.PrepareTable(host));
   ASSERT_EQ(host.exceptions.size(), 1u);
   EXPECT_EQ(host.exceptions[0],

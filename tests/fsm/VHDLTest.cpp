@@ -180,7 +180,7 @@ TEST(StateMachineVHDL, TextOfATwoStateMachine) {
   EXPECT_EQ(Joined(lines), Joined(expected));
 
   // Through the stream: CR LF after every line.
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   TVHDLGenerator g(m.Chart);
   std::string stream;
   ASSERT_TRUE(g.BuildSaveVHDLFile("toggle", m.Signals.Inputs, &stream, m.Signals.StateVars, m.Signals.Outputs, host));
@@ -264,18 +264,18 @@ TEST(StateMachineVHDL, CombinationalMachines) {
 
 TEST(StateMachineVHDL, DegenerateMachinesAnalyseInGhdl) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  struct Case {
+  struct TCaseType {
     const char* entity;
     std::vector<std::string> inputs;
     std::vector<TChartNode> nodes;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"one_state", {"A"}, {State("s", 0, 1, {1}, true), Decision("A", 0, 2), Oval(0, {0})}},
       {"no_decision", {"A"}, {State("s", 0, 1, {}, true), Oval(0, {1})}},
       {"no_state", {}, {}},
       {"no_inputs", {}, {State("a", 0, 1, {0}, true), State("b", 1, 0)}},
   };
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   for (const auto& c : cases) {
     TMachineModel m;
     BuildCheckedChart(m, c.inputs, {"Z", "Y"}, 1, c.nodes);
@@ -289,14 +289,14 @@ TEST(StateMachineVHDL, DegenerateMachinesAnalyseInGhdl) {
 }
 
 TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
-  struct Case {
+  struct TCaseType {
     const char* what;
     std::string entity;
     std::vector<std::string> inputs, outputs;
     std::string stateName;
     const char* message;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"entity with a leading digit", "1fsm", {"A"}, {"Z"}, "a", "The entity name \"1fsm\" is not a valid VHDL identifier"},
       {"entity with a blank", "my fsm", {"A"}, {"Z"}, "a", "The entity name \"my fsm\" is not a valid VHDL identifier"},
       {"reserved entity", "Process", {"A"}, {"Z"}, "a", "The entity name \"Process\" is a reserved word of VHDL"},
@@ -326,7 +326,7 @@ TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
   for (const auto& c : cases) {
     TMachineModel m;
     BuildCheckedChart(m, c.inputs, c.outputs, 1, {State(c.stateName, 0, 2, {}, true), State("b", 1, 0), Decision(c.inputs[0], 0, 1)});
-    testing_support::RecordingHost host;
+    testing_support::TRecordingHost host;
     TVHDLGenerator g(m.Chart);
     std::string stream;
     EXPECT_FALSE(g.BuildSaveVHDLFile(c.entity, m.Signals.Inputs, &stream, m.Signals.StateVars, m.Signals.Outputs, host))
@@ -360,7 +360,7 @@ TEST(StateMachineVHDL, JoinedPathsAreWalkedOnce) {
 
 TEST(StateMachineVHDL, WalkMatchesThePlainRecursion) {
   for (uint32_t seed = 100; seed < 160; ++seed) {
-    const RandomMachine rm = MakeRandomMachine(seed, {.minStates = 1, .maxStates = 6, .maxDepth = 3});
+    const TRandomMachine rm = MakeRandomMachine(seed, {.minStates = 1, .maxStates = 6, .maxDepth = 3});
     TMachineModel m;
     Draw(m, rm);
     TVHDLGenerator g(m.Chart);
@@ -382,7 +382,7 @@ TEST(StateMachineVHDL, WalkMatchesThePlainRecursion) {
 TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
   TMachineModel source;
   BuildCheckedChart(source, {"A"}, {"Z"}, 2, {State("a", 0, 2, {}, true), State("b", 1, 0, {0}), Decision("A", 0, 1)});
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   ASSERT_TRUE(source.PrepareTable(host));
   source.Table.TableValid = 1;
   std::vector<uint8_t> image;
@@ -394,12 +394,12 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
                                   source.Signals.Outputs, host));
   auto withoutDate = [](const std::string& text) { return text.substr(0, 100) + text.substr(text.find('\n', 101)); };
 
-  struct Case {
+  struct TCaseType {
     const char* what;
     std::function<void(std::vector<uint8_t>&, TMachineModel&)> change;
     int32_t reply;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"sound image", [](auto&, auto&) {}, static_cast<int32_t>(expected.size())},
       {"table not valid", [](auto& b, auto&) { b[32] = 0; }, -1},
       {"not a state machine", [](auto& b, auto&) { b[1] = 'X'; }, -5},
@@ -440,17 +440,17 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
 
 TEST(StateMachineVHDL, AwkwardNamesThatAreAcceptedCompile) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  struct Case {
+  struct TCaseType {
     const char* entity;
     std::vector<std::string> inputs, outputs;
     bool sequential;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"states", {"IEEE", "in"}, {"WORK", "out"}, true},
       {"State", {"STD_LOGIC_1164"}, {"FSM1"}, true},
       {"comb", {"CK"}, {"RESET", "STATE"}, false},
   };
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   for (const auto& c : cases) {
     TMachineModel m;
     if (c.sequential)

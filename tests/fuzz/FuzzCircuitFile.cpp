@@ -12,7 +12,7 @@
 namespace {
 
 // No user interface; old files find no state-machine file beside them.
-class QuietHost : public zelk::TCircuitHost {
+class TQuietHost : public zelk::TCircuitHost {
  public:
   int MessageBox(const std::string&, const std::string&, unsigned) override { return platform::IDOK; }
 };
@@ -22,7 +22,7 @@ constexpr const char* kNoFolder = "/nonexistent-folder-of-the-fuzzer";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  QuietHost host;
+  TQuietHost host;
   zelk::TCircuitDatabase db(host);
   if (!db.ReadCircuitImage(std::span<const uint8_t>(data, size), kNoFolder)) return 0;
   std::vector<uint8_t> first;

@@ -14,7 +14,7 @@
 
 namespace {
 
-class QuietHost : public zelk::TCircuitHost {
+class TQuietHost : public zelk::TCircuitHost {
  public:
   int MessageBox(const std::string&, const std::string&, unsigned) override { return platform::IDOK; }
 };
@@ -46,7 +46,7 @@ std::vector<uint8_t> WritePasteGroup(zelk::TCircuitDatabase& db) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  QuietHost host;
+  TQuietHost host;
   zelk::TCircuitDatabase db(host);
   zelk::TGridRect rect;
   int count = 0;

@@ -16,7 +16,7 @@
 
 namespace {
 
-class QuietHost : public platform::THostServices {
+class TQuietHost : public platform::THostServices {
  public:
   int MessageBox(const std::string&, const std::string&, unsigned) override { return platform::IDOK; }
 };
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     gant::TMachineModel m;
     if (m.LoadFromImage(image, "fuzz") <= gant::kLoadCodesCut) {
-      QuietHost host;
+      TQuietHost host;
       m.Chart.CheckChart();
       m.PrepareTable(host);
     }

@@ -13,7 +13,7 @@
 namespace vex8 {
 namespace {
 
-struct AsmRun {
+struct TAsmRun {
   TVEX8Debugger cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> gutter;
@@ -24,13 +24,13 @@ struct AsmRun {
   uint8_t code = 255;
   bool ok = false;
 
-  explicit AsmRun(const std::vector<std::string>& source) {
+  explicit TAsmRun(const std::vector<std::string>& source) {
     ok = assembler.Assemble("x.vx8", source, &gutter, cpu, &messages, instructions, symbols, code, line);
   }
 };
 
 TEST(AsmLoad, ListRowsCarryTheInstructionAsAssembled) {
-  AsmRun run({
+  TAsmRun run({
       "START: JP MAIN",
       "  ld  a , 5 ; set a",
       "MAIN: CALL NZ,SUBR",
@@ -117,16 +117,16 @@ TEST(AsmLoad, NegativeOperandsReadAsTheirBytes) {
       {"LD HL,-8000H", 0x8000}, {"LD A,(-1)", 0xFFFF}, {"CP -128", 0x80}, {"LD (IX-1),-1", 0xFF},
   };
   for (const auto& c : cases) {
-    AsmRun run({c.line});
+    TAsmRun run({c.line});
     ASSERT_TRUE(run.ok) << c.line;
     EXPECT_EQ(run.cpu.GetRow(0)->Value, c.value) << c.line;
   }
-  AsmRun indexed({"LD (IX-1),-1"});
+  TAsmRun indexed({"LD (IX-1),-1"});
   EXPECT_EQ(indexed.cpu.GetRow(0)->Displacement, -1);
 }
 
 TEST(AsmLoad, DataIsTaggedAndGutterHasOneMarkPerLine) {
-  AsmRun run({"JP 0", "; text", "T: DB \"ok\",0", "W: DW 1234H", "", "NOP"});
+  TAsmRun run({"JP 0", "; text", "T: DB \"ok\",0", "W: DW 1234H", "", "NOP"});
   ASSERT_EQ(run.code, 0);
   EXPECT_EQ(run.cpu.GetMemoryWord(3), 0x200 | 'o');
   EXPECT_EQ(run.cpu.GetMemoryWord(5), 0x200);
@@ -140,7 +140,7 @@ TEST(AsmLoad, DataIsTaggedAndGutterHasOneMarkPerLine) {
 }
 
 TEST(AsmLoad, SymbolTableIsSortedByName) {
-  AsmRun run({"zeta: JP Mid", "alpha EQU -5", "Mid: NOP", "_tail:", "b1 EQU \"A\""});
+  TAsmRun run({"zeta: JP Mid", "alpha EQU -5", "Mid: NOP", "_tail:", "b1 EQU \"A\""});
   ASSERT_TRUE(run.ok);
   const struct {
     const char* name;
@@ -173,7 +173,7 @@ TEST(AsmLoad, ManySymbolsInAnyOrderAreSortedAndFound) {
     source.push_back("S" + std::to_string(n) + ": NOP");
     source.push_back("E" + std::to_string(n) + " EQU " + std::to_string(n));
   }
-  AsmRun run(source);
+  TAsmRun run(source);
   ASSERT_TRUE(run.ok) << int{run.code};
   ASSERT_EQ(run.symbols, 2 * kCount);
   ASSERT_EQ(run.gutter.size(), source.size());
@@ -192,7 +192,7 @@ TEST(AsmLoad, ManySymbolsInAnyOrderAreSortedAndFound) {
     EXPECT_EQ(run.gutter[static_cast<size_t>(3 * i + 1)], "  ");
   }
   // A symbol defined twice is found as a duplicate whichever way it was added.
-  AsmRun twice({"JP 0", "A1: NOP", "; between", "a1 EQU 2"});
+  TAsmRun twice({"JP 0", "A1: NOP", "; between", "a1 EQU 2"});
   EXPECT_EQ(twice.code, 20);
   EXPECT_EQ(twice.line, 3);
 }
@@ -200,7 +200,7 @@ TEST(AsmLoad, ManySymbolsInAnyOrderAreSortedAndFound) {
 TEST(AsmLoad, CountsAndStateAfterFailures) {
   {
     // A pass error loads nothing but keeps the symbols defined so far.
-    AsmRun run({"A1: JP 0", "B1: NOP", "FOO"});
+    TAsmRun run({"A1: JP 0", "B1: NOP", "FOO"});
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.code, 19);
     EXPECT_EQ(run.line, 2);
@@ -211,7 +211,7 @@ TEST(AsmLoad, CountsAndStateAfterFailures) {
     EXPECT_TRUE(run.gutter.empty());
   }
   {
-    AsmRun run({});
+    TAsmRun run({});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.line, -1);
     EXPECT_EQ(run.instructions, 0);
@@ -219,7 +219,7 @@ TEST(AsmLoad, CountsAndStateAfterFailures) {
   {
     // No instruction at 0000h: the code stays loaded and the model adds its
     // placeholder row, which the instruction count leaves out.
-    AsmRun run({"ORG 10H", "X: NOP", "JP X"});
+    TAsmRun run({"ORG 10H", "X: NOP", "JP X"});
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.code, 3);
     EXPECT_EQ(run.instructions, 2);
@@ -229,7 +229,7 @@ TEST(AsmLoad, CountsAndStateAfterFailures) {
     EXPECT_EQ(run.cpu.GetMemoryWord(0x11), 0x1C3);
   }
   {
-    AsmRun run({"DB 1,2,3"});
+    TAsmRun run({"DB 1,2,3"});
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.cpu.GetMemoryWord(2), 0x203);
   }
@@ -238,7 +238,7 @@ TEST(AsmLoad, CountsAndStateAfterFailures) {
 // The views look rows up by address; an address inside an instruction or
 // past the code finds none, whatever the row reference held before.
 TEST(AsmLoad, LookUpsByAddressOverAssembledCode) {
-  AsmRun run({"JP 5", "NOP", "NOP", "LD HL,0", "X: NOP"});
+  TAsmRun run({"JP 5", "NOP", "NOP", "LD HL,0", "X: NOP"});
   ASSERT_TRUE(run.ok);
   const TInstructionListRow* row = run.cpu.GetRow(0);
   int32_t index = 0;
@@ -257,7 +257,7 @@ TEST(AsmLoad, LookUpsByAddressOverAssembledCode) {
 
 // The symbol table lives on between runs; the caller clears it.
 TEST(AsmLoad, SecondRunNeedsAClearedSymbolTable) {
-  AsmRun run({"X: JP X"});
+  TAsmRun run({"X: JP X"});
   ASSERT_TRUE(run.ok);
   TVEX8Debugger cpu;
   int32_t instructions, symbols, line;

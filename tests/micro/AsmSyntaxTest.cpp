@@ -25,7 +25,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-struct Outcome {
+struct TOutcomeType {
   bool ok = false;
   uint8_t code = 255;
   int32_t line = -2;
@@ -36,10 +36,10 @@ struct Outcome {
   int32_t rows = 0;
 };
 
-Outcome Assemble(const std::string& text) {
+TOutcomeType Assemble(const std::string& text) {
   TVEX8Debugger cpu;
   TVEX8Assembler assembler;
-  Outcome out;
+  TOutcomeType out;
   out.ok = assembler.Assemble("t.vx8", SplitLines(text), nullptr, cpu, &out.messages, out.instructions, out.symbols,
                               out.code, out.line);
   int32_t last = -1;
@@ -54,16 +54,16 @@ Outcome Assemble(const std::string& text) {
   return out;
 }
 
-struct Case {
+struct TCaseType {
   const char* source;
   int code;
   int line;           // 1-based line of the error; 0 when none
   const char* bytes;  // after a successful run; nullptr: not compared
 };
 
-void Check(const Case& c) {
+void Check(const TCaseType& c) {
   SCOPED_TRACE(c.source);
-  const Outcome out = Assemble(c.source);
+  const TOutcomeType out = Assemble(c.source);
   EXPECT_EQ(out.code, c.code);
   const bool loaded = c.code == 0 || c.code == 4;
   EXPECT_EQ(out.ok, loaded);
@@ -83,7 +83,7 @@ void Check(const Case& c) {
 }
 
 TEST(AsmInstructions, OperandsToCodesAndBytes) {
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"LD A,-5", 4, 0, "3E FB"},
       {"LD A,-129", 38, 1, ""},
       {"LD A,256", 38, 1, ""},
@@ -166,11 +166,11 @@ TEST(AsmInstructions, OperandsToCodesAndBytes) {
       {"SLA (IX+1)", 4, 0, "DD CB 01 26"},
       {"SRL BC", 26, 1, ""},
   };
-  for (const Case& c : cases) Check(c);
+  for (const TCaseType& c : cases) Check(c);
 }
 
 TEST(AsmLines, LabelsDirectivesAndSymbols) {
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"", 1, 0, ""},
       {"; only a comment\n\n   ", 2, 0, ""},
       {"LOOP: NOP\nJP LOOP", 4, 0, "00 C3 00 00"},
@@ -253,13 +253,13 @@ TEST(AsmLines, LabelsDirectivesAndSymbols) {
       {"X EQU 2\nLD A,-X", 4, 0, "3E FE"},
       {"JP 0\nDB \"\xC3\xA9\"", 0, 0, "C3 00 00 E9"},
   };
-  for (const Case& c : cases) Check(c);
+  for (const TCaseType& c : cases) Check(c);
 
   // Code placed after an ORG leaves the gap untouched.
-  const Outcome far = Assemble("JP 0\nORG 100H\nNOP");
+  const TOutcomeType far = Assemble("JP 0\nORG 100H\nNOP");
   EXPECT_EQ(far.bytes.size(), 3u * 0x101 - 1);
   EXPECT_EQ(far.bytes.substr(0, 8), "C3 00 00");
-  const Outcome top = Assemble("JP 0\nORG 7FFFH\nRET");
+  const TOutcomeType top = Assemble("JP 0\nORG 7FFFH\nRET");
   EXPECT_EQ(top.code, 0);
   EXPECT_EQ(top.bytes.substr(top.bytes.size() - 2), "C9");
 }

@@ -16,7 +16,7 @@ namespace {
 
 using testing_support::HaveProgram;
 using testing_support::RunCommand;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 using testing_support::ToolsDir;
 
 class AsmTool : public ::testing::Test {
@@ -38,7 +38,7 @@ class AsmTool : public ::testing::Test {
   }
 
   std::filesystem::path tool_;
-  TempDir dir_;
+  TTempDir dir_;
 };
 
 const char kProgram[] =

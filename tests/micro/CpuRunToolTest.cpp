@@ -21,7 +21,7 @@
 namespace {
 
 using testing_support::RunCommand;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 using testing_support::ToolsDir;
 
 class RunTool : public ::testing::Test {
@@ -42,7 +42,7 @@ class RunTool : public ::testing::Test {
   }
 
   std::filesystem::path tool_;
-  TempDir dir_;
+  TTempDir dir_;
 };
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -21,7 +21,7 @@ TVEX8Ports Addresses(std::initializer_list<int32_t> inputsThenOutputs) {
 }
 
 TEST(SourceFile, BlockRoundTripThroughAFileKeepsTextAndAddresses) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const std::string path = (dir.path() / "prog.vx8").string();
   const std::vector<std::string> source = {"START: LD A,5 ; é", "  DB \"say db\"", "", "END"};
   TVEX8Debugger cpu;
@@ -54,7 +54,7 @@ TEST(SourceFile, BlockRoundTripThroughAFileKeepsTextAndAddresses) {
 }
 
 TEST(SourceFile, BlockFormsAndPlainFiles) {
-  struct Case {
+  struct TCaseType {
     const char* Name;
     std::vector<std::string> Lines;
     bool Block;
@@ -63,12 +63,12 @@ TEST(SourceFile, BlockFormsAndPlainFiles) {
   };
   const std::vector<std::string> plainBlock = {"********** i/o setting **********", "OD 3", "OC 2", "OB 1", "OA 0",
                                                "ID 3", "IC 2", "IB 1", "IA  7", "whatever", "NOP"};
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"without 1Fh, other case, two blanks", plainBlock, true, 7, 1},
       {"plain source", {"LD A,1", "OUT (0),A"}, false, 0, 2},
       {"empty", {}, false, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.Name);
     TVEX8Debugger cpu;
     TVEX8Ports odd = Addresses({9, 9, 9, 9, 9, 9, 9, 9});
@@ -87,17 +87,17 @@ TEST(SourceFile, BlockFormsAndPlainFiles) {
 TEST(SourceFile, ShortOrBadBlocksAreReadErrorsThatChangeNothing) {
   const std::vector<std::string> good = {"\x1F********** I/O Setting **********", "OD 3", "OC 2", "OB 1", "OA 0",
                                          "ID 3", "IC 2", "IB 1", "IA 0", "********** I/O Setting **********"};
-  struct Case {
+  struct TCaseType {
     const char* Name;
     size_t Line;  // 0: cut the block after 5 lines
     const char* Text;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"cut short", 0, ""},        {"not a number", 3, "OB x"}, {"trailing junk", 4, "OA 1x"},
       {"above 255", 2, "OC 256"},  {"negative", 8, "IA -1"},    {"empty value", 5, "ID"},
       {"far too big", 1, "OD 99999999999"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.Name);
     std::vector<std::string> lines = good;
     if (c.Line == 0) {
@@ -110,7 +110,7 @@ TEST(SourceFile, ShortOrBadBlocksAreReadErrorsThatChangeNothing) {
     TVEX8Debugger cpu;
     TVEX8Ports odd = Addresses({9, 8, 7, 6, 5, 4, 3, 2});
     cpu.SetPortAddresses(odd);
-    EXPECT_THROW(ReadIOSettingBlock(kIOSettingMarker, lines, cpu), TIOSettingError);
+    EXPECT_THROW(ReadIOSettingBlock(kIOSettingMarker, lines, cpu), EIOSettingError);
     EXPECT_EQ(lines, before);
     for (int p = 0; p < kPortCount; ++p) EXPECT_EQ(cpu.GetPort(p).Address, odd[p].Address);
   }

@@ -24,10 +24,10 @@ namespace {
 
 using testing_support::HaveProgram;
 using testing_support::RunCommand;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
 // Concrete operands of one instruction form.
-struct Operands {
+struct TOperands {
   int32_t n = 0x5A;
   int32_t nn = 0x8123;
   int32_t d = -3;
@@ -39,7 +39,7 @@ struct Operands {
 std::string FormatDisplacement(int32_t d) { return d < 0 ? "-" + std::to_string(-d) : "+" + std::to_string(d); }
 
 // Source text of a table row with the placeholders n, nn and d filled in.
-std::string SourceOf(const TInstructionDescr& row, const Operands& ops) {
+std::string SourceOf(const TInstructionDescr& row, const TOperands& ops) {
   std::string text(row.Mnemonic);
   if (row.Operands.empty()) return text;
   std::string pattern(row.Operands);
@@ -62,7 +62,7 @@ std::string SourceOf(const TInstructionDescr& row, const Operands& ops) {
 }
 
 // The row's bytes with the same operands.
-std::vector<uint8_t> BytesOf(const TInstructionDescr& row, const Operands& ops) {
+std::vector<uint8_t> BytesOf(const TInstructionDescr& row, const TOperands& ops) {
   std::vector<uint8_t> bytes;
   const int count = TableByteCount(row);
   for (int i = 0; i < count; ++i) {
@@ -101,7 +101,7 @@ std::string HexOf(const std::vector<uint8_t>& bytes) {
 
 // Assembles lines with pasmo; the bytes from address 0 on.
 std::vector<uint8_t> Pasmo(const std::vector<std::string>& lines) {
-  TempDir dir;
+  TTempDir dir;
   const auto source = dir.path() / "p.asm";
   const auto binary = dir.path() / "p.bin";
   {
@@ -119,14 +119,14 @@ std::vector<uint8_t> Pasmo(const std::vector<std::string>& lines) {
 
 // Assembles lines with our assembler: the bytes from address 0 on and, for
 // each byte, the source line that placed it.
-struct OurCode {
+struct TOurCode {
   std::vector<uint8_t> bytes;
   std::vector<int32_t> lineOfByte;
   std::string failure;
 };
 
-OurCode Ours(const std::vector<std::string>& lines, size_t byteCount) {
-  OurCode code;
+TOurCode Ours(const std::vector<std::string>& lines, size_t byteCount) {
+  TOurCode code;
   TVEX8Debugger cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> messages;
@@ -149,7 +149,7 @@ OurCode Ours(const std::vector<std::string>& lines, size_t byteCount) {
 }
 
 void ExpectSameCode(const std::vector<std::string>& lines, const std::vector<uint8_t>& pasmo) {
-  const OurCode ours = Ours(lines, pasmo.size());
+  const TOurCode ours = Ours(lines, pasmo.size());
   ASSERT_TRUE(ours.failure.empty()) << ours.failure;
   for (size_t a = 0; a < pasmo.size(); ++a) {
     if (ours.bytes[a] == pasmo[a]) continue;
@@ -173,7 +173,7 @@ TEST_F(TableAgainstPasmo, EveryFormEncodesAsPasmoDoes) {
   std::vector<std::vector<uint8_t>> expected;
   for (int i = 0; i < kInstructionCount; ++i) {
     if (IsShadowedRow(i)) continue;
-    Operands ops;
+    TOperands ops;
     ops.d = (i % 2) ? 0x35 : -0x41;
     ops.dText = FormatDisplacement(ops.d);
     const TInstructionDescr& row = InstructionTable[i];
@@ -197,7 +197,7 @@ TEST_F(TableAgainstPasmo, AssemblerEncodesEveryFormAsPasmoDoes) {
   std::vector<std::string> lines;
   for (int i = 0; i < kInstructionCount; ++i) {
     if (IsShadowedRow(i)) continue;
-    Operands ops;
+    TOperands ops;
     ops.d = (i % 3) - 1;
     ops.dText = FormatDisplacement(ops.d);
     lines.push_back(SourceOf(InstructionTable[i], ops));
@@ -278,7 +278,7 @@ TEST_F(TableAgainstPasmo, AssemblerMatchesPasmoOnRandomOperands) {
     for (int i = 0; i < kInstructionCount; ++i) {
       if (IsShadowedRow(i)) continue;
       const TInstructionDescr& row = InstructionTable[i];
-      Operands ops;
+      TOperands ops;
       ops.n = pick(-128, 255);
       ops.nn = pick(-32768, 65535);
       ops.d = pick(-128, 127);
@@ -344,15 +344,15 @@ TEST(TableLayout, FormsPerMnemonicAndByteCounts) {
 
 // --- libz80ex --------------------------------------------------------------
 
-struct Machine {
+struct TMachineType {
   std::array<uint8_t, 0x10000> memory{};
 };
 
 Z80EX_BYTE ReadMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* data) {
-  return static_cast<Machine*>(data)->memory[address];
+  return static_cast<TMachineType*>(data)->memory[address];
 }
 void WriteMemory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
-  static_cast<Machine*>(data)->memory[address] = value;
+  static_cast<TMachineType*>(data)->memory[address] = value;
 }
 Z80EX_BYTE ReadPort(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0x42; }
 void WritePort(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
@@ -368,15 +368,15 @@ uint8_t FlagsFor(std::string_view condition, bool holds) {
   return (whenSet == holds) ? bit : static_cast<uint8_t>(~bit & 0xFF);
 }
 
-struct Execution {
+struct TExecution {
   int tstates = 0;
   int pc = 0;
-  Machine machine;
+  TMachineType machine;
 };
 
 // Runs one instruction at 0000h and sums the T-states of its prefix steps.
-Execution RunZ80(const std::vector<uint8_t>& bytes, uint8_t flags) {
-  Execution result;
+TExecution RunZ80(const std::vector<uint8_t>& bytes, uint8_t flags) {
+  TExecution result;
   std::copy(bytes.begin(), bytes.end(), result.machine.memory.begin());
   Z80EX_CONTEXT* cpu = z80ex_create(ReadMemory, &result.machine, WriteMemory, &result.machine, ReadPort, nullptr,
                                     WritePort, nullptr, ReadInterruptVector, nullptr);
@@ -398,7 +398,7 @@ Execution RunZ80(const std::vector<uint8_t>& bytes, uint8_t flags) {
 }
 
 TEST(TableAgainstZ80ex, TStatesAndLengthsAreThoseOfAZ80) {
-  Operands ops;
+  TOperands ops;
   ops.nn = 0x9000;
   ops.d = 4;
   for (int i = 0; i < kInstructionCount; ++i) {
@@ -420,7 +420,7 @@ TEST(TableAgainstZ80ex, TStatesAndLengthsAreThoseOfAZ80) {
       EXPECT_EQ(RunZ80(bytes, FlagsFor(condition, true)).tstates, row.TStates);
       continue;
     }
-    const Execution run = RunZ80(bytes, 0);
+    const TExecution run = RunZ80(bytes, 0);
     EXPECT_EQ(run.tstates, row.TStates);
     // A Z80 decodes exactly the row's bytes (where control does not move).
     const bool moves = row.MnemonicIndex == mJP || row.MnemonicIndex == mCALL || row.MnemonicIndex == mRET ||
@@ -441,9 +441,9 @@ TEST(TableAgainstZ80ex, SecondLoadOfHLStoresHL) {
     EXPECT_EQ(row.Operands, "(nn),HL");
     EXPECT_EQ(row.Codes[0], 0xED);
     EXPECT_EQ(row.Codes[1], 0x63);
-    Operands ops;
+    TOperands ops;
     ops.nn = 0x9000;
-    const Execution run = RunZ80(BytesOf(row, ops), 0);
+    const TExecution run = RunZ80(BytesOf(row, ops), 0);
     EXPECT_EQ(run.machine.memory[0x9000], 0x30);
     EXPECT_EQ(run.machine.memory[0x9001], 0x80);
     EXPECT_EQ(run.pc, 4);

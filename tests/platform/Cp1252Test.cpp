@@ -25,7 +25,7 @@ TEST(Cp1252, EveryByteSurvivesARoundTrip) {
 
 TEST(Cp1252, AgreesWithIconvOnEveryDefinedByte) {
   if (!testing_support::HaveProgram("iconv")) GTEST_SKIP() << "iconv not installed";
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   std::string defined;
   for (int i = 1; i < 256; ++i) {
     if (i == 0x81 || i == 0x8D || i == 0x8F || i == 0x90 || i == 0x9D) continue;  // undefined in the code page
@@ -41,11 +41,11 @@ TEST(Cp1252, AgreesWithIconvOnEveryDefinedByte) {
 }
 
 TEST(Cp1252, UnrepresentableAndMalformedTextBecomesReplacement) {
-  struct Case {
+  struct TCaseType {
     std::string utf8;
     std::string bytes;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"abc", "abc"},
       {"\xE2\x82\xAC", "\x80"},          // euro sign
       {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},  // été

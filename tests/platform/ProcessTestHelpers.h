@@ -19,15 +19,15 @@ namespace testing_support {
 
 // Points the suite's named objects at a fresh folder for the life of the
 // object, so that parallel runs and a real suite on the machine never meet.
-class PrivateRuntimeFolder {
+class TPrivateRuntimeFolder {
  public:
-  PrivateRuntimeFolder() {
+  TPrivateRuntimeFolder() {
     const char* old = std::getenv("MOLVO_RUNTIME_DIR");
     hadOld_ = old != nullptr;
     if (old) old_ = old;
     setenv("MOLVO_RUNTIME_DIR", dir_.path().c_str(), 1);
   }
-  ~PrivateRuntimeFolder() {
+  ~TPrivateRuntimeFolder() {
     if (hadOld_) {
       setenv("MOLVO_RUNTIME_DIR", old_.c_str(), 1);
     } else {
@@ -37,24 +37,24 @@ class PrivateRuntimeFolder {
   const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
-  TempDir dir_;
+  TTempDir dir_;
   bool hadOld_ = false;
   std::string old_;
 };
 
 // A one-way byte pipe; make it before forking, then each side uses its end.
-class Pipe {
+class TPipe {
  public:
-  Pipe() {
+  TPipe() {
     if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
   }
-  ~Pipe() {
+  ~TPipe() {
     for (int fd : fds_) {
       if (fd >= 0) close(fd);
     }
   }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
+  TPipe(const TPipe&) = delete;
+  TPipe& operator=(const TPipe&) = delete;
 
   void Send(char c) {
     if (write(fds_[1], &c, 1) != 1) return;
@@ -107,9 +107,9 @@ inline void KillChild(pid_t pid) {
 
 // Children that only wait until they are told to go; their ids are live
 // process ids that tests use as the ids of fake programs.
-class Sleepers {
+class TSleepers {
  public:
-  explicit Sleepers(int count) {
+  explicit TSleepers(int count) {
     for (int i = 0; i < count; ++i) {
       const pid_t pid = fork();
       if (pid == 0) {
@@ -120,13 +120,13 @@ class Sleepers {
       ids_.push_back(static_cast<int32_t>(pid));
     }
   }
-  ~Sleepers() {
+  ~TSleepers() {
     for (pid_t pid : pids_) {
       if (pid > 0) KillChild(pid);
     }
   }
-  Sleepers(const Sleepers&) = delete;
-  Sleepers& operator=(const Sleepers&) = delete;
+  TSleepers(const TSleepers&) = delete;
+  TSleepers& operator=(const TSleepers&) = delete;
 
   // The id of child I (keeps its old value after End).
   int32_t operator[](size_t i) const { return ids_[i]; }

@@ -35,19 +35,19 @@ std::string LongPath(size_t length) {
 }
 
 TEST(RecentFiles, NamesAreComparedExactlyAndKeptWhole) {
-  struct Case {
+  struct TCaseType {
     std::string First, Second;
     bool SameEntry;
   };
   const std::string longName = LongPath(300);
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"/c/lesson.pbs", "/c/lesson.pbs", true},
       {"/c/lesson.pbs", "/c/Lesson.pbs", false},
       {"/c/lesson.pbs", "/C/LESSON.PBS", false},
       {longName, longName, true},
       {longName, longName.substr(0, 260), false},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.Second.substr(0, 40));
     TRecentFileList recent;
     EXPECT_TRUE(AddRecentFile(recent, c.First, false));
@@ -58,7 +58,7 @@ TEST(RecentFiles, NamesAreComparedExactlyAndKeptWhole) {
 }
 
 TEST(RecentFiles, LongPathsUpToThePlatformLimitSurviveTheRoundTrip) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const std::string long300 = LongPath(300);
   const std::string longest = LongPath(PATH_MAX);
   TRecentFileList recent;
@@ -94,7 +94,7 @@ TEST(RecentFiles, LongPathsUpToThePlatformLimitSurviveTheRoundTrip) {
 }
 
 TEST(QtSettings, GuardedReadersKeepTheFieldOnBadValues) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   QSettings store(QString::fromStdString((dir.path() / "g.ini").string()), QSettings::IniFormat);
   store.setValue("Int", "42");
   store.setValue("BadInt", "4x");
@@ -128,7 +128,7 @@ TEST(QtSettings, GuardedReadersKeepTheFieldOnBadValues) {
   EXPECT_EQ(SettingsGroup("", "m-Vrp", "Setting").toStdString(), "DefaultUser/m-Vrp/Setting");
 }
 
-struct FakeShared {
+struct TFakeShared {
   bool busy = false;
   bool BeginBusy() { return std::exchange(busy, true); }
   void EndBusy() { busy = false; }
@@ -159,7 +159,7 @@ TEST(BusyBracket, ForcedCloseEndsTheCommandsDialogAndClosesWhenLetGo) {
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(bracket.CloseWaiting());
 
-  FakeShared shared;
+  TFakeShared shared;
   EXPECT_FALSE(bracket.Begin(&shared));
   EXPECT_TRUE(shared.busy);
   EXPECT_TRUE(bracket.Begin(&shared));

@@ -13,13 +13,13 @@
 using namespace platform;
 using testing_support::ElapsedMs;
 using testing_support::ForkChild;
-using testing_support::Pipe;
-using testing_support::PrivateRuntimeFolder;
+using testing_support::TPipe;
+using testing_support::TPrivateRuntimeFolder;
 using testing_support::WaitChild;
 using Clock = std::chrono::steady_clock;
 
 TEST(SyncEvent, ManualResetStaysSetAutoResetWakesOneWaiter) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   TSyncEvent manual("ev.manual", true);
   EXPECT_FALSE(manual.IsSet());
   EXPECT_FALSE(manual.WaitFor(0));
@@ -44,13 +44,13 @@ TEST(SyncEvent, ManualResetStaysSetAutoResetWakesOneWaiter) {
 }
 
 TEST(SyncEvent, WaitHonoursItsTimeOutAndWakesAcrossProcesses) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   TSyncEvent event("ev.cross", true);
   const auto start = Clock::now();
   EXPECT_FALSE(event.WaitFor(150));
   EXPECT_GE(ElapsedMs(start), 150);
 
-  Pipe ready;
+  TPipe ready;
   const pid_t child = ForkChild([&] {
     TSyncEvent own("ev.cross", true);
     ready.Send('r');
@@ -63,7 +63,7 @@ TEST(SyncEvent, WaitHonoursItsTimeOutAndWakesAcrossProcesses) {
 }
 
 TEST(SyncMutex, ReentranceIsCountedPerOwningThread) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   TSyncMutex mutex("mx.nest");
   EXPECT_FALSE(mutex.Release()) << "release without acquire is refused";
   EXPECT_EQ(mutex.NestingCount(), 0);
@@ -90,9 +90,9 @@ TEST(SyncMutex, ReentranceIsCountedPerOwningThread) {
 }
 
 TEST(SyncMutex, TimesOutWhileAnotherProcessHoldsItAndRecoversWhenTheHolderDies) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   TSyncMutex mutex("mx.cross");
-  Pipe held, go;
+  TPipe held, go;
   const pid_t child = ForkChild([&] {
     TSyncMutex own("mx.cross");
     if (!own.Acquire(-1)) return 1;
@@ -117,7 +117,7 @@ TEST(SyncMutex, TimesOutWhileAnotherProcessHoldsItAndRecoversWhenTheHolderDies) 
   EXPECT_EQ(WaitChild(child), 0);
 
   // A holder that dies hands the mutex over at once.
-  Pipe held2, go2;
+  TPipe held2, go2;
   const pid_t dying = ForkChild([&] {
     TSyncMutex own("mx.cross");
     if (!own.Acquire(-1)) return 1;
@@ -138,8 +138,8 @@ TEST(SyncMutex, TimesOutWhileAnotherProcessHoldsItAndRecoversWhenTheHolderDies) 
 }
 
 TEST(SharedMemory, StartsZeroedKeepsContentsWhileAProgramLivesAndIsFreshAfterwards) {
-  PrivateRuntimeFolder folder;
-  Pipe opened, done;
+  TPrivateRuntimeFolder folder;
+  TPipe opened, done;
   {
     TSharedMemory first("blk", 644);
     EXPECT_TRUE(first.Created());
@@ -178,7 +178,7 @@ TEST(SharedMemory, StartsZeroedKeepsContentsWhileAProgramLivesAndIsFreshAfterwar
 }
 
 TEST(SharedMemory, ObjectsArePrivateToTheUser) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   TSharedMemory block("MOLVO_TOOLS_DIRECTORY", 19740);
   TSyncMutex mutex("Global\\odd/name");
   struct stat st;
@@ -193,20 +193,20 @@ TEST(SharedMemory, ObjectsArePrivateToTheUser) {
 }
 
 TEST(SharedMemory, FailuresNameTheMappingAndTheCause) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   TSyncMutex mutex("taken");
   std::filesystem::create_directory(folder.path() / "adir");
-  struct Case {
+  struct TCaseType {
     const char* name;
     int32_t size;
     const char* inner;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"taken", 16, "TSharedMemory: CreateFileMapping failed"},  // a mutex has that name
       {"adir", 16, "TSharedMemory: CreateFileMapping failed"},
       {"small", 0, "TSharedMemory: CreateFileMapping failed"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     try {
       TSharedMemory block(c.name, c.size);
       ADD_FAILURE() << c.name << " did not fail";
@@ -229,7 +229,7 @@ TEST(SharedMemory, FailuresNameTheMappingAndTheCause) {
 }
 
 TEST(SharedMemory, AFolderOthersMayWriteIsRefused) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   const auto open = folder.path() / "open";
   std::filesystem::create_directory(open);
   chmod(open.c_str(), 0777);
@@ -252,18 +252,18 @@ TEST(ProcessAlive, EndedAndZombieProcessesCountAsGone) {
 // An object file planted by someone else claims a payload far beyond its own
 // length; whatever the claim, opening it must not accept it.
 TEST(SharedMemory, AnObjectFileClaimingMoreThanItHoldsIsRefused) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   TSyncEvent keep("keep", true);  // holds the folder's session: nothing planted is swept away
-  struct Case {
+  struct TCaseType {
     const char* name;
     uint64_t claimed;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"all-ones", UINT64_MAX},
       {"wraps-to-small", UINT64_MAX - 31},  // header + claim wraps to 32
       {"one-past", 1},                      // header only, one payload byte claimed
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.name);
     unsigned char file[64] = {};
     const uint32_t magic = 0x4F564C4D, kind = 3;

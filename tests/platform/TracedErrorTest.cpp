@@ -25,10 +25,10 @@ TEST(TracedError, EachLevelPutsItsTraceInFront) {
 }
 
 namespace {
-struct FileError : std::runtime_error {
+struct EFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-struct ListError : std::runtime_error {
+struct EListError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 }  // namespace
@@ -40,16 +40,16 @@ TEST(TracedError, KeepingRaisesTheKeptTypesAgain) {
     try {
       raise();
     } catch (...) {
-      RethrowWithTraceKeeping<FileError, ListError>("TDoc.Load");
+      RethrowWithTraceKeeping<EFileError, EListError>("TDoc.Load");
     }
   };
-  EXPECT_THROW(traced([] { throw FileError("bad header"); }), FileError);
-  EXPECT_THROW(traced([] { throw ListError("full"); }), ListError);
+  EXPECT_THROW(traced([] { throw EFileError("bad header"); }), EFileError);
+  EXPECT_THROW(traced([] { throw EListError("full"); }), EListError);
   EXPECT_THROW(traced([] { throw std::logic_error("other"); }), ETracedError);
   EXPECT_THROW(traced([] { throw 7; }), ETracedError);
   try {
-    traced([] { throw ListError("full"); });
-  } catch (const ListError& e) {
+    traced([] { throw EListError("full"); });
+  } catch (const EListError& e) {
     EXPECT_STREQ(e.what(), "TDoc.Load\r\nfull");
   }
 }

@@ -10,8 +10,8 @@
 using namespace suite;
 using testing_support::ElapsedMs;
 using testing_support::ForkChild;
-using testing_support::PrivateRuntimeFolder;
-using testing_support::Sleepers;
+using testing_support::TPrivateRuntimeFolder;
+using testing_support::TSleepers;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -26,7 +26,7 @@ void ClearLater(TIPCChannel& channel, int ms) {
 }  // namespace
 
 TEST(Channel, APostRetriesEveryFiftyMillisecondsAHundredTimesThenGivesUp) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   const int32_t self = platform::CurrentProcessId();
   TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
   auto start = Clock::now();
@@ -65,8 +65,8 @@ TEST(Channel, APostRetriesEveryFiftyMillisecondsAHundredTimesThenGivesUp) {
 }
 
 TEST(Channel, NothingIsPostedToAnEndedProgramAndItsUnreadMessageIsCleared) {
-  PrivateRuntimeFolder folder;
-  Sleepers live(2);
+  TPrivateRuntimeFolder folder;
+  TSleepers live(2);
   live.End(1);
   const int32_t target = live[0], gone = live[1];
   TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
@@ -100,7 +100,7 @@ TEST(Channel, NothingIsPostedToAnEndedProgramAndItsUnreadMessageIsCleared) {
 }
 
 TEST(Channel, FieldsAndTexts) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   const int32_t self = platform::CurrentProcessId();
   TIPCChannel browser(nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true);
   browser.SetReaderLookup([self] { return self; });

@@ -16,7 +16,7 @@
 
 namespace testing_support {
 
-class FakeHost : public suite::TIPCWindowHost {
+class TFakeHost : public suite::TIPCWindowHost {
  public:
   void Attach(suite::TIPCThread* thread) override {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -119,7 +119,7 @@ class FakeHost : public suite::TIPCWindowHost {
 };
 
 // A window the tests can place.
-class FakeForm : public suite::TFormRef {
+class TFakeForm : public suite::TFormRef {
  public:
   bool IsVisible() const override { return visible; }
   int32_t MinWidth() const override { return minWidth; }

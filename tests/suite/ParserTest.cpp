@@ -4,7 +4,7 @@
 #include "MolvoUtils.h"
 
 using namespace suite;
-using testing_support::FakeForm;
+using testing_support::TFakeForm;
 
 namespace {
 const TScreenSize kScreen{1920, 1080};
@@ -41,13 +41,13 @@ TEST(MolvoParser, SplitsAtTheFirstBarsAndConsumesKeywords) {
 }
 
 TEST(MolvoParser, GetParameterReadsOneParenthesisedArgument) {
-  struct Case {
+  struct TCaseType {
     const char* command;
     int32_t result;
     const char* param;
     const char* rest;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"(a b) rest", 0, "a b", "rest"},
       {"  (  a b  )   rest ", 0, "a b", "rest "},
       {"(a b", -1, "", "(a b"},
@@ -55,7 +55,7 @@ TEST(MolvoParser, GetParameterReadsOneParenthesisedArgument) {
       {"", 0, "", ""},
       {"()x", 0, "", "x"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     TMolvoParser parser("K");
     parser.CheckCommand("K");
     parser.Command = c.command;
@@ -79,14 +79,14 @@ TEST(MolvoParser, SeparatorsAreFoundIgnoringCase) {
 }
 
 TEST(MolvoParser, ParsePlaceInPercentOfTheScreen) {
-  struct Case {
+  struct TCaseType {
     const char* args;
     int32_t result;
     const char* window = "";
     int32_t left = 0, top = 0, width = 0, height = 0;
     bool maximized = false;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"(Main, C50, C50)", 0, "Main", 480, 270, 960, 540, false},
       {"(Main, L0, T0)", 0, "Main", 0, 0, 1920, 1080, true},
       {"  ( Timing ,r25,b10 ) ignored", 0, "Timing", 1440, 972, 480, 108, false},
@@ -104,7 +104,7 @@ TEST(MolvoParser, ParsePlaceInPercentOfTheScreen) {
       {"(Main, C50, C50", -1},
       {"()", -1},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     std::string window = "unset";
     int32_t left = -7, top = -7, width = -7, height = -7;
     bool maximized = false;
@@ -121,7 +121,7 @@ TEST(MolvoParser, ParsePlaceInPercentOfTheScreen) {
 }
 
 TEST(MolvoParser, ApplyPlaceKeepsTheMinimumSizeOnTheScreen) {
-  FakeForm form;
+  TFakeForm form;
   form.minHeight = 200;
   form.minWidth = 300;
   TMolvoParser::ApplyPlace(form, 1700, 1000, 400, 300, false, kScreen);
@@ -132,14 +132,14 @@ TEST(MolvoParser, ApplyPlaceKeepsTheMinimumSizeOnTheScreen) {
 }
 
 TEST(FormPlacement, SavedPlacesArePulledOntoTheScreen) {
-  struct Case {
+  struct TCaseType {
     int32_t left, top, width, height;
     bool keepSize;
     int32_t position;
     std::vector<std::string> calls;
     int32_t l, t, w, h;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {-1, -1, -1, -1, false, poMainFormCenter, {"normal", "position 6"}, -1, -1, -1, -1},
       {-1, -1, -1, -1, false, 0, {"normal"}, -1, -1, -1, -1},
       {-20, 10, 300, 200, false, 0, {"bounds 0 10 300 200", "normal"}, 0, 10, 300, 200},
@@ -148,8 +148,8 @@ TEST(FormPlacement, SavedPlacesArePulledOntoTheScreen) {
       {1800, 900, 300, 200, false, poScreenCenter, {"position 0", "bounds 1620 880 300 200", "normal"},
        1620, 880, 300, 200},
   };
-  for (const Case& c : cases) {
-    FakeForm form;
+  for (const TCaseType& c : cases) {
+    TFakeForm form;
     int32_t l = c.left, t = c.top, w = c.width, h = c.height;
     SetFormPlacement(form, l, t, w, h, false, c.position, c.keepSize, kScreen);
     EXPECT_EQ(form.calls, c.calls) << c.left << "," << c.top;
@@ -158,7 +158,7 @@ TEST(FormPlacement, SavedPlacesArePulledOntoTheScreen) {
     EXPECT_EQ(w, c.w);
     EXPECT_EQ(h, c.h);
   }
-  FakeForm form;
+  TFakeForm form;
   int32_t l = 10, t = 10, w = 100, h = 100;
   SetFormPlacement(form, l, t, w, h, true, 0, false, kScreen);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"bounds 10 10 100 100", "max"}));

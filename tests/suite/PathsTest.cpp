@@ -9,12 +9,12 @@
 using namespace suite;
 
 TEST(Paths, IsURLKnowsTheSchemesAndStripsFileAddresses) {
-  struct Case {
+  struct TCaseType {
     const char* name;
     bool url;
     const char* after;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"http://srv/x/a.pbs", true, "http://srv/x/a.pbs"},
       {"HTTPS://srv/a.pbs", true, "HTTPS://srv/a.pbs"},
       {"http:\\\\srv\\a.pbs", true, "http:\\\\srv\\a.pbs"},
@@ -28,7 +28,7 @@ TEST(Paths, IsURLKnowsTheSchemesAndStripsFileAddresses) {
       {"https:/one-slash", false, "https:/one-slash"},
       {"", false, ""},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     std::string name = c.name;
     EXPECT_EQ(IsURL(name), c.url) << c.name;
     EXPECT_EQ(name, c.after) << c.name;
@@ -37,11 +37,11 @@ TEST(Paths, IsURLKnowsTheSchemesAndStripsFileAddresses) {
 
 TEST(Paths, RelativeNamesResolveAgainstAUrlBase) {
   const std::string base = "http://srv/x/y/";
-  struct Case {
+  struct TCaseType {
     const char* name;
     const char* result;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"..\\b\\c.htm", "http://srv/x/b/c.htm"},
       {".\\c.htm", "http://srv/x/y/c.htm"},
       {"../b/c.htm", "http://srv/x/b/c.htm"},
@@ -55,7 +55,7 @@ TEST(Paths, RelativeNamesResolveAgainstAUrlBase) {
       {"../../../c.htm", "http://c.htm"},
       {"https://other/z.htm", "https://other/z.htm"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     std::string result;
     ResolveFileName(c.name, base, result);
     EXPECT_EQ(result, c.result) << c.name;
@@ -68,7 +68,7 @@ TEST(Paths, RelativeNamesResolveAgainstAUrlBase) {
 }
 
 TEST(Paths, RelativeNamesResolveAgainstALocalFolderWithoutMovingTheCurrentFolder) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto cwd = std::filesystem::current_path();
   const std::string folder = dir.path().string();
   std::string result;

@@ -32,7 +32,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 using namespace suite;
 using testing_support::ElapsedMs;
-using testing_support::PrivateRuntimeFolder;
+using testing_support::TPrivateRuntimeFolder;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -84,13 +84,13 @@ int WaitExit(pid_t pid, int timeoutMs) {
   return -3;
 }
 
-struct Message {
+struct TMessage {
   int32_t code, tool, param;
 };
 
-std::optional<Message> Read(TIPCChannel& channel, int timeoutMs = 10000) {
+std::optional<TMessage> Read(TIPCChannel& channel, int timeoutMs = 10000) {
   if (!channel.WaitFor(timeoutMs)) return std::nullopt;
-  Message message{channel.GetCode(), channel.GetToolID(), channel.GetParam()};
+  TMessage message{channel.GetCode(), channel.GetToolID(), channel.GetParam()};
   channel.ResetEvent();
   return message;
 }
@@ -117,7 +117,7 @@ TEST(StubTool, ARealToolProgramIsDrivenOverTheChannels) {
   App();
   InstallQtScreenSize();
   const TScreenSize screen = PrimaryScreenSize();  // the stub sees the same
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   const std::string log = (folder.path() / "stub.log").string();
   setenv("STUBTOOL_LOG", log.c_str(), 1);
   setenv("STUBTOOL_BOX_ANSWER", "6", 1);
@@ -140,7 +140,7 @@ TEST(StubTool, ARealToolProgramIsDrivenOverTheChannels) {
   // The stub tells when it becomes the active program (code 9) whenever
   // the window system says so; those notices are passed over here.
   int activations = 0;
-  auto next = [&]() -> std::optional<Message> {
+  auto next = [&]() -> std::optional<TMessage> {
     for (;;) {
       auto message = Read(browser);
       if (!message || message->code != ccToolActivated) return message;
@@ -221,7 +221,7 @@ TEST(StubTool, ARealToolProgramIsDrivenOverTheChannels) {
 
 TEST(StubTool, ToolsStartWithAnArgumentListThatNoShellReads) {
   App();
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   const std::string log = (folder.path() / "stub.log").string();
   setenv("STUBTOOL_LOG", log.c_str(), 1);
   const std::string file = (folder.path() / "a b; touch pwned \"q\" $(id) `id`.pbs").string();
@@ -356,11 +356,11 @@ class Download : public ::testing::Test {
     return StartServer({"-u", "-c", script});
   }
 
-  testing_support::TempDir temp_;
-  testing_support::TempDir served_;
+  testing_support::TTempDir temp_;
+  testing_support::TTempDir served_;
   std::string oldTemp_;
   std::vector<QProcess*> servers_;
-  testing_support::RecordingHost host_;
+  testing_support::TRecordingHost host_;
 };
 
 TEST_F(Download, AFileServedLocallyArrivesByteForByteInAPrivateFolder) {
@@ -408,16 +408,16 @@ TEST_F(Download, MissingFilesAndInterruptedTransfersFailAndLeaveNothing) {
   const int broken = StartBrokenServer(0);
   ASSERT_GT(files, 0);
   ASSERT_GT(broken, 0);
-  struct Case {
+  struct TCaseType {
     std::string url;
     const char* problem;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"http://127.0.0.1:" + std::to_string(files) + "/missing.pbs", "404"},
       {"http://127.0.0.1:" + std::to_string(broken) + "/cut.pbs", ""},
       {"ftp://127.0.0.1/x.pbs", "unsupported"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     host_.exceptions.clear();
     std::string fileName;
     bool downloaded = false, isTemporary = false;
@@ -466,11 +466,11 @@ TEST_F(Download, CancellingWhileDataArrivesClosesAtOnceWithoutAnError) {
 }
 
 TEST(QtSide, DownloadBaseNamesAreSafe) {
-  struct Case {
+  struct TCaseType {
     const char* url;
     const char* name;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"http://srv/x/a.pbs", "a.pbs"},
       {"http://srv/x/a%20b.pbs?x=1#top", "a b.pbs"},
       {"http://srv/x/..%2F..%2Fetc%2Fpasswd", "_.._etc_passwd"},
@@ -480,5 +480,5 @@ TEST(QtSide, DownloadBaseNamesAreSafe) {
       {"http://srv/x/.hidden", "hidden"},
       {"http://srv/x/a:b*c.pbs", "a_b_c.pbs"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DownloadBaseName(c.url), c.name) << c.url;
+  for (const TCaseType& c : cases) EXPECT_EQ(DownloadBaseName(c.url), c.name) << c.url;
 }

@@ -32,7 +32,7 @@ QApplication& App() {
 TEST(ScreenPlace, RectanglesAreFittedWithTheirFrameInsideTheArea) {
   const QRect area(0, 0, 1280, 800);
   const QMargins frame(4, 28, 4, 4);
-  struct Case {
+  struct TCaseType {
     const char* what;
     QRect inner;
     QSize minSize;
@@ -46,7 +46,7 @@ TEST(ScreenPlace, RectanglesAreFittedWithTheirFrameInsideTheArea) {
       {"beyond the bottom", {10, 700, 300, 200}, {}, {10, 596, 300, 200}},
       {"narrower than its minimum grows, then fits", {1000, 40, 400, 300}, {600, 200}, {676, 40, 600, 300}},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitInnerToArea(c.inner, frame, area, c.minSize), c.expected) << c.what;
+  for (const TCaseType& c : cases) EXPECT_EQ(FitInnerToArea(c.inner, frame, area, c.minSize), c.expected) << c.what;
   // An area that does not start at 0 (a panel on the left, a second screen).
   EXPECT_EQ(FitInnerToArea({0, 0, 200, 100}, frame, {1280, 30, 800, 600}), QRect(1284, 58, 200, 100));
 }

@@ -10,9 +10,9 @@
 using namespace suite;
 using testing_support::ElapsedMs;
 using testing_support::ForkChild;
-using testing_support::Pipe;
-using testing_support::PrivateRuntimeFolder;
-using testing_support::Sleepers;
+using testing_support::TPipe;
+using testing_support::TPrivateRuntimeFolder;
+using testing_support::TSleepers;
 using testing_support::WaitChild;
 using Clock = std::chrono::steady_clock;
 
@@ -48,8 +48,8 @@ std::vector<int32_t> Ids(TToolDirectory& directory) {
 }  // namespace
 
 TEST(SharedBlocks, LiveBlocksHaveTheDocumentedByteLayout) {
-  PrivateRuntimeFolder folder;
-  Pipe registered, done;
+  TPrivateRuntimeFolder folder;
+  TPipe registered, done;
   // Another program registers and posts; this one reads the bytes.
   const pid_t child = ForkChild([&] {
     TToolDirectory directory;
@@ -80,8 +80,8 @@ TEST(SharedBlocks, LiveBlocksHaveTheDocumentedByteLayout) {
 }
 
 TEST(ToolDirectory, AddRemoveAndTheLimitOfThirtyTools) {
-  PrivateRuntimeFolder folder;
-  Sleepers tools(31);
+  TPrivateRuntimeFolder folder;
+  TSleepers tools(31);
   TToolDirectory directory;
   EXPECT_EQ(directory.GetCount(), 0);
   for (int32_t i = 0; i < 30; ++i) {
@@ -117,8 +117,8 @@ TEST(ToolDirectory, AddRemoveAndTheLimitOfThirtyTools) {
 }
 
 TEST(ToolDirectory, RecordsKeepTheirOrderAndTextsAreCut) {
-  PrivateRuntimeFolder folder;
-  Sleepers tools(3);
+  TPrivateRuntimeFolder folder;
+  TSleepers tools(3);
   TToolDirectory directory;
   directory.AddTool(tools[0], std::string(60, 'i'), std::string(300, 't'));
   directory.AddTool(tools[1], "b", "B");
@@ -138,16 +138,16 @@ TEST(ToolDirectory, RecordsKeepTheirOrderAndTextsAreCut) {
   EXPECT_EQ(record.TitleText(), "New title");
   EXPECT_EQ(record.InstanceName(), "c");
 
-  struct Case {
+  struct TCaseType {
     std::function<void()> call;
     const char* message;
   };
-  const Case failures[] = {
+  const TCaseType failures[] = {
       {[&] { directory.GetToolRecord(3, record); }, "GetToolRecord: invalid Tool list index (3), \"Count\" = 2"},
       {[&] { directory.GetToolRecord(0, record); }, "GetToolRecord: invalid Tool list index (0), \"Count\" = 2"},
       {[&] { directory.SetToolTitle(tools[1], "x"); }, "SetToolTitle: invalid Tool list index (-1), \"Count\" = 2"},
   };
-  for (const Case& c : failures) {
+  for (const TCaseType& c : failures) {
     try {
       c.call();
       ADD_FAILURE() << "no error for " << c.message;
@@ -160,8 +160,8 @@ TEST(ToolDirectory, RecordsKeepTheirOrderAndTextsAreCut) {
 }
 
 TEST(ToolDirectory, NextToolCyclesThroughTheToolsAndTheBrowser) {
-  PrivateRuntimeFolder folder;
-  Sleepers programs(4);
+  TPrivateRuntimeFolder folder;
+  TSleepers programs(4);
   const int32_t a = programs[0], b = programs[1], c = programs[2], m = programs[3];
   TToolDirectory directory;
   directory.AddTool(a, "a", "A");
@@ -182,8 +182,8 @@ TEST(ToolDirectory, NextToolCyclesThroughTheToolsAndTheBrowser) {
 }
 
 TEST(ToolDirectory, ActiveAndLastProgram) {
-  PrivateRuntimeFolder folder;
-  Sleepers programs(4);
+  TPrivateRuntimeFolder folder;
+  TSleepers programs(4);
   const int32_t a = programs[0], b = programs[1], m = programs[2];
   TToolDirectory directory;
   directory.AddTool(a, "a", "A");
@@ -232,11 +232,11 @@ TEST(ToolDirectory, ActiveAndLastProgram) {
 }
 
 TEST(ToolDirectory, ALockHeldElsewhereTimesOutAfterTwoSecondsAndAKilledHolderFreesItAtOnce) {
-  PrivateRuntimeFolder folder;
-  Sleepers tool(1);
+  TPrivateRuntimeFolder folder;
+  TSleepers tool(1);
   TToolDirectory directory;
   directory.SetUserName("\\Before");
-  Pipe locked;
+  TPipe locked;
   const pid_t holder = ForkChild([&] {
     TToolDirectory directory;
     if (!directory.Lock()) return 1;
@@ -271,8 +271,8 @@ TEST(ToolDirectory, ALockHeldElsewhereTimesOutAfterTwoSecondsAndAKilledHolderFre
 }
 
 TEST(ToolDirectory, StartsEmptyAndKeepsItsContentsWhileAProgramRuns) {
-  PrivateRuntimeFolder folder;
-  Pipe registered, done;
+  TPrivateRuntimeFolder folder;
+  TPipe registered, done;
   const pid_t child = ForkChild([&] {
     TToolDirectory directory;
     const bool empty = directory.GetCount() == 0 && directory.GetMolvoID() == 0;

@@ -13,11 +13,11 @@
 
 using namespace suite;
 using testing_support::ElapsedMs;
-using testing_support::FakeForm;
-using testing_support::FakeHost;
+using testing_support::TFakeForm;
+using testing_support::TFakeHost;
 using testing_support::ForkChild;
-using testing_support::PrivateRuntimeFolder;
-using testing_support::Sleepers;
+using testing_support::TPrivateRuntimeFolder;
+using testing_support::TSleepers;
 using testing_support::WaitChild;
 using Clock = std::chrono::steady_clock;
 
@@ -54,10 +54,10 @@ bool WaitForLine(const std::string& path, const std::string& line, int timeoutMs
 // A tool of the suite in a process of its own: logs what its main thread
 // does, "Modal" keeps it busy for a while, "Unknown" fails, "Exit" ends it.
 int RunTool(const std::string& name, const std::vector<std::string>& args, const std::string& log, int32_t answer) {
-  FakeHost host;
+  TFakeHost host;
   host.answer = answer;
   host.onLog = [&](const std::string& line) { AppendLine(log, name + " " + line); };
-  FakeForm form;
+  TFakeForm form;
   bool exit = false;
   TIPCTool tool("zelk.", host, args);
   tool.OnExecCommand = [&](TIPCTool& sender, const std::string& text, int32_t& result) {
@@ -91,21 +91,21 @@ int RunTool(const std::string& name, const std::vector<std::string>& args, const
   return 0;
 }
 
-struct Message {
+struct TMessage {
   int32_t code, tool, param;
   std::string text;
 };
 
-std::optional<Message> Read(TIPCChannel& channel, int timeoutMs = 10000) {
+std::optional<TMessage> Read(TIPCChannel& channel, int timeoutMs = 10000) {
   if (!channel.WaitFor(timeoutMs)) return std::nullopt;
-  Message message{channel.GetCode(), channel.GetToolID(), channel.GetParam(), channel.GetText()};
+  TMessage message{channel.GetCode(), channel.GetToolID(), channel.GetParam(), channel.GetText()};
   channel.ResetEvent();
   return message;
 }
 
 // The main browser's side, played by the test.
-struct Browser {
-  Browser() {
+struct TBrowser {
+  TBrowser() {
     directory.SetMolvoID(platform::CurrentProcessId());
     browser.SetReaderLookup([] { return platform::CurrentProcessId(); });
   }
@@ -125,9 +125,9 @@ struct Browser {
 }  // namespace
 
 TEST(ToolEndpoint, CommandsAreAnsweredAtOnceAndRunOnTheMainThreadSubCommandFirst) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   const std::string log = (folder.path() / "log.txt").string();
-  Browser molvo;
+  TBrowser molvo;
   const pid_t tool = ForkChild([&] { return RunTool("T", {"::::Inst=zelk.Lesson1"}, log, mrOk); });
   ASSERT_TRUE(molvo.WaitRegistered(tool));
   TToolRecord record{};
@@ -188,9 +188,9 @@ TEST(ToolEndpoint, CommandsAreAnsweredAtOnceAndRunOnTheMainThreadSubCommandFirst
 }
 
 TEST(ToolEndpoint, ARemoteMessageBoxHidesTheOtherProgramsMeanwhile) {
-  PrivateRuntimeFolder folder;
+  TPrivateRuntimeFolder folder;
   const std::string log = (folder.path() / "log.txt").string();
-  Browser molvo;
+  TBrowser molvo;
   std::vector<pid_t> tools;
   for (const char* name : {"A", "B", "C"}) {
     tools.push_back(ForkChild([&, name] {
@@ -200,10 +200,10 @@ TEST(ToolEndpoint, ARemoteMessageBoxHidesTheOtherProgramsMeanwhile) {
   }
   std::atomic<bool> stop{false};
   std::thread reader;
-  struct Join {
+  struct TJoin {
     std::atomic<bool>& stop;
     std::thread& thread;
-    ~Join() {
+    ~TJoin() {
       stop = true;
       if (thread.joinable()) thread.join();
     }
@@ -245,8 +245,8 @@ TEST(ToolEndpoint, ARemoteMessageBoxHidesTheOtherProgramsMeanwhile) {
 }
 
 TEST(ToolEndpoint, CommandLineForms) {
-  PrivateRuntimeFolder folder;
-  FakeHost host;
+  TPrivateRuntimeFolder folder;
+  TFakeHost host;
   const int32_t self = platform::CurrentProcessId();
   {
     TIPCTool tool("zelk.", host, {"::::Inst=zelk.Lesson1::::SubCom=Place(Main, C50, C50)", "/tmp/my file.pbs"},
@@ -274,13 +274,13 @@ TEST(ToolEndpoint, CommandLineForms) {
     EXPECT_EQ(tool.SubCommand(), "Open(x)");
     EXPECT_EQ(tool.FileParam(), "");
   }
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const std::string existing = (dir.path() / "a~1.pbs").string();
   std::ofstream(existing) << "x";
-  struct Case {
+  struct TCaseType {
     std::string file, ext, result;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"/tmp/noext", "pbs", "/tmp/noext.pbs"},
       {"/tmp/dir.d/noext", "pbs", "/tmp/dir.d/noext.pbs"},
       {"/tmp/has.vx8", "pbs", "/tmp/has.vx8"},
@@ -289,7 +289,7 @@ TEST(ToolEndpoint, CommandLineForms) {
       {existing, "pbs", existing},
       {"", "pbs", ""},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     TIPCTool tool("gant.", host, {c.file}, self);
     std::string name = "old";
     tool.GetFileParam(c.ext, name);
@@ -298,9 +298,9 @@ TEST(ToolEndpoint, CommandLineForms) {
 }
 
 TEST(ToolEndpoint, StartPlacementFromAPreviousInstanceOrThePlaceSubCommand) {
-  PrivateRuntimeFolder folder;
-  FakeHost host;
-  FakeForm form;
+  TPrivateRuntimeFolder folder;
+  TFakeHost host;
+  TFakeForm form;
   form.minWidth = 400;
   form.minHeight = 300;
   const int32_t self = platform::CurrentProcessId();
@@ -338,10 +338,10 @@ TEST(ToolEndpoint, StartPlacementFromAPreviousInstanceOrThePlaceSubCommand) {
 }
 
 TEST(ToolEndpoint, TheListenerLeavesOthersMessagesClearsOrphansAndEndsWithoutABrowser) {
-  PrivateRuntimeFolder folder;
-  Sleepers other(2);
+  TPrivateRuntimeFolder folder;
+  TSleepers other(2);
   other.End(1);
-  FakeHost host;
+  TFakeHost host;
   TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
   auto tool = std::make_unique<TIPCTool>("weno.", host, std::vector<std::string>{}, platform::CurrentProcessId());
   tool->Activate("Assistant");
@@ -368,14 +368,14 @@ TEST(ToolEndpoint, TheListenerLeavesOthersMessagesClearsOrphansAndEndsWithoutABr
 }
 
 TEST(RemoteMessageBox, SpecificationsAreReadOrFallBackToAnErrorBox) {
-  struct Case {
+  struct TCaseType {
     const char* boxText;
     int32_t type;
     std::vector<TMsgDlgBtn> buttons;
     int32_t help;
     const char* text;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"#D=03_#B=11000000000_#H=0_#M=Save changes?", mtConfirmation, {mbYes, mbNo}, 0, "Save changes?"},
       {"#D=02_#B=00111000001_#H=345_#M=a #M= b", mtInformation, {mbOK, mbCancel, mbAbort, mbHelp}, 345,
        "a #M= b"},
@@ -388,7 +388,7 @@ TEST(RemoteMessageBox, SpecificationsAreReadOrFallBackToAnErrorBox) {
       {"#D=09_#B=11000000000_#H=0_#M=t", mtError, {mbOK}, 0, ""},
       {"", mtError, {mbOK}, 0, ""},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     const TRemoteMessageBox box = ParseMessageBoxText(c.boxText);
     EXPECT_EQ(box.Type, c.type) << c.boxText;
     EXPECT_EQ(box.Buttons, c.buttons) << c.boxText;

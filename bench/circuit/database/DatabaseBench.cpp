@@ -37,17 +37,17 @@ TDigitComp* Add(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b = {-1
 
 // Rows of gates, each output wired to the next gate's input with a corner
 // node every fourth gate: about a third each of gates, wires and nodes.
-struct Circuit {
+struct TCircuit {
   std::unique_ptr<TCircuitDatabase> db = std::make_unique<TCircuitDatabase>();
   std::vector<int64_t> ids;
   TGridRect extent{};
 };
 
-const Circuit& MakeCircuit(int objects) {
-  static std::vector<std::pair<int, std::unique_ptr<Circuit>>> cache;
+const TCircuit& MakeCircuit(int objects) {
+  static std::vector<std::pair<int, std::unique_ptr<TCircuit>>> cache;
   for (auto& [n, c] : cache)
     if (n == objects) return *c;
-  auto c = std::make_unique<Circuit>();
+  auto c = std::make_unique<TCircuit>();
   TCircuitDatabase& db = *c->db;
   const int perRow = 40;
   int i = 0;
@@ -65,14 +65,14 @@ const Circuit& MakeCircuit(int objects) {
 }
 
 void BM_FindObjectByID(benchmark::State& state) {
-  const Circuit& c = MakeCircuit(static_cast<int>(state.range(0)));
+  const TCircuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   std::mt19937 rng(1);
   std::uniform_int_distribution<size_t> pick(0, c.ids.size() - 1);
   for (auto _ : state) benchmark::DoNotOptimize(c.db->FindObjectByID(c.ids[pick(rng)]));
 }
 
 void BM_HitTest(benchmark::State& state) {
-  const Circuit& c = MakeCircuit(static_cast<int>(state.range(0)));
+  const TCircuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   std::mt19937 rng(2);
   std::uniform_int_distribution<int> x(c.extent.Left, c.extent.Right), y(c.extent.Top, c.extent.Bottom);
   TDigitComp* object = nullptr;
@@ -80,14 +80,14 @@ void BM_HitTest(benchmark::State& state) {
 }
 
 void BM_ComponentWithPinAt(benchmark::State& state) {
-  const Circuit& c = MakeCircuit(static_cast<int>(state.range(0)));
+  const TCircuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> x(c.extent.Left, c.extent.Right), y(c.extent.Top, c.extent.Bottom);
   for (auto _ : state) benchmark::DoNotOptimize(c.db->ComponentWithPinAt({x(rng), y(rng)}, ifAll));
 }
 
 void BM_SelectInRect(benchmark::State& state) {
-  const Circuit& c = MakeCircuit(static_cast<int>(state.range(0)));
+  const TCircuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   std::mt19937 rng(4);
   std::uniform_int_distribution<int> x(c.extent.Left, c.extent.Right), y(c.extent.Top, c.extent.Bottom);
   TCircuitDatabase& db = *c.db;
@@ -100,7 +100,7 @@ void BM_SelectInRect(benchmark::State& state) {
 }
 
 void BM_SelectAll(benchmark::State& state) {
-  const Circuit& c = MakeCircuit(static_cast<int>(state.range(0)));
+  const TCircuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   TCircuitDatabase& db = *c.db;
   for (auto _ : state) benchmark::DoNotOptimize(db.SelectInRect(c.extent, 1));
   db.ClearSelection();

@@ -19,7 +19,7 @@ using namespace zelk;
 constexpr TGridRect kPaper{0, 0, 100000, 100000};
 constexpr int kPerRow = 40;
 
-struct Circuit {
+struct TCircuit {
   std::unique_ptr<TCircuitDatabase> db = std::make_unique<TCircuitDatabase>();
   TGridPoint clockPoint{};   // inside a piece of a clock line, away from nodes
   TGridPoint freeBelow{};    // free space under that point
@@ -51,10 +51,10 @@ void Expect(uint8_t code) {
   if (code != pcDone) throw std::runtime_error("benchmark circuit: refused with code " + std::to_string(code));
 }
 
-Circuit& TKernelCircuit() {
-  static std::unique_ptr<Circuit> cached;
+TCircuit& TKernelCircuit() {
+  static std::unique_ptr<TCircuit> cached;
   if (cached) return *cached;
-  auto c = std::make_unique<Circuit>();
+  auto c = std::make_unique<TCircuit>();
   TCircuitDatabase& db = *c->db;
   for (int row = 0; db.ItemCount() < 5000; ++row) {
     const int x0 = 100, y0 = 100 + row * 200, clockY = y0 + 150;
@@ -83,7 +83,7 @@ Circuit& TKernelCircuit() {
 
 // A NOT gate turned a quarter, its input on the clock line and its body above.
 void BM_InsertComponentOnAWire(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   const TGridPoint anchor{c.clockPoint.X + 4, c.clockPoint.Y - 2};
   for (auto _ : state) {
     Expect(Component(*c.db, kindNot, anchor, 1));
@@ -95,7 +95,7 @@ void BM_InsertComponentOnAWire(benchmark::State& state) {
 }
 
 void BM_UndoInsertComponent(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   const TGridPoint anchor{c.clockPoint.X + 4, c.clockPoint.Y - 2};
   for (auto _ : state) {
     state.PauseTiming();
@@ -107,7 +107,7 @@ void BM_UndoInsertComponent(benchmark::State& state) {
 
 // A wire from free space up into the clock line: the line is split.
 void BM_DrawWireIntoAWire(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   for (auto _ : state) {
     Expect(Wire(*c.db, c.freeBelow, c.clockPoint));
     state.PauseTiming();
@@ -117,7 +117,7 @@ void BM_DrawWireIntoAWire(benchmark::State& state) {
 }
 
 void BM_UndoDrawWire(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   for (auto _ : state) {
     state.PauseTiming();
     Expect(Wire(*c.db, c.freeBelow, c.clockPoint));
@@ -127,7 +127,7 @@ void BM_UndoDrawWire(benchmark::State& state) {
 }
 
 void BM_DeleteComponent(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   for (auto _ : state) {
     c.db->DeleteOneComponent(c.db->FindObjectByID(c.gate));
     state.PauseTiming();
@@ -137,7 +137,7 @@ void BM_DeleteComponent(benchmark::State& state) {
 }
 
 void BM_UndoDeleteComponent(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   for (auto _ : state) {
     state.PauseTiming();
     c.db->DeleteOneComponent(c.db->FindObjectByID(c.gate));
@@ -149,7 +149,7 @@ void BM_UndoDeleteComponent(benchmark::State& state) {
 // The branch ends on a node of the clock line: deleting it merges the two
 // pieces of the line into one wire.
 void BM_DeleteWire(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   for (auto _ : state) {
     c.db->DeleteOneSegment(c.db->SegmentAtPoint(c.branchPoint));
     state.PauseTiming();
@@ -159,7 +159,7 @@ void BM_DeleteWire(benchmark::State& state) {
 }
 
 void BM_UndoDeleteWire(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   for (auto _ : state) {
     state.PauseTiming();
     c.db->DeleteOneSegment(c.db->SegmentAtPoint(c.branchPoint));
@@ -169,7 +169,7 @@ void BM_UndoDeleteWire(benchmark::State& state) {
 }
 
 void BM_RebuildNets(benchmark::State& state) {
-  Circuit& c = TKernelCircuit();
+  TCircuit& c = TKernelCircuit();
   for (auto _ : state) c.db->RebuildNetsAndRenumber();
   state.counters["nets"] = static_cast<double>(c.db->Nets().size());
 }

@@ -30,13 +30,13 @@ void EnsureGuiApp() {
 constexpr int32_t kPitch = 5;
 constexpr int32_t kCell = 16;  // grid units per component cell
 
-struct Circuit {
+struct TCircuit {
   TCircuitDatabase db;
   std::vector<TDigitComp*> wires;
   std::vector<TDigitComp*> components;
   int32_t side = 0;  // cells per row
 
-  explicit Circuit(int objects) {
+  explicit TCircuit(int objects) {
     const int count = objects / 2;
     side = static_cast<int32_t>(std::ceil(std::sqrt(count)));
     static constexpr int kinds[] = {2, 8, 14, 20, 26, 3, 9, 1, 0, 45, 32, 103, 111, 2, 14, 8};
@@ -80,7 +80,7 @@ bool Visible(const TPixelRect& r, int width, int height) {
   return r.Right >= 0 && r.Bottom >= 0 && r.Left < width && r.Top < height;
 }
 
-void Paint(TDrawingEngine& engine, Circuit& c, QImage& image, TPixelPoint origin, bool clip) {
+void Paint(TDrawingEngine& engine, TCircuit& c, QImage& image, TPixelPoint origin, bool clip) {
   static const TDrawingColors colors = DefaultDrawingColors();
   QPainter painter(&image);
   engine.SetupPaint(kPitch, origin, false, painter, colors, 0, true, false, psSolid, pmCopy, false, true, true, false,
@@ -99,7 +99,7 @@ void Paint(TDrawingEngine& engine, Circuit& c, QImage& image, TPixelPoint origin
 
 void BM_FullPaint(benchmark::State& state) {
   EnsureGuiApp();
-  Circuit circuit(static_cast<int>(state.range(0)));
+  TCircuit circuit(static_cast<int>(state.range(0)));
   QImage image(circuit.PixelSide(), circuit.PixelSide(), QImage::Format_RGB32);
   TDrawingEngine engine;
   // One paint before the timed loop: the image's pages are touched (faulted
@@ -118,7 +118,7 @@ BENCHMARK(BM_FullPaint)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 // the middle; the objects outside it are skipped by their paint bounds.
 void BM_QuarterPaint(benchmark::State& state) {
   EnsureGuiApp();
-  Circuit circuit(static_cast<int>(state.range(0)));
+  TCircuit circuit(static_cast<int>(state.range(0)));
   const int32_t side = circuit.PixelSide() / 2;
   QImage image(side, side, QImage::Format_RGB32);
   TDrawingEngine engine;
@@ -135,7 +135,7 @@ BENCHMARK(BM_QuarterPaint)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 // engine itself costs.
 void BM_FullPaintNoClear(benchmark::State& state) {
   EnsureGuiApp();
-  Circuit circuit(static_cast<int>(state.range(0)));
+  TCircuit circuit(static_cast<int>(state.range(0)));
   QImage image(circuit.PixelSide(), circuit.PixelSide(), QImage::Format_RGB32);
   image.fill(Qt::white);
   TDrawingEngine engine;

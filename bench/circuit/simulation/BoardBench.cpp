@@ -39,7 +39,7 @@ TVEX8FirmWare LoopFirmware() {
   return f;
 }
 
-class BenchHost : public TCircuitHost {
+class TBenchHost : public TCircuitHost {
  public:
   uint32_t TickCount() override { return 0; }
   void ProcessMessages() override {}
@@ -47,14 +47,14 @@ class BenchHost : public TCircuitHost {
 
 // The board's circuit, compiled with its tracks created and the timing run
 // started; the run itself is what is timed.
-struct TimedBoardCircuit {
-  BenchHost host;
+struct TTimedBoardCircuit {
+  TBenchHost host;
   TCircuitDatabase db{host};
   TTransitions store;
   TSimulator sim{db, store};
   TVEX8CircuitBoard* board = nullptr;
 
-  TimedBoardCircuit() {
+  TTimedBoardCircuit() {
     sim.OnMessage = [](TSimulator&, const std::string&, int64_t, int32_t, int64_t, int32_t&, bool& abort) {
       abort = true;
     };
@@ -101,12 +101,12 @@ struct TimedBoardCircuit {
 
 void BM_BoardInTimingCircuit(benchmark::State& state) {
   uint64_t instructions = 0;
-  std::unique_ptr<TimedBoardCircuit> circuit;
+  std::unique_ptr<TTimedBoardCircuit> circuit;
   for (auto _ : state) {
     // The previous circuit and its recording go untimed.
     state.PauseTiming();
     circuit.reset();
-    circuit = std::make_unique<TimedBoardCircuit>();
+    circuit = std::make_unique<TTimedBoardCircuit>();
     state.ResumeTiming();
     if (circuit->sim.ContinueSimulationTiming() != kStopNone) state.SkipWithError("the run stopped");
     instructions += circuit->board->CompletedEdges;

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BenchHost : public TCircuitHost {
+class TBenchHost : public TCircuitHost {
  public:
   uint32_t TickCount() override { return tick; }
   uint32_t tick = 0;
@@ -57,7 +57,7 @@ fs::path BenchFile(const std::string& name) {
 // Saves the circuit of Build with the stored sequence "Bench".
 template <class Build>
 fs::path SaveCircuit(const std::string& name, Build build) {
-  BenchHost host;
+  TBenchHost host;
   TCircuitDatabase db(host);
   simbuild::TCircuitBuilder builder(db);
   std::vector<std::pair<TDigitComp*, std::vector<std::pair<int64_t, int>>>> waves;
@@ -138,7 +138,7 @@ fs::path CounterFile(int counters) {
 
 // A circuit file read back and prepared as the timing window does.
 struct TLoaded {
-  BenchHost host;
+  TBenchHost host;
   TCircuitDatabase db{host};
   TTransitions store;
   TSimulator sim{db, store};

@@ -13,7 +13,7 @@
 
 namespace zelk::bench {
 
-class NullHost : public TCircuitHost {
+class TNullHost : public TCircuitHost {
  public:
   void Beep() override {}
   void ShowException(const std::string&) override {}
@@ -23,23 +23,23 @@ class NullHost : public TCircuitHost {
 
 // Width is the drawing width the model is told.
 template <int32_t Width>
-struct DiagramBenchBase {
-  struct View : TDiagramView {
+struct TDiagramBenchBase {
+  struct TView : TDiagramView {
     int32_t DiagramWidth() const override { return Width; }
   };
-  NullHost host;
+  TNullHost host;
   TCircuitDatabase db{host};
   TTransitions store;
   TSimulator sim{db, store};
-  View view;
+  TView view;
   std::unique_ptr<TTimingDiagram> model;
   std::vector<std::unique_ptr<TDigitComp>> components;
 
-  DiagramBenchBase() {
+  TDiagramBenchBase() {
     model = std::make_unique<TTimingDiagram>(sim, store);
     model->AttachView(&view);
   }
-  ~DiagramBenchBase() {
+  ~TDiagramBenchBase() {
     model.reset();
     sim.ObservedList.clear();
   }

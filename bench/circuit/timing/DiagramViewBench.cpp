@@ -30,11 +30,11 @@ QGuiApplication& App() {
   return app;
 }
 
-using Base = bench::DiagramBenchBase<1920>;
+using TBase = bench::TDiagramBenchBase<1920>;
 
 // 30 rows: 20 outputs, 6 switches, 2 8-bit LED buses, 2 clocks.
-struct Scene : Base {
-  explicit Scene(int64_t transitions) {
+struct TScene : TBase {
+  explicit TScene(int64_t transitions) {
     for (int i = 0; i < 20; ++i) Add(kKindBitDisplay, i);
     for (int i = 0; i < 6; ++i) Add(kKindSwitch, i);
     for (int i = 0; i < 2; ++i) Add(kKindLed8Bus, i);
@@ -54,11 +54,11 @@ struct Scene : Base {
   }
 };
 
-enum Mode { kViewAll, kNanosecond, kMagnifier };
+enum TModeType { kViewAll, kNanosecond, kMagnifier };
 
 void BM_FullRepaint(benchmark::State& state) {
   App();
-  Scene scene(state.range(0));
+  TScene scene(state.range(0));
   TTimingDiagram& m = *scene.model;
   switch (state.range(1)) {
     case kViewAll:
@@ -100,8 +100,8 @@ BENCHMARK(BM_FullRepaint)
 
 // One switch with 10^6 edges 1 us apart; an insert in its middle, its undo
 // and its redo.
-struct EditScene : Base {
-  EditScene() {
+struct TEditScene : TBase {
+  TEditScene() {
     Add(kKindSwitch, 0);
     model->BuildTrackList();
     store.InitTracks(0, kInitNew);
@@ -114,7 +114,7 @@ struct EditScene : Base {
 };
 
 void BM_EdgeInsertUndoRedo(benchmark::State& state) {
-  EditScene scene;
+  TEditScene scene;
   TTimingDiagram& m = *scene.model;
   const int64_t t = 500000 * int64_t{1000000} + 300000;
   uint8_t changed = 0, dragging = 0;
@@ -150,7 +150,7 @@ void BM_EdgeInsertUndoRedo(benchmark::State& state) {
 BENCHMARK(BM_EdgeInsertUndoRedo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_ValueCursor(benchmark::State& state) {
-  EditScene scene;
+  TEditScene scene;
   TTimingDiagram& m = *scene.model;
   m.ValueCursorEnabled = 1;
   m.VisibleGridRows = 40;

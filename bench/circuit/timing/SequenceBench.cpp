@@ -12,12 +12,12 @@
 namespace zelk {
 namespace {
 
-struct SwitchStore {
+struct TSwitchStore {
   std::unique_ptr<TDigitComp> component = std::make_unique<TDigitComp>();
   TObservedList observed;
   TTransitions store;
 
-  explicit SwitchStore(int64_t edges) {
+  explicit TSwitchStore(int64_t edges) {
     component->Kind = kKindSwitch;
     component->Name = "S";
     auto entry = std::make_unique<TObservedSignal>();
@@ -34,14 +34,14 @@ struct SwitchStore {
 };
 
 void BM_StoreSequence(benchmark::State& state) {
-  SwitchStore s(state.range(0));
+  TSwitchStore s(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(s.store.StoreInputSequences());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StoreSequence)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSequence(benchmark::State& state) {
-  SwitchStore s(state.range(0));
+  TSwitchStore s(state.range(0));
   s.store.StoreInputSequences();
   for (auto _ : state) {
     s.store.InitTracks(0, kInitNew);

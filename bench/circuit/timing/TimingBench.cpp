@@ -19,12 +19,12 @@
 namespace zelk {
 namespace {
 
-struct Tracks {
+struct TTracks {
   std::vector<std::unique_ptr<TDigitComp>> components;
   TObservedList observed;
   std::vector<std::unique_ptr<TSignalList>> lists;
 
-  explicit Tracks(int count) {
+  explicit TTracks(int count) {
     for (int i = 0; i < count; ++i) {
       auto component = std::make_unique<TDigitComp>();
       component->Kind = kKindBitDisplay;
@@ -73,7 +73,7 @@ class TNanoseconds {
 };
 
 // Alternating levels on 8 tracks, as the simulator's recorders add them.
-void RecordAlternating(Tracks& tracks, int64_t total, int trackCount) {
+void RecordAlternating(TTracks& tracks, int64_t total, int trackCount) {
   for (int64_t i = 0; i < total; ++i) {
     const int track = static_cast<int>(i % trackCount);
     const int64_t n = i / trackCount + 1;
@@ -81,7 +81,7 @@ void RecordAlternating(Tracks& tracks, int64_t total, int trackCount) {
   }
 }
 
-void RecordRepeated(Tracks& tracks, int64_t total) {
+void RecordRepeated(TTracks& tracks, int64_t total) {
   for (int64_t i = 1; i <= total; ++i) tracks.lists[0]->AddRecordedEdge(tvLow, i * 1000);
 }
 
@@ -95,13 +95,13 @@ void BM_RecordTransitions(benchmark::State& state) {
   KeepFreedMemory();
   TNanoseconds clock;
   {
-    Tracks warm(trackCount);
+    TTracks warm(trackCount);
     RecordAlternating(warm, total, trackCount);
   }
   for (auto _ : state) {
     state.PauseTiming();
     const size_t before = HeapInUse();
-    auto tracks = std::make_unique<Tracks>(trackCount);
+    auto tracks = std::make_unique<TTracks>(trackCount);
     state.ResumeTiming();
     clock.Start();
     RecordAlternating(*tracks, total, trackCount);
@@ -127,13 +127,13 @@ void BM_RecordRepeatedLevel(benchmark::State& state) {
   KeepFreedMemory();
   TNanoseconds clock;
   {
-    Tracks warm(1);
+    TTracks warm(1);
     RecordRepeated(warm, total);
   }
   for (auto _ : state) {
     state.PauseTiming();
     const size_t before = HeapInUse();
-    auto tracks = std::make_unique<Tracks>(1);
+    auto tracks = std::make_unique<TTracks>(1);
     state.ResumeTiming();
     clock.Start();
     RecordRepeated(*tracks, total);
@@ -151,7 +151,7 @@ BENCHMARK(BM_RecordRepeatedLevel)->Arg(1000000)->Arg(10000000)->Unit(benchmark::
 // A 1000-pixel window over the whole track.
 void BM_PaintScan(benchmark::State& state) {
   const int64_t total = state.range(0);
-  Tracks tracks(1);
+  TTracks tracks(1);
   TSignalList& list = *tracks.lists[0];
   for (int64_t i = 1; i <= total; ++i) list.AddRecordedEdge(static_cast<uint8_t>(i & 1), i * 1000);
   const int64_t end = (total + 1) * 1000;

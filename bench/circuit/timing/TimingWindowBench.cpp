@@ -38,8 +38,8 @@ QApplication& App() {
 // 100 tracks: 56 outputs, 10 switches, 2 clocks, 16 8-bit LED buses and
 // 16 8-bit dip switches; 2000 recorded edges on each output, 500 values on
 // each bus.
-struct Scene : bench::DiagramBenchBase<kWidth> {
-  Scene() {
+struct TScene : bench::TDiagramBenchBase<kWidth> {
+  TScene() {
     int n = 0;
     for (int i = 0; i < 56; ++i) Add(kKindBitDisplay, n++);
     for (int i = 0; i < 10; ++i) Add(kKindSwitch, n++);
@@ -64,7 +64,7 @@ struct Scene : bench::DiagramBenchBase<kWidth> {
 
 void BM_VerticalScrollRepaint(benchmark::State& state) {
   App();
-  Scene scene;
+  TScene scene;
   TTimingDiagram& m = *scene.model;
   m.ViewAllResults();
   m.ComputePanes();

@@ -17,7 +17,7 @@ using namespace vex8board;
 constexpr int kInstructions = 10000;
 
 struct TBoardSetup {
-  testing_support::TempDir Temp;
+  testing_support::TTempDir Temp;
   TGhdlBoard Ghdl{Temp.path()};
   TProgram Program;
   bool Ready = false;

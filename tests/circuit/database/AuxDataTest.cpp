@@ -16,12 +16,12 @@ using namespace auxtest;
 class AuxData : public ::testing::Test {
  protected:
   AuxData() : db(host) {}
-  BoardHost host;
+  TBoardHost host;
   TCircuitDatabase db;
 };
 
 TEST_F(AuxData, RecordByKind) {
-  struct Case {
+  struct TCaseType {
     int kind;
     size_t slots;  // 0: not a slot record
     const char* type;
@@ -34,7 +34,7 @@ TEST_F(AuxData, RecordByKind) {
       {kindFSM, 35, "fsm"},         {kindVEX8, 147, "board"},       {kindTextBox, 0, "text"},
       {kindAnd2, 0, "none"},        {kindBus, 0, "none"},           {kindBusTap, 0, "none"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.kind);
     TDigitComp o;
     o.Kind = static_cast<uint8_t>(c.kind);
@@ -62,7 +62,7 @@ TEST_F(AuxData, RecordByKind) {
 }
 
 TEST_F(AuxData, InterruptTimerTable) {
-  struct Case {
+  struct TCaseType {
     int row;
     int32_t value;
     const char* caption;
@@ -72,7 +72,7 @@ TEST_F(AuxData, InterruptTimerTable) {
       {27, 100000, "  10 mS"},       {36, 1000000, " 100 mS"},    {44, 9000000, " 900 mS"},
       {45, 10000000, "   1 S"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_EQ(IntTimerTable[static_cast<size_t>(c.row)].Value, c.value) << c.row;
     EXPECT_STREQ(IntTimerTable[static_cast<size_t>(c.row)].Caption, c.caption) << c.row;
     EXPECT_EQ(IntTimerRowOf(c.value), c.row);
@@ -155,10 +155,10 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
 }
 
 TEST_F(AuxData, SlotRecordsAreZeroFilledAndKeptOnRestore) {
-  using Setup = int (TCircuitDatabase::*)(TDigitComp*, int);
-  struct Case {
+  using TSetup = int (TCircuitDatabase::*)(TDigitComp*, int);
+  struct TCaseType {
     int kind;
-    Setup setup;
+    TSetup setup;
     size_t slots;
   } cases[] = {
       {kindHex1, &TCircuitDatabase::Insert_SetupAuxData_Display, 5},
@@ -169,7 +169,7 @@ TEST_F(AuxData, SlotRecordsAreZeroFilledAndKeptOnRestore) {
       {kindDip8, &TCircuitDatabase::Insert_SetupAuxData_InputArray8, 18},
       {kindLegacyAdder, &TCircuitDatabase::Insert_SetupAuxData_Adder, 24},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.kind);
     auto o = NewRecord(db, c.kind, {0, 0});
     ASSERT_EQ((db.*c.setup)(o.get(), 0), 0);
@@ -190,7 +190,7 @@ TEST_F(AuxData, NewBoardGetsWindowEmptyFirmwareAndLabel) {
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
   board->Name = "CPU";
   ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, 0, nullptr), 0);
-  RecordingBoardWindow* w = WindowOf(*board);
+  TRecordingBoardWindow* w = WindowOf(*board);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->ComponentID, board->ID);
   EXPECT_EQ(board->Name, "<a label>");
@@ -224,7 +224,7 @@ TEST_F(AuxData, PastedBoardOwnsACopyOfTheFirmwareAndAssemblesIt) {
             "      JP START");
   // Pasted boards start from the default window places.
   EXPECT_EQ(pasted->Firmware->Placement, host.defaultPlacement);
-  RecordingBoardWindow* w = WindowOf(*pasted);
+  TRecordingBoardWindow* w = WindowOf(*pasted);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Loaded);
   EXPECT_EQ(w->Instructions, 3);
@@ -243,7 +243,7 @@ TEST_F(AuxData, FailedBoardSetUpLeavesNothingBehind) {
 }
 
 TEST_F(AuxData, BoardWithoutUserInterfaceHasNoWindow) {
-  RecordingCircuitHost plain;
+  TRecordingCircuitHost plain;
   TCircuitDatabase headless(plain);
   TDigitComp* board = AddComponent(headless, kindVEX8, {100, 200});
   ASSERT_EQ(headless.Insert_SetupAuxData_VEX8(board, 0, nullptr), 0);
@@ -341,7 +341,7 @@ class TextBoxEdits : public AuxData {
 
 TEST_F(TextBoxEdits, ResizeChecks) {
   ASSERT_EQ(box->Bounds, (TGridRect{20, 30, 50, 40}));
-  struct Case {
+  struct TCaseType {
     TGridRect rect;
     int result;
     const char* blocking;
@@ -357,7 +357,7 @@ TEST_F(TextBoxEdits, ResizeChecks) {
       {{20, 30, 70, 110}, 29, "wire"},
       {{20, 130, 70, 150}, 30, "bus"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.result);
     TDigitComp* blocking = nullptr;
     EXPECT_EQ(db.CheckTextBoxResize(box, c.rect, blocking, area), c.result);

@@ -21,10 +21,10 @@ namespace auxtest {
 
 using namespace zelk;
 
-class RecordingBoardWindow : public TVEX8Computer {
+class TRecordingBoardWindow : public TVEX8Computer {
  public:
-  RecordingBoardWindow(int& alive, std::vector<std::string>& log) : alive_(alive), log_(log) { ++alive_; }
-  ~RecordingBoardWindow() override { --alive_; }
+  TRecordingBoardWindow(int& alive, std::vector<std::string>& log) : alive_(alive), log_(log) { ++alive_; }
+  ~TRecordingBoardWindow() override { --alive_; }
 
   void SetComponentID(int64_t id) override {
     ComponentID = id;
@@ -74,10 +74,10 @@ class RecordingBoardWindow : public TVEX8Computer {
   std::unique_ptr<vex8::TVEX8Debugger> cpu_;
 };
 
-class BoardHost : public dbtest::RecordingCircuitHost {
+class TBoardHost : public dbtest::TRecordingCircuitHost {
  public:
   std::unique_ptr<TVEX8Computer> CreateBoardWindow() override {
-    auto w = std::make_unique<RecordingBoardWindow>(alive, log);
+    auto w = std::make_unique<TRecordingBoardWindow>(alive, log);
     w->FailRestore = failNextRestore;
     failNextRestore = false;
     windows.push_back(w.get());
@@ -88,7 +88,7 @@ class BoardHost : public dbtest::RecordingCircuitHost {
   int alive = 0;
   bool failNextRestore = false;
   std::vector<std::string> log;
-  std::vector<RecordingBoardWindow*> windows;  // every window made, alive or not
+  std::vector<TRecordingBoardWindow*> windows;  // every window made, alive or not
   TVEX8WindowsPlacement defaultPlacement = [] {
     TVEX8WindowsPlacement p;
     p.Windows[0] = {10, 20, -1, -1, true};
@@ -97,8 +97,8 @@ class BoardHost : public dbtest::RecordingCircuitHost {
   }();
 };
 
-inline RecordingBoardWindow* WindowOf(const TDigitComp& board) {
-  return dynamic_cast<RecordingBoardWindow*>(BoardWindowOf(board));
+inline TRecordingBoardWindow* WindowOf(const TDigitComp& board) {
+  return dynamic_cast<TRecordingBoardWindow*>(BoardWindowOf(board));
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }

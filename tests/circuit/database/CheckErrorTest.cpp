@@ -11,16 +11,16 @@ namespace {
 
 using namespace zelk;
 using namespace filetest;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
-struct Findings {
+struct TFindings {
   std::vector<std::string> lines;
   int32_t errors = -1;
   int32_t warnings = -1;
 };
 
-Findings Check(TCircuitDatabase& db) {
-  Findings f;
+TFindings Check(TCircuitDatabase& db) {
+  TFindings f;
   db.OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
     f.lines.push_back("(" + std::to_string(number) + ") " + text);
   };
@@ -33,16 +33,16 @@ int NetOf(const TDigitComp* segment) { return segment->Nets.at(0)->Number; }
 std::string Serial(const TDigitComp* c) { return std::to_string(TBasicObject::GetIDNumber(c->ID)); }
 
 TEST(CheckError, EmptyCircuitHasNoIssue) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
-  const Findings f = Check(db);
+  const TFindings f = Check(db);
   EXPECT_TRUE(f.lines.empty());
   EXPECT_EQ(f.errors, 0);
   EXPECT_EQ(f.warnings, 0);
 }
 
 TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   // A lone wire; a high level driving a wire to nothing; two levels on one wire.
   TDigitComp* lone = Segment(db, kindWire, {10, 200}, {40, 200});
@@ -54,7 +54,7 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
   Segment(db, kindWire, {a->PinCoords[0].X + 10, a->PinCoords[0].Y}, {a->PinCoords[0].X + 10, b->PinCoords[0].Y});
   Segment(db, kindWire, b->PinCoords[0], {a->PinCoords[0].X + 10, b->PinCoords[0].Y});
   ASSERT_TRUE(lone && useless && shorted);
-  const Findings f = Check(db);
+  const TFindings f = Check(db);
   // Nets in number order: each of the three nets has one issue.
   std::vector<std::pair<int, std::string>> expected = {
       {NetOf(lone), "Warning: netlist (" + std::to_string(NetOf(lone)) + ") is floating"},
@@ -89,12 +89,12 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
 }
 
 TEST(CheckError, FloatingInputsNameTheirPinAndComponent) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   // A bus-version LED bar: one bus pin of four records; only the drawn one counts.
   TDigitComp* leds = Insert(db, kindLed4Bus, {200, 100});
-  const Findings f = Check(db);
+  const TFindings f = Check(db);
   std::vector<std::string> expected;
   int n = 0;
   for (TDigitComp* c : {inv, leds})
@@ -113,19 +113,19 @@ TEST(CheckError, FloatingInputsNameTheirPinAndComponent) {
   Segment(db, kindWire, high->PinCoords[0], {inv->PinCoords[static_cast<size_t>(inSlot)].X, high->PinCoords[0].Y});
   Segment(db, kindWire, {inv->PinCoords[static_cast<size_t>(inSlot)].X, high->PinCoords[0].Y},
           inv->PinCoords[static_cast<size_t>(inSlot)]);
-  const Findings g = Check(db);
+  const TFindings g = Check(db);
   for (const std::string& line : g.lines) EXPECT_EQ(line.find("of component (" + Serial(inv) + ")"), std::string::npos);
 }
 
 TEST(CheckError, StateMachineInputsBeyondItsMachineAreNotReported) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   auxtest::WriteBytes(dir.path() / "m.fsm", auxtest::FsmImage(2, 3, 2));
   ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), 0);
   TDigitComp* block = Insert(db, kindFSM, {200, 200});
   ASSERT_NE(block, nullptr);
-  const Findings f = Check(db);
+  const TFindings f = Check(db);
   // Clock, reset and data inputs 1..3 (positions 1..5).
   std::vector<std::string> expected;
   for (int pos = 1; pos <= 5; ++pos)
@@ -135,11 +135,11 @@ TEST(CheckError, StateMachineInputsBeyondItsMachineAreNotReported) {
 }
 
 TEST(CheckError, BoardWithoutProgramIsAnErrorBeforeItsInputs) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* board = Insert(db, kindVEX8, {300, 300});
   ASSERT_NE(board, nullptr);
-  const Findings f = Check(db);
+  const TFindings f = Check(db);
   ASSERT_FALSE(f.lines.empty());
   EXPECT_EQ(f.lines[0], "(1) Error: VEX8 ROM not loaded (unpredictable behaviour could result)!");
   EXPECT_EQ(f.errors, 1);
@@ -150,11 +150,11 @@ TEST(CheckError, BoardWithoutProgramIsAnErrorBeforeItsInputs) {
 }
 
 TEST(CheckError, NetIssuesComeBeforeComponentIssues) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   Insert(db, kindNot, {100, 100});  // inserted first, reported last
   TDigitComp* wire = Segment(db, kindWire, {10, 300}, {40, 300});
-  const Findings f = Check(db);
+  const TFindings f = Check(db);
   ASSERT_EQ(f.lines.size(), 2u);
   EXPECT_EQ(f.lines[0], "(1) Warning: netlist (" + std::to_string(NetOf(wire)) + ") is floating");
   EXPECT_NE(f.lines[1].find("(2) Warning: input pin"), std::string::npos);

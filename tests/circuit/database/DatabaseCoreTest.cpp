@@ -75,7 +75,7 @@ TEST(ItemList, PasteGroupIsWalkedFromTheLastPushed) {
 }
 
 // A database whose reader and writer are scripted by the test.
-class ScriptedDatabase : public TCircuitDatabase {
+class TScriptedDatabase : public TCircuitDatabase {
  public:
   using TCircuitDatabase::TCircuitDatabase;
   bool readResult = true;
@@ -90,8 +90,8 @@ class ScriptedDatabase : public TCircuitDatabase {
 };
 
 TEST(ItemList, LoadingFiresOneChangeAndKeepsTheFileName) {
-  RecordingCircuitHost host;
-  ScriptedDatabase db(host);
+  TRecordingCircuitHost host;
+  TScriptedDatabase db(host);
   std::vector<bool> changes;
   db.OnChange = [&](TDocumentBase&, bool modified) { changes.push_back(modified); };
 
@@ -124,7 +124,7 @@ TEST(ItemList, LoadingFiresOneChangeAndKeepsTheFileName) {
 }
 
 TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
-  RecordingCircuitHost host;
+  TRecordingCircuitHost host;
   TCircuitDatabase db(host);
   AddComponent(db, kindAnd2, {10, 20});
   AddSegment(db, kindWire, {0, 0}, {8, 0});
@@ -190,7 +190,7 @@ TEST(DatabaseCore, IteratorFilters) {
   a->Selected = true;
   b->Selected = true;
   n->Marked = true;
-  struct Case {
+  struct TCaseType {
     uint8_t filter;
     std::vector<TDigitComp*> expected;
   } cases[] = {
@@ -199,7 +199,7 @@ TEST(DatabaseCore, IteratorFilters) {
       {ifNotSegment, {a, n}},         {ifWireSegments, {w}},  {ifBusSegments, {b}},
       {ifSegments, {w, b}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     TObjectIterator it;
     db.FirstObject(it, icAll, c.filter);
     std::vector<TDigitComp*> seen;
@@ -223,7 +223,7 @@ TEST(DatabaseCore, CompareItemsIsStrict) {
 TEST(DatabaseCore, PinCoordinatesOfAnAndGateInEveryOrientation) {
   TCircuitDatabase db;
   constexpr TGridPoint kNone{kMaxInt, kMaxInt};
-  struct Case {
+  struct TCaseType {
     uint8_t orientation;
     TGridPoint slot0, slot2, slot3;
   } cases[] = {
@@ -232,7 +232,7 @@ TEST(DatabaseCore, PinCoordinatesOfAnAndGateInEveryOrientation) {
       {2, {-4, 24}, {12, 26}, {12, 22}},
       {3, {14, 34}, {16, 18}, {12, 18}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     auto gate = NewRecord(db, kindAnd2, {10, 20}, c.orientation);
     ASSERT_EQ(gate->PinCoords.size(), 4u);
     EXPECT_EQ(gate->PinCoords[0], c.slot0) << int(c.orientation);
@@ -330,11 +330,11 @@ TEST(DatabaseCore, DisposingAnObjectFreesWhatItOwns) {
   {
     TCircuitDatabase db;
     TDigitComp* dip = AddComponent(db, kindDip4, {10, 10});
-    dip->AuxData = std::make_unique<CountedAux>(alive);
+    dip->AuxData = std::make_unique<TCountedAux>(alive);
     dip->InputVectors.push_back(std::make_unique<TInputVector>());
     TDigitComp* other = AddComponent(db, kindDip4, {40, 10});
-    other->AuxData = std::make_unique<CountedAux>(alive);
-    db.AddPasteItem(std::make_unique<TDigitComp>())->AuxData = std::make_unique<CountedAux>(alive);
+    other->AuxData = std::make_unique<TCountedAux>(alive);
+    db.AddPasteItem(std::make_unique<TDigitComp>())->AuxData = std::make_unique<TCountedAux>(alive);
     EXPECT_EQ(alive, 3);
     EXPECT_TRUE(db.RemoveItem(dip));
     EXPECT_EQ(alive, 2);
@@ -349,7 +349,7 @@ TEST(DatabaseCore, CopyItemSharesValuesButNotOwnedRecords) {
   int alive = 0;
   auto src = NewRecord(db, kindAnd2, {4, 4});
   src->Name = "U1";
-  src->AuxData = std::make_unique<CountedAux>(alive);
+  src->AuxData = std::make_unique<TCountedAux>(alive);
   src->InputVectors.push_back(std::make_unique<TInputVector>());
   src->InputVectors[0]->Name = "seq";
   auto copy = db.CopyItem(src.get());

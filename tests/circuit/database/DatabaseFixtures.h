@@ -19,7 +19,7 @@ namespace dbtest {
 using namespace zelk;
 
 // A host that records what the database asked of the application.
-class RecordingCircuitHost : public TCircuitHost {
+class TRecordingCircuitHost : public TCircuitHost {
  public:
   void Beep() override { ++beeps; }
   void ShowException(const std::string& message) override { exceptions.push_back(message); }
@@ -33,10 +33,10 @@ class RecordingCircuitHost : public TCircuitHost {
 };
 
 // An auxiliary record that counts how many are alive.
-class CountedAux : public TAuxRecord {
+class TCountedAux : public TAuxRecord {
  public:
-  explicit CountedAux(int& alive) : alive_(alive) { ++alive_; }
-  ~CountedAux() override { --alive_; }
+  explicit TCountedAux(int& alive) : alive_(alive) { ++alive_; }
+  ~TCountedAux() override { --alive_; }
 
  private:
   int& alive_;
@@ -339,18 +339,18 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
 }
 
 // Editing through the database's own operations, as the editor does.
-struct Placed {
+struct TPlaced {
   uint8_t code = 0;
   TDigitComp* object = nullptr;
   TDigitComp* offenders[3] = {};
 };
 
-inline Placed PlaceComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0,
+inline TPlaced PlaceComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0,
                              const std::string& name = {}) {
   db.SetupNewObject(kind, -1, -1, name);
   db.PlacementRecord().Orientation = orientation;
   db.PlacementRecord().P1 = p1;
-  Placed r;
+  TPlaced r;
   TGridRect bounds;
   int32_t count = 0;
   r.code = db.InsertActiveComponent(kWideMargins, bounds, r.offenders[0], r.offenders[1], r.offenders[2], r.object,
@@ -358,19 +358,19 @@ inline Placed PlaceComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint
   return r;
 }
 
-inline Placed DrawWire(TCircuitDatabase& db, TGridPoint a, TGridPoint b) {
+inline TPlaced DrawWire(TCircuitDatabase& db, TGridPoint a, TGridPoint b) {
   db.SetupNewObjectDefault(kindWire);
-  Placed r;
+  TPlaced r;
   r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
   return r;
 }
 
 // A bus as the editor draws one: the start click fixes an unsized format,
 // the second click inserts.
-inline Placed DrawBus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width = 8, int lowest = 0,
+inline TPlaced DrawBus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width = 8, int lowest = 0,
                       const std::string& name = {}) {
   db.SetupNewObject(kindBus, width, lowest, name);
-  Placed r;
+  TPlaced r;
   r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, true);
   if (r.code == 0)
     r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
@@ -379,7 +379,7 @@ inline Placed DrawBus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int widt
 
 // The fixture of the editing tests: a database with a recording host, the
 // checks every edit must leave true, and drawing shortcuts.
-class EditingTest : public ::testing::Test {
+class TEditingTest : public ::testing::Test {
  protected:
   void ExpectSound() {
     EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
@@ -387,13 +387,13 @@ class EditingTest : public ::testing::Test {
     EXPECT_TRUE(db.LookupIndexConsistent());
   }
   TDigitComp* Wire(TGridPoint a, TGridPoint b) {
-    Placed w = DrawWire(db, a, b);
+    TPlaced w = DrawWire(db, a, b);
     EXPECT_EQ(w.code, pcDone);
     return w.object;
   }
   size_t Count(uint8_t category) { return db.CategoryObjects(category).size(); }
 
-  RecordingCircuitHost host;
+  TRecordingCircuitHost host;
   TCircuitDatabase db{host};
 };
 

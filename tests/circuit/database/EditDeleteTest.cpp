@@ -11,10 +11,10 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-class Deletion : public EditingTest {
+class Deletion : public TEditingTest {
  protected:
   TDigitComp* Not(TGridPoint input) {
-    Placed n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, input));
+    TPlaced n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, input));
     EXPECT_EQ(n.code, pcDone);
     return n.object;
   }
@@ -68,7 +68,7 @@ TEST_F(Deletion, ComponentAtACornerLeavesTheTwoWiresLinked) {
 
 TEST_F(Deletion, ComponentOnAFullNodeLeavesItWithThree) {
   // A gate output with wires to the right, down and up: a node of four.
-  Placed g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 0, {120, 100}));
+  TPlaced g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 0, {120, 100}));
   ASSERT_EQ(g.code, pcDone);
   Wire({120, 100}, {140, 100});
   Wire({120, 100}, {120, 130});
@@ -105,9 +105,9 @@ TEST_F(Deletion, SelectedWiresThroughTheNodeAreNotMerged) {
 
 TEST_F(Deletion, WireOfANamedBusPassesTheNameOn) {
   // DATA: a named segment and two more linked at right angles.
-  Placed first = DrawBus(db, {100, 100}, {120, 100}, 8, 0, "DATA");
-  Placed second = DrawBus(db, {120, 100}, {120, 120});
-  Placed third = DrawBus(db, {120, 120}, {140, 120});
+  TPlaced first = DrawBus(db, {100, 100}, {120, 100}, 8, 0, "DATA");
+  TPlaced second = DrawBus(db, {120, 100}, {120, 120});
+  TPlaced third = DrawBus(db, {120, 120}, {140, 120});
   ASSERT_EQ(first.code | second.code | third.code, pcDone);
   ASSERT_EQ(first.object->SegmentSet->GetNamingSegment(), first.object);
   const std::string before = Dump(db);
@@ -135,7 +135,7 @@ TEST_F(Deletion, WireBetweenTwoNodesTidiesBoth) {
   // A ladder: two long wires and a rung between their middles.
   Wire({100, 100}, {100, 140});
   Wire({140, 100}, {140, 140});
-  Placed rung = DrawWire(db, {100, 120}, {140, 120});
+  TPlaced rung = DrawWire(db, {100, 120}, {140, 120});
   ASSERT_EQ(rung.code, pcDone);
   const std::string before = Dump(db);
   db.DeleteOneSegment(rung.object);
@@ -157,7 +157,7 @@ TEST_F(Deletion, UndoPutsAStateMachineFileBackIntoTheLibrary) {
   db.SetupNewObjectDefault(kindFSM);
   db.TempFSMRecord().Name = "toggle";
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
-  Placed block = PlaceComponent(db, kindFSM, {100, 100});
+  TPlaced block = PlaceComponent(db, kindFSM, {100, 100});
   ASSERT_EQ(block.code, pcDone);
   ASSERT_EQ(db.FSMStreamCount(), 1);
   const std::string before = Dump(db);

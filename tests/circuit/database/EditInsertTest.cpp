@@ -29,7 +29,7 @@ std::vector<uint8_t> MachineImage(int inputs, int outputs) {
   return image;
 }
 
-class Insertion : public EditingTest {
+class Insertion : public TEditingTest {
  protected:
   TDigitComp* OnlyNode() {
     const auto& nodes = db.CategoryObjects(icWireNodes);
@@ -45,7 +45,7 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   const size_t journal = db.UndoJournal().size();
 
   // A NOT gate's input (slot 1) lands on (120,120), in the middle of w.
-  Placed g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 120}));
+  TPlaced g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 120}));
   ASSERT_EQ(g.code, pcDone);
   ExpectSound();
   EXPECT_EQ(db.UndoJournal().size(), journal + 1);
@@ -81,7 +81,7 @@ TEST_F(Insertion, PinOnALinkedCornerGetsANode) {
   TDigitComp* y = Wire({120, 100}, {120, 140});
   const std::string before = Dump(db);
   // A NOT gate whose input (slot 1) sits on the corner, its body to the right.
-  Placed n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
+  TPlaced n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
   ASSERT_EQ(n.code, pcDone);
   ExpectSound();
   TDigitComp* node = OnlyNode();
@@ -96,7 +96,7 @@ TEST_F(Insertion, PinOnALinkedCornerGetsANode) {
 
 TEST_F(Insertion, PinOnAFreeWireEndLinksDirectly) {
   TDigitComp* x = Wire({100, 100}, {120, 100});
-  Placed n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
+  TPlaced n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
   ASSERT_EQ(n.code, pcDone);
   EXPECT_EQ(x->Links[2], db.MakePinID(*n.object, 1));
   EXPECT_EQ(n.object->Links[1], db.MakePinID(*x, 2));
@@ -130,12 +130,12 @@ TEST_F(Insertion, APinOnAFullNodeStaysUnlinkedAndTheNodeIsLeftAlone) {
 }
 
 TEST_F(Insertion, BusPinInTheMiddleOfANamedBus) {
-  Placed bus = DrawBus(db, {200, 100}, {200, 140}, 8, 0, "ADDR");
+  TPlaced bus = DrawBus(db, {200, 100}, {200, 140}, 8, 0, "ADDR");
   ASSERT_EQ(bus.code, pcDone);
   const int16_t flags = bus.object->BusFormat.LabelFlags;
   const std::string before = Dump(db);
   // An 8-wide DIP switch whose bus pin lands at (200,130).
-  Placed dip = PlaceComponent(db, kindDip8Bus, AnchorForPin(db, kindDip8Bus, 0, {200, 130}));
+  TPlaced dip = PlaceComponent(db, kindDip8Bus, AnchorForPin(db, kindDip8Bus, 0, {200, 130}));
   ASSERT_EQ(dip.code, pcDone);
   ExpectSound();
   const auto& buses = db.CategoryObjects(icBusSegments);
@@ -178,7 +178,7 @@ TEST_F(Insertion, TapsFromOneTemplateCountAndTakeTheNextIndex) {
 
 TEST_F(Insertion, DefaultValuesOfNewComponents) {
   host.MutableOptions().DefaultClockTableIndex = 42;
-  struct Case {
+  struct TCaseType {
     int kind;
     const char* name;
     int32_t initial;
@@ -188,9 +188,9 @@ TEST_F(Insertion, DefaultValuesOfNewComponents) {
       {kindHighLevel, "", 1, -1}, {kindLowLevel, "", 0, -1},   {kindAnd2, "", -1, -1},
   };
   int y = 100;
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.name);
-    Placed p = PlaceComponent(db, c.kind, {100, y}, 0, c.name);
+    TPlaced p = PlaceComponent(db, c.kind, {100, y}, 0, c.name);
     y += 40;
     ASSERT_EQ(p.code, pcDone);
     EXPECT_EQ(p.object->InitialValue, c.initial);
@@ -219,7 +219,7 @@ TEST_F(Insertion, TemplateSetUp) {
   EXPECT_EQ(db.PlacementRecord().Links.size(), 4u);
   EXPECT_EQ(db.PlacementRecord().NodeDegree, -1);
   // Deleting with the wrong operation is reported and changes nothing.
-  Placed g = PlaceComponent(db, kindAnd2, {100, 100});
+  TPlaced g = PlaceComponent(db, kindAnd2, {100, 100});
   const std::string before = Dump(db);
   db.DeleteOneSegment(g.object);
   EXPECT_EQ(host.exceptions.size(), 1u);
@@ -228,8 +228,8 @@ TEST_F(Insertion, TemplateSetUp) {
 
 TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
   // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
-  Placed a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
-  Placed b = DrawBus(db, {204, 100}, {224, 100}, 8, 0);
+  TPlaced a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
+  TPlaced b = DrawBus(db, {204, 100}, {224, 100}, 8, 0);
   ASSERT_EQ(a.code | b.code, pcDone);
   TSegmentSet* setA = a.object->SegmentSet;
   TSegmentSet* setB = b.object->SegmentSet;
@@ -249,12 +249,12 @@ TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
 // and one name; undoing the split gives each bus its own name back.
 TEST_F(Insertion, UndoingASplitGivesBothBusesTheirNamesBack) {
   // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
-  Placed a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
-  Placed b = DrawBus(db, {204, 100}, {224, 100}, 8, 0, "Data");
+  TPlaced a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
+  TPlaced b = DrawBus(db, {204, 100}, {224, 100}, 8, 0, "Data");
   ASSERT_EQ(a.code | b.code, pcDone);
   db.ClearSelection();
   const std::string before = Dump(db);
-  Placed split = PlaceComponent(db, kindBusSplit, {200, 100});
+  TPlaced split = PlaceComponent(db, kindBusSplit, {200, 100});
   ASSERT_EQ(split.code, pcDone);
   ASSERT_EQ(a.object->SegmentSet->SuperSet(), b.object->SegmentSet->SuperSet());
   EXPECT_EQ(a.object->Name.empty() + b.object->Name.empty(), 1);  // one name for the joined bus
@@ -267,11 +267,11 @@ TEST_F(Insertion, UndoingASplitGivesBothBusesTheirNamesBack) {
 
 TEST_F(Insertion, RefusalsLeaveTheCircuitUnchanged) {
   Wire({100, 100}, {120, 100});
-  Placed g = PlaceComponent(db, kindAnd2, {200, 200});
+  TPlaced g = PlaceComponent(db, kindAnd2, {200, 200});
   ASSERT_EQ(g.code, pcDone);
   const std::string before = Dump(db);
   const size_t journal = db.UndoJournal().size();
-  Placed again = PlaceComponent(db, kindAnd2, {201, 200});
+  TPlaced again = PlaceComponent(db, kindAnd2, {201, 200});
   EXPECT_EQ(again.code, pcComponentOverlap);
   EXPECT_EQ(again.object, nullptr);
   EXPECT_EQ(again.offenders[0], g.object);
@@ -314,7 +314,7 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
 }
 
 TEST_F(Insertion, StateMachineBlockHasThePinsOfItsMachine) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const std::filesystem::path file = dir.path() / "count.fsm";
   const std::vector<uint8_t> image = MachineImage(3, 2);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
@@ -343,7 +343,7 @@ TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
   db.SetupNewObjectDefault(kindFSM);
   db.TempFSMRecord().Name = "count";
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
-  Placed block = PlaceComponent(db, kindFSM, {100, 100});
+  TPlaced block = PlaceComponent(db, kindFSM, {100, 100});
   ASSERT_EQ(block.code, pcDone);
   EXPECT_EQ(db.FSMStreamCount(), 1);
   EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
@@ -363,7 +363,7 @@ using namespace dbtest;
 // linked to the wire ends under them: the links go again, the circuit is as
 // it was and the journal has no entry.
 TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchanged) {
-  auxtest::BoardHost host;
+  auxtest::TBoardHost host;
   TCircuitDatabase db(host);
   const TGridPoint at{400, 400};
   // The first pin on each side of the outline, with a wire leaving it outwards.
@@ -371,12 +371,12 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
   const TGridRect body = probe->Bounds;
   const int left = std::min(body.Left, body.Right), right = std::max(body.Left, body.Right);
   const int top = std::min(body.Top, body.Bottom), bottom = std::max(body.Top, body.Bottom);
-  struct Wired {
+  struct TWired {
     size_t slot;
     TDigitComp* wire;
     int end;  // the wire's end on the pin
   };
-  std::vector<Wired> wired;
+  std::vector<TWired> wired;
   for (TGridPoint step : {TGridPoint{-10, 0}, TGridPoint{10, 0}, TGridPoint{0, -10}, TGridPoint{0, 10}}) {
     for (size_t slot = 0; slot < probe->PinCoords.size(); ++slot) {
       const TGridPoint pin = probe->PinCoords[slot];
@@ -384,7 +384,7 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
       const bool onSide = (step.X < 0 && pin.X == left) || (step.X > 0 && pin.X == right) ||
                           (step.Y < 0 && pin.Y == top) || (step.Y > 0 && pin.Y == bottom);
       if (!onSide) continue;
-      Placed w = DrawWire(db, {pin.X + step.X, pin.Y + step.Y}, pin);
+      TPlaced w = DrawWire(db, {pin.X + step.X, pin.Y + step.Y}, pin);
       ASSERT_EQ(w.code, pcDone);
       wired.push_back({slot, w.object, w.object->P1 == pin ? 1 : 2});
       break;
@@ -396,7 +396,7 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
   const size_t journal = db.UndoJournal().size();
 
   host.failNextRestore = true;
-  Placed refused = PlaceComponent(db, kindVEX8, at);
+  TPlaced refused = PlaceComponent(db, kindVEX8, at);
   EXPECT_EQ(refused.code, pcFailed);
   EXPECT_EQ(refused.object, nullptr);
   EXPECT_EQ(Dump(db), before);
@@ -404,12 +404,12 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
   EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
   EXPECT_TRUE(db.LookupIndexConsistent());
   EXPECT_EQ(host.alive, 0);
-  for (const Wired& w : wired) EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], 0) << w.slot;
+  for (const TWired& w : wired) EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], 0) << w.slot;
 
   // Without the failure the same board takes every one of those wires.
-  Placed board = PlaceComponent(db, kindVEX8, at);
+  TPlaced board = PlaceComponent(db, kindVEX8, at);
   ASSERT_EQ(board.code, pcDone);
-  for (const Wired& w : wired) {
+  for (const TWired& w : wired) {
     EXPECT_EQ(board.object->Links[w.slot], db.MakePinID(*w.wire, w.end)) << w.slot;
     EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], db.MakePinID(*board.object, static_cast<int>(w.slot)))
         << w.slot;

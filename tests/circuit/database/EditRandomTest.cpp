@@ -18,7 +18,7 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-struct Done {
+struct TDone {
   size_t journal;
   std::string dump;
 };
@@ -85,7 +85,7 @@ class RandomEdits : public ::testing::TestWithParam<int> {
   }
 
   std::mt19937 rng{static_cast<unsigned>(GetParam())};
-  RecordingCircuitHost host;
+  TRecordingCircuitHost host;
   TCircuitDatabase db{host};
 };
 
@@ -98,7 +98,7 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
   const bool names = mixed || GetParam() % 2 == 1;
   int nameCount = 0;
   db.RebuildNetsAndRenumber();
-  std::vector<Done> done;
+  std::vector<TDone> done;
   int accepted = 0;
   for (int step = 0; step < 400; ++step) {
     const std::string before = Dump(db);
@@ -109,7 +109,7 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
     if (op < 6) {
       what = "undo";
       if (done.empty()) continue;
-      const Done last = done.back();
+      const TDone last = done.back();
       done.pop_back();
       while (db.UndoJournal().size() > last.journal) db.Undo();
       ASSERT_EQ(Dump(db), last.dump) << "step " << step;
@@ -184,7 +184,7 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
   EXPECT_GT(db.ItemCount(), 0);
   // Back to the empty paper, one step at a time.
   while (!done.empty()) {
-    const Done last = done.back();
+    const TDone last = done.back();
     done.pop_back();
     while (db.UndoJournal().size() > last.journal) db.Undo();
     ASSERT_EQ(Dump(db), last.dump);

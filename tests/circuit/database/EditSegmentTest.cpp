@@ -10,17 +10,17 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-class Segments : public EditingTest {};
+class Segments : public TEditingTest {};
 
 TEST_F(Segments, AWireInLineWithAFreeEndAbsorbsIt) {
   // The first wire's far end is linked to a gate's input.
-  Placed g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {140, 100}));
+  TPlaced g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {140, 100}));
   ASSERT_EQ(g.code, pcDone);
   TDigitComp* first = Wire({120, 100}, {140, 100});
   ASSERT_EQ(first->Links[2], db.MakePinID(*g.object, 1));
   const std::string before = Dump(db);
 
-  Placed longer = DrawWire(db, {100, 100}, {120, 100});
+  TPlaced longer = DrawWire(db, {100, 100}, {120, 100});
   ASSERT_EQ(longer.code, pcDone);
   ExpectSound();
   ASSERT_EQ(Count(icWireSegments), 1u);
@@ -84,7 +84,7 @@ TEST_F(Segments, EndRecordsAreTakenBeforeEitherEndIsConnected) {
   Wire({100, 100}, {100, 140});
   Wire({130, 100}, {130, 140});
   const std::string before = Dump(db);
-  Placed bridge = DrawWire(db, {100, 120}, {130, 120});
+  TPlaced bridge = DrawWire(db, {100, 120}, {130, 120});
   ASSERT_EQ(bridge.code, pcDone);
   EXPECT_EQ(Count(icWireSegments), 5u);
   EXPECT_EQ(Count(icWireNodes), 2u);
@@ -112,13 +112,13 @@ TEST_F(Segments, UnsizedBusTakesItsSizeAtTheStartClick) {
 
 TEST_F(Segments, BusWireIndexesStayWithinSixtyFour) {
   TDigitComp *made, *o1, *o2, *o3;
-  struct Case {
+  struct TCaseType {
     int width, lowest;
     uint8_t code;
   } cases[] = {{8, 63, pcDone}, {8, 64, pcFailed}, {8, -2, pcFailed}, {64, 0, pcDone}, {65, 0, pcFailed},
                {0, 0, pcFailed}};
   int x = 100;
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "/" + std::to_string(c.lowest));
     const int before = db.ItemCount();
     db.SetupNewObject(kindBus, c.width, c.lowest, "");
@@ -129,11 +129,11 @@ TEST_F(Segments, BusWireIndexesStayWithinSixtyFour) {
 }
 
 TEST_F(Segments, ABusDrawnOnFromANamedBusTakesItsName) {
-  Placed named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
+  TPlaced named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
   ASSERT_EQ(named.code, pcDone);
   named.object->BusFormat.LabelFlags = 0x0F;
   const std::string before = Dump(db);
-  Placed grown = DrawBus(db, {140, 100}, {180, 100});
+  TPlaced grown = DrawBus(db, {140, 100}, {180, 100});
   ASSERT_EQ(grown.code, pcDone);
   ASSERT_EQ(Count(icBusSegments), 1u);
   EXPECT_EQ(grown.object->Name, "DATA");
@@ -144,16 +144,16 @@ TEST_F(Segments, ABusDrawnOnFromANamedBusTakesItsName) {
   EXPECT_EQ(Dump(db), before);
 
   // At right angles to the named bus's free end: linked, unnamed, label hidden.
-  Placed side = DrawBus(db, {140, 100}, {140, 140});
+  TPlaced side = DrawBus(db, {140, 100}, {140, 140});
   ASSERT_EQ(side.code, pcDone);
   EXPECT_EQ(side.object->Name, "");
   EXPECT_EQ(side.object->BusFormat.LabelFlags, -1);
   EXPECT_EQ(side.object->SegmentSet, named.object->SegmentSet);
   // A differently named bus may not join it.
-  Placed other = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "CTRL");
+  TPlaced other = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "CTRL");
   EXPECT_EQ(other.code, pcBusNamesDiffer);
   // The same name, in other letters, joins and gives up its own text.
-  Placed same = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "data");
+  TPlaced same = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "data");
   EXPECT_EQ(same.code, pcDone);
   EXPECT_EQ(same.object->Name, "");
   ExpectSound();
@@ -163,8 +163,8 @@ TEST_F(Segments, ConnectingInAMoveKeepsSetsAndNames) {
   // Mode 2 (paste) does the set bookkeeping itself: a bus absorbing a named
   // bus at one end and linked to an unnamed one at the other joins both
   // into the named bus's super-set and takes the name.
-  Placed named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
-  Placed plain = DrawBus(db, {180, 80}, {180, 100});
+  TPlaced named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
+  TPlaced plain = DrawBus(db, {180, 80}, {180, 100});
   ASSERT_EQ(named.code, pcDone);
   ASSERT_EQ(plain.code, pcDone);
   TSegmentSet* namedSet = named.object->SegmentSet;

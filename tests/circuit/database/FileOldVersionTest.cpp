@@ -12,7 +12,7 @@ namespace {
 
 using namespace zelk;
 using namespace filetest;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
 // An identifier in the layout of a file version: 32 bits for 0..2, the old
 // 64-bit layout for 3..8, today's from 9 on.
@@ -50,14 +50,14 @@ int SlotOfDirection(TCircuitDatabase& db, int kind, uint8_t direction) {
   return -1;
 }
 
-struct OldFile {
+struct TOldFile {
   std::string json;
   int64_t notID, wireID, clockID, fsmID, boxID, boardID;  // as written (old layouts)
   int notOut, notIn;
 };
 
-OldFile Describe(TCircuitDatabase& db, int v, const std::string& fsmHex) {
-  OldFile f{};
+TOldFile Describe(TCircuitDatabase& db, int v, const std::string& fsmHex) {
+  TOldFile f{};
   const int codeNot = 0x001, codeWire = 0x038, codeClock = 0x03A, codeFSM = 0x037, codeBox = 0x0A0,
             codeBoard = 0x036;
   f.notOut = SlotOfDirection(db, 123, pdOutput);
@@ -125,13 +125,13 @@ class FileOldVersion : public testing::TestWithParam<int> {};
 
 TEST_P(FileOldVersion, IsReadAndConverted) {
   const int v = GetParam();
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   host.MutableOptions().DefaultZoomLevel = 6;
   host.MutableOptions().DefaultClockTableIndex = 70;
   TCircuitDatabase db(host);
   const std::vector<uint8_t> fsm = auxtest::FsmImage(2, 3, 2);
-  const OldFile f = Describe(db, v, Hex(fsm));
+  const TOldFile f = Describe(db, v, Hex(fsm));
   const std::vector<uint8_t> bytes = EncodeWithPython(f.json, dir.path());
   ASSERT_FALSE(bytes.empty());
   // Files before the library named their machine's file, beside the circuit.
@@ -274,15 +274,15 @@ std::string ClockWithSequence(int serial, int x, int clockRow, int sequenceRow) 
 }
 
 TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
-  struct Row {
+  struct TRowType {
     int old;
     int now;
   };
-  const std::vector<Row> rows = {{0, 30},   {1, 40},   {2, 50},   {3, 54},   {8, 59},   {9, 60},   {10, 70},
+  const std::vector<TRowType> rows = {{0, 30},   {1, 40},   {2, 50},   {3, 54},   {8, 59},   {9, 60},   {10, 70},
                                  {11, 80},  {12, 84},  {18, 90},  {19, 100}, {27, 120}, {36, 150}, {37, 160},
                                  {47, 200}, {54, 210}, {63, 240}, {64, 250}, {65, 260}, {66, 264}, {72, 270}};
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   std::string objects;
   // Each clock's sequence takes the row listed opposite, so that both

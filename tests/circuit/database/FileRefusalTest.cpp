@@ -12,13 +12,13 @@ namespace {
 
 using namespace zelk;
 using namespace filetest;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
 const std::string kDecoding = "Error on decoding m-Zlk file contents!";
 
 // A small current-version circuit: a NOT whose output is linked to the first
 // end of a wire, an interrupt timer, a text box, a clock generator and a bus.
-struct Base {
+struct TBase {
   std::string notOrientation = "0";
   std::string notCode = "101";
   std::string wireLinkToNot = "1010100000";  // pin 0 of the NOT
@@ -59,16 +59,16 @@ struct Base {
   }
 };
 
-struct Refusal {
+struct TRefusal {
   const char* what;
-  std::function<void(Base&)> damage;
+  std::function<void(TBase&)> damage;
 };
 
 TEST(FileRefusal, TheBaseFileIsGood) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
-  const auto bytes = EncodeWithPython(Base().Json(), dir.path());
+  const auto bytes = EncodeWithPython(TBase().Json(), dir.path());
   ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
   EXPECT_EQ(db.ItemCount(), 6);
   EXPECT_TRUE(host.boxes.empty());
@@ -77,13 +77,13 @@ TEST(FileRefusal, TheBaseFileIsGood) {
 
 // A link stored for a slot the object does not have is read and dropped.
 TEST(FileRefusal, ALinkBeyondTheSlotsOfItsObjectIsDropped) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
-  Base base;
+  TBase base;
   base.notExtraLinks = ", \"7\": \"2003800002\"";
   const std::vector<uint8_t> bytes = EncodeWithPython(base.Json(), dir.path());
-  const std::vector<uint8_t> plain = EncodeWithPython(Base().Json(), dir.path());
+  const std::vector<uint8_t> plain = EncodeWithPython(TBase().Json(), dir.path());
   ASSERT_EQ(bytes.size(), plain.size() + 12);  // the extra slot and identifier
   ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
   EXPECT_TRUE(host.boxes.empty());
@@ -94,27 +94,27 @@ TEST(FileRefusal, ALinkBeyondTheSlotsOfItsObjectIsDropped) {
 }
 
 TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
-  const std::vector<Refusal> cases = {
-      {"unknown kind code", [](Base& b) { b.notCode = "777"; }},
-      {"component orientation 4", [](Base& b) { b.notOrientation = "4"; }},
-      {"orientation beyond 7", [](Base& b) { b.notOrientation = "9"; }},
-      {"vertical orientation of a horizontal wire", [](Base& b) { b.wireOrientation = "5"; }},
-      {"wire ends reversed", [](Base& b) { b.wirePoints = "[30, 20], [14, 20]"; }},
-      {"coordinates beyond any paper", [](Base& b) { b.wirePoints = "[2000000000, 20], [2000000001, 20]"; }},
-      {"font name index 4", [](Base& b) { b.font = "4"; }},
-      {"font height index 14", [](Base& b) { b.height = "14"; }},
-      {"negative font height index", [](Base& b) { b.height = "-1"; }},
-      {"clock row 271", [](Base& b) { b.clock = "271"; }},
-      {"negative clock row", [](Base& b) { b.clock = "-1"; }},
-      {"bus of 65 wires", [](Base& b) { b.busWidth = "65"; }},
-      {"pin field of an object identifier", [](Base& b) { b.wireID = "2003800001"; }},
+  const std::vector<TRefusal> cases = {
+      {"unknown kind code", [](TBase& b) { b.notCode = "777"; }},
+      {"component orientation 4", [](TBase& b) { b.notOrientation = "4"; }},
+      {"orientation beyond 7", [](TBase& b) { b.notOrientation = "9"; }},
+      {"vertical orientation of a horizontal wire", [](TBase& b) { b.wireOrientation = "5"; }},
+      {"wire ends reversed", [](TBase& b) { b.wirePoints = "[30, 20], [14, 20]"; }},
+      {"coordinates beyond any paper", [](TBase& b) { b.wirePoints = "[2000000000, 20], [2000000001, 20]"; }},
+      {"font name index 4", [](TBase& b) { b.font = "4"; }},
+      {"font height index 14", [](TBase& b) { b.height = "14"; }},
+      {"negative font height index", [](TBase& b) { b.height = "-1"; }},
+      {"clock row 271", [](TBase& b) { b.clock = "271"; }},
+      {"negative clock row", [](TBase& b) { b.clock = "-1"; }},
+      {"bus of 65 wires", [](TBase& b) { b.busWidth = "65"; }},
+      {"pin field of an object identifier", [](TBase& b) { b.wireID = "2003800001"; }},
   };
-  for (const Refusal& c : cases) {
-    TempDir dir;
-    FileHost host;
+  for (const TRefusal& c : cases) {
+    TTempDir dir;
+    TFileHost host;
     TCircuitDatabase db(host);
     Insert(db, kindNot, {40, 40});  // the circuit read replaces this one
-    Base base;
+    TBase base;
     c.damage(base);
     const auto path = dir.path() / "damaged.pbs";
     WriteBytes(path, EncodeWithPython(base.Json(), dir.path()));
@@ -130,10 +130,10 @@ TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
 // Every period the timer dialog can set is read as it was written.
 TEST(FileRefusal, EveryTimerPeriodOfTheDialogIsRead) {
   for (const char* period : {"2", "3", "12345", "10000", "1073741823"}) {
-    TempDir dir;
-    FileHost host;
+    TTempDir dir;
+    TFileHost host;
     TCircuitDatabase db(host);
-    Base base;
+    TBase base;
     base.period = period;
     const auto bytes = EncodeWithPython(base.Json(), dir.path());
     ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << period << " " << db.FileErrorDetail();
@@ -149,9 +149,9 @@ const std::string kRepaired = "Wrong values have been replaced by safe defaults:
 // warning naming what was repaired, and the circuit opens.
 TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
   const int64_t notID = 0x1010100fffLL, wireID = 0x2003800fffLL, timerID = 0x300aa00fffLL;
-  struct Repair {
+  struct TRepair {
     const char* what;
-    std::function<void(Base&)> damage;
+    std::function<void(TBase&)> damage;
     std::string named;
     std::function<void(const TCircuitDatabase&)> check;
   };
@@ -163,23 +163,23 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
     EXPECT_EQ(db.FindObjectByID(notID)->Links[0], 0);
     EXPECT_EQ(db.FindObjectByID(wireID)->Links[1], 0);
   };
-  const std::vector<Repair> cases = {
-      {"zoom 0", [](Base& b) { b.zoom = "0"; }, "zoom", zoomIsDefault},
-      {"zoom 10", [](Base& b) { b.zoom = "10"; }, "zoom", zoomIsDefault},
-      {"timer period 1", [](Base& b) { b.period = "1"; }, "timer period", periodIsDefault},
-      {"timer period 0", [](Base& b) { b.period = "0"; }, "timer period", periodIsDefault},
-      {"negative timer period", [](Base& b) { b.period = "-10000"; }, "timer period", periodIsDefault},
-      {"timer period beyond the dialog", [](Base& b) { b.period = "1073741824"; }, "timer period", periodIsDefault},
-      {"link to a missing object", [](Base& b) { b.notLinkToWire = "9003800001"; }, "unpaired link", notUnlinked},
-      {"link not paired", [](Base& b) { b.wireLinkToNot = "0"; }, "unpaired link", notUnlinked},
+  const std::vector<TRepair> cases = {
+      {"zoom 0", [](TBase& b) { b.zoom = "0"; }, "zoom", zoomIsDefault},
+      {"zoom 10", [](TBase& b) { b.zoom = "10"; }, "zoom", zoomIsDefault},
+      {"timer period 1", [](TBase& b) { b.period = "1"; }, "timer period", periodIsDefault},
+      {"timer period 0", [](TBase& b) { b.period = "0"; }, "timer period", periodIsDefault},
+      {"negative timer period", [](TBase& b) { b.period = "-10000"; }, "timer period", periodIsDefault},
+      {"timer period beyond the dialog", [](TBase& b) { b.period = "1073741824"; }, "timer period", periodIsDefault},
+      {"link to a missing object", [](TBase& b) { b.notLinkToWire = "9003800001"; }, "unpaired link", notUnlinked},
+      {"link not paired", [](TBase& b) { b.wireLinkToNot = "0"; }, "unpaired link", notUnlinked},
       {"link to a pin that is not there",
-       [](Base& b) {
+       [](TBase& b) {
          b.notLinkToWire = "2003800007";
          b.wireLinkToNot = "0";
        },
        "unpaired link", notUnlinked},
       {"two objects with one identifier",
-       [](Base& b) {
+       [](TBase& b) {
          // A second NOT under the first one's identifier, with a link of
          // its own to the wire.
          b.moreObjects = ", {\"id\": \"1010100fff\", \"orientation\": 0, \"p1\": [4, 60], \"p2\": [-1, -1], "
@@ -207,7 +207,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
          }
        }},
       {"zoom and period at once",
-       [](Base& b) {
+       [](TBase& b) {
          b.zoom = "77";
          b.period = "0";
        },
@@ -217,11 +217,11 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
          periodIsDefault(db);
        }},
   };
-  for (const Repair& c : cases) {
-    TempDir dir;
-    FileHost host;
+  for (const TRepair& c : cases) {
+    TTempDir dir;
+    TFileHost host;
     TCircuitDatabase db(host);
-    Base base;
+    TBase base;
     c.damage(base);
     const auto path = dir.path() / "repaired.pbs";
     WriteBytes(path, EncodeWithPython(base.Json(), dir.path()));
@@ -232,7 +232,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
     c.check(db);
     // What the repaired circuit writes reads again without a warning.
     const std::vector<uint8_t> image = ImageOf(db);
-    FileHost again;
+    TFileHost again;
     TCircuitDatabase back(again);
     EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << c.what;
     EXPECT_TRUE(again.boxes.empty()) << c.what;
@@ -240,8 +240,8 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
 }
 
 TEST(FileRefusal, EveryCutOfAGoodFileIsRefusedCleanly) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase source(host);
   BuildEveryKind(source, dir.path());
   const std::vector<uint8_t> image = ImageOf(source);
@@ -262,10 +262,10 @@ TEST(FileRefusal, EveryCutOfAGoodFileIsRefusedCleanly) {
 }
 
 TEST(FileRefusal, HeadersOfOtherFilesAndVersions) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
-  const std::vector<uint8_t> good = EncodeWithPython(Base().Json(), dir.path());
+  const std::vector<uint8_t> good = EncodeWithPython(TBase().Json(), dir.path());
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"m-Zlk Circuit File (V= 1.017)\r\n", "Unknown m-Zlk file version!"},
       {"m-Zlk Circuit File (V= 1.024)\r\n", "Unknown m-Zlk file version!"},
@@ -297,10 +297,10 @@ TEST(FileRefusal, HeadersOfOtherFilesAndVersions) {
 }
 
 TEST(FileRefusal, CountsAndLengthsBeyondTheFileAreRefused) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
-  const std::vector<uint8_t> good = EncodeWithPython(Base().Json(), dir.path());
+  const std::vector<uint8_t> good = EncodeWithPython(TBase().Json(), dir.path());
   // Paper, zoom, library count, zero, track-name length, track count, board,
   // object count: each set to a huge or negative value.
   const size_t library = 32 + 8, trackName = library + 8, trackCount = trackName + 4, objects = trackCount + 8;
@@ -315,7 +315,7 @@ TEST(FileRefusal, CountsAndLengthsBeyondTheFileAreRefused) {
 }
 
 TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
-  TempDir dir;
+  TTempDir dir;
   const auto fsm = auxtest::FsmImage(1, 1, 1);
   std::filesystem::create_directory(dir.path() / "sub");
   auxtest::WriteBytes(dir.path() / "sub" / "inner.fsm", fsm);
@@ -323,7 +323,7 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
   std::filesystem::create_directory(dir.path() / "folder.fsm");
   for (const std::string name : {"../good.fsm", "sub/inner.fsm", "sub\\\\inner.fsm", "/etc/passwd", "folder.fsm",
                                  "missing.fsm", "c:good.fsm", "GOOD.FSM"}) {
-    FileHost host;
+    TFileHost host;
     TCircuitDatabase db(host);
     std::vector<std::string> messages;
     db.OnFSMMessage = [&](TCircuitDatabase&, uint8_t code, const std::string& n) {

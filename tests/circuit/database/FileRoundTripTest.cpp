@@ -12,13 +12,13 @@ namespace {
 
 using namespace zelk;
 using namespace filetest;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
 std::filesystem::path CorpusDir() { return testing_support::DataDir() / "pbs"; }
 
 TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   std::set<int> kinds;
@@ -31,7 +31,7 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
   if (std::getenv("SUITE_WRITE_PBS_CORPUS"))
     std::filesystem::copy_file(path, CorpusDir() / "every-kind.pbs", std::filesystem::copy_options::overwrite_existing);
 
-  FileHost host2;
+  TFileHost host2;
   TCircuitDatabase back(host2);
   ASSERT_TRUE(back.LoadFromFile(path.string())) << back.FileErrorDetail();
   EXPECT_TRUE(host2.boxes.empty());
@@ -53,8 +53,8 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
 // Loading drops the circuit it replaces in one step: nothing of it may stay
 // in the lookups, the categories, the nets, the library or the windows.
 TEST(FileRoundTrip, LoadingOverACircuitGivesWhatAFreshDatabaseReads) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   const auto path = dir.path() / "every.pbs";
@@ -74,7 +74,7 @@ TEST(FileRoundTrip, LoadingOverACircuitGivesWhatAFreshDatabaseReads) {
   ASSERT_EQ(host.alive, 1);
 
   ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileErrorDetail();
-  FileHost freshHost;
+  TFileHost freshHost;
   TCircuitDatabase fresh(freshHost);
   ASSERT_TRUE(fresh.LoadFromFile(path.string())) << fresh.FileErrorDetail();
 
@@ -100,7 +100,7 @@ TEST(FileRoundTrip, CommittedCorpusResavesUnchanged) {
   for (const auto& entry : std::filesystem::directory_iterator(CorpusDir())) {
     if (entry.path().extension() != ".pbs") continue;
     ++files;
-    FileHost host;
+    TFileHost host;
     TCircuitDatabase db(host);
     ASSERT_TRUE(db.LoadFromFile(entry.path().string())) << entry.path() << ": " << db.FileErrorDetail();
     EXPECT_EQ(Hex(ImageOf(db)), Hex(ReadBytes(entry.path()))) << entry.path();
@@ -128,8 +128,8 @@ TEST(FileRoundTrip, ReaderAgreesWithThePythonDecoder) {
 }
 
 TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* a = Insert(db, kindNot, {40, 40});
   Insert(db, kindNot, {80, 40});
@@ -161,7 +161,7 @@ TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
 namespace {
 
 TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
-  TempDir dir;
+  TTempDir dir;
   const auto tool = testing_support::ToolsDir() / "pbstool";
   const auto source = CorpusDir() / "every-kind.pbs";
   const auto copy = dir.path() / "copy.pbs";
@@ -174,7 +174,7 @@ TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
   const std::string check = testing_support::RunCommand("'" + tool.string() + "' check '" + source.string() + "'",
                                                         &status);
   EXPECT_EQ(status, 0);
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   ASSERT_TRUE(db.LoadFromFile(source.string()));
   std::string expected;

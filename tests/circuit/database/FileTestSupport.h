@@ -108,7 +108,7 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
 }
 
 // A host that records its message boxes.
-class FileHost : public auxtest::BoardHost {
+class TFileHost : public auxtest::TBoardHost {
  public:
   int MessageBox(const std::string& text, const std::string&, unsigned) override {
     boxes.push_back(text);

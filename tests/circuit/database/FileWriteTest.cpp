@@ -10,7 +10,7 @@ namespace {
 
 using namespace zelk;
 using namespace filetest;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
 std::string ObjectJson(const TDigitComp& o) {
   std::ostringstream j;
@@ -30,8 +30,8 @@ std::string ObjectJson(const TDigitComp& o) {
 }
 
 TEST(FileWrite, AndGateAndWireGiveTheBytesOfTheLayout) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   db.SetPaperFormat(2);  // A4
   db.Zoom = 5;
@@ -62,8 +62,8 @@ TEST(FileWrite, AndGateAndWireGiveTheBytesOfTheLayout) {
 }
 
 TEST(FileWrite, TextsAreWindows1252InTheFile) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* sw = Insert(db, kindSwitch, {40, 40}, 0, "S\xC3\xA9l \xE2\x82\xAC");  // "Sél €"
   ASSERT_NE(sw, nullptr);
@@ -83,8 +83,8 @@ TEST(FileWrite, TextsAreWindows1252InTheFile) {
 }
 
 TEST(FileWrite, EmptyCircuitSavesAndReadsBack) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   db.SetPaperFormat(4);
   db.Zoom = 3;
@@ -105,8 +105,8 @@ TEST(FileWrite, EmptyCircuitSavesAndReadsBack) {
 }
 
 TEST(FileWrite, SavingReplacesTheFileWholeAndKeepsItsPermissions) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   Insert(db, kindNot, {50, 50});
   const auto path = dir.path() / "c.pbs";
@@ -124,8 +124,8 @@ TEST(FileWrite, SavingReplacesTheFileWholeAndKeepsItsPermissions) {
 }
 
 TEST(FileWrite, AFailedSaveLeavesThePreviousFile) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   Insert(db, kindNot, {50, 50});
   const auto path = dir.path() / "keep.pbs";

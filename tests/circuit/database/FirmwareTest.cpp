@@ -40,11 +40,11 @@ class Firmware : public ::testing::Test {
     return path;
   }
 
-  testing_support::TempDir dir;
-  BoardHost host;
+  testing_support::TTempDir dir;
+  TBoardHost host;
   TCircuitDatabase db;
   TDigitComp* board = nullptr;
-  RecordingBoardWindow* window = nullptr;
+  TRecordingBoardWindow* window = nullptr;
 };
 
 TEST_F(Firmware, LoadReplaceAndUndo) {
@@ -145,7 +145,7 @@ TEST_F(Firmware, RestoredBoardReassembles) {
   // is told apart by the order in which the host made the windows.
   const size_t made = host.windows.size();
   ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, 1, nullptr), 0);
-  RecordingBoardWindow* again = WindowOf(*board);
+  TRecordingBoardWindow* again = WindowOf(*board);
   ASSERT_NE(again, nullptr);
   ASSERT_EQ(host.windows.size(), made + 1);
   EXPECT_EQ(host.windows.back(), again);
@@ -157,7 +157,7 @@ TEST_F(Firmware, RestoredBoardReassembles) {
 }
 
 TEST(FirmwareSource, Lines) {
-  struct Case {
+  struct TCaseType {
     std::string bytes;
     std::vector<std::string> lines;
   } cases[] = {
@@ -168,7 +168,7 @@ TEST(FirmwareSource, Lines) {
       {"A\rB\r\n\r\nC", {"A", "B", "", "C"}},
       {"; caf\xE9 \x80\r\n", {"; caf\xC3\xA9 \xE2\x82\xAC"}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     TVEX8FirmWare firmware;
     firmware.Contents = Bytes(c.bytes);
     EXPECT_EQ(FirmwareSourceLines(firmware), c.lines) << c.bytes;

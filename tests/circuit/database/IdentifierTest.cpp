@@ -51,7 +51,7 @@ TEST(Identifiers, FieldAccessors) {
 }
 
 TEST(Identifiers, ConvertOld64BitLayout) {
-  struct Case {
+  struct TCaseType {
     int64_t old;
     int64_t expected;
   } cases[] = {
@@ -65,11 +65,11 @@ TEST(Identifiers, ConvertOld64BitLayout) {
       // highest serial of the old layout
       {(int64_t{0xFFFFFF} << 27) | (0x0F0 << 11) | 0x7FF, Id(0xFFFFFF, 0x0F0, 0xFFF)},
   };
-  for (const Case& c : cases) EXPECT_EQ(TBasicObject::ConvertOldID(c.old), c.expected) << std::hex << c.old;
+  for (const TCaseType& c : cases) EXPECT_EQ(TBasicObject::ConvertOldID(c.old), c.expected) << std::hex << c.old;
 }
 
 TEST(Identifiers, ConvertOld32BitLayout) {
-  struct Case {
+  struct TCaseType {
     int64_t old;
     int64_t expected;
   } cases[] = {
@@ -78,7 +78,7 @@ TEST(Identifiers, ConvertOld32BitLayout) {
       {(7 << 14) | (0x02 << 8) | 0x80 | 3, Id(7, 0x02, 0x400 | 3)},
       {(0x1FFFF << 14) | (0x3F << 8) | 0x7F, Id(0x1FFFF, 0x3F, 0x7F)},
   };
-  for (const Case& c : cases) EXPECT_EQ(TBasicObject::ConvertOld32BitID(c.old), c.expected) << std::hex << c.old;
+  for (const TCaseType& c : cases) EXPECT_EQ(TBasicObject::ConvertOld32BitID(c.old), c.expected) << std::hex << c.old;
 }
 
 TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
@@ -87,7 +87,7 @@ TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
   TDigitComp* wire = AddSegment(db, kindWire, {0, 0}, {10, 0});
   TDigitComp* node = AddNode(db, kindWireNode, {0, 0});
   const int64_t base = gate->ID & ~kObjectMarker;
-  struct Case {
+  struct TCaseType {
     const TDigitComp* object;
     int pin;
     int64_t expected;
@@ -101,7 +101,7 @@ TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
       {wire, 2, (wire->ID & ~kObjectMarker) | 2},
       {node, 4, (node->ID & ~kObjectMarker) | 4},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_EQ(db.MakePinID(*c.object, c.pin), c.expected) << "pin " << c.pin;
     EXPECT_EQ(db.MakePinIDOfKind(c.object->Kind, c.pin, c.object->ID), c.expected) << "pin " << c.pin;
   }
@@ -123,7 +123,7 @@ TEST(Geometry, PointsOnTheBorderAreInside) {
 
 TEST(Geometry, RectsOverlapTable) {
   const TGridRect object{10, 10, 20, 20};
-  struct Case {
+  struct TCaseType {
     TGridRect query;
     bool expected;
   } cases[] = {
@@ -137,7 +137,7 @@ TEST(Geometry, RectsOverlapTable) {
       {{21, 0, 30, 30}, false},
       {{12, 21, 14, 30}, false},
   };
-  for (const Case& c : cases)
+  for (const TCaseType& c : cases)
     EXPECT_EQ(TBasicObject::RectsOverlap(c.query, object), c.expected)
         << c.query.Left << "," << c.query.Top << "," << c.query.Right << "," << c.query.Bottom;
 }

@@ -34,8 +34,8 @@ class LibraryEdits : public ::testing::Test {
     return e ? e->RefCount : -1;
   }
 
-  testing_support::TempDir dir;
-  BoardHost host;
+  testing_support::TTempDir dir;
+  TBoardHost host;
   TCircuitDatabase db;
   const TGridRect margins{0, 0, 2000, 2000};
 };

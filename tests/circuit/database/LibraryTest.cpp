@@ -17,7 +17,7 @@ using namespace dbtest;
 using namespace auxtest;
 namespace fs = std::filesystem;
 
-struct Conflict {
+struct TConflict {
   bool pasting;
   std::string name;
   double newDate;
@@ -73,10 +73,10 @@ class Library : public ::testing::Test {
     return e ? e->RefCount : -1;
   }
 
-  testing_support::TempDir dir;
-  BoardHost host;
+  testing_support::TTempDir dir;
+  TBoardHost host;
   TCircuitDatabase db;
-  std::vector<Conflict> conflicts;
+  std::vector<TConflict> conflicts;
 };
 
 TEST_F(Library, PrepareResults) {

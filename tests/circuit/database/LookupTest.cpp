@@ -35,7 +35,7 @@ TEST(Lookups, HitTestPrefersSegmentEnds) {
   TDigitComp* wire = AddSegment(db, kindWire, {8, 14}, {0, 14});
   TDigitComp* bus = AddSegment(db, kindBus, {40, 0}, {40, 30});
   TDigitComp* object = nullptr;
-  struct Case {
+  struct TCaseType {
     TGridPoint p;
     int64_t expected;
     TDigitComp* record;
@@ -48,7 +48,7 @@ TEST(Lookups, HitTestPrefersSegmentEnds) {
       {{15, 15}, gate->ID, gate},
       {{30, 30}, 0, nullptr},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_EQ(db.HitTest(c.p, object), c.expected) << c.p.X << "," << c.p.Y;
     EXPECT_EQ(object, c.record);
   }
@@ -102,7 +102,7 @@ TEST(Lookups, WhatANewSegmentEndWouldJoin) {
   TDigitComp* gate = AddComponent(db, kindAnd2, {50, 20});  // input pin 2 at (48,14)
   TDigitComp* wire = AddSegment(db, kindWire, {48, 14}, {48, 40});
   TDigitComp* bus = AddSegment(db, kindBus, {70, 0}, {70, 40});
-  struct Case {
+  struct TCaseType {
     TGridPoint p;
     int kind;
     TDigitComp* expected;
@@ -119,7 +119,7 @@ TEST(Lookups, WhatANewSegmentEndWouldJoin) {
       {{70, 40}, kindBus, bus, 2},
       {{70, 10}, kindBusSplit, bus, -1},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     int32_t slot = 99;
     EXPECT_EQ(db.FindConnectionAt(c.p, c.kind, slot), c.expected) << c.p.X << "," << c.p.Y << " kind " << c.kind;
     EXPECT_EQ(slot, c.slot) << c.p.X << "," << c.p.Y << " kind " << c.kind;
@@ -218,7 +218,7 @@ TEST(Lookups, PinAssignmentLists) {
 
 // --- Random circuits against a walk of the list -----------------------------------
 
-struct Reference {
+struct TReferenceType {
   const TCircuitDatabase& db;
   template <class Pred>
   TDigitComp* First(Pred pred) const {
@@ -276,29 +276,29 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
     if (uni(0, 5) == 0 && !all.empty()) all[static_cast<size_t>(uni(0, static_cast<int>(all.size()) - 1))]->Selected = true;
   }
   ASSERT_TRUE(db.LookupIndexConsistent());
-  Reference ref{db};
+  TReferenceType ref{db};
 
   for (int q = 0; q < 1500; ++q) {
     const TGridPoint p = uni(0, 3) == 0 && !all.empty()
                              ? all[static_cast<size_t>(uni(0, static_cast<int>(all.size()) - 1))]->P1
                              : TGridPoint{uni(-10, 320), uni(-10, 320)};
-    EXPECT_EQ(db.ComponentAtPoint(p), ref.First([&](auto o) { return Reference::IsComponent(o) && Reference::Holds(o, p); }));
+    EXPECT_EQ(db.ComponentAtPoint(p), ref.First([&](auto o) { return TReferenceType::IsComponent(o) && TReferenceType::Holds(o, p); }));
     EXPECT_EQ(db.NodeAtPoint(p), [&] {
-      TDigitComp* n = ref.First([&](auto o) { return o->Kind == kindWireNode && Reference::Holds(o, p); });
-      return n ? n : ref.First([&](auto o) { return o->Kind == kindBusNode && Reference::Holds(o, p); });
+      TDigitComp* n = ref.First([&](auto o) { return o->Kind == kindWireNode && TReferenceType::Holds(o, p); });
+      return n ? n : ref.First([&](auto o) { return o->Kind == kindBusNode && TReferenceType::Holds(o, p); });
     }());
     EXPECT_EQ(db.ComponentWithPinAt(p, ifNotSelected),
-              ref.First([&](auto o) { return Reference::IsComponent(o) && !o->Selected && Reference::HasPin(o, p); }));
+              ref.First([&](auto o) { return TReferenceType::IsComponent(o) && !o->Selected && TReferenceType::HasPin(o, p); }));
 
     TDigitComp* hit = nullptr;
     const int64_t id = db.HitTest(p, hit);
-    TDigitComp* seg = ref.First([&](auto o) { return o->Kind == kindWire && Reference::Holds(o, p); });
-    if (!seg) seg = ref.First([&](auto o) { return o->Kind == kindBus && Reference::Holds(o, p); });
+    TDigitComp* seg = ref.First([&](auto o) { return o->Kind == kindWire && TReferenceType::Holds(o, p); });
+    if (!seg) seg = ref.First([&](auto o) { return o->Kind == kindBus && TReferenceType::Holds(o, p); });
     if (seg) {
       EXPECT_EQ(hit, seg);
       EXPECT_EQ(id, seg->P1 == p || seg->P2 == p ? (seg->Kind == kindWire ? -1 : -2) : seg->ID);
     } else {
-      TDigitComp* c = ref.First([&](auto o) { return Reference::IsComponent(o) && Reference::Holds(o, p); });
+      TDigitComp* c = ref.First([&](auto o) { return TReferenceType::IsComponent(o) && TReferenceType::Holds(o, p); });
       EXPECT_EQ(hit, c);
       EXPECT_EQ(id, c ? c->ID : 0);
     }
@@ -306,7 +306,7 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
     const TGridRect r{p.X, p.Y, p.X + uni(0, 60), p.Y + uni(0, 60)};
     const TGridRect shrunk{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
     EXPECT_EQ(db.ComponentOverlapping(r, ifAll),
-              ref.First([&](auto o) { return Reference::IsComponent(o) && TBasicObject::RectsOverlap(shrunk, o->Bounds); }));
+              ref.First([&](auto o) { return TReferenceType::IsComponent(o) && TBasicObject::RectsOverlap(shrunk, o->Bounds); }));
     EXPECT_EQ(db.WireOverlapping(r, ifNotSelected), ref.First([&](auto o) {
       return o->Kind == kindWire && !o->Selected && TBasicObject::RectsOverlap(shrunk, o->Bounds);
     }));

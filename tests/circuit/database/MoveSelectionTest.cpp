@@ -16,7 +16,7 @@ uint8_t Move(TCircuitDatabase& db, TGridPoint offset) {
 }
 
 TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   // A wire through the input pin of a NOT: the insertion splits it at a node.
   db.SetupNewObject(kindNot, -1, -1, "");
@@ -50,7 +50,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
 }
 
 TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   Segment(db, kindWire, {100, 100}, {140, 100});
   Segment(db, kindWire, {140, 100}, {140, 140});
@@ -79,7 +79,7 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
 // A bus moved onto a split that sits on a bus named alike but for case: the
 // moved bus gives up its name for the joined one, and undo gives it back.
 TEST(MoveSelection, UndoGivesBackTheNameAMovedBusGaveUpAtASplit) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
   TDigitComp* a = Segment(db, kindBus, {180, 98}, {200, 98}, 8, "DATA");
@@ -100,7 +100,7 @@ TEST(MoveSelection, UndoGivesBackTheNameAMovedBusGaveUpAtASplit) {
 }
 
 TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   TDigitComp* other = Insert(db, kindNot, {200, 100});

@@ -144,11 +144,11 @@ TEST(Nets, ASplitJoinsEqualWireIndexes) {
 }
 
 TEST(Nets, TapsJoinTheirWireToOneBusWire) {
-  struct Case {
+  struct TCaseType {
     int index;
     bool joined;
   } cases[] = {{8, true}, {10, true}, {15, true}, {7, false}, {16, false}};
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.index);
     TCircuitDatabase db;
     TDigitComp* bus = Bus(db, {0, 0}, {20, 0}, 8, 8);

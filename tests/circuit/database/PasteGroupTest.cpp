@@ -8,7 +8,7 @@ namespace {
 
 using namespace zelk;
 using namespace filetest;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
 uint8_t Paste(TCircuitDatabase& db, TGridPoint offset) {
   TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
@@ -17,7 +17,7 @@ uint8_t Paste(TCircuitDatabase& db, TGridPoint offset) {
 }
 
 TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   const TGridPoint out = inv->PinCoords[0];
@@ -51,7 +51,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
 }
 
 TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   db.SelectObject(inv);
@@ -68,7 +68,7 @@ TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
 }
 
 TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* a = Segment(db, kindBus, {100, 100}, {160, 100}, 8, "A");
   TDigitComp* inv = Insert(db, kindNot, {300, 300});
@@ -89,8 +89,8 @@ TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
 }
 
 TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   auxtest::WriteBytes(dir.path() / "m.fsm", auxtest::FsmImage(2, 3, 2));
   ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), 0);
@@ -166,8 +166,8 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
 namespace {
 
 TEST(PasteGroup, EveryKindPastesAndUndoes) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   for (int i = 0; i < db.ItemCount(); ++i) db.SelectObject(db.ItemAt(i));
@@ -198,7 +198,7 @@ namespace {
 // were linked to what lies under them: the links are taken back before the
 // copy goes, and the circuit is as it was.
 TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* board = Insert(db, kindVEX8, {400, 400});
   ASSERT_NE(board, nullptr);

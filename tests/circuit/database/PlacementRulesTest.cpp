@@ -57,7 +57,7 @@ class Placement : public ::testing::Test {
   std::map<std::string, TDigitComp*> objects;
 };
 
-struct ComponentCase {
+struct TComponentCase {
   const char* what;
   int kind;
   TGridPoint at;
@@ -68,7 +68,7 @@ struct ComponentCase {
 };
 
 TEST_F(Placement, ComponentRules) {
-  const ComponentCase cases[] = {
+  const TComponentCase cases[] = {
       {"touching another outline", kindAnd2, {36, 20}, pcDone, nullptr, nullptr, nullptr},
       {"one unit over another outline", kindAnd2, {35, 20}, pcComponentOverlap, "G", nullptr, nullptr},
       {"left edge beyond the paper", kindAnd2, {1, 20}, pcOutsideMargins, nullptr, nullptr, nullptr},
@@ -83,7 +83,7 @@ TEST_F(Placement, ComponentRules) {
       {"split between names that differ in case", kindBusSplit, {200, 150}, pcDone, nullptr, nullptr, nullptr},
       {"split among three names", kindBusSplit, {300, 200}, pcSplitNamesDiffer, "A1", "B1", "C1"},
   };
-  for (const ComponentCase& c : cases) {
+  for (const TComponentCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto comp = db.NewComponent(c.at, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, c.kind);
     TGridRect bounds;
@@ -113,7 +113,7 @@ TEST_F(Placement, ComponentOffsetFilterAndSkippedConflicts) {
   EXPECT_EQ(db.CheckComponentPlacement(*comp, {-20, -20}, ifAll, true, kPaper, bounds, o1, o2, o3), pcDone);
 }
 
-struct SegmentCase {
+struct TSegmentCase {
   const char* what;
   int kind;
   TGridPoint p1, p2;
@@ -129,7 +129,7 @@ struct SegmentCase {
 TEST_F(Placement, SegmentRules) {
   const TBusFormat wire{1, 0, 0, -1}, bus8{8, 0, 0, -3}, bus4{4, 0, 0, -3}, bus8at4{8, 4, 0, -3};
   const TBusFormat unsized{-1, -1, 0, -3};
-  const SegmentCase cases[] = {
+  const TSegmentCase cases[] = {
       {"points coincide", kindWire, {70, 70}, {70, 70}, false, wire, "", pcNothingToDo, nullptr, nullptr, wire},
       {"start beyond the paper", kindWire, {1001, 5}, {990, 5}, false, wire, "", pcOutsideMargins, nullptr, nullptr,
        wire},
@@ -180,7 +180,7 @@ TEST_F(Placement, SegmentRules) {
       {"start of an unsized bus in a body", kindBus, {25, 15}, {25, 15}, true, unsized, "", pcBusOverComponent, "G",
        nullptr, unsized},
   };
-  for (const SegmentCase& c : cases) {
+  for (const TSegmentCase& c : cases) {
     SCOPED_TRACE(c.what);
     TBusFormat format = c.format;
     TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;

@@ -95,14 +95,14 @@ TEST_F(SegmentSets, MergingKeepsTheOnlyName) {
 }
 
 TEST_F(SegmentSets, MergingTwoNamedBusesTheSelectedOneGivesUpItsName) {
-  struct Case {
+  struct TCaseType {
     bool secondSelected;
     std::string firstName, secondName, survivor;
   } cases[] = {
       {true, "DATA", "", "DATA"},
       {false, "", "ADDR", "ADDR"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     sets.clear();
     supers.clear();
     TDigitComp* first = Bus("DATA", {0, 0}, {10, 0});
@@ -191,13 +191,13 @@ TEST_F(SegmentSets, ScansOwnSetOrWholeBus) {
 }
 
 TEST_F(SegmentSets, BusNamesDifferIgnoresCaseAndUnnamedBuses) {
-  struct Case {
+  struct TCaseType {
     std::string a, b;
     bool differ;
   } cases[] = {
       {"DATA", "data", false}, {"DATA", "ADDR", true}, {"DATA", "", false}, {"", "", false},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     TSegmentSet* x = SetOf({Bus(c.a, {0, 0}, {10, 0})});
     TSegmentSet* y = SetOf({Bus(c.b, {0, 10}, {10, 10})});
     EXPECT_EQ(BusNamesDiffer(x, y), c.differ) << c.a << "/" << c.b;
@@ -206,7 +206,7 @@ TEST_F(SegmentSets, BusNamesDifferIgnoresCaseAndUnnamedBuses) {
 }
 
 TEST(ErrorBeepTest, BeepsOnlyWhenTheSettingsAskForIt) {
-  RecordingCircuitHost host;
+  TRecordingCircuitHost host;
   ErrorBeep(host);
   EXPECT_EQ(host.beeps, 1);
   host.MutableOptions().UseAcousticMessage = false;

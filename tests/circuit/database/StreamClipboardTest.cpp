@@ -12,7 +12,7 @@ namespace {
 
 using namespace zelk;
 using namespace filetest;
-using testing_support::TempDir;
+using testing_support::TTempDir;
 
 int32_t CountOf(const std::vector<uint8_t>& stream) {
   return static_cast<int32_t>(stream[0] | stream[1] << 8 | stream[2] << 16 | stream[3] << 24);
@@ -23,7 +23,7 @@ void SelectAll(TCircuitDatabase& db) {
 }
 
 TEST(StreamClipboard, CopyWritesNoNodes) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   Segment(db, kindWire, {10, 10}, {30, 10});
   Segment(db, kindWire, {20, 10}, {20, 30});  // splits the first: three wires and a node
@@ -51,8 +51,8 @@ TEST(StreamClipboard, CopyWritesNoNodes) {
 }
 
 TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   SelectAll(db);
@@ -123,7 +123,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
 }
 
 TEST(StreamClipboard, APieceOfANamedBusCarriesTheBusName) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* named = Segment(db, kindBus, {100, 100}, {200, 100}, 8, "ADDR");
   ASSERT_NE(named, nullptr);
@@ -143,7 +143,7 @@ TEST(StreamClipboard, APieceOfANamedBusCarriesTheBusName) {
 }
 
 TEST(StreamClipboard, NothingToPasteOrDuplicateLeavesTheGroup) {
-  FileHost host;
+  TFileHost host;
   TCircuitDatabase db(host);
   TDigitComp* inv = Insert(db, kindNot, {100, 100});
   db.SelectObject(inv);
@@ -164,8 +164,8 @@ TEST(StreamClipboard, NothingToPasteOrDuplicateLeavesTheGroup) {
 }
 
 TEST(StreamClipboard, BadStreamsEmptyTheGroup) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase db(host);
   BuildEveryKind(db, dir.path());
   SelectAll(db);
@@ -195,8 +195,8 @@ TEST(StreamClipboard, BadStreamsEmptyTheGroup) {
 }
 
 TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
-  TempDir dir;
-  FileHost host;
+  TTempDir dir;
+  TFileHost host;
   TCircuitDatabase source(host);
   auxtest::WriteBytes(dir.path() / "Counter.fsm", auxtest::FsmImage(2, 3, 2));
   ASSERT_EQ(source.PrepareFSMFile((dir.path() / "Counter.fsm").string()), 0);

@@ -50,7 +50,7 @@ class TapEdits : public ::testing::Test {
     for (TDigitComp* o : db.CategoryObjects(icBusSegments)) o->Selected = false;
   }
 
-  BoardHost host;
+  TBoardHost host;
   TCircuitDatabase db;
   TDigitComp *bus1, *node, *bus2, *bus3, *tapA, *tapB, *wireA, *wireB;
 };
@@ -207,7 +207,7 @@ TEST_F(TapEdits, TapWhoseBusWentAway) {
 
 // New taps placed from one template take the proposed indexes in turn.
 TEST(TapNumbering, InsertedTapsFollowTheMode) {
-  struct Case {
+  struct TCaseType {
     int32_t mode;
     int32_t next;
     std::vector<int> indexes;
@@ -217,9 +217,9 @@ TEST(TapNumbering, InsertedTapsFollowTheMode) {
       {0, 9, {9, 0, 0}},
       {2, 5, {5, 6, 7}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.mode);
-    BoardHost host;
+    TBoardHost host;
     TCircuitDatabase db(host);
     db.TapAutoIncrementMode = c.mode;
     db.NextTapWireIndex = c.next;

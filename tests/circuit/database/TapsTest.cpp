@@ -50,7 +50,7 @@ class Taps : public ::testing::Test {
     return set;
   }
 
-  BoardHost host;
+  TBoardHost host;
   TCircuitDatabase db;
   TDigitComp* bus1 = nullptr;
   TDigitComp* node = nullptr;
@@ -63,7 +63,7 @@ class Taps : public ::testing::Test {
 };
 
 TEST_F(Taps, NextTapIndex) {
-  struct Case {
+  struct TCaseType {
     int32_t mode;
     int32_t next;
     int32_t result;
@@ -71,7 +71,7 @@ TEST_F(Taps, NextTapIndex) {
       {1, 0, 1}, {1, 5, 6}, {1, 62, 63}, {1, 63, 63}, {7, 63, 63},
       {-1, 5, 4}, {-1, 1, 0}, {-1, 0, 0}, {-3, 0, 0}, {0, 17, 0}, {0, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     db.TapAutoIncrementMode = c.mode;
     db.NextTapWireIndex = c.next;
     EXPECT_EQ(db.NextTapIndex(), c.result) << c.mode << " " << c.next;
@@ -204,7 +204,7 @@ TEST_F(Taps, GroupQueries) {
   EXPECT_TRUE(up);
   EXPECT_TRUE(down);
 
-  struct Case {
+  struct TCaseType {
     int a;
     int b;
     int direction;
@@ -219,7 +219,7 @@ TEST_F(Taps, GroupQueries) {
       {1, 0, -1, false, true, false},
       {5, 0, 0, false, true, false},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.a << " " << c.b << " " << c.direction);
     db.ClearSelection();
     tapA->BusFormat.LowestIndex = static_cast<int16_t>(c.a);

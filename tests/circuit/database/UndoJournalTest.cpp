@@ -19,7 +19,7 @@ std::vector<uint8_t> Kinds(const TUndoJournal& journal) {
 class UndoJournal : public ::testing::Test {
  protected:
   UndoJournal() : db(host) {}
-  RecordingCircuitHost host;
+  TRecordingCircuitHost host;
   TCircuitDatabase db;
 };
 
@@ -34,7 +34,7 @@ TEST_F(UndoJournal, EmptyJournal) {
 }
 
 TEST_F(UndoJournal, Captions) {
-  struct Case {
+  struct TCaseType {
     uint8_t kind;
     const char* caption;
   } cases[] = {
@@ -49,7 +49,7 @@ TEST_F(UndoJournal, Captions) {
       {18, "Undo|Undo the previous operation"},
       {23, "Undo|Undo the previous operation"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TCircuitDatabase::GetUndoCaptionOfKind(c.kind), c.caption) << int(c.kind);
+  for (const TCaseType& c : cases) EXPECT_EQ(TCircuitDatabase::GetUndoCaptionOfKind(c.kind), c.caption) << int(c.kind);
   db.ChangePaperFormat(3);
   std::string caption;
   db.GetUndoCaption(caption);
@@ -179,9 +179,9 @@ TEST_F(UndoJournal, EntriesOwnWhatOperationsTookOut) {
   int alive = 0;
   // A deleted component with a node taken out beside it.
   TDigitComp* dip = AddComponent(db, kindDip4, {10, 10});
-  dip->AuxData = std::make_unique<CountedAux>(alive);
+  dip->AuxData = std::make_unique<TCountedAux>(alive);
   TDigitComp* node = AddNode(db, kindWireNode, {40, 40});
-  node->AuxData = std::make_unique<CountedAux>(alive);
+  node->AuxData = std::make_unique<TCountedAux>(alive);
   auto deleted = std::make_unique<TDeletedCompInfo>();
   deleted->Component = db.ExtractItem(dip);
   deleted->Pins.resize(2);
@@ -192,9 +192,9 @@ TEST_F(UndoJournal, EntriesOwnWhatOperationsTookOut) {
   // An insertion that split a segment: the entry owns the old segment, not
   // the inserted component.
   TDigitComp* inserted = AddComponent(db, kindAnd2, {100, 100});
-  inserted->AuxData = std::make_unique<CountedAux>(alive);
+  inserted->AuxData = std::make_unique<TCountedAux>(alive);
   TDigitComp* split = AddSegment(db, kindWire, {90, 96}, {90, 120});
-  split->AuxData = std::make_unique<CountedAux>(alive);
+  split->AuxData = std::make_unique<TCountedAux>(alive);
   auto insertion = std::make_unique<TInsertedCompInfo>();
   insertion->ID = inserted->ID;
   insertion->Pins.resize(4);
@@ -205,7 +205,7 @@ TEST_F(UndoJournal, EntriesOwnWhatOperationsTookOut) {
 
   // A selection deletion holding one more deletion in its sub-journal.
   TDigitComp* wire = AddSegment(db, kindWire, {0, 200}, {50, 200});
-  wire->AuxData = std::make_unique<CountedAux>(alive);
+  wire->AuxData = std::make_unique<TCountedAux>(alive);
   auto segDeleted = std::make_unique<TDeletedSegmInfo>();
   segDeleted->Segment = db.ExtractItem(wire);
   TUndoJournal sub;

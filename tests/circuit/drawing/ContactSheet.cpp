@@ -15,15 +15,15 @@ constexpr int32_t kSheetWidth = 240;  // grid units
 
 }  // namespace
 
-QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<SheetCell>* cells) {
+QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<TSheetCell>* cells) {
   EnsureGuiApp();
   TCircuitDatabase db;
-  struct Placed {
+  struct TPlaced {
     TDigitComp* Object;
     int Orientation;
     TGridRect Cell;
   };
-  std::vector<Placed> placed;
+  std::vector<TPlaced> placed;
   for (int kind = 0; kind < kKindCount; ++kind) {
     for (int orientation = 0; orientation < 4; ++orientation) {
       if (!(orientationMask & (1 << orientation))) continue;
@@ -34,11 +34,11 @@ QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<SheetC
     }
   }
   // Shelves of similar height keep the sheet compact.
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+  std::stable_sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {
     return a.Cell.Bottom > b.Cell.Bottom;
   });
   int32_t x = 0, y = 0, shelf = 0;
-  for (Placed& p : placed) {
+  for (TPlaced& p : placed) {
     const int32_t w = p.Cell.Right, h = p.Cell.Bottom;
     if (x + w > kSheetWidth && x > 0) {
       x = 0;
@@ -65,7 +65,7 @@ QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<SheetC
     font.setHintingPreference(QFont::PreferNoHinting);
     painter.setFont(font);
     painter.setPen(QColor(200, 200, 200));
-    for (const Placed& p : placed) {
+    for (const TPlaced& p : placed) {
       const QRect r(p.Cell.Left * pitch, p.Cell.Top * pitch, (p.Cell.Right - p.Cell.Left) * pitch - 1,
                     (p.Cell.Bottom - p.Cell.Top) * pitch - 1);
       painter.drawRect(r);
@@ -74,20 +74,20 @@ QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<SheetC
     }
   }
   TDrawingEngine engine;
-  PaintOptions options;
+  TPaintOptions options;
   options.Pitch = pitch;
   options.MarkOpenEnds = true;
   Paint(engine, image, options, [&](TDrawingEngine& e) {
-    for (const Placed& p : placed)
+    for (const TPlaced& p : placed)
       if (p.Object->Kind == kindBus) DrawObject(e, *p.Object);
-    for (const Placed& p : placed)
+    for (const TPlaced& p : placed)
       if (p.Object->Kind == kindWire) DrawObject(e, *p.Object);
-    for (const Placed& p : placed)
+    for (const TPlaced& p : placed)
       if (p.Object->Kind != kindWire && p.Object->Kind != kindBus) DrawObject(e, *p.Object);
   });
   if (cells) {
     cells->clear();
-    for (const Placed& p : placed)
+    for (const TPlaced& p : placed)
       cells->push_back({p.Object->Kind, p.Orientation,
                         {p.Cell.Left * pitch, p.Cell.Top * pitch, p.Cell.Right * pitch, p.Cell.Bottom * pitch}});
   }

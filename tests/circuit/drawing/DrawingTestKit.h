@@ -121,7 +121,7 @@ inline QImage BlankImage(int width, int height) {
   return image;
 }
 
-struct PaintOptions {
+struct TPaintOptions {
   int32_t Pitch = 5;
   TPixelPoint Origin{0, 0};
   bool KeepTables = false;
@@ -139,7 +139,7 @@ struct PaintOptions {
 };
 
 // One paint of Body on Image with the engine.
-inline void Paint(TDrawingEngine& engine, QImage& image, const PaintOptions& o,
+inline void Paint(TDrawingEngine& engine, QImage& image, const TPaintOptions& o,
                   const std::function<void(TDrawingEngine&)>& body) {
   QPainter painter(&image);
   engine.SetupPaint(o.Pitch, o.Origin, o.KeepTables, painter, o.Colors, o.ColorMode, o.SelectionColoring,
@@ -176,13 +176,13 @@ inline bool IsWhite(const QImage& image, int x, int y) { return (image.pixel(x, 
 
 // The contact sheet: every kind in all four orientations at one pitch, laid
 // out on shelves.  Cells lists each object's pixel box on the sheet.
-struct SheetCell {
+struct TSheetCell {
   int Kind;
   int Orientation;
   TPixelRect Box;
 };
 
 // OrientationMask: bit r selects orientation r.
-QImage RenderContactSheet(int32_t pitch, int orientationMask = 15, std::vector<SheetCell>* cells = nullptr);
+QImage RenderContactSheet(int32_t pitch, int orientationMask = 15, std::vector<TSheetCell>* cells = nullptr);
 
 }  // namespace drawtest

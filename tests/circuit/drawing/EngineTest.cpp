@@ -19,14 +19,14 @@ class EngineTest : public ::testing::Test {
   void SetUp() override { EnsureGuiApp(); }
 
   // Paints Body on a fresh white image.
-  QImage Draw(const PaintOptions& o, const std::function<void(TDrawingEngine&)>& body, int w = 400, int h = 400) {
+  QImage Draw(const TPaintOptions& o, const std::function<void(TDrawingEngine&)>& body, int w = 400, int h = 400) {
     QImage image = BlankImage(w, h);
     Paint(engine, image, o, body);
     return image;
   }
 
-  static PaintOptions At5() {
-    PaintOptions o;
+  static TPaintOptions At5() {
+    TPaintOptions o;
     o.Pitch = 5;
     return o;
   }
@@ -39,7 +39,7 @@ class EngineTest : public ::testing::Test {
 TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
   EXPECT_EQ(engine.Pitch, -1);
   EXPECT_EQ(engine.Orientation, 7);
-  PaintOptions o = At5();
+  TPaintOptions o = At5();
   Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 1);
   EXPECT_EQ(engine.Orientation, 7);
@@ -70,12 +70,12 @@ TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
 TEST_F(EngineTest, EffectiveColorRules) {
   Draw(At5(), [](TDrawingEngine&) {});
   const TColor c = RGBColor(10, 20, 30);
-  struct Row {
+  struct TRowType {
     bool selected, erase, keep;
     uint8_t mode;
     TColor expected;
   };
-  const Row rows[] = {
+  const TRowType rows[] = {
       {false, false, false, 0, c},
       {false, false, true, 0, c},
       {true, false, false, 0, colors[ColorSelection]},
@@ -88,7 +88,7 @@ TEST_F(EngineTest, EffectiveColorRules) {
       {false, false, false, 3, colors[ColorPlacementDraft]},
       {false, true, false, 4, colors[ColorMoveDraft]},
   };
-  for (const Row& r : rows) {
+  for (const TRowType& r : rows) {
     engine.ObjectSelected = r.selected;
     engine.EraseSelected = r.erase;
     engine.KeepColor = r.keep;
@@ -113,7 +113,7 @@ TEST_F(EngineTest, WireSegmentsCoverBothEnds) {
 }
 
 TEST_F(EngineTest, OpenEndsAreMarked) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   o.MarkOpenEnds = true;
   const QImage image = Draw(o, [](TDrawingEngine& e) { e.DrawWireSegment({2, 2}, {6, 2}, 0, 77, false); });
@@ -124,7 +124,7 @@ TEST_F(EngineTest, OpenEndsAreMarked) {
 }
 
 TEST_F(EngineTest, BoxEdgesAndShadow) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 4;
   const QImage image = Draw(o, [](TDrawingEngine& e) {
     e.ObjectX = 100;
@@ -160,13 +160,13 @@ TEST_F(EngineTest, PinBubbleGeometry) {
   pin.Style = 1;
   pin.X = -2;
   pin.Y = -4;
-  struct Row {
+  struct TRowType {
     int32_t pitch, stubEnd, centre, radius;
   };
   // Stub pixels [P, P + stubEnd), bubble centre P + centre.
-  for (const Row& r : {Row{16, 23, 35, 11}, Row{8, 11, 17, 6}}) {
+  for (const TRowType& r : {TRowType{16, 23, 35, 11}, TRowType{8, 11, 17, 6}}) {
     SCOPED_TRACE(r.pitch);
-    PaintOptions o;
+    TPaintOptions o;
     o.Pitch = r.pitch;
     const QImage image = Draw(o, [&](TDrawingEngine& e) {
       e.ObjectX = 200;
@@ -215,11 +215,11 @@ std::vector<TDigitComp*> PlaceEveryKind(TCircuitDatabase& db, bool selected) {
 
 TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   std::vector<TDigitComp*> scene = PlaceEveryKind(db, false);
-  PaintOptions full = At5();
+  TPaintOptions full = At5();
   QImage image = BlankImage(1900, 3500);
   Paint(engine, image, full, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
   const QImage before = image.copy();
-  PaintOptions drag = full;
+  TPaintOptions drag = full;
   drag.ColorMode = 4;
   drag.PenMode = pmXor;
   drag.CompleteDrawing = false;
@@ -236,7 +236,7 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   EXPECT_EQ(CountDifferentPixels(image, before), 0);
 
   // Rubber bands and the three markers.
-  PaintOptions band = full;
+  TPaintOptions band = full;
   band.KeepTables = true;
   band.ColorMode = 1;
   band.PenMode = pmXor;
@@ -261,7 +261,7 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
 
 TEST_F(EngineTest, ErasedSelectionVanishesCompletely) {
   std::vector<TDigitComp*> scene = PlaceEveryKind(db, true);
-  PaintOptions o = At5();
+  TPaintOptions o = At5();
   o.EraseSelected = true;
   o.MarkOpenEnds = true;
   QImage image = BlankImage(1900, 3500);
@@ -271,7 +271,7 @@ TEST_F(EngineTest, ErasedSelectionVanishesCompletely) {
 
 TEST_F(EngineTest, DragColourModeColoursEverything) {
   std::vector<TDigitComp*> scene = PlaceEveryKind(db, false);
-  PaintOptions o = At5();
+  TPaintOptions o = At5();
   o.ColorMode = 4;
   o.SelectionColoring = false;
   o.Colors[ColorMoveDraft] = RGBColor(10, 200, 30);
@@ -286,7 +286,7 @@ TEST_F(EngineTest, DragColourModeColoursEverything) {
 TEST_F(EngineTest, SelectedObjectsKeepTheirFills) {
   TDigitComp* ff = AddObject(db, kindFlipFlopDPet, {20, 30});
   ff->Selected = true;
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*ff); });
   int filled = 0;
@@ -297,7 +297,7 @@ TEST_F(EngineTest, SelectedObjectsKeepTheirFills) {
 }
 
 TEST_F(EngineTest, BusLabelPlacement) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 1;
   const TBusFormat rangeOnly{8, 0, 0, 0x0D};  // only the range 00..07
   TGridRect full;
@@ -310,12 +310,12 @@ TEST_F(EngineTest, BusLabelPlacement) {
   EXPECT_EQ(sum, engine.Canvas().TextWidth("00..07") + 1);
   // Centred in the free room, against either end, or not at all.
   EXPECT_LE(std::abs((full.Left - 11) - (309 - full.Right)), 1);
-  struct Row {
+  struct TRowType {
     int16_t position;
     int32_t length;
     bool shown;
   };
-  for (const Row& r : {Row{16383, 300, true}, Row{-16383, 300, true}, Row{0, 2 + sum, false}, Row{0, 3 + sum, true}}) {
+  for (const TRowType& r : {TRowType{16383, 300, true}, TRowType{-16383, 300, true}, TRowType{0, 2 + sum, false}, TRowType{0, 3 + sum, true}}) {
     TGridRect rect{};
     TBusFormat f = rangeOnly;
     f.LabelPosition = r.position;
@@ -332,14 +332,14 @@ TEST_F(EngineTest, BusLabelPlacement) {
   TGridRect rect{};
   Draw(o, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {310, 50}, {8, 0, 0, 0x0F}, nullptr, false, rect); });
   EXPECT_EQ(rect.Left, -1);
-  PaintOptions xorPaint = o;
+  TPaintOptions xorPaint = o;
   xorPaint.PenMode = pmXor;
   Draw(xorPaint, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, rect); });
   EXPECT_EQ(rect.Left, -1);
 }
 
 TEST_F(EngineTest, BusLabelTexts) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   auto width = [&](const TBusFormat& f, bool vertical) {
     TGridRect rect{};
@@ -363,7 +363,7 @@ TEST_F(EngineTest, BusLabelTexts) {
 }
 
 TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   auto caption = [&](const std::string& text, int32_t limit) {
     return Draw(o, [&](TDrawingEngine& e) { e.DrawCaptionText(text, 20, 50, taLeft, limit, 0); }, 600, 200);
@@ -402,7 +402,7 @@ TEST_F(EngineTest, EmptyTextBoxShowsPlaceholder) {
   EXPECT_NE(CountDifferentPixels(box(""), box("other")), 0);
 }
 
-class FakeBoard : public TBoardTextSource {
+class TFakeBoard : public TBoardTextSource {
  public:
   bool IsProgramLoaded(const TDigitComp&) const override {
     ++loadedAsked;
@@ -423,7 +423,7 @@ TEST_F(EngineTest, BoardTextLines) {
   TDigitComp* board = AddObject(db, kindVEX8, {10, 80});
   board->Firmware = std::make_unique<TVEX8FirmWare>();
   board->Firmware->FileName = "prog.vx8";
-  FakeBoard source;
+  TFakeBoard source;
   engine.SetBoardTextSource(&source);
   auto draw = [&] { return Draw(At5(), [&](TDrawingEngine& e) { e.DrawComponent(*board); }, 500, 500); };
   const QImage unloaded = draw();
@@ -449,14 +449,14 @@ TEST_F(EngineTest, BoardTextLines) {
 // corner), cut at their limits: the board's caption-coloured pixels are
 // exactly those of the lines written one by one, already cut, without limit.
 TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
-  struct Line {
+  struct TLineType {
     int32_t X, Y;
     int Align;
     int32_t Step;
     std::string Text;
   };
   const std::string file = "a_rather_long_firmware_name.vx8";
-  const std::vector<Line> lines = {
+  const std::vector<TLineType> lines = {
       {3, -76, taLeft, 1, "CPU1"},
       {3, -7, taLeft, 1, ("Firmware: \"" + file + "\"").substr(0, 30) + "..."},
       {4, -63, taLeft, 1, "0000 LD A,(HL) ; and a l..."},  // 24 characters kept
@@ -470,7 +470,7 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
       {72, -14, taRight, 0, "32kB"},
       {74, -71, taRight, 0, "(VEX8 Microcomputer)"},
   };
-  FakeBoard source;
+  TFakeBoard source;
   source.loaded = true;
   source.state = "0000 LD A,(HL) ; and a longer comment";
   source.cycle = "T2/7 cycles";
@@ -492,7 +492,7 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
       board->Firmware = std::make_unique<TVEX8FirmWare>();
       board->Firmware->FileName = file;
       engine.SetBoardTextSource(&source);
-      PaintOptions o;
+      TPaintOptions o;
       o.Pitch = pitch;
       o.Colors[ColorCaption] = captionColor;
       const int size = 160 * pitch;
@@ -507,7 +507,7 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
       const QImage expected = Draw(
           o,
           [&](TDrawingEngine& e) {
-            for (const Line& l : lines)
+            for (const TLineType& l : lines)
               e.DrawCaptionText(l.Text, ref.X + l.X * pitch / 2, ref.Y + l.Y * pitch / 2, l.Align, 0, l.Step);
           },
           size, size);
@@ -524,7 +524,7 @@ TEST_F(EngineTest, BoardPortBoxLinkAndArrow) {
   TDigitComp* board = AddObject(db, kindVEX8, {10, 80});
   for (int32_t p : {16, 8}) {
     SCOPED_TRACE(p);
-    PaintOptions o;
+    TPaintOptions o;
     o.Pitch = p;
     int32_t w = 0;
     const QImage image = Draw(
@@ -559,7 +559,7 @@ TEST_F(EngineTest, BoardPortBoxLinkAndArrow) {
 }
 
 TEST_F(EngineTest, SevenSegmentPatterns) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   // Middle pixels of the segments of a digit based at (100, 300).
   const int x1 = 100 + 16, x2 = x1 + 30, y1 = 300 - 6, y2 = y1 - 25, y3 = y2 - 25;
@@ -578,7 +578,7 @@ TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
   TDigitComp* display = AddObject(db, kindHex2, {20, 20}, 1);
   const uint8_t bits[8] = {1, 0, 0, 0, 1, 1, 0, 0};  // 31h
   ASSERT_TRUE(WriteAuxLevels(*display, 8, bits));
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   o.LiveValues = true;
   const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*display); }, 600, 600);
@@ -592,7 +592,7 @@ TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
 }
 
 TEST_F(EngineTest, DipSwitchAndLedCells) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   const QImage dip = Draw(o, [&](TDrawingEngine& e) {
     e.ObjectX = 200;
@@ -652,7 +652,7 @@ TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
       for (uint8_t orientation = 0; orientation < 4; ++orientation) {
         TCircuitDatabase local;
         TDigitComp* obj = AddObject(local, kind, {85, 85}, orientation);
-        PaintOptions o;
+        TPaintOptions o;
         o.Pitch = pitch;
         o.CompleteDrawing = false;
         const int size = 170 * pitch;
@@ -707,7 +707,7 @@ TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
         o->Selected = selected;
         objects.push_back(o);
       }
-      PaintOptions options;
+      TPaintOptions options;
       options.Pitch = pitch;
       options.GridVisible = true;
       auto render = [&](bool sprites) {
@@ -738,7 +738,7 @@ TEST_F(CachedPictureTest, ClippedPaintsStayInTheirRectangle) {
     objects.push_back(AddObject(db, kindWire, {3 + (i % 8) * 16, 17 + (i / 8) * 16}));
   }
   TDrawingEngine engine;
-  PaintOptions options;
+  TPaintOptions options;
   options.MarkOpenEnds = true;
   auto paint = [&](QImage& image, const QRect* clip) {
     QPainter painter(&image);
@@ -787,7 +787,7 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
         TCircuitDatabase db;
         TDigitComp* obj = AddObject(db, kind, {100, 100}, orientation, "WWWWWWWWWWWWWW");
         TDrawingEngine engine;
-        PaintOptions o;
+        TPaintOptions o;
         o.Pitch = pitch;
         o.MarkOpenEnds = true;
         // The picture reaches 60 pixels beyond the bounds on every side.
@@ -837,7 +837,7 @@ TEST_F(PaintBoundsTest, CaptionsLieInTheirExtent) {
         TCircuitDatabase db;
         TDigitComp* obj = AddObject(db, kind, {100, 100}, orientation, "WgWg!WgWgWgWgWg");
         TDrawingEngine engine;
-        PaintOptions o;
+        TPaintOptions o;
         o.Pitch = pitch;
         o.Colors[ColorCaption] = marker;
         // Objects without a caption of their own (and the board) are looked at once.
@@ -882,7 +882,7 @@ TEST_F(PaintBoundsTest, InputPictures) {
   // Push-button: pressed when its value differs from its rest value; the cap
   // moves two sixteenths right and down.  Switch: no slider for 2 and 3.
   TDrawingEngine engine;
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 16;
   auto picture = [&](const std::function<void(TDrawingEngine&)>& body) {
     QImage image = BlankImage(400, 400);
@@ -950,7 +950,7 @@ class NamedBusTest : public ::testing::Test {
 };
 
 TEST_F(NamedBusTest, NameBoxComesFirst) {
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   auto labelWidth = [&](int16_t flags) {
     TGridRect rect{};
@@ -970,7 +970,7 @@ TEST_F(NamedBusTest, TapLabelsMarkWiresOutsideTheBus) {
     TDigitComp* tap = AddObject(db, kindBusTap, {30, 40}, orientation);
     tap->BusFormat.LowestIndex = wire;
     tap->SegmentSet = set;
-    PaintOptions o;
+    TPaintOptions o;
     o.Pitch = 10;
     QImage image = BlankImage(600, 600);
     Paint(engine, image, o, [&](TDrawingEngine& e) { e.DrawComponent(*tap); });
@@ -985,9 +985,9 @@ TEST_F(NamedBusTest, TapLabelsMarkWiresOutsideTheBus) {
   }
 }
 
-class FakeInterpreter : public TFSMPinNames {
+class TFakeInterpreter : public TFSMPinNames {
  public:
-  FakeInterpreter(int in, int out, std::string prefix) : in_(in), out_(out), prefix_(std::move(prefix)) {}
+  TFakeInterpreter(int in, int out, std::string prefix) : in_(in), out_(out), prefix_(std::move(prefix)) {}
   int InputCount() const override { return in_; }
   int OutputCount() const override { return out_; }
   std::string InputName(int j) const override { return prefix_ + "in" + std::to_string(j); }
@@ -1000,7 +1000,7 @@ class FakeInterpreter : public TFSMPinNames {
 
 TEST_F(NamedBusTest, StateMachineBlocksShowTheirInterpretersPins) {
   TDigitComp* block = AddObject(db, kindFSM, {20, 50});
-  PaintOptions o;
+  TPaintOptions o;
   o.Pitch = 10;
   auto draw = [&](const TFSMPinNames* interpreter) {
     QImage image = BlankImage(600, 600);
@@ -1009,7 +1009,7 @@ TEST_F(NamedBusTest, StateMachineBlocksShowTheirInterpretersPins) {
   };
   // Names are cut to three characters; two inputs and three outputs leave the
   // other pins undrawn.
-  const FakeInterpreter a(8, 8, "abc"), b(8, 8, "abcd"), c(8, 8, "xyz"), small(2, 3, "abc");
+  const TFakeInterpreter a(8, 8, "abc"), b(8, 8, "abcd"), c(8, 8, "xyz"), small(2, 3, "abc");
   EXPECT_EQ(CountDifferentPixels(draw(&a), draw(&b)), 0);
   EXPECT_NE(CountDifferentPixels(draw(&a), draw(&c)), 0);
   EXPECT_NE(CountDifferentPixels(draw(&a), draw(&small)), 0);

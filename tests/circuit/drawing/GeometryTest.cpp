@@ -13,15 +13,15 @@ namespace drawtest {
 namespace {
 
 TEST(DrawingMetrics, DerivedValuesPerPitch) {
-  struct Row {
+  struct TRowType {
     int32_t pitch, half, bus, busNode, threeQuarter, wire, thin, thick, bubble;
   };
-  const Row rows[] = {
+  const TRowType rows[] = {
       {1, 1, 3, 0, 2, 0, 0, 0, 2},     {5, 3, 7, 4, 3, 0, 0, 0, 3},      {8, 4, 9, 6, 6, 0, 0, 0, 6},
       {9, 5, 11, 7, 6, 0, 0, 0, 6},    {10, 5, 11, 7, 7, 3, 1, 5, 6},    {16, 8, 17, 12, 12, 3, 1, 5, 11},
       {20, 10, 21, 15, 15, 3, 3, 7, 14},
   };
-  for (const Row& r : rows) {
+  for (const TRowType& r : rows) {
     SCOPED_TRACE(r.pitch);
     const TDrawingMetrics m = ComputeMetrics(r.pitch);
     EXPECT_EQ(m.HalfPitch, r.half);
@@ -117,7 +117,7 @@ for p in range(1, 41):
     print(p, ' '.join('%d,%d' % q for q in a), '|', ' '.join('%d,%d' % q for q in o), '|',
           ' '.join('%d,%d' % q for q in s))
 )PY";
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto path = dir.path() / "outlines.py";
   {
     FILE* f = std::fopen(path.string().c_str(), "w");

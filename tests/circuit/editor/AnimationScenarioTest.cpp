@@ -14,7 +14,7 @@ namespace {
 
 using namespace editortest;
 
-class Animation : public EditorFixture {
+class Animation : public TEditorFixture {
  protected:
   Animation() { InjectClock(); }
 
@@ -100,7 +100,7 @@ TEST_F(Animation, TwoSwitchesAndAGateLightTheLedExactlyWhenBothAreHigh) {
 
 TEST_F(Animation, EveryWayOfEndingARunStopsTheClockAndClearsTheNetwork) {
   const std::string file = (std::filesystem::temp_directory_path() / "zelk-stop-path.pbs").string();
-  struct Case {
+  struct TCaseType {
     const char* How;
     std::function<void()> Do;
   } cases[] = {
@@ -115,7 +115,7 @@ TEST_F(Animation, EveryWayOfEndingARunStopsTheClockAndClearsTheNetwork) {
       {"new circuit", [&] { Form().Action("FileNew")->trigger(); }},
       {"error check", [&] { Form().DoCircuitErrorCheck(); }},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Form().Action("FileNew")->trigger();
     TDigitComp* s = zelktest::Insert(Db(), kindSwitch, {20, 30}, 0, "S");
     TDigitComp* y = zelktest::Insert(Db(), kindBitDisplay, {80, 30}, 0, "Y");

@@ -41,12 +41,12 @@ namespace {
 
 using namespace editortest;
 
-class Board : public EditorFixture {
+class Board : public TEditorFixture {
  protected:
   Board() { InjectClock(); }
 
   void SetUp() override {
-    EditorFixture::SetUp();
+    TEditorFixture::SetUp();
     ProgramOptions.ClockAnimated = false;
   }
   static TZELKBoardWindow* WindowOf(const TDigitComp& board) {

@@ -66,7 +66,7 @@ const char* const kGroups[] = {
     "CmpRegisters",   "CmpAllPIPOs",        "CmpAllPISOs",          "CmpAllSIPOs",    "CmpAllUNIVs",
     "CmpPoRegisters", "CmpCounters",        "CmpPoCounters",        "CmpFSM",         "CmpCPU"};
 
-class ComponentActions : public EditorFixture {};
+class ComponentActions : public TEditorFixture {};
 
 TEST_F(ComponentActions, EveryInsertionActionPreparesItsKindAndTheModeThatPlacesIt) {
   for (const auto& [name, kind] : ExpectedKinds()) {
@@ -81,14 +81,14 @@ TEST_F(ComponentActions, EveryInsertionActionPreparesItsKindAndTheModeThatPlaces
 }
 
 TEST_F(ComponentActions, BusActionsPrepareWidthsAndAnAutomaticBusHidesItsLabel) {
-  struct Case {
+  struct TCaseType {
     const char* Action;
     int Width;
     int16_t Flags;
   } cases[] = {{"CmpBus04Bits", 4, 0},  {"CmpBus08Bits", 8, 0},   {"CmpBus16Bits", 16, 0},
                {"CmpBus24Bits", 24, 0}, {"CmpBus32Bits", 32, 0},  {"CmpBus64Bits", 64, 0},
                {"CmpBusAutoSize", -1, static_cast<int16_t>(0xFFFF)}};
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Form().Action("ToolPointer")->trigger();
     Form().Action(c.Action)->trigger();
     EXPECT_EQ(Db().PlacementRecord().Kind, kindBus) << c.Action;
@@ -162,7 +162,7 @@ TEST_F(ComponentActions, AStateMachineFileThatCannotBeReadLeavesNoTemplate) {
 // --- Clock speed ---------------------------------------------------------------------------------
 
 TEST(ClockSpeed, FactorAndFrequencyTextFollowTheQuadraticCurve) {
-  struct Case {
+  struct TCaseType {
     int Speed, Multiplier, Factor;
     const char* Hz;
   } cases[] = {
@@ -171,14 +171,14 @@ TEST(ClockSpeed, FactorAndFrequencyTextFollowTheQuadraticCurve) {
       // Out of range values are taken within range, never overflowing.
       {0, 1, 1, "0.5"},        {80, 1, 50, "25"},      {20, 1000, 8, "4"},   {2147483647, 100, 5000, "2500"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_EQ(zelk::ui::ClockSpeedFactor(c.Speed, c.Multiplier), c.Factor) << c.Speed << " x" << c.Multiplier;
     EXPECT_EQ(zelk::ui::ClockFrequencyText(c.Speed, c.Multiplier),
               std::string("Actual (highest) animation clock frequency: ") + c.Hz + " Hz");
   }
 }
 
-class ClockControls : public EditorFixture {};
+class ClockControls : public TEditorFixture {};
 
 TEST_F(ClockControls, MultiplierCyclesAndTheSpeedBarSetsTheStatusText) {
   QAction* multiplier = Form().Action("SimClockMultiplier");
@@ -203,12 +203,12 @@ TEST_F(ClockControls, MultiplierCyclesAndTheSpeedBarSetsTheStatusText) {
 }
 
 TEST(ClockSettings, StoredValuesOutOfRangeAreClampedWhenRead) {
-  struct Case {
+  struct TCaseType {
     int Speed, Multiplier, ExpectedSpeed, ExpectedMultiplier;
   } cases[] = {{500, 7, 50, 1}, {0, 100, 1, 100}, {-3, 10, 1, 10}, {33, 1000, 33, 1}};
   const zelk::ui::TProgramOptions saved = zelk::ui::ProgramOptions;
-  for (const Case& c : cases) {
-    zelktest::TempSettings store;
+  for (const TCaseType& c : cases) {
+    zelktest::TTempSettings store;
     {
       QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
       s.beginGroup(QStringLiteral("DefaultUser/m-Zlk/Setting"));
@@ -216,7 +216,7 @@ TEST(ClockSettings, StoredValuesOutOfRangeAreClampedWhenRead) {
       s.setValue(QStringLiteral("ClockSpeedMultiplier"), c.Multiplier);
     }
     {
-      zelktest::TestWindow window(true);
+      zelktest::TTestWindow window(true);
       EXPECT_EQ(zelk::ui::ProgramOptions.ClockAnimationSpeed, c.ExpectedSpeed) << c.Speed;
       EXPECT_EQ(zelk::ui::ProgramOptions.ClockSpeedMultiplier, c.ExpectedMultiplier) << c.Multiplier;
       EXPECT_EQ(window.Form().ClockAnimBar()->value(), c.ExpectedSpeed);

@@ -40,10 +40,10 @@ void VisibleEntries(const QMenu& menu, std::set<std::string>& shown) {
   }
 }
 
-class ContextMenu : public EditorFixture {
+class ContextMenu : public TEditorFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
+    TEditorFixture::SetUp();
     Menu().TimingWindowExists = [this] { return timing_; };
   }
   TZELKContextMenu& Menu() { return *TZELKContextMenu::Of(Form()); }
@@ -104,13 +104,13 @@ TEST_F(ContextMenu, EntriesByKindEditingAnimationAndTimingWindow) {
     return s;
   };
   enum { kEditing, kAnimation, kTiming };
-  struct Case {
+  struct TCaseType {
     const char* What;
     TGridPoint At;
     int State;
     std::set<std::string> Expected;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"counter with bus pins", Centre(counter), kEditing, editing({"ContextWire", "ContextAutosizeBUS"})},
       {"counter, animation", Centre(counter), kAnimation, {}},
       {"wire", {70, 230}, kEditing, editing({"ContextWire"})},
@@ -137,7 +137,7 @@ TEST_F(ContextMenu, EntriesByKindEditingAnimationAndTimingWindow) {
       {"empty paper, animation", {280, 260}, kAnimation, {}},
       {"empty paper, timing window", {280, 260}, kTiming, {}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Db().ClearSelection();
     Form().SetRunning(c.State == kAnimation);
     timing_ = c.State == kTiming;
@@ -157,13 +157,13 @@ TEST_F(ContextMenu, TargetIsTheObjectUnderThePointerOrNone) {
   TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40}, 0, "S");
   TDigitComp* board = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(sw && board);
-  struct Case {
+  struct TCaseType {
     const char* What;
     TGridPoint At;
     int64_t Target;
   };
-  for (const Case& c : {Case{"switch", Centre(sw), sw->ID}, Case{"board", Centre(board), board->ID},
-                        Case{"empty paper", {100, 200}, 0}}) {
+  for (const TCaseType& c : {TCaseType{"switch", Centre(sw), sw->ID}, TCaseType{"board", Centre(board), board->ID},
+                        TCaseType{"empty paper", {100, 200}, 0}}) {
     RightClick(c.At);
     EXPECT_EQ(Menu().ContextTarget(), c.Target) << c.What;
     EXPECT_EQ(Menu().ActiveTarget(), c.Target) << c.What;
@@ -182,13 +182,13 @@ TEST_F(ContextMenu, FrameAroundSeveralObjectsWithATapOffersTheTapGroup) {
   TDigitComp* tap2 = Insert(Db(), kindBusTap, {120, 188}, 1);
   TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40}, 0, "S");
   ASSERT_TRUE(bus && tap && tap2 && sw);
-  struct Case {
+  struct TCaseType {
     const char* What;
     std::vector<TDigitComp*> Selected;
     bool Group;
   };
-  for (const Case& c : {Case{"two taps", {tap, tap2}, true}, Case{"a tap and a switch", {tap, sw}, true},
-                        Case{"the bus and the switch", {bus, sw}, false}}) {
+  for (const TCaseType& c : {TCaseType{"two taps", {tap, tap2}, true}, TCaseType{"a tap and a switch", {tap, sw}, true},
+                        TCaseType{"the bus and the switch", {bus, sw}, false}}) {
     Db().ClearSelection();
     for (TDigitComp* o : c.Selected) Db().SelectObject(o);
     Ed().FrameSelection();
@@ -228,17 +228,17 @@ TEST_F(ContextMenu, BoardEntriesAreTheBoardsAndItsPropertiesOpenTheBoardDialog) 
   std::set<std::string> editing = edit;
   editing.insert({"SimVEX8LoadFlashROM", "ContextWire", "SimShowVEX8DebuggerTools", "SimVEX8HelpWindow",
                   "ContextProperties"});
-  struct Case {
+  struct TCaseType {
     const char* What;
     bool Running;
     bool Timing;
     std::set<std::string> Expected;
   };
-  for (const Case& c :
-       {Case{"editing", false, false, editing},
-        Case{"animation", true, false,
+  for (const TCaseType& c :
+       {TCaseType{"editing", false, false, editing},
+        TCaseType{"animation", true, false,
              {"SimShowVEX8DebuggerTools", "ContextEnableClockAnimation", "SimVEX8HelpWindow"}},
-        Case{"timing window", false, true, {"SimShowVEX8DebuggerTools", "SimVEX8HelpWindow"}}}) {
+        TCaseType{"timing window", false, true, {"SimShowVEX8DebuggerTools", "SimVEX8HelpWindow"}}}) {
     Form().SetRunning(c.Running);
     timing_ = c.Timing;
     RightClick(Centre(board));

@@ -26,7 +26,7 @@ namespace {
 
 using namespace editortest;
 
-class DialogScreens : public EditorFixture {
+class DialogScreens : public TEditorFixture {
  protected:
   void Shot(QWidget& w, const char* name) {
     w.show();

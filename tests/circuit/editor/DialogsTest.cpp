@@ -43,7 +43,7 @@ bool HasUndoKind(TCircuitDatabase& db, uint8_t kind) {
   return false;
 }
 
-class Dialogs : public EditorFixture {
+class Dialogs : public TEditorFixture {
  protected:
   TZELKContextMenu& Menu() { return *TZELKContextMenu::Of(Form()); }
   // A right click at a grid point, as the paint box sends it.
@@ -92,14 +92,14 @@ TEST_F(Dialogs, ContextMenuFollowsKindEditingAnimationAndTimingWindow) {
   };
   bool timing = false;
   Menu().TimingWindowExists = [&timing] { return timing; };
-  struct Case {
+  struct TCaseType {
     const char* What;
     TGridPoint At;
     bool Running;
     bool Timing;
     std::set<std::string> Expected;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"switch, editing", Centre(sw), false, false, with({"ContextWire", "ContextProperties"})},
       {"switch, animation", Centre(sw), true, false, {}},
       {"clock, animation", Centre(clock), true, false, {"ContextEnableClockAnimation"}},
@@ -113,7 +113,7 @@ TEST_F(Dialogs, ContextMenuFollowsKindEditingAnimationAndTimingWindow) {
       {"empty paper, editing", {250, 250}, false, false, with({"ContextWire"})},
       {"empty paper, animation", {250, 250}, true, false, {}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Form().SetRunning(c.Running);
     timing = c.Timing;
     RightClick(c.At);
@@ -254,7 +254,7 @@ TEST_F(Dialogs, PropertiesSetupsListsAndResults) {
   }
   {
     // Hex lists and values outside them.
-    struct Row {
+    struct TRowType {
       int Kind;
       int32_t Value;
       int Count;
@@ -262,8 +262,8 @@ TEST_F(Dialogs, PropertiesSetupsListsAndResults) {
       const char* Last;
       int Selected;
     };
-    for (const Row& r : {Row{kindDip4, 7, 16, "0h", "Fh", 7}, Row{kindDip4Bus, 16, 16, "0h", "Fh", 0},
-                         Row{kindDip8, 255, 256, "00h", "FFh", 255}, Row{kindDip8Bus, -3, 256, "00h", "FFh", 0}}) {
+    for (const TRowType& r : {TRowType{kindDip4, 7, 16, "0h", "Fh", 7}, TRowType{kindDip4Bus, 16, 16, "0h", "Fh", 0},
+                         TRowType{kindDip8, 255, 256, "00h", "FFh", 255}, TRowType{kindDip8Bus, -3, 256, "00h", "FFh", 0}}) {
       TCompPropertiesDLG d;
       d.EditDipSwitch("D", r.Kind, r.Value);
       EXPECT_EQ(d.LevelListBox->count(), r.Count) << r.Kind;
@@ -292,14 +292,14 @@ TEST_F(Dialogs, PropertiesSetupsListsAndResults) {
 TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
   const std::vector<std::string> ins = {"A", "B", "C"};
   const std::vector<std::string> outs = {"Q0", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7"};
-  struct Row {
+  struct TRowType {
     int Inputs;
     int Outputs;
     int InputRows;
     int OutputRows;
     int Rows;
   };
-  for (const Row& r : {Row{3, 8, 5, 8, 8}, Row{8, 1, 10, 1, 10}, Row{99, -4, 10, 0, 10}}) {
+  for (const TRowType& r : {TRowType{3, 8, 5, 8, 8}, TRowType{8, 1, 10, 1, 10}, TRowType{99, -4, 10, 0, 10}}) {
     TCompPropertiesDLG d;
     std::vector<std::string> in8 = ins;
     while (in8.size() < 8) in8.push_back("I" + std::to_string(in8.size()));
@@ -482,15 +482,15 @@ TEST_F(Dialogs, TimerExpertAndIntervalBox) {
   EXPECT_EQ(d.ClockList->currentIndex(), 60);
   d.ExpertButton->click();
   EXPECT_EQ(d.ExpertButton->text(), QStringLiteral("Hide Expert"));
-  struct Row {
+  struct TRowType {
     int Requested;
     int Clock;
     const char* Shown;
     bool Ok;
   };
   // 10 us at 100 ns, 10 us at 10 us, 10 us at 5 us, 1 s at 1 ns.
-  for (const Row& r : {Row{1, 60, "100", true}, Row{1, 120, " Too Little! (< 2)", false}, Row{1, 115, "2", true},
-                       Row{46, 0, "1000000000", true}}) {
+  for (const TRowType& r : {TRowType{1, 60, "100", true}, TRowType{1, 120, " Too Little! (< 2)", false}, TRowType{1, 115, "2", true},
+                       TRowType{46, 0, "1000000000", true}}) {
     d.ClockList->setCurrentIndex(r.Clock);
     d.RequestedList->setCurrentIndex(r.Requested);
     EXPECT_EQ(d.EditInterval->text().toStdString(), r.Shown) << r.Requested << " " << r.Clock;
@@ -498,13 +498,13 @@ TEST_F(Dialogs, TimerExpertAndIntervalBox) {
   }
   EXPECT_EQ(d.EditInterval->font().bold(), true);
   // Typing: letters are swallowed, the range decides OK.
-  struct Typed {
+  struct TTyped {
     const char* Keys;
     const char* Text;
     bool Ok;
   };
-  for (const Typed& t : {Typed{"1", "1", false}, Typed{"1073741823", "1073741823", true},
-                         Typed{"1073741824", "1073741824", false}, Typed{"12a-b3", "123", true}}) {
+  for (const TTyped& t : {TTyped{"1", "1", false}, TTyped{"1073741823", "1073741823", true},
+                         TTyped{"1073741824", "1073741824", false}, TTyped{"12a-b3", "123", true}}) {
     d.EditInterval->clear();
     QTest::keyClicks(d.EditInterval, t.Keys);
     EXPECT_EQ(d.EditInterval->text().toStdString(), t.Text);
@@ -615,14 +615,14 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
   Db().ClearUndoList();
   Db().SetModified(false);
   auto seen = std::make_shared<int>(0);
-  struct Ending {
+  struct TEnding {
     const char* What;
     std::function<void(TTapSelectionDlg&)> End;
   };
   // Everything but OK is Cancel.
-  for (const Ending& e : {Ending{"cancel", [](TTapSelectionDlg& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
-                          Ending{"escape", [](TTapSelectionDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-                          Ending{"closed", [](TTapSelectionDlg& d) { d.close(); }}}) {
+  for (const TEnding& e : {TEnding{"cancel", [](TTapSelectionDlg& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
+                          TEnding{"escape", [](TTapSelectionDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+                          TEnding{"closed", [](TTapSelectionDlg& d) { d.close(); }}}) {
     selectTaps();
     Answer<TTapSelectionDlg>(
         [e](TTapSelectionDlg& d) {
@@ -729,13 +729,13 @@ TEST_F(Dialogs, TextBoxFromTheContextMenu) {
 // --- View switches --------------------------------------------------------------------------
 
 TEST_F(Dialogs, ViewSwitchesTwiceRestoreSettingCaptionAndStatus) {
-  struct Row {
+  struct TRowType {
     const char* Action;
     bool* Setting;
     const char* OnStatus;
     const char* OffStatus;
   };
-  const Row rows[] = {
+  const TRowType rows[] = {
       {"ViewEditorGrid", &ProgramOptions.DrawingGrid, "Drawing Grid: Visible", "Drawing Grid: Hidden"},
       // The setting on draws the shaded 3D symbols.
       {"ViewOldStyleLib", &ProgramOptions.OldLibStyle, "'3D' Component Graphics Style", "'Flat' Component Graphics Style"},
@@ -743,7 +743,7 @@ TEST_F(Dialogs, ViewSwitchesTwiceRestoreSettingCaptionAndStatus) {
       {"ToolDoubleClickEnable", &ProgramOptions.DoubleClickEnabled, "Mouse Double Click Enabled",
        "Mouse Double Click Disabled"},
   };
-  for (const Row& r : rows) {
+  for (const TRowType& r : rows) {
     const bool before = *r.Setting;
     const QString caption = Form().Action(r.Action)->text();
     Form().Action(r.Action)->trigger();
@@ -903,14 +903,14 @@ TEST_F(Dialogs, CustomBusFollowsTheEditLock) {
 // --- Text-box arrows ------------------------------------------------------------------------
 
 TEST_F(Dialogs, ArrowExitPoints) {
-  struct Row {
+  struct TRowType {
     TGridPoint Towards;
     int32_t Outside;
     TGridPoint Exit;
   } rows[] = {{{20, 5}, 0, {10, 5}},   {{20, 5}, 1, {11, 5}},   {{5, -20}, 0, {5, 0}},
               {{5, -20}, 1, {5, -1}},  {{30, 30}, 0, {10, 10}}, {{-5, 5}, 1, {-1, 5}},
               {{5, 5}, 1, {5, 5}},     {{25, 10}, 0, {10, 6}}};
-  for (const Row& r : rows)
+  for (const TRowType& r : rows)
     EXPECT_EQ(TZELKEditor::ArrowExitPoint({0, 0, 10, 10}, r.Towards, r.Outside), r.Exit)
         << r.Towards.X << "," << r.Towards.Y << " +" << r.Outside;
 }

@@ -16,10 +16,10 @@ using zelktest::Insert;
 
 const QString kFormat = QStringLiteral("Molvo_m-Zlk_Objects");
 
-class EditorClipboard : public EditorFixture {
+class EditorClipboard : public TEditorFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
+    TEditorFixture::SetUp();
     QGuiApplication::clipboard()->clear();
   }
   const QMimeData* Clip() { return QGuiApplication::clipboard()->mimeData(); }
@@ -70,7 +70,7 @@ TEST_F(EditorClipboard, CutAndPasteCarryTheCircuitToAnotherWindow) {
   EXPECT_EQ(Form().Action("EditUndo")->toolTip().toStdString(), "Undo Circuit Selection Delete");
 
   // A second window of the program takes the circuit.
-  zelktest::TestWindow other;
+  zelktest::TTestWindow other;
   other.Form().show();
   TZELKEditor* second = TZELKEditor::Of(other.Form());
   ASSERT_NE(second, nullptr);

@@ -12,7 +12,7 @@ namespace {
 
 using zelktest::Insert;
 
-class EditorFeedback : public EditorFixture {
+class EditorFeedback : public TEditorFixture {
  protected:
   // The page and circuit of Area as the paint box paints them.
   QImage RenderArea(const QRect& area) {
@@ -43,7 +43,7 @@ TEST_F(EditorFeedback, EveryFigureDrawnTwiceLeavesThePictureAsItWas) {
   if (HasFatalFailure()) return;
   TDigitComp* box = TextBox({220, 40});
   ASSERT_NE(box, nullptr);
-  struct Case {
+  struct TCaseType {
     const char* Name;
     uint8_t Kind;
     std::function<void()> Setup;
@@ -69,7 +69,7 @@ TEST_F(EditorFeedback, EveryFigureDrawnTwiceLeavesThePictureAsItWas) {
        }},
       {"text box arrow", fkTextBoxArrow, [&] { Ed().StartTextBoxArrow(box); Move({60, 40}); }},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Form().ResetEditorState();
     c.Setup();
     ASSERT_TRUE(Ed().FeedbackDrawn()) << c.Name;

@@ -26,7 +26,7 @@ std::set<std::tuple<int, int, int, int>> SegmentsOfKind(TCircuitDatabase& db, in
 }
 
 TEST(EditorGeometry, ConstrainOrthogonalKeepsTheLargerDisplacement) {
-  struct Case {
+  struct TCaseType {
     TGridPoint P, Start, Expected;
   } cases[] = {
       {{20, 4}, {0, 0}, {20, 0}},    // mostly horizontal
@@ -36,11 +36,11 @@ TEST(EditorGeometry, ConstrainOrthogonalKeepsTheLargerDisplacement) {
       {{-30, 2}, {0, 0}, {-30, 0}},  // to the left
       {{6, 6}, {6, 6}, {6, 6}},      // the start itself
   };
-  for (const Case& c : cases)
+  for (const TCaseType& c : cases)
     EXPECT_EQ(TZELKEditor::ConstrainOrthogonal(c.P, c.Start), c.Expected) << c.P.X << "," << c.P.Y;
 }
 
-class EditorMouse : public EditorFixture {};
+class EditorMouse : public TEditorFixture {};
 
 TEST_F(EditorMouse, WireChainFollowsTheOrthogonalRuleUntilTheRightButtonEndsIt) {
   Ed().ChooseInsertKind(kindWire);
@@ -213,7 +213,7 @@ TEST_F(EditorMouse, ClickSelectsShiftTogglesAndTheCursorShowsTheFrame) {
   // Over the frame of a selection: sizing cursors on the handles, the hand
   // inside, the arrow outside.
   const TGridRect f = Ed().Frame();
-  struct Case {
+  struct TCaseType {
     TGridPoint At;
     Qt::CursorShape Shape;
   } cases[] = {
@@ -226,7 +226,7 @@ TEST_F(EditorMouse, ClickSelectsShiftTogglesAndTheCursorShowsTheFrame) {
       {{(f.Left + f.Right) / 2 + 1, (f.Top + f.Bottom) / 2 + 1}, Qt::PointingHandCursor},
       {{f.Right + 20, f.Bottom + 20}, Qt::ArrowCursor},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Move(c.At);
     EXPECT_EQ(Form().Canvas()->cursor().shape(), c.Shape) << c.At.X << "," << c.At.Y;
   }
@@ -278,7 +278,7 @@ TEST_F(EditorMouse, DeleteNeedsPressAndReleaseOnTheSameObject) {
   ASSERT_EQ(Ed().Mode(), emDelete);
   EXPECT_EQ(Form().Canvas()->cursor().shape(), Qt::BitmapCursor);
 
-  struct Case {
+  struct TCaseType {
     TGridPoint PressAt, ReleaseAt;
     const char* Message;
     int Gates, Wires;
@@ -289,7 +289,7 @@ TEST_F(EditorMouse, DeleteNeedsPressAndReleaseOnTheSameObject) {
       {{56, 80}, {56, 80}, "Wire deleted", 2, 0},
       {inB, inB, "Component deleted", 1, 0},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Move(c.PressAt);
     Press(c.PressAt);
     Move(c.ReleaseAt);
@@ -365,7 +365,7 @@ TEST_F(EditorMouse, DoubleClickWhileInsertingPlacesOneCopyPerClick) {
 }
 
 TEST_F(EditorMouse, ZoomAndViewKeysWaitWhileSomethingIsDrawn) {
-  struct Case {
+  struct TCaseType {
     uint8_t Mode;
     bool Zooms;
   } cases[] = {
@@ -373,7 +373,7 @@ TEST_F(EditorMouse, ZoomAndViewKeysWaitWhileSomethingIsDrawn) {
       {emRubberBand, false}, {emWireDrawing, false}, {emMoving, false},   {emLabelMoving, false},
       {emDelete, true},      {emPaste, true},       {emProperties, true}, {emTextBoxArrow, true},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Form().CambiaScala(5);
     Ed().SetEditorMode(c.Mode);
     Ed().KeyDown(Qt::Key_PageUp, Qt::NoModifier);
@@ -404,7 +404,7 @@ TEST_F(EditorMouse, ClickZoomKeepsThePointUnderThePointer) {
 }
 
 TEST_F(EditorMouse, EveryModeHasItsCursor) {
-  struct Case {
+  struct TCaseType {
     uint8_t Mode;
     Qt::CursorShape Shape;
   } cases[] = {
@@ -415,7 +415,7 @@ TEST_F(EditorMouse, EveryModeHasItsCursor) {
       {emPaste, Qt::PointingHandCursor}, {emComponentInfo, Qt::BitmapCursor}, {emProperties, Qt::BitmapCursor},
       {emTextBoxArrow, Qt::BitmapCursor}, {emSelect, Qt::ArrowCursor},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Ed().SetEditorMode(c.Mode);
     EXPECT_EQ(Form().Canvas()->cursor().shape(), c.Shape) << int(c.Mode);
   }

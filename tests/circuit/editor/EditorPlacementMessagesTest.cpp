@@ -48,14 +48,14 @@ const char* const kTexts[35] = {
     "You can't connect a bus on a wire node!",
 };
 
-struct Operation {
+struct TOperationType {
   uint8_t Code;
   const char* Word;
   std::vector<int> WithText;
   bool OneIsSilent;
 };
 
-const Operation kOperations[] = {
+const TOperationType kOperations[] = {
     {poWire, "wire insertion", {2, 4, 7, 9, 11, 14, 25, 27, 31, 33}, true},
     {poBus, "bus insertion", {2, 5, 8, 10, 12, 13, 15, 16, 17, 18, 20, 26, 28, 32, 34}, true},
     {poComponent, "component insertion", {2, 6, 19, 21, 22, 23, 24, 29, 30}, false},
@@ -65,7 +65,7 @@ const Operation kOperations[] = {
                                20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}, false},
 };
 
-class EditorPlacementMessages : public EditorFixture {
+class EditorPlacementMessages : public TEditorFixture {
  protected:
   // Reports Code and answers what the user saw: the status text, the boxes
   // shown, and whether a frame was drawn.
@@ -85,7 +85,7 @@ class EditorPlacementMessages : public EditorFixture {
 TEST_F(EditorPlacementMessages, EveryCodeOfEveryOperationGetsItsTextOrItsFallback) {
   TDigitComp* gate = Insert(Db(), kindAnd2, {40, 40});
   ASSERT_TRUE(gate);
-  for (const Operation& op : kOperations) {
+  for (const TOperationType& op : kOperations) {
     for (int code = 1; code <= 37; ++code) {
       Report(op.Code, static_cast<uint8_t>(code), gate);
       const bool withText = std::find(op.WithText.begin(), op.WithText.end(), code) != op.WithText.end();
@@ -108,7 +108,7 @@ TEST_F(EditorPlacementMessages, EveryCodeOfEveryOperationGetsItsTextOrItsFallbac
 }
 
 TEST_F(EditorPlacementMessages, TextBoxSizingHasItsOwnTextsAndIsSilentOtherwise) {
-  struct Case {
+  struct TCaseType {
     uint8_t Code;
     const char* Text;
   } cases[] = {
@@ -120,7 +120,7 @@ TEST_F(EditorPlacementMessages, TextBoxSizingHasItsOwnTextsAndIsSilentOtherwise)
       {1, ""}, {4, ""}, {25, ""}, {35, ""}, {37, ""},
   };
   TDigitComp* gate = Insert(Db(), kindAnd2, {40, 40});
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Report(poTextBox, c.Code, gate);
     EXPECT_EQ(Form().StatusMessage(), c.Text) << int(c.Code);
     EXPECT_TRUE(Boxes().Boxes.empty());
@@ -154,7 +154,7 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
   const TPixelRect boundsB = Ed().GridRectToPaintBox(b->Bounds);
   const TPixelRect grown{area.Left - 1, area.Top - 1, area.Right + 1, area.Bottom + 1};
   const TPixelRect marginGrown{m.Left - 1, m.Top - 1, m.Right + 1, m.Bottom + 1};
-  struct Case {
+  struct TCaseType {
     uint8_t Operation, Code;
     TPixelRect Slot1, Slot2, Slot3;
     uint8_t TimerKind;
@@ -171,7 +171,7 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
       {poTextBox, 3, grown, kNoHighlight, kNoHighlight, 2},
       {poTextBox, 30, grown, boundsA, kNoHighlight, 1},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Ed().ClearHighlights();
     Ed().ReportPlacementResult(c.Operation, c.Code, a, b, nullptr, area);
     EXPECT_EQ(Ed().HighlightSlot(1), c.Slot1) << int(c.Operation) << " " << int(c.Code);

@@ -76,11 +76,11 @@ inline TGridPoint RegionPoint(const TDigitComp& board, uint8_t region) {
   return {-1, -1};
 }
 
-class EditorFixture : public ::testing::Test {
+class TEditorFixture : public ::testing::Test {
  protected:
   // A program file in the test's folder, lines ended as the program writes them.
   std::string Source(const std::string& name, const std::vector<std::string>& lines) {
-    if (!sourceDir_) sourceDir_ = std::make_unique<testing_support::TempDir>();
+    if (!sourceDir_) sourceDir_ = std::make_unique<testing_support::TTempDir>();
     const std::filesystem::path path = sourceDir_->path() / name;
     std::ofstream out(path, std::ios::binary);
     for (const std::string& l : lines) out << l << "\r\n";
@@ -99,7 +99,7 @@ class EditorFixture : public ::testing::Test {
       auto now = now_;
       clock = [now] { return *now; };
     }
-    window_ = std::make_unique<zelktest::TestWindow>(false, clock);
+    window_ = std::make_unique<zelktest::TTestWindow>(false, clock);
     Form().resize(900, 700);
     Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
@@ -123,7 +123,7 @@ class EditorFixture : public ::testing::Test {
   TZELKMainForm& Form() { return window_->Form(); }
   TCircuitDatabase& Db() { return window_->Db(); }
   TZELKEditor& Ed() { return *editor_; }
-  zelktest::BoxRecorder& Boxes() { return *window_->Boxes; }
+  zelktest::TBoxRecorder& Boxes() { return *window_->Boxes; }
   // Names the next file dialogs answer.
   std::vector<std::string>& FileAnswers() { return *window_->FileAnswers; }
   static void Pump() {
@@ -216,9 +216,9 @@ class EditorFixture : public ::testing::Test {
   zelk::ui::TProgramOptions saved_;
   bool injectClock_ = false;
   std::shared_ptr<uint32_t> now_ = std::make_shared<uint32_t>(1000);
-  std::unique_ptr<zelktest::TestWindow> window_;
+  std::unique_ptr<zelktest::TTestWindow> window_;
   TZELKEditor* editor_ = nullptr;
-  std::unique_ptr<testing_support::TempDir> sourceDir_;
+  std::unique_ptr<testing_support::TTempDir> sourceDir_;
 };
 
 }  // namespace editortest

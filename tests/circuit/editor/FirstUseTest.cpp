@@ -34,9 +34,9 @@ std::string FileBytes(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class FirstUse : public EditorFixture {
+class FirstUse : public TEditorFixture {
  protected:
-  testing_support::TempDir files;
+  testing_support::TTempDir files;
 };
 
 TEST_F(FirstUse, SaveNeverReplacesAReadOnlyCircuitFile) {
@@ -201,8 +201,8 @@ class FirstUseWindow : public ::testing::Test {
   struct TAsked {
     std::string Name, Folder;
   };
-  std::unique_ptr<zelktest::TestWindow> Window(std::vector<TAsked>& asked, bool useSettings) {
-    return std::make_unique<zelktest::TestWindow>(useSettings, std::function<uint32_t()>{}, true,
+  std::unique_ptr<zelktest::TTestWindow> Window(std::vector<TAsked>& asked, bool useSettings) {
+    return std::make_unique<zelktest::TTestWindow>(useSettings, std::function<uint32_t()>{}, true,
                                                   [&asked](ui::TZELKStartOptions& o) {
                                                     o.FileDialog = [&asked](std::string& name, const std::string& folder,
                                                                             const std::string&, bool) {
@@ -216,8 +216,8 @@ class FirstUseWindow : public ::testing::Test {
                                                   });
   }
 
-  testing_support::TempDir home;
-  zelktest::TempSettings settings;
+  testing_support::TTempDir home;
+  zelktest::TTempSettings settings;
 
  private:
   zelk::ui::TProgramOptions saved_;

@@ -11,14 +11,14 @@ using namespace zelk;
 using namespace zelk::ui;
 
 TEST(Geometry, ConversionsFromDrawingPixelsToUnits) {
-  struct Case {
+  struct TCaseType {
     int32_t P, Pitch, Snap, Grid, Cell;
   } cases[] = {
       {0, 5, 0, 0, 1},      {4, 5, 0, 1, 1},      {5, 5, 2, 1, 1},      {14, 5, 2, 3, 3},    {15, 5, 4, 3, 3},
       {-4, 5, 0, 0, 1},     {-5, 5, 0, 0, 1},     {-6, 5, 0, 0, 1},      {-15, 5, -2, -2, -1}, {89, 9, 10, 10, 9},
       {17, 1, 18, 17, 17},  {100, 9, 12, 11, 11},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_EQ(PixelToSnap(c.P, c.Pitch), c.Snap) << c.P << " at " << c.Pitch;
     EXPECT_EQ(PixelToGrid(c.P, c.Pitch), c.Grid) << c.P << " at " << c.Pitch;
     EXPECT_EQ(PixelToCellCentre(c.P, c.Pitch), c.Cell) << c.P << " at " << c.Pitch;
@@ -29,7 +29,7 @@ TEST(Geometry, ConversionsFromDrawingPixelsToUnits) {
 }
 
 TEST(Geometry, PaperTableAndDrawableArea) {
-  struct Case {
+  struct TCaseType {
     int Index;
     const char* Name;
     TGridPoint Size;
@@ -38,7 +38,7 @@ TEST(Geometry, PaperTableAndDrawableArea) {
       {3, "A4-L", {594, 420}}, {4, "A3", {594, 840}}, {5, "A3-L", {840, 594}},
       {-1, "A4", {420, 594}}, {6, "A4", {420, 594}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_STREQ(PaperRow(c.Index).Name, c.Name);
     EXPECT_EQ(PaperSizeUnits(c.Index), c.Size) << c.Index;
     EXPECT_EQ(DrawableArea(c.Index), (TGridRect{0, 0, c.Size.X - 24, c.Size.Y - 24})) << c.Index;
@@ -48,7 +48,7 @@ TEST(Geometry, PaperTableAndDrawableArea) {
 }
 
 TEST(Geometry, ViewAllPicksTheLargestLevelThatFits) {
-  struct Case {
+  struct TCaseType {
     int32_t W, H, ViewW, ViewH, Level;
   } cases[] = {
       {100, 50, 968, 668, 9},    // 900 < 968 and 450 < 668
@@ -58,11 +58,11 @@ TEST(Geometry, ViewAllPicksTheLargestLevelThatFits) {
       {0, 0, 968, 668, 9},       // a point
       {200, 100, 1001, 1000, 5},
   };
-  for (const Case& c : cases) EXPECT_EQ(ViewAllLevel(c.W, c.H, c.ViewW, c.ViewH), c.Level) << c.W << "x" << c.H;
+  for (const TCaseType& c : cases) EXPECT_EQ(ViewAllLevel(c.W, c.H, c.ViewW, c.ViewH), c.Level) << c.W << "x" << c.H;
 }
 
 TEST(Geometry, ZoomInCorrectionShowsNoEmptyPaperOrKeepsTheDrawing) {
-  struct Case {
+  struct TCaseType {
     int32_t DLow, DHigh, VLow, VHigh, Correction;
   } cases[] = {
       // The drawing wider than the view: no empty paper beyond it.
@@ -74,13 +74,13 @@ TEST(Geometry, ZoomInCorrectionShowsNoEmptyPaperOrKeepsTheDrawing) {
       {0, 100, -150, 50, 50},
       {0, 100, -10, 190, 0},
   };
-  for (const Case& c : cases)
+  for (const TCaseType& c : cases)
     EXPECT_EQ(ZoomInCorrection(c.DLow, c.DHigh, c.VLow, c.VHigh), c.Correction)
         << "[" << c.DLow << "," << c.DHigh << "] in [" << c.VLow << "," << c.VHigh << "]";
 }
 
 TEST(Geometry, PrintoutsKeepHalfAMillimetrePerUnitAndStayOnThePage) {
-  struct Case {
+  struct TCaseType {
     int32_t Dpi, OffsetX, OffsetY, PrintableW, PrintableH;
     TGridRect Extent;
     int32_t Scale;
@@ -99,7 +99,7 @@ TEST(Geometry, PrintoutsKeepHalfAMillimetrePerUnitAndStayOnThePage) {
       {600, 0, 0, 4960, 7016, {0, 0, 396, 570}, 12, {-144, -144}},
       {600, 0, 0, 3000, 3000, {0, 0, 396, 570}, 5, {-60, -60}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     const TPrintPlacement p = PlacePrintout(c.Dpi, c.OffsetX, c.OffsetY, c.PrintableW, c.PrintableH, c.Extent);
     EXPECT_EQ(p.Scale, c.Scale) << c.Dpi << " dpi, " << c.PrintableW << "x" << c.PrintableH;
     EXPECT_EQ(p.Origin, c.Origin) << c.Dpi << " dpi, " << c.PrintableW << "x" << c.PrintableH;

@@ -41,34 +41,34 @@ QRect Ink(const QImage& image) {
   return r;
 }
 
-struct Labelled {
+struct TLabelled {
   int Kind;
   uint8_t Orientation;
   const char* Name;
   TGridPoint At;
 };
 
-std::string Describe(const Labelled& row) {
+std::string Describe(const TLabelled& row) {
   return std::to_string(row.Kind) + "/" + std::to_string(row.Orientation) + " \"" + row.Name + "\"";
 }
 
-class LabelExtent : public EditorFixture {};
+class LabelExtent : public TEditorFixture {};
 
 TEST_F(LabelExtent, SelectionFrameGoesRoundTheName) {
-  const Labelled rows[] = {
+  const TLabelled rows[] = {
       {kindSwitch, 0, "A", {20, 30}},          {kindSwitch, 1, "A", {60, 30}},
       {kindSwitch, 2, "A", {100, 30}},         {kindSwitch, 3, "A", {140, 30}},
       {kindSwitch, 0, "LongName12", {20, 80}}, {kindPushButton, 0, "B", {80, 80}},
       {kindDip4, 0, "D", {120, 80}},           {kindBitDisplay, 0, "Y", {160, 80}},
   };
   std::vector<TDigitComp*> made;
-  for (const Labelled& row : rows) {
+  for (const TLabelled& row : rows) {
     made.push_back(zelktest::Insert(Db(), row.Kind, row.At, row.Orientation, row.Name));
     ASSERT_NE(made.back(), nullptr) << Describe(row);
   }
   Ed().InvalidateHighlight();
   for (size_t i = 0; i < std::size(rows); ++i) {
-    const Labelled& row = rows[i];
+    const TLabelled& row = rows[i];
     TDigitComp* o = made[i];
     SCOPED_TRACE(Describe(row));
     // The name's pixels: what changes on the screen when it is taken away.
@@ -140,16 +140,16 @@ TEST_F(LabelExtent, SelectionFrameFollowsTheNameThroughTheZooms) {
 }
 
 TEST_F(LabelExtent, SavedPictureKeepsAMarginRoundTheNames) {
-  const Labelled rows[] = {
+  const TLabelled rows[] = {
       {kindSwitch, 0, "A", {20, 30}},          {kindSwitch, 1, "A", {20, 30}},
       {kindSwitch, 2, "A", {20, 30}},          {kindSwitch, 3, "A", {20, 30}},
       {kindSwitch, 0, "LongName12", {20, 30}}, {kindFlipFlopDPet, 0, "", {20, 30}},
       {kindBitDisplay, 2, "Y", {20, 30}},
   };
-  zelktest::TempSettings dir;
+  zelktest::TTempSettings dir;
   auto seen = std::make_shared<int>(0);
   int n = 0;
-  for (const Labelled& row : rows) {
+  for (const TLabelled& row : rows) {
     SCOPED_TRACE(Describe(row));
     Form().Action("FileNew")->trigger();
     Pump();

@@ -22,7 +22,7 @@ namespace {
 
 using namespace zelk;
 using namespace zelk::ui;
-using zelktest::TestWindow;
+using zelktest::TTestWindow;
 
 class MainEntries : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ class MainEntries : public ::testing::Test {
 
   // A saved demo circuit in the test's folder.
   std::string SavedDemo(const std::string& stem) {
-    TestWindow w;
+    TTestWindow w;
     zelktest::BuildDemoCircuit(w.Db());
     demoObjects = w.Db().ItemCount();
     const std::string path = (files.path() / stem).string();
@@ -45,8 +45,8 @@ class MainEntries : public ::testing::Test {
 
   static void Drop(TZELKMainForm& form, const QList<QUrl>& urls) { form.FilesDropped(urls); }
 
-  zelktest::TempSettings settings;
-  testing_support::TempDir files;
+  zelktest::TTempSettings settings;
+  testing_support::TTempDir files;
   int demoObjects = 0;
 };
 
@@ -69,7 +69,7 @@ TEST_F(MainEntries, ADroppedCircuitFileOpensOtherFilesDoNot) {
   const std::string path = SavedDemo("dropped");
   const std::filesystem::path text = files.path() / "notes.txt";
   std::ofstream(text) << "hello";
-  TestWindow w;
+  TTestWindow w;
   Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(text.string()))});
   EXPECT_TRUE(w.Db().IsEmpty());
   // Only the first of several files counts.
@@ -115,7 +115,7 @@ TEST_F(MainEntries, PaperSetupChangesTheFormatAsOneUndoableStep) {
 }
 
 TEST_F(MainEntries, VHDLExportChecksComeFirst) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   form.ExportToVHDL();
   EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
@@ -146,7 +146,7 @@ TEST_F(MainEntries, VHDLExportChecksComeFirst) {
 }
 
 // A controller that records what reaches it and uses the keys it is told.
-class RecordingController : public TEditorController {
+class TRecordingController : public TEditorController {
  public:
   bool KeyDown(int key, Qt::KeyboardModifiers) override {
     Keys.push_back(key);
@@ -167,12 +167,12 @@ class RecordingController : public TEditorController {
 };
 
 TEST_F(MainEntries, TheEditorGetsTheMouseTheKeysAndTheWheelBeforeTheScrollBox) {
-  RecordingController* editor = nullptr;
+  TRecordingController* editor = nullptr;
   ui::TZELKStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
   options.EditorFactory = [&editor](TZELKMainForm&) {
-    auto controller = std::make_unique<RecordingController>();
+    auto controller = std::make_unique<TRecordingController>();
     editor = controller.get();
     return controller;
   };
@@ -209,15 +209,15 @@ TEST_F(MainEntries, TheEditorGetsTheMouseTheKeysAndTheWheelBeforeTheScrollBox) {
 }
 
 // The suite's named objects in a folder of the test.
-class PrivateRuntime {
+class TPrivateRuntime {
  public:
-  PrivateRuntime() {
+  TPrivateRuntime() {
     const char* old = std::getenv("MOLVO_RUNTIME_DIR");
     if (old) old_ = old;
     had_ = old != nullptr;
     setenv("MOLVO_RUNTIME_DIR", dir_.path().c_str(), 1);
   }
-  ~PrivateRuntime() {
+  ~TPrivateRuntime() {
     if (had_) {
       setenv("MOLVO_RUNTIME_DIR", old_.c_str(), 1);
     } else {
@@ -226,13 +226,13 @@ class PrivateRuntime {
   }
 
  private:
-  testing_support::TempDir dir_;
+  testing_support::TTempDir dir_;
   std::string old_;
   bool had_ = false;
 };
 
 TEST_F(MainEntries, ConnectedToTheSuiteTheBracketIsTheToolsBusyFlag) {
-  PrivateRuntime runtime;
+  TPrivateRuntime runtime;
   ui::TZELKStartOptions options;
   options.UseSettingsStore = false;
   options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };

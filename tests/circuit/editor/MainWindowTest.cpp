@@ -26,7 +26,7 @@ namespace {
 
 using namespace zelk;
 using namespace zelk::ui;
-using zelktest::TestWindow;
+using zelktest::TTestWindow;
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -50,8 +50,8 @@ class MainWindow : public ::testing::Test {
     return PixelToSnapPoint(form.DrawingPixel(c.x(), c.y()), form.Pitch());
   }
 
-  zelktest::TempSettings settings;
-  testing_support::TempDir files;
+  zelktest::TTempSettings settings;
+  testing_support::TTempDir files;
 };
 
 TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
@@ -61,7 +61,7 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
     s.setValue(QStringLiteral("DefaultUser/m-Zlk/Setting/PaperFormat"), 12);
     s.setValue(QStringLiteral("DefaultUser/m-Zlk/RecentsFiles/File_1"), QStringLiteral("+/tmp/lesson.pbs"));
   }
-  TestWindow w(true);
+  TTestWindow w(true);
   TZELKMainForm& form = w.Form();
   EXPECT_EQ(CurrentDocument(), &form.CircuitDocument());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
@@ -102,7 +102,7 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
 
 TEST_F(MainWindow, TheTickCountComesFromTheInjectedClock) {
   uint32_t now = 41;
-  TestWindow w(false, [&now] { return now; });
+  TTestWindow w(false, [&now] { return now; });
   EXPECT_EQ(w.Form().Host().TickCount(), 41u);
   now = 0xFFFFFFF0u;  // the clock may wrap; the model sees what the clock says
   EXPECT_EQ(w.Db().CircuitHost().TickCount(), 0xFFFFFFF0u);
@@ -110,7 +110,7 @@ TEST_F(MainWindow, TheTickCountComesFromTheInjectedClock) {
 
 TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
   uint32_t now = 0xFFFFFF00u;  // close to the wrap of the 32-bit count
-  TestWindow w(false, [&now] { return now; });
+  TTestWindow w(false, [&now] { return now; });
   zelktest::BuildDemoCircuit(w.Db());
   TSimulator& sim = w.Form().Simulator();
   sim.CompileNetwork();
@@ -124,7 +124,7 @@ TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
 }
 
 TEST_F(MainWindow, TheDatabaseReadsTheProgramSettings) {
-  TestWindow w;
+  TTestWindow w;
   ProgramOptions.DefaultClockTableIndex = 42;
   ProgramOptions.UseAcousticMessage = false;
   ProgramOptions.DefBoxText = "Note";
@@ -137,13 +137,13 @@ TEST_F(MainWindow, TheDatabaseReadsTheProgramSettings) {
 }
 
 TEST_F(MainWindow, PageFollowsThePaperAndThePitch) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
-  struct Case {
+  struct TCaseType {
     int Paper;
     int32_t Pitch;
   } cases[] = {{2, 5}, {2, 1}, {5, 9}, {0, 3}};
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     form.Database().SetPaperFormat(c.Paper);
     form.CircuitDocument().SetZoom(c.Pitch);
     form.SetupScrollArea(c.Pitch, false);
@@ -160,7 +160,7 @@ TEST_F(MainWindow, PageFollowsThePaperAndThePitch) {
 }
 
 TEST_F(MainWindow, PaintsThePageTheGridAndTheCircuit) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   ShowAt(form, 900, 700);
@@ -188,7 +188,7 @@ TEST_F(MainWindow, PaintsThePageTheGridAndTheCircuit) {
 }
 
 TEST_F(MainWindow, ZoomKeepsTheGridPointUnderTheCentre) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   form.Database().SetPaperFormat(5);  // A3 landscape: room to scroll at every level
   form.SetupScrollArea(form.Pitch(), false);
@@ -207,7 +207,7 @@ TEST_F(MainWindow, ZoomKeepsTheGridPointUnderTheCentre) {
 }
 
 TEST_F(MainWindow, ZoomLimitsAndTheZoomActions) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 900, 700);
   form.CambiaScala(9);
@@ -237,7 +237,7 @@ TEST_F(MainWindow, ZoomLimitsAndTheZoomActions) {
 }
 
 TEST_F(MainWindow, ZoomingInNearASmallDrawingKeepsAllOfItInView) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   ShowAt(form, 1400, 900);
@@ -262,7 +262,7 @@ TEST_F(MainWindow, ZoomingInNearASmallDrawingKeepsAllOfItInView) {
 }
 
 TEST_F(MainWindow, ViewAllChoosesTheLevelByTheDrawingAndTheWindow) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 900, 700);
   form.CambiaScala(3);
@@ -286,7 +286,7 @@ TEST_F(MainWindow, ViewAllChoosesTheLevelByTheDrawingAndTheWindow) {
 }
 
 TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   const int objects = form.Database().ItemCount();
@@ -325,7 +325,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
 }
 
 TEST_F(MainWindow, AFileThatCannotBeReadLeavesAnEmptyUnnamedCircuit) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   const std::filesystem::path bad = files.path() / "broken.pbs";
   std::ofstream(bad) << "this is not a circuit file";
@@ -337,7 +337,7 @@ TEST_F(MainWindow, AFileThatCannotBeReadLeavesAnEmptyUnnamedCircuit) {
 }
 
 TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   const int objects = form.Database().ItemCount();
@@ -371,14 +371,14 @@ TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
 }
 
 TEST_F(MainWindow, SavingAnEmptyCircuitWritesNothingAndSucceeds) {
-  TestWindow w;
+  TTestWindow w;
   EXPECT_TRUE(w.Form().SaveCircuit(0));
   EXPECT_TRUE(w.FileAnswers->empty());
   EXPECT_TRUE(w.Boxes->Boxes.empty());
 }
 
 TEST_F(MainWindow, UndoJournalIsEmptiedAfterASaveWhenAsked) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   ProgramOptions.UndoAfterSave = false;
@@ -388,7 +388,7 @@ TEST_F(MainWindow, UndoJournalIsEmptiedAfterASaveWhenAsked) {
 }
 
 TEST_F(MainWindow, TheSaveQuestionCanKeepTheWindowOpen) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 700, 500);
   zelktest::BuildDemoCircuit(form.Database());
@@ -404,7 +404,7 @@ TEST_F(MainWindow, TheSaveQuestionCanKeepTheWindowOpen) {
 }
 
 TEST_F(MainWindow, BusyBracketRefusesACloseUnlessForced) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 700, 500);
   EXPECT_FALSE(form.BeginBusy());
@@ -420,7 +420,7 @@ TEST_F(MainWindow, BusyBracketRefusesACloseUnlessForced) {
 }
 
 TEST_F(MainWindow, AForcedCloseEndsTheOpenDialogBeforeTheDocumentGoes) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 700, 500);
   zelktest::BuildDemoCircuit(form.Database());
@@ -452,7 +452,7 @@ TEST_F(MainWindow, AForcedCloseEndsTheOpenDialogBeforeTheDocumentGoes) {
 }
 
 TEST_F(MainWindow, RecentFilesMoveToTheFrontAndTheNinthDropsTheLast) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   for (int i = 1; i <= 8; ++i) form.AddRecentFile("/c/f" + std::to_string(i) + ".pbs", false);
   EXPECT_EQ(form.RecentFiles()[1], "/c/f8.pbs");
@@ -485,7 +485,7 @@ TEST_F(MainWindow, RecentFilesMoveToTheFrontAndTheNinthDropsTheLast) {
 }
 
 TEST_F(MainWindow, PicturesAreWrittenAndOversizedOnesRefused) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   const std::string png = (files.path() / "c.png").string();
   EXPECT_FALSE(form.SaveCircuitImage(png, 3, false));
@@ -525,7 +525,7 @@ TEST_F(MainWindow, PicturesAreWrittenAndOversizedOnesRefused) {
 }
 
 TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   TGridRect r;
   EXPECT_TRUE(form.RenderToBitmap(0, r).isNull());
@@ -541,7 +541,7 @@ TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
 }
 
 TEST_F(MainWindow, PrintingGoesToThePrinterWithinItsPage) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   EXPECT_FALSE(form.PrintNow());
   EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
@@ -587,7 +587,7 @@ TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
 }
 
 TEST_F(MainWindow, StatusMessagesDisappearAfterTheWaitTime) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   ProgramOptions.MessageWaitTime = 60;
   form.ShowStatusMessage("Hello");
@@ -609,10 +609,10 @@ TEST_F(MainWindow, SelectionCountTexts) {
 }
 
 TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
-  TestWindow w;
+  TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 700, 500);
-  struct Case {
+  struct TCaseType {
     const char* Text;
     int32_t Result;
     int32_t Zoom;
@@ -620,7 +620,7 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
       {"Zoom3", 0, 3}, {"zoomin", 0, 4}, {"ZOOMOUT", 0, 3}, {"Zoom9", 0, 9}, {"Nothing we know", -2, 9},
       {"Open(", -1, 9}, {"Open()", 0, 9}, {"VectorNew", -2, 9}, {"Zoom1", 0, 1},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     int32_t result = 0;
     form.OnMolvoExecCommand(c.Text, result);
     EXPECT_EQ(result, c.Result) << c.Text;
@@ -653,7 +653,7 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
 }
 
 TEST_F(MainWindow, DocumentContainerForwardsItsEvents) {
-  TestWindow w;
+  TTestWindow w;
   TCircuitDocument& circuitDocument = w.Form().CircuitDocument();
   std::vector<bool> modified;
   std::vector<uint8_t> states;

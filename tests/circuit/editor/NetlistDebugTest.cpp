@@ -19,7 +19,7 @@ namespace {
 using namespace editortest;
 using zelktest::Insert;
 
-class NetlistDebug : public EditorFixture {
+class NetlistDebug : public TEditorFixture {
  protected:
   int RowOf(TFrmDebug& v, int64_t id) {
     const QString text = QString::fromStdString(TFrmDebug::FullID(id));
@@ -223,11 +223,11 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
     for (int r = 0; r < v->LowerGrid->rowCount(); ++r) rows.push_back(Texts(v->LowerGrid, r));
     return rows;
   };
-  struct Case {
+  struct TCaseType {
     QPushButton* Button;
     bool ByTime;
   };
-  for (const Case& c : {Case{v->OrderByComp, false}, Case{v->OrderByTime, true}}) {
+  for (const TCaseType& c : {TCaseType{v->OrderByComp, false}, TCaseType{v->OrderByTime, true}}) {
     QTest::mouseClick(c.Button, Qt::LeftButton);
     Pump();
     EXPECT_TRUE(c.Button->isChecked());
@@ -261,11 +261,11 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
 }
 
 TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
-  struct Case {
+  struct TCaseType {
     int Split;
     bool Applied;
   };
-  for (const Case& c : {Case{180, true}, Case{-1, false}}) {
+  for (const TCaseType& c : {TCaseType{180, true}, TCaseType{-1, false}}) {
     ProgramOptions.DebugForm_Left = 40;
     ProgramOptions.DebugForm_Top = 30;
     // A place that fits the test's screen with its frame (a larger one is fitted).
@@ -302,15 +302,15 @@ TEST_F(NetlistDebug, LowerListsOfNetsAndSegmentSets) {
   ASSERT_NE(bus, nullptr);
   TFrmDebug* v = OpenViewer();
   ASSERT_NE(v, nullptr);
-  struct Case {
+  struct TCaseType {
     int Tab;
     bool Rows;
     const char* Title;
   };
   // The logical netlist leaves out members that name an object itself.
-  for (const Case& c : {Case{1, false, "Circuit Netlist (only for debug purpose)"},
-                        Case{0, true, "Circuit Netlist (only for debug purpose)"},
-                        Case{2, true, "Segment Sets Lists (only for debug purpose)"}}) {
+  for (const TCaseType& c : {TCaseType{1, false, "Circuit Netlist (only for debug purpose)"},
+                        TCaseType{0, true, "Circuit Netlist (only for debug purpose)"},
+                        TCaseType{2, true, "Segment Sets Lists (only for debug purpose)"}}) {
     v->Tabs->setCurrentIndex(c.Tab);
     EXPECT_EQ(v->LowerGrid->rowCount() > 0, c.Rows) << c.Tab;
     EXPECT_EQ(v->windowTitle().toStdString(), c.Title);

@@ -22,7 +22,7 @@ namespace {
 using namespace editortest;
 using dialogtest::Answer;
 
-class PaperDialogs : public EditorFixture {};
+class PaperDialogs : public TEditorFixture {};
 
 TEST_F(PaperDialogs, PaperTooSmallForTheDrawingIsRefused) {
   // A wire 300 units long: A5 vertical holds 297 - 24 units.
@@ -72,7 +72,7 @@ TEST_F(PaperDialogs, PanelIndexesAndConfiguration) {
 }
 
 TEST_F(PaperDialogs, StateMachinePreview) {
-  zelktest::TempSettings dir;
+  zelktest::TTempSettings dir;
   const std::string bad = (dir.Folder() / "bad.fsm").string();
   std::ofstream(bad) << "not a state machine";
   const std::string good = (testing_support::DataDir() / "fsm" / "toggle.fsm").string();
@@ -104,7 +104,7 @@ class StateMachineOpen : public ::testing::Test {
   void SetUp() override {
     saved_ = ProgramOptions;
     ProgramOptions.UseAcousticMessage = false;
-    window_ = std::make_unique<zelktest::TestWindow>(
+    window_ = std::make_unique<zelktest::TTestWindow>(
         false, std::function<uint32_t()>{}, true, [](ui::TZELKStartOptions& o) { o.FileDialog = nullptr; });
     window_->Form().resize(900, 700);
     window_->Form().show();
@@ -115,13 +115,13 @@ class StateMachineOpen : public ::testing::Test {
     ProgramOptions = saved_;
   }
   ui::TZELKMainForm& Form() { return window_->Form(); }
-  zelktest::TestWindow& Window() { return *window_; }
+  zelktest::TTestWindow& Window() { return *window_; }
 
   // The dialog's folder with a state machine and a file that is none.
   struct TFolder {
     std::string Bad, Good;
   };
-  static TFolder FillFolder(const zelktest::TempSettings& dir) {
+  static TFolder FillFolder(const zelktest::TTempSettings& dir) {
     TFolder f{(dir.Folder() / "bad.fsm").string(), (dir.Folder() / "toggle.fsm").string()};
     std::ofstream(f.Bad) << "not a state machine";
     std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", f.Good);
@@ -131,7 +131,7 @@ class StateMachineOpen : public ::testing::Test {
 
  private:
   ui::TProgramOptions saved_;
-  std::unique_ptr<zelktest::TestWindow> window_;
+  std::unique_ptr<zelktest::TTestWindow> window_;
 };
 
 // The visible file view of an open dialog (list or details).
@@ -161,10 +161,10 @@ bool ClickFile(QFileDialog& d, const std::string& path) {
 }
 
 TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
-  zelktest::TempSettings dir;
+  zelktest::TTempSettings dir;
   const auto [bad, good] = FillFolder(dir);
 
-  struct Seen {
+  struct TSeenType {
     bool ClickedBad = false, ClickedGood = false, BadLoaded = true, GoodLoaded = false;
     std::string BadPaint, GoodPaint;
   } seen;
@@ -213,17 +213,17 @@ TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
 // text, whether a bare name in the shown folder, one without its
 // extension, or a whole path; a name of no file shows "Preview".
 TEST_F(StateMachineOpen, TypedNameShowsTheSymbolOfThatFile) {
-  zelktest::TempSettings dir;
+  zelktest::TTempSettings dir;
   const auto [bad, good] = FillFolder(dir);
 
-  struct Typed {
+  struct TTyped {
     std::string Text;
     bool Loaded;
   };
-  const std::vector<Typed> cases = {
+  const std::vector<TTyped> cases = {
       {"toggle.fsm", true}, {"nothing.fsm", false}, {"toggle", true}, {"bad.fsm", false}, {good, true},
   };
-  struct Seen {
+  struct TSeenType {
     bool HasField = false;
     std::vector<std::string> Paints;
     std::vector<bool> Loaded;
@@ -239,7 +239,7 @@ TEST_F(StateMachineOpen, TypedNameShowsTheSymbolOfThatFile) {
         if (field) field->setFocus();
         seen.HasField = frame && field && field->isVisible() && field->hasFocus();
         if (seen.HasField) {
-          for (const Typed& c : cases) {
+          for (const TTyped& c : cases) {
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::keyClicks(field, QString::fromStdString(c.Text));
@@ -271,7 +271,7 @@ TEST_F(StateMachineOpen, TypedNameShowsTheSymbolOfThatFile) {
 // The "Files of type" caption and list look like any enabled label and
 // combo box of the same window from the first show, not only after a click.
 TEST_F(StateMachineOpen, FilesOfTypeLooksNormalFromTheStart) {
-  struct Look {
+  struct TLook {
     bool Found = false, ComboEnabled = false, LabelEnabled = false;
     QPalette Combo, Label, FreshCombo, FreshLabel;
     QImage ComboPicture, FreshComboPicture, LabelPicture, FreshLabelPicture;

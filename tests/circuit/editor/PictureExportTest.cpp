@@ -28,13 +28,13 @@ uint32_t Be32(const QByteArray& b, qsizetype at) {
 }
 
 // The chunk types of a PNG in file order, and the pHYs fields.
-struct PngChunks {
+struct TPngChunks {
   std::vector<std::string> Types;
   uint32_t PhysX = 0, PhysY = 0;
   int PhysUnit = -1;
 };
-PngChunks ReadChunks(const QByteArray& png) {
-  PngChunks c;
+TPngChunks ReadChunks(const QByteArray& png) {
+  TPngChunks c;
   qsizetype pos = 8;
   while (pos + 12 <= png.size()) {
     const uint32_t length = Be32(png, pos);
@@ -50,13 +50,13 @@ PngChunks ReadChunks(const QByteArray& png) {
   return c;
 }
 
-class PictureExport : public EditorFixture {};
+class PictureExport : public TEditorFixture {};
 
 TEST_F(PictureExport, PixelsPerMetreTable) {
-  struct Row {
+  struct TRowType {
     int Dpi, Ppm;
   };
-  for (const Row& r : {Row{96, 3780}, Row{150, 5906}, Row{300, 11811}, Row{2400, 94488}})
+  for (const TRowType& r : {TRowType{96, 3780}, TRowType{150, 5906}, TRowType{300, 11811}, TRowType{2400, 94488}})
     EXPECT_EQ(PixelsPerMetre(r.Dpi), r.Ppm) << r.Dpi;
   EXPECT_EQ(kImageZoomTable.front(), 2);
   EXPECT_EQ(kImageZoomTable[9], 12);
@@ -67,7 +67,7 @@ TEST_F(PictureExport, PixelsPerMetreTable) {
   image.setDotsPerMeterX(1000);
   image.setDotsPerMeterY(1000);
   QByteArray png = EncodePng(image, 11811, "T");
-  PngChunks c = ReadChunks(png);
+  TPngChunks c = ReadChunks(png);
   EXPECT_EQ(std::count(c.Types.begin(), c.Types.end(), "pHYs"), 1);
   EXPECT_EQ(c.PhysX, 11811u);
   ASSERT_TRUE(SetPngPixelsPerMetre(png, 0));
@@ -90,7 +90,7 @@ TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
   ProgramOptions.ImageDlg_Zoom = 0;        // x 2
   ProgramOptions.ImageDlg_Resolution = 2;  // 300 dpi
   ProgramOptions.LastImagePathUsed = "/nowhere";
-  zelktest::TempSettings dir;
+  zelktest::TTempSettings dir;
   const std::string folder = dir.Folder().string();
   auto seen = std::make_shared<int>(0);
 
@@ -137,7 +137,7 @@ TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
       EXPECT_EQ(Le32(bytes, 38), 11811u);
       EXPECT_EQ(Le32(bytes, 42), 11811u);
     } else {
-      const PngChunks c = ReadChunks(bytes);
+      const TPngChunks c = ReadChunks(bytes);
       const auto phys = std::find(c.Types.begin(), c.Types.end(), "pHYs");
       const auto idat = std::find(c.Types.begin(), c.Types.end(), "IDAT");
       ASSERT_NE(phys, c.Types.end());
@@ -163,7 +163,7 @@ TEST_F(PictureExport, WebQualityIsTaggedWith96Dpi) {
   EXPECT_EQ(d.Dpi(), 96);
   EXPECT_EQ(d.Zoom(), 3);
   EXPECT_EQ(d.WebResolution->text(), QStringLiteral(" 96 pixel/inch (37 pixel/cm)"));
-  zelktest::TempSettings dir;
+  zelktest::TTempSettings dir;
   const std::string file = (dir.Folder() / "web.bmp").string();
   ASSERT_TRUE(d.SaveImageWithName(file));
   QFile f(QString::fromStdString(file));
@@ -186,7 +186,7 @@ TEST_F(PictureExport, PreviewZoomsWhereClickedAndOpensWhereItWasClosed) {
   ProgramOptions.ImageDlg_Maximized = false;
   ProgramOptions.ImageDlg_Zoom = 8;  // x 10: larger than the window
   ProgramOptions.ImageDlg_Resolution = 0;
-  struct Seen {
+  struct TSeenType {
     QSize Picture;
     QPoint Opened, Shrunk, Zoomed, Restored;
     QSize Client;

@@ -16,19 +16,19 @@
 namespace {
 
 using namespace zelk::ui;
-using zelktest::TempSettings;
+using zelktest::TTempSettings;
 
-enum Type { Str, Bool, Int };
-struct Expected {
+enum TTypeType { Str, Bool, Int };
+struct TExpected {
   std::string Name;
-  Type Kind;
+  TTypeType Kind;
   std::string Default;  // as stored: Booleans 0/1
 };
 
 // The saved values in their order, written out from the documented table.
-std::vector<Expected> DocumentedValues() {
-  std::vector<Expected> v;
-  auto add = [&v](Type t, const std::string& def, std::initializer_list<const char*> names) {
+std::vector<TExpected> DocumentedValues() {
+  std::vector<TExpected> v;
+  auto add = [&v](TTypeType t, const std::string& def, std::initializer_list<const char*> names) {
     for (const char* n : names) v.push_back({n, t, def});
   };
   add(Str, "", {"LastPathUsed", "LastImagePathUsed"});
@@ -117,7 +117,7 @@ std::vector<Expected> DocumentedValues() {
 
 const QString kGroup = QStringLiteral("DefaultUser/m-Zlk/Setting");
 
-std::map<std::string, std::string> StoredValues(const TempSettings& store, const QString& group) {
+std::map<std::string, std::string> StoredValues(const TTempSettings& store, const QString& group) {
   QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
   s.beginGroup(group);
   std::map<std::string, std::string> out;
@@ -139,18 +139,18 @@ std::map<std::string, std::string> FieldsOf(const TProgramOptions& r) {
 }
 
 TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
-  TempSettings store;
+  TTempSettings store;
   SaveProgramSettings("\\DefaultUser", TProgramOptions{});
-  const std::vector<Expected> documented = DocumentedValues();
+  const std::vector<TExpected> documented = DocumentedValues();
   const std::map<std::string, std::string> stored = StoredValues(store, kGroup);
   std::map<std::string, std::string> expected;
-  for (const Expected& e : documented) expected[e.Name] = e.Default;
+  for (const TExpected& e : documented) expected[e.Name] = e.Default;
   EXPECT_EQ(stored, expected);
   // The reader and the writer walk the values in the documented order.
   ASSERT_EQ(SettingValues().size(), documented.size());
   for (size_t i = 0; i < documented.size(); ++i) {
     EXPECT_EQ(SettingValues()[i].Name, documented[i].Name) << "position " << i + 1;
-    const Type kind = SettingValues()[i].Kind == TSettingValue::kString    ? Str
+    const TTypeType kind = SettingValues()[i].Kind == TSettingValue::kString    ? Str
                       : SettingValues()[i].Kind == TSettingValue::kBoolean ? Bool
                                                                            : Int;
     EXPECT_EQ(kind, documented[i].Kind) << documented[i].Name;
@@ -158,7 +158,7 @@ TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
 }
 
 TEST(Settings, ValuesNeverStoredKeepTheirDefaultsOnEveryStart) {
-  TempSettings store;
+  TTempSettings store;
   TProgramOptions changed;
   changed.ShowSplash = false;
   changed.HighlightLongTime = 1;
@@ -181,7 +181,7 @@ TEST(Settings, ValuesNeverStoredKeepTheirDefaultsOnEveryStart) {
 }
 
 TEST(Settings, EveryValueComesBackAsWritten) {
-  TempSettings store;
+  TTempSettings store;
   TProgramOptions written;
   int n = 0;
   for (const TSettingValue& v : SettingValues()) {
@@ -199,7 +199,7 @@ TEST(Settings, EveryValueComesBackAsWritten) {
 }
 
 TEST(Settings, FirstStartWithoutAKeyKeepsEveryDefault) {
-  TempSettings store;
+  TTempSettings store;
   TProgramOptions read;
   read.LastPathUsed = "kept";  // no key: nothing is read, not even strings
   ReadProgramSettings("\\DefaultUser", read);
@@ -210,7 +210,7 @@ TEST(Settings, FirstStartWithoutAKeyKeepsEveryDefault) {
 }
 
 TEST(Settings, ABadValueKeepsTheDefaultOfThatFieldOnly) {
-  struct Case {
+  struct TCaseType {
     const char* Name;
     const char* Stored;
   } cases[] = {
@@ -218,8 +218,8 @@ TEST(Settings, ABadValueKeepsTheDefaultOfThatFieldOnly) {
       {"DrawingGrid", "yes"},          {"ShowCoord", ""},               {"MainForm_Left", "0x10"},
       {"DefBackGndColor", "FFFFD4"},   {"UseAcousticMessage", "maybe"},
   };
-  for (const Case& c : cases) {
-    TempSettings store;
+  for (const TCaseType& c : cases) {
+    TTempSettings store;
     {
       QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
       s.beginGroup(kGroup);
@@ -237,12 +237,12 @@ TEST(Settings, ABadValueKeepsTheDefaultOfThatFieldOnly) {
 }
 
 TEST(Settings, BooleansReadAsTheRegistryHoldsThem) {
-  struct Case {
+  struct TCaseType {
     const char* Stored;
     bool Value;
   } cases[] = {{"0", false}, {"1", true}, {"2", true}, {"-1", true}, {"true", true}, {"false", false}};
-  for (const Case& c : cases) {
-    TempSettings store;
+  for (const TCaseType& c : cases) {
+    TTempSettings store;
     {
       QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
       s.setValue(kGroup + QStringLiteral("/DrawingGrid"), QString::fromLatin1(c.Stored));
@@ -255,7 +255,7 @@ TEST(Settings, BooleansReadAsTheRegistryHoldsThem) {
 }
 
 TEST(Settings, AMissingStringReadsEmptyWhenTheKeyExists) {
-  TempSettings store;
+  TTempSettings store;
   {
     QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
     s.setValue(kGroup + QStringLiteral("/UsageLevel"), 3);
@@ -271,7 +271,7 @@ TEST(Settings, AMissingStringReadsEmptyWhenTheKeyExists) {
 }
 
 TEST(Settings, UserSubKeysAreIndependent) {
-  TempSettings store;
+  TTempSettings store;
   TProgramOptions anna, bruno;
   anna.DefaultZoomLevel = 3;
   anna.LastPathUsed = "/home/anna";
@@ -302,7 +302,7 @@ TEST(Settings, UserSubKeysAreIndependent) {
 }
 
 TEST(Settings, RecentFilesKeepTheirMarksAndEmptySlots) {
-  TempSettings store;
+  TTempSettings store;
   TRecentFileList files{};
   files[1] = "+/tmp/from a lesson.pbs";
   files[2] = "/tmp/mine.pbs";
@@ -322,14 +322,14 @@ TEST(Settings, RecentFilesKeepTheirMarksAndEmptySlots) {
 }
 
 TEST(Settings, AStoreThatCannotBeWrittenReportsWithTheTraceText) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   // The INI file would have to live below a plain file: it cannot be made.
   const std::filesystem::path blocker = dir.path() / "blocker";
   std::ofstream(blocker) << "x";
   const QString path = QString::fromStdString((blocker / "settings.ini").string());
   SetSettingsFactory([path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); });
-  struct Restore {
-    ~Restore() { SetSettingsFactory({}); }
+  struct TRestore {
+    ~TRestore() { SetSettingsFactory({}); }
   } restore;
   try {
     SaveProgramSettings("\\DefaultUser", TProgramOptions{});

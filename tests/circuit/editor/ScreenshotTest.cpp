@@ -22,7 +22,7 @@ using namespace zelk::ui;
 TEST(Screenshot, DemoCircuitInTheWindow) {
   zelktest::App();
   ProgramOptions = ui::TProgramOptions{};
-  zelktest::TestWindow w;
+  zelktest::TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   form.Database().ClearSelection();
@@ -60,7 +60,7 @@ TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {
   EXPECT_EQ(TTimingDiagram::MaximumScaleFor(1920), int64_t{1} << 49);
   EXPECT_EQ(TTimingDiagram::MaximumScaleFor(1000), int64_t{1} << 50);
   zelktest::App();
-  zelktest::TestWindow w;
+  zelktest::TTestWindow w;
   TTimingDiagram& diagram = w.Form().CircuitDocument().Diagram();
   EXPECT_EQ(&diagram.Simulator(), static_cast<TSimulationShared*>(&w.Form().CircuitDocument().Simulator()));
   EXPECT_EQ(&diagram.Transitions(), &w.Form().CircuitDocument().Transitions());

@@ -13,7 +13,7 @@ namespace {
 
 using namespace editortest;
 
-class SuiteCommands : public EditorFixture {
+class SuiteCommands : public TEditorFixture {
  protected:
   int32_t Run(const std::string& text) {
     int32_t result = 0;
@@ -30,7 +30,7 @@ class SuiteCommands : public EditorFixture {
 TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
   // Kind: the template kind afterwards, -1 unchanged; a word that is no
   // keyword is answered with the unknown-command error (-2).
-  struct Case {
+  struct TCaseType {
     const char* Text;
     int Kind;
     int32_t Result = 0;
@@ -40,7 +40,7 @@ TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
       {"Count8_bus", 59},  {"Count8", 55},     {"Exor8", 31},         {"CmpLed", 109},   {"CmpLedx", -1, -2},
       {"PIPO32_bus", 69},  {"Decoder138", 43}, {"TextBox", 122},      {"Buf", 0},        {"Buffer", -1, -2},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Form().Action("ToolPointer")->trigger();
     Db().PlacementRecord().Kind = kindWireNode;  // a kind no command prepares
     EXPECT_EQ(Run(c.Text), c.Result) << c.Text;
@@ -76,7 +76,7 @@ TEST_F(SuiteCommands, SaveAsIsNotSaveAndOnlyTheSaveAsAsksForAName) {
 }
 
 TEST_F(SuiteCommands, ErrorsAnswerWithTheirBoxes) {
-  struct Case {
+  struct TCaseType {
     const char* Text;
     int32_t Result;
     const char* Box;
@@ -89,7 +89,7 @@ TEST_F(SuiteCommands, ErrorsAnswerWithTheirBoxes) {
       {"Close", 0, nullptr},
       {"NoSuchCommand", -2, "Error: Unknown m-Zlk Command received from Molvo(NoSuchCommand)"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     Boxes().Boxes.clear();
     EXPECT_EQ(Run(c.Text), c.Result) << c.Text;
     if (c.Box) {
@@ -108,8 +108,8 @@ TEST_F(SuiteCommands, ErrorsAnswerWithTheirBoxes) {
 // --- Launching the other tools ----------------------------------------------------------------
 
 TEST(ToolLaunch, AStubToolGetsItsInstanceArgumentAndWorkingFolderAndAMissingOneIsReported) {
-  testing_support::TempDir tools;
-  testing_support::TempDir user;
+  testing_support::TTempDir tools;
+  testing_support::TTempDir user;
   const std::filesystem::path record = tools.path() / "record.txt";
   {
     std::ofstream stub(tools.path() / "vorp");
@@ -120,7 +120,7 @@ TEST(ToolLaunch, AStubToolGetsItsInstanceArgumentAndWorkingFolderAndAMissingOneI
   }
   std::filesystem::permissions(tools.path() / "vorp", std::filesystem::perms::owner_all);
   auto now = std::make_shared<uint32_t>(0x12AB);
-  zelktest::TestWindow window(false, [now] { return *now; }, true, [&](zelk::ui::TZELKStartOptions& o) {
+  zelktest::TTestWindow window(false, [now] { return *now; }, true, [&](zelk::ui::TZELKStartOptions& o) {
     o.ToolsFolder = tools.path().string();
     o.UserFolder = user.path().string();
   });
@@ -149,7 +149,7 @@ TEST(ToolLaunch, AStubToolGetsItsInstanceArgumentAndWorkingFolderAndAMissingOneI
 
 // --- Document faults ------------------------------------------------------------------------------
 
-class DocumentFaults : public EditorFixture {};
+class DocumentFaults : public TEditorFixture {};
 
 TEST_F(DocumentFaults, AnEmptiedCircuitIsWrittenWhenSaved) {
   const std::string file = (std::filesystem::temp_directory_path() / "zelk-emptied.pbs").string();

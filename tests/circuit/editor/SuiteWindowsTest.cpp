@@ -44,9 +44,9 @@ suite::TAboutBoxForm* FindSplash() {
 }  // namespace
 
 TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
-  TempSettings settings;
+  TTempSettings settings;
   {
-    TestWindow window(true, {}, false);
+    TTestWindow window(true, {}, false);
     ui::TZELKMainForm& form = window.Form();
     form.show();
     EXPECT_EQ(form.toolBarArea(form.ToolBarBase()), Qt::TopToolBarArea);
@@ -65,7 +65,7 @@ TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
     EXPECT_FALSE(form.ToolBarComponents()->isMovable());
     form.close();
   }
-  TestWindow window(true, {}, false);
+  TTestWindow window(true, {}, false);
   ui::TZELKMainForm& form = window.Form();
   form.show();
   EXPECT_EQ(form.toolBarArea(form.ToolBarComponents()), Qt::BottomToolBarArea) << "side 2 comes back";
@@ -83,7 +83,7 @@ TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
 
 TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
   // The real document viewer, not the recorder of the other tests.
-  TestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.DocumentViewer = {}; });
+  TTestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.DocumentViewer = {}; });
   ui::TZELKMainForm& form = window.Form();
   form.show();
   bool seen = false;
@@ -100,11 +100,11 @@ TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
   EXPECT_TRUE(seen) << "the suite's about box, not a plain message box";
   EXPECT_EQ(hint, QStringLiteral("m-Zlk Version: 1.71.030 (Oct. 12, 2012)"));
   EXPECT_TRUE(window.Boxes->Boxes.empty());
-  struct Document {
+  struct TDocument {
     const char* action;
     const char* caption;
   };
-  for (const Document& doc : {Document{"HelpLicense", "License Agreement"}, Document{"HelpVersionNotes", "Version Notes"}}) {
+  for (const TDocument& doc : {TDocument{"HelpLicense", "License Agreement"}, TDocument{"HelpVersionNotes", "Version Notes"}}) {
     ASSERT_TRUE(form.Action(doc.action)->isEnabled()) << doc.action;
     seen = false;
     QString caption, text;
@@ -121,7 +121,7 @@ TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
     EXPECT_FALSE(text.isEmpty()) << doc.action;
   }
   // The suite's "License" and "Notes" commands reach the same documents.
-  TestWindow recorded(false, {}, false);
+  TTestWindow recorded(false, {}, false);
   for (const char* command : {"License", "Notes"}) {
     int32_t result = 0;
     recorded.Form().OnMolvoExecCommand(command, result);
@@ -132,10 +132,10 @@ TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
 
 TEST(ZelkSuiteWindows, SplashGreetsOnlyWhenAskedAndFreesItself) {
   {
-    TestWindow window(false, {}, false);
+    TTestWindow window(false, {}, false);
     EXPECT_EQ(FindSplash(), nullptr) << "windows made by tests show no splash";
   }
-  TestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.Splash = true; });
+  TTestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.Splash = true; });
   QPointer<suite::TAboutBoxForm> splash = FindSplash();
   ASSERT_FALSE(splash.isNull());
   EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);

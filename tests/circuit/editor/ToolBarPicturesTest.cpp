@@ -42,7 +42,7 @@ void ExpectPicturesOnly(QToolBar* bar) {
 TEST(ZelkToolBarsOn1280x800, DISABLED_DefaultWindow) {
   App();
   ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
-  TestWindow w;
+  TTestWindow w;
   ui::TZELKMainForm& form = w.Form();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -93,7 +93,7 @@ TEST(ZelkToolBarsOn1280x800, DISABLED_DefaultWindow) {
 TEST(ZelkSmallScreen, DISABLED_DefaultWindow) {
   App();
   ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 600));
-  TestWindow w;
+  TTestWindow w;
   ui::TZELKMainForm& form = w.Form();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -120,7 +120,7 @@ TEST(ZelkToolBars, DefaultWindowOn1280x800ShowsOnlyPicturesNothingInTheOverflowA
 }
 
 TEST(ZelkToolBars, ClockMultiplierPictureAndTipFollowTheMultiplier) {
-  TestWindow w;
+  TTestWindow w;
   QAction* multiplier = w.Form().Action("SimClockMultiplier");
   ASSERT_TRUE(multiplier->isEnabled());
   std::vector<QImage> pictures;

@@ -117,8 +117,8 @@ void BuildGeneratedCircuit(TCircuitDatabase& db, int gates) {
   constexpr int32_t kRowHeight = 20;
   static const TGridRect kField{0, 0, 100000, 100000};
   placementField = &kField;
-  struct Restore {
-    ~Restore() { placementField = nullptr; }
+  struct TRestore {
+    ~TRestore() { placementField = nullptr; }
   } restore;
   for (int i = 0; i < gates; ++i) {
     const int row = i / kPerRow;

@@ -26,14 +26,14 @@ QApplication& App() {
   return *app;
 }
 
-TempSettings::TempSettings() : file_(dir_.path() / "settings.ini") {
+TTempSettings::TTempSettings() : file_(dir_.path() / "settings.ini") {
   const QString path = QString::fromStdString(file_.string());
   ui::SetSettingsFactory([path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); });
 }
 
-TempSettings::~TempSettings() { ui::SetSettingsFactory({}); }
+TTempSettings::~TTempSettings() { ui::SetSettingsFactory({}); }
 
-int BoxRecorder::operator()(const std::string& text, const std::string&, unsigned flags) {
+int TBoxRecorder::operator()(const std::string& text, const std::string&, unsigned flags) {
   Boxes.push_back({text, flags});
   if (OnBox) OnBox(text);
   if (!Answers.empty()) {
@@ -45,13 +45,13 @@ int BoxRecorder::operator()(const std::string& text, const std::string&, unsigne
                                                                                             : platform::IDOK;
 }
 
-bool BoxRecorder::Saw(const std::string& part) const {
-  for (const Box& b : Boxes)
+bool TBoxRecorder::Saw(const std::string& part) const {
+  for (const TBoxType& b : Boxes)
     if (b.Text.find(part) != std::string::npos) return true;
   return false;
 }
 
-TestWindow::TestWindow(bool useSettings, std::function<uint32_t()> clock, bool realEditor,
+TTestWindow::TTestWindow(bool useSettings, std::function<uint32_t()> clock, bool realEditor,
                        const std::function<void(ui::TZELKStartOptions&)>& adjust) {
   App();
   ui::TZELKStartOptions options;
@@ -78,6 +78,6 @@ TestWindow::TestWindow(bool useSettings, std::function<uint32_t()> clock, bool r
   form_ = std::make_unique<ui::TZELKMainForm>(std::move(options));
 }
 
-TestWindow::~TestWindow() = default;
+TTestWindow::~TTestWindow() = default;
 
 }  // namespace zelktest

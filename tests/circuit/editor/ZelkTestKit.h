@@ -24,27 +24,27 @@ using namespace zelk;
 QApplication& App();
 
 // Points the settings store at a fresh INI file for as long as it lives.
-class TempSettings {
+class TTempSettings {
  public:
-  TempSettings();
-  ~TempSettings();
-  TempSettings(const TempSettings&) = delete;
-  TempSettings& operator=(const TempSettings&) = delete;
+  TTempSettings();
+  ~TTempSettings();
+  TTempSettings(const TTempSettings&) = delete;
+  TTempSettings& operator=(const TTempSettings&) = delete;
   const std::filesystem::path& File() const { return file_; }
   const std::filesystem::path& Folder() const { return dir_.path(); }
 
  private:
-  testing_support::TempDir dir_;
+  testing_support::TTempDir dir_;
   std::filesystem::path file_;
 };
 
 // Message boxes answered by the test and recorded.
-struct BoxRecorder {
-  struct Box {
+struct TBoxRecorder {
+  struct TBoxType {
     std::string Text;
     unsigned Flags;
   };
-  std::vector<Box> Boxes;
+  std::vector<TBoxType> Boxes;
   std::vector<int> Answers;  // taken in order; IDOK / IDNO after they run out
   // Called with each text as its box is shown (the window as it is then).
   std::function<void(const std::string&)> OnBox;
@@ -56,17 +56,17 @@ struct BoxRecorder {
 // asked, boxes answered by Boxes, file dialogs answered by FileAnswers.  It
 // runs the registered schematic editor unless RealEditor is false (then the
 // controller that does nothing stands in).
-class TestWindow {
+class TTestWindow {
  public:
   // Adjust, when given, changes the start options last.
-  explicit TestWindow(bool useSettings = false, std::function<uint32_t()> clock = {}, bool realEditor = true,
+  explicit TTestWindow(bool useSettings = false, std::function<uint32_t()> clock = {}, bool realEditor = true,
                       const std::function<void(ui::TZELKStartOptions&)>& adjust = {});
-  ~TestWindow();
+  ~TTestWindow();
   ui::TZELKMainForm& Form() { return *form_; }
   TCircuitDatabase& Db() { return form_->Database(); }
   void Destroy() { form_.reset(); }
 
-  std::shared_ptr<BoxRecorder> Boxes = std::make_shared<BoxRecorder>();
+  std::shared_ptr<TBoxRecorder> Boxes = std::make_shared<TBoxRecorder>();
   // Names returned by the next file dialogs (empty: cancelled).
   std::shared_ptr<std::vector<std::string>> FileAnswers = std::make_shared<std::vector<std::string>>();
   // The suite documents asked for (resource names); no viewer opens.

@@ -101,18 +101,18 @@ TEST(Encoder147, MatchesThePublishedFunctionTableForEveryInput) {
 }
 
 TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
-  struct Case {
+  struct TCaseType {
     const char* Name;
     std::vector<std::pair<int, TAlogicState>> Inputs;  // input number (1..9) and level; others HIGH
     TAlogicState Out[4];                                // outputs A B C D
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"9 active", {{9, lsLOW}, {2, lsLOW}}, {lsLOW, lsHIGH, lsHIGH, lsLOW}},
       {"unknown above", {{5, lsLOW}, {7, lsUNKNOWN}}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}},
       {"open below", {{5, lsLOW}, {3, lsHIZ}}, {lsLOW, lsHIGH, lsLOW, lsHIGH}},
       {"open only", {{1, lsHIZ}}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}},
   };
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     TDeviceBench b;
     const int32_t enc = b.C.AddEncoder(0);
     std::vector<int32_t> inputs;
@@ -130,13 +130,13 @@ TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
 }
 
 TEST(Decoder, EnableAndSelectRules) {
-  struct Shape {
+  struct TShape {
     uint8_t Type;
     int Selects, Outputs, Pins;
     const char* Name;
   };
-  for (const Shape& s : {Shape{dt2to4, 2, 4, 7, "Dec2to4"}, Shape{dt3to8, 3, 8, 12, "Dec_??"},
-                         Shape{dt4to10, 4, 10, 15, "Dec4to10"}, Shape{dt4to16, 4, 16, 21, "Dec4to16"}}) {
+  for (const TShape& s : {TShape{dt2to4, 2, 4, 7, "Dec2to4"}, TShape{dt3to8, 3, 8, 12, "Dec_??"},
+                         TShape{dt4to10, 4, 10, 15, "Dec4to10"}, TShape{dt4to16, 4, 16, 21, "Dec4to16"}}) {
     TDeviceBench b;
     const int32_t dec = b.C.AddDecoder(s.Type);
     TADecoder& d = *b.Get<TADecoder>(dec);

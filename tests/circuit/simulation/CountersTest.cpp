@@ -61,11 +61,11 @@ struct TCounterBench : TDeviceBench {
 }  // namespace
 
 TEST(Counter, RolesAndPinCountsPerType) {
-  struct Case {
+  struct TCaseType {
     uint8_t Type;
     int32_t Pins, Load, UpDown, Data0, Q0, Q1;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {ctUp, 8, 0, 0, 0, 5, 6},
       {ctBidir, 9, 0, 5, 0, 6, 7},
       {ctUpLoadAsync, 13, 5, 0, 6, 7, 9},
@@ -73,7 +73,7 @@ TEST(Counter, RolesAndPinCountsPerType) {
       {ctBidirLoadAsync, 14, 5, 6, 7, 8, 10},
       {ctBidirLoadSync, 14, 5, 6, 7, 8, 10},
   };
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     TAcounter c(1, ccBinary, k.Type, 4);
     EXPECT_EQ(c.GetPinCount(), k.Pins) << int(k.Type);
     EXPECT_EQ(c.MapPin(crLoad), k.Load) << int(k.Type);
@@ -197,12 +197,12 @@ TEST(Counter, OnlyOutputsThatChangeAreScheduled) {
   TCounterBench b(ctBidirLoadSync, 4);
   b.At({{crClear, lsLOW}});
   b.At({{crClear, lsHIGH}});
-  struct Step {
+  struct TStepType {
     int64_t To;
     int Scheduled;  // output changes the edge schedules
   };
   // 0->1: Q0.  1->2: Q0, Q1.  2->3: Q0.  3->4: Q0, Q1, Q2.
-  for (const Step& s : {Step{1, 1}, Step{2, 2}, Step{3, 1}, Step{4, 3}}) {
+  for (const TStepType& s : {TStepType{1, 1}, TStepType{2, 2}, TStepType{3, 1}, TStepType{4, 3}}) {
     b.T += kPeriod;
     b.Apply(crClock, lsHIGH, b.T);
     b.RunTo(b.T);

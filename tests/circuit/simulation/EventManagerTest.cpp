@@ -16,16 +16,16 @@ using kernel_test::TKernelBench;
 using kernel_test::TSeen;
 
 TEST(KernelValues, ValueFunctionsFollowTheirTables) {
-  struct Row {
+  struct TRowType {
     TAlogicState In, Invert, Not, Buffer;
   };
-  const Row rows[] = {
+  const TRowType rows[] = {
       {lsLOW, lsHIGH, lsHIGH, lsLOW},
       {lsHIGH, lsLOW, lsLOW, lsHIGH},
       {lsHIZ, lsHIZ, lsUNKNOWN, lsUNKNOWN},
       {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN, lsUNKNOWN},
   };
-  for (const Row& r : rows) {
+  for (const TRowType& r : rows) {
     EXPECT_EQ(InvertValue(r.In), r.Invert) << int(r.In);
     EXPECT_EQ(NotValue(r.In), r.Not) << int(r.In);
     EXPECT_EQ(BufferValue(r.In), r.Buffer) << int(r.In);

@@ -62,13 +62,13 @@ TEST(FlipFlop, DRisingEdgeLoadsDataWithTheOutputPairTiming) {
 }
 
 TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
-  struct Case {
+  struct TCaseType {
     const char* Name;
     uint8_t Function, Trigger;
     TAlogicState Second;  // K, R or enable
     TAlogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"D rising", ffD, ftRising, lsHIGH, lsHIGH, lsHIGH},
       {"D falling", ffD, ftFalling, lsHIGH, lsUNKNOWN, lsLOW},
       {"E rising enabled", ffE, ftRising, lsHIGH, lsHIGH, lsHIGH},
@@ -76,7 +76,7 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
       {"E falling enabled", ffE, ftFalling, lsHIGH, lsUNKNOWN, lsLOW},
       {"D latch", ffD, ftLatch, lsHIGH, lsHIGH, lsLOW},
   };
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     TFlipFlopBench b(k.Function, k.Trigger);
     if (b.In.count(fpSecond)) b.Apply(fpSecond, k.Second, 10);
     b.Apply(fpData, lsHIGH, 100);
@@ -101,16 +101,16 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
 
 TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
   TFlipFlopBench b(ffJK, ftFalling);
-  struct Step {
+  struct TStepType {
     TAlogicState J, K, Q;
   };
   // From UNKNOWN a toggle stays UNKNOWN; then set, hold, toggle, toggle, reset.
-  const Step steps[] = {
+  const TStepType steps[] = {
       {lsHIGH, lsHIGH, lsUNKNOWN}, {lsHIGH, lsLOW, lsHIGH}, {lsLOW, lsLOW, lsHIGH}, {lsHIGH, lsHIGH, lsLOW},
       {lsHIGH, lsHIGH, lsHIGH},    {lsLOW, lsHIGH, lsLOW},  {lsUNKNOWN, lsHIZ, lsLOW},
   };
   TKernelTime t = 100;
-  for (const Step& s : steps) {
+  for (const TStepType& s : steps) {
     b.Apply(fpData, s.J, t);
     b.Apply(fpSecond, s.K, t);
     b.Apply(fpClock, lsHIGH, t + 20);  // a rising edge does nothing
@@ -125,13 +125,13 @@ TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
 }
 
 TEST(FlipFlop, AsynchronousInputsComeFirst) {
-  struct Case {
+  struct TCaseType {
     const char* Name;
     TAlogicState Preset, Clear;
     TAlogicState Q, NotQ;
     int Warning;  // -1 none
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"preset", lsLOW, lsHIGH, lsHIGH, lsLOW, -1},
       {"clear", lsHIGH, lsLOW, lsLOW, lsHIGH, -1},
       {"both", lsLOW, lsLOW, lsUNKNOWN, lsUNKNOWN, rePR_AND_CL_ACTIVE_TOGETHER},
@@ -140,7 +140,7 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
       {"preset wins over an unknown clear", lsLOW, lsUNKNOWN, lsHIGH, lsLOW, -1},
   };
   for (uint8_t trigger : {ftRising, ftLatch}) {
-    for (const Case& k : cases) {
+    for (const TCaseType& k : cases) {
       TFlipFlopBench b(ffD, trigger);
       b.Apply(fpData, lsLOW, 50);
       b.Apply(fpClock, lsHIGH, 60);  // would load LOW
@@ -237,12 +237,12 @@ TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
   TAflipFlop ff(1, ffD, ftRising);
   EXPECT_TRUE(ff.SetDelay(dtFall, 4000));
   EXPECT_TRUE(ff.SetDelay(dtRise, 5000));
-  struct Case {
+  struct TCaseType {
     TKernelTime Hold;
     bool Accepted;
   };
-  for (const Case& k : {Case{1000, true}, Case{3999, true}, Case{4000, false}, Case{4500, false}, Case{0, false},
-                        Case{-5, false}}) {
+  for (const TCaseType& k : {TCaseType{1000, true}, TCaseType{3999, true}, TCaseType{4000, false}, TCaseType{4500, false}, TCaseType{0, false},
+                        TCaseType{-5, false}}) {
     EXPECT_EQ(ff.SetDelay(dtHold, k.Hold), k.Accepted) << k.Hold;
   }
   EXPECT_EQ(ff.GetDelay(dtHold), 3999);
@@ -253,13 +253,13 @@ TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
 }
 
 TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
-  struct Case {
+  struct TCaseType {
     uint8_t Function, Trigger;
     int32_t ErrorCode;
   };
-  for (const Case& k : {Case{ffT, ftRising, 0}, Case{ffD, ftMasterSlave, 0}, Case{ffJK, ftLatch, 0},
-                        Case{ffRS, ftRising, 0}, Case{ffE, ftLatch, ecBadTrigger}, Case{ffD, 9, ecBadTrigger},
-                        Case{7, ftRising, ecBadType}}) {
+  for (const TCaseType& k : {TCaseType{ffT, ftRising, 0}, TCaseType{ffD, ftMasterSlave, 0}, TCaseType{ffJK, ftLatch, 0},
+                        TCaseType{ffRS, ftRising, 0}, TCaseType{ffE, ftLatch, ecBadTrigger}, TCaseType{ffD, 9, ecBadTrigger},
+                        TCaseType{7, ftRising, ecBadType}}) {
     TFlipFlopBench b(k.Function, k.Trigger, {fpClock, fpData});
     b.Apply(fpData, lsHIGH, 100);
     b.Pulse(200);

@@ -89,12 +89,12 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
 }
 
 TEST(LogicGate, WideGatesAndListedCases) {
-  struct Case {
+  struct TCaseType {
     uint8_t Kind;
     std::vector<TAlogicState> In;
     TAlogicState Out;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {gkAND, {lsLOW, lsUNKNOWN}, lsLOW},
       {gkAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
       {gkNAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
@@ -107,7 +107,7 @@ TEST(LogicGate, WideGatesAndListedCases) {
       {gkEXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
       {gkEXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW}, lsHIGH},
   };
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     TGateBench b(k.Kind, static_cast<int>(k.In.size()));
     for (size_t i = 0; i < k.In.size(); ++i) b.Set(b.Ports[i], k.In[i], 0);
     b.Settle();
@@ -148,16 +148,16 @@ TEST(LogicGate, AFasterChangeCancelsTheSlowerOneItOvertakes) {
 // not overtaken by anything and must arrive; the output always ends on the
 // value the gate scheduled last.
 TEST(LogicGate, ChangesScheduledAfterAnOvertakingAreKept) {
-  struct Case {
+  struct TCaseType {
     const char* Name;
     TKernelTime UnknownAt;   // when the input goes UNKNOWN (fall delay 2)
     std::vector<TSeen> Out;  // changes seen on the output
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"due at the end of the window", 103, {{2, lsLOW}, {105, lsUNKNOWN}}},
       {"due inside the window", 102, {{2, lsLOW}, {104, lsUNKNOWN}}},
   };
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     TGateBench b(gkBUFFER, 1);
     b.Set(b.Ports[0], lsLOW, 0);
     b.Set(b.Ports[0], lsHIGH, 100);

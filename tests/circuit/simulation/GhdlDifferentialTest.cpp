@@ -166,7 +166,7 @@ TEST(GhdlDifferential, RandomGateNetlistsTraceLikeGhdl) {
   if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
   const fs::path driver = testing_support::ToolsDir() / "kernel_trace";
   ASSERT_TRUE(fs::exists(driver)) << driver;
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   for (unsigned seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const TNetlist n = RandomNetlist(seed * 7919u);

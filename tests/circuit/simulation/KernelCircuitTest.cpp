@@ -163,11 +163,11 @@ TEST(KernelCircuit, LinkAndSetDelayAnswerFalseForComponentsThatDoNotExist) {
   TKernelCircuit c;
   const int32_t gate = c.AddGate(gkAND, 2);
   const int32_t node = c.AddNode(2);
-  struct Case {
+  struct TCaseType {
     int32_t Id1, Role1, Id2, Role2;
   };
-  for (const Case& k : {Case{0, 1, node, 1}, Case{node, 1, 0, 1}, Case{-5, 1, node, 1}, Case{node, 1, 3, 1},
-                        Case{gate, 4, node, 1}, Case{node, 3, gate, 1}}) {
+  for (const TCaseType& k : {TCaseType{0, 1, node, 1}, TCaseType{node, 1, 0, 1}, TCaseType{-5, 1, node, 1}, TCaseType{node, 1, 3, 1},
+                        TCaseType{gate, 4, node, 1}, TCaseType{node, 3, gate, 1}}) {
     EXPECT_FALSE(c.Link(k.Id1, k.Role1, k.Id2, k.Role2)) << k.Id1 << " " << k.Role1 << " " << k.Id2 << " " << k.Role2;
   }
   EXPECT_EQ(c.Component(node)->PinRecord(1).LinkedId, 0);

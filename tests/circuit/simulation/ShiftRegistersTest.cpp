@@ -34,17 +34,17 @@ TEST(CircularArray, ShiftsBothWaysByMovingTheHead) {
 }
 
 TEST(ShiftRegister, RolesAndPinCountsPerType) {
-  struct Case {
+  struct TCaseType {
     uint8_t Type;
     int32_t Pins, SerialIn, SerialOut, Load, D1, Q1;
   };
   // Four cells each.
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {rtSISO, 4, 3, 4, 0, 0, 0},   {rtSIPO, 7, 3, 0, 0, 0, 5},  {rtPIPO, 10, 0, 0, 0, 5, 6},
       {rtPISOSync, 8, 0, 3, 4, 6, 0}, {rtPISOAsync, 8, 0, 3, 4, 6, 0}, {rtUnivSync, 14, 0, 0, 0, 9, 10},
       {rtSH, 12, 3, 0, 4, 7, 8},
   };
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     TAShiftReg r(1, k.Type, 4);
     EXPECT_EQ(r.GetPinCount(), k.Pins) << int(k.Type);
     EXPECT_EQ(r.MapPin(srSerialIn), k.SerialIn) << int(k.Type);

@@ -11,7 +11,7 @@
 namespace simtest {
 namespace {
 
-struct AnimBench : Bench {
+struct TAnimBench : TBench {
   // Compiles and starts the animation at tick Start.
   uint8_t Start(uint32_t start = 1000) {
     sim.SetRunState(1);
@@ -39,14 +39,14 @@ struct AnimBench : Bench {
 
 // The pacing step: elapsed ms x speed x fastest period / 2000.
 TEST(SimAnimation, PacingFollowsTheTickCount) {
-  struct Case {
+  struct TCaseType {
     const char* what;
     int32_t rate;  // -1: no clock
     uint32_t elapsed;
     int32_t speed;
     int64_t step;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"no clock: any speed counts as 1", -1, 20, 5000, 10000},
       {"200 ns at speed 1", 70, 20, 1, 2000},
       {"a gap above 5000 ms counts as 20 ms", 70, 5001, 1, 2000},
@@ -55,8 +55,8 @@ TEST(SimAnimation, PacingFollowsTheTickCount) {
       {"slowest clock, highest speed, longest gap", 270, 5000, 5000, 12500000000000000},
       {"less than a picosecond", 0, 1, 1, 0},
   };
-  for (const Case& c : cases) {
-    AnimBench b;
+  for (const TCaseType& c : cases) {
+    TAnimBench b;
     // A clock without a rate takes no part; a slower one loses to the fastest.
     b.Add(kindClock, "C", 0, c.rate);
     if (c.rate >= 0) b.Add(kindClock, "Slow", 0, 270);
@@ -69,7 +69,7 @@ TEST(SimAnimation, PacingFollowsTheTickCount) {
 }
 
 TEST(SimAnimation, PacingAcrossAWrapOfTheTickCount) {
-  AnimBench b;
+  TAnimBench b;
   b.Add(kindClock, "C", 0, 70);
   b.Start(0xFFFFFFF0u);
   b.Tick(20, 1, 0);  // the counter wraps to 4
@@ -80,7 +80,7 @@ TEST(SimAnimation, PacingAcrossAWrapOfTheTickCount) {
 // At the slowest clock and the highest speed the time saturates instead of
 // overflowing; it never goes backwards.
 TEST(SimAnimation, AnimationTimeSaturates) {
-  AnimBench b;
+  TAnimBench b;
   b.Add(kindClock, "C", 0, 270);
   b.Start();
   b.sim.AnimationTime = std::numeric_limits<int64_t>::max() / 2 - 1000;
@@ -100,7 +100,7 @@ TEST(SimAnimation, AnimationTimeSaturates) {
 // inverts them.
 TEST(SimAnimation, ClockEdgesAtHalfPeriods) {
   for (int32_t start : {0, 1}) {
-    AnimBench b;
+    TAnimBench b;
     TDigitComp* clock = b.Add(kindClock, "C", start, 70);  // 200 ns
     TDigitComp* led = b.Add(kindBitDisplay, "L");
     TDigitComp* buf = b.Add(kindBuffer);
@@ -123,7 +123,7 @@ TEST(SimAnimation, ClockEdgesAtHalfPeriods) {
 
 // Switching the clocks on after a pause does not replay the edges of the pause.
 TEST(SimAnimation, PausedClocksDoNotReplayTheirEdges) {
-  AnimBench b;
+  TAnimBench b;
   TDigitComp* clock = b.Add(kindClock, "C", 0, 70);
   b.Start();
   b.Tick(20, 100, 0);  // 200000 ps with the clocks off: two edges skipped
@@ -142,7 +142,7 @@ TEST(SimAnimation, PausedClocksDoNotReplayTheirEdges) {
 }
 
 TEST(SimAnimation, Toggles) {
-  AnimBench b;
+  TAnimBench b;
   TDigitComp* clock = b.Add(kindClock, "C", 0, 70);
   TDigitComp* sw = b.Add(kindSwitch, "S", 0);
   TDigitComp* button = b.Add(kindPushButton, "B", 1);
@@ -185,7 +185,7 @@ TEST(SimAnimation, Toggles) {
 // A toggle while the kernel stands beyond the paced time goes in at the
 // kernel's time: the kernel's clock never runs backwards.
 TEST(SimAnimation, KernelTimeNeverRunsBackwards) {
-  AnimBench b;
+  TAnimBench b;
   TDigitComp* clock = b.Add(kindClock, "C", 0, 0);  // 1 ns
   TDigitComp* sw = b.Add(kindSwitch, "S", 0);
   TDigitComp* led = b.Add(kindBitDisplay, "L");
@@ -222,7 +222,7 @@ TEST(SimAnimation, KernelTimeNeverRunsBackwards) {
 // the previous one moved nothing, and the output the board sets on the
 // rising edge reaches the display.
 TEST(SimAnimation, BoardStepBehindTheKernel) {
-  AnimBench b;
+  TAnimBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);  // 1 ns: 500 ps a half period
   TDigitComp* sw = b.Add(kindSwitch, "S", 0);
   TDigitComp* led = b.Add(kindBitDisplay, "L");
@@ -233,7 +233,7 @@ TEST(SimAnimation, BoardStepBehindTheKernel) {
   for (int i = 0; i + 1 < 8; ++i) b.Net({{chain[i], 0}, {chain[i + 1], 1}});
   b.Net({{chain[7], 0}, {led, 1}});
   b.Net({{board, 44}, {oa0, 1}});
-  ScriptBoard* window = b.AttachScriptBoard(*board);
+  TScriptBoard* window = b.AttachScriptBoard(*board);
   window->InstructionEdges = 1;
   window->outputs[5] = tvLow;
   // OA0 flips at every rising edge; a falling edge changes no output, so
@@ -274,7 +274,7 @@ TEST(SimAnimation, BoardStepBehindTheKernel) {
 
 // A ring of one NAND oscillates once enabled: stop state 2, run state 0.
 TEST(SimAnimation, RingOscillatorStops) {
-  AnimBench b;
+  TAnimBench b;
   TDigitComp* en = b.Add(kindSwitch, "En", 0);
   TDigitComp* nand = b.Add(2 + 6);  // NAND, 2 inputs
   TDigitComp* led = b.Add(kindBitDisplay, "L");
@@ -296,7 +296,7 @@ TEST(SimAnimation, RingOscillatorStops) {
 // Clock ticks end at the message limit with stop state 4; the count starts
 // afresh at every tick.
 TEST(SimAnimation, MessageLimitStopsTheClocks) {
-  AnimBench b;
+  TAnimBench b;
   TDigitComp* clock = b.Add(kindClock, "C", 0, 0);  // 1 ns
   TDigitComp* low = b.Add(kindLowLevel, "L");
   TDigitComp* led = b.Add(kindBitDisplay, "P");
@@ -320,9 +320,9 @@ TEST(SimAnimation, MessageLimitStopsTheClocks) {
 // after 1002 half periods when none ends.
 TEST(SimAnimation, BoardInstructionStep) {
   for (int instructionEdges : {0, 3}) {
-    AnimBench b;
+    TAnimBench b;
     TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 70);
-    ScriptBoard* window = b.AttachScriptBoard(*board);
+    TScriptBoard* window = b.AttachScriptBoard(*board);
     window->InstructionEdges = instructionEdges;
     b.Start();
     window->edges.clear();
@@ -343,9 +343,9 @@ TEST(SimAnimation, BoardInstructionStep) {
 // Switching the clocks off shows the boards' step buttons; a board message
 // of kind 1 while they run stops them.
 TEST(SimAnimation, BoardStepButtonsAndMessages) {
-  AnimBench b;
+  TAnimBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
-  ScriptBoard* window = b.AttachScriptBoard(*board);
+  TScriptBoard* window = b.AttachScriptBoard(*board);
   b.Start();
   b.Tick(20, 1, 0);
   EXPECT_TRUE(window->animStepButton);

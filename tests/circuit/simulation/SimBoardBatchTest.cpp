@@ -27,9 +27,9 @@ const std::vector<std::string> kIntLoop = {"      LD SP,0FFF0H", "      EI",    
                                            "      JP LOOP",        "      ORG 38H", "      INC D", "      EI",
                                            "      RET"};
 
-using Edges = std::vector<std::pair<int64_t, int>>;
+using TEdges = std::vector<std::pair<int64_t, int>>;
 
-struct Scenario {
+struct TScenarioType {
   const char* Name;
   const std::vector<std::string>* Program;
   int32_t ClockRate = 30;  // 10 ns
@@ -38,9 +38,9 @@ struct Scenario {
   bool CkOutLed = false;    // CkOut wired to an LED
   bool CkOutGate = false;   // CkOut through an inverter to an LED
   bool PortLeds = false;    // OA bits 0..3 on a display
-  Edges InputSwitch = {};   // a switch on IA bit 0 (start 0) with these edges
-  Edges ResetSwitch = {};   // a switch on !Reset (start 1) with these edges, else !Reset high
-  Edges IntSwitch = {};     // a switch on !Int (start 1) with these edges, else !Int high
+  TEdges InputSwitch = {};   // a switch on IA bit 0 (start 0) with these edges
+  TEdges ResetSwitch = {};   // a switch on !Reset (start 1) with these edges, else !Reset high
+  TEdges IntSwitch = {};     // a switch on !Int (start 1) with these edges, else !Int high
   bool IntALed = false;     // !IntA wired to an LED
   bool RsOutLed = false;    // !RsOut wired to an LED
   bool ResetUnwired = false;  // !Reset left undefined: the board stops the run with a message
@@ -51,7 +51,7 @@ struct Scenario {
   int64_t End = 20'000'000;
 };
 
-struct BoardBench : Bench {
+struct TBoardBench : TBench {
   std::vector<TVEX8CircuitBoard*> boards;
 
   TDigitComp* AddBoard(const std::vector<std::string>& program, int32_t rate, int32_t start) {
@@ -109,13 +109,13 @@ std::string ProcessorState(const TVEX8CircuitBoard& board) {
   return out.str();
 }
 
-struct Outcome {
+struct TOutcomeType {
   std::string Text;
   uint64_t Batched = 0;
 };
 
-Outcome RunScenario(const Scenario& s, bool batched) {
-  BoardBench b;
+TOutcomeType RunScenario(const TScenarioType& s, bool batched) {
+  TBoardBench b;
   b.sim.BatchBoardEdges = batched;
   TDigitComp* board = b.AddBoard(*s.Program, s.ClockRate, s.ClockStart);
   TDigitComp* high = b.Add(kindHighLevel);
@@ -166,7 +166,7 @@ Outcome RunScenario(const Scenario& s, bool batched) {
   auto net = [&](const std::vector<std::pair<TDigitComp*, int32_t>>& pins) {
     auto n = std::make_unique<TNetRecord>();
     n->Number = static_cast<int32_t>(b.db.Nets().size()) + 1;
-    for (const auto& [c, pin] : pins) Bench::AddMember(*n, *c, b.db.MakePinID(*c, pin));
+    for (const auto& [c, pin] : pins) TBench::AddMember(*n, *c, b.db.MakePinID(*c, pin));
     b.db.Nets().push_back(std::move(n));
   };
   net(highPins);
@@ -194,7 +194,7 @@ Outcome RunScenario(const Scenario& s, bool batched) {
     out << "run " << run << " stop " << static_cast<int>(stop) << " start " << b.sim.StartTime << " kernel "
         << b.sim.KernelTime << "\n";
   }
-  for (const MessageLog::Entry& m : b.messages.Entries) out << "message " << m.Time << " " << m.Text << "\n";
+  for (const TMessageLog::TEntry& m : b.messages.Entries) out << "message " << m.Time << " " << m.Text << "\n";
   for (const TVEX8CircuitBoard* cpu : b.boards) out << ProcessorState(*cpu) << "\n";
   for (const auto& entry : b.sim.ObservedList) {
     const TDigitComp& c = *entry->Component;
@@ -208,7 +208,7 @@ Outcome RunScenario(const Scenario& s, bool batched) {
 }
 
 TEST(BoardBatches, RecordAsEveryEdgeThroughTheKernel) {
-  const Scenario scenarios[] = {
+  const TScenarioType scenarios[] = {
       {.Name = "count loop, nothing wired", .Program = &kCountLoop},
       {.Name = "count loop, clock starting high", .Program = &kCountLoop, .ClockStart = 1},
       {.Name = "port loop with !Sync and OA on LEDs", .Program = &kPortLoop, .SyncLed = true, .PortLeds = true},
@@ -239,10 +239,10 @@ TEST(BoardBatches, RecordAsEveryEdgeThroughTheKernel) {
        .IntSwitch = {{500'001, 0}, {560'000, 1}, {1'200'000, 0}, {1'300'005, 1}},
        .IntALed = true},
   };
-  for (const Scenario& s : scenarios) {
+  for (const TScenarioType& s : scenarios) {
     SCOPED_TRACE(s.Name);
-    const Outcome edgeByEdge = RunScenario(s, false);
-    const Outcome batched = RunScenario(s, true);
+    const TOutcomeType edgeByEdge = RunScenario(s, false);
+    const TOutcomeType batched = RunScenario(s, true);
     EXPECT_EQ(edgeByEdge.Batched, 0u);
     // A wired CkOut changes the circuit on every edge: no batches then.
     if (s.CkOutLed || s.CkOutGate)

@@ -15,21 +15,21 @@ namespace simtest {
 namespace {
 
 // The circuit's board with a program given as lines.
-class Vex8Board : public TVEX8CircuitBoard {
+class TVex8Board : public TVEX8CircuitBoard {
  public:
-  explicit Vex8Board(const std::vector<std::string>& source) { LoadFirmware(BoardFirmware(source, "count.vx8")); }
+  explicit TVex8Board(const std::vector<std::string>& source) { LoadFirmware(BoardFirmware(source, "count.vx8")); }
   bool Loaded() const { return IsProgramLoaded(); }
 };
 
 TEST(SimBoard, ProgramCountsOnItsOutputPort) {
-  Bench b;
+  TBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 30);  // 10 ns
   TDigitComp* high = b.Add(kindHighLevel);
   TDigitComp* leds = b.Add(kindLed4, "OA");
-  auto window = std::make_unique<Vex8Board>(std::vector<std::string>{
+  auto window = std::make_unique<TVex8Board>(std::vector<std::string>{
       "START: LD A,0", "LOOP: OUT (0),A", "  INC A", "  JP LOOP"});
   ASSERT_TRUE(window->Loaded());
-  Vex8Board* cpu = window.get();
+  TVex8Board* cpu = window.get();
   window->SetComponentID(board->ID);
   dynamic_cast<TBoardData&>(*board->AuxData).Window = std::move(window);
   // !Reset and !Int held high; output port A bits 0..3 (board pins 44..47) on the display.

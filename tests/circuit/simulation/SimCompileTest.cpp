@@ -20,7 +20,7 @@ namespace {
 // fractions.
 TEST(SimClockTable, EveryRowFollowsTheRule) {
   if (!testing_support::HaveProgram("python3")) GTEST_SKIP() << "python3 not installed";
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto script = dir.path() / "rows.py";
   std::ofstream(script) << R"PY(
 from fractions import Fraction as F
@@ -58,7 +58,7 @@ for i, p in enumerate(rows):
 // Switch -> NOT -> one-bit display: ports, gate, nodes, the table of output
 // ports, the observed list and the standard delays.
 TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
-  Bench b;
+  TBench b;
   TDigitComp* sw = b.Add(kindSwitch, "!Start", 1);
   TDigitComp* inv = b.Add(kindNot);
   TDigitComp* led = b.Add(kindBitDisplay, "Out");
@@ -107,7 +107,7 @@ TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
 
 // The device areas come from the database: the board's two buttons besides.
 TEST(SimCompile, ObservedEntriesCarryTheDeviceAreas) {
-  Bench b;
+  TBench b;
   TDigitComp* sw = b.Add(kindSwitch, "S", 0);
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
   b.sim.BuildObservedList();
@@ -127,7 +127,7 @@ TEST(SimCompile, ActiveLowPositionCountsCharacters) {
   const std::pair<std::string, int32_t> cases[] = {
       {"!Reset", 1}, {"A!", 2}, {"AB", 0}, {"", 0}, {"\xC3\xA9!x", 2}, {"a!b!", 2}};
   for (const auto& [name, position] : cases) {
-    Bench b;
+    TBench b;
     b.Add(kindBitDisplay, name);
     b.sim.CompileNetwork();
     ASSERT_EQ(b.sim.ObservedList.size(), 1u);
@@ -137,7 +137,7 @@ TEST(SimCompile, ActiveLowPositionCountsCharacters) {
 
 // Which kinds are observed, which are inputs and which are clickable.
 TEST(SimCompile, ObservedKindsAndTheirFlags) {
-  Bench b;
+  TBench b;
   for (int kind = 0; kind < kKindCount; ++kind) {
     if (ConnectionKinds.Contains(kind)) continue;
     b.Add(kind);
@@ -158,7 +158,7 @@ TEST(SimCompile, ObservedKindsAndTheirFlags) {
 }
 
 TEST(SimCompile, NetOfConnectionsOnlyGetsAnEmptyNode) {
-  Bench b;
+  TBench b;
   TDigitComp* wire = b.Add(kindWire);
   TNetRecord& net = b.Net({{wire, 0}});
   b.sim.CompileNetwork();
@@ -169,13 +169,13 @@ TEST(SimCompile, NetOfConnectionsOnlyGetsAnEmptyNode) {
 // Bus versions add the member's wire index to the pin; a bus of a counter
 // finds its kernel pin by the wire's bus key.
 TEST(SimCompile, BusMembersLinkTheirWire) {
-  Bench b;
+  TBench b;
   TDigitComp* dip = b.Add(kindDip4Bus, "D", 0b0100);
   TDigitComp* led = b.Add(kindLed4Bus, "L");
   // Wire 2 of the switch's bus pin 0 drives wire 2 of the display's bus pin 1.
   auto& net = b.Net({});
-  Bench::AddMember(net, *dip, b.BusMember(*dip, 0, 2));
-  Bench::AddMember(net, *led, b.BusMember(*led, 1, 2));
+  TBench::AddMember(net, *dip, b.BusMember(*dip, 0, 2));
+  TBench::AddMember(net, *led, b.BusMember(*led, 1, 2));
   b.sim.CompileNetwork();
   EXPECT_EQ(b.sim.SettleNetwork(), kStopNone);
   auto* slots = &dynamic_cast<TSlotRecord&>(*led->AuxData).Slots;
@@ -186,43 +186,43 @@ TEST(SimCompile, BusMembersLinkTheirWire) {
 }
 
 TEST(SimCompile, LinkErrors) {
-  struct Case {
+  struct TCaseType {
     const char* what;
-    std::function<void(Bench&)> build;
+    std::function<void(TBench&)> build;
   };
-  const Case cases[] = {
-      {"a 4-led display pin 5", [](Bench& b) {
+  const TCaseType cases[] = {
+      {"a 4-led display pin 5", [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* led = b.Add(kindLed4);
          auto& net = b.Net({{sw, 0}});
-         Bench::AddMember(net, *led, TBasicObject::MakeNetMemberID(0, led->ID & ~kObjectMarker) | 5);
+         TBench::AddMember(net, *led, TBasicObject::MakeNetMemberID(0, led->ID & ~kObjectMarker) | 5);
        }},
-      {"a pin beyond the pin table", [](Bench& b) {
+      {"a pin beyond the pin table", [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* gate = b.Add(kindAnd2);
          auto& net = b.Net({{sw, 0}});
-         Bench::AddMember(net, *gate, (gate->ID & ~kObjectMarker) | 9);
+         TBench::AddMember(net, *gate, (gate->ID & ~kObjectMarker) | 9);
        }},
-      {"a placeholder pin (kernel pin 0)", [](Bench& b) {
+      {"a placeholder pin (kernel pin 0)", [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* gate = b.Add(kindAnd2);
          b.Net({{sw, 0}, {gate, 1}});
        }},
-      {"a bus wire with no record", [](Bench& b) {
+      {"a bus wire with no record", [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* counter = b.Add(kindCounter4Bus);
          auto& net = b.Net({{sw, 0}});
-         Bench::AddMember(net, *counter, b.BusMember(*counter, 6, 7));
+         TBench::AddMember(net, *counter, b.BusMember(*counter, 6, 7));
        }},
-      {"a timer pin 5", [](Bench& b) {
+      {"a timer pin 5", [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* timer = b.Add(kindTimer);
          auto& net = b.Net({{sw, 0}});
-         Bench::AddMember(net, *timer, (timer->ID & ~kObjectMarker) | 5);
+         TBench::AddMember(net, *timer, (timer->ID & ~kObjectMarker) | 5);
        }},
   };
-  for (const Case& c : cases) {
-    Bench b;
+  for (const TCaseType& c : cases) {
+    TBench b;
     c.build(b);
     try {
       b.sim.CompileNetwork();
@@ -238,7 +238,7 @@ TEST(SimCompile, LinkErrors) {
 // The kernel holds 255 ports of each direction and 1024 objects.
 TEST(SimCompile, PortCreationFails) {
   for (int variant = 0; variant < 3; ++variant) {
-    Bench b;
+    TBench b;
     if (variant == 0)
       for (int i = 0; i < 256; ++i) b.Add(kindSwitch);
     if (variant == 1)
@@ -260,7 +260,7 @@ TEST(SimCompile, PortCreationFails) {
 }
 
 TEST(SimCompile, KernelComponentTableGrowsBy512) {
-  Bench b;
+  TBench b;
   for (int i = 0; i < 511; ++i) b.Add(kindNot);  // identifiers 1..511
   TDigitComp* point = b.Add(kindTestPoint);      // identifier 512
   b.sim.CompileNetwork();
@@ -271,7 +271,7 @@ TEST(SimCompile, KernelComponentTableGrowsBy512) {
 
 // Start values as the compile writes them into the components.
 TEST(SimCompile, StartValuesPerKind) {
-  Bench b;
+  TBench b;
   TDigitComp* clock = b.Add(kindClock, "C", 7, 70);
   TDigitComp* sw = b.Add(kindSwitch, "S", -2);
   TDigitComp* dip = b.Add(kindDip8, "D", 0xA5);
@@ -296,7 +296,7 @@ TEST(SimCompile, StartValuesPerKind) {
 
 // A dip switch with start value 5 posts its bits one by one: 1, 0, 1, 0.
 TEST(SimCompile, DipSwitchPostsItsValueBitByBit) {
-  Bench b;
+  TBench b;
   TDigitComp* dip = b.Add(kindDip4, "D", 5);
   TDigitComp* led = b.Add(kindLed4, "L", -1);
   for (int bit = 0; bit < 4; ++bit) b.Net({{dip, bit}, {led, bit + 1}});
@@ -309,16 +309,16 @@ TEST(SimCompile, DipSwitchPostsItsValueBitByBit) {
 
 // Inputs post their start levels at time 0; an undefined start posts low.
 TEST(SimCompile, InputsPostTheirStartLevels) {
-  struct Case {
+  struct TCaseType {
     int kind;
     int32_t initial;
     uint8_t expected;
   };
-  const Case cases[] = {{kindHighLevel, 0, tvHigh}, {kindLowLevel, 1, tvLow},   {kindClock, 1, tvHigh},
+  const TCaseType cases[] = {{kindHighLevel, 0, tvHigh}, {kindLowLevel, 1, tvLow},   {kindClock, 1, tvHigh},
                         {kindClock, -1, tvLow},     {kindSwitch, 0, tvLow},     {kindPushButton, 1, tvHigh},
                         {kindSwitch, -2, tvLow}};
-  for (const Case& c : cases) {
-    Bench b;
+  for (const TCaseType& c : cases) {
+    TBench b;
     TDigitComp* in = b.Add(c.kind, "I", c.initial, 70);
     TDigitComp* led = b.Add(kindBitDisplay, "L");
     b.Net({{in, 0}, {led, 1}});
@@ -331,7 +331,7 @@ TEST(SimCompile, InputsPostTheirStartLevels) {
 // Every device kind becomes one kernel object of the right class; kinds
 // that form nets or hold text get none.
 TEST(SimCompile, KernelObjectPerKind) {
-  Bench b;
+  TBench b;
   std::vector<TDigitComp*> all;
   for (int kind = 0; kind < kKindCount; ++kind) {
     if (kind == kindFSM || kind == kindVEX8) continue;

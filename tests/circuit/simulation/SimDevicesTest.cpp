@@ -10,17 +10,17 @@
 namespace simtest {
 namespace {
 
-using Edges = std::vector<std::pair<int64_t, int>>;
-using Values = std::vector<std::pair<int64_t, int32_t>>;
+using TEdges = std::vector<std::pair<int64_t, int>>;
+using TValues = std::vector<std::pair<int64_t, int32_t>>;
 
 // Compiles, makes the tracks, gives the switches their edges and runs the
 // timing mode to End.
-struct TimingBench : Bench {
-  std::vector<std::pair<TDigitComp*, Edges>> inputs;
+struct TTimingBench : TBench {
+  std::vector<std::pair<TDigitComp*, TEdges>> inputs;
   std::vector<TTrackMaskRecord> masks;
 
   void Edge(TDigitComp* sw, int track, std::initializer_list<std::pair<int64_t, int>> edges) {
-    Edges e(edges);
+    TEdges e(edges);
     for (auto& [t, v] : e) v |= track << 8;
     inputs.push_back({sw, e});
   }
@@ -40,8 +40,8 @@ struct TimingBench : Bench {
 };
 
 // Recorded edges after the first item.
-Edges Recorded(const TSignalList* track) {
-  Edges e = TrackEdges(track);
+TEdges Recorded(const TSignalList* track) {
+  TEdges e = TrackEdges(track);
   if (!e.empty()) e.erase(e.begin());
   return e;
 }
@@ -50,7 +50,7 @@ Edges Recorded(const TSignalList* track) {
 // and drives !Int low 3000 ps after the fourth edge; with !CInt low the next
 // edge drives it high again.
 TEST(SimDevices, InterruptTimerCountsAndDrivesItsOutput) {
-  TimingBench b;
+  TTimingBench b;
   TDigitComp* res = b.Add(kindSwitch, "R", 0);
   TDigitComp* ck = b.Add(kindSwitch, "K", 0);
   TDigitComp* cint = b.Add(kindSwitch, "I", 1);
@@ -66,17 +66,17 @@ TEST(SimDevices, InterruptTimerCountsAndDrivesItsOutput) {
                  {90000, 1}, {95000, 0}, {110000, 1}, {115000, 0}});
   b.Edge(cint, 0, {{100000, 0}});
   EXPECT_EQ(b.Run(200000), kStopNone);
-  EXPECT_EQ(Recorded(b.Track(led)), (Edges{{13000, tvHigh}, {93000, tvLow}, {113000, tvHigh}}));
-  const Values counts = TrackValues(b.Track(timer));
+  EXPECT_EQ(Recorded(b.Track(led)), (TEdges{{13000, tvHigh}, {93000, tvLow}, {113000, tvHigh}}));
+  const TValues counts = TrackValues(b.Track(timer));
   ASSERT_FALSE(counts.empty());
-  EXPECT_EQ(Values(counts.end() - 6, counts.end()),
-            (Values{{10000, 0}, {30000, 1}, {50000, 2}, {70000, 3}, {90000, 0}, {110000, 1}}));
+  EXPECT_EQ(TValues(counts.end() - 6, counts.end()),
+            (TValues{{10000, 0}, {30000, 1}, {50000, 2}, {70000, 3}, {90000, 0}, {110000, 1}}));
   EXPECT_EQ(dynamic_cast<TIntTimerData&>(*timer->AuxData).Counter(), 1);
 }
 
 // Without a reset the counter stays undefined; unknown clocks make it so again.
 TEST(SimDevices, InterruptTimerStaysUndefinedUntilReset) {
-  TimingBench b;
+  TTimingBench b;
   TDigitComp* res = b.Add(kindSwitch, "R", 1);
   TDigitComp* ck = b.Add(kindSwitch, "K", 0);
   TDigitComp* cint = b.Add(kindSwitch, "I", 1);
@@ -102,13 +102,13 @@ TEST(SimDevices, InterruptTimerStaysUndefinedUntilReset) {
   b.sim.EndTime = 100000;
   EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
   EXPECT_EQ(data.Counter(), 0);
-  EXPECT_EQ(Recorded(b.Track(led)), (Edges{{73000, tvHigh}}));
-  EXPECT_EQ(TrackValues(b.Track(timer)), (Values{{-10000, -1}, {70000, 0}}));
+  EXPECT_EQ(Recorded(b.Track(led)), (TEdges{{73000, tvHigh}}));
+  EXPECT_EQ(TrackValues(b.Track(timer)), (TValues{{-10000, -1}, {70000, 0}}));
 }
 
 // A = 1111, B = 0001, Ci = 0: sums 0000 and the carry 20000 ps after the change.
 TEST(SimDevices, LegacyAdderAddsWithItsDelays) {
-  TimingBench b;
+  TTimingBench b;
   TDigitComp* a = b.Add(kindDip4, "A", 0);
   TDigitComp* bb = b.Add(kindDip4, "B", 0);
   TDigitComp* ci = b.Add(kindSwitch, "Ci", 0);
@@ -126,10 +126,10 @@ TEST(SimDevices, LegacyAdderAddsWithItsDelays) {
   for (int bit = 1; bit <= 4; ++bit) b.Edge(a, bit, {{100000, 1}});
   b.Edge(bb, 1, {{100000, 1}});
   EXPECT_EQ(b.Run(300000), kStopNone);
-  EXPECT_EQ(Recorded(b.Track(co)), (Edges{{20000, tvLow}, {120000, tvHigh}}));
+  EXPECT_EQ(Recorded(b.Track(co)), (TEdges{{20000, tvLow}, {120000, tvHigh}}));
   EXPECT_EQ(TrackValues(b.Track(sums)).back(), (std::pair<int64_t, int32_t>{8000, 0}));
   // Each sum bit went low once, at 8000 ps, and stayed low.
-  for (int bit = 1; bit <= 4; ++bit) EXPECT_EQ(Recorded(b.Track(sums, bit)), (Edges{{8000, tvLow}})) << bit;
+  for (int bit = 1; bit <= 4; ++bit) EXPECT_EQ(Recorded(b.Track(sums, bit)), (TEdges{{8000, tvLow}})) << bit;
 }
 
 // A 2-bit counter with one input (count enable) and one output (state 3).
@@ -148,7 +148,7 @@ std::unique_ptr<gant::TStateMachineInterpreter> CounterMachine() {
 }
 
 TEST(SimDevices, StateMachineBlockResetsClocksAndDrivesItsOutputs) {
-  TimingBench b;
+  TTimingBench b;
   TDigitComp* ck = b.Add(kindSwitch, "Ck", 0);
   TDigitComp* res = b.Add(kindSwitch, "Res", 1);
   TDigitComp* en = b.Add(kindSwitch, "En", 1);
@@ -169,16 +169,16 @@ TEST(SimDevices, StateMachineBlockResetsClocksAndDrivesItsOutputs) {
   // The edge at 10000 comes before any reset: nothing.  Reset at 30000, then
   // states 1, 2, 3 (output high 5000 ps later), 0 (output low).
   EXPECT_EQ(TrackValues(b.Track(fsm, 0)),
-            (Values{{-10000, -1}, {30000, 0}, {40000, 1}, {60000, 2}, {80000, 3}, {100000, 0}}));
-  EXPECT_EQ(Recorded(b.Track(out)), (Edges{{35000, tvLow}, {85000, tvHigh}, {105000, tvLow}}));
+            (TValues{{-10000, -1}, {30000, 0}, {40000, 1}, {60000, 2}, {80000, 3}, {100000, 0}}));
+  EXPECT_EQ(Recorded(b.Track(out)), (TEdges{{35000, tvLow}, {85000, tvHigh}, {105000, tvLow}}));
   // The block's output track records the same changes.
-  EXPECT_EQ(Recorded(b.Track(fsm, 4)), (Edges{{35000, tvLow}, {85000, tvHigh}, {105000, tvLow}}));
+  EXPECT_EQ(Recorded(b.Track(fsm, 4)), (TEdges{{35000, tvLow}, {85000, tvHigh}, {105000, tvLow}}));
   EXPECT_EQ(dynamic_cast<TFSMBlockData&>(*fsm->AuxData).Interpreter->GetState(), 0);
 }
 
 // The animation mode does the same without recording.
 TEST(SimDevices, StateMachineBlockInTheAnimation) {
-  Bench b;
+  TBench b;
   TDigitComp* ck = b.Add(kindSwitch, "Ck", 0);
   TDigitComp* res = b.Add(kindSwitch, "Res", 0);
   TDigitComp* en = b.Add(kindSwitch, "En", 1);
@@ -216,12 +216,12 @@ TEST(SimDevices, StateMachineBlockInTheAnimation) {
 // A board's clock comes from its clock track through its own node; its
 // outputs go back into the circuit with their delays and are recorded.
 TEST(SimDevices, BoardClockOutputsAndRecording) {
-  TimingBench b;
+  TTimingBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);  // 1 ns clock
   TDigitComp* oa0 = b.Add(kindBitDisplay, "OA0");
   TDigitComp* sync = b.Add(kindBitDisplay, "Sync");
   TDigitComp* ia3 = b.Add(kindSwitch, "IA3", 1);
-  ScriptBoard* window = b.AttachScriptBoard(*board);
+  TScriptBoard* window = b.AttachScriptBoard(*board);
   window->InstructionEdges = 2;
   window->rowIndex = 7;
   for (int pin = 6; pin <= 12; ++pin) window->outputs[static_cast<size_t>(pin)] = 0;
@@ -248,29 +248,29 @@ TEST(SimDevices, BoardClockOutputsAndRecording) {
   EXPECT_TRUE(Recorded(b.Track(sync)).empty());
   b.sim.EndTime = 10000;
   EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
-  EXPECT_EQ(Recorded(b.Track(oa0)), (Edges{{5500, tvLow}, {7500, tvHigh}}));
-  EXPECT_EQ(Recorded(b.Track(sync)), (Edges{{3500, tvLow}, {4500, tvHigh}, {5500, tvLow}, {6500, tvHigh},
+  EXPECT_EQ(Recorded(b.Track(oa0)), (TEdges{{5500, tvLow}, {7500, tvHigh}}));
+  EXPECT_EQ(Recorded(b.Track(sync)), (TEdges{{3500, tvLow}, {4500, tvHigh}, {5500, tvLow}, {6500, tvHigh},
                                             {7500, tvLow}, {8500, tvHigh}, {9500, tvLow}}));
   // The instruction code at every fetch; the port value 5000 ps after its change.
-  EXPECT_EQ(TrackValues(b.Track(board, 1)), (Values{{-10000, -1}, {500, 7}, {2500, 7}, {4500, 7}, {6500, 7}, {8500, 7}}));
+  EXPECT_EQ(TrackValues(b.Track(board, 1)), (TValues{{-10000, -1}, {500, 7}, {2500, 7}, {4500, 7}, {6500, 7}, {8500, 7}}));
   EXPECT_EQ(TrackValues(b.Track(board, 16)).back(), (std::pair<int64_t, int32_t>{7500, 1}));
 }
 
 // Board messages: kind 3 stops the run; kind 2 aborts quietly; kind 1
 // reports and aborts while the run goes on; kind 0 is dropped.
 TEST(SimDevices, BoardMessagesStopTheRun) {
-  struct Case {
+  struct TCaseType {
     uint8_t kind;
     uint8_t stop;
     size_t reported;
     int64_t stoppedAt;
   };
-  const Case cases[] = {{0, kStopNone, 0, 10000}, {1, kStopNone, 1, 1500}, {2, kStopNone, 0, 1500},
+  const TCaseType cases[] = {{0, kStopNone, 0, 10000}, {1, kStopNone, 1, 1500}, {2, kStopNone, 0, 1500},
                         {3, kStopBoardMessage, 1, 1500}};
-  for (const Case& c : cases) {
-    TimingBench b;
+  for (const TCaseType& c : cases) {
+    TTimingBench b;
     TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
-    ScriptBoard* window = b.AttachScriptBoard(*board);
+    TScriptBoard* window = b.AttachScriptBoard(*board);
     window->onEdge = [&, kind = c.kind](uint8_t) {
       if (window->edges.size() == 4) window->OnMessage(*window, kind, board->ID, " CPU ", "Halt");
     };
@@ -289,7 +289,7 @@ TEST(SimDevices, BoardMessagesStopTheRun) {
 // Kernel warnings at time 0 are dropped; later ones are reported until the
 // handler's limit, which stops the run and deafens the simulator.
 TEST(SimDevices, WarningsUpToTheMessageLimit) {
-  TimingBench b;
+  TTimingBench b;
   b.messages.Limit = 50;
   TDigitComp* clock = b.Add(kindClock, "C", 0, 0);  // 1 ns
   TDigitComp* low = b.Add(kindLowLevel, "L");
@@ -310,7 +310,7 @@ TEST(SimDevices, WarningsUpToTheMessageLimit) {
   EXPECT_EQ(b.sim.StopState, kStopAbort);
   EXPECT_LT(b.sim.StartTime, 1000000);
   // Deaf from the abort on: nothing more is recorded.
-  const Edges before = TrackEdges(b.Track(led));
+  const TEdges before = TrackEdges(b.Track(led));
   b.sim.OutSignalChanged(static_cast<int32_t>(led->KernelIndex), {b.sim.StartTime + 1, 0, 0, 0}, {});
   EXPECT_EQ(TrackEdges(b.Track(led)), before);
 }
@@ -318,17 +318,17 @@ TEST(SimDevices, WarningsUpToTheMessageLimit) {
 // A switch and a low level drive one net: the kernel warns at every change
 // of that net, time 0 included, but only the later warnings are reported.
 TEST(SimDevices, NoKernelWarningAtTimeZero) {
-  struct Case {
+  struct TCaseType {
     const char* name;
     int32_t start;  // the switch's level from time 0
-    Edges edges;
+    TEdges edges;
     std::vector<int64_t> reported;
   };
-  const Case cases[] = {{"high, only at time 0", 1, {}, {}},
+  const TCaseType cases[] = {{"high, only at time 0", 1, {}, {}},
                         {"low, only at time 0", 0, {}, {}},
                         {"at time 0 and after", 1, {{5000, 0}, {8000, 1}}, {5000, 8000}}};
-  for (const Case& c : cases) {
-    TimingBench b;
+  for (const TCaseType& c : cases) {
+    TTimingBench b;
     TDigitComp* sw = b.Add(kindSwitch, "S", c.start);
     TDigitComp* low = b.Add(kindLowLevel, "L");
     TDigitComp* probe = b.Add(kindBitDisplay, "P");

@@ -165,7 +165,7 @@ TChanges GhdlChanges(const std::string& text) {
 // Builds the netlist through the database, stores its input sequences and
 // saves it.  Answers the object number of the display of every gate.
 std::vector<int32_t> SaveCircuit(const TNetlist& n, const fs::path& file) {
-  TestHost host;
+  TTestHost host;
   TCircuitDatabase db(host);
   simbuild::TCircuitBuilder builder(db);
   std::vector<TDigitComp*> switches, gates, displays;
@@ -213,7 +213,7 @@ TEST(SimGhdl, RandomGateCircuitsRunLikeGhdl) {
   if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
   const fs::path driver = testing_support::ToolsDir() / "zelksim";
   ASSERT_TRUE(fs::exists(driver)) << driver;
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   for (unsigned seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const TNetlist n = RandomNetlist(seed * 104729u);

@@ -10,14 +10,14 @@ namespace simtest {
 namespace {
 
 TEST(SimLifecycle, ResetDevicesAndEndSimulation) {
-  Bench b;
+  TBench b;
   TDigitComp* fsm = b.Add(kindFSM, "M");
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 70);
   auto& data = dynamic_cast<TFSMBlockData&>(*fsm->AuxData);
   data.Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
   ASSERT_TRUE(data.Interpreter->SetSizes(1, 1, 1));
   data.Interpreter->Rows().push_back({0, 0});
-  ScriptBoard* window = b.AttachScriptBoard(*board);
+  TScriptBoard* window = b.AttachScriptBoard(*board);
   b.sim.CompileNetwork();
   EXPECT_EQ(window->powerUps, 1);
   EXPECT_EQ(window->ClockPeriod, 200000);
@@ -49,7 +49,7 @@ TEST(SimLifecycle, ResetDevicesAndEndSimulation) {
 // Start values edited in the diagram go back into the circuit with the
 // track order, as one undo step.
 TEST(SimLifecycle, StoreVerticalList) {
-  Bench b;
+  TBench b;
   TDigitComp* sw = b.Add(kindSwitch, "S", 0);
   TDigitComp* clock = b.Add(kindClock, "C", 0, 70);
   b.sim.BuildNetwork();
@@ -74,7 +74,7 @@ TEST(SimLifecycle, StoreVerticalList) {
 }
 
 TEST(SimLifecycle, RunStateFiresOnChangeOnly) {
-  Bench b;
+  TBench b;
   std::vector<uint8_t> seen;
   b.sim.OnRunState = [&](TSimulator&, uint8_t s) { seen.push_back(s); };
   b.sim.SetRunState(1);

@@ -22,7 +22,7 @@ namespace simtest {
 
 using namespace zelk;
 
-class TestHost : public TCircuitHost {
+class TTestHost : public TCircuitHost {
  public:
   void Beep() override {}
   void ShowException(const std::string& message) override { exceptions.push_back(message); }
@@ -41,14 +41,14 @@ class TestHost : public TCircuitHost {
 
 // A message handler as the main window has it: shows nothing, counts, and
 // asks for an abort at the message limit.
-struct MessageLog {
-  struct Entry {
+struct TMessageLog {
+  struct TEntry {
     std::string Text;
     int64_t ObjectID;
     int32_t KernelId;
     int64_t Time;
   };
-  std::vector<Entry> Entries;
+  std::vector<TEntry> Entries;
   int32_t Limit = 500;
 
   void Attach(TSimulator& sim) {
@@ -77,7 +77,7 @@ inline TVEX8FirmWare BoardFirmware(const std::vector<std::string>& lines, const 
 // A board window whose processor is a script: it counts clock edges, reports
 // an instruction every InstructionEdges rising edges, and shows the outputs
 // the test sets.
-class ScriptBoard : public TVEX8Computer {
+class TScriptBoard : public TVEX8Computer {
  public:
   void SetComponentID(int64_t id) override { componentID = id; }
   void UpdateCaption(const std::string&, const std::string&) override {}
@@ -144,14 +144,14 @@ class ScriptBoard : public TVEX8Computer {
 };
 
 // A hand-built circuit with its simulator.
-struct Bench {
-  TestHost host;
+struct TBench {
+  TTestHost host;
   TCircuitDatabase db{host};
   TTransitions store;
   TSimulator sim{db, store};
-  MessageLog messages;
+  TMessageLog messages;
 
-  Bench() { messages.Attach(sim); }
+  TBench() { messages.Attach(sim); }
 
   // Initial value -1 (unknown) unless given, as new components have it.
   TDigitComp* Add(int kind, const std::string& name = {}, int32_t initialValue = -1, int32_t clockRate = -1) {
@@ -193,11 +193,11 @@ struct Bench {
     return TBasicObject::MakeNetMemberID(wire, db.MakePinID(c, pin));
   }
 
-  ScriptBoard* AttachScriptBoard(TDigitComp& board) {
+  TScriptBoard* AttachScriptBoard(TDigitComp& board) {
     auto* data = BoardDataOf(board);
     EXPECT_NE(data, nullptr);
-    auto window = std::make_unique<ScriptBoard>();
-    ScriptBoard* raw = window.get();
+    auto window = std::make_unique<TScriptBoard>();
+    TScriptBoard* raw = window.get();
     raw->SetComponentID(board.ID);
     data->Window = std::move(window);
     return raw;
@@ -221,28 +221,28 @@ struct Bench {
 };
 
 // The level changes of one-bit components, with the kernel time they were seen at.
-struct LevelWatch {
-  struct Change {
+struct TLevelWatch {
+  struct TChange {
     int64_t Time;
     int Level;
-    bool operator==(const Change&) const = default;
+    bool operator==(const TChange&) const = default;
   };
-  std::vector<std::pair<TDigitComp*, std::vector<Change>>> Seen;
+  std::vector<std::pair<TDigitComp*, std::vector<TChange>>> Seen;
 
   void Watch(TDigitComp* c) { Seen.push_back({c, {}}); }
   void Sample(int64_t now) {
     for (auto& [c, changes] : Seen)
       if (changes.empty() || changes.back().Level != c->LogicLevel) changes.push_back({now, c->LogicLevel});
   }
-  const std::vector<Change>& Of(const TDigitComp* c) const {
+  const std::vector<TChange>& Of(const TDigitComp* c) const {
     for (const auto& [x, changes] : Seen)
       if (x == c) return changes;
-    static const std::vector<Change> none;
+    static const std::vector<TChange> none;
     return none;
   }
 };
 
-inline std::ostream& operator<<(std::ostream& out, const LevelWatch::Change& c) {
+inline std::ostream& operator<<(std::ostream& out, const TLevelWatch::TChange& c) {
   return out << "{" << c.Time << ", " << c.Level << "}";
 }
 

@@ -9,9 +9,9 @@
 namespace simtest {
 namespace {
 
-using Edges = std::vector<std::pair<int64_t, int>>;
+using TEdges = std::vector<std::pair<int64_t, int>>;
 
-struct RunBench : Bench {
+struct TRunBench : TBench {
   void Prepare() {
     sim.CompileNetwork();
     CreateTracks();
@@ -24,8 +24,8 @@ struct RunBench : Bench {
     sim.EndTime = end;
     return sim.ContinueSimulationTiming();
   }
-  Edges Recorded(const TDigitComp* c, int track = 0) {
-    Edges e = TrackEdges(store.Track(c->ObservedIndex, track));
+  TEdges Recorded(const TDigitComp* c, int track = 0) {
+    TEdges e = TrackEdges(store.Track(c->ObservedIndex, track));
     if (!e.empty()) e.erase(e.begin());
     return e;
   }
@@ -36,7 +36,7 @@ struct RunBench : Bench {
 // Stepping the kernel event alone first would give a 1000 ps low pulse
 // (fall delay 4000, rise delay 5000).
 TEST(SimTiming, InputEventsGoInBeforeKernelEventsOfTheirTime) {
-  RunBench b;
+  TRunBench b;
   TDigitComp* a = b.Add(kindSwitch, "A", 0);
   TDigitComp* bsw = b.Add(kindSwitch, "B", 0);
   TDigitComp* inv = b.Add(kindNot);
@@ -50,12 +50,12 @@ TEST(SimTiming, InputEventsGoInBeforeKernelEventsOfTheirTime) {
   b.Edge(a, 0, {{1000 + 20000, 1}});
   b.Edge(bsw, 0, {{5000 + 20000, 1}});
   EXPECT_EQ(b.Run(100000), kStopNone);
-  EXPECT_EQ(b.Recorded(led), (Edges{{10000, tvHigh}}));
+  EXPECT_EQ(b.Recorded(led), (TEdges{{10000, tvHigh}}));
 }
 
 // An undefined level of an input sequence goes into the circuit as unknown.
 TEST(SimTiming, UndefinedInputLevelsArePostedAsUnknown) {
-  RunBench b;
+  TRunBench b;
   TDigitComp* sw = b.Add(kindSwitch, "S", 0);
   TDigitComp* dip = b.Add(kindDip4, "D", 0);
   TDigitComp* led = b.Add(kindBitDisplay, "Q");
@@ -68,15 +68,15 @@ TEST(SimTiming, UndefinedInputLevelsArePostedAsUnknown) {
   b.Edge(sw, 0, {{10000, tvHigh}, {20000, tvUnknown}, {30000, tvHighZ}, {40000, tvLow}});
   b.Edge(dip, 4, {{10000, tvUnknown}});  // bit 3
   EXPECT_EQ(b.Run(100000), kStopNone);
-  EXPECT_EQ(b.Recorded(led), (Edges{{4000, tvLow}, {15000, tvHigh}, {24000, tvUnknown}, {44000, tvLow}}));
-  EXPECT_EQ(b.Recorded(bits, 4), (Edges{{0, tvLow}, {10000, tvUnknown}}));
+  EXPECT_EQ(b.Recorded(led), (TEdges{{4000, tvLow}, {15000, tvHigh}, {24000, tvUnknown}, {44000, tvLow}}));
+  EXPECT_EQ(b.Recorded(bits, 4), (TEdges{{0, tvLow}, {10000, tvUnknown}}));
   EXPECT_EQ(TrackValues(b.store.Track(bits->ObservedIndex, 0)).back(), (std::pair<int64_t, int32_t>{10000, -1}));
   EXPECT_EQ(sw->LogicLevel, tvLow);
 }
 
 // The target is inclusive; the run continues from where it ended.
 TEST(SimTiming, TargetStepLimitAndEndCursor) {
-  RunBench b;
+  TRunBench b;
   TDigitComp* sw = b.Add(kindSwitch, "S", 0);
   TDigitComp* led = b.Add(kindBitDisplay, "Q");
   b.Net({{sw, 0}, {led, 1}});
@@ -90,7 +90,7 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   int64_t marker = 777;
   b.sim.OnRunEnd = [&](TSimulator&, int64_t& m, int64_t) { m = marker; };
   EXPECT_EQ(b.Run(50000), kStopNone);
-  EXPECT_EQ(b.Recorded(led), (Edges{{0, tvLow}, {50000, tvHigh}}));  // 50001 is beyond the target
+  EXPECT_EQ(b.Recorded(led), (TEdges{{0, tvLow}, {50000, tvHigh}}));  // 50001 is beyond the target
   EXPECT_EQ(b.sim.StartTime, 50000);
   EXPECT_EQ(b.sim.PrevStartTime, 0);
   EXPECT_EQ(b.sim.EndTime, 51000);
@@ -110,7 +110,7 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   EXPECT_EQ(b.sim.StartTime, 95000);
   EXPECT_EQ(ends, (std::vector<std::tuple<bool, int64_t, int64_t>>{
                       {true, 50000, 50000}, {false, 90000, 60000}, {true, 90000, 95000}}));
-  EXPECT_EQ(b.Recorded(led), (Edges{{0, tvLow}, {50000, tvHigh}, {50001, tvLow}, {80000, tvHigh}}));
+  EXPECT_EQ(b.Recorded(led), (TEdges{{0, tvLow}, {50000, tvHigh}, {50001, tvLow}, {80000, tvHigh}}));
   // An end cursor at the start with nothing due: no step, nothing moves;
   // without a handler the end cursor follows the start.
   b.sim.OnEndTime = nullptr;
@@ -124,9 +124,9 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
 
 // A ring oscillator, enabled at 10000 ps, runs many steps: a period of
 // 9000 ps takes two steps.
-struct RingBench : RunBench {
+struct TRingBench : TRunBench {
   TDigitComp* led = nullptr;
-  RingBench() {
+  TRingBench() {
     TDigitComp* en = Add(kindSwitch, "En", 0);
     TDigitComp* nand = Add(8);  // NAND, 2 inputs
     led = Add(kindBitDisplay, "Q");
@@ -138,7 +138,7 @@ struct RingBench : RunBench {
 };
 
 TEST(SimTiming, ProgressPulsesAndYields) {
-  RingBench b;
+  TRingBench b;
   std::vector<int32_t> progress;
   int pulses = 0;
   b.sim.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
@@ -163,7 +163,7 @@ TEST(SimTiming, ProgressPulsesAndYields) {
 // A target equal to its start has no span: the progress of a long run that
 // began behind it is reported as done instead of dividing by zero.
 TEST(SimTiming, ProgressWithoutSpan) {
-  RingBench b;
+  TRingBench b;
   std::vector<int32_t> progress;
   b.sim.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
   ASSERT_EQ(b.Run(20000), kStopNone);
@@ -180,7 +180,7 @@ TEST(SimTiming, ProgressWithoutSpan) {
 // circuit is locked against edits meanwhile (an edit would free records the
 // run is using).
 TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
-  RingBench b;
+  TRingBench b;
   ASSERT_EQ(b.sim.StartSimulationTiming(), kStopNone);
   b.sim.EndTime = 1000000000;
   EXPECT_FALSE(b.db.EditLocked());
@@ -223,9 +223,9 @@ TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
 // A board instruction that moved the end cursor in a run that then stopped:
 // the saved end cursor comes back.
 TEST(SimTiming, BoardInstructionExtendsTheEndCursor) {
-  RunBench b;
+  TRunBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);  // 1 ns
-  ScriptBoard* window = b.AttachScriptBoard(*board);
+  TScriptBoard* window = b.AttachScriptBoard(*board);
   b.Prepare();
   std::vector<int64_t> instructions;
   b.sim.OnMicroInstruction = [&](TSimulator&, int64_t id) { instructions.push_back(id); };
@@ -244,15 +244,15 @@ TEST(SimTiming, BoardInstructionExtendsTheEndCursor) {
 }
 
 TEST(SimTiming, ExtendEndTime) {
-  struct Case {
+  struct TCaseType {
     int64_t start, end, duration, newEnd, saved;
   };
-  const Case cases[] = {{1000, 2000, 500, 2000, 0},
+  const TCaseType cases[] = {{1000, 2000, 500, 2000, 0},
                         {1000, 2000, 1500, 2500, 0},
                         {1000, 2000, -1500, 2500, 2000},
                         {1000, 2000, -500, 2000, 0}};
-  for (const Case& c : cases) {
-    Bench b;
+  for (const TCaseType& c : cases) {
+    TBench b;
     b.sim.StartTime = c.start;
     b.sim.EndTime = c.end;
     b.sim.SavedEndTime = 99;
@@ -260,7 +260,7 @@ TEST(SimTiming, ExtendEndTime) {
     EXPECT_EQ(b.sim.EndTime, c.newEnd) << c.duration;
     EXPECT_EQ(b.sim.SavedEndTime, c.saved) << c.duration;
   }
-  Bench b;
+  TBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
   TDigitComp* sw = b.Add(kindSwitch);
   EXPECT_FALSE(b.sim.SyncMicroComputerTime(*board));  // no window
@@ -274,9 +274,9 @@ TEST(SimTiming, ExtendEndTime) {
 // An error inside the run carries the call path; the diagram keeps what was
 // simulated.
 TEST(SimTiming, ErrorsInsideTheRun) {
-  RunBench b;
+  TRunBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
-  ScriptBoard* window = b.AttachScriptBoard(*board);
+  TScriptBoard* window = b.AttachScriptBoard(*board);
   b.Prepare();
   window->onEdge = [&](uint8_t) {
     if (window->edges.size() == 5) throw std::runtime_error("board failed");

@@ -229,7 +229,7 @@ TEST(VEX8Board, OutputPinsAfterEveryInstructionEqualLibz80ex) {
 }
 
 TEST(VEX8Board, PortTrafficInATimedCircuitEqualsLibz80ex) {
-  Bench b;
+  TBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 30);  // 10 ns
   TDigitComp* high = b.Add(kindHighLevel);
   TDigitComp* low = b.Add(kindLowLevel);
@@ -250,7 +250,7 @@ TEST(VEX8Board, PortTrafficInATimedCircuitEqualsLibz80ex) {
   for (const auto* pins : {&highPins, &lowPins}) {
     auto net = std::make_unique<TNetRecord>();
     net->Number = static_cast<int32_t>(b.db.Nets().size()) + 1;
-    for (const auto& [c, pin] : *pins) Bench::AddMember(*net, *c, b.db.MakePinID(*c, pin));
+    for (const auto& [c, pin] : *pins) TBench::AddMember(*net, *c, b.db.MakePinID(*c, pin));
     b.db.Nets().push_back(std::move(net));
   }
   b.sim.CompileNetwork();

@@ -36,7 +36,7 @@ TEST(TimeScaling, AgreesWithPythonOnRandomOperands) {
     const TUInt128 q = Div128By64(p, c);
     expected << p.Lo << " " << p.Hi << " " << q.Lo << " " << q.Hi << "\n";
   }
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto file = dir.path() / "mul.py";
   {
     std::ofstream out(file);

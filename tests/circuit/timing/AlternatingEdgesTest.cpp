@@ -16,16 +16,16 @@ namespace {
 using testing_timing::TClusterImage;
 using testing_timing::TObservedFixture;
 
-struct Image {
+struct TImage {
   std::vector<TClusterImage> Entries;
   int64_t Compact = 0;
   int64_t PenTime = 0;
   int16_t PenA = 0, PenB = 0;
-  bool operator==(const Image&) const = default;
+  bool operator==(const TImage&) const = default;
 };
 
-Image ReadImage(const TSignalList& list) {
-  Image image;
+TImage ReadImage(const TSignalList& list) {
+  TImage image;
   image.Entries = testing_timing::ReadWaveImage(list);
   image.Compact = list.CompactCount();
   image.PenTime = list.LastPen().A.Time;
@@ -35,7 +35,7 @@ Image ReadImage(const TSignalList& list) {
 }
 
 // One bulk call of the batch: Count edges from Code at Time, Step apart.
-struct Batch {
+struct TBatchType {
   uint8_t Code;
   int64_t Time;
   int64_t Step;
@@ -52,19 +52,19 @@ struct Batch {
   int64_t CutAfter = 0;
 };
 
-struct Case {
+struct TCaseType {
   const char* Name;
   int32_t Initial;
   int64_t RiseDelay = 0;
   int64_t FallDelay = 0;
   bool RecordingOff = false;
-  std::vector<Batch> Batches;
+  std::vector<TBatchType> Batches;
 };
 
-struct TwoTracks {
+struct TTwoTracks {
   TObservedFixture fx;
   std::unique_ptr<TSignalList> bulk, single;
-  explicit TwoTracks(const Case& c) {
+  explicit TTwoTracks(const TCaseType& c) {
     const int index = fx.Add(kKindBitDisplay, "T", c.Initial);
     fx.Entry(index).RiseDelay = c.RiseDelay;
     fx.Entry(index).FallDelay = c.FallDelay;
@@ -84,7 +84,7 @@ struct TwoTracks {
 
 TEST(AlternatingEdges, SameTrackAsOneByOne) {
   const int64_t late = (int64_t{1} << 58) - 20 * 1000;
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {.Name = "a long run", .Initial = 0, .Batches = {{1, 5000, 5000, 1000}}},
       {.Name = "first edge of the current level", .Initial = 1, .Batches = {{1, 5000, 5000, 50}}},
       {.Name = "unknown start", .Initial = -1, .Batches = {{0, 700, 300, 40}}},
@@ -158,10 +158,10 @@ TEST(AlternatingEdges, SameTrackAsOneByOne) {
                    {.Code = 0, .Time = 21000, .Step = 1000, .Count = 20, .OneAtATime = true, .CutAfter = 1},
                    {.Code = 0, .Time = 41000, .Step = 1000, .Count = 20}}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.Name);
-    TwoTracks t(c);
-    for (const Batch& b : c.Batches) {
+    TTwoTracks t(c);
+    for (const TBatchType& b : c.Batches) {
       std::vector<int64_t> times;
       for (int64_t n = 0; n < b.Count; ++n)
         times.push_back(b.Time + n * b.Step + (b.AtTimes && n % 3 == 2 ? b.Step / 4 : 0));
@@ -207,12 +207,12 @@ TEST(AlternatingEdges, SameTrackAsOneByOne) {
   }
   // Single edges are kept as words too.
   {
-    TwoTracks t(cases[0]);
+    TTwoTracks t(cases[0]);
     for (int64_t n = 0; n < 200; ++n) t.bulk->AddAlternatingEdge(static_cast<uint8_t>((n & 1) ^ 1), 1000 * (n + 1));
     EXPECT_GE(t.bulk->CompactCount(), 190);
   }
   // A long alternating run is kept as words.
-  TwoTracks t(cases[0]);
+  TTwoTracks t(cases[0]);
   t.bulk->AddAlternatingEdges(1, 5000, 5000, 1000);
   EXPECT_EQ(t.bulk->CompactCount(), 999);
 }

@@ -12,7 +12,7 @@
 namespace zelk {
 namespace {
 
-using testing_timing::EditRecord;
+using testing_timing::TEditRecordType;
 using testing_timing::RandomEdit;
 using testing_timing::RedoEdit;
 using testing_timing::TClusterImage;
@@ -20,9 +20,9 @@ using testing_timing::TObservedFixture;
 using testing_timing::UndoEdit;
 using testing_timing::WaveImage;
 
-using Transcript = std::vector<int64_t>;
+using TTranscript = std::vector<int64_t>;
 
-uint64_t Hash(const Transcript& t) {
+uint64_t Hash(const TTranscript& t) {
   uint64_t h = 1469598103934665603ull;
   for (int64_t v : t) {
     h ^= static_cast<uint64_t>(v);
@@ -32,7 +32,7 @@ uint64_t Hash(const Transcript& t) {
 }
 
 // Equal hashes, or where the transcripts part.
-::testing::AssertionResult SameTranscript(const Transcript& a, const Transcript& b) {
+::testing::AssertionResult SameTranscript(const TTranscript& a, const TTranscript& b) {
   if (Hash(a) == Hash(b) && a == b) return ::testing::AssertionSuccess();
   size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
@@ -41,22 +41,22 @@ uint64_t Hash(const Transcript& t) {
 }
 
 // A recording pattern: (code, time) changes after the initial value.
-struct Pattern {
+struct TPatternType {
   const char* name;
   int32_t initial;
   std::vector<std::pair<uint8_t, int64_t>> changes;
 };
 
-std::vector<Pattern> Patterns() {
-  std::vector<Pattern> patterns;
+std::vector<TPatternType> Patterns() {
+  std::vector<TPatternType> patterns;
   {
-    Pattern p{"alternating", 0, {}};
+    TPatternType p{"alternating", 0, {}};
     for (int64_t n = 1; n <= 1500; ++n) p.changes.emplace_back(static_cast<uint8_t>(n & 1), n * 1000);
     patterns.push_back(p);
   }
   {
     // All four codes, runs of repeated codes, equal times, gaps of every size.
-    Pattern p{"random codes", -1, {}};
+    TPatternType p{"random codes", -1, {}};
     std::mt19937 rng(7);
     int64_t t = 0;
     for (int n = 0; n < 1500; ++n) {
@@ -69,7 +69,7 @@ std::vector<Pattern> Patterns() {
   }
   {
     // Times beyond what a word holds stay in blocks.
-    Pattern p{"late", 1, {}};
+    TPatternType p{"late", 1, {}};
     const int64_t start = (int64_t{1} << 58) - 200000;
     for (int64_t n = 1; n <= 400; ++n) p.changes.emplace_back(static_cast<uint8_t>(n & 1), start + n * 1000);
     patterns.push_back(p);
@@ -80,7 +80,7 @@ std::vector<Pattern> Patterns() {
 // The recorders' rule, written out plainly: a change of code starts a run
 // of three items (the level left behind, the new code at the middle, the new
 // level), the same code again adds its item to the run.
-std::vector<TClusterImage> ReferenceImage(const Pattern& p) {
+std::vector<TClusterImage> ReferenceImage(const TPatternType& p) {
   std::vector<TClusterImage> runs;
   const uint8_t first = IntegerToTraceValue(p.initial);
   auto levelOf = [](uint8_t code) -> int16_t { return code == tvHigh ? kHighLevel : kLowLevel; };
@@ -115,10 +115,10 @@ std::vector<TClusterImage> ReferenceImage(const Pattern& p) {
 
 // A recorded track; Blocks keeps every run a block (its open run is handed
 // out after each change, as the store was before words).
-struct Track {
+struct TTrack {
   TObservedFixture fx;
   std::unique_ptr<TSignalList> list;
-  Track(const Pattern& p, uint8_t kind, bool blocks) {
+  TTrack(const TPatternType& p, uint8_t kind, bool blocks) {
     const int index = fx.Add(kind, "T", p.initial);
     list = std::make_unique<TSignalList>(&fx.List, 0, "T", index, 4);
     list->InitFirstWaveItem(p.initial, 0, kInitialItemTime);
@@ -139,13 +139,13 @@ std::vector<TClusterImage> ReadImage(const TSignalList& list) {
   return image;
 }
 
-void Put(Transcript& t, const TTransitionItem& item) {
+void Put(TTranscript& t, const TTransitionItem& item) {
   t.insert(t.end(), {item.Time, item.Value, item.LevelA, item.LevelB});
 }
 
 // Every query of the store over a grid of times around each entry.
-Transcript Queries(TSignalList& list) {
-  Transcript t;
+TTranscript Queries(TSignalList& list) {
+  TTranscript t;
   const int64_t count = list.Count();
   t.push_back(count);
   std::vector<int64_t> times{kInitialItemTime - 1, kInitialItemTime, 0};
@@ -210,10 +210,10 @@ Transcript Queries(TSignalList& list) {
 }
 
 TEST(CompactStore, RecordedTracksAnswerEveryQueryAsBlocksDo) {
-  for (const Pattern& p : Patterns()) {
+  for (const TPatternType& p : Patterns()) {
     for (uint8_t kind : {kKindBitDisplay, kKindSwitch}) {
       SCOPED_TRACE(std::string(p.name) + " kind " + std::to_string(kind));
-      Track blocks(p, kind, true), words(p, kind, false);
+      TTrack blocks(p, kind, true), words(p, kind, false);
       const std::vector<TClusterImage> reference = ReferenceImage(p);
       EXPECT_EQ(blocks.list->CompactCount(), 0);
       // Nearly every closed run is a word (a few first-item looks may not fit).
@@ -224,7 +224,7 @@ TEST(CompactStore, RecordedTracksAnswerEveryQueryAsBlocksDo) {
       }
       ASSERT_EQ(ReadImage(*blocks.list), reference);
       ASSERT_EQ(ReadImage(*words.list), reference);
-      const Transcript expected = Queries(*blocks.list);
+      const TTranscript expected = Queries(*blocks.list);
       EXPECT_TRUE(SameTranscript(Queries(*words.list), expected));
       // Handing every entry out turns the words back into blocks, unchanged.
       EXPECT_EQ(WaveImage(*words.list), reference);
@@ -237,21 +237,21 @@ TEST(CompactStore, RecordedTracksAnswerEveryQueryAsBlocksDo) {
 // Edits of a recorded switch track, undone to the start and redone to the
 // end, answer at every step as on the same track kept in blocks.
 TEST(CompactStore, EditsUndoAndRedoAnswerAsBlocksDo) {
-  Pattern p{"edited", 0, {}};
+  TPatternType p{"edited", 0, {}};
   for (int64_t n = 1; n <= 300; ++n) p.changes.emplace_back(static_cast<uint8_t>(n & 1), n * 1000 + (n % 7) * 13);
   for (unsigned seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Track blocks(p, kKindSwitch, true), words(p, kKindSwitch, false);
+    TTrack blocks(p, kKindSwitch, true), words(p, kKindSwitch, false);
     ASSERT_GT(words.list->CompactCount(), 250);
     std::mt19937 rngBlocks(seed), rngWords(seed);
-    std::vector<EditRecord> doneBlocks, doneWords;
+    std::vector<TEditRecordType> doneBlocks, doneWords;
     std::vector<uint64_t> hashes{Hash(Queries(*blocks.list))};
     for (int step = 0; step < 60; ++step) {
       const bool a = RandomEdit(*blocks.list, rngBlocks, doneBlocks);
       const bool b = RandomEdit(*words.list, rngWords, doneWords);
       ASSERT_EQ(a, b) << "step " << step;
       if (!a) continue;
-      const Transcript expected = Queries(*blocks.list);
+      const TTranscript expected = Queries(*blocks.list);
       ASSERT_TRUE(SameTranscript(Queries(*words.list), expected)) << "step " << step;
       hashes.push_back(Hash(expected));
     }
@@ -274,9 +274,9 @@ TEST(CompactStore, EditsUndoAndRedoAnswerAsBlocksDo) {
 // outside is never turned into a word, and a word handed out becomes one
 // block that keeps its address while the recording goes on.
 TEST(CompactStore, HandedOutClustersKeepTheirAddresses) {
-  Pattern p{"held", 0, {}};
+  TPatternType p{"held", 0, {}};
   for (int64_t n = 1; n <= 10; ++n) p.changes.emplace_back(static_cast<uint8_t>(n & 1), n * 1000);
-  Track track(p, kKindBitDisplay, false);
+  TTrack track(p, kKindBitDisplay, false);
   TSignalList& list = *track.list;
   TTransitionCluster* open = list.Cluster(list.Count() - 1);
   const int64_t openIndex = list.Count() - 1;
@@ -310,12 +310,12 @@ TEST(CompactStore, HandedOutClustersKeepTheirAddresses) {
 
 // Truncating into the words and recording again keeps the recorder's rule.
 TEST(CompactStore, TruncatedIntoWordsRecordsOn) {
-  Pattern p{"cut", 0, {}};
+  TPatternType p{"cut", 0, {}};
   for (int64_t n = 1; n <= 40; ++n) p.changes.emplace_back(static_cast<uint8_t>(n & 1), n * 1000);
-  Track track(p, kKindBitDisplay, false);
+  TTrack track(p, kKindBitDisplay, false);
   TSignalList& list = *track.list;
   list.TruncateAfter(21);
-  Pattern cut{"cut", 0, {p.changes.begin(), p.changes.begin() + 20}};
+  TPatternType cut{"cut", 0, {p.changes.begin(), p.changes.begin() + 20}};
   ASSERT_EQ(ReadImage(list), ReferenceImage(cut));
   // The last entry is a word; the same code again extends its run.
   list.AddRecordedEdge(0, 20500);

@@ -12,13 +12,13 @@ namespace {
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
-using testing_timing::EdgeList;
+using testing_timing::TEdgeList;
 
-struct Diagram {
+struct TDiagram {
   TObservedFixture fx;
   TTransitions store;
   TEditHistory history{store};
-  Diagram() {
+  TDiagram() {
     fx.Add(kKindSwitch, "S", 0);
     fx.Add(kKindDip8, "D", 0);
     fx.Add(kKindClock, "Ck", 0, 70);
@@ -44,7 +44,7 @@ struct Diagram {
 };
 
 TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
-  Diagram d;
+  TDiagram d;
   std::vector<std::string> images{d.Image()};
   {
     TInsertRecord r;
@@ -116,7 +116,7 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
 }
 
 TEST(EditHistory, AFailedUndoKeepsItsEntry) {
-  Diagram d;
+  TDiagram d;
   TInsertRecord r;
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, r));
   d.history.Add(ekInsertInput, std::move(r));
@@ -134,7 +134,7 @@ TEST(EditHistory, AFailedUndoKeepsItsEntry) {
 }
 
 TEST(EditHistory, AFailedRedoKeepsItsEntry) {
-  Diagram d;
+  TDiagram d;
   TInsertRecord r;
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, r));
   d.history.Add(ekInsertInput, std::move(r));
@@ -155,7 +155,7 @@ TEST(EditHistory, AFailedRedoKeepsItsEntry) {
 }
 
 TEST(EditHistory, ANewEditEmptiesTheRedoList) {
-  Diagram d;
+  TDiagram d;
   TInsertRecord first;
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, first));
   d.history.Add(ekInsertInput, std::move(first));
@@ -165,7 +165,7 @@ TEST(EditHistory, ANewEditEmptiesTheRedoList) {
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 500, -1, second));
   d.history.Add(ekInsertInput, std::move(second));
   EXPECT_TRUE(d.history.RedoEmpty());
-  EXPECT_EQ(Edges(*d.store.Track(0, 0)), (EdgeList{{kInitialItemTime, 0}, {500, 1}}));
+  EXPECT_EQ(Edges(*d.store.Track(0, 0)), (TEdgeList{{kInitialItemTime, 0}, {500, 1}}));
   EXPECT_THROW(d.history.Add(ekMoveInput, TInsertRecord()), std::invalid_argument);
   const struct {
     uint8_t kind;

@@ -11,8 +11,8 @@ namespace {
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
-using testing_timing::EdgeList;
-using testing_timing::ValueList;
+using testing_timing::TEdgeList;
+using testing_timing::TValueList;
 
 TEST(InputVectors, PackingOfDeltas) {
   const struct {
@@ -177,18 +177,18 @@ TEST(InputVectors, TrackOrder) {
     EXPECT_EQ(FixTrackOrderZoom(word), c.fixed) << c.word;
     EXPECT_EQ(word, c.after) << c.word;
   }
-  struct Widget : TTrackOrderSource {
+  struct TWidget : TTrackOrderSource {
     int64_t id;
     bool grid;
     int32_t position = -1;
-    Widget(int64_t i, bool g) : id(i), grid(g) {}
+    TWidget(int64_t i, bool g) : id(i), grid(g) {}
     int64_t TrackObjectID() const override { return id; }
     uint64_t TrackObservedMask() const override { return 0x0000000500000003ull; }
     int32_t TrackVerticalZoom() const override { return 4; }
     bool TrackGridShown() const override { return grid; }
     void SetTrackPosition(int32_t p) override { position = p; }
   };
-  Widget a(10, true), b(20, false);
+  TWidget a(10, true), b(20, false);
   TVerticalList order;
   order.BuildFromTracks({&a, &b});
   ASSERT_EQ(order.Count(), 2);
@@ -208,10 +208,10 @@ TEST(InputVectors, TrackOrder) {
 }
 
 // A store with a switch, a 4-bit dip switch and a clock.
-struct SequenceStore {
+struct TSequenceStore {
   TObservedFixture fx;
   TTransitions store;
-  SequenceStore() {
+  TSequenceStore() {
     fx.Add(kKindSwitch, "S", 0);
     fx.Add(kKindDip4, "D", 0);
     fx.Add(kKindClock, "Ck", 0, 70);
@@ -230,7 +230,7 @@ struct SequenceStore {
 };
 
 TEST(InputSequences, StoreAndLoadBack) {
-  SequenceStore s;
+  TSequenceStore s;
   TSignalList& sw = *s.store.Track(0, 0);
   sw.AddInputTransition(tvHigh, 100);
   sw.AddInputTransition(tvLow, 100 + 3000000000000);  // 3 s later
@@ -264,8 +264,8 @@ TEST(InputSequences, StoreAndLoadBack) {
   s.fx.Entry(2).InitialValue = 0;
   EXPECT_EQ(s.store.LoadInputSequences("SECOND"), 100 + 3000000000000);
   EXPECT_EQ(s.store.SequenceName(), "SECOND");
-  EXPECT_EQ(Edges(sw), (EdgeList{{kInitialItemTime, 0}, {100, 1}, {100 + 3000000000000, 0}}));
-  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}, {500, 2}}));
+  EXPECT_EQ(Edges(sw), (TEdgeList{{kInitialItemTime, 0}, {100, 1}, {100 + 3000000000000, 0}}));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (TValueList{{kInitialItemTime, 0}, {500, 2}}));
   EXPECT_EQ(s.fx.Entry(2).InitialValue, 1);
   EXPECT_EQ(s.store.LoadInputSequences(""), 0);
 
@@ -277,7 +277,7 @@ TEST(InputSequences, StoreAndLoadBack) {
 }
 
 TEST(InputSequences, LoadingInvertsFromTheInitialLevel) {
-  SequenceStore s;
+  TSequenceStore s;
   auto vector = std::make_unique<TInputVector>();
   vector->Name = "V";
   vector->BitIndex = 0;
@@ -286,7 +286,7 @@ TEST(InputSequences, LoadingInvertsFromTheInitialLevel) {
   vector->Entries = {10, 20};
   s.fx.Components[0]->InputVectors.push_back(std::move(vector));
   EXPECT_EQ(s.store.LoadInputSequences("V"), 30);
-  EXPECT_EQ(Edges(*s.store.Track(0, 0)), (EdgeList{{kInitialItemTime, 1}, {10, 0}, {30, 1}}));
+  EXPECT_EQ(Edges(*s.store.Track(0, 0)), (TEdgeList{{kInitialItemTime, 1}, {10, 0}, {30, 1}}));
   EXPECT_EQ(s.fx.Entry(0).InitialValue, 1);
   // Loading again replaces the edges instead of adding to them.
   EXPECT_EQ(s.store.LoadInputSequences("V"), 30);
@@ -294,7 +294,7 @@ TEST(InputSequences, LoadingInvertsFromTheInitialLevel) {
 }
 
 TEST(InputSequences, IncompleteOrBrokenSetsChangeNothing) {
-  SequenceStore s;
+  TSequenceStore s;
   s.store.Track(1, 1)->AddInputTransition(tvHigh, 70);
   s.store.SetSequenceName("Set");
   s.store.StoreInputSequences();
@@ -321,7 +321,7 @@ TEST(InputSequences, IncompleteOrBrokenSetsChangeNothing) {
 }
 
 TEST(InputSequences, NameLists) {
-  SequenceStore empty;
+  TSequenceStore empty;
   std::vector<TSequenceNameItem> items;
   int selected = 0;
   EXPECT_FALSE(empty.store.HasInputSequences());
@@ -330,7 +330,7 @@ TEST(InputSequences, NameLists) {
   EXPECT_EQ(items[0].Text, "-- None --");
   EXPECT_EQ(items[0].Tag, 1);
 
-  SequenceStore s;
+  TSequenceStore s;
   for (const char* name : {"beta", "Alpha", "BETA", "gamma"}) {
     s.store.SetSequenceName(name);
     s.store.StoreInputSequences();

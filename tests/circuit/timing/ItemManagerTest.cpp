@@ -12,11 +12,11 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
-using testing_timing::MachineRecord;
+using testing_timing::TMachineRecord;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
-using testing_timing::EdgeList;
-using testing_timing::ValueList;
+using testing_timing::TEdgeList;
+using testing_timing::TValueList;
 
 std::vector<std::string> TrackNames(const TItemManager& group) {
   std::vector<std::string> names;
@@ -52,7 +52,7 @@ TEST(ItemManager, TracksByKind) {
   }
   // A machine with 3 inputs and 2 outputs.
   const int fsm = fx.Add(kKindFSM, "M");
-  fx.Components.back()->AuxData = std::make_unique<MachineRecord>(3, 2);
+  fx.Components.back()->AuxData = std::make_unique<TMachineRecord>(3, 2);
   TItemManager machine(&fx.List, 0, 0, fsm);
   EXPECT_EQ(machine.TrackCount(), 8);
   EXPECT_EQ(machine.Track(0)->Name(), "State");
@@ -74,7 +74,7 @@ TEST(ItemManager, FirstItems) {
   const int dip = fx.Add(kKindDip4, "D", 5);
   TItemManager group(&fx.List, 0, 0, dip);
   group.InitTracks(kInitNew);
-  EXPECT_EQ(Values(*group.Track(0)), (ValueList{{kInitialItemTime, 5}}));
+  EXPECT_EQ(Values(*group.Track(0)), (TValueList{{kInitialItemTime, 5}}));
   const int expected[] = {tvHigh, tvLow, tvHigh, tvLow};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(group.Track(i + 1)->Cluster(0)->Code, expected[i]) << "Sw " << i;
 
@@ -83,7 +83,7 @@ TEST(ItemManager, FirstItems) {
     const int index = fx.Add(kind, "L");
     TItemManager leds(&fx.List, 0, 0, index);
     leds.InitTracks(kInitAfterClear);
-    EXPECT_EQ(Values(*leds.Track(0)), (ValueList{{kInitialItemTime, -1}})) << int(kind);
+    EXPECT_EQ(Values(*leds.Track(0)), (TValueList{{kInitialItemTime, -1}})) << int(kind);
     for (int t = 1; t < leds.TrackCount(); ++t) EXPECT_EQ(leds.Track(t)->Cluster(0)->Code, tvUnknown) << int(kind);
   }
 
@@ -109,7 +109,7 @@ TEST(ItemManager, FirstItems) {
   s.Track(0)->AddInputTransition(tvHigh, 100);
   fx.Entry(sw).InitialValue = 1;
   s.InitTracks(kInitRefresh);
-  EXPECT_EQ(Edges(*s.Track(0)), (EdgeList{{kInitialItemTime, 0}, {100, 1}}));
+  EXPECT_EQ(Edges(*s.Track(0)), (TEdgeList{{kInitialItemTime, 0}, {100, 1}}));
   s.Track(0)->TruncateAfter(1);
   s.InitTracks(kInitAfterClear);
   EXPECT_EQ(s.Track(0)->Cluster(0)->Code, tvLow);
@@ -127,7 +127,7 @@ TEST(ItemManager, IntegerTrackFromBitTracks) {
   group.Track(3)->AddInputTransition(tvUnknown, 200);
   group.Track(1)->AddInputTransition(tvLow, 300);
   group.UpdateIntegerTrack(0, 4);
-  EXPECT_EQ(Values(*group.Track(0)), (ValueList{{kInitialItemTime, 0}, {100, 3}, {200, -1}, {300, -1}}));
+  EXPECT_EQ(Values(*group.Track(0)), (TValueList{{kInitialItemTime, 0}, {100, 3}, {200, -1}, {300, -1}}));
 
   // Against a direct evaluation on random waves.
   std::mt19937 rng(7);
@@ -151,7 +151,7 @@ TEST(ItemManager, IntegerTrackFromBitTracks) {
       for (int64_t i = 0; i < eight.Track(b)->Count(); ++i) times.push_back(eight.Track(b)->EntryTime(i));
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
-    ValueList expected;
+    TValueList expected;
     for (int64_t t : times) {
       int32_t value = 0;
       for (int b = 8; b >= 1; --b) {
@@ -186,8 +186,8 @@ TEST(ItemManager, ResultsClearWhileInputsStay) {
   EXPECT_EQ(output.Track(1)->Count(), 0);
   input.InitTracks(kInitAfterClear);
   output.InitTracks(kInitAfterClear);
-  EXPECT_EQ(Edges(*input.Track(0)), (EdgeList{{kInitialItemTime, 0}, {100, 1}}));
-  EXPECT_EQ(Edges(*output.Track(1)), (EdgeList{{kInitialItemTime, tvUnknown}}));
+  EXPECT_EQ(Edges(*input.Track(0)), (TEdgeList{{kInitialItemTime, 0}, {100, 1}}));
+  EXPECT_EQ(Edges(*output.Track(1)), (TEdgeList{{kInitialItemTime, tvUnknown}}));
   EXPECT_TRUE(output.IsEmpty());
   input.FreeInputItems();
   EXPECT_EQ(input.Track(0)->Count(), 0);
@@ -207,7 +207,7 @@ TEST(ItemManager, NextBitChange) {
   for (const auto& c : cases) EXPECT_EQ(group.NextBitChangeTime(1, 4, c.from), c.stop) << c.from;
 }
 
-class MaskHolder : public TTrackMaskHolder {
+class TMaskHolder : public TTrackMaskHolder {
  public:
   void SetObservedMask(uint64_t mask) override { Mask = mask; }
   uint64_t Mask = 0;
@@ -216,11 +216,11 @@ class MaskHolder : public TTrackMaskHolder {
 TEST(ItemManager, ObservedMasks) {
   TObservedFixture fx;
   const int fsm = fx.Add(kKindFSM, "M");
-  fx.Components.back()->AuxData = std::make_unique<MachineRecord>(2, 2);
+  fx.Components.back()->AuxData = std::make_unique<TMachineRecord>(2, 2);
   TItemManager machine(&fx.List, 0xFFFFFFFF, 0xFFFFFFFF, fsm);
   machine.InitTracks(kInitNew);
   for (int t = 0; t < machine.TrackCount(); ++t) EXPECT_TRUE(machine.Track(t)->RecordingOn()) << t;
-  MaskHolder holder;
+  TMaskHolder holder;
   // Outputs (bits 16 and 17) off.
   machine.SetMSFObservedMask(&holder, 0x33);
   EXPECT_EQ(holder.Mask, 0x33u);

@@ -118,12 +118,12 @@ TEST(LargeList, BoundsErrorsCarryTheIndexAndTheTraceLine) {
   TLargeList list(2);
   list.Add(Tag(1));
   list.Add(Tag(2));
-  struct Case {
+  struct TCaseType {
     const char* what;
     std::function<void()> call;
     std::string message;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCaseType> cases = {
       {"get -1", [&] { list.Get(-1); }, "Large List Index Out of Bounds (-1)"},
       {"get count", [&] { list.Get(2); }, "Large List Index Out of Bounds (2)"},
       {"put count", [&] { list.Put(2, nullptr); }, "Large List Index Out of Bounds (2)"},
@@ -132,7 +132,7 @@ TEST(LargeList, BoundsErrorsCarryTheIndexAndTheTraceLine) {
       {"insert past count", [&] { list.Insert(3, nullptr); }, "TLargeList.Insert\r\nLarge List Index Out of Bounds (3)"},
       {"get huge", [&] { list.Get(int64_t{1} << 40); }, "Large List Index Out of Bounds (1099511627776)"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     try {
       c.call();
       ADD_FAILURE() << c.what << ": no error";
@@ -208,16 +208,16 @@ TEST(LargeList, LongPagesInRecordingMemoryKeepTheirSlots) {
 }
 
 TEST(RecordingMemory, GrowsWithItsContentsAndComesBackForReuse) {
-  struct Step {
+  struct TStepType {
     size_t Ask, Used, Grow;
   };
-  const Step steps[] = {
+  const TStepType steps[] = {
       {1, 1, 100'000},                                      // the smallest mapping
       {64 << 10, 64 << 10, 3 << 20},                        // into huge pages
       {5 << 20, 1 << 20, 9 << 20},                          // a mapping given back comes again
       {2 << 20, 2 << 20, 2 << 20},                          // no growth needed
   };
-  for (const Step& step : steps) {
+  for (const TStepType& step : steps) {
     SCOPED_TRACE(step.Ask);
     size_t bytes = step.Ask;
     void* memory = MapRecordingMemory(bytes);

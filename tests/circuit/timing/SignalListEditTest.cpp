@@ -13,17 +13,17 @@ namespace {
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
 using testing_timing::WaveImage;
-using testing_timing::EdgeList;
-using testing_timing::EditRecord;
+using testing_timing::TEdgeList;
+using testing_timing::TEditRecordType;
 using testing_timing::RandomEdit;
 using testing_timing::RedoEdit;
 using testing_timing::UndoEdit;
 
-struct SwitchTrack {
+struct TSwitchTrack {
   TObservedFixture fx;
   int index;
   std::unique_ptr<TSignalList> list;
-  explicit SwitchTrack(const std::vector<int64_t>& edges, int32_t initial = 0, int64_t delay = 0) {
+  explicit TSwitchTrack(const std::vector<int64_t>& edges, int32_t initial = 0, int64_t delay = 0) {
     index = fx.Add(kKindSwitch, "Sw", initial);
     fx.Entry(index).RiseDelay = delay;
     fx.Entry(index).FallDelay = delay;
@@ -35,13 +35,13 @@ struct SwitchTrack {
 };
 
 TEST(SignalListEdits, InsertAPulseUndoAndRedo) {
-  SwitchTrack sw({1000});
+  TSwitchTrack sw({1000});
   const auto before = WaveImage(*sw.list);
   TInsertRecord record;
   record.NewTime = 200;
   record.ClosingTime = 600;
   ASSERT_TRUE(sw.list->InsertInputTransition(record, tvHigh, 0));
-  EXPECT_EQ(Edges(*sw.list), (EdgeList{{kInitialItemTime, 0}, {200, 1}, {600, 0}, {1000, 1}}));
+  EXPECT_EQ(Edges(*sw.list), (TEdgeList{{kInitialItemTime, 0}, {200, 1}, {600, 0}, {1000, 1}}));
   EXPECT_EQ(record.NewIndex, 1);
   EXPECT_EQ(record.ClosingIndex, 2);
   const auto after = WaveImage(*sw.list);
@@ -77,7 +77,7 @@ TEST(SignalListEdits, InsertAPulseUndoAndRedo) {
 }
 
 TEST(SignalListEdits, DeleteUndoAndRedo) {
-  SwitchTrack sw({100, 200, 300});
+  TSwitchTrack sw({100, 200, 300});
   const auto before = WaveImage(*sw.list);
   TDeleteRecord initial;
   initial.EdgeIndex = 0;
@@ -87,13 +87,13 @@ TEST(SignalListEdits, DeleteUndoAndRedo) {
   record.EdgeIndex = 1;
   record.ClosingIndex = 2;
   ASSERT_TRUE(sw.list->DeleteInputTransition(record));
-  EXPECT_EQ(Edges(*sw.list), (EdgeList{{kInitialItemTime, 0}, {300, 1}}));
+  EXPECT_EQ(Edges(*sw.list), (TEdgeList{{kInitialItemTime, 0}, {300, 1}}));
   EXPECT_TRUE(record.Edge.Owned());
   EXPECT_TRUE(record.ClosingEdge.Owned());
   sw.list->UndoDeleteInputTransition(record);
   EXPECT_EQ(WaveImage(*sw.list), before);
   sw.list->RedoDeleteInputTransition(record);
-  EXPECT_EQ(Edges(*sw.list), (EdgeList{{kInitialItemTime, 0}, {300, 1}}));
+  EXPECT_EQ(Edges(*sw.list), (TEdgeList{{kInitialItemTime, 0}, {300, 1}}));
 
   // The last edge goes alone.
   TDeleteRecord last;
@@ -101,7 +101,7 @@ TEST(SignalListEdits, DeleteUndoAndRedo) {
   ASSERT_TRUE(sw.list->DeleteInputTransition(last));
   EXPECT_EQ(sw.list->Count(), 1);
   // A closing edge before the edge is refused.
-  SwitchTrack other({100, 200});
+  TSwitchTrack other({100, 200});
   TDeleteRecord backwards;
   backwards.EdgeIndex = 2;
   backwards.ClosingIndex = 1;
@@ -110,12 +110,12 @@ TEST(SignalListEdits, DeleteUndoAndRedo) {
 }
 
 TEST(SignalListEdits, MoveKeepsLeadAndTail) {
-  SwitchTrack sw({100, 200, 300}, 0, 7);
+  TSwitchTrack sw({100, 200, 300}, 0, 7);
   TMoveRecord record;
   EXPECT_FALSE(sw.list->MoveInputTransition(record, 300, 2));  // onto the next edge
   EXPECT_FALSE(sw.list->MoveInputTransition(record, 100, 2));  // onto the previous one
   EXPECT_FALSE(sw.list->MoveInputTransition(record, 50, 0));   // the initial value never moves
-  EXPECT_EQ(Edges(*sw.list), (EdgeList{{kInitialItemTime, 0}, {100, 1}, {200, 0}, {300, 1}}));
+  EXPECT_EQ(Edges(*sw.list), (TEdgeList{{kInitialItemTime, 0}, {100, 1}, {200, 0}, {300, 1}}));
   ASSERT_TRUE(sw.list->MoveInputTransition(record, 299, 2));
   EXPECT_EQ(record.OldTime, 200);
   EXPECT_EQ(record.Lead, 7);
@@ -134,31 +134,31 @@ TEST(SignalListEdits, MoveKeepsLeadAndTail) {
 }
 
 TEST(SignalListEdits, InitialValueOfASwitch) {
-  SwitchTrack sw({100, 200});
+  TSwitchTrack sw({100, 200});
   TInitialValueRecord record;
   record.NewValue = 1;
   ASSERT_TRUE(sw.list->ChangeInitialBinaryTransition(record));
   // The first edge led to the new level: it goes.
-  EXPECT_EQ(Edges(*sw.list), (EdgeList{{kInitialItemTime, 1}, {200, 0}}));
+  EXPECT_EQ(Edges(*sw.list), (TEdgeList{{kInitialItemTime, 1}, {200, 0}}));
   EXPECT_EQ(record.OldValue, 0);
   EXPECT_TRUE(record.RemovedFirstEdge.Owned());
   EXPECT_EQ(sw.fx.Entry(sw.index).InitialValue, 1);
   sw.list->UndoChangeInitialBinaryTransition(record);
-  EXPECT_EQ(Edges(*sw.list), (EdgeList{{kInitialItemTime, 0}, {100, 1}, {200, 0}}));
+  EXPECT_EQ(Edges(*sw.list), (TEdgeList{{kInitialItemTime, 0}, {100, 1}, {200, 0}}));
   EXPECT_EQ(sw.fx.Entry(sw.index).InitialValue, 0);
   sw.list->RedoChangeInitialBinaryTransition(record);
-  EXPECT_EQ(Edges(*sw.list), (EdgeList{{kInitialItemTime, 1}, {200, 0}}));
+  EXPECT_EQ(Edges(*sw.list), (TEdgeList{{kInitialItemTime, 1}, {200, 0}}));
   EXPECT_EQ(sw.fx.Entry(sw.index).InitialValue, 1);
 
   // Unknown would leave an edge that changes nothing: refused.
-  SwitchTrack x({100});
+  TSwitchTrack x({100});
   TInitialValueRecord unknown;
   unknown.NewValue = -1;
   EXPECT_FALSE(x.list->ChangeInitialBinaryTransition(unknown));
-  EXPECT_EQ(Edges(*x.list), (EdgeList{{kInitialItemTime, 0}, {100, 1}}));
+  EXPECT_EQ(Edges(*x.list), (TEdgeList{{kInitialItemTime, 0}, {100, 1}}));
   EXPECT_EQ(x.fx.Entry(x.index).InitialValue, 0);
   // Without edges any value goes; the same value changes nothing.
-  SwitchTrack bare({});
+  TSwitchTrack bare({});
   TInitialValueRecord z;
   z.NewValue = -2;
   EXPECT_TRUE(bare.list->ChangeInitialBinaryTransition(z));
@@ -192,7 +192,7 @@ TEST(SignalListEdits, ClockParameters) {
 }
 
 TEST(SignalListEdits, ARecordThatNoLongerFitsFailsWithoutChanges) {
-  SwitchTrack sw({1000});
+  TSwitchTrack sw({1000});
   TInsertRecord record;
   record.NewTime = 200;
   ASSERT_TRUE(sw.list->InsertInputTransition(record, tvHigh, 0));
@@ -215,11 +215,11 @@ TEST(SignalListEdits, ARecordThatNoLongerFitsFailsWithoutChanges) {
 // Random edits, undone to the start and redone to the end, give identical
 // lists at every step.
 TEST(SignalListEdits, RandomEditsUndoAndRedoToIdenticalLists) {
-  using Record = EditRecord;
+  using TRecordType = TEditRecordType;
   for (unsigned seed = 1; seed <= 8; ++seed) {
-    SwitchTrack sw({1000, 2000, 3000}, static_cast<int32_t>(seed & 1), seed % 3);
+    TSwitchTrack sw({1000, 2000, 3000}, static_cast<int32_t>(seed & 1), seed % 3);
     std::mt19937 rng(seed);
-    std::vector<Record> done;
+    std::vector<TRecordType> done;
     std::vector<std::vector<testing_timing::TClusterImage>> images{WaveImage(*sw.list)};
     for (int step = 0; step < 150; ++step) {
       TSignalList& list = *sw.list;

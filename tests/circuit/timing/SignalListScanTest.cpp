@@ -11,10 +11,10 @@ namespace {
 using testing_timing::TObservedFixture;
 
 // A 1-bit output recorded as: low at -10000, then the given (code, time) changes.
-struct RecordedWave {
+struct TRecordedWave {
   TObservedFixture fx;
   std::unique_ptr<TSignalList> list;
-  explicit RecordedWave(const std::vector<std::pair<uint8_t, int64_t>>& changes, int32_t initial = 0,
+  explicit TRecordedWave(const std::vector<std::pair<uint8_t, int64_t>>& changes, int32_t initial = 0,
                         uint8_t kind = kKindBitDisplay) {
     const int index = fx.Add(kind, "Out", initial);
     list = std::make_unique<TSignalList>(&fx.List, 0, "Out", index);
@@ -24,10 +24,10 @@ struct RecordedWave {
 };
 
 // An input switch with edges (zero delays unless given).
-struct SwitchWave {
+struct TSwitchWave {
   TObservedFixture fx;
   std::unique_ptr<TSignalList> list;
-  explicit SwitchWave(const std::vector<int64_t>& edges, int32_t initial = 0, int64_t delay = 0) {
+  explicit TSwitchWave(const std::vector<int64_t>& edges, int32_t initial = 0, int64_t delay = 0) {
     const int index = fx.Add(kKindSwitch, "Sw", initial);
     fx.Entry(index).RiseDelay = delay;
     fx.Entry(index).FallDelay = delay;
@@ -41,14 +41,14 @@ struct SwitchWave {
   }
 };
 
-struct Point {
+struct TPointType {
   int64_t entryTime;
   TTransitionItem item;
 };
 
-std::vector<Point> ScanWave(TSignalList& list, int64_t step, int64_t end, int64_t limit, int64_t start) {
+std::vector<TPointType> ScanWave(TSignalList& list, int64_t step, int64_t end, int64_t limit, int64_t start) {
   list.StartScan(step, end, limit, start);
-  std::vector<Point> points;
+  std::vector<TPointType> points;
   int64_t time;
   TTransitionItem item;
   while (list.NextWavePoint(time, item)) {
@@ -59,7 +59,7 @@ std::vector<Point> ScanWave(TSignalList& list, int64_t step, int64_t end, int64_
 }
 
 TEST(SignalListQueries, FindClusterAndNeighbours) {
-  SwitchWave wave({100, 200, 300});
+  TSwitchWave wave({100, 200, 300});
   int64_t index = 0;
   TSignalList empty(&wave.fx.List, 0, "e", 0);
   EXPECT_FALSE(empty.FindCluster(5, index));
@@ -103,20 +103,20 @@ TEST(SignalListQueries, FindClusterAndNeighbours) {
 
 TEST(SignalListQueries, ValueAroundATime) {
   // Output: low, high at 100, low at 200; drawn up to 150.
-  RecordedWave out({{tvHigh, 100}, {tvLow, 200}});
+  TRecordedWave out({{tvHigh, 100}, {tvLow, 200}});
   out.list->StartScan(1, 150, 150, 0);
-  struct Case {
+  struct TCaseType {
     int64_t t;
     bool beyond;
     bool found;
     int64_t index;
     int32_t levelA;
   };
-  const Case cases[] = {{120, false, true, 1, kHighLevel},
+  const TCaseType cases[] = {{120, false, true, 1, kHighLevel},
                         {50, false, true, 0, 0},
                         {250, false, false, 0, -1},   // after the drawn end of an output
                         {250, true, true, 2, 0}};
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     const TValueAround v = out.list->GetValueAroundTimes(c.t, c.beyond);
     EXPECT_EQ(v.Found, c.found) << c.t;
     if (!c.found) continue;
@@ -127,7 +127,7 @@ TEST(SignalListQueries, ValueAroundATime) {
   }
 
   // With delays the level inside an edge is interpolated.
-  SwitchWave sw({100}, 0, 10);
+  TSwitchWave sw({100}, 0, 10);
   const struct {
     int64_t t;
     int32_t level;
@@ -139,7 +139,7 @@ TEST(SignalListQueries, ValueAroundATime) {
   }
 
   // A band reports both levels.
-  RecordedWave band({{tvUnknown, 100}});
+  TRecordedWave band({{tvUnknown, 100}});
   const TValueAround x = band.list->GetValueAroundTimes(150, true);
   ASSERT_TRUE(x.Found);
   EXPECT_EQ(x.LevelA, 0);
@@ -173,7 +173,7 @@ TEST(SignalListQueries, ValueAroundATime) {
 }
 
 TEST(SignalListQueries, Walk) {
-  SwitchWave sw({100, 200});
+  TSwitchWave sw({100, 200});
   sw.list->StartScan(1, 150, 150, 0);  // sets the end the walk reports up to
   sw.list->ResetCursor();
   int64_t cursor;
@@ -192,7 +192,7 @@ TEST(SignalListQueries, Walk) {
 }
 
 TEST(SignalListScan, ReportsEveryItemAtFullResolution) {
-  RecordedWave out({{tvHigh, 100}, {tvLow, 200}});
+  TRecordedWave out({{tvHigh, 100}, {tvLow, 200}});
   const auto points = ScanWave(*out.list, 1, 300, 1000, 0);
   ASSERT_EQ(points.size(), 10u);
   const int64_t times[] = {kInitialItemTime, kInitialItemTime, kInitialItemTime, 100, 100, 100, 200, 200, 200, 300};
@@ -211,7 +211,7 @@ TEST(SignalListScan, ReportsEveryItemAtFullResolution) {
 TEST(SignalListScan, SkipsEntriesCloserThanAStep) {
   std::vector<std::pair<uint8_t, int64_t>> changes;
   for (int i = 1; i <= 1000; ++i) changes.emplace_back(static_cast<uint8_t>(i & 1), i * 10);
-  RecordedWave out(changes);
+  TRecordedWave out(changes);
   // One step spans the whole list: one move from the first entry to the last.
   auto points = ScanWave(*out.list, 1000000, 20000, 20000, 0);
   ASSERT_GE(points.size(), 4u);
@@ -319,7 +319,7 @@ TEST(SignalListScan, IntegersAndEdges) {
   while (value.NextIntegerValue(time, v, atEnd)) dense |= (v & kIntegerDense) != 0;
   EXPECT_TRUE(dense);
 
-  SwitchWave sw({100, 200});
+  TSwitchWave sw({100, 200});
   sw.list->StartScan(1, 300, 300, 0);
   std::vector<std::pair<int64_t, int>> edges;
   uint8_t code;
@@ -361,7 +361,7 @@ TEST(SignalListInputScan, FirstAndNextEdges) {
   EXPECT_FALSE(clock.NextInputEdge(index, time, code));
   EXPECT_EQ(index, -1);
 
-  SwitchWave sw({100, 200, 300});
+  TSwitchWave sw({100, 200, 300});
   events.clear();
   sw.list->AddPendingInputEvent(events, 150, 300);
   ASSERT_EQ(events.size(), 1u);
@@ -371,7 +371,7 @@ TEST(SignalListInputScan, FirstAndNextEdges) {
   sw.list->AddPendingInputEvent(events, 150, 199);
   EXPECT_TRUE(events.empty());
   // Outputs take no part.
-  RecordedWave out({{tvHigh, 100}});
+  TRecordedWave out({{tvHigh, 100}});
   out.list->AddPendingInputEvent(events, 0, 1000);
   EXPECT_TRUE(events.empty());
 }
@@ -380,7 +380,7 @@ TEST(SignalListInputScan, StepUntilStops) {
   TObservedFixture fx;
   const int ck = fx.Add(kKindClock, "Ck", 1, 0);  // starts high, half period 500
   TSignalList clock(&fx.List, 0, "Ck", ck);
-  SwitchWave sw({100, 200, 300, 400});  // rises at 100 and 300
+  TSwitchWave sw({100, 200, 300, 400});  // rises at 100 and 300
   const struct {
     TSignalList* list;
     int kind;

@@ -10,11 +10,11 @@ namespace {
 
 using testing_timing::Edges;
 using testing_timing::TObservedFixture;
-using testing_timing::ValueList;
+using testing_timing::TValueList;
 using testing_timing::Values;
 using testing_timing::WaveImage;
 
-using Item = std::tuple<int64_t, uint32_t, int16_t, int16_t>;
+using TItemType = std::tuple<int64_t, uint32_t, int16_t, int16_t>;
 
 TEST(SignalList, RecordingClosesAndTrimsClusters) {
   TObservedFixture fx;
@@ -30,15 +30,15 @@ TEST(SignalList, RecordingClosesAndTrimsClusters) {
   const auto image = WaveImage(list);
   ASSERT_EQ(image.size(), 3u);
   // The initial value and the repeated low level share one run.
-  EXPECT_EQ(image[0].Items, (std::vector<Item>{{kInitialItemTime, 1, kHighLevel, 0},
+  EXPECT_EQ(image[0].Items, (std::vector<TItemType>{{kInitialItemTime, 1, kHighLevel, 0},
                                               {kInitialItemTime, 0, kMidLevel, 0},
                                               {kInitialItemTime, 0, 0, 0},
                                               {100, 0x80, kMidLevel, 0}}));
   // Each change starts from the level where the run before it ended.
   EXPECT_EQ(image[1].Time, 200);
   EXPECT_EQ(image[1].Code, tvHigh);
-  EXPECT_EQ(image[1].Items, (std::vector<Item>{{200, 0x80, kMidLevel, 0}, {200, 1, kMidLevel, 0}, {200, 1, kHighLevel, 0}}));
-  EXPECT_EQ(image[2].Items, (std::vector<Item>{{300, 1, kHighLevel, 0}, {300, 0, kMidLevel, 0}, {300, 0, 0, 0}}));
+  EXPECT_EQ(image[1].Items, (std::vector<TItemType>{{200, 0x80, kMidLevel, 0}, {200, 1, kMidLevel, 0}, {200, 1, kHighLevel, 0}}));
+  EXPECT_EQ(image[2].Items, (std::vector<TItemType>{{300, 1, kHighLevel, 0}, {300, 0, kMidLevel, 0}, {300, 0, 0, 0}}));
   // Closed runs are trimmed.
   EXPECT_EQ(list.Cluster(0)->Capacity, 4);
   EXPECT_EQ(list.Cluster(1)->Capacity, 3);
@@ -58,8 +58,8 @@ TEST(SignalList, UnknownAndHighImpedanceAreBands) {
   const auto image = WaveImage(list);
   ASSERT_EQ(image.size(), 3u);
   EXPECT_EQ(image[1].Code, tvUnknown);
-  EXPECT_EQ(image[1].Items[2], (Item{50, tvUnknown | kWaveUndefined, 0, kHighLevel}));
-  EXPECT_EQ(image[2].Items[0], (Item{70, tvUnknown | kWaveUndefined, 0, kHighLevel}));
+  EXPECT_EQ(image[1].Items[2], (TItemType{50, tvUnknown | kWaveUndefined, 0, kHighLevel}));
+  EXPECT_EQ(image[2].Items[0], (TItemType{70, tvUnknown | kWaveUndefined, 0, kHighLevel}));
 }
 
 TEST(SignalList, RecordsAcrossManyPages) {
@@ -135,8 +135,8 @@ TEST(SignalList, PlainItemsLeaveAPlaceholder) {
   // Without the recorder's flag the run before keeps all but its last item,
   // which opens the new run.
   EXPECT_EQ(image[0].Items.size(), 2u);
-  EXPECT_EQ(image[1].Items, (std::vector<Item>{{kInitialItemTime, 0, 0, 0}, {40, tvHigh, 100, 0}}));
-  EXPECT_EQ(image[2].Items, (std::vector<Item>{{kInitialItemTime, kWavePlaceholder, 0, 0}, {60, tvLow, 200, 0}}));
+  EXPECT_EQ(image[1].Items, (std::vector<TItemType>{{kInitialItemTime, 0, 0, 0}, {40, tvHigh, 100, 0}}));
+  EXPECT_EQ(image[2].Items, (std::vector<TItemType>{{kInitialItemTime, kWavePlaceholder, 0, 0}, {60, tvLow, 200, 0}}));
   EXPECT_EQ(list.LastPen().B.Level, 8);
 }
 
@@ -168,12 +168,12 @@ TEST(SignalList, IntegerItems) {
   value.InitFirstIntegerItem(7, 0, 0);  // not empty: nothing
   value.InitFirstIntegerItem(7, 1, 0);
   EXPECT_EQ(value.Count(), 1);
-  struct Step {
+  struct TStepType {
     int32_t value;
     int64_t time;
     std::vector<std::pair<int64_t, int32_t>> expected;
   };
-  const std::vector<Step> steps = {
+  const std::vector<TStepType> steps = {
       {5, 100, {{kInitialItemTime, -1}, {100, 5}}},
       {5, 150, {{kInitialItemTime, -1}, {100, 5}}},              // same value: dropped
       {7, 90, {{kInitialItemTime, -1}, {100, 5}}},               // earlier time: ignored
@@ -182,7 +182,7 @@ TEST(SignalList, IntegerItems) {
       {5, 150, {{kInitialItemTime, -1}, {100, 5}}},              // back to the value before: void
       {9, 200, {{kInitialItemTime, -1}, {100, 5}, {200, 9}}},
   };
-  for (const Step& step : steps) {
+  for (const TStepType& step : steps) {
     value.AddIntegerItem(step.value, step.time);
     EXPECT_EQ(Values(value), step.expected) << step.value << " at " << step.time;
   }
@@ -201,17 +201,17 @@ TEST(SignalList, IntegerItemsInBatchesAsOneByOne) {
   // AddIntegerItems leaves a track as the same AddIntegerItem calls do: on
   // a board's instruction track (every value kept) and on a value track,
   // across the arena's slabs, after a cut and with a batch reaching back.
-  struct Batch {
+  struct TBatchType {
     int64_t From, Count, Step = 10;
     int64_t CutAfter = 0;  // entries cut after it
   };
-  struct Case {
+  struct TCaseType {
     const char* Name;
     bool Instructions;
-    std::vector<Batch> Batches;
+    std::vector<TBatchType> Batches;
     bool RecordingOff = false;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"instructions, small batches", true, {{1, 1}, {2, 3}, {5, 512}, {517, 40}}},
       {"instructions, slabs filled", true, {{1, 300}, {301, 5000}, {5301, 20'000}}},
       {"instructions, a batch at the last item's time", true, {{1, 50}, {50, 10}}},
@@ -223,7 +223,7 @@ TEST(SignalList, IntegerItemsInBatchesAsOneByOne) {
   TObservedFixture fx;
   const int micro = fx.Add(kKindMicro, "Board");
   const int leds = fx.Add(kKindLed8, "Leds");
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.Name);
     const int owner = c.Instructions ? micro : leds;
     const int track = c.Instructions ? 1 : 0;
@@ -232,7 +232,7 @@ TEST(SignalList, IntegerItemsInBatchesAsOneByOne) {
       list->InitFirstIntegerItem(-1, 0, kInitialItemTime);
       list->SetRecording(!c.RecordingOff);
     }
-    for (const Batch& b : c.Batches) {
+    for (const TBatchType& b : c.Batches) {
       std::vector<int32_t> values;
       std::vector<int64_t> times;
       for (int64_t n = b.From; n < b.From + b.Count; ++n) {
@@ -258,18 +258,18 @@ TEST(SignalList, IntegerItemsCutBackAndRecordedAgain) {
   // them back anywhere (inside a block, at its end, to the first item or to
   // nothing) and recording on leaves every item as recorded, its index
   // parity included.
-  struct Case {
+  struct TCaseType {
     int64_t First, Keep, More;
   };
-  const Case cases[] = {{10, 5, 10},       {20'000, 7'936, 3'000}, {20'000, 7'937, 50'000},
+  const TCaseType cases[] = {{10, 5, 10},       {20'000, 7'936, 3'000}, {20'000, 7'937, 50'000},
                         {20'000, 1, 300}, {9'000, 0, 100},       {100'000, 99'999, 10}};
   TObservedFixture fx;
   const int micro = fx.Add(kKindMicro, "Board");
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.First);
     SCOPED_TRACE(c.Keep);
     TSignalList code(&fx.List, 1, "Instruction Code", micro);
-    ValueList model;
+    TValueList model;
     auto record = [&](int64_t n) {
       const auto value = static_cast<int32_t>((n * 7) % 251);
       code.AddIntegerItem(value, 10 * n);
@@ -295,7 +295,7 @@ TEST(SignalList, IntegerItemsCutBackAndRecordedAgain) {
   const int leds = fx.Add(kKindLed8, "Leds");
   TSignalList led(&fx.List, 0, "Leds", leds);
   led.InitFirstIntegerItem(-1, 0, kInitialItemTime);
-  ValueList expected{{kInitialItemTime, -1}};
+  TValueList expected{{kInitialItemTime, -1}};
   int32_t last = -1;
   for (int32_t n = 1; n <= 30'000; ++n) {
     led.AddIntegerItem(n, 10 * n);
@@ -373,7 +373,7 @@ TEST(SignalList, FirstItemModes) {
   list.InitFirstWaveItem(0, 1, kInitialItemTime);  // with edges: unchanged
   EXPECT_EQ(Edges(list), (std::vector<std::pair<int64_t, int>>{{kInitialItemTime, 1}, {100, 0}}));
   // An edge cluster of an input at zero delay.
-  EXPECT_EQ(WaveImage(list)[1].Items, (std::vector<Item>{{100, 1, kHighLevel, 0}, {100, 0, kMidLevel, 0}, {100, 0, 0, 0}}));
+  EXPECT_EQ(WaveImage(list)[1].Items, (std::vector<TItemType>{{100, 1, kHighLevel, 0}, {100, 0, kMidLevel, 0}, {100, 0, 0, 0}}));
 }
 
 TEST(SignalList, RecordingSwitches) {

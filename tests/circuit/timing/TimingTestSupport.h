@@ -78,13 +78,13 @@ inline std::vector<TClusterImage> ReadWaveImage(const TSignalList& list) {
   return image;
 }
 
-using EdgeList = std::vector<std::pair<int64_t, int>>;
-using ValueList = std::vector<std::pair<int64_t, int32_t>>;
+using TEdgeList = std::vector<std::pair<int64_t, int>>;
+using TValueList = std::vector<std::pair<int64_t, int32_t>>;
 
 // The pin counts of a state-machine block whose machine is not loaded.
-class MachineRecord : public TAuxRecord {
+class TMachineRecord : public TAuxRecord {
  public:
-  MachineRecord(int inputs, int outputs) : counts_{inputs, outputs} {}
+  TMachineRecord(int inputs, int outputs) : counts_{inputs, outputs} {}
   bool FSMPinCounts(TFSMPinCounts& counts) const override {
     counts = counts_;
     return true;
@@ -95,15 +95,15 @@ class MachineRecord : public TAuxRecord {
 };
 
 // (time, code) of every entry.
-inline EdgeList Edges(const TSignalList& list) {
-  EdgeList edges;
+inline TEdgeList Edges(const TSignalList& list) {
+  TEdgeList edges;
   for (int64_t i = 0; i < list.Count(); ++i) edges.emplace_back(list.Cluster(i)->Time, static_cast<int>(list.Cluster(i)->Code));
   return edges;
 }
 
 // (time, value) of every integer item; also checks the odd flags.
-inline ValueList Values(const TSignalList& list) {
-  ValueList values;
+inline TValueList Values(const TSignalList& list) {
+  TValueList values;
   for (int64_t i = 0; i < list.Count(); ++i) {
     const TIntegerItem* item = list.IntegerItem(i);
     if (item->Odd != static_cast<int32_t>(i & 1)) values.emplace_back(-999, -999);
@@ -112,36 +112,36 @@ inline ValueList Values(const TSignalList& list) {
   return values;
 }
 
-using EditRecord = std::variant<TInsertRecord, TDeleteRecord, TMoveRecord, TInitialValueRecord>;
+using TEditRecordType = std::variant<TInsertRecord, TDeleteRecord, TMoveRecord, TInitialValueRecord>;
 
 // Takes back one recorded edit of any kind.
-inline void UndoEdit(TSignalList& list, EditRecord& record) {
+inline void UndoEdit(TSignalList& list, TEditRecordType& record) {
   std::visit(
       [&](auto& r) {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, TInsertRecord>) list.UndoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.UndoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<T, TMoveRecord>) list.UndoMoveInputTransition(r);
+        using TVisited = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<TVisited, TInsertRecord>) list.UndoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TDeleteRecord>) list.UndoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TMoveRecord>) list.UndoMoveInputTransition(r);
         else list.UndoChangeInitialBinaryTransition(r);
       },
       record);
 }
 
 // Applies one recorded edit of any kind again.
-inline void RedoEdit(TSignalList& list, EditRecord& record) {
+inline void RedoEdit(TSignalList& list, TEditRecordType& record) {
   std::visit(
       [&](auto& r) {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, TInsertRecord>) list.RedoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<T, TDeleteRecord>) list.RedoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<T, TMoveRecord>) list.RedoMoveInputTransition(r);
+        using TVisited = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<TVisited, TInsertRecord>) list.RedoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TDeleteRecord>) list.RedoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TMoveRecord>) list.RedoMoveInputTransition(r);
         else list.RedoChangeInitialBinaryTransition(r);
       },
       record);
 }
 
 // One random edit drawn from Rng, the same on any list with the same entries.
-inline bool RandomEdit(TSignalList& list, std::mt19937& rng, std::vector<EditRecord>& done) {
+inline bool RandomEdit(TSignalList& list, std::mt19937& rng, std::vector<TEditRecordType>& done) {
   const int64_t count = list.Count();
   switch (rng() % 4) {
     case 0: {

@@ -12,21 +12,21 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
-using testing_timing::MachineRecord;
+using testing_timing::TMachineRecord;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
 using testing_timing::WaveImage;
-using testing_timing::EdgeList;
-using testing_timing::ValueList;
+using testing_timing::TEdgeList;
+using testing_timing::TValueList;
 
 // Hears the observed mask an edit hands to the component's record.
-struct MaskHolder : TTrackMaskHolder {
+struct TMaskHolder : TTrackMaskHolder {
   void SetObservedMask(uint64_t mask) override { Mask = mask; }
   uint64_t Mask = 0;
 };
 
 // A store over a fixture, every track initialised as before a run.
-struct Store {
+struct TStore {
   TObservedFixture fx;
   TTransitions store;
   void Build(const std::vector<TTrackMaskRecord>& masks = {}) {
@@ -36,10 +36,10 @@ struct Store {
   }
 };
 
-using Event = std::tuple<int64_t, int, int, int>;  // time, component, track, value
+using TEventType = std::tuple<int64_t, int, int, int>;  // time, component, track, value
 
-std::vector<Event> RunScan(TTransitions& store, int64_t end, int64_t start) {
-  std::vector<Event> events;
+std::vector<TEventType> RunScan(TTransitions& store, int64_t end, int64_t start) {
+  std::vector<TEventType> events;
   store.StartInputScan(end, start);
   for (int64_t t = store.NextInputTime(); t >= 0; t = store.NextInputTime()) {
     TInputEvent event;
@@ -56,21 +56,21 @@ std::vector<Event> RunScan(TTransitions& store, int64_t end, int64_t start) {
 }
 
 TEST(TransitionStore, ClocksOfOnePeriodGiveTheirEdgesTogether) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindClock, "A", 0, 0);  // 1 ns, starting low
   s.fx.Add(kKindClock, "B", 1, 0);  // 1 ns, starting high
   s.Build();
   const auto events = RunScan(s.store, 2000, 0);
-  EXPECT_EQ(events, (std::vector<Event>{{500, 0, 0, 1}, {500, 1, 0, 0}, {1000, 0, 0, 0}, {1000, 1, 0, 1},
+  EXPECT_EQ(events, (std::vector<TEventType>{{500, 0, 0, 1}, {500, 1, 0, 0}, {1000, 0, 0, 0}, {1000, 1, 0, 1},
                                         {1500, 0, 0, 1}, {1500, 1, 0, 0}, {2000, 0, 0, 0}, {2000, 1, 0, 1}}));
   // A start on an edge hands over the next one first; the end is inclusive.
   const auto later = RunScan(s.store, 1500, 1000);
-  EXPECT_EQ(later, (std::vector<Event>{{1500, 0, 0, 1}, {1500, 1, 0, 0}}));
+  EXPECT_EQ(later, (std::vector<TEventType>{{1500, 0, 0, 1}, {1500, 1, 0, 0}}));
   EXPECT_TRUE(RunScan(s.store, 1499, 1000).empty());
 }
 
 TEST(TransitionStore, EventsWaitForTheirAnnouncedTime) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindSwitch, "S", 0);
   s.Build();
   s.store.Track(0, 0)->AddInputTransition(tvHigh, 100);
@@ -89,11 +89,11 @@ TEST(TransitionStore, EventsWaitForTheirAnnouncedTime) {
 TEST(TransitionStore, InputScanMatchesASortedMerge) {
   std::mt19937 rng(11);
   for (int round = 0; round < 10; ++round) {
-    Store s;
+    TStore s;
     const int kinds[] = {kKindSwitch, kKindDip4, kKindClock, kKindPushButton, kKindDip8Bus, kKindBitDisplay};
     for (int kind : kinds) s.fx.Add(static_cast<uint8_t>(kind), "C", static_cast<int32_t>(rng() % 2), 10);
     s.Build();
-    std::vector<Event> expected;
+    std::vector<TEventType> expected;
     const int64_t start = static_cast<int64_t>(rng() % 3000), end = start + 4000;
     for (int c = 0; c < s.store.GroupCount(); ++c) {
       TItemManager& group = *s.store.Group(c);
@@ -125,9 +125,9 @@ TEST(TransitionStore, InputScanMatchesASortedMerge) {
 }
 
 TEST(TransitionStore, Recorders) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindFSM, "M");
-  s.fx.Components.back()->AuxData = std::make_unique<MachineRecord>(2, 3);
+  s.fx.Components.back()->AuxData = std::make_unique<TMachineRecord>(2, 3);
   s.fx.Add(kKindMicro, "B");
   s.fx.Add(kKindLed4, "L");
   s.fx.Add(kKindBitDisplay, "O");
@@ -144,11 +144,11 @@ TEST(TransitionStore, Recorders) {
   s.store.RecordMSFInput(0, 2, item, pen);  // no third input: nothing
   EXPECT_EQ(s.store.Track(0, 5)->Count(), 2);
   s.store.RecordMSFState(0, 3, 100);
-  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, -1}, {100, 3}}));
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (TValueList{{kInitialItemTime, -1}, {100, 3}}));
 
   // A port write on port 5 (OB) goes to track 18; strobes and signals by code.
   s.store.RecordMicroPort(1, 5, 100, 0x3C);
-  EXPECT_EQ(Values(*s.store.Track(1, 18)), (ValueList{{kInitialItemTime, -1}, {100, 0x3C}}));
+  EXPECT_EQ(Values(*s.store.Track(1, 18)), (TValueList{{kInitialItemTime, -1}, {100, 0x3C}}));
   s.store.RecordMicroPortAccess(1, 38, 100, tvHigh);  // rB (IB)
   EXPECT_EQ(s.store.Track(1, 11)->Count(), 2);
   s.store.RecordMicroPortAccess(1, 3, 100, tvLow);  // !Sync
@@ -164,8 +164,8 @@ TEST(TransitionStore, Recorders) {
   // LED arrays record bit tracks and the whole value.
   s.store.RecordArrayBit(2, 3, item, pen);
   s.store.RecordArrayValue(2, 4, 100);
-  EXPECT_EQ(Edges(*s.store.Track(2, 3)), (EdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
-  EXPECT_EQ(Values(*s.store.Track(2, 0)), (ValueList{{kInitialItemTime, -1}, {100, 4}}));
+  EXPECT_EQ(Edges(*s.store.Track(2, 3)), (TEdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
+  EXPECT_EQ(Values(*s.store.Track(2, 0)), (TValueList{{kInitialItemTime, -1}, {100, 4}}));
   s.store.RecordBit(3, item, pen);
   EXPECT_EQ(s.store.Track(3, 0)->Count(), 2);
   // Unknown components and tracks are ignored.
@@ -175,7 +175,7 @@ TEST(TransitionStore, Recorders) {
 }
 
 TEST(TransitionStore, TheLegacyHexDisplayRecordsAfterItsFirstItems) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindLegacyHex, "H");
   s.Build();
   TTransitionItem item;
@@ -183,8 +183,8 @@ TEST(TransitionStore, TheLegacyHexDisplayRecordsAfterItsFirstItems) {
   InitWaveItem(tvHigh, item, pen, 100);
   s.store.RecordArrayBit(0, 2, item, pen);
   s.store.RecordArrayValue(0, 2, 100);
-  EXPECT_EQ(Edges(*s.store.Track(0, 2)), (EdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
-  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, -1}, {100, 2}}));
+  EXPECT_EQ(Edges(*s.store.Track(0, 2)), (TEdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (TValueList{{kInitialItemTime, -1}, {100, 2}}));
   // After clearing the results the first items come back.
   s.store.ClearSimulationResults();
   s.store.InitTracks(0, kInitAfterClear);
@@ -193,7 +193,7 @@ TEST(TransitionStore, TheLegacyHexDisplayRecordsAfterItsFirstItems) {
 }
 
 TEST(TransitionStore, CreateTracksTakesTheFirstMaskOfEachComponent) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindMicro, "B");
   s.fx.Add(kKindMicro, "C");
   s.Build({{1, 0x1}, {0, 0x4}, {1, 0x2}});
@@ -206,7 +206,7 @@ TEST(TransitionStore, CreateTracksTakesTheFirstMaskOfEachComponent) {
 }
 
 TEST(TransitionStore, DipSwitchInitialValue) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindDip4, "D", 0);
   s.Build();
   s.store.Track(0, 1)->AddInputTransition(tvHigh, 100000);
@@ -216,12 +216,12 @@ TEST(TransitionStore, DipSwitchInitialValue) {
   record.NewValue = 1;
   ASSERT_TRUE(s.store.ChangeInitialArray4Transition(record));
   // The rising edge of Sw 0 would no longer change anything: it goes.
-  EXPECT_EQ(Edges(*s.store.Track(0, 1)), (EdgeList{{kInitialItemTime, 1}}));
-  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, 1}}));
+  EXPECT_EQ(Edges(*s.store.Track(0, 1)), (TEdgeList{{kInitialItemTime, 1}}));
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (TValueList{{kInitialItemTime, 1}}));
   EXPECT_EQ(s.fx.Entry(0).InitialValue, 1);
   s.store.UndoChangeInitialArray4Transition(record);
-  EXPECT_EQ(Edges(*s.store.Track(0, 1)), (EdgeList{{kInitialItemTime, 0}, {100000, 1}}));
-  EXPECT_EQ(Values(*s.store.Track(0, 0)), (ValueList{{kInitialItemTime, 0}, {100000, 1}}));
+  EXPECT_EQ(Edges(*s.store.Track(0, 1)), (TEdgeList{{kInitialItemTime, 0}, {100000, 1}}));
+  EXPECT_EQ(Values(*s.store.Track(0, 0)), (TValueList{{kInitialItemTime, 0}, {100000, 1}}));
   EXPECT_EQ(s.fx.Entry(0).InitialValue, 0);
   s.store.RedoChangeInitialArray4Transition(record);
   EXPECT_EQ(s.fx.Entry(0).InitialValue, 1);
@@ -242,11 +242,11 @@ TEST(TransitionStore, DipSwitchInitialValue) {
 }
 
 TEST(TransitionStore, EditsAreRoutedByKind) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindClock, "Ck", 0, 70);
   s.fx.Add(kKindDip8, "D", 0);
   s.fx.Add(kKindFSM, "M");
-  s.fx.Components.back()->AuxData = std::make_unique<MachineRecord>(1, 1);
+  s.fx.Components.back()->AuxData = std::make_unique<TMachineRecord>(1, 1);
   s.fx.Add(kKindMicro, "B");
   s.Build({{2, ~uint64_t{0}}, {3, ~uint64_t{0}}});
 
@@ -260,15 +260,15 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
   // An edge on bit 2 of an 8-bit switch at 50 ns changes the value there.
   TInsertRecord insert;
   ASSERT_TRUE(s.store.InsertInputTransition(1, 3, tvHigh, 0, 50000, -1, insert));
-  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}, {50000, 4}}));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (TValueList{{kInitialItemTime, 0}, {50000, 4}}));
   TMoveRecord move;
   ASSERT_TRUE(s.store.MoveInputTransition(1, 3, move, 60000, 1));
-  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}, {60000, 4}}));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (TValueList{{kInitialItemTime, 0}, {60000, 4}}));
   s.store.UndoMoveInputTransition(move);
-  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}, {50000, 4}}));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (TValueList{{kInitialItemTime, 0}, {50000, 4}}));
   TDeleteRecord del;
   ASSERT_TRUE(s.store.DeleteInputTransition(1, 3, 1, -1, del));
-  EXPECT_EQ(Values(*s.store.Track(1, 0)), (ValueList{{kInitialItemTime, 0}}));
+  EXPECT_EQ(Values(*s.store.Track(1, 0)), (TValueList{{kInitialItemTime, 0}}));
   // Edge edits reach input bit tracks only.
   TInsertRecord onValue;
   EXPECT_FALSE(s.store.InsertInputTransition(1, 0, tvHigh, 0, 100, -1, onValue));
@@ -307,7 +307,7 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
 
   // A board tracing only port OA and its strobe wA (bits 20, 21) records
   // there and its instruction codes, nowhere else.
-  MaskHolder holder;
+  TMaskHolder holder;
   TObservedTracksRecord board;
   board.ComponentIndex = 3;
   board.TrackRecord = &holder;
@@ -323,9 +323,9 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
   s.store.RecordMicroPortAccess(3, 37, 100, tvHigh);  // rA
   s.store.RecordMicroPortAccess(3, 3, 100, tvLow);    // !Sync
   s.store.RecordMicroInstruction(3, 0x76, 100);
-  const ValueList port{{kInitialItemTime, -1}, {100, 0x5A}};
+  const TValueList port{{kInitialItemTime, -1}, {100, 0x5A}};
   EXPECT_EQ(Values(*s.store.Track(3, 16)), port);
-  EXPECT_EQ(Edges(*s.store.Track(3, 17)), (EdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
+  EXPECT_EQ(Edges(*s.store.Track(3, 17)), (TEdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
   EXPECT_EQ(s.store.Track(3, 8)->Count(), 1);
   EXPECT_EQ(s.store.Track(3, 9)->Count(), 1);
   EXPECT_EQ(s.store.Track(3, 2)->Count(), 1);
@@ -355,12 +355,12 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
 
 // Random edits over a store, undone and redone to identical tracks.
 TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindSwitch, "S", 0);
   s.fx.Add(kKindDip4, "D", 5);
   s.fx.Add(kKindClock, "Ck", 0, 5);
   s.fx.Add(kKindFSM, "M");
-  s.fx.Components.back()->AuxData = std::make_unique<MachineRecord>(2, 2);
+  s.fx.Components.back()->AuxData = std::make_unique<TMachineRecord>(2, 2);
   s.fx.Add(kKindMicro, "B");
   s.Build({{3, ~uint64_t{0}}, {4, ~uint64_t{0}}});
   // Records made before the edits must outlive every change of the traced tracks.
@@ -369,18 +369,18 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
   s.store.RecordMicroPort(4, 4, 100, 0x5A);
   s.store.RecordMicroPortAccess(4, 41, 100, tvHigh);
   s.store.RecordMicroInstruction(4, 0x76, 100);
-  MaskHolder holders[2];  // the machine's and the board's
-  for (MaskHolder& holder : holders) holder.Mask = ~uint64_t{0};
-  struct Image {
+  TMaskHolder holders[2];  // the machine's and the board's
+  for (TMaskHolder& holder : holders) holder.Mask = ~uint64_t{0};
+  struct TImage {
     std::vector<std::vector<testing_timing::TClusterImage>> waves;
-    std::vector<ValueList> values;
+    std::vector<TValueList> values;
     std::vector<std::pair<int32_t, int32_t>> entries;
     std::vector<bool> recording;
     std::vector<uint64_t> masks;
-    bool operator==(const Image&) const = default;
+    bool operator==(const TImage&) const = default;
   };
   auto image = [&] {
-    Image result;
+    TImage result;
     for (int c = 0; c < s.store.GroupCount(); ++c) {
       for (int t = 0; t < s.store.Group(c)->TrackCount(); ++t) {
         const TSignalList& track = *s.store.Track(c, t);
@@ -392,10 +392,10 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
       result.entries.emplace_back(s.fx.Entry(c).InitialValue, s.fx.Entry(c).ClockRateIndex);
       result.masks.push_back(s.store.Group(c)->ObservedMask());
     }
-    for (const MaskHolder& holder : holders) result.masks.push_back(holder.Mask);
+    for (const TMaskHolder& holder : holders) result.masks.push_back(holder.Mask);
     return result;
   };
-  struct Step {
+  struct TStepType {
     int kind;
     TInsertRecord insert;
     TDeleteRecord del;
@@ -405,11 +405,11 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
     TClockParamsRecord clock;
     TObservedTracksRecord observed;
   };
-  std::vector<std::unique_ptr<Step>> steps;
-  std::vector<Image> images{image()};
+  std::vector<std::unique_ptr<TStepType>> steps;
+  std::vector<TImage> images{image()};
   std::mt19937 rng(5);
   for (int n = 0; n < 300; ++n) {
-    auto step = std::make_unique<Step>();
+    auto step = std::make_unique<TStepType>();
     const int component = static_cast<int>(rng() % 2);
     const int track = component == 0 ? 0 : 1 + static_cast<int>(rng() % 4);
     TSignalList& list = *s.store.Track(component, track);
@@ -468,7 +468,7 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
   ASSERT_GT(steps.size(), 100u);
   for (int kind = 0; kind < 8; ++kind)
     EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step->kind == kind; })) << kind;
-  auto apply = [&](Step& step, bool undo) {
+  auto apply = [&](TStepType& step, bool undo) {
     switch (step.kind) {
       case 0:
         undo ? s.store.UndoInsertInputTransition(step.insert) : s.store.RedoInsertInputTransition(step.insert);
@@ -507,7 +507,7 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
 }
 
 TEST(TransitionStore, ValueCursorAndReadouts) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindSwitch, "S", 0);
   s.fx.Add(kKindClock, "Ck", 1, 0);
   s.Build();
@@ -557,7 +557,7 @@ TEST(TransitionStore, ValueCursorAndReadouts) {
 }
 
 TEST(TransitionStore, EdgeSearchAndStepStops) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindSwitch, "S", 0);
   s.fx.Add(kKindDip4, "D", 0);
   s.fx.Add(kKindClock, "Ck", 0, 0);
@@ -584,7 +584,7 @@ TEST(TransitionStore, EdgeSearchAndStepStops) {
 }
 
 TEST(TransitionStore, PaintThroughTheStore) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindLed4, "L");
   s.Build();
   s.store.RecordArrayValue(0, 5, 100);
@@ -594,13 +594,13 @@ TEST(TransitionStore, PaintThroughTheStore) {
   int32_t value;
   bool atEnd;
   while (s.store.NextIntegerValue(time, value, atEnd)) points.emplace_back(time, value);
-  EXPECT_EQ(points, (ValueList{{kInitialItemTime, -1}, {100, 5}, {300, 5}}));
+  EXPECT_EQ(points, (TValueList{{kInitialItemTime, -1}, {100, 5}, {300, 5}}));
   s.store.SetPaintTrack(0, 9, 0, 300, 300, 1);
   EXPECT_FALSE(s.store.NextIntegerValue(time, value, atEnd));
 }
 
 TEST(TransitionStore, DebugListing) {
-  Store s;
+  TStore s;
   s.fx.Add(kKindSwitch, "S", 0);
   s.fx.Add(kKindLed4, "L");
   s.Build();

@@ -104,8 +104,8 @@ class BoardExport : public ::testing::Test {
     return log;
   }
 
-  testing_support::TempDir temp;
-  testing_support::RecordingHost host;
+  testing_support::TTempDir temp;
+  testing_support::TRecordingHost host;
   TCircuitBuilder c;
   TVHDLBoardExport exporter{host};
   fs::path runtime;
@@ -150,7 +150,7 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
   Bind(s, {Out(0, dgSegment, 6, 3)});
   TDigitComp* u = c.Add(kindBitDisplay, "U");
   TDigitComp* block = c.Add(kindFSM);
-  block->AuxData = std::make_unique<FakeFSMData>("toggle", 1, 1);
+  block->AuxData = std::make_unique<TFakeFSMData>("toggle", 1, 1);
   c.Join({{ck, 0}, {block, 1}});
   c.Join({{res, 0}, {block, 2}});
   TDigitComp* gate = c.Add(kindAnd2);

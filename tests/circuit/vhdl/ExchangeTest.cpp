@@ -52,7 +52,7 @@ class ExchangeTest : public ::testing::Test {
   // once, with Size bytes of contents).
   void AddMachine(const std::string& name, size_t size = 16) {
     TDigitComp* block = c.Add(kindFSM);
-    block->AuxData = std::make_unique<FakeFSMData>(name, 1, 1);
+    block->AuxData = std::make_unique<TFakeFSMData>(name, 1, 1);
     if (c.Db.FSMStreamExists(name)) return;
     auto file = std::make_unique<TFSMstream>();
     file->Name = name;
@@ -101,8 +101,8 @@ class ExchangeTest : public ::testing::Test {
     return names;
   }
 
-  testing_support::TempDir temp;
-  testing_support::RecordingHost host;
+  testing_support::TTempDir temp;
+  testing_support::TRecordingHost host;
   TCircuitBuilder c;
   std::unique_ptr<TVHDLExchangeExport> exporter;
   fs::path runtime, fakeLog;
@@ -169,12 +169,12 @@ TEST_F(ExchangeTest, AreaSizes) {
 
 // Each reply of the converter: the log's last lines and the box.
 TEST_F(ExchangeTest, RepliesOfTheConverter) {
-  struct Case {
+  struct TCaseType {
     const char* answer;
     const char* logLine;
     const char* box;  // empty: none
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"-1", "(Error) Error code returned from m-Gnt!",
        "VHDL Conversion Error: the FsM algorithm is wrong or un-finished!"},
       {"-2", "(Error) Error code returned from m-Gnt!",
@@ -188,7 +188,7 @@ TEST_F(ExchangeTest, RepliesOfTheConverter) {
        "VHDL Conversion Error: the VHDL code returned by m-Gnt does not fit the shared memory buffer!"},
   };
   AddMachine("traffic");
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     SCOPED_TRACE(k.answer);
     SetEnv("FAKEGANT_ANSWER", k.answer);
     host.boxes.clear();
@@ -303,13 +303,13 @@ TEST_F(ExchangeTest, MachineNamesMustBeVHDLIdentifiers) {
 // --- The service in gant ----------------------------------------------------------------------
 
 TEST(ConversionService, RecognisesOnlyItsArgument) {
-  struct Case {
+  struct TCaseType {
     const char* argument;
     bool service;
     const char* mapping;
     const char* entity;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"zElKforVHDL:::traffic:::ID:::965", true, "traffic:::ID:::965", "traffic"},
       {"xzElKforVHDL:::a:::ID:::1", true, "a:::ID:::1", "a"},
       {"zElKforVHDL:::a:::ID:::", true, "a:::ID:::", "a"},
@@ -319,7 +319,7 @@ TEST(ConversionService, RecognisesOnlyItsArgument) {
       {"zElKforVHDL::::::ID:::12", false, "", ""},
       {"traffic.fsm", false, "", ""},
   };
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     std::string mapping = "junk", entity = "junk";
     EXPECT_EQ(gant::ParseVHDLServiceParameter(k.argument, mapping, entity), k.service) << k.argument;
     EXPECT_EQ(mapping, k.mapping) << k.argument;
@@ -370,11 +370,11 @@ TEST_F(GantService, ConvertsTheImageLikeTheDesigner) {
   const std::vector<uint8_t> image = ToggleImage();
   gant::TMachineModel reference;
   std::string expected;
-  testing_support::RecordingHost fsmHost;
+  testing_support::TRecordingHost fsmHost;
   ASSERT_GT(reference.ConvertImageToVHDL(image, "toggle", expected, fsmHost), 0);
 
   TDigitComp* block = c.Add(kindFSM);
-  block->AuxData = std::make_unique<FakeFSMData>("toggle", 1, 1);
+  block->AuxData = std::make_unique<TFakeFSMData>("toggle", 1, 1);
   auto file = std::make_unique<TFSMstream>();
   file->Name = "toggle";
   file->Contents = std::make_shared<std::vector<uint8_t>>(image);
@@ -396,7 +396,7 @@ TEST_F(GantService, ConvertsTheImageLikeTheDesigner) {
 // What gant writes into a block it is handed directly.
 TEST_F(GantService, AnswersIntoTheBlock) {
   const std::vector<uint8_t> image = ToggleImage();
-  struct Case {
+  struct TCaseType {
     std::vector<uint8_t> request;
     int32_t reply;
   };
@@ -410,17 +410,17 @@ TEST_F(GantService, AnswersIntoTheBlock) {
     fsmtest::AddBox(m.Chart, 0, 0, "a", 0);
     m.Chart.AnalyzeChart();
     const fs::path file = temp.path() / "unfinished.fsm";
-    testing_support::RecordingHost fsmHost;
+    testing_support::TRecordingHost fsmHost;
     m.WriteFile(file.string(), fsmHost);
     const std::string bytes = ReadText(file);
     unfinished.assign(bytes.begin(), bytes.end());
   }
-  const Case cases[] = {{image, 1},
+  const TCaseType cases[] = {{image, 1},
                         {unfinished, gant::kReplyChartWrong},
                         {damaged, gant::kReplyUnknown},
                         {{1, 2, 3}, gant::kReplyUnknown}};
   int serial = 0;
-  for (const Case& k : cases) {
+  for (const TCaseType& k : cases) {
     const std::string name = "toggle" + std::string(gant::kIdMarker) + std::to_string(++serial);
     const int32_t n = static_cast<int32_t>(k.request.size());
     platform::TSharedMemory block(name, TVHDLExchangeExport::AreaSize(n));

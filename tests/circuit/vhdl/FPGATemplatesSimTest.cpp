@@ -76,7 +76,7 @@ ARCHITECTURE sim OF tb IS
 
 TEST(SupportTemplatesSim, ScalerDividesTheOscillatorByItsCode) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   constexpr long kOscillator = 50'000'000, kCycles = 1000;
   // Codes whose division fits the window a whole number of times, and 22
   // and 31, which pass the oscillator through.
@@ -141,7 +141,7 @@ END sim;
 
 TEST(SupportTemplatesSim, ScalerGivesOneClockPerKeyPressDespiteBouncing) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   // Manual mode: slow mode on, slow code 111; the key (active low) is sampled every 5 ms.
   // Presses: 0..6 ms (bouncing at first), 11..16 ms; a short bounce alone at 8 ms.
   const std::string tb = kScalerHead + R"(  SIGNAL Clk: std_logic := '0';
@@ -201,7 +201,7 @@ END sim;
 
 TEST(SupportTemplatesSim, DecoderLightsEveryHexDigitActiveLow) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   // The lit segments of each digit as a display shows them, and a dash.
   const std::vector<std::string> lit = {"abcdef", "bc",   "abdeg", "abcdg",  "bcfg",  "acdfg", "acdefg", "abc",
                                         "abcdefg", "abcdfg", "abcefg", "cdefg", "adef", "bcdeg", "adefg", "aefg"};

@@ -54,7 +54,7 @@ class GhdlExport : public ::testing::Test {
  protected:
   // Exports the circuit as Name and checks it with GHDL in both standards.
   void ExportAndCompile(TCircuitBuilder& c, const std::string& name) {
-    testing_support::RecordingHost host;
+    testing_support::TRecordingHost host;
     TVHDLExport exporter(host);
     const fs::path folder = temp.path() / (name + "_VHDL");
     exporter.InitConversion(false, c.Db, false, temp.path().string() + "/", name + ".pbs", name, folder.string());
@@ -65,7 +65,7 @@ class GhdlExport : public ::testing::Test {
     CompileInGhdl(folder, {"Components.vhd", name + ".vhd"}, name);
   }
 
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
 };
 
 TEST_F(GhdlExport, EveryKindWithEveryPinWired) {

@@ -257,7 +257,7 @@ TDut MakeDut(const std::string& templ, int kind) {
 // at the other steps.
 std::vector<std::string> RunTimerSimulator(const TDut& dut, int32_t period) {
   constexpr int64_t kStepPs = 10000;
-  simtest::Bench b;
+  simtest::TBench b;
   TDigitComp* timer = b.Add(kindTimer, "T");
   TDigitComp* display = b.Add(kindBitDisplay, "nINT");
   dynamic_cast<TIntTimerData&>(*timer->AuxData).Period() = period;
@@ -484,7 +484,7 @@ std::vector<TRow> BinaryDecoderTable(int bits) {
 
 TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   std::vector<TDut> duts;
   std::vector<std::string> oracles;
   for (const auto& [name, kind] : TemplateKinds()) {
@@ -544,7 +544,7 @@ TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
 // D and E flip-flops with clear and preset both active: Q and nQ both '1'.
 TEST(KernelDifferential, FlipFlopBothAsyncActive) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   std::vector<TDut> duts;
   for (int kind = 45; kind <= 48; ++kind) {
     TDut dut = MakeDut(GetVHDLTemplateName(kind), kind);

@@ -25,7 +25,7 @@ inline std::filesystem::path WriteMachineFile(const std::filesystem::path& folde
   gant::TMachineModel m;
   fsmtest::BuildCheckedChart(m, inputs, outputs, stateVars, nodes);
   const std::filesystem::path file = folder / (name + ".fsm");
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   EXPECT_TRUE(m.WriteFile(file.string(), host));
   return file;
 }

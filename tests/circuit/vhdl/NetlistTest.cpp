@@ -178,7 +178,7 @@ TEST(VhdlNetlist, BusLinesFillTheSlotsOfTheirBits) {
 TEST(VhdlNetlist, StateMachinePinsMapToItsPorts) {
   TCircuitBuilder c;
   TDigitComp* fsm = c.Add(kindFSM);
-  fsm->AuxData = std::make_unique<FakeFSMData>("traffic", 2, 3);
+  fsm->AuxData = std::make_unique<TFakeFSMData>("traffic", 2, 3);
   TDigitComp* bare = c.Add(kindFSM);  // no machine: skipped
   for (int pin = 1; pin <= 18; ++pin) c.Join({{fsm, pin}});
   TVHDLNetlist net;

@@ -80,7 +80,7 @@ class OpenInputsGhdl : public ::testing::Test {
       if (!fs::exists(testing_support::ToolsDir() / tool)) GTEST_SKIP() << tool << " not built";
     if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
   }
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
 };
 
 TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes) {

@@ -43,8 +43,8 @@ class StateMachineExport : public ::testing::Test {
     c.Db.StoreFSMStream(std::move(file));
   }
 
-  testing_support::TempDir temp;
-  testing_support::RecordingHost host;
+  testing_support::TTempDir temp;
+  testing_support::TRecordingHost host;
   TCircuitBuilder c;
   fs::path runtime;
 };
@@ -69,12 +69,12 @@ TEST_F(StateMachineExport, TwoFilesFiveBlocksCompileInGhdl) {
   std::vector<TDigitComp*> toggles, rings;
   for (int i = 0; i < 3; ++i) {
     TDigitComp* block = c.Add(kindFSM);
-    block->AuxData = std::make_unique<FakeFSMData>("toggle", 1, 1);
+    block->AuxData = std::make_unique<TFakeFSMData>("toggle", 1, 1);
     toggles.push_back(block);
   }
   for (int i = 0; i < 2; ++i) {
     TDigitComp* block = c.Add(kindFSM);
-    block->AuxData = std::make_unique<FakeFSMData>("ring", 1, 2);
+    block->AuxData = std::make_unique<TFakeFSMData>("ring", 1, 2);
     rings.push_back(block);
   }
   for (TDigitComp* b : toggles) {

@@ -65,7 +65,7 @@ class StateMachineSim : public ::testing::Test {
     return vhdltest::WriteMachineFile(temp.path(), name, inputs, outputs, stateVars, nodes);
   }
 
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
 };
 
 TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {

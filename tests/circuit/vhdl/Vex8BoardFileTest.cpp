@@ -162,7 +162,7 @@ TEST(Vex8BoardFile, ReservedBoardNames) {
 // registers holding distinct values; unused selections read 0.
 TEST(Vex8BoardFile, DebugReadOutSelectsEveryRegisterAndNibble) {
   if (!testing_support::HaveProgram("ghdl")) GTEST_SKIP() << "ghdl not installed";
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   std::vector<std::string> cpu;
   WriteVEX8CPUFile(cpu);
   std::ofstream(temp.path() / "VEX8.vhd") << [&] {
@@ -248,8 +248,8 @@ class Vex8ExportTest : public ::testing::Test {
   }
 
   std::unique_ptr<TCircuitBuilder> c = std::make_unique<TCircuitBuilder>();
-  testing_support::RecordingHost host;
-  testing_support::TempDir temp;
+  testing_support::TRecordingHost host;
+  testing_support::TTempDir temp;
   fs::path vhdlFolder;
   std::unique_ptr<TVHDLExport> exporter;
 };

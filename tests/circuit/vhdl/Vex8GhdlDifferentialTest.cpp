@@ -127,7 +127,7 @@ class Vex8GhdlDifferential : public ::testing::Test {
     return steps;
   }
 
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   TGhdlBoard ghdl{temp.path()};
   uint32_t seed = 0;
   size_t storesCompared = 0;

@@ -27,9 +27,9 @@ struct TPinRef {
 };
 
 // A state-machine block's record: its counts and library name.
-class FakeFSMData : public TAuxRecord {
+class TFakeFSMData : public TAuxRecord {
  public:
-  FakeFSMData(std::string name, int32_t inputs, int32_t outputs) : name_(std::move(name)) {
+  TFakeFSMData(std::string name, int32_t inputs, int32_t outputs) : name_(std::move(name)) {
     counts_.Inputs = inputs;
     counts_.Outputs = outputs;
   }

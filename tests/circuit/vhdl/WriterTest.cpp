@@ -58,8 +58,8 @@ class WriterTest : public ::testing::Test {
     std::string File, Folder, Top;
   };
 
-  testing_support::TempDir temp;
-  testing_support::RecordingHost host;
+  testing_support::TTempDir temp;
+  testing_support::TRecordingHost host;
   TCircuitBuilder c;
   std::unique_ptr<TVHDLExport> exporter;
   std::string vhdlFolder;
@@ -263,7 +263,7 @@ TEST_F(WriterTest, FailedSaveIsReported) {
 
 // The steps that later parts fill in: state-machine files arriving as tabs,
 // board port lines, and a failure inside the conversion.
-class StepExport : public TVHDLExport {
+class TStepExport : public TVHDLExport {
  public:
   using TVHDLExport::TVHDLExport;
   bool ThrowInMicro = false;
@@ -285,12 +285,12 @@ class StepExport : public TVHDLExport {
 
 TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
   TDigitComp* fsm = c.Add(kindFSM);
-  fsm->AuxData = std::make_unique<FakeFSMData>("traffic", 2, 3);
+  fsm->AuxData = std::make_unique<TFakeFSMData>("traffic", 2, 3);
   auto file = std::make_unique<TFSMstream>();
   file->Name = "traffic";
   file->Contents = std::make_shared<std::vector<uint8_t>>(16, 0);
   c.Db.StoreFSMStream(std::move(file));
-  StepExport e(host);
+  TStepExport e(host);
   e.DateText = [] { return std::string("12/10/2012"); };
   e.TimeText = [] { return std::string("10:20:30"); };
   vhdlFolder = (temp.path() / "fsm_VHDL").string();
@@ -335,7 +335,7 @@ TEST_F(WriterTest, BoardsWithoutTheirFilesFailWithTheTrace) {
 
 TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
   c.Add(kindVEX8, "CPU");
-  StepExport e(host);
+  TStepExport e(host);
   e.ThrowInMicro = true;
   e.InitConversion(false, c.Db, false, temp.path().string() + "/", "board.pbs", "board",
                    (temp.path() / "board_VHDL").string());
@@ -351,7 +351,7 @@ TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
 
 TEST_F(WriterTest, LastPortLosesItsSemicolonBeforeAComment) {
   c.Add(kindSwitch, "A");
-  StepExport e(host);
+  TStepExport e(host);
   e.BoardInputs = {"    iA_00:        IN  std_logic;   --> PIN_L22, Switch: SW0; SW1",
                    "    iA_01:        IN  std_logic;   --> PIN_L21, Switch: SW1; SW2"};
   e.SetBoardHeaderLines("DE2 board", "", "third");

@@ -57,7 +57,7 @@ class ZelkvhdlTool : public ::testing::Test {
     e.Wire({q, {q.X + 20, q.Y}});
   }
 
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   fs::path tool;
   std::string out, err;
 };
@@ -74,7 +74,7 @@ TEST_F(ZelkvhdlTool, WritesTheFilesAndTheReportOfTheExport) {
   // The same as an export of the circuit read back in the test.
   TCircuitDatabase read;
   ASSERT_TRUE(read.LoadFromFile(file.string()));
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   TVHDLExport exporter(host);
   exporter.DateText = [] { return std::string("12/10/2012"); };
   exporter.TimeText = [] { return std::string("10:20:30"); };

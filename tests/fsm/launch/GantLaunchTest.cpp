@@ -43,9 +43,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 // A private X server on a free display, ended with the test.
-class XServer {
+class TXServer {
  public:
-  XServer() {
+  TXServer() {
     process_.setProgram(QStringLiteral("Xvfb"));
     process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
@@ -60,7 +60,7 @@ class XServer {
     }, 15000);
     display_ = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
   }
-  ~XServer() {
+  ~TXServer() {
     process_.terminate();
     if (!process_.waitForFinished(5000)) process_.kill();
   }
@@ -115,9 +115,9 @@ TEST(GantLaunch, TheFirstCommandAfterTheLaunchRuns) {
   ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) << "Xvfb is needed";
   ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is needed";
 
-  testing_support::PrivateRuntimeFolder runtime;
-  testing_support::TempDir home;
-  testing_support::TempDir lesson;
+  testing_support::TPrivateRuntimeFolder runtime;
+  testing_support::TTempDir home;
+  testing_support::TTempDir lesson;
   fs::copy_file(testing_support::SourceDir() / "resources" / "lessons" / "demo" / "toggle.fsm",
                 lesson.path() / "det11.fsm");
   {
@@ -130,7 +130,7 @@ TEST(GantLaunch, TheFirstCommandAfterTheLaunchRuns) {
             "setTimeout(function(){document.getElementById('sim').click();}, 6500);</script>\n"
             "</body></html>\n";
   }
-  XServer x;
+  TXServer x;
   ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
 
   QProcess browser;

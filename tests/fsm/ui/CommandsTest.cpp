@@ -21,7 +21,7 @@ int32_t Command(TSimMSF& form, const std::string& text) {
 }
 
 // A saved chart with a name of its own, then modified.
-void SavedChart(TestWindow& w, const std::filesystem::path& file) {
+void SavedChart(TTestWindow& w, const std::filesystem::path& file) {
   NewChart(w, {"A"}, {"Z"}, {"X"});
   w.Trigger("ToolState");
   Click(w.View(), Px(120, 110));
@@ -36,8 +36,8 @@ void SavedChart(TestWindow& w, const std::filesystem::path& file) {
 }  // namespace
 
 TEST(GantCommands, SaveAsNeverRunsSave) {
-  TestWindow w;
-  testing_support::TempDir dir;
+  TTestWindow w;
+  testing_support::TTempDir dir;
   const auto file = dir.path() / "m.fsm";
   SavedChart(w, file);
   const int dialogs = w.Rec->FileDialogs;
@@ -51,13 +51,13 @@ TEST(GantCommands, SaveAsNeverRunsSave) {
 }
 
 TEST(GantCommands, ResultsAndErrorTexts) {
-  TestWindow w;
-  struct Case {
+  TTestWindow w;
+  struct TCaseType {
     const char* text;
     int32_t result;
     const char* box;  // the error box, or nothing
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"Open(m", -1, "Error: Molvo Command Sintax Error (Open(m)"},
       {"Frobnicate", -2, "Error: Unknown m-Gnt Command received from Molvo(Frobnicate)"},
       {"Opening", -2, "Error: Unknown m-Gnt Command received from Molvo(Opening)"},
@@ -66,7 +66,7 @@ TEST(GantCommands, ResultsAndErrorTexts) {
       {"Open()", 0, nullptr},
       {"Save", 0, nullptr},  // no chart: Save is disabled and does nothing
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     w.Rec->Boxes.clear();
     EXPECT_EQ(Command(w.Form(), c.text), c.result) << c.text;
     if (c.box) {
@@ -81,15 +81,15 @@ TEST(GantCommands, ResultsAndErrorTexts) {
 }
 
 TEST(GantCommands, OpenAddsTheExtensionAndKeepsTheUsersFile) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto file = dir.path() / "lesson.fsm";
   {
-    TestWindow first;
+    TTestWindow first;
     SavedChart(first, file);
     first.Rec->Answers = {platform::IDNO};
     first.Destroy();
   }
-  TestWindow w;
+  TTestWindow w;
   EXPECT_EQ(Command(w.Form(), "Open(" + (dir.path() / "lesson").string() + ")"), 0);
   ASSERT_NE(w.Form().ChartView(), nullptr);
   EXPECT_EQ(w.Chart().StateCount(), 1);

@@ -23,7 +23,7 @@ QStringList Lines(TFSMDebugWindow& d, int memo) {
 }  // namespace
 
 TEST(GantDebugWindow, EveryListUsesItsLineFormat) {
-  TestWindow w;
+  TTestWindow w;
   DrawScenarioChart(w);
   w.Form().show();
   w.Form().activateWindow();

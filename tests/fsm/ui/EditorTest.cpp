@@ -13,13 +13,13 @@ namespace {
 
 // A window with a new chart (inputs A, outputs Z, one state variable unless
 // more are asked) and a state box at (100, 100).
-struct EditorFixture {
-  explicit EditorFixture(std::vector<std::string> vars = {"X", "Y"}) {
+struct TEditorFixture {
+  explicit TEditorFixture(std::vector<std::string> vars = {"X", "Y"}) {
     NewChart(w, {"A"}, {"Z"}, vars);
     w.Trigger("ToolState");
     Click(w.View(), Px(120, 110));
   }
-  TestWindow w;
+  TTestWindow w;
 };
 
 TObjRecord* Last(TMSFDesigner& c) { return c.Objects().empty() ? nullptr : c.Objects().back().get(); }
@@ -27,7 +27,7 @@ TObjRecord* Last(TMSFDesigner& c) { return c.Objects().empty() ? nullptr : c.Obj
 }  // namespace
 
 TEST(GantEditor, PlacementRulesAtZoom4) {
-  struct Case {
+  struct TCaseType {
     const char* what;
     const char* tool;
     TPoint press;  // chart units under the mouse
@@ -35,7 +35,7 @@ TEST(GantEditor, PlacementRulesAtZoom4) {
     bool placed;
     TRect expected;  // X1, Y1, X2, Y2 of the new object
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"state 20 units right of the box", "ToolState", {180, 110}, {180, 110}, true, {160, 100, 200, 120}},
       {"state touching the box's right edge", "ToolState", {160, 110}, {160, 110}, false, {}},
       {"state on the box's corner", "ToolState", {160, 130}, {160, 130}, false, {}},
@@ -50,8 +50,8 @@ TEST(GantEditor, PlacementRulesAtZoom4) {
       {"line made straight (mostly down)", "ToolLine", {300, 300}, {320, 360}, true, {300, 300, 300, 360}},
       {"line released at its start", "ToolLine", {300, 300}, {300, 300}, false, {}},
   };
-  for (const Case& c : cases) {
-    EditorFixture f;
+  for (const TCaseType& c : cases) {
+    TEditorFixture f;
     TMSFDesigner& chart = f.w.Chart();
     const size_t before = chart.Objects().size();
     f.w.Trigger(c.tool);
@@ -64,7 +64,7 @@ TEST(GantEditor, PlacementRulesAtZoom4) {
 }
 
 TEST(GantEditor, BlocksReturnToSelectionAndLinesKeepTheirTool) {
-  EditorFixture f;
+  TEditorFixture f;
   EXPECT_EQ(f.w.View().Tool(), ToolSelect);
   EXPECT_TRUE(f.w.Form().Action("ToolSelection")->isChecked());
   EXPECT_EQ(f.w.Chart().Selection.size(), 1u);  // the new block is selected
@@ -80,7 +80,7 @@ TEST(GantEditor, BlocksReturnToSelectionAndLinesKeepTheirTool) {
 }
 
 TEST(GantEditor, EveryStateCodeInUseRefusesTheStateTool) {
-  EditorFixture f({"X"});  // one variable: codes 0 and 1
+  TEditorFixture f({"X"});  // one variable: codes 0 and 1
   f.w.Trigger("ToolState");
   Click(f.w.View(), Px(220, 110));
   ASSERT_EQ(f.w.Chart().StateCount(), 2);
@@ -92,7 +92,7 @@ TEST(GantEditor, EveryStateCodeInUseRefusesTheStateTool) {
 }
 
 TEST(GantEditor, MoveFollowsTheRuleAndAStillClickChangesNothing) {
-  EditorFixture f;
+  TEditorFixture f;
   TMSFDesigner& chart = f.w.Chart();
   f.w.Trigger("ToolState");
   Click(f.w.View(), Px(220, 110));  // second box at (200, 100)
@@ -127,7 +127,7 @@ TEST(GantEditor, MoveFollowsTheRuleAndAStillClickChangesNothing) {
 }
 
 TEST(GantEditor, RubberBandSelectsAndDeleteRemoves) {
-  EditorFixture f;
+  TEditorFixture f;
   TMSFDesigner& chart = f.w.Chart();
   f.w.Trigger("ToolState");
   Click(f.w.View(), Px(220, 110));
@@ -152,7 +152,7 @@ TEST(GantEditor, RubberBandSelectsAndDeleteRemoves) {
 }
 
 TEST(GantEditor, DeleteDuringALineEndDragIsIgnored) {
-  EditorFixture f;
+  TEditorFixture f;
   TMSFDesigner& chart = f.w.Chart();
   f.w.Trigger("ToolLine");
   Drag(f.w.View(), Px(300, 300), Px(300, 360));
@@ -173,7 +173,7 @@ TEST(GantEditor, DeleteDuringALineEndDragIsIgnored) {
 }
 
 TEST(GantEditor, HoverTellsOutputsAndPaperPosition) {
-  EditorFixture f;
+  TEditorFixture f;
   TObjRecord* box = f.w.Chart().Objects()[0].get();
   box->Outputs[0] = "Z";
   box->IsReset = 1;
@@ -186,7 +186,7 @@ TEST(GantEditor, HoverTellsOutputsAndPaperPosition) {
 }
 
 TEST(GantEditor, FrameCornersStartANewBandAndCursorsTellWhatAPressDoes) {
-  EditorFixture f;
+  TEditorFixture f;
   TMSFDesigner& chart = f.w.Chart();
   TChartView& v = f.w.View();
   f.w.Trigger("ToolState");

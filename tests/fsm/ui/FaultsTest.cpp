@@ -19,8 +19,8 @@
 using namespace ganttest;
 
 TEST(GantFaults, AFailedSaveKeepsTheChartAndRefusesTheClose) {
-  TestWindow w;
-  testing_support::TempDir dir;
+  TTestWindow w;
+  testing_support::TTempDir dir;
   NewChart(w, {"A"}, {"Z"}, {"X"});
   w.Trigger("ToolState");
   Click(w.View(), Px(120, 110));
@@ -45,19 +45,19 @@ TEST(GantFaults, AFailedSaveKeepsTheChartAndRefusesTheClose) {
 
 TEST(GantFaults, SettingsOutOfRangeAreClamped) {
   App();
-  struct Case {
+  struct TCaseType {
     const char* zoom;
     const char* margin;
     const char* tab;
     int zoomWanted, marginWanted, tabWanted;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"0", "-5", "-1", 1, 0, 0},
       {"40", "1000", "7", 9, 50, 2},
       {"abc", "6", "1", 4, 6, 1},  // a string keeps the default
   };
-  for (const Case& c : cases) {
-    TempSettings settings;
+  for (const TCaseType& c : cases) {
+    TTempSettings settings;
     {
       QSettings s(QString::fromStdString(settings.File().string()), QSettings::IniFormat);
       s.setValue("DefaultUser/m-Gnt/Setting/ZoomRatio", c.zoom);
@@ -71,7 +71,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
     EXPECT_EQ(o.InOut_TabIndex, c.tabWanted) << c.tab;
   }
   // A fresh user: the defaults.
-  TempSettings fresh;
+  TTempSettings fresh;
   TGANT_Options o;
   ReadOptions("DefaultUser", o, {});
   EXPECT_TRUE(o.ShowDrawGrid);
@@ -84,7 +84,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
 
 TEST(GantFaults, SettingsAndRecentFilesSurviveARestart) {
   App();
-  TempSettings settings;
+  TTempSettings settings;
   TGANT_Options o;
   o.ZoomRatio = 7;
   o.ShowDrawGrid = false;
@@ -116,7 +116,7 @@ TEST(GantFaults, SettingsAndRecentFilesSurviveARestart) {
 }
 
 TEST(GantFaults, UnknownKindsAndFarCoordinatesAreSkipped) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
   TMSFDesigner& chart = w.Chart();
   TObjRecord& odd = chart.NewObject(200);  // a kind no version writes
@@ -152,8 +152,8 @@ TEST(GantFaults, UnknownKindsAndFarCoordinatesAreSkipped) {
 }
 
 TEST(GantFaults, DamagedFilesAndDrops) {
-  TestWindow w;
-  testing_support::TempDir dir;
+  TTestWindow w;
+  testing_support::TTempDir dir;
   const auto damaged = dir.path() / "bad.FSM";
   std::ofstream(damaged, std::ios::binary) << "not a state machine";
   w.Form().DropFile(damaged.string());
@@ -167,8 +167,8 @@ TEST(GantFaults, DamagedFilesAndDrops) {
 }
 
 TEST(GantFaults, PaperDialogAndPrintingToPdf) {
-  TestWindow w;
-  testing_support::TempDir dir;
+  TTestWindow w;
+  testing_support::TTempDir dir;
   TPaperSetupDlg d(&w.Form());
   d.Initialise(3);
   EXPECT_EQ(d.Sizes->currentIndex(), 1);
@@ -224,7 +224,7 @@ TEST(GantFaults, PaperDialogAndPrintingToPdf) {
 }
 
 TEST(GantFaults, ABusyProgramClosesOnlyWhenForced) {
-  TestWindow w;
+  TTestWindow w;
   ASSERT_FALSE(w.Form().BeginBusy());  // a modal dialog holds the program
   EXPECT_FALSE(w.Form().close());
   // Busy commands do nothing meanwhile.
@@ -238,7 +238,7 @@ TEST(GantFaults, ABusyProgramClosesOnlyWhenForced) {
 }
 
 TEST(GantFaults, AnUncheckedChartOpensQuietlyAndReopensFromRecentFiles) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const auto file = dir.path() / "codes.fsm";
   {
     // A lone box: the chart fails its check and is still saved.
@@ -256,7 +256,7 @@ TEST(GantFaults, AnUncheckedChartOpensQuietlyAndReopensFromRecentFiles) {
     platform::THostServices& host = platform::NullHost();
     ASSERT_TRUE(m.WriteFile(file.string(), host));
   }
-  TestWindow w;
+  TTestWindow w;
   w.Rec->FileAnswers = {file.string()};
   w.Trigger("FileOpen");
   ASSERT_NE(w.Form().ChartView(), nullptr);

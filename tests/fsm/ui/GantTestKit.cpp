@@ -29,22 +29,22 @@ QApplication& App() {
   return *app;
 }
 
-TempSettings::TempSettings() : file_(dir_.path() / "settings.ini") {
+TTempSettings::TTempSettings() : file_(dir_.path() / "settings.ini") {
   const QString path = QString::fromStdString(file_.string());
   SetSettingsFactory([path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); });
 }
 
-TempSettings::~TempSettings() { SetSettingsFactory({}); }
+TTempSettings::~TTempSettings() { SetSettingsFactory({}); }
 
-bool Recorder::Saw(const std::string& part) const {
+bool TRecorderType::Saw(const std::string& part) const {
   for (const auto& b : Boxes)
     if (b.find(part) != std::string::npos) return true;
   return false;
 }
 
-TestWindow::TestWindow() : TestWindow(std::function<void(QSettings&)>()) {}
+TTestWindow::TTestWindow() : TTestWindow(std::function<void(QSettings&)>()) {}
 
-TestWindow::TestWindow(const std::function<void(QSettings&)>& prepare) {
+TTestWindow::TTestWindow(const std::function<void(QSettings&)>& prepare) {
   App();
   if (prepare) {
     QSettings s(QString::fromStdString(Settings.File().string()), QSettings::IniFormat);
@@ -71,12 +71,12 @@ TestWindow::TestWindow(const std::function<void(QSettings&)>& prepare) {
   o.Hooks.PrintDialog = [rec](QPrinter& printer) { return rec->PrintDialog ? rec->PrintDialog(printer) : false; };
   o.Hooks.DateTimeText = [] { return std::string(kFixedDate); };
   o.Hooks.ForceCloseKeys = [rec] { return rec->CtrlShift; };
-  o.Hooks.TickSource = [clock = Clock]() -> std::unique_ptr<TTickSource> { return std::make_unique<FakeTicks>(clock); };
+  o.Hooks.TickSource = [clock = Clock]() -> std::unique_ptr<TTickSource> { return std::make_unique<TFakeTicks>(clock); };
   form_ = std::make_unique<TSimMSF>(std::move(o));
   form_->show();
 }
 
-TestWindow::~TestWindow() {
+TTestWindow::~TTestWindow() {
   // Nothing is left to ask on the way out.
   if (form_) {
     Rec->Answers.assign(4, platform::IDNO);
@@ -84,7 +84,7 @@ TestWindow::~TestWindow() {
   }
 }
 
-void TestWindow::Trigger(const char* action) {
+void TTestWindow::Trigger(const char* action) {
   QAction* a = form_->Action(action);
   ASSERT_NE(a, nullptr) << action;
   a->trigger();
@@ -122,7 +122,7 @@ void SetPage(TMSF_IN_OUT& d, int page, const std::vector<std::string>& names) {
 
 }  // namespace
 
-void NewChart(TestWindow& w, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+void NewChart(TTestWindow& w, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
               const std::vector<std::string>& stateVars) {
   OnModal<TMSF_IN_OUT>([inputs, outputs, stateVars](TMSF_IN_OUT& d) {
     if (inputs.empty()) {
@@ -153,7 +153,7 @@ std::string ganttest::ReadFile(const std::filesystem::path& file) {
 
 std::string ganttest::ServiceVHDL(const std::filesystem::path& fsmFile) {
   const std::string image = ReadFile(fsmFile);
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   TMachineModel conv;
   std::string text;
   if (conv.ConvertImageToVHDL(std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()), "machine", text,

@@ -26,19 +26,19 @@ using namespace gant::ui;
 QApplication& App();
 
 // Points the settings store at a fresh INI file for as long as it lives.
-class TempSettings {
+class TTempSettings {
  public:
-  TempSettings();
-  ~TempSettings();
+  TTempSettings();
+  ~TTempSettings();
   const std::filesystem::path& File() const { return file_; }
   const std::filesystem::path& Folder() const { return dir_.path(); }
 
  private:
-  testing_support::TempDir dir_;
+  testing_support::TTempDir dir_;
   std::filesystem::path file_;
 };
 
-struct Recorder {
+struct TRecorderType {
   std::vector<std::string> Boxes;
   std::vector<int> Answers;  // taken in order; IDOK afterwards
   std::vector<std::string> FileAnswers;  // taken in order; empty = cancel
@@ -49,7 +49,7 @@ struct Recorder {
 };
 
 // The automatic clock by hand: Fire runs one tick while it is started.
-struct FakeClock {
+struct TFakeClock {
   bool Active = false;
   int Period = 0;
   int Starts = 0;
@@ -59,9 +59,9 @@ struct FakeClock {
   }
 };
 
-class FakeTicks : public TTickSource {
+class TFakeTicks : public TTickSource {
  public:
-  explicit FakeTicks(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {}
+  explicit TFakeTicks(std::shared_ptr<TFakeClock> clock) : clock_(std::move(clock)) {}
   void Start(int periodMs, std::function<void()> tick) override {
     clock_->Active = true;
     clock_->Period = periodMs;
@@ -77,26 +77,26 @@ class FakeTicks : public TTickSource {
   void SetPeriod(int periodMs) override { clock_->Period = periodMs; }
 
  private:
-  std::shared_ptr<FakeClock> clock_;
+  std::shared_ptr<TFakeClock> clock_;
 };
 
 // A main window for tests: no suite, private settings, fixed VHDL date, the
 // automatic clock driven by hand.
-class TestWindow {
+class TTestWindow {
  public:
-  TestWindow();
+  TTestWindow();
   // Prepare writes settings (a previous session's) before the window reads them.
-  explicit TestWindow(const std::function<void(QSettings&)>& prepare);
-  ~TestWindow();
+  explicit TTestWindow(const std::function<void(QSettings&)>& prepare);
+  ~TTestWindow();
   TSimMSF& Form() { return *form_; }
   TChartView& View() { return *form_->ChartView(); }
   TMSFDesigner& Chart() { return form_->Model().Chart; }
   void Trigger(const char* action);
   void Destroy() { form_.reset(); }
 
-  std::shared_ptr<Recorder> Rec = std::make_shared<Recorder>();
-  std::shared_ptr<FakeClock> Clock = std::make_shared<FakeClock>();
-  TempSettings Settings;
+  std::shared_ptr<TRecorderType> Rec = std::make_shared<TRecorderType>();
+  std::shared_ptr<TFakeClock> Clock = std::make_shared<TFakeClock>();
+  TTempSettings Settings;
 
  private:
   std::unique_ptr<TSimMSF> form_;
@@ -116,7 +116,7 @@ template <class D, class F>
 void OnModal(F work);
 
 // Opens a new chart through the IN-OUT dialog with the given names.
-void NewChart(TestWindow& w, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+void NewChart(TTestWindow& w, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
               const std::vector<std::string>& stateVars);
 
 std::vector<uint8_t> Image(TSimMSF& form);
@@ -130,7 +130,7 @@ std::string ServiceVHDL(const std::filesystem::path& fsmFile);
 std::string WithoutDateLine(const std::string& text);
 
 // The chart of the scenario test, drawn with the tools (ScenarioTest.cpp).
-void DrawScenarioChart(TestWindow& w);
+void DrawScenarioChart(TTestWindow& w);
 
 }  // namespace ganttest
 

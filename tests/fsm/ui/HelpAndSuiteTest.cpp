@@ -12,7 +12,7 @@
 using namespace ganttest;
 
 TEST(GantHelp, LicenseAndVersionNotesShowTheirDocuments) {
-  TestWindow w;
+  TTestWindow w;
   const struct {
     const char* action;
     const char* caption;
@@ -34,7 +34,7 @@ TEST(GantHelp, LicenseAndVersionNotesShowTheirDocuments) {
 }
 
 TEST(GantHelp, AboutBoxNamesTheProgram) {
-  TestWindow w;
+  TTestWindow w;
   QString hint;
   OnModal<suite::TAboutBoxForm>([&](suite::TAboutBoxForm& box) {
     hint = box.VersionHintText();
@@ -46,7 +46,7 @@ TEST(GantHelp, AboutBoxNamesTheProgram) {
 
 TEST(GantStart, SplashWhenAloneAndSwitchingOnlyUnderTheBrowser) {
   App();
-  TempSettings settings;
+  TTempSettings settings;
   TGantStartOptions o;
   o.UseSuite = false;
   o.Hooks.MessageBox = [](const std::string&, const std::string&, unsigned) { return static_cast<int>(platform::IDOK); };

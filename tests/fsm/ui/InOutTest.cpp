@@ -35,12 +35,12 @@ void Rename(TMSF_IN_OUT& d, int page, int row, const char* text) {
 }  // namespace
 
 TEST(GantInOut, LimitsAndNames) {
-  TestWindow w;
-  struct Seen {
+  TTestWindow w;
+  struct TSeenType {
     std::vector<std::string> inputs;
     std::string editAfterNinth;
   };
-  auto seen = std::make_shared<Seen>();
+  auto seen = std::make_shared<TSeenType>();
   OnModal<TMSF_IN_OUT>([seen](TMSF_IN_OUT& d) {
     EXPECT_EQ(d.Pages[0].Names, std::vector<std::string>{"IN"});
     EXPECT_EQ(d.Pages[1].Names, std::vector<std::string>{"OUT"});
@@ -76,7 +76,7 @@ TEST(GantInOut, LimitsAndNames) {
 }
 
 TEST(GantInOut, RenamesReachTheChartAndCancelChangesNothing) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A", "B"}, {"Z", "W"}, {"X", "Y", "V"});
   TMSFDesigner& chart = w.Chart();
   w.Trigger("ToolState");

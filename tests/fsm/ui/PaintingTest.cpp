@@ -16,7 +16,7 @@ bool Grey(const QImage& img, QPoint p) { return img.pixelColor(p) == QColor(0x80
 }  // namespace
 
 TEST(GantPainting, SheetGridAndUnitsAtZoom4) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
   TChartView& v = w.View();
   ASSERT_EQ(v.Zoom(), 4);
@@ -42,7 +42,7 @@ TEST(GantPainting, SheetGridAndUnitsAtZoom4) {
 }
 
 TEST(GantPainting, ZoomStaysWithinOneToNine) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
   TChartView& v = w.View();
   for (int k = 0; k < 12; ++k) w.Trigger("ViewZoomIn");
@@ -56,7 +56,7 @@ TEST(GantPainting, ZoomStaysWithinOneToNine) {
 }
 
 TEST(GantPainting, FeedbackDrawnTwiceLeavesTheImageUnchanged) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X", "Y"});
   TChartView& v = w.View();
   w.Trigger("ToolState");
@@ -83,7 +83,7 @@ TEST(GantPainting, FeedbackDrawnTwiceLeavesTheImageUnchanged) {
 }
 
 TEST(GantPainting, APaperTooSmallIsRefusedWithItsWarning) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
   w.Trigger("ToolState");
   Click(w.View(), Px(700, 1000));

@@ -17,7 +17,7 @@
 using namespace ganttest;
 
 TEST(GantProperties, EditsGoStraightIntoTheSelectedObject) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A", "B"}, {"Z"}, {"X", "Y", "V"});
   TChartView& v = w.View();
   w.Trigger("ToolState");
@@ -88,7 +88,7 @@ TEST(GantProperties, EditsGoStraightIntoTheSelectedObject) {
 }
 
 TEST(GantProperties, ClosingAskedToSaveCanBeCancelled) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
   ASSERT_TRUE(w.Form().Modified());
   w.Rec->Answers = {platform::IDCANCEL};
@@ -104,7 +104,7 @@ TEST(GantProperties, ClosingAskedToSaveCanBeCancelled) {
 }
 
 TEST(GantProperties, ClosedByTheUserStaysClosedForTheNextChart) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
   TWinProperty* p = w.Form().Properties();
   ASSERT_NE(p, nullptr);

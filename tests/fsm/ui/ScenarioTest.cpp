@@ -29,13 +29,13 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 // Places a block with its tool: a press and release at its centre.
-void PlaceBlock(TestWindow& w, const char* tool, QPoint centre) {
+void PlaceBlock(TTestWindow& w, const char* tool, QPoint centre) {
   w.Trigger(tool);
   Click(w.View(), centre);
 }
 
 // Traces one line from A to B (chart units) with the line tool.
-void TraceLine(TestWindow& w, int x1, int y1, int x2, int y2) {
+void TraceLine(TTestWindow& w, int x1, int y1, int x2, int y2) {
   w.Trigger("ToolLine");
   Drag(w.View(), Px(x1, y1), Px(x2, y2));
 }
@@ -46,7 +46,7 @@ void CheckItem(QListWidget* list, const std::string& name) {
 }
 
 // Selects the block whose rectangle holds the point with a click.
-void SelectAt(TestWindow& w, int x, int y) {
+void SelectAt(TTestWindow& w, int x, int y) {
   w.Trigger("ToolSelection");
   Click(w.View(), Px(x, y));
   ASSERT_EQ(w.Chart().Selection.size(), 1u) << x << "," << y;
@@ -56,7 +56,7 @@ void SelectAt(TestWindow& w, int x, int y) {
 
 // s0 (reset) -> decision on A: 1 -> oval asserting W -> s1 (asserts Z); 0 -> s2;
 // s1 and s2 back to s0.
-void ganttest::DrawScenarioChart(TestWindow& w) {
+void ganttest::DrawScenarioChart(TTestWindow& w) {
   NewChart(w, {"A"}, {"Z", "W"}, {"X", "Y"});
   ASSERT_NE(w.Form().ChartView(), nullptr);
   ASSERT_EQ(w.View().Zoom(), 4);
@@ -109,8 +109,8 @@ void ganttest::DrawScenarioChart(TestWindow& w) {
 }
 
 TEST(GantScenario, DrawSaveCheckExportVhdl) {
-  TestWindow w;
-  testing_support::TempDir dir;
+  TTestWindow w;
+  testing_support::TTempDir dir;
   DrawScenarioChart(w);
   TMSFDesigner& chart = w.Chart();
   EXPECT_TRUE(w.Form().Modified());
@@ -152,7 +152,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
   ASSERT_TRUE(std::filesystem::exists(vhd));
   TMachineModel fresh;
   ASSERT_EQ(fresh.LoadFromFile(file.string()), kLoadOk);
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   ASSERT_TRUE(fresh.PrepareTable(host));
   TVHDLGenerator generator(fresh.Chart);
   generator.DateTimeText = [] { return std::string(kFixedDate); };

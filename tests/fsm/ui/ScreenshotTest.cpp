@@ -17,7 +17,7 @@ TEST(GantScreens, MainWindowPropertiesAndInOut) {
   const QByteArray folder = qgetenv("GANT_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "GANT_SCREENSHOT_DIR not set";
   const QString dir = QString::fromLocal8Bit(folder) + "/";
-  TestWindow w;
+  TTestWindow w;
   DrawScenarioChart(w);
   w.Form().resize(900, 620);
   w.Form().ChartWindow()->showMaximized();
@@ -43,8 +43,8 @@ TEST(GantScreens, TimingSimulationAndAsmTable) {
   const QByteArray folder = qgetenv("GANT_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "GANT_SCREENSHOT_DIR not set";
   const QString dir = QString::fromLocal8Bit(folder) + "/";
-  TestWindow w;
-  testing_support::TempDir files;
+  TTestWindow w;
+  testing_support::TTempDir files;
   DrawScenarioChart(w);
   w.Rec->FileAnswers = {(files.path() / "machine.fsm").string()};
   w.Trigger("FileSave");

@@ -40,13 +40,13 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 // The scenario chart, saved, with the simulation started.
-struct SimFixture {
-  TestWindow w;
-  testing_support::TempDir dir;
+struct TSimFixture {
+  TTestWindow w;
+  testing_support::TTempDir dir;
   std::filesystem::path file;
   TSimTempForm* sim = nullptr;
 
-  SimFixture() {
+  TSimFixture() {
     DrawScenarioChart(w);
     file = dir.path() / "machine.fsm";
     w.Rec->FileAnswers = {file.string()};
@@ -63,7 +63,7 @@ int CodeOf(const std::string& binary) { return static_cast<int>(std::stoul(binar
 }  // namespace
 
 TEST(GantSimulation, ScenarioTableStimulusAndCopy) {
-  SimFixture f;
+  TSimFixture f;
   ASSERT_NE(f.sim, nullptr) << (f.w.Rec->Boxes.empty() ? "" : f.w.Rec->Boxes.back());
   EXPECT_TRUE(f.w.Rec->Boxes.empty());
   // Editing is off while the simulation runs.
@@ -79,7 +79,7 @@ TEST(GantSimulation, ScenarioTableStimulusAndCopy) {
   ASSERT_NE(grid, nullptr);
   TMachineModel fresh;
   ASSERT_EQ(fresh.LoadFromFile(f.file.string()), kLoadOk);
-  testing_support::RecordingHost host;
+  testing_support::TRecordingHost host;
   ASSERT_TRUE(fresh.PrepareTable(host));
   const TAsmGridModel expected(fresh.Table, fresh.Signals);
   QAbstractItemModel* items = grid->Grid()->model();
@@ -157,7 +157,7 @@ TEST(GantSimulation, ScenarioTableStimulusAndCopy) {
 }
 
 TEST(GantSimulation, AutomaticClockRatesRestartAndQuietClose) {
-  SimFixture f;
+  TSimFixture f;
   ASSERT_NE(f.sim, nullptr);
   // Untouched: the close asks nothing.
   f.w.Trigger("SimStop");
@@ -209,7 +209,7 @@ TEST(GantSimulation, AutomaticClockRatesRestartAndQuietClose) {
 }
 
 TEST(GantSimulation, ManyColumnsKeepTheNewestInViewAndFactsBounded) {
-  SimFixture f;
+  TSimFixture f;
   ASSERT_NE(f.sim, nullptr);
   QTest::mouseClick(f.sim->AutoClockButton(), Qt::LeftButton);
   for (int n = 0; n < 300; ++n) {
@@ -248,7 +248,7 @@ std::vector<int> EdgesIn(const QImage& img, int column, int row) {
 }  // namespace
 
 TEST(GantSimulation, PainterEdgeOffsetsFromTheImage) {
-  SimFixture f;
+  TSimFixture f;
   ASSERT_NE(f.sim, nullptr);
   // Rows: 1 A, 2 Z, 3 W.  See the comments for what each column holds.
   f.ToggleA();  // col 0: s0, A = 1, W = 1
@@ -292,12 +292,12 @@ TEST(GantSimulation, PainterEdgeOffsetsFromTheImage) {
 }
 
 TEST(GantSimulation, StateNamesCutToThreeCharacters) {
-  SimFixture f;
+  TSimFixture f;
   ASSERT_NE(f.sim, nullptr);
   auto render = [&](const std::string& name) {
     TMachineModel m;
     EXPECT_EQ(m.LoadFromFile(f.file.string()), kLoadOk);
-    testing_support::RecordingHost host;
+    testing_support::TRecordingHost host;
     EXPECT_TRUE(m.PrepareTable(host));
     const_cast<TObjRecord*>(m.Chart.FindStateByCode(0))->Name = name;
     TSimTempModel sim(m.Table, m.Chart);
@@ -314,8 +314,8 @@ TEST(GantSimulation, StateNamesCutToThreeCharacters) {
 }
 
 TEST(GantVhdlWindow, SaveWritesTheServiceTextAndCopyTakesAll) {
-  TestWindow w;
-  testing_support::TempDir dir;
+  TTestWindow w;
+  testing_support::TTempDir dir;
   DrawScenarioChart(w);
   const auto file = dir.path() / "machine.fsm";
   w.Rec->FileAnswers = {file.string()};
@@ -342,7 +342,7 @@ TEST(GantVhdlWindow, SaveWritesTheServiceTextAndCopyTakesAll) {
 }
 
 TEST(GantDebugWindow, ListsTheChartAndNamesUnknownKinds) {
-  TestWindow w;
+  TTestWindow w;
   DrawScenarioChart(w);
   w.Trigger("ToolLine");
   w.Trigger("FSMDebug");
@@ -362,7 +362,7 @@ TEST(GantDebugWindow, ListsTheChartAndNamesUnknownKinds) {
 }
 
 TEST(GantSimulation, AsmTablePlaceIsKeptAcrossWindows) {
-  SimFixture f;
+  TSimFixture f;
   ASSERT_NE(f.sim, nullptr);
   QTest::mouseClick(f.sim->TableButton(), Qt::LeftButton);
   ASSERT_NE(f.sim->TableWindow(), nullptr);

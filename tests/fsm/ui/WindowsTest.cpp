@@ -37,7 +37,7 @@ QRect InArea(TSimMSF& form, const QWidget* window) {
 }  // namespace
 
 TEST(GantToolBars, PicturesAtTheDefaultSizeAndEveryToolInAMenu) {
-  TestWindow w;
+  TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X", "Y"});
   w.Form().resize(900, 680);
   w.Form().activateWindow();
@@ -70,7 +70,7 @@ TEST(GantToolBars, PicturesAtTheDefaultSizeAndEveryToolInAMenu) {
 }
 
 TEST(GantChildWindows, AMaximisedChartLeavesNewWindowsNormal) {
-  TestWindow w;
+  TTestWindow w;
   DrawScenarioChart(w);
   w.Form().resize(900, 680);
   w.Form().ChartWindow()->showMaximized();
@@ -92,7 +92,7 @@ TEST(GantChildWindows, AMaximisedChartLeavesNewWindowsNormal) {
 }
 
 TEST(GantProperties, KeepsItsSizeAndShowsPicturesOfTheShapes) {
-  TestWindow w;
+  TTestWindow w;
   DrawScenarioChart(w);
   TWinProperty* p = w.Form().Properties();
   ASSERT_NE(p, nullptr);
@@ -129,7 +129,7 @@ TEST(GantProperties, KeepsItsSizeAndShowsPicturesOfTheShapes) {
 TEST(GantPlacement, ASpoiledSessionComesBackOnScreenAndBesideTheProperties) {
   // The last session left the main window off the screen and the chart
   // window small at the bottom right, where the property window sits.
-  TestWindow w([](QSettings& s) {
+  TTestWindow w([](QSettings& s) {
     s.setValue("DefaultUser/m-Gnt/Setting/Main_Left", 1500);
     s.setValue("DefaultUser/m-Gnt/Setting/Main_Top", 900);
     s.setValue("DefaultUser/m-Gnt/Setting/Main_Width", 700);
@@ -154,7 +154,7 @@ TEST(GantPlacement, ASpoiledSessionComesBackOnScreenAndBesideTheProperties) {
 }
 
 TEST(GantWindowMenu, EachArrangementDoesWhatItsNameSays) {
-  TestWindow w;
+  TTestWindow w;
   EXPECT_FALSE(w.Form().Action("FileClose")->isEnabled());
   DrawScenarioChart(w);
   EXPECT_TRUE(w.Form().Action("FileClose")->isEnabled());

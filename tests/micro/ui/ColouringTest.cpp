@@ -17,24 +17,24 @@ using vex8::ui::ColourSpans;
 using vex8::ui::TSourceSpan;
 
 TEST(Colouring, SpansOfTheLine) {
-  using K = TSourceSpan;
-  struct Case {
+  using TSpanKind = TSourceSpan;
+  struct TCaseType {
     const char* Line;
     std::vector<TSourceSpan> Spans;
   };
-  const Case cases[] = {
-      {"LOOP: LD A,5 ; wait", {{0, 4, K::Label}, {13, 6, K::Comment}}},
-      {"start equ 10", {{0, 6, K::Label}, {6, 3, K::Directive}}},
-      {"  DB \"say db\"", {{0, 2, K::Label}, {2, 2, K::Directive}}},
-      {"MSG: DB \"a:b\" ; c", {{0, 5, K::Label}, {5, 2, K::Directive}, {14, 3, K::Comment}}},
+  const TCaseType cases[] = {
+      {"LOOP: LD A,5 ; wait", {{0, 4, TSpanKind::Label}, {13, 6, TSpanKind::Comment}}},
+      {"start equ 10", {{0, 6, TSpanKind::Label}, {6, 3, TSpanKind::Directive}}},
+      {"  DB \"say db\"", {{0, 2, TSpanKind::Label}, {2, 2, TSpanKind::Directive}}},
+      {"MSG: DB \"a:b\" ; c", {{0, 5, TSpanKind::Label}, {5, 2, TSpanKind::Directive}, {14, 3, TSpanKind::Comment}}},
       {"  LD A,';'", {}},                               // a quoted ";" opens no comment
-      {"  NOP ; equ org: db", {{6, 13, K::Comment}}},    // words in a comment are no directives
-      {"; LABEL: here", {{0, 13, K::Comment}}},
-      {"  DB 'x:', \"equ\"", {{0, 2, K::Label}, {2, 2, K::Directive}}},
-      {"DBX: LD A,1", {{0, 3, K::Label}}},               // DB only as a whole word
-      {"  org 8000h", {{0, 2, K::Label}, {2, 3, K::Directive}}},
+      {"  NOP ; equ org: db", {{6, 13, TSpanKind::Comment}}},    // words in a comment are no directives
+      {"; LABEL: here", {{0, 13, TSpanKind::Comment}}},
+      {"  DB 'x:', \"equ\"", {{0, 2, TSpanKind::Label}, {2, 2, TSpanKind::Directive}}},
+      {"DBX: LD A,1", {{0, 3, TSpanKind::Label}}},               // DB only as a whole word
+      {"  org 8000h", {{0, 2, TSpanKind::Label}, {2, 3, TSpanKind::Directive}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ColourSpans(QString::fromLatin1(c.Line)), c.Spans) << c.Line;
+  for (const TCaseType& c : cases) EXPECT_EQ(ColourSpans(QString::fromLatin1(c.Line)), c.Spans) << c.Line;
 }
 
 QColor ColourAt(QPlainTextEdit& edit, int line, int column) {

@@ -18,17 +18,17 @@ using namespace debuggertest;
 using namespace vex8;
 
 TEST(Session, FirstBurstEndsAfterAHundredSlicesOrAtTheFirstSliceWithOut) {
-  struct Case {
+  struct TCaseType {
     const char* Name;
     std::vector<std::string> Program;
     int64_t Instructions;
     int ClockReads;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"loop without OUT", {"LOOP: INC A", "  JP LOOP"}, 100 * 5013, 101},
       {"loop with OUT", {"LOOP: INC A", "  OUT (0),A", "  JP LOOP"}, 5013, 1},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.Name);
     TDebugger d;
     ASSERT_TRUE(d.Load(c.Program));
@@ -62,7 +62,7 @@ TEST(Session, AnimationIntervalsFollowTheSpeedBar) {
 
 // vex8run's report after N instructions, as name=value pairs.
 std::map<std::string, std::string> RunTool(const std::vector<std::string>& program, int instructions) {
-  testing_support::TempDir dir;
+  testing_support::TTempDir dir;
   const std::string path = (dir.path() / "p.vx8").string();
   {
     std::ofstream out(path, std::ios::binary);

@@ -100,10 +100,10 @@ TEST(SmallWindows, SymbolGridSourceInfoAndProgressCaption) {
   EXPECT_EQ(symbols->index(0, 1).data().toString(), QStringLiteral("21"));
   EXPECT_EQ(symbols->index(0, 2).data().toString(), QStringLiteral("0015h"));
   EXPECT_EQ(symbols->index(0, 3).data().toString(), QStringLiteral("0000.0000.0001.0101"));
-  using M = vex8::ui::TSymbolModel;
-  EXPECT_EQ(M::DecText(-1), QStringLiteral("-1"));
-  EXPECT_EQ(M::HexText(-1), QStringLiteral("FFFFFFFFh"));
-  EXPECT_EQ(M::BinText(-1), QStringLiteral("0000.0000.0000.0001"));
+  using TModel = vex8::ui::TSymbolModel;
+  EXPECT_EQ(TModel::DecText(-1), QStringLiteral("-1"));
+  EXPECT_EQ(TModel::HexText(-1), QStringLiteral("FFFFFFFFh"));
+  EXPECT_EQ(TModel::BinText(-1), QStringLiteral("0000.0000.0000.0001"));
   EXPECT_FALSE(d.Load({"  JR START"}));  // not assembled: empty rows
   EXPECT_EQ(symbols->rowCount(), 1);
   EXPECT_TRUE(symbols->index(0, 0).data().toString().isEmpty());

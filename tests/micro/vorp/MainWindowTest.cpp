@@ -275,7 +275,7 @@ TEST(VorpMain, SuiteCommands) {
 }
 
 TEST(VorpMain, CommandLineFileIsOpenedAndKept) {
-  testing_support::TempDir keep;
+  testing_support::TTempDir keep;
   const std::string file = (keep.path() / "cmd.vx8").string();
   ASSERT_TRUE(vex8::WriteSourceFile(file, {"  HALT"}));
   TVorp v({file});

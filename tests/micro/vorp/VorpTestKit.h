@@ -34,7 +34,7 @@ struct TBox {
 };
 
 struct TVorp {
-  testing_support::TempDir Dir;
+  testing_support::TTempDir Dir;
   uint32_t Now = 1000;
   std::vector<TBox> Boxes;
   std::deque<int> Answers;                  // IDYES, IDNO ...; IDOK when empty

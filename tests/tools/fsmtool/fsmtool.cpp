@@ -21,7 +21,7 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kUnreadable = 3;
 
-class StderrHost : public platform::THostServices {
+class TStderrHost : public platform::THostServices {
  public:
   void ShowException(const std::string& message) override { std::cerr << Flat(message) << "\n"; }
   static std::string Flat(std::string text) {
@@ -45,7 +45,7 @@ bool Load(TMachineModel& m, const std::string& file) {
 int Vhdl(const std::string& file) {
   TMachineModel m;
   if (!Load(m, file)) return kUnreadable;
-  StderrHost host;
+  TStderrHost host;
   const int code = m.Chart.CheckChart();
   if (code != kCheckOk && code != kCheckResetAssigned) {
     std::cerr << "VHDL code can not be generated: " << ChartErrorMessage(code) << "\n";

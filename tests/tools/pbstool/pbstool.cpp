@@ -22,7 +22,7 @@ constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
 // Boxes and exception dialogs go to standard error.
-class StderrHost : public TCircuitHost {
+class TStderrHost : public TCircuitHost {
  public:
   int MessageBox(const std::string& text, const std::string&, unsigned) override {
     std::cerr << Flat(text) << "\n";
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (!(command == "dump" && argc == 3) && !(command == "check" && argc == 3) && !(command == "resave" && argc == 4))
     return Usage();
-  StderrHost host;
+  TStderrHost host;
   TCircuitDatabase db(host);
   try {
     if (!db.LoadFromFile(argv[2])) {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
       std::cout << "errors=" << errors << " warnings=" << warnings << "\n";
     }
   } catch (const std::exception& e) {
-    std::cerr << StderrHost::Flat(e.what()) << "\n";
+    std::cerr << TStderrHost::Flat(e.what()) << "\n";
     return kRefused;
   }
   return 0;

@@ -41,7 +41,7 @@ void Log(const std::string& line) {
   if (fd != 1) close(fd);
 }
 
-class StubHost : public suite::TQtIPCHost {
+class TStubHost : public suite::TQtIPCHost {
  public:
   using suite::TQtIPCHost::TQtIPCHost;
   void SetToolVisible(bool visible) override {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   window.setWindowTitle(QString::fromStdString(title));
   window.setMinimumSize(200, 150);
   window.resize(400, 300);
-  StubHost host(&window);
+  TStubHost host(&window);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::unique_ptr<suite::TIPCTool> tool;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   try {
     vex8::TVEX8Ports ports{};
     vex8::ReadIOSettingBlock(vex8::kIOSettingMarker, lines, ports);
-  } catch (const vex8::TIOSettingError& e) {
+  } catch (const vex8::EIOSettingError& e) {
     std::cerr << "vex8asm: " << sourcePath << ": " << e.what() << "\n";
     return kExitNoInput;
   }

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   };
   try {
     vex8::ReadIOSettingBlock(vex8::kIOSettingMarker, lines, cpu);
-  } catch (const vex8::TIOSettingError& e) {
+  } catch (const vex8::EIOSettingError& e) {
     std::cerr << "vex8run: bad I/O setting block in " << sourcePath << ": " << e.what() << "\n";
     return kExitBadProgram;
   }

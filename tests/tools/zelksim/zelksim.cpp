@@ -38,7 +38,7 @@ std::string Flat(std::string text) {
   return text;
 }
 
-class StderrHost : public TCircuitHost {
+class TStderrHost : public TCircuitHost {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned) override {
     std::cerr << caption << ": " << Flat(text) << "\n";
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsageText;
     return kUsage;
   }
-  StderrHost host;
+  TStderrHost host;
   TCircuitDatabase db(host);
   if (!db.LoadFromFile(std::filesystem::absolute(file).string())) {
     std::cerr << "zelksim: \"" << file << "\" not read\n";

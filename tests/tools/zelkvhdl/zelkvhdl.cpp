@@ -37,7 +37,7 @@ std::string Flat(std::string text) {
   return text;
 }
 
-class StderrHost : public TCircuitHost {
+class TStderrHost : public TCircuitHost {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
     (void)flags;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   const fs::path file = fs::absolute(argv[1]);
-  StderrHost host;
+  TStderrHost host;
   TCircuitDatabase db(host);
   if (!db.LoadFromFile(file.string())) {
     std::cerr << "zelkvhdl: \"" << file.string() << "\" not read\n";

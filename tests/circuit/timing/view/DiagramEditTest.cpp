@@ -13,8 +13,8 @@ namespace {
 using testing_timing::WaveImage;
 
 // One switch whose only edge rises at 1,000,000 ps, the edit target on it.
-struct SwitchDiagram : Diagram {
-  SwitchDiagram() {
+struct TSwitchDiagram : TDiagram {
+  TSwitchDiagram() {
     Add(kKindSwitch, "S");
     Build();
     store.Track(0, 0)->AddInputTransition(tvHigh, 1000000);
@@ -29,20 +29,20 @@ struct SwitchDiagram : Diagram {
 };
 
 TEST(DiagramEdit, ClicksInsertPulsesOrPickTheEdge) {
-  struct Case {
+  struct TCaseType {
     int64_t click;
     std::vector<std::pair<int64_t, int>> edges;
     bool picks;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {100000, {{-10000, 0}, {100000, 1}, {550000, 0}, {1000000, 1}}, false},
       {980000, {{-10000, 0}, {967232, 1}, {983616, 0}, {1000000, 1}}, false},
       // Before the tolerance the pulse starts at the tolerance.
       {1000, {{-10000, 0}, {16384, 1}, {508192, 0}, {1000000, 1}}, false},
       {990000, {{-10000, 0}, {1000000, 1}}, true},
   };
-  for (const Case& c : cases) {
-    SwitchDiagram d;
+  for (const TCaseType& c : cases) {
+    TSwitchDiagram d;
     uint8_t dragging = 0;
     EXPECT_EQ(d.Click(c.click, dragging), !c.picks) << c.click;
     EXPECT_EQ(Edges(d.Track()), c.edges) << c.click;
@@ -54,7 +54,7 @@ TEST(DiagramEdit, ClicksInsertPulsesOrPickTheEdge) {
 }
 
 TEST(DiagramEdit, InsertUndoRedoRestoresTheSameEntries) {
-  SwitchDiagram d;
+  TSwitchDiagram d;
   const auto before = WaveImage(d.Track());
   EXPECT_EQ(d.model->GetUndoCaption(), "Undo|Undo the previous signal editor operation");
   uint8_t dragging = 0;
@@ -74,7 +74,7 @@ TEST(DiagramEdit, InsertUndoRedoRestoresTheSameEntries) {
 }
 
 TEST(DiagramEdit, PickedEdgeMovesWithinItsNeighbours) {
-  SwitchDiagram d;
+  TSwitchDiagram d;
   uint8_t dragging = 0;
   ASSERT_FALSE(d.Click(990000, dragging));
   ASSERT_TRUE(dragging);
@@ -88,7 +88,7 @@ TEST(DiagramEdit, PickedEdgeMovesWithinItsNeighbours) {
 }
 
 TEST(DiagramEdit, EveryEditEndsTheGrab) {
-  SwitchDiagram d;
+  TSwitchDiagram d;
   uint8_t dragging = 0;
   ASSERT_TRUE(d.Click(100000, dragging));  // pulse 100000..550000
   ASSERT_FALSE(d.Click(1005000, dragging));  // picks the edge at 1,000,000 (index 3)
@@ -107,7 +107,7 @@ TEST(DiagramEdit, EveryEditEndsTheGrab) {
 }
 
 TEST(DiagramEdit, DeleteOnlyAfterTheSimulatedTime) {
-  SwitchDiagram d;
+  TSwitchDiagram d;
   d.sim.StartTime = 2000000;
   EXPECT_FALSE(d.model->DeleteEdgeAt(1000100));
   d.sim.StartTime = 0;
@@ -119,7 +119,7 @@ TEST(DiagramEdit, DeleteOnlyAfterTheSimulatedTime) {
 }
 
 TEST(DiagramEdit, StartValueChangeWithUndo) {
-  SwitchDiagram d;
+  TSwitchDiagram d;
   ASSERT_TRUE(d.model->ChangeInitialBinaryValue(1, 0));
   EXPECT_EQ(d.sim.ObservedList[0]->InitialValue, 1);
   EXPECT_EQ(d.model->GetUndoCaption(), "Undo Initial Binary Value Change");
@@ -133,7 +133,7 @@ TEST(DiagramEdit, StartValueChangeWithUndo) {
 }
 
 TEST(DiagramTracks, KindOrderNamesAndRepeatedRecords) {
-  Diagram d;
+  TDiagram d;
   d.Add(kKindBitDisplay, "Out");
   d.Add(kKindSwitch, "\xC3\x84\xC3\x96!\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9\xC3\xA8XY");
   d.Add(kKindClock, "");
@@ -158,7 +158,7 @@ TEST(DiagramTracks, KindOrderNamesAndRepeatedRecords) {
 }
 
 TEST(DiagramTracks, ZoomGridAndExpandSettings) {
-  Diagram d;
+  TDiagram d;
   d.Add(kKindDip8Bus, "D");
   d.Add(kKindSwitch, "S");
   d.Add(kKindLed8, "L");  // laid out after the dip switch
@@ -185,7 +185,7 @@ TEST(DiagramTracks, ZoomGridAndExpandSettings) {
 }
 
 TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "A");
   d.Add(kKindSwitch, "B");
   d.Build();
@@ -225,22 +225,22 @@ TEST(DiagramValuePanel, TextsAndGridRows) {
   TTimingDiagram::HexValueTexts(-1, 2, s, l);
   EXPECT_EQ(s, "xxb");
   EXPECT_EQ(l, "(xxxxxxxxb)");
-  Diagram d;
+  TDiagram d;
   d.model->VisibleGridRows = 20;
-  struct Case {
+  struct TCaseType {
     int64_t index, count;
     int32_t row;
   };
-  for (const Case& c : {Case{5, 1000, 5}, Case{50, 1000, 10}, Case{995, 1000, 15}, Case{3, 4, 3}, Case{99, -1, 10}})
+  for (const TCaseType& c : {TCaseType{5, 1000, 5}, TCaseType{50, 1000, 10}, TCaseType{995, 1000, 15}, TCaseType{3, 4, 3}, TCaseType{99, -1, 10}})
     EXPECT_EQ(d.model->CursorGridRowOf(c.index, c.count), c.row) << c.index;
   EXPECT_EQ(TTimingDiagram::LevelToY(kHighLevel, 10, 25), 11);
   EXPECT_EQ(TTimingDiagram::LevelToY(kLowLevel, 10, 25), 25);
 }
 
 TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) {
-  Diagram d;
+  TDiagram d;
   d.Add(kKindFSM, "M");
-  d.components.back()->AuxData = std::make_unique<testing_timing::MachineRecord>(2, 2);
+  d.components.back()->AuxData = std::make_unique<testing_timing::TMachineRecord>(2, 2);
   d.Add(kKindMicro, "B");
   d.Build();
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
@@ -272,7 +272,7 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
 
 // A state machine with its interpreter: 2 state bits, inputs Go and Stop,
 // output Run; states 1 "Idle" and 2 "Busy".
-void AddMachine(Diagram& d, const std::string& name) {
+void AddMachine(TDiagram& d, const std::string& name) {
   d.Add(kKindFSM, name);
   auto data = std::make_unique<TFSMBlockData>();
   data->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
@@ -287,7 +287,7 @@ void AddMachine(Diagram& d, const std::string& name) {
 }
 
 TEST(DiagramValuePanel, StateMachineTextsComeFromItsInterpreter) {
-  Diagram d;
+  TDiagram d;
   AddMachine(d, "M");
   d.Build();
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
@@ -315,7 +315,7 @@ TEST(DiagramValuePanel, StateMachineTextsComeFromItsInterpreter) {
 }
 
 TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
-  Diagram d;
+  TDiagram d;
   AddMachine(d, "M");
   d.Add(kKindSwitch, "S");
   d.Build();
@@ -334,11 +334,11 @@ TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
   EXPECT_EQ(d.model->Track(m)->RowCount(), 2);
   d.model->Redo();
   EXPECT_EQ(d.model->Track(m)->RowCount(), 5);
-  struct Case {
+  struct TCaseType {
     int label;
     const char* description;
   };
-  for (const Case& c : {Case{0, ""}, Case{1, "(Switch) Input: "}, Case{4, "(Switch) Input: "}, Case{5, "Output: "}})
+  for (const TCaseType& c : {TCaseType{0, ""}, TCaseType{1, "(Switch) Input: "}, TCaseType{4, "(Switch) Input: "}, TCaseType{5, "Output: "}})
     EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindFSM, c.label, 2), c.description) << c.label;
   EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindMicro, 0, 0), "Internal ");
   EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindMicro, 7, 0), "(Switch) Input: ");
@@ -351,7 +351,7 @@ TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
 }
 
 TEST(DiagramTracks, AScrolledTrackKeepsItsLowerRowsInLine) {
-  Diagram d;
+  TDiagram d;
   d.Add(kKindDip4, "D");
   d.Add(kKindLed4, "L");  // laid out after the dip switch
   d.Build();

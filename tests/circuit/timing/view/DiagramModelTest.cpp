@@ -9,12 +9,12 @@ namespace {
 
 TEST(DiagramTexts, TimeTextFullAndCompact) {
   TTimingDiagram::SetDecimalSeparator(".");
-  struct Case {
+  struct TCaseType {
     int64_t t;
     const char* full;
     const char* compact;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {1500000, "1\xC2\xB5 500n 000pS", "1.5 \xC2\xB5S"},
       {0, "0pS", ""},
       {2000, "2n 000pS", "2.0 nS"},
@@ -25,7 +25,7 @@ TEST(DiagramTexts, TimeTextFullAndCompact) {
       {2 * 86400000000000000, "2d 00h 00' 00\" 000m 000\xC2\xB5 000n 000pS", "2d 00h "},
       {4096, "4n 096pS", "4.096 nS"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     EXPECT_EQ(TTimingDiagram::TimeText(c.t, true), c.full) << c.t;
     EXPECT_EQ(TTimingDiagram::TimeText(c.t, false), c.compact) << c.t;
   }
@@ -35,7 +35,7 @@ TEST(DiagramTexts, TimeTextFullAndCompact) {
 }
 
 TEST(DiagramTexts, ScaleTextAndStateCode) {
-  Diagram d;
+  TDiagram d;
   EXPECT_EQ(d.model->ScaleText(), "4.096 nS/pixel      ");
   d.model->View.Scale = 4;
   EXPECT_EQ(d.model->ScaleText(), "2 pixels/pS      ");
@@ -50,7 +50,7 @@ TEST(DiagramConversions, PixelsAndTimesAtTheDefaultScale) {
   EXPECT_EQ(TTimingDiagram::PixelToTimeOf(100, 0, s, 0), 409600);
   EXPECT_EQ(TTimingDiagram::PixelsToDuration(s, 3), 12288);
   EXPECT_EQ(TTimingDiagram::DurationToPixelsOf(s, 409600), 100);
-  Diagram d;
+  TDiagram d;
   d.model->ComputePanes();
   EXPECT_EQ(d.model->TimeToDiagramX(409600), 100);
   EXPECT_EQ(d.model->DiagramXToTime(100), 409600);
@@ -62,7 +62,7 @@ TEST(DiagramConversions, PixelsAndTimesAtTheDefaultScale) {
 }
 
 TEST(DiagramConversions, MagnifierPanesRoundTripWithinOnePixel) {
-  Diagram d;
+  TDiagram d;
   d.model->View.ViewStart = 123456789;
   d.model->ToggleMagnifier();
   d.model->View.MagnifierLeft = 300;
@@ -84,7 +84,7 @@ TEST(DiagramConversions, MagnifierPanesRoundTripWithinOnePixel) {
 }
 
 TEST(DiagramNavigation, ViewAllScaleAndLimits) {
-  Diagram d;
+  TDiagram d;
   EXPECT_GT(d.model->ViewAll(1000000000), 0);
   EXPECT_EQ(d.model->View.Scale, 8388608);
   // Nothing to show: the scale stays.
@@ -119,7 +119,7 @@ TEST(DiagramNavigation, ScrollMappingKeepsTheRemainder) {
 }
 
 TEST(DiagramHistory, CoalescingAndBack) {
-  Diagram d;
+  TDiagram d;
   d.model->ComputePanes();
   const TDiagramViewState before = d.model->View;
   d.model->ScrollBarChanged(100);
@@ -133,7 +133,7 @@ TEST(DiagramHistory, CoalescingAndBack) {
             "Redo the pan/scroll operation|Go forward in the view history list and Scroll and Zoom the diagram "
             "accordingly");
 
-  Diagram e;
+  TDiagram e;
   e.model->ComputePanes();
   e.model->Pan(3);
   e.model->Zoom(0);
@@ -153,7 +153,7 @@ TEST(DiagramHistory, CoalescingAndBack) {
 }
 
 TEST(DiagramHistory, ZoomLimitsStillRecord) {
-  Diagram d;
+  TDiagram d;
   d.model->View.Scale = 1;
   d.model->Zoom(0);
   EXPECT_EQ(d.model->View.Scale, 1);
@@ -164,7 +164,7 @@ TEST(DiagramHistory, ZoomLimitsStillRecord) {
 }
 
 TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
-  Diagram d;
+  TDiagram d;
   d.model->View.ViewStart = 4096000;
   d.model->ComputePanes();
   d.model->HomeCursorEnabled = 1;
@@ -175,7 +175,7 @@ TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
   d.model->Zoom(1);
   EXPECT_EQ(d.model->TimeToDiagramX(d.sim.MarkerTime), 300);
   // Shown but unset: the view start stays.
-  Diagram e;
+  TDiagram e;
   e.model->View.ViewStart = 4096000;
   e.model->ComputePanes();
   e.model->HomeCursorEnabled = 1;
@@ -185,7 +185,7 @@ TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
 }
 
 TEST(DiagramNavigation, PanLimits) {
-  Diagram d;
+  TDiagram d;
   d.model->ComputePanes();
   d.model->Pan(0);
   EXPECT_EQ(d.model->View.ViewStart, 0);
@@ -198,16 +198,16 @@ TEST(DiagramNavigation, PanLimits) {
 }
 
 TEST(DiagramMagnifier, FactorFromSettingsIsChecked) {
-  struct Case {
+  struct TCaseType {
     int64_t in, out;
   };
-  for (const Case& c : {Case{0, 8}, Case{-4, 8}, Case{3, 8}, Case{1024, 8}, Case{1, 1}, Case{512, 512}, Case{64, 64}}) {
+  for (const TCaseType& c : {TCaseType{0, 8}, TCaseType{-4, 8}, TCaseType{3, 8}, TCaseType{1024, 8}, TCaseType{1, 1}, TCaseType{512, 512}, TCaseType{64, 64}}) {
     EXPECT_EQ(TTimingDiagram::CheckedMagnifierFactor(c.in), c.out) << c.in;
-    Diagram d;
+    TDiagram d;
     d.model->PutMagnifierFactor(c.in);
     EXPECT_EQ(d.model->GetMagnifierFactor(), c.out);
   }
-  Diagram d;
+  TDiagram d;
   d.model->View.MagnifyFactor = 0;  // as a damaged history entry could bring it
   d.model->ToggleMagnifier();
   d.model->ComputePanes();
@@ -215,7 +215,7 @@ TEST(DiagramMagnifier, FactorFromSettingsIsChecked) {
 }
 
 TEST(DiagramMagnifier, EdgeDragsAndClamps) {
-  Diagram d;
+  TDiagram d;
   d.model->ToggleMagnifier();
   d.model->View.MagnifierLeft = 200;
   d.model->View.MagnifierWidth = 100;
@@ -243,7 +243,7 @@ TEST(DiagramMagnifier, EdgeDragsAndClamps) {
 }
 
 TEST(DiagramMarkers, HitTestOrderAndClamps) {
-  Diagram d;
+  TDiagram d;
   d.model->ComputePanes();
   d.sim.CursorITime = 100 * 4096;
   d.sim.CursorIITime = 102 * 4096;
@@ -271,7 +271,7 @@ TEST(DiagramMarkers, HitTestOrderAndClamps) {
 }
 
 TEST(DiagramMarkers, TimeMeterSwitch) {
-  Diagram d;
+  TDiagram d;
   d.sim.CursorITime = 5;
   d.model->SetTimeMeterActive(true);
   EXPECT_EQ(d.sim.CursorITime, -1);
@@ -282,7 +282,7 @@ TEST(DiagramMarkers, TimeMeterSwitch) {
 }
 
 TEST(DiagramNavigation, ViewActionsFollowTheView) {
-  Diagram d;
+  TDiagram d;
   d.model->ComputePanes();
   d.model->UpdateViewActions(false);
   const auto& a = d.view.actions;

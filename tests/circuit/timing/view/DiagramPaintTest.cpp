@@ -19,7 +19,7 @@ namespace diagramtest {
 namespace {
 
 
-struct Painted {
+struct TPainted {
   QImage image{1000, 200, QImage::Format_RGB32};
   void Paint(TDiagramPainter& painter) {
     image.fill(painter.Colours.Background);
@@ -38,12 +38,12 @@ struct Painted {
 
 TEST(DiagramPaint, BitTraceLevelsAtZoomOne) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "S");
   d.Build();
   d.store.Track(0, 0)->AddInputTransition(tvHigh, 409600);  // x 100
   TDiagramPainter painter(*d.model);
-  Painted out;
+  TPainted out;
   out.Paint(painter);
   const TTrackInfo& track = *d.model->Track(0);
   const int top = track.RowPosition - 12;
@@ -61,11 +61,11 @@ TEST(DiagramPaint, BitTraceLevelsAtZoomOne) {
 
 TEST(DiagramPaint, UnknownBandIsHatchedInFewFills) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "S", -1);  // unknown start value
   d.Build();
   TDiagramPainter painter(*d.model);
-  Painted out;
+  TPainted out;
   out.Paint(painter);
   const int top = d.model->Track(0)->RowPosition - 12;
   // Hatch pixels between the two lines across the whole width.
@@ -75,7 +75,7 @@ TEST(DiagramPaint, UnknownBandIsHatchedInFewFills) {
 
 TEST(DiagramPaint, HexLabelOnlyWhereItFits) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindLed8Bus, "L");
   d.Build();
   d.sim.StartTime = 4096 * 900;
@@ -85,7 +85,7 @@ TEST(DiagramPaint, HexLabelOnlyWhereItFits) {
   d.store.RecordArrayValue(0, 0x3C, 4096 * 500);
   d.store.RecordArrayValue(0, 0x5A, 4096 * 512);
   TDiagramPainter painter(*d.model);
-  Painted out;
+  TPainted out;
   out.Paint(painter);
   const int top = d.model->Track(0)->RowPosition - 12;
   const QColor text = painter.Colours.Text;
@@ -99,7 +99,7 @@ TEST(DiagramPaint, HexLabelOnlyWhereItFits) {
 
 TEST(DiagramPaint, RulerLabelsAtTheirTicks) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "S");
   d.Build();
   TDiagramPainter painter(*d.model);
@@ -126,18 +126,18 @@ TEST(DiagramPaint, RulerLabelsAtTheirTicks) {
 
 TEST(DiagramPaint, MagnifierPaneAndNothingWithoutTracks) {
   App();
-  Diagram empty;
+  TDiagram empty;
   TDiagramPainter none(*empty.model);
-  Painted blank;
+  TPainted blank;
   blank.Paint(none);
   EXPECT_EQ(blank.Count(QRect(0, 0, 1000, 200), none.Colours.Background), 1000 * 200);
 
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "S");
   d.Build();
   d.model->ToggleMagnifier();
   TDiagramPainter painter(*d.model);
-  Painted out;
+  TPainted out;
   out.Paint(painter);
   EXPECT_EQ(out.At(d.model->GetMagnifierLeft() + 20, 100), painter.Colours.Magnifier.rgb());
   EXPECT_EQ(out.At(d.model->GetMagnifierRight() + 20, 100), painter.Colours.Background.rgb());
@@ -145,7 +145,7 @@ TEST(DiagramPaint, MagnifierPaneAndNothingWithoutTracks) {
 
 TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindClock, "CK", 0, 60);
   d.Add(kKindSwitch, "RUN");
   d.Add(kKindBitDisplay, "!READY");
@@ -167,7 +167,7 @@ TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
   d.model->View.MagnifierWidth = 200;
   d.model->View.MagnifyFactor = 4;
   TDiagramPainter painter(*d.model);
-  Painted out;
+  TPainted out;
   out.Paint(painter);
   // The end and start markers stand at their times; the lens has its background.
   const int endX = static_cast<int>(d.model->TimeToDiagramX(d.sim.EndTime));
@@ -197,13 +197,13 @@ TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
 
 TEST(DiagramOverlay, DrawnTwiceRestoresTheImage) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "S", -1);
   d.Add(kKindSwitch, "T");
   d.Build();
   d.store.Track(1, 0)->AddInputTransition(tvHigh, 409600);
   TDiagramPainter painter(*d.model);
-  Painted out;
+  TPainted out;
   out.Paint(painter);
   const QImage before = out.image.copy();
   const QColor colour(0x00, 0x80, 0x00);
@@ -223,7 +223,7 @@ TEST(DiagramOverlay, DrawnTwiceRestoresTheImage) {
 
 TEST(TrackWidgets, IndexesSurviveARebuildOfTheNetwork) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "A!B");
   d.Add(kKindSwitch, "C");
   d.Build();
@@ -250,7 +250,7 @@ TEST(TrackWidgets, IndexesSurviveARebuildOfTheNetwork) {
 
 TEST(DiagramCanvasTest, PointerMovesRepaintNothingOfTheDiagram) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "S");
   d.Build();
   d.sim.CursorITime = 4096 * 200;  // x 200
@@ -279,7 +279,7 @@ TEST(DiagramCanvasTest, PointerMovesRepaintNothingOfTheDiagram) {
 
 TEST(DiagramCanvasTest, OneRowRepaintMatchesAFullPaint) {
   App();
-  Diagram d;
+  TDiagram d;
   d.Add(kKindSwitch, "A");
   d.Add(kKindSwitch, "B");
   d.Build();
@@ -301,21 +301,21 @@ TEST(DiagramCanvasTest, OneRowRepaintMatchesAFullPaint) {
 TEST(DiagramPaint, ClockWithABadRateIsADenseBand) {
   App();
   for (int32_t rate : {-5, 271, 100000}) {
-    Diagram d;
+    TDiagram d;
     d.Add(kKindClock, "C", 0, rate);
     d.Build();
     TDiagramPainter painter(*d.model);
-    Painted out;
+    TPainted out;
     out.Paint(painter);
     const int top = d.model->Track(0)->RowPosition - 12;
     EXPECT_GT(out.Count(QRect(10, top + 2, 900, 12), painter.Colours.Trace), 500) << rate;
   }
   // A good rate draws the clock's edges.
-  Diagram d;
+  TDiagram d;
   d.Add(kKindClock, "C", 0, 90);  // 100 ns
   d.Build();
   TDiagramPainter painter(*d.model);
-  Painted out;
+  TPainted out;
   out.Paint(painter);
   const int top = d.model->Track(0)->RowPosition - 12;
   EXPECT_GT(out.Count(QRect(0, top + 1, 1000, 1), painter.Colours.Trace), 300);

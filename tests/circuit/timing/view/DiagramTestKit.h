@@ -19,7 +19,7 @@ namespace diagramtest {
 
 using namespace zelk;
 
-class NullHost : public TCircuitHost {
+class TNullHost : public TCircuitHost {
  public:
   void Beep() override {}
   void ShowException(const std::string& message) override { exceptions.push_back(message); }
@@ -28,7 +28,7 @@ class NullHost : public TCircuitHost {
   std::vector<std::string> exceptions;
 };
 
-struct FakeView : TDiagramView {
+struct TFakeView : TDiagramView {
   int32_t DiagramWidth() const override { return width; }
   void ShowInformation(const std::string& text) override { infos.push_back(text); }
   void ShowException(const std::string& text) override { exceptions.push_back(text); }
@@ -36,11 +36,11 @@ struct FakeView : TDiagramView {
   void SetViewAction(int action, bool visible, bool enabled, const std::string& hint) override {
     actions[static_cast<size_t>(action)] = {visible, enabled, hint};
   }
-  struct Action {
+  struct TAction {
     bool visible = false, enabled = false;
     std::string hint;
   };
-  std::array<Action, vaCount> actions{};
+  std::array<TAction, vaCount> actions{};
   void ValuePanelChanged(const std::string& c, int32_t row) override {
     caption = c;
     gridRow = row;
@@ -52,22 +52,22 @@ struct FakeView : TDiagramView {
   std::vector<std::string> infos, exceptions;
 };
 
-struct Diagram {
-  NullHost host;
+struct TDiagram {
+  TNullHost host;
   TCircuitDatabase db{host};
   TTransitions store;
   TSimulator sim{db, store};
-  FakeView view;
+  TFakeView view;
   std::unique_ptr<TTimingDiagram> model;
   std::vector<std::unique_ptr<TDigitComp>> components;
 
-  Diagram() {
+  TDiagram() {
     TTimingDiagram::SetDecimalSeparator(".");
     model = std::make_unique<TTimingDiagram>(sim, store);
     model->AttachView(&view);
     model->SimulatorCalls.SetInitialValue = [this](TDigitComp& c, int32_t v) { sim.SetInitialValue(c, v); };
   }
-  ~Diagram() {
+  ~TDiagram() {
     model.reset();
     sim.ObservedList.clear();
   }

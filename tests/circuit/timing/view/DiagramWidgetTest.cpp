@@ -38,11 +38,11 @@ void Drag(QWidget& w, QPoint from, QPoint to, bool release = true) {
   if (release) QTest::mouseRelease(&w, Qt::LeftButton, {}, to);
 }
 
-struct Panel {
+struct TPanelType {
   QApplication& app = App();
-  Diagram d;
+  TDiagram d;
   TTrackPanel panel{d.model.get()};
-  explicit Panel(int height = 400) { panel.resize(300, height); }
+  explicit TPanelType(int height = 400) { panel.resize(300, height); }
   void Build() {
     d.Build();
     panel.Rebuild();
@@ -52,7 +52,7 @@ struct Panel {
 };
 
 TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
-  Panel p;
+  TPanelType p;
   p.d.Add(kKindSwitch, "S");
   p.d.Add(kKindBitDisplay, "Out");
   p.Build();
@@ -110,7 +110,7 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
 }
 
 TEST(TrackControl, SubTrackLabelsWithTheirConnectors) {
-  Panel p;
+  TPanelType p;
   p.d.Add(kKindDip4, "D");
   p.d.Add(kKindLed4, "L");  // laid out after the dip switch
   p.Build();
@@ -148,15 +148,15 @@ TEST(TrackControl, SubTrackLabelsWithTheirConnectors) {
 }
 
 TEST(TrackControl, RowsOutsideThePanelHideTheirWidgets) {
-  Panel p(120);  // room for rows up to y = 113
+  TPanelType p(120);  // room for rows up to y = 113
   for (const char* name : {"A", "B", "C", "D", "E"}) p.d.Add(kKindSwitch, name);
   p.Build();
-  struct Case {
+  struct TCaseType {
     int component;
     bool visible;
   };
   // Rows at 29, 51, 73, 95 fit; 117 is beyond 120 - 7.
-  for (const Case& c : {Case{0, true}, Case{3, true}, Case{4, false}}) {
+  for (const TCaseType& c : {TCaseType{0, true}, TCaseType{3, true}, TCaseType{4, false}}) {
     TTrackControl& w = p.Control(c.component);
     EXPECT_EQ(w.isVisible(), c.visible) << c.component;
     EXPECT_EQ(w.TimeReferenceButton()->isVisible(), c.visible) << c.component;
@@ -180,7 +180,7 @@ TEST(TrackControl, RowsOutsideThePanelHideTheirWidgets) {
 }
 
 TEST(TrackControl, ActiveLowNamesCarryABar) {
-  Panel p;
+  TPanelType p;
   p.d.Add(kKindSwitch, "!Reset");
   p.d.Add(kKindDip4, "D");
   p.d.Add(kKindSwitch, "");
@@ -222,11 +222,11 @@ TEST(TrackControl, ActiveLowNamesCarryABar) {
 }
 
 // A switch high from 200 to 600 pixels, painted; the value cursor on it.
-struct LinkScene {
-  Diagram d;
+struct TLinkScene {
+  TDiagram d;
   TDiagramPainter painter{*d.model};
   QImage diagram{1000, 200, QImage::Format_RGB32};
-  LinkScene() {
+  TLinkScene() {
     App();
     d.Add(kKindSwitch, "S");
     d.Build();
@@ -249,7 +249,7 @@ struct LinkScene {
 };
 
 TEST(ValueLink, BracketsTheRowAndPointsAtTheGridRow) {
-  LinkScene s;
+  TLinkScene s;
   QImage link(30, 400, QImage::Format_RGB32);
   const QRgb paper = QColor(Qt::white).rgb(), ink = s.painter.Colours.ValueLink.rgb();
   link.fill(paper);
@@ -289,7 +289,7 @@ TEST(ValueLink, BracketsTheRowAndPointsAtTheGridRow) {
 }
 
 TEST(RulerBorders, DrawnAgainTheyGoAndTheyMarkTheLens) {
-  LinkScene s;
+  TLinkScene s;
   s.ShowLens();
   QImage ruler(1000, 24, QImage::Format_RGB32);
   ruler.fill(s.painter.Colours.Background);
@@ -314,7 +314,7 @@ TEST(RulerBorders, DrawnAgainTheyGoAndTheyMarkTheLens) {
 }
 
 TEST(CanvasDrags, LensFollowsThePointerWithoutRepaintsAndEscapeCancels) {
-  LinkScene s;
+  TLinkScene s;
   s.ShowLens();
   TDiagramCanvas canvas(*s.d.model);
   canvas.resize(1000, 200);
@@ -355,7 +355,7 @@ TEST(CanvasDrags, LensFollowsThePointerWithoutRepaintsAndEscapeCancels) {
 }
 
 TEST(CanvasDrags, ValueCursorPlacedOnTheTraceAndRestoredOnEscape) {
-  LinkScene s;
+  TLinkScene s;
   s.d.model->SetValueCursorActive(true);
   s.d.sim.ValueCursorTime = -1;
   TDiagramCanvas canvas(*s.d.model);

@@ -10,7 +10,7 @@
 namespace timingwindow {
 namespace {
 
-using SequenceDialog = TimingWindowFixture;
+using SequenceDialog = TTimingWindowFixture;
 
 TEST_F(SequenceDialog, NoSequencesShowsNoneWithOkDisabled) {
   OpenTiming();
@@ -51,11 +51,11 @@ TEST_F(SequenceDialog, NamesAcceptOnlyLettersDigitsAndUnderscoreTypedOrPasted) {
   QTest::keyClicks(edit, "abcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(edit->text().size(), 20);
   // Pasted text goes through the same check as a whole.
-  struct Case {
+  struct TCaseType {
     const char* Pasted;
     bool Taken;
   };
-  for (const Case& c : {Case{"Seq 1", false}, Case{"Seq-1", false}, Case{"Seq_1", true}}) {
+  for (const TCaseType& c : {TCaseType{"Seq 1", false}, TCaseType{"Seq-1", false}, TCaseType{"Seq_1", true}}) {
     edit->clear();
     QApplication::clipboard()->setText(QString::fromLatin1(c.Pasted));
     edit->paste();

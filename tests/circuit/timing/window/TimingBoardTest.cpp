@@ -21,15 +21,15 @@ using namespace editortest;
 using zelk::ui::TimingDiagramForm;
 using zelk::ui::TZELKBoardWindow;
 
-class TimingBoard : public EditorFixture {
+class TimingBoard : public TEditorFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
+    TEditorFixture::SetUp();
     ProgramOptions.ClockAnimated = false;
   }
   void TearDown() override {
     if (TimingDiagramForm) Boxes().Answers.assign(8, platform::IDNO);
-    EditorFixture::TearDown();
+    TEditorFixture::TearDown();
   }
   // A board with a program, its !Reset and !Int held high.
   void BuildBoard() {

@@ -43,10 +43,10 @@ void BuildMachineCircuit(TCircuitDatabase& db) {
   low->InitialValue = 0;
 }
 
-class MachineTiming : public TimingWindowFixture {
+class MachineTiming : public TTimingWindowFixture {
  protected:
   MachineTiming()
-      : TimingWindowFixture("machine.pbs", BuildMachineCircuit, [](ui::TZELKMainForm& form) {
+      : TTimingWindowFixture("machine.pbs", BuildMachineCircuit, [](ui::TZELKMainForm& form) {
           form.setGeometry(700, 300, 500, 400);
           ProgramOptions.TimingForm_Left = 0;
           ProgramOptions.TimingForm_Top = 0;
@@ -170,7 +170,7 @@ TEST_F(MachineTiming, RowsShowTheCodeAndTheStateName) {
   OpenAndRun();
   W().RepaintDiagram();
   Paint();
-  const testing_timing::ValueList values = testing_timing::Values(StateList());
+  const testing_timing::TValueList values = testing_timing::Values(StateList());
   ASSERT_GE(values.size(), 4u);
   EXPECT_LT(values.front().second, 0) << "the machine starts undefined";
   const TTrackRow* main = MachineRow(0);

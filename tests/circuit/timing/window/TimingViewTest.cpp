@@ -18,7 +18,7 @@
 namespace timingwindow {
 namespace {
 
-using testing_timing::EdgeList;
+using testing_timing::TEdgeList;
 
 constexpr int64_t kNs = 1000;  // picoseconds
 
@@ -47,10 +47,10 @@ void BuildGatesCircuit(TCircuitDatabase& db) {
   bb->InitialValue = 0;
 }
 
-class GatesTiming : public TimingWindowFixture {
+class GatesTiming : public TTimingWindowFixture {
  protected:
   GatesTiming()
-      : TimingWindowFixture("gates.pbs", BuildGatesCircuit, [](ui::TZELKMainForm& form) {
+      : TTimingWindowFixture("gates.pbs", BuildGatesCircuit, [](ui::TZELKMainForm& form) {
           // The timing window at the screen's top left, the main window right
           // of it: a pointer over the diagram is over the timing window only.
           form.setGeometry(700, 300, 500, 400);
@@ -61,11 +61,11 @@ class GatesTiming : public TimingWindowFixture {
         }) {}
 
   void OpenTiming() {
-    TimingWindowFixture::OpenTiming();
+    TTimingWindowFixture::OpenTiming();
     Paint();
   }
   TSignalList& List(const std::string& name) { return *Store().Track(Component(name)->ObservedIndex, 0); }
-  EdgeList EdgesOf(const std::string& name) { return testing_timing::Edges(List(name)); }
+  TEdgeList EdgesOf(const std::string& name) { return testing_timing::Edges(List(name)); }
   TTrackControl& Control(const std::string& name) {
     TTrackControl* c = W().TrackPanel()->Control(TrackOf(name));
     EXPECT_NE(c, nullptr) << name;
@@ -107,7 +107,7 @@ TEST_F(GatesTiming, TracesArePaintedBesideTheirTrackWidgets) {
   OpenTiming();
   RunGates();
   // The run gave the gates' results: Y high while A and B both are.
-  const EdgeList y = EdgesOf("Y");
+  const TEdgeList y = EdgesOf("Y");
   ASSERT_GE(y.size(), 3u);
   EXPECT_EQ(y[y.size() - 2].second, tvHigh);
   EXPECT_GT(y[y.size() - 2].first, 40 * kNs);
@@ -118,12 +118,12 @@ TEST_F(GatesTiming, TracesArePaintedBesideTheirTrackWidgets) {
   const QImage image = client->grab().toImage();
   const QPoint canvasAt = W().Canvas()->mapTo(client, QPoint(0, 0));
   const int canvasHeight = W().Canvas()->height() - 17;
-  struct Span {
+  struct TSpan {
     std::string Name;
     int Top, Bottom;
     int Hits = 0;
   };
-  std::vector<Span> spans;
+  std::vector<TSpan> spans;
   for (const char* name : {"A", "B", "Y", "S"}) {
     TTrackControl& c = Control(name);
     ASSERT_TRUE(c.isVisible()) << name;
@@ -135,7 +135,7 @@ TEST_F(GatesTiming, TracesArePaintedBesideTheirTrackWidgets) {
     for (int x = canvasAt.x() + 4; x < canvasAt.x() + W().Canvas()->width() - 4; ++x) {
       if (image.pixelColor(x, y) != QColor(0, 0, 0)) continue;
       bool inside = false;
-      for (Span& s : spans)
+      for (TSpan& s : spans)
         if (y >= s.Top && y <= s.Bottom) {
           ++s.Hits;
           inside = true;
@@ -143,7 +143,7 @@ TEST_F(GatesTiming, TracesArePaintedBesideTheirTrackWidgets) {
       if (!inside) ++stray;
     }
   EXPECT_EQ(stray, 0) << "trace pixels beside no track widget";
-  for (const Span& s : spans) EXPECT_GT(s.Hits, 0) << "no trace beside the widget of " << s.Name;
+  for (const TSpan& s : spans) EXPECT_GT(s.Hits, 0) << "no trace beside the widget of " << s.Name;
   Picture("timing-after-run.png");
 }
 
@@ -151,18 +151,18 @@ TEST_F(GatesTiming, TracesArePaintedBesideTheirTrackWidgets) {
 // pair that keeps the levels alternating; Undo and Redo restore exactly.
 TEST_F(GatesTiming, DeletingAnEdgeKeepsTheLevelsAlternating) {
   OpenTiming();
-  struct Case {
+  struct TCaseType {
     int64_t edge;
-    EdgeList after;
+    TEdgeList after;
   };
-  const EdgeList before{{-10000, tvLow}, {20 * kNs, tvHigh}, {60 * kNs, tvLow}, {100 * kNs, tvHigh}};
-  const Case cases[] = {
+  const TEdgeList before{{-10000, tvLow}, {20 * kNs, tvHigh}, {60 * kNs, tvLow}, {100 * kNs, tvHigh}};
+  const TCaseType cases[] = {
       {20, {{-10000, tvLow}, {100 * kNs, tvHigh}}},
       {60, {{-10000, tvLow}, {20 * kNs, tvHigh}}},
       {100, {{-10000, tvLow}, {20 * kNs, tvHigh}, {60 * kNs, tvLow}}},
   };
   SetEdges("A", {20, 60, 100});
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.edge);
     ASSERT_EQ(EdgesOf("A"), before);
     Show(140 * kNs);
@@ -245,18 +245,18 @@ TEST_F(GatesTiming, BackMovesTheScrollBarAndArrowsStepVisibly) {
 // The window opens on the screen, whether from saved bounds or beside the
 // main window at the right edge of the screen.
 TEST_F(GatesTiming, WindowOpensOnTheScreen) {
-  struct Case {
+  struct TCaseType {
     const char* what;
     int left, top, width, height;
   };
   const QRect screen = suite::AvailableAreaFor(QRect(0, 0, 10, 10));
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"beside the main window", -1, -1, -1, -1},
       {"saved far right", screen.right() + 400, 20, 653, 407},
       {"saved too large", 0, 0, screen.width() + 500, screen.height() + 300},
       {"saved above and left", -900, -700, 653, 407},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.what);
     Form().setGeometry(screen.right() - 510, screen.top() + 40, 500, 400);
     ProgramOptions.TimingForm_Left = c.left;
@@ -286,17 +286,17 @@ TEST_F(GatesTiming, KeysOverATrackWidgetMoveTheTrack) {
   OpenTiming();
   const std::vector<std::string> start = TrackNames(D());
   ASSERT_EQ(start, (std::vector<std::string>{"A", "B", "Y", "S"}));
-  struct Case {
+  struct TCaseType {
     Qt::Key key;
     const char* track;
     std::vector<std::string> after;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {Qt::Key_Up, "Y", {"A", "Y", "B", "S"}},    {Qt::Key_Left, "Y", {"Y", "A", "B", "S"}},
       {Qt::Key_Down, "Y", {"A", "Y", "B", "S"}},  {Qt::Key_Right, "A", {"Y", "A", "B", "S"}},
       {Qt::Key_End, "Y", {"A", "B", "S", "Y"}},   {Qt::Key_Home, "S", {"S", "A", "B", "Y"}},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
     TTrackControl& control = Control(c.track);
     QTest::mouseMove(&control, QPoint(control.width() / 2, control.height() / 2));
@@ -356,16 +356,16 @@ TEST_F(GatesTiming, MarkersShowTheirSignsAndTheMeterItsTime) {
   const QImage image = W().Canvas()->grab().toImage();
   const zelk::TTimingColours& colours = W().Canvas()->Painter().Colours;
   const int h = image.height();
-  struct Case {
+  struct TCaseType {
     const char* what;
     uint8_t kind;
     int64_t time;
     bool dashed;
   };
-  const Case cases[] = {{"start", mkStart, Sim().StartTime, false},   {"end", mkEnd, Sim().EndTime, false},
+  const TCaseType cases[] = {{"start", mkStart, Sim().StartTime, false},   {"end", mkEnd, Sim().EndTime, false},
                         {"home", mkHome, Sim().MarkerTime, false},     {"value", mkValue, Sim().ValueCursorTime, false},
                         {"cursor I", mkCursorI, Sim().CursorITime, true}, {"cursor II", mkCursorII, Sim().CursorIITime, true}};
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     const int x = static_cast<int>(D().TimeToDiagramX(c.time));
     SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.time) + " x " + std::to_string(x));
     ASSERT_GE(c.time, 0);
@@ -403,16 +403,16 @@ TEST_F(GatesTiming, EditModesPreviewTheEdgeUnderThePointer) {
   OpenTiming();
   SetEdges("A", {20, 60, 100});
   Show(140 * kNs);
-  struct Case {
+  struct TCaseType {
     const char* action;
     int64_t time;
     const char* status;
   };
-  const Case cases[] = {
+  const TCaseType cases[] = {
       {"TimeEditEdge", 120, "Please click on the input signal to add new edges or to move an existing one"},
       {"TimeDeleteEdge", 62, "Please click on the input signal to delete the transitions, as highlighted"},
   };
-  for (const Case& c : cases) {
+  for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.action);
     Trigger(c.action);
     Paint();

@@ -38,7 +38,7 @@ using ui::TimingDiagramForm;
 using ui::TInputVectorDlg;
 using ui::TTimingDiagramForm;
 
-struct CounterCircuit {
+struct TCounterCircuit {
   TDigitComp* Clock = nullptr;
   TDigitComp* Clear = nullptr;
   TDigitComp* Counter = nullptr;
@@ -47,9 +47,9 @@ struct CounterCircuit {
 };
 
 // Counter slots: 1 U/!D, 2 Ck, 3 !Ld, 4 !CL, 5 En, 6..9 P3..P0, 10 Tc, 11..14 Q3..Q0.
-inline CounterCircuit BuildCounterCircuit(TCircuitDatabase& db) {
+inline TCounterCircuit BuildCounterCircuit(TCircuitDatabase& db) {
   simbuild::TCircuitBuilder b(db);
-  CounterCircuit c;
+  TCounterCircuit c;
   c.Clock = b.Place(kindClock, "CK");
   c.Clear = b.Place(kindSwitch, "CLR");
   TDigitComp* high = b.Place(kindHighLevel, "H");
@@ -75,32 +75,32 @@ inline CounterCircuit BuildCounterCircuit(TCircuitDatabase& db) {
   return c;
 }
 
-class TimingWindowFixture : public ::testing::Test {
+class TTimingWindowFixture : public ::testing::Test {
  protected:
-  TimingWindowFixture() : TimingWindowFixture("counter.pbs", [](TCircuitDatabase& db) { BuildCounterCircuit(db); }) {}
+  TTimingWindowFixture() : TTimingWindowFixture("counter.pbs", [](TCircuitDatabase& db) { BuildCounterCircuit(db); }) {}
   // ZELK on the circuit Build draws, saved as Name; BeforeShow settles what
   // the window must know before it shows.
-  TimingWindowFixture(const char* name, const std::function<void(TCircuitDatabase&)>& build,
+  TTimingWindowFixture(const char* name, const std::function<void(TCircuitDatabase&)>& build,
                       const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
     ProgramOptions = TProgramOptions{};
     file_ = settings_.Folder() / name;
     {
-      TestWindow builder;
+      TTestWindow builder;
       build(builder.Db());
       EXPECT_TRUE(builder.Db().SaveToFile(file_.string()));
     }
-    window_ = std::make_unique<TestWindow>(true);
+    window_ = std::make_unique<TTestWindow>(true);
     if (beforeShow) beforeShow(Form());
     Form().show();
     EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), false, false));
   }
-  ~TimingWindowFixture() override {
+  ~TTimingWindowFixture() override {
     if (TimingDiagramForm) Boxes().Answers.assign(8, platform::IDNO);
     window_.reset();
   }
 
   ui::TZELKMainForm& Form() { return window_->Form(); }
-  BoxRecorder& Boxes() { return *window_->Boxes; }
+  TBoxRecorder& Boxes() { return *window_->Boxes; }
   TTimingDiagramForm& W() { return *TimingDiagramForm; }
   TTimingDiagram& D() { return Form().CircuitDocument().Diagram(); }
   TSimulator& Sim() { return Form().Simulator(); }
@@ -181,16 +181,16 @@ class TimingWindowFixture : public ::testing::Test {
     d.SequenceNameEdit()->setText(QString::fromLatin1(name));
     if (ok) QTest::mouseClick(d.ButtonOK(), Qt::LeftButton);
   }
-  testing_timing::ValueList LedValues() {
+  testing_timing::TValueList LedValues() {
     return testing_timing::Values(*Store().Track(Component("LEDS")->ObservedIndex, 0));
   }
-  testing_timing::EdgeList SwitchEdges() {
+  testing_timing::TEdgeList SwitchEdges() {
     return testing_timing::Edges(*Store().Track(Component("CLR")->ObservedIndex, 0));
   }
 
-  TempSettings settings_;
+  TTempSettings settings_;
   std::filesystem::path file_;
-  std::unique_ptr<TestWindow> window_;
+  std::unique_ptr<TTestWindow> window_;
 };
 
 }  // namespace timingwindow

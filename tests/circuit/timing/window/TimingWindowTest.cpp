@@ -16,12 +16,12 @@
 namespace timingwindow {
 namespace {
 
-using testing_timing::ValueList;
+using testing_timing::TValueList;
 
 // The LED values of the same circuit file run by the simulator alone.
-ValueList RunAlone(const std::filesystem::path& file, int64_t end, const testing_timing::EdgeList& clear,
+TValueList RunAlone(const std::filesystem::path& file, int64_t end, const testing_timing::TEdgeList& clear,
                    const std::string& sequence = {}) {
-  struct Host : TCircuitHost {
+  struct THostType : TCircuitHost {
     void Beep() override {}
     void ShowException(const std::string&) override {}
     void ProcessMessages() override {}
@@ -48,7 +48,7 @@ ValueList RunAlone(const std::filesystem::path& file, int64_t end, const testing
   EXPECT_EQ(sim.StartSimulationTiming(), kStopNone);
   sim.EndTime = end;
   EXPECT_EQ(sim.ContinueSimulationTiming(), kStopNone);
-  ValueList values;
+  TValueList values;
   for (const auto& entry : sim.ObservedList)
     if (entry->Component->Kind == kindLed4) values = testing_timing::Values(*store.Track(entry->Component->ObservedIndex, 0));
   sim.ClearNetwork();
@@ -56,14 +56,14 @@ ValueList RunAlone(const std::filesystem::path& file, int64_t end, const testing
 }
 
 // The value of the LED track at time T.
-int32_t ValueAt(const ValueList& values, int64_t t) {
+int32_t ValueAt(const TValueList& values, int64_t t) {
   int32_t v = -99;
   for (const auto& [time, value] : values)
     if (time <= t) v = value;
   return v;
 }
 
-using TimingScenario = TimingWindowFixture;
+using TimingScenario = TTimingWindowFixture;
 
 TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   OpenTiming();
@@ -99,7 +99,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   QApplication::processEvents();
   EXPECT_EQ(Form().CircuitDocument().GetRunState(), 0);
   EXPECT_TRUE(W().HasSimulationResults());
-  const ValueList run1 = LedValues();
+  const TValueList run1 = LedValues();
   EXPECT_EQ(run1, RunAlone(file_, endSet, released));
   // The counter counts one step per period.
   EXPECT_EQ(ValueAt(run1, 3 * P + P / 2), 3);
@@ -147,7 +147,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   W().SetEditMode(0);
   Sim().EndTime = endSet;
   Trigger("SimStartAction");
-  const ValueList run2 = LedValues();
+  const TValueList run2 = LedValues();
   // Cleared from the edge on: the count after it starts again from 0.
   EXPECT_EQ(ValueAt(run2, edgeTime - P / 4), 2);
   EXPECT_EQ(ValueAt(run2, edgeTime + P / 2), 0);

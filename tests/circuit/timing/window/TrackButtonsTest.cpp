@@ -18,13 +18,13 @@ namespace timingwindow {
 namespace {
 
 // Menus are recorded instead of opened.
-struct MenuLog {
+struct TMenuLog {
   QMenu* Menu = nullptr;
   QPoint At;
   int Count = 0;
 };
 
-class TimingButtons : public TimingWindowFixture {
+class TimingButtons : public TTimingWindowFixture {
  protected:
   void Open() {
     OpenTiming();
@@ -50,7 +50,7 @@ class TimingButtons : public TimingWindowFixture {
   bool Shown(const char* action) { return W().Action(action)->isVisible(); }
   bool Enabled(const char* action) { return W().Action(action)->isEnabled(); }
 
-  std::shared_ptr<MenuLog> log_ = std::make_shared<MenuLog>();
+  std::shared_ptr<TMenuLog> log_ = std::make_shared<TMenuLog>();
 };
 
 // The name button opens the name menu at (5, height - 4) of the button,
@@ -58,16 +58,16 @@ class TimingButtons : public TimingWindowFixture {
 // switch offer their View entries instead of the Edit ones.
 TEST_F(TimingButtons, NameButtonOpensTheMenuOfTheKind) {
   Open();
-  struct Case {
+  struct TCaseType {
     const char* track;
     std::vector<const char*> shown, hidden;
   };
-  const Case before[] = {
+  const TCaseType before[] = {
       {"CK", {"SignalEditClock"}, {"SignalViewClock", "SignalEditInitValue", "SignalExpandSubTracks"}},
       {"CLR", {"SignalEditInitValue"}, {"SignalViewInitValue", "SignalEditClock", "SignalEditObserved"}},
       {"LEDS", {}, {"SignalEditInitValue", "SignalExpandSubTracks", "SignalCollapseSubTracks", "SignalVEX8ShowMemory"}},
   };
-  for (const Case& c : before) {
+  for (const TCaseType& c : before) {
     ClickButton(c.track, tbName);
     EXPECT_EQ(log_->Menu, W().NameMenu()) << c.track;
     EXPECT_EQ(log_->At, MenuPoint(&Control(c.track))) << c.track;
@@ -212,12 +212,12 @@ TEST_F(TimingButtons, MagnifierMenuOnARightClickAndMagnifyAll) {
   Paint();
   const int left = D().GetMagnifierLeft(), right = D().GetMagnifierRight();
   const int y = W().Canvas()->height() / 2;
-  struct Case {
+  struct TCaseType {
     int x;
     bool opens;
   };
-  for (const Case& c : {Case{left, true}, Case{(left + right) / 2, true}, Case{right, true}, Case{left - 3, false},
-                        Case{right + 3, false}}) {
+  for (const TCaseType& c : {TCaseType{left, true}, TCaseType{(left + right) / 2, true}, TCaseType{right, true}, TCaseType{left - 3, false},
+                        TCaseType{right + 3, false}}) {
     log_->Menu = nullptr;
     QTest::mouseClick(W().Canvas(), Qt::RightButton, Qt::NoModifier, QPoint(c.x, y));
     QApplication::processEvents();

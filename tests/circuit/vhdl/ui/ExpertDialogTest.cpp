@@ -116,7 +116,7 @@ class Expert : public ::testing::Test {
   }
 
   // Saves the demo circuit (with a hex display) in a folder with a blank and opens it.
-  fs::path SaveAndOpen(TestWindow& w) {
+  fs::path SaveAndOpen(TTestWindow& w) {
     const fs::path folder = temp.path() / "my project";
     fs::create_directories(folder);
     TCircuitDatabase db;
@@ -129,7 +129,7 @@ class Expert : public ::testing::Test {
   }
 
   // Triggers "Test on FPGA"; Script runs once on the expert, Launch on each launch dialog.
-  void Run(TestWindow& w, const std::function<void(ui::TTestOnFPGAExpertDlg&)>& script,
+  void Run(TTestWindow& w, const std::function<void(ui::TTestOnFPGAExpertDlg&)>& script,
            const std::function<void(ui::TLaunchCadDialog&)>& launch = {}) {
     // Two timers: a timer does not fire again while its own handler runs,
     // and the launch dialog opens while the script runs.
@@ -158,9 +158,9 @@ class Expert : public ::testing::Test {
   }
 
   // The demo circuit's expert on the DE2; Script runs there, then Close (the board is not kept).
-  void OnDE2(const std::function<void(TestWindow&, ui::TTestOnFPGAExpertDlg&)>& script) {
-    TempSettings settings;
-    TestWindow w;
+  void OnDE2(const std::function<void(TTestWindow&, ui::TTestOnFPGAExpertDlg&)>& script) {
+    TTempSettings settings;
+    TTestWindow w;
     SaveAndOpen(w);
     w.Boxes->Answers = {platform::IDNO};
     Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
@@ -171,13 +171,13 @@ class Expert : public ::testing::Test {
     });
   }
 
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   std::vector<std::string> opened;
 };
 
 TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
-  TempSettings settings;
-  TestWindow w;
+  TTempSettings settings;
+  TTestWindow w;
   SaveAndOpen(w);
   // The fake CAD program writes its argument count and arguments.
   const fs::path record = temp.path() / "arguments.txt";
@@ -309,8 +309,8 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
 }
 
 TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
-  TempSettings settings;
-  TestWindow w;
+  TTempSettings settings;
+  TTestWindow w;
   SaveAndOpen(w);
   // Only the board: "FPGA Board Choice"; Cancel keeps the window, No drops the choice.
   w.Boxes->Answers = {platform::IDCANCEL, platform::IDNO};
@@ -347,7 +347,7 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
 // the device under the mouse in a dropped list is marked yellow on the board
 // picture until the list closes.
 TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
-  OnDE2([&](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
     QComboBox* switches = f->Combo(dgSlideSwitch);
@@ -476,7 +476,7 @@ TEST(BoardPicture, DoubleClickZoomDragAndItsMenu) {
 // Choosing a circuit item brings its marker to the middle of the schematic,
 // at every zoom; zooming keeps the marker there.
 TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
-  OnDE2([&](TestWindow& w, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([&](TTestWindow& w, ui::TTestOnFPGAExpertDlg& e) {
     QListWidget* list = e.ListBoxInputOutput();
     QScrollArea* area = e.ScrollBoxSchematic();
     for (int i = 0; i < 2; ++i) QTest::mouseClick(e.ZoomInButton(), Qt::LeftButton);
@@ -513,7 +513,7 @@ TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
 // bound entry), "Show by Molvo View" in Board View; each jumps to the
 // matching row of the other view.
 TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
-  OnDE2([&](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
     ClickRow(list, RowOf(list, "B"));
@@ -578,7 +578,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
 // The slow-clock frame: dashes while no clock holds the binding, its
 // title and captions once a scaled clock does.
 TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
-  OnDE2([](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     auto captions = [f] {
       std::string t = f->SlowClockTitle()->text().toStdString();
@@ -610,7 +610,7 @@ TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
 // Every caption of the board page reads whole in the expert as it opens
 // (here fitted to the test's screen), with the summary's headings.
 TEST_F(Expert, EveryPanelReadsWholeAtTheOpeningSize) {
-  OnDE2([](TestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     QApplication::processEvents();
     EXPECT_GE(e.width(), e.minimumWidth());
     ui::TFPGABoardFrame* f = e.BoardFrame();
@@ -647,8 +647,8 @@ TEST_F(Expert, EveryPanelReadsWholeAtTheOpeningSize) {
 }
 
 TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
-  TempSettings settings;
-  TestWindow w;
+  TTempSettings settings;
+  TTestWindow w;
   SaveAndOpen(w);
   w.Boxes->Answers = {platform::IDNO, platform::IDNO};
   Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
@@ -701,23 +701,23 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   // least their designed width), the folders take the rest, the buttons
   // share the free width in three.
   platform::THostServices host;
-  using L = ui::TLaunchCadDialog;
+  using TLaunch = ui::TLaunchCadDialog;
   for (int width : {600, 700, 780}) {
-    L dialog(host);
+    TLaunch dialog(host);
     dialog.Setup(true, "DE2", "/p/x.qpf", "Launch", "/p", "x.qpf", "/c", "x");
     dialog.show();
     dialog.resize(width, 385);
     QApplication::processEvents();
     const int W = dialog.PanelProject()->width();
-    const int n = std::max((W - (L::kEditLeft + 2 * L::kGap + L::kInWidth + L::kInfoLeft)) / 4, L::kNameWidth);
-    EXPECT_EQ(dialog.EditMolvoProject()->geometry(), QRect(L::kEditLeft, 40, n, 22)) << width;
-    EXPECT_EQ(dialog.EditFPGAProject()->x(), L::kEditLeft);
+    const int n = std::max((W - (TLaunch::kEditLeft + 2 * TLaunch::kGap + TLaunch::kInWidth + TLaunch::kInfoLeft)) / 4, TLaunch::kNameWidth);
+    EXPECT_EQ(dialog.EditMolvoProject()->geometry(), QRect(TLaunch::kEditLeft, 40, n, 22)) << width;
+    EXPECT_EQ(dialog.EditFPGAProject()->x(), TLaunch::kEditLeft);
     EXPECT_EQ(dialog.EditFPGAProject()->width(), n);
-    EXPECT_EQ(dialog.LabelInFolderMolvo()->x(), L::kEditLeft + n + L::kGap);
-    const int folder = L::kEditLeft + n + L::kGap + L::kInWidth + L::kGap;
+    EXPECT_EQ(dialog.LabelInFolderMolvo()->x(), TLaunch::kEditLeft + n + TLaunch::kGap);
+    const int folder = TLaunch::kEditLeft + n + TLaunch::kGap + TLaunch::kInWidth + TLaunch::kGap;
     EXPECT_EQ(dialog.EditProjectPath()->x(), folder);
-    EXPECT_EQ(dialog.EditFPGASubFolder()->x() + dialog.EditFPGASubFolder()->width(), W - L::kInfoLeft);
-    EXPECT_EQ(dialog.EditBoardNameBrand()->width(), W - L::kEditLeft - L::kInfoLeft);
+    EXPECT_EQ(dialog.EditFPGASubFolder()->x() + dialog.EditFPGASubFolder()->width(), W - TLaunch::kInfoLeft);
+    EXPECT_EQ(dialog.EditBoardNameBrand()->width(), W - TLaunch::kEditLeft - TLaunch::kInfoLeft);
     const int s = (W - 2 * 214) / 3;
     EXPECT_EQ(dialog.BitBtnLaunchCad()->x(), s);
     EXPECT_EQ(dialog.BitBtnOpenFolder()->x(), s + 214 + s);
@@ -725,7 +725,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     dialog.hide();
     EXPECT_EQ(ui::ProgramOptions.LaunchCad_Width, width);
   }
-  L again(host);
+  TLaunch again(host);
   EXPECT_EQ(again.width(), 780);
 }
 

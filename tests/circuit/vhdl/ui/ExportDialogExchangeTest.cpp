@@ -68,7 +68,7 @@ class ExportDialogExchange : public ::testing::Test {
     while (!done() && std::chrono::steady_clock::now() < until) QTest::qWait(5);
   }
 
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   fs::path fake, runtime;
   std::string circuit;
   TCircuitDatabase db;

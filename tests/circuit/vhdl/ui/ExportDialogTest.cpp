@@ -48,7 +48,7 @@ void KeepScreen(QWidget& w, const char* name) {
 }
 
 // What the test saw of the dialogs of one export.
-struct Seen {
+struct TSeenType {
   QString caption;
   QStringList tabs;
   QString log;
@@ -76,8 +76,8 @@ class ExportDialog : public ::testing::Test {
 
   // Triggers "Export VHDL" and answers the dialogs: the results dialog by
   // its open button, the export dialog by its close button once finished.
-  Seen Export(TestWindow& w, const char* screens = nullptr) {
-    Seen seen;
+  TSeenType Export(TTestWindow& w, const char* screens = nullptr) {
+    TSeenType seen;
     QTimer poll;
     poll.setInterval(10);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -114,26 +114,26 @@ class ExportDialog : public ::testing::Test {
   }
 
   // Saves the circuit as Name.pbs and opens it in the window.
-  fs::path SaveAndOpen(TestWindow& w, TCircuitDatabase& db, const std::string& name) {
+  fs::path SaveAndOpen(TTestWindow& w, TCircuitDatabase& db, const std::string& name) {
     const fs::path file = temp.path() / (name + ".pbs");
     EXPECT_TRUE(db.SaveToFile(file.string()));
     EXPECT_TRUE(w.Form().LoadCircuitFile(file.string(), false, false));
     return file;
   }
 
-  testing_support::TempDir temp;
+  testing_support::TTempDir temp;
   std::vector<std::string> opened;
 };
 
 TEST_F(ExportDialog, AdderGivesItsFolderAndBackupsOnTheSecondExport) {
-  TempSettings settings;
-  TestWindow w;
+  TTempSettings settings;
+  TTestWindow w;
   TCircuitDatabase db;
   BuildDemoCircuit(db);
   SaveAndOpen(w, db, "adder");
   const fs::path folder = temp.path() / "adder_VHDL";
 
-  const Seen first = Export(w, "vhdl-export-dialog.png");
+  const TSeenType first = Export(w, "vhdl-export-dialog.png");
   EXPECT_EQ(first.caption, "Export VHDL (from \"adder.pbs\")");
   EXPECT_EQ(first.tabs, (QStringList{"Components.vhd", "adder.vhd"}));
   EXPECT_TRUE(first.log.startsWith("(Info) " + QString(92, '*')));
@@ -149,7 +149,7 @@ TEST_F(ExportDialog, AdderGivesItsFolderAndBackupsOnTheSecondExport) {
   EXPECT_EQ(opened, (std::vector<std::string>{folder.string()}));
   const std::string firstTop = ReadFile(folder / "adder.vhd");
 
-  const Seen second = Export(w);
+  const TSeenType second = Export(w);
   ASSERT_TRUE(second.results);
   EXPECT_TRUE(second.backupLine);
   EXPECT_EQ(ReadFile(folder / "adder.~vhd"), firstTop);
@@ -159,14 +159,14 @@ TEST_F(ExportDialog, AdderGivesItsFolderAndBackupsOnTheSecondExport) {
 }
 
 TEST_F(ExportDialog, FolderThatCannotBeWrittenIsReported) {
-  TempSettings settings;
-  TestWindow w;
+  TTempSettings settings;
+  TTestWindow w;
   TCircuitDatabase db;
   BuildDemoCircuit(db);
   SaveAndOpen(w, db, "adder");
   // A file takes the folder's name.
   std::ofstream(temp.path() / "adder_VHDL") << "in the way";
-  const Seen seen = Export(w);
+  const TSeenType seen = Export(w);
   EXPECT_TRUE(seen.finishedWithoutResults);
   EXPECT_FALSE(seen.resultsEnabled);
   EXPECT_EQ(seen.closeText, "Cancel");
@@ -178,8 +178,8 @@ TEST_F(ExportDialog, FolderThatCannotBeWrittenIsReported) {
 // A circuit with a state-machine block: gant converts its file, which gets
 // a tab of its own before the components and the top level.
 TEST_F(ExportDialog, StateMachineFileGetsItsTab) {
-  TempSettings settings;
-  TestWindow w;
+  TTempSettings settings;
+  TTestWindow w;
   const fs::path fsm = vhdltest::WriteMachineFile(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
   TCircuitDatabase db;
   BuildDemoCircuit(db);
@@ -187,7 +187,7 @@ TEST_F(ExportDialog, StateMachineFileGetsItsTab) {
   Insert(db, kindFSM, {60, 140});
   db.FreeTempFSM();
   SaveAndOpen(w, db, "machine");
-  const Seen seen = Export(w, "vhdl-export-dialog-fsm.png");
+  const TSeenType seen = Export(w, "vhdl-export-dialog-fsm.png");
   ASSERT_TRUE(seen.results) << seen.log.toStdString();
   EXPECT_EQ(seen.tabs, (QStringList{"toggle.vhd", "Components.vhd", "machine.vhd"}));
   EXPECT_TRUE(seen.log.contains("(Info) Finite State Machine: \"toggle.fsm\" ("));
