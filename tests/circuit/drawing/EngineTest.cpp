@@ -775,6 +775,23 @@ namespace {
 class PaintBoundsTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureGuiApp(); }
+
+  // Paints the object alone with 60 pixels of room beyond its paint bounds on
+  // every side; sets the options' origin to match and gives the bounds the
+  // engine reports while it paints.
+  static QImage PaintWithRoom(TDrawingEngine& engine, TPaintOptions& o, TDigitComp& obj, TPixelRect& bounds) {
+    {
+      QImage probe = BlankImage(1, 1);
+      Paint(engine, probe, o, [&](TDrawingEngine& e) { bounds = e.ObjectPaintBounds(obj); });
+    }
+    o.Origin = {bounds.Left - 60, bounds.Top - 60};
+    QImage image = BlankImage(bounds.Right - bounds.Left + 121, bounds.Bottom - bounds.Top + 121);
+    Paint(engine, image, o, [&](TDrawingEngine& e) {
+      DrawObject(e, obj);
+      bounds = e.ObjectPaintBounds(obj);
+    });
+    return image;
+  }
 };
 
 // Everything an object draws (symbol, pins, names, caption, marks) lies in
@@ -790,19 +807,9 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
         TPaintOptions o;
         o.Pitch = pitch;
         o.MarkOpenEnds = true;
-        // The picture reaches 60 pixels beyond the bounds on every side.
         TPixelRect bounds{};
-        {
-          QImage probe = BlankImage(1, 1);
-          Paint(engine, probe, o, [&](TDrawingEngine& e) { bounds = e.ObjectPaintBounds(*obj); });
-        }
-        o.Origin = {bounds.Left - 60, bounds.Top - 60};
-        const int width = bounds.Right - bounds.Left + 121, height = bounds.Bottom - bounds.Top + 121;
-        QImage image = BlankImage(width, height);
-        Paint(engine, image, o, [&](TDrawingEngine& e) {
-          DrawObject(e, *obj);
-          bounds = e.ObjectPaintBounds(*obj);
-        });
+        const QImage image = PaintWithRoom(engine, o, *obj, bounds);
+        const int width = image.width(), height = image.height();
         const int size = std::max(width, height);
         int x0 = size, y0 = size, x1 = -1, y1 = -1;
         for (int y = 0; y < height; ++y) {
@@ -845,14 +852,8 @@ TEST_F(PaintBoundsTest, CaptionsLieInTheirExtent) {
         const bool has = engine.CaptionExtent(*obj, pitch, extent);
         if ((!has || kind == kindVEX8) && pitch != 3) continue;
         TPixelRect bounds{};
-        {
-          QImage probe = BlankImage(1, 1);
-          Paint(engine, probe, o, [&](TDrawingEngine& e) { bounds = e.ObjectPaintBounds(*obj); });
-        }
-        o.Origin = {bounds.Left - 60, bounds.Top - 60};
-        const int width = bounds.Right - bounds.Left + 121, height = bounds.Bottom - bounds.Top + 121;
-        QImage image = BlankImage(width, height);
-        Paint(engine, image, o, [&](TDrawingEngine& e) { DrawObject(e, *obj); });
+        const QImage image = PaintWithRoom(engine, o, *obj, bounds);
+        const int width = image.width(), height = image.height();
         QRect ink;
         for (int y = 0; y < height; ++y) {
           const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
