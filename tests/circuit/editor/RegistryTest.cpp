@@ -18,17 +18,17 @@ namespace {
 using namespace zelk::ui;
 using zelktest::TTempSettings;
 
-enum TTypeType { Str, Bool, Int };
+enum TValueKind { Str, Bool, Int };
 struct TExpected {
   std::string Name;
-  TTypeType Kind;
+  TValueKind Kind;
   std::string Default;  // as stored: Booleans 0/1
 };
 
 // The saved values in their order, written out from the documented table.
 std::vector<TExpected> DocumentedValues() {
   std::vector<TExpected> v;
-  auto add = [&v](TTypeType t, const std::string& def, std::initializer_list<const char*> names) {
+  auto add = [&v](TValueKind t, const std::string& def, std::initializer_list<const char*> names) {
     for (const char* n : names) v.push_back({n, t, def});
   };
   add(Str, "", {"LastPathUsed", "LastImagePathUsed"});
@@ -150,7 +150,7 @@ TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
   ASSERT_EQ(SettingValues().size(), documented.size());
   for (size_t i = 0; i < documented.size(); ++i) {
     EXPECT_EQ(SettingValues()[i].Name, documented[i].Name) << "position " << i + 1;
-    const TTypeType kind = SettingValues()[i].Kind == TSettingValue::kString    ? Str
+    const TValueKind kind = SettingValues()[i].Kind == TSettingValue::kString    ? Str
                       : SettingValues()[i].Kind == TSettingValue::kBoolean ? Bool
                                                                            : Int;
     EXPECT_EQ(kind, documented[i].Kind) << documented[i].Name;
