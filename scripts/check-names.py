@@ -83,7 +83,8 @@ def main():
     fixtures = set()
     for f in files:
         if f.startswith(('tests/', 'bench/')):
-            fixtures.update(*[m.groups() for m in FIXTURE.finditer(open(f, encoding='utf-8', errors='surrogateescape').read())] or [()])
+            for m in FIXTURE.finditer(open(f, encoding='utf-8', errors='surrogateescape').read()):
+                fixtures.update(m.groups())
     seen = set()
     for f in files:
         text = open(f, encoding='utf-8', errors='surrogateescape').read()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -113,6 +114,37 @@ inline std::string ClockedBench(const std::string& entity, const std::vector<TWa
   tb << "      writeline(output, l);\n      WAIT FOR " << period << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\n"
         "END bench;\n";
   return tb.str();
+}
+
+// One line the bench printed: the sample index and a value per output.
+struct TBenchRow {
+  int K = 0;
+  std::vector<std::string> Values;
+};
+
+// Writes the bench into Folder as tb.vhd, analyses Units (file names, in
+// order) and the bench with GHDL and runs it.  Output and Status are GHDL's;
+// the rows are the lines that begin with a sample index.
+inline std::vector<TBenchRow> RunClockedBench(const std::filesystem::path& folder, const std::string& units,
+                                              const std::string& entity, const std::vector<TWave>& waves,
+                                              const std::vector<std::string>& outputs, int64_t firstSample,
+                                              int64_t period, int samples, std::string& output, int& status) {
+  std::ofstream(folder / "tb.vhd") << ClockedBench(entity, waves, outputs, firstSample, period, samples);
+  output = testing_support::RunCommand("cd '" + folder.string() + "' && ghdl -a --std=08 " + units +
+                                           " tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
+                                       &status);
+  std::vector<TBenchRow> rows;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    TBenchRow row;
+    if (!(w >> row.K)) continue;
+    row.Values.resize(outputs.size());
+    for (std::string& v : row.Values) w >> v;
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace vhdltest

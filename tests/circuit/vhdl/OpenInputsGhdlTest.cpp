@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,28 +168,21 @@ TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes)
   constexpr int64_t kSample = kPeriod * 9 / 10;
   std::vector<std::string> outNames;
   for (const TOut& o : outs) outNames.push_back(o.Name);
-  std::ofstream(folder / "tb.vhd") << vhdltest::ClockedBench("open_inputs", waves, outNames, kFirstRise + kSample,
-                                                            kPeriod, kEdges);
-  const std::string theirs = testing_support::RunCommand(
-      "cd '" + folder.string() +
-          "' && ghdl -a --std=08 Components.vhd open_inputs.vhd tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
-      &status);
+  std::string theirs;
+  const std::vector<vhdltest::TBenchRow> rows =
+      vhdltest::RunClockedBench(folder, "Components.vhd open_inputs.vhd", "open_inputs", waves, outNames,
+                                kFirstRise + kSample, kPeriod, kEdges, theirs, status);
   ASSERT_EQ(status, 0) << theirs;
 
-  std::istringstream in(theirs);
-  std::string line;
   int compared = 0;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    int k;
-    if (!(w >> k)) continue;
+  for (const vhdltest::TBenchRow& row : rows) {
+    const int k = row.K;
     const int64_t t = kFirstRise + k * kPeriod + kSample;
-    for (const TOut& o : outs) {
-      std::string v;
-      w >> v;
+    for (size_t i = 0; i < outs.size(); ++i) {
+      const TOut& o = outs[i];
       // Before the first edge a flip-flop has not been clocked in either.
       if (k < 1) continue;
-      EXPECT_EQ(ours.ValueAt(o.Name, t), v) << o.Case << " (" << o.Name << ") after edge " << k;
+      EXPECT_EQ(ours.ValueAt(o.Name, t), row.Values[i]) << o.Case << " (" << o.Name << ") after edge " << k;
     }
     ++compared;
   }

@@ -8,9 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,29 +137,21 @@ TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {
   // the same times.
   std::vector<std::string> outNames;
   for (const TOut& o : outs) outNames.push_back(o.Name);
-  std::ofstream(folder / "tb.vhd") << vhdltest::ClockedBench("machines", waves, outNames,
-                                                            kFirstRise + kPeriod * 3 / 4, kPeriod, kEdges);
-  const std::string theirs = testing_support::RunCommand(
-      "cd '" + folder.string() +
-          "' && ghdl -a --std=08 toggle.vhd ring.vhd machines.vhd tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
-      &status);
+  std::string theirs;
+  const std::vector<vhdltest::TBenchRow> rows =
+      vhdltest::RunClockedBench(folder, "toggle.vhd ring.vhd machines.vhd", "machines", waves, outNames,
+                                kFirstRise + kPeriod * 3 / 4, kPeriod, kEdges, theirs, status);
   ASSERT_EQ(status, 0) << theirs;
 
   // Every edge after the reset pulse.
-  std::istringstream in(theirs);
-  std::string line;
   int compared = 0;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    int k;
-    if (!(w >> k)) continue;
+  for (const vhdltest::TBenchRow& row : rows) {
+    const int k = row.K;
     const int64_t t = kFirstRise + k * kPeriod + kPeriod * 3 / 4;
     std::string ghdlLine = std::to_string(k), zelkLine = std::to_string(k);
-    for (const TOut& o : outs) {
-      std::string v;
-      w >> v;
-      ghdlLine += " " + v;
-      zelkLine += " " + ours.ValueAt(o.Name, t);
+    for (size_t i = 0; i < outs.size(); ++i) {
+      ghdlLine += " " + row.Values[i];
+      zelkLine += " " + ours.ValueAt(outs[i].Name, t);
     }
     if (k < 2) continue;  // before and during the reset
     EXPECT_EQ(zelkLine, ghdlLine) << "edge " << k << " at " << t << " ps";
