@@ -291,6 +291,39 @@ TEST(VhdlNetlist, OpenInputsOutsideTheKernelTakeTheStartLevel) {
   }
 }
 
+// The levels the "Constants:" group gives the open inputs of one component
+// of Kind left alone, in port order.
+std::vector<std::string> OpenInputLevels(int kind) {
+  TCircuitBuilder c;
+  c.Add(kind);
+  TVHDLNetlist net;
+  PrepareVHDLNetlist(c.Db, false, net);
+  AssignVHDLSignals(c.Db, net);
+  std::vector<std::string> lines, levels;
+  WriteVHDLArchitectureBody(c.Db, net, nullptr, lines);
+  for (const std::string& line : lines) {
+    const size_t at = line.find(" <= ");
+    if (line.rfind("  nc", 0) == 0 && at != std::string::npos) levels.push_back(line.substr(at + 4));
+  }
+  return levels;
+}
+
+// A bus version reads its open lines as the plain version reads its pins
+// (the export finds their kernel pins through the line records).
+TEST(VhdlNetlist, BusVersionsDriveOpenInputsAsThePlainVersions) {
+  for (int plain = kindCounter4; plain < kindCounter4Bus; ++plain)
+    for (int family = 0; family < 5; ++family) {
+      const int kind = plain + 8 * family;
+      const std::vector<std::string> levels = OpenInputLevels(kind);
+      EXPECT_FALSE(levels.empty()) << kind;
+      EXPECT_EQ(OpenInputLevels(kind + 4), levels) << kind;
+    }
+  // The universal register: clock, clear, the modes, the shift inputs, then data.
+  const std::vector<std::string> universal = OpenInputLevels(kindUniversal4);
+  EXPECT_EQ(std::vector<std::string>(universal.begin(), universal.begin() + 7),
+            (std::vector<std::string>{"'0';", "'1';", "'X';", "'X';", "'X';", "'X';", "'X';"}));
+}
+
 TEST(VhdlNetlist, UnsupportedKindsAreListedOnce) {
   TCircuitBuilder c;
   c.Add(kindAnd2);
