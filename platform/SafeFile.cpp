@@ -37,6 +37,7 @@ int RenameFile(const std::string& from, const std::string& to) {
 // Long names are cut so that the temporary name stays within NAME_MAX.
 constexpr size_t kNameStemMax = 200;
 constexpr int kMaxLinkHops = 40;
+constexpr int kLockWaitMs = 5000;
 
 std::string FolderOf(const std::string& path) {
   const fs::path p(path);
@@ -276,9 +277,12 @@ class TFolderLocks {
         ::close(fd);
         continue;
       }
-      // Where the file system has no locks, saves still replace files whole.
-      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-      }
+      // Where the file system has no locks, or a save elsewhere holds its
+      // folder too long (a stopped program), this one goes on unlocked:
+      // every file is still replaced whole.
+      for (int waited = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && waited < kLockWaitMs;
+           waited += 5)
+        ::usleep(5000);
       fds_.push_back(fd);
     }
   }
