@@ -99,8 +99,9 @@ struct TSaveResult {
 };
 
 // Versions of the contents every writer can save: 0 the old file, 1 and 2
-// two small new ones, 3 and 4 two large ones (a few MB where the writer's
-// files can be that large).
+// two small new ones, 3 and 4 two large ones (half a megabyte to a few,
+// where the writer's files can be that large), made before any save so a
+// save does only the writer's own work.
 constexpr int kOld = 0, kSmallA = 1, kSmallB = 2, kLargeA = 3, kLargeB = 4, kVersions = 5;
 
 class TWriter {
