@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "MolvoMain.h"
+#include "SafeFile.h"
 #include "SyncObjects.h"
 
 // Font configuration and the web engine keep caches for the life of the process.
@@ -53,6 +54,7 @@ bool AskFirstToRaise(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   QElapsedTimer sinceStart;
   sinceStart.start();
   QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "MolvoIPCQt.h"
+#include "SafeFile.h"
 #include "WENOMain.h"
 
 // The web engine frees some of its objects with a size other than the one it
@@ -14,6 +15,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Assistant"));
   if (!suite::RuntimeFolderUsable()) return 1;

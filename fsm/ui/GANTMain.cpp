@@ -48,6 +48,7 @@
 #include "MolvoIPCom.h"
 #include "ToolEndpointQt.h"
 #include "MolvoUtils.h"
+#include "SafeFile.h"
 #include "TracedError.h"
 
 namespace gant::ui {
@@ -897,16 +898,11 @@ bool TSimMSF::Save(bool useCurrentName) {
   }
   // A read-only file is never replaced (the owner's write bit counts even
   // for the superuser).
-  {
-    std::error_code ec;
-    const fs::file_status st = fs::status(name, ec);
-    if (!ec && fs::is_regular_file(st) &&
-        ((st.permissions() & fs::perms::owner_write) == fs::perms::none || !QFileInfo(QString::fromStdString(name)).isWritable())) {
-      Box("The file \"" + name + "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the chart under "
-          "another name.",
-          platform::MB_OK | platform::MB_ICONWARNING);
-      return false;
-    }
+  if (platform::IsReadOnlyFile(name)) {
+    Box("The file \"" + name + "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the chart under "
+        "another name.",
+        platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
   }
   if (!WriteFile(name)) return false;
   noOwnName_ = false;
