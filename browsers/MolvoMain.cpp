@@ -812,7 +812,7 @@ void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
 }
 
 void TMolvoMainForm::OpenPageDialog() {
-  auto dialog = MakeGoToURLDialog(options_, this);
+  auto dialog = MakeGoToURLDialog(options_, this, hooks_.ChooseFile);
   if (dialog->exec() != QDialog::Accepted) return;
   const std::string url = dialog->GetURL();
   NavigateToPage(url);

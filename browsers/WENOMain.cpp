@@ -67,7 +67,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
             [this] { NavigateTo(options_.CurrentHomePage); });
   AddAction(file, QStringLiteral("ABrowser_OpenAction"), QStringLiteral("&Open Page"),
             QKeySequence(QStringLiteral("Ctrl+O")), [this] {
-              auto dialog = MakeOpenTopicDialog(options_, this);
+              auto dialog = MakeOpenTopicDialog(options_, this, hooks_.ChooseFile);
               if (dialog->exec() != QDialog::Accepted) return;
               const std::string url = dialog->GetURL();
               NavigateTo(url);
