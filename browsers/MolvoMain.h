@@ -205,7 +205,6 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   TClosingToolsDlg* closing_ = nullptr;
   std::string startPage_;
   std::string lastStatus_;
-  std::string lastHandledUrl_;
   QString captionBase_;
   bool ownLoad_ = false;
   bool closed_ = false;

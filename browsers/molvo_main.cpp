@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "LessonScheme.h"
 #include "MolvoMain.h"
 #include "SyncObjects.h"
 
@@ -55,6 +56,8 @@ bool AskFirstToRaise(const QString& name) {
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
+  // The web engine learns of the lesson scheme before it starts.
+  browsers::RegisterLessonScheme();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Molvo"));
   if (!suite::RuntimeFolderUsable()) return 1;
