@@ -432,6 +432,9 @@ TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
             "  ['cmd', 'lab', 'wopen', 'indirect', 'web'].forEach(function (id) { document.getElementById(id).click(); });\n"
             "  window.open('own.htm', 'Lab5');\n"
             "  document.getElementById('cmd').dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true}));\n"
+            "  document.getElementById('cmd').focus();\n"
+            "  document.getElementById('cmd').dispatchEvent(new KeyboardEvent('keydown',"
+            " {key: 'Enter', code: 'Enter', keyCode: 13, bubbles: true, cancelable: true}));\n"
             "  window.timerClicked = true;\n"
             "}, 300);</script></body></html>");
   OpenAsStudent(lesson / "clicks.htm", "clicks");
