@@ -280,8 +280,8 @@ struct Confinement : ::testing::Test {
   void OpenAsStudent(QWidget* window, QWebEngineView* view, const std::filesystem::path& path,
                      const std::string& title) {
     chosen = QString::fromStdString(path.string());
-    bool answered = false;
-    QTimer::singleShot(200, [&] {
+    auto answered = std::make_shared<bool>(false);
+    QTimer::singleShot(200, window, [answered] {
       QWidget* dialog = QApplication::activeModalWidget();
       if (!dialog) return;
       for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
@@ -290,14 +290,14 @@ struct Confinement : ::testing::Test {
       for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         if (button->text() == QStringLiteral("OK")) QTest::mouseClick(button, Qt::LeftButton);
       }
-      answered = true;
+      *answered = true;
     });
     // The window in front again (without a window manager nobody brings
     // it back after the dialog), as the student sees it.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(answered) << "Ctrl+O showed no Open Page dialog";
+    ASSERT_TRUE(*answered) << "Ctrl+O showed no Open Page dialog";
     ASSERT_TRUE(WaitUntil([&] { return view->title().toStdString() == title; }, 20000))
         << "the page did not open: " << view->title().toStdString();
   }
@@ -306,14 +306,14 @@ struct Confinement : ::testing::Test {
   }
 
   static std::string PageValue(QWebEngineView* view, const std::string& expression) {
-    std::string value;
-    bool done = false;
-    view->page()->runJavaScript(QString::fromStdString(expression), [&](const QVariant& v) {
-      value = v.toString().toStdString();
-      done = true;
+    // The answer may come after the wait has given up.
+    auto answer = std::make_shared<std::pair<bool, std::string>>();
+    view->page()->runJavaScript(QString::fromStdString(expression), [answer](const QVariant& v) {
+      answer->second = v.toString().toStdString();
+      answer->first = true;
     });
-    WaitUntil([&] { return done; }, 5000);
-    return value;
+    WaitUntil([&] { return answer->first; }, 5000);
+    return answer->second;
   }
   std::string PageValue(const std::string& expression) { return PageValue(form->Browser(), expression); }
 
