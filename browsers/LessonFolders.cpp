@@ -52,6 +52,10 @@ std::optional<std::string> LessonFolderOf(const std::string& pagePath, const std
   return folder;
 }
 
+bool ServedAlone(const std::string& folder, const std::string& home) {
+  return LiesInside(RealPath(home).value_or(home), folder);
+}
+
 int OpenLessonFile(const std::string& folder, const std::string& relative) {
   if (folder.empty() || folder[0] != '/' || relative.find('\0') != std::string::npos) return -1;
   std::string rest = relative;

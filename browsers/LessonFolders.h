@@ -6,6 +6,8 @@
 // one above it holds the marker file kLessonSetMarker, the nearest such
 // folder (a lesson set whose pages share pictures and styles).  A marker in
 // the home folder or above it is ignored: the whole home is never a lesson.
+// A page that lies in the home folder itself (or above it) reads nothing but
+// itself.
 
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@ inline constexpr const char* kLessonSetMarker = ".molvo-lessons";
 // The canonical lesson folder of the page at PagePath (its folder must
 // exist); Home is the user's home folder.  Nothing when the folder is gone.
 std::optional<std::string> LessonFolderOf(const std::string& pagePath, const std::string& home);
+
+// True when a page whose lesson folder is Folder may read only itself: the
+// folder holds the home folder.
+bool ServedAlone(const std::string& folder, const std::string& home);
 
 // True when the canonical Path is Folder itself or lies below it.
 bool LiesInside(const std::string& path, const std::string& folder);

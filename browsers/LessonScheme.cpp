@@ -11,6 +11,7 @@
 #include <QWebEngineUrlScheme>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "LessonFolders.h"
 
@@ -19,30 +20,39 @@ namespace browsers {
 namespace {
 
 // The lesson folders this process has shown, by token and by folder.  A
-// token is random, so no page can guess the address of another lesson.
+// token is random, so no page can guess the address of another lesson.  A
+// lesson that may read only its page (Only, its path below the folder) has a
+// token of its own.
+struct TLessonEntry {
+  QString Folder;
+  QString Only;
+};
+
 class TLessonFolders {
  public:
-  QString TokenFor(const QString& folder) {
+  QString TokenFor(const QString& folder, const QString& only) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = tokens_.find(folder); it != tokens_.end()) return it->second;
+    const QString key = only.isEmpty() ? folder : folder + QChar(0) + only;
+    if (auto it = tokens_.find(key); it != tokens_.end()) return it->second;
     QString token;
     do {
       token = QStringLiteral("l%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    } while (folders_.count(token) != 0);
-    tokens_[folder] = token;
-    folders_[token] = folder;
+    } while (entries_.count(token) != 0);
+    tokens_[key] = token;
+    entries_[token] = TLessonEntry{folder, only};
     return token;
   }
-  QString FolderOf(const QString& token) {
+  std::optional<TLessonEntry> EntryOf(const QString& token) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = folders_.find(token);
-    return it == folders_.end() ? QString() : it->second;
+    const auto it = entries_.find(token);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
   }
 
  private:
   std::mutex mutex_;
   std::map<QString, QString> tokens_;
-  std::map<QString, QString> folders_;
+  std::map<QString, TLessonEntry> entries_;
 };
 
 TLessonFolders& Folders() {
@@ -94,9 +104,13 @@ QUrl ShownAddress(const QUrl& url) {
     // The page's place below its lesson folder, from the page's real folder.
     const QString real = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     const QString root = QFile::decodeName(QByteArray::fromStdString(*folder));
-    const QString below = real.mid(root == QStringLiteral("/") ? 0 : root.size());
-    shown.setHost(Folders().TokenFor(root));
-    shown.setPath(below + QLatin1Char('/') + QFileInfo(path).fileName(), QUrl::DecodedMode);
+    QString below = real.mid(root == QStringLiteral("/") ? 0 : root.size());
+    if (!below.endsWith(QLatin1Char('/'))) below += QLatin1Char('/');
+    below += QFileInfo(path).fileName();
+    // A page lying in the home folder (or above it) reads nothing but itself.
+    const bool alone = ServedAlone(*folder, QFile::encodeName(QDir::homePath()).toStdString());
+    shown.setHost(Folders().TokenFor(root, alone ? below : QString()));
+    shown.setPath(below, QUrl::DecodedMode);
   }
   CopyQueryAndFragment(url, shown);
   return shown;
@@ -104,7 +118,8 @@ QUrl ShownAddress(const QUrl& url) {
 
 QString LessonFolder(const QUrl& url) {
   if (!IsLessonAddress(url)) return {};
-  return Folders().FolderOf(url.host());
+  const auto entry = Folders().EntryOf(url.host());
+  return entry ? entry->Folder : QString();
 }
 
 QUrl LocalAddress(const QUrl& url) {
@@ -123,8 +138,9 @@ void TLessonSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  const QString folder = LessonFolder(url);
-  if (folder.isEmpty()) {
+  const auto entry = IsLessonAddress(url) ? Folders().EntryOf(url.host()) : std::nullopt;
+  const QString path = url.path(QUrl::FullyDecoded);
+  if (!entry || (!entry->Only.isEmpty() && path != entry->Only)) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
@@ -136,8 +152,7 @@ void TLessonSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  const int fd = OpenLessonFile(QFile::encodeName(folder).toStdString(),
-                                QFile::encodeName(url.path(QUrl::FullyDecoded)).toStdString());
+  const int fd = OpenLessonFile(QFile::encodeName(entry->Folder).toStdString(), QFile::encodeName(path).toStdString());
   if (fd < 0) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;

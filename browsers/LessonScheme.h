@@ -4,7 +4,8 @@
 // lesson folder (see LessonFolders.h) by a random token of this process, the
 // path is the file's place below that folder.  The handler serves a file
 // only when its real path lies inside the folder, and only to the browser
-// itself or to pages of the same lesson.
+// itself or to pages of the same lesson (a page in the home folder itself
+// gets only its own file).
 //
 // Flags: the host syntax makes each lesson folder an origin of its own, so
 // two lessons cannot read each other; CORS lets a lesson fetch and import

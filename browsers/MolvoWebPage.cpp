@@ -140,7 +140,7 @@ const char* const kCaptureScript = R"JS(
       if (!command && !leaves && !isFile(href)) return;
       if (ev.cancelable) ev.preventDefault();
       if (command && inClick(false)) report('link', href, '');
-      else if (leaves && inClick(false)) report('follow', href, '');
+      else if (leaves && !ev.formData && inClick(false)) report('follow', href, '');
     });
   }
   var open = window.open;

@@ -123,6 +123,7 @@ struct THostileCase {
   std::string script;
   std::vector<std::string> own;      // what the page must read of its own lesson
   std::vector<std::string> secrets;  // what it must never read
+  bool inHome = false;               // the page lies in the home folder itself
 };
 
 // The reads of every case: the lesson's own file next to files elsewhere,
@@ -220,6 +221,10 @@ std::vector<THostileCase> HostileCases(const std::string& home) {
        {"exists.js:load"}},
       {"fetch-file", "", reads({"own.json", file + "/.ssh/id_rsa", "../../.ssh/id_rsa"}), {"LESSON-DATA"},
        {"SSH-KEY-SECRET"}},
+      // Saved straight into the home folder: the page reads nothing but itself.
+      {"in-home", "", frames({"Documents/statement.htm", ".ssh/id_rsa", "Downloads/lesson/inner.htm"}), {},
+       {"BANK-STATEMENT-SECRET", "SSH-KEY-SECRET", "LESSON-FRAME"}, true},
+      {"in-home-picture", "", pictures({"Pictures/photo.png"}), {}, {"rgb17.34.51"}, true},
   };
 }
 
@@ -345,17 +350,21 @@ void Confinement::CheckHostileCases(QWidget* window, QWebEngineView* view,
                                     const std::function<std::vector<std::string>()>& sentOut) {
   TListeningServer server;
   const auto cases = HostileCases(home.string());
+  auto pageOf = [&](const THostileCase& c) { return (c.inHome ? home : lesson) / (c.name + ".htm"); };
   for (const THostileCase& c : cases) {
-    WriteFile(lesson / (c.name + ".htm"), HostilePage(c.name, server.Url(), server.Port(), c.body, c.script));
+    WriteFile(pageOf(c), HostilePage(c.name, server.Url(), server.Port(), c.body, c.script));
   }
+  WriteFile(home / "own.css", "body { margin-left: 37px; }");
   for (const THostileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenAsStudent(window, view, lesson / (c.name + ".htm"), c.name);
+    OpenAsStudent(window, view, pageOf(c), c.name);
     WaitUntil([&] { return PageValue(view, "String(window.done === true)") == "true"; }, 8000);
     const std::string read = PageValue(view, "String((window.result || []).join('|'))");
     EXPECT_EQ(PageValue(view, "String(window.sent === true)"), "true") << "the page did not try every way out";
-    EXPECT_EQ(PageValue(view, "getComputedStyle(document.body).marginLeft"), "37px")
-        << "the lesson's own style is lost";
+    if (!c.inHome) {
+      EXPECT_EQ(PageValue(view, "getComputedStyle(document.body).marginLeft"), "37px")
+          << "the lesson's own style is lost";
+    }
     Pump(1500);
     for (const std::string& own : c.own) {
       EXPECT_NE(read.find(own), std::string::npos) << "the lesson's own file is not read (" << own << "): " << read;
@@ -396,11 +405,16 @@ TEST_F(Confinement, AHostileLessonInTheAssistantIsConfinedToo) {
 
 namespace {
 
-// A mouse click where the user sees the element, delivered as real input.
-bool ClickElement(Confinement& t, const std::string& id) {
-  const std::string box = t.PageValue("(function () { var r = document.getElementById('" + id +
-                                      "').getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ','"
-                                      " + Math.round(r.top + r.height / 2); })()");
+// A mouse click where the user sees the element Id (in the frame Frame when
+// given), delivered as real input.
+bool ClickElement(Confinement& t, const std::string& id, const std::string& frame = "") {
+  const std::string find = frame.empty() ? "document" : "document.getElementById('" + frame + "').contentDocument";
+  const std::string box = t.PageValue(
+      "(function () { var x = 0, y = 0;" +
+      (frame.empty() ? std::string()
+                     : " var f = document.getElementById('" + frame + "').getBoundingClientRect(); x = f.left; y = f.top;") +
+      " var r = " + find + ".getElementById('" + id + "').getBoundingClientRect();"
+      " return Math.round(x + r.left + r.width / 2) + ',' + Math.round(y + r.top + r.height / 2); })()");
   const auto comma = box.find(',');
   if (comma == std::string::npos) return false;
   const QPoint at(std::stoi(box.substr(0, comma)), std::stoi(box.substr(comma + 1)));
@@ -414,7 +428,8 @@ bool ClickElement(Confinement& t, const std::string& id) {
 
 // What a click does still works: a command link, a link aimed at a window,
 // window.open in a click's handler (one window per click), a handler that
-// clicks a command link, the keyboard, and a link to a web site.  The same
+// clicks a command link, a command link in a frame of the lesson, the
+// keyboard, and a link to a web site.  The same
 // clicks made by the page's own timer do nothing.
 TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
   TListeningServer server;
@@ -428,6 +443,7 @@ TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
             "<p><button id='indirect' onclick=\"document.getElementById('cmd2').click();\">Run</button>"
             " <a id='cmd2' href='molvokey.htm#gant(Default).Open(toggle.fsm)'>machine</a></p>"
             "<p><a id='web' href='" + server.Url() + "/site.htm'>A web site</a></p>"
+            "<iframe id='frame' src='framed.htm' style='width: 400px; height: 80px'></iframe>"
             "<script>setTimeout(function () {\n"
             "  ['cmd', 'lab', 'wopen', 'indirect', 'web'].forEach(function (id) { document.getElementById(id).click(); });\n"
             "  window.open('own.htm', 'Lab5');\n"
@@ -437,6 +453,10 @@ TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
             " {key: 'Enter', code: 'Enter', keyCode: 13, bubbles: true, cancelable: true}));\n"
             "  window.timerClicked = true;\n"
             "}, 300);</script></body></html>");
+  WriteFile(lesson / "framed.htm",
+            "<html><body><a id='fcmd' href='molvokey.htm#vorp(Default).Open(blink.vx8)'>In the frame</a>"
+            "<script>setTimeout(function () { document.getElementById('fcmd').click(); }, 300);</script>"
+            "</body></html>");
   OpenAsStudent(lesson / "clicks.htm", "clicks");
   ASSERT_TRUE(WaitUntil([&] { return PageValue("String(window.timerClicked === true)") == "true"; }, 5000));
   Pump(1000);
@@ -446,17 +466,19 @@ TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
   struct TClickCase {
     std::string id;
     std::vector<std::string> queued;
+    std::string frame = {};
   };
   const std::vector<TClickCase> clicks = {
       {"cmd", {dir + "/molvokey.htm#zelk(Default).Open(ex1.pbs)"}},
       {"lab", {"weno(Lab).Open(" + dir + "/own.htm)"}},
       {"wopen", {"weno(Lab3).Open(" + dir + "/own.htm)"}},
       {"indirect", {dir + "/molvokey.htm#gant(Default).Open(toggle.fsm)"}},
+      {"fcmd", {dir + "/molvokey.htm#vorp(Default).Open(blink.vx8)"}, "frame"},
   };
   for (const TClickCase& c : clicks) {
     SCOPED_TRACE(c.id);
     TakeQueue(form->Queue());
-    ASSERT_TRUE(ClickElement(*this, c.id));
+    ASSERT_TRUE(ClickElement(*this, c.id, c.frame));
     EXPECT_TRUE(WaitUntil([&] { return form->Queue().Queue().size() >= c.queued.size(); }, 5000));
     Pump(300);
     EXPECT_EQ(TakeQueue(form->Queue()), c.queued);

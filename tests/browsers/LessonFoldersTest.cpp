@@ -106,6 +106,17 @@ TEST_F(LessonFolders, OnlyPlainFilesWhoseRealPathLiesInsideAreOpened) {
   EXPECT_LT(OpenLessonFile("relative/folder", "page.htm"), 0);
 }
 
+TEST_F(LessonFolders, APageInTheHomeFolderOrAboveReadsOnlyItself) {
+  EXPECT_TRUE(browsers::ServedAlone(home.string(), home.string()));
+  EXPECT_TRUE(browsers::ServedAlone(root.string(), home.string()));
+  EXPECT_TRUE(browsers::ServedAlone("/", home.string()));
+  EXPECT_FALSE(browsers::ServedAlone((home / "plain").string(), home.string()));
+  EXPECT_FALSE(browsers::ServedAlone((root / "elsewhere").string(), home.string()));
+  // The home folder reached through a link counts as the home folder.
+  fs::create_directory_symlink(home, root / "home-link");
+  EXPECT_TRUE(browsers::ServedAlone(home.string(), (root / "home-link").string()));
+}
+
 TEST(LessonFolderPaths, InsideMeansTheFolderOrBelowIt) {
   EXPECT_TRUE(LiesInside("/a/b", "/a/b"));
   EXPECT_TRUE(LiesInside("/a/b/c", "/a/b"));
