@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -489,6 +490,22 @@ TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
   EXPECT_TRUE(WaitUntil([&] { return !form->Queue().Queue().empty(); }, 5000));
   EXPECT_EQ(TakeQueue(form->Queue()), (std::vector<std::string>{dir + "/molvokey.htm#zelk(Default).Open(ex1.pbs)"}));
   EXPECT_EQ(server.connections, 0) << Joined(server.requests);
+
+  // Internet Options says what the page may reach and where its lesson is,
+  // all of it shown.
+  form->Action(QStringLiteral("Options_InternetOptions"))->trigger();
+  auto* options = form->findChild<QDialog*>(QStringLiteral("InternetOptionsDlg"));
+  ASSERT_NE(options, nullptr);
+  Pump(100);
+  auto* text = options->findChild<QLabel*>(QStringLiteral("InternetOptionsText"));
+  ASSERT_NE(text, nullptr);
+  for (const QString& part : {QStringLiteral("What a lesson page may reach"),
+                              QStringLiteral("the network only when the student clicks a link"),
+                              QStringLiteral("Lesson folder of this page: ") + QString::fromStdString(lesson.string())}) {
+    EXPECT_TRUE(text->text().contains(part)) << part.toStdString() << " in:\n" << text->text().toStdString();
+  }
+  EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text is cut";
+  options->close();
 
   // A click on a link to a web site opens it in place of the lesson, and
   // Back returns to the lesson page, shown by its local address.
