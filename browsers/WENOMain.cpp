@@ -67,7 +67,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
             [this] { NavigateTo(options_.CurrentHomePage); });
   AddAction(file, QStringLiteral("ABrowser_OpenAction"), QStringLiteral("&Open Page"),
             QKeySequence(QStringLiteral("Ctrl+O")), [this] {
-              auto dialog = MakeOpenTopicDialog(options_, this);
+              auto dialog = MakeOpenTopicDialog(options_, this, hooks_.ChooseFile);
               if (dialog->exec() != QDialog::Accepted) return;
               const std::string url = dialog->GetURL();
               NavigateTo(url);
@@ -242,6 +242,8 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   };
   page_->OnLinkClicked = [this](const QString& href, const QString& target) {
     if (Blocked()) return;
+    // The capture reports no window for a local file; nor is one opened here.
+    if (!target.isEmpty() && QUrl(href).isLocalFile()) return;
     if (target.isEmpty()) {
       ForwardCommandLink(UrlText(href));
     } else {
@@ -258,8 +260,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     animate_->StopAnimationLoop();
   };
   connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-    HandleSameDocumentCommand(page_, url, lastHandledUrl_, Blocked(),
-                              [this](const std::string& text) { ForwardCommandLink(text); });
+    HandleSameDocumentCommand(page_, url, [this] { status0_->setText(QString::fromLatin1(kScriptCommandRefused)); });
   });
   connect(page_, &QWebEnginePage::loadFinished, this, [this] { animate_->StopAnimationLoop(); });
   connect(page_, &QWebEnginePage::linkHovered, this,
@@ -348,8 +349,9 @@ bool TWENOMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType t
   DecodeURL(UrlText(url), decoded);
   std::string page;
   if (ExtractCommandLink(decoded, page) == 0) return true;
-  lastHandledUrl_ = UrlText(url);
-  ForwardCommandLink(UrlText(url));
+  // A click on a command link is reported by the page's capture; what else
+  // navigates to one is a script, which sends no command.
+  status0_->setText(QString::fromLatin1(kScriptCommandRefused));
   return false;
 }
 
@@ -431,11 +433,8 @@ void TWENOMainForm::NavigateTo(const std::string& url) {
     return;
   }
   std::string name = url;
-  if (suite::IsURL(name)) {
-    browser_->load(QUrl(QString::fromStdString(url)));
-  } else {
-    browser_->load(QUrl::fromLocalFile(QString::fromStdString(name)));
-  }
+  // A local page is shown at its lesson address.
+  page_->Show(suite::IsURL(name) ? QUrl(QString::fromStdString(url)) : QUrl::fromLocalFile(QString::fromStdString(name)));
 }
 
 void TWENOMainForm::SetReducedToolBar(bool reduced) {

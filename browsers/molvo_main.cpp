@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "LessonScheme.h"
 #include "MolvoMain.h"
 #include "SafeFile.h"
 #include "SyncObjects.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
   QElapsedTimer sinceStart;
   sinceStart.start();
+  // The web engine learns of the lesson scheme before it starts.
+  browsers::RegisterLessonScheme();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Molvo"));
   if (!suite::RuntimeFolderUsable()) return 1;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "LessonScheme.h"
 #include "MolvoIPCQt.h"
 #include "SafeFile.h"
 #include "WENOMain.h"
@@ -16,6 +17,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
+  // The web engine learns of the lesson scheme before it starts.
+  browsers::RegisterLessonScheme();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Assistant"));
   if (!suite::RuntimeFolderUsable()) return 1;
