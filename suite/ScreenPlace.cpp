@@ -1,20 +1,102 @@
 #include "ScreenPlace.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 
 namespace suite {
 
 namespace {
 
-// What a window manager typically adds before the first window shows us.
-QMargins& LastSeenMargins() {
-  static QMargins margins(4, 28, 4, 4);
-  return margins;
+struct TSeenMargins {
+  // What a window manager typically adds before the first window shows us.
+  QMargins margins{4, 28, 4, 4};
+  bool real = false;
+};
+
+TSeenMargins& LastSeen() {
+  static TSeenMargins seen;
+  return seen;
 }
+
+bool Frameless(const QWidget* window) { return window && (window->windowFlags() & Qt::FramelessWindowHint); }
+
+// A window system whose window manager frames windows after they are mapped
+// and tells us the frame (X11); elsewhere (offscreen) nothing ever frames a
+// window, and the estimate stands for the frame.
+bool FramedLater() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+// The margins to fit a window with before its own frame is known: under a
+// window manager those it gave other windows, or none (a frame guessed too
+// large would push a remembered place down at every start); elsewhere the
+// estimate.
+QMargins MarginsBeforeFrame() {
+  if (FramedLater()) return LastSeen().real ? LastSeen().margins : QMargins();
+  return LastSeen().margins;
+}
+
+QMargins MarginsForFit(const QWidget* window) {
+  if (FrameKnown(window)) return FrameMarginsOf(window);
+  return MarginsBeforeFrame();
+}
+
+// Waits until the window manager has framed a shown window, then places it
+// again as last asked, now with its real frame.  One watcher per window; it
+// ends with that, or some seconds after the window shows.
+class TFrameWatch : public QObject {
+ public:
+  using TPlace = std::function<void(QWidget*)>;
+
+  // Place: what to do once the frame is known; an empty one keeps what an
+  // earlier call asked for (or only keeps the window on screen).
+  static void Watch(QWidget* window, TPlace place) {
+    auto* watch = window->findChild<TFrameWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!watch) watch = new TFrameWatch(window);
+    if (place) watch->place_ = std::move(place);
+  }
+
+ private:
+  explicit TFrameWatch(QWidget* window) : QObject(window), window_(window) {
+    timer_.setInterval(25);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    timer_.start();
+  }
+
+  void Tick() {
+    if (!window_) return;
+    if (!window_->isVisible()) {
+      shownFor_.invalidate();
+      return;
+    }
+    if (!shownFor_.isValid()) shownFor_.start();
+    if (FrameKnown(window_)) {
+      timer_.stop();
+      QPointer<QWidget> window = window_;
+      const TPlace place = place_;
+      deleteLater();
+      if (window->isMaximized() || window->isFullScreen()) return;
+      if (place) place(window);
+      else KeepOnScreen(window);
+      return;
+    }
+    // No window manager frames it: nothing to correct.
+    if (shownFor_.elapsed() > 5000) {
+      timer_.stop();
+      deleteLater();
+    }
+  }
+
+  QPointer<QWidget> window_;
+  TPlace place_;
+  QTimer timer_;
+  QElapsedTimer shownFor_;
+};
 
 }  // namespace
 
@@ -22,12 +104,19 @@ QMargins FrameMarginsOf(const QWidget* window) {
   if (window && window->isWindow() && window->windowHandle() && window->isVisible()) {
     const QMargins margins = window->windowHandle()->frameMargins();
     if (!margins.isNull()) {
-      LastSeenMargins() = margins;
+      LastSeen() = {margins, true};
       return margins;
     }
   }
-  if (window && (window->windowFlags() & Qt::FramelessWindowHint)) return {};
-  return LastSeenMargins();
+  if (Frameless(window)) return {};
+  return LastSeen().margins;
+}
+
+bool FrameKnown(const QWidget* window) {
+  if (!window) return false;
+  if (Frameless(window)) return true;
+  return window->isWindow() && window->windowHandle() && window->isVisible() &&
+         !window->windowHandle()->frameMargins().isNull();
 }
 
 QRect AvailableAreaFor(const QRect& rect) {
@@ -63,17 +152,56 @@ QRect FitInnerToArea(const QRect& inner, const QMargins& frame, const QRect& are
   return QRect(left, top, width, height);
 }
 
+QRect SavedPlaceOf(const QWidget* window) {
+  if (!window) return {};
+  // Qt keeps the normal-state rectangle of a maximised or minimised window.
+  const bool normalKept = window->isMaximized() || window->isMinimized() || window->isFullScreen();
+  const QRect normal = normalKept ? window->normalGeometry() : window->geometry();
+  return normal.isValid() ? normal : window->geometry();
+}
+
 void PlaceOnScreen(QWidget* window, const QRect& inner) {
   if (!window) return;
   const QRect area = AvailableAreaFor(inner);
-  const QRect fitted = FitInnerToArea(inner, FrameMarginsOf(window), area, window->minimumSize());
+  const QRect fitted = FitInnerToArea(inner, MarginsForFit(window), area, window->minimumSize());
   window->setGeometry(fitted);
+  if (!FrameKnown(window) && FramedLater()) TFrameWatch::Watch(window, [](QWidget* w) { KeepOnScreen(w); });
+}
+
+void PlaceFrameOnScreen(QWidget* window, const QRect& frame) {
+  PlaceFrameOnScreen(window, [frame](const QMargins&) { return frame; });
+}
+
+void PlaceFrameOnScreen(QWidget* window, const std::function<QRect(const QMargins& frame)>& frameRect) {
+  if (!window) return;
+  const bool known = FrameKnown(window);
+  const QMargins margins = known ? FrameMarginsOf(window) : MarginsBeforeFrame();
+  PlaceOnScreen(window, frameRect(margins).marginsRemoved(margins));
+  if (!known && FramedLater()) {
+    TFrameWatch::Watch(window, [frameRect](QWidget* w) {
+      const QMargins real = FrameMarginsOf(w);
+      PlaceOnScreen(w, frameRect(real).marginsRemoved(real));
+    });
+  }
+}
+
+void PlaceCentredOnScreen(QWidget* window, const QRect& over) {
+  if (!window) return;
+  const bool known = FrameKnown(window);
+  const QMargins margins = known ? FrameMarginsOf(window) : MarginsBeforeFrame();
+  const QRect area = over.isEmpty() ? AvailableAreaFor(window->geometry()) : over;
+  QRect frame(QPoint(), window->size().grownBy(margins));
+  frame.moveCenter(area.center());
+  PlaceOnScreen(window, frame.marginsRemoved(margins));
+  if (!known && FramedLater()) TFrameWatch::Watch(window, [over](QWidget* w) { PlaceCentredOnScreen(w, over); });
 }
 
 void KeepOnScreen(QWidget* window) {
   if (!window || window->isMaximized() || window->isFullScreen()) return;
-  if (FrameOnScreen(window)) return;
-  PlaceOnScreen(window, window->geometry());
+  const QRect inner = window->geometry();
+  const QMargins margins = MarginsForFit(window);
+  if (!AvailableAreaFor(inner).contains(inner.marginsAdded(margins))) PlaceOnScreen(window, inner);
+  else if (!FrameKnown(window) && FramedLater()) TFrameWatch::Watch(window, {});
 }
 
 bool FrameOnScreen(const QWidget* window) {
