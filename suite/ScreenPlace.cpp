@@ -1,6 +1,7 @@
 #include "ScreenPlace.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -32,18 +33,21 @@ bool Frameless(const QWidget* window) { return window && (window->windowFlags() 
 // window, and the estimate stands for the frame.
 bool FramedLater() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
-// The margins to fit a window with before its own frame is known: under a
-// window manager those it gave other windows, or none (a frame guessed too
-// large would push a remembered place down at every start); elsewhere the
-// estimate.
-QMargins MarginsBeforeFrame() {
+// The margins to fit a remembered place with before the window's own frame
+// is known: under a window manager those it gave other windows, or none (a
+// frame guessed too large would push a remembered place down at every
+// start; the window is fitted again once framed); elsewhere the estimate.
+QMargins MarginsForFit(const QWidget* window) {
+  if (FrameKnown(window)) return FrameMarginsOf(window);
   if (FramedLater()) return LastSeen().real ? LastSeen().margins : QMargins();
   return LastSeen().margins;
 }
 
-QMargins MarginsForFit(const QWidget* window) {
-  if (FrameKnown(window)) return FrameMarginsOf(window);
-  return MarginsBeforeFrame();
+// The frame expected around a window placed by its whole rectangle: the
+// real one when known, else those seen or the estimate (corrected once the
+// window is framed).
+QMargins ExpectedFrame(const QWidget* window) {
+  return FrameKnown(window) ? FrameMarginsOf(window) : LastSeen().margins;
 }
 
 // Waits until the window manager has framed a shown window, then places it
@@ -56,21 +60,32 @@ class TFrameWatch : public QObject {
   // Place: what to do once the frame is known; an empty one keeps what an
   // earlier call asked for (or only keeps the window on screen).
   static void Watch(QWidget* window, TPlace place) {
-    auto* watch = window->findChild<TFrameWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* watch = dynamic_cast<TFrameWatch*>(window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
     if (!watch) watch = new TFrameWatch(window);
     if (place) watch->place_ = std::move(place);
   }
 
  private:
+  static inline const QString kName = QStringLiteral("suiteFrameWatch");
+
   explicit TFrameWatch(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(kName);
     timer_.setInterval(25);
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-    timer_.start();
+    // A hidden window is looked at again when it shows.
+    window->installEventFilter(this);
+    if (window->isVisible()) timer_.start();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show && !timer_.isActive()) timer_.start();
+    return QObject::eventFilter(watched, event);
   }
 
   void Tick() {
     if (!window_) return;
     if (!window_->isVisible()) {
+      timer_.stop();
       shownFor_.invalidate();
       return;
     }
@@ -175,7 +190,7 @@ void PlaceFrameOnScreen(QWidget* window, const QRect& frame) {
 void PlaceFrameOnScreen(QWidget* window, const std::function<QRect(const QMargins& frame)>& frameRect) {
   if (!window) return;
   const bool known = FrameKnown(window);
-  const QMargins margins = known ? FrameMarginsOf(window) : MarginsBeforeFrame();
+  const QMargins margins = ExpectedFrame(window);
   PlaceOnScreen(window, frameRect(margins).marginsRemoved(margins));
   if (!known && FramedLater()) {
     TFrameWatch::Watch(window, [frameRect](QWidget* w) {
@@ -188,7 +203,7 @@ void PlaceFrameOnScreen(QWidget* window, const std::function<QRect(const QMargin
 void PlaceCentredOnScreen(QWidget* window, const QRect& over) {
   if (!window) return;
   const bool known = FrameKnown(window);
-  const QMargins margins = known ? FrameMarginsOf(window) : MarginsBeforeFrame();
+  const QMargins margins = ExpectedFrame(window);
   const QRect area = over.isEmpty() ? AvailableAreaFor(window->geometry()) : over;
   QRect frame(QPoint(), window->size().grownBy(margins));
   frame.moveCenter(area.center());
