@@ -3,12 +3,14 @@
 // message boxes arrive on the main thread as posted events that carry their
 // own data; hide and show run there while the listener waits.
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "MolvoIPCom.h"
@@ -44,6 +46,9 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   int32_t ShowMessageDialog(const TRemoteMessageBox& box) override;
   void ActivateWindow(int32_t wnd) override;
   int32_t CaptionHeight() override;
+  // Brings the main window to the front as soon as it is shown and the
+  // window manager has mapped it (a tool the browser started).
+  void BringToFrontWhenShown();
   // Boxes that arrived while one was shown (counted in it, not shown).
   int32_t BoxesHeld() const { return boxesHeld_; }
 
@@ -56,6 +61,9 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   QList<QPointer<QWidget>> hiddenWindows_;
   bool boxShown_ = false;
   int32_t boxesHeld_ = 0;
+  QTimer activateWhenExposed_;
+  QElapsedTimer exposeWaitStarted_;
+  void ActivateOnceExposed();
 };
 
 // Asks the suite program Wnd, through the suite's channels, to raise and
