@@ -131,6 +131,8 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   host_.SetWindow(this);
   suite::InitDocumentResources();
   setMinimumSize(640, 515);
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Vorp);
   setWindowTitle(QLatin1String(kProgramTitle));
   // 1. The suite connection.
   if (start_.ConnectSuite) CreateActivateMolvoIPC();
@@ -245,6 +247,8 @@ void TVORPMainForm::CreateActivateMolvoIPC() {
       }
     };
     ipcTool_->Activate(windowTitle().toStdString());
+    // Started by the browser for a lesson: it comes up in front of it.
+    if (!ipcTool_->RunsAlone()) ipcHost_->BringToFrontWhenShown();
   } catch (const std::exception& e) {
     ipcTool_.reset();
     host_.ShowException(platform::WithTrace("TVORPMainForm.CreateActivateMolvoIPC", e.what()));
