@@ -29,8 +29,8 @@ TSeenMargins& LastSeen() {
 bool Frameless(const QWidget* window) { return window && (window->windowFlags() & Qt::FramelessWindowHint); }
 
 // A window system whose window manager frames windows after they are mapped
-// and tells us the frame (X11); elsewhere (offscreen) nothing ever frames a
-// window, and the estimate stands for the frame.
+// (X11), where a guessed frame must not move a remembered place; elsewhere
+// (offscreen) the estimate stands for the frame until one is reported.
 bool FramedLater() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 // The margins to fit a remembered place with before the window's own frame
@@ -180,7 +180,7 @@ void PlaceOnScreen(QWidget* window, const QRect& inner) {
   const QRect area = AvailableAreaFor(inner);
   const QRect fitted = FitInnerToArea(inner, MarginsForFit(window), area, window->minimumSize());
   window->setGeometry(fitted);
-  if (!FrameKnown(window) && FramedLater()) TFrameWatch::Watch(window, [](QWidget* w) { KeepOnScreen(w); });
+  if (!FrameKnown(window)) TFrameWatch::Watch(window, [](QWidget* w) { KeepOnScreen(w); });
 }
 
 void PlaceFrameOnScreen(QWidget* window, const QRect& frame) {
@@ -192,7 +192,7 @@ void PlaceFrameOnScreen(QWidget* window, const std::function<QRect(const QMargin
   const bool known = FrameKnown(window);
   const QMargins margins = ExpectedFrame(window);
   PlaceOnScreen(window, frameRect(margins).marginsRemoved(margins));
-  if (!known && FramedLater()) {
+  if (!known) {
     TFrameWatch::Watch(window, [frameRect](QWidget* w) {
       const QMargins real = FrameMarginsOf(w);
       PlaceOnScreen(w, frameRect(real).marginsRemoved(real));
@@ -208,7 +208,7 @@ void PlaceCentredOnScreen(QWidget* window, const QRect& over) {
   QRect frame(QPoint(), window->size().grownBy(margins));
   frame.moveCenter(area.center());
   PlaceOnScreen(window, frame.marginsRemoved(margins));
-  if (!known && FramedLater()) TFrameWatch::Watch(window, [over](QWidget* w) { PlaceCentredOnScreen(w, over); });
+  if (!known) TFrameWatch::Watch(window, [over](QWidget* w) { PlaceCentredOnScreen(w, over); });
 }
 
 void KeepOnScreen(QWidget* window) {
@@ -216,7 +216,7 @@ void KeepOnScreen(QWidget* window) {
   const QRect inner = window->geometry();
   const QMargins margins = MarginsForFit(window);
   if (!AvailableAreaFor(inner).contains(inner.marginsAdded(margins))) PlaceOnScreen(window, inner);
-  else if (!FrameKnown(window) && FramedLater()) TFrameWatch::Watch(window, {});
+  else if (!FrameKnown(window)) TFrameWatch::Watch(window, {});
 }
 
 bool FrameOnScreen(const QWidget* window) {
