@@ -62,7 +62,10 @@ class TFrameWatch : public QObject {
   static void Watch(QWidget* window, TPlace place) {
     auto* watch = dynamic_cast<TFrameWatch*>(window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
     if (!watch) watch = new TFrameWatch(window);
-    if (place) watch->place_ = std::move(place);
+    if (place) {
+      watch->place_ = std::move(place);
+      watch->placedAt_ = window->geometry();
+    }
   }
 
  private:
@@ -94,9 +97,12 @@ class TFrameWatch : public QObject {
       timer_.stop();
       QPointer<QWidget> window = window_;
       const TPlace place = place_;
+      const QRect placedAt = placedAt_;
       deleteLater();
       if (window->isMaximized() || window->isFullScreen()) return;
-      if (place) place(window);
+      // Moved or sized since (by the program or the user): only kept on
+      // screen, never put back.
+      if (place && window->geometry() == placedAt) place(window);
       else KeepOnScreen(window);
       return;
     }
@@ -109,6 +115,7 @@ class TFrameWatch : public QObject {
 
   QPointer<QWidget> window_;
   TPlace place_;
+  QRect placedAt_;
   QTimer timer_;
   QElapsedTimer shownFor_;
 };

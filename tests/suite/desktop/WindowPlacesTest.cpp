@@ -276,8 +276,14 @@ TEST_F(WindowPlaces, BrowserAndAssistantOpenSideBySideAndComeBackWhereTheyWereCl
     const std::string assistant = weno.Window("^Assistant");
     ASSERT_FALSE(assistant.empty()) << "WENO's window did not open";
     // First start: the browser on the left, the assistant in the strip to
-    // its right; their frames touch and stay on the screen.
-    const QRect left = Desktop().FrameRect(browser), right = Desktop().FrameRect(assistant);
+    // its right; their frames touch and stay on the screen (once each window
+    // has been framed and placed again with its frame: a while on a busy machine).
+    QRect left, right;
+    WaitFor([&] {
+      left = Desktop().FrameRect(browser);
+      right = Desktop().FrameRect(assistant);
+      return left.right() + 1 == right.left();
+    }, 20000);
     EXPECT_EQ(left.right() + 1, right.left())
         << "browser frame " << Describe(left) << ", assistant frame " << Describe(right);
     EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(left)) << Describe(left);
