@@ -51,8 +51,6 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
       }
     };
     tool_->Activate("Assistant");
-    // Started by the browser for a lesson: it comes up in front of it.
-    if (!tool_->RunsAlone()) host_->BringToFrontWhenShown();
   } catch (const std::exception& e) {
     if (hooks_.ReportException) {
       hooks_.ReportException(std::string("TWENOMainForm.CreateActivateMolvoIPC\r\n") + e.what());

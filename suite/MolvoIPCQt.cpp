@@ -213,16 +213,17 @@ void TQtIPCHost::ActivateWindow(int32_t wnd) {
   if (mainWindow_->isMinimized()) mainWindow_->showNormal();
   mainWindow_->show();
   // A window the window manager has not mapped yet cannot be activated: a
-  // program that was just started asks once its window is there.
+  // program that was just started asks again once its window is there.
   QWindow* handle = mainWindow_->window()->windowHandle();
-  if (!handle || !handle->isExposed()) {
-    if (!activateWhenExposed_.isActive()) {
-      exposeWaitStarted_.start();
-      activateWhenExposed_.start();
-    }
-    return;
+  if ((!handle || !handle->isExposed()) && !activateWhenExposed_.isActive()) {
+    exposeWaitStarted_.start();
+    activateWhenExposed_.start();
   }
-  activateWhenExposed_.stop();
+  RaiseOwnWindow();
+}
+
+void TQtIPCHost::RaiseOwnWindow() {
+  if (!mainWindow_) return;
   mainWindow_->raise();
   mainWindow_->activateWindow();
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) RequestX11Activation(mainWindow_->window());
@@ -232,15 +233,10 @@ void TQtIPCHost::ActivateOnceExposed() {
   QWindow* handle = mainWindow_ ? mainWindow_->window()->windowHandle() : nullptr;
   if (handle && handle->isExposed()) {
     activateWhenExposed_.stop();
-    ActivateWindow(platform::CurrentProcessId());
+    RaiseOwnWindow();
   } else if (!mainWindow_ || exposeWaitStarted_.elapsed() > 30000) {
     activateWhenExposed_.stop();
   }
-}
-
-void TQtIPCHost::BringToFrontWhenShown() {
-  exposeWaitStarted_.start();
-  activateWhenExposed_.start();
 }
 
 bool RequestActivation(TIPCThread& thread, int32_t wnd) {

@@ -46,9 +46,6 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   int32_t ShowMessageDialog(const TRemoteMessageBox& box) override;
   void ActivateWindow(int32_t wnd) override;
   int32_t CaptionHeight() override;
-  // Brings the main window to the front as soon as it is shown and the
-  // window manager has mapped it (a tool the browser started).
-  void BringToFrontWhenShown();
   // Boxes that arrived while one was shown (counted in it, not shown).
   int32_t BoxesHeld() const { return boxesHeld_; }
 
@@ -64,6 +61,7 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   QTimer activateWhenExposed_;
   QElapsedTimer exposeWaitStarted_;
   void ActivateOnceExposed();
+  void RaiseOwnWindow();
 };
 
 // Asks the suite program Wnd, through the suite's channels, to raise and

@@ -28,8 +28,6 @@ std::string CreateActivateToolEndpoint(QWidget* window, const std::string& prefi
       }
     };
     tool->Activate(window->windowTitle().toStdString());
-    // Started by the browser for a lesson: it comes up in front of it.
-    if (!tool->RunsAlone()) host->BringToFrontWhenShown();
   } catch (const std::exception& e) {
     tool.reset();
     return e.what();

@@ -247,8 +247,6 @@ void TVORPMainForm::CreateActivateMolvoIPC() {
       }
     };
     ipcTool_->Activate(windowTitle().toStdString());
-    // Started by the browser for a lesson: it comes up in front of it.
-    if (!ipcTool_->RunsAlone()) ipcHost_->BringToFrontWhenShown();
   } catch (const std::exception& e) {
     ipcTool_.reset();
     host_.ShowException(platform::WithTrace("TVORPMainForm.CreateActivateMolvoIPC", e.what()));
