@@ -242,6 +242,8 @@ void TClosingToolsDlg::ToolTerminated(int32_t) {
 TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("MolvoMainForm"));
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Molvo);
   suite::InitDocumentResources();
   queue_ = std::make_unique<TCommandQueue>(*this);
   commandTimer_.setInterval(kTickMs);

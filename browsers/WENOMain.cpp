@@ -21,6 +21,8 @@ namespace browsers {
 TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("WENOMainForm"));
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Weno);
   suite::InitDocumentResources();
   baseFolder_ = QDir::currentPath().toStdString() + "/";
   page_ = new TMolvoWebPage(this);
@@ -223,10 +225,14 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     options_.CurrentHomePage = options_.DefaultHomePage;
   }
   // Placement: the right-hand strip of the screen, a saved place, or the
-  // place of a previous assistant or of a Place sub-command.
+  // place of a previous assistant or of a Place sub-command.  The strip
+  // starts where the frame of the main browser's first place ends (its inner
+  // area is the left 23/32 of the screen), so the two frames touch.
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
-  const int width = screen.Width * 9 / 32;
-  suite::PlaceOnScreen(this, QRect(screen.Width - width, 0, width, screen.Height * 30 / 32));
+  suite::PlaceFrameOnScreen(this, [screen](const QMargins& frame) {
+    const int left = screen.Width * 23 / 32 + frame.left() + frame.right();
+    return QRect(left, 0, screen.Width - left, screen.Height * 30 / 32);
+  });
   if (tool_) {
     suite::TQtForm form(this);
     bool iconic = false;

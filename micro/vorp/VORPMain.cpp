@@ -131,6 +131,8 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   host_.SetWindow(this);
   suite::InitDocumentResources();
   setMinimumSize(640, 515);
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Vorp);
   setWindowTitle(QLatin1String(kProgramTitle));
   // 1. The suite connection.
   if (start_.ConnectSuite) CreateActivateMolvoIPC();

@@ -11,6 +11,7 @@
 #include "MolvoIPCom.h"
 
 using namespace browsertest;
+using testing_support::TDesktopSession;
 
 namespace {
 
