@@ -246,8 +246,9 @@ void TFloatingWindow::ShowFrame() {
     layout()->addWidget(frame_);
     frame_->show();
   }
-  const QSize content = ContentSize();
-  resize(std::max(width(), content.width()), std::max(height(), content.height()));
+  // A window nobody has given a size yet takes its content's; one that its
+  // owner sized (to share a small screen) keeps that size.
+  if (!testAttribute(Qt::WA_Resized)) resize(ContentSize());
   show();
   raise();
 }
@@ -256,6 +257,14 @@ QSize TFloatingWindow::ContentSize() const {
   const QMargins m = layout()->contentsMargins();
   const QSize frame = frame_->sizeHint();
   const QSize title = layout()->itemAt(0)->sizeHint();
+  return {std::max(frame.width(), title.width()) + m.left() + m.right(),
+          frame.height() + title.height() + layout()->spacing() + m.top() + m.bottom()};
+}
+
+QSize TFloatingWindow::SmallestContentSize() const {
+  const QMargins m = layout()->contentsMargins();
+  const QSize frame = frame_->minimumSizeHint();
+  const QSize title = layout()->itemAt(0)->minimumSize();
   return {std::max(frame.width(), title.width()) + m.left() + m.right(),
           frame.height() + title.height() + layout()->spacing() + m.top() + m.bottom()};
 }
