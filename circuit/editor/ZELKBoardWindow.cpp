@@ -309,8 +309,9 @@ void TZELKBoardWindow::ArrangeUnplacedWindows() {
     if (it != mine.end() && !placed_[static_cast<size_t>(it - mine.begin())]) continue;
     taken.push_back(f->frameGeometry());
   }
-  // The windows a student keeps open while the board runs come first:
-  // registers, ports, object code, memory, then the source and the symbols.
+  // Between arrangements that are as good, the windows a student keeps open
+  // while the board runs are served first: registers, ports, object code,
+  // memory, then the source and the symbols.
   std::vector<int> order;
   std::vector<TTileRequest> requests;
   for (int i : {0, 3, 2, 1, 5, 4}) {
