@@ -54,7 +54,14 @@ bool Load(QWebEngineView* view, const std::string& url) {
     finished = true;
     ok = result;
   });
-  view->load(QUrl(QString::fromStdString(url)));
+  // As the browsers show an address: a local page at its lesson address,
+  // never as a "file:" load the page first refuses.
+  const QUrl address(QString::fromStdString(url));
+  if (auto* page = dynamic_cast<browsers::TMolvoWebPage*>(view->page())) {
+    page->Show(address);
+  } else {
+    view->load(address);
+  }
   const bool done = WaitUntil([&] { return finished; }, 30000);
   QObject::disconnect(connection);
   // The capture script connects its channel right after the load.
