@@ -81,6 +81,19 @@ class TZelksimRun {
   std::map<std::string, std::vector<std::pair<int64_t, std::string>>> changes_;
 };
 
+// One process per wave driving its port i<wave> through its changes.
+inline void WriteWaveDrivers(std::ostream& tb, const std::vector<TWave>& waves) {
+  for (const TWave& w : waves) {
+    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
+    int64_t at = 0;
+    for (const auto& [t, v] : w.Changes) {
+      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
+      at = t;
+    }
+    tb << "    WAIT;\n  END PROCESS;\n";
+  }
+}
+
 // A bench for Entity (ports i<wave> and o<output>) that drives the waves and
 // prints "k v1 v2 ..." at FirstSample + k * Period for k < Samples.
 inline std::string ClockedBench(const std::string& entity, const std::vector<TWave>& waves,
@@ -99,15 +112,7 @@ inline std::string ClockedBench(const std::string& entity, const std::vector<TWa
   }
   for (const std::string& o : outputs) tb << sep << "o" << o << " => o" << o;
   tb << ");\n";
-  for (const TWave& w : waves) {
-    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
-    int64_t at = 0;
-    for (const auto& [t, v] : w.Changes) {
-      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
-      at = t;
-    }
-    tb << "    WAIT;\n  END PROCESS;\n";
-  }
+  WriteWaveDrivers(tb, waves);
   tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << firstSample << " ps;\n    FOR k IN 0 TO "
      << samples - 1 << " LOOP\n      write(l, k);\n";
   for (const std::string& o : outputs) tb << "      write(l, ' ' & std_logic'image(o" << o << ")(2));\n";
@@ -175,15 +180,7 @@ inline std::string ClockedBench(const std::vector<TBenchEntity>& entities, const
     for (const std::string& o : entities[e].Outputs) tb << sep << "o" << o << " => e" << e << "_" << o;
     tb << ");\n";
   }
-  for (const TWave& w : waves) {
-    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
-    int64_t at = 0;
-    for (const auto& [t, v] : w.Changes) {
-      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
-      at = t;
-    }
-    tb << "    WAIT;\n  END PROCESS;\n";
-  }
+  WriteWaveDrivers(tb, waves);
   tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << firstSample << " ps;\n    FOR k IN 0 TO "
      << samples - 1 << " LOOP\n";
   for (size_t e = 0; e < entities.size(); ++e) {

@@ -310,6 +310,25 @@ TPinUse PinUse(int kind, const TCompPinRecord& r) {
   }
 }
 
+// The wave a control input is driven by (up/down held at Up), or "" for
+// an input that takes data.
+std::string ControlWave(TPinUse use, bool up) {
+  switch (use) {
+    case puClock:
+      return "Ck";
+    case puPreset:
+      return "L0";
+    case puClear:
+      return "L1";
+    case puLoad:
+      return "L2";
+    case puUpDown:
+      return up ? "U1" : "U0";
+    default:
+      return "";
+  }
+}
+
 // Pins of a kind with a port, in slot order; inputs or outputs.
 std::vector<int> PortSlots(int kind, bool outputs) {
   std::vector<int> slots;
@@ -536,26 +555,8 @@ TEST_F(OpenInputsGhdl, EveryKindWithEachInputOpenSimulatesAsTheSimulatorDoes) {
       int data = cases * 3;
       for (int slot : inputs) {
         if (slot == open) continue;
-        switch (PinUse(kind, records[static_cast<size_t>(slot)])) {
-          case puClock:
-            circuit.ToWave(c, slot, "Ck");
-            break;
-          case puPreset:
-            circuit.ToWave(c, slot, "L0");
-            break;
-          case puClear:
-            circuit.ToWave(c, slot, "L1");
-            break;
-          case puLoad:
-            circuit.ToWave(c, slot, "L2");
-            break;
-          case puUpDown:
-            circuit.ToWave(c, slot, cases % 2 ? "U1" : "U0");
-            break;
-          default:
-            circuit.ToWave(c, slot, "D" + std::to_string(data++ % 8));
-            break;
-        }
+        const std::string control = ControlWave(PinUse(kind, records[static_cast<size_t>(slot)]), cases % 2);
+        circuit.ToWave(c, slot, control.empty() ? "D" + std::to_string(data++ % 8) : control);
       }
       const std::string what = "kind " + std::to_string(kind) + " (" +
                                std::string(ComponentLabels[static_cast<size_t>(kind)].DisplayName) + ") open " +
@@ -607,33 +608,18 @@ TEST_F(OpenInputsGhdl, RandomCircuitsWithOpenInputsSimulateAsTheSimulatorDoes) {
           opened += " " + std::string(r.PinName);
           continue;
         }
-        switch (PinUse(kind, r)) {
-          case puClock:
-            circuit.ToWave(c, slot, "Ck");
-            break;
-          case puPreset:
-            circuit.ToWave(c, slot, "L0");
-            break;
-          case puClear:
-            circuit.ToWave(c, slot, "L1");
-            break;
-          case puLoad:
-            circuit.ToWave(c, slot, "L2");
-            break;
-          case puUpDown:
-            circuit.ToWave(c, slot, random() % 2 ? "U1" : "U0");
-            break;
-          case puSetReset:
-            circuit.ToWave(c, slot, "D" + std::to_string(random() % 8));
-            break;
-          default: {
-            const size_t pick = random() % (8 + sources.size());
-            if (pick < 8)
-              circuit.ToWave(c, slot, "D" + std::to_string(pick));
-            else
-              circuit.ToNet(c, slot, circuit.NetOf(sources[pick - 8].first, sources[pick - 8].second));
-            break;
-          }
+        const TPinUse use = PinUse(kind, r);
+        const std::string control = use == puUpDown ? ControlWave(use, random() % 2) : ControlWave(use, true);
+        if (!control.empty()) {
+          circuit.ToWave(c, slot, control);
+        } else if (use == puSetReset) {
+          circuit.ToWave(c, slot, "D" + std::to_string(random() % 8));
+        } else {
+          const size_t pick = random() % (8 + sources.size());
+          if (pick < 8)
+            circuit.ToWave(c, slot, "D" + std::to_string(pick));
+          else
+            circuit.ToNet(c, slot, circuit.NetOf(sources[pick - 8].first, sources[pick - 8].second));
         }
       }
       const std::string what = "random circuit " + std::to_string(n) + ", part " + std::to_string(p) + " kind " +
