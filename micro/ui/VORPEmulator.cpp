@@ -185,6 +185,47 @@ void TClockAnimation::paintEvent(QPaintEvent*) {
   p.drawLine(QPointF(0, 0), QPointF(0, -face.height() / 2 + 2.5));
 }
 
+// --- Captioned values of the tool bar --------------------------------------------------------
+
+namespace {
+
+// The width a layout gives a widget: its hint within its limits.
+int LaidOutWidth(const QWidget* w) {
+  return w->sizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize()).width();
+}
+
+constexpr int kCaptionGap = 4;
+
+}  // namespace
+
+TCaptionedValue::TCaptionedValue(const QString& caption, QWidget* value, QWidget* parent)
+    : QWidget(parent), caption_(new QLabel(caption, this)), value_(value) {
+  value_->setParent(this);
+  // As wide as the pair needs, though the slider would grow.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(kCaptionGap);
+  // Stacked, the pair keeps to the middle of the bar's height; the spaces
+  // never widen it.
+  layout_->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  layout_->addWidget(caption_);
+  layout_->addWidget(value_);
+  layout_->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+bool TCaptionedValue::Stacked() const { return layout_->direction() == QBoxLayout::TopToBottom; }
+
+void TCaptionedValue::SetStacked(bool stacked) {
+  if (stacked == Stacked()) return;
+  layout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  layout_->setSpacing(stacked ? 0 : kCaptionGap);
+}
+
+int TCaptionedValue::WideWidth() const { return LaidOutWidth(caption_) + kCaptionGap + LaidOutWidth(value_); }
+
+int TCaptionedValue::StackedWidth() const { return std::max(LaidOutWidth(caption_), LaidOutWidth(value_)); }
+
 // --- Information panels ----------------------------------------------------------------------
 
 TInfoPanel::TInfoPanel(const std::vector<QString>& captions, bool pictures, QWidget* parent) : QWidget(parent) {
@@ -396,6 +437,8 @@ void TVEX8Emulator::BuildUi() {
   auto* layout = new QVBoxLayout(this);
   // No side margins: the page's frame is enough, and the width goes to the views.
   layout->setContentsMargins(0, 2, 0, 2);
+  // Tight rows: the views get the height, which is scarce on small screens.
+  layout->setSpacing(4);
   toolBar_ = new QToolBar(QStringLiteral("m-Vrp: Debugger Toolbar"), this);
   toolBar_->setObjectName(QStringLiteral("DebuggerToolbar"));
   auto add = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key,
@@ -427,23 +470,35 @@ void TVEX8Emulator::BuildUi() {
   over->setCheckable(true);
   connect(over, &QAction::triggered, this, [this] { ToggleStepOverMode(); });
   toolBar_->addSeparator();
-  auto* speedLabel = new QLabel(QStringLiteral("Animation Speed"), toolBar_);
-  toolBar_->addWidget(speedLabel);
-  speedBar_ = new QSlider(Qt::Horizontal, toolBar_);
+  // The bar's own widgets carry names, so that what it hides can be named.
+  auto addWidget = [this](const char* name, QWidget* w) {
+    toolBar_->addWidget(w)->setObjectName(QString::fromLatin1(name));
+  };
+  speedBar_ = new QSlider(Qt::Horizontal);
   speedBar_->setRange(1, 100);
   speedBar_->setValue(4);
   speedBar_->setFixedWidth(80);
   speedBar_->setToolTip(QStringLiteral("Animation Speed"));
   connect(speedBar_, &QSlider::valueChanged, this, [this](int p) { cpu_->AnimationInterval = AnimationInterval(p); });
-  toolBar_->addWidget(speedBar_);
+  speedBox_ = new TCaptionedValue(QStringLiteral("Animation Speed"), speedBar_, toolBar_);
+  addWidget("SpeedBox", speedBox_);
+  captioned_.push_back(speedBox_);
   toolBar_->addSeparator();
-  toolBar_->addWidget(new QLabel(QStringLiteral("Clock Cycles:"), toolBar_));
   // The counters are as wide as their longest texts: up to ten digits, the
-  // partial up to eight, the last instruction's T-states two.
+  // partial up to eight, the last instruction's T-states three.
   const QFontMetrics digits(font());
-  counters_[0] = new QLabel(toolBar_);
-  counters_[0]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) + 4);
-  toolBar_->addWidget(counters_[0]);
+  auto counter = [&digits](int places) {
+    auto* label = new QLabel;
+    // All nines, with the separators between the groups of digits.
+    uint64_t longest = 0;
+    for (int i = 0; i < places; ++i) longest = longest * 10 + 9;
+    label->setMinimumWidth(
+        digits.horizontalAdvance(QString::fromStdString(TVEX8Debugger::FormatCount(longest))) + 4);
+    return label;
+  };
+  counters_[0] = counter(10);
+  captioned_.push_back(new TCaptionedValue(QStringLiteral("Clock Cycles:"), counters_[0], toolBar_));
+  addWidget("ClockCycles", captioned_.back());
   // Partial, Reset and Int are buttons of their own: Reset acts on press and
   // release, Int stays down while the request is on.
   auto button = [this](const char* name, const QString& text, const QString& hint, const QIcon& icon) {
@@ -463,18 +518,14 @@ void TVEX8Emulator::BuildUi() {
   };
   partialButton_ = button("PartialButton", QStringLiteral("Partial:"), QStringLiteral("Partial:"),
                           DebuggerIcon(TDebuggerPicture::Partial));
-  // "Partial:" names the counter after it: its text stays beside its picture.
-  partialButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(partialButton_, &QToolButton::clicked, this, [this] { ClearPartialCounter(); });
-  counters_[1] = new QLabel(toolBar_);
-  counters_[1]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("00000000")) + 4);
-  toolBar_->addWidget(counters_[1]);
-  toolBar_->addWidget(new QLabel(QStringLiteral("Last:"), toolBar_));
-  counters_[2] = new QLabel(toolBar_);
-  counters_[2]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("000")));
-  toolBar_->addWidget(counters_[2]);
+  counters_[1] = counter(8);
+  addWidget("PartialCount", counters_[1]);
+  counters_[2] = counter(3);
+  captioned_.push_back(new TCaptionedValue(QStringLiteral("Last:"), counters_[2], toolBar_));
+  addWidget("LastCount", captioned_.back());
   clock_ = new TClockAnimation(toolBar_);
-  toolBar_->addWidget(clock_);
+  addWidget("ClockAnimation", clock_);
   toolBar_->addSeparator();
   resetButton_ = button("ResetButton", QStringLiteral("Reset"), QStringLiteral("Reset Board (Ctrl+F2)"),
                         DebuggerIcon(TDebuggerPicture::Reset));
@@ -486,6 +537,9 @@ void TVEX8Emulator::BuildUi() {
   connect(intButton_, &QToolButton::toggled, this,
           [this](bool down) { cpu_->SetIntLine(down ? kLevelLow : kLevelHigh); });
   suite::ShowPicturesOnly(toolBar_, QSize(20, 20));
+  // "Partial:" names the counter after it: its text stays beside its picture.
+  partialButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolBar_->installEventFilter(this);
   // Where the window is too narrow for the bar, its "»" lists what is hidden.
   if (auto* extension = toolBar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
     auto* menu = new QMenu(extension);
@@ -1066,6 +1120,16 @@ void TVEX8Emulator::FitMemoryColumns() {
   split_->setSizes({memory, total - memory});
 }
 
+void TVEX8Emulator::FitToolBar() {
+  // The bar's row with every caption beside its value; the bar takes the
+  // page's width whatever its content, so the choice cannot swing back.
+  int wide = toolBar_->sizeHint().width();
+  for (TCaptionedValue* c : captioned_)
+    if (c->Stacked()) wide += c->WideWidth() - c->StackedWidth();
+  const bool stack = toolBar_->width() < wide;
+  for (TCaptionedValue* c : captioned_) c->SetStacked(stack);
+}
+
 void TVEX8Emulator::FillOverflowMenu(QMenu* menu) {
   menu->clear();
   for (QAction* a : toolBar_->actions()) {
@@ -1084,14 +1148,17 @@ void TVEX8Emulator::FillOverflowMenu(QMenu* menu) {
       QAction* item = menu->addAction(a->icon(), a->text() + QLatin1Char(' ') + counters_[1]->text(), this,
                                       [this] { ClearPartialCounter(); });
       item->setEnabled(partialButton_->isEnabled());
-    } else if (w == speedBar_) {
+    } else if (w == speedBox_) {
       // The speed in steps of a tenth of the bar.
-      QMenu* speed = menu->addMenu(QStringLiteral("Animation Speed"));
+      QMenu* speed = menu->addMenu(speedBox_->Caption()->text());
       for (int p = 10; p <= 100; p += 10) {
         QAction* item = speed->addAction(QString::number(p), this, [this, p] { speedBar_->setValue(p); });
         item->setCheckable(true);
         item->setChecked(speedBar_->value() / 10 * 10 == p);
       }
+    } else if (auto* pair = dynamic_cast<TCaptionedValue*>(w)) {
+      auto* value = qobject_cast<QLabel*>(pair->Value());
+      menu->addAction(pair->Caption()->text() + (value ? QLatin1Char(' ') + value->text() : QString()))->setEnabled(false);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
       if (!label->text().isEmpty()) menu->addAction(label->text())->setEnabled(false);
     } else if (!w || qobject_cast<QToolButton*>(w)) {
@@ -1229,6 +1296,7 @@ void TVEX8Emulator::UseOwnShortcuts(bool use) {
 }
 
 bool TVEX8Emulator::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == toolBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) FitToolBar();
   if (infoList_ && watched == infoList_->viewport() && event->type() == QEvent::ToolTip)
     return InfoHintEvent(static_cast<QHelpEvent*>(event));
   return QWidget::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 // views can float in windows of their own.
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QHelpEvent>
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <vector>
 
 #include "QtHost.h"
 #include "VORPAssembler.h"
@@ -118,6 +120,25 @@ class TClockAnimation : public QWidget {
   QTimer timer_;
   int frame_ = 0;
   bool looping_ = false;
+};
+
+// A caption of the tool bar and the value it names: side by side, or the
+// caption over the value where the bar is short of width.
+class TCaptionedValue : public QWidget {
+ public:
+  TCaptionedValue(const QString& caption, QWidget* value, QWidget* parent = nullptr);
+  QLabel* Caption() const { return caption_; }
+  QWidget* Value() const { return value_; }
+  bool Stacked() const;
+  void SetStacked(bool stacked);
+  // The width each arrangement takes.
+  int WideWidth() const;
+  int StackedWidth() const;
+
+ private:
+  QLabel* caption_ = nullptr;
+  QWidget* value_ = nullptr;
+  QBoxLayout* layout_ = nullptr;
 };
 
 // The information panel of the symbol-table and source windows: caption and
@@ -341,6 +362,9 @@ class TVEX8Emulator : public QWidget {
   // The "»" menu of the tool bar: what the bar cannot show.
   void FillOverflowMenu(QMenu* menu);
   void FitMemoryColumns();
+  // Captions over their values where the tool bar's row is too short for
+  // them beside.
+  void FitToolBar();
   bool RegisterHex() const { return GetViewRegisterHex ? GetViewRegisterHex() : true; }
   bool CodeExtended() const { return GetViewCodeExtended ? GetViewCodeExtended() : false; }
   std::array<int32_t, kRegisterCount> RegisterValues() const;
@@ -374,6 +398,8 @@ class TVEX8Emulator : public QWidget {
   std::map<std::string, QAction*> actions_;
   QSlider* speedBar_ = nullptr;
   std::array<QLabel*, 3> counters_{};
+  TCaptionedValue* speedBox_ = nullptr;
+  std::vector<TCaptionedValue*> captioned_;
   QToolButton* partialButton_ = nullptr;
   QToolButton* resetButton_ = nullptr;
   QToolButton* intButton_ = nullptr;

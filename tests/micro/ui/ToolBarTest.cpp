@@ -1,4 +1,4 @@
-// The tool bar's keys and clock, the information list's hints, the source
+// The tool bar's keys, clock and "»" menu, the information list's hints, the source
 // editor's tab stops and linked scrolling, and the status and information
 // panels of the floating windows.
 
@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QToolTip>
 
 #include "DebuggerTestKit.h"
@@ -84,6 +85,54 @@ TEST(ToolBar, ClockAnimationFollowsTheRunMode) {
   }
   EXPECT_EQ(ticks, ui::TClockAnimation::kFrames);
   d.E().Pause();
+}
+
+// Narrower than its controls, the bar's "»" opens a menu of what it hides:
+// buttons that act as the buttons do, the speed in tenths, and each
+// counter with its caption.
+TEST(ToolBar, WhatTheBarHidesItsMenuOffers) {
+  TDebugger d;
+  // The page keeps its views whole: the bar alone is given less room.
+  d.E().ToolBar()->setMaximumWidth(200);
+  d.E().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.E()));
+  ASSERT_TRUE(d.Load(CallProgram()));
+  d.E().Action("Step")->trigger();
+  ASSERT_TRUE(d.WaitStopped());
+  auto* extension = d.E().ToolBar()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(extension, nullptr);
+  ASSERT_TRUE(extension->isVisible());
+  QMenu* menu = extension->menu();
+  ASSERT_NE(menu, nullptr);
+  auto item = [menu](const QString& text) -> QAction* {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  const QString last = QStringLiteral("Last: ") + d.E().CounterLabel(2)->text();
+  ASSERT_NE(item(last), nullptr);
+  EXPECT_FALSE(item(last)->isEnabled());
+  QAction* speed = item(QStringLiteral("Animation Speed"));
+  ASSERT_NE(speed, nullptr);
+  ASSERT_NE(speed->menu(), nullptr);
+  for (QAction* a : speed->menu()->actions())
+    if (a->text() == QStringLiteral("50")) a->trigger();
+  EXPECT_EQ(d.E().SpeedBar()->value(), 50);
+  const struct {
+    const char* Text;
+    bool IntDown;
+  } clicks[] = {{"Int", true}, {"Int", false}};
+  for (const auto& c : clicks) {
+    QAction* a = item(QString::fromLatin1(c.Text));
+    ASSERT_NE(a, nullptr) << c.Text;
+    a->trigger();
+    EXPECT_EQ(d.E().IntButton()->isChecked(), c.IntDown);
+  }
+  ASSERT_NE(d.Cpu().GetRegister(rPC), 0);
+  ASSERT_NE(item(QStringLiteral("Reset")), nullptr);
+  item(QStringLiteral("Reset"))->trigger();
+  EXPECT_EQ(d.Cpu().GetRegister(rPC), 0);
 }
 
 // A hint per event kind, only over a line, and none where the list is empty.

@@ -404,9 +404,11 @@ TEST(VorpMain, EmptyEditorSaveReplacesTheOldFile) {
 }
 
 // At VORP's default size (853 x 600) the debugger page shows every control
-// of its tool bar, with pictures, and the memory view all its columns and
-// more than a handful of rows; the editor's bar fits too.  Narrower, the
-// debugger bar's "»" opens a menu of what it hides, and the items work.
+// of its tool bar, with pictures, each caption beside its value, and the
+// memory view all its columns and more than a handful of rows; the editor's
+// bar fits too.  At 682 wide (the default on 1024 x 768) and at 640, the
+// window's least, the captions go over their values and still every
+// control shows.
 TEST(VorpMain, DebuggerPageFitsTheDefaultWindow) {
   TVorp v;
   v.Form->resize(853, 600);
@@ -428,7 +430,7 @@ TEST(VorpMain, DebuggerPageFitsTheDefaultWindow) {
   for (QWidget* w : {static_cast<QWidget*>(d->ResetButton()), static_cast<QWidget*>(d->IntButton()),
                      static_cast<QWidget*>(d->ClockAnimation()), static_cast<QWidget*>(d->CounterLabel(2))}) {
     EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
-    EXPECT_TRUE(bar->rect().contains(w->geometry())) << w->metaObject()->className();
+    EXPECT_TRUE(bar->rect().contains(OnBar(d, w))) << w->metaObject()->className();
   }
   vex8::ui::TMemoryView* memory = d->MemoryView();
   EXPECT_LE(memory->columnViewportPosition(33) + memory->columnWidth(33), memory->viewport()->width());
@@ -436,23 +438,38 @@ TEST(VorpMain, DebuggerPageFitsTheDefaultWindow) {
   vex8::ui::TObjCodeView* code = d->CodeView();
   EXPECT_LE(code->columnViewportPosition(3) + code->columnWidth(3), code->viewport()->width());
 
-  v.Form->resize(640, 600);
-  QCoreApplication::processEvents();
-  const QStringList hidden = suite::ToolBarActionsInOverflow(&v.F());
-  ASSERT_FALSE(hidden.isEmpty());
-  auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-  ASSERT_NE(extension, nullptr);
-  ASSERT_TRUE(extension->isVisible());
-  QMenu* menu = extension->menu();
-  ASSERT_NE(menu, nullptr);
-  emit menu->aboutToShow();
-  QStringList items;
-  for (QAction* a : menu->actions()) items << a->text();
-  EXPECT_TRUE(items.contains(QStringLiteral("Int"))) << items.join(QStringLiteral(", ")).toStdString();
-  for (QAction* a : menu->actions())
-    if (a->text() == QStringLiteral("Int")) a->trigger();
-  EXPECT_TRUE(d->IntButton()->isChecked());
-  d->ToggleIntButton();
+  // Each caption and the value it names, at the width given: on one line
+  // (the same middle) or the caption right over its value.
+  const struct {
+    const char* Caption;
+    QWidget* Value;
+  } pairs[] = {{"Animation Speed", d->SpeedBar()}, {"Clock Cycles:", d->CounterLabel(0)}, {"Last:", d->CounterLabel(2)}};
+  const struct {
+    int Width;
+    bool Stacked;
+  } widths[] = {{853, false}, {682, true}, {640, true}};
+  for (const auto& w : widths) {
+    v.Form->resize(w.Width, 600);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(v.F().width(), w.Width);
+    ShowLongestCounters(d);
+    EXPECT_EQ(suite::ToolBarActionsInOverflow(&v.F()).join(QStringLiteral(", ")).toStdString(), "") << w.Width;
+    EXPECT_EQ(DebuggerBarFaults(d).join(QLatin1Char('\n')).toStdString(), "") << w.Width;
+    for (const auto& p : pairs) {
+      QLabel* caption = BarCaption(d, QString::fromLatin1(p.Caption));
+      ASSERT_NE(caption, nullptr) << p.Caption;
+      const QRect c = OnBar(d, caption);
+      const QRect value = OnBar(d, p.Value);
+      if (w.Stacked) {
+        EXPECT_LT(c.bottom(), value.top()) << p.Caption << " at " << w.Width;
+        EXPECT_LT(c.left(), value.right()) << p.Caption << " at " << w.Width;
+        EXPECT_LT(value.left(), c.right()) << p.Caption << " at " << w.Width;
+      } else {
+        EXPECT_LT(c.right(), value.left()) << p.Caption << " at " << w.Width;
+        EXPECT_LE(std::abs(c.center().y() - value.center().y()), 1) << p.Caption << " at " << w.Width;
+      }
+    }
+  }
 }
 
 // The colour a row of the object-code view shows on the screen (taken at

@@ -1,6 +1,7 @@
 // VORP on a 1024 x 768 screen, at the size it takes there by itself: the
 // debugger page shows every control whole, none over another, in hex and
-// in decimal, with the object code's columns up to the instruction in sight;
+// in decimal, with the object code's columns up to the instruction in sight
+// and every control of its tool bar on the bar;
 // and the status bar's memory address as the window's own text.
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "LayoutFaults.h"
 #include "OtherScreen.h"
 #include "ScreenPlace.h"
+#include "SuiteIcons.h"
 #include "VorpTestKit.h"
 
 namespace {
@@ -85,8 +88,23 @@ TEST(VorpOn1024x768, DISABLED_DebuggerPageReadsAtTheDefaultSize) {
   EXPECT_LE(memory->columnViewportPosition(16) + memory->columnWidth(16), memory->viewport()->width());
   EXPECT_GE(memory->viewport()->height() / 16, 6);
   EXPECT_GE(code->viewport()->height() / 16, 6);
-  // The tool bar's actions all reachable: shown, or in its "»" menu.
+  // Every control of the tool bar in sight, none left to its "»" menu,
+  // none over another, and the counters whole at their longest values;
+  // "Partial:" shows its word beside its picture.
   EXPECT_TRUE(d->ToolBar()->isVisible());
+  EXPECT_EQ(suite::ToolBarActionsInOverflow(&v.F()).join(QStringLiteral(", ")).toStdString(), "");
+  ShowLongestCounters(d);
+  EXPECT_EQ(suite::ToolBarActionsInOverflow(&v.F()).join(QStringLiteral(", ")).toStdString(), "");
+  EXPECT_EQ(DebuggerBarFaults(d).join(QLatin1Char('\n')).toStdString(), "");
+  QToolButton* partial = nullptr;
+  for (QToolButton* b : d->ToolBar()->findChildren<QToolButton*>())
+    if (b->text() == QStringLiteral("Partial:")) partial = b;
+  ASSERT_NE(partial, nullptr);
+  EXPECT_TRUE(partial->isVisible());
+  EXPECT_FALSE(partial->icon().isNull());
+  EXPECT_EQ(partial->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+  // The views keep their rows below the bar.
+  EXPECT_GE(memory->viewport()->height() / 16, 6);
 }
 
 TEST(VorpSmallScreen, DebuggerPageReadsAtTheDefaultSizeOn1024x768) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LayoutFaults.h"
 #include "QtSettings.h"
 #include "TestPaths.h"
 #include "VORPMain.h"
@@ -118,6 +119,51 @@ struct TVorp {
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What keeps a control of the debugger's tool bar from the user: a control
+// left to the bar's "»" menu or lying outside the bar, the bar outside the
+// page or the page outside its window, two controls over each other, a text
+// without room.
+inline QStringList DebuggerBarFaults(const vex8::ui::TVEX8Emulator* d) {
+  QStringList faults;
+  const QToolBar* bar = d->ToolBar();
+  if (!d->rect().contains(bar->geometry())) faults << QStringLiteral("the bar lies outside the page");
+  const QWidget* window = d->window();
+  if (!window->rect().contains(QRect(d->mapTo(window, QPoint(0, 0)), d->size())))
+    faults << QStringLiteral("the page lies outside its window");
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    const QWidget* w = bar->widgetForAction(a);
+    QString name = a->text().isEmpty() ? a->objectName() : a->text();
+    if (name.isEmpty() && w) name = testing_support::WidgetName(w);
+    if (!w || !w->isVisible() || !bar->rect().contains(w->geometry())) faults << name + QStringLiteral(" is not shown");
+  }
+  const auto* extension = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+  if (extension && extension->isVisible()) faults << QStringLiteral("the bar shows its \u00bb");
+  faults << testing_support::LayoutFaults(bar);
+  return faults;
+}
+
+// The counters of the debugger's tool bar at their longest values: ten
+// digits, eight, and three.
+inline void ShowLongestCounters(vex8::ui::TVEX8Emulator* d) {
+  d->CounterLabel(0)->setText(QString::fromStdString(vex8::TVEX8Debugger::FormatCount(9999999999ULL)));
+  d->CounterLabel(1)->setText(QString::fromStdString(vex8::TVEX8Debugger::FormatCount(99999999ULL)));
+  d->CounterLabel(2)->setText(QStringLiteral("999"));
+  QCoreApplication::processEvents();
+}
+
+// The caption of the debugger's tool bar that reads Text.
+inline QLabel* BarCaption(const vex8::ui::TVEX8Emulator* d, const QString& text) {
+  for (QLabel* l : d->ToolBar()->findChildren<QLabel*>())
+    if (l->text() == text) return l;
+  return nullptr;
+}
+
+// Where W lies on the tool bar.
+inline QRect OnBar(const vex8::ui::TVEX8Emulator* d, const QWidget* w) {
+  return QRect(w->mapTo(d->ToolBar(), QPoint(0, 0)), w->size());
 }
 
 }  // namespace vorptest
