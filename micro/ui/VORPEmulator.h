@@ -241,6 +241,8 @@ class TVEX8Emulator : public QWidget {
   void Initialize(bool hosted, uint64_t hostId = 0);
   // Stops the timers, then frees the model and the assembler.
   void Finalize();
+  // True once the window has closed for good: the machine is gone.
+  bool Finalized() const { return finalized_; }
   bool Hosted() const { return hosted_; }
   void ResetDebugger();
   void ClearMachine();

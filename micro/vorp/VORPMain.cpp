@@ -685,6 +685,12 @@ void TVORPMainForm::ShowAbout() {
 
 void TVORPMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // Closed for good, its machine freed: an activation arriving late must
+  // not bring the window back.
+  if (emulator_->Finalized()) {
+    QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    return;
+  }
   if (options_.MainForm_Width > 0 && options_.MainForm_Height > 0) {
     suite::PlaceOnScreen(this, QRect(options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width,
                                      options_.MainForm_Height));
@@ -706,6 +712,10 @@ void TVORPMainForm::showEvent(QShowEvent* event) {
 }
 
 void TVORPMainForm::closeEvent(QCloseEvent* event) {
+  if (emulator_->Finalized()) {  // closed before: nothing left to ask or save
+    event->accept();
+    return;
+  }
   const Qt::KeyboardModifiers keys =
       start_.KeyboardState ? start_.KeyboardState() : QGuiApplication::queryKeyboardModifiers();
   const bool forced = (keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier);

@@ -41,6 +41,9 @@ bool KeywordMatches(const std::string& text, const std::string& keyword) {
 }  // namespace
 
 void TVORPMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result) {
+  // A command queued behind Exit arrives after the window closed and the
+  // machine was freed: there is nothing left to run it on.
+  if (emulator_->Finalized()) return;
   try {
     if (result < 0) {
       std::string message;

@@ -206,6 +206,27 @@ TEST(VorpMain, AssemblyErrorMarksItsLine) {
   }
 }
 
+// A lesson's commands and activations can queue behind its Exit: they
+// reach a closed window whose machine is gone, and are dropped there.
+TEST(VorpMain, CommandsQueuedBehindExitAreDropped) {
+  TVorp v;
+  v.F().show();
+  v.WriteFile("prog.vx8", {"  NOP"});
+  int32_t result = 0;
+  v.F().OnMolvoExecCommand("Exit", result);
+  EXPECT_FALSE(v.F().isVisible());
+  for (const std::string& text : {"Open(" + v.Path("prog") + ")", std::string("New"), std::string("Debug")}) {
+    result = 0;
+    v.F().OnMolvoExecCommand(text, result);
+    EXPECT_EQ(result, 0) << text;
+  }
+  EXPECT_NE(v.F().FileName(), v.Path("prog.vx8"));
+  // Nor does a late request to come to the front bring it back.
+  v.F().show();
+  QApplication::processEvents();
+  EXPECT_FALSE(v.F().isVisible());
+}
+
 TEST(VorpMain, SuiteCommands) {
   TVorp v;
   v.F().show();
