@@ -80,6 +80,18 @@ bool EditableRow(uint8_t kind, int rowK, bool expanded) {
   return false;
 }
 
+// The diagram is about to be Width pixels wide: the view moves left so
+// that time T (a cursor) stays inside with its sign, clear of the edge.
+void KeepTimeInView(TTimingDiagram& d, int64_t t, int width) {
+  if (t < 0 || width <= 0) return;
+  const int64_t limit = width - std::min(40, width / 4);
+  const int64_t x = d.TimeToDiagramX(t);
+  if (x <= limit) return;
+  d.View.ViewStart += TTimingDiagram::PixelsToDuration(d.View.Scale, x - limit);
+  d.ComputePanes();
+  d.SyncScrollBar();
+}
+
 }  // namespace
 
 // The ruler above the diagram, painted by the diagram's painter.
@@ -1866,7 +1878,12 @@ void TTimingDiagramForm::FillValueGrid() {
   if (d.IsValueCursorOnRow()) valueGrid_->selectRow(d.CursorGridRow);
   // A row's value and time both show: the panel grows to hold them.
   const int width = kValueLinkWidth + needed + 2 * valueGrid_->frameWidth() + 4;
-  if (valuePanel_->isVisibleTo(this) && valuePanel_->width() < width) valuePanel_->setFixedWidth(std::min(width, 1000));
+  if (valuePanel_->isVisibleTo(this) && valuePanel_->width() < width) {
+    const int grown = std::min(width, 1000) - valuePanel_->width();
+    valuePanel_->setFixedWidth(std::min(width, 1000));
+    // The room comes from the diagram: the value cursor must not end up under the panel.
+    KeepTimeInView(d, Simulator().ValueCursorTime, canvas_->width() - grown);
+  }
   valueLink_->update();
 }
 
