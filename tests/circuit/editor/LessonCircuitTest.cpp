@@ -107,44 +107,44 @@ TEST(LessonCircuit, SwitchesFeedTheGatesAndLampsShowWhatTheyGive) {
   EXPECT_EQ(warnings, 0) << (said.empty() ? std::string() : said.front());
 }
 
-// Opened in a window of half the width and 60 % of the height of a
-// 1280 x 800 screen (what the lesson's "top left" link asks for), every
-// object of the circuit shows in the paint box's visible part: its pixels
-// differ there from those of an empty page.
+// Opened in a window of half the width and 60 % of the height of the
+// screen (what the lesson's "top left" link asks for; here of 1280 x 800
+// and of 1024 x 768), every object of the circuit shows in the paint box's
+// visible part: its pixels differ there from those of an empty page.
 TEST(LessonCircuit, ShowsWholeWhenOpenedInTheLessonsWindow) {
-  TTempSettings settings;
-  TTestWindow w;
-  w.Form().resize(640, 480);
-  w.Form().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Form()));
-  ASSERT_TRUE(w.Form().LoadCircuitFile(LessonFile().string(), true, false));
-  QApplication::processEvents();
-  QScrollArea* box = w.Form().ScrollBox();
-  QWidget* viewport = box->viewport();
-  const QImage shown = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  std::vector<TGridRect> bounds;
-  for (int i = 0; i < w.Db().ItemCount(); ++i) bounds.push_back(w.Db().ItemAt(i)->Bounds);
-  w.Form().Action("FileNew")->trigger();
-  QApplication::processEvents();
-  const QImage empty = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shown.size(), empty.size());
-  const QPoint canvasAt = w.Form().Canvas()->mapTo(viewport, QPoint(0, 0));
-  for (const TGridRect& b : bounds) {
-    const TPixelPoint a = w.Form().GridToPixel({b.Left, b.Top}), z = w.Form().GridToPixel({b.Right, b.Bottom});
-    const QRect r = QRect(QPoint(a.X, a.Y), QPoint(z.X, z.Y)).normalized().translated(canvasAt);
-    SCOPED_TRACE("object at " + std::to_string(b.Left) + "," + std::to_string(b.Top));
-    EXPECT_TRUE(shown.rect().contains(r)) << "outside the visible page: " << r.x() << "," << r.y() << " " << r.width()
-                                          << "x" << r.height();
-    int drawn = 0;
-    const QRect seen = r.intersected(shown.rect());
-    for (int y = seen.top(); y <= seen.bottom(); ++y)
-      for (int x = seen.left(); x <= seen.right(); ++x) drawn += shown.pixel(x, y) != empty.pixel(x, y);
-    EXPECT_GT(drawn, 0) << "nothing of it drawn";
-  }
-  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) {
+  for (const QSize screen : {QSize(1280, 800), QSize(1024, 768)}) {
+    const QSize size(screen.width() / 2, screen.height() * 60 / 100);
+    SCOPED_TRACE("window " + std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    TTempSettings settings;
+    TTestWindow w;
+    w.Form().resize(size);
+    w.Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Form()));
     ASSERT_TRUE(w.Form().LoadCircuitFile(LessonFile().string(), true, false));
     QApplication::processEvents();
-    w.Form().grab().save(QString::fromLocal8Bit(dir) + "/zelk-lesson-circuit.png");
+    QWidget* viewport = w.Form().ScrollBox()->viewport();
+    const QImage shown = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<TGridRect> bounds;
+    for (int i = 0; i < w.Db().ItemCount(); ++i) bounds.push_back(w.Db().ItemAt(i)->Bounds);
+    if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR"))
+      w.Form().grab().save(QStringLiteral("%1/zelk-lesson-circuit-%2.png").arg(QString::fromLocal8Bit(dir)).arg(screen.width()));
+    w.Form().Action("FileNew")->trigger();
+    QApplication::processEvents();
+    const QImage empty = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), empty.size());
+    const QPoint canvasAt = w.Form().Canvas()->mapTo(viewport, QPoint(0, 0));
+    for (const TGridRect& b : bounds) {
+      const TPixelPoint a = w.Form().GridToPixel({b.Left, b.Top}), z = w.Form().GridToPixel({b.Right, b.Bottom});
+      const QRect r = QRect(QPoint(a.X, a.Y), QPoint(z.X, z.Y)).normalized().translated(canvasAt);
+      SCOPED_TRACE("object at " + std::to_string(b.Left) + "," + std::to_string(b.Top));
+      EXPECT_TRUE(shown.rect().contains(r)) << "outside the visible page: " << r.x() << "," << r.y() << " "
+                                            << r.width() << "x" << r.height();
+      int drawn = 0;
+      const QRect seen = r.intersected(shown.rect());
+      for (int y = seen.top(); y <= seen.bottom(); ++y)
+        for (int x = seen.left(); x <= seen.right(); ++x) drawn += shown.pixel(x, y) != empty.pixel(x, y);
+      EXPECT_GT(drawn, 0) << "nothing of it drawn";
+    }
   }
 }
 
