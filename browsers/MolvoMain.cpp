@@ -242,6 +242,8 @@ void TClosingToolsDlg::ToolTerminated(int32_t) {
 TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("MolvoMainForm"));
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Molvo);
   suite::InitDocumentResources();
   queue_ = std::make_unique<TCommandQueue>(*this);
   commandTimer_.setInterval(kTickMs);
@@ -536,6 +538,8 @@ void TMolvoMainForm::CreateActions() {
   };
   page_->OnLinkClicked = [this](const QString& href, const QString& target) {
     if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
+    // The capture reports no window for a local file; nor is one opened here.
+    if (!target.isEmpty() && QUrl(href).isLocalFile()) return;
     const std::string url = UrlText(href);
     StartAnimation(true);
     if (target.isEmpty()) {
@@ -730,23 +734,14 @@ void TMolvoMainForm::NavigateToPage(const std::string& url) {
   QUrl target = suite::IsURL(name) ? QUrl(QString::fromStdString(url))
                                    : QUrl::fromLocalFile(QString::fromStdString(name));
   // The fragment of a local name stays a fragment.
-  if (!target.isLocalFile() || name.find('#') == std::string::npos) {
-    ownLoad_ = true;
-  } else {
+  if (target.isLocalFile() && name.find('#') != std::string::npos) {
     const size_t hash = name.find('#');
     target = QUrl::fromLocalFile(QString::fromStdString(name.substr(0, hash)));
     target.setFragment(QString::fromStdString(name.substr(hash + 1)), QUrl::DecodedMode);
-    ownLoad_ = true;
   }
-  // Pages of the ".mhp" kind are HTML too.
-  if (target.isLocalFile() && target.path().endsWith(QStringLiteral(".mhp"), Qt::CaseInsensitive)) {
-    QFile file(target.toLocalFile());
-    if (file.open(QIODevice::ReadOnly)) {
-      page_->setHtml(QString::fromUtf8(file.readAll()), target);
-      return;
-    }
-  }
-  browser_->load(target);
+  ownLoad_ = true;
+  // A local page is shown at its lesson address.
+  page_->Show(target);
 }
 
 void TMolvoMainForm::NavigateTo(const std::string& url) { NavigateToPage(url); }
@@ -757,19 +752,19 @@ bool TMolvoMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType 
     return true;
   }
   if (queue_->SequenceRunning() || queue_->IsLaunching()) return false;
+  // A click on a command link is reported by the page's capture; what else
+  // navigates to one is a script, which runs no command.
   const std::string text = UrlText(url);
-  StartAnimation(true);
-  if (HandleCommandLink(text, std::nullopt)) {
-    lastHandledUrl_ = text;
-    StopAnimationLoop();
+  if (!CommandLinkCommands(text, std::nullopt).empty()) {
+    status0_->setText(QString::fromLatin1(kScriptCommandRefused));
     return false;
   }
+  StartAnimation(true);
   return true;
 }
 
 void TMolvoMainForm::OnUrlChanged(const QUrl& url) {
-  HandleSameDocumentCommand(page_, url, lastHandledUrl_, queue_->SequenceRunning() || queue_->IsLaunching(),
-                            [this](const std::string& text) { HandleCommandLink(text, std::nullopt); });
+  HandleSameDocumentCommand(page_, url, [this] { status0_->setText(QString::fromLatin1(kScriptCommandRefused)); });
 }
 
 void TMolvoMainForm::StartAnimation(bool loop) { animate_->StartAnimation(loop); }
@@ -812,7 +807,7 @@ void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
 }
 
 void TMolvoMainForm::OpenPageDialog() {
-  auto dialog = MakeGoToURLDialog(options_, this);
+  auto dialog = MakeGoToURLDialog(options_, this, hooks_.ChooseFile);
   if (dialog->exec() != QDialog::Accepted) return;
   const std::string url = dialog->GetURL();
   NavigateToPage(url);

@@ -830,3 +830,13 @@ TEST(VorpMain, UnbuiltItemsAreDisabled) {
 }
 
 }  // namespace
+
+TEST(VorpMain, EveryWindowShowsTheProgramsIcon) {
+  TVorp v;
+  v.F().show();
+  // The guide and the symbol table too.
+  v.F().Action("HelpGuide")->trigger();
+  v.F().Action("ViewSymbolTable")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Vorp), QStringList());
+}
