@@ -19,6 +19,7 @@
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;
+using testing_support::TDesktopSession;
 
 namespace {
 
