@@ -267,6 +267,35 @@ TEST_F(GatesTiming, GrowingValuePanelLeavesThePlacedCursorInSight) {
   Picture("timing-value-cursor-right.png");
 }
 
+// A cursor the user scrolled out of sight stays out of sight when the panel
+// grows again: the view is the user's, not pulled back to the cursor.
+TEST_F(GatesTiming, GrowingValuePanelLeavesAViewAwayFromTheCursorAlone) {
+  OpenTiming();
+  RunGates();
+  Trigger("TimeActivateValueCursor");
+  ASSERT_TRUE(W().ValueWindowShown());
+  Paint();
+  QWidget* panel = W().ValuePanel();
+  const int panelBefore = panel->width();
+  const int64_t t = 130 * kNs;
+  Click(At("Y", t));
+  ASSERT_GE(Sim().ValueCursorTime, 0);
+  W().RepaintDiagram();
+  Paint();
+  ASSERT_GT(panel->width(), panelBefore) << "the panel did not grow: nothing to check";
+  // Zoomed in on the run's start, the cursor right of the view.
+  for (int i = 0; i < 4; ++i) Trigger("ViewZoomIn");
+  D().View.ViewStart = 0;
+  D().ComputePanes();
+  D().SyncScrollBar();
+  ASSERT_GT(D().TimeToDiagramX(Sim().ValueCursorTime), W().Canvas()->width()) << "the cursor is in sight";
+  panel->setFixedWidth(panelBefore);
+  W().RepaintDiagram();
+  Paint();
+  ASSERT_GT(panel->width(), panelBefore) << "the panel did not grow again";
+  EXPECT_EQ(D().View.ViewStart, 0) << "the view jumped to the cursor";
+}
+
 // Magnifier, Magnify All, Back: the scroll bar goes back with the view, and
 // an arrow click moves the view by a small visible step.
 TEST_F(GatesTiming, BackMovesTheScrollBarAndArrowsStepVisibly) {
