@@ -199,8 +199,10 @@ class TDrawingEngine : public TBasicObject {
   void DrawPin(const TCompPinRecord& pin);
   void DrawOpenPinMarker(const TCompPinRecord& pin, int64_t link);
   void DrawOpenWireEndMarker(TPixelPoint point, int64_t link);
+  // Room: grid units along the pin's edge to the next named pin (0: none);
+  // a name written along the edge takes smaller type until it fits there.
   void DrawPinName(int style, int width, bool opaque, const std::string& text, int32_t maxChars, int32_t sizeCode,
-                   TGridPoint offset, bool captionMode, int32_t extra, TGridPoint pinPoint);
+                   TGridPoint offset, bool captionMode, int32_t extra, TGridPoint pinPoint, int32_t room = 0);
   void DrawTapLabel(const TDigitComp& tap);
 
   // --- Displays and the micro-computer -------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "DrawingEngine.h"
 #include "SegmentSets.h"
@@ -10,6 +11,9 @@
 namespace zelk {
 
 namespace {
+
+// Crowded pin names shrink no further than this (caption font height).
+constexpr int32_t kSmallestNameHeight = 6;
 
 QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -45,11 +49,25 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
     int64_t link;
     if (i < pins.size() && linkOf(i, link)) DrawOpenPinMarker(pins[i], link);
   };
+  // Grid units from pin I to the nearest named pin on the same edge line.
+  auto roomOf = [&](size_t i) {
+    const TCompPinRecord& r = pins[i];
+    const bool horizontal = (r.Style & 7) >= 4;  // top or bottom edge
+    int32_t room = 0;
+    for (size_t j = 0; j < pins.size(); ++j) {
+      const TCompPinRecord& o = pins[j];
+      if (j == i || !o.HasPosition() || o.PinName.empty() || o.NameSize <= kNoPinName || (o.Style & 6) != (r.Style & 6))
+        continue;
+      const int32_t d = horizontal ? (o.Y == r.Y ? std::abs(o.X - r.X) : 0) : (o.X == r.X ? std::abs(o.Y - r.Y) : 0);
+      if (d > 0 && (room == 0 || d < room)) room = d;
+    }
+    return room;
+  };
   auto nameOf = [&](size_t i, const std::string& text) {
     const TCompPinRecord& r = pins[i];
     if (!r.HasPosition()) return;
     DrawPinName(r.Style, r.Width, r.NameOpaque, text, r.NameMaxChars, r.NameSize, {r.NameDX, r.NameDY}, false,
-                r.ExtraLength, {r.X, r.Y});
+                r.ExtraLength, {r.X, r.Y}, roomOf(i));
   };
 
   if (obj.Kind == kindBusTap) {
@@ -162,7 +180,7 @@ void TDrawingEngine::DrawOpenWireEndMarker(TPixelPoint q, int64_t link) {
 
 void TDrawingEngine::DrawPinName(int style, int width, bool opaque, const std::string& text, int32_t maxChars,
                                   int32_t sizeCode, TGridPoint offset, bool captionMode, int32_t extra,
-                                  TGridPoint pinPoint) {
+                                  TGridPoint pinPoint, int32_t room) {
   if (pinPoint.X == kNoPosition || pinPoint.Y == kNoPosition || sizeCode < -8) return;
   const bool bus = width > 1;
   QString s = ToQ(text);
@@ -175,7 +193,7 @@ void TDrawingEngine::DrawPinName(int style, int width, bool opaque, const std::s
   const int32_t p = Pitch;
   SetPenColor(EffectiveColor(Palette[ColorPinText]));
   canvas_.SetFontColor(canvas_.PenColor());
-  const int32_t fontHeight = CaptionFontHeight(sizeCode);
+  int32_t fontHeight = CaptionFontHeight(sizeCode);
   canvas_.SetFont("Arial", fontHeight);
   const int side = PinTextSide(Orientation, style);
   const int32_t h = ((2 * extra + 1) * p) / 2;
@@ -212,6 +230,15 @@ void TDrawingEngine::DrawPinName(int style, int width, bool opaque, const std::s
       if (maxChars < k) k = 0;
     }
     drawn = s;
+    // Pins closer than their names are wide ("P3 P2 P1 P0" two units apart):
+    // smaller type, so that each name keeps clear of the next.
+    if (room > 0 && !captionMode) {
+      const int32_t limit = room * p - 1;
+      for (int32_t code = sizeCode; canvas_.TextWidth(s) > limit && CaptionFontHeight(code - 1) >= kSmallestNameHeight;) {
+        fontHeight = CaptionFontHeight(--code);
+        canvas_.SetFont("Arial", fontHeight);
+      }
+    }
     const int32_t cx = canvas_.TextWidth(s), cy = canvas_.TextHeight(s);
     dx = -(cx / 2);
     if (!captionMode)

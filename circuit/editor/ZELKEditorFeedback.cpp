@@ -90,6 +90,7 @@ void TZELKEditor::DrawFeedback() {
   const QRect old = feedbackDrawn_ ? shot_.Area : QRect();
   shot_ = TakeShot();
   feedbackDrawn_ = true;
+  form_.WatchPointer(true);
   Repaint(old);
   Repaint(shot_.Area);
 }
@@ -97,6 +98,7 @@ void TZELKEditor::DrawFeedback() {
 void TZELKEditor::EraseFeedback() {
   if (!feedbackDrawn_) return;
   feedbackDrawn_ = false;
+  form_.WatchPointer(false);
   Repaint(shot_.Area);
 }
 

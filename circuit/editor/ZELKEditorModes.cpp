@@ -947,6 +947,11 @@ void TZELKEditor::EditorDblClick() {
 
 void TZELKEditor::EventTimerMouseOnEditor() {
   try {
+    // Nothing on show: nothing to watch until the next feedback.
+    if (!feedbackDrawn_) {
+      form_.WatchPointer(false);
+      return;
+    }
     QWidget* canvas = form_.Canvas();
     QScrollArea* box = form_.ScrollBox();
     if (!canvas || !box || !canvas->isVisible()) return;

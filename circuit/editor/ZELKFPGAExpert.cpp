@@ -47,6 +47,15 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// While the expert refills its lists, their current rows move with no user behind it.
+struct TRefreshing {
+  explicit TRefreshing(int& depth) : depth_(depth) { ++depth_; }
+  ~TRefreshing() { --depth_; }
+  TRefreshing(const TRefreshing&) = delete;
+  TRefreshing& operator=(const TRefreshing&) = delete;
+  int& depth_;
+};
+
 // The circuit picture: painted by the main window, clicked in grid units.
 class TSchematicView : public QWidget {
  public:
@@ -365,7 +374,11 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   schematicArea_->setWidget(schematic_);
   leftLayout->addWidget(schematicArea_, 3);
   auto* zoom = new QHBoxLayout();
-  zoom->addWidget(new QLabel(QStringLiteral(" Select an Input/Output Element..."), left), 1);
+  auto* selectHint = new QLabel(QStringLiteral(" Select an Input/Output Element..."), left);
+  selectHint->setObjectName(QStringLiteral("LabelSelectElement"));
+  // A narrow list side (the window at its smallest) wraps it rather than cutting it.
+  selectHint->setWordWrap(true);
+  zoom->addWidget(selectHint, 1);
   zoomIn_ = new QToolButton(left);
   zoomIn_->setText(QStringLiteral("+"));
   zoomIn_->setToolTip(QStringLiteral("Zoom IN"));
@@ -410,6 +423,19 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
           [this](QListWidgetItem* item) { SelectIo(ioTabs_->currentIndex(), ioList_->row(item), -2); });
   connect(pinList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     if (editor_) SelectIo(editor_->Selection().Tab, editor_->Selection().Item, pinList_->row(item));
+  });
+  // The keys move the current row (and the tab) without a click: the
+  // binding panel and the board picture follow it all the same.
+  connect(ioTabs_, &QTabBar::currentChanged, this, [this](int tab) {
+    if (!refreshing_ && editor_ && tab >= 0 && tab != editor_->Selection().Tab) SelectIo(tab, -2, -2);
+  });
+  connect(ioList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!refreshing_ && editor_ && row >= 0 && row != editor_->Selection().Item)
+      SelectIo(editor_->Selection().Tab, row, -2);
+  });
+  connect(pinList_, &QListWidget::currentRowChanged, this, [this](int bit) {
+    if (!refreshing_ && editor_ && bit >= 0 && bit != editor_->Selection().Bit)
+      SelectIo(editor_->Selection().Tab, editor_->Selection().Item, bit);
   });
   connect(zoomIn_, &QToolButton::clicked, this, [this] { SetZoom(zoom_ + 1); });
   connect(zoomOut_, &QToolButton::clicked, this, [this] { SetZoom(zoom_ - 1); });
@@ -525,6 +551,7 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
 }
 
 void TTestOnFPGAExpertDlg::FillIoList() {
+  const TRefreshing quiet(refreshing_);
   ioList_->clear();
   if (!editor_) return;
   const int tab = editor_->Selection().Tab;
@@ -567,6 +594,7 @@ void TTestOnFPGAExpertDlg::ClickSchematic(QPoint g) {
 
 void TTestOnFPGAExpertDlg::ShowCurrentBinding() {
   if (!editor_) return;
+  const TRefreshing quiet(refreshing_);
   const TIoSelection& s = editor_->Selection();
   if (ioList_->currentRow() != s.Item) ioList_->setCurrentRow(s.Item);
   TInOutInfoItem* item = editor_->CurrentItem();

@@ -150,6 +150,8 @@ class TTestOnFPGAExpertDlg : public QDialog {
   std::unique_ptr<TFPGABindingEditor> editor_;
   std::vector<TInOutReportItem> reportCircuit_, reportBoard_;
   int shownItem_ = -1;
+  // Above 0 while the lists are refilled (their row changes are not the user's).
+  int refreshing_ = 0;
   int zoom_ = 3;
   bool locked_ = false, generating_ = false, generated_ = false, bindingsModified_ = false;
   bool conversionStarted_ = false, closing_ = false;

@@ -278,11 +278,11 @@ void TZELKMainForm::BuildLayout() {
   timerClock_ = new QTimer(this);
   timerClock_->setInterval(20);
   timerMouseOnEditor_ = new QTimer(this);
+  timerMouseOnEditor_->setObjectName(QStringLiteral("TimerMouseOnEditor"));
   timerMouseOnEditor_->setInterval(50);
   connect(timerMouseOnEditor_, &QTimer::timeout, this, [this] {
     if (editor_) editor_->HoverTimer();
   });
-  timerMouseOnEditor_->start();
   // The program losing the focus cancels what the editor was doing.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive && circuitDocument_) ResetEditorState();
@@ -694,6 +694,14 @@ void TZELKMainForm::OnHighlightTimer() {
 
 void TZELKMainForm::ReportFailure(const char* operation, const std::exception& e) {
   host_.ShowException(platform::WithTrace(std::string("TZELKMainForm.") + operation, e.what()));
+}
+
+void TZELKMainForm::WatchPointer(bool on) {
+  if (on == timerMouseOnEditor_->isActive()) return;
+  if (on)
+    timerMouseOnEditor_->start();
+  else
+    timerMouseOnEditor_->stop();
 }
 
 int TZELKMainForm::Box(const std::string& text, const std::string& caption, unsigned flags) {

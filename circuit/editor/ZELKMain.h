@@ -350,6 +350,10 @@ class TZELKMainForm : public QMainWindow {
   void StartClockTimer();
   void StopClockTimer();
   bool ClockTimerActive() const { return timerClock_->isActive(); }
+  // The editor's pointer watch (TimerMouseOnEditor): it runs only while the
+  // editor shows feedback that must go when the pointer leaves the drawing.
+  void WatchPointer(bool on);
+  bool PointerWatched() const { return timerMouseOnEditor_->isActive(); }
   bool CompileNeeded() const;
   void SetCompileNeeded(bool needed);
   QSlider* ClockAnimBar() const { return clockAnimBar_; }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QStandardPaths>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,26 @@ const char* const kCircuitFilter = "Digital Circuit Simulator File (*.pbs);;All 
 
 std::string FolderOf(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
+}
+
+// Where File > Open starts: beside the open circuit (a lesson's file too);
+// else in the folder used last; else in the documents folder.  The
+// temporary folder itself (the suite's stand-in for a missing documents
+// folder, and a started program's working folder) holds no circuits.
+std::string OpenDialogFolder(const std::string& circuitFile, const std::string& lastUsed) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto usable = [&](const fs::path& folder) { return folder.is_absolute() && fs::is_directory(folder, ec); };
+  if (!circuitFile.empty()) {
+    const fs::path folder = fs::path(circuitFile).parent_path();
+    if (usable(folder)) return folder.string();
+  }
+  std::string temp;
+  suite::GetTempFolder(temp);
+  if (!lastUsed.empty() && usable(lastUsed) && !fs::equivalent(lastUsed, temp, ec)) return lastUsed;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && usable(documents.toStdString())) return documents.toStdString();
+  return QDir::homePath().toStdString();
 }
 
 // The text after the last separator of a path or URL.
@@ -85,7 +106,9 @@ void TZELKMainForm::OpenDownLoadFile(const std::string& nameIn, bool downloaded,
     HideCheckList();
     std::string name = nameIn;
     if (askName) {
-      if (!RunFileDialog(name, ProgramOptions.LastPathUsed, kCircuitFilter, false)) return;
+      if (!RunFileDialog(name, OpenDialogFolder(Database().FullFileName(), ProgramOptions.LastPathUsed), kCircuitFilter,
+                         false))
+        return;
     }
     if (name.empty()) return;
     if (!suite::OpenOrDownloadFile(name, localPath, this, downloaded, isTemporary, &host_) || localPath.empty()) {

@@ -80,6 +80,19 @@ bool EditableRow(uint8_t kind, int rowK, bool expanded) {
   return false;
 }
 
+// The diagram, Before pixels wide, is about to be Width wide: a cursor at
+// time T that was in sight stays so, with its sign, clear of the new edge
+// (the view moves left); one out of sight stays where it was.
+void KeepTimeInView(TTimingDiagram& d, int64_t t, int width, int before) {
+  if (t < 0 || width <= 0) return;
+  const int64_t limit = width - std::min(40, width / 4);
+  const int64_t x = d.TimeToDiagramX(t);
+  if (x <= limit || x < 0 || x > before) return;
+  d.View.ViewStart += TTimingDiagram::PixelsToDuration(d.View.Scale, x - limit);
+  d.ComputePanes();
+  d.SyncScrollBar();
+}
+
 }  // namespace
 
 // The ruler above the diagram, painted by the diagram's painter.
@@ -1873,7 +1886,12 @@ void TTimingDiagramForm::FillValueGrid() {
   if (d.IsValueCursorOnRow()) valueGrid_->selectRow(d.CursorGridRow);
   // A row's value and time both show: the panel grows to hold them.
   const int width = kValueLinkWidth + needed + 2 * valueGrid_->frameWidth() + 4;
-  if (valuePanel_->isVisibleTo(this) && valuePanel_->width() < width) valuePanel_->setFixedWidth(std::min(width, 1000));
+  if (valuePanel_->isVisibleTo(this) && valuePanel_->width() < width) {
+    const int grown = std::min(width, 1000) - valuePanel_->width();
+    valuePanel_->setFixedWidth(std::min(width, 1000));
+    // The room comes from the diagram: the value cursor must not end up under the panel.
+    KeepTimeInView(d, Simulator().ValueCursorTime, canvas_->width() - grown, canvas_->width());
+  }
   valueLink_->update();
 }
 

@@ -207,18 +207,20 @@ QRect TDiagramOverlay::TimeMeter(QPainter& painter, int x1, int x2, int width, i
     }
   } else {
     if (x2 - x1 > 3) Segment(painter, x1 + 2, y0, x2 - 1, y0);
+    // Too narrow for the label between them: the arrows come from outside,
+    // their heads right of cursor II and left of cursor I.
     if (x2 + w + 15 < width) {
       labelX = x2 + 15;
       Segment(painter, x2 + 2, y0, x2 + 14, y0);
-      ArrowHead(painter, x2, y0, -1);
+      ArrowHead(painter, x2, y0, 1);
       Segment(painter, x1 - 2, y0, x1 - 10, y0);
-      ArrowHead(painter, x1, y0, 1);
+      ArrowHead(painter, x1, y0, -1);
     } else if (x1 - w - 15 > 0) {
       labelX = x1 - w - 15;
       Segment(painter, x1 - 2, y0, x1 - 15, y0);
-      ArrowHead(painter, x1, y0, 1);
+      ArrowHead(painter, x1, y0, -1);
       Segment(painter, x2 + 2, y0, x2 + 10, y0);
-      ArrowHead(painter, x2, y0, -1);
+      ArrowHead(painter, x2, y0, 1);
     } else {
       shown = false;
     }

@@ -4,6 +4,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "TimingOverlay.h"
 #include "CircuitHost.h"
@@ -12,6 +13,9 @@
 namespace zelk {
 
 namespace {
+
+// Room kept between two ruler labels.
+constexpr int kRulerLabelGap = 6;
 
 enum TPattern { pHorizontal, pVertical, pDiagonal, pDots, pStairs };
 
@@ -576,6 +580,7 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
 
 void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
   model_.ComputePanes();
+  rulerLabels_.clear();
   painter.save();
   painter.setFont(Font);
   const QFontMetrics metrics(Font);
@@ -595,6 +600,20 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
     int64_t t = (p.StartTime / s) * s;
     const int64_t end = (p.EndTime / s + 1) * s;
     int64_t lastX = -1;
+    // Labels stand every Every-th major tick, counted from time 0 so they
+    // keep their ticks while the view scrolls: as many as fit with a gap.
+    int64_t every = 1;
+    if (p.RulerFlags[3]) {
+      const int64_t spacing = std::max<int64_t>(1, PaneX(t + s) - PaneX(t));
+      int widest = 0;
+      for (int64_t u = t; u < end && PaneX(u) <= p.RightX; u += s)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(TTimingDiagram::TimeText(u, false))));
+      for (const int64_t step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
+        every = step;
+        if (step * spacing >= widest + kRulerLabelGap) break;
+      }
+    }
+    int64_t labelsEnd = std::numeric_limits<int64_t>::min() / 2;
     painter.save();
     painter.setClipRect(QRect(p.LeftX, -1, p.RightX - p.LeftX, height + 2), Qt::IntersectClip);
     if (pane == 1) painter.fillRect(QRect(p.LeftX - 2, -2, p.RightX - p.LeftX + 4, height + 4), Colours.Magnifier);
@@ -612,11 +631,14 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
         for (int i = 1; i <= 4; ++i)
           if (const int64_t xi = PaneX(t + i * s2 / 5); xi >= p.LeftX) tick(xi, 1);
       t += s2;
-      if (x >= p.LeftX && p.RulerFlags[3]) {
+      if (x >= p.LeftX && p.RulerFlags[3] && (t0 / s) % every == 0) {
         const QString label = QString::fromStdString(TTimingDiagram::TimeText(t0, false));
-        if (x + 3 + metrics.horizontalAdvance(label) - 1 < p.RightX) {
+        const int w = metrics.horizontalAdvance(label);
+        if (x + 3 + w - 1 < p.RightX && x + 3 >= labelsEnd + kRulerLabelGap) {
           painter.setPen(Colours.Text);
           painter.drawText(static_cast<int>(x + 3), metrics.ascent(), label);
+          labelsEnd = x + 3 + w;
+          rulerLabels_.emplace_back(static_cast<int>(x + 3), 0, w, metrics.height());
         }
       }
     }

@@ -77,6 +77,8 @@ class TDiagramPainter {
   // the meter was not complete or found no room).
   const QString& TimeMeterText() const { return meterText_; }
   QRect TimeMeterLabel() const { return meterLabel_; }
+  // Where the last ruler paint put its time labels, left to right per pane.
+  const std::vector<QRect>& RulerLabels() const { return rulerLabels_; }
 
  private:
   struct TPaintRow {
@@ -110,6 +112,7 @@ class TDiagramPainter {
   int64_t paneLeft_ = 0, paneRight_ = 0;
   QString meterText_;
   QRect meterLabel_;
+  std::vector<QRect> rulerLabels_;
 };
 
 // A line from the first point to the second, the second point left out, as

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "DrawingTestKit.h"
@@ -877,6 +878,86 @@ TEST_F(PaintBoundsTest, CaptionsLieInTheirExtent) {
       }
     }
   }
+}
+
+// Pins two units apart along an edge (the P and Q lines of the counters and
+// registers, the select lines, the board's port bits) keep their names
+// apart: at the zoom a new circuit opens with and at the scales of
+// printouts at 300, 600 and 1200 dpi, a column free of ink parts every two
+// neighbouring names, and every name shows.
+TEST_F(PaintBoundsTest, NamesOfPinsTwoUnitsApartStayApart) {
+  const TColor marker = RGBColor(0, 255, 0);
+  int pairs = 0;
+  for (int32_t pitch : {5, 6, 12, 24}) {
+    for (int kind = 0; kind < kKindCount; ++kind) {
+      for (uint8_t orientation : {uint8_t{0}, uint8_t{2}}) {
+        TCircuitDatabase db;
+        TDigitComp* obj = AddObject(db, kind, {100, 100}, orientation, "U");
+        if (!obj || !obj->PinTable) continue;
+        const TCompPinArray& pins = *obj->PinTable;
+        // Named single pins on the top or bottom edge.
+        std::vector<size_t> named;
+        for (size_t i = 0; i < pins.size(); ++i) {
+          const TCompPinRecord& r = pins[i];
+          if (r.HasPosition() && !r.IsPlaceholder() && r.Width <= 1 && !r.PinName.empty() &&
+              r.NameSize > kNoPinName && (r.Style & 7) >= 4)
+            named.push_back(i);
+        }
+        // Lines of them (one edge, one row), each drawn alone: its names in
+        // the pin text colour, every other name and port caption left out.
+        std::map<std::pair<int32_t, int>, std::vector<size_t>> lines;
+        for (size_t i : named) lines[{pins[i].Y, pins[i].Style & 6}].push_back(i);
+        const TCompPinTable table = obj->PinTable;
+        for (const auto& [line, members] : lines) {
+          std::vector<std::pair<size_t, size_t>> neighbours;
+          for (size_t a : members)
+            for (size_t b : members)
+              if (pins[b].X - pins[a].X == 2) neighbours.emplace_back(a, b);
+          if (neighbours.empty()) continue;
+          auto alone = std::make_shared<TCompPinArray>(*table);
+          for (size_t i = 0; i < alone->size(); ++i) {
+            (*alone)[i].PortCaption = {};
+            if (std::find(members.begin(), members.end(), i) == members.end()) (*alone)[i].PinName = {};
+          }
+          obj->PinTable = alone;
+          TDrawingEngine engine;
+          TPaintOptions o;
+          o.Pitch = pitch;
+          o.Colors[ColorPinText] = marker;
+          TPixelRect bounds{};
+          const QImage image = PaintWithRoom(engine, o, *obj, bounds);
+          obj->PinTable = table;
+          std::vector<int> columns(static_cast<size_t>(image.width()), 0);  // ink per column
+          for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) columns[static_cast<size_t>(x)] += (row[x] & 0xFFFFFF) == 0x00FF00;
+          }
+          auto ink = [&](int left, int right) {
+            int n = 0;
+            for (int x = std::max(0, left); x <= std::min(image.width() - 1, right); ++x) n += columns[static_cast<size_t>(x)];
+            return n;
+          };
+          auto pinX = [&](size_t slot) {
+            return (100 + TurnOffset(pins[slot].X, pins[slot].Y, orientation).X) * pitch - o.Origin.X;
+          };
+          for (const auto& [a, b] : neighbours) {
+            SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
+                                              << int(orientation) << " names " << pins[a].PinName << " "
+                                              << pins[b].PinName);
+            ++pairs;
+            const int left = std::min(pinX(a), pinX(b)), right = std::max(pinX(a), pinX(b));
+            // A column free of ink in the middle third between the pins parts the two names.
+            bool parted = false;
+            for (int x = left + (right - left) / 3; x <= right - (right - left) / 3 && !parted; ++x) parted = ink(x, x) == 0;
+            EXPECT_TRUE(parted) << "the names run into each other";
+            EXPECT_GT(ink(left - pitch + 1, left + pitch - 1), 0) << "a name is missing";
+            EXPECT_GT(ink(right - pitch + 1, right + pitch - 1), 0) << "a name is missing";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(pairs, 100) << "the kinds with crowded ports were not found";
 }
 
 TEST_F(PaintBoundsTest, InputPictures) {

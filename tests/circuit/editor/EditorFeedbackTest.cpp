@@ -3,6 +3,7 @@
 // shows the handles its size allows, highlight frames grow around thin
 // rectangles, and a bus label dragged past the end of its segment stops there.
 
+#include <QCursor>
 #include <functional>
 
 #include "EditorTestKit.h"
@@ -260,6 +261,63 @@ TEST_F(EditorFeedback, ABusLabelDraggedPastTheEndStopsOnePitchBeforeIt) {
   Ed().MouseUp(Qt::LeftButton, Qt::NoModifier, nx, ny);
   EXPECT_EQ(Form().StatusMessage(), "Bus label position has not been changed.");
   EXPECT_EQ(bus->BusFormat.LabelPosition, -16383);
+}
+
+// Timer wake-ups of the main window's own objects, counted while it runs.
+class TTimerWakeups : public QObject {
+ public:
+  explicit TTimerWakeups(QObject& window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+  ~TTimerWakeups() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Timer)
+      for (QObject* p = o; p; p = p->parent())
+        if (p == &window_) {
+          ++Count;
+          break;
+        }
+    return false;
+  }
+
+ private:
+  QObject& window_;
+};
+
+// An idle editor wakes nothing up: the pointer is watched (to take the
+// feedback away when it leaves the drawing) only while feedback shows,
+// and the watch ends with the feedback.
+TEST_F(EditorFeedback, PointerIsWatchedOnlyWhileFeedbackShows) {
+  auto* hover = Form().findChild<QTimer*>(QStringLiteral("TimerMouseOnEditor"));
+  ASSERT_NE(hover, nullptr);
+  hover->setInterval(50);
+  BuildSmallCircuit(Db());
+  if (HasFatalFailure()) return;
+  Form().RepaintCanvas();
+  Pump();
+  TTimerWakeups wakeups(Form());
+  QTest::qWait(400);
+  EXPECT_EQ(wakeups.Count, 0) << "an idle window woke up";
+  EXPECT_FALSE(Form().PointerWatched());
+  for (QTimer* t : Form().findChildren<QTimer*>())
+    EXPECT_FALSE(t->isActive() && !t->isSingleShot()) << t->objectName().toStdString() << " runs while idle";
+
+  // A gate to place follows the pointer over the drawing: now it is watched.
+  QCursor::setPos(Form().Canvas()->mapToGlobal(Px({60, 120})));
+  Form().Action("CmpAND2")->trigger();
+  Move({60, 120});
+  Move({62, 122});
+  ASSERT_TRUE(Ed().FeedbackDrawn());
+  EXPECT_TRUE(Form().PointerWatched());
+  // The pointer leaves the drawing: the gate goes, and the watch with it.
+  QCursor::setPos(Form().mapToGlobal(QPoint(-200, -200)));
+  for (int i = 0; i < 100 && Ed().FeedbackDrawn(); ++i) QTest::qWait(10);
+  EXPECT_FALSE(Ed().FeedbackDrawn()) << "the gate stayed after the pointer left";
+  EXPECT_FALSE(Form().PointerWatched());
+  wakeups.Count = 0;
+  QTest::qWait(300);
+  EXPECT_EQ(wakeups.Count, 0) << "the watch went on without feedback";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 
 #include "CircuitDatabase.h"
@@ -103,8 +104,9 @@ class TEditorFixture : public ::testing::Test {
     Form().resize(900, 700);
     Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-    for (QTimer* t : Form().findChildren<QTimer*>())
-      if (t->interval() == 50) t->stop();
+    // The hover check reads the real pointer: here it never comes round.
+    if (auto* hover = Form().findChild<QTimer*>(QStringLiteral("TimerMouseOnEditor")))
+      hover->setInterval(std::numeric_limits<int>::max());
     editor_ = TZELKEditor::Of(Form());
     ASSERT_NE(editor_, nullptr);
     Form().CambiaScala(5);

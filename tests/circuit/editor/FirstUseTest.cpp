@@ -19,6 +19,7 @@
 #include <set>
 
 #include "DialogTestKit.h"
+#include "MolvoUtils.h"
 #include "EditorTestKit.h"
 #include "ZELKNetlistDebug.h"
 #include "ZELKPictureExport.h"
@@ -243,6 +244,60 @@ TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
   EXPECT_TRUE(fs::exists(documents / "Fig_Unnamed.png"));
   EXPECT_FALSE(fs::exists("/Fig_Unnamed.png"));
   EXPECT_EQ(fs::path(ProgramOptions.LastImagePathUsed), documents);
+}
+
+// File > Open starts beside the open circuit, a lesson's circuit too (the
+// suite hands those over as downloaded); with none, in the folder used
+// last, but never in the temporary folder (what the suite offers when the
+// user has no documents folder, and a lesson's working folder); else in
+// the documents folder.
+TEST_F(FirstUseWindow, OpenStartsBesideTheOpenCircuitElseInTheDocumentsFolder) {
+  std::vector<TAsked> asked;
+  zelktest::TTestWindow w(false, {}, true, [&asked](ui::TZELKStartOptions& o) {
+    o.FileDialog = [&asked](std::string& name, const std::string& folder, const std::string&, bool) {
+      asked.push_back({name, folder});
+      return false;
+    };
+  });
+  w.Form().show();
+  std::string temp;
+  suite::GetTempFolder(temp);
+  const fs::path lesson = home.path() / "lesson", work = home.path() / "work";
+  fs::create_directories(lesson);
+  fs::create_directories(work);
+  {
+    TCircuitDatabase db;
+    BuildSmallCircuit(db);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(db.SaveToFile((lesson / "ex1.pbs").string()));
+  }
+  struct TCaseType {
+    const char* what;
+    std::function<void()> before;
+    fs::path expected;
+  };
+  const TCaseType cases[] = {
+      {"a lesson's circuit, the suite's folder the temporary one",
+       [&] {
+         ProgramOptions.LastPathUsed = temp;
+         ASSERT_TRUE(w.Form().LoadCircuitFile((lesson / "ex1.pbs").string(), true, false));
+       },
+       lesson},
+      {"a new circuit after it", [&] { w.Form().Action("FileNew")->trigger(); }, home.path() / "Documents"},
+      {"a new circuit, a folder used last", [&] { ProgramOptions.LastPathUsed = work.string(); }, work},
+      {"a new circuit, a folder used last that is gone",
+       [&] { ProgramOptions.LastPathUsed = (home.path() / "gone").string(); },
+       home.path() / "Documents"},
+  };
+  for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    asked.clear();
+    w.Form().Action("FileOpen")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(fs::path(asked[0].Folder), c.expected);
+  }
 }
 
 TEST_F(FirstUseWindow, DebugViewerLayoutIsSavedWhenTheProgramEndsWithItOpen) {

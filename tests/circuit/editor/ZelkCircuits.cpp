@@ -108,6 +108,35 @@ void BuildDemoCircuit(TCircuitDatabase& db) {
   }
 }
 
+void BuildLessonCircuit(TCircuitDatabase& db) {
+  constexpr int kOr2 = 14;
+  TDigitComp* a = Insert(db, kindSwitch, {6, 12}, 0, "A");
+  TDigitComp* b = Insert(db, kindSwitch, {6, 38}, 0, "B");
+  TDigitComp* andGate = Insert(db, kindAnd2, {40, 14});
+  TDigitComp* orGate = Insert(db, kOr2, {40, 30});
+  TDigitComp* notGate = Insert(db, kindNot, {40, 46});
+  TDigitComp* yAnd = Insert(db, kindBitDisplay, {66, 14}, 0, "A_and_B");
+  TDigitComp* yOr = Insert(db, kindBitDisplay, {66, 30}, 0, "A_or_B");
+  TDigitComp* yNot = Insert(db, kindBitDisplay, {66, 46}, 0, "not_B");
+  if (!a || !b || !andGate || !orGate || !notGate || !yAnd || !yOr || !yNot) throw std::runtime_error("lesson circuit");
+  a->InitialValue = 1;
+  b->InitialValue = 0;
+  // A: straight into the AND gate, down a column into the OR gate.
+  const TGridPoint pa = PinAt(*a, 0), aAnd = PinAt(*andGate, 2), aOr = PinAt(*orGate, 2);
+  Wire(db, {pa, aAnd});
+  Wire(db, {{30, pa.Y}, {30, aOr.Y}, aOr});
+  // B: up a column into both gates, on down into the NOT gate (it crosses
+  // A's column once, without a joint).
+  const TGridPoint pb = PinAt(*b, 0), bAnd = PinAt(*andGate, 3), bOr = PinAt(*orGate, 3), bNot = PinAt(*notGate, 1);
+  Wire(db, {pb, {26, pb.Y}, {26, bAnd.Y}, bAnd});
+  Wire(db, {{26, bOr.Y}, bOr});
+  Wire(db, {{26, pb.Y}, {26, bNot.Y}, bNot});
+  // A lamp at each output.
+  Wire(db, {PinAt(*andGate, 0), PinAt(*yAnd, 1)});
+  Wire(db, {PinAt(*orGate, 0), PinAt(*yOr, 1)});
+  Wire(db, {PinAt(*notGate, 0), PinAt(*yNot, 1)});
+}
+
 void BuildGeneratedCircuit(TCircuitDatabase& db, int gates) {
   // Rows of AND gates, each 2 units above or below the one before, so that
   // one output feeds an input of the next along a straight wire; the other

@@ -26,6 +26,10 @@ TGridPoint PinAt(const TDigitComp& object, int slot);
 // an 8-bit bus from a DIP switch with four taps to an LED bar and an LED
 // bar on its end.  It spans units (19, 19) to about (264, 94).
 void BuildDemoCircuit(TCircuitDatabase& db);
+// The circuit of the demo lesson (resources/lessons/demo/ex1.pbs): switches
+// A and B into an AND and an OR gate, B into a NOT gate, a lamp at each
+// gate's output; small enough to show whole in a window of 640 x 480.
+void BuildLessonCircuit(TCircuitDatabase& db);
 // Gates in rows and columns, each with two input wires from the previous
 // gate and its own output wire: Gates components, 2 x Gates wires.
 void BuildGeneratedCircuit(TCircuitDatabase& db, int gates);

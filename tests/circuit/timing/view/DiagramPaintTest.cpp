@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 
 #include "DiagramCanvas.h"
@@ -124,6 +125,50 @@ TEST(DiagramPaint, RulerLabelsAtTheirTicks) {
   EXPECT_EQ(textPixels(x - 40, x - 1), 0);
 }
 
+// At every scale and place the ruler's time labels keep a gap between
+// them: a label that would run into the one before is left out.  The
+// labels the painter reports are checked against its pixels.
+TEST(DiagramPaint, RulerLabelsKeepAGapAtEveryScale) {
+  App();
+  TDiagram d;
+  d.Add(kKindSwitch, "S");
+  d.Build();
+  d.view.width = 1000;
+  TDiagramPainter painter(*d.model);
+  const QRgb text = painter.Colours.Text.rgb();
+  int crowded = 0;  // scales at which some label had to go
+  for (int64_t scale = 64; scale < 6400000; scale = scale * 9 / 8 + 1) {
+    for (const int64_t start : {int64_t{0}, int64_t{987654321}, int64_t{55555555555}}) {
+      SCOPED_TRACE("scale " + std::to_string(scale) + " start " + std::to_string(start));
+      d.model->View.Scale = scale;
+      d.model->View.ViewStart = start;
+      QImage ruler(1000, 17, QImage::Format_RGB32);
+      ruler.fill(painter.Colours.Background);
+      {
+        QPainter p(&ruler);
+        painter.PaintRuler(p, ruler.width(), ruler.height());
+      }
+      const std::vector<QRect>& labels = painter.RulerLabels();
+      ASSERT_GE(labels.size(), 2u) << "a ruler of 1000 pixels with hardly a label";
+      for (size_t i = 1; i < labels.size(); ++i)
+        ASSERT_GE(labels[i].left() - labels[i - 1].right() - 1, 3)
+            << "labels at " << labels[i - 1].left() << " and " << labels[i].left() << " touch";
+      // Every text pixel belongs to a reported label.
+      for (int y = 0; y < ruler.height(); ++y)
+        for (int x = 0; x < ruler.width(); ++x)
+          if (ruler.pixel(x, y) == text) {
+            const bool inside = std::any_of(labels.begin(), labels.end(), [&](const QRect& r) { return r.contains(x, y); });
+            ASSERT_TRUE(inside) << "text at " << x << "," << y << " outside every label";
+          }
+      // Labels left out: a major tick without one between two that have one.
+      const int64_t step = d.model->Panes[0].RulerStep;
+      const int64_t spacing = TTimingDiagram::TimeToPixelOf(step, scale, 0, 0) - TTimingDiagram::TimeToPixelOf(0, scale, 0, 0);
+      if (labels[1].left() - labels[0].left() > spacing + 1) ++crowded;
+    }
+  }
+  EXPECT_GT(crowded, 0) << "no scale was dense enough to need a gap";
+}
+
 TEST(DiagramPaint, MagnifierPaneAndNothingWithoutTracks) {
   App();
   TDiagram empty;
@@ -219,6 +264,50 @@ TEST(DiagramOverlay, DrawnTwiceRestoresTheImage) {
   TDiagramOverlay::XorMagnifierEdges(out.image, 200, 340, 180, colour);
   TDiagramOverlay::XorMarker(out.image, 333, 0, 180, colour);
   EXPECT_TRUE(std::memcmp(out.image.constBits(), before.constBits(), static_cast<size_t>(before.sizeInBytes())) == 0);
+}
+
+// The time meter's arrows: between the cursors when the label stands
+// between them; from outside, their heads beside the cursors, when the
+// label has to stand outside (right of cursor II, else left of cursor I).
+TEST(DiagramOverlay, MeterArrowHeadsStandOutsideWithTheLabelOutside) {
+  App();
+  struct TCaseType {
+    const char* what;
+    int x1, x2;
+    int labelSide;  // -1 left of cursor I, 0 between, 1 right of cursor II
+  };
+  const TCaseType cases[] = {{"label between", 100, 400, 0},
+                             {"label right of II", 300, 306, 1},
+                             {"label left of I", 970, 976, -1}};
+  const int width = 1000, height = 60, y0 = height - 9;
+  const QColor line(0x00, 0x80, 0x00), back(Qt::white), label(0, 0, 0x80);
+  for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    QRect box;
+    {
+      QPainter p(&image);
+      box = TDiagramOverlay::TimeMeter(p, c.x1, c.x2, width, height, QStringLiteral(" 25 nS "), line, back, label);
+    }
+    ASSERT_FALSE(box.isEmpty());
+    if (c.labelSide > 0) {
+      EXPECT_GT(box.left(), c.x2);
+    } else if (c.labelSide < 0) {
+      EXPECT_LT(box.right(), c.x1);
+    } else {
+      EXPECT_TRUE(box.left() > c.x1 && box.right() < c.x2);
+    }
+    auto drawn = [&](int x, int y) { return image.pixel(x, y) == line.rgb(); };
+    // A head's outer rows, y0 - 2 and y0 + 2, stand 4 pixels from its cursor.
+    const int inward = c.labelSide == 0 ? 1 : -1;  // the side of cursor I the head is on
+    for (const int y : {y0 - 2, y0 + 2}) {
+      EXPECT_TRUE(drawn(c.x1 + 4 * inward, y)) << "head at cursor I, row " << y;
+      EXPECT_TRUE(drawn(c.x2 - 4 * inward, y)) << "head at cursor II, row " << y;
+      if (c.labelSide == 0) continue;
+      for (int x = c.x1 + 1; x < c.x2; ++x) EXPECT_FALSE(drawn(x, y)) << "a head between the cursors at " << x;
+    }
+  }
 }
 
 TEST(TrackWidgets, IndexesSurviveARebuildOfTheNetwork) {

@@ -217,6 +217,85 @@ TEST_F(GatesTiming, ValueGridFollowsTheDraggedCursor) {
   EXPECT_EQ(GridTexts(W().ValueGrid()), afterDrag);
 }
 
+int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
+  int n = 0;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (image.pixelColor(x, y) == colour) ++n;
+  return n;
+}
+
+// The value panel grows to hold the rows of the track just chosen; the
+// room comes from the diagram, whose view moves so that the cursor just
+// placed near its right edge stays in sight with its sign and marks.
+TEST_F(GatesTiming, GrowingValuePanelLeavesThePlacedCursorInSight) {
+  OpenTiming();
+  RunGates();
+  Trigger("TimeActivateValueCursor");
+  ASSERT_TRUE(W().ValueWindowShown());
+  Paint();
+  // The view scrolled so that 130 ns, inside the run, stands near the right edge.
+  const int64_t t = 130 * kNs;
+  D().View.Scale = std::max<int64_t>(1, D().View.Scale / 2);
+  D().ComputePanes();
+  D().View.ViewStart = std::max<int64_t>(0, D().View.ViewStart + t - D().DiagramXToTime(W().Canvas()->width() - 20));
+  W().RepaintDiagram();
+  Paint();
+  QWidget* panel = W().ValuePanel();
+  const int panelBefore = panel->width();
+  ASSERT_GT(At("Y", t).x(), W().Canvas()->width() - 30);
+  Click(At("Y", t));
+  ASSERT_EQ(W().PointerModes(), 0);
+  ASSERT_GE(Sim().ValueCursorTime, 0);
+  W().RepaintDiagram();
+  Paint();
+  ASSERT_GT(panel->width(), panelBefore) << "the panel did not grow: nothing to check";
+  const QImage image = W().Canvas()->grab().toImage();
+  const int x = static_cast<int>(D().TimeToDiagramX(Sim().ValueCursorTime));
+  SCOPED_TRACE("cursor at x " + std::to_string(x) + " of " + std::to_string(image.width()));
+  // The line, its V box on the left and the marks' reach on the right, all inside.
+  EXPECT_GE(x - 11, 0);
+  EXPECT_LE(x + 7, image.width() - 1);
+  // And the panel left of nothing of it: the canvas ends where the panel begins.
+  EXPECT_LE(W().Canvas()->mapTo(&W(), QPoint(image.width(), 0)).x(), panel->mapTo(&W(), QPoint(0, 0)).x());
+  const QColor colour = W().Canvas()->Painter().Colours.Marker(mkValue);
+  EXPECT_GT(CountColour(image, QRect(x - 11, 0, 12, 12), colour), 16) << "no V box";
+  EXPECT_GT(CountColour(image, QRect(x, 14, 1, image.height() - 40), colour), (image.height() - 40) * 7 / 8);
+  ASSERT_TRUE(D().IsValueCursorOnRow());
+  EXPECT_GT(CountColour(image, QRect(x - 6, D().Marks.MarkA - 6, 13, 13), colour), 4) << "no mark on Y";
+  Picture("timing-value-cursor-right.png");
+}
+
+// A cursor the user scrolled out of sight stays out of sight when the panel
+// grows again: the view is the user's, not pulled back to the cursor.
+TEST_F(GatesTiming, GrowingValuePanelLeavesAViewAwayFromTheCursorAlone) {
+  OpenTiming();
+  RunGates();
+  Trigger("TimeActivateValueCursor");
+  ASSERT_TRUE(W().ValueWindowShown());
+  Paint();
+  QWidget* panel = W().ValuePanel();
+  const int panelBefore = panel->width();
+  const int64_t t = 130 * kNs;
+  Click(At("Y", t));
+  ASSERT_GE(Sim().ValueCursorTime, 0);
+  W().RepaintDiagram();
+  Paint();
+  ASSERT_GT(panel->width(), panelBefore) << "the panel did not grow: nothing to check";
+  // Zoomed in on the run's start, the cursor right of the view.
+  for (int i = 0; i < 4; ++i) Trigger("ViewZoomIn");
+  D().View.ViewStart = 0;
+  D().ComputePanes();
+  D().SyncScrollBar();
+  ASSERT_GT(D().TimeToDiagramX(Sim().ValueCursorTime), W().Canvas()->width()) << "the cursor is in sight";
+  panel->setFixedWidth(panelBefore);
+  W().RepaintDiagram();
+  Paint();
+  ASSERT_GT(panel->width(), panelBefore) << "the panel did not grow again";
+  EXPECT_EQ(D().View.ViewStart, 0) << "the view jumped to the cursor";
+}
+
 // Magnifier, Magnify All, Back: the scroll bar goes back with the view, and
 // an arrow click moves the view by a small visible step.
 TEST_F(GatesTiming, BackMovesTheScrollBarAndArrowsStepVisibly) {
@@ -318,15 +397,6 @@ TEST_F(GatesTiming, KeysOverATrackWidgetMoveTheTrack) {
   QTest::keyClick(button, Qt::Key_Home);
   QApplication::processEvents();
   EXPECT_EQ(TrackNames(D()).front(), "Y");
-}
-
-int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
-  int n = 0;
-  const QRect r = area.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (image.pixelColor(x, y) == colour) ++n;
-  return n;
 }
 
 // The markers carry their signs: the start's triangle, the end's, the home

@@ -413,6 +413,125 @@ TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
   });
 }
 
+// A keyboard user moves through the lists with the keys alone: the row
+// made current is the one the binding panel and the board picture show,
+// and the one a device chosen next binds (inputs, outputs and bits alike).
+TEST_F(Expert, KeysMoveTheBindingPanelAndThePictureWithTheCurrentRow) {
+  OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+    ui::TFPGABoardFrame* f = e.BoardFrame();
+    QListWidget* list = e.ListBoxInputOutput();
+    QComboBox* switches = f->Combo(dgSlideSwitch);
+    const std::vector<TDeviceRect>& switchRects = f->Board()->SwitchRects;
+    // The inputs in order A, B, C, ...; A on Sw[02], B on Sw[00], by clicks.
+    ASSERT_EQ(RowOf(list, "A"), 0);
+    ASSERT_EQ(RowOf(list, "B"), 1);
+    ASSERT_EQ(RowOf(list, "C"), 2);
+    ClickRow(list, RowOf(list, "A"));
+    Step(switches, 3);
+    ClickRow(list, RowOf(list, "B"));
+    Step(switches, 1);
+    ASSERT_EQ(e.Editor()->CurrentBinding().Index, 1);
+    // What the expert shows must be the row drawn current.
+    const auto follows = [&](const char* name, int device) {
+      SCOPED_TRACE(name);
+      ASSERT_GE(list->currentRow(), 0);
+      EXPECT_EQ(list->currentItem()->text().toStdString(), name);
+      EXPECT_EQ(e.Editor()->Selection().Item, list->currentRow());
+      ASSERT_NE(e.Editor()->CurrentItem(), nullptr);
+      EXPECT_EQ(e.Editor()->CurrentItem()->Name, name);
+      if (device < 0) return;
+      EXPECT_EQ(switches->currentIndex(), device);
+      EXPECT_EQ(f->Picture()->Markers(),
+                device > 0 ? std::vector<TDeviceRect>{switchRects[static_cast<size_t>(device - 1)]}
+                           : std::vector<TDeviceRect>{});
+    };
+    struct TKeyCase {
+      Qt::Key key;
+      const char* name;
+      int device;  // the switch list's item on show, -1 not a switch
+    };
+    const TKeyCase keys[] = {{Qt::Key_Up, "A", 3},   {Qt::Key_Down, "B", 1}, {Qt::Key_End, nullptr, -1},
+                             {Qt::Key_Home, "A", 3}, {Qt::Key_Down, "B", 1}, {Qt::Key_Down, "C", 0}};
+    list->setFocus();
+    for (const TKeyCase& k : keys) {
+      QTest::keyClick(list, k.key);
+      follows(k.name ? k.name : list->item(list->count() - 1)->text().toStdString().c_str(), k.device);
+    }
+    // The device chosen now binds C, the row the user sees; A and B keep theirs.
+    switches->showPopup();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(switches->view(), Qt::Key_Down);
+    QTest::keyClick(switches->view(), Qt::Key_Return);
+    EXPECT_EQ(e.Editor()->CurrentItem()->Name, "C");
+    EXPECT_EQ(e.Editor()->CurrentBinding().Index, 5);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    follows("B", 1);
+    QTest::keyClick(list, Qt::Key_Up);
+    follows("A", 3);
+
+    // The bits of a bus input: the pin list's keys choose the bit on show.
+    QTest::keyClick(list, Qt::Key_End);
+    const int data = RowOf(list, "Data");
+    ASSERT_GE(data, 0);
+    list->setCurrentRow(data);
+    ClickRow(list, data);
+    QListWidget* pins = e.ListBoxPinNum();
+    ASSERT_TRUE(pins->isVisible());
+    ClickRow(pins, 0);
+    pins->setFocus();
+    QTest::keyClick(pins, Qt::Key_Down);
+    QTest::keyClick(pins, Qt::Key_Down);
+    EXPECT_EQ(pins->currentRow(), 2);
+    EXPECT_EQ(e.Editor()->Selection().Bit, 2);
+    switches->showPopup();
+    for (int i = 0; i < 7; ++i) QTest::keyClick(switches->view(), Qt::Key_Down);
+    QTest::keyClick(switches->view(), Qt::Key_Return);
+    EXPECT_EQ(e.Editor()->CurrentBinding().Bit, 2);
+    EXPECT_EQ(e.Editor()->CurrentBinding().Index, 7);
+    EXPECT_EQ(f->Picture()->Markers(), std::vector<TDeviceRect>{switchRects[6]});
+
+    // The outputs by the tab bar's keys, then their list's.
+    QTabBar* tabs = e.TabControlInOuts();
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Right);
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(e.Editor()->Selection().Tab, 1);
+    list->setFocus();
+    const int h = RowOf(list, "H");
+    ASSERT_GE(h, 1);
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < h; ++i) QTest::keyClick(list, Qt::Key_Down);
+    follows("H", -1);
+    EXPECT_TRUE(f->Combo(dgHexDecoded)->isEnabled());
+    EXPECT_FALSE(f->Combo(dgRedLed)->isEnabled());
+    QTest::keyClick(list, Qt::Key_Home);
+    follows(list->item(0)->text().toStdString().c_str(), -1);
+    EXPECT_FALSE(f->Combo(dgHexDecoded)->isEnabled());
+  });
+}
+
+// At its smallest the expert still reads " Select an Input/Output
+// Element..." whole: the line wraps on the narrow list side.
+TEST_F(Expert, SelectLineReadsWholeAtTheMinimumSize) {
+  OnDE2([](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+    e.resize(e.minimumSize());
+    QApplication::processEvents();
+    ASSERT_EQ(e.size(), QSize(700, 550));
+    auto* label = e.findChild<QLabel*>(QStringLiteral("LabelSelectElement"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isVisible());
+    const QRect room = label->contentsRect();
+    const QFontMetrics m(label->font());
+    const QRect needed = m.boundingRect(room, Qt::TextWordWrap | int(label->alignment()), label->text());
+    EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+    EXPECT_LE(needed.height(), room.height()) << "cut at the bottom";
+    if (!label->wordWrap()) {
+      EXPECT_LE(m.horizontalAdvance(label->text()), room.width()) << "cut on the right";
+    }
+    KeepScreen(e, "fpga-expert-minimum.png");
+  });
+}
+
 // The board picture: a double click zooms in at the point, a drag pans
 // (not below 3 pixels), the right button's menu offers only the other size.
 TEST(BoardPicture, DoubleClickZoomDragAndItsMenu) {
