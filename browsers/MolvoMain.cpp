@@ -40,6 +40,9 @@ namespace {
 
 const QEvent::Type kStartPageEvent = static_cast<QEvent::Type>(QEvent::User + 2125);
 
+// The web engine shows no page larger than 2 MB handed over as HTML.
+constexpr uint64_t kMaxPageBytes = 2 * 1000 * 1000;
+
 std::string ProgramFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
 
 std::string Hex8(uint32_t value) {
@@ -738,12 +741,26 @@ void TMolvoMainForm::NavigateToPage(const std::string& url) {
     target.setFragment(QString::fromStdString(name.substr(hash + 1)), QUrl::DecodedMode);
     ownLoad_ = true;
   }
-  // Pages of the ".mhp" kind are HTML too.
+  // Pages of the ".mhp" kind are HTML too.  Read here, so only a plain
+  // file: a FIFO or a device under that name would hold the window.
   if (target.isLocalFile() && target.path().endsWith(QStringLiteral(".mhp"), Qt::CaseInsensitive)) {
-    QFile file(target.toLocalFile());
-    if (file.open(QIODevice::ReadOnly)) {
-      page_->setHtml(QString::fromUtf8(file.readAll()), target);
-      return;
+    const QString path = target.toLocalFile();
+    std::string html;
+    switch (ReadPlainFile(path.toStdString(), kMaxPageBytes, html)) {
+      case TScriptRead::Read:
+        page_->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())), target);
+        return;
+      case TScriptRead::NotAFile:
+        RemoteMessage("Molvo: \"" + path.toStdString() + "\" is not a page (only plain files are shown)!",
+                      suite::mtError, 0);
+        return;
+      case TScriptRead::TooLarge:
+        RemoteMessage("Molvo: the page \"" + path.toStdString() + "\" is larger than " +
+                          std::to_string(kMaxPageBytes) + " bytes: it is not shown!",
+                      suite::mtError, 0);
+        return;
+      case TScriptRead::NotOpened:
+        break;  // the engine tells that it is not there
     }
   }
   browser_->load(target);
@@ -781,7 +798,8 @@ void TMolvoMainForm::ViewSource() {
 bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant) {
   const std::vector<std::string> commands = CommandLinkCommands(url, assistant);
   if (commands.empty()) return false;
-  for (const std::string& command : commands) queue_->AddCommand(command);
+  const uint64_t link = queue_->NewLink();
+  for (const std::string& command : commands) queue_->AddCommand(command, link);
   return true;
 }
 
@@ -791,7 +809,8 @@ void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string&
   if (commands.empty() && !url.empty()) {
     status0_->setText(QStringLiteral("Molvo: a link aimed at an unusable window name was refused"));
   } else {
-    for (const std::string& command : commands) queue_->AddCommand(command);
+    const uint64_t link = queue_->NewLink();
+    for (const std::string& command : commands) queue_->AddCommand(command, link);
   }
   if (!keepAnimation) StopAnimationLoop();
 }

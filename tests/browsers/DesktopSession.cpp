@@ -76,12 +76,14 @@ QProcessEnvironment TDesktopSession::Environment(const std::string& runtimeFolde
   return env;
 }
 
-std::string TDesktopSession::XDoTool(const QStringList& args) const {
+std::string TDesktopSession::XDoTool(const QStringList& args) const { return Run(QStringLiteral("xdotool"), args); }
+
+std::string TDesktopSession::Run(const QString& program, const QStringList& args) const {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display_);
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral("xdotool"), args);
+  p.start(program, args);
   if (!p.waitForFinished(10000)) {
     p.kill();
     p.waitForFinished(2000);
@@ -104,6 +106,61 @@ std::string TDesktopSession::WindowOf(long pid, const std::string& name) const {
       XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
                QStringLiteral("--name"), QString::fromStdString(name)});
   return text.substr(0, text.find('\n'));
+}
+
+}  // namespace browsertest
+
+namespace browsertest {
+
+std::string TDesktopSession::ActiveWindow() const { return XDoTool({QStringLiteral("getactivewindow")}); }
+
+long TDesktopSession::PidOf(const std::string& window) const {
+  if (window.empty()) return 0;
+  const std::string text = XDoTool({QStringLiteral("getwindowpid"), QString::fromStdString(window)});
+  try {
+    return text.empty() ? 0 : std::stol(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+std::string TDesktopSession::NameOf(const std::string& window) const {
+  return window.empty() ? std::string() : XDoTool({QStringLiteral("getwindowname"), QString::fromStdString(window)});
+}
+
+QRect TDesktopSession::FrameOf(const std::string& window) const {
+  // xdotool gives the client's rectangle; the frame adds _NET_FRAME_EXTENTS.
+  const QString id = QString::fromStdString(window);
+  const QString geometry =
+      QString::fromStdString(XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}));
+  QRect inner;
+  for (const QString& line : geometry.split(QLatin1Char('\n'))) {
+    const QString value = line.section(QLatin1Char('='), 1);
+    if (line.startsWith(QStringLiteral("X="))) inner.moveLeft(value.toInt());
+    if (line.startsWith(QStringLiteral("Y="))) inner.moveTop(value.toInt());
+    if (line.startsWith(QStringLiteral("WIDTH="))) inner.setWidth(value.toInt());
+    if (line.startsWith(QStringLiteral("HEIGHT="))) inner.setHeight(value.toInt());
+  }
+  const QString extents = QString::fromStdString(
+      Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
+  const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+  if (parts.size() != 4) return inner;
+  return inner.adjusted(-parts[0].trimmed().toInt(), -parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
+                        parts[3].trimmed().toInt());
+}
+
+std::string TDesktopSession::TopWindow() const {
+  const QString list = QString::fromStdString(
+      Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+  const QString last = list.section(QLatin1Char(','), -1).section(QLatin1Char('#'), -1).trimmed();
+  bool ok = false;
+  const qulonglong id = last.toULongLong(&ok, 16);
+  return ok ? std::to_string(id) : std::string();
+}
+
+void TDesktopSession::ClickIn(const std::string& window, int x, int y) const {
+  XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromStdString(window), QString::number(x),
+           QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 }  // namespace browsertest

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <string>
 
@@ -26,9 +27,23 @@ class TDesktopSession {
   std::string WindowOf(long pid, const std::string& name = ".") const;
   // Runs xdotool with Args on the display; its output.
   std::string XDoTool(const QStringList& args) const;
+  // The active window; empty when none.
+  std::string ActiveWindow() const;
+  long PidOf(const std::string& window) const;
+  std::string NameOf(const std::string& window) const;
+  // The frame's rectangle on the screen (as the window manager placed it).
+  QRect FrameOf(const std::string& window) const;
+  // The topmost managed window (the window manager's stacking order).
+  std::string TopWindow() const;
+  // A click at X, Y inside Window's client area.
+  void ClickIn(const std::string& window, int x, int y) const;
 
   static bool ToolsPresent();
 
+ private:
+  std::string Run(const QString& program, const QStringList& args) const;
+
+ public:
  private:
   QProcess xvfb_;
   QProcess wm_;

@@ -1,0 +1,247 @@
+// Error boxes of the real programs under a window manager: shown by the
+// program the user is in, in front of every window and inside the screen,
+// also right after the user came back from a tool that had just come to the
+// front (the window system then never tells the browser it lost the focus).
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <csignal>
+
+#include "BrowserTestKit.h"
+#include "DesktopSession.h"
+#include "MolvoIPCom.h"
+
+using namespace browsertest;
+
+namespace {
+
+std::filesystem::path Program(const char* name) { return testing_support::BinaryDir() / "browsers" / name; }
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Lesson pages are blocks of 150 pixels, one link each: the test clicks
+// them by place.  The page starts below the menu and tool bars and right of
+// the picture strip.
+constexpr int kPageLeft = 30;
+constexpr int kPageTop = 36;
+constexpr int kBlock = 150;
+const char* const kBlockStyle =
+    "<style>body { margin: 0 } a.b { display: block; height: 150px; line-height: 150px; font-size: 40px; overflow: hidden }</style>";
+
+// Molvo on a page of a private suite on the desktop, and the programs it
+// starts.
+class TDesktopSuite {
+ public:
+  explicit TDesktopSuite(TDesktopSession& desktop, QProcessEnvironment env) : desktop_(desktop) {
+    molvo_.setProcessEnvironment(env);
+    molvo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  }
+  ~TDesktopSuite() {
+    directory_.reset();
+    for (long pid : started_) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    if (molvo_.state() != QProcess::NotRunning) {
+      molvo_.kill();
+      molvo_.waitForFinished(10000);
+    }
+  }
+
+  // Starts Molvo on Page (whose title is Title); false when it does not
+  // come up.
+  bool Start(const std::filesystem::path& page, const std::string& title) {
+    molvo_.start(QString::fromStdString(Program("molvo").string()), {QString::fromStdString(page.string())});
+    if (!molvo_.waitForStarted(10000)) return false;
+    pid_ = molvo_.processId();
+    // The first program of the suite sweeps the runtime folder: the
+    // directory is opened once its window is there.
+    if (!WaitUntil([&] { return !desktop_.WindowOf(pid_, "^Molvo - \\[" + title + "\\]").empty(); }, 90000)) {
+      return false;
+    }
+    directory_ = std::make_unique<suite::TToolDirectory>();
+    Pump(1000);  // the page's scripts
+    return true;
+  }
+  long Pid() const { return pid_; }
+  std::string Window() const { return desktop_.WindowOf(pid_, "^Molvo"); }
+  // A click on the link block Index of Molvo's page (or on the page below
+  // the blocks, at X).
+  void ClickBlock(int index, int x = 100) const {
+    desktop_.ClickIn(Window(), kPageLeft + x, kPageTop + kBlock * index + kBlock / 2);
+  }
+
+  // Clicks the link block Index until the program registered as Instance is
+  // there (a click while its launch is pending does nothing); its id, 0
+  // after 90 s.
+  long StartTool(int index, const std::string& instance) {
+    long id = 0;
+    for (int tries = 0; tries < 6 && id == 0; ++tries) {
+      ClickBlock(index);
+      WaitUntil(
+          [&] {
+            for (int32_t i = 1; i <= directory_->GetCount(); ++i) {
+              suite::TToolRecord record{};
+              directory_->GetToolRecord(i, record);
+              if (record.InstanceName() == instance) id = record.ID;
+            }
+            return id != 0;
+          },
+          15000);
+    }
+    if (id != 0) started_.push_back(id);
+    return id;
+  }
+
+  // The user comes back into Molvo right as the main window of the program
+  // Tool (its caption begins with Title) comes to the front: a click on
+  // Molvo's page at once.
+  bool ClickBackAsToolComesToTheFront(long tool, const std::string& title) {
+    if (!WaitUntil(
+            [&] {
+              const std::string active = desktop_.ActiveWindow();
+              return desktop_.PidOf(active) == tool && desktop_.NameOf(active).rfind(title, 0) == 0;
+            },
+            60000)) {
+      return false;
+    }
+    ClickBlock(3, 50);
+    return WaitUntil([&] { return desktop_.ActiveWindow() == Window(); }, 10000);
+  }
+
+ private:
+  TDesktopSession& desktop_;
+  QProcess molvo_;
+  long pid_ = 0;
+  std::unique_ptr<suite::TToolDirectory> directory_;
+  std::vector<long> started_;
+};
+
+// The box in front of the user: the active window, the topmost one, a box of
+// Owner's, inside the screen.  Empty when there is none within 15 s.
+std::string BoxInFront(const TDesktopSession& desktop, long owner, const std::string& title) {
+  std::string box;
+  WaitUntil(
+      [&] {
+        box = desktop.ActiveWindow();
+        return !box.empty() && desktop.NameOf(box) == title;
+      },
+      15000);
+  if (box.empty() || desktop.NameOf(box) != title) {
+    ADD_FAILURE() << "no \"" << title << "\" box is active; active: " << desktop.NameOf(box) << " of "
+                  << desktop.PidOf(box);
+    return {};
+  }
+  EXPECT_EQ(desktop.PidOf(box), owner) << "the box is not shown by the program the user is in";
+  Pump(300);
+  EXPECT_EQ(desktop.TopWindow(), box) << "a window lies over the box";
+  const QRect frame = desktop.FrameOf(box);
+  EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(frame))
+      << "the box leaves the screen: " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+      << frame.height();
+  return box;
+}
+
+// OK on the active box; true once it is gone.
+bool CloseBox(const TDesktopSession& desktop, const std::string& box) {
+  desktop.XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+  return WaitUntil([&] { return desktop.ActiveWindow() != box && desktop.NameOf(desktop.ActiveWindow()) != "Error"; },
+                   10000);
+}
+
+}  // namespace
+
+// Molvo on a lesson, a link opens ex1.pbs in ZELK, which comes to the front;
+// the user clicks back into Molvo and opens a page whose script fires thirty
+// failing command links.  One box shows them, over Molvo, in front; a later
+// failing link shows a box again.
+TEST(DesktopBoxes, ErrorsAfterComingBackFromZELKShowInFrontOfTheUser) {
+  App();
+  ASSERT_TRUE(std::filesystem::exists(Program("molvo")) && std::filesystem::exists(Program("zelk")));
+  TDesktopSession desktop;
+  ASSERT_TRUE(TDesktopSession::ToolsPresent()) << desktop.Why();
+  ASSERT_TRUE(desktop.Ready()) << desktop.Why();
+  TPrivateSuite suite;
+  testing_support::TTempDir lesson;
+  std::filesystem::copy_file(DemoDir() / "ex1.pbs", lesson.path() / "ex1.pbs");
+  WriteFile(lesson.path() / "start.htm",
+            std::string("<html><head><title>Start</title>") + kBlockStyle +
+                "</head><body><a class='b' href='molvokey.htm#zelk(Default).Open(ex1.pbs)'>Open ex1.pbs in ZELK</a>"
+                "<a class='b' href='burst.htm'>Thirty failing links</a></body></html>");
+  std::string links;
+  for (int i = 0; i < 30; ++i) {
+    links += "<a id='f" + std::to_string(i) + "' href='molvokey.htm#nosuchtool" + std::to_string(i) + ".Open'></a>";
+  }
+  WriteFile(lesson.path() / "burst.htm",
+            std::string("<html><head><title>Burst</title>") + kBlockStyle +
+                "</head><body><a class='b' href='molvokey.htm#nosuchtool.Open'>One failing link</a>" + links +
+                "<script>setTimeout(function () { for (var i = 0; i < 30; ++i) "
+                "document.getElementById('f' + i).click(); }, 300);</script></body></html>");
+  TDesktopSuite programs(desktop, desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME")));
+  ASSERT_TRUE(programs.Start(lesson.path() / "start.htm", "Start"));
+
+  const long zelk = programs.StartTool(0, "zelk.");
+  ASSERT_NE(zelk, 0) << "the link did not start ZELK";
+  ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(zelk, "Digital Circuit Simulator")) << "active: " << desktop.PidOf(desktop.ActiveWindow());
+
+  programs.ClickBlock(1);
+  const std::string box = BoxInFront(desktop, programs.Pid(), "Error");
+  ASSERT_FALSE(box.empty());
+  EXPECT_FALSE(programs.Window().empty()) << "Molvo vanished under the user's hands";
+  ASSERT_TRUE(CloseBox(desktop, box));
+  EXPECT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == programs.Window(); }, 10000))
+      << "Molvo is not in front after its box; active: " << desktop.NameOf(desktop.ActiveWindow());
+
+  // Every later error is shown again.
+  for (int again = 0; again < 2; ++again) {
+    Pump(500);
+    programs.ClickBlock(0);
+    const std::string later = BoxInFront(desktop, programs.Pid(), "Error");
+    ASSERT_FALSE(later.empty()) << "a later failing link showed nothing (" << again << ")";
+    ASSERT_TRUE(CloseBox(desktop, later));
+  }
+}
+
+// A document that cannot be opened: the box comes up in front of every
+// window and inside the screen, from Molvo after the user came back to it
+// from the assistant, and from the assistant when its own link failed.
+TEST(DesktopBoxes, CouldNotBeOpenedBoxesOpenInFrontAndOnScreen) {
+  App();
+  ASSERT_TRUE(std::filesystem::exists(Program("molvo")) && std::filesystem::exists(Program("weno")));
+  TDesktopSession desktop;
+  ASSERT_TRUE(TDesktopSession::ToolsPresent()) << desktop.Why();
+  ASSERT_TRUE(desktop.Ready()) << desktop.Why();
+  TPrivateSuite suite;
+  testing_support::TTempDir lesson, noPrograms;
+  WriteFile(lesson.path() / "notes.txt", "Notes of the lesson\n");
+  const std::string open = "<a class='b' href='molvokey.htm#navig(x).Open(notes.txt)'>Notes</a>";
+  WriteFile(lesson.path() / "start.htm",
+            std::string("<html><head><title>Start</title>") + kBlockStyle +
+                "</head><body><a class='b' href='molvokey.htm#weno(Default).Open(topic.htm)'>Assistant</a>" + open +
+                "</body></html>");
+  WriteFile(lesson.path() / "topic.htm",
+            std::string("<html><head><title>Topic</title>") + kBlockStyle + "</head><body>" + open + "</body></html>");
+  // No program to open documents with: the desktop cannot open the notes.
+  QProcessEnvironment env = desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME"));
+  env.insert(QStringLiteral("PATH"), QString::fromStdString(noPrograms.path().string()));
+  TDesktopSuite programs(desktop, env);
+  ASSERT_TRUE(programs.Start(lesson.path() / "start.htm", "Start"));
+
+  const long weno = programs.StartTool(0, "weno.");
+  ASSERT_NE(weno, 0) << "the link did not start the assistant";
+  ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(weno, "Assistant")) << "active: " << desktop.PidOf(desktop.ActiveWindow());
+  programs.ClickBlock(1);
+  const std::string box = BoxInFront(desktop, programs.Pid(), "Error");
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(CloseBox(desktop, box));
+
+  // The assistant's own link: the assistant, in front, shows it.
+  Pump(500);
+  const std::string assistant = desktop.WindowOf(weno, "^Assistant");
+  ASSERT_FALSE(assistant.empty());
+  desktop.ClickIn(assistant, 100, kPageTop + kBlock / 2);
+  const std::string wenoBox = BoxInFront(desktop, weno, "Error");
+  ASSERT_FALSE(wenoBox.empty());
+  ASSERT_TRUE(CloseBox(desktop, wenoBox));
+}
