@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "LessonFolders.h"
+#include "LessonScheme.h"
 #include "MolvoLinks.h"
 
 namespace browsers {
@@ -148,7 +151,7 @@ QDialog* ShowPageSource(QWidget* parent, QWebEnginePage* page) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("PageSourceDlg"));
   dialog->setAttribute(Qt::WA_DeleteOnClose, true);
-  dialog->setWindowTitle(QStringLiteral("Source - ") + page->url().toString());
+  dialog->setWindowTitle(QStringLiteral("Source - ") + LocalAddress(page->url()).toString());
   dialog->resize(720, 520);
   auto* layout = new QVBoxLayout(dialog);
   auto* text = new QPlainTextEdit(dialog);
@@ -175,19 +178,33 @@ QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page) {
   QWebEngineProfile* profile = page->profile();
   QWebEngineSettings* settings = profile->settings();
   auto yesNo = [](bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); };
+  const QString folder = LessonFolder(page->url());
+  const QString shown =
+      folder.isEmpty() ? QStringLiteral("(the page shown is no lesson page)") : QDir::toNativeSeparators(folder);
   const QString text =
       QStringLiteral("Lessons are shown with the browser's own private settings:\n\n"
                      "Scripts of pages run: %1\n"
-                     "Scripts of pages may read local files: no (pictures, styles and frames of pages load)\n"
+                     "Scripts of pages may read local files: no\n"
                      "Local pages may read web addresses: %2\n"
                      "Pages kept on disk (cache, cookies): %3\n"
                      "Web proxy: taken from the environment (http_proxy, https_proxy)\n\n"
+                     "What a lesson page may reach:\n"
+                     "- the files of its own lesson folder: the folder of the page opened, or the top folder of "
+                     "its lesson set (a folder holding a file named %4); links leading out of it are not "
+                     "followed, and no other lesson's files;\n"
+                     "- the network only when the student clicks a link to a web address, which then opens in "
+                     "place of the lesson;\n"
+                     "- windows and lesson commands only while the student's click is being handled, never "
+                     "from the page's script or timers on their own.\n\n"
+                     "Lesson folder of this page: %5\n\n"
                      "These settings protect the student's files from lesson pages; they are not changed here.")
           .arg(yesNo(settings->testAttribute(QWebEngineSettings::JavascriptEnabled)),
                yesNo(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls)),
-               yesNo(!profile->isOffTheRecord()));
+               yesNo(!profile->isOffTheRecord()), QString::fromLatin1(kLessonSetMarker), shown);
   auto* label = new QLabel(text, dialog);
   label->setObjectName(QStringLiteral("InternetOptionsText"));
+  label->setWordWrap(true);
+  label->setMinimumWidth(480);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(label);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
@@ -204,12 +221,10 @@ void FindInPage(QWidget* parent, QWebEnginePage* page) {
   if (ok) page->findText(text);
 }
 
-void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, std::string& lastHandled, bool blocked,
-                               const std::function<void(const std::string& url)>& run) {
+void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, const std::function<void()>& refused) {
   const std::string text = UrlText(url);
   if (FindNoCase(text, kCommandMarker) == std::string::npos) return;
-  if (text != lastHandled && !blocked) run(text);
-  lastHandled.clear();
+  if (refused) refused();
   page->runJavaScript(QStringLiteral("history.replaceState(history.state, '', location.href.split('#')[0]);"));
 }
 

@@ -91,18 +91,23 @@ class TViewSourceCountdown {
 QDialog* ShowPageSource(QWidget* parent, QWebEnginePage* page);
 
 // The settings lessons are shown with (object name "InternetOptionsDlg"),
-// read-only: the web engine's profile is the browser's own and private.
+// read-only: the web engine's profile is the browser's own and private; it
+// also says what a lesson page may reach, and the lesson folder of the page
+// shown.
 QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page);
 
 // Asks for a text and looks for it in Page.
 void FindInPage(QWidget* parent, QWebEnginePage* page);
 
-// After urlChanged: a command in a same-document address (a fragment link
-// or location.hash) runs once through Run, unless it was already handled
-// by the navigation backstop (LastHandled) or Blocked says no; then the
-// command is taken out of the address so that history never runs it again.
-void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, std::string& lastHandled, bool blocked,
-                               const std::function<void(const std::string& url)>& run);
+// What the status bar says when a page's script, not a click, asked for a
+// command.
+inline constexpr const char* kScriptCommandRefused =
+    "A command asked for by the page's script, without a click, was refused";
+
+// After urlChanged: a command in a same-document address (location.hash set
+// by a script; a click's command never gets there) is refused: Refused runs
+// and the command is taken out of the address, so history never holds it.
+void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, const std::function<void()>& refused);
 
 // The tool-bar handler follows the application's activation.
 void FollowApplicationState(QObject* context, suite::TToolBarHandler& toolBars);

@@ -13,8 +13,8 @@
 namespace browsers {
 
 TRecentURLDialog::TRecentURLDialog(const QString& caption, std::vector<TFixedEntry> fixed, const QString& homeText,
-                                   TRecentList& urls, QWidget* parent)
-    : QDialog(parent), fixed_(std::move(fixed)), urls_(urls) {
+                                   TRecentList& urls, QWidget* parent, TChooseFile chooseFile)
+    : QDialog(parent), fixed_(std::move(fixed)), urls_(urls), chooseFile_(std::move(chooseFile)) {
   setWindowTitle(caption);
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
@@ -59,8 +59,13 @@ TRecentURLDialog::TRecentURLDialog(const QString& caption, std::vector<TFixedEnt
         "All documents (*.htm *.html *.xml *.asp *.php *.php3 *.php4 *.txt);;HTML documents (*.htm *.html);;"
         "XML files (*.xml);;Active server pages (*.asp);;PHP files (*.php *.php3 *.php4);;Text Files (*.txt);;"
         "All Files (*)");
-    QString selected = QStringLiteral("HTML documents (*.htm *.html)");
-    const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter, &selected);
+    QString file;
+    if (chooseFile_) {
+      file = chooseFile_(this, windowTitle(), filter);
+    } else {
+      QString selected = QStringLiteral("HTML documents (*.htm *.html)");
+      file = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter, &selected);
+    }
     if (!file.isEmpty()) list_->setEditText(file);
   });
   connect(list_, &QComboBox::currentIndexChanged, this, [this] { UpdateDelete(); });
@@ -125,19 +130,21 @@ std::string TRecentURLDialog::GetURL() const {
   return chosen_.toStdString();
 }
 
-std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWidget* parent) {
+std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWidget* parent,
+                                                   TChooseFile chooseFile) {
   return std::make_unique<TRecentURLDialog>(
       QStringLiteral("Molvo: Open a Courseware, Page or Document"),
       std::vector<TFixedEntry>{{QStringLiteral("Molvo Official Web Site!"), options.MolvoWebSite},
                                {QStringLiteral("Local Molvo Home Page!"), options.DefaultHomePage}},
-      QStringLiteral("Register as Home Page"), options.URLs, parent);
+      QStringLiteral("Register as Home Page"), options.URLs, parent, std::move(chooseFile));
 }
 
-std::unique_ptr<TRecentURLDialog> MakeOpenTopicDialog(TAssistOptions& options, QWidget* parent) {
+std::unique_ptr<TRecentURLDialog> MakeOpenTopicDialog(TAssistOptions& options, QWidget* parent,
+                                                     TChooseFile chooseFile) {
   return std::make_unique<TRecentURLDialog>(
       QStringLiteral("m-Wno: Open a page"),
       std::vector<TFixedEntry>{{QStringLiteral("Local Assistant Home Page!"), options.DefaultHomePage}},
-      QStringLiteral("Register it as current topic Home Page"), options.URLs, parent);
+      QStringLiteral("Register it as current topic Home Page"), options.URLs, parent, std::move(chooseFile));
 }
 
 }  // namespace browsers

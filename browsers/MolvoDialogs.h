@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "MolvoOptions.h"
 
 namespace browsers {
+
+// Asks for a file to open (Browse...); empty when the user cancelled.
+using TChooseFile = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
 
 struct TFixedEntry {
   QString Label;
@@ -23,7 +27,7 @@ struct TFixedEntry {
 class TRecentURLDialog : public QDialog {
  public:
   TRecentURLDialog(const QString& caption, std::vector<TFixedEntry> fixed, const QString& homeText,
-                   TRecentList& urls, QWidget* parent = nullptr);
+                   TRecentList& urls, QWidget* parent = nullptr, TChooseFile chooseFile = {});
 
   // The chosen address: a fixed entry's address, or the text itself.
   std::string GetURL() const;
@@ -43,6 +47,7 @@ class TRecentURLDialog : public QDialog {
 
   std::vector<TFixedEntry> fixed_;
   TRecentList& urls_;
+  TChooseFile chooseFile_;
   QComboBox* list_ = nullptr;
   QCheckBox* home_ = nullptr;
   QCheckBox* add_ = nullptr;
@@ -51,8 +56,10 @@ class TRecentURLDialog : public QDialog {
 };
 
 // The main browser's dialog.
-std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWidget* parent);
+std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWidget* parent,
+                                                   TChooseFile chooseFile = {});
 // The assistant's dialog.
-std::unique_ptr<TRecentURLDialog> MakeOpenTopicDialog(TAssistOptions& options, QWidget* parent);
+std::unique_ptr<TRecentURLDialog> MakeOpenTopicDialog(TAssistOptions& options, QWidget* parent,
+                                                     TChooseFile chooseFile = {});
 
 }  // namespace browsers

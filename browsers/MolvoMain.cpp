@@ -1,5 +1,7 @@
 #include "MolvoMain.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,9 +41,6 @@ namespace browsers {
 namespace {
 
 const QEvent::Type kStartPageEvent = static_cast<QEvent::Type>(QEvent::User + 2125);
-
-// The web engine shows no page larger than 2 MB handed over as HTML.
-constexpr uint64_t kMaxPageBytes = 2 * 1000 * 1000;
 
 std::string ProgramFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
 
@@ -245,6 +244,8 @@ void TClosingToolsDlg::ToolTerminated(int32_t) {
 TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("MolvoMainForm"));
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Molvo);
   suite::InitDocumentResources();
   queue_ = std::make_unique<TCommandQueue>(*this);
   commandTimer_.setInterval(kTickMs);
@@ -539,6 +540,8 @@ void TMolvoMainForm::CreateActions() {
   };
   page_->OnLinkClicked = [this](const QString& href, const QString& target) {
     if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
+    // The capture reports no window for a local file; nor is one opened here.
+    if (!target.isEmpty() && QUrl(href).isLocalFile()) return;
     const std::string url = UrlText(href);
     StartAnimation(true);
     if (target.isEmpty()) {
@@ -733,37 +736,25 @@ void TMolvoMainForm::NavigateToPage(const std::string& url) {
   QUrl target = suite::IsURL(name) ? QUrl(QString::fromStdString(url))
                                    : QUrl::fromLocalFile(QString::fromStdString(name));
   // The fragment of a local name stays a fragment.
-  if (!target.isLocalFile() || name.find('#') == std::string::npos) {
-    ownLoad_ = true;
-  } else {
+  if (target.isLocalFile() && name.find('#') != std::string::npos) {
     const size_t hash = name.find('#');
     target = QUrl::fromLocalFile(QString::fromStdString(name.substr(0, hash)));
     target.setFragment(QString::fromStdString(name.substr(hash + 1)), QUrl::DecodedMode);
-    ownLoad_ = true;
   }
-  // Pages of the ".mhp" kind are HTML too.  Read here, so only a plain
-  // file: a FIFO or a device under that name would hold the window.
-  if (target.isLocalFile() && target.path().endsWith(QStringLiteral(".mhp"), Qt::CaseInsensitive)) {
-    const QString path = target.toLocalFile();
-    std::string html;
-    switch (ReadPlainFile(path.toStdString(), kMaxPageBytes, html)) {
-      case TScriptRead::Read:
-        page_->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())), target);
-        return;
-      case TScriptRead::NotAFile:
-        RemoteMessage("Molvo: \"" + path.toStdString() + "\" is not a page (only plain files are shown)!",
-                      suite::mtError, 0);
-        return;
-      case TScriptRead::TooLarge:
-        RemoteMessage("Molvo: the page \"" + path.toStdString() + "\" is larger than " +
-                          std::to_string(kMaxPageBytes) + " bytes: it is not shown!",
-                      suite::mtError, 0);
-        return;
-      case TScriptRead::NotOpened:
-        break;  // the engine tells that it is not there
+  // A FIFO or a device under a page's name is never served: say why here,
+  // rather than leave the user an engine page that says it is not there.
+  if (target.isLocalFile()) {
+    struct stat st;
+    const QByteArray path = QFile::encodeName(target.toLocalFile());
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      RemoteMessage("Molvo: \"" + path.toStdString() + "\" is not a page (only plain files are shown)!",
+                    suite::mtError, 0);
+      return;
     }
   }
-  browser_->load(target);
+  ownLoad_ = true;
+  // A local page is shown at its lesson address.
+  page_->Show(target);
 }
 
 void TMolvoMainForm::NavigateTo(const std::string& url) { NavigateToPage(url); }
@@ -774,19 +765,19 @@ bool TMolvoMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType 
     return true;
   }
   if (queue_->SequenceRunning() || queue_->IsLaunching()) return false;
+  // A click on a command link is reported by the page's capture; what else
+  // navigates to one is a script, which runs no command.
   const std::string text = UrlText(url);
-  StartAnimation(true);
-  if (HandleCommandLink(text, std::nullopt)) {
-    lastHandledUrl_ = text;
-    StopAnimationLoop();
+  if (!CommandLinkCommands(text, std::nullopt).empty()) {
+    status0_->setText(QString::fromLatin1(kScriptCommandRefused));
     return false;
   }
+  StartAnimation(true);
   return true;
 }
 
 void TMolvoMainForm::OnUrlChanged(const QUrl& url) {
-  HandleSameDocumentCommand(page_, url, lastHandledUrl_, queue_->SequenceRunning() || queue_->IsLaunching(),
-                            [this](const std::string& text) { HandleCommandLink(text, std::nullopt); });
+  HandleSameDocumentCommand(page_, url, [this] { status0_->setText(QString::fromLatin1(kScriptCommandRefused)); });
 }
 
 void TMolvoMainForm::StartAnimation(bool loop) { animate_->StartAnimation(loop); }
@@ -831,7 +822,7 @@ void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
 }
 
 void TMolvoMainForm::OpenPageDialog() {
-  auto dialog = MakeGoToURLDialog(options_, this);
+  auto dialog = MakeGoToURLDialog(options_, this, hooks_.ChooseFile);
   if (dialog->exec() != QDialog::Accepted) return;
   const std::string url = dialog->GetURL();
   NavigateToPage(url);

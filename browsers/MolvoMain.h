@@ -21,6 +21,7 @@
 
 #include "BrowserParts.h"
 #include "IPCMolvo.h"
+#include "MolvoDialogs.h"
 #include "MolvoIPCQt.h"
 #include "MolvoLinks.h"
 #include "MolvoOptions.h"
@@ -45,6 +46,8 @@ struct TBrowserHooks {
   std::function<bool(QPrinter& printer)> ChoosePrinter;
   // Shows the Print Preview dialog (modal) and returns.
   std::function<void(QDialog& preview)> ShowPreview;
+  // The file dialog behind Browse... of the Open Page dialogs.
+  TChooseFile ChooseFile;
   // No timers of their own: tests call Tick.
   bool ManualTick = false;
   bool ShowSplash = true;
@@ -203,7 +206,6 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   TClosingToolsDlg* closing_ = nullptr;
   std::string startPage_;
   std::string lastStatus_;
-  std::string lastHandledUrl_;
   QString captionBase_;
   bool ownLoad_ = false;
   bool closed_ = false;

@@ -85,7 +85,7 @@ bool IsOpenableDocument(const std::string& target) {
   return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none;
 }
 
-TScriptRead ReadPlainFile(const std::string& path, uint64_t maxBytes, std::string& content) {
+TScriptRead ReadScriptFile(const std::string& path, std::string& content) {
   content.clear();
   // Never blocks: a FIFO or a device opens at once and is then refused.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -95,7 +95,7 @@ TScriptRead ReadPlainFile(const std::string& path, uint64_t maxBytes, std::strin
     close(fd);
     return TScriptRead::NotAFile;
   }
-  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxScriptBytes) {
     close(fd);
     return TScriptRead::TooLarge;
   }
@@ -110,7 +110,7 @@ TScriptRead ReadPlainFile(const std::string& path, uint64_t maxBytes, std::strin
       break;
     }
     if (got == 0) break;
-    if (content.size() + static_cast<uint64_t>(got) > maxBytes) {
+    if (content.size() + static_cast<size_t>(got) > kMaxScriptBytes) {
       result = TScriptRead::TooLarge;
       break;
     }

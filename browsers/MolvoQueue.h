@@ -70,12 +70,7 @@ std::string LowerKeywords(const std::string& command);
 // most this size, without ever waiting for a writer.
 inline constexpr uint64_t kMaxScriptBytes = 1024 * 1024;
 enum class TScriptRead { Read, NotOpened, NotAFile, TooLarge };
-// Reads a plain file of at most MaxBytes; a FIFO, a device or a folder is
-// refused at once, without waiting for a writer or reading endlessly.
-TScriptRead ReadPlainFile(const std::string& path, uint64_t maxBytes, std::string& content);
-inline TScriptRead ReadScriptFile(const std::string& path, std::string& content) {
-  return ReadPlainFile(path, kMaxScriptBytes, content);
-}
+TScriptRead ReadScriptFile(const std::string& path, std::string& content);
 
 class TCommandQueue {
  public:

@@ -1,54 +1,81 @@
 #include "MolvoWebPage.h"
 
 #include <QFile>
-#include <QMimeDatabase>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
+
+#include "LessonScheme.h"
 
 namespace browsers {
 
 namespace {
 
-// Application world, every frame: reports command links and links aimed at
-// windows that are no frame of the page, and stops their navigation.
+// Application world, every frame: routes what a click does.  A click being
+// handled is one the engine delivered (a trusted event) until its task ends;
+// the program's own scripts run inside one too (__molvoUser).  Commands,
+// links aimed at windows that are no frame of the page (one per click) and
+// a lesson's links to the network are reported only then; a script's own
+// navigation to a command or a web address is stopped here (the program
+// refuses what gets past).  Sub-frames report through the top frame's
+// world, which pages cannot reach.
 const char* const kCaptureScript = R"JS(
 (function () {
   if (window.__molvoCapture) return;
   window.__molvoCapture = true;
-  var bridge = null, pending = [];
   var isTop = false;
   try { isTop = window === window.top; } catch (e) {}
-  function sendHere(href, target) {
-    if (bridge) bridge.linkClicked(href, target); else pending.push([href, target]);
+  var lesson = location.protocol === 'lesson:';
+  var clicking = false, windowLeft = false;
+  function clickStarts() {
+    clicking = true; windowLeft = true;
+    setTimeout(function () { clicking = false; windowLeft = false; }, 0);
   }
-  // The channel lives in the top frame: sub-frames hand their links to it.
-  function send(href, target) {
-    if (isTop) sendHere(href, target);
-    else window.top.postMessage({ molvoLink: [String(href), String(target)] }, '*');
+  window.__molvoUser = function (run) {
+    var was = clicking, wasLeft = windowLeft;
+    clicking = true; windowLeft = true;
+    try { return run(); } finally { clicking = was; windowLeft = wasLeft; }
+  };
+  window.__molvoClicking = function (take) {
+    if (!clicking) return false;
+    if (!take) return true;
+    if (!windowLeft) return false;
+    windowLeft = false;
+    return true;
+  };
+  // A click is being handled here or in the top frame (which may have
+  // clicked into this one); Take uses up the click's one window.
+  function inClick(take) {
+    if (window.__molvoClicking(take)) return true;
+    if (isTop) return false;
+    try { return window.top.__molvoClicking(take) === true; } catch (e) { return false; }
+  }
+  var bridge = null, pending = [];
+  function report(kind, href, target) {
+    if (!isTop) {
+      try { window.top.__molvoReport(kind, href, target); } catch (e) {}
+      return;
+    }
+    if (bridge) deliver([kind, href, target]); else pending.push([kind, href, target]);
+  }
+  function deliver(p) {
+    if (p[0] === 'follow') bridge.followLink(p[1]); else bridge.linkClicked(p[1], p[2]);
   }
   if (isTop) {
-    window.addEventListener('message', function (ev) {
-      var d = ev.data;
-      if (d && d.molvoLink && d.molvoLink.length === 2) sendHere(String(d.molvoLink[0]), String(d.molvoLink[1]));
-    });
+    window.__molvoReport = function (kind, href, target) { report(String(kind), String(href), String(target)); };
+    var connect = function () {
+      if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 20); return; }
+      new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.molvoLinks;
+        pending.forEach(deliver);
+        pending = [];
+      });
+    };
+    connect();
   }
-  function connect() {
-    if (!isTop) return;
-    if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 20); return; }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      bridge = channel.objects.molvoLinks;
-      pending.forEach(function (p) { bridge.linkClicked(p[0], p[1]); });
-      pending = [];
-    });
-  }
-  connect();
   function findFrame(w, name) {
     try { if (w.frames[name]) return true; } catch (e) {}
     var n = 0;
@@ -61,25 +88,72 @@ const char* const kCaptureScript = R"JS(
     try { top = window.top; } catch (e) {}
     return findFrame(top, name);
   }
+  function isCommand(href) { return href.toLowerCase().indexOf('molvokey.htm#') >= 0; }
+  function isFile(href) { return /^file:/i.test(href); }
+  function isNetwork(href) { return /^(https?|wss?|ftp):/i.test(href); }
+  // True when the engine must not follow the link itself.
   function route(href, target) {
-    var command = String(href).toLowerCase().indexOf('molvokey.htm#') >= 0;
+    href = String(href);
+    target = String(target || '');
     var special = !target || /^_(self|top|parent)$/i.test(target);
     var named = !special && (/^_blank$/i.test(target) || !isFrameName(target));
-    if (!command && !named) return false;
-    send(String(href), named ? String(target) : '');
-    return true;
+    if (isCommand(href)) {
+      if (named ? inClick(true) : inClick(false)) report('link', href, named ? target : '');
+      return true;
+    }
+    if (named) {
+      if (!isFile(href) && inClick(true)) report('link', href, target);
+      return true;
+    }
+    if (isFile(href)) return true;
+    if (lesson && isNetwork(href)) {
+      if (inClick(false)) report('follow', href, '');
+      return true;
+    }
+    return false;
   }
-  document.addEventListener('click', function (ev) {
+  function linkOf(el) {
+    while (el && !(el.tagName && /^(a|area)$/i.test(el.tagName) && (el.hasAttribute('href') || el.hasAttribute('xlink:href')))) el = el.parentNode;
+    return el;
+  }
+  window.addEventListener('click', function (ev) {
+    if (ev.isTrusted) clickStarts();
     if (ev.button !== 0) return;
-    var el = ev.target;
-    while (el && !(el.tagName && /^(A|AREA)$/i.test(el.tagName) && el.hasAttribute('href'))) el = el.parentNode;
+    var el = linkOf(ev.target);
     if (!el) return;
-    if (route(el.href, el.getAttribute('target') || '')) { ev.preventDefault(); ev.stopPropagation(); }
+    var href = el.href;
+    if (typeof href !== 'string') {
+      try { href = new URL(el.getAttribute('href') || el.getAttribute('xlink:href'), document.baseURI).href; } catch (e) { return; }
+    }
+    var target = el.getAttribute('target') || '';
+    if (!target && el.ownerDocument) {
+      var base = el.ownerDocument.querySelector('base[target]');
+      if (base) target = base.getAttribute('target');
+    }
+    if (route(href, target)) { ev.preventDefault(); ev.stopPropagation(); }
   }, true);
+  if (window.navigation && window.navigation.addEventListener) {
+    window.navigation.addEventListener('navigate', function (ev) {
+      var href = ev.destination && ev.destination.url ? String(ev.destination.url) : '';
+      if (!href) return;
+      var command = isCommand(href), leaves = lesson && isNetwork(href);
+      if (!command && !leaves && !isFile(href)) return;
+      if (ev.cancelable) ev.preventDefault();
+      if (command && inClick(false)) report('link', href, '');
+      else if (leaves && !ev.formData && inClick(false)) report('follow', href, '');
+    });
+  }
+  var open = window.open;
+  window.open = function (url, name) {
+    var href;
+    try { href = new URL(url === undefined ? '' : String(url), document.baseURI).href; } catch (e) { return null; }
+    if (!route(href, name === undefined ? '' : String(name))) open.call(window, href, name === undefined ? '_self' : String(name));
+    return null;
+  };
   document.addEventListener('molvo-open', function (ev) {
     var d;
     try { d = JSON.parse(ev.detail); } catch (e) { return; }
-    if (!route(d.href, d.target || '')) window.open(d.href, d.target || '_self');
+    window.open(d.href, d.target || '');
   });
 })();
 )JS";
@@ -110,7 +184,8 @@ class TAuxHiddenPage : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-    if (!reported_ && owner_->OnNewWindow) {
+    // A new window never shows a local file by a page's doing.
+    if (!reported_ && owner_->OnNewWindow && !url.isLocalFile()) {
       reported_ = true;
       const QUrl copy = url;
       TMolvoWebPage* owner = owner_;
@@ -132,9 +207,14 @@ void TLinkBridge::linkClicked(const QString& href, const QString& target) {
   if (OnLink) OnLink(href, target);
 }
 
+void TLinkBridge::followLink(const QString& href) {
+  if (OnFollow) OnFollow(href);
+}
+
 // The address with blanks shown as such, and the fragment (where the commands
 // are) fully decoded: a second "#" arrives as "%23", blanks as "%20".
-std::string UrlText(const QUrl& url) {
+std::string UrlText(const QUrl& address) {
+  const QUrl url = LocalAddress(address);
   QString text = url.adjusted(QUrl::RemoveFragment).toString(QUrl::PrettyDecoded);
   if (url.hasFragment()) text += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
   return text.toStdString();
@@ -143,39 +223,40 @@ std::string UrlText(const QString& href) { return UrlText(QUrl(href)); }
 
 namespace {
 
-// Scripts of a page never read local files: a lesson shows its own pictures,
-// styles, scripts and frames, but what a script fetches (or reads out of a
-// frame) could be sent anywhere.
-bool IsPageFile(const QString& path) {
-  static const char* const kPages[] = {".htm", ".html", ".xhtml", ".shtml", ".mhp"};
-  for (const char* ext : kPages) {
-    if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return true;
+bool IsNetworkAddress(const QUrl& url) {
+  static const char* const kSchemes[] = {"http", "https", "ws", "wss", "ftp"};
+  for (const char* scheme : kSchemes) {
+    if (url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0) return true;
   }
   return false;
 }
 
-class TFileReadGuard : public QWebEngineUrlRequestInterceptor {
+// Addresses a page makes of its own content (empty frames, its data).
+bool IsInPageAddress(const QUrl& url) {
+  static const char* const kSchemes[] = {"about", "data", "blob"};
+  for (const char* scheme : kSchemes) {
+    if (url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+// Lesson pages read their own lesson and nothing else: no "file:" address
+// loads at all, no web socket opens, and lesson content loads only lesson
+// addresses.  It leaves the lesson for the network only when the browser
+// itself loads a web page (after the user's click).
+class TRequestGuard : public QWebEngineUrlRequestInterceptor {
  public:
   using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (info.requestUrl().scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) != 0) return;
-    switch (info.resourceType()) {
-      case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
-      case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
-      case QWebEngineUrlRequestInfo::ResourceTypeScript:
-      case QWebEngineUrlRequestInfo::ResourceTypeImage:
-      case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
-      case QWebEngineUrlRequestInfo::ResourceTypeMedia:
-      case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-        return;
-      case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
-        // A frame's document can be read by its page: only pages may be framed.
-        if (IsPageFile(info.requestUrl().path())) return;
-        break;
-      default:
-        break;
+    const QUrl url = info.requestUrl();
+    if (url.isLocalFile() || url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0 ||
+        info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket ||
+        url.scheme().startsWith(QStringLiteral("ws"), Qt::CaseInsensitive)) {
+      info.block(true);
+      return;
     }
-    info.block(true);
+    const bool fromLesson = IsLessonAddress(info.initiator()) || IsLessonAddress(info.firstPartyUrl());
+    if (fromLesson && !IsLessonAddress(url)) info.block(true);
   }
 };
 
@@ -186,10 +267,13 @@ QWebEngineProfile* BrowserProfile() {
     // Off the record: lessons keep nothing on disk, and nothing is set up there.
     auto* p = new QWebEngineProfile();
     p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    // Local pages keep their pictures and styles (the engine's switch for
-    // file access would take those too); the guard refuses what could read.
-    p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    p->setUrlRequestInterceptor(new TFileReadGuard(p));
+    QWebEngineSettings* settings = p->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // The engine's own pop-up rule: a window from script only on a click.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    p->installUrlSchemeHandler(kLessonScheme, new TLessonSchemeHandler(p));
+    p->setUrlRequestInterceptor(new TRequestGuard(p));
     return p;
   }();
   return profile;
@@ -199,6 +283,11 @@ TMolvoWebPage::TMolvoWebPage(QObject* parent) : QWebEnginePage(BrowserProfile(),
   bridge_ = new TLinkBridge(this);
   bridge_->OnLink = [this](const QString& href, const QString& target) {
     if (OnLinkClicked) OnLinkClicked(href, target);
+  };
+  bridge_->OnFollow = [this](const QString& href) {
+    // Only the web: a lesson page never leads to a local file this way.
+    const QUrl url(href);
+    if (IsNetworkAddress(url) && !url.scheme().startsWith(QStringLiteral("ws"), Qt::CaseInsensitive)) Show(url);
   };
   channel_ = new QWebChannel(this);
   channel_->registerObject(QStringLiteral("molvoLinks"), bridge_);
@@ -221,7 +310,30 @@ TMolvoWebPage::TMolvoWebPage(QObject* parent) : QWebEnginePage(BrowserProfile(),
   scripts().insert(open);
 }
 
+void TMolvoWebPage::Show(const QUrl& url) { load(ShownAddress(url)); }
+
+void TMolvoWebPage::RunAsUser(const QString& script, const std::function<void(const QVariant&)>& done) {
+  const QString wrapped = QStringLiteral("window.__molvoUser(function () {\n") + script + QStringLiteral("\n});");
+  if (done) {
+    runJavaScript(wrapped, QWebEngineScript::ApplicationWorld, done);
+  } else {
+    runJavaScript(wrapped, QWebEngineScript::ApplicationWorld);
+  }
+}
+
 bool TMolvoWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  // No page is ever loaded from "file:": what the program asked for is shown
+  // at its lesson address, anything else is refused.
+  if (url.isLocalFile() || url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
+    if (isMainFrame && type == NavigationTypeTyped) {
+      QMetaObject::invokeMethod(this, [this, url] { Show(url); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+  // A lesson page leaves its lesson (for the network or another program)
+  // only through the browser's own load.
+  const bool ownLoad = type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload;
+  if (!ownLoad && IsLessonAddress(this->url()) && !IsLessonAddress(url) && !IsInPageAddress(url)) return false;
   if (OnNavigate) return OnNavigate(url, type, isMainFrame);
   return true;
 }

@@ -21,6 +21,8 @@ namespace browsers {
 TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("WENOMainForm"));
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Weno);
   suite::InitDocumentResources();
   baseFolder_ = QDir::currentPath().toStdString() + "/";
   page_ = new TMolvoWebPage(this);
@@ -67,7 +69,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
             [this] { NavigateTo(options_.CurrentHomePage); });
   AddAction(file, QStringLiteral("ABrowser_OpenAction"), QStringLiteral("&Open Page"),
             QKeySequence(QStringLiteral("Ctrl+O")), [this] {
-              auto dialog = MakeOpenTopicDialog(options_, this);
+              auto dialog = MakeOpenTopicDialog(options_, this, hooks_.ChooseFile);
               if (dialog->exec() != QDialog::Accepted) return;
               const std::string url = dialog->GetURL();
               NavigateTo(url);
@@ -226,10 +228,14 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     options_.CurrentHomePage = options_.DefaultHomePage;
   }
   // Placement: the right-hand strip of the screen, a saved place, or the
-  // place of a previous assistant or of a Place sub-command.
+  // place of a previous assistant or of a Place sub-command.  The strip
+  // starts where the frame of the main browser's first place ends (its inner
+  // area is the left 23/32 of the screen), so the two frames touch.
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
-  const int width = screen.Width * 9 / 32;
-  suite::PlaceOnScreen(this, QRect(screen.Width - width, 0, width, screen.Height * 30 / 32));
+  suite::PlaceFrameOnScreen(this, [screen](const QMargins& frame) {
+    const int left = screen.Width * 23 / 32 + frame.left() + frame.right();
+    return QRect(left, 0, screen.Width - left, screen.Height * 30 / 32);
+  });
   if (tool_) {
     suite::TQtForm form(this);
     bool iconic = false;
@@ -245,6 +251,8 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   };
   page_->OnLinkClicked = [this](const QString& href, const QString& target) {
     if (Blocked()) return;
+    // The capture reports no window for a local file; nor is one opened here.
+    if (!target.isEmpty() && QUrl(href).isLocalFile()) return;
     if (target.isEmpty()) {
       ForwardCommandLink(UrlText(href));
     } else {
@@ -261,8 +269,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     animate_->StopAnimationLoop();
   };
   connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-    HandleSameDocumentCommand(page_, url, lastHandledUrl_, Blocked(),
-                              [this](const std::string& text) { ForwardCommandLink(text); });
+    HandleSameDocumentCommand(page_, url, [this] { status0_->setText(QString::fromLatin1(kScriptCommandRefused)); });
   });
   connect(page_, &QWebEnginePage::loadFinished, this, [this] { animate_->StopAnimationLoop(); });
   connect(page_, &QWebEnginePage::linkHovered, this,
@@ -351,8 +358,9 @@ bool TWENOMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType t
   DecodeURL(UrlText(url), decoded);
   std::string page;
   if (ExtractCommandLink(decoded, page) == 0) return true;
-  lastHandledUrl_ = UrlText(url);
-  ForwardCommandLink(UrlText(url));
+  // A click on a command link is reported by the page's capture; what else
+  // navigates to one is a script, which sends no command.
+  status0_->setText(QString::fromLatin1(kScriptCommandRefused));
   return false;
 }
 
@@ -434,11 +442,8 @@ void TWENOMainForm::NavigateTo(const std::string& url) {
     return;
   }
   std::string name = url;
-  if (suite::IsURL(name)) {
-    browser_->load(QUrl(QString::fromStdString(url)));
-  } else {
-    browser_->load(QUrl::fromLocalFile(QString::fromStdString(name)));
-  }
+  // A local page is shown at its lesson address.
+  page_->Show(suite::IsURL(name) ? QUrl(QString::fromStdString(url)) : QUrl::fromLocalFile(QString::fromStdString(name)));
 }
 
 void TWENOMainForm::SetReducedToolBar(bool reduced) {

@@ -90,7 +90,6 @@ class TWENOMainForm : public QMainWindow {
   QLabel* status1_ = nullptr;
   QTimer launchTimer_;
   std::vector<std::string> forwarded_;
-  std::string lastHandledUrl_;
   bool localBusy_ = false;
   bool closed_ = false;
 };

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "LessonScheme.h"
 #include "MolvoMain.h"
+#include "SafeFile.h"
 #include "SyncObjects.h"
 
 // Font configuration and the web engine keep caches for the life of the process.
@@ -53,8 +55,11 @@ bool AskFirstToRaise(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   QElapsedTimer sinceStart;
   sinceStart.start();
+  // The web engine learns of the lesson scheme before it starts.
+  browsers::RegisterLessonScheme();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Molvo"));
   if (!suite::RuntimeFolderUsable()) return 1;

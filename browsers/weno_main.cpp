@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include "LessonScheme.h"
 #include "MolvoIPCQt.h"
+#include "SafeFile.h"
 #include "WENOMain.h"
 
 // The web engine frees some of its objects with a size other than the one it
@@ -14,6 +16,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
+  // The web engine learns of the lesson scheme before it starts.
+  browsers::RegisterLessonScheme();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Assistant"));
   if (!suite::RuntimeFolderUsable()) return 1;

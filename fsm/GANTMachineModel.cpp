@@ -6,6 +6,7 @@
 #include "GANTByteStream.h"
 #include "GANTVHDLGenerator.h"
 #include "GANTChartReader.h"
+#include "SafeFile.h"
 #include "TracedError.h"
 
 namespace gant {
@@ -111,26 +112,21 @@ bool TMachineModel::WriteFile(const std::string& fileName, platform::THostServic
   const bool valid = c == kCheckOk && PrepareTable(host);
   Table.TableValid = valid ? 1 : 0;
   Table.FormatMarker = 1;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::exists(fileName, ec)) {
-    // A copy, not a move: the file stays in place until the new one replaces
-    // it.  The copy goes to a temporary name first, so the older backup is
-    // only replaced by a complete one; a failed backup stops the save with
-    // the file and the older backup as they were.
-    const std::string backup = BackupFileName(fileName);
-    const std::string temp = backup + ".~tmp";
-    const auto fail = [&](const std::string& why) {
-      std::error_code ignored;
-      if (fs::is_regular_file(fs::symlink_status(temp, ignored))) fs::remove(temp, ignored);
-      throw std::runtime_error("Cannot make the backup file \"" + backup + "\": " + why);
-    };
-    fs::copy_file(fileName, temp, fs::copy_options::overwrite_existing, ec);
-    if (ec) fail(ec.message());
-    fs::rename(temp, backup, ec);
-    if (ec) fail(ec.message());
+  std::vector<uint8_t> image;
+  const bool hasRows = Table.SaveToBytes(image);
+  // The old file becomes the backup only once the new one is in place; a
+  // failed save leaves the file and the older backup as they were.
+  platform::TFileTransaction save;
+  save.Add(fileName, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
+           BackupFileName(fileName));
+  platform::TSaveFailure failure;
+  if (save.Commit(&failure) != platform::TFileTransaction::TResult::Replaced) {
+    if (std::string(failure.Step) == "backup")
+      throw std::runtime_error("Cannot make the backup file \"" + BackupFileName(fileName) + "\": " +
+                               platform::SaveFailureReason(failure));
+    throw std::runtime_error("Cannot write file \"" + fileName + "\": " + platform::SaveFailureReason(failure));
   }
-  Table.SaveToFile(fileName);
+  if (hasRows) Table.FileName = fileName;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "GANTByteStream.h"
+#include "SafeFile.h"
 
 namespace gant {
 
@@ -195,31 +196,13 @@ bool TStateMachineInterpreter::SaveToBytes(std::vector<uint8_t>& image) {
 }
 
 bool TStateMachineInterpreter::SaveToFile(const std::string& name) {
-  namespace fs = std::filesystem;
   TByteWriter writer;
   WriteImage(writer);
-  const fs::path target(name);
-  fs::path temp = target;
-  temp += ".~tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create file \"" + temp.string() + "\"");
-    out.write(reinterpret_cast<const char*>(writer.Bytes().data()), static_cast<std::streamsize>(writer.Bytes().size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw std::runtime_error("Cannot write file \"" + temp.string() + "\"");
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw std::runtime_error("Cannot write file \"" + name + "\": " + ec.message());
-  }
+  const std::vector<uint8_t>& bytes = writer.Bytes();
+  platform::TSaveFailure failure;
+  if (!platform::ReplaceFileAtomically(
+          name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &failure))
+    throw std::runtime_error("Cannot write file \"" + name + "\": " + platform::SaveFailureReason(failure));
   if (rows_->empty()) return false;
   FileName = name;
   return true;

@@ -2,9 +2,11 @@
 // before settings or any window, so ZELK can use it headless.
 #include "GANTConversionService.h"
 #include "GANTProgram.h"
+#include "SafeFile.h"
 
 int main(int argc, char** argv)
 {
+    platform::IgnoreFileSizeSignal();
     if (gant::ConversionRequested(argc, argv))
         return gant::RunConversionService(argc, argv);
     return gant::RunGantProgram(argc, argv);

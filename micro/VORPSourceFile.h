@@ -31,11 +31,16 @@ class EIOSettingError : public std::runtime_error {
 // or CR; a break at the very end opens no new line).
 std::string DecodeSourceBytes(const std::string& bytes);
 std::vector<std::string> SplitSourceLines(const std::string& text);
-// The lines of the file at Path; false when it cannot be read.
-bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines);
+// The largest source file read: far above any program the 32 KB ROM holds,
+// small enough for the editor to show at once.
+inline constexpr uintmax_t kMaxSourceFileBytes = 4u * 1024u * 1024u;
+// The lines of the file at Path; false, with the reason in Error, when it
+// cannot be read or is larger than kMaxSourceFileBytes.
+bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr);
 // Writes the lines in Windows-1252, each followed by CR LF, into a new file
-// beside Path that then replaces it; false, with the old file untouched and
-// the failing step in Error, when the file cannot be written.
+// beside Path that then replaces it (platform::ReplaceFileAtomically); false,
+// with the old file untouched and the reason in Error, when the file cannot
+// be written (a read-only file is refused).
 bool WriteSourceFile(const std::string& path, const std::vector<std::string>& lines, std::string* error = nullptr);
 
 // True when the first line is the block's marker (case ignored, the 1Fh

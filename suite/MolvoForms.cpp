@@ -32,29 +32,32 @@ void TQtForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height
 
 void TQtForm::ApplyPosition(int32_t position) {
   if (!widget_) return;
-  QRect area;
+  QRect over;
   switch (position) {
     case poScreenCenter:
     case poDesktopCenter:
-      if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->geometry();
+      if (QScreen* screen = QGuiApplication::primaryScreen()) over = screen->availableGeometry();
       break;
     case poMainFormCenter:
     case poOwnerFormCenter:
-      if (QWidget* owner = widget_->parentWidget()) area = owner->window()->frameGeometry();
+      if (QWidget* owner = widget_->parentWidget()) over = owner->window()->frameGeometry();
       break;
     default:
       return;
   }
-  if (area.isEmpty()) return;
-  const QSize size = widget_->frameSize();
-  widget_->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+  if (over.isEmpty()) return;
+  if (widget_->isWindow()) {
+    PlaceCentredOnScreen(widget_, over);
+    return;
+  }
+  QRect r(QPoint(), widget_->size());
+  r.moveCenter(over.center());
+  widget_->move(r.topLeft());
 }
 
 void GetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized) {
   maximized = form->isMaximized();
-  // Qt keeps the normal-state rectangle of a maximised or minimised window.
-  const QRect normal = (form->isMaximized() || form->isMinimized()) ? form->normalGeometry() : form->geometry();
-  const QRect rect = normal.isValid() ? normal : form->geometry();
+  const QRect rect = SavedPlaceOf(form);
   left = rect.x();
   top = rect.y();
   width = rect.width();

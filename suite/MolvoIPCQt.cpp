@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QCursor>
+#include <QWindow>
 
 #ifdef SUITE_HAVE_XCB
 #include <xcb/xcb.h>
@@ -98,6 +99,8 @@ void InstallQtScreenSize() {
 
 TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent), mainWindow_(mainWindow) {
   InstallQtScreenSize();
+  activateWhenExposed_.setInterval(40);
+  connect(&activateWhenExposed_, &QTimer::timeout, this, [this] { ActivateOnceExposed(); });
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
       if (state == Qt::ApplicationActive && thread_) thread_->ApplicationActivated();
@@ -225,9 +228,31 @@ void TQtIPCHost::ActivateWindow(int32_t wnd) {
   if (!mainWindow_) return;
   if (mainWindow_->isMinimized()) mainWindow_->showNormal();
   mainWindow_->show();
+  // A window the window manager has not mapped yet cannot be activated: a
+  // program that was just started asks again once its window is there.
+  QWindow* handle = mainWindow_->window()->windowHandle();
+  if ((!handle || !handle->isExposed()) && !activateWhenExposed_.isActive()) {
+    exposeWaitStarted_.start();
+    activateWhenExposed_.start();
+  }
+  RaiseOwnWindow();
+}
+
+void TQtIPCHost::RaiseOwnWindow() {
+  if (!mainWindow_) return;
   mainWindow_->raise();
   mainWindow_->activateWindow();
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) RequestX11Activation(mainWindow_->window());
+}
+
+void TQtIPCHost::ActivateOnceExposed() {
+  QWindow* handle = mainWindow_ ? mainWindow_->window()->windowHandle() : nullptr;
+  if (handle && handle->isExposed()) {
+    activateWhenExposed_.stop();
+    RaiseOwnWindow();
+  } else if (!mainWindow_ || exposeWaitStarted_.elapsed() > 30000) {
+    activateWhenExposed_.stop();
+  }
 }
 
 bool RequestActivation(TIPCThread& thread, int32_t wnd) {

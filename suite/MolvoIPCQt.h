@@ -3,12 +3,14 @@
 // message boxes arrive on the main thread as posted events that carry their
 // own data; hide and show run there while the listener waits.
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "MolvoIPCom.h"
@@ -57,6 +59,10 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   QList<QPointer<QWidget>> hiddenWindows_;
   bool boxShown_ = false;
   int32_t boxesHeld_ = 0;
+  QTimer activateWhenExposed_;
+  QElapsedTimer exposeWaitStarted_;
+  void ActivateOnceExposed();
+  void RaiseOwnWindow();
 };
 
 // Asks the suite program Wnd, through the suite's channels, to raise and

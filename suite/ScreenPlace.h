@@ -2,9 +2,16 @@
 // Keeping top-level windows on screen: every default or restored rectangle
 // of every program goes through here, so a window and its frame (title bar
 // and borders) always lie inside the screen's available area.
+//
+// One rule for every remembered window place of the suite: a place is the
+// window's inner area in its normal state (what QWidget::geometry() gives and
+// setGeometry() takes, without the window manager's frame).  Saving and
+// restoring it therefore never moves a window, whatever frame the window
+// manager draws; the frame is only kept on screen.
 
 #include <QMargins>
 #include <QRect>
+#include <functional>
 
 class QWidget;
 
@@ -15,6 +22,10 @@ namespace suite {
 // typical title bar and border.
 QMargins FrameMarginsOf(const QWidget* window);
 
+// Whether Window's real frame is known: it has been framed by the window
+// manager, or it has no frame.  Before that FrameMarginsOf estimates.
+bool FrameKnown(const QWidget* window);
+
 // The available area (without panels) of the screen that holds most of Rect,
 // or of the primary screen when none does.
 QRect AvailableAreaFor(const QRect& rect);
@@ -23,9 +34,29 @@ QRect AvailableAreaFor(const QRect& rect);
 // too large shrinks (never below MinSize), then it moves in.
 QRect FitInnerToArea(const QRect& inner, const QMargins& frame, const QRect& area, const QSize& minSize = {});
 
+// The place to remember for Window: its inner rectangle in its normal state
+// (also while it is maximised or minimised).
+QRect SavedPlaceOf(const QWidget* window);
+
 // Gives a top-level window the inner rectangle Inner (as setGeometry takes
-// it), fitted to the available screen with its frame.
+// it, and as SavedPlaceOf gave it), fitted to the available screen with its
+// frame.  Under a window manager the frame is known only once the window has
+// been framed: until then a place is only fitted with the frames already
+// seen, and the window is fitted again, with its own frame, once it is.
 void PlaceOnScreen(QWidget* window, const QRect& inner);
+
+// Gives a top-level window a place for the whole window, frame included (a
+// default such as a strip of the screen, where two windows' frames are to
+// touch): set with the frame known or expected, and set again once the window
+// manager has framed the window.
+void PlaceFrameOnScreen(QWidget* window, const QRect& frame);
+// The same for a frame rectangle that depends on the frame the window
+// manager draws (FrameRect is asked again once the window is framed).
+void PlaceFrameOnScreen(QWidget* window, const std::function<QRect(const QMargins& frame)>& frameRect);
+
+// Centres a top-level window, frame included, on Over (a window's frame
+// rectangle) or, when Over is empty, on the available screen; fitted to it.
+void PlaceCentredOnScreen(QWidget* window, const QRect& over = {});
 
 // Pulls a placed window back onto the screen; a window that lies on it
 // does not move.

@@ -28,6 +28,20 @@ QIcon ThemeIcon(const char* name);
 // pixels (and twice that for device pixel ratio 2), so it stays crisp.
 QIcon DrawnIcon(const std::function<void(QPainter& painter, const QRectF& box)>& draw);
 
+// The suite's programs, each with a window icon of its own.
+enum class TProgram { Zelk, Vorp, Gant, Molvo, Weno };
+
+// The program's icon, drawn at every size a window manager asks for.
+QIcon ProgramIcon(TProgram program);
+
+// Makes Program's icon the icon of every window of this process (the
+// application's window icon, which windows without one of their own show).
+void UseProgramIcon(TProgram program);
+
+// For tests: the top-level windows of this process (shown or not) that do
+// not show Program's icon, each named by its title or else its class.
+QStringList WindowsWithoutProgramIcon(TProgram program);
+
 // Tool buttons show only their picture; the action's text stays as the tool
 // tip, and as the status tip where the action has no hint of its own.
 void ShowPicturesOnly(QToolBar* bar, const QSize& iconSize = QSize(22, 22));

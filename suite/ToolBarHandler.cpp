@@ -1,7 +1,12 @@
 #include "ToolBarHandler.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QTimer>
 #include <QWindow>
+
+#include "ScreenPlace.h"
 
 namespace suite {
 
@@ -56,10 +61,14 @@ void TToolBarHandler::Initialize(QMainWindow* window, const std::array<QToolBar*
       connect(bar, &QToolBar::customContextMenuRequested, popupMenu,
               [bar, popupMenu](const QPoint& at) { popupMenu->popup(bar->mapToGlobal(at)); });
     }
-    // Every bar starts docked on its saved side.
+    // A bar starts on its saved side; one saved floating with its
+    // rectangle floats there again once the window shows (one saved
+    // floating without a rectangle stays docked).
+    const bool floatAgain = saved.Floating && *saved.Floating && saved.FloatRect && SavedFloatRect(i).isValid();
     if (saved.Floating) *saved.Floating = false;
     window_->addToolBar(ToolBarAreaOfSide(saved.Side ? *saved.Side : 0), bar);
     bar->setVisible(saved.Visible ? *saved.Visible : true);
+    if (floatAgain) pendingFloat_[static_cast<size_t>(i)] = true;
     connect(bar, &QToolBar::topLevelChanged, this, [this, i](bool floating) {
       const TToolBarSettings& s = settings_[static_cast<size_t>(i)];
       if (s.Floating) *s.Floating = floating;
@@ -67,6 +76,54 @@ void TToolBarHandler::Initialize(QMainWindow* window, const std::array<QToolBar*
     });
   }
   ApplyDocking();
+  if (window_) {
+    window_->removeEventFilter(this);
+    window_->installEventFilter(this);
+    if (window_->isVisible()) FloatPendingBars();
+  }
+  Changed();
+}
+
+QRect TToolBarHandler::SavedFloatRect(int index) const {
+  const TBarRect* r = settings_[static_cast<size_t>(index)].FloatRect;
+  if (!r || r->Right <= r->Left || r->Bottom <= r->Top) return {};
+  return QRect(QPoint(r->Left, r->Top), QPoint(r->Right - 1, r->Bottom - 1));
+}
+
+bool TToolBarHandler::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Show) {
+    // After the window's own show, so the bar's window comes above it.
+    QTimer::singleShot(0, this, [this] { FloatPendingBars(); });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TToolBarHandler::FloatPendingBars() {
+  for (int i = 0; i < 4; ++i) {
+    if (!pendingFloat_[static_cast<size_t>(i)]) continue;
+    pendingFloat_[static_cast<size_t>(i)] = false;
+    FloatBar(i, SavedFloatRect(i));
+  }
+}
+
+void TToolBarHandler::FloatBar(int index, const QRect& rect) {
+  QToolBar* bar = bars_[static_cast<size_t>(index)];
+  if (!bar || !window_ || !rect.isValid() || bar->isFloating()) return;
+  const bool visible = bar->isVisibleTo(window_);
+  // What Qt makes of a bar the user drags off: a frameless tool window of
+  // the main window, laid out along its longer side.
+  bar->hide();
+  bar->setOrientation(rect.width() >= rect.height() ? Qt::Horizontal : Qt::Vertical);
+  bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  PlaceOnScreen(bar, QRect(rect.topLeft(), bar->sizeHint().expandedTo(QSize(1, 1))));
+  if (window_->layout()) window_->layout()->invalidate();
+  const TToolBarSettings& s = settings_[static_cast<size_t>(index)];
+  if (s.Floating) *s.Floating = true;
+  if (visible && !floatingHidden_) {
+    bar->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    bar->show();
+    bar->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  }
   Changed();
 }
 

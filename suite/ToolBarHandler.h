@@ -43,8 +43,9 @@ class TToolBarHandler : public QObject {
  public:
   explicit TToolBarHandler(QObject* parent = nullptr) : QObject(parent) {}
 
-  // Docks or floats each given bar as saved: every bar starts docked on its
-  // saved side (a bar saved floating too), shown or hidden as saved.
+  // Docks or floats each given bar as saved, shown or hidden as saved: a bar
+  // saved floating with its rectangle floats there again once the window
+  // shows (kept on screen); any other bar starts docked on its saved side.
   void Initialize(QMainWindow* window, const std::array<QToolBar*, 4>& bars,
                   const std::array<TToolBarSettings, 4>& settings, QStatusBar* statusBar, bool* statusVisible,
                   QWidget* messagePanel, QMenu* popupMenu, bool* dockingEnabled, bool* hideFloating);
@@ -60,6 +61,9 @@ class TToolBarHandler : public QObject {
   void AppActivate();
 
   bool IsFloating(QToolBar* bar) const;
+  // Floats the bar of place Index at the screen rectangle Rect (its top left;
+  // the bar keeps its own size).
+  void FloatBar(int index, const QRect& rect);
   // The side a docked bar is on (0 top, 1 left, 2 bottom, 3 right).
   int32_t SideOf(QToolBar* bar) const;
   bool FloatingHidden() const { return floatingHidden_; }
@@ -67,8 +71,11 @@ class TToolBarHandler : public QObject {
   std::function<void(TToolBarHandler&)> OnChange;
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   int IndexOf(QToolBar* bar) const;
   void ApplyDocking();
+  QRect SavedFloatRect(int index) const;
+  void FloatPendingBars();
 
   QPointer<QMainWindow> window_;
   std::array<QPointer<QToolBar>, 4> bars_{};
@@ -80,6 +87,7 @@ class TToolBarHandler : public QObject {
   bool* hideFloating_ = nullptr;
   bool floatingHidden_ = false;
   int lastPlace_ = -1;
+  std::array<bool, 4> pendingFloat_{};
 };
 
 Qt::ToolBarArea ToolBarAreaOfSide(int32_t side);

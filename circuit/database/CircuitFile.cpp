@@ -471,8 +471,8 @@ bool TCircuitDatabase::WriteData(const std::string& fullFileName) {
   platform::TSaveFailure failure;
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (!platform::ReplaceFileAtomically(fullFileName, bytes, &failure))
-    throw std::runtime_error("Cannot save the file \"" + fullFileName + "\" (" + failure.Step +
-                             "): " + std::strerror(failure.Error));
+    throw std::runtime_error("Cannot save the file \"" + fullFileName + "\": " + platform::SaveFailureReason(failure) +
+                             ".");
   return true;
 }
 

@@ -1,10 +1,15 @@
 #include "ZELKBoardWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <cstdio>
 
 #include "ScreenPlace.h"
@@ -35,9 +40,155 @@ QRect PrimaryArea() {
   return {0, 0, 1024, 768};
 }
 
+// What is left of the free rectangles once Used is taken: the largest
+// rectangles round Used, without those that lie inside another.
+void Take(std::vector<QRect>& free, const QRect& used) {
+  std::vector<QRect> pieces;
+  for (const QRect& f : free) {
+    if (!f.intersects(used)) {
+      pieces.push_back(f);
+      continue;
+    }
+    if (used.top() > f.top()) pieces.emplace_back(f.left(), f.top(), f.width(), used.top() - f.top());
+    if (used.bottom() < f.bottom()) pieces.emplace_back(f.left(), used.bottom() + 1, f.width(), f.bottom() - used.bottom());
+    if (used.left() > f.left()) pieces.emplace_back(f.left(), f.top(), used.left() - f.left(), f.height());
+    if (used.right() < f.right()) pieces.emplace_back(used.right() + 1, f.top(), f.right() - used.right(), f.height());
+  }
+  free.clear();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    bool inside = false;
+    for (size_t j = 0; j < pieces.size() && !inside; ++j)
+      inside = j != i && pieces[j].contains(pieces[i]) && (pieces[j] != pieces[i] || j < i);
+    if (!inside) free.push_back(pieces[i]);
+  }
+}
+
+int64_t CommonArea(const QRect& a, const QRect& b) {
+  const QRect common = a.intersected(b);
+  return common.isEmpty() ? 0 : int64_t{common.width()} * common.height();
+}
+
+int64_t Covered(const QRect& r, const std::vector<TZELKBoardWindow::TAvoid>& avoid) {
+  int64_t covered = 0;
+  for (const TZELKBoardWindow::TAvoid& a : avoid) covered += CommonArea(r, a.Rect) * a.Weight;
+  return covered;
+}
+
 }  // namespace
 
 std::function<QRect()> TZELKBoardWindow::ScreenArea;
+std::function<TZELKBoardWindow::TKeepClear()> TZELKBoardWindow::KeepClear;
+
+namespace {
+
+// One arrangement: the frames, in the windows' order, and what it costs.
+struct TArrangement {
+  std::vector<QRect> Frames;
+  std::vector<size_t> Homeless;
+  int64_t Covered = 0, Lost = 0, Distance = 0;
+  auto Cost() const { return std::make_tuple(Homeless.size(), Covered, Lost, Distance); }
+};
+
+// The windows placed one by one in Order, each at the corner of the free
+// room where it covers the least of Avoid, then loses the least of its
+// preferred size, then lies nearest the lower right corner of the area.
+TArrangement TileInOrder(const QRect& area, const std::vector<QRect>& free0,
+                         const std::vector<TZELKBoardWindow::TAvoid>& avoid,
+                         const std::vector<TZELKBoardWindow::TTileRequest>& windows, const std::vector<size_t>& order,
+                         int gap) {
+  TArrangement result;
+  result.Frames.resize(windows.size());
+  std::vector<QRect> free = free0;
+  const QMargins around(gap, gap, gap, gap);
+  for (size_t i : order) {
+    const TZELKBoardWindow::TTileRequest& w = windows[i];
+    std::optional<std::tuple<int64_t, int64_t, int64_t>> best;
+    QRect frame;
+    for (const QRect& f : free) {
+      QSize size = w.Preferred;
+      if (size.width() > f.width() || size.height() > f.height()) {
+        if (w.Smallest.width() > f.width() || w.Smallest.height() > f.height()) continue;
+        size = size.boundedTo(f.size());
+      }
+      const QRect corners[4] = {QRect(f.topLeft(), size), QRect(QPoint(f.right() + 1 - size.width(), f.top()), size),
+                                QRect(QPoint(f.left(), f.bottom() + 1 - size.height()), size),
+                                QRect(QPoint(f.right() + 1 - size.width(), f.bottom() + 1 - size.height()), size)};
+      for (const QRect& r : corners) {
+        const auto cost = std::make_tuple(
+            Covered(r, avoid),
+            int64_t{w.Preferred.width()} * w.Preferred.height() - int64_t{size.width()} * size.height(),
+            int64_t{area.right() - r.right()} + (area.bottom() - r.bottom()));
+        if (!best || cost < *best) {
+          best = cost;
+          frame = r;
+        }
+      }
+    }
+    if (!best) {
+      result.Homeless.push_back(i);
+      continue;
+    }
+    result.Frames[i] = frame;
+    result.Covered += std::get<0>(*best);
+    result.Lost += std::get<1>(*best);
+    result.Distance += std::get<2>(*best);
+    Take(free, frame.marginsAdded(around));
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<QRect> TZELKBoardWindow::TileWindows(const QRect& area, const std::vector<QRect>& taken,
+                                                 const std::vector<TAvoid>& avoid,
+                                                 const std::vector<TTileRequest>& windows, int gap) {
+  std::vector<QRect> free = {area};
+  for (const QRect& t : taken) Take(free, t.marginsAdded(QMargins(gap, gap, gap, gap)));
+  // Every order of the windows (six at most: 720), the best kept: the
+  // fewest without room, then the least of Avoid covered, the least size
+  // lost, the nearest the lower right corner; the first of equals.
+  // The sizes asked for are tried too between the preferred and the
+  // smallest ones, so that smaller windows can make room for one more; the
+  // size lost still counts against the preferred one.
+  std::optional<TArrangement> best;
+  for (const int share : {4, 2, 1, 0}) {
+    std::vector<TTileRequest> asked = windows;
+    for (TTileRequest& r : asked)
+      r.Preferred = r.Smallest + (r.Preferred - r.Smallest) * share / 4;
+    std::vector<size_t> order(windows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    do {
+      TArrangement a = TileInOrder(area, free, avoid, asked, order, gap);
+      for (size_t i = 0; i < windows.size(); ++i)
+        if (!a.Frames[i].isEmpty())
+          a.Lost += int64_t{windows[i].Preferred.width()} * windows[i].Preferred.height() -
+                    int64_t{asked[i].Preferred.width()} * asked[i].Preferred.height();
+      if (!best || a.Cost() < best->Cost()) best = std::move(a);
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+  std::vector<QRect> frames = best ? best->Frames : std::vector<QRect>(windows.size());
+  // No room left: one over the other in the largest free part of the area
+  // (off the taken parts), each title bar below the one before, the last in
+  // the lower right corner.
+  std::vector<size_t> homeless = best ? best->Homeless : std::vector<size_t>();
+  std::sort(homeless.begin(), homeless.end());
+  QRect room = area;
+  if (!free.empty())
+    room = *std::max_element(free.begin(), free.end(), [](const QRect& a, const QRect& b) {
+      return int64_t{a.width()} * a.height() < int64_t{b.width()} * b.height();
+    });
+  const int step = 28;
+  const int stack = homeless.empty() ? 0 : static_cast<int>(homeless.size() - 1) * step;
+  for (size_t k = 0; k < homeless.size(); ++k) {
+    const int back = static_cast<int>(homeless.size() - 1 - k) * step;
+    const QSize size = windows[homeless[k]].Preferred.boundedTo(room.size() - QSize(stack, stack)).expandedTo({1, 1});
+    QRect r(QPoint(room.right() + 1 - size.width() - back, room.bottom() + 1 - size.height() - back), size);
+    if (r.left() < room.left()) r.moveLeft(room.left());
+    if (r.top() < room.top()) r.moveTop(room.top());
+    frames[homeless[k]] = r;
+  }
+  return frames;
+}
 
 QDateTime FromDateTimeDays(double days) {
   const qint64 ms = static_cast<qint64>((days - 25569.0) * 86400000.0 + (days >= 25569.0 ? 0.5 : -0.5));
@@ -91,7 +242,12 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
   Emulator->OnAnimStep = [this](uint64_t) { AnimStep(); };
   Emulator->OnTimingStep = [this](uint64_t) { TimingStep(); };
   Emulator->Initialize(true, 0);
-  PlaceFloatingWindows(area);
+  // Each window as large as its content until it first shows: its place
+  // comes then, beside the windows on the screen and off the circuit as it
+  // is drawn at that time (the database creates this window while it
+  // inserts or reads the board, and is not asked about the circuit now).
+  for (int i = 0; i < 6; ++i)
+    if (vex8::ui::TFloatingWindow* w = Floating(i)) w->resize(w->ContentSize());
   BuildPopups();
   ApplySourceColours();
   UpdateCaption({}, {});
@@ -102,43 +258,79 @@ TZELKBoardWindow::~TZELKBoardWindow() {
   Emulator->Finalize();
 }
 
-void TZELKBoardWindow::PlaceFloatingWindows(const QRect& area) {
-  // Until a placement is restored each window is as large as its content
-  // and the six stand in two rows from the lower right corner of the screen,
-  // clear of the main window's menu and tool bars at the top: object code,
-  // memory and source below; registers, ports and symbol table above them
-  // (over the lower row where the screen is not tall enough for both).
-  const int gap = 8;
-  const int reserved = area.top() + std::min(140, area.height() / 4);
-  auto outer = [this](int i) {
+QSize TZELKBoardWindow::SmallestContent(int window) const {
+  vex8::ui::TFloatingWindow* w = Floating(window);
+  if (!w) return {};
+  QSize size = w->ContentSize();
+  // A list gives up rows down to a few; the rest of the window stays whole.
+  auto fewerRows = [&size](const QAbstractScrollArea* view, int rows, int rowHeight, int header) {
+    const int least = 2 * view->frameWidth() + header + rows * rowHeight + view->horizontalScrollBar()->sizeHint().height();
+    size.setHeight(size.height() - std::max(0, view->sizeHint().height() - least));
+  };
+  vex8::ui::TVEX8Emulator& d = *Emulator;
+  switch (window) {
+    case 0:
+    case 3:
+      // The bits narrow.
+      size.setWidth(std::min(size.width(), w->SmallestContentSize().width()));
+      break;
+    case 1:
+      // The characters scroll; the address and the sixteen bytes stay.
+      size.setWidth(size.width() - std::max(0, d.MemoryView()->FullWidth() - d.MemoryView()->BytesWidth()));
+      fewerRows(d.MemoryView(), 6, 16, d.MemoryView()->horizontalHeader()->sizeHint().height());
+      break;
+    case 2:
+      // The comments give up their room first.
+      size.setWidth(size.width() - std::max(0, d.CodeView()->sizeHint().width() - d.CodeView()->InstructionWidth()));
+      fewerRows(d.CodeView(), 6, 16, d.CodeView()->horizontalHeader()->sizeHint().height());
+      break;
+    case 4:
+      fewerRows(d.SymbolView(), 4, d.SymbolView()->verticalHeader()->defaultSectionSize(),
+                d.SymbolView()->horizontalHeader()->sizeHint().height());
+      break;
+    case 5: fewerRows(d.SourceView(), 6, d.SourceView()->fontMetrics().lineSpacing(), 0); break;
+    default: break;
+  }
+  return size;
+}
+
+void TZELKBoardWindow::ArrangeUnplacedWindows() {
+  const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
+  const TKeepClear clear = KeepClear ? KeepClear() : TKeepClear{};
+  // Every debugger window on the screen keeps its place: this board's and
+  // those of other boards.
+  std::vector<QRect> taken = clear.Bars;
+  std::vector<vex8::ui::TFloatingWindow*> mine;
+  for (int i = 0; i < 6; ++i) mine.push_back(Floating(i));
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<vex8::ui::TFloatingWindow*>(top);
+    if (!f || !f->isVisible()) continue;
+    const auto it = std::find(mine.begin(), mine.end(), f);
+    if (it != mine.end() && !placed_[static_cast<size_t>(it - mine.begin())]) continue;
+    taken.push_back(f->frameGeometry());
+  }
+  // Between arrangements that are as good, the windows a student keeps open
+  // while the board runs are served first: registers, ports, object code,
+  // memory, then the source and the symbols.
+  std::vector<int> order;
+  std::vector<TTileRequest> requests;
+  for (int i : {0, 3, 2, 1, 5, 4}) {
     vex8::ui::TFloatingWindow* w = Floating(i);
-    if (!w) return QSize();
+    if (!w || placed_[static_cast<size_t>(i)]) continue;
     const QMargins frame = suite::FrameMarginsOf(w);
-    return w->ContentSize().grownBy(frame);
-  };
-  auto placeRow = [&](std::initializer_list<int> windows, int bottom) {
-    int right = area.right() - gap;
-    int top = bottom;
-    for (int i : windows) {
-      vex8::ui::TFloatingWindow* w = Floating(i);
-      if (!w) continue;
-      const QMargins frame = suite::FrameMarginsOf(w);
-      const QSize size = w->ContentSize();
-      QRect r(0, 0, size.width(), std::min(size.height(), bottom - reserved - frame.top() - frame.bottom()));
-      r.moveRight(right - frame.right());
-      r.moveBottom(bottom - frame.bottom());
-      // A row wider than the screen starts again at the far edge, offset.
-      if (r.left() - frame.left() < area.left()) r.moveRight(area.right() - gap - frame.right() - 24);
-      suite::PlaceOnScreen(w, r);
-      right = w->geometry().left() - frame.left() - gap;
-      top = std::min(top, w->geometry().top() - frame.top());
-    }
-    return top;
-  };
-  const int lower = placeRow({2, 1, 5}, area.bottom() - gap);
-  int upperHeight = 0;
-  for (int i : {0, 3, 4}) upperHeight = std::max(upperHeight, outer(i).height());
-  placeRow({0, 3, 4}, std::min(area.bottom() - gap, std::max(lower - gap, reserved + upperHeight)));
+    order.push_back(i);
+    requests.push_back({w->ContentSize().grownBy(frame), SmallestContent(i).grownBy(frame)});
+  }
+  if (order.empty()) return;
+  // Covering a switch costs as much as covering sixteen times its area of
+  // the rest of the circuit.
+  std::vector<TAvoid> avoid = {{clear.Circuit, 1}};
+  for (const QRect& input : clear.Inputs) avoid.push_back({input, 16});
+  const std::vector<QRect> frames = TileWindows(area, taken, avoid, requests, 6);
+  for (size_t k = 0; k < order.size(); ++k) {
+    vex8::ui::TFloatingWindow* w = Floating(order[k]);
+    suite::PlaceOnScreen(w, frames[k].marginsRemoved(suite::FrameMarginsOf(w)));
+  }
 }
 
 void TZELKBoardWindow::SetComponentID(int64_t id) { TVEX8CircuitBoard::SetComponentID(id); }
@@ -160,6 +352,12 @@ void TZELKBoardWindow::SaveWindowsPlacement(TVEX8WindowsPlacement& placement) {
   for (size_t i = 0; i < 6; ++i) {
     vex8::ui::TFloatingWindow* w = Floating(static_cast<int>(i));
     if (!w) continue;
+    // A window never shown has no place of its own yet: it gets one
+    // beside the others when it first shows, on whatever screen that is.
+    if (!placed_[i]) {
+      placement.Windows[i] = {-1, -1, -1, -1, true};
+      continue;
+    }
     const QRect g = w->geometry();
     placement.Windows[i] = {g.left(), g.top(), kSized[i] ? g.width() : -1, kSized[i] ? g.height() : -1, true};
   }
@@ -178,6 +376,7 @@ void TZELKBoardWindow::RestoreWindowsPlacement(const TVEX8WindowsPlacement& plac
     // Restoring never shows a window.
     if (place.Left == -1 && place.Top == -1) continue;
     suite::PlaceOnScreen(w, FitWindow(w->geometry(), place, area));
+    placed_[i] = true;
   }
   RefreshStayOnTopChecks();
 }
@@ -205,10 +404,17 @@ void TZELKBoardWindow::RefreshStayOnTopChecks() {
 }
 
 void TZELKBoardWindow::ShowWindow(int kind) {
-  Emulator->ShowFloatingWindow(kind);
-  // A window is fitted into the screen each time it is shown.
   static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
   if (kind < 0 || kind > 7) return;
+  const auto window = static_cast<size_t>(kWindowOfKind[kind]);
+  // Shown for the first time: a place beside the windows on the screen,
+  // off the bars and the circuit as they are now.
+  if (!placed_[window]) {
+    ArrangeUnplacedWindows();
+    placed_[window] = true;
+  }
+  Emulator->ShowFloatingWindow(kind);
+  // A window is fitted into the screen each time it is shown.
   if (vex8::ui::TFloatingWindow* w = Floating(kWindowOfKind[kind])) {
     suite::KeepOnScreen(w);
     // A window manager frames the window after it is shown, and may move it

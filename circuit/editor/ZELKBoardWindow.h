@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "VEX8Board.h"
 #include "VORPEmulator.h"
@@ -39,6 +40,38 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   // less 2, a window reaching past the area's far edge moves back into it;
   // a size below 1 keeps Current's size.  Left and Top both -1 keep Current.
   static QRect FitWindow(const QRect& current, const TVEX8WindowPlace& place, const QRect& area);
+
+  // What a board's windows keep clear of when they first show, in screen
+  // coordinates: the main window's title, menu and tool bars (never
+  // covered), the circuit as drawn and, above all, its input devices, which
+  // the user clicks while the board runs (covered only where there is no
+  // other room).  Set by the main window; nothing to keep clear when unset.
+  struct TKeepClear {
+    std::vector<QRect> Bars;
+    QRect Circuit;
+    std::vector<QRect> Inputs;
+  };
+  // A part of the screen a window had better not cover, and how much
+  // worse covering a pixel of it is than covering one of the circuit.
+  struct TAvoid {
+    QRect Rect;
+    int Weight = 1;
+  };
+  static std::function<TKeepClear()> KeepClear;
+
+  // A window's frame: the size it asks for and the smallest it reads at.
+  struct TTileRequest {
+    QSize Preferred;
+    QSize Smallest;
+  };
+  // Frames for Windows, in their order, inside Area and off Taken and each
+  // other (Gap pixels apart), covering the least of Avoid, each at its
+  // preferred size where that fits, else as large as the room allows down
+  // to its smallest; the windows that find no room are cascaded into the
+  // lower right corner of the area.
+  static std::vector<QRect> TileWindows(const QRect& area, const std::vector<QRect>& taken,
+                                        const std::vector<TAvoid>& avoid, const std::vector<TTileRequest>& windows,
+                                        int gap);
 
   // --- Board interface ---
   void SetComponentID(int64_t id) override;
@@ -81,9 +114,12 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
 
  private:
   void BuildPopups();
-  // Each floating window sized to its content and set in the lower right
-  // part of Area, where no placement was saved.
-  void PlaceFloatingWindows(const QRect& area);
+  // Gives every window that has no place yet (never shown, nothing
+  // restored) one beside the others, off the main window's bars and, where
+  // there is room, off the circuit.
+  void ArrangeUnplacedWindows();
+  // The smallest content a window reads at: fewer rows of its list.
+  QSize SmallestContent(int window) const;
   void RefreshChecks();
   void SetFloatingCaptions();
   // The source window: the text, its colours and the information line.
@@ -97,6 +133,8 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   QAction* extended_ = nullptr;
   QAction* toggleBreak_ = nullptr;
   std::array<QAction*, 4> stayOnTop_{};
+  // The windows whose place the user has seen or a circuit file gave.
+  std::array<bool, 6> placed_{};
 };
 
 }  // namespace zelk::ui

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "MolvoForms.h"
+#include "ScreenPlace.h"
 #include "ZELKExportVHDLDialog.h"
 #include "ZELKRegistry.h"
 #include <QMenu>
@@ -50,15 +51,15 @@ void SetName(QLineEdit* e, const std::string& text) {
 }  // namespace
 
 void KeepInsideScreen(QWidget* window) {
-  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  QRect r = window->geometry();
-  r.setWidth(std::max(window->minimumWidth(), std::min(r.width(), area.width())));
-  r.setHeight(std::max(window->minimumHeight(), std::min(r.height(), area.height())));
-  r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
-  r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
-  if (r != window->geometry()) window->setGeometry(r);
+  // A dialog without a place of its own opens centred over its owner; either
+  // way it goes through the suite's placement, which keeps its frame on the
+  // screen once the window manager has framed it.
+  if (!window->testAttribute(Qt::WA_Moved)) {
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    suite::PlaceCentredOnScreen(window, owner && owner->isVisible() ? owner->frameGeometry() : QRect());
+  } else {
+    suite::PlaceOnScreen(window, window->geometry());
+  }
 }
 
 // --- Launch -------------------------------------------------------------------------------

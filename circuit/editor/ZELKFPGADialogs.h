@@ -26,7 +26,8 @@ class QTableWidget;
 
 namespace zelk::ui {
 
-// Moves Window inside the available screen, shrinking it when it is larger.
+// Moves Window, frame included, inside the available screen (shrinking it
+// when it is larger); one without a place yet is centred over its owner.
 void KeepInsideScreen(QWidget* window);
 
 class TLaunchCadDialog : public QDialog {

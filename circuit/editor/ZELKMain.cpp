@@ -79,6 +79,8 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)), host_(options_.Clock, options_.MessageBox) {
   host_.SetWindow(this);
   setObjectName(QStringLiteral("ZELKMainForm"));
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Zelk);
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   BuildLayout();
   BuildActions();

@@ -13,6 +13,7 @@
 #include "MolvoDownload.h"
 #include "MolvoIPCom.h"
 #include "MolvoUtils.h"
+#include "SafeFile.h"
 #include "TracedError.h"
 #include "CircuitDatabase.h"
 #include "CircuitDocument.h"
@@ -34,17 +35,6 @@ std::string FolderOf(const std::string& path) {
 std::string NamePartOf(const std::string& entry) {
   const size_t cut = entry.find_last_of("\\/:");
   return cut == std::string::npos ? entry : entry.substr(cut + 1);
-}
-
-// A file that exists and may not be written: no write permission for its
-// owner (which even the superuser is held to here), or none for this user.
-bool IsReadOnlyFile(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::is_regular_file(status)) return false;
-  if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return true;
-  return ::access(path.c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -172,7 +162,7 @@ bool TZELKMainForm::SaveCircuit(int mode) {
   // A read-only file is the user's to protect: it is never replaced (the
   // save writes a new file and renames it over the old one, which the
   // folder's rights alone would allow).
-  if (IsReadOnlyFile(target)) {
+  if (platform::IsReadOnlyFile(target)) {
     Box("The file \"" + target + "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the circuit "
         "under another name.",
         "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONWARNING);

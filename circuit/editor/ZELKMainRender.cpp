@@ -7,13 +7,15 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <unistd.h>
 
 #include "TracedError.h"
+#include "SafeFile.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
 #include "DrawingEngine.h"
@@ -267,15 +269,22 @@ bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale,
   const QByteArray format = QFileInfo(name).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0
                                 ? QByteArray("BMP")
                                 : QByteArray("PNG");
-  // Written beside the target and renamed over it only when complete.
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.constData()) || !file.commit()) {
-    file.cancelWriting();
-    Box("The image file \"" + fileName + "\" could not be written.", "Save Image",
-        platform::MB_OK | platform::MB_ICONERROR);
-    return false;
+  // Encoded in memory, then written through the one save routine: a failure
+  // keeps an old file of that name as it was.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  platform::TSaveFailure failure;
+  if (!image.save(&buffer, format.constData())) {
+    failure.Step = "write";
+    failure.Error = EIO;
+  } else if (platform::ReplaceFileAtomically(
+                 fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &failure)) {
+    return true;
   }
-  return true;
+  Box("The image file \"" + fileName + "\" could not be written: " + platform::SaveFailureReason(failure) + ".",
+      "Save Image", platform::MB_OK | platform::MB_ICONERROR);
+  return false;
 }
 
 void TZELKMainForm::SaveImage(bool direct) {

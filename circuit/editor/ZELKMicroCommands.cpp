@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolBar>
 #include <filesystem>
 
 #include "AuxData.h"
@@ -27,6 +31,41 @@ namespace {
 TZELKEditor* BoardEditor(TEditorController& controller) { return dynamic_cast<TZELKEditor*>(&controller); }
 
 bool IsBoard(const TDigitComp* c) { return c && c->Kind == kindVEX8; }
+
+QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// Where a board's debugger windows do not go: the main window's title bar,
+// menu and tool bars; and, where there is other room, the circuit as it is
+// drawn in the visible part of the page.
+TZELKBoardWindow::TKeepClear KeepClearOf(const TZELKMainForm& form) {
+  TZELKBoardWindow::TKeepClear clear;
+  if (!form.isVisible() || form.isMinimized()) return clear;
+  const QRect frame = form.frameGeometry();
+  clear.Bars.emplace_back(frame.left(), frame.top(), frame.width(), form.geometry().top() - frame.top());
+  if (form.menuBar()->isVisible()) clear.Bars.push_back(OnScreen(form.menuBar()));
+  for (QToolBar* bar : form.findChildren<QToolBar*>())
+    if (bar->isVisible() && !bar->isFloating()) clear.Bars.push_back(OnScreen(bar));
+  TGridRect d;
+  if (form.Database().GetBoundingRect(0, d)) {
+    const TPixelPoint a = form.GridToPixel({d.Left, d.Top}), b = form.GridToPixel({d.Right, d.Bottom});
+    const QWidget* canvas = form.Canvas();
+    const QRect drawn = QRect(canvas->mapToGlobal(QPoint(a.X, a.Y)), canvas->mapToGlobal(QPoint(b.X, b.Y))).normalized();
+    // A little round it: the pins and labels at the edge.
+    const QRect visible = OnScreen(form.ScrollBox()->viewport());
+    clear.Circuit = drawn.adjusted(-8, -8, 8, 8).intersected(visible);
+    // The devices the user clicks: clock inputs, switches, push-buttons and
+    // DIP switches.
+    for (int i = 0; i < form.Database().ItemCount(); ++i) {
+      const TDigitComp* c = form.Database().ItemAt(i);
+      if (!c || c->Kind < kindClock || c->Kind > kindDip8Bus) continue;
+      const TPixelPoint p = form.GridToPixel({c->Bounds.Left, c->Bounds.Top});
+      const TPixelPoint q = form.GridToPixel({c->Bounds.Right, c->Bounds.Bottom});
+      const QRect device = QRect(canvas->mapToGlobal(QPoint(p.X, p.Y)), canvas->mapToGlobal(QPoint(q.X, q.Y))).normalized();
+      if (device.intersects(visible)) clear.Inputs.push_back(device.adjusted(-4, -4, 4, 4).intersected(visible));
+    }
+  }
+  return clear;
+}
 
 // The debugger actions, their captions and the window kind each shows.
 struct TDebuggerEntry {
@@ -59,6 +98,9 @@ class TBoardTexts : public TBoardTextSource {
 void TZELKMainForm::BuildBoardActions() {
   static const TBoardTexts texts;
   Engine().SetBoardTextSource(&texts);
+  TZELKBoardWindow::KeepClear = [self = QPointer<TZELKMainForm>(this)] {
+    return self ? KeepClearOf(*self) : TZELKBoardWindow::TKeepClear{};
+  };
   Database().OnBoardStep = [this](TCircuitDatabase&, int64_t id) { OnVEX8BoardClick(id); };
   for (const TDebuggerEntry& e : kDebuggerEntries) {
     QAction* a = Action(e.Action);

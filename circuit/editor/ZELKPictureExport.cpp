@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -25,6 +24,7 @@
 #include <filesystem>
 
 #include "HostServices.h"
+#include "SafeFile.h"
 #include "ZELKProperties.h"
 #include "ZELKRegistry.h"
 
@@ -69,8 +69,6 @@ QByteArray PhysChunk(int32_t ppm) {
                      0xFFFFFFFFu);
   return chunk;
 }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* Field() {
   auto* l = new QLabel;
@@ -445,12 +443,13 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
             platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
-  // Written beside the target and renamed over it only when complete.
-  QSaveFile file(Q(name));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    file.cancelWriting();
+  // A failure keeps an old file of that name as it was.
+  platform::TSaveFailure failure;
+  if (!platform::ReplaceFileAtomically(name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                       &failure)) {
     if (OnBox)
-      OnBox("TSaveImageDlg.SaveImageWithName\r\nThe image file \"" + name + "\" could not be written.",
+      OnBox("TSaveImageDlg.SaveImageWithName\r\nThe image file \"" + name + "\" could not be written: " +
+                platform::SaveFailureReason(failure) + ".",
             platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }

@@ -1008,12 +1008,19 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
   TProgramOptions& o = ProgramOptions;
   // Saved bounds, or the designed size beside the schematic at the main
   // window's right edge; either way fitted, frame and all, to the screen.
-  QRect bounds(QPoint(std::max(0, main_.frameGeometry().right() + 1), std::max(0, main_.y())), size());
-  if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0) {
-    bounds.setSize(QSize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height)));
-    if (o.TimingForm_Left != -1 || o.TimingForm_Top != -1) bounds.moveTopLeft(QPoint(o.TimingForm_Left, o.TimingForm_Top));
+  // The saved place is the inner area, as every window's (SavedPlaceOf).
+  if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0 && (o.TimingForm_Left != -1 || o.TimingForm_Top != -1)) {
+    suite::PlaceOnScreen(this, QRect(o.TimingForm_Left, o.TimingForm_Top, std::max(600, o.TimingForm_Width),
+                                     std::max(146, o.TimingForm_Height)));
+  } else {
+    QSize inner = size();
+    if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0)
+      inner = QSize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height));
+    const QMargins frame = suite::FrameMarginsOf(this);
+    const QRect mainFrame = main_.frameGeometry();
+    suite::PlaceFrameOnScreen(this, QRect(QPoint(std::max(0, mainFrame.right() + 1), std::max(0, mainFrame.top())),
+                                          inner.grownBy(frame)));
   }
-  suite::PlaceOnScreen(this, bounds);
   // A stored width below the minimum is raised, and written back.
   if (o.TimingForm_PSWidth != -1) {
     o.TimingForm_PSWidth = std::clamp(o.TimingForm_PSWidth, kMinSignalsWidth, 1000);
@@ -2525,10 +2532,7 @@ bool TTimingDiagramForm::FormCloseQuery() {
 
 void TTimingDiagramForm::SaveSettings() {
   TProgramOptions& o = ProgramOptions;
-  o.TimingForm_Left = x();
-  o.TimingForm_Top = y();
-  o.TimingForm_Width = width();
-  o.TimingForm_Height = height();
+  suite::GetFormBounds(this, o.TimingForm_Left, o.TimingForm_Top, o.TimingForm_Width, o.TimingForm_Height);
   o.TimingForm_PSWidth = panelSignals_->width();
   TTimingDiagram& d = Diagram();
   o.TimingMagnifierLeft = d.GetMagnifierLeft();

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "MolvoIPCQt.h"
+#include "SafeFile.h"
 #include "DrawCanvas.h"
 #include "ZELKMain.h"
 
 int main(int argc, char* argv[]) {
+  platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quessel"));
   QApplication::setApplicationName(QStringLiteral("m-Zlk"));

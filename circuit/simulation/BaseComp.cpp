@@ -110,6 +110,8 @@ bool TAcomponentBase::HandleMessage(uint8_t kind, int32_t, TAlogicState) {
   return false;
 }
 
+TAlogicState TAcomponentBase::OpenInputLevel(int32_t) const { return lsUNKNOWN; }
+
 bool TAcomponentBase::SetDelay(int32_t, TKernelTime) { return false; }
 
 TKernelTime TAcomponentBase::GetDelay(int32_t) const { return 0; }
@@ -243,6 +245,13 @@ bool TAdevice::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
 int32_t TAdevice::MapPin(int32_t role) const {
   if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
   return Roles[static_cast<size_t>(role)];
+}
+
+int32_t TAdevice::RoleOfPin(int32_t pin) const {
+  if (pin < 1) return 0;
+  for (size_t role = 1; role < Roles.size(); ++role)
+    if (Roles[role] == pin) return static_cast<int32_t>(role);
+  return 0;
 }
 
 bool TAdevice::WakesOn(int32_t, TAlogicState) { return true; }

@@ -81,6 +81,11 @@ class TAcomponentBase : public TAbstractComponent {
   virtual TKernelTime GetDelay(int32_t delayType) const;
   // Pin number of a role; identity unless the device has a role table.
   virtual int32_t MapPin(int32_t role) const { return role; }
+  // What an input pin that is linked to nothing amounts to for this device:
+  // HIGH or LOW when the device reads it as that level (its outputs are
+  // those of the pin held there), HIZ when it passes the open pin's HIZ on
+  // as it is, UNKNOWN when it reads it as undetermined.
+  virtual TAlogicState OpenInputLevel(int32_t pin) const;
 
   int32_t GetId() const { return Id; }
   int32_t GetPinCount() const { return PinCount; }
@@ -278,6 +283,8 @@ class TAdevice : public TAcomponentBase {
   using TAcomponentBase::HandleMessage;
   bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
   int32_t MapPin(int32_t role) const override;
+  // The role a pin plays, 0 for none (the first role mapped to it).
+  int32_t RoleOfPin(int32_t pin) const;
 
  protected:
   // Whether Value arriving on Pin asks for an evaluation; asked before the

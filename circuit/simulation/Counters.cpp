@@ -113,6 +113,19 @@ TKernelTime TAcounter::GetDelay(int32_t delayType) const {
   return 0;
 }
 
+TAlogicState TAcounter::OpenInputLevel(int32_t pin) const {
+  switch (RoleOfPin(pin)) {
+    case crClock:
+    case crEnable:
+      return lsLOW;
+    case crClear:
+    case crLoad:
+      return lsHIGH;
+    default:
+      return lsUNKNOWN;
+  }
+}
+
 TAcounter::TDirection TAcounter::Direction() const {
   if (!HasUpDown()) return dirUp;
   const TAlogicState ud = Role(crUpDown);

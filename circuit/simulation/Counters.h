@@ -30,6 +30,10 @@ class TAcounter : public TAdevice {
   std::string InstanceName() const override;
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
+  // An open clock never rises; an open clear or load is passed over as if
+  // HIGH and an open enable holds the count; an open up/down or data input
+  // reads undetermined.
+  TAlogicState OpenInputLevel(int32_t pin) const override;
 
   int64_t GetCount() const { return Count; }
   uint64_t GetUnknownBits() const { return UnknownBits; }

@@ -66,8 +66,24 @@ bool TAflipFlop::Reset() {
   State = lsUNKNOWN;
   // Unconnected asynchronous inputs and clock are inactive.
   for (int32_t pin : {fpPreset, fpClear, fpClock})
-    if (!IsPinLinked(pin)) SetPinValue(pin, lsHIGH);
+    if (!IsPinLinked(pin)) SetPinValue(pin, OpenInputLevel(pin));
   return true;
+}
+
+TAlogicState TAflipFlop::OpenInputLevel(int32_t pin) const {
+  switch (pin) {
+    case fpPreset:
+    case fpClear:
+    case fpClock:
+      return lsHIGH;
+    case fpData:
+      // D is loaded as it reads; J and S are compared with HIGH.
+      return Function == ffD || Function == ffT || Function == ffE ? lsHIZ : lsLOW;
+    case fpSecond:
+      return lsLOW;
+    default:
+      return lsUNKNOWN;
+  }
 }
 
 std::string TAflipFlop::InstanceName() const {

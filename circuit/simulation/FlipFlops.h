@@ -29,6 +29,9 @@ class TAflipFlop : public TAcomponentBase {
   // Types 0..4 take any delay above 0; the hold time (5) only below both Q delays.
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
+  // Preset, clear and clock read HIGH (inactive) when unlinked; D passes its
+  // HIZ on to Q; J, K, S, R and the enable count as not HIGH.
+  TAlogicState OpenInputLevel(int32_t pin) const override;
 
   TAlogicState GetState() const { return State; }
   uint8_t GetFunction() const { return Function; }

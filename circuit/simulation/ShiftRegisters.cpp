@@ -152,6 +152,20 @@ bool TAShiftReg::SetDelay(int32_t delayType, TKernelTime delay) {
 
 TKernelTime TAShiftReg::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
 
+TAlogicState TAShiftReg::OpenInputLevel(int32_t pin) const {
+  switch (RoleOfPin(pin)) {
+    case srClock:
+      return lsLOW;
+    case srClear:
+      return lsHIGH;
+    case srLoad:
+      // The SH register loads while load is HIGH, the others while it is LOW.
+      return RegisterType == rtSH ? lsLOW : lsHIGH;
+    default:
+      return lsUNKNOWN;
+  }
+}
+
 void TAShiftReg::LoadParallel() {
   for (int32_t j = 0; j < Cells.GetSize(); ++j) Cells.Put(j, BufferValue(Role(srData0 + j)));
 }

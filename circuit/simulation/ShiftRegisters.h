@@ -54,6 +54,9 @@ class TAShiftReg : public TAdevice {
   void DumpTrace(bool compact, std::ostream& out) const override;
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
+  // An open clock never rises; an open clear, and an open load, are passed
+  // over as if inactive; serial, parallel and mode inputs read undetermined.
+  TAlogicState OpenInputLevel(int32_t pin) const override;
 
   const TCircularArray& GetCells() const { return Cells; }
   uint8_t GetRegisterType() const { return RegisterType; }

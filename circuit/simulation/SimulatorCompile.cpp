@@ -6,6 +6,7 @@
 #include <array>
 
 #include "Gates.h"
+#include "KindDevices.h"
 #include "TracedError.h"
 #include "AuxData.h"
 #include "CircuitDatabase.h"
@@ -18,77 +19,6 @@ namespace zelk {
 using namespace sim_slots;
 
 namespace {
-
-// Gate kinds of the kernel by the catalogue's gate families.
-struct TGateSpec {
-  uint8_t Kind;
-  int32_t Inputs;
-};
-
-constexpr std::array<int32_t, 6> kGateInputs = {2, 3, 4, 5, 6, 8};
-
-bool GateSpecOf(int kind, TGateSpec& spec) {
-  if (kind == 0) {
-    spec = {gkBUFFER, 1};
-    return true;
-  }
-  if (kind == 1 || kind == 123) {
-    spec = {gkNOT, 1};
-    return true;
-  }
-  // AND, NAND, OR, NOR, EXOR, six input counts each.
-  static constexpr uint8_t kFamilies[] = {gkAND, gkNAND, gkOR, gkNOR, gkEXOR};
-  if (kind >= 2 && kind <= 31) {
-    spec = {kFamilies[(kind - 2) / 6], kGateInputs[static_cast<size_t>((kind - 2) % 6)]};
-    return true;
-  }
-  if (kind >= 124 && kind <= 153) {
-    spec = {kFamilies[(kind - 124) / 6], kGateInputs[static_cast<size_t>((kind - 124) % 6)]};
-    return true;
-  }
-  return false;
-}
-
-struct TFlipFlopSpec {
-  uint8_t Function;
-  uint8_t Trigger;
-};
-
-bool FlipFlopSpecOf(int kind, TFlipFlopSpec& spec) {
-  static constexpr TFlipFlopSpec kCurrent[] = {{0, 2}, {0, 3}, {4, 2}, {4, 3}, {3, 2}, {3, 3}, {2, 1}, {2, 0}, {0, 0}};
-  static constexpr TFlipFlopSpec kLegacy[] = {{0, 2}, {0, 3}, {3, 2}, {3, 3}, {2, 0}};
-  if (kind >= 45 && kind <= 53) {
-    spec = kCurrent[kind - 45];
-    return true;
-  }
-  if (kind >= 154 && kind <= 158) {
-    spec = kLegacy[kind - 154];
-    return true;
-  }
-  return false;
-}
-
-struct TRegisterSpec {
-  uint8_t Type;
-  int32_t Width;
-};
-
-bool RegisterSpecOf(int kind, TRegisterSpec& spec) {
-  static constexpr int32_t kWidths[] = {4, 8, 16, 32};
-  // PiPo, PiSo, SiPo, Univ; each four widths and their bus versions.
-  static constexpr uint8_t kTypes[] = {3, 5, 2, 6};
-  if (kind >= 62 && kind <= 93) {
-    spec = {kTypes[(kind - 62) / 8], kWidths[(kind - 62) % 4]};
-    return true;
-  }
-  static constexpr TRegisterSpec kLegacy[] = {{1, 2}, {5, 2}, {2, 2}, {1, 4}, {5, 4}, {2, 4}, {1, 8}, {5, 8},
-                                              {2, 8}, {6, 2}, {6, 4}, {6, 8}, {3, 2}, {3, 4}, {3, 8}};
-  if (kind >= 169 && kind <= 183) {
-    spec = kLegacy[kind - 169];
-    return true;
-  }
-  return false;
-}
 
 bool IsBusDisplayOrDip(int kind) {
   return kind == kindDip4Bus || kind == kindDip8Bus || kind == kindLed4Bus || kind == kindLed8Bus ||
@@ -174,59 +104,8 @@ void TSimulator::BuildKernelNetwork() {
 
 void TSimulator::CreateKernelComponent(TDigitComp& c) {
   const int kind = c.Kind;
-  TGateSpec gate;
-  TFlipFlopSpec flipFlop;
-  TRegisterSpec reg;
-  if (GateSpecOf(kind, gate)) {
-    c.KernelIndex = Circuit->AddGate(gate.Kind, gate.Inputs);
-    return;
-  }
-  if (FlipFlopSpecOf(kind, flipFlop)) {
-    c.KernelIndex = Circuit->AddFlipFlop(flipFlop.Function, flipFlop.Trigger);
-    return;
-  }
-  if (RegisterSpecOf(kind, reg)) {
-    c.KernelIndex = Circuit->AddShiftRegister(reg.Type, reg.Width);
-    return;
-  }
-  if (kind >= 32 && kind <= 35) {
-    c.KernelIndex = Circuit->AddMultiplexer(kind - 31);
-    return;
-  }
-  if (kind >= 159 && kind <= 161) {
-    c.KernelIndex = Circuit->AddMultiplexer(kind - 158);
-    return;
-  }
-  if (kind >= 36 && kind <= 39) {
-    c.KernelIndex = Circuit->AddDemultiplexer(kind - 35);
-    return;
-  }
-  if (kind >= 162 && kind <= 164) {
-    c.KernelIndex = Circuit->AddDemultiplexer(kind - 161);
-    return;
-  }
-  if (kind >= 40 && kind <= 43) {
-    static constexpr uint8_t kTypes[] = {1, 2, 4, 0};
-    c.KernelIndex = Circuit->AddDecoder(kTypes[kind - 40]);
-    return;
-  }
-  if (kind >= 165 && kind <= 167) {
-    static constexpr uint8_t kTypes[] = {1, 2, 0};
-    c.KernelIndex = Circuit->AddDecoder(kTypes[kind - 165]);
-    return;
-  }
-  if (kind == 44 || kind == 168) {
-    c.KernelIndex = Circuit->AddEncoder(0);
-    return;
-  }
-  if (kind >= 54 && kind <= 61) {
-    static constexpr int32_t kWidths[] = {4, 8, 16, 32};
-    c.KernelIndex = Circuit->AddCounter(1, 6, kWidths[(kind - 54) % 4]);
-    return;
-  }
-  if (kind >= 184 && kind <= 186) {
-    static constexpr int32_t kWidths[] = {2, 4, 8};
-    c.KernelIndex = Circuit->AddCounter(1, 6, kWidths[kind - 184]);
+  if (const TKindDevice device = KindDeviceOf(kind); device.Model != dmNone) {
+    c.KernelIndex = AddKindDevice(*Circuit, device);
     return;
   }
   std::vector<int32_t>* slots = SlotsOf(c);

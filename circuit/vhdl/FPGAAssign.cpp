@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "Cp1252.h"
 #include "ComponentCatalogue.h"
+#include "SafeFile.h"
 
 namespace zelk {
 namespace fs = std::filesystem;
@@ -544,22 +544,26 @@ TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::stri
   log.push_back("(Info) Building Quartus\u00AE II project files.");
   log.push_back("(Info) Saving Quartus\u00AE II project files in the subfolder:");
   log.push_back("(Info) --> \"" + folder + "\"");
-  const auto write = [](const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write \"" + path.string() + "\"");
-  };
   try {
     if (name.empty()) throw std::runtime_error("The project has no name");
     const fs::path dir(folder);
     const fs::path qpf = dir / (name + ".qpf");
-    write(qpf, platform::Utf8ToCp1252(ProjectFileText(name, now())));
+    const std::string projectText = platform::Utf8ToCp1252(ProjectFileText(name, now()));
+    const std::string settingsText =
+        platform::Utf8ToCp1252(SettingsFileText(board, vhdlFiles, pins, topEntity, now()));
+    // Both files of the project are replaced together, or neither is.
+    platform::TFileTransaction save;
+    save.Add(qpf.string(), projectText);
+    save.Add((dir / (name + ".qsf")).string(), settingsText);
+    platform::TSaveFailure failure;
+    const platform::TFileTransaction::TResult result = save.Commit(&failure);
+    if (result != platform::TFileTransaction::TResult::Replaced)
+      throw std::runtime_error("Cannot write the file \"" + failure.Path + "\": " + platform::SaveFailureReason(failure) +
+                               "; " + platform::TransactionStateText(result) + ".");
     r.QpfName = name + ".qpf";
     log.push_back("(Info)   |--- \"" + r.QpfName + "\" (Quartus\u00AE II project file) saved.");
     r.LaunchCaption = "Launch Quartus\u00AE II Software";
     r.ProjectPath = qpf.string();
-    write(dir / (name + ".qsf"), platform::Utf8ToCp1252(SettingsFileText(board, vhdlFiles, pins, topEntity, now())));
     log.push_back("(Info)   |--- \"" + name + ".qsf\" (Quartus\u00AE II project file) saved.");
     r.Ok = true;
   } catch (const std::exception& e) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "Cp1252.h"
 #include "GANTVHDLGenerator.h"
+#include "SafeFile.h"
 #include "TracedError.h"
 #include "VHDLMicro.h"
 
@@ -40,30 +40,6 @@ std::string Lower(std::string s) {
 
 std::string WithDelimiter(const std::string& folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
-}
-
-// Writes Bytes to Path through a temporary file in the same folder, so a
-// failed write leaves any earlier file as it was.
-void WriteFileAtomically(const fs::path& path, const std::string& bytes) {
-  fs::path temp = path;
-  temp += ".tmp~";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create file \"" + path.string() + "\"");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw std::runtime_error("Cannot write file \"" + path.string() + "\"");
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw std::runtime_error("Cannot write file \"" + path.string() + "\"");
-  }
 }
 
 std::string LinesText(const std::vector<std::string>& lines) {
@@ -270,13 +246,11 @@ void TVHDLExport::AddFileTabFromText(const std::string& text, const std::string&
 
 std::string TVHDLExport::TabText(const TVHDLFileTab& tab) { return LinesText(tab.Lines); }
 
-bool TVHDLExport::SaveLog(const std::string& path) const {
-  try {
-    WriteFileAtomically(path, platform::Utf8ToCp1252(LinesText(Log)));
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+bool TVHDLExport::SaveLog(const std::string& path, std::string* error) const {
+  platform::TSaveFailure failure;
+  if (platform::ReplaceFileAtomically(path, platform::Utf8ToCp1252(LinesText(Log)), &failure)) return true;
+  if (error) *error = platform::SaveFailureReason(failure);
+  return false;
 }
 
 void TVHDLExport::SetProgress(int32_t value) {
@@ -559,35 +533,40 @@ bool TVHDLExport::SaveVHDLFiles(int& backups, std::vector<std::string>& saved) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
       fs::create_directory(folder, ec);
-      if (!fs::is_directory(folder, ec)) return false;
-    }
-    // Every old file goes to its backup first; when one cannot, those moved
-    // come back and nothing is written, so no old file is lost.
-    std::vector<std::pair<fs::path, fs::path>> moved;
-    for (const TVHDLFileTab& tab : Files) {
-      const fs::path path = folder / tab.Caption;
-      if (!fs::exists(path, ec)) continue;
-      const fs::path backup = BackupPath(path);
-      fs::rename(path, backup, ec);
-      if (ec) {
-        LogMessage("(Error) " + Quoted(tab.Caption) + " cannot be moved to its backup copy " +
-                   Quoted(backup.filename().string()) + ": the old files are kept!");
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) fs::rename(it->second, it->first, ec);
+      if (!fs::is_directory(folder, ec)) {
+        LogMessage("(Error) The folder " + Quoted(VHDLFolder) + " cannot be created: " + ec.message());
         return false;
       }
-      moved.emplace_back(path, backup);
     }
-    for (const TVHDLFileTab& tab : Files) {
-      const fs::path path = folder / tab.Caption;
-      const bool backedUp =
-          std::any_of(moved.begin(), moved.end(), [&path](const auto& m) { return m.first == path; });
-      if (backedUp) {
+    // The files of one export are replaced together: every new file in place
+    // with the old one as its backup, or every old file as it was.
+    std::vector<std::string> texts;
+    texts.reserve(Files.size());
+    for (const TVHDLFileTab& tab : Files) texts.push_back(platform::Utf8ToCp1252(TabText(tab)));
+    platform::TFileTransaction save;
+    for (size_t i = 0; i < Files.size(); ++i) {
+      const fs::path path = folder / Files[i].Caption;
+      save.Add(path.string(), texts[i], BackupPath(path).string());
+    }
+    platform::TSaveFailure failure;
+    const platform::TFileTransaction::TResult result = save.Commit(&failure);
+    if (result != platform::TFileTransaction::TResult::Replaced) {
+      const fs::path path(failure.Path);
+      if (std::string(failure.Step) == "backup")
+        LogMessage("(Error) " + Quoted(path.filename().string()) + " cannot be moved to its backup copy " +
+                   Quoted(BackupPath(path).filename().string()) + ": the old files are kept!");
+      const std::string why = Quoted(failure.Path) + ": " + platform::SaveFailureReason(failure) + "; " +
+                              platform::TransactionStateText(result);
+      if (std::string(failure.Step) != "backup") LogMessage("(Error) " + why + "!");
+      throw std::runtime_error("Cannot write the file " + why + ".");
+    }
+    for (size_t i = 0; i < Files.size(); ++i) {
+      if (save.BackedUp(i)) {
         ++backups;
-        saved.push_back(":" + tab.Caption);
+        saved.push_back(":" + Files[i].Caption);
       } else {
-        saved.push_back(" " + tab.Caption);
+        saved.push_back(" " + Files[i].Caption);
       }
-      WriteFileAtomically(path, platform::Utf8ToCp1252(TabText(tab)));
     }
     return true;
   } catch (const std::exception& e) {
@@ -606,7 +585,10 @@ void TVHDLExport::SaveReport(bool success) {
   LogMessage(kLogDashes);
   if (success) LogMessage("(Info) All files saved! VHDL conversion ended (" + TimeText() + ", " + DateText() + ")");
   LogMessage(kLogStars);
-  SaveLog(ReportPath);
+  // The list stays on screen when its file cannot be written.
+  std::string error;
+  if (!SaveLog(ReportPath, &error))
+    LogMessage("(Error) The message list could not be saved on file " + Quoted(ReportPath) + ": " + error);
 }
 
 void TVHDLExport::SaveAndReport() {

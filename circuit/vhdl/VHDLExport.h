@@ -82,7 +82,8 @@ class TVHDLExport {
   static std::string TabText(const TVHDLFileTab& tab);
 
   void LogMessage(const std::string& text) { Log.push_back(text); }
-  bool SaveLog(const std::string& path) const;
+  // False, with the reason in Error, when the file cannot be written.
+  bool SaveLog(const std::string& path, std::string* error = nullptr) const;
   void ClearLog() { Log.clear(); }
   const std::vector<std::string>& LogLines() const { return Log; }
 

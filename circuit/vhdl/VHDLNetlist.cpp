@@ -4,6 +4,8 @@
 #include <set>
 
 #include "BasicObject.h"
+#include "KindDevices.h"
+#include "ZELKGlob.h"
 
 namespace zelk {
 
@@ -172,17 +174,32 @@ int32_t FSMPinPosition(int p, int32_t inputs, int32_t outputs) {
   return 0;
 }
 
-bool IsFlipFlopKind(int kind) {
-  return (kind >= kindFlipFlopDPet && kind < kindCounter4) || (kind >= kindLegacyFlipFlopD && kind < kindLegacyMux2);
+// A simulator level as a VHDL literal.
+std::string LevelLiteral(uint8_t traceValue) {
+  switch (traceValue) {
+    case tvLow:
+      return "'0'";
+    case tvHigh:
+      return "'1'";
+    case tvHighZ:
+      return "'Z'";
+    default:
+      return "'X'";
+  }
 }
 
-// Kernel pins of a flip-flop that the simulator holds high when open
-// (preset, clear, clock).
-constexpr int32_t kFlipFlopPreset = 1, kFlipFlopClock = 3;
+// The level the simulator gives an input that nothing drives: a device
+// outside the kernel (state-machine block, timer, board, display) holds the
+// start level its inputs were given; a kernel device reads the pin as its
+// model does.
+std::string StartLevelLiteral(const TDigitComp& c) {
+  // Every input of a board starts unknown; only its clock takes the start value.
+  if (c.Kind == kindVEX8) return "'X'";
+  return LevelLiteral(IntegerToTraceValue(c.InitialValue));
+}
 
-// The level an open input port of an instance takes in the simulator, as a
-// VHDL literal; empty when the port is no input.  Flip-flops hold their
-// asynchronous inputs and clock inactive; every other open input is unknown.
+// The level of an open input port of an instance, as a VHDL literal; empty
+// when the port is no input.
 std::string OpenInputLevel(const TDigitComp& c, const TVHDLNetlist& net, int32_t position) {
   if (!c.PinTable) return {};
   const TCompPinArray& table = *c.PinTable;
@@ -196,10 +213,9 @@ std::string OpenInputLevel(const TDigitComp& c, const TVHDLNetlist& net, int32_t
     for (const TCompPinRecord& r : table)
       if (r.PinOrdinal == position) record = &r;
   }
-  if (!record || record->Direction != pdInput) return {};
-  if (IsFlipFlopKind(c.Kind) && record->KernelPin >= kFlipFlopPreset && record->KernelPin <= kFlipFlopClock)
-    return "'1'";
-  return "'X'";
+  if (!record || record->Direction != TPinDirection::pdInput) return {};
+  if (KindDeviceOf(c.Kind).Model == dmNone) return StartLevelLiteral(c);
+  return LevelLiteral(KernelStateToTraceValue(KindOpenInputLevel(c.Kind, record->KernelPin)));
 }
 
 }  // namespace
@@ -365,15 +381,9 @@ void AssignVHDLSignals(TCircuitDatabase& db, TVHDLNetlist& net) {
   }
 }
 
-std::string OpenTimerActual(int32_t slot) {
-  switch (slot) {
-    case 1:  // CK: no edges
-      return "'0'";
-    case kTimerOutputSlot:
-      return "open";
-    default:  // nRES and nCINT inactive
-      return "'1'";
-  }
+std::string OpenTimerActual(const TDigitComp& timer, int32_t slot) {
+  if (slot == kTimerOutputSlot) return "open";
+  return StartLevelLiteral(timer);
 }
 
 void WriteVHDLArchitectureBody(const TCircuitDatabase& db, const TVHDLNetlist& net, const TBoardStatements* board,
@@ -397,7 +407,7 @@ void WriteVHDLArchitectureBody(const TCircuitDatabase& db, const TVHDLNetlist& n
     if (marker == kSlotInstance || marker == kSlotOutput)
       for (int32_t t = 1; t <= n; ++t) {
         if ((*slots)[static_cast<size_t>(t)] < net.NetSignalCount) continue;
-        const std::string level = marker == kSlotOutput ? std::string("'X'") : OpenInputLevel(*c, net, t);
+        const std::string level = marker == kSlotOutput ? StartLevelLiteral(*c) : OpenInputLevel(*c, net, t);
         if (!level.empty()) openInputs.push_back("  " + signal(t) + " <= " + level + ";");
       }
     switch ((*slots)[0]) {
@@ -445,7 +455,7 @@ void WriteVHDLArchitectureBody(const TCircuitDatabase& db, const TVHDLNetlist& n
           } else if (c->Kind == kindTimer && t == kTimerMaxSlot) {
             actual = "To_Unsigned( " + std::to_string(static_cast<int64_t>(TimerPeriod(*c)) - 1) + ", 32 )";
           } else if (c->Kind == kindTimer) {
-            actual = OpenTimerActual(t);
+            actual = OpenTimerActual(*c, t);
           } else {
             actual = "S???";
           }

@@ -88,7 +88,7 @@ void WriteVHDLArchitectureBody(const TCircuitDatabase& db, const TVHDLNetlist& n
                                std::vector<std::string>& lines);
 
 // The actuals of the interrupt timer's ports left open: its output is left
-// open, its inputs are held inactive.
-std::string OpenTimerActual(int32_t slot);
+// open, an input holds the timer's start level, as in the simulator.
+std::string OpenTimerActual(const TDigitComp& timer, int32_t slot);
 
 }  // namespace zelk

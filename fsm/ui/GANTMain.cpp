@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -48,6 +49,7 @@
 #include "MolvoIPCom.h"
 #include "ToolEndpointQt.h"
 #include "MolvoUtils.h"
+#include "SafeFile.h"
 #include "TracedError.h"
 
 namespace gant::ui {
@@ -100,6 +102,8 @@ class TSimMSF::THost : public platform::THostServices {
 TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
   suite::InitDocumentResources();
   mdi_ = new QMdiArea(this);
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Gant);
   // A window the user maximised does not make the next one open maximised.
   mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   setCentralWidget(mdi_);
@@ -656,11 +660,11 @@ void TSimMSF::ArrangeChildren(TArrange how) {
     if (!w->isVisible()) continue;
     (w->isMinimized() ? icons : open).append(w);
   }
+  const QRect area = mdi_->viewport()->rect();
   if (how == TArrange::Cascade) {
-    mdi_->cascadeSubWindows();
+    CascadeChildren(area);
     return;
   }
-  const QRect area = mdi_->viewport()->rect();
   if (how == TArrange::Icons) {
     // The minimised windows in rows along the bottom edge, left to right.
     int x = 0, bottom = area.bottom() + 1;
@@ -693,6 +697,35 @@ void TSimMSF::ArrangeChildren(TArrange how) {
     }
     w->setGeometry(r);
   }
+}
+
+// Each open window one title bar lower and to the right of the one below it
+// (the front window last), and as large as the area leaves it after these
+// steps: never below the window's minimum size, so that a window keeps its
+// controls usable (and its size, saved on close, is fit to use next time).
+void TSimMSF::CascadeChildren(const QRect& area) {
+  QList<QMdiSubWindow*> open;
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::StackingOrder))
+    if (w->isVisible() && !w->isMinimized()) open.append(w);
+  const int n = static_cast<int>(open.size());
+  if (n == 0) return;
+  int step = 0;
+  for (QMdiSubWindow* w : open) step = std::max(step, w->widget() ? w->widget()->y() : 0);
+  if (step <= 0) step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+  // More windows than fit their steps start again at the top left.
+  const int stepsThatFit = std::max(1, std::min((area.width() - 200) / step, (area.height() - 150) / step));
+  const int steps = std::min(n - 1, stepsThatFit);
+  for (int k = 0; k < n; ++k) {
+    QMdiSubWindow* w = open[k];
+    if (w->isMaximized()) w->showNormal();
+    const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+    const QSize size(std::max(least.width(), area.width() - steps * step),
+                     std::max(least.height(), area.height() - steps * step));
+    const int offset = (k % (steps + 1)) * step;
+    w->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size));
+    w->raise();
+  }
+  if (QMdiSubWindow* front = open.back()) mdi_->setActiveSubWindow(front);
 }
 
 // Where the block property window is or will be, in the child area's
@@ -897,16 +930,11 @@ bool TSimMSF::Save(bool useCurrentName) {
   }
   // A read-only file is never replaced (the owner's write bit counts even
   // for the superuser).
-  {
-    std::error_code ec;
-    const fs::file_status st = fs::status(name, ec);
-    if (!ec && fs::is_regular_file(st) &&
-        ((st.permissions() & fs::perms::owner_write) == fs::perms::none || !QFileInfo(QString::fromStdString(name)).isWritable())) {
-      Box("The file \"" + name + "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the chart under "
-          "another name.",
-          platform::MB_OK | platform::MB_ICONWARNING);
-      return false;
-    }
+  if (platform::IsReadOnlyFile(name)) {
+    Box("The file \"" + name + "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the chart under "
+        "another name.",
+        platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
   }
   if (!WriteFile(name)) return false;
   noOwnName_ = false;
@@ -1022,10 +1050,7 @@ void TSimMSF::ExportVHDL() {
     suite::PlaceOnScreen(window, QRect(options_.VHDL_Left, options_.VHDL_Top, std::max(450, options_.VHDL_Width),
                                        std::max(350, options_.VHDL_Height)));
   window->ShowVHDL(fs::path(fileName_).filename().string(), folder, entity, model_.Signals);
-  options_.VHDL_Left = window->x();
-  options_.VHDL_Top = window->y();
-  options_.VHDL_Width = window->width();
-  options_.VHDL_Height = window->height();
+  suite::GetFormBounds(window, options_.VHDL_Left, options_.VHDL_Top, options_.VHDL_Width, options_.VHDL_Height);
   delete window;
 }
 
@@ -1257,13 +1282,8 @@ void TSimMSF::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  options_.Main_Maximized = isMaximized();
-  if (!isMaximized()) {
-    options_.Main_Left = x();
-    options_.Main_Top = y();
-    options_.Main_Width = width();
-    options_.Main_Height = height();
-  }
+  suite::GetFormPlacement(this, options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
+                          options_.Main_Maximized);
   auto report = [this](const std::string& m) { Box(m, platform::MB_OK | platform::MB_ICONERROR); };
   SaveOptions(userKey_, options_, report);
   SaveRecentFiles(userKey_, recent_, report);

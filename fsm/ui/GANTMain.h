@@ -137,6 +137,7 @@ class TSimMSF : public QMainWindow {
   void SetPictures();
   enum class TArrange { Vertical, Horizontal, Cascade, Icons };
   void ArrangeChildren(TArrange how);
+  void CascadeChildren(const QRect& area);
   QRect PropertiesPlace() const;
   QRect FitChildPlace(QRect r) const;
   void CreateChartWindow();

@@ -81,7 +81,9 @@ QIcon KindPicture(int k) {
 // Fixed places as on the form: the client area stays 304 x 132 whatever
 // group is shown, so the window never grows over the main window's edge.
 TWinProperty::TWinProperty(TGANT_Options& options, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), options_(options) {
+    : QWidget(parent, Qt::Tool), options_(options) {
+  // A tool window of the main window: above GANT's charts, which live in the
+  // main window, yet below GANT's dialogs and every other program's windows.
   setWindowTitle(QStringLiteral("Properties"));
   setFixedSize(304, 132);
   const QRect groupRect(3, 0, 297, 129);
@@ -325,8 +327,10 @@ void TWinProperty::showEvent(QShowEvent* e) {
 }
 
 void TWinProperty::closeEvent(QCloseEvent* e) {
-  options_.Prop_Left = x();
-  options_.Prop_Top = y();
+  // Its inner place, as every window's (suite::SavedPlaceOf).
+  const QRect place = suite::SavedPlaceOf(this);
+  options_.Prop_Left = place.left();
+  options_.Prop_Top = place.top();
   if (shownByUser_) options_.Prop_Visible = false;
   if (Closed) Closed();
   QWidget::closeEvent(e);

@@ -85,6 +85,21 @@ QFont SmallFonts() {
   return f;
 }
 
+// Keeps a child window of Area inside the area's visible part: no larger
+// than it, and moved in from the right and bottom edges first, so that its
+// title bar stays in sight.
+void KeepInsideArea(const QMdiArea& area, QWidget& child) {
+  const QRect inside = area.viewport()->rect();
+  if (inside.width() < 50 || inside.height() < 50) return;
+  QRect r = child.geometry();
+  r.setSize(r.size().boundedTo(inside.size()));
+  if (r.right() > inside.right()) r.moveRight(inside.right());
+  if (r.bottom() > inside.bottom()) r.moveBottom(inside.bottom());
+  if (r.left() < inside.left()) r.moveLeft(inside.left());
+  if (r.top() < inside.top()) r.moveTop(inside.top());
+  if (r != child.geometry()) child.setGeometry(r);
+}
+
 }  // namespace
 
 std::unique_ptr<TTickSource> MakeQtTickSource() { return std::make_unique<TQtTicks>(); }
@@ -371,8 +386,12 @@ void TSimTempForm::ShowTableClick() {
     grid->setAttribute(Qt::WA_DeleteOnClose, true);
   }
   frame->resize(grid->PreferredSize());
-  if (env_.RestoreTablePlace) env_.RestoreTablePlace(*frame);
   frame->show();
+  // The area places a new child itself as it shows it, wherever that child
+  // overlaps least, even past its own edges: the saved place and the area's
+  // edges come after.
+  if (env_.RestoreTablePlace) env_.RestoreTablePlace(*frame);
+  if (env_.Area) KeepInsideArea(*env_.Area, *frame);
 }
 
 QImage TSimTempForm::TimingPicture() {

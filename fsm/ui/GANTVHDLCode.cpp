@@ -5,15 +5,16 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <filesystem>
 
 #include "Cp1252.h"
 #include "GANTVHDLGenerator.h"
 #include "HostServices.h"
+#include "SafeFile.h"
 #include "TracedError.h"
 
 namespace gant::ui {
@@ -100,18 +101,14 @@ bool TFormVHDLCode::SaveClick() {
   }
   if (target.empty()) return false;
   if (fs::path(target).extension().empty()) target += ".vhd";
-  // Written beside the target and renamed over it, so a failure keeps the old file.
-  const std::string temp = target + ".~tmp";
-  bool ok = false;
-  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
-    ok = std::fwrite(text_.data(), 1, text_.size(), f) == text_.size();
-    ok = (std::fclose(f) == 0) && ok;
-  }
-  std::error_code ec;
-  if (ok) fs::rename(temp, target, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    if (hooks_.Box) hooks_.Box("Error writing file \"" + target + "\"", platform::MB_OK | platform::MB_ICONERROR);
+  // A failure keeps the old file as it was.
+  platform::TSaveFailure failure;
+  if (!platform::ReplaceFileAtomically(target, text_, &failure)) {
+    const std::string message = "Error writing file \"" + target + "\"\r\n" + platform::SaveFailureReason(failure);
+    if (hooks_.Box)
+      hooks_.Box(message, platform::MB_OK | platform::MB_ICONERROR);
+    else
+      QMessageBox::critical(this, QStringLiteral("Error"), QString::fromStdString(message));
     return false;
   }
   return true;

@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <cmath>
+#include <set>
 
 namespace vex8::ui {
 
@@ -85,6 +88,35 @@ QString TObjCodeModel::Label(int32_t address) const {
     if (s.Kind == 0 && s.Value == address) return QString::fromStdString(s.Name);
   }
   return {};
+}
+
+int TObjCodeModel::WidestText(int column, const QFontMetricsF& metrics) const {
+  // Measured unrounded: the view cuts a text that is a fraction too wide.
+  qreal widest = 0;
+  if (column == 2) {
+    // The labels that stand on an instruction.
+    std::set<int32_t> starts;
+    for (int32_t i = 0; i < cpu_.GetRowCount(); ++i)
+      if (const TInstructionListRow* r = cpu_.GetRow(i)) starts.insert(r->Address);
+    for (int32_t i = 0; i < assembler_.GetSymbolCount(); ++i) {
+      const TSymbolTableRow& s = assembler_.GetSymbol(i);
+      if (s.Kind == 0 && starts.count(s.Value))
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(s.Name)));
+    }
+    return static_cast<int>(std::ceil(widest));
+  }
+  for (int32_t i = 0; i < cpu_.GetRowCount(); ++i) {
+    const TInstructionListRow* r = cpu_.GetRow(i);
+    if (!r) continue;
+    QString text;
+    if (column == 1) {
+      text = extended_ ? QStringLiteral("00") : QString::fromStdString(r->OpCodeText);
+    } else if (column == 3) {
+      text = QString::fromStdString(r->MnemonicText) + QLatin1Char(' ') + QString::fromStdString(r->OperandText);
+    }
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  }
+  return static_cast<int>(std::ceil(widest));
 }
 
 QVariant TObjCodeModel::data(const QModelIndex& index, int role) const {
@@ -179,19 +211,35 @@ TObjCodeView::TObjCodeView(TObjCodeModel& model, QWidget* parent) : QTableView(p
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(16);
   horizontalHeader()->setStretchLastSection(true);
-  const int widths[] = {34, 58, 67, 121, 587};
   horizontalHeader()->setMinimumSectionSize(0);
-  for (int c = 0; c < 5; ++c) setColumnWidth(c, widths[c]);
-  // The address whole whatever the font.
-  setColumnWidth(0, std::max(widths[0], QFontMetrics(CodeFont()).horizontalAdvance(QStringLiteral("0000")) + 10));
+  for (int c = 0; c < 5; ++c) setColumnWidth(c, kColumnWidths[c]);
   setFont(CodeFont());
+  // A text too long for its column is cut at its end, never wrapped: a
+  // wrapped instruction would show its first word only.
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
+  FitColumns();
+}
+
+void TObjCodeView::FitColumns() {
+  const QFontMetricsF metrics(CodeFont());
+  // What the item's text leaves of its cell: the style's text margin on
+  // each side and the grid line.
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+  setColumnWidth(0, std::max(horizontalHeader()->sectionSizeHint(0), static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("0000")))) + margins));
+  for (int c = 1; c <= 3; ++c)
+    setColumnWidth(c, std::max(horizontalHeader()->sectionSizeHint(c), model_.WidestText(c, metrics) + margins));
+}
+
+int TObjCodeView::InstructionWidth() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < 4; ++c) width += columnWidth(c);
+  return width;
 }
 
 QSize TObjCodeView::sizeHint() const {
   // Address, op code, label and instruction whole, and room for a comment.
-  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 200;
-  for (int c = 0; c < 4; ++c) width += columnWidth(c);
-  return {width, 2 * frameWidth() + horizontalHeader()->sizeHint().height() + 16 * 16};
+  return {InstructionWidth() + 200, 2 * frameWidth() + horizontalHeader()->sizeHint().height() + 16 * 16};
 }
 
 const TInstructionListRow* TObjCodeView::SelectedInstruction() const {
@@ -244,6 +292,7 @@ void TObjCodeView::RedrawCode(bool extended, int32_t count, int32_t currentIndex
   if (count > 0 && selection_.Index >= 0) newRow = extended ? selection_.Address : selection_.Index;
   if (count <= 0) distance = 0;
   model_.SetRowCount(count, extended);
+  FitColumns();
   if (currentIndex >= 0) model_.SetCurrentRow(extended ? currentAddress : currentIndex);
   SelectRow(newRow);
   if (newRow - distance > 0) verticalScrollBar()->setValue(newRow - distance);
@@ -457,6 +506,12 @@ TMemoryView::TMemoryView(TMemoryModel& model, QWidget* parent)
 int TMemoryView::FullWidth() const {
   int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < TMemoryModel::kColumns; ++c) width += columnWidth(c);
+  return width;
+}
+
+int TMemoryView::BytesWidth() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c <= 16; ++c) width += columnWidth(c);
   return width;
 }
 

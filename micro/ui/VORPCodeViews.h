@@ -5,6 +5,7 @@
 // the visible cells only.
 
 #include <QAbstractTableModel>
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -47,6 +48,9 @@ class TObjCodeModel : public QAbstractTableModel {
   // holds no instruction start); looked up in the model each time.
   const TInstructionListRow* RowInstruction(int row, int32_t& index, int32_t& address) const;
   QString Label(int32_t address) const;
+  // The widest text of Column (1 op code, 2 label, 3 instruction) over
+  // every instruction, as this layout shows it, in whole pixels.
+  int WidestText(int column, const QFontMetricsF& metrics) const;
 
  private:
   TVEX8Debugger& cpu_;
@@ -59,6 +63,9 @@ class TObjCodeModel : public QAbstractTableModel {
 
 class TObjCodeView : public QTableView {
  public:
+  // The widths the columns start with: address, op code, label,
+  // instruction, comment.
+  static constexpr int kColumnWidths[5] = {34, 58, 67, 121, 587};
   TObjCodeView(TObjCodeModel& model, QWidget* parent = nullptr);
   TObjCodeModel& Model() { return model_; }
   QSize sizeHint() const override;
@@ -73,6 +80,12 @@ class TObjCodeView : public QTableView {
   TSelection Selection() const { return selection_; }
   // The selected instruction, looked up now (none when there is none).
   const TInstructionListRow* SelectedInstruction() const;
+
+  // Op code, label and instruction as wide as their widest texts and
+  // headings; the address as four digits.
+  void FitColumns();
+  // The width that shows the columns up to the instruction whole.
+  int InstructionWidth() const;
 
   // Rebuilds keeping the selection at its distance from the top row.
   void RedrawCode(bool extended, int32_t count, int32_t currentIndex, int32_t currentAddress);
@@ -149,6 +162,8 @@ class TMemoryView : public QTableView {
 
   // Wide enough for every column: the bytes and their characters.
   int FullWidth() const;
+  // Wide enough for the address and the sixteen bytes.
+  int BytesWidth() const;
   QSize sizeHint() const override;
 
   void GoToAddress(int32_t address);

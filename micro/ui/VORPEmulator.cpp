@@ -246,8 +246,9 @@ void TFloatingWindow::ShowFrame() {
     layout()->addWidget(frame_);
     frame_->show();
   }
-  const QSize content = ContentSize();
-  resize(std::max(width(), content.width()), std::max(height(), content.height()));
+  // A window nobody has given a size yet takes its content's; one that its
+  // owner sized (to share a small screen) keeps that size.
+  if (!testAttribute(Qt::WA_Resized)) resize(ContentSize());
   show();
   raise();
 }
@@ -256,6 +257,14 @@ QSize TFloatingWindow::ContentSize() const {
   const QMargins m = layout()->contentsMargins();
   const QSize frame = frame_->sizeHint();
   const QSize title = layout()->itemAt(0)->sizeHint();
+  return {std::max(frame.width(), title.width()) + m.left() + m.right(),
+          frame.height() + title.height() + layout()->spacing() + m.top() + m.bottom()};
+}
+
+QSize TFloatingWindow::SmallestContentSize() const {
+  const QMargins m = layout()->contentsMargins();
+  const QSize frame = frame_->minimumSizeHint();
+  const QSize title = layout()->itemAt(0)->minimumSize();
   return {std::max(frame.width(), title.width()) + m.left() + m.right(),
           frame.height() + title.height() + layout()->spacing() + m.top() + m.bottom()};
 }
@@ -385,7 +394,8 @@ QAction* TVEX8Emulator::Action(const char* name) const {
 void TVEX8Emulator::BuildUi() {
   setObjectName(QStringLiteral("VEX8Emulator"));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
+  // No side margins: the page's frame is enough, and the width goes to the views.
+  layout->setContentsMargins(0, 2, 0, 2);
   toolBar_ = new QToolBar(QStringLiteral("m-Vrp: Debugger Toolbar"), this);
   toolBar_->setObjectName(QStringLiteral("DebuggerToolbar"));
   auto add = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key,
@@ -508,10 +518,12 @@ void TVEX8Emulator::BuildUi() {
   symbolModel_ = std::make_unique<TSymbolModel>(*assembler_);
 
   auto* top = new QHBoxLayout;
+  top->setSpacing(4);
   auto box = [this](const QString& title, QWidget* frame, int slot) {
     auto* g = new QGroupBox(title, this);
     auto* l = new QVBoxLayout(g);
-    l->setContentsMargins(2, 2, 2, 2);
+    // Thin margins: every pixel of width counts on a small screen.
+    l->setContentsMargins(1, 2, 1, 1);
     l->addWidget(frame);
     frameBoxes_[static_cast<size_t>(slot)] = g;
     return g;
@@ -1012,6 +1024,8 @@ void TVEX8Emulator::RefreshPortsAndRegisters() {
 
 void TVEX8Emulator::RedrawObjectCode(bool extended) {
   codeView_->RedrawCode(extended, cpu_->GetRowCount(), cpu_->GetCurrentRowIndex(), cpu_->GetRegister(rPC));
+  // The instruction column follows the program: the divider follows it.
+  FitMemoryColumns();
 }
 
 void TVEX8Emulator::SetCodeViewExtended(bool value, bool& flag) {
@@ -1035,12 +1049,20 @@ void TVEX8Emulator::showEvent(QShowEvent* event) {
 }
 
 void TVEX8Emulator::FitMemoryColumns() {
-  // Until the user moves the divider the memory view is as wide as its
-  // columns (while the object code keeps a useful part), the object code
-  // takes the rest.
+  // Until the user moves the divider: the object code shows its columns up
+  // to the instruction, the memory all its columns, and what is left goes to
+  // the object code's comments.  Where the page is too narrow for both, the
+  // memory keeps its address and sixteen bytes and lets the characters
+  // scroll; narrower still, the two share the page.
   if (splitMoved_ || !split_ || split_->count() < 2 || frameBoxes_[2]->parentWidget() != split_) return;
   const int total = split_->width() - split_->handleWidth();
-  const int memory = std::min(frameBoxes_[2]->sizeHint().width(), total - total / 4);
+  const int memoryChrome = frameBoxes_[2]->sizeHint().width() - memoryView_->sizeHint().width();
+  const int codeChrome = frameBoxes_[3]->sizeHint().width() - codeView_->sizeHint().width();
+  const int memoryFull = memoryView_->FullWidth() + memoryChrome;
+  const int memoryBytes = memoryView_->BytesWidth() + memoryChrome;
+  const int code = codeView_->InstructionWidth() + codeChrome;
+  int memory = std::min(memoryFull, total - code);
+  memory = std::max(memory, std::min(memoryBytes, total / 2));
   split_->setSizes({memory, total - memory});
 }
 

@@ -144,11 +144,13 @@ class TFloatingWindow : public QWidget {
   QLabel* TitlePanel() const { return title_; }
   QLabel* StatusBox() const { return status_; }
   void ShowCodeNotAssembled(bool visible);
-  // Moves the frame into this window (from wherever it is) and shows it, at
-  // least as large as its content.
+  // Moves the frame into this window (from wherever it is) and shows it: as
+  // large as its content unless the window was given a size.
   void ShowFrame();
   // The size that shows the title panel and the whole frame.
   QSize ContentSize() const;
+  // The smallest size the title panel and the frame's controls take.
+  QSize SmallestContentSize() const;
   QWidget* Frame() const { return frame_; }
   // The object-code window's step buttons ("Instruction Step" and the
   // timing step); Space clicks the visible ones.

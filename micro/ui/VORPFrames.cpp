@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace vex8::ui {
@@ -16,14 +18,40 @@ QString HexText(int32_t value, int digits) {
   return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
 
+// A bit's cell is 14 x 16 where there is room and narrows to 10 pixels
+// where the debugger is narrow, so that a row of bits never runs into its
+// value box.
+constexpr int kBitWidth = 14, kNarrowBitWidth = 10, kBitHeight = 16;
+
+void SizeAsBit(QWidget* w) {
+  w->setMinimumSize(kNarrowBitWidth, kBitHeight);
+  w->setMaximumSize(kBitWidth, kBitHeight);
+}
+
 QToolButton* BitButtonWidget(QWidget* parent, const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setAutoRaise(true);
-  b->setFixedSize(14, 16);
+  SizeAsBit(b);
   b->setToolTip(hint);
   b->setProperty("level", -2);
   return b;
 }
+
+// The "-" of a flag bit that is not used, as wide as a bit button.
+class TUnusedBit : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return {kBitWidth, kBitHeight}; }
+};
+
+// A value box as wide as the widest text it shows, with its frame, the
+// line edit's own margins and the cursor.
+int ValueBoxWidth(const QWidget* w, const QString& widest) {
+  const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+  return w->fontMetrics().horizontalAdvance(widest) + 2 * frame + 2 * 2 + 2;
+}
+
+QString WidestValue(bool sixteenBits) { return sixteenBits ? QStringLiteral("65535") : QStringLiteral("255"); }
 
 // Shows a level on a line or bit button: "0", "1" or "x"; the text is set
 // only when the level changes.
@@ -94,8 +122,8 @@ TVEX8RegisterFrame::TVEX8RegisterFrame(QWidget* parent) : QWidget(parent) {
                                              "Z (Zero flag)", "S (Sign flag)"};
     for (int bit = width - 1; bit >= 0; --bit) {
       if (index == rF && (bit == 5 || bit == 3)) {
-        auto* unused = new QLabel(QStringLiteral("-"), box);
-        unused->setFixedSize(14, 16);
+        auto* unused = new TUnusedBit(QStringLiteral("-"), box);
+        SizeAsBit(unused);
         unused->setToolTip(QStringLiteral("Not Used"));
         h->addWidget(unused);
         continue;
@@ -106,7 +134,8 @@ TVEX8RegisterFrame::TVEX8RegisterFrame(QWidget* parent) : QWidget(parent) {
       h->addWidget(b);
     }
     auto* edit = new QLineEdit(width == 16 ? QStringLiteral("0000") : QStringLiteral("00"), box);
-    edit->setFixedWidth(width == 16 ? 46 : 34);
+    edit->setFixedWidth(std::max(ValueBoxWidth(edit, WidestValue(width == 16)),
+                                 ValueBoxWidth(edit, width == 16 ? QStringLiteral("FFFF") : QStringLiteral("FF"))));
     edits_[static_cast<size_t>(index)] = edit;
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, index] { ApplyEdit(index); });
@@ -298,12 +327,15 @@ bool TVEX8RegisterFrame::eventFilter(QObject* object, QEvent* event) {
 TVEX8InOutPortsFrame::TVEX8InOutPortsFrame(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(4);
   static const char* const names[kPortCount] = {"IA", "IB", "IC", "ID", "OA", "OB", "OC", "OD"};
   for (int group = 0; group < 2; ++group) {
     auto* box = new QGroupBox(group == 0 ? QStringLiteral(" IN ") : QStringLiteral(" OUT "), this);
     box->setToolTip(QStringLiteral("In Ports viewer"));
     auto* grid = new QGridLayout(box);
     grid->setSpacing(1);
+    // Narrow margins: both groups beside the registers on a small screen.
+    grid->setContentsMargins(4, 2, 4, 4);
     for (int k = 0; k < 4; ++k) {
       const int port = group * 4 + k;
       grid->addWidget(new QLabel(QString::fromLatin1(names[port]), box), k, 0);
@@ -317,7 +349,7 @@ TVEX8InOutPortsFrame::TVEX8InOutPortsFrame(QWidget* parent) : QWidget(parent) {
         grid->addWidget(b, k, 2 + (7 - line));
       }
       auto* edit = new QLineEdit(QStringLiteral("xx"), box);
-      edit->setFixedWidth(34);
+      edit->setFixedWidth(std::max(ValueBoxWidth(edit, WidestValue(false)), ValueBoxWidth(edit, QStringLiteral("FF"))));
       edit->setReadOnly(port >= kFirstOutputPort);
       edits_[static_cast<size_t>(port)] = edit;
       if (port < kFirstOutputPort) {

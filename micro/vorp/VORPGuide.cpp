@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include <fstream>
 #include <cctype>
 
+#include "SafeFile.h"
 #include "ScreenPlace.h"
 #include "VORPAsmTable.h"
 
@@ -175,11 +175,8 @@ std::string GuidePageHtml(int tab) {
 
 bool WriteGuidePages(const std::string& folder) {
   bool ok = true;
-  for (int tab = 0; tab < kGuideTabCount; ++tab) {
-    std::ofstream out(folder + "/" + kTabs[tab].Page, std::ios::binary);
-    out << GuidePageHtml(tab);
-    ok = ok && static_cast<bool>(out);
-  }
+  for (int tab = 0; tab < kGuideTabCount; ++tab)
+    ok = platform::ReplaceFileAtomically(folder + "/" + kTabs[tab].Page, GuidePageHtml(tab)) && ok;
   return ok;
 }
 

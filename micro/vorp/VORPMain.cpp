@@ -131,6 +131,8 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   host_.SetWindow(this);
   suite::InitDocumentResources();
   setMinimumSize(640, 515);
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Vorp);
   setWindowTitle(QLatin1String(kProgramTitle));
   // 1. The suite connection.
   if (start_.ConnectSuite) CreateActivateMolvoIPC();
@@ -176,8 +178,9 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   emulator_->UseOwnShortcuts(false);
   emulator_->OnButtonsChanged = [this](bool assembled) { UpdateEmulationMenu(assembled); };
   emulator_->OnMemoryHover = [this](int32_t address) {
+    // Only the digits are upper case: " Address = 0038h".
     panels_[0]->setText(address < 0 ? QString()
-                                    : QStringLiteral(" Address = %1h").arg(address, 4, 16, QLatin1Char('0')).toUpper());
+                                    : QStringLiteral(" Address = %1h").arg(QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper()));
   };
   emulator_->SetAnimationSpeed(options_.PositionClockTrackBar);
   BuildPopups();

@@ -182,7 +182,8 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
   bool loaded = false;
   try {
     std::vector<std::string> lines;
-    if (!ReadSourceFile(localFile, lines)) throw std::runtime_error("The file could not be read.");
+    std::string error;
+    if (!ReadSourceFile(localFile, lines, &error)) throw std::runtime_error("The file could not be read: " + error + ".");
     TVEX8Ports ports = emulator_->GetPorts();
     if (StartsWithIOSettingBlock(lines)) {
       ReadIOSettingBlock(kIOSettingMarker, lines, ports);  // throws on a bad block, changing nothing

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "MolvoIPCQt.h"
+#include "SafeFile.h"
 #include "VORPMain.h"
 
 int main(int argc, char* argv[]) {
+  platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quessel"));
   QApplication::setApplicationName(QStringLiteral("m-Vrp"));

@@ -1,5 +1,5 @@
 --------------------------------------------------------------------
--- Buffer: O follows I.
+-- Buffer: O follows I ('X' for any I other than '0' and '1').
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -10,7 +10,7 @@ END Buffer_gate;
 --------------------------------------------------------------------
 ARCHITECTURE behavioral OF Buffer_gate IS
 BEGIN
-  O <= I;
+  O <= To_X01(I);
 END behavioral;
 
 

@@ -1,6 +1,9 @@
 --------------------------------------------------------------------
 -- Presettable up/down counter, 32 bits: asynchronous clear (nCL),
 -- synchronous load (nLD) and count (EN, UD) on the rising edge of Ck.
+-- Undefined inputs act as in the simulator: nCL and nLD as '1', EN as
+-- '0'; an undefined UD keeps the count; a P bit loaded undefined stays
+-- 'X' (bit in U) while the others count.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 USE ieee.numeric_std.ALL;
@@ -19,79 +22,96 @@ ENTITY Counter32 IS
 END Counter32;
 --------------------------------------------------------------------
 ARCHITECTURE behavioral OF Counter32 IS
-  SIGNAL C: unsigned(31 DOWNTO 0);
+  SIGNAL C: unsigned(31 DOWNTO 0) := (OTHERS => '0');
+  SIGNAL U: std_logic_vector(31 DOWNTO 0) := (OTHERS => '1');
 BEGIN
   PROCESS(Ck, nCL)
+    VARIABLE P: std_logic_vector(31 DOWNTO 0);
   BEGIN
-    IF nCL /= '1' THEN
-      IF nCL = '0' THEN
-        C <= (OTHERS => '0');
-      ELSE
-        C <= (OTHERS => 'X');
-      END IF;
+    IF nCL = '0' THEN
+      C <= (OTHERS => '0');
+      U <= (OTHERS => '0');
     ELSIF rising_edge(Ck) THEN
       IF nLD = '0' THEN
-        C <= (P31, P30, P29, P28, P27, P26, P25, P24,
+        P := (P31, P30, P29, P28, P27, P26, P25, P24,
               P23, P22, P21, P20, P19, P18, P17, P16,
               P15, P14, P13, P12, P11, P10, P9, P8,
               P7, P6, P5, P4, P3, P2, P1, P0);
-      ELSIF nLD = '1' AND EN = '0' THEN
-        NULL;
-      ELSIF nLD = '1' AND EN = '1' AND UD = '1' THEN
+        FOR i IN P'RANGE LOOP
+          IF P(i) = '1' THEN
+            C(i) <= '1';
+          ELSE
+            C(i) <= '0';
+          END IF;
+          IF P(i) = '0' OR P(i) = '1' THEN
+            U(i) <= '0';
+          ELSE
+            U(i) <= '1';
+          END IF;
+        END LOOP;
+      ELSIF EN = '1' AND UD = '1' THEN
         C <= C + 1;
-      ELSIF nLD = '1' AND EN = '1' AND UD = '0' THEN
+      ELSIF EN = '1' AND UD = '0' THEN
         C <= C - 1;
-      ELSE
-        C <= (OTHERS => 'X');
       END IF;
     END IF;
   END PROCESS;
 
-  -- Terminal count: all ones counting up, all zeros counting down.
-  PROCESS(C, UD)
+  -- Terminal count: all ones counting up, all zeros counting down;
+  -- 'X' while a bit or the direction is unknown.
+  PROCESS(C, U, UD)
     VARIABLE H, L: std_logic;
+    VARIABLE Known: boolean;
   BEGIN
     H := '1';
     L := '1';
+    Known := UD = '0' OR UD = '1';
     FOR i IN C'RANGE LOOP
       H := H AND C(i);
       L := L AND NOT C(i);
+      IF U(i) /= '0' THEN
+        Known := FALSE;
+      END IF;
     END LOOP;
-    Tc <= (H AND UD) OR (L AND NOT UD);
+    IF Known THEN
+      Tc <= (H AND UD) OR (L AND NOT UD);
+    ELSE
+      Tc <= 'X';
+    END IF;
   END PROCESS;
 
-  Q31 <= C(31);
-  Q30 <= C(30);
-  Q29 <= C(29);
-  Q28 <= C(28);
-  Q27 <= C(27);
-  Q26 <= C(26);
-  Q25 <= C(25);
-  Q24 <= C(24);
-  Q23 <= C(23);
-  Q22 <= C(22);
-  Q21 <= C(21);
-  Q20 <= C(20);
-  Q19 <= C(19);
-  Q18 <= C(18);
-  Q17 <= C(17);
-  Q16 <= C(16);
-  Q15 <= C(15);
-  Q14 <= C(14);
-  Q13 <= C(13);
-  Q12 <= C(12);
-  Q11 <= C(11);
-  Q10 <= C(10);
-  Q9 <= C(9);
-  Q8 <= C(8);
-  Q7 <= C(7);
-  Q6 <= C(6);
-  Q5 <= C(5);
-  Q4 <= C(4);
-  Q3 <= C(3);
-  Q2 <= C(2);
-  Q1 <= C(1);
-  Q0 <= C(0);
+  Q31 <= 'X' WHEN U(31) = '1' ELSE C(31);
+  Q30 <= 'X' WHEN U(30) = '1' ELSE C(30);
+  Q29 <= 'X' WHEN U(29) = '1' ELSE C(29);
+  Q28 <= 'X' WHEN U(28) = '1' ELSE C(28);
+  Q27 <= 'X' WHEN U(27) = '1' ELSE C(27);
+  Q26 <= 'X' WHEN U(26) = '1' ELSE C(26);
+  Q25 <= 'X' WHEN U(25) = '1' ELSE C(25);
+  Q24 <= 'X' WHEN U(24) = '1' ELSE C(24);
+  Q23 <= 'X' WHEN U(23) = '1' ELSE C(23);
+  Q22 <= 'X' WHEN U(22) = '1' ELSE C(22);
+  Q21 <= 'X' WHEN U(21) = '1' ELSE C(21);
+  Q20 <= 'X' WHEN U(20) = '1' ELSE C(20);
+  Q19 <= 'X' WHEN U(19) = '1' ELSE C(19);
+  Q18 <= 'X' WHEN U(18) = '1' ELSE C(18);
+  Q17 <= 'X' WHEN U(17) = '1' ELSE C(17);
+  Q16 <= 'X' WHEN U(16) = '1' ELSE C(16);
+  Q15 <= 'X' WHEN U(15) = '1' ELSE C(15);
+  Q14 <= 'X' WHEN U(14) = '1' ELSE C(14);
+  Q13 <= 'X' WHEN U(13) = '1' ELSE C(13);
+  Q12 <= 'X' WHEN U(12) = '1' ELSE C(12);
+  Q11 <= 'X' WHEN U(11) = '1' ELSE C(11);
+  Q10 <= 'X' WHEN U(10) = '1' ELSE C(10);
+  Q9 <= 'X' WHEN U(9) = '1' ELSE C(9);
+  Q8 <= 'X' WHEN U(8) = '1' ELSE C(8);
+  Q7 <= 'X' WHEN U(7) = '1' ELSE C(7);
+  Q6 <= 'X' WHEN U(6) = '1' ELSE C(6);
+  Q5 <= 'X' WHEN U(5) = '1' ELSE C(5);
+  Q4 <= 'X' WHEN U(4) = '1' ELSE C(4);
+  Q3 <= 'X' WHEN U(3) = '1' ELSE C(3);
+  Q2 <= 'X' WHEN U(2) = '1' ELSE C(2);
+  Q1 <= 'X' WHEN U(1) = '1' ELSE C(1);
+  Q0 <= 'X' WHEN U(0) = '1' ELSE C(0);
 END behavioral;
 
 

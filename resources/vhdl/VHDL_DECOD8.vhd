@@ -1,8 +1,10 @@
 --------------------------------------------------------------------
 -- Decoder 3 to 8: while EN is '1' the output that A2..A0 select
--- is '1', all others '0' ('X' on all for undefined inputs).
+-- is '1', all others '0'; all '0' while EN is '0'; 'X' on all
+-- while EN, or with EN '1' an address input, is undefined.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
+USE ieee.numeric_std.ALL;
 
 ENTITY Decoder_3_8 IS
   PORT( A2,A1,A0: IN std_logic;
@@ -11,30 +13,29 @@ ENTITY Decoder_3_8 IS
 END Decoder_3_8;
 --------------------------------------------------------------------
 ARCHITECTURE behavioral OF Decoder_3_8 IS
-  SIGNAL V: std_logic_vector(3 DOWNTO 0);
-  SIGNAL D: std_logic_vector(7 DOWNTO 0);
 BEGIN
-  V <= EN & A2 & A1 & A0;
-  WITH V SELECT
-    D <= "00000001" WHEN "1000",
-         "00000010" WHEN "1001",
-         "00000100" WHEN "1010",
-         "00001000" WHEN "1011",
-         "00010000" WHEN "1100",
-         "00100000" WHEN "1101",
-         "01000000" WHEN "1110",
-         "10000000" WHEN "1111",
-         "00000000" WHEN "0000" | "0001" | "0010" | "0011" |
-                         "0100" | "0101" | "0110" | "0111",
-         "XXXXXXXX" WHEN OTHERS;
-  Y0 <= D(0);
-  Y1 <= D(1);
-  Y2 <= D(2);
-  Y3 <= D(3);
-  Y4 <= D(4);
-  Y5 <= D(5);
-  Y6 <= D(6);
-  Y7 <= D(7);
+  PROCESS(A2, A1, A0, EN)
+    VARIABLE A: std_logic_vector(2 DOWNTO 0);
+    VARIABLE Y: std_logic_vector(7 DOWNTO 0);
+  BEGIN
+    A := A2 & A1 & A0;
+    IF EN = '0' THEN
+      Y := (OTHERS => '0');
+    ELSIF EN /= '1' OR Is_X(A) THEN
+      Y := (OTHERS => 'X');
+    ELSE
+      Y := (OTHERS => '0');
+      Y(to_integer(unsigned(A))) := '1';
+    END IF;
+    Y0 <= Y(0);
+    Y1 <= Y(1);
+    Y2 <= Y(2);
+    Y3 <= Y(3);
+    Y4 <= Y(4);
+    Y5 <= Y(5);
+    Y6 <= Y(6);
+    Y7 <= Y(7);
+  END PROCESS;
 END behavioral;
 
 

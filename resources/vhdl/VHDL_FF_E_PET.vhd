@@ -1,6 +1,7 @@
 --------------------------------------------------------------------
 -- E flip-flop on the rising edge of Ck (loads D while E is '1'),
 -- asynchronous active-low clear (nCL) and preset (nPR); both active set Q and nQ.
+-- E other than '1' loads nothing.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -31,9 +32,6 @@ BEGIN
       IF E = '1' THEN
         Q <= D;
         nQ <= NOT D;
-      ELSIF E /= '0' THEN
-        Q <= 'X';
-        nQ <= 'X';
       END IF;
     END IF;
   END PROCESS;

@@ -1,6 +1,8 @@
 --------------------------------------------------------------------
 -- JK flip-flop on the rising edge of Ck (01 clear, 10 set, 11 toggle,
 -- 00 hold), asynchronous active-low clear (nCL) and preset (nPR).
+-- As in the simulator, J and K other than '1' count as '0', and an
+-- active preset or clear wins over the other one undefined.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -13,30 +15,23 @@ ARCHITECTURE behavioral OF JKpetFF IS
   SIGNAL State: std_logic;
 BEGIN
   PROCESS(Ck, nCL, nPR)
-    VARIABLE V: std_logic_vector(1 DOWNTO 0);
   BEGIN
-    IF nCL /= '1' OR nPR /= '1' THEN
-      IF nCL = '0' AND nPR = '1' THEN
-        State <= '0';
-      ELSIF nCL = '1' AND nPR = '0' THEN
-        State <= '1';
-      ELSE
-        State <= 'X';
-      END IF;
+    IF nCL = '0' AND nPR = '0' THEN
+      State <= 'X';
+    ELSIF nPR = '0' THEN
+      State <= '1';
+    ELSIF nCL = '0' THEN
+      State <= '0';
+    ELSIF nCL /= '1' OR nPR /= '1' THEN
+      State <= 'X';
     ELSIF rising_edge(Ck) THEN
-      V := J & K;
-      CASE V IS
-        WHEN "00" =>
-          NULL;
-        WHEN "01" =>
-          State <= '0';
-        WHEN "10" =>
-          State <= '1';
-        WHEN "11" =>
-          State <= NOT State;
-        WHEN OTHERS =>
-          State <= 'X';
-      END CASE;
+      IF J = '1' AND K = '1' THEN
+        State <= NOT State;
+      ELSIF J = '1' THEN
+        State <= '1';
+      ELSIF K = '1' THEN
+        State <= '0';
+      END IF;
     END IF;
   END PROCESS;
 

@@ -1,6 +1,7 @@
 --------------------------------------------------------------------
 -- Multiplexer 2 to 1: Q is the input that S0 selects
--- ('X' while a select input is neither '0' nor '1').
+-- ('X' while a select input is neither '0' nor '1'; an input
+-- other than '0' or '1' passes as 'X').
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -15,8 +16,8 @@ ARCHITECTURE behavioral OF Multiplexer_2_1 IS
 BEGIN
   Sel(0) <= S0;
   WITH Sel SELECT
-    Q <= I0 WHEN "0",
-         I1 WHEN "1",
+    Q <= To_X01(I0) WHEN "0",
+         To_X01(I1) WHEN "1",
          'X' WHEN OTHERS;
 END behavioral;
 

@@ -1,6 +1,7 @@
 --------------------------------------------------------------------
 -- Multiplexer 4 to 1: Q is the input that S1..S0 select
--- ('X' while a select input is neither '0' nor '1').
+-- ('X' while a select input is neither '0' nor '1'; an input
+-- other than '0' or '1' passes as 'X').
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -15,10 +16,10 @@ ARCHITECTURE behavioral OF Multiplexer_4_1 IS
 BEGIN
   Sel <= S1 & S0;
   WITH Sel SELECT
-    Q <= I0 WHEN "00",
-         I1 WHEN "01",
-         I2 WHEN "10",
-         I3 WHEN "11",
+    Q <= To_X01(I0) WHEN "00",
+         To_X01(I1) WHEN "01",
+         To_X01(I2) WHEN "10",
+         To_X01(I3) WHEN "11",
          'X' WHEN OTHERS;
 END behavioral;
 

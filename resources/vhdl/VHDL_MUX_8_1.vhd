@@ -1,6 +1,7 @@
 --------------------------------------------------------------------
 -- Multiplexer 8 to 1: Q is the input that S2..S0 select
--- ('X' while a select input is neither '0' nor '1').
+-- ('X' while a select input is neither '0' nor '1'; an input
+-- other than '0' or '1' passes as 'X').
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -15,14 +16,14 @@ ARCHITECTURE behavioral OF Multiplexer_8_1 IS
 BEGIN
   Sel <= S2 & S1 & S0;
   WITH Sel SELECT
-    Q <= I0 WHEN "000",
-         I1 WHEN "001",
-         I2 WHEN "010",
-         I3 WHEN "011",
-         I4 WHEN "100",
-         I5 WHEN "101",
-         I6 WHEN "110",
-         I7 WHEN "111",
+    Q <= To_X01(I0) WHEN "000",
+         To_X01(I1) WHEN "001",
+         To_X01(I2) WHEN "010",
+         To_X01(I3) WHEN "011",
+         To_X01(I4) WHEN "100",
+         To_X01(I5) WHEN "101",
+         To_X01(I6) WHEN "110",
+         To_X01(I7) WHEN "111",
          'X' WHEN OTHERS;
 END behavioral;
 

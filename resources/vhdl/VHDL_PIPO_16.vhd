@@ -1,6 +1,8 @@
 --------------------------------------------------------------------
 -- Parallel-in parallel-out register, 16 bits: asynchronous clear (nCL),
 -- load of P on the rising edge of Ck.
+-- Undefined inputs act as in the simulator: an undefined nCL as '1',
+-- an undefined P bit is loaded as 'X'.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -17,15 +19,11 @@ ARCHITECTURE behavioral OF PiPo16 IS
 BEGIN
   PROCESS(Ck, nCL)
   BEGIN
-    IF nCL /= '1' THEN
-      IF nCL = '0' THEN
-        R <= (OTHERS => '0');
-      ELSE
-        R <= (OTHERS => 'X');
-      END IF;
+    IF nCL = '0' THEN
+      R <= (OTHERS => '0');
     ELSIF rising_edge(Ck) THEN
-      R <= (P15, P14, P13, P12, P11, P10, P9, P8,
-            P7, P6, P5, P4, P3, P2, P1, P0);
+      R <= To_X01(std_logic_vector'(P15, P14, P13, P12, P11, P10, P9, P8,
+                                    P7, P6, P5, P4, P3, P2, P1, P0));
     END IF;
   END PROCESS;
 

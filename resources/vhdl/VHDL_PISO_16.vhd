@@ -2,6 +2,8 @@
 -- Parallel-in serial-out register, 16 bits: asynchronous clear (nCL) and
 -- load (nLD); each rising edge of Ck shifts towards Q0, '0' entering at
 -- the top.
+-- Undefined inputs act as in the simulator: nCL and nLD as '1', an
+-- undefined P bit is loaded as 'X'.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -15,19 +17,14 @@ END PiSo16;
 ARCHITECTURE behavioral OF PiSo16 IS
   SIGNAL R: std_logic_vector(15 DOWNTO 0);
 BEGIN
-  PROCESS(Ck, nCL, nLD, P15, P14, P13, P12, P11,
-          P10, P9, P8, P7, P6, P5, P4, P3,
-          P2, P1, P0)
+  PROCESS(Ck, nCL, nLD, P15, P14, P13, P12, P11, P10, P9, P8, P7, P6, P5,
+          P4, P3, P2, P1, P0)
   BEGIN
-    IF nCL /= '1' THEN
-      IF nCL = '0' THEN
-        R <= (OTHERS => '0');
-      ELSE
-        R <= (OTHERS => 'X');
-      END IF;
+    IF nCL = '0' THEN
+      R <= (OTHERS => '0');
     ELSIF nLD = '0' THEN
-      R <= (P15, P14, P13, P12, P11, P10, P9, P8,
-            P7, P6, P5, P4, P3, P2, P1, P0);
+      R <= To_X01(std_logic_vector'(P15, P14, P13, P12, P11, P10, P9, P8,
+                                    P7, P6, P5, P4, P3, P2, P1, P0));
     ELSIF rising_edge(Ck) THEN
       R <= '0' & R(15 DOWNTO 1);
     END IF;

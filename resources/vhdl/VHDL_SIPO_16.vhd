@@ -1,6 +1,8 @@
 --------------------------------------------------------------------
 -- Serial-in parallel-out register, 16 bits: asynchronous clear (nCL);
 -- each rising edge of Ck shifts I in at the top towards Q0.
+-- Undefined inputs act as in the simulator: nCL as '1', I shifts
+-- in as 'X'.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -15,14 +17,10 @@ ARCHITECTURE behavioral OF SiPo16 IS
 BEGIN
   PROCESS(Ck, nCL)
   BEGIN
-    IF nCL /= '1' THEN
-      IF nCL = '0' THEN
-        R <= (OTHERS => '0');
-      ELSE
-        R <= (OTHERS => 'X');
-      END IF;
+    IF nCL = '0' THEN
+      R <= (OTHERS => '0');
     ELSIF rising_edge(Ck) THEN
-      R <= I & R(15 DOWNTO 1);
+      R <= To_X01(I) & R(15 DOWNTO 1);
     END IF;
   END PROCESS;
 

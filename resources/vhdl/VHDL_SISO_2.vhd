@@ -1,6 +1,8 @@
 --------------------------------------------------------------------
 -- Serial-in serial-out register, 2 bits: asynchronous clear (nCL);
 -- each rising edge of Ck shifts I in at the top, O is the bottom cell.
+-- Undefined inputs act as in the simulator: nCL as '1', I shifts
+-- in as 'X'.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -14,14 +16,10 @@ ARCHITECTURE behavioral OF SiSo2 IS
 BEGIN
   PROCESS(Ck, nCL)
   BEGIN
-    IF nCL /= '1' THEN
-      IF nCL = '0' THEN
-        R <= (OTHERS => '0');
-      ELSE
-        R <= (OTHERS => 'X');
-      END IF;
+    IF nCL = '0' THEN
+      R <= (OTHERS => '0');
     ELSIF rising_edge(Ck) THEN
-      R <= I & R(1 DOWNTO 1);
+      R <= To_X01(I) & R(1 DOWNTO 1);
     END IF;
   END PROCESS;
 

@@ -2,6 +2,8 @@
 -- Universal shift register, 2 bits: asynchronous clear (nCL); on the
 -- rising edge of Ck, S1 S0 = 01 shifts right (Rin enters at the top),
 -- 10 shifts left (Lin enters at bit 0), 11 loads P, 00 holds.
+-- Undefined inputs act as in the simulator: nCL as '1', an undefined
+-- S1 or S0 holds, undefined data enter as 'X'.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -17,25 +19,19 @@ BEGIN
   PROCESS(Ck, nCL)
     VARIABLE M: std_logic_vector(1 DOWNTO 0);
   BEGIN
-    IF nCL /= '1' THEN
-      IF nCL = '0' THEN
-        R <= (OTHERS => '0');
-      ELSE
-        R <= (OTHERS => 'X');
-      END IF;
+    IF nCL = '0' THEN
+      R <= (OTHERS => '0');
     ELSIF rising_edge(Ck) THEN
       M := S1 & S0;
       CASE M IS
-        WHEN "00" =>
-          NULL;
         WHEN "01" =>
-          R <= Rin & R(1 DOWNTO 1);
+          R <= To_X01(Rin) & R(1 DOWNTO 1);
         WHEN "10" =>
-          R <= R(0 DOWNTO 0) & Lin;
+          R <= R(0 DOWNTO 0) & To_X01(Lin);
         WHEN "11" =>
-          R <= (P1, P0);
+          R <= To_X01(std_logic_vector'(P1, P0));
         WHEN OTHERS =>
-          R <= (OTHERS => 'X');
+          NULL;
       END CASE;
     END IF;
   END PROCESS;

@@ -5,6 +5,8 @@
 #include <QWebEnginePage>
 #include <cstdlib>
 
+#include "LessonScheme.h"
+
 namespace browsertest {
 
 QApplication& App() {
@@ -14,6 +16,7 @@ QApplication& App() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   static QApplication* app = [] {
+    browsers::RegisterLessonScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return new QApplication(argc, argv);
   }();
@@ -51,7 +54,14 @@ bool Load(QWebEngineView* view, const std::string& url) {
     finished = true;
     ok = result;
   });
-  view->load(QUrl(QString::fromStdString(url)));
+  // As the browsers show an address: a local page at its lesson address,
+  // never as a "file:" load the page first refuses.
+  const QUrl address(QString::fromStdString(url));
+  if (auto* page = dynamic_cast<browsers::TMolvoWebPage*>(view->page())) {
+    page->Show(address);
+  } else {
+    view->load(address);
+  }
   const bool done = WaitUntil([&] { return finished; }, 30000);
   QObject::disconnect(connection);
   // The capture script connects its channel right after the load.
@@ -61,12 +71,17 @@ bool Load(QWebEngineView* view, const std::string& url) {
 
 void RunScript(QWebEngineView* view, const std::string& script, int settleMs) {
   bool ran = false;
-  view->page()->runJavaScript(QString::fromStdString(script), [&](const QVariant&) { ran = true; });
+  auto* page = dynamic_cast<browsers::TMolvoWebPage*>(view->page());
+  if (page) {
+    page->RunAsUser(QString::fromStdString(script), [&](const QVariant&) { ran = true; });
+  } else {
+    view->page()->runJavaScript(QString::fromStdString(script), [&](const QVariant&) { ran = true; });
+  }
   WaitUntil([&] { return ran; }, 10000);
   Pump(settleMs);
 }
 
-std::string CurrentUrl(QWebEngineView* view) { return view->url().toString().toStdString(); }
+std::string CurrentUrl(QWebEngineView* view) { return browsers::LocalAddress(view->url()).toString().toStdString(); }
 
 browsers::TBrowserHooks TRecorderType::Hooks() {
   browsers::TBrowserHooks hooks;

@@ -38,8 +38,10 @@ std::filesystem::path StubTool();
 
 // Loads a page and waits for it (and for the page's scripts to connect).
 bool Load(QWebEngineView* view, const std::string& url);
-// Runs a script in the page and lets the click's reports arrive.
+// Runs a script in the page as the user's own click would (what it clicks
+// counts as clicked by the user) and lets the click's reports arrive.
 void RunScript(QWebEngineView* view, const std::string& script, int settleMs = 400);
+// The address of the page shown, a lesson page as its local file.
 std::string CurrentUrl(QWebEngineView* view);
 
 // The hooks of a test window: questions answered from a list, boxes

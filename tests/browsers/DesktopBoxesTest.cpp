@@ -13,6 +13,7 @@
 #include "MolvoIPCom.h"
 
 using namespace browsertest;
+using testing_support::TDesktopSession;
 
 namespace {
 
@@ -23,14 +24,16 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
   out << text;
 }
 
-// Lesson pages are blocks of 150 pixels, one link each: the test clicks
-// them by place.  The page starts below the menu and tool bars and right of
-// the picture strip.
-constexpr int kPageLeft = 30;
-constexpr int kPageTop = 36;
-constexpr int kBlock = 150;
+// Lesson pages are bands across the page, the upper two links (30 % of the
+// page each), the rest empty: the test clicks them by place, whatever the
+// bars above and below.
 const char* const kBlockStyle =
-    "<style>body { margin: 0 } a.b { display: block; height: 150px; line-height: 150px; font-size: 40px; overflow: hidden }</style>";
+    "<style>a.b { position: fixed; left: 0; width: 100%; height: 30%; font-size: 30px }"
+    " #b0 { top: 0 } #b1 { top: 30% }</style>";
+
+std::string Band(int index, const std::string& href, const std::string& text) {
+  return "<a class='b' id='b" + std::to_string(index) + "' href='" + href + "'>" + text + "</a>";
+}
 
 // Molvo on a page of a private suite on the desktop, and the programs it
 // starts.
@@ -66,10 +69,20 @@ class TDesktopSuite {
   }
   long Pid() const { return pid_; }
   std::string Window() const { return desktop_.WindowOf(pid_, "^Molvo"); }
-  // A click on the link block Index of Molvo's page (or on the page below
-  // the blocks, at X).
-  void ClickBlock(int index, int x = 100) const {
-    desktop_.ClickIn(Window(), kPageLeft + x, kPageTop + kBlock * index + kBlock / 2);
+  // A click (Clicks in a row) on band Index of Molvo's page.
+  void ClickBlock(int index, int clicks = 1) const {
+    const std::string window = Window();
+    const QRect inner = desktop_.ClientRect(window);
+    // The page fills most of the window below its bars.
+    const int y = inner.height() * (index == 0 ? 30 : index == 1 ? 55 : 85) / 100;
+    if (clicks == 1) {
+      desktop_.ClickIn(window, inner.width() / 2, y);
+      return;
+    }
+    desktop_.XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromStdString(window),
+                      QString::number(inner.width() / 2), QString::number(y), QStringLiteral("click"),
+                      QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
+                      QStringLiteral("60"), QStringLiteral("1")});
   }
 
   // Clicks the link block Index until the program registered as Instance is
@@ -106,7 +119,7 @@ class TDesktopSuite {
             60000)) {
       return false;
     }
-    ClickBlock(3, 50);
+    ClickBlock(2);
     return WaitUntil([&] { return desktop_.ActiveWindow() == Window(); }, 10000);
   }
 
@@ -136,7 +149,7 @@ std::string BoxInFront(const TDesktopSession& desktop, long owner, const std::st
   EXPECT_EQ(desktop.PidOf(box), owner) << "the box is not shown by the program the user is in";
   Pump(300);
   EXPECT_EQ(desktop.TopWindow(), box) << "a window lies over the box";
-  const QRect frame = desktop.FrameOf(box);
+  const QRect frame = desktop.FrameRect(box);
   EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(frame))
       << "the box leaves the screen: " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
       << frame.height();
@@ -153,9 +166,9 @@ bool CloseBox(const TDesktopSession& desktop, const std::string& box) {
 }  // namespace
 
 // Molvo on a lesson, a link opens ex1.pbs in ZELK, which comes to the front;
-// the user clicks back into Molvo and opens a page whose script fires thirty
-// failing command links.  One box shows them, over Molvo, in front; a later
-// failing link shows a box again.
+// the user clicks back into Molvo, opens a page and clicks its failing
+// command link thirty times in a row.  One box shows them, over Molvo, in
+// front; a later failing click shows a box again.
 TEST(DesktopBoxes, ErrorsAfterComingBackFromZELKShowInFrontOfTheUser) {
   App();
   ASSERT_TRUE(std::filesystem::exists(Program("molvo")) && std::filesystem::exists(Program("zelk")));
@@ -167,17 +180,11 @@ TEST(DesktopBoxes, ErrorsAfterComingBackFromZELKShowInFrontOfTheUser) {
   std::filesystem::copy_file(DemoDir() / "ex1.pbs", lesson.path() / "ex1.pbs");
   WriteFile(lesson.path() / "start.htm",
             std::string("<html><head><title>Start</title>") + kBlockStyle +
-                "</head><body><a class='b' href='molvokey.htm#zelk(Default).Open(ex1.pbs)'>Open ex1.pbs in ZELK</a>"
-                "<a class='b' href='burst.htm'>Thirty failing links</a></body></html>");
-  std::string links;
-  for (int i = 0; i < 30; ++i) {
-    links += "<a id='f" + std::to_string(i) + "' href='molvokey.htm#nosuchtool" + std::to_string(i) + ".Open'></a>";
-  }
-  WriteFile(lesson.path() / "burst.htm",
-            std::string("<html><head><title>Burst</title>") + kBlockStyle +
-                "</head><body><a class='b' href='molvokey.htm#nosuchtool.Open'>One failing link</a>" + links +
-                "<script>setTimeout(function () { for (var i = 0; i < 30; ++i) "
-                "document.getElementById('f' + i).click(); }, 300);</script></body></html>");
+                "</head><body>" + Band(0, "molvokey.htm#zelk(Default).Open(ex1.pbs)", "Open ex1.pbs in ZELK") +
+                Band(1, "burst.htm", "Thirty failing links") + "</body></html>");
+  WriteFile(lesson.path() / "burst.htm", std::string("<html><head><title>Burst</title>") + kBlockStyle +
+                                             "</head><body>" + Band(0, "molvokey.htm#nosuchtool.Open", "A failing link") +
+                                             "</body></html>");
   TDesktopSuite programs(desktop, desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME")));
   ASSERT_TRUE(programs.Start(lesson.path() / "start.htm", "Start"));
 
@@ -186,6 +193,10 @@ TEST(DesktopBoxes, ErrorsAfterComingBackFromZELKShowInFrontOfTheUser) {
   ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(zelk, "Digital Circuit Simulator")) << "active: " << desktop.PidOf(desktop.ActiveWindow());
 
   programs.ClickBlock(1);
+  ASSERT_TRUE(WaitUntil([&] { return !desktop.WindowOf(programs.Pid(), "^Molvo - \\[Burst\\]").empty(); }, 20000));
+  Pump(1000);
+  // Thirty clicks in a row on the failing link.
+  programs.ClickBlock(0, 30);
   const std::string box = BoxInFront(desktop, programs.Pid(), "Error");
   ASSERT_FALSE(box.empty());
   EXPECT_FALSE(programs.Window().empty()) << "Molvo vanished under the user's hands";
@@ -215,13 +226,14 @@ TEST(DesktopBoxes, CouldNotBeOpenedBoxesOpenInFrontAndOnScreen) {
   TPrivateSuite suite;
   testing_support::TTempDir lesson, noPrograms;
   WriteFile(lesson.path() / "notes.txt", "Notes of the lesson\n");
-  const std::string open = "<a class='b' href='molvokey.htm#navig(x).Open(notes.txt)'>Notes</a>";
+  const std::string open = "molvokey.htm#navig(x).Open(notes.txt)";
   WriteFile(lesson.path() / "start.htm",
             std::string("<html><head><title>Start</title>") + kBlockStyle +
-                "</head><body><a class='b' href='molvokey.htm#weno(Default).Open(topic.htm)'>Assistant</a>" + open +
-                "</body></html>");
+                "</head><body>" + Band(0, "molvokey.htm#weno(Default).Open(topic.htm)", "Assistant") +
+                Band(1, open, "Notes") + "</body></html>");
   WriteFile(lesson.path() / "topic.htm",
-            std::string("<html><head><title>Topic</title>") + kBlockStyle + "</head><body>" + open + "</body></html>");
+            std::string("<html><head><title>Topic</title>") + kBlockStyle + "</head><body>" + Band(0, open, "Notes") +
+                "</body></html>");
   // No program to open documents with: the desktop cannot open the notes.
   QProcessEnvironment env = desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME"));
   env.insert(QStringLiteral("PATH"), QString::fromStdString(noPrograms.path().string()));
@@ -240,7 +252,8 @@ TEST(DesktopBoxes, CouldNotBeOpenedBoxesOpenInFrontAndOnScreen) {
   Pump(500);
   const std::string assistant = desktop.WindowOf(weno, "^Assistant");
   ASSERT_FALSE(assistant.empty());
-  desktop.ClickIn(assistant, 100, kPageTop + kBlock / 2);
+  const QRect inner = desktop.ClientRect(assistant);
+  desktop.ClickIn(assistant, inner.width() / 2, inner.height() * 30 / 100);
   const std::string wenoBox = BoxInFront(desktop, weno, "Error");
   ASSERT_FALSE(wenoBox.empty());
   ASSERT_TRUE(CloseBox(desktop, wenoBox));

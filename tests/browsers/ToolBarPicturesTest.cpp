@@ -12,6 +12,7 @@
 
 #include "BrowserTestKit.h"
 #include "OtherScreen.h"
+#include "ScreenPlace.h"
 #include "SuiteIcons.h"
 #include "WENOMain.h"
 
@@ -60,7 +61,10 @@ TEST(BrowserToolBarsOn1280x800, DISABLED_DefaultWindows) {
   weno.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&weno));
   Pump(100);
-  EXPECT_EQ(weno.size(), QSize(1280 * 9 / 32, 800 * 30 / 32));
+  // Its frame fills the strip right of the browser's first frame.
+  const QMargins frame = suite::FrameMarginsOf(&weno);
+  const int left = 1280 * 23 / 32 + frame.left() + frame.right();
+  EXPECT_EQ(weno.geometry().marginsAdded(frame), QRect(left, 0, 1280 - left, 800 * 30 / 32));
   EXPECT_TRUE(Available().contains(weno.geometry()));
   // The full bar too fits the narrow strip.
   for (const char* size : {"Assistant_LittleBar", "Assistant_BigBar"}) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "BrowserTestKit.h"
+#include "SuiteIcons.h"
 #include "WENOMain.h"
 
 using namespace browsertest;
@@ -227,4 +228,21 @@ TEST(AssistantWindow, AnimationAndViewSourceLikeTheMainBrowser) {
   EXPECT_FALSE(shortcuts->menuAction()->isVisible());
   EXPECT_FALSE(weno.Action(QStringLiteral("FileCommand"))->isVisible());
   EXPECT_FALSE(weno.Action(QStringLiteral("Option_ViewDebugList"))->isEnabled());
+}
+
+TEST_F(MolvoWindow, EveryWindowShowsTheProgramsIcon) {
+  PressViewSource(*form, 4);  // a source window too
+  EXPECT_EQ(SourceWindows(*form).size(), 1);
+  EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Molvo), QStringList());
+  Reactivate(*form);
+}
+
+TEST(AssistantWindow, EveryWindowShowsTheProgramsIcon) {
+  App();
+  TPrivateSuite suite;
+  TRecorderType recorder;
+  TWENOMainForm weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
+  weno.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&weno));
+  EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Weno), QStringList());
 }

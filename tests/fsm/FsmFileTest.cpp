@@ -177,29 +177,26 @@ TEST(FsmFile, AFailedBackupIsReportedAndLosesNothing) {
   ASSERT_NE(second, first);
   EXPECT_FALSE(fs::exists(dir.path() / "toggle.~fsm.~tmp"));
 
-  // The copy cannot be written (its temporary name is taken by a folder),
-  // then the copy cannot take the backup's name (a folder holds it).
-  for (const fs::path& blocked : {dir.path() / "toggle.~fsm.~tmp", backup}) {
-    SCOPED_TRACE(blocked.string());
-    const std::vector<uint8_t> older = fs::is_regular_file(backup) ? FileBytes(backup) : std::vector<uint8_t>{};
-    if (blocked == backup) fs::remove(backup);
-    fs::create_directories(blocked / "inside");
-    m.Chart.PaperCode = 2;
-    try {
-      m.WriteFile(file.string(), host);
-      ADD_FAILURE() << "the save went on without its backup";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("Cannot make the backup file"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(FileBytes(file), second);
-    if (blocked != backup) {
-      EXPECT_EQ(FileBytes(backup), older);
-    }
-    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
-    fs::remove_all(blocked);
+  // The backup cannot take its name (a folder holds it): the save stops and
+  // the file stays as it was.
+  fs::remove(backup);
+  fs::create_directories(backup / "inside");
+  m.Chart.PaperCode = 2;
+  try {
+    m.WriteFile(file.string(), host);
+    ADD_FAILURE() << "the save went on without its backup";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot make the backup file"), std::string::npos) << e.what();
   }
+  EXPECT_EQ(FileBytes(file), second);
+  EXPECT_TRUE(fs::is_directory(backup / "inside"));
+  fs::remove_all(backup);
+  // There is no fixed name for a copy in the making any more: whatever
+  // holds "toggle.~fsm.~tmp" is not in the way.
+  fs::create_directories(dir.path() / "toggle.~fsm.~tmp" / "inside");
   ASSERT_TRUE(m.WriteFile(file.string(), host));
   EXPECT_EQ(FileBytes(backup), second);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "toggle.~fsm.~tmp" / "inside"));
 }
 
 TEST(FsmFile, ReadsTheOldSignatureFromItsOwnOffsets) {

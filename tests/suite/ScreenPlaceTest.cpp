@@ -8,10 +8,14 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <QToolBar>
 
+#include "MolvoForms.h"
 #include "ScreenPlace.h"
 #include "SuiteIcons.h"
+#include "ToolBarHandler.h"
 
 using namespace suite;
 
@@ -64,6 +68,119 @@ TEST(ScreenPlace, AWindowPlacedOffScreenComesBackWithItsFrame) {
   KeepOnScreen(&window);
   EXPECT_TRUE(FrameOnScreen(&window));
   EXPECT_EQ(window.size(), QSize(400, 200));
+}
+
+// What is saved is what is restored: the inner area, for every window, so a
+// window never moves across a save and a restore.
+TEST(ScreenPlace, ASavedPlaceComesBackUnchanged) {
+  App();
+  const QRect area = AvailableAreaFor(QRect(0, 0, 10, 10));
+  for (const QRect& place : {QRect(270, 100, 400, 300), QRect(area.left() + 60, area.top() + 40, 300, 200)}) {
+    QWidget window;
+    PlaceOnScreen(&window, place);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    bool maximized = true;
+    GetFormPlacement(&window, left, top, width, height, maximized);
+    EXPECT_EQ(QRect(left, top, width, height), place);
+    EXPECT_EQ(SavedPlaceOf(&window), place);
+    EXPECT_FALSE(maximized);
+    // Restored three times over: never a pixel further.
+    for (int restart = 0; restart < 3; ++restart) {
+      QWidget again;
+      RestoreFormPlacement(&again, left, top, width, height, false);
+      again.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+      EXPECT_EQ(again.geometry(), place) << restart;
+      GetFormPlacement(&again, left, top, width, height, maximized);
+    }
+  }
+}
+
+TEST(ScreenPlace, CentredWindowsKeepTheirFrameOnTheScreen) {
+  App();
+  const QRect area = AvailableAreaFor(QRect(0, 0, 10, 10));
+  QWidget small;
+  small.resize(300, 200);
+  PlaceCentredOnScreen(&small);
+  const QRect frame = small.geometry().marginsAdded(FrameMarginsOf(&small));
+  EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+  EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
+  EXPECT_EQ(small.size(), QSize(300, 200));
+  // Taller than the screen: the title bar stays on it, the window shrinks.
+  QWidget tall;
+  tall.resize(300, area.height() + 50);
+  PlaceCentredOnScreen(&tall);
+  EXPECT_TRUE(FrameOnScreen(&tall));
+  EXPECT_LT(tall.height(), area.height());
+  // Over an owner: centred on it.
+  QWidget dialog;
+  dialog.resize(200, 100);
+  const QRect owner(area.left() + 100, area.top() + 100, 500, 400);
+  PlaceCentredOnScreen(&dialog, owner);
+  EXPECT_LE(std::abs(dialog.geometry().marginsAdded(FrameMarginsOf(&dialog)).center().x() - owner.center().x()), 1);
+  // A frame rectangle: the window with its frame fills it.
+  QWidget strip;
+  const QRect wanted(area.left() + 40, area.top(), 320, 400);
+  PlaceFrameOnScreen(&strip, wanted);
+  EXPECT_EQ(strip.geometry().marginsAdded(FrameMarginsOf(&strip)), wanted);
+}
+
+// A bar the user left floating comes back floating at its place once the
+// window shows (on the screen), and is saved so again; one saved floating
+// without a rectangle starts docked on its side.
+TEST(ToolBarHandler, AFloatingBarComesBackFloatingAtItsPlace) {
+  App();
+  const QRect area = AvailableAreaFor(QRect(0, 0, 10, 10));
+  struct TSaved {
+    bool visible = true, floating = true;
+    int32_t side = 1;
+    TBarRect rect;
+  };
+  const struct {
+    const char* what;
+    TBarRect rect;
+    QPoint expected;
+  } cases[] = {
+      {"on the screen", {area.left() + 300, area.top() + 250, area.left() + 500, area.top() + 280},
+       {area.left() + 300, area.top() + 250}},
+      {"beyond the right edge", {area.right() + 200, area.top() + 250, area.right() + 400, area.top() + 280}, {}},
+  };
+  for (const auto& c : cases) {
+    TSaved saved;
+    saved.rect = c.rect;
+    bool status = true, docking = true, hide = false;
+    QMainWindow window;
+    window.resize(600, 400);
+    auto* bar = new QToolBar(QStringLiteral("Bar"), &window);
+    for (int i = 0; i < 5; ++i) bar->addAction(QStringLiteral("A%1").arg(i));
+    TToolBarHandler handler;
+    std::array<TToolBarSettings, 4> settings{};
+    settings[0] = {&saved.visible, &saved.floating, &saved.side, &saved.rect};
+    handler.Initialize(&window, {bar, nullptr, nullptr, nullptr}, settings, window.statusBar(), &status, nullptr,
+                       nullptr, &docking, &hide);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isFloating()) << c.what;
+    EXPECT_TRUE(bar->isVisible()) << c.what;
+    EXPECT_TRUE(saved.floating) << c.what;
+    EXPECT_TRUE(area.contains(bar->frameGeometry())) << c.what;
+    if (!c.expected.isNull()) {
+      EXPECT_EQ(bar->geometry().topLeft(), c.expected) << c.what;
+    }
+    const QRect at = bar->frameGeometry();
+    handler.SaveState();
+    EXPECT_EQ(QRect(QPoint(saved.rect.Left, saved.rect.Top), QPoint(saved.rect.Right - 1, saved.rect.Bottom - 1)), at)
+        << c.what;
+    EXPECT_EQ(saved.side, 1) << "the side it was docked on stays saved";
+    // Closing its window docks it at the top.
+    handler.RedockBar(0);
+    EXPECT_FALSE(bar->isFloating()) << c.what;
+    EXPECT_EQ(window.toolBarArea(bar), Qt::TopToolBarArea) << c.what;
+    EXPECT_FALSE(saved.floating) << c.what;
+  }
 }
 
 TEST(SuiteIcons, GeneralPicturesComeFromTheThemeOrTheCompiledInCopies) {

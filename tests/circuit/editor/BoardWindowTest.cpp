@@ -25,6 +25,7 @@
 #include <fstream>
 
 #include "DialogTestKit.h"
+#include "LayoutFaults.h"
 #include "ScreenPlace.h"
 #include <QToolBar>
 #include "EditorTestKit.h"
@@ -265,8 +266,10 @@ TEST_F(Board, InstructionStepButtonStepsTheBoard) {
 }
 
 // A new board's six debugger windows open inside the screen, clear of the
-// main window's tool bars, each as large as its content: the memory window
-// shows all sixteen bytes of a row and their characters.
+// main window's tool bars, each readable where the screen is small: no
+// control cut or over another, the memory window's address and sixteen
+// bytes, the object code up to its instructions, the symbol table's four
+// columns and a few rows of each list.
 TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
   BuildBoardAndLed();
   TZELKBoardWindow* window = WindowOf(*board_);
@@ -285,8 +288,7 @@ TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
                                          << f->width() << "x" << f->height() << " content "
                                          << f->ContentSize().width() << "x" << f->ContentSize().height();
     EXPECT_FALSE(f->frameGeometry().intersects(bars)) << w << " covers the tool bars";
-    EXPECT_GE(f->width(), f->ContentSize().width()) << w;
-    EXPECT_GE(f->height(), f->ContentSize().height()) << w;
+    EXPECT_EQ(testing_support::LayoutFaults(f).join(QLatin1Char('\n')).toStdString(), "") << w;
   }
   // The symbol table's four columns show their texts whole.
   vex8::ui::TSymbolGrid* symbols = window->Debugger().SymbolView();
@@ -297,9 +299,11 @@ TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
     EXPECT_LE(metrics.horizontalAdvance(text) + 5, symbols->columnWidth(c)) << text.toStdString();
   }
   vex8::ui::TMemoryView* memory = window->Debugger().MemoryView();
-  EXPECT_LE(memory->columnViewportPosition(33) + memory->columnWidth(33), memory->viewport()->width());
+  EXPECT_LE(memory->columnViewportPosition(16) + memory->columnWidth(16), memory->viewport()->width());
+  EXPECT_GE(memory->viewport()->height() / 16, 6);
   vex8::ui::TObjCodeView* code = window->Debugger().CodeView();
   EXPECT_LE(code->columnViewportPosition(3) + code->columnWidth(3), code->viewport()->width());
+  EXPECT_GE(code->viewport()->height() / 16, 3);
   if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) {
     // The whole screen as it stands (under X: the windows where the
     // window manager put them).

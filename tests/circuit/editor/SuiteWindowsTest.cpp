@@ -13,6 +13,7 @@
 #include <QToolBar>
 
 #include "AboutBox.h"
+#include "SuiteIcons.h"
 #include "ZelkTestKit.h"
 
 using namespace zelktest;
@@ -145,4 +146,43 @@ TEST(ZelkSuiteWindows, SplashGreetsOnlyWhenAskedAndFreesItself) {
   waited.start();
   while (!splash.isNull() && waited.elapsed() < 6000) QTest::qWait(50);
   EXPECT_TRUE(splash.isNull()) << "the splash closes and frees itself";
+}
+
+// A bar the user left floating comes back floating where it was left (the
+// settings keep its rectangle), and goes on being saved so.
+TEST(ZelkSuiteWindows, AFloatingToolBarComesBackFloatingAtItsPlace) {
+  TTempSettings settings;
+  QPoint leftAt;
+  {
+    TTestWindow window(true, {}, false);
+    ui::TZELKMainForm& form = window.Form();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ToolBarHandler().FloatBar(0, QRect(form.geometry().topLeft() + QPoint(200, 180), QSize(10, 10)));
+    QApplication::processEvents();
+    ASSERT_TRUE(form.ToolBarBase()->isFloating());
+    leftAt = form.ToolBarBase()->geometry().topLeft();
+    form.close();
+  }
+  for (int restart = 0; restart < 2; ++restart) {
+    TTestWindow window(true, {}, false);
+    ui::TZELKMainForm& form = window.Form();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    QToolBar* bar = form.ToolBarBase();
+    EXPECT_TRUE(bar->isFloating()) << "restart " << restart;
+    EXPECT_TRUE(bar->isVisible()) << "restart " << restart;
+    EXPECT_EQ(bar->geometry().topLeft(), leftAt) << "restart " << restart;
+    EXPECT_TRUE(form.Action("OptionDockToolBars")->isEnabled()) << "a floating bar can be docked again";
+    form.close();
+  }
+}
+
+TEST(ZelkSuiteWindows, EveryWindowShowsTheProgramsIcon) {
+  TTestWindow window(true, {}, false);
+  ui::TZELKMainForm& form = window.Form();
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Zelk), QStringList());
 }

@@ -147,4 +147,83 @@ inline std::vector<TBenchRow> RunClockedBench(const std::filesystem::path& folde
   return rows;
 }
 
+// One exported top level in a bench of several: its entity and the outputs
+// printed for it.
+struct TBenchEntity {
+  std::string Entity;
+  std::vector<std::string> Outputs;
+};
+
+// A bench for several entities that all take the same waves (ports i<wave>)
+// and prints "k e v1 v2 ..." for entity e at FirstSample + k * Period.
+inline std::string ClockedBench(const std::vector<TBenchEntity>& entities, const std::vector<TWave>& waves,
+                                int64_t firstSample, int64_t period, int samples) {
+  std::ostringstream tb;
+  tb << "LIBRARY ieee;\nUSE ieee.std_logic_1164.ALL;\nUSE std.textio.ALL;\nENTITY tb IS\nEND tb;\n"
+        "ARCHITECTURE bench OF tb IS\n";
+  for (const TWave& w : waves) tb << "  SIGNAL i" << w.Name << ": std_logic := '" << w.Start << "';\n";
+  for (size_t e = 0; e < entities.size(); ++e)
+    for (const std::string& o : entities[e].Outputs) tb << "  SIGNAL e" << e << "_" << o << ": std_logic;\n";
+  tb << "BEGIN\n";
+  for (size_t e = 0; e < entities.size(); ++e) {
+    tb << "  dut" << e << ": ENTITY work." << entities[e].Entity << " PORT MAP (";
+    std::string sep;
+    for (const TWave& w : waves) {
+      tb << sep << "i" << w.Name << " => i" << w.Name;
+      sep = ", ";
+    }
+    for (const std::string& o : entities[e].Outputs) tb << sep << "o" << o << " => e" << e << "_" << o;
+    tb << ");\n";
+  }
+  for (const TWave& w : waves) {
+    tb << "  drive_" << w.Name << ": PROCESS\n  BEGIN\n";
+    int64_t at = 0;
+    for (const auto& [t, v] : w.Changes) {
+      tb << "    WAIT FOR " << (t - at) << " ps; i" << w.Name << " <= '" << v << "';\n";
+      at = t;
+    }
+    tb << "    WAIT;\n  END PROCESS;\n";
+  }
+  tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << firstSample << " ps;\n    FOR k IN 0 TO "
+     << samples - 1 << " LOOP\n";
+  for (size_t e = 0; e < entities.size(); ++e) {
+    tb << "      write(l, k);\n      write(l, string'(\" " << e << "\"));\n";
+    for (const std::string& o : entities[e].Outputs)
+      tb << "      write(l, ' ' & std_logic'image(e" << e << "_" << o << ")(2));\n";
+    tb << "      writeline(output, l);\n";
+  }
+  tb << "      WAIT FOR " << period << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\nEND bench;\n";
+  return tb.str();
+}
+
+// Writes the bench for several entities into Folder as tb.vhd, analyses
+// Units (paths, in order) and the bench with GHDL and runs it.  Rows[e] are
+// entity e's lines in sample order.
+inline std::vector<std::vector<TBenchRow>> RunClockedBench(const std::filesystem::path& folder,
+                                                           const std::vector<std::string>& units,
+                                                           const std::vector<TBenchEntity>& entities,
+                                                           const std::vector<TWave>& waves, int64_t firstSample,
+                                                           int64_t period, int samples, std::string& output,
+                                                           int& status) {
+  std::ofstream(folder / "tb.vhd") << ClockedBench(entities, waves, firstSample, period, samples);
+  std::string list;
+  for (const std::string& u : units) list += " '" + u + "'";
+  output = testing_support::RunCommand("cd '" + folder.string() + "' && ghdl -a --std=08 -Wno-library" + list +
+                                           " tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
+                                       &status);
+  std::vector<std::vector<TBenchRow>> rows(entities.size());
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    TBenchRow row;
+    size_t e = 0;
+    if (!(w >> row.K >> e) || e >= entities.size()) continue;
+    row.Values.resize(entities[e].Outputs.size());
+    for (std::string& v : row.Values) w >> v;
+    rows[e].push_back(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace vhdltest

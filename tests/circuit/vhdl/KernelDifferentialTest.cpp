@@ -6,20 +6,17 @@
 // simulator computes outside the kernel) against the simulator running it in
 // a circuit.
 //
-// Where the templates follow their own rules on purpose, the vectors stay
-// out of the way or the output is not compared:
+// Undefined inputs ('X') come into every device, the sequential ones too:
+// the templates read them as the kernel does.  Where the templates follow
+// their own rules on purpose, the vectors stay out of the way or the output
+// is not compared:
 // - D and E flip-flops set Q and nQ both '1' while clear and preset are both
 //   active (the kernel makes them unknown): the random vectors never
 //   activate both; FlipFlopBothAsyncActive checks the template alone;
-// - sequential devices get defined levels only (the templates turn an
-//   undefined control into 'X', the kernel mostly ignores it);
-// - decoders and demultiplexers give 'X' on every output for any undefined
-//   input, the kernel keeps a disabled decoder at '0' and passes an
-//   undefined data input of a demultiplexer to the selected output only;
 // - the kernel's counter recomputes its terminal count only when it
 //   counts, loads or clears, so Tc is not compared after U/D changed alone;
-// - the timer's reset is asynchronous in the template and sampled on the
-//   clock by the simulator: its output is compared after clock edges.
+// - the simulator computes the timer at the rising clock edges only: its
+//   output is compared after clock edges.
 
 #include <gtest/gtest.h>
 
@@ -155,9 +152,9 @@ bool IsAsync(const std::string& name) { return name == "nCL" || name == "nPR" ||
 
 bool IsCombinational(int kind) { return kind <= 44; }
 
-// Random vectors: combinational devices get 0, 1 and X (after every defined
-// vector when they have few inputs); sequential devices alternate clock
-// edges with changes of their other inputs.
+// Random vectors of 0, 1 and X: combinational devices after every defined
+// vector when they have few inputs; sequential devices alternate clock
+// edges with changes of their other inputs, and see X more rarely.
 void MakeStimulus(TDut& dut, std::mt19937& rng) {
   const size_t n = dut.Inputs.size();
   const bool combinational = IsCombinational(dut.Kind);
@@ -173,7 +170,7 @@ void MakeStimulus(TDut& dut, std::mt19937& rng) {
   std::string v(n, '0');
   double ones = 0.5;
   auto draw = [&](size_t i) {
-    if (combinational && u(rng) < 0.08) return 'X';
+    if (u(rng) < (combinational ? 0.08 : 0.03)) return 'X';
     // Clear, preset and load are rarely active, so registers fill up.
     const double low = IsAsync(dut.Ports[dut.Inputs[i]].Name) ? 0.08 : 1 - ones;
     return u(rng) < low ? '0' : '1';
@@ -211,30 +208,20 @@ void MaskExpected(TDut& dut) {
       if (dut.Ports[dut.Inputs[i]].Name == name) return i;
     return dut.Inputs.size();
   };
-  const bool decoder = (dut.Kind >= 40 && dut.Kind <= 42);
-  const bool demux = dut.Kind >= 36 && dut.Kind <= 39;
   const bool counter = dut.Template.rfind("VHDL_COUNTER_", 0) == 0;
   const size_t tcOut = dut.Outputs.size() - 1;
   bool tcFresh = false;
   for (size_t s = 0; s < dut.Stimulus.size(); ++s) {
     const std::string& v = dut.Stimulus[s];
-    bool skip = false;
-    if (decoder) {
-      const bool anyX = v.find('X') != std::string::npos;
-      skip = anyX && v[inputIndex("EN")] == '0';
-    }
-    if (demux) {
-      const bool selectDefined = v.substr(1).find('X') == std::string::npos;
-      skip = v[inputIndex("I")] == 'X' && selectDefined;
-    }
-    if (skip) dut.Expected[s].assign(dut.Outputs.size(), '?');
     if (counter) {
       const std::string& p = s > 0 ? dut.Stimulus[s - 1] : std::string(v.size(), '?');
       const size_t ck = inputIndex("Ck"), cl = inputIndex("nCL"), ld = inputIndex("nLD"), en = inputIndex("EN"),
                    ud = inputIndex("UD");
       if (p[ud] != v[ud]) tcFresh = false;
       if (p[cl] != '0' && v[cl] == '0') tcFresh = true;
-      if (p[ck] == '0' && v[ck] == '1' && (v[cl] == '0' || v[ld] == '0' || v[en] == '1')) tcFresh = true;
+      // A count with U/D undefined leaves the terminal count as it was.
+      if (p[ck] == '0' && v[ck] == '1' && (v[cl] == '0' || v[ld] == '0' || (v[en] == '1' && v[ud] != 'X')))
+        tcFresh = true;
       if (!tcFresh) dut.Expected[s][tcOut] = '?';
     }
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -234,16 +235,20 @@ TEST(VhdlNetlist, InstanceMappingWrapsAndFillsTheTimersOpenPorts) {
   c.Add(kindCounter4);
   TDigitComp* timer = c.Add(kindTimer);
   static_cast<TSlotRecord&>(*timer->AuxData).Slots[7] = 250;
+  // A timer starts with its inputs unknown, as the editor makes it.
+  timer->InitialValue = -1;
   TVHDLNetlist net;
   PrepareVHDLNetlist(c.Db, false, net);
   AssignVHDLSignals(c.Db, net);
   net.Types[kindCounter4].EntityName = "Counter4";
   std::vector<std::string> lines;
   WriteVHDLArchitectureBody(c.Db, net, nullptr, lines);
-  // The counter's open inputs are driven at the simulator's unknown level;
-  // its open outputs only named.
+  // The counter's open inputs are driven at the levels the simulator reads
+  // them as (Ck no edge, nCL and nLD inactive, EN holding, UD and the data
+  // unknown); its open outputs only named.
   std::vector<std::string> expected = {"  " + std::string(82, '-') + "> Constants:"};
-  for (int p = 1; p <= 9; ++p) expected.push_back("  nc1p" + std::to_string(p) + " <= 'X';");
+  const char* const levels[] = {"'0'", "'1'", "'1'", "'0'", "'X'", "'X'", "'X'", "'X'", "'X'"};
+  for (int p = 1; p <= 9; ++p) expected.push_back("  nc1p" + std::to_string(p) + " <= " + levels[p - 1] + ";");
   expected.push_back("");
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())),
@@ -254,9 +259,69 @@ TEST(VhdlNetlist, InstanceMappingWrapsAndFillsTheTimersOpenPorts) {
                        "  C001: Counter4 PORT MAP ( nc1p1, nc1p2, nc1p3, nc1p4, nc1p5, ",
                        "                            nc1p6, nc1p7, nc1p8, nc1p9, nc1p10, ",
                        "                            nc1p11, nc1p12, nc1p13, nc1p14 );",
-                       "  C002: T??? PORT MAP ( '0', '1', '1', open, To_Unsigned( 249, 32 ) );",
+                       "  C002: T??? PORT MAP ( 'X', 'X', 'X', open, To_Unsigned( 249, 32 ) );",
                        "",
                    }));
+}
+
+// The simulator keeps an open input of the timer, of a state-machine block
+// and of a display at the component's start level, and reads every open
+// input of a board as unknown; the export drives them so.
+TEST(VhdlNetlist, OpenInputsOutsideTheKernelTakeTheStartLevel) {
+  struct TCase {
+    int32_t InitialValue;
+    const char* Level;
+  };
+  for (const TCase& k : {TCase{-1, "'X'"}, TCase{0, "'0'"}, TCase{1, "'1'"}, TCase{-2, "'Z'"}}) {
+    TCircuitBuilder c;
+    TDigitComp* timer = c.Add(kindTimer, "T");
+    timer->InitialValue = k.InitialValue;
+    TDigitComp* display = c.Add(kindBitDisplay, "Y");
+    display->InitialValue = k.InitialValue;
+    TVHDLNetlist net;
+    PrepareVHDLNetlist(c.Db, false, net);
+    AssignVHDLSignals(c.Db, net);
+    EXPECT_EQ(OpenTimerActual(*timer, 1), k.Level) << k.InitialValue;
+    EXPECT_EQ(OpenTimerActual(*timer, 3), k.Level) << k.InitialValue;
+    EXPECT_EQ(OpenTimerActual(*timer, 4), "open");
+    std::vector<std::string> lines;
+    WriteVHDLArchitectureBody(c.Db, net, nullptr, lines);
+    const std::string shown = "  nc2p1 <= " + std::string(k.Level) + ";";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), shown), lines.end()) << k.InitialValue;
+  }
+}
+
+// The levels the "Constants:" group gives the open inputs of one component
+// of Kind left alone, in port order.
+std::vector<std::string> OpenInputLevels(int kind) {
+  TCircuitBuilder c;
+  c.Add(kind);
+  TVHDLNetlist net;
+  PrepareVHDLNetlist(c.Db, false, net);
+  AssignVHDLSignals(c.Db, net);
+  std::vector<std::string> lines, levels;
+  WriteVHDLArchitectureBody(c.Db, net, nullptr, lines);
+  for (const std::string& line : lines) {
+    const size_t at = line.find(" <= ");
+    if (line.rfind("  nc", 0) == 0 && at != std::string::npos) levels.push_back(line.substr(at + 4));
+  }
+  return levels;
+}
+
+// A bus version reads its open lines as the plain version reads its pins
+// (the export finds their kernel pins through the line records).
+TEST(VhdlNetlist, BusVersionsDriveOpenInputsAsThePlainVersions) {
+  for (int plain = kindCounter4; plain < kindCounter4Bus; ++plain)
+    for (int family = 0; family < 5; ++family) {
+      const int kind = plain + 8 * family;
+      const std::vector<std::string> levels = OpenInputLevels(kind);
+      EXPECT_FALSE(levels.empty()) << kind;
+      EXPECT_EQ(OpenInputLevels(kind + 4), levels) << kind;
+    }
+  // The universal register: clock, clear, the modes, the shift inputs, then data.
+  const std::vector<std::string> universal = OpenInputLevels(kindUniversal4);
+  EXPECT_EQ(std::vector<std::string>(universal.begin(), universal.begin() + 7),
+            (std::vector<std::string>{"'0';", "'1';", "'X';", "'X';", "'X';", "'X';", "'X';"}));
 }
 
 TEST(VhdlNetlist, UnsupportedKindsAreListedOnce) {

@@ -2,7 +2,8 @@
 // the editing operations and saved with its input sequences: zelkvhdl
 // exports it (gant converting the machines), GHDL simulates the export
 // under the same stimulus, and at every rising clock edge (sampled once
-// everything settled) each output agrees with zelksim running the circuit.
+// everything settled) each output agrees with zelksim running the circuit;
+// also with an input of two blocks left open.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -63,10 +64,15 @@ class StateMachineSim : public ::testing::Test {
     return vhdltest::WriteMachineFile(temp.path(), name, inputs, outputs, stateVars, nodes);
   }
 
+  void RunMachines(bool openInputs);
+
   testing_support::TTempDir temp;
 };
 
-TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {
+// The circuit of five blocks; with OpenInputs the first toggle block and
+// the first ring block have their input left open, which the simulator
+// reads at the block's start level (unknown) and the export drives so.
+void StateMachineSim::RunMachines(bool openInputs) {
   using fsmtest::Decision;
   using fsmtest::State;
   const fs::path toggle = Machine("toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
@@ -98,7 +104,7 @@ TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {
     db.FreeTempFSM();
     b.Join(0, m, 1);
     b.Join(1, m, 2);
-    b.Join(inputNet, m, 3);
+    if (!openInputs || (outs.size() != 0 && outs.size() != 3)) b.Join(inputNet, m, 3);
     const std::string name = prefix + std::to_string(outs.size());
     TDigitComp* d = b.Place(kindBitDisplay, name);
     b.Join(net, m, outputSlot);
@@ -159,5 +165,9 @@ TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) {
   }
   EXPECT_EQ(compared, kEdges - 2) << theirs;
 }
+
+TEST_F(StateMachineSim, GhdlSimulationAgreesWithZelksimAtEveryClockEdge) { RunMachines(false); }
+
+TEST_F(StateMachineSim, BlocksWithAnOpenInputAgreeToo) { RunMachines(true); }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real Molvo launching the real GANT from a lesson page, on an X server
 // without a window manager (nothing activates the new program): the launch
-// must end as soon as GANT is up, and the page's next command must run.
+// must end as soon as GANT is up, and the command the reader clicks while
+// GANT starts must run.
 
 #include <gtest/gtest.h>
 
@@ -91,18 +92,23 @@ int32_t FindGant(suite::TToolDirectory& directory) {
   return 0;
 }
 
-// Visible X windows of a process with exactly this name.
-bool WindowShown(const QString& display, int32_t pid, const QString& name) {
+// What xdotool prints, run on the given display.
+QString XDoTool(const QString& display, const QStringList& arguments) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display);
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                      QStringLiteral("--pid"),
-                                      QString::number(pid), QStringLiteral("--name"),
-                                      QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$")});
-  if (!p.waitForFinished(10000)) return false;
-  return !p.readAllStandardOutput().trimmed().isEmpty();
+  p.start(QStringLiteral("xdotool"), arguments);
+  if (!p.waitForFinished(10000)) return {};
+  return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Visible X windows of a process with exactly this name.
+bool WindowShown(const QString& display, int32_t pid, const QString& name) {
+  return !XDoTool(display, {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                            QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$")})
+              .isEmpty();
 }
 
 }  // namespace
@@ -121,13 +127,13 @@ TEST(GantLaunch, TheFirstCommandAfterTheLaunchRuns) {
   fs::copy_file(testing_support::SourceDir() / "resources" / "lessons" / "demo" / "toggle.fsm",
                 lesson.path() / "det11.fsm");
   {
-    // Open at once, Start Simulation 6 s later, as a reader clicks the links.
+    // The upper half of the page opens the chart, the lower half starts the
+    // simulation: the reader clicks one, then the other while GANT starts.
     std::ofstream page(lesson.path() / "index.htm");
-    page << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Launch</title></head><body>\n"
-            "<p><a id=\"open\" href=\"molvokey.htm#gant(Default).Open(det11)\">Open</a></p>\n"
-            "<p><a id=\"sim\" href=\"molvokey.htm#gant(Default).StartSim\">Start</a></p>\n"
-            "<script>setTimeout(function(){document.getElementById('open').click();}, 500);\n"
-            "setTimeout(function(){document.getElementById('sim').click();}, 6500);</script>\n"
+    page << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Launch</title>\n"
+            "<style>a { position: fixed; left: 0; width: 100%; height: 50%; }</style></head><body>\n"
+            "<a id=\"open\" style=\"top: 0\" href=\"molvokey.htm#gant(Default).Open(det11)\">Open</a>\n"
+            "<a id=\"sim\" style=\"top: 50%\" href=\"molvokey.htm#gant(Default).StartSim\">Start</a>\n"
             "</body></html>\n";
   }
   TXServer x;
@@ -147,8 +153,47 @@ TEST(GantLaunch, TheFirstCommandAfterTheLaunchRuns) {
   browser.start(QString::fromStdString(molvo.string()), {QString::fromStdString((lesson.path() / "index.htm").string())});
   ASSERT_TRUE(browser.waitForStarted(10000));
 
+  // The reader's click into the upper or lower half of Molvo's page, with
+  // Molvo raised first (no window manager raises it).
+  auto clickPage = [&](double height) {
+    const QString window = XDoTool(x.Display(), {QStringLiteral("search"), QStringLiteral("--all"),
+                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                 QString::number(browser.processId()), QStringLiteral("--name"),
+                                                 QStringLiteral("Launch")})
+                               .section(QLatin1Char('\n'), 0, 0);
+    if (window.isEmpty()) return;
+    const QString shape = XDoTool(x.Display(), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    auto value = [&](const QString& key) {
+      const QRegularExpressionMatch m =
+          QRegularExpression(QStringLiteral("^") + key + QStringLiteral("=(\\d+)$"), QRegularExpression::MultilineOption)
+              .match(shape);
+      return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    XDoTool(x.Display(), {QStringLiteral("windowraise"), window});
+    XDoTool(x.Display(), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                          QString::number(value(QStringLiteral("WIDTH")) / 2),
+                          QString::number(static_cast<int>(value(QStringLiteral("HEIGHT")) * height)),
+                          QStringLiteral("click"), QStringLiteral("1")});
+  };
+
   suite::TToolDirectory directory;
   int32_t gant = 0;
+  // A page takes clicks only once it is drawn: the reader clicks Open again
+  // until the launch begins, then Start Simulation 6 s later.
+  auto lastClick = Clock::now() - std::chrono::seconds(10);
+  const bool clicked = WaitFor(
+      [&] {
+        if (!directory.GetLaunchInstance().empty() || FindGant(directory) != 0) return true;
+        if (Clock::now() - lastClick > std::chrono::seconds(4)) {
+          clickPage(0.25);
+          lastClick = Clock::now();
+        }
+        return false;
+      },
+      90000);
+  ASSERT_TRUE(clicked) << "the click on Open started nothing";
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  clickPage(0.75);
   const bool launched = WaitFor([&] { return (gant = FindGant(directory)) != 0; }, 90000);
   const auto registered = Clock::now();
   if (launched) {

@@ -129,8 +129,10 @@ std::string ServiceVHDL(const std::filesystem::path& fsmFile);
 // VHDL text without its date line.
 std::string WithoutDateLine(const std::string& text);
 
-// The chart of the scenario test, drawn with the tools (ScenarioTest.cpp).
-void DrawScenarioChart(TTestWindow& w);
+// The chart of the scenario test, drawn with the tools (ScenarioTest.cpp);
+// inputs and outputs beyond A, Z and W are declared and left unused.
+void DrawScenarioChart(TTestWindow& w, const std::vector<std::string>& moreInputs = {},
+                       const std::vector<std::string>& moreOutputs = {});
 
 }  // namespace ganttest
 

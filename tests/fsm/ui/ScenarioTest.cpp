@@ -56,8 +56,12 @@ void SelectAt(TTestWindow& w, int x, int y) {
 
 // s0 (reset) -> decision on A: 1 -> oval asserting W -> s1 (asserts Z); 0 -> s2;
 // s1 and s2 back to s0.
-void ganttest::DrawScenarioChart(TTestWindow& w) {
-  NewChart(w, {"A"}, {"Z", "W"}, {"X", "Y"});
+void ganttest::DrawScenarioChart(TTestWindow& w, const std::vector<std::string>& moreInputs,
+                                 const std::vector<std::string>& moreOutputs) {
+  std::vector<std::string> inputs = {"A"}, outputs = {"Z", "W"};
+  inputs.insert(inputs.end(), moreInputs.begin(), moreInputs.end());
+  outputs.insert(outputs.end(), moreOutputs.begin(), moreOutputs.end());
+  NewChart(w, inputs, outputs, {"X", "Y"});
   ASSERT_NE(w.Form().ChartView(), nullptr);
   ASSERT_EQ(w.View().Zoom(), 4);
   PlaceBlock(w, "ToolState", Px(120, 50));     // s0 at (100, 40)

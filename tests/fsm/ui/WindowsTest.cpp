@@ -199,3 +199,67 @@ TEST(GantWindowMenu, EachArrangementDoesWhatItsNameSays) {
   EXPECT_EQ(w.Form().ChartWindow(), nullptr);
   EXPECT_FALSE(w.Form().Action("FileClose")->isEnabled());
 }
+
+TEST(GantWindowMenu, CascadeKeepsEveryWindowLargeEnoughToUse) {
+  TTestWindow w;
+  DrawScenarioChart(w);
+  w.Form().resize(900, 680);
+  w.Trigger("SimStart");
+  QApplication::processEvents();
+  QMdiSubWindow* chart = w.Form().ChartWindow();
+  QMdiSubWindow* sim = w.Form().SimulationWindow();
+  ASSERT_TRUE(chart && sim);
+  // A small window before: cascading gives it its share back.
+  sim->setGeometry(300, 200, 170, 140);
+  const QRect area = w.Form().MdiArea()->viewport()->rect();
+  w.Trigger("WindowCascade");
+  QApplication::processEvents();
+  for (QMdiSubWindow* child : {chart, sim}) {
+    const QRect r = child->geometry();
+    const std::string name = child->windowTitle().toStdString();
+    EXPECT_GE(r.width(), child->minimumSizeHint().width()) << name;
+    EXPECT_GE(r.height(), child->minimumSizeHint().height()) << name;
+    EXPECT_GE(r.width(), area.width() * 2 / 3) << name << " " << r.width() << " of " << area.width();
+    EXPECT_GE(r.height(), area.height() * 2 / 3) << name << " " << r.height() << " of " << area.height();
+    EXPECT_TRUE(area.contains(r)) << name;
+  }
+  // One title bar apart, each title bar in sight.
+  const QRect back = chart->geometry(), front = sim->geometry();
+  EXPECT_GT(front.top(), back.top());
+  EXPECT_GT(front.left(), back.left());
+  EXPECT_EQ(front.top() - back.top(), sim->widget()->y());
+  EXPECT_EQ(w.Form().MdiArea()->activeSubWindow(), sim);
+}
+
+TEST(GantProperties, IsAToolWindowOfTheMainWindowNotAboveTheDesktop) {
+  TTestWindow w;
+  DrawScenarioChart(w);
+  TWinProperty* p = w.Form().Properties();
+  ASSERT_NE(p, nullptr);
+  p->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(p->isWindow());
+  EXPECT_EQ(p->windowType(), Qt::Tool);
+  EXPECT_FALSE(p->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      << "above every window of the desktop, GANT's dialogs and other programs too";
+  // Transient for the main window: the window manager keeps it above GANT's
+  // charts, which live inside the main window.
+  EXPECT_EQ(p->parentWidget(), &w.Form());
+  ASSERT_NE(p->windowHandle(), nullptr);
+  EXPECT_EQ(p->windowHandle()->transientParent(), w.Form().windowHandle());
+}
+
+TEST(GantIcons, EveryWindowShowsTheProgramsIcon) {
+  TTestWindow w;
+  DrawScenarioChart(w);
+  w.Form().resize(900, 680);
+  w.Trigger("SimStart");
+  w.Form().Properties()->show();
+  QApplication::processEvents();
+  EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Gant), QStringList());
+  for (QMdiSubWindow* child : w.Form().MdiArea()->subWindowList()) {
+    const QImage icon = child->windowIcon().pixmap(QSize(32, 32), 1.0).toImage();
+    EXPECT_EQ(icon, suite::ProgramIcon(suite::TProgram::Gant).pixmap(QSize(32, 32), 1.0).toImage())
+        << child->windowTitle().toStdString();
+  }
+}

@@ -833,6 +833,16 @@ TEST(VorpMain, UnbuiltItemsAreDisabled) {
 
 }  // namespace
 
+TEST(VorpMain, EveryWindowShowsTheProgramsIcon) {
+  TVorp v;
+  v.F().show();
+  // The guide and the symbol table too.
+  v.F().Action("HelpGuide")->trigger();
+  v.F().Action("ViewSymbolTable")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Vorp), QStringList());
+}
+
 // Open of a FIFO nobody writes to, of a link to an endless device or of the
 // device itself: refused at once with a box, the window goes on.
 TEST(VorpMain, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <cstdlib>
 
 #include "VORPGuide.h"
@@ -54,6 +55,32 @@ TEST(VorpScreenshot, Pages) {
   v.F().Guide()->resize(800, 500);
   QTest::qWait(20);
   if (dir) v.F().Guide()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/vorp-guide.png"));
+}
+
+// The debugger page at the window's default size, with the screen round
+// it (under X: the window as the window manager framed it), named after the
+// screen's size: VORP_SCREENSHOT_DIR=<dir> with an X server of that size.
+TEST(VorpScreenshot, DebuggerPageAtTheDefaultSize) {
+  const char* dir = std::getenv("VORP_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "VORP_SCREENSHOT_DIR not set";
+  TVorp v;
+  v.Form->setAttribute(Qt::WA_Resized, false);  // the size it takes by itself
+  v.F().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.F()));
+  v.WriteFile("wide.vx8", {"SEGMENTS EQU 9", "START:  LD   SP,0FFFFH", "        LD   IX,1234H",
+                           "LONGLOOP: IN A,(5)", "        OUT  (SEGMENTS),A", "        LD   (IX+7FH),0FFH",
+                           "        LD   (8000H),A", "        JP   LONGLOOP"});
+  v.FileAnswers = {v.Path("wide.vx8")};
+  v.Trigger("FileOpen");
+  v.Trigger("ProjectDebug");
+  for (int i = 0; i < 3; ++i) v.Trigger("EmuStep");
+  v.WaitStopped();
+  QTest::qWait(300);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QSize size = screen->geometry().size();
+  screen->grabWindow(0).save(QString::fromLocal8Bit(dir) +
+                             QStringLiteral("/vorp-default-debugger-%1x%2.png").arg(size.width()).arg(size.height()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CircuitDatabase.h"
+#include "SafeFile.h"
 
 using namespace zelk;
 
@@ -70,6 +71,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   if (!(command == "dump" && argc == 3) && !(command == "check" && argc == 3) && !(command == "resave" && argc == 4))

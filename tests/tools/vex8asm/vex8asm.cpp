@@ -7,11 +7,11 @@
 // cannot be read, 73: the ROM file cannot be written.
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "SafeFile.h"
 #include "VORPAssembler.h"
 #include "VORPDebuggerVEX8.h"
 #include "Vex8Source.h"
@@ -27,6 +27,7 @@ const char* const kUsage = "usage: vex8asm SOURCE.vx8 [-o ROM.bin]\n";
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   std::string sourcePath, romPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -71,10 +72,7 @@ int main(int argc, char** argv) {
   if (!romPath.empty()) {
     std::string rom(0x8000, '\0');
     for (int32_t a = 0; a < 0x8000; ++a) rom[a] = static_cast<char>(cpu.GetMemoryWord(a) & 0xFF);
-    std::ofstream out(romPath, std::ios::binary | std::ios::trunc);
-    out.write(rom.data(), static_cast<std::streamsize>(rom.size()));
-    out.close();
-    if (!out) {
+    if (!platform::ReplaceFileAtomically(romPath, rom)) {
       std::cerr << "vex8asm: cannot write " << romPath << "\n";
       return kExitCannotWrite;
     }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CircuitDatabase.h"
+#include "SafeFile.h"
 #include "VHDLExport.h"
 #include "VHDLMicro.h"
 #include "VHDLExchange.h"
@@ -72,6 +73,7 @@ std::string Stamp(const char* format) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   std::string gantPath;
   if (argc == 5 && std::string(argv[3]) == "--gant") {
     gantPath = argv[4];

@@ -49,6 +49,8 @@
 #include "ZELKRegistry.h"
 #include "ZelkCircuits.h"
 #include "ZelkTestKit.h"
+#include "OtherScreen.h"
+#include "ScreenPlace.h"
 
 namespace {
 
@@ -730,3 +732,32 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
 }
 
 }  // namespace
+
+// Runs only in the process of the test below, whose screen is 1024 x 768:
+// on a first start (nothing saved) the expert opens centred with its frame
+// on the screen, then fitted.
+TEST_F(Expert, DISABLED_FirstOpeningOnA1024x768Screen) {
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
+  TTempSettings settings;
+  TTestWindow w;
+  SaveAndOpen(w);
+  w.Form().show();
+  w.Boxes->Answers = {platform::IDNO};
+  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+    QApplication::processEvents();
+    const QRect frame = e.geometry().marginsAdded(suite::FrameMarginsOf(&e));
+    EXPECT_TRUE(suite::FrameOnScreen(&e)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.center().x();
+    EXPECT_GE(e.width(), e.minimumWidth());
+    QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
+  });
+}
+
+TEST(ExpertPlacement, FirstOpeningOnA1024x768ScreenKeepsTheFrameOnTheScreen) {
+  App();
+  const testing_support::TOtherScreenRun run =
+      testing_support::RunOnScreenOfSize(QStringLiteral("Expert.DISABLED_FirstOpeningOnA1024x768Screen"), 1024, 768);
+  EXPECT_TRUE(run.Passed) << run.Output.toStdString();
+}

@@ -1,24 +1,33 @@
 #pragma once
 // A private X display with a window manager, for tests of the real programs
 // that need one (activation, placement): Xvfb on a free display, openbox on
-// it, and xdotool to ask who is active.
+// it, xdotool to ask who is active and to act as the user, and xwininfo and
+// xprop to read where windows and their frames are.
 
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <string>
 
-namespace browsertest {
+namespace testing_support {
+
+// Runs Qt's event loop until Done holds or TimeoutMs pass; whether it held.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 
 class TDesktopSession {
  public:
-  // Starts Xvfb (1280 x 800) and openbox; Ready() tells whether both run.
-  TDesktopSession();
+  // Starts Xvfb with a screen of Size and openbox; Ready() tells whether both run.
+  explicit TDesktopSession(QSize size = QSize(1280, 800));
   ~TDesktopSession();
   bool Ready() const { return ready_; }
   const std::string& Why() const { return why_; }
   QString Display() const { return display_; }
+  QSize ScreenSize() const { return size_; }
   // The environment for a suite program on this display.
   QProcessEnvironment Environment(const std::string& runtimeFolder, const std::string& configFolder) const;
   // The process id of the active window's program; 0 when none.
@@ -27,15 +36,21 @@ class TDesktopSession {
   std::string WindowOf(long pid, const std::string& name = ".") const;
   // Runs xdotool with Args on the display; its output.
   std::string XDoTool(const QStringList& args) const;
+  // A window's inner rectangle on the screen (xwininfo); empty when unknown.
+  QRect ClientRect(const std::string& window) const;
+  // The frame the window manager put around a window (_NET_FRAME_EXTENTS).
+  QMargins FrameExtents(const std::string& window) const;
+  // The whole window, frame included.
+  QRect FrameRect(const std::string& window) const { return ClientRect(window).marginsAdded(FrameExtents(window)); }
+  // Activates Window and presses Keys (an xdotool key name such as "alt+F4").
+  void PressKeys(const std::string& window, const std::string& keys) const;
   // The active window; empty when none.
   std::string ActiveWindow() const;
   long PidOf(const std::string& window) const;
   std::string NameOf(const std::string& window) const;
-  // The frame's rectangle on the screen (as the window manager placed it).
-  QRect FrameOf(const std::string& window) const;
   // The topmost managed window (the window manager's stacking order).
   std::string TopWindow() const;
-  // A click at X, Y inside Window's client area.
+  // A click at X, Y inside Window's inner area.
   void ClickIn(const std::string& window, int x, int y) const;
 
   static bool ToolsPresent();
@@ -43,13 +58,12 @@ class TDesktopSession {
  private:
   std::string Run(const QString& program, const QStringList& args) const;
 
- public:
- private:
   QProcess xvfb_;
   QProcess wm_;
   QString display_;
+  QSize size_;
   bool ready_ = false;
   std::string why_;
 };
 
-}  // namespace browsertest
+}  // namespace testing_support

@@ -1,33 +1,49 @@
 #include "DesktopSession.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <chrono>
+#include <thread>
 
-#include "BrowserTestKit.h"
+namespace testing_support {
 
-namespace browsertest {
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 bool TDesktopSession::ToolsPresent() {
-  for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
+  for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
   }
   return true;
 }
 
-TDesktopSession::TDesktopSession() {
+TDesktopSession::TDesktopSession(QSize size) : size_(size) {
   if (!ToolsPresent()) {
-    why_ = "Xvfb, openbox or xdotool missing (scripts/install-deps.sh installs them)";
+    why_ = "Xvfb, openbox, xdotool, xwininfo or xprop missing (scripts/install-deps.sh installs them)";
     return;
   }
   // Xvfb picks a free display and writes its number to its standard output.
   xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                       QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                       QStringLiteral("tcp")});
+                                       QStringLiteral("0"),
+                                       QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
   if (!xvfb_.waitForStarted(10000)) {
     why_ = "Xvfb did not start";
     return;
   }
   QByteArray out;
-  if (!WaitUntil([&] {
+  if (!WaitFor([&] {
+        xvfb_.waitForReadyRead(50);
         out += xvfb_.readAllStandardOutput();
         return out.contains('\n');
       }, 15000)) {
@@ -44,7 +60,7 @@ TDesktopSession::TDesktopSession() {
     return;
   }
   // The window manager is up once it names the current desktop.
-  ready_ = WaitUntil([&] { return !XDoTool({QStringLiteral("get_desktop")}).empty(); }, 15000);
+  ready_ = WaitFor([&] { return !XDoTool({QStringLiteral("get_desktop")}).empty(); }, 15000);
   if (!ready_) why_ = "openbox did not come up";
 }
 
@@ -76,8 +92,6 @@ QProcessEnvironment TDesktopSession::Environment(const std::string& runtimeFolde
   return env;
 }
 
-std::string TDesktopSession::XDoTool(const QStringList& args) const { return Run(QStringLiteral("xdotool"), args); }
-
 std::string TDesktopSession::Run(const QString& program, const QStringList& args) const {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -92,6 +106,8 @@ std::string TDesktopSession::Run(const QString& program, const QStringList& args
   return p.readAllStandardOutput().trimmed().toStdString();
 }
 
+std::string TDesktopSession::XDoTool(const QStringList& args) const { return Run(QStringLiteral("xdotool"), args); }
+
 long TDesktopSession::ActivePid() const {
   const std::string text = XDoTool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
   try {
@@ -103,14 +119,42 @@ long TDesktopSession::ActivePid() const {
 
 std::string TDesktopSession::WindowOf(long pid, const std::string& name) const {
   const std::string text =
-      XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+      XDoTool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
                QStringLiteral("--name"), QString::fromStdString(name)});
   return text.substr(0, text.find('\n'));
 }
 
-}  // namespace browsertest
+QRect TDesktopSession::ClientRect(const std::string& window) const {
+  if (window.empty()) return {};
+  const QString text = QString::fromStdString(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromStdString(window)}));
+  auto value = [&](const char* label) {
+    const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -100000;
+  };
+  const int x = value("Absolute upper-left X"), y = value("Absolute upper-left Y");
+  const int w = value("Width"), h = value("Height");
+  if (x == -100000 || y == -100000 || w <= 0 || h <= 0) return {};
+  return QRect(x, y, w, h);
+}
 
-namespace browsertest {
+QMargins TDesktopSession::FrameExtents(const std::string& window) const {
+  if (window.empty()) return {};
+  const QString text = QString::fromStdString(
+      Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::fromStdString(window), QStringLiteral("_NET_FRAME_EXTENTS")}));
+  // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(text);
+  if (!m.hasMatch()) return {};
+  return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+void TDesktopSession::PressKeys(const std::string& window, const std::string& keys) const {
+  if (!window.empty()) {
+    XDoTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromStdString(window)});
+  }
+  XDoTool({QStringLiteral("key"), QString::fromStdString(keys)});
+}
 
 std::string TDesktopSession::ActiveWindow() const { return XDoTool({QStringLiteral("getactivewindow")}); }
 
@@ -128,28 +172,8 @@ std::string TDesktopSession::NameOf(const std::string& window) const {
   return window.empty() ? std::string() : XDoTool({QStringLiteral("getwindowname"), QString::fromStdString(window)});
 }
 
-QRect TDesktopSession::FrameOf(const std::string& window) const {
-  // xdotool gives the client's rectangle; the frame adds _NET_FRAME_EXTENTS.
-  const QString id = QString::fromStdString(window);
-  const QString geometry =
-      QString::fromStdString(XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}));
-  QRect inner;
-  for (const QString& line : geometry.split(QLatin1Char('\n'))) {
-    const QString value = line.section(QLatin1Char('='), 1);
-    if (line.startsWith(QStringLiteral("X="))) inner.moveLeft(value.toInt());
-    if (line.startsWith(QStringLiteral("Y="))) inner.moveTop(value.toInt());
-    if (line.startsWith(QStringLiteral("WIDTH="))) inner.setWidth(value.toInt());
-    if (line.startsWith(QStringLiteral("HEIGHT="))) inner.setHeight(value.toInt());
-  }
-  const QString extents = QString::fromStdString(
-      Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
-  const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
-  if (parts.size() != 4) return inner;
-  return inner.adjusted(-parts[0].trimmed().toInt(), -parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
-                        parts[3].trimmed().toInt());
-}
-
 std::string TDesktopSession::TopWindow() const {
+  // _NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x... (bottom first)
   const QString list = QString::fromStdString(
       Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
   const QString last = list.section(QLatin1Char(','), -1).section(QLatin1Char('#'), -1).trimmed();
@@ -163,4 +187,4 @@ void TDesktopSession::ClickIn(const std::string& window, int x, int y) const {
            QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-}  // namespace browsertest
+}  // namespace testing_support

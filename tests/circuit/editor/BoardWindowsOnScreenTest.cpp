@@ -1,0 +1,241 @@
+// A VEX8 board's six debugger windows on 1280 x 800 and 1024 x 768 screens,
+// opened from the main window's menu as a student opens them: they lie on
+// the screen, stay off the main window's bars and off the circuit, and do
+// not pile on each other.
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <cstdlib>
+
+#include "AuxData.h"
+#include "EditorTestKit.h"
+#include "LayoutFaults.h"
+#include "OtherScreen.h"
+#include "ScreenPlace.h"
+#include "ZELKBoardWindow.h"
+
+namespace {
+
+using namespace editortest;
+
+// The page zoomed out so that the board, its switch and its LED fill a part
+// of it.
+constexpr int kZoom = 3;
+
+std::string Text(const QRect& r) { return testing_support::RectText(r).toStdString(); }
+
+class BoardOnScreen : public TEditorFixture {
+ protected:
+  // The main window where it opens by itself: 1000 x 720 in the middle of
+  // the screen, or what of it fits.
+  void PlaceMainWindowAsItOpens() {
+    QRect inner(QPoint(0, 0), QSize(1000, 720));
+    inner.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+    suite::PlaceOnScreen(&Form(), inner);
+    Pump();
+  }
+  // A board near the top left of the page, a switch at its left, an LED on
+  // its OA line 0, a program loaded.
+  TDigitComp* BuildCircuit() {
+    TDigitComp* board = Place("CmpCPUBoard", {60, 50});
+    EXPECT_TRUE(board);
+    if (!board) return nullptr;
+    const TGridPoint oa0 = zelktest::PinAt(*board, 44);
+    TDigitComp* led = Place("CmpOutputBit", {board->Bounds.Right + 30, oa0.Y + 16});
+    EXPECT_TRUE(led);
+    if (led) {
+      const TGridPoint in = PinFrom(*led, 0);
+      DrawWire({oa0, {oa0.X, in.Y}, in});
+    }
+    switch_ = Place("CmpInputSwitch", {board->Bounds.Left - 20, board->Bounds.Top + 20});
+    EXPECT_TRUE(switch_);
+    Click(RegionPoint(*board, zelk::vrProcessor));
+    FileAnswers().push_back(Source("led.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
+    Form().Action("SimVEX8LoadFlashROM")->trigger();
+    Pump();
+    return board;
+  }
+  // The circuit as drawn, on the screen.
+  QRect CircuitOnScreen() {
+    TGridRect d;
+    if (!Db().GetBoundingRect(0, d)) return {};
+    const TPixelPoint a = Form().GridToPixel({d.Left, d.Top}), b = Form().GridToPixel({d.Right, d.Bottom});
+    QWidget* canvas = Form().Canvas();
+    const QRect r(canvas->mapToGlobal(QPoint(a.X, a.Y)), canvas->mapToGlobal(QPoint(b.X, b.Y)));
+    QWidget* view = Form().ScrollBox()->viewport();
+    return r.intersected(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+  }
+  // The menu bar and the tool bars, on the screen.
+  QRect BarsOnScreen() {
+    QRect bars(Form().menuBar()->mapToGlobal(QPoint(0, 0)), Form().menuBar()->size());
+    for (QToolBar* bar : Form().findChildren<QToolBar*>())
+      if (bar->isVisible()) bars |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    return bars;
+  }
+  QRect SwitchOnScreen() {
+    const TPixelPoint a = Form().GridToPixel({switch_->Bounds.Left, switch_->Bounds.Top});
+    const TPixelPoint b = Form().GridToPixel({switch_->Bounds.Right, switch_->Bounds.Bottom});
+    return QRect(Form().Canvas()->mapToGlobal(QPoint(a.X, a.Y)), Form().Canvas()->mapToGlobal(QPoint(b.X, b.Y)));
+  }
+  TDigitComp* switch_ = nullptr;
+};
+
+// Runs only in the processes of the tests below, whose screens are 1280 x
+// 800 and 1024 x 768.
+TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
+  PlaceMainWindowAsItOpens();
+  Form().CambiaScala(kZoom);
+  TDigitComp* board = BuildCircuit();
+  ASSERT_TRUE(board);
+  auto* window = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*board));
+  ASSERT_NE(window, nullptr);
+  for (const char* action : {"SimVEX8ShowObjectCode", "SimVEX8ShowRegisters", "SimVEX8ShowMemory", "SimVEX8ShowPorts",
+                             "SimVEX8SourceCode", "SimVEX8ShowSymTable"}) {
+    Click(RegionPoint(*board, zelk::vrProcessor));
+    Form().Action(action)->trigger();
+    Pump();
+  }
+  QTest::qWait(250);  // the window manager's framing, where there is one
+  const QRect circuit = CircuitOnScreen(), bars = BarsOnScreen(), input = SwitchOnScreen();
+  int64_t covered = 0;
+  std::vector<QRect> frames;
+  for (int w = 0; w < 6; ++w) {
+    vex8::ui::TFloatingWindow* f = window->Floating(w);
+    ASSERT_TRUE(f->isVisible()) << w;
+    const QRect g = f->frameGeometry();
+    EXPECT_TRUE(suite::FrameOnScreen(f)) << w << " at " << Text(g);
+    EXPECT_FALSE(g.intersects(bars)) << w << " at " << Text(g) << " covers the bars at " << Text(bars);
+    EXPECT_FALSE(g.intersects(input)) << w << " at " << Text(g) << " covers the switch at " << Text(input);
+    for (size_t k = 0; k < frames.size(); ++k)
+      EXPECT_FALSE(g.intersects(frames[k])) << w << " at " << Text(g) << " covers " << k << " at " << Text(frames[k]);
+    frames.push_back(g);
+    const QRect common = g.intersected(circuit);
+    if (!common.isEmpty()) covered += int64_t{common.width()} * common.height();
+  }
+  // Where the screen has room beside the main window, most of the circuit
+  // stays in sight (on 1024 x 768 the main window fills the screen: six
+  // windows there cover much of the page, but not the switch).
+  if (QGuiApplication::primaryScreen()->availableGeometry().width() >= 1280) {
+    EXPECT_LE(covered * 5, int64_t{circuit.width()} * circuit.height()) << "circuit at " << Text(circuit);
+  }
+  // Closed and opened again, a window comes back where it was.
+  vex8::ui::TFloatingWindow* code = window->Floating(2);
+  const QRect place = code->geometry();
+  code->close();
+  Click(RegionPoint(*board, zelk::vrProcessor));
+  Form().Action("SimVEX8ShowObjectCode")->trigger();
+  Pump();
+  EXPECT_EQ(code->geometry(), place);
+  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) {
+    QTest::qWait(300);
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromLocal8Bit(dir) + QStringLiteral("/board-windows-%1x%2.png").arg(size.width()).arg(size.height()));
+  }
+}
+
+// The arrangement itself, on a plain area.
+TEST(BoardWindowsOnScreen, TilesOffTheTakenPartsAndEachOtherThenCascades) {
+  using TReq = TZELKBoardWindow::TTileRequest;
+  const QRect area(0, 0, 1000, 700), small(0, 0, 1024, 768);
+  const std::vector<QRect> bars = {QRect(0, 0, 1000, 100)}, smallBars = {QRect(0, 0, 1024, 117)};
+  struct TCase {
+    const char* Name;
+    QRect Area;
+    std::vector<QRect> Taken;
+    std::vector<TZELKBoardWindow::TAvoid> Avoid;
+    std::vector<TReq> Windows;
+    bool AllBeside;  // every window finds room
+  };
+  const TCase cases[] = {
+      {"room for all at their size", area, bars, {}, {{{300, 200}, {300, 200}}, {{400, 300}, {300, 150}}, {{200, 200}, {200, 100}}}, true},
+      {"off a circuit where there is room", area, bars, {{QRect(0, 100, 400, 300), 1}},
+       {{{300, 200}, {300, 200}}, {{400, 300}, {300, 150}}}, true},
+      {"smaller to fit", area, bars, {}, {{{900, 400}, {500, 200}}, {{900, 400}, {500, 200}}}, true},
+      // Frames as a window manager draws them, a circuit at the left.
+      {"a board's six on a 1024 x 768 screen", small, smallBars, {{QRect(40, 150, 260, 200), 1}},
+       {{{327, 260}, {263, 260}},
+        {{436, 197}, {372, 197}},
+        {{435, 349}, {235, 203}},
+        {{542, 349}, {348, 203}},
+        {{260, 343}, {260, 251}},
+        {{361, 371}, {361, 225}}},
+       true},
+      {"no room: cascaded", area, bars, {}, {{{900, 650}, {800, 650}}, {{900, 650}, {800, 650}}, {{900, 650}, {800, 650}}}, false},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<QRect> frames = TZELKBoardWindow::TileWindows(c.Area, c.Taken, c.Avoid, c.Windows, 6);
+    ASSERT_EQ(frames.size(), c.Windows.size()) << c.Name;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const QRect& f = frames[i];
+      EXPECT_TRUE(c.Area.contains(f)) << c.Name << " " << i << " at " << Text(f);
+      EXPECT_LE(f.width(), c.Windows[i].Preferred.width()) << c.Name << " " << i;
+      EXPECT_LE(f.height(), c.Windows[i].Preferred.height()) << c.Name << " " << i;
+      if (!c.AllBeside) continue;
+      EXPECT_GE(f.width(), c.Windows[i].Smallest.width()) << c.Name << " " << i;
+      EXPECT_GE(f.height(), c.Windows[i].Smallest.height()) << c.Name << " " << i;
+      for (const QRect& t : c.Taken) EXPECT_FALSE(f.intersects(t)) << c.Name << " " << i << " at " << Text(f);
+      for (const TZELKBoardWindow::TAvoid& a : c.Avoid)
+        EXPECT_FALSE(f.intersects(a.Rect)) << c.Name << " " << i << " at " << Text(f);
+      for (size_t k = 0; k < i; ++k) EXPECT_FALSE(f.intersects(frames[k])) << c.Name << " " << i << " and " << k;
+    }
+    if (!c.AllBeside) {
+      // One over the other off the bars, each title bar below the one
+      // before, the last in the lower right corner.
+      for (const QRect& f : frames)
+        for (const QRect& t : c.Taken) EXPECT_FALSE(f.intersects(t)) << c.Name << " at " << Text(f);
+      for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_GE(frames[i].top() - frames[i - 1].top(), 20) << c.Name << " " << i;
+        EXPECT_GE(frames[i].left() - frames[i - 1].left(), 20) << c.Name << " " << i;
+      }
+      EXPECT_EQ(frames.back().bottomRight(), c.Area.bottomRight()) << c.Name;
+    }
+  }
+}
+
+// A circuit file keeps the places the user saw: a window never shown has
+// none (it finds one when it first shows, on whatever screen that is); a
+// place read back is where the window shows.
+TEST_F(BoardOnScreen, OnlyShownWindowsSaveTheirPlaces) {
+  TDigitComp* board = Place("CmpCPUBoard", {100, 80});
+  ASSERT_TRUE(board);
+  auto* window = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*board));
+  ASSERT_NE(window, nullptr);
+  window->ShowWindow(0);
+  Pump();
+  TVEX8WindowsPlacement saved;
+  window->SaveWindowsPlacement(saved);
+  const QRect registers = window->Floating(0)->geometry();
+  EXPECT_EQ(saved.Windows[0], (TVEX8WindowPlace{registers.left(), registers.top(), -1, -1, true}));
+  for (size_t w = 1; w < 6; ++w) EXPECT_EQ(saved.Windows[w], (TVEX8WindowPlace{-1, -1, -1, -1, true})) << w;
+
+  TDigitComp* other = Place("CmpCPUBoard", {100, 220});
+  ASSERT_TRUE(other);
+  auto* second = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*other));
+  ASSERT_NE(second, nullptr);
+  TVEX8WindowsPlacement restored;
+  restored.Windows[1] = {40, 300, 420, 260, true};
+  second->RestoreWindowsPlacement(restored);
+  second->ShowWindow(1);
+  Pump();
+  EXPECT_EQ(second->Floating(1)->geometry(), QRect(40, 300, 420, 260));
+}
+
+TEST(BoardWindowsOnScreen, SixWindowsTiledOn1280x800) {
+  zelktest::App();
+  const testing_support::TOtherScreenRun run =
+      testing_support::RunOnScreenOfSize(QStringLiteral("BoardOnScreen.*"), 1280, 800);
+  EXPECT_TRUE(run.Passed) << run.Output.toStdString();
+}
+
+TEST(BoardWindowsOnScreen, SixWindowsTiledOn1024x768) {
+  zelktest::App();
+  const testing_support::TOtherScreenRun run =
+      testing_support::RunOnScreenOfSize(QStringLiteral("BoardOnScreen.*"), 1024, 768);
+  EXPECT_TRUE(run.Passed) << run.Output.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The kernel device of every component kind, and the level an open input of
+// it reads as.  The level is what the VHDL export drives an unconnected
+// port with, so it must give exactly the outputs of the pin left open: for
+// every input of every device, the device with that pin linked to nothing
+// and a twin with the pin held at the level see the same random stimulus
+// on their other inputs, and every output agrees after every step.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Circuit.h"
+#include "Coders.h"
+#include "Counters.h"
+#include "FlipFlops.h"
+#include "Gates.h"
+#include "KernelTestKit.h"
+#include "KindDevices.h"
+#include "ShiftRegisters.h"
+
+using namespace zelk;
+
+namespace {
+
+constexpr TKernelTime kStep = 1000;  // well above the devices' 10 ps delays
+constexpr int kSteps = 80;
+
+std::string Describe(int kind, int32_t pin) { return "kind " + std::to_string(kind) + " pin " + std::to_string(pin); }
+
+// The role through which Link reaches a pin (devices without a role table
+// answer the pin itself).
+int32_t RoleOfPin(const TAcomponentBase& device, int32_t pin) {
+  for (int32_t role = 1; role < 128; ++role)
+    if (device.MapPin(role) == pin) return role;
+  return 0;
+}
+
+TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
+  struct TCase {
+    int Kind;
+    TKindDevice Device;
+  };
+  const TCase cases[] = {
+      {0, {dmGate, gkBUFFER, 0, 1}},          {123, {dmGate, gkNOT, 0, 1}},
+      {7, {dmGate, gkAND, 0, 8}},             {152, {dmGate, gkEXOR, 0, 6}},
+      {35, {dmMultiplexer, 0, 0, 4}},         {164, {dmDemultiplexer, 0, 0, 3}},
+      {42, {dmDecoder, dt4to16, 0, 0}},       {167, {dmDecoder, dt138, 0, 0}},
+      {168, {dmEncoder, 0, 0, 0}},            {48, {dmFlipFlop, ffE, ftFalling, 0}},
+      {158, {dmFlipFlop, ffRS, ftLatch, 0}},  {61, {dmCounter, ccBinary, ctBidirLoadSync, 32}},
+      {184, {dmCounter, ccBinary, ctBidirLoadSync, 2}}, {74, {dmShiftRegister, rtPISOAsync, 0, 4}},
+      {180, {dmShiftRegister, rtUnivSync, 0, 8}},      {181, {dmShiftRegister, rtPIPO, 0, 2}},
+  };
+  for (const TCase& c : cases) {
+    const TKindDevice d = KindDeviceOf(c.Kind);
+    EXPECT_EQ(std::tie(d.Model, d.Type, d.Variant, d.Size),
+              std::tie(c.Device.Model, c.Device.Type, c.Device.Variant, c.Device.Size))
+        << "kind " << c.Kind;
+  }
+  // Devices outside the kernel, connections and displays have none.
+  for (int kind : {94, 100, 109, 119, 120, 121, 187, 188}) EXPECT_EQ(KindDeviceOf(kind).Model, dmNone) << kind;
+  EXPECT_EQ(KindOpenInputLevel(121, 1), lsUNKNOWN);
+}
+
+TEST(KindDevices, OpenInputLevelsOfTheControls) {
+  // Role numbers as the pin tables give them.
+  struct TCase {
+    int Kind;
+    int32_t Role;
+    TAlogicState Level;
+  };
+  const TCase cases[] = {
+      {45, fpPreset, lsHIGH}, {45, fpClear, lsHIGH},  {45, fpClock, lsHIGH}, {45, fpData, lsHIZ},
+      {47, fpSecond, lsLOW},  {49, fpData, lsLOW},    {49, fpSecond, lsLOW}, {51, fpData, lsLOW},
+      {53, fpData, lsHIZ},    {54, crClock, lsLOW},   {54, crClear, lsHIGH}, {54, crLoad, lsHIGH},
+      {54, crEnable, lsLOW},  {54, crUpDown, lsUNKNOWN}, {54, crData0, lsUNKNOWN},
+      {172, srClear, lsHIGH}, {172, srSerialIn, lsUNKNOWN}, {70, srLoad, lsHIGH},
+      {86, srS0, lsUNKNOWN},  {2, 2, lsUNKNOWN},      {41, drEnable, lsUNKNOWN},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(KindOpenInputLevel(c.Kind, c.Role), c.Level) << Describe(c.Kind, c.Role);
+}
+
+// Two devices of one kind: pin Open of the first is left unlinked, the
+// second's is held at the level; all their other inputs share random drivers.
+class TOpenPinBench : public kernel_test::TKernelBench {
+ public:
+  TOpenPinBench(const TKindDevice& d, int32_t open, TAlogicState level) {
+    Open = AddKindDevice(C, d);
+    Held = AddKindDevice(C, d);
+    TAcomponentBase& device = *C.Component(Open);
+    for (int32_t pin = 1; pin <= device.GetPinCount(); ++pin) {
+      const int32_t role = RoleOfPin(device, pin);
+      if (role == 0) continue;
+      if (device.PinRecord(pin).Direction == pdOutput) {
+        Outputs.push_back({Probe(Open, role), Probe(Held, role)});
+      } else if (pin == open) {
+        HeldPort = Drive(Held, role);
+      } else {
+        Inputs.push_back(DriveAll({{Open, role}, {Held, role}}));
+      }
+    }
+    C.Reset();
+    Set(HeldPort, level, 0);
+  }
+  int32_t Open = 0, Held = 0, HeldPort = 0;
+  std::vector<int32_t> Inputs;
+  std::vector<std::pair<int32_t, int32_t>> Outputs;
+};
+
+TEST(KindDevices, AnOpenInputActsAsItsLevel) {
+  std::set<std::tuple<int, int, int, int>> seen;
+  std::mt19937 random(55);
+  int compared = 0;
+  for (int kind = 0; kind < 189; ++kind) {
+    const TKindDevice d = KindDeviceOf(kind);
+    if (d.Model == dmNone || !seen.insert({d.Model, d.Type, d.Variant, d.Size}).second) continue;
+    const auto probe = MakeKindDevice(d);
+    ASSERT_TRUE(probe) << kind;
+    for (int32_t pin = 1; pin <= probe->GetPinCount(); ++pin) {
+      const int32_t role = RoleOfPin(*probe, pin);
+      if (role == 0 || probe->PinRecord(pin).Direction == pdOutput) continue;
+      const TAlogicState level = KindOpenInputLevel(kind, role);
+      ASSERT_EQ(level, probe->OpenInputLevel(pin)) << Describe(kind, pin);
+      TOpenPinBench b(d, pin, level);
+      b.RunTo(0);
+      for (int step = 0; step < kSteps; ++step) {
+        const TKernelTime t = step * kStep;
+        // Mostly defined levels, so that clocks see edges and controls act.
+        for (int32_t port : b.Inputs) {
+          const unsigned r = random() % 16;
+          b.Set(port, r < 7 ? lsLOW : r < 14 ? lsHIGH : r == 14 ? lsUNKNOWN : lsHIZ, t);
+        }
+        b.RunTo(t + kStep - 1);
+        for (const auto& [open, held] : b.Outputs)
+          ASSERT_EQ(b.Value(open), b.Value(held)) << Describe(kind, pin) << " held at " << static_cast<int>(level)
+                                                  << ", step " << step;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
