@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 
 #include "BrowserTestKit.h"
@@ -69,18 +70,20 @@ class TDesktopSuite {
   }
   long Pid() const { return pid_; }
   std::string Window() const { return desktop_.WindowOf(pid_, "^Molvo"); }
-  // A click (Clicks in a row) on band Index of Molvo's page.
+  // A click (Clicks in a row) on link band Index (0 or 1) of Molvo's page.
   void ClickBlock(int index, int clicks = 1) const {
     const std::string window = Window();
     const QRect inner = desktop_.ClientRect(window);
-    // The page fills most of the window below its bars.
-    const int y = inner.height() * (index == 0 ? 30 : index == 1 ? 55 : 85) / 100;
+    // The page fills most of the window below its bars; a tool's splash
+    // may lie over the middle of the screen.
+    const int x = inner.width() / 4;
+    const int y = inner.height() * (index == 0 ? 30 : 55) / 100;
     if (clicks == 1) {
-      desktop_.ClickIn(window, inner.width() / 2, y);
+      desktop_.ClickIn(window, x, y);
       return;
     }
     desktop_.XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromStdString(window),
-                      QString::number(inner.width() / 2), QString::number(y), QStringLiteral("click"),
+                      QString::number(x), QString::number(y), QStringLiteral("click"),
                       QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
                       QStringLiteral("60"), QStringLiteral("1")});
   }
@@ -108,18 +111,38 @@ class TDesktopSuite {
   }
 
   // The user comes back into Molvo right as the main window of the program
-  // Tool (its caption begins with Title) comes to the front: a click on
-  // Molvo's page at once.
+  // Tool (its caption begins with Title) comes to the front: a click at once
+  // on the empty part of Molvo's page that the tool leaves uncovered.  Once
+  // as the tool first comes up, and once more as it comes to the front
+  // again (activated as a pager does, the click in the same breath).
   bool ClickBackAsToolComesToTheFront(long tool, const std::string& title) {
+    std::string active;
     if (!WaitUntil(
             [&] {
-              const std::string active = desktop_.ActiveWindow();
+              active = desktop_.ActiveWindow();
               return desktop_.PidOf(active) == tool && desktop_.NameOf(active).rfind(title, 0) == 0;
             },
             60000)) {
       return false;
     }
-    ClickBlock(2);
+    const QRect cover = desktop_.FrameRect(active);
+    const QRect page = desktop_.ClientRect(Window());
+    const int y = page.top() + page.height() * 85 / 100;
+    // Clear of the bar of pictures on the left.
+    int x = page.left() + 60;
+    while (x < page.right() - 20 && cover.contains(x, y)) x += 10;
+    if (x >= page.right() - 20) {
+      ADD_FAILURE() << "the tool covers the whole of Molvo's page";
+      return false;
+    }
+    const QStringList click = {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                               QStringLiteral("click"), QStringLiteral("1")};
+    desktop_.XDoTool(click);
+    if (!WaitUntil([&] { return desktop_.ActiveWindow() == Window(); }, 10000)) return false;
+    Pump(1000);
+    desktop_.XDoTool(QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                 QString::fromStdString(active)} +
+                     click);
     return WaitUntil([&] { return desktop_.ActiveWindow() == Window(); }, 10000);
   }
 
@@ -132,8 +155,8 @@ class TDesktopSuite {
 };
 
 // The box in front of the user: the active window, the topmost one, a box of
-// Owner's, inside the screen.  Empty when there is none within 15 s.
-std::string BoxInFront(const TDesktopSession& desktop, long owner, const std::string& title) {
+// one of Owners, inside the screen.  Empty when there is none within 15 s.
+std::string BoxInFront(const TDesktopSession& desktop, const std::vector<long>& owners, const std::string& title) {
   std::string box;
   WaitUntil(
       [&] {
@@ -146,7 +169,8 @@ std::string BoxInFront(const TDesktopSession& desktop, long owner, const std::st
                   << desktop.PidOf(box);
     return {};
   }
-  EXPECT_EQ(desktop.PidOf(box), owner) << "the box is not shown by the program the user is in";
+  EXPECT_NE(std::find(owners.begin(), owners.end(), desktop.PidOf(box)), owners.end())
+      << "the box is not shown by the program the user is in but by " << desktop.PidOf(box);
   Pump(300);
   EXPECT_EQ(desktop.TopWindow(), box) << "a window lies over the box";
   const QRect frame = desktop.FrameRect(box);
@@ -184,20 +208,23 @@ TEST(DesktopBoxes, ErrorsAfterComingBackFromZELKShowInFrontOfTheUser) {
                 Band(1, "burst.htm", "Thirty failing links") + "</body></html>");
   WriteFile(lesson.path() / "burst.htm", std::string("<html><head><title>Burst</title>") + kBlockStyle +
                                              "</head><body>" + Band(0, "molvokey.htm#nosuchtool.Open", "A failing link") +
+                                             Band(1, "molvokey.htm#play(/dev/zero)", "Play /dev/zero") +
                                              "</body></html>");
   TDesktopSuite programs(desktop, desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME")));
   ASSERT_TRUE(programs.Start(lesson.path() / "start.htm", "Start"));
 
   const long zelk = programs.StartTool(0, "zelk.");
   ASSERT_NE(zelk, 0) << "the link did not start ZELK";
-  ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(zelk, "Digital Circuit Simulator")) << "active: " << desktop.PidOf(desktop.ActiveWindow());
+  ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(zelk, "Digital Circuit Simulator - [ex1.pbs]"))
+      << "active: " << desktop.NameOf(desktop.ActiveWindow()) << " of " << desktop.PidOf(desktop.ActiveWindow())
+;
 
   programs.ClickBlock(1);
   ASSERT_TRUE(WaitUntil([&] { return !desktop.WindowOf(programs.Pid(), "^Molvo - \\[Burst\\]").empty(); }, 20000));
   Pump(1000);
   // Thirty clicks in a row on the failing link.
   programs.ClickBlock(0, 30);
-  const std::string box = BoxInFront(desktop, programs.Pid(), "Error");
+  const std::string box = BoxInFront(desktop, {programs.Pid()}, "Error");
   ASSERT_FALSE(box.empty());
   EXPECT_FALSE(programs.Window().empty()) << "Molvo vanished under the user's hands";
   ASSERT_TRUE(CloseBox(desktop, box));
@@ -208,10 +235,26 @@ TEST(DesktopBoxes, ErrorsAfterComingBackFromZELKShowInFrontOfTheUser) {
   for (int again = 0; again < 2; ++again) {
     Pump(500);
     programs.ClickBlock(0);
-    const std::string later = BoxInFront(desktop, programs.Pid(), "Error");
+    const std::string later = BoxInFront(desktop, {programs.Pid()}, "Error");
     ASSERT_FALSE(later.empty()) << "a later failing link showed nothing (" << again << ")";
     ASSERT_TRUE(CloseBox(desktop, later));
   }
+
+  // play(/dev/zero): the user is told at once, and the window goes on
+  // answering: a click right after the box shows the next box within a
+  // second.
+  Pump(500);
+  programs.ClickBlock(1);
+  const std::string played = BoxInFront(desktop, {programs.Pid()}, "Error");
+  ASSERT_FALSE(played.empty()) << "play(/dev/zero) told nothing";
+  ASSERT_TRUE(CloseBox(desktop, played));
+  ASSERT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == programs.Window(); }, 10000));
+  programs.ClickBlock(0);
+  EXPECT_TRUE(WaitUntil([&] { return desktop.NameOf(desktop.ActiveWindow()) == "Error"; }, 1000))
+      << "the window did not answer within a second";
+  const std::string after = BoxInFront(desktop, {programs.Pid()}, "Error");
+  ASSERT_FALSE(after.empty());
+  ASSERT_TRUE(CloseBox(desktop, after));
 }
 
 // A document that cannot be opened: the box comes up in front of every
@@ -242,19 +285,21 @@ TEST(DesktopBoxes, CouldNotBeOpenedBoxesOpenInFrontAndOnScreen) {
 
   const long weno = programs.StartTool(0, "weno.");
   ASSERT_NE(weno, 0) << "the link did not start the assistant";
-  ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(weno, "Assistant")) << "active: " << desktop.PidOf(desktop.ActiveWindow());
+  ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(weno, "Assistant - [Topic]"))
+      << "active: " << desktop.NameOf(desktop.ActiveWindow()) << " of " << desktop.PidOf(desktop.ActiveWindow());
   programs.ClickBlock(1);
-  const std::string box = BoxInFront(desktop, programs.Pid(), "Error");
+  const std::string box = BoxInFront(desktop, {programs.Pid()}, "Error");
   ASSERT_FALSE(box.empty());
   ASSERT_TRUE(CloseBox(desktop, box));
 
-  // The assistant's own link: the assistant, in front, shows it.
+  // The assistant's own link: its command runs in Molvo, which reports its
+  // error; the assistant or Molvo shows it, in front.
   Pump(500);
   const std::string assistant = desktop.WindowOf(weno, "^Assistant");
   ASSERT_FALSE(assistant.empty());
   const QRect inner = desktop.ClientRect(assistant);
   desktop.ClickIn(assistant, inner.width() / 2, inner.height() * 30 / 100);
-  const std::string wenoBox = BoxInFront(desktop, weno, "Error");
+  const std::string wenoBox = BoxInFront(desktop, {weno, programs.Pid()}, "Error");
   ASSERT_FALSE(wenoBox.empty());
   ASSERT_TRUE(CloseBox(desktop, wenoBox));
 }
