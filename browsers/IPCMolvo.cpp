@@ -144,12 +144,21 @@ int32_t TIPCMolvo::RemoteMessageDlg(const std::string& msg, int32_t dlgType,
     box.Text = msg;
     boxText = suite::BuildMessageBoxText(box);
   }
+  // The window system says who is in front; the directory keeps only the
+  // last activation each program noticed, and a program that loses the
+  // focus and gets it back within moments is never told (the tool that had
+  // it meanwhile stays recorded as active).  Only the word is corrected: the
+  // activation's handlers would run inside the command that reports.
+  const suite::TFrontState front = Host().FrontState();
+  if (front == suite::TFrontState::InFront && !IsMolvoActive()) Directory().SetActiveTool(ProgramID());
   if (!LockDirectory()) return 0;
   bool handedOn = false;
   try {
     const int32_t active = GetActiveToolID();
+    const bool inFront = front == suite::TFrontState::InFront ||
+                         (front == suite::TFrontState::Unknown && IsMolvoActive());
     const std::string text = std::to_string(wnd) + "|" + boxText;
-    if (!IsMolvoActive() && active != 0 && active != ProgramID() && FitsChannelText(text) &&
+    if (!inFront && active != 0 && active != ProgramID() && FitsChannelText(text) &&
         ToolsChannel().PostText(suite::ccMessageBox, active, text)) {
       handedOn = true;
     } else {

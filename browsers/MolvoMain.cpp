@@ -1,5 +1,7 @@
 #include "MolvoMain.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -739,6 +741,17 @@ void TMolvoMainForm::NavigateToPage(const std::string& url) {
     target = QUrl::fromLocalFile(QString::fromStdString(name.substr(0, hash)));
     target.setFragment(QString::fromStdString(name.substr(hash + 1)), QUrl::DecodedMode);
   }
+  // A FIFO or a device under a page's name is never served: say why here,
+  // rather than leave the user an engine page that says it is not there.
+  if (target.isLocalFile()) {
+    struct stat st;
+    const QByteArray path = QFile::encodeName(target.toLocalFile());
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      RemoteMessage("Molvo: \"" + path.toStdString() + "\" is not a page (only plain files are shown)!",
+                    suite::mtError, 0);
+      return;
+    }
+  }
   ownLoad_ = true;
   // A local page is shown at its lesson address.
   page_->Show(target);
@@ -776,7 +789,8 @@ void TMolvoMainForm::ViewSource() {
 bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant) {
   const std::vector<std::string> commands = CommandLinkCommands(url, assistant);
   if (commands.empty()) return false;
-  for (const std::string& command : commands) queue_->AddCommand(command);
+  const uint64_t link = queue_->NewLink();
+  for (const std::string& command : commands) queue_->AddCommand(command, link);
   return true;
 }
 
@@ -786,7 +800,8 @@ void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string&
   if (commands.empty() && !url.empty()) {
     status0_->setText(QStringLiteral("Molvo: a link aimed at an unusable window name was refused"));
   } else {
-    for (const std::string& command : commands) queue_->AddCommand(command);
+    const uint64_t link = queue_->NewLink();
+    for (const std::string& command : commands) queue_->AddCommand(command, link);
   }
   if (!keepAnimation) StopAnimationLoop();
 }

@@ -101,6 +101,7 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
 
   TCommandQueue& Queue() { return *queue_; }
   TIPCMolvo* IPC() const { return ipc_.get(); }
+  TBrowserIPCHost* IPCHost() const { return host_.get(); }
   QWebEngineView* Browser() const { return browser_; }
   TMolvoWebPage* Page() const { return page_; }
   TMolvoOptions& Options() { return options_; }

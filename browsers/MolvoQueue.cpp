@@ -126,9 +126,10 @@ TCommandQueue::TCommandQueue(TMolvoQueueHost& host) : host_(host) {}
 // ---------------------------------------------------------------------------
 // Queue and timer primitives
 
-int32_t TCommandQueue::AddCommand(const std::string& text) {
+int32_t TCommandQueue::AddCommand(const std::string& text, uint64_t link) {
   if (text.empty()) return -1;
   queue_.push_back(text);
+  links_.push_back(link != 0 ? link : NewLink());
   StartCommandTimer();
   return static_cast<int32_t>(queue_.size());
 }
@@ -137,6 +138,8 @@ int32_t TCommandQueue::InsertCommand(int32_t index, const std::string& text) {
   if (text.empty()) return -1;
   index = std::clamp(index, 0, static_cast<int32_t>(queue_.size()));
   queue_.insert(queue_.begin() + index, text);
+  // A script's lines belong to the command that played it.
+  links_.insert(links_.begin() + index, currentLink_);
   return index + 1;
 }
 
@@ -165,6 +168,7 @@ bool TCommandQueue::SequenceState(int32_t op) {
 void TCommandQueue::StopSequence() {
   StopCommandTimer();
   queue_.clear();
+  links_.clear();
   SequenceState(1);
   host_.SetLaunchInstance("");
 }
@@ -185,6 +189,19 @@ void TCommandQueue::RestartCommandTimer() { SetState(tsRun, SequenceRunning() ? 
 
 void TCommandQueue::WaitAfterBusy() { SetState(tsBusyWait, kBusyRepeatTicks); }
 
+void TCommandQueue::DropRestOfLink() {
+  for (size_t i = queue_.size(); i-- > 0;) {
+    if (links_[i] != currentLink_) continue;
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
+    links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void TCommandQueue::GoOnWithOtherLinks() {
+  // Left stopped, they would run on the user's next click instead.
+  if (!SequenceRunning() && !queue_.empty()) RestartCommandTimer();
+}
+
 void TCommandQueue::ClearCurrentCommand() {
   host_.SetLaunchInstance("");
   current_.clear();
@@ -203,7 +220,9 @@ void TCommandQueue::Tick() {
         return;
       }
       current_ = queue_.front();
+      currentLink_ = links_.front();
       queue_.pop_front();
+      links_.pop_front();
       busyCounter_ = 0;
       SetState(tsAwait, kAnswerTicks);
       DispatchMolvoCommand(current_);
@@ -236,10 +255,12 @@ void TCommandQueue::Tick() {
       host_.RemoteMessage(text, suite::mtError, 0);
       ClearCurrentCommand();
       StopCommandTimer();
-      // A sequence goes on with the next command queued; outside one, the rest
-      // of the click is dropped, never run by a later one.
-      if (!SequenceRunning()) queue_.clear();
+      // A sequence goes on with the next command queued (once one is added);
+      // outside one, the rest of the link is dropped, never run by a later
+      // click, and the other links go on.
+      if (!SequenceRunning()) DropRestOfLink();
       host_.StopAnimationLoop();
+      GoOnWithOtherLinks();
       return;
     }
     case tsBusyWait:
@@ -311,12 +332,14 @@ void TCommandQueue::DispatchMolvoCommand(const std::string& command) {
         StopSequence();
         shown += kSequenceAborted;
       } else {
-        // What the same click queued after the failed command never runs on a later one.
-        queue_.clear();
+        // What the same link queued after the failed command never runs on a
+        // later click; other links still run, and their errors are shown too.
+        DropRestOfLink();
       }
       ClearCurrentCommand();
       StopCommandTimer();
       host_.RemoteMessage(shown, messageType_, host_.BrowserWindowID());
+      GoOnWithOtherLinks();
     }
   } catch (const std::exception& e) {
     host_.ReportException(std::string("TMolvoMainForm.DispatchMolvoCommand\r\n") + e.what());
@@ -584,7 +607,9 @@ void TCommandQueue::ToolAnswer(int32_t id, int32_t value) {
     } else {
       ClearCurrentCommand();
       StopCommandTimer();
+      // The tool waits for its user: nothing queued is sent to it meanwhile.
       queue_.clear();
+      links_.clear();
       try {
         const std::string title = host_.ToolTitle(id);
         host_.RemoteMessage(

@@ -76,8 +76,12 @@ class TCommandQueue {
  public:
   explicit TCommandQueue(TMolvoQueueHost& host);
 
-  int32_t AddCommand(const std::string& text);
+  // Link is the link (or action) the command came from: the commands of
+  // one link share it, 0 gives the command a link of its own.  When a
+  // command fails, the rest of its link is dropped; other links still run.
+  int32_t AddCommand(const std::string& text, uint64_t link = 0);
   int32_t InsertCommand(int32_t index, const std::string& text);
+  uint64_t NewLink() { return nextLink_++; }
   bool SequenceState(int32_t op);
   bool SequenceRunning() const { return sequence_ > 0; }
   void StopSequence();
@@ -119,11 +123,18 @@ class TCommandQueue {
   void DispatchToolCommand(const suite::TToolInfo& tool, suite::TMolvoParser& parser, const std::string& text);
   void PlayScript(const std::string& file);
   void SetState(TTimerState state, int32_t countdown);
+  // Outside a sequence: what the failed command's link queued after it
+  // goes; the timer goes on with the other links' commands.
+  void DropRestOfLink();
+  void GoOnWithOtherLinks();
   static int32_t PaceOf(const std::string& milliseconds);
 
   TMolvoQueueHost& host_;
   std::deque<std::string> queue_;
+  std::deque<uint64_t> links_;  // the link of each queued command
   std::string current_;
+  uint64_t currentLink_ = 0;
+  uint64_t nextLink_ = 1;
   TTimerState state_ = tsStopped;
   int32_t countdown_ = -1;
   int32_t sequence_ = 0;

@@ -189,6 +189,9 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     auto* button = new QAction(action->icon(), action->text().remove(QLatin1Char('&')), toolBar_);
     button->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Button"));
     connect(button, &QAction::triggered, action, &QAction::trigger);
+    // Enabled as its action is (Back and Forward follow the page's history).
+    button->setEnabled(action->isEnabled());
+    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     toolBar_->addAction(button);
   }
   // The Menu button: the window's menu entries dropped down below it.

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
+#include <QCursor>
 #include <QWindow>
 
 #ifdef SUITE_HAVE_XCB
@@ -23,9 +25,14 @@
 #include <future>
 #include <map>
 
+#include "ScreenPlace.h"
+
 namespace suite {
 
 namespace {
+
+// Marks the boxes ShowSuiteMessageBox shows.
+constexpr char kSuiteBoxProperty[] = "suiteMessageBox";
 
 class TTextEvent : public QEvent {
  public:
@@ -169,13 +176,22 @@ void TQtIPCHost::customEvent(QEvent* event) {
 void TQtIPCHost::SetToolVisible(bool visible) {
   if (!visible) {
     // A second hide (two boxes in a row) adds to the list: it never forgets
-    // the windows the first one hid.
+    // the windows the first one hid.  A box of the suite this program shows
+    // stays up and usable: hidden or disabled with its window, it would wait
+    // for an answer no one can give.
+    QList<QWidget*> boxes;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (!widget->isVisible()) continue;
+      if (widget->property(kSuiteBoxProperty).toBool()) {
+        boxes.append(widget);
+        continue;
+      }
       if (!hiddenWindows_.contains(widget)) hiddenWindows_.append(widget);
       widget->setEnabled(false);
       widget->hide();
     }
+    // A window of its own: enabled again even though its parent is not.
+    for (QWidget* box : boxes) box->setEnabled(true);
     return;
   }
   for (const QPointer<QWidget>& widget : hiddenWindows_) {
@@ -247,6 +263,11 @@ bool RequestActivation(TIPCThread& thread, int32_t wnd) {
   return thread.ToolsChannel().PostText(ccMessageBox, wnd, text);
 }
 
+TFrontState TQtIPCHost::FrontState() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return TFrontState::Unknown;
+  return QGuiApplication::applicationState() == Qt::ApplicationActive ? TFrontState::InFront : TFrontState::Behind;
+}
+
 int32_t TQtIPCHost::CaptionHeight() {
   return QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
 }
@@ -293,7 +314,32 @@ bool RuntimeFolderUsable() {
 }
 
 namespace {
+
 QPointer<QMessageBox> currentSuiteBox;
+
+// The box in the middle of Parent's frame when the user can see Parent, else
+// of the screen under the mouse; inside the screen; raised and activated (in
+// a pager's name under X11: the window manager keeps a new window of a
+// program that is not in front below the active one).
+void PresentSuiteBox(QMessageBox& box, QWidget* parent) {
+  QRect anchor;
+  if (parent && parent->isVisible() && !parent->isMinimized()) {
+    anchor = parent->frameGeometry();
+  } else {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) anchor = screen->availableGeometry();
+  }
+  if (anchor.isValid()) {
+    QRect inner(QPoint(0, 0), box.size());
+    inner.moveCenter(anchor.center());
+    PlaceOnScreen(&box, inner);
+  }
+  box.raise();
+  box.activateWindow();
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) RequestX11Activation(&box);
+}
+
 }  // namespace
 
 QMessageBox* CurrentSuiteMessageBox() { return currentSuiteBox; }
@@ -383,6 +429,9 @@ int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box) {
     if (made) results[made] = result;
   }
   if (results.empty()) results[dialog.addButton(QMessageBox::Ok)] = mrOk;
+  dialog.setProperty(kSuiteBoxProperty, true);
+  // Once the box is up (exec shows it before it waits).
+  QTimer::singleShot(0, &dialog, [&dialog, owner = QPointer<QWidget>(parent)] { PresentSuiteBox(dialog, owner); });
   dialog.exec();
   const auto found = results.find(dialog.clickedButton());
   return found != results.end() ? found->second : mrCancel;

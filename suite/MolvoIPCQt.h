@@ -46,6 +46,7 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   int32_t ShowMessageDialog(const TRemoteMessageBox& box) override;
   void ActivateWindow(int32_t wnd) override;
   int32_t CaptionHeight() override;
+  TFrontState FrontState() override;
   // Boxes that arrived while one was shown (counted in it, not shown).
   int32_t BoxesHeld() const { return boxesHeld_; }
 
@@ -83,7 +84,9 @@ bool RuntimeFolderUsable();
 QString RuntimeFolderProblemText(const QString& program, const QString& reason);
 
 // The message box of a remote request as Qt shows it; returns the modal
-// result (mrYes, mrNo, ...).
+// result (mrYes, mrNo, ...).  The box comes up in front of every window,
+// inside the screen (over Parent when the user can see it), and hiding the
+// program for another program's box leaves it where it is.
 int32_t ShowSuiteMessageBox(QWidget* parent, const TRemoteMessageBox& box);
 // The suite box ShowSuiteMessageBox shows at the moment, if any.
 QMessageBox* CurrentSuiteMessageBox();

@@ -295,6 +295,8 @@ TRemoteMessageBox ParseMessageBoxText(const std::string& boxText);
 // The inverse, as the main browser builds it.
 std::string BuildMessageBoxText(const TRemoteMessageBox& box);
 
+enum class TFrontState { Unknown, InFront, Behind };
+
 // What the endpoint needs of the program's main thread and windows.  The Qt
 // side posts events to the main window; tests use a queue.
 class TIPCWindowHost {
@@ -323,6 +325,10 @@ class TIPCWindowHost {
   virtual void ActivateWindow(int32_t wnd) = 0;
   // Other instances' main windows, first in z-order first.
   virtual std::vector<TWindowInfo> TopLevelWindows() { return {}; }
+  // Whether one of the program's own windows is the active one, as the
+  // window system says now (the directory only remembers the last
+  // activation each program noticed).
+  virtual TFrontState FrontState() { return TFrontState::Unknown; }
   virtual int32_t CaptionHeight() { return 0; }
 };
 

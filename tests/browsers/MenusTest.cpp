@@ -124,3 +124,34 @@ TEST(FirstStart, BothBrowsersOpenWithTheirFramesOnScreen) {
   EXPECT_TRUE(suite::FrameOnScreen(&weno)) << "WENO at " << weno.geometry().y();
   molvo.Queue().StopSequence();
 }
+
+// WENO's tool-bar buttons Back and Forward look and act as the page's
+// history allows: on a fresh page both are disabled.
+TEST(AssistantWindow, BackAndForwardButtonsFollowTheHistory) {
+  App();
+  TPrivateSuite suite;
+  TRecorderType recorder;
+  TWENOMainForm weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
+  weno.show();
+  ASSERT_TRUE(WaitUntil([&] { return CurrentUrl(weno.Browser()) == DemoUrl("topic1.htm"); }, 20000));
+  Pump(500);
+  auto button = [&](const char* name) {
+    return weno.AssistantToolBar()->widgetForAction(weno.Action(QString::fromLatin1(name) + QStringLiteral("_Button")));
+  };
+  QWidget* back = button("ABrowser_BackAction");
+  QWidget* forward = button("ABrowser_ForwardAction");
+  ASSERT_TRUE(back && forward);
+  EXPECT_FALSE(forward->isEnabled()) << "Forward looks usable on a fresh page";
+  EXPECT_FALSE(back->isEnabled()) << "Back looks usable on a fresh page";
+
+  ASSERT_TRUE(Load(weno.Browser(), DemoUrl("topic2.htm")));
+  EXPECT_TRUE(WaitUntil([&] { return back->isEnabled(); }, 3000));
+  EXPECT_FALSE(forward->isEnabled());
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return CurrentUrl(weno.Browser()) == DemoUrl("topic1.htm"); }));
+  EXPECT_TRUE(WaitUntil([&] { return forward->isEnabled(); }, 3000));
+  EXPECT_FALSE(back->isEnabled());
+  QTest::mouseClick(forward, Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return CurrentUrl(weno.Browser()) == DemoUrl("topic2.htm"); }));
+  EXPECT_TRUE(WaitUntil([&] { return !forward->isEnabled(); }, 3000));
+}

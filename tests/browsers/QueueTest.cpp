@@ -335,6 +335,37 @@ TEST_F(QueueFixture, BusyOutsideASequenceCancelsTheCommand) {
             "the requested operation has been cancelled. \r\nPlease, check the status of the tool!");
 }
 
+// Thirty failing links in a burst are thirty errors: a failed command drops
+// only what its own link queued after it, and the other links still run
+// (and fail visibly), also after a time-out, never on a later click.
+TEST_F(QueueFixture, AFailedCommandDropsTheRestOfItsLinkAndOtherLinksStillRun) {
+  const uint64_t link = queue.NewLink();
+  queue.AddCommand("nosuch1", link);
+  queue.AddCommand("molvo.Open(/lesson/after.htm)", link);
+  queue.AddCommand("nosuch2");
+  queue.AddCommand("molvo.Open(/lesson/other.htm)");
+  for (int i = 0; i < 20; ++i) queue.Tick();
+  EXPECT_EQ(browser.messages, (std::vector<std::string>{"1 1000 Molvo: unknown tool name in command \"nosuch1\"",
+                                                        "1 1000 Molvo: unknown tool name in command \"nosuch2\""}));
+  EXPECT_EQ(browser.navigated, std::vector<std::string>{"/lesson/other.htm"});
+  EXPECT_TRUE(queue.Queue().empty());
+  EXPECT_EQ(queue.State(), tsStopped);
+
+  browser.messages.clear();
+  browser.navigated.clear();
+  browser.tools["zelk."] = 7;
+  const uint64_t silent = queue.NewLink();
+  queue.AddCommand("zelk(Default).StartSim", silent);
+  queue.AddCommand("zelk(Default).StopSim", silent);
+  queue.AddCommand("molvo.Open(/lesson/third.htm)");
+  for (int i = 0; i < kAnswerTicks + 20; ++i) queue.Tick();
+  ASSERT_EQ(browser.messages.size(), 1u);
+  EXPECT_NE(browser.messages[0].find("\"zelk(Default).StartSim\"!"), std::string::npos) << browser.messages[0];
+  EXPECT_EQ(browser.sent, std::vector<std::string>{"7 StartSim"});
+  EXPECT_EQ(browser.navigated, std::vector<std::string>{"/lesson/third.htm"});
+  EXPECT_TRUE(queue.Queue().empty());
+}
+
 TEST_F(QueueFixture, DispatcherMessagesAbortASequence) {
   struct TCaseType {
     std::string command, message;

@@ -1,12 +1,15 @@
 // Pages are content from elsewhere: what a hostile page can and cannot make
 // Molvo do, through the real web engine.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QMessageBox>
 #include <QProcess>
+#include <atomic>
+#include <thread>
 
 #include "BrowserTestKit.h"
 #include "MolvoIPCQt.h"
@@ -22,26 +25,33 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
-// Thirty failing links in a burst: one box at a time, the rest counted.
+// Thirty failing links in a burst: one box at a time, every other error of
+// the burst counted in it.
 TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
   App();
   TPrivateSuite suite;
   TRecorderType recorder;
   TBrowserHooks hooks = recorder.Hooks();
   hooks.ManualTick = false;  // the queue runs on its own timer, also inside a box
-  int depth = 0, deepest = 0, shown = 0;
+  int depth = 0, deepest = 0, shown = 0, counted = 0;
+  browsers::TMolvoMainForm* window = nullptr;
   hooks.ShowBox = [&](const suite::TRemoteMessageBox&) {
     ++shown;
     deepest = std::max(deepest, ++depth);
-    Pump(4000);  // the box stays open while the burst goes on
+    Pump(6000);  // the box stays open while the burst goes on
+    counted += window->IPCHost()->BoxesHeld();
     --depth;
     return static_cast<int32_t>(suite::mrOk);
   };
   auto form = std::make_unique<browsers::TMolvoMainForm>(std::vector<std::string>{}, hooks);
+  window = form.get();
   ASSERT_TRUE(form->Created());
+  // The start page first: its load ending later would end the test's load.
+  QSignalSpy startPage(form->Browser(), &QWebEngineView::loadFinished);
   form->resize(900, 700);
   form->show();
   form->activateWindow();
+  WaitUntil([&] { return startPage.count() > 0; }, 20000);
   Pump(300);
   testing_support::TTempDir lesson;
   std::string links;
@@ -61,12 +71,13 @@ TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
   WaitUntil([&] { return depth == 0; }, 20000);
   EXPECT_EQ(deepest, 1) << "boxes were stacked";
   EXPECT_LE(shown, 2) << "a burst of 30 errors showed " << shown << " boxes";
+  EXPECT_EQ(shown + counted, 30) << "errors of the burst vanished: " << shown << " shown, " << counted << " counted";
   form->Queue().StopSequence();
   form.reset();
 }
 
-// Commands a click left behind after one of them failed never run on a
-// later click.
+// Commands a link left behind after one of them failed never run on a
+// later click; the other links clicked meanwhile run, and their errors show.
 TEST_F(MolvoWindowTest, AFailedClickLeavesNothingForTheNextOne) {
   testing_support::TTempDir lesson;
   WriteFile(lesson.path() / "stale.htm",
@@ -79,16 +90,16 @@ TEST_F(MolvoWindowTest, AFailedClickLeavesNothingForTheNextOne) {
   ASSERT_EQ(form->Queue().Queue().size(), 3u);
   for (int i = 0; i < 10; ++i) form->Queue().Tick();
   Pump(300);
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_NE(recorder.boxes[0].find("nosuch1"), std::string::npos) << recorder.boxes[0];
-  RunScript(form->Browser(), "document.getElementById('good').click();");
-  std::vector<std::string> dispatched;
-  for (int i = 0; i < 10; ++i) {
-    form->Queue().Tick();
-    if (!form->Queue().CurrentCommand().empty()) dispatched.push_back(form->Queue().CurrentCommand());
+  ASSERT_EQ(recorder.boxes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(recorder.boxes[i].find("nosuch" + std::to_string(i + 1)), std::string::npos) << recorder.boxes[i];
   }
+  EXPECT_TRUE(form->Queue().Queue().empty());
+  // A later click runs its own command and nothing else.
+  RunScript(form->Browser(), "document.getElementById('good').click();");
+  for (int i = 0; i < 10; ++i) form->Queue().Tick();
   Pump(300);
-  EXPECT_EQ(recorder.boxes.size(), 1u) << "a stale command ran: " << recorder.boxes.back();
+  EXPECT_EQ(recorder.boxes.size(), 3u) << "a stale command ran: " << recorder.boxes.back();
   EXPECT_TRUE(form->Queue().Queue().empty());
 }
 
@@ -169,4 +180,94 @@ TEST(RuntimeFolder, AFolderOfAnotherUserIsExplainedInABox) {
   } else {
     unsetenv("MOLVO_RUNTIME_DIR");
   }
+}
+
+// A device, a FIFO nobody writes to, or a page that is one: each command is
+// refused at once with a box that says why, or handed to the tool
+// untouched, and the window goes on answering all the while (its events
+// never wait a second).
+TEST_F(MolvoWindowTest, DevicesAndFIFOsNeverHoldTheWindow) {
+  if (!std::filesystem::exists(StubTool())) GTEST_SKIP() << "stubtool not built";
+  testing_support::TTempDir lesson, logs;
+  const auto fifo = lesson.path() / "fifo.txt";
+  const auto fifoPage = lesson.path() / "fifo.mhp";
+  const auto zeroPage = lesson.path() / "zero.mhp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(fifoPage.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zeroPage);
+  const auto log = logs.path() / "zelk.log";
+  setenv("STUBTOOL_LOG", log.c_str(), 1);
+  struct TCaseType {
+    std::string command, box;
+  };
+  const std::vector<TCaseType> cases = {
+      {"play(/dev/zero)", "1 Molvo: \"/dev/zero\" is not a script file (only plain files are played)!"},
+      {"play(fifo.txt)", "1 Molvo: \"" + fifo.string() + "\" is not a script file (only plain files are played)!"},
+      {"molvo.Open(fifo.mhp)", "1 Molvo: \"" + fifoPage.string() + "\" is not a page (only plain files are shown)!"},
+      {"molvo.Open(zero.mhp)", "1 Molvo: \"" + zeroPage.string() + "\" is not a page (only plain files are shown)!"},
+      {"zelk(Default).Open(/dev/zero)", ""},  // the tool gets the name and says why it opens nothing
+  };
+  std::string links;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    links += "<a id='c" + std::to_string(i) + "' href='molvokey.htm#" + cases[i].command + "'>x</a>";
+  }
+  WriteFile(lesson.path() / "devices.htm", "<html><body>" + links + "</body></html>");
+  ASSERT_TRUE(Load(form->Browser(), "file://" + (lesson.path() / "devices.htm").string()));
+
+  // Should a reader wait for a writer of the FIFO page, one comes after 3 s
+  // and the test goes on (to fail on the time it waited).
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
+      // Opens only while a reader waits in its open.
+      const int fd = open(fifoPage.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        (void)!write(fd, "<html></html>", 13);
+        close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, worst = 0;
+  QTimer beat;
+  beat.setInterval(10);
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    worst = std::max(worst, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  beat.start();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].command);
+    recorder.boxes.clear();
+    Pump(50);
+    worst = 0;
+    RunScript(form->Browser(), "document.getElementById('c" + std::to_string(i) + "').click();", 100);
+    for (int tick = 0; tick < 10; ++tick) {
+      form->Queue().Tick();
+      Pump(20);
+    }
+    Pump(300);
+    EXPECT_LT(worst, 1000) << "the window stopped answering for " << worst << " ms";
+    if (cases[i].box.empty()) {
+      EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes.front();
+    } else {
+      EXPECT_EQ(recorder.boxes, std::vector<std::string>{cases[i].box});
+    }
+  }
+  done = true;
+  writer.join();
+  // The tool was started with the name as it stands, and is told to end.
+  EXPECT_TRUE(WaitForLine(log, "start instance=zelk. alone=0 sub= file=/dev/zero"));
+  int32_t zelk = 0;
+  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->FindTool("zelk.", zelk); }, 20000));
+  form->Queue().StopSequence();
+  if (zelk != 0) form->IPC()->SendToTool_Command(zelk, "Exit");
+  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(true).empty(); }, 20000));
+  unsetenv("STUBTOOL_LOG");
 }

@@ -156,4 +156,35 @@ void TDesktopSession::PressKeys(const std::string& window, const std::string& ke
   XDoTool({QStringLiteral("key"), QString::fromStdString(keys)});
 }
 
+std::string TDesktopSession::ActiveWindow() const { return XDoTool({QStringLiteral("getactivewindow")}); }
+
+long TDesktopSession::PidOf(const std::string& window) const {
+  if (window.empty()) return 0;
+  const std::string text = XDoTool({QStringLiteral("getwindowpid"), QString::fromStdString(window)});
+  try {
+    return text.empty() ? 0 : std::stol(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+std::string TDesktopSession::NameOf(const std::string& window) const {
+  return window.empty() ? std::string() : XDoTool({QStringLiteral("getwindowname"), QString::fromStdString(window)});
+}
+
+std::string TDesktopSession::TopWindow() const {
+  // _NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x... (bottom first)
+  const QString list = QString::fromStdString(
+      Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+  const QString last = list.section(QLatin1Char(','), -1).section(QLatin1Char('#'), -1).trimmed();
+  bool ok = false;
+  const qulonglong id = last.toULongLong(&ok, 16);
+  return ok ? std::to_string(id) : std::string();
+}
+
+void TDesktopSession::ClickIn(const std::string& window, int x, int y) const {
+  XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromStdString(window), QString::number(x),
+           QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
 }  // namespace testing_support

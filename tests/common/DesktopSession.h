@@ -44,6 +44,14 @@ class TDesktopSession {
   QRect FrameRect(const std::string& window) const { return ClientRect(window).marginsAdded(FrameExtents(window)); }
   // Activates Window and presses Keys (an xdotool key name such as "alt+F4").
   void PressKeys(const std::string& window, const std::string& keys) const;
+  // The active window; empty when none.
+  std::string ActiveWindow() const;
+  long PidOf(const std::string& window) const;
+  std::string NameOf(const std::string& window) const;
+  // The topmost managed window (the window manager's stacking order).
+  std::string TopWindow() const;
+  // A click at X, Y inside Window's inner area.
+  void ClickIn(const std::string& window, int x, int y) const;
 
   static bool ToolsPresent();
 

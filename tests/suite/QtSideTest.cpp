@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "MolvoForms.h"
 #include "MolvoIPCQt.h"
 #include "ProcessTestHelpers.h"
+#include "ScreenPlace.h"
 #include "RecordingHost.h"
 
 extern char** environ;
@@ -269,6 +272,36 @@ TEST(QtSide, RemoteMessageBoxesShowTheAskedButtonsAndReturnTheChoice) {
     return shown.button(QMessageBox::Ok);
   });
   EXPECT_EQ(ShowSuiteMessageBox(nullptr, box), mrOk);
+}
+
+// Another program's box hides this program meanwhile: the box this program
+// shows stays up, usable and inside the screen, or no one could answer it
+// (and every later error would be counted in a box no one sees).
+TEST(QtSide, AnOpenSuiteBoxStaysUpWhileItsProgramIsHidden) {
+  App();
+  // A narrow window at the right edge of the screen, as the assistant's.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget window;
+  window.setGeometry(screen.right() - 200, screen.top() + 100, 180, 400);
+  window.show();
+  TQtIPCHost host(&window);
+  bool stayed = false, onScreen = false;
+  ClickLater([&](QMessageBox& shown) -> QAbstractButton* {
+    host.SetToolVisible(false);
+    stayed = shown.isVisible() && shown.isEnabled();
+    onScreen = FrameOnScreen(&shown);
+    // A disabled box ignores the click: the test still ends.
+    QTimer::singleShot(200, &shown, [&shown] { shown.done(QMessageBox::Cancel); });
+    return shown.button(QMessageBox::Ok);
+  });
+  TRemoteMessageBox box;
+  box.Text = "Molvo: the document \"/tmp/lesson/notes.txt\" could not be opened, and this line is long!";
+  EXPECT_EQ(ShowSuiteMessageBox(&window, box), mrOk);
+  EXPECT_TRUE(stayed) << "hiding the program hid its open box";
+  EXPECT_TRUE(onScreen) << "the box leaves the screen";
+  EXPECT_FALSE(window.isVisible());
+  host.SetToolVisible(true);
+  EXPECT_TRUE(window.isVisible() && window.isEnabled());
 }
 
 TEST(QtSide, SavedPlacesAreRestoredOntoTheScreen) {

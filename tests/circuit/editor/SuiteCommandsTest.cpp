@@ -2,12 +2,14 @@
 // launch of the other design tools; and the document faults the command
 // actions touch (an emptied circuit saved, a failed error check).
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <filesystem>
 #include <fstream>
 
 #include "EditorTestKit.h"
+#include "SpecialFiles.h"
 
 namespace {
 
@@ -185,3 +187,24 @@ TEST_F(DocumentFaults, AFailedErrorCheckIsNoLicenceToStart) {
 }
 
 }  // namespace
+
+// Open of a FIFO nobody writes to, of a link to an endless device or of the
+// device itself: refused at once with the load error, the window goes on.
+TEST_F(SuiteCommands, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
+  testing_support::TTempDir dir;
+  const std::vector<std::string> names = testing_support::MakeSpecialFiles(dir.path(), "pbs");
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    Boxes().Boxes.clear();
+    QElapsedTimer clock;
+    clock.start();
+    {
+      testing_support::TWatchdog watchdog(20, "ZELK opens " + name);
+      EXPECT_EQ(Run("Open(" + name + ")"), 0);
+    }
+    EXPECT_LT(clock.elapsed(), 1000) << "the window waited";
+    EXPECT_TRUE(Boxes().Saw("Error loading the circuit file")) << "the user is not told";
+    EXPECT_TRUE(Db().IsEmpty());
+  }
+}

@@ -4,7 +4,10 @@
 
 #include <fstream>
 
+#include <QElapsedTimer>
+
 #include "GantTestKit.h"
+#include "SpecialFiles.h"
 
 using namespace ganttest;
 
@@ -102,4 +105,25 @@ TEST(GantCommands, OpenAddsTheExtensionAndKeepsTheUsersFile) {
   const int dialogs = w.Rec->FileDialogs;
   w.Trigger("FileSave");
   EXPECT_EQ(w.Rec->FileDialogs, dialogs + 1);
+}
+
+// Open of a FIFO nobody writes to, of a link to an endless device or of the
+// device itself: refused at once with the load error, the window goes on.
+TEST(GantCommands, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
+  TTestWindow w;
+  testing_support::TTempDir dir;
+  const std::vector<std::string> names = testing_support::MakeSpecialFiles(dir.path(), "fsm");
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    w.Rec->Boxes.clear();
+    QElapsedTimer clock;
+    clock.start();
+    {
+      testing_support::TWatchdog watchdog(20, "GANT opens " + name);
+      EXPECT_EQ(Command(w.Form(), "Open(" + name + ")"), 0);
+    }
+    EXPECT_LT(clock.elapsed(), 1000) << "the window waited";
+    EXPECT_TRUE(w.Rec->Saw("Error loading file")) << "the user is not told";
+  }
 }

@@ -25,6 +25,8 @@
 #include "VORPAsmTable.h"
 #include "VORPGuide.h"
 #include "VorpTestKit.h"
+#include "SpecialFiles.h"
+#include <QElapsedTimer>
 
 namespace {
 
@@ -877,4 +879,29 @@ TEST(VorpMain, EveryWindowShowsTheProgramsIcon) {
   v.F().Action("ViewSymbolTable")->trigger();
   QApplication::processEvents();
   EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Vorp), QStringList());
+}
+
+// Open of a FIFO nobody writes to, of a link to an endless device or of the
+// device itself: refused at once with a box, the window goes on.
+TEST(VorpMain, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
+  TVorp v;
+  v.F().show();
+  const std::vector<std::string> names = testing_support::MakeSpecialFiles(v.Dir.path(), "vx8");
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    v.Boxes.clear();
+    QElapsedTimer clock;
+    clock.start();
+    int32_t result = 0;
+    {
+      testing_support::TWatchdog watchdog(20, "VORP opens " + name);
+      v.F().OnMolvoExecCommand("Open(" + name + ")", result);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(clock.elapsed(), 1000) << "the window waited";
+    ASSERT_EQ(v.Boxes.size(), 1u) << "the user is not told";
+    EXPECT_NE(v.Boxes[0].Text.find(std::filesystem::path(name).filename().string()), std::string::npos)
+        << v.Boxes[0].Text;
+  }
 }
