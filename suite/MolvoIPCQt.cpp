@@ -97,7 +97,8 @@ void InstallQtScreenSize() {
   });
 }
 
-TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent), mainWindow_(mainWindow) {
+TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent) {
+  SetMainWindow(mainWindow);
   InstallQtScreenSize();
   activateWhenExposed_.setInterval(40);
   connect(&activateWhenExposed_, &QTimer::timeout, this, [this] { ActivateOnceExposed(); });
@@ -109,6 +110,26 @@ TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent), 
 }
 
 TQtIPCHost::~TQtIPCHost() = default;
+
+void TQtIPCHost::SetMainWindow(QWidget* mainWindow) {
+  if (mainWindow_) mainWindow_->removeEventFilter(this);
+  mainWindow_ = mainWindow;
+  mainWindowClosed_ = false;
+  if (mainWindow_) mainWindow_->installEventFilter(this);
+}
+
+bool TQtIPCHost::eventFilter(QObject* watched, QEvent* event) {
+  // The window handles its close here, so that an accepted close is seen:
+  // a closed window stays closed, whatever arrives after it (an activation
+  // or the end of another program's box would show it again over a program
+  // that has freed its models).
+  if (watched == mainWindow_ && event->type() == QEvent::Close) {
+    static_cast<QObject*>(mainWindow_.data())->event(event);
+    if (event->isAccepted()) mainWindowClosed_ = true;
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 void TQtIPCHost::Attach(TIPCThread* thread) { thread_ = thread; }
 
@@ -195,7 +216,7 @@ void TQtIPCHost::SetToolVisible(bool visible) {
     return;
   }
   for (const QPointer<QWidget>& widget : hiddenWindows_) {
-    if (!widget) continue;
+    if (!widget || (widget == mainWindow_ && mainWindowClosed_)) continue;
     widget->setEnabled(true);
     widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
     widget->show();
@@ -209,7 +230,7 @@ void TQtIPCHost::HideApplicationWindow() {
 }
 
 void TQtIPCHost::ShowApplicationWindow() {
-  if (!mainWindow_) return;
+  if (!mainWindow_ || mainWindowClosed_) return;
   mainWindow_->setAttribute(Qt::WA_ShowWithoutActivating, true);
   mainWindow_->show();
   mainWindow_->setAttribute(Qt::WA_ShowWithoutActivating, false);
@@ -225,7 +246,7 @@ void TQtIPCHost::ActivateWindow(int32_t wnd) {
     if (thread_) RequestActivation(*thread_, wnd);
     return;
   }
-  if (!mainWindow_) return;
+  if (!mainWindow_ || mainWindowClosed_) return;
   if (mainWindow_->isMinimized()) mainWindow_->showNormal();
   mainWindow_->show();
   // A window the window manager has not mapped yet cannot be activated: a
@@ -246,11 +267,11 @@ void TQtIPCHost::RaiseOwnWindow() {
 }
 
 void TQtIPCHost::ActivateOnceExposed() {
-  QWindow* handle = mainWindow_ ? mainWindow_->window()->windowHandle() : nullptr;
+  QWindow* handle = mainWindow_ && !mainWindowClosed_ ? mainWindow_->window()->windowHandle() : nullptr;
   if (handle && handle->isExposed()) {
     activateWhenExposed_.stop();
     RaiseOwnWindow();
-  } else if (!mainWindow_ || exposeWaitStarted_.elapsed() > 30000) {
+  } else if (!mainWindow_ || mainWindowClosed_ || exposeWaitStarted_.elapsed() > 30000) {
     activateWhenExposed_.stop();
   }
 }

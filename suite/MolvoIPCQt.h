@@ -32,7 +32,7 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   explicit TQtIPCHost(QWidget* mainWindow = nullptr, QObject* parent = nullptr);
   ~TQtIPCHost() override;
 
-  void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+  void SetMainWindow(QWidget* mainWindow);
   QWidget* MainWindow() const { return mainWindow_; }
 
   void Attach(TIPCThread* thread) override;
@@ -49,12 +49,17 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   TFrontState FrontState() override;
   // Boxes that arrived while one was shown (counted in it, not shown).
   int32_t BoxesHeld() const { return boxesHeld_; }
+  // True once the main window was closed (the program is ending): nothing
+  // the suite asks brings it back.
+  bool MainWindowClosed() const { return mainWindowClosed_; }
 
  protected:
   void customEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QWidget> mainWindow_;
+  bool mainWindowClosed_ = false;
   TIPCThread* thread_ = nullptr;  // main thread only
   QList<QPointer<QWidget>> hiddenWindows_;
   bool boxShown_ = false;

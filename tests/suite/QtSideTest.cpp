@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMessageBox>
@@ -302,6 +303,40 @@ TEST(QtSide, AnOpenSuiteBoxStaysUpWhileItsProgramIsHidden) {
   EXPECT_FALSE(window.isVisible());
   host.SetToolVisible(true);
   EXPECT_TRUE(window.isVisible() && window.isEnabled());
+}
+
+// A program whose window was closed is ending, its models freed: an
+// activation, the end of another program's box or a show asked over the
+// channels must not bring the window back (a lesson's tour hung a tool so).
+TEST(QtSide, AClosedMainWindowStaysClosed) {
+  App();
+  // The first close is refused (the user keeps the window), the second
+  // accepted.
+  class TWindow : public QWidget {
+   public:
+    int Closes = 0;
+
+   protected:
+    void closeEvent(QCloseEvent* event) override {
+      if (++Closes == 1) event->ignore();
+    }
+  } window;
+  window.show();
+  TQtIPCHost host(&window);
+  host.SetToolVisible(false);  // another program's box: hidden, not closed
+  host.SetToolVisible(true);
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(host.MainWindowClosed());
+  host.SetToolVisible(false);
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(host.MainWindowClosed());
+  host.SetToolVisible(true);
+  host.ActivateWindow(platform::CurrentProcessId());
+  host.ShowApplicationWindow();
+  QApplication::processEvents();
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST(QtSide, SavedPlacesAreRestoredOntoTheScreen) {
