@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QWebEnginePage>
+#include <csignal>
 #include <cstdlib>
 
 #include "LessonScheme.h"
@@ -82,6 +83,22 @@ void RunScript(QWebEngineView* view, const std::string& script, int settleMs) {
 }
 
 std::string CurrentUrl(QWebEngineView* view) { return browsers::LocalAddress(view->url()).toString().toStdString(); }
+
+std::filesystem::path ProgramDir() { return testing_support::BinaryDir() / "browsers"; }
+
+browsers::TBrowserHooks RealProgramHooks(TRecorderType& recorder) {
+  browsers::TBrowserHooks hooks = recorder.Hooks();
+  hooks.ManualTick = false;
+  hooks.ToolProgram = [](const suite::TToolInfo& tool) {
+    return (ProgramDir() / suite::ProgramFileName(tool)).string();
+  };
+  hooks.Ask = [](QWidget*, const QString&, QMessageBox::Icon) { return QMessageBox::Yes; };
+  return hooks;
+}
+
+TKillTools::~TKillTools() {
+  for (const auto& tool : ipc->GetToolList(true)) ::kill(tool.ID, SIGKILL);
+}
 
 browsers::TBrowserHooks TRecorderType::Hooks() {
   browsers::TBrowserHooks hooks;

@@ -55,6 +55,17 @@ struct TRecorderType {
   browsers::TBrowserHooks Hooks();
 };
 
+// Hooks that start the suite's real programs from the build and answer
+// every question Yes; boxes are recorded.
+browsers::TBrowserHooks RealProgramHooks(TRecorderType& recorder);
+std::filesystem::path ProgramDir();  // where the build puts the programs
+
+// Kills every tool the window's suite started, whatever way a test ends.
+struct TKillTools {
+  browsers::TIPCMolvo* ipc;
+  ~TKillTools();
+};
+
 // A private suite per test: runtime folder and settings file.
 class TPrivateSuite {
  public:

@@ -23,8 +23,6 @@ using testing_support::TDesktopSession;
 
 namespace {
 
-std::filesystem::path ProgramDir() { return testing_support::BinaryDir() / "browsers"; }
-
 // Variables of this process's environment, for the programs it starts, put
 // back when the test ends.
 class TChildEnvironment {
@@ -120,20 +118,9 @@ TEST(DemoLessonPages, TopLeftLinkOpensTheCircuitBesideThePageAndInView) {
   environment.Set("QT_QPA_PLATFORM", QStringLiteral("xcb"));
   environment.Set("ASAN_OPTIONS", QStringLiteral("detect_leaks=0"));
   TRecorderType recorder;
-  TBrowserHooks hooks = recorder.Hooks();
-  hooks.ManualTick = false;
-  hooks.ToolProgram = [](const suite::TToolInfo& tool) {
-    return (ProgramDir() / suite::ProgramFileName(tool)).string();
-  };
-  hooks.Ask = [](QWidget*, const QString&, QMessageBox::Icon) { return QMessageBox::Yes; };
-  auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, hooks);
+  auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, RealProgramHooks(recorder));
   ASSERT_TRUE(form->Created());
-  struct TKillTools {
-    browsers::TIPCMolvo* ipc;
-    ~TKillTools() {
-      for (const auto& tool : ipc->GetToolList(true)) ::kill(tool.ID, SIGKILL);
-    }
-  } killTools{form->IPC()};
+  const TKillTools killTools{form->IPC()};
   form->resize(900, 700);
   form->show();
   QSignalSpy started(form->Browser(), &QWebEngineView::loadFinished);

@@ -12,8 +12,6 @@ using browsers::TMolvoMainForm;
 
 namespace {
 
-std::filesystem::path ProgramDir() { return testing_support::BinaryDir() / "browsers"; }
-
 // The ids of the command links of a demo page, in page order.
 std::vector<std::string> CommandLinkIds(const std::string& page) {
   std::ifstream in(DemoDir() / page);
@@ -37,21 +35,9 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   }
   TPrivateSuite suite;
   TRecorderType recorder;
-  TBrowserHooks hooks = recorder.Hooks();
-  hooks.ManualTick = false;
-  hooks.ToolProgram = [](const suite::TToolInfo& tool) {
-    return (ProgramDir() / suite::ProgramFileName(tool)).string();
-  };
-  hooks.Ask = [](QWidget*, const QString&, QMessageBox::Icon) { return QMessageBox::Yes; };
-  auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, hooks);
+  auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, RealProgramHooks(recorder));
   ASSERT_TRUE(form->Created());
-  // Whatever way the test ends, no tool it started is left running.
-  struct TKillTools {
-    browsers::TIPCMolvo* ipc;
-    ~TKillTools() {
-      for (const auto& tool : ipc->GetToolList(true)) ::kill(tool.ID, SIGKILL);
-    }
-  } killTools{form->IPC()};
+  const TKillTools killTools{form->IPC()};
   form->resize(900, 700);
   form->show();
   form->activateWindow();
