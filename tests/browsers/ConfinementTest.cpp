@@ -511,7 +511,10 @@ TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
   // Back returns to the lesson page, shown by its local address.
   ASSERT_TRUE(ClickElement(*this, "web"));
   ASSERT_TRUE(WaitUntil([&] { return form->Browser()->title() == QStringLiteral("site"); }, 10000));
-  EXPECT_EQ(server.requests, (std::vector<std::string>{"GET /site.htm HTTP/1.1"}));
+  // The engine may ask the site it was sent to for its icon, once it is there.
+  std::vector<std::string> asked = server.requests;
+  std::erase(asked, std::string("GET /favicon.ico HTTP/1.1"));
+  EXPECT_EQ(asked, (std::vector<std::string>{"GET /site.htm HTTP/1.1"}));
   form->Action(QStringLiteral("Browser_BackAction"))->trigger();
   EXPECT_TRUE(WaitUntil([&] { return CurrentUrl(form->Browser()) == dir + "/clicks.htm"; }, 10000))
       << CurrentUrl(form->Browser());
