@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QBuffer>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -271,11 +270,9 @@ bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale,
                                 : QByteArray("PNG");
   // Encoded in memory, then written through the one save routine: a failure
   // keeps an old file of that name as it was.
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
+  const QByteArray bytes = EncodeImage(image, format.constData());
   platform::TSaveFailure failure;
-  if (!image.save(&buffer, format.constData())) {
+  if (bytes.isEmpty()) {
     failure.Step = "write";
     failure.Error = EIO;
   } else if (platform::ReplaceFileAtomically(

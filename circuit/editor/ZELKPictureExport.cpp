@@ -116,23 +116,25 @@ bool SetPngPixelsPerMetre(QByteArray& png, int32_t ppm) {
   return true;
 }
 
+QByteArray EncodeImage(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) return {};
+  return bytes;
+}
+
 QByteArray EncodePng(const QImage& image, int32_t ppm, const std::string& title) {
   QImage copy = image;
   copy.setText(QStringLiteral("Software"), QStringLiteral("Molvo, Ver. 1.71.030 (Oct. 12, 2012)"));
   copy.setText(QStringLiteral("Title"), QString::fromLatin1(title.c_str()));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!copy.save(&buffer, "PNG")) return {};
-  if (!SetPngPixelsPerMetre(bytes, ppm)) return {};
+  QByteArray bytes = EncodeImage(copy, "PNG");
+  if (bytes.isEmpty() || !SetPngPixelsPerMetre(bytes, ppm)) return {};
   return bytes;
 }
 
 QByteArray EncodeBmp(const QImage& image, int32_t ppm) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP") || bytes.size() < 46) return {};
+  QByteArray bytes = EncodeImage(image.convertToFormat(QImage::Format_RGB888), "BMP");
+  if (bytes.size() < 46) return {};
   for (int offset : {38, 42})
     for (int b = 0; b < 4; ++b) bytes[offset + b] = static_cast<char>((static_cast<uint32_t>(ppm) >> (8 * b)) & 0xFF);
   return bytes;

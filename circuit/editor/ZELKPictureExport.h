@@ -34,6 +34,8 @@ int32_t PixelsPerMetre(int32_t dpi);
 // it before the first IDAT; false when the bytes are not a PNG.
 bool SetPngPixelsPerMetre(QByteArray& png, int32_t pixelsPerMetre);
 // The file bytes of a picture, empty when it cannot be encoded.
+// The image as a file of Format ("PNG", "BMP") holds it; empty on failure.
+QByteArray EncodeImage(const QImage& image, const char* format);
 QByteArray EncodePng(const QImage& image, int32_t pixelsPerMetre, const std::string& title);
 QByteArray EncodeBmp(const QImage& image, int32_t pixelsPerMetre);
 // Pictures larger than this (pixels a side, or bytes in all) are refused.

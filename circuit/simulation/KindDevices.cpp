@@ -37,15 +37,15 @@ bool GateOf(int kind, TKindDevice& d) {
 }
 
 bool FlipFlopOf(int kind, TKindDevice& d) {
-  struct TSpec {
+  struct TFlipFlopRow {
     uint8_t Function, Trigger;
   };
-  static constexpr TSpec kCurrent[] = {{ffD, ftRising},  {ffD, ftFalling},  {ffE, ftRising},
-                                       {ffE, ftFalling}, {ffJK, ftRising},  {ffJK, ftFalling},
-                                       {ffRS, ftAsynch}, {ffRS, ftLatch},   {ffD, ftLatch}};
-  static constexpr TSpec kLegacy[] = {
+  static constexpr TFlipFlopRow kCurrent[] = {{ffD, ftRising},  {ffD, ftFalling}, {ffE, ftRising},
+                                              {ffE, ftFalling}, {ffJK, ftRising}, {ffJK, ftFalling},
+                                              {ffRS, ftAsynch}, {ffRS, ftLatch},  {ffD, ftLatch}};
+  static constexpr TFlipFlopRow kLegacy[] = {
       {ffD, ftRising}, {ffD, ftFalling}, {ffJK, ftRising}, {ffJK, ftFalling}, {ffRS, ftLatch}};
-  const TSpec* s = nullptr;
+  const TFlipFlopRow* s = nullptr;
   if (kind >= 45 && kind <= 53) s = &kCurrent[kind - 45];
   if (kind >= 154 && kind <= 158) s = &kLegacy[kind - 154];
   if (!s) return false;
@@ -61,11 +61,11 @@ bool ShiftRegisterOf(int kind, TKindDevice& d) {
     d = {dmShiftRegister, kTypes[(kind - 62) / 8], 0, kWidths[(kind - 62) % 4]};
     return true;
   }
-  struct TSpec {
+  struct TRegisterRow {
     uint8_t Type;
     int32_t Width;
   };
-  static constexpr TSpec kLegacy[] = {
+  static constexpr TRegisterRow kLegacy[] = {
       {rtSISO, 2},     {rtPISOAsync, 2}, {rtSIPO, 2},     {rtSISO, 4}, {rtPISOAsync, 4},
       {rtSIPO, 4},     {rtSISO, 8},      {rtPISOAsync, 8}, {rtSIPO, 8}, {rtUnivSync, 2},
       {rtUnivSync, 4}, {rtUnivSync, 8},  {rtPIPO, 2},     {rtPIPO, 4}, {rtPIPO, 8}};

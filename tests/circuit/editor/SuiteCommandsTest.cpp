@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "EditorTestKit.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ TEST_F(DocumentFaults, AFailedErrorCheckIsNoLicenceToStart) {
 // device itself: refused at once with the load error, the window goes on.
 TEST_F(SuiteCommands, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
   testing_support::TTempDir dir;
-  const std::vector<std::string> names = testing_support::MakeSpecialFiles(dir.path(), "pbs");
+  const std::vector<std::string> names = testing_support::MakeNonRegularFiles(dir.path(), "pbs");
   ASSERT_EQ(names.size(), 3u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

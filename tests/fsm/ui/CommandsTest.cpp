@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 
 #include "GantTestKit.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 using namespace ganttest;
 
@@ -112,7 +112,7 @@ TEST(GantCommands, OpenAddsTheExtensionAndKeepsTheUsersFile) {
 TEST(GantCommands, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
   TTestWindow w;
   testing_support::TTempDir dir;
-  const std::vector<std::string> names = testing_support::MakeSpecialFiles(dir.path(), "fsm");
+  const std::vector<std::string> names = testing_support::MakeNonRegularFiles(dir.path(), "fsm");
   ASSERT_EQ(names.size(), 3u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

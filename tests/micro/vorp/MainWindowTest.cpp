@@ -25,7 +25,7 @@
 #include "VORPAsmTable.h"
 #include "VORPGuide.h"
 #include "VorpTestKit.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include <QElapsedTimer>
 
 namespace {
@@ -886,7 +886,7 @@ TEST(VorpMain, EveryWindowShowsTheProgramsIcon) {
 TEST(VorpMain, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
   TVorp v;
   v.F().show();
-  const std::vector<std::string> names = testing_support::MakeSpecialFiles(v.Dir.path(), "vx8");
+  const std::vector<std::string> names = testing_support::MakeNonRegularFiles(v.Dir.path(), "vx8");
   ASSERT_EQ(names.size(), 3u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

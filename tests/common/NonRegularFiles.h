@@ -20,7 +20,7 @@ namespace testing_support {
 
 // In Folder: "fifo.<Ext>" (a FIFO) and "zero.<Ext>" (a link to /dev/zero);
 // with "/dev/zero" itself, the names to open.
-inline std::vector<std::string> MakeSpecialFiles(const std::filesystem::path& folder, const std::string& ext) {
+inline std::vector<std::string> MakeNonRegularFiles(const std::filesystem::path& folder, const std::string& ext) {
   const auto fifo = folder / ("fifo." + ext);
   const auto zero = folder / ("zero." + ext);
   if (::mkfifo(fifo.c_str(), 0600) != 0) return {};
