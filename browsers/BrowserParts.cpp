@@ -1,4 +1,4 @@
-#include "BrowserParts.h"
+#include "browsers/BrowserParts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "LessonFolders.h"
-#include "LessonScheme.h"
-#include "MolvoLinks.h"
+#include "browsers/LessonFolders.h"
+#include "browsers/LessonScheme.h"
+#include "browsers/MolvoLinks.h"
 
 namespace browsers {
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "MolvoWebPage.h"
-#include "ToolBarHandler.h"
+#include "browsers/MolvoWebPage.h"
+#include "suite/ToolBarHandler.h"
 
 namespace browsers {
 

@@ -1,11 +1,11 @@
-#include "IPCMolvo.h"
+#include "browsers/IPCMolvo.h"
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "MolvoLinks.h"
+#include "browsers/MolvoLinks.h"
 
 namespace browsers {
 

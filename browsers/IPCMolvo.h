@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "MolvoIPCom.h"
+#include "suite/MolvoIPCom.h"
 
 namespace browsers {
 

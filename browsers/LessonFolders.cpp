@@ -1,4 +1,4 @@
-#include "LessonFolders.h"
+#include "browsers/LessonFolders.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "LessonScheme.h"
+#include "browsers/LessonScheme.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-#include "LessonFolders.h"
+#include "browsers/LessonFolders.h"
 
 namespace browsers {
 

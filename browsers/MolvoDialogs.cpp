@@ -1,4 +1,4 @@
-#include "MolvoDialogs.h"
+#include "browsers/MolvoDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "MolvoLinks.h"
+#include "browsers/MolvoLinks.h"
 
 namespace browsers {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "MolvoOptions.h"
+#include "browsers/MolvoOptions.h"
 
 namespace browsers {
 

@@ -1,10 +1,10 @@
-#include "MolvoLinks.h"
+#include "browsers/MolvoLinks.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "MolvoUtils.h"
-#include "WideText.h"
+#include "suite/MolvoUtils.h"
+#include "suite/WideText.h"
 
 namespace browsers {
 

@@ -1,4 +1,4 @@
-#include "MolvoMain.h"
+#include "browsers/MolvoMain.h"
 
 #include <sys/stat.h>
 
@@ -29,12 +29,12 @@
 #include <filesystem>
 #include <tuple>
 
-#include "AboutBox.h"
-#include "MolvoDialogs.h"
-#include "MolvoForms.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "WideText.h"
+#include "suite/AboutBox.h"
+#include "browsers/MolvoDialogs.h"
+#include "suite/MolvoForms.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "suite/WideText.h"
 
 namespace browsers {
 

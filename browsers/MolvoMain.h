@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "BrowserParts.h"
-#include "IPCMolvo.h"
-#include "MolvoDialogs.h"
-#include "MolvoIPCQt.h"
-#include "MolvoLinks.h"
-#include "MolvoOptions.h"
-#include "MolvoQueue.h"
-#include "MolvoWebPage.h"
-#include "ToolBarHandler.h"
+#include "browsers/BrowserParts.h"
+#include "browsers/IPCMolvo.h"
+#include "browsers/MolvoDialogs.h"
+#include "suite/MolvoIPCQt.h"
+#include "browsers/MolvoLinks.h"
+#include "browsers/MolvoOptions.h"
+#include "browsers/MolvoQueue.h"
+#include "browsers/MolvoWebPage.h"
+#include "suite/ToolBarHandler.h"
 
 namespace browsers {
 

@@ -1,10 +1,10 @@
-#include "MolvoOptions.h"
+#include "browsers/MolvoOptions.h"
 
 #include <QMetaType>
 #include <cstdio>
 #include <stdexcept>
 
-#include "MolvoLinks.h"
+#include "browsers/MolvoLinks.h"
 
 namespace browsers {
 

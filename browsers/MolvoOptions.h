@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ToolBarHandler.h"
+#include "suite/ToolBarHandler.h"
 
 namespace browsers {
 

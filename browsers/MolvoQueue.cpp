@@ -1,4 +1,4 @@
-#include "MolvoQueue.h"
+#include "browsers/MolvoQueue.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "MolvoIPCom.h"
-#include "MolvoLinks.h"
+#include "suite/MolvoIPCom.h"
+#include "browsers/MolvoLinks.h"
 
 namespace browsers {
 

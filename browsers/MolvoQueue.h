@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MolvoUtils.h"
+#include "suite/MolvoUtils.h"
 
 namespace browsers {
 

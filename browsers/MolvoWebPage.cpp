@@ -1,4 +1,4 @@
-#include "MolvoWebPage.h"
+#include "browsers/MolvoWebPage.h"
 
 #include <QFile>
 #include <QWebChannel>
@@ -8,7 +8,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
-#include "LessonScheme.h"
+#include "browsers/LessonScheme.h"
 
 namespace browsers {
 

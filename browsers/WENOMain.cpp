@@ -1,4 +1,4 @@
-#include "WENOMain.h"
+#include "browsers/WENOMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <tuple>
 
-#include "AboutBox.h"
-#include "MolvoDialogs.h"
-#include "MolvoLinks.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "WideText.h"
+#include "suite/AboutBox.h"
+#include "browsers/MolvoDialogs.h"
+#include "browsers/MolvoLinks.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "suite/WideText.h"
 
 namespace browsers {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "BrowserParts.h"
-#include "MolvoForms.h"
-#include "MolvoIPCom.h"
-#include "MolvoMain.h"
-#include "MolvoOptions.h"
-#include "MolvoWebPage.h"
-#include "ToolBarHandler.h"
+#include "browsers/BrowserParts.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoIPCom.h"
+#include "browsers/MolvoMain.h"
+#include "browsers/MolvoOptions.h"
+#include "browsers/MolvoWebPage.h"
+#include "suite/ToolBarHandler.h"
 
 namespace browsers {
 

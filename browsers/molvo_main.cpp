@@ -15,10 +15,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "LessonScheme.h"
-#include "MolvoMain.h"
-#include "SafeFile.h"
-#include "SyncObjects.h"
+#include "browsers/LessonScheme.h"
+#include "browsers/MolvoMain.h"
+#include "platform/SafeFile.h"
+#include "platform/SyncObjects.h"
 
 // Font configuration and the web engine keep caches for the life of the process.
 // The web engine frees some of its objects with a size other than the one it

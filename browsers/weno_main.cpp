@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include "LessonScheme.h"
-#include "MolvoIPCQt.h"
-#include "SafeFile.h"
-#include "WENOMain.h"
+#include "browsers/LessonScheme.h"
+#include "suite/MolvoIPCQt.h"
+#include "platform/SafeFile.h"
+#include "browsers/WENOMain.h"
 
 // The web engine frees some of its objects with a size other than the one it
 // allocated them with (inside Chromium, not here).

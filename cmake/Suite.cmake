@@ -13,13 +13,13 @@ if(SUITE_SANITIZE)
 endif()
 
 # suite_library(name [QT] SOURCES ... [LIBS ...])
-# A static library of our own code with warnings as errors; its folder is the
-# public include directory so users write #include "CircuitDatabase.h".
+# A static library of our own code with warnings as errors.  Includes name
+# the header's folder from the root (#include "circuit/database/CircuitDatabase.h").
 function(suite_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ARG_INCLUDES})
   if(ARG_LIBS)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   endif()

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "GANTMSFProject.h"
+#include "fsm/GANTMSFProject.h"
 
 namespace gant {
 

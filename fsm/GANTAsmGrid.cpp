@@ -1,4 +1,4 @@
-#include "GANTAsmGrid.h"
+#include "fsm/GANTAsmGrid.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "GANTTableModel.h"
-#include "GANTGlobal.h"
+#include "fsm/GANTTableModel.h"
+#include "fsm/GANTGlobal.h"
 
 namespace gant {
 

@@ -1,7 +1,7 @@
-#include "GANTByteStream.h"
+#include "fsm/GANTByteStream.h"
 
-#include "Cp1252.h"
-#include "GANTGlobal.h"
+#include "platform/Cp1252.h"
+#include "fsm/GANTGlobal.h"
 
 namespace gant {
 

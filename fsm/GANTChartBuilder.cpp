@@ -1,10 +1,10 @@
-#include "GANTChartBuilder.h"
+#include "fsm/GANTChartBuilder.h"
 
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 
-#include "GANTMSFProject.h"
+#include "fsm/GANTMSFProject.h"
 
 namespace gant {
 

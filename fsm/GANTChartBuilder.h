@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GANTGlobal.h"
+#include "fsm/GANTGlobal.h"
 
 namespace gant {
 

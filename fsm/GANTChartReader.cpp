@@ -1,9 +1,9 @@
-#include "GANTChartReader.h"
+#include "fsm/GANTChartReader.h"
 
 #include <stdexcept>
 
-#include "GANTTableModel.h"
-#include "GANTMSFProject.h"
+#include "fsm/GANTTableModel.h"
+#include "fsm/GANTMSFProject.h"
 
 namespace gant {
 

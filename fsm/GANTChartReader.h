@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "GANTGlobal.h"
+#include "fsm/GANTGlobal.h"
 
 namespace gant {
 

@@ -1,4 +1,4 @@
-#include "GANTConversionService.h"
+#include "fsm/GANTConversionService.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "GANTMachineModel.h"
-#include "HostServices.h"
-#include "SyncObjects.h"
-#include "TracedError.h"
+#include "fsm/GANTMachineModel.h"
+#include "platform/HostServices.h"
+#include "platform/SyncObjects.h"
+#include "platform/TracedError.h"
 
 namespace gant {
 

@@ -1,4 +1,4 @@
-#include "GANTGlobal.h"
+#include "fsm/GANTGlobal.h"
 
 #include <algorithm>
 

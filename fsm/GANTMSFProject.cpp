@@ -1,4 +1,4 @@
-#include "GANTMSFProject.h"
+#include "fsm/GANTMSFProject.h"
 
 #include <algorithm>
 #include <climits>

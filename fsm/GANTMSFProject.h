@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GANTGlobal.h"
+#include "fsm/GANTGlobal.h"
 
 namespace gant {
 

@@ -1,13 +1,13 @@
-#include "GANTMachineModel.h"
+#include "fsm/GANTMachineModel.h"
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "GANTByteStream.h"
-#include "GANTVHDLGenerator.h"
-#include "GANTChartReader.h"
-#include "SafeFile.h"
-#include "TracedError.h"
+#include "fsm/GANTByteStream.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/GANTChartReader.h"
+#include "platform/SafeFile.h"
+#include "platform/TracedError.h"
 
 namespace gant {
 

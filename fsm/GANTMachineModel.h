@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "GANTTableModel.h"
-#include "GANTGlobal.h"
-#include "GANTMSFProject.h"
-#include "HostServices.h"
+#include "fsm/GANTTableModel.h"
+#include "fsm/GANTGlobal.h"
+#include "fsm/GANTMSFProject.h"
+#include "platform/HostServices.h"
 
 namespace gant {
 

@@ -1,7 +1,7 @@
-#include "GANTProgram.h"
+#include "fsm/GANTProgram.h"
 
 #ifdef GANT_HAVE_WINDOWS
-#include "GANTMain.h"
+#include "fsm/ui/GANTMain.h"
 #else
 #include <cstdio>
 #endif

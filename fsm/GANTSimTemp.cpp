@@ -1,8 +1,8 @@
-#include "GANTSimTemp.h"
+#include "fsm/GANTSimTemp.h"
 
 #include <algorithm>
 
-#include "GANTMSFProject.h"
+#include "fsm/GANTMSFProject.h"
 
 namespace gant {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "GANTTableModel.h"
-#include "GANTGlobal.h"
+#include "fsm/GANTTableModel.h"
+#include "fsm/GANTGlobal.h"
 
 namespace gant {
 

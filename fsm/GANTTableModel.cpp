@@ -1,9 +1,9 @@
-#include "GANTTableModel.h"
+#include "fsm/GANTTableModel.h"
 
 #include <stdexcept>
 
-#include "GANTByteStream.h"
-#include "GANTMSFProject.h"
+#include "fsm/GANTByteStream.h"
+#include "fsm/GANTMSFProject.h"
 
 namespace gant {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "GANTGlobal.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "fsm/GANTGlobal.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace gant {
 

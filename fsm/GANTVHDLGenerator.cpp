@@ -1,13 +1,13 @@
-#include "GANTVHDLGenerator.h"
+#include "fsm/GANTVHDLGenerator.h"
 
 #include <algorithm>
 #include <ctime>
 #include <stdexcept>
 #include <unordered_set>
 
-#include "Cp1252.h"
-#include "GANTMSFProject.h"
-#include "TracedError.h"
+#include "platform/Cp1252.h"
+#include "fsm/GANTMSFProject.h"
+#include "platform/TracedError.h"
 
 namespace gant {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "GANTGlobal.h"
-#include "HostServices.h"
+#include "fsm/GANTGlobal.h"
+#include "platform/HostServices.h"
 
 namespace gant {
 

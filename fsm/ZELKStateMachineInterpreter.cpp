@@ -1,4 +1,4 @@
-#include "ZELKStateMachineInterpreter.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "GANTByteStream.h"
-#include "SafeFile.h"
+#include "fsm/GANTByteStream.h"
+#include "platform/SafeFile.h"
 
 namespace gant {
 

@@ -1,8 +1,8 @@
 // gant: the state-machine designer. The conversion service is decided first,
 // before settings or any window, so ZELK can use it headless.
-#include "GANTConversionService.h"
-#include "GANTProgram.h"
-#include "SafeFile.h"
+#include "fsm/GANTConversionService.h"
+#include "fsm/GANTProgram.h"
+#include "platform/SafeFile.h"
 
 int main(int argc, char** argv)
 {

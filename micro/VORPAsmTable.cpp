@@ -1,7 +1,7 @@
 // The VEX8 instruction table: the published Z80 encodings and T-states of
 // the 659 operand forms the VEX8 executes.
 
-#include "VORPAsmTable.h"
+#include "micro/VORPAsmTable.h"
 
 namespace vex8 {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "VORPGlobal.h"
+#include "micro/VORPGlobal.h"
 
 namespace vex8 {
 

@@ -4,7 +4,7 @@
 // character is one byte as in the files (character constants and DB strings
 // take the byte's code); texts handed to the processor model go back to UTF-8.
 
-#include "VORPAssembler.h"
+#include "micro/VORPAssembler.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "Cp1252.h"
-#include "VORPAsmTable.h"
-#include "VORPDebuggerVEX8.h"
+#include "platform/Cp1252.h"
+#include "micro/VORPAsmTable.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 

@@ -1,10 +1,10 @@
 // The board data the VHDL export reads, held without a window.
 
-#include "VORPBoardModel.h"
+#include "micro/VORPBoardModel.h"
 
 #include <stdexcept>
 
-#include "VORPAssembler.h"
+#include "micro/VORPAssembler.h"
 
 namespace vex8 {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 

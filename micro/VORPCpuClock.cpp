@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "VORPBoardModel.h"
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPBoardModel.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 

@@ -1,4 +1,4 @@
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 #include <algorithm>
 #include <cctype>

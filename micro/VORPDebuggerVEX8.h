@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VORPGlobal.h"
+#include "micro/VORPGlobal.h"
 
 namespace vex8 {
 

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <string>
 
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 

@@ -1,4 +1,4 @@
-#include "VORPSourceFile.h"
+#include "micro/VORPSourceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "Cp1252.h"
-#include "SafeFile.h"
+#include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 
 namespace vex8 {
 

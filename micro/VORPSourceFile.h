@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 

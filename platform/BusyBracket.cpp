@@ -1,4 +1,4 @@
-#include "BusyBracket.h"
+#include "platform/BusyBracket.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "HostServices.h"
+#include "platform/HostServices.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "QtHost.h"
+#include "platform/QtHost.h"
 
 #include <QMessageBox>
 #include <chrono>

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "HostServices.h"
+#include "platform/HostServices.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "QtSettings.h"
+#include "platform/QtSettings.h"
 
 #include <QStringList>
 #include <limits>

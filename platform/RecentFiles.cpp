@@ -1,4 +1,4 @@
-#include "RecentFiles.h"
+#include "platform/RecentFiles.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "SafeFile.h"
+#include "platform/SafeFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "SyncObjects.h"
+#include "platform/SyncObjects.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "SyncObjects.h"
+#include "platform/SyncObjects.h"
 
 #include <dirent.h>
 #include <fcntl.h>

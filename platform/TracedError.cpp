@@ -1,4 +1,4 @@
-#include "TracedError.h"
+#include "platform/TracedError.h"
 
 #include <exception>
 

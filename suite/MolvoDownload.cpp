@@ -1,4 +1,4 @@
-#include "MolvoDownload.h"
+#include "suite/MolvoDownload.h"
 
 #include <stdlib.h>
 
@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "MolvoUtils.h"
+#include "suite/MolvoUtils.h"
 
 namespace suite {
 

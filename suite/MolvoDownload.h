@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <string>
 
-#include "HostServices.h"
+#include "platform/HostServices.h"
 
 class QLabel;
 class QNetworkAccessManager;

@@ -1,9 +1,9 @@
-#include "MolvoForms.h"
+#include "suite/MolvoForms.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "ScreenPlace.h"
+#include "suite/ScreenPlace.h"
 
 namespace suite {
 

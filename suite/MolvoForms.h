@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "MolvoUtils.h"
+#include "suite/MolvoUtils.h"
 
 namespace suite {
 

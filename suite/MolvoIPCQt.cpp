@@ -1,4 +1,4 @@
-#include "MolvoIPCQt.h"
+#include "suite/MolvoIPCQt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +25,7 @@
 #include <future>
 #include <map>
 
-#include "ScreenPlace.h"
+#include "suite/ScreenPlace.h"
 
 namespace suite {
 

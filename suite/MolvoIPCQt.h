@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "MolvoIPCom.h"
+#include "suite/MolvoIPCom.h"
 
 namespace suite {
 

@@ -1,4 +1,4 @@
-#include "MolvoIPCom.h"
+#include "suite/MolvoIPCom.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "HostServices.h"
-#include "WideText.h"
+#include "platform/HostServices.h"
+#include "suite/WideText.h"
 
 namespace suite {
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "MolvoUtils.h"
-#include "SyncObjects.h"
+#include "suite/MolvoUtils.h"
+#include "platform/SyncObjects.h"
 
 namespace suite {
 

@@ -1,4 +1,4 @@
-#include "MolvoUtils.h"
+#include "suite/MolvoUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "WideText.h"
+#include "suite/WideText.h"
 
 namespace suite {
 

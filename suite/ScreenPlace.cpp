@@ -1,4 +1,4 @@
-#include "ScreenPlace.h"
+#include "suite/ScreenPlace.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

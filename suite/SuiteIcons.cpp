@@ -1,4 +1,4 @@
-#include "SuiteIcons.h"
+#include "suite/SuiteIcons.h"
 
 #include <QAction>
 #include <QApplication>

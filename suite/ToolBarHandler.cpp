@@ -1,4 +1,4 @@
-#include "ToolBarHandler.h"
+#include "suite/ToolBarHandler.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "ScreenPlace.h"
+#include "suite/ScreenPlace.h"
 
 namespace suite {
 

@@ -1,8 +1,8 @@
-#include "ToolEndpointQt.h"
+#include "suite/ToolEndpointQt.h"
 
 #include <exception>
 
-#include "MolvoForms.h"
+#include "suite/MolvoForms.h"
 
 namespace suite {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "MolvoIPCQt.h"
-#include "MolvoIPCom.h"
+#include "suite/MolvoIPCQt.h"
+#include "suite/MolvoIPCom.h"
 
 namespace suite {
 

@@ -1,4 +1,4 @@
-#include "WideText.h"
+#include "suite/WideText.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "FsmTestSupport.h"
-#include "GANTVHDLGenerator.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/GANTVHDLGenerator.h"
 
 using namespace gant;
 using namespace fsmtest;

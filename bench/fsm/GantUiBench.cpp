@@ -7,12 +7,12 @@
 #include <QApplication>
 #include <QTableView>
 
-#include "FsmTestSupport.h"
-#include "GANTAsmGrid.h"
-#include "GANTAsmGridView.h"
-#include "GANTChartView.h"
-#include "GANTSimTemp.h"
-#include "GANTSimTempForm.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/GANTAsmGrid.h"
+#include "fsm/ui/GANTAsmGridView.h"
+#include "fsm/ui/GANTChartView.h"
+#include "fsm/GANTSimTemp.h"
+#include "fsm/ui/GANTSimTempForm.h"
 
 using namespace gant;
 using namespace gant::ui;

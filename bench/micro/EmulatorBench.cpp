@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace {
 

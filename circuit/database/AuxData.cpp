@@ -2,7 +2,7 @@
 // object is placed, restored or pasted, and the text-box and interrupt-timer
 // edits with their undo entries.
 
-#include "AuxData.h"
+#include "circuit/database/AuxData.h"
 
 #include <sys/stat.h>
 
@@ -12,9 +12,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Cp1252.h"
-#include "TracedError.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/Cp1252.h"
+#include "platform/TracedError.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

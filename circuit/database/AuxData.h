@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace gant {
 class TStateMachineInterpreter;

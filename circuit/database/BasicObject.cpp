@@ -1,9 +1,9 @@
-#include "BasicObject.h"
+#include "circuit/database/BasicObject.h"
 
 #include <stdexcept>
 
-#include "CircuitDatabase.h"
-#include "ComponentCatalogue.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk {
 

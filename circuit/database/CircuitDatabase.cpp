@@ -1,10 +1,10 @@
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 #include <algorithm>
 
-#include "TracedError.h"
-#include "LookupIndex.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/LookupIndex.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

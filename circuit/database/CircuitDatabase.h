@@ -22,13 +22,13 @@
 #include <utility>
 #include <vector>
 
-#include "BasicObject.h"
-#include "CircuitHost.h"
-#include "ComponentCatalogue.h"
-#include "InputVectors.h"
-#include "DocumentBase.h"
-#include "SegmentSets.h"
-#include "ZELKGlob.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/database/CircuitHost.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/records/InputVectors.h"
+#include "circuit/database/DocumentBase.h"
+#include "circuit/database/SegmentSets.h"
+#include "circuit/values/ZELKGlob.h"
 
 namespace gant {
 class TStateMachineInterpreter;

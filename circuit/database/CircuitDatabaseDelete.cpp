@@ -7,8 +7,8 @@
 
 #include <stdexcept>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

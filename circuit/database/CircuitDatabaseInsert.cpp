@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "CircuitDatabase.h"
-#include "LookupIndex.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/LookupIndex.h"
 
 namespace zelk {
 

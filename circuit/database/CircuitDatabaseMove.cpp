@@ -3,8 +3,8 @@
 // shifted and connected again as a new object would be.  One undo entry
 // holds a sub-entry per object.
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

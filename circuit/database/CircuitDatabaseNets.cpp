@@ -13,9 +13,9 @@
 #include <deque>
 #include <stdexcept>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "IdTable.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/IdTable.h"
 
 namespace zelk {
 

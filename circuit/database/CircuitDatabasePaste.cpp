@@ -4,10 +4,10 @@
 // half-way or an undo takes every copy out again.  The group itself stays
 // and can be pasted again.
 
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

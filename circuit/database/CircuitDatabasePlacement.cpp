@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "LookupIndex.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/LookupIndex.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

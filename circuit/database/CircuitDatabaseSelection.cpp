@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "LookupIndex.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/LookupIndex.h"
 
 namespace zelk {
 

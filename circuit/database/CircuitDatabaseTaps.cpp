@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "TracedError.h"
-#include "AuxData.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
 
 namespace zelk {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

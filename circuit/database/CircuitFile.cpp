@@ -7,7 +7,7 @@
 // the decoding message, never half-read.  Saving writes a temporary file in
 // the same folder and renames it over the old one.
 
-#include "CircuitFile.h"
+#include "circuit/database/CircuitFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,13 +23,13 @@
 #include <limits>
 #include <unordered_set>
 
-#include "Cp1252.h"
-#include "SafeFile.h"
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "IdTable.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/IdTable.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

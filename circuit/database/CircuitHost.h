@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "HostServices.h"
+#include "platform/HostServices.h"
 
 namespace zelk {
 

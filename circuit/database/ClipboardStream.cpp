@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitFile.h"
-#include "CircuitDatabase.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitFile.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

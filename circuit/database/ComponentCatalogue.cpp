@@ -1,7 +1,7 @@
 // The component catalogue: codes, names and captions of every kind, and the
 // one-time assembly of the per-family pin tables.
 
-#include "ComponentCatalogue.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 #include <mutex>
 #include <set>

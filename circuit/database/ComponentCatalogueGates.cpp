@@ -1,7 +1,7 @@
 // Pin tables of the gates: buffer, inverter and the five gate functions with
 // 2 to 8 inputs, modern and legacy.  Every table follows one rule.
 
-#include "ComponentCatalogue.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk::catalog {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ComponentCatalogue.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk::catalog {
 

@@ -1,9 +1,9 @@
-#include "DocumentBase.h"
+#include "circuit/database/DocumentBase.h"
 
 #include <algorithm>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

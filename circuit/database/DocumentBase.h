@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "HostServices.h"
-#include "BasicObject.h"
+#include "platform/HostServices.h"
+#include "circuit/database/BasicObject.h"
 
 namespace zelk {
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "TracedError.h"
-#include "AuxData.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

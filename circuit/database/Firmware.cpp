@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "TracedError.h"
-#include "AuxData.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
 
 namespace zelk {
 

@@ -1,9 +1,9 @@
-#include "LookupIndex.h"
+#include "circuit/database/LookupIndex.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "BasicObject.h"
-#include "DocumentBase.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/database/DocumentBase.h"
 
 namespace zelk {
 

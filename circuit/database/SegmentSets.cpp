@@ -1,9 +1,9 @@
-#include "SegmentSets.h"
+#include "circuit/database/SegmentSets.h"
 
 #include <algorithm>
 
-#include "CircuitHost.h"
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitHost.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

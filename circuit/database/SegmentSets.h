@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ZELKGlob.h"
+#include "circuit/values/ZELKGlob.h"
 
 namespace zelk {
 

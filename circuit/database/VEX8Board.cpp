@@ -1,9 +1,9 @@
-#include "VEX8Board.h"
+#include "circuit/database/VEX8Board.h"
 
 #include <limits>
 
-#include "AuxData.h"
-#include "VORPSourceFile.h"
+#include "circuit/database/AuxData.h"
+#include "micro/VORPSourceFile.h"
 
 namespace zelk {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "CircuitHost.h"
-#include "VORPAssembler.h"
-#include "VORPBoardModel.h"
-#include "VORPDebuggerVEX8.h"
+#include "circuit/database/CircuitHost.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPBoardModel.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace zelk {
 

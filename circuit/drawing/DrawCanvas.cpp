@@ -1,4 +1,4 @@
-#include "DrawCanvas.h"
+#include "circuit/drawing/DrawCanvas.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -28,8 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BasicObject.h"
-#include "DrawingGeometry.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/drawing/DrawingGeometry.h"
 
 namespace zelk {
 

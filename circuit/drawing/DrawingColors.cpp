@@ -1,4 +1,4 @@
-#include "DrawingColors.h"
+#include "circuit/drawing/DrawingColors.h"
 
 namespace zelk {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "BasicObject.h"
+#include "circuit/database/BasicObject.h"
 
 namespace zelk {
 

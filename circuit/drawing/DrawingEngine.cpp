@@ -1,7 +1,7 @@
 // Engine set-up, colours, pens, conversions, markers and the level bytes of
 // the multi-bit objects.
 
-#include "DrawingEngine.h"
+#include "circuit/drawing/DrawingEngine.h"
 
 #include <algorithm>
 #include <cstdlib>

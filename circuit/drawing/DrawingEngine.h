@@ -18,11 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BasicObject.h"
-#include "CircuitDatabase.h"
-#include "DrawCanvas.h"
-#include "DrawingColors.h"
-#include "DrawingGeometry.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/drawing/DrawingColors.h"
+#include "circuit/drawing/DrawingGeometry.h"
 
 namespace zelk {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "DrawingEngine.h"
+#include "circuit/drawing/DrawingEngine.h"
 
 namespace zelk {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "DrawingEngine.h"
-#include "SegmentSets.h"
-#include "ZELKGlob.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/database/SegmentSets.h"
+#include "circuit/values/ZELKGlob.h"
 
 namespace zelk {
 

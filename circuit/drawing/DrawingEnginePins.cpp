@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DrawingEngine.h"
-#include "SegmentSets.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/database/SegmentSets.h"
 
 namespace zelk {
 

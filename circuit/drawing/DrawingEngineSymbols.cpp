@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "DrawingEngine.h"
+#include "circuit/drawing/DrawingEngine.h"
 
 namespace zelk {
 

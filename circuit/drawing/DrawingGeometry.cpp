@@ -1,10 +1,10 @@
-#include "DrawingGeometry.h"
+#include "circuit/drawing/DrawingGeometry.h"
 
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "BasicObject.h"
-#include "ComponentCatalogue.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk {
 

@@ -1,11 +1,11 @@
-#include "CircuitDocument.h"
+#include "circuit/editor/CircuitDocument.h"
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "TimingDiagram.h"
-#include "DrawingEngine.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "CircuitHost.h"
+#include "circuit/database/CircuitHost.h"
 
 namespace zelk {
 

@@ -1,6 +1,6 @@
-#include "ZELKBoardGuide.h"
+#include "circuit/editor/ZELKBoardGuide.h"
 
-#include "ScreenPlace.h"
+#include "suite/ScreenPlace.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "VORPGuide.h"
-#include "ZELKBoardWindow.h"
-#include "ZELKRegistry.h"
+#include "micro/vorp/VORPGuide.h"
+#include "circuit/editor/ZELKBoardWindow.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

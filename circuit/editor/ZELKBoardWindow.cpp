@@ -1,4 +1,4 @@
-#include "ZELKBoardWindow.h"
+#include "circuit/editor/ZELKBoardWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -12,11 +12,11 @@
 #include <tuple>
 #include <cstdio>
 
-#include "ScreenPlace.h"
-#include "CircuitDatabase.h"
-#include "ZELKColours.h"
-#include "ZELKHost.h"
-#include "ZELKRegistry.h"
+#include "suite/ScreenPlace.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/ZELKColours.h"
+#include "circuit/editor/ZELKHost.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

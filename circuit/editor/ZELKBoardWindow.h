@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "VEX8Board.h"
-#include "VORPEmulator.h"
+#include "circuit/database/VEX8Board.h"
+#include "micro/ui/VORPEmulator.h"
 
 namespace zelk::ui {
 

@@ -1,4 +1,4 @@
-#include "ZELKColours.h"
+#include "circuit/editor/ZELKColours.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -8,7 +8,7 @@
 #include <QColor>
 #include <cstdint>
 
-#include "DrawingColors.h"
+#include "circuit/drawing/DrawingColors.h"
 
 namespace zelk::ui {
 

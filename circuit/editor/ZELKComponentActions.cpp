@@ -24,12 +24,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "MolvoIPCom.h"
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "ZELKDialogPaper.h"
-#include "ZELKEditor.h"
-#include "ZELKMain.h"
+#include "suite/MolvoIPCom.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/editor/ZELKDialogPaper.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKMain.h"
 
 namespace zelk::ui {
 

@@ -1,18 +1,18 @@
 // The editor's context menu and its visibility rules.
 
-#include "ZELKContextMenu.h"
+#include "circuit/editor/ZELKContextMenu.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
 
-#include "CircuitDatabase.h"
-#include "ComponentCatalogue.h"
-#include "ZELKEditor.h"
-#include "ZELKGeometry.h"
-#include "ZELKMain.h"
-#include "ZELKRegistry.h"
-#include "AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/database/AuxData.h"
 
 namespace zelk::ui {
 

@@ -1,6 +1,6 @@
 // The bus dialogs.
 
-#include "ZELKDialogBus.h"
+#include "circuit/editor/ZELKDialogBus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +17,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "ZELKProperties.h"
-#include "ZELKRegistry.h"
+#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "BasicObject.h"
-#include "ZELKGlob.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/values/ZELKGlob.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,23 +1,23 @@
 // The property commands of the main window.
 
-#include "ZELKDialogCommands.h"
+#include "circuit/editor/ZELKDialogCommands.h"
 
 #include <QAction>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "ComponentCatalogue.h"
-#include "SegmentSets.h"
-#include "ZELKContextMenu.h"
-#include "ZELKDialogBus.h"
-#include "ZELKDialogTap.h"
-#include "ZELKDialogTextBox.h"
-#include "ZELKDialogTimer.h"
-#include "ZELKEditor.h"
-#include "ZELKMain.h"
-#include "ZELKProperties.h"
-#include "ZELKRegistry.h"
-#include "ZELKTimingDiagram.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/database/SegmentSets.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKDialogBus.h"
+#include "circuit/editor/ZELKDialogTap.h"
+#include "circuit/editor/ZELKDialogTextBox.h"
+#include "circuit/editor/ZELKDialogTimer.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 

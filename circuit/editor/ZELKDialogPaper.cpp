@@ -1,6 +1,6 @@
 // The paper dialogs and the state-machine open dialog with its preview.
 
-#include "ZELKDialogPaper.h"
+#include "circuit/editor/ZELKDialogPaper.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "ZELKGeometry.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk::ui {
 

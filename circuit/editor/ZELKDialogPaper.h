@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "BasicObject.h"
+#include "circuit/database/BasicObject.h"
 
 class QComboBox;
 class QFileDialog;

@@ -1,6 +1,6 @@
 // The tap and split dialogs.
 
-#include "ZELKDialogTap.h"
+#include "circuit/editor/ZELKDialogTap.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ZELKDialogBus.h"
+#include "circuit/editor/ZELKDialogBus.h"
 
 namespace zelk::ui {
 

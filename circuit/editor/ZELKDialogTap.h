@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "ZELKGlob.h"
+#include "circuit/values/ZELKGlob.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,6 +1,6 @@
 // The text box editor.
 
-#include "ZELKDialogTextBox.h"
+#include "circuit/editor/ZELKDialogTextBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>

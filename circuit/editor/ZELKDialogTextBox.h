@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,6 @@
 // The interrupt timer dialog.
 
-#include "ZELKDialogTimer.h"
+#include "circuit/editor/ZELKDialogTimer.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,9 +11,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "AuxData.h"
-#include "ObservedSignal.h"
-#include "ZELKProperties.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/editor/ZELKProperties.h"
 
 namespace zelk::ui {
 

@@ -1,19 +1,19 @@
 // The schematic editor: creation, the actions it serves, the events of the
 // document it follows and the small helpers every editor unit uses.
 
-#include "ZELKEditor.h"
+#include "circuit/editor/ZELKEditor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "CircuitDocument.h"
-#include "ZELKGeometry.h"
-#include "ZELKMain.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKMain.h"
 
 namespace zelk::ui {
 

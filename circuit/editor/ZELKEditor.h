@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "BasicObject.h"
-#include "DrawingGeometry.h"
-#include "ZELKEditorController.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/drawing/DrawingGeometry.h"
+#include "circuit/editor/ZELKEditorController.h"
 
 class QImage;
 class QMimeData;

@@ -12,13 +12,13 @@
 #include <limits>
 #include <map>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "CircuitDocument.h"
-#include "ZELKEditor.h"
-#include "ZELKGeometry.h"
-#include "ZELKMain.h"
-#include "ZELKRegistry.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

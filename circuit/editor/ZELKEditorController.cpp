@@ -1,4 +1,4 @@
-#include "ZELKEditorController.h"
+#include "circuit/editor/ZELKEditorController.h"
 
 #include <mutex>
 

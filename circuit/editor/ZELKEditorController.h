@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "BasicObject.h"
+#include "circuit/database/BasicObject.h"
 
 class QPainter;
 

@@ -7,16 +7,16 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "DrawCanvas.h"
-#include "DrawingEngine.h"
-#include "Simulator.h"
-#include "CircuitDocument.h"
-#include "ZELKEditor.h"
-#include "ZELKStateMachineInterpreter.h"
-#include "ZELKMain.h"
-#include "ZELKRegistry.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -11,17 +11,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "Simulator.h"
-#include "CircuitDocument.h"
-#include "ZELKDialogBus.h"
-#include "ZELKEditor.h"
-#include "ZELKGeometry.h"
-#include "ZELKMain.h"
-#include "ZELKProperties.h"
-#include "ZELKRegistry.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKDialogBus.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -1,4 +1,4 @@
-#include "ZELKExportVHDLDialog.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
 
 // Only in builds that carry the VHDL export.
 #ifdef ZELK_HAVE_VHDL
@@ -25,9 +25,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "VHDLExchange.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/vhdl/VHDLExchange.h"
 
 namespace zelk::ui {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "HostServices.h"
+#include "platform/HostServices.h"
 
 class QLabel;
 class QLineEdit;

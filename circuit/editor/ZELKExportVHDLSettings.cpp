@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-#include "MolvoForms.h"
-#include "MolvoUtils.h"
-#include "ZELKExportVHDLDialog.h"
-#include "ZELKRegistry.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoUtils.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

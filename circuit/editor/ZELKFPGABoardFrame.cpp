@@ -1,7 +1,7 @@
 // Only in builds that carry the VHDL export.
 #ifdef ZELK_HAVE_VHDL
 
-#include "ZELKFPGABoardFrame.h"
+#include "circuit/editor/ZELKFPGABoardFrame.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ComponentCatalogue.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk::ui {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-#include "FPGABindings.h"
+#include "circuit/vhdl/FPGABindings.h"
 
 #include <QComboBox>
 

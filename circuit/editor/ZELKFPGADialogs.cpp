@@ -1,7 +1,7 @@
 // Only in builds that carry the VHDL export.
 #ifdef ZELK_HAVE_VHDL
 
-#include "ZELKFPGADialogs.h"
+#include "circuit/editor/ZELKFPGADialogs.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -19,10 +19,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "MolvoForms.h"
-#include "ScreenPlace.h"
-#include "ZELKExportVHDLDialog.h"
-#include "ZELKRegistry.h"
+#include "suite/MolvoForms.h"
+#include "suite/ScreenPlace.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "circuit/editor/ZELKRegistry.h"
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>

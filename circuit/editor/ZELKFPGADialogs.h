@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "HostServices.h"
-#include "ZELKFPGAdefinitions.h"
+#include "platform/HostServices.h"
+#include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 class QAction;
 class QCheckBox;

@@ -1,8 +1,8 @@
 // Only in builds that carry the VHDL export.
 #ifdef ZELK_HAVE_VHDL
 
-#include "ZELKFPGAExpert.h"
-#include "ZELKFPGAExpertCommand.h"
+#include "circuit/editor/ZELKFPGAExpert.h"
+#include "circuit/editor/ZELKFPGAExpertCommand.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -28,16 +28,16 @@
 #include <filesystem>
 #include <optional>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "ComponentCatalogue.h"
-#include "DrawingGeometry.h"
-#include "VHDLBoardExport.h"
-#include "ZELKExportVHDLDialog.h"
-#include "ZELKFPGABoardFrame.h"
-#include "ZELKFPGADialogs.h"
-#include "MolvoForms.h"
-#include "ZELKRegistry.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/drawing/DrawingGeometry.h"
+#include "circuit/vhdl/VHDLBoardExport.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "circuit/editor/ZELKFPGABoardFrame.h"
+#include "circuit/editor/ZELKFPGADialogs.h"
+#include "suite/MolvoForms.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "HostServices.h"
-#include "BasicObject.h"
-#include "FPGABindings.h"
+#include "platform/HostServices.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/vhdl/FPGABindings.h"
 
 class QComboBox;
 class QLabel;

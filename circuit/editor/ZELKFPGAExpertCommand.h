@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "BasicObject.h"
+#include "circuit/database/BasicObject.h"
 
 class QPainter;
 class QWidget;

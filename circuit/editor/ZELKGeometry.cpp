@@ -1,4 +1,4 @@
-#include "ZELKGeometry.h"
+#include "circuit/editor/ZELKGeometry.h"
 
 #include <algorithm>
 

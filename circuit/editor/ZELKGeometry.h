@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
-#include "BasicObject.h"
-#include "DrawingGeometry.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/drawing/DrawingGeometry.h"
 
 namespace zelk::ui {
 

@@ -1,6 +1,6 @@
-#include "ZELKHost.h"
+#include "circuit/editor/ZELKHost.h"
 
-#include "ZELKRegistry.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "QtHost.h"
-#include "CircuitHost.h"
+#include "platform/QtHost.h"
+#include "circuit/database/CircuitHost.h"
 
 namespace zelk::ui {
 

@@ -1,4 +1,4 @@
-#include "ZELKInputVectorDlg.h"
+#include "circuit/editor/ZELKInputVectorDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "HostServices.h"
-#include "TransitionStore.h"
+#include "platform/HostServices.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk::ui {
 

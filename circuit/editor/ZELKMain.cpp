@@ -1,10 +1,10 @@
 // Creation, layout, actions, the busy bracket, status messages and the
 // close of the main window.
 
-#include "ZELKMain.h"
-#include "ZELKTimingDiagram.h"
-#include "ZELKDialogCommands.h"
-#include "ZELKNetlistDebug.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
+#include "circuit/editor/ZELKDialogCommands.h"
+#include "circuit/editor/ZELKNetlistDebug.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,20 +24,20 @@
 #include <QWheelEvent>
 #include <filesystem>
 
-#include "MolvoForms.h"
-#include "MolvoIPCQt.h"
-#include "MolvoIPCom.h"
-#include "ToolEndpointQt.h"
-#include "AboutBox.h"
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "Simulator.h"
-#include "CircuitDocument.h"
-#include "ZELKGeometry.h"
-#include "ZELKToolIcons.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoIPCQt.h"
+#include "suite/MolvoIPCom.h"
+#include "suite/ToolEndpointQt.h"
+#include "suite/AboutBox.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKToolIcons.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
 
 namespace zelk::ui {
 

@@ -29,14 +29,14 @@
 #include <string_view>
 #include <vector>
 
-#include "ToolBarHandler.h"
-#include "BusyBracket.h"
-#include "BasicObject.h"
-#include "DrawingGeometry.h"
-#include "ZELKColours.h"
-#include "ZELKEditorController.h"
-#include "ZELKHost.h"
-#include "ZELKRegistry.h"
+#include "suite/ToolBarHandler.h"
+#include "platform/BusyBracket.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/drawing/DrawingGeometry.h"
+#include "circuit/editor/ZELKColours.h"
+#include "circuit/editor/ZELKEditorController.h"
+#include "circuit/editor/ZELKHost.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 class QPrinter;
 class QMenu;

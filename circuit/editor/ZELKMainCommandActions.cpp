@@ -4,11 +4,11 @@
 
 #include <QAction>
 
-#include "CircuitDatabase.h"
-#include "ZELKContextMenu.h"
-#include "ZELKDialogCommands.h"
-#include "ZELKMain.h"
-#include "ZELKNetlistDebug.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKDialogCommands.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKNetlistDebug.h"
 
 namespace zelk::ui {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "MolvoUtils.h"
-#include "TracedError.h"
-#include "ZELKMain.h"
-#include "ZELKTimingDiagram.h"
+#include "suite/MolvoUtils.h"
+#include "platform/TracedError.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 

@@ -11,16 +11,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "MolvoDownload.h"
-#include "MolvoIPCom.h"
-#include "MolvoUtils.h"
-#include "SafeFile.h"
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "CircuitDocument.h"
-#include "ZELKGeometry.h"
-#include "ZELKMain.h"
-#include "ZELKTimingDiagram.h"
+#include "suite/MolvoDownload.h"
+#include "suite/MolvoIPCom.h"
+#include "suite/MolvoUtils.h"
+#include "platform/SafeFile.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 

@@ -13,20 +13,20 @@
 
 #include <unistd.h>
 
-#include "TracedError.h"
-#include "SafeFile.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "ZELKExportVHDLDialog.h"
-#include "ZELKFPGAExpertCommand.h"
-#include "ZELKVHDLCheck.h"
-#include "CircuitDocument.h"
-#include "ZELKGeometry.h"
-#include "ZELKStateMachineInterpreter.h"
-#include "ZELKMain.h"
-#include "ZELKDialogPaper.h"
-#include "ZELKPictureExport.h"
+#include "platform/TracedError.h"
+#include "platform/SafeFile.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "circuit/editor/ZELKFPGAExpertCommand.h"
+#include "circuit/editor/ZELKVHDLCheck.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKDialogPaper.h"
+#include "circuit/editor/ZELKPictureExport.h"
 
 namespace zelk::ui {
 

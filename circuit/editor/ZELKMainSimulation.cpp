@@ -17,13 +17,13 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "CircuitDocument.h"
-#include "ZELKEditor.h"
-#include "ZELKMain.h"
-#include "ZELKToolIcons.h"
-#include "ZELKTimingDiagram.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKToolIcons.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
 
 namespace zelk::ui {
 

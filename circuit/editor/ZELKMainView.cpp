@@ -6,12 +6,12 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "TracedError.h"
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "CircuitDocument.h"
-#include "ZELKGeometry.h"
-#include "ZELKMain.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKMain.h"
 
 namespace zelk::ui {
 

@@ -11,18 +11,18 @@
 #include <QToolBar>
 #include <filesystem>
 
-#include "AuxData.h"
-#include "DrawingEngine.h"
-#include "Simulator.h"
-#include "VEX8Board.h"
-#include "CircuitDocument.h"
-#include "ZELKBoardGuide.h"
-#include "ZELKBoardWindow.h"
-#include "ZELKContextMenu.h"
-#include "ZELKEditor.h"
-#include "ZELKGeometry.h"
-#include "ZELKMain.h"
-#include "ZELKRegistry.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/database/VEX8Board.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKBoardGuide.h"
+#include "circuit/editor/ZELKBoardWindow.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

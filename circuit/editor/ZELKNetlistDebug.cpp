@@ -1,6 +1,6 @@
 // The Netlist Debug viewer.
 
-#include "ZELKNetlistDebug.h"
+#include "circuit/editor/ZELKNetlistDebug.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,15 +21,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "CircuitDatabase.h"
-#include "ComponentCatalogue.h"
-#include "SegmentSets.h"
-#include "TransitionStore.h"
-#include "CircuitDocument.h"
-#include "ZELKEditor.h"
-#include "ZELKMain.h"
-#include "ScreenPlace.h"
-#include "ZELKRegistry.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/database/SegmentSets.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKMain.h"
+#include "suite/ScreenPlace.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

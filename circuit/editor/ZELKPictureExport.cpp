@@ -1,6 +1,6 @@
 // The circuit picture export.
 
-#include "ZELKPictureExport.h"
+#include "circuit/editor/ZELKPictureExport.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -23,10 +23,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "HostServices.h"
-#include "SafeFile.h"
-#include "ZELKProperties.h"
-#include "ZELKRegistry.h"
+#include "platform/HostServices.h"
+#include "platform/SafeFile.h"
+#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

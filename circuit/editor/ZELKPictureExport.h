@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "BasicObject.h"
-#include "DrawingGeometry.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/drawing/DrawingGeometry.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,12 +5,12 @@
 
 #include <QApplication>
 
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "CircuitDocument.h"
-#include "ZELKEditor.h"
-#include "ZELKMain.h"
-#include "ZELKRegistry.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -2,7 +2,7 @@
 // setup hides those its kind does not use; the layout then shrinks the
 // dialog, which takes the place of the pixel arithmetic of a fixed form.
 
-#include "ZELKProperties.h"
+#include "circuit/editor/ZELKProperties.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,9 +20,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ScreenPlace.h"
-#include "ComponentCatalogue.h"
-#include "ObservedSignal.h"
+#include "suite/ScreenPlace.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/simulation/ObservedSignal.h"
 
 namespace zelk::ui {
 

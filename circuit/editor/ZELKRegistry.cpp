@@ -1,4 +1,4 @@
-#include "ZELKRegistry.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "TracedError.h"
+#include "platform/TracedError.h"
 
 namespace zelk::ui {
 

@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "QtSettings.h"
-#include "RecentFiles.h"
-#include "ZELKColours.h"
+#include "platform/QtSettings.h"
+#include "platform/RecentFiles.h"
+#include "circuit/editor/ZELKColours.h"
 
 namespace zelk::ui {
 

@@ -1,4 +1,4 @@
-#include "ZELKTimingDiagram.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,27 +24,27 @@
 #include <algorithm>
 #include <memory>
 
-#include "DiagramCanvas.h"
-#include "HostServices.h"
-#include "MolvoForms.h"
-#include "MolvoUtils.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "TimingOverlay.h"
-#include "TimingPainter.h"
-#include "TracedError.h"
-#include "TrackWidget.h"
-#include "CircuitDatabase.h"
-#include "TimingDiagram.h"
-#include "ObservedSignal.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
-#include "CircuitDocument.h"
-#include "ZELKStateMachineInterpreter.h"
-#include "ZELKInputVectorDlg.h"
-#include "ZELKMain.h"
-#include "ZELKProperties.h"
-#include "ZELKRegistry.h"
+#include "circuit/timing/ui/DiagramCanvas.h"
+#include "platform/HostServices.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoUtils.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "circuit/timing/ui/TimingOverlay.h"
+#include "circuit/timing/ui/TimingPainter.h"
+#include "platform/TracedError.h"
+#include "circuit/timing/ui/TrackWidget.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
+#include "circuit/editor/ZELKInputVectorDlg.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "ToolBarHandler.h"
-#include "TrackWidget.h"
-#include "TimingDiagram.h"
+#include "suite/ToolBarHandler.h"
+#include "circuit/timing/ui/TrackWidget.h"
+#include "circuit/timing/TimingDiagram.h"
 
 class QAction;
 class QLabel;

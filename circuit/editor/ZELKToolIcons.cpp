@@ -1,4 +1,4 @@
-#include "ZELKToolIcons.h"
+#include "circuit/editor/ZELKToolIcons.h"
 
 #include <QAction>
 #include <QFont>
@@ -12,9 +12,9 @@
 #include <functional>
 #include <utility>
 
-#include "SuiteIcons.h"
-#include "ZELKMain.h"
-#include "ZELKRegistry.h"
+#include "suite/SuiteIcons.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {
 

@@ -1,9 +1,9 @@
-#include "ZELKVHDLCheck.h"
+#include "circuit/editor/ZELKVHDLCheck.h"
 
 #if defined(ZELK_HAVE_VHDL)
 #include <vector>
 
-#include "VHDLNetlist.h"
+#include "circuit/vhdl/VHDLNetlist.h"
 #endif
 
 namespace zelk::ui {

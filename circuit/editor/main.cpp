@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "MolvoIPCQt.h"
-#include "SafeFile.h"
-#include "DrawCanvas.h"
-#include "ZELKMain.h"
+#include "suite/MolvoIPCQt.h"
+#include "platform/SafeFile.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/editor/ZELKMain.h"
 
 int main(int argc, char* argv[]) {
   platform::IgnoreFileSizeSignal();

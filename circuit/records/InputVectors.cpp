@@ -1,4 +1,4 @@
-#include "InputVectors.h"
+#include "circuit/records/InputVectors.h"
 
 #include <cctype>
 

@@ -1,9 +1,9 @@
-#include "BaseComp.h"
+#include "circuit/simulation/BaseComp.h"
 
 #include <ostream>
 
-#include "Circuit.h"
-#include "Gates.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Gates.h"
 
 namespace zelk {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "EventManager.h"
-#include "InlineVector.h"
-#include "KernelLists.h"
-#include "KernelTypes.h"
+#include "circuit/simulation/EventManager.h"
+#include "circuit/simulation/InlineVector.h"
+#include "circuit/simulation/KernelLists.h"
+#include "circuit/simulation/KernelTypes.h"
 
 namespace zelk {
 

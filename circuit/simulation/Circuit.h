@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "BaseComp.h"
-#include "EventManager.h"
+#include "circuit/simulation/BaseComp.h"
+#include "circuit/simulation/EventManager.h"
 
 namespace zelk {
 

@@ -1,8 +1,8 @@
-#include "Coders.h"
+#include "circuit/simulation/Coders.h"
 
 #include <algorithm>
 
-#include "Gates.h"
+#include "circuit/simulation/Gates.h"
 
 namespace zelk {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "BaseComp.h"
-#include "Gates.h"
+#include "circuit/simulation/BaseComp.h"
+#include "circuit/simulation/Gates.h"
 
 namespace zelk {
 

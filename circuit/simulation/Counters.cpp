@@ -1,8 +1,8 @@
-#include "Counters.h"
+#include "circuit/simulation/Counters.h"
 
 #include <algorithm>
 
-#include "Gates.h"
+#include "circuit/simulation/Gates.h"
 
 namespace zelk {
 

@@ -1,10 +1,10 @@
-#include "EventManager.h"
+#include "circuit/simulation/EventManager.h"
 
 #include <ostream>
 
-#include "BaseComp.h"
-#include "Circuit.h"
-#include "Gates.h"
+#include "circuit/simulation/BaseComp.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Gates.h"
 
 namespace zelk {
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "InlineVector.h"
-#include "KernelLists.h"
-#include "KernelTypes.h"
+#include "circuit/simulation/InlineVector.h"
+#include "circuit/simulation/KernelLists.h"
+#include "circuit/simulation/KernelTypes.h"
 
 namespace zelk {
 

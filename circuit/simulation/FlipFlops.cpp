@@ -1,8 +1,8 @@
-#include "FlipFlops.h"
+#include "circuit/simulation/FlipFlops.h"
 
 #include <algorithm>
 
-#include "Gates.h"
+#include "circuit/simulation/Gates.h"
 
 namespace zelk {
 

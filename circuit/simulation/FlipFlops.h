@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "BaseComp.h"
+#include "circuit/simulation/BaseComp.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "Gates.h"
+#include "circuit/simulation/Gates.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "KernelLists.h"
+#include "circuit/simulation/KernelLists.h"
 
 namespace zelk {
 

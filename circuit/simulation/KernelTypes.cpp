@@ -1,4 +1,4 @@
-#include "KernelTypes.h"
+#include "circuit/simulation/KernelTypes.h"
 
 #include <array>
 

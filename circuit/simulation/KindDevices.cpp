@@ -1,13 +1,13 @@
-#include "KindDevices.h"
+#include "circuit/simulation/KindDevices.h"
 
 #include <array>
 
-#include "Circuit.h"
-#include "Coders.h"
-#include "Counters.h"
-#include "FlipFlops.h"
-#include "Gates.h"
-#include "ShiftRegisters.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Coders.h"
+#include "circuit/simulation/Counters.h"
+#include "circuit/simulation/FlipFlops.h"
+#include "circuit/simulation/Gates.h"
+#include "circuit/simulation/ShiftRegisters.h"
 
 namespace zelk {
 

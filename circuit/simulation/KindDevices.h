@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "BaseComp.h"
+#include "circuit/simulation/BaseComp.h"
 
 namespace zelk {
 

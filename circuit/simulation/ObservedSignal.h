@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BasicObject.h"
+#include "circuit/database/BasicObject.h"
 
 namespace zelk {
 

@@ -1,8 +1,8 @@
-#include "ShiftRegisters.h"
+#include "circuit/simulation/ShiftRegisters.h"
 
 #include <algorithm>
 
-#include "Gates.h"
+#include "circuit/simulation/Gates.h"
 
 namespace zelk {
 

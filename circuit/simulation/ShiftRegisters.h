@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "BaseComp.h"
+#include "circuit/simulation/BaseComp.h"
 
 namespace zelk {
 

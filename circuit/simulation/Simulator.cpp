@@ -1,14 +1,14 @@
 // The simulator's life cycle, its lists, the start values of the devices,
 // the track order it hands to and from the database, and the device resets.
 
-#include "Simulator.h"
+#include "circuit/simulation/Simulator.h"
 
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "SimulatorSlots.h"
-#include "TransitionStore.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/SimulatorSlots.h"
+#include "circuit/timing/TransitionStore.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "Circuit.h"
-#include "BasicObject.h"
-#include "ObservedSignal.h"
-#include "ZELKGlob.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/values/ZELKGlob.h"
 
 namespace vex8 {
 class TVEX8Debugger;

@@ -5,14 +5,14 @@
 
 #include <array>
 
-#include "Gates.h"
-#include "KindDevices.h"
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "SimulatorSlots.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "circuit/simulation/Gates.h"
+#include "circuit/simulation/KindDevices.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/simulation/SimulatorSlots.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

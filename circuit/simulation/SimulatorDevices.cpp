@@ -8,14 +8,14 @@
 #include <array>
 #include <bit>
 
-#include "TracedError.h"
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "SimulatorSlots.h"
-#include "TransitionStore.h"
-#include "VEX8Board.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "platform/TracedError.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/simulation/SimulatorSlots.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/database/VEX8Board.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

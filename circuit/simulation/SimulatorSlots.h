@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk::sim_slots {
 

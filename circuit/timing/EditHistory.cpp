@@ -1,4 +1,4 @@
-#include "EditHistory.h"
+#include "circuit/timing/EditHistory.h"
 
 #include <stdexcept>
 #include <utility>

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "TransitionStore.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "TransitionStore.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TransitionStore.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "TransitionStore.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 

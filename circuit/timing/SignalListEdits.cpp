@@ -4,8 +4,8 @@
 // the record expects, so a record that no longer fits its list fails with an
 // error instead of touching memory it does not own.
 
-#include "CircuitDatabase.h"
-#include "TransitionStore.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 

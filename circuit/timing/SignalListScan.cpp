@@ -6,8 +6,8 @@
 #include <limits>
 #include <new>
 
-#include "CircuitDatabase.h"
-#include "TransitionStore.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 

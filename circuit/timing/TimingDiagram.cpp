@@ -1,13 +1,13 @@
-#include "TimingDiagram.h"
+#include "circuit/timing/TimingDiagram.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
-#include "CircuitHost.h"
-#include "CircuitDatabase.h"
-#include "AuxData.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "circuit/database/CircuitHost.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/AuxData.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "BasicObject.h"
-#include "EditHistory.h"
-#include "InputVectors.h"
-#include "TransitionStore.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/timing/EditHistory.h"
+#include "circuit/records/InputVectors.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 

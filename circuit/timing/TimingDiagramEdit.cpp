@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "CircuitHost.h"
-#include "CircuitDatabase.h"
-#include "TimingDiagram.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "circuit/database/CircuitHost.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "TracedError.h"
+#include "platform/TracedError.h"
 
 namespace zelk {
 

@@ -2,12 +2,12 @@
 // recorders of the timing run, the input scan, the value cursor, the edit
 // triples and the stored input sequences.
 
-#include "TransitionStore.h"
+#include "circuit/timing/TransitionStore.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

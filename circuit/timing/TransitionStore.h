@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "TimingErrors.h"
-#include "InputVectors.h"
-#include "ObservedSignal.h"
-#include "ZELKGlob.h"
-#include "ZELKLargeList.h"
+#include "circuit/timing/TimingErrors.h"
+#include "circuit/records/InputVectors.h"
+#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/values/ZELKGlob.h"
+#include "circuit/timing/ZELKLargeList.h"
 
 namespace gant {
 class TStateMachineInterpreter;

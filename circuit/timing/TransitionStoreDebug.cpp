@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "CircuitDatabase.h"
-#include "ComponentCatalogue.h"
-#include "TransitionStore.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 

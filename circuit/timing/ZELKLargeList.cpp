@@ -1,4 +1,4 @@
-#include "ZELKLargeList.h"
+#include "circuit/timing/ZELKLargeList.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "InputVectors.h"
+#include "circuit/records/InputVectors.h"
 
 namespace zelk {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TimingErrors.h"
+#include "circuit/timing/TimingErrors.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "ZELKGlob.h"
+#include "circuit/values/ZELKGlob.h"
 
 namespace zelk {
 

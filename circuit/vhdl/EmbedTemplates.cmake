@@ -6,7 +6,7 @@ file(GLOB templates "${TEMPLATE_DIR}/*.vhd")
 list(SORT templates)
 
 set(body "// Generated from ${TEMPLATE_DIR} by EmbedTemplates.cmake; do not edit.\n")
-string(APPEND body "#include \"VHDLTemplates.h\"\n\nnamespace zelk {\n\nnamespace {\n\n")
+string(APPEND body "#include \"circuit/vhdl/VHDLTemplates.h\"\n\nnamespace zelk {\n\nnamespace {\n\n")
 set(table "")
 set(index 0)
 foreach(file IN LISTS templates)

@@ -1,11 +1,11 @@
-#include "FPGAAssign.h"
+#include "circuit/vhdl/FPGAAssign.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "Cp1252.h"
-#include "ComponentCatalogue.h"
-#include "SafeFile.h"
+#include "platform/Cp1252.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "platform/SafeFile.h"
 
 namespace zelk {
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "FPGABoards.h"
-#include "ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/FPGABoards.h"
+#include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 namespace zelk {
 

@@ -1,8 +1,8 @@
-#include "FPGABindings.h"
+#include "circuit/vhdl/FPGABindings.h"
 
 #include <algorithm>
 
-#include "ComponentCatalogue.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "FPGAAssign.h"
-#include "VHDLNetlist.h"
+#include "circuit/vhdl/FPGAAssign.h"
+#include "circuit/vhdl/VHDLNetlist.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "FPGABoards.h"
+#include "circuit/vhdl/FPGABoards.h"
 
 #include <cstdio>
 

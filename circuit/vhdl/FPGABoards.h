@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 namespace zelk {
 

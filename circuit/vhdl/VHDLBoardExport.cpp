@@ -1,11 +1,11 @@
-#include "VHDLBoardExport.h"
+#include "circuit/vhdl/VHDLBoardExport.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "TracedError.h"
-#include "VHDLNetlist.h"
-#include "VHDLTemplates.h"
+#include "platform/TracedError.h"
+#include "circuit/vhdl/VHDLNetlist.h"
+#include "circuit/vhdl/VHDLTemplates.h"
 
 namespace zelk {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "FPGAAssign.h"
-#include "VHDLExchange.h"
+#include "circuit/vhdl/FPGAAssign.h"
+#include "circuit/vhdl/VHDLExchange.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "VHDLExchange.h"
+#include "circuit/vhdl/VHDLExchange.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "Cp1252.h"
-#include "GANTConversionService.h"
-#include "GANTVHDLGenerator.h"
-#include "SyncObjects.h"
-#include "TracedError.h"
+#include "platform/Cp1252.h"
+#include "fsm/GANTConversionService.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "platform/SyncObjects.h"
+#include "platform/TracedError.h"
 
 extern char** environ;
 

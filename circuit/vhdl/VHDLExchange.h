@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "VHDLExport.h"
+#include "circuit/vhdl/VHDLExport.h"
 
 namespace platform {
 class TSharedMemory;

@@ -1,15 +1,15 @@
-#include "VHDLExport.h"
+#include "circuit/vhdl/VHDLExport.h"
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <set>
 
-#include "Cp1252.h"
-#include "GANTVHDLGenerator.h"
-#include "SafeFile.h"
-#include "TracedError.h"
-#include "VHDLMicro.h"
+#include "platform/Cp1252.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "platform/SafeFile.h"
+#include "platform/TracedError.h"
+#include "circuit/vhdl/VHDLMicro.h"
 
 namespace zelk {
 

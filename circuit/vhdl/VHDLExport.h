@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "HostServices.h"
-#include "CircuitDatabase.h"
-#include "VHDLNetlist.h"
+#include "platform/HostServices.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/vhdl/VHDLNetlist.h"
 
 namespace zelk {
 

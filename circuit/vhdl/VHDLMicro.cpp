@@ -1,7 +1,7 @@
 // The VEX8 board files: the processor template copied, the board template
 // filled line by line through its markers.
 
-#include "VHDLMicro.h"
+#include "circuit/vhdl/VHDLMicro.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +9,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "AuxData.h"
-#include "VHDLExport.h"
-#include "VHDLTemplates.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/vhdl/VHDLExport.h"
+#include "circuit/vhdl/VHDLTemplates.h"
 
 namespace zelk {
 

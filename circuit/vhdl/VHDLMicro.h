@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CircuitHost.h"
-#include "VORPBoardModel.h"
-#include "ZELKFPGAdefinitions.h"
+#include "circuit/database/CircuitHost.h"
+#include "micro/VORPBoardModel.h"
+#include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 namespace zelk {
 

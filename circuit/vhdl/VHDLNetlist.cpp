@@ -1,11 +1,11 @@
-#include "VHDLNetlist.h"
+#include "circuit/vhdl/VHDLNetlist.h"
 
 #include <algorithm>
 #include <set>
 
-#include "BasicObject.h"
-#include "KindDevices.h"
-#include "ZELKGlob.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/simulation/KindDevices.h"
+#include "circuit/values/ZELKGlob.h"
 
 namespace zelk {
 

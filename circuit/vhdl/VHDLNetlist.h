@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CircuitDatabase.h"
-#include "VHDLTemplates.h"
-#include "ZELKFPGAdefinitions.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/vhdl/VHDLTemplates.h"
+#include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "VHDLTemplates.h"
+#include "circuit/vhdl/VHDLTemplates.h"
 
 #include <algorithm>
 #include <map>

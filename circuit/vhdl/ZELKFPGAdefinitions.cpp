@@ -1,4 +1,4 @@
-#include "ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 namespace zelk {
 

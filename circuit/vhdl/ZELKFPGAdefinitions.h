@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "BasicObject.h"
-#include "CircuitDatabase.h"
+#include "circuit/database/BasicObject.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

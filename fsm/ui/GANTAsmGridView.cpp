@@ -1,11 +1,11 @@
-#include "GANTAsmGridView.h"
+#include "fsm/ui/GANTAsmGridView.h"
 
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "GANTAsmGrid.h"
+#include "fsm/GANTAsmGrid.h"
 
 namespace gant::ui {
 

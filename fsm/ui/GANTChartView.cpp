@@ -1,4 +1,4 @@
-#include "GANTChartView.h"
+#include "fsm/ui/GANTChartView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

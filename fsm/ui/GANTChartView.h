@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "GANTEditRules.h"
-#include "GANTRegistry.h"
-#include "GANTMSFProject.h"
+#include "fsm/ui/GANTEditRules.h"
+#include "fsm/ui/GANTRegistry.h"
+#include "fsm/GANTMSFProject.h"
 
 class QPainter;
 

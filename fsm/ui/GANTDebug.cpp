@@ -1,11 +1,11 @@
-#include "GANTDebug.h"
+#include "fsm/ui/GANTDebug.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <vector>
 
-#include "GANTMSFProject.h"
+#include "fsm/GANTMSFProject.h"
 
 namespace gant::ui {
 

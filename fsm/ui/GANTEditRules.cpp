@@ -1,4 +1,4 @@
-#include "GANTEditRules.h"
+#include "fsm/ui/GANTEditRules.h"
 
 #include <algorithm>
 #include <cstdlib>

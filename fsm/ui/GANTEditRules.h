@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "GANTGlobal.h"
-#include "GANTMSFProject.h"
+#include "fsm/GANTGlobal.h"
+#include "fsm/GANTMSFProject.h"
 
 namespace gant::ui {
 

@@ -1,4 +1,4 @@
-#include "GANTInOut.h"
+#include "fsm/ui/GANTInOut.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <map>
 
-#include "GANTGlobal.h"
-#include "GANTMSFProject.h"
-#include "HostServices.h"
+#include "fsm/GANTGlobal.h"
+#include "fsm/GANTMSFProject.h"
+#include "platform/HostServices.h"
 
 namespace gant::ui {
 

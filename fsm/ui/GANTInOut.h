@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GANTRegistry.h"
+#include "fsm/ui/GANTRegistry.h"
 
 class QTabWidget;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "GANTMain.h"
+#include "fsm/ui/GANTMain.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,26 +31,26 @@
 #include <cstring>
 #include <filesystem>
 
-#include "GANTAsmGrid.h"
-#include "GANTVHDLCode.h"
-#include "GANTDebug.h"
-#include "GANTInOut.h"
-#include "GANTSimTemp.h"
-#include "GANTSimTempForm.h"
-#include "GANTPaperSetup.h"
-#include "GANTProperties.h"
-#include "GANTVHDLGenerator.h"
-#include "AboutBox.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "MolvoDownload.h"
-#include "MolvoForms.h"
-#include "MolvoIPCQt.h"
-#include "MolvoIPCom.h"
-#include "ToolEndpointQt.h"
-#include "MolvoUtils.h"
-#include "SafeFile.h"
-#include "TracedError.h"
+#include "fsm/GANTAsmGrid.h"
+#include "fsm/ui/GANTVHDLCode.h"
+#include "fsm/ui/GANTDebug.h"
+#include "fsm/ui/GANTInOut.h"
+#include "fsm/GANTSimTemp.h"
+#include "fsm/ui/GANTSimTempForm.h"
+#include "fsm/ui/GANTPaperSetup.h"
+#include "fsm/ui/GANTProperties.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "suite/AboutBox.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "suite/MolvoDownload.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoIPCQt.h"
+#include "suite/MolvoIPCom.h"
+#include "suite/ToolEndpointQt.h"
+#include "suite/MolvoUtils.h"
+#include "platform/SafeFile.h"
+#include "platform/TracedError.h"
 
 namespace gant::ui {
 

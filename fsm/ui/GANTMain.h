@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "GANTChartView.h"
-#include "GANTVHDLCode.h"
-#include "GANTDebug.h"
-#include "GANTMachineModel.h"
-#include "GANTProperties.h"
-#include "GANTRegistry.h"
-#include "HostServices.h"
+#include "fsm/ui/GANTChartView.h"
+#include "fsm/ui/GANTVHDLCode.h"
+#include "fsm/ui/GANTDebug.h"
+#include "fsm/GANTMachineModel.h"
+#include "fsm/ui/GANTProperties.h"
+#include "fsm/ui/GANTRegistry.h"
+#include "platform/HostServices.h"
 
 class QMdiArea;
 class QLabel;

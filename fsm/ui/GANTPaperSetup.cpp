@@ -1,4 +1,4 @@
-#include "GANTPaperSetup.h"
+#include "fsm/ui/GANTPaperSetup.h"
 
 #include <QComboBox>
 #include <QGridLayout>

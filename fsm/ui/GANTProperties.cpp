@@ -1,4 +1,4 @@
-#include "GANTProperties.h"
+#include "fsm/ui/GANTProperties.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "GANTChartView.h"
-#include "GANTGlobal.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
+#include "fsm/ui/GANTChartView.h"
+#include "fsm/GANTGlobal.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
 
 namespace gant::ui {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "GANTRegistry.h"
+#include "fsm/ui/GANTRegistry.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "GANTRegistry.h"
+#include "fsm/ui/GANTRegistry.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "GANTSimTempForm.h"
+#include "fsm/ui/GANTSimTempForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "GANTAsmGrid.h"
-#include "GANTAsmGridView.h"
-#include "GANTChartView.h"
-#include "HostServices.h"
+#include "fsm/GANTAsmGrid.h"
+#include "fsm/ui/GANTAsmGridView.h"
+#include "fsm/ui/GANTChartView.h"
+#include "platform/HostServices.h"
 
 namespace gant::ui {
 

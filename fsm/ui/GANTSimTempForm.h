@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "GANTSimTemp.h"
-#include "GANTTimingPainter.h"
+#include "fsm/GANTSimTemp.h"
+#include "fsm/ui/GANTTimingPainter.h"
 
 class QLabel;
 class QMdiArea;

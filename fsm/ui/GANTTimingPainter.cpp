@@ -1,9 +1,9 @@
-#include "GANTTimingPainter.h"
+#include "fsm/ui/GANTTimingPainter.h"
 
 #include <QFont>
 #include <QPainter>
 
-#include "GANTSimTemp.h"
+#include "fsm/GANTSimTemp.h"
 
 namespace gant::ui {
 

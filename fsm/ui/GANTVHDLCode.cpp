@@ -1,4 +1,4 @@
-#include "GANTVHDLCode.h"
+#include "fsm/ui/GANTVHDLCode.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "Cp1252.h"
-#include "GANTVHDLGenerator.h"
-#include "HostServices.h"
-#include "SafeFile.h"
-#include "TracedError.h"
+#include "platform/Cp1252.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "platform/HostServices.h"
+#include "platform/SafeFile.h"
+#include "platform/TracedError.h"
 
 namespace gant::ui {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GANTGlobal.h"
+#include "fsm/GANTGlobal.h"
 
 class QPlainTextEdit;
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "VORPCodeViews.h"
+#include "micro/ui/VORPCodeViews.h"
 
 #include <QApplication>
 #include <QHeaderView>

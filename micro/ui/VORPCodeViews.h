@@ -10,8 +10,8 @@
 #include <QTableView>
 #include <functional>
 
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8::ui {
 

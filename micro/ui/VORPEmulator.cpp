@@ -1,7 +1,7 @@
-#include "VORPEmulator.h"
+#include "micro/ui/VORPEmulator.h"
 
-#include "SuiteIcons.h"
-#include "VORPIcons.h"
+#include "suite/SuiteIcons.h"
+#include "micro/ui/VORPIcons.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -32,14 +32,14 @@
 #include <memory>
 #include <vector>
 
-#include "QtHost.h"
-#include "VORPAssembler.h"
-#include "VORPCodeViews.h"
-#include "VORPDebuggerVEX8.h"
-#include "VORPFrames.h"
-#include "VORPSourceFile.h"
-#include "VORPSourceEditor.h"
-#include "VORPSourceHighlighter.h"
+#include "platform/QtHost.h"
+#include "micro/VORPAssembler.h"
+#include "micro/ui/VORPCodeViews.h"
+#include "micro/VORPDebuggerVEX8.h"
+#include "micro/ui/VORPFrames.h"
+#include "micro/VORPSourceFile.h"
+#include "micro/ui/VORPSourceEditor.h"
+#include "micro/ui/VORPSourceHighlighter.h"
 
 namespace vex8::ui {
 

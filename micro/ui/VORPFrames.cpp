@@ -1,4 +1,4 @@
-#include "VORPFrames.h"
+#include "micro/ui/VORPFrames.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8::ui {
 

@@ -1,9 +1,9 @@
-#include "VORPIcons.h"
+#include "micro/ui/VORPIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "SuiteIcons.h"
+#include "suite/SuiteIcons.h"
 
 namespace vex8::ui {
 

@@ -1,4 +1,4 @@
-#include "VORPSourceEditor.h"
+#include "micro/ui/VORPSourceEditor.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

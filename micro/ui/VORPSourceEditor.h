@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "VORPSourceHighlighter.h"
+#include "micro/ui/VORPSourceHighlighter.h"
 
 namespace vex8::ui {
 

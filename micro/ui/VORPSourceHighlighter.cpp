@@ -1,4 +1,4 @@
-#include "VORPSourceHighlighter.h"
+#include "micro/ui/VORPSourceHighlighter.h"
 
 namespace vex8::ui {
 

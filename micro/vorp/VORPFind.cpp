@@ -1,4 +1,4 @@
-#include "VORPFind.h"
+#include "micro/vorp/VORPFind.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "VORPGuide.h"
+#include "micro/vorp/VORPGuide.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -11,9 +11,9 @@
 #include <vector>
 #include <cctype>
 
-#include "SafeFile.h"
-#include "ScreenPlace.h"
-#include "VORPAsmTable.h"
+#include "platform/SafeFile.h"
+#include "suite/ScreenPlace.h"
+#include "micro/VORPAsmTable.h"
 
 // The board pages compiled into vorp_ui (a static library: registered by hand).
 static void InitBoardGuideResource() { Q_INIT_RESOURCE(vex8guide); }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "VORPRegistry.h"
+#include "micro/vorp/VORPRegistry.h"
 
 namespace vex8::vorp {
 

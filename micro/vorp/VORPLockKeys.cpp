@@ -1,4 +1,4 @@
-#include "VORPLockKeys.h"
+#include "micro/vorp/VORPLockKeys.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "VORPMain.h"
+#include "micro/vorp/VORPMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,20 +22,20 @@
 #include <filesystem>
 #include <system_error>
 
-#include "AboutBox.h"
-#include "MolvoDownload.h"
-#include "MolvoForms.h"
-#include "MolvoIPCQt.h"
-#include "MolvoIPCom.h"
-#include "MolvoUtils.h"
-#include "TracedError.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "VORPFind.h"
-#include "VORPIcons.h"
-#include "VORPGuide.h"
-#include "VORPLockKeys.h"
-#include "VORPSourceFile.h"
+#include "suite/AboutBox.h"
+#include "suite/MolvoDownload.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoIPCQt.h"
+#include "suite/MolvoIPCom.h"
+#include "suite/MolvoUtils.h"
+#include "platform/TracedError.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "micro/vorp/VORPFind.h"
+#include "micro/ui/VORPIcons.h"
+#include "micro/vorp/VORPGuide.h"
+#include "micro/vorp/VORPLockKeys.h"
+#include "micro/VORPSourceFile.h"
 
 namespace vex8::vorp {
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "BusyBracket.h"
-#include "QtHost.h"
-#include "RecentFiles.h"
-#include "VORPEmulator.h"
-#include "VORPRegistry.h"
+#include "platform/BusyBracket.h"
+#include "platform/QtHost.h"
+#include "platform/RecentFiles.h"
+#include "micro/ui/VORPEmulator.h"
+#include "micro/vorp/VORPRegistry.h"
 
 namespace suite {
 class TFormRef;

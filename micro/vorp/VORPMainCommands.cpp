@@ -6,8 +6,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "MolvoUtils.h"
-#include "VORPMain.h"
+#include "suite/MolvoUtils.h"
+#include "micro/vorp/VORPMain.h"
 
 namespace vex8::vorp {
 

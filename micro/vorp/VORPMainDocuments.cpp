@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "MolvoDownload.h"
-#include "MolvoIPCom.h"
-#include "MolvoUtils.h"
-#include "VORPMain.h"
-#include "VORPSourceFile.h"
+#include "suite/MolvoDownload.h"
+#include "suite/MolvoIPCom.h"
+#include "suite/MolvoUtils.h"
+#include "micro/vorp/VORPMain.h"
+#include "micro/VORPSourceFile.h"
 
 namespace vex8::vorp {
 

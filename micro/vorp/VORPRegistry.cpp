@@ -1,10 +1,10 @@
-#include "VORPRegistry.h"
+#include "micro/vorp/VORPRegistry.h"
 
 #include <QSettings>
 #include <memory>
 
-#include "QtSettings.h"
-#include "TracedError.h"
+#include "platform/QtSettings.h"
+#include "platform/TracedError.h"
 
 namespace vex8::vorp {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RecentFiles.h"
+#include "platform/RecentFiles.h"
 
 namespace vex8::vorp {
 

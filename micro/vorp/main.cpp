@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "MolvoIPCQt.h"
-#include "SafeFile.h"
-#include "VORPMain.h"
+#include "suite/MolvoIPCQt.h"
+#include "platform/SafeFile.h"
+#include "micro/vorp/VORPMain.h"
 
 int main(int argc, char* argv[]) {
   platform::IgnoreFileSizeSignal();

@@ -5,8 +5,8 @@
 
 #include <QMenuBar>
 
-#include "BrowserTestKit.h"
-#include "WENOMain.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "browsers/WENOMain.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -1,4 +1,4 @@
-#include "BrowserTestKit.h"
+#include "tests/browsers/BrowserTestKit.h"
 
 #include <QFile>
 #include <QTcpSocket>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "LessonScheme.h"
+#include "browsers/LessonScheme.h"
 
 namespace browsertest {
 

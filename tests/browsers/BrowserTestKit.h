@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "MolvoMain.h"
-#include "ProcessTestHelpers.h"
-#include "TestPaths.h"
+#include "browsers/MolvoMain.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/common/TestPaths.h"
 
 namespace browsertest {
 

@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "BrowserTestKit.h"
-#include "WENOMain.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "browsers/WENOMain.h"
 
 using namespace browsertest;
 

@@ -14,8 +14,8 @@
 #include <csignal>
 #include <tuple>
 
-#include "BrowserTestKit.h"
-#include "DesktopSession.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "tests/common/DesktopSession.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

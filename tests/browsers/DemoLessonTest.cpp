@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "BrowserTestKit.h"
+#include "tests/browsers/BrowserTestKit.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

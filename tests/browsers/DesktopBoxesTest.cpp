@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <csignal>
 
-#include "BrowserTestKit.h"
-#include "DesktopSession.h"
-#include "MolvoIPCom.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "tests/common/DesktopSession.h"
+#include "suite/MolvoIPCom.h"
 
 using namespace browsertest;
 using testing_support::TDesktopSession;

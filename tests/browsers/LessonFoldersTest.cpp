@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LessonFolders.h"
-#include "TestPaths.h"
+#include "browsers/LessonFolders.h"
+#include "tests/common/TestPaths.h"
 
 using browsers::LessonFolderOf;
 using browsers::LiesInside;

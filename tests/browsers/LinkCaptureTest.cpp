@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BrowserTestKit.h"
+#include "tests/browsers/BrowserTestKit.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -11,9 +11,9 @@
 #include <QPrintPreviewWidget>
 #include <QTest>
 
-#include "BrowserTestKit.h"
-#include "ScreenPlace.h"
-#include "WENOMain.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "suite/ScreenPlace.h"
+#include "browsers/WENOMain.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

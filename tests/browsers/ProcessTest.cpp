@@ -4,8 +4,8 @@
 
 #include <QProcess>
 
-#include "BrowserTestKit.h"
-#include "MolvoIPCom.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "suite/MolvoIPCom.h"
 
 using namespace browsertest;
 

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <map>
 
-#include "MolvoIPCom.h"
-#include "MolvoLinks.h"
-#include "MolvoQueue.h"
-#include "TestPaths.h"
+#include "suite/MolvoIPCom.h"
+#include "browsers/MolvoLinks.h"
+#include "browsers/MolvoQueue.h"
+#include "tests/common/TestPaths.h"
 
 using namespace browsers;
 

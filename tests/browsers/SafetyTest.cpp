@@ -11,8 +11,8 @@
 #include <atomic>
 #include <thread>
 
-#include "BrowserTestKit.h"
-#include "MolvoIPCQt.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "suite/MolvoIPCQt.h"
 
 using namespace browsertest;
 

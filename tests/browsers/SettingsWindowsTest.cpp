@@ -9,10 +9,10 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "AboutBox.h"
-#include "BrowserTestKit.h"
-#include "MolvoDialogs.h"
-#include "ToolBarHandler.h"
+#include "suite/AboutBox.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "browsers/MolvoDialogs.h"
+#include "suite/ToolBarHandler.h"
 
 using namespace browsertest;
 using namespace browsers;

@@ -10,11 +10,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "BrowserTestKit.h"
-#include "OtherScreen.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "WENOMain.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "tests/common/OtherScreen.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "browsers/WENOMain.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

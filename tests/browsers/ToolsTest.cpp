@@ -8,9 +8,9 @@
 
 #include <thread>
 
-#include "BrowserTestKit.h"
-#include "FakeHost.h"
-#include "IPCMolvo.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "tests/suite/FakeHost.h"
+#include "browsers/IPCMolvo.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

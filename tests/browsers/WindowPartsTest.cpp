@@ -10,9 +10,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "BrowserTestKit.h"
-#include "SuiteIcons.h"
-#include "WENOMain.h"
+#include "tests/browsers/BrowserTestKit.h"
+#include "suite/SuiteIcons.h"
+#include "browsers/WENOMain.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -1,4 +1,4 @@
-#include "DesktopSession.h"
+#include "tests/common/DesktopSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "HostServices.h"
+#include "platform/HostServices.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "TestPaths.h"
+#include "tests/common/TestPaths.h"
 
 #include <sys/wait.h>
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <set>
 
-#include "FsmTestSupport.h"
+#include "tests/fsm/FsmTestSupport.h"
 
 using namespace gant;
 using namespace fsmtest;

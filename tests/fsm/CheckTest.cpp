@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FsmTestSupport.h"
+#include "tests/fsm/FsmTestSupport.h"
 
 using namespace gant;
 using namespace fsmtest;

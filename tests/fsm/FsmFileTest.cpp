@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FsmTestSupport.h"
-#include "GANTByteStream.h"
-#include "TestPaths.h"
-#include "GANTVHDLGenerator.h"
-#include "RecordingHost.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/GANTByteStream.h"
+#include "tests/common/TestPaths.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "tests/common/RecordingHost.h"
 
 using namespace gant;
 using namespace fsmtest;

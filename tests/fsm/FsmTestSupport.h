@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GANTChartBuilder.h"
-#include "GANTMachineModel.h"
+#include "fsm/GANTChartBuilder.h"
+#include "fsm/GANTMachineModel.h"
 
 namespace fsmtest {
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "FsmTestSupport.h"
-#include "GANTVHDLGenerator.h"
-#include "GhdlSupport.h"
-#include "RecordingHost.h"
-#include "TestPaths.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "tests/fsm/GhdlSupport.h"
+#include "tests/common/RecordingHost.h"
+#include "tests/common/TestPaths.h"
 
 using namespace gant;
 using namespace fsmtest;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GANTGlobal.h"
+#include "fsm/GANTGlobal.h"
 
 using namespace gant;
 

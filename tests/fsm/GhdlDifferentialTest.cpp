@@ -8,10 +8,10 @@
 #include <random>
 #include <sstream>
 
-#include "FsmTestSupport.h"
-#include "GANTVHDLGenerator.h"
-#include "GhdlSupport.h"
-#include "RecordingHost.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "tests/fsm/GhdlSupport.h"
+#include "tests/common/RecordingHost.h"
 
 using namespace gant;
 using namespace fsmtest;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "TestPaths.h"
+#include "tests/common/TestPaths.h"
 
 namespace fsmtest {
 

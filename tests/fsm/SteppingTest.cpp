@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "ZELKStateMachineInterpreter.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 using namespace gant;
 

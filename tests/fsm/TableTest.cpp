@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FsmTestSupport.h"
-#include "GANTAsmGrid.h"
-#include "RecordingHost.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/GANTAsmGrid.h"
+#include "tests/common/RecordingHost.h"
 
 using namespace gant;
 using namespace fsmtest;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "AuxData.h"
-#include "CircuitFile.h"
-#include "CircuitDatabase.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitFile.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "GANTMachineModel.h"
-#include "HostServices.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "fsm/GANTMachineModel.h"
+#include "platform/HostServices.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "VORPAsmTable.h"
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPAsmTable.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 namespace {

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "TestPaths.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "VORPAssembler.h"
-#include "VORPBoardModel.h"
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPBoardModel.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 using namespace vex8;
 

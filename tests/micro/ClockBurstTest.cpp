@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CpuTestRows.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/micro/CpuTestRows.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 using namespace vex8;
 using cputest::TProgram;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 using namespace vex8;
 

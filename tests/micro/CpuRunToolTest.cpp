@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/common/TestPaths.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "VORPAsmTable.h"
-#include "VORPDebuggerVEX8.h"
+#include "micro/VORPAsmTable.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace cputest {
 

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "CpuTestRows.h"
-#include "VORPAssembler.h"
-#include "VORPAsmTable.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/micro/CpuTestRows.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPAsmTable.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 using namespace vex8;
 

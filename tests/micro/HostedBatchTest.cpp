@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "CpuTestRows.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/micro/CpuTestRows.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 using namespace vex8;
 using cputest::TProgram;

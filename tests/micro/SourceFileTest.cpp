@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "TestPaths.h"
-#include "VORPSourceFile.h"
+#include "tests/common/TestPaths.h"
+#include "micro/VORPSourceFile.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "VORPAsmTable.h"
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/common/TestPaths.h"
+#include "micro/VORPAsmTable.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace vex8 {
 namespace {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <string>
 
-#include "Cp1252.h"
-#include "TestPaths.h"
+#include "platform/Cp1252.h"
+#include "tests/common/TestPaths.h"
 
 using namespace platform;
 

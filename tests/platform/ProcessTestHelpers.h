@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
+#include "tests/common/TestPaths.h"
 
 namespace testing_support {
 

@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <climits>
 
-#include "BusyBracket.h"
-#include "QtHost.h"
-#include "QtSettings.h"
-#include "RecentFiles.h"
-#include "TestPaths.h"
+#include "platform/BusyBracket.h"
+#include "platform/QtHost.h"
+#include "platform/QtSettings.h"
+#include "platform/RecentFiles.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

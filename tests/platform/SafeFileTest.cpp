@@ -11,9 +11,9 @@
 #include <fstream>
 #include <set>
 
-#include "ProcessTestHelpers.h"
-#include "SafeFile.h"
-#include "TestPaths.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "platform/SafeFile.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "ProcessTestHelpers.h"
-#include "SyncObjects.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "platform/SyncObjects.h"
 
 using namespace platform;
 using testing_support::ElapsedMs;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TracedError.h"
+#include "platform/TracedError.h"
 
 using namespace platform;
 

@@ -3,9 +3,9 @@
 #include <future>
 #include <thread>
 
-#include "MolvoIPCom.h"
-#include "ProcessTestHelpers.h"
-#include "WideText.h"
+#include "suite/MolvoIPCom.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "suite/WideText.h"
 
 using namespace suite;
 using testing_support::ElapsedMs;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "MolvoIPCom.h"
+#include "suite/MolvoIPCom.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FakeHost.h"
-#include "MolvoUtils.h"
+#include "tests/suite/FakeHost.h"
+#include "suite/MolvoUtils.h"
 
 using namespace suite;
 using testing_support::TFakeForm;

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "MolvoUtils.h"
-#include "TestPaths.h"
+#include "suite/MolvoUtils.h"
+#include "tests/common/TestPaths.h"
 
 using namespace suite;
 

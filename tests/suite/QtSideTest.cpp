@@ -22,12 +22,12 @@
 #include <random>
 #include <thread>
 
-#include "MolvoDownload.h"
-#include "MolvoForms.h"
-#include "MolvoIPCQt.h"
-#include "ProcessTestHelpers.h"
-#include "ScreenPlace.h"
-#include "RecordingHost.h"
+#include "suite/MolvoDownload.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoIPCQt.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "suite/ScreenPlace.h"
+#include "tests/common/RecordingHost.h"
 
 extern char** environ;
 

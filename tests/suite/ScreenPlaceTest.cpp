@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "MolvoForms.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "ToolBarHandler.h"
+#include "suite/MolvoForms.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "suite/ToolBarHandler.h"
 
 using namespace suite;
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <thread>
 
-#include "FakeHost.h"
-#include "MolvoIPCom.h"
-#include "ProcessTestHelpers.h"
+#include "tests/suite/FakeHost.h"
+#include "suite/MolvoIPCom.h"
+#include "tests/platform/ProcessTestHelpers.h"
 
 using namespace suite;
 using testing_support::ElapsedMs;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace {
 

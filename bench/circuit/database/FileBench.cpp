@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <map>
 #include <memory>
 
-#include "CircuitDatabase.h"
-#include "DrawCanvas.h"
-#include "ZELKEditor.h"
-#include "ZELKMain.h"
-#include "ZelkCircuits.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKMain.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
 
 // The application of every benchmark of this program (offscreen unless a
 // platform is set), made once.

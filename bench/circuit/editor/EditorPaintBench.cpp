@@ -10,10 +10,10 @@
 #include <QPainter>
 #include <memory>
 
-#include "CircuitDatabase.h"
-#include "DrawCanvas.h"
-#include "ZELKMain.h"
-#include "ZelkCircuits.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/editor/ZELKMain.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
 
 namespace {
 

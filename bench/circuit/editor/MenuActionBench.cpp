@@ -14,13 +14,13 @@
 #include <map>
 #include <memory>
 
-#include "SimCircuitBuilder.h"
-#include "CircuitDatabase.h"
-#include "DrawCanvas.h"
-#include "Simulator.h"
-#include "ZELKEditor.h"
-#include "ZELKMain.h"
-#include "ZelkCircuits.h"
+#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/editor/ZELKEditor.h"
+#include "circuit/editor/ZELKMain.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
 
 // The program's application (EditorDragBench.cpp).
 QApplication& EditorApp();

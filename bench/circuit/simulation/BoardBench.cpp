@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
-#include "VEX8Board.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/database/VEX8Board.h"
 
 using namespace zelk;
 

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Circuit.h"
-#include "Counters.h"
-#include "Gates.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Counters.h"
+#include "circuit/simulation/Gates.h"
 
 using namespace zelk;
 

@@ -22,10 +22,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "SimCircuitBuilder.h"
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 using namespace zelk;
 

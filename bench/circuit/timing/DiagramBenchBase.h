@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "CircuitDatabase.h"
-#include "TimingDiagram.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk::bench {
 

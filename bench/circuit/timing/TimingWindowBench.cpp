@@ -13,13 +13,13 @@
 #include <memory>
 #include <vector>
 
-#include "DiagramBenchBase.h"
-#include "TimingPainter.h"
-#include "TrackWidget.h"
-#include "CircuitDatabase.h"
-#include "TimingDiagram.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "bench/circuit/timing/DiagramBenchBase.h"
+#include "circuit/timing/ui/TimingPainter.h"
+#include "circuit/timing/ui/TrackWidget.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk {
 namespace {

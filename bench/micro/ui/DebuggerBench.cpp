@@ -9,7 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "VORPEmulator.h"
+#include "micro/ui/VORPEmulator.h"
 
 namespace {
 

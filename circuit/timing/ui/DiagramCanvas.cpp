@@ -1,10 +1,10 @@
-#include "DiagramCanvas.h"
+#include "circuit/timing/ui/DiagramCanvas.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "TimingOverlay.h"
+#include "circuit/timing/ui/TimingOverlay.h"
 
 namespace zelk {
 

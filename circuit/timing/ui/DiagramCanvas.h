@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "TimingPainter.h"
+#include "circuit/timing/ui/TimingPainter.h"
 
 namespace zelk {
 

@@ -1,12 +1,12 @@
-#include "TimingOverlay.h"
+#include "circuit/timing/ui/TimingOverlay.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
-#include "TimingPainter.h"
-#include "TimingDiagram.h"
+#include "circuit/timing/ui/TimingPainter.h"
+#include "circuit/timing/TimingDiagram.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "TimingPainter.h"
+#include "circuit/timing/ui/TimingPainter.h"
 
 #include <QFontMetrics>
 #include <QPolygon>
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "TimingOverlay.h"
-#include "CircuitHost.h"
-#include "CircuitDatabase.h"
+#include "circuit/timing/ui/TimingOverlay.h"
+#include "circuit/database/CircuitHost.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "TrackWidget.h"
+#include "circuit/timing/ui/TrackWidget.h"
 
 #include <algorithm>
 

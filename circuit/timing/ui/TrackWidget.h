@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "TimingDiagram.h"
+#include "circuit/timing/TimingDiagram.h"
 
 namespace zelk {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseFixtures.h"
-#include "AuxData.h"
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "tests/circuit/database/DatabaseFixtures.h"
+#include "circuit/database/AuxData.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace auxtest {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ComponentCatalogue.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk {
 namespace {

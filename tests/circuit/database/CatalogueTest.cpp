@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ComponentCatalogue.h"
+#include "circuit/database/ComponentCatalogue.h"
 
 namespace zelk {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "FileTestSupport.h"
+#include "tests/circuit/database/FileTestSupport.h"
 
 namespace {
 

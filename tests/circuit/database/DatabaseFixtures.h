@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace dbtest {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "DatabaseFixtures.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "tests/circuit/database/DatabaseFixtures.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace {
 

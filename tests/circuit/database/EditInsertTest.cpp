@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AuxTestSupport.h"
-#include "DatabaseFixtures.h"
-#include "TestPaths.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/common/TestPaths.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace {
 

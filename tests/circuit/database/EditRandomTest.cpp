@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseFixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "FileTestSupport.h"
+#include "tests/circuit/database/FileTestSupport.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "AuxTestSupport.h"
-#include "TestPaths.h"
-#include "CircuitFile.h"
+#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/CircuitFile.h"
 
 namespace filetest {
 

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "FileTestSupport.h"
+#include "tests/circuit/database/FileTestSupport.h"
 
 namespace {
 

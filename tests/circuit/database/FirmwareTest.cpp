@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "AuxTestSupport.h"
-#include "TestPaths.h"
+#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "AuxTestSupport.h"
-#include "TestPaths.h"
+#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseFixtures.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseFixtures.h"
 
 namespace {
 

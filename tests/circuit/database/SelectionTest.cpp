@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseFixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "FileTestSupport.h"
+#include "tests/circuit/database/FileTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <algorithm>
 
-#include "DrawingTestKit.h"
+#include "tests/circuit/drawing/DrawingTestKit.h"
 
 namespace drawtest {
 

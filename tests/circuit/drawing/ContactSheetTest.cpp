@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "DrawingTestKit.h"
-#include "TestPaths.h"
+#include "tests/circuit/drawing/DrawingTestKit.h"
+#include "tests/common/TestPaths.h"
 
 namespace drawtest {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
 
 namespace drawtest {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "DrawingTestKit.h"
+#include "tests/circuit/drawing/DrawingTestKit.h"
 
 namespace drawtest {
 namespace {

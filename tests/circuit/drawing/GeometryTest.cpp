@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "DrawingTestKit.h"
-#include "TestPaths.h"
-#include "DrawingGeometry.h"
+#include "tests/circuit/drawing/DrawingTestKit.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/drawing/DrawingGeometry.h"
 
 namespace drawtest {
 namespace {

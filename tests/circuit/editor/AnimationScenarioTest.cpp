@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "EditorTestKit.h"
-#include "Simulator.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/simulation/Simulator.h"
 
 namespace {
 

@@ -24,19 +24,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DialogTestKit.h"
-#include "LayoutFaults.h"
-#include "ScreenPlace.h"
+#include "tests/circuit/editor/DialogTestKit.h"
+#include "tests/common/LayoutFaults.h"
+#include "suite/ScreenPlace.h"
 #include <QToolBar>
-#include "EditorTestKit.h"
-#include "AuxData.h"
-#include "Simulator.h"
-#include "VORPGuide.h"
-#include "ZELKBoardGuide.h"
-#include "ZELKBoardWindow.h"
-#include "ZELKContextMenu.h"
-#include "ZELKDialogCommands.h"
-#include "ZELKProperties.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/simulation/Simulator.h"
+#include "micro/vorp/VORPGuide.h"
+#include "circuit/editor/ZELKBoardGuide.h"
+#include "circuit/editor/ZELKBoardWindow.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKDialogCommands.h"
+#include "circuit/editor/ZELKProperties.h"
 
 namespace {
 

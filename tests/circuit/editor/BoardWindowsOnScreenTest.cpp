@@ -10,12 +10,12 @@
 #include <QToolBar>
 #include <cstdlib>
 
-#include "AuxData.h"
-#include "EditorTestKit.h"
-#include "LayoutFaults.h"
-#include "OtherScreen.h"
-#include "ScreenPlace.h"
-#include "ZELKBoardWindow.h"
+#include "circuit/database/AuxData.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "tests/common/LayoutFaults.h"
+#include "tests/common/OtherScreen.h"
+#include "suite/ScreenPlace.h"
+#include "circuit/editor/ZELKBoardWindow.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <set>
 
-#include "ZELKColours.h"
-#include "ZelkTestKit.h"
+#include "circuit/editor/ZELKColours.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "EditorTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
 
 namespace {
 

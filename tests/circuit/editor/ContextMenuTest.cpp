@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <set>
 
-#include "DialogTestKit.h"
-#include "EditorTestKit.h"
-#include "ZELKContextMenu.h"
-#include "ZELKProperties.h"
+#include "tests/circuit/editor/DialogTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKProperties.h"
 
 namespace {
 

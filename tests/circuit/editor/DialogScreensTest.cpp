@@ -11,16 +11,16 @@
 #include <QTableWidget>
 #include <cstdlib>
 
-#include "EditorTestKit.h"
-#include "AuxData.h"
-#include "ZELKContextMenu.h"
-#include "ZELKDialogBus.h"
-#include "ZELKDialogPaper.h"
-#include "ZELKDialogTap.h"
-#include "ZELKDialogTimer.h"
-#include "ZELKNetlistDebug.h"
-#include "ZELKPictureExport.h"
-#include "ZELKProperties.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKDialogBus.h"
+#include "circuit/editor/ZELKDialogPaper.h"
+#include "circuit/editor/ZELKDialogTap.h"
+#include "circuit/editor/ZELKDialogTimer.h"
+#include "circuit/editor/ZELKNetlistDebug.h"
+#include "circuit/editor/ZELKPictureExport.h"
+#include "circuit/editor/ZELKProperties.h"
 
 namespace {
 

@@ -19,17 +19,17 @@
 #include <QTableWidget>
 #include <set>
 
-#include "DialogTestKit.h"
-#include "EditorTestKit.h"
-#include "AuxData.h"
-#include "ObservedSignal.h"
-#include "ZELKContextMenu.h"
-#include "ZELKDialogBus.h"
-#include "ZELKDialogCommands.h"
-#include "ZELKDialogTap.h"
-#include "ZELKDialogTextBox.h"
-#include "ZELKDialogTimer.h"
-#include "ZELKProperties.h"
+#include "tests/circuit/editor/DialogTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKDialogBus.h"
+#include "circuit/editor/ZELKDialogCommands.h"
+#include "circuit/editor/ZELKDialogTap.h"
+#include "circuit/editor/ZELKDialogTextBox.h"
+#include "circuit/editor/ZELKDialogTimer.h"
+#include "circuit/editor/ZELKProperties.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "EditorTestKit.h"
-#include "ZELKGeometry.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/editor/ZELKGeometry.h"
 
 namespace editortest {
 namespace {

@@ -6,7 +6,7 @@
 #include <QCursor>
 #include <functional>
 
-#include "EditorTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
 
 namespace editortest {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <tuple>
 
-#include "EditorTestKit.h"
-#include "Simulator.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/simulation/Simulator.h"
 
 namespace editortest {
 namespace {

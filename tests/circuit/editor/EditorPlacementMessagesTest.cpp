@@ -2,7 +2,7 @@
 // operation, where it goes (status bar, error box), the frames around the
 // offending objects and areas, and real refusals made with the mouse.
 
-#include "EditorTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
 
 namespace editortest {
 namespace {

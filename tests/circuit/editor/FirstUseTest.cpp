@@ -18,11 +18,11 @@
 #include <QPainter>
 #include <set>
 
-#include "DialogTestKit.h"
-#include "MolvoUtils.h"
-#include "EditorTestKit.h"
-#include "ZELKNetlistDebug.h"
-#include "ZELKPictureExport.h"
+#include "tests/circuit/editor/DialogTestKit.h"
+#include "suite/MolvoUtils.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/editor/ZELKNetlistDebug.h"
+#include "circuit/editor/ZELKPictureExport.h"
 
 namespace {
 

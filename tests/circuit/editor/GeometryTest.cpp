@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ZELKGeometry.h"
+#include "circuit/editor/ZELKGeometry.h"
 
 namespace {
 

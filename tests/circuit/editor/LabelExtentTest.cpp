@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "DialogTestKit.h"
-#include "EditorTestKit.h"
-#include "ZELKPictureExport.h"
+#include "tests/circuit/editor/DialogTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/editor/ZELKPictureExport.h"
 
 namespace {
 

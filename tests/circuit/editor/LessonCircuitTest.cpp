@@ -15,12 +15,12 @@
 #include <map>
 #include <set>
 
-#include "CircuitDatabase.h"
-#include "TestPaths.h"
-#include "ZELKMain.h"
-#include "ZELKRegistry.h"
-#include "ZelkCircuits.h"
-#include "ZelkTestKit.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/ZELKRegistry.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "MolvoIPCom.h"
-#include "CircuitDatabase.h"
-#include "CircuitDocument.h"
-#include "ZELKGeometry.h"
-#include "ZelkTestKit.h"
+#include "suite/MolvoIPCom.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {
 

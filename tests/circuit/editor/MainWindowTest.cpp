@@ -15,12 +15,12 @@
 #include <QTimer>
 #include <fstream>
 
-#include "CircuitDatabase.h"
-#include "DrawingEngine.h"
-#include "Simulator.h"
-#include "CircuitDocument.h"
-#include "ZELKGeometry.h"
-#include "ZelkTestKit.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {
 

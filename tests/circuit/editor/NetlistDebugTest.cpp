@@ -9,10 +9,10 @@
 #include <QTableWidget>
 #include <set>
 
-#include "EditorTestKit.h"
-#include "TransitionStore.h"
-#include "ZELKNetlistDebug.h"
-#include "ZELKTimingDiagram.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/editor/ZELKNetlistDebug.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
 
 namespace {
 

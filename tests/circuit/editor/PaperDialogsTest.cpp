@@ -13,9 +13,9 @@
 #include <fstream>
 #include <vector>
 
-#include "DialogTestKit.h"
-#include "EditorTestKit.h"
-#include "ZELKDialogPaper.h"
+#include "tests/circuit/editor/DialogTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/editor/ZELKDialogPaper.h"
 
 namespace {
 

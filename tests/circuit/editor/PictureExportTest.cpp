@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QComboBox>
 
-#include "DialogTestKit.h"
-#include "EditorTestKit.h"
-#include "ZELKPictureExport.h"
+#include "tests/circuit/editor/DialogTestKit.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/editor/ZELKPictureExport.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-#include "TracedError.h"
-#include "ZELKRegistry.h"
-#include "ZelkTestKit.h"
+#include "platform/TracedError.h"
+#include "circuit/editor/ZELKRegistry.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {
 

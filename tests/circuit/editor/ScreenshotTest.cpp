@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <QTest>
 
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "TimingDiagram.h"
-#include "CircuitDocument.h"
-#include "ZelkTestKit.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {
 

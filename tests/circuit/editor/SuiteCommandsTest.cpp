@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EditorTestKit.h"
-#include "NonRegularFiles.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "tests/common/NonRegularFiles.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "AboutBox.h"
-#include "SuiteIcons.h"
-#include "ZelkTestKit.h"
+#include "suite/AboutBox.h"
+#include "suite/SuiteIcons.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 using namespace zelktest;
 

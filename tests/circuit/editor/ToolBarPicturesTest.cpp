@@ -11,10 +11,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "OtherScreen.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "ZelkTestKit.h"
+#include "tests/common/OtherScreen.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 using namespace zelktest;
 

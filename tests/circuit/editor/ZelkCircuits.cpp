@@ -1,8 +1,8 @@
-#include "ZelkCircuits.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
 
 #include <stdexcept>
 
-#include "ZELKGeometry.h"
+#include "circuit/editor/ZELKGeometry.h"
 
 namespace zelktest {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace zelktest {
 

@@ -1,12 +1,12 @@
-#include "ZelkTestKit.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <QSettings>
 
-#include "DrawCanvas.h"
-#include "ZELKGeometry.h"
-#include "ZELKRegistry.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/ZELKRegistry.h"
 
 // Font configuration keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

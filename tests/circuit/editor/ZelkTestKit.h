@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "CircuitDatabase.h"
-#include "ZELKMain.h"
-#include "ZelkCircuits.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/ZELKMain.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
 
 namespace zelktest {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Coders.h"
-#include "Gates.h"
-#include "KernelTestKit.h"
+#include "circuit/simulation/Coders.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
 
 using namespace zelk;
 using kernel_test::TDeviceBench;

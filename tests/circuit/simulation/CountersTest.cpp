@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Counters.h"
-#include "Gates.h"
-#include "KernelTestKit.h"
+#include "circuit/simulation/Counters.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
 
 using namespace zelk;
 using kernel_test::TDeviceBench;

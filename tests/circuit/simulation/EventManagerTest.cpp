@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Circuit.h"
-#include "EventManager.h"
-#include "Gates.h"
-#include "KernelTestKit.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/EventManager.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
 
 using namespace zelk;
 using kernel_test::TKernelBench;

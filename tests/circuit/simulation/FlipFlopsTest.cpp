@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "FlipFlops.h"
-#include "Gates.h"
-#include "KernelTestKit.h"
+#include "circuit/simulation/FlipFlops.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
 
 using namespace zelk;
 using kernel_test::TDeviceBench;

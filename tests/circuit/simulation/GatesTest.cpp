@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Gates.h"
-#include "KernelTestKit.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
 
 using namespace zelk;
 using kernel_test::TKernelBench;

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "TestPaths.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Circuit.h"
-#include "FlipFlops.h"
-#include "Gates.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/FlipFlops.h"
+#include "circuit/simulation/Gates.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "Circuit.h"
-#include "Counters.h"
-#include "FlipFlops.h"
-#include "Gates.h"
-#include "KernelTestKit.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Counters.h"
+#include "circuit/simulation/FlipFlops.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
 
 using namespace zelk;
 using kernel_test::TKernelBench;

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "Gates.h"
-#include "KernelTestKit.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Circuit.h"
+#include "circuit/simulation/Circuit.h"
 
 namespace kernel_test {
 

@@ -14,14 +14,14 @@
 #include <tuple>
 #include <vector>
 
-#include "Circuit.h"
-#include "Coders.h"
-#include "Counters.h"
-#include "FlipFlops.h"
-#include "Gates.h"
-#include "KernelTestKit.h"
-#include "KindDevices.h"
-#include "ShiftRegisters.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Coders.h"
+#include "circuit/simulation/Counters.h"
+#include "circuit/simulation/FlipFlops.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
+#include "circuit/simulation/KindDevices.h"
+#include "circuit/simulation/ShiftRegisters.h"
 
 using namespace zelk;
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Gates.h"
-#include "KernelTestKit.h"
-#include "ShiftRegisters.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/KernelTestKit.h"
+#include "circuit/simulation/ShiftRegisters.h"
 
 using namespace zelk;
 using kernel_test::TDeviceBench;

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "SimTestKit.h"
+#include "tests/circuit/simulation/SimTestKit.h"
 
 namespace simtest {
 namespace {

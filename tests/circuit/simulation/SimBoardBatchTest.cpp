@@ -7,10 +7,10 @@
 
 #include <sstream>
 
-#include "SimTestKit.h"
-#include "SimulatorSlots.h"
-#include "VEX8Board.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "circuit/simulation/SimulatorSlots.h"
+#include "circuit/database/VEX8Board.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace simtest {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "SimTestKit.h"
-#include "VEX8Board.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "circuit/database/VEX8Board.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace simtest {
 namespace {

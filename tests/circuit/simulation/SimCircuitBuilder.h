@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "CircuitDatabase.h"
+#include "circuit/database/CircuitDatabase.h"
 
 namespace simbuild {
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "Gates.h"
-#include "SimTestKit.h"
-#include "TestPaths.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "circuit/simulation/Gates.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "tests/common/TestPaths.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace simtest {
 namespace {

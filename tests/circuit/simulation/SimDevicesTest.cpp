@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SimTestKit.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace simtest {
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "SimCircuitBuilder.h"
-#include "SimTestKit.h"
-#include "TestPaths.h"
+#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "tests/common/TestPaths.h"
 
 namespace simtest {
 namespace {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "AuxData.h"
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace simtest {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SimTestKit.h"
+#include "tests/circuit/simulation/SimTestKit.h"
 
 namespace simtest {
 namespace {

@@ -9,9 +9,9 @@
 #include <array>
 #include <limits>
 
-#include "SimTestKit.h"
-#include "VEX8Board.h"
-#include "VORPDebuggerVEX8.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "circuit/database/VEX8Board.h"
+#include "micro/VORPDebuggerVEX8.h"
 
 namespace simtest {
 namespace {

@@ -4,8 +4,8 @@
 #include <random>
 #include <sstream>
 
-#include "TestPaths.h"
-#include "ZELKGlob.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/values/ZELKGlob.h"
 
 using namespace zelk;
 

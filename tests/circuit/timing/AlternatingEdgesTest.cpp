@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "TimingTestSupport.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
 
 namespace zelk {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TimingTestSupport.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
 
 namespace zelk {
 namespace {

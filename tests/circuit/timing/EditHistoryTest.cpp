@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "TimingTestSupport.h"
-#include "EditHistory.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
+#include "circuit/timing/EditHistory.h"
 
 namespace zelk {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TimingTestSupport.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
 
 namespace zelk {
 namespace {

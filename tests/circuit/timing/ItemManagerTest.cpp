@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "TimingTestSupport.h"
-#include "AuxData.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
+#include "circuit/database/AuxData.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace zelk {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ZELKLargeList.h"
+#include "circuit/timing/ZELKLargeList.h"
 
 namespace zelk {
 namespace {

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "TimingTestSupport.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
 
 namespace zelk {
 namespace {

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "CircuitDatabase.h"
-#include "TransitionStore.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace zelk::testing_timing {
 

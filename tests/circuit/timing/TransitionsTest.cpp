@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "TimingTestSupport.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
 
 namespace zelk {
 namespace {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "MachineFiles.h"
-#include "RecordingHost.h"
-#include "TestPaths.h"
-#include "AuxData.h"
-#include "VHDLBoardExport.h"
-#include "VHDLMicro.h"
-#include "VHDLTemplates.h"
-#include "VhdlTestKit.h"
+#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/common/RecordingHost.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/vhdl/VHDLBoardExport.h"
+#include "circuit/vhdl/VHDLMicro.h"
+#include "circuit/vhdl/VHDLTemplates.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "TestPaths.h"
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace vhdltest {
 

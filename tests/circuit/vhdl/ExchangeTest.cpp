@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "GANTConversionService.h"
-#include "MachineFiles.h"
-#include "RecordingHost.h"
-#include "SyncObjects.h"
-#include "TestPaths.h"
-#include "VHDLExchange.h"
-#include "VhdlTestKit.h"
+#include "fsm/GANTConversionService.h"
+#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/common/RecordingHost.h"
+#include "platform/SyncObjects.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/vhdl/VHDLExchange.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestPaths.h"
-#include "ComponentCatalogue.h"
-#include "FPGAAssign.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/vhdl/FPGAAssign.h"
 
 namespace {
 

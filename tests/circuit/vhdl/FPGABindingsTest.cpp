@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FPGABindings.h"
-#include "VhdlTestKit.h"
+#include "circuit/vhdl/FPGABindings.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "TestPaths.h"
-#include "FPGABoards.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/vhdl/FPGABoards.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "VHDLTemplates.h"
-#include "VhdlTestKit.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/vhdl/VHDLTemplates.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHost.h"
-#include "VHDLExport.h"
-#include "VhdlTestKit.h"
+#include "tests/common/RecordingHost.h"
+#include "circuit/vhdl/VHDLExport.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -29,15 +29,15 @@
 #include <string>
 #include <vector>
 
-#include "Circuit.h"
-#include "Coders.h"
-#include "Counters.h"
-#include "FlipFlops.h"
-#include "Gates.h"
-#include "ShiftRegisters.h"
-#include "SimTestKit.h"
-#include "VHDLTemplates.h"
-#include "VhdlTestKit.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Coders.h"
+#include "circuit/simulation/Counters.h"
+#include "circuit/simulation/FlipFlops.h"
+#include "circuit/simulation/Gates.h"
+#include "circuit/simulation/ShiftRegisters.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "circuit/vhdl/VHDLTemplates.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "FsmTestSupport.h"
-#include "GANTMachineModel.h"
-#include "RecordingHost.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/GANTMachineModel.h"
+#include "tests/common/RecordingHost.h"
 
 namespace vhdltest {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "VHDLNetlist.h"
-#include "VhdlTestKit.h"
+#include "circuit/vhdl/VHDLNetlist.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

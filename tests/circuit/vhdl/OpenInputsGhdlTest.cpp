@@ -22,20 +22,20 @@
 #include <string>
 #include <vector>
 
-#include "AuxData.h"
-#include "ClockedBench.h"
-#include "RecordingHost.h"
-#include "SimTestKit.h"
-#include "Counters.h"
-#include "FlipFlops.h"
-#include "KindDevices.h"
-#include "ShiftRegisters.h"
-#include "SimCircuitBuilder.h"
-#include "TestPaths.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
-#include "VHDLExport.h"
-#include "VHDLTemplates.h"
+#include "circuit/database/AuxData.h"
+#include "tests/circuit/vhdl/ClockedBench.h"
+#include "tests/common/RecordingHost.h"
+#include "tests/circuit/simulation/SimTestKit.h"
+#include "circuit/simulation/Counters.h"
+#include "circuit/simulation/FlipFlops.h"
+#include "circuit/simulation/KindDevices.h"
+#include "circuit/simulation/ShiftRegisters.h"
+#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/vhdl/VHDLExport.h"
+#include "circuit/vhdl/VHDLTemplates.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "MachineFiles.h"
-#include "RecordingHost.h"
-#include "TestPaths.h"
-#include "VHDLExchange.h"
-#include "VhdlTestKit.h"
+#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/common/RecordingHost.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/vhdl/VHDLExchange.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "ClockedBench.h"
-#include "MachineFiles.h"
-#include "SimCircuitBuilder.h"
-#include "TestPaths.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "tests/circuit/vhdl/ClockedBench.h"
+#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "VHDLNetlist.h"
-#include "VHDLTemplates.h"
-#include "VhdlTestKit.h"
+#include "circuit/vhdl/VHDLNetlist.h"
+#include "circuit/vhdl/VHDLTemplates.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

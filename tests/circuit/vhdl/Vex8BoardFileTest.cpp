@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHost.h"
-#include "TestPaths.h"
-#include "AuxData.h"
-#include "VHDLExport.h"
-#include "VHDLMicro.h"
-#include "VhdlTestKit.h"
+#include "tests/common/RecordingHost.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/vhdl/VHDLExport.h"
+#include "circuit/vhdl/VHDLMicro.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

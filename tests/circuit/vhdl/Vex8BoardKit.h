@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "VHDLMicro.h"
-#include "VORPAsmTable.h"
-#include "VORPBoardModel.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/vhdl/VHDLMicro.h"
+#include "micro/VORPAsmTable.h"
+#include "micro/VORPBoardModel.h"
 
 namespace vex8board {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "CircuitDatabase.h"
-#include "VHDLTemplates.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/vhdl/VHDLTemplates.h"
 
 namespace vhdltest {
 

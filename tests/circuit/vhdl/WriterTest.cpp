@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHost.h"
-#include "TestPaths.h"
-#include "VHDLExport.h"
-#include "VhdlTestKit.h"
+#include "tests/common/RecordingHost.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/vhdl/VHDLExport.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <fstream>
 #include <thread>
 
-#include "MolvoIPCom.h"
-#include "ProcessTestHelpers.h"
-#include "SyncObjects.h"
-#include "TestPaths.h"
+#include "suite/MolvoIPCom.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "platform/SyncObjects.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

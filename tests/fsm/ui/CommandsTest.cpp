@@ -6,8 +6,8 @@
 
 #include <QElapsedTimer>
 
-#include "GantTestKit.h"
-#include "NonRegularFiles.h"
+#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/common/NonRegularFiles.h"
 
 using namespace ganttest;
 

@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "GANTDebug.h"
-#include "GantTestKit.h"
+#include "fsm/ui/GANTDebug.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
 

@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "GantTestKit.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
 

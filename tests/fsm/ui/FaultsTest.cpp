@@ -13,8 +13,8 @@
 #include <QSettings>
 #include <fstream>
 
-#include "GANTPaperSetup.h"
-#include "GantTestKit.h"
+#include "fsm/ui/GANTPaperSetup.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
 

@@ -1,9 +1,9 @@
-#include "GantTestKit.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "RecordingHost.h"
+#include "tests/common/RecordingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "GANTInOut.h"
+#include "fsm/ui/GANTInOut.h"
 
 // Font configuration keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "GANTMain.h"
-#include "GANTSimTempForm.h"
-#include "TestPaths.h"
+#include "fsm/ui/GANTMain.h"
+#include "fsm/ui/GANTSimTempForm.h"
+#include "tests/common/TestPaths.h"
 
 class QPrinter;
 class QSettings;

@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QTest>
 
-#include "AboutBox.h"
-#include "GantTestKit.h"
+#include "suite/AboutBox.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
 

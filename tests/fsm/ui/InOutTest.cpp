@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "GANTInOut.h"
-#include "GantTestKit.h"
+#include "fsm/ui/GANTInOut.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
 

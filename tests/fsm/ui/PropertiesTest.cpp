@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "GANTProperties.h"
-#include "GantTestKit.h"
+#include "fsm/ui/GANTProperties.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
 

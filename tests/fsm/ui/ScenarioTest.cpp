@@ -12,12 +12,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "GANTVHDLCode.h"
-#include "GANTProperties.h"
-#include "GANTVHDLGenerator.h"
-#include "GantTestKit.h"
-#include "GhdlSupport.h"
-#include "RecordingHost.h"
+#include "fsm/ui/GANTVHDLCode.h"
+#include "fsm/ui/GANTProperties.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/GhdlSupport.h"
+#include "tests/common/RecordingHost.h"
 
 using namespace ganttest;
 

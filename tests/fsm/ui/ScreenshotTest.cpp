@@ -6,10 +6,10 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
-#include "GANTAsmGridView.h"
-#include "GANTInOut.h"
-#include "GANTProperties.h"
-#include "GantTestKit.h"
+#include "fsm/ui/GANTAsmGridView.h"
+#include "fsm/ui/GANTInOut.h"
+#include "fsm/ui/GANTProperties.h"
+#include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
 

@@ -20,15 +20,15 @@
 #include <iterator>
 #include <sstream>
 
-#include "GANTAsmGrid.h"
-#include "GANTAsmGridView.h"
-#include "GANTVHDLCode.h"
-#include "GANTDebug.h"
-#include "GANTSimTemp.h"
-#include "GANTSimTempForm.h"
-#include "GANTTimingPainter.h"
-#include "GantTestKit.h"
-#include "RecordingHost.h"
+#include "fsm/GANTAsmGrid.h"
+#include "fsm/ui/GANTAsmGridView.h"
+#include "fsm/ui/GANTVHDLCode.h"
+#include "fsm/ui/GANTDebug.h"
+#include "fsm/GANTSimTemp.h"
+#include "fsm/ui/GANTSimTempForm.h"
+#include "fsm/ui/GANTTimingPainter.h"
+#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/common/RecordingHost.h"
 
 using namespace ganttest;
 

@@ -12,10 +12,10 @@
 #include <QScrollBar>
 #include <QTableView>
 
-#include "GANTAsmGridView.h"
-#include "GantTestKit.h"
-#include "OtherScreen.h"
-#include "ScreenPlace.h"
+#include "fsm/ui/GANTAsmGridView.h"
+#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/common/OtherScreen.h"
+#include "suite/ScreenPlace.h"
 
 using namespace ganttest;
 

@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "GANTProperties.h"
-#include "GantTestKit.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
+#include "fsm/ui/GANTProperties.h"
+#include "tests/fsm/ui/GantTestKit.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
 
 using namespace ganttest;
 

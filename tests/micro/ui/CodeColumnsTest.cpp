@@ -8,7 +8,7 @@
 #include <QFontMetricsF>
 #include <QStyle>
 
-#include "DebuggerTestKit.h"
+#include "tests/micro/ui/DebuggerTestKit.h"
 
 namespace {
 

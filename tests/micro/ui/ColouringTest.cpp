@@ -8,7 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "DebuggerTestKit.h"
+#include "tests/micro/ui/DebuggerTestKit.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "VORPEmulator.h"
+#include "micro/ui/VORPEmulator.h"
 
 namespace debuggertest {
 

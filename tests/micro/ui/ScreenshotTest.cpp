@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QPixmap>
 
-#include "DebuggerTestKit.h"
+#include "tests/micro/ui/DebuggerTestKit.h"
 
 namespace {
 

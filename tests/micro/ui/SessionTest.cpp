@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "DebuggerTestKit.h"
-#include "TestPaths.h"
+#include "tests/micro/ui/DebuggerTestKit.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QTextBlock>
 
-#include "DebuggerTestKit.h"
+#include "tests/micro/ui/DebuggerTestKit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "DebuggerTestKit.h"
+#include "tests/micro/ui/DebuggerTestKit.h"
 
 namespace {
 

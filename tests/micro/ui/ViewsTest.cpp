@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "DebuggerTestKit.h"
+#include "tests/micro/ui/DebuggerTestKit.h"
 
 namespace {
 

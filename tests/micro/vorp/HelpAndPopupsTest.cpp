@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "AboutBox.h"
-#include "VORPEmulator.h"
-#include "MolvoIPCom.h"
-#include "VorpTestKit.h"
+#include "suite/AboutBox.h"
+#include "micro/ui/VORPEmulator.h"
+#include "suite/MolvoIPCom.h"
+#include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {
 

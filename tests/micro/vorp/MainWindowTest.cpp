@@ -16,16 +16,16 @@
 #include <iostream>
 #include <sstream>
 
-#include "SuiteIcons.h"
-#include "VORPFind.h"
+#include "suite/SuiteIcons.h"
+#include "micro/vorp/VORPFind.h"
 #include <QToolBar>
 #include <QToolButton>
-#include "VORPFrames.h"
-#include "MolvoIPCom.h"
-#include "VORPAsmTable.h"
-#include "VORPGuide.h"
-#include "VorpTestKit.h"
-#include "NonRegularFiles.h"
+#include "micro/ui/VORPFrames.h"
+#include "suite/MolvoIPCom.h"
+#include "micro/VORPAsmTable.h"
+#include "micro/vorp/VORPGuide.h"
+#include "tests/micro/vorp/VorpTestKit.h"
+#include "tests/common/NonRegularFiles.h"
 #include <QElapsedTimer>
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ProcessTestHelpers.h"
-#include "SafeFile.h"
-#include "VorpTestKit.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "platform/SafeFile.h"
+#include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {
 

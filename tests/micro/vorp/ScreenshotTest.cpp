@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "VORPGuide.h"
-#include "VorpTestKit.h"
+#include "micro/vorp/VORPGuide.h"
+#include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {
 

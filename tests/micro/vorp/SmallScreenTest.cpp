@@ -11,11 +11,11 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include "LayoutFaults.h"
-#include "OtherScreen.h"
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "VorpTestKit.h"
+#include "tests/common/LayoutFaults.h"
+#include "tests/common/OtherScreen.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {
 

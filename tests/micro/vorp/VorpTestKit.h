@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "LayoutFaults.h"
-#include "QtSettings.h"
-#include "TestPaths.h"
-#include "VORPMain.h"
-#include "VORPSourceFile.h"
+#include "tests/common/LayoutFaults.h"
+#include "platform/QtSettings.h"
+#include "tests/common/TestPaths.h"
+#include "micro/vorp/VORPMain.h"
+#include "micro/VORPSourceFile.h"
 
 namespace vorptest {
 

@@ -30,18 +30,18 @@
 #include <set>
 #include <thread>
 
-#include "ProcessTestHelpers.h"
-#include "FPGAAssign.h"
-#include "FPGABoards.h"
-#include "FsmTestSupport.h"
-#include "GANTVHDLCode.h"
-#include "RecordingHost.h"
-#include "SafeFile.h"
-#include "VHDLExport.h"
-#include "VORPSourceFile.h"
-#include "VhdlTestKit.h"
-#include "ZELKPictureExport.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "tests/platform/ProcessTestHelpers.h"
+#include "circuit/vhdl/FPGAAssign.h"
+#include "circuit/vhdl/FPGABoards.h"
+#include "tests/fsm/FsmTestSupport.h"
+#include "fsm/ui/GANTVHDLCode.h"
+#include "tests/common/RecordingHost.h"
+#include "platform/SafeFile.h"
+#include "circuit/vhdl/VHDLExport.h"
+#include "micro/VORPSourceFile.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
+#include "circuit/editor/ZELKPictureExport.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace {
 

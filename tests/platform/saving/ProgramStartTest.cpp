@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "TestPaths.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 

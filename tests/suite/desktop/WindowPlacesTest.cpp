@@ -16,8 +16,8 @@
 #include <fstream>
 #include <memory>
 
-#include "DesktopSession.h"
-#include "TestPaths.h"
+#include "tests/common/DesktopSession.h"
+#include "tests/common/TestPaths.h"
 
 namespace fs = std::filesystem;
 using testing_support::TDesktopSession;

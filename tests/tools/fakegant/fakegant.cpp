@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "GANTConversionService.h"
-#include "SyncObjects.h"
+#include "fsm/GANTConversionService.h"
+#include "platform/SyncObjects.h"
 
 int main(int argc, char** argv) {
   const char* answerVar = std::getenv("FAKEGANT_ANSWER");

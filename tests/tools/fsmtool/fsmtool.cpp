@@ -10,9 +10,9 @@
 #include <iostream>
 #include <string>
 
-#include "GANTMachineModel.h"
-#include "GANTVHDLGenerator.h"
-#include "HostServices.h"
+#include "fsm/GANTMachineModel.h"
+#include "fsm/GANTVHDLGenerator.h"
+#include "platform/HostServices.h"
 
 using namespace gant;
 

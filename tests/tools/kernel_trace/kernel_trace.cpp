@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "Circuit.h"
-#include "Gates.h"
+#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/Gates.h"
 
 using namespace zelk;
 

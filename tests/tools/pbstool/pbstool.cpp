@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "CircuitDatabase.h"
-#include "SafeFile.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "platform/SafeFile.h"
 
 using namespace zelk;
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "MolvoForms.h"
-#include "MolvoIPCQt.h"
+#include "suite/MolvoForms.h"
+#include "suite/MolvoIPCQt.h"
 
 // Font configuration keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "SafeFile.h"
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
-#include "Vex8Source.h"
+#include "platform/SafeFile.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
+#include "tests/tools/vex8common/Vex8Source.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VORPSourceFile.h"
+#include "micro/VORPSourceFile.h"
 
 namespace vex8tool {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "VORPAssembler.h"
-#include "VORPDebuggerVEX8.h"
-#include "Vex8Source.h"
+#include "micro/VORPAssembler.h"
+#include "micro/VORPDebuggerVEX8.h"
+#include "tests/tools/vex8common/Vex8Source.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "CircuitDatabase.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 using namespace zelk;
 

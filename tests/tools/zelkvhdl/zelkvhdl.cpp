@@ -16,12 +16,12 @@
 #include <memory>
 #include <string>
 
-#include "CircuitDatabase.h"
-#include "SafeFile.h"
-#include "VHDLExport.h"
-#include "VHDLMicro.h"
-#include "VHDLExchange.h"
-#include "VHDLNetlist.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "platform/SafeFile.h"
+#include "circuit/vhdl/VHDLExport.h"
+#include "circuit/vhdl/VHDLMicro.h"
+#include "circuit/vhdl/VHDLExchange.h"
+#include "circuit/vhdl/VHDLNetlist.h"
 
 using namespace zelk;
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DiagramTestKit.h"
-#include "AuxData.h"
-#include "ZELKStateMachineInterpreter.h"
+#include "tests/circuit/timing/view/DiagramTestKit.h"
+#include "circuit/database/AuxData.h"
+#include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace diagramtest {
 namespace {

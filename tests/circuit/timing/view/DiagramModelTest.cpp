@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DiagramTestKit.h"
+#include "tests/circuit/timing/view/DiagramTestKit.h"
 
 namespace diagramtest {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../TimingTestSupport.h"
-#include "CircuitDatabase.h"
-#include "TimingDiagram.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
 
 namespace diagramtest {
 

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <cstring>
 
-#include "DiagramCanvas.h"
-#include "DiagramTestKit.h"
-#include "QtTestApp.h"
-#include "TimingOverlay.h"
-#include "TimingPainter.h"
-#include "TrackWidget.h"
+#include "circuit/timing/ui/DiagramCanvas.h"
+#include "tests/circuit/timing/view/DiagramTestKit.h"
+#include "tests/circuit/timing/view/QtTestApp.h"
+#include "circuit/timing/ui/TimingOverlay.h"
+#include "circuit/timing/ui/TimingPainter.h"
+#include "circuit/timing/ui/TrackWidget.h"
 
 namespace diagramtest {
 namespace {

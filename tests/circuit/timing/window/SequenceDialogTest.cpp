@@ -5,7 +5,7 @@
 #include <QClipboard>
 #include <QLabel>
 
-#include "TimingWindowKit.h"
+#include "tests/circuit/timing/window/TimingWindowKit.h"
 
 namespace timingwindow {
 namespace {

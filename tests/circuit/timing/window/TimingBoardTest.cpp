@@ -6,14 +6,14 @@
 #include <QTableWidget>
 #include <fstream>
 
-#include "DiagramCanvas.h"
-#include "EditorTestKit.h"
-#include "AuxData.h"
-#include "Simulator.h"
-#include "CircuitDocument.h"
-#include "ZELKBoardWindow.h"
-#include "ZELKContextMenu.h"
-#include "ZELKTimingDiagram.h"
+#include "circuit/timing/ui/DiagramCanvas.h"
+#include "tests/circuit/editor/EditorTestKit.h"
+#include "circuit/database/AuxData.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKBoardWindow.h"
+#include "circuit/editor/ZELKContextMenu.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QTableWidget>
 #include <cstdlib>
 
-#include "TestPaths.h"
-#include "TimingWindowKit.h"
-#include "TrackWidget.h"
+#include "tests/common/TestPaths.h"
+#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {
 namespace {

@@ -10,10 +10,10 @@
 #include <QToolBar>
 #include <cstdlib>
 
-#include "ScreenPlace.h"
-#include "SuiteIcons.h"
-#include "TimingWindowKit.h"
-#include "TrackWidget.h"
+#include "suite/ScreenPlace.h"
+#include "suite/SuiteIcons.h"
+#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {
 namespace {

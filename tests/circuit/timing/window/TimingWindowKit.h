@@ -17,16 +17,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "../TimingTestSupport.h"
-#include "DiagramCanvas.h"
-#include "SimCircuitBuilder.h"
-#include "Simulator.h"
-#include "TransitionStore.h"
-#include "CircuitDocument.h"
-#include "ZELKInputVectorDlg.h"
-#include "ZELKRegistry.h"
-#include "ZELKTimingDiagram.h"
-#include "ZelkTestKit.h"
+#include "tests/circuit/timing/TimingTestSupport.h"
+#include "circuit/timing/ui/DiagramCanvas.h"
+#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/editor/CircuitDocument.h"
+#include "circuit/editor/ZELKInputVectorDlg.h"
+#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/editor/ZELKTimingDiagram.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace timingwindow {
 

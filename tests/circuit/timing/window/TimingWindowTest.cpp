@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "TimingWindowKit.h"
-#include "TrackWidget.h"
-#include "ZELKProperties.h"
+#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "circuit/timing/ui/TrackWidget.h"
+#include "circuit/editor/ZELKProperties.h"
 
 namespace timingwindow {
 namespace {

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "MolvoUtils.h"
-#include "ScreenPlace.h"
-#include "TimingWindowKit.h"
-#include "TrackWidget.h"
+#include "suite/MolvoUtils.h"
+#include "suite/ScreenPlace.h"
+#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {
 namespace {

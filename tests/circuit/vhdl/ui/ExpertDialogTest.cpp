@@ -39,18 +39,18 @@
 #include <functional>
 #include <thread>
 
-#include "VHDLBoardExport.h"
-#include "VhdlTestKit.h"
-#include "ZELKExportVHDLDialog.h"
-#include "ZELKFPGABoardFrame.h"
-#include "ZELKFPGADialogs.h"
+#include "circuit/vhdl/VHDLBoardExport.h"
+#include "tests/circuit/vhdl/VhdlTestKit.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "circuit/editor/ZELKFPGABoardFrame.h"
+#include "circuit/editor/ZELKFPGADialogs.h"
 #include <QTableWidget>
-#include "ZELKFPGAExpert.h"
-#include "ZELKRegistry.h"
-#include "ZelkCircuits.h"
-#include "ZelkTestKit.h"
-#include "OtherScreen.h"
-#include "ScreenPlace.h"
+#include "circuit/editor/ZELKFPGAExpert.h"
+#include "circuit/editor/ZELKRegistry.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
+#include "tests/common/OtherScreen.h"
+#include "suite/ScreenPlace.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 
 // The state machine model first: Qt's keywords would rename its parameters.
-#include "MachineFiles.h"
+#include "tests/circuit/vhdl/MachineFiles.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
-#include "TestPaths.h"
-#include "CircuitDatabase.h"
-#include "VHDLExchange.h"
-#include "ZELKExportVHDLDialog.h"
-#include "ZELKHost.h"
+#include "tests/common/TestPaths.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/vhdl/VHDLExchange.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "circuit/editor/ZELKHost.h"
 
 namespace zelktest {
 QApplication& App();

@@ -10,7 +10,7 @@
 #include <stdlib.h>
 
 // The state machine model first: Qt's keywords would rename its parameters.
-#include "MachineFiles.h"
+#include "tests/circuit/vhdl/MachineFiles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,9 +26,9 @@
 #include <fstream>
 #include <functional>
 
-#include "ZELKExportVHDLDialog.h"
-#include "ZelkCircuits.h"
-#include "ZelkTestKit.h"
+#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "tests/circuit/editor/ZelkCircuits.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {
 
