@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/QtHost.h"
+#include "platform/qt/QtHost.h"
 #include "circuit/database/CircuitHost.h"
 
 namespace zelk::ui {

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "suite/ToolBarHandler.h"
-#include "platform/BusyBracket.h"
+#include "platform/qt/BusyBracket.h"
 #include "circuit/database/BasicObject.h"
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/editor/ZELKColours.h"

@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/QtSettings.h"
-#include "platform/RecentFiles.h"
+#include "platform/qt/QtSettings.h"
+#include "platform/qt/RecentFiles.h"
 #include "circuit/editor/ZELKColours.h"
 
 namespace zelk::ui {

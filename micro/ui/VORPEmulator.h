@@ -32,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/QtHost.h"
+#include "platform/qt/QtHost.h"
 #include "micro/VORPAssembler.h"
 #include "micro/ui/VORPCodeViews.h"
 #include "micro/VORPDebuggerVEX8.h"

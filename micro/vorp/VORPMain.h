@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/BusyBracket.h"
-#include "platform/QtHost.h"
-#include "platform/RecentFiles.h"
+#include "platform/qt/BusyBracket.h"
+#include "platform/qt/QtHost.h"
+#include "platform/qt/RecentFiles.h"
 #include "micro/ui/VORPEmulator.h"
 #include "micro/vorp/VORPRegistry.h"
 

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <memory>
 
-#include "platform/QtSettings.h"
+#include "platform/qt/QtSettings.h"
 #include "platform/TracedError.h"
 
 namespace vex8::vorp {

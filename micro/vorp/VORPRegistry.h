@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RecentFiles.h"
+#include "platform/qt/RecentFiles.h"
 
 namespace vex8::vorp {
 

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <climits>
 
-#include "platform/BusyBracket.h"
-#include "platform/QtHost.h"
-#include "platform/QtSettings.h"
-#include "platform/RecentFiles.h"
+#include "platform/qt/BusyBracket.h"
+#include "platform/qt/QtHost.h"
+#include "platform/qt/QtSettings.h"
+#include "platform/qt/RecentFiles.h"
 #include "tests/common/TestPaths.h"
 
 namespace {

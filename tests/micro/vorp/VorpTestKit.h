@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/common/LayoutFaults.h"
-#include "platform/QtSettings.h"
+#include "platform/qt/QtSettings.h"
 #include "tests/common/TestPaths.h"
 #include "micro/vorp/VORPMain.h"
 #include "micro/VORPSourceFile.h"

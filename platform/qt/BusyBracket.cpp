@@ -1,4 +1,4 @@
-#include "platform/BusyBracket.h"
+#include "platform/qt/BusyBracket.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "platform/QtHost.h"
+#include "platform/qt/QtHost.h"
 
 #include <QMessageBox>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/QtSettings.h"
+#include "platform/qt/QtSettings.h"
 
 #include <QStringList>
 #include <limits>

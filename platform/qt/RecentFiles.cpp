@@ -1,4 +1,4 @@
-#include "platform/RecentFiles.h"
+#include "platform/qt/RecentFiles.h"
 
 #include <climits>
 
