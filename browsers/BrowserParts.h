@@ -12,7 +12,7 @@
 #include <string>
 
 #include "browsers/MolvoWebPage.h"
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 
 namespace browsers {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 #include "suite/WideText.h"
 
 namespace browsers {

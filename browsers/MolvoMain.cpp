@@ -29,11 +29,11 @@
 #include <filesystem>
 #include <tuple>
 
-#include "suite/AboutBox.h"
+#include "suite/ui/AboutBox.h"
 #include "browsers/MolvoDialogs.h"
-#include "suite/MolvoForms.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 #include "suite/WideText.h"
 
 namespace browsers {

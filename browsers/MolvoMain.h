@@ -22,12 +22,12 @@
 #include "browsers/BrowserParts.h"
 #include "browsers/IPCMolvo.h"
 #include "browsers/MolvoDialogs.h"
-#include "suite/MolvoIPCQt.h"
+#include "suite/ui/ChannelHost.h"
 #include "browsers/MolvoLinks.h"
 #include "browsers/MolvoOptions.h"
 #include "browsers/MolvoQueue.h"
 #include "browsers/MolvoWebPage.h"
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {
 

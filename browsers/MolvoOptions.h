@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {
 

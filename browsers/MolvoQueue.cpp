@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "browsers/MolvoLinks.h"
 
 namespace browsers {

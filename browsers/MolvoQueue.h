@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 
 namespace browsers {
 

@@ -9,11 +9,11 @@
 #include <QToolButton>
 #include <tuple>
 
-#include "suite/AboutBox.h"
+#include "suite/ui/AboutBox.h"
 #include "browsers/MolvoDialogs.h"
 #include "browsers/MolvoLinks.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 #include "suite/WideText.h"
 
 namespace browsers {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "browsers/BrowserParts.h"
-#include "suite/MolvoForms.h"
-#include "suite/MolvoIPCom.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/Channel.h"
 #include "browsers/MolvoMain.h"
 #include "browsers/MolvoOptions.h"
 #include "browsers/MolvoWebPage.h"
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "browsers/LessonScheme.h"
-#include "suite/MolvoIPCQt.h"
+#include "suite/ui/ChannelHost.h"
 #include "platform/SafeFile.h"
 #include "browsers/WENOMain.h"
 

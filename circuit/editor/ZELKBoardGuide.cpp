@@ -1,6 +1,6 @@
 #include "circuit/editor/ZELKBoardGuide.h"
 
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 
 #include <QCloseEvent>
 #include <QFile>

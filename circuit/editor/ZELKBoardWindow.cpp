@@ -12,7 +12,7 @@
 #include <tuple>
 #include <cstdio>
 
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/editor/ZELKColours.h"
 #include "circuit/editor/ZELKHost.h"

@@ -24,7 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
 #include "circuit/editor/ZELKDialogPaper.h"

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "suite/MolvoForms.h"
-#include "suite/MolvoUtils.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/Services.h"
 #include "circuit/editor/ZELKExportVHDLDialog.h"
 #include "circuit/editor/ZELKRegistry.h"
 

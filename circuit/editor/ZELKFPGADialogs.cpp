@@ -19,8 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "suite/MolvoForms.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ScreenPlace.h"
 #include "circuit/editor/ZELKExportVHDLDialog.h"
 #include "circuit/editor/ZELKRegistry.h"
 #include <QMenu>

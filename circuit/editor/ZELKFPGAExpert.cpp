@@ -36,7 +36,7 @@
 #include "circuit/editor/ZELKExportVHDLDialog.h"
 #include "circuit/editor/ZELKFPGABoardFrame.h"
 #include "circuit/editor/ZELKFPGADialogs.h"
-#include "suite/MolvoForms.h"
+#include "suite/ui/WindowPlaces.h"
 #include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {

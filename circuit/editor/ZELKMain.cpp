@@ -24,11 +24,11 @@
 #include <QWheelEvent>
 #include <filesystem>
 
-#include "suite/MolvoForms.h"
-#include "suite/MolvoIPCQt.h"
-#include "suite/MolvoIPCom.h"
-#include "suite/ToolEndpointQt.h"
-#include "suite/AboutBox.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ChannelHost.h"
+#include "suite/Channel.h"
+#include "suite/ui/ToolEndpoint.h"
+#include "suite/ui/AboutBox.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
@@ -36,8 +36,8 @@
 #include "circuit/editor/CircuitDocument.h"
 #include "circuit/editor/ZELKGeometry.h"
 #include "circuit/editor/ZELKToolIcons.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 
 namespace zelk::ui {
 

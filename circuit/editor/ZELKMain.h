@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 #include "platform/qt/BusyBracket.h"
 #include "circuit/database/BasicObject.h"
 #include "circuit/drawing/DrawingGeometry.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 #include "platform/TracedError.h"
 #include "circuit/editor/ZELKMain.h"
 #include "circuit/editor/ZELKTimingDiagram.h"

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "suite/MolvoDownload.h"
-#include "suite/MolvoIPCom.h"
-#include "suite/MolvoUtils.h"
+#include "suite/ui/Download.h"
+#include "suite/Channel.h"
+#include "suite/Services.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"

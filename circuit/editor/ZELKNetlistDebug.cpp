@@ -28,7 +28,7 @@
 #include "circuit/editor/CircuitDocument.h"
 #include "circuit/editor/ZELKEditor.h"
 #include "circuit/editor/ZELKMain.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include "circuit/editor/ZELKRegistry.h"
 
 namespace zelk::ui {

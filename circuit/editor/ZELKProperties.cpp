@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/simulation/ObservedSignal.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 #include "circuit/timing/ui/TrackWidget.h"
 #include "circuit/timing/TimingDiagram.h"
 

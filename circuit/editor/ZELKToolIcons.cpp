@@ -12,7 +12,7 @@
 #include <functional>
 #include <utility>
 
-#include "suite/SuiteIcons.h"
+#include "suite/ui/Icons.h"
 #include "circuit/editor/ZELKMain.h"
 #include "circuit/editor/ZELKRegistry.h"
 

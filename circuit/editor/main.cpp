@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/MolvoIPCQt.h"
+#include "suite/ui/ChannelHost.h"
 #include "platform/SafeFile.h"
 #include "circuit/drawing/DrawCanvas.h"
 #include "circuit/editor/ZELKMain.h"

@@ -14,8 +14,8 @@
 
 #include "fsm/ui/GANTChartView.h"
 #include "fsm/GANTGlobal.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 
 namespace gant::ui {
 

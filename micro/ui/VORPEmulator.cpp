@@ -1,6 +1,6 @@
 #include "micro/ui/VORPEmulator.h"
 
-#include "suite/SuiteIcons.h"
+#include "suite/ui/Icons.h"
 #include "micro/ui/VORPIcons.h"
 
 #include <QApplication>

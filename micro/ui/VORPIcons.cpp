@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "suite/SuiteIcons.h"
+#include "suite/ui/Icons.h"
 
 namespace vex8::ui {
 

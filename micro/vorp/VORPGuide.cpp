@@ -12,7 +12,7 @@
 #include <cctype>
 
 #include "platform/SafeFile.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include "micro/VORPAsmTable.h"
 
 // The board pages compiled into vorp_ui (a static library: registered by hand).

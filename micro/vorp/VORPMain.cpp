@@ -22,15 +22,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "suite/AboutBox.h"
-#include "suite/MolvoDownload.h"
-#include "suite/MolvoForms.h"
-#include "suite/MolvoIPCQt.h"
-#include "suite/MolvoIPCom.h"
-#include "suite/MolvoUtils.h"
+#include "suite/ui/AboutBox.h"
+#include "suite/ui/Download.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ChannelHost.h"
+#include "suite/Channel.h"
+#include "suite/Services.h"
 #include "platform/TracedError.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 #include "micro/vorp/VORPFind.h"
 #include "micro/ui/VORPIcons.h"
 #include "micro/vorp/VORPGuide.h"

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 #include "micro/vorp/VORPMain.h"
 
 namespace vex8::vorp {

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "suite/MolvoDownload.h"
-#include "suite/MolvoIPCom.h"
-#include "suite/MolvoUtils.h"
+#include "suite/ui/Download.h"
+#include "suite/Channel.h"
+#include "suite/Services.h"
 #include "micro/vorp/VORPMain.h"
 #include "micro/VORPSourceFile.h"
 

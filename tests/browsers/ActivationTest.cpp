@@ -8,7 +8,7 @@
 
 #include "tests/browsers/BrowserTestKit.h"
 #include "tests/common/DesktopSession.h"
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 
 using namespace browsertest;
 using testing_support::TDesktopSession;

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "tests/browsers/BrowserTestKit.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include "browsers/WENOMain.h"
 
 using namespace browsertest;

@@ -5,7 +5,7 @@
 #include <QProcess>
 
 #include "tests/browsers/BrowserTestKit.h"
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 
 using namespace browsertest;
 

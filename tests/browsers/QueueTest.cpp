@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "browsers/MolvoLinks.h"
 #include "browsers/MolvoQueue.h"
 #include "tests/common/TestPaths.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "tests/browsers/BrowserTestKit.h"
-#include "suite/MolvoIPCQt.h"
+#include "suite/ui/ChannelHost.h"
 
 using namespace browsertest;
 

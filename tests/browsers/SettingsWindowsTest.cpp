@@ -9,10 +9,10 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "suite/AboutBox.h"
+#include "suite/ui/AboutBox.h"
 #include "tests/browsers/BrowserTestKit.h"
 #include "browsers/MolvoDialogs.h"
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 
 using namespace browsertest;
 using namespace browsers;

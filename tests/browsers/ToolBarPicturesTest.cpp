@@ -12,8 +12,8 @@
 
 #include "tests/browsers/BrowserTestKit.h"
 #include "tests/common/OtherScreen.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 #include "browsers/WENOMain.h"
 
 using namespace browsertest;

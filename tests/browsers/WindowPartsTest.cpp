@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "tests/browsers/BrowserTestKit.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/Icons.h"
 #include "browsers/WENOMain.h"
 
 using namespace browsertest;

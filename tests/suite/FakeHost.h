@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/suite/FakeHost.h"
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 
 using namespace suite;
 using testing_support::TFakeForm;

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 #include "tests/common/TestPaths.h"
 
 using namespace suite;

@@ -22,11 +22,11 @@
 #include <random>
 #include <thread>
 
-#include "suite/MolvoDownload.h"
-#include "suite/MolvoForms.h"
-#include "suite/MolvoIPCQt.h"
+#include "suite/ui/Download.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ChannelHost.h"
 #include "tests/platform/ProcessTestHelpers.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include "tests/common/RecordingHost.h"
 
 extern char** environ;

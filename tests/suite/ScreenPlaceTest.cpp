@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "suite/MolvoForms.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
+#include "suite/ui/ToolBarHandler.h"
 
 using namespace suite;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <thread>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "tests/platform/ProcessTestHelpers.h"
 #include "suite/WideText.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "tests/suite/FakeHost.h"
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "tests/platform/ProcessTestHelpers.h"
 
 using namespace suite;

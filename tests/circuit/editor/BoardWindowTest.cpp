@@ -26,7 +26,7 @@
 
 #include "tests/circuit/editor/DialogTestKit.h"
 #include "tests/common/LayoutFaults.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include <QToolBar>
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/database/AuxData.h"

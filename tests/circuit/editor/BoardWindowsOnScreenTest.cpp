@@ -14,7 +14,7 @@
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "tests/common/LayoutFaults.h"
 #include "tests/common/OtherScreen.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 #include "circuit/editor/ZELKBoardWindow.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <set>
 
 #include "tests/circuit/editor/DialogTestKit.h"
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/editor/ZELKNetlistDebug.h"
 #include "circuit/editor/ZELKPictureExport.h"

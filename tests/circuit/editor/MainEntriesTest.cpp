@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/editor/CircuitDocument.h"
 #include "circuit/editor/ZELKGeometry.h"

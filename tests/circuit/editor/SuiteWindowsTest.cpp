@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "suite/AboutBox.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/AboutBox.h"
+#include "suite/ui/Icons.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 using namespace zelktest;

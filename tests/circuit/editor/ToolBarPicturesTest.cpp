@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include "tests/common/OtherScreen.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 using namespace zelktest;

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <thread>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "tests/platform/ProcessTestHelpers.h"
 #include "platform/SyncObjects.h"
 #include "tests/common/TestPaths.h"

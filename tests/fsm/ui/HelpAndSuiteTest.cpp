@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "suite/AboutBox.h"
+#include "suite/ui/AboutBox.h"
 #include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;

@@ -15,7 +15,7 @@
 #include "fsm/ui/GANTAsmGridView.h"
 #include "tests/fsm/ui/GantTestKit.h"
 #include "tests/common/OtherScreen.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 
 using namespace ganttest;
 

@@ -14,8 +14,8 @@
 
 #include "fsm/ui/GANTProperties.h"
 #include "tests/fsm/ui/GantTestKit.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 
 using namespace ganttest;
 

@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "suite/AboutBox.h"
+#include "suite/ui/AboutBox.h"
 #include "micro/ui/VORPEmulator.h"
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <iostream>
 #include <sstream>
 
-#include "suite/SuiteIcons.h"
+#include "suite/ui/Icons.h"
 #include "micro/vorp/VORPFind.h"
 #include <QToolBar>
 #include <QToolButton>
 #include "micro/ui/VORPFrames.h"
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 #include "micro/VORPAsmTable.h"
 #include "micro/vorp/VORPGuide.h"
 #include "tests/micro/vorp/VorpTestKit.h"

@@ -13,8 +13,8 @@
 
 #include "tests/common/LayoutFaults.h"
 #include "tests/common/OtherScreen.h"
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {

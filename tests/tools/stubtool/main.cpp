@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/MolvoForms.h"
-#include "suite/MolvoIPCQt.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ChannelHost.h"
 
 // Font configuration keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -10,8 +10,8 @@
 #include <QToolBar>
 #include <cstdlib>
 
-#include "suite/ScreenPlace.h"
-#include "suite/SuiteIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
 #include "tests/circuit/timing/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 

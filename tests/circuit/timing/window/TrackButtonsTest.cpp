@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "suite/MolvoUtils.h"
-#include "suite/ScreenPlace.h"
+#include "suite/Services.h"
+#include "suite/ui/ScreenPlace.h"
 #include "tests/circuit/timing/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 

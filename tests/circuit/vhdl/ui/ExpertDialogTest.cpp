@@ -50,7 +50,7 @@
 #include "tests/circuit/editor/ZelkCircuits.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 #include "tests/common/OtherScreen.h"
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 #include "platform/SyncObjects.h"
 
 namespace suite {

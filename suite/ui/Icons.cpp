@@ -1,4 +1,4 @@
-#include "suite/SuiteIcons.h"
+#include "suite/ui/Icons.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "suite/MolvoIPCQt.h"
+#include "suite/ui/ChannelHost.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +25,7 @@
 #include <future>
 #include <map>
 
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 
 namespace suite {
 

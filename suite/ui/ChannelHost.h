@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 
 namespace suite {
 

@@ -1,4 +1,4 @@
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 
 #include <algorithm>
 #include <cctype>

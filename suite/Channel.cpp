@@ -1,4 +1,4 @@
-#include "suite/MolvoIPCom.h"
+#include "suite/Channel.h"
 
 #include <algorithm>
 #include <atomic>

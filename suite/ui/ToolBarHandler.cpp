@@ -1,4 +1,4 @@
-#include "suite/ToolBarHandler.h"
+#include "suite/ui/ToolBarHandler.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 
 namespace suite {
 

@@ -1,9 +1,9 @@
-#include "suite/MolvoForms.h"
+#include "suite/ui/WindowPlaces.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 
 namespace suite {
 

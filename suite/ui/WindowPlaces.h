@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 
 namespace suite {
 

@@ -1,4 +1,4 @@
-#include "suite/MolvoDownload.h"
+#include "suite/ui/Download.h"
 
 #include <stdlib.h>
 
@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 
 namespace suite {
 

@@ -1,8 +1,8 @@
-#include "suite/ToolEndpointQt.h"
+#include "suite/ui/ToolEndpoint.h"
 
 #include <exception>
 
-#include "suite/MolvoForms.h"
+#include "suite/ui/WindowPlaces.h"
 
 namespace suite {
 

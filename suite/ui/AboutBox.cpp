@@ -1,4 +1,4 @@
-#include "suite/AboutBox.h"
+#include "suite/ui/AboutBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "suite/MolvoUtils.h"
+#include "suite/Services.h"
 
 // The documents compiled into suite_ui (licence, version notes).
 static void InitSuiteDocumentsResource() { Q_INIT_RESOURCE(documents); }

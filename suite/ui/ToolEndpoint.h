@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/MolvoIPCQt.h"
-#include "suite/MolvoIPCom.h"
+#include "suite/ui/ChannelHost.h"
+#include "suite/Channel.h"
 
 namespace suite {
 

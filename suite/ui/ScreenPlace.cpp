@@ -1,4 +1,4 @@
-#include "suite/ScreenPlace.h"
+#include "suite/ui/ScreenPlace.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
