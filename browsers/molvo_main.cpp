@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "browsers/LessonScheme.h"
-#include "browsers/MolvoMain.h"
+#include "browsers/ui/LessonScheme.h"
+#include "browsers/ui/MolvoWindow.h"
 #include "platform/SafeFile.h"
 #include "platform/SyncObjects.h"
 

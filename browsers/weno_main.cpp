@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include "browsers/LessonScheme.h"
+#include "browsers/ui/LessonScheme.h"
 #include "suite/ui/ChannelHost.h"
 #include "platform/SafeFile.h"
-#include "browsers/WENOMain.h"
+#include "browsers/ui/WenoWindow.h"
 
 // The web engine frees some of its objects with a size other than the one it
 // allocated them with (inside Chromium, not here).

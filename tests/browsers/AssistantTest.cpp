@@ -6,7 +6,7 @@
 #include <QMenuBar>
 
 #include "tests/browsers/BrowserTestKit.h"
-#include "browsers/WENOMain.h"
+#include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "browsers/LessonScheme.h"
+#include "browsers/ui/LessonScheme.h"
 
 namespace browsertest {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "browsers/MolvoMain.h"
+#include "browsers/ui/MolvoWindow.h"
 #include "tests/platform/ProcessTestHelpers.h"
 #include "tests/common/TestPaths.h"
 

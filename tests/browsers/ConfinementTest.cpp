@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "tests/browsers/BrowserTestKit.h"
-#include "browsers/WENOMain.h"
+#include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
 

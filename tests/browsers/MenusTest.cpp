@@ -13,7 +13,7 @@
 
 #include "tests/browsers/BrowserTestKit.h"
 #include "suite/ui/ScreenPlace.h"
-#include "browsers/WENOMain.h"
+#include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -12,8 +12,8 @@
 #include <map>
 
 #include "suite/Channel.h"
-#include "browsers/MolvoLinks.h"
-#include "browsers/MolvoQueue.h"
+#include "browsers/Links.h"
+#include "browsers/CommandQueue.h"
 #include "tests/common/TestPaths.h"
 
 using namespace browsers;

@@ -11,7 +11,7 @@
 
 #include "suite/ui/AboutBox.h"
 #include "tests/browsers/BrowserTestKit.h"
-#include "browsers/MolvoDialogs.h"
+#include "browsers/ui/OpenPageDialogs.h"
 #include "suite/ui/ToolBarHandler.h"
 
 using namespace browsertest;

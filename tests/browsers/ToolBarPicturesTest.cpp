@@ -14,7 +14,7 @@
 #include "tests/common/OtherScreen.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
-#include "browsers/WENOMain.h"
+#include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -10,7 +10,7 @@
 
 #include "tests/browsers/BrowserTestKit.h"
 #include "tests/suite/FakeHost.h"
-#include "browsers/IPCMolvo.h"
+#include "browsers/BrowserEndpoint.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

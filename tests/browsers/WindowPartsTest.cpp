@@ -12,7 +12,7 @@
 
 #include "tests/browsers/BrowserTestKit.h"
 #include "suite/ui/Icons.h"
-#include "browsers/WENOMain.h"
+#include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -1,4 +1,4 @@
-#include "browsers/BrowserParts.h"
+#include "browsers/ui/BrowserParts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -16,8 +16,8 @@
 #include <cmath>
 
 #include "browsers/LessonFolders.h"
-#include "browsers/LessonScheme.h"
-#include "browsers/MolvoLinks.h"
+#include "browsers/ui/LessonScheme.h"
+#include "browsers/Links.h"
 
 namespace browsers {
 

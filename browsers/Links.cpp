@@ -1,4 +1,4 @@
-#include "browsers/MolvoLinks.h"
+#include "browsers/Links.h"
 
 #include <algorithm>
 #include <cctype>

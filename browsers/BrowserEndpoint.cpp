@@ -1,11 +1,11 @@
-#include "browsers/IPCMolvo.h"
+#include "browsers/BrowserEndpoint.h"
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "browsers/MolvoLinks.h"
+#include "browsers/Links.h"
 
 namespace browsers {
 

@@ -1,10 +1,10 @@
-#include "browsers/MolvoOptions.h"
+#include "browsers/ui/Options.h"
 
 #include <QMetaType>
 #include <cstdio>
 #include <stdexcept>
 
-#include "browsers/MolvoLinks.h"
+#include "browsers/Links.h"
 
 namespace browsers {
 

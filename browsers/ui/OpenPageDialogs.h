@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "browsers/MolvoOptions.h"
+#include "browsers/ui/Options.h"
 
 namespace browsers {
 

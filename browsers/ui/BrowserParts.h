@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "browsers/MolvoWebPage.h"
+#include "browsers/ui/WebPage.h"
 #include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {

@@ -1,4 +1,4 @@
-#include "browsers/WENOMain.h"
+#include "browsers/ui/WenoWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "suite/ui/AboutBox.h"
-#include "browsers/MolvoDialogs.h"
-#include "browsers/MolvoLinks.h"
+#include "browsers/ui/OpenPageDialogs.h"
+#include "browsers/Links.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
 #include "suite/WideText.h"

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "browsers/BrowserParts.h"
-#include "browsers/IPCMolvo.h"
-#include "browsers/MolvoDialogs.h"
+#include "browsers/ui/BrowserParts.h"
+#include "browsers/BrowserEndpoint.h"
+#include "browsers/ui/OpenPageDialogs.h"
 #include "suite/ui/ChannelHost.h"
-#include "browsers/MolvoLinks.h"
-#include "browsers/MolvoOptions.h"
-#include "browsers/MolvoQueue.h"
-#include "browsers/MolvoWebPage.h"
+#include "browsers/Links.h"
+#include "browsers/ui/Options.h"
+#include "browsers/CommandQueue.h"
+#include "browsers/ui/WebPage.h"
 #include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {

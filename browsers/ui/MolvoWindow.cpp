@@ -1,4 +1,4 @@
-#include "browsers/MolvoMain.h"
+#include "browsers/ui/MolvoWindow.h"
 
 #include <sys/stat.h>
 
@@ -30,7 +30,7 @@
 #include <tuple>
 
 #include "suite/ui/AboutBox.h"
-#include "browsers/MolvoDialogs.h"
+#include "browsers/ui/OpenPageDialogs.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"

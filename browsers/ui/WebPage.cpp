@@ -1,4 +1,4 @@
-#include "browsers/MolvoWebPage.h"
+#include "browsers/ui/WebPage.h"
 
 #include <QFile>
 #include <QWebChannel>
@@ -8,7 +8,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
-#include "browsers/LessonScheme.h"
+#include "browsers/ui/LessonScheme.h"
 
 namespace browsers {
 

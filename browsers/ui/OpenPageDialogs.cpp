@@ -1,4 +1,4 @@
-#include "browsers/MolvoDialogs.h"
+#include "browsers/ui/OpenPageDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "browsers/MolvoLinks.h"
+#include "browsers/Links.h"
 
 namespace browsers {
 

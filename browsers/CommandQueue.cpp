@@ -1,4 +1,4 @@
-#include "browsers/MolvoQueue.h"
+#include "browsers/CommandQueue.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "suite/Channel.h"
-#include "browsers/MolvoLinks.h"
+#include "browsers/Links.h"
 
 namespace browsers {
 

@@ -1,4 +1,4 @@
-#include "browsers/LessonScheme.h"
+#include "browsers/ui/LessonScheme.h"
 
 #include <unistd.h>
 

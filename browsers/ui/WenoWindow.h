@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "browsers/BrowserParts.h"
+#include "browsers/ui/BrowserParts.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/Channel.h"
-#include "browsers/MolvoMain.h"
-#include "browsers/MolvoOptions.h"
-#include "browsers/MolvoWebPage.h"
+#include "browsers/ui/MolvoWindow.h"
+#include "browsers/ui/Options.h"
+#include "browsers/ui/WebPage.h"
 #include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {
