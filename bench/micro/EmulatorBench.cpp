@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::vector<std::string> LoopProgram(int fillerRows) {
   return source;
 }
 
-void Assemble(vex8::TVEX8Debugger& cpu, int fillerRows) {
+void Assemble(vex8::TVEX8Cpu& cpu, int fillerRows) {
   vex8::TVEX8Assembler assembler;
   int32_t instructions = 0, symbols = 0, line = 0;
   uint8_t code = 0;
@@ -46,7 +46,7 @@ void Assemble(vex8::TVEX8Debugger& cpu, int fillerRows) {
 
 // The power-up contents of RAM, the same for every benchmark (the board's
 // own pattern is random): blocks of 64 cells of F0h..FEh.
-void PowerUp(vex8::TVEX8Debugger& cpu) {
+void PowerUp(vex8::TVEX8Cpu& cpu) {
   cpu.FillPowerUpPattern();
   uint32_t seed = 12345;
   for (int32_t block = 0x8000; block < vex8::kMemorySize; block += 64) {
@@ -57,7 +57,7 @@ void PowerUp(vex8::TVEX8Debugger& cpu) {
 }
 
 // The power-up RAM and the loop behind the benchmark's number of filler rows.
-void Load(vex8::TVEX8Debugger& cpu, const benchmark::State& state) {
+void Load(vex8::TVEX8Cpu& cpu, const benchmark::State& state) {
   PowerUp(cpu);
   Assemble(cpu, static_cast<int>(state.range(0)));
 }
@@ -73,10 +73,10 @@ void ReportRates(benchmark::State& state, uint64_t instructions) {
 // On the stack its fields are addressed from the stack pointer, and some
 // processors then pass the counter from one edge's store to the next edge's
 // load by renaming, which the program never gets.
-std::unique_ptr<vex8::TVEX8Debugger> NewProcessor() { return std::make_unique<vex8::TVEX8Debugger>(); }
+std::unique_ptr<vex8::TVEX8Cpu> NewProcessor() { return std::make_unique<vex8::TVEX8Cpu>(); }
 
 // Every run starts from the processor's reset, with the same IX.
-void Restart(vex8::TVEX8Debugger& cpu, bool hosted) {
+void Restart(vex8::TVEX8Cpu& cpu, bool hosted) {
   cpu.SetResetLine(vex8::kLevelLow, hosted);
   cpu.SetResetLine(vex8::kLevelHigh, hosted);
   cpu.SetRegister(vex8::rIX, 0x9100);
@@ -90,7 +90,7 @@ void Restart(vex8::TVEX8Debugger& cpu, bool hosted) {
 template <bool hosted, bool batch = false>
 void RunEdgeByEdge(benchmark::State& state) {
   const auto owner = NewProcessor();
-  vex8::TVEX8Debugger& cpu = *owner;
+  vex8::TVEX8Cpu& cpu = *owner;
   Load(cpu, state);
   if (hosted) cpu.SetIntLine(vex8::kLevelHigh);
   uint64_t instructions = 0;
@@ -130,10 +130,10 @@ BENCHMARK(BM_VEX8HostedBatch)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)
 // runs the edge that stopped it through ClockEdge on its own.
 void BM_VEX8HostedRun(benchmark::State& state) {
   const auto owner = NewProcessor();
-  vex8::TVEX8Debugger& cpu = *owner;
+  vex8::TVEX8Cpu& cpu = *owner;
   Load(cpu, state);
   cpu.SetIntLine(vex8::kLevelHigh);
-  vex8::TVEX8Debugger::THostedBatch batch;
+  vex8::TVEX8Cpu::THostedBatch batch;
   uint64_t instructions = 0;
   for (auto _ : state) {
     Restart(cpu, true);
@@ -142,7 +142,7 @@ void BM_VEX8HostedRun(benchmark::State& state) {
       cpu.RunHostedEdges(level, 5013, 0, batch);
       instructions += static_cast<uint64_t>(batch.Completed);
       int32_t flags = batch.LastFlags;
-      if (!batch.StoppedAfter && batch.Count < vex8::TVEX8Debugger::THostedBatch::kCapacity) {
+      if (!batch.StoppedAfter && batch.Count < vex8::TVEX8Cpu::THostedBatch::kCapacity) {
         flags = cpu.ClockEdge(level, true);
         level ^= 1;
       }
@@ -160,7 +160,7 @@ BENCHMARK(BM_VEX8HostedRun)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->
 // The run loop's entry: the half-periods that only count are passed in bulk.
 void BM_VEX8ClockUntilEvent(benchmark::State& state) {
   const auto owner = NewProcessor();
-  vex8::TVEX8Debugger& cpu = *owner;
+  vex8::TVEX8Cpu& cpu = *owner;
   Load(cpu, state);
   uint64_t instructions = 0;
   for (auto _ : state) {
@@ -197,7 +197,7 @@ Z80EX_BYTE ReadVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 // libz80ex starts each run from the registers the VEX8 has after its reset
 // (and the same IX), over the same bytes and the same power-up RAM, so both
 // take the same path through the loop.
-void StartLikeTheVEX8(Z80EX_CONTEXT* z80, vex8::TVEX8Debugger& cpu) {
+void StartLikeTheVEX8(Z80EX_CONTEXT* z80, vex8::TVEX8Cpu& cpu) {
   Restart(cpu, false);
   const auto pair = [&](int high, int low) {
     return static_cast<Z80EX_WORD>((cpu.GetRegister(high) << 8) | cpu.GetRegister(low));
@@ -216,7 +216,7 @@ void StartLikeTheVEX8(Z80EX_CONTEXT* z80, vex8::TVEX8Debugger& cpu) {
 }
 
 void BM_Z80exStep(benchmark::State& state) {
-  vex8::TVEX8Debugger cpu;
+  vex8::TVEX8Cpu cpu;
   Load(cpu, state);
   TZ80Memory memory;
   for (int32_t a = 0; a < 0x10000; ++a) memory.Bytes[a] = static_cast<uint8_t>(cpu.GetMemoryWord(a));

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "circuit/database/AuxData.h"
-#include "micro/VORPSourceFile.h"
+#include "micro/SourceFile.h"
 
 namespace zelk {
 
@@ -26,16 +26,16 @@ int64_t Times(int64_t a, int64_t b) {
 }  // namespace
 
 TVEX8CircuitBoard::TVEX8CircuitBoard()
-    : OwnCpu(std::make_unique<vex8::TVEX8Debugger>()),
+    : OwnCpu(std::make_unique<vex8::TVEX8Cpu>()),
       OwnAsm(std::make_unique<vex8::TVEX8Assembler>()),
       Cpu(*OwnCpu),
       Asm(*OwnAsm) {
-  Cpu.OnCpuEvent = [this](vex8::TVEX8Debugger&, int32_t flags, const std::string& text) { CpuEvent(flags, text); };
+  Cpu.OnCpuEvent = [this](vex8::TVEX8Cpu&, int32_t flags, const std::string& text) { CpuEvent(flags, text); };
   ClearProgram();
   UpdateCaption({}, {});
 }
 
-TVEX8CircuitBoard::TVEX8CircuitBoard(vex8::TVEX8Debugger& cpu, vex8::TVEX8Assembler& assembler)
+TVEX8CircuitBoard::TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TVEX8Assembler& assembler)
     : Cpu(cpu), Asm(assembler) {}
 
 TVEX8CircuitBoard::~TVEX8CircuitBoard() {

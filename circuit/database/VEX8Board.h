@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "circuit/database/CircuitHost.h"
-#include "micro/VORPAssembler.h"
-#include "micro/VORPBoardModel.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/BoardModel.h"
+#include "micro/Vex8Cpu.h"
 
 namespace zelk {
 
@@ -23,7 +23,7 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   // A board with a processor and an assembler of its own.
   TVEX8CircuitBoard();
   // A board over a processor and an assembler that outlive it.
-  TVEX8CircuitBoard(vex8::TVEX8Debugger& cpu, vex8::TVEX8Assembler& assembler);
+  TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TVEX8Assembler& assembler);
   ~TVEX8CircuitBoard() override;
   TVEX8CircuitBoard(const TVEX8CircuitBoard&) = delete;
   TVEX8CircuitBoard& operator=(const TVEX8CircuitBoard&) = delete;
@@ -63,7 +63,7 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   // The processor's RunHostedEdges, counted as ClockEdge counts: a timing
   // run's batch of edges, no view refreshed.
   int64_t RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched,
-                         vex8::TVEX8Debugger::THostedBatch& batch) {
+                         vex8::TVEX8Cpu::THostedBatch& batch) {
     const int64_t done = Cpu.RunHostedEdges(level, edges, watched, batch);
     CompletedEdges += static_cast<uint64_t>(batch.Completed);
     if (batch.StoppedAfter) CompletedEdges += CompletedBy(batch.LastFlags);
@@ -102,8 +102,8 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   // A processor event, reported to the simulator with the caption.
   void CpuEvent(int32_t flags, const std::string& text);
 
-  vex8::TVEX8Debugger& Processor() { return Cpu; }
-  const vex8::TVEX8Debugger& Processor() const { return Cpu; }
+  vex8::TVEX8Cpu& Processor() { return Cpu; }
+  const vex8::TVEX8Cpu& Processor() const { return Cpu; }
   vex8::TVEX8Assembler& Assembler() { return Asm; }
   // The result of the last load: assembler code and line, and its message.
   uint8_t LastResultCode = 0;
@@ -127,9 +127,9 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   TVEX8WindowsPlacement Placement;
 
  private:
-  std::unique_ptr<vex8::TVEX8Debugger> OwnCpu;
+  std::unique_ptr<vex8::TVEX8Cpu> OwnCpu;
   std::unique_ptr<vex8::TVEX8Assembler> OwnAsm;
-  vex8::TVEX8Debugger& Cpu;
+  vex8::TVEX8Cpu& Cpu;
   vex8::TVEX8Assembler& Asm;
   bool Loaded = false;
   int32_t Instructions = 0;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "micro/vorp/VORPGuide.h"
+#include "micro/vorp/Guide.h"
 #include "circuit/editor/ZELKBoardWindow.h"
 #include "circuit/editor/ZELKRegistry.h"
 

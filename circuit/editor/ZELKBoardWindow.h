@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "circuit/database/VEX8Board.h"
-#include "micro/ui/VORPEmulator.h"
+#include "micro/ui/EmulatorWindow.h"
 
 namespace zelk::ui {
 

@@ -27,7 +27,7 @@
 #include "circuit/values/ZELKGlob.h"
 
 namespace vex8 {
-class TVEX8Debugger;
+class TVEX8Cpu;
 }
 
 namespace zelk {
@@ -228,7 +228,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
     // The window last seen, and its processor when it is a circuit board
     // (its outputs are then read at once).
     const TVEX8Computer* Window = nullptr;
-    const vex8::TVEX8Debugger* Cpu = nullptr;
+    const vex8::TVEX8Cpu* Cpu = nullptr;
     TVEX8CircuitBoard* Board = nullptr;
     // Bit N: board output N is wired to a net (an output without one posts
     // nothing to the kernel).

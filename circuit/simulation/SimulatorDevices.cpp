@@ -205,7 +205,7 @@ void TSimulator::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun*
   // The outputs as they are now; a circuit board gives them in one read
   // (its pin-by-pin answer is final, so both agree).
   std::array<uint8_t, kBoardOutputs> pins{};
-  const vex8::TVEX8Debugger* cpu = nullptr;
+  const vex8::TVEX8Cpu* cpu = nullptr;
   if (run) {
     if (run->Window != &window) ResolveBoardRun(*run, window);
     cpu = run->Cpu;

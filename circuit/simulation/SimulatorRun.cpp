@@ -416,8 +416,8 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
                                             group ? group->Track(6) : nullptr, group ? group->Track(2) : nullptr};
   // Records of !RsOut, !IntA and !Sync as ForwardMicroOutputs records them,
   // pin by pin in rising order; the stored levels end as the last left them.
-  vex8::TVEX8Debugger::THostedBatch batch;
-  constexpr int kRecords = vex8::TVEX8Debugger::THostedBatch::kCapacity;
+  vex8::TVEX8Cpu::THostedBatch batch;
+  constexpr int kRecords = vex8::TVEX8Cpu::THostedBatch::kCapacity;
   std::array<int64_t, kRecords> syncTimes;
   std::array<int64_t, kRecords> rowTimes;
   std::array<int32_t, kRecords> rows;
@@ -428,7 +428,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
       const uint8_t firstSync = batch.Records[0].Level(3);
       int fetched = 0;
       for (int k = 0; k < batch.Count; ++k) {
-        const vex8::TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
+        const vex8::TVEX8Cpu::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
         const int64_t t = base + r.Edge * half;
         syncTimes[static_cast<size_t>(k)] = t + 3000;
         if (r.Level(3) == tvLow) {
@@ -442,7 +442,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
       return;
     }
     for (int k = 0; k < batch.Count; ++k) {
-      const vex8::TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
+      const vex8::TVEX8Cpu::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
       const int64_t t = base + r.Edge * half;
       for (uint8_t changed = r.Changed(); changed != 0; changed &= static_cast<uint8_t>(changed - 1)) {
         const int i = __builtin_ctz(changed);
@@ -452,7 +452,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
         if (TSignalList* list = controlTracks[static_cast<size_t>(i)]) list->AddAlternatingEdge(o, t + 3000);
       }
     }
-    const vex8::TVEX8Debugger::THostedEdgeRecord& last = batch.Records[static_cast<size_t>(batch.Count - 1)];
+    const vex8::TVEX8Cpu::THostedEdgeRecord& last = batch.Records[static_cast<size_t>(batch.Count - 1)];
     for (int i = 1; i <= 3; ++i) levels.Set(static_cast<size_t>(i), last.Level(i));
   };
   BoardBatchHalf = half;
@@ -477,7 +477,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
       BoardEdgeTime = -1;
     } else {
       if (done >= n) break;
-      if (batch.Count == vex8::TVEX8Debugger::THostedBatch::kCapacity) continue;
+      if (batch.Count == vex8::TVEX8Cpu::THostedBatch::kCapacity) continue;
       // An edge that may report or leave the plain state: on its own, at its
       // time.
       const int64_t t = t0 + done * half;

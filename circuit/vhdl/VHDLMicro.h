@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "circuit/database/CircuitHost.h"
-#include "micro/VORPBoardModel.h"
+#include "micro/BoardModel.h"
 #include "circuit/vhdl/ZELKFPGAdefinitions.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 
 #include "suite/ui/ChannelHost.h"
 #include "platform/SafeFile.h"
-#include "micro/vorp/VORPMain.h"
+#include "micro/vorp/MainWindow.h"
 
 int main(int argc, char* argv[]) {
   platform::IgnoreFileSizeSignal();

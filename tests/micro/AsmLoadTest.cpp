@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "micro/VORPAsmTable.h"
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/InstructionTable.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 
 namespace vex8 {
 namespace {
 
 struct TAsmRun {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> gutter;
   std::vector<std::string> messages;
@@ -259,19 +259,19 @@ TEST(AsmLoad, LookUpsByAddressOverAssembledCode) {
 TEST(AsmLoad, SecondRunNeedsAClearedSymbolTable) {
   TAsmRun run({"X: JP X"});
   ASSERT_TRUE(run.ok);
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   int32_t instructions, symbols, line;
   uint8_t code;
   EXPECT_FALSE(run.assembler.Assemble("p", {"X: JP X"}, nullptr, cpu, nullptr, instructions, symbols, code, line));
   EXPECT_EQ(code, 20);
-  TVEX8Debugger fresh;
+  TVEX8Cpu fresh;
   run.assembler.ClearSymbolTable();
   EXPECT_TRUE(run.assembler.Assemble("p", {"X: JP X"}, nullptr, fresh, nullptr, instructions, symbols, code, line));
   EXPECT_EQ(symbols, 1);
 }
 
 TEST(AsmLoad, ProgressRunsThroughThreeLoops) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> events;
   assembler.OnProgress = [&](TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 
 namespace vex8 {
 namespace {
@@ -37,7 +37,7 @@ struct TOutcomeType {
 };
 
 TOutcomeType Assemble(const std::string& text) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   TOutcomeType out;
   out.ok = assembler.Assemble("t.vx8", SplitLines(text), nullptr, cpu, &out.messages, out.instructions, out.symbols,

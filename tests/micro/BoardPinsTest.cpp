@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "micro/VORPAssembler.h"
-#include "micro/VORPBoardModel.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/BoardModel.h"
+#include "micro/Vex8Cpu.h"
 
 using namespace vex8;
 
@@ -18,13 +18,13 @@ namespace {
 
 class Board : public ::testing::Test {
  protected:
-  TVEX8Debugger Cpu;
+  TVEX8Cpu Cpu;
   TVEX8Assembler Asm;
   uint8_t Level = kLevelHigh;
   std::vector<int32_t> Events;
 
   void SetUp() override {
-    Cpu.OnCpuEvent = [this](TVEX8Debugger&, int32_t flags, const std::string&) { Events.push_back(flags); };
+    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string&) { Events.push_back(flags); };
   }
 
   void Load(const std::vector<std::string>& source) {

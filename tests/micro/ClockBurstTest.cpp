@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/micro/CpuTestRows.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Vex8Cpu.h"
 
 using namespace vex8;
 using cputest::TProgram;
@@ -33,11 +33,11 @@ TProgram BusyProgram() {
 }
 
 struct TMachine {
-  TVEX8Debugger Cpu;
+  TVEX8Cpu Cpu;
   std::vector<std::string> Texts;
   uint8_t Level = kLevelHigh;
   TMachine() {
-    Cpu.OnCpuEvent = [this](TVEX8Debugger&, int32_t, const std::string& text) { Texts.push_back(text); };
+    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t, const std::string& text) { Texts.push_back(text); };
     BusyProgram().LoadInto(Cpu);
     Cpu.ToggleBreakpointAt(9);
     Cpu.SetResetLine(kLevelLow, false);
@@ -48,14 +48,14 @@ struct TMachine {
   }
 };
 
-std::string Snapshot(const TVEX8Debugger& cpu) {
+std::string Snapshot(const TVEX8Cpu& cpu) {
   std::ostringstream s;
   for (int i = 0; i < kRegisterCount; ++i) s << cpu.GetRegister(i) << ",";
   s << " cycles " << cpu.GetTotalCycles() << " t " << cpu.GetTStateCounter() << "/" << cpu.GetTStates() << " row "
     << cpu.GetCurrentRowIndex();
   s << " sync " << int{cpu.GetSync()} << " inta " << int{cpu.GetIntAcknowledge()} << " strobes ";
   for (int p = 0; p < kPortCount; ++p) s << int{cpu.GetStrobe(p)};
-  for (int p = kFirstOutputPort; p < kPortCount; ++p) s << " " << TVEX8Debugger::PortLevelsToByte(cpu.GetPort(p));
+  for (int p = kFirstOutputPort; p < kPortCount; ++p) s << " " << TVEX8Cpu::PortLevelsToByte(cpu.GetPort(p));
   s << " ei " << cpu.IsEIPending();
   for (int32_t a = 0x8FF0; a < 0x9000; ++a) s << " " << cpu.GetMemoryWord(a);
   return s.str();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/micro/CpuTestRows.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Vex8Cpu.h"
 
 using namespace vex8;
 using cputest::TProgram;
@@ -22,13 +22,13 @@ struct TEvent {
 
 class Clock : public ::testing::Test {
  protected:
-  TVEX8Debugger Cpu;
+  TVEX8Cpu Cpu;
   std::vector<TEvent> Events;
   uint8_t Level = kLevelHigh;
   bool Hosted = false;
 
   void SetUp() override {
-    Cpu.OnCpuEvent = [this](TVEX8Debugger&, int32_t flags, const std::string& text) {
+    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) {
       Events.push_back({flags, text});
     };
   }
@@ -267,7 +267,7 @@ TEST_F(Clock, PortStrobeWindows) {
       const bool out = c.mnemonic[0] == 'O';
       EXPECT_EQ(flags, t == c.tstates ? evCompleted | (out ? evOutput : 0) : 0) << "T" << t;
       if (out && t == c.lowFrom) {
-        EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(Cpu.GetPort(6)), c.pattern[4] == 'B' ? 0xA5 : 0x5A);
+        EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(Cpu.GetPort(6)), c.pattern[4] == 'B' ? 0xA5 : 0x5A);
       }
     }
     if (c.mnemonic[0] == 'I') {
@@ -837,11 +837,11 @@ TEST(ClockBatch, PassesExactlyTheHalfPeriodsThatOnlyCount) {
       .Add("RET");
   for (const int standAloneEdges : {0, 3}) {
     SCOPED_TRACE("stand-alone edges first: " + std::to_string(standAloneEdges));
-    TVEX8Debugger batched, single;
+    TVEX8Cpu batched, single;
     int events[2] = {0, 0};
-    for (TVEX8Debugger* cpu : {&batched, &single}) {
+    for (TVEX8Cpu* cpu : {&batched, &single}) {
       int& count = events[cpu == &batched ? 0 : 1];
-      cpu->OnCpuEvent = [&count](TVEX8Debugger&, int32_t, const std::string&) { ++count; };
+      cpu->OnCpuEvent = [&count](TVEX8Cpu&, int32_t, const std::string&) { ++count; };
       cpu->FillPowerUpPattern();
       program.LoadInto(*cpu);
       TVEX8Ports ports = cpu->GetPorts();

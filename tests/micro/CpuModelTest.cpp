@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Vex8Cpu.h"
 
 using namespace vex8;
 
@@ -21,10 +21,10 @@ struct TEvent {
 
 // A model that records its events.
 struct TModel {
-  TVEX8Debugger Cpu;
+  TVEX8Cpu Cpu;
   std::vector<TEvent> Events;
   TModel() {
-    Cpu.OnCpuEvent = [this](TVEX8Debugger&, int32_t flags, const std::string& text) {
+    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) {
       Events.push_back({flags, text});
     };
   }
@@ -45,7 +45,7 @@ TInstructionListRow Row(int32_t address, std::string mnemonic = "NOP ", int32_t 
 }  // namespace
 
 TEST(CpuMemory, PowerUpPatternFillsRomWithFFAndRamInBlocksOf64) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.FillPowerUpPattern();
   EXPECT_EQ(cpu.GetMemoryWord(0x0000), 0x00FF);
   EXPECT_EQ(cpu.GetMemoryWord(0x7FFF), 0x00FF);
@@ -58,7 +58,7 @@ TEST(CpuMemory, PowerUpPatternFillsRomWithFFAndRamInBlocksOf64) {
 }
 
 TEST(CpuMemory, CellsOutsideTheAddressSpaceAreRangeErrors) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   EXPECT_THROW(cpu.GetMemoryWord(-1), std::range_error);
   EXPECT_THROW(cpu.GetMemoryWord(0x10000), std::range_error);
   EXPECT_THROW(cpu.SetMemoryWord(0x10000, 1, kTagRunTime), std::range_error);
@@ -69,7 +69,7 @@ TEST(CpuMemory, CellsOutsideTheAddressSpaceAreRangeErrors) {
 }
 
 TEST(CpuMemory, LoadBytesTagsEveryCell) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   const std::vector<uint8_t> bytes = {0x3E, 0x05, 0xC3};
   cpu.LoadBytes(0x0010, 2, bytes, kTagInstruction);
   cpu.LoadBytes(0x0100, 3, bytes, kTagData);
@@ -135,7 +135,7 @@ TEST(CpuMemory, SixteenBitStoresWrapAndReportOneOrBothRomAddresses) {
 }
 
 TEST(CpuRegisters, SetRegisterReportsOnlyAChangedPC) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.InsertRow(Row(0x0000));
   cpu.InsertRow(Row(0x0001));
   cpu.SetRegister(rPC, 0);
@@ -152,7 +152,7 @@ TEST(CpuRegisters, SetRegisterReportsOnlyAChangedPC) {
 }
 
 TEST(CpuRegisters, ByLetterAndByName) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.SetRegister8("L", 7);
   cpu.SetRegister8("F", 9);  // not a letter of the view: ignored
   cpu.SetRegister8("b", 3);
@@ -168,23 +168,23 @@ TEST(CpuRegisters, ByLetterAndByName) {
 }
 
 TEST(CpuPorts, LevelsAndBytes) {
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(TPortLevels{1, 0, 0, 0, 0, 0, 0, 1}), 0x81);
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(TPortLevels{1, 0, 0, 2, 0, 0, 0, 1}), -1);
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(TPortLevels{0, 0, 0, 0, 0, 0, 0, 0}), 0);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(TPortLevels{1, 0, 0, 0, 0, 0, 0, 1}), 0x81);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(TPortLevels{1, 0, 0, 2, 0, 0, 0, 1}), -1);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(TPortLevels{0, 0, 0, 0, 0, 0, 0, 0}), 0);
   TPortLevels levels{};
-  TVEX8Debugger::PortBitsToLevels(0xA5, levels);
+  TVEX8Cpu::PortBitsToLevels(0xA5, levels);
   EXPECT_EQ(levels, (TPortLevels{1, 0, 1, 0, 0, 1, 0, 1}));
-  TVEX8Debugger::PortBitsToLevels(-1, levels);
+  TVEX8Cpu::PortBitsToLevels(-1, levels);
   EXPECT_EQ(levels, (TPortLevels{2, 2, 2, 2, 2, 2, 2, 2}));
-  EXPECT_TRUE(TVEX8Debugger::SamePortLevels(levels, TPortLevels{2, 2, 2, 2, 2, 2, 2, 2}));
-  EXPECT_FALSE(TVEX8Debugger::SamePortLevels(levels, TPortLevels{2, 2, 2, 2, 2, 2, 2, 1}));
+  EXPECT_TRUE(TVEX8Cpu::SamePortLevels(levels, TPortLevels{2, 2, 2, 2, 2, 2, 2, 2}));
+  EXPECT_FALSE(TVEX8Cpu::SamePortLevels(levels, TPortLevels{2, 2, 2, 2, 2, 2, 2, 1}));
 }
 
 TEST(CpuPorts, AddressesDefaultCopyAndDistinctness) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   for (int i = 0; i < kPortCount; ++i) EXPECT_EQ(cpu.GetPort(i).Address, i % 4);
   TVEX8Ports ports = cpu.GetPorts();
-  EXPECT_TRUE(TVEX8Debugger::PortAddressesDistinct(ports));  // an input and an output may share
+  EXPECT_TRUE(TVEX8Cpu::PortAddressesDistinct(ports));  // an input and an output may share
   EXPECT_FALSE(cpu.SetPortAddresses(ports));
   ports[2].Address = 0x40;
   ports[2].Levels.fill(1);  // levels are not copied
@@ -192,16 +192,16 @@ TEST(CpuPorts, AddressesDefaultCopyAndDistinctness) {
   EXPECT_EQ(cpu.GetPort(2).Address, 0x40);
   EXPECT_EQ(cpu.GetPort(2).Levels[0], kLevelUndefined);
   ports[7].Address = ports[5].Address;
-  EXPECT_FALSE(TVEX8Debugger::PortAddressesDistinct(ports));
+  EXPECT_FALSE(TVEX8Cpu::PortAddressesDistinct(ports));
   ports = cpu.GetPorts();
   ports[3].Address = 0;
-  EXPECT_FALSE(TVEX8Debugger::PortAddressesDistinct(ports));
+  EXPECT_FALSE(TVEX8Cpu::PortAddressesDistinct(ports));
   cpu.SetDefaultPortAddresses();
   EXPECT_EQ(cpu.GetPort(2).Address, 2);
 }
 
 TEST(CpuLines, NewModelIsUndefinedUntilResetGoesLow) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   EXPECT_TRUE(cpu.IsUndefined());
   EXPECT_EQ(cpu.GetResetOutput(), kLevelUndefined);
   EXPECT_EQ(cpu.GetClockOutput(), kLevelUndefined);
@@ -236,7 +236,7 @@ TEST(CpuLines, NewModelIsUndefinedUntilResetGoesLow) {
 }
 
 TEST(CpuLines, ResetLowTwiceResetsOnce) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.SetResetLine(kLevelLow, false);
   cpu.SetRegister(rA, 5);
   cpu.SetResetLine(kLevelLow, false);
@@ -247,7 +247,7 @@ TEST(CpuLines, ResetLowTwiceResetsOnce) {
 }
 
 TEST(CpuRunControl, PauseByRunMode) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.StartRun();
   cpu.Pause();
   EXPECT_EQ(cpu.GetRunMode(), kRunStep);
@@ -267,11 +267,11 @@ TEST(CpuCounters, FormatCountGroupsThousands) {
       {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
       {18446744073709551615ull, "18,446,744,073,709,551,615"},
   };
-  for (auto [value, text] : cases) EXPECT_EQ(TVEX8Debugger::FormatCount(value), text);
+  for (auto [value, text] : cases) EXPECT_EQ(TVEX8Cpu::FormatCount(value), text);
 }
 
 TEST(CpuList, InsertKeepsAddressOrderAndInsertionOrderOfEqualAddresses) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.InsertRow(Row(0x0010, "NOP ", 1, 1));
   cpu.InsertRow(Row(0x0005, "NOP ", 1, 2));
   cpu.InsertRow(Row(0x0010, "NOP ", 1, 3));
@@ -287,7 +287,7 @@ TEST(CpuList, InsertKeepsAddressOrderAndInsertionOrderOfEqualAddresses) {
 }
 
 TEST(CpuList, FindRowGivesNoneWhenNothingIsFound) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.InsertRow(Row(0x0000, "LD  ", 2));
   cpu.InsertRow(Row(0x0002));
   const TInstructionListRow* row = nullptr;
@@ -311,7 +311,7 @@ TEST(CpuList, FindRowGivesNoneWhenNothingIsFound) {
 }
 
 TEST(CpuList, ResetCellChecksAndPlaceholder) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.InsertRow(Row(0x0003));
   const uint8_t nop[] = {0x00};
   cpu.LoadBytes(3, 1, nop, kTagInstruction);
@@ -323,7 +323,7 @@ TEST(CpuList, ResetCellChecksAndPlaceholder) {
   EXPECT_EQ(cpu.GetRow(0)->Address, 0);
   EXPECT_FALSE(cpu.IsResetCellJump());
 
-  TVEX8Debugger jump;
+  TVEX8Cpu jump;
   const uint8_t jp[] = {0xC3, 0x00, 0x01};
   jump.LoadBytes(0, 3, jp, kTagInstruction);
   EXPECT_TRUE(jump.IsResetCellAssembled());
@@ -332,7 +332,7 @@ TEST(CpuList, ResetCellChecksAndPlaceholder) {
 }
 
 TEST(CpuList, BreakpointsToggleByIndexAndBySourceLine) {
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   cpu.InsertRow(Row(0, "NOP ", 1, 4));
   cpu.InsertRow(Row(1, "NOP ", 1, 7));
   EXPECT_TRUE(cpu.ToggleBreakpointAt(1));
@@ -368,7 +368,7 @@ TEST(CpuList, NextRowAfterCallNeedsACallFollowedByTheReturnRow) {
       {"not a call", {Row(0), Row(1)}, 0, -1},
   };
   for (auto& c : cases) {
-    TVEX8Debugger cpu;
+    TVEX8Cpu cpu;
     for (auto& row : c.rows) cpu.InsertRow(row);
     cpu.ResetCounters();  // current row at 0000h
     cpu.SetRegister(rPC, c.pc);

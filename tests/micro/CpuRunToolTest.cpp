@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/common/TestPaths.h"
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ struct TZ80Run {
   static Z80EX_BYTE Vector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 
   TZ80Run(const std::vector<std::string>& source, int instructions) {
-    vex8::TVEX8Debugger cpu;
+    vex8::TVEX8Cpu cpu;
     cpu.FillPowerUpPattern();
     vex8::TVEX8Assembler assembler;
     int32_t rows = 0, symbols = 0, line = 0;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "micro/VORPAsmTable.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/InstructionTable.h"
+#include "micro/Vex8Cpu.h"
 
 namespace cputest {
 
@@ -107,7 +107,7 @@ class TProgram {
   int32_t Here() const { return Here_; }
   const std::vector<vex8::TInstructionListRow>& Rows() const { return Rows_; }
   // Rows into the list and their bytes into memory, as the assembler loads them.
-  void LoadInto(vex8::TVEX8Debugger& cpu) const {
+  void LoadInto(vex8::TVEX8Cpu& cpu) const {
     for (const vex8::TInstructionListRow& row : Rows_) {
       cpu.InsertRow(row);
       uint8_t bytes[4];

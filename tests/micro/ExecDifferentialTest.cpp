@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "tests/micro/CpuTestRows.h"
-#include "micro/VORPAssembler.h"
-#include "micro/VORPAsmTable.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/InstructionTable.h"
+#include "micro/Vex8Cpu.h"
 
 using namespace vex8;
 
@@ -99,7 +99,7 @@ class TReference {
 // The VEX8 model with one instruction row at kCodeAddress and a NOP after it.
 class TOurs {
  public:
-  TVEX8Debugger Cpu;
+  TVEX8Cpu Cpu;
   int32_t Flags = 0;
 
   TOurs() {
@@ -214,7 +214,7 @@ class ExecVersusZ80ex : public ::testing::Test {
   }
 
   void Apply(const TState& s) {
-    TVEX8Debugger& cpu = Ours.Cpu;
+    TVEX8Cpu& cpu = Ours.Cpu;
     cpu.ResetCounters();
     const int32_t words[] = {s.A, s.F, s.B, s.C, s.D, s.E, s.H, s.L};
     for (int i = 0; i < 8; ++i) cpu.SetRegister(i, words[i]);
@@ -240,7 +240,7 @@ class ExecVersusZ80ex : public ::testing::Test {
   // The outcome of the last Run and Step, F masked by Rule, with the byte at
   // Address.
   TOutcome OurOutcome(int cycles, const TFlagRule& rule, int32_t address) const {
-    const TVEX8Debugger& cpu = Ours.Cpu;
+    const TVEX8Cpu& cpu = Ours.Cpu;
     const int32_t f = cpu.GetRegister(rF);
     const int romWrites = (Ours.Flags & evRomWrite ? 1 : 0) + (Ours.Flags & evRomWriteTwo ? 2 : 0);
     return {cycles,
@@ -285,14 +285,14 @@ class ExecVersusZ80ex : public ::testing::Test {
       Ours.Cpu.SetPortAddresses(ports);
       Ref.InputByte = static_cast<uint8_t>(Rng());
       TPortLevels levels{};
-      TVEX8Debugger::PortBitsToLevels(Ref.InputByte, levels);
+      TVEX8Cpu::PortBitsToLevels(Ref.InputByte, levels);
       Ours.Cpu.SetPortLevels(0, levels);
     }
 
     Apply(s);
     const int ourCycles = Ours.Run();
     const int refCycles = Ref.Step();
-    const TVEX8Debugger& cpu = Ours.Cpu;
+    const TVEX8Cpu& cpu = Ours.Cpu;
 
     EXPECT_EQ(ourCycles, refCycles) << name << ": T-states";
     const int32_t refAF = Ref.Get(regAF), refBC = Ref.Get(regBC), refDE = Ref.Get(regDE), refHL = Ref.Get(regHL);
@@ -356,7 +356,7 @@ class ExecVersusZ80ex : public ::testing::Test {
     if (out) {
       EXPECT_EQ(Ref.PortWrites, 1) << name;
       EXPECT_EQ(Ref.LastPort & 0xFF, portAddress) << name << ": port";
-      EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(cpu.GetPort(kFirstOutputPort)), Ref.LastOutput) << name;
+      EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(cpu.GetPort(kFirstOutputPort)), Ref.LastOutput) << name;
       EXPECT_EQ(Ours.Flags & (evOutput | evPortMismatch), evOutput) << name;
     }
     return !::testing::Test::HasFailure();
@@ -570,7 +570,7 @@ TEST_F(ExecVersusZ80ex, SixteenBitArithmetic) {
 TEST(ExecInterruptVersusZ80ex, DeviationsOfTheInterruptSequence) {
   for (bool halted : {false, true}) {
     SCOPED_TRACE(halted ? "halted" : "running");
-    TVEX8Debugger cpu;
+    TVEX8Cpu cpu;
     cputest::TProgram program;
     program.Add("LD", "SP,nn", 0x9000).Add("EI").Add("NOP").Add(halted ? "HALT" : "NOP").Add("NOP");
     program.Org(0x0038).Add("NOP");
@@ -637,7 +637,7 @@ std::string SourceOf(const TInstructionDescr& d, int32_t value, int32_t displace
 // The rows as the assembler builds them from source text, not as this test
 // builds them: the executors must read the assembler's patterns and values.
 TEST_F(ExecVersusZ80ex, AssembledRowsFromRandomStates) {
-  TVEX8Debugger assembled;
+  TVEX8Cpu assembled;
   TVEX8Assembler assembler;
   for (int index = 0; index < kInstructionCount; ++index) {
     const TInstructionDescr& d = InstructionTable[index];
@@ -668,7 +668,7 @@ TEST_F(ExecVersusZ80ex, AssembledNegativeOperandsActAsTheirBytes) {
                                "LD A,(-1)",    "LD (-2),A",     "LD (IX-1),-1",  "ADD A,-1",    "LD HL,-1",
                                "LD IY,-32768", "LD (-1),HL",    "CP -128",       "JP NZ,-2"};
   for (const char* source : lines) {
-    TVEX8Debugger assembled;
+    TVEX8Cpu assembled;
     TVEX8Assembler assembler;
     int32_t rows = 0, symbols = 0, errorLine = 0;
     uint8_t code = 0;

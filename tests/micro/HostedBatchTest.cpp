@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "tests/micro/CpuTestRows.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Vex8Cpu.h"
 
 using namespace vex8;
 using cputest::TProgram;
 
 namespace {
 
-using TBatch = TVEX8Debugger::THostedBatch;
+using TBatch = TVEX8Cpu::THostedBatch;
 
 // Counts and loops: only !Sync moves between fetches.
 TProgram CountProgram() {
@@ -63,7 +63,7 @@ struct TCase {
 };
 
 struct TMachine {
-  TVEX8Debugger Cpu;
+  TVEX8Cpu Cpu;
   uint8_t Level;
   int64_t Edges = 0;
   // The half-period each event came on, with its text.
@@ -71,7 +71,7 @@ struct TMachine {
   const TBatch* Batch = nullptr;
 
   TMachine(const TCase& c) : Level(c.FirstLevel) {
-    Cpu.OnCpuEvent = [this](TVEX8Debugger&, int32_t, const std::string& text) {
+    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t, const std::string& text) {
       const int64_t at = Batch && Batch->Running >= 0 ? Edges + Batch->Running : Edges;
       Events.emplace_back(at, text);
     };
@@ -101,13 +101,13 @@ struct TMachine {
   }
 };
 
-std::array<uint8_t, 45> Pins(const TVEX8Debugger& cpu) {
+std::array<uint8_t, 45> Pins(const TVEX8Cpu& cpu) {
   std::array<uint8_t, 45> pins{};
   for (int pin = 1; pin <= 44; ++pin) pins[static_cast<size_t>(pin)] = cpu.GetOutputPin(pin);
   return pins;
 }
 
-std::string Snapshot(const TVEX8Debugger& cpu) {
+std::string Snapshot(const TVEX8Cpu& cpu) {
   std::ostringstream s;
   for (int i = 0; i < kRegisterCount; ++i) s << cpu.GetRegister(i) << ",";
   s << " cycles " << cpu.GetTotalCycles() << " t " << cpu.GetTStateCounter() << "/" << cpu.GetTStates() << "/"
@@ -179,7 +179,7 @@ TEST(HostedBatch, SameAsClockEdgeOneByOne) {
         completed += flags & evCompleted;
         if (changed == 0) continue;
         ASSERT_LT(record, batch.Count) << "edge " << i;
-        const TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(record++)];
+        const TVEX8Cpu::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(record++)];
         EXPECT_EQ(r.Edge, i);
         EXPECT_EQ(r.Changed(), changed);
         EXPECT_EQ(r.Row, one.Cpu.GetCurrentRowIndex()) << "edge " << i;
@@ -189,7 +189,7 @@ TEST(HostedBatch, SameAsClockEdgeOneByOne) {
       ASSERT_EQ(record, batch.Count);
       bool syncOnly = true;
       for (int k = 0; k < batch.Count; ++k) {
-        const TVEX8Debugger::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
+        const TVEX8Cpu::THostedEdgeRecord& r = batch.Records[static_cast<size_t>(k)];
         syncOnly = syncOnly && r.Changed() == 1u << 3 && r.Level(3) <= kLevelHigh;
       }
       EXPECT_EQ(batch.SyncOnly, syncOnly);

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "tests/common/TestPaths.h"
-#include "micro/VORPSourceFile.h"
+#include "micro/SourceFile.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(SourceFile, BlockRoundTripThroughAFileKeepsTextAndAddresses) {
   testing_support::TTempDir dir;
   const std::string path = (dir.path() / "prog.vx8").string();
   const std::vector<std::string> source = {"START: LD A,5 ; é", "  DB \"say db\"", "", "END"};
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   TVEX8Ports ports = cpu.GetPorts();
   ports[0].Address = 5;  // IA
   ports[4].Address = 9;  // OA
@@ -45,7 +45,7 @@ TEST(SourceFile, BlockRoundTripThroughAFileKeepsTextAndAddresses) {
     EXPECT_NE(bytes.find("; \xE9\r\n"), std::string::npos);  // Windows-1252, CR LF
   }
 
-  TVEX8Debugger other;
+  TVEX8Cpu other;
   std::vector<std::string> back;
   ASSERT_TRUE(ReadSourceFile(path, back));
   ASSERT_TRUE(ReadIOSettingBlock(kIOSettingMarker, back, other));
@@ -70,7 +70,7 @@ TEST(SourceFile, BlockFormsAndPlainFiles) {
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.Name);
-    TVEX8Debugger cpu;
+    TVEX8Cpu cpu;
     TVEX8Ports odd = Addresses({9, 9, 9, 9, 9, 9, 9, 9});
     cpu.SetPortAddresses(odd);
     std::vector<std::string> lines = c.Lines;
@@ -107,7 +107,7 @@ TEST(SourceFile, ShortOrBadBlocksAreReadErrorsThatChangeNothing) {
     }
     lines.push_back("NOP");
     const std::vector<std::string> before = lines;
-    TVEX8Debugger cpu;
+    TVEX8Cpu cpu;
     TVEX8Ports odd = Addresses({9, 8, 7, 6, 5, 4, 3, 2});
     cpu.SetPortAddresses(odd);
     EXPECT_THROW(ReadIOSettingBlock(kIOSettingMarker, lines, cpu), EIOSettingError);

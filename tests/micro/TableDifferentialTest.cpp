@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tests/common/TestPaths.h"
-#include "micro/VORPAsmTable.h"
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/InstructionTable.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 
 namespace vex8 {
 namespace {
@@ -127,7 +127,7 @@ struct TOurCode {
 
 TOurCode Ours(const std::vector<std::string>& lines, size_t byteCount) {
   TOurCode code;
-  TVEX8Debugger cpu;
+  TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> messages;
   int32_t instructions = 0, symbols = 0, line = -1;

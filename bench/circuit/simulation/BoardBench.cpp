@@ -156,8 +156,8 @@ void BM_BoardHostedRun(benchmark::State& state) {
   uint64_t instructions = 0;
   const auto owner = LoadedBoard();
   TVEX8CircuitBoard& board = *owner;
-  vex8::TVEX8Debugger& cpu = board.Processor();
-  vex8::TVEX8Debugger::THostedBatch batch;
+  vex8::TVEX8Cpu& cpu = board.Processor();
+  vex8::TVEX8Cpu::THostedBatch batch;
   for (auto _ : state) {
     StartUntimed(state, board);
     uint8_t level = vex8::kLevelHigh;
@@ -168,7 +168,7 @@ void BM_BoardHostedRun(benchmark::State& state) {
       instructions += static_cast<uint64_t>(batch.Completed);
       if (batch.StoppedAfter) {
         instructions += static_cast<uint64_t>(batch.LastFlags & vex8::evCompleted);
-      } else if (edges > 0 && batch.Count < vex8::TVEX8Debugger::THostedBatch::kCapacity) {
+      } else if (edges > 0 && batch.Count < vex8::TVEX8Cpu::THostedBatch::kCapacity) {
         instructions += static_cast<uint64_t>(cpu.ClockEdge(level, true) & vex8::evCompleted);
         level ^= 1;
         --edges;

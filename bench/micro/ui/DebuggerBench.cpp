@@ -9,7 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "micro/ui/VORPEmulator.h"
+#include "micro/ui/EmulatorWindow.h"
 
 namespace {
 

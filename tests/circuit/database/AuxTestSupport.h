@@ -13,8 +13,8 @@
 
 #include "tests/circuit/database/DatabaseFixtures.h"
 #include "circuit/database/AuxData.h"
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 #include "fsm/ZELKStateMachineInterpreter.h"
 
 namespace auxtest {
@@ -45,7 +45,7 @@ class TRecordingBoardWindow : public TVEX8Computer {
   bool LoadFirmware(const TVEX8FirmWare& firmware) override {
     log_.push_back("LoadFirmware " + firmware.FileName);
     ++Loads;
-    cpu_ = std::make_unique<vex8::TVEX8Debugger>();
+    cpu_ = std::make_unique<vex8::TVEX8Cpu>();
     vex8::TVEX8Assembler assembler;
     int32_t symbols = 0, line = 0;
     uint8_t code = 0;
@@ -71,7 +71,7 @@ class TRecordingBoardWindow : public TVEX8Computer {
  private:
   int& alive_;
   std::vector<std::string>& log_;
-  std::unique_ptr<vex8::TVEX8Debugger> cpu_;
+  std::unique_ptr<vex8::TVEX8Cpu> cpu_;
 };
 
 class TBoardHost : public dbtest::TRecordingCircuitHost {

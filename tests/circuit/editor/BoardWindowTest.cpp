@@ -31,7 +31,7 @@
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/simulation/Simulator.h"
-#include "micro/vorp/VORPGuide.h"
+#include "micro/vorp/Guide.h"
 #include "circuit/editor/ZELKBoardGuide.h"
 #include "circuit/editor/ZELKBoardWindow.h"
 #include "circuit/editor/ZELKContextMenu.h"
@@ -234,7 +234,7 @@ TEST_F(Board, InstructionStepButtonStepsTheBoard) {
   QToolButton* step = window->Floating(2)->AnimStepButton();
   ASSERT_NE(step, nullptr);
   ASSERT_TRUE(step->isVisible());
-  vex8::TVEX8Debugger& cpu = window->Debugger().Cpu();
+  vex8::TVEX8Cpu& cpu = window->Debugger().Cpu();
   QLineEdit* a = window->Debugger().Registers()->Edit(vex8::rA);
   // The first step runs the start-up sequence and LD A,1; then one INC each.
   for (int want : {1, 2, 3}) {

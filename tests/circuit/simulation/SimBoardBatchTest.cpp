@@ -10,7 +10,7 @@
 #include "tests/circuit/simulation/SimTestKit.h"
 #include "circuit/simulation/SimulatorSlots.h"
 #include "circuit/database/VEX8Board.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Vex8Cpu.h"
 
 namespace simtest {
 namespace {
@@ -94,7 +94,7 @@ std::string Listing(const TTransitions& store) {
 }
 
 std::string ProcessorState(const TVEX8CircuitBoard& board) {
-  const vex8::TVEX8Debugger& cpu = board.Processor();
+  const vex8::TVEX8Cpu& cpu = board.Processor();
   std::ostringstream out;
   for (int r = 0; r < vex8::kRegisterCount; ++r) out << cpu.GetRegister(r) << " ";
   out << "| cycles " << cpu.GetTotalCycles() << " t " << cpu.GetTStateCounter() << "/" << cpu.GetTStates()

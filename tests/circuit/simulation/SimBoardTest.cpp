@@ -9,7 +9,7 @@
 
 #include "tests/circuit/simulation/SimTestKit.h"
 #include "circuit/database/VEX8Board.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Vex8Cpu.h"
 
 namespace simtest {
 namespace {

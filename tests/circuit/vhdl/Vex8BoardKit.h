@@ -16,8 +16,8 @@
 
 #include "tests/common/TestPaths.h"
 #include "circuit/vhdl/VHDLMicro.h"
-#include "micro/VORPAsmTable.h"
-#include "micro/VORPBoardModel.h"
+#include "micro/InstructionTable.h"
+#include "micro/BoardModel.h"
 
 namespace vex8board {
 

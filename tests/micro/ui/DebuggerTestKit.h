@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "micro/ui/VORPEmulator.h"
+#include "micro/ui/EmulatorWindow.h"
 
 namespace debuggertest {
 
@@ -54,7 +54,7 @@ struct TDebugger {
   }
 
   vex8::ui::TVEX8Emulator& E() { return *Emulator; }
-  vex8::TVEX8Debugger& Cpu() { return Emulator->Cpu(); }
+  vex8::TVEX8Cpu& Cpu() { return Emulator->Cpu(); }
 
   bool Load(const std::vector<std::string>& source) {
     int32_t instructions = 0, symbols = 0, line = -1;

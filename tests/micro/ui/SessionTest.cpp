@@ -95,7 +95,7 @@ void ExpectSameAsTool(TDebugger& d, const std::vector<std::string>& program, int
   // Built with the tests: a missing runner fails rather than skips.
   ASSERT_TRUE(std::filesystem::exists(testing_support::ToolsDir() / "vex8run")) << "vex8run not built";
   std::map<std::string, std::string> tool = RunTool(program, instructions);
-  TVEX8Debugger& cpu = d.Cpu();
+  TVEX8Cpu& cpu = d.Cpu();
   const std::pair<const char*, int> regs8[] = {{"A", rA}, {"F", rF}, {"B", rB}, {"C", rC},
                                                {"D", rD}, {"E", rE}, {"H", rH}, {"L", rL}};
   for (auto [name, index] : regs8) EXPECT_EQ(Hex(cpu.GetRegister(index), 2), tool[name]) << name;
@@ -106,7 +106,7 @@ void ExpectSameAsTool(TDebugger& d, const std::vector<std::string>& program, int
   EXPECT_EQ(d.E().Registers()->Edit(rA)->text().toStdString(), tool["A"]);
   EXPECT_EQ(d.E().Registers()->Edit(rB)->text().toStdString(), tool["B"]);
   EXPECT_EQ(d.E().Registers()->PCBox()->currentText().toStdString(), tool["PC"]);
-  EXPECT_EQ(d.E().CounterLabel(0)->text().toStdString(), TVEX8Debugger::FormatCount(cpu.GetTotalCycles()));
+  EXPECT_EQ(d.E().CounterLabel(0)->text().toStdString(), TVEX8Cpu::FormatCount(cpu.GetTotalCycles()));
   const int f = cpu.GetRegister(rF);
   EXPECT_EQ(d.E().Registers()->BitButton(rF, 6)->text().toStdString(), std::to_string((f >> 6) & 1));  // Z
   EXPECT_EQ(d.E().Registers()->BitButton(rF, 0)->text().toStdString(), std::to_string(f & 1));         // C
@@ -238,7 +238,7 @@ TEST(Session, ForcePCToTheSelectedRowAndClearThePartialCounter) {
   }
   const uint64_t total = d.Cpu().GetTotalCycles();
   ASSERT_GT(total, 0u);
-  EXPECT_EQ(d.E().CounterLabel(1)->text().toStdString(), vex8::TVEX8Debugger::FormatCount(total));
+  EXPECT_EQ(d.E().CounterLabel(1)->text().toStdString(), vex8::TVEX8Cpu::FormatCount(total));
   QToolButton* partial = nullptr;
   for (QToolButton* b : d.E().findChildren<QToolButton*>())
     if (b->text() == QStringLiteral("Partial:")) partial = b;

@@ -154,12 +154,12 @@ TEST(Views, RefusedRegisterAndPortValuesShowTheModelsValueAgain) {
   ASSERT_TRUE(ia->isEnabled());
   ia->selectAll();
   QTest::keyClick(ia, '1');
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(d.Cpu().GetPort(0)), 0x01);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(d.Cpu().GetPort(0)), 0x01);
   QTest::keyClick(ia, 'F');
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(d.Cpu().GetPort(0)), 0x1F);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(d.Cpu().GetPort(0)), 0x1F);
   ia->selectAll();
   QTest::keyClick(ia, Qt::Key_Backspace);
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(d.Cpu().GetPort(0)), 0);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(d.Cpu().GetPort(0)), 0);
   // Decimal: 256 refused, the box shows the port's value again.
   d.Hex = false;
   d.E().ApplyRegisterHexView();
@@ -167,11 +167,11 @@ TEST(Views, RefusedRegisterAndPortValuesShowTheModelsValueAgain) {
   ia->selectAll();
   QTest::keyClicks(ia, "25");
   QTest::keyClick(ia, '6');
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(d.Cpu().GetPort(0)), 25);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(d.Cpu().GetPort(0)), 25);
   EXPECT_EQ(ia->text(), QStringLiteral("25"));
   // A line button of an input port toggles its line.
   QTest::mouseClick(d.E().PortsView()->LineButton(0, 7), Qt::LeftButton);
-  EXPECT_EQ(TVEX8Debugger::PortLevelsToByte(d.Cpu().GetPort(0)), 25 + 128);
+  EXPECT_EQ(TVEX8Cpu::PortLevelsToByte(d.Cpu().GetPort(0)), 25 + 128);
 }
 
 TEST(Views, TheCodeSelectionSurvivesANewAssemblyByAddressAndIndex) {

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "suite/ui/AboutBox.h"
-#include "micro/ui/VORPEmulator.h"
+#include "micro/ui/EmulatorWindow.h"
 #include "suite/Channel.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 

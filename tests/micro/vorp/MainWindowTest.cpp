@@ -17,13 +17,13 @@
 #include <sstream>
 
 #include "suite/ui/Icons.h"
-#include "micro/vorp/VORPFind.h"
+#include "micro/vorp/Find.h"
 #include <QToolBar>
 #include <QToolButton>
-#include "micro/ui/VORPFrames.h"
+#include "micro/ui/Frames.h"
 #include "suite/Channel.h"
-#include "micro/VORPAsmTable.h"
-#include "micro/vorp/VORPGuide.h"
+#include "micro/InstructionTable.h"
+#include "micro/vorp/Guide.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 #include "tests/common/NonRegularFiles.h"
 #include <QElapsedTimer>
@@ -106,7 +106,7 @@ TEST(VorpMain, BreakpointStopAgreesWithTheCommandLineRunner) {
       << "vex8run is not built in " << testing_support::ToolsDir();
   TVorp v;
   RunLoopToBreakpoint(v);
-  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  vex8::TVEX8Cpu& cpu = v.F().Debugger()->Cpu();
   ASSERT_EQ(cpu.GetRegister(vex8::rA), 0x5B);
   v.WriteFile("tool.vx8", LoopFile());
   auto tool = RunTool(v.Path("tool.vx8"), 2);
@@ -146,13 +146,13 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
 
   v.Trigger("EmuRun");
   ASSERT_TRUE(v.WaitStopped());
-  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  vex8::TVEX8Cpu& cpu = v.F().Debugger()->Cpu();
   EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x5B);
   EXPECT_EQ(v.F().Debugger()->Registers()->Edit(vex8::rA)->text().toStdString(), "5B");
 
   v.Trigger("EmuStep");
   ASSERT_TRUE(v.WaitStopped());
-  EXPECT_EQ(vex8::TVEX8Debugger::PortLevelsToByte(cpu.GetPorts()[4].Levels), 0x5B);
+  EXPECT_EQ(vex8::TVEX8Cpu::PortLevelsToByte(cpu.GetPorts()[4].Levels), 0x5B);
   EXPECT_EQ(v.F().Debugger()->PortsView()->PortEdit(4)->text().toStdString(), "5B");
 
   // OA moves to address 0AH in the port-address dialog.
@@ -546,7 +546,7 @@ TEST(VorpMain, TypedRegisterValuesAreTakenWhole) {
   v.Trigger("ProjectDebug");
   ASSERT_TRUE(v.F().Debugger()->Assembled());
   vex8::ui::TVEX8RegisterFrame* frame = v.F().Debugger()->Registers();
-  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  vex8::TVEX8Cpu& cpu = v.F().Debugger()->Cpu();
   struct TCase {
     int Register;
     const char* Hex;

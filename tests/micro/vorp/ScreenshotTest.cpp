@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "micro/vorp/VORPGuide.h"
+#include "micro/vorp/Guide.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {

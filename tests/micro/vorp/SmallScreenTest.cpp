@@ -36,13 +36,13 @@ std::vector<std::string> WideProgram() {
 
 // Every register and port at its widest value.
 void ShowWidestValues(TVorp& v) {
-  vex8::TVEX8Debugger& cpu = v.F().Debugger()->Cpu();
+  vex8::TVEX8Cpu& cpu = v.F().Debugger()->Cpu();
   for (int r : {vex8::rA, vex8::rF, vex8::rB, vex8::rC, vex8::rD, vex8::rE, vex8::rH, vex8::rL})
     cpu.SetRegister(r, 0xFF);
   for (int r : {vex8::rSP, vex8::rIX, vex8::rIY}) cpu.SetRegister(r, 0xFFFF);
   for (int p = 0; p < vex8::kFirstOutputPort; ++p) {
     vex8::TPortLevels levels{};
-    vex8::TVEX8Debugger::PortBitsToLevels(0xFF, levels);
+    vex8::TVEX8Cpu::PortBitsToLevels(0xFF, levels);
     cpu.SetPortLevels(p, levels);
   }
   v.F().Debugger()->RefreshViews(1);

@@ -16,8 +16,8 @@
 #include "tests/common/LayoutFaults.h"
 #include "platform/qt/QtSettings.h"
 #include "tests/common/TestPaths.h"
-#include "micro/vorp/VORPMain.h"
-#include "micro/VORPSourceFile.h"
+#include "micro/vorp/MainWindow.h"
+#include "micro/SourceFile.h"
 
 namespace vorptest {
 
@@ -148,8 +148,8 @@ inline QStringList DebuggerBarFaults(const vex8::ui::TVEX8Emulator* d) {
 // The counters of the debugger's tool bar at their longest values: ten
 // digits, eight, and three.
 inline void ShowLongestCounters(vex8::ui::TVEX8Emulator* d) {
-  d->CounterLabel(0)->setText(QString::fromStdString(vex8::TVEX8Debugger::FormatCount(9999999999ULL)));
-  d->CounterLabel(1)->setText(QString::fromStdString(vex8::TVEX8Debugger::FormatCount(99999999ULL)));
+  d->CounterLabel(0)->setText(QString::fromStdString(vex8::TVEX8Cpu::FormatCount(9999999999ULL)));
+  d->CounterLabel(1)->setText(QString::fromStdString(vex8::TVEX8Cpu::FormatCount(99999999ULL)));
   d->CounterLabel(2)->setText(QStringLiteral("999"));
   QCoreApplication::processEvents();
 }

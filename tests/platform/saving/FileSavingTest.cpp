@@ -38,7 +38,7 @@
 #include "tests/common/RecordingHost.h"
 #include "platform/SafeFile.h"
 #include "circuit/vhdl/VHDLExport.h"
-#include "micro/VORPSourceFile.h"
+#include "micro/SourceFile.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
 #include "circuit/editor/ZELKPictureExport.h"
 #include "fsm/ZELKStateMachineInterpreter.h"

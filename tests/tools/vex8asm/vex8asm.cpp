@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/SafeFile.h"
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 #include "tests/tools/vex8common/Vex8Source.h"
 
 namespace {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     return kExitNoInput;
   }
 
-  vex8::TVEX8Debugger cpu;
+  vex8::TVEX8Cpu cpu;
   cpu.FillPowerUpPattern();
   vex8::TVEX8Assembler assembler;
   std::vector<std::string> messages;

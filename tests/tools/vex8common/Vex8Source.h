@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "micro/VORPSourceFile.h"
+#include "micro/SourceFile.h"
 
 namespace vex8tool {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "micro/VORPAssembler.h"
-#include "micro/VORPDebuggerVEX8.h"
+#include "micro/Assembler.h"
+#include "micro/Vex8Cpu.h"
 #include "tests/tools/vex8common/Vex8Source.h"
 
 namespace {
@@ -59,7 +59,7 @@ struct TDump {
 };
 
 // The trace line of an instruction boundary.
-std::string StepLine(const vex8::TVEX8Debugger& cpu) {
+std::string StepLine(const vex8::TVEX8Cpu& cpu) {
   auto r = [&cpu](int index, int digits) { return Hex(cpu.GetRegister(index), digits); };
   std::string line = "STEP " + std::to_string(cpu.GetTotalCycles()) + " PC=" + r(vex8::rPC, 4) +
                      " SP=" + r(vex8::rSP, 4) + " A=" + r(vex8::rA, 2) + " F=" + r(vex8::rF, 2) +
@@ -69,7 +69,7 @@ std::string StepLine(const vex8::TVEX8Debugger& cpu) {
                      " IFF=" + std::to_string(cpu.GetRegister(vex8::rIFF)) +
                      " HALT=" + std::to_string(cpu.GetRegister(vex8::rHALT)) + " PORTS=";
   for (int p = 0; p < 4; ++p) {
-    const int32_t value = vex8::TVEX8Debugger::PortLevelsToByte(cpu.GetPort(vex8::kFirstOutputPort + p));
+    const int32_t value = vex8::TVEX8Cpu::PortLevelsToByte(cpu.GetPort(vex8::kFirstOutputPort + p));
     line += (p ? "," : "") + (value < 0 ? std::string("--") : Hex(value, 2));
   }
   return line;
@@ -80,14 +80,14 @@ std::string StepLine(const vex8::TVEX8Debugger& cpu) {
 // is not seen.
 class TStoreWatch {
  public:
-  TStoreWatch(const vex8::TVEX8Debugger& cpu, std::vector<TDump> ranges) : Ranges(std::move(ranges)) {
+  TStoreWatch(const vex8::TVEX8Cpu& cpu, std::vector<TDump> ranges) : Ranges(std::move(ranges)) {
     if (Ranges.empty()) Ranges.push_back({vex8::kRamStart, vex8::kMemorySize - vex8::kRamStart});
     for (const TDump& range : Ranges)
       for (int64_t a = range.Address; a < range.Address + range.Count; ++a)
         Cells.push_back(cpu.GetMemoryWord(static_cast<int32_t>(a)));
   }
   // Prints "WRITE aaaa vv" for every watched cell that changed, in address order.
-  void Report(const vex8::TVEX8Debugger& cpu) {
+  void Report(const vex8::TVEX8Cpu& cpu) {
     std::vector<std::pair<int64_t, uint16_t>> changed;
     size_t i = 0;
     for (const TDump& range : Ranges)
@@ -166,9 +166,9 @@ int main(int argc, char** argv) {
     return kExitNoInput;
   }
 
-  vex8::TVEX8Debugger cpu;
+  vex8::TVEX8Cpu cpu;
   std::vector<std::string> events;
-  cpu.OnCpuEvent = [&events](vex8::TVEX8Debugger&, int32_t flags, const std::string& text) {
+  cpu.OnCpuEvent = [&events](vex8::TVEX8Cpu&, int32_t flags, const std::string& text) {
     events.push_back("EVENT " + Hex(flags, 8) + " " + text);
   };
   try {
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   cpu.SetIntLine(vex8::kLevelHigh);
   for (auto [port, value] : inputs) {
     vex8::TPortLevels levels{};
-    vex8::TVEX8Debugger::PortBitsToLevels(value, levels);
+    vex8::TVEX8Cpu::PortBitsToLevels(value, levels);
     cpu.SetPortLevels(port, levels);
   }
   cpu.StartRun();
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
   std::cout << "PORTS";
   static const char* const kOutputs[] = {"OA", "OB", "OC", "OD"};
   for (int p = 0; p < 4; ++p) {
-    const int32_t value = vex8::TVEX8Debugger::PortLevelsToByte(cpu.GetPort(vex8::kFirstOutputPort + p));
+    const int32_t value = vex8::TVEX8Cpu::PortLevelsToByte(cpu.GetPort(vex8::kFirstOutputPort + p));
     std::cout << " " << kOutputs[p] << "=" << (value < 0 ? std::string("--") : Hex(value, 2));
   }
   std::cout << "\n";

@@ -1,0 +1,288 @@
+// The source documents of the emulator window: new, open, save, close,
+// print, recent files, drops and the file named on the command line.
+
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "suite/ui/Download.h"
+#include "suite/Channel.h"
+#include "suite/Services.h"
+#include "micro/vorp/MainWindow.h"
+#include "micro/SourceFile.h"
+
+namespace vex8::vorp {
+
+namespace fs = std::filesystem;
+using platform::MB_ICONWARNING;
+using platform::MB_OK;
+using platform::MB_YESNOCANCEL;
+
+namespace {
+std::string BaseName(const std::string& name) { return fs::path(name).filename().string(); }
+std::string FolderOf(const std::string& name) { return fs::path(name).parent_path().string(); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  const bool same = fs::equivalent(a, b, ec);
+  return !ec && same;
+}
+}  // namespace
+
+bool TVORPMainForm::ChooseFile(std::string& name, bool save) {
+  if (start_.FileDialog) return start_.FileDialog(name, options_.LastPathUsed, save);
+  const QString filter = QStringLiteral("VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)");
+  const QString start = QString::fromStdString(options_.LastPathUsed + "/" + name);
+  const QString chosen = save ? QFileDialog::getSaveFileName(this, QString(), start, filter)
+                              : QFileDialog::getOpenFileName(this, QString(), start, filter);
+  if (chosen.isEmpty()) return false;
+  name = chosen.toStdString();
+  if (save && fs::path(name).extension().empty()) name += ".vx8";
+  return true;
+}
+
+bool TVORPMainForm::AskSaveIfModified() {
+  if (!editor_->document()->isModified()) return true;
+  const std::string shown = fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_);
+  const int answer =
+      Box("File \"" + shown + "\" has been modified. Do you want to save changes?", MB_YESNOCANCEL | MB_ICONWARNING);
+  if (answer == platform::IDCANCEL) return false;
+  if (answer == platform::IDYES) return SaveVX8File(true);
+  return true;
+}
+
+void TVORPMainForm::New() {
+  if (!SetPage(kEditorPage)) return;
+  if (!AskSaveIfModified()) return;
+  loading_ = true;
+  gutterLines_.clear();
+  editor_->SetGutterMarks({});
+  editor_->SetBreakpointLines({});
+  editor_->clear();
+  editor_->SetTabStops();
+  loading_ = false;
+  fileName_.clear();
+  downloaded_ = false;
+  SetCaptionFile({}, true);
+  messages_->clear();
+  editor_->document()->setModified(false);
+  SetModified(false);
+  emulator_->ClearProgram();
+  emulator_->ResetDebugger();
+  SetSwitchesFromRecords(emulator_->GetPorts());
+  emulator_->ClearMachine();
+  RefreshSymbolTable();
+  if (isVisible() && currentPage_ == kEditorPage) editor_->setFocus();
+}
+
+void TVORPMainForm::CloseDocument() {
+  New();
+  editor_->setFocus();
+}
+
+bool TVORPMainForm::SaveVX8File(bool asSave) {
+  if (!asSave && !SetPage(kEditorPage)) return true;
+  std::string target = fileName_;
+  if (downloaded_ || !asSave || fileName_.empty()) {
+    std::string name = fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_);
+    if (!ChooseFile(name, true)) return false;
+    target = name;
+  }
+  try {
+    // An empty editor writes a file without source lines, so that the old
+    // text does not stay on disk.
+    std::vector<std::string> lines;
+    if (!editor_->document()->isEmpty()) lines = editor_->Lines();
+    emulator_->WriteIOSettingBlock(lines);
+    std::string error;
+    if (!WriteSourceFile(target, lines, &error))
+      throw std::runtime_error("The file could not be written (" + error + ").");
+    editor_->document()->setModified(false);
+    fileName_ = target;
+    downloaded_ = false;
+    SetCaptionFile(fileName_, true);
+    AddRecentFile(fileName_, false);
+    options_.LastPathUsed = FolderOf(fileName_);
+    return true;
+  } catch (const std::exception& e) {
+    host_.ShowException("TVORPMainForm.SaveVX8File\r\nFile system error, or insufficient autorization to save the file \"" +
+                        target + "\" at this location!\r\n\r\n" + e.what());
+    return false;
+  }
+}
+
+void TVORPMainForm::PrintSource() {
+  QPrinter printer(QPrinter::HighResolution);
+  const bool ok = start_.PrintDialog ? start_.PrintDialog(printer) : [&] {
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec() == QDialog::Accepted;
+  }();
+  if (!ok) return;
+  editor_->repaint();
+  // Margins of 120/254 inch on every side.
+  printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+  printer.setDocName(QString::fromStdString(fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_)));
+  editor_->print(&printer);
+}
+
+void TVORPMainForm::OpenDownLoadFile(const std::string& name, bool downloaded, bool notifyTitle, bool askName) {
+  std::string local;
+  bool temporary = false;
+  try {
+    if (!SetPage(kEditorPage)) return;
+    std::string chosen = name;
+    if (askName && !ChooseFile(chosen, false)) return;
+    bool fetched = false;
+    if (!suite::OpenOrDownloadFile(chosen, local, this, fetched, temporary, &host_)) {
+      if (temporary && !local.empty()) suite::RemoveTemporaryDownload(local);
+      return;
+    }
+    downloaded = downloaded || fetched;
+    if (OpenAssemblerFileByName(chosen, local, notifyTitle, downloaded)) AddRecentFile(chosen, downloaded);
+  } catch (const std::exception& e) {
+    host_.ShowException(std::string("TVORPMainForm.OpenDownLoadFile\r\n") + e.what());
+  }
+  // Only a copy this program downloaded is ever deleted.
+  if (temporary && !local.empty()) suite::RemoveTemporaryDownload(local);
+}
+
+bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::string& localFile, bool notifyTitle,
+                                            bool downloaded) {
+  (void)name;
+  if (!emulator_->IsStopped()) emulator_->Pause();
+  if (!SetPage(kEditorPage)) return false;
+  if (!AskSaveIfModified()) return false;
+  std::error_code ec;
+  if (!fs::exists(localFile, ec)) {
+    Box("File \"" + localFile + "\" does not exist or has been moved.", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (SameFile(localFile, fileName_)) {
+    if (Box("File \"" + BaseName(localFile) + "\" is already in the editor.\r\nDo you want to reload it?",
+            MB_YESNOCANCEL | MB_ICONWARNING) != platform::IDYES)
+      return false;
+    if (editor_->document()->isModified()) {
+      const int answer = Box("The file \"" + localFile +
+                                 "\" currently loaded in the editor has been modified.\r\nDo you want to save it with "
+                                 "another name, before reverting it to the previously saved version?",
+                             MB_YESNOCANCEL | MB_ICONWARNING);
+      if (answer == platform::IDCANCEL) return false;
+      if (answer == platform::IDYES) SaveVX8File(false);
+    }
+  }
+  bool loaded = false;
+  try {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!ReadSourceFile(localFile, lines, &error)) throw std::runtime_error("The file could not be read: " + error + ".");
+    TVEX8Ports ports = emulator_->GetPorts();
+    if (StartsWithIOSettingBlock(lines)) {
+      ReadIOSettingBlock(kIOSettingMarker, lines, ports);  // throws on a bad block, changing nothing
+      emulator_->ApplyPortAddresses(ports);
+      SetSwitchesFromRecords(emulator_->GetPorts());
+    }
+    gutterLines_.clear();
+    editor_->SetGutterMarks({});
+    editor_->SetBreakpointLines({});
+    SetEditorText(lines);
+    fileName_ = localFile;
+    messages_->clear();
+    editor_->document()->setModified(false);
+    SetModified(false);
+    emulator_->ClearProgram();
+    emulator_->ClearMachine();
+    RefreshSymbolTable();
+    SetCaptionFile(localFile, notifyTitle);
+    downloaded_ = downloaded;
+    if (!downloaded) options_.LastPathUsed = FolderOf(localFile);
+    loaded = true;
+  } catch (const std::exception& e) {
+    host_.ShowException("Error during reading of file \"" + localFile + "\"\r\n\r\nTVORPMainForm.OpenAssemblerFileByName\r\n" +
+                        e.what());
+  }
+  editor_->setFocus();
+  return loaded;
+}
+
+void TVORPMainForm::AddRecentFile(const std::string& name, bool downloaded) {
+  platform::AddRecentFile(recent_, name, downloaded);
+  UpdateRecentMenu();
+}
+
+void TVORPMainForm::UpdateRecentMenu() {
+  setUpdatesEnabled(false);
+  for (int n = 1; n <= 8; ++n) {
+    QAction* a = Action("FileRecent" + std::to_string(n));
+    bool marked = false;
+    std::string name;
+    platform::GetRecentFile(recent_, n, marked, name);
+    a->setVisible(!name.empty());
+    a->setText(QStringLiteral("&%1  %2").arg(n).arg(QString::fromStdString(BaseName(name))));
+    a->setStatusTip(QStringLiteral("Open:  \"%1\"").arg(QString::fromStdString(name)));
+    a->setToolTip(a->statusTip());
+    a->setData(!marked ? 43 : (suite::IsURL(name) ? 45 : 44));
+  }
+  setUpdatesEnabled(true);
+}
+
+void TVORPMainForm::OpenRecentFile(int n) {
+  if (BeginBusy()) return;
+  bool marked = false;
+  std::string name;
+  platform::GetRecentFile(recent_, n, marked, name);
+  if (!name.empty()) OpenDownLoadFile(name, marked, true, false);
+  EndBusy();
+}
+
+void TVORPMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TVORPMainForm::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  event->acceptProposedAction();
+  OpenDroppedFiles(files);
+}
+
+void TVORPMainForm::OpenDroppedFiles(const QStringList& files) {
+  if (files.isEmpty()) return;
+  // The whole path of the first file counts.
+  const std::string file = files.first().toStdString();
+  if (QString::fromStdString(fs::path(file).extension().string()).compare(QStringLiteral(".vx8"), Qt::CaseInsensitive) !=
+      0)
+    return;
+  OpenDownLoadFile(file, false, true, false);
+  EndBusy();
+}
+
+void TVORPMainForm::OpenCommandLineFile() {
+  if (BeginBusy()) return;
+  std::string name;
+  bool runsAlone = true;
+  if (ipcTool_) {
+    ipcTool_->GetFileParam("vx8", name);
+    runsAlone = ipcTool_->RunsAlone();
+  } else {
+    for (const std::string& a : start_.Arguments)
+      if (!a.empty() && a[0] != '-') {
+        name = a;
+        break;
+      }
+    if (!name.empty() && !suite::IsURL(name) && fs::path(name).extension().empty()) name += ".vx8";
+  }
+  if (!name.empty()) OpenDownLoadFile(name, !runsAlone, false, false);
+  EndBusy();
+}
+
+}  // namespace vex8::vorp
