@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/VHDLGenerator.h"
 
 using namespace gant;
 using namespace fsmtest;

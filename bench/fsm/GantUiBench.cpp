@@ -8,11 +8,11 @@
 #include <QTableView>
 
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/GANTAsmGrid.h"
-#include "fsm/ui/GANTAsmGridView.h"
-#include "fsm/ui/GANTChartView.h"
-#include "fsm/GANTSimTemp.h"
-#include "fsm/ui/GANTSimTempForm.h"
+#include "fsm/AsmGrid.h"
+#include "fsm/ui/AsmGridView.h"
+#include "fsm/ui/ChartView.h"
+#include "fsm/TimingSimulation.h"
+#include "fsm/ui/TimingSimulationWindow.h"
 
 using namespace gant;
 using namespace gant::ui;
@@ -55,7 +55,7 @@ struct TWindowType {
     view->RenderBuffer();
   }
   TMachineModel model;
-  TGANT_Options options;
+  TGantOptions options;
   std::unique_ptr<TChartView> view;
 };
 

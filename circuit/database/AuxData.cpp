@@ -14,7 +14,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/TracedError.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

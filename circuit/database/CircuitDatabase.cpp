@@ -4,7 +4,7 @@
 
 #include "platform/TracedError.h"
 #include "circuit/database/LookupIndex.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -9,7 +9,7 @@
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/LookupIndex.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -29,7 +29,7 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/IdTable.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -8,7 +8,7 @@
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -7,7 +7,7 @@
 
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "circuit/editor/ZELKGeometry.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk::ui {
 

@@ -14,7 +14,7 @@
 #include "circuit/simulation/Simulator.h"
 #include "circuit/editor/CircuitDocument.h"
 #include "circuit/editor/ZELKEditor.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 #include "circuit/editor/ZELKMain.h"
 #include "circuit/editor/ZELKRegistry.h"
 

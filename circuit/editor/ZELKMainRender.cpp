@@ -23,7 +23,7 @@
 #include "circuit/editor/ZELKVHDLCheck.h"
 #include "circuit/editor/CircuitDocument.h"
 #include "circuit/editor/ZELKGeometry.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 #include "circuit/editor/ZELKMain.h"
 #include "circuit/editor/ZELKDialogPaper.h"
 #include "circuit/editor/ZELKPictureExport.h"

@@ -40,7 +40,7 @@
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"
 #include "circuit/editor/CircuitDocument.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 #include "circuit/editor/ZELKInputVectorDlg.h"
 #include "circuit/editor/ZELKMain.h"
 #include "circuit/editor/ZELKProperties.h"

@@ -8,7 +8,7 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/simulation/SimulatorSlots.h"
 #include "circuit/timing/TransitionStore.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

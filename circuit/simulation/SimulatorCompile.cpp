@@ -12,7 +12,7 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/simulation/SimulatorSlots.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

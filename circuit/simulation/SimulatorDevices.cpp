@@ -15,7 +15,7 @@
 #include "circuit/simulation/SimulatorSlots.h"
 #include "circuit/timing/TransitionStore.h"
 #include "circuit/database/VEX8Board.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -7,7 +7,7 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TransitionStore.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

@@ -7,7 +7,7 @@
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/AuxData.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

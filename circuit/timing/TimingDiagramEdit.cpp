@@ -9,7 +9,7 @@
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TimingDiagram.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 

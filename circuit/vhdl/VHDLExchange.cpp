@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/Cp1252.h"
-#include "fsm/GANTConversionService.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/ConversionService.h"
+#include "fsm/VHDLGenerator.h"
 #include "platform/SyncObjects.h"
 #include "platform/TracedError.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/Cp1252.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/VHDLGenerator.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"
 #include "circuit/vhdl/VHDLMicro.h"

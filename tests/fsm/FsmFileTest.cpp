@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/GANTByteStream.h"
+#include "fsm/ByteStream.h"
 #include "tests/common/TestPaths.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/VHDLGenerator.h"
 #include "tests/common/RecordingHost.h"
 
 using namespace gant;

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fsm/GANTChartBuilder.h"
-#include "fsm/GANTMachineModel.h"
+#include "fsm/ChartBuilder.h"
+#include "fsm/MachineModel.h"
 
 namespace fsmtest {
 

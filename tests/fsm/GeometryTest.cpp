@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fsm/GANTGlobal.h"
+#include "fsm/ChartObjects.h"
 
 using namespace gant;
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/VHDLGenerator.h"
 #include "tests/fsm/GhdlSupport.h"
 #include "tests/common/RecordingHost.h"
 

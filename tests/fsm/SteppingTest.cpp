@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 using namespace gant;
 

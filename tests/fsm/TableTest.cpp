@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/GANTAsmGrid.h"
+#include "fsm/AsmGrid.h"
 #include "tests/common/RecordingHost.h"
 
 using namespace gant;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/VHDLGenerator.h"
 #include "tests/fsm/GhdlSupport.h"
 #include "tests/common/RecordingHost.h"
 

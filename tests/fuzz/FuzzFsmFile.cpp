@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fsm/GANTMachineModel.h"
+#include "fsm/MachineModel.h"
 #include "platform/HostServices.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "circuit/database/AuxData.h"
 #include "micro/Assembler.h"
 #include "micro/Vex8Cpu.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace auxtest {
 

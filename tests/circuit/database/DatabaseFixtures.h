@@ -12,7 +12,7 @@
 
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace dbtest {
 

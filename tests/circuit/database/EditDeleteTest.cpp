@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/circuit/database/DatabaseFixtures.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace {
 

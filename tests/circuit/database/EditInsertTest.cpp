@@ -10,7 +10,7 @@
 #include "tests/circuit/database/AuxTestSupport.h"
 #include "tests/circuit/database/DatabaseFixtures.h"
 #include "tests/common/TestPaths.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace {
 

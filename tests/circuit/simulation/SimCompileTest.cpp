@@ -11,7 +11,7 @@
 #include "circuit/simulation/Gates.h"
 #include "tests/circuit/simulation/SimTestKit.h"
 #include "tests/common/TestPaths.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace simtest {
 namespace {

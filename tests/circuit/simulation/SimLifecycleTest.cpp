@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/circuit/simulation/SimTestKit.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace simtest {
 namespace {

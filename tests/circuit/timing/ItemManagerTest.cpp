@@ -6,7 +6,7 @@
 
 #include "tests/circuit/timing/TimingTestSupport.h"
 #include "circuit/database/AuxData.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 namespace {

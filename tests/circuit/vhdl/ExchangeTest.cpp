@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "fsm/GANTConversionService.h"
+#include "fsm/ConversionService.h"
 #include "tests/circuit/vhdl/MachineFiles.h"
 #include "tests/common/RecordingHost.h"
 #include "platform/SyncObjects.h"

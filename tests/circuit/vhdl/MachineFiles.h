@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/GANTMachineModel.h"
+#include "fsm/MachineModel.h"
 #include "tests/common/RecordingHost.h"
 
 namespace vhdltest {

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "fsm/ui/GANTDebug.h"
+#include "fsm/ui/DebugWindow.h"
 #include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;

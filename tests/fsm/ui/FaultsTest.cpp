@@ -13,7 +13,7 @@
 #include <QSettings>
 #include <fstream>
 
-#include "fsm/ui/GANTPaperSetup.h"
+#include "fsm/ui/PaperSetup.h"
 #include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
@@ -64,7 +64,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
       s.setValue("DefaultUser/m-Gnt/Setting/Margin", c.margin);
       s.setValue("DefaultUser/m-Gnt/Setting/InOut_TabIndex", c.tab);
     }
-    TGANT_Options o;
+    TGantOptions o;
     ReadOptions("DefaultUser", o, {});
     EXPECT_EQ(o.ZoomRatio, c.zoomWanted) << c.zoom;
     EXPECT_EQ(o.Margin, c.marginWanted) << c.margin;
@@ -72,7 +72,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
   }
   // A fresh user: the defaults.
   TTempSettings fresh;
-  TGANT_Options o;
+  TGantOptions o;
   ReadOptions("DefaultUser", o, {});
   EXPECT_TRUE(o.ShowDrawGrid);
   EXPECT_EQ(o.PaperFormat, 1);
@@ -85,7 +85,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
 TEST(GantFaults, SettingsAndRecentFilesSurviveARestart) {
   App();
   TTempSettings settings;
-  TGANT_Options o;
+  TGantOptions o;
   o.ZoomRatio = 7;
   o.ShowDrawGrid = false;
   o.LastPathUsed = "/tmp/x";
@@ -102,7 +102,7 @@ TEST(GantFaults, SettingsAndRecentFilesSurviveARestart) {
   EXPECT_EQ(recent[1], "/f4.fsm");
   EXPECT_EQ(recent[7], "/f2.fsm");  // /f1 dropped
   SaveRecentFiles("DefaultUser", recent, {});
-  TGANT_Options back;
+  TGantOptions back;
   ReadOptions("DefaultUser", back, {});
   EXPECT_EQ(back.ZoomRatio, 7);
   EXPECT_FALSE(back.ShowDrawGrid);

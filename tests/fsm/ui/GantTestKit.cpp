@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "fsm/ui/GANTInOut.h"
+#include "fsm/ui/InOutDialog.h"
 
 // Font configuration keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

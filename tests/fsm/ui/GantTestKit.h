@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fsm/ui/GANTMain.h"
-#include "fsm/ui/GANTSimTempForm.h"
+#include "fsm/gant/MainWindow.h"
+#include "fsm/ui/TimingSimulationWindow.h"
 #include "tests/common/TestPaths.h"
 
 class QPrinter;

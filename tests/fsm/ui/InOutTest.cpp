@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "fsm/ui/GANTInOut.h"
+#include "fsm/ui/InOutDialog.h"
 #include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;

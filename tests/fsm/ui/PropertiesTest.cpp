@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "fsm/ui/GANTProperties.h"
+#include "fsm/ui/Properties.h"
 #include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;
@@ -98,7 +98,7 @@ TEST(GantProperties, ClosingAskedToSaveCanBeCancelled) {
   w.Rec->Answers = {platform::IDNO};
   EXPECT_TRUE(w.Form().close());
   // The settings were written on the way out.
-  TGANT_Options back;
+  TGantOptions back;
   ReadOptions("DefaultUser", back, {});
   EXPECT_EQ(back.Main_Width, w.Form().width());
 }

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "fsm/ui/GANTVHDLCode.h"
-#include "fsm/ui/GANTProperties.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/ui/VHDLCodeWindow.h"
+#include "fsm/ui/Properties.h"
+#include "fsm/VHDLGenerator.h"
 #include "tests/fsm/ui/GantTestKit.h"
 #include "tests/fsm/GhdlSupport.h"
 #include "tests/common/RecordingHost.h"

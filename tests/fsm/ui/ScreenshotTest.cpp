@@ -6,9 +6,9 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
-#include "fsm/ui/GANTAsmGridView.h"
-#include "fsm/ui/GANTInOut.h"
-#include "fsm/ui/GANTProperties.h"
+#include "fsm/ui/AsmGridView.h"
+#include "fsm/ui/InOutDialog.h"
+#include "fsm/ui/Properties.h"
 #include "tests/fsm/ui/GantTestKit.h"
 
 using namespace ganttest;

@@ -20,13 +20,13 @@
 #include <iterator>
 #include <sstream>
 
-#include "fsm/GANTAsmGrid.h"
-#include "fsm/ui/GANTAsmGridView.h"
-#include "fsm/ui/GANTVHDLCode.h"
-#include "fsm/ui/GANTDebug.h"
-#include "fsm/GANTSimTemp.h"
-#include "fsm/ui/GANTSimTempForm.h"
-#include "fsm/ui/GANTTimingPainter.h"
+#include "fsm/AsmGrid.h"
+#include "fsm/ui/AsmGridView.h"
+#include "fsm/ui/VHDLCodeWindow.h"
+#include "fsm/ui/DebugWindow.h"
+#include "fsm/TimingSimulation.h"
+#include "fsm/ui/TimingSimulationWindow.h"
+#include "fsm/ui/TimingPainter.h"
 #include "tests/fsm/ui/GantTestKit.h"
 #include "tests/common/RecordingHost.h"
 

@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
-#include "fsm/ui/GANTAsmGridView.h"
+#include "fsm/ui/AsmGridView.h"
 #include "tests/fsm/ui/GantTestKit.h"
 #include "tests/common/OtherScreen.h"
 #include "suite/ui/ScreenPlace.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "fsm/ui/GANTProperties.h"
+#include "fsm/ui/Properties.h"
 #include "tests/fsm/ui/GantTestKit.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"

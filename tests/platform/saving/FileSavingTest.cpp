@@ -34,14 +34,14 @@
 #include "circuit/vhdl/FPGAAssign.h"
 #include "circuit/vhdl/FPGABoards.h"
 #include "tests/fsm/FsmTestSupport.h"
-#include "fsm/ui/GANTVHDLCode.h"
+#include "fsm/ui/VHDLCodeWindow.h"
 #include "tests/common/RecordingHost.h"
 #include "platform/SafeFile.h"
 #include "circuit/vhdl/VHDLExport.h"
 #include "micro/SourceFile.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
 #include "circuit/editor/ZELKPictureExport.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace {
 

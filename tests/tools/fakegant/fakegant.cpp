@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "fsm/GANTConversionService.h"
+#include "fsm/ConversionService.h"
 #include "platform/SyncObjects.h"
 
 int main(int argc, char** argv) {

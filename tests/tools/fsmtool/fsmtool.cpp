@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include "fsm/GANTMachineModel.h"
-#include "fsm/GANTVHDLGenerator.h"
+#include "fsm/MachineModel.h"
+#include "fsm/VHDLGenerator.h"
 #include "platform/HostServices.h"
 
 using namespace gant;

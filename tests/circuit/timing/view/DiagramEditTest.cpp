@@ -5,7 +5,7 @@
 
 #include "tests/circuit/timing/view/DiagramTestKit.h"
 #include "circuit/database/AuxData.h"
-#include "fsm/ZELKStateMachineInterpreter.h"
+#include "fsm/StateMachineInterpreter.h"
 
 namespace diagramtest {
 namespace {
