@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "circuit/database/AuxData.h"
-#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/timing/ObservedSignal.h"
 #include "circuit/editor/ZELKProperties.h"
 
 namespace zelk::ui {

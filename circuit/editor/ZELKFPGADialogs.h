@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/HostServices.h"
-#include "circuit/vhdl/ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/FPGADefinitions.h"
 
 class QAction;
 class QCheckBox;

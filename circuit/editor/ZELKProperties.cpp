@@ -22,7 +22,7 @@
 
 #include "suite/ui/ScreenPlace.h"
 #include "circuit/database/ComponentCatalogue.h"
-#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/timing/ObservedSignal.h"
 
 namespace zelk::ui {
 

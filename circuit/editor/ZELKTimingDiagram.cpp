@@ -36,7 +36,7 @@
 #include "circuit/timing/ui/TrackWidget.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TimingDiagram.h"
-#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/timing/ObservedSignal.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"
 #include "circuit/editor/CircuitDocument.h"

@@ -23,7 +23,7 @@
 
 #include "circuit/simulation/Circuit.h"
 #include "circuit/database/BasicObject.h"
-#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/timing/ObservedSignal.h"
 #include "circuit/values/ZELKGlob.h"
 
 namespace vex8 {

@@ -20,9 +20,9 @@
 
 #include "circuit/timing/TimingErrors.h"
 #include "circuit/records/InputVectors.h"
-#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/timing/ObservedSignal.h"
 #include "circuit/values/ZELKGlob.h"
-#include "circuit/timing/ZELKLargeList.h"
+#include "circuit/timing/LargeList.h"
 
 namespace gant {
 class TStateMachineInterpreter;

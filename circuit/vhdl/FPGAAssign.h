@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "circuit/vhdl/FPGABoards.h"
-#include "circuit/vhdl/ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/FPGADefinitions.h"
 
 namespace zelk {
 

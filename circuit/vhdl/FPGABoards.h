@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/vhdl/ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/FPGADefinitions.h"
 
 namespace zelk {
 

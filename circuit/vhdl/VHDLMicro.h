@@ -8,7 +8,7 @@
 
 #include "circuit/database/CircuitHost.h"
 #include "micro/BoardModel.h"
-#include "circuit/vhdl/ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/FPGADefinitions.h"
 
 namespace zelk {
 

@@ -12,7 +12,7 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/vhdl/VHDLTemplates.h"
-#include "circuit/vhdl/ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/FPGADefinitions.h"
 
 namespace zelk {
 

@@ -22,7 +22,7 @@
 #include "tests/circuit/editor/DialogTestKit.h"
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/database/AuxData.h"
-#include "circuit/simulation/ObservedSignal.h"
+#include "circuit/timing/ObservedSignal.h"
 #include "circuit/editor/ZELKContextMenu.h"
 #include "circuit/editor/ZELKDialogBus.h"
 #include "circuit/editor/ZELKDialogCommands.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/timing/ZELKLargeList.h"
+#include "circuit/timing/LargeList.h"
 
 namespace zelk {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "circuit/vhdl/ZELKFPGAdefinitions.h"
+#include "circuit/vhdl/FPGADefinitions.h"
 
 namespace {
 

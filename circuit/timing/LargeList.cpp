@@ -1,4 +1,4 @@
-#include "circuit/timing/ZELKLargeList.h"
+#include "circuit/timing/LargeList.h"
 
 #include <algorithm>
 #include <cstdlib>
