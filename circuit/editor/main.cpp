@@ -8,7 +8,7 @@
 #include "suite/ui/ChannelHost.h"
 #include "platform/SafeFile.h"
 #include "circuit/drawing/DrawCanvas.h"
-#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/MainWindow.h"
 
 int main(int argc, char* argv[]) {
   platform::IgnoreFileSizeSignal();

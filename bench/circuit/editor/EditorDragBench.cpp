@@ -13,8 +13,8 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawCanvas.h"
-#include "circuit/editor/ZELKEditor.h"
-#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/Editor.h"
+#include "circuit/editor/MainWindow.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
 
 // The application of every benchmark of this program (offscreen unless a

@@ -12,7 +12,7 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawCanvas.h"
-#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/MainWindow.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
 
 namespace {

@@ -32,11 +32,11 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/simulation/Simulator.h"
 #include "micro/vorp/Guide.h"
-#include "circuit/editor/ZELKBoardGuide.h"
-#include "circuit/editor/ZELKBoardWindow.h"
-#include "circuit/editor/ZELKContextMenu.h"
-#include "circuit/editor/ZELKDialogCommands.h"
-#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/BoardGuide.h"
+#include "circuit/editor/BoardWindow.h"
+#include "circuit/editor/ContextMenu.h"
+#include "circuit/editor/DialogCommands.h"
+#include "circuit/editor/PropertiesDialog.h"
 
 namespace {
 

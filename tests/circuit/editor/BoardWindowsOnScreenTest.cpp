@@ -15,7 +15,7 @@
 #include "tests/common/LayoutFaults.h"
 #include "tests/common/OtherScreen.h"
 #include "suite/ui/ScreenPlace.h"
-#include "circuit/editor/ZELKBoardWindow.h"
+#include "circuit/editor/BoardWindow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <set>
 
-#include "circuit/editor/ZELKColours.h"
+#include "circuit/settings/Colours.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "tests/circuit/editor/DialogTestKit.h"
 #include "tests/circuit/editor/EditorTestKit.h"
-#include "circuit/editor/ZELKContextMenu.h"
-#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ContextMenu.h"
+#include "circuit/editor/PropertiesDialog.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/database/AuxData.h"
-#include "circuit/editor/ZELKContextMenu.h"
-#include "circuit/editor/ZELKDialogBus.h"
-#include "circuit/editor/ZELKDialogPaper.h"
-#include "circuit/editor/ZELKDialogTap.h"
-#include "circuit/editor/ZELKDialogTimer.h"
-#include "circuit/editor/ZELKNetlistDebug.h"
-#include "circuit/editor/ZELKPictureExport.h"
-#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ContextMenu.h"
+#include "circuit/editor/BusDialogs.h"
+#include "circuit/editor/PaperSetupDialog.h"
+#include "circuit/editor/TapDialogs.h"
+#include "circuit/editor/TimerDialog.h"
+#include "circuit/editor/NetlistDebugWindow.h"
+#include "circuit/editor/PictureExport.h"
+#include "circuit/editor/PropertiesDialog.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/timing/ObservedSignal.h"
-#include "circuit/editor/ZELKContextMenu.h"
-#include "circuit/editor/ZELKDialogBus.h"
-#include "circuit/editor/ZELKDialogCommands.h"
-#include "circuit/editor/ZELKDialogTap.h"
-#include "circuit/editor/ZELKDialogTextBox.h"
-#include "circuit/editor/ZELKDialogTimer.h"
-#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/ContextMenu.h"
+#include "circuit/editor/BusDialogs.h"
+#include "circuit/editor/DialogCommands.h"
+#include "circuit/editor/TapDialogs.h"
+#include "circuit/editor/TextBoxDialog.h"
+#include "circuit/editor/TimerDialog.h"
+#include "circuit/editor/PropertiesDialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QMimeData>
 
 #include "tests/circuit/editor/EditorTestKit.h"
-#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/PageGeometry.h"
 
 namespace editortest {
 namespace {

@@ -20,10 +20,10 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
-#include "circuit/editor/CircuitDocument.h"
-#include "circuit/editor/ZELKEditor.h"
-#include "circuit/editor/ZELKMain.h"
-#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/Editor.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/settings/Settings.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace editortest {

@@ -21,8 +21,8 @@
 #include "tests/circuit/editor/DialogTestKit.h"
 #include "suite/Services.h"
 #include "tests/circuit/editor/EditorTestKit.h"
-#include "circuit/editor/ZELKNetlistDebug.h"
-#include "circuit/editor/ZELKPictureExport.h"
+#include "circuit/editor/NetlistDebugWindow.h"
+#include "circuit/editor/PictureExport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/PageGeometry.h"
 
 namespace {
 

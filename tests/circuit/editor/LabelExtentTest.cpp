@@ -7,7 +7,7 @@
 
 #include "tests/circuit/editor/DialogTestKit.h"
 #include "tests/circuit/editor/EditorTestKit.h"
-#include "circuit/editor/ZELKPictureExport.h"
+#include "circuit/editor/PictureExport.h"
 
 namespace {
 

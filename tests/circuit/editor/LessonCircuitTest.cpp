@@ -17,8 +17,8 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "tests/common/TestPaths.h"
-#include "circuit/editor/ZELKMain.h"
-#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/settings/Settings.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 

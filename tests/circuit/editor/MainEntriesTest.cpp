@@ -14,8 +14,8 @@
 
 #include "suite/Channel.h"
 #include "circuit/database/CircuitDatabase.h"
-#include "circuit/editor/CircuitDocument.h"
-#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/PageGeometry.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {

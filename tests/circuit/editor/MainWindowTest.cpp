@@ -18,8 +18,8 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
 #include "circuit/simulation/Simulator.h"
-#include "circuit/editor/CircuitDocument.h"
-#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/PageGeometry.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {

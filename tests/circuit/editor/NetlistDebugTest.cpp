@@ -11,8 +11,8 @@
 
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/timing/TransitionStore.h"
-#include "circuit/editor/ZELKNetlistDebug.h"
-#include "circuit/editor/ZELKTimingDiagram.h"
+#include "circuit/editor/NetlistDebugWindow.h"
+#include "circuit/timing/ui/TimingWindow.h"
 
 namespace {
 

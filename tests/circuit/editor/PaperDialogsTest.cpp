@@ -15,7 +15,7 @@
 
 #include "tests/circuit/editor/DialogTestKit.h"
 #include "tests/circuit/editor/EditorTestKit.h"
-#include "circuit/editor/ZELKDialogPaper.h"
+#include "circuit/editor/PaperSetupDialog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/TracedError.h"
-#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/settings/Settings.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {

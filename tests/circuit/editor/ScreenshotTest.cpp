@@ -11,7 +11,7 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TimingDiagram.h"
-#include "circuit/editor/CircuitDocument.h"
+#include "circuit/document/CircuitDocument.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace {

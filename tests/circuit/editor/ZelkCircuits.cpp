@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "circuit/editor/ZELKGeometry.h"
+#include "circuit/editor/PageGeometry.h"
 
 namespace zelktest {
 

@@ -5,8 +5,8 @@
 #include <QSettings>
 
 #include "circuit/drawing/DrawCanvas.h"
-#include "circuit/editor/ZELKGeometry.h"
-#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/editor/PageGeometry.h"
+#include "circuit/settings/Settings.h"
 
 // Font configuration keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -13,7 +13,7 @@
 
 #include "tests/common/TestPaths.h"
 #include "circuit/database/CircuitDatabase.h"
-#include "circuit/editor/ZELKMain.h"
+#include "circuit/editor/MainWindow.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
 
 namespace zelktest {

@@ -40,7 +40,7 @@
 #include "circuit/vhdl/VHDLExport.h"
 #include "micro/SourceFile.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
-#include "circuit/editor/ZELKPictureExport.h"
+#include "circuit/editor/PictureExport.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/simulation/Simulator.h"
-#include "circuit/editor/CircuitDocument.h"
-#include "circuit/editor/ZELKBoardWindow.h"
-#include "circuit/editor/ZELKContextMenu.h"
-#include "circuit/editor/ZELKTimingDiagram.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/BoardWindow.h"
+#include "circuit/editor/ContextMenu.h"
+#include "circuit/timing/ui/TimingWindow.h"
 
 namespace {
 

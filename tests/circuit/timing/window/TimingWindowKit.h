@@ -22,10 +22,10 @@
 #include "tests/circuit/simulation/SimCircuitBuilder.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"
-#include "circuit/editor/CircuitDocument.h"
-#include "circuit/editor/ZELKInputVectorDlg.h"
-#include "circuit/editor/ZELKRegistry.h"
-#include "circuit/editor/ZELKTimingDiagram.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/timing/ui/InputVectorDialog.h"
+#include "circuit/settings/Settings.h"
+#include "circuit/timing/ui/TimingWindow.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace timingwindow {

@@ -11,7 +11,7 @@
 
 #include "tests/circuit/timing/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
-#include "circuit/editor/ZELKProperties.h"
+#include "circuit/editor/PropertiesDialog.h"
 
 namespace timingwindow {
 namespace {

@@ -41,12 +41,12 @@
 
 #include "circuit/vhdl/VHDLBoardExport.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
-#include "circuit/editor/ZELKExportVHDLDialog.h"
-#include "circuit/editor/ZELKFPGABoardFrame.h"
-#include "circuit/editor/ZELKFPGADialogs.h"
+#include "circuit/vhdl/ui/ExportDialog.h"
+#include "circuit/vhdl/ui/FPGABoardFrame.h"
+#include "circuit/vhdl/ui/FPGADialogs.h"
 #include <QTableWidget>
-#include "circuit/editor/ZELKFPGAExpert.h"
-#include "circuit/editor/ZELKRegistry.h"
+#include "circuit/vhdl/ui/FPGAExpert.h"
+#include "circuit/settings/Settings.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 #include "tests/common/OtherScreen.h"

@@ -22,8 +22,8 @@
 #include "tests/common/TestPaths.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/vhdl/VHDLExchange.h"
-#include "circuit/editor/ZELKExportVHDLDialog.h"
-#include "circuit/editor/ZELKHost.h"
+#include "circuit/vhdl/ui/ExportDialog.h"
+#include "circuit/editor/Host.h"
 
 namespace zelktest {
 QApplication& App();

@@ -26,7 +26,7 @@
 #include <fstream>
 #include <functional>
 
-#include "circuit/editor/ZELKExportVHDLDialog.h"
+#include "circuit/vhdl/ui/ExportDialog.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 

@@ -1,0 +1,591 @@
+#include "circuit/editor/BoardWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+#include <tuple>
+#include <cstdio>
+
+#include "suite/ui/ScreenPlace.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/settings/Colours.h"
+#include "circuit/editor/Host.h"
+#include "circuit/settings/Settings.h"
+
+namespace zelk::ui {
+
+namespace {
+
+// Windows whose size the block keeps.
+constexpr bool kSized[6] = {false, true, true, false, true, true};
+
+// The floating window that holds each popup's frame: registers, ports,
+// memory, object code.
+constexpr int kWindowOfFrame[4] = {0, 3, 1, 2};
+
+// The circuit's colours of the source text.
+constexpr int kDirectiveColour = 89;
+constexpr int kLabelColour = 90;
+constexpr int kCommentColour = 91;
+constexpr int kInstructionColour = 92;
+
+QRect PrimaryArea() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
+  return {0, 0, 1024, 768};
+}
+
+// What is left of the free rectangles once Used is taken: the largest
+// rectangles round Used, without those that lie inside another.
+void Take(std::vector<QRect>& free, const QRect& used) {
+  std::vector<QRect> pieces;
+  for (const QRect& f : free) {
+    if (!f.intersects(used)) {
+      pieces.push_back(f);
+      continue;
+    }
+    if (used.top() > f.top()) pieces.emplace_back(f.left(), f.top(), f.width(), used.top() - f.top());
+    if (used.bottom() < f.bottom()) pieces.emplace_back(f.left(), used.bottom() + 1, f.width(), f.bottom() - used.bottom());
+    if (used.left() > f.left()) pieces.emplace_back(f.left(), f.top(), used.left() - f.left(), f.height());
+    if (used.right() < f.right()) pieces.emplace_back(used.right() + 1, f.top(), f.right() - used.right(), f.height());
+  }
+  free.clear();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    bool inside = false;
+    for (size_t j = 0; j < pieces.size() && !inside; ++j)
+      inside = j != i && pieces[j].contains(pieces[i]) && (pieces[j] != pieces[i] || j < i);
+    if (!inside) free.push_back(pieces[i]);
+  }
+}
+
+int64_t CommonArea(const QRect& a, const QRect& b) {
+  const QRect common = a.intersected(b);
+  return common.isEmpty() ? 0 : int64_t{common.width()} * common.height();
+}
+
+int64_t Covered(const QRect& r, const std::vector<TZELKBoardWindow::TAvoid>& avoid) {
+  int64_t covered = 0;
+  for (const TZELKBoardWindow::TAvoid& a : avoid) covered += CommonArea(r, a.Rect) * a.Weight;
+  return covered;
+}
+
+}  // namespace
+
+std::function<QRect()> TZELKBoardWindow::ScreenArea;
+std::function<TZELKBoardWindow::TKeepClear()> TZELKBoardWindow::KeepClear;
+
+namespace {
+
+// One arrangement: the frames, in the windows' order, and what it costs.
+struct TArrangement {
+  std::vector<QRect> Frames;
+  std::vector<size_t> Homeless;
+  int64_t Covered = 0, Lost = 0, Distance = 0;
+  auto Cost() const { return std::make_tuple(Homeless.size(), Covered, Lost, Distance); }
+};
+
+// The windows placed one by one in Order, each at the corner of the free
+// room where it covers the least of Avoid, then loses the least of its
+// preferred size, then lies nearest the lower right corner of the area.
+TArrangement TileInOrder(const QRect& area, const std::vector<QRect>& free0,
+                         const std::vector<TZELKBoardWindow::TAvoid>& avoid,
+                         const std::vector<TZELKBoardWindow::TTileRequest>& windows, const std::vector<size_t>& order,
+                         int gap) {
+  TArrangement result;
+  result.Frames.resize(windows.size());
+  std::vector<QRect> free = free0;
+  const QMargins around(gap, gap, gap, gap);
+  for (size_t i : order) {
+    const TZELKBoardWindow::TTileRequest& w = windows[i];
+    std::optional<std::tuple<int64_t, int64_t, int64_t>> best;
+    QRect frame;
+    for (const QRect& f : free) {
+      QSize size = w.Preferred;
+      if (size.width() > f.width() || size.height() > f.height()) {
+        if (w.Smallest.width() > f.width() || w.Smallest.height() > f.height()) continue;
+        size = size.boundedTo(f.size());
+      }
+      const QRect corners[4] = {QRect(f.topLeft(), size), QRect(QPoint(f.right() + 1 - size.width(), f.top()), size),
+                                QRect(QPoint(f.left(), f.bottom() + 1 - size.height()), size),
+                                QRect(QPoint(f.right() + 1 - size.width(), f.bottom() + 1 - size.height()), size)};
+      for (const QRect& r : corners) {
+        const auto cost = std::make_tuple(
+            Covered(r, avoid),
+            int64_t{w.Preferred.width()} * w.Preferred.height() - int64_t{size.width()} * size.height(),
+            int64_t{area.right() - r.right()} + (area.bottom() - r.bottom()));
+        if (!best || cost < *best) {
+          best = cost;
+          frame = r;
+        }
+      }
+    }
+    if (!best) {
+      result.Homeless.push_back(i);
+      continue;
+    }
+    result.Frames[i] = frame;
+    result.Covered += std::get<0>(*best);
+    result.Lost += std::get<1>(*best);
+    result.Distance += std::get<2>(*best);
+    Take(free, frame.marginsAdded(around));
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<QRect> TZELKBoardWindow::TileWindows(const QRect& area, const std::vector<QRect>& taken,
+                                                 const std::vector<TAvoid>& avoid,
+                                                 const std::vector<TTileRequest>& windows, int gap) {
+  std::vector<QRect> free = {area};
+  for (const QRect& t : taken) Take(free, t.marginsAdded(QMargins(gap, gap, gap, gap)));
+  // Every order of the windows (six at most: 720), the best kept: the
+  // fewest without room, then the least of Avoid covered, the least size
+  // lost, the nearest the lower right corner; the first of equals.
+  // The sizes asked for are tried too between the preferred and the
+  // smallest ones, so that smaller windows can make room for one more; the
+  // size lost still counts against the preferred one.
+  std::optional<TArrangement> best;
+  for (const int share : {4, 2, 1, 0}) {
+    std::vector<TTileRequest> asked = windows;
+    for (TTileRequest& r : asked)
+      r.Preferred = r.Smallest + (r.Preferred - r.Smallest) * share / 4;
+    std::vector<size_t> order(windows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    do {
+      TArrangement a = TileInOrder(area, free, avoid, asked, order, gap);
+      for (size_t i = 0; i < windows.size(); ++i)
+        if (!a.Frames[i].isEmpty())
+          a.Lost += int64_t{windows[i].Preferred.width()} * windows[i].Preferred.height() -
+                    int64_t{asked[i].Preferred.width()} * asked[i].Preferred.height();
+      if (!best || a.Cost() < best->Cost()) best = std::move(a);
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+  std::vector<QRect> frames = best ? best->Frames : std::vector<QRect>(windows.size());
+  // No room left: one over the other in the largest free part of the area
+  // (off the taken parts), each title bar below the one before, the last in
+  // the lower right corner.
+  std::vector<size_t> homeless = best ? best->Homeless : std::vector<size_t>();
+  std::sort(homeless.begin(), homeless.end());
+  QRect room = area;
+  if (!free.empty())
+    room = *std::max_element(free.begin(), free.end(), [](const QRect& a, const QRect& b) {
+      return int64_t{a.width()} * a.height() < int64_t{b.width()} * b.height();
+    });
+  const int step = 28;
+  const int stack = homeless.empty() ? 0 : static_cast<int>(homeless.size() - 1) * step;
+  for (size_t k = 0; k < homeless.size(); ++k) {
+    const int back = static_cast<int>(homeless.size() - 1 - k) * step;
+    const QSize size = windows[homeless[k]].Preferred.boundedTo(room.size() - QSize(stack, stack)).expandedTo({1, 1});
+    QRect r(QPoint(room.right() + 1 - size.width() - back, room.bottom() + 1 - size.height() - back), size);
+    if (r.left() < room.left()) r.moveLeft(room.left());
+    if (r.top() < room.top()) r.moveTop(room.top());
+    frames[homeless[k]] = r;
+  }
+  return frames;
+}
+
+QDateTime FromDateTimeDays(double days) {
+  const qint64 ms = static_cast<qint64>((days - 25569.0) * 86400000.0 + (days >= 25569.0 ? 0.5 : -0.5));
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toUTC();
+}
+
+TBoardEmulatorHolder::TBoardEmulatorHolder(vex8::ui::TEmulatorOptions options)
+    : Emulator(new vex8::ui::TVEX8Emulator(std::move(options), nullptr)) {}
+
+QRect TZELKBoardWindow::FitWindow(const QRect& current, const TVEX8WindowPlace& place, const QRect& area) {
+  if (place.Left == -1 && place.Top == -1) return current;
+  // One axis against the area's start and extent: a place saved on a larger
+  // or another screen still lands inside this one.
+  auto fit = [](int32_t pos, int32_t size, int currentSize, int start, int extent, int& outPos, int& outSize) {
+    int64_t s = size < 1 ? currentSize : size;
+    if (s > extent) s = extent - 2;
+    if (s < 1) s = 1;
+    int64_t p = pos < start ? start : pos;
+    if (p + s > int64_t{start} + extent) p = int64_t{start} + extent - s - 1;
+    if (p < start) p = start;
+    outPos = static_cast<int>(p);
+    outSize = static_cast<int>(s);
+  };
+  int x = 0, y = 0, w = 0, h = 0;
+  fit(place.Left, place.Width, current.width(), area.left(), area.width(), x, w);
+  fit(place.Top, place.Height, current.height(), area.top(), area.height(), y, h);
+  return {x, y, w, h};
+}
+
+TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
+    : TBoardEmulatorHolder(std::move(options)),
+      QWidget(nullptr, Qt::Tool),
+      TVEX8CircuitBoard(Emulator->Cpu(), Emulator->Assembler()) {
+  Emulator->setParent(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Emulator);
+  Emulator->setMinimumSize(512, 390);
+  const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
+  // The lower right corner of the screen.
+  suite::PlaceOnScreen(this, QRect(area.right() + 1 - 652, area.bottom() + 1 - 480, 652, 480));
+
+  Emulator->GetViewRegisterHex = [] { return ProgramOptions.ViewRegisterHex; };
+  Emulator->GetViewIOAddressHex = [] { return ProgramOptions.ViewIOAddressHex; };
+  Emulator->GetViewCodeExtended = [] { return ProgramOptions.ViewCodeExtended; };
+  Emulator->SetViewIOAddressHex = [this](bool hex) {
+    ProgramOptions.ViewIOAddressHex = hex;
+    if (OnViewOption) OnViewOption(*this, 1);
+  };
+  Emulator->OnCpuMessage = [this](int32_t flags, const std::string& text) { CpuEvent(flags, text); };
+  Emulator->OnAnimStep = [this](uint64_t) { AnimStep(); };
+  Emulator->OnTimingStep = [this](uint64_t) { TimingStep(); };
+  Emulator->Initialize(true, 0);
+  // Each window as large as its content until it first shows: its place
+  // comes then, beside the windows on the screen and off the circuit as it
+  // is drawn at that time (the database creates this window while it
+  // inserts or reads the board, and is not asked about the circuit now).
+  for (int i = 0; i < 6; ++i)
+    if (vex8::ui::TFloatingWindow* w = Floating(i)) w->resize(w->ContentSize());
+  BuildPopups();
+  ApplySourceColours();
+  UpdateCaption({}, {});
+}
+
+TZELKBoardWindow::~TZELKBoardWindow() {
+  // The floating windows and the processor go before the board's bases.
+  Emulator->Finalize();
+}
+
+QSize TZELKBoardWindow::SmallestContent(int window) const {
+  vex8::ui::TFloatingWindow* w = Floating(window);
+  if (!w) return {};
+  QSize size = w->ContentSize();
+  // A list gives up rows down to a few; the rest of the window stays whole.
+  auto fewerRows = [&size](const QAbstractScrollArea* view, int rows, int rowHeight, int header) {
+    const int least = 2 * view->frameWidth() + header + rows * rowHeight + view->horizontalScrollBar()->sizeHint().height();
+    size.setHeight(size.height() - std::max(0, view->sizeHint().height() - least));
+  };
+  vex8::ui::TVEX8Emulator& d = *Emulator;
+  switch (window) {
+    case 0:
+    case 3:
+      // The bits narrow.
+      size.setWidth(std::min(size.width(), w->SmallestContentSize().width()));
+      break;
+    case 1:
+      // The characters scroll; the address and the sixteen bytes stay.
+      size.setWidth(size.width() - std::max(0, d.MemoryView()->FullWidth() - d.MemoryView()->BytesWidth()));
+      fewerRows(d.MemoryView(), 6, 16, d.MemoryView()->horizontalHeader()->sizeHint().height());
+      break;
+    case 2:
+      // The comments give up their room first.
+      size.setWidth(size.width() - std::max(0, d.CodeView()->sizeHint().width() - d.CodeView()->InstructionWidth()));
+      fewerRows(d.CodeView(), 6, 16, d.CodeView()->horizontalHeader()->sizeHint().height());
+      break;
+    case 4:
+      fewerRows(d.SymbolView(), 4, d.SymbolView()->verticalHeader()->defaultSectionSize(),
+                d.SymbolView()->horizontalHeader()->sizeHint().height());
+      break;
+    case 5: fewerRows(d.SourceView(), 6, d.SourceView()->fontMetrics().lineSpacing(), 0); break;
+    default: break;
+  }
+  return size;
+}
+
+void TZELKBoardWindow::ArrangeUnplacedWindows() {
+  const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
+  const TKeepClear clear = KeepClear ? KeepClear() : TKeepClear{};
+  // Every debugger window on the screen keeps its place: this board's and
+  // those of other boards.
+  std::vector<QRect> taken = clear.Bars;
+  std::vector<vex8::ui::TFloatingWindow*> mine;
+  for (int i = 0; i < 6; ++i) mine.push_back(Floating(i));
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<vex8::ui::TFloatingWindow*>(top);
+    if (!f || !f->isVisible()) continue;
+    const auto it = std::find(mine.begin(), mine.end(), f);
+    if (it != mine.end() && !placed_[static_cast<size_t>(it - mine.begin())]) continue;
+    taken.push_back(f->frameGeometry());
+  }
+  // Between arrangements that are as good, the windows a student keeps open
+  // while the board runs are served first: registers, ports, object code,
+  // memory, then the source and the symbols.
+  std::vector<int> order;
+  std::vector<TTileRequest> requests;
+  for (int i : {0, 3, 2, 1, 5, 4}) {
+    vex8::ui::TFloatingWindow* w = Floating(i);
+    if (!w || placed_[static_cast<size_t>(i)]) continue;
+    const QMargins frame = suite::FrameMarginsOf(w);
+    order.push_back(i);
+    requests.push_back({w->ContentSize().grownBy(frame), SmallestContent(i).grownBy(frame)});
+  }
+  if (order.empty()) return;
+  // Covering a switch costs as much as covering sixteen times its area of
+  // the rest of the circuit.
+  std::vector<TAvoid> avoid = {{clear.Circuit, 1}};
+  for (const QRect& input : clear.Inputs) avoid.push_back({input, 16});
+  const std::vector<QRect> frames = TileWindows(area, taken, avoid, requests, 6);
+  for (size_t k = 0; k < order.size(); ++k) {
+    vex8::ui::TFloatingWindow* w = Floating(order[k]);
+    suite::PlaceOnScreen(w, frames[k].marginsRemoved(suite::FrameMarginsOf(w)));
+  }
+}
+
+void TZELKBoardWindow::SetComponentID(int64_t id) { TVEX8CircuitBoard::SetComponentID(id); }
+
+void TZELKBoardWindow::UpdateCaption(const std::string& label, const std::string& programName) {
+  TVEX8CircuitBoard::UpdateCaption(label, programName);
+  setWindowTitle(QString::fromStdString(Caption()));
+  SetFloatingCaptions();
+}
+
+void TZELKBoardWindow::SetFloatingCaptions() {
+  const QString caption = QString::fromStdString(Caption());
+  for (int i = 0; i < 6; ++i)
+    if (vex8::ui::TFloatingWindow* w = Floating(i)) w->setWindowTitle(caption);
+  Emulator->ShowCodeNotAssembled(!IsProgramLoaded());
+}
+
+void TZELKBoardWindow::SaveWindowsPlacement(TVEX8WindowsPlacement& placement) {
+  for (size_t i = 0; i < 6; ++i) {
+    vex8::ui::TFloatingWindow* w = Floating(static_cast<int>(i));
+    if (!w) continue;
+    // A window never shown has no place of its own yet: it gets one
+    // beside the others when it first shows, on whatever screen that is.
+    if (!placed_[i]) {
+      placement.Windows[i] = {-1, -1, -1, -1, true};
+      continue;
+    }
+    const QRect g = w->geometry();
+    placement.Windows[i] = {g.left(), g.top(), kSized[i] ? g.width() : -1, kSized[i] ? g.height() : -1, true};
+  }
+  Placement = placement;
+}
+
+void TZELKBoardWindow::RestoreWindowsPlacement(const TVEX8WindowsPlacement& placement) {
+  Placement = placement;
+  const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
+  for (size_t i = 0; i < 6; ++i) {
+    vex8::ui::TFloatingWindow* w = Floating(static_cast<int>(i));
+    if (!w) continue;
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    TVEX8WindowPlace place = placement.Windows[i];
+    if (!kSized[i]) place.Width = place.Height = -1;
+    // Restoring never shows a window.
+    if (place.Left == -1 && place.Top == -1) continue;
+    suite::PlaceOnScreen(w, FitWindow(w->geometry(), place, area));
+    placed_[i] = true;
+  }
+  RefreshStayOnTopChecks();
+}
+
+void TZELKBoardWindow::SetStayOnTop(int frame, bool on) {
+  if (frame < 0 || frame > 3) return;
+  vex8::ui::TFloatingWindow* w = Floating(kWindowOfFrame[frame]);
+  if (!w) return;
+  // Changing the flag hides a shown window: it comes back where it was.
+  const bool shown = w->isVisible();
+  const QRect place = w->geometry();
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (shown) {
+    w->setGeometry(place);
+    w->show();
+  }
+  RefreshStayOnTopChecks();
+}
+
+void TZELKBoardWindow::RefreshStayOnTopChecks() {
+  for (size_t i = 0; i < 4; ++i) {
+    vex8::ui::TFloatingWindow* w = Floating(kWindowOfFrame[i]);
+    if (stayOnTop_[i] && w) stayOnTop_[i]->setChecked(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  }
+}
+
+void TZELKBoardWindow::ShowWindow(int kind) {
+  static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
+  if (kind < 0 || kind > 7) return;
+  const auto window = static_cast<size_t>(kWindowOfKind[kind]);
+  // Shown for the first time: a place beside the windows on the screen,
+  // off the bars and the circuit as they are now.
+  if (!placed_[window]) {
+    ArrangeUnplacedWindows();
+    placed_[window] = true;
+  }
+  Emulator->ShowFloatingWindow(kind);
+  // A window is fitted into the screen each time it is shown.
+  if (vex8::ui::TFloatingWindow* w = Floating(kWindowOfKind[kind])) {
+    suite::KeepOnScreen(w);
+    // A window manager frames the window after it is shown, and may move it
+    // by its title bar: fitted again then, with the frame it really has.
+    QTimer::singleShot(100, w, [w] { suite::KeepOnScreen(w); });
+  }
+}
+
+void TZELKBoardWindow::ShowObjectCodeAt(int32_t row) {
+  ShowWindow(5);
+  int32_t address = 0;
+  Processor().GetRowAddress(row, address);
+  if (row >= 0) Emulator->CodeView()->SelectRow(row);
+}
+
+void TZELKBoardWindow::RefreshBoardPorts() {
+  if (Processor().IsUndefined()) return;
+  Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), false, ProgramOptions.ViewIOAddressHex);
+}
+
+bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
+                                     int32_t& instructions, uint8_t& code, int32_t& errorLine) {
+  int32_t symbols = 0;
+  return Emulator->Assemble(fileName, lines, nullptr, nullptr, instructions, symbols, code, errorLine);
+}
+
+void TZELKBoardWindow::FirmwareLoaded(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
+  Emulator->ApplyRegisterHexView();
+  Emulator->RefreshViews(1);
+  // A damaged port block never reaches the assembler: the counts are set here.
+  Emulator->LoadSymbolTable(static_cast<int32_t>(lines.size()), GetInstructionCount(),
+                            Emulator->Assembler().GetSymbolCount());
+  FillSourceWindow(firmware, lines);
+  RefreshChecks();
+  SetFloatingCaptions();
+}
+
+void TZELKBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
+  QString text;
+  for (const std::string& line : lines) text += QString::fromStdString(line) + QLatin1Char('\n');
+  if (!text.isEmpty()) text.chop(1);
+  ApplySourceColours();
+  Emulator->SetSourceText(text);
+  Emulator->LoadSource(static_cast<int32_t>(lines.size()), firmware.FileName, IsProgramLoaded(), firmware.Size,
+                       FromDateTimeDays(firmware.FileDate));
+}
+
+void TZELKBoardWindow::ApplySourceColours() {
+  const TCircuitColours& c = ProgramOptions.Colours;
+  vex8::ui::TSourceColours colours;
+  colours.Enabled = true;
+  colours.Instruction = ToQtColour(c[kInstructionColour]);
+  colours.Label = ToQtColour(c[kLabelColour]);
+  colours.Directive = ToQtColour(c[kDirectiveColour]);
+  colours.Comment = ToQtColour(c[kCommentColour]);
+  if (vex8::ui::TVEX8SourceHighlighter* h = Emulator->SourceView()->Highlighter()) h->SetColours(colours);
+}
+
+void TZELKBoardWindow::ApplyViewOption(int option) {
+  switch (option) {
+    case 0:
+      Emulator->ApplyRegisterHexView();
+      Emulator->RefreshPortsAndRegisters();
+      break;
+    case 1: Emulator->PortsView()->ShowPortAddresses(Processor().GetPorts(), ProgramOptions.ViewIOAddressHex); break;
+    case 2: Emulator->RedrawObjectCode(ProgramOptions.ViewCodeExtended); break;
+    default: return;
+  }
+  RefreshChecks();
+}
+
+void TZELKBoardWindow::SetRegisterHex(bool hex) {
+  ProgramOptions.ViewRegisterHex = hex;
+  if (OnViewOption) OnViewOption(*this, 0);
+  Emulator->ApplyRegisterHexView();
+  Emulator->RefreshPortsAndRegisters();
+  RefreshChecks();
+}
+
+void TZELKBoardWindow::SetCodeExtended(bool extended) {
+  Emulator->SetCodeViewExtended(extended, ProgramOptions.ViewCodeExtended);
+  if (OnViewOption) OnViewOption(*this, 2);
+  RefreshChecks();
+}
+
+void TZELKBoardWindow::RefreshChecks() {
+  for (size_t i = 0; i < 4; ++i) hexDec_[i]->setChecked((i % 2 == 0) == ProgramOptions.ViewRegisterHex);
+  compact_->setChecked(!ProgramOptions.ViewCodeExtended);
+  extended_->setChecked(ProgramOptions.ViewCodeExtended);
+}
+
+void TZELKBoardWindow::PrepareCodePopup() {
+  const vex8::ui::TObjCodeView::TSelection s = Emulator->CodeView()->Selection();
+  const vex8::TInstructionListRow* row = Emulator->CodeView()->SelectedInstruction();
+  (void)s;
+  toggleBreak_->setVisible(row != nullptr);
+  if (row) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(row->Address) & 0xFFFFu);
+    toggleBreak_->setText(QStringLiteral("&Toggle Break Point at \"%1h\"").arg(QString::fromLatin1(hex)));
+  }
+}
+
+void TZELKBoardWindow::BuildPopups() {
+  for (QMenu*& menu : popups_) menu = new QMenu(this);
+  auto addHexDec = [this](QMenu* menu, size_t first) {
+    hexDec_[first] = menu->addAction(QStringLiteral("Registers and Ports in Hex"), this, [this] { SetRegisterHex(true); });
+    hexDec_[first + 1] =
+        menu->addAction(QStringLiteral("Registers and Ports in Dec"), this, [this] { SetRegisterHex(false); });
+    hexDec_[first]->setCheckable(true);
+    hexDec_[first + 1]->setCheckable(true);
+  };
+  addHexDec(popups_[0], 0);
+  addHexDec(popups_[1], 2);
+  // Memory: the ROM and RAM pages and the stack.
+  QMenu* rom = popups_[2]->addMenu(QStringLiteral("G&o to Rom"));
+  for (int32_t a = 0; a < 0x8000; a = a == 0 ? 0x100 : a == 0x100 ? 0x1000 : a + 0x1000) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04XH", static_cast<unsigned>(a));
+    rom->addAction(QString::fromLatin1(text), this, [this, a] { GoToMemory(a); });
+  }
+  QMenu* ram = popups_[2]->addMenu(QStringLiteral("&Go to Ram"));
+  for (int32_t a = 0x8000; a <= 0xFFFF; a = a == 0xF000 ? 0xFFFF : a + 0x1000) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04XH", static_cast<unsigned>(a));
+    ram->addAction(QString::fromLatin1(text), this, [this, a] { GoToMemory(a); });
+    if (a == 0xFFFF) break;
+  }
+  popups_[2]->addAction(QStringLiteral("View Stack Area"), this, [this] { Emulator->ViewStackArea(); });
+  // Object code: layout and breakpoint.
+  compact_ = popups_[3]->addAction(QStringLiteral("&Compact Object Code View"), this, [this] { SetCodeExtended(false); });
+  extended_ =
+      popups_[3]->addAction(QStringLiteral("&Extended Object Code View"), this, [this] { SetCodeExtended(true); });
+  compact_->setCheckable(true);
+  extended_->setCheckable(true);
+  toggleBreak_ = popups_[3]->addAction(QStringLiteral("*&Toggle Brk*"), this, [this] {
+    bool state = false;
+    int32_t line = 0;
+    Emulator->ToggleBreakPoint(state, line);
+  });
+  // The debugger submenu on every frame, and the frame's window kept on top
+  // or not.
+  for (size_t i = 0; i < 4; ++i) {
+    QMenu* menu = popups_[i];
+    QMenu* sub = menu->addMenu(QStringLiteral("VEX8 Debugger"));
+    const std::pair<const char*, int> entries[6] = {{"Registers", 0},          {"Memory", 1},      {"Object Code", 5},
+                                                    {"Input/Output Ports", 4}, {"Symbol Table", 6}, {"Source Code", 7}};
+    for (const auto& [caption, kind] : entries)
+      sub->addAction(QString::fromLatin1(caption), this, [this, k = kind] { ShowWindow(k); });
+    menu->addSeparator();
+    stayOnTop_[i] = menu->addAction(QStringLiteral("Stay On Top"), this,
+                                    [this, i](bool on) { SetStayOnTop(static_cast<int>(i), on); });
+    stayOnTop_[i]->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, this, [this] { RefreshStayOnTopChecks(); });
+  }
+  // The popups open on a right click of their frames.
+  QWidget* frames[4] = {Emulator->Registers(), Emulator->PortsView(), Emulator->MemoryView(), Emulator->CodeView()};
+  for (size_t i = 0; i < 4; ++i) {
+    frames[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(frames[i], &QWidget::customContextMenuRequested, this, [this, i, frames](const QPoint& p) {
+      if (i == 3) PrepareCodePopup();
+      popups_[i]->popup(frames[i]->mapToGlobal(p));
+    });
+  }
+  RefreshChecks();
+}
+
+}  // namespace zelk::ui
+
+namespace zelk::ui {
+
+std::unique_ptr<TVEX8Computer> TZELKHost::CreateBoardWindow() { return std::make_unique<TZELKBoardWindow>(); }
+
+}  // namespace zelk::ui

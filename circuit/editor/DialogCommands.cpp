@@ -1,0 +1,474 @@
+// The property commands of the main window.
+
+#include "circuit/editor/DialogCommands.h"
+
+#include <QAction>
+
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ComponentCatalogue.h"
+#include "circuit/database/SegmentSets.h"
+#include "circuit/editor/ContextMenu.h"
+#include "circuit/editor/BusDialogs.h"
+#include "circuit/editor/TapDialogs.h"
+#include "circuit/editor/TextBoxDialog.h"
+#include "circuit/editor/TimerDialog.h"
+#include "circuit/editor/Editor.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/editor/PropertiesDialog.h"
+#include "circuit/settings/Settings.h"
+#include "circuit/timing/ui/TimingWindow.h"
+
+namespace zelk::ui {
+
+namespace {
+
+constexpr const char* kObjectName = "DialogCommandsOwner";
+
+std::string LabelOnlyCaption(int kind) {
+  switch (kind) {
+    case kindBitDisplay: return "Output";
+    case 111:
+    case 112: return "Output 4 LED Array";
+    case 113:
+    case 114: return "Output 8 LED Array";
+    case kindHex1:
+    case kindHex1Bus:
+    case kindLegacyHexDisplay: return "Hex Display";
+    case kindHex2:
+    case kindHex2Bus: return "Dual Hex Display";
+    default: return std::string();
+  }
+}
+
+}  // namespace
+
+TZELKDialogCommands::TZELKDialogCommands(TZELKMainForm& form) : QObject(&form), form_(form) {
+  setObjectName(QString::fromLatin1(kObjectName));
+}
+
+TZELKDialogCommands* TZELKDialogCommands::Of(const TZELKMainForm& form) {
+  return form.findChild<TZELKDialogCommands*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+}
+
+TDigitComp* TZELKDialogCommands::ContextObject(int kind) const {
+  const TZELKContextMenu* menu = TZELKContextMenu::Of(form_);
+  if (!menu || menu->ContextTarget() == 0) return nullptr;
+  // The object is looked up by its identifier: it may be gone since.
+  TDigitComp* object = form_.Database().FindObjectByID(menu->ContextTarget());
+  if (!object) return nullptr;
+  if (kind >= 0 && object->Kind != kind) return nullptr;
+  return object;
+}
+
+void TZELKDialogCommands::SelectAlone(TDigitComp* object) {
+  TZELKEditor* editor = TZELKEditor::Of(form_);
+  if (!editor || !object) return;
+  editor->SelectSingleObject(object);
+  form_.Database().PushSelectionUndo();
+  editor->UpdateUndoAction();
+}
+
+bool TZELKDialogCommands::Refused() {
+  // A run holds the circuit: nothing is changed until it stops.
+  if (form_.EditingAllowed()) return false;
+  form_.ShowStatusMessage("Stop the simulation before editing the circuit");
+  return true;
+}
+
+QPoint TZELKDialogCommands::NearPoint(const TDigitComp& object) const {
+  const TGridRect b = TZELKEditor::Normalised(object.Bounds);
+  const TGridPoint g = object.Kind == kindBus && b.Top == b.Bottom ? TGridPoint{b.Left + 3, b.Bottom + 3}
+                                                                    : TGridPoint{b.Right + 3, b.Top + 2};
+  const TPixelPoint p = form_.GridToPixel(g);
+  return form_.Canvas() ? form_.Canvas()->mapToGlobal(QPoint(p.X, p.Y)) : QPoint(p.X, p.Y);
+}
+
+// --- Context commands -------------------------------------------------------------------------
+
+void TZELKDialogCommands::EditContextComponent() {
+  TDigitComp* object = ContextObject(-1);
+  if (!object || !KindHasProperties(object->Kind)) return;
+  SelectAlone(object);
+  ObjectPropertiesRequested(*object);
+}
+
+void TZELKDialogCommands::EditContextBusLabels() {
+  TDigitComp* bus = ContextObject(kindBus);
+  if (!bus) return;
+  SelectAlone(bus);
+  form_.ShowStatusMessage("Modify the Bus Labels On/Off flags");
+  RunBusLabelsDialog(bus);
+}
+
+void TZELKDialogCommands::EditContextBusIndexes() {
+  TDigitComp* bus = ContextObject(kindBus);
+  if (!bus) return;
+  form_.ShowStatusMessage("Modify the Bus Indexes");
+  RunBusIndexesDialog(bus);
+}
+
+void TZELKDialogCommands::EditContextBusName() {
+  if (ContextObject(kindBus)) form_.ShowStatusMessage("Modify the Bus Name and its Wire Names");
+}
+
+void TZELKDialogCommands::EditContextIntTimer() {
+  TDigitComp* timer = ContextObject(kindTimer);
+  if (!timer || !IntTimerDataOf(*timer) || !form_.EditingAllowed()) return;
+  SelectAlone(timer);
+  form_.ShowStatusMessage("Modify Interrupt Timer properties");
+  RunIntTimerDialog(timer);
+}
+
+void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
+  switch (object.Kind) {
+    case kindBus: RunBusLabelsDialog(&object); break;
+    case kindTimer: RunIntTimerDialog(&object); break;
+    case kindBusTap: {
+      // Right after an insertion in auto-increment mode the next tap's way is asked too.
+      const TZELKEditor* editor = TZELKEditor::Of(form_);
+      RunTapDialog(&object, editor && editor->Mode() == emInsert);
+      break;
+    }
+    case kindBusSplit: RunSplitDialog(&object); break;
+    case kindTextBox: RunTextBoxDialog(&object); break;
+    default: EditComponentProperties(&object); break;
+  }
+}
+
+void TZELKDialogCommands::EditContextTap() {
+  TDigitComp* tap = ContextObject(kindBusTap);
+  if (!tap) return;
+  SelectAlone(tap);
+  form_.ShowStatusMessage("Modify the Bus Tap properties");
+  RunTapDialog(tap, false);
+}
+
+void TZELKDialogCommands::ViewContextSplit() {
+  TDigitComp* split = ContextObject(kindBusSplit);
+  if (!split) return;
+  SelectAlone(split);
+  form_.ShowStatusMessage("View the Bus Split properties");
+  RunSplitDialog(split);
+}
+
+void TZELKDialogCommands::EditSelectedTapIndexes() {
+  TCircuitDatabase& db = form_.Database();
+  TZELKEditor* editor = TZELKEditor::Of(form_);
+  if (!editor || Refused()) return;
+  TTapGroupArray taps;
+  if (!db.GetSelectedTaps(taps)) return;
+  editor->FrameSelection();
+  editor->EraseFeedback();
+  editor->InvalidateHighlight();
+  TTapSelectionDlg dialog(&form_);
+  dialog.OnStep = [&db, editor](TTapSelectionDlg&, int step, bool& canDecrement, bool& canIncrement) {
+    if (db.UpdateSelectedTapIndexes(step, canIncrement, canDecrement)) editor->InvalidateHighlight();
+  };
+  const TGridRect frame = TZELKEditor::Normalised(editor->Frame());
+  const TPixelPoint p = form_.GridToPixel({frame.Right + 3, frame.Top + 2});
+  PlaceDialogNear(&dialog, form_.Canvas() ? form_.Canvas()->mapToGlobal(QPoint(p.X, p.Y)) : QPoint(p.X, p.Y));
+  form_.NotifyDialogPending();
+  // Everything but OK is Cancel: the taps go back to where they were.
+  if (dialog.exec() == QDialog::Accepted) {
+    if (db.SaveUndoSelectedTapIndexes(taps)) {
+      editor->InvalidateHighlight();
+      editor->UpdateUndoAction();
+    }
+  } else {
+    db.UndoTapsGroupUpdate(taps);
+    editor->InvalidateHighlight();
+  }
+  editor->DrawFeedback();
+  form_.RepaintCanvas();
+}
+
+// --- Runners ----------------------------------------------------------------------------------
+
+void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
+  if (!object || !KindHasProperties(object->Kind) || Refused()) return;
+  TCircuitDatabase& db = form_.Database();
+  TCompPropertiesDLG dialog(&form_);
+  const int kind = object->Kind;
+  switch (kind) {
+    case kindClock: dialog.EditClock(object->Name, object->ClockRateIndex, object->InitialValue); break;
+    case kindSwitch: dialog.EditSwitchInput(object->Name, object->InitialValue); break;
+    case kindPushButton: dialog.EditPushButton(object->Name, object->InitialValue); break;
+    case kindDip4:
+    case kindDip4Bus:
+    case kindDip8:
+    case kindDip8Bus: dialog.EditDipSwitch(object->Name, kind, object->InitialValue); break;
+    case kindFSM: {
+      std::string file;
+      int32_t size = 0;
+      double date = 0;
+      db.GetFSMFileInfo(*object, file, size, date);
+      dialog.EditFSM(object->Name, file, size, date);
+      break;
+    }
+    case kindVEX8: {
+      std::string file;
+      int32_t size = 0;
+      double date = 0;
+      const bool loaded = db.GetVEX8FirmwareInfo(*object, file, size, date) && !file.empty();
+      dialog.EditVEX8Board(object, object->Name, loaded, size, date, file);
+      break;
+    }
+    default: {
+      const std::string caption = LabelOnlyCaption(kind);
+      if (caption.empty()) return;
+      dialog.EditLabelOnly(caption, object->Name);
+      break;
+    }
+  }
+  PlaceDialogNear(&dialog, NearPoint(*object));
+  form_.NotifyDialogPending();
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The run may have started while the dialog was open.
+  if (Refused()) return;
+  std::string label = object->Name;
+  int32_t rate = object->ClockRateIndex;
+  int32_t value = object->InitialValue;
+  switch (kind) {
+    case kindClock: dialog.GetClockResult(label, rate, value); break;
+    case kindSwitch:
+    case kindDip4:
+    case kindDip4Bus:
+    case kindDip8:
+    case kindDip8Bus: dialog.GetValueResult(label, value); break;
+    case kindPushButton: dialog.GetPressedResult(label, value); break;
+    default: label = dialog.GetLabel(); break;
+  }
+  if (db.ChangeCompProperties(object, label, rate, value)) {
+    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+      editor->InvalidateDrawingRect(object->Bounds);
+      editor->UpdateUndoAction();
+    }
+    form_.RepaintCanvas();
+  }
+}
+
+void TZELKDialogCommands::RunBusLabelsDialog(TDigitComp* bus) {
+  if (!bus || bus->Kind != kindBus || Refused()) return;
+  TBusLabelsDlg dialog(&form_);
+  const std::string name = bus->SegmentSet ? bus->SegmentSet->GetBusName() : std::string();
+  const std::string prefix = bus->SegmentSet ? bus->SegmentSet->GetBusShortName() : std::string();
+  dialog.SetData(bus->BusFormat, name, prefix);
+  PlaceDialogNear(&dialog, NearPoint(*bus));
+  form_.NotifyDialogPending();
+  if (dialog.exec() != QDialog::Accepted || Refused()) return;
+  TBusFormat format{};
+  dialog.GetResult(format);
+  if (form_.Database().ChangeBusLabelFlags(bus, format)) {
+    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+      editor->InvalidateHighlight();
+      editor->UpdateUndoAction();
+    }
+    form_.RepaintCanvas();
+  }
+}
+
+void TZELKDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
+  if (!bus || bus->Kind != kindBus || Refused()) return;
+  TCircuitDatabase& db = form_.Database();
+  TZELKEditor* editor = TZELKEditor::Of(form_);
+  if (bus->BusFormat.Width < 1) {
+    form_.ShowStatusMessage("The bus has no size yet: its indexes cannot be set");
+    return;
+  }
+  if (db.SelectSegmentSet(bus->P1, bus, false) && editor) {
+    db.PushSelectionUndo();
+    editor->FrameSelection();
+    editor->InvalidateHighlight();
+    editor->UpdateUndoAction();
+  }
+  TBusIndexesDlg dialog(&form_);
+  const std::string name = bus->SegmentSet ? bus->SegmentSet->GetBusName() : std::string();
+  const std::string prefix = bus->SegmentSet ? bus->SegmentSet->GetBusShortName() : std::string();
+  if (!dialog.SetData(bus->BusFormat, name, prefix)) return;
+  PlaceDialogNear(&dialog, NearPoint(*bus));
+  form_.NotifyDialogPending();
+  if (dialog.exec() != QDialog::Accepted || Refused()) return;
+  TBusFormat format{};
+  if (dialog.GetResult(format) && db.ChangeBusSegmentSetIndexes(bus, format) && editor) {
+    editor->InvalidateHighlight();
+    editor->UpdateUndoAction();
+    form_.RepaintCanvas();
+  }
+}
+
+void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
+  TIntTimerData* record = timer ? IntTimerDataOf(*timer) : nullptr;
+  if (!record || Refused()) return;
+  TIntTimerDlg dialog(&form_);
+  TIntTimerData copy;
+  copy.Slots = record->Slots;
+  dialog.SetData(timer->Name, copy);
+  PlaceDialogNear(&dialog, NearPoint(*timer));
+  form_.NotifyDialogPending();
+  if (dialog.exec() != QDialog::Accepted || Refused()) return;
+  std::string label;
+  dialog.GetData(label, copy);
+  if (form_.Database().UpdateIntTimer(timer, label, copy) == 1) {
+    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+      editor->InvalidateDrawingRect(timer->Bounds);
+      editor->UpdateUndoAction();
+    }
+    form_.RepaintCanvas();
+  }
+}
+
+void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
+  if (!tap || tap->Kind != kindBusTap || Refused()) return;
+  TCircuitDatabase& db = form_.Database();
+  int32_t wireIndex = 0, width = -1, lowest = 0, mode = 1;
+  std::string prefix;
+  TBusAliasesArray aliases;
+  db.GetBusTapInfo(*tap, wireIndex, width, lowest, prefix, aliases, mode);
+  TTapPropDlg dialog(&form_);
+  dialog.Setup(nextWireMode, wireIndex, aliases, prefix, lowest, width, mode);
+  PlaceDialogNear(&dialog, NearPoint(*tap));
+  form_.NotifyDialogPending();
+  if (dialog.exec() != QDialog::Accepted || Refused()) return;
+  int32_t index = 0, direction = 1;
+  dialog.GetResult(index, direction);
+  if (db.UpdateBusTap(tap, nextWireMode, index, direction)) {
+    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+      editor->InvalidateHighlight();
+      editor->UpdateUndoAction();
+    }
+    form_.RepaintCanvas();
+  }
+}
+
+void TZELKDialogCommands::RunSplitDialog(TDigitComp* split) {
+  if (!split || split->Kind != kindBusSplit) return;
+  std::string name, prefix;
+  TBusAliasesArray aliases;
+  std::array<int32_t, 3> widths{}, lowest{};
+  uint8_t orientation = 0;
+  form_.Database().GetSplitWiringInfo(*split, name, prefix, aliases, widths, lowest, orientation);
+  TSplitPropertiesDlg dialog(&form_);
+  dialog.SetData(name, prefix, orientation, lowest, widths, aliases);
+  PlaceDialogNear(&dialog, NearPoint(*split));
+  form_.NotifyDialogPending();
+  dialog.exec();
+}
+
+void TZELKDialogCommands::EditContextTextBox() {
+  TDigitComp* box = ContextObject(kindTextBox);
+  if (!box || !TextBoxDataOf(*box) || !form_.EditingAllowed()) return;
+  SelectAlone(box);
+  form_.ShowStatusMessage("Edit Text Box properties");
+  RunTextBoxDialog(box);
+}
+
+void TZELKDialogCommands::StartTextBoxArrow() {
+  TZELKEditor* editor = TZELKEditor::Of(form_);
+  if (!editor || !ProgramOptions.TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
+  TDigitComp* box = ContextObject(kindTextBox);
+  if (!box || !TextBoxDataOf(*box)) return;
+  editor->ClearFeedback();
+  editor->ClearSelectionFrame();
+  editor->StartTextBoxArrow(box);
+  form_.ShowStatusMessage("Click on a component to point the Text Box Arrow...");
+  editor->DrawFeedback();
+}
+
+void TZELKDialogCommands::ClearContextTextBoxArrow() {
+  TZELKEditor* editor = TZELKEditor::Of(form_);
+  if (!editor || !ProgramOptions.TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
+  TDigitComp* box = ContextObject(kindTextBox);
+  if (!box || !TextBoxDataOf(*box)) return;
+  editor->ClearFeedback();
+  form_.ResetEditorState();
+  editor->ClearSelectionFrame();
+  if (form_.Database().ClearTextBoxArrow(box)) {
+    editor->UpdateUndoAction();
+    form_.RepaintCanvas();
+  }
+  form_.ShowStatusMessage("Text Box Arrow Cleared");
+  editor->DrawFeedback();
+}
+
+void TZELKDialogCommands::RunTextBoxDialog(TDigitComp* textBox) {
+  const TTextBoxData* data = textBox ? TextBoxDataOf(*textBox) : nullptr;
+  if (!data || Refused()) return;
+  TTextEditorDlg dialog(&form_);
+  dialog.SetData(*data, static_cast<uint32_t>(form_.ColourSet()[0]));
+  PlaceDialogNear(&dialog, NearPoint(*textBox));
+  form_.NotifyDialogPending();
+  if (dialog.exec() != QDialog::Accepted || Refused()) return;
+  TTextBoxData result;
+  result.ArrowTarget = data->ArrowTarget;
+  result.ArrowProperties = data->ArrowProperties;
+  dialog.GetData(result);
+  // Accepted without a change: nothing is recorded.
+  const auto same = [](const TTextBoxData& a, const TTextBoxData& b) {
+    return a.Text == b.Text && a.Bordered == b.Bordered && a.Opaque == b.Opaque && a.Shadowed == b.Shadowed &&
+           a.BackgroundColor == b.BackgroundColor && a.BorderColor == b.BorderColor &&
+           a.ShadowColor == b.ShadowColor && a.FontNameIndex == b.FontNameIndex &&
+           a.FontHeightIndex == b.FontHeightIndex && a.FontColor == b.FontColor && a.Bold == b.Bold &&
+           a.Italic == b.Italic && a.TextMargin == b.TextMargin && a.TextAlign == b.TextAlign;
+  };
+  if (same(*data, result)) return;
+  form_.Database().UpdateTextBox(textBox, result);
+  if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+    editor->InvalidateDrawingRect(textBox->Bounds);
+    editor->UpdateUndoAction();
+  }
+  form_.RepaintCanvas();
+}
+
+// --- Installation -----------------------------------------------------------------------------
+
+void InstallDialogCommands(TZELKMainForm& form) {
+  if (TZELKDialogCommands::Of(form)) return;
+  auto* commands = new TZELKDialogCommands(form);
+  auto bind = [&form](const char* name, std::function<void()> work) {
+    QAction* a = form.Action(name);
+    if (!a) return;
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, &form, [&form, work] {
+      if (form.BeginBusy()) return;
+      try {
+        work();
+      } catch (const std::exception& e) {
+        form.ReportFailure("EditContextComponent", e);
+      }
+      form.EndBusy();
+    });
+  };
+  bind("ToolProperties", [commands] { commands->EditContextComponent(); });
+  bind("ToolBusLabelFlags", [commands] { commands->EditContextBusLabels(); });
+  bind("ToolBusIndexes", [commands] { commands->EditContextBusIndexes(); });
+  bind("ToolBusNameAndAliases", [commands] { commands->EditContextBusName(); });
+  bind("ToolInterruptTimerProperties", [commands] { commands->EditContextIntTimer(); });
+  bind("ToolTapProperties", [commands] { commands->EditContextTap(); });
+  bind("ToolTextBoxProperties", [commands] { commands->EditContextTextBox(); });
+  bind("ToolDefineTextBoxArrow", [commands] { commands->StartTextBoxArrow(); });
+  bind("ToolClearTextBoxArrow", [commands] { commands->ClearContextTextBoxArrow(); });
+  if (QAction* a = form.Action("ToolTextBoxProperties")) a->setText(QStringLiteral("Text Box Properties"));
+  bind("ToolSplitProperties", [commands] { commands->ViewContextSplit(); });
+  bind("ToolTapMultiSelection", [commands] { commands->EditSelectedTapIndexes(); });
+  if (QAction* a = form.Action("ToolTapProperties")) a->setText(QStringLiteral("Tap Properties"));
+  if (QAction* a = form.Action("ToolSplitProperties")) a->setText(QStringLiteral("Split Properties"));
+  if (QAction* a = form.Action("ToolBusLabelFlags")) a->setText(QStringLiteral("Bus Labels..."));
+  if (QAction* a = form.Action("ToolBusIndexes")) a->setText(QStringLiteral("Bus Indexes..."));
+  if (QAction* a = form.Action("ToolBusNameAndAliases")) a->setText(QStringLiteral("Bus Name and Wire Aliases... "));
+  if (QAction* a = form.Action("ToolInterruptTimerProperties"))
+    a->setText(QStringLiteral("Interrupt Timer Properties"));
+}
+
+void ConnectDialogHooks(TZELKMainForm& form) {
+  TZELKEditor* editor = TZELKEditor::Of(form);
+  if (!editor) return;
+  if (TZELKContextMenu* menu = TZELKContextMenu::Of(form)) {
+    editor->OnContextMenu = [menu](int x, int y) { menu->Open(x, y); };
+    menu->TimingWindowExists = [] { return TimingDiagramForm != nullptr; };
+  }
+  if (TZELKDialogCommands* commands = TZELKDialogCommands::Of(form))
+    editor->OnPropertiesRequest = [commands](TDigitComp& object) { commands->ObjectPropertiesRequested(object); };
+}
+
+}  // namespace zelk::ui

@@ -1,0 +1,148 @@
+// The schematic editor: creation, the actions it serves, the events of the
+// document it follows and the small helpers every editor unit uses.
+
+#include "circuit/editor/Editor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/PageGeometry.h"
+#include "circuit/editor/MainWindow.h"
+
+namespace zelk::ui {
+
+namespace {
+
+const bool registered = RegisterEditorController(
+    [](TZELKMainForm& form) -> std::unique_ptr<TEditorController> { return std::make_unique<TZELKEditor>(form); });
+
+}  // namespace
+
+TZELKEditor::TZELKEditor(TZELKMainForm& form) : form_(form) {
+  (void)registered;
+  ConnectActions();
+}
+
+TZELKEditor::~TZELKEditor() = default;
+
+TZELKEditor* TZELKEditor::Of(TZELKMainForm& form) { return dynamic_cast<TZELKEditor*>(&form.Editor()); }
+
+TCircuitDatabase& TZELKEditor::Db() const { return form_.Database(); }
+TDrawingEngine& TZELKEditor::Engine() const { return form_.Engine(); }
+int32_t TZELKEditor::Pitch() const { return form_.Pitch(); }
+TPixelPoint TZELKEditor::Origin() const { return form_.DrawingOrigin(); }
+
+void TZELKEditor::Repaint(const QRect& area) {
+  if (!area.isEmpty() && form_.Canvas()) form_.Canvas()->update(area);
+}
+
+TPixelRect TZELKEditor::GridRectToPaintBox(const TGridRect& r) const {
+  return TDrawingEngine::GridRectToScreen(r, Pitch(), Origin());
+}
+
+bool TZELKEditor::EditingAllowed() const { return form_.EditingAllowed(); }
+
+// --- Actions ---------------------------------------------------------------------------------
+
+void TZELKEditor::ConnectActions() {
+  // Each command runs inside the busy bracket; a busy program does nothing.
+  auto bind = [this](const char* name, std::function<void()> work) {
+    QAction* action = form_.Action(name);
+    if (!action) return;
+    QObject::connect(action, &QAction::triggered, &form_, [this, work = std::move(work)] {
+      if (form_.BeginBusy()) return;
+      try {
+        work();
+      } catch (const std::exception& e) {
+        form_.Host().ShowException(e.what());
+      }
+      form_.EndBusy();
+    });
+  };
+  bind("EditCut", [this] { EditCutOnClipBoard(); });
+  bind("EditCopy", [this] { EditCopyOnClipBoard(); });
+  bind("EditPaste", [this] { EditPasteFromClipboard(); });
+  bind("EditDuplicate", [this] { EditCopyPasteDuplicate(); });
+  bind("EditCopyImageAll", [this] { EditCopyImageOnClipBoard(); });
+  bind("EditSelectAll", [this] { SelectAllObjects(); });
+  bind("EditDelete", [this] { DeleteSelection(); });
+  bind("EditUndo", [this] { EditUndo(); });
+  const std::pair<const char*, int> tools[] = {
+      {"ToolPointer", 1},      {"ViewPointAndZoomIN", 2},        {"ViewPointAndZoomOUT", 3},
+      {"ViewPointAndPan", 4},  {"ToolBusWirePointAndSelect", 5}, {"ToolRubberDelete", 6},
+      {"ToolPropertiesSel", 7}, {"HelpDataSheets", 10},
+  };
+  for (const auto& [name, tool] : tools) {
+    if (QAction* a = form_.Action(name)) a->setCheckable(true);
+    bind(name, [this, tool = tool] { SelectEditorTool(tool); });
+  }
+  // Paste follows the clipboard; Duplicate and Paste are checked again
+  // whenever the Edit menu opens.
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    QObject::connect(clipboard, &QClipboard::dataChanged, &form_, [this] { EditPasteUpdate(); });
+  if (QMenu* edit = form_.Menu("EditMenu")) {
+    QObject::connect(edit, &QMenu::aboutToShow, &form_, [this] {
+      EditPasteUpdate();
+      EditDuplicateUpdate();
+    });
+  }
+  EditPasteUpdate();
+}
+
+// --- Events of the document ------------------------------------------------------------------
+
+void TZELKEditor::ModifiedChanged(bool modified) {
+  // The main window sets Save and Print; Compile comes back with a change.
+  if (QAction* a = form_.Action("FileExportVHDLDlg")) a->setEnabled(!Db().IsEmpty());
+  if (QAction* a = form_.Action("FileTestOnFpga")) a->setEnabled(!Db().IsEmpty());
+  if (modified) form_.SetCompileNeeded(true);
+  UpdateUndoAction();
+}
+
+void TZELKEditor::SelectionChanged(int count) {
+  UpdateSelectionActions(count != 0);
+  EditDuplicateUpdate();
+}
+
+bool TZELKEditor::InvalidateRect(const TGridRect& rect) {
+  if (rect.Right == -2 && rect.Bottom == -2) {
+    InvalidateHighlight();
+  } else {
+    InvalidateDrawingRect(rect);
+  }
+  return true;
+}
+
+void TZELKEditor::HighlightTimerFired(uint8_t kind) {
+  if (kind == 1) {
+    ClearHighlights();
+  } else if (kind == 2) {
+    ClearHighlights();
+    InvalidateHighlight();
+  }
+}
+
+void TZELKEditor::EditUndo() {
+  form_.ResetEditorState();
+  if (Db().UndoListIsEmpty() || !EditingAllowed()) return;
+  form_.HideCheckList();
+  EraseFeedback();
+  try {
+    Db().Undo();
+  } catch (const std::exception& e) {
+    form_.ReportFailure("EditUndo", e);
+  }
+  frameShown_ = false;
+  if (Db().SelectionCount() > 0) FrameSelection();
+  UpdateUndoAction();
+  InvalidateHighlight();
+  DrawFeedback();
+}
+
+}  // namespace zelk::ui

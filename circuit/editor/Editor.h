@@ -1,0 +1,394 @@
+#pragma once
+// The schematic editor of the main window: one byte, the editor mode
+// (0..22), decides what a press, a move, a release and a double click on the
+// paint box do; the work itself is done by the circuit database, the drawing
+// engine and the simulator.  The transient figures of editing (rubber bands,
+// outlines of what is placed or moved, the selection frame, markers, the
+// highlight frames of refused placements) are XOR figures kept as state: the
+// paint box paints them last, over the circuit it has just drawn, so a
+// repaint never loses them and drawing one twice removes it.
+//
+// Units: Editor.cpp (creation, actions, events of the document),
+// EditorModes.cpp (mouse, keys, wheel, hover, tools),
+// EditorFeedback.cpp (figures, frames, highlights, invalidation, action
+// enabling), EditorClipboard.cpp (clipboard, undo caption, page
+// coordinates, cursors), EditorPlacementMessages.cpp (refusals of the
+// database turned into messages and highlights).
+
+#include <QCursor>
+#include <QPoint>
+#include <QRect>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/database/BasicObject.h"
+#include "circuit/drawing/DrawingGeometry.h"
+#include "circuit/editor/EditorController.h"
+
+class QImage;
+class QMimeData;
+class QPainter;
+
+namespace zelk {
+struct TDigitComp;
+class TCircuitDatabase;
+class TDrawingEngine;
+struct TObservedSignal;
+}  // namespace zelk
+
+namespace zelk::ui {
+
+class TZELKMainForm;
+
+// Editor modes.
+enum TEditorMode : uint8_t {
+  emSelect = 0,
+  emZoomIn = 1,
+  emZoomOut = 2,
+  emPanArmed = 3,
+  emPanning = 4,
+  emRubberBand = 5,
+  emSelectNet = 6,
+  emTextBoxArmed = 7,
+  emTextBoxSizing = 8,
+  emWireFirst = 9,
+  emWireDrawing = 10,
+  emBusFirst = 11,
+  emBusDrawing = 12,
+  emInsert = 13,
+  emMoveArmed = 14,
+  emMoving = 15,
+  emLabelArmed = 16,
+  emLabelMoving = 17,
+  emDelete = 18,
+  emPaste = 19,
+  emComponentInfo = 20,
+  emProperties = 21,
+  emTextBoxArrow = 22,
+};
+
+// Feedback figures.
+enum TFeedbackKind : uint8_t {
+  fkNone = 0,
+  fkTemplate = 1,      // new-object outline, or the paste group in mode 19
+  fkWire = 2,          // wire rubber band and cross marker
+  fkBus = 3,           // bus rubber band and cross marker
+  fkArrow = 4,         // delete marker
+  fkDoubleArrow = 5,   // select-a-net marker
+  fkFrame = 6,         // rubber-band frame
+  fkFrameInner = 7,    // text-box sizing frame
+  fkGroup = 8,         // the selection being moved
+  fkBusLabel = 9,      // bus label being moved
+  fkTextBoxArrow = 10, // text-box arrow rubber band
+};
+
+// Operations whose database results are reported by the placement messages.
+enum TPlacementOperation : uint8_t {
+  poWire = 0,
+  poBus = 1,
+  poComponent = 2,
+  poPaste = 3,
+  poMove = 4,
+  poTextBox = 5,
+};
+
+// The editor's cursor ids (the program's cursor table) and what a mode uses.
+enum TEditorCursorId : int {
+  ecDefault = 0,
+  ecEraser = 1,
+  ecProper = 3,
+  ecDataSheet = 4,
+  ecZoomIn = 6,
+  ecZoomOut = 7,
+  ecSetArrow = 22,
+  ecHandPoint = 100,
+};
+
+// The private clipboard format: the database's clipboard stream byte for byte.
+inline constexpr const char* kCircuitClipboardFormat = "Molvo_m-Zlk_Objects";
+
+// An empty highlight slot has Left = -1.
+inline constexpr TPixelRect kNoHighlight{-1, -1, -1, -1};
+
+// Everything a figure needs to be painted, taken when it is drawn: the paint
+// uses this copy, so later changes of the editor state cannot leave a figure
+// painted where it was not drawn.
+struct TFeedbackShot {
+  uint8_t Kind = fkNone;
+  TGridPoint Position{};    // feedback position (units)
+  TPixelPoint LabelPx{};    // label drawn position (drawing pixels)
+  TGridPoint WireStart{-1, -1};
+  TGridPoint WireEnd{-1, -1};
+  TGridPoint Anchor{};
+  TGridRect Frame{};
+  bool Drawing = false;     // mode 10 or 12: the segment from WireStart
+  bool PasteGroup = false;  // kind 1 in mode 19
+  int32_t Pitch = 1;
+  QRect Area;               // paint-box pixels the figure may touch
+};
+
+class TZELKEditor : public TEditorController {
+ public:
+  explicit TZELKEditor(TZELKMainForm& form);
+  ~TZELKEditor() override;
+  TZELKEditor(const TZELKEditor&) = delete;
+  TZELKEditor& operator=(const TZELKEditor&) = delete;
+
+  TZELKMainForm& Form() const { return form_; }
+  // The editor of a main window (none when another controller stands in).
+  static TZELKEditor* Of(TZELKMainForm& form);
+
+  // --- The controller interface --------------------------------------------------------------
+  void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+  void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+  void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+  void DoubleClick() override;
+  void MouseLeave() override;
+  bool KeyDown(int key, Qt::KeyboardModifiers shift) override;
+  bool MouseWheel(int delta, Qt::KeyboardModifiers shift, QPoint pos) override;
+  void HoverTimer() override;
+  void PaintFeedback(QPainter& painter, const QRect& exposed) override;
+  bool DragRepaint() const override;
+  void ResetEditorState() override;
+  void EraseFeedback() override;
+  void DrawFeedback() override;
+  void ModifiedChanged(bool modified) override;
+  void SelectionChanged(int count) override;
+  bool InvalidateRect(const TGridRect& rect) override;
+  void UpdateUndoAction() override;
+  void HighlightTimerFired(uint8_t kind) override;
+  uint8_t Mode() const override { return mode_; }
+
+  // --- Modes and mouse (EditorModes.cpp) ------------------------------------------------
+  void SetEditorMode(uint8_t mode);
+  void CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y);
+  void CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void EditorDblClick();
+  void EventTimerMouseOnEditor();
+  bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  bool EditingAllowed() const;
+  // A segment from Start through P made horizontal or vertical.
+  static TGridPoint ConstrainOrthogonal(TGridPoint p, TGridPoint start);
+  // Tools and insertion kinds that enter the modes.
+  void ChooseInsertKind(int kind);
+  void ChooseBusWidth(int width);
+  void SelectEditorTool(int tool);
+  void MarkEditorTool(int tool);
+  int MarkedTool() const { return markedTool_; }
+  // Opens the property dialog of an object by its kind (mode 21 and the
+  // double click); the dialogs themselves are not part of the editor, so
+  // this reports what it would open through OnPropertiesRequest.
+  // The status text and selection of mode 21 (SelectFirst) or of the double
+  // click; false when the kind has no dialog.
+  bool EditObjectProperties(TDigitComp* object, bool selectFirst);
+  std::function<void(TDigitComp& object)> OnPropertiesRequest;
+  // The context menu of a right release in modes 0..4, at paint-box pixels.
+  std::function<void(int x, int y)> OnContextMenu;
+  // Enters mode 22 for a text box whose arrow is being set.
+  void StartTextBoxArrow(TDigitComp* textBox);
+  // Mode 22: the arrow from the box towards the component (or the point)
+  // under the pointer at Q.
+  void TrackTextBoxArrow(TGridPoint q);
+  // Mode 0: the arrow of a text box under the pointer at Q, with the kind
+  // of its target in the status bar.
+  void ShowTextBoxArrowHover(TGridPoint q);
+  // Where the ray from the centre of R towards P leaves R grown by Outside
+  // units on every side.
+  static TGridPoint ArrowExitPoint(const TGridRect& r, TGridPoint p, int32_t outside);
+  int64_t ArrowTextBoxID() const { return arrowTextBoxId_; }
+  int64_t ArrowTargetID() const { return arrowTargetId_; }
+  TGridPoint ArrowTail() const { return arrowStart_; }
+  void UpdateRotateActions(bool enable);
+
+  // --- Feedback, frames, highlights (EditorFeedback.cpp) -----------------------------------
+  void SetFeedbackKind(uint8_t kind);
+  void ClearFeedback() { SetFeedbackKind(fkNone); }
+  uint8_t FeedbackKind() const { return feedbackKind_; }
+  bool FeedbackDrawn() const { return feedbackDrawn_; }
+  const TFeedbackShot& DrawnFeedback() const { return shot_; }
+  // Paints one figure in XOR on a painter in paint-box pixels (drawing it
+  // again removes it).
+  void PaintFigure(QPainter& painter, const TFeedbackShot& shot);
+  void DrawSelectionFrame(QPainter& painter, const TGridRect& frame, bool innerBox) const;
+  void DrawHighlightFrame(QPainter& painter, const TPixelRect& rect) const;
+  void DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const;
+  int16_t BusLabelPositionFromPoint(TPixelPoint p) const;
+  // The label's new left (horizontal segment) or top (vertical) pixel for a
+  // pointer at drawing pixel P, kept between the segment's ends.
+  int32_t BusLabelStart(TPixelPoint p) const;
+
+  void HighlightRect(const TPixelRect& rect, uint8_t kind);
+  void HighlightPoint(TGridPoint p, uint8_t kind);
+  void HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, uint8_t kind);
+  void HighlightObject(const TDigitComp* object, uint8_t kind);
+  void HighlightObjects(const TDigitComp* first, const TDigitComp* second, uint8_t kind, const TDigitComp* third);
+  void ClearHighlights();
+  const TPixelRect& HighlightSlot(int slot) const { return highlights_[static_cast<size_t>(slot - 1)]; }
+
+  void InvalidateDrawingRect(const TGridRect& rect);
+  void InvalidateHighlight();
+  void InvalidateChangedDevices();
+
+  void SetSelectionFrame(const TGridRect& rect);
+  void FrameSelection();
+  TGridRect GetFrameInnerRect() const;
+  void ClearSelectionFrame();
+  void ClearSelectionAndRepaint();
+  bool HasMultipleSelection() const;
+  void SelectSingleObject(TDigitComp* object);
+  bool FrameShown() const { return frameShown_; }
+  const TGridRect& Frame() const { return frame_; }
+  void ShowFrame(bool shown);
+
+  bool PointInFrame(TPixelPoint p, const TGridRect& rect) const;
+  int FrameHandleAt(TPixelPoint p, const TGridRect& rect) const;
+  TGridPoint ConstrainHandlePoint(TGridPoint p) const;
+  static TGridRect Normalised(const TGridRect& r);
+
+  void UpdateSelectionActions(bool hasSelection);
+  void EditPasteUpdate();
+  void EditDuplicateUpdate();
+
+  // --- Clipboard, commands, cursors (EditorClipboard.cpp) ---------------------------------
+  void EditCutOnClipBoard();
+  void EditCopyOnClipBoard();
+  void EditCopyPasteDuplicate();
+  void EditCopyImageOnClipBoard();
+  void EditPasteFromClipboard();
+  void EditUndo();
+  void SelectAllObjects();
+  void DeleteSelection();
+  void OnCopyToClipboard(std::vector<uint8_t>* stream);
+  void OnPasteFromClipboard(std::vector<uint8_t>& stream);
+  // The circuit stream on the clipboard, empty when it holds none.
+  static bool ClipboardHasCircuit();
+  void CopyCircuitPicture(int what, QMimeData& data);
+  static QCursor ModeCursor(uint8_t mode);
+  static QCursor EditorCursor(int id);
+  void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift);
+  void ShowCursorPosition(TGridPoint p);
+
+  // --- Placement messages (EditorPlacementMessages.cpp) -----------------------------------------
+  // The text of a refusal code (2..34) of an operation; empty when the code
+  // has no text there.
+  static std::string PlacementText(uint8_t operation, uint8_t code);
+  static std::string ExceptionText(uint8_t operation);
+  static std::string FallbackText(uint8_t operation);
+  void ReportEditorError(const std::string& text);
+  // Reports a result other than 0.  Area is the operation's own pixel
+  // rectangle (new component, moved frame, new text-box frame).
+  void ReportPlacementResult(uint8_t operation, uint8_t code, const TDigitComp* first, const TDigitComp* second,
+                             const TDigitComp* third, const TPixelRect& area);
+
+  // --- State the tests read --------------------------------------------------------------------
+  TGridPoint Current() const { return current_; }
+  TGridPoint WireStart() const { return wireStart_; }
+  TGridPoint WireEnd() const { return wireEnd_; }
+  TGridPoint Anchor() const { return anchor_; }
+  int64_t DeleteTarget() const { return deleteTarget_; }
+  TDigitComp* LastPressed() const;
+  bool IgnoreNextPress() const { return ignoreNextPress_; }
+  uint8_t GrabbedHandle() const { return grabbedHandle_; }
+  // The paint-box pixel rectangle of a grid rectangle (corners by GridToPixel).
+  TPixelRect GridRectToPaintBox(const TGridRect& r) const;
+
+ private:
+  TCircuitDatabase& Db() const;
+  TDrawingEngine& Engine() const;
+  int32_t Pitch() const;
+  TPixelPoint Origin() const;
+  void Repaint(const QRect& area);
+
+  // Mouse parts.
+  void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
+  void SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
+  void AnimationClick(TPixelPoint p);
+  void StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q);
+  void PressZoom(int x, int y, TPixelPoint p);
+  void PressSegment(TPixelPoint p, bool bus);
+  void PressInsert(TPixelPoint p);
+  void PressDelete(TPixelPoint p);
+  void PressPaste(TPixelPoint p);
+  void PressProperties(TPixelPoint p);
+  void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
+  void ReleaseRight(TPixelPoint p, int x, int y);
+  void MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
+  int32_t ToggleFactor() const;
+  void StopAfterToggle(uint8_t code);
+  bool TimingWindowOpen() const { return false; }
+  TPixelRect PasteArea(TGridPoint offset) const;
+
+  // Feedback parts.
+  TFeedbackShot TakeShot();
+  QRect FigureArea(const TFeedbackShot& shot);
+  QRect FrameArea(const TGridRect& frame) const;
+  QRect HighlightArea(const TPixelRect& r) const;
+  void DrawGroupOutline(QPainter& painter, TGridPoint offset, bool paste);
+  void DrawInsertOutline(QPainter& painter, TGridPoint p);
+  void DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& shot) const;
+  void SetHighlightSlot(int slot, const TPixelRect& r);
+  void SetFrameRect(const TGridRect& frame);
+  // The engine that paints the feedback: a second one, so that the XOR
+  // set-up never throws away the symbol pictures of the screen's engine.
+  TDrawingEngine& FeedbackEngine();
+  TPixelRect MovedArea(TGridPoint offset) const;
+
+  void ConnectActions();
+  void RunNewBusWizard();
+  TDigitComp* ArrowTextBox() const;
+  TDigitComp* ArrowTarget() const;
+  // Tail on the box's bounds and head one unit outside the target's.
+  void SetArrowBetween(const TDigitComp& box, const TDigitComp& target);
+
+  TZELKMainForm& form_;
+
+  // Editor state (names as the main window keeps them).
+  uint8_t mode_ = emSelect;
+  bool autoSizeBus_ = false;
+  TObservedSignal* heldDevice_ = nullptr;
+  bool frameShown_ = false;
+  TGridRect frame_{};
+  uint8_t grabbedHandle_ = 0;
+  int64_t deleteTarget_ = 0;
+  int64_t contextTarget_ = 0;
+  TDigitComp* sizedTextBox_ = nullptr;
+  TGridRect oldFrame_{};
+  // The text box whose arrow is set or shown and its target, by identifier
+  // (an edit may free them); the arrow runs from ArrowStart to the feedback
+  // position.
+  int64_t arrowTextBoxId_ = 0;
+  int64_t arrowTargetId_ = 0;
+  TGridPoint arrowStart_{};
+  TDigitComp* labelSegment_ = nullptr;
+  // Kept by identifier: the object may be gone by the time it is used.
+  int64_t lastPressed_ = 0;
+  bool ignoreNextPress_ = false;
+  TGridPoint current_{-1, -1};
+  TGridPoint anchor_{};
+  TPixelPoint labelAnchorPx_{};
+  TPixelPoint labelCurrentPx_{};
+  QPoint panAnchor_{};
+  QPoint panDelta_{};
+  TGridPoint wireStart_{-1, -1};
+  TGridPoint wireEnd_{-1, -1};
+  bool pasteFromClipboard_ = false;
+  int markedTool_ = 1;
+
+  // Feedback state.
+  uint8_t feedbackKind_ = fkNone;
+  bool feedbackDrawn_ = false;
+  TGridPoint feedbackPosition_{-1, -1};
+  TPixelPoint labelDrawnPx_{};
+  TFeedbackShot shot_;
+  bool repaintPending_ = false;
+  bool pasteDone_ = false;
+  std::unique_ptr<TDrawingEngine> feedbackEngine_;
+  std::array<TPixelRect, 4> highlights_{kNoHighlight, kNoHighlight, kNoHighlight, kNoHighlight};
+};
+
+}  // namespace zelk::ui

@@ -1,0 +1,673 @@
+// The editor's XOR feedback: the figure of the current mode, the selection
+// frame and the highlight frames of refused placements, kept as state and
+// painted last by every paint of the paint box; the repaints the editor asks
+// for; the selection frame operations and the enabling of the edit actions.
+
+#include <QAction>
+#include <QPainter>
+#include <algorithm>
+
+#include "circuit/database/AuxData.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawCanvas.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/Editor.h"
+#include "fsm/StateMachineInterpreter.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/settings/Settings.h"
+
+namespace zelk::ui {
+
+namespace {
+
+// Pin names of a state-machine block from its interpreter.
+class TMachinePinNames : public TFSMPinNames {
+ public:
+  explicit TMachinePinNames(const gant::TStateMachineInterpreter& machine) : machine_(machine) {}
+  int InputCount() const override { return machine_.InputCount; }
+  int OutputCount() const override { return machine_.OutputCount; }
+  std::string InputName(int j) const override { return Name(machine_.InputNames, j); }
+  std::string OutputName(int j) const override { return Name(machine_.OutputNames, j); }
+
+ private:
+  template <class Names>
+  static std::string Name(const Names& names, int j) {
+    return j >= 1 && static_cast<size_t>(j) <= names.size() ? names[static_cast<size_t>(j - 1)] : std::string();
+  }
+  const gant::TStateMachineInterpreter& machine_;
+};
+
+void DrawObjectOutline(TDrawingEngine& engine, TDigitComp& o) {
+  if (o.Kind == kindFSM) {
+    const TFSMBlockData* block = FSMBlockDataOf(o);
+    if (block && block->Interpreter) {
+      TMachinePinNames names(*block->Interpreter);
+      engine.DrawComponent(o, &names);
+      return;
+    }
+  }
+  engine.DrawComponent(o);
+}
+
+// A GDI rectangle outline (right and bottom exclusive), every pixel once.
+void OutlineRect(TDrawCanvas& c, int left, int top, int right, int bottom) {
+  if (right - left < 1 || bottom - top < 1) return;
+  c.Polyline({{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}});
+}
+
+QRect ToQRect(const TPixelRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized(); }
+
+QRect Grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
+
+TGridRect Offset(const TGridRect& r, TGridPoint d) {
+  return {r.Left + d.X, r.Top + d.Y, r.Right + d.X, r.Bottom + d.Y};
+}
+
+// The margin around an object's bounds that its pins, names and caption
+// may reach.
+int CaptionMargin(int32_t pitch) { return 8 * pitch + 40; }
+
+}  // namespace
+
+TDrawingEngine& TZELKEditor::FeedbackEngine() {
+  if (!feedbackEngine_) feedbackEngine_ = std::make_unique<TDrawingEngine>();
+  return *feedbackEngine_;
+}
+
+// --- Feedback state ------------------------------------------------------------------------------
+
+void TZELKEditor::SetFeedbackKind(uint8_t kind) {
+  EraseFeedback();
+  feedbackKind_ = kind;
+}
+
+void TZELKEditor::DrawFeedback() {
+  if (feedbackKind_ == fkNone) return;
+  feedbackPosition_ = current_;
+  labelDrawnPx_ = labelCurrentPx_;
+  const QRect old = feedbackDrawn_ ? shot_.Area : QRect();
+  shot_ = TakeShot();
+  feedbackDrawn_ = true;
+  form_.WatchPointer(true);
+  Repaint(old);
+  Repaint(shot_.Area);
+}
+
+void TZELKEditor::EraseFeedback() {
+  if (!feedbackDrawn_) return;
+  feedbackDrawn_ = false;
+  form_.WatchPointer(false);
+  Repaint(shot_.Area);
+}
+
+TFeedbackShot TZELKEditor::TakeShot() {
+  TFeedbackShot s;
+  s.Kind = feedbackKind_;
+  s.Position = feedbackPosition_;
+  s.LabelPx = labelDrawnPx_;
+  s.WireStart = wireStart_;
+  s.WireEnd = wireEnd_;
+  s.Anchor = anchor_;
+  s.Frame = frame_;
+  s.Drawing = mode_ == emWireDrawing || mode_ == emBusDrawing;
+  s.PasteGroup = mode_ == emPaste;
+  s.Pitch = Pitch();
+  s.Area = FigureArea(s);
+  return s;
+}
+
+QRect TZELKEditor::FrameArea(const TGridRect& frame) const {
+  return Grown(ToQRect(GridRectToPaintBox(Normalised(frame))), 6);
+}
+
+QRect TZELKEditor::HighlightArea(const TPixelRect& r) const { return Grown(ToQRect(r), 6); }
+
+QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
+  const int32_t pitch = s.Pitch;
+  const TPixelPoint at = form_.GridToPixel(s.Position);
+  TCircuitDatabase& db = Db();
+  switch (s.Kind) {
+    case fkTemplate: {
+      TGridRect r{};
+      if (s.PasteGroup) {
+        if (!db.GetBoundingRect(2, r)) return {};
+        r = Offset(r, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y});
+      } else {
+        db.PlaceNewObjectAt(s.Position);
+        r = db.PlacementRecord().Bounds;
+      }
+      return Grown(ToQRect(GridRectToPaintBox(r)), CaptionMargin(pitch));
+    }
+    case fkWire:
+    case fkBus: {
+      QRect r(QPoint(at.X, at.Y), QPoint(at.X, at.Y));
+      if (s.Drawing) {
+        const TPixelPoint a = form_.GridToPixel(s.WireStart), b = form_.GridToPixel(s.WireEnd);
+        r |= QRect(QPoint(a.X, a.Y), QPoint(b.X, b.Y)).normalized();
+        r |= QRect(QPoint(b.X, b.Y), QPoint(at.X, at.Y)).normalized();
+      }
+      return Grown(r, 3 * pitch + 8);
+    }
+    case fkArrow: return QRect(QPoint(at.X - 2, at.Y - 2), QPoint(at.X + 12, at.Y + 12));
+    case fkDoubleArrow: return QRect(QPoint(at.X - 17, at.Y - 17), QPoint(at.X + 5, at.Y + 5));
+    case fkFrame:
+    case fkFrameInner: return FrameArea(s.Frame);
+    case fkGroup: {
+      TGridRect r{};
+      if (!db.GetBoundingRect(1, r)) return {};
+      r = Offset(r, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y});
+      return Grown(ToQRect(GridRectToPaintBox(r)), CaptionMargin(pitch));
+    }
+    case fkBusLabel: {
+      if (!labelSegment_) return {};
+      const TGridRect& l = labelSegment_->LabelRect;
+      const int32_t start = BusLabelStart(s.LabelPx);
+      QRect r = labelSegment_->Orientation == 4 ? QRect(QPoint(start, l.Top), QPoint(start + l.Right - l.Left, l.Bottom))
+                                                : QRect(QPoint(l.Left, start), QPoint(l.Right, start + l.Bottom - l.Top));
+      return Grown(r, pitch + 4);
+    }
+    case fkTextBoxArrow: {
+      const TPixelPoint a = form_.GridToPixel(arrowStart_);
+      QRect r = Grown(QRect(QPoint(a.X, a.Y), QPoint(at.X, at.Y)).normalized(), 4);
+      if (const TDigitComp* t = ArrowTarget()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(t->Bounds))), pitch + 3);
+      if (const TDigitComp* b = ArrowTextBox()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(b->Bounds))), 3);
+      return r;
+    }
+    default: return {};
+  }
+}
+
+void TZELKEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
+  if (repaintPending_) {
+    // The editor invalidated part of the drawing itself: the feedback it
+    // erased for that comes back now, unless a paste has just been placed.
+    repaintPending_ = false;
+    if (pasteDone_) {
+      pasteDone_ = false;
+    } else if (!feedbackDrawn_) {
+      DrawFeedback();
+    }
+  }
+  painter.save();
+  for (const TPixelRect& r : highlights_)
+    if (r.Left != -1 && HighlightArea(r).intersects(exposed)) DrawHighlightFrame(painter, r);
+  const bool frameIsFeedback = feedbackDrawn_ && (shot_.Kind == fkFrame || shot_.Kind == fkFrameInner);
+  if (frameShown_ && !frameIsFeedback && FrameArea(frame_).intersects(exposed))
+    DrawSelectionFrame(painter, frame_, false);
+  if (feedbackDrawn_ && shot_.Area.intersects(exposed)) PaintFigure(painter, shot_);
+  painter.restore();
+}
+
+// --- Figures ------------------------------------------------------------------------------------
+
+void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
+  const int32_t pitch = s.Pitch;
+  const TPixelPoint origin = Origin();
+  const TCircuitColours& colours = form_.ColourSet();
+  TDrawingEngine& engine = FeedbackEngine();
+  auto setup = [&](uint8_t colourMode, uint8_t penStyle, TPixelPoint o) {
+    engine.SetupPaint(pitch, o, false, painter, colours, colourMode, false, false, penStyle, pmXor, false, false,
+                      false, false, !ProgramOptions.OldLibStyle);
+  };
+  switch (s.Kind) {
+    case fkTemplate:
+      if (s.PasteGroup) {
+        DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, true);
+      } else {
+        DrawInsertOutline(painter, s.Position);
+      }
+      break;
+    case fkWire:
+    case fkBus:
+      if (s.Drawing) {
+        setup(1, psDot, origin);
+        engine.DrawWireSegment(s.WireEnd, s.Position, 0, 0, false);
+        if (s.Kind == fkWire) {
+          setup(1, psSolid, origin);
+          engine.DrawWireSegment(s.WireStart, s.WireEnd, 0, 0, false);
+        } else {
+          setup(2, psSolid, origin);
+          engine.DrawBusLine(s.WireStart, s.WireEnd);
+        }
+        engine.ResetPen();
+      }
+      TDrawingEngine::DrawCrossMarker(s.Position, pitch, origin, pmXor, painter, colours[ccCrossMarker]);
+      break;
+    case fkArrow:
+      TDrawingEngine::DrawArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
+      break;
+    case fkDoubleArrow:
+      TDrawingEngine::DrawDoubleArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
+      break;
+    case fkFrame: DrawSelectionFrame(painter, s.Frame, false); break;
+    case fkFrameInner: DrawSelectionFrame(painter, s.Frame, true); break;
+    case fkGroup: DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, false); break;
+    case fkBusLabel: DrawBusLabelOutline(painter, s.LabelPx); break;
+    case fkTextBoxArrow: DrawTextBoxArrowFeedback(painter, s); break;
+    default: break;
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
+  TCircuitDatabase& db = Db();
+  db.PlaceNewObjectAt(p);
+  TDrawingEngine& engine = FeedbackEngine();
+  engine.SetupPaint(Pitch(), Origin(), false, painter, form_.ColourSet(), 3, false, false, psSolid, pmXor, false,
+                    false, false, false, !ProgramOptions.OldLibStyle);
+  TDigitComp& t = db.PlacementRecord();
+  if (t.Kind == kindFSM && db.TempFSMInterpreter()) {
+    TMachinePinNames names(*db.TempFSMInterpreter());
+    engine.DrawComponent(t, &names);
+  } else if (t.Kind < kKindCount && !t.IsSegment() && !t.IsNode()) {
+    engine.DrawComponent(t);
+  }
+  engine.ResetPen();
+}
+
+void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool paste) {
+  TCircuitDatabase& db = Db();
+  const int32_t pitch = Pitch();
+  const TPixelPoint o = Origin();
+  TDrawingEngine& engine = FeedbackEngine();
+  engine.SetupPaint(pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}, false, painter, form_.ColourSet(), 4,
+                    false, false, psSolid, pmXor, false, false, false, false, !ProgramOptions.OldLibStyle);
+  if (paste) {
+    TObjectIterator it;
+    TDigitComp* obj = nullptr;
+    for (db.FirstObject(it, icPasteGroup, ifAll); db.NextObject(it, obj);)
+      if (obj && obj->Kind == kindBus) engine.DrawBusLine(obj->P1, obj->P2);
+    for (db.FirstObject(it, icPasteGroup, ifAll); db.NextObject(it, obj);)
+      if (obj && obj->Kind == kindWire) engine.DrawWireSegment(obj->P1, obj->P2, 0, 0, false);
+    for (db.FirstObject(it, icPasteGroup, ifAll); db.NextObject(it, obj);)
+      if (obj && !obj->IsSegment() && !obj->IsNode()) DrawObjectOutline(engine, *obj);
+  } else {
+    // The selection being moved: buses, wires, then components.
+    const std::vector<TDigitComp*>& selected = db.SelectionList();
+    for (TDigitComp* obj : selected)
+      if (!obj->Marked && obj->Kind == kindBus) engine.DrawBusLine(obj->P1, obj->P2);
+    for (TDigitComp* obj : selected)
+      if (!obj->Marked && obj->Kind == kindWire) engine.DrawWireSegment(obj->P1, obj->P2, 0, 0, false);
+    for (TDigitComp* obj : selected)
+      if (!obj->Marked && !obj->IsSegment() && !obj->IsNode()) DrawObjectOutline(engine, *obj);
+  }
+  engine.ResetPen();
+}
+
+void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, bool innerBox) const {
+  // The anchor corner of the frame as it was dragged.
+  int state = 1;
+  if (f.Right < f.Left) state = f.Bottom >= f.Top ? 2 : 3;
+  else if (f.Bottom < f.Top) state = 4;
+  const TGridRect n = Normalised(f);
+  const int32_t pitch = Pitch();
+  const TPixelPoint a = form_.GridToPixel({n.Left, n.Top}), b = form_.GridToPixel({n.Right, n.Bottom});
+  const int x1 = a.X, y1 = a.Y, x2 = b.X, y2 = b.Y;
+  const int w = x2 - x1, h = y2 - y1, mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+  const int ay = state <= 2 ? y1 : y2, oy = state <= 2 ? y2 : y1;
+  const int ax = state == 1 || state == 4 ? x1 : x2, ox = state == 1 || state == 4 ? x2 : x1;
+
+  TDrawCanvas c(painter);
+  c.SetPenMode(pmXor);
+  c.SetPenColor(form_.ColourSet()[ccSelectionFrame]);
+  c.SetPenWidth(1);
+  c.SetBrushSolid(false);
+  c.SetPenStyle(psSolid);
+  auto handle = [&](int x, int y) { OutlineRect(c, x - 2, y - 2, x + 3, y + 3); };
+  handle(ax, ay);
+  if (w > 3 && h > 3) handle(ox, oy);
+  if (w > 3) handle(ox, ay);
+  if (h > 3) handle(ax, oy);
+  if (w > 7) handle(mx, ay);
+  if (w > 7 && h > 3) handle(mx, oy);
+  if (h > 7) handle(ax, my);
+  if (h > 7 && w > 3) handle(ox, my);
+
+  c.SetPenStyle(psDot);
+  for (int y : {ay, oy}) {
+    if (y != ay && h <= 3) continue;
+    if (w > 7) {
+      c.Line(x1 + 3, y, mx - 2, y);
+      c.Line(mx + 3, y, x2 - 2, y);
+    } else if (w > 3) {
+      c.Line(x1 + 3, y, x2 - 2, y);
+    }
+  }
+  for (int x : {ax, ox}) {
+    if (x != ax && w <= 3) continue;
+    if (h > 7) {
+      c.Line(x, y1 + 3, x, my - 2);
+      c.Line(x, my + 3, x, y2 - 2);
+    } else if (h > 3) {
+      c.Line(x, y1 + 3, x, y2 - 2);
+    }
+  }
+
+  if (innerBox) {
+    c.SetPenStyle(psSolid);
+    const int l = x1 + pitch, t = y1 + pitch, r = x2 - pitch, btm = y2 - pitch;
+    if (w > 7) {
+      c.Line(l, t, r, t);
+      c.Line(r, t, r, btm);
+    }
+    if (h > 7) {
+      c.Line(r, btm, l, btm);
+      c.Line(l, btm, l, t);
+    }
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TZELKEditor::DrawHighlightFrame(QPainter& painter, const TPixelRect& r) const {
+  const int a = r.Right - r.Left < 4 ? 1 : 0;
+  const int b = r.Bottom - r.Top < 4 ? 1 : 0;
+  TDrawCanvas c(painter);
+  c.SetPenMode(pmXor);
+  c.SetPenColor(form_.ColourSet()[ccHighlightFrame]);
+  c.SetPenWidth(1);
+  c.SetBrushSolid(false);
+  c.SetPenStyle(psDot);
+  OutlineRect(c, r.Left - a - 2, r.Top - b - 2, r.Right + a + 3, r.Bottom + b + 3);
+  c.SetPenStyle(psSolid);
+  OutlineRect(c, r.Left - a - 1, r.Top - b - 1, r.Right + a + 2, r.Bottom + b + 2);
+  OutlineRect(c, r.Left - a - 3, r.Top - b - 3, r.Right + a + 4, r.Bottom + b + 4);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// --- Bus labels ----------------------------------------------------------------------------------
+
+namespace {
+
+// The travel of a label along its segment: Lo and Hi in paint-box pixels.
+struct TLabelTravel {
+  bool Horizontal = true;
+  int32_t Lo = 0;
+  int32_t Hi = 0;
+  int32_t Length = 0;  // the label's width (horizontal) or height
+};
+
+}  // namespace
+
+int32_t TZELKEditor::BusLabelStart(TPixelPoint p) const {
+  if (!labelSegment_) return 0;
+  const TDigitComp& s = *labelSegment_;
+  const TGridRect& l = s.LabelRect;
+  const TPixelPoint e1 = form_.GridToPixel(s.P1), e2 = form_.GridToPixel(s.P2);
+  const int32_t pitch = Pitch();
+  if (s.Orientation == 4) {
+    const int32_t w = l.Right - l.Left;
+    int32_t x = p.X + l.Left - labelAnchorPx_.X;
+    const int32_t lo = std::min(e1.X, e2.X) + pitch, hi = std::max(e1.X, e2.X) - pitch;
+    if (x < lo) {
+      x = lo;
+    } else if (x + w > hi) {
+      x = hi - w;
+    }
+    return x;
+  }
+  const int32_t h = l.Bottom - l.Top;
+  int32_t y = p.Y + l.Top - labelAnchorPx_.Y;
+  const int32_t lo = std::min(e1.Y, e2.Y) + pitch, hi = std::max(e1.Y, e2.Y) - pitch;
+  if (y < lo) {
+    y = lo;
+  } else if (y + h > hi) {
+    y = hi - h;
+  }
+  return y;
+}
+
+void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
+  if (!labelSegment_) return;
+  const TGridRect& l = labelSegment_->LabelRect;
+  const int32_t pitch = Pitch();
+  const int32_t start = BusLabelStart(p);
+  TDrawCanvas c(painter);
+  c.SetPenMode(pmXor);
+  c.SetPenColor(form_.ColourSet()[ccBusLabelMove]);
+  c.SetPenWidth(1);
+  c.SetPenStyle(psSolid);
+  c.SetBrushSolid(false);
+  if (labelSegment_->Orientation == 4) {
+    const int32_t w = l.Right - l.Left;
+    c.RoundRect(start - 1, l.Top - 1, start + w + 1, l.Bottom + 1, pitch, pitch);
+    c.RoundRect(start - 2, l.Top - 2, start + w + 2, l.Bottom + 2, pitch, pitch);
+  } else {
+    const int32_t h = l.Bottom - l.Top;
+    c.RoundRect(l.Left - 1, start - 1, l.Right + 1, start + h + 1, pitch, pitch);
+    c.RoundRect(l.Left - 2, start - 2, l.Right + 2, start + h + 2, pitch, pitch);
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+int16_t TZELKEditor::BusLabelPositionFromPoint(TPixelPoint p) const {
+  if (!labelSegment_) return 0;
+  const TDigitComp& s = *labelSegment_;
+  const TGridRect& l = s.LabelRect;
+  const TPixelPoint e1 = form_.GridToPixel(s.P1), e2 = form_.GridToPixel(s.P2);
+  const int32_t pitch = Pitch();
+  const bool horizontal = s.Orientation == 4;
+  const int32_t lo = (horizontal ? std::min(e1.X, e2.X) : std::min(e1.Y, e2.Y)) + pitch;
+  const int32_t hi = (horizontal ? std::max(e1.X, e2.X) : std::max(e1.Y, e2.Y)) - pitch;
+  const int32_t length = horizontal ? l.Right - l.Left : l.Bottom - l.Top;
+  const int32_t travel = hi - lo - length;
+  // A label as long as the segment cannot move: it stays centred.
+  if (travel <= 0) return 0;
+  const int64_t position = (static_cast<int64_t>(BusLabelStart(p) - lo) - travel / 2) * 32766 / travel;
+  return static_cast<int16_t>(std::clamp<int64_t>(position, -16383, 16383));
+}
+
+// --- Text-box arrow --------------------------------------------------------------------------------
+
+void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& s) const {
+  const int32_t pitch = Pitch();
+  const TPixelPoint a = form_.GridToPixel(arrowStart_), b = form_.GridToPixel(s.Position);
+  TDrawCanvas c(painter);
+  c.SetPenMode(pmXor);
+  c.SetPenColor(form_.ColourSet()[ccTextBoxArrow]);
+  c.SetPenWidth(1);
+  c.SetBrushSolid(false);
+  c.SetPenStyle(psSolid);
+  c.Line(a.X, a.Y, b.X, b.Y);
+  c.SetPenStyle(psDot);
+  if (const TDigitComp* target = ArrowTarget()) {
+    const TPixelRect r = GridRectToPaintBox(Normalised(target->Bounds));
+    c.RoundRect(r.Left - pitch, r.Top - pitch, r.Right + pitch + 1, r.Bottom + pitch + 1, 4 * pitch, 4 * pitch);
+  }
+  if (const TDigitComp* box = ArrowTextBox()) {
+    const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get());
+    if (!data || !data->Bordered || !data->Opaque) {
+      const TPixelRect r = GridRectToPaintBox(Normalised(box->Bounds));
+      OutlineRect(c, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+    }
+  }
+  c.SetPenStyle(psSolid);
+  c.Ellipse(a.X - 2, a.Y - 2, a.X + 3, a.Y + 3);
+  c.Ellipse(b.X - 2, b.Y - 2, b.X + 3, b.Y + 3);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// --- Highlights ------------------------------------------------------------------------------------
+
+void TZELKEditor::SetHighlightSlot(int slot, const TPixelRect& r) {
+  TPixelRect& s = highlights_[static_cast<size_t>(slot - 1)];
+  if (s.Left != -1) Repaint(HighlightArea(s));
+  s = r;
+  if (s.Left != -1) Repaint(HighlightArea(s));
+}
+
+void TZELKEditor::HighlightRect(const TPixelRect& rect, uint8_t kind) {
+  SetHighlightSlot(1, {rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1});
+  form_.StartHighlightTimer(kind);
+}
+
+void TZELKEditor::HighlightPoint(TGridPoint p, uint8_t kind) {
+  const TPixelPoint q = form_.GridToPixel(p);
+  SetHighlightSlot(1, {q.X - 4, q.Y - 4, q.X + 4, q.Y + 4});
+  form_.StartHighlightTimer(kind);
+}
+
+void TZELKEditor::HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, uint8_t kind) {
+  SetHighlightSlot(1, a);
+  SetHighlightSlot(2, b);
+  form_.StartHighlightTimer(kind);
+}
+
+void TZELKEditor::HighlightObject(const TDigitComp* object, uint8_t kind) {
+  if (!object) return;
+  SetHighlightSlot(2, GridRectToPaintBox(object->Bounds));
+  if (kind != 0) form_.StartHighlightTimer(kind);
+}
+
+void TZELKEditor::HighlightObjects(const TDigitComp* first, const TDigitComp* second, uint8_t kind,
+                                   const TDigitComp* third) {
+  const TDigitComp* objects[] = {first, second, third};
+  bool any = false;
+  for (int i = 0; i < 3; ++i) {
+    if (!objects[i]) continue;
+    SetHighlightSlot(i + 2, GridRectToPaintBox(objects[i]->Bounds));
+    any = true;
+  }
+  if (kind != 0 && any) form_.StartHighlightTimer(kind);
+}
+
+void TZELKEditor::ClearHighlights() {
+  for (int slot = 1; slot <= 4; ++slot) SetHighlightSlot(slot, kNoHighlight);
+}
+
+// --- Invalidation ----------------------------------------------------------------------------------
+
+void TZELKEditor::InvalidateDrawingRect(const TGridRect& rect) {
+  EraseFeedback();
+  // Without a visible paint box no paint comes to bring the feedback back.
+  if (form_.Canvas() && form_.Canvas()->isVisible()) repaintPending_ = true;
+  const TGridRect n = Normalised(rect);
+  Repaint(ToQRect(GridRectToPaintBox({n.Left - 6, n.Top - 6, n.Right + 6, n.Bottom + 6})));
+}
+
+void TZELKEditor::InvalidateHighlight() {
+  const TGridPoint paper = form_.PaperSize();
+  InvalidateDrawingRect({0, 0, paper.X, paper.Y});
+}
+
+void TZELKEditor::InvalidateChangedDevices() {
+  TSimulator& sim = form_.Simulator();
+  const int32_t pitch = Pitch();
+  const TPixelPoint origin = Origin();
+  for (const auto& entry : sim.ObservedList) {
+    if (!entry || !entry->Component || !entry->IsClickable || !entry->Component->Changed) continue;
+    Repaint(Grown(ToQRect(TDrawingEngine::HalfGridRectToScreen(entry->Area, pitch, origin)), 2));
+    if (entry->Component->Kind == kindVEX8) {
+      Repaint(Grown(ToQRect(TDrawingEngine::HalfGridRectToScreen(entry->Area2, pitch, origin)), 2));
+      Repaint(Grown(ToQRect(TDrawingEngine::HalfGridRectToScreen(entry->Area3, pitch, origin)), 2));
+    }
+  }
+  for (const auto& entry : sim.ObservedList)
+    if (entry && entry->Component) entry->Component->Changed = false;
+}
+
+// --- Selection frame -------------------------------------------------------------------------------
+
+TGridRect TZELKEditor::Normalised(const TGridRect& r) {
+  return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+          std::max(r.Top, r.Bottom)};
+}
+
+void TZELKEditor::ShowFrame(bool shown) {
+  if (shown == frameShown_) return;
+  frameShown_ = shown;
+  Repaint(FrameArea(frame_));
+}
+
+void TZELKEditor::SetFrameRect(const TGridRect& frame) {
+  if (frameShown_) Repaint(FrameArea(frame_));
+  frame_ = frame;
+  if (frameShown_) Repaint(FrameArea(frame_));
+}
+
+void TZELKEditor::SetSelectionFrame(const TGridRect& rect) {
+  SetFrameRect({rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1});
+  ShowFrame(true);
+}
+
+void TZELKEditor::FrameSelection() {
+  // The names written beside the symbols are part of what the user selected.
+  TGridRect r;
+  if (Engine().DrawnBoundingRect(Db(), 1, Pitch(), r)) SetSelectionFrame(r);
+}
+
+TGridRect TZELKEditor::GetFrameInnerRect() const {
+  return {frame_.Left + 1, frame_.Top + 1, frame_.Right - 1, frame_.Bottom - 1};
+}
+
+void TZELKEditor::ClearSelectionFrame() {
+  ShowFrame(false);
+  if (Db().ClearSelection() > 0) InvalidateHighlight();
+}
+
+void TZELKEditor::ClearSelectionAndRepaint() {
+  ShowFrame(false);
+  Db().ClearSelection();
+  InvalidateHighlight();
+}
+
+bool TZELKEditor::HasMultipleSelection() const { return Db().SelectionCount() > 1; }
+
+void TZELKEditor::SelectSingleObject(TDigitComp* object) {
+  TCircuitDatabase& db = Db();
+  if (db.SelectionCount() > 0 && (!object || db.GetSingleSelected() != object)) ClearSelectionFrame();
+  if (object && EditingAllowed() && db.AddToSelection(object)) {
+    FrameSelection();
+    ShowFrame(true);
+    InvalidateHighlight();
+  }
+}
+
+bool TZELKEditor::PointInFrame(TPixelPoint p, const TGridRect& rect) const {
+  const TGridRect n = Normalised(rect);
+  const int32_t pitch = Pitch();
+  return p.X >= n.Left * pitch && p.X <= n.Right * pitch && p.Y >= n.Top * pitch && p.Y <= n.Bottom * pitch;
+}
+
+int TZELKEditor::FrameHandleAt(TPixelPoint p, const TGridRect& rect) const {
+  const TGridRect n = Normalised(rect);
+  const int32_t pitch = Pitch();
+  const int x1 = n.Left * pitch, y1 = n.Top * pitch, x2 = n.Right * pitch, y2 = n.Bottom * pitch;
+  const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+  const std::pair<int, TPixelPoint> handles[] = {{1, {x1, y1}}, {2, {x2, y1}}, {3, {x2, y2}}, {4, {x1, y2}},
+                                                 {5, {x1, my}}, {7, {x2, my}}, {6, {mx, y1}}, {8, {mx, y2}}};
+  for (const auto& [number, h] : handles)
+    if (h.X - 2 <= p.X && p.X <= h.X + 3 && h.Y - 2 <= p.Y && p.Y <= h.Y + 3) return number;
+  return 0;
+}
+
+TGridPoint TZELKEditor::ConstrainHandlePoint(TGridPoint p) const {
+  switch (grabbedHandle_) {
+    case 5:
+    case 7: return {p.X, frame_.Bottom};
+    case 6:
+    case 8: return {frame_.Right, p.Y};
+    default: return p;
+  }
+}
+
+// --- Action enabling -------------------------------------------------------------------------------
+
+void TZELKEditor::UpdateSelectionActions(bool hasSelection) {
+  const bool editing = EditingAllowed();
+  if (QAction* a = form_.Action("EditUndo")) a->setEnabled(editing && !Db().UndoListIsEmpty());
+  for (const char* name : {"EditDelete", "EditCut", "EditCopy"})
+    if (QAction* a = form_.Action(name)) a->setEnabled(hasSelection && editing);
+  if (QAction* a = form_.Action("EditSelectAll")) a->setEnabled(editing);
+}
+
+void TZELKEditor::EditPasteUpdate() {
+  if (QAction* a = form_.Action("EditPaste")) a->setEnabled(ClipboardHasCircuit() && EditingAllowed());
+}
+
+void TZELKEditor::EditDuplicateUpdate() {
+  if (QAction* a = form_.Action("EditDuplicate")) a->setEnabled(Db().SelectionCount() > 0);
+}
+
+}  // namespace zelk::ui

@@ -1,0 +1,1221 @@
+// The editor modes: what a press, a move, a release and a double click on
+// the paint box do in each of them, the keys and the wheel of the main
+// window, the hover check, the clicks that drive input devices while the
+// animation runs, and the tools that enter the modes.
+
+#include <QAction>
+#include <QApplication>
+#include <QScrollArea>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/BusDialogs.h"
+#include "circuit/editor/Editor.h"
+#include "circuit/editor/PageGeometry.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/editor/PropertiesDialog.h"
+#include "circuit/settings/Settings.h"
+
+namespace zelk::ui {
+
+namespace {
+
+bool HasEditableProperties(int kind) {
+  return (kind >= kindClock && kind <= kindBitDisplay) || (kind >= kindLed4 && kind <= kindVEX8) ||
+         kind == kindLegacyHexDisplay;
+}
+
+// Runs a mouse handler's work; an exception is shown with the handler's
+// name and text in front and leaves the editor as it was.
+template <class Work>
+void Guarded(TZELKMainForm& form, const char* prefix, Work&& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    form.Host().ShowException(std::string(prefix) + "\r\n" + e.what());
+  }
+}
+
+}  // namespace
+
+// --- Controller interface ----------------------------------------------------------------------
+
+void TZELKEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  CircuitMouseDownEvent(button, shift, x, y);
+}
+
+void TZELKEditor::MouseMove(Qt::KeyboardModifiers shift, int x, int y) { CircuitMouseMoveEvent(shift, x, y); }
+
+void TZELKEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  CircuitMouseUpEvent(button, shift, x, y);
+}
+
+void TZELKEditor::DoubleClick() { EditorDblClick(); }
+
+void TZELKEditor::MouseLeave() {
+  EraseFeedback();
+  form_.ShowPaperName();
+}
+
+bool TZELKEditor::KeyDown(int key, Qt::KeyboardModifiers shift) { return FormKeyDown(key, shift); }
+
+bool TZELKEditor::MouseWheel(int delta, Qt::KeyboardModifiers, QPoint) {
+  if (delta == 0) return false;
+  if (mode_ == emZoomIn || mode_ == emZoomOut || (mode_ >= emRubberBand && mode_ <= emLabelMoving)) return false;
+  form_.CambiaScala(delta < 0 ? -2 : -1);
+  return true;
+}
+
+void TZELKEditor::HoverTimer() { EventTimerMouseOnEditor(); }
+
+bool TZELKEditor::DragRepaint() const { return mode_ == emMoving; }
+
+TDigitComp* TZELKEditor::LastPressed() const { return lastPressed_ ? Db().FindObjectByID(lastPressed_) : nullptr; }
+
+// --- Modes ---------------------------------------------------------------------------------------
+
+void TZELKEditor::SetEditorMode(uint8_t mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  // Qt shows a widget's new cursor at once: the pointer need not be moved.
+  if (form_.Canvas()) form_.Canvas()->setCursor(ModeCursor(mode));
+}
+
+TGridPoint TZELKEditor::ConstrainOrthogonal(TGridPoint p, TGridPoint start) {
+  if (std::abs(p.Y - start.Y) < std::abs(p.X - start.X)) return {p.X, start.Y};
+  return {start.X, p.Y};
+}
+
+void TZELKEditor::ResetEditorState() {
+  if (form_.Running()) return;
+  SetFeedbackKind(fkNone);
+  ClearHighlights();
+  switch (mode_) {
+    case emRubberBand:
+    case emTextBoxArmed:
+    case emTextBoxSizing:
+    case emLabelArmed:
+    case emLabelMoving: ShowFrame(false); break;
+    case emMoveArmed:
+    case emMoving:
+      FrameSelection();
+      ShowFrame(true);
+      SetEditorMode(emSelect);
+      InvalidateHighlight();
+      break;
+    default: break;
+  }
+  SetEditorMode(emSelect);
+  autoSizeBus_ = false;
+  Db().ClearPasteGroup();
+  deleteTarget_ = 0;
+  wireStart_ = wireEnd_ = feedbackPosition_ = current_ = {-1, -1};
+  sizedTextBox_ = nullptr;
+  labelSegment_ = nullptr;
+  arrowTextBoxId_ = arrowTargetId_ = 0;
+  MarkEditorTool(1);
+  // Rotate turns the component being inserted: back in the pointer mode there is none.
+  UpdateRotateActions(false);
+}
+
+// --- Press -----------------------------------------------------------------------------------------
+
+void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  lastPressed_ = 0;
+  if (ignoreNextPress_) {
+    ignoreNextPress_ = false;
+    return;
+  }
+  heldDevice_ = nullptr;
+  if (form_.BeginBusy()) return;
+  struct TBracket {
+    TZELKMainForm& form;
+    ~TBracket() { form.EndBusy(); }
+  } bracket{form_};
+  Guarded(form_, "TZELKMainForm.EventoCircuitoMouseDown: Error during Mouse Down Processing: ", [&] {
+    // Presses wait until the error frames are gone.
+    if (form_.HighlightTimerActive()) return;
+    const TPixelPoint p = form_.DrawingPixel(x, y);
+    if (button == Qt::LeftButton) PressLeft(p, shift, x, y);
+    UpdateEditorCursor(p, shift);
+  });
+}
+
+void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
+  const bool timing = TimingWindowOpen();
+  switch (mode_) {
+    case emZoomIn:
+    case emZoomOut: PressZoom(x, y, p); break;
+    case emPanArmed:
+      panAnchor_ = QPoint(x, y);
+      SetEditorMode(emPanning);
+      break;
+    case emSelectNet: {
+      if (timing) break;
+      ClearFeedback();
+      const TGridPoint q = PixelToGridPoint(p, Pitch());
+      TCircuitDatabase& db = Db();
+      InvalidateDrawingRect(frame_);
+      if (db.SelectSegmentSet(q, nullptr, false)) {
+        db.PushSelectionUndo();
+        FrameSelection();
+        InvalidateDrawingRect(frame_);
+        form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
+      } else {
+        ShowFrame(false);
+        SetFrameRect({q.X, q.Y, q.X, q.Y});
+        grabbedHandle_ = 1;
+        InvalidateDrawingRect(frame_);
+      }
+      UpdateUndoAction();
+      break;
+    }
+    case emWireFirst:
+    case emWireDrawing:
+      if (!timing) PressSegment(p, false);
+      break;
+    case emBusFirst:
+    case emBusDrawing:
+      if (!timing) PressSegment(p, true);
+      break;
+    case emInsert:
+      if (!timing) PressInsert(p);
+      break;
+    case emDelete:
+      if (!timing) PressDelete(p);
+      break;
+    case emPaste:
+      if (!timing) PressPaste(p);
+      break;
+    case emComponentInfo: {
+      const TGridPoint q = PixelToSnapPoint(p, Pitch());
+      TDigitComp* object = nullptr;
+      std::string text;
+      Db().GetObjectInfoAtPoint(q, object, text);
+      form_.ShowStatusMessage(text);
+      if (object) SelectEditorTool(1);
+      break;
+    }
+    case emProperties:
+      if (!timing) PressProperties(p);
+      break;
+    case emTextBoxArrow: break;
+    case emSelect:
+    case emPanning:
+    case emRubberBand:
+    case emTextBoxArmed:
+    case emTextBoxSizing:
+    case emMoveArmed:
+    case emMoving:
+    case emLabelArmed:
+    case emLabelMoving:
+      if (!timing) SelectPress(p, shift, x, y);
+      break;
+    default: break;
+  }
+}
+
+void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
+  ClearFeedback();
+  const int32_t level = Pitch();
+  if ((mode_ == emZoomIn && level >= kMaxZoom) || (mode_ == emZoomOut && level <= kMinZoom)) return;
+  const TGridPoint q = PixelToSnapPoint(p, level);
+  const int hPos = form_.HorzScrollPosition();
+  const int vPos = form_.VertScrollPosition();
+  // Where the pointer is inside the scroll box: the clicked point stays there.
+  const QPoint s(x - hPos + kPaintBoxInset, y - vPos + kPaintBoxInset);
+  const int32_t next = mode_ == emZoomIn ? level + 1 : level - 1;
+  form_.CircuitDocument().SetZoom(next);
+  form_.SetupScrollArea(next, false);
+  const TPixelPoint g = form_.GridToPixel(q);
+  form_.SetHorzScrollPosition(g.X + kPaintBoxInset - s.x());
+  form_.SetVertScrollPosition(g.Y + kPaintBoxInset - s.y());
+  form_.RepaintCanvas();
+  form_.UpdateZoomActions();
+}
+
+void TZELKEditor::PressSegment(TPixelPoint p, bool bus) {
+  TCircuitDatabase& db = Db();
+  if (db.PlacementRecord().Kind != (bus ? kindBus : kindWire)) return;
+  EraseFeedback();
+  const bool first = mode_ == (bus ? emBusFirst : emWireFirst);
+  const TGridPoint q = PixelToSnapPoint(p, Pitch());
+  wireEnd_ = first ? q : ConstrainOrthogonal(q, wireStart_);
+  TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+  const uint8_t result = db.InsertNewSegm(wireEnd_, wireStart_, made, o1, o2, o3, form_.DrawableRect(), first);
+  if (result == pcDone) {
+    if (first) {
+      wireStart_ = wireEnd_;
+      SetEditorMode(bus ? emBusDrawing : emWireDrawing);
+      return;
+    }
+    wireStart_ = wireEnd_;
+    wireEnd_ = ConstrainOrthogonal(wireEnd_, wireStart_);
+    if (bus) {
+      InvalidateHighlight();
+    } else {
+      TGridRect r = made ? Normalised(made->Bounds) : TGridRect{q.X, q.Y, q.X, q.Y};
+      r = {std::min(r.Left, q.X), std::min(r.Top, q.Y), std::max(r.Right, q.X), std::max(r.Bottom, q.Y)};
+      InvalidateDrawingRect(r);
+    }
+    UpdateUndoAction();
+    form_.ShowStatusMessage(bus ? "Bus added" : "Wire added");
+    return;
+  }
+  ReportPlacementResult(bus ? poBus : poWire, result, o1, o2, o3, {});
+  DrawFeedback();
+}
+
+void TZELKEditor::PressInsert(TPixelPoint p) {
+  TCircuitDatabase& db = Db();
+  const uint8_t kind = db.PlacementRecord().Kind;
+  if (kind >= kindWire && kind <= kindBusNode) return;
+  EraseFeedback();
+  const TGridPoint q = PixelToSnapPoint(p, Pitch());
+  db.PlaceNewObjectAt(q);
+  const TGridRect area = db.PlacementRecord().Bounds;
+  TGridRect bounds{};
+  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *made = nullptr;
+  int32_t count = 0;
+  const uint8_t result = db.InsertActiveComponent(form_.DrawableRect(), bounds, o1, o2, o3, made, count);
+  if (result == pcDone) {
+    InvalidateHighlight();
+    UpdateUndoAction();
+    form_.ShowStatusMessage("Component added");
+    // The first tap placed from a new template asks for its wire index.
+    if (made && made->Kind == kindBusTap && count == 1 && OnPropertiesRequest) OnPropertiesRequest(*made);
+    return;
+  }
+  ReportPlacementResult(poComponent, result, o1, o2, o3, GridRectToPaintBox(area));
+  DrawFeedback();
+}
+
+void TZELKEditor::PressDelete(TPixelPoint p) {
+  ClearHighlights();
+  const TGridPoint q = PixelToGridPoint(p, Pitch());
+  TDigitComp* object = nullptr;
+  const int64_t id = Db().HitTest(q, object);
+  deleteTarget_ = id;
+  if (id == 0) {
+    ReportEditorError("There is no object to delete");
+  } else if (id == kWireEndHit) {
+    ReportEditorError("Object not deleted! Click in the middle of the wire segment (not on vertexes)!");
+  } else if (id == kBusEndHit) {
+    ReportEditorError("Object not deleted! Click in the middle of the bus segment (not on vertexes)!");
+  } else {
+    HighlightObject(object, 0);
+    form_.ShowStatusMessage("Deleting the selected object!");
+  }
+}
+
+void TZELKEditor::PressPaste(TPixelPoint p) {
+  EraseFeedback();
+  const TGridPoint q = PixelToSnapPoint(p, Pitch());
+  const TGridPoint offset{q.X - anchor_.X, q.Y - anchor_.Y};
+  const TPixelRect area = PasteArea(offset);
+  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+  TGridRect rect{};
+  TGridRect group{};
+  const uint8_t result = Db().PasteObjectGroup(offset, form_.DrawableRect(), o1, o2, o3, rect, group);
+  if (result == pcDone) {
+    pasteDone_ = true;
+    InvalidateHighlight();
+    UpdateUndoAction();
+    form_.ShowStatusMessage("Objects have been pasted from Clipboard.");
+    return;
+  }
+  ReportPlacementResult(poPaste, result, o1, o2, o3, area);
+  DrawFeedback();
+}
+
+void TZELKEditor::PressProperties(TPixelPoint p) {
+  const TGridPoint q = PixelToSnapPoint(p, Pitch());
+  TDigitComp* object = Db().ComponentOrBusAtPoint(q);
+  if (!object) {
+    form_.ShowStatusMessage("No component to edit at this position!");
+    return;
+  }
+  EditObjectProperties(object, true);
+}
+
+bool TZELKEditor::EditObjectProperties(TDigitComp* object, bool selectFirst) {
+  if (!object) return false;
+  std::string text;
+  switch (object->Kind) {
+    case kindBus: text = "Modify the Bus Labels On/Off flags"; break;
+    case kindBusTap: text = "Modify the Bus Tap properties"; break;
+    case kindBusSplit: text = "View the Bus Split properties"; break;
+    case kindTimer: text = "Modify Interrupt Timer properties"; break;
+    case kindTextBox: text = "Edit Text Box properties"; break;
+    default:
+      if (HasEditableProperties(object->Kind)) text = "Insert or edit component properties";
+      break;
+  }
+  if (text.empty()) {
+    if (selectFirst) form_.ShowStatusMessage("Warning: no property editable for this component!");
+    return false;
+  }
+  if (selectFirst) {
+    SelectSingleObject(object);
+    Db().PushSelectionUndo();
+    UpdateUndoAction();
+  }
+  form_.ShowStatusMessage(text);
+  if (OnPropertiesRequest) OnPropertiesRequest(*object);
+  return true;
+}
+
+void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
+  if (form_.Running()) {
+    AnimationClick(p);
+    return;
+  }
+  TCircuitDatabase& db = Db();
+  ClearFeedback();
+  const TGridPoint q = PixelToGridPoint(p, Pitch());
+  sizedTextBox_ = nullptr;
+  auto selectionText = [&] { form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount())); };
+  auto startRubberBand = [&] {
+    ShowFrame(false);
+    SetFrameRect({q.X, q.Y, q.X, q.Y});
+    grabbedHandle_ = 1;
+  };
+  // A plain press outside a shown frame: the object under it, its bus
+  // label, or a rubber band.  Over a label, a shown frame's selection goes
+  // back to what it was before; without a frame it is cleared.
+  auto selectAtPress = [&](bool frameWasShown) {
+    TDigitComp* hit = nullptr;
+    db.SelectAtPoint(q, 1, hit);
+    if (hit && TCircuitDatabase::PointInBusLabel(x, y, *hit)) {
+      if (frameWasShown) {
+        db.UndoSelection();
+      } else {
+        db.ClearSelection();
+      }
+      StartLabelMove(hit, p, q);
+    } else if (hit) {
+      db.PushSelectionUndo();
+      FrameSelection();
+      InvalidateDrawingRect(frame_);
+      selectionText();
+      lastPressed_ = hit->ID;
+    } else {
+      startRubberBand();
+      SetEditorMode(emRubberBand);
+    }
+  };
+  if (shift & Qt::ShiftModifier) {
+    TDigitComp* hit = nullptr;
+    db.SelectAtPoint(q, 0, hit);
+    if (hit) {
+      db.PushSelectionUndo();
+      ShowFrame(false);
+      InvalidateDrawingRect(frame_);
+      if (db.SelectionCount() > 0) {
+        FrameSelection();
+        InvalidateDrawingRect(frame_);
+      }
+    }
+    selectionText();
+  } else if (shift & Qt::ControlModifier) {
+    InvalidateDrawingRect(frame_);
+    if (db.SelectSegmentSet(q, nullptr, false)) {
+      db.PushSelectionUndo();
+      FrameSelection();
+      InvalidateDrawingRect(frame_);
+      selectionText();
+    } else {
+      startRubberBand();
+      InvalidateDrawingRect(frame_);
+    }
+  } else if (frameShown_) {
+    const int h = FrameHandleAt(p, frame_);
+    grabbedHandle_ = static_cast<uint8_t>(h);
+    if (h != 0) {
+      // The corner opposite the grabbed handle becomes the anchor.
+      const TGridRect f = frame_;
+      TGridRect r = f;
+      switch (h) {
+        case 1:
+        case 5:
+        case 6: r = {f.Right, f.Bottom, f.Left, f.Top}; break;
+        case 2: r = {f.Left, f.Bottom, f.Right, f.Top}; break;
+        case 4: r = {f.Right, f.Top, f.Left, f.Bottom}; break;
+        default: break;
+      }
+      TDigitComp* box = nullptr;
+      if (db.GetSingleSelectedOfKind(kindTextBox, box)) {
+        sizedTextBox_ = box;
+        oldFrame_ = f;
+        ShowFrame(false);
+        SetFrameRect(r);
+        SetEditorMode(emTextBoxArmed);
+      } else {
+        InvalidateDrawingRect(frame_);
+        db.ClearSelection();
+        SetFeedbackKind(fkFrame);
+        ShowFrame(false);
+        SetFrameRect(r);
+        SetEditorMode(emRubberBand);
+      }
+    } else if (PointInFrame(p, frame_)) {
+      TDigitComp* object = db.GetSingleSelected();
+      if (object && TCircuitDatabase::PointInBusLabel(x, y, *object)) {
+        db.UndoSelection();
+        StartLabelMove(object, p, q);
+      } else {
+        anchor_ = PixelToSnapPoint(p, Pitch());
+        feedbackPosition_ = anchor_;
+        current_ = anchor_;
+        lastPressed_ = object ? object->ID : 0;
+        SetEditorMode(emMoveArmed);
+      }
+    } else {
+      InvalidateDrawingRect(frame_);
+      selectAtPress(true);
+    }
+  } else {
+    selectAtPress(false);
+  }
+  UpdateUndoAction();
+}
+
+void TZELKEditor::StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q) {
+  labelSegment_ = segment;
+  labelAnchorPx_ = labelCurrentPx_ = labelDrawnPx_ = p;
+  current_ = q;
+  ShowFrame(false);
+  SetEditorMode(emLabelArmed);
+  form_.ShowStatusMessage("You are moving the bus label to a new position");
+  lastPressed_ = segment ? segment->ID : 0;
+}
+
+int32_t TZELKEditor::ToggleFactor() const {
+  return ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
+}
+
+void TZELKEditor::StopAfterToggle(uint8_t code) {
+  form_.ReportSimulationStop(code);
+  form_.StopSimulation();
+}
+
+void TZELKEditor::AnimationClick(TPixelPoint p) {
+  if (form_.CircuitDocument().GetRunMode() == kRunModeTiming) return;
+  TCircuitDatabase& db = Db();
+  TSimulator& sim = form_.Simulator();
+  const TGridPoint q = PixelToSnapPoint(p, Pitch());
+  const int64_t id = db.ComponentIDAtPoint(q);
+  TObservedSignal* device = nullptr;
+  uint8_t kind = 0;
+  if (id == 0 || !sim.FindInputDevice(device, kind, id) || !device || !device->Component) {
+    form_.ShowStatusMessage("No valid input component to switch!");
+    return;
+  }
+  TDigitComp& component = *device->Component;
+  if (component.Kind == kindVEX8) {
+    const uint8_t region = TDrawingEngine::VEX8RegionAt(component, q);
+    // Regions 1..6 open the board's windows, which are not part of the
+    // editor; only the button region toggles.
+    if (region != vrButton) return;
+  }
+  int32_t bit = -1;
+  if (component.Kind >= kindDip4 && component.Kind <= kindDip8Bus)
+    bit = TDrawingEngine::DipSwitchBitAt(component, p.X, p.Y, Pitch());
+  uint8_t pressed = 0, stop = 0;
+  const uint8_t r = sim.ToggleInput(device, bit, ProgramOptions.ClockAnimated, ToggleFactor(), stop, pressed);
+  switch (r) {
+    case kToggleBadPin: form_.ShowStatusMessage("No bit switch under the mouse click point, try again..."); break;
+    case kToggleRefused: form_.ShowStatusMessage("Clocks currently animated, you can't switch them!"); break;
+    case kToggleSettled:
+      if (pressed) heldDevice_ = device;
+      InvalidateChangedDevices();
+      form_.ShowStatusMessage("");
+      break;
+    case kToggleStopped: StopAfterToggle(stop); break;
+    default: break;
+  }
+}
+
+// --- Move ------------------------------------------------------------------------------------------
+
+void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y) {
+  Guarded(form_, "TZELKMainForm.EventoCircuitoMouseMove: Error during Mouse Move Processing: ",
+          [&] { MoveBy(form_.DrawingPixel(x, y), shift, x, y); });
+}
+
+void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
+  const int32_t pitch = Pitch();
+  const TGridPoint grid = PixelToGridPoint(p, pitch);
+  const TGridPoint snap = PixelToSnapPoint(p, pitch);
+  auto changedFrom = [&](TGridPoint q) { return q != feedbackPosition_ || !feedbackDrawn_; };
+  switch (mode_) {
+    case emZoomIn:
+    case emZoomOut:
+      if (grid != current_) {
+        current_ = grid;
+        ShowCursorPosition(current_);
+        form_.ShowStatusMessage(mode_ == emZoomIn ? "Point and click to Zoom IN the drawing"
+                                                  : "Point and click to Zoom OUT the drawing");
+      }
+      break;
+    case emPanArmed:
+      if (grid != current_) {
+        current_ = grid;
+        ShowCursorPosition(current_);
+      }
+      break;
+    case emPanning: {
+      current_ = grid;
+      panDelta_ = QPoint(x, y) - panAnchor_;
+      if (std::abs(panDelta_.x()) >= pitch || std::abs(panDelta_.y()) >= pitch) {
+        form_.SetHorzScrollPosition(form_.HorzScrollPosition() - panDelta_.x());
+        form_.SetVertScrollPosition(form_.VertScrollPosition() - panDelta_.y());
+        ShowCursorPosition(current_);
+      }
+      break;
+    }
+    case emRubberBand: {
+      const TGridPoint q = ConstrainHandlePoint(grid);
+      if (q.X == frame_.Right && q.Y == frame_.Bottom && feedbackDrawn_) break;
+      SetFeedbackKind(fkFrame);
+      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
+      ShowFrame(true);
+      current_ = q;
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    }
+    case emSelectNet:
+      if (!changedFrom(grid)) break;
+      current_ = grid;
+      SetFeedbackKind(fkDoubleArrow);
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    case emTextBoxArmed:
+    case emTextBoxSizing: {
+      const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
+      if (q.X == frame_.Right && q.Y == frame_.Bottom && mode_ == emTextBoxSizing) break;
+      if (mode_ == emTextBoxArmed) {
+        ShowFrame(false);
+        SetFeedbackKind(fkFrameInner);
+        SetEditorMode(emTextBoxSizing);
+      } else {
+        EraseFeedback();
+      }
+      current_ = q;
+      ShowCursorPosition(current_);
+      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
+      ShowFrame(true);
+      DrawFeedback();
+      break;
+    }
+    case emWireFirst:
+    case emWireDrawing:
+    case emBusFirst:
+    case emBusDrawing: {
+      if (!changedFrom(snap)) break;
+      current_ = snap;
+      const bool bus = mode_ == emBusFirst || mode_ == emBusDrawing;
+      SetFeedbackKind(bus ? fkBus : fkWire);
+      if (form_.HighlightTimerActive()) ClearHighlights();
+      if (mode_ == emWireDrawing || mode_ == emBusDrawing) wireEnd_ = ConstrainOrthogonal(current_, wireStart_);
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    }
+    case emInsert:
+      if (!changedFrom(snap)) break;
+      current_ = snap;
+      SetFeedbackKind(fkTemplate);
+      if (form_.HighlightTimerActive()) ClearHighlights();
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    case emMoveArmed:
+    case emMoving:
+      if (snap == feedbackPosition_) break;
+      current_ = snap;
+      if (mode_ == emMoveArmed) {
+        ShowFrame(false);
+        SetFeedbackKind(fkGroup);
+        SetEditorMode(emMoving);
+        // The selected objects are painted in the drag colour from now on.
+        form_.RepaintCanvas();
+      } else {
+        EraseFeedback();
+      }
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    case emLabelArmed:
+    case emLabelMoving:
+      labelCurrentPx_ = p;
+      if (p == labelDrawnPx_ && feedbackDrawn_) break;
+      current_ = grid;
+      if (mode_ == emLabelArmed) {
+        ShowFrame(false);
+        form_.RepaintCanvas();
+        SetFeedbackKind(fkBusLabel);
+        SetEditorMode(emLabelMoving);
+      } else {
+        EraseFeedback();
+      }
+      form_.ShowStatusMessage("You are moving the bus label to a new position");
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    case emDelete:
+      if (!changedFrom(grid)) break;
+      current_ = grid;
+      SetFeedbackKind(fkArrow);
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    case emPaste:
+      if (!changedFrom(snap)) break;
+      current_ = snap;
+      SetFeedbackKind(fkTemplate);
+      ShowCursorPosition(current_);
+      DrawFeedback();
+      break;
+    case emComponentInfo: {
+      current_ = snap;
+      ShowCursorPosition(current_);
+      TDigitComp* object = nullptr;
+      std::string text;
+      Db().GetObjectInfoAtPoint(current_, object, text);
+      form_.ShowStatusMessage(text);
+      UpdateEditorCursor(p, shift);
+      break;
+    }
+    case emProperties:
+      current_ = snap;
+      ShowCursorPosition(current_);
+      UpdateEditorCursor(p, shift);
+      break;
+    case emTextBoxArrow:
+      if (!changedFrom(snap)) break;
+      ShowCursorPosition(snap);
+      TrackTextBoxArrow(snap);
+      break;
+    default:
+      current_ = grid;
+      ShowCursorPosition(current_);
+      if (mode_ == emSelect && ProgramOptions.TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
+      UpdateEditorCursor(p, shift);
+      break;
+  }
+}
+
+// --- Release ---------------------------------------------------------------------------------------
+
+void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  Guarded(form_, "TZELKMainForm.EventoCircuitoMouseUp: Error during Mouse Up Processing: ", [&] {
+    const TPixelPoint p = form_.DrawingPixel(x, y);
+    if (button == Qt::LeftButton) {
+      ReleaseLeft(p, shift);
+    } else if (button == Qt::RightButton) {
+      ReleaseRight(p, x, y);
+    }
+  });
+}
+
+TPixelRect TZELKEditor::MovedArea(TGridPoint offset) const {
+  const TGridRect f = Normalised(frame_);
+  return GridRectToPaintBox({f.Left + offset.X, f.Top + offset.Y, f.Right + offset.X, f.Bottom + offset.Y});
+}
+
+TPixelRect TZELKEditor::PasteArea(TGridPoint offset) const {
+  // The pasted group where it would land, framed as a selection would be.
+  TGridRect r{};
+  if (!Db().GetBoundingRect(2, r)) return GridRectToPaintBox({anchor_.X, anchor_.Y, anchor_.X, anchor_.Y});
+  return GridRectToPaintBox(
+      {r.Left - 1 + offset.X, r.Top - 1 + offset.Y, r.Right + 1 + offset.X, r.Bottom + 1 + offset.Y});
+}
+
+void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
+  TCircuitDatabase& db = Db();
+  const int32_t pitch = Pitch();
+  switch (mode_) {
+    case emSelect:
+      if (form_.Running() && form_.CircuitDocument().GetRunMode() == kRunModeAnimation && heldDevice_ &&
+          heldDevice_->Component && heldDevice_->Component->Kind == kindPushButton) {
+        uint8_t pressed = 1, stop = 0;
+        const uint8_t r = form_.Simulator().ToggleInput(heldDevice_, -1, ProgramOptions.ClockAnimated, ToggleFactor(), stop,
+                                                        pressed);
+        if (r == kToggleSettled) {
+          InvalidateChangedDevices();
+          form_.ShowStatusMessage("");
+        } else if (r == kToggleStopped) {
+          StopAfterToggle(stop);
+        }
+      }
+      heldDevice_ = nullptr;
+      break;
+    case emPanning: SetEditorMode(emPanArmed); break;
+    case emRubberBand: {
+      SetFeedbackKind(fkNone);
+      const TGridPoint q = ConstrainHandlePoint(PixelToGridPoint(p, pitch));
+      SetFrameRect(Normalised({frame_.Left, frame_.Top, q.X, q.Y}));
+      db.SelectInRect(frame_, 1);
+      if (db.SelectionCount() == 0) {
+        ShowFrame(false);
+      } else {
+        FrameSelection();
+        InvalidateDrawingRect(frame_);
+      }
+      form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
+      SetEditorMode(emSelect);
+      UpdateEditorCursor(p, shift);
+      UpdateUndoAction();
+      break;
+    }
+    case emTextBoxArmed:
+    case emTextBoxSizing: {
+      SetFeedbackKind(fkNone);
+      const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
+      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
+      if (!sizedTextBox_) {
+        SetEditorMode(emSelect);
+        break;
+      }
+      SetFrameRect(Normalised(frame_));
+      if (frame_ == Normalised(oldFrame_)) {
+        InvalidateDrawingRect(oldFrame_);
+        ShowFrame(true);
+        SetEditorMode(emSelect);
+        UpdateEditorCursor(p, shift);
+        break;
+      }
+      TDigitComp* blocking = nullptr;
+      const uint8_t r = db.ResizeTextBox(sizedTextBox_, GetFrameInnerRect(), blocking, form_.DrawableRect());
+      if (r == pcDone) {
+        InvalidateDrawingRect(frame_);
+        InvalidateDrawingRect(oldFrame_);
+        ShowFrame(true);
+        form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
+        SetEditorMode(emSelect);
+        UpdateUndoAction();
+        UpdateEditorCursor(p, shift);
+      } else {
+        ReportPlacementResult(poTextBox, r, blocking, nullptr, nullptr, GridRectToPaintBox(frame_));
+        SetEditorMode(emSelect);
+        FrameSelection();
+        ShowFrame(true);
+      }
+      break;
+    }
+    case emMoveArmed:
+    case emMoving: {
+      ClearFeedback();
+      const TGridPoint q = PixelToSnapPoint(p, pitch);
+      if (q == anchor_) {
+        SetEditorMode(emSelect);
+        ShowFrame(true);
+        InvalidateDrawingRect(frame_);
+      } else {
+        const TGridPoint offset{q.X - anchor_.X, q.Y - anchor_.Y};
+        TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
+        TGridRect rect{};
+        const uint8_t r = db.MoveSelectedObjects(offset, form_.DrawableRect(), o1, o2, o3, rect);
+        if (r == pcDone) {
+          SetEditorMode(emSelect);
+          ClearSelectionFrame();
+          InvalidateHighlight();
+          form_.ShowStatusMessage("Selected objects have been moved.");
+        } else {
+          // Back in place (and in the normal colours) before the report.
+          SetEditorMode(emSelect);
+          form_.RepaintCanvas();
+          ReportPlacementResult(poMove, r, o1, o2, o3, MovedArea(offset));
+          FrameSelection();
+          ShowFrame(true);
+        }
+      }
+      UpdateEditorCursor(p, shift);
+      UpdateUndoAction();
+      break;
+    }
+    case emLabelArmed:
+    case emLabelMoving:
+      ClearFeedback();
+      if (p == labelAnchorPx_ || !labelSegment_) {
+        SetEditorMode(emSelect);
+        InvalidateHighlight();
+        form_.ShowStatusMessage("Bus label position has not been changed.");
+      } else {
+        const int16_t position = BusLabelPositionFromPoint(p);
+        db.ChangeBusLabelPosition(labelSegment_, position);
+        UpdateUndoAction();
+        SetEditorMode(emSelect);
+        UpdateEditorCursor(p, shift);
+        InvalidateHighlight();
+        form_.ShowStatusMessage("Bus label position has been changed.");
+      }
+      labelSegment_ = nullptr;
+      break;
+    case emDelete: {
+      ClearHighlights();
+      const TGridPoint q = PixelToGridPoint(p, pitch);
+      TDigitComp* object = nullptr;
+      const int64_t id = db.HitTest(q, object);
+      // The end of a segment names the segment too, but is no target.
+      if (id != 0 && id != kWireEndHit && id != kBusEndHit && object && id == deleteTarget_) {
+        EraseFeedback();
+        if (object->Kind == kindWire) {
+          db.DeleteOneSegment(object);
+          form_.ShowStatusMessage("Wire deleted");
+        } else if (object->Kind == kindBus) {
+          db.DeleteOneSegment(object);
+          form_.ShowStatusMessage("Bus deleted");
+        } else {
+          db.DeleteOneComponent(object);
+          form_.ShowStatusMessage("Component deleted");
+        }
+        UpdateUndoAction();
+      } else if (deleteTarget_ == kWireEndHit) {
+        form_.ShowStatusMessage("Object not deleted! Click in the middle of the wire segment (not on vertexes)!");
+      } else if (deleteTarget_ == kBusEndHit) {
+        form_.ShowStatusMessage("Object not deleted! Click in the middle of the bus segment (not on vertexes)!");
+      } else {
+        form_.ShowStatusMessage("Object not deleted");
+      }
+      deleteTarget_ = 0;
+      break;
+    }
+    case emTextBoxArrow: {
+      const TGridPoint q = PixelToSnapPoint(p, pitch);
+      ClearFeedback();
+      if (TDigitComp* box = ArrowTextBox()) db.SetTextBoxArrow(q, box);
+      SetEditorMode(emSelect);
+      arrowTextBoxId_ = arrowTargetId_ = 0;
+      form_.ShowStatusMessage("Text Box Arrow Set");
+      UpdateEditorCursor(p, shift);
+      UpdateUndoAction();
+      break;
+    }
+    default: break;
+  }
+}
+
+void TZELKEditor::ReleaseRight(TPixelPoint, int x, int y) {
+  const bool wasNavigating = mode_ < emRubberBand;
+  switch (mode_) {
+    case emZoomIn:
+    case emZoomOut:
+    case emPanArmed:
+    case emPanning: SetEditorMode(emSelect); break;
+    case emWireDrawing:
+    case emBusDrawing: {
+      // The chain ends; the tool stays.
+      const bool bus = mode_ == emBusDrawing;
+      EraseFeedback();
+      SetEditorMode(bus ? emBusFirst : emWireFirst);
+      wireStart_ = wireEnd_ = {-1, -1};
+      if (bus && autoSizeBus_) Db().ResetNewBusFormat();
+      DrawFeedback();
+      break;
+    }
+    default: form_.ResetEditorState(); break;
+  }
+  if (wasNavigating && OnContextMenu) OnContextMenu(x, y);
+}
+
+// --- Double click ---------------------------------------------------------------------------------
+
+void TZELKEditor::EditorDblClick() {
+  // Qt sends the double click in place of the second press, so there is no
+  // press of it left to ignore: the next press is a new click.
+  ignoreNextPress_ = false;
+  Guarded(form_, "TZELKMainForm.EditorDblClick", [&] {
+    TDigitComp* object = LastPressed();
+    if (!EditingAllowed() || !ProgramOptions.DoubleClickEnabled || !object) return;
+    SetEditorMode(emSelect);
+    EditObjectProperties(object, false);
+  });
+}
+
+// --- Hover, keys ----------------------------------------------------------------------------------
+
+void TZELKEditor::EventTimerMouseOnEditor() {
+  try {
+    // Nothing on show: nothing to watch until the next feedback.
+    if (!feedbackDrawn_) {
+      form_.WatchPointer(false);
+      return;
+    }
+    QWidget* canvas = form_.Canvas();
+    QScrollArea* box = form_.ScrollBox();
+    if (!canvas || !box || !canvas->isVisible()) return;
+    const QPoint global = QCursor::pos();
+    const QPoint inCanvas = canvas->mapFromGlobal(global);
+    const QPoint inBox = box->viewport()->mapFromGlobal(global);
+    auto inside = [](const QPoint& q, const QSize& s) {
+      return q.x() >= 0 && q.y() >= 0 && q.x() <= s.width() && q.y() <= s.height();
+    };
+    if (inside(inCanvas, canvas->size()) && inside(inBox, box->viewport()->size())) return;
+    if (feedbackDrawn_) {
+      EraseFeedback();
+      form_.ShowPaperName();
+    }
+  } catch (const std::exception& e) {
+    form_.Host().ShowException(std::string("TZELKMainForm.EventTimerMouseOnEditor\r\n") + e.what());
+  }
+}
+
+bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
+  const bool drawing = mode_ == emZoomIn || mode_ == emZoomOut || (mode_ >= emRubberBand && mode_ <= emLabelMoving);
+  switch (key) {
+    case Qt::Key_Escape:
+      if (mode_ >= emZoomIn && mode_ <= emPanning) {
+        SetEditorMode(emSelect);
+      } else if (form_.CircuitDocument().GetRunState() == 0) {
+        form_.ResetEditorState();
+      } else if (form_.CircuitDocument().GetRunMode() == kRunModeAnimation) {
+        if (QAction* stop = form_.Action("SimStopAnimation")) stop->trigger();
+      }
+      return true;
+    case Qt::Key_PageUp:
+      if (!drawing) form_.CambiaScala(-1);
+      return true;
+    case Qt::Key_PageDown:
+      if (!drawing) form_.CambiaScala(-2);
+      return true;
+    case Qt::Key_Home:
+      if (!drawing) form_.SetViewAll();
+      return true;
+    default: return false;
+  }
+}
+
+// --- Tools ----------------------------------------------------------------------------------------
+
+void TZELKEditor::MarkEditorTool(int tool) {
+  markedTool_ = tool;
+  static const char* const kToolActions[] = {"ToolPointer",      "ViewPointAndZoomIN", "ViewPointAndZoomOUT",
+                                             "ViewPointAndPan",  "ToolBusWirePointAndSelect", "ToolRubberDelete",
+                                             "ToolPropertiesSel", "CmpWire",           "CmpBusses",
+                                             "HelpDataSheets"};
+  for (int i = 0; i < 10; ++i) {
+    if (QAction* a = form_.Action(kToolActions[i])) {
+      a->setCheckable(true);
+      a->setChecked(i + 1 == tool);
+    }
+  }
+}
+
+void TZELKEditor::UpdateRotateActions(bool enable) {
+  const uint8_t kind = Db().PlacementRecord().Kind;
+  const bool rotatable = enable && !(kind >= kindWire && kind <= kindBusNode);
+  if (QAction* a = form_.Action("ToolRotater")) a->setEnabled(rotatable);
+  if (QAction* a = form_.Action("ToolRotateToggle")) a->setEnabled(rotatable);
+}
+
+void TZELKEditor::SelectEditorTool(int tool) {
+  EraseFeedback();
+  if (tool < 2 || tool > 4) {
+    // Only the view tools leave a run alone; the others end it properly.
+    if (form_.CircuitDocument().GetRunState() != 0) form_.StopSimulation();
+    form_.SetRunning(false);
+    form_.ResetEditorState();
+    form_.UpdateSimulationControls(0);
+  }
+  MarkEditorTool(tool);
+  if (tool < 1 || tool > 4) ClearSelectionFrame();
+  switch (tool) {
+    case 1: SetEditorMode(emSelect); break;
+    case 2: SetEditorMode(emZoomIn); break;
+    case 3: SetEditorMode(emZoomOut); break;
+    case 4: SetEditorMode(emPanArmed); break;
+    case 5: SetEditorMode(emSelectNet); break;
+    case 6: SetEditorMode(emDelete); break;
+    case 7: SetEditorMode(emProperties); break;
+    case 10: SetEditorMode(emComponentInfo); break;
+    default: break;
+  }
+}
+
+void TZELKEditor::ChooseInsertKind(int kind) {
+  if (!EditingAllowed() || form_.BeginBusy()) return;
+  Guarded(form_, "TZELKMainForm.ChooseInsertKind", [&] {
+    form_.ResetEditorState();
+    ClearSelectionFrame();
+    TCircuitDatabase& db = Db();
+    db.SetupNewObjectDefault(kind);
+    if (kind == kindWire) {
+      MarkEditorTool(8);
+      UpdateRotateActions(true);  // a wire never turns
+      SetEditorMode(emWireFirst);
+    } else {
+      MarkEditorTool(0);
+      if (kind == kindTextBox) {
+        UpdateRotateActions(false);
+        db.PlacementRecord().Orientation = 0;
+        db.PlacementRecord().AuxData.reset();
+      } else {
+        UpdateRotateActions(true);
+      }
+      SetEditorMode(emInsert);
+    }
+  });
+  form_.EndBusy();
+}
+
+void TZELKEditor::ChooseBusWidth(int width) {
+  if (!EditingAllowed() || form_.BeginBusy()) return;
+  Guarded(form_, "TZELKMainForm.ChooseBusWidth", [&] {
+    form_.ResetEditorState();
+    ClearSelectionFrame();
+    autoSizeBus_ = false;
+    TCircuitDatabase& db = Db();
+    if (width < 0) {
+      RunNewBusWizard();
+      return;
+    }
+    if (width == 0) {
+      db.SetupNewObjectWidth(kindBus, -1, -1);
+      db.PlacementRecord().BusFormat.LabelFlags = static_cast<int16_t>(0xFFFF);
+      autoSizeBus_ = true;
+    } else {
+      db.SetupNewObjectWidth(kindBus, width, 0);
+      db.PlacementRecord().BusFormat.LabelFlags = 0;
+    }
+    MarkEditorTool(9);
+    SetEditorMode(emBusFirst);
+  });
+  form_.EndBusy();
+}
+
+void TZELKEditor::RunNewBusWizard() {
+  MarkEditorTool(9);
+  TCircuitDatabase& db = Db();
+  TBusNewExpertDlg wizard(&form_);
+  wizard.Start(db.NewBusFormat, ProgramOptions.NewBusShowTips);
+  wizard.adjustSize();
+  if (QToolButton* button = form_.ComponentGroupButton("CmpBusses"); button && button->isVisible()) {
+    PlaceDialogNear(&wizard, button->mapToGlobal(QPoint(button->width() + 3, button->height() + 3)));
+  } else {
+    // The tool bar is hidden: over the middle of the window.
+    PlaceDialogNear(&wizard, form_.frameGeometry().center() - QPoint(wizard.width() / 2, wizard.height() / 2));
+  }
+  form_.NotifyDialogPending();
+  TBusFormat format{};
+  std::string name;
+  bool showTips = ProgramOptions.NewBusShowTips;
+  // A result whose name text would not encode cleanly prepares nothing.
+  if (wizard.exec() != QDialog::Accepted || !wizard.GetResult(format, name, showTips)) {
+    MarkEditorTool(1);
+    return;
+  }
+  db.SetupNewBus(kindBus, format, name);
+  db.NewBusFormat = format;
+  ProgramOptions.NewBusShowTips = showTips;
+  MarkEditorTool(9);
+  SetEditorMode(emBusFirst);
+}
+
+void TZELKEditor::StartTextBoxArrow(TDigitComp* textBox) {
+  if (!textBox || textBox->Kind != kindTextBox) return;
+  form_.ResetEditorState();
+  arrowTextBoxId_ = textBox->ID;
+  arrowTargetId_ = 0;
+  const TGridRect b = Normalised(textBox->Bounds);
+  arrowStart_ = {(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+  SetEditorMode(emTextBoxArrow);
+}
+
+TDigitComp* TZELKEditor::ArrowTextBox() const {
+  return arrowTextBoxId_ ? Db().FindComponentByID(arrowTextBoxId_) : nullptr;
+}
+
+TDigitComp* TZELKEditor::ArrowTarget() const {
+  return arrowTargetId_ ? Db().FindComponentByID(arrowTargetId_) : nullptr;
+}
+
+TGridPoint TZELKEditor::ArrowExitPoint(const TGridRect& rect, TGridPoint p, int32_t outside) {
+  const TGridRect r = Normalised(rect);
+  const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+  const double halfW = (r.Right - r.Left) / 2.0 + outside, halfH = (r.Bottom - r.Top) / 2.0 + outside;
+  const double dx = p.X - cx, dy = p.Y - cy;
+  double t = 0;
+  if (dx != 0 && dy != 0) {
+    t = std::min(halfW / std::abs(dx), halfH / std::abs(dy));
+  } else if (dx != 0) {
+    t = halfW / std::abs(dx);
+  } else if (dy != 0) {
+    t = halfH / std::abs(dy);
+  }
+  return {static_cast<int32_t>(std::lround(cx + t * dx)), static_cast<int32_t>(std::lround(cy + t * dy))};
+}
+
+void TZELKEditor::SetArrowBetween(const TDigitComp& box, const TDigitComp& target) {
+  const TGridRect b = Normalised(box.Bounds), t = Normalised(target.Bounds);
+  const TGridPoint boxCentre{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+  const TGridPoint targetCentre{(t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2};
+  arrowStart_ = ArrowExitPoint(b, targetCentre, 0);
+  current_ = ArrowExitPoint(t, boxCentre, 1);
+}
+
+void TZELKEditor::TrackTextBoxArrow(TGridPoint q) {
+  TDigitComp* box = ArrowTextBox();
+  if (!box) return;
+  TDigitComp* under = Db().ComponentAtPoint(q);
+  if (under == box) {
+    EraseFeedback();
+    arrowTargetId_ = 0;
+    return;
+  }
+  if (under && under->ID == arrowTargetId_ && feedbackDrawn_) return;
+  EraseFeedback();
+  if (under) {
+    arrowTargetId_ = under->ID;
+    SetArrowBetween(*box, *under);
+  } else {
+    arrowTargetId_ = 0;
+    arrowStart_ = ArrowExitPoint(box->Bounds, q, 0);
+    current_ = q;
+  }
+  SetFeedbackKind(fkTextBoxArrow);
+  DrawFeedback();
+}
+
+void TZELKEditor::ShowTextBoxArrowHover(TGridPoint q) {
+  TCircuitDatabase& db = Db();
+  TDigitComp* box = db.ComponentAtPoint(q);
+  TDigitComp* target = nullptr;
+  if (box && box->Kind == kindTextBox && db.GetSingleSelected() != box)
+    if (const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get()); data && data->ArrowTarget != 0)
+      target = db.FindComponentByID(data->ArrowTarget);
+  if (target && target != box) {
+    if (arrowTextBoxId_ == box->ID && arrowTargetId_ == target->ID && feedbackKind_ == fkTextBoxArrow &&
+        feedbackDrawn_)
+      return;
+    EraseFeedback();
+    ClearSelectionFrame();
+    arrowTextBoxId_ = box->ID;
+    arrowTargetId_ = target->ID;
+    const TGridPoint pointer = current_;
+    SetArrowBetween(*box, *target);
+    SetFeedbackKind(fkTextBoxArrow);
+    DrawFeedback();
+    current_ = pointer;
+    form_.ShowStatusMessage("Text Box points to a... \"" + db.GetKindNameOfID(target->ID) + "\"");
+    return;
+  }
+  // The status text is the hover's own only while one was shown.
+  const bool wasShown = arrowTextBoxId_ != 0;
+  ClearFeedback();
+  arrowTextBoxId_ = arrowTargetId_ = 0;
+  feedbackPosition_ = {-1, -1};
+  if (wasShown) form_.ShowStatusMessage("");
+}
+
+}  // namespace zelk::ui

@@ -1,0 +1,208 @@
+// What the user is told when the database refuses to place something: the
+// text of the broken rule in the status bar with the offending objects and
+// areas framed for a while; exceptions and unexpected results through the
+// editor's error report.
+
+#include <QApplication>
+
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/Editor.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/settings/Settings.h"
+
+namespace zelk::ui {
+
+namespace {
+
+// Texts of the refusal codes 2..34 (index = code); code 3 belongs to the
+// text box.
+const char* const kRefusalTexts[35] = {
+    nullptr,
+    nullptr,
+    "You can't position objects out of margins!",
+    "Text Box dimensions too little!",
+    "You can't position a wire over a component!",
+    "You can't position a bus over a component!",
+    "You can't position components one over the other!",
+    "You can't position a wire across a component pin!",
+    "You can't position a bus across a component pin!",
+    "You can't position a wire across a wire (or bus) vertex!",
+    "You can't position a bus across a wire or bus vertex!",
+    "You can't connect a single wire to a \"bus\" pin!",
+    "You can't connect a bus to a \"single wire\" pin!",
+    "You can't connect a bus to a \"bus\" pin of different size!",
+    "You can't connect directly a single wire to a bus!",
+    "You can't connect directly a bus to a single wire!",
+    "You can't connect directly two busses of different size!",
+    "You can't connect directly two busses of different indexing!",
+    "You can't connect two busses with different names!",
+    "You can't connect two or more busses, by a bus splitter, with different names and aliases!",
+    "You can connect an \"unsized\" bus only to a bus or to a \"bus\" pin!",
+    "You can't connect directly two components. Please use wires (or busses)!",
+    "You can't connect a normal pin to a bus!",
+    "You can't connect a \"bus\" pin to a single wire!",
+    "You can't connect a \"bus\" pin to a bus of different size!",
+    "You can't position a wire over a wire!",
+    "You can't position a bus over a wire!",
+    "You can't position a wire over a bus!",
+    "You can't position a bus over a bus!",
+    "You can't position a component over a wire!",
+    "You can't position a component over a bus!",
+    "You can't connect another wire: the node is full!",
+    "You can't connect another bus: the node is full!",
+    "You can't connect a wire on a bus node!",
+    "You can't connect a bus on a wire node!",
+};
+
+const char* const kOperationWords[] = {"wire insertion", "bus insertion", "component insertion",
+                                       "object paste",   "object moving", "text box sizing"};
+
+bool CodeHasText(uint8_t operation, uint8_t code) {
+  switch (operation) {
+    case poWire:
+      for (uint8_t c : {2, 4, 7, 9, 11, 14, 25, 27, 31, 33})
+        if (c == code) return true;
+      return false;
+    case poBus:
+      for (uint8_t c : {2, 5, 8, 10, 12, 13, 15, 16, 17, 18, 20, 26, 28, 32, 34})
+        if (c == code) return true;
+      return false;
+    case poComponent:
+      for (uint8_t c : {2, 6, 19, 21, 22, 23, 24, 29, 30})
+        if (c == code) return true;
+      return false;
+    case poPaste:
+    case poMove: return code == 2 || (code >= 4 && code <= 34);
+    case poTextBox: return code == 2 || code == 3 || code == 6 || code == 29 || code == 30;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::string TZELKEditor::PlacementText(uint8_t operation, uint8_t code) {
+  if (!CodeHasText(operation, code)) return {};
+  if (operation == poTextBox) {
+    switch (code) {
+      case 2: return "You can't position a Text Box out of margins!";
+      case 3: return "Text Box dimensions too little!";
+      case 6: return "You can't position a Text Box over a component!";
+      case 29: return "You can't position a Text Box over a wire!";
+      case 30: return "You can't position a Text Box over a bus!";
+      default: return {};
+    }
+  }
+  return kRefusalTexts[code];
+}
+
+std::string TZELKEditor::ExceptionText(uint8_t operation) {
+  if (operation > poMove) return {};
+  return std::string("Exception error during ") + kOperationWords[operation] + "!";
+}
+
+std::string TZELKEditor::FallbackText(uint8_t operation) {
+  if (operation > poMove) return {};
+  return std::string("Unknown error during ") + kOperationWords[operation] + "!";
+}
+
+void TZELKEditor::ReportEditorError(const std::string& text) {
+  if (ProgramOptions.UseAcousticMessage) form_.Host().Beep();
+  if (ProgramOptions.ErrorDialog) {
+    form_.Host().MessageBox(text, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONERROR);
+  } else {
+    form_.ShowStatusMessage(text);
+  }
+}
+
+void TZELKEditor::ReportPlacementResult(uint8_t operation, uint8_t code, const TDigitComp* first,
+                                        const TDigitComp* second, const TDigitComp* third, const TPixelRect& area) {
+  if (code == pcDone) return;
+  const std::string text = PlacementText(operation, code);
+  const TPixelRect margin = form_.MarginRect();
+  switch (operation) {
+    case poWire:
+    case poBus:
+      if (!text.empty()) {
+        form_.ShowStatusMessage(text);
+        if (code == pcOutsideMargins) {
+          HighlightRect(margin, 1);
+        } else if (code == pcBusNamesDiffer) {
+          HighlightObjects(first, second, 1, nullptr);
+        } else if (code == pcUnsizedBus) {
+          HighlightPoint(wireEnd_, 1);
+        } else {
+          HighlightObject(first, 1);
+        }
+      } else if (code == pcFailed) {
+        ReportEditorError(ExceptionText(operation));
+      } else if (code != pcNothingToDo) {
+        ReportEditorError(FallbackText(operation));
+      }
+      break;
+    case poComponent:
+      if (!text.empty()) {
+        form_.ShowStatusMessage(text);
+        if (code == pcOutsideMargins) {
+          HighlightTwoRects(margin, area, 1);
+        } else if (code == pcSplitNamesDiffer) {
+          HighlightObjects(first, second, 0, third);
+          HighlightRect(area, 1);
+        } else {
+          HighlightObject(first, 0);
+          HighlightRect(area, 1);
+        }
+      } else if (code == pcFailed) {
+        ReportEditorError(ExceptionText(operation));
+      } else {
+        ReportEditorError(FallbackText(operation));
+      }
+      break;
+    case poPaste:
+    case poMove:
+      if (!text.empty()) {
+        form_.ShowStatusMessage(text);
+        if (code == pcOutsideMargins) {
+          HighlightTwoRects(margin, area, 2);
+        } else if (code == pcBusNamesDiffer) {
+          HighlightObjects(first, second, 0, nullptr);
+          HighlightRect(area, 2);
+        } else if (code == pcSplitNamesDiffer) {
+          HighlightObjects(first, second, 0, third);
+          HighlightRect(area, 2);
+        } else {
+          HighlightObject(first, 0);
+          HighlightRect(area, 2);
+        }
+      } else if (code == pcFailed) {
+        Db().SetModified(true);
+        ReportEditorError(ExceptionText(operation));
+        InvalidateHighlight();
+      } else {
+        ReportEditorError(FallbackText(operation));
+      }
+      break;
+    case poTextBox:
+      if (text.empty()) break;
+      form_.ShowStatusMessage(text);
+      switch (code) {
+        case pcOutsideMargins: HighlightTwoRects(margin, area, 2); break;
+        case pcTextBoxTooSmall: HighlightRect(area, 2); break;
+        case pcComponentOverlap:
+        case pcComponentOverWire:
+          HighlightObject(first, 0);
+          HighlightRect(area, 2);
+          break;
+        case pcComponentOverBus:
+          HighlightObject(first, 0);
+          HighlightRect(area, 1);
+          break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace zelk::ui

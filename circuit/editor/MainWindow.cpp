@@ -1,0 +1,1019 @@
+// Creation, layout, actions, the busy bracket, status messages and the
+// close of the main window.
+
+#include "circuit/editor/MainWindow.h"
+#include "circuit/timing/ui/TimingWindow.h"
+#include "circuit/editor/DialogCommands.h"
+#include "circuit/editor/NetlistDebugWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <filesystem>
+
+#include "suite/ui/WindowPlaces.h"
+#include "suite/ui/ChannelHost.h"
+#include "suite/Channel.h"
+#include "suite/ui/ToolEndpoint.h"
+#include "suite/ui/AboutBox.h"
+#include "platform/TracedError.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/PageGeometry.h"
+#include "circuit/editor/ToolIcons.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
+
+namespace zelk::ui {
+
+namespace {
+
+TCircuitDocument* currentDocument = nullptr;
+
+const char* const kProgramTitle = "Digital Circuit Simulator";
+
+suite::TAboutInfo ZELKAboutInfo() {
+  suite::TAboutInfo info;
+  info.ShortTitle = QStringLiteral("ZELK");
+  info.Title = QStringLiteral("ZELK Digital Circuit Simulator");
+  info.Version = QStringLiteral("1.71.030");
+  info.Date = QStringLiteral("Oct. 12, 2012");
+  info.VersionHint = QStringLiteral("m-Zlk Version: %1 (%2)");
+  return info;
+}
+
+// Actions hidden at creation: their components are not offered.
+const char* const kHiddenActions[] = {
+    "CircuitCompile",  "CmpInputArray4bus", "CmpInputArray8bus", "CmpOutputArray4bus", "CmpOutputArray8bus",
+    "CmpDisplay1HexBus", "CmpDisplay2HexBus", "CmpBusses",       "CmpArithmetic",      "CmpPIPO16",
+    "CmpPIPO32",       "CmpPIPO4bus",       "CmpPIPO8bus",       "CmpPIPO16bus",       "CmpPIPO32bus",
+    "CmpPISO16",       "CmpPISO32",         "CmpPISO4bus",       "CmpPISO8bus",        "CmpPISO16bus",
+    "CmpPISO32bus",    "CmpSIPO16",         "CmpSIPO32",         "CmpSIPO4bus",        "CmpSIPO8bus",
+    "CmpSIPO16bus",    "CmpSIPO32bus",      "CmpUNIV16",         "CmpUNIV32",          "CmpUNIV4bus",
+    "CmpUNIV8bus",     "CmpUNIV16bus",      "CmpUNIV32bus",      "CmpCounter16",       "CmpCounter32",
+    "CmpCounter4bus",  "CmpCounter8bus",    "CmpCounter16bus",   "CmpCounter32bus",
+};
+
+}  // namespace
+
+TCircuitDocument* CurrentDocument() { return currentDocument; }
+
+// --- Creation --------------------------------------------------------------------------------
+
+TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), host_(options_.Clock, options_.MessageBox) {
+  host_.SetWindow(this);
+  setObjectName(QStringLiteral("ZELKMainForm"));
+  // Every window of the program shows its icon.
+  suite::UseProgramIcon(suite::TProgram::Zelk);
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
+  BuildLayout();
+  BuildActions();
+
+  // 1. The platform check has no counterpart here.
+  // 2. The suite connection.
+  if (options_.ConnectSuite) CreateActivateMolvoIPC();
+  const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
+  // 3, 4. Settings, then the recent files.
+  if (options_.UseSettingsStore) {
+    try {
+      ReadProgramSettings(userKey, ProgramOptions);
+    } catch (const std::exception& e) {
+      host_.ShowException(e.what());
+    }
+    try {
+      ReadRecentFileList(userKey, recentFiles_);
+    } catch (const std::exception& e) {
+      host_.ShowException(e.what());
+    }
+  }
+  UpdateRecentMenu();
+  // Stored clock settings may be out of range: the speed bar and the factor
+  // take only what they can show.
+  ClampClockSettings(ProgramOptions);
+  // 5, 6. Folders.
+  if (ProgramOptions.LastPathUsed.empty()) {
+    if (ipcTool_) {
+      ProgramOptions.LastPathUsed = ipcTool_->GetUserFolder();
+    } else {
+      const char* home = std::getenv("HOME");
+      ProgramOptions.LastPathUsed = home ? home : "";
+    }
+  }
+  if (ProgramOptions.VEX8BoardGuide_Path.empty()) {
+    ProgramOptions.VEX8BoardGuide_Path = (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
+  }
+  // 7. The document.
+  circuitDocument_ = std::make_unique<TCircuitDocument>(host_);
+  currentDocument = circuitDocument_.get();
+  Database().SetPaperFormat(PaperIndexOfSetting(ProgramOptions.PaperFormat));
+  // 8. Events of the database and the container; the editor comes with the
+  // document it edits.
+  WireDocumentEvents();
+  editor_ = options_.EditorFactory ? options_.EditorFactory(*this) : CreateEditorController(*this);
+  if (!editor_) editor_ = std::make_unique<TEditorController>();
+  BuildBoardActions();
+  ConnectDialogHooks(*this);
+  // 9. Zoom of new circuits.
+  circuitDocument_->SetZoom(ProgramOptions.DefaultZoomLevel);
+  // 10, 11. Run state events and the simulation kind: animation.
+  circuitDocument_->OnRunStateChange = [this](TSimulator&, uint8_t state) { OnSimulationStateChanged(state); };
+  circuitDocument_->SetRunMode(kRunModeAnimation);
+  if (QAction* a = Action("SimAnimationMode")) a->setChecked(true);
+  if (QAction* a = Action("SimTimingMode")) a->setChecked(false);
+  // 12.
+  programTitle_ = kProgramTitle;
+  // 13. Start placement from a previous instance or the command line.
+  if (ipcTool_) {
+    suite::TQtForm form(this);
+    bool iconic = false;
+    try {
+      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top,
+                                  ProgramOptions.MainForm_Width, ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized, iconic);
+    } catch (const std::exception& e) {
+      ReportFailure("GetStartPlacement", e);
+    }
+  }
+  // 14. Actions of components that are not offered.
+  for (const char* name : kHiddenActions) HideActionEntries(name);
+  // 15. The splash, for the first instance of the program only.
+  if (options_.Splash && ProgramOptions.ShowSplash && (!ipcTool_ || ipcTool_->FirstInstance())) {
+    suite::ShowSplashScreen(ZELKAboutInfo());
+  }
+  // 16. Files dropped on the window.
+  setAcceptDrops(true);
+  // 17. Message grids hidden; the editor starts in mode 0 (its own state).
+  checkMessages_->hide();
+  animationMessages_->hide();
+  panelMessages_->hide();
+  // 18. Scroll positions, scroll area, zoom actions.
+  ScrollToOrigin();
+  SetupScrollArea(Pitch(), false);
+  UpdateZoomActions();
+  // 19. Scrolling while the thumb is dragged.
+  circuitScrollBox_->horizontalScrollBar()->setTracking(ProgramOptions.DynamicScroll);
+  circuitScrollBox_->verticalScrollBar()->setTracking(ProgramOptions.DynamicScroll);
+  // 20.
+  if (QAction* a = Action("CircuitNetListDebug")) a->setVisible(ProgramOptions.NetListMenuItem);
+  if (QMenu* m = Menu("MolvoMenuItems")) m->menuAction()->setVisible(ipcTool_ && !ipcTool_->RunsAlone());
+  // 21.
+  ApplyCaptionsFromSettings();
+  // 22. The editor's cursors come with the editor.
+  // 23. Tool bars: the suite's handler docks them on their saved sides.
+  InitializeToolBars();
+  // 24.
+  if (QAction* a = Action("CmpFSMExpert")) a->setVisible(false);
+  // 25. Working colours.
+  PrepareWorkingColours(ProgramOptions.Colours, colourSet_);
+  // 26. Insertion template orientation right.
+  Database().PlacementRecord().Orientation = 0;
+  if (QAction* a = Action("ToolOrientRight")) a->setChecked(true);
+  // 27. Hints stay a while.
+  // The component symbols on their actions, drawn by the drawing engine.
+  RenderComponentIcons();
+  GiveToolBarPictures(*this);
+  // 28. A new circuit.
+  NewCircuit();
+  // 29. The command-line file, once the event loop runs.
+  QCoreApplication::postEvent(this, new QEvent(kOpenCommandLineEvent));
+}
+
+TZELKMainForm::~TZELKMainForm() {
+  // FormDestroy: the document leaves its global first, so that events raised
+  // while it is freed find no document.
+  timerStatusBar_->stop();
+  highlightTimer_->stop();
+  timerClock_->stop();
+  timerMouseOnEditor_->stop();
+  // The timing window shows the document: it goes first.
+  if (TimingDiagramForm && TimingDiagramForm->parent() == this) delete TimingDiagramForm;
+  editor_.reset();
+  if (currentDocument == circuitDocument_.get()) currentDocument = nullptr;
+  {
+    std::unique_ptr<TCircuitDocument> document = std::move(circuitDocument_);
+    document.reset();
+  }
+  {
+    std::unique_ptr<suite::TIPCTool> tool = std::move(ipcTool_);
+    tool.reset();
+  }
+  ipcHost_.reset();
+}
+
+void TZELKMainForm::CreateActivateMolvoIPC() {
+  const std::string error = suite::CreateActivateToolEndpoint(
+      this, "zelk.", -1, options_.Arguments, [this](const std::string& text, int32_t& result) {
+        OnMolvoExecCommand(text, result);
+      }, ipcHost_, ipcTool_, [](const std::string& name) { return TimingPlaceForm(name); });
+  if (!error.empty()) host_.ShowException(platform::WithTrace("TZELKMainForm.CreateActivateMolvoIPC", error));
+}
+
+void TZELKMainForm::BuildLayout() {
+  // 1000 x 720 in the middle of the screen, or what of it fits there.
+  QRect inner(QPoint(0, 0), QSize(1000, 720));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) inner.moveCenter(screen->availableGeometry().center());
+  suite::PlaceOnScreen(this, inner);
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  circuitScrollBox_ = new QScrollArea(central);
+  circuitScrollBox_->setObjectName(QStringLiteral("CircuitScrollBox"));
+  circuitScrollBox_->setWidgetResizable(false);
+  circuitScrollBox_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  circuitScrollBox_->setBackgroundRole(QPalette::Dark);
+  paintBoxHolder_ = new QWidget;
+  paintBoxHolder_->setObjectName(QStringLiteral("PaintBoxHolder"));
+  circuitCanvas_ = new TCircuitCanvas(*this, paintBoxHolder_);
+  circuitCanvas_->setObjectName(QStringLiteral("ICircuito"));
+  circuitCanvas_->move(kPaintBoxInset, kPaintBoxInset);
+  circuitScrollBox_->setWidget(paintBoxHolder_);
+  circuitScrollBox_->installEventFilter(this);
+  circuitScrollBox_->viewport()->installEventFilter(this);
+  layout->addWidget(circuitScrollBox_, 1);
+
+  panelMessages_ = new QWidget(central);
+  panelMessages_->setObjectName(QStringLiteral("PanelMessages"));
+  auto* messages = new QHBoxLayout(panelMessages_);
+  messages->setContentsMargins(0, 0, 0, 0);
+  checkMessages_ = new QListWidget(panelMessages_);
+  checkMessages_->setObjectName(QStringLiteral("CheckMessages"));
+  animationMessages_ = new QListWidget(panelMessages_);
+  animationMessages_->setObjectName(QStringLiteral("AnimationMessages"));
+  messages->addWidget(checkMessages_);
+  messages->addWidget(animationMessages_);
+  panelMessages_->setMaximumHeight(140);
+  layout->addWidget(panelMessages_);
+  setCentralWidget(central);
+
+  statusPanel0_ = new QLabel(this);
+  statusPanel1_ = new QLabel(this);
+  statusPanel1_->setMinimumWidth(120);
+  statusBar()->setObjectName(QStringLiteral("ZLKStatusBar"));
+  statusBar()->addWidget(statusPanel0_, 1);
+  statusBar()->addPermanentWidget(statusPanel1_);
+
+  timerStatusBar_ = new QTimer(this);
+  timerStatusBar_->setSingleShot(true);
+  connect(timerStatusBar_, &QTimer::timeout, this, [this] { OnStatusTimer(); });
+  highlightTimer_ = new QTimer(this);
+  highlightTimer_->setSingleShot(true);
+  connect(highlightTimer_, &QTimer::timeout, this, [this] { OnHighlightTimer(); });
+  timerClock_ = new QTimer(this);
+  timerClock_->setInterval(20);
+  timerMouseOnEditor_ = new QTimer(this);
+  timerMouseOnEditor_->setObjectName(QStringLiteral("TimerMouseOnEditor"));
+  timerMouseOnEditor_->setInterval(50);
+  connect(timerMouseOnEditor_, &QTimer::timeout, this, [this] {
+    if (editor_) editor_->HoverTimer();
+  });
+  // The program losing the focus cancels what the editor was doing.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive && circuitDocument_) ResetEditorState();
+  });
+
+  toolBarBase_ = addToolBar(QStringLiteral("Standard"));
+  toolBarBase_->setObjectName(QStringLiteral("ToolBar_Base"));
+  toolBarComponents_ = addToolBar(QStringLiteral("Component Library"));
+  toolBarComponents_->setObjectName(QStringLiteral("ToolBar_Components"));
+}
+
+QAction* TZELKMainForm::AddAction(const std::string& name, const QString& caption, const QKeySequence& shortcut) {
+  auto it = actions_.find(name);
+  if (it != actions_.end()) return it->second;
+  auto* action = new QAction(caption, this);
+  action->setObjectName(QString::fromStdString(name));
+  if (!shortcut.isEmpty()) {
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  actions_.emplace(name, action);
+  return action;
+}
+
+void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
+  connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
+    if (BeginBusy()) return;
+    try {
+      work();
+    } catch (const std::exception& e) {
+      host_.ShowException(e.what());
+    }
+    EndBusy();
+  });
+}
+
+QAction* TZELKMainForm::Action(std::string_view name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TZELKMainForm::Menu(std::string_view name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void TZELKMainForm::BuildActions() {
+  auto menu = [this](const char* name, const QString& caption) {
+    QMenu* m = menuBar()->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    menus_.emplace(name, m);
+    return m;
+  };
+  auto bracket = [this](QAction* action, std::function<void()> work) { BindInBracket(action, std::move(work)); };
+
+  QMenu* file = menu("FileMenu", QStringLiteral("&File"));
+  QAction* a = AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  bracket(a, [this] { NewCircuit(); });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FileOpen", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(a, &QAction::triggered, this, [this] {
+    if (BeginBusy()) return;
+    OpenDownLoadFile("", false, true, true);
+    EndBusy();
+  });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  bracket(a, [this] { SaveCircuit(1); });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FileSaveAs", QStringLiteral("Save &As..."));
+  bracket(a, [this] { SaveCircuit(0); });
+  file->addAction(a);
+  file->addSeparator();
+  a = AddAction("FileSaveImage", QStringLiteral("Save Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  bracket(a, [this] { SaveImage(false); });
+  file->addAction(a);
+  a = AddAction("Short_DebugGraphics", QStringLiteral("Debug Graphics"), QKeySequence(Qt::SHIFT | Qt::Key_S));
+  bracket(a, [this] { SaveImage(true); });
+  a = AddAction("FileExportVHDLDlg", QStringLiteral("Export in &VHDL..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+  bracket(a, [this] { ExportToVHDL(); });
+  file->addAction(a);
+  a = AddAction("FileTestOnFpga", QStringLiteral("&Test on FPGA..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+  bracket(a, [this] { TestOnFPGA(); });
+  file->addAction(a);
+  file->addSeparator();
+  a = AddAction("FilePrint", QStringLiteral("&Print..."));
+  bracket(a, [this] { PrintNow(); });
+  file->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("FilePaperSetup", QStringLiteral("Pap&er Setup..."));
+  bracket(a, [this] { PaperSetup(); });
+  file->addAction(a);
+  a = AddAction("FilePrinterSetup", QStringLiteral("P&rinter Setup..."));
+  a->setVisible(false);
+  a->setEnabled(false);
+  AddAction("FileClose", QStringLiteral("&Close"));
+  a = AddAction("FileCommand", QStringLiteral("Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  a->setVisible(false);
+  file->addSeparator();
+  for (int n = 1; n <= 8; ++n) {
+    a = AddAction("FileMostRecent" + std::to_string(n), QStringLiteral("&%1").arg(n));
+    connect(a, &QAction::triggered, this, [this, n] {
+      bool marked = false;
+      std::string name;
+      GetRecentFile(n, marked, name);
+      if (name.empty() || BeginBusy()) return;
+      OpenDownLoadFile(name, marked, false, true);
+      EndBusy();
+    });
+    file->addAction(a);
+  }
+  a = AddAction("NoRecentFile", QStringLiteral("None"));
+  a->setEnabled(false);
+  file->addAction(a);
+  file->addSeparator();
+  a = AddAction("FileExit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
+  connect(a, &QAction::triggered, this, [this] { close(); });
+  file->addAction(a);
+
+  QMenu* edit = menu("EditMenu", QStringLiteral("&Edit"));
+  edit->addAction(AddAction("EditUndo", QStringLiteral("&Undo"), QKeySequence(Qt::ALT | Qt::Key_Backspace)));
+  a = AddAction("EditReDo", QStringLiteral("&ReDo"));
+  a->setVisible(false);
+  a->setEnabled(false);
+  edit->addSeparator();
+  edit->addAction(AddAction("EditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)));
+  edit->addAction(AddAction("EditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)));
+  edit->addAction(AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)));
+  edit->addAction(
+      AddAction("EditCopyImageAll", QStringLiteral("Copy &Image"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)));
+  edit->addAction(AddAction("EditSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A)));
+  edit->addAction(AddAction("EditDelete", QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete)));
+  edit->addAction(
+      AddAction("EditDuplicate", QStringLiteral("Duplicat&e"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)));
+
+  QMenu* view = menu("ViewMenu", QStringLiteral("&View"));
+  const char* tools[] = {"ViewPointAndZoomIN", "ViewPointAndZoomOUT", "ViewPointAndPan"};
+  const char* toolCaptions[] = {"Zoom &IN", "Zoom &OUT", "&Pan"};
+  for (int i = 0; i < 3; ++i) {
+    a = AddAction(tools[i], QString::fromLatin1(toolCaptions[i]));
+    a->setCheckable(true);
+    view->addAction(a);
+  }
+  view->addSeparator();
+  a = AddAction("ViewViewAll", QStringLiteral("View All (Home)"));
+  bracket(a, [this] { SetViewAll(); });
+  view->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("ViewZoomIn", QStringLiteral("Speedy Zoom IN (PgUp)"));
+  bracket(a, [this] { CambiaScala(-1); });
+  view->addAction(a);
+  toolBarBase_->addAction(a);
+  a = AddAction("ViewZoomOut", QStringLiteral("Speedy Zoom OUT (PgDn)"));
+  bracket(a, [this] { CambiaScala(-2); });
+  view->addAction(a);
+  toolBarBase_->addAction(a);
+  QMenu* zoom = view->addMenu(QStringLiteral("&Zoom"));
+  for (int n = kMinZoom; n <= kMaxZoom; ++n) {
+    a = AddAction("ViewZoom" + std::to_string(n), QStringLiteral("Zoom &%1").arg(n),
+                  QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n)));
+    a->setCheckable(true);
+    bracket(a, [this, n] { CambiaScala(n); });
+    zoom->addAction(a);
+  }
+  view->addSeparator();
+  a = AddAction("ViewEditorGrid", QStringLiteral("*Show/Hide Editor Grid*"), QKeySequence(Qt::CTRL | Qt::Key_G));
+  bracket(a, [this] {
+    ProgramOptions.DrawingGrid = !ProgramOptions.DrawingGrid;
+    ShowStatusMessage(ProgramOptions.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
+    ApplyCaptionsFromSettings();
+    RepaintCanvas();
+  });
+  view->addAction(a);
+  a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
+  bracket(a, [this] {
+    ProgramOptions.OldLibStyle = !ProgramOptions.OldLibStyle;
+    // The setting set draws the shaded 3D symbols; the texts say what is drawn.
+    ShowStatusMessage(ProgramOptions.OldLibStyle ? "'3D' Component Graphics Style" : "'Flat' Component Graphics Style");
+    ApplyCaptionsFromSettings();
+    RepaintCanvas();
+  });
+  view->addAction(a);
+  a = AddAction("Short_Maximize", QStringLiteral("*Max*"), QKeySequence(Qt::ALT | Qt::Key_F7));
+  connect(a, &QAction::triggered, this, [this] {
+    if (isMaximized()) {
+      showNormal();
+    } else {
+      showMaximized();
+    }
+  });
+
+  QMenu* tool = menu("ToolMenu", QStringLiteral("&Tools"));
+  const std::pair<const char*, const char*> toolActions[] = {
+      {"ToolPointer", "&Select"},
+      {"ToolBusWirePointAndSelect", "Select a Net"},
+      {"ToolRubberDelete", "Select and &Delete"},
+      {"ToolPropertiesSel", "&Properties"},
+      {"HelpDataSheets", "&Component Info"},
+  };
+  for (const auto& [name, caption] : toolActions) {
+    a = AddAction(name, QString::fromLatin1(caption));
+    a->setCheckable(true);
+    tool->addAction(a);
+  }
+  tool->addSeparator();
+  tool->addAction(AddAction("ToolRotater", QStringLiteral("&Rotate")));
+  const char* orientations[] = {"ToolOrientRight", "ToolOrientLeft", "ToolOrientUp", "ToolOrientDown"};
+  const char* orientationCaptions[] = {"Right", "Left", "Up", "Down"};
+  for (int i = 0; i < 4; ++i) {
+    a = AddAction(orientations[i], QString::fromLatin1(orientationCaptions[i]));
+    a->setCheckable(true);
+    tool->addAction(a);
+  }
+  tool->addAction(AddAction("ToolRotateToggle", QStringLiteral("Ro&tate"), QKeySequence(Qt::Key_R)));
+  tool->addSeparator();
+  for (const char* name :
+       {"ToolProperties", "ToolInterruptTimerProperties", "ToolBusNameAndAliases", "ToolBusIndexes",
+        "ToolBusLabelFlags", "ToolTapProperties", "ToolSplitProperties", "ToolTextBoxProperties",
+        "ToolTapMultiSelection", "ToolDefineTextBoxArrow", "ToolClearTextBoxArrow"})
+    AddAction(name, QString::fromLatin1(name));
+  Action("ToolProperties")->setText(QStringLiteral("&Properties"));
+  Action("ToolTapMultiSelection")->setText(QStringLiteral("Tap Wire Index(es)"));
+  Action("ToolDefineTextBoxArrow")->setText(QStringLiteral("Set &Arrow"));
+  Action("ToolClearTextBoxArrow")->setText(QStringLiteral("&Cancel Arrow"));
+  tool->addAction(AddAction("ToolTextBoxArrowEnable", QStringLiteral("Enable TextBox Arrows")));
+  tool->addAction(AddAction("ToolDoubleClickEnable", QStringLiteral("Enable Mouse Double Click")));
+  connect(Action("ToolTextBoxArrowEnable"), &QAction::triggered, this, [this] {
+    if (BeginBusy()) return;
+    ProgramOptions.TextBoxArrowsEnabled = !ProgramOptions.TextBoxArrowsEnabled;
+    ShowStatusMessage(ProgramOptions.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
+    ApplyCaptionsFromSettings();
+    RepaintCanvas();
+    EndBusy();
+  });
+  connect(Action("ToolDoubleClickEnable"), &QAction::triggered, this, [this] {
+    if (BeginBusy()) return;
+    ProgramOptions.DoubleClickEnabled = !ProgramOptions.DoubleClickEnabled;
+    ShowStatusMessage(ProgramOptions.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
+    ApplyCaptionsFromSettings();
+    EndBusy();
+  });
+
+  QMenu* circuit = menu("CircuitMenu", QStringLiteral("&Circuit"));
+  a = AddAction("CircuitCompile", QStringLiteral("&Compile"));
+  circuit->addAction(a);
+  a = AddAction("CircuitErrorCheck", QStringLiteral("&Error Check"));
+  a->setCheckable(true);
+  circuit->addAction(a);
+  circuit->addAction(AddAction("CircuitErrorCheckClose", QStringLiteral("&Hide Error Check List")));
+  circuit->addAction(AddAction("CircuitNetListDebug", QStringLiteral("Netlist &Debug"), QKeySequence(Qt::CTRL | Qt::Key_D)));
+
+  QMenu* sim = menu("SimulationMenu", QStringLiteral("&Simulation"));
+  a = AddAction("SimAnimationMode", QStringLiteral("Interactive &Animation"), QKeySequence(Qt::CTRL | Qt::Key_F8));
+  a->setCheckable(true);
+  sim->addAction(a);
+  a = AddAction("SimTimingMode", QStringLiteral("&Timing Diagram Simulation"), QKeySequence(Qt::Key_F8));
+  a->setCheckable(true);
+  sim->addAction(a);
+  sim->addSeparator();
+  sim->addAction(AddAction("SimStartAnimation", QStringLiteral("&Start Animation"), QKeySequence(Qt::Key_F9)));
+  sim->addAction(AddAction("SimStopAnimation", QStringLiteral("St&op Animation  (Esc)")));
+  AddAction("SimPauseAnimation_inutile", QStringLiteral("&Pause Animation"));
+  sim->addAction(AddAction("Sim_AnimateClocks", QStringLiteral("Animate Clocks")));
+  sim->addAction(AddAction("SimClockMultiplier", QStringLiteral("Clock Multiplier")));
+
+  QMenu* options = menu("OptionsMenu", QStringLiteral("&Options"));
+  QMenu* bars = options->addMenu(QStringLiteral("&ToolBars"));
+  bars->setObjectName(QStringLiteral("OptionToolBarsMenu"));
+  toolBarsMenu_ = bars;
+  AddToolBarActions(bars);
+  a = AddAction("OptionConfig", QStringLiteral("&Configuration..."));
+  a->setEnabled(false);
+  options->addAction(a);
+
+  QMenu* molvo = menu("MolvoMenuItems", QStringLiteral("&Molvo"));
+  molvo->addAction(AddAction("Molvo_SwitchToMolvo", QStringLiteral("Switch to Molvo"), QKeySequence(Qt::CTRL | Qt::Key_F7)));
+  molvo->addAction(AddAction("Molvo_SwitchToLast", QStringLiteral("Switch to Last Tool"), QKeySequence(Qt::Key_F7)));
+  molvo->addAction(
+      AddAction("Molvo_SwitchAllTools", QStringLiteral("Switch All Tools"), QKeySequence(Qt::SHIFT | Qt::Key_F7)));
+
+  QMenu* help = menu("HelpMenu", QStringLiteral("&Help"));
+  a = AddAction("HelpIndex", QStringLiteral("&Index"));
+  a->setEnabled(false);
+  help->addAction(a);
+  a = AddAction("HelpVersionNotes", QStringLiteral("&Version Notes"));
+  bracket(a, [this] { ShowSuiteDocument(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); });
+  help->addAction(a);
+  a = AddAction("HelpLicense", QStringLiteral("&License Agreement"));
+  bracket(a, [this] { ShowSuiteDocument(QStringLiteral("License"), QStringLiteral("License Agreement")); });
+  help->addAction(a);
+  a = AddAction("HelpAbout", QStringLiteral("&About..."));
+  bracket(a, [this] { ShowAboutBox(); });
+  help->addAction(a);
+
+  BuildComponentActions();
+  BuildSimulationActions();
+  BuildCommandActions();
+}
+
+void TZELKMainForm::WireDocumentEvents() {
+  TCircuitDatabase& db = Database();
+  db.OnRepaintRect = [this](TCircuitDatabase&, TGridRect& rect) {
+    if (!editor_ || !editor_->InvalidateRect(rect)) InvalidateGridRect(rect);
+  };
+  db.OnPaperChange = [this](TCircuitDatabase&) { OnDatabaseExtentChanged(); };
+  circuitDocument_->OnChange = [this](TDocumentBase& sender, bool modified) { OnModifiedChanged(sender, modified); };
+  db.OnSelectionCount = [this](TCircuitDatabase&, int count) { OnSelectionChanged(count); };
+  db.OnCheckMessage = [this](TCircuitDatabase&, const std::string& text, int32_t number) { OnCheckMessage(text, number); };
+  db.OnFSMConflict = [this](TCircuitDatabase&, bool pasting, const std::string& name, double date1, int32_t size1,
+                            double date2, int32_t size2) {
+    OnFSMNameConflict(pasting, name, date1, size1, date2, size2);
+  };
+  db.OnFSMMessage = [this](TCircuitDatabase&, uint8_t code, const std::string& name) { OnFSMLoadError(code, name); };
+  Simulator().OnMessage = [this](TSimulator&, const std::string& text, int64_t objectID, int32_t node, int64_t time,
+                                 int32_t& count, bool& stop) {
+    OnSimulatorMessage(text, objectID, node, count, stop, time);
+  };
+}
+
+void TZELKMainForm::ApplyCaptionsFromSettings() {
+  if (QAction* a = Action("ViewEditorGrid"))
+    a->setText(ProgramOptions.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
+  if (QAction* a = Action("ViewOldStyleLib"))
+    a->setText(ProgramOptions.OldLibStyle ? QStringLiteral("'Flat' Graphics Style") : QStringLiteral("'3D' Graphics Style"));
+  if (QAction* a = Action("ToolTextBoxArrowEnable"))
+    a->setText(ProgramOptions.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
+                                            : QStringLiteral("Enable TextBox Arrows"));
+  if (QAction* a = Action("ToolDoubleClickEnable"))
+    a->setText(ProgramOptions.DoubleClickEnabled ? QStringLiteral("Disable Mouse Double Click")
+                                          : QStringLiteral("Enable Mouse Double Click"));
+  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(ProgramOptions.ToolBarBase_Visible);
+  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(ProgramOptions.ToolBarComp_Visible);
+  if (QAction* a = Action("OptionStatusBar")) a->setChecked(ProgramOptions.StatusBar_Visible);
+}
+
+TCircuitDatabase& TZELKMainForm::Database() const { return circuitDocument_->Database(); }
+TDrawingEngine& TZELKMainForm::Engine() const { return circuitDocument_->Engine(); }
+TSimulator& TZELKMainForm::Simulator() const { return circuitDocument_->Simulator(); }
+
+bool TZELKMainForm::EditingAllowed() const {
+  return circuitDocument_ && circuitDocument_->GetRunState() == 0 && circuitDocument_->GetRunMode() != kRunModeTiming;
+}
+
+// --- Busy bracket, status, editor reset ------------------------------------------------------
+
+bool TZELKMainForm::BeginBusy() { return busy_.Begin(ipcTool_.get()); }
+
+// A forced close that came while a command ran closes now that the command
+// has let go of the document.
+void TZELKMainForm::EndBusy() { busy_.End(ipcTool_.get()); }
+
+void TZELKMainForm::NotifyDialogPending() {
+  if (ipcTool_) ipcTool_->SendAnswer(2);
+}
+
+void TZELKMainForm::ShowStatusMessage(const std::string& text) {
+  statusPanel0_->setText(QString::fromStdString(text));
+  if (!text.empty()) {
+    statusBar()->setToolTip(QString::fromStdString(text));
+    timerStatusBar_->stop();
+    timerStatusBar_->start(std::max(1, ProgramOptions.MessageWaitTime));
+  }
+}
+
+std::string TZELKMainForm::StatusMessage() const { return statusPanel0_->text().toStdString(); }
+
+void TZELKMainForm::SetStatusPanel1(const std::string& text) { statusPanel1_->setText(QString::fromStdString(text)); }
+
+std::string TZELKMainForm::StatusPanel1() const { return statusPanel1_->text().toStdString(); }
+
+void TZELKMainForm::ShowPaperName() {
+  if (ProgramOptions.ShowCoord) SetStatusPanel1(PaperName());
+}
+
+void TZELKMainForm::OnStatusTimer() {
+  timerStatusBar_->stop();
+  timerStatusBar_->setInterval(std::max(1, ProgramOptions.MessageWaitTime));
+  statusPanel0_->clear();
+}
+
+void TZELKMainForm::ResetEditorState() {
+  if (running_) return;
+  if (editor_) editor_->ResetEditorState();
+  ShowPaperName();
+  if (circuitDocument_) Database().FreeTempFSM();
+}
+
+std::string TZELKMainForm::SelectionCountText(int count) {
+  if (count <= 0) return "No object selected";
+  if (count == 1) return "1 object selected";
+  return std::to_string(count) + " objects selected";
+}
+
+void TZELKMainForm::StartHighlightTimer(uint8_t kind) {
+  highlightTimer_->stop();
+  highlightKind_ = kind;
+  highlightTimer_->setInterval(kind == 3 ? ProgramOptions.HighlightLongTime : ProgramOptions.HighlightShortTime);
+  highlightTimer_->start();
+}
+
+void TZELKMainForm::OnHighlightTimer() {
+  highlightTimer_->stop();
+  if (editor_) editor_->HighlightTimerFired(highlightKind_);
+}
+
+void TZELKMainForm::ReportFailure(const char* operation, const std::exception& e) {
+  host_.ShowException(platform::WithTrace(std::string("TZELKMainForm.") + operation, e.what()));
+}
+
+void TZELKMainForm::WatchPointer(bool on) {
+  if (on == timerMouseOnEditor_->isActive()) return;
+  if (on)
+    timerMouseOnEditor_->start();
+  else
+    timerMouseOnEditor_->stop();
+}
+
+int TZELKMainForm::Box(const std::string& text, const std::string& caption, unsigned flags) {
+  return host_.MessageBox(text, caption, flags);
+}
+
+bool TZELKMainForm::RunFileDialog(std::string& name, const std::string& folder, const std::string& filter,
+                                  bool save) {
+  if (options_.FileDialog) return options_.FileDialog(name, folder, filter, save);
+  QFileDialog dialog(this);
+  dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
+  dialog.setDirectory(QString::fromStdString(folder));
+  if (!name.empty()) dialog.selectFile(QString::fromStdString(name));
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  name = dialog.selectedFiles().front().toStdString();
+  return true;
+}
+
+// --- Document events -------------------------------------------------------------------------
+
+void TZELKMainForm::OnModifiedChanged(TDocumentBase&, bool modified) {
+  if (QAction* a = Action("FileSave")) a->setEnabled(modified && !Database().IsEmpty());
+  if (QAction* a = Action("FilePrint")) a->setEnabled(!Database().IsEmpty());
+  if (editor_) editor_->ModifiedChanged(modified);
+  if (!closing_ && modified && checkMessages_->isVisible()) checkMessages_->hide();
+}
+
+void TZELKMainForm::OnSelectionChanged(int count) {
+  if (editor_) editor_->SelectionChanged(count);
+  // The debug viewer follows the editor's selection.
+  if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->ShowSelected(count > 0 ? Database().GetSingleSelected() : nullptr);
+}
+
+void TZELKMainForm::OnDatabaseExtentChanged() { SetupScrollArea(Pitch(), true); }
+
+
+// --- Window events ---------------------------------------------------------------------------
+
+void TZELKMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    suite::RestoreFormPlacement(this, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top, ProgramOptions.MainForm_Width,
+                                ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized);
+  }
+  if (editor_) editor_->UpdateUndoAction();
+}
+
+void TZELKMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!circuitDocument_) return;
+  if (editor_) editor_->EraseFeedback();
+  ResetEditorState();
+}
+
+void TZELKMainForm::keyPressEvent(QKeyEvent* event) {
+  if (editor_ && editor_->KeyDown(event->key(), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // Esc and the page keys pressed on the speed bar are the window's.
+  if (watched == clockAnimBar_ && event->type() == QEvent::KeyPress && editor_) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+      editor_->KeyDown(key, static_cast<QKeyEvent*>(event)->modifiers());
+      return true;
+    }
+  }
+  if (editor_ && circuitScrollBox_ &&
+      (watched == circuitScrollBox_ || watched == circuitScrollBox_->viewport())) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (editor_->KeyDown(key->key(), key->modifiers())) return true;
+    } else if (event->type() == QEvent::Wheel) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      const QPoint pos = circuitCanvas_->mapFromGlobal(wheel->globalPosition().toPoint());
+      if (editor_->MouseWheel(wheel->angleDelta().y(), wheel->modifiers(), pos)) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TZELKMainForm::wheelEvent(QWheelEvent* event) {
+  const QPoint pos = circuitCanvas_->mapFromGlobal(event->globalPosition().toPoint());
+  if (editor_ && editor_->MouseWheel(event->angleDelta().y(), event->modifiers(), pos)) {
+    event->accept();
+    return;
+  }
+  QMainWindow::wheelEvent(event);
+}
+
+void TZELKMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TZELKMainForm::dropEvent(QDropEvent* event) {
+  event->acceptProposedAction();
+  FilesDropped(event->mimeData()->urls());
+}
+
+void TZELKMainForm::FilesDropped(const QList<QUrl>& urls) {
+  if (urls.isEmpty()) return;
+  // Only the first file, only a circuit file, only a name of reasonable length.
+  const QString path = urls.front().toLocalFile();
+  if (path.isEmpty() || static_cast<size_t>(path.toLocal8Bit().size()) > platform::MaxPathLength() ||
+      !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive)) return;
+  if (BeginBusy()) return;
+  OpenDownLoadFile(path.toStdString(), false, false, true);
+  EndBusy();
+}
+
+void TZELKMainForm::customEvent(QEvent* event) {
+  if (event->type() != kOpenCommandLineEvent) {
+    QMainWindow::customEvent(event);
+    return;
+  }
+  std::string name;
+  bool downloaded = false;
+  if (ipcTool_) {
+    ipcTool_->GetFileParam("pbs", name);
+    downloaded = !ipcTool_->RunsAlone();
+  } else {
+    // Without the suite: the first argument that is not a suite parameter.
+    for (const std::string& arg : options_.Arguments) {
+      if (arg.empty() || arg.rfind("::::", 0) == 0) continue;
+      name = arg;
+      if (std::filesystem::path(name).extension().empty()) name += ".pbs";
+      break;
+    }
+  }
+  if (name.empty() || BeginBusy()) return;
+  OpenDownLoadFile(name, downloaded, false, false);
+  EndBusy();
+}
+
+// --- Close -----------------------------------------------------------------------------------
+
+bool TZELKMainForm::EndOpenModalDialogs() { return platform::TBusyBracket::EndOpenModalDialogs(); }
+
+bool TZELKMainForm::FormCloseQuery() {
+  bool canClose = false;
+  const bool busy = BeginBusy();
+  if (!busy) {
+    canClose = true;
+  } else {
+    const Qt::KeyboardModifiers keys =
+        options_.KeyboardState ? options_.KeyboardState() : QGuiApplication::queryKeyboardModifiers();
+    const bool forced = (keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier);
+    if (!forced) return false;
+    // Forced: the command that holds the bracket still works on the document
+    // (a dialog of it is open, or it yields to the event loop).  Its dialogs
+    // end now and the close comes back once it has returned.
+    busy_.CloseWhenIdle(this, [this] { close(); });
+    return false;
+  }
+  try {
+    if (circuitDocument_->GetRunState() != 0) StopSimulation();
+    running_ = false;
+    ResetEditorState();
+    if (!CloseTimingWindow()) canClose = false;
+    if (canClose) canClose = AskSaveModified();
+  } catch (const std::exception& e) {
+    ReportFailure("FormCloseQuery", e);
+    canClose = false;
+  }
+  EndBusy();
+  if (!canClose && ipcTool_) ipcTool_->SendAnswer(3);
+  return canClose;
+}
+
+void TZELKMainForm::FormClose() {
+  // The debug viewer keeps its place, split, tab and orders in the settings
+  // saved below.
+  if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->close();
+  animationMessages_->clear();
+  suite::GetFormPlacement(this, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top, ProgramOptions.MainForm_Width,
+                          ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized);
+  closing_ = true;
+  SaveToolBars();
+  circuitDocument_->Clear();
+  if (!options_.UseSettingsStore) return;
+  const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
+  try {
+    SaveRecentFileList(userKey, recentFiles_);
+  } catch (const std::exception& e) {
+    host_.ShowException(e.what());
+  }
+  try {
+    SaveProgramSettings(userKey, ProgramOptions);
+  } catch (const std::exception& e) {
+    host_.ShowException(e.what());
+  }
+}
+
+void TZELKMainForm::closeEvent(QCloseEvent* event) {
+  if (closing_ || !FormCloseQuery()) {
+    if (!closing_) {
+      event->ignore();
+      return;
+    }
+    event->accept();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Tool bars, about box and documents of the suite
+
+void TZELKMainForm::AddToolBarActions(QMenu* menu) {
+  QAction* a = AddAction("OptionToolBarBase", QStringLiteral("&Standard ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleToolBar(toolBarBase_); });
+  menu->addAction(a);
+  a = AddAction("OptionToolBarComp", QStringLiteral("&Component ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleToolBar(toolBarComponents_); });
+  menu->addAction(a);
+  a = AddAction("OptionStatusBar", QStringLiteral("&Status Bar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleStatusBar(); });
+  menu->addAction(a);
+  menu->addSeparator();
+  a = AddAction("OptionDockToolBars", QStringLiteral("Show and Dock &All ToolBars"));
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.DockAll(); });
+  menu->addAction(a);
+  a = AddAction("OptionEnableDocking", QStringLiteral("&Dockable ToolBar"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleDocking(); });
+  menu->addAction(a);
+}
+
+void TZELKMainForm::InitializeToolBars() {
+  CopyToolBarRects(true);
+  toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
+  toolBarHandler_.Initialize(
+      this, {toolBarBase_, toolBarComponents_, nullptr, nullptr},
+      {suite::TToolBarSettings{&ProgramOptions.ToolBarBase_Visible, &ProgramOptions.ToolBarBase_Floating, &ProgramOptions.ToolBarBase_Align,
+                               &toolBarBaseRect_},
+       suite::TToolBarSettings{&ProgramOptions.ToolBarComp_Visible, &ProgramOptions.ToolBarComp_Floating, &ProgramOptions.ToolBarComp_Align,
+                               &toolBarCompRect_},
+       suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+      statusBar(), &ProgramOptions.StatusBar_Visible, panelMessages_, toolBarsMenu_, &ProgramOptions.MainDockingEnabled,
+      &ProgramOptions.HideToolBar_OnDeactivate);
+  // Two bars on one side keep a row each.
+  if (toolBarArea(toolBarBase_) == toolBarArea(toolBarComponents_) && !toolBarBreak(toolBarComponents_)) {
+    insertToolBarBreak(toolBarComponents_);
+  }
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      toolBarHandler_.AppActivate();
+    } else {
+      toolBarHandler_.AppDeactivate();
+    }
+  });
+}
+
+void TZELKMainForm::UpdateToolBarActions() {
+  const bool base = toolBarBase_->isVisibleTo(this);
+  const bool comp = toolBarComponents_->isVisibleTo(this);
+  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(base);
+  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(comp);
+  if (QAction* a = Action("OptionStatusBar")) a->setChecked(statusBar()->isVisibleTo(this));
+  if (QAction* a = Action("OptionEnableDocking")) {
+    a->setChecked(ProgramOptions.MainDockingEnabled);
+    a->setEnabled(base || comp);
+  }
+  if (QAction* a = Action("OptionDockToolBars")) {
+    a->setEnabled(!(base && comp && !toolBarBase_->isFloating() && !toolBarComponents_->isFloating()));
+  }
+}
+
+void TZELKMainForm::SaveToolBars() {
+  toolBarHandler_.SaveState();
+  CopyToolBarRects(false);
+}
+
+void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
+  TProgramOptions& o = ProgramOptions;
+  suite::CopyBarRect(fromSettings, toolBarBaseRect_, o.ToolBarBase_Left, o.ToolBarBase_Top, o.ToolBarBase_Right,
+                     o.ToolBarBase_Bottom);
+  suite::CopyBarRect(fromSettings, toolBarCompRect_, o.ToolBarComp_Left, o.ToolBarComp_Top, o.ToolBarComp_Right,
+                     o.ToolBarComp_Bottom);
+}
+
+void TZELKMainForm::ShowAboutBox() {
+  circuitDocument_->SetRunState(0);
+  running_ = false;
+  NotifyDialogPending();
+  suite::ShowAboutBox(ZELKAboutInfo(), this);
+}
+
+void TZELKMainForm::ShowSuiteDocument(const QString& resourceName, const QString& caption) {
+  if (options_.DocumentViewer) {
+    options_.DocumentViewer(resourceName, caption);
+    return;
+  }
+  NotifyDialogPending();
+  suite::ShowDocument(this, resourceName, caption,
+                      [this](const QString& error) { host_.ShowException(error.toStdString()); });
+}
+
+}  // namespace zelk::ui

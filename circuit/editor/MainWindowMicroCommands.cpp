@@ -1,0 +1,265 @@
+// The main window's commands for microcomputer boards: their debugger
+// windows, loading a program into a board's Flash ROM and the board guide
+// (offered on a board by the context menu).
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolBar>
+#include <filesystem>
+
+#include "circuit/database/AuxData.h"
+#include "circuit/drawing/DrawingEngine.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/database/VEX8Board.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/BoardGuide.h"
+#include "circuit/editor/BoardWindow.h"
+#include "circuit/editor/ContextMenu.h"
+#include "circuit/editor/Editor.h"
+#include "circuit/editor/PageGeometry.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/settings/Settings.h"
+
+namespace zelk::ui {
+
+namespace {
+
+TZELKEditor* BoardEditor(TEditorController& controller) { return dynamic_cast<TZELKEditor*>(&controller); }
+
+bool IsBoard(const TDigitComp* c) { return c && c->Kind == kindVEX8; }
+
+QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// Where a board's debugger windows do not go: the main window's title bar,
+// menu and tool bars; and, where there is other room, the circuit as it is
+// drawn in the visible part of the page.
+TZELKBoardWindow::TKeepClear KeepClearOf(const TZELKMainForm& form) {
+  TZELKBoardWindow::TKeepClear clear;
+  if (!form.isVisible() || form.isMinimized()) return clear;
+  const QRect frame = form.frameGeometry();
+  clear.Bars.emplace_back(frame.left(), frame.top(), frame.width(), form.geometry().top() - frame.top());
+  if (form.menuBar()->isVisible()) clear.Bars.push_back(OnScreen(form.menuBar()));
+  for (QToolBar* bar : form.findChildren<QToolBar*>())
+    if (bar->isVisible() && !bar->isFloating()) clear.Bars.push_back(OnScreen(bar));
+  TGridRect d;
+  if (form.Database().GetBoundingRect(0, d)) {
+    const TPixelPoint a = form.GridToPixel({d.Left, d.Top}), b = form.GridToPixel({d.Right, d.Bottom});
+    const QWidget* canvas = form.Canvas();
+    const QRect drawn = QRect(canvas->mapToGlobal(QPoint(a.X, a.Y)), canvas->mapToGlobal(QPoint(b.X, b.Y))).normalized();
+    // A little round it: the pins and labels at the edge.
+    const QRect visible = OnScreen(form.ScrollBox()->viewport());
+    clear.Circuit = drawn.adjusted(-8, -8, 8, 8).intersected(visible);
+    // The devices the user clicks: clock inputs, switches, push-buttons and
+    // DIP switches.
+    for (int i = 0; i < form.Database().ItemCount(); ++i) {
+      const TDigitComp* c = form.Database().ItemAt(i);
+      if (!c || c->Kind < kindClock || c->Kind > kindDip8Bus) continue;
+      const TPixelPoint p = form.GridToPixel({c->Bounds.Left, c->Bounds.Top});
+      const TPixelPoint q = form.GridToPixel({c->Bounds.Right, c->Bounds.Bottom});
+      const QRect device = QRect(canvas->mapToGlobal(QPoint(p.X, p.Y)), canvas->mapToGlobal(QPoint(q.X, q.Y))).normalized();
+      if (device.intersects(visible)) clear.Inputs.push_back(device.adjusted(-4, -4, 4, 4).intersected(visible));
+    }
+  }
+  return clear;
+}
+
+// The debugger actions, their captions and the window kind each shows.
+struct TDebuggerEntry {
+  const char* Action;
+  const char* Caption;
+  int Kind;
+};
+constexpr TDebuggerEntry kDebuggerEntries[6] = {
+    {"SimVEX8ShowRegisters", "Registers", 0},       {"SimVEX8ShowMemory", "Memory", 1},
+    {"SimVEX8ShowObjectCode", "Object Code", 5},    {"SimVEX8ShowPorts", "Input/Output Ports", 4},
+    {"SimVEX8ShowSymTable", "Symbol Table", 6},     {"SimVEX8SourceCode", "Source Code", 7}};
+
+// The board symbol's texts from the board's window.
+class TBoardTexts : public TBoardTextSource {
+ public:
+  bool IsProgramLoaded(const TDigitComp& board) const override {
+    const TVEX8Computer* window = BoardWindowOf(board);
+    return window && window->IsProgramLoaded();
+  }
+  bool GetStateTexts(const TDigitComp& board, std::string& state, std::string& cycle) const override {
+    const TVEX8Computer* window = BoardWindowOf(board);
+    if (!window) return false;
+    window->GetStateTexts(state, cycle);
+    return true;
+  }
+};
+
+}  // namespace
+
+void TZELKMainForm::BuildBoardActions() {
+  static const TBoardTexts texts;
+  Engine().SetBoardTextSource(&texts);
+  TZELKBoardWindow::KeepClear = [self = QPointer<TZELKMainForm>(this)] {
+    return self ? KeepClearOf(*self) : TZELKBoardWindow::TKeepClear{};
+  };
+  Database().OnBoardStep = [this](TCircuitDatabase&, int64_t id) { OnVEX8BoardClick(id); };
+  for (const TDebuggerEntry& e : kDebuggerEntries) {
+    QAction* a = Action(e.Action);
+    if (!a) continue;
+    a->setText(QString::fromLatin1(e.Caption));
+    a->setEnabled(true);
+    BindInBracket(a, [this, kind = e.Kind] { ShowVEX8WindowAtClick(kind); });
+  }
+  if (QAction* a = Action("SimVEX8LoadFlashROM")) {
+    a->setEnabled(EditingAllowed());
+    BindInBracket(a, [this] { LoadVEX8FlashRom(); });
+  }
+  if (QAction* a = Action("SimVEX8HelpWindow")) {
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [this] { ShowVEX8BoardGuide(); });
+  }
+  // The debugger windows as one submenu, offered by the context menu on a
+  // board.
+  auto* debugger = new QMenu(QStringLiteral("VEX8 Debugger"), this);
+  for (const TDebuggerEntry& e : kDebuggerEntries)
+    if (QAction* a = Action(e.Action)) debugger->addAction(a);
+  QAction* tools = AddAction("SimShowVEX8DebuggerTools", QStringLiteral("VEX8 Debugger"));
+  tools->setMenu(debugger);
+  tools->setEnabled(true);
+}
+
+void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
+  if (GetSimulationKind() != 0 || circuitDocument_->GetRunState() != 1 || id <= 0 || !IsBoard(Database().FindObjectByID(id)))
+    return;
+  uint8_t stop = 0;
+  const int32_t factor = ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
+  switch (Simulator().ToggleMicroClock(ProgramOptions.ClockAnimated, factor, id, stop)) {
+    case kToggleSettled:
+      if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
+      ShowStatusMessage("");
+      break;
+    case kToggleStopped:
+      ReportSimulationStop(stop);
+      StopSimulation();
+      break;
+    default: ShowStatusMessage("VEX8 board clock currently animated, instruction execution is automatic!"); break;
+  }
+}
+
+TDigitComp* TZELKMainForm::ClickedBoard() const {
+  TCircuitDatabase& db = Database();
+  if (const TZELKContextMenu* menu = TZELKContextMenu::Of(*this); menu && menu->ActiveTarget() != 0) {
+    TDigitComp* c = db.FindObjectByID(menu->ActiveTarget());
+    if (IsBoard(c)) return c;
+  }
+  if (TZELKEditor* editor = BoardEditor(*editor_)) {
+    TDigitComp* c = editor->LastPressed();
+    if (IsBoard(c)) return c;
+  }
+  TDigitComp* single = db.GetSingleSelected();
+  return IsBoard(single) ? single : nullptr;
+}
+
+void TZELKMainForm::ShowVEX8BoardWindow(int kind, TDigitComp* component) {
+  if (!IsBoard(component)) return;
+  if (TVEX8Computer* window = BoardWindowOf(*component)) window->ShowWindow(kind);
+}
+
+void TZELKMainForm::ShowVEX8WindowAtClick(int kind) {
+  TDigitComp* board = ClickedBoard();
+  if (!board) {
+    ShowStatusMessage("No VEX8 board selected!");
+    return;
+  }
+  ResetEditorState();
+  editor_->EraseFeedback();
+  if (TZELKEditor* editor = BoardEditor(*editor_)) editor->SelectSingleObject(board);
+  ShowVEX8BoardWindow(kind, board);
+  editor_->DrawFeedback();
+}
+
+void TZELKMainForm::LoadVEX8FlashRom() {
+  // A program is part of the circuit: never replaced under a running
+  // simulation or while the timing diagram holds it.
+  if (!EditingAllowed()) {
+    ShowStatusMessage("Stop the simulation before loading the VEX8 Flash ROM!");
+    return;
+  }
+  TDigitComp* board = ClickedBoard();
+  if (!board) {
+    ShowStatusMessage("No VEX8 board selected!");
+    return;
+  }
+  TCircuitDatabase& db = Database();
+  TZELKEditor* editor = BoardEditor(*editor_);
+  ResetEditorState();
+  editor_->EraseFeedback();
+  if (editor) editor->SelectSingleObject(board);
+
+  std::string oldName;
+  int32_t size = 0;
+  double date = 0;
+  const bool hadProgram = db.GetVEX8FirmwareInfo(*board, oldName, size, date);
+  if (hadProgram) {
+    const QDateTime when = FromDateTimeDays(date);
+    const QLocale locale;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "The Flash ROM is not empty!\rIt is loaded with the file: \"%s\" [Size= %s, Date= %s, Time= %s]\rAre "
+                  "you sure to reload the Flash ROM?",
+                  oldName.c_str(), std::to_string(size).c_str(),
+                  locale.toString(when.date(), QLocale::ShortFormat).toStdString().c_str(),
+                  locale.toString(when.time(), QLocale::LongFormat).toStdString().c_str());
+    NotifyDialogPending();
+    if (Box(text, "", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES) {
+      editor_->DrawFeedback();
+      return;
+    }
+  }
+  std::string path = board->Firmware ? board->Firmware->FileName : std::string();
+  NotifyDialogPending();
+  if (!RunFileDialog(path, ProgramOptions.LastPathUsed, "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)",
+                     false)) {
+    editor_->DrawFeedback();
+    return;
+  }
+  const std::string shortName = std::filesystem::path(path).filename().string();
+  // A program that does not assemble must not replace one that does: it is
+  // tried on a board of its own first, and the circuit keeps its program.
+  bool keptPrevious = false;
+  bool loaded = false;
+  if (hadProgram) {
+    TVEX8FirmWare trial;
+    trial.FileName = shortName;
+    trial.Contents = ReadWholeFile(path);
+    TVEX8CircuitBoard scratch;
+    keptPrevious = !scratch.LoadFirmware(trial);
+  }
+  if (!keptPrevious) loaded = db.LoadVEX8FlashRom(*board, path);
+  if (editor) editor->InvalidateHighlight();
+  RepaintCanvas();
+  NotifyDialogPending();
+  if (loaded) {
+    ShowStatusMessage("VEX8 ROM loaded");
+    Box("Program: \"" + shortName + "\" \rcorrectly assembled and loaded in the Flash ROM!", "",
+        platform::MB_OK | platform::MB_ICONINFORMATION);
+  } else {
+    ShowStatusMessage("VEX8 ROM not loaded (due to errors in source code)!");
+    Box("Impossible to assembly the program:\r\"" + shortName + "\" !\rIt contains errors and does not compile: " +
+            (keptPrevious ? "the Flash ROM keeps \"" + oldName + "\"!" : std::string("Flash ROM cleared!")),
+        "", platform::MB_OK | platform::MB_ICONWARNING);
+  }
+  ShowVEX8BoardWindow(7, board);
+  editor_->UpdateUndoAction();
+  editor_->DrawFeedback();
+}
+
+QWidget* TZELKMainForm::VEX8BoardGuide() const { return boardGuide_.data(); }
+
+void TZELKMainForm::ShowVEX8BoardGuide() {
+  if (!boardGuide_) boardGuide_ = new TVEX8ArchitectureForm(this);
+  boardGuide_->show();
+  boardGuide_->raise();
+  boardGuide_->activateWindow();
+}
+
+}  // namespace zelk::ui
