@@ -210,7 +210,7 @@ bool TVHDLGenerator::FillLinesWithCode(const TObjRecord* start, int branch, cons
   }
 }
 
-void TVHDLGenerator::Build_VHDL(const std::string& entity, const std::vector<TSignalName>& inputs,
+void TVHDLGenerator::BuildVHDL(const std::string& entity, const std::vector<TSignalName>& inputs,
                                 std::vector<std::string>& lines, const std::vector<TSignalName>& stateVars,
                                 const std::vector<TSignalName>& outputs) {
   lines.clear();
@@ -476,7 +476,7 @@ bool TVHDLGenerator::BuildSaveVHDLFile(const std::string& entity, const std::vec
   DefaultFileName = entity;
   try {
     std::vector<std::string> lines;
-    Build_VHDL(entity, inputs, lines, stateVars, outputs);
+    BuildVHDL(entity, inputs, lines, stateVars, outputs);
     if (stream) {
       for (const auto& line : lines) {
         *stream += platform::Utf8ToCp1252(line);

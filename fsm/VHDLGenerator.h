@@ -33,7 +33,7 @@ class TVHDLGenerator {
   // Clears Lines and writes the text into it.  Names that would not compile
   // (not an identifier, a reserved word, a clash with a name the text
   // declares) are reported by raising.
-  void Build_VHDL(const std::string& entity, const std::vector<TSignalName>& inputs, std::vector<std::string>& lines,
+  void BuildVHDL(const std::string& entity, const std::vector<TSignalName>& inputs, std::vector<std::string>& lines,
                   const std::vector<TSignalName>& stateVars, const std::vector<TSignalName>& outputs);
 
   // Walks from a state (branch unused) or a decision (branch 1 or 0) and

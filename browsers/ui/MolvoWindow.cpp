@@ -948,7 +948,7 @@ void TMolvoMainForm::closeEvent(QCloseEvent* event) {
   toolBars_.SaveState();
   options_.RegUserPath = ipc_->GetStoredUserFolder();
   options_.ExeVersion = kExeVersion;
-  Write_MolvoSetup(userKey_, options_, [this](const std::string& text) { ReportException(text); });
+  WriteMolvoSetup(userKey_, options_, [this](const std::string& text) { ReportException(text); });
 }
 
 // ---------------------------------------------------------------------------

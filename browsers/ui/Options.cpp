@@ -205,7 +205,7 @@ void Read_MolvoSetup(const std::string& userKey, TMolvoOptions& o, const TReport
   }
 }
 
-void Write_MolvoSetup(const std::string& userKey, const TMolvoOptions& o, const TReportError& report) {
+void WriteMolvoSetup(const std::string& userKey, const TMolvoOptions& o, const TReportError& report) {
   try {
     WriteGroup(userKey, "\\Molvo\\Setting", [&](QSettings& s) {
       VisitMolvoOptions(o, TWriter{s});
@@ -227,7 +227,7 @@ void Read_WENOSetup(const std::string& userKey, TAssistOptions& o, const TReport
   }
 }
 
-void Write_WENOSetup(const std::string& userKey, const TAssistOptions& o, const TReportError& report) {
+void WriteWenoSetup(const std::string& userKey, const TAssistOptions& o, const TReportError& report) {
   try {
     WriteGroup(userKey, "\\m-Wno\\Setting", [&](QSettings& s) {
       VisitAssistOptions(o, TWriter{s}, true);

@@ -68,9 +68,9 @@ std::unique_ptr<QSettings> OpenSuiteSettings();
 // routines; values read before an error keep what they read.
 using TReportError = std::function<void(const std::string&)>;
 void Read_MolvoSetup(const std::string& userKey, TMolvoOptions& options, const TReportError& report);
-void Write_MolvoSetup(const std::string& userKey, const TMolvoOptions& options, const TReportError& report);
+void WriteMolvoSetup(const std::string& userKey, const TMolvoOptions& options, const TReportError& report);
 void Read_WENOSetup(const std::string& userKey, TAssistOptions& options, const TReportError& report);
-void Write_WENOSetup(const std::string& userKey, const TAssistOptions& options, const TReportError& report);
+void WriteWenoSetup(const std::string& userKey, const TAssistOptions& options, const TReportError& report);
 
 
 // "URLs_00" .. "URLs_1F".

@@ -492,7 +492,7 @@ void TWENOMainForm::closeEvent(QCloseEvent* event) {
   suite::GetFormPlacement(this, options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
                           options_.Assistant_Height, options_.Assistant_Maximized);
   toolBars_.SaveState();
-  Write_WENOSetup(userKey_, options_, hooks_.ReportException);
+  WriteWenoSetup(userKey_, options_, hooks_.ReportException);
 }
 
 }  // namespace browsers

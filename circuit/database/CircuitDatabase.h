@@ -268,7 +268,7 @@ struct TInfoPinIns {
   int64_t Extra2 = 0;
   int64_t Extra3 = 0;
 };
-using TInfoPin_CompIns = std::vector<TInfoPinIns>;
+using TInfoPinInserts = std::vector<TInfoPinIns>;
 
 // How one link slot was cut loose.  Case 1: a direct link; 2: a full node
 // lost a place; 3: Node and the straight-through Segment1 and Segment2 were
@@ -281,7 +281,7 @@ struct TInfoPinDel {
   std::unique_ptr<TDigitComp> Segment2;
   int64_t Merged = 0;
 };
-using TInfoPin_CompDel = std::vector<TInfoPinDel>;
+using TInfoPinDeletes = std::vector<TInfoPinDel>;
 
 // Segments whose names a bus-name recovery gave (not owned).
 using TNamedSegmentList = std::vector<TDigitComp*>;
@@ -293,7 +293,7 @@ struct TInsertedSegmInfo : TUndoPayload {  // kind 1
 
 struct TInsertedCompInfo : TUndoPayload {  // kind 2
   int64_t ID = 0;
-  TInfoPin_CompIns Pins;
+  TInfoPinInserts Pins;
 };
 
 struct TDeletedSegmInfo : TUndoPayload {  // kind 3
@@ -305,7 +305,7 @@ struct TDeletedSegmInfo : TUndoPayload {  // kind 3
 
 struct TDeletedCompInfo : TUndoPayload {  // kind 4
   std::unique_ptr<TDigitComp> Component;
-  TInfoPin_CompDel Pins;
+  TInfoPinDeletes Pins;
   std::unique_ptr<TFSMstream> FSMFile;
   TNamedSegmentList NewlyNamed;
   bool RebuildAfterUndo = true;
@@ -329,9 +329,9 @@ struct TMovedSegmInfo : TUndoPayload {  // kind 6
 struct TMovedCompInfo : TUndoPayload {  // kind 7
   TDigitComp* Component = nullptr;
   std::unique_ptr<TDigitComp> Held;  // the component while it is out of the item list
-  TInfoPin_CompDel Unlink;
+  TInfoPinDeletes Unlink;
   TIDToPins SavedLinks;
-  TInfoPin_CompIns NewPins;
+  TInfoPinInserts NewPins;
 };
 
 struct TMoveInfo : TUndoPayload {  // kind 8
@@ -747,11 +747,11 @@ class TCircuitDatabase : public TDocumentBase {
   void RebuildNetsWithNameRecovery(TNamedSegmentList& named);
   // Gives the noted names back to the listed bus segments.
   void RestoreErasedNames(std::vector<TErasedBusName>& names);
-  void NetListSuperSet_ReBuild();
-  void SuperSetIDs_ReBuild();
+  void RebuildNetListSuperSet();
+  void RebuildSuperSetIDs();
   // Names the parts of buses an edit cut off their naming segment; the named
   // segments are appended to Named.
-  void SuperSetIDs_BusNameRecovery(TNamedSegmentList& named);
+  void RecoverSuperSetBusNames(TNamedSegmentList& named);
   // Plain net operations on the net list (the rebuild has its own).
   TNetRecord* NewNet();
   void NewNetArray(int count, TNetListArray& nets);
@@ -799,9 +799,9 @@ class TCircuitDatabase : public TDocumentBase {
                                 TDigitComp*& obj3, TDigitComp*& newComp, int32_t& count);
   void ClassifyEndPoint(TGridPoint p, int kind, uint8_t direction, TInfoPinIns& info) const;
   // Mode 0 insertion, 1 move, 2 paste.  The component is not in the item list.
-  void ConnectComponentPins(TDigitComp& comp, int mode, TInfoPin_CompIns& infos);
+  void ConnectComponentPins(TDigitComp& comp, int mode, TInfoPinInserts& infos);
   // Reverts the connection; hands the component back when it was listed.
-  std::unique_ptr<TDigitComp> DisconnectComponentPins(TDigitComp& comp, TInfoPin_CompIns& infos);
+  std::unique_ptr<TDigitComp> DisconnectComponentPins(TDigitComp& comp, TInfoPinInserts& infos);
   void DisposeObject(std::unique_ptr<TDigitComp>& object);
   int GetBussesAroundSplit(const TDigitComp& split, TDigitComp*& bus1, TDigitComp*& bus2, TDigitComp*& bus3) const;
   void MergeSplitSuperSets(TDigitComp& split);
@@ -817,7 +817,7 @@ class TCircuitDatabase : public TDocumentBase {
   void DeleteOneSegment(TDigitComp* seg);
   // Fills the case of the unlink record of one slot.
   void ClassifyPinLink(int index, const TDigitComp& object, TInfoPinDel& info) const;
-  TDigitComp* ReconnectComponent(std::unique_ptr<TDigitComp> comp, TInfoPin_CompDel& pins);
+  TDigitComp* ReconnectComponent(std::unique_ptr<TDigitComp> comp, TInfoPinDeletes& pins);
   TDigitComp* ReconnectSegment(std::unique_ptr<TDigitComp> seg, std::array<TInfoPinDel, 2>& ends);
   void ClearRecoveredBusNames(TNamedSegmentList& list);
 
@@ -872,8 +872,8 @@ class TCircuitDatabase : public TDocumentBase {
   int PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex);
   void PushSelectionUndo();
   void RemoveSelectionEntry(TUndoJournal& journal, int k);
-  void UndoList_UndoOneStep(TUndoJournal& journal);
-  void Undo() { UndoList_UndoOneStep(undo_); }
+  void UndoOneStep(TUndoJournal& journal);
+  void Undo() { UndoOneStep(undo_); }
   bool UndoIfLastKind(uint8_t kind, TUndoJournal& journal);
   bool UndoSelection() { return UndoIfLastKind(ukSelection, undo_); }
   bool UndoListIsEmpty() const { return undo_.empty(); }
@@ -921,7 +921,7 @@ class TCircuitDatabase : public TDocumentBase {
   void UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info);
   // Cut an object loose and take it out of the item list; the caller owns it.
   std::unique_ptr<TDigitComp> UnconnectSegment(TDigitComp& segment, std::array<TInfoPinDel, 2>& ends);
-  std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPin_CompDel& pins);
+  std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPinDeletes& pins);
   void DetachComponentAuxData(TDigitComp& component, std::unique_ptr<TFSMstream>& fsmFile);
 
   // --- Circuit file and clipboard stream (CircuitFile.cpp, ClipboardStream.cpp) --------

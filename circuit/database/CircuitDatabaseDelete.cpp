@@ -176,7 +176,7 @@ void TCircuitDatabase::RelinkSlot(TDigitComp& object, int slot, TInfoPinDel& inf
   }
 }
 
-std::unique_ptr<TDigitComp> TCircuitDatabase::UnconnectDeleteComponent(TDigitComp& component, TInfoPin_CompDel& pins) {
+std::unique_ptr<TDigitComp> TCircuitDatabase::UnconnectDeleteComponent(TDigitComp& component, TInfoPinDeletes& pins) {
   size_t done = 0;
   pins.clear();
   pins.resize(component.Links.size());
@@ -215,7 +215,7 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::UnconnectSegment(TDigitComp& segme
   }
 }
 
-TDigitComp* TCircuitDatabase::ReconnectComponent(std::unique_ptr<TDigitComp> comp, TInfoPin_CompDel& pins) {
+TDigitComp* TCircuitDatabase::ReconnectComponent(std::unique_ptr<TDigitComp> comp, TInfoPinDeletes& pins) {
   if (!comp) return nullptr;
   for (size_t i = std::min(pins.size(), comp->Links.size()); i-- > 0;) RelinkSlot(*comp, static_cast<int>(i), pins[i]);
   TDigitComp* listed = ListObject(std::move(comp));

@@ -436,7 +436,7 @@ void TCircuitDatabase::DetachFromNode(TInfoPinIns& info, TDigitComp& joiner, int
   n->NodeDegree = 3;
 }
 
-void TCircuitDatabase::ConnectComponentPins(TDigitComp& comp, int mode, TInfoPin_CompIns& infos) {
+void TCircuitDatabase::ConnectComponentPins(TDigitComp& comp, int mode, TInfoPinInserts& infos) {
   infos.clear();
   infos.resize(comp.Links.size());
   for (size_t i = 0; i < comp.Links.size(); ++i) {
@@ -464,7 +464,7 @@ void TCircuitDatabase::ConnectComponentPins(TDigitComp& comp, int mode, TInfoPin
   if (comp.Kind == kindBusSplit && (mode == 1 || mode == 2)) MergeSplitSuperSets(comp);
 }
 
-std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectComponentPins(TDigitComp& comp, TInfoPin_CompIns& infos) {
+std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectComponentPins(TDigitComp& comp, TInfoPinInserts& infos) {
   for (size_t i = infos.size(); i-- > 0;) {
     TInfoPinIns& info = infos[i];
     const int slot = static_cast<int>(i);

@@ -139,7 +139,7 @@ void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& 
     }
   }
   // Each object is relinked at its old place, the last cut first.
-  while (!subJournal.empty()) UndoList_UndoOneStep(subJournal);
+  while (!subJournal.empty()) UndoOneStep(subJournal);
   RebuildSelectionList();
   DoSelectionCount(SelectionCount());
   RebuildNetsAndRenumber();

@@ -250,15 +250,15 @@ size_t EndOfLink(int64_t link) {
 }  // namespace
 
 void TCircuitDatabase::RebuildNetsAndRenumber() {
-  NetListSuperSet_ReBuild();
-  SuperSetIDs_ReBuild();
+  RebuildNetListSuperSet();
+  RebuildSuperSetIDs();
   NoteErasedNames();
 }
 
 void TCircuitDatabase::RebuildNetsWithNameRecovery(TNamedSegmentList& named) {
-  NetListSuperSet_ReBuild();
-  SuperSetIDs_BusNameRecovery(named);
-  SuperSetIDs_ReBuild();
+  RebuildNetListSuperSet();
+  RecoverSuperSetBusNames(named);
+  RebuildSuperSetIDs();
   NoteErasedNames();
 }
 
@@ -280,7 +280,7 @@ void TCircuitDatabase::RestoreErasedNames(std::vector<TErasedBusName>& names) {
   names.clear();
 }
 
-void TCircuitDatabase::NetListSuperSet_ReBuild() {
+void TCircuitDatabase::RebuildNetListSuperSet() {
   try {
     ClearNetlist(false);
     const auto& wires = categories_[catWireSegments];
@@ -430,7 +430,7 @@ void TCircuitDatabase::NetListSuperSet_ReBuild() {
   }
 }
 
-void TCircuitDatabase::SuperSetIDs_ReBuild() {
+void TCircuitDatabase::RebuildSuperSetIDs() {
   try {
     ClearSegmentLabels();
     segmentLabels_.push_back({});
@@ -445,7 +445,7 @@ void TCircuitDatabase::SuperSetIDs_ReBuild() {
   }
 }
 
-void TCircuitDatabase::SuperSetIDs_BusNameRecovery(TNamedSegmentList& named) {
+void TCircuitDatabase::RecoverSuperSetBusNames(TNamedSegmentList& named) {
   try {
     // Bus numbers and labels are still those of the rebuild before the edit.
     for (const auto& s : superSets_) {

@@ -126,7 +126,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
 
 void TCircuitDatabase::UndoPasteObjectGroup(TUndoJournal& subJournal) {
   // Each insertion is undone, the last first.
-  while (!subJournal.empty()) UndoList_UndoOneStep(subJournal);
+  while (!subJournal.empty()) UndoOneStep(subJournal);
 }
 
 }  // namespace zelk

@@ -309,7 +309,7 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
     ReportException("TOComponenti.DeleteSelectedObjectsGroup", e);
     // A deletion that fails part-way records nothing: what was already taken
     // out goes back, newest first, and the nets follow the circuit again.
-    while (!sub.empty()) UndoList_UndoOneStep(sub);
+    while (!sub.empty()) UndoOneStep(sub);
     try {
       RebuildNetsAndRenumber();
     } catch (const std::exception& again) {

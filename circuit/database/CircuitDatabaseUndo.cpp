@@ -316,7 +316,7 @@ void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
   }
 }
 
-void TCircuitDatabase::UndoList_UndoOneStep(TUndoJournal& journal) {
+void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
   if (journal.empty() || EditLocked()) return;  // locked: a simulation runs on the circuit
   TUndoEntry* entry = journal.back().get();
   ++reverting_;
@@ -340,7 +340,7 @@ void TCircuitDatabase::UndoList_UndoOneStep(TUndoJournal& journal) {
 
 bool TCircuitDatabase::UndoIfLastKind(uint8_t kind, TUndoJournal& journal) {
   if (journal.empty() || journal.back()->Kind != kind) return false;
-  UndoList_UndoOneStep(journal);
+  UndoOneStep(journal);
   return true;
 }
 
@@ -423,7 +423,7 @@ void TCircuitDatabase::UndoSelectionDelete(TSelectionDeleteInfo& info) {
   for (TDigitComp* s : info.NewlyNamed)
     if (s) s->Name.clear();
   info.NewlyNamed.clear();
-  while (!info.SubJournal.empty()) UndoList_UndoOneStep(info.SubJournal);
+  while (!info.SubJournal.empty()) UndoOneStep(info.SubJournal);
   RebuildSelectionList();
   RebuildNetsAndRenumber();
 }
@@ -453,7 +453,7 @@ void TCircuitDatabase::UndoTrackOrder(TTimingVerticalListInfo& info) {
 }
 
 void TCircuitDatabase::UndoTimingGroup(TTimingGroupInfo& info) {
-  while (!info.SubJournal.empty()) UndoList_UndoOneStep(info.SubJournal);
+  while (!info.SubJournal.empty()) UndoOneStep(info.SubJournal);
   SetModified(true);
 }
 

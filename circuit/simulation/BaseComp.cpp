@@ -9,11 +9,11 @@ namespace zelk {
 
 namespace {
 
-const TAcomponentBase* AsComponent(const TObjectWithEquality* other) {
-  return dynamic_cast<const TAcomponentBase*>(other);
+const TKernelComponent* AsComponent(const TObjectWithEquality* other) {
+  return dynamic_cast<const TKernelComponent*>(other);
 }
 
-const char* LevelWord(TAlogicState v) {
+const char* LevelWord(TLogicState v) {
   switch (v) {
     case lsLOW:
       return "LOW";
@@ -26,7 +26,7 @@ const char* LevelWord(TAlogicState v) {
   }
 }
 
-const char* LevelLetter(TAlogicState v) {
+const char* LevelLetter(TLogicState v) {
   switch (v) {
     case lsLOW:
       return " L ";
@@ -41,46 +41,46 @@ const char* LevelLetter(TAlogicState v) {
 
 }  // namespace
 
-TAcomponentBase::TAcomponentBase(int32_t id, int32_t pinCount) : PinCount(pinCount < 0 ? 0 : pinCount), Id(id) {
+TKernelComponent::TKernelComponent(int32_t id, int32_t pinCount) : PinCount(pinCount < 0 ? 0 : pinCount), Id(id) {
   Pins.resize(static_cast<size_t>(PinCount) + 1);
   for (int32_t i = 0; i <= PinCount; ++i) {
-    TApinType& p = Pins[static_cast<size_t>(i)];
+    TPinType& p = Pins[static_cast<size_t>(i)];
     p.Number = i;
     p.Reset();
   }
   Pins[0].Direction = pdUnused;
 }
 
-TAcomponentBase::~TAcomponentBase() = default;
+TKernelComponent::~TKernelComponent() = default;
 
-bool TAcomponentBase::IsEqual(const TObjectWithEquality* other) const {
-  const TAcomponentBase* c = AsComponent(other);
+bool TKernelComponent::IsEqual(const TObjectWithEquality* other) const {
+  const TKernelComponent* c = AsComponent(other);
   return c != nullptr && c->Id == Id;
 }
 
-bool TAcomponentBase::IsGreater(const TObjectWithEquality* other) const {
-  const TAcomponentBase* c = AsComponent(other);
+bool TKernelComponent::IsGreater(const TObjectWithEquality* other) const {
+  const TKernelComponent* c = AsComponent(other);
   return c != nullptr && c->Id < Id;
 }
 
-bool TAcomponentBase::IsLess(const TObjectWithEquality* other) const {
-  const TAcomponentBase* c = AsComponent(other);
+bool TKernelComponent::IsLess(const TObjectWithEquality* other) const {
+  const TKernelComponent* c = AsComponent(other);
   return c != nullptr && Id < c->Id;
 }
 
-int32_t TAcomponentBase::Key() const {
+int32_t TKernelComponent::Key() const {
   if (Id < 0) throw ERangeError("Component identifier " + std::to_string(Id) + " out of range");
   return Id;
 }
 
-std::string TAcomponentBase::TraceLabel(bool) const { return ""; }
+std::string TKernelComponent::TraceLabel(bool) const { return ""; }
 
-void TAcomponentBase::DumpTrace(bool compact, std::ostream& out) const {
+void TKernelComponent::DumpTrace(bool compact, std::ostream& out) const {
   out << TraceLabel(compact);
   if (!compact) {
     out << " id: #" << Id << " pins:" << PinCount << " -> " << (IsSwitching() ? "Switching" : "Stabile") << "\n";
     for (int32_t i = 1; i <= PinCount; ++i) {
-      const TApinType& p = Pins[static_cast<size_t>(i)];
+      const TPinType& p = Pins[static_cast<size_t>(i)];
       const char* dir = p.Direction == pdInput ? "In  " : p.Direction == pdOutput ? "Out " : p.Direction == 2 ? "HiZ " : "Unk ";
       out << "    pin: " << p.Number << " tipo: " << dir << "collegato a " << p.LinkedId << "." << p.LinkedPin
           << " valore: " << LevelWord(p.Value) << "\n";
@@ -88,7 +88,7 @@ void TAcomponentBase::DumpTrace(bool compact, std::ostream& out) const {
   } else {
     out << " #" << Id << " -> " << (IsSwitching() ? "~" : "=");
     for (int32_t i = 1; i <= PinCount; ++i) {
-      const TApinType& p = Pins[static_cast<size_t>(i)];
+      const TPinType& p = Pins[static_cast<size_t>(i)];
       const char* dir = p.Direction == pdInput ? "In)  " : p.Direction == pdOutput ? "Out) " : p.Direction == 2 ? "HiZ) " : "Unk) ";
       out << "p:" << p.Number << " (" << dir << p.LinkedId << "." << p.LinkedPin << LevelLetter(p.Value);
       if (i % 3 == 0 || i == PinCount) out << "\n";
@@ -97,28 +97,28 @@ void TAcomponentBase::DumpTrace(bool compact, std::ostream& out) const {
   }
 }
 
-bool TAcomponentBase::Reset() {
+bool TKernelComponent::Reset() {
   ErrorCode = 0;
   PendingChanges = 0;
   InFlight.clear();
-  for (TApinType& p : Pins) p.Reset();
+  for (TPinType& p : Pins) p.Reset();
   return true;
 }
 
-bool TAcomponentBase::HandleMessage(uint8_t kind, int32_t, TAlogicState) {
+bool TKernelComponent::HandleMessage(uint8_t kind, int32_t, TLogicState) {
   if (kind > mkEvaluate) ErrorCode = ecBadMessage;
   return false;
 }
 
-TAlogicState TAcomponentBase::OpenInputLevel(int32_t) const { return lsUNKNOWN; }
+TLogicState TKernelComponent::OpenInputLevel(int32_t) const { return lsUNKNOWN; }
 
-bool TAcomponentBase::SetDelay(int32_t, TKernelTime) { return false; }
+bool TKernelComponent::SetDelay(int32_t, TKernelTime) { return false; }
 
-TKernelTime TAcomponentBase::GetDelay(int32_t) const { return 0; }
+TKernelTime TKernelComponent::GetDelay(int32_t) const { return 0; }
 
-const TApinType& TAcomponentBase::PinRecord(int32_t pin) const { return PinAt(pin); }
+const TPinType& TKernelComponent::PinRecord(int32_t pin) const { return PinAt(pin); }
 
-TAlogicState TAcomponentBase::GetPinValue(int32_t pin) {
+TLogicState TKernelComponent::GetPinValue(int32_t pin) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return lsERROR;
@@ -126,7 +126,7 @@ TAlogicState TAcomponentBase::GetPinValue(int32_t pin) {
   return Pins[static_cast<size_t>(pin)].Value;
 }
 
-uint8_t TAcomponentBase::GetPinDirection(int32_t pin) {
+uint8_t TKernelComponent::GetPinDirection(int32_t pin) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return pdUnused;
@@ -134,22 +134,22 @@ uint8_t TAcomponentBase::GetPinDirection(int32_t pin) {
   return Pins[static_cast<size_t>(pin)].Direction;
 }
 
-bool TAcomponentBase::SetPinDirection(int32_t pin, uint8_t direction) {
+bool TKernelComponent::SetPinDirection(int32_t pin, uint8_t direction) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return false;
   }
   Pins[static_cast<size_t>(pin)].Direction = direction;
-  if (FastKind == fkNode) static_cast<TAnode*>(this)->ForgetArrival();
+  if (FastKind == fkNode) static_cast<TKernelNode*>(this)->ForgetArrival();
   return true;
 }
 
-bool TAcomponentBase::SetPinValue(int32_t pin, TAlogicState value) {
+bool TKernelComponent::SetPinValue(int32_t pin, TLogicState value) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return false;
   }
-  TApinType& p = Pins[static_cast<size_t>(pin)];
+  TPinType& p = Pins[static_cast<size_t>(pin)];
   p.Value = value;
   bool inFlight = false;
   for (const TInFlight& f : InFlight) inFlight = inFlight || f.Pin == pin;
@@ -157,35 +157,35 @@ bool TAcomponentBase::SetPinValue(int32_t pin, TAlogicState value) {
   return true;
 }
 
-bool TAcomponentBase::IsPinLinked(int32_t pin) {
+bool TKernelComponent::IsPinLinked(int32_t pin) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return false;
   }
-  const TApinType& p = Pins[static_cast<size_t>(pin)];
+  const TPinType& p = Pins[static_cast<size_t>(pin)];
   return p.LinkedId != 0 && p.LinkedPin != 0;
 }
 
-void TAcomponentBase::RaiseWarning(TRunningError warning) {
+void TKernelComponent::RaiseWarning(TRunningError warning) {
   if (Owner != nullptr) Owner->FireWarning(warning, Id);
 }
 
-bool TAcomponentBase::Connect(int32_t pin, TAcomponentBase* other, int32_t otherPin, int32_t otherId) {
+bool TKernelComponent::Connect(int32_t pin, TKernelComponent* other, int32_t otherPin, int32_t otherId) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
     return false;
   }
-  TApinType& p = Pins[static_cast<size_t>(pin)];
+  TPinType& p = Pins[static_cast<size_t>(pin)];
   // A node's relinked pin leaves the old partner pointing at it.
   if (FastKind == fkNode) {
     if (p.LinkedComponent != nullptr)
-      static_cast<TAnode*>(this)->NoteOtherSender();
+      static_cast<TKernelNode*>(this)->NoteOtherSender();
     else
-      static_cast<TAnode*>(this)->ForgetArrival();
+      static_cast<TKernelNode*>(this)->ForgetArrival();
   }
   if (p.LinkedComponent != nullptr && p.LinkedComponent->FastKind == fkNode)
-    static_cast<TAnode*>(p.LinkedComponent)->ForgetArrival();
-  if (other != nullptr && other->FastKind == fkNode) static_cast<TAnode*>(other)->NoteLinkIn();
+    static_cast<TKernelNode*>(p.LinkedComponent)->ForgetArrival();
+  if (other != nullptr && other->FastKind == fkNode) static_cast<TKernelNode*>(other)->NoteLinkIn();
   p.Value = lsUNKNOWN;
   p.Scheduled = lsUNKNOWN;
   p.LinkedId = otherId;
@@ -214,17 +214,17 @@ bool TAcomponentBase::Connect(int32_t pin, TAcomponentBase* other, int32_t other
   return true;
 }
 
-void TAcomponentBase::ThrowPinRange(int32_t pin) const {
+void TKernelComponent::ThrowPinRange(int32_t pin) const {
   throw ERangeError("Pin " + std::to_string(pin) + " out of range on kernel component #" + std::to_string(Id));
 }
 
-TAeventManager* TAcomponentBase::CurrentManagerOrThrow() {
-  TAeventManager* mgr = TAeventManager::CurrentManager();
+TEventManager* TKernelComponent::CurrentManagerOrThrow() {
+  TEventManager* mgr = TEventManager::CurrentManager();
   if (mgr == nullptr) throw std::runtime_error("Kernel component used without an event manager");
   return mgr;
 }
 
-bool TAdevice::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
+bool TDevice::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
   switch (kind) {
     case mkInputChanged: {
       const bool wake = WakesOn(pin, value);
@@ -238,32 +238,32 @@ bool TAdevice::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
       Evaluate();
       return false;
     default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
+      return TKernelComponent::HandleMessage(kind, pin, value);
   }
 }
 
-int32_t TAdevice::MapPin(int32_t role) const {
+int32_t TDevice::MapPin(int32_t role) const {
   if (role < 0 || static_cast<size_t>(role) >= Roles.size()) return 0;
   return Roles[static_cast<size_t>(role)];
 }
 
-int32_t TAdevice::RoleOfPin(int32_t pin) const {
+int32_t TDevice::RoleOfPin(int32_t pin) const {
   if (pin < 1) return 0;
   for (size_t role = 1; role < Roles.size(); ++role)
     if (Roles[role] == pin) return static_cast<int32_t>(role);
   return 0;
 }
 
-bool TAdevice::WakesOn(int32_t, TAlogicState) { return true; }
+bool TDevice::WakesOn(int32_t, TLogicState) { return true; }
 
-void TAcomponentBase::AttachTo(TKernelCircuit* owner, TAeventManager* manager) {
+void TKernelComponent::AttachTo(TKernelCircuit* owner, TEventManager* manager) {
   Owner = owner;
   Events = owner;
   Manager = manager;
-  if (FastKind == fkNode) static_cast<TAnode*>(this)->ForgetArrival();
+  if (FastKind == fkNode) static_cast<TKernelNode*>(this)->ForgetArrival();
   for (int32_t i = 1; i <= PinCount; ++i) {
-    TAcomponentBase* other = Pins[static_cast<size_t>(i)].LinkedComponent;
-    if (other != nullptr && other->FastKind == fkNode) static_cast<TAnode*>(other)->ForgetArrival();
+    TKernelComponent* other = Pins[static_cast<size_t>(i)].LinkedComponent;
+    if (other != nullptr && other->FastKind == fkNode) static_cast<TKernelNode*>(other)->ForgetArrival();
   }
 }
 

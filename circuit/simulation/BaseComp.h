@@ -21,7 +21,7 @@ class TKernelCircuit;
 // The events a kernel circuit publishes (each unassigned event is not
 // raised); its components raise them through their owner.
 struct TKernelEvents {
-  using TOutPortNotify = std::function<void(TKernelCircuit& sender, int32_t id, int32_t pin, TAlogicState newValue)>;
+  using TOutPortNotify = std::function<void(TKernelCircuit& sender, int32_t id, int32_t pin, TLogicState newValue)>;
   using TWarningNotify = std::function<void(TKernelCircuit& sender, TRunningError msg, int32_t senderId)>;
   using TNotifyEvent = std::function<void(TKernelCircuit& sender)>;
   using TSwitchingNotify = std::function<void(TKernelCircuit& sender, int32_t senderId)>;
@@ -36,7 +36,7 @@ struct TKernelEvents {
 class TAbstractComponent : public TComparableObject {
  public:
   virtual bool Reset() = 0;
-  virtual bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) = 0;
+  virtual bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) = 0;
   bool HandleMessage(uint8_t kind, int32_t pin) { return HandleMessage(kind, pin, lsUNKNOWN); }
   bool HandleMessage(uint8_t kind) { return HandleMessage(kind, 0, lsUNKNOWN); }
   virtual std::string ClassName() const = 0;
@@ -57,12 +57,12 @@ enum TPendingCount : bool { pcDown = false, pcUp = true };
 // Classes the event manager calls without a virtual dispatch (they are final).
 enum TFastKind : uint8_t { fkOther = 0, fkGate = 1, fkNode = 2 };
 
-class TAcomponentBase : public TAbstractComponent {
+class TKernelComponent : public TAbstractComponent {
  public:
-  TAcomponentBase(int32_t id, int32_t pinCount);
-  ~TAcomponentBase() override;
-  TAcomponentBase(const TAcomponentBase&) = delete;
-  TAcomponentBase& operator=(const TAcomponentBase&) = delete;
+  TKernelComponent(int32_t id, int32_t pinCount);
+  ~TKernelComponent() override;
+  TKernelComponent(const TKernelComponent&) = delete;
+  TKernelComponent& operator=(const TKernelComponent&) = delete;
 
   // Components compare by identifier.
   bool IsEqual(const TObjectWithEquality* other) const override;
@@ -73,7 +73,7 @@ class TAcomponentBase : public TAbstractComponent {
 
   bool Reset() override;
   using TAbstractComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "AcomponentBase"; }
   uint8_t Category() const override { return kcBase; }
   virtual std::string InstanceName() const { return "AcomponentBase"; }
@@ -85,39 +85,39 @@ class TAcomponentBase : public TAbstractComponent {
   // HIGH or LOW when the device reads it as that level (its outputs are
   // those of the pin held there), HIZ when it passes the open pin's HIZ on
   // as it is, UNKNOWN when it reads it as undetermined.
-  virtual TAlogicState OpenInputLevel(int32_t pin) const;
+  virtual TLogicState OpenInputLevel(int32_t pin) const;
 
   int32_t GetId() const { return Id; }
   int32_t GetPinCount() const { return PinCount; }
   bool IsSwitching() const { return PendingChanges > 0; }
-  TAlogicState GetUnknownValue() const { return UnknownValue; }
+  TLogicState GetUnknownValue() const { return UnknownValue; }
   int32_t GetErrorCode() const { return ErrorCode; }
   int32_t GetPendingChanges() const { return PendingChanges; }
   TKernelCircuit* GetOwner() const { return Owner; }
   // Joins the component to its circuit and the circuit's event manager.
-  void AttachTo(TKernelCircuit* owner, TAeventManager* manager);
+  void AttachTo(TKernelCircuit* owner, TEventManager* manager);
   // Read-only view of a pin record (0..N).
-  const TApinType& PinRecord(int32_t pin) const;
+  const TPinType& PinRecord(int32_t pin) const;
 
   // Range-checked pin access: a pin outside 1..N notes ErrorCode -1.
-  TAlogicState GetPinValue(int32_t pin);
+  TLogicState GetPinValue(int32_t pin);
   uint8_t GetPinDirection(int32_t pin);
   bool SetPinDirection(int32_t pin, uint8_t direction);
-  bool SetPinValue(int32_t pin, TAlogicState value);
+  bool SetPinValue(int32_t pin, TLogicState value);
   bool IsPinLinked(int32_t pin);
 
   // A new value arriving on an input: stored with the time when it differs.
-  void StoreInput(int32_t pin, TAlogicState value) { StoreInputAt(pin, value, Now()); }
-  void StoreInputAt(int32_t pin, TAlogicState value, TKernelTime now) {
-    TApinType& p = PinAt(pin);
+  void StoreInput(int32_t pin, TLogicState value) { StoreInputAt(pin, value, Now()); }
+  void StoreInputAt(int32_t pin, TLogicState value, TKernelTime now) {
+    TPinType& p = PinAt(pin);
     if (p.Value != value) {
       p.Value = value;
       p.LastChange = now;
     }
   }
   // The same for a pin known to exist.
-  void StoreLinkedInput(int32_t pin, TAlogicState value, TKernelTime now) {
-    TApinType& p = Pins[static_cast<size_t>(pin)];
+  void StoreLinkedInput(int32_t pin, TLogicState value, TKernelTime now) {
+    TPinType& p = Pins[static_cast<size_t>(pin)];
     if (p.Value != value) {
       p.Value = value;
       p.LastChange = now;
@@ -125,13 +125,13 @@ class TAcomponentBase : public TAbstractComponent {
   }
   // Puts Value on an output pin and sends it to the linked pin at once; a pin
   // changes at most once per time step (the first delivered change wins).
-  [[gnu::always_inline]] void SetOutput(int32_t pin, TAlogicState value, bool countDown) {
-    TAeventManager* mgr = Mgr();
+  [[gnu::always_inline]] void SetOutput(int32_t pin, TLogicState value, bool countDown) {
+    TEventManager* mgr = Mgr();
     SetOutputAt(mgr, mgr->GetNow(), pin, value, countDown);
   }
-  [[gnu::always_inline]] void SetOutputAt(TAeventManager* mgr, TKernelTime now, int32_t pin, TAlogicState value,
+  [[gnu::always_inline]] void SetOutputAt(TEventManager* mgr, TKernelTime now, int32_t pin, TLogicState value,
                                           bool countDown) {
-    TApinType& p = PinAt(pin);
+    TPinType& p = PinAt(pin);
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
@@ -139,17 +139,17 @@ class TAcomponentBase : public TAbstractComponent {
     }
     if (countDown) CountPending(pcDown);
   }
-  void SetOutputCounted(int32_t pin, TAlogicState value) { SetOutput(pin, value, true); }
+  void SetOutputCounted(int32_t pin, TLogicState value) { SetOutput(pin, value, true); }
   bool ChangedNow(int32_t pin) const { return PinAt(pin).LastChange == Now(); }
   // Edge tests, asked before the new value is stored.
-  bool IsRisingEdge(int32_t pin, TAlogicState newValue) const {
+  bool IsRisingEdge(int32_t pin, TLogicState newValue) const {
     return newValue == lsHIGH && PinAt(pin).Value == lsLOW;
   }
-  bool IsFallingEdge(int32_t pin, TAlogicState newValue) const {
+  bool IsFallingEdge(int32_t pin, TLogicState newValue) const {
     return newValue == lsLOW && PinAt(pin).Value == lsHIGH;
   }
-  TAlogicState NotOfPin(int32_t pin) const { return NotValue(PinAt(pin).Value); }
-  TAlogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
+  TLogicState NotOfPin(int32_t pin) const { return NotValue(PinAt(pin).Value); }
+  TLogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
 
   void CountPending(TPendingCount direction) {
     if (direction == pcUp) {
@@ -161,7 +161,7 @@ class TAcomponentBase : public TAbstractComponent {
   void RaiseWarning(TRunningError warning);
 
   // One side of a link: this component's Pin is wired to Other's OtherPin.
-  bool Connect(int32_t pin, TAcomponentBase* other, int32_t otherPin, int32_t otherId);
+  bool Connect(int32_t pin, TKernelComponent* other, int32_t otherPin, int32_t otherId);
 
   // Category 3: a wired node, which settles before the devices evaluate.
   bool IsWiredNode() {
@@ -170,29 +170,29 @@ class TAcomponentBase : public TAbstractComponent {
   }
 
   // The manager that times this component: its circuit's, else the current one.
-  TAeventManager* Mgr() const {
+  TEventManager* Mgr() const {
     if (Manager != nullptr) return Manager;
     return CurrentManagerOrThrow();
   }
   TKernelTime Now() const { return Mgr()->GetNow(); }
 
  protected:
-  TApinType& PinAt(int32_t pin) {
+  TPinType& PinAt(int32_t pin) {
     if (static_cast<uint32_t>(pin) > static_cast<uint32_t>(PinCount)) ThrowPinRange(pin);
     return Pins[static_cast<size_t>(pin)];
   }
-  const TApinType& PinAt(int32_t pin) const {
+  const TPinType& PinAt(int32_t pin) const {
     if (static_cast<uint32_t>(pin) > static_cast<uint32_t>(PinCount)) ThrowPinRange(pin);
     return Pins[static_cast<size_t>(pin)];
   }
-  TAlogicState ValueOf(int32_t pin) const { return PinAt(pin).Value; }
+  TLogicState ValueOf(int32_t pin) const { return PinAt(pin).Value; }
   bool ValidPin(int32_t pin) const { return pin >= 1 && pin <= PinCount; }
 
   // Schedules an output change of Pin at Time.  Changes of the pin still in
   // flight that would fall due after Time are overtaken by this one: they are
   // dropped when they fall due, so the pin ends on the value scheduled last.
-  void PostOutput(int32_t pin, TAlogicState value, TKernelTime time) { PostOutput(Mgr(), pin, value, time); }
-  void PostOutput(TAeventManager* mgr, int32_t pin, TAlogicState value, TKernelTime time) {
+  void PostOutput(int32_t pin, TLogicState value, TKernelTime time) { PostOutput(Mgr(), pin, value, time); }
+  void PostOutput(TEventManager* mgr, int32_t pin, TLogicState value, TKernelTime time) {
     for (TInFlight& f : InFlight)
       if (f.Pin == pin && f.Time > time) f.Overtaken = true;
     InFlight.push_back({time, pin, false});
@@ -200,13 +200,13 @@ class TAcomponentBase : public TAbstractComponent {
     mgr->Post(time, this, mkChangeOutput, pin, value);
   }
   // The value the pin will show once its changes in flight have arrived.
-  TAlogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
+  TLogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
   // A scheduled change of Pin fell due: applies it unless it was overtaken.
-  void DeliverOutputChange(int32_t pin, TAlogicState value, bool countDown = true) {
-    TAeventManager* mgr = Mgr();
+  void DeliverOutputChange(int32_t pin, TLogicState value, bool countDown = true) {
+    TEventManager* mgr = Mgr();
     DeliverOutputChangeAt(mgr, mgr->GetNow(), pin, value, countDown);
   }
-  void DeliverOutputChangeAt(TAeventManager* mgr, TKernelTime now, int32_t pin, TAlogicState value,
+  void DeliverOutputChangeAt(TEventManager* mgr, TKernelTime now, int32_t pin, TLogicState value,
                              bool countDown = true) {
     if (TakeOutputChange(pin, now))
       SetOutputAt(mgr, now, pin, value, countDown);
@@ -238,17 +238,17 @@ class TAcomponentBase : public TAbstractComponent {
   // the scheduled changes) comes first, so that a small component touches
   // few cache lines per event.
   uint8_t FastKind = fkOther;
-  TAlogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
+  TLogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
 
  private:
-  friend class TAeventManager;
+  friend class TEventManager;
   struct TInFlight {
     TKernelTime Time;
     int32_t Pin;
     bool Overtaken;
   };
   [[noreturn]] void ThrowPinRange(int32_t pin) const;
-  static TAeventManager* CurrentManagerOrThrow();
+  static TEventManager* CurrentManagerOrThrow();
 
   bool EvalQueued = false;                // waiting in one of the manager's evaluation lists
   int8_t WiredNode = -1;                  // Category() == 3, learnt on first use
@@ -257,13 +257,13 @@ class TAcomponentBase : public TAbstractComponent {
   int32_t PendingChanges = 0;             // output changes scheduled and not yet delivered
 
  private:
-  TAeventManager* Manager = nullptr;
+  TEventManager* Manager = nullptr;
   TKernelEvents* Events = nullptr;        // the owner's events
 
  protected:
   int32_t PinCount;
   int32_t Id;
-  TInlineVector<TApinType, 3> Pins;       // pins 0..N; pin 0 is never used
+  TInlineVector<TPinType, 3> Pins;       // pins 0..N; pin 0 is never used
 
  private:
   TInlineVector<TInFlight, 1> InFlight;   // scheduled output changes, oldest first
@@ -277,11 +277,11 @@ class TAcomponentBase : public TAbstractComponent {
 // answers the kernel's messages the way every device does: a new input
 // value is stored (and tells whether the device must evaluate), a scheduled
 // output change is delivered, an evaluation runs the model.
-class TAdevice : public TAcomponentBase {
+class TDevice : public TKernelComponent {
  public:
-  using TAcomponentBase::TAcomponentBase;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
+  using TKernelComponent::TKernelComponent;
+  using TKernelComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
   int32_t MapPin(int32_t role) const override;
   // The role a pin plays, 0 for none (the first role mapped to it).
   int32_t RoleOfPin(int32_t pin) const;
@@ -289,7 +289,7 @@ class TAdevice : public TAcomponentBase {
  protected:
   // Whether Value arriving on Pin asks for an evaluation; asked before the
   // value is stored.
-  virtual bool WakesOn(int32_t pin, TAlogicState value);
+  virtual bool WakesOn(int32_t pin, TLogicState value);
   virtual void Evaluate() = 0;
 
   std::vector<int32_t> Roles;  // pin of each role, 0 for none

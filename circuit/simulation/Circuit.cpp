@@ -10,12 +10,12 @@ namespace zelk {
 
 // ---------------------------------------------------------------- ports
 
-TAinPort::TAinPort(int32_t id) : TAcomponentBase(id, 1) {
+TInPort::TInPort(int32_t id) : TKernelComponent(id, 1) {
   Pins[1].Direction = pdOutput;
-  TAcomponentBase::Reset();
+  TKernelComponent::Reset();
 }
 
-bool TAinPort::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
+bool TInPort::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
   switch (kind) {
     case mkChangeOutput:
       SetOutputCounted(pin, value);
@@ -24,15 +24,15 @@ bool TAinPort::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
     case mkEvaluate:
       return false;
     default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
+      return TKernelComponent::HandleMessage(kind, pin, value);
   }
 }
 
-std::string TAinPort::TraceLabel(bool compact) const { return compact ? "In  " : " ---> Ingresso interattivo "; }
+std::string TInPort::TraceLabel(bool compact) const { return compact ? "In  " : " ---> Ingresso interattivo "; }
 
-TAoutPort::TAoutPort(int32_t id) : TAcomponentBase(id, 1) {}
+TOutPort::TOutPort(int32_t id) : TKernelComponent(id, 1) {}
 
-bool TAoutPort::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
+bool TOutPort::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
   switch (kind) {
     case mkInputChanged:
       StoreInput(pin, value);
@@ -42,11 +42,11 @@ bool TAoutPort::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
     case mkEvaluate:
       return false;
     default:
-      return TAcomponentBase::HandleMessage(kind, pin, value);
+      return TKernelComponent::HandleMessage(kind, pin, value);
   }
 }
 
-std::string TAoutPort::TraceLabel(bool compact) const { return compact ? "Out " : " ---> Uscita "; }
+std::string TOutPort::TraceLabel(bool compact) const { return compact ? "Out " : " ---> Uscita "; }
 
 // ---------------------------------------------------------------- circuit
 
@@ -55,8 +55,8 @@ namespace {
 const char* const kPortCreationFailed = "Simulation kernel: new port creation failed!";
 }  // namespace
 
-TKernelCircuit::TKernelCircuit() : EventManager(std::make_unique<TAeventManager>()) {
-  TAeventManager::SetCurrentManager(EventManager.get());
+TKernelCircuit::TKernelCircuit() : EventManager(std::make_unique<TEventManager>()) {
+  TEventManager::SetCurrentManager(EventManager.get());
 }
 
 TKernelCircuit::~TKernelCircuit() {
@@ -88,11 +88,11 @@ bool TKernelCircuit::ClearEvents() {
   return true;
 }
 
-int32_t TKernelCircuit::Adopt(std::unique_ptr<TAcomponentBase> component) {
+int32_t TKernelCircuit::Adopt(std::unique_ptr<TKernelComponent> component) {
   const int32_t id = component->GetId();
   IdCounter = id;
   component->AttachTo(this, EventManager.get());
-  TAcomponentBase* raw = component.get();
+  TKernelComponent* raw = component.get();
   Components.push_back(std::move(component));
   if (id < 1 || id > kMaxKernelComponents) return 0;
   ById[static_cast<size_t>(id)] = raw;
@@ -103,8 +103,8 @@ int32_t TKernelCircuit::AddInPort() {
   if (InPortsUsed >= kMaxKernelPorts)
     throw EPortCreation(kPortCreationFailed);
   // A port that could not be addressed takes no port number.
-  if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TAinPort>(NextId()));
-  const int32_t id = Adopt(std::make_unique<TAinPort>(NextId()));
+  if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TInPort>(NextId()));
+  const int32_t id = Adopt(std::make_unique<TInPort>(NextId()));
   ++InPortsUsed;
   InPorts[static_cast<size_t>(InPortsUsed)] = TPortEntry{1, id, true};
   return id;
@@ -113,47 +113,47 @@ int32_t TKernelCircuit::AddInPort() {
 int32_t TKernelCircuit::AddOutPort() {
   if (OutPortsUsed >= kMaxKernelPorts)
     throw EPortCreation(kPortCreationFailed);
-  if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TAoutPort>(NextId()));
-  const int32_t id = Adopt(std::make_unique<TAoutPort>(NextId()));
+  if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TOutPort>(NextId()));
+  const int32_t id = Adopt(std::make_unique<TOutPort>(NextId()));
   ++OutPortsUsed;
   OutPorts[static_cast<size_t>(OutPortsUsed)] = TPortEntry{1, id, true};
   return id;
 }
 
-int32_t TKernelCircuit::AddNode(int32_t pinCount) { return Adopt(std::make_unique<TAnode>(NextId(), pinCount)); }
+int32_t TKernelCircuit::AddNode(int32_t pinCount) { return Adopt(std::make_unique<TKernelNode>(NextId(), pinCount)); }
 
 int32_t TKernelCircuit::AddGate(uint8_t kind, int32_t inputs) {
-  return Adopt(std::make_unique<TAlogicGate>(NextId(), kind, inputs, 0, 0));
+  return Adopt(std::make_unique<TLogicGate>(NextId(), kind, inputs, 0, 0));
 }
 
 int32_t TKernelCircuit::AddFlipFlop(uint8_t function, uint8_t trigger) {
-  return Adopt(std::make_unique<TAflipFlop>(NextId(), function, trigger));
+  return Adopt(std::make_unique<TFlipFlop>(NextId(), function, trigger));
 }
 
-int32_t TKernelCircuit::AddMultiplexer(int32_t selects) { return Adopt(std::make_unique<TAmultiplexer>(NextId(), selects)); }
+int32_t TKernelCircuit::AddMultiplexer(int32_t selects) { return Adopt(std::make_unique<TMultiplexer>(NextId(), selects)); }
 
 int32_t TKernelCircuit::AddDemultiplexer(int32_t selects) {
-  return Adopt(std::make_unique<TAdemultiplexer>(NextId(), selects));
+  return Adopt(std::make_unique<TDemultiplexer>(NextId(), selects));
 }
 
 int32_t TKernelCircuit::AddDecoder(uint8_t decoderType) { return Adopt(std::make_unique<TADecoder>(NextId(), decoderType)); }
 
-int32_t TKernelCircuit::AddEncoder(uint8_t encoderType) { return Adopt(std::make_unique<TAencoder>(NextId(), encoderType)); }
+int32_t TKernelCircuit::AddEncoder(uint8_t encoderType) { return Adopt(std::make_unique<TEncoder>(NextId(), encoderType)); }
 
 int32_t TKernelCircuit::AddShiftRegister(uint8_t registerType, int32_t width) {
   return Adopt(std::make_unique<TAShiftReg>(NextId(), registerType, width));
 }
 
 int32_t TKernelCircuit::AddCounter(uint8_t code, uint8_t counterType, int32_t width) {
-  return Adopt(std::make_unique<TAcounter>(NextId(), code, counterType, width));
+  return Adopt(std::make_unique<TCounter>(NextId(), code, counterType, width));
 }
 
-TAcomponentBase* TKernelCircuit::Addressable(int32_t id) const {
+TKernelComponent* TKernelCircuit::Addressable(int32_t id) const {
   if (id < 1 || id > kMaxKernelComponents) return nullptr;
   return ById[static_cast<size_t>(id)];
 }
 
-TAcomponentBase* TKernelCircuit::Component(int32_t id) const { return Addressable(id); }
+TKernelComponent* TKernelCircuit::Component(int32_t id) const { return Addressable(id); }
 
 const TKernelCircuit::TPortEntry& TKernelCircuit::InPort(int32_t port) const {
   if (port < 0 || port > kMaxKernelPorts) throw ERangeError("Input port " + std::to_string(port) + " out of range");
@@ -166,8 +166,8 @@ const TKernelCircuit::TPortEntry& TKernelCircuit::OutPort(int32_t port) const {
 }
 
 bool TKernelCircuit::Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2) {
-  TAcomponentBase* c1 = Addressable(id1);
-  TAcomponentBase* c2 = Addressable(id2);
+  TKernelComponent* c1 = Addressable(id1);
+  TKernelComponent* c2 = Addressable(id2);
   if (c1 == nullptr || c2 == nullptr) return false;
   const int32_t pin1 = c1->MapPin(role1);
   const int32_t pin2 = c2->MapPin(role2);
@@ -177,23 +177,23 @@ bool TKernelCircuit::Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2
 
 bool TKernelCircuit::SetDelay(int32_t id, int32_t delayType, TKernelTime delay) {
   if (id < 1) throw ERangeError("TheCircuit.SetDelay: identifier " + std::to_string(id) + " out of range");
-  TAcomponentBase* c = Addressable(id);
+  TKernelComponent* c = Addressable(id);
   return c != nullptr && c->SetDelay(delayType, delay);
 }
 
-bool TKernelCircuit::PostEvent(uint8_t kind, int32_t target, TAlogicState value, int32_t role, TKernelTime time) {
-  TAcomponentBase* c = Addressable(target);
+bool TKernelCircuit::PostEvent(uint8_t kind, int32_t target, TLogicState value, int32_t role, TKernelTime time) {
+  TKernelComponent* c = Addressable(target);
   if (c == nullptr) return false;
   const int32_t pin = c->MapPin(role);
-  TAeventManager::NoteOutsideEvent(c, kind, pin);
+  TEventManager::NoteOutsideEvent(c, kind, pin);
   EventManager->Post(time, c, kind, pin, value);
   return true;
 }
 
-bool TKernelCircuit::SetInput(int32_t port, TAlogicState value, TKernelTime time) {
+bool TKernelCircuit::SetInput(int32_t port, TLogicState value, TKernelTime time) {
   if (port < 1 || port > InPortsUsed) return false;
   const TPortEntry& entry = InPorts[static_cast<size_t>(port)];
-  TAcomponentBase* c = Addressable(entry.Id);
+  TKernelComponent* c = Addressable(entry.Id);
   if (c == nullptr) return false;
   EventManager->Post(time, c, mkChangeOutput, entry.Pin, value);
   return true;

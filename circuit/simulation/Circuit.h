@@ -19,11 +19,11 @@ constexpr int32_t kMaxKernelComponents = 1024;
 constexpr int32_t kMaxKernelPorts = 255;
 
 // Input port: one output pin that drives its net when a SetInput falls due.
-class TAinPort : public TAcomponentBase {
+class TInPort : public TKernelComponent {
  public:
-  explicit TAinPort(int32_t id);
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
+  explicit TInPort(int32_t id);
+  using TKernelComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "InPort"; }
   uint8_t Category() const override { return kcInPort; }
   std::string InstanceName() const override { return "In_1"; }
@@ -33,11 +33,11 @@ class TAinPort : public TAcomponentBase {
 };
 
 // Output port: one input pin; every delivered value is reported.
-class TAoutPort : public TAcomponentBase {
+class TOutPort : public TKernelComponent {
  public:
-  explicit TAoutPort(int32_t id);
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
+  explicit TOutPort(int32_t id);
+  using TKernelComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "OutPort"; }
   uint8_t Category() const override { return kcOutPort; }
   std::string InstanceName() const override { return "Out_1"; }
@@ -87,7 +87,7 @@ class TKernelCircuit : public TKernelEvents {
   // One time step; raises OnStableState when it leaves the queue empty.
   // Inline: callers step in tight loops.
   bool Step() {
-    TAeventManager& mgr = *EventManager;
+    TEventManager& mgr = *EventManager;
     // Without a handler nothing can look at the network in the middle of a
     // step (the manager forgets this as the step ends).
     mgr.Unwatched =
@@ -100,22 +100,22 @@ class TKernelCircuit : public TKernelEvents {
   TKernelTime GetNow() const { return EventManager->GetNow(); }
   TKernelTime NextEventTime() const { return EventManager->NextEventTime(); }
   // Posts an event for the pin of Role of component Target at absolute Time.
-  bool PostEvent(uint8_t kind, int32_t target, TAlogicState value, int32_t role, TKernelTime time);
+  bool PostEvent(uint8_t kind, int32_t target, TLogicState value, int32_t role, TKernelTime time);
   // Input port Port drives Value onto its net at Time.
-  bool SetInput(int32_t port, TAlogicState value, TKernelTime time);
+  bool SetInput(int32_t port, TLogicState value, TKernelTime time);
   int32_t InPortCount() const { return InPortsUsed; }
   int32_t OutPortCount() const { return OutPortsUsed; }
   bool KernelOk() const { return true; }
 
   // Lookups.
-  TAcomponentBase* Component(int32_t id) const;
+  TKernelComponent* Component(int32_t id) const;
   const TPortEntry& InPort(int32_t port) const;
   const TPortEntry& OutPort(int32_t port) const;
-  TAeventManager& Manager() { return *EventManager; }
+  TEventManager& Manager() { return *EventManager; }
   int32_t ComponentCount() const { return static_cast<int32_t>(Components.size()); }
 
   // Raising the events (used by the components).
-  void FireOutPortChange(int32_t id, int32_t pin, TAlogicState value) {
+  void FireOutPortChange(int32_t id, int32_t pin, TLogicState value) {
     if (OnOutPortChange) OnOutPortChange(*this, id, pin, value);
   }
   void FireWarning(TRunningError msg, int32_t senderId) {
@@ -132,17 +132,17 @@ class TKernelCircuit : public TKernelEvents {
   int32_t NextId() const { return IdCounter + 1; }
   // Takes ownership of Component (created with NextId()) and answers its
   // identifier, or 0 when it cannot be addressed.
-  int32_t Adopt(std::unique_ptr<TAcomponentBase> component);
-  TAcomponentBase* Addressable(int32_t id) const;
+  int32_t Adopt(std::unique_ptr<TKernelComponent> component);
+  TKernelComponent* Addressable(int32_t id) const;
 
   std::array<TPortEntry, kMaxKernelPorts + 1> InPorts{};
   std::array<TPortEntry, kMaxKernelPorts + 1> OutPorts{};
   int32_t InPortsUsed = 0;
   int32_t OutPortsUsed = 0;
   int32_t IdCounter = 0;
-  std::vector<std::unique_ptr<TAcomponentBase>> Components;  // ascending identifiers
-  std::array<TAcomponentBase*, kMaxKernelComponents + 1> ById{};
-  std::unique_ptr<TAeventManager> EventManager;
+  std::vector<std::unique_ptr<TKernelComponent>> Components;  // ascending identifiers
+  std::array<TKernelComponent*, kMaxKernelComponents + 1> ById{};
+  std::unique_ptr<TEventManager> EventManager;
 };
 
 }  // namespace zelk

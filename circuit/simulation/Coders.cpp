@@ -8,8 +8,8 @@ namespace zelk {
 
 // ---------------------------------------------------------------- encoder
 
-TAencoder::TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKernelTime riseDelay)
-    : TAdevice(id, encoderType == 0 ? 14 : 0),
+TEncoder::TEncoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKernelTime riseDelay)
+    : TDevice(id, encoderType == 0 ? 14 : 0),
       EncoderType(encoderType),
       Delays(riseDelay, fallDelay) {
   Roles.assign(20, 0);
@@ -20,19 +20,19 @@ TAencoder::TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKe
     }
     for (int32_t role = 11; role <= 19; ++role) Roles[static_cast<size_t>(role)] = role - 6;
   }
-  TAcomponentBase::Reset();
+  TKernelComponent::Reset();
 }
 
-bool TAencoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
+bool TEncoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TAencoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
+TKernelTime TEncoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
-void TAencoder::Evaluate() {
+void TEncoder::Evaluate() {
   if (EncoderType != 0) return;
   const TKernelTime now = Now();
   int32_t code = 0;
   for (int32_t role = 19; role >= 11; --role) {
-    const TAlogicState v = ValueOf(MapPin(role));
+    const TLogicState v = ValueOf(MapPin(role));
     if (IsUndefined(v)) {
       const TKernelTime t = now + Delays.Shorter();
       for (int32_t j = 0; j < OutputCount; ++j) {
@@ -48,7 +48,7 @@ void TAencoder::Evaluate() {
   }
   for (int32_t j = 0; j < OutputCount; ++j) {
     const int32_t pin = MapPin(1 + j);
-    const TAlogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
+    const TLogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
@@ -83,7 +83,7 @@ TDecoderShape DecoderShape(uint8_t type) {
 }  // namespace
 
 TADecoder::TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay, TKernelTime riseDelay)
-    : TAdevice(id, DecoderShape(decoderType).Pins),
+    : TDevice(id, DecoderShape(decoderType).Pins),
       DecoderType(decoderType),
       Delays(riseDelay, fallDelay) {
   const TDecoderShape shape = DecoderShape(decoderType);
@@ -110,7 +110,7 @@ TADecoder::TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay, TKe
 
 bool TADecoder::Reset() {
   // The pin reset leaves every output, and the value scheduled for it, UNKNOWN.
-  return TAcomponentBase::Reset();
+  return TKernelComponent::Reset();
 }
 
 std::string TADecoder::InstanceName() const {
@@ -132,7 +132,7 @@ bool TADecoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.S
 
 TKernelTime TADecoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
-void TADecoder::SetAll(TAlogicState v) {
+void TADecoder::SetAll(TLogicState v) {
   const TKernelTime t = Now() + Delays.Shorter();
   for (int32_t i = 0; i < OutputCount; ++i) {
     PostOutput(MapPin(drY0 + i), v, t);
@@ -143,9 +143,9 @@ void TADecoder::SetAll(TAlogicState v) {
 void TADecoder::Evaluate() {
   if (OutputCount == 0) return;
   if (DecoderType == dt138) {
-    const TAlogicState g1 = ValueOf(MapPin(drG1));
-    const TAlogicState g2a = ValueOf(MapPin(drG2A));
-    const TAlogicState g2b = ValueOf(MapPin(drG2B));
+    const TLogicState g1 = ValueOf(MapPin(drG1));
+    const TLogicState g2a = ValueOf(MapPin(drG2A));
+    const TLogicState g2b = ValueOf(MapPin(drG2B));
     if (IsUndefined(g1) || IsUndefined(g2a) || IsUndefined(g2b)) {
       RaiseWarning(reINVALID_ENABLE);
       SetAll(lsUNKNOWN);
@@ -156,7 +156,7 @@ void TADecoder::Evaluate() {
       return;
     }
   } else {
-    const TAlogicState enable = ValueOf(MapPin(drEnable));
+    const TLogicState enable = ValueOf(MapPin(drEnable));
     if (IsUndefined(enable)) {
       RaiseWarning(reINVALID_ENABLE);
       SetAll(lsUNKNOWN);
@@ -169,19 +169,19 @@ void TADecoder::Evaluate() {
   }
   int32_t code = 0;
   for (int32_t k = 1; k <= SelectCount; ++k) {
-    const TAlogicState s = ValueOf(MapPin(k));
+    const TLogicState s = ValueOf(MapPin(k));
     if (IsUndefined(s)) {
       SetAll(lsUNKNOWN);
       return;
     }
     if (s == lsHIGH) code |= 1 << (k - 1);
   }
-  const TAlogicState active = DecoderType == dt138 ? lsLOW : lsHIGH;
-  const TAlogicState idle = DecoderType == dt138 ? lsHIGH : lsLOW;
+  const TLogicState active = DecoderType == dt138 ? lsLOW : lsHIGH;
+  const TLogicState idle = DecoderType == dt138 ? lsHIGH : lsLOW;
   const TKernelTime now = Now();
   for (int32_t i = 0; i < OutputCount; ++i) {
     const int32_t pin = MapPin(drY0 + i);
-    const TAlogicState v = i == code ? active : idle;
+    const TLogicState v = i == code ? active : idle;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
@@ -190,21 +190,21 @@ void TADecoder::Evaluate() {
 
 // ---------------------------------------------------------------- demultiplexer
 
-TAdemultiplexer::TAdemultiplexer(int32_t id, int32_t selects)
-    : TAselector(id, std::clamp(selects, 0, 6) + (1 << std::clamp(selects, 0, 6)) + 1, selects) {
+TDemultiplexer::TDemultiplexer(int32_t id, int32_t selects)
+    : TSelector(id, std::clamp(selects, 0, 6) + (1 << std::clamp(selects, 0, 6)) + 1, selects) {
   const int32_t code = selects > 6 ? ecDemuxSelects : ecNone;
   for (int32_t d = 0; d < (1 << Selects); ++d) Pins[static_cast<size_t>(MapPin(8 + d))].Direction = pdOutput;
-  TAdemultiplexer::Reset();
+  TDemultiplexer::Reset();
   ErrorCode = code;
 }
 
-bool TAdemultiplexer::Reset() {
-  TAcomponentBase::Reset();
+bool TDemultiplexer::Reset() {
+  TKernelComponent::Reset();
   Selected = 255;
   return true;
 }
 
-void TAdemultiplexer::Evaluate() {
+void TDemultiplexer::Evaluate() {
   const TKernelTime t = Now() + Delay;
   const int32_t outputs = 1 << Selects;
   int32_t index = 0;
@@ -226,13 +226,13 @@ void TAdemultiplexer::Evaluate() {
     Selected = p;
     CountPending(pcUp);
   }
-  const TAlogicState v = BufferOfPin(1);
+  const TLogicState v = BufferOfPin(1);
   if (v != ScheduledOf(p)) {
     PostOutput(p, v, t);
     CountPending(pcUp);
   }
 }
 
-bool TAdemultiplexer::WakesOn(int32_t pin, TAlogicState) { return pin == 1 || IsSelectPin(pin); }
+bool TDemultiplexer::WakesOn(int32_t pin, TLogicState) { return pin == 1 || IsSelectPin(pin); }
 
 }  // namespace zelk

@@ -10,10 +10,10 @@
 namespace zelk {
 
 // Active-low priority encoder; type 0 ("Enc147") is the only one with pins.
-class TAencoder : public TAdevice {
+class TEncoder : public TDevice {
  public:
   // Delays of 0 become 10 ps.
-  TAencoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
+  TEncoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
 
   std::string ClassName() const override { return "Aencoder"; }
   uint8_t Category() const override { return kcEncoder; }
@@ -42,7 +42,7 @@ constexpr uint8_t dt138 = 0, dt2to4 = 1, dt3to8 = 2, dt4to10 = 3, dt4to16 = 4;
 // the others at 12, output i at 13 + i.
 constexpr int32_t drG1 = 9, drG2A = 10, drG2B = 11, drEnable = 12, drY0 = 13;
 
-class TADecoder : public TAdevice {
+class TADecoder : public TDevice {
  public:
   TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
 
@@ -55,13 +55,13 @@ class TADecoder : public TAdevice {
 
   int32_t GetOutputCount() const { return OutputCount; }
   // The value last scheduled for output I.
-  TAlogicState Scheduled(int32_t i) const { return ScheduledOf(MapPin(drY0 + i)); }
+  TLogicState Scheduled(int32_t i) const { return ScheduledOf(MapPin(drY0 + i)); }
 
  protected:
   std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
 
  private:
-  void SetAll(TAlogicState v);
+  void SetAll(TLogicState v);
   void Evaluate() override;
 
   uint8_t DecoderType;
@@ -70,10 +70,10 @@ class TADecoder : public TAdevice {
   TEdgeDelays Delays;
 };
 
-class TAdemultiplexer : public TAselector {
+class TDemultiplexer : public TSelector {
  public:
   // More than 6 select inputs are clamped to 6 (ErrorCode 6).
-  TAdemultiplexer(int32_t id, int32_t selects);
+  TDemultiplexer(int32_t id, int32_t selects);
 
   bool Reset() override;
   std::string ClassName() const override { return "Ademultiplexer"; }
@@ -84,13 +84,13 @@ class TAdemultiplexer : public TAselector {
 
  protected:
   std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
-  bool WakesOn(int32_t pin, TAlogicState value) override;
+  bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:
   void Evaluate() override;
 
   int32_t Selected = 255;
-  static constexpr TAlogicState OffValue = lsLOW;  // what a deselected output shows
+  static constexpr TLogicState OffValue = lsLOW;  // what a deselected output shows
 };
 
 }  // namespace zelk

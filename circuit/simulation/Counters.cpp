@@ -29,8 +29,8 @@ int32_t ClampWidth(int32_t width) { return std::clamp(width, 1, 32); }
 
 }  // namespace
 
-TAcounter::TAcounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
-    : TAdevice(id, CounterPinCount(counterType, ClampWidth(width))),
+TCounter::TCounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
+    : TDevice(id, CounterPinCount(counterType, ClampWidth(width))),
       Code(code),
       CounterType(counterType),
       Width(ClampWidth(width)),
@@ -72,19 +72,19 @@ TAcounter::TAcounter(int32_t id, uint8_t code, uint8_t counterType, int32_t widt
     }
     Pins[crTC].Direction = pdOutput;
   }
-  TAcounter::Reset();
+  TCounter::Reset();
   ErrorCode = code0;
 }
 
-bool TAcounter::Reset() {
-  TAcomponentBase::Reset();
+bool TCounter::Reset() {
+  TKernelComponent::Reset();
   Count = 0;
   UnknownBits = ~uint64_t{0};
   TC = lsUNKNOWN;
   return true;
 }
 
-std::string TAcounter::InstanceName() const {
+std::string TCounter::InstanceName() const {
   static const char* const types[] = {"??", "Cnt", "CntBidir", "CntPrAsync", "CntPrSync", "CntBidirPrAsync",
                                       "CntBidirPrSync"};
   const char* type = KnownType() ? types[CounterType] : "??";
@@ -92,9 +92,9 @@ std::string TAcounter::InstanceName() const {
   return std::string(type) + code + "_" + std::to_string(Width);
 }
 
-std::string TAcounter::TraceLabel(bool compact) const { return compact ? "Cnt" : " ---> Buffer "; }
+std::string TCounter::TraceLabel(bool compact) const { return compact ? "Cnt" : " ---> Buffer "; }
 
-bool TAcounter::SetDelay(int32_t delayType, TKernelTime delay) {
+bool TCounter::SetDelay(int32_t delayType, TKernelTime delay) {
   if (delay <= 0) return false;
   if (delayType == dtOutput) {
     OutputDelay = delay;
@@ -107,13 +107,13 @@ bool TAcounter::SetDelay(int32_t delayType, TKernelTime delay) {
   return false;
 }
 
-TKernelTime TAcounter::GetDelay(int32_t delayType) const {
+TKernelTime TCounter::GetDelay(int32_t delayType) const {
   if (delayType == dtOutput) return OutputDelay;
   if (delayType == dtTC) return TCDelay;
   return 0;
 }
 
-TAlogicState TAcounter::OpenInputLevel(int32_t pin) const {
+TLogicState TCounter::OpenInputLevel(int32_t pin) const {
   switch (RoleOfPin(pin)) {
     case crClock:
     case crEnable:
@@ -126,15 +126,15 @@ TAlogicState TAcounter::OpenInputLevel(int32_t pin) const {
   }
 }
 
-TAcounter::TDirection TAcounter::Direction() const {
+TCounter::TDirection TCounter::Direction() const {
   if (!HasUpDown()) return dirUp;
-  const TAlogicState ud = Role(crUpDown);
+  const TLogicState ud = Role(crUpDown);
   if (ud == lsHIGH) return dirUp;
   if (ud == lsLOW) return dirDown;
   return dirUnknown;
 }
 
-void TAcounter::ComputeTC(TDirection d) {
+void TCounter::ComputeTC(TDirection d) {
   const uint64_t mask = Width >= 64 ? ~uint64_t{0} : (uint64_t{1} << Width) - 1;
   if ((UnknownBits & mask) != 0 || d == dirUnknown)
     TC = lsUNKNOWN;
@@ -144,11 +144,11 @@ void TAcounter::ComputeTC(TDirection d) {
     TC = lsLOW;
 }
 
-void TAcounter::UpdateOutputs() {
+void TCounter::UpdateOutputs() {
   const TKernelTime now = Now();
   for (int32_t j = 0; j < Width; ++j) {
     const int32_t pin = Roles[static_cast<size_t>(crQ0 + j)];
-    const TAlogicState v = (UnknownBits >> j) & 1 ? lsUNKNOWN : ((Count >> j) & 1 ? lsHIGH : lsLOW);
+    const TLogicState v = (UnknownBits >> j) & 1 ? lsUNKNOWN : ((Count >> j) & 1 ? lsHIGH : lsLOW);
     if (v != ScheduledOf(pin)) {
       PostOutput(pin, v, now + OutputDelay);
       CountPending(pcUp);
@@ -160,9 +160,9 @@ void TAcounter::UpdateOutputs() {
   }
 }
 
-void TAcounter::Evaluate() {
+void TCounter::Evaluate() {
   const TDirection d = Direction();
-  const TAlogicState clear = Role(crClear);
+  const TLogicState clear = Role(crClear);
   if (clear == lsLOW) {
     Count = 0;
     UnknownBits = 0;
@@ -172,12 +172,12 @@ void TAcounter::Evaluate() {
   }
   if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
   if (HasLoad()) {
-    const TAlogicState load = Role(crLoad);
+    const TLogicState load = Role(crLoad);
     if (load == lsLOW) {
       Count = 0;
       UnknownBits = 0;
       for (int32_t j = 0; j < Width; ++j) {
-        const TAlogicState v = Role(crData0 + j);
+        const TLogicState v = Role(crData0 + j);
         if (v == lsHIGH)
           Count |= int64_t{1} << j;
         else if (IsUndefined(v))
@@ -189,7 +189,7 @@ void TAcounter::Evaluate() {
     }
     if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
   }
-  const TAlogicState enable = Role(crEnable);
+  const TLogicState enable = Role(crEnable);
   if (enable == lsHIGH) {
     if (d == dirUnknown) {
       RaiseWarning(reINVALID_FORWARD);
@@ -207,16 +207,16 @@ void TAcounter::Evaluate() {
   }
 }
 
-bool TAcounter::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
+bool TCounter::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
   // A counter of an unknown type has no pins: it refuses inputs and evaluations.
   if (!KnownType() && (kind == mkInputChanged || kind == mkEvaluate)) {
     ErrorCode = ecBadType;
     return false;
   }
-  return TAdevice::HandleMessage(kind, pin, value);
+  return TDevice::HandleMessage(kind, pin, value);
 }
 
-bool TAcounter::WakesOn(int32_t pin, TAlogicState value) {
+bool TCounter::WakesOn(int32_t pin, TLogicState value) {
   bool evaluate = false;
   if (pin == MapPin(crClock) && IsRisingEdge(pin, value)) evaluate = true;
   if (AsyncLoad()) {

@@ -17,14 +17,14 @@ constexpr uint8_t ccBinary = 1, ccBCD = 2;
 constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, crUpDown = 6, crData0 = 7,
                   crQ0 = 39;
 
-class TAcounter : public TAdevice {
+class TCounter : public TDevice {
  public:
   // A width above 32 is clamped to 32 (ErrorCode 5); an unknown type has no pins.
-  TAcounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width);
+  TCounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width);
 
   bool Reset() override;
-  using TAdevice::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
+  using TDevice::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "Acounter"; }
   uint8_t Category() const override { return kcCounter; }
   std::string InstanceName() const override;
@@ -33,16 +33,16 @@ class TAcounter : public TAdevice {
   // An open clock never rises; an open clear or load is passed over as if
   // HIGH and an open enable holds the count; an open up/down or data input
   // reads undetermined.
-  TAlogicState OpenInputLevel(int32_t pin) const override;
+  TLogicState OpenInputLevel(int32_t pin) const override;
 
   int64_t GetCount() const { return Count; }
   uint64_t GetUnknownBits() const { return UnknownBits; }
   int32_t GetWidth() const { return Width; }
-  TAlogicState GetTC() const { return TC; }
+  TLogicState GetTC() const { return TC; }
 
  protected:
   std::string TraceLabel(bool compact) const override;
-  bool WakesOn(int32_t pin, TAlogicState value) override;
+  bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:
   enum TDirection { dirUp, dirDown, dirUnknown };
@@ -50,7 +50,7 @@ class TAcounter : public TAdevice {
   bool HasUpDown() const { return CounterType == ctBidir || CounterType == ctBidirLoadAsync || CounterType == ctBidirLoadSync; }
   bool HasLoad() const { return CounterType >= ctUpLoadAsync && CounterType <= ctBidirLoadSync; }
   bool AsyncLoad() const { return CounterType == ctUpLoadAsync || CounterType == ctBidirLoadAsync; }
-  TAlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
+  TLogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
   TDirection Direction() const;
   void ComputeTC(TDirection d);
   void UpdateOutputs();
@@ -64,7 +64,7 @@ class TAcounter : public TAdevice {
   uint64_t UnknownBits;
   TKernelTime OutputDelay = 10;
   TKernelTime TCDelay = 10;
-  TAlogicState TC = lsUNKNOWN;
+  TLogicState TC = lsUNKNOWN;
 };
 
 }  // namespace zelk

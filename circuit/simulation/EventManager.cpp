@@ -10,11 +10,11 @@ namespace zelk {
 
 namespace {
 
-TAeventManager* gCurrentManager = nullptr;
+TEventManager* gCurrentManager = nullptr;
 
-const TAeventType* AsEvent(const TObjectWithEquality* other) { return dynamic_cast<const TAeventType*>(other); }
+const TEventKind* AsEvent(const TObjectWithEquality* other) { return dynamic_cast<const TEventKind*>(other); }
 
-const char* ValueWord(TAlogicState v) {
+const char* ValueWord(TLogicState v) {
   switch (v) {
     case lsLOW:
       return "Low";
@@ -29,28 +29,28 @@ const char* ValueWord(TAlogicState v) {
 
 }  // namespace
 
-bool TAeventType::IsEqual(const TObjectWithEquality* other) const {
-  const TAeventType* e = AsEvent(other);
+bool TEventKind::IsEqual(const TObjectWithEquality* other) const {
+  const TEventKind* e = AsEvent(other);
   return e != nullptr && e->Time == Time;
 }
 
-bool TAeventType::IsGreater(const TObjectWithEquality* other) const {
-  const TAeventType* e = AsEvent(other);
+bool TEventKind::IsGreater(const TObjectWithEquality* other) const {
+  const TEventKind* e = AsEvent(other);
   return e != nullptr && e->Time < Time;
 }
 
-bool TAeventType::IsLess(const TObjectWithEquality* other) const {
-  const TAeventType* e = AsEvent(other);
+bool TEventKind::IsLess(const TObjectWithEquality* other) const {
+  const TEventKind* e = AsEvent(other);
   return e != nullptr && Time < e->Time;
 }
 
-int32_t TAeventType::Key() const {
+int32_t TEventKind::Key() const {
   if ((static_cast<uint64_t>(Time) >> 32) != 0)
     throw ERangeError("Event time " + std::to_string(Time) + " out of the key range");
   return static_cast<int32_t>(static_cast<uint32_t>(Time));
 }
 
-void TAeventType::DumpTrace(bool, std::ostream& out) const {
+void TEventKind::DumpTrace(bool, std::ostream& out) const {
   const int32_t id = Target ? Target->GetId() : 0;
   out << Time;
   switch (Kind) {
@@ -70,16 +70,16 @@ void TAeventType::DumpTrace(bool, std::ostream& out) const {
   out << "\n";
 }
 
-TAeventManager::TAeventManager() { ResetTimes(); }
+TEventManager::TEventManager() { ResetTimes(); }
 
-TAeventManager::~TAeventManager() {
+TEventManager::~TEventManager() {
   DropEvaluations();
   ForgetManager(this);
 }
 
-void TAeventManager::ResetTimes() { Now = 0; }
+void TEventManager::ResetTimes() { Now = 0; }
 
-void TAeventManager::Clear() {
+void TEventManager::Clear() {
   NowStack.clear();
   ClearGateInputs();
   for (const TGateInput& g : Settled) g.Gate->LaneHits = 0;
@@ -96,14 +96,14 @@ void TAeventManager::Clear() {
   ResetTimes();
 }
 
-size_t TAeventManager::QueueSize() const {
+size_t TEventManager::QueueSize() const {
   size_t n = NowStack.size();
   for (uint32_t b : TimeHeap) n += Buckets[b].Events.size();
   return n;
 }
 
-void TAeventManager::PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind,
-                               TAlogicState value) {
+void TEventManager::PostLater(TKernelTime time, TKernelComponent* target, int32_t pin, uint8_t kind,
+                               TLogicState value) {
   const TEventRec rec{target, pin, kind, value};
   if (TimeHeap.empty() && !FreeBuckets.empty()) {
     // Nothing else pending (one edge running round a ring): no bucket of
@@ -130,7 +130,7 @@ void TAeventManager::PostLater(TKernelTime time, TAcomponentBase* target, int32_
   LastPostBucket = b;
 }
 
-bool TAeventManager::PostEvent(std::unique_ptr<TAeventType> event) {
+bool TEventManager::PostEvent(std::unique_ptr<TEventKind> event) {
   if (event) {
     NoteOutsideEvent(event->GetTarget(), event->GetKind(), event->GetPin());
     Post(event->GetTime(), event->GetTarget(), event->GetKind(), event->GetPin(), event->GetValue());
@@ -138,7 +138,7 @@ bool TAeventManager::PostEvent(std::unique_ptr<TAeventType> event) {
   return true;
 }
 
-uint32_t TAeventManager::NewBucket(TKernelTime time) {
+uint32_t TEventManager::NewBucket(TKernelTime time) {
   uint32_t b;
   if (FreeBuckets.empty()) {
     b = static_cast<uint32_t>(Buckets.size());
@@ -164,7 +164,7 @@ uint32_t TAeventManager::NewBucket(TKernelTime time) {
 }
 
 // The top bucket ran empty: free it and restore the heap.
-void TAeventManager::PopTopBucket() {
+void TEventManager::PopTopBucket() {
   const uint32_t top = TimeHeap.front();
   Buckets[top].Seq = 0;
   FreeBuckets.push_back(top);
@@ -188,7 +188,7 @@ void TAeventManager::PopTopBucket() {
   HeapTopTime = Buckets[TimeHeap.front()].Time;
 }
 
-inline void TAeventManager::PopFirst(TEventRec& rec, TKernelTime& time) {
+inline void TEventManager::PopFirst(TEventRec& rec, TKernelTime& time) {
   if (!NowStack.empty() && HeapTopTime >= StackTime) {
     rec = NowStack.back();
     NowStack.pop_back();
@@ -202,7 +202,7 @@ inline void TAeventManager::PopFirst(TEventRec& rec, TKernelTime& time) {
   if (bucket.Events.empty()) PopTopBucket();
 }
 
-inline bool TAeventManager::PopDue(TEventRec& rec) {
+inline bool TEventManager::PopDue(TEventRec& rec) {
   if (!NowStack.empty() && HeapTopTime >= StackTime) {
     if (StackTime != Now) return false;
     rec = NowStack.back();
@@ -228,15 +228,15 @@ inline bool TAeventManager::PopDue(TEventRec& rec) {
   return true;
 }
 
-std::unique_ptr<TAeventType> TAeventManager::PopEvent() {
+std::unique_ptr<TEventKind> TEventManager::PopEvent() {
   if (IsQueueEmpty()) return nullptr;
   TEventRec rec;
   TKernelTime time;
   PopFirst(rec, time);
-  return std::make_unique<TAeventType>(rec.Kind, rec.Value, rec.Pin, rec.Target, time);
+  return std::make_unique<TEventKind>(rec.Kind, rec.Value, rec.Pin, rec.Target, time);
 }
 
-inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, TAlogicState value) {
+inline void TEventManager::NodeInputChanged(TKernelNode* node, int32_t pin, TLogicState value) {
   node->StoreInputAt(pin, value, Now);
   if (!node->EvalQueued) {
     node->EvalQueued = true;
@@ -244,48 +244,48 @@ inline void TAeventManager::NodeInputChanged(TAnode* node, int32_t pin, TAlogicS
   }
 }
 
-void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int32_t pin) {
+void TEventManager::NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int32_t pin) {
   if (target == nullptr) return;
   if (target->FastKind == fkNode) {
-    static_cast<TAnode*>(target)->NoteOtherSender();
+    static_cast<TKernelNode*>(target)->NoteOtherSender();
     return;
   }
   // A change put on a pin goes on to the net linked there, unless it is a
   // gate's output, which changes once per step whoever asks.
   if (kind != mkChangeOutput || pin < 1 || pin > target->PinCount || (target->FastKind == fkGate && pin == 1)) return;
-  TAcomponentBase* to = target->Pins[static_cast<size_t>(pin)].LinkedComponent;
-  if (to != nullptr && to->FastKind == fkNode) static_cast<TAnode*>(to)->NoteOtherSender();
+  TKernelComponent* to = target->Pins[static_cast<size_t>(pin)].LinkedComponent;
+  if (to != nullptr && to->FastKind == fkNode) static_cast<TKernelNode*>(to)->NoteOtherSender();
 }
 
 // A change arriving on the driver pin of a node of two pins whose other pin
 // feeds a gate, each pin linked back, to which nothing else can send (see
-// TAnode::OnlyLinksSend): no other change reaches the node at this time
+// TKernelNode::OnlyLinksSend): no other change reaches the node at this time
 // (its driver's pin changes once per step), nothing looks at it before the
 // settling phase (no handlers), and it settles here exactly as it would
 // there.  Its change for the reading gate waits in Settled with its place
 // among the queued nodes.  Whether a node qualifies is learnt once; relinks,
 // direction changes and attaching forget it.
-[[gnu::noinline]] uint8_t TAeventManager::LearnArrival(TAnode* node) {
-  uint8_t verdict = TAnode::kArrivalNever;
-  TApinType* pins = node->Pins.data();
+[[gnu::noinline]] uint8_t TEventManager::LearnArrival(TKernelNode* node) {
+  uint8_t verdict = TKernelNode::kArrivalNever;
+  TPinType* pins = node->Pins.data();
   if (node->PinCount == 2 && node->LinkedOnly && node->Manager == this && node->Owner != nullptr &&
       &node->Owner->Manager() == this && node->Events == node->Owner) {
     for (int32_t pin = 1; pin <= 2; ++pin) {
-      const TApinType& in = pins[pin];
-      const TApinType& out = pins[3 - pin];
-      const TAcomponentBase* from = in.LinkedComponent;
-      const TAcomponentBase* to = out.LinkedComponent;
+      const TPinType& in = pins[pin];
+      const TPinType& out = pins[3 - pin];
+      const TKernelComponent* from = in.LinkedComponent;
+      const TKernelComponent* to = out.LinkedComponent;
       if (in.Direction != pdInput || out.Direction != pdOutput || from == nullptr || to == nullptr ||
           from->FastKind != fkGate || to->FastKind != fkGate || from->Manager != this || to->Manager != this ||
           to->Events != node->Events || in.LinkedPin != 1 || out.LinkedPin < 2 || out.LinkedPin > to->PinCount)
         continue;
-      const TApinType& forth = from->Pins[1];
-      const TApinType& back = to->Pins[static_cast<size_t>(out.LinkedPin)];
+      const TPinType& forth = from->Pins[1];
+      const TPinType& back = to->Pins[static_cast<size_t>(out.LinkedPin)];
       if (forth.LinkedComponent != node || forth.LinkedPin != in.Number || back.LinkedComponent != node ||
           back.LinkedPin != out.Number)
         continue;
       verdict = static_cast<uint8_t>(pin);
-      if (!TAlogicGate::OnlyInput(out.LinkedPin, to->PinCount)) verdict |= TAnode::kArrivalCounted;
+      if (!TLogicGate::OnlyInput(out.LinkedPin, to->PinCount)) verdict |= TKernelNode::kArrivalCounted;
       break;
     }
   }
@@ -293,34 +293,34 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
   return verdict;
 }
 
-[[gnu::always_inline]] inline bool TAeventManager::SettleOnArrival(TAnode* node, int32_t pin, TAlogicState value) {
+[[gnu::always_inline]] inline bool TEventManager::SettleOnArrival(TKernelNode* node, int32_t pin, TLogicState value) {
   uint8_t arrival = node->Arrival;
   if (arrival == 0) arrival = LearnArrival(node);
   if ((arrival & 3) != pin || node->EvalQueued || node->PendingChanges != 0) return false;
-  TApinType* pins = node->Pins.data();
-  TApinType& in = pins[pin];
+  TPinType* pins = node->Pins.data();
+  TPinType& in = pins[pin];
   if (in.Value != value) {
     in.Value = value;
     in.LastChange = Now;
   }
-  const uint8_t s = TAnode::kResolveTable[2][value > lsERROR ? lsUNKNOWN : value];
+  const uint8_t s = TKernelNode::kResolveTable[2][value > lsERROR ? lsUNKNOWN : value];
   if (s == node->State) return true;
   node->State = s;
-  TApinType& out = pins[3 - pin];
+  TPinType& out = pins[3 - pin];
   if (out.LastChange != Now) {
-    out.Value = static_cast<TAlogicState>(s);
+    out.Value = static_cast<TLogicState>(s);
     out.LastChange = Now;
-    auto* gate = static_cast<TAlogicGate*>(out.LinkedComponent);
+    auto* gate = static_cast<TLogicGate*>(out.LinkedComponent);
     if (Settled.empty() && Nodes.empty() && NowStack.empty() && HeapTopTime > Now) {
       // The last change due now, nothing queued to settle: the lane would
       // hold this change alone and run next, so it runs here.
-      gate->StoreLinkedInput(out.LinkedPin, static_cast<TAlogicState>(s), Now);
+      gate->StoreLinkedInput(out.LinkedPin, static_cast<TLogicState>(s), Now);
       if (!gate->EvalQueued) EvaluateArrived(gate);
       return true;
     }
-    const bool counted = (arrival & TAnode::kArrivalCounted) != 0;
+    const bool counted = (arrival & TKernelNode::kArrivalCounted) != 0;
     if (counted) ++gate->LaneHits;
-    Settled.push_back(TGateInput{gate, out.LinkedPin, static_cast<TAlogicState>(s), counted,
+    Settled.push_back(TGateInput{gate, out.LinkedPin, static_cast<TLogicState>(s), counted,
                                  static_cast<uint16_t>(Nodes.size())});
   }
   return true;
@@ -328,21 +328,21 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
 
 // Out of line: inline, the gate's evaluation would cost every delivery in
 // Step more registers than the call costs here.
-[[gnu::noinline]] void TAeventManager::EvaluateArrived(TAlogicGate* gate) { gate->EvaluateAt(this, Now); }
+[[gnu::noinline]] void TEventManager::EvaluateArrived(TLogicGate* gate) { gate->EvaluateAt(this, Now); }
 
 // A gate's scheduled output change fell due.  The change it sends to the
 // node of its net would go on top of the stack and come out next; unless a
 // switching handler can run in between, it is delivered at once.
-[[gnu::always_inline]] inline void TAeventManager::DeliverGateOutput(TAlogicGate* gate, int32_t pin, TAlogicState value) {
+[[gnu::always_inline]] inline void TEventManager::DeliverGateOutput(TLogicGate* gate, int32_t pin, TLogicState value) {
   if (!gate->TakeOutputChange(pin, Now)) {
     gate->CountPending(pcDown);
     return;
   }
-  TApinType& p = gate->PinAt(pin);
+  TPinType& p = gate->PinAt(pin);
   if (p.LastChange != Now) {
     p.Value = value;
     p.LastChange = Now;
-    TAcomponentBase* to = p.LinkedComponent;
+    TKernelComponent* to = p.LinkedComponent;
     if (to != nullptr && to->FastKind == fkNode && p.LinkedPin != 0 && to->Manager == this &&
         (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now) {
       if (gate->PendingChanges == 1) {
@@ -356,7 +356,7 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
       } else if (gate->PendingChanges > 0) {
         --gate->PendingChanges;
       }
-      auto* node = static_cast<TAnode*>(to);
+      auto* node = static_cast<TKernelNode*>(to);
       if (Unwatched && SettleOnArrival(node, p.LinkedPin, value)) return;
       NodeInputChanged(node, p.LinkedPin, value);
       return;
@@ -368,12 +368,12 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
 
 // Gates and nodes, the bulk of every network, are served here without a
 // virtual call and with the manager's own time when they are timed by it.
-[[gnu::always_inline]] inline void TAeventManager::Deliver(const TEventRec& rec) {
-  TAcomponentBase* target = rec.Target;
+[[gnu::always_inline]] inline void TEventManager::Deliver(const TEventRec& rec) {
+  TKernelComponent* target = rec.Target;
   if (target == nullptr || rec.Pin == 0) return;
   if (target->Manager == this) {
     if (target->FastKind == fkGate) {
-      auto* gate = static_cast<TAlogicGate*>(target);
+      auto* gate = static_cast<TLogicGate*>(target);
       if (rec.Kind == mkInputChanged) {
         gate->StoreInputAt(rec.Pin, rec.Value, Now);
         if (!gate->EvalQueued) {
@@ -387,7 +387,7 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
         return;
       }
     } else if (target->FastKind == fkNode) {
-      auto* node = static_cast<TAnode*>(target);
+      auto* node = static_cast<TKernelNode*>(target);
       if (rec.Kind == mkInputChanged) {
         NodeInputChanged(node, rec.Pin, rec.Value);
         return;
@@ -404,14 +404,14 @@ void TAeventManager::NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int
   }
 }
 
-inline void TAeventManager::Evaluate(TAcomponentBase* target) {
+inline void TEventManager::Evaluate(TKernelComponent* target) {
   if (target->Manager == this) {
     if (target->FastKind == fkGate) {
-      static_cast<TAlogicGate*>(target)->EvaluateAt(this, Now);
+      static_cast<TLogicGate*>(target)->EvaluateAt(this, Now);
       return;
     }
     if (target->FastKind == fkNode) {
-      static_cast<TAnode*>(target)->EvaluateAt(this, Now);
+      static_cast<TKernelNode*>(target)->EvaluateAt(this, Now);
       return;
     }
   }
@@ -421,10 +421,10 @@ inline void TAeventManager::Evaluate(TAcomponentBase* target) {
 // A function of its own rather than inline in Step: the loops of both
 // phases in one function run short of registers, which costs more than the
 // call.
-[[gnu::noinline]] bool TAeventManager::EvaluateAll(std::vector<TAcomponentBase*>& list) {
+[[gnu::noinline]] bool TEventManager::EvaluateAll(std::vector<TKernelComponent*>& list) {
   if (list.empty()) return false;
   do {
-    TAcomponentBase* c = list.back();
+    TKernelComponent* c = list.back();
     list.pop_back();
     c->EvalQueued = false;
     Evaluate(c);
@@ -432,7 +432,7 @@ inline void TAeventManager::Evaluate(TAcomponentBase* target) {
   return NextEventTime() == Now;
 }
 
-inline void TAeventManager::PostSettled(const TGateInput& net) {
+inline void TEventManager::PostSettled(const TGateInput& net) {
   if (NowStack.empty()) {
     GateInputs.push_back(net);
   } else {
@@ -441,7 +441,7 @@ inline void TAeventManager::PostSettled(const TGateInput& net) {
   }
 }
 
-void TAeventManager::SpillSettled() {
+void TEventManager::SpillSettled() {
   for (const TGateInput& g : Settled) g.Gate->LaneHits = 0;
   for (size_t i = Settled.size(); i-- > 0;) {
     const TGateInput& net = Settled[i];
@@ -451,16 +451,16 @@ void TAeventManager::SpillSettled() {
 }
 
 // Takes the last queued node off Nodes and settles it.
-[[gnu::always_inline]] inline void TAeventManager::SettleNode(TAcomponentBase* c) {
+[[gnu::always_inline]] inline void TEventManager::SettleNode(TKernelComponent* c) {
   Nodes.pop_back();
   c->EvalQueued = false;
   if (c->Manager == this && c->FastKind == fkNode)
-    static_cast<TAnode*>(c)->SettleIn(this);
+    static_cast<TKernelNode*>(c)->SettleIn(this);
   else
     c->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
 }
 
-[[gnu::noinline]] bool TAeventManager::SettleAll() {
+[[gnu::noinline]] bool TEventManager::SettleAll() {
   if (Nodes.empty()) {
     if (NowStack.empty() && GateInputs.empty()) {
       // Only nets settled on arrival, nothing else queued for now: their
@@ -520,14 +520,14 @@ void TAeventManager::SpillSettled() {
 // gate already queued keeps its place.  On a failure the changes not
 // reached still arrive and the gates' counts are cleared.
 template <int Dir>
-[[gnu::always_inline]] inline void TAeventManager::RunLane(TGateInput* first, TGateInput* end) {
+[[gnu::always_inline]] inline void TEventManager::RunLane(TGateInput* first, TGateInput* end) {
   const size_t n = static_cast<size_t>(end - first);
   size_t i = 0;
   auto at = [first, end](size_t k) { return Dir > 0 ? first + k : end - 1 - k; };
   try {
     for (; i < n; ++i) {
       const TGateInput* g = at(i);
-      TAlogicGate* gate = g->Gate;
+      TLogicGate* gate = g->Gate;
       gate->StoreLinkedInput(g->Pin, g->Value, Now);
       if (g->Counted && --gate->LaneHits != 0) continue;
       if (!gate->EvalQueued) gate->EvaluateAt(this, Now);
@@ -539,7 +539,7 @@ template <int Dir>
   }
 }
 
-void TAeventManager::DeliverGateInputs() {
+void TEventManager::DeliverGateInputs() {
   TGateInput* first = GateInputs.data();
   TGateInput* end = first + GateInputs.size();
   if (LanePlain == 0) {
@@ -553,7 +553,7 @@ void TAeventManager::DeliverGateInputs() {
     return;
   }
   for (const TGateInput* g = end; g-- != first;) {
-    TAlogicGate* gate = g->Gate;
+    TLogicGate* gate = g->Gate;
     gate->StoreLinkedInput(g->Pin, g->Value, Now);
     if (!gate->EvalQueued) {
       gate->EvalQueued = true;
@@ -563,13 +563,13 @@ void TAeventManager::DeliverGateInputs() {
   ClearGateInputs();
 }
 
-void TAeventManager::ClearGateInputs() {
+void TEventManager::ClearGateInputs() {
   for (const TGateInput& g : GateInputs) g.Gate->LaneHits = 0;
   GateInputs.clear();
   LanePlain = 0;
 }
 
-void TAeventManager::SpillGateInputs() {
+void TEventManager::SpillGateInputs() {
   if (GateInputs.empty()) return;
   std::vector<TEventRec> older;
   older.reserve(GateInputs.size());
@@ -579,14 +579,14 @@ void TAeventManager::SpillGateInputs() {
   ClearGateInputs();
 }
 
-void TAeventManager::DropEvaluations() {
+void TEventManager::DropEvaluations() {
   for (auto* list : {&Nodes, &Devices}) {
-    for (TAcomponentBase* c : *list) c->EvalQueued = false;
+    for (TKernelComponent* c : *list) c->EvalQueued = false;
     list->clear();
   }
 }
 
-bool TAeventManager::Step() {
+bool TEventManager::Step() {
   if (IsQueueEmpty()) return true;
   Now = NextEventTime();
   try {
@@ -610,13 +610,13 @@ bool TAeventManager::Step() {
   return true;
 }
 
-void TAeventManager::SetCurrentManager(TAeventManager* manager) {
+void TEventManager::SetCurrentManager(TEventManager* manager) {
   if (manager != nullptr) gCurrentManager = manager;
 }
 
-TAeventManager* TAeventManager::CurrentManager() { return gCurrentManager; }
+TEventManager* TEventManager::CurrentManager() { return gCurrentManager; }
 
-void TAeventManager::ForgetManager(const TAeventManager* manager) {
+void TEventManager::ForgetManager(const TEventManager* manager) {
   if (gCurrentManager == manager) gCurrentManager = nullptr;
 }
 

@@ -21,20 +21,20 @@
 
 namespace zelk {
 
-class TAcomponentBase;
-class TAlogicGate;
-class TAnode;
+class TKernelComponent;
+class TLogicGate;
+class TKernelNode;
 
 // A kernel event as callers outside the queue see it.
-class TAeventType : public TComparableObject {
+class TEventKind : public TComparableObject {
  public:
-  TAeventType(uint8_t kind, TAlogicState value, int32_t pin, TAcomponentBase* target, TKernelTime time)
+  TEventKind(uint8_t kind, TLogicState value, int32_t pin, TKernelComponent* target, TKernelTime time)
       : Time(time), Target(target), Kind(kind), Pin(pin), Value(value) {}
 
   uint8_t GetKind() const { return Kind; }
   int32_t GetPin() const { return Pin; }
-  TAlogicState GetValue() const { return Value; }
-  TAcomponentBase* GetTarget() const { return Target; }
+  TLogicState GetValue() const { return Value; }
+  TKernelComponent* GetTarget() const { return Target; }
   TKernelTime GetTime() const { return Time; }
 
   // Events compare by time only.
@@ -47,18 +47,18 @@ class TAeventType : public TComparableObject {
 
  private:
   TKernelTime Time;
-  TAcomponentBase* Target;
+  TKernelComponent* Target;
   uint8_t Kind;
   int32_t Pin;
-  TAlogicState Value;
+  TLogicState Value;
 };
 
-class TAeventManager {
+class TEventManager {
  public:
-  TAeventManager();
-  ~TAeventManager();
-  TAeventManager(const TAeventManager&) = delete;
-  TAeventManager& operator=(const TAeventManager&) = delete;
+  TEventManager();
+  ~TEventManager();
+  TEventManager(const TEventManager&) = delete;
+  TEventManager& operator=(const TEventManager&) = delete;
 
   // Now := 0 (the queue is left as it is).
   void ResetTimes();
@@ -67,9 +67,9 @@ class TAeventManager {
 
   // Queues Event in front of every queued event with the same time; the
   // manager owns it from now on.  Always true.
-  bool PostEvent(std::unique_ptr<TAeventType> event);
+  bool PostEvent(std::unique_ptr<TEventKind> event);
   // The same without an event object: what components use.
-  void Post(TKernelTime time, TAcomponentBase* target, uint8_t kind, int32_t pin, TAlogicState value) {
+  void Post(TKernelTime time, TKernelComponent* target, uint8_t kind, int32_t pin, TLogicState value) {
     if (NowStack.empty() ? time == Now : time == StackTime) {
       StackTime = time;
       NowStack.push_back(TEventRec{target, pin, kind, value});
@@ -86,7 +86,7 @@ class TAeventManager {
     return StackTime;
   }
   // Removes the first queued event and hands it over; nullptr when empty.
-  std::unique_ptr<TAeventType> PopEvent();
+  std::unique_ptr<TEventKind> PopEvent();
   bool IsQueueEmpty() const { return NowStack.empty() && TimeHeap.empty(); }
   size_t QueueSize() const;
   TKernelTime GetNow() const { return Now; }
@@ -102,17 +102,17 @@ class TAeventManager {
 
   // The kernel-wide current manager, used by components that belong to no
   // kernel circuit.  A null manager is ignored.
-  static void SetCurrentManager(TAeventManager* manager);
-  static TAeventManager* CurrentManager();
+  static void SetCurrentManager(TEventManager* manager);
+  static TEventManager* CurrentManager();
   // Forgets Manager if it is the current one (it is going away).
-  static void ForgetManager(const TAeventManager* manager);
+  static void ForgetManager(const TEventManager* manager);
 
  private:
   struct TEventRec {
-    TAcomponentBase* Target;
+    TKernelComponent* Target;
     int32_t Pin;
     uint8_t Kind;
-    TAlogicState Value;
+    TLogicState Value;
   };
   // The events of one time in posting order: the newest comes out first.
   struct TBucket {
@@ -129,7 +129,7 @@ class TAeventManager {
 
   // (The record's fields go separately: a record built by the caller and
   // read back whole at once would wait for its stores to drain.)
-  void PostLater(TKernelTime time, TAcomponentBase* target, int32_t pin, uint8_t kind, TAlogicState value);
+  void PostLater(TKernelTime time, TKernelComponent* target, int32_t pin, uint8_t kind, TLogicState value);
   // Heap order: the bucket that must come out first is the "largest".
   bool Later(uint32_t a, uint32_t b) const {
     const TBucket& x = Buckets[a];
@@ -152,23 +152,23 @@ class TAeventManager {
   // The first queued event when it is due at Now.
   bool PopDue(TEventRec& rec);
   void Deliver(const TEventRec& rec);
-  void DeliverGateOutput(TAlogicGate* gate, int32_t pin, TAlogicState value);
-  void NodeInputChanged(TAnode* node, int32_t pin, TAlogicState value);
-  void Evaluate(TAcomponentBase* target);
+  void DeliverGateOutput(TLogicGate* gate, int32_t pin, TLogicState value);
+  void NodeInputChanged(TKernelNode* node, int32_t pin, TLogicState value);
+  void Evaluate(TKernelComponent* target);
   // Evaluates every component of List, the last added first; true when
   // that posted something for now.
-  bool EvaluateAll(std::vector<TAcomponentBase*>& list);
+  bool EvaluateAll(std::vector<TKernelComponent*>& list);
   // The same for the wired nodes, whose changes for gates take the lane
   // below, with the nets settled on arrival; called when there are any.
   bool SettleAll();
-  void SettleNode(TAcomponentBase* c);
+  void SettleNode(TKernelComponent* c);
   void DropEvaluations();
 
   // A change for an input of a gate waiting in the lane (or in Settled).
   struct TGateInput {
-    TAlogicGate* Gate;
+    TLogicGate* Gate;
     int32_t Pin;
-    TAlogicState Value;
+    TLogicState Value;
     bool Counted;     // the gate has other inputs: the change counts in its LaneHits
     uint16_t Before;  // in Settled: the number of nodes queued in Nodes by then
   };
@@ -177,9 +177,9 @@ class TAeventManager {
   // While nothing else is queued for now, it waits in GateInputs instead of
   // the stack: the lane is the bottom of the stack, emptied newest first
   // once the nodes have settled, without the queue's general delivery.
-  friend class TAnode;
+  friend class TKernelNode;
   friend class TKernelCircuit;
-  void PostNodeChange(TAnode* node, const TApinType& p, TAlogicState value);
+  void PostNodeChange(TKernelNode* node, const TPinType& p, TLogicState value);
   void DeliverGateInputs();
   // Evaluates the gates of a lane without plain changes, taken from First
   // to End (Dir -1: from End - 1 back to First).
@@ -190,11 +190,11 @@ class TAeventManager {
   // Settles Node at once when Gate's change arrives on its driver pin and
   // the node is a plain link from one gate to another; false leaves it to
   // the settling phase.
-  bool SettleOnArrival(TAnode* node, int32_t pin, TAlogicState value);
-  uint8_t LearnArrival(TAnode* node);
+  bool SettleOnArrival(TKernelNode* node, int32_t pin, TLogicState value);
+  uint8_t LearnArrival(TKernelNode* node);
   // Evaluates the reading gate of a net settled on arrival when its change
   // was the last one due now and nothing waits to settle.
-  void EvaluateArrived(TAlogicGate* gate);
+  void EvaluateArrived(TLogicGate* gate);
   // The settling phase's share of the nets settled on arrival: their change
   // goes where the node's would have gone, in the place it would have had.
   void PostSettled(const TGateInput& net);
@@ -202,7 +202,7 @@ class TAeventManager {
   void SpillSettled();
   // An event posted from outside the network (PostEvent) for Pin of
   // Target: the node it reaches can no longer settle on arrival.
-  static void NoteOutsideEvent(TAcomponentBase* target, uint8_t kind, int32_t pin);
+  static void NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int32_t pin);
   // Moves the lane under the stack's events (something else was posted for now).
   void SpillGateInputs();
 
@@ -228,8 +228,8 @@ class TAeventManager {
   // Components waiting for evaluation at Now: the last one added comes out
   // first.  Kept as arrays rather than chained through the components, so
   // that the next component is known before the current one is read.
-  std::vector<TAcomponentBase*> Devices;
-  std::vector<TAcomponentBase*> Nodes;
+  std::vector<TKernelComponent*> Devices;
+  std::vector<TKernelComponent*> Nodes;
   // Only used while the nodes settle; empty at any other time.
   TInlineVector<TGateInput, 1> GateInputs;
   // Changes for gates of the nets settled on arrival, in the order the

@@ -15,18 +15,18 @@ const char* const kTriggerLabels[] = {"Latch", "Asynch", "PE", "NE", "MS", "DL"}
 
 }  // namespace
 
-TAflipFlop::TAflipFlop(int32_t id, uint8_t function, uint8_t trigger)
-    : TAcomponentBase(id, (function == ffD || function == ffT) ? 6 : 7),
+TFlipFlop::TFlipFlop(int32_t id, uint8_t function, uint8_t trigger)
+    : TKernelComponent(id, (function == ffD || function == ffT) ? 6 : 7),
       Function(function),
       Trigger(trigger),
       Model(ModelOf(function, trigger)) {
   Pins[fpQ].Direction = pdOutput;
   Pins[fpNotQ].Direction = pdOutput;
-  TAflipFlop::Reset();
+  TFlipFlop::Reset();
   BadCombination();
 }
 
-TAflipFlop::TModel TAflipFlop::ModelOf(uint8_t function, uint8_t trigger) {
+TFlipFlop::TModel TFlipFlop::ModelOf(uint8_t function, uint8_t trigger) {
   switch (function) {
     case ffD:
       if (trigger == ftLatch || trigger == ftAsynch) return fmDLatch;
@@ -49,7 +49,7 @@ TAflipFlop::TModel TAflipFlop::ModelOf(uint8_t function, uint8_t trigger) {
 }
 
 // Notes why a combination has no model; true when it has none for that reason.
-bool TAflipFlop::BadCombination() {
+bool TFlipFlop::BadCombination() {
   if (Function > ffE) {
     ErrorCode = ecBadType;
     return true;
@@ -61,8 +61,8 @@ bool TAflipFlop::BadCombination() {
   return false;
 }
 
-bool TAflipFlop::Reset() {
-  TAcomponentBase::Reset();
+bool TFlipFlop::Reset() {
+  TKernelComponent::Reset();
   State = lsUNKNOWN;
   // Unconnected asynchronous inputs and clock are inactive.
   for (int32_t pin : {fpPreset, fpClear, fpClock})
@@ -70,7 +70,7 @@ bool TAflipFlop::Reset() {
   return true;
 }
 
-TAlogicState TAflipFlop::OpenInputLevel(int32_t pin) const {
+TLogicState TFlipFlop::OpenInputLevel(int32_t pin) const {
   switch (pin) {
     case fpPreset:
     case fpClear:
@@ -86,19 +86,19 @@ TAlogicState TAflipFlop::OpenInputLevel(int32_t pin) const {
   }
 }
 
-std::string TAflipFlop::InstanceName() const {
+std::string TFlipFlop::InstanceName() const {
   const char* f = Function <= ffE ? kFunctionWords[Function] : "";
   const char* t = Trigger <= ftDataLockout ? kTriggerWords[Trigger] : "";
   return std::string("FF_") + f + t;
 }
 
-std::string TAflipFlop::TraceLabel(bool compact) const {
+std::string TFlipFlop::TraceLabel(bool compact) const {
   const char* f = Function <= ffE ? kFunctionLabels[Function] : "";
   const char* t = Trigger <= ftDataLockout ? kTriggerLabels[Trigger] : "";
   return std::string(compact ? "" : " ---> FliFlop ") + f + t;
 }
 
-bool TAflipFlop::SetDelay(int32_t delayType, TKernelTime delay) {
+bool TFlipFlop::SetDelay(int32_t delayType, TKernelTime delay) {
   if (delay <= 0) return false;
   switch (delayType) {
     case dtFall:
@@ -125,7 +125,7 @@ bool TAflipFlop::SetDelay(int32_t delayType, TKernelTime delay) {
   }
 }
 
-TKernelTime TAflipFlop::GetDelay(int32_t delayType) const {
+TKernelTime TFlipFlop::GetDelay(int32_t delayType) const {
   switch (delayType) {
     case dtFall:
       return QFallDelay;
@@ -145,7 +145,7 @@ TKernelTime TAflipFlop::GetDelay(int32_t delayType) const {
 }
 
 // Q and not Q are scheduled together and count as one pending change.
-void TAflipFlop::SetOutputs(TAlogicState q, TAlogicState notQ, TTiming timing) {
+void TFlipFlop::SetOutputs(TLogicState q, TLogicState notQ, TTiming timing) {
   const TKernelTime now = Now();
   TKernelTime tq, tn;
   switch (timing) {
@@ -167,36 +167,36 @@ void TAflipFlop::SetOutputs(TAlogicState q, TAlogicState notQ, TTiming timing) {
   CountPending(pcUp);
 }
 
-void TAflipFlop::LoadQ(TAlogicState v) {
+void TFlipFlop::LoadQ(TLogicState v) {
   State = v;
   SetOutputs(v, NotValue(v), v == lsLOW ? tmFalling : tmRising);
 }
 
-void TAflipFlop::SetQ() {
+void TFlipFlop::SetQ() {
   State = lsHIGH;
   SetOutputs(lsHIGH, lsLOW, tmRising);
 }
 
-void TAflipFlop::ResetQ() {
+void TFlipFlop::ResetQ() {
   State = lsLOW;
   SetOutputs(lsLOW, lsHIGH, tmFalling);
 }
 
-void TAflipFlop::Toggle() {
+void TFlipFlop::Toggle() {
   SetOutputs(NotValue(State), State, State == lsHIGH ? tmFalling : tmRising);
   State = NotValue(State);
 }
 
-void TAflipFlop::ForceUnknown(TRunningError warning) {
+void TFlipFlop::ForceUnknown(TRunningError warning) {
   State = lsUNKNOWN;
   SetOutputs(lsUNKNOWN, lsUNKNOWN, tmMinimum);
   RaiseWarning(warning);
 }
 
 // True when the asynchronous inputs decided the evaluation.
-bool TAflipFlop::AsynchronousCheck(bool edgeModel) {
-  const TAlogicState preset = ValueOf(fpPreset);
-  const TAlogicState clear = ValueOf(fpClear);
+bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
+  const TLogicState preset = ValueOf(fpPreset);
+  const TLogicState clear = ValueOf(fpClear);
   if (preset == lsLOW && clear == lsLOW) {
     ForceUnknown(rePR_AND_CL_ACTIVE_TOGETHER);
     return true;
@@ -221,7 +221,7 @@ bool TAflipFlop::AsynchronousCheck(bool edgeModel) {
   return edgeModel && (ChangedNow(fpPreset) || ChangedNow(fpClear));
 }
 
-void TAflipFlop::RSEvaluate() {
+void TFlipFlop::RSEvaluate() {
   const bool s = ValueOf(fpData) == lsHIGH;
   const bool r = ValueOf(fpSecond) == lsHIGH;
   if (s && r) {
@@ -235,7 +235,7 @@ void TAflipFlop::RSEvaluate() {
   }
 }
 
-void TAflipFlop::Evaluate() {
+void TFlipFlop::Evaluate() {
   switch (Model) {
     case fmDLatch:
       if (AsynchronousCheck(false)) return;
@@ -244,14 +244,14 @@ void TAflipFlop::Evaluate() {
     case fmDRising:
     case fmDFalling: {
       if (AsynchronousCheck(true)) return;
-      const TAlogicState active = Model == fmDRising ? lsHIGH : lsLOW;
+      const TLogicState active = Model == fmDRising ? lsHIGH : lsLOW;
       if (ValueOf(fpClock) == active && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     }
     case fmERising:
     case fmEFalling: {
       if (AsynchronousCheck(true)) return;
-      const TAlogicState active = Model == fmERising ? lsHIGH : lsLOW;
+      const TLogicState active = Model == fmERising ? lsHIGH : lsLOW;
       if (ValueOf(fpClock) == active && ValueOf(fpSecond) == lsHIGH && ValueOf(fpData) != State)
         LoadQ(ValueOf(fpData));
       return;
@@ -281,8 +281,8 @@ void TAflipFlop::Evaluate() {
   }
 }
 
-bool TAflipFlop::HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) {
-  if (kind > mkEvaluate) return TAcomponentBase::HandleMessage(kind, pin, value);
+bool TFlipFlop::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
+  if (kind > mkEvaluate) return TKernelComponent::HandleMessage(kind, pin, value);
   if (BadCombination() && kind != mkChangeOutput) return false;
   switch (kind) {
     case mkInputChanged: {

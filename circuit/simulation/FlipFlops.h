@@ -16,13 +16,13 @@ constexpr uint8_t ftLatch = 0, ftAsynch = 1, ftRising = 2, ftFalling = 3, ftMast
 // Pins.
 constexpr int32_t fpPreset = 1, fpClear = 2, fpClock = 3, fpQ = 4, fpNotQ = 5, fpData = 6, fpSecond = 7;
 
-class TAflipFlop : public TAcomponentBase {
+class TFlipFlop : public TKernelComponent {
  public:
-  TAflipFlop(int32_t id, uint8_t function, uint8_t trigger);
+  TFlipFlop(int32_t id, uint8_t function, uint8_t trigger);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override;
+  using TKernelComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "AFlipFlop"; }
   uint8_t Category() const override { return kcFlipFlop; }
   std::string InstanceName() const override;
@@ -31,9 +31,9 @@ class TAflipFlop : public TAcomponentBase {
   TKernelTime GetDelay(int32_t delayType) const override;
   // Preset, clear and clock read HIGH (inactive) when unlinked; D passes its
   // HIZ on to Q; J, K, S, R and the enable count as not HIGH.
-  TAlogicState OpenInputLevel(int32_t pin) const override;
+  TLogicState OpenInputLevel(int32_t pin) const override;
 
-  TAlogicState GetState() const { return State; }
+  TLogicState GetState() const { return State; }
   uint8_t GetFunction() const { return Function; }
   uint8_t GetTrigger() const { return Trigger; }
 
@@ -45,8 +45,8 @@ class TAflipFlop : public TAcomponentBase {
   enum TTiming { tmRising, tmFalling, tmMinimum };
   static TModel ModelOf(uint8_t function, uint8_t trigger);
   bool BadCombination();
-  void SetOutputs(TAlogicState q, TAlogicState notQ, TTiming timing);
-  void LoadQ(TAlogicState v);
+  void SetOutputs(TLogicState q, TLogicState notQ, TTiming timing);
+  void LoadQ(TLogicState v);
   void SetQ();
   void ResetQ();
   void Toggle();
@@ -57,14 +57,14 @@ class TAflipFlop : public TAcomponentBase {
 
   uint8_t Function;
   uint8_t Trigger;
-  TAlogicState State = lsUNKNOWN;
+  TLogicState State = lsUNKNOWN;
   TKernelTime QRiseDelay = 10;
   TKernelTime QFallDelay = 10;
   TKernelTime NotQRiseExtra = 10;
   TKernelTime NotQFallExtra = 10;
   TKernelTime SetupTime = 0;
   TKernelTime HoldTime = 0;
-  TAlogicState ForbiddenState = lsUNKNOWN;
+  TLogicState ForbiddenState = lsUNKNOWN;
   TModel Model;
 };
 

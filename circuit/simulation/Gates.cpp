@@ -23,32 +23,32 @@ const char* GateWord(uint8_t kind) {
 
 // Folding tables of the multi-input gates; the input column 2 stands for HIZ
 // and UNKNOWN alike, the accumulator is LOW, HIGH or UNKNOWN.
-constexpr TAlogicState kAndFold[4][3] = {
+constexpr TLogicState kAndFold[4][3] = {
     {lsLOW, lsLOW, lsLOW}, {lsLOW, lsHIGH, lsUNKNOWN}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsLOW, lsUNKNOWN, lsUNKNOWN}};
-constexpr TAlogicState kOrFold[4][3] = {
+constexpr TLogicState kOrFold[4][3] = {
     {lsLOW, lsHIGH, lsUNKNOWN}, {lsHIGH, lsHIGH, lsHIGH}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsUNKNOWN, lsHIGH, lsUNKNOWN}};
-constexpr TAlogicState kXorFold[4][3] = {{lsLOW, lsHIGH, lsUNKNOWN},
+constexpr TLogicState kXorFold[4][3] = {{lsLOW, lsHIGH, lsUNKNOWN},
                                         {lsHIGH, lsLOW, lsUNKNOWN},
                                         {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN},
                                         {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}};
 
-inline int FoldColumn(TAlogicState v) { return v <= lsHIGH ? v : 2; }
+inline int FoldColumn(TLogicState v) { return v <= lsHIGH ? v : 2; }
 
 }  // namespace
 
 // ---------------------------------------------------------------- gate
 
-TAlogicGate::TAlogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
-    : TAcomponentBase(id, inputs + 1),
+TLogicGate::TLogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
+    : TKernelComponent(id, inputs + 1),
       Kind(kind),
       Delays(riseDelay, fallDelay) {
   FastKind = fkGate;
   Pins[1].Direction = pdOutput;
-  TAlogicGate::Reset();
+  TLogicGate::Reset();
 }
 
-bool TAlogicGate::Reset() {
-  TAcomponentBase::Reset();
+bool TLogicGate::Reset() {
+  TKernelComponent::Reset();
   Pins[static_cast<size_t>(OutputPin)].Value = lsUNKNOWN;
   Pins[static_cast<size_t>(OutputPin)].Scheduled = lsUNKNOWN;
   LastValue = lsUNKNOWN;
@@ -58,19 +58,19 @@ bool TAlogicGate::Reset() {
   return true;
 }
 
-std::string TAlogicGate::InstanceName() const { return std::string(GateWord(Kind)) + "_" + std::to_string(PinCount) + "_In"; }
+std::string TLogicGate::InstanceName() const { return std::string(GateWord(Kind)) + "_" + std::to_string(PinCount) + "_In"; }
 
-std::string TAlogicGate::TraceLabel(bool compact) const {
+std::string TLogicGate::TraceLabel(bool compact) const {
   static const char* const words[] = {"And ", "Or  ", "Nand", "Nor ", "Nor ", "Not ", "Nor "};
   const char* word = Kind <= gkBUFFER ? words[Kind] : "Nor ";
   return compact ? std::string(" ---> Porta logica ") + word : std::string(word);
 }
 
-bool TAlogicGate::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
+bool TLogicGate::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TAlogicGate::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
+TKernelTime TLogicGate::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
 
-TAlogicState TAlogicGate::Compute() const {
+TLogicState TLogicGate::Compute() const {
   switch (Kind) {
     case gkBUFFER:
       return PinCount >= 2 ? BufferValue(Pins[2].Value) : lsUNKNOWN;
@@ -82,9 +82,9 @@ TAlogicState TAlogicGate::Compute() const {
     case gkNOR:
     case gkEXOR: {
       const auto& table = (Kind == gkAND || Kind == gkNAND) ? kAndFold : (Kind == gkEXOR ? kXorFold : kOrFold);
-      TAlogicState acc = (Kind == gkAND || Kind == gkNAND) ? lsHIGH : lsLOW;
+      TLogicState acc = (Kind == gkAND || Kind == gkNAND) ? lsHIGH : lsLOW;
       for (int32_t i = 1; i <= PinCount; ++i) {
-        const TApinType& p = Pins[static_cast<size_t>(i)];
+        const TPinType& p = Pins[static_cast<size_t>(i)];
         if (p.Direction == pdOutput) continue;
         acc = table[acc][FoldColumn(p.Value)];
       }
@@ -112,61 +112,61 @@ std::vector<int32_t> SelectorRoles(int32_t selects) {
   return roles;
 }
 
-TAselector::TAselector(int32_t id, int32_t pinCount, int32_t selects)
-    : TAdevice(id, pinCount), Selects(std::clamp(selects, 0, 6)) {
+TSelector::TSelector(int32_t id, int32_t pinCount, int32_t selects)
+    : TDevice(id, pinCount), Selects(std::clamp(selects, 0, 6)) {
   Roles = SelectorRoles(Selects);
 }
 
-bool TAselector::SetDelay(int32_t delayType, TKernelTime delay) {
+bool TSelector::SetDelay(int32_t delayType, TKernelTime delay) {
   if (delayType != dtOutput || delay <= 0) return false;
   Delay = delay;
   return true;
 }
 
-TKernelTime TAselector::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
+TKernelTime TSelector::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
 
-bool TAselector::IsSelectPin(int32_t pin) const {
+bool TSelector::IsSelectPin(int32_t pin) const {
   for (int32_t k = 0; k < Selects; ++k)
     if (kSelectPins[static_cast<size_t>(k)] == pin) return true;
   return false;
 }
 
-bool TAselector::ReadSelects(int32_t& index) const {
+bool TSelector::ReadSelects(int32_t& index) const {
   index = 0;
   for (int32_t k = 0; k < Selects; ++k) {
-    const TAlogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
+    const TLogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
     if (IsUndefined(s)) return false;
     if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
   }
   return true;
 }
 
-TAmultiplexer::TAmultiplexer(int32_t id, int32_t selects)
-    : TAselector(id, selects >= 0 && selects <= 20 ? selects + (1 << selects) + 1 : 0, selects) {
+TMultiplexer::TMultiplexer(int32_t id, int32_t selects)
+    : TSelector(id, selects >= 0 && selects <= 20 ? selects + (1 << selects) + 1 : 0, selects) {
   if (selects > 6) ErrorCode = ecMuxSelects;
   Pins[1].Direction = pdOutput;
   const int32_t code = ErrorCode;
-  TAmultiplexer::Reset();
+  TMultiplexer::Reset();
   ErrorCode = code;
 }
 
-bool TAmultiplexer::Reset() {
-  TAcomponentBase::Reset();
+bool TMultiplexer::Reset() {
+  TKernelComponent::Reset();
   Selected = 0;
   return true;
 }
 
-std::string TAmultiplexer::InstanceName() const { return "Mux_" + std::to_string(Selects) + "_Controls"; }
+std::string TMultiplexer::InstanceName() const { return "Mux_" + std::to_string(Selects) + "_Controls"; }
 
-std::string TAmultiplexer::TraceLabel(bool compact) const { return compact ? "Mux" : " ---> Buffer "; }
+std::string TMultiplexer::TraceLabel(bool compact) const { return compact ? "Mux" : " ---> Buffer "; }
 
-int32_t TAmultiplexer::MapPin(int32_t role) const {
+int32_t TMultiplexer::MapPin(int32_t role) const {
   // Above 20 select inputs the multiplexer has no pins at all.
-  const int32_t pin = TAselector::MapPin(role);
+  const int32_t pin = TSelector::MapPin(role);
   return pin <= PinCount ? pin : 0;
 }
 
-void TAmultiplexer::Evaluate() {
+void TMultiplexer::Evaluate() {
   const TKernelTime t = Now() + Delay;
   int32_t index = 0;
   if (!ReadSelects(index)) {
@@ -177,35 +177,35 @@ void TAmultiplexer::Evaluate() {
     return;
   }
   Selected = MapPin(8 + index);
-  const TAlogicState v = BufferOfPin(Selected);
+  const TLogicState v = BufferOfPin(Selected);
   if (v == ScheduledOf(1)) return;
   PostOutput(1, v, t);
   CountPending(pcUp);
 }
 
-bool TAmultiplexer::WakesOn(int32_t pin, TAlogicState) {
+bool TMultiplexer::WakesOn(int32_t pin, TLogicState) {
   return (pin == Selected && Selected != 0 && Selected != 255) || IsSelectPin(pin);
 }
 
 // ---------------------------------------------------------------- node
 
-TAnode::TAnode(int32_t id, int32_t pinCount) : TAcomponentBase(id, pinCount) { FastKind = fkNode; }
+TKernelNode::TKernelNode(int32_t id, int32_t pinCount) : TKernelComponent(id, pinCount) { FastKind = fkNode; }
 
-bool TAnode::Reset() {
-  TAcomponentBase::Reset();
+bool TKernelNode::Reset() {
+  TKernelComponent::Reset();
   State = 3;
   return true;
 }
 
-std::string TAnode::InstanceName() const { return "Nodo_" + std::to_string(PinCount) + "_fili"; }
+std::string TKernelNode::InstanceName() const { return "Nodo_" + std::to_string(PinCount) + "_fili"; }
 
-std::string TAnode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
+std::string TKernelNode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
 
-uint8_t TAnode::Resolve(uint8_t state, TAlogicState driver) {
+uint8_t TKernelNode::Resolve(uint8_t state, TLogicState driver) {
   return kResolveTable[state][driver > lsERROR ? lsUNKNOWN : driver];
 }
 
-uint8_t TAnode::Conflict(uint8_t s) {
+uint8_t TKernelNode::Conflict(uint8_t s) {
   switch (s) {
     case 4:
       RaiseWarning(reMORE_LOW_OUTPUTS_TO_NODE);

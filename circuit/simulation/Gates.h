@@ -44,7 +44,7 @@ struct TEdgeDelays {
     return 0;
   }
   // The delay of a change to V.
-  TKernelTime Of(TAlogicState v) const { return v == lsHIGH ? Rise : Fall; }
+  TKernelTime Of(TLogicState v) const { return v == lsHIGH ? Rise : Fall; }
   TKernelTime Shorter() const { return std::min(Rise, Fall); }
 
   TKernelTime Rise;
@@ -52,14 +52,14 @@ struct TEdgeDelays {
 };
 
 // Pin 1 is the output, pins 2..inputs+1 the inputs.
-class TAlogicGate final : public TAcomponentBase {
+class TLogicGate final : public TKernelComponent {
  public:
   // A delay of 0 becomes 10 ps.
-  TAlogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay);
+  TLogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override {
+  using TKernelComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override {
     switch (kind) {
       case mkInputChanged:
         StoreInput(pin, value);
@@ -71,7 +71,7 @@ class TAlogicGate final : public TAcomponentBase {
         Evaluate();
         return false;
       default:
-        return TAcomponentBase::HandleMessage(kind, pin, value);
+        return TKernelComponent::HandleMessage(kind, pin, value);
     }
   }
   std::string ClassName() const override { return "AlogicGate"; }
@@ -81,26 +81,26 @@ class TAlogicGate final : public TAcomponentBase {
   TKernelTime GetDelay(int32_t delayType) const override;
 
   uint8_t GetKind() const { return Kind; }
-  TAlogicState GetLastValue() const { return LastValue; }
+  TLogicState GetLastValue() const { return LastValue; }
   TKernelTime GetLastTime() const { return LastTime; }
   // The last inertial window: changes falling due in (CancelFrom, CancelTo]
   // that were scheduled before it was set are dropped.
   TKernelTime GetCancelFrom() const { return CancelFrom; }
   TKernelTime GetCancelTo() const { return CancelTo; }
   // The value the inputs give now.
-  TAlogicState Compute() const;
+  TLogicState Compute() const;
 
  protected:
   std::string TraceLabel(bool compact) const override;
 
  private:
-  friend class TAeventManager;
+  friend class TEventManager;
   void Evaluate() {
-    TAeventManager* mgr = Mgr();
+    TEventManager* mgr = Mgr();
     EvaluateAt(mgr, mgr->GetNow());
   }
   // The manager hands in itself and its time, which it knows already.
-  void EvaluateAt(TAeventManager* mgr, TKernelTime now);
+  void EvaluateAt(TEventManager* mgr, TKernelTime now);
 
   // Pin is a gate's one input: it can have no other change in the lane.
   static bool OnlyInput(int32_t pin, int32_t pinCount) { return pin == 2 && pinCount == 2; }
@@ -110,7 +110,7 @@ class TAlogicGate final : public TAcomponentBase {
   // Changes for this gate other than of its one input waiting in the manager's lane.
   uint16_t LaneHits = 0;
   TEdgeDelays Delays;
-  TAlogicState LastValue = lsUNKNOWN;
+  TLogicState LastValue = lsUNKNOWN;
   TKernelTime LastTime = NeverTime;
   TKernelTime CancelFrom = NeverTime;
   TKernelTime CancelTo = NeverTime;
@@ -124,7 +124,7 @@ std::vector<int32_t> SelectorRoles(int32_t selects);
 // What the multiplexer and the demultiplexer share: up to 6 select inputs
 // on the pins of kSelectPins (the most significant first), the role table
 // of SelectorRoles and one output delay.
-class TAselector : public TAdevice {
+class TSelector : public TDevice {
  public:
   bool SetDelay(int32_t delayType, TKernelTime delay) override;
   TKernelTime GetDelay(int32_t delayType) const override;
@@ -133,7 +133,7 @@ class TAselector : public TAdevice {
 
  protected:
   // More than 6 select inputs are clamped to 6.
-  TAselector(int32_t id, int32_t pinCount, int32_t selects);
+  TSelector(int32_t id, int32_t pinCount, int32_t selects);
   bool IsSelectPin(int32_t pin) const;
   // The number the select inputs give; false when one of them is undefined.
   bool ReadSelects(int32_t& index) const;
@@ -142,11 +142,11 @@ class TAselector : public TAdevice {
   TKernelTime Delay = kDefaultDelay;
 };
 
-class TAmultiplexer : public TAselector {
+class TMultiplexer : public TSelector {
  public:
   // More than 6 select inputs are clamped to 6 (ErrorCode 4); the pin count
   // stays the one of the requested number.
-  TAmultiplexer(int32_t id, int32_t selects);
+  TMultiplexer(int32_t id, int32_t selects);
 
   bool Reset() override;
   std::string ClassName() const override { return "AMultiplexer"; }
@@ -158,7 +158,7 @@ class TAmultiplexer : public TAselector {
 
  protected:
   std::string TraceLabel(bool compact) const override;
-  bool WakesOn(int32_t pin, TAlogicState value) override;
+  bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:
   void Evaluate() override;
@@ -168,13 +168,13 @@ class TAmultiplexer : public TAselector {
 
 // Wired node: one pin per device pin of its net.  Pins with direction 0 are
 // drivers, pins with direction 1 feed device inputs.
-class TAnode final : public TAcomponentBase {
+class TKernelNode final : public TKernelComponent {
  public:
-  TAnode(int32_t id, int32_t pinCount);
+  TKernelNode(int32_t id, int32_t pinCount);
 
   bool Reset() override;
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override {
+  using TKernelComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override {
     switch (kind) {
       case mkInputChanged:
         StoreInput(pin, value);
@@ -186,7 +186,7 @@ class TAnode final : public TAcomponentBase {
         Evaluate();
         return false;
       default:
-        return TAcomponentBase::HandleMessage(kind, pin, value);
+        return TKernelComponent::HandleMessage(kind, pin, value);
     }
   }
   std::string ClassName() const override { return "ANode"; }
@@ -196,7 +196,7 @@ class TAnode final : public TAcomponentBase {
   // 0 one LOW, 1 one HIGH, 2 no active driver, 3 one UNKNOWN (or a conflict).
   uint8_t GetState() const { return State; }
   // Next resolution state for a driver value (states 0..9).
-  static uint8_t Resolve(uint8_t state, TAlogicState driver);
+  static uint8_t Resolve(uint8_t state, TLogicState driver);
 
   // False once something other than the components its pins are linked to
   // may send it changes: one of its pins was relinked (the old partner still
@@ -220,20 +220,20 @@ class TAnode final : public TAcomponentBase {
   std::string TraceLabel(bool compact) const override;
 
  private:
-  friend class TAeventManager;
+  friend class TEventManager;
   void Evaluate() {
-    TAeventManager* mgr = Mgr();
+    TEventManager* mgr = Mgr();
     EvaluateAt(mgr, mgr->GetNow());
   }
-  void EvaluateAt(TAeventManager* mgr, TKernelTime now);
+  void EvaluateAt(TEventManager* mgr, TKernelTime now);
   // Raises the warning of a conflict state (4..9) and gives the state the node shows.
   [[gnu::cold]] uint8_t Conflict(uint8_t s);
   // Folds a driver pin into the resolution state.
-  static uint8_t Fold(uint8_t state, const TApinType& p) {
+  static uint8_t Fold(uint8_t state, const TPinType& p) {
     return p.Direction == pdInput ? kResolveTable[state][p.Value > lsERROR ? lsUNKNOWN : p.Value] : state;
   }
   // Gives a reader pin the net value at once (SetOutputCounted).
-  void Drive(TAeventManager* mgr, TKernelTime now, TApinType& p, TAlogicState value) {
+  void Drive(TEventManager* mgr, TKernelTime now, TPinType& p, TLogicState value) {
     if (p.Direction == pdInput) return;
     if (p.LastChange != now) {
       p.Value = value;
@@ -243,7 +243,7 @@ class TAnode final : public TAcomponentBase {
     CountPending(pcDown);
   }
   // The same while the manager settles its nodes at its own time.
-  void DriveSettling(TAeventManager* mgr, TApinType& p, TAlogicState value) {
+  void DriveSettling(TEventManager* mgr, TPinType& p, TLogicState value) {
     if (p.Direction == pdInput) return;
     const TKernelTime now = mgr->GetNow();
     if (p.LastChange != now) {
@@ -257,8 +257,8 @@ class TAnode final : public TAcomponentBase {
   template <class Send>
   [[gnu::always_inline]] void Settle(Send send);
   // EvaluateAt for the manager's settling phase.
-  [[gnu::always_inline]] void SettleIn(TAeventManager* mgr) {
-    Settle([this, mgr](TApinType& p, TAlogicState v) { DriveSettling(mgr, p, v); });
+  [[gnu::always_inline]] void SettleIn(TEventManager* mgr) {
+    Settle([this, mgr](TPinType& p, TLogicState v) { DriveSettling(mgr, p, v); });
   }
 
   // Resolution states by driver value; a stray lsERROR counts as UNKNOWN.
@@ -279,9 +279,9 @@ class TAnode final : public TAcomponentBase {
 // The evaluations of gates and nodes are inline so that the event manager's
 // loop runs them without a call.
 
-[[gnu::always_inline]] inline void TAlogicGate::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
+[[gnu::always_inline]] inline void TLogicGate::EvaluateAt(TEventManager* mgr, TKernelTime now) {
   // Inverters, the most common gate, without the call.
-  const TAlogicState result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
+  const TLogicState result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
   if (result == LastValue) return;
   const TKernelTime t = now + Delays.Of(result);
   // A change that overtakes slower ones still pending cancels them.
@@ -295,21 +295,21 @@ class TAnode final : public TAcomponentBase {
   CountPending(pcUp);
 }
 
-inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, TAlogicState value) {
-  TAcomponentBase* to = p.LinkedComponent;
+inline void TEventManager::PostNodeChange(TKernelNode* node, const TPinType& p, TLogicState value) {
+  TKernelComponent* to = p.LinkedComponent;
   // (A link whose other side was refused can name a pin the gate lacks.)
   if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
       p.LinkedPin <= to->PinCount) {
-    auto* gate = static_cast<TAlogicGate*>(to);
+    auto* gate = static_cast<TLogicGate*>(to);
     GateInputs.push_back(TGateInput{gate, p.LinkedPin, value, false, 0});
     // A gate pin takes one change here only if it is linked back to this
     // net's pin (a pin relinked elsewhere leaves the old partner pointing
     // at it); otherwise, or with a handler, the lane keeps the plain order.
-    const TApinType& back = gate->Pins[static_cast<size_t>(p.LinkedPin)];
+    const TPinType& back = gate->Pins[static_cast<size_t>(p.LinkedPin)];
     if ((to->Events != nullptr && to->Events->OnStartSwitching) || back.LinkedComponent != node ||
         back.LinkedPin != p.Number)
       ++LanePlain;
-    else if (!TAlogicGate::OnlyInput(p.LinkedPin, to->PinCount)) {
+    else if (!TLogicGate::OnlyInput(p.LinkedPin, to->PinCount)) {
       GateInputs.back().Counted = true;
       ++gate->LaneHits;
     }
@@ -319,8 +319,8 @@ inline void TAeventManager::PostNodeChange(TAnode* node, const TApinType& p, TAl
 }
 
 template <class Send>
-[[gnu::always_inline]] inline void TAnode::Settle(Send send) {
-  TApinType* pins = Pins.data();
+[[gnu::always_inline]] inline void TKernelNode::Settle(Send send) {
+  TPinType* pins = Pins.data();
   // Nets of two pins (one driver, one reader) are the commonest.
   const bool two = PinCount == 2;
   uint8_t s = 2;
@@ -331,7 +331,7 @@ template <class Send>
   }
   if (s == State) return;
   State = s <= 3 ? s : Conflict(s);
-  const TAlogicState value = static_cast<TAlogicState>(State);
+  const TLogicState value = static_cast<TLogicState>(State);
   if (two) {
     send(pins[1], value);
     send(pins[2], value);
@@ -340,8 +340,8 @@ template <class Send>
   }
 }
 
-inline void TAnode::EvaluateAt(TAeventManager* mgr, TKernelTime now) {
-  Settle([this, mgr, now](TApinType& p, TAlogicState v) { Drive(mgr, now, p, v); });
+inline void TKernelNode::EvaluateAt(TEventManager* mgr, TKernelTime now) {
+  Settle([this, mgr, now](TPinType& p, TLogicState v) { Drive(mgr, now, p, v); });
 }
 
 }  // namespace zelk

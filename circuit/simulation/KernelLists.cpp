@@ -2,9 +2,9 @@
 
 namespace zelk {
 
-TAsortedlist::~TAsortedlist() { Clear(false); }
+TSortedList::~TSortedList() { Clear(false); }
 
-bool TAsortedlist::Insert(TComparableObject* item) {
+bool TSortedList::Insert(TComparableObject* item) {
   TNode* prev = nullptr;
   TNode* cur = Head;
   while (cur != nullptr && cur->Item != nullptr && !item->IsLess(cur->Item)) {
@@ -22,9 +22,9 @@ bool TAsortedlist::Insert(TComparableObject* item) {
   return true;
 }
 
-TComparableObject* TAsortedlist::First() const { return Head ? Head->Item : nullptr; }
+TComparableObject* TSortedList::First() const { return Head ? Head->Item : nullptr; }
 
-TComparableObject* TAsortedlist::PopFirst() {
+TComparableObject* TSortedList::PopFirst() {
   if (Head == nullptr) return nullptr;
   TNode* node = Head;
   Head = node->Next;
@@ -35,12 +35,12 @@ TComparableObject* TAsortedlist::PopFirst() {
   return item;
 }
 
-bool TAsortedlist::SetDuplicates(bool allow) {
+bool TSortedList::SetDuplicates(bool allow) {
   if (Head == nullptr) AllowDuplicates = allow;
   return AllowDuplicates;
 }
 
-bool TAsortedlist::Clear(bool freeItems) {
+bool TSortedList::Clear(bool freeItems) {
   while (Head != nullptr) {
     TNode* node = Head;
     Head = node->Next;
@@ -52,18 +52,18 @@ bool TAsortedlist::Clear(bool freeItems) {
   return true;
 }
 
-TComparableObject* TAsortedlist::ScanFirst() {
+TComparableObject* TSortedList::ScanFirst() {
   Cursor = Head;
   return Cursor ? Cursor->Item : nullptr;
 }
 
-TComparableObject* TAsortedlist::ScanNext() {
+TComparableObject* TSortedList::ScanNext() {
   if (Cursor == nullptr || Cursor->Next == nullptr) return nullptr;
   Cursor = Cursor->Next;
   return Cursor->Item;
 }
 
-TAlist::~TAlist() {
+TPointerList::~TPointerList() {
   while (Head != nullptr) {
     TNode* node = Head;
     Head = node->Next;
@@ -71,7 +71,7 @@ TAlist::~TAlist() {
   }
 }
 
-bool TAlist::Add(TComparableObject* item) {
+bool TPointerList::Add(TComparableObject* item) {
   if (!AllowDuplicates) {
     for (TNode* n = Head; n != nullptr; n = n->Next)
       if (item->IsEqual(n->Item)) return false;
@@ -89,7 +89,7 @@ bool TAlist::Add(TComparableObject* item) {
   return true;
 }
 
-TComparableObject* TAlist::Pop() {
+TComparableObject* TPointerList::Pop() {
   if (Head == nullptr) return nullptr;
   TNode* node = Head;
   Head = node->Next;

@@ -27,12 +27,12 @@ class TComparableObject : public TObjectWithEquality {
 
 // Sorted singly linked list.  The list owns its nodes; whether it frees its
 // items is decided by each Clear call (the destructor does not free them).
-class TAsortedlist {
+class TSortedList {
  public:
-  TAsortedlist() = default;
-  ~TAsortedlist();
-  TAsortedlist(const TAsortedlist&) = delete;
-  TAsortedlist& operator=(const TAsortedlist&) = delete;
+  TSortedList() = default;
+  ~TSortedList();
+  TSortedList(const TSortedList&) = delete;
+  TSortedList& operator=(const TSortedList&) = delete;
 
   // Links Item in front of the first item it is less than or equal to; with
   // duplicates refused an equal item makes the result false.
@@ -62,12 +62,12 @@ class TAsortedlist {
 
 // Evaluation list: refuses an item equal to one already in it and pushes new
 // items at the head.  It never owns its items.
-class TAlist {
+class TPointerList {
  public:
-  TAlist() = default;
-  ~TAlist();
-  TAlist(const TAlist&) = delete;
-  TAlist& operator=(const TAlist&) = delete;
+  TPointerList() = default;
+  ~TPointerList();
+  TPointerList(const TPointerList&) = delete;
+  TPointerList& operator=(const TPointerList&) = delete;
 
   bool Add(TComparableObject* item);
   TComparableObject* Pop();

@@ -9,11 +9,11 @@
 
 namespace zelk {
 
-class TAcomponentBase;
+class TKernelComponent;
 
 // Logic state of a pin.  lsERROR only answers a read of a pin that does not
 // exist; it is never stored in a pin or an event.
-enum TAlogicState : uint8_t { lsLOW = 0, lsHIGH = 1, lsHIZ = 2, lsUNKNOWN = 3, lsERROR = 4 };
+enum TLogicState : uint8_t { lsLOW = 0, lsHIGH = 1, lsHIZ = 2, lsUNKNOWN = 3, lsERROR = 4 };
 
 // Kernel time: picoseconds since the last reset.
 using TKernelTime = int64_t;
@@ -66,26 +66,26 @@ class EPortCreation : public std::runtime_error {
 // Value functions on states 0..3; a state above 3 is a range error.
 [[noreturn]] void ThrowStateRange(int state);
 
-inline TAlogicState InvertValue(TAlogicState v) {
+inline TLogicState InvertValue(TLogicState v) {
   if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr TAlogicState table[4] = {lsHIGH, lsLOW, lsHIZ, lsUNKNOWN};
+  static constexpr TLogicState table[4] = {lsHIGH, lsLOW, lsHIZ, lsUNKNOWN};
   return table[v];
 }
 
-inline TAlogicState NotValue(TAlogicState v) {
+inline TLogicState NotValue(TLogicState v) {
   if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr TAlogicState table[4] = {lsHIGH, lsLOW, lsUNKNOWN, lsUNKNOWN};
+  static constexpr TLogicState table[4] = {lsHIGH, lsLOW, lsUNKNOWN, lsUNKNOWN};
   return table[v];
 }
 
-inline TAlogicState BufferValue(TAlogicState v) {
+inline TLogicState BufferValue(TLogicState v) {
   if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr TAlogicState table[4] = {lsLOW, lsHIGH, lsUNKNOWN, lsUNKNOWN};
+  static constexpr TLogicState table[4] = {lsLOW, lsHIGH, lsUNKNOWN, lsUNKNOWN};
   return table[v];
 }
 
 // True for HIZ and UNKNOWN: a level that decides nothing.
-inline bool IsUndefined(TAlogicState v) { return v == lsHIZ || v == lsUNKNOWN; }
+inline bool IsUndefined(TLogicState v) { return v == lsHIZ || v == lsUNKNOWN; }
 
 // Pin directions.
 // (In a namespace of their own: the catalogue's pin directions share the
@@ -99,17 +99,17 @@ using namespace kernel_pins;
 
 // One pin of a kernel component, wired to exactly one pin of another
 // component.  (Laid out in 32 bytes; the kernel reads it at every event.)
-struct TApinType {
+struct TPinType {
   TKernelTime LastChange = NeverTime;            // kernel time of the last change of Value
-  TAcomponentBase* LinkedComponent = nullptr;    // the component this pin is wired to
+  TKernelComponent* LinkedComponent = nullptr;    // the component this pin is wired to
   int32_t Number = 0;                            // pin number within its component
   int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
   int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
   uint8_t Direction = kernel_pins::pdInput;      // 0 input, 1 output (4 on pin 0)
-  TAlogicState Value = lsHIZ;
+  TLogicState Value = lsHIZ;
   // The value last scheduled for this pin as an output change: what the pin
   // will show once every change in flight has arrived.
-  TAlogicState Scheduled = lsHIZ;
+  TLogicState Scheduled = lsHIZ;
 
   // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
   void Reset() {

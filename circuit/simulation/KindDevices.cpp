@@ -129,31 +129,31 @@ int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& d) {
   }
 }
 
-std::unique_ptr<TAcomponentBase> MakeKindDevice(const TKindDevice& d, int32_t id) {
+std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& d, int32_t id) {
   switch (d.Model) {
     case dmGate:
-      return std::make_unique<TAlogicGate>(id, d.Type, d.Size, 0, 0);
+      return std::make_unique<TLogicGate>(id, d.Type, d.Size, 0, 0);
     case dmFlipFlop:
-      return std::make_unique<TAflipFlop>(id, d.Type, d.Variant);
+      return std::make_unique<TFlipFlop>(id, d.Type, d.Variant);
     case dmShiftRegister:
       return std::make_unique<TAShiftReg>(id, d.Type, d.Size);
     case dmMultiplexer:
-      return std::make_unique<TAmultiplexer>(id, d.Size);
+      return std::make_unique<TMultiplexer>(id, d.Size);
     case dmDemultiplexer:
-      return std::make_unique<TAdemultiplexer>(id, d.Size);
+      return std::make_unique<TDemultiplexer>(id, d.Size);
     case dmDecoder:
       return std::make_unique<TADecoder>(id, d.Type);
     case dmEncoder:
-      return std::make_unique<TAencoder>(id, d.Type);
+      return std::make_unique<TEncoder>(id, d.Type);
     case dmCounter:
-      return std::make_unique<TAcounter>(id, d.Type, d.Variant, d.Size);
+      return std::make_unique<TCounter>(id, d.Type, d.Variant, d.Size);
     default:
       return nullptr;
   }
 }
 
-TAlogicState KindOpenInputLevel(int kind, int32_t role) {
-  const std::unique_ptr<TAcomponentBase> device = MakeKindDevice(KindDeviceOf(kind));
+TLogicState KindOpenInputLevel(int kind, int32_t role) {
+  const std::unique_ptr<TKernelComponent> device = MakeKindDevice(KindDeviceOf(kind));
   if (!device) return lsUNKNOWN;
   const int32_t pin = device->MapPin(role);
   if (pin < 1 || pin > device->GetPinCount()) return lsUNKNOWN;

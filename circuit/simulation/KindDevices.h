@@ -39,11 +39,11 @@ TKindDevice KindDeviceOf(int kind);
 // Adds the device to the circuit; its identifier, 0 for dmNone.
 int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& device);
 // A device on its own, outside any circuit; none for dmNone.
-std::unique_ptr<TAcomponentBase> MakeKindDevice(const TKindDevice& device, int32_t id = 1);
+std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& device, int32_t id = 1);
 // The level an unconnected input of a component of Kind reads as, by the
 // kernel pin (the device's role) its pin table gives, as
-// TAcomponentBase::OpenInputLevel answers it; UNKNOWN for a kind outside
+// TKernelComponent::OpenInputLevel answers it; UNKNOWN for a kind outside
 // the kernel or a role the device does not have.
-TAlogicState KindOpenInputLevel(int kind, int32_t role);
+TLogicState KindOpenInputLevel(int kind, int32_t role);
 
 }  // namespace zelk

@@ -8,7 +8,7 @@ namespace zelk {
 
 // ---------------------------------------------------------------- ring buffer
 
-TCircularArray::TCircularArray(int32_t size, TAlogicState fill)
+TCircularArray::TCircularArray(int32_t size, TLogicState fill)
     : Cells(static_cast<size_t>(std::max(size, 1)), fill), Size(std::max(size, 1)) {}
 
 size_t TCircularArray::Index(int32_t j) const {
@@ -16,19 +16,19 @@ size_t TCircularArray::Index(int32_t j) const {
   return static_cast<size_t>((Head + j) % Size);
 }
 
-TAlogicState TCircularArray::ShiftIn(TAlogicState v) {
+TLogicState TCircularArray::ShiftIn(TLogicState v) {
   Cells[static_cast<size_t>(Head)] = v;
   Head = (Head + 1) % Size;
   return First();
 }
 
-TAlogicState TCircularArray::ShiftInFront(TAlogicState v) {
+TLogicState TCircularArray::ShiftInFront(TLogicState v) {
   Head = (Head + Size - 1) % Size;
   Cells[static_cast<size_t>(Head)] = v;
   return v;
 }
 
-void TCircularArray::Fill(TAlogicState v) {
+void TCircularArray::Fill(TLogicState v) {
   Head = 0;
   std::fill(Cells.begin(), Cells.end(), v);
 }
@@ -66,7 +66,7 @@ int32_t RegisterPinCount(uint8_t type, int32_t n) {
 }  // namespace
 
 TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
-    : TAdevice(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
+    : TDevice(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
       RegisterType(registerType),
       Cells(RegisterWidth(registerType, width), lsUNKNOWN) {
   const int32_t code = (registerType != rtSISO && width > 32) ? ecShiftWidth : ecNone;
@@ -129,7 +129,7 @@ TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
 }
 
 bool TAShiftReg::Reset() {
-  TAcomponentBase::Reset();
+  TKernelComponent::Reset();
   Cells.Fill(lsUNKNOWN);
   ClockEdge = false;
   return true;
@@ -152,7 +152,7 @@ bool TAShiftReg::SetDelay(int32_t delayType, TKernelTime delay) {
 
 TKernelTime TAShiftReg::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
 
-TAlogicState TAShiftReg::OpenInputLevel(int32_t pin) const {
+TLogicState TAShiftReg::OpenInputLevel(int32_t pin) const {
   switch (RoleOfPin(pin)) {
     case srClock:
       return lsLOW;
@@ -172,7 +172,7 @@ void TAShiftReg::LoadParallel() {
 
 void TAShiftReg::UpdateSerialOutput() {
   const int32_t pin = MapPin(srSerialOut);
-  const TAlogicState v = Cells.First();
+  const TLogicState v = Cells.First();
   if (ScheduledOf(pin) != v) {
     PostOutput(pin, v, Now() + Delay);
     CountPending(pcUp);
@@ -184,7 +184,7 @@ void TAShiftReg::UpdateParallelOutputs() {
     const TKernelTime t = Now() + Delay;
     for (int32_t j = 0; j < Cells.GetSize(); ++j) {
       const int32_t pin = MapPin(srQ0 + j);
-      const TAlogicState v = Cells.Get(j);
+      const TLogicState v = Cells.Get(j);
       if (ScheduledOf(pin) != v) {
         PostOutput(pin, v, t);
         CountPending(pcUp);
@@ -196,7 +196,7 @@ void TAShiftReg::UpdateParallelOutputs() {
 
 void TAShiftReg::Evaluate() {
   if (!KnownType()) return;
-  const TAlogicState clear = Role(srClear);
+  const TLogicState clear = Role(srClear);
   if (clear == lsLOW) {
     Cells.Fill(lsLOW);
     if (HasSerialOut()) {
@@ -230,7 +230,7 @@ void TAShiftReg::Evaluate() {
       break;
     case rtPISOSync:
       if (ClockEdge) {
-        const TAlogicState load = Role(srLoad);
+        const TLogicState load = Role(srLoad);
         if (load == lsLOW) {
           LoadParallel();
         } else {
@@ -241,7 +241,7 @@ void TAShiftReg::Evaluate() {
       }
       break;
     case rtPISOAsync: {
-      const TAlogicState load = Role(srLoad);
+      const TLogicState load = Role(srLoad);
       if (load == lsLOW) {
         LoadParallel();
         UpdateSerialOutput();
@@ -256,8 +256,8 @@ void TAShiftReg::Evaluate() {
     }
     case rtUnivSync:
     case rtUnivAsync: {
-      const TAlogicState s0 = Role(srS0);
-      const TAlogicState s1 = Role(srS1);
+      const TLogicState s0 = Role(srS0);
+      const TLogicState s1 = Role(srS1);
       if (IsUndefined(s0) || IsUndefined(s1)) {
         RaiseWarning(reINVALID_CONTROLS);
         break;
@@ -279,7 +279,7 @@ void TAShiftReg::Evaluate() {
       break;
     }
     case rtSH: {
-      const TAlogicState load = Role(srLoad);
+      const TLogicState load = Role(srLoad);
       if (load == lsHIGH) {
         LoadParallel();
         UpdateParallelOutputs();
@@ -297,7 +297,7 @@ void TAShiftReg::Evaluate() {
   }
 }
 
-bool TAShiftReg::WakesOn(int32_t pin, TAlogicState value) {
+bool TAShiftReg::WakesOn(int32_t pin, TLogicState value) {
   ClockEdge = pin == MapPin(srClock) && IsRisingEdge(pin, value);
   bool evaluate = ClockEdge || pin == MapPin(srClear);
   if (RegisterType != rtPISOSync && RegisterType != rtUnivSync) {

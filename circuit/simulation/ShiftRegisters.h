@@ -10,21 +10,21 @@
 
 namespace zelk {
 
-using TCArray = std::vector<TAlogicState>;
+using TCArray = std::vector<TLogicState>;
 
 class TCircularArray {
  public:
-  TCircularArray(int32_t size, TAlogicState fill);
+  TCircularArray(int32_t size, TLogicState fill);
 
   // Writes V at cell 0's place and advances: cell j takes old cell j+1 and
   // cell n-1 takes V.  Answers the new cell 0.
-  TAlogicState ShiftIn(TAlogicState v);
+  TLogicState ShiftIn(TLogicState v);
   // Steps back and writes V there: cell j+1 takes old cell j, cell 0 takes V.
-  TAlogicState ShiftInFront(TAlogicState v);
-  TAlogicState First() const { return Get(0); }
-  TAlogicState Get(int32_t j) const { return Cells[Index(j)]; }
-  void Put(int32_t j, TAlogicState v) { Cells[Index(j)] = v; }
-  void Fill(TAlogicState v);
+  TLogicState ShiftInFront(TLogicState v);
+  TLogicState First() const { return Get(0); }
+  TLogicState Get(int32_t j) const { return Cells[Index(j)]; }
+  void Put(int32_t j, TLogicState v) { Cells[Index(j)] = v; }
+  void Fill(TLogicState v);
   int32_t GetSize() const { return Size; }
 
  private:
@@ -42,7 +42,7 @@ constexpr uint8_t rtSISO = 1, rtSIPO = 2, rtPIPO = 3, rtPISOSync = 4, rtPISOAsyn
 constexpr int32_t srClock = 1, srClear = 2, srSerialIn = 3, srSerialOut = 4, srLoad = 5, srData0 = 6, srQ0 = 38,
                   srShiftToFirst = 70, srShiftToLast = 71, srS0 = 72, srS1 = 73;
 
-class TAShiftReg : public TAdevice {
+class TAShiftReg : public TDevice {
  public:
   // Every type but SISO is clamped to 32 cells (ErrorCode 7).
   TAShiftReg(int32_t id, uint8_t registerType, int32_t width);
@@ -56,18 +56,18 @@ class TAShiftReg : public TAdevice {
   TKernelTime GetDelay(int32_t delayType) const override;
   // An open clock never rises; an open clear, and an open load, are passed
   // over as if inactive; serial, parallel and mode inputs read undetermined.
-  TAlogicState OpenInputLevel(int32_t pin) const override;
+  TLogicState OpenInputLevel(int32_t pin) const override;
 
   const TCircularArray& GetCells() const { return Cells; }
   uint8_t GetRegisterType() const { return RegisterType; }
 
  protected:
-  bool WakesOn(int32_t pin, TAlogicState value) override;
+  bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:
   bool KnownType() const { return RegisterType >= rtSISO && RegisterType <= rtSH; }
   bool HasSerialOut() const { return RegisterType == rtSISO || RegisterType == rtPISOSync || RegisterType == rtPISOAsync; }
-  TAlogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
+  TLogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
   void LoadParallel();
   void UpdateSerialOutput();
   void UpdateParallelOutputs();

@@ -21,7 +21,7 @@ TSimulator::TSimulator(TCircuitDatabase& components, TTransitions& transitions)
   ResetCursors();
   ValueCursorTime = -1;
   MarkerTime = -1;
-  Circuit->OnOutPortChange = [this](TKernelCircuit&, int32_t id, int32_t pin, TAlogicState value) {
+  Circuit->OnOutPortChange = [this](TKernelCircuit&, int32_t id, int32_t pin, TLogicState value) {
     KernelOutPortChange(id, pin, value);
   };
   Circuit->OnWarning = [this](TKernelCircuit&, TRunningError error, int32_t senderId) { KernelWarning(error, senderId); };

@@ -133,7 +133,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   void ShowMicroComputers();
 
   // --- Output changes, devices and messages ---------------------------------
-  void KernelOutPortChange(int32_t id, int32_t pin, TAlogicState newValue);
+  void KernelOutPortChange(int32_t id, int32_t pin, TLogicState newValue);
   void OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen);
   // Posts Value (trace value; other than 0 and 1 as unknown) on input port
   // Port at Time + Delay, never before the kernel's present time.
@@ -275,7 +275,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
 };
 
 // The kernel state a trace value is posted as: low, high, else unknown.
-inline TAlogicState TraceValueToKernelState(uint8_t value) {
+inline TLogicState TraceValueToKernelState(uint8_t value) {
   if (value == tvLow) return lsLOW;
   if (value == tvHigh) return lsHIGH;
   return lsUNKNOWN;

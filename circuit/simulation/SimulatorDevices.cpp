@@ -42,7 +42,7 @@ bool IsDefinedLevel(uint8_t v) { return v == tvLow || v == tvHigh; }
 
 }  // namespace
 
-void TSimulator::KernelOutPortChange(int32_t id, int32_t, TAlogicState newValue) {
+void TSimulator::KernelOutPortChange(int32_t id, int32_t, TLogicState newValue) {
   TTransitionItem item;
   TPenPoints pen;
   InitWaveItem(KernelStateToTraceValue(newValue), item, pen, Circuit->GetNow());

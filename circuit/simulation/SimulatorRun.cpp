@@ -81,7 +81,7 @@ int64_t TSimulator::AnimationPostTime(int32_t port, int64_t time) const {
   // one time step, so a second one there would be lost.
   int64_t at = std::max(time, Circuit->GetNow());
   if (port >= 1 && port <= Circuit->InPortCount()) {
-    if (const TAcomponentBase* c = Circuit->Component(Circuit->InPort(port).Id)) {
+    if (const TKernelComponent* c = Circuit->Component(Circuit->InPort(port).Id)) {
       const int64_t last = c->PinRecord(1).LastChange;
       if (last >= at) at = last + 1;
     }
@@ -336,7 +336,7 @@ uint8_t TSimulator::StartSimulationTiming() {
 
 void TSimulator::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, int64_t time) {
   // An undefined level goes in as unknown, as every other device input does.
-  const TAlogicState state = TraceValueToKernelState(level);
+  const TLogicState state = TraceValueToKernelState(level);
   const int64_t at = std::max(time, Circuit->GetNow());
   switch (c.Kind) {
     case kindClock:
@@ -510,8 +510,8 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
   // The kernel's clock path ends on the last level, as if it had carried
   // the edges; the board already has that level and ignores it.
   const int32_t port = Slot(slots, kBoardOutPorts);
-  const TAlogicState state = TraceValueToKernelState(lastLevel);
-  const TAcomponentBase* in = Circuit->Component(Circuit->InPort(port).Id);
+  const TLogicState state = TraceValueToKernelState(lastLevel);
+  const TKernelComponent* in = Circuit->Component(Circuit->InPort(port).Id);
   if (!in || in->PinRecord(1).Value != state) Circuit->SetInput(port, state, last);
   Transitions.TakeClockEdges(done);
   KernelTime = last;

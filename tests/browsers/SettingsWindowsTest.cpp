@@ -33,7 +33,7 @@ TEST(Settings, SavedAndReadBackWithDefaultsForWhatIsMissing) {
   saved.Main_ToolBarBrowser_Rect = {1, 2, 3, 4};
   saved.RegUserPath = "/home/student/Lab";
   saved.URLs[10] = "ten.htm";
-  Write_MolvoSetup("\\Anna", saved, nullptr);
+  WriteMolvoSetup("\\Anna", saved, nullptr);
   {
     auto settings = OpenSuiteSettings();
     EXPECT_EQ(settings->value("Software/Quessel/Molvo/Anna/Molvo/Setting/URLs_0A").toString(),
@@ -56,7 +56,7 @@ TEST(Settings, SavedAndReadBackWithDefaultsForWhatIsMissing) {
 
   TAssistOptions assistant;
   assistant.Assistant_Visible = true;
-  Write_WENOSetup("\\Anna", assistant, nullptr);
+  WriteWenoSetup("\\Anna", assistant, nullptr);
   auto settings = OpenSuiteSettings();
   EXPECT_EQ(settings->value("Software/Quessel/Molvo/Anna/m-Wno/Setting/Assistant_Visible").toString(),
             QStringLiteral("false"));

@@ -17,7 +17,7 @@ std::vector<std::string> Vhdl(const TMachineModel& m, const std::string& entity 
   TVHDLGenerator g(m.Chart);
   g.DateTimeText = [] { return std::string("14/12/2024, 10:00:00"); };
   std::vector<std::string> lines;
-  g.Build_VHDL(entity, m.Signals.Inputs, lines, m.Signals.StateVars, m.Signals.Outputs);
+  g.BuildVHDL(entity, m.Signals.Inputs, lines, m.Signals.StateVars, m.Signals.Outputs);
   return lines;
 }
 

@@ -67,13 +67,13 @@ struct TRing {
   }
   // Gate outputs that changed over Steps steps, counted the slow way.
   int64_t CountTransitions(int steps) {
-    std::vector<TAlogicState> before;
+    std::vector<TLogicState> before;
     for (int32_t g : Gates) before.push_back(C.Component(g)->GetPinValue(1));
     int64_t changes = 0;
     for (int s = 0; s < steps; ++s) {
       C.Step();
       for (size_t i = 0; i < Gates.size(); ++i) {
-        const TAlogicState v = C.Component(Gates[i])->GetPinValue(1);
+        const TLogicState v = C.Component(Gates[i])->GetPinValue(1);
         if (v != before[i]) ++changes;
         before[i] = v;
       }
@@ -134,7 +134,7 @@ void BM_CounterChain(benchmark::State& state) {
     }
   }
   for (int32_t id = 1; id <= kMaxKernelComponents; ++id) {
-    TAcomponentBase* comp = c.Component(id);
+    TKernelComponent* comp = c.Component(id);
     if (comp == nullptr) break;
     comp->SetDelay(dtOutput, 5000);
     comp->SetDelay(dtTC, 5000);
@@ -153,7 +153,7 @@ void BM_CounterChain(benchmark::State& state) {
   constexpr TKernelTime kHalfPeriod = 50000;
   TKernelTime t = c.GetNow() + kHalfPeriod;
   int64_t edges = 0, steps = 0;
-  TAlogicState level = lsLOW;
+  TLogicState level = lsLOW;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       level = level == lsLOW ? lsHIGH : lsLOW;

@@ -241,7 +241,7 @@ void BM_KernelOnlyCounterChain(benchmark::State& state) {
   const int32_t clock = Named(c.sim, "Ck")->InputPortNumber;
   constexpr TKernelTime kHalfPeriod = 50000;
   TKernelTime t = k.GetNow() + kHalfPeriod;
-  TAlogicState level = lsLOW;
+  TLogicState level = lsLOW;
   int64_t edges = 0;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {

@@ -1065,10 +1065,10 @@ void TTimingDiagramForm::FormShow() {
   loading_ = false;
   valuePanel_->hide();
   show();
-  Init_TimingDiagram(0);
+  InitTimingDiagram(0);
 }
 
-void TTimingDiagramForm::Init_TimingDiagram(int kind) {
+void TTimingDiagramForm::InitTimingDiagram(int kind) {
   try {
     creationFailed_ = false;
     circuitDocument_.SetRunState(0);
@@ -1361,7 +1361,7 @@ bool TTimingDiagramForm::ClearDiagramResults() {
   if (Ask(kResultsCleared, kQuestion) != platform::IDYES) return false;
   HideValueWindow();
   ClearWarningMessages();
-  Init_TimingDiagram(2);
+  InitTimingDiagram(2);
   RepaintDiagram();
   main_.RepaintCanvas();
   return true;
@@ -2073,7 +2073,7 @@ void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
 
 void TTimingDiagramForm::ClearDiagram() {
   HideValueWindow();
-  Init_TimingDiagram(1);
+  InitTimingDiagram(1);
   Diagram().ScrollCountTrackList();
   ClearWarningMessages();
   RepaintDiagram();
@@ -2082,7 +2082,7 @@ void TTimingDiagramForm::ClearDiagram() {
 
 void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   HideValueWindow();
-  Init_TimingDiagram(1);
+  InitTimingDiagram(1);
   Diagram().ScrollCountTrackList();
   ClearWarningMessages();
   TTransitions& store = Simulator().TransitionStore();

@@ -100,7 +100,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   bool FormCloseQuery();
   // The close itself: saves the settings, ends the run, frees the network.
   void FormClose();
-  void Init_TimingDiagram(int kind);
+  void InitTimingDiagram(int kind);
   void AdjustLayout();
   bool CreationFailed() const { return creationFailed_; }
 

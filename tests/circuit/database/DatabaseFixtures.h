@@ -335,7 +335,7 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
     if (TDigitComp* wire = segmentAt(c->Links[1], kindWire, kindWireNode))
       db.MergeTapNets(*wire, *bus, c->BusFormat.LowestIndex);
   }
-  db.SuperSetIDs_ReBuild();
+  db.RebuildSuperSetIDs();
 }
 
 // Editing through the database's own operations, as the editor does.

@@ -118,7 +118,7 @@ TEST_F(Insertion, APinOnAFullNodeStaysUnlinkedAndTheNodeIsLeftAlone) {
   // A test point: one pin and nothing else to connect.
   auto gate = db.NewComponent(AnchorForPin(db, kindTestPoint, 1, {120, 120}), {-1, -1}, nullptr, "", 0,
                               {-1, -1, 0, -1}, kindTestPoint);
-  TInfoPin_CompIns infos;
+  TInfoPinInserts infos;
   db.ConnectComponentPins(*gate, 0, infos);
   EXPECT_EQ(infos[1].Case, 5);
   EXPECT_EQ(gate->Links[1], 0);
@@ -235,7 +235,7 @@ TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
   TSegmentSet* setB = b.object->SegmentSet;
   db.ClearSegmentSets();
   auto split = db.NewComponent({200, 100}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindBusSplit);
-  TInfoPin_CompIns infos;
+  TInfoPinInserts infos;
   db.ConnectComponentPins(*split, 2, infos);
   EXPECT_EQ(split->SegmentSet, setA);
   EXPECT_EQ(setA->SuperSet(), setB->SuperSet());

@@ -103,8 +103,8 @@ TEST(Encoder147, MatchesThePublishedFunctionTableForEveryInput) {
 TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
   struct TCaseType {
     const char* Name;
-    std::vector<std::pair<int, TAlogicState>> Inputs;  // input number (1..9) and level; others HIGH
-    TAlogicState Out[4];                                // outputs A B C D
+    std::vector<std::pair<int, TLogicState>> Inputs;  // input number (1..9) and level; others HIGH
+    TLogicState Out[4];                                // outputs A B C D
   };
   const TCaseType cases[] = {
       {"9 active", {{9, lsLOW}, {2, lsLOW}}, {lsLOW, lsHIGH, lsHIGH, lsLOW}},
@@ -124,7 +124,7 @@ TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
     b.Settle();
     for (int j = 0; j < 4; ++j) EXPECT_EQ(b.Q(1 + j), k.Out[j]) << k.Name << " output " << j;
   }
-  TAencoder other(1, 3);
+  TEncoder other(1, 3);
   EXPECT_EQ(other.GetPinCount(), 0);
   EXPECT_EQ(other.InstanceName(), "Enc_??");
 }
@@ -243,7 +243,7 @@ TEST(Decoder, OutputsEndOnThePatternWhenChangesOvertakeEachOther) {
 TEST(Demultiplexer, RoutesItsDataToTheSelectedOutput) {
   TDeviceBench b;
   const int32_t dmx = b.C.AddDemultiplexer(2);
-  TAdemultiplexer& d = *b.Get<TAdemultiplexer>(dmx);
+  TDemultiplexer& d = *b.Get<TDemultiplexer>(dmx);
   EXPECT_EQ(d.GetPinCount(), 7);
   EXPECT_EQ(d.GetSelected(), 255);
   EXPECT_EQ(d.MapPin(1), 1);
@@ -282,5 +282,5 @@ TEST(Demultiplexer, RoutesItsDataToTheSelectedOutput) {
   b.Settle();
   EXPECT_EQ(b.Q(11), lsLOW);
   for (int32_t role : {8, 9, 10}) EXPECT_EQ(b.Q(role), lsLOW);
-  EXPECT_EQ(TAdemultiplexer(1, 9).GetErrorCode(), ecDemuxSelects);
+  EXPECT_EQ(TDemultiplexer(1, 9).GetErrorCode(), ecDemuxSelects);
 }

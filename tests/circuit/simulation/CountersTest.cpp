@@ -22,7 +22,7 @@ struct TCounterBench : TDeviceBench {
   TCounterBench(uint8_t type, int32_t width) : Width(width) {
     const int32_t id = C.AddCounter(ccBinary, type, width);
     std::vector<int32_t> ins = {crClock, crEnable, crClear}, outs = {crTC};
-    TAcomponentBase* c = C.Component(id);
+    TKernelComponent* c = C.Component(id);
     if (c->MapPin(crLoad) != 0) ins.push_back(crLoad);
     if (c->MapPin(crUpDown) != 0) ins.push_back(crUpDown);
     for (int32_t j = 0; j < width; ++j) {
@@ -39,7 +39,7 @@ struct TCounterBench : TDeviceBench {
     T = 0;
   }
   // Applies the levels, then one clock edge, and lets it settle.
-  void Clock(std::initializer_list<std::pair<int32_t, TAlogicState>> levels = {}) {
+  void Clock(std::initializer_list<std::pair<int32_t, TLogicState>> levels = {}) {
     T += kPeriod;
     for (auto [role, v] : levels) Apply(role, v, T);
     Apply(crClock, lsHIGH, T + kPeriod / 2);
@@ -47,13 +47,13 @@ struct TCounterBench : TDeviceBench {
     RunTo(T + kPeriod - 1);
     T += kPeriod;
   }
-  void At(std::initializer_list<std::pair<int32_t, TAlogicState>> levels) {
+  void At(std::initializer_list<std::pair<int32_t, TLogicState>> levels) {
     T += kPeriod;
     for (auto [role, v] : levels) Apply(role, v, T);
     RunTo(T + kPeriod - 1);
   }
   int64_t Count() const { return Number(crQ0, Width); }
-  TAcounter& Counter() { return *Get<TAcounter>(Dev); }
+  TCounter& Counter() { return *Get<TCounter>(Dev); }
   int32_t Width;
   TKernelTime T = 0;
 };
@@ -74,7 +74,7 @@ TEST(Counter, RolesAndPinCountsPerType) {
       {ctBidirLoadSync, 14, 5, 6, 7, 8, 10},
   };
   for (const TCaseType& k : cases) {
-    TAcounter c(1, ccBinary, k.Type, 4);
+    TCounter c(1, ccBinary, k.Type, 4);
     EXPECT_EQ(c.GetPinCount(), k.Pins) << int(k.Type);
     EXPECT_EQ(c.MapPin(crLoad), k.Load) << int(k.Type);
     EXPECT_EQ(c.MapPin(crUpDown), k.UpDown) << int(k.Type);
@@ -85,11 +85,11 @@ TEST(Counter, RolesAndPinCountsPerType) {
     EXPECT_EQ(c.GetPinDirection(c.MapPin(crQ0)), pdOutput);
     EXPECT_EQ(c.GetPinDirection(3), pdOutput);
   }
-  TAcounter wide(1, ccBinary, ctBidirLoadSync, 40);
+  TCounter wide(1, ccBinary, ctBidirLoadSync, 40);
   EXPECT_EQ(wide.GetErrorCode(), ecCounterWidth);
   EXPECT_EQ(wide.GetWidth(), 32);
   EXPECT_EQ(wide.GetPinCount(), 70);
-  TAcounter odd(1, ccBinary, 9, 4);
+  TCounter odd(1, ccBinary, 9, 4);
   EXPECT_EQ(odd.GetPinCount(), 0);
   EXPECT_FALSE(odd.HandleMessage(mkEvaluate));
   EXPECT_EQ(odd.GetErrorCode(), ecBadType);

@@ -17,7 +17,7 @@ using kernel_test::TSeen;
 
 TEST(KernelValues, ValueFunctionsFollowTheirTables) {
   struct TRowType {
-    TAlogicState In, Invert, Not, Buffer;
+    TLogicState In, Invert, Not, Buffer;
   };
   const TRowType rows[] = {
       {lsLOW, lsHIGH, lsHIGH, lsLOW},
@@ -31,7 +31,7 @@ TEST(KernelValues, ValueFunctionsFollowTheirTables) {
     EXPECT_EQ(BufferValue(r.In), r.Buffer) << int(r.In);
   }
   EXPECT_THROW(NotValue(lsERROR), ERangeError);
-  EXPECT_THROW(InvertValue(static_cast<TAlogicState>(9)), ERangeError);
+  EXPECT_THROW(InvertValue(static_cast<TLogicState>(9)), ERangeError);
 }
 
 TEST(KernelValues, WarningTextsJoinTheirLinesWithCarriageReturns) {
@@ -50,13 +50,13 @@ TEST(KernelValues, WarningTextsJoinTheirLinesWithCarriageReturns) {
 }
 
 TEST(KernelLists, SortedListPutsNewItemsBeforeEqualOnes) {
-  TAsortedlist list;
+  TSortedList list;
   EXPECT_EQ(list.First(), nullptr);
   EXPECT_EQ(list.PopFirst(), nullptr);
   EXPECT_TRUE(list.SetDuplicates(true));
-  auto* a = new TAeventType(mkInputChanged, lsLOW, 1, nullptr, 5);
-  auto* b = new TAeventType(mkInputChanged, lsLOW, 2, nullptr, 3);
-  auto* c = new TAeventType(mkInputChanged, lsLOW, 3, nullptr, 5);
+  auto* a = new TEventKind(mkInputChanged, lsLOW, 1, nullptr, 5);
+  auto* b = new TEventKind(mkInputChanged, lsLOW, 2, nullptr, 3);
+  auto* c = new TEventKind(mkInputChanged, lsLOW, 3, nullptr, 5);
   EXPECT_TRUE(list.Insert(a));
   EXPECT_TRUE(list.Insert(b));
   EXPECT_TRUE(list.Insert(c));
@@ -76,8 +76,8 @@ TEST(KernelLists, SortedListPutsNewItemsBeforeEqualOnes) {
 }
 
 TEST(KernelLists, ComponentListsRefuseDuplicatesAndPopNewestFirst) {
-  TAnode n1(1, 2), n2(2, 2), n1again(1, 3), n3(3, 1);
-  TAsortedlist sorted;
+  TKernelNode n1(1, 2), n2(2, 2), n1again(1, 3), n3(3, 1);
+  TSortedList sorted;
   EXPECT_TRUE(sorted.Insert(&n2));
   EXPECT_TRUE(sorted.Insert(&n3));
   EXPECT_TRUE(sorted.Insert(&n1));
@@ -87,7 +87,7 @@ TEST(KernelLists, ComponentListsRefuseDuplicatesAndPopNewestFirst) {
   EXPECT_EQ(sorted.ScanNext(), &n2);
   sorted.Clear(false);
 
-  TAlist eval;
+  TPointerList eval;
   EXPECT_TRUE(eval.Add(&n1));
   EXPECT_TRUE(eval.Add(&n2));
   EXPECT_FALSE(eval.Add(&n1again));
@@ -98,34 +98,34 @@ TEST(KernelLists, ComponentListsRefuseDuplicatesAndPopNewestFirst) {
 }
 
 TEST(KernelEvents, CompareByTimeAndKeyOnTheLowWord) {
-  const TAeventType early(mkInputChanged, lsLOW, 1, nullptr, 100);
-  const TAeventType late(mkChangeOutput, lsHIGH, 2, nullptr, 200);
-  const TAeventType same(mkEvaluate, lsHIZ, 3, nullptr, 100);
-  TAnode node(1, 1);
+  const TEventKind early(mkInputChanged, lsLOW, 1, nullptr, 100);
+  const TEventKind late(mkChangeOutput, lsHIGH, 2, nullptr, 200);
+  const TEventKind same(mkEvaluate, lsHIZ, 3, nullptr, 100);
+  TKernelNode node(1, 1);
   EXPECT_TRUE(early.IsLess(&late));
   EXPECT_TRUE(late.IsGreater(&early));
   EXPECT_TRUE(early.IsEqual(&same));
   EXPECT_FALSE(early.IsEqual(&node));
   EXPECT_FALSE(early.IsLess(&node));
   EXPECT_EQ(early.Key(), 100);
-  EXPECT_THROW(TAeventType(mkInputChanged, lsLOW, 1, nullptr, int64_t{1} << 32).Key(), ERangeError);
-  EXPECT_THROW(TAeventType(mkInputChanged, lsLOW, 1, nullptr, -1).Key(), ERangeError);
+  EXPECT_THROW(TEventKind(mkInputChanged, lsLOW, 1, nullptr, int64_t{1} << 32).Key(), ERangeError);
+  EXPECT_THROW(TEventKind(mkInputChanged, lsLOW, 1, nullptr, -1).Key(), ERangeError);
 
   std::ostringstream out;
-  TAeventType(mkInputChanged, lsHIZ, 4, &node, 7).DumpTrace(false, out);
-  TAeventType(mkEvaluate, lsLOW, 0, &node, 8).DumpTrace(false, out);
-  TAeventType(9, lsLOW, 0, &node, 9).DumpTrace(false, out);
+  TEventKind(mkInputChanged, lsHIZ, 4, &node, 7).DumpTrace(false, out);
+  TEventKind(mkEvaluate, lsLOW, 0, &node, 8).DumpTrace(false, out);
+  TEventKind(9, lsLOW, 0, &node, 9).DumpTrace(false, out);
   EXPECT_EQ(out.str(), "7 - Input Changed of #1 -> 4 to HiZ\n8 - EVAL of #1 -> 0\n9Messagio sconosciuto\n");
 }
 
 namespace {
 
 // Records what the event manager tells it.
-class TRecorder : public TAcomponentBase {
+class TRecorder : public TKernelComponent {
  public:
-  TRecorder(int32_t id, bool node, std::vector<std::string>& log) : TAcomponentBase(id, 4), Node(node), Log(log) {}
-  using TAcomponentBase::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TAlogicState value) override {
+  TRecorder(int32_t id, bool node, std::vector<std::string>& log) : TKernelComponent(id, 4), Node(node), Log(log) {}
+  using TKernelComponent::HandleMessage;
+  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override {
     Log.push_back(std::to_string(Id) + (kind == mkEvaluate ? " eval" : " pin" + std::to_string(pin) + "=" +
                                                                            std::to_string(static_cast<int>(value))));
     if (kind == mkEvaluate && OnEvaluate) OnEvaluate();
@@ -142,7 +142,7 @@ class TRecorder : public TAcomponentBase {
 }  // namespace
 
 TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
-  TAeventManager mgr;
+  TEventManager mgr;
   std::vector<std::string> log;
   TRecorder r(1, false, log);
   EXPECT_TRUE(mgr.Step());
@@ -150,11 +150,11 @@ TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
   EXPECT_EQ(mgr.NextEventTime(), NoEventTime);
   EXPECT_EQ(mgr.PopEvent(), nullptr);
 
-  mgr.PostEvent(std::make_unique<TAeventType>(mkInputChanged, lsLOW, 1, &r, 5));
-  mgr.PostEvent(std::make_unique<TAeventType>(mkInputChanged, lsLOW, 2, &r, 3));
-  mgr.PostEvent(std::make_unique<TAeventType>(mkInputChanged, lsLOW, 3, &r, 5));
-  mgr.PostEvent(std::make_unique<TAeventType>(mkInputChanged, lsLOW, 0, &r, 5));        // pin 0: dropped
-  mgr.PostEvent(std::make_unique<TAeventType>(mkInputChanged, lsLOW, 4, nullptr, 5));   // no target: dropped
+  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 1, &r, 5));
+  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 2, &r, 3));
+  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 3, &r, 5));
+  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 0, &r, 5));        // pin 0: dropped
+  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 4, nullptr, 5));   // no target: dropped
   EXPECT_EQ(mgr.NextEventTime(), 3);
   EXPECT_TRUE(mgr.Step());
   EXPECT_EQ(mgr.GetNow(), 3);
@@ -180,7 +180,7 @@ TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
 // Events of one time come out newest first however many other times are
 // pending between them, and an event posted into the past moves Now back.
 TEST(EventManagerTest, OrderHoldsAcrossManyPendingTimes) {
-  TAeventManager mgr;
+  TEventManager mgr;
   std::vector<std::string> log;
   TRecorder r(1, false, log);
   for (int i = 1; i <= 1000; ++i) {
@@ -215,7 +215,7 @@ TEST(EventManagerTest, OrderHoldsAcrossManyPendingTimes) {
 // Within one step: every due event first, then the nodes (last activated
 // first), then the devices, and a device activated twice evaluates once.
 TEST(EventManagerTest, SettlesNodesBeforeDevicesEvaluate) {
-  TAeventManager mgr;
+  TEventManager mgr;
   std::vector<std::string> log;
   TRecorder dev1(1, false, log), dev2(2, false, log), node3(3, true, log), node4(4, true, log);
   // Node 3, when it evaluates, drives device 2 at the current time.
@@ -255,7 +255,7 @@ TEST(EventManagerTest, WorkedExampleThroughAnInverter) {
 }
 
 TEST(EventManagerTest, AFailingHandlerLeavesTheManagerUsable) {
-  TAeventManager mgr;
+  TEventManager mgr;
   std::vector<std::string> log;
   TRecorder dev(1, false, log);
   bool fail = true;

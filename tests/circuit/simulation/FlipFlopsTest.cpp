@@ -35,7 +35,7 @@ struct TFlipFlopBench : TDeviceBench {
     if (In.count(fpClock)) Apply(fpClock, lsLOW, 0);
     RunTo(0);
   }
-  TAflipFlop& FF() { return *Get<TAflipFlop>(Dev); }
+  TFlipFlop& FF() { return *Get<TFlipFlop>(Dev); }
   // Pulse of the clock (or gate) starting at T: HIGH at T, LOW at T + 50.
   void Pulse(TKernelTime t) {
     Apply(fpClock, lsHIGH, t);
@@ -65,8 +65,8 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
   struct TCaseType {
     const char* Name;
     uint8_t Function, Trigger;
-    TAlogicState Second;  // K, R or enable
-    TAlogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
+    TLogicState Second;  // K, R or enable
+    TLogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
   };
   const TCaseType cases[] = {
       {"D rising", ffD, ftRising, lsHIGH, lsHIGH, lsHIGH},
@@ -102,7 +102,7 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
 TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
   TFlipFlopBench b(ffJK, ftFalling);
   struct TStepType {
-    TAlogicState J, K, Q;
+    TLogicState J, K, Q;
   };
   // From UNKNOWN a toggle stays UNKNOWN; then set, hold, toggle, toggle, reset.
   const TStepType steps[] = {
@@ -127,8 +127,8 @@ TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
 TEST(FlipFlop, AsynchronousInputsComeFirst) {
   struct TCaseType {
     const char* Name;
-    TAlogicState Preset, Clear;
-    TAlogicState Q, NotQ;
+    TLogicState Preset, Clear;
+    TLogicState Q, NotQ;
     int Warning;  // -1 none
   };
   const TCaseType cases[] = {
@@ -224,7 +224,7 @@ TEST(FlipFlop, SRLatchesAndTheForbiddenState) {
 
 TEST(FlipFlop, ResetLeavesUnlinkedControlsInactive) {
   TFlipFlopBench b(ffD, ftRising, {fpData});
-  TAflipFlop& ff = b.FF();
+  TFlipFlop& ff = b.FF();
   for (int32_t pin : {fpPreset, fpClear, fpClock}) EXPECT_EQ(ff.GetPinValue(pin), lsHIGH) << pin;
   EXPECT_EQ(ff.GetPinValue(fpQ), lsUNKNOWN);
   EXPECT_EQ(ff.GetPinValue(fpNotQ), lsUNKNOWN);
@@ -234,7 +234,7 @@ TEST(FlipFlop, ResetLeavesUnlinkedControlsInactive) {
 }
 
 TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
-  TAflipFlop ff(1, ffD, ftRising);
+  TFlipFlop ff(1, ffD, ftRising);
   EXPECT_TRUE(ff.SetDelay(dtFall, 4000));
   EXPECT_TRUE(ff.SetDelay(dtRise, 5000));
   struct TCaseType {

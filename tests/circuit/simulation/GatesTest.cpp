@@ -16,23 +16,23 @@ using kernel_test::TWarningSeen;
 
 namespace {
 
-const TAlogicState kLevels[] = {lsLOW, lsHIGH, lsHIZ, lsUNKNOWN};
+const TLogicState kLevels[] = {lsLOW, lsHIGH, lsHIZ, lsUNKNOWN};
 
 // The gate functions as plain statements about their inputs.
-TAlogicState Expected(uint8_t kind, const std::vector<TAlogicState>& in) {
+TLogicState Expected(uint8_t kind, const std::vector<TLogicState>& in) {
   const bool anyLow = std::count(in.begin(), in.end(), lsLOW) > 0;
   const bool anyHigh = std::count(in.begin(), in.end(), lsHIGH) > 0;
-  const bool anyOpen = std::any_of(in.begin(), in.end(), [](TAlogicState v) { return v == lsHIZ || v == lsUNKNOWN; });
-  const auto invert = [](TAlogicState v) { return v == lsLOW ? lsHIGH : v == lsHIGH ? lsLOW : v; };
+  const bool anyOpen = std::any_of(in.begin(), in.end(), [](TLogicState v) { return v == lsHIZ || v == lsUNKNOWN; });
+  const auto invert = [](TLogicState v) { return v == lsLOW ? lsHIGH : v == lsHIGH ? lsLOW : v; };
   switch (kind) {
     case gkAND:
     case gkNAND: {
-      const TAlogicState v = anyLow ? lsLOW : anyOpen ? lsUNKNOWN : lsHIGH;
+      const TLogicState v = anyLow ? lsLOW : anyOpen ? lsUNKNOWN : lsHIGH;
       return kind == gkAND ? v : invert(v);
     }
     case gkOR:
     case gkNOR: {
-      const TAlogicState v = anyHigh ? lsHIGH : anyOpen ? lsUNKNOWN : lsLOW;
+      const TLogicState v = anyHigh ? lsHIGH : anyOpen ? lsUNKNOWN : lsLOW;
       return kind == gkOR ? v : invert(v);
     }
     case gkEXOR:
@@ -54,7 +54,7 @@ struct TGateBench : TKernelBench {
     C.SetDelay(Gate, dtFall, fall);
     C.Reset();
   }
-  TAlogicGate& G() { return *Get<TAlogicGate>(Gate); }
+  TLogicGate& G() { return *Get<TLogicGate>(Gate); }
   int32_t Gate;
   int32_t Out;
   std::vector<int32_t> Ports;
@@ -69,7 +69,7 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
       for (int i = 0; i < inputs; ++i) combos *= 4;
       for (int code = 0; code < combos; ++code) {
         TGateBench b(kind, inputs);
-        std::vector<TAlogicState> in;
+        std::vector<TLogicState> in;
         for (int i = 0, c = code; i < inputs; ++i, c /= 4) in.push_back(kLevels[c % 4]);
         for (int i = 0; i < inputs; ++i) b.Set(b.Ports[static_cast<size_t>(i)], in[static_cast<size_t>(i)], 0);
         b.Settle();
@@ -79,7 +79,7 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
     }
   }
   for (uint8_t kind : {gkNOT, gkBUFFER}) {
-    for (TAlogicState v : kLevels) {
+    for (TLogicState v : kLevels) {
       TGateBench b(kind, 1);
       b.Set(b.Ports[0], v, 0);
       b.Settle();
@@ -91,8 +91,8 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
 TEST(LogicGate, WideGatesAndListedCases) {
   struct TCaseType {
     uint8_t Kind;
-    std::vector<TAlogicState> In;
-    TAlogicState Out;
+    std::vector<TLogicState> In;
+    TLogicState Out;
   };
   const TCaseType cases[] = {
       {gkAND, {lsLOW, lsUNKNOWN}, lsLOW},
@@ -100,7 +100,7 @@ TEST(LogicGate, WideGatesAndListedCases) {
       {gkNAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
       {gkEXOR, {lsHIGH, lsHIZ}, lsUNKNOWN},
       {gkEXOR, {lsHIZ, lsHIGH}, lsUNKNOWN},
-      {gkAND, std::vector<TAlogicState>(8, lsHIGH), lsHIGH},
+      {gkAND, std::vector<TLogicState>(8, lsHIGH), lsHIGH},
       {gkNAND, {lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsLOW}, lsHIGH},
       {gkOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsLOW, lsUNKNOWN}, lsUNKNOWN},
       {gkNOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
@@ -180,7 +180,7 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
     const TKernelTime rise = 1 + rng() % 12, fall = 1 + rng() % 12;
     TGateBench b(kind, 2, rise, fall);
     // Random input changes, several at equal times.
-    std::vector<std::vector<std::pair<TKernelTime, TAlogicState>>> stim(2);
+    std::vector<std::vector<std::pair<TKernelTime, TLogicState>>> stim(2);
     for (auto& s : stim) {
       TKernelTime t = 0;
       for (int i = 0; i < 12; ++i) {
@@ -193,10 +193,10 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
     b.Settle();
 
     // Reference: inputs start UNKNOWN (linked pins), output UNKNOWN.
-    std::vector<std::pair<TKernelTime, TAlogicState>> events;  // (time, value) of the output, in time order
-    std::vector<std::pair<TKernelTime, TAlogicState>> pending;
-    std::vector<TAlogicState> in(2, lsUNKNOWN);
-    TAlogicState out = lsUNKNOWN;
+    std::vector<std::pair<TKernelTime, TLogicState>> events;  // (time, value) of the output, in time order
+    std::vector<std::pair<TKernelTime, TLogicState>> pending;
+    std::vector<TLogicState> in(2, lsUNKNOWN);
+    TLogicState out = lsUNKNOWN;
     std::vector<TKernelTime> times;
     for (auto& s : stim)
       for (auto& e : s) times.push_back(e.first);
@@ -214,14 +214,14 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
     };
     for (TKernelTime t : times) {
       mature(t);
-      std::vector<TAlogicState> before = in;
+      std::vector<TLogicState> before = in;
       for (size_t i = 0; i < 2; ++i)
         for (auto& e : stim[i])
           if (e.first == t) in[i] = e.second;  // the last one posted at a time wins
       // The node passes HIZ through; the gate reads it as UNKNOWN.
-      auto seen = [](TAlogicState v) { return v; };
+      auto seen = [](TLogicState v) { return v; };
       if (seen(before[0]) == seen(in[0]) && seen(before[1]) == seen(in[1])) continue;
-      const TAlogicState r = Expected(kind, in);
+      const TLogicState r = Expected(kind, in);
       const TKernelTime due = t + (r == lsHIGH ? rise : fall);
       pending.erase(std::remove_if(pending.begin(), pending.end(), [&](auto& p) { return p.first >= due; }),
                     pending.end());
@@ -236,8 +236,8 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
 
 TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
   // Reference by counting the drivers that are not HIZ.
-  auto expected = [](const std::vector<TAlogicState>& d, TAlogicState& value, int& warning) {
-    const auto n = [&](TAlogicState v) { return std::count(d.begin(), d.end(), v); };
+  auto expected = [](const std::vector<TLogicState>& d, TLogicState& value, int& warning) {
+    const auto n = [&](TLogicState v) { return std::count(d.begin(), d.end(), v); };
     const auto l = n(lsLOW), h = n(lsHIGH), u = n(lsUNKNOWN);
     warning = -1;
     value = lsUNKNOWN;
@@ -270,13 +270,13 @@ TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
       }
       ASSERT_TRUE(b.C.Link(node, drivers + 1, out, 1));
       b.C.Reset();
-      std::vector<TAlogicState> d;
+      std::vector<TLogicState> d;
       for (int i = 0, c = code; i < drivers; ++i, c /= 4) d.push_back(kLevels[c % 4]);
       for (int i = 0; i < drivers; ++i) b.Set(ports[static_cast<size_t>(i)], d[static_cast<size_t>(i)], 50);
       // A node without drivers resolves as soon as anything makes it evaluate.
       if (drivers == 0) b.C.PostEvent(mkInputChanged, node, lsHIZ, drivers + 2, 50);
       b.Settle();
-      TAlogicState value;
+      TLogicState value;
       int warning;
       expected(d, value, warning);
       EXPECT_EQ(b.Value(out), value) << drivers << " drivers, code " << code;
@@ -305,7 +305,7 @@ TEST(WiredNode, AConflictRaisesItsWarningAtEveryResolution) {
   EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{0, reMORE_OUTPUTS_TO_NODE, node},
                                                     {10, reMORE_UNKNOWN_OUTPUTS_TO_NODE, node}}));
   EXPECT_EQ(b.Changes(out), (std::vector<TSeen>{{0, lsUNKNOWN}, {20, lsLOW}, {30, lsHIZ}}));
-  EXPECT_EQ(b.Get<TAnode>(node)->GetState(), 2);
+  EXPECT_EQ(b.Get<TKernelNode>(node)->GetState(), 2);
   // The conflict at 0 re-drove the net although its value stayed UNKNOWN.
   EXPECT_EQ(b.Seen[out].front(), (TSeen{0, lsUNKNOWN}));
   EXPECT_EQ(b.Seen[out][1], (TSeen{10, lsUNKNOWN}));
@@ -335,7 +335,7 @@ struct TMuxBench : TKernelBench {
 TEST(Multiplexer, PinRolesInterleaveSelectAndDataPins) {
   TKernelCircuit c;
   const int32_t mux = c.AddMultiplexer(3);
-  TAcomponentBase* m = c.Component(mux);
+  TKernelComponent* m = c.Component(mux);
   EXPECT_EQ(m->GetPinCount(), 12);
   std::vector<int32_t> pins;
   for (int role = 1; role <= 15; ++role) pins.push_back(m->MapPin(role));
@@ -369,7 +369,7 @@ TEST(Multiplexer, SelectsTheDataInputNamedByTheSelectInputs) {
   b.Set(b.Select[0], lsHIGH, 0);
   b.Set(b.Select[1], lsLOW, 0);
   b.Settle();
-  EXPECT_EQ(b.Get<TAmultiplexer>(b.Mux)->GetSelected(), b.C.Component(b.Mux)->MapPin(10));
+  EXPECT_EQ(b.Get<TMultiplexer>(b.Mux)->GetSelected(), b.C.Component(b.Mux)->MapPin(10));
   EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{5, lsHIGH}}));
 }
 
@@ -387,7 +387,7 @@ TEST(Multiplexer, UnselectedDataIsIgnoredAndUnknownSelectsGiveUnknown) {
   b.Settle();
   EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{15, lsHIGH}, {55, lsUNKNOWN}}));
   EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{70, reINVALID_CONTROLS, b.Mux}}));
-  EXPECT_EQ(b.Get<TAmultiplexer>(b.Mux)->GetSelected(), 255);
+  EXPECT_EQ(b.Get<TMultiplexer>(b.Mux)->GetSelected(), 255);
 }
 
 // A select that flips back before the first change arrived must not leave

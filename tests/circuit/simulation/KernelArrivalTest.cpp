@@ -26,18 +26,18 @@ std::string Snapshot(TKernelCircuit& c) {
   std::ostringstream out;
   out << "now " << c.GetNow() << " next " << c.NextEventTime() << " queued " << c.Manager().QueueSize() << "\n";
   for (int32_t id = 1; id <= c.ComponentCount(); ++id) {
-    TAcomponentBase* comp = c.Component(id);
+    TKernelComponent* comp = c.Component(id);
     out << "#" << id << " p" << comp->GetPendingChanges();
     for (int32_t pin = 1; pin <= comp->GetPinCount(); ++pin) {
-      const TApinType& p = comp->PinRecord(pin);
+      const TPinType& p = comp->PinRecord(pin);
       out << " " << int(p.Value) << "/" << int(p.Scheduled) << "@" << p.LastChange;
     }
     if (comp->Category() == kcGate) {
-      const auto* g = static_cast<const TAlogicGate*>(comp);
+      const auto* g = static_cast<const TLogicGate*>(comp);
       out << " g" << int(g->GetLastValue()) << "@" << g->GetLastTime() << "(" << g->GetCancelFrom() << ","
           << g->GetCancelTo() << ")";
     } else if (comp->Category() == kcNode) {
-      out << " s" << int(static_cast<const TAnode*>(comp)->GetState());
+      out << " s" << int(static_cast<const TKernelNode*>(comp)->GetState());
     }
     out << "\n";
   }

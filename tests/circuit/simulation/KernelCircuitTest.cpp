@@ -17,8 +17,8 @@ using kernel_test::TKernelBench;
 using kernel_test::TSeen;
 
 TEST(ComponentBase, PinReadsOutsideThePinsAnswerErrorsWithoutRaising) {
-  TAeventManager mgr;
-  TAlogicGate g(7, gkAND, 2, 0, 0);
+  TEventManager mgr;
+  TLogicGate g(7, gkAND, 2, 0, 0);
   g.AttachTo(nullptr, &mgr);
   EXPECT_EQ(g.GetPinCount(), 3);
   EXPECT_EQ(g.GetPinValue(1), lsUNKNOWN);  // output
@@ -43,9 +43,9 @@ TEST(ComponentBase, PinReadsOutsideThePinsAnswerErrorsWithoutRaising) {
 }
 
 TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
-  TAeventManager mgr;
-  TAlogicGate g(1, gkAND, 2, 0, 0);
-  TAnode n(2, 1);
+  TEventManager mgr;
+  TLogicGate g(1, gkAND, 2, 0, 0);
+  TKernelNode n(2, 1);
   g.AttachTo(nullptr, &mgr);
   n.AttachTo(nullptr, &mgr);
   ASSERT_TRUE(g.Connect(1, &n, 1, 2));
@@ -94,7 +94,7 @@ TEST(ComponentBase, LinkingToANodeSetsTheNodePinRole) {
   const int32_t node2 = c.AddNode(1);
   ASSERT_TRUE(c.Link(node, 1, gate, 1));  // gate output: node driver
   ASSERT_TRUE(c.Link(gate, 2, node, 2));  // gate input: node output
-  TAcomponentBase* n = c.Component(node);
+  TKernelComponent* n = c.Component(node);
   EXPECT_EQ(n->GetPinDirection(1), pdInput);
   EXPECT_EQ(n->GetPinDirection(2), pdOutput);
   EXPECT_EQ(n->GetPinDirection(3), pdInput);  // unlinked

@@ -168,7 +168,7 @@ struct TFanOut {
       C.SetDelay(gate, dtFall, 10);
       EXPECT_TRUE(C.Link(hub, pin, gate, gatePin));
     }
-    C.OnOutPortChange = [this](TKernelCircuit& s, int32_t id, int32_t, TAlogicState v) {
+    C.OnOutPortChange = [this](TKernelCircuit& s, int32_t id, int32_t, TLogicState v) {
       Trace += std::to_string(s.GetNow()) + ":" + Names[id] + "=" + std::to_string(v) + " ";
     };
     if (startHandler) {
@@ -267,7 +267,7 @@ TEST(KernelDelivery, AGateInputTwoNetsPointAtTakesTheirChangesInTheQueuesOrder) 
     }
     ASSERT_TRUE(c.Link(watch, 1, buffer, 1) && c.Link(watch, 2, out, 1));
     std::string trace;
-    c.OnOutPortChange = [&trace](TKernelCircuit& s, int32_t, int32_t, TAlogicState v) {
+    c.OnOutPortChange = [&trace](TKernelCircuit& s, int32_t, int32_t, TLogicState v) {
       trace += std::to_string(s.GetNow()) + "=" + std::to_string(v) + " ";
     };
     c.Reset();

@@ -18,7 +18,7 @@ using namespace zelk;
 
 struct TSeen {
   TKernelTime Time;
-  TAlogicState Value;
+  TLogicState Value;
   bool operator==(const TSeen&) const = default;
 };
 
@@ -40,7 +40,7 @@ inline std::ostream& operator<<(std::ostream& out, const TWarningSeen& w) {
 class TKernelBench {
  public:
   TKernelBench() {
-    C.OnOutPortChange = [this](TKernelCircuit& sender, int32_t id, int32_t, TAlogicState v) {
+    C.OnOutPortChange = [this](TKernelCircuit& sender, int32_t id, int32_t, TLogicState v) {
       Seen[id].push_back({sender.GetNow(), v});
     };
     C.OnWarning = [this](TKernelCircuit& sender, TRunningError msg, int32_t id) {
@@ -81,7 +81,7 @@ class TKernelBench {
     return node;
   }
 
-  void Set(int32_t port, TAlogicState v, TKernelTime t) { ASSERT_TRUE(C.SetInput(port, v, t)); }
+  void Set(int32_t port, TLogicState v, TKernelTime t) { ASSERT_TRUE(C.SetInput(port, v, t)); }
   // Steps while events are due up to Time.
   void RunTo(TKernelTime t) {
     int guard = 0;
@@ -92,7 +92,7 @@ class TKernelBench {
   }
   void Settle() { RunTo(NoEventTime - 1); }
   // Last reported value of probe Id (UNKNOWN before the first report).
-  TAlogicState Value(int32_t probe) const {
+  TLogicState Value(int32_t probe) const {
     const auto it = Seen.find(probe);
     return it == Seen.end() || it->second.empty() ? lsUNKNOWN : it->second.back().Value;
   }
@@ -124,15 +124,15 @@ class TDeviceBench : public TKernelBench {
     for (int32_t role : inputRoles) In[role] = Drive(Dev, role);
     for (int32_t role : outputRoles) Out[role] = Probe(Dev, role);
   }
-  void Apply(int32_t role, TAlogicState v, TKernelTime t) { Set(In.at(role), v, t); }
-  TAlogicState Q(int32_t role) const { return Value(Out.at(role)); }
+  void Apply(int32_t role, TLogicState v, TKernelTime t) { Set(In.at(role), v, t); }
+  TLogicState Q(int32_t role) const { return Value(Out.at(role)); }
   std::vector<TSeen> QChanges(int32_t role) const { return Changes(Out.at(role)); }
   // Outputs First.. First+Count-1 read as a number, least significant first;
   // -1 when any of them is not LOW or HIGH.
   int64_t Number(int32_t first, int32_t count) const {
     int64_t n = 0;
     for (int32_t j = 0; j < count; ++j) {
-      const TAlogicState v = Q(first + j);
+      const TLogicState v = Q(first + j);
       if (v != lsLOW && v != lsHIGH) return -1;
       if (v == lsHIGH) n |= int64_t{1} << j;
     }

@@ -34,7 +34,7 @@ std::string Describe(int kind, int32_t pin) { return "kind " + std::to_string(ki
 
 // The role through which Link reaches a pin (devices without a role table
 // answer the pin itself).
-int32_t RoleOfPin(const TAcomponentBase& device, int32_t pin) {
+int32_t RoleOfPin(const TKernelComponent& device, int32_t pin) {
   for (int32_t role = 1; role < 128; ++role)
     if (device.MapPin(role) == pin) return role;
   return 0;
@@ -71,7 +71,7 @@ TEST(KindDevices, OpenInputLevelsOfTheControls) {
   struct TCase {
     int Kind;
     int32_t Role;
-    TAlogicState Level;
+    TLogicState Level;
   };
   const TCase cases[] = {
       {45, fpPreset, lsHIGH}, {45, fpClear, lsHIGH},  {45, fpClock, lsHIGH}, {45, fpData, lsHIZ},
@@ -88,10 +88,10 @@ TEST(KindDevices, OpenInputLevelsOfTheControls) {
 // second's is held at the level; all their other inputs share random drivers.
 class TOpenPinBench : public kernel_test::TKernelBench {
  public:
-  TOpenPinBench(const TKindDevice& d, int32_t open, TAlogicState level) {
+  TOpenPinBench(const TKindDevice& d, int32_t open, TLogicState level) {
     Open = AddKindDevice(C, d);
     Held = AddKindDevice(C, d);
-    TAcomponentBase& device = *C.Component(Open);
+    TKernelComponent& device = *C.Component(Open);
     for (int32_t pin = 1; pin <= device.GetPinCount(); ++pin) {
       const int32_t role = RoleOfPin(device, pin);
       if (role == 0) continue;
@@ -123,7 +123,7 @@ TEST(KindDevices, AnOpenInputActsAsItsLevel) {
     for (int32_t pin = 1; pin <= probe->GetPinCount(); ++pin) {
       const int32_t role = RoleOfPin(*probe, pin);
       if (role == 0 || probe->PinRecord(pin).Direction == pdOutput) continue;
-      const TAlogicState level = KindOpenInputLevel(kind, role);
+      const TLogicState level = KindOpenInputLevel(kind, role);
       ASSERT_EQ(level, probe->OpenInputLevel(pin)) << Describe(kind, pin);
       TOpenPinBench b(d, pin, level);
       b.RunTo(0);

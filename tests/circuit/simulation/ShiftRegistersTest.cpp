@@ -80,7 +80,7 @@ constexpr TKernelTime kPeriod = 100;
 struct TRegisterBench : TDeviceBench {
   TRegisterBench(uint8_t type, int32_t cells) : Cells(cells) {
     const int32_t id = C.AddShiftRegister(type, cells);
-    TAcomponentBase* r = C.Component(id);
+    TKernelComponent* r = C.Component(id);
     std::vector<int32_t> ins = {srClock, srClear}, outs;
     for (int32_t role : {srSerialIn, srLoad, srShiftToFirst, srShiftToLast, srS0, srS1})
       if (r->MapPin(role) != 0) ins.push_back(role);
@@ -95,19 +95,19 @@ struct TRegisterBench : TDeviceBench {
     Apply(srClear, lsHIGH, 0);
     RunTo(0);
   }
-  void Clock(std::initializer_list<std::pair<int32_t, TAlogicState>> levels = {}) {
+  void Clock(std::initializer_list<std::pair<int32_t, TLogicState>> levels = {}) {
     T += kPeriod;
     for (auto [role, v] : levels) Apply(role, v, T);
     Apply(srClock, lsHIGH, T + 40);
     Apply(srClock, lsLOW, T + 80);
     RunTo(T + kPeriod - 1);
   }
-  void At(std::initializer_list<std::pair<int32_t, TAlogicState>> levels) {
+  void At(std::initializer_list<std::pair<int32_t, TLogicState>> levels) {
     T += kPeriod;
     for (auto [role, v] : levels) Apply(role, v, T);
     RunTo(T + kPeriod - 1);
   }
-  void LoadData(int64_t value, std::vector<std::pair<int32_t, TAlogicState>>& levels) const {
+  void LoadData(int64_t value, std::vector<std::pair<int32_t, TLogicState>>& levels) const {
     for (int32_t j = 0; j < Cells; ++j) levels.push_back({srData0 + j, (value >> j) & 1 ? lsHIGH : lsLOW});
   }
   void Data(int64_t value) {
@@ -132,13 +132,13 @@ TEST(ShiftRegister, SerialValueReachesTheOutputAfterAsManyEdgesAsCells) {
   b.Clock();
   EXPECT_EQ(b.Q(srSerialOut), lsLOW);
   // A pattern comes out in the order it went in, four edges later.
-  const TAlogicState pattern[] = {lsHIGH, lsLOW, lsHIGH, lsHIGH, lsLOW, lsLOW};
-  std::vector<TAlogicState> seen;
+  const TLogicState pattern[] = {lsHIGH, lsLOW, lsHIGH, lsHIGH, lsLOW, lsLOW};
+  std::vector<TLogicState> seen;
   for (int i = 0; i < 10; ++i) {
     b.Clock({{srSerialIn, i < 6 ? pattern[i] : lsLOW}});
     if (i >= 3 && i < 9) seen.push_back(b.Q(srSerialOut));
   }
-  EXPECT_EQ(seen, std::vector<TAlogicState>(std::begin(pattern), std::end(pattern)));
+  EXPECT_EQ(seen, std::vector<TLogicState>(std::begin(pattern), std::end(pattern)));
   // A HIZ serial input shifts in UNKNOWN.
   for (int i = 0; i < 4; ++i) b.Clock({{srSerialIn, lsHIZ}});
   EXPECT_EQ(b.Q(srSerialOut), lsUNKNOWN);
@@ -164,7 +164,7 @@ TEST(ShiftRegister, AnEdgeCountsOnlyWhenTheClockWasDeliveredLast) {
   TRegisterBench b(rtSIPO, 4);
   b.At({{srClear, lsLOW}});
   b.At({{srClear, lsHIGH}});
-  auto post = [&](int32_t role, TAlogicState v, TKernelTime t) {
+  auto post = [&](int32_t role, TLogicState v, TKernelTime t) {
     ASSERT_TRUE(b.C.PostEvent(mkInputChanged, b.Dev, v, role, t));
   };
   // Clock posted first, data second: the clock arrives last and shifts.
@@ -203,12 +203,12 @@ TEST(ShiftRegister, ParallelTypesLoadAndShift) {
     b.Data(0b0111);
     EXPECT_EQ(b.Q(srSerialOut), lsHIGH);
     b.At({{srLoad, lsHIGH}});
-    std::vector<TAlogicState> out;
+    std::vector<TLogicState> out;
     for (int i = 0; i < 4; ++i) {
       b.Clock();
       out.push_back(b.Q(srSerialOut));
     }
-    EXPECT_EQ(out, (std::vector<TAlogicState>{lsHIGH, lsHIGH, lsLOW, lsLOW}));
+    EXPECT_EQ(out, (std::vector<TLogicState>{lsHIGH, lsHIGH, lsLOW, lsLOW}));
     b.Clock({{srLoad, lsHIZ}});
     EXPECT_EQ(b.Warnings.back().Warning, reINVALID_LOAD);
   }

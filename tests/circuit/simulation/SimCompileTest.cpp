@@ -94,7 +94,7 @@ TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
   EXPECT_EQ(inv->ObservedIndex, -1);
   EXPECT_EQ(text->ObservedIndex, -1);
 
-  auto* gate = dynamic_cast<TAlogicGate*>(k.Component(static_cast<int32_t>(inv->KernelIndex)));
+  auto* gate = dynamic_cast<TLogicGate*>(k.Component(static_cast<int32_t>(inv->KernelIndex)));
   ASSERT_NE(gate, nullptr);
   EXPECT_EQ(gate->GetDelay(dtRise), 5000);
   EXPECT_EQ(gate->GetDelay(dtFall), 4000);

@@ -91,15 +91,15 @@ int32_t MakeKernelDevice(TKernelCircuit& c, int kind) {
   return 0;
 }
 
-TAlogicState LevelOf(char c) { return c == '0' ? lsLOW : c == '1' ? lsHIGH : lsUNKNOWN; }
-char CharOf(TAlogicState v) { return v == lsLOW ? '0' : v == lsHIGH ? '1' : v == lsHIZ ? 'Z' : 'X'; }
+TLogicState LevelOf(char c) { return c == '0' ? lsLOW : c == '1' ? lsHIGH : lsUNKNOWN; }
+char CharOf(TLogicState v) { return v == lsLOW ? '0' : v == lsHIGH ? '1' : v == lsHIZ ? 'Z' : 'X'; }
 
 // Runs the stimulus through the kernel device of the DUT's kind; answers the
 // outputs after every step.
 std::vector<std::string> RunKernel(const TDut& dut) {
   TKernelCircuit c;
-  std::map<int32_t, TAlogicState> last;
-  c.OnOutPortChange = [&last](TKernelCircuit&, int32_t id, int32_t, TAlogicState v) { last[id] = v; };
+  std::map<int32_t, TLogicState> last;
+  c.OnOutPortChange = [&last](TKernelCircuit&, int32_t id, int32_t, TLogicState v) { last[id] = v; };
   const int32_t device = MakeKernelDevice(c, dut.Kind);
   EXPECT_NE(device, 0) << dut.Template;
   const auto records = CatalogPinRecords(dut.Kind);

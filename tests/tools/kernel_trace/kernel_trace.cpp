@@ -41,7 +41,7 @@ struct TNet {
   int32_t Port = 0;            // input port number
   int32_t Gate = 0;            // kernel gate
   int32_t Node = 0;
-  const TAnode* NodeComp = nullptr;  // Node itself, read after each step
+  const TKernelNode* NodeComp = nullptr;  // Node itself, read after each step
   int32_t NextPin = 2;  // next free node pin for a reader
   char Printed = 'X';
 };
@@ -49,7 +49,7 @@ struct TNet {
 struct TStimulus {
   TKernelTime Time;
   std::string Input;
-  TAlogicState Value;
+  TLogicState Value;
 };
 
 [[noreturn]] void Fail(int status, const std::string& message) {
@@ -57,7 +57,7 @@ struct TStimulus {
   std::exit(status);
 }
 
-char Letter(TAlogicState v) {
+char Letter(TLogicState v) {
   switch (v) {
     case lsLOW:
       return '0';
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
         Fail(2, "cannot link " + src.Name + " to " + n.Name);
     }
   }
-  for (TNet& n : nets) n.NodeComp = static_cast<const TAnode*>(c.Component(n.Node));
+  for (TNet& n : nets) n.NodeComp = static_cast<const TKernelNode*>(c.Component(n.Node));
   c.Reset();
   for (const TStimulus& s : stimuli) c.SetInput(nets[static_cast<size_t>(byName[s.Input])].Port, s.Value, s.Time);
 
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     // Read from the nodes after the step: a handler would keep the kernel
     // from settling nets on arrival, the path this driver must check too.
     for (TNet& n : nets) {
-      const char letter = Letter(static_cast<TAlogicState>(n.NodeComp->GetState()));
+      const char letter = Letter(static_cast<TLogicState>(n.NodeComp->GetState()));
       if (letter == n.Printed) continue;
       n.Printed = letter;
       out += std::to_string(c.GetNow()) + " " + n.Name + " " + letter + "\n";
