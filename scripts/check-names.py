@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Lists the names in the house that do not explain themselves in English:
-source files with the old unit prefix ("UName.cpp") or an Italian word, and
+source files with the old unit prefix ("UName.cpp"), an Italian word or a
+program's name in front (the folder says which program a file serves), and
 identifiers (outside strings and comments) with an Italian word, the old
 "TO" object prefix, or a type name without the house prefix (T for types,
-E for exceptions).  Prints nothing when every name is right; exits 1 when it
-printed something.
+E for exceptions).  It also keeps the includes in order: every quoted include
+names its header from the root, no two source folders include each other
+(directly or round a circle), and model folders never include a window or
+program folder.  Prints nothing when every name and include is right; exits
+1 when it printed something.
 
 Run from anywhere inside the repository: scripts/check-names.py
 """
@@ -61,6 +65,71 @@ def italian(name):
     return None
 
 
+# A file named after a program repeats what its folder says.  The browsers'
+# folders hold two programs, so there a name says which one a window serves;
+# "<program>_main.cpp" is a program's entry point.
+PROGRAM_PREFIX = re.compile(r'(?i)(zelk|vorp|gant|weno|molvo)(?=[A-Z_]|$)')
+TWO_PROGRAM_FOLDERS = {'browsers', 'browsers/ui'}
+
+# Folders of windows and programs (Qt widgets); model folders never include them.
+WINDOW_FOLDERS = {'platform/qt', 'suite/ui', 'browsers/ui', 'circuit/editor', 'circuit/settings',
+                  'circuit/timing/ui', 'circuit/vhdl/ui', 'fsm/ui', 'fsm/gant', 'micro/ui', 'micro/vorp'}
+MODEL_FOLDERS = {'platform', 'suite', 'browsers', 'circuit/values', 'circuit/records', 'circuit/simulation',
+                 'circuit/timing', 'circuit/database', 'circuit/document', 'circuit/vhdl', 'fsm', 'micro'}
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+
+
+def include_findings(files):
+    found = []
+    tracked = set(files)
+    edges = {}
+    for f in files:
+        text = open(f, encoding='utf-8', errors='surrogateescape').read()
+        source = os.path.dirname(f)
+        for m in INCLUDE.finditer(text):
+            inc = m.group(1)
+            line = text.count('\n', 0, m.start()) + 1
+            if inc not in tracked:
+                found.append(f'{f}:{line}: include "{inc}" does not name a header from the root')
+                continue
+            target = os.path.dirname(inc)
+            if source == target or f.startswith(('tests/', 'bench/')):
+                continue
+            edges.setdefault(source, set()).add(target)
+            if source in MODEL_FOLDERS and target in WINDOW_FOLDERS:
+                found.append(f'{f}:{line}: model folder {source} includes "{inc}" of the window folder {target}')
+    # Folders that include each other, directly or round a circle (Tarjan).
+    index, low, stack, on, circles = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                circles.append(sorted(group))
+
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    for group in circles:
+        found.append('folders include each other: ' + ', '.join(group))
+    return found
+
+
 def strip_literals(text):
     # Strings, characters, comments and include lines become blanks, so that
     # declarations are found only in code.
@@ -78,6 +147,9 @@ def main():
             found.append(f'{f}: file name with the unit prefix "U"')
         elif italian(stem):
             found.append(f'{f}: file name with the Italian word "{italian(stem)}"')
+        elif (not f.startswith(('tests/', 'bench/')) and PROGRAM_PREFIX.match(stem)
+              and os.path.dirname(f) not in TWO_PROGRAM_FOLDERS and not stem.endswith('_main')):
+            found.append(f'{f}: file name with the program prefix "{PROGRAM_PREFIX.match(stem).group(1)}"')
     # Test and benchmark fixtures keep the names GoogleTest and Google
     # Benchmark report, which others run them by.
     fixtures = set()
@@ -105,6 +177,7 @@ def main():
                 continue
             line = code.count('\n', 0, m.start(1) if m.group(1) else m.start(2)) + 1
             found.append(f'{f}:{line}: type {name} lacks the prefix T (E for an exception)')
+    found += include_findings(files)
     for line in found:
         print(line)
     return 1 if found else 0
