@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 
 using namespace gant;
 using namespace fsmtest;

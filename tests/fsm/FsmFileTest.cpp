@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/ByteStream.h"
 #include "tests/common/TestPaths.h"
 #include "fsm/VHDLGenerator.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "platform/SafeFile.h"
 #include "tests/common/TestPaths.h"
 

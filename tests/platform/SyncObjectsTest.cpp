@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "platform/SyncObjects.h"
 
 using namespace platform;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/AuxTestKit.h"
 
 namespace {
 

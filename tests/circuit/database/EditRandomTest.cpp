@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fsm/ConversionService.h"
-#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/circuit/vhdl/MachineFilesTestKit.h"
 #include "tests/common/RecordingHost.h"
 #include "platform/SyncObjects.h"
 #include "tests/common/TestPaths.h"
