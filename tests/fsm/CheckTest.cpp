@@ -86,6 +86,7 @@ TEST(ChartChecks, CodesOfCompleteCharts) {
        kCheckLogicPath, 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TMachineModel m;
     const TChecked r = Check(m, c.nodes);
     EXPECT_EQ(r.code, c.code) << c.what;

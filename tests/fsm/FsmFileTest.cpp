@@ -342,6 +342,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
   };
 
   for (const auto& p : patches) {
+    SCOPED_TRACE(p.what);
     auto b = good;
     if (p.byte)
       b.at(p.at) = static_cast<uint8_t>(p.value);
