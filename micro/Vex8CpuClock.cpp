@@ -2,6 +2,24 @@
 // T-state schedule only shapes the outputs (!Sync, !IntA, strobes) and the
 // moment an instruction row executes, which is the falling edge of its last
 // T-state.
+//
+// Invariants of the clock engine.  Its inline shortcuts test the same fields
+// as the members they stand for, so callers of the private members (Edge,
+// HostedEdge, FetchEdge, QuietEdges, CompleteInstruction) keep these:
+// - CurrentIndex is 0 or above exactly when CurrentOp is &Ops[CurrentIndex]
+//   (SetCurrent keeps it);
+// - the T-state counter goes back to 0 only through RestartTStates (the next
+//   rising edge then fetches);
+// - EventAt changes through SetEventAt, or is followed by SetBounds (a whole
+//   row run at once may leave the bounds to its completion, which restarts
+//   the counter; a hosted T-state 4 without work has its bound past the row,
+//   and SetBounds bringing it back only costs an edge);
+// - a change of RESET, the start-up counter or the undefined state calls
+//   SyncBounds;
+// - whatever changes TStates or TransferTState calls SetFallingEventAt (or
+//   is StartRow);
+// - whatever sets !Sync low sets SyncHighAt;
+// - a bound is never later than the work it guards.
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QTableView>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/AsmGrid.h"
 #include "fsm/ui/AsmGridView.h"
 #include "fsm/ui/ChartView.h"

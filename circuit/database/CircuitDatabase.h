@@ -28,7 +28,7 @@
 #include "circuit/records/InputVectors.h"
 #include "circuit/database/DocumentBase.h"
 #include "circuit/database/SegmentSets.h"
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/BusAliases.h"
 
 namespace gant {
 class TStateMachineInterpreter;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/BusAliases.h"
 
 namespace zelk {
 

@@ -6,7 +6,7 @@
 
 #include "circuit/drawing/DrawingEngine.h"
 #include "circuit/database/SegmentSets.h"
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/LogicLevels.h"
 
 namespace zelk {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "circuit/database/BasicObject.h"
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/BusAliases.h"
 
 class QCheckBox;
 class QLabel;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/BusAliases.h"
 
 class QGroupBox;
 class QLabel;

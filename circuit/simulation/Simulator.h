@@ -24,7 +24,8 @@
 #include "circuit/simulation/Circuit.h"
 #include "circuit/database/BasicObject.h"
 #include "circuit/timing/ObservedSignal.h"
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/LogicLevels.h"
+#include "circuit/values/TransitionItem.h"
 
 namespace vex8 {
 class TVEX8Cpu;

@@ -21,7 +21,8 @@
 #include "circuit/timing/TimingErrors.h"
 #include "circuit/records/InputVectors.h"
 #include "circuit/timing/ObservedSignal.h"
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/LogicLevels.h"
+#include "circuit/values/TransitionItem.h"
 #include "circuit/timing/LargeList.h"
 
 namespace gant {

@@ -5,7 +5,7 @@
 
 #include "circuit/database/BasicObject.h"
 #include "circuit/simulation/KindDevices.h"
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/LogicLevels.h"
 
 namespace zelk {
 

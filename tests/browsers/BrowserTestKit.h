@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "browsers/ui/MolvoWindow.h"
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "tests/common/TestPaths.h"
 
 namespace browsertest {

@@ -6,7 +6,7 @@
 #include <climits>
 #include <set>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 
 using namespace gant;
 using namespace fsmtest;

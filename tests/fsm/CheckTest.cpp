@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 
 using namespace gant;
 using namespace fsmtest;
@@ -86,6 +86,7 @@ TEST(ChartChecks, CodesOfCompleteCharts) {
        kCheckLogicPath, 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TMachineModel m;
     const TChecked r = Check(m, c.nodes);
     EXPECT_EQ(r.code, c.code) << c.what;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/ByteStream.h"
 #include "tests/common/TestPaths.h"
 #include "fsm/VHDLGenerator.h"
@@ -342,6 +342,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
   };
 
   for (const auto& p : patches) {
+    SCOPED_TRACE(p.what);
     auto b = good;
     if (p.byte)
       b.at(p.at) = static_cast<uint8_t>(p.value);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/VHDLGenerator.h"
-#include "tests/fsm/GhdlSupport.h"
+#include "tests/fsm/GhdlTestKit.h"
 #include "tests/common/RecordingHost.h"
 #include "tests/common/TestPaths.h"
 

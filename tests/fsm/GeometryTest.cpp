@@ -15,6 +15,7 @@ TEST(ChartGeometry, DecisionAndBoxConnectionPoints) {
       {DiamondS10, {100, 80}, {120, 100}}, {DiamondC01, {100, 80}, {140, 80}}, {DiamondC10, {140, 80}, {100, 80}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind));
     TObjRecord d;
     d.Kind = c.kind;
     d.X1 = 120;

@@ -8,9 +8,9 @@
 #include <random>
 #include <sstream>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/VHDLGenerator.h"
-#include "tests/fsm/GhdlSupport.h"
+#include "tests/fsm/GhdlTestKit.h"
 #include "tests/common/RecordingHost.h"
 
 using namespace gant;

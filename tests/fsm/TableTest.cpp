@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/AsmGrid.h"
 #include "tests/common/RecordingHost.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/VHDLGenerator.h"
-#include "tests/fsm/GhdlSupport.h"
+#include "tests/fsm/GhdlTestKit.h"
 #include "tests/common/RecordingHost.h"
 
 using namespace gant;
@@ -277,6 +277,7 @@ TEST(StateMachineVHDL, DegenerateMachinesAnalyseInGhdl) {
   };
   testing_support::TTempDir dir;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity);
     TMachineModel m;
     BuildCheckedChart(m, c.inputs, {"Z", "Y"}, 1, c.nodes);
     WriteText(dir.path() / (std::string(c.entity) + ".vhd"), Joined(Vhdl(m, c.entity)));
@@ -324,6 +325,7 @@ TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
        "The state name \"a_\" does not make a valid VHDL identifier"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TMachineModel m;
     BuildCheckedChart(m, c.inputs, c.outputs, 1, {State(c.stateName, 0, 2, {}, true), State("b", 1, 0), Decision(c.inputs[0], 0, 1)});
     testing_support::TRecordingHost host;
@@ -406,6 +408,7 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
       {"damaged", [](auto& b, auto&) { b.resize(5000); }, -5},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     auto b = image;
     TMachineModel m;
     c.change(b, m);
@@ -452,6 +455,7 @@ TEST(StateMachineVHDL, AwkwardNamesThatAreAcceptedCompile) {
   };
   testing_support::TTempDir dir;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity);
     TMachineModel m;
     if (c.sequential)
       BuildCheckedChart(m, c.inputs, c.outputs, 1, {State("a", 0, 2, {0}, true), State("b", 1, 0, {1 % int(c.outputs.size())}),

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "platform/SafeFile.h"
 #include "tests/common/TestPaths.h"
 
@@ -80,6 +80,7 @@ TEST(SafeFile, ALinkKeepsLinkingToTheReplacedFile) {
       {"to a file not there yet", {{"d.pbs", "real/new-d.pbs"}}, "real/new-d.pbs"},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     TTempDir dir;
     for (const char* f : {"real", "hop", "hop2"}) fs::create_directory(dir.path() / f);
     const bool existed = c.Real.find("new-") == std::string::npos;
@@ -132,6 +133,7 @@ TEST(SafeFile, ReadOnlyTargetsAndOtherThingsThanFilesAreRefused) {
       {"a folder by that name", 0755, 0755, true, "not a file", "it is not a regular file"},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     TTempDir dir;
     const fs::path folder = dir.path() / "work";
     fs::create_directory(folder);
@@ -227,6 +229,7 @@ TEST(SafeFile, FilesOfOneOperationAreReplacedAllOrNone) {
       {"the third file fails and the first cannot come back", {3, 4}, TFileTransaction::TResult::Mixed, "old b"},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     TTempDir dir;
     Write(dir.path() / "a.vhd", "old a");
     Write(dir.path() / "b.vhd", "old b");

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "platform/SyncObjects.h"
 
 using namespace platform;
@@ -207,6 +207,7 @@ TEST(SharedMemory, FailuresNameTheMappingAndTheCause) {
       {"small", 0, "TSharedMemory: CreateFileMapping failed"},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.name);
     try {
       TSharedMemory block(c.name, c.size);
       ADD_FAILURE() << c.name << " did not fail";

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "suite/Channel.h"
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "suite/WideText.h"
 
 using namespace suite;

@@ -25,7 +25,7 @@
 #include "suite/ui/Download.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ChannelHost.h"
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "suite/ui/ScreenPlace.h"
 #include "tests/common/RecordingHost.h"
 

@@ -9,7 +9,7 @@
 
 #include "tests/suite/FakeHost.h"
 #include "suite/Channel.h"
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 
 using namespace suite;
 using testing_support::ElapsedMs;

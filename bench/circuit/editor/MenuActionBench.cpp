@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/circuit/simulation/SimCircuitTestKit.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawCanvas.h"
 #include "circuit/simulation/Simulator.h"

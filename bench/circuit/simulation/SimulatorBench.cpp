@@ -22,7 +22,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/circuit/simulation/SimCircuitTestKit.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"

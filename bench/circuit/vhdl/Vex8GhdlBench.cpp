@@ -8,7 +8,7 @@
 
 #include <numeric>
 
-#include "tests/circuit/vhdl/Vex8BoardKit.h"
+#include "tests/circuit/vhdl/Vex8BoardTestKit.h"
 
 namespace {
 

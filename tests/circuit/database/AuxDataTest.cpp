@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/AuxTestKit.h"
 
 namespace {
 
@@ -73,6 +73,7 @@ TEST_F(AuxData, InterruptTimerTable) {
       {45, 10000000, "   1 S"},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << c.row);
     EXPECT_EQ(IntTimerTable[static_cast<size_t>(c.row)].Value, c.value) << c.row;
     EXPECT_STREQ(IntTimerTable[static_cast<size_t>(c.row)].Caption, c.caption) << c.row;
     EXPECT_EQ(IntTimerRowOf(c.value), c.row);

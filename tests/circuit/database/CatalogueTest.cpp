@@ -119,6 +119,7 @@ TEST(CatalogueTest, NamesCaptionsAndCodesOfSampleKinds) {
       {188, 0x0F0, "Adder, 4 bits [obsolete library]", "Adder 4"},
   };
   for (const TName& n : names) {
+    SCOPED_TRACE(::testing::Message() << "kind " << n.Kind << " " << n.Name);
     EXPECT_EQ(ComponentCodes[n.Kind], n.Code << 20) << "kind " << n.Kind;
     EXPECT_EQ(ComponentLabels[n.Kind].DisplayName, n.Name) << "kind " << n.Kind;
     EXPECT_EQ(ComponentLabels[n.Kind].Caption, n.Caption) << "kind " << n.Kind;

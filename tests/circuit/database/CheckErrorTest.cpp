@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "tests/circuit/database/FileTestSupport.h"
+#include "tests/circuit/database/FileTestKit.h"
 
 namespace {
 

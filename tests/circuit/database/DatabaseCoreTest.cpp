@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 
@@ -200,6 +200,7 @@ TEST(DatabaseCore, IteratorFilters) {
       {ifSegments, {w, b}},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "filter " << int(c.filter));
     TObjectIterator it;
     db.FirstObject(it, icAll, c.filter);
     std::vector<TDigitComp*> seen;
@@ -233,6 +234,7 @@ TEST(DatabaseCore, PinCoordinatesOfAnAndGateInEveryOrientation) {
       {3, {14, 34}, {16, 18}, {12, 18}},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << int(c.orientation));
     auto gate = NewRecord(db, kindAnd2, {10, 20}, c.orientation);
     ASSERT_EQ(gate->PinCoords.size(), 4u);
     EXPECT_EQ(gate->PinCoords[0], c.slot0) << int(c.orientation);

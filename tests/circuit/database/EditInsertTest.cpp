@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/circuit/database/AuxTestSupport.h"
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/AuxTestKit.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 #include "tests/common/TestPaths.h"
 #include "fsm/StateMachineInterpreter.h"
 

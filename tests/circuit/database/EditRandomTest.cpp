@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 
@@ -88,6 +88,8 @@ class RandomEdits : public ::testing::TestWithParam<int> {
   TRecordingCircuitHost host;
   TCircuitDatabase db{host};
 };
+
+std::string SeedName(const ::testing::TestParamInfo<int>& info) { return "Seed" + std::to_string(info.param); }
 
 TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
   // Odd seeds name buses, each differently, without splits; even seeds
@@ -193,7 +195,8 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
   ASSERT_NO_FATAL_FAILURE(Check("all undone"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Range(1, 9));
-INSTANTIATE_TEST_SUITE_P(NamesAlikeWithSplits, RandomEdits, ::testing::Range(101, 105));
+// Rows named for their seed, so that a failure says which circuit to replay.
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Range(1, 9), SeedName);
+INSTANTIATE_TEST_SUITE_P(NamesAlikeWithSplits, RandomEdits, ::testing::Range(101, 105), SeedName);
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "tests/circuit/database/FileTestSupport.h"
+#include "tests/circuit/database/FileTestKit.h"
 
 namespace {
 
@@ -310,6 +310,7 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
   // The table ends at row 72: a row above it is refused, in a clock or in a
   // sequence.
   for (const auto& [clockRow, sequenceRow] : {std::pair{73, 0}, std::pair{0, 73}}) {
+    SCOPED_TRACE(::testing::Message() << "clock row " << clockRow << ", sequence row " << sequenceRow);
     TCircuitDatabase refused(host);
     const std::vector<uint8_t> damaged =
         EncodeWithPython("{\"version\": 8, \"objects\": [" + ClockWithSequence(1, 100, clockRow, sequenceRow) + "]}",

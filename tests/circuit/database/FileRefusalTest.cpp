@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "tests/circuit/database/FileTestSupport.h"
+#include "tests/circuit/database/FileTestKit.h"
 
 namespace {
 
@@ -110,6 +110,7 @@ TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
       {"pin field of an object identifier", [](TBase& b) { b.wireID = "2003800001"; }},
   };
   for (const TRefusal& c : cases) {
+    SCOPED_TRACE(c.what);
     TTempDir dir;
     TFileHost host;
     TCircuitDatabase db(host);
@@ -218,6 +219,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
        }},
   };
   for (const TRepair& c : cases) {
+    SCOPED_TRACE(c.what);
     TTempDir dir;
     TFileHost host;
     TCircuitDatabase db(host);
@@ -275,6 +277,7 @@ TEST(FileRefusal, HeadersOfOtherFilesAndVersions) {
       {"", "This is not a valid m-Zlk file!"},
   };
   for (const auto& [header, message] : cases) {
+    SCOPED_TRACE(::testing::Message() << "header '" << header << "'");
     std::vector<uint8_t> bytes = good;
     std::fill(bytes.begin(), bytes.begin() + 32, 0);
     bytes[0] = static_cast<uint8_t>(header.size());

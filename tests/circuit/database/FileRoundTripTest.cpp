@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "tests/circuit/database/FileTestSupport.h"
+#include "tests/circuit/database/FileTestKit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "tests/circuit/database/FileTestSupport.h"
+#include "tests/circuit/database/FileTestKit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/AuxTestKit.h"
 #include "tests/common/TestPaths.h"
 
 namespace {
@@ -169,6 +169,7 @@ TEST(FirmwareSource, Lines) {
       {"; caf\xE9 \x80\r\n", {"; caf\xC3\xA9 \xE2\x82\xAC"}},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     TVEX8FirmWare firmware;
     firmware.Contents = Bytes(c.bytes);
     EXPECT_EQ(FirmwareSourceLines(firmware), c.lines) << c.bytes;

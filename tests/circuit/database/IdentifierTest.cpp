@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 
@@ -102,6 +102,7 @@ TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
       {node, 4, (node->ID & ~kObjectMarker) | 4},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << int(c.object->Kind) << " pin " << c.pin);
     EXPECT_EQ(db.MakePinID(*c.object, c.pin), c.expected) << "pin " << c.pin;
     EXPECT_EQ(db.MakePinIDOfKind(c.object->Kind, c.pin, c.object->ID), c.expected) << "pin " << c.pin;
   }

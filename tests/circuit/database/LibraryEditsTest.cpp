@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/AuxTestKit.h"
 #include "tests/common/TestPaths.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/AuxTestKit.h"
 #include "tests/common/TestPaths.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 
@@ -49,6 +49,7 @@ TEST(Lookups, HitTestPrefersSegmentEnds) {
       {{30, 30}, 0, nullptr},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "at " << c.p.X << "," << c.p.Y);
     EXPECT_EQ(db.HitTest(c.p, object), c.expected) << c.p.X << "," << c.p.Y;
     EXPECT_EQ(object, c.record);
   }
@@ -120,6 +121,7 @@ TEST(Lookups, WhatANewSegmentEndWouldJoin) {
       {{70, 10}, kindBusSplit, bus, -1},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "at " << c.p.X << "," << c.p.Y << " kind " << c.kind);
     int32_t slot = 99;
     EXPECT_EQ(db.FindConnectionAt(c.p, c.kind, slot), c.expected) << c.p.X << "," << c.p.Y << " kind " << c.kind;
     EXPECT_EQ(slot, c.slot) << c.p.X << "," << c.p.Y << " kind " << c.kind;
@@ -328,6 +330,7 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
   EXPECT_EQ(db.ComponentAtPoint({150, 150}), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomCircuit, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomCircuit, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace

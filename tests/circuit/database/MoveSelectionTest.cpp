@@ -2,7 +2,7 @@
 // and link at their new place as new ones would, and undo puts everything
 // back as it was, selected.
 
-#include "tests/circuit/database/FileTestSupport.h"
+#include "tests/circuit/database/FileTestKit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // they touch, the group kept for a second paste, refusals before anything is
 // made, a shared state-machine file, and undo.
 
-#include "tests/circuit/database/FileTestSupport.h"
+#include "tests/circuit/database/FileTestKit.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 
@@ -103,6 +103,7 @@ TEST_F(SegmentSets, MergingTwoNamedBusesTheSelectedOneGivesUpItsName) {
       {false, "", "ADDR", "ADDR"},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "'" << c.firstName << "' and '" << c.secondName << "'");
     sets.clear();
     supers.clear();
     TDigitComp* first = Bus("DATA", {0, 0}, {10, 0});
@@ -198,6 +199,7 @@ TEST_F(SegmentSets, BusNamesDifferIgnoresCaseAndUnnamedBuses) {
       {"DATA", "data", false}, {"DATA", "ADDR", true}, {"DATA", "", false}, {"", "", false},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "'" << c.a << "' and '" << c.b << "'");
     TSegmentSet* x = SetOf({Bus(c.a, {0, 0}, {10, 0})});
     TSegmentSet* y = SetOf({Bus(c.b, {0, 10}, {10, 10})});
     EXPECT_EQ(BusNamesDiffer(x, y), c.differ) << c.a << "/" << c.b;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/AuxTestKit.h"
 
 namespace {
 
@@ -72,6 +72,7 @@ TEST_F(Taps, NextTapIndex) {
       {-1, 5, 4}, {-1, 1, 0}, {-1, 0, 0}, {-3, 0, 0}, {0, 17, 0}, {0, 0, 0},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " next " << c.next);
     db.TapAutoIncrementMode = c.mode;
     db.NextTapWireIndex = c.next;
     EXPECT_EQ(db.NextTapIndex(), c.result) << c.mode << " " << c.next;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
 

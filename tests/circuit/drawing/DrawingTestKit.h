@@ -12,6 +12,7 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
+#include "tests/common/CircuitRecordTestKit.h"
 
 namespace drawtest {
 
@@ -26,27 +27,7 @@ inline void EnsureGuiApp() {
   (void)app;
 }
 
-inline std::unique_ptr<TDigitComp> NewRecord(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
-  auto o = std::make_unique<TDigitComp>();
-  o->ID = db.NewID(kind);
-  o->Kind = static_cast<uint8_t>(kind);
-  o->Orientation = orientation;
-  o->P1 = p1;
-  o->P2 = {-1, -1};
-  o->PinTable = db.GetPinTable(kind);
-  o->PinCount = db.GetPinCount(*o);
-  o->NodeDegree = -1;
-  o->BusFormat = {-1, -1, 0, -1};
-  o->ClockRateIndex = -1;
-  o->InitialValue = -1;
-  o->ObservedIndex = -1;
-  o->ExportIndexes = {-1, -1, -1};
-  o->LabelRect = {-1, 0, 0, 0};
-  db.ComputePinCoords(*o);
-  db.UpdateBoundingRect(*o);
-  db.ClearLinks(*o);
-  return o;
-}
+using testing_support::NewRecord;
 
 // Slot-record lengths of the special kinds.
 inline size_t SlotRecordLength(int kind) {
@@ -79,18 +60,10 @@ inline TDigitComp* AddObject(TCircuitDatabase& db, int kind, TGridPoint p1, uint
                              const std::string& name = "") {
   std::unique_ptr<TDigitComp> o;
   if (kind == kindWire || kind == kindBus) {
-    o = NewRecord(db, kind, p1);
-    TGridPoint low, high;
     const TGridPoint p2 = orientation % 2 == 0 ? TGridPoint{p1.X + 12, p1.Y} : TGridPoint{p1.X, p1.Y + 12};
-    o->Orientation = TCircuitDatabase::SegmentDirection(p1, p2, low, high);
-    o->P1 = low;
-    o->P2 = high;
-    o->BusFormat = kind == kindWire ? TBusFormat{1, 0, 0, -1} : TBusFormat{8, 0, 0, static_cast<int16_t>(0xFFFD)};
-    db.ComputePinCoords(*o);
-    db.UpdateBoundingRect(*o);
+    o = testing_support::NewSegmentRecord(db, kind, p1, p2);
   } else if (kind == kindWireNode || kind == kindBusNode) {
-    o = NewRecord(db, kind, p1, 7);
-    o->NodeDegree = 3;
+    o = testing_support::NewNodeRecord(db, kind, p1);
   } else if (kind == kindTextBox) {
     o = NewRecord(db, kind, p1, 0);  // text boxes stand upright
     o->P2 = {14, 6};

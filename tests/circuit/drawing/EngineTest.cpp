@@ -90,6 +90,8 @@ TEST_F(EngineTest, EffectiveColorRules) {
       {false, true, false, 4, colors[ColorMoveDraft]},
   };
   for (const TRowType& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "selected " << r.selected << " erase " << r.erase << " keep " << r.keep
+                                      << " mode " << int(r.mode));
     engine.ObjectSelected = r.selected;
     engine.EraseSelected = r.erase;
     engine.KeepColor = r.keep;
@@ -317,6 +319,7 @@ TEST_F(EngineTest, BusLabelPlacement) {
     bool shown;
   };
   for (const TRowType& r : {TRowType{16383, 300, true}, TRowType{-16383, 300, true}, TRowType{0, 2 + sum, false}, TRowType{0, 3 + sum, true}}) {
+    SCOPED_TRACE(::testing::Message() << "position " << r.position << " length " << r.length);
     TGridRect rect{};
     TBusFormat f = rangeOnly;
     f.LabelPosition = r.position;

@@ -113,6 +113,7 @@ TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
       {"open only", {{1, lsHIZ}}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}},
   };
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(k.Name);
     TDeviceBench b;
     const int32_t enc = b.C.AddEncoder(0);
     std::vector<int32_t> inputs;
@@ -137,6 +138,7 @@ TEST(Decoder, EnableAndSelectRules) {
   };
   for (const TShape& s : {TShape{dt2to4, 2, 4, 7, "Dec2to4"}, TShape{dt3to8, 3, 8, 12, "Dec_??"},
                          TShape{dt4to10, 4, 10, 15, "Dec4to10"}, TShape{dt4to16, 4, 16, 21, "Dec4to16"}}) {
+    SCOPED_TRACE(s.Name);
     TDeviceBench b;
     const int32_t dec = b.C.AddDecoder(s.Type);
     TADecoder& d = *b.Get<TADecoder>(dec);

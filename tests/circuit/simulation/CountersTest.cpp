@@ -74,6 +74,7 @@ TEST(Counter, RolesAndPinCountsPerType) {
       {ctBidirLoadSync, 14, 5, 6, 7, 8, 10},
   };
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << int(k.Type));
     TCounter c(1, ccBinary, k.Type, 4);
     EXPECT_EQ(c.GetPinCount(), k.Pins) << int(k.Type);
     EXPECT_EQ(c.MapPin(crLoad), k.Load) << int(k.Type);
@@ -203,6 +204,7 @@ TEST(Counter, OnlyOutputsThatChangeAreScheduled) {
   };
   // 0->1: Q0.  1->2: Q0, Q1.  2->3: Q0.  3->4: Q0, Q1, Q2.
   for (const TStepType& s : {TStepType{1, 1}, TStepType{2, 2}, TStepType{3, 1}, TStepType{4, 3}}) {
+    SCOPED_TRACE(::testing::Message() << "to " << s.To);
     b.T += kPeriod;
     b.Apply(crClock, lsHIGH, b.T);
     b.RunTo(b.T);

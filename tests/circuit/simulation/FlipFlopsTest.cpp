@@ -77,6 +77,7 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
       {"D latch", ffD, ftLatch, lsHIGH, lsHIGH, lsLOW},
   };
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(k.Name);
     TFlipFlopBench b(k.Function, k.Trigger);
     if (b.In.count(fpSecond)) b.Apply(fpSecond, k.Second, 10);
     b.Apply(fpData, lsHIGH, 100);
@@ -111,6 +112,7 @@ TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
   };
   TKernelTime t = 100;
   for (const TStepType& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << &s - steps);
     b.Apply(fpData, s.J, t);
     b.Apply(fpSecond, s.K, t);
     b.Apply(fpClock, lsHIGH, t + 20);  // a rising edge does nothing
@@ -141,6 +143,7 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
   };
   for (uint8_t trigger : {ftRising, ftLatch}) {
     for (const TCaseType& k : cases) {
+      SCOPED_TRACE(k.Name);
       TFlipFlopBench b(ffD, trigger);
       b.Apply(fpData, lsLOW, 50);
       b.Apply(fpClock, lsHIGH, 60);  // would load LOW
@@ -260,6 +263,7 @@ TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
   for (const TCaseType& k : {TCaseType{ffT, ftRising, 0}, TCaseType{ffD, ftMasterSlave, 0}, TCaseType{ffJK, ftLatch, 0},
                         TCaseType{ffRS, ftRising, 0}, TCaseType{ffE, ftLatch, ecBadTrigger}, TCaseType{ffD, 9, ecBadTrigger},
                         TCaseType{7, ftRising, ecBadType}}) {
+    SCOPED_TRACE(::testing::Message() << "function " << int(k.Function) << " trigger " << int(k.Trigger));
     TFlipFlopBench b(k.Function, k.Trigger, {fpClock, fpData});
     b.Apply(fpData, lsHIGH, 100);
     b.Pulse(200);

@@ -108,6 +108,7 @@ TEST(LogicGate, WideGatesAndListedCases) {
       {gkEXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW}, lsHIGH},
   };
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << &k - cases << ", kind " << int(k.Kind));
     TGateBench b(k.Kind, static_cast<int>(k.In.size()));
     for (size_t i = 0; i < k.In.size(); ++i) b.Set(b.Ports[i], k.In[i], 0);
     b.Settle();
@@ -158,6 +159,7 @@ TEST(LogicGate, ChangesScheduledAfterAnOvertakingAreKept) {
       {"due inside the window", 102, {{2, lsLOW}, {104, lsUNKNOWN}}},
   };
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(k.Name);
     TGateBench b(gkBUFFER, 1);
     b.Set(b.Ports[0], lsLOW, 0);
     b.Set(b.Ports[0], lsHIGH, 100);

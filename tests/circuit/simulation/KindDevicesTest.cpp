@@ -56,6 +56,7 @@ TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
       {180, {dmShiftRegister, rtUnivSync, 0, 8}},      {181, {dmShiftRegister, rtPIPO, 0, 2}},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.Kind);
     const TKindDevice d = KindDeviceOf(c.Kind);
     EXPECT_EQ(std::tie(d.Model, d.Type, d.Variant, d.Size),
               std::tie(c.Device.Model, c.Device.Type, c.Device.Variant, c.Device.Size))

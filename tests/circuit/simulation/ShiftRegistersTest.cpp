@@ -45,6 +45,7 @@ TEST(ShiftRegister, RolesAndPinCountsPerType) {
       {rtSH, 12, 3, 0, 4, 7, 8},
   };
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << int(k.Type));
     TAShiftReg r(1, k.Type, 4);
     EXPECT_EQ(r.GetPinCount(), k.Pins) << int(k.Type);
     EXPECT_EQ(r.MapPin(srSerialIn), k.SerialIn) << int(k.Type);

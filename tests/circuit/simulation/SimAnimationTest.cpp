@@ -56,6 +56,7 @@ TEST(SimAnimation, PacingFollowsTheTickCount) {
       {"less than a picosecond", 0, 1, 1, 0},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.what);
     TAnimBench b;
     // A clock without a rate takes no part; a slower one loses to the fastest.
     b.Add(kindClock, "C", 0, c.rate);

@@ -127,6 +127,7 @@ TEST(SimCompile, ActiveLowPositionCountsCharacters) {
   const std::pair<std::string, int32_t> cases[] = {
       {"!Reset", 1}, {"A!", 2}, {"AB", 0}, {"", 0}, {"\xC3\xA9!x", 2}, {"a!b!", 2}};
   for (const auto& [name, position] : cases) {
+    SCOPED_TRACE(name);
     TBench b;
     b.Add(kindBitDisplay, name);
     b.sim.CompileNetwork();
@@ -222,6 +223,7 @@ TEST(SimCompile, LinkErrors) {
        }},
   };
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.what);
     TBench b;
     c.build(b);
     try {
@@ -318,6 +320,7 @@ TEST(SimCompile, InputsPostTheirStartLevels) {
                         {kindClock, -1, tvLow},     {kindSwitch, 0, tvLow},     {kindPushButton, 1, tvHigh},
                         {kindSwitch, -2, tvLow}};
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " initial " << c.initial);
     TBench b;
     TDigitComp* in = b.Add(c.kind, "I", c.initial, 70);
     TDigitComp* led = b.Add(kindBitDisplay, "L");

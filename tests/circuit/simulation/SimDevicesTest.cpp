@@ -268,6 +268,7 @@ TEST(SimDevices, BoardMessagesStopTheRun) {
   const TCaseType cases[] = {{0, kStopNone, 0, 10000}, {1, kStopNone, 1, 1500}, {2, kStopNone, 0, 1500},
                         {3, kStopBoardMessage, 1, 1500}};
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind));
     TTimingBench b;
     TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
     TScriptBoard* window = b.AttachScriptBoard(*board);
@@ -328,6 +329,7 @@ TEST(SimDevices, NoKernelWarningAtTimeZero) {
                         {"low, only at time 0", 0, {}, {}},
                         {"at time 0 and after", 1, {{5000, 0}, {8000, 1}}, {5000, 8000}}};
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.name);
     TTimingBench b;
     TDigitComp* sw = b.Add(kindSwitch, "S", c.start);
     TDigitComp* low = b.Add(kindLowLevel, "L");

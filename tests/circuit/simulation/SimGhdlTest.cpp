@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/circuit/simulation/SimCircuitTestKit.h"
 #include "tests/circuit/simulation/SimTestKit.h"
 #include "tests/common/TestPaths.h"
 

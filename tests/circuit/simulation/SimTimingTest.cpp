@@ -252,6 +252,7 @@ TEST(SimTiming, ExtendEndTime) {
                         {1000, 2000, -1500, 2500, 2000},
                         {1000, 2000, -500, 2000, 0}};
   for (const TCaseType& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "start " << c.start << " end " << c.end << " duration " << c.duration);
     TBench b;
     b.sim.StartTime = c.start;
     b.sim.EndTime = c.end;

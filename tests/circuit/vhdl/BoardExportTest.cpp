@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/circuit/vhdl/MachineFilesTestKit.h"
 #include "tests/common/RecordingHost.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/database/AuxData.h"

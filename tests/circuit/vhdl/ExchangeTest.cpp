@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fsm/ConversionService.h"
-#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/circuit/vhdl/MachineFilesTestKit.h"
 #include "tests/common/RecordingHost.h"
 #include "platform/SyncObjects.h"
 #include "tests/common/TestPaths.h"
@@ -320,6 +320,7 @@ TEST(ConversionService, RecognisesOnlyItsArgument) {
       {"traffic.fsm", false, "", ""},
   };
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(k.argument);
     std::string mapping = "junk", entity = "junk";
     EXPECT_EQ(gant::ParseVHDLServiceParameter(k.argument, mapping, entity), k.service) << k.argument;
     EXPECT_EQ(mapping, k.mapping) << k.argument;
@@ -421,6 +422,7 @@ TEST_F(GantService, AnswersIntoTheBlock) {
                         {{1, 2, 3}, gant::kReplyUnknown}};
   int serial = 0;
   for (const TCaseType& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << &k - cases << ", reply " << k.reply);
     const std::string name = "toggle" + std::string(gant::kIdMarker) + std::to_string(++serial);
     const int32_t n = static_cast<int32_t>(k.request.size());
     platform::TSharedMemory block(name, TVHDLExchangeExport::AreaSize(n));

@@ -116,6 +116,7 @@ TEST(FPGAAssign, IndexesFromAFileAreRangeChecked) {
              {dgPushButton, 2, 3},      {dgHeader0, 37, 0},   {dgHexDecoded, 5, 0}, {42, 1, 0},
              {dgClock, 5, -4}};
   for (const auto& b : bad) {
+    SCOPED_TRACE(::testing::Message() << "group " << b.Group << " index " << b.Index);
     EXPECT_FALSE(IsValidBinding(t, {2, 0, true, b.Group, b.Index, b.Extra})) << b.Group << " " << b.Index;
     EXPECT_EQ(GetAssignmentInfo(t, 1, kindSwitch, b.Extra, b.Index, b.Group).ConnectionKind, ckNoConnection);
   }

@@ -76,6 +76,7 @@ std::vector<std::pair<std::string, std::string>> DevicePins(const TBoardTables& 
 
 TEST(FPGABoardTables, EveryPinIsThePublishedOneAndServesOneDevice) {
   for (const TBoardFacts& f : kBoards) {
+    SCOPED_TRACE(f.File);
     const TBoardTables* t = BoardTablesOf(f.Index);
     ASSERT_NE(t, nullptr);
     const auto published = Published(f.File);
@@ -107,6 +108,7 @@ TEST(FPGABoardTables, PinNamesFitThePackage) {
   // Ball grid rows skip I, O, Q, S, X and Z.
   const std::string rows = "ABCDEFGHJKLMNPRTUVWY";
   for (const TBoardFacts& f : kBoards) {
+    SCOPED_TRACE(f.File);
     const TBoardTables& t = *BoardTablesOf(f.Index);
     for (const auto& [signal, pin] : DevicePins(t, f)) {
       ASSERT_EQ(pin.rfind("PIN_", 0), 0u) << pin;
@@ -182,6 +184,7 @@ TEST(FPGABoardTables, RowsTheBoardsAreKnownBy) {
        "Cyclone IV E", "EP4CE115F29C8"},
   };
   for (const auto& r : rows) {
+    SCOPED_TRACE(r.T.Name);
     EXPECT_EQ(r.T.DeviceCount(dgSlideSwitch), r.Switches) << r.T.Name;
     EXPECT_EQ(r.T.DeviceCount(dgRedLed), r.Reds);
     EXPECT_EQ(r.T.DeviceCount(dgGreenLed), r.Greens);

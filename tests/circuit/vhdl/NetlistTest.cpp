@@ -48,6 +48,7 @@ TEST(VhdlNetlist, PortNames) {
   };
   TCircuitBuilder c;
   for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
     TDigitComp* o = c.Add(t.Kind, t.Name);
     EXPECT_EQ(MakeVHDLPortName(*o, t.Output), t.Expected) << t.Name;
   }
@@ -273,6 +274,7 @@ TEST(VhdlNetlist, OpenInputsOutsideTheKernelTakeTheStartLevel) {
     const char* Level;
   };
   for (const TCase& k : {TCase{-1, "'X'"}, TCase{0, "'0'"}, TCase{1, "'1'"}, TCase{-2, "'Z'"}}) {
+    SCOPED_TRACE(k.Level);
     TCircuitBuilder c;
     TDigitComp* timer = c.Add(kindTimer, "T");
     timer->InitialValue = k.InitialValue;

@@ -23,14 +23,14 @@
 #include <vector>
 
 #include "circuit/database/AuxData.h"
-#include "tests/circuit/vhdl/ClockedBench.h"
+#include "tests/circuit/vhdl/ClockedBenchTestKit.h"
 #include "tests/common/RecordingHost.h"
 #include "tests/circuit/simulation/SimTestKit.h"
 #include "circuit/simulation/Counters.h"
 #include "circuit/simulation/FlipFlops.h"
 #include "circuit/simulation/KindDevices.h"
 #include "circuit/simulation/ShiftRegisters.h"
-#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/circuit/simulation/SimCircuitTestKit.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"

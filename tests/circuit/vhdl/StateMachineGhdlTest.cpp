@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/circuit/vhdl/MachineFilesTestKit.h"
 #include "tests/common/RecordingHost.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/vhdl/VHDLExchange.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/circuit/vhdl/ClockedBench.h"
-#include "tests/circuit/vhdl/MachineFiles.h"
-#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/circuit/vhdl/ClockedBenchTestKit.h"
+#include "tests/circuit/vhdl/MachineFilesTestKit.h"
+#include "tests/circuit/simulation/SimCircuitTestKit.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"

@@ -189,6 +189,7 @@ TEST(VhdlTemplates, EntityHeaderBecomesAComponentDeclaration) {
       {"no entity at all", {"-- nothing", "ARCHITECTURE a OF b IS"}, true, "", {}},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
     std::vector<std::string> out;
     std::string name = "stale";
     EXPECT_EQ(EntityToComponent(c.Lines, true, name, out), c.Result) << c.What;

@@ -150,6 +150,7 @@ TEST(Vex8BoardFile, ReservedBoardNames) {
   } cases[] = {{"VEX8", false},      {"vex8_mcode", false}, {"VEX8_Reg", false}, {"Components", false},
                {"AND2_gate", false}, {"CPU_1", true},       {"VEX8_board", true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     std::string reason;
     EXPECT_EQ(CheckBoardName(c.Name, reason), c.Allowed) << c.Name;
     if (!c.Allowed) {

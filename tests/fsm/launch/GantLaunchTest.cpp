@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "suite/Channel.h"
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "platform/SyncObjects.h"
 #include "tests/common/TestPaths.h"
 

@@ -16,7 +16,7 @@
 #include "fsm/ui/Properties.h"
 #include "fsm/VHDLGenerator.h"
 #include "tests/fsm/ui/GantTestKit.h"
-#include "tests/fsm/GhdlSupport.h"
+#include "tests/fsm/GhdlTestKit.h"
 #include "tests/common/RecordingHost.h"
 
 using namespace ganttest;

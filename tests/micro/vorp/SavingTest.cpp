@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "platform/SafeFile.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 

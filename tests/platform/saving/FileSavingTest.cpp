@@ -30,10 +30,10 @@
 #include <set>
 #include <thread>
 
-#include "tests/platform/ProcessTestHelpers.h"
+#include "tests/platform/ProcessTestKit.h"
 #include "circuit/vhdl/FPGAAssign.h"
 #include "circuit/vhdl/FPGABoards.h"
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/ui/VHDLCodeWindow.h"
 #include "tests/common/RecordingHost.h"
 #include "platform/SafeFile.h"

@@ -19,7 +19,7 @@
 
 #include "tests/circuit/timing/TimingTestSupport.h"
 #include "circuit/timing/ui/DiagramCanvas.h"
-#include "tests/circuit/simulation/SimCircuitBuilder.h"
+#include "tests/circuit/simulation/SimCircuitTestKit.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"
 #include "circuit/document/CircuitDocument.h"

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 
 // The state machine model first: Qt's keywords would rename its parameters.
-#include "tests/circuit/vhdl/MachineFiles.h"
+#include "tests/circuit/vhdl/MachineFilesTestKit.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

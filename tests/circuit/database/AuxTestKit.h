@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/circuit/database/DatabaseFixtures.h"
+#include "tests/circuit/database/DatabaseTestKit.h"
 #include "circuit/database/AuxData.h"
 #include "micro/Assembler.h"
 #include "micro/Vex8Cpu.h"

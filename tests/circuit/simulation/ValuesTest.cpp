@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include "tests/common/TestPaths.h"
-#include "circuit/values/ZELKGlob.h"
+#include "circuit/values/BusAliases.h"
+#include "circuit/values/LogicLevels.h"
+#include "circuit/values/TimeScaling.h"
+#include "circuit/values/TransitionItem.h"
 
 using namespace zelk;
 

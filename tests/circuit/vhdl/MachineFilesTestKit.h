@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fsm/FsmTestSupport.h"
+#include "tests/fsm/FsmTestKit.h"
 #include "fsm/MachineModel.h"
 #include "tests/common/RecordingHost.h"
 

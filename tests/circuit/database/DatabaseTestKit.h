@@ -13,6 +13,7 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "fsm/StateMachineInterpreter.h"
+#include "tests/common/CircuitRecordTestKit.h"
 
 namespace dbtest {
 
@@ -42,42 +43,11 @@ class TCountedAux : public TAuxRecord {
   int& alive_;
 };
 
-inline std::unique_ptr<TDigitComp> NewRecord(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
-  auto o = std::make_unique<TDigitComp>();
-  o->ID = db.NewID(kind);
-  o->Kind = static_cast<uint8_t>(kind);
-  o->Orientation = orientation;
-  o->P1 = p1;
-  o->P2 = {-1, -1};
-  o->PinTable = db.GetPinTable(kind);
-  o->PinCount = db.GetPinCount(*o);
-  o->NodeDegree = -1;
-  o->BusFormat = {-1, -1, 0, -1};
-  o->ClockRateIndex = -1;
-  o->InitialValue = -1;
-  o->ObservedIndex = -1;
-  o->ExportIndexes = {-1, -1, -1};
-  o->LabelRect = {-1, 0, 0, 0};
-  db.ComputePinCoords(*o);
-  db.UpdateBoundingRect(*o);
-  db.ClearLinks(*o);
-  return o;
-}
+using testing_support::NewRecord;
+using testing_support::NewSegmentRecord;
 
 inline TDigitComp* AddComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
   return db.AddItem(NewRecord(db, kind, p1, orientation));
-}
-
-inline std::unique_ptr<TDigitComp> NewSegmentRecord(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b) {
-  auto o = NewRecord(db, kind, a);
-  TGridPoint low, high;
-  o->Orientation = TCircuitDatabase::SegmentDirection(a, b, low, high);
-  o->P1 = low;
-  o->P2 = high;
-  o->BusFormat = kind == kindWire ? TBusFormat{1, 0, 0, -1} : TBusFormat{8, 0, 0, static_cast<int16_t>(0xFFFD)};
-  db.ComputePinCoords(*o);
-  db.UpdateBoundingRect(*o);
-  return o;
 }
 
 inline TDigitComp* AddSegment(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b) {
@@ -85,9 +55,7 @@ inline TDigitComp* AddSegment(TCircuitDatabase& db, int kind, TGridPoint a, TGri
 }
 
 inline TDigitComp* AddNode(TCircuitDatabase& db, int kind, TGridPoint p) {
-  auto o = NewRecord(db, kind, p, 7);
-  o->NodeDegree = 3;
-  return db.AddItem(std::move(o));
+  return db.AddItem(testing_support::NewNodeRecord(db, kind, p));
 }
 
 // Links pin a of X and pin b of Y both ways.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/circuit/database/AuxTestSupport.h"
+#include "tests/circuit/database/AuxTestKit.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/database/CircuitFile.h"
 
