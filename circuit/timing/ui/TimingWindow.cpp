@@ -42,13 +42,10 @@
 #include "circuit/document/CircuitDocument.h"
 #include "fsm/StateMachineInterpreter.h"
 #include "circuit/timing/ui/InputVectorDialog.h"
-#include "circuit/editor/MainWindow.h"
-#include "circuit/editor/PropertiesDialog.h"
+#include "circuit/timing/ui/TimingWindowHost.h"
 #include "circuit/settings/Settings.h"
 
 namespace zelk::ui {
-
-TTimingDiagramForm* TimingDiagramForm = nullptr;
 
 namespace {
 
@@ -363,8 +360,11 @@ void TTimingDiagramForm::SetToolBarPictures() {
 
 // --- Creation ----------------------------------------------------------------------------------
 
-TTimingDiagramForm::TTimingDiagramForm(TZELKMainForm& main)
-    : QMainWindow(&main, Qt::Tool), main_(main), circuitDocument_(main.CircuitDocument()) {
+TTimingDiagramForm::TTimingDiagramForm(std::unique_ptr<TTimingWindowHost> host, TProgramOptions& options)
+    : QMainWindow(&host->MainWindow(), Qt::Tool),
+      host_(std::move(host)),
+      options_(options),
+      circuitDocument_(host_->CircuitDocument()) {
   setObjectName(QStringLiteral("TimingDiagramForm"));
   setWindowTitle(QString::fromLatin1(kTimingCaption));
   setMinimumSize(600, 146);
@@ -386,13 +386,13 @@ TTimingDiagramForm::~TTimingDiagramForm() {
   if (!closed_) {
     trackPanel_->Detach();
     UnbindSimulatorEvents();
+    host_->TimingWindowClosed(*this);
   }
-  if (TimingDiagramForm == this) TimingDiagramForm = nullptr;
 }
 
 TTimingDiagram& TTimingDiagramForm::Diagram() const { return circuitDocument_.Diagram(); }
 
-TSimulator& TTimingDiagramForm::Simulator() const { return main_.Simulator(); }
+TSimulator& TTimingDiagramForm::Simulator() const { return host_->Simulator(); }
 
 QAction* TTimingDiagramForm::Action(const std::string& name) const {
   auto it = actions_.find(name);
@@ -418,14 +418,14 @@ QAction* TTimingDiagramForm::Add(const std::string& name, const QString& caption
 bool TTimingDiagramForm::RunGuarded(const std::function<void()>& work, bool repaint) {
   // The main window's busy bracket: a running command (a timing run
   // included) makes this one do nothing.
-  if (main_.BeginBusy()) return false;
+  if (host_->BeginBusy()) return false;
   try {
     work();
     if (repaint) RepaintDiagram();
   } catch (const std::exception& e) {
-    main_.Host().ShowException(e.what());
+    host_->Services().ShowException(e.what());
   }
-  main_.EndBusy();
+  host_->EndBusy();
   return true;
 }
 
@@ -440,7 +440,7 @@ void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> wo
       work();
       if (repaint) RepaintDiagram();
     } catch (const std::exception& e) {
-      main_.Host().ShowException(e.what());
+      host_->Services().ShowException(e.what());
     }
   });
 }
@@ -620,7 +620,7 @@ void TTimingDiagramForm::BuildActions() {
   for (const char* name : {"SignalEditInitValue", "SignalViewInitValue", "SignalEditClock", "SignalViewClock",
                            "SignalEditObserved", "SignalViewObserved"})
     Guarded(name, [this] {
-      if (ExecutePropertiesDialog(CurrentTrack())) main_.RepaintCanvas();
+      if (ExecutePropertiesDialog(CurrentTrack())) host_->RepaintCanvas();
     });
   const std::pair<const char*, int> lines[] = {{"SignalNoTimeEdge", 0}, {"SignalUpTimeEdge", 1},
                                                {"SignalDownTimeEdge", 2}, {"SignalBothTimeEdges", 3}};
@@ -693,8 +693,8 @@ void TTimingDiagramForm::BuildActions() {
   Guarded("VectorsStoreAs", [this] { ExecuteInputSequenceDialog(2); });
   Guarded("VectorsDelete", [this] { ExecuteInputSequenceDialog(3); });
   connect(Action("CloseTimingWindow"), &QAction::triggered, this, [this] {
-    if (main_.BeginBusy()) return;
-    main_.EndBusy();
+    if (host_->BeginBusy()) return;
+    host_->EndBusy();
     close();
   });
   Guarded("OptionStatusBar", [this] { toolBarHandler_.ToggleStatusBar(); }, false);
@@ -1018,7 +1018,7 @@ void TTimingDiagramForm::BuildLayout() {
 // --- Showing and initialising -------------------------------------------------------------------------
 
 void TTimingDiagramForm::ApplySettingsAtShow() {
-  TProgramOptions& o = ProgramOptions;
+  TProgramOptions& o = options_;
   // Saved bounds, or the designed size beside the schematic at the main
   // window's right edge; either way fitted, frame and all, to the screen.
   // The saved place is the inner area, as every window's (SavedPlaceOf).
@@ -1030,7 +1030,7 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
     if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0)
       inner = QSize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height));
     const QMargins frame = suite::FrameMarginsOf(this);
-    const QRect mainFrame = main_.frameGeometry();
+    const QRect mainFrame = host_->MainWindow().frameGeometry();
     suite::PlaceFrameOnScreen(this, QRect(QPoint(std::max(0, mainFrame.right() + 1), std::max(0, mainFrame.top())),
                                           inner.grownBy(frame)));
   }
@@ -1073,7 +1073,7 @@ void TTimingDiagramForm::InitTimingDiagram(int kind) {
     creationFailed_ = false;
     circuitDocument_.SetRunState(0);
     EndTimeMeterPlacement();
-    main_.SetCompileNeeded(true);
+    host_->SetCompileNeeded(true);
     BindSimulatorEvents();
     TTimingDiagram& d = Diagram();
     d.ClearEditLists();
@@ -1227,7 +1227,7 @@ void TTimingDiagramForm::ShowStatusMessage(const std::string& text) {
   const QString t = Q(text);
   if (statusPanels_[0]->text() == t) return;
   statusPanels_[0]->setText(t);
-  messageTimer_->start(std::max(500, ProgramOptions.MessageWaitTime));
+  messageTimer_->start(std::max(500, options_.MessageWaitTime));
 }
 
 std::string TTimingDiagramForm::StatusText(int panel) const {
@@ -1310,11 +1310,11 @@ void TTimingDiagramForm::Start_Simulation() {
   // The run holds the busy bracket from start to end; a run or a command
   // already under way makes this start do nothing.
   if (circuitDocument_.GetRunState() == 1) return;
-  if (main_.BeginBusy()) return;
+  if (host_->BeginBusy()) return;
   struct TRunBracket {
-    TZELKMainForm& Main;
-    ~TRunBracket() { Main.EndBusy(); }
-  } bracket{main_};
+    TTimingWindowHost& Host;
+    ~TRunBracket() { Host.EndBusy(); }
+  } bracket{*host_};
   if (!Diagram().HasTracks()) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   try {
@@ -1327,8 +1327,8 @@ void TTimingDiagramForm::Start_Simulation() {
     Diagram().ClearEditLists();
     TSimulator& sim = Simulator();
     uint8_t code = kStopNone;
-    if (main_.CompileNeeded()) {
-      main_.SetCompileNeeded(false);
+    if (host_->CompileNeeded()) {
+      host_->SetCompileNeeded(false);
       ClearWarningMessages();
       code = sim.StartSimulationTiming();
     }
@@ -1336,13 +1336,13 @@ void TTimingDiagramForm::Start_Simulation() {
     circuitDocument_.SetRunState(0);
     if (code == kStopNone && sim.StopState == 1) code = 1;
     RepaintDiagram();
-    main_.RepaintCanvas();
-    if (code != kStopNone) main_.ReportSimulationStop(code);
+    host_->RepaintCanvas();
+    if (code != kStopNone) host_->ReportSimulationStop(code);
     LayoutWarningGrid(true);
     statusPanels_[0]->clear();
   } catch (const std::exception& e) {
     circuitDocument_.SetRunState(0);
-    main_.Host().ShowException(platform::WithTrace("TTimingDiagramForm.Start_Simulation", e.what()));
+    host_->Services().ShowException(platform::WithTrace("TTimingDiagramForm.Start_Simulation", e.what()));
   }
   QApplication::restoreOverrideCursor();
   UpdateActions();
@@ -1351,7 +1351,7 @@ void TTimingDiagramForm::Start_Simulation() {
 bool TTimingDiagramForm::AskStopSimulation() {
   if (circuitDocument_.GetRunState() != 1) return true;
   raise();
-  main_.NotifyDialogPending();
+  host_->NotifyDialogPending();
   if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(1);
   return false;
 }
@@ -1363,12 +1363,12 @@ bool TTimingDiagramForm::ClearDiagramResults() {
   ClearWarningMessages();
   InitTimingDiagram(2);
   RepaintDiagram();
-  main_.RepaintCanvas();
+  host_->RepaintCanvas();
   return true;
 }
 
 int TTimingDiagramForm::Ask(const std::string& text, unsigned flags) {
-  return main_.Host().MessageBox(text, "m-Zlk", flags);
+  return host_->Services().MessageBox(text, "m-Zlk", flags);
 }
 
 // --- Warnings -----------------------------------------------------------------------------------------
@@ -1416,7 +1416,7 @@ void TTimingDiagramForm::TimingMessagesClick(int row) {
   const TWarning w = warnings_[static_cast<size_t>(row)];
   const QTableWidgetItem* item = timingMessages_->item(row, 2);
   SetHomeCursorAt(item ? item->text().toStdString() : std::string(), w.Time);
-  main_.HighlightMessageObject(w.Node, w.ObjectID);
+  host_->HighlightMessageObject(w.Node, w.ObjectID);
 }
 
 // --- Pointer modes ------------------------------------------------------------------------------------
@@ -1902,7 +1902,7 @@ void TTimingDiagramForm::ShowSequenceName() {
   labelSequence_->setText(name.empty() ? QString() : Q(" Seq: \"" + name + "\""));
 }
 
-void TTimingDiagramForm::MarkModified() { main_.Database().SetModified(true); }
+void TTimingDiagramForm::MarkModified() { host_->MarkCircuitModified(); }
 
 bool TTimingDiagramForm::StoreCurrentSequences() {
   TTransitions& store = Simulator().TransitionStore();
@@ -1917,7 +1917,7 @@ bool TTimingDiagramForm::StoreCurrentSequences() {
 
 bool TTimingDiagramForm::AskClearResults(const std::string& text) {
   raise();
-  main_.NotifyDialogPending();
+  host_->NotifyDialogPending();
   if (!HasSimulationResults()) return true;
   return Ask(text, kQuestion) == platform::IDYES;
 }
@@ -1925,7 +1925,7 @@ bool TTimingDiagramForm::AskClearResults(const std::string& text) {
 bool TTimingDiagramForm::AskSaveSequences(const std::string& text) {
   if (!sequencesModified_) return true;
   raise();
-  main_.NotifyDialogPending();
+  host_->NotifyDialogPending();
   switch (Ask(text, kQuestion)) {
     case platform::IDNO: return true;
     case platform::IDYES:
@@ -1941,9 +1941,10 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
   TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
   if (!entry || !entry->Component) return false;
   try {
-    TCompPropertiesDLG dialog(this);
+    const std::unique_ptr<TTrackPropertiesDialog> properties = host_->NewPropertiesDialog(this);
+    TTrackPropertiesDialog& dialog = *properties;
     if (TTrackControl* widget = trackPanel_ ? trackPanel_->Control(track) : nullptr)
-      dialog.move(widget->mapToGlobal(QPoint(widget->width(), 0)));
+      dialog.Dialog().move(widget->mapToGlobal(QPoint(widget->width(), 0)));
     const bool readOnly = HasSimulationResults();
     const std::string& label = info->Caption;
     const uint8_t kind = info->Kind;
@@ -1973,7 +1974,7 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
       case kKindMicro: dialog.SetupVEX8Board(label, readOnly, traced); break;
       default: return false;
     }
-    if (dialog.exec() != QDialog::Accepted || readOnly) return false;
+    if (dialog.Dialog().exec() != QDialog::Accepted || readOnly) return false;
     bool changed = false, inputChanged = false;
     int32_t value = 0, period = 0;
     uint64_t mask = 0;
@@ -2016,7 +2017,7 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
     }
     return changed;
   } catch (const std::exception& e) {
-    main_.Host().ShowException(std::string("TTimingDiagramForm.ExecutePropertiesDialog\r\n") + e.what());
+    host_->Services().ShowException(std::string("TTimingDiagramForm.ExecutePropertiesDialog\r\n") + e.what());
     return false;
   }
 }
@@ -2077,7 +2078,7 @@ void TTimingDiagramForm::ClearDiagram() {
   Diagram().ScrollCountTrackList();
   ClearWarningMessages();
   RepaintDiagram();
-  main_.RepaintCanvas();
+  host_->RepaintCanvas();
 }
 
 void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
@@ -2093,7 +2094,7 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
     for (const TTrackInfo& info : Diagram().Tracks) store.InitTracks(info.EntryIndex, kInitRefresh);
   } catch (const std::exception& e) {
     failed = true;
-    main_.Host().ShowException("Error On Loading Input Test Sequence!\r\n \r\nTTimingDiagramForm.LoadInputSequence\r\n" +
+    host_->Services().ShowException("Error On Loading Input Test Sequence!\r\n \r\nTTimingDiagramForm.LoadInputSequence\r\n" +
                                std::string(e.what()));
     last = store.LastTime();
   }
@@ -2104,7 +2105,7 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   Simulator().EndTime = Diagram().DiagramXToTime(Diagram().TimeToDiagramX(last) + 15);
   ShowSequenceName();
   UpdateActions();
-  main_.RepaintCanvas();
+  host_->RepaintCanvas();
 }
 
 void TTimingDiagramForm::EditUndoRedo(bool undo) {
@@ -2360,7 +2361,7 @@ void TTimingDiagramForm::ShowMicroWindow(int index) {
   if (!info || info->Kind != kKindMicro) return;
   TItemManager* group = Simulator().TransitionStore().Group(info->EntryIndex);
   TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
-  if (entry && entry->Component) main_.ShowVEX8BoardWindow(index, entry->Component);
+  if (entry && entry->Component) host_->ShowBoardWindow(index, entry->Component);
 }
 
 void TTimingDiagramForm::OnTrackStepClick(int track) {
@@ -2431,9 +2432,9 @@ bool TTimingDiagramForm::MoveTrackUnderPointer(int delta) {
   if (!trackPanel_->rect().contains(p)) return false;
   SetCurrentTrackAt(p.y() - kRulerHeight);
   if (CurrentTrack() < 0) return false;
-  if (main_.BeginBusy()) return true;
+  if (host_->BeginBusy()) return true;
   MoveTrack(delta);
-  main_.EndBusy();
+  host_->EndBusy();
   return true;
 }
 
@@ -2447,10 +2448,10 @@ void TTimingDiagramForm::ScrollBarMoved(int32_t position) {
 }
 
 void TTimingDiagramForm::ShowInformation(const std::string& text) {
-  main_.Host().MessageBox(text, "m-Zlk", platform::MB_OK | platform::MB_ICONINFORMATION);
+  host_->Services().MessageBox(text, "m-Zlk", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
-void TTimingDiagramForm::ShowException(const std::string& text) { main_.Host().ShowException(text); }
+void TTimingDiagramForm::ShowException(const std::string& text) { host_->Services().ShowException(text); }
 
 void TTimingDiagramForm::SetViewAction(int action, bool visible, bool enabled, const std::string& hint) {
   if (action < 0 || action >= vaCount) return;
@@ -2534,7 +2535,7 @@ bool TTimingDiagramForm::FormCloseQuery() {
   }
   if (trackOrderModified_) {
     raise();
-    main_.NotifyDialogPending();
+    host_->NotifyDialogPending();
     switch (Ask("Vertical ordering and/or visual properties modified!\r     Would you maintain the changes?", kQuestion)) {
       case platform::IDYES:
         Diagram().StoreTrackOrder();
@@ -2549,7 +2550,7 @@ bool TTimingDiagramForm::FormCloseQuery() {
 }
 
 void TTimingDiagramForm::SaveSettings() {
-  TProgramOptions& o = ProgramOptions;
+  TProgramOptions& o = options_;
   suite::GetFormBounds(this, o.TimingForm_Left, o.TimingForm_Top, o.TimingForm_Width, o.TimingForm_Height);
   o.TimingForm_PSWidth = panelSignals_->width();
   TTimingDiagram& d = Diagram();
@@ -2567,7 +2568,7 @@ void TTimingDiagramForm::SaveSettings() {
 // --- Tool bars ----------------------------------------------------------------------------------------
 
 void TTimingDiagramForm::InitializeToolBars() {
-  TProgramOptions& o = ProgramOptions;
+  TProgramOptions& o = options_;
   CopyToolBarRects(true);
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateOptionActions(); };
   // The simulation bar is never lost: it comes back shown with every window.
@@ -2602,13 +2603,13 @@ void TTimingDiagramForm::InitializeToolBars() {
 void TTimingDiagramForm::UpdateOptionActions() {
   Action("OptionStatusBar")->setChecked(statusBar_->isVisibleTo(this));
   QAction* docking = Action("OptionEnableDocking");
-  docking->setChecked(ProgramOptions.TimingDockingEnabled);
+  docking->setChecked(options_.TimingDockingEnabled);
   docking->setEnabled(toolBarTiming_->isVisibleTo(this));
   Action("OptionDockToolBar")->setVisible(toolBarTiming_->isFloating() || !toolBarTiming_->isVisibleTo(this));
 }
 
 void TTimingDiagramForm::CopyToolBarRects(bool fromSettings) {
-  TProgramOptions& o = ProgramOptions;
+  TProgramOptions& o = options_;
   suite::CopyBarRect(fromSettings, timingBarRect_, o.ToolBarTiming_Left, o.ToolBarTiming_Top, o.ToolBarTiming_Right,
                      o.ToolBarTiming_Bottom);
   suite::CopyBarRect(fromSettings, viewBarRect_, o.ToolBarView_Left, o.ToolBarView_Top, o.ToolBarView_Right,
@@ -2634,11 +2635,11 @@ void TTimingDiagramForm::FormClose() {
   trackPanel_->Detach();
   sequencesModified_ = false;
   trackOrderModified_ = false;
-  if (TimingDiagramForm == this) TimingDiagramForm = nullptr;
-  main_.StopSimulation();
-  main_.SetSimulationKind(0);
-  main_.SetCompileNeeded(true);
-  main_.RepaintCanvas();
+  host_->TimingWindowClosed(*this);
+  host_->StopSimulation();
+  host_->SetSimulationKind(0);
+  host_->SetCompileNeeded(true);
+  host_->RepaintCanvas();
 }
 
 void TTimingDiagramForm::closeEvent(QCloseEvent* event) {
@@ -2653,36 +2654,12 @@ void TTimingDiagramForm::closeEvent(QCloseEvent* event) {
 
 // --- Opening -------------------------------------------------------------------------------------------
 
-suite::TFormRef* TimingPlaceForm(const std::string& name) {
+suite::TFormRef* TimingPlaceForm(TTimingDiagramForm* window, const std::string& name) {
   // One place form at a time: the suite applies it at once.
   static std::unique_ptr<suite::TQtForm> form;
-  if (!TimingDiagramForm || name.size() != 6 || !suite::StartsWithNoCase(name, "Timing")) return nullptr;
-  form = std::make_unique<suite::TQtForm>(TimingDiagramForm);
+  if (!window || name.size() != 6 || !suite::StartsWithNoCase(name, "Timing")) return nullptr;
+  form = std::make_unique<suite::TQtForm>(window);
   return form.get();
-}
-
-bool OpenTimingWindow(TZELKMainForm& main) {
-  if (TimingDiagramForm) {
-    if (TimingDiagramForm->CreationFailed()) return false;
-    TimingDiagramForm->showNormal();
-    TimingDiagramForm->raise();
-    TimingDiagramForm->AdjustLayout();
-    return true;
-  }
-  auto* form = new TTimingDiagramForm(main);
-  TimingDiagramForm = form;
-  try {
-    form->FormShow();
-  } catch (const std::exception& e) {
-    // The box first, while the window still stands; then the window goes
-    // before the network it showed.
-    main.Host().ShowException(e.what());
-    form->FormClose();
-    delete form;
-    return false;
-  }
-  form->AdjustLayout();
-  return true;
 }
 
 }  // namespace zelk::ui

@@ -349,7 +349,7 @@ TEST_F(GatesTiming, WindowOpensOnTheScreen) {
     Boxes().Answers.assign(8, platform::IDNO);
     W().close();
     QApplication::processEvents();
-    ASSERT_EQ(TimingDiagramForm, nullptr);
+    ASSERT_EQ(Form().TimingWindow(), nullptr);
   }
 }
 
