@@ -12,7 +12,7 @@
 
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {

@@ -11,7 +11,7 @@
 
 #include "suite/Services.h"
 #include "suite/ui/ScreenPlace.h"
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {

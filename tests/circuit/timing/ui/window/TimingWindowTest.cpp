@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 #include "circuit/editor/PropertiesDialog.h"
 
