@@ -3,7 +3,6 @@
 // tool bars' settings and the suite's place command.
 #include "circuit/timing/ui/TimingWindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -96,52 +95,6 @@ TSimulator& TTimingDiagramForm::Simulator() const { return host_->Simulator(); }
 QAction* TTimingDiagramForm::Action(const std::string& name) const {
   auto it = actions_.find(name);
   return it == actions_.end() ? nullptr : it->second;
-}
-
-QAction* TTimingDiagramForm::Add(const std::string& name, const QString& caption, const QString& hint,
-                                 const QKeySequence& shortcut) {
-  auto* a = new QAction(caption, this);
-  a->setObjectName(Q(name));
-  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-  a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
-  a->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
-  if (!shortcut.isEmpty()) {
-    a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-  }
-  addAction(a);
-  actions_[name] = a;
-  return a;
-}
-
-bool TTimingDiagramForm::RunGuarded(const std::function<void()>& work, bool repaint) {
-  // The main window's busy bracket: a running command (a timing run
-  // included) makes this one do nothing.
-  if (host_->BeginBusy()) return false;
-  try {
-    work();
-    if (repaint) RepaintDiagram();
-  } catch (const std::exception& e) {
-    host_->Services().ShowException(e.what());
-  }
-  host_->EndBusy();
-  return true;
-}
-
-void TTimingDiagramForm::Guarded(const std::string& name, std::function<void()> work, bool repaint) {
-  connect(Action(name), &QAction::triggered, this,
-          [this, work = std::move(work), repaint] { RunGuarded(work, repaint); });
-}
-
-void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> work, bool repaint) {
-  connect(Action(name), &QAction::triggered, this, [this, work = std::move(work), repaint] {
-    try {
-      work();
-      if (repaint) RepaintDiagram();
-    } catch (const std::exception& e) {
-      host_->Services().ShowException(e.what());
-    }
-  });
 }
 
 void TTimingDiagramForm::BuildLayout() {

@@ -1,7 +1,7 @@
-// The timing window's commands: every action with its caption, tips,
-// shortcut and handler.
+// The timing window's commands: one table of every action (object name,
+// caption, tips, shortcut, desktop picture, how it runs and what it does),
+// from which the actions are made; the tool bars and menus name its rows.
 #include "circuit/timing/ui/TimingWindow.h"
-
 
 #include <QAction>
 #include <QApplication>
@@ -53,275 +53,347 @@ namespace zelk::ui {
 
 using namespace timingwindow;
 
-void TTimingDiagramForm::BuildActions() {
-  // Simulation.
-  Add("SimStartAction", QStringLiteral("&Execute Timing Simulation"),
-      QStringLiteral("Execute Timing Simulation|Execute Timing Simulation (in the interval defined by Start Time and "
-                     "End Time Cursors )"),
-      QKeySequence(Qt::Key_F9));
-  Add("SimStopAction", QStringLiteral("St&op Timing Simulation  (Esc)"),
-      QStringLiteral("Stop Timing Simulation  (Esc)|Stop Timing Simulation Operations"));
-  Add("VectorsClearSimResult", QStringLiteral("&Clear Simulation Results"),
-      QStringLiteral("Clear Simulation Results|Clear simulation results, maintaining all input sequences"));
-  // Editing and pointer modes.
-  Add("EditUndo", QStringLiteral("Undo"), QStringLiteral("Undo"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
-  Add("EditReDo", QStringLiteral("Redo"), QStringLiteral("Redo"));
-  Add("EditCopyImage", QStringLiteral("EditCopyImage"),
-      QStringLiteral("Copy Image|Copy the diagram view in a bitmap image and put it on the Clipboard"));
-  Add("OptionsTimingForm", QStringLiteral("&Options"), QStringLiteral("Options"));
-  Add("TimeEditEdge", QStringLiteral("&Edit Edges"), QStringLiteral("Edit Edges|Add (or move) edges to the Input signal"));
-  Add("TimeDeleteEdge", QStringLiteral("&Delete Edges"), QStringLiteral("Delete Edges|Delete edges of the input signal "));
-  Add("TimeMoveEndCursor", QStringLiteral("End Time Cursor"),
-      QStringLiteral("End Time Cursor|Move the End Simulation Cursor to another time position"));
-  Add("TimeActivateHomeCursor", QStringLiteral("Activate Home Cursor"),
-      QStringLiteral("Activate Home Cursor|Activate the Home Cursor (to center the zoom commands around it)"));
-  Add("TimeActivateValueCursor", QStringLiteral("Activate Value Cursor"),
-      QStringLiteral("Activate Value Cursor|Activate the Value Cursor (to analyse the values of a trace)"));
-  Add("TimeTimeCursors", QStringLiteral("Time Meter Cursors"),
-      QStringLiteral("Time Meter Cursors|Activate the Time Meter cursors"));
-  for (const char* name : {"TimeEditEdge", "TimeDeleteEdge", "TimeMoveEndCursor", "TimeActivateHomeCursor",
-                           "TimeActivateValueCursor", "TimeTimeCursors"})
-    Action(name)->setCheckable(true);
-  // View.
-  Add("ViewZoomIn", QStringLiteral("Zoom &In"), QStringLiteral("Zoom In|Zoom In the timing diagram view"),
-      QKeySequence(Qt::Key_PageUp));
-  Add("ViewZoomOut", QStringLiteral("Zoom &Out"), QStringLiteral("Zoom Out|Zoom Out the timing diagram view"),
-      QKeySequence(Qt::Key_PageDown));
-  Add("ViewZoomAll", QStringLiteral("View All"), QStringLiteral("View All|View All (Zoom on the whole timing interval)"));
-  Add("ViewHistoryBack", QStringLiteral("Back"), QStringLiteral("Back"));
-  Add("ViewHistoryForward", QStringLiteral("Forward"), QStringLiteral("Forward"));
-  Add("ViewPanLeftSmall", QStringLiteral("Scroll a little step Left"),
-      QStringLiteral("Scroll a little step Left|Scroll Left the timing diagram of 1/32 of the Page"),
-      QKeySequence(Qt::CTRL | Qt::Key_Left));
-  Add("ViewPanLeftMiddle", QStringLiteral("Scroll Left"),
-      QStringLiteral("Scroll Left|Scroll Left the timing diagram of 1/4 of the Page"),
-      QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-  Add("ViewPanLeftLarge", QStringLiteral("Scroll Half Page Left"),
-      QStringLiteral("Scroll Half Page Left|Scroll Left the timing diagram by a Half Page"),
-      QKeySequence(Qt::SHIFT | Qt::Key_PageUp));
-  Add("ViewPanRightSmall", QStringLiteral("Scroll a little step Right"),
-      QStringLiteral("Scroll a little step Right|Scroll Right the timing diagram of 1/32 of the Page"),
-      QKeySequence(Qt::CTRL | Qt::Key_Right));
-  Add("ViewPanRightMiddle", QStringLiteral("Scroll Right"),
-      QStringLiteral("Scroll Right|Scroll Right the timing diagram of 1/4 of the Page"),
-      QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-  Add("ViewPanRightLarge", QStringLiteral("Scroll Half Page Right"),
-      QStringLiteral("Scroll Half Page Right|Scroll Right the timing diagram by a Half Page"),
-      QKeySequence(Qt::SHIFT | Qt::Key_PageDown));
-  Add("ViewPanZero", QStringLiteral("Scroll to Zero"), QStringLiteral("Scroll to Zero|Scroll the timing diagram to Time Zero"));
-  Add("ViewPanStart", QStringLiteral("Scroll to Start"),
-      QStringLiteral("Scroll to Start|Scroll to the Simulation Start Time Cursor"), QKeySequence(Qt::CTRL | Qt::Key_End));
-  Add("ViewPanHome", QStringLiteral("Scroll to Home"),
-      QStringLiteral("Scroll to Home|Scroll to the Home Cursor Time position"), QKeySequence(Qt::CTRL | Qt::Key_Home));
-  Add("ViewMagnifierToggle", QStringLiteral("Show Magnifier"), QStringLiteral("Show Magnifier|Show Timing Diagram Magnifier"));
-  Action("ViewMagnifierToggle")->setCheckable(true);
-  Add("ViewMagnifierZoomIn", QStringLiteral("Magnifier Zoom In"), QStringLiteral("Magnifier Zoom In|Zoom In the Magnifier Area"));
-  Add("ViewMagnifierZoomOut", QStringLiteral("Magnifier Zoom Out"),
-      QStringLiteral("Magnifier Zoom Out|Zoom Out the Magnifier Area"));
-  Add("ViewMagnifierPanLeftSmall", QStringLiteral("Magnifier Move Left"),
-      QStringLiteral("Magnifier Move Left|Move the Magnifier a little step to the left"),
-      QKeySequence(Qt::SHIFT | Qt::Key_Left));
-  Add("ViewMagnifierPanRightSmall", QStringLiteral("Magnifier Move Right"),
-      QStringLiteral("Magnifier Move Right|Move the Magnifier a little step to the right "),
-      QKeySequence(Qt::SHIFT | Qt::Key_Right));
-  Add("ViewMagnifierMagnifyAll", QStringLiteral("Magnify All"),
-      QStringLiteral("Magnify All|Magnify all the diagram as shown in the magnifier"));
-  // Sequences.
-  Add("VectorRoot", QStringLiteral("&Input Sequences"),
-      QStringLiteral("Input Sequences|Input Sequences management (Input Vectors)"));
-  Add("VectorsNew", QStringLiteral("&New Simulation"),
-      QStringLiteral("New Simulation|New simulation (current input/output sequences will be deleted)."));
-  Add("VectorsLoad", QStringLiteral("&Load Input Sequences"),
-      QStringLiteral("Load Sequences|Load Input Sequences (current sequences and definitions will be overriden)."),
-      QKeySequence(Qt::CTRL | Qt::Key_L));
-  Add("VectorsStore", QStringLiteral("&Store"),
-      QStringLiteral("Store Input Sequences|Store input sequences (currently defined in the timing diagram)"));
-  Add("VectorsStoreAs", QStringLiteral("Store &As..."),
-      QStringLiteral("Store Input Sequences &As...|Store current input sequences with a different name"));
-  Add("VectorsDelete", QStringLiteral("&Delete"), QStringLiteral("Delete|Delete Input Sequences previously saved"));
-  Add("CloseTimingWindow", QStringLiteral("Close Timing Diagram"), QStringLiteral("Close the Timing Diagram Window"));
-  Add("OptionStatusBar", QStringLiteral("&Status Bar"), QStringLiteral("Status Bar|Set Status Bar On/Off "));
-  Action("OptionStatusBar")->setCheckable(true);
-  Add("OptionDockToolBar", QStringLiteral("Show and Dock &Timing ToolBar"),
-      QStringLiteral("Dock Up ToolBar|Show and dock (on the timing window) the tool bar"));
-  Add("OptionEnableDocking", QStringLiteral("&Dockable ToolBars"),
-      QStringLiteral("Docking Enable/disable|Enable/disable docking operations of the tool bars"));
-  Action("OptionEnableDocking")->setCheckable(true);
-  Add("ShortDummyTimingFormOn", QString(), QString(), QKeySequence(Qt::Key_F8));
-  // Value grid menu.
-  Add("ViewValueSetHome", QStringLiteral("Set Home Cursor   [Dbl Click]"),
-      QStringLiteral("|Set the Home Cursor on the Selected Entry, and scroll the View on it"));
-  Add("ViewValueObjectCode", QStringLiteral("Object Code Window  [Ctrl+Dbl Click]"),
-      QStringLiteral("Open the Object Code Window, and highlight the selected Instruction in it"));
-  Add("ViewValueGotoValue", QStringLiteral("Scroll View on Value Cursor"),
-      QStringLiteral("|Scroll the View on the time position of the Value Cursor"));
-  Add("ViewValueFollowSim", QStringLiteral("Follow Simulation"),
-      QStringLiteral("|Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation"));
-  Add("ViewHideValueWin", QStringLiteral("Hide Value Cursor"),
-      QStringLiteral("|Hide the Value Cursor and Close the Value Cursor Window"));
-  // Track menu.
-  Add("SignalMoveSignalTop", QStringLiteral("Move on &Top"), QStringLiteral("Move this Signal on Top"));
-  Add("SignalMoveSignalUp", QStringLiteral("Move &Up"), QStringLiteral("Move this Signal Up"));
-  Add("SignalMoveSignalDown", QStringLiteral("Move &Down"), QStringLiteral("Move this Signal Down"));
-  Add("SignalMoveSignalBottom", QStringLiteral("Move to &Bottom"), QStringLiteral("Move this Signal to Bottom"));
-  Add("SignalVertZoomTrack", QStringLiteral("Enlarge"), QStringLiteral("Enlarge vertical scale"));
-  Add("SignalVertDeZoomTrack", QStringLiteral("Reduce"), QStringLiteral("Reduce vertical scale"));
-  Add("SignalVertAxesToggleTrack", QStringLiteral("Grid On/Off"), QStringLiteral("Show/Hide Vertical Grid"));
-  Add("SignalExpandSubTracks", QStringLiteral("Expand &Traces"),
-      QStringLiteral("Expand the description of the component, opening all inherent sub-tracks"));
-  Add("SignalCollapseSubTracks", QStringLiteral("&Collapse Traces"),
-      QStringLiteral("Collapse the description of the component, closing all inherent sub-tracks"));
-  Add("SignalEditObserved", QStringLiteral("Select Signals to Trace"),
-      QStringLiteral("Select signals to be traced in the expanded description of the component"));
-  Add("SignalViewObserved", QStringLiteral("View Traced Signals "),
-      QStringLiteral("View signals selected to be traced in the expanded description of the component"));
-  Add("SignalEditClock", QStringLiteral("Edit Clock"), QStringLiteral("Edit Clock properties (period and its initial value)"));
-  Add("SignalViewClock", QStringLiteral("View Clock Properties"), QStringLiteral("View the clock properties"));
-  Add("SignalEditInitValue", QStringLiteral("Edit initial value"), QStringLiteral("Edit initial value of this input signal"));
-  Add("SignalViewInitValue", QStringLiteral("View initial value"), QStringLiteral("View initial value of this input signal"));
-  // Time reference lines.
-  Add("SignalNoTimeEdge", QStringLiteral("Hide Time Reference Lines"), QStringLiteral("Hide time reference lines"));
-  Add("SignalUpTimeEdge", QStringLiteral("Lines on Up Edges"), QStringLiteral("Set time reference lines on positive signal edges"));
-  Add("SignalDownTimeEdge", QStringLiteral("Lines on Down Edges"),
-      QStringLiteral("Set time reference lines on negative signal edges"));
-  Add("SignalBothTimeEdges", QStringLiteral("Lines on All Edges"), QStringLiteral("Set time reference lines on all signal edges"));
-  // The board's windows.
-  Add("SignalVEX8ShowRegisters", QStringLiteral("Show Registers"), QStringLiteral("Show Registers|Show the VEX8 Registers"));
-  Add("SignalVEX8ShowMemory", QStringLiteral("Show Memory"), QStringLiteral("Show Memory|Show the Memory contents"));
-  Add("SignalVEX8ShowPorts", QStringLiteral("Show I/O Ports"), QStringLiteral("Show I/O Ports|Show I/O Ports"));
-  Add("SignalVEX8ShowObjectCode", QStringLiteral("Show Object Code"),
-      QStringLiteral("Show Object Code|Show program executable object code"));
-  Add("SignalVEX8ShowSymTable", QStringLiteral("Show Symbol Table"), QStringLiteral("Show Symbol Table|Show Symbol Table"));
-  Add("SignalVEX8SourceCode", QStringLiteral("Show Source Code"), QStringLiteral("Show Source Code|Show Source Code"));
-  // Step modes: a run by Space (or the start) stops at the next such event.
-  const std::pair<const char*, int> steps[] = {{"OneStepUntilNext", skAnyEdge}, {"OneStepUntilPositive", skRise},
-                                               {"OneStepUntilNegative", skFall}, {"OneStepUntilChange", skDataChange},
-                                               {"OneStepUntilFetch", skFetch}, {"OneStepExit", skOff}};
-  Add("OneStepUntilPositive", QStringLiteral("Simulation Step:  Next  L->&H Transition"),
-      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Low to High Transition is encountered on this Trace"));
-  Add("OneStepUntilNegative", QStringLiteral("Simulation Step:  Next  H->&L Transition"),
-      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next High to Low Transition is encountered on this Trace"));
-  Add("OneStepUntilNext", QStringLiteral("Simulation Step:  Next &Transition"),
-      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Transition is encountered on this Trace"));
-  Add("OneStepUntilChange", QStringLiteral("Simulation Step:  &Next Data Change"),
-      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Data Value Change is encountered on this Trace"));
-  Add("OneStepUntilFetch", QStringLiteral("Simulation Step:  Next Instruction &Fetch"),
-      QStringLiteral("|Set Simulation Step Mode:  simulate until the Next Instruction Fetch is completed"));
-  Add("OneStepExit", QStringLiteral("Cancel Simulation Step Mode"),
-      QStringLiteral("|Cancel Simulation Step Mode for the Current Trace"));
-  for (const auto& [name, kind] : steps) {
-    // Not guarded: choosing a mode never starts a run.
-    Plain(name, [this, kind = kind] {
-      const int track = CurrentTrack();
-      if (track >= 0) Diagram().SetStepMode(static_cast<uint8_t>(kind), track);
-      trackPanel_->LayoutControls();
-    });
-  }
-  for (auto [name, delta] : {std::pair<const char*, int>{"SignalMoveSignalTop", -100000}, {"SignalMoveSignalUp", -1},
-                             {"SignalMoveSignalDown", 1}, {"SignalMoveSignalBottom", 100000}})
-    Guarded(name, [this, delta = delta] { MoveTrack(delta); });
-  Guarded("SignalVertZoomTrack", [this] { ScaleTrackVertically(false); });
-  Guarded("SignalVertDeZoomTrack", [this] { ScaleTrackVertically(true); });
-  Guarded("SignalVertAxesToggleTrack", [this] { ToggleTrackGrid(); });
-  Guarded("SignalExpandSubTracks", [this] { ExpandTrack(0); });
-  Guarded("SignalCollapseSubTracks", [this] { ExpandTrack(1); });
-  for (const char* name : {"SignalEditInitValue", "SignalViewInitValue", "SignalEditClock", "SignalViewClock",
-                           "SignalEditObserved", "SignalViewObserved"})
-    Guarded(name, [this] {
-      if (ExecutePropertiesDialog(CurrentTrack())) host_->RepaintCanvas();
-    });
-  const std::pair<const char*, int> lines[] = {{"SignalNoTimeEdge", 0}, {"SignalUpTimeEdge", 1},
-                                               {"SignalDownTimeEdge", 2}, {"SignalBothTimeEdges", 3}};
-  for (const auto& [name, mode] : lines) Guarded(name, [this, mode = mode] { SetEdgeLines(mode); });
-  const std::pair<const char*, int> boardWindows[] = {{"SignalVEX8ShowRegisters", 0}, {"SignalVEX8ShowMemory", 1},
-                                                      {"SignalVEX8ShowPorts", 4},     {"SignalVEX8ShowObjectCode", 5},
-                                                      {"SignalVEX8ShowSymTable", 6},  {"SignalVEX8SourceCode", 7}};
-  for (const auto& [name, index] : boardWindows)
-    Guarded(name, [this, index = index] { ShowMicroWindow(index); }, false);
+namespace {
 
-  // Behaviour.
-  connect(Action("SimStartAction"), &QAction::triggered, this, [this] {
-    EndTimeMeterPlacement();
-    Diagram().ClearStepMode();
-    Start_Simulation();
-  });
-  Plain("SimStopAction", [this] {
-    if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(1);
-  }, false);
-  Guarded("VectorsClearSimResult", [this] { ClearDiagramResults(); });
-  Guarded("EditUndo", [this] { EditUndoRedo(true); });
-  Guarded("EditReDo", [this] { EditUndoRedo(false); });
-  Guarded("EditCopyImage", [this] { CopyImage(); }, false);
-  Guarded("TimeEditEdge", [this] {
-    if (CanEditInputs() && ConfirmEditAllowed()) {
-      EndTimeMeterPlacement();
-      SetEditMode(1);
+// How a row's handler runs: inside the main window's busy bracket (nothing
+// while a command or a run is under way), or plainly; either way an error
+// is shown, and the diagram repainted after unless NoRepaint.  Direct rows
+// bring their own bracket, or need none.
+enum class TRun : uint8_t { Guarded, GuardedNoRepaint, Plain, PlainNoRepaint, Direct };
+
+using THandler = void (*)(TTimingDiagramForm&);
+
+struct TActionRow {
+  const char* Id;  // the action's object name
+  const char* Caption;
+  const char* Tip;  // "tool tip|status tip", or one text for both
+  QKeyCombination Shortcut;
+  const char* Icon;  // a desktop picture; the diagram's own are drawn (ToolBarPictures.cpp)
+  bool Checkable;
+  TRun Run;
+  THandler Handler;
+};
+
+constexpr QKeyCombination kNoKey{};
+
+}  // namespace
+
+QAction* TTimingDiagramForm::Add(const std::string& name, const QString& caption, const QString& hint,
+                                 const QKeySequence& shortcut) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(Q(name));
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+  a->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+  if (!shortcut.isEmpty()) {
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  addAction(a);
+  actions_[name] = a;
+  return a;
+}
+
+bool TTimingDiagramForm::RunGuarded(const std::function<void()>& work, bool repaint) {
+  // The main window's busy bracket: a running command (a timing run
+  // included) makes this one do nothing.
+  if (host_->BeginBusy()) return false;
+  try {
+    work();
+    if (repaint) RepaintDiagram();
+  } catch (const std::exception& e) {
+    host_->Services().ShowException(e.what());
+  }
+  host_->EndBusy();
+  return true;
+}
+
+void TTimingDiagramForm::Guarded(const std::string& name, std::function<void()> work, bool repaint) {
+  connect(Action(name), &QAction::triggered, this,
+          [this, work = std::move(work), repaint] { RunGuarded(work, repaint); });
+}
+
+void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> work, bool repaint) {
+  connect(Action(name), &QAction::triggered, this, [this, work = std::move(work), repaint] {
+    try {
+      work();
+      if (repaint) RepaintDiagram();
+    } catch (const std::exception& e) {
+      host_->Services().ShowException(e.what());
     }
   });
-  Guarded("TimeDeleteEdge", [this] {
-    if (CanEditInputs() && ConfirmEditAllowed()) {
-      EndTimeMeterPlacement();
-      SetEditMode(2);
+}
+
+void TTimingDiagramForm::BuildActions() {
+  using W = TTimingDiagramForm;
+  // A step mode: a run by Space (or the start) stops at the next such event
+  // on the current track.  Choosing a mode never starts a run.
+  static constexpr auto step = [](W& w, int kind) {
+    const int track = w.CurrentTrack();
+    if (track >= 0) w.Diagram().SetStepMode(static_cast<uint8_t>(kind), track);
+    w.trackPanel_->LayoutControls();
+  };
+  static constexpr auto properties = [](W& w) {
+    if (w.ExecutePropertiesDialog(w.CurrentTrack())) w.host_->RepaintCanvas();
+  };
+  static constexpr auto editEdges = [](W& w, int mode) {
+    if (w.CanEditInputs() && w.ConfirmEditAllowed()) {
+      w.EndTimeMeterPlacement();
+      w.SetEditMode(mode);
     }
-  });
-  Guarded("TimeMoveEndCursor", [this] { ToggleEndCursorMove(); });
-  Guarded("TimeActivateHomeCursor", [this] { ToggleHomeCursor(); });
-  Guarded("TimeActivateValueCursor", [this] { ShowValueWindow(); });
-  Guarded("TimeTimeCursors", [this] { ToggleTimeMeter(); });
-  Guarded("ViewZoomIn", [this] { Diagram().Zoom(0); });
-  Guarded("ViewZoomOut", [this] { Diagram().Zoom(1); });
-  Guarded("ViewZoomAll", [this] { Diagram().ViewAllResults(); });
-  // A step of the history moves the scroll bar with the view.
-  Guarded("ViewHistoryBack", [this] { Diagram().StepViewHistory(0); });
-  Guarded("ViewHistoryForward", [this] { Diagram().StepViewHistory(1); });
-  const std::pair<const char*, int> pans[] = {{"ViewPanLeftSmall", 0},  {"ViewPanLeftMiddle", 1}, {"ViewPanLeftLarge", 2},
-                                              {"ViewPanRightSmall", 3}, {"ViewPanRightMiddle", 4}, {"ViewPanRightLarge", 5},
-                                              {"ViewPanZero", 7},       {"ViewPanStart", 8},        {"ViewPanHome", 12}};
-  for (const auto& [name, code] : pans) Plain(name, [this, code = code] { Diagram().Pan(code); });
-  Guarded("ViewMagnifierToggle", [this] { ToggleMagnifier(); });
-  Guarded("ViewMagnifierZoomIn", [this] { Diagram().MagnifierZoom(0); });
-  Guarded("ViewMagnifierZoomOut", [this] { Diagram().MagnifierZoom(1); });
-  Guarded("ViewMagnifierPanLeftSmall", [this] { Diagram().MoveMagnifier(false); });
-  Guarded("ViewMagnifierPanRightSmall", [this] { Diagram().MoveMagnifier(true); });
-  Guarded("ViewMagnifierMagnifyAll", [this] {
-    if (!Diagram().GetMagnifierShown()) return;
-    EndTimeMeterPlacement();
-    Diagram().MagnifyAll();
-  });
-  Guarded("VectorsNew", [this] {
-    if (!AskClearResults(kResultsCleared)) return;
-    if (!AskSaveSequences("Current input sequences modified!\r\r     Would you save them, before you clear the diagram?"))
-      return;
-    ClearDiagram();
-  });
-  Guarded("VectorsLoad", [this] { ExecuteInputSequenceDialog(0); });
-  Guarded("VectorsStore", [this] {
-    if (!StoreCurrentSequences()) ExecuteInputSequenceDialog(2);
-  });
-  Guarded("VectorsStoreAs", [this] { ExecuteInputSequenceDialog(2); });
-  Guarded("VectorsDelete", [this] { ExecuteInputSequenceDialog(3); });
-  connect(Action("CloseTimingWindow"), &QAction::triggered, this, [this] {
-    if (host_->BeginBusy()) return;
-    host_->EndBusy();
-    close();
-  });
-  Guarded("OptionStatusBar", [this] { toolBarHandler_.ToggleStatusBar(); }, false);
-  Guarded("OptionDockToolBar", [this] { toolBarHandler_.DockAll(); }, false);
-  Guarded("OptionEnableDocking", [this] { toolBarHandler_.ToggleDocking(); }, false);
-  // F8 does nothing while this window has the focus.
-  connect(Action("ShortDummyTimingFormOn"), &QAction::triggered, this, [] {});
-  Plain("ViewValueSetHome", [this] {
-    int64_t t = -1;
-    const int row = valueGrid_->currentRow();
-    if (row >= 0 && Diagram().GetValueTimeAt(row, t) && t >= 0) SetHomeCursorAt(std::string(), t);
-  });
-  Plain("ViewValueGotoValue", [this] { Diagram().Pan(10); });
-  Plain("ViewValueFollowSim", [this] {
-    Diagram().ToggleValueCursorFollow();
-    Diagram().Pan(10);
-  });
-  Plain("ViewHideValueWin", [this] { HideValueWindow(); });
-  Plain("ViewValueObjectCode", [this] { ShowValueInObjectCode(); }, false);
+  };
+  const TActionRow rows[] = {
+      // Simulation.
+      {"SimStartAction", "&Execute Timing Simulation",
+       "Execute Timing Simulation|Execute Timing Simulation (in the interval defined by Start Time and End Time "
+       "Cursors )",
+       Qt::Key_F9, "media-playback-start", false, TRun::Direct,
+       [](W& w) {
+         w.EndTimeMeterPlacement();
+         w.Diagram().ClearStepMode();
+         w.Start_Simulation();
+       }},
+      {"SimStopAction", "St&op Timing Simulation  (Esc)", "Stop Timing Simulation  (Esc)|Stop Timing Simulation Operations",
+       kNoKey, "media-playback-stop", false, TRun::PlainNoRepaint,
+       [](W& w) {
+         if (w.Ask(kStopQuestion, kQuestion) == platform::IDYES) w.Simulator().SetStopState(1);
+       }},
+      {"VectorsClearSimResult", "&Clear Simulation Results",
+       "Clear Simulation Results|Clear simulation results, maintaining all input sequences", kNoKey, "edit-clear",
+       false, TRun::Guarded, [](W& w) { w.ClearDiagramResults(); }},
+      // Editing and pointer modes.
+      {"EditUndo", "Undo", "Undo", Qt::ALT | Qt::Key_Backspace, "edit-undo", false, TRun::Guarded,
+       [](W& w) { w.EditUndoRedo(true); }},
+      {"EditReDo", "Redo", "Redo", kNoKey, "edit-redo", false, TRun::Guarded, [](W& w) { w.EditUndoRedo(false); }},
+      {"EditCopyImage", "EditCopyImage",
+       "Copy Image|Copy the diagram view in a bitmap image and put it on the Clipboard", kNoKey, "edit-copy", false,
+       TRun::GuardedNoRepaint, [](W& w) { w.CopyImage(); }},
+      // The options menu's button: the menu does the work.
+      {"OptionsTimingForm", "&Options", "Options", kNoKey, "configure", false, TRun::Direct, nullptr},
+      {"TimeEditEdge", "&Edit Edges", "Edit Edges|Add (or move) edges to the Input signal", kNoKey, nullptr, true,
+       TRun::Guarded, [](W& w) { editEdges(w, 1); }},
+      {"TimeDeleteEdge", "&Delete Edges", "Delete Edges|Delete edges of the input signal ", kNoKey, nullptr, true,
+       TRun::Guarded, [](W& w) { editEdges(w, 2); }},
+      {"TimeMoveEndCursor", "End Time Cursor", "End Time Cursor|Move the End Simulation Cursor to another time position",
+       kNoKey, nullptr, true, TRun::Guarded, [](W& w) { w.ToggleEndCursorMove(); }},
+      {"TimeActivateHomeCursor", "Activate Home Cursor",
+       "Activate Home Cursor|Activate the Home Cursor (to center the zoom commands around it)", kNoKey, nullptr, true,
+       TRun::Guarded, [](W& w) { w.ToggleHomeCursor(); }},
+      {"TimeActivateValueCursor", "Activate Value Cursor",
+       "Activate Value Cursor|Activate the Value Cursor (to analyse the values of a trace)", kNoKey, nullptr, true,
+       TRun::Guarded, [](W& w) { w.ShowValueWindow(); }},
+      {"TimeTimeCursors", "Time Meter Cursors", "Time Meter Cursors|Activate the Time Meter cursors", kNoKey, nullptr,
+       true, TRun::Guarded, [](W& w) { w.ToggleTimeMeter(); }},
+      // View.
+      {"ViewZoomIn", "Zoom &In", "Zoom In|Zoom In the timing diagram view", Qt::Key_PageUp, "zoom-in", false,
+       TRun::Guarded, [](W& w) { w.Diagram().Zoom(0); }},
+      {"ViewZoomOut", "Zoom &Out", "Zoom Out|Zoom Out the timing diagram view", Qt::Key_PageDown, "zoom-out", false,
+       TRun::Guarded, [](W& w) { w.Diagram().Zoom(1); }},
+      {"ViewZoomAll", "View All", "View All|View All (Zoom on the whole timing interval)", kNoKey, "zoom-fit-best",
+       false, TRun::Guarded, [](W& w) { w.Diagram().ViewAllResults(); }},
+      // A step of the history moves the scroll bar with the view.
+      {"ViewHistoryBack", "Back", "Back", kNoKey, "go-previous", false, TRun::Guarded,
+       [](W& w) { w.Diagram().StepViewHistory(0); }},
+      {"ViewHistoryForward", "Forward", "Forward", kNoKey, "go-next", false, TRun::Guarded,
+       [](W& w) { w.Diagram().StepViewHistory(1); }},
+      {"ViewPanLeftSmall", "Scroll a little step Left",
+       "Scroll a little step Left|Scroll Left the timing diagram of 1/32 of the Page", Qt::CTRL | Qt::Key_Left,
+       nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(0); }},
+      {"ViewPanLeftMiddle", "Scroll Left", "Scroll Left|Scroll Left the timing diagram of 1/4 of the Page",
+       Qt::CTRL | Qt::Key_PageUp, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(1); }},
+      {"ViewPanLeftLarge", "Scroll Half Page Left", "Scroll Half Page Left|Scroll Left the timing diagram by a Half Page",
+       Qt::SHIFT | Qt::Key_PageUp, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(2); }},
+      {"ViewPanRightSmall", "Scroll a little step Right",
+       "Scroll a little step Right|Scroll Right the timing diagram of 1/32 of the Page", Qt::CTRL | Qt::Key_Right,
+       nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(3); }},
+      {"ViewPanRightMiddle", "Scroll Right", "Scroll Right|Scroll Right the timing diagram of 1/4 of the Page",
+       Qt::CTRL | Qt::Key_PageDown, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(4); }},
+      {"ViewPanRightLarge", "Scroll Half Page Right",
+       "Scroll Half Page Right|Scroll Right the timing diagram by a Half Page", Qt::SHIFT | Qt::Key_PageDown, nullptr,
+       false, TRun::Plain, [](W& w) { w.Diagram().Pan(5); }},
+      {"ViewPanZero", "Scroll to Zero", "Scroll to Zero|Scroll the timing diagram to Time Zero", kNoKey, "go-first",
+       false, TRun::Plain, [](W& w) { w.Diagram().Pan(7); }},
+      {"ViewPanStart", "Scroll to Start", "Scroll to Start|Scroll to the Simulation Start Time Cursor",
+       Qt::CTRL | Qt::Key_End, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(8); }},
+      {"ViewPanHome", "Scroll to Home", "Scroll to Home|Scroll to the Home Cursor Time position", Qt::CTRL | Qt::Key_Home,
+       nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(12); }},
+      {"ViewMagnifierToggle", "Show Magnifier", "Show Magnifier|Show Timing Diagram Magnifier", kNoKey, nullptr, true,
+       TRun::Guarded, [](W& w) { w.ToggleMagnifier(); }},
+      {"ViewMagnifierZoomIn", "Magnifier Zoom In", "Magnifier Zoom In|Zoom In the Magnifier Area", kNoKey, nullptr,
+       false, TRun::Guarded, [](W& w) { w.Diagram().MagnifierZoom(0); }},
+      {"ViewMagnifierZoomOut", "Magnifier Zoom Out", "Magnifier Zoom Out|Zoom Out the Magnifier Area", kNoKey, nullptr,
+       false, TRun::Guarded, [](W& w) { w.Diagram().MagnifierZoom(1); }},
+      {"ViewMagnifierPanLeftSmall", "Magnifier Move Left",
+       "Magnifier Move Left|Move the Magnifier a little step to the left", Qt::SHIFT | Qt::Key_Left, nullptr, false,
+       TRun::Guarded, [](W& w) { w.Diagram().MoveMagnifier(false); }},
+      {"ViewMagnifierPanRightSmall", "Magnifier Move Right",
+       "Magnifier Move Right|Move the Magnifier a little step to the right ", Qt::SHIFT | Qt::Key_Right, nullptr,
+       false, TRun::Guarded, [](W& w) { w.Diagram().MoveMagnifier(true); }},
+      {"ViewMagnifierMagnifyAll", "Magnify All", "Magnify All|Magnify all the diagram as shown in the magnifier",
+       kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) {
+         if (!w.Diagram().GetMagnifierShown()) return;
+         w.EndTimeMeterPlacement();
+         w.Diagram().MagnifyAll();
+       }},
+      // Sequences.  The root is the sequence menu's button: the menu does the work.
+      {"VectorRoot", "&Input Sequences", "Input Sequences|Input Sequences management (Input Vectors)", kNoKey, nullptr,
+       false, TRun::Direct, nullptr},
+      {"VectorsNew", "&New Simulation",
+       "New Simulation|New simulation (current input/output sequences will be deleted).", kNoKey, nullptr, false,
+       TRun::Guarded,
+       [](W& w) {
+         if (!w.AskClearResults(kResultsCleared)) return;
+         if (!w.AskSaveSequences(
+                 "Current input sequences modified!\r\r     Would you save them, before you clear the diagram?"))
+           return;
+         w.ClearDiagram();
+       }},
+      {"VectorsLoad", "&Load Input Sequences",
+       "Load Sequences|Load Input Sequences (current sequences and definitions will be overriden).",
+       Qt::CTRL | Qt::Key_L, nullptr, false, TRun::Guarded, [](W& w) { w.ExecuteInputSequenceDialog(0); }},
+      {"VectorsStore", "&Store", "Store Input Sequences|Store input sequences (currently defined in the timing diagram)",
+       kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) {
+         if (!w.StoreCurrentSequences()) w.ExecuteInputSequenceDialog(2);
+       }},
+      {"VectorsStoreAs", "Store &As...",
+       "Store Input Sequences &As...|Store current input sequences with a different name", kNoKey, nullptr, false,
+       TRun::Guarded, [](W& w) { w.ExecuteInputSequenceDialog(2); }},
+      {"VectorsDelete", "&Delete", "Delete|Delete Input Sequences previously saved", kNoKey, nullptr, false,
+       TRun::Guarded, [](W& w) { w.ExecuteInputSequenceDialog(3); }},
+      {"CloseTimingWindow", "Close Timing Diagram", "Close the Timing Diagram Window", kNoKey, nullptr, false,
+       TRun::Direct,
+       [](W& w) {
+         if (w.host_->BeginBusy()) return;
+         w.host_->EndBusy();
+         w.close();
+       }},
+      {"OptionStatusBar", "&Status Bar", "Status Bar|Set Status Bar On/Off ", kNoKey, nullptr, true,
+       TRun::GuardedNoRepaint, [](W& w) { w.toolBarHandler_.ToggleStatusBar(); }},
+      {"OptionDockToolBar", "Show and Dock &Timing ToolBar",
+       "Dock Up ToolBar|Show and dock (on the timing window) the tool bar", kNoKey, nullptr, false,
+       TRun::GuardedNoRepaint, [](W& w) { w.toolBarHandler_.DockAll(); }},
+      {"OptionEnableDocking", "&Dockable ToolBars",
+       "Docking Enable/disable|Enable/disable docking operations of the tool bars", kNoKey, nullptr, true,
+       TRun::GuardedNoRepaint, [](W& w) { w.toolBarHandler_.ToggleDocking(); }},
+      // F8 does nothing while this window has the focus.
+      {"ShortDummyTimingFormOn", nullptr, nullptr, Qt::Key_F8, nullptr, false, TRun::Direct, [](W&) {}},
+      // Value grid menu.
+      {"ViewValueSetHome", "Set Home Cursor   [Dbl Click]",
+       "|Set the Home Cursor on the Selected Entry, and scroll the View on it", kNoKey, nullptr, false, TRun::Plain,
+       [](W& w) {
+         int64_t t = -1;
+         const int row = w.valueGrid_->currentRow();
+         if (row >= 0 && w.Diagram().GetValueTimeAt(row, t) && t >= 0) w.SetHomeCursorAt(std::string(), t);
+       }},
+      {"ViewValueObjectCode", "Object Code Window  [Ctrl+Dbl Click]",
+       "Open the Object Code Window, and highlight the selected Instruction in it", kNoKey, nullptr, false,
+       TRun::PlainNoRepaint, [](W& w) { w.ShowValueInObjectCode(); }},
+      {"ViewValueGotoValue", "Scroll View on Value Cursor", "|Scroll the View on the time position of the Value Cursor",
+       kNoKey, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(10); }},
+      {"ViewValueFollowSim", "Follow Simulation",
+       "|Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation", kNoKey, nullptr, false,
+       TRun::Plain,
+       [](W& w) {
+         w.Diagram().ToggleValueCursorFollow();
+         w.Diagram().Pan(10);
+       }},
+      {"ViewHideValueWin", "Hide Value Cursor", "|Hide the Value Cursor and Close the Value Cursor Window", kNoKey,
+       nullptr, false, TRun::Plain, [](W& w) { w.HideValueWindow(); }},
+      // Track menu.
+      {"SignalMoveSignalTop", "Move on &Top", "Move this Signal on Top", kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) { w.MoveTrack(-100000); }},
+      {"SignalMoveSignalUp", "Move &Up", "Move this Signal Up", kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) { w.MoveTrack(-1); }},
+      {"SignalMoveSignalDown", "Move &Down", "Move this Signal Down", kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) { w.MoveTrack(1); }},
+      {"SignalMoveSignalBottom", "Move to &Bottom", "Move this Signal to Bottom", kNoKey, nullptr, false,
+       TRun::Guarded, [](W& w) { w.MoveTrack(100000); }},
+      {"SignalVertZoomTrack", "Enlarge", "Enlarge vertical scale", kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) { w.ScaleTrackVertically(false); }},
+      {"SignalVertDeZoomTrack", "Reduce", "Reduce vertical scale", kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) { w.ScaleTrackVertically(true); }},
+      {"SignalVertAxesToggleTrack", "Grid On/Off", "Show/Hide Vertical Grid", kNoKey, nullptr, false, TRun::Guarded,
+       [](W& w) { w.ToggleTrackGrid(); }},
+      {"SignalExpandSubTracks", "Expand &Traces",
+       "Expand the description of the component, opening all inherent sub-tracks", kNoKey, nullptr, false,
+       TRun::Guarded, [](W& w) { w.ExpandTrack(0); }},
+      {"SignalCollapseSubTracks", "&Collapse Traces",
+       "Collapse the description of the component, closing all inherent sub-tracks", kNoKey, nullptr, false,
+       TRun::Guarded, [](W& w) { w.ExpandTrack(1); }},
+      {"SignalEditObserved", "Select Signals to Trace",
+       "Select signals to be traced in the expanded description of the component", kNoKey, nullptr, false,
+       TRun::Guarded, properties},
+      {"SignalViewObserved", "View Traced Signals ",
+       "View signals selected to be traced in the expanded description of the component", kNoKey, nullptr, false,
+       TRun::Guarded, properties},
+      {"SignalEditClock", "Edit Clock", "Edit Clock properties (period and its initial value)", kNoKey, nullptr, false,
+       TRun::Guarded, properties},
+      {"SignalViewClock", "View Clock Properties", "View the clock properties", kNoKey, nullptr, false, TRun::Guarded,
+       properties},
+      {"SignalEditInitValue", "Edit initial value", "Edit initial value of this input signal", kNoKey, nullptr, false,
+       TRun::Guarded, properties},
+      {"SignalViewInitValue", "View initial value", "View initial value of this input signal", kNoKey, nullptr, false,
+       TRun::Guarded, properties},
+      // Time reference lines.
+      {"SignalNoTimeEdge", "Hide Time Reference Lines", "Hide time reference lines", kNoKey, nullptr, false,
+       TRun::Guarded, [](W& w) { w.SetEdgeLines(0); }},
+      {"SignalUpTimeEdge", "Lines on Up Edges", "Set time reference lines on positive signal edges", kNoKey, nullptr,
+       false, TRun::Guarded, [](W& w) { w.SetEdgeLines(1); }},
+      {"SignalDownTimeEdge", "Lines on Down Edges", "Set time reference lines on negative signal edges", kNoKey,
+       nullptr, false, TRun::Guarded, [](W& w) { w.SetEdgeLines(2); }},
+      {"SignalBothTimeEdges", "Lines on All Edges", "Set time reference lines on all signal edges", kNoKey, nullptr,
+       false, TRun::Guarded, [](W& w) { w.SetEdgeLines(3); }},
+      // The board's windows.
+      {"SignalVEX8ShowRegisters", "Show Registers", "Show Registers|Show the VEX8 Registers", kNoKey, nullptr, false,
+       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(0); }},
+      {"SignalVEX8ShowMemory", "Show Memory", "Show Memory|Show the Memory contents", kNoKey, nullptr, false,
+       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(1); }},
+      {"SignalVEX8ShowPorts", "Show I/O Ports", "Show I/O Ports|Show I/O Ports", kNoKey, nullptr, false,
+       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(4); }},
+      {"SignalVEX8ShowObjectCode", "Show Object Code", "Show Object Code|Show program executable object code", kNoKey,
+       nullptr, false, TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(5); }},
+      {"SignalVEX8ShowSymTable", "Show Symbol Table", "Show Symbol Table|Show Symbol Table", kNoKey, nullptr, false,
+       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(6); }},
+      {"SignalVEX8SourceCode", "Show Source Code", "Show Source Code|Show Source Code", kNoKey, nullptr, false,
+       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(7); }},
+      // Step modes.
+      {"OneStepUntilPositive", "Simulation Step:  Next  L->&H Transition",
+       "|Set Simulation Step Mode:  simulate until the Next Low to High Transition is encountered on this Trace",
+       kNoKey, nullptr, false, TRun::Plain, [](W& w) { step(w, skRise); }},
+      {"OneStepUntilNegative", "Simulation Step:  Next  H->&L Transition",
+       "|Set Simulation Step Mode:  simulate until the Next High to Low Transition is encountered on this Trace",
+       kNoKey, nullptr, false, TRun::Plain, [](W& w) { step(w, skFall); }},
+      {"OneStepUntilNext", "Simulation Step:  Next &Transition",
+       "|Set Simulation Step Mode:  simulate until the Next Transition is encountered on this Trace", kNoKey, nullptr,
+       false, TRun::Plain, [](W& w) { step(w, skAnyEdge); }},
+      {"OneStepUntilChange", "Simulation Step:  &Next Data Change",
+       "|Set Simulation Step Mode:  simulate until the Next Data Value Change is encountered on this Trace", kNoKey,
+       nullptr, false, TRun::Plain, [](W& w) { step(w, skDataChange); }},
+      {"OneStepUntilFetch", "Simulation Step:  Next Instruction &Fetch",
+       "|Set Simulation Step Mode:  simulate until the Next Instruction Fetch is completed", kNoKey, nullptr, false,
+       TRun::Plain, [](W& w) { step(w, skFetch); }},
+      {"OneStepExit", "Cancel Simulation Step Mode", "|Cancel Simulation Step Mode for the Current Trace", kNoKey,
+       nullptr, false, TRun::Plain, [](W& w) { step(w, skOff); }},
+  };
+  auto text = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
+  for (const TActionRow& row : rows) {
+    QAction* a = Add(row.Id, text(row.Caption), text(row.Tip),
+                     row.Shortcut == kNoKey ? QKeySequence() : QKeySequence(row.Shortcut));
+    if (row.Checkable) a->setCheckable(true);
+    if (row.Icon) a->setIcon(suite::ThemeIcon(row.Icon));
+    if (!row.Handler) continue;
+    const THandler handler = row.Handler;
+    auto work = [this, handler] { handler(*this); };
+    switch (row.Run) {
+      case TRun::Guarded: Guarded(row.Id, work); break;
+      case TRun::GuardedNoRepaint: Guarded(row.Id, work, false); break;
+      case TRun::Plain: Plain(row.Id, work); break;
+      case TRun::PlainNoRepaint: Plain(row.Id, work, false); break;
+      case TRun::Direct: connect(a, &QAction::triggered, this, work); break;
+    }
+  }
 }
 
 }  // namespace zelk::ui

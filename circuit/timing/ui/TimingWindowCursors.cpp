@@ -3,7 +3,6 @@
 // window that reads the value cursor.
 #include "circuit/timing/ui/TimingWindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,6 @@
 // simulation, clearing its results, and the simulator's warnings.
 #include "circuit/timing/ui/TimingWindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,6 @@
 // and redo of edits, and the image copy.
 #include "circuit/timing/ui/TimingWindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

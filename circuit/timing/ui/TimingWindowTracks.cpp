@@ -3,7 +3,6 @@
 // reference lines and the board windows.
 #include "circuit/timing/ui/TimingWindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,6 @@
-// The timing window's tool-bar pictures: the desktop's where it has one,
-// the diagram's own (markers, edges, pans, the magnifier) drawn here.
+// The timing window's own tool-bar pictures (sequences, edges, markers,
+// pans, the magnifier), drawn here; the desktop's come with the action table.
 #include "circuit/timing/ui/TimingWindow.h"
-
 
 #include <QAction>
 #include <QApplication>
@@ -123,20 +122,6 @@ const QColor kBlue(0x00, 0x00, 0xD0), kGreen(0x00, 0x80, 0x00), kTeal(0x00, 0x80
 
 void TTimingDiagramForm::SetToolBarPictures() {
   auto set = [this](const char* name, const QIcon& icon) { Action(name)->setIcon(icon); };
-  // General actions: the desktop's pictures.
-  set("VectorsClearSimResult", suite::ThemeIcon("edit-clear"));
-  set("EditUndo", suite::ThemeIcon("edit-undo"));
-  set("EditReDo", suite::ThemeIcon("edit-redo"));
-  set("EditCopyImage", suite::ThemeIcon("edit-copy"));
-  set("OptionsTimingForm", suite::ThemeIcon("configure"));
-  set("SimStartAction", suite::ThemeIcon("media-playback-start"));
-  set("SimStopAction", suite::ThemeIcon("media-playback-stop"));
-  set("ViewHistoryBack", suite::ThemeIcon("go-previous"));
-  set("ViewHistoryForward", suite::ThemeIcon("go-next"));
-  set("ViewPanZero", suite::ThemeIcon("go-first"));
-  set("ViewZoomIn", suite::ThemeIcon("zoom-in"));
-  set("ViewZoomOut", suite::ThemeIcon("zoom-out"));
-  set("ViewZoomAll", suite::ThemeIcon("zoom-fit-best"));
   // The diagram's own: sequences, edges, markers, pans and the magnifier.
   set("VectorRoot", Drawn([](QPainter& p) {
         p.fillRect(QRectF(1, 1, 14, 14), Qt::white);
