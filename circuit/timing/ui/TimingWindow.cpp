@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "circuit/timing/ui/DiagramCanvas.h"
@@ -55,6 +56,20 @@
 namespace zelk::ui {
 
 using namespace timingwindow;
+
+namespace {
+
+// Puts the action table's rows named by Ids on a menu or tool bar, in that
+// order; nullptr stands for a separator.
+template <class TBar>
+void AddRows(TBar* bar, const TTimingDiagramForm& window, std::initializer_list<const char*> ids) {
+  for (const char* id : ids) {
+    if (id) bar->addAction(window.Action(id));
+    else bar->addSeparator();
+  }
+}
+
+}  // namespace
 
 // --- Creation ----------------------------------------------------------------------------------
 
@@ -112,15 +127,9 @@ void TTimingDiagramForm::BuildLayout() {
   toolBarView_->setObjectName(QStringLiteral("ToolBarView"));
   vectorMenu_ = new QMenu(this);
   vectorMenu_->setObjectName(QStringLiteral("VectorPopupMenu"));
-  vectorMenu_->addAction(Action("VectorsNew"));
-  vectorMenu_->addSeparator();
-  vectorMenu_->addAction(Action("VectorsLoad"));
-  vectorMenu_->addAction(Action("VectorsStore"));
-  vectorMenu_->addAction(Action("VectorsStoreAs"));
-  vectorMenu_->addSeparator();
-  vectorMenu_->addAction(Action("VectorsDelete"));
-  vectorMenu_->addSeparator();
-  vectorMenu_->addAction(Action("CloseTimingWindow"));
+  AddRows(vectorMenu_, *this,
+          {"VectorsNew", nullptr, "VectorsLoad", "VectorsStore", "VectorsStoreAs", nullptr, "VectorsDelete", nullptr,
+           "CloseTimingWindow"});
   vectorButton_ = new QToolButton(toolBarTiming_);
   vectorButton_->setDefaultAction(Action("VectorRoot"));
   vectorButton_->setMenu(vectorMenu_);
@@ -135,47 +144,32 @@ void TTimingDiagramForm::BuildLayout() {
     holder->setText(Action(name)->text());
   };
   addMenuButton(vectorButton_, "VectorRoot");
-  toolBarTiming_->addAction(Action("VectorsClearSimResult"));
-  toolBarTiming_->addSeparator();
-  for (const char* n : {"EditUndo", "EditReDo", "EditCopyImage"}) toolBarTiming_->addAction(Action(n));
+  AddRows(toolBarTiming_, *this, {"VectorsClearSimResult", nullptr, "EditUndo", "EditReDo", "EditCopyImage"});
   timingMenu_ = new QMenu(this);
   timingMenu_->setObjectName(QStringLiteral("TimingPopupMenu"));
-  timingMenu_->addAction(Action("OptionStatusBar"));
-  timingMenu_->addAction(Action("OptionDockToolBar"));
-  timingMenu_->addSeparator();
-  timingMenu_->addAction(Action("OptionEnableDocking"));
+  AddRows(timingMenu_, *this, {"OptionStatusBar", "OptionDockToolBar", nullptr, "OptionEnableDocking"});
   QMenu* options = timingMenu_;
   auto* optionsButton = new QToolButton(toolBarTiming_);
   optionsButton->setDefaultAction(Action("OptionsTimingForm"));
   optionsButton->setMenu(options);
   optionsButton->setPopupMode(QToolButton::InstantPopup);
   addMenuButton(optionsButton, "OptionsTimingForm");
-  toolBarTiming_->addSeparator();
-  for (const char* n : {"TimeEditEdge", "TimeDeleteEdge"}) toolBarTiming_->addAction(Action(n));
-  toolBarTiming_->addSeparator();
-  for (const char* n : {"TimeTimeCursors", "TimeMoveEndCursor", "TimeActivateValueCursor"})
-    toolBarTiming_->addAction(Action(n));
-  toolBarTiming_->addSeparator();
-  for (const char* n : {"SimStartAction", "SimStopAction"}) toolBarTiming_->addAction(Action(n));
-  const char* const viewBar[] = {"TimeActivateHomeCursor", "ViewPanHome", nullptr, "ViewHistoryBack",
-                                 "ViewHistoryForward", nullptr, "ViewPanZero", "ViewPanLeftLarge", "ViewPanLeftMiddle",
-                                 "ViewPanLeftSmall", "ViewPanRightSmall", "ViewPanRightMiddle", "ViewPanRightLarge",
-                                 "ViewPanStart", nullptr, "ViewZoomIn", "ViewZoomOut", "ViewZoomAll", nullptr,
-                                 "ViewMagnifierToggle", "ViewMagnifierZoomIn", "ViewMagnifierZoomOut",
-                                 "ViewMagnifierPanLeftSmall", "ViewMagnifierPanRightSmall"};
-  for (const char* n : viewBar) {
-    if (n) toolBarView_->addAction(Action(n));
-    else toolBarView_->addSeparator();
-  }
+  AddRows(toolBarTiming_, *this,
+          {nullptr, "TimeEditEdge", "TimeDeleteEdge", nullptr, "TimeTimeCursors", "TimeMoveEndCursor",
+           "TimeActivateValueCursor", nullptr, "SimStartAction", "SimStopAction"});
+  AddRows(toolBarView_, *this,
+          {"TimeActivateHomeCursor", "ViewPanHome", nullptr, "ViewHistoryBack", "ViewHistoryForward", nullptr,
+           "ViewPanZero", "ViewPanLeftLarge", "ViewPanLeftMiddle", "ViewPanLeftSmall", "ViewPanRightSmall",
+           "ViewPanRightMiddle", "ViewPanRightLarge", "ViewPanStart", nullptr, "ViewZoomIn", "ViewZoomOut",
+           "ViewZoomAll", nullptr, "ViewMagnifierToggle", "ViewMagnifierZoomIn", "ViewMagnifierZoomOut",
+           "ViewMagnifierPanLeftSmall", "ViewMagnifierPanRightSmall"});
   // Pictures only, small enough that both bars show everything at the
   // window's designed width.
   suite::ShowPicturesOnly(toolBarTiming_, kToolBarIcons);
   suite::ShowPicturesOnly(toolBarView_, kToolBarIcons);
   magnifierMenu_ = new QMenu(this);
   magnifierMenu_->setObjectName(QStringLiteral("MagnifierPopupMenu"));
-  magnifierMenu_->addAction(Action("ViewMagnifierMagnifyAll"));
-  magnifierMenu_->addSeparator();
-  magnifierMenu_->addAction(Action("ViewMagnifierToggle"));
+  AddRows(magnifierMenu_, *this, {"ViewMagnifierMagnifyAll", nullptr, "ViewMagnifierToggle"});
 
   panelClient_ = new QWidget(central);
   panelClient_->setObjectName(QStringLiteral("PanelClient"));
@@ -206,37 +200,24 @@ void TTimingDiagramForm::BuildLayout() {
   trackPanel_->installEventFilter(this);
   signalsLayout->addWidget(trackPanel_, 1);
   trackPanel_->ButtonClicked = [this](int track, TTrackButton button) { return TrackButtonClicked(track, button); };
-  const char* const boardItems[] = {"SignalVEX8ShowObjectCode", "SignalVEX8ShowRegisters", "SignalVEX8ShowMemory",
-                                    "SignalVEX8ShowPorts", nullptr, "SignalVEX8SourceCode", "SignalVEX8ShowSymTable"};
-  auto addBoardItems = [this, &boardItems](QMenu* menu) {
+  auto addBoardItems = [this](QMenu* menu) {
     // The board's windows: a second group of the menu.
-    menu->addSeparator();
-    for (const char* n : boardItems) {
-      if (n) menu->addAction(Action(n));
-      else menu->addSeparator();
-    }
+    AddRows(menu, *this,
+            {nullptr, "SignalVEX8ShowObjectCode", "SignalVEX8ShowRegisters", "SignalVEX8ShowMemory",
+             "SignalVEX8ShowPorts", nullptr, "SignalVEX8SourceCode", "SignalVEX8ShowSymTable"});
   };
   trackMenu_ = new QMenu(this);
   trackMenu_->setObjectName(QStringLiteral("SignalNamePopupMenu"));
-  for (const char* n : {"SignalMoveSignalTop", "SignalMoveSignalUp", "SignalMoveSignalDown", "SignalMoveSignalBottom"})
-    trackMenu_->addAction(Action(n));
-  trackMenu_->addSeparator();
+  AddRows(trackMenu_, *this,
+          {"SignalMoveSignalTop", "SignalMoveSignalUp", "SignalMoveSignalDown", "SignalMoveSignalBottom", nullptr});
   QMenu* scale = trackMenu_->addMenu(QStringLiteral("Vertical Scale"));
   scale->setObjectName(QStringLiteral("SignalVertZoomDeZoom"));
   scale->setToolTip(QStringLiteral("Vertical Scale properties"));
-  scale->addAction(Action("SignalVertZoomTrack"));
-  scale->addAction(Action("SignalVertDeZoomTrack"));
-  scale->addSeparator();
-  scale->addAction(Action("SignalVertAxesToggleTrack"));
-  trackMenu_->addSeparator();
-  trackMenu_->addAction(Action("SignalExpandSubTracks"));
-  trackMenu_->addAction(Action("SignalCollapseSubTracks"));
-  trackMenu_->addSeparator();
-  trackMenu_->addAction(Action("SignalEditObserved"));
-  trackMenu_->addAction(Action("SignalViewObserved"));
-  trackMenu_->addSeparator();
-  for (const char* n : {"SignalEditClock", "SignalViewClock", "SignalViewInitValue", "SignalEditInitValue"})
-    trackMenu_->addAction(Action(n));
+  AddRows(scale, *this, {"SignalVertZoomTrack", "SignalVertDeZoomTrack", nullptr, "SignalVertAxesToggleTrack"});
+  AddRows(trackMenu_, *this,
+          {nullptr, "SignalExpandSubTracks", "SignalCollapseSubTracks", nullptr, "SignalEditObserved",
+           "SignalViewObserved", nullptr, "SignalEditClock", "SignalViewClock", "SignalViewInitValue",
+           "SignalEditInitValue"});
   addBoardItems(trackMenu_);
   iconMenu_ = new QMenu(this);
   iconMenu_->setObjectName(QStringLiteral("SignalIconPopupMenu"));
@@ -248,15 +229,12 @@ void TTimingDiagramForm::BuildLayout() {
     noLines->setEnabled(Action("SignalNoTimeEdge")->isEnabled());
     noLines->setVisible(Action("SignalNoTimeEdge")->isVisible());
   });
-  iconMenu_->addSeparator();
-  for (const char* n : {"SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"}) iconMenu_->addAction(Action(n));
+  AddRows(iconMenu_, *this, {nullptr, "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"});
   stepMenu_ = new QMenu(this);
   stepMenu_->setObjectName(QStringLiteral("OneStepPopupMenu"));
-  for (const char* n : {"OneStepUntilNext", "OneStepUntilPositive", "OneStepUntilNegative", "OneStepUntilChange",
-                        "OneStepUntilFetch"})
-    stepMenu_->addAction(Action(n));
-  stepMenu_->addSeparator();
-  stepMenu_->addAction(Action("OneStepExit"));
+  AddRows(stepMenu_, *this,
+          {"OneStepUntilNext", "OneStepUntilPositive", "OneStepUntilNegative", "OneStepUntilChange",
+           "OneStepUntilFetch", nullptr, "OneStepExit"});
   addBoardItems(stepMenu_);
   client->addWidget(panelSignals_);
 
@@ -342,9 +320,8 @@ void TTimingDiagramForm::BuildLayout() {
   valueGrid_->setFrameShape(QFrame::NoFrame);
   valueMenu_ = new QMenu(this);
   valueMenu_->setObjectName(QStringLiteral("ValueGridPopupMenu"));
-  for (const char* n : {"ViewValueSetHome", "ViewValueObjectCode", "ViewValueGotoValue", "ViewValueFollowSim",
-                        "ViewHideValueWin"})
-    valueMenu_->addAction(Action(n));
+  AddRows(valueMenu_, *this,
+          {"ViewValueSetHome", "ViewValueObjectCode", "ViewValueGotoValue", "ViewValueFollowSim", "ViewHideValueWin"});
   valueGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(valueGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     ValueGridRightClick(valueGrid_->rowAt(at.y()), valueGrid_->viewport()->mapToGlobal(at));
