@@ -125,18 +125,18 @@ void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> wo
 }
 
 void TTimingDiagramForm::BuildActions() {
-  using W = TTimingDiagramForm;
+  using TW = TTimingDiagramForm;
   // A step mode: a run by Space (or the start) stops at the next such event
   // on the current track.  Choosing a mode never starts a run.
-  static constexpr auto step = [](W& w, int kind) {
+  static constexpr auto step = [](TW& w, int kind) {
     const int track = w.CurrentTrack();
     if (track >= 0) w.Diagram().SetStepMode(static_cast<uint8_t>(kind), track);
     w.trackPanel_->LayoutControls();
   };
-  static constexpr auto properties = [](W& w) {
+  static constexpr auto properties = [](TW& w) {
     if (w.ExecutePropertiesDialog(w.CurrentTrack())) w.host_->RepaintCanvas();
   };
-  static constexpr auto editEdges = [](W& w, int mode) {
+  static constexpr auto editEdges = [](TW& w, int mode) {
     if (w.CanEditInputs() && w.ConfirmEditAllowed()) {
       w.EndTimeMeterPlacement();
       w.SetEditMode(mode);
@@ -148,90 +148,90 @@ void TTimingDiagramForm::BuildActions() {
        "Execute Timing Simulation|Execute Timing Simulation (in the interval defined by Start Time and End Time "
        "Cursors )",
        Qt::Key_F9, "media-playback-start", false, TRun::Direct,
-       [](W& w) {
+       [](TW& w) {
          w.EndTimeMeterPlacement();
          w.Diagram().ClearStepMode();
          w.Start_Simulation();
        }},
       {"SimStopAction", "St&op Timing Simulation  (Esc)", "Stop Timing Simulation  (Esc)|Stop Timing Simulation Operations",
        kNoKey, "media-playback-stop", false, TRun::PlainNoRepaint,
-       [](W& w) {
+       [](TW& w) {
          if (w.Ask(kStopQuestion, kQuestion) == platform::IDYES) w.Simulator().SetStopState(1);
        }},
       {"VectorsClearSimResult", "&Clear Simulation Results",
        "Clear Simulation Results|Clear simulation results, maintaining all input sequences", kNoKey, "edit-clear",
-       false, TRun::Guarded, [](W& w) { w.ClearDiagramResults(); }},
+       false, TRun::Guarded, [](TW& w) { w.ClearDiagramResults(); }},
       // Editing and pointer modes.
       {"EditUndo", "Undo", "Undo", Qt::ALT | Qt::Key_Backspace, "edit-undo", false, TRun::Guarded,
-       [](W& w) { w.EditUndoRedo(true); }},
-      {"EditReDo", "Redo", "Redo", kNoKey, "edit-redo", false, TRun::Guarded, [](W& w) { w.EditUndoRedo(false); }},
+       [](TW& w) { w.EditUndoRedo(true); }},
+      {"EditReDo", "Redo", "Redo", kNoKey, "edit-redo", false, TRun::Guarded, [](TW& w) { w.EditUndoRedo(false); }},
       {"EditCopyImage", "EditCopyImage",
        "Copy Image|Copy the diagram view in a bitmap image and put it on the Clipboard", kNoKey, "edit-copy", false,
-       TRun::GuardedNoRepaint, [](W& w) { w.CopyImage(); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.CopyImage(); }},
       // The options menu's button: the menu does the work.
       {"OptionsTimingForm", "&Options", "Options", kNoKey, "configure", false, TRun::Direct, nullptr},
       {"TimeEditEdge", "&Edit Edges", "Edit Edges|Add (or move) edges to the Input signal", kNoKey, nullptr, true,
-       TRun::Guarded, [](W& w) { editEdges(w, 1); }},
+       TRun::Guarded, [](TW& w) { editEdges(w, 1); }},
       {"TimeDeleteEdge", "&Delete Edges", "Delete Edges|Delete edges of the input signal ", kNoKey, nullptr, true,
-       TRun::Guarded, [](W& w) { editEdges(w, 2); }},
+       TRun::Guarded, [](TW& w) { editEdges(w, 2); }},
       {"TimeMoveEndCursor", "End Time Cursor", "End Time Cursor|Move the End Simulation Cursor to another time position",
-       kNoKey, nullptr, true, TRun::Guarded, [](W& w) { w.ToggleEndCursorMove(); }},
+       kNoKey, nullptr, true, TRun::Guarded, [](TW& w) { w.ToggleEndCursorMove(); }},
       {"TimeActivateHomeCursor", "Activate Home Cursor",
        "Activate Home Cursor|Activate the Home Cursor (to center the zoom commands around it)", kNoKey, nullptr, true,
-       TRun::Guarded, [](W& w) { w.ToggleHomeCursor(); }},
+       TRun::Guarded, [](TW& w) { w.ToggleHomeCursor(); }},
       {"TimeActivateValueCursor", "Activate Value Cursor",
        "Activate Value Cursor|Activate the Value Cursor (to analyse the values of a trace)", kNoKey, nullptr, true,
-       TRun::Guarded, [](W& w) { w.ShowValueWindow(); }},
+       TRun::Guarded, [](TW& w) { w.ShowValueWindow(); }},
       {"TimeTimeCursors", "Time Meter Cursors", "Time Meter Cursors|Activate the Time Meter cursors", kNoKey, nullptr,
-       true, TRun::Guarded, [](W& w) { w.ToggleTimeMeter(); }},
+       true, TRun::Guarded, [](TW& w) { w.ToggleTimeMeter(); }},
       // View.
       {"ViewZoomIn", "Zoom &In", "Zoom In|Zoom In the timing diagram view", Qt::Key_PageUp, "zoom-in", false,
-       TRun::Guarded, [](W& w) { w.Diagram().Zoom(0); }},
+       TRun::Guarded, [](TW& w) { w.Diagram().Zoom(0); }},
       {"ViewZoomOut", "Zoom &Out", "Zoom Out|Zoom Out the timing diagram view", Qt::Key_PageDown, "zoom-out", false,
-       TRun::Guarded, [](W& w) { w.Diagram().Zoom(1); }},
+       TRun::Guarded, [](TW& w) { w.Diagram().Zoom(1); }},
       {"ViewZoomAll", "View All", "View All|View All (Zoom on the whole timing interval)", kNoKey, "zoom-fit-best",
-       false, TRun::Guarded, [](W& w) { w.Diagram().ViewAllResults(); }},
+       false, TRun::Guarded, [](TW& w) { w.Diagram().ViewAllResults(); }},
       // A step of the history moves the scroll bar with the view.
       {"ViewHistoryBack", "Back", "Back", kNoKey, "go-previous", false, TRun::Guarded,
-       [](W& w) { w.Diagram().StepViewHistory(0); }},
+       [](TW& w) { w.Diagram().StepViewHistory(0); }},
       {"ViewHistoryForward", "Forward", "Forward", kNoKey, "go-next", false, TRun::Guarded,
-       [](W& w) { w.Diagram().StepViewHistory(1); }},
+       [](TW& w) { w.Diagram().StepViewHistory(1); }},
       {"ViewPanLeftSmall", "Scroll a little step Left",
        "Scroll a little step Left|Scroll Left the timing diagram of 1/32 of the Page", Qt::CTRL | Qt::Key_Left,
-       nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(0); }},
+       nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(0); }},
       {"ViewPanLeftMiddle", "Scroll Left", "Scroll Left|Scroll Left the timing diagram of 1/4 of the Page",
-       Qt::CTRL | Qt::Key_PageUp, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(1); }},
+       Qt::CTRL | Qt::Key_PageUp, nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(1); }},
       {"ViewPanLeftLarge", "Scroll Half Page Left", "Scroll Half Page Left|Scroll Left the timing diagram by a Half Page",
-       Qt::SHIFT | Qt::Key_PageUp, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(2); }},
+       Qt::SHIFT | Qt::Key_PageUp, nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(2); }},
       {"ViewPanRightSmall", "Scroll a little step Right",
        "Scroll a little step Right|Scroll Right the timing diagram of 1/32 of the Page", Qt::CTRL | Qt::Key_Right,
-       nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(3); }},
+       nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(3); }},
       {"ViewPanRightMiddle", "Scroll Right", "Scroll Right|Scroll Right the timing diagram of 1/4 of the Page",
-       Qt::CTRL | Qt::Key_PageDown, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(4); }},
+       Qt::CTRL | Qt::Key_PageDown, nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(4); }},
       {"ViewPanRightLarge", "Scroll Half Page Right",
        "Scroll Half Page Right|Scroll Right the timing diagram by a Half Page", Qt::SHIFT | Qt::Key_PageDown, nullptr,
-       false, TRun::Plain, [](W& w) { w.Diagram().Pan(5); }},
+       false, TRun::Plain, [](TW& w) { w.Diagram().Pan(5); }},
       {"ViewPanZero", "Scroll to Zero", "Scroll to Zero|Scroll the timing diagram to Time Zero", kNoKey, "go-first",
-       false, TRun::Plain, [](W& w) { w.Diagram().Pan(7); }},
+       false, TRun::Plain, [](TW& w) { w.Diagram().Pan(7); }},
       {"ViewPanStart", "Scroll to Start", "Scroll to Start|Scroll to the Simulation Start Time Cursor",
-       Qt::CTRL | Qt::Key_End, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(8); }},
+       Qt::CTRL | Qt::Key_End, nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(8); }},
       {"ViewPanHome", "Scroll to Home", "Scroll to Home|Scroll to the Home Cursor Time position", Qt::CTRL | Qt::Key_Home,
-       nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(12); }},
+       nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(12); }},
       {"ViewMagnifierToggle", "Show Magnifier", "Show Magnifier|Show Timing Diagram Magnifier", kNoKey, nullptr, true,
-       TRun::Guarded, [](W& w) { w.ToggleMagnifier(); }},
+       TRun::Guarded, [](TW& w) { w.ToggleMagnifier(); }},
       {"ViewMagnifierZoomIn", "Magnifier Zoom In", "Magnifier Zoom In|Zoom In the Magnifier Area", kNoKey, nullptr,
-       false, TRun::Guarded, [](W& w) { w.Diagram().MagnifierZoom(0); }},
+       false, TRun::Guarded, [](TW& w) { w.Diagram().MagnifierZoom(0); }},
       {"ViewMagnifierZoomOut", "Magnifier Zoom Out", "Magnifier Zoom Out|Zoom Out the Magnifier Area", kNoKey, nullptr,
-       false, TRun::Guarded, [](W& w) { w.Diagram().MagnifierZoom(1); }},
+       false, TRun::Guarded, [](TW& w) { w.Diagram().MagnifierZoom(1); }},
       {"ViewMagnifierPanLeftSmall", "Magnifier Move Left",
        "Magnifier Move Left|Move the Magnifier a little step to the left", Qt::SHIFT | Qt::Key_Left, nullptr, false,
-       TRun::Guarded, [](W& w) { w.Diagram().MoveMagnifier(false); }},
+       TRun::Guarded, [](TW& w) { w.Diagram().MoveMagnifier(false); }},
       {"ViewMagnifierPanRightSmall", "Magnifier Move Right",
        "Magnifier Move Right|Move the Magnifier a little step to the right ", Qt::SHIFT | Qt::Key_Right, nullptr,
-       false, TRun::Guarded, [](W& w) { w.Diagram().MoveMagnifier(true); }},
+       false, TRun::Guarded, [](TW& w) { w.Diagram().MoveMagnifier(true); }},
       {"ViewMagnifierMagnifyAll", "Magnify All", "Magnify All|Magnify all the diagram as shown in the magnifier",
        kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) {
+       [](TW& w) {
          if (!w.Diagram().GetMagnifierShown()) return;
          w.EndTimeMeterPlacement();
          w.Diagram().MagnifyAll();
@@ -242,7 +242,7 @@ void TTimingDiagramForm::BuildActions() {
       {"VectorsNew", "&New Simulation",
        "New Simulation|New simulation (current input/output sequences will be deleted).", kNoKey, nullptr, false,
        TRun::Guarded,
-       [](W& w) {
+       [](TW& w) {
          if (!w.AskClearResults(kResultsCleared)) return;
          if (!w.AskSaveSequences(
                  "Current input sequences modified!\r\r     Would you save them, before you clear the diagram?"))
@@ -251,77 +251,77 @@ void TTimingDiagramForm::BuildActions() {
        }},
       {"VectorsLoad", "&Load Input Sequences",
        "Load Sequences|Load Input Sequences (current sequences and definitions will be overriden).",
-       Qt::CTRL | Qt::Key_L, nullptr, false, TRun::Guarded, [](W& w) { w.ExecuteInputSequenceDialog(0); }},
+       Qt::CTRL | Qt::Key_L, nullptr, false, TRun::Guarded, [](TW& w) { w.ExecuteInputSequenceDialog(0); }},
       {"VectorsStore", "&Store", "Store Input Sequences|Store input sequences (currently defined in the timing diagram)",
        kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) {
+       [](TW& w) {
          if (!w.StoreCurrentSequences()) w.ExecuteInputSequenceDialog(2);
        }},
       {"VectorsStoreAs", "Store &As...",
        "Store Input Sequences &As...|Store current input sequences with a different name", kNoKey, nullptr, false,
-       TRun::Guarded, [](W& w) { w.ExecuteInputSequenceDialog(2); }},
+       TRun::Guarded, [](TW& w) { w.ExecuteInputSequenceDialog(2); }},
       {"VectorsDelete", "&Delete", "Delete|Delete Input Sequences previously saved", kNoKey, nullptr, false,
-       TRun::Guarded, [](W& w) { w.ExecuteInputSequenceDialog(3); }},
+       TRun::Guarded, [](TW& w) { w.ExecuteInputSequenceDialog(3); }},
       {"CloseTimingWindow", "Close Timing Diagram", "Close the Timing Diagram Window", kNoKey, nullptr, false,
        TRun::Direct,
-       [](W& w) {
+       [](TW& w) {
          if (w.host_->BeginBusy()) return;
          w.host_->EndBusy();
          w.close();
        }},
       {"OptionStatusBar", "&Status Bar", "Status Bar|Set Status Bar On/Off ", kNoKey, nullptr, true,
-       TRun::GuardedNoRepaint, [](W& w) { w.toolBarHandler_.ToggleStatusBar(); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.toolBarHandler_.ToggleStatusBar(); }},
       {"OptionDockToolBar", "Show and Dock &Timing ToolBar",
        "Dock Up ToolBar|Show and dock (on the timing window) the tool bar", kNoKey, nullptr, false,
-       TRun::GuardedNoRepaint, [](W& w) { w.toolBarHandler_.DockAll(); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.toolBarHandler_.DockAll(); }},
       {"OptionEnableDocking", "&Dockable ToolBars",
        "Docking Enable/disable|Enable/disable docking operations of the tool bars", kNoKey, nullptr, true,
-       TRun::GuardedNoRepaint, [](W& w) { w.toolBarHandler_.ToggleDocking(); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.toolBarHandler_.ToggleDocking(); }},
       // F8 does nothing while this window has the focus.
-      {"ShortDummyTimingFormOn", nullptr, nullptr, Qt::Key_F8, nullptr, false, TRun::Direct, [](W&) {}},
+      {"ShortDummyTimingFormOn", nullptr, nullptr, Qt::Key_F8, nullptr, false, TRun::Direct, [](TW&) {}},
       // Value grid menu.
       {"ViewValueSetHome", "Set Home Cursor   [Dbl Click]",
        "|Set the Home Cursor on the Selected Entry, and scroll the View on it", kNoKey, nullptr, false, TRun::Plain,
-       [](W& w) {
+       [](TW& w) {
          int64_t t = -1;
          const int row = w.valueGrid_->currentRow();
          if (row >= 0 && w.Diagram().GetValueTimeAt(row, t) && t >= 0) w.SetHomeCursorAt(std::string(), t);
        }},
       {"ViewValueObjectCode", "Object Code Window  [Ctrl+Dbl Click]",
        "Open the Object Code Window, and highlight the selected Instruction in it", kNoKey, nullptr, false,
-       TRun::PlainNoRepaint, [](W& w) { w.ShowValueInObjectCode(); }},
+       TRun::PlainNoRepaint, [](TW& w) { w.ShowValueInObjectCode(); }},
       {"ViewValueGotoValue", "Scroll View on Value Cursor", "|Scroll the View on the time position of the Value Cursor",
-       kNoKey, nullptr, false, TRun::Plain, [](W& w) { w.Diagram().Pan(10); }},
+       kNoKey, nullptr, false, TRun::Plain, [](TW& w) { w.Diagram().Pan(10); }},
       {"ViewValueFollowSim", "Follow Simulation",
        "|Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation", kNoKey, nullptr, false,
        TRun::Plain,
-       [](W& w) {
+       [](TW& w) {
          w.Diagram().ToggleValueCursorFollow();
          w.Diagram().Pan(10);
        }},
       {"ViewHideValueWin", "Hide Value Cursor", "|Hide the Value Cursor and Close the Value Cursor Window", kNoKey,
-       nullptr, false, TRun::Plain, [](W& w) { w.HideValueWindow(); }},
+       nullptr, false, TRun::Plain, [](TW& w) { w.HideValueWindow(); }},
       // Track menu.
       {"SignalMoveSignalTop", "Move on &Top", "Move this Signal on Top", kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) { w.MoveTrack(-100000); }},
+       [](TW& w) { w.MoveTrack(-100000); }},
       {"SignalMoveSignalUp", "Move &Up", "Move this Signal Up", kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) { w.MoveTrack(-1); }},
+       [](TW& w) { w.MoveTrack(-1); }},
       {"SignalMoveSignalDown", "Move &Down", "Move this Signal Down", kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) { w.MoveTrack(1); }},
+       [](TW& w) { w.MoveTrack(1); }},
       {"SignalMoveSignalBottom", "Move to &Bottom", "Move this Signal to Bottom", kNoKey, nullptr, false,
-       TRun::Guarded, [](W& w) { w.MoveTrack(100000); }},
+       TRun::Guarded, [](TW& w) { w.MoveTrack(100000); }},
       {"SignalVertZoomTrack", "Enlarge", "Enlarge vertical scale", kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) { w.ScaleTrackVertically(false); }},
+       [](TW& w) { w.ScaleTrackVertically(false); }},
       {"SignalVertDeZoomTrack", "Reduce", "Reduce vertical scale", kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) { w.ScaleTrackVertically(true); }},
+       [](TW& w) { w.ScaleTrackVertically(true); }},
       {"SignalVertAxesToggleTrack", "Grid On/Off", "Show/Hide Vertical Grid", kNoKey, nullptr, false, TRun::Guarded,
-       [](W& w) { w.ToggleTrackGrid(); }},
+       [](TW& w) { w.ToggleTrackGrid(); }},
       {"SignalExpandSubTracks", "Expand &Traces",
        "Expand the description of the component, opening all inherent sub-tracks", kNoKey, nullptr, false,
-       TRun::Guarded, [](W& w) { w.ExpandTrack(0); }},
+       TRun::Guarded, [](TW& w) { w.ExpandTrack(0); }},
       {"SignalCollapseSubTracks", "&Collapse Traces",
        "Collapse the description of the component, closing all inherent sub-tracks", kNoKey, nullptr, false,
-       TRun::Guarded, [](W& w) { w.ExpandTrack(1); }},
+       TRun::Guarded, [](TW& w) { w.ExpandTrack(1); }},
       {"SignalEditObserved", "Select Signals to Trace",
        "Select signals to be traced in the expanded description of the component", kNoKey, nullptr, false,
        TRun::Guarded, properties},
@@ -338,44 +338,44 @@ void TTimingDiagramForm::BuildActions() {
        TRun::Guarded, properties},
       // Time reference lines.
       {"SignalNoTimeEdge", "Hide Time Reference Lines", "Hide time reference lines", kNoKey, nullptr, false,
-       TRun::Guarded, [](W& w) { w.SetEdgeLines(0); }},
+       TRun::Guarded, [](TW& w) { w.SetEdgeLines(0); }},
       {"SignalUpTimeEdge", "Lines on Up Edges", "Set time reference lines on positive signal edges", kNoKey, nullptr,
-       false, TRun::Guarded, [](W& w) { w.SetEdgeLines(1); }},
+       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(1); }},
       {"SignalDownTimeEdge", "Lines on Down Edges", "Set time reference lines on negative signal edges", kNoKey,
-       nullptr, false, TRun::Guarded, [](W& w) { w.SetEdgeLines(2); }},
+       nullptr, false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(2); }},
       {"SignalBothTimeEdges", "Lines on All Edges", "Set time reference lines on all signal edges", kNoKey, nullptr,
-       false, TRun::Guarded, [](W& w) { w.SetEdgeLines(3); }},
+       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(3); }},
       // The board's windows.
       {"SignalVEX8ShowRegisters", "Show Registers", "Show Registers|Show the VEX8 Registers", kNoKey, nullptr, false,
-       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(0); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(0); }},
       {"SignalVEX8ShowMemory", "Show Memory", "Show Memory|Show the Memory contents", kNoKey, nullptr, false,
-       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(1); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(1); }},
       {"SignalVEX8ShowPorts", "Show I/O Ports", "Show I/O Ports|Show I/O Ports", kNoKey, nullptr, false,
-       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(4); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(4); }},
       {"SignalVEX8ShowObjectCode", "Show Object Code", "Show Object Code|Show program executable object code", kNoKey,
-       nullptr, false, TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(5); }},
+       nullptr, false, TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(5); }},
       {"SignalVEX8ShowSymTable", "Show Symbol Table", "Show Symbol Table|Show Symbol Table", kNoKey, nullptr, false,
-       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(6); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(6); }},
       {"SignalVEX8SourceCode", "Show Source Code", "Show Source Code|Show Source Code", kNoKey, nullptr, false,
-       TRun::GuardedNoRepaint, [](W& w) { w.ShowMicroWindow(7); }},
+       TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(7); }},
       // Step modes.
       {"OneStepUntilPositive", "Simulation Step:  Next  L->&H Transition",
        "|Set Simulation Step Mode:  simulate until the Next Low to High Transition is encountered on this Trace",
-       kNoKey, nullptr, false, TRun::Plain, [](W& w) { step(w, skRise); }},
+       kNoKey, nullptr, false, TRun::Plain, [](TW& w) { step(w, skRise); }},
       {"OneStepUntilNegative", "Simulation Step:  Next  H->&L Transition",
        "|Set Simulation Step Mode:  simulate until the Next High to Low Transition is encountered on this Trace",
-       kNoKey, nullptr, false, TRun::Plain, [](W& w) { step(w, skFall); }},
+       kNoKey, nullptr, false, TRun::Plain, [](TW& w) { step(w, skFall); }},
       {"OneStepUntilNext", "Simulation Step:  Next &Transition",
        "|Set Simulation Step Mode:  simulate until the Next Transition is encountered on this Trace", kNoKey, nullptr,
-       false, TRun::Plain, [](W& w) { step(w, skAnyEdge); }},
+       false, TRun::Plain, [](TW& w) { step(w, skAnyEdge); }},
       {"OneStepUntilChange", "Simulation Step:  &Next Data Change",
        "|Set Simulation Step Mode:  simulate until the Next Data Value Change is encountered on this Trace", kNoKey,
-       nullptr, false, TRun::Plain, [](W& w) { step(w, skDataChange); }},
+       nullptr, false, TRun::Plain, [](TW& w) { step(w, skDataChange); }},
       {"OneStepUntilFetch", "Simulation Step:  Next Instruction &Fetch",
        "|Set Simulation Step Mode:  simulate until the Next Instruction Fetch is completed", kNoKey, nullptr, false,
-       TRun::Plain, [](W& w) { step(w, skFetch); }},
+       TRun::Plain, [](TW& w) { step(w, skFetch); }},
       {"OneStepExit", "Cancel Simulation Step Mode", "|Cancel Simulation Step Mode for the Current Trace", kNoKey,
-       nullptr, false, TRun::Plain, [](W& w) { step(w, skOff); }},
+       nullptr, false, TRun::Plain, [](TW& w) { step(w, skOff); }},
   };
   auto text = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
   for (const TActionRow& row : rows) {

@@ -38,7 +38,8 @@ class TValueCellDelegate : public QStyledItemDelegate {
     return l;
   }
   static int TextsWidth(const QFontMetrics& metrics, const TValueCellTexts& t) {
-    return Place(metrics, {timingwindow::Q(t.T1), timingwindow::Q(t.T2), timingwindow::Q(t.T3), timingwindow::Q(t.T4)}, {t.X2, t.X3, t.X4}).End;
+    using timingwindow::Q;
+    return Place(metrics, {Q(t.T1), Q(t.T2), Q(t.T3), Q(t.T4)}, {t.X2, t.X3, t.X4}).End;
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {

@@ -300,8 +300,10 @@ TEST_F(TimingButtons, ToolBarsDockFloatAndKeepTheirLayout) {
 TEST_F(TimingButtons, SuitePlaceCommandFindsTheTimingWindow) {
   EXPECT_EQ(ui::TimingPlaceForm(Form().TimingWindow(), "Timing"), nullptr);
   Open();
-  for (const char* name : {"Timing", "TIMING", "timing"}) EXPECT_NE(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
-  for (const char* name : {"Main", "Timings", "Tim"}) EXPECT_EQ(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
+  for (const char* name : {"Timing", "TIMING", "timing"})
+    EXPECT_NE(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
+  for (const char* name : {"Main", "Timings", "Tim"})
+    EXPECT_EQ(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
   std::string window;
   int32_t left = 0, top = 0, width = 0, height = 0;
   bool maximized = false;
