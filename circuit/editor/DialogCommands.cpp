@@ -465,7 +465,7 @@ void ConnectDialogHooks(TZELKMainForm& form) {
   if (!editor) return;
   if (TZELKContextMenu* menu = TZELKContextMenu::Of(form)) {
     editor->OnContextMenu = [menu](int x, int y) { menu->Open(x, y); };
-    menu->TimingWindowExists = [] { return TimingDiagramForm != nullptr; };
+    menu->TimingWindowExists = [&form] { return form.TimingWindow() != nullptr; };
   }
   if (TZELKDialogCommands* commands = TZELKDialogCommands::Of(form))
     editor->OnPropertiesRequest = [commands](TDigitComp& object) { commands->ObjectPropertiesRequested(object); };

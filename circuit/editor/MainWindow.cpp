@@ -201,7 +201,7 @@ TZELKMainForm::~TZELKMainForm() {
   timerClock_->stop();
   timerMouseOnEditor_->stop();
   // The timing window shows the document: it goes first.
-  if (TimingDiagramForm && TimingDiagramForm->parent() == this) delete TimingDiagramForm;
+  timingWindow_.reset();
   editor_.reset();
   if (currentDocument == circuitDocument_.get()) currentDocument = nullptr;
   {
@@ -219,7 +219,7 @@ void TZELKMainForm::CreateActivateMolvoIPC() {
   const std::string error = suite::CreateActivateToolEndpoint(
       this, "zelk.", -1, options_.Arguments, [this](const std::string& text, int32_t& result) {
         OnMolvoExecCommand(text, result);
-      }, ipcHost_, ipcTool_, [](const std::string& name) { return TimingPlaceForm(name); });
+      }, ipcHost_, ipcTool_, [this](const std::string& name) { return TimingPlaceForm(TimingWindow(), name); });
   if (!error.empty()) host_.ShowException(platform::WithTrace("TZELKMainForm.CreateActivateMolvoIPC", error));
 }
 

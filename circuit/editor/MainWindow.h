@@ -58,6 +58,7 @@ class TDocumentBase;
 namespace zelk::ui {
 
 class TZELKMainForm;
+class TTimingDiagramForm;
 
 // The posted message that opens the command-line file once the event loop
 // runs (window message 2225).
@@ -230,6 +231,11 @@ class TZELKMainForm : public QMainWindow {
   const TRecentFileList& RecentFiles() const { return recentFiles_; }
   // True when there is no timing window or it agreed to close.
   bool CloseTimingWindow();
+  // Opens (or brings forward) the timing window; false when its
+  // initialisation failed (already reported).
+  bool OpenTimingWindow();
+  // The timing window, or nullptr.
+  TTimingDiagramForm* TimingWindow() const { return timingWindow_.get(); }
 
   // --- Page and scrolling ---------------------------------------------------
   // Page fields for the pitch; the paint box takes the page's size.
@@ -459,6 +465,7 @@ class TZELKMainForm : public QMainWindow {
   std::unique_ptr<suite::TQtForm> placeForm_;
   std::unique_ptr<TCircuitDocument> circuitDocument_;
   std::unique_ptr<TEditorController> editor_;
+  std::unique_ptr<TTimingDiagramForm> timingWindow_;
 
   // Fields of the window in the order the document names them.
   TRecentFileList recentFiles_;

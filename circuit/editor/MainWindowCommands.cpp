@@ -148,11 +148,11 @@ void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result)
       return;
     }
     if (row->Keyword == "VectorNew") {
-      if (!TimingDiagramForm) {
+      if (!TimingWindow()) {
         result = -2;
         return;
       }
-      if (QAction* a = TimingDiagramForm->Action("VectorsNew"); a && a->isEnabled()) a->trigger();
+      if (QAction* a = TimingWindow()->Action("VectorsNew"); a && a->isEnabled()) a->trigger();
       return;
     }
     QAction* action = Action(row->Action);

@@ -260,8 +260,8 @@ void TZELKMainForm::UpdateRecentMenu() {
 }
 
 bool TZELKMainForm::CloseTimingWindow() {
-  if (!TimingDiagramForm) return true;
-  TTimingDiagramForm* form = TimingDiagramForm;
+  TTimingDiagramForm* form = TimingWindow();
+  if (!form) return true;
   if (!form->FormCloseQuery()) return false;
   // Closed for good before the caller goes on (its save question, a new
   // document): nothing is left on the old network.

@@ -137,11 +137,11 @@ void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) {
     ResetEditorState();
     if (kind != GetSimulationKind()) StopSimulation();
     if (kind == 1) {
-      if (!TimingDiagramForm && Database().Modified() && !AskSaveModified()) {
+      if (!TimingWindow() && Database().Modified() && !AskSaveModified()) {
         SetSimulationKind(GetSimulationKind());
         return;
       }
-      if (!TimingDiagramForm) {
+      if (!TimingWindow()) {
         HideCheckList();
         if (ExecuteErrorCheck(true) != 0) {
           Box(kErrorsFound, programTitle_, platform::MB_OK | platform::MB_ICONERROR);
@@ -151,7 +151,7 @@ void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) {
       }
       // The kind comes first: the window's first run reads it.
       SetSimulationKind(1);
-      if (!OpenTimingWindow(*this)) SetSimulationKind(0);
+      if (!OpenTimingWindow()) SetSimulationKind(0);
       return;
     }
     SetSimulationKind(CloseTimingWindow() ? 0 : 1);
@@ -198,7 +198,7 @@ void TZELKMainForm::StartSimulation() {
   }
   // The timing kind runs from its window.
   if (GetSimulationKind() != 0) {
-    if (TimingDiagramForm) TimingDiagramForm->Start_Simulation();
+    if (TimingWindow()) TimingWindow()->Start_Simulation();
     return;
   }
   try {
@@ -377,7 +377,7 @@ void TZELKMainForm::OnSimulatorMessage(const std::string& text, int64_t objectID
   // The timing kind sends its messages to the timing window; the animation
   // lists them here.
   if (GetSimulationKind() == 0) AddAnimationMessage(text, node, objectID);
-  else if (TimingDiagramForm) TimingDiagramForm->AddWarningMessage(node, text, objectID, time);
+  else if (TimingWindow()) TimingWindow()->AddWarningMessage(node, text, objectID, time);
   ++count;
   stop = count >= ProgramOptions.MaxAnimationMessages;
 }

@@ -4,8 +4,8 @@
 // simulation through the simulator of the document, edits input edges with
 // the diagram's undo list, reads values with the value cursor, and stores,
 // loads and deletes named input sequences in the circuit.  The main window
-// keeps the one reference to it (TimingDiagramForm) and creates it when the
-// document switches to the timing kind.
+// owns it, creates it when the document switches to the timing kind, and
+// answers what it asks through TTimingWindowHost.
 //
 // The window owns no model data: tracks, cursors and zoom are the diagram
 // model's (TTimingDiagram), waveforms the transition store's.  It reaches the
@@ -16,12 +16,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "suite/ui/ToolBarHandler.h"
 #include "circuit/timing/ui/TrackWidget.h"
 #include "circuit/timing/TimingDiagram.h"
+#include "circuit/timing/ui/TimingWindowHost.h"
 
 class QAction;
 class QLabel;
@@ -47,7 +49,7 @@ class TSimulator;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
+struct TProgramOptions;
 class TTimingRuler;
 
 inline constexpr char kTimingCaption[] = "m-Zlk  -  Simulation Timing Diagram";
@@ -62,7 +64,8 @@ enum TPointerMode : int {
 // and float through the suite's tool-bar handler.
 class TTimingDiagramForm : public QMainWindow, public TDiagramView {
  public:
-  explicit TTimingDiagramForm(TZELKMainForm& main);
+  // The window reads and writes its settings in Options.
+  TTimingDiagramForm(std::unique_ptr<TTimingWindowHost> host, TProgramOptions& options);
   ~TTimingDiagramForm() override;
 
   QAction* Action(const std::string& name) const;
@@ -250,7 +253,8 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   // Arrow, Home and End over a track widget move that track (true: taken).
   bool TrackKey(QKeyEvent* event);
 
-  TZELKMainForm& main_;
+  std::unique_ptr<TTimingWindowHost> host_;
+  TProgramOptions& options_;
   TCircuitDocument& circuitDocument_;
   std::map<std::string, QAction*> actions_;
   QToolBar* toolBarTiming_ = nullptr;
@@ -300,15 +304,8 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   int64_t pointerTime_ = 0;
 };
 
-// The one timing window of the program, or none.
-extern TTimingDiagramForm* TimingDiagramForm;
-
-// Opens (or brings forward) the timing window for the main window's
-// document; false when its initialisation failed (already reported).
-bool OpenTimingWindow(TZELKMainForm& main);
-
 // The window the suite's "Place" command names "Timing" (any case): the
-// open timing window, or nullptr.
-suite::TFormRef* TimingPlaceForm(const std::string& name);
+// open timing window Window, or nullptr.
+suite::TFormRef* TimingPlaceForm(TTimingDiagramForm* window, const std::string& name);
 
 }  // namespace zelk::ui

@@ -208,7 +208,7 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
 
   Form().SetuUpSimulationKind(1);
   Pump();
-  ASSERT_NE(ui::TimingDiagramForm, nullptr) << Form().StatusMessage();
+  ASSERT_NE(Form().TimingWindow(), nullptr) << Form().StatusMessage();
   ASSERT_EQ(Form().GetSimulationKind(), 1);
   TTransitions& store = Form().CircuitDocument().Transitions();
   auto listing = [&store](bool merged) {

@@ -11,7 +11,7 @@
 
 #include "suite/Services.h"
 #include "suite/ui/ScreenPlace.h"
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {
@@ -298,10 +298,12 @@ TEST_F(TimingButtons, ToolBarsDockFloatAndKeepTheirLayout) {
 // The suite's "Place" names the timing window "Timing" in any case, and
 // only while it is open; the place given moves it.
 TEST_F(TimingButtons, SuitePlaceCommandFindsTheTimingWindow) {
-  EXPECT_EQ(ui::TimingPlaceForm("Timing"), nullptr);
+  EXPECT_EQ(ui::TimingPlaceForm(Form().TimingWindow(), "Timing"), nullptr);
   Open();
-  for (const char* name : {"Timing", "TIMING", "timing"}) EXPECT_NE(ui::TimingPlaceForm(name), nullptr) << name;
-  for (const char* name : {"Main", "Timings", "Tim"}) EXPECT_EQ(ui::TimingPlaceForm(name), nullptr) << name;
+  for (const char* name : {"Timing", "TIMING", "timing"})
+    EXPECT_NE(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
+  for (const char* name : {"Main", "Timings", "Tim"})
+    EXPECT_EQ(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
   std::string window;
   int32_t left = 0, top = 0, width = 0, height = 0;
   bool maximized = false;
@@ -310,7 +312,7 @@ TEST_F(TimingButtons, SuitePlaceCommandFindsTheTimingWindow) {
   // The right half of the screen, 40% high at its bottom.
   ASSERT_EQ(suite::TMolvoParser::ParsePlace("(Timing, R50, B40)", window, left, top, width, height, maximized, screen),
             0);
-  suite::TFormRef* form = ui::TimingPlaceForm(window);
+  suite::TFormRef* form = ui::TimingPlaceForm(Form().TimingWindow(), window);
   ASSERT_NE(form, nullptr);
   suite::TMolvoParser::ApplyPlace(*form, left, top, width, height, maximized, screen);
   QApplication::processEvents();

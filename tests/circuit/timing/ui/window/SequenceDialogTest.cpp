@@ -5,7 +5,7 @@
 #include <QClipboard>
 #include <QLabel>
 
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 
 namespace timingwindow {
 namespace {

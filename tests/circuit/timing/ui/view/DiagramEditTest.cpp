@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/timing/view/DiagramTestKit.h"
+#include "tests/circuit/timing/ui/view/DiagramTestKit.h"
 #include "circuit/database/AuxData.h"
 #include "fsm/StateMachineInterpreter.h"
 

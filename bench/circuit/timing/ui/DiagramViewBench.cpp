@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/circuit/timing/DiagramBenchBase.h"
+#include "bench/circuit/timing/ui/DiagramBenchBase.h"
 #include "circuit/timing/ui/TimingPainter.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TimingDiagram.h"

@@ -12,7 +12,7 @@
 
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {
@@ -349,7 +349,7 @@ TEST_F(GatesTiming, WindowOpensOnTheScreen) {
     Boxes().Answers.assign(8, platform::IDNO);
     W().close();
     QApplication::processEvents();
-    ASSERT_EQ(TimingDiagramForm, nullptr);
+    ASSERT_EQ(Form().TimingWindow(), nullptr);
   }
 }
 

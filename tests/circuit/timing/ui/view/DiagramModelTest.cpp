@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/circuit/timing/view/DiagramTestKit.h"
+#include "tests/circuit/timing/ui/view/DiagramTestKit.h"
 
 namespace diagramtest {
 namespace {

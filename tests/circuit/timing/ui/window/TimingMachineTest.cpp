@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "tests/common/TestPaths.h"
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 
 namespace timingwindow {

@@ -18,7 +18,6 @@
 namespace {
 
 using namespace editortest;
-using zelk::ui::TimingDiagramForm;
 using zelk::ui::TZELKBoardWindow;
 
 class TimingBoard : public TEditorFixture {
@@ -28,7 +27,7 @@ class TimingBoard : public TEditorFixture {
     ProgramOptions.ClockAnimated = false;
   }
   void TearDown() override {
-    if (TimingDiagramForm) Boxes().Answers.assign(8, platform::IDNO);
+    if (Form().TimingWindow()) Boxes().Answers.assign(8, platform::IDNO);
     TEditorFixture::TearDown();
   }
   // A board with a program, its !Reset and !Int held high.
@@ -55,7 +54,7 @@ class TimingBoard : public TEditorFixture {
       if (Window()->Floating(w)) Window()->Floating(w)->hide();
   }
   TZELKBoardWindow* Window() { return dynamic_cast<TZELKBoardWindow*>(zelk::BoardWindowOf(*board_)); }
-  zelk::ui::TTimingDiagramForm& W() { return *TimingDiagramForm; }
+  zelk::ui::TTimingDiagramForm& W() { return *Form().TimingWindow(); }
   zelk::TTimingDiagram& D() { return Form().CircuitDocument().Diagram(); }
   int BoardTrack() { return D().TrackOfComponent(board_->ObservedIndex); }
   void Trigger(const char* name) {
@@ -66,7 +65,7 @@ class TimingBoard : public TEditorFixture {
   void OpenTiming() {
     Form().Action("SimTimingMode")->trigger();
     Pump();
-    ASSERT_NE(TimingDiagramForm, nullptr) << Form().StatusMessage();
+    ASSERT_NE(Form().TimingWindow(), nullptr) << Form().StatusMessage();
     W().OpenMenu = [](QMenu*, QPoint) {};
   }
 

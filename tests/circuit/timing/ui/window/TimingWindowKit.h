@@ -34,7 +34,6 @@ using namespace zelk;
 using namespace zelktest;
 using ui::ProgramOptions;
 using ui::TProgramOptions;
-using ui::TimingDiagramForm;
 using ui::TInputVectorDlg;
 using ui::TTimingDiagramForm;
 
@@ -95,13 +94,13 @@ class TTimingWindowFixture : public ::testing::Test {
     EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), false, false));
   }
   ~TTimingWindowFixture() override {
-    if (TimingDiagramForm) Boxes().Answers.assign(8, platform::IDNO);
+    if (Form().TimingWindow()) Boxes().Answers.assign(8, platform::IDNO);
     window_.reset();
   }
 
   ui::TZELKMainForm& Form() { return window_->Form(); }
   TBoxRecorder& Boxes() { return *window_->Boxes; }
-  TTimingDiagramForm& W() { return *TimingDiagramForm; }
+  TTimingDiagramForm& W() { return *Form().TimingWindow(); }
   TTimingDiagram& D() { return Form().CircuitDocument().Diagram(); }
   TSimulator& Sim() { return Form().Simulator(); }
   TTransitions& Store() { return Sim().TransitionStore(); }
@@ -111,7 +110,7 @@ class TTimingWindowFixture : public ::testing::Test {
     Form().activateWindow();
     QApplication::processEvents();
     QTest::keyClick(Form().ScrollBox(), Qt::Key_F8);
-    ASSERT_NE(TimingDiagramForm, nullptr) << Form().StatusMessage();
+    ASSERT_NE(Form().TimingWindow(), nullptr) << Form().StatusMessage();
     W().activateWindow();
     QApplication::processEvents();
   }

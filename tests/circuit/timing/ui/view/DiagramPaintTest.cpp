@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "circuit/timing/ui/DiagramCanvas.h"
-#include "tests/circuit/timing/view/DiagramTestKit.h"
-#include "tests/circuit/timing/view/QtTestApp.h"
+#include "tests/circuit/timing/ui/view/DiagramTestKit.h"
+#include "tests/circuit/timing/ui/view/QtTestApp.h"
 #include "circuit/timing/ui/TimingOverlay.h"
 #include "circuit/timing/ui/TimingPainter.h"
 #include "circuit/timing/ui/TrackWidget.h"

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "tests/circuit/timing/window/TimingWindowKit.h"
+#include "tests/circuit/timing/ui/window/TimingWindowKit.h"
 #include "circuit/timing/ui/TrackWidget.h"
 #include "circuit/editor/PropertiesDialog.h"
 
@@ -167,7 +167,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   Form().Database().SetModified(false);
   Boxes().Answers = {platform::IDNO, platform::IDNO};
   EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), false, false));
-  EXPECT_EQ(TimingDiagramForm, nullptr);
+  EXPECT_EQ(Form().TimingWindow(), nullptr);
   OpenTiming();
   EXPECT_TRUE(W().Action("VectorsLoad")->isEnabled());
   AnswerDialog([](TInputVectorDlg& d) {
@@ -216,7 +216,7 @@ TEST_F(TimingScenario, ClosingDuringARunNeverClosesAndTheOrderQuestionDecides) {
   for (int answer : {platform::IDYES, platform::IDNO}) {
     Boxes().Answers = {answer};
     EXPECT_FALSE(Form().CloseTimingWindow());
-    EXPECT_NE(TimingDiagramForm, nullptr);
+    EXPECT_NE(Form().TimingWindow(), nullptr);
     EXPECT_TRUE(Boxes().Saw("Timing simulation is active!\r\r     Would you stop it?"));
   }
   Form().CircuitDocument().SetRunState(0);
@@ -226,14 +226,14 @@ TEST_F(TimingScenario, ClosingDuringARunNeverClosesAndTheOrderQuestionDecides) {
   Boxes().Answers = {platform::IDCANCEL};
   W().close();
   QApplication::processEvents();
-  ASSERT_NE(TimingDiagramForm, nullptr);
+  ASSERT_NE(Form().TimingWindow(), nullptr);
   EXPECT_TRUE(W().TrackOrderModified());
   EXPECT_TRUE(Boxes().Saw("Vertical ordering and/or visual properties modified!"));
   // No closes without storing the order.
   Boxes().Answers = {platform::IDNO};
   W().close();
   QApplication::processEvents();
-  EXPECT_EQ(TimingDiagramForm, nullptr);
+  EXPECT_EQ(Form().TimingWindow(), nullptr);
   EXPECT_EQ(Form().GetSimulationKind(), 0);
   EXPECT_FALSE(Form().Database().Modified());
   EXPECT_TRUE(Sim().ObservedList.empty());
@@ -246,7 +246,7 @@ TEST_F(TimingScenario, NewCircuitCancelledAfterTheTimingWindowClosedLeavesNothin
   Form().Database().SetModified(true);
   Boxes().Answers = {platform::IDCANCEL};
   Form().NewCircuit();
-  EXPECT_EQ(TimingDiagramForm, nullptr);
+  EXPECT_EQ(Form().TimingWindow(), nullptr);
   EXPECT_TRUE(Sim().ObservedList.empty());
   EXPECT_GT(Form().Database().ItemCount(), 0);
   // F8 again opens a working window.
@@ -338,7 +338,7 @@ TEST_F(TimingScenario, SuiteCommandsTimingAndVectorNew) {
   EXPECT_EQ(result, -2);
   result = 0;
   Form().OnMolvoExecCommand("Timing", result);
-  ASSERT_NE(TimingDiagramForm, nullptr);
+  ASSERT_NE(Form().TimingWindow(), nullptr);
   // VectorNew reaches the window's New: with results it asks first.
   Trigger("SimStartAction");
   ASSERT_TRUE(W().HasSimulationResults());
@@ -350,7 +350,7 @@ TEST_F(TimingScenario, SuiteCommandsTimingAndVectorNew) {
   EXPECT_FALSE(W().HasSimulationResults());
   result = 0;
   Form().OnMolvoExecCommand("Animation", result);
-  EXPECT_EQ(TimingDiagramForm, nullptr);
+  EXPECT_EQ(Form().TimingWindow(), nullptr);
   EXPECT_EQ(Form().GetSimulationKind(), 0);
 }
 

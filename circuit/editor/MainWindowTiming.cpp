@@ -1,0 +1,124 @@
+// The main window as the timing window's owner and host: what the window
+// asks of the program goes through TTimingWindowHost, answered here.
+
+#include <QDialog>
+
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/MainWindow.h"
+#include "circuit/editor/PropertiesDialog.h"
+#include "circuit/settings/Settings.h"
+#include "circuit/timing/ui/TimingWindow.h"
+#include "circuit/timing/ui/TimingWindowHost.h"
+
+namespace zelk::ui {
+
+namespace {
+
+class TTimingPropertiesDialog final : public TTrackPropertiesDialog {
+ public:
+  explicit TTimingPropertiesDialog(QWidget* parent) : dialog_(parent) {}
+
+  QDialog& Dialog() override { return dialog_; }
+  void SetupClock(const std::string& label, int32_t periodIndex, bool readOnly, int32_t value) override {
+    dialog_.SetupClock(label, periodIndex, readOnly, value);
+  }
+  void SetupSwitchInput(const std::string& label, int32_t value, bool readOnly) override {
+    dialog_.SetupSwitchInput(label, value, readOnly);
+  }
+  void SetupPushButton(const std::string& label, int32_t value, bool readOnly) override {
+    dialog_.SetupPushButton(label, value, readOnly);
+  }
+  void SetupDipSwitch(const std::string& label, int kind, bool readOnly, int32_t value) override {
+    dialog_.SetupDipSwitch(label, kind, readOnly, value);
+  }
+  void SetupVEX8Board(const std::string& label, bool readOnly, uint64_t traced) override {
+    dialog_.SetupVEX8Board(label, readOnly, traced);
+  }
+  void SetupFSM(const std::string& label, const std::vector<std::string>& inputNames,
+                const std::vector<std::string>& outputNames, int inputCount, int outputCount, bool readOnly,
+                uint64_t traced) override {
+    dialog_.SetupFSM(label, inputNames, outputNames, inputCount, outputCount, readOnly, traced);
+  }
+  bool ClockChanged(int32_t& periodIndex, int32_t& value, int32_t oldPeriodIndex, int32_t oldValue) const override {
+    return dialog_.ClockChanged(periodIndex, value, oldPeriodIndex, oldValue);
+  }
+  bool InitialValueChanged(int32_t& value, int32_t oldValue) const override {
+    return dialog_.InitialValueChanged(value, oldValue);
+  }
+  bool PressedValueChanged(int32_t& value, int32_t oldValue) const override {
+    return dialog_.PressedValueChanged(value, oldValue);
+  }
+  bool GetVEX8TracedSignals(uint64_t& traced, uint64_t oldTraced) const override {
+    return dialog_.GetVEX8TracedSignals(traced, oldTraced);
+  }
+  bool GetFSMTracedSignals(uint64_t& traced, uint64_t oldTraced) const override {
+    return dialog_.GetFSMTracedSignals(traced, oldTraced);
+  }
+
+ private:
+  TCompPropertiesDLG dialog_;
+};
+
+class TMainTimingHost final : public TTimingWindowHost {
+ public:
+  TMainTimingHost(TZELKMainForm& main, std::function<void(TTimingDiagramForm&)> closed)
+      : main_(main), closed_(std::move(closed)) {}
+
+  TCircuitDocument& CircuitDocument() override { return main_.CircuitDocument(); }
+  TSimulator& Simulator() override { return main_.Simulator(); }
+  QWidget& MainWindow() override { return main_; }
+  platform::THostServices& Services() override { return main_.Host(); }
+  bool BeginBusy() override { return main_.BeginBusy(); }
+  void EndBusy() override { main_.EndBusy(); }
+  void NotifyDialogPending() override { main_.NotifyDialogPending(); }
+  bool CompileNeeded() const override { return main_.CompileNeeded(); }
+  void SetCompileNeeded(bool needed) override { main_.SetCompileNeeded(needed); }
+  void RepaintCanvas() override { main_.RepaintCanvas(); }
+  void ReportSimulationStop(uint8_t code) override { main_.ReportSimulationStop(code); }
+  void HighlightMessageObject(int32_t node, int64_t objectID) override { main_.HighlightMessageObject(node, objectID); }
+  void MarkCircuitModified() override { main_.Database().SetModified(true); }
+  void ShowBoardWindow(int index, TDigitComp* component) override { main_.ShowVEX8BoardWindow(index, component); }
+  void StopSimulation() override { main_.StopSimulation(); }
+  void SetSimulationKind(uint8_t kind) override { main_.SetSimulationKind(kind); }
+  std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) override {
+    return std::make_unique<TTimingPropertiesDialog>(parent);
+  }
+  void TimingWindowClosed(TTimingDiagramForm& window) override { closed_(window); }
+
+ private:
+  TZELKMainForm& main_;
+  std::function<void(TTimingDiagramForm&)> closed_;
+};
+
+}  // namespace
+
+bool TZELKMainForm::OpenTimingWindow() {
+  if (TTimingDiagramForm* open = TimingWindow()) {
+    if (open->CreationFailed()) return false;
+    open->showNormal();
+    open->raise();
+    open->AdjustLayout();
+    return true;
+  }
+  // A closed window is deleted by whoever closed it; the main window only
+  // lets go of it.
+  auto host = std::make_unique<TMainTimingHost>(*this, [this](TTimingDiagramForm& window) {
+    if (timingWindow_.get() == &window) (void)timingWindow_.release();
+  });
+  auto* form = new TTimingDiagramForm(std::move(host), ProgramOptions);
+  timingWindow_.reset(form);
+  try {
+    form->FormShow();
+  } catch (const std::exception& e) {
+    // The box first, while the window still stands; then the window goes
+    // before the network it showed.
+    Host().ShowException(e.what());
+    form->FormClose();
+    delete form;
+    return false;
+  }
+  form->AdjustLayout();
+  return true;
+}
+
+}  // namespace zelk::ui

@@ -1,0 +1,368 @@
+// The timing window's tracks: the current track, the name, icon and step
+// menus, the track buttons, moving, expanding and scaling tracks, the time
+// reference lines and the board windows.
+#include "circuit/timing/ui/TimingWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "circuit/timing/ui/DiagramCanvas.h"
+#include "platform/HostServices.h"
+#include "suite/ui/WindowPlaces.h"
+#include "suite/Services.h"
+#include "suite/ui/ScreenPlace.h"
+#include "suite/ui/Icons.h"
+#include "circuit/timing/ui/TimingOverlay.h"
+#include "circuit/timing/ui/TimingPainter.h"
+#include "platform/TracedError.h"
+#include "circuit/timing/ui/TrackWidget.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/timing/TimingDiagram.h"
+#include "circuit/timing/ObservedSignal.h"
+#include "circuit/simulation/Simulator.h"
+#include "circuit/timing/TransitionStore.h"
+#include "circuit/document/CircuitDocument.h"
+#include "fsm/StateMachineInterpreter.h"
+#include "circuit/timing/ui/InputVectorDialog.h"
+#include "circuit/timing/ui/TimingWindowHost.h"
+#include "circuit/settings/Settings.h"
+#include "circuit/timing/ui/TimingWindowCommon.h"
+
+namespace zelk::ui {
+
+using namespace timingwindow;
+
+// --- Track menus -------------------------------------------------------------------------------------
+
+int TTimingDiagramForm::CurrentTrack() const {
+  // New and Load rebuild the widgets: the component names the track.
+  const TTimingDiagram& d = Diagram();
+  for (int i = 0; i < d.TrackCount(); ++i)
+    if (d.Track(i)->ComponentID == currentTrackID_) return i;
+  return -1;
+}
+
+void TTimingDiagramForm::SetCurrentTrackAt(int y) {
+  // Y in the paint box's coordinates; the track panel's start a ruler
+  // height higher.
+  SetCurrentTrack(Diagram().TrackAt(y));
+}
+
+void TTimingDiagramForm::SetCurrentTrack(int track) {
+  const TTrackInfo* info = Diagram().Track(track);
+  currentTrackID_ = info ? info->ComponentID : -1;
+  PrepareNameMenu();
+  PrepareStepMenu();
+}
+
+namespace {
+
+bool IsDip(uint8_t kind) { return kind >= kKindDip4 && kind <= kKindDip8Bus; }
+
+// Kinds whose sub-tracks can be shown.
+bool IsExpandable(uint8_t kind) {
+  return IsDip(kind) || (kind >= kKindLed4 && kind <= kKindHex2Bus) || kind == kKindFSM || kind == kKindMicro ||
+         kind == kKindLegacyHex;
+}
+
+// Kinds drawn as values, without up or down edges of their own.
+bool IsMultiBit(uint8_t kind) { return kind == kKindFSM || kind == kKindMicro || kind == kKindLegacyHex; }
+
+const char* const kBoardWindowActions[] = {"SignalVEX8ShowRegisters", "SignalVEX8ShowMemory", "SignalVEX8ShowPorts",
+                                           "SignalVEX8ShowObjectCode", "SignalVEX8ShowSymTable", "SignalVEX8SourceCode"};
+
+}  // namespace
+
+void TTimingDiagramForm::PrepareNameMenu() {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  for (const char* n : {"SignalEditObserved", "SignalViewObserved", "SignalEditClock", "SignalViewClock",
+                        "SignalEditInitValue", "SignalViewInitValue", "SignalExpandSubTracks", "SignalCollapseSubTracks"})
+    Action(n)->setVisible(false);
+  Action("SignalVertZoomTrack")->setEnabled(false);
+  Action("SignalVertDeZoomTrack")->setEnabled(false);
+  for (const char* n : kBoardWindowActions) Action(n)->setVisible(false);
+  if (!info) return;
+  const bool results = HasSimulationResults();
+  const uint8_t kind = info->Kind;
+  auto show = [this](const char* name) {
+    Action(name)->setVisible(true);
+    Action(name)->setEnabled(true);
+  };
+  auto expandOrCollapse = [&] { show(info->Expanded ? "SignalCollapseSubTracks" : "SignalExpandSubTracks"); };
+  if (kind == kKindClock) {
+    show(results ? "SignalViewClock" : "SignalEditClock");
+  } else if (kind == kKindSwitch || kind == kKindPushButton) {
+    show(results ? "SignalViewInitValue" : "SignalEditInitValue");
+  } else if (IsDip(kind)) {
+    expandOrCollapse();
+    show(results ? "SignalViewInitValue" : "SignalEditInitValue");
+  } else if (kind == kKindFSM || kind == kKindMicro) {
+    if (kind == kKindMicro)
+      for (const char* n : kBoardWindowActions) show(n);
+    expandOrCollapse();
+    show(results ? "SignalViewObserved" : "SignalEditObserved");
+  }
+  const int count = Diagram().TrackCount();
+  Action("SignalMoveSignalUp")->setEnabled(track > 0);
+  Action("SignalMoveSignalTop")->setEnabled(track > 0);
+  Action("SignalMoveSignalDown")->setEnabled(track < count - 1);
+  Action("SignalMoveSignalBottom")->setEnabled(track < count - 1);
+  Action("SignalVertZoomTrack")->setEnabled(info->Zoom < 16);
+  Action("SignalVertDeZoomTrack")->setEnabled(info->Zoom > 1);
+}
+
+void TTimingDiagramForm::PrepareStepMenu() {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
+                                                   {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
+                                                   {"OneStepUntilFetch", skFetch}};
+  const bool running = circuitDocument_.GetRunState() == 1;
+  for (const auto& [name, kind] : steps) {
+    bool visible = false, enabled = false;
+    Diagram().StepActionState(track, kind, visible, enabled);
+    Action(name)->setVisible(visible);
+    Action(name)->setEnabled(enabled && !running);
+  }
+  int reference = -1;
+  Action("OneStepExit")->setEnabled(info && Diagram().GetStepTrack(reference) && reference == track);
+  // The board's window entries of this menu share their actions with the
+  // name menu: shown for a board only.
+  const bool board = info && info->Kind == kKindMicro;
+  for (const char* n : kBoardWindowActions) {
+    Action(n)->setVisible(board);
+    Action(n)->setEnabled(board);
+  }
+}
+
+void TTimingDiagramForm::PrepareIconMenu() {
+  TTimingDiagram& d = Diagram();
+  const int track = CurrentTrack();
+  const TTrackInfo* info = d.Track(track);
+  if (!info) return;
+  const bool multi = IsMultiBit(info->Kind);
+  Action("SignalUpTimeEdge")->setVisible(!multi);
+  Action("SignalDownTimeEdge")->setVisible(!multi);
+  for (const char* n : {"SignalNoTimeEdge", "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"})
+    Action(n)->setEnabled(true);
+  if (d.ReferenceTrack == track) {
+    const char* const byMode[] = {"SignalNoTimeEdge", "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"};
+    if (d.ReferenceMode <= 3) Action(byMode[d.ReferenceMode])->setEnabled(false);
+  } else if (d.ReferenceMode == 0) {
+    Action("SignalNoTimeEdge")->setEnabled(false);
+  }
+}
+
+void TTimingDiagramForm::Popup(QMenu* menu, QPoint global) {
+  lastMenuPoint_ = global;
+  if (OpenMenu) {
+    OpenMenu(menu, global);
+    return;
+  }
+  menu->popup(global);
+}
+
+bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
+  TTrackControl* control = trackPanel_->Control(track);
+  const TTrackInfo* info = Diagram().Track(track);
+  if (!control || !info) return true;
+  QWidget* source = control->ButtonWidget(button);
+  // Menus open at (5, height - 4) of their button.
+  const QPoint menuAt = source->mapToGlobal(QPoint(5, source->height() - 4));
+  switch (button) {
+    case tbName:
+      SetCurrentTrack(track);
+      Popup(trackMenu_, menuAt);
+      break;
+    case tbIcon: {
+      SetCurrentTrack(track);
+      TTimingDiagram& d = Diagram();
+      if (d.ReferenceTrack != track && d.ReferenceMode != 0) {
+        // The lines move to this track as they are.
+        RunGuarded([this, mode = d.ReferenceMode] { SetEdgeLines(mode); });
+      } else {
+        PrepareIconMenu();
+        Popup(iconMenu_, menuAt);
+      }
+      break;
+    }
+    case tbExpand:
+      SetCurrentTrack(track);
+      RunGuarded([this, expanded = info->Expanded] { ExpandTrack(expanded ? 1 : 0); });
+      break;
+    case tbTaller:
+    case tbShorter:
+      SetCurrentTrack(track);
+      RunGuarded([this, reduce = button == tbShorter] { ScaleTrackVertically(reduce); });
+      break;
+    case tbGrid:
+      SetCurrentTrack(track);
+      RunGuarded([this] { ToggleTrackGrid(); });
+      break;
+    case tbStep:
+      OnTrackStepClick(track);
+      break;
+  }
+  SyncIconButtons();
+  trackPanel_->LayoutControls();
+  return true;
+}
+
+void TTimingDiagramForm::ExpandTrack(int how) {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  if (!info || !IsExpandable(info->Kind)) return;
+  const bool expand = how == 0 ? true : how == 1 ? false : !info->Expanded;
+  Diagram().SetTrackExpanded(track, expand);
+  Diagram().SaveTrackOrder();
+  Diagram().ScrollCountTrackList();
+  trackOrderModified_ = true;
+}
+
+void TTimingDiagramForm::ScaleTrackVertically(bool reduce) {
+  const int track = CurrentTrack();
+  const TTrackInfo* info = Diagram().Track(track);
+  if (!info) return;
+  if (reduce ? info->Zoom <= 1 : info->Zoom >= 16) return;
+  if (reduce) Diagram().ShrinkTrack(track);
+  else Diagram().GrowTrack(track);
+  Diagram().SaveTrackOrder();
+  Diagram().ScrollCountTrackList();
+  trackOrderModified_ = true;
+}
+
+void TTimingDiagramForm::ToggleTrackGrid() {
+  const int track = CurrentTrack();
+  if (!Diagram().Track(track)) return;
+  Diagram().ToggleTrackGrid(track);
+  Diagram().SaveTrackOrder();
+  trackOrderModified_ = true;
+}
+
+void TTimingDiagramForm::SetEdgeLines(int mode) {
+  TTimingDiagram& d = Diagram();
+  const int track = CurrentTrack();
+  const TTrackInfo* info = d.Track(track);
+  if (!info) return;
+  const uint8_t before = d.ReferenceMode;
+  d.ReferenceTrack = track;
+  // A value track has no up or down edges of its own: all of them.
+  if (IsMultiBit(info->Kind) && (before == 1 || before == 2))
+    d.ReferenceMode = 3;
+  else
+    d.ReferenceMode = static_cast<uint8_t>(std::clamp(mode, 0, 3));
+  SyncIconButtons();
+}
+
+void TTimingDiagramForm::SyncIconButtons() {
+  // The icon of the track with the lines looks pressed, no other.
+  const TTimingDiagram& d = Diagram();
+  for (int i = 0; i < d.TrackCount(); ++i)
+    if (TTrackControl* c = trackPanel_->Control(i)) c->SetTimeReferenceDown(i == d.ReferenceTrack && d.ReferenceMode != 0);
+}
+
+void TTimingDiagramForm::ShowMicroWindow(int index) {
+  const TTrackInfo* info = Diagram().Track(CurrentTrack());
+  if (!info || info->Kind != kKindMicro) return;
+  TItemManager* group = Simulator().TransitionStore().Group(info->EntryIndex);
+  TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
+  if (entry && entry->Component) host_->ShowBoardWindow(index, entry->Component);
+}
+
+void TTimingDiagramForm::OnTrackStepClick(int track) {
+  if (circuitDocument_.GetRunState() == 1) return;
+  TTimingDiagram& d = Diagram();
+  SetCurrentTrack(track);
+  int reference = -1;
+  if (!d.GetStepTrack(reference) || reference != track) {
+    // Not the reference: the track's step menu, at 5/8 of the button.
+    if (TTrackControl* control = trackPanel_->Control(track)) {
+      QWidget* button = control->ButtonWidget(tbStep);
+      Popup(stepMenu_, button->mapToGlobal(QPoint(button->width() * 5 / 8, button->height() * 5 / 8)));
+    }
+    return;
+  }
+  if (!d.StepButtonClick(track)) return;
+  EndTimeMeterPlacement();
+  Start_Simulation();
+}
+
+void TTimingDiagramForm::ShowValueInObjectCode() {
+  const int row = valueGrid_->currentRow();
+  if (row < 0 || !Diagram().IsInstructionTrackSelected()) return;
+  Diagram().ShowObjectCodeAtRow(row);
+  valueGrid_->selectRow(row);
+}
+
+void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
+  // Nothing while the value cursor is being placed.
+  if (modes_ & Bit(pmValuePlacing)) return;
+  if (row >= 0) valueGrid_->selectRow(row);
+  Action("ViewValueObjectCode")->setVisible(Diagram().IsInstructionTrackSelected());
+  QAction* follow = Action("ViewValueFollowSim");
+  if (Diagram().ValueCursorFollows) {
+    follow->setText(QStringLiteral("Stop Simulation Following"));
+    follow->setStatusTip(QStringLiteral("Clear the Follow Simulation Mode: the Value Cursor will rest on the current time"));
+  } else {
+    follow->setText(QStringLiteral("Follow Simulation"));
+    follow->setStatusTip(QStringLiteral("Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation"));
+  }
+  Popup(valueMenu_, global);
+}
+
+void TTimingDiagramForm::MoveTrack(int delta) {
+  TTimingDiagram& d = Diagram();
+  const int from = CurrentTrack();
+  if (from < 0) return;
+  const int to = static_cast<int>(std::clamp<int64_t>(int64_t{from} + delta, 0, d.TrackCount() - 1));
+  if (to == from) return;
+  // The reference lines stay with their component.
+  const TTrackInfo* reference = d.Track(d.ReferenceTrack);
+  const int64_t referenceID = reference ? reference->ComponentID : -1;
+  d.MoveTrackOrder(from, to);
+  for (int i = 0; i < d.TrackCount(); ++i)
+    if (d.Track(i)->ComponentID == referenceID) d.ReferenceTrack = i;
+  d.ScrollCountTrackList();
+  trackPanel_->Rebuild();
+  SyncIconButtons();
+  Relayout();
+  trackOrderModified_ = true;
+  // The menu's entries follow the new position.
+  PrepareNameMenu();
+  RepaintDiagram();
+}
+
+bool TTimingDiagramForm::MoveTrackUnderPointer(int delta) {
+  const QPoint p = trackPanel_->mapFromGlobal(QCursor::pos());
+  if (!trackPanel_->rect().contains(p)) return false;
+  SetCurrentTrackAt(p.y() - kRulerHeight);
+  if (CurrentTrack() < 0) return false;
+  if (host_->BeginBusy()) return true;
+  MoveTrack(delta);
+  host_->EndBusy();
+  return true;
+}
+
+}  // namespace zelk::ui
