@@ -10,6 +10,7 @@
 
 namespace zelk::ui {
 
+// The timing window's, until it takes the main window's (see Settings.h).
 TProgramOptions ProgramOptions;
 
 namespace {

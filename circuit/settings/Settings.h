@@ -185,7 +185,8 @@ struct TProgramOptions {
   bool ViewCodeExtended = false;
 };
 
-// The program's one settings record.
+// Read by the timing window alone, until it takes the settings of the main
+// window that creates it; everything else reads the main window's.
 extern TProgramOptions ProgramOptions;
 
 // Slots 1..8 of the recent-files list (slot 0 is never used); an entry
