@@ -30,7 +30,8 @@ constexpr TGuidePage kPages[4] = {{"VEX8 Microcomputer Board Architecture", "Sys
 
 }  // namespace
 
-TVEX8ArchitectureForm::TVEX8ArchitectureForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
+TVEX8ArchitectureForm::TVEX8ArchitectureForm(TProgramOptions& settings, QWidget* owner)
+    : QWidget(owner, Qt::Tool), settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("VEX8 Microcomputer System Short Guide"));
   setMinimumSize(600, 300);
@@ -52,8 +53,8 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(QWidget* owner) : QWidget(owner, Qt
   setContextMenuPolicy(Qt::ActionsContextMenu);
   addAction(stayOnTop_);
 
-  if (ProgramOptions.VEX8BoardGuide_Left == -1 && ProgramOptions.VEX8BoardGuide_Top == -1 && ProgramOptions.VEX8BoardGuide_Width == -1 &&
-      ProgramOptions.VEX8BoardGuide_Height == -1) {
+  if (settings_.VEX8BoardGuide_Left == -1 && settings_.VEX8BoardGuide_Top == -1 && settings_.VEX8BoardGuide_Width == -1 &&
+      settings_.VEX8BoardGuide_Height == -1) {
     // No saved place: centred on the main window.
     QRect place(0, 0, 800, 600);
     if (owner) place.moveCenter(owner->geometry().center());
@@ -62,13 +63,13 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(QWidget* owner) : QWidget(owner, Qt
     const QRect area = TZELKBoardWindow::ScreenArea ? TZELKBoardWindow::ScreenArea()
                        : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
-    const TVEX8WindowPlace place{ProgramOptions.VEX8BoardGuide_Left, ProgramOptions.VEX8BoardGuide_Top,
-                                 std::max(600, ProgramOptions.VEX8BoardGuide_Width), std::max(300, ProgramOptions.VEX8BoardGuide_Height),
+    const TVEX8WindowPlace place{settings_.VEX8BoardGuide_Left, settings_.VEX8BoardGuide_Top,
+                                 std::max(600, settings_.VEX8BoardGuide_Width), std::max(300, settings_.VEX8BoardGuide_Height),
                                  true};
     suite::PlaceOnScreen(this, TZELKBoardWindow::FitWindow(geometry(), place, area));
   }
   setUpdatesEnabled(true);
-  const int tab = std::clamp(ProgramOptions.VEX8BoardGuide_TabIndex, 0, 3);
+  const int tab = std::clamp(settings_.VEX8BoardGuide_TabIndex, 0, 3);
   tabs_->setCurrentIndex(tab);
   ShowTab(tab);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int t) { ShowTab(t); });
@@ -76,10 +77,10 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(QWidget* owner) : QWidget(owner, Qt
 
 void TVEX8ArchitectureForm::ShowTab(int tab) {
   if (tab < 0 || tab > 3) return;
-  ProgramOptions.VEX8BoardGuide_TabIndex = tab;
-  const QString path = QString::fromStdString(ProgramOptions.VEX8BoardGuide_Path) + QLatin1String(kPages[tab].Page);
-  address_ = ProgramOptions.VEX8BoardGuide_Path.empty() ? QStringLiteral("About:blank") : path;
-  if (!ProgramOptions.VEX8BoardGuide_Path.empty() && QFile::exists(path))
+  settings_.VEX8BoardGuide_TabIndex = tab;
+  const QString path = QString::fromStdString(settings_.VEX8BoardGuide_Path) + QLatin1String(kPages[tab].Page);
+  address_ = settings_.VEX8BoardGuide_Path.empty() ? QStringLiteral("About:blank") : path;
+  if (!settings_.VEX8BoardGuide_Path.empty() && QFile::exists(path))
     browser_->setSource(QUrl::fromLocalFile(path));
   else
     browser_->setHtml(QString::fromStdString(vex8::vorp::GuidePageHtml(tab)));
@@ -87,10 +88,10 @@ void TVEX8ArchitectureForm::ShowTab(int tab) {
 
 void TVEX8ArchitectureForm::closeEvent(QCloseEvent* event) {
   const QRect place = normalGeometry();
-  ProgramOptions.VEX8BoardGuide_Left = place.left();
-  ProgramOptions.VEX8BoardGuide_Top = place.top();
-  ProgramOptions.VEX8BoardGuide_Width = place.width();
-  ProgramOptions.VEX8BoardGuide_Height = place.height();
+  settings_.VEX8BoardGuide_Left = place.left();
+  settings_.VEX8BoardGuide_Top = place.top();
+  settings_.VEX8BoardGuide_Width = place.width();
+  settings_.VEX8BoardGuide_Height = place.height();
   QWidget::closeEvent(event);
 }
 

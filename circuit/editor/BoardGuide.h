@@ -10,9 +10,12 @@
 
 namespace zelk::ui {
 
+struct TProgramOptions;
+
 class TVEX8ArchitectureForm : public QWidget {
  public:
-  explicit TVEX8ArchitectureForm(QWidget* owner);
+  // Settings: the program's, where the guide's place, page and folder are kept.
+  TVEX8ArchitectureForm(TProgramOptions& settings, QWidget* owner);
   QTabBar* Tabs() const { return tabs_; }
   QTextBrowser* Browser() const { return browser_; }
   // The address of the page shown ("About:blank" for none).
@@ -25,6 +28,7 @@ class TVEX8ArchitectureForm : public QWidget {
  private:
   void ShowTab(int tab);
 
+  TProgramOptions& settings_;
   QTabBar* tabs_;
   QTextBrowser* browser_;
   QAction* stayOnTop_;

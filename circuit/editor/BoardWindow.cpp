@@ -218,10 +218,11 @@ QRect TZELKBoardWindow::FitWindow(const QRect& current, const TVEX8WindowPlace& 
   return {x, y, w, h};
 }
 
-TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
+TZELKBoardWindow::TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulatorOptions options)
     : TBoardEmulatorHolder(std::move(options)),
       QWidget(nullptr, Qt::Tool),
-      TVEX8CircuitBoard(Emulator->Cpu(), Emulator->Assembler()) {
+      TVEX8CircuitBoard(Emulator->Cpu(), Emulator->Assembler()),
+      settings_(settings) {
   Emulator->setParent(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -231,11 +232,11 @@ TZELKBoardWindow::TZELKBoardWindow(vex8::ui::TEmulatorOptions options)
   // The lower right corner of the screen.
   suite::PlaceOnScreen(this, QRect(area.right() + 1 - 652, area.bottom() + 1 - 480, 652, 480));
 
-  Emulator->GetViewRegisterHex = [] { return ProgramOptions.ViewRegisterHex; };
-  Emulator->GetViewIOAddressHex = [] { return ProgramOptions.ViewIOAddressHex; };
-  Emulator->GetViewCodeExtended = [] { return ProgramOptions.ViewCodeExtended; };
+  Emulator->GetViewRegisterHex = [this] { return settings_.ViewRegisterHex; };
+  Emulator->GetViewIOAddressHex = [this] { return settings_.ViewIOAddressHex; };
+  Emulator->GetViewCodeExtended = [this] { return settings_.ViewCodeExtended; };
   Emulator->SetViewIOAddressHex = [this](bool hex) {
-    ProgramOptions.ViewIOAddressHex = hex;
+    settings_.ViewIOAddressHex = hex;
     if (OnViewOption) OnViewOption(*this, 1);
   };
   Emulator->OnCpuMessage = [this](int32_t flags, const std::string& text) { CpuEvent(flags, text); };
@@ -432,7 +433,7 @@ void TZELKBoardWindow::ShowObjectCodeAt(int32_t row) {
 
 void TZELKBoardWindow::RefreshBoardPorts() {
   if (Processor().IsUndefined()) return;
-  Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), false, ProgramOptions.ViewIOAddressHex);
+  Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), false, settings_.ViewIOAddressHex);
 }
 
 bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
@@ -463,7 +464,7 @@ void TZELKBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std
 }
 
 void TZELKBoardWindow::ApplySourceColours() {
-  const TCircuitColours& c = ProgramOptions.Colours;
+  const TCircuitColours& c = settings_.Colours;
   vex8::ui::TSourceColours colours;
   colours.Enabled = true;
   colours.Instruction = ToQtColour(c[kInstructionColour]);
@@ -479,15 +480,15 @@ void TZELKBoardWindow::ApplyViewOption(int option) {
       Emulator->ApplyRegisterHexView();
       Emulator->RefreshPortsAndRegisters();
       break;
-    case 1: Emulator->PortsView()->ShowPortAddresses(Processor().GetPorts(), ProgramOptions.ViewIOAddressHex); break;
-    case 2: Emulator->RedrawObjectCode(ProgramOptions.ViewCodeExtended); break;
+    case 1: Emulator->PortsView()->ShowPortAddresses(Processor().GetPorts(), settings_.ViewIOAddressHex); break;
+    case 2: Emulator->RedrawObjectCode(settings_.ViewCodeExtended); break;
     default: return;
   }
   RefreshChecks();
 }
 
 void TZELKBoardWindow::SetRegisterHex(bool hex) {
-  ProgramOptions.ViewRegisterHex = hex;
+  settings_.ViewRegisterHex = hex;
   if (OnViewOption) OnViewOption(*this, 0);
   Emulator->ApplyRegisterHexView();
   Emulator->RefreshPortsAndRegisters();
@@ -495,15 +496,15 @@ void TZELKBoardWindow::SetRegisterHex(bool hex) {
 }
 
 void TZELKBoardWindow::SetCodeExtended(bool extended) {
-  Emulator->SetCodeViewExtended(extended, ProgramOptions.ViewCodeExtended);
+  Emulator->SetCodeViewExtended(extended, settings_.ViewCodeExtended);
   if (OnViewOption) OnViewOption(*this, 2);
   RefreshChecks();
 }
 
 void TZELKBoardWindow::RefreshChecks() {
-  for (size_t i = 0; i < 4; ++i) hexDec_[i]->setChecked((i % 2 == 0) == ProgramOptions.ViewRegisterHex);
-  compact_->setChecked(!ProgramOptions.ViewCodeExtended);
-  extended_->setChecked(ProgramOptions.ViewCodeExtended);
+  for (size_t i = 0; i < 4; ++i) hexDec_[i]->setChecked((i % 2 == 0) == settings_.ViewRegisterHex);
+  compact_->setChecked(!settings_.ViewCodeExtended);
+  extended_->setChecked(settings_.ViewCodeExtended);
 }
 
 void TZELKBoardWindow::PrepareCodePopup() {
@@ -586,6 +587,6 @@ void TZELKBoardWindow::BuildPopups() {
 
 namespace zelk::ui {
 
-std::unique_ptr<TVEX8Computer> TZELKHost::CreateBoardWindow() { return std::make_unique<TZELKBoardWindow>(); }
+std::unique_ptr<TVEX8Computer> TZELKHost::CreateBoardWindow() { return std::make_unique<TZELKBoardWindow>(settings_); }
 
 }  // namespace zelk::ui

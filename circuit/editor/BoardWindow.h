@@ -17,6 +17,8 @@
 
 namespace zelk::ui {
 
+struct TProgramOptions;
+
 // A file date of the circuit (days since 30 December 1899, local time kept
 // as UTC) as a date-time to show.
 QDateTime FromDateTimeDays(double days);
@@ -29,7 +31,8 @@ struct TBoardEmulatorHolder {
 
 class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TVEX8CircuitBoard {
  public:
-  explicit TZELKBoardWindow(vex8::ui::TEmulatorOptions options = {});
+  // Settings: the program's (the views' choices, the source colours).
+  explicit TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulatorOptions options = {});
   ~TZELKBoardWindow() override;
 
   // The screen area windows are fitted into; the available area of the
@@ -127,6 +130,7 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   void ApplySourceColours();
   void RefreshStayOnTopChecks();
 
+  TProgramOptions& settings_;
   std::array<QMenu*, 4> popups_{};
   std::array<QAction*, 4> hexDec_{};  // hex and dec on registers, then on ports
   QAction* compact_ = nullptr;

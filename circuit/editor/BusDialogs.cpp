@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "circuit/editor/PropertiesDialog.h"
-#include "circuit/settings/Settings.h"
 
 namespace zelk::ui {
 
@@ -45,14 +44,17 @@ QPushButton* AddOkCancel(QDialog* dialog, QBoxLayout* layout) {
 // The alias column's editor: upper case, at most 6 characters, checked whole.
 class TAliasDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  TAliasDelegate(bool beep, QObject* parent) : QStyledItemDelegate(parent), beep_(beep) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(6);
-    edit->setValidator(new TBusTextValidator(false, true, edit));
+    edit->setValidator(new TBusTextValidator(false, true, beep_, edit));
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     return edit;
   }
+
+ private:
+  bool beep_;
 };
 
 }  // namespace
@@ -86,13 +88,13 @@ std::string BuildBusNameText(const std::string& name, const std::string& prefix,
   return ok ? text : std::string();
 }
 
-TBusTextValidator::TBusTextValidator(bool allowSpace, bool upperCase, QObject* parent)
-    : QValidator(parent), allowSpace_(allowSpace), upperCase_(upperCase) {}
+TBusTextValidator::TBusTextValidator(bool allowSpace, bool upperCase, bool beep, QObject* parent)
+    : QValidator(parent), allowSpace_(allowSpace), upperCase_(upperCase), beep_(beep) {}
 
 QValidator::State TBusTextValidator::validate(QString& input, int&) const {
   if (upperCase_) input = input.toUpper();
   if (IsValidBusText(input.toStdString(), allowSpace_)) return Acceptable;
-  if (ProgramOptions.UseAcousticMessage) QApplication::beep();
+  if (beep_) QApplication::beep();
   return Invalid;
 }
 
@@ -191,7 +193,7 @@ bool TBusIndexesDlg::GetResult(TBusFormat& format) const {
 
 // --- Description editor ---------------------------------------------------------------------
 
-TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent) : QDialog(parent) {
+TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent, bool beep) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" Bus Description Editor"));
   auto* column = new QVBoxLayout(this);
   TitleText = new QLabel;
@@ -202,7 +204,7 @@ TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent) : QDialog(parent) {
   PrefixEdit->setMaxLength(4);
   PrefixEdit->setAlignment(Qt::AlignCenter);
   PrefixEdit->setToolTip(QStringLiteral("Edit the bus line prefix (max 4 characters)"));
-  PrefixEdit->setValidator(new TBusTextValidator(false, false, PrefixEdit));
+  PrefixEdit->setValidator(new TBusTextValidator(false, false, beep, PrefixEdit));
   PrefixEdit->setContextMenuPolicy(Qt::NoContextMenu);
   form->addRow(QStringLiteral("Prefix:"), PrefixEdit);
   column->addLayout(form);
@@ -213,7 +215,7 @@ TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent) : QDialog(parent) {
   Grid->setColumnWidth(0, 48);
   Grid->setColumnWidth(1, 62);
   Grid->setColumnWidth(2, 70);
-  Grid->setItemDelegateForColumn(2, new TAliasDelegate(Grid));
+  Grid->setItemDelegateForColumn(2, new TAliasDelegate(beep, Grid));
   Grid->setContextMenuPolicy(Qt::NoContextMenu);
   for (int n = 0; n < kBusAliasCount; ++n) {
     auto* index = new QTableWidgetItem(Q("   " + IndexText(n)));
@@ -272,7 +274,7 @@ void TBusDescriptionDlg::GetData(std::string& prefix, TBusAliasesArray& aliases)
 
 // --- New-bus wizard -------------------------------------------------------------------------
 
-TBusNewExpertDlg::TBusNewExpertDlg(QWidget* parent) : QDialog(parent) {
+TBusNewExpertDlg::TBusNewExpertDlg(QWidget* parent, bool beep) : QDialog(parent), beep_(beep) {
   setWindowTitle(QStringLiteral(" New Bus Properties Expert"));
   auto* column = new QVBoxLayout(this);
   StepLabel = new QLabel;
@@ -316,7 +318,7 @@ TBusNewExpertDlg::TBusNewExpertDlg(QWidget* parent) : QDialog(parent) {
   NameEdit->setObjectName(QStringLiteral("NameEdit"));
   NameEdit->setMaxLength(20);
   NameEdit->setAlignment(Qt::AlignCenter);
-  NameEdit->setValidator(new TBusTextValidator(true, false, NameEdit));
+  NameEdit->setValidator(new TBusTextValidator(true, false, beep, NameEdit));
   NameEdit->setContextMenuPolicy(Qt::NoContextMenu);
   nameBox->addWidget(NameEdit);
   DescriptionButton = new QPushButton(QStringLiteral("Edit Bus Description"));
@@ -464,7 +466,7 @@ void TBusNewExpertDlg::Previous() {
 }
 
 void TBusNewExpertDlg::EditDescription() {
-  TBusDescriptionDlg dialog(this);
+  TBusDescriptionDlg dialog(this, beep_);
   dialog.SetData(name_, Prefix, false, Aliases);
   const QRect g = frameGeometry();
   dialog.move(std::max(g.center().x() - dialog.width() / 2, 5), std::max(g.center().y() - dialog.height() / 2, 5));

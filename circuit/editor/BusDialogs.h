@@ -44,15 +44,16 @@ std::string BuildBusNameText(const std::string& name, const std::string& prefix,
 std::string IndexText(int n);
 
 // Whole-text check of bus names, prefixes and aliases; a refusal beeps
-// when acoustic messages are on.
+// when Beep is set (the user's acoustic messages).
 class TBusTextValidator : public QValidator {
  public:
-  TBusTextValidator(bool allowSpace, bool upperCase, QObject* parent);
+  TBusTextValidator(bool allowSpace, bool upperCase, bool beep, QObject* parent);
   State validate(QString& input, int& pos) const override;
 
  private:
   bool allowSpace_;
   bool upperCase_;
+  bool beep_;
 };
 
 class TBusLabelsDlg : public QDialog {
@@ -90,7 +91,8 @@ class TBusIndexesDlg : public QDialog {
 
 class TBusDescriptionDlg : public QDialog {
  public:
-  explicit TBusDescriptionDlg(QWidget* parent = nullptr);
+  // Beep: a refused character beeps (the user's acoustic messages).
+  explicit TBusDescriptionDlg(QWidget* parent = nullptr, bool beep = true);
   void SetData(const std::string& name, const std::string& prefix, bool editMode, const TBusAliasesArray& aliases);
   void GetData(std::string& prefix, TBusAliasesArray& aliases) const;
   QLineEdit* PrefixEdit = nullptr;
@@ -103,7 +105,7 @@ class TBusDescriptionDlg : public QDialog {
 
 class TBusNewExpertDlg : public QDialog {
  public:
-  explicit TBusNewExpertDlg(QWidget* parent = nullptr);
+  explicit TBusNewExpertDlg(QWidget* parent = nullptr, bool beep = true);
   void Start(const TBusFormat& format, bool showTips);
   // False when the parts could not make a clean bus name text (then Text is empty).
   bool GetResult(TBusFormat& format, std::string& text, bool& showTips) const;
@@ -142,6 +144,7 @@ class TBusNewExpertDlg : public QDialog {
   std::string name_;
   int step_ = 0;
   bool showTips_ = true;
+  bool beep_ = true;
 };
 
 }  // namespace zelk::ui

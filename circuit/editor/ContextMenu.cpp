@@ -215,7 +215,7 @@ void TZELKContextMenu::DecideEntries(int x, int y) {
     if (!restricted) {
       show("ToolTextBoxProperties");
       show("EnableDisableTextBoxArrowsMenu");
-      if (ProgramOptions.TextBoxArrowsEnabled) {
+      if (form_.Settings().TextBoxArrowsEnabled) {
         show("ToolDefineTextBoxArrow");
         const TTextBoxData* data = TextBoxDataOf(*object);
         if (data && data->ArrowTarget != 0) show("ToolClearTextBoxArrow");

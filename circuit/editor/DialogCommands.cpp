@@ -365,7 +365,7 @@ void TZELKDialogCommands::EditContextTextBox() {
 
 void TZELKDialogCommands::StartTextBoxArrow() {
   TZELKEditor* editor = TZELKEditor::Of(form_);
-  if (!editor || !ProgramOptions.TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
+  if (!editor || !form_.Settings().TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
   TDigitComp* box = ContextObject(kindTextBox);
   if (!box || !TextBoxDataOf(*box)) return;
   editor->ClearFeedback();
@@ -377,7 +377,7 @@ void TZELKDialogCommands::StartTextBoxArrow() {
 
 void TZELKDialogCommands::ClearContextTextBoxArrow() {
   TZELKEditor* editor = TZELKEditor::Of(form_);
-  if (!editor || !ProgramOptions.TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
+  if (!editor || !form_.Settings().TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
   TDigitComp* box = ContextObject(kindTextBox);
   if (!box || !TextBoxDataOf(*box)) return;
   editor->ClearFeedback();

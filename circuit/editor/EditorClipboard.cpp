@@ -208,7 +208,7 @@ void TZELKEditor::UpdateUndoAction() {
 // --- Coordinates -------------------------------------------------------------------------------------
 
 void TZELKEditor::ShowCursorPosition(TGridPoint p) {
-  if (!ProgramOptions.ShowCoord) return;
+  if (!form_.Settings().ShowCoord) return;
   std::string text = form_.PaperName();
   const TGridPoint paper = form_.PaperSize();
   const int32_t c = p.X + kPageMargin, f = p.Y + kPageMargin;

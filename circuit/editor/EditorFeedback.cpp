@@ -209,7 +209,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   TDrawingEngine& engine = FeedbackEngine();
   auto setup = [&](uint8_t colourMode, uint8_t penStyle, TPixelPoint o) {
     engine.SetupPaint(pitch, o, false, painter, colours, colourMode, false, false, penStyle, pmXor, false, false,
-                      false, false, !ProgramOptions.OldLibStyle);
+                      false, false, !form_.Settings().OldLibStyle);
   };
   switch (s.Kind) {
     case fkTemplate:
@@ -256,7 +256,7 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   db.PlaceNewObjectAt(p);
   TDrawingEngine& engine = FeedbackEngine();
   engine.SetupPaint(Pitch(), Origin(), false, painter, form_.ColourSet(), 3, false, false, psSolid, pmXor, false,
-                    false, false, false, !ProgramOptions.OldLibStyle);
+                    false, false, false, !form_.Settings().OldLibStyle);
   TDigitComp& t = db.PlacementRecord();
   if (t.Kind == kindFSM && db.TempFSMInterpreter()) {
     TMachinePinNames names(*db.TempFSMInterpreter());
@@ -273,7 +273,7 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   const TPixelPoint o = Origin();
   TDrawingEngine& engine = FeedbackEngine();
   engine.SetupPaint(pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}, false, painter, form_.ColourSet(), 4,
-                    false, false, psSolid, pmXor, false, false, false, false, !ProgramOptions.OldLibStyle);
+                    false, false, psSolid, pmXor, false, false, false, false, !form_.Settings().OldLibStyle);
   if (paste) {
     TObjectIterator it;
     TDigitComp* obj = nullptr;

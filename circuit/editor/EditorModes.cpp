@@ -498,7 +498,7 @@ void TZELKEditor::StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint 
 }
 
 int32_t TZELKEditor::ToggleFactor() const {
-  return ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
+  return ClockSpeedFactor(form_.Settings().ClockAnimationSpeed, form_.Settings().ClockSpeedMultiplier);
 }
 
 void TZELKEditor::StopAfterToggle(uint8_t code) {
@@ -529,7 +529,7 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
   if (component.Kind >= kindDip4 && component.Kind <= kindDip8Bus)
     bit = TDrawingEngine::DipSwitchBitAt(component, p.X, p.Y, Pitch());
   uint8_t pressed = 0, stop = 0;
-  const uint8_t r = sim.ToggleInput(device, bit, ProgramOptions.ClockAnimated, ToggleFactor(), stop, pressed);
+  const uint8_t r = sim.ToggleInput(device, bit, form_.Settings().ClockAnimated, ToggleFactor(), stop, pressed);
   switch (r) {
     case kToggleBadPin: form_.ShowStatusMessage("No bit switch under the mouse click point, try again..."); break;
     case kToggleRefused: form_.ShowStatusMessage("Clocks currently animated, you can't switch them!"); break;
@@ -709,7 +709,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
     default:
       current_ = grid;
       ShowCursorPosition(current_);
-      if (mode_ == emSelect && ProgramOptions.TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
+      if (mode_ == emSelect && form_.Settings().TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
       UpdateEditorCursor(p, shift);
       break;
   }
@@ -749,7 +749,7 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
       if (form_.Running() && form_.CircuitDocument().GetRunMode() == kRunModeAnimation && heldDevice_ &&
           heldDevice_->Component && heldDevice_->Component->Kind == kindPushButton) {
         uint8_t pressed = 1, stop = 0;
-        const uint8_t r = form_.Simulator().ToggleInput(heldDevice_, -1, ProgramOptions.ClockAnimated, ToggleFactor(), stop,
+        const uint8_t r = form_.Simulator().ToggleInput(heldDevice_, -1, form_.Settings().ClockAnimated, ToggleFactor(), stop,
                                                         pressed);
         if (r == kToggleSettled) {
           InvalidateChangedDevices();
@@ -937,7 +937,7 @@ void TZELKEditor::EditorDblClick() {
   ignoreNextPress_ = false;
   Guarded(form_, "TZELKMainForm.EditorDblClick", [&] {
     TDigitComp* object = LastPressed();
-    if (!EditingAllowed() || !ProgramOptions.DoubleClickEnabled || !object) return;
+    if (!EditingAllowed() || !form_.Settings().DoubleClickEnabled || !object) return;
     SetEditorMode(emSelect);
     EditObjectProperties(object, false);
   });
@@ -1097,8 +1097,8 @@ void TZELKEditor::ChooseBusWidth(int width) {
 void TZELKEditor::RunNewBusWizard() {
   MarkEditorTool(9);
   TCircuitDatabase& db = Db();
-  TBusNewExpertDlg wizard(&form_);
-  wizard.Start(db.NewBusFormat, ProgramOptions.NewBusShowTips);
+  TBusNewExpertDlg wizard(&form_, form_.Settings().UseAcousticMessage);
+  wizard.Start(db.NewBusFormat, form_.Settings().NewBusShowTips);
   wizard.adjustSize();
   if (QToolButton* button = form_.ComponentGroupButton("CmpBusses"); button && button->isVisible()) {
     PlaceDialogNear(&wizard, button->mapToGlobal(QPoint(button->width() + 3, button->height() + 3)));
@@ -1109,7 +1109,7 @@ void TZELKEditor::RunNewBusWizard() {
   form_.NotifyDialogPending();
   TBusFormat format{};
   std::string name;
-  bool showTips = ProgramOptions.NewBusShowTips;
+  bool showTips = form_.Settings().NewBusShowTips;
   // A result whose name text would not encode cleanly prepares nothing.
   if (wizard.exec() != QDialog::Accepted || !wizard.GetResult(format, name, showTips)) {
     MarkEditorTool(1);
@@ -1117,7 +1117,7 @@ void TZELKEditor::RunNewBusWizard() {
   }
   db.SetupNewBus(kindBus, format, name);
   db.NewBusFormat = format;
-  ProgramOptions.NewBusShowTips = showTips;
+  form_.Settings().NewBusShowTips = showTips;
   MarkEditorTool(9);
   SetEditorMode(emBusFirst);
 }

@@ -108,8 +108,8 @@ std::string TZELKEditor::FallbackText(uint8_t operation) {
 }
 
 void TZELKEditor::ReportEditorError(const std::string& text) {
-  if (ProgramOptions.UseAcousticMessage) form_.Host().Beep();
-  if (ProgramOptions.ErrorDialog) {
+  if (form_.Settings().UseAcousticMessage) form_.Host().Beep();
+  if (form_.Settings().ErrorDialog) {
     form_.Host().MessageBox(text, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONERROR);
   } else {
     form_.ShowStatusMessage(text);

@@ -5,7 +5,7 @@
 namespace zelk::ui {
 
 const zelk::TProgramOptions& TZELKHost::Options() const {
-  const TProgramOptions& o = ProgramOptions;
+  const TProgramOptions& o = settings_;
   zelk::TProgramOptions& d = databaseView_;
   d.UseAcousticMessage = o.UseAcousticMessage;
   d.UndoAfterSave = o.UndoAfterSave;

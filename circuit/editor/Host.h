@@ -14,10 +14,13 @@ using platform::SteadyTickCount;
 using platform::TMessageBoxHandler;
 using platform::TTickClock;
 
+struct TProgramOptions;
+
 class TZELKHost : public platform::TQtHost<TCircuitHost> {
  public:
-  explicit TZELKHost(TTickClock clock = {}, TMessageBoxHandler boxes = {})
-      : TQtHost(std::move(clock), std::move(boxes), "Digital Circuit Simulator") {}
+  // Settings: the program's, read whenever the database asks.
+  explicit TZELKHost(TProgramOptions& settings, TTickClock clock = {}, TMessageBoxHandler boxes = {})
+      : TQtHost(std::move(clock), std::move(boxes), "Digital Circuit Simulator"), settings_(settings) {}
 
   // The database's view of the program's settings, taken from the settings
   // record each time it is asked for.
@@ -32,6 +35,7 @@ class TZELKHost : public platform::TQtHost<TCircuitHost> {
   }
 
  private:
+  TProgramOptions& settings_;
   mutable zelk::TProgramOptions databaseView_;
 };
 

@@ -76,7 +76,10 @@ TCircuitDocument* CurrentDocument() { return currentDocument; }
 // --- Creation --------------------------------------------------------------------------------
 
 TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)), host_(options_.Clock, options_.MessageBox) {
+    : QMainWindow(parent),
+      options_(std::move(options)),
+      settings_(options_.Settings),
+      host_(settings_, options_.Clock, options_.MessageBox) {
   host_.SetWindow(this);
   setObjectName(QStringLiteral("ZELKMainForm"));
   // Every window of the program shows its icon.
@@ -92,7 +95,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 3, 4. Settings, then the recent files.
   if (options_.UseSettingsStore) {
     try {
-      ReadProgramSettings(userKey, ProgramOptions);
+      ReadProgramSettings(userKey, settings_);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }
@@ -105,23 +108,23 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   UpdateRecentMenu();
   // Stored clock settings may be out of range: the speed bar and the factor
   // take only what they can show.
-  ClampClockSettings(ProgramOptions);
+  ClampClockSettings(settings_);
   // 5, 6. Folders.
-  if (ProgramOptions.LastPathUsed.empty()) {
+  if (settings_.LastPathUsed.empty()) {
     if (ipcTool_) {
-      ProgramOptions.LastPathUsed = ipcTool_->GetUserFolder();
+      settings_.LastPathUsed = ipcTool_->GetUserFolder();
     } else {
       const char* home = std::getenv("HOME");
-      ProgramOptions.LastPathUsed = home ? home : "";
+      settings_.LastPathUsed = home ? home : "";
     }
   }
-  if (ProgramOptions.VEX8BoardGuide_Path.empty()) {
-    ProgramOptions.VEX8BoardGuide_Path = (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
+  if (settings_.VEX8BoardGuide_Path.empty()) {
+    settings_.VEX8BoardGuide_Path = (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
   }
   // 7. The document.
   circuitDocument_ = std::make_unique<TCircuitDocument>(host_);
   currentDocument = circuitDocument_.get();
-  Database().SetPaperFormat(PaperIndexOfSetting(ProgramOptions.PaperFormat));
+  Database().SetPaperFormat(PaperIndexOfSetting(settings_.PaperFormat));
   // 8. Events of the database and the container; the editor comes with the
   // document it edits.
   WireDocumentEvents();
@@ -130,7 +133,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   BuildBoardActions();
   ConnectDialogHooks(*this);
   // 9. Zoom of new circuits.
-  circuitDocument_->SetZoom(ProgramOptions.DefaultZoomLevel);
+  circuitDocument_->SetZoom(settings_.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
   circuitDocument_->OnRunStateChange = [this](TSimulator&, uint8_t state) { OnSimulationStateChanged(state); };
   circuitDocument_->SetRunMode(kRunModeAnimation);
@@ -143,8 +146,8 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
     suite::TQtForm form(this);
     bool iconic = false;
     try {
-      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top,
-                                  ProgramOptions.MainForm_Width, ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized, iconic);
+      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, settings_.MainForm_Left, settings_.MainForm_Top,
+                                  settings_.MainForm_Width, settings_.MainForm_Height, settings_.MainFormMaximized, iconic);
     } catch (const std::exception& e) {
       ReportFailure("GetStartPlacement", e);
     }
@@ -152,7 +155,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 14. Actions of components that are not offered.
   for (const char* name : kHiddenActions) HideActionEntries(name);
   // 15. The splash, for the first instance of the program only.
-  if (options_.Splash && ProgramOptions.ShowSplash && (!ipcTool_ || ipcTool_->FirstInstance())) {
+  if (options_.Splash && settings_.ShowSplash && (!ipcTool_ || ipcTool_->FirstInstance())) {
     suite::ShowSplashScreen(ZELKAboutInfo());
   }
   // 16. Files dropped on the window.
@@ -166,10 +169,10 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   SetupScrollArea(Pitch(), false);
   UpdateZoomActions();
   // 19. Scrolling while the thumb is dragged.
-  circuitScrollBox_->horizontalScrollBar()->setTracking(ProgramOptions.DynamicScroll);
-  circuitScrollBox_->verticalScrollBar()->setTracking(ProgramOptions.DynamicScroll);
+  circuitScrollBox_->horizontalScrollBar()->setTracking(settings_.DynamicScroll);
+  circuitScrollBox_->verticalScrollBar()->setTracking(settings_.DynamicScroll);
   // 20.
-  if (QAction* a = Action("CircuitNetListDebug")) a->setVisible(ProgramOptions.NetListMenuItem);
+  if (QAction* a = Action("CircuitNetListDebug")) a->setVisible(settings_.NetListMenuItem);
   if (QMenu* m = Menu("MolvoMenuItems")) m->menuAction()->setVisible(ipcTool_ && !ipcTool_->RunsAlone());
   // 21.
   ApplyCaptionsFromSettings();
@@ -179,7 +182,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 24.
   if (QAction* a = Action("CmpFSMExpert")) a->setVisible(false);
   // 25. Working colours.
-  PrepareWorkingColours(ProgramOptions.Colours, colourSet_);
+  PrepareWorkingColours(settings_.Colours, colourSet_);
   // 26. Insertion template orientation right.
   Database().PlacementRecord().Orientation = 0;
   if (QAction* a = Action("ToolOrientRight")) a->setChecked(true);
@@ -454,17 +457,17 @@ void TZELKMainForm::BuildActions() {
   view->addSeparator();
   a = AddAction("ViewEditorGrid", QStringLiteral("*Show/Hide Editor Grid*"), QKeySequence(Qt::CTRL | Qt::Key_G));
   bracket(a, [this] {
-    ProgramOptions.DrawingGrid = !ProgramOptions.DrawingGrid;
-    ShowStatusMessage(ProgramOptions.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
+    settings_.DrawingGrid = !settings_.DrawingGrid;
+    ShowStatusMessage(settings_.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
   view->addAction(a);
   a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
   bracket(a, [this] {
-    ProgramOptions.OldLibStyle = !ProgramOptions.OldLibStyle;
+    settings_.OldLibStyle = !settings_.OldLibStyle;
     // The setting set draws the shaded 3D symbols; the texts say what is drawn.
-    ShowStatusMessage(ProgramOptions.OldLibStyle ? "'3D' Component Graphics Style" : "'Flat' Component Graphics Style");
+    ShowStatusMessage(settings_.OldLibStyle ? "'3D' Component Graphics Style" : "'Flat' Component Graphics Style");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
   });
@@ -515,16 +518,16 @@ void TZELKMainForm::BuildActions() {
   tool->addAction(AddAction("ToolDoubleClickEnable", QStringLiteral("Enable Mouse Double Click")));
   connect(Action("ToolTextBoxArrowEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
-    ProgramOptions.TextBoxArrowsEnabled = !ProgramOptions.TextBoxArrowsEnabled;
-    ShowStatusMessage(ProgramOptions.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
+    settings_.TextBoxArrowsEnabled = !settings_.TextBoxArrowsEnabled;
+    ShowStatusMessage(settings_.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
     ApplyCaptionsFromSettings();
     RepaintCanvas();
     EndBusy();
   });
   connect(Action("ToolDoubleClickEnable"), &QAction::triggered, this, [this] {
     if (BeginBusy()) return;
-    ProgramOptions.DoubleClickEnabled = !ProgramOptions.DoubleClickEnabled;
-    ShowStatusMessage(ProgramOptions.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
+    settings_.DoubleClickEnabled = !settings_.DoubleClickEnabled;
+    ShowStatusMessage(settings_.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
     ApplyCaptionsFromSettings();
     EndBusy();
   });
@@ -608,18 +611,18 @@ void TZELKMainForm::WireDocumentEvents() {
 
 void TZELKMainForm::ApplyCaptionsFromSettings() {
   if (QAction* a = Action("ViewEditorGrid"))
-    a->setText(ProgramOptions.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
+    a->setText(settings_.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
   if (QAction* a = Action("ViewOldStyleLib"))
-    a->setText(ProgramOptions.OldLibStyle ? QStringLiteral("'Flat' Graphics Style") : QStringLiteral("'3D' Graphics Style"));
+    a->setText(settings_.OldLibStyle ? QStringLiteral("'Flat' Graphics Style") : QStringLiteral("'3D' Graphics Style"));
   if (QAction* a = Action("ToolTextBoxArrowEnable"))
-    a->setText(ProgramOptions.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
+    a->setText(settings_.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
                                             : QStringLiteral("Enable TextBox Arrows"));
   if (QAction* a = Action("ToolDoubleClickEnable"))
-    a->setText(ProgramOptions.DoubleClickEnabled ? QStringLiteral("Disable Mouse Double Click")
+    a->setText(settings_.DoubleClickEnabled ? QStringLiteral("Disable Mouse Double Click")
                                           : QStringLiteral("Enable Mouse Double Click"));
-  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(ProgramOptions.ToolBarBase_Visible);
-  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(ProgramOptions.ToolBarComp_Visible);
-  if (QAction* a = Action("OptionStatusBar")) a->setChecked(ProgramOptions.StatusBar_Visible);
+  if (QAction* a = Action("OptionToolBarBase")) a->setChecked(settings_.ToolBarBase_Visible);
+  if (QAction* a = Action("OptionToolBarComp")) a->setChecked(settings_.ToolBarComp_Visible);
+  if (QAction* a = Action("OptionStatusBar")) a->setChecked(settings_.StatusBar_Visible);
 }
 
 TCircuitDatabase& TZELKMainForm::Database() const { return circuitDocument_->Database(); }
@@ -647,7 +650,7 @@ void TZELKMainForm::ShowStatusMessage(const std::string& text) {
   if (!text.empty()) {
     statusBar()->setToolTip(QString::fromStdString(text));
     timerStatusBar_->stop();
-    timerStatusBar_->start(std::max(1, ProgramOptions.MessageWaitTime));
+    timerStatusBar_->start(std::max(1, settings_.MessageWaitTime));
   }
 }
 
@@ -658,12 +661,12 @@ void TZELKMainForm::SetStatusPanel1(const std::string& text) { statusPanel1_->se
 std::string TZELKMainForm::StatusPanel1() const { return statusPanel1_->text().toStdString(); }
 
 void TZELKMainForm::ShowPaperName() {
-  if (ProgramOptions.ShowCoord) SetStatusPanel1(PaperName());
+  if (settings_.ShowCoord) SetStatusPanel1(PaperName());
 }
 
 void TZELKMainForm::OnStatusTimer() {
   timerStatusBar_->stop();
-  timerStatusBar_->setInterval(std::max(1, ProgramOptions.MessageWaitTime));
+  timerStatusBar_->setInterval(std::max(1, settings_.MessageWaitTime));
   statusPanel0_->clear();
 }
 
@@ -683,7 +686,7 @@ std::string TZELKMainForm::SelectionCountText(int count) {
 void TZELKMainForm::StartHighlightTimer(uint8_t kind) {
   highlightTimer_->stop();
   highlightKind_ = kind;
-  highlightTimer_->setInterval(kind == 3 ? ProgramOptions.HighlightLongTime : ProgramOptions.HighlightShortTime);
+  highlightTimer_->setInterval(kind == 3 ? settings_.HighlightLongTime : settings_.HighlightShortTime);
   highlightTimer_->start();
 }
 
@@ -751,8 +754,8 @@ void TZELKMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!placed_) {
     placed_ = true;
-    suite::RestoreFormPlacement(this, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top, ProgramOptions.MainForm_Width,
-                                ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized);
+    suite::RestoreFormPlacement(this, settings_.MainForm_Left, settings_.MainForm_Top, settings_.MainForm_Width,
+                                settings_.MainForm_Height, settings_.MainFormMaximized);
   }
   if (editor_) editor_->UpdateUndoAction();
 }
@@ -888,8 +891,8 @@ void TZELKMainForm::FormClose() {
   // saved below.
   if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->close();
   animationMessages_->clear();
-  suite::GetFormPlacement(this, ProgramOptions.MainForm_Left, ProgramOptions.MainForm_Top, ProgramOptions.MainForm_Width,
-                          ProgramOptions.MainForm_Height, ProgramOptions.MainFormMaximized);
+  suite::GetFormPlacement(this, settings_.MainForm_Left, settings_.MainForm_Top, settings_.MainForm_Width,
+                          settings_.MainForm_Height, settings_.MainFormMaximized);
   closing_ = true;
   SaveToolBars();
   circuitDocument_->Clear();
@@ -901,7 +904,7 @@ void TZELKMainForm::FormClose() {
     host_.ShowException(e.what());
   }
   try {
-    SaveProgramSettings(userKey, ProgramOptions);
+    SaveProgramSettings(userKey, settings_);
   } catch (const std::exception& e) {
     host_.ShowException(e.what());
   }
@@ -951,13 +954,13 @@ void TZELKMainForm::InitializeToolBars() {
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
   toolBarHandler_.Initialize(
       this, {toolBarBase_, toolBarComponents_, nullptr, nullptr},
-      {suite::TToolBarSettings{&ProgramOptions.ToolBarBase_Visible, &ProgramOptions.ToolBarBase_Floating, &ProgramOptions.ToolBarBase_Align,
+      {suite::TToolBarSettings{&settings_.ToolBarBase_Visible, &settings_.ToolBarBase_Floating, &settings_.ToolBarBase_Align,
                                &toolBarBaseRect_},
-       suite::TToolBarSettings{&ProgramOptions.ToolBarComp_Visible, &ProgramOptions.ToolBarComp_Floating, &ProgramOptions.ToolBarComp_Align,
+       suite::TToolBarSettings{&settings_.ToolBarComp_Visible, &settings_.ToolBarComp_Floating, &settings_.ToolBarComp_Align,
                                &toolBarCompRect_},
        suite::TToolBarSettings{}, suite::TToolBarSettings{}},
-      statusBar(), &ProgramOptions.StatusBar_Visible, panelMessages_, toolBarsMenu_, &ProgramOptions.MainDockingEnabled,
-      &ProgramOptions.HideToolBar_OnDeactivate);
+      statusBar(), &settings_.StatusBar_Visible, panelMessages_, toolBarsMenu_, &settings_.MainDockingEnabled,
+      &settings_.HideToolBar_OnDeactivate);
   // Two bars on one side keep a row each.
   if (toolBarArea(toolBarBase_) == toolBarArea(toolBarComponents_) && !toolBarBreak(toolBarComponents_)) {
     insertToolBarBreak(toolBarComponents_);
@@ -978,7 +981,7 @@ void TZELKMainForm::UpdateToolBarActions() {
   if (QAction* a = Action("OptionToolBarComp")) a->setChecked(comp);
   if (QAction* a = Action("OptionStatusBar")) a->setChecked(statusBar()->isVisibleTo(this));
   if (QAction* a = Action("OptionEnableDocking")) {
-    a->setChecked(ProgramOptions.MainDockingEnabled);
+    a->setChecked(settings_.MainDockingEnabled);
     a->setEnabled(base || comp);
   }
   if (QAction* a = Action("OptionDockToolBars")) {
@@ -992,7 +995,7 @@ void TZELKMainForm::SaveToolBars() {
 }
 
 void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
-  TProgramOptions& o = ProgramOptions;
+  TProgramOptions& o = settings_;
   suite::CopyBarRect(fromSettings, toolBarBaseRect_, o.ToolBarBase_Left, o.ToolBarBase_Top, o.ToolBarBase_Right,
                      o.ToolBarBase_Bottom);
   suite::CopyBarRect(fromSettings, toolBarCompRect_, o.ToolBarComp_Left, o.ToolBarComp_Top, o.ToolBarComp_Right,

@@ -78,6 +78,9 @@ struct TZELKStartOptions {
   bool ConnectSuite = true;
   // Read the settings and recent files at creation and write them at close.
   bool UseSettingsStore = true;
+  // The user's choices the window starts from; the settings store, when
+  // used, replaces them.
+  TProgramOptions Settings;
   TTickClock Clock;
   TMessageBoxHandler MessageBox;
   // The file dialogs: Name holds the proposed name on entry and the chosen
@@ -162,6 +165,10 @@ class TZELKMainForm : public QMainWindow {
   TDrawingEngine& Engine() const;
   TSimulator& Simulator() const;
   TZELKHost& Host() { return host_; }
+  // The user's choices: the window owns them and hands them to its editor,
+  // dialogs and windows.
+  TProgramOptions& Settings() { return settings_; }
+  const TProgramOptions& Settings() const { return settings_; }
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }
   suite::TToolBarHandler& ToolBarHandler() { return toolBarHandler_; }
   QToolBar* ToolBarBase() const { return toolBarBase_; }
@@ -459,6 +466,7 @@ class TZELKMainForm : public QMainWindow {
   void BuildCommandActions();
 
   TZELKStartOptions options_;
+  TProgramOptions settings_;
   TZELKHost host_;
   std::unique_ptr<suite::TQtIPCHost> ipcHost_;
   std::unique_ptr<suite::TIPCTool> ipcTool_;

@@ -324,7 +324,7 @@ void TZELKMainForm::RenderComponentIcons() {
         QPainter painter(&image);
         const TPixelPoint origin{b.Left * pitch - (size - w * pitch) / 2, b.Top * pitch - (size - h * pitch) / 2};
         engine.SetupPaint(pitch, origin, false, painter, colourSet_, 0, false, false, psSolid, pmCopy, false, true,
-                          false, false, !ProgramOptions.OldLibStyle);
+                          false, false, !settings_.OldLibStyle);
         engine.DrawComponent(t);
         engine.ResetPen();
         painter.end();
@@ -366,10 +366,10 @@ void TZELKMainForm::UpdateComponentActions(bool editable) {
 bool TZELKMainForm::ChooseFSMFile(std::string& fileName) {
   // An injected file dialog answers alone; the program's own shows the
   // symbol of the selected file beside the list.
-  if (options_.FileDialog) return RunFileDialog(fileName, ProgramOptions.LastPathUsed, "Finite State Machine (*.fsm)", false);
+  if (options_.FileDialog) return RunFileDialog(fileName, settings_.LastPathUsed, "Finite State Machine (*.fsm)", false);
   NotifyDialogPending();
   TOpenPreviewDialog dialog(this);
-  return dialog.Execute(fileName, ProgramOptions.LastPathUsed);
+  return dialog.Execute(fileName, settings_.LastPathUsed);
 }
 
 void TZELKMainForm::ChooseFSMComponent() {

@@ -87,8 +87,8 @@ void TZELKMainForm::NewCircuit() {
   SetCompileNeeded(true);
   UpdateCaption("", true);
   downloadedFile_ = false;
-  Database().SetPaperFormat(PaperIndexOfSetting(ProgramOptions.PaperFormat));
-  circuitDocument_->SetZoom(ProgramOptions.DefaultZoomLevel);
+  Database().SetPaperFormat(PaperIndexOfSetting(settings_.PaperFormat));
+  circuitDocument_->SetZoom(settings_.DefaultZoomLevel);
   Database().FPGABoard = 0;
   ResetViewForDocument();
   ShowStatusMessage("New circuit");
@@ -106,7 +106,7 @@ void TZELKMainForm::OpenDownLoadFile(const std::string& nameIn, bool downloaded,
     HideCheckList();
     std::string name = nameIn;
     if (askName) {
-      if (!RunFileDialog(name, OpenDialogFolder(Database().FullFileName(), ProgramOptions.LastPathUsed), kCircuitFilter,
+      if (!RunFileDialog(name, OpenDialogFolder(Database().FullFileName(), settings_.LastPathUsed), kCircuitFilter,
                          false))
         return;
     }
@@ -141,15 +141,15 @@ bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloade
     ShowStatusMessage("Circuit \"" + Database().FileName() + "\" loaded");
     UpdateCaption(Database().FileName(), notifyTitle);
     downloadedFile_ = downloaded;
-    if (!downloaded) ProgramOptions.LastPathUsed = FolderOf(localPath);
+    if (!downloaded) settings_.LastPathUsed = FolderOf(localPath);
     UpdateSimulationControls(0);
     return true;
   }
   circuitDocument_->Clear();
   UpdateCaption(Database().FileName(), true);
   downloadedFile_ = false;
-  Database().SetPaperFormat(PaperIndexOfSetting(ProgramOptions.PaperFormat));
-  circuitDocument_->SetZoom(ProgramOptions.DefaultZoomLevel);
+  Database().SetPaperFormat(PaperIndexOfSetting(settings_.PaperFormat));
+  circuitDocument_->SetZoom(settings_.DefaultZoomLevel);
   ResetViewForDocument();
   Box("Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"", "Digital Circuit Simulator",
       platform::MB_OK | platform::MB_ICONERROR);
@@ -178,7 +178,7 @@ bool TZELKMainForm::SaveCircuit(int mode) {
   std::string target = db.FullFileName();
   if (downloadedFile_ || mode == 0 || db.FileName().empty()) {
     std::string proposed = db.FileName().empty() ? std::string("Unnamed") : db.FileName();
-    if (!RunFileDialog(proposed, ProgramOptions.LastPathUsed, kCircuitFilter, true)) return false;
+    if (!RunFileDialog(proposed, settings_.LastPathUsed, kCircuitFilter, true)) return false;
     target = proposed;
     if (std::filesystem::path(target).extension().empty()) target += ".pbs";
   }
@@ -208,9 +208,9 @@ bool TZELKMainForm::SaveCircuit(int mode) {
   downloadedFile_ = false;
   UpdateCaption(db.FileName(), true);
   AddRecentFile(db.FullFileName(), false);
-  ProgramOptions.LastPathUsed = FolderOf(db.FullFileName());
+  settings_.LastPathUsed = FolderOf(db.FullFileName());
   ShowStatusMessage("Circuit \"" + db.FileName() + "\" saved");
-  if (!ProgramOptions.UndoAfterSave) {
+  if (!settings_.UndoAfterSave) {
     db.ClearUndoList();
     if (editor_) editor_->UpdateUndoAction();
   }

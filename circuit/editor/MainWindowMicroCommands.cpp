@@ -131,8 +131,8 @@ void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
   if (GetSimulationKind() != 0 || circuitDocument_->GetRunState() != 1 || id <= 0 || !IsBoard(Database().FindObjectByID(id)))
     return;
   uint8_t stop = 0;
-  const int32_t factor = ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
-  switch (Simulator().ToggleMicroClock(ProgramOptions.ClockAnimated, factor, id, stop)) {
+  const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
+  switch (Simulator().ToggleMicroClock(settings_.ClockAnimated, factor, id, stop)) {
     case kToggleSettled:
       if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
       ShowStatusMessage("");
@@ -217,7 +217,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
   }
   std::string path = board->Firmware ? board->Firmware->FileName : std::string();
   NotifyDialogPending();
-  if (!RunFileDialog(path, ProgramOptions.LastPathUsed, "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)",
+  if (!RunFileDialog(path, settings_.LastPathUsed, "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)",
                      false)) {
     editor_->DrawFeedback();
     return;
@@ -256,7 +256,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
 QWidget* TZELKMainForm::VEX8BoardGuide() const { return boardGuide_.data(); }
 
 void TZELKMainForm::ShowVEX8BoardGuide() {
-  if (!boardGuide_) boardGuide_ = new TVEX8ArchitectureForm(this);
+  if (!boardGuide_) boardGuide_ = new TVEX8ArchitectureForm(settings_, this);
   boardGuide_->show();
   boardGuide_->raise();
   boardGuide_->activateWindow();

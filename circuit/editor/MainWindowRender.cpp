@@ -183,7 +183,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
     if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
     RepaintCanvas();
     try {
-      RenderCircuit(painter, ProgramOptions.OldLibStyle, false, place.Origin, place.Scale, false, mode);
+      RenderCircuit(painter, settings_.OldLibStyle, false, place.Origin, place.Scale, false, mode);
     } catch (...) {
       painter.end();
       throw;
@@ -211,7 +211,7 @@ void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixe
   TMonochromeScope scope(colourSet_, mono);
   image.fill(ToQtColour(colourSet_[ccPageBackground]));
   QPainter painter(&image);
-  RenderCircuit(painter, ProgramOptions.OldLibStyle, false, {pixelRect.Left, pixelRect.Top}, scale, false, 0);
+  RenderCircuit(painter, settings_.OldLibStyle, false, {pixelRect.Left, pixelRect.Top}, scale, false, 0);
 }
 
 QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
@@ -229,7 +229,7 @@ QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   if (image.isNull()) return {};
   image.fill(ToQtColour(colourSet_[ccPageBackground]));
   QPainter painter(&image);
-  RenderCircuit(painter, ProgramOptions.OldLibStyle, false, {px.Left, px.Top}, z, false, mode);
+  RenderCircuit(painter, settings_.OldLibStyle, false, {px.Left, px.Top}, z, false, mode);
   return image;
 }
 
@@ -241,7 +241,7 @@ void TZELKMainForm::GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelR
 }
 
 void TZELKMainForm::PaintCircuitOn(QPainter& canvas, int32_t scale, const TPixelRect& rect) {
-  RenderCircuit(canvas, ProgramOptions.OldLibStyle, false, {rect.Left, rect.Top}, scale, false, 0);
+  RenderCircuit(canvas, settings_.OldLibStyle, false, {rect.Left, rect.Top}, scale, false, 0);
 }
 
 bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale, bool mono) {
@@ -291,7 +291,7 @@ void TZELKMainForm::SaveImage(bool direct) {
     return;
   }
   const std::string stem = db.FullFileName().empty() ? std::string("Unnamed") : StemOf(db.FullFileName());
-  TSaveImageDlg dialog(this);
+  TSaveImageDlg dialog(settings_, this);
   dialog.PictureTitle = "Fig_" + stem;
   dialog.OnExtent = [this](TGridRect& drawing, int32_t zoom, TPixelRect& picture) {
     GetImageBounds(drawing, zoom, picture);
@@ -365,7 +365,7 @@ bool TZELKMainForm::CheckVHDLExport() {
 void TZELKMainForm::ExportToVHDL() {
   try {
 #ifdef ZELK_HAVE_VHDL
-    if (CheckVHDLExport()) RunVHDLExportDialog(this, Database(), Host());
+    if (CheckVHDLExport()) RunVHDLExportDialog(this, Database(), Host(), settings_);
 #else
     if (CheckVHDLExport()) ShowStatusMessage("The VHDL export dialog is not available in this version");
 #endif
@@ -379,7 +379,7 @@ void TZELKMainForm::TestOnFPGA() {
 #ifdef ZELK_HAVE_VHDL
     if (CheckVHDLExport())
       RunTestOnFPGADialog(
-          this, Database(), Host(),
+          this, Database(), Host(), settings_,
           [this](QPainter& canvas, int32_t scale, const TPixelRect& rect) { PaintCircuitOn(canvas, scale, rect); },
           [this] {
             TGridRect unit;

@@ -300,45 +300,45 @@ void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
   {
     const QSignalBlocker quiet(clockAnimBar_);
     clockAnimBar_->setRange(1, 50);
-    clockAnimBar_->setValue(ClampSpeed(ProgramOptions.ClockAnimationSpeed));
+    clockAnimBar_->setValue(ClampSpeed(settings_.ClockAnimationSpeed));
   }
   clockAnimBar_->setEnabled(clocks);
   panelClockSpeed_->setToolTip(
-      clocks ? QString::fromStdString(ClockFrequencyText(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier))
+      clocks ? QString::fromStdString(ClockFrequencyText(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier))
              : QString());
   if (QAction* a = Action("Sim_AnimateClocks")) {
     a->setEnabled(clocks);
-    a->setChecked(ProgramOptions.ClockAnimated);
+    a->setChecked(settings_.ClockAnimated);
     a->setToolTip(clocks ? QStringLiteral("Enable/Disable Clock Animation") : QString());
     a->setStatusTip(clocks ? QStringLiteral("Enable/Disable clock animation") : QString());
   }
   if (QAction* a = Action("SimClockMultiplier"))
-    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ValidMultiplier(ProgramOptions.ClockSpeedMultiplier)));
+    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ValidMultiplier(settings_.ClockSpeedMultiplier)));
   UpdateClockMultiplierPicture(*this);
 }
 
 // --- Clock -------------------------------------------------------------------------------------------
 
 void TZELKMainForm::ToggleClockAnimation() {
-  ProgramOptions.ClockAnimated = !ProgramOptions.ClockAnimated;
-  if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(ProgramOptions.ClockAnimated);
+  settings_.ClockAnimated = !settings_.ClockAnimated;
+  if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(settings_.ClockAnimated);
 }
 
 void TZELKMainForm::CycleClockMultiplier() {
-  switch (ProgramOptions.ClockSpeedMultiplier) {
-    case 1: ProgramOptions.ClockSpeedMultiplier = 10; break;
-    case 10: ProgramOptions.ClockSpeedMultiplier = 100; break;
-    default: ProgramOptions.ClockSpeedMultiplier = 1; break;
+  switch (settings_.ClockSpeedMultiplier) {
+    case 1: settings_.ClockSpeedMultiplier = 10; break;
+    case 10: settings_.ClockSpeedMultiplier = 100; break;
+    default: settings_.ClockSpeedMultiplier = 1; break;
   }
   if (QAction* a = Action("SimClockMultiplier"))
-    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ProgramOptions.ClockSpeedMultiplier));
+    a->setText(QStringLiteral("Clock Multiplier x%1").arg(settings_.ClockSpeedMultiplier));
   UpdateClockMultiplierPicture(*this);
   OnClockSpeedChanged();
 }
 
 void TZELKMainForm::OnClockSpeedChanged() {
-  ProgramOptions.ClockAnimationSpeed = ClampSpeed(clockAnimBar_->value());
-  const std::string text = ClockFrequencyText(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
+  settings_.ClockAnimationSpeed = ClampSpeed(clockAnimBar_->value());
+  const std::string text = ClockFrequencyText(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
   panelClockSpeed_->setToolTip(QString::fromStdString(text));
   ShowStatusMessage(text);
 }
@@ -350,12 +350,12 @@ void TZELKMainForm::StopClockTimer() { timerClock_->stop(); }
 void TZELKMainForm::ClockTick() {
   if (!timerClock_->isActive() || GetSimulationKind() != 0 || circuitDocument_->GetRunState() != 1) return;
   try {
-    const int32_t factor = ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier);
-    uint8_t clockOn = ProgramOptions.ClockAnimated ? 1 : 0;
+    const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
+    uint8_t clockOn = settings_.ClockAnimated ? 1 : 0;
     uint8_t boardStopped = 0;
     const uint8_t code = Simulator().AdvanceClocks(clockOn, factor, boardStopped);
     if (boardStopped) {
-      ProgramOptions.ClockAnimated = false;
+      settings_.ClockAnimated = false;
       if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(false);
     }
     if (code != 0) {
@@ -379,7 +379,7 @@ void TZELKMainForm::OnSimulatorMessage(const std::string& text, int64_t objectID
   if (GetSimulationKind() == 0) AddAnimationMessage(text, node, objectID);
   else if (TimingWindow()) TimingWindow()->AddWarningMessage(node, text, objectID, time);
   ++count;
-  stop = count >= ProgramOptions.MaxAnimationMessages;
+  stop = count >= settings_.MaxAnimationMessages;
 }
 
 void TZELKMainForm::AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID) {

@@ -105,7 +105,7 @@ bool TZELKMainForm::OpenTimingWindow() {
   auto host = std::make_unique<TMainTimingHost>(*this, [this](TTimingDiagramForm& window) {
     if (timingWindow_.get() == &window) (void)timingWindow_.release();
   });
-  auto* form = new TTimingDiagramForm(std::move(host), ProgramOptions);
+  auto* form = new TTimingDiagramForm(std::move(host), settings_);
   timingWindow_.reset(form);
   try {
     form->FormShow();

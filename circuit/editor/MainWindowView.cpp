@@ -154,7 +154,7 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
   painter.drawRect(QRect(m.Left, m.Top, m.Right - m.Left - 1, m.Bottom - m.Top - 1));
   // (4) The grid, one line per snap step inside the margin.
   const int32_t pitch = Pitch();
-  if (ProgramOptions.DrawingGrid && pitch >= 2) {
+  if (settings_.DrawingGrid && pitch >= 2) {
     const int32_t spacing = 2 * pitch;
     const QColor grid(0xE6, 0xE6, 0xE6);
     const int top = std::max(m.Top + 1, exposed.top());
@@ -175,7 +175,7 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
 
 void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed, bool background) {
   if (background) PaintPageBackground(painter, exposed);
-  RenderCircuit(painter, ProgramOptions.OldLibStyle, ProgramOptions.DrawingGrid, drawingOrigin_, Pitch(), true, 1, &exposed,
+  RenderCircuit(painter, settings_.OldLibStyle, settings_.DrawingGrid, drawingOrigin_, Pitch(), true, 1, &exposed,
                 editor_ && editor_->DragRepaint());
 }
 

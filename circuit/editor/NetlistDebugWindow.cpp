@@ -230,14 +230,14 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                          : QRect(0, 0, 1024, 768);
   QRect place(screen.x() + 5, screen.y() + screen.height() / 2, screen.width() / 2, screen.height() / 2 - 5);
-  if (ProgramOptions.DebugForm_Width > 0 && ProgramOptions.DebugForm_Height > 0)
-    place = QRect(ProgramOptions.DebugForm_Left, ProgramOptions.DebugForm_Top, ProgramOptions.DebugForm_Width, ProgramOptions.DebugForm_Height);
+  if (form_.Settings().DebugForm_Width > 0 && form_.Settings().DebugForm_Height > 0)
+    place = QRect(form_.Settings().DebugForm_Left, form_.Settings().DebugForm_Top, form_.Settings().DebugForm_Width, form_.Settings().DebugForm_Height);
   suite::PlaceOnScreen(this, place);
-  if (ProgramOptions.DebugForm_TabIndex >= 0 && ProgramOptions.DebugForm_TabIndex < 4) Tabs->setCurrentIndex(ProgramOptions.DebugForm_TabIndex);
-  databaseOrder_ = ProgramOptions.DebugForm_DBOrder ? 1 : 0;
+  if (form_.Settings().DebugForm_TabIndex >= 0 && form_.Settings().DebugForm_TabIndex < 4) Tabs->setCurrentIndex(form_.Settings().DebugForm_TabIndex);
+  databaseOrder_ = form_.Settings().DebugForm_DBOrder ? 1 : 0;
   OrderNone->setChecked(databaseOrder_ == 1);
   OrderByType->setChecked(databaseOrder_ == 0);
-  eventOrder_ = ProgramOptions.DebugForm_EVOrder ? 1 : 0;
+  eventOrder_ = form_.Settings().DebugForm_EVOrder ? 1 : 0;
   OrderByTime->setChecked(eventOrder_ == 1);
   OrderByComp->setChecked(eventOrder_ == 0);
   FillLowerGrid();
@@ -261,14 +261,14 @@ TFrmDebug* TFrmDebug::Open(TZELKMainForm& form) {
 
 void TFrmDebug::closeEvent(QCloseEvent* event) {
   const QRect g = geometry();
-  ProgramOptions.DebugForm_Left = g.x();
-  ProgramOptions.DebugForm_Top = g.y();
-  ProgramOptions.DebugForm_Width = g.width();
-  ProgramOptions.DebugForm_Height = g.height();
-  ProgramOptions.DebugForm_VSplit = DatabaseGrid->height();
-  ProgramOptions.DebugForm_TabIndex = Tabs->currentIndex();
-  ProgramOptions.DebugForm_DBOrder = databaseOrder_ == 1;
-  ProgramOptions.DebugForm_EVOrder = eventOrder_ == 1;
+  form_.Settings().DebugForm_Left = g.x();
+  form_.Settings().DebugForm_Top = g.y();
+  form_.Settings().DebugForm_Width = g.width();
+  form_.Settings().DebugForm_Height = g.height();
+  form_.Settings().DebugForm_VSplit = DatabaseGrid->height();
+  form_.Settings().DebugForm_TabIndex = Tabs->currentIndex();
+  form_.Settings().DebugForm_DBOrder = databaseOrder_ == 1;
+  form_.Settings().DebugForm_EVOrder = eventOrder_ == 1;
   // Closed windows are found no more.
   setObjectName(QString());
   QWidget::closeEvent(event);
@@ -281,8 +281,8 @@ void TFrmDebug::showEvent(QShowEvent* event) {
   splitApplied_ = true;
   const QList<int> sizes = Splitter->sizes();
   const int total = sizes.value(0) + sizes.value(1);
-  if (ProgramOptions.DebugForm_VSplit > 0 && total > 1)
-    Splitter->setSizes({std::min(ProgramOptions.DebugForm_VSplit, total - 1), std::max(total - ProgramOptions.DebugForm_VSplit, 1)});
+  if (form_.Settings().DebugForm_VSplit > 0 && total > 1)
+    Splitter->setSizes({std::min(form_.Settings().DebugForm_VSplit, total - 1), std::max(total - form_.Settings().DebugForm_VSplit, 1)});
 }
 
 bool TFrmDebug::event(QEvent* event) {

@@ -142,7 +142,7 @@ QByteArray EncodeBmp(const QImage& image, int32_t ppm) {
 
 // --- Preview --------------------------------------------------------------------------------
 
-TImagePreviewDlg::TImagePreviewDlg(QWidget* parent) : QDialog(parent) {
+TImagePreviewDlg::TImagePreviewDlg(TProgramOptions& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Image Preview"));
   setObjectName(QStringLiteral("ImagePreviewDlg"));
   setMinimumSize(200, 200);
@@ -163,9 +163,9 @@ TImagePreviewDlg::TImagePreviewDlg(QWidget* parent) : QDialog(parent) {
   column->addLayout(row);
   connect(SizeButton, &QPushButton::clicked, this, [this] { Toggle(); });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  if (ProgramOptions.ImageDlg_Width >= 200 && ProgramOptions.ImageDlg_Height >= 200) {
-    resize(ProgramOptions.ImageDlg_Width, ProgramOptions.ImageDlg_Height);
-    move(ProgramOptions.ImageDlg_Left, ProgramOptions.ImageDlg_Top);
+  if (settings_.ImageDlg_Width >= 200 && settings_.ImageDlg_Height >= 200) {
+    resize(settings_.ImageDlg_Width, settings_.ImageDlg_Height);
+    move(settings_.ImageDlg_Left, settings_.ImageDlg_Top);
     KeepOnScreen(this);
   } else {
     resize(640, 480);
@@ -179,7 +179,7 @@ TImagePreviewDlg::TImagePreviewDlg(QWidget* parent) : QDialog(parent) {
 
 void TImagePreviewDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (ProgramOptions.ImageDlg_Maximized && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+  if (settings_.ImageDlg_Maximized && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
   // The scroll ranges exist once the layout has run.
   QTimer::singleShot(0, this, [this] { ShowPicture(); });
 }
@@ -190,11 +190,11 @@ void TImagePreviewDlg::hideEvent(QHideEvent* event) {
   const QRect normal = normalGeometry();
   const QPoint corner = maximized ? normal.topLeft() - (geometry().topLeft() - pos()) : pos();
   const QSize size = maximized ? normal.size() : this->size();
-  ProgramOptions.ImageDlg_Maximized = maximized;
-  ProgramOptions.ImageDlg_Left = corner.x();
-  ProgramOptions.ImageDlg_Top = corner.y();
-  ProgramOptions.ImageDlg_Width = size.width();
-  ProgramOptions.ImageDlg_Height = size.height();
+  settings_.ImageDlg_Maximized = maximized;
+  settings_.ImageDlg_Left = corner.x();
+  settings_.ImageDlg_Top = corner.y();
+  settings_.ImageDlg_Width = size.width();
+  settings_.ImageDlg_Height = size.height();
   QDialog::hideEvent(event);
 }
 
@@ -284,7 +284,7 @@ void TImagePreviewDlg::ShowPicture() {
 
 // --- Save dialog ----------------------------------------------------------------------------
 
-TSaveImageDlg::TSaveImageDlg(QWidget* parent) : QDialog(parent) {
+TSaveImageDlg::TSaveImageDlg(TProgramOptions& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Save Circuit Image"));
   auto* column = new QVBoxLayout(this);
   Pages = new QTabWidget;
@@ -362,24 +362,24 @@ bool TSaveImageDlg::PrintQuality() const { return Pages->currentIndex() == 1; }
 void TSaveImageDlg::LoadSettings() {
   ready_ = false;
   auto index = [](int32_t v, int count) { return v >= 0 && v < count ? static_cast<int>(v) : 0; };
-  Pages->setCurrentIndex(ProgramOptions.ImageDlg_Quality ? 1 : 0);
-  WebZoomList->setCurrentIndex(index(ProgramOptions.ImageDlg_ZoomWeb, kWebZoomCount));
-  PrintZoomList->setCurrentIndex(index(ProgramOptions.ImageDlg_Zoom, static_cast<int>(kImageZoomTable.size())));
-  ResolutionList->setCurrentIndex(index(ProgramOptions.ImageDlg_Resolution, static_cast<int>(kImageResolutionTable.size())));
+  Pages->setCurrentIndex(settings_.ImageDlg_Quality ? 1 : 0);
+  WebZoomList->setCurrentIndex(index(settings_.ImageDlg_ZoomWeb, kWebZoomCount));
+  PrintZoomList->setCurrentIndex(index(settings_.ImageDlg_Zoom, static_cast<int>(kImageZoomTable.size())));
+  ResolutionList->setCurrentIndex(index(settings_.ImageDlg_Resolution, static_cast<int>(kImageResolutionTable.size())));
   // The settings hold the boxes crosswise: MonoWeb the print page's.
-  PrintMono->setChecked(ProgramOptions.ImageDlg_MonoWeb);
-  WebMono->setChecked(ProgramOptions.ImageDlg_Mono);
+  PrintMono->setChecked(settings_.ImageDlg_MonoWeb);
+  WebMono->setChecked(settings_.ImageDlg_Mono);
   ready_ = true;
   UpdateSizes();
 }
 
 void TSaveImageDlg::SaveSettings() {
-  ProgramOptions.ImageDlg_Quality = PrintQuality();
-  ProgramOptions.ImageDlg_ZoomWeb = WebZoomList->currentIndex();
-  ProgramOptions.ImageDlg_Zoom = PrintZoomList->currentIndex();
-  ProgramOptions.ImageDlg_Resolution = ResolutionList->currentIndex();
-  ProgramOptions.ImageDlg_MonoWeb = PrintMono->isChecked();
-  ProgramOptions.ImageDlg_Mono = WebMono->isChecked();
+  settings_.ImageDlg_Quality = PrintQuality();
+  settings_.ImageDlg_ZoomWeb = WebZoomList->currentIndex();
+  settings_.ImageDlg_Zoom = PrintZoomList->currentIndex();
+  settings_.ImageDlg_Resolution = ResolutionList->currentIndex();
+  settings_.ImageDlg_MonoWeb = PrintMono->isChecked();
+  settings_.ImageDlg_Mono = WebMono->isChecked();
 }
 
 void TSaveImageDlg::UpdateSizes() {
@@ -456,7 +456,7 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
     return false;
   }
   // Only now that a file exists do the settings change.
-  ProgramOptions.LastImagePathUsed = std::filesystem::path(name).parent_path().string();
+  settings_.LastImagePathUsed = std::filesystem::path(name).parent_path().string();
   SaveSettings();
   return true;
 }
@@ -464,7 +464,7 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
 void TSaveImageDlg::SaveFile() {
   // With no folder remembered (or one since removed) the dialog starts in
   // the user's documents, never in the working folder or the root.
-  std::string folder = ProgramOptions.LastImagePathUsed;
+  std::string folder = settings_.LastImagePathUsed;
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = DefaultImageFolder();
   std::string name = (std::filesystem::path(folder) / (PictureTitle + ".png")).string();
@@ -480,7 +480,7 @@ void TSaveImageDlg::PreviewImage() {
     if (OnBox) OnBox("TSaveImageDlg.PreviewImage\r\n" + error, platform::MB_OK | platform::MB_ICONERROR);
     return;
   }
-  TImagePreviewDlg preview(this);
+  TImagePreviewDlg preview(settings_, this);
   preview.SetImage(image);
   preview.exec();
 }

@@ -24,6 +24,8 @@ class QTabWidget;
 
 namespace zelk::ui {
 
+struct TProgramOptions;
+
 // Grid pitches offered (x 2 .. x 80) and print resolutions (dpi).
 extern const std::array<int32_t, 40> kImageZoomTable;
 extern const std::array<int32_t, 8> kImageResolutionTable;
@@ -44,7 +46,7 @@ bool PictureFits(int64_t width, int64_t height);
 class TImagePreviewDlg : public QDialog {
  public:
   // Opens where it was last closed (the settings), else centred on Parent.
-  explicit TImagePreviewDlg(QWidget* parent = nullptr);
+  explicit TImagePreviewDlg(TProgramOptions& settings, QWidget* parent = nullptr);
   void SetImage(const QImage& image);
   bool FullSize() const { return fullSize_; }
   // Full size <-> shrunk into the window (the button, or a release on the picture).
@@ -64,6 +66,7 @@ class TImagePreviewDlg : public QDialog {
  private:
   void ShowPicture();
   void ApplyScroll();
+  TProgramOptions& settings_;
   QScrollArea* scroll_ = nullptr;
   QLabel* picture_ = nullptr;
   QImage image_;
@@ -75,7 +78,8 @@ class TImagePreviewDlg : public QDialog {
 
 class TSaveImageDlg : public QDialog {
  public:
-  explicit TSaveImageDlg(QWidget* parent = nullptr);
+  // Settings: the program's, where the choices and the last folder are kept.
+  explicit TSaveImageDlg(TProgramOptions& settings, QWidget* parent = nullptr);
 
   // The drawing's bounds (grid units) and the picture rectangle (pixels,
   // margins included) at a pitch.
@@ -132,6 +136,7 @@ class TSaveImageDlg : public QDialog {
 
  private:
   void SaveSettings();
+  TProgramOptions& settings_;
   bool ready_ = false;
   bool mono_ = false;
   int32_t zoom_ = 2;

@@ -267,7 +267,7 @@ void GiveToolBarPictures(TZELKMainForm& form) {
 void UpdateClockMultiplierPicture(TZELKMainForm& form) {
   QAction* a = form.Action("SimClockMultiplier");
   if (!a) return;
-  const int32_t m = ProgramOptions.ClockSpeedMultiplier;
+  const int32_t m = form.Settings().ClockSpeedMultiplier;
   a->setIcon(m == 1 || m == 10 || m == 100 ? ClockMultiplierPicture(m) : QIcon());
   // The tool tip follows the caption by itself; the status line too.
   a->setStatusTip(a->text().remove(QLatin1Char('&')));

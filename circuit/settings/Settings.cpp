@@ -10,7 +10,6 @@
 
 namespace zelk::ui {
 
-TProgramOptions ProgramOptions;
 
 namespace {
 

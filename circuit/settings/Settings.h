@@ -185,8 +185,6 @@ struct TProgramOptions {
   bool ViewCodeExtended = false;
 };
 
-// The program's one settings record.
-extern TProgramOptions ProgramOptions;
 
 // Slots 1..8 of the recent-files list (slot 0 is never used); an entry
 // beginning with "+" was downloaded or opened by a suite command.

@@ -124,9 +124,9 @@ TZELKMainForm& CounterWindow() {
 
 void BM_AnimationBeat(benchmark::State& state) {
   TZELKMainForm& form = CounterWindow();
-  ProgramOptions.ClockAnimated = true;
-  ProgramOptions.ClockAnimationSpeed = static_cast<int32_t>(state.range(0));
-  ProgramOptions.ClockSpeedMultiplier = static_cast<int32_t>(state.range(1));
+  form.Settings().ClockAnimated = true;
+  form.Settings().ClockAnimationSpeed = static_cast<int32_t>(state.range(0));
+  form.Settings().ClockSpeedMultiplier = static_cast<int32_t>(state.range(1));
   form.Action("SimStartAnimation")->trigger();
   if (!form.Running()) {
     state.SkipWithError("the animation did not start");
@@ -140,7 +140,7 @@ void BM_AnimationBeat(benchmark::State& state) {
   form.Action("SimStopAnimation")->trigger();
   if (!running) state.SkipWithError("the animation stopped");
   state.counters["clock edges/beat"] =
-      ClockSpeedFactor(ProgramOptions.ClockAnimationSpeed, ProgramOptions.ClockSpeedMultiplier) * 20.0 / 1000.0;
+      ClockSpeedFactor(form.Settings().ClockAnimationSpeed, form.Settings().ClockSpeedMultiplier) * 20.0 / 1000.0;
 }
 
 }  // namespace

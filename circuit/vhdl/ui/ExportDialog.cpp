@@ -190,7 +190,8 @@ TOpenVHDLFolderDialog::TFolderOpener& TOpenVHDLFolderDialog::FolderOpener() {
   return opener;
 }
 
-TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(QWidget* parent) : QDialog(parent) {
+TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(TProgramOptions& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Vhdl Conversion Results"));
   setWindowFlag(Qt::Tool);
   setFixedHeight(344);
@@ -251,10 +252,10 @@ TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(QWidget* parent) : QDialog(parent) 
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
   resize(600, 344);
-  RestoreResultsDialogBounds(this);
+  RestoreResultsDialogBounds(settings_, this);
 }
 
-TOpenVHDLFolderDialog::~TOpenVHDLFolderDialog() { StoreResultsDialogBounds(this); }
+TOpenVHDLFolderDialog::~TOpenVHDLFolderDialog() { StoreResultsDialogBounds(settings_, this); }
 
 void TOpenVHDLFolderDialog::ShowResults(bool backupsMade, const std::string& circuitFileName,
                                         const std::string& vhdlFolder, const std::string& topFileName,
@@ -275,7 +276,8 @@ void TOpenVHDLFolderDialog::BitBtnOpenFolderClick() {
 
 // --- Export dialog ---------------------------------------------------------------------------
 
-TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, QWidget* parent) : QDialog(parent), host_(host) {
+TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent)
+    : QDialog(parent), host_(host), settings_(settings) {
   setWindowFlag(Qt::Tool);
   setSizeGripEnabled(true);
   setMinimumSize(638, 478);
@@ -325,7 +327,7 @@ TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, QWidget* paren
 
   resize(638, 478);
   int messageHeight = -1;
-  RestoreExportDialogBounds(this, messageHeight);
+  RestoreExportDialogBounds(settings_, this, messageHeight);
   // The files get most of the height; the messages keep what they had.
   const int messages = messageHeight > 80 ? messageHeight : 130;
   frame_->SplitterMessage()->setSizes({std::max(height() - 120 - messages, 100), messages});
@@ -379,7 +381,7 @@ void TExportToVHDLDlg::ConversionEnded(bool backupsMade, const std::string& circ
 }
 
 void TExportToVHDLDlg::ButtonOpenFolderClick() {
-  TOpenVHDLFolderDialog dialog(this);
+  TOpenVHDLFolderDialog dialog(settings_, this);
   dialog.ShowResults(ended_.Backups, ended_.CircuitFileName, ended_.VHDLFolder, ended_.TopFileName,
                      ended_.ProjectFolder);
   dialog.exec();
@@ -395,18 +397,18 @@ bool TExportToVHDLDlg::event(QEvent* e) {
 
 void TExportToVHDLDlg::hideEvent(QHideEvent* e) {
   const QList<int> sizes = frame_->SplitterMessage()->sizes();
-  StoreExportDialogBounds(this, sizes.size() == 2 ? sizes[1] : -1);
+  StoreExportDialogBounds(settings_, this, sizes.size() == 2 ? sizes[1] : -1);
   QDialog::hideEvent(e);
 }
 
-void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host) {
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TProgramOptions& settings) {
   const std::string path = db.FullFileName();
   if (path.empty()) {
     host.MessageBox("The circuit must be saved in a file before its VHDL export!", "Digital Circuit Simulator",
                     platform::MB_OK | platform::MB_ICONWARNING);
     return;
   }
-  TExportToVHDLDlg dialog(host, parent);
+  TExportToVHDLDlg dialog(host, settings, parent);
   if (dialog.InitializeConversion(db, path)) dialog.exec();
 }
 

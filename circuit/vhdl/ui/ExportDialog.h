@@ -30,6 +30,8 @@ class TVHDLExchangeExport;
 
 namespace zelk::ui {
 
+struct TProgramOptions;
+
 class TExportVHDLFrame : public QWidget {
  public:
   TExportVHDLFrame(platform::THostServices& host, QWidget* parent = nullptr);
@@ -75,7 +77,8 @@ class TOpenVHDLFolderDialog : public QDialog {
   using TFolderOpener = std::function<bool(const QString& folder)>;
   static TFolderOpener& FolderOpener();
 
-  explicit TOpenVHDLFolderDialog(QWidget* parent = nullptr);
+  // Settings: the program's, where the dialog's place is kept.
+  explicit TOpenVHDLFolderDialog(TProgramOptions& settings, QWidget* parent = nullptr);
   ~TOpenVHDLFolderDialog() override;
 
   void ShowResults(bool backupsMade, const std::string& circuitFileName, const std::string& vhdlFolder,
@@ -90,6 +93,7 @@ class TOpenVHDLFolderDialog : public QDialog {
   QPushButton* BitBtnOpenFolder() const { return openFolder_; }
 
  private:
+  TProgramOptions& settings_;
   QLabel* backupMessage_ = nullptr;
   QLineEdit* project_ = nullptr;
   QLineEdit* projectPath_ = nullptr;
@@ -102,7 +106,7 @@ class TOpenVHDLFolderDialog : public QDialog {
 // The plain export dialog: caption "Export VHDL (from "x.pbs")".
 class TExportToVHDLDlg : public QDialog {
  public:
-  TExportToVHDLDlg(platform::THostServices& host, QWidget* parent = nullptr);
+  TExportToVHDLDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
   ~TExportToVHDLDlg() override;
 
   // Prepares and starts the export of the circuit saved as Path; false
@@ -129,6 +133,7 @@ class TExportToVHDLDlg : public QDialog {
                        const std::string& topFileName, const std::string& projectFolder);
 
   platform::THostServices& host_;
+  TProgramOptions& settings_;
   TExportVHDLFrame* frame_ = nullptr;
   QLineEdit* projectPath_ = nullptr;
   QLineEdit* subFolder_ = nullptr;
@@ -143,12 +148,12 @@ class TExportToVHDLDlg : public QDialog {
 
 // The dialogs' places and the message panel's height, kept in the settings
 // (a unit of their own: the settings and the export model cannot share one).
-void RestoreExportDialogBounds(QWidget* dialog, int& messageHeight);
-void StoreExportDialogBounds(QWidget* dialog, int messageHeight);
-void RestoreResultsDialogBounds(QWidget* dialog);
-void StoreResultsDialogBounds(QWidget* dialog);
+void RestoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int& messageHeight);
+void StoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int messageHeight);
+void RestoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog);
+void StoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog);
 
 // The "Export VHDL" command after its checks: the export dialog, modal.
-void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host);
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TProgramOptions& settings);
 
 }  // namespace zelk::ui

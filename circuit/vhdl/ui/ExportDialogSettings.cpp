@@ -9,26 +9,26 @@
 
 namespace zelk::ui {
 
-void RestoreExportDialogBounds(QWidget* dialog, int& messageHeight) {
-  suite::RestoreFormBoundsPos(dialog, ProgramOptions.ExpVHDLDlg_Left, ProgramOptions.ExpVHDLDlg_Top, ProgramOptions.ExpVHDLDlg_Width,
-                              ProgramOptions.ExpVHDLDlg_Height, suite::poDesigned);
-  messageHeight = ProgramOptions.ExpVHDLDlg_MessHeight;
+void RestoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int& messageHeight) {
+  suite::RestoreFormBoundsPos(dialog, settings.ExpVHDLDlg_Left, settings.ExpVHDLDlg_Top, settings.ExpVHDLDlg_Width,
+                              settings.ExpVHDLDlg_Height, suite::poDesigned);
+  messageHeight = settings.ExpVHDLDlg_MessHeight;
 }
 
-void StoreExportDialogBounds(QWidget* dialog, int messageHeight) {
-  suite::GetFormBounds(dialog, ProgramOptions.ExpVHDLDlg_Left, ProgramOptions.ExpVHDLDlg_Top, ProgramOptions.ExpVHDLDlg_Width,
-                       ProgramOptions.ExpVHDLDlg_Height);
-  if (messageHeight > 0) ProgramOptions.ExpVHDLDlg_MessHeight = messageHeight;
+void StoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int messageHeight) {
+  suite::GetFormBounds(dialog, settings.ExpVHDLDlg_Left, settings.ExpVHDLDlg_Top, settings.ExpVHDLDlg_Width,
+                       settings.ExpVHDLDlg_Height);
+  if (messageHeight > 0) settings.ExpVHDLDlg_MessHeight = messageHeight;
 }
 
-void RestoreResultsDialogBounds(QWidget* dialog) {
-  suite::RestoreFormBoundsPos(dialog, ProgramOptions.OpenVhdlFolder_Left, ProgramOptions.OpenVhdlFolder_Top,
-                              ProgramOptions.OpenVhdlFolder_Width, ProgramOptions.OpenVhdlFolder_Height, suite::poDesigned);
+void RestoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog) {
+  suite::RestoreFormBoundsPos(dialog, settings.OpenVhdlFolder_Left, settings.OpenVhdlFolder_Top,
+                              settings.OpenVhdlFolder_Width, settings.OpenVhdlFolder_Height, suite::poDesigned);
 }
 
-void StoreResultsDialogBounds(QWidget* dialog) {
-  suite::GetFormBounds(dialog, ProgramOptions.OpenVhdlFolder_Left, ProgramOptions.OpenVhdlFolder_Top, ProgramOptions.OpenVhdlFolder_Width,
-                       ProgramOptions.OpenVhdlFolder_Height);
+void StoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog) {
+  suite::GetFormBounds(dialog, settings.OpenVhdlFolder_Left, settings.OpenVhdlFolder_Top, settings.OpenVhdlFolder_Width,
+                       settings.OpenVhdlFolder_Height);
 }
 
 }  // namespace zelk::ui

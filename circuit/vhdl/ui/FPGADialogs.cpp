@@ -79,7 +79,8 @@ QString& TLaunchCadDialog::CadProgram() {
   return program;
 }
 
-TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, QWidget* parent) : QDialog(parent), host_(host) {
+TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, TProgramOptions& settings, QWidget* parent)
+    : QDialog(parent), host_(host), settings_(settings) {
   setObjectName(QStringLiteral("LaunchCadDialog"));
   setWindowTitle(QStringLiteral("Ready to Test on FPGA"));
   setWindowFlag(Qt::Tool);
@@ -161,8 +162,8 @@ TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, QWidget* paren
   keep.setRetainSizeWhenHidden(true);
   backupMessage_->setSizePolicy(keep);
   resize(minimumWidth(), 385);
-  suite::RestoreFormBoundsPos(this, ProgramOptions.LaunchCad_Left, ProgramOptions.LaunchCad_Top, ProgramOptions.LaunchCad_Width,
-                              ProgramOptions.LaunchCad_Height, suite::poDesigned);
+  suite::RestoreFormBoundsPos(this, settings_.LaunchCad_Left, settings_.LaunchCad_Top, settings_.LaunchCad_Width,
+                              settings_.LaunchCad_Height, suite::poDesigned);
   KeepInsideScreen(this);
   LayoutPanels();
 }
@@ -173,8 +174,8 @@ void TLaunchCadDialog::resizeEvent(QResizeEvent* e) {
 }
 
 void TLaunchCadDialog::hideEvent(QHideEvent* e) {
-  suite::GetFormBounds(this, ProgramOptions.LaunchCad_Left, ProgramOptions.LaunchCad_Top, ProgramOptions.LaunchCad_Width,
-                       ProgramOptions.LaunchCad_Height);
+  suite::GetFormBounds(this, settings_.LaunchCad_Left, settings_.LaunchCad_Top, settings_.LaunchCad_Width,
+                       settings_.LaunchCad_Height);
   QDialog::hideEvent(e);
 }
 
@@ -235,7 +236,7 @@ void TLaunchCadDialog::BitBtnOpenFolderClick() {
 namespace {
 
 // The eight saved column widths: Molvo View, then Board View.
-std::array<int32_t*, 8> SummaryWidthSettings(TProgramOptions& o = ProgramOptions) {
+std::array<int32_t*, 8> SummaryWidthSettings(TProgramOptions& o) {
   return {&o.FPGASummDlg_ByMolvo_C0, &o.FPGASummDlg_ByMolvo_C1, &o.FPGASummDlg_ByMolvo_C2,
           &o.FPGASummDlg_ByMolvo_C3, &o.FPGASummDlg_ByBoard_C0, &o.FPGASummDlg_ByBoard_C1,
           &o.FPGASummDlg_ByBoard_C2, &o.FPGASummDlg_ByBoard_C3};
@@ -243,7 +244,7 @@ std::array<int32_t*, 8> SummaryWidthSettings(TProgramOptions& o = ProgramOptions
 
 }  // namespace
 
-TFPGASummaryForm::TFPGASummaryForm(QWidget* parent) : QDialog(parent) {
+TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("FPGASummaryForm"));
   setWindowTitle(QStringLiteral("FPGA Board: Signal Assignment Summary"));
   setWindowFlag(Qt::Tool);
@@ -322,10 +323,10 @@ TFPGASummaryForm::TFPGASummaryForm(QWidget* parent) : QDialog(parent) {
   identify_->setEnabled(false);
 
   // Placement and column widths as the user left them.
-  suite::RestoreFormBoundsPos(this, ProgramOptions.FPGASummDlg_Left, ProgramOptions.FPGASummDlg_Top, ProgramOptions.FPGASummDlg_Width,
-                              ProgramOptions.FPGASummDlg_Height, suite::poDesigned);
+  suite::RestoreFormBoundsPos(this, settings_.FPGASummDlg_Left, settings_.FPGASummDlg_Top, settings_.FPGASummDlg_Width,
+                              settings_.FPGASummDlg_Height, suite::poDesigned);
   KeepInsideScreen(this);
-  const auto saved = SummaryWidthSettings();
+  const auto saved = SummaryWidthSettings(settings_);
   for (size_t i = 0; i < saved.size(); ++i) widths_[i / 4][i % 4] = std::max(20, *saved[i]);
 }
 
@@ -333,8 +334,8 @@ void TFPGASummaryForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
-  identify_->setChecked(ProgramOptions.FPGASummDlg_Identify);
-  SetView(ProgramOptions.FPGASummDlg_PageTab == 1 ? 1 : 0);
+  identify_->setChecked(settings_.FPGASummDlg_Identify);
+  SetView(settings_.FPGASummDlg_PageTab == 1 ? 1 : 0);
 }
 
 void TFPGASummaryForm::SetLists(const std::vector<TInOutReportItem>* circuit,
@@ -516,12 +517,12 @@ bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
 
 void TFPGASummaryForm::SaveSettings() {
   Remember();
-  suite::GetFormBounds(this, ProgramOptions.FPGASummDlg_Left, ProgramOptions.FPGASummDlg_Top, ProgramOptions.FPGASummDlg_Width,
-                       ProgramOptions.FPGASummDlg_Height);
-  const auto saved = SummaryWidthSettings();
+  suite::GetFormBounds(this, settings_.FPGASummDlg_Left, settings_.FPGASummDlg_Top, settings_.FPGASummDlg_Width,
+                       settings_.FPGASummDlg_Height);
+  const auto saved = SummaryWidthSettings(settings_);
   for (size_t i = 0; i < saved.size(); ++i) *saved[i] = widths_[i / 4][i % 4];
-  ProgramOptions.FPGASummDlg_PageTab = view_;
-  ProgramOptions.FPGASummDlg_Identify = identify_->isChecked();
+  settings_.FPGASummDlg_PageTab = view_;
+  settings_.FPGASummDlg_Identify = identify_->isChecked();
 }
 
 void TFPGASummaryForm::closeEvent(QCloseEvent* e) {

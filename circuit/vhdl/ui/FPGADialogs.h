@@ -26,6 +26,8 @@ class QTableWidget;
 
 namespace zelk::ui {
 
+struct TProgramOptions;
+
 // Moves Window, frame included, inside the available screen (shrinking it
 // when it is larger); one without a place yet is centred over its owner.
 void KeepInsideScreen(QWidget* window);
@@ -38,7 +40,8 @@ class TLaunchCadDialog : public QDialog {
   // The CAD program: "quartus" unless configured otherwise.
   static QString& CadProgram();
 
-  TLaunchCadDialog(platform::THostServices& host, QWidget* parent = nullptr);
+  // Settings: the program's, where the dialog's place is kept.
+  TLaunchCadDialog(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
 
   void Setup(bool backupsMade, const std::string& boardTitle, const std::string& projectFile,
              const std::string& launchCaption, const std::string& fpgaFolder, const std::string& projectFileName,
@@ -70,6 +73,7 @@ class TLaunchCadDialog : public QDialog {
  private:
   void LayoutPanels();
   platform::THostServices& host_;
+  TProgramOptions& settings_;
   QWidget *panelProject_ = nullptr, *panelLaunch_ = nullptr;
   QLabel *inMolvo_ = nullptr, *inFpga_ = nullptr;
   QLabel* backupMessage_ = nullptr;
@@ -81,7 +85,7 @@ class TLaunchCadDialog : public QDialog {
 
 class TFPGASummaryForm : public QDialog {
  public:
-  explicit TFPGASummaryForm(QWidget* parent = nullptr);
+  explicit TFPGASummaryForm(TProgramOptions& settings, QWidget* parent = nullptr);
 
   // Takes the lists (owned by the expert) and shows the current view.
   void SetLists(const std::vector<TInOutReportItem>* circuit, const std::vector<TInOutReportItem>* board);
@@ -120,6 +124,7 @@ class TFPGASummaryForm : public QDialog {
   void ApplyIdentify(bool test);
   void SaveSettings();
   const std::vector<TInOutReportItem>* List() const { return view_ == 0 ? circuit_ : board_; }
+  TProgramOptions& settings_;
   const std::vector<TInOutReportItem>* circuit_ = nullptr;
   const std::vector<TInOutReportItem>* board_ = nullptr;
   int view_ = 0;

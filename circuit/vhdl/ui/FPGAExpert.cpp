@@ -263,8 +263,8 @@ class TIoListDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, QWidget* parent)
-    : QDialog(parent), host_(host) {
+TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent)
+    : QDialog(parent), host_(host), settings_(settings) {
   setObjectName(QStringLiteral("TestOnFPGAExpertDlg"));
   setWindowTitle(QStringLiteral(" *Test On FPGA *"));
   setWindowFlag(Qt::Tool);
@@ -274,30 +274,30 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, QWidge
   resize(980, 720);
   BuildWindow();
   // Where the user left it, inside the screen.
-  suite::RestoreFormBoundsPos(this, ProgramOptions.ExpFPGADlg_Left, ProgramOptions.ExpFPGADlg_Top, ProgramOptions.ExpFPGADlg_Width,
-                              ProgramOptions.ExpFPGADlg_Height, suite::poDesigned);
+  suite::RestoreFormBoundsPos(this, settings_.ExpFPGADlg_Left, settings_.ExpFPGADlg_Top, settings_.ExpFPGADlg_Width,
+                              settings_.ExpFPGADlg_Height, suite::poDesigned);
   KeepInsideScreen(this);
   QSplitter* messages = export_->SplitterMessage();
-  const int messageHeight = ProgramOptions.ExpFPGADlg_MessHeight > 80 ? ProgramOptions.ExpFPGADlg_MessHeight : 130;
+  const int messageHeight = settings_.ExpFPGADlg_MessHeight > 80 ? settings_.ExpFPGADlg_MessHeight : 130;
   messages->setSizes({std::max(height() - 120 - messageHeight, 100), messageHeight});
   // The list side takes what its captions need (its "Select..." line whole).
   const int ioNeeded = std::max(150, split_->widget(0)->sizeHint().width());
-  const int ioWidth = ProgramOptions.ExpFPGADlg_HorzSplit != -1 ? std::max(150, ProgramOptions.ExpFPGADlg_HorzSplit)
+  const int ioWidth = settings_.ExpFPGADlg_HorzSplit != -1 ? std::max(150, settings_.ExpFPGADlg_HorzSplit)
                                                          : std::max(ioNeeded, std::min(300, width() / 3));
   split_->setSizes({ioWidth, std::max(200, width() - ioWidth)});
   // No saved height: the panels take what they need and the board the rest.
-  boardImageHeight_ = ProgramOptions.ExpFPGADlg_VertSplit > 0 ? ProgramOptions.ExpFPGADlg_VertSplit : -1;
+  boardImageHeight_ = settings_.ExpFPGADlg_VertSplit > 0 ? settings_.ExpFPGADlg_VertSplit : -1;
 }
 
 void TTestOnFPGAExpertDlg::hideEvent(QHideEvent* e) {
-  suite::GetFormBounds(this, ProgramOptions.ExpFPGADlg_Left, ProgramOptions.ExpFPGADlg_Top, ProgramOptions.ExpFPGADlg_Width,
-                       ProgramOptions.ExpFPGADlg_Height);
+  suite::GetFormBounds(this, settings_.ExpFPGADlg_Left, settings_.ExpFPGADlg_Top, settings_.ExpFPGADlg_Width,
+                       settings_.ExpFPGADlg_Height);
   const QList<int> messages = export_->SplitterMessage()->sizes();
-  if (messages.size() == 2 && messages[1] > 0) ProgramOptions.ExpFPGADlg_MessHeight = messages[1];
+  if (messages.size() == 2 && messages[1] > 0) settings_.ExpFPGADlg_MessHeight = messages[1];
   const QList<int> sides = split_->sizes();
-  if (sides.size() == 2 && sides[0] > 0) ProgramOptions.ExpFPGADlg_HorzSplit = sides[0];
+  if (sides.size() == 2 && sides[0] > 0) settings_.ExpFPGADlg_HorzSplit = sides[0];
   if (frame_ && frame_->Board() && frame_->BoardImageHeight() > 0) boardImageHeight_ = frame_->BoardImageHeight();
-  ProgramOptions.ExpFPGADlg_VertSplit = boardImageHeight_;
+  settings_.ExpFPGADlg_VertSplit = boardImageHeight_;
   QDialog::hideEvent(e);
 }
 
@@ -824,7 +824,7 @@ void TTestOnFPGAExpertDlg::ConversionEnded(bool backupsMade) {
 
 void TTestOnFPGAExpertDlg::ButtonTestOnFPGAClick() {
   if (!generated_) return;
-  TLaunchCadDialog dialog(host_, this);
+  TLaunchCadDialog dialog(host_, settings_, this);
   dialog.Setup(launch_.Backups, launch_.Board, launch_.ProjectFile, launch_.Caption, launch_.Folder,
                launch_.ProjectFileName, circuitFolder_, circuitName_);
   if (ShowLaunchDialog)
@@ -843,7 +843,7 @@ void TTestOnFPGAExpertDlg::ButtonSummaryClick() {
   pages_->setCurrentIndex(0);
   editor_->BuildReportLists(reportCircuit_, reportBoard_);
   if (!summary_) {
-    summary_ = new TFPGASummaryForm(this);
+    summary_ = new TFPGASummaryForm(settings_, this);
     summary_->Callback = [this](int code) { SummaryCallback(code); };
   }
   summary_->SetLists(&reportCircuit_, &reportBoard_);
@@ -914,7 +914,7 @@ void TTestOnFPGAExpertDlg::closeEvent(QCloseEvent* e) {
   reject();
 }
 
-void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
+void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TProgramOptions& settings,
                          std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
                          std::function<TGridRect()> bounds) {
   const std::string path = db.FullFileName();
@@ -923,7 +923,7 @@ void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostS
                     platform::MB_OK | platform::MB_ICONWARNING);
     return;
   }
-  TTestOnFPGAExpertDlg dialog(host, parent);
+  TTestOnFPGAExpertDlg dialog(host, settings, parent);
   dialog.PaintCircuit = std::move(paint);
   dialog.CircuitBounds = std::move(bounds);
   if (dialog.InitializeExpert(db, path)) dialog.exec();

@@ -38,6 +38,8 @@ class TVHDLBoardExport;
 
 namespace zelk::ui {
 
+struct TProgramOptions;
+
 class TExportVHDLFrame;
 class TFPGABoardFrame;
 class TFPGASummaryForm;
@@ -50,7 +52,8 @@ void DrawIoPicture(QPainter& p, QRect r, int picture);
 
 class TTestOnFPGAExpertDlg : public QDialog {
  public:
-  TTestOnFPGAExpertDlg(platform::THostServices& host, QWidget* parent = nullptr);
+  // Settings: the program's, where the dialogs' places are kept.
+  TTestOnFPGAExpertDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
   ~TTestOnFPGAExpertDlg() override;
 
   // Prepares the expert for the circuit saved as Path; false after the
@@ -126,6 +129,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   bool CentreMarker();
 
   platform::THostServices& host_;
+  TProgramOptions& settings_;
   TCircuitDatabase* db_ = nullptr;
   std::string circuitFolder_, circuitFile_, circuitName_;
   QComboBox* boardCombo_ = nullptr;

@@ -187,7 +187,7 @@ TEST_F(Animation, TwoDriversAreAnErrorWhoseLineFramesThemThenTheClockPacesByTheT
   if (Form().CheckListShown()) Form().Action("CircuitErrorCheck")->trigger();
 
   Form().Action("Sim_AnimateClocks")->trigger();
-  ASSERT_TRUE(ProgramOptions.ClockAnimated);
+  ASSERT_TRUE(Settings().ClockAnimated);
   Form().ClockAnimBar()->setValue(19);
   Form().ClockAnimBar()->setValue(20);
   EXPECT_EQ(Form().StatusMessage(), "Actual (highest) animation clock frequency: 4 Hz");
@@ -234,7 +234,7 @@ TEST_F(Animation, TheFiveHundredthMessageIsListedThenTheRunStops) {
   const TGridPoint ck = PinFrom(*clock, 0), ck2 = PinFrom(*clock2, 0);
   zelktest::Wire(Db(), {ck, {50, ck.Y}, {50, inputs[0].Y}, inputs[0]});
   zelktest::Wire(Db(), {ck2, {56, ck2.Y}, {56, inputs[1].Y}, inputs[1]});
-  ProgramOptions.ClockAnimated = true;
+  Settings().ClockAnimated = true;
   Form().Action("SimStartAnimation")->trigger();
   ASSERT_TRUE(Form().Running()) << Form().StatusMessage();
   QListWidget* list = Form().AnimationMessages();
@@ -252,7 +252,7 @@ TEST_F(Animation, TheFiveHundredthMessageIsListedThenTheRunStops) {
   ASSERT_EQ(Db().SelectionCount(), 1);
   EXPECT_EQ(Db().GetSingleSelected(), latch);
   // At the highest factor one beat brings thousands of edges.
-  ProgramOptions.ClockSpeedMultiplier = 100;
+  Settings().ClockSpeedMultiplier = 100;
   Form().ClockAnimBar()->setValue(50);
   int listedAtStop = -1;
   std::string last;

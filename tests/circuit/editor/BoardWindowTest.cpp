@@ -48,7 +48,7 @@ class Board : public TEditorFixture {
 
   void SetUp() override {
     TEditorFixture::SetUp();
-    ProgramOptions.ClockAnimated = false;
+    Settings().ClockAnimated = false;
   }
   static TZELKBoardWindow* WindowOf(const TDigitComp& board) {
     return dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(board));
@@ -257,11 +257,11 @@ TEST_F(Board, InstructionStepButtonStepsTheBoard) {
   QTest::mouseClick(step, Qt::LeftButton);
   EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x3C);  // JP STOP keeps A
   // With the clocks animated the button is refused with a notice.
-  ProgramOptions.ClockAnimated = true;
+  Settings().ClockAnimated = true;
   QTest::mouseClick(step, Qt::LeftButton);
   EXPECT_EQ(Form().StatusMessage(), "VEX8 board clock currently animated, instruction execution is automatic!");
   EXPECT_EQ(cpu.GetRegister(vex8::rA), 0x3C);
-  ProgramOptions.ClockAnimated = false;
+  Settings().ClockAnimated = false;
   QTest::keyClick(Form().ScrollBox(), Qt::Key_Escape);
 }
 
@@ -402,21 +402,21 @@ TEST_F(Board, DebuggerWindowsFromTheMenusAndSharedDisplayChoices) {
   EXPECT_EQ(Db().GetSingleSelected(), b);
 
   // The number base changed in one window changes every board's.
-  const bool hex = ProgramOptions.ViewRegisterHex;
+  const bool hex = Settings().ViewRegisterHex;
   wb->FramePopup(0)->actions()[hex ? 1 : 0]->trigger();
-  EXPECT_EQ(ProgramOptions.ViewRegisterHex, !hex);
+  EXPECT_EQ(Settings().ViewRegisterHex, !hex);
   EXPECT_EQ(wa->FramePopup(1)->actions()[hex ? 1 : 0]->isChecked(), true);
-  const bool extended = ProgramOptions.ViewCodeExtended;
+  const bool extended = Settings().ViewCodeExtended;
   wa->FramePopup(3)->actions()[extended ? 0 : 1]->trigger();
-  EXPECT_EQ(ProgramOptions.ViewCodeExtended, !extended);
+  EXPECT_EQ(Settings().ViewCodeExtended, !extended);
   EXPECT_TRUE(wb->FramePopup(3)->actions()[extended ? 0 : 1]->isChecked());
-  ProgramOptions.ViewRegisterHex = hex;
-  ProgramOptions.ViewCodeExtended = extended;
+  Settings().ViewRegisterHex = hex;
+  Settings().ViewCodeExtended = extended;
 }
 
 TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
-  ProgramOptions.VEX8BoardGuide_Path.clear();
-  ProgramOptions.VEX8BoardGuide_TabIndex = 2;
+  Settings().VEX8BoardGuide_Path.clear();
+  Settings().VEX8BoardGuide_TabIndex = 2;
   Form().Action("SimVEX8HelpWindow")->trigger();
   auto* guide = dynamic_cast<TVEX8ArchitectureForm*>(Form().VEX8BoardGuide());
   ASSERT_NE(guide, nullptr);
@@ -428,7 +428,7 @@ TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
   EXPECT_TRUE(guide->Browser()->toPlainText().contains("IN  A,(0)")) << "not the input port page";
   EXPECT_EQ(guide->Browser()->documentTitle(), "VEX8 Input Port");
   guide->Tabs()->setCurrentIndex(3);
-  EXPECT_EQ(ProgramOptions.VEX8BoardGuide_TabIndex, 3);
+  EXPECT_EQ(Settings().VEX8BoardGuide_TabIndex, 3);
   // One at a time.
   Form().Action("SimVEX8HelpWindow")->trigger();
   EXPECT_EQ(Form().VEX8BoardGuide(), guide);
@@ -437,7 +437,7 @@ TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Pump();
   EXPECT_EQ(Form().VEX8BoardGuide(), nullptr);
-  EXPECT_GE(ProgramOptions.VEX8BoardGuide_Width, 600);
+  EXPECT_GE(Settings().VEX8BoardGuide_Width, 600);
 }
 
 // The colour of the text at Column of a line of the source window.
@@ -464,11 +464,11 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
   EXPECT_EQ(info->Value(1)->text(), " (no program loaded)");
 
   // The circuit's colours of the source, taken when the program is loaded.
-  const TCircuitColours saved = ProgramOptions.Colours;
-  ProgramOptions.Colours[89] = 0x0000C0;  // directives: dark red
-  ProgramOptions.Colours[90] = 0x804000;  // labels
-  ProgramOptions.Colours[91] = 0x00A0A0;  // comments
-  ProgramOptions.Colours[92] = 0x202020;  // instructions
+  const TCircuitColours saved = Settings().Colours;
+  Settings().Colours[89] = 0x0000C0;  // directives: dark red
+  Settings().Colours[90] = 0x804000;  // labels
+  Settings().Colours[91] = 0x00A0A0;  // comments
+  Settings().Colours[92] = 0x202020;  // instructions
   // A program whose port block moves OA to address 5; the block is not part
   // of the source shown.
   const std::string path = Source("ports.vx8", {"\x1F********** I/O Setting **********", "OD 3", "OC 2", "OB 1", "OA 5",
@@ -476,7 +476,7 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
                                                 "      ORG 0", "START: LD A,1   ; light", "      OUT (5),A",
                                                 "STOP:  JP STOP"});
   LoadProgram(path);
-  ProgramOptions.Colours = saved;
+  Settings().Colours = saved;
   ASSERT_TRUE(window->IsProgramLoaded()) << Form().StatusMessage();
   EXPECT_EQ(window->GetPortAddress(4), 5);
   ASSERT_TRUE(window->Floating(5)->isVisible());

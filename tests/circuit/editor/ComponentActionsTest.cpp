@@ -185,14 +185,14 @@ TEST_F(ClockControls, MultiplierCyclesAndTheSpeedBarSetsTheStatusText) {
   const int expected[] = {10, 100, 1, 10};
   for (int m : expected) {
     multiplier->trigger();
-    EXPECT_EQ(ProgramOptions.ClockSpeedMultiplier, m);
+    EXPECT_EQ(Settings().ClockSpeedMultiplier, m);
   }
-  ProgramOptions.ClockSpeedMultiplier = 1000;  // a stored value the cycle does not know
+  Settings().ClockSpeedMultiplier = 1000;  // a stored value the cycle does not know
   multiplier->trigger();
-  EXPECT_EQ(ProgramOptions.ClockSpeedMultiplier, 1);
+  EXPECT_EQ(Settings().ClockSpeedMultiplier, 1);
   Form().ClockAnimBar()->setValue(10);
   multiplier->trigger();
-  EXPECT_EQ(ProgramOptions.ClockAnimationSpeed, 10);
+  EXPECT_EQ(Settings().ClockAnimationSpeed, 10);
   EXPECT_EQ(Form().StatusMessage(), "Actual (highest) animation clock frequency: 14.5 Hz");
   // Keys of the speed bar: Esc and the page keys are the window's.
   const int before = Form().ClockAnimBar()->value();
@@ -206,7 +206,6 @@ TEST(ClockSettings, StoredValuesOutOfRangeAreClampedWhenRead) {
   struct TCaseType {
     int Speed, Multiplier, ExpectedSpeed, ExpectedMultiplier;
   } cases[] = {{500, 7, 50, 1}, {0, 100, 1, 100}, {-3, 10, 1, 10}, {33, 1000, 33, 1}};
-  const zelk::ui::TProgramOptions saved = zelk::ui::ProgramOptions;
   for (const TCaseType& c : cases) {
     zelktest::TTempSettings store;
     {
@@ -217,12 +216,11 @@ TEST(ClockSettings, StoredValuesOutOfRangeAreClampedWhenRead) {
     }
     {
       zelktest::TTestWindow window(true);
-      EXPECT_EQ(zelk::ui::ProgramOptions.ClockAnimationSpeed, c.ExpectedSpeed) << c.Speed;
-      EXPECT_EQ(zelk::ui::ProgramOptions.ClockSpeedMultiplier, c.ExpectedMultiplier) << c.Multiplier;
+      EXPECT_EQ(window.Form().Settings().ClockAnimationSpeed, c.ExpectedSpeed) << c.Speed;
+      EXPECT_EQ(window.Form().Settings().ClockSpeedMultiplier, c.ExpectedMultiplier) << c.Multiplier;
       EXPECT_EQ(window.Form().ClockAnimBar()->value(), c.ExpectedSpeed);
       window.Form().close();
     }
-    zelk::ui::ProgramOptions = saved;
   }
 }
 

@@ -77,7 +77,7 @@ class ContextMenu : public TEditorFixture {
 };
 
 TEST_F(ContextMenu, EntriesByKindEditingAnimationAndTimingWindow) {
-  ProgramOptions.TextBoxArrowsEnabled = true;
+  Settings().TextBoxArrowsEnabled = true;
   TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40}, 0, "S");
   TDigitComp* clock = Insert(Db(), kindClock, {40, 100}, 0, "CK");
   TDigitComp* timer = Insert(Db(), kindTimer, {140, 40}, 0, "T");

@@ -120,9 +120,9 @@ TEST_F(DialogScreens, EveryDialog) {
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
   {
-    TSaveImageDlg d;
+    TSaveImageDlg d(Settings());
     d.OnExtent = [this](TGridRect& g, int32_t z, TPixelRect& p) { Form().GetImageBounds(g, z, p); };
-    ProgramOptions.ImageDlg_Quality = true;
+    Settings().ImageDlg_Quality = true;
     d.LoadSettings();
     Shot(d, "zelk-save-image.png");
   }

@@ -736,11 +736,11 @@ TEST_F(Dialogs, ViewSwitchesTwiceRestoreSettingCaptionAndStatus) {
     const char* OffStatus;
   };
   const TRowType rows[] = {
-      {"ViewEditorGrid", &ProgramOptions.DrawingGrid, "Drawing Grid: Visible", "Drawing Grid: Hidden"},
+      {"ViewEditorGrid", &Settings().DrawingGrid, "Drawing Grid: Visible", "Drawing Grid: Hidden"},
       // The setting on draws the shaded 3D symbols.
-      {"ViewOldStyleLib", &ProgramOptions.OldLibStyle, "'3D' Component Graphics Style", "'Flat' Component Graphics Style"},
-      {"ToolTextBoxArrowEnable", &ProgramOptions.TextBoxArrowsEnabled, "Text Box arrows Enabled", "Text Box arrows Disabled"},
-      {"ToolDoubleClickEnable", &ProgramOptions.DoubleClickEnabled, "Mouse Double Click Enabled",
+      {"ViewOldStyleLib", &Settings().OldLibStyle, "'3D' Component Graphics Style", "'Flat' Component Graphics Style"},
+      {"ToolTextBoxArrowEnable", &Settings().TextBoxArrowsEnabled, "Text Box arrows Enabled", "Text Box arrows Disabled"},
+      {"ToolDoubleClickEnable", &Settings().DoubleClickEnabled, "Mouse Double Click Enabled",
        "Mouse Double Click Disabled"},
   };
   for (const TRowType& r : rows) {
@@ -766,7 +766,7 @@ TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
   ASSERT_TRUE(sw && box);
   ASSERT_TRUE(Db().SetTextBoxArrow(Centre(sw), box));
   ASSERT_EQ(TextBoxDataOf(*box)->ArrowTarget, sw->ID);
-  ProgramOptions.TextBoxArrowsEnabled = false;
+  Settings().TextBoxArrowsEnabled = false;
   RightClick(Centre(box));
   EXPECT_FALSE(Menu().EntryVisible("ToolClearTextBoxArrow"));
   EXPECT_FALSE(Menu().EntryVisible("ToolDefineTextBoxArrow"));
@@ -775,7 +775,7 @@ TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
   EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, sw->ID);
   EXPECT_EQ(Ed().Mode(), emSelect);
 
-  ProgramOptions.TextBoxArrowsEnabled = true;
+  Settings().TextBoxArrowsEnabled = true;
   Choose(Centre(box), "ToolClearTextBoxArrow");
   EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, 0);
   EXPECT_EQ(Form().StatusMessage(), "Text Box Arrow Cleared");
@@ -803,7 +803,7 @@ void ClickRow(QListWidget* list, int row) {
 TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   QAction* custom = Form().Action("CmpBusCustomlSize");
   ASSERT_TRUE(custom->isEnabled());
-  ProgramOptions.NewBusShowTips = true;
+  Settings().NewBusShowTips = true;
   Db().NewBusFormat = {12, 3, 0, 0};
   // The wizard opens below the Busses button, or over the window's middle
   // when that tool bar is hidden.
@@ -847,7 +847,7 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   EXPECT_EQ(Ed().Mode(), emBusFirst);
   EXPECT_EQ(Ed().MarkedTool(), 9);
   EXPECT_TRUE(Form().Action("CmpBusses")->isChecked());
-  EXPECT_FALSE(ProgramOptions.NewBusShowTips);
+  EXPECT_FALSE(Settings().NewBusShowTips);
   EXPECT_EQ(Db().NewBusFormat.Width, 16);
   EXPECT_EQ(Db().NewBusFormat.LowestIndex, 8);
 
@@ -924,7 +924,7 @@ class TextBoxArrows : public Dialogs {
   }
   void SetUp() override {
     Dialogs::SetUp();
-    ProgramOptions.TextBoxArrowsEnabled = true;
+    Settings().TextBoxArrowsEnabled = true;
     gate_ = Insert(Db(), kindAnd2, {60, 40});
     Ed().ChooseInsertKind(kindTextBox);
     Click({160, 40});
@@ -1005,10 +1005,10 @@ TEST_F(TextBoxArrows, HoverShowsWhereABoxPoints) {
   EXPECT_EQ(Screen(), plain);
 
   // No hover with arrows disabled, nor over the single selected box.
-  ProgramOptions.TextBoxArrowsEnabled = false;
+  Settings().TextBoxArrowsEnabled = false;
   Move(Centre(box_));
   EXPECT_FALSE(Ed().FeedbackDrawn());
-  ProgramOptions.TextBoxArrowsEnabled = true;
+  Settings().TextBoxArrowsEnabled = true;
   Move(empty);
   Ed().SelectSingleObject(box_);
   Move(Centre(box_));

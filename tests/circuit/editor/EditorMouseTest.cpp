@@ -338,7 +338,7 @@ TEST_F(EditorMouse, DoubleClickActsOnceAndTheNextPressStillCounts) {
   SendMouse(QEvent::MouseButtonRelease, {200, 300});
   EXPECT_EQ(requests, 1);
   // Switched off by the setting.
-  ProgramOptions.DoubleClickEnabled = false;
+  Settings().DoubleClickEnabled = false;
   SendMouse(QEvent::MouseButtonPress, in);
   SendMouse(QEvent::MouseButtonRelease, in);
   SendMouse(QEvent::MouseButtonDblClick, in);
@@ -434,10 +434,10 @@ TEST_F(EditorMouse, CoordinatesOfThePointerInMillimetresFromThePaperEdge) {
   EXPECT_EQ(Form().StatusPanel1(), "A4: (16, 21) mm");
   Move({-12, -12});
   EXPECT_EQ(Form().StatusPanel1(), "A4: (0, 0) mm");
-  ProgramOptions.ShowCoord = false;
+  Settings().ShowCoord = false;
   Move({40, 40});
   EXPECT_EQ(Form().StatusPanel1(), "A4: (0, 0) mm");
-  ProgramOptions.ShowCoord = true;
+  Settings().ShowCoord = true;
   Move({500, 700});
   EXPECT_EQ(Form().StatusPanel1(), "A4");
 }

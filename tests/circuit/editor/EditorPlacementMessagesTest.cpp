@@ -128,7 +128,7 @@ TEST_F(EditorPlacementMessages, TextBoxSizingHasItsOwnTextsAndIsSilentOtherwise)
 }
 
 TEST_F(EditorPlacementMessages, ErrorsGoToABoxWhenTheSettingAsksForIt) {
-  ProgramOptions.ErrorDialog = true;
+  Settings().ErrorDialog = true;
   Report(poComponent, 37);
   ASSERT_EQ(Boxes().Boxes.size(), 1u);
   EXPECT_EQ(Boxes().Boxes[0].Text, "Exception error during component insertion!");
@@ -138,7 +138,7 @@ TEST_F(EditorPlacementMessages, ErrorsGoToABoxWhenTheSettingAsksForIt) {
   Report(poComponent, 6);
   EXPECT_TRUE(Boxes().Boxes.empty());
   EXPECT_EQ(Form().StatusMessage(), "You can't position components one over the other!");
-  ProgramOptions.ErrorDialog = false;
+  Settings().ErrorDialog = false;
   Report(poMove, 36);
   EXPECT_TRUE(Boxes().Boxes.empty());
   EXPECT_EQ(Form().StatusMessage(), "Unknown error during object moving!");

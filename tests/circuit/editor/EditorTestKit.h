@@ -88,19 +88,20 @@ class TEditorFixture : public ::testing::Test {
     return path.string();
   }
   void SetUp() override {
-    saved_ = ProgramOptions;
-    ProgramOptions.UseAcousticMessage = false;
-    ProgramOptions.ErrorDialog = false;
-    ProgramOptions.ShowCoord = true;
-    ProgramOptions.DoubleClickEnabled = true;
-    ProgramOptions.HighlightShortTime = 40;
-    ProgramOptions.HighlightLongTime = 40;
     std::function<uint32_t()> clock;
     if (injectClock_) {
       auto now = now_;
       clock = [now] { return *now; };
     }
-    window_ = std::make_unique<zelktest::TTestWindow>(false, clock);
+    // Quiet and quick: no beeps, no error boxes, short highlights.
+    window_ = std::make_unique<zelktest::TTestWindow>(false, clock, true, [](ui::TZELKStartOptions& o) {
+      o.Settings.UseAcousticMessage = false;
+      o.Settings.ErrorDialog = false;
+      o.Settings.ShowCoord = true;
+      o.Settings.DoubleClickEnabled = true;
+      o.Settings.HighlightShortTime = 40;
+      o.Settings.HighlightLongTime = 40;
+    });
     Form().resize(900, 700);
     Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
@@ -112,10 +113,7 @@ class TEditorFixture : public ::testing::Test {
     Form().CambiaScala(5);
     Pump();
   }
-  void TearDown() override {
-    window_.reset();
-    ProgramOptions = saved_;
-  }
+  void TearDown() override { window_.reset(); }
 
   // Fixtures that pace the animation set InjectClock in their constructor;
   // the window's tick count is then Now.
@@ -123,6 +121,8 @@ class TEditorFixture : public ::testing::Test {
   uint32_t& Now() { return *now_; }
 
   TZELKMainForm& Form() { return window_->Form(); }
+  // The window's settings.
+  ui::TProgramOptions& Settings() { return window_->Form().Settings(); }
   TCircuitDatabase& Db() { return window_->Db(); }
   TZELKEditor& Ed() { return *editor_; }
   zelktest::TBoxRecorder& Boxes() { return *window_->Boxes; }
@@ -215,7 +215,6 @@ class TEditorFixture : public ::testing::Test {
   }
 
  private:
-  zelk::ui::TProgramOptions saved_;
   bool injectClock_ = false;
   std::shared_ptr<uint32_t> now_ = std::make_shared<uint32_t>(1000);
   std::unique_ptr<zelktest::TTestWindow> window_;

@@ -79,8 +79,8 @@ TEST_F(FirstUse, SaveNeverReplacesAReadOnlyCircuitFile) {
 TEST_F(FirstUse, DebugViewerAtItsOpeningSizeShowsItsCaptionAndCellsWholeInAFixedFont) {
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
-  ProgramOptions.DebugForm_Width = ProgramOptions.DebugForm_Height = -1;
-  ProgramOptions.DebugForm_VSplit = -1;
+  Settings().DebugForm_Width = Settings().DebugForm_Height = -1;
+  Settings().DebugForm_VSplit = -1;
   Form().Action("CircuitNetListDebug")->trigger();
   Pump();
   TFrmDebug* viewer = TFrmDebug::Of(Form());
@@ -154,7 +154,7 @@ std::pair<int, int> StyleVotes(TZELKMainForm& form, const QImage& shown, const Q
 }
 
 TEST_F(FirstUse, GraphicsStyleSwitchSaysWhatIsDrawn) {
-  ProgramOptions.DrawingGrid = false;
+  Settings().DrawingGrid = false;
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
   QAction* style = Form().Action("ViewOldStyleLib");
@@ -162,7 +162,7 @@ TEST_F(FirstUse, GraphicsStyleSwitchSaysWhatIsDrawn) {
     Pump();
     return Form().Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   };
-  ProgramOptions.OldLibStyle = true;
+  Settings().OldLibStyle = true;
   style->trigger();
   const std::string flatStatus = Form().StatusMessage(), flatCaption = style->text().toStdString();
   const QImage first = grab();
@@ -187,7 +187,6 @@ TEST_F(FirstUse, GraphicsStyleSwitchSaysWhatIsDrawn) {
 class FirstUseWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = ProgramOptions;
     home_ = qgetenv("HOME");
     config_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QByteArray::fromStdString(home.path().string()));
@@ -197,7 +196,6 @@ class FirstUseWindow : public ::testing::Test {
   void TearDown() override {
     qputenv("HOME", home_);
     qputenv("XDG_CONFIG_HOME", config_);
-    ProgramOptions = saved_;
   }
   struct TAsked {
     std::string Name, Folder;
@@ -221,14 +219,13 @@ class FirstUseWindow : public ::testing::Test {
   zelktest::TTempSettings settings;
 
  private:
-  zelk::ui::TProgramOptions saved_;
   QByteArray home_, config_;
 };
 
 TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
   std::vector<TAsked> asked;
   auto w = Window(asked, false);
-  ProgramOptions.LastImagePathUsed.clear();
+  w->Form().Settings().LastImagePathUsed.clear();
   BuildSmallCircuit(w->Db());
   if (HasFatalFailure()) return;
   w->Form().show();
@@ -243,7 +240,7 @@ TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
   EXPECT_EQ(fs::path(asked[0].Folder), documents);
   EXPECT_TRUE(fs::exists(documents / "Fig_Unnamed.png"));
   EXPECT_FALSE(fs::exists("/Fig_Unnamed.png"));
-  EXPECT_EQ(fs::path(ProgramOptions.LastImagePathUsed), documents);
+  EXPECT_EQ(fs::path(w->Form().Settings().LastImagePathUsed), documents);
 }
 
 // File > Open starts beside the open circuit, a lesson's circuit too (the
@@ -279,14 +276,14 @@ TEST_F(FirstUseWindow, OpenStartsBesideTheOpenCircuitElseInTheDocumentsFolder) {
   const TCaseType cases[] = {
       {"a lesson's circuit, the suite's folder the temporary one",
        [&] {
-         ProgramOptions.LastPathUsed = temp;
+         w.Form().Settings().LastPathUsed = temp;
          ASSERT_TRUE(w.Form().LoadCircuitFile((lesson / "ex1.pbs").string(), true, false));
        },
        lesson},
       {"a new circuit after it", [&] { w.Form().Action("FileNew")->trigger(); }, home.path() / "Documents"},
-      {"a new circuit, a folder used last", [&] { ProgramOptions.LastPathUsed = work.string(); }, work},
+      {"a new circuit, a folder used last", [&] { w.Form().Settings().LastPathUsed = work.string(); }, work},
       {"a new circuit, a folder used last that is gone",
-       [&] { ProgramOptions.LastPathUsed = (home.path() / "gone").string(); },
+       [&] { w.Form().Settings().LastPathUsed = (home.path() / "gone").string(); },
        home.path() / "Documents"},
   };
   for (const TCaseType& c : cases) {

@@ -156,8 +156,8 @@ TEST_F(LabelExtent, SavedPictureKeepsAMarginRoundTheNames) {
     ASSERT_TRUE(Db().IsEmpty());
     ASSERT_NE(zelktest::Insert(Db(), row.Kind, row.At, row.Orientation, row.Name), nullptr);
     for (const int zoomIndex : {1, 4}) {
-      ProgramOptions.ImageDlg_Quality = false;
-      ProgramOptions.ImageDlg_ZoomWeb = zoomIndex;
+      Settings().ImageDlg_Quality = false;
+      Settings().ImageDlg_ZoomWeb = zoomIndex;
       const int32_t zoom = kImageZoomTable[static_cast<size_t>(zoomIndex)];
       const std::string file = (dir.Folder() / ("fig" + std::to_string(n++) + ".png")).string();
       FileAnswers() = {file};

@@ -28,9 +28,7 @@ class MainEntries : public ::testing::Test {
  protected:
   void SetUp() override {
     zelktest::App();
-    ProgramOptions = ui::TProgramOptions{};
   }
-  void TearDown() override { ProgramOptions = ui::TProgramOptions{}; }
 
   // A saved demo circuit in the test's folder.
   std::string SavedDemo(const std::string& stem) {

@@ -32,9 +32,7 @@ class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     zelktest::App();
-    ProgramOptions = ui::TProgramOptions{};
   }
-  void TearDown() override { ProgramOptions = ui::TProgramOptions{}; }
 
   // Shows the window at a fixed size and lets it lay out.
   static void ShowAt(TZELKMainForm& form, int width, int height) {
@@ -77,11 +75,11 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   EXPECT_TRUE(form.Action("FileMostRecent1")->isVisible());
   EXPECT_FALSE(form.Action("FileMostRecent2")->isVisible());
   EXPECT_EQ(form.RecentFiles()[1], "+/tmp/lesson.pbs");
-  EXPECT_FALSE(ProgramOptions.LastPathUsed.empty());
-  EXPECT_NE(ProgramOptions.VEX8BoardGuide_Path.find("HelpVORP/"), std::string::npos);
+  EXPECT_FALSE(w.Form().Settings().LastPathUsed.empty());
+  EXPECT_NE(w.Form().Settings().VEX8BoardGuide_Path.find("HelpVORP/"), std::string::npos);
   // The working colours are prepared from the table of the settings.
   TCircuitColours expected;
-  PrepareWorkingColours(ProgramOptions.Colours, expected);
+  PrepareWorkingColours(w.Form().Settings().Colours, expected);
   EXPECT_EQ(form.ColourSet().Entries, expected.Entries);
 
   ShowAt(form, 800, 600);
@@ -125,10 +123,10 @@ TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
 
 TEST_F(MainWindow, TheDatabaseReadsTheProgramSettings) {
   TTestWindow w;
-  ProgramOptions.DefaultClockTableIndex = 42;
-  ProgramOptions.UseAcousticMessage = false;
-  ProgramOptions.DefBoxText = "Note";
-  ProgramOptions.DefaultIntTimerIndex = 7;
+  w.Form().Settings().DefaultClockTableIndex = 42;
+  w.Form().Settings().UseAcousticMessage = false;
+  w.Form().Settings().DefBoxText = "Note";
+  w.Form().Settings().DefaultIntTimerIndex = 7;
   const zelk::TProgramOptions& seen = w.Db().CircuitHost().Options();
   EXPECT_EQ(seen.DefaultClockTableIndex, 42);
   EXPECT_FALSE(seen.UseAcousticMessage);
@@ -182,7 +180,7 @@ TEST_F(MainWindow, PaintsThePageTheGridAndTheCircuit) {
   }
   EXPECT_GT(inked, 0);
   // With the grid off no grid line is painted.
-  ProgramOptions.DrawingGrid = false;
+  w.Form().Settings().DrawingGrid = false;
   const QImage plain = form.Canvas()->grab(QRect(0, 0, 700, 500)).toImage();
   EXPECT_EQ(plain.pixelColor(m.Left + 2 * p, m.Top + 3 * p + 1), QColor(Qt::white));
 }
@@ -298,7 +296,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   EXPECT_FALSE(form.Database().Modified());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [demo.pbs]");
   EXPECT_EQ(form.RecentFiles()[1], path + ".pbs");
-  EXPECT_EQ(ProgramOptions.LastPathUsed, files.path().string());
+  EXPECT_EQ(w.Form().Settings().LastPathUsed, files.path().string());
   EXPECT_EQ(form.StatusMessage(), "Circuit \"demo.pbs\" saved");
 
   form.NewCircuit();
@@ -381,7 +379,7 @@ TEST_F(MainWindow, UndoJournalIsEmptiedAfterASaveWhenAsked) {
   TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
-  ProgramOptions.UndoAfterSave = false;
+  w.Form().Settings().UndoAfterSave = false;
   w.FileAnswers->push_back((files.path() / "u.pbs").string());
   ASSERT_TRUE(form.SaveCircuit(0));
   EXPECT_TRUE(form.Database().UndoListIsEmpty());
@@ -589,7 +587,7 @@ TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
 TEST_F(MainWindow, StatusMessagesDisappearAfterTheWaitTime) {
   TTestWindow w;
   TZELKMainForm& form = w.Form();
-  ProgramOptions.MessageWaitTime = 60;
+  w.Form().Settings().MessageWaitTime = 60;
   form.ShowStatusMessage("Hello");
   EXPECT_EQ(form.StatusMessage(), "Hello");
   QTest::qWait(20);

@@ -62,7 +62,7 @@ TEST_F(NetlistDebug, IdentifierTexts) {
 }
 
 TEST_F(NetlistDebug, CountsClicksAndStaleRows) {
-  ProgramOptions.NetListMenuItem = true;
+  Settings().NetListMenuItem = true;
   TDigitComp* a = Insert(Db(), kindAnd2, {70, 54});
   TDigitComp* b = Insert(Db(), kindAnd2, {70, 110});
   TDigitComp* sw = Insert(Db(), kindSwitch, {20, 30}, 0, "A");
@@ -194,8 +194,8 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
   Insert(Db(), kindLed4, {120, 30}, 0, "L");
   Insert(Db(), kindClock, {20, 100}, 0, "CK");
   Db().SetModified(false);
-  ProgramOptions.DebugForm_TabIndex = 3;
-  ProgramOptions.DebugForm_EVOrder = true;
+  Settings().DebugForm_TabIndex = 3;
+  Settings().DebugForm_EVOrder = true;
   TFrmDebug* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Tabs->currentIndex(), 3);
@@ -247,8 +247,8 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
   EXPECT_FALSE(v->EventOrdering->isVisible());
   v->close();
   Pump();
-  EXPECT_FALSE(ProgramOptions.DebugForm_EVOrder);
-  EXPECT_EQ(ProgramOptions.DebugForm_TabIndex, 0);
+  EXPECT_FALSE(Settings().DebugForm_EVOrder);
+  EXPECT_EQ(Settings().DebugForm_TabIndex, 0);
   v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->OrderByComp->isChecked());
@@ -266,12 +266,12 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
     bool Applied;
   };
   for (const TCaseType& c : {TCaseType{180, true}, TCaseType{-1, false}}) {
-    ProgramOptions.DebugForm_Left = 40;
-    ProgramOptions.DebugForm_Top = 30;
+    Settings().DebugForm_Left = 40;
+    Settings().DebugForm_Top = 30;
     // A place that fits the test's screen with its frame (a larger one is fitted).
-    ProgramOptions.DebugForm_Width = 700;
-    ProgramOptions.DebugForm_Height = 500;
-    ProgramOptions.DebugForm_VSplit = c.Split;
+    Settings().DebugForm_Width = 700;
+    Settings().DebugForm_Height = 500;
+    Settings().DebugForm_VSplit = c.Split;
     TFrmDebug* v = OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->size(), QSize(700, 500)) << c.Split;
@@ -282,11 +282,11 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
     v->close();
     Pump();
     // Closing stores the grid's height as it was.
-    EXPECT_EQ(ProgramOptions.DebugForm_VSplit, height) << c.Split;
-    EXPECT_EQ(ProgramOptions.DebugForm_Width, 700);
+    EXPECT_EQ(Settings().DebugForm_VSplit, height) << c.Split;
+    EXPECT_EQ(Settings().DebugForm_Width, 700);
   }
   // A split taller than the window leaves the lower grid its place.
-  ProgramOptions.DebugForm_VSplit = 5000;
+  Settings().DebugForm_VSplit = 5000;
   TFrmDebug* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_LT(v->DatabaseGrid->height(), 500);

@@ -102,18 +102,16 @@ TEST_F(PaperDialogs, StateMachinePreview) {
 class StateMachineOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = ProgramOptions;
-    ProgramOptions.UseAcousticMessage = false;
-    window_ = std::make_unique<zelktest::TTestWindow>(
-        false, std::function<uint32_t()>{}, true, [](ui::TZELKStartOptions& o) { o.FileDialog = nullptr; });
+    window_ = std::make_unique<zelktest::TTestWindow>(false, std::function<uint32_t()>{}, true,
+                                                      [](ui::TZELKStartOptions& o) {
+                                                        o.FileDialog = nullptr;
+                                                        o.Settings.UseAcousticMessage = false;
+                                                      });
     window_->Form().resize(900, 700);
     window_->Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->Form()));
   }
-  void TearDown() override {
-    window_.reset();
-    ProgramOptions = saved_;
-  }
+  void TearDown() override { window_.reset(); }
   ui::TZELKMainForm& Form() { return window_->Form(); }
   zelktest::TTestWindow& Window() { return *window_; }
 
@@ -121,16 +119,15 @@ class StateMachineOpen : public ::testing::Test {
   struct TFolder {
     std::string Bad, Good;
   };
-  static TFolder FillFolder(const zelktest::TTempSettings& dir) {
+  TFolder FillFolder(const zelktest::TTempSettings& dir) {
     TFolder f{(dir.Folder() / "bad.fsm").string(), (dir.Folder() / "toggle.fsm").string()};
     std::ofstream(f.Bad) << "not a state machine";
     std::filesystem::copy_file(testing_support::DataDir() / "fsm" / "toggle.fsm", f.Good);
-    ProgramOptions.LastPathUsed = dir.Folder().string();
+    Form().Settings().LastPathUsed = dir.Folder().string();
     return f;
   }
 
  private:
-  ui::TProgramOptions saved_;
   std::unique_ptr<zelktest::TTestWindow> window_;
 };
 

@@ -86,10 +86,10 @@ TEST_F(PictureExport, PixelsPerMetreTable) {
 TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
-  ProgramOptions.ImageDlg_Quality = true;
-  ProgramOptions.ImageDlg_Zoom = 0;        // x 2
-  ProgramOptions.ImageDlg_Resolution = 2;  // 300 dpi
-  ProgramOptions.LastImagePathUsed = "/nowhere";
+  Settings().ImageDlg_Quality = true;
+  Settings().ImageDlg_Zoom = 0;        // x 2
+  Settings().ImageDlg_Resolution = 2;  // 300 dpi
+  Settings().LastImagePathUsed = "/nowhere";
   zelktest::TTempSettings dir;
   const std::string folder = dir.Folder().string();
   auto seen = std::make_shared<int>(0);
@@ -111,7 +111,7 @@ TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
   EXPECT_TRUE(stillOpen);
   EXPECT_TRUE(Boxes().Saw("Image file type (.jpg) not supported!"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/fig.jpg"));
-  EXPECT_EQ(ProgramOptions.LastImagePathUsed, "/nowhere");
+  EXPECT_EQ(Settings().LastImagePathUsed, "/nowhere");
 
   for (const char* ext : {".bmp", ".png"}) {
     const std::string file = folder + "/fig" + ext;
@@ -147,18 +147,18 @@ TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
       EXPECT_EQ(c.PhysUnit, 1);
       EXPECT_NE(std::find(c.Types.begin(), c.Types.end(), "tEXt"), c.Types.end());
     }
-    EXPECT_EQ(ProgramOptions.LastImagePathUsed, folder);
+    EXPECT_EQ(Settings().LastImagePathUsed, folder);
   }
 }
 
 TEST_F(PictureExport, WebQualityIsTaggedWith96Dpi) {
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
-  TSaveImageDlg d;
+  TSaveImageDlg d(Settings());
   d.OnExtent = [this](TGridRect& g, int32_t z, TPixelRect& p) { Form().GetImageBounds(g, z, p); };
   d.OnRender = [this](QImage& i, bool m, const TPixelRect& p, int32_t z) { Form().RenderImage(i, m, p, z); };
-  ProgramOptions.ImageDlg_Quality = false;
-  ProgramOptions.ImageDlg_ZoomWeb = 1;
+  Settings().ImageDlg_Quality = false;
+  Settings().ImageDlg_ZoomWeb = 1;
   d.LoadSettings();
   EXPECT_EQ(d.Dpi(), 96);
   EXPECT_EQ(d.Zoom(), 3);
@@ -169,7 +169,7 @@ TEST_F(PictureExport, WebQualityIsTaggedWith96Dpi) {
   QFile f(QString::fromStdString(file));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(Le32(f.readAll(), 38), 3780u);
-  EXPECT_FALSE(ProgramOptions.ImageDlg_Quality);
+  EXPECT_FALSE(Settings().ImageDlg_Quality);
 }
 
 // --- The preview window (Shift+S) -------------------------------------------------------------
@@ -179,13 +179,13 @@ TEST_F(PictureExport, PreviewZoomsWhereClickedAndOpensWhereItWasClosed) {
   if (HasFatalFailure()) return;
   // Where the last preview was closed.
   const QRect last(120, 80, 520, 400);
-  ProgramOptions.ImageDlg_Left = last.x();
-  ProgramOptions.ImageDlg_Top = last.y();
-  ProgramOptions.ImageDlg_Width = last.width();
-  ProgramOptions.ImageDlg_Height = last.height();
-  ProgramOptions.ImageDlg_Maximized = false;
-  ProgramOptions.ImageDlg_Zoom = 8;  // x 10: larger than the window
-  ProgramOptions.ImageDlg_Resolution = 0;
+  Settings().ImageDlg_Left = last.x();
+  Settings().ImageDlg_Top = last.y();
+  Settings().ImageDlg_Width = last.width();
+  Settings().ImageDlg_Height = last.height();
+  Settings().ImageDlg_Maximized = false;
+  Settings().ImageDlg_Zoom = 8;  // x 10: larger than the window
+  Settings().ImageDlg_Resolution = 0;
   struct TSeenType {
     QSize Picture;
     QPoint Opened, Shrunk, Zoomed, Restored;
@@ -250,12 +250,12 @@ TEST_F(PictureExport, PreviewZoomsWhereClickedAndOpensWhereItWasClosed) {
   EXPECT_NE(seen.Zoomed, seen.Opened);
   EXPECT_EQ(seen.Restored, seen.Zoomed);
   // The place is kept and the next preview opens there.
-  EXPECT_EQ(ProgramOptions.ImageDlg_Left, seen.ClosedAt.x());
-  EXPECT_EQ(ProgramOptions.ImageDlg_Top, seen.ClosedAt.y());
-  EXPECT_EQ(ProgramOptions.ImageDlg_Width, seen.ClosedAt.width());
-  EXPECT_EQ(ProgramOptions.ImageDlg_Height, seen.ClosedAt.height());
-  EXPECT_FALSE(ProgramOptions.ImageDlg_Maximized);
-  TImagePreviewDlg again(&Form());
+  EXPECT_EQ(Settings().ImageDlg_Left, seen.ClosedAt.x());
+  EXPECT_EQ(Settings().ImageDlg_Top, seen.ClosedAt.y());
+  EXPECT_EQ(Settings().ImageDlg_Width, seen.ClosedAt.width());
+  EXPECT_EQ(Settings().ImageDlg_Height, seen.ClosedAt.height());
+  EXPECT_FALSE(Settings().ImageDlg_Maximized);
+  TImagePreviewDlg again(Settings(), &Form());
   EXPECT_EQ(QRect(again.pos(), again.size()), seen.ClosedAt);
 }
 

@@ -21,7 +21,6 @@ using namespace zelk::ui;
 
 TEST(Screenshot, DemoCircuitInTheWindow) {
   zelktest::App();
-  ProgramOptions = ui::TProgramOptions{};
   zelktest::TTestWindow w;
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
@@ -53,7 +52,6 @@ TEST(Screenshot, DemoCircuitInTheWindow) {
   if (!target.isEmpty()) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target), "PNG"));
   }
-  ProgramOptions = ui::TProgramOptions{};
 }
 
 TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {

@@ -41,6 +41,7 @@
 #include "micro/SourceFile.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
 #include "circuit/editor/PictureExport.h"
+#include "circuit/settings/Settings.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace {
@@ -201,7 +202,8 @@ class TPictureWriter : public TWriter {
   }
 
  private:
-  zelk::ui::TSaveImageDlg dialog_;
+  zelk::ui::TProgramOptions settings_;
+  zelk::ui::TSaveImageDlg dialog_{settings_};
   std::vector<QImage> pictures_;
   std::string told_;
 };

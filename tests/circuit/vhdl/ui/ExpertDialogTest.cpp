@@ -105,8 +105,6 @@ class Expert : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    // Each test starts from the settings' defaults (placements, summary view and widths).
-    ui::ProgramOptions = ui::TProgramOptions();
     ui::TOpenVHDLFolderDialog::FolderOpener() = [this](const QString& folder) {
       opened.push_back(folder.toStdString());
       return true;
@@ -332,7 +330,7 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
   ui::TLaunchCadDialog::Launcher() = [&launches](const QString&, const QStringList&) { return ++launches > 0; };
   const std::string folder = (temp.path() / "my project" / "blink_AlteraDE2").string();
   for (bool openFolder : {true, false}) {
-    ui::TLaunchCadDialog dialog(host);
+    ui::TLaunchCadDialog dialog(host, w.Form().Settings());
     dialog.Setup(false, "DE2", folder + "/blink.qpf", "Launch Quartus\u00AE II Software", folder, "blink.qpf",
                  (temp.path() / "my project").string(), "blink");
     QTest::mouseClick(openFolder ? dialog.BitBtnOpenFolder() : dialog.ButtonClose(), Qt::LeftButton);
@@ -788,17 +786,17 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     summary->close();
     QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
   });
-  EXPECT_EQ(ui::ProgramOptions.ExpFPGADlg_Width, 760);
-  EXPECT_EQ(ui::ProgramOptions.ExpFPGADlg_Height, 560);
-  EXPECT_NEAR(ui::ProgramOptions.ExpFPGADlg_VertSplit, 200, 2);
-  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_Width, 520);
-  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_ByMolvo_C0, 91);
-  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_ByBoard_C3, 77);
-  EXPECT_EQ(ui::ProgramOptions.FPGASummDlg_PageTab, 1);
-  EXPECT_FALSE(ui::ProgramOptions.FPGASummDlg_Identify);
+  EXPECT_EQ(w.Form().Settings().ExpFPGADlg_Width, 760);
+  EXPECT_EQ(w.Form().Settings().ExpFPGADlg_Height, 560);
+  EXPECT_NEAR(w.Form().Settings().ExpFPGADlg_VertSplit, 200, 2);
+  EXPECT_EQ(w.Form().Settings().FPGASummDlg_Width, 520);
+  EXPECT_EQ(w.Form().Settings().FPGASummDlg_ByMolvo_C0, 91);
+  EXPECT_EQ(w.Form().Settings().FPGASummDlg_ByBoard_C3, 77);
+  EXPECT_EQ(w.Form().Settings().FPGASummDlg_PageTab, 1);
+  EXPECT_FALSE(w.Form().Settings().FPGASummDlg_Identify);
   // A place off the screen is pulled back onto it.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ui::ProgramOptions.ExpFPGADlg_Left = screen.right() + 500;
+  w.Form().Settings().ExpFPGADlg_Left = screen.right() + 500;
   Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
     EXPECT_EQ(e.size(), QSize(760, 560));
     EXPECT_TRUE(screen.contains(e.geometry().topLeft())) << e.geometry().x();
@@ -824,7 +822,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   platform::THostServices host;
   using TLaunch = ui::TLaunchCadDialog;
   for (int width : {600, 700, 780}) {
-    TLaunch dialog(host);
+    TLaunch dialog(host, w.Form().Settings());
     dialog.Setup(true, "DE2", "/p/x.qpf", "Launch", "/p", "x.qpf", "/c", "x");
     dialog.show();
     dialog.resize(width, 385);
@@ -844,9 +842,9 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     EXPECT_EQ(dialog.BitBtnOpenFolder()->x(), s + 214 + s);
     dialog.move(30, 40);
     dialog.hide();
-    EXPECT_EQ(ui::ProgramOptions.LaunchCad_Width, width);
+    EXPECT_EQ(w.Form().Settings().LaunchCad_Width, width);
   }
-  TLaunch again(host);
+  TLaunch again(host, w.Form().Settings());
   EXPECT_EQ(again.width(), 780);
 }
 

@@ -24,6 +24,7 @@
 #include "circuit/vhdl/VHDLExchange.h"
 #include "circuit/vhdl/ui/ExportDialog.h"
 #include "circuit/editor/Host.h"
+#include "circuit/settings/Settings.h"
 
 namespace zelktest {
 QApplication& App();
@@ -74,15 +75,16 @@ class ExportDialogExchange : public ::testing::Test {
   TCircuitDatabase db;
   uint32_t now = 1000;
   std::vector<std::string> boxes;
+  ui::TProgramOptions settings;
 };
 
 TEST_F(ExportDialogExchange, SilentConverterEndsInTheTimeOutBox) {
-  ui::TZELKHost host([this] { return now; },
+  ui::TZELKHost host(settings, [this] { return now; },
                      [this](const std::string& text, const std::string&, unsigned) {
                        boxes.push_back(text);
                        return platform::IDOK;
                      });
-  ui::TExportToVHDLDlg dialog(host);
+  ui::TExportToVHDLDlg dialog(host, settings);
   ASSERT_TRUE(dialog.InitializeConversion(db, circuit, fake.string()));
   dialog.show();
   TVHDLExchangeExport& model = dialog.ExportVHDLFrame()->Model();
@@ -106,14 +108,14 @@ TEST_F(ExportDialogExchange, SilentConverterEndsInTheTimeOutBox) {
 }
 
 TEST_F(ExportDialogExchange, ClosingDuringTheExchangeEndsTheConverter) {
-  ui::TZELKHost host([this] { return now; },
+  ui::TZELKHost host(settings, [this] { return now; },
                      [this](const std::string& text, const std::string&, unsigned) {
                        boxes.push_back(text);
                        return platform::IDOK;
                      });
   pid_t converter = 0;
   {
-    auto dialog = std::make_unique<ui::TExportToVHDLDlg>(host);
+    auto dialog = std::make_unique<ui::TExportToVHDLDlg>(host, settings);
     ASSERT_TRUE(dialog->InitializeConversion(db, circuit, fake.string()));
     dialog->show();
     QTest::qWait(20);

@@ -24,7 +24,7 @@ class TimingBoard : public TEditorFixture {
  protected:
   void SetUp() override {
     TEditorFixture::SetUp();
-    ProgramOptions.ClockAnimated = false;
+    Form().Settings().ClockAnimated = false;
   }
   void TearDown() override {
     if (Form().TimingWindow()) Boxes().Answers.assign(8, platform::IDNO);

@@ -48,10 +48,10 @@ class MachineTiming : public TTimingWindowFixture {
   MachineTiming()
       : TTimingWindowFixture("machine.pbs", BuildMachineCircuit, [](ui::TZELKMainForm& form) {
           form.setGeometry(700, 300, 500, 400);
-          ProgramOptions.TimingForm_Left = 0;
-          ProgramOptions.TimingForm_Top = 0;
-          ProgramOptions.TimingForm_Width = 760;
-          ProgramOptions.TimingForm_Height = 560;
+          form.Settings().TimingForm_Left = 0;
+          form.Settings().TimingForm_Top = 0;
+          form.Settings().TimingForm_Width = 760;
+          form.Settings().TimingForm_Height = 560;
         }) {}
 
   int MachineTrack() { return TrackOf("M"); }

@@ -54,10 +54,10 @@ class GatesTiming : public TTimingWindowFixture {
           // The timing window at the screen's top left, the main window right
           // of it: a pointer over the diagram is over the timing window only.
           form.setGeometry(700, 300, 500, 400);
-          ProgramOptions.TimingForm_Left = 0;
-          ProgramOptions.TimingForm_Top = 0;
-          ProgramOptions.TimingForm_Width = 653;
-          ProgramOptions.TimingForm_Height = 407;
+          form.Settings().TimingForm_Left = 0;
+          form.Settings().TimingForm_Top = 0;
+          form.Settings().TimingForm_Width = 653;
+          form.Settings().TimingForm_Height = 407;
         }) {}
 
   void OpenTiming() {
@@ -338,10 +338,10 @@ TEST_F(GatesTiming, WindowOpensOnTheScreen) {
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.what);
     Form().setGeometry(screen.right() - 510, screen.top() + 40, 500, 400);
-    ProgramOptions.TimingForm_Left = c.left;
-    ProgramOptions.TimingForm_Top = c.top;
-    ProgramOptions.TimingForm_Width = c.width;
-    ProgramOptions.TimingForm_Height = c.height;
+    Form().Settings().TimingForm_Left = c.left;
+    Form().Settings().TimingForm_Top = c.top;
+    Form().Settings().TimingForm_Width = c.width;
+    Form().Settings().TimingForm_Height = c.height;
     OpenTiming();
     EXPECT_TRUE(suite::FrameOnScreen(&W())) << W().frameGeometry().x() << "," << W().frameGeometry().y() << " "
                                             << W().frameGeometry().width() << "x" << W().frameGeometry().height();

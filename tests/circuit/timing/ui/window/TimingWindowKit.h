@@ -32,7 +32,6 @@ namespace timingwindow {
 
 using namespace zelk;
 using namespace zelktest;
-using ui::ProgramOptions;
 using ui::TProgramOptions;
 using ui::TInputVectorDlg;
 using ui::TTimingDiagramForm;
@@ -81,7 +80,6 @@ class TTimingWindowFixture : public ::testing::Test {
   // the window must know before it shows.
   TTimingWindowFixture(const char* name, const std::function<void(TCircuitDatabase&)>& build,
                       const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
-    ProgramOptions = TProgramOptions{};
     file_ = settings_.Folder() / name;
     {
       TTestWindow builder;

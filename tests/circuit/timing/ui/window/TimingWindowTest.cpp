@@ -192,14 +192,14 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
 }
 
 TEST_F(TimingScenario, ZeroMagnifierFactorAndNarrowSignalPanelAreCheckedAtShow) {
-  ProgramOptions.TimingMagnifyStored = true;
-  ProgramOptions.TimingMagnifyFactor = 0;
-  ProgramOptions.TimingForm_PSWidth = 80;
-  ProgramOptions.TimingMagnifierLeft = -1;
+  Form().Settings().TimingMagnifyStored = true;
+  Form().Settings().TimingMagnifyFactor = 0;
+  Form().Settings().TimingForm_PSWidth = 80;
+  Form().Settings().TimingMagnifierLeft = -1;
   OpenTiming();
   EXPECT_GE(D().GetMagnifierFactor(), 1);
   EXPECT_EQ(W().SignalsPanel()->width(), 110);
-  EXPECT_EQ(ProgramOptions.TimingForm_PSWidth, 110);
+  EXPECT_EQ(Form().Settings().TimingForm_PSWidth, 110);
   Trigger("ViewMagnifierToggle");
   EXPECT_TRUE(D().GetMagnifierShown());
   Trigger("ViewMagnifierZoomIn");

@@ -237,8 +237,8 @@ TEST_F(TimingButtons, MagnifierMenuOnARightClickAndMagnifyAll) {
 // status bar, a floating simulation bar docked back by its entry, and the
 // sides, visibility and status bar kept from one window to the next.
 TEST_F(TimingButtons, ToolBarsDockFloatAndKeepTheirLayout) {
-  ProgramOptions.TimingDockingEnabled = true;
-  ProgramOptions.ToolBarTiming_Visible = false;  // forced on at creation
+  Form().Settings().TimingDockingEnabled = true;
+  Form().Settings().ToolBarTiming_Visible = false;  // forced on at creation
   Open();
   QToolBar* timing = W().ToolBarTiming();
   QToolBar* view = W().ToolBarView();
@@ -256,7 +256,7 @@ TEST_F(TimingButtons, ToolBarsDockFloatAndKeepTheirLayout) {
   EXPECT_TRUE(W().Action("OptionEnableDocking")->isChecked());
 
   Trigger("OptionEnableDocking");
-  EXPECT_FALSE(ProgramOptions.TimingDockingEnabled);
+  EXPECT_FALSE(Form().Settings().TimingDockingEnabled);
   EXPECT_FALSE(timing->isMovable());
   EXPECT_FALSE(W().Action("OptionEnableDocking")->isChecked());
   Trigger("OptionEnableDocking");
@@ -278,9 +278,9 @@ TEST_F(TimingButtons, ToolBarsDockFloatAndKeepTheirLayout) {
   EXPECT_FALSE(W().Action("OptionStatusBar")->isChecked());
   W().addToolBar(Qt::LeftToolBarArea, view);
   EXPECT_TRUE(Form().CloseTimingWindow());
-  EXPECT_EQ(ProgramOptions.ToolBarView_Align, 1);
-  EXPECT_FALSE(ProgramOptions.TimingStatusBar_Visible);
-  EXPECT_FALSE(ProgramOptions.ToolBarTiming_Floating);
+  EXPECT_EQ(Form().Settings().ToolBarView_Align, 1);
+  EXPECT_FALSE(Form().Settings().TimingStatusBar_Visible);
+  EXPECT_FALSE(Form().Settings().ToolBarTiming_Floating);
 
   OpenTiming();
   EXPECT_EQ(W().toolBarArea(W().ToolBarView()), Qt::LeftToolBarArea);
