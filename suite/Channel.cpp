@@ -403,11 +403,12 @@ TIPCThread::TIPCThread(TIPCWindowHost& host, int32_t programId) : host_(host), p
   tools_ = std::make_unique<TIPCChannel>(this, kToolsChannelMutex, kToolsChannelEvent, true);
   directory_ = std::make_unique<TToolDirectory>();
   browser_->SetReaderLookup([this] { return directory_->GetMolvoID(); });
-  host_.Attach(this);
+  host_.SetActivationWork([this] { ApplicationActivated(); });
 }
 
 TIPCThread::~TIPCThread() {
-  host_.Detach(this);
+  host_.SetActivationWork({});
+  alive_.reset();
   if (listener_.joinable()) StopListener(0);
   directory_.reset();
   tools_.reset();
@@ -440,7 +441,19 @@ void TIPCThread::StopListener(int32_t waitMs) {
   abandonMainThread_.store(false);
 }
 
-void TIPCThread::Synchronize(const std::function<void()>& work) { host_.RunOnMainThread(work, abandonMainThread_); }
+void TIPCThread::Synchronize(const std::function<void()>& work) {
+  host_.RunAndWait(
+      [alive = std::weak_ptr<const bool>(alive_), work] {
+        if (!alive.expired()) work();
+      },
+      abandonMainThread_);
+}
+
+void TIPCThread::PostToMainThread(std::function<void()> work) {
+  host_.Post([alive = std::weak_ptr<const bool>(alive_), work = std::move(work)] {
+    if (!alive.expired()) work();
+  });
+}
 
 void TIPCThread::ParseCommandLine(const std::string& prefix, const std::vector<std::string>& args) {
   fileParam_.clear();
@@ -489,8 +502,25 @@ void TIPCThread::GetFileParam(const std::string& defaultExt, std::string& fileNa
 
 void TIPCThread::RunCommand(const std::string&) {}
 
-void TIPCThread::PostMessageBox(const std::string& boxText, int32_t wnd, bool flag) {
-  host_.PostMessageBox(boxText, wnd, flag);
+void TIPCThread::PostMessageBox(const std::string& boxText, int32_t wnd, bool) {
+  PostToMainThread([this, boxText, wnd] { ShowPostedMessageBox(boxText, wnd); });
+}
+
+void TIPCThread::ShowPostedMessageBox(const std::string& boxText, int32_t wnd) {
+  if (boxText.empty()) {
+    ShowRemoteMessageBox(boxText, wnd);
+    return;
+  }
+  if (boxShown_) {
+    // One box at a time: a burst of errors is counted in the box shown.
+    host_.SetHeldMessageBoxes(++boxesHeld_);
+    return;
+  }
+  boxShown_ = true;
+  boxesHeld_ = 0;
+  host_.SetHeldMessageBoxes(0);
+  ShowRemoteMessageBox(boxText, wnd);
+  boxShown_ = false;
 }
 
 void TIPCThread::ShowRemoteMessageBox(const std::string& boxText, int32_t wnd) {
@@ -559,7 +589,16 @@ void TIPCThread::SetToolVisible(bool visible) {
 }
 
 void TIPCThread::ActivateWindow(int32_t wnd) {
-  if (wnd != 0) host_.ActivateWindow(wnd);
+  // Window systems let a program activate only itself: another program is
+  // asked, with an empty remote box (it shows nothing and activates its
+  // window).
+  if (wnd != 0 && !host_.ActivateWindow(wnd)) RequestActivation(wnd);
+}
+
+bool TIPCThread::RequestActivation(int32_t wnd) {
+  const std::string text = std::to_string(wnd) + "|";
+  if (wnd == directory_->GetMolvoID()) return browser_->PostSenderText(ccMessageBox, programId_, programId_, text);
+  return tools_->PostText(ccMessageBox, wnd, text);
 }
 
 std::string TIPCThread::GetUserFolder() {
@@ -667,7 +706,7 @@ void TIPCTool::AcceptCommand(const std::string& text) {
     return;
   }
   SendAnswer(caAccepted);
-  Host().PostCommand(TrimBlanks(text));
+  PostToMainThread([this, command = TrimBlanks(text)] { RunCommand(command); });
 }
 
 void TIPCTool::RunCommand(const std::string& command) {

@@ -297,32 +297,39 @@ std::string BuildMessageBoxText(const TRemoteMessageBox& box);
 
 enum class TFrontState { Unknown, InFront, Behind };
 
-// What the endpoint needs of the program's main thread and windows.  The Qt
-// side posts events to the main window; tests use a queue.
-class TIPCWindowHost {
+// How the endpoint hands work to the program's main thread.  The program's
+// side runs each closure there, in the order posted, and knows nothing of
+// what it does; the endpoint drops work it posted before it went away.
+class TMainThreadPoster {
  public:
-  virtual ~TIPCWindowHost() = default;
-  // Set by the endpoint while it exists; posted work for a detached
-  // endpoint is dropped.
-  virtual void Attach(TIPCThread* thread) = 0;
-  virtual void Detach(TIPCThread* thread) = 0;
-  // Any thread: run the received command on the main thread (Thread's
-  // RunCommand) / show a remote message box (ShowRemoteMessageBox).  The
-  // data travels with the posted work.
-  virtual void PostCommand(std::string command) = 0;
-  virtual void PostMessageBox(std::string boxText, int32_t wnd, bool flag) = 0;
+  virtual ~TMainThreadPoster() = default;
+  // Any thread: Work runs later on the main thread.
+  virtual void Post(std::function<void()> work) = 0;
   // Runs Work on the main thread and waits for it, unless Abandon becomes
-  // true first.
-  virtual void RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) = 0;
+  // true first.  On the main thread itself Work runs at once.
+  virtual void RunAndWait(std::function<void()> work, const std::atomic<bool>& abandon) = 0;
+};
+
+// What the endpoint needs of the program's windows.  The Qt side posts
+// events to the main window; tests use a queue.
+class TIPCWindowHost : public TMainThreadPoster {
+ public:
+  // Main thread: Work runs whenever the program becomes the active
+  // application; an empty Work ends that.
+  virtual void SetActivationWork(std::function<void()>) {}
   // Main thread: hide and disable the program's windows / enable and show
   // them without activating.
   virtual void SetToolVisible(bool visible) = 0;
   virtual void HideApplicationWindow() = 0;
   virtual void ShowApplicationWindow() = 0;
   virtual int32_t ShowMessageDialog(const TRemoteMessageBox& box) = 0;
+  // Main thread: Count boxes arrived while the remote box shown now was
+  // open; they are counted in it, not shown (0 when a box comes up).
+  virtual void SetHeldMessageBoxes(int32_t) {}
   // Restores the program's window Wnd when minimised, else brings it to the
-  // front.
-  virtual void ActivateWindow(int32_t wnd) = 0;
+  // front.  False when Wnd is no window this program may activate itself:
+  // the endpoint then asks program Wnd to do it.
+  virtual bool ActivateWindow(int32_t wnd) = 0;
   // Other instances' main windows, first in z-order first.
   virtual std::vector<TWindowInfo> TopLevelWindows() { return {}; }
   // Whether one of the program's own windows is the active one, as the
@@ -372,6 +379,9 @@ class TIPCThread {
   void ShowTool() { SetToolVisible(true); }
   void SetToolVisible(bool visible);
   void ActivateWindow(int32_t wnd);
+  // Asks the suite program Wnd, through the suite's channels, to raise and
+  // activate its own window; false when the request could not be posted.
+  bool RequestActivation(int32_t wnd);
 
   // Any thread.
   void PostMessageBox(const std::string& boxText, int32_t wnd, bool flag);
@@ -398,6 +408,9 @@ class TIPCThread {
   bool StopRequested() const { return stop_.load(); }
   // Runs Work on the main thread, unless the endpoint is shutting down.
   void Synchronize(const std::function<void()>& work);
+  // Any thread: Work runs later on the main thread while the endpoint
+  // exists.
+  void PostToMainThread(std::function<void()> work);
 
   void HideOtherPrograms();
   void ShowOtherPrograms();
@@ -425,6 +438,12 @@ class TIPCThread {
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
   std::atomic<bool> abandonMainThread_{false};
+  // Work handed to the main thread runs only while this lives.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+  // Main thread: a posted remote box is up, and how many came meanwhile.
+  bool boxShown_ = false;
+  int32_t boxesHeld_ = 0;
+  void ShowPostedMessageBox(const std::string& boxText, int32_t wnd);
 };
 
 // The endpoint of a tool (and of the assistant browser).

@@ -73,34 +73,40 @@ int32_t TBrowserIPCHost::ShowMessageDialog(const suite::TRemoteMessageBox& box) 
   return suite::TQtIPCHost::ShowMessageDialog(box);
 }
 
-void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add) {
-  QAction* back = add(prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"),
-                      QKeySequence(QStringLiteral("Ctrl+B")), [view] { view->back(); });
-  QAction* forward =
-      add(prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), QKeySequence(), [view] { view->forward(); });
+std::vector<TActionRow> PageNavigationRows(QWebEngineView* view, const QString& prefix) {
   // Enabled as the page's history allows, as the engine's own actions are.
-  for (const auto& [ours, engine] : {std::pair{back, view->pageAction(QWebEnginePage::Back)},
-                                     std::pair{forward, view->pageAction(QWebEnginePage::Forward)}}) {
-    ours->setEnabled(engine->isEnabled());
-    QObject::connect(engine, &QAction::changed, ours, [ours = ours, engine = engine] { ours->setEnabled(engine->isEnabled()); });
-  }
-  add(prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), QKeySequence(QStringLiteral("Ctrl+S")),
-      [view] { view->stop(); });
-  add(prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), QKeySequence(QStringLiteral("Ctrl+R")),
-      [view] { view->reload(); });
+  auto follow = [view](QWebEnginePage::WebAction which) {
+    return [view, which](QAction* ours) {
+      QAction* engine = view->pageAction(which);
+      ours->setEnabled(engine->isEnabled());
+      QObject::connect(engine, &QAction::changed, ours, [ours, engine] { ours->setEnabled(engine->isEnabled()); });
+    };
+  };
+  std::vector<TActionRow> rows(4);
+  rows[0] = {prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"), {}, QStringLiteral("Ctrl+B"), nullptr,
+             [view] { view->back(); }, 0, follow(QWebEnginePage::Back), {}};
+  rows[1] = {prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), {}, {}, nullptr,
+             [view] { view->forward(); }, 0, follow(QWebEnginePage::Forward), {}};
+  rows[2] = {prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), {}, QStringLiteral("Ctrl+S"), nullptr,
+             [view] { view->stop(); }, 0, {}, {}};
+  rows[3] = {prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), {}, QStringLiteral("Ctrl+R"), nullptr,
+             [view] { view->reload(); }, 0, {}, {}};
+  return rows;
 }
 
-void AddPrintActions(QWebEngineView* view, QWidget* parent, const QString& previewName, const QString& printName,
-                     const TAddAction& add, const TBrowserHooks& hooks) {
-  QAction* preview = add(previewName, QStringLiteral("Print Previe&w"), QKeySequence(),
-                         [view, parent, &hooks] { PreviewPage(parent, view, hooks); });
-  QAction* print =
-      add(printName, QStringLiteral("&Print Page..."), QKeySequence(), [view, parent, &hooks] { PrintPage(parent, view, hooks); });
-  for (QAction* action : {preview, print}) {
+std::vector<TActionRow> PrintRows(QWebEngineView* view, QWidget* parent, const QString& previewName,
+                                  const QString& printName, const TBrowserHooks& hooks) {
+  auto whileLoaded = [view](QAction* action) {
     action->setEnabled(false);
     QObject::connect(view, &QWebEngineView::loadStarted, action, [action] { action->setEnabled(false); });
     QObject::connect(view, &QWebEngineView::loadFinished, action, [action] { action->setEnabled(true); });
-  }
+  };
+  std::vector<TActionRow> rows(2);
+  rows[0] = {previewName, QStringLiteral("Print Previe&w"), {}, {}, nullptr,
+             [view, parent, &hooks] { PreviewPage(parent, view, hooks); }, 0, whileLoaded, {}};
+  rows[1] = {printName, QStringLiteral("&Print Page..."), {}, {}, nullptr,
+             [view, parent, &hooks] { PrintPage(parent, view, hooks); }, 0, whileLoaded, {}};
+  return rows;
 }
 
 namespace {
@@ -386,149 +392,144 @@ QAction* TMolvoMainForm::AddAction(QMenu* menu, const QString& name, const QStri
 
 QAction* TMolvoMainForm::Action(const QString& name) const { return findChild<QAction*>(name); }
 
-void TMolvoMainForm::CreateActions() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  // A hidden entry with no work of its own.
-  QAction* command = AddAction(file, QStringLiteral("File_Command"), QStringLiteral("Command"),
-                               QKeySequence(QStringLiteral("Shift+Ctrl+Z")), [] {});
-  command->setVisible(false);
-  command->setEnabled(false);
-  AddAction(file, QStringLiteral("Browser_Home"), QStringLiteral("&Home Page"), QKeySequence(QStringLiteral("Ctrl+H")),
-            [this] { NavigateToPage(options_.CurrentHomePage); });
-  AddAction(file, QStringLiteral("Browser_OpenAction"), QStringLiteral("&Open Page..."),
-            QKeySequence(QStringLiteral("Ctrl+O")), [this] { OpenPageDialog(); });
-  const TAddAction addToFile = [this, file](const QString& name, const QString& caption, const QKeySequence& key,
-                                            const std::function<void()>& run) {
-    return AddAction(file, name, caption, key, run);
+std::vector<TActionRow> TMolvoMainForm::MenuTable() {
+  std::vector<TActionRow> file = {
+      // A hidden entry with no work of its own.
+      {"File_Command", "Command", {}, "Shift+Ctrl+Z", nullptr, [] {}, afHidden | afDisabled},
+      {"Browser_Home", "&Home Page", {}, "Ctrl+H", "go-home", [this] { NavigateToPage(options_.CurrentHomePage); }},
+      {"Browser_OpenAction", "&Open Page...", {}, "Ctrl+O", "document-open", [this] { OpenPageDialog(); }},
   };
-  AddPageNavigationActions(browser_, QStringLiteral("Browser_"), addToFile);
-  file->addSeparator();
-  AddPrintActions(browser_, this, QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), addToFile, hooks_);
-  file->addSeparator();
-  AddAction(file, QStringLiteral("File_Exit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
-            [this] { close(); });
-
-  // The standard edit actions, in a menu kept out of sight.
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->setObjectName(QStringLiteral("EditMenu"));
-  AddAction(edit, QStringLiteral("Edit_Cut"), QStringLiteral("Cu&t"), QKeySequence(),
-            [this] { page_->triggerAction(QWebEnginePage::Cut); });
-  AddAction(edit, QStringLiteral("Edit_Copy"), QStringLiteral("&Copy"), QKeySequence(),
-            [this] { page_->triggerAction(QWebEnginePage::Copy); });
-  AddAction(edit, QStringLiteral("Edit_Paste"), QStringLiteral("&Paste"), QKeySequence(),
-            [this] { page_->triggerAction(QWebEnginePage::Paste); });
-  edit->menuAction()->setVisible(false);
-
-  QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
-  AddAction(run, QStringLiteral("Run_AssistantBrowser"), QStringLiteral("&Assistant Browser"), QKeySequence(),
-            [this] { RunTool("weno"); });
-  AddAction(run, QStringLiteral("Run_DigitalCircuitSimulator"), QStringLiteral("&Digital Circuit Simulator"),
-            QKeySequence(), [this] { RunTool("zelk"); });
-  AddAction(run, QStringLiteral("Run_FiniteStateMachineEditor"), QStringLiteral("&Finite State Machine Designer"),
-            QKeySequence(), [this] { RunTool("gant"); });
-  AddAction(run, QStringLiteral("Run_MicroComputerDevSystem"), QStringLiteral("&Micro Computer Board Emulator"),
-            QKeySequence(), [this] { RunTool("vorp"); });
-  AddAction(run, QStringLiteral("Run_ReportBuilder"), QStringLiteral("&Student Report Builder"), QKeySequence(),
-            [this] { RunTool("plut"); })
-      ->setEnabled(false);
-  AddAction(run, QStringLiteral("Run_TextEditor"), QStringLiteral("Text &Editor"), QKeySequence(), [] {})
-      ->setEnabled(false);
-
-  toolsMenu_ = menuBar()->addMenu(QStringLiteral("&Tools"));
-  toolListSeparator_ = toolsMenu_->addSeparator();
-  AddAction(toolsMenu_, QStringLiteral("Tools_ToggleAllTools"), QStringLiteral("&Switch to Next Molvo Application"),
-            QKeySequence(QStringLiteral("Shift+F7")), [this] {
-              for (QAction* a : toolsMenu_->actions()) {
-                if (a == toolListSeparator_) break;
-                if (a->data().toInt() != 0) {
-                  ipc_->ActivateWindow(a->data().toInt());
-                  break;
-                }
-              }
-            });
-  AddAction(toolsMenu_, QStringLiteral("Tools_ToggleToolsOnTop"), QStringLiteral("Switch to &Tool On Top"),
-            QKeySequence(QStringLiteral("F7")), [this] {
-              if (const int32_t id = ipc_->GetActiveToolID(); id != 0) ipc_->ActivateWindow(id);
-            });
-  AddAction(toolsMenu_, QStringLiteral("Tools_CloseAll"), QStringLiteral("&Close All Tools"), QKeySequence(),
-            [this] { CloseAllToolsAsk(); });
-
-  // Student accounts are not part of this browser: a hidden menu of
-  // disabled entries.
-  QMenu* user = menuBar()->addMenu(QStringLiteral("User"));
-  user->setObjectName(QStringLiteral("UserMenu"));
-  for (const auto& [name, caption] : {std::pair{"User_NewUser", "&New User..."}, std::pair{"User_LogUser", "&Log User..."},
-                                      std::pair{"User_SaveUser", "&Save User"},
-                                      std::pair{"User_SaveUserAs", "Save User &As..."}}) {
-    AddAction(user, QString::fromLatin1(name), QString::fromLatin1(caption), QKeySequence(), [] {})->setEnabled(false);
+  for (TActionRow& row : PageNavigationRows(browser_, QStringLiteral("Browser_"))) file.push_back(std::move(row));
+  const std::pair<const char*, const char*> navigationIcons[] = {{"Browser_BackAction", "go-previous"},
+                                                                 {"Browser_ForwardAction", "go-next"},
+                                                                 {"Browser_StopAction", "process-stop"},
+                                                                 {"Browser_RefreshAction", "view-refresh"}};
+  for (TActionRow& row : file) {
+    for (const auto& [name, icon] : navigationIcons) {
+      if (row.Id == QLatin1String(name)) row.Icon = icon;
+    }
   }
-  user->menuAction()->setVisible(false);
+  file.push_back(SeparatorRow());
+  for (TActionRow& row : PrintRows(browser_, this, QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), hooks_)) {
+    file.push_back(std::move(row));
+  }
+  file.push_back(SeparatorRow());
+  file.push_back({"File_Exit", "E&xit", {}, "Alt+X", nullptr, [this] { close(); }});
+  return {
+      MenuRow(QStringLiteral("&File"), {}, 0, std::move(file)),
+      // The standard edit actions, in a menu kept out of sight.
+      MenuRow(QStringLiteral("&Edit"), QStringLiteral("EditMenu"), afHidden,
+              {
+                  {"Edit_Cut", "Cu&t", {}, {}, nullptr, [this] { page_->triggerAction(QWebEnginePage::Cut); }},
+                  {"Edit_Copy", "&Copy", {}, {}, nullptr, [this] { page_->triggerAction(QWebEnginePage::Copy); }},
+                  {"Edit_Paste", "&Paste", {}, {}, nullptr, [this] { page_->triggerAction(QWebEnginePage::Paste); }},
+              }),
+      MenuRow(QStringLiteral("&Run"), {}, 0,
+              {
+                  {"Run_AssistantBrowser", "&Assistant Browser", {}, {}, nullptr, [this] { RunTool("weno"); }},
+                  {"Run_DigitalCircuitSimulator", "&Digital Circuit Simulator", {}, {}, nullptr,
+                   [this] { RunTool("zelk"); }},
+                  {"Run_FiniteStateMachineEditor", "&Finite State Machine Designer", {}, {}, nullptr,
+                   [this] { RunTool("gant"); }},
+                  {"Run_MicroComputerDevSystem", "&Micro Computer Board Emulator", {}, {}, nullptr,
+                   [this] { RunTool("vorp"); }},
+                  {"Run_ReportBuilder", "&Student Report Builder", {}, {}, nullptr, [this] { RunTool("plut"); },
+                   afDisabled},
+                  {"Run_TextEditor", "Text &Editor", {}, {}, nullptr, [] {}, afDisabled},
+              }),
+      // The running tools are listed above the separator.
+      MenuRow(QStringLiteral("&Tools"), {}, 0,
+              {
+                  SeparatorRow(),
+                  {"Tools_ToggleAllTools", "&Switch to Next Molvo Application", {}, "Shift+F7", nullptr,
+                   [this] {
+                     for (QAction* a : toolsMenu_->actions()) {
+                       if (a == toolListSeparator_) break;
+                       if (a->data().toInt() != 0) {
+                         ipc_->ActivateWindow(a->data().toInt());
+                         break;
+                       }
+                     }
+                   }},
+                  {"Tools_ToggleToolsOnTop", "Switch to &Tool On Top", {}, "F7", nullptr,
+                   [this] {
+                     if (const int32_t id = ipc_->GetActiveToolID(); id != 0) ipc_->ActivateWindow(id);
+                   }},
+                  {"Tools_CloseAll", "&Close All Tools", {}, {}, nullptr, [this] { CloseAllToolsAsk(); }},
+              }),
+      // Student accounts are not part of this browser: a hidden menu of
+      // disabled entries.
+      MenuRow(QStringLiteral("User"), QStringLiteral("UserMenu"), afHidden,
+              {
+                  {"User_NewUser", "&New User...", {}, {}, nullptr, [] {}, afDisabled},
+                  {"User_LogUser", "&Log User...", {}, {}, nullptr, [] {}, afDisabled},
+                  {"User_SaveUser", "&Save User", {}, {}, nullptr, [] {}, afDisabled},
+                  {"User_SaveUserAs", "Save User &As...", {}, {}, nullptr, [] {}, afDisabled},
+              }),
+      // The hidden debug menu: only its default position works (also by its
+      // shortcut); the IPC debug window is not part of this browser.
+      MenuRow(QStringLiteral("Debug"), QStringLiteral("DebugMenu"), afHidden,
+              {
+                  {"Debug_IPCDebugWindow", "IPC Debug &Window", {}, "Ctrl+Alt+W", nullptr, [] {}, afDisabled},
+                  {"Debug_IPCDebugClear", "IPC Debug &Clear", {}, "Ctrl+Alt+C", nullptr, [] {}, afDisabled},
+                  {"Debug_DebugDefPosition", "Default &Position", {}, "Ctrl+Alt+P", nullptr,
+                   [this] { ResetPlacement(); }},
+              }),
+      MenuRow(QStringLiteral("&Options"), {}, 0,
+              {
+                  {"Options_SetUserFolder", "&Set the 'Student Default Folder'", {}, {}, nullptr, [] {}, afHidden},
+                  {"Options_Config", "&Configuration...", {}, {}, nullptr, [] {}, afDisabled},
+                  MenuRow(QStringLiteral("&ToolBars"), QStringLiteral("Options_ToolBars"), 0,
+                          {
+                              // The standard bar is not used by the browser: its entry stays hidden.
+                              {"Options_ToolBarBase", "&Standard Tool Bar", {}, {}, nullptr, [] {},
+                               afHidden | afDisabled},
+                              {"Options_ToolBarBrowser", "&Browser Tool Bar", {}, {}, nullptr,
+                               [this] { toolBars_.ToggleToolBar(toolBarBrowser_); }, afCheckable},
+                              {"Options_StatusBar", "&Status Bar", {}, {}, nullptr,
+                               [this] { toolBars_.ToggleStatusBar(); }, afCheckable},
+                              {"Options_DockToolBars", "&Dock Tool Bars", {}, {}, nullptr,
+                               [this] { toolBars_.DockAll(); }},
+                              {"Options_EnableDocking", "&Dockable Tool Bars", {}, {}, nullptr,
+                               [this] { toolBars_.ToggleDocking(); }, afCheckable},
+                          }),
+                  {"Options_FindInPage", "&Find (in this page)", {}, "Ctrl+F", nullptr,
+                   [this] { FindInPage(this, page_); }},
+                  {"Options_ViewSource", "&View Source", {}, "Shift+Ctrl+H", nullptr, [this] { ViewSource(); },
+                   afKeyOnly},
+                  {"Options_InternetOptions", "&Internet Options...", {}, {}, nullptr,
+                   [this] { ShowInternetOptions(this, page_); }},
+              }),
+      MenuRow(QStringLiteral("&Help"), {}, 0,
+              {
+                  {"Help_Index", "H&elp", {}, {}, nullptr, [] {}, afDisabled},
+                  {"Help_License", "&License...", {}, {}, nullptr,
+                   [this] { ShowDocumentResource(QStringLiteral("License"), QStringLiteral("License Agreement")); }},
+                  {"Help_VersionNotes", "&Version Notes...", {}, {}, nullptr,
+                   [this] { ShowDocumentResource(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); }},
+                  {"Help_About", "&About...", {}, {}, nullptr, [this] { ShowAbout(); }},
+              }),
+      MenuRow(QStringLiteral("ShortCuts"), QStringLiteral("ShortCutsMenu"), afHidden,
+              {
+                  {"Short_Maximize", "Maximize", {}, "Alt+F7", nullptr,
+                   [this] {
+                     if (isMaximized()) {
+                       showNormal();
+                     } else {
+                       showMaximized();
+                     }
+                   }},
+              }),
+  };
+}
 
-  // The hidden debug menu: only its default position works (also by its
-  // shortcut); the IPC debug window is not part of this browser.
-  QMenu* debug = menuBar()->addMenu(QStringLiteral("Debug"));
-  debug->setObjectName(QStringLiteral("DebugMenu"));
-  AddAction(debug, QStringLiteral("Debug_IPCDebugWindow"), QStringLiteral("IPC Debug &Window"),
-            QKeySequence(QStringLiteral("Ctrl+Alt+W")), [] {})
-      ->setEnabled(false);
-  AddAction(debug, QStringLiteral("Debug_IPCDebugClear"), QStringLiteral("IPC Debug &Clear"),
-            QKeySequence(QStringLiteral("Ctrl+Alt+C")), [] {})
-      ->setEnabled(false);
-  AddAction(debug, QStringLiteral("Debug_DebugDefPosition"), QStringLiteral("Default &Position"),
-            QKeySequence(QStringLiteral("Ctrl+Alt+P")), [this] { ResetPlacement(); });
-  debug->menuAction()->setVisible(false);
-
-  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-  AddAction(options, QStringLiteral("Options_SetUserFolder"), QStringLiteral("&Set the 'Student Default Folder'"),
-            QKeySequence(), [] {})
-      ->setVisible(false);
-  AddAction(options, QStringLiteral("Options_Config"), QStringLiteral("&Configuration..."), QKeySequence(), [] {})
-      ->setEnabled(false);
-  toolBarsPopup_ = options->addMenu(QStringLiteral("&ToolBars"));
-  toolBarsPopup_->setObjectName(QStringLiteral("Options_ToolBars"));
-  // The standard bar is not used by the browser: its entry stays hidden.
-  QAction* baseBar = AddAction(toolBarsPopup_, QStringLiteral("Options_ToolBarBase"), QStringLiteral("&Standard Tool Bar"),
-                               QKeySequence(), [] {});
-  baseBar->setVisible(false);
-  baseBar->setEnabled(false);
-  AddAction(toolBarsPopup_, QStringLiteral("Options_ToolBarBrowser"), QStringLiteral("&Browser Tool Bar"),
-            QKeySequence(), [this] { toolBars_.ToggleToolBar(toolBarBrowser_); })
-      ->setCheckable(true);
-  AddAction(toolBarsPopup_, QStringLiteral("Options_StatusBar"), QStringLiteral("&Status Bar"), QKeySequence(),
-            [this] { toolBars_.ToggleStatusBar(); })
-      ->setCheckable(true);
-  AddAction(toolBarsPopup_, QStringLiteral("Options_DockToolBars"), QStringLiteral("&Dock Tool Bars"), QKeySequence(),
-            [this] { toolBars_.DockAll(); });
-  AddAction(toolBarsPopup_, QStringLiteral("Options_EnableDocking"), QStringLiteral("&Dockable Tool Bars"),
-            QKeySequence(), [this] { toolBars_.ToggleDocking(); })
-      ->setCheckable(true);
-  AddAction(options, QStringLiteral("Options_FindInPage"), QStringLiteral("&Find (in this page)"),
-            QKeySequence(QStringLiteral("Ctrl+F")), [this] { FindInPage(this, page_); });
-  // Reached by its shortcut alone: its menu entry is hidden.
-  addAction(AddAction(nullptr, QStringLiteral("Options_ViewSource"), QStringLiteral("&View Source"),
-                      QKeySequence(QStringLiteral("Shift+Ctrl+H")), [this] { ViewSource(); }));
-  AddAction(options, QStringLiteral("Options_InternetOptions"), QStringLiteral("&Internet Options..."),
-            QKeySequence(), [this] { ShowInternetOptions(this, page_); });
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  AddAction(help, QStringLiteral("Help_Index"), QStringLiteral("H&elp"), QKeySequence(), [] {})->setEnabled(false);
-  AddAction(help, QStringLiteral("Help_License"), QStringLiteral("&License..."), QKeySequence(),
-            [this] { ShowDocumentResource(QStringLiteral("License"), QStringLiteral("License Agreement")); });
-  AddAction(help, QStringLiteral("Help_VersionNotes"), QStringLiteral("&Version Notes..."), QKeySequence(),
-            [this] { ShowDocumentResource(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); });
-  AddAction(help, QStringLiteral("Help_About"), QStringLiteral("&About..."), QKeySequence(), [this] { ShowAbout(); });
-
-  QMenu* shortcuts = menuBar()->addMenu(QStringLiteral("ShortCuts"));
-  shortcuts->setObjectName(QStringLiteral("ShortCutsMenu"));
-  shortcuts->menuAction()->setVisible(false);
-  AddAction(shortcuts, QStringLiteral("Short_Maximize"), QStringLiteral("Maximize"),
-            QKeySequence(QStringLiteral("Alt+F7")), [this] {
-              if (isMaximized()) {
-                showNormal();
-              } else {
-                showMaximized();
-              }
-            });
+void TMolvoMainForm::CreateActions() {
+  const QMap<QString, QMenu*> menus = BuildMenus(this, menuBar(), MenuTable(), [this](const TActionRow& row) {
+    return AddAction(nullptr, row.Id, row.Caption, QKeySequence(row.Shortcut), row.Handler);
+  });
+  toolsMenu_ = menus.value(QStringLiteral("&Tools"));
+  toolListSeparator_ = toolsMenu_->actions().value(0);
+  toolBarsPopup_ = findChild<QMenu*>(QStringLiteral("Options_ToolBars"));
   addAction(Action(QStringLiteral("Debug_DebugDefPosition")));
   addAction(Action(QStringLiteral("Short_Maximize")));
   InstallPagePopup(browser_, {Action(QStringLiteral("Browser_BackAction")), Action(QStringLiteral("Browser_ForwardAction")),
@@ -642,14 +643,9 @@ void TMolvoMainForm::CreateToolBars() {
   toolBarBrowser_ = new QToolBar(QStringLiteral("Browser"), this);
   toolBarBrowser_->setObjectName(QStringLiteral("ToolBar_Browser"));
   toolBarBrowser_->addWidget(animate_);
-  const std::pair<const char*, const char*> pageButtons[] = {
-      {"Browser_Home", "go-home"},         {"Browser_OpenAction", "document-open"},
-      {"Browser_BackAction", "go-previous"}, {"Browser_ForwardAction", "go-next"},
-      {"Browser_StopAction", "process-stop"}, {"Browser_RefreshAction", "view-refresh"}};
-  for (const auto& [name, icon] : pageButtons) {
-    QAction* action = Action(QString::fromLatin1(name));
-    action->setIcon(suite::ThemeIcon(icon));
-    toolBarBrowser_->addAction(action);
+  for (const char* name : {"Browser_Home", "Browser_OpenAction", "Browser_BackAction", "Browser_ForwardAction",
+                           "Browser_StopAction", "Browser_RefreshAction"}) {
+    toolBarBrowser_->addAction(Action(QString::fromLatin1(name)));
   }
   toolBarBrowser_->addSeparator();
   const std::tuple<const char*, const char*, TToolTile> runButtons[] = {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "browsers/ui/ActionTable.h"
 #include "browsers/ui/BrowserParts.h"
 #include "browsers/BrowserEndpoint.h"
 #include "browsers/ui/OpenPageDialogs.h"
@@ -172,6 +173,8 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The window's menus, in the order the user sees them.
+  std::vector<TActionRow> MenuTable();
   void CreateActions();
   void CreateToolBars();
   void UpdateToolBarActions();
@@ -211,17 +214,17 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   bool closed_ = false;
 };
 
-// Back, Forward, Stop and Refresh of a page view, named Prefix + "BackAction"
-// and so on, made by the window's own Add (which may guard them).
-using TAddAction =
-    std::function<QAction*(const QString& name, const QString& caption, const QKeySequence& key,
-                           const std::function<void()>& run)>;
-void AddPageNavigationActions(QWebEngineView* view, const QString& prefix, const TAddAction& add);
+// Back, Forward, Stop and Refresh of a page view, named Prefix +
+// "BackAction" and so on: Back and Forward enabled as the page's history
+// allows.
+std::vector<TActionRow> PageNavigationRows(QWebEngineView* view, const QString& prefix);
 
 // Print Preview and Print of the page of View: enabled while a page is
 // there (not while it loads); the web engine prints through Qt's dialogs.
-void AddPrintActions(QWebEngineView* view, QWidget* parent, const QString& previewName, const QString& printName,
-                     const TAddAction& add, const TBrowserHooks& hooks);
+std::vector<TActionRow> PrintRows(QWebEngineView* view, QWidget* parent, const QString& previewName,
+                                  const QString& printName, const TBrowserHooks& hooks);
+
+// The page of View printed / previewed through Qt's dialogs (or the hooks').
 void PrintPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks);
 void PreviewPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks);
 

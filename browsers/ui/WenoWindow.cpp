@@ -64,112 +64,21 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   Read_WENOSetup(userKey_, options_, hooks_.ReportException);
 
   // Menus and actions.
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  AddAction(file, QStringLiteral("ABrowser_Home"), QStringLiteral("&Home Page"), QKeySequence(QStringLiteral("Ctrl+H")),
-            [this] { NavigateTo(options_.CurrentHomePage); });
-  AddAction(file, QStringLiteral("ABrowser_OpenAction"), QStringLiteral("&Open Page"),
-            QKeySequence(QStringLiteral("Ctrl+O")), [this] {
-              auto dialog = MakeOpenTopicDialog(options_, this, hooks_.ChooseFile);
-              if (dialog->exec() != QDialog::Accepted) return;
-              const std::string url = dialog->GetURL();
-              NavigateTo(url);
-              if (dialog->RegisterAsHome() && !url.empty()) {
-                const auto answer =
-                    hooks_.Ask ? hooks_.Ask(this,
-                                            QStringLiteral("The current page will be defined as \"Topic Home Page\", as "
-                                                           "requested.\r\nAre you sure?"),
-                                            QMessageBox::Information)
-                               : QMessageBox::question(this, QStringLiteral("Assistant"),
-                                                       QStringLiteral("The current page will be defined as \"Topic "
-                                                                      "Home Page\", as requested.\r\nAre you sure?"),
-                                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-                if (answer == QMessageBox::Yes) options_.CurrentHomePage = url;
-              }
-            });
-  const TAddAction addToFile = [this, file](const QString& name, const QString& caption, const QKeySequence& key,
-                                            const std::function<void()>& run) {
-    return AddAction(file, name, caption, key, run);
-  };
-  AddPageNavigationActions(browser_, QStringLiteral("ABrowser_"), addToFile);
-  file->addSeparator();
-  AddPrintActions(browser_, this, QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), addToFile, hooks_);
-  AddAction(file, QStringLiteral("FileExit"), QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")),
-            [this] { close(); }, false);
-  // Hidden entries with no work of their own.
-  for (const auto& [name, caption, key] :
-       {std::tuple{"FileCommand", "Command", "Shift+Ctrl+Z"}, std::tuple{"Option_ViewDebugList", "Debug List", "Shift+Ctrl+K"}}) {
-    QAction* idle = AddAction(file, QString::fromLatin1(name), QString::fromLatin1(caption),
-                              QKeySequence(QString::fromLatin1(key)), [] {});
-    idle->setVisible(false);
-    idle->setEnabled(false);
-  }
-
-  molvoMenu_ = menuBar()->addMenu(QStringLiteral("&Molvo"));
-  molvoMenu_->setObjectName(QStringLiteral("MolvoMenuItems"));
-  AddAction(molvoMenu_, QStringLiteral("Molvo_SwitchToLast"), QStringLiteral("Switch to &Last"),
-            QKeySequence(QStringLiteral("F7")), [this] {
-              if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetLastToolID());
-            });
-  AddAction(molvoMenu_, QStringLiteral("Molvo_SwitchToMolvo"), QStringLiteral("Switch to &Molvo"),
-            QKeySequence(QStringLiteral("Ctrl+F7")), [this] {
-              if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetMolvoID());
-            });
-  AddAction(molvoMenu_, QStringLiteral("Molvo_SwitchAllTools"), QStringLiteral("Switch to &Next"),
-            QKeySequence(QStringLiteral("Shift+F7")), [this] {
-              if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetNextToolID(tool_->ProgramID()));
-            });
+  const QMap<QString, QMenu*> menus =
+      BuildMenus(this, menuBar(), MenuTable(), [this](const TActionRow& row) {
+        return AddAction(nullptr, row.Id, row.Caption, QKeySequence(row.Shortcut), row.Handler,
+                         !(row.Flags & afUnguarded));
+      });
+  molvoMenu_ = menus.value(QStringLiteral("&Molvo"));
+  contextMenu_ = new QMenu(this);
   // 6. The Molvo menu only when the assistant works for a main browser.
   molvoMenu_->menuAction()->setVisible(tool_ && !tool_->RunsAlone());
   InstallPagePopup(browser_, {Action(QStringLiteral("ABrowser_BackAction")), Action(QStringLiteral("ABrowser_ForwardAction")),
                               Action(QStringLiteral("Molvo_SwitchToMolvo")), Action(QStringLiteral("FilePrint")),
                               Action(QStringLiteral("ABrowser_RefreshAction"))});
-
-  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-  contextMenu_ = new QMenu(this);
-  AddAction(options, QStringLiteral("Assistant_ToolBar"), QStringLiteral("&Assistant Tool Bar"), QKeySequence(),
-            [this] { toolBars_.ToggleToolBar(toolBar_); })
-      ->setCheckable(true);
-  AddAction(options, QStringLiteral("Assistant_EnableDocking"), QStringLiteral("&Dockable ToolBar"), QKeySequence(),
-            [this] { toolBars_.ToggleDocking(); })
-      ->setCheckable(true);
-  AddAction(options, QStringLiteral("Assistant_StatusBar"), QStringLiteral("&StatusBar"), QKeySequence(),
-            [this] { toolBars_.ToggleStatusBar(); })
-      ->setCheckable(true);
-  AddAction(options, QStringLiteral("Assistant_LittleBar"), QStringLiteral("&Simplified Tool Bar"), QKeySequence(),
-            [this] { SetReducedToolBar(true); });
-  AddAction(options, QStringLiteral("Assistant_BigBar"), QStringLiteral("&Full Tool Bar"), QKeySequence(),
-            [this] { SetReducedToolBar(false); });
-  AddAction(options, QStringLiteral("Options_FindInPage"), QStringLiteral("&Find (in this page)"), QKeySequence(),
-            [this] { FindInPage(this, page_); });
-  // Reached by its shortcut alone: its menu entry is hidden.
-  addAction(AddAction(nullptr, QStringLiteral("Options_ViewSource"), QStringLiteral("&View Source"),
-                      QKeySequence(QStringLiteral("Shift+Ctrl+H")), [this] {
-                        if (viewSource_.Use()) ShowPageSource(this, page_);
-                      }));
-  // The hidden "ShortCuts" menu.
-  QMenu* shortcuts = menuBar()->addMenu(QStringLiteral("ShortCuts"));
-  shortcuts->setObjectName(QStringLiteral("ShortCutsMenu"));
-  shortcuts->menuAction()->setVisible(false);
-  addAction(AddAction(shortcuts, QStringLiteral("Short_Maximize"), QStringLiteral("Maximize"),
-                      QKeySequence(QStringLiteral("Alt+F7")), [this] {
-                        if (isMaximized()) {
-                          showNormal();
-                        } else {
-                          showMaximized();
-                        }
-                      }));
   for (const char* name : {"Assistant_ToolBar", "Assistant_EnableDocking", "Assistant_StatusBar"}) {
     contextMenu_->addAction(Action(QString::fromLatin1(name)));
   }
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  AddAction(help, QStringLiteral("HelpIndex"), QStringLiteral("H&elp"), QKeySequence(), [] {})->setEnabled(false);
-  AddAction(help, QStringLiteral("Help_About"), QStringLiteral("&About..."), QKeySequence(), [this] {
-    suite::TAboutInfo info;
-    info.ShortTitle = QStringLiteral("WENO");
-    info.Title = QStringLiteral("Assistant Browser");
-    info.VersionHint = QStringLiteral("m-Wno Version: %1 (%2)");
-    suite::ShowAboutBox(info, this);
-  });
 
   // 7. Tool bar.
   toolBar_ = new QToolBar(QStringLiteral("Assistant"), this);
@@ -179,13 +88,9 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   toolBar_->addWidget(animate_);
   // The bar's buttons are its own actions, so the simplified bar can hide
   // some of them while the menu keeps every entry.
-  const std::pair<const char*, const char*> pageButtons[] = {
-      {"ABrowser_Home", "go-home"},           {"ABrowser_OpenAction", "document-open"},
-      {"ABrowser_BackAction", "go-previous"}, {"ABrowser_ForwardAction", "go-next"},
-      {"ABrowser_StopAction", "process-stop"}, {"ABrowser_RefreshAction", "view-refresh"}};
-  for (const auto& [name, icon] : pageButtons) {
+  for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_BackAction", "ABrowser_ForwardAction",
+                           "ABrowser_StopAction", "ABrowser_RefreshAction"}) {
     QAction* action = Action(QString::fromLatin1(name));
-    action->setIcon(suite::ThemeIcon(icon));
     auto* button = new QAction(action->icon(), action->text().remove(QLatin1Char('&')), toolBar_);
     button->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Button"));
     connect(button, &QAction::triggered, action, &QAction::trigger);
@@ -316,6 +221,111 @@ QAction* TWENOMainForm::AddAction(QMenu* menu, const QString& name, const QStrin
   });
   if (menu) menu->addAction(action);
   return action;
+}
+
+std::vector<TActionRow> TWENOMainForm::MenuTable() {
+  std::vector<TActionRow> file = {
+      {"ABrowser_Home", "&Home Page", {}, "Ctrl+H", "go-home", [this] { NavigateTo(options_.CurrentHomePage); }},
+      {"ABrowser_OpenAction", "&Open Page", {}, "Ctrl+O", "document-open", [this] { OpenPageDialog(); }},
+  };
+  for (TActionRow& row : PageNavigationRows(browser_, QStringLiteral("ABrowser_"))) file.push_back(std::move(row));
+  const std::pair<const char*, const char*> navigationIcons[] = {{"ABrowser_BackAction", "go-previous"},
+                                                                 {"ABrowser_ForwardAction", "go-next"},
+                                                                 {"ABrowser_StopAction", "process-stop"},
+                                                                 {"ABrowser_RefreshAction", "view-refresh"}};
+  for (TActionRow& row : file) {
+    for (const auto& [name, icon] : navigationIcons) {
+      if (row.Id == QLatin1String(name)) row.Icon = icon;
+    }
+  }
+  file.push_back(SeparatorRow());
+  for (TActionRow& row : PrintRows(browser_, this, QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), hooks_)) {
+    file.push_back(std::move(row));
+  }
+  // The hidden entries have no work of their own.
+  file.insert(file.end(), {
+      {"FileExit", "E&xit", {}, "Alt+X", nullptr, [this] { close(); }, afUnguarded},
+      {"FileCommand", "Command", {}, "Shift+Ctrl+Z", nullptr, [] {}, afHidden | afDisabled},
+      {"Option_ViewDebugList", "Debug List", {}, "Shift+Ctrl+K", nullptr, [] {}, afHidden | afDisabled},
+  });
+  return {
+      MenuRow(QStringLiteral("&File"), {}, 0, std::move(file)),
+      MenuRow(QStringLiteral("&Molvo"), QStringLiteral("MolvoMenuItems"), 0,
+              {
+                  {"Molvo_SwitchToLast", "Switch to &Last", {}, "F7", nullptr,
+                   [this] {
+                     if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetLastToolID());
+                   }},
+                  {"Molvo_SwitchToMolvo", "Switch to &Molvo", {}, "Ctrl+F7", nullptr,
+                   [this] {
+                     if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetMolvoID());
+                   }},
+                  {"Molvo_SwitchAllTools", "Switch to &Next", {}, "Shift+F7", nullptr,
+                   [this] {
+                     if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetNextToolID(tool_->ProgramID()));
+                   }},
+              }),
+      MenuRow(QStringLiteral("&Options"), {}, 0,
+              {
+                  {"Assistant_ToolBar", "&Assistant Tool Bar", {}, {}, nullptr,
+                   [this] { toolBars_.ToggleToolBar(toolBar_); }, afCheckable},
+                  {"Assistant_EnableDocking", "&Dockable ToolBar", {}, {}, nullptr, [this] { toolBars_.ToggleDocking(); },
+                   afCheckable},
+                  {"Assistant_StatusBar", "&StatusBar", {}, {}, nullptr, [this] { toolBars_.ToggleStatusBar(); },
+                   afCheckable},
+                  {"Assistant_LittleBar", "&Simplified Tool Bar", {}, {}, nullptr, [this] { SetReducedToolBar(true); }},
+                  {"Assistant_BigBar", "&Full Tool Bar", {}, {}, nullptr, [this] { SetReducedToolBar(false); }},
+                  {"Options_FindInPage", "&Find (in this page)", {}, {}, nullptr, [this] { FindInPage(this, page_); }},
+                  {"Options_ViewSource", "&View Source", {}, "Shift+Ctrl+H", nullptr,
+                   [this] {
+                     if (viewSource_.Use()) ShowPageSource(this, page_);
+                   },
+                   afKeyOnly},
+              }),
+      MenuRow(QStringLiteral("ShortCuts"), QStringLiteral("ShortCutsMenu"), afHidden,
+              {
+                  {"Short_Maximize", "Maximize", {}, "Alt+F7", nullptr,
+                   [this] {
+                     if (isMaximized()) {
+                       showNormal();
+                     } else {
+                       showMaximized();
+                     }
+                   },
+                   afWindowKey},
+              }),
+      MenuRow(QStringLiteral("&Help"), {}, 0,
+              {
+                  {"HelpIndex", "H&elp", {}, {}, nullptr, [] {}, afDisabled},
+                  {"Help_About", "&About...", {}, {}, nullptr,
+                   [this] {
+                     suite::TAboutInfo info;
+                     info.ShortTitle = QStringLiteral("WENO");
+                     info.Title = QStringLiteral("Assistant Browser");
+                     info.VersionHint = QStringLiteral("m-Wno Version: %1 (%2)");
+                     suite::ShowAboutBox(info, this);
+                   }},
+              }),
+  };
+}
+
+void TWENOMainForm::OpenPageDialog() {
+  auto dialog = MakeOpenTopicDialog(options_, this, hooks_.ChooseFile);
+  if (dialog->exec() != QDialog::Accepted) return;
+  const std::string url = dialog->GetURL();
+  NavigateTo(url);
+  if (dialog->RegisterAsHome() && !url.empty()) {
+    const auto answer =
+        hooks_.Ask ? hooks_.Ask(this,
+                                QStringLiteral("The current page will be defined as \"Topic Home Page\", as "
+                                               "requested.\r\nAre you sure?"),
+                                QMessageBox::Information)
+                   : QMessageBox::question(this, QStringLiteral("Assistant"),
+                                           QStringLiteral("The current page will be defined as \"Topic "
+                                                          "Home Page\", as requested.\r\nAre you sure?"),
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) options_.CurrentHomePage = url;
+  }
 }
 
 void TWENOMainForm::DropButtonMenu() {

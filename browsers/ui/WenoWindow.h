@@ -62,6 +62,9 @@ class TWENOMainForm : public QMainWindow {
  private:
   QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
                      const std::function<void()>& run, bool guarded = true);
+  // The window's menus, in the order the user sees them.
+  std::vector<TActionRow> MenuTable();
+  void OpenPageDialog();
   bool OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type);
   void ForwardCommandLink(const std::string& url);
   bool Blocked();

@@ -432,6 +432,29 @@ QAction* TVEX8Emulator::Action(const char* name) const {
   return it == actions_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// One action of the debugger's tool bar: what the user sees of it and what
+// it does.
+struct TBarActionRow {
+  const char* Id;
+  QString Caption;
+  QString Tip;
+  QKeySequence Shortcut;
+  QIcon Icon;
+  std::function<void()> Handler;
+  bool Checkable = false;
+};
+
+// One key of the page with no button of its own.
+struct TKeyRow {
+  const char* Id;
+  QKeySequence Shortcut;
+  std::function<void()> Handler;
+};
+
+}  // namespace
+
 void TVEX8Emulator::BuildUi() {
   setObjectName(QStringLiteral("VEX8Emulator"));
   auto* layout = new QVBoxLayout(this);
@@ -439,36 +462,40 @@ void TVEX8Emulator::BuildUi() {
   layout->setContentsMargins(0, 2, 0, 2);
   // Tight rows: the views get the height, which is scarce on small screens.
   layout->setSpacing(4);
+  BuildToolBar();
+  layout->addWidget(toolBar_);
+  BuildKeys();
+  BuildViews(layout);
+  BuildTimers();
+}
+
+void TVEX8Emulator::BuildToolBar() {
   toolBar_ = new QToolBar(QStringLiteral("m-Vrp: Debugger Toolbar"), this);
   toolBar_->setObjectName(QStringLiteral("DebuggerToolbar"));
-  auto add = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key,
-                    const QIcon& icon) {
-    QAction* a = toolBar_->addAction(icon, text);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    if (!key.isEmpty()) {
-      a->setShortcut(key);
+  const TBarActionRow actions[] = {
+      {"Step", QStringLiteral("Step"), QStringLiteral("Step (F8)"), QKeySequence(Qt::Key_F8),
+       DebuggerIcon(TDebuggerPicture::Step), [this] { Step(); }},
+      {"Animate", QStringLiteral("Animate"), QStringLiteral("Animate Program (F9)"), QKeySequence(Qt::Key_F9),
+       DebuggerIcon(TDebuggerPicture::Animate), [this] { Animate(); }},
+      {"Run", QStringLiteral("Run"), QStringLiteral("Run Program"), {}, suite::ThemeIcon("media-playback-start"),
+       [this] { Run(); }},
+      {"Pause", QStringLiteral("Pause"), QStringLiteral("Pause Execution (Esc)"), QKeySequence(Qt::Key_Escape),
+       suite::ThemeIcon("media-playback-pause"), [this] { Pause(); }},
+      {"Over", QStringLiteral("Over"), QStringLiteral("Step OVER Mode"), {}, DebuggerIcon(TDebuggerPicture::StepOver),
+       [this] { ToggleStepOverMode(); }, true},
+  };
+  for (const TBarActionRow& row : actions) {
+    QAction* a = toolBar_->addAction(row.Icon, row.Caption);
+    a->setObjectName(QString::fromLatin1(row.Id));
+    a->setToolTip(row.Tip);
+    if (!row.Shortcut.isEmpty()) {
+      a->setShortcut(row.Shortcut);
       a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
-    actions_[name] = a;
-    return a;
-  };
-  connect(add("Step", QStringLiteral("Step"), QStringLiteral("Step (F8)"), QKeySequence(Qt::Key_F8),
-              DebuggerIcon(TDebuggerPicture::Step)),
-          &QAction::triggered, this, [this] { Step(); });
-  connect(add("Animate", QStringLiteral("Animate"), QStringLiteral("Animate Program (F9)"), QKeySequence(Qt::Key_F9),
-              DebuggerIcon(TDebuggerPicture::Animate)),
-          &QAction::triggered, this, [this] { Animate(); });
-  connect(add("Run", QStringLiteral("Run"), QStringLiteral("Run Program"), {},
-              suite::ThemeIcon("media-playback-start")),
-          &QAction::triggered, this, [this] { Run(); });
-  connect(add("Pause", QStringLiteral("Pause"), QStringLiteral("Pause Execution (Esc)"), QKeySequence(Qt::Key_Escape),
-              suite::ThemeIcon("media-playback-pause")),
-          &QAction::triggered, this, [this] { Pause(); });
-  QAction* over = add("Over", QStringLiteral("Over"), QStringLiteral("Step OVER Mode"), {},
-                      DebuggerIcon(TDebuggerPicture::StepOver));
-  over->setCheckable(true);
-  connect(over, &QAction::triggered, this, [this] { ToggleStepOverMode(); });
+    actions_[row.Id] = a;
+    a->setCheckable(row.Checkable);
+    connect(a, &QAction::triggered, this, row.Handler);
+  }
   toolBar_->addSeparator();
   // The bar's own widgets carry names, so that what it hides can be named.
   auto addWidget = [this](const char* name, QWidget* w) {
@@ -548,25 +575,33 @@ void TVEX8Emulator::BuildUi() {
     extension->setPopupMode(QToolButton::InstantPopup);
     extension->setMenu(menu);
   }
-  layout->addWidget(toolBar_);
-  // Ctrl+F2 resets the board, F2 flips the interrupt request.
-  auto key = [this](const char* name, const QKeySequence& keys, std::function<void()> run) {
-    auto* a = new QAction(this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setShortcut(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(a, &QAction::triggered, this, std::move(run));
-    addAction(a);
-    actions_[name] = a;
-  };
-  key("ResetKey", QKeySequence(QStringLiteral("Ctrl+F2")), [this] {
-    if (resetButton_->isEnabled()) ResetBoard();
-  });
-  key("IntKey", QKeySequence(Qt::Key_F2), [this] {
-    if (intButton_->isEnabled()) ToggleIntButton();
-  });
-  for (const char* name : {"Step", "Animate", "Pause", "ResetKey", "IntKey"}) ownKeys_[name] = Action(name)->shortcut();
+}
 
+void TVEX8Emulator::BuildKeys() {
+  // Ctrl+F2 resets the board, F2 flips the interrupt request.
+  const TKeyRow keys[] = {
+      {"ResetKey", QKeySequence(QStringLiteral("Ctrl+F2")),
+       [this] {
+         if (resetButton_->isEnabled()) ResetBoard();
+       }},
+      {"IntKey", QKeySequence(Qt::Key_F2),
+       [this] {
+         if (intButton_->isEnabled()) ToggleIntButton();
+       }},
+  };
+  for (const TKeyRow& row : keys) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(row.Id));
+    a->setShortcut(row.Shortcut);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, row.Handler);
+    addAction(a);
+    actions_[row.Id] = a;
+  }
+  for (const char* name : {"Step", "Animate", "Pause", "ResetKey", "IntKey"}) ownKeys_[name] = Action(name)->shortcut();
+}
+
+void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
   codeModel_ = std::make_unique<TObjCodeModel>(*cpu_, *assembler_);
   memoryModel_ = std::make_unique<TMemoryModel>(*cpu_);
   symbolModel_ = std::make_unique<TSymbolModel>(*assembler_);
@@ -663,6 +698,9 @@ void TVEX8Emulator::BuildUi() {
   LoadSource(0, {}, false, 0, {});
   sourceView_->OnGutterClick = [this](int32_t line) { ToggleBreakpointAtLine(line); };
 
+}
+
+void TVEX8Emulator::BuildTimers() {
   stepTimer_ = new QTimer(this);
   stepTimer_->setSingleShot(true);
   stepTimer_->setInterval(100);

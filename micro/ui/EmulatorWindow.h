@@ -357,6 +357,12 @@ class TVEX8Emulator : public QWidget {
 
  private:
   void BuildUi();
+  // The tool bar from its table of actions, then its counters and buttons.
+  void BuildToolBar();
+  // The page's keys without a button of their own.
+  void BuildKeys();
+  void BuildViews(QVBoxLayout* layout);
+  void BuildTimers();
   void ListCpuEvent(int32_t flags, const std::string& text);
   void FlashInfo();
   void ShowCounters();

@@ -34,22 +34,14 @@ namespace {
 // Marks the boxes ShowSuiteMessageBox shows.
 constexpr char kSuiteBoxProperty[] = "suiteMessageBox";
 
-class TTextEvent : public QEvent {
- public:
-  TTextEvent(Type type, std::string text, int32_t wnd) : QEvent(type), text(std::move(text)), wnd(wnd) {}
-  std::string text;
-  int32_t wnd;
-};
-
-struct TMainThreadWork {
-  std::function<void()> work;
-  std::promise<void> done;
-};
-
+// Work handed to the main thread; Done, when someone waits for it, is set
+// once it ran (or broken when the event is dropped with the host).
 class TWorkEvent : public QEvent {
  public:
-  explicit TWorkEvent(std::shared_ptr<TMainThreadWork> work) : QEvent(kMainThreadWorkEvent), work(std::move(work)) {}
-  std::shared_ptr<TMainThreadWork> work;
+  TWorkEvent(std::function<void()> work, std::shared_ptr<std::promise<void>> done)
+      : QEvent(kMainThreadWorkEvent), work(std::move(work)), done(std::move(done)) {}
+  std::function<void()> work;
+  std::shared_ptr<std::promise<void>> done;
 };
 
 // The window manager may refuse a program's own request to come forward when
@@ -104,7 +96,7 @@ TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent) {
   connect(&activateWhenExposed_, &QTimer::timeout, this, [this] { ActivateOnceExposed(); });
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-      if (state == Qt::ApplicationActive && thread_) thread_->ApplicationActivated();
+      if (state == Qt::ApplicationActive && activationWork_) activationWork_();
     });
   }
 }
@@ -131,66 +123,47 @@ bool TQtIPCHost::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void TQtIPCHost::Attach(TIPCThread* thread) { thread_ = thread; }
-
-void TQtIPCHost::Detach(TIPCThread* thread) {
-  if (thread_ == thread) thread_ = nullptr;
+void TQtIPCHost::Post(std::function<void()> work) {
+  QCoreApplication::postEvent(this, new TWorkEvent(std::move(work), nullptr));
 }
 
-void TQtIPCHost::PostCommand(std::string command) {
-  QCoreApplication::postEvent(this, new TTextEvent(kRunCommandEvent, std::move(command), 0));
-}
-
-void TQtIPCHost::PostMessageBox(std::string boxText, int32_t wnd, bool) {
-  QCoreApplication::postEvent(this, new TTextEvent(kMessageBoxEvent, std::move(boxText), wnd));
-}
-
-void TQtIPCHost::RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) {
+void TQtIPCHost::RunAndWait(std::function<void()> work, const std::atomic<bool>& abandon) {
   if (QThread::currentThread() == thread()) {
     work();
     return;
   }
-  auto shared = std::make_shared<TMainThreadWork>();
-  shared->work = work;
-  std::future<void> done = shared->done.get_future();
-  QCoreApplication::postEvent(this, new TWorkEvent(shared));
+  auto promise = std::make_shared<std::promise<void>>();
+  std::future<void> done = promise->get_future();
+  QCoreApplication::postEvent(this, new TWorkEvent(std::move(work), std::move(promise)));
   // A dropped event (the host went away) breaks the promise: ready too.
   while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
     if (abandon.load()) return;
   }
 }
 
+void TQtIPCHost::SetActivationWork(std::function<void()> work) { activationWork_ = std::move(work); }
+
 void TQtIPCHost::customEvent(QEvent* event) {
-  if (event->type() == kRunCommandEvent) {
-    if (thread_) thread_->RunCommand(static_cast<TTextEvent*>(event)->text);
-  } else if (event->type() == kMessageBoxEvent) {
-    auto* box = static_cast<TTextEvent*>(event);
-    if (!thread_) return;
-    if (!box->text.empty() && boxShown_) {
-      // One box at a time: a burst of errors is counted in the box shown.
-      ++boxesHeld_;
-      if (QMessageBox* shown = CurrentSuiteMessageBox()) {
-        shown->setInformativeText(
-            QStringLiteral("%1 more message(s) arrived while this one was open; they are not shown.")
-                .arg(boxesHeld_));
-      }
-      return;
-    }
-    if (box->text.empty()) {
-      thread_->ShowRemoteMessageBox(box->text, box->wnd);
-      return;
-    }
-    boxShown_ = true;
-    boxesHeld_ = 0;
-    thread_->ShowRemoteMessageBox(box->text, box->wnd);
-    boxShown_ = false;
-  } else if (event->type() == kMainThreadWorkEvent) {
-    auto& work = *static_cast<TWorkEvent*>(event)->work;
-    try {
-      if (thread_) work.work();
-    } catch (...) {
-    }
-    work.done.set_value();
+  if (event->type() != kMainThreadWorkEvent) return;
+  auto* posted = static_cast<TWorkEvent*>(event);
+  if (!posted->done) {
+    posted->work();
+    return;
+  }
+  // The listener waits for this one: it must hear back whatever happens.
+  try {
+    posted->work();
+  } catch (...) {
+  }
+  posted->done->set_value();
+}
+
+void TQtIPCHost::SetHeldMessageBoxes(int32_t count) {
+  boxesHeld_ = count;
+  if (count == 0) return;
+  if (QMessageBox* shown = CurrentSuiteMessageBox()) {
+    shown->setInformativeText(
+        QStringLiteral("%1 more message(s) arrived while this one was open; they are not shown.").arg(count));
   }
 }
 
@@ -238,15 +211,11 @@ void TQtIPCHost::ShowApplicationWindow() {
 
 int32_t TQtIPCHost::ShowMessageDialog(const TRemoteMessageBox& box) { return ShowSuiteMessageBox(mainWindow_, box); }
 
-void TQtIPCHost::ActivateWindow(int32_t wnd) {
-  if (wnd == 0) return;
-  if (wnd != platform::CurrentProcessId()) {
-    // Window systems let a program activate only itself: the target is asked,
-    // with an empty remote box (it shows nothing and activates its window).
-    if (thread_) RequestActivation(*thread_, wnd);
-    return;
-  }
-  if (!mainWindow_ || mainWindowClosed_) return;
+bool TQtIPCHost::ActivateWindow(int32_t wnd) {
+  if (wnd == 0) return true;
+  // Window systems let a program activate only itself.
+  if (wnd != platform::CurrentProcessId()) return false;
+  if (!mainWindow_ || mainWindowClosed_) return true;
   if (mainWindow_->isMinimized()) mainWindow_->showNormal();
   mainWindow_->show();
   // A window the window manager has not mapped yet cannot be activated: a
@@ -257,6 +226,7 @@ void TQtIPCHost::ActivateWindow(int32_t wnd) {
     activateWhenExposed_.start();
   }
   RaiseOwnWindow();
+  return true;
 }
 
 void TQtIPCHost::RaiseOwnWindow() {
@@ -274,14 +244,6 @@ void TQtIPCHost::ActivateOnceExposed() {
   } else if (!mainWindow_ || mainWindowClosed_ || exposeWaitStarted_.elapsed() > 30000) {
     activateWhenExposed_.stop();
   }
-}
-
-bool RequestActivation(TIPCThread& thread, int32_t wnd) {
-  const std::string text = std::to_string(wnd) + "|";
-  if (wnd == thread.Directory().GetMolvoID()) {
-    return thread.BrowserChannel().PostSenderText(ccMessageBox, thread.ProgramID(), thread.ProgramID(), text);
-  }
-  return thread.ToolsChannel().PostText(ccMessageBox, wnd, text);
 }
 
 TFrontState TQtIPCHost::FrontState() {

@@ -1,7 +1,7 @@
 #pragma once
-// The Qt side of a program's suite endpoint: received commands and remote
-// message boxes arrive on the main thread as posted events that carry their
-// own data; hide and show run there while the listener waits.
+// The Qt side of a program's suite endpoint: what the endpoint hands to the
+// main thread (received commands, remote message boxes, hide and show while
+// the listener waits) arrives there as posted events that carry the work.
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -17,9 +17,7 @@
 
 namespace suite {
 
-// Posted events of the endpoint (the window messages 1525 and 1526).
-inline const QEvent::Type kRunCommandEvent = static_cast<QEvent::Type>(QEvent::User + 1525);
-inline const QEvent::Type kMessageBoxEvent = static_cast<QEvent::Type>(QEvent::User + 1526);
+// The posted event that carries the endpoint's work.
 inline const QEvent::Type kMainThreadWorkEvent = static_cast<QEvent::Type>(QEvent::User + 1527);
 
 // The primary screen's size becomes the suite's screen size.
@@ -35,16 +33,15 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
   void SetMainWindow(QWidget* mainWindow);
   QWidget* MainWindow() const { return mainWindow_; }
 
-  void Attach(TIPCThread* thread) override;
-  void Detach(TIPCThread* thread) override;
-  void PostCommand(std::string command) override;
-  void PostMessageBox(std::string boxText, int32_t wnd, bool flag) override;
-  void RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) override;
+  void Post(std::function<void()> work) override;
+  void RunAndWait(std::function<void()> work, const std::atomic<bool>& abandon) override;
+  void SetActivationWork(std::function<void()> work) override;
   void SetToolVisible(bool visible) override;
   void HideApplicationWindow() override;
   void ShowApplicationWindow() override;
   int32_t ShowMessageDialog(const TRemoteMessageBox& box) override;
-  void ActivateWindow(int32_t wnd) override;
+  void SetHeldMessageBoxes(int32_t count) override;
+  bool ActivateWindow(int32_t wnd) override;
   int32_t CaptionHeight() override;
   TFrontState FrontState() override;
   // Boxes that arrived while one was shown (counted in it, not shown).
@@ -60,19 +57,14 @@ class TQtIPCHost : public QObject, public TIPCWindowHost {
  private:
   QPointer<QWidget> mainWindow_;
   bool mainWindowClosed_ = false;
-  TIPCThread* thread_ = nullptr;  // main thread only
+  std::function<void()> activationWork_;  // main thread only
   QList<QPointer<QWidget>> hiddenWindows_;
-  bool boxShown_ = false;
   int32_t boxesHeld_ = 0;
   QTimer activateWhenExposed_;
   QElapsedTimer exposeWaitStarted_;
   void ActivateOnceExposed();
   void RaiseOwnWindow();
 };
-
-// Asks the suite program Wnd, through the suite's channels, to raise and
-// activate its own window; false when the request could not be posted.
-bool RequestActivation(TIPCThread& thread, int32_t wnd);
 
 // Where the program of a suite tool is: beside the running program.
 std::string ToolProgramPath(const TToolInfo& tool);

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "tests/browsers/BrowserTestKit.h"
-#include "tests/suite/FakeHost.h"
+#include "tests/suite/FakeHostTestKit.h"
 #include "browsers/BrowserEndpoint.h"
 
 using namespace browsertest;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/micro/CpuTestRows.h"
+#include "tests/micro/CpuRowsTestKit.h"
 #include "micro/Vex8Cpu.h"
 
 using namespace vex8;

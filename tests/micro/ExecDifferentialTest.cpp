@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/micro/CpuTestRows.h"
+#include "tests/micro/CpuRowsTestKit.h"
 #include "micro/Assembler.h"
 #include "micro/InstructionTable.h"
 #include "micro/Vex8Cpu.h"

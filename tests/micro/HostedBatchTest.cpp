@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/micro/CpuTestRows.h"
+#include "tests/micro/CpuRowsTestKit.h"
 #include "micro/Vex8Cpu.h"
 
 using namespace vex8;

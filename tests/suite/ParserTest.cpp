@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/suite/FakeHost.h"
+#include "tests/suite/FakeHostTestKit.h"
 #include "suite/Services.h"
 
 using namespace suite;

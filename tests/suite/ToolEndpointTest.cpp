@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/suite/FakeHost.h"
+#include "tests/suite/FakeHostTestKit.h"
 #include "suite/Channel.h"
 #include "tests/platform/ProcessTestKit.h"
 

@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "micro/ui/EmulatorWindow.h"
+#include "tests/micro/EmulatorTestKit.h"
 
 namespace debuggertest {
 
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "micro_ui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+using vex8test::Hex;
+using vex8test::TBox;
 
-struct TBox {
-  std::string Text;
-  unsigned Flags;
-};
+inline QApplication& App() { return vex8test::TestApplication("micro_ui_tests"); }
 
 // An emulator whose clock advances 1 ms per read and whose message boxes are
 // recorded (and answered OK).
@@ -67,13 +60,7 @@ struct TDebugger {
   }
 
   // Waits until the run stops (timers firing), at most Millis.
-  bool WaitStopped(int millis = 5000) {
-    for (int waited = 0; waited < millis; waited += 5) {
-      if (Emulator->IsStopped() && !Emulator->StepTimer()->isActive()) return true;
-      QTest::qWait(5);
-    }
-    return Emulator->IsStopped();
-  }
+  bool WaitStopped(int millis = 5000) { return vex8test::WaitStopped(*Emulator, millis); }
 };
 
 // A program with a loop, a subroutine and a store into RAM; 16 instructions

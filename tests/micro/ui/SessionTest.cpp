@@ -60,7 +60,7 @@ TEST(Session, AnimationIntervalsFollowTheSpeedBar) {
   EXPECT_EQ(d.Cpu().AnimationInterval, 500);
 }
 
-// vex8run's report after N instructions, as name=value pairs.
+// vex8run's report after N instructions of Program.
 std::map<std::string, std::string> RunTool(const std::vector<std::string>& program, int instructions) {
   testing_support::TTempDir dir;
   const std::string path = (dir.path() / "p.vx8").string();
@@ -68,26 +68,7 @@ std::map<std::string, std::string> RunTool(const std::vector<std::string>& progr
     std::ofstream out(path, std::ios::binary);
     for (const std::string& l : program) out << l << "\r\n";
   }
-  int status = -1;
-  const std::string out = testing_support::RunCommand(
-      (testing_support::ToolsDir() / "vex8run").string() + " " + path + " --instructions " +
-          std::to_string(instructions),
-      &status);
-  EXPECT_EQ(status, 0) << out;
-  std::map<std::string, std::string> values;
-  // The register lines only (the FLAGS line names H and C again).
-  std::istringstream in(out.substr(0, out.find("FLAGS")));
-  for (std::string word; in >> word;) {
-    const size_t eq = word.find('=');
-    if (eq != std::string::npos) values[word.substr(0, eq)] = word.substr(eq + 1);
-  }
-  const size_t cycles = out.find("CYCLES ");
-  if (cycles != std::string::npos) values["CYCLES"] = out.substr(cycles + 7, out.find('\n', cycles) - cycles - 7);
-  return values;
-}
-
-std::string Hex(int value, int digits) {
-  return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper().toStdString();
+  return vex8test::RunnerReport(path, instructions);
 }
 
 // The debugger's state in vex8run's terms.

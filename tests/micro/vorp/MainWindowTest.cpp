@@ -43,10 +43,6 @@ std::vector<std::string> LoopFile() {
   return lines;
 }
 
-std::string Hex(int value, int digits) {
-  return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper().toStdString();
-}
-
 // Clicks the gutter beside a source line (0-based).
 void ClickGutter(TVORPMainForm& f, int line) {
   QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
@@ -57,21 +53,7 @@ void ClickGutter(TVORPMainForm& f, int line) {
 }
 
 std::map<std::string, std::string> RunTool(const std::string& file, int instructions) {
-  int status = -1;
-  const std::string out = testing_support::RunCommand((testing_support::ToolsDir() / "vex8run").string() + " " +
-                                                          file + " --instructions " + std::to_string(instructions) +
-                                                          " --input IA=5AH",
-                                                      &status);
-  EXPECT_EQ(status, 0) << out;
-  std::map<std::string, std::string> values;
-  std::istringstream in(out.substr(0, out.find("FLAGS")));
-  for (std::string word; in >> word;)
-    if (const size_t eq = word.find('='); eq != std::string::npos) values[word.substr(0, eq)] = word.substr(eq + 1);
-  if (const size_t c = out.find("CYCLES "); c != std::string::npos)
-    values["CYCLES"] = out.substr(c + 7, out.find('\n', c) - c - 7);
-  if (const size_t c = out.find("INSTRUCTIONS "); c != std::string::npos)
-    values["INSTRUCTIONS"] = out.substr(c + 13, out.find('\n', c) - c - 13);
-  return values;
+  return vex8test::RunnerReport(file, instructions, "--input IA=5AH");
 }
 
 // Types Text into an input port's box and commits it with Enter.

@@ -18,21 +18,14 @@
 #include "tests/common/TestPaths.h"
 #include "micro/vorp/MainWindow.h"
 #include "micro/SourceFile.h"
+#include "tests/micro/EmulatorTestKit.h"
 
 namespace vorptest {
 
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "vorp_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+using vex8test::Hex;
+using vex8test::TBox;
 
-struct TBox {
-  std::string Text;
-  unsigned Flags;
-};
+inline QApplication& App() { return vex8test::TestApplication("vorp_tests"); }
 
 struct TVorp {
   testing_support::TTempDir Dir;
@@ -107,13 +100,7 @@ struct TVorp {
     ASSERT_TRUE(vex8::WriteSourceFile(Path(name), lines));
   }
 
-  bool WaitStopped(int millis = 5000) {
-    for (int waited = 0; waited < millis; waited += 5) {
-      if (Form->Debugger()->IsStopped() && !Form->Debugger()->StepTimer()->isActive()) return true;
-      QTest::qWait(5);
-    }
-    return false;
-  }
+  bool WaitStopped(int millis = 5000) { return vex8test::WaitStopped(*Form->Debugger(), millis); }
 };
 
 inline std::string ReadBytes(const std::string& path) {

@@ -18,28 +18,11 @@ namespace testing_support {
 
 class TFakeHost : public suite::TIPCWindowHost {
  public:
-  void Attach(suite::TIPCThread* thread) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    thread_ = thread;
-  }
-  void Detach(suite::TIPCThread* thread) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (thread_ == thread) thread_ = nullptr;
-  }
-  void PostCommand(std::string command) override {
-    Push([this, command] {
-      if (thread_) thread_->RunCommand(command);
-    });
-  }
-  void PostMessageBox(std::string boxText, int32_t wnd, bool) override {
-    Push([this, boxText, wnd] {
-      if (thread_) thread_->ShowRemoteMessageBox(boxText, wnd);
-    });
-  }
-  void RunOnMainThread(const std::function<void()>& work, const std::atomic<bool>& abandon) override {
+  void Post(std::function<void()> work) override { Push(std::move(work)); }
+  void RunAndWait(std::function<void()> work, const std::atomic<bool>& abandon) override {
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
-    Push([work, done] {
+    Push([work = std::move(work), done] {
       work();
       done->set_value();
     });
@@ -56,7 +39,10 @@ class TFakeHost : public suite::TIPCWindowHost {
     Log("box " + std::to_string(box.Type) + " " + buttons + " " + std::to_string(box.HelpContext) + " " + box.Text);
     return answer;
   }
-  void ActivateWindow(int32_t wnd) override { Log("activate " + std::to_string(wnd)); }
+  bool ActivateWindow(int32_t wnd) override {
+    Log("activate " + std::to_string(wnd));
+    return true;
+  }
   std::vector<suite::TWindowInfo> TopLevelWindows() override { return windows; }
   int32_t CaptionHeight() override { return 23; }
 
@@ -115,7 +101,6 @@ class TFakeHost : public suite::TIPCWindowHost {
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   std::vector<std::string> log_;
-  suite::TIPCThread* thread_ = nullptr;
 };
 
 // A window the tests can place.
