@@ -83,13 +83,13 @@ std::vector<TActionRow> PageNavigationRows(QWebEngineView* view, const QString& 
     };
   };
   std::vector<TActionRow> rows(4);
-  rows[0] = {prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"), {}, QStringLiteral("Ctrl+B"), nullptr,
+  rows[0] = {prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"), {}, QStringLiteral("Ctrl+B"), "go-previous",
              [view] { view->back(); }, 0, follow(QWebEnginePage::Back), {}};
-  rows[1] = {prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), {}, {}, nullptr,
+  rows[1] = {prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), {}, {}, "go-next",
              [view] { view->forward(); }, 0, follow(QWebEnginePage::Forward), {}};
-  rows[2] = {prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), {}, QStringLiteral("Ctrl+S"), nullptr,
+  rows[2] = {prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), {}, QStringLiteral("Ctrl+S"), "process-stop",
              [view] { view->stop(); }, 0, {}, {}};
-  rows[3] = {prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), {}, QStringLiteral("Ctrl+R"), nullptr,
+  rows[3] = {prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), {}, QStringLiteral("Ctrl+R"), "view-refresh",
              [view] { view->reload(); }, 0, {}, {}};
   return rows;
 }
@@ -400,15 +400,6 @@ std::vector<TActionRow> TMolvoMainForm::MenuTable() {
       {"Browser_OpenAction", "&Open Page...", {}, "Ctrl+O", "document-open", [this] { OpenPageDialog(); }},
   };
   for (TActionRow& row : PageNavigationRows(browser_, QStringLiteral("Browser_"))) file.push_back(std::move(row));
-  const std::pair<const char*, const char*> navigationIcons[] = {{"Browser_BackAction", "go-previous"},
-                                                                 {"Browser_ForwardAction", "go-next"},
-                                                                 {"Browser_StopAction", "process-stop"},
-                                                                 {"Browser_RefreshAction", "view-refresh"}};
-  for (TActionRow& row : file) {
-    for (const auto& [name, icon] : navigationIcons) {
-      if (row.Id == QLatin1String(name)) row.Icon = icon;
-    }
-  }
   file.push_back(SeparatorRow());
   for (TActionRow& row : PrintRows(browser_, this, QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), hooks_)) {
     file.push_back(std::move(row));

@@ -229,15 +229,6 @@ std::vector<TActionRow> TWENOMainForm::MenuTable() {
       {"ABrowser_OpenAction", "&Open Page", {}, "Ctrl+O", "document-open", [this] { OpenPageDialog(); }},
   };
   for (TActionRow& row : PageNavigationRows(browser_, QStringLiteral("ABrowser_"))) file.push_back(std::move(row));
-  const std::pair<const char*, const char*> navigationIcons[] = {{"ABrowser_BackAction", "go-previous"},
-                                                                 {"ABrowser_ForwardAction", "go-next"},
-                                                                 {"ABrowser_StopAction", "process-stop"},
-                                                                 {"ABrowser_RefreshAction", "view-refresh"}};
-  for (TActionRow& row : file) {
-    for (const auto& [name, icon] : navigationIcons) {
-      if (row.Id == QLatin1String(name)) row.Icon = icon;
-    }
-  }
   file.push_back(SeparatorRow());
   for (TActionRow& row : PrintRows(browser_, this, QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), hooks_)) {
     file.push_back(std::move(row));
