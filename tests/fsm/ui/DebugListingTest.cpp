@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "fsm/ui/DebugWindow.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
 

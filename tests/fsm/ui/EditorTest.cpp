@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
 

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "fsm/ui/InOutDialog.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
 

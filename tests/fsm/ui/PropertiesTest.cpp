@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "fsm/ui/Properties.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
 

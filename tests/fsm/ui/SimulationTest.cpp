@@ -27,7 +27,7 @@
 #include "fsm/TimingSimulation.h"
 #include "fsm/ui/TimingSimulationWindow.h"
 #include "fsm/ui/TimingPainter.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 #include "tests/common/RecordingHost.h"
 
 using namespace ganttest;

@@ -1,4 +1,4 @@
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 #include <fstream>
 #include <iterator>

@@ -9,7 +9,7 @@
 #include "fsm/ui/AsmGridView.h"
 #include "fsm/ui/InOutDialog.h"
 #include "fsm/ui/Properties.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
 

@@ -15,7 +15,7 @@
 #include "fsm/ui/VHDLCodeWindow.h"
 #include "fsm/ui/Properties.h"
 #include "fsm/VHDLGenerator.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 #include "tests/fsm/GhdlTestKit.h"
 #include "tests/common/RecordingHost.h"
 

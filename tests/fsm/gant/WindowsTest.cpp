@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 #include "fsm/ui/Properties.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
 

@@ -13,7 +13,7 @@
 #include <QTableView>
 
 #include "fsm/ui/AsmGridView.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 #include "tests/common/OtherScreen.h"
 #include "suite/ui/ScreenPlace.h"
 

@@ -6,7 +6,7 @@
 
 #include <QElapsedTimer>
 
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 #include "tests/common/NonRegularFiles.h"
 
 using namespace ganttest;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "suite/ui/AboutBox.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
 

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "fsm/ui/PaperSetup.h"
-#include "tests/fsm/ui/GantTestKit.h"
+#include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
 
