@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <csignal>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "tests/common/DesktopSession.h"
 #include "suite/Channel.h"
 

@@ -5,7 +5,7 @@
 
 #include <QMenuBar>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;

@@ -1,4 +1,4 @@
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 
 #include <QFile>
 #include <QTcpSocket>

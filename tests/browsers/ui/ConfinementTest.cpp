@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;

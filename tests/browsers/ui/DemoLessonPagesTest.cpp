@@ -14,7 +14,7 @@
 #include <csignal>
 #include <tuple>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "tests/common/DesktopSession.h"
 
 using namespace browsertest;

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <csignal>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "tests/common/DesktopSession.h"
 #include "suite/Channel.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 
 using namespace browsertest;
 using browsers::TMolvoMainForm;

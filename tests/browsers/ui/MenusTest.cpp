@@ -11,7 +11,7 @@
 #include <QPrintPreviewWidget>
 #include <QTest>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "suite/ui/ScreenPlace.h"
 #include "browsers/ui/WenoWindow.h"
 

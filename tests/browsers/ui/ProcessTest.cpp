@@ -4,7 +4,7 @@
 
 #include <QProcess>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "suite/Channel.h"
 
 using namespace browsertest;

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "suite/ui/ChannelHost.h"
 
 using namespace browsertest;

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "suite/ui/AboutBox.h"
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "browsers/ui/OpenPageDialogs.h"
 #include "suite/ui/ToolBarHandler.h"
 

@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "tests/common/OtherScreen.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"

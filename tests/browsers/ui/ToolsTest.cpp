@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "tests/browsers/BrowserTestKit.h"
+#include "tests/browsers/ui/BrowserTestKit.h"
 #include "tests/suite/FakeHostTestKit.h"
 #include "browsers/BrowserEndpoint.h"
 
