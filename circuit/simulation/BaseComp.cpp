@@ -105,16 +105,16 @@ bool TKernelComponent::Reset() {
   return true;
 }
 
-bool TKernelComponent::HandleMessage(uint8_t kind, int32_t, TLogicState) {
-  if (kind > mkEvaluate) ErrorCode = ecBadMessage;
+bool TKernelComponent::HandleMessage(TMessageKind kind, int32_t, TLogicState) {
+  if (kind > TMessageKind::Evaluate) ErrorCode = ecBadMessage;
   return false;
 }
 
 TLogicState TKernelComponent::OpenInputLevel(int32_t) const { return lsUNKNOWN; }
 
-bool TKernelComponent::SetDelay(int32_t, TKernelTime) { return false; }
+bool TKernelComponent::SetDelay(TDelayType, TKernelTime) { return false; }
 
-TKernelTime TKernelComponent::GetDelay(int32_t) const { return 0; }
+TKernelTime TKernelComponent::GetDelay(TDelayType) const { return 0; }
 
 const TPinType& TKernelComponent::PinRecord(int32_t pin) const { return PinAt(pin); }
 
@@ -224,17 +224,17 @@ TEventManager* TKernelComponent::CurrentManagerOrThrow() {
   return mgr;
 }
 
-bool TDevice::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
+bool TDevice::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) {
   switch (kind) {
-    case mkInputChanged: {
+    case TMessageKind::InputChanged: {
       const bool wake = WakesOn(pin, value);
       StoreInput(pin, value);
       return wake;
     }
-    case mkChangeOutput:
+    case TMessageKind::ChangeOutput:
       DeliverOutputChange(pin, value);
       return false;
-    case mkEvaluate:
+    case TMessageKind::Evaluate:
       Evaluate();
       return false;
     default:

@@ -36,9 +36,9 @@ struct TKernelEvents {
 class TAbstractComponent : public TComparableObject {
  public:
   virtual bool Reset() = 0;
-  virtual bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) = 0;
-  bool HandleMessage(uint8_t kind, int32_t pin) { return HandleMessage(kind, pin, lsUNKNOWN); }
-  bool HandleMessage(uint8_t kind) { return HandleMessage(kind, 0, lsUNKNOWN); }
+  virtual bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) = 0;
+  bool HandleMessage(TMessageKind kind, int32_t pin) { return HandleMessage(kind, pin, lsUNKNOWN); }
+  bool HandleMessage(TMessageKind kind) { return HandleMessage(kind, 0, lsUNKNOWN); }
   virtual std::string ClassName() const = 0;
   virtual uint8_t Category() const = 0;
 };
@@ -73,12 +73,12 @@ class TKernelComponent : public TAbstractComponent {
 
   bool Reset() override;
   using TAbstractComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "AcomponentBase"; }
   uint8_t Category() const override { return kcBase; }
   virtual std::string InstanceName() const { return "AcomponentBase"; }
-  virtual bool SetDelay(int32_t delayType, TKernelTime delay);
-  virtual TKernelTime GetDelay(int32_t delayType) const;
+  virtual bool SetDelay(TDelayType delayType, TKernelTime delay);
+  virtual TKernelTime GetDelay(TDelayType delayType) const;
   // Pin number of a role; identity unless the device has a role table.
   virtual int32_t MapPin(int32_t role) const { return role; }
   // What an input pin that is linked to nothing amounts to for this device:
@@ -135,7 +135,7 @@ class TKernelComponent : public TAbstractComponent {
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
-      mgr->Post(now, p.LinkedComponent, mkInputChanged, p.LinkedPin, value);
+      mgr->Post(now, p.LinkedComponent, TMessageKind::InputChanged, p.LinkedPin, value);
     }
     if (countDown) CountPending(pcDown);
   }
@@ -197,7 +197,7 @@ class TKernelComponent : public TAbstractComponent {
       if (f.Pin == pin && f.Time > time) f.Overtaken = true;
     InFlight.push_back({time, pin, false});
     PinAt(pin).Scheduled = value;
-    mgr->Post(time, this, mkChangeOutput, pin, value);
+    mgr->Post(time, this, TMessageKind::ChangeOutput, pin, value);
   }
   // The value the pin will show once its changes in flight have arrived.
   TLogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
@@ -281,7 +281,7 @@ class TDevice : public TKernelComponent {
  public:
   using TKernelComponent::TKernelComponent;
   using TKernelComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   int32_t MapPin(int32_t role) const override;
   // The role a pin plays, 0 for none (the first role mapped to it).
   int32_t RoleOfPin(int32_t pin) const;

@@ -15,13 +15,13 @@ TInPort::TInPort(int32_t id) : TKernelComponent(id, 1) {
   TKernelComponent::Reset();
 }
 
-bool TInPort::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
+bool TInPort::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) {
   switch (kind) {
-    case mkChangeOutput:
+    case TMessageKind::ChangeOutput:
       SetOutputCounted(pin, value);
       return false;
-    case mkInputChanged:
-    case mkEvaluate:
+    case TMessageKind::InputChanged:
+    case TMessageKind::Evaluate:
       return false;
     default:
       return TKernelComponent::HandleMessage(kind, pin, value);
@@ -32,14 +32,14 @@ std::string TInPort::TraceLabel(bool compact) const { return compact ? "In  " : 
 
 TOutPort::TOutPort(int32_t id) : TKernelComponent(id, 1) {}
 
-bool TOutPort::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
+bool TOutPort::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) {
   switch (kind) {
-    case mkInputChanged:
+    case TMessageKind::InputChanged:
       StoreInput(pin, value);
       if (Owner != nullptr) Owner->FireOutPortChange(Id, pin, value);
       return false;
-    case mkChangeOutput:
-    case mkEvaluate:
+    case TMessageKind::ChangeOutput:
+    case TMessageKind::Evaluate:
       return false;
     default:
       return TKernelComponent::HandleMessage(kind, pin, value);
@@ -122,7 +122,7 @@ int32_t TKernelCircuit::AddOutPort() {
 
 int32_t TKernelCircuit::AddNode(int32_t pinCount) { return Adopt(std::make_unique<TKernelNode>(NextId(), pinCount)); }
 
-int32_t TKernelCircuit::AddGate(uint8_t kind, int32_t inputs) {
+int32_t TKernelCircuit::AddGate(TGateKind kind, int32_t inputs) {
   return Adopt(std::make_unique<TLogicGate>(NextId(), kind, inputs, 0, 0));
 }
 
@@ -175,13 +175,13 @@ bool TKernelCircuit::Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2
   return c2->Connect(pin2, c1, pin1, id1);
 }
 
-bool TKernelCircuit::SetDelay(int32_t id, int32_t delayType, TKernelTime delay) {
+bool TKernelCircuit::SetDelay(int32_t id, TDelayType delayType, TKernelTime delay) {
   if (id < 1) throw ERangeError("TheCircuit.SetDelay: identifier " + std::to_string(id) + " out of range");
   TKernelComponent* c = Addressable(id);
   return c != nullptr && c->SetDelay(delayType, delay);
 }
 
-bool TKernelCircuit::PostEvent(uint8_t kind, int32_t target, TLogicState value, int32_t role, TKernelTime time) {
+bool TKernelCircuit::PostEvent(TMessageKind kind, int32_t target, TLogicState value, int32_t role, TKernelTime time) {
   TKernelComponent* c = Addressable(target);
   if (c == nullptr) return false;
   const int32_t pin = c->MapPin(role);
@@ -195,7 +195,7 @@ bool TKernelCircuit::SetInput(int32_t port, TLogicState value, TKernelTime time)
   const TPortEntry& entry = InPorts[static_cast<size_t>(port)];
   TKernelComponent* c = Addressable(entry.Id);
   if (c == nullptr) return false;
-  EventManager->Post(time, c, mkChangeOutput, entry.Pin, value);
+  EventManager->Post(time, c, TMessageKind::ChangeOutput, entry.Pin, value);
   return true;
 }
 

@@ -23,7 +23,7 @@ class TInPort : public TKernelComponent {
  public:
   explicit TInPort(int32_t id);
   using TKernelComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "InPort"; }
   uint8_t Category() const override { return kcInPort; }
   std::string InstanceName() const override { return "In_1"; }
@@ -37,7 +37,7 @@ class TOutPort : public TKernelComponent {
  public:
   explicit TOutPort(int32_t id);
   using TKernelComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "OutPort"; }
   uint8_t Category() const override { return kcOutPort; }
   std::string InstanceName() const override { return "Out_1"; }
@@ -70,7 +70,7 @@ class TKernelCircuit : public TKernelEvents {
   int32_t AddInPort();
   int32_t AddOutPort();
   int32_t AddNode(int32_t pinCount);
-  int32_t AddGate(uint8_t kind, int32_t inputs);
+  int32_t AddGate(TGateKind kind, int32_t inputs);
   int32_t AddFlipFlop(uint8_t function, uint8_t trigger);
   int32_t AddMultiplexer(int32_t selects);
   int32_t AddDemultiplexer(int32_t selects);
@@ -82,7 +82,7 @@ class TKernelCircuit : public TKernelEvents {
   // Wires role1 of id1 to role2 of id2 (both sides); false when either
   // identifier names no component or a side refuses.
   bool Link(int32_t id1, int32_t role1, int32_t id2, int32_t role2);
-  bool SetDelay(int32_t id, int32_t delayType, TKernelTime delay);
+  bool SetDelay(int32_t id, TDelayType delayType, TKernelTime delay);
 
   // One time step; raises OnStableState when it leaves the queue empty.
   // Inline: callers step in tight loops.
@@ -100,7 +100,7 @@ class TKernelCircuit : public TKernelEvents {
   TKernelTime GetNow() const { return EventManager->GetNow(); }
   TKernelTime NextEventTime() const { return EventManager->NextEventTime(); }
   // Posts an event for the pin of Role of component Target at absolute Time.
-  bool PostEvent(uint8_t kind, int32_t target, TLogicState value, int32_t role, TKernelTime time);
+  bool PostEvent(TMessageKind kind, int32_t target, TLogicState value, int32_t role, TKernelTime time);
   // Input port Port drives Value onto its net at Time.
   bool SetInput(int32_t port, TLogicState value, TKernelTime time);
   int32_t InPortCount() const { return InPortsUsed; }

@@ -23,9 +23,9 @@ TEncoder::TEncoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKern
   TKernelComponent::Reset();
 }
 
-bool TEncoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
+bool TEncoder::SetDelay(TDelayType delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TEncoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
+TKernelTime TEncoder::GetDelay(TDelayType delayType) const { return Delays.Get(delayType); }
 
 void TEncoder::Evaluate() {
   if (EncoderType != 0) return;
@@ -128,9 +128,9 @@ std::string TADecoder::InstanceName() const {
   }
 }
 
-bool TADecoder::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
+bool TADecoder::SetDelay(TDelayType delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TADecoder::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
+TKernelTime TADecoder::GetDelay(TDelayType delayType) const { return Delays.Get(delayType); }
 
 void TADecoder::SetAll(TLogicState v) {
   const TKernelTime t = Now() + Delays.Shorter();

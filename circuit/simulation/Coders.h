@@ -21,8 +21,8 @@ class TEncoder : public TDevice {
   // Inputs (roles 10..19, input 0 without a pin) and outputs of type 0.
   int32_t GetInputCount() const { return InputCount; }
   int32_t GetOutputCount() const { return OutputCount; }
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
+  bool SetDelay(TDelayType delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(TDelayType delayType) const override;
 
  protected:
   std::string TraceLabel(bool compact) const override { return compact ? "Enc" : " ---> Buffer "; }
@@ -50,8 +50,8 @@ class TADecoder : public TDevice {
   std::string ClassName() const override { return "Adecoder"; }
   uint8_t Category() const override { return kcDecoder; }
   std::string InstanceName() const override;
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
+  bool SetDelay(TDelayType delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(TDelayType delayType) const override;
 
   int32_t GetOutputCount() const { return OutputCount; }
   // The value last scheduled for output I.

@@ -94,22 +94,22 @@ std::string TCounter::InstanceName() const {
 
 std::string TCounter::TraceLabel(bool compact) const { return compact ? "Cnt" : " ---> Buffer "; }
 
-bool TCounter::SetDelay(int32_t delayType, TKernelTime delay) {
+bool TCounter::SetDelay(TDelayType delayType, TKernelTime delay) {
   if (delay <= 0) return false;
-  if (delayType == dtOutput) {
+  if (delayType == TDelayType::Output) {
     OutputDelay = delay;
     return true;
   }
-  if (delayType == dtTC) {
+  if (delayType == TDelayType::TC) {
     TCDelay = delay;
     return true;
   }
   return false;
 }
 
-TKernelTime TCounter::GetDelay(int32_t delayType) const {
-  if (delayType == dtOutput) return OutputDelay;
-  if (delayType == dtTC) return TCDelay;
+TKernelTime TCounter::GetDelay(TDelayType delayType) const {
+  if (delayType == TDelayType::Output) return OutputDelay;
+  if (delayType == TDelayType::TC) return TCDelay;
   return 0;
 }
 
@@ -207,9 +207,9 @@ void TCounter::Evaluate() {
   }
 }
 
-bool TCounter::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
+bool TCounter::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) {
   // A counter of an unknown type has no pins: it refuses inputs and evaluations.
-  if (!KnownType() && (kind == mkInputChanged || kind == mkEvaluate)) {
+  if (!KnownType() && (kind == TMessageKind::InputChanged || kind == TMessageKind::Evaluate)) {
     ErrorCode = ecBadType;
     return false;
   }

@@ -24,12 +24,12 @@ class TCounter : public TDevice {
 
   bool Reset() override;
   using TDevice::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "Acounter"; }
   uint8_t Category() const override { return kcCounter; }
   std::string InstanceName() const override;
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
+  bool SetDelay(TDelayType delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(TDelayType delayType) const override;
   // An open clock never rises; an open clear or load is passed over as if
   // HIGH and an open enable holds the count; an open up/down or data input
   // reads undetermined.

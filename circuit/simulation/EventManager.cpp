@@ -54,13 +54,13 @@ void TEventKind::DumpTrace(bool, std::ostream& out) const {
   const int32_t id = Target ? Target->GetId() : 0;
   out << Time;
   switch (Kind) {
-    case mkInputChanged:
+    case TMessageKind::InputChanged:
       out << " - Input Changed of #" << id << " -> " << Pin << " to " << ValueWord(Value);
       break;
-    case mkChangeOutput:
+    case TMessageKind::ChangeOutput:
       out << " - Change Output of #" << id << " -> " << Pin << " to " << ValueWord(Value);
       break;
-    case mkEvaluate:
+    case TMessageKind::Evaluate:
       out << " - EVAL of #" << id << " -> " << Pin;
       break;
     default:
@@ -102,8 +102,8 @@ size_t TEventManager::QueueSize() const {
   return n;
 }
 
-void TEventManager::PostLater(TKernelTime time, TKernelComponent* target, int32_t pin, uint8_t kind,
-                               TLogicState value) {
+void TEventManager::PostLater(TKernelTime time, TKernelComponent* target, int32_t pin, TMessageKind kind,
+                              TLogicState value) {
   const TEventRec rec{target, pin, kind, value};
   if (TimeHeap.empty() && !FreeBuckets.empty()) {
     // Nothing else pending (one edge running round a ring): no bucket of
@@ -244,7 +244,7 @@ inline void TEventManager::NodeInputChanged(TKernelNode* node, int32_t pin, TLog
   }
 }
 
-void TEventManager::NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int32_t pin) {
+void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind, int32_t pin) {
   if (target == nullptr) return;
   if (target->FastKind == fkNode) {
     static_cast<TKernelNode*>(target)->NoteOtherSender();
@@ -252,7 +252,9 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int
   }
   // A change put on a pin goes on to the net linked there, unless it is a
   // gate's output, which changes once per step whoever asks.
-  if (kind != mkChangeOutput || pin < 1 || pin > target->PinCount || (target->FastKind == fkGate && pin == 1)) return;
+  if (kind != TMessageKind::ChangeOutput || pin < 1 || pin > target->PinCount ||
+      (target->FastKind == fkGate && pin == 1))
+    return;
   TKernelComponent* to = target->Pins[static_cast<size_t>(pin)].LinkedComponent;
   if (to != nullptr && to->FastKind == fkNode) static_cast<TKernelNode*>(to)->NoteOtherSender();
 }
@@ -349,7 +351,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int
         gate->PendingChanges = 0;
         if (gate->Events != nullptr && gate->Events->OnEndSwitching) {
           // The handler's posts for now must come out before the change.
-          Post(Now, to, mkInputChanged, p.LinkedPin, value);
+          Post(Now, to, TMessageKind::InputChanged, p.LinkedPin, value);
           gate->Events->OnEndSwitching(*gate->Owner, gate->Id);
           return;
         }
@@ -361,7 +363,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int
       NodeInputChanged(node, p.LinkedPin, value);
       return;
     }
-    Post(Now, to, mkInputChanged, p.LinkedPin, value);
+    Post(Now, to, TMessageKind::InputChanged, p.LinkedPin, value);
   }
   gate->CountPending(pcDown);
 }
@@ -374,7 +376,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int
   if (target->Manager == this) {
     if (target->FastKind == fkGate) {
       auto* gate = static_cast<TLogicGate*>(target);
-      if (rec.Kind == mkInputChanged) {
+      if (rec.Kind == TMessageKind::InputChanged) {
         gate->StoreInputAt(rec.Pin, rec.Value, Now);
         if (!gate->EvalQueued) {
           gate->EvalQueued = true;
@@ -382,17 +384,17 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int
         }
         return;
       }
-      if (rec.Kind == mkChangeOutput) {
+      if (rec.Kind == TMessageKind::ChangeOutput) {
         DeliverGateOutput(gate, rec.Pin, rec.Value);
         return;
       }
     } else if (target->FastKind == fkNode) {
       auto* node = static_cast<TKernelNode*>(target);
-      if (rec.Kind == mkInputChanged) {
+      if (rec.Kind == TMessageKind::InputChanged) {
         NodeInputChanged(node, rec.Pin, rec.Value);
         return;
       }
-      if (rec.Kind == mkChangeOutput) {
+      if (rec.Kind == TMessageKind::ChangeOutput) {
         node->SetOutputAt(this, Now, rec.Pin, rec.Value, true);
         return;
       }
@@ -415,7 +417,7 @@ inline void TEventManager::Evaluate(TKernelComponent* target) {
       return;
     }
   }
-  target->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+  target->HandleMessage(TMessageKind::Evaluate, 0, lsUNKNOWN);
 }
 
 // A function of its own rather than inline in Step: the loops of both
@@ -437,7 +439,7 @@ inline void TEventManager::PostSettled(const TGateInput& net) {
     GateInputs.push_back(net);
   } else {
     if (net.Counted) --net.Gate->LaneHits;
-    Post(Now, net.Gate, mkInputChanged, net.Pin, net.Value);
+    Post(Now, net.Gate, TMessageKind::InputChanged, net.Pin, net.Value);
   }
 }
 
@@ -445,7 +447,7 @@ void TEventManager::SpillSettled() {
   for (const TGateInput& g : Settled) g.Gate->LaneHits = 0;
   for (size_t i = Settled.size(); i-- > 0;) {
     const TGateInput& net = Settled[i];
-    Post(Now, net.Gate, mkInputChanged, net.Pin, net.Value);
+    Post(Now, net.Gate, TMessageKind::InputChanged, net.Pin, net.Value);
   }
   Settled.clear();
 }
@@ -457,7 +459,7 @@ void TEventManager::SpillSettled() {
   if (c->Manager == this && c->FastKind == fkNode)
     static_cast<TKernelNode*>(c)->SettleIn(this);
   else
-    c->HandleMessage(mkEvaluate, 0, lsUNKNOWN);
+    c->HandleMessage(TMessageKind::Evaluate, 0, lsUNKNOWN);
 }
 
 [[gnu::noinline]] bool TEventManager::SettleAll() {
@@ -573,7 +575,7 @@ void TEventManager::SpillGateInputs() {
   if (GateInputs.empty()) return;
   std::vector<TEventRec> older;
   older.reserve(GateInputs.size());
-  for (const TGateInput& g : GateInputs) older.push_back(TEventRec{g.Gate, g.Pin, mkInputChanged, g.Value});
+  for (const TGateInput& g : GateInputs) older.push_back(TEventRec{g.Gate, g.Pin, TMessageKind::InputChanged, g.Value});
   if (NowStack.empty()) StackTime = Now;
   NowStack.insert(NowStack.begin(), older.begin(), older.end());
   ClearGateInputs();

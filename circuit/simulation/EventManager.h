@@ -28,10 +28,10 @@ class TKernelNode;
 // A kernel event as callers outside the queue see it.
 class TEventKind : public TComparableObject {
  public:
-  TEventKind(uint8_t kind, TLogicState value, int32_t pin, TKernelComponent* target, TKernelTime time)
+  TEventKind(TMessageKind kind, TLogicState value, int32_t pin, TKernelComponent* target, TKernelTime time)
       : Time(time), Target(target), Kind(kind), Pin(pin), Value(value) {}
 
-  uint8_t GetKind() const { return Kind; }
+  TMessageKind GetKind() const { return Kind; }
   int32_t GetPin() const { return Pin; }
   TLogicState GetValue() const { return Value; }
   TKernelComponent* GetTarget() const { return Target; }
@@ -48,7 +48,7 @@ class TEventKind : public TComparableObject {
  private:
   TKernelTime Time;
   TKernelComponent* Target;
-  uint8_t Kind;
+  TMessageKind Kind;
   int32_t Pin;
   TLogicState Value;
 };
@@ -69,7 +69,7 @@ class TEventManager {
   // manager owns it from now on.  Always true.
   bool PostEvent(std::unique_ptr<TEventKind> event);
   // The same without an event object: what components use.
-  void Post(TKernelTime time, TKernelComponent* target, uint8_t kind, int32_t pin, TLogicState value) {
+  void Post(TKernelTime time, TKernelComponent* target, TMessageKind kind, int32_t pin, TLogicState value) {
     if (NowStack.empty() ? time == Now : time == StackTime) {
       StackTime = time;
       NowStack.push_back(TEventRec{target, pin, kind, value});
@@ -111,7 +111,7 @@ class TEventManager {
   struct TEventRec {
     TKernelComponent* Target;
     int32_t Pin;
-    uint8_t Kind;
+    TMessageKind Kind;
     TLogicState Value;
   };
   // The events of one time in posting order: the newest comes out first.
@@ -129,7 +129,7 @@ class TEventManager {
 
   // (The record's fields go separately: a record built by the caller and
   // read back whole at once would wait for its stores to drain.)
-  void PostLater(TKernelTime time, TKernelComponent* target, int32_t pin, uint8_t kind, TLogicState value);
+  void PostLater(TKernelTime time, TKernelComponent* target, int32_t pin, TMessageKind kind, TLogicState value);
   // Heap order: the bucket that must come out first is the "largest".
   bool Later(uint32_t a, uint32_t b) const {
     const TBucket& x = Buckets[a];
@@ -202,7 +202,7 @@ class TEventManager {
   void SpillSettled();
   // An event posted from outside the network (PostEvent) for Pin of
   // Target: the node it reaches can no longer settle on arrival.
-  static void NoteOutsideEvent(TKernelComponent* target, uint8_t kind, int32_t pin);
+  static void NoteOutsideEvent(TKernelComponent* target, TMessageKind kind, int32_t pin);
   // Moves the lane under the stack's events (something else was posted for now).
   void SpillGateInputs();
 

@@ -98,25 +98,25 @@ std::string TFlipFlop::TraceLabel(bool compact) const {
   return std::string(compact ? "" : " ---> FliFlop ") + f + t;
 }
 
-bool TFlipFlop::SetDelay(int32_t delayType, TKernelTime delay) {
+bool TFlipFlop::SetDelay(TDelayType delayType, TKernelTime delay) {
   if (delay <= 0) return false;
   switch (delayType) {
-    case dtFall:
+    case TDelayType::Fall:
       QFallDelay = delay;
       return true;
-    case dtRise:
+    case TDelayType::Rise:
       QRiseDelay = delay;
       return true;
-    case dtNotQRise:
+    case TDelayType::NotQRise:
       NotQRiseExtra = delay;
       return true;
-    case dtNotQFall:
+    case TDelayType::NotQFall:
       NotQFallExtra = delay;
       return true;
-    case dtSetup:
+    case TDelayType::Setup:
       SetupTime = delay;
       return true;
-    case dtHold:
+    case TDelayType::Hold:
       if (delay >= QFallDelay || delay >= QRiseDelay) return false;
       HoldTime = delay;
       return true;
@@ -125,19 +125,19 @@ bool TFlipFlop::SetDelay(int32_t delayType, TKernelTime delay) {
   }
 }
 
-TKernelTime TFlipFlop::GetDelay(int32_t delayType) const {
+TKernelTime TFlipFlop::GetDelay(TDelayType delayType) const {
   switch (delayType) {
-    case dtFall:
+    case TDelayType::Fall:
       return QFallDelay;
-    case dtRise:
+    case TDelayType::Rise:
       return QRiseDelay;
-    case dtNotQRise:
+    case TDelayType::NotQRise:
       return NotQRiseExtra;
-    case dtNotQFall:
+    case TDelayType::NotQFall:
       return NotQFallExtra;
-    case dtSetup:
+    case TDelayType::Setup:
       return SetupTime;
-    case dtHold:
+    case TDelayType::Hold:
       return HoldTime;
     default:
       return 0;
@@ -281,11 +281,11 @@ void TFlipFlop::Evaluate() {
   }
 }
 
-bool TFlipFlop::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
-  if (kind > mkEvaluate) return TKernelComponent::HandleMessage(kind, pin, value);
-  if (BadCombination() && kind != mkChangeOutput) return false;
+bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) {
+  if (kind > TMessageKind::Evaluate) return TKernelComponent::HandleMessage(kind, pin, value);
+  if (BadCombination() && kind != TMessageKind::ChangeOutput) return false;
   switch (kind) {
-    case mkInputChanged: {
+    case TMessageKind::InputChanged: {
       if (Model == fmNone) return false;
       const bool async = pin == fpPreset || pin == fpClear;
       bool evaluate = false;
@@ -325,7 +325,7 @@ bool TFlipFlop::HandleMessage(uint8_t kind, int32_t pin, TLogicState value) {
       StoreInput(pin, value);
       return evaluate;
     }
-    case mkChangeOutput:
+    case TMessageKind::ChangeOutput:
       if (Function > ffE) {
         ErrorCode = ecBadType;
         return false;

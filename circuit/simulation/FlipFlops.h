@@ -22,13 +22,13 @@ class TFlipFlop : public TKernelComponent {
 
   bool Reset() override;
   using TKernelComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override;
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "AFlipFlop"; }
   uint8_t Category() const override { return kcFlipFlop; }
   std::string InstanceName() const override;
   // Types 0..4 take any delay above 0; the hold time (5) only below both Q delays.
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
+  bool SetDelay(TDelayType delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(TDelayType delayType) const override;
   // Preset, clear and clock read HIGH (inactive) when unlinked; D passes its
   // HIZ on to Q; J, K, S, R and the enable count as not HIGH.
   TLogicState OpenInputLevel(int32_t pin) const override;

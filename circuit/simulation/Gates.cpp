@@ -6,15 +6,15 @@ namespace zelk {
 
 namespace {
 
-const char* GateWord(uint8_t kind) {
+const char* GateWord(TGateKind kind) {
   switch (kind) {
-    case gkAND:
+    case TGateKind::AND:
       return "And";
-    case gkOR:
+    case TGateKind::OR:
       return "Or";
-    case gkNAND:
+    case TGateKind::NAND:
       return "Nand";
-    case gkNOT:
+    case TGateKind::NOT:
       return "Not";
     default:
       return "Nor";
@@ -38,10 +38,8 @@ inline int FoldColumn(TLogicState v) { return v <= lsHIGH ? v : 2; }
 
 // ---------------------------------------------------------------- gate
 
-TLogicGate::TLogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
-    : TKernelComponent(id, inputs + 1),
-      Kind(kind),
-      Delays(riseDelay, fallDelay) {
+TLogicGate::TLogicGate(int32_t id, TGateKind kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
+    : TKernelComponent(id, inputs + 1), Kind(kind), Delays(riseDelay, fallDelay) {
   FastKind = fkGate;
   Pins[1].Direction = pdOutput;
   TLogicGate::Reset();
@@ -62,33 +60,35 @@ std::string TLogicGate::InstanceName() const { return std::string(GateWord(Kind)
 
 std::string TLogicGate::TraceLabel(bool compact) const {
   static const char* const words[] = {"And ", "Or  ", "Nand", "Nor ", "Nor ", "Not ", "Nor "};
-  const char* word = Kind <= gkBUFFER ? words[Kind] : "Nor ";
+  const char* word = Kind <= TGateKind::BUFFER ? words[static_cast<size_t>(Kind)] : "Nor ";
   return compact ? std::string(" ---> Porta logica ") + word : std::string(word);
 }
 
-bool TLogicGate::SetDelay(int32_t delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
+bool TLogicGate::SetDelay(TDelayType delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
 
-TKernelTime TLogicGate::GetDelay(int32_t delayType) const { return Delays.Get(delayType); }
+TKernelTime TLogicGate::GetDelay(TDelayType delayType) const { return Delays.Get(delayType); }
 
 TLogicState TLogicGate::Compute() const {
   switch (Kind) {
-    case gkBUFFER:
+    case TGateKind::BUFFER:
       return PinCount >= 2 ? BufferValue(Pins[2].Value) : lsUNKNOWN;
-    case gkNOT:
+    case TGateKind::NOT:
       return PinCount >= 2 ? NotValue(Pins[2].Value) : lsUNKNOWN;
-    case gkAND:
-    case gkNAND:
-    case gkOR:
-    case gkNOR:
-    case gkEXOR: {
-      const auto& table = (Kind == gkAND || Kind == gkNAND) ? kAndFold : (Kind == gkEXOR ? kXorFold : kOrFold);
-      TLogicState acc = (Kind == gkAND || Kind == gkNAND) ? lsHIGH : lsLOW;
+    case TGateKind::AND:
+    case TGateKind::NAND:
+    case TGateKind::OR:
+    case TGateKind::NOR:
+    case TGateKind::EXOR: {
+      const auto& table = (Kind == TGateKind::AND || Kind == TGateKind::NAND)
+                              ? kAndFold
+                              : (Kind == TGateKind::EXOR ? kXorFold : kOrFold);
+      TLogicState acc = (Kind == TGateKind::AND || Kind == TGateKind::NAND) ? lsHIGH : lsLOW;
       for (int32_t i = 1; i <= PinCount; ++i) {
         const TPinType& p = Pins[static_cast<size_t>(i)];
         if (p.Direction == pdOutput) continue;
         acc = table[acc][FoldColumn(p.Value)];
       }
-      return (Kind == gkNAND || Kind == gkNOR) ? InvertValue(acc) : acc;
+      return (Kind == TGateKind::NAND || Kind == TGateKind::NOR) ? InvertValue(acc) : acc;
     }
     default:
       return lsUNKNOWN;
@@ -117,13 +117,13 @@ TSelector::TSelector(int32_t id, int32_t pinCount, int32_t selects)
   Roles = SelectorRoles(Selects);
 }
 
-bool TSelector::SetDelay(int32_t delayType, TKernelTime delay) {
-  if (delayType != dtOutput || delay <= 0) return false;
+bool TSelector::SetDelay(TDelayType delayType, TKernelTime delay) {
+  if (delayType != TDelayType::Output || delay <= 0) return false;
   Delay = delay;
   return true;
 }
 
-TKernelTime TSelector::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
+TKernelTime TSelector::GetDelay(TDelayType delayType) const { return delayType == TDelayType::Output ? Delay : 0; }
 
 bool TSelector::IsSelectPin(int32_t pin) const {
   for (int32_t k = 0; k < Selects; ++k)

@@ -11,13 +11,6 @@
 
 namespace zelk {
 
-// Gate kinds.
-constexpr uint8_t gkAND = 0, gkOR = 1, gkNAND = 2, gkNOR = 3, gkEXOR = 4, gkNOT = 5, gkBUFFER = 6;
-
-// Delay types shared by the device models.
-constexpr int32_t dtFall = 0, dtRise = 1, dtNotQRise = 2, dtNotQFall = 3, dtSetup = 4, dtHold = 5, dtOutput = 6,
-                  dtTC = 7;
-
 constexpr TKernelTime kDefaultDelay = 10;
 
 // The delays of a device whose outputs change after one delay going HIGH and
@@ -25,22 +18,22 @@ constexpr TKernelTime kDefaultDelay = 10;
 struct TEdgeDelays {
   TEdgeDelays(TKernelTime rise, TKernelTime fall)
       : Rise(rise == 0 ? kDefaultDelay : rise), Fall(fall == 0 ? kDefaultDelay : fall) {}
-  // Types dtRise and dtFall take a delay above 0; other types are refused.
-  bool Set(int32_t delayType, TKernelTime delay) {
+  // Types TDelayType::Rise and TDelayType::Fall take a delay above 0; other types are refused.
+  bool Set(TDelayType delayType, TKernelTime delay) {
     if (delay <= 0) return false;
-    if (delayType == dtRise) {
+    if (delayType == TDelayType::Rise) {
       Rise = delay;
       return true;
     }
-    if (delayType == dtFall) {
+    if (delayType == TDelayType::Fall) {
       Fall = delay;
       return true;
     }
     return false;
   }
-  TKernelTime Get(int32_t delayType) const {
-    if (delayType == dtRise) return Rise;
-    if (delayType == dtFall) return Fall;
+  TKernelTime Get(TDelayType delayType) const {
+    if (delayType == TDelayType::Rise) return Rise;
+    if (delayType == TDelayType::Fall) return Fall;
     return 0;
   }
   // The delay of a change to V.
@@ -55,19 +48,19 @@ struct TEdgeDelays {
 class TLogicGate final : public TKernelComponent {
  public:
   // A delay of 0 becomes 10 ps.
-  TLogicGate(int32_t id, uint8_t kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay);
+  TLogicGate(int32_t id, TGateKind kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay);
 
   bool Reset() override;
   using TKernelComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override {
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override {
     switch (kind) {
-      case mkInputChanged:
+      case TMessageKind::InputChanged:
         StoreInput(pin, value);
         return true;
-      case mkChangeOutput:
+      case TMessageKind::ChangeOutput:
         DeliverOutputChange(pin, value);
         return false;
-      case mkEvaluate:
+      case TMessageKind::Evaluate:
         Evaluate();
         return false;
       default:
@@ -77,10 +70,10 @@ class TLogicGate final : public TKernelComponent {
   std::string ClassName() const override { return "AlogicGate"; }
   uint8_t Category() const override { return kcGate; }
   std::string InstanceName() const override;
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
+  bool SetDelay(TDelayType delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(TDelayType delayType) const override;
 
-  uint8_t GetKind() const { return Kind; }
+  TGateKind GetKind() const { return Kind; }
   TLogicState GetLastValue() const { return LastValue; }
   TKernelTime GetLastTime() const { return LastTime; }
   // The last inertial window: changes falling due in (CancelFrom, CancelTo]
@@ -106,7 +99,7 @@ class TLogicGate final : public TKernelComponent {
   static bool OnlyInput(int32_t pin, int32_t pinCount) { return pin == 2 && pinCount == 2; }
 
   int32_t OutputPin = 1;
-  uint8_t Kind;
+  TGateKind Kind;
   // Changes for this gate other than of its one input waiting in the manager's lane.
   uint16_t LaneHits = 0;
   TEdgeDelays Delays;
@@ -126,8 +119,8 @@ std::vector<int32_t> SelectorRoles(int32_t selects);
 // of SelectorRoles and one output delay.
 class TSelector : public TDevice {
  public:
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
+  bool SetDelay(TDelayType delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(TDelayType delayType) const override;
 
   int32_t GetSelects() const { return Selects; }
 
@@ -174,15 +167,15 @@ class TKernelNode final : public TKernelComponent {
 
   bool Reset() override;
   using TKernelComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override {
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override {
     switch (kind) {
-      case mkInputChanged:
+      case TMessageKind::InputChanged:
         StoreInput(pin, value);
         return true;
-      case mkChangeOutput:
+      case TMessageKind::ChangeOutput:
         SetOutputCounted(pin, value);
         return false;
-      case mkEvaluate:
+      case TMessageKind::Evaluate:
         Evaluate();
         return false;
       default:
@@ -238,7 +231,7 @@ class TKernelNode final : public TKernelComponent {
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
-      mgr->Post(now, p.LinkedComponent, mkInputChanged, p.LinkedPin, value);
+      mgr->Post(now, p.LinkedComponent, TMessageKind::InputChanged, p.LinkedPin, value);
     }
     CountPending(pcDown);
   }
@@ -281,7 +274,7 @@ class TKernelNode final : public TKernelComponent {
 
 [[gnu::always_inline]] inline void TLogicGate::EvaluateAt(TEventManager* mgr, TKernelTime now) {
   // Inverters, the most common gate, without the call.
-  const TLogicState result = Kind == gkNOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
+  const TLogicState result = Kind == TGateKind::NOT && PinCount >= 2 ? NotValue(Pins[2].Value) : Compute();
   if (result == LastValue) return;
   const TKernelTime t = now + Delays.Of(result);
   // A change that overtakes slower ones still pending cancels them.
@@ -315,7 +308,7 @@ inline void TEventManager::PostNodeChange(TKernelNode* node, const TPinType& p, 
     }
     return;
   }
-  Post(Now, to, mkInputChanged, p.LinkedPin, value);
+  Post(Now, to, TMessageKind::InputChanged, p.LinkedPin, value);
 }
 
 template <class Send>

@@ -21,7 +21,22 @@ constexpr TKernelTime NoEventTime = INT64_MAX;
 constexpr TKernelTime NeverTime = -2147483647;
 
 // Message kinds of an event and of HandleMessage.
-enum TMessageKind : uint8_t { mkInputChanged = 0, mkChangeOutput = 1, mkEvaluate = 2 };
+enum class TMessageKind : uint8_t { InputChanged = 0, ChangeOutput = 1, Evaluate = 2 };
+
+// Kinds of the logic gate.
+enum class TGateKind : uint8_t { AND = 0, OR = 1, NAND = 2, NOR = 3, EXOR = 4, NOT = 5, BUFFER = 6 };
+
+// Delay types shared by the device models.
+enum class TDelayType : int32_t {
+  Fall = 0,
+  Rise = 1,
+  NotQRise = 2,
+  NotQFall = 3,
+  Setup = 4,
+  Hold = 5,
+  Output = 6,
+  TC = 7
+};
 
 // Warnings raised by device models while running.
 enum TRunningError : uint8_t {

@@ -17,19 +17,20 @@ constexpr std::array<int32_t, 6> kGateInputs = {2, 3, 4, 5, 6, 8};
 
 bool GateOf(int kind, TKindDevice& d) {
   if (kind == 0) {
-    d = {dmGate, gkBUFFER, 0, 1};
+    d = {dmGate, static_cast<uint8_t>(TGateKind::BUFFER), 0, 1};
     return true;
   }
   if (kind == 1 || kind == 123) {
-    d = {dmGate, gkNOT, 0, 1};
+    d = {dmGate, static_cast<uint8_t>(TGateKind::NOT), 0, 1};
     return true;
   }
   // AND, NAND, OR, NOR, EXOR, six input counts each.
-  static constexpr uint8_t kFamilies[] = {gkAND, gkNAND, gkOR, gkNOR, gkEXOR};
+  static constexpr TGateKind kFamilies[] = {TGateKind::AND, TGateKind::NAND, TGateKind::OR, TGateKind::NOR,
+                                            TGateKind::EXOR};
   for (const int first : {2, 124}) {
     if (kind >= first && kind < first + 30) {
       const int i = kind - first;
-      d = {dmGate, kFamilies[i / 6], 0, kGateInputs[static_cast<size_t>(i % 6)]};
+      d = {dmGate, static_cast<uint8_t>(kFamilies[i / 6]), 0, kGateInputs[static_cast<size_t>(i % 6)]};
       return true;
     }
   }
@@ -109,7 +110,7 @@ TKindDevice KindDeviceOf(int kind) {
 int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& d) {
   switch (d.Model) {
     case dmGate:
-      return circuit.AddGate(d.Type, d.Size);
+      return circuit.AddGate(static_cast<TGateKind>(d.Type), d.Size);
     case dmFlipFlop:
       return circuit.AddFlipFlop(d.Type, d.Variant);
     case dmShiftRegister:
@@ -132,7 +133,7 @@ int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& d) {
 std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& d, int32_t id) {
   switch (d.Model) {
     case dmGate:
-      return std::make_unique<TLogicGate>(id, d.Type, d.Size, 0, 0);
+      return std::make_unique<TLogicGate>(id, static_cast<TGateKind>(d.Type), d.Size, 0, 0);
     case dmFlipFlop:
       return std::make_unique<TFlipFlop>(id, d.Type, d.Variant);
     case dmShiftRegister:

@@ -144,13 +144,13 @@ std::string TAShiftReg::InstanceName() const {
 
 void TAShiftReg::DumpTrace(bool, std::ostream&) const {}
 
-bool TAShiftReg::SetDelay(int32_t delayType, TKernelTime delay) {
-  if (delayType != dtOutput || delay <= 0) return false;
+bool TAShiftReg::SetDelay(TDelayType delayType, TKernelTime delay) {
+  if (delayType != TDelayType::Output || delay <= 0) return false;
   Delay = delay;
   return true;
 }
 
-TKernelTime TAShiftReg::GetDelay(int32_t delayType) const { return delayType == dtOutput ? Delay : 0; }
+TKernelTime TAShiftReg::GetDelay(TDelayType delayType) const { return delayType == TDelayType::Output ? Delay : 0; }
 
 TLogicState TAShiftReg::OpenInputLevel(int32_t pin) const {
   switch (RoleOfPin(pin)) {

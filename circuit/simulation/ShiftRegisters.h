@@ -52,8 +52,8 @@ class TAShiftReg : public TDevice {
   uint8_t Category() const override { return kcShiftReg; }
   std::string InstanceName() const override;
   void DumpTrace(bool compact, std::ostream& out) const override;
-  bool SetDelay(int32_t delayType, TKernelTime delay) override;
-  TKernelTime GetDelay(int32_t delayType) const override;
+  bool SetDelay(TDelayType delayType, TKernelTime delay) override;
+  TKernelTime GetDelay(TDelayType delayType) const override;
   // An open clock never rises; an open clear, and an open load, are passed
   // over as if inactive; serial, parallel and mode inputs read undetermined.
   TLogicState OpenInputLevel(int32_t pin) const override;

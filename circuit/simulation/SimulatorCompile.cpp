@@ -333,10 +333,15 @@ void TSimulator::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int64_
 }
 
 void TSimulator::SetKernelDelays() {
-  // Flip-flops take the hold delay (5) only below the fall and rise delays,
-  // so those come first.
-  static constexpr std::array<std::pair<int32_t, TKernelTime>, 7> kDelays = {
-      {{0, 4000}, {1, 5000}, {2, 1000}, {3, 1000}, {6, 5000}, {4, 2000}, {5, 1000}}};
+  // Flip-flops take the hold delay only below the fall and rise delays, so
+  // those come first.
+  static constexpr std::array<std::pair<TDelayType, TKernelTime>, 7> kDelays = {{{TDelayType::Fall, 4000},
+                                                                                 {TDelayType::Rise, 5000},
+                                                                                 {TDelayType::NotQRise, 1000},
+                                                                                 {TDelayType::NotQFall, 1000},
+                                                                                 {TDelayType::Output, 5000},
+                                                                                 {TDelayType::Setup, 2000},
+                                                                                 {TDelayType::Hold, 1000}}};
   auto apply = [&](int64_t id) {
     if (id < 1 || id > kMaxKernelComponents) return;
     for (const auto& [type, delay] : kDelays) Circuit->SetDelay(static_cast<int32_t>(id), type, delay);

@@ -31,9 +31,9 @@ struct TRing {
     const int32_t port = C.AddInPort();
     const int32_t stages = withNodes ? (kMaxKernelComponents - 2) / 2 : kMaxKernelComponents - 1;
     for (int32_t i = 0; i < stages; ++i) {
-      Gates.push_back(i == 0 ? C.AddGate(gkNAND, 2) : C.AddGate(gkNOT, 1));
-      C.SetDelay(Gates.back(), dtRise, kRise);
-      C.SetDelay(Gates.back(), dtFall, kFall);
+      Gates.push_back(i == 0 ? C.AddGate(TGateKind::NAND, 2) : C.AddGate(TGateKind::NOT, 1));
+      C.SetDelay(Gates.back(), TDelayType::Rise, kRise);
+      C.SetDelay(Gates.back(), TDelayType::Fall, kFall);
     }
     if (withNodes) {
       const int32_t enable = C.AddNode(2);
@@ -52,7 +52,7 @@ struct TRing {
     C.Reset();
     if (dense) {
       C.SetInput(1, lsHIGH, 0);
-      for (int32_t g : Gates) C.PostEvent(mkChangeOutput, g, lsLOW, 1, 0);
+      for (int32_t g : Gates) C.PostEvent(TMessageKind::ChangeOutput, g, lsLOW, 1, 0);
       C.Step();
     } else {
       // Enable LOW settles every stage, then HIGH starts the oscillation.
@@ -126,7 +126,7 @@ void BM_CounterChain(benchmark::State& state) {
     const int32_t node = c.AddNode(2);
     ok = ok && c.Link(node, 1, source, sourceRole) && c.Link(node, 2, ids[static_cast<size_t>(i)], crClock);
     if (i + 1 < counters) {
-      const int32_t inverter = c.AddGate(gkNOT, 1);
+      const int32_t inverter = c.AddGate(TGateKind::NOT, 1);
       const int32_t top = c.AddNode(2);
       ok = ok && c.Link(top, 1, ids[static_cast<size_t>(i)], crQ0 + 3) && c.Link(top, 2, inverter, 2);
       source = inverter;
@@ -136,18 +136,18 @@ void BM_CounterChain(benchmark::State& state) {
   for (int32_t id = 1; id <= kMaxKernelComponents; ++id) {
     TKernelComponent* comp = c.Component(id);
     if (comp == nullptr) break;
-    comp->SetDelay(dtOutput, 5000);
-    comp->SetDelay(dtTC, 5000);
-    comp->SetDelay(dtRise, 5000);
-    comp->SetDelay(dtFall, 4000);
+    comp->SetDelay(TDelayType::Output, 5000);
+    comp->SetDelay(TDelayType::TC, 5000);
+    comp->SetDelay(TDelayType::Rise, 5000);
+    comp->SetDelay(TDelayType::Fall, 4000);
   }
   if (!ok) state.SkipWithError("counter chain link failed");
   c.Reset();
   c.SetInput(2, lsHIGH, 0);
   c.SetInput(1, lsLOW, 0);
   // Clear every counter once so that they count from 0.
-  for (int32_t id : ids) c.PostEvent(mkInputChanged, id, lsLOW, crClear, 1);
-  for (int32_t id : ids) c.PostEvent(mkInputChanged, id, lsHIGH, crClear, 2);
+  for (int32_t id : ids) c.PostEvent(TMessageKind::InputChanged, id, lsLOW, crClear, 1);
+  for (int32_t id : ids) c.PostEvent(TMessageKind::InputChanged, id, lsHIGH, crClear, 2);
   while (!c.IsQueueEmpty()) c.Step();
 
   constexpr TKernelTime kHalfPeriod = 50000;

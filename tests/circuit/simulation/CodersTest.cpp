@@ -40,8 +40,8 @@ TEST(Decoder138, MatchesThePublishedFunctionTableForEveryInput) {
   std::vector<int32_t> outputs;
   for (int i = 0; i < 8; ++i) outputs.push_back(drY0 + i);
   b.Attach(dec, inputs, outputs);
-  b.C.SetDelay(dec, dtRise, 5000);
-  b.C.SetDelay(dec, dtFall, 4000);
+  b.C.SetDelay(dec, TDelayType::Rise, 5000);
+  b.C.SetDelay(dec, TDelayType::Fall, 4000);
   b.C.Reset();
   TKernelTime t = 0;
   for (int code = 0; code < 64; ++code) {
@@ -77,8 +77,8 @@ TEST(Encoder147, MatchesThePublishedFunctionTableForEveryInput) {
   for (int i = 1; i <= 9; ++i) inputs.push_back(10 + i);
   const std::vector<int32_t> outputs = {4, 3, 2, 1};  // D C B A
   b.Attach(enc, inputs, outputs);
-  b.C.SetDelay(enc, dtRise, 5000);
-  b.C.SetDelay(enc, dtFall, 4000);
+  b.C.SetDelay(enc, TDelayType::Rise, 5000);
+  b.C.SetDelay(enc, TDelayType::Fall, 4000);
   b.C.Reset();
   TKernelTime t = 0;
   for (int code = 0; code < 512; ++code) {
@@ -149,8 +149,8 @@ TEST(Decoder, EnableAndSelectRules) {
     for (int k = 1; k <= s.Selects; ++k) inputs.push_back(k);
     for (int i = 0; i < s.Outputs; ++i) outputs.push_back(drY0 + i);
     b.Attach(dec, inputs, outputs);
-    b.C.SetDelay(dec, dtRise, 7);
-    b.C.SetDelay(dec, dtFall, 3);
+    b.C.SetDelay(dec, TDelayType::Rise, 7);
+    b.C.SetDelay(dec, TDelayType::Fall, 3);
     b.C.Reset();
     TKernelTime t = 0;
     for (int code = 0; code < (1 << s.Selects); ++code) {
@@ -189,8 +189,8 @@ TEST(Decoder, Listed2To4And138Cases) {
     TDeviceBench b;
     const int32_t dec = b.C.AddDecoder(dt2to4);
     b.Attach(dec, {drEnable, 1, 2}, {drY0, drY0 + 1, drY0 + 2, drY0 + 3});
-    b.C.SetDelay(dec, dtRise, 7);
-    b.C.SetDelay(dec, dtFall, 3);
+    b.C.SetDelay(dec, TDelayType::Rise, 7);
+    b.C.SetDelay(dec, TDelayType::Fall, 3);
     b.C.Reset();
     b.Apply(drEnable, lsHIGH, 0);
     b.Apply(2, lsHIGH, 0);
@@ -228,8 +228,8 @@ TEST(Decoder, OutputsEndOnThePatternWhenChangesOvertakeEachOther) {
   TDeviceBench b;
   const int32_t dec = b.C.AddDecoder(dt2to4);
   b.Attach(dec, {drEnable, 1, 2}, {drY0, drY0 + 1, drY0 + 2, drY0 + 3});
-  b.C.SetDelay(dec, dtRise, 9);
-  b.C.SetDelay(dec, dtFall, 2);
+  b.C.SetDelay(dec, TDelayType::Rise, 9);
+  b.C.SetDelay(dec, TDelayType::Fall, 2);
   b.C.Reset();
   b.Apply(drEnable, lsHIGH, 0);
   b.Apply(1, lsLOW, 0);
@@ -254,7 +254,7 @@ TEST(Demultiplexer, RoutesItsDataToTheSelectedOutput) {
   EXPECT_EQ(d.MapPin(8), 2);
   EXPECT_EQ(d.MapPin(11), 6);
   b.Attach(dmx, {1, 2, 3}, {8, 9, 10, 11});
-  b.C.SetDelay(dmx, dtOutput, 5);
+  b.C.SetDelay(dmx, TDelayType::Output, 5);
   b.C.Reset();
   b.Apply(1, lsHIGH, 0);
   b.Apply(2, lsLOW, 0);

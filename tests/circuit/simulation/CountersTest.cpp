@@ -92,7 +92,7 @@ TEST(Counter, RolesAndPinCountsPerType) {
   EXPECT_EQ(wide.GetPinCount(), 70);
   TCounter odd(1, ccBinary, 9, 4);
   EXPECT_EQ(odd.GetPinCount(), 0);
-  EXPECT_FALSE(odd.HandleMessage(mkEvaluate));
+  EXPECT_FALSE(odd.HandleMessage(TMessageKind::Evaluate));
   EXPECT_EQ(odd.GetErrorCode(), ecBadType);
   EXPECT_EQ(odd.InstanceName(), "??Bin_4");
 }
@@ -219,8 +219,8 @@ TEST(Counter, OnlyOutputsThatChangeAreScheduled) {
 // the count, although changes are in flight when the next edge comes.
 TEST(Counter, OutputsKeepUpWithEdgesFasterThanTheirDelay) {
   TCounterBench b(ctBidirLoadSync, 4);
-  b.C.SetDelay(b.Dev, dtOutput, 50);
-  b.C.SetDelay(b.Dev, dtTC, 50);
+  b.C.SetDelay(b.Dev, TDelayType::Output, 50);
+  b.C.SetDelay(b.Dev, TDelayType::TC, 50);
   b.At({{crClear, lsLOW}});
   b.At({{crClear, lsHIGH}});
   TKernelTime t = b.T + 1000;

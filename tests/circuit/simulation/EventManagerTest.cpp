@@ -54,9 +54,9 @@ TEST(KernelLists, SortedListPutsNewItemsBeforeEqualOnes) {
   EXPECT_EQ(list.First(), nullptr);
   EXPECT_EQ(list.PopFirst(), nullptr);
   EXPECT_TRUE(list.SetDuplicates(true));
-  auto* a = new TEventKind(mkInputChanged, lsLOW, 1, nullptr, 5);
-  auto* b = new TEventKind(mkInputChanged, lsLOW, 2, nullptr, 3);
-  auto* c = new TEventKind(mkInputChanged, lsLOW, 3, nullptr, 5);
+  auto* a = new TEventKind(TMessageKind::InputChanged, lsLOW, 1, nullptr, 5);
+  auto* b = new TEventKind(TMessageKind::InputChanged, lsLOW, 2, nullptr, 3);
+  auto* c = new TEventKind(TMessageKind::InputChanged, lsLOW, 3, nullptr, 5);
   EXPECT_TRUE(list.Insert(a));
   EXPECT_TRUE(list.Insert(b));
   EXPECT_TRUE(list.Insert(c));
@@ -98,9 +98,9 @@ TEST(KernelLists, ComponentListsRefuseDuplicatesAndPopNewestFirst) {
 }
 
 TEST(KernelEvents, CompareByTimeAndKeyOnTheLowWord) {
-  const TEventKind early(mkInputChanged, lsLOW, 1, nullptr, 100);
-  const TEventKind late(mkChangeOutput, lsHIGH, 2, nullptr, 200);
-  const TEventKind same(mkEvaluate, lsHIZ, 3, nullptr, 100);
+  const TEventKind early(TMessageKind::InputChanged, lsLOW, 1, nullptr, 100);
+  const TEventKind late(TMessageKind::ChangeOutput, lsHIGH, 2, nullptr, 200);
+  const TEventKind same(TMessageKind::Evaluate, lsHIZ, 3, nullptr, 100);
   TKernelNode node(1, 1);
   EXPECT_TRUE(early.IsLess(&late));
   EXPECT_TRUE(late.IsGreater(&early));
@@ -108,13 +108,13 @@ TEST(KernelEvents, CompareByTimeAndKeyOnTheLowWord) {
   EXPECT_FALSE(early.IsEqual(&node));
   EXPECT_FALSE(early.IsLess(&node));
   EXPECT_EQ(early.Key(), 100);
-  EXPECT_THROW(TEventKind(mkInputChanged, lsLOW, 1, nullptr, int64_t{1} << 32).Key(), ERangeError);
-  EXPECT_THROW(TEventKind(mkInputChanged, lsLOW, 1, nullptr, -1).Key(), ERangeError);
+  EXPECT_THROW(TEventKind(TMessageKind::InputChanged, lsLOW, 1, nullptr, int64_t{1} << 32).Key(), ERangeError);
+  EXPECT_THROW(TEventKind(TMessageKind::InputChanged, lsLOW, 1, nullptr, -1).Key(), ERangeError);
 
   std::ostringstream out;
-  TEventKind(mkInputChanged, lsHIZ, 4, &node, 7).DumpTrace(false, out);
-  TEventKind(mkEvaluate, lsLOW, 0, &node, 8).DumpTrace(false, out);
-  TEventKind(9, lsLOW, 0, &node, 9).DumpTrace(false, out);
+  TEventKind(TMessageKind::InputChanged, lsHIZ, 4, &node, 7).DumpTrace(false, out);
+  TEventKind(TMessageKind::Evaluate, lsLOW, 0, &node, 8).DumpTrace(false, out);
+  TEventKind(static_cast<TMessageKind>(9), lsLOW, 0, &node, 9).DumpTrace(false, out);
   EXPECT_EQ(out.str(), "7 - Input Changed of #1 -> 4 to HiZ\n8 - EVAL of #1 -> 0\n9Messagio sconosciuto\n");
 }
 
@@ -125,11 +125,12 @@ class TRecorder : public TKernelComponent {
  public:
   TRecorder(int32_t id, bool node, std::vector<std::string>& log) : TKernelComponent(id, 4), Node(node), Log(log) {}
   using TKernelComponent::HandleMessage;
-  bool HandleMessage(uint8_t kind, int32_t pin, TLogicState value) override {
-    Log.push_back(std::to_string(Id) + (kind == mkEvaluate ? " eval" : " pin" + std::to_string(pin) + "=" +
-                                                                           std::to_string(static_cast<int>(value))));
-    if (kind == mkEvaluate && OnEvaluate) OnEvaluate();
-    return kind == mkInputChanged;
+  bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override {
+    Log.push_back(std::to_string(Id) + (kind == TMessageKind::Evaluate ? " eval"
+                                                                       : " pin" + std::to_string(pin) + "=" +
+                                                                             std::to_string(static_cast<int>(value))));
+    if (kind == TMessageKind::Evaluate && OnEvaluate) OnEvaluate();
+    return kind == TMessageKind::InputChanged;
   }
   uint8_t Category() const override { return Node ? kcNode : kcGate; }
   std::function<void()> OnEvaluate;
@@ -150,11 +151,11 @@ TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
   EXPECT_EQ(mgr.NextEventTime(), NoEventTime);
   EXPECT_EQ(mgr.PopEvent(), nullptr);
 
-  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 1, &r, 5));
-  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 2, &r, 3));
-  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 3, &r, 5));
-  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 0, &r, 5));        // pin 0: dropped
-  mgr.PostEvent(std::make_unique<TEventKind>(mkInputChanged, lsLOW, 4, nullptr, 5));   // no target: dropped
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 1, &r, 5));
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 2, &r, 3));
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 3, &r, 5));
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 0, &r, 5));       // pin 0: dropped
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 4, nullptr, 5));  // no target: dropped
   EXPECT_EQ(mgr.NextEventTime(), 3);
   EXPECT_TRUE(mgr.Step());
   EXPECT_EQ(mgr.GetNow(), 3);
@@ -165,13 +166,13 @@ TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
   EXPECT_EQ(log, expected);
 
   // PopEvent hands events out in the same order.
-  for (int pin : {1, 2, 3}) mgr.Post(10, &r, mkInputChanged, pin, lsHIGH);
-  mgr.Post(9, &r, mkChangeOutput, 4, lsHIZ);
+  for (int pin : {1, 2, 3}) mgr.Post(10, &r, TMessageKind::InputChanged, pin, lsHIGH);
+  mgr.Post(9, &r, TMessageKind::ChangeOutput, 4, lsHIZ);
   std::vector<int> order;
   while (auto e = mgr.PopEvent()) order.push_back(e->GetPin());
   EXPECT_EQ(order, (std::vector<int>{4, 3, 2, 1}));
 
-  mgr.Post(50, &r, mkInputChanged, 1, lsHIGH);
+  mgr.Post(50, &r, TMessageKind::InputChanged, 1, lsHIGH);
   mgr.Clear();
   EXPECT_TRUE(mgr.IsQueueEmpty());
   EXPECT_EQ(mgr.GetNow(), 0);
@@ -184,8 +185,8 @@ TEST(EventManagerTest, OrderHoldsAcrossManyPendingTimes) {
   std::vector<std::string> log;
   TRecorder r(1, false, log);
   for (int i = 1; i <= 1000; ++i) {
-    mgr.Post(500000, &r, mkInputChanged, i, lsLOW);
-    mgr.Post(1000 + 97 * i, &r, mkInputChanged, -i, lsLOW);
+    mgr.Post(500000, &r, TMessageKind::InputChanged, i, lsLOW);
+    mgr.Post(1000 + 97 * i, &r, TMessageKind::InputChanged, -i, lsLOW);
   }
   EXPECT_EQ(mgr.QueueSize(), 2000u);
   TKernelTime last = -1;
@@ -204,9 +205,9 @@ TEST(EventManagerTest, OrderHoldsAcrossManyPendingTimes) {
   EXPECT_EQ(expectedPin, 0);
   EXPECT_EQ(earlier, 1000);
 
-  mgr.Post(10, &r, mkInputChanged, 1, lsLOW);
+  mgr.Post(10, &r, TMessageKind::InputChanged, 1, lsLOW);
   mgr.Step();
-  mgr.Post(5, &r, mkInputChanged, 2, lsLOW);
+  mgr.Post(5, &r, TMessageKind::InputChanged, 2, lsLOW);
   EXPECT_EQ(mgr.NextEventTime(), 5);
   mgr.Step();
   EXPECT_EQ(mgr.GetNow(), 5);
@@ -219,12 +220,12 @@ TEST(EventManagerTest, SettlesNodesBeforeDevicesEvaluate) {
   std::vector<std::string> log;
   TRecorder dev1(1, false, log), dev2(2, false, log), node3(3, true, log), node4(4, true, log);
   // Node 3, when it evaluates, drives device 2 at the current time.
-  node3.OnEvaluate = [&] { mgr.Post(mgr.GetNow(), &dev2, mkInputChanged, 2, lsHIGH); };
-  mgr.Post(7, &dev1, mkInputChanged, 1, lsLOW);
-  mgr.Post(7, &node3, mkInputChanged, 1, lsLOW);
-  mgr.Post(7, &dev2, mkInputChanged, 1, lsLOW);
-  mgr.Post(7, &node4, mkInputChanged, 1, lsLOW);
-  mgr.Post(7, &dev1, mkInputChanged, 2, lsLOW);
+  node3.OnEvaluate = [&] { mgr.Post(mgr.GetNow(), &dev2, TMessageKind::InputChanged, 2, lsHIGH); };
+  mgr.Post(7, &dev1, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(7, &node3, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(7, &dev2, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(7, &node4, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(7, &dev1, TMessageKind::InputChanged, 2, lsLOW);
   mgr.Step();
   const std::vector<std::string> expected = {
       "1 pin2=0", "4 pin1=0", "2 pin1=0", "3 pin1=0", "1 pin1=0",  // newest first
@@ -239,7 +240,7 @@ TEST(EventManagerTest, SettlesNodesBeforeDevicesEvaluate) {
 // Input port -> node -> NOT gate (10 ps) -> node -> output port.
 TEST(EventManagerTest, WorkedExampleThroughAnInverter) {
   TKernelBench b;
-  const int32_t gate = b.C.AddGate(gkNOT, 1);
+  const int32_t gate = b.C.AddGate(TGateKind::NOT, 1);
   const int32_t port = b.Drive(gate, 2);
   const int32_t probe = b.Probe(gate, 1);
   b.C.Reset();
@@ -262,11 +263,11 @@ TEST(EventManagerTest, AFailingHandlerLeavesTheManagerUsable) {
   dev.OnEvaluate = [&] {
     if (fail) throw std::runtime_error("device failed");
   };
-  mgr.Post(1, &dev, mkInputChanged, 1, lsLOW);
+  mgr.Post(1, &dev, TMessageKind::InputChanged, 1, lsLOW);
   EXPECT_THROW(mgr.Step(), std::runtime_error);
   fail = false;
   log.clear();
-  mgr.Post(2, &dev, mkInputChanged, 1, lsLOW);
+  mgr.Post(2, &dev, TMessageKind::InputChanged, 1, lsLOW);
   mgr.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"1 pin1=0", "1 eval"}));
 }

@@ -25,10 +25,10 @@ struct TFlipFlopBench : TDeviceBench {
       if (C.Component(ff)->GetPinCount() == 7) inputs.push_back(fpSecond);
     }
     Attach(ff, inputs, {fpQ, fpNotQ});
-    C.SetDelay(ff, dtRise, 7);
-    C.SetDelay(ff, dtFall, 5);
-    C.SetDelay(ff, dtNotQRise, 3);
-    C.SetDelay(ff, dtNotQFall, 2);
+    C.SetDelay(ff, TDelayType::Rise, 7);
+    C.SetDelay(ff, TDelayType::Fall, 5);
+    C.SetDelay(ff, TDelayType::NotQRise, 3);
+    C.SetDelay(ff, TDelayType::NotQFall, 2);
     C.Reset();
     for (int32_t role : {fpPreset, fpClear})
       if (In.count(role)) Apply(role, lsHIGH, 0);
@@ -238,21 +238,21 @@ TEST(FlipFlop, ResetLeavesUnlinkedControlsInactive) {
 
 TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
   TFlipFlop ff(1, ffD, ftRising);
-  EXPECT_TRUE(ff.SetDelay(dtFall, 4000));
-  EXPECT_TRUE(ff.SetDelay(dtRise, 5000));
+  EXPECT_TRUE(ff.SetDelay(TDelayType::Fall, 4000));
+  EXPECT_TRUE(ff.SetDelay(TDelayType::Rise, 5000));
   struct TCaseType {
     TKernelTime Hold;
     bool Accepted;
   };
   for (const TCaseType& k : {TCaseType{1000, true}, TCaseType{3999, true}, TCaseType{4000, false}, TCaseType{4500, false}, TCaseType{0, false},
                         TCaseType{-5, false}}) {
-    EXPECT_EQ(ff.SetDelay(dtHold, k.Hold), k.Accepted) << k.Hold;
+    EXPECT_EQ(ff.SetDelay(TDelayType::Hold, k.Hold), k.Accepted) << k.Hold;
   }
-  EXPECT_EQ(ff.GetDelay(dtHold), 3999);
-  EXPECT_TRUE(ff.SetDelay(dtSetup, 2000));
-  EXPECT_EQ(ff.GetDelay(dtSetup), 2000);
-  EXPECT_FALSE(ff.SetDelay(dtOutput, 2000));
-  EXPECT_EQ(ff.GetDelay(dtOutput), 0);
+  EXPECT_EQ(ff.GetDelay(TDelayType::Hold), 3999);
+  EXPECT_TRUE(ff.SetDelay(TDelayType::Setup, 2000));
+  EXPECT_EQ(ff.GetDelay(TDelayType::Setup), 2000);
+  EXPECT_FALSE(ff.SetDelay(TDelayType::Output, 2000));
+  EXPECT_EQ(ff.GetDelay(TDelayType::Output), 0);
 }
 
 TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
@@ -287,8 +287,8 @@ TEST(FlipFlop, OutputsEndOnTheStateLoadedLast) {
   EXPECT_EQ(b.QChanges(fpQ), (std::vector<TSeen>{{207, lsHIGH}, {208, lsLOW}}));
   EXPECT_EQ(b.Q(fpNotQ), lsHIGH);
   // Now the other way round: the later load is due first and the earlier is dropped.
-  b.C.SetDelay(b.Dev, dtRise, 9);
-  b.C.SetDelay(b.Dev, dtFall, 2);
+  b.C.SetDelay(b.Dev, TDelayType::Rise, 9);
+  b.C.SetDelay(b.Dev, TDelayType::Fall, 2);
   b.Apply(fpClock, lsLOW, 300);
   b.Apply(fpData, lsHIGH, 300);
   b.Apply(fpClock, lsHIGH, 400);  // Q HIGH due at 409

@@ -19,25 +19,25 @@ namespace {
 const TLogicState kLevels[] = {lsLOW, lsHIGH, lsHIZ, lsUNKNOWN};
 
 // The gate functions as plain statements about their inputs.
-TLogicState Expected(uint8_t kind, const std::vector<TLogicState>& in) {
+TLogicState Expected(TGateKind kind, const std::vector<TLogicState>& in) {
   const bool anyLow = std::count(in.begin(), in.end(), lsLOW) > 0;
   const bool anyHigh = std::count(in.begin(), in.end(), lsHIGH) > 0;
   const bool anyOpen = std::any_of(in.begin(), in.end(), [](TLogicState v) { return v == lsHIZ || v == lsUNKNOWN; });
   const auto invert = [](TLogicState v) { return v == lsLOW ? lsHIGH : v == lsHIGH ? lsLOW : v; };
   switch (kind) {
-    case gkAND:
-    case gkNAND: {
+    case TGateKind::AND:
+    case TGateKind::NAND: {
       const TLogicState v = anyLow ? lsLOW : anyOpen ? lsUNKNOWN : lsHIGH;
-      return kind == gkAND ? v : invert(v);
+      return kind == TGateKind::AND ? v : invert(v);
     }
-    case gkOR:
-    case gkNOR: {
+    case TGateKind::OR:
+    case TGateKind::NOR: {
       const TLogicState v = anyHigh ? lsHIGH : anyOpen ? lsUNKNOWN : lsLOW;
-      return kind == gkOR ? v : invert(v);
+      return kind == TGateKind::OR ? v : invert(v);
     }
-    case gkEXOR:
+    case TGateKind::EXOR:
       return anyOpen ? lsUNKNOWN : (std::count(in.begin(), in.end(), lsHIGH) % 2 ? lsHIGH : lsLOW);
-    case gkNOT:
+    case TGateKind::NOT:
       return anyOpen ? lsUNKNOWN : invert(in[0]);
     default:
       return anyOpen ? lsUNKNOWN : in[0];
@@ -46,12 +46,12 @@ TLogicState Expected(uint8_t kind, const std::vector<TLogicState>& in) {
 
 // A gate whose inputs each have their own input port, and a probe on its output.
 struct TGateBench : TKernelBench {
-  TGateBench(uint8_t kind, int inputs, TKernelTime rise = 5, TKernelTime fall = 2) {
+  TGateBench(TGateKind kind, int inputs, TKernelTime rise = 5, TKernelTime fall = 2) {
     Gate = C.AddGate(kind, inputs);
     for (int i = 0; i < inputs; ++i) Ports.push_back(Drive(Gate, 2 + i));
     Out = Probe(Gate, 1);
-    C.SetDelay(Gate, dtRise, rise);
-    C.SetDelay(Gate, dtFall, fall);
+    C.SetDelay(Gate, TDelayType::Rise, rise);
+    C.SetDelay(Gate, TDelayType::Fall, fall);
     C.Reset();
   }
   TLogicGate& G() { return *Get<TLogicGate>(Gate); }
@@ -63,7 +63,7 @@ struct TGateBench : TKernelBench {
 }  // namespace
 
 TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
-  for (uint8_t kind : {gkAND, gkOR, gkNAND, gkNOR, gkEXOR}) {
+  for (TGateKind kind : {TGateKind::AND, TGateKind::OR, TGateKind::NAND, TGateKind::NOR, TGateKind::EXOR}) {
     for (int inputs : {2, 3}) {
       int combos = 1;
       for (int i = 0; i < inputs; ++i) combos *= 4;
@@ -78,7 +78,7 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
       }
     }
   }
-  for (uint8_t kind : {gkNOT, gkBUFFER}) {
+  for (TGateKind kind : {TGateKind::NOT, TGateKind::BUFFER}) {
     for (TLogicState v : kLevels) {
       TGateBench b(kind, 1);
       b.Set(b.Ports[0], v, 0);
@@ -90,22 +90,22 @@ TEST(LogicGate, EveryKindFoldsItsInputsWithHighImpedanceAsUnknown) {
 
 TEST(LogicGate, WideGatesAndListedCases) {
   struct TCaseType {
-    uint8_t Kind;
+    TGateKind Kind;
     std::vector<TLogicState> In;
     TLogicState Out;
   };
   const TCaseType cases[] = {
-      {gkAND, {lsLOW, lsUNKNOWN}, lsLOW},
-      {gkAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
-      {gkNAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
-      {gkEXOR, {lsHIGH, lsHIZ}, lsUNKNOWN},
-      {gkEXOR, {lsHIZ, lsHIGH}, lsUNKNOWN},
-      {gkAND, std::vector<TLogicState>(8, lsHIGH), lsHIGH},
-      {gkNAND, {lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsLOW}, lsHIGH},
-      {gkOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsLOW, lsUNKNOWN}, lsUNKNOWN},
-      {gkNOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
-      {gkEXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
-      {gkEXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW}, lsHIGH},
+      {TGateKind::AND, {lsLOW, lsUNKNOWN}, lsLOW},
+      {TGateKind::AND, {lsHIGH, lsHIZ}, lsUNKNOWN},
+      {TGateKind::NAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
+      {TGateKind::EXOR, {lsHIGH, lsHIZ}, lsUNKNOWN},
+      {TGateKind::EXOR, {lsHIZ, lsHIGH}, lsUNKNOWN},
+      {TGateKind::AND, std::vector<TLogicState>(8, lsHIGH), lsHIGH},
+      {TGateKind::NAND, {lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsLOW}, lsHIGH},
+      {TGateKind::OR, {lsLOW, lsLOW, lsLOW, lsLOW, lsLOW, lsUNKNOWN}, lsUNKNOWN},
+      {TGateKind::NOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
+      {TGateKind::EXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
+      {TGateKind::EXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW}, lsHIGH},
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << &k - cases << ", kind " << int(k.Kind));
@@ -117,7 +117,7 @@ TEST(LogicGate, WideGatesAndListedCases) {
 }
 
 TEST(LogicGate, RiseAndFallDelaysDependOnTheNewValue) {
-  TGateBench b(gkNOT, 1, 7, 3);
+  TGateBench b(TGateKind::NOT, 1, 7, 3);
   b.Set(b.Ports[0], lsLOW, 0);     // -> HIGH after the rise delay
   b.Set(b.Ports[0], lsHIGH, 20);   // -> LOW after the fall delay
   b.Set(b.Ports[0], lsHIZ, 40);    // -> UNKNOWN after the fall delay
@@ -131,7 +131,7 @@ TEST(LogicGate, RiseAndFallDelaysDependOnTheNewValue) {
 // Rise 5 ps, fall 2 ps: a change to HIGH scheduled at 100 for 105 is
 // overtaken at 101 by a change to LOW due at 103, and dropped.
 TEST(LogicGate, AFasterChangeCancelsTheSlowerOneItOvertakes) {
-  TGateBench b(gkBUFFER, 1);
+  TGateBench b(TGateKind::BUFFER, 1);
   b.Set(b.Ports[0], lsLOW, 0);
   b.Set(b.Ports[0], lsHIGH, 100);
   b.Set(b.Ports[0], lsLOW, 101);
@@ -160,7 +160,7 @@ TEST(LogicGate, ChangesScheduledAfterAnOvertakingAreKept) {
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(k.Name);
-    TGateBench b(gkBUFFER, 1);
+    TGateBench b(TGateKind::BUFFER, 1);
     b.Set(b.Ports[0], lsLOW, 0);
     b.Set(b.Ports[0], lsHIGH, 100);
     b.Set(b.Ports[0], lsLOW, 101);
@@ -178,7 +178,7 @@ TEST(LogicGate, ChangesScheduledAfterAnOvertakingAreKept) {
 TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
   std::mt19937 rng(4711);
   for (int round = 0; round < 200; ++round) {
-    const uint8_t kind = static_cast<uint8_t>(rng() % 5);
+    const TGateKind kind = static_cast<TGateKind>(rng() % 5);
     const TKernelTime rise = 1 + rng() % 12, fall = 1 + rng() % 12;
     TGateBench b(kind, 2, rise, fall);
     // Random input changes, several at equal times.
@@ -276,7 +276,7 @@ TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
       for (int i = 0, c = code; i < drivers; ++i, c /= 4) d.push_back(kLevels[c % 4]);
       for (int i = 0; i < drivers; ++i) b.Set(ports[static_cast<size_t>(i)], d[static_cast<size_t>(i)], 50);
       // A node without drivers resolves as soon as anything makes it evaluate.
-      if (drivers == 0) b.C.PostEvent(mkInputChanged, node, lsHIZ, drivers + 2, 50);
+      if (drivers == 0) b.C.PostEvent(TMessageKind::InputChanged, node, lsHIZ, drivers + 2, 50);
       b.Settle();
       TLogicState value;
       int warning;
@@ -321,7 +321,7 @@ struct TMuxBench : TKernelBench {
     for (int k = 0; k < selects; ++k) Select.push_back(Drive(Mux, 2 + k));
     for (int d = 0; d < (1 << selects); ++d) Data.push_back(Drive(Mux, 8 + d));
     Out = Probe(Mux, 1);
-    C.SetDelay(Mux, dtOutput, 5);
+    C.SetDelay(Mux, TDelayType::Output, 5);
     C.Reset();
   }
   void SetIndex(int index, TKernelTime t) {

@@ -102,9 +102,9 @@ void Ring(TKernelCircuit& c, int stages, bool dense, TKernelTime rise, TKernelTi
   const int32_t port = c.AddInPort();
   std::vector<int32_t> gates;
   for (int i = 0; i < stages; ++i) {
-    gates.push_back(i == 0 ? c.AddGate(gkNAND, 2) : c.AddGate(gkNOT, 1));
-    c.SetDelay(gates.back(), dtRise, rise);
-    c.SetDelay(gates.back(), dtFall, fall);
+    gates.push_back(i == 0 ? c.AddGate(TGateKind::NAND, 2) : c.AddGate(TGateKind::NOT, 1));
+    c.SetDelay(gates.back(), TDelayType::Rise, rise);
+    c.SetDelay(gates.back(), TDelayType::Fall, fall);
   }
   const int32_t enable = c.AddNode(2);
   EXPECT_TRUE(c.Link(enable, 1, port, 1) && c.Link(enable, 2, gates[0], 3));
@@ -115,7 +115,7 @@ void Ring(TKernelCircuit& c, int stages, bool dense, TKernelTime rise, TKernelTi
   c.Reset();
   c.SetInput(1, lsHIGH, 0);
   if (dense) {
-    for (int32_t g : gates) c.PostEvent(mkChangeOutput, g, lsLOW, 1, 0);
+    for (int32_t g : gates) c.PostEvent(TMessageKind::ChangeOutput, g, lsLOW, 1, 0);
   }
 }
 
@@ -133,13 +133,14 @@ void RandomNetwork(TKernelCircuit& c, unsigned seed) {
   };
   std::vector<int32_t> gate;
   std::vector<TIn> inputs;
-  const uint8_t kinds[] = {gkNOT, gkBUFFER, gkNAND, gkNOR, gkAND, gkOR, gkEXOR};
+  const TGateKind kinds[] = {TGateKind::NOT, TGateKind::BUFFER, TGateKind::NAND, TGateKind::NOR,
+                             TGateKind::AND, TGateKind::OR,     TGateKind::EXOR};
   for (int i = 0; i < gates; ++i) {
-    const uint8_t kind = kinds[pick(7)];
-    const int32_t n = kind == gkNOT || kind == gkBUFFER ? 1 : 2 + pick(2);
+    const TGateKind kind = kinds[pick(7)];
+    const int32_t n = kind == TGateKind::NOT || kind == TGateKind::BUFFER ? 1 : 2 + pick(2);
     gate.push_back(c.AddGate(kind, n));
-    c.SetDelay(gate.back(), dtRise, 10 * (1 + pick(4)));
-    c.SetDelay(gate.back(), dtFall, 10 * (1 + pick(4)));
+    c.SetDelay(gate.back(), TDelayType::Rise, 10 * (1 + pick(4)));
+    c.SetDelay(gate.back(), TDelayType::Fall, 10 * (1 + pick(4)));
     for (int32_t k = 0; k < n; ++k) inputs.push_back({gate.back(), 2 + k});
   }
   std::shuffle(inputs.begin(), inputs.end(), rng);
@@ -188,9 +189,9 @@ TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlin
          // Both inputs of the EXOR flip together: it must be evaluated
          // once, after both nets settled, and never switch.
          const int32_t in = c.AddInPort();
-         const int32_t a = c.AddGate(gkNOT, 1);
-         const int32_t b = c.AddGate(gkNOT, 1);
-         const int32_t x = c.AddGate(gkEXOR, 2);
+         const int32_t a = c.AddGate(TGateKind::NOT, 1);
+         const int32_t b = c.AddGate(TGateKind::NOT, 1);
+         const int32_t x = c.AddGate(TGateKind::EXOR, 2);
          const int32_t hub = c.AddNode(3);
          EXPECT_TRUE(c.Link(hub, 1, in, 1) && c.Link(hub, 2, a, 2) && c.Link(hub, 3, b, 2));
          const int32_t netA = c.AddNode(2);
@@ -200,8 +201,8 @@ TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlin
          const int32_t out = c.AddNode(2);
          EXPECT_TRUE(c.Link(out, 1, x, 1) && c.Link(out, 2, c.AddOutPort(), 1));
          for (int32_t g : {a, b, x}) {
-           c.SetDelay(g, dtRise, 20);
-           c.SetDelay(g, dtFall, 20);
+           c.SetDelay(g, TDelayType::Rise, 20);
+           c.SetDelay(g, TDelayType::Fall, 20);
          }
          c.Reset();
          for (int t = 0; t < 6; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 50 * t);
@@ -226,25 +227,25 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
       {"an event for a net's driver pin at its driver's time", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(mkInputChanged, 8, lsHIGH, 1, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::InputChanged, 8, lsHIGH, 1, c.NextEventTime()));
          }
        }},
       {"an event for a net's reader pin at its driver's time", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(mkInputChanged, 8, lsLOW, 2, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::InputChanged, 8, lsLOW, 2, c.NextEventTime()));
          }
        }},
       {"a change put on the reading gate's input pin", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(mkChangeOutput, 3, lsHIGH, 2, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::ChangeOutput, 3, lsHIGH, 2, c.NextEventTime()));
          }
        }},
       {"a change put on the driving gate's output at its own time", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(mkChangeOutput, 2, lsHIGH, 1, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::ChangeOutput, 2, lsHIGH, 1, c.NextEventTime()));
          }
        }},
       {"a net's reader relinked to another gate", ring, 40,
@@ -310,10 +311,10 @@ TEST(KernelArrival, ANetSettledOnArrivalTakesItsPlaceAmongTheQueuedNets) {
       const TScenario s{name.c_str(),
                         [aFirst, withPort](TKernelCircuit& c) {
                           const int32_t in = c.AddInPort();
-                          const int32_t a = c.AddGate(gkNOT, 1);
-                          const int32_t b = c.AddGate(gkNOT, 1);
-                          const int32_t gc = c.AddGate(gkEXOR, 2);
-                          const int32_t d = c.AddGate(gkBUFFER, 1);
+                          const int32_t a = c.AddGate(TGateKind::NOT, 1);
+                          const int32_t b = c.AddGate(TGateKind::NOT, 1);
+                          const int32_t gc = c.AddGate(TGateKind::EXOR, 2);
+                          const int32_t d = c.AddGate(TGateKind::BUFFER, 1);
                           const int32_t first = aFirst ? a : b;
                           const int32_t second = aFirst ? b : a;
                           const int32_t hub = c.AddNode(withPort ? 4 : 3);
@@ -331,8 +332,8 @@ TEST(KernelArrival, ANetSettledOnArrivalTakesItsPlaceAmongTheQueuedNets) {
                           const int32_t out = c.AddNode(2);
                           EXPECT_TRUE(c.Link(out, 1, gc, 1) && c.Link(out, 2, c.AddOutPort(), 1));
                           for (int32_t g : {a, b, gc, d}) {
-                            c.SetDelay(g, dtRise, 10);
-                            c.SetDelay(g, dtFall, 10);
+                            c.SetDelay(g, TDelayType::Rise, 10);
+                            c.SetDelay(g, TDelayType::Fall, 10);
                           }
                           c.Reset();
                           for (int t = 0; t < 6; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 25 * t);

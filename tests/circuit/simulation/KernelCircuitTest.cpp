@@ -18,7 +18,7 @@ using kernel_test::TSeen;
 
 TEST(ComponentBase, PinReadsOutsideThePinsAnswerErrorsWithoutRaising) {
   TEventManager mgr;
-  TLogicGate g(7, gkAND, 2, 0, 0);
+  TLogicGate g(7, TGateKind::AND, 2, 0, 0);
   g.AttachTo(nullptr, &mgr);
   EXPECT_EQ(g.GetPinCount(), 3);
   EXPECT_EQ(g.GetPinValue(1), lsUNKNOWN);  // output
@@ -37,24 +37,24 @@ TEST(ComponentBase, PinReadsOutsideThePinsAnswerErrorsWithoutRaising) {
   }
   EXPECT_EQ(g.PinRecord(0).Direction, pdUnused);
   EXPECT_THROW(g.StoreInput(4, lsLOW), ERangeError);
-  EXPECT_FALSE(g.HandleMessage(7, 1, lsLOW));
+  EXPECT_FALSE(g.HandleMessage(static_cast<TMessageKind>(7), 1, lsLOW));
   EXPECT_EQ(g.GetErrorCode(), ecBadMessage);
   EXPECT_EQ(g.Key(), 7);
 }
 
 TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
   TEventManager mgr;
-  TLogicGate g(1, gkAND, 2, 0, 0);
+  TLogicGate g(1, TGateKind::AND, 2, 0, 0);
   TKernelNode n(2, 1);
   g.AttachTo(nullptr, &mgr);
   n.AttachTo(nullptr, &mgr);
   ASSERT_TRUE(g.Connect(1, &n, 1, 2));
   ASSERT_TRUE(n.Connect(1, &g, 1, 1));
-  mgr.Post(40, nullptr, mkInputChanged, 1, lsLOW);
+  mgr.Post(40, nullptr, TMessageKind::InputChanged, 1, lsLOW);
   mgr.Step();  // Now = 40
   g.StoreInput(2, lsHIGH);
   EXPECT_EQ(g.PinRecord(2).LastChange, 40);
-  mgr.Post(45, nullptr, mkInputChanged, 1, lsLOW);
+  mgr.Post(45, nullptr, TMessageKind::InputChanged, 1, lsLOW);
   mgr.Step();
   g.StoreInput(2, lsHIGH);  // same value: time kept
   EXPECT_EQ(g.PinRecord(2).LastChange, 40);
@@ -89,7 +89,7 @@ TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
 
 TEST(ComponentBase, LinkingToANodeSetsTheNodePinRole) {
   TKernelCircuit c;
-  const int32_t gate = c.AddGate(gkNAND, 2);
+  const int32_t gate = c.AddGate(TGateKind::NAND, 2);
   const int32_t node = c.AddNode(3);
   const int32_t node2 = c.AddNode(1);
   ASSERT_TRUE(c.Link(node, 1, gate, 1));  // gate output: node driver
@@ -113,7 +113,7 @@ TEST(ComponentBase, LinkingToANodeSetsTheNodePinRole) {
 TEST(KernelCircuit, FactoriesNumberFromOneAndStopAt1024) {
   TKernelCircuit c;
   EXPECT_EQ(c.AddNode(2), 1);
-  EXPECT_EQ(c.AddGate(gkOR, 3), 2);
+  EXPECT_EQ(c.AddGate(TGateKind::OR, 3), 2);
   EXPECT_EQ(c.AddInPort(), 3);
   EXPECT_EQ(c.InPortCount(), 1);
   EXPECT_EQ(c.InPort(1).Id, 3);
@@ -129,7 +129,7 @@ TEST(KernelCircuit, FactoriesNumberFromOneAndStopAt1024) {
   EXPECT_EQ(c.InPortCount(), 0);  // no port number for a port that cannot be addressed
   EXPECT_EQ(c.Component(1025), nullptr);
   EXPECT_FALSE(c.Link(1025, 1, 1, 1));
-  EXPECT_FALSE(c.SetDelay(1025, dtOutput, 5));
+  EXPECT_FALSE(c.SetDelay(1025, TDelayType::Output, 5));
   c.Clear();
   EXPECT_EQ(c.AddFlipFlop(ffD, ftRising), 1);
 }
@@ -161,7 +161,7 @@ TEST(KernelCircuit, The256thPortOfADirectionIsRefused) {
 
 TEST(KernelCircuit, LinkAndSetDelayAnswerFalseForComponentsThatDoNotExist) {
   TKernelCircuit c;
-  const int32_t gate = c.AddGate(gkAND, 2);
+  const int32_t gate = c.AddGate(TGateKind::AND, 2);
   const int32_t node = c.AddNode(2);
   struct TCaseType {
     int32_t Id1, Role1, Id2, Role2;
@@ -172,13 +172,13 @@ TEST(KernelCircuit, LinkAndSetDelayAnswerFalseForComponentsThatDoNotExist) {
   }
   EXPECT_EQ(c.Component(node)->PinRecord(1).LinkedId, 0);
   EXPECT_TRUE(c.Link(node, 1, gate, 1));
-  EXPECT_FALSE(c.SetDelay(3, dtRise, 5));
-  EXPECT_THROW(c.SetDelay(0, dtRise, 5), ERangeError);
-  EXPECT_TRUE(c.SetDelay(gate, dtRise, 5));
-  EXPECT_FALSE(c.SetDelay(gate, dtRise, 0));
-  EXPECT_FALSE(c.SetDelay(gate, dtOutput, 5));
-  EXPECT_EQ(c.Component(gate)->GetDelay(dtRise), 5);
-  EXPECT_EQ(c.Component(gate)->GetDelay(dtFall), 10);
+  EXPECT_FALSE(c.SetDelay(3, TDelayType::Rise, 5));
+  EXPECT_THROW(c.SetDelay(0, TDelayType::Rise, 5), ERangeError);
+  EXPECT_TRUE(c.SetDelay(gate, TDelayType::Rise, 5));
+  EXPECT_FALSE(c.SetDelay(gate, TDelayType::Rise, 0));
+  EXPECT_FALSE(c.SetDelay(gate, TDelayType::Output, 5));
+  EXPECT_EQ(c.Component(gate)->GetDelay(TDelayType::Rise), 5);
+  EXPECT_EQ(c.Component(gate)->GetDelay(TDelayType::Fall), 10);
 }
 
 TEST(KernelCircuit, InputPortsDriveTheirNetAndOutputPortsReportEveryValue) {
@@ -208,7 +208,7 @@ TEST(KernelCircuit, InputPortsDriveTheirNetAndOutputPortsReportEveryValue) {
   EXPECT_EQ(stable, 2);
 
   // A node that re-delivers an unchanged value is reported again.
-  b.C.PostEvent(mkInputChanged, out, lsLOW, 1, 400);
+  b.C.PostEvent(TMessageKind::InputChanged, out, lsLOW, 1, 400);
   b.Settle();
   EXPECT_EQ(b.Seen[out].back(), (TSeen{400, lsLOW}));
 
@@ -218,12 +218,12 @@ TEST(KernelCircuit, InputPortsDriveTheirNetAndOutputPortsReportEveryValue) {
   EXPECT_TRUE(b.C.IsQueueEmpty());
   EXPECT_EQ(b.C.GetNow(), 0);
   EXPECT_EQ(b.C.Component(node)->GetPinValue(2), lsUNKNOWN);
-  EXPECT_FALSE(b.C.PostEvent(mkInputChanged, 99, lsLOW, 1, 0));
+  EXPECT_FALSE(b.C.PostEvent(TMessageKind::InputChanged, 99, lsLOW, 1, 0));
 }
 
 TEST(KernelCircuit, SwitchingNotificationsFollowThePendingCount) {
   TKernelBench b;
-  const int32_t gate = b.C.AddGate(gkBUFFER, 1);
+  const int32_t gate = b.C.AddGate(TGateKind::BUFFER, 1);
   const int32_t port = b.Drive(gate, 2);
   b.Probe(gate, 1);
   std::vector<std::pair<char, TKernelTime>> log;
@@ -246,7 +246,7 @@ TEST(KernelCircuit, SwitchingNotificationsFollowThePendingCount) {
 
 TEST(KernelCircuit, DumpTraceDescribesPinsAndLinks) {
   TKernelCircuit c;
-  const int32_t gate = c.AddGate(gkAND, 2);
+  const int32_t gate = c.AddGate(TGateKind::AND, 2);
   const int32_t node = c.AddNode(2);
   ASSERT_TRUE(c.Link(node, 1, gate, 1));
   std::ostringstream full, compact;

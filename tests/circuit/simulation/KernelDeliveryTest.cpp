@@ -25,9 +25,9 @@ struct TBufferNet {
   int32_t Out = 0;
 
   TBufferNet() {
-    Gate = B.C.AddGate(gkBUFFER, 1);
-    B.C.SetDelay(Gate, dtRise, 100);
-    B.C.SetDelay(Gate, dtFall, 100);
+    Gate = B.C.AddGate(TGateKind::BUFFER, 1);
+    B.C.SetDelay(Gate, TDelayType::Rise, 100);
+    B.C.SetDelay(Gate, TDelayType::Fall, 100);
     Port = B.Drive(Gate, 2);
     Node = B.C.AddNode(2);
     Out = B.C.AddOutPort();
@@ -53,7 +53,7 @@ TEST(KernelDelivery, AHandlerPostingWhileTheGateEndsSwitchingComesOutFirst) {
     n.B.C.OnEndSwitching = [&](TKernelCircuit& s, int32_t id) {
       ++ends;
       if (id == n.Gate && c.PostPin != 0) {
-        EXPECT_TRUE(s.PostEvent(mkInputChanged, n.Node, lsLOW, c.PostPin, s.GetNow()));
+        EXPECT_TRUE(s.PostEvent(TMessageKind::InputChanged, n.Node, lsLOW, c.PostPin, s.GetNow()));
       }
     };
     n.B.C.Reset();
@@ -72,7 +72,7 @@ TEST(KernelDelivery, ChangesPostedForNowBeforeTheGateFallsDueStayBehindIt) {
   // and its level is the one the node settles on.
   TBufferNet n;
   n.B.C.Reset();
-  ASSERT_TRUE(n.B.C.PostEvent(mkInputChanged, n.Node, lsLOW, 1, 100));
+  ASSERT_TRUE(n.B.C.PostEvent(TMessageKind::InputChanged, n.Node, lsLOW, 1, 100));
   n.B.Set(n.Port, lsHIGH, 0);
   n.B.Settle();
   EXPECT_EQ(n.B.C.Component(n.Node)->GetPinValue(1), lsLOW);
@@ -87,8 +87,8 @@ TEST(KernelDelivery, TwoPinNetsSettleWhicheverPinDrives) {
   for (const bool driverFirst : {true, false}) {
     SCOPED_TRACE(driverFirst ? "driver on pin 1" : "driver on pin 2");
     TKernelBench b;
-    const int32_t first = b.C.AddGate(gkNOT, 1);
-    const int32_t second = b.C.AddGate(gkNOT, 1);
+    const int32_t first = b.C.AddGate(TGateKind::NOT, 1);
+    const int32_t second = b.C.AddGate(TGateKind::NOT, 1);
     const int32_t port = b.Drive(first, 2);
     const int32_t out = b.C.AddOutPort();
     const int32_t from[] = {first, second};
@@ -96,8 +96,8 @@ TEST(KernelDelivery, TwoPinNetsSettleWhicheverPinDrives) {
     const int32_t toPin[] = {2, 1};
     for (int k = 0; k < 2; ++k) {
       const int32_t node = b.C.AddNode(2);
-      b.C.SetDelay(from[k], dtRise, 30);
-      b.C.SetDelay(from[k], dtFall, 20);
+      b.C.SetDelay(from[k], TDelayType::Rise, 30);
+      b.C.SetDelay(from[k], TDelayType::Fall, 20);
       ASSERT_TRUE(b.C.Link(node, driverFirst ? 1 : 2, from[k], 1));
       ASSERT_TRUE(b.C.Link(node, driverFirst ? 2 : 1, to[k], toPin[k]));
     }
@@ -151,21 +151,21 @@ struct TFanOut {
         continue;
       }
       if (layout[i] == 'G') {
-        gate = C.AddGate(gkBUFFER, 1);
+        gate = C.AddGate(TGateKind::BUFFER, 1);
         Watch(gate, "g" + index);
       } else if (layout[i] == 'A') {
         if (shared == 0) {
-          shared = C.AddGate(gkOR, 2);
+          shared = C.AddGate(TGateKind::OR, 2);
           Watch(shared, "a");
         }
         gate = shared;
         gatePin = sharedPin++;
       } else {
-        preset = gate = C.AddGate(gkAND, 2);
+        preset = gate = C.AddGate(TGateKind::AND, 2);
         Watch(gate, "x" + index);
       }
-      C.SetDelay(gate, dtRise, 10);
-      C.SetDelay(gate, dtFall, 10);
+      C.SetDelay(gate, TDelayType::Rise, 10);
+      C.SetDelay(gate, TDelayType::Fall, 10);
       EXPECT_TRUE(C.Link(hub, pin, gate, gatePin));
     }
     C.OnOutPortChange = [this](TKernelCircuit& s, int32_t id, int32_t, TLogicState v) {
@@ -178,7 +178,7 @@ struct TFanOut {
     }
     C.Reset();
     if (preset != 0) {
-      EXPECT_TRUE(C.PostEvent(mkInputChanged, preset, lsHIGH, 3, 0));
+      EXPECT_TRUE(C.PostEvent(TMessageKind::InputChanged, preset, lsHIGH, 3, 0));
     }
     C.SetInput(1, lsHIGH, 0);
     while (!C.IsQueueEmpty()) C.Step();
@@ -229,7 +229,7 @@ TEST(KernelDelivery, ANetLinkedToAPinItsGateRefusedRaisesTheRangeError) {
   TKernelCircuit c;
   const int32_t in = c.AddInPort();
   const int32_t hub = c.AddNode(2);
-  const int32_t gate = c.AddGate(gkBUFFER, 1);
+  const int32_t gate = c.AddGate(TGateKind::BUFFER, 1);
   ASSERT_TRUE(c.Link(hub, 1, in, 1));
   ASSERT_TRUE(c.Link(hub, 2, gate, 2));
   ASSERT_FALSE(c.Link(hub, 2, gate, 7));
@@ -254,11 +254,11 @@ TEST(KernelDelivery, AGateInputTwoNetsPointAtTakesTheirChangesInTheQueuesOrder) 
     const int32_t in2 = c.AddInPort();
     const int32_t first = c.AddNode(2);
     const int32_t second = c.AddNode(2);
-    const int32_t buffer = c.AddGate(gkBUFFER, 1);
+    const int32_t buffer = c.AddGate(TGateKind::BUFFER, 1);
     const int32_t watch = c.AddNode(2);
     const int32_t out = c.AddOutPort();
-    c.SetDelay(buffer, dtRise, 10);
-    c.SetDelay(buffer, dtFall, 10);
+    c.SetDelay(buffer, TDelayType::Rise, 10);
+    c.SetDelay(buffer, TDelayType::Fall, 10);
     ASSERT_TRUE(c.Link(first, 1, in1, 1) && c.Link(second, 1, in2, 1));
     if (firstKept) {
       ASSERT_TRUE(c.Link(second, 2, buffer, 2) && c.Link(first, 2, buffer, 2));

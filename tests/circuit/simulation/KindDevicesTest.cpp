@@ -46,14 +46,22 @@ TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
     TKindDevice Device;
   };
   const TCase cases[] = {
-      {0, {dmGate, gkBUFFER, 0, 1}},          {123, {dmGate, gkNOT, 0, 1}},
-      {7, {dmGate, gkAND, 0, 8}},             {152, {dmGate, gkEXOR, 0, 6}},
-      {35, {dmMultiplexer, 0, 0, 4}},         {164, {dmDemultiplexer, 0, 0, 3}},
-      {42, {dmDecoder, dt4to16, 0, 0}},       {167, {dmDecoder, dt138, 0, 0}},
-      {168, {dmEncoder, 0, 0, 0}},            {48, {dmFlipFlop, ffE, ftFalling, 0}},
-      {158, {dmFlipFlop, ffRS, ftLatch, 0}},  {61, {dmCounter, ccBinary, ctBidirLoadSync, 32}},
-      {184, {dmCounter, ccBinary, ctBidirLoadSync, 2}}, {74, {dmShiftRegister, rtPISOAsync, 0, 4}},
-      {180, {dmShiftRegister, rtUnivSync, 0, 8}},      {181, {dmShiftRegister, rtPIPO, 0, 2}},
+      {0, {dmGate, uint8_t(TGateKind::BUFFER), 0, 1}},
+      {123, {dmGate, uint8_t(TGateKind::NOT), 0, 1}},
+      {7, {dmGate, uint8_t(TGateKind::AND), 0, 8}},
+      {152, {dmGate, uint8_t(TGateKind::EXOR), 0, 6}},
+      {35, {dmMultiplexer, 0, 0, 4}},
+      {164, {dmDemultiplexer, 0, 0, 3}},
+      {42, {dmDecoder, dt4to16, 0, 0}},
+      {167, {dmDecoder, dt138, 0, 0}},
+      {168, {dmEncoder, 0, 0, 0}},
+      {48, {dmFlipFlop, ffE, ftFalling, 0}},
+      {158, {dmFlipFlop, ffRS, ftLatch, 0}},
+      {61, {dmCounter, ccBinary, ctBidirLoadSync, 32}},
+      {184, {dmCounter, ccBinary, ctBidirLoadSync, 2}},
+      {74, {dmShiftRegister, rtPISOAsync, 0, 4}},
+      {180, {dmShiftRegister, rtUnivSync, 0, 8}},
+      {181, {dmShiftRegister, rtPIPO, 0, 2}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.Kind);

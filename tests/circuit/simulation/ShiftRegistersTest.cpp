@@ -166,7 +166,7 @@ TEST(ShiftRegister, AnEdgeCountsOnlyWhenTheClockWasDeliveredLast) {
   b.At({{srClear, lsLOW}});
   b.At({{srClear, lsHIGH}});
   auto post = [&](int32_t role, TLogicState v, TKernelTime t) {
-    ASSERT_TRUE(b.C.PostEvent(mkInputChanged, b.Dev, v, role, t));
+    ASSERT_TRUE(b.C.PostEvent(TMessageKind::InputChanged, b.Dev, v, role, t));
   };
   // Clock posted first, data second: the clock arrives last and shifts.
   b.T += kPeriod;

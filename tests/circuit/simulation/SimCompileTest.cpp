@@ -96,8 +96,8 @@ TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
 
   auto* gate = dynamic_cast<TLogicGate*>(k.Component(static_cast<int32_t>(inv->KernelIndex)));
   ASSERT_NE(gate, nullptr);
-  EXPECT_EQ(gate->GetDelay(dtRise), 5000);
-  EXPECT_EQ(gate->GetDelay(dtFall), 4000);
+  EXPECT_EQ(gate->GetDelay(TDelayType::Rise), 5000);
+  EXPECT_EQ(gate->GetDelay(TDelayType::Fall), 4000);
 
   // The switch starts high: the display goes low after the fall delay.
   EXPECT_EQ(b.sim.SettleNetwork(), kStopNone);

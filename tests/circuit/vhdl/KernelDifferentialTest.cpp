@@ -61,9 +61,10 @@ struct TDut {
 // The kernel device the simulator makes for a kind; 0 when it has none.
 int32_t MakeKernelDevice(TKernelCircuit& c, int kind) {
   static const int kGateInputs[] = {2, 3, 4, 5, 6, 8};
-  static const uint8_t kGateKinds[] = {gkAND, gkNAND, gkOR, gkNOR, gkEXOR};
-  if (kind == 0) return c.AddGate(gkBUFFER, 1);
-  if (kind == 1) return c.AddGate(gkNOT, 1);
+  static const TGateKind kGateKinds[] = {TGateKind::AND, TGateKind::NAND, TGateKind::OR, TGateKind::NOR,
+                                         TGateKind::EXOR};
+  if (kind == 0) return c.AddGate(TGateKind::BUFFER, 1);
+  if (kind == 1) return c.AddGate(TGateKind::NOT, 1);
   if (kind >= 2 && kind <= 31) return c.AddGate(kGateKinds[(kind - 2) / 6], kGateInputs[(kind - 2) % 6]);
   if (kind >= 32 && kind <= 35) return c.AddMultiplexer(kind - 31);
   if (kind >= 36 && kind <= 39) return c.AddDemultiplexer(kind - 35);

@@ -35,7 +35,7 @@ namespace {
 struct TNet {
   std::string Name;
   bool IsInput = false;
-  uint8_t Kind = 0;
+  TGateKind Kind = TGateKind::AND;
   std::vector<std::string> Sources;
   std::vector<int32_t> Sinks;  // gates reading this net (index into Nets), once per gate input
   int32_t Port = 0;            // input port number
@@ -70,10 +70,10 @@ char Letter(TLogicState v) {
   }
 }
 
-bool ParseKind(const std::string& word, uint8_t& kind) {
-  static const std::map<std::string, uint8_t> kinds = {{"AND", gkAND}, {"OR", gkOR},   {"NAND", gkNAND},
-                                                       {"NOR", gkNOR}, {"XOR", gkEXOR}, {"NOT", gkNOT},
-                                                       {"BUF", gkBUFFER}};
+bool ParseKind(const std::string& word, TGateKind& kind) {
+  static const std::map<std::string, TGateKind> kinds = {
+      {"AND", TGateKind::AND},  {"OR", TGateKind::OR},   {"NAND", TGateKind::NAND}, {"NOR", TGateKind::NOR},
+      {"XOR", TGateKind::EXOR}, {"NOT", TGateKind::NOT}, {"BUF", TGateKind::BUFFER}};
   const auto it = kinds.find(word);
   if (it == kinds.end()) return false;
   kind = it->second;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       } else {
         if (args.size() < 3 || !ParseKind(args[1], net.Kind)) Fail(1, where + "gate needs a kind and inputs");
         net.Sources.assign(args.begin() + 2, args.end());
-        if ((net.Kind == gkNOT || net.Kind == gkBUFFER) && net.Sources.size() != 1)
+        if ((net.Kind == TGateKind::NOT || net.Kind == TGateKind::BUFFER) && net.Sources.size() != 1)
           Fail(1, where + "NOT and BUF take one input");
       }
       byName[net.Name] = static_cast<int32_t>(nets.size());
@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
       n.Port = c.InPortCount();
     } else {
       n.Gate = need(c.AddGate(n.Kind, static_cast<int32_t>(n.Sources.size())));
-      c.SetDelay(n.Gate, dtRise, rise);
-      c.SetDelay(n.Gate, dtFall, fall);
+      c.SetDelay(n.Gate, TDelayType::Rise, rise);
+      c.SetDelay(n.Gate, TDelayType::Fall, fall);
     }
     // A net read by one gate is a node of two pins, which the kernel may
     // settle as its driver's change arrives; a net nobody reads ends on an
