@@ -588,14 +588,14 @@ void TTimingDiagram::DragMagnifierRightEdge(int32_t x, bool noHistory) {
   ComputePanes();
 }
 
-bool TTimingDiagram::ClampMagnifierEdge(int kind, int32_t& x) const {
+bool TTimingDiagram::ClampMagnifierEdge(TMarkerKind kind, int32_t& x) const {
   const int32_t l = DragBackup.MagnifierLeft, w = DragBackup.MagnifierWidth, width = DiagramWidth();
   const int32_t old = x;
-  if (kind == mkMagLeft) {
+  if (kind == TMarkerKind::MagLeft) {
     const int32_t limit = MagnifierKeepsWidth ? width - w - 8 : l + w - 30;
     if (x > limit) x = limit;
     if (x < 8) x = 8;
-  } else if (kind == mkMagRight) {
+  } else if (kind == TMarkerKind::MagRight) {
     if (x < l + 30) x = l + 30;
     if (x > width - 8) x = width - 8;
   } else {

@@ -20,6 +20,7 @@
 
 #include "circuit/database/BasicObject.h"
 #include "circuit/timing/EditHistory.h"
+#include "circuit/timing/MarkerKind.h"
 #include "circuit/records/InputVectors.h"
 #include "circuit/timing/TransitionStore.h"
 
@@ -84,20 +85,6 @@ enum TViewHistoryKind : uint8_t {
   vhMagFit = 13,
   vhMagShow = 14,
   vhMagHide = 15,
-};
-
-// Marker kinds (shared with the overlays).
-enum TMarkerKind : uint8_t {
-  mkNone = 0,
-  mkPrevStart = 4,
-  mkStart = 5,
-  mkEnd = 6,
-  mkHome = 7,
-  mkValue = 8,
-  mkCursorI = 11,
-  mkCursorII = 12,
-  mkMagLeft = 13,
-  mkMagRight = 14,
 };
 
 // Step-until kinds.
@@ -310,7 +297,7 @@ class TTimingDiagram : public TBasicObject {
   void MoveMagnifier(bool right);
   void DragMagnifierLeftEdge(int32_t x, bool noHistory);
   void DragMagnifierRightEdge(int32_t x, bool noHistory);
-  bool ClampMagnifierEdge(int kind, int32_t& x) const;
+  bool ClampMagnifierEdge(TMarkerKind kind, int32_t& x) const;
   bool IsAwayFromMagnifierEdges(int32_t x) const;
   void FitMagnifierToWidth();
   void FitMagnifierInView();
@@ -332,9 +319,9 @@ class TTimingDiagram : public TBasicObject {
   void EnsureStartVisible(bool flag, int64_t t, int64_t& time);
 
   // --- markers, switches, start values, step-until
-  uint8_t HitTestMarker(int32_t x);
-  bool ClampMarkerTime(uint8_t kind, int64_t& t) const;
-  int64_t MarkerTime(uint8_t kind) const;
+  TMarkerKind HitTestMarker(int32_t x);
+  bool ClampMarkerTime(TMarkerKind kind, int64_t& t) const;
+  int64_t MarkerTime(TMarkerKind kind) const;
   void SetTimeMeterActive(bool on);
   bool IsTimeMeterIncomplete() const;
   void SetValueCursorActive(bool on);

@@ -38,39 +38,47 @@ size_t Utf8Length(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Markers and switches
 
-int64_t TTimingDiagram::MarkerTime(uint8_t kind) const {
+int64_t TTimingDiagram::MarkerTime(TMarkerKind kind) const {
   switch (kind) {
-    case mkPrevStart: return simulator_.PrevStartTime;
-    case mkStart: return simulator_.StartTime;
-    case mkEnd: return simulator_.EndTime;
-    case mkHome: return simulator_.MarkerTime;
-    case mkValue: return simulator_.ValueCursorTime;
-    case mkCursorI: return simulator_.CursorITime;
-    case mkCursorII: return simulator_.CursorIITime;
+    case TMarkerKind::PrevStart:
+      return simulator_.PrevStartTime;
+    case TMarkerKind::Start:
+      return simulator_.StartTime;
+    case TMarkerKind::End:
+      return simulator_.EndTime;
+    case TMarkerKind::Home:
+      return simulator_.MarkerTime;
+    case TMarkerKind::Value:
+      return simulator_.ValueCursorTime;
+    case TMarkerKind::CursorI:
+      return simulator_.CursorITime;
+    case TMarkerKind::CursorII:
+      return simulator_.CursorIITime;
     default: return -1;
   }
 }
 
-uint8_t TTimingDiagram::HitTestMarker(int32_t x) {
+TMarkerKind TTimingDiagram::HitTestMarker(int32_t x) {
   ForgetEditTarget();
   const int64_t t1 = DiagramXToTime(x - 3), t2 = DiagramXToTime(x + 3);
-  for (uint8_t kind : {mkCursorII, mkCursorI, mkEnd, mkHome, mkValue, mkStart, mkPrevStart}) {
+  for (TMarkerKind kind : {TMarkerKind::CursorII, TMarkerKind::CursorI, TMarkerKind::End, TMarkerKind::Home,
+                           TMarkerKind::Value, TMarkerKind::Start, TMarkerKind::PrevStart}) {
     const int64_t t = MarkerTime(kind);
     if (t >= 0 && t >= t1 && t <= t2) return kind;
   }
   if (View.MagnifierShown) {
-    if (std::abs(x - View.MagnifierLeft) <= 3) return mkMagLeft;
-    if (std::abs(x - GetMagnifierRight()) <= 3) return mkMagRight;
+    if (std::abs(x - View.MagnifierLeft) <= 3) return TMarkerKind::MagLeft;
+    if (std::abs(x - GetMagnifierRight()) <= 3) return TMarkerKind::MagRight;
   }
-  return mkNone;
+  return TMarkerKind::None;
 }
 
-bool TTimingDiagram::ClampMarkerTime(uint8_t kind, int64_t& t) const {
+bool TTimingDiagram::ClampMarkerTime(TMarkerKind kind, int64_t& t) const {
   int64_t lower = simulator_.StartTime, upper = kMaxSimulationTime;
-  if (kind == mkCursorI) {
+  if (kind == TMarkerKind::CursorI) {
     lower = 0;
     if (simulator_.CursorIITime > 0) upper = simulator_.CursorIITime - 1;
-  } else if (kind == mkCursorII) {
+  } else if (kind == TMarkerKind::CursorII) {
     lower = simulator_.CursorITime > 0 ? simulator_.CursorITime : 0;
   }
   const int64_t old = t;

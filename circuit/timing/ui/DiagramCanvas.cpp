@@ -81,10 +81,10 @@ void TDiagramCanvas::resizeEvent(QResizeEvent*) { stale_ = true; }
 void TDiagramCanvas::ToggleOverlay() {
   if (dragX_ < 0) return;
   TDiagramOverlay::XorMarkerGlyph(image_, dragKind_, dragX_, image_.height(), painter_.Colours.Marker(dragKind_));
-  if (dragKind_ == mkValue && model_.IsValueCursorOnRow()) {
+  if (dragKind_ == TMarkerKind::Value && model_.IsValueCursorOnRow()) {
     const TValueMarks& marks = model_.Marks;
     TDiagramOverlay::XorValueMarks(image_, dragX_, marks.MarkA, marks.MarkB, marks.Band != 0,
-                                   painter_.Colours.Marker(mkValue));
+                                   painter_.Colours.Marker(TMarkerKind::Value));
   }
 }
 
@@ -97,7 +97,7 @@ void TDiagramCanvas::LensFor(int x, int& left, int& right) const {
   int32_t edge = x;
   model_.ClampMagnifierEdge(dragKind_, edge);
   const TDiagramViewState& before = model_.DragBackup;
-  if (dragKind_ == mkMagLeft) {
+  if (dragKind_ == TMarkerKind::MagLeft) {
     left = edge;
     right = model_.MagnifierKeepsWidth ? edge + before.MagnifierWidth : before.MagnifierLeft + before.MagnifierWidth;
   } else {
@@ -108,21 +108,21 @@ void TDiagramCanvas::LensFor(int x, int& left, int& right) const {
 
 void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
   EnsureImage();
-  if (event->button() != Qt::LeftButton || dragKind_ != mkNone) return;
+  if (event->button() != Qt::LeftButton || dragKind_ != TMarkerKind::None) return;
   const int x = static_cast<int>(event->position().x());
   const int y = static_cast<int>(event->position().y());
   dragKind_ = model_.HitTestMarker(x);
   // Away from the markers, an active value cursor goes where the user presses.
-  if (dragKind_ == mkNone && model_.ValueCursorEnabled) dragKind_ = mkValue;
-  if (dragKind_ == mkNone) return;
+  if (dragKind_ == TMarkerKind::None && model_.ValueCursorEnabled) dragKind_ = TMarkerKind::Value;
+  if (dragKind_ == TMarkerKind::None) return;
   model_.SaveViewState();
-  if (dragKind_ == mkMagLeft || dragKind_ == mkMagRight) {
+  if (dragKind_ == TMarkerKind::MagLeft || dragKind_ == TMarkerKind::MagRight) {
     // The painted borders become the overlay that follows the pointer.
     lensLeft_ = model_.View.MagnifierLeft;
     lensRight_ = model_.GetMagnifierRight();
     return;
   }
-  if (dragKind_ == mkValue) {
+  if (dragKind_ == TMarkerKind::Value) {
     model_.SaveValueCursor();
     savedValueTime_ = model_.Simulator().ValueCursorTime;
     dragY_ = y;
@@ -134,9 +134,9 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
-  if (dragKind_ == mkNone) return;  // hover: nothing to paint
+  if (dragKind_ == TMarkerKind::None) return;  // hover: nothing to paint
   const int x = static_cast<int>(event->position().x());
-  if (dragKind_ == mkMagLeft || dragKind_ == mkMagRight) {
+  if (dragKind_ == TMarkerKind::MagLeft || dragKind_ == TMarkerKind::MagRight) {
     int left = 0, right = 0;
     LensFor(x, left, right);
     if (left == lensLeft_ && right == lensRight_) return;
@@ -149,11 +149,11 @@ void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   const int y = static_cast<int>(event->position().y());
-  if (x == dragX_ && (dragKind_ != mkValue || y == dragY_)) return;
+  if (x == dragX_ && (dragKind_ != TMarkerKind::Value || y == dragY_)) return;
   ToggleOverlay();
   dragX_ = x;
   // The value cursor follows the pointer over the traces, onto another one too.
-  if (dragKind_ == mkValue) {
+  if (dragKind_ == TMarkerKind::Value) {
     dragY_ = y;
     model_.PlaceValueCursor(x, dragY_, model_.DiagramXToTime(x));
   }
@@ -162,8 +162,8 @@ void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDiagramCanvas::CancelDrag() {
-  if (dragKind_ == mkNone) return;
-  if (dragKind_ == mkMagLeft || dragKind_ == mkMagRight) {
+  if (dragKind_ == TMarkerKind::None) return;
+  if (dragKind_ == TMarkerKind::MagLeft || dragKind_ == TMarkerKind::MagRight) {
     const int left = model_.View.MagnifierLeft, right = model_.GetMagnifierRight();
     ToggleLens(lensLeft_, lensRight_);
     ToggleLens(left, right);
@@ -171,18 +171,18 @@ void TDiagramCanvas::CancelDrag() {
   } else {
     ToggleOverlay();
   }
-  if (dragKind_ == mkValue) {
+  if (dragKind_ == TMarkerKind::Value) {
     model_.RestoreValueCursor();
     model_.Simulator().ValueCursorTime = savedValueTime_;
   }
   model_.RestoreViewState();
-  dragKind_ = mkNone;
+  dragKind_ = TMarkerKind::None;
   dragX_ = -1;
   update();
 }
 
 void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && dragKind_ != mkNone) {
+  if (event->key() == Qt::Key_Escape && dragKind_ != TMarkerKind::None) {
     CancelDrag();
     return;
   }
@@ -190,34 +190,43 @@ void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
-  if (dragKind_ == mkNone || event->button() != Qt::LeftButton) return;
+  if (dragKind_ == TMarkerKind::None || event->button() != Qt::LeftButton) return;
   const int x = static_cast<int>(event->position().x());
-  const uint8_t kind = dragKind_;
-  if (kind == mkMagLeft || kind == mkMagRight) {
+  const TMarkerKind kind = dragKind_;
+  if (kind == TMarkerKind::MagLeft || kind == TMarkerKind::MagRight) {
     int32_t edge = x;
     model_.ClampMagnifierEdge(kind, edge);
-    if (kind == mkMagLeft) model_.DragMagnifierLeftEdge(edge, false);
+    if (kind == TMarkerKind::MagLeft)
+      model_.DragMagnifierLeftEdge(edge, false);
     else model_.DragMagnifierRightEdge(edge, false);
     if (LensMoved) LensMoved(lensLeft_, lensRight_, model_.View.MagnifierLeft, model_.GetMagnifierRight());
   } else {
     ToggleOverlay();
     int64_t t = model_.DiagramXToTime(x);
     TSimulationShared& sim = model_.Simulator();
-    if (kind == mkValue) {
+    if (kind == TMarkerKind::Value) {
       // The cursor keeps the time of the trace point it landed on.
       if (model_.IsValueCursorOnRow()) sim.ValueCursorTime = t;
     } else {
       model_.ClampMarkerTime(kind, t);
       switch (kind) {
-        case mkCursorI: sim.CursorITime = t; break;
-        case mkCursorII: sim.CursorIITime = t; break;
-        case mkEnd: sim.EndTime = t; break;
-        case mkHome: sim.MarkerTime = t; break;
+        case TMarkerKind::CursorI:
+          sim.CursorITime = t;
+          break;
+        case TMarkerKind::CursorII:
+          sim.CursorIITime = t;
+          break;
+        case TMarkerKind::End:
+          sim.EndTime = t;
+          break;
+        case TMarkerKind::Home:
+          sim.MarkerTime = t;
+          break;
         default: break;  // the simulated-up-to times are not dragged
       }
     }
   }
-  dragKind_ = mkNone;
+  dragKind_ = TMarkerKind::None;
   dragX_ = -1;
   if (DragDone) DragDone();
   Invalidate();

@@ -27,7 +27,7 @@ class TDiagramCanvas : public QWidget {
   // Ends a drag without applying it: the view, the markers and the value
   // cursor are as before the press (Escape does this).
   void CancelDrag();
-  bool Dragging() const { return dragKind_ != mkNone; }
+  bool Dragging() const { return dragKind_ != TMarkerKind::None; }
   // The lens moved during a drag (old and new borders), for the ruler.
   std::function<void(int oldLeft, int oldRight, int newLeft, int newRight)> LensMoved;
   // A drag ended and changed the model.
@@ -58,7 +58,7 @@ class TDiagramCanvas : public QWidget {
   QImage image_;
   bool stale_ = true;
   int paints_ = 0;
-  uint8_t dragKind_ = mkNone;
+  TMarkerKind dragKind_ = TMarkerKind::None;
   int dragX_ = -1;  // x of the overlay on the image, -1 none
   int dragY_ = 0;   // row of a value-cursor drag
   int64_t savedValueTime_ = -1;

@@ -119,41 +119,41 @@ void ArrowHead(QPainter& painter, int x, int y0, int d) {
 
 }  // namespace
 
-void TDiagramOverlay::MarkerGlyph(QPainter& painter, uint8_t kind, int x, int height) {
+void TDiagramOverlay::MarkerGlyph(QPainter& painter, TMarkerKind kind, int x, int height) {
   switch (kind) {
-    case 4:  // the previous start: stripes
+    case TMarkerKind::PrevStart:  // the previous start: stripes
       FullLine(painter, x, height);
       for (int y = 2; y <= 10; y += 2) Segment(painter, x + 2, y, x + 8, y);
       break;
-    case 5:  // the start: a triangle to the right
+    case TMarkerKind::Start:  // the start: a triangle to the right
       FullLine(painter, x, height);
       for (int i = 0; i < 4; ++i) Column(painter, x + 3 + i, 3 + i, 10 - i);
       break;
-    case 6:  // the end: the mirror triangle
+    case TMarkerKind::End:  // the end: the mirror triangle
       FullLine(painter, x, height);
       for (int i = 0; i < 4; ++i) Column(painter, x + 5 - i, 3 + i, 10 - i);
       break;
-    case 7:  // the home cursor: H
+    case TMarkerKind::Home:  // the home cursor: H
       FullLine(painter, x, height);
       Box(painter, x + 10, x + 2);
       for (int c : {8, 7, 5, 4}) Column(painter, x + c, 3, 8);
       Column(painter, x + 6, 5, 6);
       break;
-    case 8: {  // the value cursor: V
+    case TMarkerKind::Value: {  // the value cursor: V
       FullLine(painter, x, height);
       Box(painter, x - 10, x - 2);
       const int tops[] = {3, 3, 6, 3, 3}, bottoms[] = {6, 7, 8, 7, 6};
       for (int i = 0; i < 5; ++i) Column(painter, x - 8 + i, tops[i], bottoms[i]);
       break;
     }
-    case 11:  // time meter cursor I
+    case TMarkerKind::CursorI:  // time meter cursor I
       DashedLine(painter, x, height, 0);
       Box(painter, x - 8, x - 2);
       Segment(painter, x - 6, 3, x - 3, 3);
       Segment(painter, x - 5, 4, x - 5, 8);
       Segment(painter, x - 6, 8, x - 3, 8);
       break;
-    case 12:  // time meter cursor II
+    case TMarkerKind::CursorII:  // time meter cursor II
       DashedLine(painter, x, height, 2);
       Box(painter, x + 2, x + 10);
       Segment(painter, x + 4, 3, x + 9, 3);
@@ -167,7 +167,7 @@ void TDiagramOverlay::MarkerGlyph(QPainter& painter, uint8_t kind, int x, int he
   }
 }
 
-void TDiagramOverlay::XorMarkerGlyph(QImage& image, uint8_t kind, int x, int height, const QColor& colour) {
+void TDiagramOverlay::XorMarkerGlyph(QImage& image, TMarkerKind kind, int x, int height, const QColor& colour) {
   TXorPainter painter(image, colour);
   MarkerGlyph(painter, kind, x, height);
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "circuit/timing/MarkerKind.h"
+
 class QPainter;
 
 namespace zelk {
@@ -28,13 +30,13 @@ class TDiagramOverlay {
   // The value cursor's marks on a trace: crosses, or arrows on a band.
   static void XorValueMarks(QImage& image, int x, int markA, int markB, bool band, const QColor& colour);
 
-  // The picture of marker Kind (mkPrevStart .. mkCursorII) at X on a
+  // The picture of marker Kind (TMarkerKind::PrevStart .. TMarkerKind::CursorII) at X on a
   // diagram Height high, with the painter's pen: its line (dashed for the
   // time meter's cursors) and its sign at the top (stripes, a triangle, the
   // H, V, I and II boxes).
-  static void MarkerGlyph(QPainter& painter, uint8_t kind, int x, int height);
+  static void MarkerGlyph(QPainter& painter, TMarkerKind kind, int x, int height);
   // The same in XOR (a dragged marker).
-  static void XorMarkerGlyph(QImage& image, uint8_t kind, int x, int height, const QColor& colour);
+  static void XorMarkerGlyph(QImage& image, TMarkerKind kind, int x, int height, const QColor& colour);
   // The value cursor's level marks at X: crosses on a level, arrows on a band.
   static void ValueMarks(QPainter& painter, int x, int markA, int markB, bool band);
   // The time meter between cursor I at X1 and cursor II at X2 near the

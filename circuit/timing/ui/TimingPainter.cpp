@@ -46,14 +46,21 @@ int32_t LevelOf(int32_t level) { return (level > 0x7FFFFFFF || level < -0x7FFFFF
 
 }  // namespace
 
-QColor TTimingColours::Marker(uint8_t kind) const {
+QColor TTimingColours::Marker(TMarkerKind kind) const {
   switch (kind) {
-    case mkPrevStart: return QColor(0x80, 0x80, 0x80);
-    case mkStart: return QColor(0xFF, 0, 0);
-    case mkEnd: return QColor(0, 0, 0xFF);
-    case mkHome: return QColor(0, 0x80, 0x80);
-    case mkValue: return QColor(0, 0x80, 0);
-    case mkCursorI: case mkCursorII: return QColor(0x80, 0, 0x80);
+    case TMarkerKind::PrevStart:
+      return QColor(0x80, 0x80, 0x80);
+    case TMarkerKind::Start:
+      return QColor(0xFF, 0, 0);
+    case TMarkerKind::End:
+      return QColor(0, 0, 0xFF);
+    case TMarkerKind::Home:
+      return QColor(0, 0x80, 0x80);
+    case TMarkerKind::Value:
+      return QColor(0, 0x80, 0);
+    case TMarkerKind::CursorI:
+    case TMarkerKind::CursorII:
+      return QColor(0x80, 0, 0x80);
     default: return QColor(0, 0, 0);
   }
 }
@@ -547,29 +554,31 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   meterText_.clear();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  auto marker = [&](uint8_t kind, int64_t t, bool viewTest) {
+  auto marker = [&](TMarkerKind kind, int64_t t, bool viewTest) {
     if (t < 0 || (viewTest && (t < start || t > end))) return -1;
     const int x = static_cast<int>(model_.TimeToDiagramX(t));
     painter.setPen(QPen(Colours.Marker(kind), 0));
     TDiagramOverlay::MarkerGlyph(painter, kind, x, boxHeight);
     return x;
   };
-  if (std::abs(model_.DurationToPixels(sim.PrevStartTime - sim.StartTime)) > 2) marker(mkPrevStart, sim.PrevStartTime, true);
-  marker(mkStart, sim.StartTime, true);
-  if (model_.HomeCursorEnabled && !model_.HomeCursorMoving) marker(mkHome, sim.MarkerTime, true);
-  if (!model_.EndCursorMoving) marker(mkEnd, sim.EndTime, true);
-  const int x1 = marker(mkCursorI, sim.CursorITime, false);
-  const int x2 = marker(mkCursorII, sim.CursorIITime, false);
+  if (std::abs(model_.DurationToPixels(sim.PrevStartTime - sim.StartTime)) > 2)
+    marker(TMarkerKind::PrevStart, sim.PrevStartTime, true);
+  marker(TMarkerKind::Start, sim.StartTime, true);
+  if (model_.HomeCursorEnabled && !model_.HomeCursorMoving) marker(TMarkerKind::Home, sim.MarkerTime, true);
+  if (!model_.EndCursorMoving) marker(TMarkerKind::End, sim.EndTime, true);
+  const int x1 = marker(TMarkerKind::CursorI, sim.CursorITime, false);
+  const int x2 = marker(TMarkerKind::CursorII, sim.CursorIITime, false);
   if (model_.TimeMeterOn && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
     // The time between the two cursors, measured at the bottom.
     meterText_ = QString::fromStdString(" " + TTimingDiagram::TimeText(sim.CursorIITime - sim.CursorITime, true) + " ");
     meterLabel_ = TDiagramOverlay::TimeMeter(painter, x1, x2, model_.DiagramWidth(), boxHeight, meterText_,
-                                             Colours.Marker(mkCursorI), Colours.MeterLabelBack, Colours.MeterLabelText);
+                                             Colours.Marker(TMarkerKind::CursorI), Colours.MeterLabelBack,
+                                             Colours.MeterLabelText);
   }
   if (model_.ValueCursorEnabled) {
     model_.RefreshValueCursor();
     if (!model_.ValueCursorMoving) {
-      const int x = marker(mkValue, sim.ValueCursorTime, true);
+      const int x = marker(TMarkerKind::Value, sim.ValueCursorTime, true);
       const TValueMarks& marks = model_.Marks;
       if (x != -1 && model_.IsValueCursorOnRow())
         TDiagramOverlay::ValueMarks(painter, x, marks.MarkA, marks.MarkB, marks.Band != 0);

@@ -45,7 +45,7 @@ struct TTimingColours {
   // The magnifier borders are drawn in XOR so a drag can move them: this
   // pen shows MagnifierFrame over the background.
   QColor MagnifierXor() const { return QColor::fromRgb((MagnifierFrame.rgb() ^ Background.rgb()) | 0xFF000000u); }
-  QColor Marker(uint8_t kind) const;
+  QColor Marker(TMarkerKind kind) const;
 };
 
 class TDiagramPainter {

@@ -196,7 +196,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     const TTrackInfo* info = d.Track(track);
     return info && EditableRow(kind, rowK, info->Expanded);
   };
-  auto editTime = [&](int64_t& time) { return !d.ClampMarkerTime(mkEnd, time); };
+  auto editTime = [&](int64_t& time) { return !d.ClampMarkerTime(TMarkerKind::End, time); };
   if (modes_ & Bit(pmEditEdges)) {
     int track = -1;
     int32_t rowK = 0;
@@ -253,7 +253,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   }
   if (modes_ & Bit(pmMeterI)) {
     int64_t time = t;
-    if (d.ClampMarkerTime(mkCursorI, time)) {
+    if (d.ClampMarkerTime(TMarkerKind::CursorI, time)) {
       ShowStatusMessage("Cursor [I] must be placed on the left of cursor [II]...");
     } else {
       sim.CursorITime = t;
@@ -265,7 +265,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   }
   if (modes_ & Bit(pmMeterII)) {
     int64_t time = t;
-    if (d.ClampMarkerTime(mkCursorII, time)) {
+    if (d.ClampMarkerTime(TMarkerKind::CursorII, time)) {
       ShowStatusMessage("Cursor [II] must be placed on the right of cursor [I]...");
     } else {
       sim.CursorIITime = t;
@@ -276,7 +276,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   }
   if (modes_ & Bit(pmEndMoving)) {
     int64_t time = t;
-    if (!d.ClampMarkerTime(mkEnd, time)) {
+    if (!d.ClampMarkerTime(TMarkerKind::End, time)) {
       sim.EndTime = t;
       modes_ &= static_cast<uint16_t>(~Bit(pmEndMoving));
       d.EndCursorMoving = 0;
@@ -288,7 +288,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   }
   // Nothing in force: a marker under the pointer is dragged by the paint
   // box; a click on an editable input starts editing its edges.
-  if (d.HitTestMarker(x) != mkNone) return false;
+  if (d.HitTestMarker(x) != TMarkerKind::None) return false;
   int track = -1;
   int32_t rowK = 0;
   int64_t time = t;
@@ -315,27 +315,28 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
   const int h = canvas_->height();
   const TTimingColours& colours = canvas_->Painter().Colours;
   std::function<void(QImage&)> overlay;
-  auto glyph = [&](uint8_t kind) {
+  auto glyph = [&](TMarkerKind kind) {
     overlay = [kind, x, h, colour = colours.Marker(kind)](QImage& image) {
       TDiagramOverlay::XorMarkerGlyph(image, kind, x, h, colour);
     };
   };
   // A cursor being placed follows the pointer.
   if (modes_ & Bit(pmEndMoving)) {
-    glyph(mkEnd);
+    glyph(TMarkerKind::End);
   } else if (modes_ & Bit(pmHomeMoving)) {
-    glyph(mkHome);
+    glyph(TMarkerKind::Home);
   } else if (modes_ & Bit(pmValuePlacing)) {
-    glyph(mkValue);
+    glyph(TMarkerKind::Value);
   } else if (modes_ & Bit(pmMeterI)) {
-    glyph(mkCursorI);
+    glyph(TMarkerKind::CursorI);
   } else if (modes_ & Bit(pmMeterII)) {
-    glyph(mkCursorII);
+    glyph(TMarkerKind::CursorII);
     if (Simulator().CursorITime >= 0) {
       // The measurement stretches from cursor I to the pointer.
       const int x1 = static_cast<int>(d.TimeToDiagramX(Simulator().CursorITime));
-      overlay = [x, x1, h, colour = colours.Marker(mkCursorII), meter = colours.Marker(mkCursorI)](QImage& image) {
-        TDiagramOverlay::XorMarkerGlyph(image, mkCursorII, x, h, colour);
+      overlay = [x, x1, h, colour = colours.Marker(TMarkerKind::CursorII),
+                 meter = colours.Marker(TMarkerKind::CursorI)](QImage& image) {
+        TDiagramOverlay::XorMarkerGlyph(image, TMarkerKind::CursorII, x, h, colour);
         TDiagramOverlay::XorTimeMeter(image, x1, x, h - 9, meter);
       };
     }
@@ -347,7 +348,7 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
     int track = -1;
     int64_t time = t;
     bool editable = false;
-    if (d.ClampMarkerTime(mkEnd, time)) {
+    if (d.ClampMarkerTime(TMarkerKind::End, time)) {
       SetPointerShape(Qt::ForbiddenCursor);
       ShowStatusMessage("You can't edit the input signal transitions preceding the Simulation Start Cursor");
     } else if (!d.FindInputRow(y, kind, rowY, rowK, track)) {

@@ -228,17 +228,17 @@ TEST(DiagramMagnifier, EdgeDragsAndClamps) {
   EXPECT_EQ(d.model->GetMagnifierWidth(), 100);
   int32_t x = 290;
   d.model->MagnifierKeepsWidth = false;
-  EXPECT_FALSE(d.model->ClampMagnifierEdge(mkMagLeft, x));
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(TMarkerKind::MagLeft, x));
   EXPECT_EQ(x, 270);
   x = 2;
-  EXPECT_FALSE(d.model->ClampMagnifierEdge(mkMagLeft, x));
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(TMarkerKind::MagLeft, x));
   EXPECT_EQ(x, 8);
   x = 210;
-  EXPECT_FALSE(d.model->ClampMagnifierEdge(mkMagRight, x));
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(TMarkerKind::MagRight, x));
   EXPECT_EQ(x, 230);
   x = 500;
-  EXPECT_TRUE(d.model->ClampMagnifierEdge(mkMagRight, x));
-  EXPECT_FALSE(d.model->ClampMagnifierEdge(5, x));
+  EXPECT_TRUE(d.model->ClampMagnifierEdge(TMarkerKind::MagRight, x));
+  EXPECT_FALSE(d.model->ClampMagnifierEdge(TMarkerKind::Start, x));
   EXPECT_EQ(x, -1);
 }
 
@@ -247,27 +247,27 @@ TEST(DiagramMarkers, HitTestOrderAndClamps) {
   d.model->ComputePanes();
   d.sim.CursorITime = 100 * 4096;
   d.sim.CursorIITime = 102 * 4096;
-  EXPECT_EQ(d.model->HitTestMarker(101), mkCursorII);
+  EXPECT_EQ(d.model->HitTestMarker(101), TMarkerKind::CursorII);
   d.sim.EndTime = 400 * 4096;
   d.sim.MarkerTime = 401 * 4096;
-  EXPECT_EQ(d.model->HitTestMarker(400), mkEnd);
-  EXPECT_EQ(d.model->HitTestMarker(700), mkNone);
+  EXPECT_EQ(d.model->HitTestMarker(400), TMarkerKind::End);
+  EXPECT_EQ(d.model->HitTestMarker(700), TMarkerKind::None);
   d.model->ToggleMagnifier();
   d.model->ComputePanes();
-  EXPECT_EQ(d.model->HitTestMarker(d.model->GetMagnifierLeft() + 2), mkMagLeft);
+  EXPECT_EQ(d.model->HitTestMarker(d.model->GetMagnifierLeft() + 2), TMarkerKind::MagLeft);
 
   int64_t t = 102 * 4096 + 50;
-  EXPECT_TRUE(d.model->ClampMarkerTime(mkCursorI, t));
+  EXPECT_TRUE(d.model->ClampMarkerTime(TMarkerKind::CursorI, t));
   EXPECT_EQ(t, 102 * 4096 - 1);
   t = 10;
-  EXPECT_TRUE(d.model->ClampMarkerTime(mkCursorII, t));
+  EXPECT_TRUE(d.model->ClampMarkerTime(TMarkerKind::CursorII, t));
   EXPECT_EQ(t, 100 * 4096 + 1);
   d.sim.StartTime = 5000;
   t = 4000;
-  EXPECT_TRUE(d.model->ClampMarkerTime(mkEnd, t));
+  EXPECT_TRUE(d.model->ClampMarkerTime(TMarkerKind::End, t));
   EXPECT_EQ(t, 5001);
   t = 9000;
-  EXPECT_FALSE(d.model->ClampMarkerTime(mkEnd, t));
+  EXPECT_FALSE(d.model->ClampMarkerTime(TMarkerKind::End, t));
 }
 
 TEST(DiagramMarkers, TimeMeterSwitch) {

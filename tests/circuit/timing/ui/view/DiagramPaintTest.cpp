@@ -217,7 +217,7 @@ TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
   // The end and start markers stand at their times; the lens has its background.
   const int endX = static_cast<int>(d.model->TimeToDiagramX(d.sim.EndTime));
   ASSERT_LT(endX, 1000);
-  EXPECT_EQ(out.At(endX, 170), painter.Colours.Marker(mkEnd).rgb());
+  EXPECT_EQ(out.At(endX, 170), painter.Colours.Marker(TMarkerKind::End).rgb());
   EXPECT_EQ(out.At(d.model->GetMagnifierLeft() + 3, 170), painter.Colours.Magnifier.rgb());
   EXPECT_EQ(d.model->TrackRows.size(), 5u);
   // The recorded unknown stretch is hatched between its two lines.

@@ -259,7 +259,7 @@ TEST_F(GatesTiming, GrowingValuePanelLeavesThePlacedCursorInSight) {
   EXPECT_LE(x + 7, image.width() - 1);
   // And the panel left of nothing of it: the canvas ends where the panel begins.
   EXPECT_LE(W().Canvas()->mapTo(&W(), QPoint(image.width(), 0)).x(), panel->mapTo(&W(), QPoint(0, 0)).x());
-  const QColor colour = W().Canvas()->Painter().Colours.Marker(mkValue);
+  const QColor colour = W().Canvas()->Painter().Colours.Marker(TMarkerKind::Value);
   EXPECT_GT(CountColour(image, QRect(x - 11, 0, 12, 12), colour), 16) << "no V box";
   EXPECT_GT(CountColour(image, QRect(x, 14, 1, image.height() - 40), colour), (image.height() - 40) * 7 / 8);
   ASSERT_TRUE(D().IsValueCursorOnRow());
@@ -428,13 +428,16 @@ TEST_F(GatesTiming, MarkersShowTheirSignsAndTheMeterItsTime) {
   const int h = image.height();
   struct TCaseType {
     const char* what;
-    uint8_t kind;
+    TMarkerKind kind;
     int64_t time;
     bool dashed;
   };
-  const TCaseType cases[] = {{"start", mkStart, Sim().StartTime, false},   {"end", mkEnd, Sim().EndTime, false},
-                        {"home", mkHome, Sim().MarkerTime, false},     {"value", mkValue, Sim().ValueCursorTime, false},
-                        {"cursor I", mkCursorI, Sim().CursorITime, true}, {"cursor II", mkCursorII, Sim().CursorIITime, true}};
+  const TCaseType cases[] = {{"start", TMarkerKind::Start, Sim().StartTime, false},
+                             {"end", TMarkerKind::End, Sim().EndTime, false},
+                             {"home", TMarkerKind::Home, Sim().MarkerTime, false},
+                             {"value", TMarkerKind::Value, Sim().ValueCursorTime, false},
+                             {"cursor I", TMarkerKind::CursorI, Sim().CursorITime, true},
+                             {"cursor II", TMarkerKind::CursorII, Sim().CursorIITime, true}};
   for (const TCaseType& c : cases) {
     const int x = static_cast<int>(D().TimeToDiagramX(c.time));
     SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.time) + " x " + std::to_string(x));
@@ -454,7 +457,7 @@ TEST_F(GatesTiming, MarkersShowTheirSignsAndTheMeterItsTime) {
   // The value cursor's mark on Y's trace: a cross around the line.
   const int xv = static_cast<int>(D().TimeToDiagramX(Sim().ValueCursorTime));
   ASSERT_TRUE(D().IsValueCursorOnRow());
-  EXPECT_GT(CountColour(image, QRect(xv - 6, D().Marks.MarkA - 6, 5, 13), colours.Marker(mkValue)), 4);
+  EXPECT_GT(CountColour(image, QRect(xv - 6, D().Marks.MarkA - 6, 5, 13), colours.Marker(TMarkerKind::Value)), 4);
   // The meter reads the time between the cursors, on a label at the bottom.
   const zelk::TDiagramPainter& painter = W().Canvas()->Painter();
   EXPECT_EQ(painter.TimeMeterText().toStdString(),
