@@ -1,4 +1,4 @@
-// Creation, layout, actions, the busy bracket, status messages and the
+// Creation, layout, actions by name, the busy bracket, status messages and the
 // close of the main window.
 
 #include "circuit/editor/MainWindow.h"
@@ -130,7 +130,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   WireDocumentEvents();
   editor_ = options_.EditorFactory ? options_.EditorFactory(*this) : CreateEditorController(*this);
   if (!editor_) editor_ = std::make_unique<TEditorController>();
-  BuildBoardActions();
+  WireBoardEvents();
   ConnectDialogHooks(*this);
   // 9. Zoom of new circuits.
   circuitDocument_->SetZoom(settings_.DefaultZoomLevel);
@@ -295,6 +295,8 @@ void TZELKMainForm::BuildLayout() {
   toolBarBase_->setObjectName(QStringLiteral("ToolBar_Base"));
   toolBarComponents_ = addToolBar(QStringLiteral("Component Library"));
   toolBarComponents_->setObjectName(QStringLiteral("ToolBar_Components"));
+  // The component bar keeps a row of its own.
+  insertToolBarBreak(toolBarComponents_);
 }
 
 QAction* TZELKMainForm::AddAction(const std::string& name, const QString& caption, const QKeySequence& shortcut) {
@@ -331,262 +333,6 @@ QAction* TZELKMainForm::Action(std::string_view name) const {
 QMenu* TZELKMainForm::Menu(std::string_view name) const {
   auto it = menus_.find(name);
   return it == menus_.end() ? nullptr : it->second;
-}
-
-void TZELKMainForm::BuildActions() {
-  auto menu = [this](const char* name, const QString& caption) {
-    QMenu* m = menuBar()->addMenu(caption);
-    m->setObjectName(QString::fromLatin1(name));
-    menus_.emplace(name, m);
-    return m;
-  };
-  auto bracket = [this](QAction* action, std::function<void()> work) { BindInBracket(action, std::move(work)); };
-
-  QMenu* file = menu("FileMenu", QStringLiteral("&File"));
-  QAction* a = AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-  bracket(a, [this] { NewCircuit(); });
-  file->addAction(a);
-  toolBarBase_->addAction(a);
-  a = AddAction("FileOpen", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-  connect(a, &QAction::triggered, this, [this] {
-    if (BeginBusy()) return;
-    OpenDownLoadFile("", false, true, true);
-    EndBusy();
-  });
-  file->addAction(a);
-  toolBarBase_->addAction(a);
-  a = AddAction("FileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-  bracket(a, [this] { SaveCircuit(1); });
-  file->addAction(a);
-  toolBarBase_->addAction(a);
-  a = AddAction("FileSaveAs", QStringLiteral("Save &As..."));
-  bracket(a, [this] { SaveCircuit(0); });
-  file->addAction(a);
-  file->addSeparator();
-  a = AddAction("FileSaveImage", QStringLiteral("Save Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  bracket(a, [this] { SaveImage(false); });
-  file->addAction(a);
-  a = AddAction("Short_DebugGraphics", QStringLiteral("Debug Graphics"), QKeySequence(Qt::SHIFT | Qt::Key_S));
-  bracket(a, [this] { SaveImage(true); });
-  a = AddAction("FileExportVHDLDlg", QStringLiteral("Export in &VHDL..."), QKeySequence(Qt::CTRL | Qt::Key_E));
-  bracket(a, [this] { ExportToVHDL(); });
-  file->addAction(a);
-  a = AddAction("FileTestOnFpga", QStringLiteral("&Test on FPGA..."), QKeySequence(Qt::CTRL | Qt::Key_P));
-  bracket(a, [this] { TestOnFPGA(); });
-  file->addAction(a);
-  file->addSeparator();
-  a = AddAction("FilePrint", QStringLiteral("&Print..."));
-  bracket(a, [this] { PrintNow(); });
-  file->addAction(a);
-  toolBarBase_->addAction(a);
-  a = AddAction("FilePaperSetup", QStringLiteral("Pap&er Setup..."));
-  bracket(a, [this] { PaperSetup(); });
-  file->addAction(a);
-  a = AddAction("FilePrinterSetup", QStringLiteral("P&rinter Setup..."));
-  a->setVisible(false);
-  a->setEnabled(false);
-  AddAction("FileClose", QStringLiteral("&Close"));
-  a = AddAction("FileCommand", QStringLiteral("Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-  a->setVisible(false);
-  file->addSeparator();
-  for (int n = 1; n <= 8; ++n) {
-    a = AddAction("FileMostRecent" + std::to_string(n), QStringLiteral("&%1").arg(n));
-    connect(a, &QAction::triggered, this, [this, n] {
-      bool marked = false;
-      std::string name;
-      GetRecentFile(n, marked, name);
-      if (name.empty() || BeginBusy()) return;
-      OpenDownLoadFile(name, marked, false, true);
-      EndBusy();
-    });
-    file->addAction(a);
-  }
-  a = AddAction("NoRecentFile", QStringLiteral("None"));
-  a->setEnabled(false);
-  file->addAction(a);
-  file->addSeparator();
-  a = AddAction("FileExit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
-  connect(a, &QAction::triggered, this, [this] { close(); });
-  file->addAction(a);
-
-  QMenu* edit = menu("EditMenu", QStringLiteral("&Edit"));
-  edit->addAction(AddAction("EditUndo", QStringLiteral("&Undo"), QKeySequence(Qt::ALT | Qt::Key_Backspace)));
-  a = AddAction("EditReDo", QStringLiteral("&ReDo"));
-  a->setVisible(false);
-  a->setEnabled(false);
-  edit->addSeparator();
-  edit->addAction(AddAction("EditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)));
-  edit->addAction(AddAction("EditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)));
-  edit->addAction(AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)));
-  edit->addAction(
-      AddAction("EditCopyImageAll", QStringLiteral("Copy &Image"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)));
-  edit->addAction(AddAction("EditSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A)));
-  edit->addAction(AddAction("EditDelete", QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete)));
-  edit->addAction(
-      AddAction("EditDuplicate", QStringLiteral("Duplicat&e"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)));
-
-  QMenu* view = menu("ViewMenu", QStringLiteral("&View"));
-  const char* tools[] = {"ViewPointAndZoomIN", "ViewPointAndZoomOUT", "ViewPointAndPan"};
-  const char* toolCaptions[] = {"Zoom &IN", "Zoom &OUT", "&Pan"};
-  for (int i = 0; i < 3; ++i) {
-    a = AddAction(tools[i], QString::fromLatin1(toolCaptions[i]));
-    a->setCheckable(true);
-    view->addAction(a);
-  }
-  view->addSeparator();
-  a = AddAction("ViewViewAll", QStringLiteral("View All (Home)"));
-  bracket(a, [this] { SetViewAll(); });
-  view->addAction(a);
-  toolBarBase_->addAction(a);
-  a = AddAction("ViewZoomIn", QStringLiteral("Speedy Zoom IN (PgUp)"));
-  bracket(a, [this] { CambiaScala(-1); });
-  view->addAction(a);
-  toolBarBase_->addAction(a);
-  a = AddAction("ViewZoomOut", QStringLiteral("Speedy Zoom OUT (PgDn)"));
-  bracket(a, [this] { CambiaScala(-2); });
-  view->addAction(a);
-  toolBarBase_->addAction(a);
-  QMenu* zoom = view->addMenu(QStringLiteral("&Zoom"));
-  for (int n = kMinZoom; n <= kMaxZoom; ++n) {
-    a = AddAction("ViewZoom" + std::to_string(n), QStringLiteral("Zoom &%1").arg(n),
-                  QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n)));
-    a->setCheckable(true);
-    bracket(a, [this, n] { CambiaScala(n); });
-    zoom->addAction(a);
-  }
-  view->addSeparator();
-  a = AddAction("ViewEditorGrid", QStringLiteral("*Show/Hide Editor Grid*"), QKeySequence(Qt::CTRL | Qt::Key_G));
-  bracket(a, [this] {
-    settings_.DrawingGrid = !settings_.DrawingGrid;
-    ShowStatusMessage(settings_.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
-    ApplyCaptionsFromSettings();
-    RepaintCanvas();
-  });
-  view->addAction(a);
-  a = AddAction("ViewOldStyleLib", QStringLiteral("*3D/Flat Style*"), QKeySequence(Qt::SHIFT | Qt::Key_G));
-  bracket(a, [this] {
-    settings_.OldLibStyle = !settings_.OldLibStyle;
-    // The setting set draws the shaded 3D symbols; the texts say what is drawn.
-    ShowStatusMessage(settings_.OldLibStyle ? "'3D' Component Graphics Style" : "'Flat' Component Graphics Style");
-    ApplyCaptionsFromSettings();
-    RepaintCanvas();
-  });
-  view->addAction(a);
-  a = AddAction("Short_Maximize", QStringLiteral("*Max*"), QKeySequence(Qt::ALT | Qt::Key_F7));
-  connect(a, &QAction::triggered, this, [this] {
-    if (isMaximized()) {
-      showNormal();
-    } else {
-      showMaximized();
-    }
-  });
-
-  QMenu* tool = menu("ToolMenu", QStringLiteral("&Tools"));
-  const std::pair<const char*, const char*> toolActions[] = {
-      {"ToolPointer", "&Select"},
-      {"ToolBusWirePointAndSelect", "Select a Net"},
-      {"ToolRubberDelete", "Select and &Delete"},
-      {"ToolPropertiesSel", "&Properties"},
-      {"HelpDataSheets", "&Component Info"},
-  };
-  for (const auto& [name, caption] : toolActions) {
-    a = AddAction(name, QString::fromLatin1(caption));
-    a->setCheckable(true);
-    tool->addAction(a);
-  }
-  tool->addSeparator();
-  tool->addAction(AddAction("ToolRotater", QStringLiteral("&Rotate")));
-  const char* orientations[] = {"ToolOrientRight", "ToolOrientLeft", "ToolOrientUp", "ToolOrientDown"};
-  const char* orientationCaptions[] = {"Right", "Left", "Up", "Down"};
-  for (int i = 0; i < 4; ++i) {
-    a = AddAction(orientations[i], QString::fromLatin1(orientationCaptions[i]));
-    a->setCheckable(true);
-    tool->addAction(a);
-  }
-  tool->addAction(AddAction("ToolRotateToggle", QStringLiteral("Ro&tate"), QKeySequence(Qt::Key_R)));
-  tool->addSeparator();
-  for (const char* name :
-       {"ToolProperties", "ToolInterruptTimerProperties", "ToolBusNameAndAliases", "ToolBusIndexes",
-        "ToolBusLabelFlags", "ToolTapProperties", "ToolSplitProperties", "ToolTextBoxProperties",
-        "ToolTapMultiSelection", "ToolDefineTextBoxArrow", "ToolClearTextBoxArrow"})
-    AddAction(name, QString::fromLatin1(name));
-  Action("ToolProperties")->setText(QStringLiteral("&Properties"));
-  Action("ToolTapMultiSelection")->setText(QStringLiteral("Tap Wire Index(es)"));
-  Action("ToolDefineTextBoxArrow")->setText(QStringLiteral("Set &Arrow"));
-  Action("ToolClearTextBoxArrow")->setText(QStringLiteral("&Cancel Arrow"));
-  tool->addAction(AddAction("ToolTextBoxArrowEnable", QStringLiteral("Enable TextBox Arrows")));
-  tool->addAction(AddAction("ToolDoubleClickEnable", QStringLiteral("Enable Mouse Double Click")));
-  connect(Action("ToolTextBoxArrowEnable"), &QAction::triggered, this, [this] {
-    if (BeginBusy()) return;
-    settings_.TextBoxArrowsEnabled = !settings_.TextBoxArrowsEnabled;
-    ShowStatusMessage(settings_.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
-    ApplyCaptionsFromSettings();
-    RepaintCanvas();
-    EndBusy();
-  });
-  connect(Action("ToolDoubleClickEnable"), &QAction::triggered, this, [this] {
-    if (BeginBusy()) return;
-    settings_.DoubleClickEnabled = !settings_.DoubleClickEnabled;
-    ShowStatusMessage(settings_.DoubleClickEnabled ? "Mouse Double Click Enabled" : "Mouse Double Click Disabled");
-    ApplyCaptionsFromSettings();
-    EndBusy();
-  });
-
-  QMenu* circuit = menu("CircuitMenu", QStringLiteral("&Circuit"));
-  a = AddAction("CircuitCompile", QStringLiteral("&Compile"));
-  circuit->addAction(a);
-  a = AddAction("CircuitErrorCheck", QStringLiteral("&Error Check"));
-  a->setCheckable(true);
-  circuit->addAction(a);
-  circuit->addAction(AddAction("CircuitErrorCheckClose", QStringLiteral("&Hide Error Check List")));
-  circuit->addAction(AddAction("CircuitNetListDebug", QStringLiteral("Netlist &Debug"), QKeySequence(Qt::CTRL | Qt::Key_D)));
-
-  QMenu* sim = menu("SimulationMenu", QStringLiteral("&Simulation"));
-  a = AddAction("SimAnimationMode", QStringLiteral("Interactive &Animation"), QKeySequence(Qt::CTRL | Qt::Key_F8));
-  a->setCheckable(true);
-  sim->addAction(a);
-  a = AddAction("SimTimingMode", QStringLiteral("&Timing Diagram Simulation"), QKeySequence(Qt::Key_F8));
-  a->setCheckable(true);
-  sim->addAction(a);
-  sim->addSeparator();
-  sim->addAction(AddAction("SimStartAnimation", QStringLiteral("&Start Animation"), QKeySequence(Qt::Key_F9)));
-  sim->addAction(AddAction("SimStopAnimation", QStringLiteral("St&op Animation  (Esc)")));
-  AddAction("SimPauseAnimation_inutile", QStringLiteral("&Pause Animation"));
-  sim->addAction(AddAction("Sim_AnimateClocks", QStringLiteral("Animate Clocks")));
-  sim->addAction(AddAction("SimClockMultiplier", QStringLiteral("Clock Multiplier")));
-
-  QMenu* options = menu("OptionsMenu", QStringLiteral("&Options"));
-  QMenu* bars = options->addMenu(QStringLiteral("&ToolBars"));
-  bars->setObjectName(QStringLiteral("OptionToolBarsMenu"));
-  toolBarsMenu_ = bars;
-  AddToolBarActions(bars);
-  a = AddAction("OptionConfig", QStringLiteral("&Configuration..."));
-  a->setEnabled(false);
-  options->addAction(a);
-
-  QMenu* molvo = menu("MolvoMenuItems", QStringLiteral("&Molvo"));
-  molvo->addAction(AddAction("Molvo_SwitchToMolvo", QStringLiteral("Switch to Molvo"), QKeySequence(Qt::CTRL | Qt::Key_F7)));
-  molvo->addAction(AddAction("Molvo_SwitchToLast", QStringLiteral("Switch to Last Tool"), QKeySequence(Qt::Key_F7)));
-  molvo->addAction(
-      AddAction("Molvo_SwitchAllTools", QStringLiteral("Switch All Tools"), QKeySequence(Qt::SHIFT | Qt::Key_F7)));
-
-  QMenu* help = menu("HelpMenu", QStringLiteral("&Help"));
-  a = AddAction("HelpIndex", QStringLiteral("&Index"));
-  a->setEnabled(false);
-  help->addAction(a);
-  a = AddAction("HelpVersionNotes", QStringLiteral("&Version Notes"));
-  bracket(a, [this] { ShowSuiteDocument(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); });
-  help->addAction(a);
-  a = AddAction("HelpLicense", QStringLiteral("&License Agreement"));
-  bracket(a, [this] { ShowSuiteDocument(QStringLiteral("License"), QStringLiteral("License Agreement")); });
-  help->addAction(a);
-  a = AddAction("HelpAbout", QStringLiteral("&About..."));
-  bracket(a, [this] { ShowAboutBox(); });
-  help->addAction(a);
-
-  BuildComponentActions();
-  BuildSimulationActions();
-  BuildCommandActions();
 }
 
 void TZELKMainForm::WireDocumentEvents() {
@@ -925,29 +671,6 @@ void TZELKMainForm::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------------------
 // Tool bars, about box and documents of the suite
-
-void TZELKMainForm::AddToolBarActions(QMenu* menu) {
-  QAction* a = AddAction("OptionToolBarBase", QStringLiteral("&Standard ToolBar"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleToolBar(toolBarBase_); });
-  menu->addAction(a);
-  a = AddAction("OptionToolBarComp", QStringLiteral("&Component ToolBar"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleToolBar(toolBarComponents_); });
-  menu->addAction(a);
-  a = AddAction("OptionStatusBar", QStringLiteral("&Status Bar"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleStatusBar(); });
-  menu->addAction(a);
-  menu->addSeparator();
-  a = AddAction("OptionDockToolBars", QStringLiteral("Show and Dock &All ToolBars"));
-  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.DockAll(); });
-  menu->addAction(a);
-  a = AddAction("OptionEnableDocking", QStringLiteral("&Dockable ToolBar"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] { toolBarHandler_.ToggleDocking(); });
-  menu->addAction(a);
-}
 
 void TZELKMainForm::InitializeToolBars() {
   CopyToolBarRects(true);

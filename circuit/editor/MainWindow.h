@@ -429,7 +429,6 @@ class TZELKMainForm : public QMainWindow {
   void CreateActivateMolvoIPC();
   // The tool bars with the suite's handler: their menu entries, set-up from
   // the settings, the entries' marks, saving at close.
-  void AddToolBarActions(QMenu* menu);
   void InitializeToolBars();
   void UpdateToolBarActions();
   void SaveToolBars();
@@ -438,7 +437,9 @@ class TZELKMainForm : public QMainWindow {
   void CopyToolBarRects(bool fromSettings);
   void ShowSuiteDocument(const QString& resourceName, const QString& caption);
   void BuildLayout();
+  // The actions, menus and tool bars from their tables (MainWindowActions.cpp).
   void BuildActions();
+  friend struct TMainActionTable;
   void WireDocumentEvents();
   // FormCloseQuery, FormClose.
   bool FormCloseQuery();
@@ -454,7 +455,12 @@ class TZELKMainForm : public QMainWindow {
   // Resets after New or Open: frame, scroll origin, scroll area, zoom
   // actions, select tool, orientation and tap numbering.
   void ResetViewForDocument();
+  // The component actions and their groups' drop-down menus, from the
+  // catalogue; the menus and the tool bar place them.
   void BuildComponentActions();
+  // The groups without a parent group, of the legacy library or the current one.
+  void AddComponentGroups(QMenu* menu, bool legacy);
+  void AddComponentGroupButtons(QToolBar* bar);
   // Runs Work inside the busy bracket when the action fires; a busy program
   // does nothing and a failure goes to the exception box.
   void BindInBracket(QAction* action, std::function<void()> work);
@@ -462,8 +468,8 @@ class TZELKMainForm : public QMainWindow {
   // Takes an action out of its menus and tool bars; suite commands still
   // run it.
   void HideActionEntries(const std::string& name);
-  void BuildSimulationActions();
-  void BuildCommandActions();
+  // The clock's speed bar (shown on the standard tool bar) and the message lists' clicks.
+  void BuildSimulationControls();
 
   TZELKStartOptions options_;
   TProgramOptions settings_;
@@ -489,8 +495,8 @@ class TZELKMainForm : public QMainWindow {
   platform::TBusyBracket busy_;
   bool placed_ = false;
 
-  // The board commands.
-  void BuildBoardActions();
+  // The board symbols' texts, the debugger windows' places, the board clicks.
+  void WireBoardEvents();
   // A board's "Instruction Step": during the animation, that board's clock
   // runs until its instruction ends.
   void OnVEX8BoardClick(int64_t id);

@@ -208,8 +208,6 @@ const std::vector<TComponentActionInfo>& ComponentActionTable() {
 }
 
 void TZELKMainForm::BuildComponentActions() {
-  QMenu* circuit = Menu("CircuitMenu");
-  QMenu* legacy = new QMenu(QStringLiteral("&Legacy Library"), this);
   std::map<std::string, QMenu*, std::less<>> groupMenus;
   // Groups first: their menus collect the members.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
@@ -262,23 +260,16 @@ void TZELKMainForm::BuildComponentActions() {
       }
     });
   }
-  // The Circuit menu: the groups of the current library, the wire, the
-  // text box, then the legacy groups.
-  circuit->addSeparator();
-  circuit->addAction(Action("CmpWire"));
-  for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TOp::opGroup || *info.Group) continue;
-    (Legacy(info.Name) ? legacy : circuit)->addAction(Action(info.Name));
-  }
-  circuit->addAction(Action("CmpTextBox"));
-  circuit->addMenu(legacy);
+}
 
-  // The tool bar, on a row of its own: a button per group whose press opens
-  // its drop-down.
-  QToolBar* bar = toolBarComponents_;
-  insertToolBarBreak(bar);
-  bar->addAction(Action("ToolPointer"));
-  bar->addAction(Action("CmpWire"));
+void TZELKMainForm::AddComponentGroups(QMenu* menu, bool legacy) {
+  for (const TComponentActionInfo& info : ComponentActionTable())
+    if (info.Operation == TOp::opGroup && !*info.Group && Legacy(info.Name) == legacy)
+      menu->addAction(Action(info.Name));
+}
+
+void TZELKMainForm::AddComponentGroupButtons(QToolBar* bar) {
+  // A button per group whose press opens its drop-down.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
     if (info.Operation != TOp::opGroup) continue;
     auto* button = new QToolButton(bar);
@@ -291,11 +282,6 @@ void TZELKMainForm::BuildComponentActions() {
     groupButtonActions_.emplace(info.Name, placed);
     groupButtons_.emplace(info.Name, button);
   }
-  bar->addAction(Action("CmpTextBox"));
-  bar->addSeparator();
-  bar->addAction(Action("ToolRotater"));
-  bar->addAction(Action("HelpDataSheets"));
-  bar->addAction(Action("CircuitErrorCheck"));
 }
 
 void TZELKMainForm::RenderComponentIcons() {

@@ -67,17 +67,6 @@ TZELKBoardWindow::TKeepClear KeepClearOf(const TZELKMainForm& form) {
   return clear;
 }
 
-// The debugger actions, their captions and the window kind each shows.
-struct TDebuggerEntry {
-  const char* Action;
-  const char* Caption;
-  int Kind;
-};
-constexpr TDebuggerEntry kDebuggerEntries[6] = {
-    {"SimVEX8ShowRegisters", "Registers", 0},       {"SimVEX8ShowMemory", "Memory", 1},
-    {"SimVEX8ShowObjectCode", "Object Code", 5},    {"SimVEX8ShowPorts", "Input/Output Ports", 4},
-    {"SimVEX8ShowSymTable", "Symbol Table", 6},     {"SimVEX8SourceCode", "Source Code", 7}};
-
 // The board symbol's texts from the board's window.
 class TBoardTexts : public TBoardTextSource {
  public:
@@ -95,36 +84,15 @@ class TBoardTexts : public TBoardTextSource {
 
 }  // namespace
 
-void TZELKMainForm::BuildBoardActions() {
+void TZELKMainForm::WireBoardEvents() {
   static const TBoardTexts texts;
   Engine().SetBoardTextSource(&texts);
   TZELKBoardWindow::KeepClear = [self = QPointer<TZELKMainForm>(this)] {
     return self ? KeepClearOf(*self) : TZELKBoardWindow::TKeepClear{};
   };
   Database().OnBoardStep = [this](TCircuitDatabase&, int64_t id) { OnVEX8BoardClick(id); };
-  for (const TDebuggerEntry& e : kDebuggerEntries) {
-    QAction* a = Action(e.Action);
-    if (!a) continue;
-    a->setText(QString::fromLatin1(e.Caption));
-    a->setEnabled(true);
-    BindInBracket(a, [this, kind = e.Kind] { ShowVEX8WindowAtClick(kind); });
-  }
-  if (QAction* a = Action("SimVEX8LoadFlashROM")) {
-    a->setEnabled(EditingAllowed());
-    BindInBracket(a, [this] { LoadVEX8FlashRom(); });
-  }
-  if (QAction* a = Action("SimVEX8HelpWindow")) {
-    a->setEnabled(true);
-    connect(a, &QAction::triggered, this, [this] { ShowVEX8BoardGuide(); });
-  }
-  // The debugger windows as one submenu, offered by the context menu on a
-  // board.
-  auto* debugger = new QMenu(QStringLiteral("VEX8 Debugger"), this);
-  for (const TDebuggerEntry& e : kDebuggerEntries)
-    if (QAction* a = Action(e.Action)) debugger->addAction(a);
-  QAction* tools = AddAction("SimShowVEX8DebuggerTools", QStringLiteral("VEX8 Debugger"));
-  tools->setMenu(debugger);
-  tools->setEnabled(true);
+  // Loading a board's program edits the circuit.
+  if (QAction* a = Action("SimVEX8LoadFlashROM")) a->setEnabled(EditingAllowed());
 }
 
 void TZELKMainForm::OnVEX8BoardClick(int64_t id) {

@@ -58,24 +58,10 @@ void ClampClockSettings(TProgramOptions& options) {
   options.ClockSpeedMultiplier = ValidMultiplier(options.ClockSpeedMultiplier);
 }
 
-// --- Actions -----------------------------------------------------------------------------------
+// --- The speed bar and the message lists ----------------------------------------------------------
 
-void TZELKMainForm::BuildSimulationActions() {
-  auto bracket = [this](const char* name, std::function<void()> work) { BindInBracket(Action(name), std::move(work)); };
-  bracket("CircuitCompile", [this] { CompileCircuit(); });
-  bracket("CircuitErrorCheck", [this] { DoCircuitErrorCheck(); });
-  bracket("CircuitErrorCheckClose", [this] { HideCheckList(); });
-  bracket("SimAnimationMode", [this] { SetuUpSimulationKind(0); });
-  bracket("SimStartAnimation", [this] { StartSimulation(); });
-  bracket("SimStopAnimation", [this] { StopSimulation(); });
-  bracket("Sim_AnimateClocks", [this] { ToggleClockAnimation(); });
-  bracket("SimClockMultiplier", [this] { CycleClockMultiplier(); });
-  Action("Sim_AnimateClocks")->setCheckable(true);
-  Action("SimStartAnimation")->setCheckable(true);
-  Action("SimStopAnimation")->setCheckable(true);
-  bracket("SimTimingMode", [this] { SetuUpSimulationKind(1); });
-
-  // The speed bar in its panel, on the standard tool bar.
+void TZELKMainForm::BuildSimulationControls() {
+  // The speed bar in its panel, for the standard tool bar.
   panelClockSpeed_ = new QWidget(this);
   panelClockSpeed_->setObjectName(QStringLiteral("PanelClockSpeed"));
   auto* layout = new QHBoxLayout(panelClockSpeed_);
@@ -87,14 +73,6 @@ void TZELKMainForm::BuildSimulationActions() {
   // Esc and the page keys belong to the window, not to the bar.
   clockAnimBar_->installEventFilter(this);
   layout->addWidget(clockAnimBar_);
-  toolBarBase_->addSeparator();
-  toolBarBase_->addAction(Action("SimAnimationMode"));
-  toolBarBase_->addAction(Action("SimTimingMode"));
-  toolBarBase_->addAction(Action("SimStartAnimation"));
-  toolBarBase_->addAction(Action("SimStopAnimation"));
-  toolBarBase_->addAction(Action("Sim_AnimateClocks"));
-  toolBarBase_->addAction(Action("SimClockMultiplier"));
-  toolBarBase_->addWidget(panelClockSpeed_);
   connect(clockAnimBar_, &QSlider::valueChanged, this, [this] { OnClockSpeedChanged(); });
   connect(timerClock_, &QTimer::timeout, this, [this] { ClockTick(); });
 
@@ -105,23 +83,6 @@ void TZELKMainForm::BuildSimulationActions() {
   // The popup of the check list.
   checkMessages_->setContextMenuPolicy(Qt::ActionsContextMenu);
   checkMessages_->addAction(Action("CircuitErrorCheckClose"));
-
-  // The board debugger needs the board windows, which are not built.
-  QMenu* sim = Menu("SimulationMenu");
-  QMenu* vex8 = sim->addMenu(QStringLiteral("VEX8 Debugger"));
-  for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"SimVEX8ShowRegisters", "Registers"},
-           {"SimVEX8ShowMemory", "Memory"},
-           {"SimVEX8ShowObjectCode", "Object Code"},
-           {"SimVEX8ShowPorts", "Ports"},
-           {"SimVEX8ShowSymTable", "Symbol Table"},
-           {"SimVEX8SourceCode", "Source Code"},
-           {"SimVEX8LoadFlashROM", "Load VEX8 Flash ROM"},
-           {"SimVEX8HelpWindow", "VEX8 Microcomputer"}}) {
-    QAction* a = AddAction(name, QString::fromLatin1(caption));
-    a->setEnabled(false);
-    vex8->addAction(a);
-  }
 }
 
 // --- Kind, compile, start, stop ----------------------------------------------------------------

@@ -215,36 +215,9 @@ QIcon CaptionPicture(const QString& caption) {
 }
 
 void GiveToolBarPictures(TZELKMainForm& form) {
-  const std::pair<const char*, const char*> general[] = {
-      {"FileNew", "document-new"},
-      {"FileOpen", "document-open"},
-      {"FileSave", "document-save"},
-      {"FileSaveAs", "document-save-as"},
-      {"FilePrint", "document-print"},
-      {"ViewViewAll", "zoom-fit-best"},
-      {"ViewZoomIn", "zoom-in"},
-      {"ViewZoomOut", "zoom-out"},
-      {"SimStartAnimation", "media-playback-start"},
-      {"SimStopAnimation", "media-playback-stop"},
-      {"ToolRotater", "object-rotate-right"},
-      {"HelpDataSheets", "help-contextual"},
-      {"EditUndo", "edit-undo"},
-      {"EditCut", "edit-cut"},
-      {"EditCopy", "edit-copy"},
-      {"EditPaste", "edit-paste"},
-      {"EditDelete", "edit-delete"},
-      {"FileExit", "application-exit"},
-  };
-  for (const auto& [name, icon] : general)
-    if (QAction* a = form.Action(name)) a->setIcon(suite::ThemeIcon(icon));
   const std::pair<const char*, TToolPicture> own[] = {
-      {"ToolPointer", TToolPicture::Pointer},
       {"CmpWire", TToolPicture::Wire},
       {"CmpTextBox", TToolPicture::TextBox},
-      {"SimAnimationMode", TToolPicture::AnimationMode},
-      {"SimTimingMode", TToolPicture::TimingMode},
-      {"Sim_AnimateClocks", TToolPicture::AnimateClocks},
-      {"CircuitErrorCheck", TToolPicture::ErrorCheck},
       {"CmpBusses", TToolPicture::Busses},
       {"CmpFSM", TToolPicture::StateMachine},
       {"CmpFSMOpen", TToolPicture::StateMachine},

@@ -32,8 +32,9 @@ QIcon CaptionPicture(const QString& caption);
 
 class TZELKMainForm;
 
-// Pictures for every tool-bar action of the main window (the component
-// symbols come from the drawing engine first); the bars show only them.
+// The pictures of the component actions that the drawing engine gives none
+// or the wrong one (the window's own actions bring theirs from its table);
+// the bars show only pictures.
 void GiveToolBarPictures(TZELKMainForm& form);
 
 // The clock multiplier's picture and status tip after its caption changed.
