@@ -227,10 +227,12 @@ class TZELKMainForm : public QMainWindow {
   bool LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle);
   // True when the caller may discard the current circuit.
   bool AskSaveModified();
-  // Mode 1 Save, 0 Save As.  False when the circuit was not saved (the
-  // dialog was cancelled or the file could not be written); it then stays
-  // modified.
-  bool SaveCircuit(int mode);
+  // Save writes to the circuit's file (asking a name only when it has none
+  // or came from a download); Save As always asks.  False when the circuit
+  // was not saved (the dialog was cancelled or the file could not be
+  // written); it then stays modified.
+  enum class TSaveKind { SaveAs, Save };
+  bool SaveCircuit(TSaveKind kind);
   void UpdateCaption(const std::string& name, bool notifyTitle);
   void AddRecentFile(const std::string& name, bool marked);
   void GetRecentFile(int index, bool& marked, std::string& name) const;

@@ -162,11 +162,11 @@ bool TZELKMainForm::AskSaveModified() {
   const std::string name = Database().FileName().empty() ? std::string("Unnamed") : Database().FileName();
   const int answer = Box("Current file \"" + name + "\" has been modified!\rWould you save it, before to continue?",
                          "Digital Circuit Simulator", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
-  if (answer == platform::IDYES) return SaveCircuit(1);
+  if (answer == platform::IDYES) return SaveCircuit(TSaveKind::Save);
   return answer == platform::IDNO;
 }
 
-bool TZELKMainForm::SaveCircuit(int mode) {
+bool TZELKMainForm::SaveCircuit(TSaveKind kind) {
   if (circuitDocument_->GetRunState() != 0) StopSimulation();
   running_ = false;
   UpdateSimulationControls(0);
@@ -176,7 +176,7 @@ bool TZELKMainForm::SaveCircuit(int mode) {
   // was saved is written, or its file would keep the old circuit.
   if (db.IsEmpty() && (db.FileName().empty() || !db.Modified())) return true;
   std::string target = db.FullFileName();
-  if (downloadedFile_ || mode == 0 || db.FileName().empty()) {
+  if (downloadedFile_ || kind == TSaveKind::SaveAs || db.FileName().empty()) {
     std::string proposed = db.FileName().empty() ? std::string("Unnamed") : db.FileName();
     if (!RunFileDialog(proposed, settings_.LastPathUsed, kCircuitFilter, true)) return false;
     target = proposed;

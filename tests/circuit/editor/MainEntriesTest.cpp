@@ -37,7 +37,7 @@ class MainEntries : public ::testing::Test {
     demoObjects = w.Db().ItemCount();
     const std::string path = (files.path() / stem).string();
     w.FileAnswers->push_back(path);
-    EXPECT_TRUE(w.Form().SaveCircuit(0));
+    EXPECT_TRUE(w.Form().SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
     return path + ".pbs";
   }
 

@@ -291,7 +291,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   ASSERT_TRUE(form.Database().Modified());
   const std::string path = (files.path() / "demo").string();
   w.FileAnswers->push_back(path);
-  ASSERT_TRUE(form.SaveCircuit(0));
+  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
   EXPECT_TRUE(std::filesystem::exists(path + ".pbs"));
   EXPECT_FALSE(form.Database().Modified());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [demo.pbs]");
@@ -314,7 +314,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
 
   // A plain Save writes without a dialog now.
   form.Database().SetModified(true);
-  ASSERT_TRUE(form.SaveCircuit(1));
+  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::Save));
   EXPECT_TRUE(w.FileAnswers->empty());
 
   // The Open action asks for a name; a cancelled dialog changes nothing.
@@ -341,7 +341,7 @@ TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
   const int objects = form.Database().ItemCount();
   const std::string unwritable = (files.path() / "no such folder" / "lost.pbs").string();
   w.FileAnswers->push_back(unwritable);
-  EXPECT_FALSE(form.SaveCircuit(0));
+  EXPECT_FALSE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
   EXPECT_TRUE(form.Database().Modified());
   EXPECT_TRUE(w.Boxes->Saw("TZELKMainForm.SaveCircuit\r\n"));
   EXPECT_TRUE(form.RecentFiles()[1].empty());
@@ -370,7 +370,7 @@ TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
 
 TEST_F(MainWindow, SavingAnEmptyCircuitWritesNothingAndSucceeds) {
   TTestWindow w;
-  EXPECT_TRUE(w.Form().SaveCircuit(0));
+  EXPECT_TRUE(w.Form().SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
   EXPECT_TRUE(w.FileAnswers->empty());
   EXPECT_TRUE(w.Boxes->Boxes.empty());
 }
@@ -381,7 +381,7 @@ TEST_F(MainWindow, UndoJournalIsEmptiedAfterASaveWhenAsked) {
   zelktest::BuildDemoCircuit(form.Database());
   w.Form().Settings().UndoAfterSave = false;
   w.FileAnswers->push_back((files.path() / "u.pbs").string());
-  ASSERT_TRUE(form.SaveCircuit(0));
+  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
   EXPECT_TRUE(form.Database().UndoListIsEmpty());
 }
 
@@ -639,7 +639,7 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
   zelktest::BuildDemoCircuit(form.Database());
   const std::string path = (files.path() / "lesson").string();
   w.FileAnswers->push_back(path);
-  ASSERT_TRUE(form.SaveCircuit(0));
+  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
   const int objects = form.Database().ItemCount();
   form.NewCircuit();
   int32_t result = 0;
