@@ -134,8 +134,11 @@ struct TListBookkeeping {
   TGridRect IndexedRect{};
 };
 
+// The orientation every wire and bus node carries.
+inline constexpr uint8_t kNodeOrientation = 7;
+
 // One object of a circuit.  A new record is zero-filled; the factories of the
-// editing operations give it its real values.
+// database (NewObject) give it its real values.
 struct TDigitComp {
   TDigitComp() = default;
   TDigitComp(const TDigitComp&) = delete;
@@ -778,6 +781,19 @@ class TCircuitDatabase : public TDocumentBase {
   void PlaceNewObjectAt(TGridPoint p);
   // Areas of an animated device in half-grid units.
   void GetActiveAreas(const TDigitComp& object, TGridRect& area, TGridRect& area2, TGridRect& area3) const;
+
+  // Complete records of new objects, not yet in the circuit: a fresh
+  // identifier, the kind's pins at their places, the bounds, empty links and
+  // what the editor gives a placed object (no name, the kind's bus format,
+  // initial value and clock rate).  The auxiliary record comes with placing
+  // (AttachAuxData).  A component at Place turned by Orientation, or a node
+  // there with three links; wires and buses need both ends.
+  std::unique_ptr<TDigitComp> NewObject(int kind, TGridPoint place, uint8_t orientation = 0);
+  // A wire or bus between A and B, its ends in the database's order and a bus
+  // in NewBusFormat; or a text box at A of size B.  Other kinds take one place.
+  std::unique_ptr<TDigitComp> NewObject(int kind, TGridPoint a, TGridPoint b);
+  // The bus format the new-object template starts a kind with.
+  TBusFormat DefaultBusFormat(int kind, int width = -1, int lowestIndex = -1) const;
 
   // The new-object template.
   void SetupNewObject(int kind, int width, int lowestIndex, const std::string& name);

@@ -5,6 +5,7 @@
 // what it did so that the revert puts back the very same objects.
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -97,17 +98,19 @@ void TCircuitDatabase::SetupNewObject(int kind, int width, int lowestIndex, cons
   t.AuxData.reset();
   t.KernelIndex = 0;
   t.Firmware.reset();
-  switch (kind) {
-    case kindWire: t.BusFormat = {1, 0, 0, kAllLabelFlags}; break;
-    case kindBus:
-      t.BusFormat = {static_cast<int16_t>(width), static_cast<int16_t>(lowestIndex), 0, kBusLabelFlags};
-      break;
-    case kindBusTap: t.BusFormat = {-1, static_cast<int16_t>(NextTapWireIndex), 0, kAllLabelFlags}; break;
-    default: t.BusFormat = {-1, -1, 0, kAllLabelFlags}; break;
-  }
+  t.BusFormat = DefaultBusFormat(kind, width, lowestIndex);
   ComputePinCoords(t);
   ClearLinks(t);
   PlacementCounter = 0;
+}
+
+TBusFormat TCircuitDatabase::DefaultBusFormat(int kind, int width, int lowestIndex) const {
+  switch (kind) {
+    case kindWire: return {1, 0, 0, kAllLabelFlags};
+    case kindBus: return {static_cast<int16_t>(width), static_cast<int16_t>(lowestIndex), 0, kBusLabelFlags};
+    case kindBusTap: return {-1, static_cast<int16_t>(NextTapWireIndex), 0, kAllLabelFlags};
+    default: return {-1, -1, 0, kAllLabelFlags};
+  }
 }
 
 void TCircuitDatabase::SetupNewObjectWidth(int kind, int width, int lowestIndex) {
@@ -195,19 +198,47 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::NewSegment(TGridPoint p1, TGridPoi
 }
 
 TDigitComp* TCircuitDatabase::NewNode(TGridPoint p, int kind) {
-  auto o = BlankRecord(NewID(kind), kind);
-  o->PinCount = GetPinCount(*o);
-  o->NodeDegree = 3;
-  o->BusFormat = {-1, -1, 0, kAllLabelFlags};
-  o->Orientation = 7;
-  o->P1 = p;
-  o->P2 = {-1, -1};
-  ComputePinCoords(*o);
-  UpdateBoundingRect(*o);
-  ClearLinks(*o);
-  TDigitComp* node = AddItem(std::move(o));
+  TDigitComp* node = AddItem(NewObject(kind, p, kNodeOrientation));
   RebuildChains();
   return node;
+}
+
+namespace {
+
+bool KnownKind(int kind) { return kind >= 0 && kind < kKindCount; }
+
+}  // namespace
+
+std::unique_ptr<TDigitComp> TCircuitDatabase::NewObject(int kind, TGridPoint place, uint8_t orientation) {
+  if (!KnownKind(kind)) throw std::invalid_argument("No object has kind " + std::to_string(kind));
+  if (kind == kindWire || kind == kindBus) throw std::invalid_argument("A wire or bus needs both of its ends");
+  if (kind == kindWireNode || kind == kindBusNode) {
+    auto o = BlankRecord(NewID(kind), kind);
+    o->PinCount = GetPinCount(*o);
+    o->NodeDegree = 3;
+    o->BusFormat = DefaultBusFormat(kind);
+    o->Orientation = kNodeOrientation;
+    o->P1 = place;
+    o->P2 = {-1, -1};
+    ComputePinCoords(*o);
+    UpdateBoundingRect(*o);
+    ClearLinks(*o);
+    return o;
+  }
+  // A text box placed by the editor takes the size of its outline.
+  TGridPoint size{-1, -1};
+  if (kind == kindTextBox) {
+    const TGridRect& row = ComponentOutlines[static_cast<size_t>(kind)];
+    size = {row.Right - row.Left, row.Bottom - row.Top};
+  }
+  return NewComponent(place, size, nullptr, std::string(), orientation, DefaultBusFormat(kind), kind);
+}
+
+std::unique_ptr<TDigitComp> TCircuitDatabase::NewObject(int kind, TGridPoint a, TGridPoint b) {
+  if (kind == kindWire) return NewSegment(a, b, std::string(), DefaultBusFormat(kind), kind);
+  if (kind == kindBus) return NewSegment(a, b, std::string(), NewBusFormat, kind);
+  if (kind == kindTextBox) return NewComponent(a, b, nullptr, std::string(), 0, DefaultBusFormat(kind), kind);
+  throw std::invalid_argument("Only wires, buses and text boxes take two points");
 }
 
 std::unique_ptr<TDigitComp> TCircuitDatabase::CreatePreviewComponent(TGridPoint p, int kind) const {

@@ -80,7 +80,7 @@ bool ShapeValid(const TDigitComp& o) {
     if (o.Orientation == 5) return o.P1.X == o.P2.X && o.P1.Y <= o.P2.Y;
     return false;
   }
-  if (NodeKinds.Contains(o.Kind)) return o.Orientation == 7;
+  if (NodeKinds.Contains(o.Kind)) return o.Orientation == kNodeOrientation;
   if (o.Orientation > 3) return false;
   if (o.Kind == kindTextBox)
     return o.P2.X >= 0 && o.P2.Y >= 0 && o.P2.X <= kCoordinateLimit && o.P2.Y <= kCoordinateLimit;

@@ -1,7 +1,6 @@
 #pragma once
-// Circuit records made the way the editing operations make them, for the
-// tests that build circuits by hand (header only; its users link
-// circuit_database).
+// Records of any kind for the tests that build circuits by hand, made by the
+// database's own factory (header only; its users link circuit_database).
 
 #include <memory>
 
@@ -9,50 +8,14 @@
 
 namespace testing_support {
 
-// A component of Kind at P1 with its pins, bounds and empty links.
-inline std::unique_ptr<zelk::TDigitComp> NewRecord(zelk::TCircuitDatabase& db, int kind, zelk::TGridPoint p1,
-                                                   uint8_t orientation = 0) {
-  auto o = std::make_unique<zelk::TDigitComp>();
-  o->ID = db.NewID(kind);
-  o->Kind = static_cast<uint8_t>(kind);
-  o->Orientation = orientation;
-  o->P1 = p1;
-  o->P2 = {-1, -1};
-  o->PinTable = db.GetPinTable(kind);
-  o->PinCount = db.GetPinCount(*o);
-  o->NodeDegree = -1;
-  o->BusFormat = {-1, -1, 0, -1};
-  o->ClockRateIndex = -1;
-  o->InitialValue = -1;
-  o->ObservedIndex = -1;
-  o->ExportIndexes = {-1, -1, -1};
-  o->LabelRect = {-1, 0, 0, 0};
-  db.ComputePinCoords(*o);
-  db.UpdateBoundingRect(*o);
-  db.ClearLinks(*o);
-  return o;
-}
-
-// A wire or an 8-bit bus from A to B, its ends in the database's order.
-inline std::unique_ptr<zelk::TDigitComp> NewSegmentRecord(zelk::TCircuitDatabase& db, int kind, zelk::TGridPoint a,
-                                                          zelk::TGridPoint b) {
-  auto o = NewRecord(db, kind, a);
-  zelk::TGridPoint low, high;
-  o->Orientation = zelk::TCircuitDatabase::SegmentDirection(a, b, low, high);
-  o->P1 = low;
-  o->P2 = high;
-  o->BusFormat = kind == zelk::kindWire ? zelk::TBusFormat{1, 0, 0, -1}
-                                        : zelk::TBusFormat{8, 0, 0, static_cast<int16_t>(0xFFFD)};
-  db.ComputePinCoords(*o);
-  db.UpdateBoundingRect(*o);
-  return o;
-}
-
-// A wire or bus node of three links at P.
-inline std::unique_ptr<zelk::TDigitComp> NewNodeRecord(zelk::TCircuitDatabase& db, int kind, zelk::TGridPoint p) {
-  auto o = NewRecord(db, kind, p, 7);
-  o->NodeDegree = 3;
-  return o;
+// A record of Kind at P, not yet listed; a wire or bus runs Length to the
+// right of P (down when Orientation is odd).
+inline std::unique_ptr<zelk::TDigitComp> NewAnyRecord(zelk::TCircuitDatabase& db, int kind, zelk::TGridPoint p,
+                                                      uint8_t orientation = 0, int32_t length = 8) {
+  if (kind != zelk::kindWire && kind != zelk::kindBus) return db.NewObject(kind, p, orientation);
+  const zelk::TGridPoint end = orientation % 2 == 0 ? zelk::TGridPoint{p.X + length, p.Y}
+                                                    : zelk::TGridPoint{p.X, p.Y + length};
+  return db.NewObject(kind, p, end);
 }
 
 }  // namespace testing_support

@@ -14,25 +14,7 @@ namespace {
 using namespace zelk;
 
 TDigitComp* Add(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b = {-1, -1}) {
-  auto o = std::make_unique<TDigitComp>();
-  o->ID = db.NewID(kind);
-  o->Kind = static_cast<uint8_t>(kind);
-  o->P1 = a;
-  o->P2 = b;
-  if (kind == kindWire) {
-    TGridPoint low, high;
-    o->Orientation = TCircuitDatabase::SegmentDirection(a, b, low, high);
-    o->P1 = low;
-    o->P2 = high;
-  } else if (kind == kindWireNode) {
-    o->Orientation = 7;
-  }
-  o->PinTable = db.GetPinTable(kind);
-  o->PinCount = db.GetPinCount(*o);
-  db.ComputePinCoords(*o);
-  db.UpdateBoundingRect(*o);
-  db.ClearLinks(*o);
-  return db.AddItem(std::move(o));
+  return db.AddItem(kind == kindWire ? db.NewObject(kind, a, b) : db.NewObject(kind, a));
 }
 
 // Rows of gates, each output wired to the next gate's input with a corner

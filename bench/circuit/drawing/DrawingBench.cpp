@@ -43,34 +43,11 @@ struct TCircuit {
     for (int i = 0; i < count; ++i) {
       const int32_t cx = (i % side) * kCell, cy = (i / side) * kCell;
       const int kind = kinds[i % 16];
-      auto o = std::make_unique<TDigitComp>();
-      o->ID = db.NewID(kind);
-      o->Kind = static_cast<uint8_t>(kind);
-      o->Orientation = 0;
-      o->P1 = {cx + 3, cy + 13};
-      o->PinTable = db.GetPinTable(kind);
-      o->PinCount = db.GetPinCount(*o);
-      o->InitialValue = -1;
-      o->LabelRect = {-1, 0, 0, 0};
+      auto o = db.NewObject(kind, {cx + 3, cy + 13});
       if (kind == kindLed4) o->AuxData = std::make_unique<TSlotRecord>(5);
       if (kind == kindSwitch) o->Name = "Sw" + std::to_string(i);
-      db.ComputePinCoords(*o);
-      db.UpdateBoundingRect(*o);
-      db.ClearLinks(*o);
       components.push_back(db.AddItem(std::move(o)));
-      auto w = std::make_unique<TDigitComp>();
-      w->ID = db.NewID(kindWire);
-      w->Kind = kindWire;
-      w->Orientation = 4;
-      w->P1 = {cx + 1, cy + 15};
-      w->P2 = {cx + kCell - 1, cy + 15};
-      w->PinTable = db.GetPinTable(kindWire);
-      w->PinCount = db.GetPinCount(*w);
-      w->BusFormat = {1, 0, 0, -1};
-      db.ComputePinCoords(*w);
-      db.UpdateBoundingRect(*w);
-      db.ClearLinks(*w);
-      wires.push_back(db.AddItem(std::move(w)));
+      wires.push_back(db.AddItem(db.NewObject(kindWire, {cx + 1, cy + 15}, {cx + kCell - 1, cy + 15})));
     }
   }
   int32_t PixelSide() const { return side * kCell * kPitch; }

@@ -59,24 +59,10 @@ struct TTimedBoardCircuit {
       abort = true;
     };
     auto add = [&](int kind, int32_t clockRate) {
-      auto o = std::make_unique<TDigitComp>();
-      o->ID = db.NewID(kind);
-      o->Kind = static_cast<uint8_t>(kind);
-      o->P1 = {static_cast<int32_t>(8 * db.ItemCount()), 10};
-      o->P2 = {-1, -1};
-      o->PinTable = db.GetPinTable(kind);
-      o->PinCount = db.GetPinCount(*o);
-      o->NodeDegree = -1;
-      o->BusFormat = {-1, -1, 0, -1};
+      auto o = db.NewObject(kind, {static_cast<int32_t>(8 * db.ItemCount()), 10});
       o->ClockRateIndex = clockRate;
       o->InitialValue = 0;
-      o->ObservedIndex = -1;
-      o->ExportIndexes = {-1, -1, -1};
-      o->LabelRect = {-1, 0, 0, 0};
       db.NewAuxRecord(*o);
-      db.ComputePinCoords(*o);
-      db.UpdateBoundingRect(*o);
-      db.ClearLinks(*o);
       return db.AddItem(std::move(o));
     };
     TDigitComp* component = add(kindVEX8, 30);  // 10 ns

@@ -13,12 +13,12 @@ namespace zelk {
 namespace {
 
 struct TSwitchStore {
-  std::unique_ptr<TDigitComp> component = std::make_unique<TDigitComp>();
+  TCircuitDatabase maker;
+  std::unique_ptr<TDigitComp> component = maker.NewObject(kKindSwitch, {0, 0});
   TObservedList observed;
   TTransitions store;
 
   explicit TSwitchStore(int64_t edges) {
-    component->Kind = kKindSwitch;
     component->Name = "S";
     auto entry = std::make_unique<TObservedSignal>();
     entry->Component = component.get();

@@ -20,14 +20,14 @@ namespace zelk {
 namespace {
 
 struct TTracks {
+  TCircuitDatabase maker;
   std::vector<std::unique_ptr<TDigitComp>> components;
   TObservedList observed;
   std::vector<std::unique_ptr<TSignalList>> lists;
 
   explicit TTracks(int count) {
     for (int i = 0; i < count; ++i) {
-      auto component = std::make_unique<TDigitComp>();
-      component->Kind = kKindBitDisplay;
+      auto component = maker.NewObject(kKindBitDisplay, {0, 0});
       auto entry = std::make_unique<TObservedSignal>();
       entry->Component = component.get();
       components.push_back(std::move(component));

@@ -36,8 +36,8 @@ TEST_F(AuxData, RecordByKind) {
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.kind);
-    TDigitComp o;
-    o.Kind = static_cast<uint8_t>(c.kind);
+    auto made = c.kind == kindBus ? db.NewObject(c.kind, {0, 0}, {8, 0}) : db.NewObject(c.kind, {0, 0});
+    TDigitComp& o = *made;
     TAuxRecord* r = db.NewAuxRecord(o);
     EXPECT_EQ(r, o.AuxData.get());
     const std::string type = !r                        ? "none"
@@ -54,8 +54,8 @@ TEST_F(AuxData, RecordByKind) {
     db.FreeAuxRecord(o);
     EXPECT_EQ(o.AuxData, nullptr);
   }
-  TDigitComp box;
-  box.Kind = kindTextBox;
+  auto madeBox = db.NewObject(kindTextBox, {0, 0});
+  TDigitComp& box = *madeBox;
   db.NewAuxRecord(box);
   EXPECT_EQ(TextBoxDataOf(box)->Text, "");
   EXPECT_EQ(TextBoxDataOf(box)->ArrowTarget, 0);
@@ -107,7 +107,7 @@ TEST_F(AuxData, TimerSetUpByMode) {
   // A copy takes counter, period and name of its source.
   IntTimerDataOf(*named)->Period() = 500;
   IntTimerDataOf(*named)->Counter() = 7;
-  auto copy = NewRecord(db, kindTimer, {0, 0});
+  auto copy = db.NewObject(kindTimer, {0, 0});
   EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(copy.get(), named, 2), 0);
   EXPECT_EQ(copy->Name, "Tick");
   EXPECT_EQ(IntTimerDataOf(*copy)->Period(), 500);
@@ -145,7 +145,7 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
 
   TextBoxDataOf(*box)->ArrowTarget = 0x1234;
   TextBoxDataOf(*box)->Bold = true;
-  auto pasted = NewRecord(db, kindTextBox, {0, 0});
+  auto pasted = db.NewObject(kindTextBox, {0, 0});
   ASSERT_EQ(db.Insert_SetupAuxData_TextBox(pasted.get(), box, 2), 0);
   const TTextBoxData* p = TextBoxDataOf(*pasted);
   EXPECT_EQ(p->Text, "Note");
@@ -172,7 +172,7 @@ TEST_F(AuxData, SlotRecordsAreZeroFilledAndKeptOnRestore) {
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.kind);
-    auto o = NewRecord(db, c.kind, {0, 0});
+    auto o = db.NewObject(c.kind, {0, 0});
     ASSERT_EQ((db.*c.setup)(o.get(), 0), 0);
     auto* s = dynamic_cast<TSlotRecord*>(o->AuxData.get());
     ASSERT_NE(s, nullptr);
@@ -214,7 +214,7 @@ TEST_F(AuxData, PastedBoardOwnsACopyOfTheFirmwareAndAssemblesIt) {
   source.Size = static_cast<int32_t>(source.Contents.size());
   source.Placement.Windows[2] = {1, 2, 3, 4, true};
 
-  auto pasted = NewRecord(db, kindVEX8, {0, 0});
+  auto pasted = db.NewObject(kindVEX8, {0, 0});
   pasted->Name = "Board1";
   ASSERT_EQ(db.Insert_SetupAuxData_VEX8(pasted.get(), 2, &source), 0);
   source.Contents.assign(3, 'x');

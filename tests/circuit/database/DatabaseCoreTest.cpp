@@ -10,11 +10,12 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-// A record whose identifier has the given serial.
+// A gate whose identifier is forced to the given serial, so that two
+// records may share one.
 std::unique_ptr<TDigitComp> Keyed(int64_t serial) {
-  auto o = std::make_unique<TDigitComp>();
+  TCircuitDatabase maker;
+  auto o = maker.NewObject(kindAnd2, {0, 0});
   o->ID = (serial << 36) | kObjectMarker;
-  o->Kind = kindAnd2;
   return o;
 }
 
@@ -235,27 +236,27 @@ TEST(DatabaseCore, PinCoordinatesOfAnAndGateInEveryOrientation) {
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "orientation " << int(c.orientation));
-    auto gate = NewRecord(db, kindAnd2, {10, 20}, c.orientation);
+    auto gate = db.NewObject(kindAnd2, {10, 20}, c.orientation);
     ASSERT_EQ(gate->PinCoords.size(), 4u);
     EXPECT_EQ(gate->PinCoords[0], c.slot0) << int(c.orientation);
     EXPECT_EQ(gate->PinCoords[1], kNone);
     EXPECT_EQ(gate->PinCoords[2], c.slot2) << int(c.orientation);
     EXPECT_EQ(gate->PinCoords[3], c.slot3) << int(c.orientation);
   }
-  auto wire = NewSegmentRecord(db, kindWire, {30, 5}, {2, 5});
+  auto wire = db.NewObject(kindWire, {30, 5}, {2, 5});
   EXPECT_EQ(wire->PinCoords, (TPinCoordinates{kNone, {2, 5}, {30, 5}}));
   EXPECT_EQ(wire->Bounds, (TGridRect{2, 5, 30, 5}));
   EXPECT_EQ(db.GetPinCount(*wire), 3);
-  auto node = NewRecord(db, kindBusNode, {3, 3}, 7);
+  auto node = db.NewObject(kindBusNode, {3, 3});
   EXPECT_EQ(db.GetPinCount(*node), 5);
   EXPECT_EQ(node->PinCoords, TPinCoordinates(5, kNone));
-  auto text = NewRecord(db, kindTextBox, {0, 0});
+  auto text = db.NewObject(kindTextBox, {0, 0});
   EXPECT_EQ(db.GetPinCount(*text), 0);
 }
 
 TEST(DatabaseCore, StateMachineBlockGetsCoordinatesOnlyForItsPins) {
   TCircuitDatabase db;
-  auto block = NewRecord(db, kindFSM, {50, 50});
+  auto block = db.NewObject(kindFSM, {50, 50});
   const TFSMPinCounts counts{3, 2};
   db.ComputePinCoords(*block, &counts);
   std::vector<int> placed;
@@ -336,7 +337,7 @@ TEST(DatabaseCore, DisposingAnObjectFreesWhatItOwns) {
     dip->InputVectors.push_back(std::make_unique<TInputVector>());
     TDigitComp* other = AddComponent(db, kindDip4, {40, 10});
     other->AuxData = std::make_unique<TCountedAux>(alive);
-    db.AddPasteItem(std::make_unique<TDigitComp>())->AuxData = std::make_unique<TCountedAux>(alive);
+    db.AddPasteItem(db.NewObject(kindAnd2, {0, 0}))->AuxData = std::make_unique<TCountedAux>(alive);
     EXPECT_EQ(alive, 3);
     EXPECT_TRUE(db.RemoveItem(dip));
     EXPECT_EQ(alive, 2);
@@ -349,7 +350,7 @@ TEST(DatabaseCore, DisposingAnObjectFreesWhatItOwns) {
 TEST(DatabaseCore, CopyItemSharesValuesButNotOwnedRecords) {
   TCircuitDatabase db;
   int alive = 0;
-  auto src = NewRecord(db, kindAnd2, {4, 4});
+  auto src = db.NewObject(kindAnd2, {4, 4});
   src->Name = "U1";
   src->AuxData = std::make_unique<TCountedAux>(alive);
   src->InputVectors.push_back(std::make_unique<TInputVector>());

@@ -1,6 +1,6 @@
 #pragma once
-// Small circuits built by hand for the database tests: records made the way
-// the editing operations make them, added straight to the item list.
+// Small circuits built by hand for the database tests: records made by the
+// database's own factory, added straight to the item list.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "fsm/StateMachineInterpreter.h"
-#include "tests/common/CircuitRecordTestKit.h"
 
 namespace dbtest {
 
@@ -43,19 +42,16 @@ class TCountedAux : public TAuxRecord {
   int& alive_;
 };
 
-using testing_support::NewRecord;
-using testing_support::NewSegmentRecord;
-
 inline TDigitComp* AddComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0) {
-  return db.AddItem(NewRecord(db, kind, p1, orientation));
+  return db.AddItem(db.NewObject(kind, p1, orientation));
 }
 
 inline TDigitComp* AddSegment(TCircuitDatabase& db, int kind, TGridPoint a, TGridPoint b) {
-  return db.AddItem(NewSegmentRecord(db, kind, a, b));
+  return db.AddItem(db.NewObject(kind, a, b));
 }
 
 inline TDigitComp* AddNode(TCircuitDatabase& db, int kind, TGridPoint p) {
-  return db.AddItem(testing_support::NewNodeRecord(db, kind, p));
+  return db.AddItem(db.NewObject(kind, p));
 }
 
 // Links pin a of X and pin b of Y both ways.
@@ -367,7 +363,7 @@ class TEditingTest : public ::testing::Test {
 
 // Where to put a component so that pin Slot lands on Target.
 inline TGridPoint AnchorForPin(TCircuitDatabase& db, int kind, int slot, TGridPoint target, uint8_t orientation = 0) {
-  auto probe = NewRecord(db, kind, {0, 0}, orientation);
+  auto probe = db.NewObject(kind, {0, 0}, orientation);
   const TGridPoint pin = probe->PinCoords[static_cast<size_t>(slot)];
   return {target.X - pin.X, target.Y - pin.Y};
 }

@@ -367,7 +367,7 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
   TCircuitDatabase db(host);
   const TGridPoint at{400, 400};
   // The first pin on each side of the outline, with a wire leaving it outwards.
-  const auto probe = NewRecord(db, kindVEX8, at);
+  const auto probe = db.NewObject(kindVEX8, at);
   const TGridRect body = probe->Bounds;
   const int left = std::min(body.Left, body.Right), right = std::max(body.Left, body.Right);
   const int top = std::min(body.Top, body.Bottom), bottom = std::max(body.Top, body.Bottom);

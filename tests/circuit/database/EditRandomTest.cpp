@@ -45,7 +45,7 @@ class RandomEdits : public ::testing::TestWithParam<int> {
   }
   // A component placed so that one of its pins lands on Point().
   TGridPoint AnchorFor(int kind, uint8_t orientation) {
-    auto probe = NewRecord(db, kind, {0, 0}, orientation);
+    auto probe = db.NewObject(kind, {0, 0}, orientation);
     std::vector<TGridPoint> pins;
     for (const TGridPoint& pc : probe->PinCoords)
       if (pc.X != kMaxInt) pins.push_back(pc);

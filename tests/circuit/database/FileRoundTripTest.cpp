@@ -63,7 +63,7 @@ TEST(FileRoundTrip, LoadingOverACircuitGivesWhatAFreshDatabaseReads) {
   // Extras the file does not hold: a wire too long for the grid cells, a
   // component filed under an identifier of another category, a selection.
   TDigitComp* longWire = dbtest::AddSegment(db, kindWire, {20, 3000}, {9000, 3000});
-  auto odd = dbtest::NewRecord(db, kindNot, {40, 3100});
+  auto odd = db.NewObject(kindNot, {40, 3100});
   odd->ID = (int64_t{4000} << 36) | static_cast<int64_t>(ComponentCodes[kindWire]) | kObjectMarker;
   const int64_t oddID = odd->ID;
   db.AddItem(std::move(odd));

@@ -44,7 +44,7 @@ class Library : public ::testing::Test {
   // Places a block as the insertion does: pin geometry from the prepared
   // interpreter, then the set-up with the prepared file.
   TDigitComp* PlaceBlock(TGridPoint p, int expected = 0) {
-    auto block = NewRecord(db, kindFSM, p);
+    auto block = db.NewObject(kindFSM, p);
     int result = db.Insert_SetupAuxData_FSM(block.get(), &db.TempFSMRecord());
     EXPECT_EQ(result, expected);
     if (result != 0) return nullptr;
@@ -202,7 +202,7 @@ TEST_F(Library, UnreadableMachineLeavesNoRecord) {
   broken.Contents = std::make_shared<std::vector<uint8_t>>(FsmImage(2, 1, 1));
   broken.Contents->resize(broken.Contents->size() - 3);  // rows cut short
   broken.Size = static_cast<int32_t>(broken.Contents->size());
-  auto block = NewRecord(db, kindFSM, {50, 100});
+  auto block = db.NewObject(kindFSM, {50, 100});
   EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &broken), 36);
   EXPECT_EQ(block->AuxData, nullptr);
   EXPECT_EQ(db.FSMStreamCount(), 0);
@@ -247,7 +247,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), 0);
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
   // The paste group's block holds its own copy of the file.
-  auto pasted = NewRecord(db, kindFSM, {0, 0});
+  auto pasted = db.NewObject(kindFSM, {0, 0});
   db.NewAuxRecord(*pasted);
   FSMBlockDataOf(*pasted)->FileCopy = std::make_unique<TFSMstream>(*db.LookupFSMStream("Seq"));
   FSMBlockDataOf(*pasted)->FileCopy->RefCount = 0;
@@ -256,7 +256,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     // Placing the paste: a new block from the copy.
-    auto block = NewRecord(db, kindFSM, {200 + 100 * round, 100});
+    auto block = db.NewObject(kindFSM, {200 + 100 * round, 100});
     ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), FSMBlockDataOf(*pasted)->FileCopy.get()), 0);
     TDigitComp* placed = db.AddItem(std::move(block));
     EXPECT_EQ(RefCount("Seq"), 2);
@@ -296,7 +296,7 @@ TEST_F(Library, FileInfoNeedsALoadedMachineWithAnEntry) {
   std::string fileName = "unchanged";
   int32_t size = -5;
   double date = -5;
-  auto block = NewRecord(db, kindFSM, {50, 100});
+  auto block = db.NewObject(kindFSM, {50, 100});
   EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));
   db.NewAuxRecord(*block);
   EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));

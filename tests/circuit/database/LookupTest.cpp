@@ -16,8 +16,8 @@ using namespace dbtest;
 
 TEST(Lookups, SmallestIdentifierWinsWhereObjectsOverlap) {
   TCircuitDatabase db;
-  auto earlier = NewRecord(db, kindAnd2, {12, 20});
-  auto later = NewRecord(db, kindAnd2, {10, 20});
+  auto earlier = db.NewObject(kindAnd2, {12, 20});
+  auto later = db.NewObject(kindAnd2, {10, 20});
   TDigitComp* second = db.AddItem(std::move(later));
   TDigitComp* first = db.AddItem(std::move(earlier));
   ASSERT_LT(first->ID, second->ID);
@@ -77,7 +77,7 @@ TEST(Lookups, ByIdentifierAcceptsPinAndNetMemberIdentifiers) {
 
   // An object whose identifier names the kind of another category (old or
   // damaged files) is still found, and the first in list order wins.
-  auto odd = NewRecord(db, kindNot, {90, 90});
+  auto odd = db.NewObject(kindNot, {90, 90});
   odd->ID = (int64_t{99} << 36) | static_cast<int64_t>(ComponentCodes[kindWire]) | kObjectMarker;
   TDigitComp* misfiled = db.AddItem(std::move(odd));
   EXPECT_EQ(db.FindObjectByID(misfiled->ID), misfiled);
@@ -147,7 +147,7 @@ TEST(Lookups, BoundingRectangles) {
   EXPECT_TRUE(db.GetBoundingRect(1, r));
   EXPECT_EQ(r, gate->Bounds);
   EXPECT_FALSE(db.GetBoundingRect(2, r));
-  db.AddPasteItem(NewRecord(db, kindNot, {100, 100}));
+  db.AddPasteItem(db.NewObject(kindNot, {100, 100}));
   EXPECT_TRUE(db.GetBoundingRect(2, r));
   EXPECT_EQ(r, (TGridRect{98, 93, 110, 99}));
 }
@@ -250,7 +250,7 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
     const int r = uni(0, 9);
     TGridPoint p{uni(0, 300), uni(0, 300)};
     if (r < 5) {
-      auto o = NewRecord(db, kinds[uni(0, 11)], p, static_cast<uint8_t>(uni(0, 3)));
+      auto o = db.NewObject(kinds[uni(0, 11)], p, static_cast<uint8_t>(uni(0, 3)));
       if (o->Kind == kindTextBox) {
         o->P2 = {uni(2, 60), uni(2, 30)};
         db.UpdateBoundingRect(*o);

@@ -228,17 +228,17 @@ TEST(PlacementGeometry, NewObjectCentredOnTheCursorAndActiveAreas) {
   EXPECT_EQ(db.PlacementRecord().P1, (TGridPoint{80, 104}));
 
   TGridRect a, a2, a3;
-  auto sw = NewRecord(db, kindSwitch, {10, 20});
+  auto sw = db.NewObject(kindSwitch, {10, 20});
   db.GetActiveAreas(*sw, a, a2, a3);
   EXPECT_EQ(a, (TGridRect{22, 24, 38, 40}));
   EXPECT_EQ(a2, (TGridRect{}));
-  auto board = NewRecord(db, kindVEX8, {10, 100});
+  auto board = db.NewObject(kindVEX8, {10, 100});
   db.GetActiveAreas(*board, a, a2, a3);
   // Placed (46,90)-(122,166); corner (46,166).
   EXPECT_EQ(a, (TGridRect{88, 114, 100, 126}));
   EXPECT_EQ(a2, (TGridRect{49, 102, 119, 109}));
   EXPECT_EQ(a3, (TGridRect{102, 120, 117, 126}));
-  auto timer = NewRecord(db, kindTimer, {10, 20});
+  auto timer = db.NewObject(kindTimer, {10, 20});
   db.GetActiveAreas(*timer, a, a2, a3);
   EXPECT_EQ(a, (TGridRect{16, 10, 48, 44}));
 }

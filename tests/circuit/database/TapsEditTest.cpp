@@ -96,8 +96,9 @@ TEST_F(TapEdits, IndexEditsAreRefusedWhileTheCircuitIsLocked) {
 }
 
 TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
-  db.PlacementRecord().Kind = kindBusTap;
-  db.PlacementRecord().BusFormat = {-1, 0, 0, -1};
+  ASSERT_EQ(db.NextTapWireIndex, 0);
+  db.SetupNewObjectDefault(kindBusTap);
+  ASSERT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{-1, 0, 0, -1}));
   const std::string before = dbtest::Dump(db);
   ASSERT_TRUE(db.UpdateBusTap(tapB, true, 20, -1));
   EXPECT_EQ(db.TapAutoIncrementMode, -1);
@@ -111,8 +112,7 @@ TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
   EXPECT_EQ(dbtest::Dump(db), before);
 
   // Another template keeps its bus format.
-  db.PlacementRecord().Kind = kindBus;
-  db.PlacementRecord().BusFormat = {16, 8, 0, -3};
+  db.SetupNewBus(kindBus, {16, 8, 0, -3}, std::string());
   ASSERT_TRUE(db.UpdateBusTap(tapB, true, 63, 1));
   EXPECT_EQ(db.NextTapWireIndex, 63);
   EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{16, 8, 0, -3}));

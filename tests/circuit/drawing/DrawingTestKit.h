@@ -12,7 +12,6 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
-#include "tests/common/CircuitRecordTestKit.h"
 
 namespace drawtest {
 
@@ -26,8 +25,6 @@ inline void EnsureGuiApp() {
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
 }
-
-using testing_support::NewRecord;
 
 // Slot-record lengths of the special kinds.
 inline size_t SlotRecordLength(int kind) {
@@ -61,13 +58,11 @@ inline TDigitComp* AddObject(TCircuitDatabase& db, int kind, TGridPoint p1, uint
   std::unique_ptr<TDigitComp> o;
   if (kind == kindWire || kind == kindBus) {
     const TGridPoint p2 = orientation % 2 == 0 ? TGridPoint{p1.X + 12, p1.Y} : TGridPoint{p1.X, p1.Y + 12};
-    o = testing_support::NewSegmentRecord(db, kind, p1, p2);
+    o = db.NewObject(kind, p1, p2);
   } else if (kind == kindWireNode || kind == kindBusNode) {
-    o = testing_support::NewNodeRecord(db, kind, p1);
+    o = db.NewObject(kind, p1);
   } else if (kind == kindTextBox) {
-    o = NewRecord(db, kind, p1, 0);  // text boxes stand upright
-    o->P2 = {14, 6};
-    db.UpdateBoundingRect(*o);
+    o = db.NewObject(kind, p1, TGridPoint{14, 6});  // text boxes stand upright
     auto data = std::make_unique<TTextBoxData>();
     data->Text = "Text box";
     data->Bordered = true;
@@ -78,7 +73,7 @@ inline TDigitComp* AddObject(TCircuitDatabase& db, int kind, TGridPoint p1, uint
     data->TextMargin = 2;
     o->AuxData = std::move(data);
   } else {
-    o = NewRecord(db, kind, p1, orientation);
+    o = db.NewObject(kind, p1, orientation);
     if (const size_t n = SlotRecordLength(kind)) o->AuxData = std::make_unique<TSlotRecord>(n);
     if (kind == kindBusTap) o->BusFormat = {1, 3, 0, 0};
   }

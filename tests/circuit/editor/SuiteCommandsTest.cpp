@@ -44,7 +44,7 @@ TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
   };
   for (const TCaseType& c : cases) {
     Form().Action("ToolPointer")->trigger();
-    Db().PlacementRecord().Kind = kindWireNode;  // a kind no command prepares
+    Db().SetupNewObjectDefault(kindWireNode);  // a kind no command prepares
     EXPECT_EQ(Run(c.Text), c.Result) << c.Text;
     EXPECT_EQ(Db().PlacementRecord().Kind, c.Kind < 0 ? int(kindWireNode) : c.Kind) << c.Text;
   }

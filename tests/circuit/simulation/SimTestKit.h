@@ -17,6 +17,7 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"
+#include "tests/common/CircuitRecordTestKit.h"
 
 namespace simtest {
 
@@ -155,25 +156,11 @@ struct TBench {
 
   // Initial value -1 (unknown) unless given, as new components have it.
   TDigitComp* Add(int kind, const std::string& name = {}, int32_t initialValue = -1, int32_t clockRate = -1) {
-    auto o = std::make_unique<TDigitComp>();
-    o->ID = db.NewID(kind);
-    o->Kind = static_cast<uint8_t>(kind);
-    o->P1 = {static_cast<int32_t>(8 * db.ItemCount()), 10};
-    o->P2 = {-1, -1};
+    auto o = testing_support::NewAnyRecord(db, kind, {static_cast<int32_t>(8 * db.ItemCount()), 10});
     o->Name = name;
-    o->PinTable = db.GetPinTable(kind);
-    o->PinCount = db.GetPinCount(*o);
-    o->NodeDegree = -1;
-    o->BusFormat = {-1, -1, 0, -1};
     o->ClockRateIndex = clockRate;
     o->InitialValue = initialValue;
-    o->ObservedIndex = -1;
-    o->ExportIndexes = {-1, -1, -1};
-    o->LabelRect = {-1, 0, 0, 0};
     db.NewAuxRecord(*o);
-    db.ComputePinCoords(*o);
-    db.UpdateBoundingRect(*o);
-    db.ClearLinks(*o);
     return db.AddItem(std::move(o));
   }
 

@@ -16,16 +16,19 @@
 
 namespace zelk::testing_timing {
 
-// An observed-signal list with its component records.
+// An observed-signal list with its component records, made by a database
+// of their own and never listed in it.
 struct TObservedFixture {
+  TCircuitDatabase Maker;
   std::vector<std::unique_ptr<TDigitComp>> Components;
   TObservedList List;
 
   int Add(uint8_t kind, const std::string& name, int32_t initialValue = 0, int32_t rateIndex = 0) {
-    auto component = std::make_unique<TDigitComp>();
-    component->Kind = kind;
+    auto component = Maker.NewObject(kind, {0, 0});
+    // Identifiers of the serial alone, without the kind's code: the listing
+    // tests read them.
+    component->ID = (int64_t{static_cast<int64_t>(Components.size()) + 1} << 36) | kObjectMarker;
     component->Name = name;
-    component->ID = (int64_t{static_cast<int64_t>(Components.size()) + 1} << 36) | 0xFFF;
     component->InitialValue = initialValue;
     component->ClockRateIndex = rateIndex;
     auto entry = std::make_unique<TObservedSignal>();

@@ -96,6 +96,7 @@ std::string Lower(std::string s) {
 // names; so the slot lists of the netlist meet the template's ports.
 TEST(VhdlTemplates, EveryKindsPortsFollowItsPortPositions) {
   std::set<std::string> seen;
+  TCircuitDatabase maker;
   for (int kind = 0; kind < kKindCount; ++kind) {
     const std::string name = GetVHDLTemplateName(kind);
     if (name.empty() || kind == kindVEX8) continue;
@@ -107,10 +108,8 @@ TEST(VhdlTemplates, EveryKindsPortsFollowItsPortPositions) {
     EXPECT_TRUE(EntityToComponent(lines, true, entity, declaration));
     EXPECT_EQ(entity, Entities().at(name));
     const std::vector<TTemplatePort> ports = TemplatePorts(name);
-    TDigitComp probe;
-    probe.PinTable =
-        std::make_shared<const TCompPinArray>(CatalogPinRecords(kind).begin(), CatalogPinRecords(kind).end());
-    ASSERT_EQ(static_cast<int>(ports.size()), CountVHDLPorts(probe));
+    const auto probe = maker.NewObject(kind, {0, 0});
+    ASSERT_EQ(static_cast<int>(ports.size()), CountVHDLPorts(*probe));
     for (const TCompPinRecord& r : CatalogPinRecords(kind)) {
       if (r.PinOrdinal <= 0) continue;
       const TTemplatePort& port = ports.at(static_cast<size_t>(r.PinOrdinal - 1));

@@ -14,6 +14,7 @@
 #include "tests/common/TestPaths.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/vhdl/VHDLTemplates.h"
+#include "tests/common/CircuitRecordTestKit.h"
 
 namespace vhdltest {
 
@@ -49,22 +50,8 @@ class TCircuitBuilder {
   TCircuitDatabase Db;
 
   TDigitComp* Add(int kind, const std::string& name = "") {
-    auto o = std::make_unique<TDigitComp>();
-    o->ID = Db.NewID(kind);
-    o->Kind = static_cast<uint8_t>(kind);
-    o->P1 = {0, 0};
-    o->P2 = {-1, -1};
-    o->PinTable = Db.GetPinTable(kind);
-    o->PinCount = Db.GetPinCount(*o);
-    o->NodeDegree = -1;
-    o->BusFormat = {-1, -1, 0, -1};
-    o->ObservedIndex = -1;
-    o->ExportIndexes = {-1, -1, -1};
-    o->LabelRect = {-1, 0, 0, 0};
+    auto o = testing_support::NewAnyRecord(Db, kind, {0, 0});
     o->Name = name;
-    Db.ComputePinCoords(*o);
-    Db.UpdateBoundingRect(*o);
-    Db.ClearLinks(*o);
     if (kind == kindTimer) {
       auto timer = std::make_unique<TSlotRecord>(8);
       timer->Slots[7] = 10000;

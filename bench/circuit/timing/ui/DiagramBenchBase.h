@@ -44,10 +44,8 @@ struct TDiagramBenchBase {
     sim.ObservedList.clear();
   }
   void Add(uint8_t kind, int i, int32_t initial = 0, int32_t rate = 0) {
-    auto c = std::make_unique<TDigitComp>();
-    c->Kind = kind;
+    auto c = db.NewObject(kind, {0, 0});  // observed only, never listed
     c->Name = "N" + std::to_string(i);
-    c->ID = (int64_t{static_cast<int64_t>(components.size()) + 1} << 36) | 0xFFF;
     c->InitialValue = initial;
     c->ClockRateIndex = rate;
     auto entry = std::make_unique<TObservedSignal>();

@@ -73,10 +73,8 @@ struct TDiagram {
   }
 
   int Add(uint8_t kind, const std::string& name, int32_t initialValue = 0, int32_t rate = 0) {
-    auto c = std::make_unique<TDigitComp>();
-    c->Kind = kind;
+    auto c = db.NewObject(kind, {0, 0});  // observed only, never listed
     c->Name = name;
-    c->ID = (int64_t{static_cast<int64_t>(components.size()) + 1} << 36) | 0xFFF;
     c->InitialValue = initialValue;
     c->ClockRateIndex = rate;
     auto entry = std::make_unique<TObservedSignal>();
