@@ -1,8 +1,9 @@
 #pragma once
 // The in-memory circuit: one TDigitComp per object in the ordered item list,
 // threaded into five categories, the state of the circuit as a whole and the
-// events through which the database reports to its owner.  The undo journal
-// and its payloads are parts of their own (UndoJournal.h, UndoPayloads.h).
+// events through which the database reports to its owner.  The undo journal,
+// its payloads and the selection are parts of their own (UndoJournal.h,
+// UndoPayloads.h, Selection.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
 // list in ascending identifier order would find first, but go through
@@ -28,6 +29,7 @@
 #include "circuit/records/InputVectors.h"
 #include "circuit/database/DocumentBase.h"
 #include "circuit/database/SegmentSets.h"
+#include "circuit/database/Selection.h"
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
 #include "circuit/values/BusAliases.h"
@@ -291,36 +293,6 @@ enum TPlacementCode : uint8_t {
   pcComponentOverBus = 30,
   pcFSMUnreadable = 36,
   pcFailed = 37,  // an exception, or the object was not made
-};
-
-// The selected objects in the order they were selected, with a set beside
-// them for quick membership tests.
-class TSelectionList {
- public:
-  bool Contains(const TDigitComp* o) const { return members_.count(o) != 0; }
-  bool Add(TDigitComp* o) {
-    if (!members_.insert(o).second) return false;
-    items_.push_back(o);
-    return true;
-  }
-  void Remove(const TDigitComp* o) {
-    if (members_.erase(o) == 0) return;
-    items_.erase(std::find(items_.begin(), items_.end(), o));
-  }
-  void Clear() {
-    items_.clear();
-    members_.clear();
-  }
-  const std::vector<TDigitComp*>& Items() const { return items_; }
-  size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  TDigitComp* front() const { return items_.front(); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  std::vector<TDigitComp*> items_;
-  std::unordered_set<const TDigitComp*> members_;
 };
 
 class TCircuitDatabase : public TDocumentBase {
