@@ -98,7 +98,7 @@ TCircuitDatabase::TCircuitDatabase(TCircuitHost& host)
 TCircuitDatabase::~TCircuitDatabase() {
   placementRecord_.reset();
   ClearNetlist(true);
-  undo_.clear();
+  undo_.Clear();
   selection_.Clear();
   trackOrder_.Clear();
   fsmLibrary_.clear();

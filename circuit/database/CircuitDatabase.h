@@ -1,8 +1,9 @@
 #pragma once
 // The in-memory circuit: one TDigitComp per object in the ordered item list,
 // threaded into five categories, the state of the circuit as a whole and the
-// events through which the database reports to its owner.  Also the records
-// the undo journal keeps.
+// events through which the database reports to its owner.  The undo journal,
+// its payloads and the selection are parts of their own (UndoJournal.h,
+// UndoPayloads.h, Selection.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
 // list in ascending identifier order would find first, but go through
@@ -28,6 +29,9 @@
 #include "circuit/records/InputVectors.h"
 #include "circuit/database/DocumentBase.h"
 #include "circuit/database/SegmentSets.h"
+#include "circuit/database/Selection.h"
+#include "circuit/database/UndoJournal.h"
+#include "circuit/database/UndoPayloads.h"
 #include "circuit/values/BusAliases.h"
 
 namespace gant {
@@ -209,225 +213,6 @@ struct TSegmentLabel {
   int32_t Number = 0;
 };
 
-// ---------------------------------------------------------------------------
-// Undo journal records
-
-enum TUndoKind : uint8_t {
-  ukWireBusInsertion = 1,
-  ukComponentInsertion = 2,
-  ukSegmentDelete = 3,
-  ukComponentDelete = 4,
-  ukSelectionDelete = 5,
-  ukMovedSegment = 6,
-  ukMovedComponent = 7,
-  ukMove = 8,
-  ukPaste = 9,
-  ukTextBoxResize = 10,
-  ukTextBoxArrow = 11,
-  ukTextBoxUpdate = 12,
-  ukIntTimer = 13,
-  ukTapIndex = 14,
-  ukTapGroup = 15,
-  ukFlashRom = 16,
-  ukProperties = 17,
-  ukBusIndexes = 19,
-  ukBusLabelFlags = 20,
-  ukBusLabelPosition = 21,
-  ukInitialValue = 22,
-  ukTrackOrder = 23,
-  ukTimingGroup = 24,
-  ukSelection = 25,
-  ukPaperFormat = 26,
-};
-
-class TUndoPayload {
- public:
-  virtual ~TUndoPayload() = default;
-};
-
-struct TUndoEntry {
-  uint8_t Kind = 0;
-  std::unique_ptr<TUndoPayload> Payload;  // none for kind 25
-  // Bus names that the edit or its rebuild erased or replaced where buses
-  // named alike were joined; the undo gives them back.
-  std::vector<TErasedBusName> ErasedNames;
-};
-// Oldest first, newest last.
-using TUndoJournal = std::vector<std::unique_ptr<TUndoEntry>>;
-
-// What lay at a pin or segment end when it was connected.  Case 1: the
-// interior of segment TargetSegment (split into Extra1 and Extra2 with node
-// Extra3); 2: a free end or pin Target; 3: the in-line free end EndIndex of
-// TargetSegment (absorbed); 4: a linked end Target linked to Extra1, joined
-// by node Extra2; 5: node Target.  Segments taken out of the circuit are
-// owned here until undo puts them back.
-struct TInfoPinIns {
-  uint8_t Case = 0;
-  int64_t Target = 0;
-  std::unique_ptr<TDigitComp> TargetSegment;
-  TDigitComp* TargetRef = nullptr;  // the segment of cases 1 and 3, also while it is owned elsewhere
-  int32_t EndIndex = 0;
-  int64_t Extra1 = 0;
-  int64_t Extra2 = 0;
-  int64_t Extra3 = 0;
-};
-using TInfoPinInserts = std::vector<TInfoPinIns>;
-
-// How one link slot was cut loose.  Case 1: a direct link; 2: a full node
-// lost a place; 3: Node and the straight-through Segment1 and Segment2 were
-// replaced by segment Merged; 4: Node was taken out and its two other links
-// joined.  Objects taken out are owned here.
-struct TInfoPinDel {
-  uint8_t Case = 0;
-  std::unique_ptr<TDigitComp> Node;
-  std::unique_ptr<TDigitComp> Segment1;
-  std::unique_ptr<TDigitComp> Segment2;
-  int64_t Merged = 0;
-};
-using TInfoPinDeletes = std::vector<TInfoPinDel>;
-
-// Segments whose names a bus-name recovery gave (not owned).
-using TNamedSegmentList = std::vector<TDigitComp*>;
-
-struct TInsertedSegmInfo : TUndoPayload {  // kind 1
-  int64_t ID = 0;
-  std::array<TInfoPinIns, 2> Ends;
-};
-
-struct TInsertedCompInfo : TUndoPayload {  // kind 2
-  int64_t ID = 0;
-  TInfoPinInserts Pins;
-};
-
-struct TDeletedSegmInfo : TUndoPayload {  // kind 3
-  std::unique_ptr<TDigitComp> Segment;
-  std::array<TInfoPinDel, 2> Ends;
-  TNamedSegmentList NewlyNamed;
-  bool RebuildAfterUndo = true;
-};
-
-struct TDeletedCompInfo : TUndoPayload {  // kind 4
-  std::unique_ptr<TDigitComp> Component;
-  TInfoPinDeletes Pins;
-  std::unique_ptr<TFSMstream> FSMFile;
-  TNamedSegmentList NewlyNamed;
-  bool RebuildAfterUndo = true;
-};
-
-struct TSelectionDeleteInfo : TUndoPayload {  // kind 5
-  TUndoJournal SubJournal;
-  TNamedSegmentList NewlyNamed;
-};
-
-struct TMovedSegmInfo : TUndoPayload {  // kind 6
-  TDigitComp* Segment = nullptr;
-  std::unique_ptr<TDigitComp> Held;  // the segment while it is out of the item list
-  std::array<TInfoPinDel, 2> Unlink;
-  int64_t SavedLink1 = 0;
-  int64_t SavedLink2 = 0;
-  bool Connected = false;
-  std::array<TInfoPinIns, 2> NewEnds;
-};
-
-struct TMovedCompInfo : TUndoPayload {  // kind 7
-  TDigitComp* Component = nullptr;
-  std::unique_ptr<TDigitComp> Held;  // the component while it is out of the item list
-  TInfoPinDeletes Unlink;
-  TIDToPins SavedLinks;
-  TInfoPinInserts NewPins;
-};
-
-struct TMoveInfo : TUndoPayload {  // kind 8
-  TGridPoint Offset{};
-  TUndoJournal SubJournal;
-};
-
-struct TPasteInfo : TUndoPayload {  // kind 9
-  TUndoJournal SubJournal;
-};
-
-struct TTextBoxResizeInfo : TUndoPayload {  // kind 10
-  TDigitComp* TextBox = nullptr;
-  TGridPoint OldP1{};
-  TGridPoint OldP2{};
-  TGridRect OldBounds{};
-};
-
-struct TTextBoxArrowInfo : TUndoPayload {  // kind 11
-  TDigitComp* TextBox = nullptr;
-  int64_t OldTarget = 0;
-  int32_t OldProperties = 0;
-};
-
-struct TTextBoxUpdateInfo : TUndoPayload {  // kind 12
-  TDigitComp* TextBox = nullptr;
-  std::unique_ptr<TAuxRecord> OldData;
-};
-
-struct TIntTimerUpdateInfo : TUndoPayload {  // kind 13
-  TDigitComp* Timer = nullptr;
-  int32_t OldPeriod = 0;
-  std::string OldName;
-};
-
-struct TTapIndexInfo : TUndoPayload {  // kind 14
-  TDigitComp* Tap = nullptr;
-  TBusFormat OldFormat;
-  bool AutoIncrementRequest = false;
-};
-
-struct TTapGroupItem {
-  TDigitComp* Tap = nullptr;
-  int32_t WireIndex = 0;
-};
-using TTapGroupArray = std::vector<TTapGroupItem>;
-
-struct TTapGroupOffsetInfo : TUndoPayload {  // kind 15
-  TTapGroupArray Taps;
-};
-
-struct TFlashRomInfo : TUndoPayload {  // kind 16
-  TDigitComp* Board = nullptr;
-  std::unique_ptr<TVEX8FirmWare> OldFirmware;
-};
-
-struct TPropCompInfo : TUndoPayload {  // kind 17
-  TDigitComp* Component = nullptr;
-  int32_t OldClockRateIndex = 0;
-  int32_t OldInitialValue = 0;
-  std::string OldName;
-};
-
-struct TBusIndexesInfo : TUndoPayload {  // kind 19
-  std::vector<std::pair<TDigitComp*, int16_t>> Pairs;
-};
-
-struct TBusFormatInfo : TUndoPayload {  // kinds 20 and 21
-  TDigitComp* Bus = nullptr;
-  TBusFormat OldFormat;
-};
-
-struct TInitialValueInfo : TUndoPayload {  // kind 22
-  TDigitComp* Component = nullptr;
-  int32_t OldClockRateIndex = 0;
-  int32_t OldInitialValue = 0;
-};
-
-struct TTimingVerticalListInfo : TUndoPayload {  // kind 23
-  std::vector<TTrackOrderRecord> Records;
-  std::string Name;
-};
-
-struct TTimingGroupInfo : TUndoPayload {  // kind 24
-  TUndoJournal SubJournal;
-};
-
-struct TPaperFormatInfo : TUndoPayload {  // kind 26
-  uint8_t OldIndex = 0;
-};
-
-// ---------------------------------------------------------------------------
-
 // Iteration categories and filters.
 enum TIterCategory : uint8_t {
   icAll = 0,
@@ -511,36 +296,6 @@ enum TPlacementCode : uint8_t {
   pcComponentOverBus = 30,
   pcFSMUnreadable = 36,
   pcFailed = 37,  // an exception, or the object was not made
-};
-
-// The selected objects in the order they were selected, with a set beside
-// them for quick membership tests.
-class TSelectionList {
- public:
-  bool Contains(const TDigitComp* o) const { return members_.count(o) != 0; }
-  bool Add(TDigitComp* o) {
-    if (!members_.insert(o).second) return false;
-    items_.push_back(o);
-    return true;
-  }
-  void Remove(const TDigitComp* o) {
-    if (members_.erase(o) == 0) return;
-    items_.erase(std::find(items_.begin(), items_.end(), o));
-  }
-  void Clear() {
-    items_.clear();
-    members_.clear();
-  }
-  const std::vector<TDigitComp*>& Items() const { return items_; }
-  size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  TDigitComp* front() const { return items_.front(); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  std::vector<TDigitComp*> items_;
-  std::unordered_set<const TDigitComp*> members_;
 };
 
 class TCircuitDatabase : public TDocumentBase {
@@ -857,6 +612,8 @@ class TCircuitDatabase : public TDocumentBase {
   void DeleteSelectedObjectsGroup();
 
   // --- Undo journal ------------------------------------------------------------------------
+  // The journal keeps the entries; the typed pushes check their records and
+  // the dispatcher (CircuitDatabaseUndo.cpp) reverts the newest entry.
   TUndoJournal& UndoJournal() { return undo_; }
   int PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info);
   int PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info);
@@ -884,20 +641,20 @@ class TCircuitDatabase : public TDocumentBase {
                            int32_t oldInitialValue);
   int PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records, const std::string& name);
   int PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal);
-  int PushUndoSelection(TUndoJournal& journal, int selectionCount);
+  int PushUndoSelection(TUndoJournal& journal, int selectionCount) { return journal.PushSelection(selectionCount); }
   int PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex);
   void PushSelectionUndo();
-  void RemoveSelectionEntry(TUndoJournal& journal, int k);
+  void RemoveSelectionEntry(TUndoJournal& journal, int k) { journal.DropSelectionEntry(k); }
   void UndoOneStep(TUndoJournal& journal);
   void Undo() { UndoOneStep(undo_); }
   bool UndoIfLastKind(uint8_t kind, TUndoJournal& journal);
   bool UndoSelection() { return UndoIfLastKind(ukSelection, undo_); }
   bool UndoListIsEmpty() const { return undo_.empty(); }
-  static uint8_t GetLastUndoKind(const TUndoJournal& journal);
-  static std::string GetUndoCaptionOfKind(uint8_t kind);
-  void GetUndoCaption(std::string& text) const;
-  void ClearUndoList() { FreeUndoJournal(undo_); }
-  void FreeUndoJournal(TUndoJournal& journal);
+  static uint8_t GetLastUndoKind(const TUndoJournal& journal) { return journal.LastKind(); }
+  static std::string GetUndoCaptionOfKind(uint8_t kind) { return UndoCaptionOfKind(kind); }
+  void GetUndoCaption(std::string& text) const { text = UndoCaptionOfKind(undo_.LastKind()); }
+  void ClearUndoList() { undo_.Clear(); }
+  void FreeUndoJournal(TUndoJournal& journal) { journal.Clear(); }
 
   // Operations recording their own entries.
   // False when nothing differs or a run holds the circuit (then nothing is
@@ -1048,9 +805,8 @@ class TCircuitDatabase : public TDocumentBase {
   template <class Pred>
   TDigitComp* FirstOverlapping(int itemCategory, const TGridRect& rect, Pred pred) const;
   bool PassesFilter(const TDigitComp& object, uint8_t filter) const;
-  // Runs Op inside the dispatcher's guard and the kind's revert.
+  // Takes back one entry by its kind; the caller guards and drops it.
   void RevertEntry(TUndoEntry& entry);
-  int AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload);
   void ReportException(const std::string& trace, const std::exception& e);
   // Circuit file helpers: the body of a read (false after a reported
   // refusal), and the repair that drops every link that names no existing

@@ -1,5 +1,7 @@
-// The selection: a flag in every object and the list of selected objects in
-// the order they were selected.
+// Selecting and deselecting in the circuit: by rectangle, point, segment
+// set, net and kernel element.  The list and the flags it keeps in step are
+// the selection part (Selection.h); the item list's flags set without
+// listing are cleared here.
 
 #include <algorithm>
 
@@ -13,9 +15,7 @@ bool TCircuitDatabase::SelectionListAdd(TDigitComp* object) {
   return object && selection_.Add(object);
 }
 
-void TCircuitDatabase::SelectObject(TDigitComp* object) {
-  if (SelectionListAdd(object)) object->Selected = true;
-}
+void TCircuitDatabase::SelectObject(TDigitComp* object) { selection_.Select(object); }
 
 bool TCircuitDatabase::AddToSelection(TDigitComp* object) {
   if (!object || GetSingleSelected() == object) return false;
@@ -34,9 +34,7 @@ void TCircuitDatabase::RebuildSelectionList() {
 }
 
 int TCircuitDatabase::ClearSelection() {
-  const int former = SelectionCount();
-  for (TDigitComp* o : selection_) o->Selected = false;
-  selection_.Clear();
+  const int former = selection_.DeselectAll();
   // Flags set without listing are cleared too.
   for (int i = 0; i < ItemCount(); ++i) ItemAt(i)->Selected = false;
   DoSelectionCount(0);
@@ -76,11 +74,7 @@ bool Inside(const TGridRect& o, const TGridRect& r) {
 
 bool TCircuitDatabase::SelectInRect(const TGridRect& rect, int mode) {
   bool wasSelected = false;
-  if (mode == 1) {
-    wasSelected = !selection_.empty();
-    for (TDigitComp* o : selection_) o->Selected = false;
-    selection_.Clear();
-  }
+  if (mode == 1) wasSelected = selection_.DeselectAll() > 0;
   int added = 0;
   if (rect.Right != rect.Left && rect.Bottom != rect.Top) {
     // Candidates from every category, then in list order.
@@ -96,17 +90,12 @@ bool TCircuitDatabase::SelectInRect(const TGridRect& rect, int mode) {
     }
     std::sort(found.begin(), found.end(), [this](const TDigitComp* a, const TDigitComp* b) { return ListOrderLess(a, b); });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (TDigitComp* o : found) {
-      if (SelectionListAdd(o)) {
-        o->Selected = true;
-        ++added;
-      }
-    }
+    for (TDigitComp* o : found)
+      if (selection_.Select(o)) ++added;
   }
   if (selection_.size() == 1 && NodeKinds.Contains(selection_.front()->Kind)) {
     // A node alone is no selection.
-    selection_.front()->Selected = false;
-    selection_.Clear();
+    selection_.DeselectAll();
     added = 0;
   }
   const bool result = mode == 1 ? (wasSelected || !selection_.empty()) : added > 0;
@@ -120,34 +109,22 @@ bool TCircuitDatabase::SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object
   if (hit == 0 || hit == kWireEndHit || hit == kBusEndHit || !object) {
     object = nullptr;
     bool result = false;
-    if (mode == 1 && !selection_.empty()) {
-      for (TDigitComp* o : selection_) o->Selected = false;
-      selection_.Clear();
-      result = true;
-    }
+    if (mode == 1) result = selection_.DeselectAll() > 0;
     DoSelectionCount(SelectionCount());
     return result;
   }
   if (mode == 1) {
-    for (TDigitComp* o : selection_) o->Selected = false;
-    selection_.Clear();
-    SelectObject(object);
+    selection_.DeselectAll();
+    selection_.Select(object);
   } else {
-    if (selection_.Contains(object)) {
-      selection_.Remove(object);
-      object->Selected = false;
-    } else {
-      selection_.Add(object);
-      object->Selected = true;
-    }
+    selection_.Toggle(object);
   }
   DoSelectionCount(SelectionCount());
   return true;
 }
 
 bool TCircuitDatabase::SelectSegmentSet(TGridPoint p, TDigitComp* object, bool wholeBus) {
-  for (TDigitComp* o : selection_) o->Selected = false;
-  selection_.Clear();
+  selection_.DeselectAll();
   TDigitComp* target = object ? object : SegmentAtPoint(p);
   if (target && SegmentKinds.Contains(target->Kind) && target->SegmentSet) {
     TSegmentSet* set = target->SegmentSet;
@@ -250,11 +227,8 @@ bool TCircuitDatabase::GetSelectedTaps(TTapGroupArray& taps) {
   taps.clear();
   if (selection_.empty()) return false;
   const std::vector<TDigitComp*> listed = selection_.Items();
-  for (size_t i = listed.size(); i-- > 0;) {
-    if (listed[i]->Kind == kindBusTap) continue;
-    listed[i]->Selected = false;
-    selection_.Remove(listed[i]);
-  }
+  for (size_t i = listed.size(); i-- > 0;)
+    if (listed[i]->Kind != kindBusTap) selection_.Deselect(listed[i]);
   if (selection_.empty()) return false;
   for (TDigitComp* t : selection_) taps.push_back({t, t->BusFormat.LowestIndex});
   return true;
@@ -274,10 +248,6 @@ void TCircuitDatabase::SelectNetDrivers(TNetRecord& net) {
 void TCircuitDatabase::DeleteSelectedObjectsGroup() {
   if (EditLocked()) return;  // a simulation runs on the circuit
   TUndoJournal sub;
-  auto unlist = [this](TDigitComp* o) {
-    o->Selected = false;
-    selection_.Remove(o);
-  };
   try {
     TDigitComp* o = nullptr;
     while (FirstSelected(0, o)) {
@@ -286,14 +256,14 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
         info->RebuildAfterUndo = false;
         info->Segment = UnconnectSegment(*o, info->Ends);
         if (!info->Segment) throw std::runtime_error("The segment could not be taken out of the circuit");
-        unlist(o);
+        selection_.Deselect(o);
         PushUndoSegmentDelete(sub, std::move(info));
       } else {
         auto info = std::make_unique<TDeletedCompInfo>();
         info->RebuildAfterUndo = false;
         info->Component = UnconnectDeleteComponent(*o, info->Pins);
         if (!info->Component) throw std::runtime_error("The component could not be taken out of the circuit");
-        unlist(o);
+        selection_.Deselect(o);
         TDeletedCompInfo& kept = *info;
         // Recorded first, so that a failure below still finds it to put back.
         PushUndoComponentDelete(sub, std::move(info));
@@ -316,8 +286,7 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
       ReportException("TOComponenti.DeleteSelectedObjectsGroup", again);
     }
   }
-  for (TDigitComp* s : selection_) s->Selected = false;
-  selection_.Clear();
+  selection_.DeselectAll();
   DoSelectionCount(0);
   DoRepaintAll();
 }

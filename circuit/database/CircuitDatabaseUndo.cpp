@@ -1,9 +1,7 @@
-// The undo journal: one entry per editing operation, selection changes as
-// entries of their own, and the dispatcher that takes back the newest entry.
-// Entries own whatever an operation took out of the circuit, so dropping an
-// entry frees exactly that and nothing else.
-
-#include <algorithm>
+// What the undo journal's entries do to the circuit: the typed pushes that
+// check their records, the dispatcher that takes back the newest entry and
+// the reverts of the kinds recorded here.  The journal itself
+// (UndoJournal.h) only keeps the entries.
 
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
@@ -26,64 +24,56 @@ void RenewBoardCaption(const TDigitComp& component) {
 
 }  // namespace
 
-int TCircuitDatabase::AppendEntry(TUndoJournal& journal, uint8_t kind, std::unique_ptr<TUndoPayload> payload) {
-  auto entry = std::make_unique<TUndoEntry>();
-  entry->Kind = kind;
-  entry->Payload = std::move(payload);
-  journal.push_back(std::move(entry));
-  return static_cast<int>(journal.size()) - 1;
-}
-
 // --- Push operations ---------------------------------------------------------------
 
 int TCircuitDatabase::PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info) {
   if (!info) return -1;
-  return AppendEntry(journal, ukWireBusInsertion, std::move(info));
+  return journal.Push(ukWireBusInsertion, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info) {
   if (!info) return -1;
-  return AppendEntry(journal, ukComponentInsertion, std::move(info));
+  return journal.Push(ukComponentInsertion, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoSegmentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedSegmInfo> info) {
   if (!info || !info->Segment) return -1;
-  return AppendEntry(journal, ukSegmentDelete, std::move(info));
+  return journal.Push(ukSegmentDelete, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoComponentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedCompInfo> info) {
   if (!info || !info->Component) return -1;
-  return AppendEntry(journal, ukComponentDelete, std::move(info));
+  return journal.Push(ukComponentDelete, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoSelectionDelete(TUndoJournal& journal, TUndoJournal subJournal, TNamedSegmentList named) {
   auto info = std::make_unique<TSelectionDeleteInfo>();
   info->SubJournal = std::move(subJournal);
   info->NewlyNamed = std::move(named);
-  return AppendEntry(journal, ukSelectionDelete, std::move(info));
+  return journal.Push(ukSelectionDelete, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoMovedSegment(TUndoJournal& journal, std::unique_ptr<TMovedSegmInfo> info) {
   if (!info || !info->Segment) return -1;
-  return AppendEntry(journal, ukMovedSegment, std::move(info));
+  return journal.Push(ukMovedSegment, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoMovedComponent(TUndoJournal& journal, std::unique_ptr<TMovedCompInfo> info) {
   if (!info || !info->Component) return -1;
-  return AppendEntry(journal, ukMovedComponent, std::move(info));
+  return journal.Push(ukMovedComponent, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoMove(TUndoJournal& journal, TGridPoint offset, TUndoJournal subJournal) {
   auto info = std::make_unique<TMoveInfo>();
   info->Offset = offset;
   info->SubJournal = std::move(subJournal);
-  return AppendEntry(journal, ukMove, std::move(info));
+  return journal.Push(ukMove, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoPaste(TUndoJournal& journal, TUndoJournal subJournal) {
   auto info = std::make_unique<TPasteInfo>();
   info->SubJournal = std::move(subJournal);
-  return AppendEntry(journal, ukPaste, std::move(info));
+  return journal.Push(ukPaste, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint oldP1,
@@ -94,7 +84,7 @@ int TCircuitDatabase::PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* t
   info->OldP1 = oldP1;
   info->OldP2 = oldP2;
   info->OldBounds = oldBounds;
-  return AppendEntry(journal, ukTextBoxResize, std::move(info));
+  return journal.Push(ukTextBoxResize, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget,
@@ -104,7 +94,7 @@ int TCircuitDatabase::PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* te
   info->TextBox = textBox;
   info->OldTarget = oldTarget;
   info->OldProperties = oldProperties;
-  return AppendEntry(journal, ukTextBoxArrow, std::move(info));
+  return journal.Push(ukTextBoxArrow, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox,
@@ -113,7 +103,7 @@ int TCircuitDatabase::PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* t
   auto info = std::make_unique<TTextBoxUpdateInfo>();
   info->TextBox = textBox;
   info->OldData = std::move(oldData);
-  return AppendEntry(journal, ukTextBoxUpdate, std::move(info));
+  return journal.Push(ukTextBoxUpdate, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod,
@@ -123,7 +113,7 @@ int TCircuitDatabase::PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer,
   info->Timer = timer;
   info->OldPeriod = oldPeriod;
   info->OldName = oldName;
-  return AppendEntry(journal, ukIntTimer, std::move(info));
+  return journal.Push(ukIntTimer, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat,
@@ -133,23 +123,23 @@ int TCircuitDatabase::PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, c
   info->Tap = tap;
   info->OldFormat = oldFormat;
   info->AutoIncrementRequest = autoIncrement;
-  return AppendEntry(journal, ukTapIndex, std::move(info));
+  return journal.Push(ukTapIndex, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps) {
   auto info = std::make_unique<TTapGroupOffsetInfo>();
   info->Taps = std::move(taps);
-  return AppendEntry(journal, ukTapGroup, std::move(info));
+  return journal.Push(ukTapGroup, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board,
                                    std::unique_ptr<TVEX8FirmWare> oldFirmware) {
   if (!board || !oldFirmware) return -1;
-  RemoveSelectionEntry(journal, 0);
+  journal.DropSelectionEntry(0);
   auto info = std::make_unique<TFlashRomInfo>();
   info->Board = board;
   info->OldFirmware = std::move(oldFirmware);
-  return AppendEntry(journal, ukFlashRom, std::move(info));
+  return journal.Push(ukFlashRom, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoProperties(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
@@ -160,13 +150,13 @@ int TCircuitDatabase::PushUndoProperties(TUndoJournal& journal, TDigitComp* comp
   info->OldClockRateIndex = oldClockRateIndex;
   info->OldInitialValue = oldInitialValue;
   info->OldName = oldName;
-  return AppendEntry(journal, ukProperties, std::move(info));
+  return journal.Push(ukProperties, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoBusIndexes(TUndoJournal& journal, std::vector<std::pair<TDigitComp*, int16_t>> pairs) {
   auto info = std::make_unique<TBusIndexesInfo>();
   info->Pairs = std::move(pairs);
-  return AppendEntry(journal, ukBusIndexes, std::move(info));
+  return journal.Push(ukBusIndexes, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat) {
@@ -174,7 +164,7 @@ int TCircuitDatabase::PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* b
   auto info = std::make_unique<TBusFormatInfo>();
   info->Bus = bus;
   info->OldFormat = oldFormat;
-  return AppendEntry(journal, ukBusLabelFlags, std::move(info));
+  return journal.Push(ukBusLabelFlags, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat) {
@@ -182,7 +172,7 @@ int TCircuitDatabase::PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp
   auto info = std::make_unique<TBusFormatInfo>();
   info->Bus = bus;
   info->OldFormat = oldFormat;
-  return AppendEntry(journal, ukBusLabelPosition, std::move(info));
+  return journal.Push(ukBusLabelPosition, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoInitialValue(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
@@ -192,7 +182,7 @@ int TCircuitDatabase::PushUndoInitialValue(TUndoJournal& journal, TDigitComp* co
   info->Component = component;
   info->OldClockRateIndex = oldClockRateIndex;
   info->OldInitialValue = oldInitialValue;
-  return AppendEntry(journal, ukInitialValue, std::move(info));
+  return journal.Push(ukInitialValue, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records,
@@ -200,37 +190,22 @@ int TCircuitDatabase::PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTra
   auto info = std::make_unique<TTimingVerticalListInfo>();
   info->Records = std::move(records);
   info->Name = name;
-  return AppendEntry(journal, ukTrackOrder, std::move(info));
+  return journal.Push(ukTrackOrder, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal) {
   auto info = std::make_unique<TTimingGroupInfo>();
   info->SubJournal = std::move(subJournal);
-  return AppendEntry(journal, ukTimingGroup, std::move(info));
-}
-
-int TCircuitDatabase::PushUndoSelection(TUndoJournal& journal, int selectionCount) {
-  if (selectionCount <= 0) {
-    RemoveSelectionEntry(journal, 0);
-    return -1;
-  }
-  if (GetLastUndoKind(journal) == ukSelection) return -1;
-  return AppendEntry(journal, ukSelection, nullptr);
+  return journal.Push(ukTimingGroup, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex) {
   auto info = std::make_unique<TPaperFormatInfo>();
   info->OldIndex = oldIndex;
-  return AppendEntry(journal, ukPaperFormat, std::move(info));
+  return journal.Push(ukPaperFormat, std::move(info));
 }
 
 void TCircuitDatabase::PushSelectionUndo() { PushUndoSelection(undo_, SelectionCount()); }
-
-void TCircuitDatabase::RemoveSelectionEntry(TUndoJournal& journal, int k) {
-  if (k < 0 || static_cast<int>(journal.size()) <= k) return;
-  const size_t at = journal.size() - 1 - static_cast<size_t>(k);
-  if (journal[at]->Kind == ukSelection) journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(at));
-}
 
 // --- Dispatcher ---------------------------------------------------------------------
 
@@ -322,7 +297,7 @@ void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
   ++reverting_;
   try {
     RevertEntry(*entry);
-    if (entry->Kind == ukPaste) RemoveSelectionEntry(undo_, 1);
+    if (entry->Kind == ukPaste) undo_.DropSelectionEntry(1);
     if (!entry->ErasedNames.empty()) {
       RestoreErasedNames(entry->ErasedNames);
       RebuildNetsAndRenumber();
@@ -333,55 +308,13 @@ void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
   if (--reverting_ == 0) erasedNames_.clear();
   // The entry goes whatever happened; a revert that removed entries below it
   // leaves it still in the journal.
-  auto it = std::find_if(journal.begin(), journal.end(),
-                         [entry](const std::unique_ptr<TUndoEntry>& x) { return x.get() == entry; });
-  if (it != journal.end()) journal.erase(it);
+  journal.Remove(entry);
 }
 
 bool TCircuitDatabase::UndoIfLastKind(uint8_t kind, TUndoJournal& journal) {
   if (journal.empty() || journal.back()->Kind != kind) return false;
   UndoOneStep(journal);
   return true;
-}
-
-uint8_t TCircuitDatabase::GetLastUndoKind(const TUndoJournal& journal) {
-  return journal.empty() ? 0 : journal.back()->Kind;
-}
-
-std::string TCircuitDatabase::GetUndoCaptionOfKind(uint8_t kind) {
-  switch (kind) {
-    case 1: return "Undo Wire/Bus Insertion|Undo Wire/Bus Insertion";
-    case 2: return "Undo Component Insertion|Undo Component Insertion";
-    case 3: return "Undo Wire/Bus Delete|Undo Wire/Bus Delete";
-    case 4: return "Undo Component Delete|Undo Component Delete";
-    case 5: return "Undo Selection Delete|Undo Circuit Selection Delete";
-    case 8: return "Undo Move|Undo Circuit Selection Move";
-    case 9: return "Undo Paste|Undo Circuit Paste";
-    case 10: return "Undo Resize|Undo Text Box Resize";
-    case 11: return "Undo Set Arrow|Undo Text Box Set Arrow";
-    case 12: return "Undo Text Box Update|Undo Text Box Update";
-    case 13: return "Undo Interrupt Timer Changes|Undo Interrupt Timer Changes";
-    case 14: return "Undo Bus Tap Wire Index Change|Undo Bus Tap Wire Index Change";
-    case 15: return "Undo Tap Group Wire Indexes Change|Undo Tap Group Wire Indexes Change";
-    case 16: return "Undo Load ROM|Undo Load VEX8 Flash ROM";
-    case 17: return "Undo Component Properties Change|Undo Component Properties Change";
-    case 19: return "Undo Bus Indexes Change|Undo Bus Indexes Change";
-    case 20: return "Undo Bus Label On/Off|Undo Bus Label On/Off";
-    case 21: return "Undo Bus Label Position Change|Undo Bus Label Position Change";
-    case 24: return "Undo Timing Diagram Change|Undo Timing Diagram Signal Property Changes";
-    case 25: return "Undo Selection|Undo Selection";
-    case 26: return "Undo Paper Format Changes";
-    default: return "Undo|Undo the previous operation";
-  }
-}
-
-void TCircuitDatabase::GetUndoCaption(std::string& text) const { text = GetUndoCaptionOfKind(GetLastUndoKind(undo_)); }
-
-void TCircuitDatabase::FreeUndoJournal(TUndoJournal& journal) {
-  // Each entry frees what it owns: the objects an operation took out of the
-  // circuit, sub-journals, saved records.  References to objects still in
-  // the circuit are left alone.
-  while (!journal.empty()) journal.pop_back();
 }
 
 // --- Operations recording their own entries ----------------------------------------

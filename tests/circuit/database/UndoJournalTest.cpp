@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
@@ -286,6 +288,42 @@ TEST_F(UndoJournal, InitialValueAndTrackOrderEntriesInsideOneTimingEntry) {
   EXPECT_EQ(sw->InitialValue, 0);
   EXPECT_EQ(db.TrackOrder().Name, "");
   EXPECT_TRUE(db.UndoListIsEmpty());
+}
+
+// The grouped edits keep their parts in a sub-journal: one undo takes all of
+// them back, the newest first, and leaves nothing behind.
+TEST_F(UndoJournal, GroupedEntriesRevertAsOneStepNewestFirst) {
+  struct TCaseType {
+    uint8_t kind;
+    std::function<void(TCircuitDatabase&, TUndoJournal)> push;
+  } cases[] = {
+      {ukSelectionDelete,
+       [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoSelectionDelete(d.UndoJournal(), std::move(sub), {}); }},
+      {ukMove,
+       [](TCircuitDatabase& d, TUndoJournal sub) {
+         d.PushUndoMove(d.UndoJournal(), {4, 0}, std::move(sub));
+       }},
+      {ukPaste, [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoPaste(d.UndoJournal(), std::move(sub)); }},
+      {ukTimingGroup,
+       [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoTimingGroup(d.UndoJournal(), std::move(sub)); }},
+  };
+  for (const TCaseType& c : cases) {
+    TCircuitDatabase d(host);
+    TDigitComp* sw = AddComponent(d, kindSwitch, {10, 10});
+    sw->InitialValue = 0;
+    sw->ClockRateIndex = 0;
+    TUndoJournal sub;
+    d.SetInitialValueWithUndo(sub, sw, 1, 1);
+    d.SetInitialValueWithUndo(sub, sw, 2, 2);
+    d.ChangePaperFormat(2);
+    c.push(d, std::move(sub));
+    EXPECT_EQ(Kinds(d.UndoJournal()), (std::vector<uint8_t>{ukPaperFormat, c.kind})) << int(c.kind);
+    d.Undo();
+    EXPECT_EQ(sw->InitialValue, 0) << int(c.kind);
+    EXPECT_EQ(sw->ClockRateIndex, 0) << int(c.kind);
+    EXPECT_EQ(Kinds(d.UndoJournal()), (std::vector<uint8_t>{ukPaperFormat})) << int(c.kind);
+  }
+  EXPECT_TRUE(host.exceptions.empty());
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// The undo journal of the circuit database: the entries of the edits, newest
+// last, each owning its payload, and the rules that keep the journal in
+// shape (a selection entry never follows another; a refused push records
+// nothing).  It knows the kinds but not what a revert does: that is the
+// database's dispatcher, which calls into the journal and never the other
+// way round, so the journal stays testable on its own.  Every sub-journal of
+// a grouped edit (move, paste, selection delete, timing) is a journal too.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/database/SegmentSets.h"
+
+namespace zelk {
+
+enum TUndoKind : uint8_t {
+  ukWireBusInsertion = 1,
+  ukComponentInsertion = 2,
+  ukSegmentDelete = 3,
+  ukComponentDelete = 4,
+  ukSelectionDelete = 5,
+  ukMovedSegment = 6,
+  ukMovedComponent = 7,
+  ukMove = 8,
+  ukPaste = 9,
+  ukTextBoxResize = 10,
+  ukTextBoxArrow = 11,
+  ukTextBoxUpdate = 12,
+  ukIntTimer = 13,
+  ukTapIndex = 14,
+  ukTapGroup = 15,
+  ukFlashRom = 16,
+  ukProperties = 17,
+  ukBusIndexes = 19,
+  ukBusLabelFlags = 20,
+  ukBusLabelPosition = 21,
+  ukInitialValue = 22,
+  ukTrackOrder = 23,
+  ukTimingGroup = 24,
+  ukSelection = 25,
+  ukPaperFormat = 26,
+};
+
+class TUndoPayload {
+ public:
+  virtual ~TUndoPayload() = default;
+};
+
+struct TUndoEntry {
+  uint8_t Kind = 0;
+  std::unique_ptr<TUndoPayload> Payload;  // none for kind 25
+  // Bus names that the edit or its rebuild erased or replaced where buses
+  // named alike were joined; the undo gives them back.
+  std::vector<TErasedBusName> ErasedNames;
+};
+
+// The Edit menu's caption for the undo of a kind ("short|hint").
+std::string UndoCaptionOfKind(uint8_t kind);
+
+class TUndoJournal {
+ public:
+  using TEntries = std::vector<std::unique_ptr<TUndoEntry>>;
+
+  TUndoJournal() = default;
+  TUndoJournal(TUndoJournal&&) noexcept = default;
+  TUndoJournal& operator=(TUndoJournal&&) noexcept = default;
+  TUndoJournal(const TUndoJournal&) = delete;
+  TUndoJournal& operator=(const TUndoJournal&) = delete;
+  ~TUndoJournal() { Clear(); }
+
+  // Appends an entry owning Payload; answers its index.
+  int Push(uint8_t kind, std::unique_ptr<TUndoPayload> payload);
+  // Notes that the selection changed: with a selection, one selection entry
+  // on top (none is added over another); without, a selection entry on top
+  // goes.
+  // Answers the index of a new entry, else -1.
+  int PushSelection(int selectionCount);
+  // Drops the entry K places below the newest when it is a selection entry.
+  void DropSelectionEntry(int k);
+  // Takes Entry out wherever it now lies (a revert may have removed entries
+  // below it); false when it is no longer here.
+  bool Remove(const TUndoEntry* entry);
+  // Drops every entry, the newest first, with all it owns.
+  void Clear();
+
+  uint8_t LastKind() const { return entries_.empty() ? 0 : entries_.back()->Kind; }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const std::unique_ptr<TUndoEntry>& back() const { return entries_.back(); }
+  const std::unique_ptr<TUndoEntry>& operator[](size_t i) const { return entries_[i]; }
+  TEntries::const_iterator begin() const { return entries_.begin(); }
+  TEntries::const_iterator end() const { return entries_.end(); }
+  TEntries::const_reverse_iterator rbegin() const { return entries_.rbegin(); }
+  TEntries::const_reverse_iterator rend() const { return entries_.rend(); }
+
+ private:
+  TEntries entries_;  // oldest first
+};
+
+}  // namespace zelk
