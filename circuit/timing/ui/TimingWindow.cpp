@@ -119,6 +119,21 @@ void TTimingDiagramForm::BuildLayout() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   setCentralWidget(central);
+  BuildToolBars();
+  panelClient_ = new QWidget(central);
+  panelClient_->setObjectName(QStringLiteral("PanelClient"));
+  auto* client = new QHBoxLayout(panelClient_);
+  client->setContentsMargins(0, 0, 0, 0);
+  client->setSpacing(2);
+  BuildTrackPanel(*client);
+  BuildDiagramArea(*client);
+  BuildValuePanel(*client);
+  outer->addWidget(panelClient_, 1);
+  BuildMessagesAndStatus(*central, *outer);
+}
+
+// The two tool bars, their menu buttons and the menus they open.
+void TTimingDiagramForm::BuildToolBars() {
   SetToolBarPictures();
   // The tool-bar handler docks the two bars (one row each) at creation.
   toolBarTiming_ = new QToolBar(QStringLiteral("Timing Diagram Simulation ToolBar"), this);
@@ -170,12 +185,11 @@ void TTimingDiagramForm::BuildLayout() {
   magnifierMenu_ = new QMenu(this);
   magnifierMenu_->setObjectName(QStringLiteral("MagnifierPopupMenu"));
   AddRows(magnifierMenu_, *this, {"ViewMagnifierMagnifyAll", nullptr, "ViewMagnifierToggle"});
+}
 
-  panelClient_ = new QWidget(central);
-  panelClient_->setObjectName(QStringLiteral("PanelClient"));
-  auto* client = new QHBoxLayout(panelClient_);
-  client->setContentsMargins(0, 0, 0, 0);
-  client->setSpacing(2);
+// The track names on the left, with the menus of a name, its edge picture
+// and the step button.
+void TTimingDiagramForm::BuildTrackPanel(QHBoxLayout& client) {
   panelSignals_ = new QWidget(panelClient_);
   panelSignals_->setObjectName(QStringLiteral("PanelSignals"));
   panelSignals_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -236,8 +250,11 @@ void TTimingDiagramForm::BuildLayout() {
           {"OneStepUntilNext", "OneStepUntilPositive", "OneStepUntilNegative", "OneStepUntilChange",
            "OneStepUntilFetch", nullptr, "OneStepExit"});
   addBoardItems(stepMenu_);
-  client->addWidget(panelSignals_);
+  client.addWidget(panelSignals_);
+}
 
+// The ruler, the diagram and its scroll bars.
+void TTimingDiagramForm::BuildDiagramArea(QHBoxLayout& client) {
   auto* container = new QWidget(panelClient_);
   container->setObjectName(QStringLiteral("PanelContainer"));
   auto* grid = new QGridLayout(container);
@@ -266,7 +283,7 @@ void TTimingDiagramForm::BuildLayout() {
   grid->addWidget(canvas_, 1, 0);
   grid->addWidget(scrollBarVert_, 1, 1);
   grid->addWidget(scrollBarHorz_, 2, 0);
-  client->addWidget(container, 1);
+  client.addWidget(container, 1);
   connect(scrollBarVert_, &QScrollBar::valueChanged, this, [this](int v) {
     Diagram().VerticalScrollPosition = v;
     Diagram().ScrollCountTrackList();
@@ -276,7 +293,11 @@ void TTimingDiagramForm::BuildLayout() {
     if (Diagram().ScrollPosition() == v) return;
     if (Diagram().ScrollBarChanged(v)) RepaintDiagram();
   });
+}
 
+// The value cursor's panel on the right: the link column, the header and the
+// grid of values, hidden until the cursor is placed.
+void TTimingDiagramForm::BuildValuePanel(QHBoxLayout& client) {
   valuePanel_ = new QWidget(panelClient_);
   valuePanel_->setObjectName(QStringLiteral("ValuePanel"));
   auto* valueRow = new QHBoxLayout(valuePanel_);
@@ -343,10 +364,12 @@ void TTimingDiagramForm::BuildLayout() {
   valueLayout->addWidget(valueHeader_);
   valueLayout->addWidget(valueGrid_, 1);
   valuePanel_->hide();
-  client->addWidget(valuePanel_);
-  outer->addWidget(panelClient_, 1);
+  client.addWidget(valuePanel_);
+}
 
-  timingMessages_ = new QTableWidget(0, 3, central);
+// The simulation's messages under the diagram and the status bar.
+void TTimingDiagramForm::BuildMessagesAndStatus(QWidget& central, QVBoxLayout& outer) {
+  timingMessages_ = new QTableWidget(0, 3, &central);
   timingMessages_->setObjectName(QStringLiteral("TimingMessages"));
   timingMessages_->horizontalHeader()->hide();
   timingMessages_->verticalHeader()->hide();
@@ -354,7 +377,7 @@ void TTimingDiagramForm::BuildLayout() {
   timingMessages_->setSelectionBehavior(QAbstractItemView::SelectRows);
   timingMessages_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(timingMessages_, &QTableWidget::cellClicked, this, [this](int row, int) { TimingMessagesClick(row); });
-  outer->addWidget(timingMessages_);
+  outer.addWidget(timingMessages_);
 
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName(QStringLiteral("TimingStatusBar"));

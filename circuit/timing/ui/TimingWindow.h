@@ -26,6 +26,7 @@
 #include "circuit/timing/ui/TimingWindowHost.h"
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -35,6 +36,7 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace suite {
 class TFormRef;
@@ -207,6 +209,11 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   };
   void BuildActions();
   void BuildLayout();
+  void BuildToolBars();
+  void BuildTrackPanel(QHBoxLayout& client);
+  void BuildDiagramArea(QHBoxLayout& client);
+  void BuildValuePanel(QHBoxLayout& client);
+  void BuildMessagesAndStatus(QWidget& central, QVBoxLayout& outer);
   void SetToolBarPictures();
   QAction* Add(const std::string& name, const QString& caption, const QString& hint,
                const QKeySequence& shortcut = {});
