@@ -130,7 +130,10 @@ void TZELKMainForm::StartSimulation() { simulation_->Start(); }
 
 void TZELKMainForm::StopSimulation() { simulation_->Stop(); }
 
-void TZELKMainForm::OnSimulationStateChanged(uint8_t state) { simulation_->OnStateChanged(state); }
+// The document may still report while the window is being freed.
+void TZELKMainForm::OnSimulationStateChanged(uint8_t state) {
+  if (simulation_) simulation_->OnStateChanged(state);
+}
 
 void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
   if (simulation_) simulation_->UpdateControls(state);

@@ -91,7 +91,10 @@ class SimulationControl : public ::testing::Test {
     // The window hears of run-state changes the same way.
     document.OnRunStateChange = [this](TSimulator&, uint8_t state) { control.OnStateChanged(state); };
   }
-  ~SimulationControl() override { control.Stop(); }
+  ~SimulationControl() override {
+    control.Stop();
+    document.OnRunStateChange = nullptr;
+  }
 
   TCircuitDatabase& Db() { return document.Database(); }
   // A circuit that may run: built, saved in the user's eyes.
