@@ -8,6 +8,7 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TransitionStore.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk {
 
@@ -93,7 +94,7 @@ TSignalList::TSignalList(TObservedList* owner, int32_t trackNumber, const std::s
     if (const TDigitComp* component = Component()) componentKind_ = component->Kind;
     if (IsClockGenerator()) CreateClockTemplates();
   } catch (...) {
-    RethrowTimingTrace("TSignalList.Create");
+    RethrowTimingTrace(TTraceSite::SignalListConstructor);
   }
 }
 
@@ -413,7 +414,7 @@ void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
     }
     listKind_ = lkWave;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.InitFirstWaveItem");
+    RethrowTimingTrace(TTraceSite::SignalListInitFirstWaveItem);
   }
 }
 
@@ -423,7 +424,7 @@ void TSignalList::InitFirstIntegerItem(int32_t value, int mode, int64_t time) {
     AddIntegerEntry(time, value);
     listKind_ = lkInteger;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.InitFirstIntegerItem");
+    RethrowTimingTrace(TTraceSite::SignalListInitFirstIntegerItem);
   }
 }
 
@@ -436,7 +437,7 @@ int TSignalList::AddInputTransition(uint8_t code, int64_t time) {
     NoteEntryType(etClusters);
     return 0;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListAddInputTransition);
   }
 }
 
@@ -544,7 +545,7 @@ void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen
     }
     lastPen_ = pen;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddWaveItem");
+    RethrowTimingTrace(TTraceSite::SignalListAddWaveItem);
   }
 }
 
@@ -678,7 +679,7 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
     }
     WriteWords(code, time, step, left);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddAlternatingEdges");
+    RethrowTimingTrace(TTraceSite::SignalListAddAlternatingEdges);
   }
 }
 
@@ -759,7 +760,7 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
       }
     }
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddIntegerItem");
+    RethrowTimingTrace(TTraceSite::SignalListAddIntegerItem);
   }
 }
 
@@ -769,7 +770,7 @@ void TSignalList::AppendIntegerItem(int64_t time, int32_t value) {
     AddIntegerEntry(time, value);
     listKind_ = lkInteger;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AppendIntegerItem");
+    RethrowTimingTrace(TTraceSite::SignalListAppendIntegerItem);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TransitionStore.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk {
 
@@ -79,7 +80,7 @@ bool TSignalList::InsertInputTransition(TInsertRecord& record, uint8_t code, int
     }
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.InsertInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListInsertInputTransition);
   }
 }
 
@@ -93,7 +94,7 @@ void TSignalList::UndoInsertInputTransition(TInsertRecord& record) {
     if (closing) DeleteEntry(record.ClosingIndex, record.ClosingEdge);
     DeleteEntry(record.NewIndex, record.NewEdge);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoInsertInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoInsertInputTransition);
   }
 }
 
@@ -113,7 +114,7 @@ void TSignalList::RedoInsertInputTransition(TInsertRecord& record) {
       }
     }
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoInsertInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoInsertInputTransition);
   }
 }
 
@@ -133,7 +134,7 @@ bool TSignalList::DeleteInputTransition(TDeleteRecord& record) {
     RedoDeleteInputTransition(record);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.DeleteInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListDeleteInputTransition);
   }
 }
 
@@ -152,7 +153,7 @@ void TSignalList::UndoDeleteInputTransition(TDeleteRecord& record) {
       }
     }
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoDeleteInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoDeleteInputTransition);
   }
 }
 
@@ -166,7 +167,7 @@ void TSignalList::RedoDeleteInputTransition(TDeleteRecord& record) {
     if (closing) DeleteEntry(record.ClosingIndex, record.ClosingEdge);
     DeleteEntry(record.EdgeIndex, record.Edge);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoDeleteInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoDeleteInputTransition);
   }
 }
 
@@ -191,7 +192,7 @@ bool TSignalList::MoveInputTransition(TMoveRecord& record, int64_t newTime, int6
     MoveCluster(edge, newTime, record.Lead, record.Tail);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.MoveInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListMoveInputTransition);
   }
 }
 
@@ -200,7 +201,7 @@ void TSignalList::UndoMoveInputTransition(TMoveRecord& record) {
     if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::ETracedError(kRecordMismatch);
     MoveCluster(*record.Edge, record.OldTime, record.Lead, record.Tail);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoMoveInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoMoveInputTransition);
   }
 }
 
@@ -209,7 +210,7 @@ void TSignalList::RedoMoveInputTransition(TMoveRecord& record) {
     if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::ETracedError(kRecordMismatch);
     MoveCluster(*record.Edge, record.NewTime, record.Lead, record.Tail);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoMoveInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoMoveInputTransition);
   }
 }
 
@@ -251,7 +252,7 @@ bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecor
     RebuildInitialCluster(first, newValue);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ChangeInitialValue");
+    RethrowTimingTrace(TTraceSite::SignalListChangeInitialValue);
   }
 }
 
@@ -262,7 +263,7 @@ void TSignalList::RestoreInitialValue(TTransitionCluster* initialCluster, TRecor
     InsertEntry(1, removedFirstEdge);
     RebuildInitialCluster(initialCluster, oldValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RestoreInitialValue");
+    RethrowTimingTrace(TTraceSite::SignalListRestoreInitialValue);
   }
 }
 
@@ -275,7 +276,7 @@ void TSignalList::ReapplyInitialValue(TTransitionCluster* initialCluster, TRecor
     DeleteEntry(1, removedFirstEdge);
     RebuildInitialCluster(initialCluster, newValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ReapplyInitialValue");
+    RethrowTimingTrace(TTraceSite::SignalListReapplyInitialValue);
   }
 }
 
@@ -290,7 +291,7 @@ bool TSignalList::ChangeInitialBinaryTransition(TInitialValueRecord& record) {
     WriteOwnerInitialValue(record.NewValue);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ChangeInitialBinaryTransition");
+    RethrowTimingTrace(TTraceSite::SignalListChangeInitialBinaryTransition);
   }
 }
 
@@ -299,7 +300,7 @@ void TSignalList::UndoChangeInitialBinaryTransition(TInitialValueRecord& record)
     RestoreInitialValue(record.InitialCluster, record.RemovedFirstEdge, record.OldValue);
     WriteOwnerInitialValue(record.OldValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoChangeInitialBinaryTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoChangeInitialBinaryTransition);
   }
 }
 
@@ -308,7 +309,7 @@ void TSignalList::RedoChangeInitialBinaryTransition(TInitialValueRecord& record)
     ReapplyInitialValue(record.InitialCluster, record.RemovedFirstEdge, record.NewValue);
     WriteOwnerInitialValue(record.NewValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoChangeInitialBinaryTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoChangeInitialBinaryTransition);
   }
 }
 
@@ -326,7 +327,7 @@ bool TSignalList::ChangeClockGeneratorParams(TClockParamsRecord& record) {
     SetClockParams(record.NewRateIndex, record.NewStartLevel);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ChangeClockGeneratorParams");
+    RethrowTimingTrace(TTraceSite::SignalListChangeClockGeneratorParams);
   }
 }
 
@@ -338,7 +339,7 @@ void TSignalList::UndoChangeClockGeneratorParams(TClockParamsRecord& record) {
     entry->InitialValue = record.OldStartLevel;
     SetClockParams(record.OldRateIndex, record.OldStartLevel);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoChangeClockGeneratorParams");
+    RethrowTimingTrace(TTraceSite::SignalListUndoChangeClockGeneratorParams);
   }
 }
 
@@ -350,7 +351,7 @@ void TSignalList::RedoChangeClockGeneratorParams(TClockParamsRecord& record) {
     entry->InitialValue = record.NewStartLevel;
     SetClockParams(record.NewRateIndex, record.NewStartLevel);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoChangeClockGeneratorParams");
+    RethrowTimingTrace(TTraceSite::SignalListRedoChangeClockGeneratorParams);
   }
 }
 

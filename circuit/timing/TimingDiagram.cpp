@@ -7,7 +7,9 @@
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/AuxData.h"
+#include "circuit/values/TraceSites.h"
 #include "fsm/StateMachineInterpreter.h"
+#include "platform/TracedError.h"
 
 namespace zelk {
 
@@ -73,8 +75,8 @@ void TTimingDiagram::AttachView(TDiagramView* view) {
 
 void TTimingDiagram::DetachView() { view_ = nullptr; }
 
-void TTimingDiagram::Report(const std::string& trace, const std::exception& error) const {
-  const std::string text = trace + "\r\n" + error.what();
+void TTimingDiagram::Report(TTraceSite site, const std::exception& error) const {
+  const std::string text = platform::WithTrace(TraceText(site), error.what());
   if (view_) view_->ShowException(text);
 }
 

@@ -23,6 +23,7 @@
 #include "circuit/timing/MarkerKind.h"
 #include "circuit/records/InputVectors.h"
 #include "circuit/timing/TransitionStore.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk {
 
@@ -488,7 +489,7 @@ class TTimingDiagram : public TBasicObject {
   int64_t DragEdge = -1;
 
  private:
-  void Report(const std::string& trace, const std::exception& error) const;
+  void Report(TTraceSite site, const std::exception& error) const;
   void AfterEditStep(const TEditEntry* entry, bool undo);
   int64_t NextStopFor(const TTrackInfo& track, uint8_t kind) const;
   void RefreshValuePanel();

@@ -9,6 +9,7 @@
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TimingDiagram.h"
+#include "circuit/values/TraceSites.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
@@ -794,7 +795,7 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
         break;
     }
   } catch (const std::exception& error) {
-    Report("TODiagramma.ChangeInputTransition", error);
+    Report(TTraceSite::TimingDiagramChangeInputTransition, error);
     result = false;
   }
   return result;
@@ -975,7 +976,7 @@ void TTimingDiagram::Undo() {
   try {
     AfterEditStep(edits_.UndoOneStep(), true);
   } catch (const std::exception& error) {
-    Report("TODiagramma.EditUndoList_UndoOneStep", error);
+    Report(TTraceSite::TimingDiagramUndo, error);
   }
 }
 
@@ -984,7 +985,7 @@ void TTimingDiagram::Redo() {
   try {
     AfterEditStep(edits_.RedoOneStep(), false);
   } catch (const std::exception& error) {
-    Report("TODiagramma.EditRedoList_RedoOneStep", error);
+    Report(TTraceSite::TimingDiagramRedo, error);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "circuit/records/InputVectors.h"
 #include "circuit/timing/ObservedSignal.h"
 #include "circuit/values/LogicLevels.h"
+#include "circuit/values/TraceSites.h"
 #include "circuit/values/TransitionItem.h"
 #include "circuit/timing/LargeList.h"
 
@@ -743,17 +744,17 @@ class TItemManager {
   void AddNumberedSignalLists(int first, int last, const std::string* name, const std::string& prefix);
   TSignalList* BitTrack(int32_t bit) const;
   // The edits of a dip switch's bits; Trace names the edit in an error's call path.
-  bool ChangeInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
-  void RestoreInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
-  void ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
-  bool ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, std::string_view trace);
-  void RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind, std::string_view trace);
+  bool ChangeInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site);
+  void RestoreInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site);
+  void ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site);
+  bool ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, TTraceSite site);
+  void RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind, TTraceSite site);
   void SetObservedMaskOfKind(TTrackMaskHolder* trackRecord, uint64_t mask);
   void RebuildAfterEdgeEdit(int32_t track);
   TSignalList* EditTrack(int32_t track) const;
   // The input track an undo or redo of Method works on; a record that names
   // no input track is refused.
-  TSignalList& ReplayTrack(int32_t track, std::string_view method) const;
+  TSignalList& ReplayTrack(int32_t track, TTraceSite site) const;
 
   uint8_t kind_ = 0;
   TObservedList* list_ = nullptr;
@@ -990,7 +991,7 @@ class TTransitions {
   TItemManager* GroupOrNil(int i) const {
     return i >= 0 && i < GroupCount() ? groups_[static_cast<size_t>(i)].get() : nullptr;
   }
-  TItemManager& EditGroup(int i, const char* trace) const;
+  TItemManager& EditGroup(int i, TTraceSite site) const;
   void SelectPendingEdge();
   bool CursorEntry(int64_t offset, int64_t& index) const;
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/Cp1252.h"
 #include "fsm/ConversionService.h"
 #include "fsm/VHDLGenerator.h"
@@ -157,7 +158,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
   } catch (const std::exception& e) {
     CloseExchangeArea();
     StopConverter(true);
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.PutFSMStreamToArea;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportPutFSMStreamToArea), e.what()));
     LogMessage("(Error) Exception in \"PutFSMStreamToArea\"");
     ReplyCode = gant::kReplyUnknown;
     State = cvAbort;
@@ -215,7 +216,7 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
       State = cvAbort;
     }
   } catch (const std::exception& e) {
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.GetVHDLStreamFromArea;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportGetVHDLStreamFromArea), e.what()));
     LogMessage("(Error) Exception in \"GetVHDLStreamFromArea\"");
     ReplyCode = gant::kReplyUnknown;
     State = cvAbort;

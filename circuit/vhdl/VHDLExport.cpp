@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/Cp1252.h"
 #include "fsm/VHDLGenerator.h"
 #include "platform/SafeFile.h"
@@ -92,7 +93,7 @@ void TVHDLExport::InitConversion(bool copyPinItems, TCircuitDatabase& db, bool b
     PrepareVHDLNetlist(db, copyPinItems, Net);
   } catch (...) {
     TimerEnabled = false;
-    platform::RethrowWithTrace("TExportVHDLFrame.InitConversion;");
+    platform::RethrowWithTrace(TraceText(TTraceSite::VHDLExportInitConversion));
   }
 }
 
@@ -358,7 +359,7 @@ void TVHDLExport::ConvertSchematicToVHDL() {
     WriteTopLevel(AddFileTab(TopFileName));
     SaveAndReport();
   } catch (const std::exception& e) {
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.ConvertSchematicToVHDL;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExportConvertSchematicToVHDL), e.what()));
     LogMessage("(Error) Exception in \"ConvertSchematicToVHDL\"");
     ReplyCode = -5;
     State = cvAbort;
@@ -570,7 +571,7 @@ bool TVHDLExport::SaveVHDLFiles(int& backups, std::vector<std::string>& saved) {
     }
     return true;
   } catch (const std::exception& e) {
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.SaveVHDLFiles;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExportSaveVHDLFiles), e.what()));
     return false;
   }
 }
@@ -607,7 +608,7 @@ void TVHDLExport::SaveAndReport() {
           LogMessage("(Info)   |--- " + Quoted(caption) + " file saved.");
       }
     } catch (...) {
-      platform::RethrowWithTrace("\"aSavedFileList\" creation failed");
+      platform::RethrowWithTrace(TraceText(TTraceSite::VHDLExportSaveAndReport));
     }
     LogMessage(kLogDashes);
     SavedFiles = saved;

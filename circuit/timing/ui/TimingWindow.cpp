@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "circuit/timing/ui/DiagramCanvas.h"
+#include "circuit/values/TraceSites.h"
 #include "platform/HostServices.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/Services.h"
@@ -489,7 +490,7 @@ void TTimingDiagramForm::InitTimingDiagram(int kind) {
     UpdateActions();
   } catch (...) {
     creationFailed_ = true;
-    platform::RethrowWithTraceKeeping<std::runtime_error>("TTimingDiagramForm.Init_TimingDiagram");
+    platform::RethrowWithTraceKeeping<std::runtime_error>(TraceText(TTraceSite::TimingDiagramFormInitTimingDiagram));
   }
 }
 
