@@ -360,7 +360,7 @@ int TCircuitDatabase::ResizeTextBox(TDigitComp* textBox, const TGridRect& r, TDi
     SetModified(true);
     return 0;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseResizeTextBox, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseResizeTextBox)), e);
     return 37;
   }
 }
@@ -375,7 +375,7 @@ bool TCircuitDatabase::SetTextBoxArrow(TGridPoint p, TDigitComp* textBox) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseSetTextBoxArrow, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseSetTextBoxArrow)), e);
     return false;
   }
 }
@@ -389,7 +389,7 @@ bool TCircuitDatabase::ClearTextBoxArrow(TDigitComp* textBox) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseClearTextBoxArrow, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseClearTextBoxArrow)), e);
     return false;
   }
 }
@@ -402,7 +402,7 @@ void TCircuitDatabase::UpdateTextBox(TDigitComp* textBox, const TTextBoxData& da
     textBox->AuxData = std::move(record);
     SetModified(true);
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUpdateTextBox, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateTextBox)), e);
   }
 }
 
@@ -419,7 +419,7 @@ int TCircuitDatabase::UpdateIntTimer(TDigitComp* timer, const std::string& name,
     SetModified(true);
     return 1;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUpdateIntTimer, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateIntTimer)), e);
     return 0;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/LookupIndex.h"
 #include "fsm/StateMachineInterpreter.h"
@@ -571,8 +570,8 @@ void TCircuitDatabase::DoBoardStep(int64_t id) {
   if (OnBoardStep) OnBoardStep(*this, id);
 }
 
-void TCircuitDatabase::ReportException(TTraceSite site, const std::exception& e) {
-  circuitHost_.ShowException(platform::WithTrace(TraceText(site), e.what()));
+void TCircuitDatabase::ReportException(const std::string& trace, const std::exception& e) {
+  circuitHost_.ShowException(platform::WithTrace(trace, e.what()));
 }
 
 // --- Nets -----------------------------------------------------------------------------------

@@ -301,7 +301,7 @@ uint8_t TCircuitDatabase::InsertActiveComponent(const TGridRect& margins, TGridR
     RebuildNetsAndRenumber();
     return pcDone;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseInsertActiveComponent, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertActiveComponent)), e);
     try {
       rollBack();
     } catch (const std::exception&) {

@@ -107,7 +107,7 @@ uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect
     RebuildNetsAndRenumber();
     return result;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseMoveSelectedObjects, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseMoveSelectedObjects)), e);
     return pcFailed;
   }
 }

@@ -120,7 +120,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
     RebuildNetsAndRenumber();
     return result;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabasePasteObjectGroup, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabasePasteObjectGroup)), e);
     return pcFailed;
   }
 }

@@ -105,7 +105,7 @@ uint8_t TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp
     newSeg = listed;
     return pcDone;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseInsertNewSegm, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertNewSegm)), e);
     newSeg = nullptr;
     return pcFailed;
   }

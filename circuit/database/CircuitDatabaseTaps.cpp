@@ -149,7 +149,7 @@ bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUpdateBusTap, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateBusTap)), e);
     return written;
   }
 }
@@ -200,7 +200,7 @@ bool TCircuitDatabase::UpdateSelectedTapIndexes(int direction, bool& upAllowed, 
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes)), e);
     return false;
   }
 }
@@ -219,7 +219,7 @@ bool TCircuitDatabase::SaveUndoSelectedTapIndexes(TTapGroupArray& taps) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes)), e);
     return false;
   }
 }
@@ -234,7 +234,7 @@ void TCircuitDatabase::UndoTapsGroupUpdate(TTapGroupArray& taps) {
     }
     taps.clear();
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUndoTapsGroupUpdate, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUndoTapsGroupUpdate)), e);
   }
 }
 
@@ -258,7 +258,7 @@ bool TCircuitDatabase::ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFor
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes)), e);
     return false;
   }
 }
@@ -288,7 +288,7 @@ bool TCircuitDatabase::ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& fo
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseChangeBusLabelFlags, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusLabelFlags)), e);
     return false;
   }
 }
@@ -300,7 +300,7 @@ void TCircuitDatabase::ChangeBusLabelPosition(TDigitComp* bus, int16_t position)
     bus->BusFormat.LabelPosition = position;
     SetModified(true);
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseChangeBusLabelPosition, e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusLabelPosition)), e);
   }
 }
 
