@@ -222,13 +222,15 @@ void TItemManager::UpdateIntegerTrack(int first, int count) {
     const int last = std::min(first + count, TrackCount() - 1);
     if (first < 0 || last < first + 1 || last > 127) return;
     TSignalList* integer = Track(first);
-    if (integer->ListKind() == lkWave) return;
+    if (integer->ListKind() == TListKind::Wave) return;
     const int bits = last - first;
     std::vector<int64_t> position(static_cast<size_t>(bits), 0);
     std::vector<uint8_t> level(static_cast<size_t>(bits), tvLow);
     integer->FreeIntegerItems();
     auto track = [&](int b) { return Track(first + 1 + b); };
-    auto usable = [&](int b) { return track(b)->ListKind() == lkWave && position[static_cast<size_t>(b)] < track(b)->Count(); };
+    auto usable = [&](int b) {
+      return track(b)->ListKind() == TListKind::Wave && position[static_cast<size_t>(b)] < track(b)->Count();
+    };
     while (true) {
       bool any = false;
       int64_t t = 0;
@@ -330,7 +332,7 @@ int64_t TItemManager::NextBitChangeTime(int first, int last, int64_t from) const
   int64_t best = -1;
   for (int t = std::max(first, 0); t <= last && t < TrackCount(); ++t) {
     const TSignalList* track = Track(t);
-    if (track->ListKind() != lkWave || track->Count() == 0) continue;
+    if (track->ListKind() != TListKind::Wave || track->Count() == 0) continue;
     int64_t index;
     track->FindCluster(from, index);
     for (int64_t i = index + 1; i < track->Count(); ++i) {
@@ -385,8 +387,8 @@ bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits
     bool any = false;
     for (int i = 1; i <= bits; ++i) {
       const TInitialChange change = Track(i)->CheckInitialValueChange(IntegerBitValue(i - 1, value));
-      if (change == icRefused) return false;
-      any |= change == icChanged;
+      if (change == TInitialChange::Refused) return false;
+      any |= change == TInitialChange::Changed;
     }
     if (!any) return false;
     TObservedSignal* entry = ObservedEntry();
@@ -634,7 +636,7 @@ void TItemManager::StorePackedTransitions(const std::string& name) {
     vector->UnitsFlag = 0;
     if (kind_ == kKindClock) continue;
     const TSignalList* track = BitTrack(bit);
-    if (!track || track->ListKind() != lkWave) continue;
+    if (!track || track->ListKind() != TListKind::Wave) continue;
     int64_t previous = 0;
     for (int64_t i = 1; i < track->Count(); ++i) {
       if (track->EntryCode(i) == track->EntryCode(i - 1)) continue;

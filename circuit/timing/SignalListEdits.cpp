@@ -25,16 +25,16 @@ void MoveCluster(TTransitionCluster& cluster, int64_t time, int64_t lead, int64_
 
 void TSignalList::InsertEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
-  if (!cluster.Owned() || entryType_ == etIntegers) throw platform::ETracedError(kRecordMismatch);
+  if (!cluster.Owned() || entryType_ == TEntryType::Integers) throw platform::ETracedError(kRecordMismatch);
   ForgetScan();
   Insert(index, cluster.get());
   cluster.GiveToList();
-  NoteEntryType(etClusters);
+  NoteEntryType(TEntryType::Clusters);
 }
 
 void TSignalList::DeleteEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
-  if (cluster.Owned() || entryType_ != etClusters || Get(index) != cluster.get())
+  if (cluster.Owned() || entryType_ != TEntryType::Clusters || Get(index) != cluster.get())
     throw platform::ETracedError(kRecordMismatch);
   ForgetScan();
   Delete(index);
@@ -46,7 +46,7 @@ void TSignalList::DeleteEntry(int64_t index, TRecordCluster& cluster) {
 
 bool TSignalList::InsertInputTransition(TInsertRecord& record, uint8_t code, int64_t afterIndex) {
   try {
-    if (entryType_ != etClusters || afterIndex < 0 || afterIndex >= Count()) return false;
+    if (entryType_ != TEntryType::Clusters || afterIndex < 0 || afterIndex >= Count()) return false;
     // The new edges must keep the list in time order.
     const bool pulse = record.ClosingTime >= 0;
     const int64_t lastNew = pulse ? record.ClosingTime : record.NewTime;
@@ -124,7 +124,7 @@ void TSignalList::RedoInsertInputTransition(TInsertRecord& record) {
 bool TSignalList::DeleteInputTransition(TDeleteRecord& record) {
   try {
     if (record.EdgeIndex <= 0) return false;
-    if (entryType_ != etClusters || record.EdgeIndex >= Count()) return false;
+    if (entryType_ != TEntryType::Clusters || record.EdgeIndex >= Count()) return false;
     // The closing edge lies after the edge: it goes first, so the edge keeps
     // its index.
     if (record.ClosingIndex >= 0 && (record.ClosingIndex <= record.EdgeIndex || record.ClosingIndex >= Count()))
@@ -180,7 +180,7 @@ bool TSignalList::MoveInputTransition(TMoveRecord& record, int64_t newTime, int6
     record.NewTime = newTime;
     record.Lead = 0;
     record.Tail = 0;
-    record.Edge = entryType_ == etClusters ? ClusterOrNil(edgeIndex) : nullptr;
+    record.Edge = entryType_ == TEntryType::Clusters ? ClusterOrNil(edgeIndex) : nullptr;
     if (!record.Edge || edgeIndex < 1 || record.Edge->Count < 3) return false;
     if (EntryTime(edgeIndex - 1) >= newTime) return false;
     if (edgeIndex + 1 < Count() && EntryTime(edgeIndex + 1) <= newTime) return false;
@@ -218,16 +218,16 @@ void TSignalList::RedoMoveInputTransition(TMoveRecord& record) {
 // Initial values
 
 TInitialChange TSignalList::CheckInitialValueChange(int32_t newValue) const {
-  if (entryType_ != etClusters || Count() == 0) return icUnchanged;
+  if (entryType_ != TEntryType::Clusters || Count() == 0) return TInitialChange::Unchanged;
   const uint8_t code = IntegerToTraceValue(newValue);
   const TTransitionCluster* first = static_cast<const TTransitionCluster*>(At(0));
-  if (first->Code == code) return icUnchanged;
+  if (first->Code == code) return TInitialChange::Unchanged;
   // The first entry is rebuilt in place as a three-item edge.
-  if (first->Capacity < 3) return icRefused;
+  if (first->Capacity < 3) return TInitialChange::Refused;
   // The first edge must lead to the new level (it then vanishes) or there
   // must be none; anything else would leave a wave that does not change.
-  if (Count() >= 2 && EntryCode(1) != code) return icRefused;
-  return icChanged;
+  if (Count() >= 2 && EntryCode(1) != code) return TInitialChange::Refused;
+  return TInitialChange::Changed;
 }
 
 void TSignalList::RebuildInitialCluster(TTransitionCluster* initialCluster, int32_t value) {
@@ -237,11 +237,11 @@ void TSignalList::RebuildInitialCluster(TTransitionCluster* initialCluster, int3
 bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecordCluster& removedFirstEdge,
                                      int32_t newValue, int32_t& oldValue) {
   try {
-    if (entryType_ != etClusters || Count() == 0) return false;
+    if (entryType_ != TEntryType::Clusters || Count() == 0) return false;
     TTransitionCluster* first = Cluster(0);
     oldValue = TraceValueToInteger(first->Code);
     initialCluster = first;
-    if (CheckInitialValueChange(newValue) != icChanged) return false;
+    if (CheckInitialValueChange(newValue) != TInitialChange::Changed) return false;
     removedFirstEdge.Reset();
     ForgetScan();
     if (Count() >= 2) {

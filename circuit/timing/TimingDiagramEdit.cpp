@@ -231,14 +231,14 @@ void TTimingDiagram::ApplyInitialValues(int mode) {
 // ---------------------------------------------------------------------------
 // Step-until
 
-int64_t TTimingDiagram::NextStopFor(const TTrackInfo& track, uint8_t kind) const {
-  const int edgeKind = kind == skRise ? 1 : kind == skFall ? 2 : 0;
+int64_t TTimingDiagram::NextStopFor(const TTrackInfo& track, TStepKind kind) const {
+  const int edgeKind = kind == TStepKind::Rise ? 1 : kind == TStepKind::Fall ? 2 : 0;
   return transitions_.NextInputEdgeTime(track.EntryIndex, edgeKind, simulator_.StartTime);
 }
 
-void TTimingDiagram::SetStepMode(uint8_t kind, int track) {
+void TTimingDiagram::SetStepMode(TStepKind kind, int track) {
   const TTrackInfo* info = Track(track);
-  if (kind == skOff || !info) {
+  if (kind == TStepKind::Off || !info) {
     ClearStepMode();
   } else if (info->Kind != kKindMicro && NextStopFor(*info, kind) <= 0) {
     ClearStepMode();
@@ -280,7 +280,7 @@ bool TTimingDiagram::StepButtonClick(int track) {
   return true;
 }
 
-void TTimingDiagram::StepActionState(int track, uint8_t kind, bool& visible, bool& enabled) const {
+void TTimingDiagram::StepActionState(int track, TStepKind kind, bool& visible, bool& enabled) const {
   visible = enabled = false;
   const TTrackInfo* info = Track(track);
   if (!info) return;
@@ -288,15 +288,17 @@ void TTimingDiagram::StepActionState(int track, uint8_t kind, bool& visible, boo
   const bool isReference = GetStepTrack(reference) && reference == track;
   const bool edgeKind = info->Kind >= kKindClock && info->Kind <= kKindPushButton;
   switch (kind) {
-    case skRise: case skFall: case skAnyEdge:
+    case TStepKind::Rise:
+    case TStepKind::Fall:
+    case TStepKind::AnyEdge:
       visible = edgeKind;
       enabled = visible && !(isReference && StepModeKind == kind) && NextStopFor(*info, kind) > 0;
       break;
-    case skDataChange:
+    case TStepKind::DataChange:
       visible = IsDipKind(info->Kind);
       enabled = visible && !(isReference && StepModeKind == kind) && NextStopFor(*info, kind) > 0;
       break;
-    case skFetch:
+    case TStepKind::Fetch:
       visible = info->Kind == kKindMicro;
       enabled = visible && !(isReference && StepModeKind == kind);
       break;
@@ -310,8 +312,8 @@ void TTimingDiagram::StepActionState(int track, uint8_t kind, bool& visible, boo
 void TTimingDiagram::SelectFetchStep(int64_t componentID) {
   for (int i = 0; i < TrackCount(); ++i) {
     if (Tracks[static_cast<size_t>(i)].ComponentID != componentID) continue;
-    if (!(StepModeKind == skFetch && StepReferenceID == componentID)) {
-      StepModeKind = skFetch;
+    if (!(StepModeKind == TStepKind::Fetch && StepReferenceID == componentID)) {
+      StepModeKind = TStepKind::Fetch;
       StepReferenceID = componentID;
     }
     ScrollCountTrackList();
@@ -320,7 +322,7 @@ void TTimingDiagram::SelectFetchStep(int64_t componentID) {
 }
 
 void TTimingDiagram::ClearStepMode() {
-  StepModeKind = skOff;
+  StepModeKind = TStepKind::Off;
   StepReferenceID = -1;
 }
 

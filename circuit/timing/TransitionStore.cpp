@@ -321,7 +321,7 @@ bool TTransitions::CursorBitItem(int64_t offset, int64_t& time, uint8_t& code) {
   int64_t index;
   if (!CursorEntry(offset, index)) return false;
   if (cursor_.Track->IsClockGenerator()) return CursorClockItem(offset, time, code);
-  if (cursor_.Track->ListKind() != lkWave) return false;
+  if (cursor_.Track->ListKind() != TListKind::Wave) return false;
   time = std::max<int64_t>(cursor_.Track->EntryTime(index), 0);
   code = cursor_.Track->EntryCode(index);
   return true;
@@ -329,7 +329,7 @@ bool TTransitions::CursorBitItem(int64_t offset, int64_t& time, uint8_t& code) {
 
 bool TTransitions::CursorIntegerItem(int64_t offset, int64_t& time, int32_t& value) {
   int64_t index;
-  if (!CursorEntry(offset, index) || cursor_.Track->ListKind() != lkInteger) return false;
+  if (!CursorEntry(offset, index) || cursor_.Track->ListKind() != TListKind::Integer) return false;
   const TIntegerItem* item = cursor_.Track->IntegerItem(index);
   time = std::max<int64_t>(item->Time, 0);
   value = item->Value;
@@ -364,7 +364,7 @@ bool TTransitions::FindEditEdge(int component, int track, int64_t time, int64_t&
   index = -1;
   riseDelay = fallDelay = 0;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != lkWave || list->Count() == 0) return false;
+  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return false;
   riseDelay = list->GetRiseDelay();
   fallDelay = list->GetFallDelay();
   list->GetClustersAround(std::max(time, kInitialItemTime), index, entry, before, after, secondAfter);
@@ -376,7 +376,7 @@ bool TTransitions::FindEdgeNear(int component, int track, int64_t time, int64_t&
   entry = next = nullptr;
   index = nextIndex = -1;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != lkWave || list->Count() == 0) return false;
+  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return false;
   list->GetClusterAt(std::max(time, kInitialItemTime), index, entry, nextIndex, next);
   return entry != nullptr;
 }
@@ -386,7 +386,7 @@ bool TTransitions::GetEdgeNeighbours(int component, int track, int64_t edgeIndex
   next = previous = nullptr;
   riseDelay = fallDelay = 0;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != lkWave) return false;
+  if (!list || list->ListKind() != TListKind::Wave) return false;
   next = list->ClusterOrNil(edgeIndex + 1);
   previous = list->ClusterOrNil(edgeIndex - 1);
   riseDelay = list->GetRiseDelay();

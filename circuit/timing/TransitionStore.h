@@ -249,10 +249,11 @@ struct TWavePoint {
 // ---------------------------------------------------------------------------
 // Signal list
 
-enum TListKind : uint8_t { lkNone = 0, lkInteger = 1, lkClock = 2, lkWave = 3 };
+// What a track holds: nothing yet, integer values, a clock or a wave of edges.
+enum class TListKind : uint8_t { None = 0, Integer = 1, Clock = 2, Wave = 3 };
 
 // What an initial-value change would do to an input wave.
-enum TInitialChange : uint8_t { icUnchanged, icChanged, icRefused };
+enum class TInitialChange : uint8_t { Unchanged, Changed, Refused };
 
 class TSignalList : public TLargeList {
  public:
@@ -270,7 +271,7 @@ class TSignalList : public TLargeList {
   uint8_t ComponentKind() const { return componentKind_; }
   TObservedList* OwnerList() const { return owner_; }
   int32_t OwnerIndex() const { return ownerIndex_; }
-  uint8_t ListKind() const { return listKind_; }
+  TListKind ListKind() const { return listKind_; }
   int32_t TrackNumber() const { return trackNumber_; }
   const std::string& Name() const { return name_; }
   bool RecordingOn() const { return recordingOn_; }
@@ -348,7 +349,7 @@ class TSignalList : public TLargeList {
     return componentKind_ == kKindClock || (componentKind_ == kKindMicro && trackNumber_ == 0);
   }
   void SetClockParams(int32_t rateIndex, int32_t startLevel);
-  void SetClockKind() { listKind_ = lkClock; }
+  void SetClockKind() { listKind_ = TListKind::Clock; }
   int64_t HalfPeriod() const { return halfPeriod_; }
   int32_t StartLevel() const { return startLevel_; }
   static int64_t ClockEdgeTime(int64_t halfPeriod, int64_t n) {
@@ -446,7 +447,7 @@ class TSignalList : public TLargeList {
       }
       code = ClockEdgeValueOf(next) == 1 ? tvHigh : tvLow;
     } else {
-      if (entryType_ != etClusters || next >= Count() || EntryTime(next) > inputScanEnd_) {
+      if (entryType_ != TEntryType::Clusters || next >= Count() || EntryTime(next) > inputScanEnd_) {
         index = -1;
         return false;
       }
@@ -495,7 +496,7 @@ class TSignalList : public TLargeList {
   void RedoChangeClockGeneratorParams(TClockParamsRecord& record);
 
  private:
-  enum TEntryType : uint8_t { etNone, etClusters, etIntegers };
+  enum class TEntryType : uint8_t { None, Clusters, Integers };
 
   void CreateClockTemplates();
   void ApplyOwnerClockParams();
@@ -536,7 +537,7 @@ class TSignalList : public TLargeList {
   int32_t ownerIndex_ = -1;
   int32_t trackNumber_ = 0;
   uint8_t componentKind_ = 0;
-  TEntryType entryType_ = etNone;
+  TEntryType entryType_ = TEntryType::None;
   bool recordingOn_ = true;
   int32_t startLevel_ = 0;
   int64_t halfPeriod_ = 0;
@@ -557,7 +558,7 @@ class TSignalList : public TLargeList {
   std::vector<TSlab> slabs_;
   size_t slabUsed_ = 0;
 
-  uint8_t listKind_ = lkNone;
+  TListKind listKind_ = TListKind::None;
   int64_t walkCursor_ = -1;
   std::string name_;
   int64_t scanLimit_ = -1;

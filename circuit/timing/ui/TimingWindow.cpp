@@ -695,9 +695,10 @@ void TTimingDiagramForm::ShowInformation(const std::string& text) {
 
 void TTimingDiagramForm::ShowException(const std::string& text) { host_->Services().ShowException(text); }
 
-void TTimingDiagramForm::SetViewAction(int action, bool visible, bool enabled, const std::string& hint) {
-  if (action < 0 || action >= vaCount) return;
-  QAction* a = Action(kViewActionNames[action]);
+void TTimingDiagramForm::SetViewAction(TViewAction action, bool visible, bool enabled, const std::string& hint) {
+  const auto index = static_cast<size_t>(action);
+  if (index >= kViewActionCount) return;
+  QAction* a = Action(kViewActionNames[index]);
   if (!a) return;
   a->setVisible(visible);
   a->setEnabled(enabled);
@@ -737,7 +738,7 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
       if (TrackKey(event)) return;
       break;
     case Qt::Key_Space:
-      if (circuitDocument_.GetRunState() != 1 && Diagram().StepModeKind != 0) {
+      if (circuitDocument_.GetRunState() != 1 && Diagram().StepModeKind != TStepKind::Off) {
         int track = -1;
         if (Diagram().GetStepTrack(track) && Diagram().StepButtonClick(track)) {
           EndTimeMeterPlacement();

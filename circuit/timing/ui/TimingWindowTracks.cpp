@@ -136,9 +136,11 @@ void TTimingDiagramForm::PrepareNameMenu() {
 void TTimingDiagramForm::PrepareStepMenu() {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
-  const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
-                                                   {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
-                                                   {"OneStepUntilFetch", skFetch}};
+  const std::pair<const char*, TStepKind> steps[] = {{"OneStepUntilPositive", TStepKind::Rise},
+                                                     {"OneStepUntilNegative", TStepKind::Fall},
+                                                     {"OneStepUntilNext", TStepKind::AnyEdge},
+                                                     {"OneStepUntilChange", TStepKind::DataChange},
+                                                     {"OneStepUntilFetch", TStepKind::Fetch}};
   const bool running = circuitDocument_.GetRunState() == 1;
   for (const auto& [name, kind] : steps) {
     bool visible = false, enabled = false;

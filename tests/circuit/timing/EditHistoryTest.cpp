@@ -30,9 +30,9 @@ struct TDiagram {
     for (int c = 0; c < store.GroupCount(); ++c) {
       for (int t = 0; t < store.Group(c)->TrackCount(); ++t) {
         const TSignalList& track = *store.Track(c, t);
-        if (track.ListKind() == lkWave) {
+        if (track.ListKind() == TListKind::Wave) {
           for (auto [time, code] : Edges(track)) text += std::to_string(time) + ":" + std::to_string(code) + " ";
-        } else if (track.ListKind() == lkInteger) {
+        } else if (track.ListKind() == TListKind::Integer) {
           for (auto [time, value] : Values(track)) text += std::to_string(time) + "=" + std::to_string(value) + " ";
         }
         text += "| ";

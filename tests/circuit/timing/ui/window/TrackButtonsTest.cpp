@@ -183,7 +183,7 @@ TEST_F(TimingButtons, StepButtonOpensItsMenuThenSteps) {
   EXPECT_FALSE(W().HasSimulationResults());
   Trigger("OneStepUntilPositive");
   EXPECT_FALSE(W().HasSimulationResults());
-  EXPECT_EQ(Control("CK").PropertiesButton()->toolTip(), W().TrackPanel()->Looks.StepHints[skRise]);
+  EXPECT_EQ(Control("CK").PropertiesButton()->toolTip(), W().TrackPanel()->Looks.StepHint(TStepKind::Rise));
   const int menus = log_->Count;
   ClickButton("CK", tbStep);
   EXPECT_EQ(log_->Count, menus);
