@@ -368,10 +368,10 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
   grid_->setChecked(info->GridShown);
   frame_->setGeometry(frame_->x(), y + 5, frame_->width(), info->TrackHeight() + 5);
   // The step-until target shows its step kind on the properties button.
-  const TStepKind kind = modelRef_->StepModeKind;
-  const bool stepTarget = kind != TStepKind::Off && modelRef_->StepReferenceID == info->ComponentID;
-  properties_->setIcon(stepTarget ? looks_.StepIcon(kind) : looks_.Icons[TLooks::Properties]);
-  properties_->setToolTip(stepTarget ? looks_.StepHint(kind) : looks_.Hints[TLooks::Properties]);
+  const TStepKind step = modelRef_->StepModeKind;
+  const bool stepTarget = step != TStepKind::Off && modelRef_->StepReferenceID == info->ComponentID;
+  properties_->setIcon(stepTarget ? looks_.StepIcon(step) : looks_.Icons[TLooks::Properties]);
+  properties_->setToolTip(stepTarget ? looks_.StepHint(step) : looks_.Hints[TLooks::Properties]);
   const int pitch = info->RowPitch();
   y += pitch;
   if (info->Expanded && SubTrackCount() > 0) {
