@@ -101,9 +101,9 @@ using TDisplay7SegmArray = std::vector<TDisplay7SegmString>;
 using TArrayOfClockScaling = std::vector<TClockScalingMode>;
 
 // Clock kinds of TArrayClockType.
-constexpr uint8_t ckNone = 0, ckNative = 3, ckScaled = 4;
+enum class TClockKind : uint8_t { None = 0, Native = 3, Scaled = 4 };
 struct TClockTypeEntry {
-  uint8_t Kind = ckNone;
+  TClockKind Kind = TClockKind::None;
   uint8_t Mode = 0;  // the TClockScalingMode of a scaled clock
 };
 using TArrayClockType = std::vector<TClockTypeEntry>;
@@ -183,11 +183,19 @@ struct TInOutInfoItem {
 };
 
 // Kinds of a summary line.
-constexpr uint8_t rkBlank = 1, rkInputsHeading = 2, rkOutputsHeading = 3, rkInput = 4, rkOutput = 5, rkResource = 6,
-                  rkGroupHeading = 7;
+enum class TSummaryLineKind : uint8_t {
+  None = 0,
+  Blank = 1,
+  InputsHeading = 2,
+  OutputsHeading = 3,
+  Input = 4,
+  Output = 5,
+  Resource = 6,
+  GroupHeading = 7,
+};
 
 struct TInOutReportItem {
-  uint8_t Kind = 0;
+  TSummaryLineKind Kind = TSummaryLineKind::None;
   bool HasOptions = false;
   const TInOutInfoItem* Info = nullptr;
   int32_t InfoIndex = -1;

@@ -161,7 +161,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
   shared->Users.push_back(UserLine(bitName, dev.Description, dev.Detail));
   const std::string clockPort = shared->PortName;
   std::vector<std::string> names;
-  if (b.Info.ConnectionKind == ckNativeClock) {
+  if (b.Info.ConnectionKind == TConnectionKind::NativeClock) {
     names = {bitName, clockPort};
   } else {
     UseSupportTemplate(b.Info.TemplateCode, b.Info.TemplateName);
@@ -222,7 +222,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
   }
   WriteTopLevelGlue(b.Info.ConnectionKind, b.Info.ClockMode, b.Info.SlowMode, names,
                     BoardStatements.AddedComponentMappings, AddedSignals);
-  if (b.Info.ConnectionKind == ckScaledClock && b.Info.ClockMode == 0) LeaveInside(bitName, true);
+  if (b.Info.ConnectionKind == TConnectionKind::ScaledClock && b.Info.ClockMode == 0) LeaveInside(bitName, true);
 }
 
 void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
@@ -231,14 +231,15 @@ void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
   const TBitBinding b = BindingOf(item, bit, true, bitName);
   if (bit >= 0 && bit < 32) {
     const uint32_t mask = uint32_t{1} << bit;
-    item.InvertedBits = b.Info.ConnectionKind == ckInvertedButton ? item.InvertedBits | mask : item.InvertedBits & ~mask;
+    item.InvertedBits =
+        b.Info.ConnectionKind == TConnectionKind::InvertedButton ? item.InvertedBits | mask : item.InvertedBits & ~mask;
   }
-  const int32_t kind = b.Info.ConnectionKind;
-  if (kind == ckNativeClock || kind == ckScaledClock) {
+  const TConnectionKind kind = b.Info.ConnectionKind;
+  if (kind == TConnectionKind::NativeClock || kind == TConnectionKind::ScaledClock) {
     AddClockInput(item, bitName, b);
     return;
   }
-  if ((kind == ckDirect || kind == ckInvertedButton) && !b.Info.Device.Pin.empty() &&
+  if ((kind == TConnectionKind::Direct || kind == TConnectionKind::InvertedButton) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
     InputPortLines.push_back(
         BoundPortLine(bitName, true, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
@@ -249,8 +250,8 @@ void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
 
 void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
   const TBitBinding b = BindingOf(item, -1, false, item.PortName);
-  const int32_t kind = b.Info.ConnectionKind;
-  if (kind != ckHexDecoder && kind != ckDualDecoder) {
+  const TConnectionKind kind = b.Info.ConnectionKind;
+  if (kind != TConnectionKind::HexDecoder && kind != TConnectionKind::DualDecoder) {
     for (int32_t bit = item.Width - 1; bit >= 0; --bit) LeaveInside(BitName(item, bit), false);
     return;
   }
@@ -279,13 +280,13 @@ void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
 void TVHDLBoardExport::AddOutputBit(TInOutInfoItem& item, int32_t bit) {
   const std::string bitName = BitName(item, bit);
   const TBitBinding b = BindingOf(item, bit, false, bitName);
-  const int32_t kind = b.Info.ConnectionKind;
+  const TConnectionKind kind = b.Info.ConnectionKind;
   if (b.Info.Warning == awUndefinedSegment) {
     DeferredWarnings.push_back("(Warning) No display segment (a,b..g) specified for the output \"" + bitName + "\":");
     LeaveInside(bitName, false);
     return;
   }
-  if ((kind == ckDirect || kind == ckSingleSegment) && !b.Info.Device.Pin.empty() &&
+  if ((kind == TConnectionKind::Direct || kind == TConnectionKind::SingleSegment) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
     if (b.PinItem) MarkUsed(b.PinItem->Group, b.PinItem->Index, b.PinItem->Extra);
     OutputPortLines.push_back(

@@ -144,10 +144,10 @@ void TVHDLExport::StartConversion() {
   LogMessage(kLogDashes);
   if (Net.FSMFileCount > 0) {
     LogMessage("(Info) Converting Finite State Machines");
-    State = cvSendFSM;
+    State = TConversionState::SendFSM;
     PutFSMStreamToArea();
   } else {
-    State = cvWriteTopLevel;
+    State = TConversionState::WriteTopLevel;
   }
   TimerEnabled = true;
 }
@@ -155,13 +155,13 @@ void TVHDLExport::StartConversion() {
 void TVHDLExport::TxRxTimerStep() {
   if (!TimerEnabled) return;
   switch (State) {
-    case cvSendFSM:
+    case TConversionState::SendFSM:
       PutFSMStreamToArea();
       break;
-    case cvWaitFSM:
+    case TConversionState::WaitFSM:
       GetVHDLStreamFromArea();
       break;
-    case cvWriteTopLevel:
+    case TConversionState::WriteTopLevel:
       ConvertSchematicToVHDL();
       break;
     default:
@@ -177,13 +177,13 @@ void TVHDLExport::RunToEnd() {
 void TVHDLExport::PutFSMStreamToArea() {
   // This build carries no state-machine exchange: the launch fails.
   LogMessage("(Error) m-Gnt launch failed!");
-  State = cvAbort;
+  State = TConversionState::Abort;
 }
 
 void TVHDLExport::GetVHDLStreamFromArea() {
   LogMessage("(Error) Undefined shared memory buffer!");
   ReplyCode = -4;
-  State = cvAbort;
+  State = TConversionState::Abort;
 }
 
 void TVHDLExport::WriteMicroFiles() { WriteVEX8Files(*this); }
@@ -303,7 +303,7 @@ void TVHDLExport::RefuseEntityName(const std::string& reason) {
   LogMessage("(Error) " + message);
   LogMessage("(Error) Rename the circuit file (letters, digits and single underscores, starting with a letter)");
   LogMessage("(Error) VHDL conversion aborted!");
-  State = cvAbort;
+  State = TConversionState::Abort;
   SaveReport(false);
   Host.MessageBox(message + "\r\nVHDL files not saved!", "Error", platform::MB_OK | platform::MB_ICONERROR);
 }
@@ -362,7 +362,7 @@ void TVHDLExport::ConvertSchematicToVHDL() {
     Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExportConvertSchematicToVHDL), e.what()));
     LogMessage("(Error) Exception in \"ConvertSchematicToVHDL\"");
     ReplyCode = -5;
-    State = cvAbort;
+    State = TConversionState::Abort;
     SetProgress(-1);
     Finished = true;
   }
