@@ -48,7 +48,7 @@ void AddClockOptions(const TBoardTables& board, int mode, bool micro, int32_t sw
   if (!hasSwitch) return;
   if (slow <= 0) {
     r.Device.Detail = "! Warning: Uncompleted Definition !";
-    r.Warning = awUncompletedClock;
+    r.Warning = TBindingWarning::UncompletedClock;
     return;
   }
   const int32_t key = slow - board.KeyBase;
@@ -202,7 +202,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       }
       if (type.Kind == TClockKind::Scaled) {
         if (mode == 1) {
-          r.TemplateCode = micro ? stClockScalerDebugger : stClockScaler;
+          r.TemplateCode = micro ? TSupportTemplate::ClockScalerDebugger : TSupportTemplate::ClockScaler;
           r.TemplateName = micro ? "VHDL_DEBUGGER_DE" : "VHDL_SCALER_DE";
           r.Device.PortName = TextAt(board.ClockPortNames, index);
         }
@@ -234,7 +234,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       if (mode == 0) {
         r.Added.push_back(DecodedDigit(index));
       } else {
-        r.TemplateCode = stSevenSegmDecoder;
+        r.TemplateCode = TSupportTemplate::SevenSegmDecoder;
         r.TemplateName = "VHDL_7SEGM_DEC";
         AddDigitSegments(board, index, "_", r);
       }
@@ -247,7 +247,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
         r.Added.push_back(DecodedDigit(lo));
         r.Added.push_back(DecodedDigit(hi));
       } else {
-        r.TemplateCode = stSevenSegmDecoder;
+        r.TemplateCode = TSupportTemplate::SevenSegmDecoder;
         r.TemplateName = "VHDL_7SEGM_DEC";
         AddDigitSegments(board, lo, "_L_", r);
         AddDigitSegments(board, hi, "_H_", r);
@@ -259,7 +259,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       r.ConnectionKind = TConnectionKind::SingleSegment;
       if (extra < 1) {
         r.Device.Detail = "Segment: ?????";
-        r.Warning = awUndefinedSegment;
+        r.Warning = TBindingWarning::UndefinedSegment;
       } else {
         r.Device.Detail = "Segment: " + TrimBlanks(TextAt(board.SegmentTexts, extra));
         r.Device.Pin = board.SegmentPins[static_cast<size_t>(index)][static_cast<size_t>(extra)];

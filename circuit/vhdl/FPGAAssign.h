@@ -27,15 +27,15 @@ enum class TConnectionKind : int32_t {
   SingleSegment = 7,
 };
 // Warnings of a binding.
-constexpr int32_t awUncompletedClock = 1, awUndefinedSegment = 2;
+enum class TBindingWarning : int32_t { None = 0, UncompletedClock = 1, UndefinedSegment = 2 };
 
 struct TAssignmentInfo {
   std::string TemplateName;
-  int32_t TemplateCode = stNone;
+  TSupportTemplate TemplateCode = TSupportTemplate::None;
   int32_t SlowMode = 0;
   int32_t ClockMode = 0;
   TAddedAssignArray Added;
-  int32_t Warning = 0;
+  TBindingWarning Warning = TBindingWarning::None;
   TConnectionKind ConnectionKind = TConnectionKind::NoConnection;
   TDeviceAssignItem Device;
 };

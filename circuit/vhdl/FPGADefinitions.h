@@ -109,7 +109,7 @@ struct TClockTypeEntry {
 using TArrayClockType = std::vector<TClockTypeEntry>;
 
 // Support template codes (index of TVHDLAddedCompTypes).
-constexpr int stNone = 0, stClockScaler = 1, stClockScalerDebugger = 2, stSevenSegmDecoder = 3;
+enum class TSupportTemplate : int32_t { None = 0, ClockScaler = 1, ClockScalerDebugger = 2, SevenSegmDecoder = 3 };
 using TVHDLAddedCompTypes = std::array<std::string, 4>;
 
 // One binding of a circuit input/output bit to a board device.  The circuit
@@ -211,10 +211,10 @@ struct TInOutReportItem {
 };
 
 // Roles of a shared board input.
-constexpr int32_t srClockRole = 0, srSlowSwitchRole = 1, srManualKeyRole = 2;
+enum class TSharedRole : int32_t { Clock = 0, SlowSwitch = 1, ManualKey = 2 };
 struct TSharedInputItem {
   std::string BoardPort;
-  int32_t Role = 0;
+  TSharedRole Role = TSharedRole::Clock;
   std::string PortName;
   std::vector<std::string> Users;
 };

@@ -69,7 +69,7 @@ TEST(FPGAAssign, WhatABindingMeans) {
 
   // A segment without its segment: warning 2, no pin.
   TAssignmentInfo seg = GetAssignmentInfo(t, 1, kindBitDisplay, 0, 3, dgSegment);
-  EXPECT_EQ(seg.Warning, awUndefinedSegment);
+  EXPECT_EQ(seg.Warning, TBindingWarning::UndefinedSegment);
   EXPECT_EQ(seg.Device.Detail, "Segment: ?????");
   EXPECT_TRUE(seg.Device.Pin.empty());
 
@@ -77,7 +77,7 @@ TEST(FPGAAssign, WhatABindingMeans) {
   const int32_t khz = ScaledClock(t, csm_001KHz);
   for (int mode : {0, 1}) {
     TAssignmentInfo c = GetAssignmentInfo(t, mode, kindClock, PackClockOptions(3, 0, 0), khz, dgClock);
-    EXPECT_EQ(c.Warning, awUncompletedClock) << mode;
+    EXPECT_EQ(c.Warning, TBindingWarning::UncompletedClock) << mode;
     EXPECT_EQ(c.Device.Detail, "! Warning: Uncompleted Definition !");
     EXPECT_TRUE(c.Added.empty());
   }
