@@ -137,7 +137,7 @@ bool TTimingDiagram::ChangeInitialBinaryValue(int32_t value, int track) {
   record.NewValue = value;
   if (!transitions_.ChangeInitialBinaryTransition(record)) return false;
   if (SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*entry->Component, value);
-  edits_.Add(ekInitValueBinary, std::move(record));
+  edits_.Add(TEditKind::InitValueBinary, std::move(record));
   return true;
 }
 
@@ -155,7 +155,7 @@ bool ChangeArray(TTransitions& store, TEditHistory& edits, const TDiagramSimulat
   if (!(eight ? store.ChangeInitialArray8Transition(record) : store.ChangeInitialArray4Transition(record)))
     return false;
   if (calls.SetInitialValue) calls.SetInitialValue(*entry->Component, value);
-  edits.Add(eight ? ekInitValueArray8 : ekInitValueArray4, std::move(record));
+  edits.Add(eight ? TEditKind::InitValueArray8 : TEditKind::InitValueArray4, std::move(record));
   return true;
 }
 }  // namespace
@@ -189,7 +189,7 @@ bool TTimingDiagram::ChangeClockParams(int32_t rateIndex, int32_t startLevel, in
   record.NewStartLevel = startLevel;
   if (!transitions_.ChangeClockGeneratorParams(record)) return false;
   if (SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*entry->Component, startLevel);
-  edits_.Add(ekClockGeneratorParams, std::move(record));
+  edits_.Add(TEditKind::ClockGeneratorParams, std::move(record));
   return true;
 }
 
@@ -207,7 +207,7 @@ bool TTimingDiagram::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
   UpdateSubTrackRows(track);
   SaveTrackOrder();
   ScrollCountTrackList();
-  edits_.Add(micro ? ekInitMicroObservedTracks : ekInitMSFObservedTracks, std::move(record));
+  edits_.Add(micro ? TEditKind::InitMicroObservedTracks : TEditKind::InitMSFObservedTracks, std::move(record));
   return true;
 }
 
@@ -808,7 +808,7 @@ bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, in
   TInsertRecord record;
   const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack, NotTraceValue(current.Code),
                                                        currentIndex, newTime, closingTime, record);
-  if (done) edits_.Add(ekInsertInput, std::move(record));
+  if (done) edits_.Add(TEditKind::InsertInput, std::move(record));
   SyncScrollBar();
   return done;
 }
@@ -816,7 +816,7 @@ bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, in
 bool TTimingDiagram::MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex) {
   TMoveRecord record;
   const bool done = transitions_.MoveInputTransition(component, track, record, newTime, edgeIndex);
-  if (done) edits_.Add(ekMoveInput, std::move(record));
+  if (done) edits_.Add(TEditKind::MoveInput, std::move(record));
   SyncScrollBar();
   return done;
 }
@@ -826,7 +826,7 @@ bool TTimingDiagram::DeleteInputTransition(int64_t edgeIndex, int64_t closingInd
   const bool done = transitions_.DeleteInputTransition(EditComponent, EditTrack, edgeIndex, closingIndex, record);
   if (done) {
     EndDrag();
-    edits_.Add(ekDeleteInput, std::move(record));
+    edits_.Add(TEditKind::DeleteInput, std::move(record));
   }
   SyncScrollBar();
   return done;
