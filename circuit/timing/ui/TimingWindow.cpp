@@ -667,7 +667,8 @@ void TTimingDiagramForm::UpdateActions() {
   set("SimStopAction", running);
   if (trackPanel_)
     for (int i = 0; i < d.TrackCount(); ++i)
-      if (TTrackControl* c = trackPanel_->Control(i)) c->ButtonWidget(tbStep)->setEnabled(!running && quiet);
+      if (TTrackControl* c = trackPanel_->Control(i))
+        c->ButtonWidget(TTrackButton::Step)->setEnabled(!running && quiet);
   set("VectorsClearSimResult", HasSimulationResults() && quiet);
   // Sequence commands rebuild the network: never under a running loop.
   set("VectorsNew", !running && !IsDiagramBlank());

@@ -21,7 +21,7 @@
 namespace zelk {
 
 // The buttons of a track widget, as its owner is told of their clicks.
-enum TTrackButton { tbName, tbIcon, tbExpand, tbTaller, tbShorter, tbGrid, tbStep };
+enum class TTrackButton { Name, Icon, Expand, Taller, Shorter, Grid, Step };
 
 class TTrackWidget : public QWidget {
  public:
