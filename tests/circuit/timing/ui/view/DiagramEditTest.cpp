@@ -209,9 +209,9 @@ TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
   EXPECT_EQ(d.sim.StepLimit, d.store.NextInputEdgeTime(0, 2, 6000));
   EXPECT_GT(d.sim.StepLimit, 6000);
   bool visible = false, enabled = false;
-  d.model->StepActionState(1, 0xFF, visible, enabled);
+  d.model->StepActionState(1, TStepKind::Off, visible, enabled);
   EXPECT_TRUE(enabled);
-  d.model->StepActionState(0, 0xFF, visible, enabled);
+  d.model->StepActionState(0, TStepKind::Off, visible, enabled);
   EXPECT_FALSE(enabled);
   d.model->StepActionState(7, TStepKind::Rise, visible, enabled);  // no such track
   EXPECT_FALSE(visible);

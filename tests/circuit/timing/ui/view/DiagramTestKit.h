@@ -44,6 +44,8 @@ struct TFakeView : TDiagramView {
     std::array<TAction, kViewActionCount> all{};
     TAction& operator[](TViewAction a) { return all[static_cast<size_t>(a)]; }
     const TAction& operator[](TViewAction a) const { return all[static_cast<size_t>(a)]; }
+    auto begin() const { return all.begin(); }
+    auto end() const { return all.end(); }
   };
   TActions actions;
   void ValuePanelChanged(const std::string& c, int32_t row) override {
