@@ -42,7 +42,7 @@ class TimingButtons : public TTimingWindowFixture {
   }
   void ClickButton(const std::string& track, TTrackButton button) {
     QWidget* w = Control(track).ButtonWidget(button);
-    ASSERT_TRUE(w->isVisible()) << track << " " << button;
+    ASSERT_TRUE(w->isVisible()) << track << " " << static_cast<int>(button);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, w->height() / 2));
     QApplication::processEvents();
   }
