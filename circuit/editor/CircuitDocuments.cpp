@@ -18,6 +18,7 @@
 #include "circuit/document/CircuitDocument.h"
 #include "circuit/editor/PageGeometry.h"
 #include "circuit/settings/Settings.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk::ui {
 
@@ -185,7 +186,8 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
   }
   if (!saved) {
     host_.ShowException(
-        platform::WithTrace("TZELKMainForm.SaveCircuit", "The circuit file \"" + target + "\" could not be written."));
+        platform::WithTrace(TraceText(TTraceSite::ZELKMainFormSaveCircuit),
+                            "The circuit file \"" + target + "\" could not be written."));
     return false;
   }
   downloaded_ = false;
