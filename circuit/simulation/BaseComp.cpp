@@ -15,11 +15,11 @@ const TKernelComponent* AsComponent(const TObjectWithEquality* other) {
 
 const char* LevelWord(TLogicState v) {
   switch (v) {
-    case lsLOW:
+    case TLogicState::Low:
       return "LOW";
-    case lsHIGH:
+    case TLogicState::High:
       return "HIGH";
-    case lsHIZ:
+    case TLogicState::HighZ:
       return "HIZ";
     default:
       return "UNKNOWN";
@@ -28,11 +28,11 @@ const char* LevelWord(TLogicState v) {
 
 const char* LevelLetter(TLogicState v) {
   switch (v) {
-    case lsLOW:
+    case TLogicState::Low:
       return " L ";
-    case lsHIGH:
+    case TLogicState::High:
       return " H ";
-    case lsHIZ:
+    case TLogicState::HighZ:
       return " Z ";
     default:
       return " ? ";
@@ -110,7 +110,7 @@ bool TKernelComponent::HandleMessage(TMessageKind kind, int32_t, TLogicState) {
   return false;
 }
 
-TLogicState TKernelComponent::OpenInputLevel(int32_t) const { return lsUNKNOWN; }
+TLogicState TKernelComponent::OpenInputLevel(int32_t) const { return TLogicState::Unknown; }
 
 bool TKernelComponent::SetDelay(TDelayType, TKernelTime) { return false; }
 
@@ -121,7 +121,7 @@ const TPinType& TKernelComponent::PinRecord(int32_t pin) const { return PinAt(pi
 TLogicState TKernelComponent::GetPinValue(int32_t pin) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
-    return lsERROR;
+    return TLogicState::Error;
   }
   return Pins[static_cast<size_t>(pin)].Value;
 }
@@ -186,8 +186,8 @@ bool TKernelComponent::Connect(int32_t pin, TKernelComponent* other, int32_t oth
   if (p.LinkedComponent != nullptr && p.LinkedComponent->FastKind == fkNode)
     static_cast<TKernelNode*>(p.LinkedComponent)->ForgetArrival();
   if (other != nullptr && other->FastKind == fkNode) static_cast<TKernelNode*>(other)->NoteLinkIn();
-  p.Value = lsUNKNOWN;
-  p.Scheduled = lsUNKNOWN;
+  p.Value = TLogicState::Unknown;
+  p.Scheduled = TLogicState::Unknown;
   p.LinkedId = otherId;
   p.LinkedComponent = other;
   p.LinkedPin = otherPin;

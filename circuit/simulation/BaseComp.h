@@ -37,8 +37,8 @@ class TAbstractComponent : public TComparableObject {
  public:
   virtual bool Reset() = 0;
   virtual bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) = 0;
-  bool HandleMessage(TMessageKind kind, int32_t pin) { return HandleMessage(kind, pin, lsUNKNOWN); }
-  bool HandleMessage(TMessageKind kind) { return HandleMessage(kind, 0, lsUNKNOWN); }
+  bool HandleMessage(TMessageKind kind, int32_t pin) { return HandleMessage(kind, pin, TLogicState::Unknown); }
+  bool HandleMessage(TMessageKind kind) { return HandleMessage(kind, 0, TLogicState::Unknown); }
   virtual std::string ClassName() const = 0;
   virtual uint8_t Category() const = 0;
 };
@@ -143,10 +143,10 @@ class TKernelComponent : public TAbstractComponent {
   bool ChangedNow(int32_t pin) const { return PinAt(pin).LastChange == Now(); }
   // Edge tests, asked before the new value is stored.
   bool IsRisingEdge(int32_t pin, TLogicState newValue) const {
-    return newValue == lsHIGH && PinAt(pin).Value == lsLOW;
+    return newValue == TLogicState::High && PinAt(pin).Value == TLogicState::Low;
   }
   bool IsFallingEdge(int32_t pin, TLogicState newValue) const {
-    return newValue == lsLOW && PinAt(pin).Value == lsHIGH;
+    return newValue == TLogicState::Low && PinAt(pin).Value == TLogicState::High;
   }
   TLogicState NotOfPin(int32_t pin) const { return NotValue(PinAt(pin).Value); }
   TLogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
@@ -238,7 +238,7 @@ class TKernelComponent : public TAbstractComponent {
   // the scheduled changes) comes first, so that a small component touches
   // few cache lines per event.
   uint8_t FastKind = fkOther;
-  TLogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
+  TLogicState UnknownValue = TLogicState::Unknown;  // the value that stands for an undetermined output
 
  private:
   friend class TEventManager;

@@ -36,19 +36,19 @@ void TEncoder::Evaluate() {
     if (IsUndefined(v)) {
       const TKernelTime t = now + Delays.Shorter();
       for (int32_t j = 0; j < OutputCount; ++j) {
-        PostOutput(MapPin(1 + j), lsUNKNOWN, t);
+        PostOutput(MapPin(1 + j), TLogicState::Unknown, t);
         CountPending(pcUp);
       }
       return;
     }
-    if (v == lsLOW) {
+    if (v == TLogicState::Low) {
       code = role - 10;
       break;
     }
   }
   for (int32_t j = 0; j < OutputCount; ++j) {
     const int32_t pin = MapPin(1 + j);
-    const TLogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
+    const TLogicState v = (code >> j) & 1 ? TLogicState::Low : TLogicState::High;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
@@ -148,22 +148,22 @@ void TADecoder::Evaluate() {
     const TLogicState g2b = ValueOf(MapPin(drG2B));
     if (IsUndefined(g1) || IsUndefined(g2a) || IsUndefined(g2b)) {
       RaiseWarning(reINVALID_ENABLE);
-      SetAll(lsUNKNOWN);
+      SetAll(TLogicState::Unknown);
       return;
     }
-    if (g1 == lsLOW || g2a == lsHIGH || g2b == lsHIGH) {
-      SetAll(lsHIGH);
+    if (g1 == TLogicState::Low || g2a == TLogicState::High || g2b == TLogicState::High) {
+      SetAll(TLogicState::High);
       return;
     }
   } else {
     const TLogicState enable = ValueOf(MapPin(drEnable));
     if (IsUndefined(enable)) {
       RaiseWarning(reINVALID_ENABLE);
-      SetAll(lsUNKNOWN);
+      SetAll(TLogicState::Unknown);
       return;
     }
-    if (enable == lsLOW) {
-      SetAll(lsLOW);
+    if (enable == TLogicState::Low) {
+      SetAll(TLogicState::Low);
       return;
     }
   }
@@ -171,13 +171,13 @@ void TADecoder::Evaluate() {
   for (int32_t k = 1; k <= SelectCount; ++k) {
     const TLogicState s = ValueOf(MapPin(k));
     if (IsUndefined(s)) {
-      SetAll(lsUNKNOWN);
+      SetAll(TLogicState::Unknown);
       return;
     }
-    if (s == lsHIGH) code |= 1 << (k - 1);
+    if (s == TLogicState::High) code |= 1 << (k - 1);
   }
-  const TLogicState active = DecoderType == dt138 ? lsLOW : lsHIGH;
-  const TLogicState idle = DecoderType == dt138 ? lsHIGH : lsLOW;
+  const TLogicState active = DecoderType == dt138 ? TLogicState::Low : TLogicState::High;
+  const TLogicState idle = DecoderType == dt138 ? TLogicState::High : TLogicState::Low;
   const TKernelTime now = Now();
   for (int32_t i = 0; i < OutputCount; ++i) {
     const int32_t pin = MapPin(drY0 + i);
@@ -210,7 +210,7 @@ void TDemultiplexer::Evaluate() {
   int32_t index = 0;
   if (!ReadSelects(index)) {
     RaiseWarning(reINVALID_CONTROLS);
-    for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), lsUNKNOWN, t);
+    for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), TLogicState::Unknown, t);
     Selected = 255;
     CountPending(pcUp);
     return;

@@ -90,7 +90,7 @@ class TDemultiplexer : public TSelector {
   void Evaluate() override;
 
   int32_t Selected = 255;
-  static constexpr TLogicState OffValue = lsLOW;  // what a deselected output shows
+  static constexpr TLogicState OffValue = TLogicState::Low;  // what a deselected output shows
 };
 
 }  // namespace zelk

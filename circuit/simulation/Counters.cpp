@@ -80,7 +80,7 @@ bool TCounter::Reset() {
   TKernelComponent::Reset();
   Count = 0;
   UnknownBits = ~uint64_t{0};
-  TC = lsUNKNOWN;
+  TC = TLogicState::Unknown;
   return true;
 }
 
@@ -117,38 +117,39 @@ TLogicState TCounter::OpenInputLevel(int32_t pin) const {
   switch (RoleOfPin(pin)) {
     case crClock:
     case crEnable:
-      return lsLOW;
+      return TLogicState::Low;
     case crClear:
     case crLoad:
-      return lsHIGH;
+      return TLogicState::High;
     default:
-      return lsUNKNOWN;
+      return TLogicState::Unknown;
   }
 }
 
 TCounter::TDirection TCounter::Direction() const {
   if (!HasUpDown()) return dirUp;
   const TLogicState ud = Role(crUpDown);
-  if (ud == lsHIGH) return dirUp;
-  if (ud == lsLOW) return dirDown;
+  if (ud == TLogicState::High) return dirUp;
+  if (ud == TLogicState::Low) return dirDown;
   return dirUnknown;
 }
 
 void TCounter::ComputeTC(TDirection d) {
   const uint64_t mask = Width >= 64 ? ~uint64_t{0} : (uint64_t{1} << Width) - 1;
   if ((UnknownBits & mask) != 0 || d == dirUnknown)
-    TC = lsUNKNOWN;
+    TC = TLogicState::Unknown;
   else if ((d == dirUp && Count == Modulus - 1) || (d == dirDown && Count == 0))
-    TC = lsHIGH;
+    TC = TLogicState::High;
   else
-    TC = lsLOW;
+    TC = TLogicState::Low;
 }
 
 void TCounter::UpdateOutputs() {
   const TKernelTime now = Now();
   for (int32_t j = 0; j < Width; ++j) {
     const int32_t pin = Roles[static_cast<size_t>(crQ0 + j)];
-    const TLogicState v = (UnknownBits >> j) & 1 ? lsUNKNOWN : ((Count >> j) & 1 ? lsHIGH : lsLOW);
+    const TLogicState v =
+        (UnknownBits >> j) & 1 ? TLogicState::Unknown : ((Count >> j) & 1 ? TLogicState::High : TLogicState::Low);
     if (v != ScheduledOf(pin)) {
       PostOutput(pin, v, now + OutputDelay);
       CountPending(pcUp);
@@ -163,7 +164,7 @@ void TCounter::UpdateOutputs() {
 void TCounter::Evaluate() {
   const TDirection d = Direction();
   const TLogicState clear = Role(crClear);
-  if (clear == lsLOW) {
+  if (clear == TLogicState::Low) {
     Count = 0;
     UnknownBits = 0;
     ComputeTC(d);
@@ -173,12 +174,12 @@ void TCounter::Evaluate() {
   if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
   if (HasLoad()) {
     const TLogicState load = Role(crLoad);
-    if (load == lsLOW) {
+    if (load == TLogicState::Low) {
       Count = 0;
       UnknownBits = 0;
       for (int32_t j = 0; j < Width; ++j) {
         const TLogicState v = Role(crData0 + j);
-        if (v == lsHIGH)
+        if (v == TLogicState::High)
           Count |= int64_t{1} << j;
         else if (IsUndefined(v))
           UnknownBits |= uint64_t{1} << j;
@@ -190,7 +191,7 @@ void TCounter::Evaluate() {
     if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
   }
   const TLogicState enable = Role(crEnable);
-  if (enable == lsHIGH) {
+  if (enable == TLogicState::High) {
     if (d == dirUnknown) {
       RaiseWarning(reINVALID_FORWARD);
       return;
@@ -221,13 +222,13 @@ bool TCounter::WakesOn(int32_t pin, TLogicState value) {
   if (pin == MapPin(crClock) && IsRisingEdge(pin, value)) evaluate = true;
   if (AsyncLoad()) {
     if (pin == MapPin(crClear) && value != ValueOf(pin)) evaluate = true;
-    if (pin == MapPin(crLoad) && value == lsLOW) evaluate = true;
-    if (Role(crLoad) == lsLOW && value != ValueOf(pin)) {
+    if (pin == MapPin(crLoad) && value == TLogicState::Low) evaluate = true;
+    if (Role(crLoad) == TLogicState::Low && value != ValueOf(pin)) {
       if (HasUpDown() && pin == MapPin(crUpDown)) evaluate = true;
       for (int32_t j = 0; j < Width; ++j)
         if (pin == MapPin(crData0 + j)) evaluate = true;
     }
-  } else if (pin == MapPin(crClear) && value == lsLOW) {
+  } else if (pin == MapPin(crClear) && value == TLogicState::Low) {
     evaluate = true;
   }
   return evaluate;

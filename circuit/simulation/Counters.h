@@ -64,7 +64,7 @@ class TCounter : public TDevice {
   uint64_t UnknownBits;
   TKernelTime OutputDelay = 10;
   TKernelTime TCDelay = 10;
-  TLogicState TC = lsUNKNOWN;
+  TLogicState TC = TLogicState::Unknown;
 };
 
 }  // namespace zelk

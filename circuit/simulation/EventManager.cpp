@@ -16,11 +16,11 @@ const TEventKind* AsEvent(const TObjectWithEquality* other) { return dynamic_cas
 
 const char* ValueWord(TLogicState v) {
   switch (v) {
-    case lsLOW:
+    case TLogicState::Low:
       return "Low";
-    case lsHIGH:
+    case TLogicState::High:
       return "High";
-    case lsHIZ:
+    case TLogicState::HighZ:
       return "HiZ";
     default:
       return "Unknown";
@@ -305,7 +305,8 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
     in.Value = value;
     in.LastChange = Now;
   }
-  const uint8_t s = TKernelNode::kResolveTable[2][value > lsERROR ? lsUNKNOWN : value];
+  const uint8_t s =
+      TKernelNode::kResolveTable[2][LogicStateCode(value > TLogicState::Error ? TLogicState::Unknown : value)];
   if (s == node->State) return true;
   node->State = s;
   TPinType& out = pins[3 - pin];
@@ -417,7 +418,7 @@ inline void TEventManager::Evaluate(TKernelComponent* target) {
       return;
     }
   }
-  target->HandleMessage(TMessageKind::Evaluate, 0, lsUNKNOWN);
+  target->HandleMessage(TMessageKind::Evaluate, 0, TLogicState::Unknown);
 }
 
 // A function of its own rather than inline in Step: the loops of both
@@ -459,7 +460,7 @@ void TEventManager::SpillSettled() {
   if (c->Manager == this && c->FastKind == fkNode)
     static_cast<TKernelNode*>(c)->SettleIn(this);
   else
-    c->HandleMessage(TMessageKind::Evaluate, 0, lsUNKNOWN);
+    c->HandleMessage(TMessageKind::Evaluate, 0, TLogicState::Unknown);
 }
 
 [[gnu::noinline]] bool TEventManager::SettleAll() {

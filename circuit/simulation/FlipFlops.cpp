@@ -63,7 +63,7 @@ bool TFlipFlop::BadCombination() {
 
 bool TFlipFlop::Reset() {
   TKernelComponent::Reset();
-  State = lsUNKNOWN;
+  State = TLogicState::Unknown;
   // Unconnected asynchronous inputs and clock are inactive.
   for (int32_t pin : {fpPreset, fpClear, fpClock})
     if (!IsPinLinked(pin)) SetPinValue(pin, OpenInputLevel(pin));
@@ -75,14 +75,14 @@ TLogicState TFlipFlop::OpenInputLevel(int32_t pin) const {
     case fpPreset:
     case fpClear:
     case fpClock:
-      return lsHIGH;
+      return TLogicState::High;
     case fpData:
       // D is loaded as it reads; J and S are compared with HIGH.
-      return Function == ffD || Function == ffT || Function == ffE ? lsHIZ : lsLOW;
+      return Function == ffD || Function == ffT || Function == ffE ? TLogicState::HighZ : TLogicState::Low;
     case fpSecond:
-      return lsLOW;
+      return TLogicState::Low;
     default:
-      return lsUNKNOWN;
+      return TLogicState::Unknown;
   }
 }
 
@@ -169,27 +169,27 @@ void TFlipFlop::SetOutputs(TLogicState q, TLogicState notQ, TTiming timing) {
 
 void TFlipFlop::LoadQ(TLogicState v) {
   State = v;
-  SetOutputs(v, NotValue(v), v == lsLOW ? tmFalling : tmRising);
+  SetOutputs(v, NotValue(v), v == TLogicState::Low ? tmFalling : tmRising);
 }
 
 void TFlipFlop::SetQ() {
-  State = lsHIGH;
-  SetOutputs(lsHIGH, lsLOW, tmRising);
+  State = TLogicState::High;
+  SetOutputs(TLogicState::High, TLogicState::Low, tmRising);
 }
 
 void TFlipFlop::ResetQ() {
-  State = lsLOW;
-  SetOutputs(lsLOW, lsHIGH, tmFalling);
+  State = TLogicState::Low;
+  SetOutputs(TLogicState::Low, TLogicState::High, tmFalling);
 }
 
 void TFlipFlop::Toggle() {
-  SetOutputs(NotValue(State), State, State == lsHIGH ? tmFalling : tmRising);
+  SetOutputs(NotValue(State), State, State == TLogicState::High ? tmFalling : tmRising);
   State = NotValue(State);
 }
 
 void TFlipFlop::ForceUnknown(TRunningError warning) {
-  State = lsUNKNOWN;
-  SetOutputs(lsUNKNOWN, lsUNKNOWN, tmMinimum);
+  State = TLogicState::Unknown;
+  SetOutputs(TLogicState::Unknown, TLogicState::Unknown, tmMinimum);
   RaiseWarning(warning);
 }
 
@@ -197,15 +197,15 @@ void TFlipFlop::ForceUnknown(TRunningError warning) {
 bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
   const TLogicState preset = ValueOf(fpPreset);
   const TLogicState clear = ValueOf(fpClear);
-  if (preset == lsLOW && clear == lsLOW) {
+  if (preset == TLogicState::Low && clear == TLogicState::Low) {
     ForceUnknown(rePR_AND_CL_ACTIVE_TOGETHER);
     return true;
   }
-  if (preset == lsLOW) {
+  if (preset == TLogicState::Low) {
     SetQ();
     return true;
   }
-  if (clear == lsLOW) {
+  if (clear == TLogicState::Low) {
     ResetQ();
     return true;
   }
@@ -222,15 +222,15 @@ bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
 }
 
 void TFlipFlop::RSEvaluate() {
-  const bool s = ValueOf(fpData) == lsHIGH;
-  const bool r = ValueOf(fpSecond) == lsHIGH;
+  const bool s = ValueOf(fpData) == TLogicState::High;
+  const bool r = ValueOf(fpSecond) == TLogicState::High;
   if (s && r) {
     State = ForbiddenState;
     RaiseWarning(reR_AND_S_ACTIVE_TOGETHER);
-    SetOutputs(lsUNKNOWN, lsUNKNOWN, tmFalling);
-  } else if (s && State != lsHIGH) {
+    SetOutputs(TLogicState::Unknown, TLogicState::Unknown, tmFalling);
+  } else if (s && State != TLogicState::High) {
     SetQ();
-  } else if (!s && r && State != lsLOW) {
+  } else if (!s && r && State != TLogicState::Low) {
     ResetQ();
   }
 }
@@ -239,32 +239,32 @@ void TFlipFlop::Evaluate() {
   switch (Model) {
     case fmDLatch:
       if (AsynchronousCheck(false)) return;
-      if (ValueOf(fpClock) == lsHIGH && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
+      if (ValueOf(fpClock) == TLogicState::High && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     case fmDRising:
     case fmDFalling: {
       if (AsynchronousCheck(true)) return;
-      const TLogicState active = Model == fmDRising ? lsHIGH : lsLOW;
+      const TLogicState active = Model == fmDRising ? TLogicState::High : TLogicState::Low;
       if (ValueOf(fpClock) == active && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     }
     case fmERising:
     case fmEFalling: {
       if (AsynchronousCheck(true)) return;
-      const TLogicState active = Model == fmERising ? lsHIGH : lsLOW;
-      if (ValueOf(fpClock) == active && ValueOf(fpSecond) == lsHIGH && ValueOf(fpData) != State)
+      const TLogicState active = Model == fmERising ? TLogicState::High : TLogicState::Low;
+      if (ValueOf(fpClock) == active && ValueOf(fpSecond) == TLogicState::High && ValueOf(fpData) != State)
         LoadQ(ValueOf(fpData));
       return;
     }
     case fmJK: {
       if (AsynchronousCheck(true)) return;
-      const bool j = ValueOf(fpData) == lsHIGH;
-      const bool k = ValueOf(fpSecond) == lsHIGH;
+      const bool j = ValueOf(fpData) == TLogicState::High;
+      const bool k = ValueOf(fpSecond) == TLogicState::High;
       if (j && k)
         Toggle();
-      else if (j && State != lsHIGH)
+      else if (j && State != TLogicState::High)
         SetQ();
-      else if (!j && k && State != lsLOW)
+      else if (!j && k && State != TLogicState::Low)
         ResetQ();
       return;
     }
@@ -274,7 +274,7 @@ void TFlipFlop::Evaluate() {
       return;
     case fmRSLatch:
       if (AsynchronousCheck(false)) return;
-      if (ValueOf(fpClock) == lsHIGH) RSEvaluate();
+      if (ValueOf(fpClock) == TLogicState::High) RSEvaluate();
       return;
     default:
       return;
@@ -292,7 +292,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
       switch (Model) {
         case fmDLatch:
           StoreInput(pin, value);
-          return (ValueOf(fpClock) == lsHIGH && ValueOf(fpData) != State) || async;
+          return (ValueOf(fpClock) == TLogicState::High && ValueOf(fpData) != State) || async;
         case fmDRising:
           evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State) || async;
           break;
@@ -301,12 +301,12 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
           break;
         case fmERising:
           evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State &&
-                      ValueOf(fpSecond) == lsHIGH) ||
+                      ValueOf(fpSecond) == TLogicState::High) ||
                      async;
           break;
         case fmEFalling:
           evaluate = (pin == fpClock && IsFallingEdge(pin, value) && ValueOf(fpData) != State &&
-                      ValueOf(fpSecond) == lsHIGH) ||
+                      ValueOf(fpSecond) == TLogicState::High) ||
                      async;
           break;
         case fmJK:
@@ -318,7 +318,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
           return true;
         case fmRSLatch:
           StoreInput(pin, value);
-          return ValueOf(fpClock) == lsHIGH || async;
+          return ValueOf(fpClock) == TLogicState::High || async;
         default:
           return false;
       }

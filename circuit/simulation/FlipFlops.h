@@ -57,14 +57,14 @@ class TFlipFlop : public TKernelComponent {
 
   uint8_t Function;
   uint8_t Trigger;
-  TLogicState State = lsUNKNOWN;
+  TLogicState State = TLogicState::Unknown;
   TKernelTime QRiseDelay = 10;
   TKernelTime QFallDelay = 10;
   TKernelTime NotQRiseExtra = 10;
   TKernelTime NotQFallExtra = 10;
   TKernelTime SetupTime = 0;
   TKernelTime HoldTime = 0;
-  TLogicState ForbiddenState = lsUNKNOWN;
+  TLogicState ForbiddenState = TLogicState::Unknown;
   TModel Model;
 };
 

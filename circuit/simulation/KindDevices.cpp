@@ -155,9 +155,9 @@ std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& d, int32_t i
 
 TLogicState KindOpenInputLevel(int kind, int32_t role) {
   const std::unique_ptr<TKernelComponent> device = MakeKindDevice(KindDeviceOf(kind));
-  if (!device) return lsUNKNOWN;
+  if (!device) return TLogicState::Unknown;
   const int32_t pin = device->MapPin(role);
-  if (pin < 1 || pin > device->GetPinCount()) return lsUNKNOWN;
+  if (pin < 1 || pin > device->GetPinCount()) return TLogicState::Unknown;
   return device->OpenInputLevel(pin);
 }
 

@@ -68,7 +68,7 @@ int32_t RegisterPinCount(uint8_t type, int32_t n) {
 TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
     : TDevice(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
       RegisterType(registerType),
-      Cells(RegisterWidth(registerType, width), lsUNKNOWN) {
+      Cells(RegisterWidth(registerType, width), TLogicState::Unknown) {
   const int32_t code = (registerType != rtSISO && width > 32) ? ecShiftWidth : ecNone;
   const int32_t n = Cells.GetSize();
   // Roles 6 + j and 38 + j end at 69 for 32 cells, below the universal roles.
@@ -130,7 +130,7 @@ TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
 
 bool TAShiftReg::Reset() {
   TKernelComponent::Reset();
-  Cells.Fill(lsUNKNOWN);
+  Cells.Fill(TLogicState::Unknown);
   ClockEdge = false;
   return true;
 }
@@ -155,14 +155,14 @@ TKernelTime TAShiftReg::GetDelay(TDelayType delayType) const { return delayType 
 TLogicState TAShiftReg::OpenInputLevel(int32_t pin) const {
   switch (RoleOfPin(pin)) {
     case srClock:
-      return lsLOW;
+      return TLogicState::Low;
     case srClear:
-      return lsHIGH;
+      return TLogicState::High;
     case srLoad:
       // The SH register loads while load is HIGH, the others while it is LOW.
-      return RegisterType == rtSH ? lsLOW : lsHIGH;
+      return RegisterType == rtSH ? TLogicState::Low : TLogicState::High;
     default:
-      return lsUNKNOWN;
+      return TLogicState::Unknown;
   }
 }
 
@@ -197,10 +197,10 @@ void TAShiftReg::UpdateParallelOutputs() {
 void TAShiftReg::Evaluate() {
   if (!KnownType()) return;
   const TLogicState clear = Role(srClear);
-  if (clear == lsLOW) {
-    Cells.Fill(lsLOW);
+  if (clear == TLogicState::Low) {
+    Cells.Fill(TLogicState::Low);
     if (HasSerialOut()) {
-      PostOutput(MapPin(srSerialOut), lsLOW, Now() + Delay);
+      PostOutput(MapPin(srSerialOut), TLogicState::Low, Now() + Delay);
       CountPending(pcUp);
     } else {
       UpdateParallelOutputs();
@@ -231,24 +231,24 @@ void TAShiftReg::Evaluate() {
     case rtPISOSync:
       if (ClockEdge) {
         const TLogicState load = Role(srLoad);
-        if (load == lsLOW) {
+        if (load == TLogicState::Low) {
           LoadParallel();
         } else {
           if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
-          Cells.ShiftIn(lsLOW);
+          Cells.ShiftIn(TLogicState::Low);
         }
         UpdateSerialOutput();
       }
       break;
     case rtPISOAsync: {
       const TLogicState load = Role(srLoad);
-      if (load == lsLOW) {
+      if (load == TLogicState::Low) {
         LoadParallel();
         UpdateSerialOutput();
       } else {
         if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
         if (ClockEdge) {
-          Cells.ShiftIn(lsLOW);
+          Cells.ShiftIn(TLogicState::Low);
           UpdateSerialOutput();
         }
       }
@@ -262,14 +262,14 @@ void TAShiftReg::Evaluate() {
         RaiseWarning(reINVALID_CONTROLS);
         break;
       }
-      if (s0 == lsHIGH && s1 == lsHIGH) {
+      if (s0 == TLogicState::High && s1 == TLogicState::High) {
         if (ClockEdge || RegisterType == rtUnivAsync) {
           LoadParallel();
           UpdateParallelOutputs();
         }
-      } else if (s0 == lsHIGH || s1 == lsHIGH) {
+      } else if (s0 == TLogicState::High || s1 == TLogicState::High) {
         if (ClockEdge) {
-          if (s0 == lsHIGH)
+          if (s0 == TLogicState::High)
             Cells.ShiftIn(BufferValue(Role(srShiftToFirst)));
           else
             Cells.ShiftInFront(BufferValue(Role(srShiftToLast)));
@@ -280,7 +280,7 @@ void TAShiftReg::Evaluate() {
     }
     case rtSH: {
       const TLogicState load = Role(srLoad);
-      if (load == lsHIGH) {
+      if (load == TLogicState::High) {
         LoadParallel();
         UpdateParallelOutputs();
       } else {
@@ -304,7 +304,7 @@ bool TAShiftReg::WakesOn(int32_t pin, TLogicState value) {
     const int32_t loadPin = MapPin(srLoad);
     if (loadPin != 0) {
       if (pin == loadPin) evaluate = true;
-      if (ValueOf(loadPin) == lsLOW)
+      if (ValueOf(loadPin) == TLogicState::Low)
         for (int32_t j = 0; j < Cells.GetSize(); ++j)
           if (pin == MapPin(srData0 + j)) evaluate = true;
     }

@@ -72,7 +72,7 @@ TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
   }
   // Devices outside the kernel, connections and displays have none.
   for (int kind : {94, 100, 109, 119, 120, 121, 187, 188}) EXPECT_EQ(KindDeviceOf(kind).Model, dmNone) << kind;
-  EXPECT_EQ(KindOpenInputLevel(121, 1), lsUNKNOWN);
+  EXPECT_EQ(KindOpenInputLevel(121, 1), TLogicState::Unknown);
 }
 
 TEST(KindDevices, OpenInputLevelsOfTheControls) {
@@ -83,12 +83,17 @@ TEST(KindDevices, OpenInputLevelsOfTheControls) {
     TLogicState Level;
   };
   const TCase cases[] = {
-      {45, fpPreset, lsHIGH}, {45, fpClear, lsHIGH},  {45, fpClock, lsHIGH}, {45, fpData, lsHIZ},
-      {47, fpSecond, lsLOW},  {49, fpData, lsLOW},    {49, fpSecond, lsLOW}, {51, fpData, lsLOW},
-      {53, fpData, lsHIZ},    {54, crClock, lsLOW},   {54, crClear, lsHIGH}, {54, crLoad, lsHIGH},
-      {54, crEnable, lsLOW},  {54, crUpDown, lsUNKNOWN}, {54, crData0, lsUNKNOWN},
-      {172, srClear, lsHIGH}, {172, srSerialIn, lsUNKNOWN}, {70, srLoad, lsHIGH},
-      {86, srS0, lsUNKNOWN},  {2, 2, lsUNKNOWN},      {41, drEnable, lsUNKNOWN},
+      {45, fpPreset, TLogicState::High},       {45, fpClear, TLogicState::High},
+      {45, fpClock, TLogicState::High},        {45, fpData, TLogicState::HighZ},
+      {47, fpSecond, TLogicState::Low},        {49, fpData, TLogicState::Low},
+      {49, fpSecond, TLogicState::Low},        {51, fpData, TLogicState::Low},
+      {53, fpData, TLogicState::HighZ},        {54, crClock, TLogicState::Low},
+      {54, crClear, TLogicState::High},        {54, crLoad, TLogicState::High},
+      {54, crEnable, TLogicState::Low},        {54, crUpDown, TLogicState::Unknown},
+      {54, crData0, TLogicState::Unknown},     {172, srClear, TLogicState::High},
+      {172, srSerialIn, TLogicState::Unknown}, {70, srLoad, TLogicState::High},
+      {86, srS0, TLogicState::Unknown},        {2, 2, TLogicState::Unknown},
+      {41, drEnable, TLogicState::Unknown},
   };
   for (const TCase& c : cases) EXPECT_EQ(KindOpenInputLevel(c.Kind, c.Role), c.Level) << Describe(c.Kind, c.Role);
 }
@@ -141,7 +146,12 @@ TEST(KindDevices, AnOpenInputActsAsItsLevel) {
         // Mostly defined levels, so that clocks see edges and controls act.
         for (int32_t port : b.Inputs) {
           const unsigned r = random() % 16;
-          b.Set(port, r < 7 ? lsLOW : r < 14 ? lsHIGH : r == 14 ? lsUNKNOWN : lsHIZ, t);
+          b.Set(port,
+                r < 7     ? TLogicState::Low
+                : r < 14  ? TLogicState::High
+                : r == 14 ? TLogicState::Unknown
+                          : TLogicState::HighZ,
+                t);
         }
         b.RunTo(t + kStep - 1);
         for (const auto& [open, held] : b.Outputs)

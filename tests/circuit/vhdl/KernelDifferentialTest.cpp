@@ -92,8 +92,12 @@ int32_t MakeKernelDevice(TKernelCircuit& c, int kind) {
   return 0;
 }
 
-TLogicState LevelOf(char c) { return c == '0' ? lsLOW : c == '1' ? lsHIGH : lsUNKNOWN; }
-char CharOf(TLogicState v) { return v == lsLOW ? '0' : v == lsHIGH ? '1' : v == lsHIZ ? 'Z' : 'X'; }
+TLogicState LevelOf(char c) {
+  return c == '0' ? TLogicState::Low : c == '1' ? TLogicState::High : TLogicState::Unknown;
+}
+char CharOf(TLogicState v) {
+  return v == TLogicState::Low ? '0' : v == TLogicState::High ? '1' : v == TLogicState::HighZ ? 'Z' : 'X';
+}
 
 // Runs the stimulus through the kernel device of the DUT's kind; answers the
 // outputs after every step.
