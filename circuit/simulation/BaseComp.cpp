@@ -140,7 +140,7 @@ bool TKernelComponent::SetPinDirection(int32_t pin, uint8_t direction) {
     return false;
   }
   Pins[static_cast<size_t>(pin)].Direction = direction;
-  if (FastKind == fkNode) static_cast<TKernelNode*>(this)->ForgetArrival();
+  if (FastKind == TFastKind::Node) static_cast<TKernelNode*>(this)->ForgetArrival();
   return true;
 }
 
@@ -177,15 +177,15 @@ bool TKernelComponent::Connect(int32_t pin, TKernelComponent* other, int32_t oth
   }
   TPinType& p = Pins[static_cast<size_t>(pin)];
   // A node's relinked pin leaves the old partner pointing at it.
-  if (FastKind == fkNode) {
+  if (FastKind == TFastKind::Node) {
     if (p.LinkedComponent != nullptr)
       static_cast<TKernelNode*>(this)->NoteOtherSender();
     else
       static_cast<TKernelNode*>(this)->ForgetArrival();
   }
-  if (p.LinkedComponent != nullptr && p.LinkedComponent->FastKind == fkNode)
+  if (p.LinkedComponent != nullptr && p.LinkedComponent->FastKind == TFastKind::Node)
     static_cast<TKernelNode*>(p.LinkedComponent)->ForgetArrival();
-  if (other != nullptr && other->FastKind == fkNode) static_cast<TKernelNode*>(other)->NoteLinkIn();
+  if (other != nullptr && other->FastKind == TFastKind::Node) static_cast<TKernelNode*>(other)->NoteLinkIn();
   p.Value = TLogicState::Unknown;
   p.Scheduled = TLogicState::Unknown;
   p.LinkedId = otherId;
@@ -260,10 +260,10 @@ void TKernelComponent::AttachTo(TKernelCircuit* owner, TEventManager* manager) {
   Owner = owner;
   Events = owner;
   Manager = manager;
-  if (FastKind == fkNode) static_cast<TKernelNode*>(this)->ForgetArrival();
+  if (FastKind == TFastKind::Node) static_cast<TKernelNode*>(this)->ForgetArrival();
   for (int32_t i = 1; i <= PinCount; ++i) {
     TKernelComponent* other = Pins[static_cast<size_t>(i)].LinkedComponent;
-    if (other != nullptr && other->FastKind == fkNode) static_cast<TKernelNode*>(other)->ForgetArrival();
+    if (other != nullptr && other->FastKind == TFastKind::Node) static_cast<TKernelNode*>(other)->ForgetArrival();
   }
 }
 

@@ -63,17 +63,17 @@ struct TDecoderShape {
   int32_t Selects, Outputs, Pins;
 };
 
-TDecoderShape DecoderShape(uint8_t type) {
+TDecoderShape DecoderShape(TDecoderType type) {
   switch (type) {
-    case dt138:
+    case TDecoderType::Chip138:
       return {3, 8, 14};
-    case dt2to4:
+    case TDecoderType::Lines2to4:
       return {2, 4, 7};
-    case dt3to8:
+    case TDecoderType::Lines3to8:
       return {3, 8, 12};
-    case dt4to10:
+    case TDecoderType::Lines4to10:
       return {4, 10, 15};
-    case dt4to16:
+    case TDecoderType::Lines4to16:
       return {4, 16, 21};
     default:
       return {0, 0, 0};
@@ -82,17 +82,15 @@ TDecoderShape DecoderShape(uint8_t type) {
 
 }  // namespace
 
-TADecoder::TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay, TKernelTime riseDelay)
-    : TDevice(id, DecoderShape(decoderType).Pins),
-      DecoderType(decoderType),
-      Delays(riseDelay, fallDelay) {
+TADecoder::TADecoder(int32_t id, TDecoderType decoderType, TKernelTime fallDelay, TKernelTime riseDelay)
+    : TDevice(id, DecoderShape(decoderType).Pins), DecoderType(decoderType), Delays(riseDelay, fallDelay) {
   const TDecoderShape shape = DecoderShape(decoderType);
   SelectCount = shape.Selects;
   OutputCount = shape.Outputs;
   Roles.assign(static_cast<size_t>(drY0 + 16), 0);
   for (int32_t k = 1; k <= SelectCount; ++k) Roles[static_cast<size_t>(k)] = k;
   int32_t firstOutput = 0;
-  if (DecoderType == dt138) {
+  if (DecoderType == TDecoderType::Chip138) {
     Roles[drG1] = 4;
     Roles[drG2A] = 5;
     Roles[drG2B] = 6;
@@ -115,13 +113,13 @@ bool TADecoder::Reset() {
 
 std::string TADecoder::InstanceName() const {
   switch (DecoderType) {
-    case dt138:
+    case TDecoderType::Chip138:
       return "Dec138";
-    case dt2to4:
+    case TDecoderType::Lines2to4:
       return "Dec2to4";
-    case dt4to10:
+    case TDecoderType::Lines4to10:
       return "Dec4to10";
-    case dt4to16:
+    case TDecoderType::Lines4to16:
       return "Dec4to16";
     default:
       return "Dec_??";
@@ -142,7 +140,7 @@ void TADecoder::SetAll(TLogicState v) {
 
 void TADecoder::Evaluate() {
   if (OutputCount == 0) return;
-  if (DecoderType == dt138) {
+  if (DecoderType == TDecoderType::Chip138) {
     const TLogicState g1 = ValueOf(MapPin(drG1));
     const TLogicState g2a = ValueOf(MapPin(drG2A));
     const TLogicState g2b = ValueOf(MapPin(drG2B));
@@ -176,8 +174,8 @@ void TADecoder::Evaluate() {
     }
     if (s == TLogicState::High) code |= 1 << (k - 1);
   }
-  const TLogicState active = DecoderType == dt138 ? TLogicState::Low : TLogicState::High;
-  const TLogicState idle = DecoderType == dt138 ? TLogicState::High : TLogicState::Low;
+  const TLogicState active = DecoderType == TDecoderType::Chip138 ? TLogicState::Low : TLogicState::High;
+  const TLogicState idle = DecoderType == TDecoderType::Chip138 ? TLogicState::High : TLogicState::Low;
   const TKernelTime now = Now();
   for (int32_t i = 0; i < OutputCount; ++i) {
     const int32_t pin = MapPin(drY0 + i);

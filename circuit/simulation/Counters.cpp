@@ -8,17 +8,17 @@ namespace zelk {
 
 namespace {
 
-int32_t CounterPinCount(uint8_t type, int32_t w) {
+int32_t CounterPinCount(TCounterType type, int32_t w) {
   switch (type) {
-    case ctUp:
+    case TCounterType::Up:
       return w + 4;
-    case ctBidir:
+    case TCounterType::Bidir:
       return w + 5;
-    case ctUpLoadAsync:
-    case ctUpLoadSync:
+    case TCounterType::UpLoadAsync:
+    case TCounterType::UpLoadSync:
       return 2 * w + 5;
-    case ctBidirLoadAsync:
-    case ctBidirLoadSync:
+    case TCounterType::BidirLoadAsync:
+    case TCounterType::BidirLoadSync:
       return 2 * w + 6;
     default:
       return 0;
@@ -29,7 +29,7 @@ int32_t ClampWidth(int32_t width) { return std::clamp(width, 1, 32); }
 
 }  // namespace
 
-TCounter::TCounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
+TCounter::TCounter(int32_t id, TCountCode code, TCounterType counterType, int32_t width)
     : TDevice(id, CounterPinCount(counterType, ClampWidth(width))),
       Code(code),
       CounterType(counterType),
@@ -46,15 +46,15 @@ TCounter::TCounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
     for (int32_t j = 0; j < Width; ++j) {
       int32_t data = 0, q = 0;
       switch (CounterType) {
-        case ctUp:
+        case TCounterType::Up:
           q = 5 + j;
           break;
-        case ctBidir:
+        case TCounterType::Bidir:
           Roles[crUpDown] = 5;
           q = 6 + j;
           break;
-        case ctUpLoadAsync:
-        case ctUpLoadSync:
+        case TCounterType::UpLoadAsync:
+        case TCounterType::UpLoadSync:
           Roles[crLoad] = 5;
           data = 6 + 2 * j;
           q = 7 + 2 * j;
@@ -87,8 +87,8 @@ bool TCounter::Reset() {
 std::string TCounter::InstanceName() const {
   static const char* const types[] = {"??", "Cnt", "CntBidir", "CntPrAsync", "CntPrSync", "CntBidirPrAsync",
                                       "CntBidirPrSync"};
-  const char* type = KnownType() ? types[CounterType] : "??";
-  const char* code = Code == ccBinary ? "Bin" : Code == ccBCD ? "BCD" : "??";
+  const char* type = KnownType() ? types[static_cast<size_t>(CounterType)] : "??";
+  const char* code = Code == TCountCode::Binary ? "Bin" : Code == TCountCode::BCD ? "BCD" : "??";
   return std::string(type) + code + "_" + std::to_string(Width);
 }
 

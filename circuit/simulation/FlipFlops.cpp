@@ -15,8 +15,8 @@ const char* const kTriggerLabels[] = {"Latch", "Asynch", "PE", "NE", "MS", "DL"}
 
 }  // namespace
 
-TFlipFlop::TFlipFlop(int32_t id, uint8_t function, uint8_t trigger)
-    : TKernelComponent(id, (function == ffD || function == ffT) ? 6 : 7),
+TFlipFlop::TFlipFlop(int32_t id, TFlipFlopFunction function, TFlipFlopTrigger trigger)
+    : TKernelComponent(id, (function == TFlipFlopFunction::D || function == TFlipFlopFunction::T) ? 6 : 7),
       Function(function),
       Trigger(trigger),
       Model(ModelOf(function, trigger)) {
@@ -26,22 +26,22 @@ TFlipFlop::TFlipFlop(int32_t id, uint8_t function, uint8_t trigger)
   BadCombination();
 }
 
-TFlipFlop::TModel TFlipFlop::ModelOf(uint8_t function, uint8_t trigger) {
+TFlipFlop::TModel TFlipFlop::ModelOf(TFlipFlopFunction function, TFlipFlopTrigger trigger) {
   switch (function) {
-    case ffD:
-      if (trigger == ftLatch || trigger == ftAsynch) return fmDLatch;
-      if (trigger == ftRising) return fmDRising;
-      if (trigger == ftFalling) return fmDFalling;
+    case TFlipFlopFunction::D:
+      if (trigger == TFlipFlopTrigger::Latch || trigger == TFlipFlopTrigger::Asynch) return fmDLatch;
+      if (trigger == TFlipFlopTrigger::Rising) return fmDRising;
+      if (trigger == TFlipFlopTrigger::Falling) return fmDFalling;
       return fmNone;
-    case ffE:
-      if (trigger == ftRising) return fmERising;
-      if (trigger == ftFalling) return fmEFalling;
+    case TFlipFlopFunction::E:
+      if (trigger == TFlipFlopTrigger::Rising) return fmERising;
+      if (trigger == TFlipFlopTrigger::Falling) return fmEFalling;
       return fmNone;
-    case ffJK:
-      return (trigger == ftRising || trigger == ftFalling) ? fmJK : fmNone;
-    case ffRS:
-      if (trigger == ftAsynch) return fmRSAsync;
-      if (trigger == ftLatch) return fmRSLatch;
+    case TFlipFlopFunction::JK:
+      return (trigger == TFlipFlopTrigger::Rising || trigger == TFlipFlopTrigger::Falling) ? fmJK : fmNone;
+    case TFlipFlopFunction::RS:
+      if (trigger == TFlipFlopTrigger::Asynch) return fmRSAsync;
+      if (trigger == TFlipFlopTrigger::Latch) return fmRSLatch;
       return fmNone;
     default:
       return fmNone;
@@ -50,11 +50,13 @@ TFlipFlop::TModel TFlipFlop::ModelOf(uint8_t function, uint8_t trigger) {
 
 // Notes why a combination has no model; true when it has none for that reason.
 bool TFlipFlop::BadCombination() {
-  if (Function > ffE) {
+  if (Function > TFlipFlopFunction::E) {
     ErrorCode = ecBadType;
     return true;
   }
-  if (Trigger > ftDataLockout || (Function == ffE && Trigger != ftRising && Trigger != ftFalling)) {
+  if (Trigger > TFlipFlopTrigger::DataLockout ||
+      (Function == TFlipFlopFunction::E && Trigger != TFlipFlopTrigger::Rising &&
+       Trigger != TFlipFlopTrigger::Falling)) {
     ErrorCode = ecBadTrigger;
     return true;
   }
@@ -78,7 +80,9 @@ TLogicState TFlipFlop::OpenInputLevel(int32_t pin) const {
       return TLogicState::High;
     case fpData:
       // D is loaded as it reads; J and S are compared with HIGH.
-      return Function == ffD || Function == ffT || Function == ffE ? TLogicState::HighZ : TLogicState::Low;
+      return Function == TFlipFlopFunction::D || Function == TFlipFlopFunction::T || Function == TFlipFlopFunction::E
+                 ? TLogicState::HighZ
+                 : TLogicState::Low;
     case fpSecond:
       return TLogicState::Low;
     default:
@@ -87,14 +91,14 @@ TLogicState TFlipFlop::OpenInputLevel(int32_t pin) const {
 }
 
 std::string TFlipFlop::InstanceName() const {
-  const char* f = Function <= ffE ? kFunctionWords[Function] : "";
-  const char* t = Trigger <= ftDataLockout ? kTriggerWords[Trigger] : "";
+  const char* f = Function <= TFlipFlopFunction::E ? kFunctionWords[static_cast<size_t>(Function)] : "";
+  const char* t = Trigger <= TFlipFlopTrigger::DataLockout ? kTriggerWords[static_cast<size_t>(Trigger)] : "";
   return std::string("FF_") + f + t;
 }
 
 std::string TFlipFlop::TraceLabel(bool compact) const {
-  const char* f = Function <= ffE ? kFunctionLabels[Function] : "";
-  const char* t = Trigger <= ftDataLockout ? kTriggerLabels[Trigger] : "";
+  const char* f = Function <= TFlipFlopFunction::E ? kFunctionLabels[static_cast<size_t>(Function)] : "";
+  const char* t = Trigger <= TFlipFlopTrigger::DataLockout ? kTriggerLabels[static_cast<size_t>(Trigger)] : "";
   return std::string(compact ? "" : " ---> FliFlop ") + f + t;
 }
 
@@ -310,7 +314,8 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
                      async;
           break;
         case fmJK:
-          evaluate = (pin == fpClock && (Trigger == ftRising ? IsRisingEdge(pin, value) : IsFallingEdge(pin, value))) ||
+          evaluate = (pin == fpClock &&
+                      (Trigger == TFlipFlopTrigger::Rising ? IsRisingEdge(pin, value) : IsFallingEdge(pin, value))) ||
                      async;
           break;
         case fmRSAsync:
@@ -326,7 +331,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
       return evaluate;
     }
     case TMessageKind::ChangeOutput:
-      if (Function > ffE) {
+      if (Function > TFlipFlopFunction::E) {
         ErrorCode = ecBadType;
         return false;
       }

@@ -44,7 +44,7 @@ inline int FoldColumn(TLogicState v) { return v <= TLogicState::High ? LogicStat
 
 TLogicGate::TLogicGate(int32_t id, TGateKind kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
     : TKernelComponent(id, inputs + 1), Kind(kind), Delays(riseDelay, fallDelay) {
-  FastKind = fkGate;
+  FastKind = TFastKind::Gate;
   Pins[1].Direction = pdOutput;
   TLogicGate::Reset();
 }
@@ -193,7 +193,7 @@ bool TMultiplexer::WakesOn(int32_t pin, TLogicState) {
 
 // ---------------------------------------------------------------- node
 
-TKernelNode::TKernelNode(int32_t id, int32_t pinCount) : TKernelComponent(id, pinCount) { FastKind = fkNode; }
+TKernelNode::TKernelNode(int32_t id, int32_t pinCount) : TKernelComponent(id, pinCount) { FastKind = TFastKind::Node; }
 
 bool TKernelNode::Reset() {
   TKernelComponent::Reset();

@@ -68,7 +68,7 @@ class TLogicGate final : public TKernelComponent {
     }
   }
   std::string ClassName() const override { return "AlogicGate"; }
-  uint8_t Category() const override { return kcGate; }
+  TKernelCategory Category() const override { return TKernelCategory::Gate; }
   std::string InstanceName() const override;
   bool SetDelay(TDelayType delayType, TKernelTime delay) override;
   TKernelTime GetDelay(TDelayType delayType) const override;
@@ -143,7 +143,7 @@ class TMultiplexer : public TSelector {
 
   bool Reset() override;
   std::string ClassName() const override { return "AMultiplexer"; }
-  uint8_t Category() const override { return kcMultiplexer; }
+  TKernelCategory Category() const override { return TKernelCategory::Multiplexer; }
   std::string InstanceName() const override;
   int32_t MapPin(int32_t role) const override;
 
@@ -183,7 +183,7 @@ class TKernelNode final : public TKernelComponent {
     }
   }
   std::string ClassName() const override { return "ANode"; }
-  uint8_t Category() const override { return kcNode; }
+  TKernelCategory Category() const override { return TKernelCategory::Node; }
   std::string InstanceName() const override;
 
   // 0 one LOW, 1 one HIGH, 2 no active driver, 3 one UNKNOWN (or a conflict).
@@ -293,7 +293,7 @@ class TKernelNode final : public TKernelComponent {
 inline void TEventManager::PostNodeChange(TKernelNode* node, const TPinType& p, TLogicState value) {
   TKernelComponent* to = p.LinkedComponent;
   // (A link whose other side was refused can name a pin the gate lacks.)
-  if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
+  if (NowStack.empty() && to != nullptr && to->FastKind == TFastKind::Gate && to->Manager == this && p.LinkedPin > 0 &&
       p.LinkedPin <= to->PinCount) {
     auto* gate = static_cast<TLogicGate*>(to);
     GateInputs.push_back(TGateInput{gate, p.LinkedPin, value, false, 0});

@@ -112,7 +112,8 @@ void BM_CounterChain(benchmark::State& state) {
   const int32_t high = c.AddInPort();
   const int32_t counters = static_cast<int32_t>(state.range(0));
   std::vector<int32_t> ids;
-  for (int32_t i = 0; i < counters; ++i) ids.push_back(c.AddCounter(ccBinary, ctBidirLoadSync, 4));
+  for (int32_t i = 0; i < counters; ++i)
+    ids.push_back(c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, 4));
   // The constant HIGH net feeds enable, clear, load and up of every counter.
   const int32_t highNode = c.AddNode(1 + 4 * counters);
   bool ok = c.Link(highNode, 1, high, 1);

@@ -34,7 +34,7 @@ TEST(Decoder138, MatchesThePublishedFunctionTableForEveryInput) {
       {"HLLHLH", "HHHHHLHH"}, {"HLLHHL", "HHHHHHLH"}, {"HLLHHH", "HHHHHHHL"},
   };
   TDeviceBench b;
-  const int32_t dec = b.C.AddDecoder(dt138);
+  const int32_t dec = b.C.AddDecoder(TDecoderType::Chip138);
   // Table column order as roles: G1, G2A, G2B, C, B, A.
   const std::vector<int32_t> inputs = {drG1, drG2A, drG2B, 3, 2, 1};
   std::vector<int32_t> outputs;
@@ -142,12 +142,14 @@ TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
 
 TEST(Decoder, EnableAndSelectRules) {
   struct TShape {
-    uint8_t Type;
+    TDecoderType Type;
     int Selects, Outputs, Pins;
     const char* Name;
   };
-  for (const TShape& s : {TShape{dt2to4, 2, 4, 7, "Dec2to4"}, TShape{dt3to8, 3, 8, 12, "Dec_??"},
-                         TShape{dt4to10, 4, 10, 15, "Dec4to10"}, TShape{dt4to16, 4, 16, 21, "Dec4to16"}}) {
+  for (const TShape& s :
+       {TShape{TDecoderType::Lines2to4, 2, 4, 7, "Dec2to4"}, TShape{TDecoderType::Lines3to8, 3, 8, 12, "Dec_??"},
+        TShape{TDecoderType::Lines4to10, 4, 10, 15, "Dec4to10"},
+        TShape{TDecoderType::Lines4to16, 4, 16, 21, "Dec4to16"}}) {
     SCOPED_TRACE(s.Name);
     TDeviceBench b;
     const int32_t dec = b.C.AddDecoder(s.Type);
@@ -198,7 +200,7 @@ TEST(Decoder, Listed2To4And138Cases) {
   {
     // 2-to-4 with select 10: Y2 HIGH after the rise delay, others LOW after the fall delay.
     TDeviceBench b;
-    const int32_t dec = b.C.AddDecoder(dt2to4);
+    const int32_t dec = b.C.AddDecoder(TDecoderType::Lines2to4);
     b.Attach(dec, {drEnable, 1, 2}, {drY0, drY0 + 1, drY0 + 2, drY0 + 3});
     b.C.SetDelay(dec, TDelayType::Rise, 7);
     b.C.SetDelay(dec, TDelayType::Fall, 3);
@@ -216,7 +218,7 @@ TEST(Decoder, Listed2To4And138Cases) {
   {
     // '138 enabled with select 000: the first evaluation schedules all eight outputs.
     TDeviceBench b;
-    const int32_t dec = b.C.AddDecoder(dt138);
+    const int32_t dec = b.C.AddDecoder(TDecoderType::Chip138);
     b.Attach(dec, {drG1, drG2A, drG2B, 1, 2, 3}, {drY0, drY0 + 1});
     b.C.Reset();
     for (int32_t role : {drG2A, drG2B, 1, 2, 3}) b.Apply(role, TLogicState::Low, 0);
@@ -237,7 +239,7 @@ TEST(Decoder, Listed2To4And138Cases) {
 // outputs end on the decoded pattern.
 TEST(Decoder, OutputsEndOnThePatternWhenChangesOvertakeEachOther) {
   TDeviceBench b;
-  const int32_t dec = b.C.AddDecoder(dt2to4);
+  const int32_t dec = b.C.AddDecoder(TDecoderType::Lines2to4);
   b.Attach(dec, {drEnable, 1, 2}, {drY0, drY0 + 1, drY0 + 2, drY0 + 3});
   b.C.SetDelay(dec, TDelayType::Rise, 9);
   b.C.SetDelay(dec, TDelayType::Fall, 2);

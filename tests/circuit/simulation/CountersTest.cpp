@@ -19,8 +19,8 @@ constexpr TKernelTime kPeriod = 100;  // well above the 10 ps delays
 
 // A counter with every control and data input driven and every output probed.
 struct TCounterBench : TDeviceBench {
-  TCounterBench(uint8_t type, int32_t width) : Width(width) {
-    const int32_t id = C.AddCounter(ccBinary, type, width);
+  TCounterBench(TCounterType type, int32_t width) : Width(width) {
+    const int32_t id = C.AddCounter(TCountCode::Binary, type, width);
     std::vector<int32_t> ins = {crClock, crEnable, crClear}, outs = {crTC};
     TKernelComponent* c = C.Component(id);
     if (c->MapPin(crLoad) != 0) ins.push_back(crLoad);
@@ -62,20 +62,20 @@ struct TCounterBench : TDeviceBench {
 
 TEST(Counter, RolesAndPinCountsPerType) {
   struct TCaseType {
-    uint8_t Type;
+    TCounterType Type;
     int32_t Pins, Load, UpDown, Data0, Q0, Q1;
   };
   const TCaseType cases[] = {
-      {ctUp, 8, 0, 0, 0, 5, 6},
-      {ctBidir, 9, 0, 5, 0, 6, 7},
-      {ctUpLoadAsync, 13, 5, 0, 6, 7, 9},
-      {ctUpLoadSync, 13, 5, 0, 6, 7, 9},
-      {ctBidirLoadAsync, 14, 5, 6, 7, 8, 10},
-      {ctBidirLoadSync, 14, 5, 6, 7, 8, 10},
+      {TCounterType::Up, 8, 0, 0, 0, 5, 6},
+      {TCounterType::Bidir, 9, 0, 5, 0, 6, 7},
+      {TCounterType::UpLoadAsync, 13, 5, 0, 6, 7, 9},
+      {TCounterType::UpLoadSync, 13, 5, 0, 6, 7, 9},
+      {TCounterType::BidirLoadAsync, 14, 5, 6, 7, 8, 10},
+      {TCounterType::BidirLoadSync, 14, 5, 6, 7, 8, 10},
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << int(k.Type));
-    TCounter c(1, ccBinary, k.Type, 4);
+    TCounter c(1, TCountCode::Binary, k.Type, 4);
     EXPECT_EQ(c.GetPinCount(), k.Pins) << int(k.Type);
     EXPECT_EQ(c.MapPin(crLoad), k.Load) << int(k.Type);
     EXPECT_EQ(c.MapPin(crUpDown), k.UpDown) << int(k.Type);
@@ -86,11 +86,11 @@ TEST(Counter, RolesAndPinCountsPerType) {
     EXPECT_EQ(c.GetPinDirection(c.MapPin(crQ0)), pdOutput);
     EXPECT_EQ(c.GetPinDirection(3), pdOutput);
   }
-  TCounter wide(1, ccBinary, ctBidirLoadSync, 40);
+  TCounter wide(1, TCountCode::Binary, TCounterType::BidirLoadSync, 40);
   EXPECT_EQ(wide.GetErrorCode(), ecCounterWidth);
   EXPECT_EQ(wide.GetWidth(), 32);
   EXPECT_EQ(wide.GetPinCount(), 70);
-  TCounter odd(1, ccBinary, 9, 4);
+  TCounter odd(1, TCountCode::Binary, static_cast<TCounterType>(9), 4);
   EXPECT_EQ(odd.GetPinCount(), 0);
   EXPECT_FALSE(odd.HandleMessage(TMessageKind::Evaluate));
   EXPECT_EQ(odd.GetErrorCode(), ecBadType);
@@ -98,7 +98,7 @@ TEST(Counter, RolesAndPinCountsPerType) {
 }
 
 TEST(Counter, StaysUnknownUntilClearedThenWrapsBothWays) {
-  TCounterBench b(ctBidirLoadSync, 4);
+  TCounterBench b(TCounterType::BidirLoadSync, 4);
   b.Clock();
   b.Clock();
   EXPECT_EQ(b.Count(), -1);
@@ -129,7 +129,7 @@ TEST(Counter, StaysUnknownUntilClearedThenWrapsBothWays) {
 }
 
 TEST(Counter, ClearBeatsLoadAndLoadBeatsCounting) {
-  TCounterBench b(ctBidirLoadSync, 4);
+  TCounterBench b(TCounterType::BidirLoadSync, 4);
   b.At({{crClear, TLogicState::Low}});
   b.At({{crClear, TLogicState::High}});
   // Load 1010 at the edge.
@@ -153,7 +153,7 @@ TEST(Counter, ClearBeatsLoadAndLoadBeatsCounting) {
 }
 
 TEST(Counter, UndefinedControlsWarnAndKeepTheCount) {
-  TCounterBench b(ctBidirLoadSync, 4);
+  TCounterBench b(TCounterType::BidirLoadSync, 4);
   b.At({{crClear, TLogicState::Low}});
   b.At({{crClear, TLogicState::High}});
   b.Clock();
@@ -184,7 +184,7 @@ TEST(Counter, UndefinedControlsWarnAndKeepTheCount) {
 }
 
 TEST(Counter, AnOpenDataInputLeavesItsBitUnknownThroughCounting) {
-  TCounterBench b(ctBidirLoadSync, 4);
+  TCounterBench b(TCounterType::BidirLoadSync, 4);
   b.Clock({{crLoad, TLogicState::Low},
            {crData0, TLogicState::High},
            {crData0 + 1, TLogicState::Low},
@@ -203,7 +203,7 @@ TEST(Counter, AnOpenDataInputLeavesItsBitUnknownThroughCounting) {
 }
 
 TEST(Counter, OnlyOutputsThatChangeAreScheduled) {
-  TCounterBench b(ctBidirLoadSync, 4);
+  TCounterBench b(TCounterType::BidirLoadSync, 4);
   b.At({{crClear, TLogicState::Low}});
   b.At({{crClear, TLogicState::High}});
   struct TStepType {
@@ -226,7 +226,7 @@ TEST(Counter, OnlyOutputsThatChangeAreScheduled) {
 // Edges closer together than the output delay: every output still ends on
 // the count, although changes are in flight when the next edge comes.
 TEST(Counter, OutputsKeepUpWithEdgesFasterThanTheirDelay) {
-  TCounterBench b(ctBidirLoadSync, 4);
+  TCounterBench b(TCounterType::BidirLoadSync, 4);
   b.C.SetDelay(b.Dev, TDelayType::Output, 50);
   b.C.SetDelay(b.Dev, TDelayType::TC, 50);
   b.At({{crClear, TLogicState::Low}});
@@ -244,7 +244,7 @@ TEST(Counter, OutputsKeepUpWithEdgesFasterThanTheirDelay) {
 }
 
 TEST(Counter, AsynchronousLoadActsAtOnceAndFollowsItsData) {
-  TCounterBench b(ctBidirLoadAsync, 4);
+  TCounterBench b(TCounterType::BidirLoadAsync, 4);
   b.At({{crLoad, TLogicState::Low},
         {crData0, TLogicState::High},
         {crData0 + 1, TLogicState::High},

@@ -133,7 +133,7 @@ class TRecorder : public TKernelComponent {
     if (kind == TMessageKind::Evaluate && OnEvaluate) OnEvaluate();
     return kind == TMessageKind::InputChanged;
   }
-  uint8_t Category() const override { return Node ? kcNode : kcGate; }
+  TKernelCategory Category() const override { return Node ? TKernelCategory::Node : TKernelCategory::Gate; }
   std::function<void()> OnEvaluate;
 
  private:

@@ -18,7 +18,7 @@ namespace {
 
 // Delays: Q rises 7, falls 5; not Q follows 3 (rising) or 2 (falling) later.
 struct TFlipFlopBench : TDeviceBench {
-  TFlipFlopBench(uint8_t function, uint8_t trigger, std::vector<int32_t> inputs = {}) {
+  TFlipFlopBench(TFlipFlopFunction function, TFlipFlopTrigger trigger, std::vector<int32_t> inputs = {}) {
     const int32_t ff = C.AddFlipFlop(function, trigger);
     if (inputs.empty()) {
       inputs = {fpPreset, fpClear, fpClock, fpData};
@@ -46,7 +46,7 @@ struct TFlipFlopBench : TDeviceBench {
 }  // namespace
 
 TEST(FlipFlop, DRisingEdgeLoadsDataWithTheOutputPairTiming) {
-  TFlipFlopBench b(ffD, ftRising);
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
   EXPECT_EQ(b.Q(fpQ), TLogicState::Unknown);
   b.Apply(fpData, TLogicState::Low, 100);
   b.Pulse(200);
@@ -64,17 +64,24 @@ TEST(FlipFlop, DRisingEdgeLoadsDataWithTheOutputPairTiming) {
 TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
   struct TCaseType {
     const char* Name;
-    uint8_t Function, Trigger;
+    TFlipFlopFunction Function;
+    TFlipFlopTrigger Trigger;
     TLogicState Second;  // K, R or enable
     TLogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
   };
   const TCaseType cases[] = {
-      {"D rising", ffD, ftRising, TLogicState::High, TLogicState::High, TLogicState::High},
-      {"D falling", ffD, ftFalling, TLogicState::High, TLogicState::Unknown, TLogicState::Low},
-      {"E rising enabled", ffE, ftRising, TLogicState::High, TLogicState::High, TLogicState::High},
-      {"E rising disabled", ffE, ftRising, TLogicState::Low, TLogicState::Unknown, TLogicState::Unknown},
-      {"E falling enabled", ffE, ftFalling, TLogicState::High, TLogicState::Unknown, TLogicState::Low},
-      {"D latch", ffD, ftLatch, TLogicState::High, TLogicState::High, TLogicState::Low},
+      {"D rising", TFlipFlopFunction::D, TFlipFlopTrigger::Rising, TLogicState::High, TLogicState::High,
+       TLogicState::High},
+      {"D falling", TFlipFlopFunction::D, TFlipFlopTrigger::Falling, TLogicState::High, TLogicState::Unknown,
+       TLogicState::Low},
+      {"E rising enabled", TFlipFlopFunction::E, TFlipFlopTrigger::Rising, TLogicState::High, TLogicState::High,
+       TLogicState::High},
+      {"E rising disabled", TFlipFlopFunction::E, TFlipFlopTrigger::Rising, TLogicState::Low, TLogicState::Unknown,
+       TLogicState::Unknown},
+      {"E falling enabled", TFlipFlopFunction::E, TFlipFlopTrigger::Falling, TLogicState::High, TLogicState::Unknown,
+       TLogicState::Low},
+      {"D latch", TFlipFlopFunction::D, TFlipFlopTrigger::Latch, TLogicState::High, TLogicState::High,
+       TLogicState::Low},
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -90,7 +97,7 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
     EXPECT_EQ(b.Q(fpQ), k.QAfterFall) << k.Name;
   }
   // The latch is transparent while its gate is HIGH.
-  TFlipFlopBench latch(ffD, ftLatch);
+  TFlipFlopBench latch(TFlipFlopFunction::D, TFlipFlopTrigger::Latch);
   latch.Apply(fpClock, TLogicState::High, 100);
   latch.Apply(fpData, TLogicState::High, 200);
   latch.Apply(fpData, TLogicState::Low, 300);
@@ -101,7 +108,7 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
 }
 
 TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
-  TFlipFlopBench b(ffJK, ftFalling);
+  TFlipFlopBench b(TFlipFlopFunction::JK, TFlipFlopTrigger::Falling);
   struct TStepType {
     TLogicState J, K, Q;
   };
@@ -150,10 +157,10 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
       {"preset wins over an unknown clear", TLogicState::Low, TLogicState::Unknown, TLogicState::High, TLogicState::Low,
        -1},
   };
-  for (uint8_t trigger : {ftRising, ftLatch}) {
+  for (TFlipFlopTrigger trigger : {TFlipFlopTrigger::Rising, TFlipFlopTrigger::Latch}) {
     for (const TCaseType& k : cases) {
       SCOPED_TRACE(k.Name);
-      TFlipFlopBench b(ffD, trigger);
+      TFlipFlopBench b(TFlipFlopFunction::D, trigger);
       b.Apply(fpData, TLogicState::Low, 50);
       b.Apply(fpClock, TLogicState::High, 60);  // would load LOW
       b.Apply(fpPreset, k.Preset, 100);
@@ -182,7 +189,7 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
 }
 
 TEST(FlipFlop, AnEdgeInTheStepThatReleasesPresetIsIgnored) {
-  TFlipFlopBench b(ffD, ftRising);
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
   b.Apply(fpData, TLogicState::Low, 10);
   b.Apply(fpPreset, TLogicState::Low, 100);
   b.RunTo(199);
@@ -199,7 +206,7 @@ TEST(FlipFlop, AnEdgeInTheStepThatReleasesPresetIsIgnored) {
 
 TEST(FlipFlop, SRLatchesAndTheForbiddenState) {
   {
-    TFlipFlopBench b(ffRS, ftAsynch);
+    TFlipFlopBench b(TFlipFlopFunction::RS, TFlipFlopTrigger::Asynch);
     b.Apply(fpData, TLogicState::High, 100);  // S
     b.Apply(fpSecond, TLogicState::Low, 100);
     b.RunTo(199);
@@ -218,7 +225,7 @@ TEST(FlipFlop, SRLatchesAndTheForbiddenState) {
   }
   {
     // The gated latch acts only while its gate is HIGH, and warns at every evaluation.
-    TFlipFlopBench b(ffRS, ftLatch);
+    TFlipFlopBench b(TFlipFlopFunction::RS, TFlipFlopTrigger::Latch);
     b.Apply(fpData, TLogicState::High, 100);
     b.Apply(fpSecond, TLogicState::High, 100);
     b.RunTo(199);
@@ -235,7 +242,7 @@ TEST(FlipFlop, SRLatchesAndTheForbiddenState) {
 }
 
 TEST(FlipFlop, ResetLeavesUnlinkedControlsInactive) {
-  TFlipFlopBench b(ffD, ftRising, {fpData});
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising, {fpData});
   TFlipFlop& ff = b.FF();
   for (int32_t pin : {fpPreset, fpClear, fpClock}) EXPECT_EQ(ff.GetPinValue(pin), TLogicState::High) << pin;
   EXPECT_EQ(ff.GetPinValue(fpQ), TLogicState::Unknown);
@@ -246,7 +253,7 @@ TEST(FlipFlop, ResetLeavesUnlinkedControlsInactive) {
 }
 
 TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
-  TFlipFlop ff(1, ffD, ftRising);
+  TFlipFlop ff(1, TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
   EXPECT_TRUE(ff.SetDelay(TDelayType::Fall, 4000));
   EXPECT_TRUE(ff.SetDelay(TDelayType::Rise, 5000));
   struct TCaseType {
@@ -266,12 +273,17 @@ TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
 
 TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
   struct TCaseType {
-    uint8_t Function, Trigger;
+    TFlipFlopFunction Function;
+    TFlipFlopTrigger Trigger;
     int32_t ErrorCode;
   };
-  for (const TCaseType& k : {TCaseType{ffT, ftRising, 0}, TCaseType{ffD, ftMasterSlave, 0}, TCaseType{ffJK, ftLatch, 0},
-                        TCaseType{ffRS, ftRising, 0}, TCaseType{ffE, ftLatch, ecBadTrigger}, TCaseType{ffD, 9, ecBadTrigger},
-                        TCaseType{7, ftRising, ecBadType}}) {
+  for (const TCaseType& k : {TCaseType{TFlipFlopFunction::T, TFlipFlopTrigger::Rising, 0},
+                             TCaseType{TFlipFlopFunction::D, TFlipFlopTrigger::MasterSlave, 0},
+                             TCaseType{TFlipFlopFunction::JK, TFlipFlopTrigger::Latch, 0},
+                             TCaseType{TFlipFlopFunction::RS, TFlipFlopTrigger::Rising, 0},
+                             TCaseType{TFlipFlopFunction::E, TFlipFlopTrigger::Latch, ecBadTrigger},
+                             TCaseType{TFlipFlopFunction::D, static_cast<TFlipFlopTrigger>(9), ecBadTrigger},
+                             TCaseType{static_cast<TFlipFlopFunction>(7), TFlipFlopTrigger::Rising, ecBadType}}) {
     SCOPED_TRACE(::testing::Message() << "function " << int(k.Function) << " trigger " << int(k.Trigger));
     TFlipFlopBench b(k.Function, k.Trigger, {fpClock, fpData});
     b.Apply(fpData, TLogicState::High, 100);
@@ -286,7 +298,7 @@ TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
 // Two loads closer together than the Q delays differ: the outputs end on
 // the state loaded last.
 TEST(FlipFlop, OutputsEndOnTheStateLoadedLast) {
-  TFlipFlopBench b(ffD, ftRising);
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
   b.Apply(fpData, TLogicState::High, 100);
   b.Apply(fpClock, TLogicState::High, 200);  // Q HIGH due at 207
   b.Apply(fpClock, TLogicState::Low, 201);

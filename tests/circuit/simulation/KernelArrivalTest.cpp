@@ -32,11 +32,11 @@ std::string Snapshot(TKernelCircuit& c) {
       const TPinType& p = comp->PinRecord(pin);
       out << " " << int(p.Value) << "/" << int(p.Scheduled) << "@" << p.LastChange;
     }
-    if (comp->Category() == kcGate) {
+    if (comp->Category() == TKernelCategory::Gate) {
       const auto* g = static_cast<const TLogicGate*>(comp);
       out << " g" << int(g->GetLastValue()) << "@" << g->GetLastTime() << "(" << g->GetCancelFrom() << ","
           << g->GetCancelTo() << ")";
-    } else if (comp->Category() == kcNode) {
+    } else if (comp->Category() == TKernelCategory::Node) {
       out << " s" << int(static_cast<const TKernelNode*>(comp)->GetState());
     }
     out << "\n";
@@ -144,7 +144,7 @@ void RandomNetwork(TKernelCircuit& c, unsigned seed) {
     for (int32_t k = 0; k < n; ++k) inputs.push_back({gate.back(), 2 + k});
   }
   std::shuffle(inputs.begin(), inputs.end(), rng);
-  const int32_t ff = c.AddFlipFlop(ffT, ftRising);
+  const int32_t ff = c.AddFlipFlop(TFlipFlopFunction::T, TFlipFlopTrigger::Rising);
   size_t next = 0;
   // Port nets first, then each gate's net takes the next readers.
   std::vector<int32_t> drivers;

@@ -124,14 +124,14 @@ TEST(KernelCircuit, FactoriesNumberFromOneAndStopAt1024) {
   EXPECT_FALSE(c.InPort(1).Used);
   EXPECT_EQ(c.AddOutPort(), 1);
   for (int i = 2; i <= 1024; ++i) ASSERT_EQ(c.AddNode(1), i);
-  EXPECT_EQ(c.AddCounter(ccBinary, ctBidirLoadSync, 4), 0);
+  EXPECT_EQ(c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, 4), 0);
   EXPECT_EQ(c.AddInPort(), 0);
   EXPECT_EQ(c.InPortCount(), 0);  // no port number for a port that cannot be addressed
   EXPECT_EQ(c.Component(1025), nullptr);
   EXPECT_FALSE(c.Link(1025, 1, 1, 1));
   EXPECT_FALSE(c.SetDelay(1025, TDelayType::Output, 5));
   c.Clear();
-  EXPECT_EQ(c.AddFlipFlop(ffD, ftRising), 1);
+  EXPECT_EQ(c.AddFlipFlop(TFlipFlopFunction::D, TFlipFlopTrigger::Rising), 1);
 }
 
 // The port tables hold 255 entries per direction; the next port is refused
@@ -262,6 +262,8 @@ TEST(KernelCircuit, DumpTraceDescribesPinsAndLinks) {
   EXPECT_EQ(c.Component(node)->InstanceName(), "Nodo_2_fili");
   EXPECT_EQ(c.Component(c.AddInPort())->InstanceName(), "In_1");
   EXPECT_EQ(c.Component(c.AddOutPort())->ClassName(), "OutPort");
-  EXPECT_EQ(c.Component(c.AddCounter(ccBinary, ctBidirLoadSync, 8))->InstanceName(), "CntBidirPrSyncBin_8");
-  EXPECT_EQ(c.Component(c.AddFlipFlop(ffJK, ftFalling))->InstanceName(), "FF_JK_NegEdge");
+  EXPECT_EQ(c.Component(c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, 8))->InstanceName(),
+            "CntBidirPrSyncBin_8");
+  EXPECT_EQ(c.Component(c.AddFlipFlop(TFlipFlopFunction::JK, TFlipFlopTrigger::Falling))->InstanceName(),
+            "FF_JK_NegEdge");
 }

@@ -35,14 +35,15 @@ TEST(CircularArray, ShiftsBothWaysByMovingTheHead) {
 
 TEST(ShiftRegister, RolesAndPinCountsPerType) {
   struct TCaseType {
-    uint8_t Type;
+    TRegisterType Type;
     int32_t Pins, SerialIn, SerialOut, Load, D1, Q1;
   };
   // Four cells each.
   const TCaseType cases[] = {
-      {rtSISO, 4, 3, 4, 0, 0, 0},   {rtSIPO, 7, 3, 0, 0, 0, 5},  {rtPIPO, 10, 0, 0, 0, 5, 6},
-      {rtPISOSync, 8, 0, 3, 4, 6, 0}, {rtPISOAsync, 8, 0, 3, 4, 6, 0}, {rtUnivSync, 14, 0, 0, 0, 9, 10},
-      {rtSH, 12, 3, 0, 4, 7, 8},
+      {TRegisterType::SISO, 4, 3, 4, 0, 0, 0},      {TRegisterType::SIPO, 7, 3, 0, 0, 0, 5},
+      {TRegisterType::PIPO, 10, 0, 0, 0, 5, 6},     {TRegisterType::PISOSync, 8, 0, 3, 4, 6, 0},
+      {TRegisterType::PISOAsync, 8, 0, 3, 4, 6, 0}, {TRegisterType::UnivSync, 14, 0, 0, 0, 9, 10},
+      {TRegisterType::SH, 12, 3, 0, 4, 7, 8},
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << int(k.Type));
@@ -60,15 +61,15 @@ TEST(ShiftRegister, RolesAndPinCountsPerType) {
       EXPECT_EQ(r.GetPinDirection(k.SerialOut), pdOutput) << int(k.Type);
     }
   }
-  TAShiftReg univ(1, rtUnivSync, 4);
+  TAShiftReg univ(1, TRegisterType::UnivSync, 4);
   EXPECT_EQ(univ.MapPin(srShiftToFirst), 3);
   EXPECT_EQ(univ.MapPin(srShiftToLast), 4);
   EXPECT_EQ(univ.MapPin(srS0), 5);
   EXPECT_EQ(univ.MapPin(srS1), 6);
-  TAShiftReg longSiso(1, rtSISO, 100);
+  TAShiftReg longSiso(1, TRegisterType::SISO, 100);
   EXPECT_EQ(longSiso.GetCells().GetSize(), 100);
   EXPECT_EQ(longSiso.GetErrorCode(), 0);
-  TAShiftReg wide(1, rtSIPO, 40);
+  TAShiftReg wide(1, TRegisterType::SIPO, 40);
   EXPECT_EQ(wide.GetCells().GetSize(), 32);
   EXPECT_EQ(wide.GetErrorCode(), ecShiftWidth);
   EXPECT_EQ(wide.InstanceName(), "SIPO_32");
@@ -79,7 +80,7 @@ namespace {
 constexpr TKernelTime kPeriod = 100;
 
 struct TRegisterBench : TDeviceBench {
-  TRegisterBench(uint8_t type, int32_t cells) : Cells(cells) {
+  TRegisterBench(TRegisterType type, int32_t cells) : Cells(cells) {
     const int32_t id = C.AddShiftRegister(type, cells);
     TKernelComponent* r = C.Component(id);
     std::vector<int32_t> ins = {srClock, srClear}, outs;
@@ -125,7 +126,7 @@ struct TRegisterBench : TDeviceBench {
 }  // namespace
 
 TEST(ShiftRegister, SerialValueReachesTheOutputAfterAsManyEdgesAsCells) {
-  TRegisterBench b(rtSISO, 4);
+  TRegisterBench b(TRegisterType::SISO, 4);
   b.At({{srSerialIn, TLogicState::Low}});
   for (int edge = 1; edge <= 3; ++edge) {
     b.Clock();
@@ -148,7 +149,7 @@ TEST(ShiftRegister, SerialValueReachesTheOutputAfterAsManyEdgesAsCells) {
 }
 
 TEST(ShiftRegister, ClearHoldsTheSerialOutputLowAtEveryEvaluation) {
-  TRegisterBench b(rtSISO, 4);
+  TRegisterBench b(TRegisterType::SISO, 4);
   b.At({{srClear, TLogicState::Low}});
   EXPECT_EQ(b.Q(srSerialOut), TLogicState::Low);
   b.Clock({{srSerialIn, TLogicState::High}});  // clock edges while cleared post LOW again
@@ -164,7 +165,7 @@ TEST(ShiftRegister, ClearHoldsTheSerialOutputLowAtEveryEvaluation) {
 // Events due at one time arrive newest first; the register looks only at
 // whether the input delivered last was a clock edge.
 TEST(ShiftRegister, AnEdgeCountsOnlyWhenTheClockWasDeliveredLast) {
-  TRegisterBench b(rtSIPO, 4);
+  TRegisterBench b(TRegisterType::SIPO, 4);
   b.At({{srClear, TLogicState::Low}});
   b.At({{srClear, TLogicState::High}});
   auto post = [&](int32_t role, TLogicState v, TKernelTime t) {
@@ -187,7 +188,7 @@ TEST(ShiftRegister, AnEdgeCountsOnlyWhenTheClockWasDeliveredLast) {
 
 TEST(ShiftRegister, ParallelTypesLoadAndShift) {
   {
-    TRegisterBench b(rtPIPO, 4);
+    TRegisterBench b(TRegisterType::PIPO, 4);
     b.Data(0b1011);
     EXPECT_EQ(b.Parallel(), -1);
     b.Clock();
@@ -199,7 +200,7 @@ TEST(ShiftRegister, ParallelTypesLoadAndShift) {
   }
   {
     // PISO with asynchronous load follows its data while load is LOW, then shifts out cell 0 first.
-    TRegisterBench b(rtPISOAsync, 4);
+    TRegisterBench b(TRegisterType::PISOAsync, 4);
     b.At({{srLoad, TLogicState::Low}});
     b.Data(0b0110);
     EXPECT_EQ(b.Q(srSerialOut), TLogicState::Low);
@@ -218,7 +219,7 @@ TEST(ShiftRegister, ParallelTypesLoadAndShift) {
   }
   {
     // PISO with synchronous load loads only at the edge.
-    TRegisterBench b(rtPISOSync, 4);
+    TRegisterBench b(TRegisterType::PISOSync, 4);
     b.At({{srLoad, TLogicState::Low}});
     b.Data(0b0001);
     EXPECT_EQ(b.Q(srSerialOut), TLogicState::Unknown);
@@ -229,7 +230,7 @@ TEST(ShiftRegister, ParallelTypesLoadAndShift) {
   }
   {
     // The SH type loads while load is HIGH and shifts its serial input otherwise.
-    TRegisterBench b(rtSH, 4);
+    TRegisterBench b(TRegisterType::SH, 4);
     b.Data(0b1001);
     b.At({{srLoad, TLogicState::High}});
     EXPECT_EQ(b.Parallel(), 0b1001);
@@ -240,7 +241,7 @@ TEST(ShiftRegister, ParallelTypesLoadAndShift) {
 }
 
 TEST(ShiftRegister, UniversalRegisterModes) {
-  TRegisterBench b(rtUnivSync, 4);
+  TRegisterBench b(TRegisterType::UnivSync, 4);
   b.Data(0b0011);
   b.Clock({{srS0, TLogicState::High}, {srS1, TLogicState::High}});
   EXPECT_EQ(b.Parallel(), 0b0011);
