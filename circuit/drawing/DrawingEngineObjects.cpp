@@ -51,7 +51,7 @@ bool GenericCaption(const TDigitComp& obj, std::string& text, TGridPoint& place,
 }  // namespace
 
 uint8_t TDrawingEngine::ValueOf(const TDigitComp& obj) const {
-  return LiveValues ? obj.LogicLevel : IntegerToTraceValue(obj.InitialValue);
+  return LiveValues ? obj.LogicLevel : TraceValueCode(IntegerToTraceValue(obj.InitialValue));
 }
 
 void TDrawingEngine::MultiBitValues(const TDigitComp& obj, int count, uint8_t* values, bool& haveRecord) const {
@@ -153,7 +153,9 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
       case kindLowLevel: DrawLowSymbol(); break;
       case kindClock: DrawClockGenerator(ValueOf(obj)); break;
       case kindSwitch: DrawInputSwitch(ValueOf(obj)); break;
-      case kindPushButton: DrawPushButton(ValueOf(obj), IntegerToTraceValue(obj.InitialValue)); break;
+      case kindPushButton:
+        DrawPushButton(ValueOf(obj), TraceValueCode(IntegerToTraceValue(obj.InitialValue)));
+        break;
       case kindDip4:
       case kindDip4Bus:
       case kindDip8:
@@ -207,7 +209,7 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
         DrawVEX8Board(obj);
         DrawPins(obj, interpreter);
         uint8_t clock = 0;
-        if (ReadAuxLevels(obj, 1, &clock) && !LiveValues) clock = IntegerToTraceValue(obj.InitialValue);
+        if (ReadAuxLevels(obj, 1, &clock) && !LiveValues) clock = TraceValueCode(IntegerToTraceValue(obj.InitialValue));
         DrawVEX8BoardButtons(clock);
         pins = false;
         break;

@@ -15,11 +15,11 @@ const TKernelComponent* AsComponent(const TObjectWithEquality* other) {
 
 const char* LevelWord(TLogicState v) {
   switch (v) {
-    case lsLOW:
+    case TLogicState::Low:
       return "LOW";
-    case lsHIGH:
+    case TLogicState::High:
       return "HIGH";
-    case lsHIZ:
+    case TLogicState::HighZ:
       return "HIZ";
     default:
       return "UNKNOWN";
@@ -28,11 +28,11 @@ const char* LevelWord(TLogicState v) {
 
 const char* LevelLetter(TLogicState v) {
   switch (v) {
-    case lsLOW:
+    case TLogicState::Low:
       return " L ";
-    case lsHIGH:
+    case TLogicState::High:
       return " H ";
-    case lsHIZ:
+    case TLogicState::HighZ:
       return " Z ";
     default:
       return " ? ";
@@ -110,7 +110,7 @@ bool TKernelComponent::HandleMessage(TMessageKind kind, int32_t, TLogicState) {
   return false;
 }
 
-TLogicState TKernelComponent::OpenInputLevel(int32_t) const { return lsUNKNOWN; }
+TLogicState TKernelComponent::OpenInputLevel(int32_t) const { return TLogicState::Unknown; }
 
 bool TKernelComponent::SetDelay(TDelayType, TKernelTime) { return false; }
 
@@ -121,7 +121,7 @@ const TPinType& TKernelComponent::PinRecord(int32_t pin) const { return PinAt(pi
 TLogicState TKernelComponent::GetPinValue(int32_t pin) {
   if (!ValidPin(pin)) {
     ErrorCode = ecBadPin;
-    return lsERROR;
+    return TLogicState::Error;
   }
   return Pins[static_cast<size_t>(pin)].Value;
 }
@@ -140,7 +140,7 @@ bool TKernelComponent::SetPinDirection(int32_t pin, uint8_t direction) {
     return false;
   }
   Pins[static_cast<size_t>(pin)].Direction = direction;
-  if (FastKind == fkNode) static_cast<TKernelNode*>(this)->ForgetArrival();
+  if (FastKind == TFastKind::Node) static_cast<TKernelNode*>(this)->ForgetArrival();
   return true;
 }
 
@@ -177,17 +177,17 @@ bool TKernelComponent::Connect(int32_t pin, TKernelComponent* other, int32_t oth
   }
   TPinType& p = Pins[static_cast<size_t>(pin)];
   // A node's relinked pin leaves the old partner pointing at it.
-  if (FastKind == fkNode) {
+  if (FastKind == TFastKind::Node) {
     if (p.LinkedComponent != nullptr)
       static_cast<TKernelNode*>(this)->NoteOtherSender();
     else
       static_cast<TKernelNode*>(this)->ForgetArrival();
   }
-  if (p.LinkedComponent != nullptr && p.LinkedComponent->FastKind == fkNode)
+  if (p.LinkedComponent != nullptr && p.LinkedComponent->FastKind == TFastKind::Node)
     static_cast<TKernelNode*>(p.LinkedComponent)->ForgetArrival();
-  if (other != nullptr && other->FastKind == fkNode) static_cast<TKernelNode*>(other)->NoteLinkIn();
-  p.Value = lsUNKNOWN;
-  p.Scheduled = lsUNKNOWN;
+  if (other != nullptr && other->FastKind == TFastKind::Node) static_cast<TKernelNode*>(other)->NoteLinkIn();
+  p.Value = TLogicState::Unknown;
+  p.Scheduled = TLogicState::Unknown;
   p.LinkedId = otherId;
   p.LinkedComponent = other;
   p.LinkedPin = otherPin;
@@ -260,10 +260,10 @@ void TKernelComponent::AttachTo(TKernelCircuit* owner, TEventManager* manager) {
   Owner = owner;
   Events = owner;
   Manager = manager;
-  if (FastKind == fkNode) static_cast<TKernelNode*>(this)->ForgetArrival();
+  if (FastKind == TFastKind::Node) static_cast<TKernelNode*>(this)->ForgetArrival();
   for (int32_t i = 1; i <= PinCount; ++i) {
     TKernelComponent* other = Pins[static_cast<size_t>(i)].LinkedComponent;
-    if (other != nullptr && other->FastKind == fkNode) static_cast<TKernelNode*>(other)->ForgetArrival();
+    if (other != nullptr && other->FastKind == TFastKind::Node) static_cast<TKernelNode*>(other)->ForgetArrival();
   }
 }
 

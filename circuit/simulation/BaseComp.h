@@ -33,19 +33,31 @@ struct TKernelEvents {
   TSwitchingNotify OnEndSwitching;    // ... and returned to 0
 };
 
+// Categories of the kernel classes.
+enum class TKernelCategory : uint8_t {
+  Base = 0,
+  FlipFlop = 1,
+  Gate = 2,
+  Node = 3,
+  InPort = 4,
+  OutPort = 5,
+  ShiftReg = 6,
+  Counter = 7,
+  Multiplexer = 8,
+  Demultiplexer = 9,
+  Decoder = 14,
+  Encoder = 15
+};
+
 class TAbstractComponent : public TComparableObject {
  public:
   virtual bool Reset() = 0;
   virtual bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) = 0;
-  bool HandleMessage(TMessageKind kind, int32_t pin) { return HandleMessage(kind, pin, lsUNKNOWN); }
-  bool HandleMessage(TMessageKind kind) { return HandleMessage(kind, 0, lsUNKNOWN); }
+  bool HandleMessage(TMessageKind kind, int32_t pin) { return HandleMessage(kind, pin, TLogicState::Unknown); }
+  bool HandleMessage(TMessageKind kind) { return HandleMessage(kind, 0, TLogicState::Unknown); }
   virtual std::string ClassName() const = 0;
-  virtual uint8_t Category() const = 0;
+  virtual TKernelCategory Category() const = 0;
 };
-
-// Categories of the kernel classes.
-constexpr uint8_t kcBase = 0, kcFlipFlop = 1, kcGate = 2, kcNode = 3, kcInPort = 4, kcOutPort = 5, kcShiftReg = 6,
-                  kcCounter = 7, kcMultiplexer = 8, kcDemultiplexer = 9, kcDecoder = 14, kcEncoder = 15;
 
 // ErrorCode values.
 constexpr int32_t ecNone = 0, ecBadPin = -1, ecNoPartner = -6, ecNodeToNode = -7, ecBadMessage = 1,
@@ -55,7 +67,7 @@ constexpr int32_t ecNone = 0, ecBadPin = -1, ecNoPartner = -6, ecNodeToNode = -7
 enum TPendingCount : bool { pcDown = false, pcUp = true };
 
 // Classes the event manager calls without a virtual dispatch (they are final).
-enum TFastKind : uint8_t { fkOther = 0, fkGate = 1, fkNode = 2 };
+enum class TFastKind : uint8_t { Other = 0, Gate = 1, Node = 2 };
 
 class TKernelComponent : public TAbstractComponent {
  public:
@@ -75,7 +87,7 @@ class TKernelComponent : public TAbstractComponent {
   using TAbstractComponent::HandleMessage;
   bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "AcomponentBase"; }
-  uint8_t Category() const override { return kcBase; }
+  TKernelCategory Category() const override { return TKernelCategory::Base; }
   virtual std::string InstanceName() const { return "AcomponentBase"; }
   virtual bool SetDelay(TDelayType delayType, TKernelTime delay);
   virtual TKernelTime GetDelay(TDelayType delayType) const;
@@ -143,10 +155,10 @@ class TKernelComponent : public TAbstractComponent {
   bool ChangedNow(int32_t pin) const { return PinAt(pin).LastChange == Now(); }
   // Edge tests, asked before the new value is stored.
   bool IsRisingEdge(int32_t pin, TLogicState newValue) const {
-    return newValue == lsHIGH && PinAt(pin).Value == lsLOW;
+    return newValue == TLogicState::High && PinAt(pin).Value == TLogicState::Low;
   }
   bool IsFallingEdge(int32_t pin, TLogicState newValue) const {
-    return newValue == lsLOW && PinAt(pin).Value == lsHIGH;
+    return newValue == TLogicState::Low && PinAt(pin).Value == TLogicState::High;
   }
   TLogicState NotOfPin(int32_t pin) const { return NotValue(PinAt(pin).Value); }
   TLogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
@@ -165,7 +177,7 @@ class TKernelComponent : public TAbstractComponent {
 
   // Category 3: a wired node, which settles before the devices evaluate.
   bool IsWiredNode() {
-    if (WiredNode < 0) WiredNode = Category() == kcNode ? 1 : 0;
+    if (WiredNode < 0) WiredNode = Category() == TKernelCategory::Node ? 1 : 0;
     return WiredNode != 0;
   }
 
@@ -237,8 +249,8 @@ class TKernelComponent : public TAbstractComponent {
   // event (the flags, the manager, the pin array with its first pins and
   // the scheduled changes) comes first, so that a small component touches
   // few cache lines per event.
-  uint8_t FastKind = fkOther;
-  TLogicState UnknownValue = lsUNKNOWN;  // the value that stands for an undetermined output
+  TFastKind FastKind = TFastKind::Other;
+  TLogicState UnknownValue = TLogicState::Unknown;  // the value that stands for an undetermined output
 
  private:
   friend class TEventManager;

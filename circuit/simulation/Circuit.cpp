@@ -126,7 +126,7 @@ int32_t TKernelCircuit::AddGate(TGateKind kind, int32_t inputs) {
   return Adopt(std::make_unique<TLogicGate>(NextId(), kind, inputs, 0, 0));
 }
 
-int32_t TKernelCircuit::AddFlipFlop(uint8_t function, uint8_t trigger) {
+int32_t TKernelCircuit::AddFlipFlop(TFlipFlopFunction function, TFlipFlopTrigger trigger) {
   return Adopt(std::make_unique<TFlipFlop>(NextId(), function, trigger));
 }
 
@@ -136,15 +136,17 @@ int32_t TKernelCircuit::AddDemultiplexer(int32_t selects) {
   return Adopt(std::make_unique<TDemultiplexer>(NextId(), selects));
 }
 
-int32_t TKernelCircuit::AddDecoder(uint8_t decoderType) { return Adopt(std::make_unique<TADecoder>(NextId(), decoderType)); }
+int32_t TKernelCircuit::AddDecoder(TDecoderType decoderType) {
+  return Adopt(std::make_unique<TADecoder>(NextId(), decoderType));
+}
 
 int32_t TKernelCircuit::AddEncoder(uint8_t encoderType) { return Adopt(std::make_unique<TEncoder>(NextId(), encoderType)); }
 
-int32_t TKernelCircuit::AddShiftRegister(uint8_t registerType, int32_t width) {
+int32_t TKernelCircuit::AddShiftRegister(TRegisterType registerType, int32_t width) {
   return Adopt(std::make_unique<TAShiftReg>(NextId(), registerType, width));
 }
 
-int32_t TKernelCircuit::AddCounter(uint8_t code, uint8_t counterType, int32_t width) {
+int32_t TKernelCircuit::AddCounter(TCountCode code, TCounterType counterType, int32_t width) {
   return Adopt(std::make_unique<TCounter>(NextId(), code, counterType, width));
 }
 

@@ -15,6 +15,13 @@
 
 namespace zelk {
 
+enum class TFlipFlopFunction : uint8_t;
+enum class TFlipFlopTrigger : uint8_t;
+enum class TDecoderType : uint8_t;
+enum class TRegisterType : uint8_t;
+enum class TCountCode : uint8_t;
+enum class TCounterType : uint8_t;
+
 constexpr int32_t kMaxKernelComponents = 1024;
 constexpr int32_t kMaxKernelPorts = 255;
 
@@ -25,7 +32,7 @@ class TInPort : public TKernelComponent {
   using TKernelComponent::HandleMessage;
   bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "InPort"; }
-  uint8_t Category() const override { return kcInPort; }
+  TKernelCategory Category() const override { return TKernelCategory::InPort; }
   std::string InstanceName() const override { return "In_1"; }
 
  protected:
@@ -39,7 +46,7 @@ class TOutPort : public TKernelComponent {
   using TKernelComponent::HandleMessage;
   bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "OutPort"; }
-  uint8_t Category() const override { return kcOutPort; }
+  TKernelCategory Category() const override { return TKernelCategory::OutPort; }
   std::string InstanceName() const override { return "Out_1"; }
 
  protected:
@@ -71,13 +78,13 @@ class TKernelCircuit : public TKernelEvents {
   int32_t AddOutPort();
   int32_t AddNode(int32_t pinCount);
   int32_t AddGate(TGateKind kind, int32_t inputs);
-  int32_t AddFlipFlop(uint8_t function, uint8_t trigger);
+  int32_t AddFlipFlop(TFlipFlopFunction function, TFlipFlopTrigger trigger);
   int32_t AddMultiplexer(int32_t selects);
   int32_t AddDemultiplexer(int32_t selects);
-  int32_t AddDecoder(uint8_t decoderType);
+  int32_t AddDecoder(TDecoderType decoderType);
   int32_t AddEncoder(uint8_t encoderType);
-  int32_t AddShiftRegister(uint8_t registerType, int32_t width);
-  int32_t AddCounter(uint8_t code, uint8_t counterType, int32_t width);
+  int32_t AddShiftRegister(TRegisterType registerType, int32_t width);
+  int32_t AddCounter(TCountCode code, TCounterType counterType, int32_t width);
 
   // Wires role1 of id1 to role2 of id2 (both sides); false when either
   // identifier names no component or a side refuses.

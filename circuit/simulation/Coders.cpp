@@ -36,19 +36,19 @@ void TEncoder::Evaluate() {
     if (IsUndefined(v)) {
       const TKernelTime t = now + Delays.Shorter();
       for (int32_t j = 0; j < OutputCount; ++j) {
-        PostOutput(MapPin(1 + j), lsUNKNOWN, t);
+        PostOutput(MapPin(1 + j), TLogicState::Unknown, t);
         CountPending(pcUp);
       }
       return;
     }
-    if (v == lsLOW) {
+    if (v == TLogicState::Low) {
       code = role - 10;
       break;
     }
   }
   for (int32_t j = 0; j < OutputCount; ++j) {
     const int32_t pin = MapPin(1 + j);
-    const TLogicState v = (code >> j) & 1 ? lsLOW : lsHIGH;
+    const TLogicState v = (code >> j) & 1 ? TLogicState::Low : TLogicState::High;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
     CountPending(pcUp);
@@ -63,17 +63,17 @@ struct TDecoderShape {
   int32_t Selects, Outputs, Pins;
 };
 
-TDecoderShape DecoderShape(uint8_t type) {
+TDecoderShape DecoderShape(TDecoderType type) {
   switch (type) {
-    case dt138:
+    case TDecoderType::Chip138:
       return {3, 8, 14};
-    case dt2to4:
+    case TDecoderType::Lines2to4:
       return {2, 4, 7};
-    case dt3to8:
+    case TDecoderType::Lines3to8:
       return {3, 8, 12};
-    case dt4to10:
+    case TDecoderType::Lines4to10:
       return {4, 10, 15};
-    case dt4to16:
+    case TDecoderType::Lines4to16:
       return {4, 16, 21};
     default:
       return {0, 0, 0};
@@ -82,17 +82,15 @@ TDecoderShape DecoderShape(uint8_t type) {
 
 }  // namespace
 
-TADecoder::TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay, TKernelTime riseDelay)
-    : TDevice(id, DecoderShape(decoderType).Pins),
-      DecoderType(decoderType),
-      Delays(riseDelay, fallDelay) {
+TADecoder::TADecoder(int32_t id, TDecoderType decoderType, TKernelTime fallDelay, TKernelTime riseDelay)
+    : TDevice(id, DecoderShape(decoderType).Pins), DecoderType(decoderType), Delays(riseDelay, fallDelay) {
   const TDecoderShape shape = DecoderShape(decoderType);
   SelectCount = shape.Selects;
   OutputCount = shape.Outputs;
   Roles.assign(static_cast<size_t>(drY0 + 16), 0);
   for (int32_t k = 1; k <= SelectCount; ++k) Roles[static_cast<size_t>(k)] = k;
   int32_t firstOutput = 0;
-  if (DecoderType == dt138) {
+  if (DecoderType == TDecoderType::Chip138) {
     Roles[drG1] = 4;
     Roles[drG2A] = 5;
     Roles[drG2B] = 6;
@@ -115,13 +113,13 @@ bool TADecoder::Reset() {
 
 std::string TADecoder::InstanceName() const {
   switch (DecoderType) {
-    case dt138:
+    case TDecoderType::Chip138:
       return "Dec138";
-    case dt2to4:
+    case TDecoderType::Lines2to4:
       return "Dec2to4";
-    case dt4to10:
+    case TDecoderType::Lines4to10:
       return "Dec4to10";
-    case dt4to16:
+    case TDecoderType::Lines4to16:
       return "Dec4to16";
     default:
       return "Dec_??";
@@ -142,28 +140,28 @@ void TADecoder::SetAll(TLogicState v) {
 
 void TADecoder::Evaluate() {
   if (OutputCount == 0) return;
-  if (DecoderType == dt138) {
+  if (DecoderType == TDecoderType::Chip138) {
     const TLogicState g1 = ValueOf(MapPin(drG1));
     const TLogicState g2a = ValueOf(MapPin(drG2A));
     const TLogicState g2b = ValueOf(MapPin(drG2B));
     if (IsUndefined(g1) || IsUndefined(g2a) || IsUndefined(g2b)) {
       RaiseWarning(reINVALID_ENABLE);
-      SetAll(lsUNKNOWN);
+      SetAll(TLogicState::Unknown);
       return;
     }
-    if (g1 == lsLOW || g2a == lsHIGH || g2b == lsHIGH) {
-      SetAll(lsHIGH);
+    if (g1 == TLogicState::Low || g2a == TLogicState::High || g2b == TLogicState::High) {
+      SetAll(TLogicState::High);
       return;
     }
   } else {
     const TLogicState enable = ValueOf(MapPin(drEnable));
     if (IsUndefined(enable)) {
       RaiseWarning(reINVALID_ENABLE);
-      SetAll(lsUNKNOWN);
+      SetAll(TLogicState::Unknown);
       return;
     }
-    if (enable == lsLOW) {
-      SetAll(lsLOW);
+    if (enable == TLogicState::Low) {
+      SetAll(TLogicState::Low);
       return;
     }
   }
@@ -171,13 +169,13 @@ void TADecoder::Evaluate() {
   for (int32_t k = 1; k <= SelectCount; ++k) {
     const TLogicState s = ValueOf(MapPin(k));
     if (IsUndefined(s)) {
-      SetAll(lsUNKNOWN);
+      SetAll(TLogicState::Unknown);
       return;
     }
-    if (s == lsHIGH) code |= 1 << (k - 1);
+    if (s == TLogicState::High) code |= 1 << (k - 1);
   }
-  const TLogicState active = DecoderType == dt138 ? lsLOW : lsHIGH;
-  const TLogicState idle = DecoderType == dt138 ? lsHIGH : lsLOW;
+  const TLogicState active = DecoderType == TDecoderType::Chip138 ? TLogicState::Low : TLogicState::High;
+  const TLogicState idle = DecoderType == TDecoderType::Chip138 ? TLogicState::High : TLogicState::Low;
   const TKernelTime now = Now();
   for (int32_t i = 0; i < OutputCount; ++i) {
     const int32_t pin = MapPin(drY0 + i);
@@ -210,7 +208,7 @@ void TDemultiplexer::Evaluate() {
   int32_t index = 0;
   if (!ReadSelects(index)) {
     RaiseWarning(reINVALID_CONTROLS);
-    for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), lsUNKNOWN, t);
+    for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), TLogicState::Unknown, t);
     Selected = 255;
     CountPending(pcUp);
     return;

@@ -16,7 +16,7 @@ class TEncoder : public TDevice {
   TEncoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
 
   std::string ClassName() const override { return "Aencoder"; }
-  uint8_t Category() const override { return kcEncoder; }
+  TKernelCategory Category() const override { return TKernelCategory::Encoder; }
   std::string InstanceName() const override { return EncoderType == 0 ? "Enc147" : "Enc_??"; }
   // Inputs (roles 10..19, input 0 without a pin) and outputs of type 0.
   int32_t GetInputCount() const { return InputCount; }
@@ -37,18 +37,18 @@ class TEncoder : public TDevice {
 };
 
 // Decoder types.
-constexpr uint8_t dt138 = 0, dt2to4 = 1, dt3to8 = 2, dt4to10 = 3, dt4to16 = 4;
+enum class TDecoderType : uint8_t { Chip138 = 0, Lines2to4 = 1, Lines3to8 = 2, Lines4to10 = 3, Lines4to16 = 4 };
 // Roles: select k at role k (1..), enables of the '138 at 9..11, the enable of
 // the others at 12, output i at 13 + i.
 constexpr int32_t drG1 = 9, drG2A = 10, drG2B = 11, drEnable = 12, drY0 = 13;
 
 class TADecoder : public TDevice {
  public:
-  TADecoder(int32_t id, uint8_t decoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
+  TADecoder(int32_t id, TDecoderType decoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
 
   bool Reset() override;
   std::string ClassName() const override { return "Adecoder"; }
-  uint8_t Category() const override { return kcDecoder; }
+  TKernelCategory Category() const override { return TKernelCategory::Decoder; }
   std::string InstanceName() const override;
   bool SetDelay(TDelayType delayType, TKernelTime delay) override;
   TKernelTime GetDelay(TDelayType delayType) const override;
@@ -64,7 +64,7 @@ class TADecoder : public TDevice {
   void SetAll(TLogicState v);
   void Evaluate() override;
 
-  uint8_t DecoderType;
+  TDecoderType DecoderType;
   int32_t SelectCount = 0;
   int32_t OutputCount = 0;
   TEdgeDelays Delays;
@@ -77,7 +77,7 @@ class TDemultiplexer : public TSelector {
 
   bool Reset() override;
   std::string ClassName() const override { return "Ademultiplexer"; }
-  uint8_t Category() const override { return kcDemultiplexer; }
+  TKernelCategory Category() const override { return TKernelCategory::Demultiplexer; }
   std::string InstanceName() const override { return "Demux_" + std::to_string(Selects) + "_Controls"; }
 
   int32_t GetSelected() const { return Selected; }
@@ -90,7 +90,7 @@ class TDemultiplexer : public TSelector {
   void Evaluate() override;
 
   int32_t Selected = 255;
-  static constexpr TLogicState OffValue = lsLOW;  // what a deselected output shows
+  static constexpr TLogicState OffValue = TLogicState::Low;  // what a deselected output shows
 };
 
 }  // namespace zelk

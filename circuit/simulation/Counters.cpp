@@ -8,17 +8,17 @@ namespace zelk {
 
 namespace {
 
-int32_t CounterPinCount(uint8_t type, int32_t w) {
+int32_t CounterPinCount(TCounterType type, int32_t w) {
   switch (type) {
-    case ctUp:
+    case TCounterType::Up:
       return w + 4;
-    case ctBidir:
+    case TCounterType::Bidir:
       return w + 5;
-    case ctUpLoadAsync:
-    case ctUpLoadSync:
+    case TCounterType::UpLoadAsync:
+    case TCounterType::UpLoadSync:
       return 2 * w + 5;
-    case ctBidirLoadAsync:
-    case ctBidirLoadSync:
+    case TCounterType::BidirLoadAsync:
+    case TCounterType::BidirLoadSync:
       return 2 * w + 6;
     default:
       return 0;
@@ -29,7 +29,7 @@ int32_t ClampWidth(int32_t width) { return std::clamp(width, 1, 32); }
 
 }  // namespace
 
-TCounter::TCounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
+TCounter::TCounter(int32_t id, TCountCode code, TCounterType counterType, int32_t width)
     : TDevice(id, CounterPinCount(counterType, ClampWidth(width))),
       Code(code),
       CounterType(counterType),
@@ -46,15 +46,15 @@ TCounter::TCounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width)
     for (int32_t j = 0; j < Width; ++j) {
       int32_t data = 0, q = 0;
       switch (CounterType) {
-        case ctUp:
+        case TCounterType::Up:
           q = 5 + j;
           break;
-        case ctBidir:
+        case TCounterType::Bidir:
           Roles[crUpDown] = 5;
           q = 6 + j;
           break;
-        case ctUpLoadAsync:
-        case ctUpLoadSync:
+        case TCounterType::UpLoadAsync:
+        case TCounterType::UpLoadSync:
           Roles[crLoad] = 5;
           data = 6 + 2 * j;
           q = 7 + 2 * j;
@@ -80,15 +80,15 @@ bool TCounter::Reset() {
   TKernelComponent::Reset();
   Count = 0;
   UnknownBits = ~uint64_t{0};
-  TC = lsUNKNOWN;
+  TC = TLogicState::Unknown;
   return true;
 }
 
 std::string TCounter::InstanceName() const {
   static const char* const types[] = {"??", "Cnt", "CntBidir", "CntPrAsync", "CntPrSync", "CntBidirPrAsync",
                                       "CntBidirPrSync"};
-  const char* type = KnownType() ? types[CounterType] : "??";
-  const char* code = Code == ccBinary ? "Bin" : Code == ccBCD ? "BCD" : "??";
+  const char* type = KnownType() ? types[static_cast<size_t>(CounterType)] : "??";
+  const char* code = Code == TCountCode::Binary ? "Bin" : Code == TCountCode::BCD ? "BCD" : "??";
   return std::string(type) + code + "_" + std::to_string(Width);
 }
 
@@ -117,38 +117,39 @@ TLogicState TCounter::OpenInputLevel(int32_t pin) const {
   switch (RoleOfPin(pin)) {
     case crClock:
     case crEnable:
-      return lsLOW;
+      return TLogicState::Low;
     case crClear:
     case crLoad:
-      return lsHIGH;
+      return TLogicState::High;
     default:
-      return lsUNKNOWN;
+      return TLogicState::Unknown;
   }
 }
 
 TCounter::TDirection TCounter::Direction() const {
   if (!HasUpDown()) return dirUp;
   const TLogicState ud = Role(crUpDown);
-  if (ud == lsHIGH) return dirUp;
-  if (ud == lsLOW) return dirDown;
+  if (ud == TLogicState::High) return dirUp;
+  if (ud == TLogicState::Low) return dirDown;
   return dirUnknown;
 }
 
 void TCounter::ComputeTC(TDirection d) {
   const uint64_t mask = Width >= 64 ? ~uint64_t{0} : (uint64_t{1} << Width) - 1;
   if ((UnknownBits & mask) != 0 || d == dirUnknown)
-    TC = lsUNKNOWN;
+    TC = TLogicState::Unknown;
   else if ((d == dirUp && Count == Modulus - 1) || (d == dirDown && Count == 0))
-    TC = lsHIGH;
+    TC = TLogicState::High;
   else
-    TC = lsLOW;
+    TC = TLogicState::Low;
 }
 
 void TCounter::UpdateOutputs() {
   const TKernelTime now = Now();
   for (int32_t j = 0; j < Width; ++j) {
     const int32_t pin = Roles[static_cast<size_t>(crQ0 + j)];
-    const TLogicState v = (UnknownBits >> j) & 1 ? lsUNKNOWN : ((Count >> j) & 1 ? lsHIGH : lsLOW);
+    const TLogicState v =
+        (UnknownBits >> j) & 1 ? TLogicState::Unknown : ((Count >> j) & 1 ? TLogicState::High : TLogicState::Low);
     if (v != ScheduledOf(pin)) {
       PostOutput(pin, v, now + OutputDelay);
       CountPending(pcUp);
@@ -163,7 +164,7 @@ void TCounter::UpdateOutputs() {
 void TCounter::Evaluate() {
   const TDirection d = Direction();
   const TLogicState clear = Role(crClear);
-  if (clear == lsLOW) {
+  if (clear == TLogicState::Low) {
     Count = 0;
     UnknownBits = 0;
     ComputeTC(d);
@@ -173,12 +174,12 @@ void TCounter::Evaluate() {
   if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
   if (HasLoad()) {
     const TLogicState load = Role(crLoad);
-    if (load == lsLOW) {
+    if (load == TLogicState::Low) {
       Count = 0;
       UnknownBits = 0;
       for (int32_t j = 0; j < Width; ++j) {
         const TLogicState v = Role(crData0 + j);
-        if (v == lsHIGH)
+        if (v == TLogicState::High)
           Count |= int64_t{1} << j;
         else if (IsUndefined(v))
           UnknownBits |= uint64_t{1} << j;
@@ -190,7 +191,7 @@ void TCounter::Evaluate() {
     if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
   }
   const TLogicState enable = Role(crEnable);
-  if (enable == lsHIGH) {
+  if (enable == TLogicState::High) {
     if (d == dirUnknown) {
       RaiseWarning(reINVALID_FORWARD);
       return;
@@ -221,13 +222,13 @@ bool TCounter::WakesOn(int32_t pin, TLogicState value) {
   if (pin == MapPin(crClock) && IsRisingEdge(pin, value)) evaluate = true;
   if (AsyncLoad()) {
     if (pin == MapPin(crClear) && value != ValueOf(pin)) evaluate = true;
-    if (pin == MapPin(crLoad) && value == lsLOW) evaluate = true;
-    if (Role(crLoad) == lsLOW && value != ValueOf(pin)) {
+    if (pin == MapPin(crLoad) && value == TLogicState::Low) evaluate = true;
+    if (Role(crLoad) == TLogicState::Low && value != ValueOf(pin)) {
       if (HasUpDown() && pin == MapPin(crUpDown)) evaluate = true;
       for (int32_t j = 0; j < Width; ++j)
         if (pin == MapPin(crData0 + j)) evaluate = true;
     }
-  } else if (pin == MapPin(crClear) && value == lsLOW) {
+  } else if (pin == MapPin(crClear) && value == TLogicState::Low) {
     evaluate = true;
   }
   return evaluate;

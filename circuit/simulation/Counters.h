@@ -9,10 +9,16 @@
 namespace zelk {
 
 // Counter types.
-constexpr uint8_t ctUp = 1, ctBidir = 2, ctUpLoadAsync = 3, ctUpLoadSync = 4, ctBidirLoadAsync = 5,
-                  ctBidirLoadSync = 6;
+enum class TCounterType : uint8_t {
+  Up = 1,
+  Bidir = 2,
+  UpLoadAsync = 3,
+  UpLoadSync = 4,
+  BidirLoadAsync = 5,
+  BidirLoadSync = 6
+};
 // Count codes.
-constexpr uint8_t ccBinary = 1, ccBCD = 2;
+enum class TCountCode : uint8_t { Binary = 1, BCD = 2 };
 // Roles.
 constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, crUpDown = 6, crData0 = 7,
                   crQ0 = 39;
@@ -20,13 +26,13 @@ constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, 
 class TCounter : public TDevice {
  public:
   // A width above 32 is clamped to 32 (ErrorCode 5); an unknown type has no pins.
-  TCounter(int32_t id, uint8_t code, uint8_t counterType, int32_t width);
+  TCounter(int32_t id, TCountCode code, TCounterType counterType, int32_t width);
 
   bool Reset() override;
   using TDevice::HandleMessage;
   bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "Acounter"; }
-  uint8_t Category() const override { return kcCounter; }
+  TKernelCategory Category() const override { return TKernelCategory::Counter; }
   std::string InstanceName() const override;
   bool SetDelay(TDelayType delayType, TKernelTime delay) override;
   TKernelTime GetDelay(TDelayType delayType) const override;
@@ -46,25 +52,32 @@ class TCounter : public TDevice {
 
  private:
   enum TDirection { dirUp, dirDown, dirUnknown };
-  bool KnownType() const { return CounterType >= ctUp && CounterType <= ctBidirLoadSync; }
-  bool HasUpDown() const { return CounterType == ctBidir || CounterType == ctBidirLoadAsync || CounterType == ctBidirLoadSync; }
-  bool HasLoad() const { return CounterType >= ctUpLoadAsync && CounterType <= ctBidirLoadSync; }
-  bool AsyncLoad() const { return CounterType == ctUpLoadAsync || CounterType == ctBidirLoadAsync; }
+  bool KnownType() const { return CounterType >= TCounterType::Up && CounterType <= TCounterType::BidirLoadSync; }
+  bool HasUpDown() const {
+    return CounterType == TCounterType::Bidir || CounterType == TCounterType::BidirLoadAsync ||
+           CounterType == TCounterType::BidirLoadSync;
+  }
+  bool HasLoad() const {
+    return CounterType >= TCounterType::UpLoadAsync && CounterType <= TCounterType::BidirLoadSync;
+  }
+  bool AsyncLoad() const {
+    return CounterType == TCounterType::UpLoadAsync || CounterType == TCounterType::BidirLoadAsync;
+  }
   TLogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
   TDirection Direction() const;
   void ComputeTC(TDirection d);
   void UpdateOutputs();
   void Evaluate() override;
 
-  uint8_t Code;
-  uint8_t CounterType;
+  TCountCode Code;
+  TCounterType CounterType;
   int32_t Width;
   int64_t Count = 0;
   int64_t Modulus;
   uint64_t UnknownBits;
   TKernelTime OutputDelay = 10;
   TKernelTime TCDelay = 10;
-  TLogicState TC = lsUNKNOWN;
+  TLogicState TC = TLogicState::Unknown;
 };
 
 }  // namespace zelk

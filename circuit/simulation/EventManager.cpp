@@ -16,11 +16,11 @@ const TEventKind* AsEvent(const TObjectWithEquality* other) { return dynamic_cas
 
 const char* ValueWord(TLogicState v) {
   switch (v) {
-    case lsLOW:
+    case TLogicState::Low:
       return "Low";
-    case lsHIGH:
+    case TLogicState::High:
       return "High";
-    case lsHIZ:
+    case TLogicState::HighZ:
       return "HiZ";
     default:
       return "Unknown";
@@ -246,17 +246,17 @@ inline void TEventManager::NodeInputChanged(TKernelNode* node, int32_t pin, TLog
 
 void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind, int32_t pin) {
   if (target == nullptr) return;
-  if (target->FastKind == fkNode) {
+  if (target->FastKind == TFastKind::Node) {
     static_cast<TKernelNode*>(target)->NoteOtherSender();
     return;
   }
   // A change put on a pin goes on to the net linked there, unless it is a
   // gate's output, which changes once per step whoever asks.
   if (kind != TMessageKind::ChangeOutput || pin < 1 || pin > target->PinCount ||
-      (target->FastKind == fkGate && pin == 1))
+      (target->FastKind == TFastKind::Gate && pin == 1))
     return;
   TKernelComponent* to = target->Pins[static_cast<size_t>(pin)].LinkedComponent;
-  if (to != nullptr && to->FastKind == fkNode) static_cast<TKernelNode*>(to)->NoteOtherSender();
+  if (to != nullptr && to->FastKind == TFastKind::Node) static_cast<TKernelNode*>(to)->NoteOtherSender();
 }
 
 // A change arriving on the driver pin of a node of two pins whose other pin
@@ -278,8 +278,9 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
       const TKernelComponent* from = in.LinkedComponent;
       const TKernelComponent* to = out.LinkedComponent;
       if (in.Direction != pdInput || out.Direction != pdOutput || from == nullptr || to == nullptr ||
-          from->FastKind != fkGate || to->FastKind != fkGate || from->Manager != this || to->Manager != this ||
-          to->Events != node->Events || in.LinkedPin != 1 || out.LinkedPin < 2 || out.LinkedPin > to->PinCount)
+          from->FastKind != TFastKind::Gate || to->FastKind != TFastKind::Gate || from->Manager != this ||
+          to->Manager != this || to->Events != node->Events || in.LinkedPin != 1 || out.LinkedPin < 2 ||
+          out.LinkedPin > to->PinCount)
         continue;
       const TPinType& forth = from->Pins[1];
       const TPinType& back = to->Pins[static_cast<size_t>(out.LinkedPin)];
@@ -305,7 +306,8 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
     in.Value = value;
     in.LastChange = Now;
   }
-  const uint8_t s = TKernelNode::kResolveTable[2][value > lsERROR ? lsUNKNOWN : value];
+  const uint8_t s =
+      TKernelNode::kResolveTable[2][LogicStateCode(value > TLogicState::Error ? TLogicState::Unknown : value)];
   if (s == node->State) return true;
   node->State = s;
   TPinType& out = pins[3 - pin];
@@ -345,7 +347,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
     p.Value = value;
     p.LastChange = Now;
     TKernelComponent* to = p.LinkedComponent;
-    if (to != nullptr && to->FastKind == fkNode && p.LinkedPin != 0 && to->Manager == this &&
+    if (to != nullptr && to->FastKind == TFastKind::Node && p.LinkedPin != 0 && to->Manager == this &&
         (NowStack.empty() || StackTime == Now) && HeapTopTime >= Now) {
       if (gate->PendingChanges == 1) {
         gate->PendingChanges = 0;
@@ -374,7 +376,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
   TKernelComponent* target = rec.Target;
   if (target == nullptr || rec.Pin == 0) return;
   if (target->Manager == this) {
-    if (target->FastKind == fkGate) {
+    if (target->FastKind == TFastKind::Gate) {
       auto* gate = static_cast<TLogicGate*>(target);
       if (rec.Kind == TMessageKind::InputChanged) {
         gate->StoreInputAt(rec.Pin, rec.Value, Now);
@@ -388,7 +390,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
         DeliverGateOutput(gate, rec.Pin, rec.Value);
         return;
       }
-    } else if (target->FastKind == fkNode) {
+    } else if (target->FastKind == TFastKind::Node) {
       auto* node = static_cast<TKernelNode*>(target);
       if (rec.Kind == TMessageKind::InputChanged) {
         NodeInputChanged(node, rec.Pin, rec.Value);
@@ -408,16 +410,16 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
 
 inline void TEventManager::Evaluate(TKernelComponent* target) {
   if (target->Manager == this) {
-    if (target->FastKind == fkGate) {
+    if (target->FastKind == TFastKind::Gate) {
       static_cast<TLogicGate*>(target)->EvaluateAt(this, Now);
       return;
     }
-    if (target->FastKind == fkNode) {
+    if (target->FastKind == TFastKind::Node) {
       static_cast<TKernelNode*>(target)->EvaluateAt(this, Now);
       return;
     }
   }
-  target->HandleMessage(TMessageKind::Evaluate, 0, lsUNKNOWN);
+  target->HandleMessage(TMessageKind::Evaluate, 0, TLogicState::Unknown);
 }
 
 // A function of its own rather than inline in Step: the loops of both
@@ -456,10 +458,10 @@ void TEventManager::SpillSettled() {
 [[gnu::always_inline]] inline void TEventManager::SettleNode(TKernelComponent* c) {
   Nodes.pop_back();
   c->EvalQueued = false;
-  if (c->Manager == this && c->FastKind == fkNode)
+  if (c->Manager == this && c->FastKind == TFastKind::Node)
     static_cast<TKernelNode*>(c)->SettleIn(this);
   else
-    c->HandleMessage(TMessageKind::Evaluate, 0, lsUNKNOWN);
+    c->HandleMessage(TMessageKind::Evaluate, 0, TLogicState::Unknown);
 }
 
 [[gnu::noinline]] bool TEventManager::SettleAll() {

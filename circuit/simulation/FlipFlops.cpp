@@ -15,8 +15,8 @@ const char* const kTriggerLabels[] = {"Latch", "Asynch", "PE", "NE", "MS", "DL"}
 
 }  // namespace
 
-TFlipFlop::TFlipFlop(int32_t id, uint8_t function, uint8_t trigger)
-    : TKernelComponent(id, (function == ffD || function == ffT) ? 6 : 7),
+TFlipFlop::TFlipFlop(int32_t id, TFlipFlopFunction function, TFlipFlopTrigger trigger)
+    : TKernelComponent(id, (function == TFlipFlopFunction::D || function == TFlipFlopFunction::T) ? 6 : 7),
       Function(function),
       Trigger(trigger),
       Model(ModelOf(function, trigger)) {
@@ -26,22 +26,22 @@ TFlipFlop::TFlipFlop(int32_t id, uint8_t function, uint8_t trigger)
   BadCombination();
 }
 
-TFlipFlop::TModel TFlipFlop::ModelOf(uint8_t function, uint8_t trigger) {
+TFlipFlop::TModel TFlipFlop::ModelOf(TFlipFlopFunction function, TFlipFlopTrigger trigger) {
   switch (function) {
-    case ffD:
-      if (trigger == ftLatch || trigger == ftAsynch) return fmDLatch;
-      if (trigger == ftRising) return fmDRising;
-      if (trigger == ftFalling) return fmDFalling;
+    case TFlipFlopFunction::D:
+      if (trigger == TFlipFlopTrigger::Latch || trigger == TFlipFlopTrigger::Asynch) return fmDLatch;
+      if (trigger == TFlipFlopTrigger::Rising) return fmDRising;
+      if (trigger == TFlipFlopTrigger::Falling) return fmDFalling;
       return fmNone;
-    case ffE:
-      if (trigger == ftRising) return fmERising;
-      if (trigger == ftFalling) return fmEFalling;
+    case TFlipFlopFunction::E:
+      if (trigger == TFlipFlopTrigger::Rising) return fmERising;
+      if (trigger == TFlipFlopTrigger::Falling) return fmEFalling;
       return fmNone;
-    case ffJK:
-      return (trigger == ftRising || trigger == ftFalling) ? fmJK : fmNone;
-    case ffRS:
-      if (trigger == ftAsynch) return fmRSAsync;
-      if (trigger == ftLatch) return fmRSLatch;
+    case TFlipFlopFunction::JK:
+      return (trigger == TFlipFlopTrigger::Rising || trigger == TFlipFlopTrigger::Falling) ? fmJK : fmNone;
+    case TFlipFlopFunction::RS:
+      if (trigger == TFlipFlopTrigger::Asynch) return fmRSAsync;
+      if (trigger == TFlipFlopTrigger::Latch) return fmRSLatch;
       return fmNone;
     default:
       return fmNone;
@@ -50,11 +50,13 @@ TFlipFlop::TModel TFlipFlop::ModelOf(uint8_t function, uint8_t trigger) {
 
 // Notes why a combination has no model; true when it has none for that reason.
 bool TFlipFlop::BadCombination() {
-  if (Function > ffE) {
+  if (Function > TFlipFlopFunction::E) {
     ErrorCode = ecBadType;
     return true;
   }
-  if (Trigger > ftDataLockout || (Function == ffE && Trigger != ftRising && Trigger != ftFalling)) {
+  if (Trigger > TFlipFlopTrigger::DataLockout ||
+      (Function == TFlipFlopFunction::E && Trigger != TFlipFlopTrigger::Rising &&
+       Trigger != TFlipFlopTrigger::Falling)) {
     ErrorCode = ecBadTrigger;
     return true;
   }
@@ -63,7 +65,7 @@ bool TFlipFlop::BadCombination() {
 
 bool TFlipFlop::Reset() {
   TKernelComponent::Reset();
-  State = lsUNKNOWN;
+  State = TLogicState::Unknown;
   // Unconnected asynchronous inputs and clock are inactive.
   for (int32_t pin : {fpPreset, fpClear, fpClock})
     if (!IsPinLinked(pin)) SetPinValue(pin, OpenInputLevel(pin));
@@ -75,26 +77,28 @@ TLogicState TFlipFlop::OpenInputLevel(int32_t pin) const {
     case fpPreset:
     case fpClear:
     case fpClock:
-      return lsHIGH;
+      return TLogicState::High;
     case fpData:
       // D is loaded as it reads; J and S are compared with HIGH.
-      return Function == ffD || Function == ffT || Function == ffE ? lsHIZ : lsLOW;
+      return Function == TFlipFlopFunction::D || Function == TFlipFlopFunction::T || Function == TFlipFlopFunction::E
+                 ? TLogicState::HighZ
+                 : TLogicState::Low;
     case fpSecond:
-      return lsLOW;
+      return TLogicState::Low;
     default:
-      return lsUNKNOWN;
+      return TLogicState::Unknown;
   }
 }
 
 std::string TFlipFlop::InstanceName() const {
-  const char* f = Function <= ffE ? kFunctionWords[Function] : "";
-  const char* t = Trigger <= ftDataLockout ? kTriggerWords[Trigger] : "";
+  const char* f = Function <= TFlipFlopFunction::E ? kFunctionWords[static_cast<size_t>(Function)] : "";
+  const char* t = Trigger <= TFlipFlopTrigger::DataLockout ? kTriggerWords[static_cast<size_t>(Trigger)] : "";
   return std::string("FF_") + f + t;
 }
 
 std::string TFlipFlop::TraceLabel(bool compact) const {
-  const char* f = Function <= ffE ? kFunctionLabels[Function] : "";
-  const char* t = Trigger <= ftDataLockout ? kTriggerLabels[Trigger] : "";
+  const char* f = Function <= TFlipFlopFunction::E ? kFunctionLabels[static_cast<size_t>(Function)] : "";
+  const char* t = Trigger <= TFlipFlopTrigger::DataLockout ? kTriggerLabels[static_cast<size_t>(Trigger)] : "";
   return std::string(compact ? "" : " ---> FliFlop ") + f + t;
 }
 
@@ -169,27 +173,27 @@ void TFlipFlop::SetOutputs(TLogicState q, TLogicState notQ, TTiming timing) {
 
 void TFlipFlop::LoadQ(TLogicState v) {
   State = v;
-  SetOutputs(v, NotValue(v), v == lsLOW ? tmFalling : tmRising);
+  SetOutputs(v, NotValue(v), v == TLogicState::Low ? tmFalling : tmRising);
 }
 
 void TFlipFlop::SetQ() {
-  State = lsHIGH;
-  SetOutputs(lsHIGH, lsLOW, tmRising);
+  State = TLogicState::High;
+  SetOutputs(TLogicState::High, TLogicState::Low, tmRising);
 }
 
 void TFlipFlop::ResetQ() {
-  State = lsLOW;
-  SetOutputs(lsLOW, lsHIGH, tmFalling);
+  State = TLogicState::Low;
+  SetOutputs(TLogicState::Low, TLogicState::High, tmFalling);
 }
 
 void TFlipFlop::Toggle() {
-  SetOutputs(NotValue(State), State, State == lsHIGH ? tmFalling : tmRising);
+  SetOutputs(NotValue(State), State, State == TLogicState::High ? tmFalling : tmRising);
   State = NotValue(State);
 }
 
 void TFlipFlop::ForceUnknown(TRunningError warning) {
-  State = lsUNKNOWN;
-  SetOutputs(lsUNKNOWN, lsUNKNOWN, tmMinimum);
+  State = TLogicState::Unknown;
+  SetOutputs(TLogicState::Unknown, TLogicState::Unknown, tmMinimum);
   RaiseWarning(warning);
 }
 
@@ -197,15 +201,15 @@ void TFlipFlop::ForceUnknown(TRunningError warning) {
 bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
   const TLogicState preset = ValueOf(fpPreset);
   const TLogicState clear = ValueOf(fpClear);
-  if (preset == lsLOW && clear == lsLOW) {
+  if (preset == TLogicState::Low && clear == TLogicState::Low) {
     ForceUnknown(rePR_AND_CL_ACTIVE_TOGETHER);
     return true;
   }
-  if (preset == lsLOW) {
+  if (preset == TLogicState::Low) {
     SetQ();
     return true;
   }
-  if (clear == lsLOW) {
+  if (clear == TLogicState::Low) {
     ResetQ();
     return true;
   }
@@ -222,15 +226,15 @@ bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
 }
 
 void TFlipFlop::RSEvaluate() {
-  const bool s = ValueOf(fpData) == lsHIGH;
-  const bool r = ValueOf(fpSecond) == lsHIGH;
+  const bool s = ValueOf(fpData) == TLogicState::High;
+  const bool r = ValueOf(fpSecond) == TLogicState::High;
   if (s && r) {
     State = ForbiddenState;
     RaiseWarning(reR_AND_S_ACTIVE_TOGETHER);
-    SetOutputs(lsUNKNOWN, lsUNKNOWN, tmFalling);
-  } else if (s && State != lsHIGH) {
+    SetOutputs(TLogicState::Unknown, TLogicState::Unknown, tmFalling);
+  } else if (s && State != TLogicState::High) {
     SetQ();
-  } else if (!s && r && State != lsLOW) {
+  } else if (!s && r && State != TLogicState::Low) {
     ResetQ();
   }
 }
@@ -239,32 +243,32 @@ void TFlipFlop::Evaluate() {
   switch (Model) {
     case fmDLatch:
       if (AsynchronousCheck(false)) return;
-      if (ValueOf(fpClock) == lsHIGH && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
+      if (ValueOf(fpClock) == TLogicState::High && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     case fmDRising:
     case fmDFalling: {
       if (AsynchronousCheck(true)) return;
-      const TLogicState active = Model == fmDRising ? lsHIGH : lsLOW;
+      const TLogicState active = Model == fmDRising ? TLogicState::High : TLogicState::Low;
       if (ValueOf(fpClock) == active && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     }
     case fmERising:
     case fmEFalling: {
       if (AsynchronousCheck(true)) return;
-      const TLogicState active = Model == fmERising ? lsHIGH : lsLOW;
-      if (ValueOf(fpClock) == active && ValueOf(fpSecond) == lsHIGH && ValueOf(fpData) != State)
+      const TLogicState active = Model == fmERising ? TLogicState::High : TLogicState::Low;
+      if (ValueOf(fpClock) == active && ValueOf(fpSecond) == TLogicState::High && ValueOf(fpData) != State)
         LoadQ(ValueOf(fpData));
       return;
     }
     case fmJK: {
       if (AsynchronousCheck(true)) return;
-      const bool j = ValueOf(fpData) == lsHIGH;
-      const bool k = ValueOf(fpSecond) == lsHIGH;
+      const bool j = ValueOf(fpData) == TLogicState::High;
+      const bool k = ValueOf(fpSecond) == TLogicState::High;
       if (j && k)
         Toggle();
-      else if (j && State != lsHIGH)
+      else if (j && State != TLogicState::High)
         SetQ();
-      else if (!j && k && State != lsLOW)
+      else if (!j && k && State != TLogicState::Low)
         ResetQ();
       return;
     }
@@ -274,7 +278,7 @@ void TFlipFlop::Evaluate() {
       return;
     case fmRSLatch:
       if (AsynchronousCheck(false)) return;
-      if (ValueOf(fpClock) == lsHIGH) RSEvaluate();
+      if (ValueOf(fpClock) == TLogicState::High) RSEvaluate();
       return;
     default:
       return;
@@ -292,7 +296,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
       switch (Model) {
         case fmDLatch:
           StoreInput(pin, value);
-          return (ValueOf(fpClock) == lsHIGH && ValueOf(fpData) != State) || async;
+          return (ValueOf(fpClock) == TLogicState::High && ValueOf(fpData) != State) || async;
         case fmDRising:
           evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State) || async;
           break;
@@ -301,16 +305,17 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
           break;
         case fmERising:
           evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State &&
-                      ValueOf(fpSecond) == lsHIGH) ||
+                      ValueOf(fpSecond) == TLogicState::High) ||
                      async;
           break;
         case fmEFalling:
           evaluate = (pin == fpClock && IsFallingEdge(pin, value) && ValueOf(fpData) != State &&
-                      ValueOf(fpSecond) == lsHIGH) ||
+                      ValueOf(fpSecond) == TLogicState::High) ||
                      async;
           break;
         case fmJK:
-          evaluate = (pin == fpClock && (Trigger == ftRising ? IsRisingEdge(pin, value) : IsFallingEdge(pin, value))) ||
+          evaluate = (pin == fpClock &&
+                      (Trigger == TFlipFlopTrigger::Rising ? IsRisingEdge(pin, value) : IsFallingEdge(pin, value))) ||
                      async;
           break;
         case fmRSAsync:
@@ -318,7 +323,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
           return true;
         case fmRSLatch:
           StoreInput(pin, value);
-          return ValueOf(fpClock) == lsHIGH || async;
+          return ValueOf(fpClock) == TLogicState::High || async;
         default:
           return false;
       }
@@ -326,7 +331,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
       return evaluate;
     }
     case TMessageKind::ChangeOutput:
-      if (Function > ffE) {
+      if (Function > TFlipFlopFunction::E) {
         ErrorCode = ecBadType;
         return false;
       }

@@ -10,21 +10,28 @@
 namespace zelk {
 
 // Functions.
-constexpr uint8_t ffD = 0, ffT = 1, ffRS = 2, ffJK = 3, ffE = 4;
+enum class TFlipFlopFunction : uint8_t { D = 0, T = 1, RS = 2, JK = 3, E = 4 };
 // Triggers.
-constexpr uint8_t ftLatch = 0, ftAsynch = 1, ftRising = 2, ftFalling = 3, ftMasterSlave = 4, ftDataLockout = 5;
+enum class TFlipFlopTrigger : uint8_t {
+  Latch = 0,
+  Asynch = 1,
+  Rising = 2,
+  Falling = 3,
+  MasterSlave = 4,
+  DataLockout = 5
+};
 // Pins.
 constexpr int32_t fpPreset = 1, fpClear = 2, fpClock = 3, fpQ = 4, fpNotQ = 5, fpData = 6, fpSecond = 7;
 
 class TFlipFlop : public TKernelComponent {
  public:
-  TFlipFlop(int32_t id, uint8_t function, uint8_t trigger);
+  TFlipFlop(int32_t id, TFlipFlopFunction function, TFlipFlopTrigger trigger);
 
   bool Reset() override;
   using TKernelComponent::HandleMessage;
   bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   std::string ClassName() const override { return "AFlipFlop"; }
-  uint8_t Category() const override { return kcFlipFlop; }
+  TKernelCategory Category() const override { return TKernelCategory::FlipFlop; }
   std::string InstanceName() const override;
   // Types 0..4 take any delay above 0; the hold time (5) only below both Q delays.
   bool SetDelay(TDelayType delayType, TKernelTime delay) override;
@@ -34,8 +41,8 @@ class TFlipFlop : public TKernelComponent {
   TLogicState OpenInputLevel(int32_t pin) const override;
 
   TLogicState GetState() const { return State; }
-  uint8_t GetFunction() const { return Function; }
-  uint8_t GetTrigger() const { return Trigger; }
+  TFlipFlopFunction GetFunction() const { return Function; }
+  TFlipFlopTrigger GetTrigger() const { return Trigger; }
 
  protected:
   std::string TraceLabel(bool compact) const override;
@@ -43,7 +50,7 @@ class TFlipFlop : public TKernelComponent {
  private:
   enum TModel { fmNone, fmDLatch, fmDRising, fmDFalling, fmERising, fmEFalling, fmJK, fmRSAsync, fmRSLatch };
   enum TTiming { tmRising, tmFalling, tmMinimum };
-  static TModel ModelOf(uint8_t function, uint8_t trigger);
+  static TModel ModelOf(TFlipFlopFunction function, TFlipFlopTrigger trigger);
   bool BadCombination();
   void SetOutputs(TLogicState q, TLogicState notQ, TTiming timing);
   void LoadQ(TLogicState v);
@@ -55,16 +62,16 @@ class TFlipFlop : public TKernelComponent {
   void RSEvaluate();
   void Evaluate();
 
-  uint8_t Function;
-  uint8_t Trigger;
-  TLogicState State = lsUNKNOWN;
+  TFlipFlopFunction Function;
+  TFlipFlopTrigger Trigger;
+  TLogicState State = TLogicState::Unknown;
   TKernelTime QRiseDelay = 10;
   TKernelTime QFallDelay = 10;
   TKernelTime NotQRiseExtra = 10;
   TKernelTime NotQFallExtra = 10;
   TKernelTime SetupTime = 0;
   TKernelTime HoldTime = 0;
-  TLogicState ForbiddenState = lsUNKNOWN;
+  TLogicState ForbiddenState = TLogicState::Unknown;
   TModel Model;
 };
 

@@ -23,16 +23,20 @@ const char* GateWord(TGateKind kind) {
 
 // Folding tables of the multi-input gates; the input column 2 stands for HIZ
 // and UNKNOWN alike, the accumulator is LOW, HIGH or UNKNOWN.
-constexpr TLogicState kAndFold[4][3] = {
-    {lsLOW, lsLOW, lsLOW}, {lsLOW, lsHIGH, lsUNKNOWN}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsLOW, lsUNKNOWN, lsUNKNOWN}};
-constexpr TLogicState kOrFold[4][3] = {
-    {lsLOW, lsHIGH, lsUNKNOWN}, {lsHIGH, lsHIGH, lsHIGH}, {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}, {lsUNKNOWN, lsHIGH, lsUNKNOWN}};
-constexpr TLogicState kXorFold[4][3] = {{lsLOW, lsHIGH, lsUNKNOWN},
-                                        {lsHIGH, lsLOW, lsUNKNOWN},
-                                        {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN},
-                                        {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN}};
+constexpr TLogicState kAndFold[4][3] = {{TLogicState::Low, TLogicState::Low, TLogicState::Low},
+                                        {TLogicState::Low, TLogicState::High, TLogicState::Unknown},
+                                        {TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown},
+                                        {TLogicState::Low, TLogicState::Unknown, TLogicState::Unknown}};
+constexpr TLogicState kOrFold[4][3] = {{TLogicState::Low, TLogicState::High, TLogicState::Unknown},
+                                       {TLogicState::High, TLogicState::High, TLogicState::High},
+                                       {TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown},
+                                       {TLogicState::Unknown, TLogicState::High, TLogicState::Unknown}};
+constexpr TLogicState kXorFold[4][3] = {{TLogicState::Low, TLogicState::High, TLogicState::Unknown},
+                                        {TLogicState::High, TLogicState::Low, TLogicState::Unknown},
+                                        {TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown},
+                                        {TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown}};
 
-inline int FoldColumn(TLogicState v) { return v <= lsHIGH ? v : 2; }
+inline int FoldColumn(TLogicState v) { return v <= TLogicState::High ? LogicStateCode(v) : 2; }
 
 }  // namespace
 
@@ -40,16 +44,16 @@ inline int FoldColumn(TLogicState v) { return v <= lsHIGH ? v : 2; }
 
 TLogicGate::TLogicGate(int32_t id, TGateKind kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
     : TKernelComponent(id, inputs + 1), Kind(kind), Delays(riseDelay, fallDelay) {
-  FastKind = fkGate;
+  FastKind = TFastKind::Gate;
   Pins[1].Direction = pdOutput;
   TLogicGate::Reset();
 }
 
 bool TLogicGate::Reset() {
   TKernelComponent::Reset();
-  Pins[static_cast<size_t>(OutputPin)].Value = lsUNKNOWN;
-  Pins[static_cast<size_t>(OutputPin)].Scheduled = lsUNKNOWN;
-  LastValue = lsUNKNOWN;
+  Pins[static_cast<size_t>(OutputPin)].Value = TLogicState::Unknown;
+  Pins[static_cast<size_t>(OutputPin)].Scheduled = TLogicState::Unknown;
+  LastValue = TLogicState::Unknown;
   LastTime = NeverTime;
   CancelFrom = NeverTime;
   CancelTo = NeverTime;
@@ -71,9 +75,9 @@ TKernelTime TLogicGate::GetDelay(TDelayType delayType) const { return Delays.Get
 TLogicState TLogicGate::Compute() const {
   switch (Kind) {
     case TGateKind::BUFFER:
-      return PinCount >= 2 ? BufferValue(Pins[2].Value) : lsUNKNOWN;
+      return PinCount >= 2 ? BufferValue(Pins[2].Value) : TLogicState::Unknown;
     case TGateKind::NOT:
-      return PinCount >= 2 ? NotValue(Pins[2].Value) : lsUNKNOWN;
+      return PinCount >= 2 ? NotValue(Pins[2].Value) : TLogicState::Unknown;
     case TGateKind::AND:
     case TGateKind::NAND:
     case TGateKind::OR:
@@ -82,16 +86,16 @@ TLogicState TLogicGate::Compute() const {
       const auto& table = (Kind == TGateKind::AND || Kind == TGateKind::NAND)
                               ? kAndFold
                               : (Kind == TGateKind::EXOR ? kXorFold : kOrFold);
-      TLogicState acc = (Kind == TGateKind::AND || Kind == TGateKind::NAND) ? lsHIGH : lsLOW;
+      TLogicState acc = (Kind == TGateKind::AND || Kind == TGateKind::NAND) ? TLogicState::High : TLogicState::Low;
       for (int32_t i = 1; i <= PinCount; ++i) {
         const TPinType& p = Pins[static_cast<size_t>(i)];
         if (p.Direction == pdOutput) continue;
-        acc = table[acc][FoldColumn(p.Value)];
+        acc = table[LogicStateCode(acc)][FoldColumn(p.Value)];
       }
       return (Kind == TGateKind::NAND || Kind == TGateKind::NOR) ? InvertValue(acc) : acc;
     }
     default:
-      return lsUNKNOWN;
+      return TLogicState::Unknown;
   }
 }
 
@@ -136,7 +140,7 @@ bool TSelector::ReadSelects(int32_t& index) const {
   for (int32_t k = 0; k < Selects; ++k) {
     const TLogicState s = ValueOf(kSelectPins[static_cast<size_t>(k)]);
     if (IsUndefined(s)) return false;
-    if (s == lsHIGH) index |= 1 << (Selects - 1 - k);
+    if (s == TLogicState::High) index |= 1 << (Selects - 1 - k);
   }
   return true;
 }
@@ -172,7 +176,7 @@ void TMultiplexer::Evaluate() {
   if (!ReadSelects(index)) {
     Selected = 255;
     RaiseWarning(reINVALID_CONTROLS);
-    PostOutput(1, lsUNKNOWN, t);
+    PostOutput(1, TLogicState::Unknown, t);
     CountPending(pcUp);
     return;
   }
@@ -189,7 +193,7 @@ bool TMultiplexer::WakesOn(int32_t pin, TLogicState) {
 
 // ---------------------------------------------------------------- node
 
-TKernelNode::TKernelNode(int32_t id, int32_t pinCount) : TKernelComponent(id, pinCount) { FastKind = fkNode; }
+TKernelNode::TKernelNode(int32_t id, int32_t pinCount) : TKernelComponent(id, pinCount) { FastKind = TFastKind::Node; }
 
 bool TKernelNode::Reset() {
   TKernelComponent::Reset();
@@ -202,7 +206,7 @@ std::string TKernelNode::InstanceName() const { return "Nodo_" + std::to_string(
 std::string TKernelNode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
 
 uint8_t TKernelNode::Resolve(uint8_t state, TLogicState driver) {
-  return kResolveTable[state][driver > lsERROR ? lsUNKNOWN : driver];
+  return kResolveTable[state][LogicStateCode(driver > TLogicState::Error ? TLogicState::Unknown : driver)];
 }
 
 uint8_t TKernelNode::Conflict(uint8_t s) {

@@ -37,7 +37,7 @@ struct TEdgeDelays {
     return 0;
   }
   // The delay of a change to V.
-  TKernelTime Of(TLogicState v) const { return v == lsHIGH ? Rise : Fall; }
+  TKernelTime Of(TLogicState v) const { return v == TLogicState::High ? Rise : Fall; }
   TKernelTime Shorter() const { return std::min(Rise, Fall); }
 
   TKernelTime Rise;
@@ -68,7 +68,7 @@ class TLogicGate final : public TKernelComponent {
     }
   }
   std::string ClassName() const override { return "AlogicGate"; }
-  uint8_t Category() const override { return kcGate; }
+  TKernelCategory Category() const override { return TKernelCategory::Gate; }
   std::string InstanceName() const override;
   bool SetDelay(TDelayType delayType, TKernelTime delay) override;
   TKernelTime GetDelay(TDelayType delayType) const override;
@@ -103,7 +103,7 @@ class TLogicGate final : public TKernelComponent {
   // Changes for this gate other than of its one input waiting in the manager's lane.
   uint16_t LaneHits = 0;
   TEdgeDelays Delays;
-  TLogicState LastValue = lsUNKNOWN;
+  TLogicState LastValue = TLogicState::Unknown;
   TKernelTime LastTime = NeverTime;
   TKernelTime CancelFrom = NeverTime;
   TKernelTime CancelTo = NeverTime;
@@ -143,7 +143,7 @@ class TMultiplexer : public TSelector {
 
   bool Reset() override;
   std::string ClassName() const override { return "AMultiplexer"; }
-  uint8_t Category() const override { return kcMultiplexer; }
+  TKernelCategory Category() const override { return TKernelCategory::Multiplexer; }
   std::string InstanceName() const override;
   int32_t MapPin(int32_t role) const override;
 
@@ -183,7 +183,7 @@ class TKernelNode final : public TKernelComponent {
     }
   }
   std::string ClassName() const override { return "ANode"; }
-  uint8_t Category() const override { return kcNode; }
+  TKernelCategory Category() const override { return TKernelCategory::Node; }
   std::string InstanceName() const override;
 
   // 0 one LOW, 1 one HIGH, 2 no active driver, 3 one UNKNOWN (or a conflict).
@@ -223,7 +223,9 @@ class TKernelNode final : public TKernelComponent {
   [[gnu::cold]] uint8_t Conflict(uint8_t s);
   // Folds a driver pin into the resolution state.
   static uint8_t Fold(uint8_t state, const TPinType& p) {
-    return p.Direction == pdInput ? kResolveTable[state][p.Value > lsERROR ? lsUNKNOWN : p.Value] : state;
+    return p.Direction == pdInput
+               ? kResolveTable[state][LogicStateCode(p.Value > TLogicState::Error ? TLogicState::Unknown : p.Value)]
+               : state;
   }
   // Gives a reader pin the net value at once (SetOutputCounted).
   void Drive(TEventManager* mgr, TKernelTime now, TPinType& p, TLogicState value) {
@@ -254,7 +256,7 @@ class TKernelNode final : public TKernelComponent {
     Settle([this, mgr](TPinType& p, TLogicState v) { DriveSettling(mgr, p, v); });
   }
 
-  // Resolution states by driver value; a stray lsERROR counts as UNKNOWN.
+  // Resolution states by driver value; a stray TLogicState::Error counts as UNKNOWN.
   static constexpr uint8_t kResolveTable[10][5] = {
       {4, 6, 0, 7, 7}, {6, 5, 1, 8, 8}, {0, 1, 2, 3, 3}, {7, 8, 3, 9, 9}, {4, 6, 4, 7, 7},
       {6, 5, 5, 8, 8}, {6, 6, 6, 6, 6}, {7, 6, 7, 7, 7}, {6, 8, 8, 8, 8}, {7, 8, 9, 9, 9},
@@ -291,7 +293,7 @@ class TKernelNode final : public TKernelComponent {
 inline void TEventManager::PostNodeChange(TKernelNode* node, const TPinType& p, TLogicState value) {
   TKernelComponent* to = p.LinkedComponent;
   // (A link whose other side was refused can name a pin the gate lacks.)
-  if (NowStack.empty() && to != nullptr && to->FastKind == fkGate && to->Manager == this && p.LinkedPin > 0 &&
+  if (NowStack.empty() && to != nullptr && to->FastKind == TFastKind::Gate && to->Manager == this && p.LinkedPin > 0 &&
       p.LinkedPin <= to->PinCount) {
     auto* gate = static_cast<TLogicGate*>(to);
     GateInputs.push_back(TGateInput{gate, p.LinkedPin, value, false, 0});

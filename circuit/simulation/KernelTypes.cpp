@@ -59,7 +59,8 @@ const std::string& RunningErrorName(int warning) {
 }
 
 const std::string& LogicStateName(int state) {
-  if (state < 0 || state > lsERROR) throw ERangeError("Logic state " + std::to_string(state) + " out of range");
+  if (state < 0 || state > LogicStateCode(TLogicState::Error))
+    throw ERangeError("Logic state " + std::to_string(state) + " out of range");
   return kStateNames[static_cast<size_t>(state)];
 }
 

@@ -7,13 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "circuit/values/LogicLevels.h"
+
 namespace zelk {
 
 class TKernelComponent;
 
-// Logic state of a pin.  lsERROR only answers a read of a pin that does not
-// exist; it is never stored in a pin or an event.
-enum TLogicState : uint8_t { lsLOW = 0, lsHIGH = 1, lsHIZ = 2, lsUNKNOWN = 3, lsERROR = 4 };
+// The logic state of a pin is TLogicState (circuit/values/LogicLevels.h),
+// shared with the simulator's conversions to trace values.
 
 // Kernel time: picoseconds since the last reset.
 using TKernelTime = int64_t;
@@ -82,25 +83,28 @@ class EPortCreation : public std::runtime_error {
 [[noreturn]] void ThrowStateRange(int state);
 
 inline TLogicState InvertValue(TLogicState v) {
-  if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr TLogicState table[4] = {lsHIGH, lsLOW, lsHIZ, lsUNKNOWN};
-  return table[v];
+  if (v > TLogicState::Unknown) ThrowStateRange(LogicStateCode(v));
+  static constexpr TLogicState table[4] = {TLogicState::High, TLogicState::Low, TLogicState::HighZ,
+                                           TLogicState::Unknown};
+  return table[LogicStateCode(v)];
 }
 
 inline TLogicState NotValue(TLogicState v) {
-  if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr TLogicState table[4] = {lsHIGH, lsLOW, lsUNKNOWN, lsUNKNOWN};
-  return table[v];
+  if (v > TLogicState::Unknown) ThrowStateRange(LogicStateCode(v));
+  static constexpr TLogicState table[4] = {TLogicState::High, TLogicState::Low, TLogicState::Unknown,
+                                           TLogicState::Unknown};
+  return table[LogicStateCode(v)];
 }
 
 inline TLogicState BufferValue(TLogicState v) {
-  if (v > lsUNKNOWN) ThrowStateRange(v);
-  static constexpr TLogicState table[4] = {lsLOW, lsHIGH, lsUNKNOWN, lsUNKNOWN};
-  return table[v];
+  if (v > TLogicState::Unknown) ThrowStateRange(LogicStateCode(v));
+  static constexpr TLogicState table[4] = {TLogicState::Low, TLogicState::High, TLogicState::Unknown,
+                                           TLogicState::Unknown};
+  return table[LogicStateCode(v)];
 }
 
 // True for HIZ and UNKNOWN: a level that decides nothing.
-inline bool IsUndefined(TLogicState v) { return v == lsHIZ || v == lsUNKNOWN; }
+inline bool IsUndefined(TLogicState v) { return v == TLogicState::HighZ || v == TLogicState::Unknown; }
 
 // Pin directions.
 // (In a namespace of their own: the catalogue's pin directions share the
@@ -121,15 +125,15 @@ struct TPinType {
   int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
   int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
   uint8_t Direction = kernel_pins::pdInput;      // 0 input, 1 output (4 on pin 0)
-  TLogicState Value = lsHIZ;
+  TLogicState Value = TLogicState::HighZ;
   // The value last scheduled for this pin as an output change: what the pin
   // will show once every change in flight has arrived.
-  TLogicState Scheduled = lsHIZ;
+  TLogicState Scheduled = TLogicState::HighZ;
 
   // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
   void Reset() {
     LastChange = NeverTime;
-    Value = (LinkedId != 0 || Direction == kernel_pins::pdOutput) ? lsUNKNOWN : lsHIZ;
+    Value = (LinkedId != 0 || Direction == kernel_pins::pdOutput) ? TLogicState::Unknown : TLogicState::HighZ;
     Scheduled = Value;
   }
 };

@@ -39,39 +39,49 @@ bool GateOf(int kind, TKindDevice& d) {
 
 bool FlipFlopOf(int kind, TKindDevice& d) {
   struct TFlipFlopRow {
-    uint8_t Function, Trigger;
+    TFlipFlopFunction Function;
+    TFlipFlopTrigger Trigger;
   };
-  static constexpr TFlipFlopRow kCurrent[] = {{ffD, ftRising},  {ffD, ftFalling}, {ffE, ftRising},
-                                              {ffE, ftFalling}, {ffJK, ftRising}, {ffJK, ftFalling},
-                                              {ffRS, ftAsynch}, {ffRS, ftLatch},  {ffD, ftLatch}};
-  static constexpr TFlipFlopRow kLegacy[] = {
-      {ffD, ftRising}, {ffD, ftFalling}, {ffJK, ftRising}, {ffJK, ftFalling}, {ffRS, ftLatch}};
+  static constexpr TFlipFlopRow kCurrent[] = {
+      {TFlipFlopFunction::D, TFlipFlopTrigger::Rising},  {TFlipFlopFunction::D, TFlipFlopTrigger::Falling},
+      {TFlipFlopFunction::E, TFlipFlopTrigger::Rising},  {TFlipFlopFunction::E, TFlipFlopTrigger::Falling},
+      {TFlipFlopFunction::JK, TFlipFlopTrigger::Rising}, {TFlipFlopFunction::JK, TFlipFlopTrigger::Falling},
+      {TFlipFlopFunction::RS, TFlipFlopTrigger::Asynch}, {TFlipFlopFunction::RS, TFlipFlopTrigger::Latch},
+      {TFlipFlopFunction::D, TFlipFlopTrigger::Latch}};
+  static constexpr TFlipFlopRow kLegacy[] = {{TFlipFlopFunction::D, TFlipFlopTrigger::Rising},
+                                             {TFlipFlopFunction::D, TFlipFlopTrigger::Falling},
+                                             {TFlipFlopFunction::JK, TFlipFlopTrigger::Rising},
+                                             {TFlipFlopFunction::JK, TFlipFlopTrigger::Falling},
+                                             {TFlipFlopFunction::RS, TFlipFlopTrigger::Latch}};
   const TFlipFlopRow* s = nullptr;
   if (kind >= 45 && kind <= 53) s = &kCurrent[kind - 45];
   if (kind >= 154 && kind <= 158) s = &kLegacy[kind - 154];
   if (!s) return false;
-  d = {dmFlipFlop, s->Function, s->Trigger, 0};
+  d = {dmFlipFlop, static_cast<uint8_t>(s->Function), static_cast<uint8_t>(s->Trigger), 0};
   return true;
 }
 
 bool ShiftRegisterOf(int kind, TKindDevice& d) {
   static constexpr int32_t kWidths[] = {4, 8, 16, 32};
   // PiPo, PiSo, SiPo, Univ; each four widths and their bus versions.
-  static constexpr uint8_t kTypes[] = {rtPIPO, rtPISOAsync, rtSIPO, rtUnivSync};
+  static constexpr TRegisterType kTypes[] = {TRegisterType::PIPO, TRegisterType::PISOAsync, TRegisterType::SIPO,
+                                             TRegisterType::UnivSync};
   if (kind >= 62 && kind <= 93) {
-    d = {dmShiftRegister, kTypes[(kind - 62) / 8], 0, kWidths[(kind - 62) % 4]};
+    d = {dmShiftRegister, static_cast<uint8_t>(kTypes[(kind - 62) / 8]), 0, kWidths[(kind - 62) % 4]};
     return true;
   }
   struct TRegisterRow {
-    uint8_t Type;
+    TRegisterType Type;
     int32_t Width;
   };
   static constexpr TRegisterRow kLegacy[] = {
-      {rtSISO, 2},     {rtPISOAsync, 2}, {rtSIPO, 2},     {rtSISO, 4}, {rtPISOAsync, 4},
-      {rtSIPO, 4},     {rtSISO, 8},      {rtPISOAsync, 8}, {rtSIPO, 8}, {rtUnivSync, 2},
-      {rtUnivSync, 4}, {rtUnivSync, 8},  {rtPIPO, 2},     {rtPIPO, 4}, {rtPIPO, 8}};
+      {TRegisterType::SISO, 2},     {TRegisterType::PISOAsync, 2}, {TRegisterType::SIPO, 2},
+      {TRegisterType::SISO, 4},     {TRegisterType::PISOAsync, 4}, {TRegisterType::SIPO, 4},
+      {TRegisterType::SISO, 8},     {TRegisterType::PISOAsync, 8}, {TRegisterType::SIPO, 8},
+      {TRegisterType::UnivSync, 2}, {TRegisterType::UnivSync, 4},  {TRegisterType::UnivSync, 8},
+      {TRegisterType::PIPO, 2},     {TRegisterType::PIPO, 4},      {TRegisterType::PIPO, 8}};
   if (kind >= 169 && kind <= 183) {
-    d = {dmShiftRegister, kLegacy[kind - 169].Type, 0, kLegacy[kind - 169].Width};
+    d = {dmShiftRegister, static_cast<uint8_t>(kLegacy[kind - 169].Type), 0, kLegacy[kind - 169].Width};
     return true;
   }
   return false;
@@ -87,22 +97,25 @@ TKindDevice KindDeviceOf(int kind) {
   if (kind >= 36 && kind <= 39) return {dmDemultiplexer, 0, 0, kind - 35};
   if (kind >= 162 && kind <= 164) return {dmDemultiplexer, 0, 0, kind - 161};
   if (kind >= 40 && kind <= 43) {
-    static constexpr uint8_t kTypes[] = {dt2to4, dt3to8, dt4to16, dt138};
-    return {dmDecoder, kTypes[kind - 40], 0, 0};
+    static constexpr TDecoderType kTypes[] = {TDecoderType::Lines2to4, TDecoderType::Lines3to8,
+                                              TDecoderType::Lines4to16, TDecoderType::Chip138};
+    return {dmDecoder, static_cast<uint8_t>(kTypes[kind - 40]), 0, 0};
   }
   if (kind >= 165 && kind <= 167) {
-    static constexpr uint8_t kTypes[] = {dt2to4, dt3to8, dt138};
-    return {dmDecoder, kTypes[kind - 165], 0, 0};
+    static constexpr TDecoderType kTypes[] = {TDecoderType::Lines2to4, TDecoderType::Lines3to8, TDecoderType::Chip138};
+    return {dmDecoder, static_cast<uint8_t>(kTypes[kind - 165]), 0, 0};
   }
   if (kind == 44 || kind == 168) return {dmEncoder, 0, 0, 0};
   // Every counter is the presettable up/down counter with synchronous load.
   if (kind >= 54 && kind <= 61) {
     static constexpr int32_t kWidths[] = {4, 8, 16, 32};
-    return {dmCounter, ccBinary, ctBidirLoadSync, kWidths[(kind - 54) % 4]};
+    return {dmCounter, static_cast<uint8_t>(TCountCode::Binary), static_cast<uint8_t>(TCounterType::BidirLoadSync),
+            kWidths[(kind - 54) % 4]};
   }
   if (kind >= 184 && kind <= 186) {
     static constexpr int32_t kWidths[] = {2, 4, 8};
-    return {dmCounter, ccBinary, ctBidirLoadSync, kWidths[kind - 184]};
+    return {dmCounter, static_cast<uint8_t>(TCountCode::Binary), static_cast<uint8_t>(TCounterType::BidirLoadSync),
+            kWidths[kind - 184]};
   }
   return d;
 }
@@ -112,19 +125,19 @@ int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& d) {
     case dmGate:
       return circuit.AddGate(static_cast<TGateKind>(d.Type), d.Size);
     case dmFlipFlop:
-      return circuit.AddFlipFlop(d.Type, d.Variant);
+      return circuit.AddFlipFlop(static_cast<TFlipFlopFunction>(d.Type), static_cast<TFlipFlopTrigger>(d.Variant));
     case dmShiftRegister:
-      return circuit.AddShiftRegister(d.Type, d.Size);
+      return circuit.AddShiftRegister(static_cast<TRegisterType>(d.Type), d.Size);
     case dmMultiplexer:
       return circuit.AddMultiplexer(d.Size);
     case dmDemultiplexer:
       return circuit.AddDemultiplexer(d.Size);
     case dmDecoder:
-      return circuit.AddDecoder(d.Type);
+      return circuit.AddDecoder(static_cast<TDecoderType>(d.Type));
     case dmEncoder:
       return circuit.AddEncoder(d.Type);
     case dmCounter:
-      return circuit.AddCounter(d.Type, d.Variant, d.Size);
+      return circuit.AddCounter(static_cast<TCountCode>(d.Type), static_cast<TCounterType>(d.Variant), d.Size);
     default:
       return 0;
   }
@@ -135,19 +148,21 @@ std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& d, int32_t i
     case dmGate:
       return std::make_unique<TLogicGate>(id, static_cast<TGateKind>(d.Type), d.Size, 0, 0);
     case dmFlipFlop:
-      return std::make_unique<TFlipFlop>(id, d.Type, d.Variant);
+      return std::make_unique<TFlipFlop>(id, static_cast<TFlipFlopFunction>(d.Type),
+                                         static_cast<TFlipFlopTrigger>(d.Variant));
     case dmShiftRegister:
-      return std::make_unique<TAShiftReg>(id, d.Type, d.Size);
+      return std::make_unique<TAShiftReg>(id, static_cast<TRegisterType>(d.Type), d.Size);
     case dmMultiplexer:
       return std::make_unique<TMultiplexer>(id, d.Size);
     case dmDemultiplexer:
       return std::make_unique<TDemultiplexer>(id, d.Size);
     case dmDecoder:
-      return std::make_unique<TADecoder>(id, d.Type);
+      return std::make_unique<TADecoder>(id, static_cast<TDecoderType>(d.Type));
     case dmEncoder:
       return std::make_unique<TEncoder>(id, d.Type);
     case dmCounter:
-      return std::make_unique<TCounter>(id, d.Type, d.Variant, d.Size);
+      return std::make_unique<TCounter>(id, static_cast<TCountCode>(d.Type), static_cast<TCounterType>(d.Variant),
+                                        d.Size);
     default:
       return nullptr;
   }
@@ -155,9 +170,9 @@ std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& d, int32_t i
 
 TLogicState KindOpenInputLevel(int kind, int32_t role) {
   const std::unique_ptr<TKernelComponent> device = MakeKindDevice(KindDeviceOf(kind));
-  if (!device) return lsUNKNOWN;
+  if (!device) return TLogicState::Unknown;
   const int32_t pin = device->MapPin(role);
-  if (pin < 1 || pin > device->GetPinCount()) return lsUNKNOWN;
+  if (pin < 1 || pin > device->GetPinCount()) return TLogicState::Unknown;
   return device->OpenInputLevel(pin);
 }
 

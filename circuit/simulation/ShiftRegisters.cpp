@@ -37,26 +37,26 @@ void TCircularArray::Fill(TLogicState v) {
 
 namespace {
 
-int32_t RegisterWidth(uint8_t type, int32_t width) {
+int32_t RegisterWidth(TRegisterType type, int32_t width) {
   const int32_t w = std::max(width, 1);
-  return type == rtSISO ? w : std::min(w, 32);
+  return type == TRegisterType::SISO ? w : std::min(w, 32);
 }
 
-int32_t RegisterPinCount(uint8_t type, int32_t n) {
+int32_t RegisterPinCount(TRegisterType type, int32_t n) {
   switch (type) {
-    case rtSISO:
+    case TRegisterType::SISO:
       return 4;
-    case rtSIPO:
+    case TRegisterType::SIPO:
       return n + 3;
-    case rtPIPO:
+    case TRegisterType::PIPO:
       return 2 * n + 2;
-    case rtPISOSync:
-    case rtPISOAsync:
+    case TRegisterType::PISOSync:
+    case TRegisterType::PISOAsync:
       return n + 4;
-    case rtUnivSync:
-    case rtUnivAsync:
+    case TRegisterType::UnivSync:
+    case TRegisterType::UnivAsync:
       return 2 * n + 6;
-    case rtSH:
+    case TRegisterType::SH:
       return 2 * n + 4;
     default:
       return 0;
@@ -65,11 +65,11 @@ int32_t RegisterPinCount(uint8_t type, int32_t n) {
 
 }  // namespace
 
-TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
+TAShiftReg::TAShiftReg(int32_t id, TRegisterType registerType, int32_t width)
     : TDevice(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
       RegisterType(registerType),
-      Cells(RegisterWidth(registerType, width), lsUNKNOWN) {
-  const int32_t code = (registerType != rtSISO && width > 32) ? ecShiftWidth : ecNone;
+      Cells(RegisterWidth(registerType, width), TLogicState::Unknown) {
+  const int32_t code = (registerType != TRegisterType::SISO && width > 32) ? ecShiftWidth : ecNone;
   const int32_t n = Cells.GetSize();
   // Roles 6 + j and 38 + j end at 69 for 32 cells, below the universal roles.
   Roles.assign(static_cast<size_t>(srS1 + 1), 0);
@@ -79,28 +79,28 @@ TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
     put(srClear, 2);
   }
   switch (registerType) {
-    case rtSISO:
+    case TRegisterType::SISO:
       put(srSerialIn, 3);
       put(srSerialOut, 4);
       break;
-    case rtSIPO:
+    case TRegisterType::SIPO:
       put(srSerialIn, 3);
       for (int32_t j = 0; j < n; ++j) put(srQ0 + j, 4 + j);
       break;
-    case rtPIPO:
+    case TRegisterType::PIPO:
       for (int32_t j = 0; j < n; ++j) {
         put(srData0 + j, 3 + 2 * j);
         put(srQ0 + j, 4 + 2 * j);
       }
       break;
-    case rtPISOSync:
-    case rtPISOAsync:
+    case TRegisterType::PISOSync:
+    case TRegisterType::PISOAsync:
       put(srSerialOut, 3);
       put(srLoad, 4);
       for (int32_t j = 0; j < n; ++j) put(srData0 + j, 5 + j);
       break;
-    case rtUnivSync:
-    case rtUnivAsync:
+    case TRegisterType::UnivSync:
+    case TRegisterType::UnivAsync:
       put(srShiftToFirst, 3);
       put(srShiftToLast, 4);
       put(srS0, 5);
@@ -110,7 +110,7 @@ TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
         put(srQ0 + j, 8 + 2 * j);
       }
       break;
-    case rtSH:
+    case TRegisterType::SH:
       put(srSerialIn, 3);
       put(srLoad, 4);
       for (int32_t j = 0; j < n; ++j) {
@@ -122,7 +122,7 @@ TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
       break;
   }
   if (HasSerialOut()) Pins[static_cast<size_t>(MapPin(srSerialOut))].Direction = pdOutput;
-  if (KnownType() && RegisterType != rtSISO && !HasSerialOut())
+  if (KnownType() && RegisterType != TRegisterType::SISO && !HasSerialOut())
     for (int32_t j = 0; j < n; ++j) Pins[static_cast<size_t>(MapPin(srQ0 + j))].Direction = pdOutput;
   TAShiftReg::Reset();
   ErrorCode = code;
@@ -130,7 +130,7 @@ TAShiftReg::TAShiftReg(int32_t id, uint8_t registerType, int32_t width)
 
 bool TAShiftReg::Reset() {
   TKernelComponent::Reset();
-  Cells.Fill(lsUNKNOWN);
+  Cells.Fill(TLogicState::Unknown);
   ClockEdge = false;
   return true;
 }
@@ -138,7 +138,7 @@ bool TAShiftReg::Reset() {
 std::string TAShiftReg::InstanceName() const {
   static const char* const words[] = {"shr??",     "SISO",     "SIPO",      "PIPO", "PISOSync",
                                       "PISOAsync", "UnivSync", "UnivAsync", "SH"};
-  const char* word = KnownType() ? words[RegisterType] : "shr??";
+  const char* word = KnownType() ? words[static_cast<size_t>(RegisterType)] : "shr??";
   return std::string(word) + "_" + std::to_string(Cells.GetSize());
 }
 
@@ -155,14 +155,14 @@ TKernelTime TAShiftReg::GetDelay(TDelayType delayType) const { return delayType 
 TLogicState TAShiftReg::OpenInputLevel(int32_t pin) const {
   switch (RoleOfPin(pin)) {
     case srClock:
-      return lsLOW;
+      return TLogicState::Low;
     case srClear:
-      return lsHIGH;
+      return TLogicState::High;
     case srLoad:
       // The SH register loads while load is HIGH, the others while it is LOW.
-      return RegisterType == rtSH ? lsLOW : lsHIGH;
+      return RegisterType == TRegisterType::SH ? TLogicState::Low : TLogicState::High;
     default:
-      return lsUNKNOWN;
+      return TLogicState::Unknown;
   }
 }
 
@@ -180,7 +180,7 @@ void TAShiftReg::UpdateSerialOutput() {
 }
 
 void TAShiftReg::UpdateParallelOutputs() {
-  if (RegisterType != rtSISO && !HasSerialOut()) {
+  if (RegisterType != TRegisterType::SISO && !HasSerialOut()) {
     const TKernelTime t = Now() + Delay;
     for (int32_t j = 0; j < Cells.GetSize(); ++j) {
       const int32_t pin = MapPin(srQ0 + j);
@@ -197,10 +197,10 @@ void TAShiftReg::UpdateParallelOutputs() {
 void TAShiftReg::Evaluate() {
   if (!KnownType()) return;
   const TLogicState clear = Role(srClear);
-  if (clear == lsLOW) {
-    Cells.Fill(lsLOW);
+  if (clear == TLogicState::Low) {
+    Cells.Fill(TLogicState::Low);
     if (HasSerialOut()) {
-      PostOutput(MapPin(srSerialOut), lsLOW, Now() + Delay);
+      PostOutput(MapPin(srSerialOut), TLogicState::Low, Now() + Delay);
       CountPending(pcUp);
     } else {
       UpdateParallelOutputs();
@@ -210,66 +210,66 @@ void TAShiftReg::Evaluate() {
   if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
 
   switch (RegisterType) {
-    case rtSISO:
+    case TRegisterType::SISO:
       if (ClockEdge) {
         Cells.ShiftIn(BufferValue(Role(srSerialIn)));
         UpdateSerialOutput();
       }
       break;
-    case rtSIPO:
+    case TRegisterType::SIPO:
       if (ClockEdge) {
         Cells.ShiftIn(BufferValue(Role(srSerialIn)));
         UpdateParallelOutputs();
       }
       break;
-    case rtPIPO:
+    case TRegisterType::PIPO:
       if (ClockEdge) {
         LoadParallel();
         UpdateParallelOutputs();
       }
       break;
-    case rtPISOSync:
+    case TRegisterType::PISOSync:
       if (ClockEdge) {
         const TLogicState load = Role(srLoad);
-        if (load == lsLOW) {
+        if (load == TLogicState::Low) {
           LoadParallel();
         } else {
           if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
-          Cells.ShiftIn(lsLOW);
+          Cells.ShiftIn(TLogicState::Low);
         }
         UpdateSerialOutput();
       }
       break;
-    case rtPISOAsync: {
+    case TRegisterType::PISOAsync: {
       const TLogicState load = Role(srLoad);
-      if (load == lsLOW) {
+      if (load == TLogicState::Low) {
         LoadParallel();
         UpdateSerialOutput();
       } else {
         if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
         if (ClockEdge) {
-          Cells.ShiftIn(lsLOW);
+          Cells.ShiftIn(TLogicState::Low);
           UpdateSerialOutput();
         }
       }
       break;
     }
-    case rtUnivSync:
-    case rtUnivAsync: {
+    case TRegisterType::UnivSync:
+    case TRegisterType::UnivAsync: {
       const TLogicState s0 = Role(srS0);
       const TLogicState s1 = Role(srS1);
       if (IsUndefined(s0) || IsUndefined(s1)) {
         RaiseWarning(reINVALID_CONTROLS);
         break;
       }
-      if (s0 == lsHIGH && s1 == lsHIGH) {
-        if (ClockEdge || RegisterType == rtUnivAsync) {
+      if (s0 == TLogicState::High && s1 == TLogicState::High) {
+        if (ClockEdge || RegisterType == TRegisterType::UnivAsync) {
           LoadParallel();
           UpdateParallelOutputs();
         }
-      } else if (s0 == lsHIGH || s1 == lsHIGH) {
+      } else if (s0 == TLogicState::High || s1 == TLogicState::High) {
         if (ClockEdge) {
-          if (s0 == lsHIGH)
+          if (s0 == TLogicState::High)
             Cells.ShiftIn(BufferValue(Role(srShiftToFirst)));
           else
             Cells.ShiftInFront(BufferValue(Role(srShiftToLast)));
@@ -278,9 +278,9 @@ void TAShiftReg::Evaluate() {
       }
       break;
     }
-    case rtSH: {
+    case TRegisterType::SH: {
       const TLogicState load = Role(srLoad);
-      if (load == lsHIGH) {
+      if (load == TLogicState::High) {
         LoadParallel();
         UpdateParallelOutputs();
       } else {
@@ -300,11 +300,11 @@ void TAShiftReg::Evaluate() {
 bool TAShiftReg::WakesOn(int32_t pin, TLogicState value) {
   ClockEdge = pin == MapPin(srClock) && IsRisingEdge(pin, value);
   bool evaluate = ClockEdge || pin == MapPin(srClear);
-  if (RegisterType != rtPISOSync && RegisterType != rtUnivSync) {
+  if (RegisterType != TRegisterType::PISOSync && RegisterType != TRegisterType::UnivSync) {
     const int32_t loadPin = MapPin(srLoad);
     if (loadPin != 0) {
       if (pin == loadPin) evaluate = true;
-      if (ValueOf(loadPin) == lsLOW)
+      if (ValueOf(loadPin) == TLogicState::Low)
         for (int32_t j = 0; j < Cells.GetSize(); ++j)
           if (pin == MapPin(srData0 + j)) evaluate = true;
     }

@@ -36,8 +36,16 @@ class TCircularArray {
 };
 
 // Register types.
-constexpr uint8_t rtSISO = 1, rtSIPO = 2, rtPIPO = 3, rtPISOSync = 4, rtPISOAsync = 5, rtUnivSync = 6,
-                  rtUnivAsync = 7, rtSH = 8;
+enum class TRegisterType : uint8_t {
+  SISO = 1,
+  SIPO = 2,
+  PIPO = 3,
+  PISOSync = 4,
+  PISOAsync = 5,
+  UnivSync = 6,
+  UnivAsync = 7,
+  SH = 8
+};
 // Roles.
 constexpr int32_t srClock = 1, srClear = 2, srSerialIn = 3, srSerialOut = 4, srLoad = 5, srData0 = 6, srQ0 = 38,
                   srShiftToFirst = 70, srShiftToLast = 71, srS0 = 72, srS1 = 73;
@@ -45,11 +53,11 @@ constexpr int32_t srClock = 1, srClear = 2, srSerialIn = 3, srSerialOut = 4, srL
 class TAShiftReg : public TDevice {
  public:
   // Every type but SISO is clamped to 32 cells (ErrorCode 7).
-  TAShiftReg(int32_t id, uint8_t registerType, int32_t width);
+  TAShiftReg(int32_t id, TRegisterType registerType, int32_t width);
 
   bool Reset() override;
   std::string ClassName() const override { return "AshiftReg"; }
-  uint8_t Category() const override { return kcShiftReg; }
+  TKernelCategory Category() const override { return TKernelCategory::ShiftReg; }
   std::string InstanceName() const override;
   void DumpTrace(bool compact, std::ostream& out) const override;
   bool SetDelay(TDelayType delayType, TKernelTime delay) override;
@@ -59,14 +67,17 @@ class TAShiftReg : public TDevice {
   TLogicState OpenInputLevel(int32_t pin) const override;
 
   const TCircularArray& GetCells() const { return Cells; }
-  uint8_t GetRegisterType() const { return RegisterType; }
+  TRegisterType GetRegisterType() const { return RegisterType; }
 
  protected:
   bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:
-  bool KnownType() const { return RegisterType >= rtSISO && RegisterType <= rtSH; }
-  bool HasSerialOut() const { return RegisterType == rtSISO || RegisterType == rtPISOSync || RegisterType == rtPISOAsync; }
+  bool KnownType() const { return RegisterType >= TRegisterType::SISO && RegisterType <= TRegisterType::SH; }
+  bool HasSerialOut() const {
+    return RegisterType == TRegisterType::SISO || RegisterType == TRegisterType::PISOSync ||
+           RegisterType == TRegisterType::PISOAsync;
+  }
   TLogicState Role(int32_t role) const { return ValueOf(MapPin(role)); }
   void LoadParallel();
   void UpdateSerialOutput();
@@ -74,7 +85,7 @@ class TAShiftReg : public TDevice {
   void Evaluate() override;
 
   bool ClockEdge = false;
-  uint8_t RegisterType;
+  TRegisterType RegisterType;
   TKernelTime Delay = 10;
   TCircularArray Cells;
 };

@@ -135,7 +135,7 @@ void TSimulator::ApplyInitialValues(uint8_t all) {
 }
 
 void TSimulator::SetInitialValue(TDigitComp& c, int32_t value) {
-  const uint8_t trace = IntegerToTraceValue(value);
+  const uint8_t trace = TraceValueCode(IntegerToTraceValue(value));
   std::vector<int32_t>* slots = SlotsOf(c);
   auto fill = [&](size_t first, size_t count, uint8_t level) {
     if (!slots) return;

@@ -275,11 +275,4 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   bool timingRunActive_ = false;
 };
 
-// The kernel state a trace value is posted as: low, high, else unknown.
-inline TLogicState TraceValueToKernelState(uint8_t value) {
-  if (value == tvLow) return lsLOW;
-  if (value == tvHigh) return lsHIGH;
-  return lsUNKNOWN;
-}
-
 }  // namespace zelk

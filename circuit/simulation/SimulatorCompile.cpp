@@ -353,7 +353,7 @@ void TSimulator::SetKernelDelays() {
 }
 
 void TSimulator::PostInitialEvents() {
-  auto post = [&](int32_t port, bool high) { Circuit->SetInput(port, high ? lsHIGH : lsLOW, 0); };
+  auto post = [&](int32_t port, bool high) { Circuit->SetInput(port, high ? TLogicState::High : TLogicState::Low, 0); };
   for (const auto& entry : ObservedList) {
     TDigitComp& c = *entry->Component;
     std::vector<int32_t>* slots = SlotsOf(c);

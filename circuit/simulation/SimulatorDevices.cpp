@@ -53,13 +53,13 @@ void TSimulator::KernelOutPortChange(int32_t id, int32_t, TLogicState newValue) 
 void TSimulator::SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t delay) {
   // Never behind the kernel's present time: its clock must not run backwards.
   const int64_t at = std::max(time + delay, Circuit->GetNow());
-  Circuit->SetInput(port, TraceValueToKernelState(value), at);
+  Circuit->SetInput(port, TraceValueToKernelState(TraceValueFromCode(value)), at);
 }
 
 void TSimulator::OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen) {
   try {
     if (StopState != kStopNone) return;
-    const uint8_t v = WaveItemTraceValue(item.Value);
+    const uint8_t v = TraceValueCode(WaveItemTraceValue(item.Value));
     const bool timing = RunMode == kRunModeTiming;
     if (id < 0 || static_cast<size_t>(id) >= KernelComponents.size())
       throw ERangeError("Kernel identifier " + std::to_string(id) + " out of range");

@@ -167,7 +167,8 @@ uint8_t TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boar
               }
               ++entry->EdgeCount;
               if (port > 0) {
-                Circuit->SetInput(port, level == tvHigh ? lsHIGH : lsLOW, AnimationPostTime(port, next));
+                Circuit->SetInput(port, level == tvHigh ? TLogicState::High : TLogicState::Low,
+                                  AnimationPostTime(port, next));
                 c.Changed = true;
               }
             }
@@ -265,7 +266,8 @@ uint8_t TSimulator::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuse
       return kToggleNothing;
   }
   c.Changed = true;
-  Circuit->SetInput(port, level == tvHigh ? lsHIGH : lsLOW, AnimationPostTime(port, AnimationTime));
+  Circuit->SetInput(port, level == tvHigh ? TLogicState::High : TLogicState::Low,
+                    AnimationPostTime(port, AnimationTime));
   stopOut = SettleNetwork();
   return stopOut != kStopNone ? kToggleStopped : kToggleSettled;
 }
@@ -292,7 +294,8 @@ uint8_t TSimulator::ToggleMicroClock(bool busy, int32_t speed, int64_t component
     // Each half period answers for itself whether an instruction completed.
     MicroEdgeResult = 0;
     const int32_t port = Slot(*slots, kBoardOutPorts);
-    Circuit->SetInput(port, level == tvHigh ? lsHIGH : lsLOW, AnimationPostTime(port, AnimationTime));
+    Circuit->SetInput(port, level == tvHigh ? TLogicState::High : TLogicState::Low,
+                      AnimationPostTime(port, AnimationTime));
     stopOut = SettleNetwork();
     result = stopOut != kStopNone ? kToggleStopped : kToggleSettled;
     AnimationTime = std::min(AnimationTime + half, kMaxAnimationTime);
@@ -337,7 +340,7 @@ uint8_t TSimulator::StartSimulationTiming() {
 
 void TSimulator::FeedInputEvent(TDigitComp& c, int32_t track, uint8_t level, int64_t time) {
   // An undefined level goes in as unknown, as every other device input does.
-  const TLogicState state = TraceValueToKernelState(level);
+  const TLogicState state = TraceValueToKernelState(TraceValueFromCode(level));
   const int64_t at = std::max(time, Circuit->GetNow());
   switch (c.Kind) {
     case kindClock:
@@ -511,7 +514,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
   // The kernel's clock path ends on the last level, as if it had carried
   // the edges; the board already has that level and ignores it.
   const int32_t port = Slot(slots, kBoardOutPorts);
-  const TLogicState state = TraceValueToKernelState(lastLevel);
+  const TLogicState state = TraceValueToKernelState(TraceValueFromCode(lastLevel));
   const TKernelComponent* in = Circuit->Component(Circuit->InPort(port).Id);
   if (!in || in->PinRecord(1).Value != state) Circuit->SetInput(port, state, last);
   Transitions.TakeClockEdges(done);

@@ -680,7 +680,7 @@ int64_t TItemManager::LoadPackedTransitions(const std::string& name) {
       TSignalList* track = BitTrack(bits[b]);
       uint8_t level = static_cast<uint8_t>(track->Cluster(0)->Code);
       for (const int64_t time : times[b]) {
-        level = NotTraceValue(level);
+        level = TraceValueCode(NotTraceValue(TraceValueFromCode(level)));
         track->AddInputTransition(level, time);
         last = std::max(last, time);
       }

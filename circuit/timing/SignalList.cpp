@@ -330,7 +330,7 @@ int64_t TSignalList::LastEntryTime() const { return Count() == 0 ? 0 : EntryTime
 void TSignalList::SetClockParams(int32_t rateIndex, int32_t startLevel) {
   // A clock without a valid rate has no edges after its initial value.
   halfPeriod_ = IsClockRateIndex(rateIndex) ? ClockRates[static_cast<size_t>(rateIndex)].Period / 2 : 0;
-  startLevel_ = IntegerToTraceValue(startLevel) == tvHigh ? 1 : 0;
+  startLevel_ = IntegerToTraceValue(startLevel) == TTraceValue::High ? 1 : 0;
 }
 
 void TSignalList::ApplyOwnerClockParams() {
@@ -399,7 +399,7 @@ TClusterPtr TSignalList::NewEdgeCluster(uint8_t code, int64_t time) const {
 void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
   try {
     if (entryType_ == TEntryType::Integers) return;
-    const uint8_t code = IntegerToTraceValue(value);
+    const uint8_t code = TraceValueCode(IntegerToTraceValue(value));
     if (mode == 1) {
       if (Count() == 1) {
         TTransitionCluster* first = Cluster(0);
@@ -535,7 +535,7 @@ void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen
     TTransitionCluster* current = CurrentCluster();
     // Without a first item there is no level to draw from.
     if (!current) return;
-    const uint8_t code = WaveItemTraceValue(item.Value);
+    const uint8_t code = TraceValueCode(WaveItemTraceValue(item.Value));
     if (code == current->Code) {
       if (current->Count >= current->Capacity) GrowCurrent(current);
       current->Item(current->Count) = item;
@@ -581,7 +581,7 @@ bool TSignalList::WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t 
     for (uint8_t c : {tvLow, tvHigh}) {
       TTransitionItem item, middle, level;
       TPenPoints pen;
-      InitWaveItem(c, item, pen, 0);
+      InitWaveItem(TraceValueFromCode(c), item, pen, 0);
       RecordedEdgeItems(c, 0, middle, level);
       item.Value &= ~kWaveRecorded;
       if (!SameItem(item, middle)) return false;
@@ -652,7 +652,7 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
     auto addOne = [&] {
       TTransitionItem item;
       TPenPoints pen;
-      InitWaveItem(code, item, pen, time);
+      InitWaveItem(TraceValueFromCode(code), item, pen, time);
       AddWaveItem(item, pen, code == tvLow ? GetFallDelay() : GetRiseDelay());
       if (code <= tvHigh) code = static_cast<uint8_t>(code ^ 1);
       time += step;

@@ -67,7 +67,7 @@ bool TSignalList::InsertInputTransition(TInsertRecord& record, uint8_t code, int
     }
     record.ClosingIndex = afterIndex + 2;
     try {
-      TClusterPtr closing = NewEdgeCluster(NotTraceValue(code), record.ClosingTime);
+      TClusterPtr closing = NewEdgeCluster(TraceValueCode(NotTraceValue(TraceValueFromCode(code))), record.ClosingTime);
       Insert(record.ClosingIndex, closing.get());
       record.ClosingEdge.Refer(closing.release());
     } catch (...) {
@@ -219,7 +219,7 @@ void TSignalList::RedoMoveInputTransition(TMoveRecord& record) {
 
 TInitialChange TSignalList::CheckInitialValueChange(int32_t newValue) const {
   if (entryType_ != TEntryType::Clusters || Count() == 0) return TInitialChange::Unchanged;
-  const uint8_t code = IntegerToTraceValue(newValue);
+  const uint8_t code = TraceValueCode(IntegerToTraceValue(newValue));
   const TTransitionCluster* first = static_cast<const TTransitionCluster*>(At(0));
   if (first->Code == code) return TInitialChange::Unchanged;
   // The first entry is rebuilt in place as a three-item edge.
@@ -231,7 +231,7 @@ TInitialChange TSignalList::CheckInitialValueChange(int32_t newValue) const {
 }
 
 void TSignalList::RebuildInitialCluster(TTransitionCluster* initialCluster, int32_t value) {
-  BuildEdgeCluster(*initialCluster, IntegerToTraceValue(value), kInitialItemTime);
+  BuildEdgeCluster(*initialCluster, TraceValueCode(IntegerToTraceValue(value)), kInitialItemTime);
 }
 
 bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecordCluster& removedFirstEdge,
@@ -239,7 +239,7 @@ bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecor
   try {
     if (entryType_ != TEntryType::Clusters || Count() == 0) return false;
     TTransitionCluster* first = Cluster(0);
-    oldValue = TraceValueToInteger(first->Code);
+    oldValue = TraceValueToInteger(TraceValueFromCode(first->Code));
     initialCluster = first;
     if (CheckInitialValueChange(newValue) != TInitialChange::Changed) return false;
     removedFirstEdge.Reset();

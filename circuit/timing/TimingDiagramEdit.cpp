@@ -806,7 +806,8 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
 bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
                                         int64_t currentIndex) {
   TInsertRecord record;
-  const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack, NotTraceValue(current.Code),
+  const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack,
+                                                       TraceValueCode(NotTraceValue(TraceValueFromCode(current.Code))),
                                                        currentIndex, newTime, closingTime, record);
   if (done) edits_.Add(TEditKind::InsertInput, std::move(record));
   SyncScrollBar();
@@ -892,7 +893,7 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
     if (!transitions_.FindEditEdge(EditComponent, EditTrack, t, rise, fall, index, c, b, n, nn) || !c) return false;
     int64_t newTime = t, closingTime = -1;
     const uint8_t code = ClickRule(t, c, b, n, nn, rise, fall, newTime, closingTime);
-    const uint32_t opposite = NotTraceValue(static_cast<uint8_t>(c->Code));
+    const uint32_t opposite = TraceValueCode(NotTraceValue(TraceValueFromCode(c->Code)));
     const int64_t d1 = px(leaving(c->Code, rise, fall)), d2 = px(leaving(opposite, rise, fall));
     if (code == 1 || code == 2) {
       refuse(newTime);
@@ -929,7 +930,7 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
       return false;
     const uint8_t code = DropRule(t, previous, next, rise, fall, newTime);
     if (code >= 1 && code <= 3) {
-      const uint32_t moved = NotTraceValue(static_cast<uint8_t>(previous->Code));
+      const uint32_t moved = TraceValueCode(NotTraceValue(TraceValueFromCode(previous->Code)));
       picked(*previous, newTime, moved, next, rise, fall);
     } else if (code == 4) {
       refuse(newTime);
@@ -942,7 +943,7 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
       // The level before the edge stays, up to the edge after the next one.
       const TSignalList* list = transitions_.Track(EditComponent, EditTrack);
       const int64_t d = list ? px(std::max(list->GetRiseDelay(), list->GetFallDelay())) : 0;
-      const uint32_t stays = NotTraceValue(static_cast<uint8_t>(edgeAt->Code));
+      const uint32_t stays = TraceValueCode(NotTraceValue(TraceValueFromCode(edgeAt->Code)));
       level(stays, x(edgeAt->Time) - d, next ? x(next->Time) + d : right);
       preview.DeleteMarks.push_back(x(edgeAt->Time));
       if (next) preview.DeleteMarks.push_back(x(next->Time));
@@ -1226,8 +1227,8 @@ bool TTimingDiagram::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
     } else if (!transitions_.CursorBitItem(offset, time, code)) {
       return false;
     }
-    texts.T1 = TraceValueText(code);
-    texts.T2 = TraceValueLongText(code);
+    texts.T1 = TraceValueText(TraceValueFromCode(code));
+    texts.T2 = TraceValueLongText(TraceValueFromCode(code));
     texts.X2 = 3;
     texts.X4 = texts.X2 + 6;
   }

@@ -112,7 +112,7 @@ void TTransitions::RecordMSFOutput(int component, int output, int64_t time, uint
   if (!group || group->Kind() != kKindFSM || output < 0 || output >= group->StateMachineOutputs()) return;
   TTransitionItem item;
   TPenPoints pen;
-  InitWaveItem(value, item, pen, time);
+  InitWaveItem(TraceValueFromCode(value), item, pen, time);
   RecordArrayBit(component, 3 + inputCount + output, item, pen);
 }
 

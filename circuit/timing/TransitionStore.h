@@ -850,8 +850,8 @@ class TTransitions {
   }
   void RecordArrayBit(int component, int track, const TTransitionItem& item, const TPenPoints& pen) {
     if (TSignalList* list = Track(component, track))
-      list->AddWaveItem(item, pen,
-                        WaveItemTraceValue(item.Value) == tvLow ? list->GetFallDelay() : list->GetRiseDelay());
+      list->AddWaveItem(
+          item, pen, WaveItemTraceValue(item.Value) == TTraceValue::Low ? list->GetFallDelay() : list->GetRiseDelay());
   }
   void RecordArrayValue(int component, int32_t value, int64_t time);
   void RecordMSFInput(int component, int input, const TTransitionItem& item, const TPenPoints& pen);

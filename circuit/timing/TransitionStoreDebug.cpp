@@ -153,7 +153,7 @@ bool TTransitions::GetDebugText(TDebugRow& row, bool merged) {
     const TTransitionItem& item = cluster.Item(static_cast<int32_t>(debugItem_));
     row[7] = DebugTimeText(cluster.Time);
     row[8] = LevelText(static_cast<uint8_t>(cluster.Code));
-    row[10] = LevelText(WaveItemTraceValue(item.Value));
+    row[10] = LevelText(TraceValueCode(WaveItemTraceValue(item.Value)));
     row[11] = DebugTimeText(item.Time);
     row[12] = std::to_string(item.LevelA);
     row[13] = std::to_string(item.LevelB);

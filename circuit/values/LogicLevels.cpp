@@ -2,61 +2,22 @@
 
 namespace zelk {
 
-uint8_t KernelStateToTraceValue(uint8_t state) {
-  switch (state) {
-    case ksLow:
-      return tvLow;
-    case ksHigh:
-      return tvHigh;
-    case ksHighZ:
-      return tvHighZ;
-    default:
-      return tvUnknown;
-  }
-}
-
-int32_t TraceValueToInteger(uint8_t value) {
-  switch (value) {
-    case tvLow:
-      return 0;
-    case tvHigh:
-      return 1;
-    case tvHighZ:
-      return kIntHighZ;
-    default:
-      return kIntUnknown;
-  }
-}
-
-uint8_t IntegerToTraceValue(int32_t code) {
-  const int32_t plain = code & ~kIntLevelFlag;
-  if (plain == 0) return tvLow;
-  if (plain == 1) return tvHigh;
-  if (code == kIntHighZ) return tvHighZ;
-  return tvUnknown;
-}
-
-uint8_t NotTraceValue(uint8_t value) {
-  if (value == tvLow) return tvHigh;
-  if (value == tvHigh) return tvLow;
-  return tvUnknown;
-}
-
-std::string TraceValueText(uint8_t value) {
+std::string TraceValueText(TTraceValue value) {
   static const char kChars[] = {'0', '1', 'X', 'Z'};
-  const char c = value < 4 ? kChars[value] : '?';
+  const uint8_t code = TraceValueCode(value);
+  const char c = code < 4 ? kChars[code] : '?';
   return std::string{'"', c, '"'};
 }
 
-std::string TraceValueLongText(uint8_t value) {
+std::string TraceValueLongText(TTraceValue value) {
   switch (value) {
-    case tvLow:
+    case TTraceValue::Low:
       return "(low)";
-    case tvHigh:
+    case TTraceValue::High:
       return "(high)";
-    case tvUnknown:
+    case TTraceValue::Unknown:
       return "(unknown)";
-    case tvHighZ:
+    case TTraceValue::HighZ:
       return "(high-Z)";
     default:
       return "(error)";

@@ -22,14 +22,15 @@ bool SameWaveValue(uint32_t word, uint32_t value) { return value < 128 && value 
 int16_t WaveLevelY(uint32_t word) { return IsWaveHigh(word) ? kHighLevel : kLowLevel; }
 int16_t WaveMidLevelY() { return kMidLevel; }
 
-int16_t InitWaveItem(uint8_t value, TTransitionItem& item, TPenPoints& copy, int64_t time) {
+int16_t InitWaveItem(TTraceValue value, TTransitionItem& item, TPenPoints& copy, int64_t time) {
   item.Time = time;
-  if (value > 1) {
-    item.Value = PackWaveValue(value, false) | kWaveRecorded;
+  const uint8_t code = TraceValueCode(value);
+  if (code > 1) {
+    item.Value = PackWaveValue(code, false) | kWaveRecorded;
     item.LevelA = kHighLevel;
     item.LevelB = kLowLevel;
   } else {
-    item.Value = PackWaveValue(value, true) | kWaveRecorded;
+    item.Value = PackWaveValue(code, true) | kWaveRecorded;
     item.LevelA = kMidLevel;
     item.LevelB = kLowLevel;
   }

@@ -46,14 +46,14 @@ bool IsWaveFlagged(uint32_t word);
 bool IsWaveHigh(uint32_t word);
 bool SameWaveValue(uint32_t word, uint32_t value);
 // Inline: the recording calls it for every output change.
-inline uint8_t WaveItemTraceValue(uint32_t word) {
+inline TTraceValue WaveItemTraceValue(uint32_t word) {
   const uint32_t v = word & kWaveValueMask;
-  return v == tvLow || v == tvHigh || v == tvHighZ ? static_cast<uint8_t>(v) : tvUnknown;
+  return v == tvLow || v == tvHigh || v == tvHighZ ? TraceValueFromCode(static_cast<uint8_t>(v)) : TTraceValue::Unknown;
 }
 int16_t WaveLevelY(uint32_t word);
 int16_t WaveMidLevelY();
 // Fills Item for trace value Value at Time and copies its time and levels into
 // Copy; returns the second level.
-int16_t InitWaveItem(uint8_t value, TTransitionItem& item, TPenPoints& copy, int64_t time);
+int16_t InitWaveItem(TTraceValue value, TTransitionItem& item, TPenPoints& copy, int64_t time);
 
 }  // namespace zelk

@@ -175,13 +175,13 @@ int32_t FSMPinPosition(int p, int32_t inputs, int32_t outputs) {
 }
 
 // A simulator level as a VHDL literal.
-std::string LevelLiteral(uint8_t traceValue) {
+std::string LevelLiteral(TTraceValue traceValue) {
   switch (traceValue) {
-    case tvLow:
+    case TTraceValue::Low:
       return "'0'";
-    case tvHigh:
+    case TTraceValue::High:
       return "'1'";
-    case tvHighZ:
+    case TTraceValue::HighZ:
       return "'Z'";
     default:
       return "'X'";

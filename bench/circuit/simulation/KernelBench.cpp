@@ -51,14 +51,14 @@ struct TRing {
     if (C.Component(kMaxKernelComponents) == nullptr) throw std::runtime_error("ring does not fill the kernel");
     C.Reset();
     if (dense) {
-      C.SetInput(1, lsHIGH, 0);
-      for (int32_t g : Gates) C.PostEvent(TMessageKind::ChangeOutput, g, lsLOW, 1, 0);
+      C.SetInput(1, TLogicState::High, 0);
+      for (int32_t g : Gates) C.PostEvent(TMessageKind::ChangeOutput, g, TLogicState::Low, 1, 0);
       C.Step();
     } else {
       // Enable LOW settles every stage, then HIGH starts the oscillation.
-      C.SetInput(1, lsLOW, 0);
+      C.SetInput(1, TLogicState::Low, 0);
       while (!C.IsQueueEmpty()) C.Step();
-      C.SetInput(1, lsHIGH, C.GetNow() + 1000);
+      C.SetInput(1, TLogicState::High, C.GetNow() + 1000);
       C.Step();  // the enable arrives
     }
   }
@@ -112,7 +112,8 @@ void BM_CounterChain(benchmark::State& state) {
   const int32_t high = c.AddInPort();
   const int32_t counters = static_cast<int32_t>(state.range(0));
   std::vector<int32_t> ids;
-  for (int32_t i = 0; i < counters; ++i) ids.push_back(c.AddCounter(ccBinary, ctBidirLoadSync, 4));
+  for (int32_t i = 0; i < counters; ++i)
+    ids.push_back(c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, 4));
   // The constant HIGH net feeds enable, clear, load and up of every counter.
   const int32_t highNode = c.AddNode(1 + 4 * counters);
   bool ok = c.Link(highNode, 1, high, 1);
@@ -143,20 +144,20 @@ void BM_CounterChain(benchmark::State& state) {
   }
   if (!ok) state.SkipWithError("counter chain link failed");
   c.Reset();
-  c.SetInput(2, lsHIGH, 0);
-  c.SetInput(1, lsLOW, 0);
+  c.SetInput(2, TLogicState::High, 0);
+  c.SetInput(1, TLogicState::Low, 0);
   // Clear every counter once so that they count from 0.
-  for (int32_t id : ids) c.PostEvent(TMessageKind::InputChanged, id, lsLOW, crClear, 1);
-  for (int32_t id : ids) c.PostEvent(TMessageKind::InputChanged, id, lsHIGH, crClear, 2);
+  for (int32_t id : ids) c.PostEvent(TMessageKind::InputChanged, id, TLogicState::Low, crClear, 1);
+  for (int32_t id : ids) c.PostEvent(TMessageKind::InputChanged, id, TLogicState::High, crClear, 2);
   while (!c.IsQueueEmpty()) c.Step();
 
   constexpr TKernelTime kHalfPeriod = 50000;
   TKernelTime t = c.GetNow() + kHalfPeriod;
   int64_t edges = 0, steps = 0;
-  TLogicState level = lsLOW;
+  TLogicState level = TLogicState::Low;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
-      level = level == lsLOW ? lsHIGH : lsLOW;
+      level = level == TLogicState::Low ? TLogicState::High : TLogicState::Low;
       c.SetInput(1, level, t);
       t += kHalfPeriod;
       while (!c.IsQueueEmpty() && c.NextEventTime() < t) {

@@ -218,9 +218,9 @@ void BM_KernelOnlyRing(benchmark::State& state) {
   c.sim.CompileNetwork();
   TKernelCircuit& k = c.sim.Kernel();
   const int32_t en = Named(c.sim, "En")->InputPortNumber;
-  k.SetInput(en, lsLOW, 0);
+  k.SetInput(en, TLogicState::Low, 0);
   while (!k.IsQueueEmpty()) k.Step();
-  k.SetInput(en, lsHIGH, k.GetNow() + 1000);
+  k.SetInput(en, TLogicState::High, k.GetNow() + 1000);
   k.OnOutPortChange = nullptr;
   int64_t transitions = 0;
   for (auto _ : state) {
@@ -235,17 +235,17 @@ void BM_KernelOnlyCounterChain(benchmark::State& state) {
   c.sim.CompileNetwork();
   TKernelCircuit& k = c.sim.Kernel();
   while (!k.IsQueueEmpty()) k.Step();
-  k.SetInput(Named(c.sim, "!Clr")->InputPortNumber, lsHIGH, k.GetNow() + 1);
+  k.SetInput(Named(c.sim, "!Clr")->InputPortNumber, TLogicState::High, k.GetNow() + 1);
   while (!k.IsQueueEmpty()) k.Step();
   k.OnOutPortChange = nullptr;
   const int32_t clock = Named(c.sim, "Ck")->InputPortNumber;
   constexpr TKernelTime kHalfPeriod = 50000;
   TKernelTime t = k.GetNow() + kHalfPeriod;
-  TLogicState level = lsLOW;
+  TLogicState level = TLogicState::Low;
   int64_t edges = 0;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
-      level = level == lsLOW ? lsHIGH : lsLOW;
+      level = level == TLogicState::Low ? TLogicState::High : TLogicState::Low;
       k.SetInput(clock, level, t);
       t += kHalfPeriod;
       while (!k.IsQueueEmpty() && k.NextEventTime() < t) k.Step();

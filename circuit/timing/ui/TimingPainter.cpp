@@ -249,10 +249,12 @@ void TDiagramPainter::DenseBox(QPainter& painter, const TPaintRow& row, int64_t 
   painter.restore();
 }
 
-void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2, uint8_t code) {
+void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2,
+                               TTraceValue code) {
   const int width = x2 - x1;
   if (width <= 0 || x2 <= std::max(x1, 0)) return;
-  const QBrush& brush = code == tvHighZ ? highZ_[static_cast<size_t>(subRow_)] : unknown_[static_cast<size_t>(subRow_)];
+  const QBrush& brush =
+      code == TTraceValue::HighZ ? highZ_[static_cast<size_t>(subRow_)] : unknown_[static_cast<size_t>(subRow_)];
   const int from = std::max(x1, 0);
   // Either line may be the upper one (a recorded band keeps its low level in A).
   if (yA1 + yA2 > yB1 + yB2) {

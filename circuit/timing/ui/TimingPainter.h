@@ -92,7 +92,7 @@ class TDiagramPainter {
   void PaintBus(QPainter& painter, const TPaintRow& row, uint8_t kind, int k, int track, int digits, TSignalList* list);
   void PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int left, int right, int width,
                          int64_t step);
-  void BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2, uint8_t code);
+  void BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2, TTraceValue code);
   void DenseBox(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2);
   void Label(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2, const QString& text);
   void Outline(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2, bool open);

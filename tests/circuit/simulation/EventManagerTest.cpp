@@ -20,17 +20,17 @@ TEST(KernelValues, ValueFunctionsFollowTheirTables) {
     TLogicState In, Invert, Not, Buffer;
   };
   const TRowType rows[] = {
-      {lsLOW, lsHIGH, lsHIGH, lsLOW},
-      {lsHIGH, lsLOW, lsLOW, lsHIGH},
-      {lsHIZ, lsHIZ, lsUNKNOWN, lsUNKNOWN},
-      {lsUNKNOWN, lsUNKNOWN, lsUNKNOWN, lsUNKNOWN},
+      {TLogicState::Low, TLogicState::High, TLogicState::High, TLogicState::Low},
+      {TLogicState::High, TLogicState::Low, TLogicState::Low, TLogicState::High},
+      {TLogicState::HighZ, TLogicState::HighZ, TLogicState::Unknown, TLogicState::Unknown},
+      {TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown},
   };
   for (const TRowType& r : rows) {
     EXPECT_EQ(InvertValue(r.In), r.Invert) << int(r.In);
     EXPECT_EQ(NotValue(r.In), r.Not) << int(r.In);
     EXPECT_EQ(BufferValue(r.In), r.Buffer) << int(r.In);
   }
-  EXPECT_THROW(NotValue(lsERROR), ERangeError);
+  EXPECT_THROW(NotValue(TLogicState::Error), ERangeError);
   EXPECT_THROW(InvertValue(static_cast<TLogicState>(9)), ERangeError);
 }
 
@@ -54,9 +54,9 @@ TEST(KernelLists, SortedListPutsNewItemsBeforeEqualOnes) {
   EXPECT_EQ(list.First(), nullptr);
   EXPECT_EQ(list.PopFirst(), nullptr);
   EXPECT_TRUE(list.SetDuplicates(true));
-  auto* a = new TEventKind(TMessageKind::InputChanged, lsLOW, 1, nullptr, 5);
-  auto* b = new TEventKind(TMessageKind::InputChanged, lsLOW, 2, nullptr, 3);
-  auto* c = new TEventKind(TMessageKind::InputChanged, lsLOW, 3, nullptr, 5);
+  auto* a = new TEventKind(TMessageKind::InputChanged, TLogicState::Low, 1, nullptr, 5);
+  auto* b = new TEventKind(TMessageKind::InputChanged, TLogicState::Low, 2, nullptr, 3);
+  auto* c = new TEventKind(TMessageKind::InputChanged, TLogicState::Low, 3, nullptr, 5);
   EXPECT_TRUE(list.Insert(a));
   EXPECT_TRUE(list.Insert(b));
   EXPECT_TRUE(list.Insert(c));
@@ -98,9 +98,9 @@ TEST(KernelLists, ComponentListsRefuseDuplicatesAndPopNewestFirst) {
 }
 
 TEST(KernelEvents, CompareByTimeAndKeyOnTheLowWord) {
-  const TEventKind early(TMessageKind::InputChanged, lsLOW, 1, nullptr, 100);
-  const TEventKind late(TMessageKind::ChangeOutput, lsHIGH, 2, nullptr, 200);
-  const TEventKind same(TMessageKind::Evaluate, lsHIZ, 3, nullptr, 100);
+  const TEventKind early(TMessageKind::InputChanged, TLogicState::Low, 1, nullptr, 100);
+  const TEventKind late(TMessageKind::ChangeOutput, TLogicState::High, 2, nullptr, 200);
+  const TEventKind same(TMessageKind::Evaluate, TLogicState::HighZ, 3, nullptr, 100);
   TKernelNode node(1, 1);
   EXPECT_TRUE(early.IsLess(&late));
   EXPECT_TRUE(late.IsGreater(&early));
@@ -108,13 +108,14 @@ TEST(KernelEvents, CompareByTimeAndKeyOnTheLowWord) {
   EXPECT_FALSE(early.IsEqual(&node));
   EXPECT_FALSE(early.IsLess(&node));
   EXPECT_EQ(early.Key(), 100);
-  EXPECT_THROW(TEventKind(TMessageKind::InputChanged, lsLOW, 1, nullptr, int64_t{1} << 32).Key(), ERangeError);
-  EXPECT_THROW(TEventKind(TMessageKind::InputChanged, lsLOW, 1, nullptr, -1).Key(), ERangeError);
+  EXPECT_THROW(TEventKind(TMessageKind::InputChanged, TLogicState::Low, 1, nullptr, int64_t{1} << 32).Key(),
+               ERangeError);
+  EXPECT_THROW(TEventKind(TMessageKind::InputChanged, TLogicState::Low, 1, nullptr, -1).Key(), ERangeError);
 
   std::ostringstream out;
-  TEventKind(TMessageKind::InputChanged, lsHIZ, 4, &node, 7).DumpTrace(false, out);
-  TEventKind(TMessageKind::Evaluate, lsLOW, 0, &node, 8).DumpTrace(false, out);
-  TEventKind(static_cast<TMessageKind>(9), lsLOW, 0, &node, 9).DumpTrace(false, out);
+  TEventKind(TMessageKind::InputChanged, TLogicState::HighZ, 4, &node, 7).DumpTrace(false, out);
+  TEventKind(TMessageKind::Evaluate, TLogicState::Low, 0, &node, 8).DumpTrace(false, out);
+  TEventKind(static_cast<TMessageKind>(9), TLogicState::Low, 0, &node, 9).DumpTrace(false, out);
   EXPECT_EQ(out.str(), "7 - Input Changed of #1 -> 4 to HiZ\n8 - EVAL of #1 -> 0\n9Messagio sconosciuto\n");
 }
 
@@ -132,7 +133,7 @@ class TRecorder : public TKernelComponent {
     if (kind == TMessageKind::Evaluate && OnEvaluate) OnEvaluate();
     return kind == TMessageKind::InputChanged;
   }
-  uint8_t Category() const override { return Node ? kcNode : kcGate; }
+  TKernelCategory Category() const override { return Node ? TKernelCategory::Node : TKernelCategory::Gate; }
   std::function<void()> OnEvaluate;
 
  private:
@@ -151,11 +152,13 @@ TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
   EXPECT_EQ(mgr.NextEventTime(), NoEventTime);
   EXPECT_EQ(mgr.PopEvent(), nullptr);
 
-  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 1, &r, 5));
-  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 2, &r, 3));
-  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 3, &r, 5));
-  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 0, &r, 5));       // pin 0: dropped
-  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, lsLOW, 4, nullptr, 5));  // no target: dropped
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, TLogicState::Low, 1, &r, 5));
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, TLogicState::Low, 2, &r, 3));
+  mgr.PostEvent(std::make_unique<TEventKind>(TMessageKind::InputChanged, TLogicState::Low, 3, &r, 5));
+  mgr.PostEvent(
+      std::make_unique<TEventKind>(TMessageKind::InputChanged, TLogicState::Low, 0, &r, 5));  // pin 0: dropped
+  mgr.PostEvent(
+      std::make_unique<TEventKind>(TMessageKind::InputChanged, TLogicState::Low, 4, nullptr, 5));  // no target: dropped
   EXPECT_EQ(mgr.NextEventTime(), 3);
   EXPECT_TRUE(mgr.Step());
   EXPECT_EQ(mgr.GetNow(), 3);
@@ -166,13 +169,13 @@ TEST(EventManagerTest, DeliversEqualTimesNewestFirstAndMovesNowOnlyWithEvents) {
   EXPECT_EQ(log, expected);
 
   // PopEvent hands events out in the same order.
-  for (int pin : {1, 2, 3}) mgr.Post(10, &r, TMessageKind::InputChanged, pin, lsHIGH);
-  mgr.Post(9, &r, TMessageKind::ChangeOutput, 4, lsHIZ);
+  for (int pin : {1, 2, 3}) mgr.Post(10, &r, TMessageKind::InputChanged, pin, TLogicState::High);
+  mgr.Post(9, &r, TMessageKind::ChangeOutput, 4, TLogicState::HighZ);
   std::vector<int> order;
   while (auto e = mgr.PopEvent()) order.push_back(e->GetPin());
   EXPECT_EQ(order, (std::vector<int>{4, 3, 2, 1}));
 
-  mgr.Post(50, &r, TMessageKind::InputChanged, 1, lsHIGH);
+  mgr.Post(50, &r, TMessageKind::InputChanged, 1, TLogicState::High);
   mgr.Clear();
   EXPECT_TRUE(mgr.IsQueueEmpty());
   EXPECT_EQ(mgr.GetNow(), 0);
@@ -185,8 +188,8 @@ TEST(EventManagerTest, OrderHoldsAcrossManyPendingTimes) {
   std::vector<std::string> log;
   TRecorder r(1, false, log);
   for (int i = 1; i <= 1000; ++i) {
-    mgr.Post(500000, &r, TMessageKind::InputChanged, i, lsLOW);
-    mgr.Post(1000 + 97 * i, &r, TMessageKind::InputChanged, -i, lsLOW);
+    mgr.Post(500000, &r, TMessageKind::InputChanged, i, TLogicState::Low);
+    mgr.Post(1000 + 97 * i, &r, TMessageKind::InputChanged, -i, TLogicState::Low);
   }
   EXPECT_EQ(mgr.QueueSize(), 2000u);
   TKernelTime last = -1;
@@ -205,9 +208,9 @@ TEST(EventManagerTest, OrderHoldsAcrossManyPendingTimes) {
   EXPECT_EQ(expectedPin, 0);
   EXPECT_EQ(earlier, 1000);
 
-  mgr.Post(10, &r, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(10, &r, TMessageKind::InputChanged, 1, TLogicState::Low);
   mgr.Step();
-  mgr.Post(5, &r, TMessageKind::InputChanged, 2, lsLOW);
+  mgr.Post(5, &r, TMessageKind::InputChanged, 2, TLogicState::Low);
   EXPECT_EQ(mgr.NextEventTime(), 5);
   mgr.Step();
   EXPECT_EQ(mgr.GetNow(), 5);
@@ -220,12 +223,12 @@ TEST(EventManagerTest, SettlesNodesBeforeDevicesEvaluate) {
   std::vector<std::string> log;
   TRecorder dev1(1, false, log), dev2(2, false, log), node3(3, true, log), node4(4, true, log);
   // Node 3, when it evaluates, drives device 2 at the current time.
-  node3.OnEvaluate = [&] { mgr.Post(mgr.GetNow(), &dev2, TMessageKind::InputChanged, 2, lsHIGH); };
-  mgr.Post(7, &dev1, TMessageKind::InputChanged, 1, lsLOW);
-  mgr.Post(7, &node3, TMessageKind::InputChanged, 1, lsLOW);
-  mgr.Post(7, &dev2, TMessageKind::InputChanged, 1, lsLOW);
-  mgr.Post(7, &node4, TMessageKind::InputChanged, 1, lsLOW);
-  mgr.Post(7, &dev1, TMessageKind::InputChanged, 2, lsLOW);
+  node3.OnEvaluate = [&] { mgr.Post(mgr.GetNow(), &dev2, TMessageKind::InputChanged, 2, TLogicState::High); };
+  mgr.Post(7, &dev1, TMessageKind::InputChanged, 1, TLogicState::Low);
+  mgr.Post(7, &node3, TMessageKind::InputChanged, 1, TLogicState::Low);
+  mgr.Post(7, &dev2, TMessageKind::InputChanged, 1, TLogicState::Low);
+  mgr.Post(7, &node4, TMessageKind::InputChanged, 1, TLogicState::Low);
+  mgr.Post(7, &dev1, TMessageKind::InputChanged, 2, TLogicState::Low);
   mgr.Step();
   const std::vector<std::string> expected = {
       "1 pin2=0", "4 pin1=0", "2 pin1=0", "3 pin1=0", "1 pin1=0",  // newest first
@@ -244,7 +247,7 @@ TEST(EventManagerTest, WorkedExampleThroughAnInverter) {
   const int32_t port = b.Drive(gate, 2);
   const int32_t probe = b.Probe(gate, 1);
   b.C.Reset();
-  b.Set(port, lsHIGH, 0);
+  b.Set(port, TLogicState::High, 0);
   b.C.Step();
   EXPECT_EQ(b.C.GetNow(), 0);
   EXPECT_EQ(b.C.NextEventTime(), 10);
@@ -252,7 +255,7 @@ TEST(EventManagerTest, WorkedExampleThroughAnInverter) {
   b.C.Step();
   EXPECT_EQ(b.C.GetNow(), 10);
   EXPECT_TRUE(b.C.IsQueueEmpty());
-  EXPECT_EQ(b.Seen[probe], (std::vector<TSeen>{{10, lsLOW}}));
+  EXPECT_EQ(b.Seen[probe], (std::vector<TSeen>{{10, TLogicState::Low}}));
 }
 
 TEST(EventManagerTest, AFailingHandlerLeavesTheManagerUsable) {
@@ -263,11 +266,11 @@ TEST(EventManagerTest, AFailingHandlerLeavesTheManagerUsable) {
   dev.OnEvaluate = [&] {
     if (fail) throw std::runtime_error("device failed");
   };
-  mgr.Post(1, &dev, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(1, &dev, TMessageKind::InputChanged, 1, TLogicState::Low);
   EXPECT_THROW(mgr.Step(), std::runtime_error);
   fail = false;
   log.clear();
-  mgr.Post(2, &dev, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(2, &dev, TMessageKind::InputChanged, 1, TLogicState::Low);
   mgr.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"1 pin1=0", "1 eval"}));
 }

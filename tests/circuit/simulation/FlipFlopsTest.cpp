@@ -18,7 +18,7 @@ namespace {
 
 // Delays: Q rises 7, falls 5; not Q follows 3 (rising) or 2 (falling) later.
 struct TFlipFlopBench : TDeviceBench {
-  TFlipFlopBench(uint8_t function, uint8_t trigger, std::vector<int32_t> inputs = {}) {
+  TFlipFlopBench(TFlipFlopFunction function, TFlipFlopTrigger trigger, std::vector<int32_t> inputs = {}) {
     const int32_t ff = C.AddFlipFlop(function, trigger);
     if (inputs.empty()) {
       inputs = {fpPreset, fpClear, fpClock, fpData};
@@ -31,95 +31,107 @@ struct TFlipFlopBench : TDeviceBench {
     C.SetDelay(ff, TDelayType::NotQFall, 2);
     C.Reset();
     for (int32_t role : {fpPreset, fpClear})
-      if (In.count(role)) Apply(role, lsHIGH, 0);
-    if (In.count(fpClock)) Apply(fpClock, lsLOW, 0);
+      if (In.count(role)) Apply(role, TLogicState::High, 0);
+    if (In.count(fpClock)) Apply(fpClock, TLogicState::Low, 0);
     RunTo(0);
   }
   TFlipFlop& FF() { return *Get<TFlipFlop>(Dev); }
   // Pulse of the clock (or gate) starting at T: HIGH at T, LOW at T + 50.
   void Pulse(TKernelTime t) {
-    Apply(fpClock, lsHIGH, t);
-    Apply(fpClock, lsLOW, t + 50);
+    Apply(fpClock, TLogicState::High, t);
+    Apply(fpClock, TLogicState::Low, t + 50);
   }
 };
 
 }  // namespace
 
 TEST(FlipFlop, DRisingEdgeLoadsDataWithTheOutputPairTiming) {
-  TFlipFlopBench b(ffD, ftRising);
-  EXPECT_EQ(b.Q(fpQ), lsUNKNOWN);
-  b.Apply(fpData, lsLOW, 100);
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
+  EXPECT_EQ(b.Q(fpQ), TLogicState::Unknown);
+  b.Apply(fpData, TLogicState::Low, 100);
   b.Pulse(200);
-  b.Apply(fpData, lsHIGH, 300);
+  b.Apply(fpData, TLogicState::High, 300);
   b.Pulse(400);
   b.Pulse(500);  // D equals the state: nothing scheduled
-  b.Apply(fpData, lsLOW, 620);
+  b.Apply(fpData, TLogicState::Low, 620);
   b.Settle();
-  EXPECT_EQ(b.QChanges(fpQ), (std::vector<TSeen>{{205, lsLOW}, {407, lsHIGH}}));
-  EXPECT_EQ(b.QChanges(fpNotQ), (std::vector<TSeen>{{208, lsHIGH}, {409, lsLOW}}));
-  EXPECT_EQ(b.FF().GetState(), lsHIGH);
+  EXPECT_EQ(b.QChanges(fpQ), (std::vector<TSeen>{{205, TLogicState::Low}, {407, TLogicState::High}}));
+  EXPECT_EQ(b.QChanges(fpNotQ), (std::vector<TSeen>{{208, TLogicState::High}, {409, TLogicState::Low}}));
+  EXPECT_EQ(b.FF().GetState(), TLogicState::High);
   EXPECT_FALSE(b.FF().IsSwitching());
 }
 
 TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
   struct TCaseType {
     const char* Name;
-    uint8_t Function, Trigger;
+    TFlipFlopFunction Function;
+    TFlipFlopTrigger Trigger;
     TLogicState Second;  // K, R or enable
     TLogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
   };
   const TCaseType cases[] = {
-      {"D rising", ffD, ftRising, lsHIGH, lsHIGH, lsHIGH},
-      {"D falling", ffD, ftFalling, lsHIGH, lsUNKNOWN, lsLOW},
-      {"E rising enabled", ffE, ftRising, lsHIGH, lsHIGH, lsHIGH},
-      {"E rising disabled", ffE, ftRising, lsLOW, lsUNKNOWN, lsUNKNOWN},
-      {"E falling enabled", ffE, ftFalling, lsHIGH, lsUNKNOWN, lsLOW},
-      {"D latch", ffD, ftLatch, lsHIGH, lsHIGH, lsLOW},
+      {"D rising", TFlipFlopFunction::D, TFlipFlopTrigger::Rising, TLogicState::High, TLogicState::High,
+       TLogicState::High},
+      {"D falling", TFlipFlopFunction::D, TFlipFlopTrigger::Falling, TLogicState::High, TLogicState::Unknown,
+       TLogicState::Low},
+      {"E rising enabled", TFlipFlopFunction::E, TFlipFlopTrigger::Rising, TLogicState::High, TLogicState::High,
+       TLogicState::High},
+      {"E rising disabled", TFlipFlopFunction::E, TFlipFlopTrigger::Rising, TLogicState::Low, TLogicState::Unknown,
+       TLogicState::Unknown},
+      {"E falling enabled", TFlipFlopFunction::E, TFlipFlopTrigger::Falling, TLogicState::High, TLogicState::Unknown,
+       TLogicState::Low},
+      {"D latch", TFlipFlopFunction::D, TFlipFlopTrigger::Latch, TLogicState::High, TLogicState::High,
+       TLogicState::Low},
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(k.Name);
     TFlipFlopBench b(k.Function, k.Trigger);
     if (b.In.count(fpSecond)) b.Apply(fpSecond, k.Second, 10);
-    b.Apply(fpData, lsHIGH, 100);
-    b.Apply(fpClock, lsHIGH, 200);
+    b.Apply(fpData, TLogicState::High, 100);
+    b.Apply(fpClock, TLogicState::High, 200);
     b.RunTo(290);
     EXPECT_EQ(b.Q(fpQ), k.QAfterRise) << k.Name;
-    b.Apply(fpData, lsLOW, 250);  // a latch with its gate HIGH follows this at once
-    b.Apply(fpClock, lsLOW, 300);
+    b.Apply(fpData, TLogicState::Low, 250);  // a latch with its gate HIGH follows this at once
+    b.Apply(fpClock, TLogicState::Low, 300);
     b.Settle();
     EXPECT_EQ(b.Q(fpQ), k.QAfterFall) << k.Name;
   }
   // The latch is transparent while its gate is HIGH.
-  TFlipFlopBench latch(ffD, ftLatch);
-  latch.Apply(fpClock, lsHIGH, 100);
-  latch.Apply(fpData, lsHIGH, 200);
-  latch.Apply(fpData, lsLOW, 300);
-  latch.Apply(fpClock, lsLOW, 400);
-  latch.Apply(fpData, lsHIGH, 500);
+  TFlipFlopBench latch(TFlipFlopFunction::D, TFlipFlopTrigger::Latch);
+  latch.Apply(fpClock, TLogicState::High, 100);
+  latch.Apply(fpData, TLogicState::High, 200);
+  latch.Apply(fpData, TLogicState::Low, 300);
+  latch.Apply(fpClock, TLogicState::Low, 400);
+  latch.Apply(fpData, TLogicState::High, 500);
   latch.Settle();
-  EXPECT_EQ(latch.QChanges(fpQ), (std::vector<TSeen>{{207, lsHIGH}, {305, lsLOW}}));
+  EXPECT_EQ(latch.QChanges(fpQ), (std::vector<TSeen>{{207, TLogicState::High}, {305, TLogicState::Low}}));
 }
 
 TEST(FlipFlop, JKHoldsSetsResetsAndToggles) {
-  TFlipFlopBench b(ffJK, ftFalling);
+  TFlipFlopBench b(TFlipFlopFunction::JK, TFlipFlopTrigger::Falling);
   struct TStepType {
     TLogicState J, K, Q;
   };
   // From UNKNOWN a toggle stays UNKNOWN; then set, hold, toggle, toggle, reset.
   const TStepType steps[] = {
-      {lsHIGH, lsHIGH, lsUNKNOWN}, {lsHIGH, lsLOW, lsHIGH}, {lsLOW, lsLOW, lsHIGH}, {lsHIGH, lsHIGH, lsLOW},
-      {lsHIGH, lsHIGH, lsHIGH},    {lsLOW, lsHIGH, lsLOW},  {lsUNKNOWN, lsHIZ, lsLOW},
+      {TLogicState::High, TLogicState::High, TLogicState::Unknown},
+      {TLogicState::High, TLogicState::Low, TLogicState::High},
+      {TLogicState::Low, TLogicState::Low, TLogicState::High},
+      {TLogicState::High, TLogicState::High, TLogicState::Low},
+      {TLogicState::High, TLogicState::High, TLogicState::High},
+      {TLogicState::Low, TLogicState::High, TLogicState::Low},
+      {TLogicState::Unknown, TLogicState::HighZ, TLogicState::Low},
   };
   TKernelTime t = 100;
   for (const TStepType& s : steps) {
     SCOPED_TRACE(::testing::Message() << "step " << &s - steps);
     b.Apply(fpData, s.J, t);
     b.Apply(fpSecond, s.K, t);
-    b.Apply(fpClock, lsHIGH, t + 20);  // a rising edge does nothing
-    b.Apply(fpClock, lsLOW, t + 50);
+    b.Apply(fpClock, TLogicState::High, t + 20);  // a rising edge does nothing
+    b.Apply(fpClock, TLogicState::Low, t + 50);
     b.RunTo(t + 99);
     EXPECT_EQ(b.Q(fpQ), s.Q) << "at " << t;
-    if (s.Q != lsUNKNOWN) {
+    if (s.Q != TLogicState::Unknown) {
       EXPECT_EQ(b.Q(fpNotQ), NotValue(s.Q)) << "at " << t;
     }
     t += 100;
@@ -134,19 +146,23 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
     int Warning;  // -1 none
   };
   const TCaseType cases[] = {
-      {"preset", lsLOW, lsHIGH, lsHIGH, lsLOW, -1},
-      {"clear", lsHIGH, lsLOW, lsLOW, lsHIGH, -1},
-      {"both", lsLOW, lsLOW, lsUNKNOWN, lsUNKNOWN, rePR_AND_CL_ACTIVE_TOGETHER},
-      {"clear unknown", lsHIGH, lsUNKNOWN, lsUNKNOWN, lsUNKNOWN, reINVALID_CLEAR},
-      {"preset open", lsHIZ, lsHIGH, lsUNKNOWN, lsUNKNOWN, reINVALID_PRESET},
-      {"preset wins over an unknown clear", lsLOW, lsUNKNOWN, lsHIGH, lsLOW, -1},
+      {"preset", TLogicState::Low, TLogicState::High, TLogicState::High, TLogicState::Low, -1},
+      {"clear", TLogicState::High, TLogicState::Low, TLogicState::Low, TLogicState::High, -1},
+      {"both", TLogicState::Low, TLogicState::Low, TLogicState::Unknown, TLogicState::Unknown,
+       rePR_AND_CL_ACTIVE_TOGETHER},
+      {"clear unknown", TLogicState::High, TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown,
+       reINVALID_CLEAR},
+      {"preset open", TLogicState::HighZ, TLogicState::High, TLogicState::Unknown, TLogicState::Unknown,
+       reINVALID_PRESET},
+      {"preset wins over an unknown clear", TLogicState::Low, TLogicState::Unknown, TLogicState::High, TLogicState::Low,
+       -1},
   };
-  for (uint8_t trigger : {ftRising, ftLatch}) {
+  for (TFlipFlopTrigger trigger : {TFlipFlopTrigger::Rising, TFlipFlopTrigger::Latch}) {
     for (const TCaseType& k : cases) {
       SCOPED_TRACE(k.Name);
-      TFlipFlopBench b(ffD, trigger);
-      b.Apply(fpData, lsLOW, 50);
-      b.Apply(fpClock, lsHIGH, 60);  // would load LOW
+      TFlipFlopBench b(TFlipFlopFunction::D, trigger);
+      b.Apply(fpData, TLogicState::Low, 50);
+      b.Apply(fpClock, TLogicState::High, 60);  // would load LOW
       b.Apply(fpPreset, k.Preset, 100);
       b.Apply(fpClear, k.Clear, 100);
       b.RunTo(199);
@@ -159,11 +175,11 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
             << k.Name;
       // While preset or clear stays active every evaluation schedules the outputs again.
       const int pendingBefore = b.FF().GetPendingChanges();
-      b.Apply(fpData, k.Q == lsHIGH ? lsLOW : lsHIGH, 200);
-      b.Apply(fpClock, lsLOW, 210);
-      b.Apply(fpClock, lsHIGH, 220);
+      b.Apply(fpData, k.Q == TLogicState::High ? TLogicState::Low : TLogicState::High, 200);
+      b.Apply(fpClock, TLogicState::Low, 210);
+      b.Apply(fpClock, TLogicState::High, 220);
       b.RunTo(220);
-      if (k.Preset == lsLOW || k.Clear == lsLOW) {
+      if (k.Preset == TLogicState::Low || k.Clear == TLogicState::Low) {
         EXPECT_EQ(b.FF().GetPendingChanges(), pendingBefore + 1) << k.Name;
       }
       b.Settle();
@@ -173,71 +189,71 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
 }
 
 TEST(FlipFlop, AnEdgeInTheStepThatReleasesPresetIsIgnored) {
-  TFlipFlopBench b(ffD, ftRising);
-  b.Apply(fpData, lsLOW, 10);
-  b.Apply(fpPreset, lsLOW, 100);
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
+  b.Apply(fpData, TLogicState::Low, 10);
+  b.Apply(fpPreset, TLogicState::Low, 100);
   b.RunTo(199);
-  ASSERT_EQ(b.Q(fpQ), lsHIGH);
-  b.Apply(fpPreset, lsHIGH, 200);
-  b.Apply(fpClock, lsHIGH, 200);
-  b.Apply(fpClock, lsLOW, 300);
+  ASSERT_EQ(b.Q(fpQ), TLogicState::High);
+  b.Apply(fpPreset, TLogicState::High, 200);
+  b.Apply(fpClock, TLogicState::High, 200);
+  b.Apply(fpClock, TLogicState::Low, 300);
   b.RunTo(399);
-  EXPECT_EQ(b.Q(fpQ), lsHIGH);
-  b.Apply(fpClock, lsHIGH, 400);  // the next edge clocks
+  EXPECT_EQ(b.Q(fpQ), TLogicState::High);
+  b.Apply(fpClock, TLogicState::High, 400);  // the next edge clocks
   b.Settle();
-  EXPECT_EQ(b.Q(fpQ), lsLOW);
+  EXPECT_EQ(b.Q(fpQ), TLogicState::Low);
 }
 
 TEST(FlipFlop, SRLatchesAndTheForbiddenState) {
   {
-    TFlipFlopBench b(ffRS, ftAsynch);
-    b.Apply(fpData, lsHIGH, 100);  // S
-    b.Apply(fpSecond, lsLOW, 100);
+    TFlipFlopBench b(TFlipFlopFunction::RS, TFlipFlopTrigger::Asynch);
+    b.Apply(fpData, TLogicState::High, 100);  // S
+    b.Apply(fpSecond, TLogicState::Low, 100);
     b.RunTo(199);
-    EXPECT_EQ(b.Q(fpQ), lsHIGH);
-    b.Apply(fpData, lsLOW, 200);
+    EXPECT_EQ(b.Q(fpQ), TLogicState::High);
+    b.Apply(fpData, TLogicState::Low, 200);
     b.RunTo(299);
-    EXPECT_EQ(b.Q(fpQ), lsHIGH);  // hold
-    b.Apply(fpSecond, lsHIGH, 300);
+    EXPECT_EQ(b.Q(fpQ), TLogicState::High);  // hold
+    b.Apply(fpSecond, TLogicState::High, 300);
     b.RunTo(399);
-    EXPECT_EQ(b.Q(fpQ), lsLOW);
-    b.Apply(fpData, lsHIGH, 400);
+    EXPECT_EQ(b.Q(fpQ), TLogicState::Low);
+    b.Apply(fpData, TLogicState::High, 400);
     b.Settle();
-    EXPECT_EQ(b.Q(fpQ), lsUNKNOWN);
-    EXPECT_EQ(b.Q(fpNotQ), lsUNKNOWN);
+    EXPECT_EQ(b.Q(fpQ), TLogicState::Unknown);
+    EXPECT_EQ(b.Q(fpNotQ), TLogicState::Unknown);
     EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{400, reR_AND_S_ACTIVE_TOGETHER, b.Dev}}));
   }
   {
     // The gated latch acts only while its gate is HIGH, and warns at every evaluation.
-    TFlipFlopBench b(ffRS, ftLatch);
-    b.Apply(fpData, lsHIGH, 100);
-    b.Apply(fpSecond, lsHIGH, 100);
+    TFlipFlopBench b(TFlipFlopFunction::RS, TFlipFlopTrigger::Latch);
+    b.Apply(fpData, TLogicState::High, 100);
+    b.Apply(fpSecond, TLogicState::High, 100);
     b.RunTo(199);
     EXPECT_TRUE(b.Warnings.empty());
-    b.Apply(fpClock, lsHIGH, 200);
-    b.Apply(fpSecond, lsLOW, 300);
-    b.Apply(fpSecond, lsHIGH, 400);
+    b.Apply(fpClock, TLogicState::High, 200);
+    b.Apply(fpSecond, TLogicState::Low, 300);
+    b.Apply(fpSecond, TLogicState::High, 400);
     b.RunTo(499);
     EXPECT_EQ(b.Warnings.size(), 2u);
-    b.Apply(fpData, lsLOW, 500);
+    b.Apply(fpData, TLogicState::Low, 500);
     b.Settle();
-    EXPECT_EQ(b.Q(fpQ), lsLOW);
+    EXPECT_EQ(b.Q(fpQ), TLogicState::Low);
   }
 }
 
 TEST(FlipFlop, ResetLeavesUnlinkedControlsInactive) {
-  TFlipFlopBench b(ffD, ftRising, {fpData});
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising, {fpData});
   TFlipFlop& ff = b.FF();
-  for (int32_t pin : {fpPreset, fpClear, fpClock}) EXPECT_EQ(ff.GetPinValue(pin), lsHIGH) << pin;
-  EXPECT_EQ(ff.GetPinValue(fpQ), lsUNKNOWN);
-  EXPECT_EQ(ff.GetPinValue(fpNotQ), lsUNKNOWN);
-  EXPECT_EQ(ff.GetPinValue(fpData), lsUNKNOWN);
+  for (int32_t pin : {fpPreset, fpClear, fpClock}) EXPECT_EQ(ff.GetPinValue(pin), TLogicState::High) << pin;
+  EXPECT_EQ(ff.GetPinValue(fpQ), TLogicState::Unknown);
+  EXPECT_EQ(ff.GetPinValue(fpNotQ), TLogicState::Unknown);
+  EXPECT_EQ(ff.GetPinValue(fpData), TLogicState::Unknown);
   EXPECT_EQ(ff.GetPinCount(), 6);
   EXPECT_EQ(ff.InstanceName(), "FF_D_PosEdge");
 }
 
 TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
-  TFlipFlop ff(1, ffD, ftRising);
+  TFlipFlop ff(1, TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
   EXPECT_TRUE(ff.SetDelay(TDelayType::Fall, 4000));
   EXPECT_TRUE(ff.SetDelay(TDelayType::Rise, 5000));
   struct TCaseType {
@@ -257,19 +273,24 @@ TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
 
 TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
   struct TCaseType {
-    uint8_t Function, Trigger;
+    TFlipFlopFunction Function;
+    TFlipFlopTrigger Trigger;
     int32_t ErrorCode;
   };
-  for (const TCaseType& k : {TCaseType{ffT, ftRising, 0}, TCaseType{ffD, ftMasterSlave, 0}, TCaseType{ffJK, ftLatch, 0},
-                        TCaseType{ffRS, ftRising, 0}, TCaseType{ffE, ftLatch, ecBadTrigger}, TCaseType{ffD, 9, ecBadTrigger},
-                        TCaseType{7, ftRising, ecBadType}}) {
+  for (const TCaseType& k : {TCaseType{TFlipFlopFunction::T, TFlipFlopTrigger::Rising, 0},
+                             TCaseType{TFlipFlopFunction::D, TFlipFlopTrigger::MasterSlave, 0},
+                             TCaseType{TFlipFlopFunction::JK, TFlipFlopTrigger::Latch, 0},
+                             TCaseType{TFlipFlopFunction::RS, TFlipFlopTrigger::Rising, 0},
+                             TCaseType{TFlipFlopFunction::E, TFlipFlopTrigger::Latch, ecBadTrigger},
+                             TCaseType{TFlipFlopFunction::D, static_cast<TFlipFlopTrigger>(9), ecBadTrigger},
+                             TCaseType{static_cast<TFlipFlopFunction>(7), TFlipFlopTrigger::Rising, ecBadType}}) {
     SCOPED_TRACE(::testing::Message() << "function " << int(k.Function) << " trigger " << int(k.Trigger));
     TFlipFlopBench b(k.Function, k.Trigger, {fpClock, fpData});
-    b.Apply(fpData, lsHIGH, 100);
+    b.Apply(fpData, TLogicState::High, 100);
     b.Pulse(200);
     b.Settle();
     EXPECT_TRUE(b.Seen[b.Out[fpQ]].empty()) << int(k.Function) << "/" << int(k.Trigger);
-    EXPECT_EQ(b.FF().GetPinValue(fpData), lsUNKNOWN) << int(k.Function) << "/" << int(k.Trigger);
+    EXPECT_EQ(b.FF().GetPinValue(fpData), TLogicState::Unknown) << int(k.Function) << "/" << int(k.Trigger);
     EXPECT_EQ(b.FF().GetErrorCode(), k.ErrorCode) << int(k.Function) << "/" << int(k.Trigger);
   }
 }
@@ -277,27 +298,27 @@ TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
 // Two loads closer together than the Q delays differ: the outputs end on
 // the state loaded last.
 TEST(FlipFlop, OutputsEndOnTheStateLoadedLast) {
-  TFlipFlopBench b(ffD, ftRising);
-  b.Apply(fpData, lsHIGH, 100);
-  b.Apply(fpClock, lsHIGH, 200);  // Q HIGH due at 207
-  b.Apply(fpClock, lsLOW, 201);
-  b.Apply(fpData, lsLOW, 201);
-  b.Apply(fpClock, lsHIGH, 203);  // Q LOW due at 208
+  TFlipFlopBench b(TFlipFlopFunction::D, TFlipFlopTrigger::Rising);
+  b.Apply(fpData, TLogicState::High, 100);
+  b.Apply(fpClock, TLogicState::High, 200);  // Q HIGH due at 207
+  b.Apply(fpClock, TLogicState::Low, 201);
+  b.Apply(fpData, TLogicState::Low, 201);
+  b.Apply(fpClock, TLogicState::High, 203);  // Q LOW due at 208
   b.Settle();
-  EXPECT_EQ(b.QChanges(fpQ), (std::vector<TSeen>{{207, lsHIGH}, {208, lsLOW}}));
-  EXPECT_EQ(b.Q(fpNotQ), lsHIGH);
+  EXPECT_EQ(b.QChanges(fpQ), (std::vector<TSeen>{{207, TLogicState::High}, {208, TLogicState::Low}}));
+  EXPECT_EQ(b.Q(fpNotQ), TLogicState::High);
   // Now the other way round: the later load is due first and the earlier is dropped.
   b.C.SetDelay(b.Dev, TDelayType::Rise, 9);
   b.C.SetDelay(b.Dev, TDelayType::Fall, 2);
-  b.Apply(fpClock, lsLOW, 300);
-  b.Apply(fpData, lsHIGH, 300);
-  b.Apply(fpClock, lsHIGH, 400);  // Q HIGH due at 409
-  b.Apply(fpClock, lsLOW, 401);
-  b.Apply(fpData, lsLOW, 401);
-  b.Apply(fpClock, lsHIGH, 402);  // Q LOW due at 404
+  b.Apply(fpClock, TLogicState::Low, 300);
+  b.Apply(fpData, TLogicState::High, 300);
+  b.Apply(fpClock, TLogicState::High, 400);  // Q HIGH due at 409
+  b.Apply(fpClock, TLogicState::Low, 401);
+  b.Apply(fpData, TLogicState::Low, 401);
+  b.Apply(fpClock, TLogicState::High, 402);  // Q LOW due at 404
   b.Settle();
-  EXPECT_EQ(b.Q(fpQ), lsLOW);
-  EXPECT_EQ(b.Q(fpNotQ), lsHIGH);
-  EXPECT_EQ(b.FF().GetState(), lsLOW);
-  EXPECT_EQ(b.FF().GetPinValue(fpQ), lsLOW);
+  EXPECT_EQ(b.Q(fpQ), TLogicState::Low);
+  EXPECT_EQ(b.Q(fpNotQ), TLogicState::High);
+  EXPECT_EQ(b.FF().GetState(), TLogicState::Low);
+  EXPECT_EQ(b.FF().GetPinValue(fpQ), TLogicState::Low);
 }

@@ -16,31 +16,35 @@ using kernel_test::TWarningSeen;
 
 namespace {
 
-const TLogicState kLevels[] = {lsLOW, lsHIGH, lsHIZ, lsUNKNOWN};
+const TLogicState kLevels[] = {TLogicState::Low, TLogicState::High, TLogicState::HighZ, TLogicState::Unknown};
 
 // The gate functions as plain statements about their inputs.
 TLogicState Expected(TGateKind kind, const std::vector<TLogicState>& in) {
-  const bool anyLow = std::count(in.begin(), in.end(), lsLOW) > 0;
-  const bool anyHigh = std::count(in.begin(), in.end(), lsHIGH) > 0;
-  const bool anyOpen = std::any_of(in.begin(), in.end(), [](TLogicState v) { return v == lsHIZ || v == lsUNKNOWN; });
-  const auto invert = [](TLogicState v) { return v == lsLOW ? lsHIGH : v == lsHIGH ? lsLOW : v; };
+  const bool anyLow = std::count(in.begin(), in.end(), TLogicState::Low) > 0;
+  const bool anyHigh = std::count(in.begin(), in.end(), TLogicState::High) > 0;
+  const bool anyOpen = std::any_of(in.begin(), in.end(),
+                                   [](TLogicState v) { return v == TLogicState::HighZ || v == TLogicState::Unknown; });
+  const auto invert = [](TLogicState v) {
+    return v == TLogicState::Low ? TLogicState::High : v == TLogicState::High ? TLogicState::Low : v;
+  };
   switch (kind) {
     case TGateKind::AND:
     case TGateKind::NAND: {
-      const TLogicState v = anyLow ? lsLOW : anyOpen ? lsUNKNOWN : lsHIGH;
+      const TLogicState v = anyLow ? TLogicState::Low : anyOpen ? TLogicState::Unknown : TLogicState::High;
       return kind == TGateKind::AND ? v : invert(v);
     }
     case TGateKind::OR:
     case TGateKind::NOR: {
-      const TLogicState v = anyHigh ? lsHIGH : anyOpen ? lsUNKNOWN : lsLOW;
+      const TLogicState v = anyHigh ? TLogicState::High : anyOpen ? TLogicState::Unknown : TLogicState::Low;
       return kind == TGateKind::OR ? v : invert(v);
     }
     case TGateKind::EXOR:
-      return anyOpen ? lsUNKNOWN : (std::count(in.begin(), in.end(), lsHIGH) % 2 ? lsHIGH : lsLOW);
+      return anyOpen ? TLogicState::Unknown
+                     : (std::count(in.begin(), in.end(), TLogicState::High) % 2 ? TLogicState::High : TLogicState::Low);
     case TGateKind::NOT:
-      return anyOpen ? lsUNKNOWN : invert(in[0]);
+      return anyOpen ? TLogicState::Unknown : invert(in[0]);
     default:
-      return anyOpen ? lsUNKNOWN : in[0];
+      return anyOpen ? TLogicState::Unknown : in[0];
   }
 }
 
@@ -95,17 +99,29 @@ TEST(LogicGate, WideGatesAndListedCases) {
     TLogicState Out;
   };
   const TCaseType cases[] = {
-      {TGateKind::AND, {lsLOW, lsUNKNOWN}, lsLOW},
-      {TGateKind::AND, {lsHIGH, lsHIZ}, lsUNKNOWN},
-      {TGateKind::NAND, {lsHIGH, lsHIZ}, lsUNKNOWN},
-      {TGateKind::EXOR, {lsHIGH, lsHIZ}, lsUNKNOWN},
-      {TGateKind::EXOR, {lsHIZ, lsHIGH}, lsUNKNOWN},
-      {TGateKind::AND, std::vector<TLogicState>(8, lsHIGH), lsHIGH},
-      {TGateKind::NAND, {lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsHIGH, lsLOW}, lsHIGH},
-      {TGateKind::OR, {lsLOW, lsLOW, lsLOW, lsLOW, lsLOW, lsUNKNOWN}, lsUNKNOWN},
-      {TGateKind::NOR, {lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
-      {TGateKind::EXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW, lsLOW, lsHIGH}, lsLOW},
-      {TGateKind::EXOR, {lsHIGH, lsHIGH, lsHIGH, lsLOW, lsLOW, lsLOW}, lsHIGH},
+      {TGateKind::AND, {TLogicState::Low, TLogicState::Unknown}, TLogicState::Low},
+      {TGateKind::AND, {TLogicState::High, TLogicState::HighZ}, TLogicState::Unknown},
+      {TGateKind::NAND, {TLogicState::High, TLogicState::HighZ}, TLogicState::Unknown},
+      {TGateKind::EXOR, {TLogicState::High, TLogicState::HighZ}, TLogicState::Unknown},
+      {TGateKind::EXOR, {TLogicState::HighZ, TLogicState::High}, TLogicState::Unknown},
+      {TGateKind::AND, std::vector<TLogicState>(8, TLogicState::High), TLogicState::High},
+      {TGateKind::NAND,
+       {TLogicState::High, TLogicState::High, TLogicState::High, TLogicState::High, TLogicState::High,
+        TLogicState::High, TLogicState::High, TLogicState::Low},
+       TLogicState::High},
+      {TGateKind::OR,
+       {TLogicState::Low, TLogicState::Low, TLogicState::Low, TLogicState::Low, TLogicState::Low, TLogicState::Unknown},
+       TLogicState::Unknown},
+      {TGateKind::NOR,
+       {TLogicState::Low, TLogicState::Low, TLogicState::Low, TLogicState::Low, TLogicState::High},
+       TLogicState::Low},
+      {TGateKind::EXOR,
+       {TLogicState::High, TLogicState::High, TLogicState::High, TLogicState::Low, TLogicState::Low, TLogicState::Low,
+        TLogicState::Low, TLogicState::High},
+       TLogicState::Low},
+      {TGateKind::EXOR,
+       {TLogicState::High, TLogicState::High, TLogicState::High, TLogicState::Low, TLogicState::Low, TLogicState::Low},
+       TLogicState::High},
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << &k - cases << ", kind " << int(k.Kind));
@@ -118,13 +134,14 @@ TEST(LogicGate, WideGatesAndListedCases) {
 
 TEST(LogicGate, RiseAndFallDelaysDependOnTheNewValue) {
   TGateBench b(TGateKind::NOT, 1, 7, 3);
-  b.Set(b.Ports[0], lsLOW, 0);     // -> HIGH after the rise delay
-  b.Set(b.Ports[0], lsHIGH, 20);   // -> LOW after the fall delay
-  b.Set(b.Ports[0], lsHIZ, 40);    // -> UNKNOWN after the fall delay
-  b.Set(b.Ports[0], lsUNKNOWN, 60);  // same result: nothing scheduled
+  b.Set(b.Ports[0], TLogicState::Low, 0);       // -> HIGH after the rise delay
+  b.Set(b.Ports[0], TLogicState::High, 20);     // -> LOW after the fall delay
+  b.Set(b.Ports[0], TLogicState::HighZ, 40);    // -> UNKNOWN after the fall delay
+  b.Set(b.Ports[0], TLogicState::Unknown, 60);  // same result: nothing scheduled
   b.Settle();
-  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{7, lsHIGH}, {23, lsLOW}, {43, lsUNKNOWN}}));
-  EXPECT_EQ(b.G().GetLastValue(), lsUNKNOWN);
+  EXPECT_EQ(b.Changes(b.Out),
+            (std::vector<TSeen>{{7, TLogicState::High}, {23, TLogicState::Low}, {43, TLogicState::Unknown}}));
+  EXPECT_EQ(b.G().GetLastValue(), TLogicState::Unknown);
   EXPECT_EQ(b.C.GetNow(), 60);
 }
 
@@ -132,16 +149,16 @@ TEST(LogicGate, RiseAndFallDelaysDependOnTheNewValue) {
 // overtaken at 101 by a change to LOW due at 103, and dropped.
 TEST(LogicGate, AFasterChangeCancelsTheSlowerOneItOvertakes) {
   TGateBench b(TGateKind::BUFFER, 1);
-  b.Set(b.Ports[0], lsLOW, 0);
-  b.Set(b.Ports[0], lsHIGH, 100);
-  b.Set(b.Ports[0], lsLOW, 101);
+  b.Set(b.Ports[0], TLogicState::Low, 0);
+  b.Set(b.Ports[0], TLogicState::High, 100);
+  b.Set(b.Ports[0], TLogicState::Low, 101);
   b.RunTo(101);
   EXPECT_EQ(b.G().GetCancelFrom(), 103);
   EXPECT_EQ(b.G().GetCancelTo(), 105);
   b.Settle();
-  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{2, lsLOW}}));
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{2, TLogicState::Low}}));
   EXPECT_EQ(b.C.GetNow(), 105);
-  EXPECT_EQ(b.G().GetPinValue(1), lsLOW);
+  EXPECT_EQ(b.G().GetPinValue(1), TLogicState::Low);
   EXPECT_FALSE(b.G().IsSwitching());
 }
 
@@ -155,20 +172,20 @@ TEST(LogicGate, ChangesScheduledAfterAnOvertakingAreKept) {
     std::vector<TSeen> Out;  // changes seen on the output
   };
   const TCaseType cases[] = {
-      {"due at the end of the window", 103, {{2, lsLOW}, {105, lsUNKNOWN}}},
-      {"due inside the window", 102, {{2, lsLOW}, {104, lsUNKNOWN}}},
+      {"due at the end of the window", 103, {{2, TLogicState::Low}, {105, TLogicState::Unknown}}},
+      {"due inside the window", 102, {{2, TLogicState::Low}, {104, TLogicState::Unknown}}},
   };
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(k.Name);
     TGateBench b(TGateKind::BUFFER, 1);
-    b.Set(b.Ports[0], lsLOW, 0);
-    b.Set(b.Ports[0], lsHIGH, 100);
-    b.Set(b.Ports[0], lsLOW, 101);
-    b.Set(b.Ports[0], lsUNKNOWN, k.UnknownAt);
+    b.Set(b.Ports[0], TLogicState::Low, 0);
+    b.Set(b.Ports[0], TLogicState::High, 100);
+    b.Set(b.Ports[0], TLogicState::Low, 101);
+    b.Set(b.Ports[0], TLogicState::Unknown, k.UnknownAt);
     b.Settle();
     EXPECT_EQ(b.Changes(b.Out), k.Out) << k.Name;
     EXPECT_EQ(b.G().GetPinValue(1), b.G().GetLastValue()) << k.Name;
-    EXPECT_EQ(b.G().GetPinValue(1), lsUNKNOWN) << k.Name;
+    EXPECT_EQ(b.G().GetPinValue(1), TLogicState::Unknown) << k.Name;
     EXPECT_EQ(b.G().GetPendingChanges(), 0) << k.Name;
   }
 }
@@ -197,8 +214,8 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
     // Reference: inputs start UNKNOWN (linked pins), output UNKNOWN.
     std::vector<std::pair<TKernelTime, TLogicState>> events;  // (time, value) of the output, in time order
     std::vector<std::pair<TKernelTime, TLogicState>> pending;
-    std::vector<TLogicState> in(2, lsUNKNOWN);
-    TLogicState out = lsUNKNOWN;
+    std::vector<TLogicState> in(2, TLogicState::Unknown);
+    TLogicState out = TLogicState::Unknown;
     std::vector<TKernelTime> times;
     for (auto& s : stim)
       for (auto& e : s) times.push_back(e.first);
@@ -224,7 +241,7 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
       auto seen = [](TLogicState v) { return v; };
       if (seen(before[0]) == seen(in[0]) && seen(before[1]) == seen(in[1])) continue;
       const TLogicState r = Expected(kind, in);
-      const TKernelTime due = t + (r == lsHIGH ? rise : fall);
+      const TKernelTime due = t + (r == TLogicState::High ? rise : fall);
       pending.erase(std::remove_if(pending.begin(), pending.end(), [&](auto& p) { return p.first >= due; }),
                     pending.end());
       pending.push_back({due, r});
@@ -240,21 +257,21 @@ TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
   // Reference by counting the drivers that are not HIZ.
   auto expected = [](const std::vector<TLogicState>& d, TLogicState& value, int& warning) {
     const auto n = [&](TLogicState v) { return std::count(d.begin(), d.end(), v); };
-    const auto l = n(lsLOW), h = n(lsHIGH), u = n(lsUNKNOWN);
+    const auto l = n(TLogicState::Low), h = n(TLogicState::High), u = n(TLogicState::Unknown);
     warning = -1;
-    value = lsUNKNOWN;
+    value = TLogicState::Unknown;
     if (l > 0 && h > 0)
       warning = reMORE_OUTPUTS_TO_NODE;
     else if (u > 0 && l + h + u > 1)
       warning = reMORE_UNKNOWN_OUTPUTS_TO_NODE;
     else if (u == 1)
-      value = lsUNKNOWN;
+      value = TLogicState::Unknown;
     else if (l > 1)
-      value = lsLOW, warning = reMORE_LOW_OUTPUTS_TO_NODE;
+      value = TLogicState::Low, warning = reMORE_LOW_OUTPUTS_TO_NODE;
     else if (h > 1)
-      value = lsHIGH, warning = reMORE_HIGH_OUTPUTS_TO_NODE;
+      value = TLogicState::High, warning = reMORE_HIGH_OUTPUTS_TO_NODE;
     else
-      value = l ? lsLOW : h ? lsHIGH : lsHIZ;
+      value = l ? TLogicState::Low : h ? TLogicState::High : TLogicState::HighZ;
   };
   for (int drivers = 0; drivers <= 3; ++drivers) {
     int combos = 1;
@@ -276,7 +293,7 @@ TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
       for (int i = 0, c = code; i < drivers; ++i, c /= 4) d.push_back(kLevels[c % 4]);
       for (int i = 0; i < drivers; ++i) b.Set(ports[static_cast<size_t>(i)], d[static_cast<size_t>(i)], 50);
       // A node without drivers resolves as soon as anything makes it evaluate.
-      if (drivers == 0) b.C.PostEvent(TMessageKind::InputChanged, node, lsHIZ, drivers + 2, 50);
+      if (drivers == 0) b.C.PostEvent(TMessageKind::InputChanged, node, TLogicState::HighZ, drivers + 2, 50);
       b.Settle();
       TLogicState value;
       int warning;
@@ -298,19 +315,20 @@ TEST(WiredNode, AConflictRaisesItsWarningAtEveryResolution) {
   for (int i = 1; i <= 2; ++i) ASSERT_TRUE(b.C.Link(node, i, b.C.AddInPort(), 1));
   ASSERT_TRUE(b.C.Link(node, 3, out, 1));
   b.C.Reset();
-  b.Set(1, lsLOW, 0);
-  b.Set(2, lsHIGH, 0);
-  b.Set(2, lsUNKNOWN, 10);
-  b.Set(2, lsHIZ, 20);
-  b.Set(1, lsHIZ, 30);
+  b.Set(1, TLogicState::Low, 0);
+  b.Set(2, TLogicState::High, 0);
+  b.Set(2, TLogicState::Unknown, 10);
+  b.Set(2, TLogicState::HighZ, 20);
+  b.Set(1, TLogicState::HighZ, 30);
   b.Settle();
   EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{0, reMORE_OUTPUTS_TO_NODE, node},
                                                     {10, reMORE_UNKNOWN_OUTPUTS_TO_NODE, node}}));
-  EXPECT_EQ(b.Changes(out), (std::vector<TSeen>{{0, lsUNKNOWN}, {20, lsLOW}, {30, lsHIZ}}));
+  EXPECT_EQ(b.Changes(out),
+            (std::vector<TSeen>{{0, TLogicState::Unknown}, {20, TLogicState::Low}, {30, TLogicState::HighZ}}));
   EXPECT_EQ(b.Get<TKernelNode>(node)->GetState(), 2);
   // The conflict at 0 re-drove the net although its value stayed UNKNOWN.
-  EXPECT_EQ(b.Seen[out].front(), (TSeen{0, lsUNKNOWN}));
-  EXPECT_EQ(b.Seen[out][1], (TSeen{10, lsUNKNOWN}));
+  EXPECT_EQ(b.Seen[out].front(), (TSeen{0, TLogicState::Unknown}));
+  EXPECT_EQ(b.Seen[out][1], (TSeen{10, TLogicState::Unknown}));
 }
 
 namespace {
@@ -325,7 +343,8 @@ struct TMuxBench : TKernelBench {
     C.Reset();
   }
   void SetIndex(int index, TKernelTime t) {
-    for (int k = 0; k < Selects; ++k) Set(Select[static_cast<size_t>(k)], (index >> (Selects - 1 - k)) & 1 ? lsHIGH : lsLOW, t);
+    for (int k = 0; k < Selects; ++k)
+      Set(Select[static_cast<size_t>(k)], (index >> (Selects - 1 - k)) & 1 ? TLogicState::High : TLogicState::Low, t);
   }
   int Selects;
   int32_t Mux, Out;
@@ -358,36 +377,38 @@ TEST(Multiplexer, SelectsTheDataInputNamedByTheSelectInputs) {
       // Data d is HIGH exactly for d == index, or LOW exactly there.
       for (bool high : {true, false}) {
         const TKernelTime t = high ? 0 : 100;
-        for (int d = 0; d < n; ++d) b.Set(b.Data[static_cast<size_t>(d)], (d == index) == high ? lsHIGH : lsLOW, t);
+        for (int d = 0; d < n; ++d)
+          b.Set(b.Data[static_cast<size_t>(d)], (d == index) == high ? TLogicState::High : TLogicState::Low, t);
         b.SetIndex(index, t);
         b.RunTo(t + 50);
-        EXPECT_EQ(b.Value(b.Out), high ? lsHIGH : lsLOW) << selects << " selects, index " << index;
+        EXPECT_EQ(b.Value(b.Out), high ? TLogicState::High : TLogicState::Low)
+            << selects << " selects, index " << index;
       }
     }
   }
   // Select roles 2 and 3 at HIGH, LOW pick data role 10.
   TMuxBench b(2);
-  b.Set(b.Data[2], lsHIGH, 0);
-  b.Set(b.Select[0], lsHIGH, 0);
-  b.Set(b.Select[1], lsLOW, 0);
+  b.Set(b.Data[2], TLogicState::High, 0);
+  b.Set(b.Select[0], TLogicState::High, 0);
+  b.Set(b.Select[1], TLogicState::Low, 0);
   b.Settle();
   EXPECT_EQ(b.Get<TMultiplexer>(b.Mux)->GetSelected(), b.C.Component(b.Mux)->MapPin(10));
-  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{5, lsHIGH}}));
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{5, TLogicState::High}}));
 }
 
 TEST(Multiplexer, UnselectedDataIsIgnoredAndUnknownSelectsGiveUnknown) {
   TMuxBench b(1);
   // Before the first select change no data input is selected.
-  b.Set(b.Data[0], lsHIGH, 0);
+  b.Set(b.Data[0], TLogicState::High, 0);
   b.Settle();
   EXPECT_TRUE(b.Seen[b.Out].empty());
   b.SetIndex(0, 10);
-  b.Set(b.Data[1], lsHIGH, 30);   // not selected
-  b.Set(b.Data[0], lsHIZ, 50);    // selected: UNKNOWN
-  b.Set(b.Select[0], lsUNKNOWN, 70);
-  b.Set(b.Data[0], lsLOW, 90);    // nothing selected now
+  b.Set(b.Data[1], TLogicState::High, 30);   // not selected
+  b.Set(b.Data[0], TLogicState::HighZ, 50);  // selected: UNKNOWN
+  b.Set(b.Select[0], TLogicState::Unknown, 70);
+  b.Set(b.Data[0], TLogicState::Low, 90);  // nothing selected now
   b.Settle();
-  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{15, lsHIGH}, {55, lsUNKNOWN}}));
+  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{15, TLogicState::High}, {55, TLogicState::Unknown}}));
   EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{70, reINVALID_CONTROLS, b.Mux}}));
   EXPECT_EQ(b.Get<TMultiplexer>(b.Mux)->GetSelected(), 255);
 }
@@ -396,11 +417,12 @@ TEST(Multiplexer, UnselectedDataIsIgnoredAndUnknownSelectsGiveUnknown) {
 // that change standing on the output.
 TEST(Multiplexer, OutputFollowsASelectThatFlipsWithinTheDelay) {
   TMuxBench b(1);
-  b.Set(b.Data[0], lsLOW, 0);
-  b.Set(b.Data[1], lsHIGH, 0);
+  b.Set(b.Data[0], TLogicState::Low, 0);
+  b.Set(b.Data[1], TLogicState::High, 0);
   b.SetIndex(0, 0);
   b.SetIndex(1, 20);
   b.SetIndex(0, 22);
   b.Settle();
-  EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{5, lsLOW}, {25, lsHIGH}, {27, lsLOW}}));
+  EXPECT_EQ(b.Changes(b.Out),
+            (std::vector<TSeen>{{5, TLogicState::Low}, {25, TLogicState::High}, {27, TLogicState::Low}}));
 }

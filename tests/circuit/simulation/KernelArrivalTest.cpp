@@ -32,11 +32,11 @@ std::string Snapshot(TKernelCircuit& c) {
       const TPinType& p = comp->PinRecord(pin);
       out << " " << int(p.Value) << "/" << int(p.Scheduled) << "@" << p.LastChange;
     }
-    if (comp->Category() == kcGate) {
+    if (comp->Category() == TKernelCategory::Gate) {
       const auto* g = static_cast<const TLogicGate*>(comp);
       out << " g" << int(g->GetLastValue()) << "@" << g->GetLastTime() << "(" << g->GetCancelFrom() << ","
           << g->GetCancelTo() << ")";
-    } else if (comp->Category() == kcNode) {
+    } else if (comp->Category() == TKernelCategory::Node) {
       out << " s" << int(static_cast<const TKernelNode*>(comp)->GetState());
     }
     out << "\n";
@@ -113,9 +113,9 @@ void Ring(TKernelCircuit& c, int stages, bool dense, TKernelTime rise, TKernelTi
     EXPECT_TRUE(c.Link(node, 1, gates[size_t(i)], 1) && c.Link(node, 2, gates[size_t((i + 1) % stages)], 2));
   }
   c.Reset();
-  c.SetInput(1, lsHIGH, 0);
+  c.SetInput(1, TLogicState::High, 0);
   if (dense) {
-    for (int32_t g : gates) c.PostEvent(TMessageKind::ChangeOutput, g, lsLOW, 1, 0);
+    for (int32_t g : gates) c.PostEvent(TMessageKind::ChangeOutput, g, TLogicState::Low, 1, 0);
   }
 }
 
@@ -144,7 +144,7 @@ void RandomNetwork(TKernelCircuit& c, unsigned seed) {
     for (int32_t k = 0; k < n; ++k) inputs.push_back({gate.back(), 2 + k});
   }
   std::shuffle(inputs.begin(), inputs.end(), rng);
-  const int32_t ff = c.AddFlipFlop(ffT, ftRising);
+  const int32_t ff = c.AddFlipFlop(TFlipFlopFunction::T, TFlipFlopTrigger::Rising);
   size_t next = 0;
   // Port nets first, then each gate's net takes the next readers.
   std::vector<int32_t> drivers;
@@ -170,7 +170,8 @@ void RandomNetwork(TKernelCircuit& c, unsigned seed) {
   }
   c.Reset();
   for (int t = 0; t < 12; ++t)
-    for (int32_t p = 1; p <= ports; ++p) c.SetInput(p, pick(2) == 0 ? lsLOW : lsHIGH, 35 * t + 5 * pick(3));
+    for (int32_t p = 1; p <= ports; ++p)
+      c.SetInput(p, pick(2) == 0 ? TLogicState::Low : TLogicState::High, 35 * t + 5 * pick(3));
 }
 
 TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlingPhase) {
@@ -181,7 +182,7 @@ TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlin
       {"ring, pulses shorter than the delays",
        [](TKernelCircuit& c) {
          Ring(c, 5, true, 70, 20);
-         for (int t = 1; t < 20; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 15 * t);
+         for (int t = 1; t < 20; ++t) c.SetInput(1, t % 2 ? TLogicState::Low : TLogicState::High, 15 * t);
        },
        150, nullptr},
       {"two nets settled on arrival into one gate at one time",
@@ -205,7 +206,7 @@ TEST(KernelArrival, NetsSettledOnArrivalLeaveEveryStateAndTheQueueAsInTheSettlin
            c.SetDelay(g, TDelayType::Fall, 20);
          }
          c.Reset();
-         for (int t = 0; t < 6; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 50 * t);
+         for (int t = 0; t < 6; ++t) c.SetInput(1, t % 2 ? TLogicState::Low : TLogicState::High, 50 * t);
        },
        60, nullptr},
       {"random network 1", [](TKernelCircuit& c) { RandomNetwork(c, 1); }, 300, nullptr},
@@ -227,25 +228,25 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
       {"an event for a net's driver pin at its driver's time", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(TMessageKind::InputChanged, 8, lsHIGH, 1, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::InputChanged, 8, TLogicState::High, 1, c.NextEventTime()));
          }
        }},
       {"an event for a net's reader pin at its driver's time", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(TMessageKind::InputChanged, 8, lsLOW, 2, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::InputChanged, 8, TLogicState::Low, 2, c.NextEventTime()));
          }
        }},
       {"a change put on the reading gate's input pin", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(TMessageKind::ChangeOutput, 3, lsHIGH, 2, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::ChangeOutput, 3, TLogicState::High, 2, c.NextEventTime()));
          }
        }},
       {"a change put on the driving gate's output at its own time", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.PostEvent(TMessageKind::ChangeOutput, 2, lsHIGH, 1, c.NextEventTime()));
+           EXPECT_TRUE(c.PostEvent(TMessageKind::ChangeOutput, 2, TLogicState::High, 1, c.NextEventTime()));
          }
        }},
       {"a net's reader relinked to another gate", ring, 40,
@@ -266,7 +267,7 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
            EXPECT_TRUE(c.Link(3, 2, 7, 2));
          }
          if (step >= 5) {
-           EXPECT_TRUE(c.SetInput(1, step % 2 ? lsHIGH : lsLOW, c.NextEventTime()));
+           EXPECT_TRUE(c.SetInput(1, step % 2 ? TLogicState::High : TLogicState::Low, c.NextEventTime()));
          }
        }},
       {"the same out of phase", ring, 40,
@@ -275,7 +276,7 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
            EXPECT_TRUE(c.Link(3, 2, 7, 2));
          }
          if (step >= 5) {
-           EXPECT_TRUE(c.SetInput(1, step % 2 ? lsLOW : lsHIGH, c.NextEventTime()));
+           EXPECT_TRUE(c.SetInput(1, step % 2 ? TLogicState::Low : TLogicState::High, c.NextEventTime()));
          }
        }},
       {"a net's pins turned round", ring, 40,
@@ -336,7 +337,8 @@ TEST(KernelArrival, ANetSettledOnArrivalTakesItsPlaceAmongTheQueuedNets) {
                             c.SetDelay(g, TDelayType::Fall, 10);
                           }
                           c.Reset();
-                          for (int t = 0; t < 6; ++t) c.SetInput(1, t % 2 ? lsLOW : lsHIGH, 25 * t);
+                          for (int t = 0; t < 6; ++t)
+                            c.SetInput(1, t % 2 ? TLogicState::Low : TLogicState::High, 25 * t);
                         },
                         60, nullptr};
       RunBothWays(s);

@@ -21,23 +21,23 @@ TEST(ComponentBase, PinReadsOutsideThePinsAnswerErrorsWithoutRaising) {
   TLogicGate g(7, TGateKind::AND, 2, 0, 0);
   g.AttachTo(nullptr, &mgr);
   EXPECT_EQ(g.GetPinCount(), 3);
-  EXPECT_EQ(g.GetPinValue(1), lsUNKNOWN);  // output
-  EXPECT_EQ(g.GetPinValue(2), lsHIZ);      // free input
+  EXPECT_EQ(g.GetPinValue(1), TLogicState::Unknown);  // output
+  EXPECT_EQ(g.GetPinValue(2), TLogicState::HighZ);    // free input
   EXPECT_EQ(g.GetErrorCode(), 0);
   for (int pin : {0, 4, -3}) {
     g.Reset();
-    EXPECT_EQ(g.GetPinValue(pin), lsERROR) << pin;
+    EXPECT_EQ(g.GetPinValue(pin), TLogicState::Error) << pin;
     EXPECT_EQ(g.GetErrorCode(), ecBadPin) << pin;
     g.Reset();
     EXPECT_EQ(g.GetPinDirection(pin), pdUnused) << pin;
-    EXPECT_FALSE(g.SetPinValue(pin, lsLOW)) << pin;
+    EXPECT_FALSE(g.SetPinValue(pin, TLogicState::Low)) << pin;
     EXPECT_FALSE(g.IsPinLinked(pin)) << pin;
     EXPECT_FALSE(g.Connect(pin, &g, 1, 7)) << pin;
     EXPECT_EQ(g.GetErrorCode(), ecBadPin) << pin;
   }
   EXPECT_EQ(g.PinRecord(0).Direction, pdUnused);
-  EXPECT_THROW(g.StoreInput(4, lsLOW), ERangeError);
-  EXPECT_FALSE(g.HandleMessage(static_cast<TMessageKind>(7), 1, lsLOW));
+  EXPECT_THROW(g.StoreInput(4, TLogicState::Low), ERangeError);
+  EXPECT_FALSE(g.HandleMessage(static_cast<TMessageKind>(7), 1, TLogicState::Low));
   EXPECT_EQ(g.GetErrorCode(), ecBadMessage);
   EXPECT_EQ(g.Key(), 7);
 }
@@ -50,23 +50,23 @@ TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
   n.AttachTo(nullptr, &mgr);
   ASSERT_TRUE(g.Connect(1, &n, 1, 2));
   ASSERT_TRUE(n.Connect(1, &g, 1, 1));
-  mgr.Post(40, nullptr, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(40, nullptr, TMessageKind::InputChanged, 1, TLogicState::Low);
   mgr.Step();  // Now = 40
-  g.StoreInput(2, lsHIGH);
+  g.StoreInput(2, TLogicState::High);
   EXPECT_EQ(g.PinRecord(2).LastChange, 40);
-  mgr.Post(45, nullptr, TMessageKind::InputChanged, 1, lsLOW);
+  mgr.Post(45, nullptr, TMessageKind::InputChanged, 1, TLogicState::Low);
   mgr.Step();
-  g.StoreInput(2, lsHIGH);  // same value: time kept
+  g.StoreInput(2, TLogicState::High);  // same value: time kept
   EXPECT_EQ(g.PinRecord(2).LastChange, 40);
   EXPECT_TRUE(g.ChangedNow(2) == false);
 
   g.CountPending(pcUp);
   g.CountPending(pcUp);
-  g.SetOutput(1, lsHIGH, true);
-  EXPECT_EQ(g.GetPinValue(1), lsHIGH);
+  g.SetOutput(1, TLogicState::High, true);
+  EXPECT_EQ(g.GetPinValue(1), TLogicState::High);
   EXPECT_TRUE(g.ChangedNow(1));
-  g.SetOutput(1, lsLOW, true);  // second change at the same time: ignored, still counted down
-  EXPECT_EQ(g.GetPinValue(1), lsHIGH);
+  g.SetOutput(1, TLogicState::Low, true);  // second change at the same time: ignored, still counted down
+  EXPECT_EQ(g.GetPinValue(1), TLogicState::High);
   EXPECT_EQ(g.GetPendingChanges(), 0);
   g.CountPending(pcDown);
   EXPECT_EQ(g.GetPendingChanges(), 0);
@@ -75,16 +75,16 @@ TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->GetTarget(), &n);
   EXPECT_EQ(e->GetPin(), 1);
-  EXPECT_EQ(e->GetValue(), lsHIGH);
+  EXPECT_EQ(e->GetValue(), TLogicState::High);
   EXPECT_EQ(e->GetTime(), 45);
   EXPECT_TRUE(mgr.IsQueueEmpty());
 
-  EXPECT_TRUE(g.IsRisingEdge(2, lsHIGH) == false);
-  g.StoreInput(3, lsLOW);
-  EXPECT_TRUE(g.IsRisingEdge(3, lsHIGH));
-  EXPECT_FALSE(g.IsFallingEdge(3, lsHIGH));
-  g.StoreInput(3, lsUNKNOWN);
-  EXPECT_FALSE(g.IsRisingEdge(3, lsHIGH));
+  EXPECT_TRUE(g.IsRisingEdge(2, TLogicState::High) == false);
+  g.StoreInput(3, TLogicState::Low);
+  EXPECT_TRUE(g.IsRisingEdge(3, TLogicState::High));
+  EXPECT_FALSE(g.IsFallingEdge(3, TLogicState::High));
+  g.StoreInput(3, TLogicState::Unknown);
+  EXPECT_FALSE(g.IsRisingEdge(3, TLogicState::High));
 }
 
 TEST(ComponentBase, LinkingToANodeSetsTheNodePinRole) {
@@ -124,14 +124,14 @@ TEST(KernelCircuit, FactoriesNumberFromOneAndStopAt1024) {
   EXPECT_FALSE(c.InPort(1).Used);
   EXPECT_EQ(c.AddOutPort(), 1);
   for (int i = 2; i <= 1024; ++i) ASSERT_EQ(c.AddNode(1), i);
-  EXPECT_EQ(c.AddCounter(ccBinary, ctBidirLoadSync, 4), 0);
+  EXPECT_EQ(c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, 4), 0);
   EXPECT_EQ(c.AddInPort(), 0);
   EXPECT_EQ(c.InPortCount(), 0);  // no port number for a port that cannot be addressed
   EXPECT_EQ(c.Component(1025), nullptr);
   EXPECT_FALSE(c.Link(1025, 1, 1, 1));
   EXPECT_FALSE(c.SetDelay(1025, TDelayType::Output, 5));
   c.Clear();
-  EXPECT_EQ(c.AddFlipFlop(ffD, ftRising), 1);
+  EXPECT_EQ(c.AddFlipFlop(TFlipFlopFunction::D, TFlipFlopTrigger::Rising), 1);
 }
 
 // The port tables hold 255 entries per direction; the next port is refused
@@ -192,33 +192,33 @@ TEST(KernelCircuit, InputPortsDriveTheirNetAndOutputPortsReportEveryValue) {
   int stable = 0;
   b.C.OnStableState = [&](TKernelCircuit&) { ++stable; };
   b.C.Reset();
-  EXPECT_FALSE(b.C.SetInput(0, lsHIGH, 0));
-  EXPECT_FALSE(b.C.SetInput(2, lsHIGH, 0));
+  EXPECT_FALSE(b.C.SetInput(0, TLogicState::High, 0));
+  EXPECT_FALSE(b.C.SetInput(2, TLogicState::High, 0));
   EXPECT_TRUE(b.C.IsQueueEmpty());
-  EXPECT_EQ(b.C.Component(in)->GetPinValue(1), lsUNKNOWN);
+  EXPECT_EQ(b.C.Component(in)->GetPinValue(1), TLogicState::Unknown);
 
   b.C.Step();  // empty queue: still stable
   EXPECT_EQ(stable, 1);
-  ASSERT_TRUE(b.C.SetInput(1, lsHIGH, 100));
-  ASSERT_TRUE(b.C.SetInput(1, lsLOW, 200));
-  ASSERT_TRUE(b.C.SetInput(1, lsLOW, 300));  // same value again
+  ASSERT_TRUE(b.C.SetInput(1, TLogicState::High, 100));
+  ASSERT_TRUE(b.C.SetInput(1, TLogicState::Low, 200));
+  ASSERT_TRUE(b.C.SetInput(1, TLogicState::Low, 300));  // same value again
   b.Settle();
-  EXPECT_EQ(b.Seen[out], (std::vector<TSeen>{{100, lsHIGH}, {200, lsLOW}}));
+  EXPECT_EQ(b.Seen[out], (std::vector<TSeen>{{100, TLogicState::High}, {200, TLogicState::Low}}));
   EXPECT_EQ(b.C.GetNow(), 300);
   EXPECT_EQ(stable, 2);
 
   // A node that re-delivers an unchanged value is reported again.
-  b.C.PostEvent(TMessageKind::InputChanged, out, lsLOW, 1, 400);
+  b.C.PostEvent(TMessageKind::InputChanged, out, TLogicState::Low, 1, 400);
   b.Settle();
-  EXPECT_EQ(b.Seen[out].back(), (TSeen{400, lsLOW}));
+  EXPECT_EQ(b.Seen[out].back(), (TSeen{400, TLogicState::Low}));
 
   // Reset drops pending events and restarts the clock.
-  ASSERT_TRUE(b.C.SetInput(1, lsHIGH, 500));
+  ASSERT_TRUE(b.C.SetInput(1, TLogicState::High, 500));
   b.C.Reset();
   EXPECT_TRUE(b.C.IsQueueEmpty());
   EXPECT_EQ(b.C.GetNow(), 0);
-  EXPECT_EQ(b.C.Component(node)->GetPinValue(2), lsUNKNOWN);
-  EXPECT_FALSE(b.C.PostEvent(TMessageKind::InputChanged, 99, lsLOW, 1, 0));
+  EXPECT_EQ(b.C.Component(node)->GetPinValue(2), TLogicState::Unknown);
+  EXPECT_FALSE(b.C.PostEvent(TMessageKind::InputChanged, 99, TLogicState::Low, 1, 0));
 }
 
 TEST(KernelCircuit, SwitchingNotificationsFollowThePendingCount) {
@@ -236,8 +236,8 @@ TEST(KernelCircuit, SwitchingNotificationsFollowThePendingCount) {
     log.push_back({'-', s.GetNow()});
   };
   b.C.Reset();
-  b.Set(port, lsHIGH, 0);
-  b.Set(port, lsLOW, 3);
+  b.Set(port, TLogicState::High, 0);
+  b.Set(port, TLogicState::Low, 3);
   b.Settle();
   // Two changes in flight from 0 to 13, counted up and down once each.
   EXPECT_EQ(log, (std::vector<std::pair<char, TKernelTime>>{{'+', 0}, {'-', 13}}));
@@ -262,6 +262,8 @@ TEST(KernelCircuit, DumpTraceDescribesPinsAndLinks) {
   EXPECT_EQ(c.Component(node)->InstanceName(), "Nodo_2_fili");
   EXPECT_EQ(c.Component(c.AddInPort())->InstanceName(), "In_1");
   EXPECT_EQ(c.Component(c.AddOutPort())->ClassName(), "OutPort");
-  EXPECT_EQ(c.Component(c.AddCounter(ccBinary, ctBidirLoadSync, 8))->InstanceName(), "CntBidirPrSyncBin_8");
-  EXPECT_EQ(c.Component(c.AddFlipFlop(ffJK, ftFalling))->InstanceName(), "FF_JK_NegEdge");
+  EXPECT_EQ(c.Component(c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, 8))->InstanceName(),
+            "CntBidirPrSyncBin_8");
+  EXPECT_EQ(c.Component(c.AddFlipFlop(TFlipFlopFunction::JK, TFlipFlopTrigger::Falling))->InstanceName(),
+            "FF_JK_NegEdge");
 }

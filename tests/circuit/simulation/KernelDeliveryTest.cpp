@@ -53,15 +53,15 @@ TEST(KernelDelivery, AHandlerPostingWhileTheGateEndsSwitchingComesOutFirst) {
     n.B.C.OnEndSwitching = [&](TKernelCircuit& s, int32_t id) {
       ++ends;
       if (id == n.Gate && c.PostPin != 0) {
-        EXPECT_TRUE(s.PostEvent(TMessageKind::InputChanged, n.Node, lsLOW, c.PostPin, s.GetNow()));
+        EXPECT_TRUE(s.PostEvent(TMessageKind::InputChanged, n.Node, TLogicState::Low, c.PostPin, s.GetNow()));
       }
     };
     n.B.C.Reset();
-    n.B.Set(n.Port, lsHIGH, 0);
+    n.B.Set(n.Port, TLogicState::High, 0);
     n.B.Settle();
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(n.B.C.Component(n.Node)->GetPinValue(1), lsHIGH);
-    EXPECT_EQ(n.B.Changes(n.Out), (std::vector<TSeen>{{100, lsHIGH}}));
+    EXPECT_EQ(n.B.C.Component(n.Node)->GetPinValue(1), TLogicState::High);
+    EXPECT_EQ(n.B.Changes(n.Out), (std::vector<TSeen>{{100, TLogicState::High}}));
     EXPECT_EQ(n.B.C.GetNow(), 100);
   }
 }
@@ -72,13 +72,13 @@ TEST(KernelDelivery, ChangesPostedForNowBeforeTheGateFallsDueStayBehindIt) {
   // and its level is the one the node settles on.
   TBufferNet n;
   n.B.C.Reset();
-  ASSERT_TRUE(n.B.C.PostEvent(TMessageKind::InputChanged, n.Node, lsLOW, 1, 100));
-  n.B.Set(n.Port, lsHIGH, 0);
+  ASSERT_TRUE(n.B.C.PostEvent(TMessageKind::InputChanged, n.Node, TLogicState::Low, 1, 100));
+  n.B.Set(n.Port, TLogicState::High, 0);
   n.B.Settle();
-  EXPECT_EQ(n.B.C.Component(n.Node)->GetPinValue(1), lsLOW);
-  EXPECT_EQ(n.B.Value(n.Out), lsLOW);
+  EXPECT_EQ(n.B.C.Component(n.Node)->GetPinValue(1), TLogicState::Low);
+  EXPECT_EQ(n.B.Value(n.Out), TLogicState::Low);
   // The gate's own output pin keeps the value it delivered.
-  EXPECT_EQ(n.B.C.Component(n.Gate)->GetPinValue(1), lsHIGH);
+  EXPECT_EQ(n.B.C.Component(n.Gate)->GetPinValue(1), TLogicState::High);
 }
 
 TEST(KernelDelivery, TwoPinNetsSettleWhicheverPinDrives) {
@@ -102,12 +102,12 @@ TEST(KernelDelivery, TwoPinNetsSettleWhicheverPinDrives) {
       ASSERT_TRUE(b.C.Link(node, driverFirst ? 2 : 1, to[k], toPin[k]));
     }
     b.C.Reset();
-    b.Set(port, lsHIGH, 0);
-    b.Set(port, lsLOW, 100);
+    b.Set(port, TLogicState::High, 0);
+    b.Set(port, TLogicState::Low, 100);
     b.Settle();
     // HIGH in: the first falls at 20, the second rises at 50; LOW in at 100:
     // the first rises at 130, the second falls at 150.
-    EXPECT_EQ(b.Changes(out), (std::vector<TSeen>{{50, lsHIGH}, {150, lsLOW}}));
+    EXPECT_EQ(b.Changes(out), (std::vector<TSeen>{{50, TLogicState::High}, {150, TLogicState::Low}}));
     EXPECT_FALSE(b.C.Component(first)->IsSwitching());
     EXPECT_FALSE(b.C.Component(second)->IsSwitching());
   }
@@ -169,7 +169,7 @@ struct TFanOut {
       EXPECT_TRUE(C.Link(hub, pin, gate, gatePin));
     }
     C.OnOutPortChange = [this](TKernelCircuit& s, int32_t id, int32_t, TLogicState v) {
-      Trace += std::to_string(s.GetNow()) + ":" + Names[id] + "=" + std::to_string(v) + " ";
+      Trace += std::to_string(s.GetNow()) + ":" + Names[id] + "=" + std::to_string(LogicStateCode(v)) + " ";
     };
     if (startHandler) {
       C.OnStartSwitching = [this](TKernelCircuit& s, int32_t id) {
@@ -178,9 +178,9 @@ struct TFanOut {
     }
     C.Reset();
     if (preset != 0) {
-      EXPECT_TRUE(C.PostEvent(TMessageKind::InputChanged, preset, lsHIGH, 3, 0));
+      EXPECT_TRUE(C.PostEvent(TMessageKind::InputChanged, preset, TLogicState::High, 3, 0));
     }
-    C.SetInput(1, lsHIGH, 0);
+    C.SetInput(1, TLogicState::High, 0);
     while (!C.IsQueueEmpty()) C.Step();
   }
 };
@@ -234,7 +234,7 @@ TEST(KernelDelivery, ANetLinkedToAPinItsGateRefusedRaisesTheRangeError) {
   ASSERT_TRUE(c.Link(hub, 2, gate, 2));
   ASSERT_FALSE(c.Link(hub, 2, gate, 7));
   c.Reset();
-  c.SetInput(1, lsHIGH, 0);
+  c.SetInput(1, TLogicState::High, 0);
   EXPECT_THROW(
       {
         while (!c.IsQueueEmpty()) c.Step();
@@ -268,16 +268,16 @@ TEST(KernelDelivery, AGateInputTwoNetsPointAtTakesTheirChangesInTheQueuesOrder) 
     ASSERT_TRUE(c.Link(watch, 1, buffer, 1) && c.Link(watch, 2, out, 1));
     std::string trace;
     c.OnOutPortChange = [&trace](TKernelCircuit& s, int32_t, int32_t, TLogicState v) {
-      trace += std::to_string(s.GetNow()) + "=" + std::to_string(v) + " ";
+      trace += std::to_string(s.GetNow()) + "=" + std::to_string(LogicStateCode(v)) + " ";
     };
     c.Reset();
-    c.SetInput(1, lsHIGH, 0);
-    c.SetInput(2, lsLOW, 0);
-    c.SetInput(1, lsLOW, 20);
-    c.SetInput(2, lsHIGH, 20);
+    c.SetInput(1, TLogicState::High, 0);
+    c.SetInput(2, TLogicState::Low, 0);
+    c.SetInput(1, TLogicState::Low, 20);
+    c.SetInput(2, TLogicState::High, 20);
     while (!c.IsQueueEmpty()) c.Step();
     EXPECT_EQ(trace, "10=1 30=0 ");
-    EXPECT_EQ(c.Component(buffer)->GetPinValue(2), lsLOW);
+    EXPECT_EQ(c.Component(buffer)->GetPinValue(2), TLogicState::Low);
   }
 }
 

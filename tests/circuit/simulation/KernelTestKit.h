@@ -94,7 +94,7 @@ class TKernelBench {
   // Last reported value of probe Id (UNKNOWN before the first report).
   TLogicState Value(int32_t probe) const {
     const auto it = Seen.find(probe);
-    return it == Seen.end() || it->second.empty() ? lsUNKNOWN : it->second.back().Value;
+    return it == Seen.end() || it->second.empty() ? TLogicState::Unknown : it->second.back().Value;
   }
   // Reported values with consecutive repeats removed.
   std::vector<TSeen> Changes(int32_t probe) const {
@@ -133,8 +133,8 @@ class TDeviceBench : public TKernelBench {
     int64_t n = 0;
     for (int32_t j = 0; j < count; ++j) {
       const TLogicState v = Q(first + j);
-      if (v != lsLOW && v != lsHIGH) return -1;
-      if (v == lsHIGH) n |= int64_t{1} << j;
+      if (v != TLogicState::Low && v != TLogicState::High) return -1;
+      if (v == TLogicState::High) n |= int64_t{1} << j;
     }
     return n;
   }

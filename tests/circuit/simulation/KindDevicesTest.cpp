@@ -52,16 +52,16 @@ TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
       {152, {dmGate, uint8_t(TGateKind::EXOR), 0, 6}},
       {35, {dmMultiplexer, 0, 0, 4}},
       {164, {dmDemultiplexer, 0, 0, 3}},
-      {42, {dmDecoder, dt4to16, 0, 0}},
-      {167, {dmDecoder, dt138, 0, 0}},
+      {42, {dmDecoder, uint8_t(TDecoderType::Lines4to16), 0, 0}},
+      {167, {dmDecoder, uint8_t(TDecoderType::Chip138), 0, 0}},
       {168, {dmEncoder, 0, 0, 0}},
-      {48, {dmFlipFlop, ffE, ftFalling, 0}},
-      {158, {dmFlipFlop, ffRS, ftLatch, 0}},
-      {61, {dmCounter, ccBinary, ctBidirLoadSync, 32}},
-      {184, {dmCounter, ccBinary, ctBidirLoadSync, 2}},
-      {74, {dmShiftRegister, rtPISOAsync, 0, 4}},
-      {180, {dmShiftRegister, rtUnivSync, 0, 8}},
-      {181, {dmShiftRegister, rtPIPO, 0, 2}},
+      {48, {dmFlipFlop, uint8_t(TFlipFlopFunction::E), uint8_t(TFlipFlopTrigger::Falling), 0}},
+      {158, {dmFlipFlop, uint8_t(TFlipFlopFunction::RS), uint8_t(TFlipFlopTrigger::Latch), 0}},
+      {61, {dmCounter, uint8_t(TCountCode::Binary), uint8_t(TCounterType::BidirLoadSync), 32}},
+      {184, {dmCounter, uint8_t(TCountCode::Binary), uint8_t(TCounterType::BidirLoadSync), 2}},
+      {74, {dmShiftRegister, uint8_t(TRegisterType::PISOAsync), 0, 4}},
+      {180, {dmShiftRegister, uint8_t(TRegisterType::UnivSync), 0, 8}},
+      {181, {dmShiftRegister, uint8_t(TRegisterType::PIPO), 0, 2}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.Kind);
@@ -72,7 +72,7 @@ TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
   }
   // Devices outside the kernel, connections and displays have none.
   for (int kind : {94, 100, 109, 119, 120, 121, 187, 188}) EXPECT_EQ(KindDeviceOf(kind).Model, dmNone) << kind;
-  EXPECT_EQ(KindOpenInputLevel(121, 1), lsUNKNOWN);
+  EXPECT_EQ(KindOpenInputLevel(121, 1), TLogicState::Unknown);
 }
 
 TEST(KindDevices, OpenInputLevelsOfTheControls) {
@@ -83,12 +83,17 @@ TEST(KindDevices, OpenInputLevelsOfTheControls) {
     TLogicState Level;
   };
   const TCase cases[] = {
-      {45, fpPreset, lsHIGH}, {45, fpClear, lsHIGH},  {45, fpClock, lsHIGH}, {45, fpData, lsHIZ},
-      {47, fpSecond, lsLOW},  {49, fpData, lsLOW},    {49, fpSecond, lsLOW}, {51, fpData, lsLOW},
-      {53, fpData, lsHIZ},    {54, crClock, lsLOW},   {54, crClear, lsHIGH}, {54, crLoad, lsHIGH},
-      {54, crEnable, lsLOW},  {54, crUpDown, lsUNKNOWN}, {54, crData0, lsUNKNOWN},
-      {172, srClear, lsHIGH}, {172, srSerialIn, lsUNKNOWN}, {70, srLoad, lsHIGH},
-      {86, srS0, lsUNKNOWN},  {2, 2, lsUNKNOWN},      {41, drEnable, lsUNKNOWN},
+      {45, fpPreset, TLogicState::High},       {45, fpClear, TLogicState::High},
+      {45, fpClock, TLogicState::High},        {45, fpData, TLogicState::HighZ},
+      {47, fpSecond, TLogicState::Low},        {49, fpData, TLogicState::Low},
+      {49, fpSecond, TLogicState::Low},        {51, fpData, TLogicState::Low},
+      {53, fpData, TLogicState::HighZ},        {54, crClock, TLogicState::Low},
+      {54, crClear, TLogicState::High},        {54, crLoad, TLogicState::High},
+      {54, crEnable, TLogicState::Low},        {54, crUpDown, TLogicState::Unknown},
+      {54, crData0, TLogicState::Unknown},     {172, srClear, TLogicState::High},
+      {172, srSerialIn, TLogicState::Unknown}, {70, srLoad, TLogicState::High},
+      {86, srS0, TLogicState::Unknown},        {2, 2, TLogicState::Unknown},
+      {41, drEnable, TLogicState::Unknown},
   };
   for (const TCase& c : cases) EXPECT_EQ(KindOpenInputLevel(c.Kind, c.Role), c.Level) << Describe(c.Kind, c.Role);
 }
@@ -141,7 +146,12 @@ TEST(KindDevices, AnOpenInputActsAsItsLevel) {
         // Mostly defined levels, so that clocks see edges and controls act.
         for (int32_t port : b.Inputs) {
           const unsigned r = random() % 16;
-          b.Set(port, r < 7 ? lsLOW : r < 14 ? lsHIGH : r == 14 ? lsUNKNOWN : lsHIZ, t);
+          b.Set(port,
+                r < 7     ? TLogicState::Low
+                : r < 14  ? TLogicState::High
+                : r == 14 ? TLogicState::Unknown
+                          : TLogicState::HighZ,
+                t);
         }
         b.RunTo(t + kStep - 1);
         for (const auto& [open, held] : b.Outputs)

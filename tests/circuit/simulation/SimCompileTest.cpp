@@ -72,9 +72,9 @@ TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
   EXPECT_EQ(k.OutPortCount(), 1);
   EXPECT_EQ(sw->InputPortNumber, 1);
   ASSERT_GT(inv->KernelIndex, 0);
-  EXPECT_EQ(k.Component(static_cast<int32_t>(inv->KernelIndex))->Category(), kcGate);
+  EXPECT_EQ(k.Component(static_cast<int32_t>(inv->KernelIndex))->Category(), TKernelCategory::Gate);
   ASSERT_GT(out.KernelNodeIndex, 0);
-  EXPECT_EQ(k.Component(out.KernelNodeIndex)->Category(), kcNode);
+  EXPECT_EQ(k.Component(out.KernelNodeIndex)->Category(), TKernelCategory::Node);
   EXPECT_EQ(k.Component(out.KernelNodeIndex)->GetPinCount(), 2);
   const auto& table = b.sim.KernelComponentTable();
   ASSERT_GT(table.size(), static_cast<size_t>(led->KernelIndex));
@@ -343,18 +343,28 @@ TEST(SimCompile, KernelObjectPerKind) {
   b.sim.CompileNetwork();
   for (TDigitComp* c : all) {
     const int kind = c->Kind;
-    uint8_t expected = 255;
-    if (kind <= 31 || (kind >= 123 && kind <= 153)) expected = kcGate;
-    else if ((kind >= 32 && kind <= 35) || (kind >= 159 && kind <= 161)) expected = kcMultiplexer;
-    else if ((kind >= 36 && kind <= 39) || (kind >= 162 && kind <= 164)) expected = kcDemultiplexer;
-    else if ((kind >= 40 && kind <= 43) || (kind >= 165 && kind <= 167)) expected = kcDecoder;
-    else if (kind == 44 || kind == 168) expected = kcEncoder;
-    else if ((kind >= 45 && kind <= 53) || (kind >= 154 && kind <= 158)) expected = kcFlipFlop;
-    else if ((kind >= 54 && kind <= 61) || (kind >= 184 && kind <= 186)) expected = kcCounter;
-    else if ((kind >= 62 && kind <= 93) || (kind >= 169 && kind <= 183)) expected = kcShiftReg;
-    else if (kind >= 100 && kind <= 104) expected = kcInPort;
-    else if (kind == 109 || kind == 110) expected = kcOutPort;
-    if (expected == 255) {
+    auto expected = static_cast<TKernelCategory>(255);
+    if (kind <= 31 || (kind >= 123 && kind <= 153))
+      expected = TKernelCategory::Gate;
+    else if ((kind >= 32 && kind <= 35) || (kind >= 159 && kind <= 161))
+      expected = TKernelCategory::Multiplexer;
+    else if ((kind >= 36 && kind <= 39) || (kind >= 162 && kind <= 164))
+      expected = TKernelCategory::Demultiplexer;
+    else if ((kind >= 40 && kind <= 43) || (kind >= 165 && kind <= 167))
+      expected = TKernelCategory::Decoder;
+    else if (kind == 44 || kind == 168)
+      expected = TKernelCategory::Encoder;
+    else if ((kind >= 45 && kind <= 53) || (kind >= 154 && kind <= 158))
+      expected = TKernelCategory::FlipFlop;
+    else if ((kind >= 54 && kind <= 61) || (kind >= 184 && kind <= 186))
+      expected = TKernelCategory::Counter;
+    else if ((kind >= 62 && kind <= 93) || (kind >= 169 && kind <= 183))
+      expected = TKernelCategory::ShiftReg;
+    else if (kind >= 100 && kind <= 104)
+      expected = TKernelCategory::InPort;
+    else if (kind == 109 || kind == 110)
+      expected = TKernelCategory::OutPort;
+    if (expected == static_cast<TKernelCategory>(255)) {
       if (!(kind >= 100 && kind <= 121) && kind < 187) {
         EXPECT_EQ(c->KernelIndex, 0) << kind;
       }

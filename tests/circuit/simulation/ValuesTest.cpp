@@ -3,6 +3,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "tests/common/TestPaths.h"
 #include "circuit/values/BusAliases.h"
@@ -51,26 +53,71 @@ TEST(TimeScaling, AgreesWithPythonOnRandomOperands) {
   EXPECT_EQ(got, expected.str());
 }
 
+// The three encodings are distinct types: none converts to another without
+// one of the named conversions.
+static_assert(!std::is_convertible_v<TLogicState, TTraceValue>);
+static_assert(!std::is_convertible_v<TTraceValue, TLogicState>);
+static_assert(!std::is_convertible_v<uint8_t, TTraceValue>);
+static_assert(!std::is_convertible_v<TLogicState, uint8_t>);
+static_assert(!std::is_convertible_v<TTraceValue, int32_t>);
+
 TEST(LevelConversions, FollowTheirTables) {
-  const uint8_t kernelToTrace[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 2}, {200, 2}};
-  for (auto [k, t] : kernelToTrace) EXPECT_EQ(KernelStateToTraceValue(k), t) << int(k);
+  const std::pair<TLogicState, TTraceValue> kernelToTrace[] = {
+      {TLogicState::Low, TTraceValue::Low},       {TLogicState::High, TTraceValue::High},
+      {TLogicState::HighZ, TTraceValue::HighZ},   {TLogicState::Unknown, TTraceValue::Unknown},
+      {TLogicState::Error, TTraceValue::Unknown}, {LogicStateFromCode(200), TTraceValue::Unknown}};
+  for (auto [k, t] : kernelToTrace) EXPECT_EQ(KernelStateToTraceValue(k), t) << int(LogicStateCode(k));
 
-  const std::pair<uint8_t, int32_t> traceToInt[] = {{0, 0}, {1, 1}, {2, -1}, {3, -2}, {9, -1}};
-  for (auto [t, i] : traceToInt) EXPECT_EQ(TraceValueToInteger(t), i) << int(t);
+  const std::pair<TTraceValue, TLogicState> traceToKernel[] = {{TTraceValue::Low, TLogicState::Low},
+                                                               {TTraceValue::High, TLogicState::High},
+                                                               {TTraceValue::Unknown, TLogicState::Unknown},
+                                                               {TTraceValue::HighZ, TLogicState::Unknown},
+                                                               {TraceValueFromCode(9), TLogicState::Unknown}};
+  for (auto [t, k] : traceToKernel) EXPECT_EQ(TraceValueToKernelState(t), k) << int(TraceValueCode(t));
 
-  const std::pair<int32_t, uint8_t> intToTrace[] = {
-      {0, 0}, {1, 1}, {-2, 3}, {-1, 2}, {7, 2}, {1 | kIntLevelFlag, 1}, {0 | kIntLevelFlag, 0}, {2 | kIntLevelFlag, 2}};
+  const std::pair<TTraceValue, int32_t> traceToInt[] = {{TTraceValue::Low, 0},
+                                                        {TTraceValue::High, 1},
+                                                        {TTraceValue::Unknown, -1},
+                                                        {TTraceValue::HighZ, -2},
+                                                        {TraceValueFromCode(9), -1}};
+  for (auto [t, i] : traceToInt) EXPECT_EQ(TraceValueToInteger(t), i) << int(TraceValueCode(t));
+
+  const std::pair<int32_t, TTraceValue> intToTrace[] = {{0, TTraceValue::Low},
+                                                        {1, TTraceValue::High},
+                                                        {-2, TTraceValue::HighZ},
+                                                        {-1, TTraceValue::Unknown},
+                                                        {7, TTraceValue::Unknown},
+                                                        {1 | kIntLevelFlag, TTraceValue::High},
+                                                        {0 | kIntLevelFlag, TTraceValue::Low},
+                                                        {2 | kIntLevelFlag, TTraceValue::Unknown}};
   for (auto [i, t] : intToTrace) EXPECT_EQ(IntegerToTraceValue(i), t) << i;
 
-  EXPECT_EQ(NotTraceValue(0), 1);
-  EXPECT_EQ(NotTraceValue(1), 0);
-  EXPECT_EQ(NotTraceValue(3), 2);
-  EXPECT_EQ(TraceValueText(0), "\"0\"");
-  EXPECT_EQ(TraceValueText(2), "\"X\"");
-  EXPECT_EQ(TraceValueText(3), "\"Z\"");
-  EXPECT_EQ(TraceValueText(8), "\"?\"");
-  EXPECT_EQ(TraceValueLongText(3), "(high-Z)");
-  EXPECT_EQ(TraceValueLongText(4), "(error)");
+  // The numbers kept in files and packed words.
+  const std::pair<TTraceValue, uint8_t> traceCodes[] = {
+      {TTraceValue::Low, 0}, {TTraceValue::High, 1}, {TTraceValue::Unknown, 2}, {TTraceValue::HighZ, 3}};
+  for (auto [t, c] : traceCodes) {
+    EXPECT_EQ(TraceValueCode(t), c);
+    EXPECT_EQ(TraceValueFromCode(c), t);
+  }
+  const std::pair<TLogicState, uint8_t> stateCodes[] = {{TLogicState::Low, 0},
+                                                        {TLogicState::High, 1},
+                                                        {TLogicState::HighZ, 2},
+                                                        {TLogicState::Unknown, 3},
+                                                        {TLogicState::Error, 4}};
+  for (auto [k, c] : stateCodes) {
+    EXPECT_EQ(LogicStateCode(k), c);
+    EXPECT_EQ(LogicStateFromCode(c), k);
+  }
+
+  EXPECT_EQ(NotTraceValue(TTraceValue::Low), TTraceValue::High);
+  EXPECT_EQ(NotTraceValue(TTraceValue::High), TTraceValue::Low);
+  EXPECT_EQ(NotTraceValue(TTraceValue::HighZ), TTraceValue::Unknown);
+  EXPECT_EQ(TraceValueText(TTraceValue::Low), "\"0\"");
+  EXPECT_EQ(TraceValueText(TTraceValue::Unknown), "\"X\"");
+  EXPECT_EQ(TraceValueText(TTraceValue::HighZ), "\"Z\"");
+  EXPECT_EQ(TraceValueText(TraceValueFromCode(8)), "\"?\"");
+  EXPECT_EQ(TraceValueLongText(TTraceValue::HighZ), "(high-Z)");
+  EXPECT_EQ(TraceValueLongText(TraceValueFromCode(4)), "(error)");
 }
 
 TEST(Bits, PackAndTest) {
@@ -85,7 +132,7 @@ TEST(Bits, PackAndTest) {
 TEST(WaveWords, InitWaveItemBuildsLevelsAndPenPoints) {
   TTransitionItem item;
   TPenPoints pen;
-  EXPECT_EQ(InitWaveItem(1, item, pen, 5000), 0);
+  EXPECT_EQ(InitWaveItem(TTraceValue::High, item, pen, 5000), 0);
   EXPECT_EQ(item.Time, 5000);
   EXPECT_EQ(item.Value, 0x81u);
   EXPECT_EQ(item.LevelA, 16383);
@@ -96,12 +143,12 @@ TEST(WaveWords, InitWaveItemBuildsLevelsAndPenPoints) {
   EXPECT_EQ(pen.A.Level, 16383);
   EXPECT_EQ(pen.B.Level, 0);
 
-  InitWaveItem(3, item, pen, -10000);
+  InitWaveItem(TTraceValue::HighZ, item, pen, -10000);
   EXPECT_EQ(item.Value, 0x183u);
   EXPECT_EQ(item.LevelA, 32767);
   EXPECT_FALSE(IsWaveDefinedLevel(item.Value));
-  EXPECT_EQ(WaveItemTraceValue(item.Value), 3);
-  EXPECT_EQ(WaveItemTraceValue(0x85), 2);
+  EXPECT_EQ(WaveItemTraceValue(item.Value), TTraceValue::HighZ);
+  EXPECT_EQ(WaveItemTraceValue(0x85), TTraceValue::Unknown);
   EXPECT_EQ(WaveLevelY(0x81), 32767);
   EXPECT_EQ(WaveLevelY(0x80), 0);
   EXPECT_EQ(WaveMidLevelY(), 16383);

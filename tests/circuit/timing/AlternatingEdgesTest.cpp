@@ -77,7 +77,7 @@ struct TTwoTracks {
   void One(uint8_t code, int64_t time) {
     TTransitionItem item;
     TPenPoints pen;
-    InitWaveItem(code, item, pen, time);
+    InitWaveItem(TraceValueFromCode(code), item, pen, time);
     single->AddWaveItem(item, pen, code == tvLow ? single->GetFallDelay() : single->GetRiseDelay());
   }
 };
@@ -187,7 +187,7 @@ TEST(AlternatingEdges, SameTrackAsOneByOne) {
         for (TSignalList* list : {t.bulk.get(), t.single.get()}) {
           TTransitionItem item;
           TPenPoints pen;
-          InitWaveItem(last, item, pen, at);
+          InitWaveItem(TraceValueFromCode(last), item, pen, at);
           list->AddWaveItem(item, pen, 0);
         }
       }

@@ -82,7 +82,7 @@ std::vector<TPatternType> Patterns() {
 // level), the same code again adds its item to the run.
 std::vector<TClusterImage> ReferenceImage(const TPatternType& p) {
   std::vector<TClusterImage> runs;
-  const uint8_t first = IntegerToTraceValue(p.initial);
+  const uint8_t first = TraceValueCode(IntegerToTraceValue(p.initial));
   auto levelOf = [](uint8_t code) -> int16_t { return code == tvHigh ? kHighLevel : kLowLevel; };
   if (first <= tvHigh) {
     const uint8_t before = first ^ 1;

@@ -141,7 +141,7 @@ TEST(ItemManager, IntegerTrackFromBitTracks) {
       uint8_t level = static_cast<uint8_t>(track.Cluster(0)->Code);
       for (int e = static_cast<int>(rng() % 6); e > 0; --e) {
         t += 1 + static_cast<int64_t>(rng() % 4) * 10;
-        level = rng() % 9 == 0 ? tvUnknown : NotTraceValue(level);
+        level = rng() % 9 == 0 ? tvUnknown : TraceValueCode(NotTraceValue(TraceValueFromCode(level)));
         track.AddInputTransition(level, t);
       }
     }

@@ -29,8 +29,8 @@ struct TSwitchTrack {
     fx.Entry(index).FallDelay = delay;
     list = std::make_unique<TSignalList>(&fx.List, 0, "Sw", index, 1);
     list->InitFirstWaveItem(initial, 0, kInitialItemTime);
-    uint8_t level = IntegerToTraceValue(initial);
-    for (int64_t t : edges) list->AddInputTransition(level = NotTraceValue(level), t);
+    TTraceValue level = IntegerToTraceValue(initial);
+    for (int64_t t : edges) list->AddInputTransition(TraceValueCode(level = NotTraceValue(level)), t);
   }
 };
 

@@ -33,10 +33,10 @@ struct TSwitchWave {
     fx.Entry(index).FallDelay = delay;
     list = std::make_unique<TSignalList>(&fx.List, 0, "Sw", index);
     list->InitFirstWaveItem(initial, 0, kInitialItemTime);
-    uint8_t level = IntegerToTraceValue(initial);
+    TTraceValue level = IntegerToTraceValue(initial);
     for (int64_t t : edges) {
       level = NotTraceValue(level);
-      list->AddInputTransition(level, t);
+      list->AddInputTransition(TraceValueCode(level), t);
     }
   }
 };

@@ -420,7 +420,7 @@ TEST(SignalList, RecordedEdgesMatchTheSharedItemBuilder) {
     direct.AddRecordedEdge(code, time);
     TTransitionItem item;
     TPenPoints pen;
-    InitWaveItem(code, item, pen, time);
+    InitWaveItem(TraceValueFromCode(code), item, pen, time);
     shared.AddWaveItem(item, pen, 0);
     EXPECT_EQ(direct.LastPen().A.Level, shared.LastPen().A.Level);
     EXPECT_EQ(direct.LastPen().B.Level, shared.LastPen().B.Level);

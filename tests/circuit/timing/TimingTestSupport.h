@@ -156,7 +156,9 @@ inline bool RandomEdit(TSignalList& list, std::mt19937& rng, std::vector<TEditRe
       r.NewTime = lo + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(to - lo - 2));
       r.ClosingTime = rng() % 2 ? (r.NewTime + to) / 2 : -1;
       if (r.ClosingTime >= 0 && (r.ClosingTime <= r.NewTime || r.ClosingTime >= to)) r.ClosingTime = -1;
-      if (!list.InsertInputTransition(r, NotTraceValue(list.EntryCode(after)), after)) return false;
+      if (!list.InsertInputTransition(r, TraceValueCode(NotTraceValue(TraceValueFromCode(list.EntryCode(after)))),
+                                      after))
+        return false;
       done.emplace_back(std::move(r));
       return true;
     }

@@ -113,7 +113,7 @@ TEST(TransitionStore, InputScanMatchesASortedMerge) {
         int64_t time = 0;
         for (int e = 0; e < 12; ++e) {
           time += static_cast<int64_t>(rng() % 4) * 250 + 1;
-          level = NotTraceValue(level);
+          level = TraceValueCode(NotTraceValue(TraceValueFromCode(level)));
           track.AddInputTransition(level, time);
           if (time > start && time <= end) expected.emplace_back(time, c, t, level);
         }
@@ -134,7 +134,7 @@ TEST(TransitionStore, Recorders) {
   s.Build({{0, ~uint64_t{0}}, {1, ~uint64_t{0}}});
   TTransitionItem item;
   TPenPoints pen;
-  InitWaveItem(tvHigh, item, pen, 100);
+  InitWaveItem(TTraceValue::High, item, pen, 100);
 
   // A machine with 2 inputs records its output 0 on track 5.
   s.store.RecordMSFOutput(0, 0, 100, tvHigh, 2);
@@ -180,7 +180,7 @@ TEST(TransitionStore, TheLegacyHexDisplayRecordsAfterItsFirstItems) {
   s.Build();
   TTransitionItem item;
   TPenPoints pen;
-  InitWaveItem(tvHigh, item, pen, 100);
+  InitWaveItem(TTraceValue::High, item, pen, 100);
   s.store.RecordArrayBit(0, 2, item, pen);
   s.store.RecordArrayValue(0, 2, 100);
   EXPECT_EQ(Edges(*s.store.Track(0, 2)), (TEdgeList{{kInitialItemTime, tvUnknown}, {100, tvHigh}}));
@@ -419,8 +419,9 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
       case 0: {
         const int64_t after = list.Count() - 1;
         const int64_t time = std::max<int64_t>(list.LastEntryTime(), 0) + 1 + static_cast<int64_t>(rng() % 100);
-        done = s.store.InsertInputTransition(component, track, NotTraceValue(static_cast<uint8_t>(list.Cluster(after)->Code)),
-                                             after, time, rng() % 2 ? time + 50 : -1, step->insert);
+        done = s.store.InsertInputTransition(
+            component, track, TraceValueCode(NotTraceValue(TraceValueFromCode(list.Cluster(after)->Code))), after, time,
+            rng() % 2 ? time + 50 : -1, step->insert);
         break;
       }
       case 1:

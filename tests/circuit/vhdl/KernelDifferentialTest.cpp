@@ -68,32 +68,44 @@ int32_t MakeKernelDevice(TKernelCircuit& c, int kind) {
   if (kind >= 2 && kind <= 31) return c.AddGate(kGateKinds[(kind - 2) / 6], kGateInputs[(kind - 2) % 6]);
   if (kind >= 32 && kind <= 35) return c.AddMultiplexer(kind - 31);
   if (kind >= 36 && kind <= 39) return c.AddDemultiplexer(kind - 35);
-  if (kind >= 40 && kind <= 43) return c.AddDecoder(std::array<uint8_t, 4>{dt2to4, dt3to8, dt4to16, dt138}[kind - 40]);
+  if (kind >= 40 && kind <= 43)
+    return c.AddDecoder(std::array<TDecoderType, 4>{TDecoderType::Lines2to4, TDecoderType::Lines3to8,
+                                                    TDecoderType::Lines4to16, TDecoderType::Chip138}[kind - 40]);
   if (kind == 44) return c.AddEncoder(0);
   if (kind >= 45 && kind <= 53) {
-    static const uint8_t f[] = {ffD, ffD, ffE, ffE, ffJK, ffJK, ffRS, ffRS, ffD};
-    static const uint8_t t[] = {ftRising,  ftFalling, ftRising, ftFalling, ftRising,
-                                ftFalling, ftAsynch,  ftLatch,  ftLatch};
+    static const TFlipFlopFunction f[] = {TFlipFlopFunction::D,  TFlipFlopFunction::D,  TFlipFlopFunction::E,
+                                          TFlipFlopFunction::E,  TFlipFlopFunction::JK, TFlipFlopFunction::JK,
+                                          TFlipFlopFunction::RS, TFlipFlopFunction::RS, TFlipFlopFunction::D};
+    static const TFlipFlopTrigger t[] = {
+        TFlipFlopTrigger::Rising,  TFlipFlopTrigger::Falling, TFlipFlopTrigger::Rising,
+        TFlipFlopTrigger::Falling, TFlipFlopTrigger::Rising,  TFlipFlopTrigger::Falling,
+        TFlipFlopTrigger::Asynch,  TFlipFlopTrigger::Latch,   TFlipFlopTrigger::Latch};
     return c.AddFlipFlop(f[kind - 45], t[kind - 45]);
   }
   static const int kWidths[] = {4, 8, 16, 32};
-  if (kind >= 54 && kind <= 57) return c.AddCounter(ccBinary, ctBidirLoadSync, kWidths[kind - 54]);
-  if (kind >= 62 && kind <= 65) return c.AddShiftRegister(rtPIPO, kWidths[kind - 62]);
-  if (kind >= 70 && kind <= 73) return c.AddShiftRegister(rtPISOAsync, kWidths[kind - 70]);
-  if (kind >= 78 && kind <= 81) return c.AddShiftRegister(rtSIPO, kWidths[kind - 78]);
-  if (kind >= 86 && kind <= 89) return c.AddShiftRegister(rtUnivSync, kWidths[kind - 86]);
+  if (kind >= 54 && kind <= 57)
+    return c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, kWidths[kind - 54]);
+  if (kind >= 62 && kind <= 65) return c.AddShiftRegister(TRegisterType::PIPO, kWidths[kind - 62]);
+  if (kind >= 70 && kind <= 73) return c.AddShiftRegister(TRegisterType::PISOAsync, kWidths[kind - 70]);
+  if (kind >= 78 && kind <= 81) return c.AddShiftRegister(TRegisterType::SIPO, kWidths[kind - 78]);
+  if (kind >= 86 && kind <= 89) return c.AddShiftRegister(TRegisterType::UnivSync, kWidths[kind - 86]);
   if (kind >= 169 && kind <= 177) {
-    static const uint8_t types[] = {rtSISO, rtPISOAsync, rtSIPO};
+    static const TRegisterType types[] = {TRegisterType::SISO, TRegisterType::PISOAsync, TRegisterType::SIPO};
     return c.AddShiftRegister(types[(kind - 169) % 3], 2 << ((kind - 169) / 3));
   }
-  if (kind >= 178 && kind <= 180) return c.AddShiftRegister(rtUnivSync, 2 << (kind - 178));
-  if (kind >= 181 && kind <= 183) return c.AddShiftRegister(rtPIPO, 2 << (kind - 181));
-  if (kind >= 184 && kind <= 186) return c.AddCounter(ccBinary, ctBidirLoadSync, 2 << (kind - 184));
+  if (kind >= 178 && kind <= 180) return c.AddShiftRegister(TRegisterType::UnivSync, 2 << (kind - 178));
+  if (kind >= 181 && kind <= 183) return c.AddShiftRegister(TRegisterType::PIPO, 2 << (kind - 181));
+  if (kind >= 184 && kind <= 186)
+    return c.AddCounter(TCountCode::Binary, TCounterType::BidirLoadSync, 2 << (kind - 184));
   return 0;
 }
 
-TLogicState LevelOf(char c) { return c == '0' ? lsLOW : c == '1' ? lsHIGH : lsUNKNOWN; }
-char CharOf(TLogicState v) { return v == lsLOW ? '0' : v == lsHIGH ? '1' : v == lsHIZ ? 'Z' : 'X'; }
+TLogicState LevelOf(char c) {
+  return c == '0' ? TLogicState::Low : c == '1' ? TLogicState::High : TLogicState::Unknown;
+}
+char CharOf(TLogicState v) {
+  return v == TLogicState::Low ? '0' : v == TLogicState::High ? '1' : v == TLogicState::HighZ ? 'Z' : 'X';
+}
 
 // Runs the stimulus through the kernel device of the DUT's kind; answers the
 // outputs after every step.

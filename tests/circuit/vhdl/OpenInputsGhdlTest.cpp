@@ -295,7 +295,7 @@ TPinUse PinUse(int kind, const TCompPinRecord& r) {
       if (role == fpClear) return puClear;
       if (role == fpClock) return puClock;
       // The SR flip-flop without gate takes any glitch on S or R.
-      return d.Variant == ftAsynch ? puSetReset : puFree;
+      return static_cast<TFlipFlopTrigger>(d.Variant) == TFlipFlopTrigger::Asynch ? puSetReset : puFree;
     case dmCounter:
       if (role == crClock) return puClock;
       if (role == crClear) return puClear;

@@ -59,11 +59,11 @@ struct TStimulus {
 
 char Letter(TLogicState v) {
   switch (v) {
-    case lsLOW:
+    case TLogicState::Low:
       return '0';
-    case lsHIGH:
+    case TLogicState::High:
       return '1';
-    case lsHIZ:
+    case TLogicState::HighZ:
       return 'Z';
     default:
       return 'X';
@@ -144,13 +144,13 @@ int main(int argc, char** argv) {
       s.Input = args[1];
       const std::string& v = args[2];
       if (v == "0")
-        s.Value = lsLOW;
+        s.Value = TLogicState::Low;
       else if (v == "1")
-        s.Value = lsHIGH;
+        s.Value = TLogicState::High;
       else if (v == "X")
-        s.Value = lsUNKNOWN;
+        s.Value = TLogicState::Unknown;
       else if (v == "Z")
-        s.Value = lsHIZ;
+        s.Value = TLogicState::HighZ;
       else
         Fail(1, where + "value must be 0, 1, X or Z");
       stimuli.push_back(s);
