@@ -2,8 +2,9 @@
 // The in-memory circuit: one TDigitComp (ObjectRecord.h) per object in the
 // ordered item list, threaded into five categories, the state of the circuit as a whole and the
 // events through which the database reports to its owner.  The undo journal,
-// its payloads and the selection are parts of their own (UndoJournal.h,
-// UndoPayloads.h, Selection.h).
+// its payloads, the selection and the state-machine library are parts of
+// their own (UndoJournal.h, UndoPayloads.h, Selection.h,
+// StateMachineLibrary.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
 // list in ascending identifier order would find first, but go through
@@ -31,6 +32,7 @@
 #include "circuit/database/ObjectRecord.h"
 #include "circuit/database/SegmentSets.h"
 #include "circuit/database/Selection.h"
+#include "circuit/database/StateMachineLibrary.h"
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
 #include "circuit/values/BusAliases.h"
@@ -45,17 +47,6 @@ struct TNetRecord;
 class TLookupIndex;
 class TStreamReader;
 class TStreamWriter;
-
-// One compiled state-machine file embedded in the circuit.  Copies share the
-// contents.
-struct TFSMstream {
-  std::string Name;
-  double FileDate = 0;
-  int32_t Size = 0;
-  std::shared_ptr<std::vector<uint8_t>> Contents;
-  int32_t RefCount = 0;
-};
-using TFSMLibrary = std::vector<std::unique_ptr<TFSMstream>>;
 
 // One electrical net.  Members are held by value: nobody keeps the address
 // of a member beyond a walk of its net.
@@ -236,19 +227,20 @@ class TCircuitDatabase : public TDocumentBase {
   void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TObservedValueChange>& changes);
 
   // --- Embedded state-machine files -----------------------------------------------
-  TFSMstream* LookupFSMStream(const std::string& name) const;
-  bool FSMStreamExists(const std::string& name) const { return LookupFSMStream(name) != nullptr; }
-  bool RegisterFSMStream(TFSMstream& record);
-  void StoreFSMStream(std::unique_ptr<TFSMstream> record);
-  // One reference less to the entry of that name (Entry receives it, none
-  // when absent); at count 0 it leaves the library and is handed back.
-  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr);
-  void AddRefFSMStream(const std::string& name);
-  int FSMStreamCount() const { return static_cast<int>(fsmLibrary_.size()); }
-  TFSMstream* GetFSMStream(int index) const;
-  void ClearFSMStreams();
-  void PurgeFSMStreams();
-  int CountFSMFilesToSave() const;
+  TStateMachineLibrary& FSMLibrary() { return fsmLibrary_; }
+  TFSMstream* LookupFSMStream(const std::string& name) const { return fsmLibrary_.Lookup(name); }
+  bool FSMStreamExists(const std::string& name) const { return fsmLibrary_.Contains(name); }
+  bool RegisterFSMStream(TFSMstream& record) { return fsmLibrary_.Register(record); }
+  void StoreFSMStream(std::unique_ptr<TFSMstream> record) { fsmLibrary_.Store(std::move(record)); }
+  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr) {
+    return fsmLibrary_.Release(name, entry);
+  }
+  void AddRefFSMStream(const std::string& name) { fsmLibrary_.AddRef(name); }
+  int FSMStreamCount() const { return fsmLibrary_.Count(); }
+  TFSMstream* GetFSMStream(int index) const { return fsmLibrary_.Get(index); }
+  void ClearFSMStreams() { fsmLibrary_.Clear(); }
+  void PurgeFSMStreams() { fsmLibrary_.Purge(); }
+  int CountFSMFilesToSave() const { return fsmLibrary_.CountToSave(); }
 
   // --- Auxiliary data, text boxes and timers (AuxData.cpp) ---------------------
   // The zero-filled record of the object's kind (an empty TTextBoxData for a
@@ -708,7 +700,7 @@ class TCircuitDatabase : public TDocumentBase {
   TVerticalList trackOrder_;
   TUndoJournal undo_;
   TSelectionList selection_;
-  TFSMLibrary fsmLibrary_;
+  TStateMachineLibrary fsmLibrary_;
   TFSMstream tempFSM_;  // the file chosen for the next state-machine block
   std::unique_ptr<gant::TStateMachineInterpreter> tempInterpreter_;
   TNetList nets_;
