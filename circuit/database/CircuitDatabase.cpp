@@ -520,29 +520,17 @@ void TCircuitDatabase::ReportException(const std::string& trace, const std::exce
 void TCircuitDatabase::ClearNetlist(bool labelsToo) {
   // No object may keep a reference to a set freed here: a tap whose bus went
   // away is not reached by the next rebuild and would keep it.
-  if (!segmentSets_.empty())
+  if (!netlist_.SegmentSets().empty())
     for (const auto& category : categories_)
       for (TDigitComp* o : category) o->SegmentSet = nullptr;
-  superSets_.clear();
-  segmentSets_.clear();
-  nets_.clear();
-  if (labelsToo) ClearSegmentLabels();
+  netlist_.Clear(labelsToo);
 }
 
 void TCircuitDatabase::ClearCircuitAndNetlist() {
   // Every object goes with the clear, so none needs its set reference reset
   // first (a walk of the whole circuit).
-  superSets_.clear();
-  segmentSets_.clear();
-  nets_.clear();
-  ClearSegmentLabels();
+  netlist_.Clear(true);
   Clear();
 }
-
-void TCircuitDatabase::ClearSegmentSets() {
-  for (auto& s : segmentSets_) s->Members.clear();
-}
-
-void TCircuitDatabase::ClearSegmentLabels() { segmentLabels_.clear(); }
 
 }  // namespace zelk
