@@ -101,7 +101,7 @@ TCircuitDatabase::~TCircuitDatabase() {
   undo_.Clear();
   selection_.Clear();
   trackOrder_.Clear();
-  fsmLibrary_.clear();
+  fsmLibrary_.Clear();
   // Objects still listed are released with the list; the indexes go first.
   index_->Clear();
   for (auto& c : categories_) c.clear();
@@ -480,65 +480,6 @@ void TCircuitDatabase::StoreVerticalList(const TVerticalList& newOrder, const st
   SetModified(true);
 }
 
-// --- Embedded state-machine files --------------------------------------------------
-
-TFSMstream* TCircuitDatabase::LookupFSMStream(const std::string& name) const {
-  for (const auto& e : fsmLibrary_)
-    if (SameTextIgnoringCase(e->Name, name)) return e.get();
-  return nullptr;
-}
-
-bool TCircuitDatabase::RegisterFSMStream(TFSMstream& record) {
-  if (TFSMstream* e = LookupFSMStream(record.Name)) {
-    ++e->RefCount;
-    record.RefCount = e->RefCount;
-    return true;
-  }
-  record.RefCount = 1;
-  fsmLibrary_.push_back(std::make_unique<TFSMstream>(record));
-  return false;
-}
-
-void TCircuitDatabase::StoreFSMStream(std::unique_ptr<TFSMstream> record) {
-  if (record) fsmLibrary_.push_back(std::move(record));
-}
-
-std::unique_ptr<TFSMstream> TCircuitDatabase::ReleaseFSMStream(const std::string& name, TFSMstream** entry) {
-  if (entry) *entry = nullptr;
-  for (auto it = fsmLibrary_.begin(); it != fsmLibrary_.end(); ++it) {
-    if (!SameTextIgnoringCase((*it)->Name, name)) continue;
-    if (entry) *entry = it->get();
-    if (--(*it)->RefCount > 0) return nullptr;
-    std::unique_ptr<TFSMstream> removed = std::move(*it);
-    fsmLibrary_.erase(it);
-    return removed;
-  }
-  return nullptr;
-}
-
-void TCircuitDatabase::AddRefFSMStream(const std::string& name) {
-  if (TFSMstream* e = LookupFSMStream(name)) ++e->RefCount;
-}
-
-TFSMstream* TCircuitDatabase::GetFSMStream(int index) const {
-  if (index < 0 || index >= FSMStreamCount()) return nullptr;
-  return fsmLibrary_[static_cast<size_t>(index)].get();
-}
-
-void TCircuitDatabase::ClearFSMStreams() { fsmLibrary_.clear(); }
-
-void TCircuitDatabase::PurgeFSMStreams() {
-  for (size_t i = fsmLibrary_.size(); i-- > 0;)
-    if (fsmLibrary_[i]->RefCount == 0) fsmLibrary_.erase(fsmLibrary_.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-int TCircuitDatabase::CountFSMFilesToSave() const {
-  int n = 0;
-  for (const auto& e : fsmLibrary_)
-    if (e->RefCount > 0) ++n;
-  return n;
-}
-
 // --- Events -------------------------------------------------------------------------------
 
 void TCircuitDatabase::DoRepaintRect(TGridRect rect) {
@@ -579,29 +520,17 @@ void TCircuitDatabase::ReportException(const std::string& trace, const std::exce
 void TCircuitDatabase::ClearNetlist(bool labelsToo) {
   // No object may keep a reference to a set freed here: a tap whose bus went
   // away is not reached by the next rebuild and would keep it.
-  if (!segmentSets_.empty())
+  if (!netlist_.SegmentSets().empty())
     for (const auto& category : categories_)
       for (TDigitComp* o : category) o->SegmentSet = nullptr;
-  superSets_.clear();
-  segmentSets_.clear();
-  nets_.clear();
-  if (labelsToo) ClearSegmentLabels();
+  netlist_.Clear(labelsToo);
 }
 
 void TCircuitDatabase::ClearCircuitAndNetlist() {
   // Every object goes with the clear, so none needs its set reference reset
   // first (a walk of the whole circuit).
-  superSets_.clear();
-  segmentSets_.clear();
-  nets_.clear();
-  ClearSegmentLabels();
+  netlist_.Clear(true);
   Clear();
 }
-
-void TCircuitDatabase::ClearSegmentSets() {
-  for (auto& s : segmentSets_) s->Members.clear();
-}
-
-void TCircuitDatabase::ClearSegmentLabels() { segmentLabels_.clear(); }
 
 }  // namespace zelk

@@ -2,8 +2,9 @@
 // The in-memory circuit: one TDigitComp (ObjectRecord.h) per object in the
 // ordered item list, threaded into five categories, the state of the circuit as a whole and the
 // events through which the database reports to its owner.  The undo journal,
-// its payloads and the selection are parts of their own (UndoJournal.h,
-// UndoPayloads.h, Selection.h).
+// its payloads, the selection, the state-machine library and the netlist are
+// parts of their own (UndoJournal.h, UndoPayloads.h, Selection.h,
+// StateMachineLibrary.h, NetList.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
 // list in ascending identifier order would find first, but go through
@@ -28,9 +29,11 @@
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/records/InputVectors.h"
 #include "circuit/database/DocumentBase.h"
+#include "circuit/database/NetList.h"
 #include "circuit/database/ObjectRecord.h"
 #include "circuit/database/SegmentSets.h"
 #include "circuit/database/Selection.h"
+#include "circuit/database/StateMachineLibrary.h"
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
 #include "circuit/values/BusAliases.h"
@@ -41,41 +44,9 @@ class TStateMachineInterpreter;
 
 namespace zelk {
 
-struct TNetRecord;
 class TLookupIndex;
 class TStreamReader;
 class TStreamWriter;
-
-// One compiled state-machine file embedded in the circuit.  Copies share the
-// contents.
-struct TFSMstream {
-  std::string Name;
-  double FileDate = 0;
-  int32_t Size = 0;
-  std::shared_ptr<std::vector<uint8_t>> Contents;
-  int32_t RefCount = 0;
-};
-using TFSMLibrary = std::vector<std::unique_ptr<TFSMstream>>;
-
-// One electrical net.  Members are held by value: nobody keeps the address
-// of a member beyond a walk of its net.
-struct TNetMember {
-  int64_t MemberID = 0;
-  TDigitComp* Object = nullptr;
-};
-
-struct TNetRecord {
-  int32_t Number = 0;
-  std::vector<TNetMember> Members;
-  int32_t KernelNodeIndex = 0;
-};
-using TNetList = std::vector<std::unique_ptr<TNetRecord>>;
-
-// One entry of the bus label list, indexed by super-set number.
-struct TSegmentLabel {
-  std::string NameText;
-  int32_t Number = 0;
-};
 
 // Iteration categories and filters.
 enum TIterCategory : uint8_t {
@@ -236,19 +207,20 @@ class TCircuitDatabase : public TDocumentBase {
   void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TObservedValueChange>& changes);
 
   // --- Embedded state-machine files -----------------------------------------------
-  TFSMstream* LookupFSMStream(const std::string& name) const;
-  bool FSMStreamExists(const std::string& name) const { return LookupFSMStream(name) != nullptr; }
-  bool RegisterFSMStream(TFSMstream& record);
-  void StoreFSMStream(std::unique_ptr<TFSMstream> record);
-  // One reference less to the entry of that name (Entry receives it, none
-  // when absent); at count 0 it leaves the library and is handed back.
-  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr);
-  void AddRefFSMStream(const std::string& name);
-  int FSMStreamCount() const { return static_cast<int>(fsmLibrary_.size()); }
-  TFSMstream* GetFSMStream(int index) const;
-  void ClearFSMStreams();
-  void PurgeFSMStreams();
-  int CountFSMFilesToSave() const;
+  TStateMachineLibrary& FSMLibrary() { return fsmLibrary_; }
+  TFSMstream* LookupFSMStream(const std::string& name) const { return fsmLibrary_.Lookup(name); }
+  bool FSMStreamExists(const std::string& name) const { return fsmLibrary_.Contains(name); }
+  bool RegisterFSMStream(TFSMstream& record) { return fsmLibrary_.Register(record); }
+  void StoreFSMStream(std::unique_ptr<TFSMstream> record) { fsmLibrary_.Store(std::move(record)); }
+  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr) {
+    return fsmLibrary_.Release(name, entry);
+  }
+  void AddRefFSMStream(const std::string& name) { fsmLibrary_.AddRef(name); }
+  int FSMStreamCount() const { return fsmLibrary_.Count(); }
+  TFSMstream* GetFSMStream(int index) const { return fsmLibrary_.Get(index); }
+  void ClearFSMStreams() { fsmLibrary_.Clear(); }
+  void PurgeFSMStreams() { fsmLibrary_.Purge(); }
+  int CountFSMFilesToSave() const { return fsmLibrary_.CountToSave(); }
 
   // --- Auxiliary data, text boxes and timers (AuxData.cpp) ---------------------
   // The zero-filled record of the object's kind (an empty TTextBoxData for a
@@ -355,13 +327,15 @@ class TCircuitDatabase : public TDocumentBase {
   static void FreePinAssignList(TPinAssignList* list);
 
   // --- Nets, sets and super-sets ---------------------------------------------------------
-  TNetList& Nets() { return nets_; }
-  TSegmentSetList& SegmentSets() { return segmentSets_; }
-  TSuperSetList& SuperSets() { return superSets_; }
-  std::vector<TSegmentLabel>& SegmentLabels() { return segmentLabels_; }
+  TCircuitNetlist& Netlist() { return netlist_; }
+  TNetList& Nets() { return netlist_.Nets(); }
+  TSegmentSetList& SegmentSets() { return netlist_.SegmentSets(); }
+  TSuperSetList& SuperSets() { return netlist_.SuperSets(); }
+  std::vector<TSegmentLabel>& SegmentLabels() { return netlist_.Labels(); }
+  // Also resets every listed object's set reference.
   void ClearNetlist(bool labelsToo);
-  void ClearSegmentSets();
-  void ClearSegmentLabels();
+  void ClearSegmentSets() { netlist_.ClearSetMembers(); }
+  void ClearSegmentLabels() { netlist_.ClearLabels(); }
   void SelectNetSegments(TNetRecord& net);
   void SelectNetDrivers(TNetRecord& net);
   // Rebuild entry points of the netlist (built with the editing operations).
@@ -375,17 +349,25 @@ class TCircuitDatabase : public TDocumentBase {
   // segments are appended to Named.
   void RecoverSuperSetBusNames(TNamedSegmentList& named);
   // Plain net operations on the net list (the rebuild has its own).
-  TNetRecord* NewNet();
-  void NewNetArray(int count, TNetListArray& nets);
-  void AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID);
-  void AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id);
-  static int FindNetMember(const TNetRecord* net, int64_t memberID);
-  TNetRecord* MergeNets(TNetRecord* a, TNetRecord* b);
-  void MergeNetArrays(TNetListArray& a, TNetListArray& b);
+  TNetRecord* NewNet() { return netlist_.NewNet(); }
+  void NewNetArray(int count, TNetListArray& nets) { netlist_.NewNetArray(count, nets); }
+  void AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID) {
+    TCircuitNetlist::AddMember(object, net, memberID);
+  }
+  void AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id) {
+    TCircuitNetlist::AddPinToNets(object, nets, id);
+  }
+  static int FindNetMember(const TNetRecord* net, int64_t memberID) {
+    return TCircuitNetlist::FindMember(net, memberID);
+  }
+  TNetRecord* MergeNets(TNetRecord* a, TNetRecord* b) { return netlist_.Merge(a, b); }
+  void MergeNetArrays(TNetListArray& a, TNetListArray& b) { netlist_.MergeArrays(a, b); }
+  // Joins the wire's net with the bus wire of the tap's index.
   void MergeTapNets(TDigitComp& wire, TDigitComp& bus, int32_t tapIndex);
+  // Joins the bus wires of equal absolute index.
   void MergeSplitNets(TDigitComp& a, TDigitComp& b);
-  void RelinkNetMembers(TNetRecord& net);
-  void RemoveNet(TNetRecord* net);
+  void RelinkNetMembers(TNetRecord& net) { TCircuitNetlist::RelinkMembers(net); }
+  void RemoveNet(TNetRecord* net) { netlist_.Remove(net); }
 
   // --- Editing: placement, insertion, segments, deletion ------------------------------
   // A result of TPlacementCode with up to three offenders.  The checks
@@ -708,13 +690,10 @@ class TCircuitDatabase : public TDocumentBase {
   TVerticalList trackOrder_;
   TUndoJournal undo_;
   TSelectionList selection_;
-  TFSMLibrary fsmLibrary_;
+  TStateMachineLibrary fsmLibrary_;
   TFSMstream tempFSM_;  // the file chosen for the next state-machine block
   std::unique_ptr<gant::TStateMachineInterpreter> tempInterpreter_;
-  TNetList nets_;
-  TSegmentSetList segmentSets_;
-  TSuperSetList superSets_;
-  std::vector<TSegmentLabel> segmentLabels_;
+  TCircuitNetlist netlist_;
   std::unique_ptr<TLookupIndex> index_;
   // Names erased or replaced by joins since the last rebuild, and whether an
   // undo is reverting (its own joins restore an earlier state: not noted).

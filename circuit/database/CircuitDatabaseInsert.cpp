@@ -561,7 +561,7 @@ void TCircuitDatabase::MergeSplitSuperSets(TDigitComp& split) {
     TDigitComp *a = nullptr, *b = nullptr, *c = nullptr;
     GetBussesAroundSplit(split, a, b, c);
     if (!a || !a->SegmentSet) {
-      TSegmentSet* own = TSegmentSet::Create(segmentSets_, kindBus, &superSets_);
+      TSegmentSet* own = netlist_.NewSegmentSet(kindBus);
       own->Add(&split);
       split.SegmentSet = own;
       return;

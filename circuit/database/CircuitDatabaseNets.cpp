@@ -6,8 +6,9 @@
 // The rebuild merges nets through a union-find over the nets it created and
 // concatenates member lists in constant time; duplicate members and the
 // renumbering are settled once at the end.  The result is the one the plain
-// net operations (MergeNets and friends, kept below for callers outside the
-// rebuild) would give when applied one after the other.
+// net operations of the netlist part (NetList.h), which owns the nets, sets
+// and labels, would give when applied one after the other.  What needs the
+// item list stays here.
 
 #include <algorithm>
 #include <deque>
@@ -20,77 +21,7 @@
 
 namespace zelk {
 
-// --- Plain net operations -----------------------------------------------------------
-
-TNetRecord* TCircuitDatabase::NewNet() {
-  auto net = std::make_unique<TNetRecord>();
-  net->Number = static_cast<int32_t>(nets_.size()) + 1;
-  nets_.push_back(std::move(net));
-  return nets_.back().get();
-}
-
-void TCircuitDatabase::NewNetArray(int count, TNetListArray& nets) {
-  nets.clear();
-  for (int i = 0; i < std::max(count, 1); ++i) nets.push_back(NewNet());
-}
-
-void TCircuitDatabase::AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID) {
-  if (!net || FindNetMember(net, memberID) >= 0) return;
-  net->Members.push_back({memberID, object});
-}
-
-void TCircuitDatabase::AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id) {
-  if (id == 0) return;
-  for (size_t p = 0; p < nets.size(); ++p)
-    AddNetMember(object, nets[p], MakeNetMemberID(static_cast<int32_t>(p), id));
-}
-
-int TCircuitDatabase::FindNetMember(const TNetRecord* net, int64_t memberID) {
-  if (!net) return -1;
-  for (size_t i = 0; i < net->Members.size(); ++i)
-    if (net->Members[i].MemberID == memberID) return static_cast<int>(i);
-  return -1;
-}
-
-void TCircuitDatabase::RemoveNet(TNetRecord* net) {
-  auto it = std::find_if(nets_.begin(), nets_.end(), [net](const auto& n) { return n.get() == net; });
-  if (it == nets_.end()) return;
-  it = nets_.erase(it);
-  for (; it != nets_.end(); ++it) (*it)->Number = static_cast<int32_t>(it - nets_.begin()) + 1;
-}
-
-void TCircuitDatabase::RelinkNetMembers(TNetRecord& net) {
-  for (const TNetMember& m : net.Members) {
-    TDigitComp* o = m.Object;
-    if (!o || !o->IsSegment()) continue;
-    const int32_t p = GetNetMemberPin(m.MemberID);
-    if (p >= 0 && p < static_cast<int32_t>(o->Nets.size())) o->Nets[static_cast<size_t>(p)] = &net;
-  }
-}
-
-TNetRecord* TCircuitDatabase::MergeNets(TNetRecord* a, TNetRecord* b) {
-  if (!a) return b;
-  if (!b || a == b) return a;
-  if (a->Members.empty()) {
-    if (!b->Members.empty()) {
-      RemoveNet(a);
-      return b;
-    }
-    RemoveNet(b);
-    return a;
-  }
-  for (const TNetMember& m : b->Members)
-    if (FindNetMember(a, m.MemberID) < 0) a->Members.push_back(m);
-  RemoveNet(b);
-  RelinkNetMembers(*a);
-  return a;
-}
-
-void TCircuitDatabase::MergeNetArrays(TNetListArray& a, TNetListArray& b) {
-  if (a.empty() || a.size() != b.size()) return;
-  // Read as it goes: a merge relinks the segments' entries to the survivor.
-  for (size_t i = 0; i < a.size(); ++i) MergeNets(a[i], b[i]);
-}
+// --- Merges across taps and splits ----------------------------------------------------
 
 void TCircuitDatabase::MergeTapNets(TDigitComp& wire, TDigitComp& bus, int32_t tapIndex) {
   if (wire.Nets.size() != 1 || bus.Nets.empty()) return;
@@ -289,7 +220,7 @@ void TCircuitDatabase::RebuildNetListSuperSet() {
     const auto& components = categories_[catComponents];
     size_t expected = wires.size();
     for (const TDigitComp* b : buses) expected += static_cast<size_t>(std::max<int>(b->BusFormat.Width, 1));
-    TNetBuilder nets(nets_, expected, expected * 2 + components.size() * 4);
+    TNetBuilder nets(netlist_.Nets(), expected, expected * 2 + components.size() * 4);
 
     // Fresh nets: wires first, then the wires of each bus.
     for (const auto* list : {&wires, &buses})
@@ -353,7 +284,7 @@ void TCircuitDatabase::RebuildNetListSuperSet() {
         nets.ForMembers(start->Nets[0], [&](const TNetMember& m) {
           TDigitComp* o = m.Object;
           if (!o || o->Kind != start->Kind || o->ScanStamps[0] == 2) return;
-          if (!set) set = TSegmentSet::Create(segmentSets_, start->Kind, &superSets_);
+          if (!set) set = netlist_.NewSegmentSet(start->Kind);
           o->ScanStamps[0] = 2;
           set->Add(o);
           o->SegmentSet = set;
@@ -383,7 +314,7 @@ void TCircuitDatabase::RebuildNetListSuperSet() {
         }
       }
       if (!bus[0] || !bus[0]->SegmentSet) {
-        TSegmentSet* own = TSegmentSet::Create(segmentSets_, kindBus, &superSets_);
+        TSegmentSet* own = netlist_.NewSegmentSet(kindBus);
         own->Add(c);
         c->SegmentSet = own;
         continue;
@@ -434,12 +365,12 @@ void TCircuitDatabase::RebuildNetListSuperSet() {
 void TCircuitDatabase::RebuildSuperSetIDs() {
   try {
     ClearSegmentLabels();
-    segmentLabels_.push_back({});
-    for (size_t i = 0; i < superSets_.size(); ++i) {
-      TSuperSet& s = *superSets_[i];
+    netlist_.Labels().push_back({});
+    for (size_t i = 0; i < netlist_.SuperSets().size(); ++i) {
+      TSuperSet& s = *netlist_.SuperSets()[i];
       const int32_t n = static_cast<int32_t>(i) + 1;
       s.SetNumber(n);
-      segmentLabels_.push_back({s.NamingSegment() ? s.NamingSegment()->Name : std::string(), n});
+      netlist_.Labels().push_back({s.NamingSegment() ? s.NamingSegment()->Name : std::string(), n});
     }
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseRebuildSuperSetIDs));
@@ -449,11 +380,11 @@ void TCircuitDatabase::RebuildSuperSetIDs() {
 void TCircuitDatabase::RecoverSuperSetBusNames(TNamedSegmentList& named) {
   try {
     // Bus numbers and labels are still those of the rebuild before the edit.
-    for (const auto& s : superSets_) {
+    for (const auto& s : netlist_.SuperSets()) {
       if (s->NamingSegment() && !s->NamingSegment()->Name.empty()) continue;
       const int32_t n = s->GetFirstBusNumber();
-      if (n <= 0 || n >= static_cast<int32_t>(segmentLabels_.size())) continue;
-      const std::string& former = segmentLabels_[static_cast<size_t>(n)].NameText;
+      if (n <= 0 || n >= static_cast<int32_t>(netlist_.Labels().size())) continue;
+      const std::string& former = netlist_.Labels()[static_cast<size_t>(n)].NameText;
       if (former.empty()) continue;
       if (TDigitComp* seg = s->NameFirstSegment(former + "/001")) named.push_back(seg);
     }

@@ -224,7 +224,7 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
     if (mode != 0) {
       TSegmentSet* set = nullptr;
       switch (rule.Set) {
-        case saNew: set = TSegmentSet::Create(segmentSets_, s.Kind, &superSets_); break;
+        case saNew: set = netlist_.NewSegmentSet(s.Kind); break;
         case saSet1: set = noted[0]; break;
         case saSet2: set = noted[1]; break;
         case saInto1:

@@ -159,7 +159,7 @@ bool TCircuitDatabase::ObjectSelectByID(int32_t v, int64_t id) {
       return true;
     }
     if (v < 0) return false;
-    for (auto& net : nets_) {
+    for (auto& net : netlist_.Nets()) {
       if (net && net->KernelNodeIndex == v) {
         SelectNetSegments(*net);
         return true;

@@ -445,7 +445,7 @@ void TCircuitDatabase::WriteCircuitImage(std::vector<uint8_t>& image) {
   w.Int32(paperFormat_);
   w.Int32(Zoom);
   w.Int32(CountFSMFilesToSave());
-  for (const auto& entry : fsmLibrary_)
+  for (const auto& entry : fsmLibrary_.Entries())
     if (entry->RefCount > 0) WriteFSMBlock(w, entry->Name, entry->FileDate, entry->Contents.get());
   w.Int32(0);
   w.Text(trackOrder_.Name);

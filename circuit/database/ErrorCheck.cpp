@@ -53,7 +53,7 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
       return true;
     };
 
-    for (const auto& net : nets_) {
+    for (const auto& net : netlist_.Nets()) {
       if (!net) continue;
       int drivers = 0;
       int loads = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ObjectRecord.h"
 
 namespace zelk {
 
