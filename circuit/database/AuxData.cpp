@@ -317,51 +317,45 @@ int TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, int mode, const TV
 
 // --- Text boxes and timers -------------------------------------------------------------
 
-int TCircuitDatabase::CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& r, TDigitComp*& blocking,
-                                     const TGridRect& area) const {
+TPlacementResult TCircuitDatabase::CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& r,
+                                                      const TGridRect& area) const {
+  using enum TPlacementCode;
+  TPlacementResult result;
+  TDigitComp*& blocking = result.Offenders[0];
   try {
-    blocking = nullptr;
-    if (r.Left < area.Left || r.Top < area.Top || r.Right > area.Right || r.Bottom > area.Bottom) return 2;
-    if (r.Right - r.Left < 2 || r.Bottom - r.Top < 2) return 3;
+    if (r.Left < area.Left || r.Top < area.Top || r.Right > area.Right || r.Bottom > area.Bottom)
+      return result.With(OutsideMargins);
+    if (r.Right - r.Left < 2 || r.Bottom - r.Top < 2) return result.With(TextBoxTooSmall);
     if (textBox) {
-      if (TDigitComp* other = OtherComponentOverlapping(r, *textBox)) {
-        blocking = other;
-        return 6;
-      }
-    } else if (TDigitComp* other = ComponentOverlapping(r, ifAll)) {
-      blocking = other;
-      return 6;
+      if ((blocking = OtherComponentOverlapping(r, *textBox))) return result.With(ComponentOverlap);
+    } else if ((blocking = ComponentOverlapping(r, ifAll))) {
+      return result.With(ComponentOverlap);
     }
-    if (TDigitComp* wire = WireOverlapping(r, ifAll)) {
-      blocking = wire;
-      return 29;
-    }
-    if (TDigitComp* bus = BusOverlapping(r, ifAll)) {
-      blocking = bus;
-      return 30;
-    }
-    return 0;
+    if ((blocking = WireOverlapping(r, ifAll))) return result.With(ComponentOverWire);
+    if ((blocking = BusOverlapping(r, ifAll))) return result.With(ComponentOverBus);
+    return result.With(Done);
   } catch (const std::exception&) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseCheckTextBoxResize));
   }
 }
 
-int TCircuitDatabase::ResizeTextBox(TDigitComp* textBox, const TGridRect& r, TDigitComp*& blocking,
-                                const TGridRect& area) {
+TPlacementResult TCircuitDatabase::ResizeTextBox(TDigitComp* textBox, const TGridRect& r, const TGridRect& area) {
+  using enum TPlacementCode;
+  TPlacementResult result;
   try {
-    if (!textBox) return 1;
-    const int result = CheckTextBoxResize(textBox, r, blocking, area);
-    if (result != 0) return result;
+    if (!textBox) return result.With(NothingToDo);
+    result = CheckTextBoxResize(textBox, r, area);
+    if (!result.Done()) return result;
     PushUndoTextBoxResize(undo_, textBox, textBox->P1, textBox->P2, textBox->Bounds);
     textBox->Bounds = r;
     textBox->P2 = {r.Right - r.Left, r.Bottom - r.Top};
     textBox->P1 = {r.Left, r.Bottom};
     ReindexObject(*textBox);
     SetModified(true);
-    return 0;
+    return result;
   } catch (const std::exception& e) {
     ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseResizeTextBox)), e);
-    return 37;
+    return result.With(Failed);
   }
 }
 

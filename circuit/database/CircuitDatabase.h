@@ -31,6 +31,7 @@
 #include "circuit/database/DocumentBase.h"
 #include "circuit/database/NetList.h"
 #include "circuit/database/ObjectRecord.h"
+#include "circuit/database/PlacementResult.h"
 #include "circuit/database/SegmentSets.h"
 #include "circuit/database/Selection.h"
 #include "circuit/database/StateMachineLibrary.h"
@@ -95,43 +96,6 @@ extern const std::array<TPaperFormatRow, 6> PaperFormats;
 
 // Outline of every kind relative to its anchor in orientation 0.
 extern const std::array<TGridRect, kKindCount> ComponentOutlines;
-
-// Results of the placement checks and of the operations that place objects.
-enum TPlacementCode : uint8_t {
-  pcDone = 0,
-  pcNothingToDo = 1,          // a segment whose two points coincide
-  pcOutsideMargins = 2,
-  pcTextBoxTooSmall = 3,
-  pcWireOverComponent = 4,
-  pcBusOverComponent = 5,
-  pcComponentOverlap = 6,
-  pcWireAcrossPin = 7,
-  pcBusAcrossPin = 8,
-  pcWireAcrossEnd = 9,
-  pcBusAcrossEnd = 10,
-  pcWireOnBusPin = 11,
-  pcBusOnWirePin = 12,
-  pcBusOnOtherWidthPin = 13,
-  pcWireOnBus = 14,
-  pcBusOnWire = 15,
-  pcBusOnOtherWidthBus = 16,
-  pcBusOnOtherIndexBus = 17,
-  pcBusNamesDiffer = 18,
-  pcSplitNamesDiffer = 19,
-  pcUnsizedBus = 20,
-  pcPinOnPin = 21,
-  pcWirePinOnBus = 22,
-  pcBusPinOnWire = 23,
-  pcBusPinOtherWidth = 24,
-  pcWireAlongWire = 25,
-  pcBusAlongWire = 26,
-  pcWireAlongBus = 27,
-  pcBusAlongBus = 28,
-  pcComponentOverWire = 29,
-  pcComponentOverBus = 30,
-  pcFSMUnreadable = 36,
-  pcFailed = 37,  // an exception, or the object was not made
-};
 
 class TCircuitDatabase : public TDocumentBase {
  public:
@@ -242,9 +206,9 @@ class TCircuitDatabase : public TDocumentBase {
   int Insert_SetupAuxData_TextBox(TDigitComp* object, const TDigitComp* source, int mode);
   int Insert_SetupAuxData_FSM(TDigitComp* object, TFSMstream* file);
   int Insert_SetupAuxData_VEX8(TDigitComp* object, int mode, const TVEX8FirmWare* source);
-  int CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& rect, TDigitComp*& blocking,
-                         const TGridRect& area) const;
-  int ResizeTextBox(TDigitComp* textBox, const TGridRect& rect, TDigitComp*& blocking, const TGridRect& area);
+  // The first offender is the object that blocks the new rectangle.
+  TPlacementResult CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& rect, const TGridRect& area) const;
+  TPlacementResult ResizeTextBox(TDigitComp* textBox, const TGridRect& rect, const TGridRect& area);
   bool SetTextBoxArrow(TGridPoint p, TDigitComp* textBox);
   bool ClearTextBoxArrow(TDigitComp* textBox);
   void UpdateTextBox(TDigitComp* textBox, const TTextBoxData& data);
@@ -370,15 +334,12 @@ class TCircuitDatabase : public TDocumentBase {
   void RemoveNet(TNetRecord* net) { netlist_.Remove(net); }
 
   // --- Editing: placement, insertion, segments, deletion ------------------------------
-  // A result of TPlacementCode with up to three offenders.  The checks
-  // change nothing but the bus format a start-only segment check adopts.
-  uint8_t CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter, bool skipConflicts,
-                                  const TGridRect& margins, TGridRect& bounds, TDigitComp*& obj1, TDigitComp*& obj2,
-                                  TDigitComp*& obj3) const;
-  uint8_t CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TGridPoint offset, bool startOnly, bool namesOnly,
-                                TBusFormat& busFormat, const std::string& name, int kind, uint8_t filter,
-                                const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
-                                TDigitComp*& obj3) const;
+  // The checks change nothing but the bus format a start-only segment check
+  // adopts (the width and lowest index of what its start meets).  A
+  // component check gives the component's bounds at the new place.
+  TPlacementResult CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter,
+                                           bool skipConflicts, const TGridRect& margins) const;
+  TPlacementResult CheckSegmentPlacement(const TSegmentQuery& query, TBusFormat& busFormat) const;
   void PlaceNewObjectAt(TGridPoint p);
   // Areas of an animated device in half-grid units.
   void GetActiveAreas(const TDigitComp& object, TGridRect& area, TGridRect& area2, TGridRect& area3) const;
@@ -412,8 +373,9 @@ class TCircuitDatabase : public TDocumentBase {
   int32_t DefaultInitialValue(const TDigitComp& comp) const;
   int32_t DefaultClockRateIndex(const TDigitComp& comp) const;
   std::unique_ptr<TDigitComp> CreatePreviewComponent(TGridPoint p, int kind) const;
-  uint8_t InsertActiveComponent(const TGridRect& margins, TGridRect& bounds, TDigitComp*& obj1, TDigitComp*& obj2,
-                                TDigitComp*& obj3, TDigitComp*& newComp, int32_t& count);
+  // Places the new-object template's component: Made and Count when done,
+  // else the offenders and the refused component's bounds.
+  TPlacementResult InsertActiveComponent(const TGridRect& margins);
   void ClassifyEndPoint(TGridPoint p, int kind, uint8_t direction, TInfoPinIns& info) const;
   // Mode 0 insertion, 1 move, 2 paste.  The component is not in the item list.
   void ConnectComponentPins(TDigitComp& comp, int mode, TInfoPinInserts& infos);
@@ -423,8 +385,10 @@ class TCircuitDatabase : public TDocumentBase {
   int GetBussesAroundSplit(const TDigitComp& split, TDigitComp*& bus1, TDigitComp*& bus2, TDigitComp*& bus3) const;
   void MergeSplitSuperSets(TDigitComp& split);
 
-  uint8_t InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp*& newSeg, TDigitComp*& obj1, TDigitComp*& obj2,
-                        TDigitComp*& obj3, const TGridRect& margins, bool startOnly);
+  // A segment of the template's kind from P1 to P2 (Made when done); a
+  // start-only call checks P1 and lets the template adopt the bus format
+  // there, placing nothing.
+  TPlacementResult InsertNewSegm(TGridPoint p1, TGridPoint p2, const TGridRect& margins, bool startOnly);
   // Connects both ends by their end records and lists the segment.
   TDigitComp* ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, int mode, std::array<TInfoPinIns, 2>& ends);
   std::unique_ptr<TDigitComp> DisconnectSegmentEnds(TDigitComp& seg, std::array<TInfoPinIns, 2>& ends);
@@ -601,13 +565,10 @@ class TCircuitDatabase : public TDocumentBase {
   void SelectErrorItem(int32_t index);
 
   // --- Moving the selection and pasting (CircuitDatabaseMove.cpp, CircuitDatabasePaste.cpp) -------
-  // Placement result codes with up to three offenders and, for a refused
-  // component, its bounds at the new place.
-  uint8_t MoveSelectedObjects(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
-                              TDigitComp*& obj3, TGridRect& bounds);
-  // GroupRect receives the bounds of the paste group before the offset.
-  uint8_t PasteObjectGroup(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1, TDigitComp*& obj2,
-                           TDigitComp*& obj3, TGridRect& bounds, TGridRect& groupRect);
+  // The offenders and, for a refused component, its bounds at the new place;
+  // a paste also gives the bounds of the paste group before the offset.
+  TPlacementResult MoveSelectedObjects(TGridPoint offset, const TGridRect& margins);
+  TPlacementResult PasteObjectGroup(TGridPoint offset, const TGridRect& margins);
 
   // --- Events ---------------------------------------------------------------------------
   void DoRepaintRect(TGridRect rect);

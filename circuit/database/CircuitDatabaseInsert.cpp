@@ -252,11 +252,10 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::CreatePreviewComponent(TGridPoint 
 
 // --- Insertion ----------------------------------------------------------------------------
 
-uint8_t TCircuitDatabase::InsertActiveComponent(const TGridRect& margins, TGridRect& bounds, TDigitComp*& obj1,
-                                            TDigitComp*& obj2, TDigitComp*& obj3, TDigitComp*& newComp,
-                                            int32_t& count) {
-  obj1 = obj2 = obj3 = newComp = nullptr;
-  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
+TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margins) {
+  using enum TPlacementCode;
+  TPlacementResult r;
+  if (EditLocked()) return r.With(NothingToDo);  // a simulation runs on the circuit
   std::unique_ptr<TDigitComp> comp;
   std::unique_ptr<TInsertedCompInfo> info;
   bool connected = false;
@@ -277,29 +276,30 @@ uint8_t TCircuitDatabase::InsertActiveComponent(const TGridRect& margins, TGridR
       fsm = &counts;
     }
     comp = NewComponent(t.P1, t.P2, fsm, t.Name, t.Orientation, t.BusFormat, t.Kind);
-    if (!comp) return pcFailed;
-    uint8_t result = CheckComponentPlacement(*comp, {0, 0}, ifAll, false, margins, bounds, obj1, obj2, obj3);
-    if (result == pcDone) {
+    if (!comp) return r.With(Failed);
+    r = CheckComponentPlacement(*comp, {0, 0}, ifAll, false, margins);
+    if (r.Done()) {
       info = std::make_unique<TInsertedCompInfo>();
       info->ID = comp->ID;
       connected = true;
       ConnectComponentPins(*comp, 0, info->Pins);
-      result = static_cast<uint8_t>(AttachAuxData(*comp, 0, nullptr, comp->Kind == kindFSM ? &TempFSMRecord() : nullptr));
+      r.Code = static_cast<TPlacementCode>(
+          AttachAuxData(*comp, 0, nullptr, comp->Kind == kindFSM ? &TempFSMRecord() : nullptr));
     }
-    if (result != pcDone) {
+    if (!r.Done()) {
       rollBack();
       DisposeObject(comp);
-      return result;
+      return r;
     }
     if (comp->Kind == kindBusTap) t.BusFormat.LowestIndex = static_cast<int16_t>(NextTapIndex());
     TDigitComp* listed = ListObject(std::move(comp));
     connected = false;
     RebuildChains();
     PushUndoComponentInsertion(undo_, std::move(info));
-    count = ++PlacementCounter;
-    newComp = listed;
+    r.Count = ++PlacementCounter;
+    r.Made = listed;
     RebuildNetsAndRenumber();
-    return pcDone;
+    return r;
   } catch (const std::exception& e) {
     ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertActiveComponent)), e);
     try {
@@ -308,8 +308,8 @@ uint8_t TCircuitDatabase::InsertActiveComponent(const TGridRect& margins, TGridR
       // Reported once above; the circuit is left as the failure left it.
     }
     DisposeObject(comp);
-    newComp = nullptr;
-    return pcFailed;
+    r.Made = nullptr;
+    return r.With(Failed);
   }
 }
 

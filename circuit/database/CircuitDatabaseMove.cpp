@@ -9,33 +9,49 @@
 
 namespace zelk {
 
-uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1,
-                                          TDigitComp*& obj2, TDigitComp*& obj3, TGridRect& bounds) {
-  obj1 = obj2 = obj3 = nullptr;
-  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
+TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect& margins) {
+  using enum TPlacementCode;
+  TPlacementResult result;
+  if (EditLocked()) return result.With(NothingToDo);  // a simulation runs on the circuit
+  // A segment check leaves the bounds of the last component checked.
+  auto checkSegment = [&](const TSegmentQuery& query, TBusFormat& format) {
+    const TGridRect bounds = result.Bounds;
+    result = CheckSegmentPlacement(query, format);
+    result.Bounds = bounds;
+  };
   try {
     // Moving objects are tested only against those that stay.
     for (TDigitComp* c : categories_[catComponents]) {
       if (!c->Selected || c->Marked) continue;
-      const uint8_t r =
-          CheckComponentPlacement(*c, offset, ifNeitherSelectedNorMarked, false, margins, bounds, obj1, obj2, obj3);
-      if (r != pcDone) return r;
+      result = CheckComponentPlacement(*c, offset, ifNeitherSelectedNorMarked, false, margins);
+      if (!result.Done()) return result;
     }
     for (TDigitComp* w : categories_[catWireSegments]) {
       if (!w->Selected || w->Marked) continue;
       TBusFormat format = w->BusFormat;
-      const uint8_t r = CheckSegmentPlacement(w->P1, w->P2, offset, false, false, format, std::string(), kindWire,
-                                              ifNeitherSelectedNorMarked, margins, obj1, obj2, obj3);
-      if (r != pcDone) return r;
+      checkSegment({.P1 = w->P1,
+                    .P2 = w->P2,
+                    .Offset = offset,
+                    .Name = std::string(),
+                    .Kind = kindWire,
+                    .Filter = ifNeitherSelectedNorMarked,
+                    .Margins = margins},
+                   format);
+      if (!result.Done()) return result;
     }
     for (TDigitComp* b : categories_[catBusSegments]) {
       if (!b->Selected || b->Marked) continue;
       const TDigitComp* naming = b->SegmentSet ? b->SegmentSet->GetNamingSegment() : nullptr;
       TBusFormat format = b->BusFormat;
-      const std::string& name = naming ? naming->Name : b->Name;
-      const uint8_t r = CheckSegmentPlacement(b->P1, b->P2, offset, false, false, format, name, kindBus,
-                                              ifNeitherSelectedNorMarked, margins, obj1, obj2, obj3);
-      if (r != pcDone) return r;
+      checkSegment({.P1 = b->P1,
+                    .P2 = b->P2,
+                    .Offset = offset,
+                    .Name = naming ? naming->Name : b->Name,
+                    .Kind = kindBus,
+                    .Filter = ifNeitherSelectedNorMarked,
+                    .Margins = margins},
+                   format);
+      if (!result.Done()) return result;
     }
 
     // Cut loose: segments first, then components; nodes stay behind.
@@ -56,14 +72,13 @@ uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect
       if (!info->Held) throw std::runtime_error("The component could not be taken out of the circuit");
       PushUndoMovedComponent(sub, std::move(info));
     }
-    if (sub.empty()) return pcDone;
+    if (sub.empty()) return result;
 
     // Connect again at the new place, components first, segments in
     // reverse order of cutting.
     erasedNames_.clear();
     ClearSegmentSets();
-    uint8_t result = pcDone;
-    for (auto it = sub.rbegin(); it != sub.rend() && result == pcDone; ++it) {
+    for (auto it = sub.rbegin(); it != sub.rend() && result.Done(); ++it) {
       TUndoEntry& entry = **it;
       if (entry.Kind == ukMovedComponent) {
         auto& info = static_cast<TMovedCompInfo&>(*entry.Payload);
@@ -80,9 +95,16 @@ uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect
         if (s.Kind == kindBus) {
           // Moving buses did not test each other: names meeting now may clash.
           TBusFormat format = s.BusFormat;
-          result = CheckSegmentPlacement(s.P1, s.P2, offset, false, true, format, s.Name, kindBus, ifAll, margins, obj1,
-                                         obj2, obj3);
-          if (result != pcDone) break;
+          checkSegment({.P1 = s.P1,
+                        .P2 = s.P2,
+                        .Offset = offset,
+                        .NamesOnly = true,
+                        .Name = s.Name,
+                        .Kind = kindBus,
+                        .Filter = ifAll,
+                        .Margins = margins},
+                       format);
+          if (!result.Done()) break;
         }
         info.SavedLink1 = s.Links[1];
         info.SavedLink2 = s.Links[2];
@@ -94,7 +116,7 @@ uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect
         info.Connected = true;
       }
     }
-    if (result != pcDone) {
+    if (!result.Done()) {
       // Names the joins erased on the way go back as well.
       std::vector<TErasedBusName> erased = std::move(erasedNames_);
       erasedNames_.clear();
@@ -108,7 +130,7 @@ uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect
     return result;
   } catch (const std::exception& e) {
     ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseMoveSelectedObjects)), e);
-    return pcFailed;
+    return result.With(Failed);
   }
 }
 

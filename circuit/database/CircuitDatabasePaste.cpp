@@ -12,32 +12,48 @@
 
 namespace zelk {
 
-uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& margins, TDigitComp*& obj1,
-                                       TDigitComp*& obj2, TDigitComp*& obj3, TGridRect& bounds,
-                                       TGridRect& groupRect) {
-  obj1 = obj2 = obj3 = nullptr;
-  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
+TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& margins) {
+  using enum TPlacementCode;
+  TPlacementResult result;
+  if (EditLocked()) return result.With(NothingToDo);  // a simulation runs on the circuit
+  // A check keeps the group's rectangle, and a segment check the bounds of
+  // the last component checked.
+  auto checkComponent = [&](const TDigitComp& comp, TGridPoint at, bool skipConflicts) {
+    const TGridRect group = result.GroupRect;
+    result = CheckComponentPlacement(comp, at, ifAll, skipConflicts, margins);
+    result.GroupRect = group;
+  };
+  auto checkSegment = [&](const TSegmentQuery& query, TBusFormat& format) {
+    const TGridRect bounds = result.Bounds, group = result.GroupRect;
+    result = CheckSegmentPlacement(query, format);
+    result.Bounds = bounds;
+    result.GroupRect = group;
+  };
   try {
-    GetBoundingRect(2, groupRect);
+    GetBoundingRect(2, result.GroupRect);
     const int count = PasteCount();
     for (int i = 0; i < count; ++i) {
       const TDigitComp& p = *PasteItemAt(i);
-      uint8_t r = pcDone;
       if (!p.IsSegment()) {
-        r = CheckComponentPlacement(p, offset, ifAll, false, margins, bounds, obj1, obj2, obj3);
+        checkComponent(p, offset, false);
       } else {
         TBusFormat format = p.BusFormat;
-        r = CheckSegmentPlacement(p.P1, p.P2, offset, false, false, format, p.Kind == kindBus ? p.Name : std::string(),
-                                  p.Kind, ifAll, margins, obj1, obj2, obj3);
+        checkSegment({.P1 = p.P1,
+                      .P2 = p.P2,
+                      .Offset = offset,
+                      .Name = p.Kind == kindBus ? p.Name : std::string(),
+                      .Kind = p.Kind,
+                      .Filter = ifAll,
+                      .Margins = margins},
+                     format);
       }
-      if (r != pcDone) return r;
+      if (!result.Done()) return result;
     }
 
     TUndoJournal sub;
     erasedNames_.clear();
     ClearSegmentSets();
-    uint8_t result = pcDone;
-    for (int i = 0; i < count && result == pcDone; ++i) {
+    for (int i = 0; i < count && result.Done(); ++i) {
       TDigitComp& p = *PasteItemAt(i);
       if (p.IsSegment()) continue;
       TFSMBlockData* fsmData = p.Kind == kindFSM ? FSMBlockDataOf(p) : nullptr;
@@ -56,8 +72,8 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
       info->ID = c->ID;
       // Only the widths of bus pins and the names of splits still apply,
       // now also against the copies made so far.
-      result = CheckComponentPlacement(*c, {0, 0}, ifAll, true, margins, bounds, obj1, obj2, obj3);
-      if (result != pcDone) {
+      checkComponent(*c, {0, 0}, true);
+      if (!result.Done()) {
         DisposeObject(c);
         break;
       }
@@ -69,31 +85,38 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
         file = LookupFSMStream(fsmData->FileCopy->Name);
         if (!file) file = fsmData->FileCopy.get();
       }
-      result = static_cast<uint8_t>(AttachAuxData(*c, 2, &p, file));
-      if (p.Kind == kindFSM && !file && result == pcDone) result = pcFailed;
-      if (result != pcDone) {
+      result.Code = static_cast<TPlacementCode>(AttachAuxData(*c, 2, &p, file));
+      if (p.Kind == kindFSM && !file && result.Done()) result.Code = Failed;
+      if (!result.Done()) {
         // The pins were linked: take them back before the copy goes.
         std::unique_ptr<TDigitComp> back = DisconnectComponentPins(*c, info->Pins);
         DisposeObject(c);
         break;
       }
       if (!ListObject(std::move(c))) {
-        result = pcFailed;
+        result.Code = Failed;
         break;
       }
       RebuildChains();
       PushUndoComponentInsertion(sub, std::move(info));
     }
-    for (int pass = 0; pass < 2 && result == pcDone; ++pass) {
+    for (int pass = 0; pass < 2 && result.Done(); ++pass) {
       const int kind = pass == 0 ? kindWire : kindBus;
-      for (int i = 0; i < count && result == pcDone; ++i) {
+      for (int i = 0; i < count && result.Done(); ++i) {
         TDigitComp& p = *PasteItemAt(i);
         if (p.Kind != kind) continue;
         if (kind == kindBus) {
           TBusFormat format = p.BusFormat;
-          result = CheckSegmentPlacement(p.P1, p.P2, offset, false, true, format, p.Name, kindBus, ifAll, margins, obj1,
-                                         obj2, obj3);
-          if (result != pcDone) break;
+          checkSegment({.P1 = p.P1,
+                        .P2 = p.P2,
+                        .Offset = offset,
+                        .NamesOnly = true,
+                        .Name = p.Name,
+                        .Kind = kindBus,
+                        .Filter = ifAll,
+                        .Margins = margins},
+                       format);
+          if (!result.Done()) break;
         }
         std::unique_ptr<TDigitComp> s =
             NewSegment({p.P1.X + offset.X, p.P1.Y + offset.Y}, {p.P2.X + offset.X, p.P2.Y + offset.Y},
@@ -107,7 +130,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
         PushUndoWireBusInsertion(sub, std::move(info));
       }
     }
-    if (result != pcDone) {
+    if (!result.Done()) {
       // Names the joins erased on the way go back as well.
       std::vector<TErasedBusName> erased = std::move(erasedNames_);
       erasedNames_.clear();
@@ -121,7 +144,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
     return result;
   } catch (const std::exception& e) {
     ReportException(std::string(TraceText(TTraceSite::CircuitDatabasePasteObjectGroup)), e);
-    return pcFailed;
+    return result.With(Failed);
   }
 }
 

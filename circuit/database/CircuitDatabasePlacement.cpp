@@ -90,20 +90,20 @@ void TCircuitDatabase::CandidatesInRect(int itemCategory, const TGridRect& rect,
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-uint8_t TCircuitDatabase::CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter,
-                                              bool skipConflicts, const TGridRect& margins, TGridRect& bounds,
-                                              TDigitComp*& obj1, TDigitComp*& obj2, TDigitComp*& obj3) const {
-  obj1 = obj2 = obj3 = nullptr;
+TPlacementResult TCircuitDatabase::CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter,
+                                                           bool skipConflicts, const TGridRect& margins) const {
+  TPlacementResult r;
+  TDigitComp*& obj1 = r.Offenders[0];
   try {
-    bounds = Moved(comp.Bounds, offset);
+    const TGridRect& bounds = r.Bounds = Moved(comp.Bounds, offset);
     if (!skipConflicts) {
       if (bounds.Left < margins.Left || bounds.Right > margins.Right || bounds.Top < margins.Top ||
           bounds.Bottom > margins.Bottom)
-        return pcOutsideMargins;
+        return r.With(TPlacementCode::OutsideMargins);
       // Touching along the outline is allowed, covering is not.
-      if ((obj1 = ComponentOverlapping(bounds, filter))) return pcComponentOverlap;
-      if ((obj1 = WireOverlapping(bounds, filter))) return pcComponentOverWire;
-      if ((obj1 = BusOverlapping(bounds, filter))) return pcComponentOverBus;
+      if ((obj1 = ComponentOverlapping(bounds, filter))) return r.With(TPlacementCode::ComponentOverlap);
+      if ((obj1 = WireOverlapping(bounds, filter))) return r.With(TPlacementCode::ComponentOverWire);
+      if ((obj1 = BusOverlapping(bounds, filter))) return r.With(TPlacementCode::ComponentOverBus);
     }
     std::array<TDigitComp*, 3> splitBuses{};
     std::vector<TDigitComp*> near;
@@ -116,10 +116,10 @@ uint8_t TCircuitDatabase::CheckComponentPlacement(const TDigitComp& comp, TGridP
     for (size_t i = 0; i < comp.PinCoords.size(); ++i) {
       if (!HasPosition(comp.PinCoords[i])) continue;
       const TGridPoint p = Moved(comp.PinCoords[i], offset);
-      if (!skipConflicts && (obj1 = ComponentWithPinAt(p, filter))) return pcPinOnPin;
+      if (!skipConflicts && (obj1 = ComponentWithPinAt(p, filter))) return r.With(TPlacementCode::PinOnPin);
       const int width = PinWidth(comp, i);
       if (width != 1) {
-        if (!skipConflicts && (obj1 = first(catWireSegments, p))) return pcBusPinOnWire;
+        if (!skipConflicts && (obj1 = first(catWireSegments, p))) return r.With(TPlacementCode::BusPinOnWire);
         if (comp.Kind == kindBusTap) continue;
         TDigitComp* bus = first(catBusSegments, p);
         if (!bus) continue;
@@ -130,48 +130,49 @@ uint8_t TCircuitDatabase::CheckComponentPlacement(const TDigitComp& comp, TGridP
         }
         if (bus->BusFormat.Width != width) {
           obj1 = bus;
-          return pcBusPinOtherWidth;
+          return r.With(TPlacementCode::BusPinOtherWidth);
         }
       } else if (!skipConflicts && (obj1 = first(catBusSegments, p))) {
-        return pcWirePinOnBus;
+        return r.With(TPlacementCode::WirePinOnBus);
       }
     }
     if (comp.Kind == kindBusSplit && splitBuses[1]) {
-      TDigitComp* out[3] = {};
+      std::array<TDigitComp*, 3> out{};
       bool differ = false;
       const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
       for (const auto& pr : pairs) {
         TDigitComp* a = splitBuses[static_cast<size_t>(pr[0])];
         TDigitComp* b = splitBuses[static_cast<size_t>(pr[1])];
         if (!a || !b || !BusNamesDiffer(a->SegmentSet, b->SegmentSet)) continue;
-        out[pr[0]] = a;
-        out[pr[1]] = b;
+        out[static_cast<size_t>(pr[0])] = a;
+        out[static_cast<size_t>(pr[1])] = b;
         differ = true;
       }
       if (differ) {
-        obj1 = out[0];
-        obj2 = out[1];
-        obj3 = out[2];
-        return pcSplitNamesDiffer;
+        r.Offenders = out;
+        return r.With(TPlacementCode::SplitNamesDiffer);
       }
     }
-    return pcDone;
+    return r.With(TPlacementCode::Done);
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseCheckComponentPlacement));
   }
 }
 
-uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TGridPoint offset, bool startOnly,
-                                            bool namesOnly, TBusFormat& busFormat, const std::string& name, int kind,
-                                            uint8_t filter, const TGridRect& margins, TDigitComp*& obj1,
-                                            TDigitComp*& obj2, TDigitComp*& obj3) const {
-  obj1 = obj2 = obj3 = nullptr;
+TPlacementResult TCircuitDatabase::CheckSegmentPlacement(const TSegmentQuery& query, TBusFormat& busFormat) const {
+  using enum TPlacementCode;
+  TPlacementResult r;
+  TDigitComp*& obj1 = r.Offenders[0];
+  TDigitComp*& obj2 = r.Offenders[1];
+  const bool startOnly = query.StartOnly;
+  const bool namesOnly = query.NamesOnly;
+  const uint8_t filter = query.Filter;
   const bool full = !startOnly && !namesOnly;
-  const bool wire = kind == kindWire;
-  if (full && p1 == p2) return pcNothingToDo;
-  p1 = Moved(p1, offset);
-  p2 = Moved(p2, offset);
-  if (!namesOnly && !TBasicObject::PointInRect(p1.X, p1.Y, margins)) return pcOutsideMargins;
+  const bool wire = query.Kind == kindWire;
+  if (full && query.P1 == query.P2) return r.With(NothingToDo);
+  const TGridPoint p1 = Moved(query.P1, query.Offset);
+  const TGridPoint p2 = Moved(query.P2, query.Offset);
+  if (!namesOnly && !TBasicObject::PointInRect(p1.X, p1.Y, query.Margins)) return r.With(OutsideMargins);
 
   TGridPoint low = p1, high = p1;
   uint8_t direction = 0;
@@ -208,7 +209,7 @@ uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TG
       const bool hit = startOnly ? TBasicObject::PointInRect(p1.X, p1.Y, inner) : RectsOverlap(span, inner);
       if (!hit) continue;
       obj1 = o;
-      return wire ? pcWireOverComponent : pcBusOverComponent;
+      return r.With(wire ? WireOverComponent : BusOverComponent);
     }
     if (full) {
       for (int cat : {catWireSegments, catBusSegments}) {
@@ -219,8 +220,8 @@ uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TG
                                               : false;
           if (!along) continue;
           obj1 = o;
-          if (cat == catWireSegments) return wire ? pcWireAlongWire : pcBusAlongWire;
-          return wire ? pcWireAlongBus : pcBusAlongBus;
+          if (cat == catWireSegments) return r.With(wire ? WireAlongWire : BusAlongWire);
+          return r.With(wire ? WireAlongBus : BusAlongBus);
         }
       }
       // Pins and segment ends strictly inside the new segment, in list order.
@@ -239,14 +240,14 @@ uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TG
                                                : false;
           if (!inside) continue;
           obj1 = o;
-          if (o->IsSegment()) return wire ? pcWireAcrossEnd : pcBusAcrossEnd;
-          return wire ? pcWireAcrossPin : pcBusAcrossPin;
+          if (o->IsSegment()) return r.With(wire ? WireAcrossEnd : BusAcrossEnd);
+          return r.With(wire ? WireAcrossPin : BusAcrossPin);
         }
       }
     }
   }
 
-  TNameRule names(name);
+  TNameRule names(query.Name);
   // Ends on component pins.
   for (TDigitComp* o : endCandidates(catComponents)) {
     if (!PassesFilter(*o, filter) || o->Links.empty()) continue;
@@ -254,7 +255,7 @@ uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TG
       if (o->Kind != kindBusSplit) continue;
       bool reached = false;
       for (const TGridPoint& pc : o->PinCoords) reached = reached || pc == p1 || pc == p2;
-      if (reached && !names.Passes(o, obj1, obj2)) return pcBusNamesDiffer;
+      if (reached && !names.Passes(o, obj1, obj2)) return r.With(BusNamesDiffer);
       continue;
     }
     for (size_t i = 0; i < o->PinCoords.size(); ++i) {
@@ -262,14 +263,14 @@ uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TG
       const int width = PinWidth(*o, i);
       obj1 = o;
       if (wire) {
-        if (width != 1) return pcWireOnBusPin;
+        if (width != 1) return r.With(WireOnBusPin);
       } else {
-        if (width == 1) return pcBusOnWirePin;
+        if (width == 1) return r.With(BusOnWirePin);
         if (startOnly && busFormat.Width == -1)
           busFormat.Width = static_cast<int16_t>(width);
         else if (width != -1 && width != busFormat.Width)
-          return pcBusOnOtherWidthPin;
-        if (o->Kind == kindBusSplit && !names.Passes(o, obj1, obj2)) return pcBusNamesDiffer;
+          return r.With(BusOnOtherWidthPin);
+        if (o->Kind == kindBusSplit && !names.Passes(o, obj1, obj2)) return r.With(BusNamesDiffer);
       }
       obj1 = nullptr;
     }
@@ -279,15 +280,15 @@ uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TG
       for (TDigitComp* o : endCandidates(catBusSegments))
         if (PassesFilter(*o, filter) && holdsEnd(*o)) {
           obj1 = o;
-          return pcWireOnBus;
+          return r.With(WireOnBus);
         }
-    return pcDone;
+    return r.With(Done);
   }
   if (!namesOnly)
     for (TDigitComp* o : endCandidates(catWireSegments))
       if (PassesFilter(*o, filter) && holdsEnd(*o)) {
         obj1 = o;
-        return pcBusOnWire;
+        return r.With(BusOnWire);
       }
   for (TDigitComp* o : endCandidates(catBusSegments)) {
     if (!PassesFilter(*o, filter) || !holdsEnd(*o)) continue;
@@ -301,20 +302,20 @@ uint8_t TCircuitDatabase::CheckSegmentPlacement(TGridPoint p1, TGridPoint p2, TG
       }
       if (busFormat.Width != o->BusFormat.Width) {
         obj1 = o;
-        return pcBusOnOtherWidthBus;
+        return r.With(BusOnOtherWidthBus);
       }
       if (busFormat.LowestIndex != -1 && busFormat.LowestIndex != o->BusFormat.LowestIndex) {
         obj1 = o;
-        return pcBusOnOtherIndexBus;
+        return r.With(BusOnOtherIndexBus);
       }
     }
-    if (!names.Passes(o, obj1, obj2)) return pcBusNamesDiffer;
+    if (!names.Passes(o, obj1, obj2)) return r.With(BusNamesDiffer);
   }
   if (startOnly) {
-    if (busFormat.Width == -1) return pcUnsizedBus;
+    if (busFormat.Width == -1) return r.With(UnsizedBus);
     if (busFormat.LowestIndex == -1) busFormat.LowestIndex = 0;
   }
-  return pcDone;
+  return r.With(Done);
 }
 
 // --- Rectangles of new objects and animated areas ------------------------------------

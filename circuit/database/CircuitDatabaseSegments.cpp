@@ -75,24 +75,30 @@ bool TCircuitDatabase::IsNamingSegment(const TDigitComp& seg) const {
   return !seg.Name.empty() && seg.SegmentSet && seg.SegmentSet->GetNamingSegment() == &seg;
 }
 
-uint8_t TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp*& newSeg, TDigitComp*& obj1,
-                                    TDigitComp*& obj2, TDigitComp*& obj3, const TGridRect& margins,
-                                    bool startOnly) {
-  newSeg = nullptr;
-  obj1 = obj2 = obj3 = nullptr;
-  if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
+TPlacementResult TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, const TGridRect& margins,
+                                                 bool startOnly) {
+  using enum TPlacementCode;
+  TPlacementResult r;
+  if (EditLocked()) return r.With(NothingToDo);  // a simulation runs on the circuit
   try {
     TDigitComp& t = *placementRecord_;
-    if (t.Kind != kindWire && t.Kind != kindBus) return pcFailed;
-    const uint8_t result = CheckSegmentPlacement(p1, p2, {0, 0}, startOnly, false, t.BusFormat, t.Name, t.Kind,
-                                                 ifAll, margins, obj1, obj2, obj3);
-    if (startOnly || result != pcDone) return result;
+    if (t.Kind != kindWire && t.Kind != kindBus) return r.With(Failed);
+    r = CheckSegmentPlacement({.P1 = p1,
+                               .P2 = p2,
+                               .StartOnly = startOnly,
+                               .Name = t.Name,
+                               .Kind = t.Kind,
+                               .Filter = ifAll,
+                               .Margins = margins},
+                              t.BusFormat);
+    if (startOnly || !r.Done()) return r;
     TBusFormat format = t.BusFormat;
     if (t.Kind == kindBus) {
       // A bus has at least one wire, and its wires are numbered 0..63.
-      if (format.Width == -1) return pcUnsizedBus;
+      if (format.Width == -1) return r.With(UnsizedBus);
       if (format.LowestIndex == -1) format.LowestIndex = 0;
-      if (format.Width < 1 || format.Width > 64 || format.LowestIndex < 0 || format.LowestIndex > 63) return pcFailed;
+      if (format.Width < 1 || format.Width > 64 || format.LowestIndex < 0 || format.LowestIndex > 63)
+        return r.With(Failed);
     }
     auto seg = NewSegment(p1, p2, t.Name, format, t.Kind);
     auto info = std::make_unique<TInsertedSegmInfo>();
@@ -102,12 +108,12 @@ uint8_t TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp
     TDigitComp* listed = ConnectSegmentEnds(std::move(seg), 0, info->Ends);
     PushUndoWireBusInsertion(undo_, std::move(info));
     RebuildNetsAndRenumber();
-    newSeg = listed;
-    return pcDone;
+    r.Made = listed;
+    return r;
   } catch (const std::exception& e) {
     ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertNewSegm)), e);
-    newSeg = nullptr;
-    return pcFailed;
+    r.Made = nullptr;
+    return r.With(Failed);
   }
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "circuit/database/BasicObject.h"
+#include "circuit/database/PlacementResult.h"
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/editor/EditorController.h"
 
@@ -274,16 +275,16 @@ class TZELKEditor : public TEditorController {
   void ShowCursorPosition(TGridPoint p);
 
   // --- Placement messages (EditorPlacementMessages.cpp) -----------------------------------------
-  // The text of a refusal code (2..34) of an operation; empty when the code
-  // has no text there.
-  static std::string PlacementText(uint8_t operation, uint8_t code);
-  static std::string ExceptionText(uint8_t operation);
-  static std::string FallbackText(uint8_t operation);
+  // The text of a refusal code (numbers 2..34) of an operation; empty when
+  // the code has no text there.
+  static std::string PlacementText(TPlacementOperation operation, TPlacementCode code);
+  static std::string ExceptionText(TPlacementOperation operation);
+  static std::string FallbackText(TPlacementOperation operation);
   void ReportEditorError(const std::string& text);
-  // Reports a result other than 0.  Area is the operation's own pixel
-  // rectangle (new component, moved frame, new text-box frame).
-  void ReportPlacementResult(uint8_t operation, uint8_t code, const TDigitComp* first, const TDigitComp* second,
-                             const TDigitComp* third, const TPixelRect& area);
+  // Reports a result other than Done, framing its offenders.  Area is the
+  // operation's own pixel rectangle (new component, moved frame, new
+  // text-box frame).
+  void ReportPlacementResult(TPlacementOperation operation, const TPlacementResult& result, const TPixelRect& area);
 
   // --- State the tests read --------------------------------------------------------------------
   TGridPoint Current() const { return current_; }

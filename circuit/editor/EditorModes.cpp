@@ -249,9 +249,9 @@ void TZELKEditor::PressSegment(TPixelPoint p, bool bus) {
   const bool first = mode_ == (bus ? emBusFirst : emWireFirst);
   const TGridPoint q = PixelToSnapPoint(p, Pitch());
   wireEnd_ = first ? q : ConstrainOrthogonal(q, wireStart_);
-  TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-  const uint8_t result = db.InsertNewSegm(wireEnd_, wireStart_, made, o1, o2, o3, form_.DrawableRect(), first);
-  if (result == pcDone) {
+  const TPlacementResult result = db.InsertNewSegm(wireEnd_, wireStart_, form_.DrawableRect(), first);
+  const TDigitComp* made = result.Made;
+  if (result.Done()) {
     if (first) {
       wireStart_ = wireEnd_;
       SetEditorMode(bus ? emBusDrawing : emWireDrawing);
@@ -270,7 +270,7 @@ void TZELKEditor::PressSegment(TPixelPoint p, bool bus) {
     form_.ShowStatusMessage(bus ? "Bus added" : "Wire added");
     return;
   }
-  ReportPlacementResult(bus ? poBus : poWire, result, o1, o2, o3, {});
+  ReportPlacementResult(bus ? poBus : poWire, result, {});
   DrawFeedback();
 }
 
@@ -282,19 +282,17 @@ void TZELKEditor::PressInsert(TPixelPoint p) {
   const TGridPoint q = PixelToSnapPoint(p, Pitch());
   db.PlaceNewObjectAt(q);
   const TGridRect area = db.PlacementRecord().Bounds;
-  TGridRect bounds{};
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *made = nullptr;
-  int32_t count = 0;
-  const uint8_t result = db.InsertActiveComponent(form_.DrawableRect(), bounds, o1, o2, o3, made, count);
-  if (result == pcDone) {
+  const TPlacementResult result = db.InsertActiveComponent(form_.DrawableRect());
+  TDigitComp* made = result.Made;
+  if (result.Done()) {
     InvalidateHighlight();
     UpdateUndoAction();
     form_.ShowStatusMessage("Component added");
     // The first tap placed from a new template asks for its wire index.
-    if (made && made->Kind == kindBusTap && count == 1 && OnPropertiesRequest) OnPropertiesRequest(*made);
+    if (made && made->Kind == kindBusTap && result.Count == 1 && OnPropertiesRequest) OnPropertiesRequest(*made);
     return;
   }
-  ReportPlacementResult(poComponent, result, o1, o2, o3, GridRectToPaintBox(area));
+  ReportPlacementResult(poComponent, result, GridRectToPaintBox(area));
   DrawFeedback();
 }
 
@@ -321,18 +319,15 @@ void TZELKEditor::PressPaste(TPixelPoint p) {
   const TGridPoint q = PixelToSnapPoint(p, Pitch());
   const TGridPoint offset{q.X - anchor_.X, q.Y - anchor_.Y};
   const TPixelRect area = PasteArea(offset);
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-  TGridRect rect{};
-  TGridRect group{};
-  const uint8_t result = Db().PasteObjectGroup(offset, form_.DrawableRect(), o1, o2, o3, rect, group);
-  if (result == pcDone) {
+  const TPlacementResult result = Db().PasteObjectGroup(offset, form_.DrawableRect());
+  if (result.Done()) {
     pasteDone_ = true;
     InvalidateHighlight();
     UpdateUndoAction();
     form_.ShowStatusMessage("Objects have been pasted from Clipboard.");
     return;
   }
-  ReportPlacementResult(poPaste, result, o1, o2, o3, area);
+  ReportPlacementResult(poPaste, result, area);
   DrawFeedback();
 }
 
@@ -795,9 +790,8 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
         UpdateEditorCursor(p, shift);
         break;
       }
-      TDigitComp* blocking = nullptr;
-      const uint8_t r = db.ResizeTextBox(sizedTextBox_, GetFrameInnerRect(), blocking, form_.DrawableRect());
-      if (r == pcDone) {
+      const TPlacementResult r = db.ResizeTextBox(sizedTextBox_, GetFrameInnerRect(), form_.DrawableRect());
+      if (r.Done()) {
         InvalidateDrawingRect(frame_);
         InvalidateDrawingRect(oldFrame_);
         ShowFrame(true);
@@ -806,7 +800,7 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
         UpdateUndoAction();
         UpdateEditorCursor(p, shift);
       } else {
-        ReportPlacementResult(poTextBox, r, blocking, nullptr, nullptr, GridRectToPaintBox(frame_));
+        ReportPlacementResult(poTextBox, r, GridRectToPaintBox(frame_));
         SetEditorMode(emSelect);
         FrameSelection();
         ShowFrame(true);
@@ -823,10 +817,8 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
         InvalidateDrawingRect(frame_);
       } else {
         const TGridPoint offset{q.X - anchor_.X, q.Y - anchor_.Y};
-        TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-        TGridRect rect{};
-        const uint8_t r = db.MoveSelectedObjects(offset, form_.DrawableRect(), o1, o2, o3, rect);
-        if (r == pcDone) {
+        const TPlacementResult r = db.MoveSelectedObjects(offset, form_.DrawableRect());
+        if (r.Done()) {
           SetEditorMode(emSelect);
           ClearSelectionFrame();
           InvalidateHighlight();
@@ -835,7 +827,7 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
           // Back in place (and in the normal colours) before the report.
           SetEditorMode(emSelect);
           form_.RepaintCanvas();
-          ReportPlacementResult(poMove, r, o1, o2, o3, MovedArea(offset));
+          ReportPlacementResult(poMove, r, MovedArea(offset));
           FrameSelection();
           ShowFrame(true);
         }

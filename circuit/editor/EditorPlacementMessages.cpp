@@ -59,7 +59,7 @@ const char* const kRefusalTexts[35] = {
 const char* const kOperationWords[] = {"wire insertion", "bus insertion", "component insertion",
                                        "object paste",   "object moving", "text box sizing"};
 
-bool CodeHasText(uint8_t operation, uint8_t code) {
+bool CodeHasText(TPlacementOperation operation, uint8_t code) {
   switch (operation) {
     case poWire:
       for (uint8_t c : {2, 4, 7, 9, 11, 14, 25, 27, 31, 33})
@@ -82,7 +82,9 @@ bool CodeHasText(uint8_t operation, uint8_t code) {
 
 }  // namespace
 
-std::string TZELKEditor::PlacementText(uint8_t operation, uint8_t code) {
+std::string TZELKEditor::PlacementText(TPlacementOperation operation, TPlacementCode placementCode) {
+  // The texts are tables by number.
+  const uint8_t code = PlacementCodeNumber(placementCode);
   if (!CodeHasText(operation, code)) return {};
   if (operation == poTextBox) {
     switch (code) {
@@ -97,12 +99,12 @@ std::string TZELKEditor::PlacementText(uint8_t operation, uint8_t code) {
   return kRefusalTexts[code];
 }
 
-std::string TZELKEditor::ExceptionText(uint8_t operation) {
+std::string TZELKEditor::ExceptionText(TPlacementOperation operation) {
   if (operation > poMove) return {};
   return std::string("Exception error during ") + kOperationWords[operation] + "!";
 }
 
-std::string TZELKEditor::FallbackText(uint8_t operation) {
+std::string TZELKEditor::FallbackText(TPlacementOperation operation) {
   if (operation > poMove) return {};
   return std::string("Unknown error during ") + kOperationWords[operation] + "!";
 }
@@ -116,9 +118,11 @@ void TZELKEditor::ReportEditorError(const std::string& text) {
   }
 }
 
-void TZELKEditor::ReportPlacementResult(uint8_t operation, uint8_t code, const TDigitComp* first,
-                                        const TDigitComp* second, const TDigitComp* third, const TPixelRect& area) {
-  if (code == pcDone) return;
+void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPlacementResult& result,
+                                        const TPixelRect& area) {
+  const TPlacementCode code = result.Code;
+  const auto [first, second, third] = result.Offenders;
+  if (code == TPlacementCode::Done) return;
   const std::string text = PlacementText(operation, code);
   const TPixelRect margin = form_.MarginRect();
   switch (operation) {
@@ -126,34 +130,34 @@ void TZELKEditor::ReportPlacementResult(uint8_t operation, uint8_t code, const T
     case poBus:
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
-        if (code == pcOutsideMargins) {
+        if (code == TPlacementCode::OutsideMargins) {
           HighlightRect(margin, 1);
-        } else if (code == pcBusNamesDiffer) {
+        } else if (code == TPlacementCode::BusNamesDiffer) {
           HighlightObjects(first, second, 1, nullptr);
-        } else if (code == pcUnsizedBus) {
+        } else if (code == TPlacementCode::UnsizedBus) {
           HighlightPoint(wireEnd_, 1);
         } else {
           HighlightObject(first, 1);
         }
-      } else if (code == pcFailed) {
+      } else if (code == TPlacementCode::Failed) {
         ReportEditorError(ExceptionText(operation));
-      } else if (code != pcNothingToDo) {
+      } else if (code != TPlacementCode::NothingToDo) {
         ReportEditorError(FallbackText(operation));
       }
       break;
     case poComponent:
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
-        if (code == pcOutsideMargins) {
+        if (code == TPlacementCode::OutsideMargins) {
           HighlightTwoRects(margin, area, 1);
-        } else if (code == pcSplitNamesDiffer) {
+        } else if (code == TPlacementCode::SplitNamesDiffer) {
           HighlightObjects(first, second, 0, third);
           HighlightRect(area, 1);
         } else {
           HighlightObject(first, 0);
           HighlightRect(area, 1);
         }
-      } else if (code == pcFailed) {
+      } else if (code == TPlacementCode::Failed) {
         ReportEditorError(ExceptionText(operation));
       } else {
         ReportEditorError(FallbackText(operation));
@@ -163,19 +167,19 @@ void TZELKEditor::ReportPlacementResult(uint8_t operation, uint8_t code, const T
     case poMove:
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
-        if (code == pcOutsideMargins) {
+        if (code == TPlacementCode::OutsideMargins) {
           HighlightTwoRects(margin, area, 2);
-        } else if (code == pcBusNamesDiffer) {
+        } else if (code == TPlacementCode::BusNamesDiffer) {
           HighlightObjects(first, second, 0, nullptr);
           HighlightRect(area, 2);
-        } else if (code == pcSplitNamesDiffer) {
+        } else if (code == TPlacementCode::SplitNamesDiffer) {
           HighlightObjects(first, second, 0, third);
           HighlightRect(area, 2);
         } else {
           HighlightObject(first, 0);
           HighlightRect(area, 2);
         }
-      } else if (code == pcFailed) {
+      } else if (code == TPlacementCode::Failed) {
         Db().SetModified(true);
         ReportEditorError(ExceptionText(operation));
         InvalidateHighlight();
@@ -187,14 +191,18 @@ void TZELKEditor::ReportPlacementResult(uint8_t operation, uint8_t code, const T
       if (text.empty()) break;
       form_.ShowStatusMessage(text);
       switch (code) {
-        case pcOutsideMargins: HighlightTwoRects(margin, area, 2); break;
-        case pcTextBoxTooSmall: HighlightRect(area, 2); break;
-        case pcComponentOverlap:
-        case pcComponentOverWire:
+        case TPlacementCode::OutsideMargins:
+          HighlightTwoRects(margin, area, 2);
+          break;
+        case TPlacementCode::TextBoxTooSmall:
+          HighlightRect(area, 2);
+          break;
+        case TPlacementCode::ComponentOverlap:
+        case TPlacementCode::ComponentOverWire:
           HighlightObject(first, 0);
           HighlightRect(area, 2);
           break;
-        case pcComponentOverBus:
+        case TPlacementCode::ComponentOverBus:
           HighlightObject(first, 0);
           HighlightRect(area, 1);
           break;

@@ -27,28 +27,24 @@ struct TCircuit {
   TGridPoint branchPoint{};  // inside a branch from a gate to its clock line
 };
 
-uint8_t Component(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation, TDigitComp** made = nullptr) {
+TPlacementResult Component(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation) {
   db.SetupNewObjectDefault(kind);
   db.PlacementRecord().P1 = p1;
   db.PlacementRecord().Orientation = orientation;
-  TGridRect bounds;
-  TDigitComp *o1, *o2, *o3, *comp = nullptr;
-  int32_t count = 0;
-  const uint8_t r = db.InsertActiveComponent(kPaper, bounds, o1, o2, o3, comp, count);
-  if (made) *made = comp;
-  return r;
+  return db.InsertActiveComponent(kPaper);
 }
 
-uint8_t Wire(TCircuitDatabase& db, TGridPoint a, TGridPoint b, TDigitComp** made = nullptr) {
+TPlacementResult Wire(TCircuitDatabase& db, TGridPoint a, TGridPoint b) {
   db.SetupNewObjectDefault(kindWire);
-  TDigitComp *o1, *o2, *o3, *seg = nullptr;
-  const uint8_t r = db.InsertNewSegm(a, b, seg, o1, o2, o3, kPaper, false);
-  if (made) *made = seg;
-  return r;
+  return db.InsertNewSegm(a, b, kPaper, false);
 }
 
-void Expect(uint8_t code) {
-  if (code != pcDone) throw std::runtime_error("benchmark circuit: refused with code " + std::to_string(code));
+// The object made; throws when the placement was refused.
+TDigitComp* Expect(const TPlacementResult& result) {
+  if (!result.Done())
+    throw std::runtime_error("benchmark circuit: refused with code " +
+                             std::to_string(PlacementCodeNumber(result.Code)));
+  return result.Made;
 }
 
 TCircuit& TKernelCircuit() {
@@ -64,8 +60,7 @@ TCircuit& TKernelCircuit() {
       // the next gate sits 36 right and 2 down, so the output wire runs
       // straight into its upper input.
       const int x = x0 + 36 * i, y = y0 + 2 * i;
-      TDigitComp* gate = nullptr;
-      Expect(Component(db, kindAnd2, {x, y}, 0, &gate));
+      TDigitComp* gate = Expect(Component(db, kindAnd2, {x, y}, 0));
       Expect(Wire(db, {x + 14, y - 4}, {x + 34, y - 4}));
       Expect(Wire(db, {x - 2, y - 2}, {x - 2, clockY}));
       if (row == 12 && i == kPerRow / 2) {

@@ -344,24 +344,25 @@ TEST_F(TextBoxEdits, ResizeChecks) {
   ASSERT_EQ(box->Bounds, (TGridRect{20, 30, 50, 40}));
   struct TCaseType {
     TGridRect rect;
-    int result;
+    TPlacementCode result;
     const char* blocking;
   } cases[] = {
-      {{20, 30, 70, 45}, 0, ""},
-      {{-1, 30, 70, 45}, 2, ""},
-      {{20, 30, 401, 45}, 2, ""},
-      {{20, 30, 21, 45}, 3, ""},
-      {{20, 30, 70, 31}, 3, ""},
-      {{20, 30, 98, 45}, 0, ""},  // touches the gate's outline only
-      {{20, 30, 110, 45}, 6, "gate"},
-      {{20, 30, 70, 100}, 0, ""},  // touches the wire only
-      {{20, 30, 70, 110}, 29, "wire"},
-      {{20, 130, 70, 150}, 30, "bus"},
+      {{20, 30, 70, 45}, TPlacementCode::Done, ""},
+      {{-1, 30, 70, 45}, TPlacementCode::OutsideMargins, ""},
+      {{20, 30, 401, 45}, TPlacementCode::OutsideMargins, ""},
+      {{20, 30, 21, 45}, TPlacementCode::TextBoxTooSmall, ""},
+      {{20, 30, 70, 31}, TPlacementCode::TextBoxTooSmall, ""},
+      {{20, 30, 98, 45}, TPlacementCode::Done, ""},  // touches the gate's outline only
+      {{20, 30, 110, 45}, TPlacementCode::ComponentOverlap, "gate"},
+      {{20, 30, 70, 100}, TPlacementCode::Done, ""},  // touches the wire only
+      {{20, 30, 70, 110}, TPlacementCode::ComponentOverWire, "wire"},
+      {{20, 130, 70, 150}, TPlacementCode::ComponentOverBus, "bus"},
   };
   for (const TCaseType& c : cases) {
-    SCOPED_TRACE(c.result);
-    TDigitComp* blocking = nullptr;
-    EXPECT_EQ(db.CheckTextBoxResize(box, c.rect, blocking, area), c.result);
+    SCOPED_TRACE(int(PlacementCodeNumber(c.result)));
+    const TPlacementResult r = db.CheckTextBoxResize(box, c.rect, area);
+    EXPECT_EQ(r.Code, c.result);
+    const TDigitComp* blocking = r.Offenders[0];
     const std::string name = blocking == gate ? "gate" : blocking == wire ? "wire" : blocking == bus ? "bus" : "";
     EXPECT_EQ(name, c.blocking);
   }
@@ -369,10 +370,9 @@ TEST_F(TextBoxEdits, ResizeChecks) {
 
 TEST_F(TextBoxEdits, ResizeAndUndo) {
   const std::string before = dbtest::Dump(db);
-  TDigitComp* blocking = nullptr;
-  EXPECT_EQ(db.ResizeTextBox(box, {20, 30, 110, 45}, blocking, area), 6);
+  EXPECT_EQ(db.ResizeTextBox(box, {20, 30, 110, 45}, area).Code, TPlacementCode::ComponentOverlap);
   EXPECT_TRUE(db.UndoListIsEmpty());
-  ASSERT_EQ(db.ResizeTextBox(box, {15, 20, 75, 45}, blocking, area), 0);
+  ASSERT_EQ(db.ResizeTextBox(box, {15, 20, 75, 45}, area).Code, TPlacementCode::Done);
   EXPECT_EQ(box->P1, (TGridPoint{15, 45}));
   EXPECT_EQ(box->P2, (TGridPoint{60, 25}));
   EXPECT_EQ(box->Bounds, (TGridRect{15, 20, 75, 45}));

@@ -303,41 +303,26 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
 }
 
 // Editing through the database's own operations, as the editor does.
-struct TPlaced {
-  uint8_t code = 0;
-  TDigitComp* object = nullptr;
-  TDigitComp* offenders[3] = {};
-};
-
-inline TPlaced PlaceComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0,
-                             const std::string& name = {}) {
+inline TPlacementResult PlaceComponent(TCircuitDatabase& db, int kind, TGridPoint p1, uint8_t orientation = 0,
+                                       const std::string& name = {}) {
   db.SetupNewObject(kind, -1, -1, name);
   db.PlacementRecord().Orientation = orientation;
   db.PlacementRecord().P1 = p1;
-  TPlaced r;
-  TGridRect bounds;
-  int32_t count = 0;
-  r.code = db.InsertActiveComponent(kWideMargins, bounds, r.offenders[0], r.offenders[1], r.offenders[2], r.object,
-                                    count);
-  return r;
+  return db.InsertActiveComponent(kWideMargins);
 }
 
-inline TPlaced DrawWire(TCircuitDatabase& db, TGridPoint a, TGridPoint b) {
+inline TPlacementResult DrawWire(TCircuitDatabase& db, TGridPoint a, TGridPoint b) {
   db.SetupNewObjectDefault(kindWire);
-  TPlaced r;
-  r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
-  return r;
+  return db.InsertNewSegm(a, b, kWideMargins, false);
 }
 
 // A bus as the editor draws one: the start click fixes an unsized format,
 // the second click inserts.
-inline TPlaced DrawBus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width = 8, int lowest = 0,
-                      const std::string& name = {}) {
+inline TPlacementResult DrawBus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width = 8, int lowest = 0,
+                                const std::string& name = {}) {
   db.SetupNewObject(kindBus, width, lowest, name);
-  TPlaced r;
-  r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, true);
-  if (r.code == 0)
-    r.code = db.InsertNewSegm(a, b, r.object, r.offenders[0], r.offenders[1], r.offenders[2], kWideMargins, false);
+  TPlacementResult r = db.InsertNewSegm(a, b, kWideMargins, true);
+  if (r.Done()) r = db.InsertNewSegm(a, b, kWideMargins, false);
   return r;
 }
 
@@ -351,9 +336,9 @@ class TEditingTest : public ::testing::Test {
     EXPECT_TRUE(db.LookupIndexConsistent());
   }
   TDigitComp* Wire(TGridPoint a, TGridPoint b) {
-    TPlaced w = DrawWire(db, a, b);
-    EXPECT_EQ(w.code, pcDone);
-    return w.object;
+    const TPlacementResult w = DrawWire(db, a, b);
+    EXPECT_EQ(w.Code, TPlacementCode::Done);
+    return w.Made;
   }
   size_t Count(uint8_t category) { return db.CategoryObjects(category).size(); }
 

@@ -14,9 +14,9 @@ using namespace dbtest;
 class Deletion : public TEditingTest {
  protected:
   TDigitComp* Not(TGridPoint input) {
-    TPlaced n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, input));
-    EXPECT_EQ(n.code, pcDone);
-    return n.object;
+    TPlacementResult n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, input));
+    EXPECT_EQ(n.Code, TPlacementCode::Done);
+    return n.Made;
   }
 };
 
@@ -68,8 +68,8 @@ TEST_F(Deletion, ComponentAtACornerLeavesTheTwoWiresLinked) {
 
 TEST_F(Deletion, ComponentOnAFullNodeLeavesItWithThree) {
   // A gate output with wires to the right, down and up: a node of four.
-  TPlaced g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 0, {120, 100}));
-  ASSERT_EQ(g.code, pcDone);
+  TPlacementResult g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 0, {120, 100}));
+  ASSERT_EQ(g.Code, TPlacementCode::Done);
   Wire({120, 100}, {140, 100});
   Wire({120, 100}, {120, 130});
   Wire({120, 70}, {120, 100});
@@ -77,7 +77,7 @@ TEST_F(Deletion, ComponentOnAFullNodeLeavesItWithThree) {
   TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
   ASSERT_EQ(node->NodeDegree, 4);
   const std::string before = Dump(db);
-  db.DeleteOneComponent(g.object);
+  db.DeleteOneComponent(g.Made);
   ExpectSound();
   EXPECT_EQ(node->NodeDegree, 3);
   EXPECT_EQ(Count(icWireSegments), 3u);
@@ -105,28 +105,28 @@ TEST_F(Deletion, SelectedWiresThroughTheNodeAreNotMerged) {
 
 TEST_F(Deletion, WireOfANamedBusPassesTheNameOn) {
   // DATA: a named segment and two more linked at right angles.
-  TPlaced first = DrawBus(db, {100, 100}, {120, 100}, 8, 0, "DATA");
-  TPlaced second = DrawBus(db, {120, 100}, {120, 120});
-  TPlaced third = DrawBus(db, {120, 120}, {140, 120});
-  ASSERT_EQ(first.code | second.code | third.code, pcDone);
-  ASSERT_EQ(first.object->SegmentSet->GetNamingSegment(), first.object);
+  TPlacementResult first = DrawBus(db, {100, 100}, {120, 100}, 8, 0, "DATA");
+  TPlacementResult second = DrawBus(db, {120, 100}, {120, 120});
+  TPlacementResult third = DrawBus(db, {120, 120}, {140, 120});
+  for (const TPlacementResult* drawn : {&first, &second, &third}) ASSERT_EQ(drawn->Code, TPlacementCode::Done);
+  ASSERT_EQ(first.Made->SegmentSet->GetNamingSegment(), first.Made);
   const std::string before = Dump(db);
 
   // Cutting the middle leaves DATA on one side and DATA/001 on the other.
-  db.DeleteOneSegment(second.object);
+  db.DeleteOneSegment(second.Made);
   ExpectSound();
-  EXPECT_EQ(first.object->Name, "DATA");
-  EXPECT_EQ(third.object->Name, "DATA/001");
-  EXPECT_EQ(third.object->SegmentSet->GetBusName(), "DATA/001");
-  EXPECT_GT(third.object->BusNumber, 0);
+  EXPECT_EQ(first.Made->Name, "DATA");
+  EXPECT_EQ(third.Made->Name, "DATA/001");
+  EXPECT_EQ(third.Made->SegmentSet->GetBusName(), "DATA/001");
+  EXPECT_GT(third.Made->BusNumber, 0);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
 
   // Deleting the naming segment itself names the rest.
-  db.DeleteOneSegment(first.object);
-  EXPECT_EQ(second.object->Name, "DATA/001");
-  EXPECT_EQ(third.object->Name, "");
-  EXPECT_EQ(second.object->SegmentSet->GetNamingSegment(), second.object);
+  db.DeleteOneSegment(first.Made);
+  EXPECT_EQ(second.Made->Name, "DATA/001");
+  EXPECT_EQ(third.Made->Name, "");
+  EXPECT_EQ(second.Made->SegmentSet->GetNamingSegment(), second.Made);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
 }
@@ -135,10 +135,10 @@ TEST_F(Deletion, WireBetweenTwoNodesTidiesBoth) {
   // A ladder: two long wires and a rung between their middles.
   Wire({100, 100}, {100, 140});
   Wire({140, 100}, {140, 140});
-  TPlaced rung = DrawWire(db, {100, 120}, {140, 120});
-  ASSERT_EQ(rung.code, pcDone);
+  TPlacementResult rung = DrawWire(db, {100, 120}, {140, 120});
+  ASSERT_EQ(rung.Code, TPlacementCode::Done);
   const std::string before = Dump(db);
-  db.DeleteOneSegment(rung.object);
+  db.DeleteOneSegment(rung.Made);
   ExpectSound();
   EXPECT_EQ(Count(icWireNodes), 0u);
   EXPECT_EQ(Count(icWireSegments), 2u);
@@ -157,12 +157,12 @@ TEST_F(Deletion, UndoPutsAStateMachineFileBackIntoTheLibrary) {
   db.SetupNewObjectDefault(kindFSM);
   db.TempFSMRecord().Name = "toggle";
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
-  TPlaced block = PlaceComponent(db, kindFSM, {100, 100});
-  ASSERT_EQ(block.code, pcDone);
+  TPlacementResult block = PlaceComponent(db, kindFSM, {100, 100});
+  ASSERT_EQ(block.Code, TPlacementCode::Done);
   ASSERT_EQ(db.FSMStreamCount(), 1);
   const std::string before = Dump(db);
 
-  db.DeleteOneComponent(block.object);
+  db.DeleteOneComponent(block.Made);
   EXPECT_EQ(db.FSMStreamCount(), 0);  // the last block took the file with it
   db.Undo();
   ASSERT_EQ(db.FSMStreamCount(), 1);

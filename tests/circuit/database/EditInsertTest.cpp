@@ -45,8 +45,8 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   const size_t journal = db.UndoJournal().size();
 
   // A NOT gate's input (slot 1) lands on (120,120), in the middle of w.
-  TPlaced g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 120}));
-  ASSERT_EQ(g.code, pcDone);
+  TPlacementResult g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 120}));
+  ASSERT_EQ(g.Code, TPlacementCode::Done);
   ExpectSound();
   EXPECT_EQ(db.UndoJournal().size(), journal + 1);
   EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukComponentInsertion);
@@ -63,9 +63,9 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   EXPECT_EQ(upper->P2, (TGridPoint{120, 120}));
   EXPECT_EQ(lower->P2, (TGridPoint{120, 140}));
   EXPECT_EQ(upper->Links[1], db.MakePinID(*x, 2));  // the outer link moved to the upper piece
-  EXPECT_EQ(node->Links[3], db.MakePinID(*g.object, 1));
-  EXPECT_EQ(g.object->Links[1], db.MakePinID(*node, 3));
-  EXPECT_EQ(g.object->Links[0], 0);  // the output lies on nothing
+  EXPECT_EQ(node->Links[3], db.MakePinID(*g.Made, 1));
+  EXPECT_EQ(g.Made->Links[1], db.MakePinID(*node, 3));
+  EXPECT_EQ(g.Made->Links[0], 0);  // the output lies on nothing
   // One net: x, both pieces and the gate's input.
   ASSERT_EQ(db.Nets().size(), 1u);
   EXPECT_EQ(db.Nets()[0]->Members.size(), 4u);
@@ -81,14 +81,14 @@ TEST_F(Insertion, PinOnALinkedCornerGetsANode) {
   TDigitComp* y = Wire({120, 100}, {120, 140});
   const std::string before = Dump(db);
   // A NOT gate whose input (slot 1) sits on the corner, its body to the right.
-  TPlaced n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
-  ASSERT_EQ(n.code, pcDone);
+  TPlacementResult n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
+  ASSERT_EQ(n.Code, TPlacementCode::Done);
   ExpectSound();
   TDigitComp* node = OnlyNode();
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->Links[1], db.MakePinID(*x, 2));
   EXPECT_EQ(node->Links[2], db.MakePinID(*y, 1));
-  EXPECT_EQ(node->Links[3], db.MakePinID(*n.object, 1));
+  EXPECT_EQ(node->Links[3], db.MakePinID(*n.Made, 1));
   EXPECT_EQ(db.CategoryObjects(icWireSegments).size(), 2u);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
@@ -96,10 +96,10 @@ TEST_F(Insertion, PinOnALinkedCornerGetsANode) {
 
 TEST_F(Insertion, PinOnAFreeWireEndLinksDirectly) {
   TDigitComp* x = Wire({100, 100}, {120, 100});
-  TPlaced n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
-  ASSERT_EQ(n.code, pcDone);
-  EXPECT_EQ(x->Links[2], db.MakePinID(*n.object, 1));
-  EXPECT_EQ(n.object->Links[1], db.MakePinID(*x, 2));
+  TPlacementResult n = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {120, 100}));
+  ASSERT_EQ(n.Code, TPlacementCode::Done);
+  EXPECT_EQ(x->Links[2], db.MakePinID(*n.Made, 1));
+  EXPECT_EQ(n.Made->Links[1], db.MakePinID(*x, 2));
   EXPECT_EQ(db.CategoryObjects(icWireNodes).size(), 0u);
   ExpectSound();
 }
@@ -130,13 +130,13 @@ TEST_F(Insertion, APinOnAFullNodeStaysUnlinkedAndTheNodeIsLeftAlone) {
 }
 
 TEST_F(Insertion, BusPinInTheMiddleOfANamedBus) {
-  TPlaced bus = DrawBus(db, {200, 100}, {200, 140}, 8, 0, "ADDR");
-  ASSERT_EQ(bus.code, pcDone);
-  const int16_t flags = bus.object->BusFormat.LabelFlags;
+  TPlacementResult bus = DrawBus(db, {200, 100}, {200, 140}, 8, 0, "ADDR");
+  ASSERT_EQ(bus.Code, TPlacementCode::Done);
+  const int16_t flags = bus.Made->BusFormat.LabelFlags;
   const std::string before = Dump(db);
   // An 8-wide DIP switch whose bus pin lands at (200,130).
-  TPlaced dip = PlaceComponent(db, kindDip8Bus, AnchorForPin(db, kindDip8Bus, 0, {200, 130}));
-  ASSERT_EQ(dip.code, pcDone);
+  TPlacementResult dip = PlaceComponent(db, kindDip8Bus, AnchorForPin(db, kindDip8Bus, 0, {200, 130}));
+  ASSERT_EQ(dip.Code, TPlacementCode::Done);
   ExpectSound();
   const auto& buses = db.CategoryObjects(icBusSegments);
   ASSERT_EQ(buses.size(), 2u);
@@ -166,9 +166,10 @@ TEST_F(Insertion, TapsFromOneTemplateCountAndTakeTheNextIndex) {
   TDigitComp* taps[2] = {};
   for (int i = 0; i < 2; ++i) {
     db.PlacementRecord().P1 = {100, 100 + 10 * i};
-    TGridRect bounds;
-    TDigitComp *o1, *o2, *o3;
-    ASSERT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, taps[i], counts[i]), pcDone);
+    const TPlacementResult placed = db.InsertActiveComponent(kWideMargins);
+    ASSERT_EQ(placed.Code, TPlacementCode::Done);
+    taps[i] = placed.Made;
+    counts[i] = placed.Count;
   }
   EXPECT_EQ(counts[0], 1);
   EXPECT_EQ(counts[1], 2);
@@ -190,12 +191,12 @@ TEST_F(Insertion, DefaultValuesOfNewComponents) {
   int y = 100;
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.name);
-    TPlaced p = PlaceComponent(db, c.kind, {100, y}, 0, c.name);
+    TPlacementResult p = PlaceComponent(db, c.kind, {100, y}, 0, c.name);
     y += 40;
-    ASSERT_EQ(p.code, pcDone);
-    EXPECT_EQ(p.object->InitialValue, c.initial);
-    EXPECT_EQ(p.object->ClockRateIndex, c.clock);
-    EXPECT_EQ(p.object->Name, c.name);
+    ASSERT_EQ(p.Code, TPlacementCode::Done);
+    EXPECT_EQ(p.Made->InitialValue, c.initial);
+    EXPECT_EQ(p.Made->ClockRateIndex, c.clock);
+    EXPECT_EQ(p.Made->Name, c.name);
   }
 }
 
@@ -219,20 +220,21 @@ TEST_F(Insertion, TemplateSetUp) {
   EXPECT_EQ(db.PlacementRecord().Links.size(), 4u);
   EXPECT_EQ(db.PlacementRecord().NodeDegree, -1);
   // Deleting with the wrong operation is reported and changes nothing.
-  TPlaced g = PlaceComponent(db, kindAnd2, {100, 100});
+  TPlacementResult g = PlaceComponent(db, kindAnd2, {100, 100});
   const std::string before = Dump(db);
-  db.DeleteOneSegment(g.object);
+  db.DeleteOneSegment(g.Made);
   EXPECT_EQ(host.exceptions.size(), 1u);
   EXPECT_EQ(Dump(db), before);
 }
 
 TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
   // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
-  TPlaced a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
-  TPlaced b = DrawBus(db, {204, 100}, {224, 100}, 8, 0);
-  ASSERT_EQ(a.code | b.code, pcDone);
-  TSegmentSet* setA = a.object->SegmentSet;
-  TSegmentSet* setB = b.object->SegmentSet;
+  TPlacementResult a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
+  TPlacementResult b = DrawBus(db, {204, 100}, {224, 100}, 8, 0);
+  ASSERT_EQ(a.Code, TPlacementCode::Done);
+  ASSERT_EQ(b.Code, TPlacementCode::Done);
+  TSegmentSet* setA = a.Made->SegmentSet;
+  TSegmentSet* setB = b.Made->SegmentSet;
   db.ClearSegmentSets();
   auto split = db.NewComponent({200, 100}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindBusSplit);
   TInfoPinInserts infos;
@@ -249,32 +251,33 @@ TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
 // and one name; undoing the split gives each bus its own name back.
 TEST_F(Insertion, UndoingASplitGivesBothBusesTheirNamesBack) {
   // Split pins: 0 at (200,98), 1 at (204,100), 2 at (204,96).
-  TPlaced a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
-  TPlaced b = DrawBus(db, {204, 100}, {224, 100}, 8, 0, "Data");
-  ASSERT_EQ(a.code | b.code, pcDone);
+  TPlacementResult a = DrawBus(db, {180, 98}, {200, 98}, 8, 0, "DATA");
+  TPlacementResult b = DrawBus(db, {204, 100}, {224, 100}, 8, 0, "Data");
+  ASSERT_EQ(a.Code, TPlacementCode::Done);
+  ASSERT_EQ(b.Code, TPlacementCode::Done);
   db.ClearSelection();
   const std::string before = Dump(db);
-  TPlaced split = PlaceComponent(db, kindBusSplit, {200, 100});
-  ASSERT_EQ(split.code, pcDone);
-  ASSERT_EQ(a.object->SegmentSet->SuperSet(), b.object->SegmentSet->SuperSet());
-  EXPECT_EQ(a.object->Name.empty() + b.object->Name.empty(), 1);  // one name for the joined bus
+  TPlacementResult split = PlaceComponent(db, kindBusSplit, {200, 100});
+  ASSERT_EQ(split.Code, TPlacementCode::Done);
+  ASSERT_EQ(a.Made->SegmentSet->SuperSet(), b.Made->SegmentSet->SuperSet());
+  EXPECT_EQ(a.Made->Name.empty() + b.Made->Name.empty(), 1);  // one name for the joined bus
   ExpectSound();
   db.Undo();
-  EXPECT_EQ(a.object->Name, "DATA");
-  EXPECT_EQ(b.object->Name, "Data");
+  EXPECT_EQ(a.Made->Name, "DATA");
+  EXPECT_EQ(b.Made->Name, "Data");
   EXPECT_EQ(Dump(db), before);
 }
 
 TEST_F(Insertion, RefusalsLeaveTheCircuitUnchanged) {
   Wire({100, 100}, {120, 100});
-  TPlaced g = PlaceComponent(db, kindAnd2, {200, 200});
-  ASSERT_EQ(g.code, pcDone);
+  TPlacementResult g = PlaceComponent(db, kindAnd2, {200, 200});
+  ASSERT_EQ(g.Code, TPlacementCode::Done);
   const std::string before = Dump(db);
   const size_t journal = db.UndoJournal().size();
-  TPlaced again = PlaceComponent(db, kindAnd2, {201, 200});
-  EXPECT_EQ(again.code, pcComponentOverlap);
-  EXPECT_EQ(again.object, nullptr);
-  EXPECT_EQ(again.offenders[0], g.object);
+  TPlacementResult again = PlaceComponent(db, kindAnd2, {201, 200});
+  EXPECT_EQ(again.Code, TPlacementCode::ComponentOverlap);
+  EXPECT_EQ(again.Made, nullptr);
+  EXPECT_EQ(again.Offenders[0], g.Made);
   EXPECT_EQ(Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), journal);
 }
@@ -294,11 +297,9 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
   // The left column of inputs lies on the wire from (100,100) down.
   db.PlacementRecord().P1 = AnchorForPin(db, kindFSM, 3, {100, 100});
-  TGridRect bounds;
-  TDigitComp *o1, *o2, *o3, *made = nullptr;
-  int32_t count = 0;
-  EXPECT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, made, count), pcFSMUnreadable);
-  EXPECT_EQ(made, nullptr);
+  const TPlacementResult unreadable = db.InsertActiveComponent(kWideMargins);
+  EXPECT_EQ(unreadable.Code, TPlacementCode::FSMUnreadable);
+  EXPECT_EQ(unreadable.Made, nullptr);
   EXPECT_EQ(Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), journal);
   EXPECT_EQ(db.FSMStreamCount(), 0);
@@ -306,7 +307,7 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
 
   // The same block with a readable machine splits the wire at every input.
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(MachineImage(8, 8));
-  EXPECT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, made, count), pcDone);
+  EXPECT_EQ(db.InsertActiveComponent(kWideMargins).Code, TPlacementCode::Done);
   EXPECT_EQ(db.CategoryObjects(icWireNodes).size(), 8u);
   ExpectSound();
   db.Undo();
@@ -329,10 +330,9 @@ TEST_F(Insertion, StateMachineBlockHasThePinsOfItsMachine) {
     EXPECT_EQ(hasPin(db.PlacementRecord(), slot),
               std::find(withPins.begin(), withPins.end(), slot) != withPins.end())
         << slot;
-  TGridRect bounds;
-  TDigitComp *o1, *o2, *o3, *made = nullptr;
-  int32_t count = 0;
-  ASSERT_EQ(db.InsertActiveComponent(kWideMargins, bounds, o1, o2, o3, made, count), pcDone);
+  const TPlacementResult placed = db.InsertActiveComponent(kWideMargins);
+  ASSERT_EQ(placed.Code, TPlacementCode::Done);
+  TDigitComp* made = placed.Made;
   for (size_t slot = 0; slot < made->PinCoords.size(); ++slot)
     EXPECT_EQ(hasPin(*made, slot), std::find(withPins.begin(), withPins.end(), slot) != withPins.end()) << slot;
   EXPECT_EQ(made->Name, "count");
@@ -343,8 +343,8 @@ TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
   db.SetupNewObjectDefault(kindFSM);
   db.TempFSMRecord().Name = "count";
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
-  TPlaced block = PlaceComponent(db, kindFSM, {100, 100});
-  ASSERT_EQ(block.code, pcDone);
+  TPlacementResult block = PlaceComponent(db, kindFSM, {100, 100});
+  ASSERT_EQ(block.Code, TPlacementCode::Done);
   EXPECT_EQ(db.FSMStreamCount(), 1);
   EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
   db.Undo();
@@ -384,9 +384,9 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
       const bool onSide = (step.X < 0 && pin.X == left) || (step.X > 0 && pin.X == right) ||
                           (step.Y < 0 && pin.Y == top) || (step.Y > 0 && pin.Y == bottom);
       if (!onSide) continue;
-      TPlaced w = DrawWire(db, {pin.X + step.X, pin.Y + step.Y}, pin);
-      ASSERT_EQ(w.code, pcDone);
-      wired.push_back({slot, w.object, w.object->P1 == pin ? 1 : 2});
+      TPlacementResult w = DrawWire(db, {pin.X + step.X, pin.Y + step.Y}, pin);
+      ASSERT_EQ(w.Code, TPlacementCode::Done);
+      wired.push_back({slot, w.Made, w.Made->P1 == pin ? 1 : 2});
       break;
     }
   }
@@ -396,9 +396,9 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
   const size_t journal = db.UndoJournal().size();
 
   host.failNextRestore = true;
-  TPlaced refused = PlaceComponent(db, kindVEX8, at);
-  EXPECT_EQ(refused.code, pcFailed);
-  EXPECT_EQ(refused.object, nullptr);
+  TPlacementResult refused = PlaceComponent(db, kindVEX8, at);
+  EXPECT_EQ(refused.Code, TPlacementCode::Failed);
+  EXPECT_EQ(refused.Made, nullptr);
   EXPECT_EQ(Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), journal);
   EXPECT_EQ(UnpairedLinks(db), std::vector<std::string>{});
@@ -407,12 +407,11 @@ TEST(BoardInsertion, AWindowFailureAfterThePinsWereLinkedLeavesTheCircuitUnchang
   for (const TWired& w : wired) EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], 0) << w.slot;
 
   // Without the failure the same board takes every one of those wires.
-  TPlaced board = PlaceComponent(db, kindVEX8, at);
-  ASSERT_EQ(board.code, pcDone);
+  TPlacementResult board = PlaceComponent(db, kindVEX8, at);
+  ASSERT_EQ(board.Code, TPlacementCode::Done);
   for (const TWired& w : wired) {
-    EXPECT_EQ(board.object->Links[w.slot], db.MakePinID(*w.wire, w.end)) << w.slot;
-    EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], db.MakePinID(*board.object, static_cast<int>(w.slot)))
-        << w.slot;
+    EXPECT_EQ(board.Made->Links[w.slot], db.MakePinID(*w.wire, w.end)) << w.slot;
+    EXPECT_EQ(w.wire->Links[static_cast<size_t>(w.end)], db.MakePinID(*board.Made, static_cast<int>(w.slot))) << w.slot;
   }
   EXPECT_EQ(host.alive, 1);
   EXPECT_EQ(db.UndoJournal().size(), journal + 1);

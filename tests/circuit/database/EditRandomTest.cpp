@@ -156,19 +156,18 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       const int dx = mixed ? 2 * (static_cast<int>(rng() % 21) - 10) : 0;
       const int dy = mixed ? 2 * (static_cast<int>(rng() % 21) - 10) : 0;
       const TGridPoint offset{dx, dy};
-      TDigitComp *o1, *o2, *o3;
-      TGridRect bounds, rect;
+      TGridRect rect;
       int count = 0;
       if (group == 0) {
         db.DeleteSelectedObjectsGroup();
       } else if (group == 1) {
         what = "move selection";
-        db.MoveSelectedObjects(offset, kWideMargins, o1, o2, o3, bounds);
+        db.MoveSelectedObjects(offset, kWideMargins);
       } else {
         what = "paste";
         if (db.DuplicatePasteSelection(rect, count)) {
           db.ClearSelection();
-          db.PasteObjectGroup(offset, kWideMargins, o1, o2, o3, bounds, rect);
+          db.PasteObjectGroup(offset, kWideMargins);
         }
       }
       if (mixed) db.UndoSelection();

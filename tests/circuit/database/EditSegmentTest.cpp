@@ -14,22 +14,22 @@ class Segments : public TEditingTest {};
 
 TEST_F(Segments, AWireInLineWithAFreeEndAbsorbsIt) {
   // The first wire's far end is linked to a gate's input.
-  TPlaced g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {140, 100}));
-  ASSERT_EQ(g.code, pcDone);
+  TPlacementResult g = PlaceComponent(db, kindNot, AnchorForPin(db, kindNot, 1, {140, 100}));
+  ASSERT_EQ(g.Code, TPlacementCode::Done);
   TDigitComp* first = Wire({120, 100}, {140, 100});
-  ASSERT_EQ(first->Links[2], db.MakePinID(*g.object, 1));
+  ASSERT_EQ(first->Links[2], db.MakePinID(*g.Made, 1));
   const std::string before = Dump(db);
 
-  TPlaced longer = DrawWire(db, {100, 100}, {120, 100});
-  ASSERT_EQ(longer.code, pcDone);
+  TPlacementResult longer = DrawWire(db, {100, 100}, {120, 100});
+  ASSERT_EQ(longer.Code, TPlacementCode::Done);
   ExpectSound();
   ASSERT_EQ(Count(icWireSegments), 1u);
-  EXPECT_EQ(longer.object->P1, (TGridPoint{100, 100}));
-  EXPECT_EQ(longer.object->P2, (TGridPoint{140, 100}));
-  EXPECT_EQ(longer.object->PinCoords[2], (TGridPoint{140, 100}));
-  EXPECT_EQ(longer.object->Links[2], db.MakePinID(*g.object, 1));
-  EXPECT_EQ(g.object->Links[1], db.MakePinID(*longer.object, 2));
-  EXPECT_EQ(db.SegmentAtPoint({138, 100}), longer.object);
+  EXPECT_EQ(longer.Made->P1, (TGridPoint{100, 100}));
+  EXPECT_EQ(longer.Made->P2, (TGridPoint{140, 100}));
+  EXPECT_EQ(longer.Made->PinCoords[2], (TGridPoint{140, 100}));
+  EXPECT_EQ(longer.Made->Links[2], db.MakePinID(*g.Made, 1));
+  EXPECT_EQ(g.Made->Links[1], db.MakePinID(*longer.Made, 2));
+  EXPECT_EQ(db.SegmentAtPoint({138, 100}), longer.Made);
 
   db.Undo();
   EXPECT_EQ(Dump(db), before);
@@ -84,8 +84,8 @@ TEST_F(Segments, EndRecordsAreTakenBeforeEitherEndIsConnected) {
   Wire({100, 100}, {100, 140});
   Wire({130, 100}, {130, 140});
   const std::string before = Dump(db);
-  TPlaced bridge = DrawWire(db, {100, 120}, {130, 120});
-  ASSERT_EQ(bridge.code, pcDone);
+  TPlacementResult bridge = DrawWire(db, {100, 120}, {130, 120});
+  ASSERT_EQ(bridge.Code, TPlacementCode::Done);
   EXPECT_EQ(Count(icWireSegments), 5u);
   EXPECT_EQ(Count(icWireNodes), 2u);
   ExpectSound();
@@ -95,15 +95,16 @@ TEST_F(Segments, EndRecordsAreTakenBeforeEitherEndIsConnected) {
 
 TEST_F(Segments, UnsizedBusTakesItsSizeAtTheStartClick) {
   // A 16-wide pin: slot 2 of kind 68 at (418,86).
-  ASSERT_EQ(PlaceComponent(db, 68, {400, 100}).code, pcDone);
-  TDigitComp *made, *o1, *o2, *o3;
+  ASSERT_EQ(PlaceComponent(db, 68, {400, 100}).Code, TPlacementCode::Done);
   db.SetupNewObjectDefault(kindBus);
-  EXPECT_EQ(db.InsertNewSegm({500, 500}, {500, 500}, made, o1, o2, o3, kWideMargins, true), pcUnsizedBus);
-  EXPECT_EQ(db.InsertNewSegm({418, 86}, {418, 86}, made, o1, o2, o3, kWideMargins, true), pcDone);
+  EXPECT_EQ(db.InsertNewSegm({500, 500}, {500, 500}, kWideMargins, true).Code, TPlacementCode::UnsizedBus);
+  EXPECT_EQ(db.InsertNewSegm({418, 86}, {418, 86}, kWideMargins, true).Code, TPlacementCode::Done);
   EXPECT_EQ(db.PlacementRecord().BusFormat.Width, 16);
   EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 0);
   EXPECT_EQ(db.ItemCount(), 1);  // the start click inserts nothing
-  EXPECT_EQ(db.InsertNewSegm({418, 86}, {418, 60}, made, o1, o2, o3, kWideMargins, false), pcDone);
+  const TPlacementResult drawn = db.InsertNewSegm({418, 86}, {418, 60}, kWideMargins, false);
+  EXPECT_EQ(drawn.Code, TPlacementCode::Done);
+  TDigitComp* made = drawn.Made;
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->BusFormat.Width, 16);
   EXPECT_EQ(made->Nets.size(), 16u);
@@ -111,51 +112,50 @@ TEST_F(Segments, UnsizedBusTakesItsSizeAtTheStartClick) {
 }
 
 TEST_F(Segments, BusWireIndexesStayWithinSixtyFour) {
-  TDigitComp *made, *o1, *o2, *o3;
   struct TCaseType {
     int width, lowest;
-    uint8_t code;
-  } cases[] = {{8, 63, pcDone}, {8, 64, pcFailed}, {8, -2, pcFailed}, {64, 0, pcDone}, {65, 0, pcFailed},
-               {0, 0, pcFailed}};
+    TPlacementCode Code;
+  } cases[] = {{8, 63, TPlacementCode::Done}, {8, 64, TPlacementCode::Failed}, {8, -2, TPlacementCode::Failed},
+               {64, 0, TPlacementCode::Done}, {65, 0, TPlacementCode::Failed}, {0, 0, TPlacementCode::Failed}};
   int x = 100;
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "/" + std::to_string(c.lowest));
     const int before = db.ItemCount();
     db.SetupNewObject(kindBus, c.width, c.lowest, "");
-    EXPECT_EQ(db.InsertNewSegm({x, 100}, {x, 120}, made, o1, o2, o3, kWideMargins, false), c.code);
-    EXPECT_EQ(db.ItemCount(), before + (c.code == pcDone ? 1 : 0));
+    EXPECT_EQ(db.InsertNewSegm({x, 100}, {x, 120}, kWideMargins, false).Code, c.Code);
+    EXPECT_EQ(db.ItemCount(), before + (c.Code == TPlacementCode::Done ? 1 : 0));
     x += 10;
   }
 }
 
 TEST_F(Segments, ABusDrawnOnFromANamedBusTakesItsName) {
-  TPlaced named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
-  ASSERT_EQ(named.code, pcDone);
-  named.object->BusFormat.LabelFlags = 0x0F;
+  TPlacementResult named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
+  ASSERT_EQ(named.Code, TPlacementCode::Done);
+  named.Made->BusFormat.LabelFlags = 0x0F;
   const std::string before = Dump(db);
-  TPlaced grown = DrawBus(db, {140, 100}, {180, 100});
-  ASSERT_EQ(grown.code, pcDone);
+  TPlacementResult grown = DrawBus(db, {140, 100}, {180, 100});
+  ASSERT_EQ(grown.Code, TPlacementCode::Done);
   ASSERT_EQ(Count(icBusSegments), 1u);
-  EXPECT_EQ(grown.object->Name, "DATA");
-  EXPECT_EQ(grown.object->BusFormat.LabelFlags, 0x0F);  // the absorbed label's flags
-  EXPECT_EQ(grown.object->SegmentSet->GetNamingSegment(), grown.object);
-  EXPECT_GT(grown.object->BusNumber, 0);
+  EXPECT_EQ(grown.Made->Name, "DATA");
+  EXPECT_EQ(grown.Made->BusFormat.LabelFlags, 0x0F);  // the absorbed label's flags
+  EXPECT_EQ(grown.Made->SegmentSet->GetNamingSegment(), grown.Made);
+  EXPECT_GT(grown.Made->BusNumber, 0);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
 
   // At right angles to the named bus's free end: linked, unnamed, label hidden.
-  TPlaced side = DrawBus(db, {140, 100}, {140, 140});
-  ASSERT_EQ(side.code, pcDone);
-  EXPECT_EQ(side.object->Name, "");
-  EXPECT_EQ(side.object->BusFormat.LabelFlags, -1);
-  EXPECT_EQ(side.object->SegmentSet, named.object->SegmentSet);
+  TPlacementResult side = DrawBus(db, {140, 100}, {140, 140});
+  ASSERT_EQ(side.Code, TPlacementCode::Done);
+  EXPECT_EQ(side.Made->Name, "");
+  EXPECT_EQ(side.Made->BusFormat.LabelFlags, -1);
+  EXPECT_EQ(side.Made->SegmentSet, named.Made->SegmentSet);
   // A differently named bus may not join it.
-  TPlaced other = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "CTRL");
-  EXPECT_EQ(other.code, pcBusNamesDiffer);
+  TPlacementResult other = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "CTRL");
+  EXPECT_EQ(other.Code, TPlacementCode::BusNamesDiffer);
   // The same name, in other letters, joins and gives up its own text.
-  TPlaced same = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "data");
-  EXPECT_EQ(same.code, pcDone);
-  EXPECT_EQ(same.object->Name, "");
+  TPlacementResult same = DrawBus(db, {140, 140}, {180, 140}, 8, 0, "data");
+  EXPECT_EQ(same.Code, TPlacementCode::Done);
+  EXPECT_EQ(same.Made->Name, "");
   ExpectSound();
 }
 
@@ -163,12 +163,12 @@ TEST_F(Segments, ConnectingInAMoveKeepsSetsAndNames) {
   // Mode 2 (paste) does the set bookkeeping itself: a bus absorbing a named
   // bus at one end and linked to an unnamed one at the other joins both
   // into the named bus's super-set and takes the name.
-  TPlaced named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
-  TPlaced plain = DrawBus(db, {180, 80}, {180, 100});
-  ASSERT_EQ(named.code, pcDone);
-  ASSERT_EQ(plain.code, pcDone);
-  TSegmentSet* namedSet = named.object->SegmentSet;
-  TSegmentSet* plainSet = plain.object->SegmentSet;
+  TPlacementResult named = DrawBus(db, {100, 100}, {140, 100}, 8, 0, "DATA");
+  TPlacementResult plain = DrawBus(db, {180, 80}, {180, 100});
+  ASSERT_EQ(named.Code, TPlacementCode::Done);
+  ASSERT_EQ(plain.Code, TPlacementCode::Done);
+  TSegmentSet* namedSet = named.Made->SegmentSet;
+  TSegmentSet* plainSet = plain.Made->SegmentSet;
   ASSERT_NE(namedSet->SuperSet(), plainSet->SuperSet());
   db.ClearSegmentSets();
 
@@ -188,7 +188,7 @@ TEST_F(Segments, ConnectingInAMoveKeepsSetsAndNames) {
   auto back = db.DisconnectSegmentEnds(*s, ends);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->P1, (TGridPoint{140, 100}));
-  EXPECT_EQ(db.FindObjectByID(named.object->ID), named.object);
+  EXPECT_EQ(db.FindObjectByID(named.Made->ID), named.Made);
   db.RebuildNetsAndRenumber();
   ExpectSound();
 }

@@ -31,12 +31,9 @@ inline TDigitComp* Insert(TCircuitDatabase& db, int kind, TGridPoint p, uint8_t 
   t.Orientation = orientation;
   t.P1 = p;
   if (kind == kindTextBox) t.P2 = {20, 6};
-  TGridRect bounds;
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *made = nullptr;
-  int32_t count = 0;
-  const uint8_t result = db.InsertActiveComponent(kMargins, bounds, o1, o2, o3, made, count);
-  EXPECT_EQ(result, 0) << "kind " << kind << " at " << p.X << "," << p.Y;
-  return made;
+  const TPlacementResult result = db.InsertActiveComponent(kMargins);
+  EXPECT_EQ(result.Code, TPlacementCode::Done) << "kind " << kind << " at " << p.X << "," << p.Y;
+  return result.Made;
 }
 
 // Draws a wire (kind 94) or a bus of the given width (kind 95) from A to B.
@@ -46,10 +43,9 @@ inline TDigitComp* Segment(TCircuitDatabase& db, int kind, TGridPoint a, TGridPo
     db.SetupNewObject(kindBus, width, 0, name);
   else
     db.SetupNewObject(kindWire, -1, -1, name);
-  TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-  const uint8_t result = db.InsertNewSegm(a, b, made, o1, o2, o3, kMargins, false);
-  EXPECT_EQ(result, 0) << "segment " << a.X << "," << a.Y << " - " << b.X << "," << b.Y;
-  return made;
+  const TPlacementResult result = db.InsertNewSegm(a, b, kMargins, false);
+  EXPECT_EQ(result.Code, TPlacementCode::Done) << "segment " << a.X << "," << a.Y << " - " << b.X << "," << b.Y;
+  return result.Made;
 }
 
 inline std::vector<uint8_t> ImageOf(TCircuitDatabase& db) {
@@ -174,11 +170,10 @@ inline void BuildEveryKind(TCircuitDatabase& db, const std::filesystem::path& fo
   t.Orientation = 1;
   t.P1 = {b0.X + 140, b0.Y + 8};
   {
-    TGridRect bounds;
-    TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *tap = nullptr;
-    int32_t count = 0;
-    EXPECT_EQ(db.InsertActiveComponent(kMargins, bounds, o1, o2, o3, tap, count), 0);
-    if (tap) Segment(db, kindWire, tap->PinCoords[1], {tap->PinCoords[1].X, tap->PinCoords[1].Y + 20});
+    const TPlacementResult placed = db.InsertActiveComponent(kMargins);
+    EXPECT_EQ(placed.Code, TPlacementCode::Done);
+    if (TDigitComp* tap = placed.Made)
+      Segment(db, kindWire, tap->PinCoords[1], {tap->PinCoords[1].X, tap->PinCoords[1].Y + 20});
   }
   Insert(db, kindBusSplit, {b0.X + 200 + 0, b0.Y + 2});
   if (textBox) db.SetTextBoxArrow(firstGate->P1, textBox);

@@ -21,12 +21,9 @@ class LibraryEdits : public ::testing::Test {
   TDigitComp* Insert(int kind, TGridPoint p) {
     db.SetupNewObjectDefault(kind);
     db.PlaceNewObjectAt(p);
-    TGridRect bounds{};
-    TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *placed = nullptr;
-    int32_t count = 0;
-    const uint8_t result = db.InsertActiveComponent(margins, bounds, o1, o2, o3, placed, count);
-    EXPECT_EQ(result, 0) << int(kind);
-    return placed;
+    const TPlacementResult result = db.InsertActiveComponent(margins);
+    EXPECT_EQ(result.Code, TPlacementCode::Done) << int(kind);
+    return result.Made;
   }
 
   int RefCount(const std::string& name) {

@@ -9,11 +9,7 @@ namespace {
 using namespace zelk;
 using namespace filetest;
 
-uint8_t Move(TCircuitDatabase& db, TGridPoint offset) {
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-  TGridRect bounds;
-  return db.MoveSelectedObjects(offset, kMargins, o1, o2, o3, bounds);
-}
+TPlacementCode Move(TCircuitDatabase& db, TGridPoint offset) { return db.MoveSelectedObjects(offset, kMargins).Code; }
 
 TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   TFileHost host;
@@ -33,7 +29,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   const std::string before = dbtest::Dump(db);
   db.SelectObject(inv);
   db.ClearUndoList();
-  ASSERT_EQ(Move(db, {0, -40}), 0);
+  ASSERT_EQ(Move(db, {0, -40}), TPlacementCode::Done);
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_EQ(inv->P1, (TGridPoint{100, 60}));
   EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukMove);
@@ -64,7 +60,7 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
     if (s->Orientation == 4) db.SelectObject(s);
   }
   ASSERT_EQ(db.SelectionCount(), 2);
-  ASSERT_EQ(Move(db, {0, 100}), 0);
+  ASSERT_EQ(Move(db, {0, 100}), TPlacementCode::Done);
   EXPECT_EQ(db.CategoryCount(catWireNodes), 0);
   // The vertical wire stays, its upper end free.
   for (TDigitComp* s : db.CategoryObjects(icWireSegments))
@@ -89,7 +85,7 @@ TEST(MoveSelection, UndoGivesBackTheNameAMovedBusGaveUpAtASplit) {
   db.ClearUndoList();
   const std::string before = dbtest::Dump(db);
   db.SelectObject(b);
-  ASSERT_EQ(Move(db, {0, -40}), 0);
+  ASSERT_EQ(Move(db, {0, -40}), TPlacementCode::Done);
   ASSERT_EQ(a->SegmentSet->SuperSet(), b->SegmentSet->SuperSet());
   EXPECT_EQ(a->Name, "DATA");
   EXPECT_EQ(b->Name, "");  // the moved bus
@@ -106,11 +102,11 @@ TEST(MoveSelection, RefusedMovesAndEmptySelectionsChangeNothing) {
   TDigitComp* other = Insert(db, kindNot, {200, 100});
   const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
-  EXPECT_EQ(Move(db, {10, 10}), 0);  // nothing selected
+  EXPECT_EQ(Move(db, {10, 10}), TPlacementCode::Done);  // nothing selected
   EXPECT_EQ(db.UndoJournal().size(), entries);
   db.SelectObject(inv);
-  EXPECT_EQ(Move(db, {-200, 0}), pcOutsideMargins);
-  EXPECT_NE(Move(db, {100, 0}), 0);  // onto the other gate
+  EXPECT_EQ(Move(db, {-200, 0}), TPlacementCode::OutsideMargins);
+  EXPECT_NE(Move(db, {100, 0}), TPlacementCode::Done);  // onto the other gate
   EXPECT_EQ(db.UndoJournal().size(), entries);
   db.ClearSelection();
   EXPECT_EQ(dbtest::Dump(db), before);

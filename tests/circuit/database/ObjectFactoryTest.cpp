@@ -20,10 +20,8 @@ TDigitComp* PlaceAtClick(TCircuitDatabase& db, int kind, TGridPoint click, uint8
   db.SetupNewObjectDefault(kind);
   db.PlacementRecord().Orientation = orientation;
   db.PlaceNewObjectAt(click);
-  TDigitComp *a = nullptr, *b = nullptr, *c = nullptr, *placed = nullptr;
-  TGridRect bounds;
-  int32_t count = 0;
-  return db.InsertActiveComponent(kWideMargins, bounds, a, b, c, placed, count) == pcDone ? placed : nullptr;
+  const TPlacementResult placed = db.InsertActiveComponent(kWideMargins);
+  return placed.Done() ? placed.Made : nullptr;
 }
 
 // One component placed by the editor's insertion into an empty circuit, and
@@ -72,10 +70,10 @@ TEST(ObjectFactory, SegmentsAndNodesEqualWhatTheEditorMakes) {
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " from " << PointText(c.a) << " to " << PointText(c.b));
     TCircuitDatabase drawn, made;
-    const TPlaced p = c.kind == kindWire ? DrawWire(drawn, c.a, c.b) : DrawBus(drawn, c.a, c.b);
-    ASSERT_EQ(p.code, pcDone);
+    const TPlacementResult p = c.kind == kindWire ? DrawWire(drawn, c.a, c.b) : DrawBus(drawn, c.a, c.b);
+    ASSERT_EQ(p.Code, TPlacementCode::Done);
     auto o = made.NewObject(c.kind, c.a, c.b);
-    const TDigitComp& d = *p.object;
+    const TDigitComp& d = *p.Made;
     EXPECT_EQ(o->ID, d.ID);
     EXPECT_EQ(o->Orientation, d.Orientation);
     EXPECT_EQ(o->P1, d.P1);  // the lower end first, whichever way it was drawn

@@ -10,11 +10,7 @@ using namespace zelk;
 using namespace filetest;
 using testing_support::TTempDir;
 
-uint8_t Paste(TCircuitDatabase& db, TGridPoint offset) {
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-  TGridRect bounds, group;
-  return db.PasteObjectGroup(offset, kMargins, o1, o2, o3, bounds, group);
-}
+TPlacementCode Paste(TCircuitDatabase& db, TGridPoint offset) { return db.PasteObjectGroup(offset, kMargins).Code; }
 
 TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   TFileHost host;
@@ -28,8 +24,8 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   const std::string before = dbtest::Dump(db);
-  ASSERT_EQ(Paste(db, {0, 60}), 0);
-  ASSERT_EQ(Paste(db, {0, 120}), 0);
+  ASSERT_EQ(Paste(db, {0, 60}), TPlacementCode::Done);
+  ASSERT_EQ(Paste(db, {0, 120}), TPlacementCode::Done);
   EXPECT_EQ(db.ItemCount(), 6);
   EXPECT_EQ(db.PasteCount(), 2);  // the group stays
   EXPECT_EQ(db.SelectionCount(), 0);
@@ -61,8 +57,8 @@ TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
   db.ClearSelection();
   const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
-  EXPECT_EQ(Paste(db, {-150, 0}), pcOutsideMargins);
-  EXPECT_NE(Paste(db, {0, 0}), 0);  // onto the gate it was copied from
+  EXPECT_EQ(Paste(db, {-150, 0}), TPlacementCode::OutsideMargins);
+  EXPECT_NE(Paste(db, {0, 0}), TPlacementCode::Done);  // onto the gate it was copied from
   EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), entries);
 }
@@ -82,7 +78,7 @@ TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
   const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
   // The copy of A would start where B ends.
-  EXPECT_EQ(Paste(db, {60, 100}), pcBusNamesDiffer);
+  EXPECT_EQ(Paste(db, {60, 100}), TPlacementCode::BusNamesDiffer);
   EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), entries);
   EXPECT_TRUE(db.LookupIndexConsistent());
@@ -101,7 +97,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   int count = 0;
   ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
   db.ClearSelection();
-  ASSERT_EQ(Paste(db, {100, 0}), 0);
+  ASSERT_EQ(Paste(db, {100, 0}), TPlacementCode::Done);
   ASSERT_EQ(db.FSMStreamCount(), 1);
   EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
   TDigitComp* copy = nullptr;
@@ -120,7 +116,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   const std::string withBlock = dbtest::Dump(db);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(Paste(db, {100, 0}), 0);
+    ASSERT_EQ(Paste(db, {100, 0}), TPlacementCode::Done);
     ASSERT_EQ(db.FSMStreamCount(), 1);
     EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
     EXPECT_EQ(db.GetFSMStream(0)->Contents, contents);
@@ -147,8 +143,8 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   EXPECT_EQ(*groupContents, auxtest::FsmImage(2, 3, 2));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(Paste(db, {100, 0}), 0);
-    ASSERT_EQ(Paste(db, {100, 100}), 0);
+    ASSERT_EQ(Paste(db, {100, 0}), TPlacementCode::Done);
+    ASSERT_EQ(Paste(db, {100, 100}), TPlacementCode::Done);
     ASSERT_EQ(db.FSMStreamCount(), 1);
     EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
     EXPECT_EQ(db.GetFSMStream(0)->Contents, groupContents);
@@ -177,7 +173,7 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
   db.ClearSelection();
   const std::string before = dbtest::Dump(db);
   const int items = db.ItemCount();
-  ASSERT_EQ(Paste(db, {0, 2000}), 0);
+  ASSERT_EQ(Paste(db, {0, 2000}), TPlacementCode::Done);
   // Every object again, nodes made anew where the copies meet.
   EXPECT_EQ(db.ItemCount(), 2 * items);
   EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
@@ -213,9 +209,7 @@ TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
     if (pin.X == kMaxInt) continue;
     for (TGridPoint step : {TGridPoint{-10, 0}, TGridPoint{10, 0}, TGridPoint{0, -10}, TGridPoint{0, 10}}) {
       db.SetupNewObject(kindWire, -1, -1, "");
-      TDigitComp *made = nullptr, *o1, *o2, *o3;
-      if (db.InsertNewSegm(pin, {pin.X + step.X, pin.Y + step.Y}, made, o1, o2, o3, kMargins, false) != pcDone)
-        continue;
+      if (!db.InsertNewSegm(pin, {pin.X + step.X, pin.Y + step.Y}, kMargins, false).Done()) continue;
       ASSERT_NE(board->Links[slot], 0);
       linked = slot;
       there = Segment(db, kindWire, {pin.X + offset.X, pin.Y + offset.Y},
@@ -235,7 +229,7 @@ TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
   const size_t entries = db.UndoJournal().size();
 
   host.failNextRestore = true;  // the copy's board window fails
-  EXPECT_EQ(Paste(db, offset), pcFailed);
+  EXPECT_EQ(Paste(db, offset), TPlacementCode::Failed);
   EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), entries);
   EXPECT_EQ(dbtest::UnpairedLinks(db), std::vector<std::string>{});
@@ -243,7 +237,7 @@ TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
   EXPECT_EQ(host.alive, 1);
 
   // Pasted again without the failure, the copy's pin takes that wire.
-  ASSERT_EQ(Paste(db, offset), pcDone);
+  ASSERT_EQ(Paste(db, offset), TPlacementCode::Done);
   TDigitComp* copy = nullptr;
   for (TDigitComp* c : db.CategoryObjects(icComponents))
     if (c != board) copy = c;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "tests/circuit/database/DatabaseTestKit.h"
 
@@ -57,60 +58,102 @@ class Placement : public ::testing::Test {
   std::map<std::string, TDigitComp*> objects;
 };
 
+// The editor's refusal texts are tables by number: a code keeps its number.
+TEST(PlacementCodes, KeepTheirNumbers) {
+  using enum TPlacementCode;
+  const std::pair<TPlacementCode, int> numbers[] = {
+      {Done, 0},
+      {NothingToDo, 1},
+      {OutsideMargins, 2},
+      {TextBoxTooSmall, 3},
+      {WireOverComponent, 4},
+      {BusOverComponent, 5},
+      {ComponentOverlap, 6},
+      {WireAcrossPin, 7},
+      {BusAcrossPin, 8},
+      {WireAcrossEnd, 9},
+      {BusAcrossEnd, 10},
+      {WireOnBusPin, 11},
+      {BusOnWirePin, 12},
+      {BusOnOtherWidthPin, 13},
+      {WireOnBus, 14},
+      {BusOnWire, 15},
+      {BusOnOtherWidthBus, 16},
+      {BusOnOtherIndexBus, 17},
+      {BusNamesDiffer, 18},
+      {SplitNamesDiffer, 19},
+      {UnsizedBus, 20},
+      {PinOnPin, 21},
+      {WirePinOnBus, 22},
+      {BusPinOnWire, 23},
+      {BusPinOtherWidth, 24},
+      {WireAlongWire, 25},
+      {BusAlongWire, 26},
+      {WireAlongBus, 27},
+      {BusAlongBus, 28},
+      {ComponentOverWire, 29},
+      {ComponentOverBus, 30},
+      {FSMUnreadable, 36},
+      {Failed, 37},
+  };
+  for (const auto& [code, number] : numbers) EXPECT_EQ(PlacementCodeNumber(code), number);
+}
+
 struct TComponentCase {
   const char* what;
   int kind;
   TGridPoint at;
-  uint8_t code;
+  TPlacementCode code;
   const char* offender1;
   const char* offender2;
   const char* offender3;
 };
 
 TEST_F(Placement, ComponentRules) {
+  using enum TPlacementCode;
+  // clang-format off
   const TComponentCase cases[] = {
-      {"touching another outline", kindAnd2, {36, 20}, pcDone, nullptr, nullptr, nullptr},
-      {"one unit over another outline", kindAnd2, {35, 20}, pcComponentOverlap, "G", nullptr, nullptr},
-      {"left edge beyond the paper", kindAnd2, {1, 20}, pcOutsideMargins, nullptr, nullptr, nullptr},
-      {"body over a wire", kindAnd2, {45, 45}, pcComponentOverWire, "W", nullptr, nullptr},
-      {"body over a bus", kindAnd2, {45, 65}, pcComponentOverBus, "DATA", nullptr, nullptr},
-      {"input pin on the gate's output pin", kindAnd2, {36, 22}, pcPinOnPin, "G", nullptr, nullptr},
-      {"single-wire pin on a bus end", kindAnd2, {62, 66}, pcWirePinOnBus, "DATA", nullptr, nullptr},
-      {"tap's bus pin on a wire end", kindBusTap, {112, 20}, pcBusPinOnWire, "V", nullptr, nullptr},
-      {"4-wide bus pin on an 8-wide bus", kindDip4Bus, {138, 106}, pcBusPinOtherWidth, "BV8", nullptr, nullptr},
-      {"tap's bus pin on a bus of any width", kindBusTap, {142, 120}, pcDone, nullptr, nullptr, nullptr},
-      {"split between differently named buses", kindBusSplit, {200, 100}, pcSplitNamesDiffer, "DATA2", "CTRL", nullptr},
-      {"split between names that differ in case", kindBusSplit, {200, 150}, pcDone, nullptr, nullptr, nullptr},
-      {"split among three names", kindBusSplit, {300, 200}, pcSplitNamesDiffer, "A1", "B1", "C1"},
+      {"touching another outline", kindAnd2, {36, 20}, Done, nullptr, nullptr, nullptr},
+      {"one unit over another outline", kindAnd2, {35, 20}, ComponentOverlap, "G", nullptr, nullptr},
+      {"left edge beyond the paper", kindAnd2, {1, 20}, OutsideMargins, nullptr, nullptr, nullptr},
+      {"body over a wire", kindAnd2, {45, 45}, ComponentOverWire, "W", nullptr, nullptr},
+      {"body over a bus", kindAnd2, {45, 65}, ComponentOverBus, "DATA", nullptr, nullptr},
+      {"input pin on the gate's output pin", kindAnd2, {36, 22}, PinOnPin, "G", nullptr, nullptr},
+      {"single-wire pin on a bus end", kindAnd2, {62, 66}, WirePinOnBus, "DATA", nullptr, nullptr},
+      {"tap's bus pin on a wire end", kindBusTap, {112, 20}, BusPinOnWire, "V", nullptr, nullptr},
+      {"4-wide bus pin on an 8-wide bus", kindDip4Bus, {138, 106}, BusPinOtherWidth, "BV8", nullptr, nullptr},
+      {"tap's bus pin on a bus of any width", kindBusTap, {142, 120}, Done, nullptr, nullptr, nullptr},
+      {"split between differently named buses", kindBusSplit, {200, 100}, SplitNamesDiffer, "DATA2", "CTRL", nullptr},
+      {"split between names that differ in case", kindBusSplit, {200, 150}, Done, nullptr, nullptr, nullptr},
+      {"split among three names", kindBusSplit, {300, 200}, SplitNamesDiffer, "A1", "B1", "C1"},
   };
+  // clang-format on
   for (const TComponentCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto comp = db.NewComponent(c.at, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, c.kind);
-    TGridRect bounds;
-    TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-    EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifAll, false, kPaper, bounds, o1, o2, o3), c.code);
-    EXPECT_EQ(o1, Named(c.offender1));
-    EXPECT_EQ(o2, Named(c.offender2));
-    EXPECT_EQ(o3, Named(c.offender3));
-    EXPECT_EQ(bounds, comp->Bounds);
+    const TPlacementResult r = db.CheckComponentPlacement(*comp, {0, 0}, ifAll, false, kPaper);
+    EXPECT_EQ(r.Code, c.code);
+    EXPECT_EQ(r.Offenders[0], Named(c.offender1));
+    EXPECT_EQ(r.Offenders[1], Named(c.offender2));
+    EXPECT_EQ(r.Offenders[2], Named(c.offender3));
+    EXPECT_EQ(r.Bounds, comp->Bounds);
   }
 }
 
 TEST_F(Placement, ComponentOffsetFilterAndSkippedConflicts) {
   auto comp = db.NewComponent({35, 20}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindAnd2);
-  TGridRect bounds;
-  TDigitComp *o1, *o2, *o3;
   // Checked where an offset puts it: one unit further right only touches.
-  EXPECT_EQ(db.CheckComponentPlacement(*comp, {1, 0}, ifAll, false, kPaper, bounds, o1, o2, o3), pcDone);
-  EXPECT_EQ(bounds, (TGridRect{34, 11, 50, 21}));
+  const TPlacementResult moved = db.CheckComponentPlacement(*comp, {1, 0}, ifAll, false, kPaper);
+  EXPECT_EQ(moved.Code, TPlacementCode::Done);
+  EXPECT_EQ(moved.Bounds, (TGridRect{34, 11, 50, 21}));
   // A moving gate does not refuse itself or other moving objects.
   objects["G"]->Selected = true;
-  EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifNeitherSelectedNorMarked, false, kPaper, bounds, o1, o2, o3),
-            pcDone);
+  EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifNeitherSelectedNorMarked, false, kPaper).Code,
+            TPlacementCode::Done);
   // Without conflict tests only the bus rules remain.
   auto dip = db.NewComponent({138, 106}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindDip4Bus);
-  EXPECT_EQ(db.CheckComponentPlacement(*dip, {0, 0}, ifAll, true, kPaper, bounds, o1, o2, o3), pcBusPinOtherWidth);
-  EXPECT_EQ(db.CheckComponentPlacement(*comp, {-20, -20}, ifAll, true, kPaper, bounds, o1, o2, o3), pcDone);
+  EXPECT_EQ(db.CheckComponentPlacement(*dip, {0, 0}, ifAll, true, kPaper).Code, TPlacementCode::BusPinOtherWidth);
+  EXPECT_EQ(db.CheckComponentPlacement(*comp, {-20, -20}, ifAll, true, kPaper).Code, TPlacementCode::Done);
 }
 
 struct TSegmentCase {
@@ -120,95 +163,108 @@ struct TSegmentCase {
   bool startOnly;
   TBusFormat format;
   const char* name;
-  uint8_t code;
+  TPlacementCode code;
   const char* offender1;
   const char* offender2;
   TBusFormat after;
 };
 
 TEST_F(Placement, SegmentRules) {
+  using enum TPlacementCode;
   const TBusFormat wire{1, 0, 0, -1}, bus8{8, 0, 0, -3}, bus4{4, 0, 0, -3}, bus8at4{8, 4, 0, -3};
   const TBusFormat unsized{-1, -1, 0, -3};
+  // clang-format off
   const TSegmentCase cases[] = {
-      {"points coincide", kindWire, {70, 70}, {70, 70}, false, wire, "", pcNothingToDo, nullptr, nullptr, wire},
-      {"start beyond the paper", kindWire, {1001, 5}, {990, 5}, false, wire, "", pcOutsideMargins, nullptr, nullptr,
+      {"points coincide", kindWire, {70, 70}, {70, 70}, false, wire, "", NothingToDo, nullptr, nullptr, wire},
+      {"start beyond the paper", kindWire, {1001, 5}, {990, 5}, false, wire, "", OutsideMargins, nullptr, nullptr,
        wire},
-      {"only the end beyond the paper", kindWire, {990, 5}, {1005, 5}, false, wire, "", pcDone, nullptr, nullptr,
+      {"only the end beyond the paper", kindWire, {990, 5}, {1005, 5}, false, wire, "", Done, nullptr, nullptr,
        wire},
-      {"wire ending on an outline", kindWire, {10, 15}, {18, 15}, false, wire, "", pcDone, nullptr, nullptr, wire},
-      {"wire entering a body", kindWire, {10, 15}, {19, 15}, false, wire, "", pcWireOverComponent, "G", nullptr, wire},
-      {"bus entering a body", kindBus, {10, 13}, {19, 13}, false, bus8, "", pcBusOverComponent, "G", nullptr, bus8},
-      {"wire across a pin", kindWire, {34, 4}, {34, 30}, false, wire, "", pcWireAcrossPin, "G", nullptr, wire},
-      {"bus across a pin", kindBus, {34, 4}, {34, 30}, false, bus8, "", pcBusAcrossPin, "G", nullptr, bus8},
-      {"wire across a wire end", kindWire, {40, 30}, {40, 50}, false, wire, "", pcWireAcrossEnd, "W", nullptr, wire},
-      {"bus across a wire end", kindBus, {60, 30}, {60, 50}, false, bus8, "", pcBusAcrossEnd, "W", nullptr, bus8},
-      {"wires crossing in their middles", kindWire, {50, 30}, {50, 50}, false, wire, "", pcDone, nullptr, nullptr,
+      {"wire ending on an outline", kindWire, {10, 15}, {18, 15}, false, wire, "", Done, nullptr, nullptr, wire},
+      {"wire entering a body", kindWire, {10, 15}, {19, 15}, false, wire, "", WireOverComponent, "G", nullptr, wire},
+      {"bus entering a body", kindBus, {10, 13}, {19, 13}, false, bus8, "", BusOverComponent, "G", nullptr, bus8},
+      {"wire across a pin", kindWire, {34, 4}, {34, 30}, false, wire, "", WireAcrossPin, "G", nullptr, wire},
+      {"bus across a pin", kindBus, {34, 4}, {34, 30}, false, bus8, "", BusAcrossPin, "G", nullptr, bus8},
+      {"wire across a wire end", kindWire, {40, 30}, {40, 50}, false, wire, "", WireAcrossEnd, "W", nullptr, wire},
+      {"bus across a wire end", kindBus, {60, 30}, {60, 50}, false, bus8, "", BusAcrossEnd, "W", nullptr, bus8},
+      {"wires crossing in their middles", kindWire, {50, 30}, {50, 50}, false, wire, "", Done, nullptr, nullptr,
        wire},
-      {"wire sharing only an end", kindWire, {30, 40}, {40, 40}, false, wire, "", pcDone, nullptr, nullptr, wire},
-      {"wire one unit along a wire", kindWire, {30, 40}, {41, 40}, false, wire, "", pcWireAlongWire, "W", nullptr,
+      {"wire sharing only an end", kindWire, {30, 40}, {40, 40}, false, wire, "", Done, nullptr, nullptr, wire},
+      {"wire one unit along a wire", kindWire, {30, 40}, {41, 40}, false, wire, "", WireAlongWire, "W", nullptr,
        wire},
-      {"bus along a wire", kindBus, {30, 40}, {41, 40}, false, bus8, "", pcBusAlongWire, "W", nullptr, bus8},
-      {"wire along a bus", kindWire, {30, 60}, {41, 60}, false, wire, "", pcWireAlongBus, "DATA", nullptr, wire},
-      {"bus along a bus", kindBus, {30, 60}, {41, 60}, false, bus8, "", pcBusAlongBus, "DATA", nullptr, bus8},
-      {"wire end on a bus pin", kindWire, {258, 20}, {258, 30}, false, wire, "", pcWireOnBusPin, "T", nullptr, wire},
-      {"bus end on a single-wire pin", kindBus, {8, 14}, {18, 14}, false, bus8, "", pcBusOnWirePin, "G", nullptr,
+      {"bus along a wire", kindBus, {30, 40}, {41, 40}, false, bus8, "", BusAlongWire, "W", nullptr, bus8},
+      {"wire along a bus", kindWire, {30, 60}, {41, 60}, false, wire, "", WireAlongBus, "DATA", nullptr, wire},
+      {"bus along a bus", kindBus, {30, 60}, {41, 60}, false, bus8, "", BusAlongBus, "DATA", nullptr, bus8},
+      {"wire end on a bus pin", kindWire, {258, 20}, {258, 30}, false, wire, "", WireOnBusPin, "T", nullptr, wire},
+      {"bus end on a single-wire pin", kindBus, {8, 14}, {18, 14}, false, bus8, "", BusOnWirePin, "G", nullptr,
        bus8},
-      {"8-wide bus on a 4-wide pin", kindBus, {300, 50}, {310, 50}, false, bus8, "", pcBusOnOtherWidthPin, "D4",
+      {"8-wide bus on a 4-wide pin", kindBus, {300, 50}, {310, 50}, false, bus8, "", BusOnOtherWidthPin, "D4",
        nullptr, bus8},
-      {"wire end inside a bus", kindWire, {50, 50}, {50, 60}, false, wire, "", pcWireOnBus, "DATA", nullptr, wire},
-      {"bus end inside a wire", kindBus, {50, 30}, {50, 40}, false, bus8, "", pcBusOnWire, "W", nullptr, bus8},
-      {"8-wide bus on a 4-wide bus", kindBus, {50, 70}, {50, 80}, false, bus8, "", pcBusOnOtherWidthBus, "B4",
+      {"wire end inside a bus", kindWire, {50, 50}, {50, 60}, false, wire, "", WireOnBus, "DATA", nullptr, wire},
+      {"bus end inside a wire", kindBus, {50, 30}, {50, 40}, false, bus8, "", BusOnWire, "W", nullptr, bus8},
+      {"8-wide bus on a 4-wide bus", kindBus, {50, 70}, {50, 80}, false, bus8, "", BusOnOtherWidthBus, "B4",
        nullptr, bus8},
-      {"bus from wire 0 on a bus from wire 4", kindBus, {50, 70}, {50, 80}, false, bus4, "", pcBusOnOtherIndexBus,
+      {"bus from wire 0 on a bus from wire 4", kindBus, {50, 70}, {50, 80}, false, bus4, "", BusOnOtherIndexBus,
        "B4", nullptr, bus4},
-      {"bus from wire 4 on a bus from wire 0", kindBus, {50, 50}, {50, 60}, false, bus8at4, "", pcBusOnOtherIndexBus,
+      {"bus from wire 4 on a bus from wire 0", kindBus, {50, 50}, {50, 60}, false, bus8at4, "", BusOnOtherIndexBus,
        "DATA", nullptr, bus8at4},
-      {"named bus onto another name", kindBus, {50, 50}, {50, 60}, false, bus8, "OTHER", pcBusNamesDiffer, "DATA",
+      {"named bus onto another name", kindBus, {50, 50}, {50, 60}, false, bus8, "OTHER", BusNamesDiffer, "DATA",
        nullptr, bus8},
-      {"named bus onto the name in other case", kindBus, {50, 50}, {50, 60}, false, bus8, "data", pcDone, nullptr,
+      {"named bus onto the name in other case", kindBus, {50, 50}, {50, 60}, false, bus8, "data", Done, nullptr,
        nullptr, bus8},
-      {"unnamed bus joining two names", kindBus, {200, 98}, {200, 110}, false, bus8, "", pcBusNamesDiffer, "DATA2",
+      {"unnamed bus joining two names", kindBus, {200, 98}, {200, 110}, false, bus8, "", BusNamesDiffer, "DATA2",
        "CTRL2", bus8},
-      {"unsized bus started on nothing", kindBus, {500, 500}, {500, 500}, true, unsized, "", pcUnsizedBus, nullptr,
+      {"unsized bus started on nothing", kindBus, {500, 500}, {500, 500}, true, unsized, "", UnsizedBus, nullptr,
        nullptr, unsized},
-      {"unsized bus started on a bus", kindBus, {50, 60}, {50, 60}, true, unsized, "", pcDone, nullptr, nullptr,
+      {"unsized bus started on a bus", kindBus, {50, 60}, {50, 60}, true, unsized, "", Done, nullptr, nullptr,
        bus8},
-      {"unsized bus started on a 16-wide pin", kindBus, {418, 86}, {418, 86}, true, unsized, "", pcDone, nullptr,
+      {"unsized bus started on a 16-wide pin", kindBus, {418, 86}, {418, 86}, true, unsized, "", Done, nullptr,
        nullptr, {16, 0, 0, -3}},
-      {"unsized bus started on a bus from wire 4", kindBus, {60, 80}, {60, 80}, true, unsized, "", pcDone, nullptr,
+      {"unsized bus started on a bus from wire 4", kindBus, {60, 80}, {60, 80}, true, unsized, "", Done, nullptr,
        nullptr, {4, 4, 0, -3}},
-      {"start of an unsized bus in a body", kindBus, {25, 15}, {25, 15}, true, unsized, "", pcBusOverComponent, "G",
+      {"start of an unsized bus in a body", kindBus, {25, 15}, {25, 15}, true, unsized, "", BusOverComponent, "G",
        nullptr, unsized},
   };
+  // clang-format on
   for (const TSegmentCase& c : cases) {
     SCOPED_TRACE(c.what);
     TBusFormat format = c.format;
-    TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-    EXPECT_EQ(db.CheckSegmentPlacement(c.p1, c.p2, {0, 0}, c.startOnly, false, format, c.name, c.kind, ifAll, kPaper,
-                                       o1, o2, o3),
-              c.code);
-    EXPECT_EQ(o1, Named(c.offender1));
-    EXPECT_EQ(o2, Named(c.offender2));
-    EXPECT_EQ(o3, nullptr);
+    const TPlacementResult r = db.CheckSegmentPlacement({.P1 = c.p1,
+                                                         .P2 = c.p2,
+                                                         .StartOnly = c.startOnly,
+                                                         .Name = c.name,
+                                                         .Kind = c.kind,
+                                                         .Filter = ifAll,
+                                                         .Margins = kPaper},
+                                                        format);
+    EXPECT_EQ(r.Code, c.code);
+    EXPECT_EQ(r.Offenders[0], Named(c.offender1));
+    EXPECT_EQ(r.Offenders[1], Named(c.offender2));
+    EXPECT_EQ(r.Offenders[2], nullptr);
     EXPECT_EQ(format, c.after);
   }
 }
 
 TEST_F(Placement, NamesOnlyLooksAtNothingButNames) {
   TBusFormat format{4, 0, 0, -3};
-  TDigitComp *o1, *o2, *o3;
+  auto namesOnly = [&](TGridPoint p1, TGridPoint p2, TGridPoint offset, const std::string& name) {
+    return db.CheckSegmentPlacement({.P1 = p1,
+                                     .P2 = p2,
+                                     .Offset = offset,
+                                     .NamesOnly = true,
+                                     .Name = name,
+                                     .Kind = kindBus,
+                                     .Filter = ifAll,
+                                     .Margins = kPaper},
+                                    format);
+  };
   // Across a pin, along a bus and on another width: only the name counts.
-  EXPECT_EQ(db.CheckSegmentPlacement({30, 60}, {41, 60}, {0, 0}, false, true, format, "DATA", kindBus, ifAll, kPaper,
-                                     o1, o2, o3),
-            pcDone);
-  EXPECT_EQ(db.CheckSegmentPlacement({30, 60}, {41, 60}, {0, 0}, false, true, format, "X", kindBus, ifAll, kPaper, o1,
-                                     o2, o3),
-            pcBusNamesDiffer);
-  EXPECT_EQ(o1, objects["DATA"]);
+  EXPECT_EQ(namesOnly({30, 60}, {41, 60}, {0, 0}, "DATA").Code, TPlacementCode::Done);
+  const TPlacementResult other = namesOnly({30, 60}, {41, 60}, {0, 0}, "X");
+  EXPECT_EQ(other.Code, TPlacementCode::BusNamesDiffer);
+  EXPECT_EQ(other.Offenders[0], objects["DATA"]);
   // The offset moves both points.
-  EXPECT_EQ(db.CheckSegmentPlacement({0, 0}, {11, 0}, {30, 60}, false, true, format, "X", kindBus, ifAll, kPaper, o1,
-                                     o2, o3),
-            pcBusNamesDiffer);
+  EXPECT_EQ(namesOnly({0, 0}, {11, 0}, {30, 60}, "X").Code, TPlacementCode::BusNamesDiffer);
 }
 
 TEST(PlacementGeometry, NewObjectCentredOnTheCursorAndActiveAreas) {

@@ -227,12 +227,10 @@ TEST(TapNumbering, InsertedTapsFollowTheMode) {
     std::vector<int> got;
     for (int i = 0; i < 3; ++i) {
       db.PlaceNewObjectAt({100 + 40 * i, 100});
-      TGridRect bounds{};
-      TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *tap = nullptr;
-      int32_t count = 0;
-      ASSERT_EQ(db.InsertActiveComponent({0, 0, 1000, 1000}, bounds, o1, o2, o3, tap, count), 0);
-      EXPECT_EQ(count, i + 1);
-      got.push_back(tap->BusFormat.LowestIndex);
+      const TPlacementResult placed = db.InsertActiveComponent({0, 0, 1000, 1000});
+      ASSERT_EQ(placed.Code, TPlacementCode::Done);
+      EXPECT_EQ(placed.Count, i + 1);
+      got.push_back(placed.Made->BusFormat.LowestIndex);
     }
     EXPECT_EQ(got, c.indexes);
   }

@@ -49,7 +49,7 @@ const char* const kTexts[35] = {
 };
 
 struct TOperationType {
-  uint8_t Code;
+  TPlacementOperation Code;
   const char* Word;
   std::vector<int> WithText;
   bool OneIsSilent;
@@ -65,15 +65,23 @@ const TOperationType kOperations[] = {
                                20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}, false},
 };
 
+// A result with the code numbered Code, as the database gives it back.
+TPlacementResult Result(uint8_t code, TDigitComp* first = nullptr, TDigitComp* second = nullptr) {
+  TPlacementResult r;
+  r.Code = static_cast<TPlacementCode>(code);
+  r.Offenders = {first, second, nullptr};
+  return r;
+}
+
 class EditorPlacementMessages : public TEditorFixture {
  protected:
   // Reports Code and answers what the user saw: the status text, the boxes
   // shown, and whether a frame was drawn.
-  void Report(uint8_t operation, uint8_t code, const TDigitComp* first = nullptr) {
+  void Report(TPlacementOperation operation, uint8_t code, TDigitComp* first = nullptr) {
     Form().ShowStatusMessage("");
     Boxes().Boxes.clear();
     Ed().ClearHighlights();
-    Ed().ReportPlacementResult(operation, code, first, nullptr, nullptr, {100, 100, 140, 130});
+    Ed().ReportPlacementResult(operation, Result(code, first), {100, 100, 140, 130});
   }
   bool AnyHighlight() {
     for (int slot = 1; slot <= 4; ++slot)
@@ -155,7 +163,8 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
   const TPixelRect grown{area.Left - 1, area.Top - 1, area.Right + 1, area.Bottom + 1};
   const TPixelRect marginGrown{m.Left - 1, m.Top - 1, m.Right + 1, m.Bottom + 1};
   struct TCaseType {
-    uint8_t Operation, Code;
+    TPlacementOperation Operation;
+    uint8_t Code;
     TPixelRect Slot1, Slot2, Slot3;
     uint8_t TimerKind;
   } cases[] = {
@@ -173,7 +182,7 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
   };
   for (const TCaseType& c : cases) {
     Ed().ClearHighlights();
-    Ed().ReportPlacementResult(c.Operation, c.Code, a, b, nullptr, area);
+    Ed().ReportPlacementResult(c.Operation, Result(c.Code, a, b), area);
     EXPECT_EQ(Ed().HighlightSlot(1), c.Slot1) << int(c.Operation) << " " << int(c.Code);
     EXPECT_EQ(Ed().HighlightSlot(2), c.Slot2) << int(c.Operation) << " " << int(c.Code);
     EXPECT_EQ(Ed().HighlightSlot(3), c.Slot3) << int(c.Operation) << " " << int(c.Code);
@@ -184,7 +193,7 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
   Ed().ClearHighlights();
   Ed().ChooseBusWidth(0);
   Click({60, 100});
-  Ed().ReportPlacementResult(poBus, 20, nullptr, nullptr, nullptr, {});
+  Ed().ReportPlacementResult(poBus, Result(20), {});
   const TPixelPoint end = Form().GridToPixel(Ed().WireEnd());
   EXPECT_EQ(Ed().HighlightSlot(1), (TPixelRect{end.X - 4, end.Y - 4, end.X + 4, end.Y + 4}));
 }

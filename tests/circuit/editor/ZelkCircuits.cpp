@@ -28,15 +28,11 @@ TDigitComp* Insert(TCircuitDatabase& db, int kind, TGridPoint p, uint8_t orienta
   TDigitComp& t = db.PlacementRecord();
   t.Orientation = orientation;
   t.P1 = p;
-  TGridRect bounds;
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *made = nullptr;
-  int32_t count = 0;
-  const uint8_t result = db.InsertActiveComponent(Field(db), bounds, o1, o2, o3, made,
-                                                  count);
-  if (result != 0)
-    throw std::runtime_error("component " + std::to_string(kind) + " at " + Text(p) + " refused: " +
-                             std::to_string(result));
-  return made;
+  const TPlacementResult result = db.InsertActiveComponent(Field(db));
+  if (!result.Done())
+    throw std::runtime_error("component " + std::to_string(kind) + " at " + Text(p) +
+                             " refused: " + std::to_string(PlacementCodeNumber(result.Code)));
+  return result.Made;
 }
 
 void Wire(TCircuitDatabase& db, std::initializer_list<TGridPoint> points) {
@@ -44,11 +40,10 @@ void Wire(TCircuitDatabase& db, std::initializer_list<TGridPoint> points) {
   for (const TGridPoint& p : points) {
     if (previous) {
       db.SetupNewObject(kindWire, -1, -1, "");
-      TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-      const uint8_t result =
-          db.InsertNewSegm(*previous, p, made, o1, o2, o3, Field(db), false);
-      if (result != 0)
-        throw std::runtime_error("wire " + Text(*previous) + " - " + Text(p) + " refused: " + std::to_string(result));
+      const TPlacementResult result = db.InsertNewSegm(*previous, p, Field(db), false);
+      if (!result.Done())
+        throw std::runtime_error("wire " + Text(*previous) + " - " + Text(p) +
+                                 " refused: " + std::to_string(PlacementCodeNumber(result.Code)));
     }
     previous = &p;
   }
@@ -56,12 +51,13 @@ void Wire(TCircuitDatabase& db, std::initializer_list<TGridPoint> points) {
 
 TDigitComp* Bus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width, const std::string& name) {
   db.SetupNewObject(kindBus, width, 0, name);
-  TDigitComp *made = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
   const TGridRect area = Field(db);
-  uint8_t result = db.InsertNewSegm(a, b, made, o1, o2, o3, area, true);
-  if (result == 0) result = db.InsertNewSegm(a, b, made, o1, o2, o3, area, false);
-  if (result != 0) throw std::runtime_error("bus " + Text(a) + " - " + Text(b) + " refused: " + std::to_string(result));
-  return made;
+  TPlacementResult result = db.InsertNewSegm(a, b, area, true);
+  if (result.Done()) result = db.InsertNewSegm(a, b, area, false);
+  if (!result.Done())
+    throw std::runtime_error("bus " + Text(a) + " - " + Text(b) +
+                             " refused: " + std::to_string(PlacementCodeNumber(result.Code)));
+  return result.Made;
 }
 
 TGridPoint PinAt(const TDigitComp& object, int slot) { return object.PinCoords.at(static_cast<size_t>(slot)); }

@@ -30,12 +30,11 @@ class TCircuitBuilder {
     db_.PlacementRecord().Orientation = 0;
     // Room before it for the wires of its left pins.
     db_.PlacementRecord().P1 = {nextX_ + 22, kRowY};
-    TGridRect bounds{};
-    TDigitComp *a = nullptr, *b = nullptr, *c = nullptr, *placed = nullptr;
-    int32_t count = 0;
-    const uint8_t code = db_.InsertActiveComponent(kMargins, bounds, a, b, c, placed, count);
-    if (code != pcDone || !placed)
-      throw std::runtime_error("component of kind " + std::to_string(kind) + " refused: " + std::to_string(code));
+    const TPlacementResult result = db_.InsertActiveComponent(kMargins);
+    TDigitComp* placed = result.Made;
+    if (!result.Done() || !placed)
+      throw std::runtime_error("component of kind " + std::to_string(kind) +
+                               " refused: " + std::to_string(PlacementCodeNumber(result.Code)));
     nextX_ = std::max(placed->Bounds.Right, placed->P1.X) + 4;
     return placed;
   }
@@ -121,11 +120,11 @@ class TCircuitBuilder {
   void Segment(TGridPoint a, TGridPoint b) {
     if (a == b) return;
     db_.SetupNewObjectDefault(kindWire);
-    TDigitComp *seg = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-    const uint8_t code = db_.InsertNewSegm(a, b, seg, o1, o2, o3, kMargins, false);
-    if (code != pcDone)
-      throw std::runtime_error("wire (" + std::to_string(a.X) + "," + std::to_string(a.Y) + ")-(" + std::to_string(b.X) +
-                               "," + std::to_string(b.Y) + ") refused: " + std::to_string(code));
+    const TPlacementResult result = db_.InsertNewSegm(a, b, kMargins, false);
+    if (!result.Done())
+      throw std::runtime_error("wire (" + std::to_string(a.X) + "," + std::to_string(a.Y) + ")-(" +
+                               std::to_string(b.X) + "," + std::to_string(b.Y) +
+                               ") refused: " + std::to_string(PlacementCodeNumber(result.Code)));
   }
 
   TCircuitDatabase& db_;

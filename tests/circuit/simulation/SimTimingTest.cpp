@@ -190,13 +190,12 @@ TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
   const TGridRect margins{0, 0, 100000, 100000};
   auto drawWire = [&] {
     b.db.SetupNewObjectDefault(kindWire);
-    TDigitComp *seg = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-    return b.db.InsertNewSegm({500, 500}, {520, 500}, seg, o1, o2, o3, margins, false);
+    return b.db.InsertNewSegm({500, 500}, {520, 500}, margins, false).Code;
   };
   b.host.onProcessMessages = [&] {
     lockedWhileYielding.push_back(b.db.EditLocked() && b.sim.EditLocked());
     // The user edits meanwhile: refused, the records the run uses stay.
-    EXPECT_EQ(drawWire(), pcNothingToDo);
+    EXPECT_EQ(drawWire(), TPlacementCode::NothingToDo);
     b.db.DeleteOneComponent(victim);
     b.db.Undo();
     EXPECT_EQ(b.db.ItemCount(), items);
@@ -207,7 +206,7 @@ TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
   EXPECT_EQ(lockedWhileYielding, (std::vector<bool>{true, true}));
   EXPECT_FALSE(b.db.EditLocked());
   // Afterwards the same edit goes through.
-  EXPECT_EQ(drawWire(), pcDone);
+  EXPECT_EQ(drawWire(), TPlacementCode::Done);
   EXPECT_EQ(b.db.ItemCount(), items + 1);
   EXPECT_EQ(b.sim.StartTime, b.sim.KernelTime);
   EXPECT_EQ(b.sim.StartTime, b.sim.Kernel().GetNow());

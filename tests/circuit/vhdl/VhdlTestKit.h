@@ -83,12 +83,9 @@ class TEditor {
     db_.SetupNewObject(kind, -1, -1, name);
     db_.PlacementRecord().Orientation = 0;
     db_.PlacementRecord().P1 = {target.X - pin.X, target.Y - pin.Y};
-    TGridRect bounds;
-    TDigitComp *a = nullptr, *b = nullptr, *c = nullptr, *made = nullptr;
-    int32_t count = 0;
-    const uint8_t code = db_.InsertActiveComponent(kMargins, bounds, a, b, c, made, count);
-    EXPECT_EQ(code, pcDone) << "kind " << kind;
-    return code == pcDone ? made : nullptr;
+    const TPlacementResult placed = db_.InsertActiveComponent(kMargins);
+    EXPECT_EQ(placed.Code, TPlacementCode::Done) << "kind " << kind;
+    return placed.Done() ? placed.Made : nullptr;
   }
   // A wire through the points, one segment per leg.
   void Wire(std::initializer_list<TGridPoint> points) {
@@ -96,17 +93,15 @@ class TEditor {
     for (const TGridPoint& p : points) {
       if (previous) {
         db_.SetupNewObjectDefault(kindWire);
-        TDigitComp *made = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
-        EXPECT_EQ(db_.InsertNewSegm(*previous, p, made, a, b, c, kMargins, false), pcDone);
+        EXPECT_EQ(db_.InsertNewSegm(*previous, p, kMargins, false).Code, TPlacementCode::Done);
       }
       previous = &p;
     }
   }
   void Bus(TGridPoint from, TGridPoint to, int width) {
     db_.SetupNewObject(kindBus, width, 0, "");
-    TDigitComp *made = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
-    EXPECT_EQ(db_.InsertNewSegm(from, to, made, a, b, c, kMargins, true), pcDone);
-    EXPECT_EQ(db_.InsertNewSegm(from, to, made, a, b, c, kMargins, false), pcDone);
+    EXPECT_EQ(db_.InsertNewSegm(from, to, kMargins, true).Code, TPlacementCode::Done);
+    EXPECT_EQ(db_.InsertNewSegm(from, to, kMargins, false).Code, TPlacementCode::Done);
   }
 
  private:

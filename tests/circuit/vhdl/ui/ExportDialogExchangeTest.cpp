@@ -49,10 +49,7 @@ class ExportDialogExchange : public ::testing::Test {
     ASSERT_EQ(db.PrepareFSMFile(machine.string()), 0);
     db.SetupNewObject(kindFSM, -1, -1, "");
     db.PlacementRecord().P1 = {100, 100};
-    TGridRect bounds{};
-    TDigitComp *a = nullptr, *b = nullptr, *c = nullptr, *made = nullptr;
-    int32_t count = 0;
-    ASSERT_EQ(db.InsertActiveComponent({0, 0, 100000, 100000}, bounds, a, b, c, made, count), 0);
+    ASSERT_EQ(db.InsertActiveComponent({0, 0, 100000, 100000}).Code, TPlacementCode::Done);
     db.FreeTempFSM();
     circuit = (temp.path() / "stuck.pbs").string();
   }
