@@ -17,7 +17,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
   obj1 = obj2 = obj3 = nullptr;
   if (EditLocked()) return pcNothingToDo;  // a simulation runs on the circuit
   try {
-    GetBoundingRect(2, groupRect);
+    GetBoundingRect(TObjectScope::PasteGroup, groupRect);
     const int count = PasteCount();
     for (int i = 0; i < count; ++i) {
       const TDigitComp& p = *PasteItemAt(i);
@@ -47,7 +47,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
         fsm = &counts;
       }
       const TGridPoint at{p.P1.X + offset.X, p.P1.Y + offset.Y};
-      std::unique_ptr<TDigitComp> c = NewComponent(at, p.P2, fsm, p.Name, p.Orientation, p.BusFormat, p.Kind);
+      std::unique_ptr<TDigitComp> c = NewComponent({p.Kind, at, p.P2, p.Orientation, p.Name, p.BusFormat}, fsm);
       c->ClockRateIndex = p.ClockRateIndex;
       c->InitialValue = p.InitialValue;
       c->Selected = true;
@@ -60,7 +60,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
         DisposeObject(c);
         break;
       }
-      ConnectComponentPins(*c, 2, info->Pins);
+      ConnectComponentPins(*c, TConnectMode::Paste, info->Pins);
       // A state machine already embedded is shared; else the block's own
       // copy of its file joins the library.
       TFSMstream* file = nullptr;
@@ -68,7 +68,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
         file = LookupFSMStream(fsmData->FileCopy->Name);
         if (!file) file = fsmData->FileCopy.get();
       }
-      result = static_cast<uint8_t>(AttachAuxData(*c, 2, &p, file));
+      result = static_cast<uint8_t>(AttachAuxData(*c, TAuxSetup::Paste, &p, file));
       if (p.Kind == kindFSM && !file && result == pcDone) result = pcFailed;
       if (result != pcDone) {
         // The pins were linked: take them back before the copy goes.
@@ -102,7 +102,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
         ClassifyEndPoint(s->P1, s->Kind, s->Orientation, info->Ends[0]);
         ClassifyEndPoint(s->P2, s->Kind, s->Orientation, info->Ends[1]);
         s->Selected = true;
-        ConnectSegmentEnds(std::move(s), 2, info->Ends);
+        ConnectSegmentEnds(std::move(s), TConnectMode::Paste, info->Ends);
         PushUndoWireBusInsertion(sub, std::move(info));
       }
     }

@@ -85,7 +85,7 @@ TEST_F(Placement, ComponentRules) {
   };
   for (const TComponentCase& c : cases) {
     SCOPED_TRACE(c.what);
-    auto comp = db.NewComponent(c.at, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, c.kind);
+    auto comp = db.NewComponent({c.kind, c.at});
     TGridRect bounds;
     TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
     EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifAll, false, kPaper, bounds, o1, o2, o3), c.code);
@@ -97,7 +97,7 @@ TEST_F(Placement, ComponentRules) {
 }
 
 TEST_F(Placement, ComponentOffsetFilterAndSkippedConflicts) {
-  auto comp = db.NewComponent({35, 20}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindAnd2);
+  auto comp = db.NewComponent({kindAnd2, {35, 20}});
   TGridRect bounds;
   TDigitComp *o1, *o2, *o3;
   // Checked where an offset puts it: one unit further right only touches.
@@ -108,7 +108,7 @@ TEST_F(Placement, ComponentOffsetFilterAndSkippedConflicts) {
   EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifNeitherSelectedNorMarked, false, kPaper, bounds, o1, o2, o3),
             pcDone);
   // Without conflict tests only the bus rules remain.
-  auto dip = db.NewComponent({138, 106}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindDip4Bus);
+  auto dip = db.NewComponent({kindDip4Bus, {138, 106}});
   EXPECT_EQ(db.CheckComponentPlacement(*dip, {0, 0}, ifAll, true, kPaper, bounds, o1, o2, o3), pcBusPinOtherWidth);
   EXPECT_EQ(db.CheckComponentPlacement(*comp, {-20, -20}, ifAll, true, kPaper, bounds, o1, o2, o3), pcDone);
 }
