@@ -28,7 +28,7 @@ TDigitComp* List(TCircuitDatabase& db, std::unique_ptr<TDigitComp> o) { return d
 // input, a node with a branch wire on every third wire, a bus and a text box
 // on every hundredth gate.
 void Generate(TCircuitDatabase& db, int target) {
-  const TBusFormat none{-1, -1, 0, -1}, wire{1, 0, 0, -1}, bus{8, 0, 0, -3};
+  const TBusFormat wire{1, 0, 0, -1}, bus{8, 0, 0, -3};
   int made = 0;
   for (int i = 0; made < target; ++i) {
     const TGridPoint p{40 + (i % 100) * 40, 40 + (i / 100) * 30};
