@@ -93,6 +93,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   if (options_.ConnectSuite) CreateActivateMolvoIPC();
   const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
   // 3, 4. Settings, then the recent files.
+  TRecentFileList recentFiles;
   if (options_.UseSettingsStore) {
     try {
       ReadProgramSettings(userKey, settings_);
@@ -100,12 +101,11 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
       host_.ShowException(e.what());
     }
     try {
-      ReadRecentFileList(userKey, recentFiles_);
+      ReadRecentFileList(userKey, recentFiles);
     } catch (const std::exception& e) {
       host_.ShowException(e.what());
     }
   }
-  UpdateRecentMenu();
   // Stored clock settings may be out of range: the speed bar and the factor
   // take only what they can show.
   ClampClockSettings(settings_);
@@ -124,6 +124,8 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 7. The document.
   circuitDocument_ = std::make_unique<TCircuitDocument>(host_);
   currentDocument = circuitDocument_.get();
+  CreateDocuments(recentFiles);
+  CreateSimulationControl();
   Database().SetPaperFormat(PaperIndexOfSetting(settings_.PaperFormat));
   // 8. Events of the database and the container; the editor comes with the
   // document it edits.
@@ -201,11 +203,13 @@ TZELKMainForm::~TZELKMainForm() {
   // while it is freed find no document.
   timerStatusBar_->stop();
   highlightTimer_->stop();
-  timerClock_->stop();
+  if (simulation_) simulation_->StopClock();
   timerMouseOnEditor_->stop();
   // The timing window shows the document: it goes first.
   timingWindow_.reset();
   editor_.reset();
+  documents_.reset();
+  simulation_.reset();
   if (currentDocument == circuitDocument_.get()) currentDocument = nullptr;
   {
     std::unique_ptr<TCircuitDocument> document = std::move(circuitDocument_);
@@ -278,8 +282,6 @@ void TZELKMainForm::BuildLayout() {
   highlightTimer_ = new QTimer(this);
   highlightTimer_->setSingleShot(true);
   connect(highlightTimer_, &QTimer::timeout, this, [this] { OnHighlightTimer(); });
-  timerClock_ = new QTimer(this);
-  timerClock_->setInterval(20);
   timerMouseOnEditor_ = new QTimer(this);
   timerMouseOnEditor_->setObjectName(QStringLiteral("TimerMouseOnEditor"));
   timerMouseOnEditor_->setInterval(50);
@@ -416,7 +418,7 @@ void TZELKMainForm::OnStatusTimer() {
 }
 
 void TZELKMainForm::ResetEditorState() {
-  if (running_) return;
+  if (Running()) return;
   if (editor_) editor_->ResetEditorState();
   ShowPaperName();
   if (circuitDocument_) Database().FreeTempFSM();
@@ -618,7 +620,7 @@ bool TZELKMainForm::FormCloseQuery() {
   }
   try {
     if (circuitDocument_->GetRunState() != 0) StopSimulation();
-    running_ = false;
+    SetRunning(false);
     ResetEditorState();
     if (!CloseTimingWindow()) canClose = false;
     if (canClose) canClose = AskSaveModified();
@@ -644,7 +646,7 @@ void TZELKMainForm::FormClose() {
   if (!options_.UseSettingsStore) return;
   const std::string userKey = ipcTool_ ? ipcTool_->GetUserName() : std::string("\\DefaultUser");
   try {
-    SaveRecentFileList(userKey, recentFiles_);
+    SaveRecentFileList(userKey, documents_->RecentFiles());
   } catch (const std::exception& e) {
     host_.ShowException(e.what());
   }
@@ -726,7 +728,7 @@ void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
 
 void TZELKMainForm::ShowAboutBox() {
   circuitDocument_->SetRunState(0);
-  running_ = false;
+  SetRunning(false);
   NotifyDialogPending();
   suite::ShowAboutBox(ZELKAboutInfo(), this);
 }

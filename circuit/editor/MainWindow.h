@@ -1,8 +1,9 @@
 #pragma once
 // The main window of the circuit simulator, TZELKMainForm: start-up and
-// shutdown, the busy bracket, status messages, the document commands (new,
-// open, save, recent files), the page and its scrolling, the zoom levels,
-// the renderer behind the screen, printouts and pictures.  The schematic
+// shutdown, the busy bracket, status messages, the page and its scrolling,
+// the zoom levels, the renderer behind the screen, printouts and pictures.
+// It owns the circuit file's life cycle (TCircuitDocuments) and the run
+// (TSimulationControl) as parts and shows what they decide.  The schematic
 // editor plugs in through TEditorController (EditorController.h); the
 // paint box ICircuito hands it the mouse and paints what it keeps.
 
@@ -35,8 +36,10 @@
 #include "circuit/database/ModesAndResults.h"
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/settings/Colours.h"
+#include "circuit/editor/CircuitDocuments.h"
 #include "circuit/editor/EditorController.h"
 #include "circuit/editor/Host.h"
+#include "circuit/editor/SimulationControl.h"
 #include "circuit/settings/Settings.h"
 
 class QPrinter;
@@ -126,14 +129,6 @@ struct TComponentActionInfo {
 // The 230 component actions: 195 that prepare something, then the 35 groups.
 const std::vector<TComponentActionInfo>& ComponentActionTable();
 
-// The clock's speed factor for a track-bar position and a multiplier, and
-// its text; the position is taken within 1..50 and the multiplier as 1, 10
-// or 100.
-int32_t ClockSpeedFactor(int32_t speed, int32_t multiplier);
-std::string ClockFrequencyText(int32_t speed, int32_t multiplier);
-// Stored speed and multiplier brought into their ranges.
-void ClampClockSettings(TProgramOptions& options);
-
 // The paint box: paints the page and the circuit of the exposed area
 // through the main window and hands the mouse to the editor.
 class TCircuitCanvas : public QWidget {
@@ -206,10 +201,12 @@ class TZELKMainForm : public QMainWindow {
   void ReportFailure(const char* operation, const std::exception& e);
 
   // --- State the editor reads -----------------------------------------------
-  bool Running() const { return running_; }
-  void SetRunning(bool running) { running_ = running; }
+  bool Running() const { return simulation_ && simulation_->Running(); }
+  void SetRunning(bool running) {
+    if (simulation_) simulation_->SetRunning(running);
+  }
   bool Closing() const { return closing_; }
-  bool DownloadedFile() const { return downloadedFile_; }
+  bool DownloadedFile() const { return documents_->Downloaded(); }
   // Run state 0 and not the timing mode.
   bool EditingAllowed() const;
   const TCircuitColours& ColourSet() const { return colourSet_; }
@@ -229,17 +226,17 @@ class TZELKMainForm : public QMainWindow {
   bool LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle);
   // True when the caller may discard the current circuit.
   bool AskSaveModified();
-  // Save writes to the circuit's file (asking a name only when it has none
-  // or came from a download); Save As always asks.  False when the circuit
-  // was not saved (the dialog was cancelled or the file could not be
-  // written); it then stays modified.
-  enum class TSaveKind { SaveAs, Save };
+  // False when the circuit was not saved (the dialog was cancelled or the
+  // file could not be written); it then stays modified.
+  using TSaveKind = zelk::ui::TSaveKind;
   bool SaveCircuit(TSaveKind kind);
   void UpdateCaption(const std::string& name, bool notifyTitle);
   void AddRecentFile(const std::string& name, bool marked);
   void GetRecentFile(int index, bool& marked, std::string& name) const;
   void UpdateRecentMenu();
-  const TRecentFileList& RecentFiles() const { return recentFiles_; }
+  const TRecentFileList& RecentFiles() const { return documents_->RecentFiles(); }
+  // The circuit file's life cycle (CircuitDocuments.h).
+  TCircuitDocuments& Documents() { return *documents_; }
   // True when there is no timing window or it agreed to close.
   bool CloseTimingWindow();
   // Opens (or brings forward) the timing window; false when its
@@ -365,13 +362,15 @@ class TZELKMainForm : public QMainWindow {
   void ClockTick();
   void StartClockTimer();
   void StopClockTimer();
-  bool ClockTimerActive() const { return timerClock_->isActive(); }
+  bool ClockTimerActive() const { return simulation_->ClockActive(); }
   // The editor's pointer watch (TimerMouseOnEditor): it runs only while the
   // editor shows feedback that must go when the pointer leaves the drawing.
   void WatchPointer(bool on);
   bool PointerWatched() const { return timerMouseOnEditor_->isActive(); }
   bool CompileNeeded() const;
   void SetCompileNeeded(bool needed);
+  // The run of the circuit (SimulationControl.h).
+  TSimulationControl& Simulation() { return *simulation_; }
   QSlider* ClockAnimBar() const { return clockAnimBar_; }
 
   // --- Messages and the error check ----------------------------------------------
@@ -444,6 +443,12 @@ class TZELKMainForm : public QMainWindow {
   void BuildActions();
   friend struct TMainActionTable;
   void WireDocumentEvents();
+  // The documents part on the circuit document, with the recent files read
+  // at start-up.
+  void CreateDocuments(const TRecentFileList& recent);
+  void CreateSimulationControl();
+  // The actions, speed bar and tips of a run state.
+  void ShowSimulationControls(const TSimulationControlStates& states);
   // FormCloseQuery, FormClose.
   bool FormCloseQuery();
   void FormClose();
@@ -481,17 +486,22 @@ class TZELKMainForm : public QMainWindow {
   std::unique_ptr<suite::TIPCTool> ipcTool_;
   std::unique_ptr<suite::TQtForm> placeForm_;
   std::unique_ptr<TCircuitDocument> circuitDocument_;
+  // The window's side of the documents' questions (MainWindowDocuments.cpp).
+  class TDocumentsHost;
+  std::unique_ptr<TCircuitDocuments::THost> documentsHost_;
+  std::unique_ptr<TCircuitDocuments> documents_;
+  // The window's side of the run (MainWindowSimulation.cpp).
+  class TSimulationHost;
+  std::unique_ptr<TSimulationControl::THost> simulationHost_;
+  std::unique_ptr<TSimulationControl> simulation_;
   std::unique_ptr<TEditorController> editor_;
   std::unique_ptr<TTimingDiagramForm> timingWindow_;
 
   // Fields of the window in the order the document names them.
-  TRecentFileList recentFiles_;
   bool closing_ = false;
-  bool running_ = false;
   TCircuitColours colourSet_{};
   uint8_t highlightKind_ = 0;
   std::string programTitle_;
-  bool downloadedFile_ = false;
 
   // Busy bracket without a suite connection, and whether our bracket is
   // open (a forced close waits for it).
@@ -529,7 +539,6 @@ class TZELKMainForm : public QMainWindow {
   QMenu* toolBarsMenu_ = nullptr;
   QTimer* timerStatusBar_ = nullptr;
   QTimer* highlightTimer_ = nullptr;
-  QTimer* timerClock_ = nullptr;
   QTimer* timerMouseOnEditor_ = nullptr;
   std::map<std::string, QAction*, std::less<>> actions_;
   std::map<std::string, QMenu*, std::less<>> menus_;
@@ -542,7 +551,6 @@ class TZELKMainForm : public QMainWindow {
 
   // Simulation controls and message lists.
   QWidget* panelClockSpeed_ = nullptr;
-  bool compileNeeded_ = true;
   QStringList* collectingChecks_ = nullptr;
   std::map<std::string, QAction*, std::less<>> groupButtonActions_;
   QSlider* clockAnimBar_ = nullptr;

@@ -319,7 +319,7 @@ void TZELKMainForm::SaveImage(bool direct) {
 void TZELKMainForm::PaperSetup() {
   try {
     if (circuitDocument_->GetRunState() != 0) StopSimulation();
-    running_ = false;
+    SetRunning(false);
     ResetEditorState();
     TCircuitDatabase& db = Database();
     int index = db.GetPaperFormat();

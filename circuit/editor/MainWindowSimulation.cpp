@@ -1,14 +1,8 @@
-// Simulation control of the main window: the kind, compile, start and stop
-// of the interactive animation, its 20 ms clock with the speed bar and the
-// multiplier, the controls that follow the run state; and the two message
-// lists below the schematic with the error check and the stop reports.
-//
-// Every path that ends a run goes through StopSimulation: it stops the
-// clock, resets boards and state machines, clears the network and sets the
-// compile-needed flag, so the next start never runs a stale network.
+// The main window's side of the run: it shows what the simulation control
+// (SimulationControl.h) decides on its actions, the speed bar and the two
+// message lists below the schematic, and runs the error check.
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +12,6 @@
 #include <algorithm>
 
 #include "circuit/database/CircuitDatabase.h"
-#include "circuit/simulation/Simulator.h"
 #include "circuit/document/CircuitDocument.h"
 #include "circuit/editor/Editor.h"
 #include "circuit/editor/MainWindow.h"
@@ -27,35 +20,70 @@
 
 namespace zelk::ui {
 
-namespace {
+class TZELKMainForm::TSimulationHost final : public TSimulationControl::THost {
+ public:
+  explicit TSimulationHost(TZELKMainForm& form) : form_(form) {}
 
-int32_t ClampSpeed(int32_t speed) { return std::clamp(speed, 1, 50); }
+  void ShowControls(const TSimulationControlStates& states) override { form_.ShowSimulationControls(states); }
+  void ShowKind(uint8_t kind) override {
+    if (QAction* a = form_.Action("SimAnimationMode")) a->setChecked(kind == 0);
+    if (QAction* a = form_.Action("SimTimingMode")) a->setChecked(kind == 1);
+  }
+  void ShowCompileNeeded(bool needed) override {
+    if (QAction* a = form_.Action("CircuitCompile")) a->setEnabled(needed);
+  }
+  void ShowClockAnimated(bool animated) override {
+    if (QAction* a = form_.Action("Sim_AnimateClocks")) a->setChecked(animated);
+  }
+  void ShowClockMultiplier(int32_t multiplier) override {
+    if (QAction* a = form_.Action("SimClockMultiplier"))
+      a->setText(QStringLiteral("Clock Multiplier x%1").arg(multiplier));
+    UpdateClockMultiplierPicture(form_);
+  }
+  void ShowClockFrequency(const std::string& text) override {
+    form_.panelClockSpeed_->setToolTip(QString::fromStdString(text));
+  }
+  bool AskSaveModified() override { return form_.AskSaveModified(); }
+  int ExecuteErrorCheck(bool onlyIfErrors) override { return form_.ExecuteErrorCheck(onlyIfErrors); }
+  void HideCheckList() override { form_.HideCheckList(); }
+  void ClearRunMessages() override { form_.ClearAnimationMessages(); }
+  void AddRunMessage(const std::string& text, int32_t node, int64_t objectID) override {
+    form_.AddAnimationMessage(text, node, objectID);
+  }
+  void ResetEditor() override { form_.ResetEditorState(); }
+  void ClearSelectionFrame() override {
+    if (auto* editor = TZELKEditor::Of(form_)) editor->ClearSelectionFrame();
+  }
+  void ClearSelectionAndRepaint() override {
+    if (auto* editor = TZELKEditor::Of(form_)) editor->ClearSelectionAndRepaint();
+  }
+  void SelectMode() override {
+    if (auto* editor = TZELKEditor::Of(form_)) editor->SetEditorMode(emSelect);
+  }
+  void ShowChangedDevices() override {
+    if (auto* editor = TZELKEditor::Of(form_)) editor->InvalidateChangedDevices();
+  }
+  void Repaint() override { form_.RepaintCanvas(); }
+  void ShowStatus(const std::string& text) override { form_.ShowStatusMessage(text); }
+  int Box(const std::string& text, const std::string& caption, unsigned flags) override {
+    return form_.Box(text, caption, flags);
+  }
+  void ReportFailure(const char* operation, const std::exception& e) override { form_.ReportFailure(operation, e); }
+  bool HasTimingWindow() override { return form_.TimingWindow() != nullptr; }
+  bool OpenTimingWindow() override { return form_.OpenTimingWindow(); }
+  bool CloseTimingWindow() override { return form_.CloseTimingWindow(); }
+  void StartTimingRun() override { form_.TimingWindow()->Start_Simulation(); }
+  void AddTimingMessage(int32_t node, const std::string& text, int64_t objectID, int64_t time) override {
+    form_.TimingWindow()->AddWarningMessage(node, text, objectID, time);
+  }
 
-int32_t ValidMultiplier(int32_t multiplier) {
-  return multiplier == 1 || multiplier == 10 || multiplier == 100 ? multiplier : 1;
-}
+ private:
+  TZELKMainForm& form_;
+};
 
-const char* const kErrorsFound = "Errors found! Please, check the circuit, it can't be simulated!";
-
-}  // namespace
-
-int32_t ClockSpeedFactor(int32_t speed, int32_t multiplier) {
-  const int64_t s = ClampSpeed(speed);
-  const int64_t m = ValidMultiplier(multiplier);
-  return static_cast<int32_t>((49 * s * s + 2450) * m / 2499);
-}
-
-std::string ClockFrequencyText(int32_t speed, int32_t multiplier) {
-  const double hz = ClockSpeedFactor(speed, multiplier) * 1000.0 / 2000.0;
-  QString number = QString::number(hz, 'f', 2);
-  while (number.endsWith(QLatin1Char('0'))) number.chop(1);
-  if (number.endsWith(QLatin1Char('.'))) number.chop(1);
-  return "Actual (highest) animation clock frequency: " + number.toStdString() + " Hz";
-}
-
-void ClampClockSettings(TProgramOptions& options) {
-  options.ClockAnimationSpeed = ClampSpeed(options.ClockAnimationSpeed);
-  options.ClockSpeedMultiplier = ValidMultiplier(options.ClockSpeedMultiplier);
+void TZELKMainForm::CreateSimulationControl() {
+  simulationHost_ = std::make_unique<TSimulationHost>(*this);
+  simulation_ = std::make_unique<TSimulationControl>(*circuitDocument_, settings_, programTitle_, *simulationHost_);
 }
 
 // --- The speed bar and the message lists ----------------------------------------------------------
@@ -74,7 +102,6 @@ void TZELKMainForm::BuildSimulationControls() {
   clockAnimBar_->installEventFilter(this);
   layout->addWidget(clockAnimBar_);
   connect(clockAnimBar_, &QSlider::valueChanged, this, [this] { OnClockSpeedChanged(); });
-  connect(timerClock_, &QTimer::timeout, this, [this] { ClockTick(); });
 
   connect(checkMessages_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { CheckMessagesClick(checkMessages_->row(item)); });
@@ -89,179 +116,54 @@ void TZELKMainForm::BuildSimulationControls() {
 
 uint8_t TZELKMainForm::GetSimulationKind() const { return circuitDocument_->GetRunMode(); }
 
-void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) {
-  try {
-    if (Database().IsEmpty()) {
-      ShowStatusMessage("Circuit database is void!");
-      return;
-    }
-    ResetEditorState();
-    if (kind != GetSimulationKind()) StopSimulation();
-    if (kind == 1) {
-      if (!TimingWindow() && Database().Modified() && !AskSaveModified()) {
-        SetSimulationKind(GetSimulationKind());
-        return;
-      }
-      if (!TimingWindow()) {
-        HideCheckList();
-        if (ExecuteErrorCheck(true) != 0) {
-          Box(kErrorsFound, programTitle_, platform::MB_OK | platform::MB_ICONERROR);
-          SetSimulationKind(GetSimulationKind());
-          return;
-        }
-      }
-      // The kind comes first: the window's first run reads it.
-      SetSimulationKind(1);
-      if (!OpenTimingWindow()) SetSimulationKind(0);
-      return;
-    }
-    SetSimulationKind(CloseTimingWindow() ? 0 : 1);
-  } catch (const std::exception& e) {
-    ReportFailure("SetuUpSimulationKind", e);
-  }
-}
+void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) { simulation_->ChooseKind(kind); }
 
-void TZELKMainForm::SetSimulationKind(uint8_t kind) {
-  if (kind != GetSimulationKind()) {
-    StopSimulation();
-    circuitDocument_->SetRunMode(kind);
-    UpdateSimulationControls(0);
-    if (auto* editor = TZELKEditor::Of(*this)) editor->ClearSelectionFrame();
-  }
-  if (QAction* a = Action("SimAnimationMode")) a->setChecked(kind == 0);
-  if (QAction* a = Action("SimTimingMode")) a->setChecked(kind == 1);
-}
+void TZELKMainForm::SetSimulationKind(uint8_t kind) { simulation_->SetKind(kind); }
 
-// The flag is kept apart from the hidden action that shows it: Qt never
-// enables an action while it is hidden.
-bool TZELKMainForm::CompileNeeded() const { return compileNeeded_; }
+bool TZELKMainForm::CompileNeeded() const { return simulation_->CompileNeeded(); }
 
-void TZELKMainForm::SetCompileNeeded(bool needed) {
-  compileNeeded_ = needed;
-  if (QAction* a = Action("CircuitCompile")) a->setEnabled(needed);
-}
+void TZELKMainForm::SetCompileNeeded(bool needed) { simulation_->SetCompileNeeded(needed); }
 
-void TZELKMainForm::CompileCircuit() {
-  try {
-    ClearAnimationMessages();
-    Simulator().CompileNetwork();
-    SetCompileNeeded(false);
-    ShowStatusMessage("Circuit successfully compiled");
-  } catch (const std::exception& e) {
-    ReportFailure("CompilaCircuito", e);
-  }
-}
+void TZELKMainForm::CompileCircuit() { simulation_->Compile(); }
 
-void TZELKMainForm::StartSimulation() {
-  if (Database().IsEmpty()) {
-    ShowStatusMessage("Circuit database is void!");
-    return;
-  }
-  // The timing kind runs from its window.
-  if (GetSimulationKind() != 0) {
-    if (TimingWindow()) TimingWindow()->Start_Simulation();
-    return;
-  }
-  try {
-    ResetEditorState();
-    if (auto* editor = TZELKEditor::Of(*this)) editor->ClearSelectionFrame();
-    if (Database().Modified() && !AskSaveModified()) return;
-    HideCheckList();
-    const int errors = ExecuteErrorCheck(true);
-    // A failed check (-1) has been reported already; it is no licence to run.
-    if (errors != 0) {
-      if (errors > 0) Box(kErrorsFound, programTitle_, platform::MB_OK | platform::MB_ICONERROR);
-      return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TCursorBack {
-      ~TCursorBack() { QApplication::restoreOverrideCursor(); }
-    } back;
-    circuitDocument_->SetRunState(1);
-    if (CompileNeeded()) {
-      SetCompileNeeded(false);
-      Simulator().CompileNetwork();
-      RepaintCanvas();
-      ClearAnimationMessages();
-    }
-    ShowStatusMessage("Simulation Running");
-    const uint8_t code = Simulator().StartInteractive();
-    if (code != 0) {
-      ReportSimulationStop(code);
-      StopSimulation();
-      return;
-    }
-    StartClockTimer();
-    if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
-  } catch (const std::exception& e) {
-    ReportFailure("AvviaSimulazione", e);
-    StopClockTimer();
-    circuitDocument_->SetRunState(0);
-    running_ = false;
-    SetCompileNeeded(true);
-    ClearAnimationMessages();
-    try {
-      Simulator().EndSimulation();
-    } catch (const std::exception&) {
-    }
-    UpdateSimulationControls(0);
-    RepaintCanvas();
-    ReportSimulationStop(6);
-  }
-}
+void TZELKMainForm::StartSimulation() { simulation_->Start(); }
 
-void TZELKMainForm::StopSimulation() {
-  try {
-    StopClockTimer();
-    circuitDocument_->SetRunState(0);
-    running_ = false;
-    SetCompileNeeded(true);
-    ShowStatusMessage("Simulation Stopped");
-    ClearAnimationMessages();
-    Simulator().EndSimulation();
-    UpdateSimulationControls(0);
-    if (auto* editor = TZELKEditor::Of(*this)) editor->ClearSelectionAndRepaint();
-    RepaintCanvas();
-  } catch (const std::exception& e) {
-    ReportFailure("StopSimulazione", e);
-  }
-}
+void TZELKMainForm::StopSimulation() { simulation_->Stop(); }
 
+// The document may still report while the window is being freed.
 void TZELKMainForm::OnSimulationStateChanged(uint8_t state) {
-  UpdateSimulationControls(state);
-  if (auto* editor = TZELKEditor::Of(*this)) editor->SetEditorMode(emSelect);
-  running_ = state != 0;
+  if (simulation_) simulation_->OnStateChanged(state);
 }
 
 void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
-  if (!circuitDocument_) return;
-  const bool timing = GetSimulationKind() == 1;
-  const bool editable = circuitDocument_->GetRunState() == 0 && !timing;
-  UpdateComponentActions(editable);
+  if (simulation_) simulation_->UpdateControls(state);
+}
+
+void TZELKMainForm::ShowSimulationControls(const TSimulationControlStates& states) {
+  UpdateComponentActions(states.Editable);
   for (const char* name : {"ToolPointer", "ToolRubberDelete", "ToolPropertiesSel", "CircuitErrorCheck"})
-    if (QAction* a = Action(name)) a->setEnabled(editable);
-  if (QAction* a = Action("ToolRotater"))
-    a->setEnabled(editable && editor_->Mode() == emInsert);
+    if (QAction* a = Action(name)) a->setEnabled(states.Editable);
+  if (QAction* a = Action("ToolRotater")) a->setEnabled(states.Editable && editor_->Mode() == emInsert);
   if (QAction* a = Action("ToolRotateToggle")) a->setEnabled(Action("ToolRotater")->isEnabled());
   if (editor_) {
     editor_->SelectionChanged(Database().SelectionCount());
     editor_->UpdateUndoAction();
   }
   if (QAction* a = Action("SimStartAnimation")) {
-    a->setEnabled(!(state == 1 || timing));
-    a->setChecked(state == 1);
+    a->setEnabled(states.StartEnabled);
+    a->setChecked(states.StartChecked);
   }
   if (QAction* a = Action("SimStopAnimation")) {
-    a->setEnabled(!(state == 0 || timing));
-    a->setChecked(state == 0);
+    a->setEnabled(states.StopEnabled);
+    a->setChecked(states.StopChecked);
   }
-  if (QAction* a = Action("SimAnimationMode")) a->setEnabled(state == 0);
-  const bool clocks = !timing && !(state == 1 && Database().CountClockSources() == 0);
+  if (QAction* a = Action("SimAnimationMode")) a->setEnabled(states.KindEnabled);
+  const bool clocks = states.ClockControls;
   if (QAction* a = Action("SimClockMultiplier")) a->setEnabled(clocks);
   {
     const QSignalBlocker quiet(clockAnimBar_);
     clockAnimBar_->setRange(1, 50);
-    clockAnimBar_->setValue(ClampSpeed(settings_.ClockAnimationSpeed));
+    clockAnimBar_->setValue(std::clamp(settings_.ClockAnimationSpeed, 1, 50));
   }
   clockAnimBar_->setEnabled(clocks);
   panelClockSpeed_->setToolTip(
@@ -274,73 +176,32 @@ void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
     a->setStatusTip(clocks ? QStringLiteral("Enable/Disable clock animation") : QString());
   }
   if (QAction* a = Action("SimClockMultiplier"))
-    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ValidMultiplier(settings_.ClockSpeedMultiplier)));
+    a->setText(QStringLiteral("Clock Multiplier x%1").arg(ValidClockMultiplier(settings_.ClockSpeedMultiplier)));
   UpdateClockMultiplierPicture(*this);
 }
 
 // --- Clock -------------------------------------------------------------------------------------------
 
-void TZELKMainForm::ToggleClockAnimation() {
-  settings_.ClockAnimated = !settings_.ClockAnimated;
-  if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(settings_.ClockAnimated);
-}
+void TZELKMainForm::ToggleClockAnimation() { simulation_->ToggleClockAnimation(); }
 
 void TZELKMainForm::CycleClockMultiplier() {
-  switch (settings_.ClockSpeedMultiplier) {
-    case 1: settings_.ClockSpeedMultiplier = 10; break;
-    case 10: settings_.ClockSpeedMultiplier = 100; break;
-    default: settings_.ClockSpeedMultiplier = 1; break;
-  }
-  if (QAction* a = Action("SimClockMultiplier"))
-    a->setText(QStringLiteral("Clock Multiplier x%1").arg(settings_.ClockSpeedMultiplier));
-  UpdateClockMultiplierPicture(*this);
+  simulation_->CycleClockMultiplier();
   OnClockSpeedChanged();
 }
 
-void TZELKMainForm::OnClockSpeedChanged() {
-  settings_.ClockAnimationSpeed = ClampSpeed(clockAnimBar_->value());
-  const std::string text = ClockFrequencyText(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
-  panelClockSpeed_->setToolTip(QString::fromStdString(text));
-  ShowStatusMessage(text);
-}
+void TZELKMainForm::OnClockSpeedChanged() { simulation_->SpeedChanged(clockAnimBar_->value()); }
 
-void TZELKMainForm::StartClockTimer() { timerClock_->start(20); }
+void TZELKMainForm::StartClockTimer() { simulation_->StartClock(); }
 
-void TZELKMainForm::StopClockTimer() { timerClock_->stop(); }
+void TZELKMainForm::StopClockTimer() { simulation_->StopClock(); }
 
-void TZELKMainForm::ClockTick() {
-  if (!timerClock_->isActive() || GetSimulationKind() != 0 || circuitDocument_->GetRunState() != 1) return;
-  try {
-    const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
-    uint8_t clockOn = settings_.ClockAnimated ? 1 : 0;
-    uint8_t boardStopped = 0;
-    const uint8_t code = Simulator().AdvanceClocks(clockOn, factor, boardStopped);
-    if (boardStopped) {
-      settings_.ClockAnimated = false;
-      if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(false);
-    }
-    if (code != 0) {
-      ReportSimulationStop(code);
-      StopSimulation();
-      return;
-    }
-    if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
-  } catch (const std::exception& e) {
-    ReportFailure("ClockTick", e);
-    StopSimulation();
-  }
-}
+void TZELKMainForm::ClockTick() { simulation_->Tick(); }
 
 // --- Messages ------------------------------------------------------------------------------------------
 
 void TZELKMainForm::OnSimulatorMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count,
                                        bool& stop, int64_t time) {
-  // The timing kind sends its messages to the timing window; the animation
-  // lists them here.
-  if (GetSimulationKind() == 0) AddAnimationMessage(text, node, objectID);
-  else if (TimingWindow()) TimingWindow()->AddWarningMessage(node, text, objectID, time);
-  ++count;
-  stop = count >= settings_.MaxAnimationMessages;
+  simulation_->OnMessage(text, objectID, node, count, stop, time);
 }
 
 void TZELKMainForm::AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID) {
@@ -435,9 +296,7 @@ int TZELKMainForm::ExecuteErrorCheck(bool onlyIfErrors) {
 void TZELKMainForm::DoCircuitErrorCheck() {
   try {
     // A check ends a run the proper way.
-    if (circuitDocument_->GetRunState() != 0) StopSimulation();
-    running_ = false;
-    UpdateSimulationControls(0);
+    simulation_->EndRun();
     ResetEditorState();
     if (checkListShown_) {
       HideCheckList();
@@ -490,19 +349,6 @@ void TZELKMainForm::LayoutMessageGrids() {
   }
 }
 
-void TZELKMainForm::ReportSimulationStop(uint8_t code) {
-  const unsigned warn = platform::MB_OK | platform::MB_ICONWARNING;
-  switch (code) {
-    case 1: Box("Simulation aborted by user!", programTitle_, warn); break;
-    case 2: Box("The simulator entered an infinite loop! Simulation Aborted.", programTitle_, warn); break;
-    case 3:
-      Box("VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\r" + Simulator().MessageText,
-          programTitle_, warn);
-      break;
-    case 4: Box("Max number of messages reached! Simulation Aborted!", programTitle_, warn); break;
-    case 6: Box("Internal Exception. Simulation Aborted!", programTitle_, platform::MB_OK | platform::MB_ICONERROR); break;
-    default: break;
-  }
-}
+void TZELKMainForm::ReportSimulationStop(uint8_t code) { simulation_->ReportStop(code); }
 
 }  // namespace zelk::ui

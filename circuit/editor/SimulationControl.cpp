@@ -1,0 +1,323 @@
+// The run of the main window's circuit: kind, compile, start and stop, the
+// clock, the stop reports and the controls of each run state.
+
+#include "circuit/editor/SimulationControl.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <algorithm>
+
+#include "platform/HostServices.h"
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/settings/Settings.h"
+#include "circuit/simulation/Simulator.h"
+
+namespace zelk::ui {
+
+namespace {
+
+const char* const kErrorsFound = "Errors found! Please, check the circuit, it can't be simulated!";
+
+int32_t ClampSpeed(int32_t speed) { return std::clamp(speed, 1, 50); }
+
+int32_t ValidMultiplier(int32_t multiplier) {
+  return multiplier == 1 || multiplier == 10 || multiplier == 100 ? multiplier : 1;
+}
+
+}  // namespace
+
+int32_t ClockSpeedFactor(int32_t speed, int32_t multiplier) {
+  const int64_t s = ClampSpeed(speed);
+  const int64_t m = ValidMultiplier(multiplier);
+  return static_cast<int32_t>((49 * s * s + 2450) * m / 2499);
+}
+
+std::string ClockFrequencyText(int32_t speed, int32_t multiplier) {
+  const double hz = ClockSpeedFactor(speed, multiplier) * 1000.0 / 2000.0;
+  QString number = QString::number(hz, 'f', 2);
+  while (number.endsWith(QLatin1Char('0'))) number.chop(1);
+  if (number.endsWith(QLatin1Char('.'))) number.chop(1);
+  return "Actual (highest) animation clock frequency: " + number.toStdString() + " Hz";
+}
+
+void ClampClockSettings(TProgramOptions& options) {
+  options.ClockAnimationSpeed = ClampSpeed(options.ClockAnimationSpeed);
+  options.ClockSpeedMultiplier = ValidMultiplier(options.ClockSpeedMultiplier);
+}
+
+int32_t ValidClockMultiplier(int32_t multiplier) { return ValidMultiplier(multiplier); }
+
+TSimulationControlStates SimulationControlStatesFor(uint8_t shown, uint8_t run, bool timing, bool clockSources) {
+  TSimulationControlStates s;
+  s.Editable = run == 0 && !timing;
+  s.StartEnabled = !(shown == 1 || timing);
+  s.StartChecked = shown == 1;
+  s.StopEnabled = !(shown == 0 || timing);
+  s.StopChecked = shown == 0;
+  s.KindEnabled = shown == 0;
+  s.ClockControls = !timing && !(shown == 1 && !clockSources);
+  return s;
+}
+
+TSimulationControl::TSimulationControl(TCircuitDocument& document, TProgramOptions& settings, const std::string& title,
+                                       THost& host)
+    : document_(document), settings_(settings), title_(title), host_(host) {
+  clock_.setInterval(20);
+  QObject::connect(&clock_, &QTimer::timeout, [this] { Tick(); });
+}
+
+TCircuitDatabase& TSimulationControl::Database() const { return document_.Database(); }
+
+TSimulator& TSimulationControl::Simulator() const { return document_.Simulator(); }
+
+// --- Kind, compile, start, stop ----------------------------------------------------------------
+
+uint8_t TSimulationControl::Kind() const { return document_.GetRunMode(); }
+
+void TSimulationControl::ChooseKind(uint8_t kind) {
+  try {
+    if (Database().IsEmpty()) {
+      host_.ShowStatus("Circuit database is void!");
+      return;
+    }
+    host_.ResetEditor();
+    if (kind != Kind()) Stop();
+    if (kind == 1) {
+      if (!host_.HasTimingWindow() && Database().Modified() && !host_.AskSaveModified()) {
+        SetKind(Kind());
+        return;
+      }
+      if (!host_.HasTimingWindow()) {
+        host_.HideCheckList();
+        if (host_.ExecuteErrorCheck(true) != 0) {
+          host_.Box(kErrorsFound, title_, platform::MB_OK | platform::MB_ICONERROR);
+          SetKind(Kind());
+          return;
+        }
+      }
+      // The kind comes first: the window's first run reads it.
+      SetKind(1);
+      if (!host_.OpenTimingWindow()) SetKind(0);
+      return;
+    }
+    SetKind(host_.CloseTimingWindow() ? 0 : 1);
+  } catch (const std::exception& e) {
+    host_.ReportFailure("SetuUpSimulationKind", e);
+  }
+}
+
+void TSimulationControl::SetKind(uint8_t kind) {
+  if (kind != Kind()) {
+    Stop();
+    document_.SetRunMode(kind);
+    UpdateControls(0);
+    host_.ClearSelectionFrame();
+  }
+  host_.ShowKind(kind);
+}
+
+void TSimulationControl::SetCompileNeeded(bool needed) {
+  compileNeeded_ = needed;
+  host_.ShowCompileNeeded(needed);
+}
+
+void TSimulationControl::Compile() {
+  try {
+    host_.ClearRunMessages();
+    Simulator().CompileNetwork();
+    SetCompileNeeded(false);
+    host_.ShowStatus("Circuit successfully compiled");
+  } catch (const std::exception& e) {
+    host_.ReportFailure("CompilaCircuito", e);
+  }
+}
+
+void TSimulationControl::Start() {
+  if (Database().IsEmpty()) {
+    host_.ShowStatus("Circuit database is void!");
+    return;
+  }
+  // The timing kind runs from its window.
+  if (Kind() != 0) {
+    if (host_.HasTimingWindow()) host_.StartTimingRun();
+    return;
+  }
+  try {
+    host_.ResetEditor();
+    host_.ClearSelectionFrame();
+    if (Database().Modified() && !host_.AskSaveModified()) return;
+    host_.HideCheckList();
+    const int errors = host_.ExecuteErrorCheck(true);
+    // A failed check (-1) has been reported already; it is no licence to run.
+    if (errors != 0) {
+      if (errors > 0) host_.Box(kErrorsFound, title_, platform::MB_OK | platform::MB_ICONERROR);
+      return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TCursorBack {
+      ~TCursorBack() { QApplication::restoreOverrideCursor(); }
+    } back;
+    document_.SetRunState(1);
+    if (CompileNeeded()) {
+      SetCompileNeeded(false);
+      Simulator().CompileNetwork();
+      host_.Repaint();
+      host_.ClearRunMessages();
+    }
+    host_.ShowStatus("Simulation Running");
+    const uint8_t code = Simulator().StartInteractive();
+    if (code != 0) {
+      ReportStop(code);
+      Stop();
+      return;
+    }
+    StartClock();
+    host_.ShowChangedDevices();
+  } catch (const std::exception& e) {
+    host_.ReportFailure("AvviaSimulazione", e);
+    StopClock();
+    document_.SetRunState(0);
+    running_ = false;
+    SetCompileNeeded(true);
+    host_.ClearRunMessages();
+    try {
+      Simulator().EndSimulation();
+    } catch (const std::exception&) {
+    }
+    UpdateControls(0);
+    host_.Repaint();
+    ReportStop(6);
+  }
+}
+
+void TSimulationControl::Stop() {
+  try {
+    StopClock();
+    document_.SetRunState(0);
+    running_ = false;
+    SetCompileNeeded(true);
+    host_.ShowStatus("Simulation Stopped");
+    host_.ClearRunMessages();
+    Simulator().EndSimulation();
+    UpdateControls(0);
+    host_.ClearSelectionAndRepaint();
+    host_.Repaint();
+  } catch (const std::exception& e) {
+    host_.ReportFailure("StopSimulazione", e);
+  }
+}
+
+void TSimulationControl::EndRun() {
+  if (document_.GetRunState() != 0) Stop();
+  running_ = false;
+  UpdateControls(0);
+}
+
+void TSimulationControl::OnStateChanged(uint8_t state) {
+  UpdateControls(state);
+  host_.SelectMode();
+  running_ = state != 0;
+}
+
+void TSimulationControl::UpdateControls(uint8_t state) {
+  const bool timing = Kind() == 1;
+  // The circuit is searched for clocks only where the answer counts.
+  const bool clockSources = timing || state != 1 || Database().CountClockSources() != 0;
+  host_.ShowControls(SimulationControlStatesFor(state, document_.GetRunState(), timing, clockSources));
+}
+
+void TSimulationControl::ReportStop(uint8_t code) {
+  const unsigned warn = platform::MB_OK | platform::MB_ICONWARNING;
+  switch (code) {
+    case 1:
+      host_.Box("Simulation aborted by user!", title_, warn);
+      break;
+    case 2:
+      host_.Box("The simulator entered an infinite loop! Simulation Aborted.", title_, warn);
+      break;
+    case 3:
+      host_.Box("VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\r" + Simulator().MessageText, title_,
+                warn);
+      break;
+    case 4:
+      host_.Box("Max number of messages reached! Simulation Aborted!", title_, warn);
+      break;
+    case 6:
+      host_.Box("Internal Exception. Simulation Aborted!", title_, platform::MB_OK | platform::MB_ICONERROR);
+      break;
+    default:
+      break;
+  }
+}
+
+void TSimulationControl::OnMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop,
+                                   int64_t time) {
+  // The timing kind sends its messages to the timing window; the animation
+  // lists them in the window.
+  if (Kind() == 0)
+    host_.AddRunMessage(text, node, objectID);
+  else if (host_.HasTimingWindow())
+    host_.AddTimingMessage(node, text, objectID, time);
+  ++count;
+  stop = count >= settings_.MaxAnimationMessages;
+}
+
+// --- Clock -------------------------------------------------------------------------------------------
+
+void TSimulationControl::ToggleClockAnimation() {
+  settings_.ClockAnimated = !settings_.ClockAnimated;
+  host_.ShowClockAnimated(settings_.ClockAnimated);
+}
+
+void TSimulationControl::CycleClockMultiplier() {
+  switch (settings_.ClockSpeedMultiplier) {
+    case 1:
+      settings_.ClockSpeedMultiplier = 10;
+      break;
+    case 10:
+      settings_.ClockSpeedMultiplier = 100;
+      break;
+    default:
+      settings_.ClockSpeedMultiplier = 1;
+      break;
+  }
+  host_.ShowClockMultiplier(settings_.ClockSpeedMultiplier);
+}
+
+void TSimulationControl::SpeedChanged(int value) {
+  settings_.ClockAnimationSpeed = ClampSpeed(value);
+  const std::string text = ClockFrequencyText(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
+  host_.ShowClockFrequency(text);
+  host_.ShowStatus(text);
+}
+
+void TSimulationControl::StartClock() { clock_.start(20); }
+
+void TSimulationControl::StopClock() { clock_.stop(); }
+
+void TSimulationControl::Tick() {
+  if (!clock_.isActive() || Kind() != 0 || document_.GetRunState() != 1) return;
+  try {
+    const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
+    uint8_t clockOn = settings_.ClockAnimated ? 1 : 0;
+    uint8_t boardStopped = 0;
+    const uint8_t code = Simulator().AdvanceClocks(clockOn, factor, boardStopped);
+    if (boardStopped) {
+      settings_.ClockAnimated = false;
+      host_.ShowClockAnimated(false);
+    }
+    if (code != 0) {
+      ReportStop(code);
+      Stop();
+      return;
+    }
+    host_.ShowChangedDevices();
+  } catch (const std::exception& e) {
+    host_.ReportFailure("ClockTick", e);
+    Stop();
+  }
+}
+
+}  // namespace zelk::ui

@@ -1,0 +1,261 @@
+// The circuit file's life cycle driven without a main window: a recording
+// host answers the dialogs and boxes and notes what the window was asked.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/CircuitDocuments.h"
+#include "circuit/editor/Host.h"
+#include "circuit/editor/PageGeometry.h"
+#include "circuit/settings/Settings.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
+
+namespace {
+
+using namespace zelk;
+using namespace zelk::ui;
+
+class TRecordingHost : public TCircuitDocuments::THost {
+ public:
+  std::vector<std::string> FileAnswers;  // taken in order; none left: cancelled
+  std::vector<int> BoxAnswers;           // taken in order; none left: IDCANCEL
+  std::vector<std::string> BoxTexts;
+  std::vector<std::string> Exceptions;
+  std::vector<std::string> Statuses;
+  std::string Caption = "-";
+  int DialogsAsked = 0;
+  int RunsEnded = 0;
+  int ViewsReset = 0;
+  bool CompileNeeded = false;
+  bool TimingWindowCloses = true;
+
+  void EndRun() override { ++RunsEnded; }
+  void ShowStoppedControls() override {}
+  void ClearRunMessages() override {}
+  void HideCheckList() override {}
+  void ResetEditor() override {}
+  bool CloseTimingWindow() override { return TimingWindowCloses; }
+  bool AskFileName(std::string& name, const std::string&, const std::string&, bool) override {
+    ++DialogsAsked;
+    if (FileAnswers.empty()) return false;
+    name = FileAnswers.front();
+    FileAnswers.erase(FileAnswers.begin());
+    return true;
+  }
+  int Box(const std::string& text, const std::string&, unsigned) override {
+    BoxTexts.push_back(text);
+    if (BoxAnswers.empty()) return platform::IDCANCEL;
+    const int answer = BoxAnswers.front();
+    BoxAnswers.erase(BoxAnswers.begin());
+    return answer;
+  }
+  void NotifyDialogPending() override {}
+  void ShowStatus(const std::string& text) override { Statuses.push_back(text); }
+  void ReportFailure(const char* operation, const std::exception& e) override {
+    Exceptions.push_back(std::string(operation) + ": " + e.what());
+  }
+  void ShowException(const std::string& message) override { Exceptions.push_back(message); }
+  void ResetView() override { ++ViewsReset; }
+  void SetCompileNeeded(bool needed) override { CompileNeeded = needed; }
+  void ShowCaption(const std::string& name, bool) override { Caption = name; }
+  void RecentFilesChanged() override {}
+  void UndoListChanged() override {}
+  bool FetchFile(const std::string& name, std::string& localPath, bool, bool& isTemporary) override {
+    localPath = name;
+    isTemporary = false;
+    return true;
+  }
+};
+
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CircuitDocuments : public ::testing::Test {
+ protected:
+  CircuitDocuments() { zelktest::App(); }
+
+  TCircuitDatabase& Db() { return document.Database(); }
+  std::filesystem::path In(const std::string& name) const { return files.path() / name; }
+
+  testing_support::TTempDir files;
+  ui::TProgramOptions settings;
+  // What the model itself tells the user (a file it cannot read).
+  std::vector<std::string> modelBoxes;
+  TZELKHost zelkHost{settings, {}, [this](const std::string& text, const std::string&, unsigned) {
+                       modelBoxes.push_back(text);
+                       return platform::IDOK;
+                     }};
+  TCircuitDocument document{zelkHost};
+  TRecordingHost host;
+  TCircuitDocuments documents{document, settings, host};
+};
+
+TEST_F(CircuitDocuments, SaveAsReplacesTheFileWholeAndNamesTheCircuit) {
+  zelktest::BuildDemoCircuit(Db());
+  const int objects = Db().ItemCount();
+  // A second name for the old file keeps the old bytes: the new circuit
+  // comes in as a new file renamed over the old one, never written into it.
+  const std::filesystem::path target = In("demo.pbs");
+  std::ofstream(target) << "the old circuit";
+  std::filesystem::create_hard_link(target, In("old-link"));
+
+  host.FileAnswers = {In("demo").string()};
+  ASSERT_TRUE(documents.Save(TSaveKind::SaveAs));
+  EXPECT_EQ(Contents(In("old-link")), "the old circuit");
+  EXPECT_NE(Contents(target), "the old circuit");
+  EXPECT_FALSE(Db().Modified());
+  EXPECT_EQ(host.Caption, "demo.pbs");
+  EXPECT_EQ(documents.RecentFiles()[1], target.string());
+  EXPECT_EQ(settings.LastPathUsed, files.path().string());
+  EXPECT_EQ(host.Statuses.back(), "Circuit \"demo.pbs\" saved");
+  EXPECT_TRUE(host.Exceptions.empty());
+
+  // What was written loads back.
+  TRecordingHost otherHost;
+  TCircuitDocument other{zelkHost};
+  TCircuitDocuments reader{other, settings, otherHost};
+  ASSERT_TRUE(reader.Load(target.string(), false, true));
+  EXPECT_EQ(other.Database().ItemCount(), objects);
+  EXPECT_EQ(otherHost.Caption, "demo.pbs");
+
+  // Save writes to the same file without asking; Save As asks again.
+  Db().SetModified(true);
+  ASSERT_TRUE(documents.Save(TSaveKind::Save));
+  EXPECT_EQ(host.DialogsAsked, 1);
+  Db().SetModified(true);
+  EXPECT_FALSE(documents.Save(TSaveKind::SaveAs));
+  EXPECT_EQ(host.DialogsAsked, 2);
+  EXPECT_TRUE(Db().Modified());
+}
+
+TEST_F(CircuitDocuments, ARefusedSaveKeepsTheCircuitModifiedAndSaysWhy) {
+  struct TCase {
+    const char* What;
+    std::string Answer;  // empty: the dialog is cancelled
+    bool ReadOnly;
+    const char* Told;  // in a box or an exception; empty: nothing is said
+  };
+  const TCase cases[] = {
+      {"cancelled dialog", "", false, ""},
+      {"read-only file", "locked.pbs", true, "is read-only: it has not been replaced."},
+      {"missing folder", "no such folder/lost.pbs", false, "Cannot save the file"},
+  };
+  zelktest::BuildDemoCircuit(Db());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    host = TRecordingHost();
+    host.Caption = "unchanged";
+    if (!c.Answer.empty()) host.FileAnswers = {In(c.Answer).string()};
+    if (c.ReadOnly) {
+      std::ofstream(In(c.Answer)) << "keep me";
+      std::filesystem::permissions(In(c.Answer), std::filesystem::perms::owner_read);
+    }
+    EXPECT_FALSE(documents.Save(TSaveKind::SaveAs));
+    EXPECT_TRUE(Db().Modified());
+    EXPECT_EQ(host.Caption, "unchanged");
+    EXPECT_TRUE(documents.RecentFiles()[1].empty());
+    std::string said;
+    for (const std::string& text : host.BoxTexts) said += text + "\n";
+    for (const std::string& text : host.Exceptions) said += text + "\n";
+    if (*c.Told == 0) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(c.Told), std::string::npos) << said;
+    }
+    if (c.ReadOnly) {
+      EXPECT_EQ(Contents(In(c.Answer)), "keep me");
+    }
+  }
+}
+
+TEST_F(CircuitDocuments, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
+  zelktest::BuildDemoCircuit(Db());
+  const int objects = Db().ItemCount();
+  settings.DefaultZoomLevel = 6;
+  document.SetZoom(9);
+
+  host.BoxAnswers = {platform::IDCANCEL};
+  documents.New();
+  ASSERT_EQ(host.BoxTexts.size(), 1u);
+  EXPECT_EQ(host.BoxTexts[0], "Current file \"Unnamed\" has been modified!\rWould you save it, before to continue?");
+  EXPECT_EQ(Db().ItemCount(), objects);
+  EXPECT_TRUE(Db().Modified());
+  EXPECT_EQ(document.GetZoom(), 9);
+  EXPECT_EQ(host.Caption, "-");
+  EXPECT_EQ(host.ViewsReset, 0);
+
+  // A timing window that refuses to close keeps the circuit too, unasked.
+  host.TimingWindowCloses = false;
+  documents.New();
+  EXPECT_EQ(host.BoxTexts.size(), 1u);
+  EXPECT_EQ(Db().ItemCount(), objects);
+  host.TimingWindowCloses = true;
+
+  // Yes saves first, then the circuit goes.
+  host.BoxAnswers = {platform::IDYES};
+  host.FileAnswers = {In("kept.pbs").string()};
+  documents.New();
+  EXPECT_TRUE(std::filesystem::exists(In("kept.pbs")));
+  EXPECT_TRUE(Db().IsEmpty());
+  EXPECT_FALSE(Db().Modified());
+  EXPECT_EQ(host.Caption, "");
+  EXPECT_EQ(document.GetZoom(), 6);
+  EXPECT_EQ(Db().GetPaperFormat(), PaperIndexOfSetting(settings.PaperFormat));
+  EXPECT_TRUE(host.CompileNeeded);
+  EXPECT_EQ(host.Statuses.back(), "New circuit");
+
+  // An unmodified circuit goes without a question.
+  zelktest::BuildDemoCircuit(Db());
+  Db().SetModified(false);
+  documents.New();
+  EXPECT_EQ(host.BoxTexts.size(), 2u);
+  EXPECT_TRUE(Db().IsEmpty());
+}
+
+TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
+  zelktest::BuildDemoCircuit(Db());
+  host.FileAnswers = {In("a.pbs").string()};
+  ASSERT_TRUE(documents.Save(TSaveKind::SaveAs));
+  const int objects = Db().ItemCount();
+
+  // A file that is not a circuit leaves an empty unnamed one, unlisted.
+  std::ofstream(In("broken.pbs")) << "this is not a circuit file";
+  documents.Open(In("broken.pbs").string(), false, false, true);
+  EXPECT_TRUE(Db().IsEmpty());
+  EXPECT_EQ(host.Caption, "");
+  ASSERT_FALSE(host.BoxTexts.empty());
+  EXPECT_EQ(host.BoxTexts.back(), "Error loading the circuit file: \r\n\"broken.pbs\"");
+  EXPECT_EQ(documents.RecentFiles()[2], "");
+
+  // Opened as a download: listed with its mark, and a plain save asks.
+  documents.Open(In("a.pbs").string(), true, false, true);
+  EXPECT_EQ(Db().ItemCount(), objects);
+  EXPECT_TRUE(documents.Downloaded());
+  bool marked = false;
+  std::string name;
+  documents.GetRecentFile(1, marked, name);
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(name, In("a.pbs").string());
+  Db().SetModified(true);
+  const int asked = host.DialogsAsked;
+  host.FileAnswers = {In("b.pbs").string()};
+  ASSERT_TRUE(documents.Save(TSaveKind::Save));
+  EXPECT_EQ(host.DialogsAsked, asked + 1);
+  EXPECT_FALSE(documents.Downloaded());
+  EXPECT_TRUE(std::filesystem::exists(In("b.pbs")));
+
+  // The Open dialog cancelled: nothing changes.
+  documents.Open("", false, true, true);
+  EXPECT_EQ(Db().ItemCount(), objects);
+  EXPECT_EQ(host.Caption, "b.pbs");
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The run of the circuit driven without a main window: the controls of each
+// run state, start and stop with their refusals, the clock and the
+// messages, with a recording host in the window's place.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "circuit/database/CircuitDatabase.h"
+#include "circuit/document/CircuitDocument.h"
+#include "circuit/editor/Host.h"
+#include "circuit/editor/SimulationControl.h"
+#include "circuit/settings/Settings.h"
+#include "circuit/simulation/Simulator.h"
+#include "tests/circuit/editor/ZelkTestKit.h"
+
+namespace {
+
+using namespace zelk;
+using namespace zelk::ui;
+
+class TRecordingHost : public TSimulationControl::THost {
+ public:
+  std::optional<TSimulationControlStates> Shown;
+  int Kind = -1;
+  std::optional<bool> CompileShown;
+  std::optional<bool> AnimatedShown;
+  int32_t MultiplierShown = 0;
+  std::string Frequency;
+  bool MayGoOn = true;
+  int Errors = 0;
+  int Checks = 0;
+  int SaveQuestions = 0;
+  int MessageClears = 0;
+  int DeviceRepaints = 0;
+  bool TimingOpens = true;
+  bool TimingWindow = false;
+  std::vector<std::string> RunMessages;
+  std::vector<std::string> Statuses;
+  std::vector<std::string> Boxes;
+  std::vector<std::string> Failures;
+
+  void ShowControls(const TSimulationControlStates& states) override { Shown = states; }
+  void ShowKind(uint8_t kind) override { Kind = kind; }
+  void ShowCompileNeeded(bool needed) override { CompileShown = needed; }
+  void ShowClockAnimated(bool animated) override { AnimatedShown = animated; }
+  void ShowClockMultiplier(int32_t multiplier) override { MultiplierShown = multiplier; }
+  void ShowClockFrequency(const std::string& text) override { Frequency = text; }
+  bool AskSaveModified() override {
+    ++SaveQuestions;
+    return MayGoOn;
+  }
+  int ExecuteErrorCheck(bool) override {
+    ++Checks;
+    return Errors;
+  }
+  void HideCheckList() override {}
+  void ClearRunMessages() override { ++MessageClears; }
+  void AddRunMessage(const std::string& text, int32_t, int64_t) override { RunMessages.push_back(text); }
+  void ResetEditor() override {}
+  void ClearSelectionFrame() override {}
+  void ClearSelectionAndRepaint() override {}
+  void SelectMode() override {}
+  void ShowChangedDevices() override { ++DeviceRepaints; }
+  void Repaint() override {}
+  void ShowStatus(const std::string& text) override { Statuses.push_back(text); }
+  int Box(const std::string& text, const std::string&, unsigned) override {
+    Boxes.push_back(text);
+    return platform::IDOK;
+  }
+  void ReportFailure(const char* operation, const std::exception& e) override {
+    Failures.push_back(std::string(operation) + ": " + e.what());
+  }
+  bool HasTimingWindow() override { return TimingWindow; }
+  bool OpenTimingWindow() override {
+    TimingWindow = TimingOpens;
+    return TimingOpens;
+  }
+  bool CloseTimingWindow() override {
+    TimingWindow = false;
+    return true;
+  }
+  void StartTimingRun() override {}
+  void AddTimingMessage(int32_t, const std::string&, int64_t, int64_t) override {}
+};
+
+class SimulationControl : public ::testing::Test {
+ protected:
+  SimulationControl() {
+    zelktest::App();
+    // The window hears of run-state changes the same way.
+    document.OnRunStateChange = [this](TSimulator&, uint8_t state) { control.OnStateChanged(state); };
+  }
+  ~SimulationControl() override {
+    control.Stop();
+    document.OnRunStateChange = nullptr;
+  }
+
+  TCircuitDatabase& Db() { return document.Database(); }
+  // A circuit that may run: built, saved in the user's eyes.
+  void ReadyCircuit() {
+    zelktest::BuildDemoCircuit(Db());
+    Db().SetModified(false);
+  }
+
+  ui::TProgramOptions settings;
+  // What the model itself tells the user (a file it cannot read).
+  std::vector<std::string> modelBoxes;
+  TZELKHost zelkHost{settings, {}, [this](const std::string& text, const std::string&, unsigned) {
+                       modelBoxes.push_back(text);
+                       return platform::IDOK;
+                     }};
+  TCircuitDocument document{zelkHost};
+  std::string title = "Digital Circuit Simulator";
+  TRecordingHost host;
+  TSimulationControl control{document, settings, title, host};
+};
+
+TEST_F(SimulationControl, EachRunStateEnablesItsControls) {
+  struct TCase {
+    const char* What;
+    uint8_t Shown, Run;
+    bool Timing, ClockSources;
+    bool Editable, StartEnabled, StartChecked, StopEnabled, StopChecked, KindEnabled, ClockControls;
+  };
+  const TCase cases[] = {
+      {"animation stopped", 0, 0, false, true, true, true, false, false, true, true, true},
+      {"animation stopped, no clocks", 0, 0, false, false, true, true, false, false, true, true, true},
+      {"animation running", 1, 1, false, true, false, false, true, true, false, false, true},
+      {"animation running, no clocks", 1, 1, false, false, false, false, true, true, false, false, false},
+      {"timing stopped", 0, 0, true, true, false, false, false, false, true, true, false},
+      {"timing running", 1, 1, true, true, false, false, true, false, false, false, false},
+      // The tools follow the document's state, the run buttons the shown one.
+      {"shown stopped while the document runs", 0, 1, false, true, false, true, false, false, true, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TSimulationControlStates s = SimulationControlStatesFor(c.Shown, c.Run, c.Timing, c.ClockSources);
+    EXPECT_EQ(s.Editable, c.Editable);
+    EXPECT_EQ(s.StartEnabled, c.StartEnabled);
+    EXPECT_EQ(s.StartChecked, c.StartChecked);
+    EXPECT_EQ(s.StopEnabled, c.StopEnabled);
+    EXPECT_EQ(s.StopChecked, c.StopChecked);
+    EXPECT_EQ(s.KindEnabled, c.KindEnabled);
+    EXPECT_EQ(s.ClockControls, c.ClockControls);
+  }
+}
+
+TEST_F(SimulationControl, StartRunsTheClockAndStopEndsTheRunForTheNextStart) {
+  ReadyCircuit();
+  control.Start();
+  ASSERT_TRUE(host.Failures.empty()) << host.Failures.front();
+  EXPECT_EQ(document.GetRunState(), 1);
+  EXPECT_TRUE(control.Running());
+  EXPECT_TRUE(control.ClockActive());
+  EXPECT_FALSE(control.CompileNeeded());
+  EXPECT_EQ(host.CompileShown, std::optional<bool>(false));
+  EXPECT_EQ(host.Statuses.back(), "Simulation Running");
+  ASSERT_TRUE(host.Shown);
+  EXPECT_FALSE(host.Shown->Editable);
+  EXPECT_FALSE(host.Shown->StartEnabled);
+  EXPECT_TRUE(host.Shown->StopEnabled);
+  EXPECT_FALSE(host.Shown->KindEnabled);
+  EXPECT_EQ(host.SaveQuestions, 0);
+
+  // The clock beats while the animation runs.
+  const int repaints = host.DeviceRepaints;
+  control.Tick();
+  control.Tick();
+  EXPECT_EQ(host.DeviceRepaints, repaints + 2);
+  EXPECT_TRUE(host.Failures.empty());
+
+  control.Stop();
+  EXPECT_EQ(document.GetRunState(), 0);
+  EXPECT_FALSE(control.Running());
+  EXPECT_FALSE(control.ClockActive());
+  EXPECT_TRUE(control.CompileNeeded());
+  EXPECT_EQ(host.CompileShown, std::optional<bool>(true));
+  EXPECT_EQ(host.Statuses.back(), "Simulation Stopped");
+  EXPECT_TRUE(host.Shown->Editable);
+  EXPECT_TRUE(host.Shown->StartEnabled);
+  EXPECT_FALSE(host.Shown->StopEnabled);
+  EXPECT_TRUE(host.Shown->KindEnabled);
+  // No beat after the stop.
+  control.Tick();
+  EXPECT_EQ(host.DeviceRepaints, repaints + 2);
+
+  // Ending a run that is not going on says nothing.
+  const size_t statuses = host.Statuses.size();
+  control.EndRun();
+  EXPECT_EQ(host.Statuses.size(), statuses);
+  EXPECT_TRUE(host.Shown->StartEnabled);
+
+  // The next start compiles again and runs.
+  control.Start();
+  EXPECT_EQ(document.GetRunState(), 1);
+  EXPECT_FALSE(control.CompileNeeded());
+}
+
+TEST_F(SimulationControl, StartIsRefusedWithoutACircuitAnAgreedSaveOrAClearCheck) {
+  struct TCase {
+    const char* What;
+    bool Build, Modified, MayGoOn;
+    int Errors;
+    const char* Status;  // the last status, or none
+    const char* Box;     // the box shown, or none
+  };
+  const TCase cases[] = {
+      {"empty circuit", false, false, true, 0, "Circuit database is void!", ""},
+      {"save question cancelled", true, true, false, 0, "", ""},
+      {"errors found", true, false, true, 2, "", "Errors found! Please, check the circuit, it can't be simulated!"},
+      {"the check failed", true, false, true, -1, "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    document.Clear();
+    if (c.Build) zelktest::BuildDemoCircuit(Db());
+    Db().SetModified(c.Modified);
+    host = TRecordingHost();
+    host.MayGoOn = c.MayGoOn;
+    host.Errors = c.Errors;
+    control.Start();
+    EXPECT_EQ(document.GetRunState(), 0);
+    EXPECT_FALSE(control.ClockActive());
+    EXPECT_FALSE(control.Running());
+    EXPECT_EQ(host.SaveQuestions, c.Modified ? 1 : 0);
+    if (*c.Status) {
+      ASSERT_FALSE(host.Statuses.empty());
+      EXPECT_EQ(host.Statuses.back(), c.Status);
+    }
+    EXPECT_EQ(host.Boxes.empty() ? std::string() : host.Boxes.back(), c.Box);
+  }
+}
+
+TEST_F(SimulationControl, TheTimingKindNeedsACheckedCircuitAndItsWindow) {
+  ReadyCircuit();
+  host.Errors = 1;
+  control.ChooseKind(1);
+  EXPECT_EQ(control.Kind(), 0);
+  EXPECT_EQ(host.Kind, 0);
+  EXPECT_EQ(host.Boxes.back(), "Errors found! Please, check the circuit, it can't be simulated!");
+
+  host.Errors = 0;
+  host.TimingOpens = false;
+  control.ChooseKind(1);
+  EXPECT_EQ(control.Kind(), 0);
+
+  host.TimingOpens = true;
+  control.ChooseKind(1);
+  EXPECT_EQ(control.Kind(), 1);
+  EXPECT_EQ(host.Kind, 1);
+  ASSERT_TRUE(host.Shown);
+  EXPECT_FALSE(host.Shown->Editable);
+  EXPECT_FALSE(host.Shown->StartEnabled);
+  EXPECT_FALSE(host.Shown->ClockControls);
+  // The animation's start does not run the timing kind here.
+  control.Start();
+  EXPECT_EQ(document.GetRunState(), 0);
+
+  control.ChooseKind(0);
+  EXPECT_EQ(control.Kind(), 0);
+  EXPECT_FALSE(host.TimingWindow);
+  EXPECT_TRUE(host.Shown->StartEnabled);
+}
+
+TEST_F(SimulationControl, ClockSettingsAndMessages) {
+  settings.ClockSpeedMultiplier = 1;
+  for (int32_t expected : {10, 100, 1}) {
+    control.CycleClockMultiplier();
+    EXPECT_EQ(settings.ClockSpeedMultiplier, expected);
+    EXPECT_EQ(host.MultiplierShown, expected);
+  }
+  control.SpeedChanged(99);
+  EXPECT_EQ(settings.ClockAnimationSpeed, 50);
+  EXPECT_EQ(host.Frequency, ClockFrequencyText(50, 1));
+  EXPECT_EQ(host.Statuses.back(), host.Frequency);
+  control.SpeedChanged(0);
+  EXPECT_EQ(settings.ClockAnimationSpeed, 1);
+
+  const bool animated = settings.ClockAnimated;
+  control.ToggleClockAnimation();
+  EXPECT_EQ(settings.ClockAnimated, !animated);
+  EXPECT_EQ(host.AnimatedShown, std::optional<bool>(!animated));
+
+  // Messages of the animation are listed; the run is told to stop at the
+  // most the settings allow.
+  settings.MaxAnimationMessages = 2;
+  int32_t count = 0;
+  bool stop = false;
+  control.OnMessage("first", 1, 0, count, stop, 0);
+  EXPECT_FALSE(stop);
+  control.OnMessage("second", 2, 0, count, stop, 0);
+  EXPECT_TRUE(stop);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(host.RunMessages, (std::vector<std::string>{"first", "second"}));
+
+  control.ReportStop(4);
+  EXPECT_EQ(host.Boxes.back(), "Max number of messages reached! Simulation Aborted!");
+}
+
+}  // namespace
