@@ -147,23 +147,41 @@ void TCircuitDatabase::FreeAuxRecord(TDigitComp& o) { o.AuxData.reset(); }
 
 // --- Set-up family ---------------------------------------------------------------------
 
-int TCircuitDatabase::AttachAuxData(TDigitComp& o, int mode, const TDigitComp* source, TFSMstream* fsmFile) {
+TPlacementCode TCircuitDatabase::AttachAuxData(TDigitComp& o, TAuxSetup how, const TDigitComp* source,
+                                               TFSMstream* fsmFile) {
   switch (o.Kind) {
-    case kindDip4: case kindDip4Bus: return Insert_SetupAuxData_InputArray4(&o, mode);
-    case kindDip8: case kindDip8Bus: return Insert_SetupAuxData_InputArray8(&o, mode);
-    case kindLed4: case kindLed4Bus: return Insert_SetupAuxData_OutputArray4(&o, mode);
-    case kindLed8: case kindLed8Bus: return Insert_SetupAuxData_OutputArray8(&o, mode);
-    case kindHex1: case kindHex1Bus: case kindLegacyHexDisplay: return Insert_SetupAuxData_Display(&o, mode);
-    case kindHex2: case kindHex2Bus: return Insert_SetupAuxData_Display2Hex(&o, mode);
-    case kindLegacyAdder: return Insert_SetupAuxData_Adder(&o, mode);
-    case kindTimer: return Insert_SetupAuxData_IntTimer(&o, source, mode);
-    case kindTextBox: return Insert_SetupAuxData_TextBox(&o, source, mode);
+    case kindDip4:
+    case kindDip4Bus:
+      return Insert_SetupAuxData_InputArray4(&o, how);
+    case kindDip8:
+    case kindDip8Bus:
+      return Insert_SetupAuxData_InputArray8(&o, how);
+    case kindLed4:
+    case kindLed4Bus:
+      return Insert_SetupAuxData_OutputArray4(&o, how);
+    case kindLed8:
+    case kindLed8Bus:
+      return Insert_SetupAuxData_OutputArray8(&o, how);
+    case kindHex1:
+    case kindHex1Bus:
+    case kindLegacyHexDisplay:
+      return Insert_SetupAuxData_Display(&o, how);
+    case kindHex2:
+    case kindHex2Bus:
+      return Insert_SetupAuxData_Display2Hex(&o, how);
+    case kindLegacyAdder:
+      return Insert_SetupAuxData_Adder(&o, how);
+    case kindTimer:
+      return Insert_SetupAuxData_IntTimer(&o, source, how);
+    case kindTextBox:
+      return Insert_SetupAuxData_TextBox(&o, source, how);
     case kindFSM: return Insert_SetupAuxData_FSM(&o, fsmFile);
     case kindVEX8: {
       const TVEX8FirmWare* firmware = source ? source->Firmware.get() : nullptr;
-      return Insert_SetupAuxData_VEX8(&o, mode, firmware);
+      return Insert_SetupAuxData_VEX8(&o, how, firmware);
     }
-    default: return 0;
+    default:
+      return TPlacementCode::Done;
   }
 }
 
@@ -171,33 +189,47 @@ namespace {
 
 // A zero-filled slot record; an object back from the undo of its deletion
 // keeps the record it still holds.
-int SetupSlotRecord(TCircuitDatabase& db, TDigitComp* o, int mode) {
-  if (!o || mode < 0 || mode > 2) return 37;
+TPlacementCode SetupSlotRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup how) {
+  if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
   try {
-    if (mode == 1 && dynamic_cast<TSlotRecord*>(o->AuxData.get())) return 0;
-    return db.NewAuxRecord(*o) ? 0 : 37;
+    if (how == TAuxSetup::Restore && dynamic_cast<TSlotRecord*>(o->AuxData.get())) return TPlacementCode::Done;
+    return db.NewAuxRecord(*o) ? TPlacementCode::Done : TPlacementCode::Failed;
   } catch (const std::exception&) {
     o->AuxData.reset();
-    return 37;
+    return TPlacementCode::Failed;
   }
 }
 
 }  // namespace
 
-int TCircuitDatabase::Insert_SetupAuxData_Display(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
-int TCircuitDatabase::Insert_SetupAuxData_Display2Hex(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
-int TCircuitDatabase::Insert_SetupAuxData_OutputArray4(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
-int TCircuitDatabase::Insert_SetupAuxData_OutputArray8(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
-int TCircuitDatabase::Insert_SetupAuxData_InputArray4(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
-int TCircuitDatabase::Insert_SetupAuxData_InputArray8(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
-int TCircuitDatabase::Insert_SetupAuxData_Adder(TDigitComp* o, int mode) { return SetupSlotRecord(*this, o, mode); }
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_Display(TDigitComp* o, TAuxSetup how) {
+  return SetupSlotRecord(*this, o, how);
+}
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_Display2Hex(TDigitComp* o, TAuxSetup how) {
+  return SetupSlotRecord(*this, o, how);
+}
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_OutputArray4(TDigitComp* o, TAuxSetup how) {
+  return SetupSlotRecord(*this, o, how);
+}
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_OutputArray8(TDigitComp* o, TAuxSetup how) {
+  return SetupSlotRecord(*this, o, how);
+}
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_InputArray4(TDigitComp* o, TAuxSetup how) {
+  return SetupSlotRecord(*this, o, how);
+}
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_InputArray8(TDigitComp* o, TAuxSetup how) {
+  return SetupSlotRecord(*this, o, how);
+}
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_Adder(TDigitComp* o, TAuxSetup how) {
+  return SetupSlotRecord(*this, o, how);
+}
 
-int TCircuitDatabase::Insert_SetupAuxData_IntTimer(TDigitComp* o, const TDigitComp* source, int mode) {
-  if (!o || mode < 0 || mode > 2) return 37;
-  if (mode == 1 && IntTimerDataOf(*o)) return 0;  // the record is still in place
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_IntTimer(TDigitComp* o, const TDigitComp* source, TAuxSetup how) {
+  if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
+  if (how == TAuxSetup::Restore && IntTimerDataOf(*o)) return TPlacementCode::Done;  // the record is still in place
   try {
     auto record = std::make_unique<TIntTimerData>();
-    if (mode != 2) {
+    if (how != TAuxSetup::Paste) {
       int row = CircuitHost().Options().DefaultIntTimerRow;
       if (row < 0 || row >= kIntTimerRowCount) row = kDefaultIntTimerRow;
       record->Counter() = 0;
@@ -211,18 +243,18 @@ int TCircuitDatabase::Insert_SetupAuxData_IntTimer(TDigitComp* o, const TDigitCo
       o->Name = source->Name;
     }
     o->AuxData = std::move(record);
-    return 0;
+    return TPlacementCode::Done;
   } catch (const std::exception&) {
-    return 37;
+    return TPlacementCode::Failed;
   }
 }
 
-int TCircuitDatabase::Insert_SetupAuxData_TextBox(TDigitComp* o, const TDigitComp* source, int mode) {
-  if (!o || mode < 0 || mode > 2) return 37;
-  if (mode == 1 && TextBoxDataOf(*o)) return 0;  // the record is still in place
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_TextBox(TDigitComp* o, const TDigitComp* source, TAuxSetup how) {
+  if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
+  if (how == TAuxSetup::Restore && TextBoxDataOf(*o)) return TPlacementCode::Done;  // the record is still in place
   try {
     auto record = std::make_unique<TTextBoxData>();
-    if (mode != 2) {
+    if (how != TAuxSetup::Paste) {
       const TProgramOptions& d = CircuitHost().Options();
       record->Text = d.DefBoxText;
       record->Bordered = d.DefBordered;
@@ -247,32 +279,32 @@ int TCircuitDatabase::Insert_SetupAuxData_TextBox(TDigitComp* o, const TDigitCom
       }
     }
     o->AuxData = std::move(record);
-    return 0;
+    return TPlacementCode::Done;
   } catch (const std::exception&) {
-    return 37;
+    return TPlacementCode::Failed;
   }
 }
 
-int TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstream* file) {
-  if (!o || !file) return 37;
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstream* file) {
+  if (!o || !file) return TPlacementCode::Failed;
   try {
     auto record = std::make_unique<TFSMBlockData>();
     record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
-    if (!file->Contents) return 36;
+    if (!file->Contents) return TPlacementCode::FSMUnreadable;
     // Keep the contents alive while reading, whatever the library does.
     const std::shared_ptr<std::vector<uint8_t>> contents = file->Contents;
-    if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::kLoadOk) return 36;
+    if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::kLoadOk) return TPlacementCode::FSMUnreadable;
     RegisterFSMStream(*file);
     if (o->Name.empty()) o->Name = record->Interpreter->FileName;
     o->AuxData = std::move(record);
-    return 0;
+    return TPlacementCode::Done;
   } catch (const std::exception&) {
-    return 37;
+    return TPlacementCode::Failed;
   }
 }
 
-int TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, int mode, const TVEX8FirmWare* source) {
-  if (!o || mode < 0 || mode > 2) return 37;
+TPlacementCode TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, TAuxSetup how, const TVEX8FirmWare* source) {
+  if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
   // Kept until the set-up succeeded, so that a failure leaves the object as
   // it was.
   std::unique_ptr<TAuxRecord> previousAux = std::move(o->AuxData);
@@ -287,11 +319,11 @@ int TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, int mode, const TV
       window->OnStepRequest = [this](TVEX8Computer& sender, int64_t id) { ForwardVEX8BoardEvent(sender, id); };
     }
     o->AuxData = std::move(record);
-    if (mode == 1) {
+    if (how == TAuxSetup::Restore) {
       if (!o->Firmware) o->Firmware = std::make_unique<TVEX8FirmWare>();
     } else {
       auto firmware = std::make_unique<TVEX8FirmWare>();
-      if (mode == 2 && source) {
+      if (how == TAuxSetup::Paste && source) {
         firmware->FileName = source->FileName;
         firmware->FileDate = source->FileDate;
         firmware->Size = source->Size;
@@ -300,18 +332,18 @@ int TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, int mode, const TV
       firmware->Placement = CircuitHost().DefaultBoardPlacement();
       previousFirmware = std::move(o->Firmware);
       o->Firmware = std::move(firmware);
-      if (mode == 0) o->Name = "<a label>";
+      if (how == TAuxSetup::Place) o->Name = "<a label>";
     }
-    if (mode != 0 && !o->Firmware->FileName.empty()) AssemblyLoadVEX8FirmWare(*o);
+    if (how != TAuxSetup::Place && !o->Firmware->FileName.empty()) AssemblyLoadVEX8FirmWare(*o);
     if (window) {
       window->RestoreWindowsPlacement(o->Firmware->Placement);
       window->UpdateCaption(o->Name, o->Firmware->FileName);
     }
-    return 0;
+    return TPlacementCode::Done;
   } catch (const std::exception&) {
-    if (mode != 1) o->Firmware = std::move(previousFirmware);
+    if (how != TAuxSetup::Restore) o->Firmware = std::move(previousFirmware);
     o->AuxData = std::move(previousAux);
-    return 37;
+    return TPlacementCode::Failed;
   }
 }
 
@@ -400,21 +432,21 @@ void TCircuitDatabase::UpdateTextBox(TDigitComp* textBox, const TTextBoxData& da
   }
 }
 
-int TCircuitDatabase::UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data) {
+bool TCircuitDatabase::UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data) {
   try {
     TIntTimerData* record = timer ? IntTimerDataOf(*timer) : nullptr;
-    if (!record || data.Slots.size() < kIntTimerSlots) return 0;
+    if (!record || data.Slots.size() < kIntTimerSlots) return false;
     const int32_t period = data.Slots[7];
-    if (period < kMinIntTimerPeriod || period > kMaxIntTimerPeriod) return 0;
-    if (period == record->Period() && name == timer->Name) return 0;
+    if (period < kMinIntTimerPeriod || period > kMaxIntTimerPeriod) return false;
+    if (period == record->Period() && name == timer->Name) return false;
     PushUndoIntTimer(undo_, timer, record->Period(), timer->Name);
     record->Period() = period;
     timer->Name = name;
     SetModified(true);
-    return 1;
+    return true;
   } catch (const std::exception& e) {
     ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateIntTimer)), e);
-    return 0;
+    return false;
   }
 }
 

@@ -113,7 +113,7 @@ void TCircuitDatabase::Clear() {
   TDocumentBase::Clear();
   trackOrder_.Clear();
   FreeTempFSM();
-  TapAutoIncrementMode = 1;
+  TapAutoIncrementMode = TTapNumbering::Up;
   NextTapWireIndex = 0;
   ClearChains();
   ResetIDCounter();
@@ -494,12 +494,11 @@ void TCircuitDatabase::DoSelectionCount(int count) {
   if (OnSelectionCount) OnSelectionCount(*this, count);
 }
 
-void TCircuitDatabase::DoFSMConflict(bool pasting, const std::string& name, double newDate, int32_t newSize,
-                                 double oldDate, int32_t oldSize) {
-  if (OnFSMConflict) OnFSMConflict(*this, pasting, name, newDate, newSize, oldDate, oldSize);
+void TCircuitDatabase::DoFSMConflict(const TFSMConflict& conflict) {
+  if (OnFSMConflict) OnFSMConflict(*this, conflict);
 }
 
-void TCircuitDatabase::DoFSMMessage(uint8_t code, const std::string& name) {
+void TCircuitDatabase::DoFSMMessage(TFSMFileCode code, const std::string& name) {
   if (OnFSMMessage) OnFSMMessage(*this, code, name);
 }
 

@@ -30,6 +30,7 @@
 #include "circuit/records/InputVectors.h"
 #include "circuit/database/DocumentBase.h"
 #include "circuit/database/NetList.h"
+#include "circuit/database/ModesAndResults.h"
 #include "circuit/database/ObjectRecord.h"
 #include "circuit/database/PlacementResult.h"
 #include "circuit/database/SegmentSets.h"
@@ -97,6 +98,54 @@ extern const std::array<TPaperFormatRow, 6> PaperFormats;
 // Outline of every kind relative to its anchor in orientation 0.
 extern const std::array<TGridRect, kKindCount> ComponentOutlines;
 
+// A state-machine file whose name is taken by an embedded file of another
+// date or size: the block or paste that needs it is refused.
+struct TFSMConflict {
+  bool Pasting = false;
+  std::string Name;
+  double NewDate = 0;
+  int32_t NewSize = 0;
+  double OldDate = 0;
+  int32_t OldSize = 0;
+};
+
+// What the tap dialog shows of a tap: its wire index, the bus it sits on
+// (width -1 when none) with its names, and the numbering of new taps.
+struct TBusTapInfo {
+  int32_t WireIndex = 0;
+  int32_t Width = -1;
+  int32_t LowestIndex = 0;
+  std::string ShortName;
+  TBusAliasesArray Aliases;
+  TTapNumbering Numbering = TTapNumbering::Up;
+};
+
+// What the split dialog shows of a split: the name of the first bus found
+// on its pins and the width and lowest index of each (0 and -1 where a pin
+// has none).
+struct TSplitWiringInfo {
+  std::string BusName;
+  std::string ShortName;
+  TBusAliasesArray Aliases;
+  std::array<int32_t, 3> Widths{0, 0, 0};
+  std::array<int32_t, 3> LowestIndexes{-1, -1, -1};
+  uint8_t Orientation = 0;
+};
+
+// A component record to be made: its kind, anchor, size (text boxes only),
+// orientation, name and bus format.
+struct TComponentSpec {
+  TComponentSpec(int kind, TGridPoint p1, TGridPoint p2 = {-1, -1}, uint8_t orientation = 0, std::string name = {},
+                 TBusFormat busFormat = {})
+      : Kind(kind), P1(p1), P2(p2), Orientation(orientation), Name(std::move(name)), BusFormat(busFormat) {}
+  int Kind;
+  TGridPoint P1;
+  TGridPoint P2;
+  uint8_t Orientation;
+  std::string Name;
+  TBusFormat BusFormat;
+};
+
 class TCircuitDatabase : public TDocumentBase {
  public:
   using TOnRepaintRect = std::function<void(TCircuitDatabase& sender, TGridRect& rect)>;
@@ -104,9 +153,8 @@ class TCircuitDatabase : public TDocumentBase {
   using TOnSelectionCount = std::function<void(TCircuitDatabase& sender, int count)>;
   using TOnCheckMessage = std::function<void(TCircuitDatabase& sender, const std::string& text, int32_t number)>;
   using TOnBoardStep = std::function<void(TCircuitDatabase& sender, int64_t id)>;
-  using TOnFSMConflict = std::function<void(TCircuitDatabase& sender, bool pasting, const std::string& name,
-                                            double newDate, int32_t newSize, double oldDate, int32_t oldSize)>;
-  using TOnFSMMessage = std::function<void(TCircuitDatabase& sender, uint8_t code, const std::string& name)>;
+  using TOnFSMConflict = std::function<void(TCircuitDatabase& sender, const TFSMConflict& conflict)>;
+  using TOnFSMMessage = std::function<void(TCircuitDatabase& sender, TFSMFileCode code, const std::string& name)>;
   using TOnCopyToClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>* stream)>;
   using TOnPasteFromClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>& stream)>;
 
@@ -163,8 +211,8 @@ class TCircuitDatabase : public TDocumentBase {
   TBusFormat NewBusFormat{8, 0, 0, -3};
   int32_t PlacementCounter = 0;
   TDigitComp& PlacementRecord() { return *placementRecord_; }
-  // Tap numbering of new taps: mode > 0 counts up, < 0 down, 0 always 0.
-  int32_t TapAutoIncrementMode = 1;
+  // Numbering of new taps.
+  TTapNumbering TapAutoIncrementMode = TTapNumbering::Up;
   int32_t NextTapWireIndex = 0;
   void GetVerticalList(TVerticalList& target) const;
   TVerticalList& TrackOrder() { return trackOrder_; }
@@ -191,38 +239,38 @@ class TCircuitDatabase : public TDocumentBase {
   // text box), stored in the object; none for kinds without one.
   TAuxRecord* NewAuxRecord(TDigitComp& object);
   void FreeAuxRecord(TDigitComp& object);
-  // Set-up of the record when an object is placed (mode 0), brought back by
-  // the undo of its deletion (1) or pasted as a copy of Source (2): 0 done,
-  // 36 the state machine cannot be read, 37 failure (nothing left behind).
-  int AttachAuxData(TDigitComp& object, int mode, const TDigitComp* source, TFSMstream* fsmFile);
-  int Insert_SetupAuxData_Display(TDigitComp* object, int mode = 0);
-  int Insert_SetupAuxData_Display2Hex(TDigitComp* object, int mode = 0);
-  int Insert_SetupAuxData_OutputArray4(TDigitComp* object, int mode = 0);
-  int Insert_SetupAuxData_OutputArray8(TDigitComp* object, int mode = 0);
-  int Insert_SetupAuxData_InputArray4(TDigitComp* object, int mode = 0);
-  int Insert_SetupAuxData_InputArray8(TDigitComp* object, int mode = 0);
-  int Insert_SetupAuxData_Adder(TDigitComp* object, int mode = 0);
-  int Insert_SetupAuxData_IntTimer(TDigitComp* object, const TDigitComp* source, int mode);
-  int Insert_SetupAuxData_TextBox(TDigitComp* object, const TDigitComp* source, int mode);
-  int Insert_SetupAuxData_FSM(TDigitComp* object, TFSMstream* file);
-  int Insert_SetupAuxData_VEX8(TDigitComp* object, int mode, const TVEX8FirmWare* source);
+  // Set-up of the record when an object is placed, brought back by the undo
+  // of its deletion or pasted as a copy of Source: Done, FSMUnreadable
+  // (the state machine cannot be read) or Failed (nothing left behind).
+  TPlacementCode AttachAuxData(TDigitComp& object, TAuxSetup how, const TDigitComp* source, TFSMstream* fsmFile);
+  TPlacementCode Insert_SetupAuxData_Display(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
+  TPlacementCode Insert_SetupAuxData_Display2Hex(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
+  TPlacementCode Insert_SetupAuxData_OutputArray4(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
+  TPlacementCode Insert_SetupAuxData_OutputArray8(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
+  TPlacementCode Insert_SetupAuxData_InputArray4(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
+  TPlacementCode Insert_SetupAuxData_InputArray8(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
+  TPlacementCode Insert_SetupAuxData_Adder(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
+  TPlacementCode Insert_SetupAuxData_IntTimer(TDigitComp* object, const TDigitComp* source, TAuxSetup how);
+  TPlacementCode Insert_SetupAuxData_TextBox(TDigitComp* object, const TDigitComp* source, TAuxSetup how);
+  TPlacementCode Insert_SetupAuxData_FSM(TDigitComp* object, TFSMstream* file);
+  TPlacementCode Insert_SetupAuxData_VEX8(TDigitComp* object, TAuxSetup how, const TVEX8FirmWare* source);
   // The first offender is the object that blocks the new rectangle.
   TPlacementResult CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& rect, const TGridRect& area) const;
   TPlacementResult ResizeTextBox(TDigitComp* textBox, const TGridRect& rect, const TGridRect& area);
   bool SetTextBoxArrow(TGridPoint p, TDigitComp* textBox);
   bool ClearTextBoxArrow(TDigitComp* textBox);
   void UpdateTextBox(TDigitComp* textBox, const TTextBoxData& data);
-  // Only the period of Data is used; 1 when something changed, else 0.  The
-  // label is compared exactly (a change of case is a change); a period
-  // outside kMinIntTimerPeriod..kMaxIntTimerPeriod is refused (0).
-  int UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data);
+  // Only the period of Data is used; true when something changed.  The label
+  // is compared exactly (a change of case is a change); a period outside
+  // kMinIntTimerPeriod..kMaxIntTimerPeriod is refused (false).
+  bool UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data);
   void PropagateVEX8ViewOption(TVEX8Computer& sender, int option);
   void ForwardVEX8BoardEvent(TVEX8Computer& sender, int64_t boardID);
 
   // --- State-machine file of the next block, firmware (FSMLibrary.cpp, Firmware.cpp)
-  // 0 ready, 5 not found, 7 an embedded file of that name differs, 9
-  // failure, else the code of the interpreter's header read.
-  uint8_t PrepareFSMFile(const std::string& path);
+  // Ready, NotFound, Conflict (an embedded file of that name differs),
+  // Failed, else the code of the interpreter's header read.
+  TFSMFileCode PrepareFSMFile(const std::string& path);
   void FreeTempFSM();
   TFSMstream& TempFSMRecord() { return tempFSM_; }
   gant::TStateMachineInterpreter* TempFSMInterpreter() const { return tempInterpreter_.get(); }
@@ -236,13 +284,10 @@ class TCircuitDatabase : public TDocumentBase {
   void ResetTapAutoIncrement();
   int32_t NextTapIndex();
   TDigitComp* FindTapOrSplitBus(const TDigitComp* object) const;
-  void GetBusTapInfo(const TDigitComp& tap, int32_t& wireIndex, int32_t& width, int32_t& lowestIndex,
-                     std::string& shortName, TBusAliasesArray& aliases, int32_t& mode) const;
-  void GetSplitWiringInfo(const TDigitComp& split, std::string& busName, std::string& shortName,
-                          TBusAliasesArray& aliases, std::array<int32_t, 3>& widths,
-                          std::array<int32_t, 3>& lowestIndexes, uint8_t& orientation) const;
+  TBusTapInfo GetBusTapInfo(const TDigitComp& tap) const;
+  TSplitWiringInfo GetSplitWiringInfo(const TDigitComp& split) const;
   bool IsBusJunctionVisible(const TDigitComp* node) const;
-  bool UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, int32_t mode);
+  bool UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering);
   bool UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed);
   bool SaveUndoSelectedTapIndexes(TTapGroupArray& taps);
   bool ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format);
@@ -281,8 +326,9 @@ class TCircuitDatabase : public TDocumentBase {
   TDigitComp* OtherComponentOverlapping(const TGridRect& rect, const TDigitComp& object) const;
   TDigitComp* WireOverlapping(const TGridRect& rect, uint8_t filter) const;
   TDigitComp* BusOverlapping(const TGridRect& rect, uint8_t filter) const;
-  bool GetBoundingRect(int mode, TGridRect& rect) const;
-  bool FirstSelected(int mode, TDigitComp*& object) const;
+  bool GetBoundingRect(TObjectScope scope, TGridRect& rect) const;
+  // The first selected object of those kinds in list order.
+  bool FirstSelected(TSelectedKinds kinds, TDigitComp*& object) const;
   int CountClockSources() const;
   void GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, std::string& text) const;
   static TPinAssignList CopyPinAssignList(const TPinAssignList* source);
@@ -364,9 +410,7 @@ class TCircuitDatabase : public TDocumentBase {
   void SetupNewBus(int kind, const TBusFormat& format, const std::string& name);
   void ResetNewBusFormat();
   // New records, not yet in the circuit (NewNode lists its node at once).
-  std::unique_ptr<TDigitComp> NewComponent(TGridPoint p1, TGridPoint p2, const TFSMPinCounts* fsm,
-                                           const std::string& name, uint8_t orientation, const TBusFormat& format,
-                                           int kind);
+  std::unique_ptr<TDigitComp> NewComponent(const TComponentSpec& spec, const TFSMPinCounts* fsm = nullptr);
   std::unique_ptr<TDigitComp> NewSegment(TGridPoint p1, TGridPoint p2, const std::string& name,
                                          const TBusFormat& format, int kind);
   TDigitComp* NewNode(TGridPoint p, int kind);
@@ -377,8 +421,8 @@ class TCircuitDatabase : public TDocumentBase {
   // else the offenders and the refused component's bounds.
   TPlacementResult InsertActiveComponent(const TGridRect& margins);
   void ClassifyEndPoint(TGridPoint p, int kind, uint8_t direction, TInfoPinIns& info) const;
-  // Mode 0 insertion, 1 move, 2 paste.  The component is not in the item list.
-  void ConnectComponentPins(TDigitComp& comp, int mode, TInfoPinInserts& infos);
+  // The component is not in the item list.
+  void ConnectComponentPins(TDigitComp& comp, TConnectMode mode, TInfoPinInserts& infos);
   // Reverts the connection; hands the component back when it was listed.
   std::unique_ptr<TDigitComp> DisconnectComponentPins(TDigitComp& comp, TInfoPinInserts& infos);
   void DisposeObject(std::unique_ptr<TDigitComp>& object);
@@ -390,7 +434,7 @@ class TCircuitDatabase : public TDocumentBase {
   // there, placing nothing.
   TPlacementResult InsertNewSegm(TGridPoint p1, TGridPoint p2, const TGridRect& margins, bool startOnly);
   // Connects both ends by their end records and lists the segment.
-  TDigitComp* ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, int mode, std::array<TInfoPinIns, 2>& ends);
+  TDigitComp* ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, TConnectMode mode, std::array<TInfoPinIns, 2>& ends);
   std::unique_ptr<TDigitComp> DisconnectSegmentEnds(TDigitComp& seg, std::array<TInfoPinIns, 2>& ends);
   bool IsNamingSegment(const TDigitComp& seg) const;
 
@@ -414,8 +458,8 @@ class TCircuitDatabase : public TDocumentBase {
   int SelectedTapCount() const;
   TDigitComp* GetSingleSelected() const;
   bool GetSingleSelectedOfKind(int kind, TDigitComp*& object) const;
-  bool SelectInRect(const TGridRect& rect, int mode);
-  bool SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object);
+  bool SelectInRect(const TGridRect& rect, TSelectMode mode);
+  bool SelectAtPoint(TGridPoint p, TSelectMode mode, TDigitComp*& object);
   bool SelectSegmentSet(TGridPoint p, TDigitComp* object, bool wholeBus);
   bool ObjectSelectByID(int32_t kernelIndex, int64_t id);
   bool GetSelectedTaps(TTapGroupArray& taps);
@@ -508,8 +552,8 @@ class TCircuitDatabase : public TDocumentBase {
   void DetachComponentAuxData(TDigitComp& component, std::unique_ptr<TFSMstream>& fsmFile);
 
   // --- Circuit file and clipboard stream (CircuitFile.cpp, ClipboardStream.cpp) --------
-  // Version code of a file header: 13 current .. 0, -1 unknown version, -2
-  // not a circuit file.
+  // Version code of a file header: 13 current .. 0, kUnknownCircuitVersion
+  // (-1) or kNotACircuitFile (-2).
   static int CheckCircuitFileVersion(const std::string& header);
   // The whole file of the circuit in the current version.
   void WriteCircuitImage(std::vector<uint8_t>& image);
@@ -537,7 +581,7 @@ class TCircuitDatabase : public TDocumentBase {
   static void ReadBoardCode(TStreamReader& stream, uint8_t& boardIndex);
   bool Read_SetupAuxData_MSF(TDigitComp& block, int version, const std::string& fsmFileName,
                              const std::string& folder);
-  uint8_t LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName);
+  TFSMFileCode LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName);
   bool Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware);
   bool Read_SetupAuxData_Slots(TDigitComp& object);
   bool Read_SetupAuxData_InputArray4(TDigitComp& object);
@@ -575,9 +619,8 @@ class TCircuitDatabase : public TDocumentBase {
   void DoRepaintAll() { DoRepaintRect({-2, -2, -2, -2}); }
   void DoPaperChange();
   void DoSelectionCount(int count);
-  void DoFSMConflict(bool pasting, const std::string& name, double newDate, int32_t newSize, double oldDate,
-                     int32_t oldSize);
-  void DoFSMMessage(uint8_t code, const std::string& name);
+  void DoFSMConflict(const TFSMConflict& conflict);
+  void DoFSMMessage(TFSMFileCode code, const std::string& name);
   void FireCheckMessage(const std::string& text, int32_t number);
   void DoBoardStep(int64_t id);
 

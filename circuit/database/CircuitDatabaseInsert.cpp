@@ -166,17 +166,16 @@ std::unique_ptr<TDigitComp> BlankRecord(int64_t id, int kind) {
 
 }  // namespace
 
-std::unique_ptr<TDigitComp> TCircuitDatabase::NewComponent(TGridPoint p1, TGridPoint p2, const TFSMPinCounts* fsm,
-                                                       const std::string& name, uint8_t orientation,
-                                                       const TBusFormat& format, int kind) {
+std::unique_ptr<TDigitComp> TCircuitDatabase::NewComponent(const TComponentSpec& spec, const TFSMPinCounts* fsm) {
+  const int kind = spec.Kind;
   auto o = BlankRecord(NewID(kind), kind);
   o->PinTable = GetPinTable(kind);
   o->PinCount = GetPinCount(*o);
-  o->BusFormat = format;
-  o->Name = name;
-  o->Orientation = orientation;
-  o->P1 = p1;
-  o->P2 = kind == kindTextBox ? p2 : TGridPoint{-1, -1};
+  o->BusFormat = spec.BusFormat;
+  o->Name = spec.Name;
+  o->Orientation = spec.Orientation;
+  o->P1 = spec.P1;
+  o->P2 = kind == kindTextBox ? spec.P2 : TGridPoint{-1, -1};
   o->ClockRateIndex = DefaultClockRateIndex(*o);
   o->InitialValue = DefaultInitialValue(*o);
   ComputePinCoords(*o, fsm);
@@ -232,13 +231,13 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::NewObject(int kind, TGridPoint pla
     const TGridRect& row = ComponentOutlines[static_cast<size_t>(kind)];
     size = {row.Right - row.Left, row.Bottom - row.Top};
   }
-  return NewComponent(place, size, nullptr, std::string(), orientation, DefaultBusFormat(kind), kind);
+  return NewComponent({kind, place, size, orientation, std::string(), DefaultBusFormat(kind)});
 }
 
 std::unique_ptr<TDigitComp> TCircuitDatabase::NewObject(int kind, TGridPoint a, TGridPoint b) {
   if (kind == kindWire) return NewSegment(a, b, std::string(), DefaultBusFormat(kind), kind);
   if (kind == kindBus) return NewSegment(a, b, std::string(), NewBusFormat, kind);
-  if (kind == kindTextBox) return NewComponent(a, b, nullptr, std::string(), 0, DefaultBusFormat(kind), kind);
+  if (kind == kindTextBox) return NewComponent({kind, a, b, 0, std::string(), DefaultBusFormat(kind)});
   throw std::invalid_argument("Only wires, buses and text boxes take two points");
 }
 
@@ -275,16 +274,15 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
       counts = {TempFSMInterpreter()->InputCount, TempFSMInterpreter()->OutputCount};
       fsm = &counts;
     }
-    comp = NewComponent(t.P1, t.P2, fsm, t.Name, t.Orientation, t.BusFormat, t.Kind);
+    comp = NewComponent({t.Kind, t.P1, t.P2, t.Orientation, t.Name, t.BusFormat}, fsm);
     if (!comp) return r.With(Failed);
     r = CheckComponentPlacement(*comp, {0, 0}, ifAll, false, margins);
     if (r.Done()) {
       info = std::make_unique<TInsertedCompInfo>();
       info->ID = comp->ID;
       connected = true;
-      ConnectComponentPins(*comp, 0, info->Pins);
-      r.Code = static_cast<TPlacementCode>(
-          AttachAuxData(*comp, 0, nullptr, comp->Kind == kindFSM ? &TempFSMRecord() : nullptr));
+      ConnectComponentPins(*comp, TConnectMode::Insert, info->Pins);
+      r.Code = AttachAuxData(*comp, TAuxSetup::Place, nullptr, comp->Kind == kindFSM ? &TempFSMRecord() : nullptr);
     }
     if (!r.Done()) {
       rollBack();
@@ -468,7 +466,7 @@ void TCircuitDatabase::DetachFromNode(TInfoPinIns& info, TDigitComp& joiner, int
   n->NodeDegree = 3;
 }
 
-void TCircuitDatabase::ConnectComponentPins(TDigitComp& comp, int mode, TInfoPinInserts& infos) {
+void TCircuitDatabase::ConnectComponentPins(TDigitComp& comp, TConnectMode mode, TInfoPinInserts& infos) {
   infos.clear();
   infos.resize(comp.Links.size());
   for (size_t i = 0; i < comp.Links.size(); ++i) {
@@ -493,7 +491,8 @@ void TCircuitDatabase::ConnectComponentPins(TDigitComp& comp, int mode, TInfoPin
     }
     RebuildChains();
   }
-  if (comp.Kind == kindBusSplit && (mode == 1 || mode == 2)) MergeSplitSuperSets(comp);
+  if (comp.Kind == kindBusSplit && (mode == TConnectMode::Move || mode == TConnectMode::Paste))
+    MergeSplitSuperSets(comp);
 }
 
 std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectComponentPins(TDigitComp& comp, TInfoPinInserts& infos) {

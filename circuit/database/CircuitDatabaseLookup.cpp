@@ -273,9 +273,9 @@ TDigitComp* TCircuitDatabase::BusOverlapping(const TGridRect& rect, uint8_t filt
   return FirstOverlapping(catBusSegments, rect, [&](const TDigitComp* o) { return PassesFilter(*o, filter); });
 }
 
-bool TCircuitDatabase::GetBoundingRect(int mode, TGridRect& rect) const {
+bool TCircuitDatabase::GetBoundingRect(TObjectScope scope, TGridRect& rect) const {
   rect = {0, 0, 0, 0};
-  if (mode == 2 ? IsPasteGroupEmpty() : IsEmpty()) return false;
+  if (scope == TObjectScope::PasteGroup ? IsPasteGroupEmpty() : IsEmpty()) return false;
   TGridRect u{kMaxInt, kMaxInt, -kMaxInt, -kMaxInt};
   bool any = false;
   auto take = [&](const TDigitComp* o) {
@@ -285,9 +285,9 @@ bool TCircuitDatabase::GetBoundingRect(int mode, TGridRect& rect) const {
     u.Bottom = std::max(u.Bottom, o->Bounds.Bottom);
     any = true;
   };
-  if (mode == 2) {
+  if (scope == TObjectScope::PasteGroup) {
     for (int i = 0; i < PasteCount(); ++i) take(PasteItemAt(i));
-  } else if (mode == 1) {
+  } else if (scope == TObjectScope::Selection) {
     for (const TDigitComp* o : selection_) take(o);
   } else {
     for (int i = 0; i < ItemCount(); ++i) take(ItemAt(i));
@@ -297,16 +297,16 @@ bool TCircuitDatabase::GetBoundingRect(int mode, TGridRect& rect) const {
   return true;
 }
 
-bool TCircuitDatabase::FirstSelected(int mode, TDigitComp*& object) const {
+bool TCircuitDatabase::FirstSelected(TSelectedKinds kinds, TDigitComp*& object) const {
   object = nullptr;
   // The first selected object in list order: the selection list is walked
   // instead of the whole circuit.
   for (TDigitComp* o : selection_) {
     if (!o->List.InList || !o->Selected) continue;
     bool fits;
-    if (mode == 1)
+    if (kinds == TSelectedKinds::Components)
       fits = !SegmentAndNodeKinds.Contains(o->Kind);
-    else if (mode == 2)
+    else if (kinds == TSelectedKinds::Segments)
       fits = SegmentKinds.Contains(o->Kind);
     else
       fits = !NodeKinds.Contains(o->Kind);

@@ -57,7 +57,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
     // Cut loose: segments first, then components; nodes stay behind.
     TUndoJournal sub;
     TDigitComp* o = nullptr;
-    while (FirstSelected(2, o)) {
+    while (FirstSelected(TSelectedKinds::Segments, o)) {
       auto info = std::make_unique<TMovedSegmInfo>();
       info->Segment = o;
       info->Held = UnconnectSegment(*o, info->Unlink);
@@ -65,7 +65,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
       info->Connected = false;
       PushUndoMovedSegment(sub, std::move(info));
     }
-    while (FirstSelected(1, o)) {
+    while (FirstSelected(TSelectedKinds::Components, o)) {
       auto info = std::make_unique<TMovedCompInfo>();
       info->Component = o;
       info->Held = UnconnectDeleteComponent(*o, info->Unlink);
@@ -86,7 +86,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
         info.SavedLinks = c.Links;
         std::fill(c.Links.begin(), c.Links.end(), 0);
         OffsetObject(c, offset);
-        ConnectComponentPins(c, 1, info.NewPins);
+        ConnectComponentPins(c, TConnectMode::Move, info.NewPins);
         if (!ListObject(std::move(info.Held))) throw std::runtime_error("The component could not be listed");
         RebuildChains();
       } else {
@@ -112,7 +112,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
         OffsetObject(s, offset);
         ClassifyEndPoint(s.P1, s.Kind, s.Orientation, info.NewEnds[0]);
         ClassifyEndPoint(s.P2, s.Kind, s.Orientation, info.NewEnds[1]);
-        ConnectSegmentEnds(std::move(info.Held), 1, info.NewEnds);
+        ConnectSegmentEnds(std::move(info.Held), TConnectMode::Move, info.NewEnds);
         info.Connected = true;
       }
     }

@@ -30,7 +30,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
     result.GroupRect = group;
   };
   try {
-    GetBoundingRect(2, result.GroupRect);
+    GetBoundingRect(TObjectScope::PasteGroup, result.GroupRect);
     const int count = PasteCount();
     for (int i = 0; i < count; ++i) {
       const TDigitComp& p = *PasteItemAt(i);
@@ -64,7 +64,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
         fsm = &counts;
       }
       const TGridPoint at{p.P1.X + offset.X, p.P1.Y + offset.Y};
-      std::unique_ptr<TDigitComp> c = NewComponent(at, p.P2, fsm, p.Name, p.Orientation, p.BusFormat, p.Kind);
+      std::unique_ptr<TDigitComp> c = NewComponent({p.Kind, at, p.P2, p.Orientation, p.Name, p.BusFormat}, fsm);
       c->ClockRateIndex = p.ClockRateIndex;
       c->InitialValue = p.InitialValue;
       c->Selected = true;
@@ -77,7 +77,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
         DisposeObject(c);
         break;
       }
-      ConnectComponentPins(*c, 2, info->Pins);
+      ConnectComponentPins(*c, TConnectMode::Paste, info->Pins);
       // A state machine already embedded is shared; else the block's own
       // copy of its file joins the library.
       TFSMstream* file = nullptr;
@@ -85,7 +85,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
         file = LookupFSMStream(fsmData->FileCopy->Name);
         if (!file) file = fsmData->FileCopy.get();
       }
-      result.Code = static_cast<TPlacementCode>(AttachAuxData(*c, 2, &p, file));
+      result.Code = AttachAuxData(*c, TAuxSetup::Paste, &p, file);
       if (p.Kind == kindFSM && !file && result.Done()) result.Code = Failed;
       if (!result.Done()) {
         // The pins were linked: take them back before the copy goes.
@@ -126,7 +126,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
         ClassifyEndPoint(s->P1, s->Kind, s->Orientation, info->Ends[0]);
         ClassifyEndPoint(s->P2, s->Kind, s->Orientation, info->Ends[1]);
         s->Selected = true;
-        ConnectSegmentEnds(std::move(s), 2, info->Ends);
+        ConnectSegmentEnds(std::move(s), TConnectMode::Paste, info->Ends);
         PushUndoWireBusInsertion(sub, std::move(info));
       }
     }

@@ -105,7 +105,7 @@ TPlacementResult TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, c
     info->ID = seg->ID;
     ClassifyEndPoint(seg->P1, seg->Kind, seg->Orientation, info->Ends[0]);
     ClassifyEndPoint(seg->P2, seg->Kind, seg->Orientation, info->Ends[1]);
-    TDigitComp* listed = ConnectSegmentEnds(std::move(seg), 0, info->Ends);
+    TDigitComp* listed = ConnectSegmentEnds(std::move(seg), TConnectMode::Insert, info->Ends);
     PushUndoWireBusInsertion(undo_, std::move(info));
     RebuildNetsAndRenumber();
     r.Made = listed;
@@ -117,8 +117,8 @@ TPlacementResult TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, c
   }
 }
 
-TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, int mode,
-                                             std::array<TInfoPinIns, 2>& ends) {
+TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg, TConnectMode mode,
+                                                 std::array<TInfoPinIns, 2>& ends) {
   TDigitComp& s = *seg;
   const bool bus = s.Kind == kindBus;
   const int nodeKind = bus ? kindBusNode : kindWireNode;
@@ -126,7 +126,7 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
   const TDigitComp* absorbed[2] = {};  // the segment taken in at each end
   bool absorbedNaming[2] = {};
   int16_t accumulator = kAllLabelFlags;
-  int labelState = mode == 0 ? 0 : 2;
+  int labelState = mode == TConnectMode::Insert ? 0 : 2;
 
   for (int a = 1; a <= 2; ++a) {
     TInfoPinIns& info = ends[static_cast<size_t>(a - 1)];
@@ -146,7 +146,7 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
         o->Links[SlotOf(info.Target)] = MakePinID(s, a);
         s.Links[static_cast<size_t>(a)] = info.Target;
         if (bus) {
-          if (o->Kind == kindBus && mode == 0) labelState = 1;
+          if (o->Kind == kindBus && mode == TConnectMode::Insert) labelState = 1;
           if (IsBusOrSplit(o)) note = o->SegmentSet;
         }
         break;
@@ -225,9 +225,9 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
     }
     // A moved or pasted bus that gives up or changes its name gets it back
     // with the undo of the edit.
-    if (mode != 0 && s.Name != oldName) erasedNames_.push_back({s.ID, oldName});
+    if (mode != TConnectMode::Insert && s.Name != oldName) erasedNames_.push_back({s.ID, oldName});
     // An insertion leaves the sets to the rebuild that follows it.
-    if (mode != 0) {
+    if (mode != TConnectMode::Insert) {
       TSegmentSet* set = nullptr;
       switch (rule.Set) {
         case saNew: set = netlist_.NewSegmentSet(s.Kind); break;

@@ -73,9 +73,9 @@ bool Inside(const TGridRect& o, const TGridRect& r) {
 
 }  // namespace
 
-bool TCircuitDatabase::SelectInRect(const TGridRect& rect, int mode) {
+bool TCircuitDatabase::SelectInRect(const TGridRect& rect, TSelectMode mode) {
   bool wasSelected = false;
-  if (mode == 1) wasSelected = selection_.DeselectAll() > 0;
+  if (mode == TSelectMode::Replace) wasSelected = selection_.DeselectAll() > 0;
   int added = 0;
   if (rect.Right != rect.Left && rect.Bottom != rect.Top) {
     // Candidates from every category, then in list order.
@@ -99,22 +99,22 @@ bool TCircuitDatabase::SelectInRect(const TGridRect& rect, int mode) {
     selection_.DeselectAll();
     added = 0;
   }
-  const bool result = mode == 1 ? (wasSelected || !selection_.empty()) : added > 0;
+  const bool result = mode == TSelectMode::Replace ? (wasSelected || !selection_.empty()) : added > 0;
   DoSelectionCount(SelectionCount());
   PushUndoSelection(undo_, SelectionCount());
   return result;
 }
 
-bool TCircuitDatabase::SelectAtPoint(TGridPoint p, int mode, TDigitComp*& object) {
+bool TCircuitDatabase::SelectAtPoint(TGridPoint p, TSelectMode mode, TDigitComp*& object) {
   const int64_t hit = HitTest(p, object);
   if (hit == 0 || hit == kWireEndHit || hit == kBusEndHit || !object) {
     object = nullptr;
     bool result = false;
-    if (mode == 1) result = selection_.DeselectAll() > 0;
+    if (mode == TSelectMode::Replace) result = selection_.DeselectAll() > 0;
     DoSelectionCount(SelectionCount());
     return result;
   }
-  if (mode == 1) {
+  if (mode == TSelectMode::Replace) {
     selection_.DeselectAll();
     selection_.Select(object);
   } else {
@@ -251,7 +251,7 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
   TUndoJournal sub;
   try {
     TDigitComp* o = nullptr;
-    while (FirstSelected(0, o)) {
+    while (FirstSelected(TSelectedKinds::AnyButNodes, o)) {
       if (SegmentKinds.Contains(o->Kind)) {
         auto info = std::make_unique<TDeletedSegmInfo>();
         info->RebuildAfterUndo = false;

@@ -17,14 +17,15 @@ constexpr int32_t kLastWireIndex = 63;
 }  // namespace
 
 void TCircuitDatabase::ResetTapAutoIncrement() {
-  TapAutoIncrementMode = 1;
+  TapAutoIncrementMode = TTapNumbering::Up;
   NextTapWireIndex = 0;
 }
 
 int32_t TCircuitDatabase::NextTapIndex() {
-  if (TapAutoIncrementMode == 0)
+  const int sign = TapNumberingSign(TapAutoIncrementMode);
+  if (sign == 0)
     NextTapWireIndex = 0;
-  else if (TapAutoIncrementMode > 0)
+  else if (sign > 0)
     ++NextTapWireIndex;
   else
     --NextTapWireIndex;
@@ -64,52 +65,43 @@ TDigitComp* TCircuitDatabase::FindTapOrSplitBus(const TDigitComp* o) const {
   return nullptr;
 }
 
-void TCircuitDatabase::GetBusTapInfo(const TDigitComp& tap, int32_t& wireIndex, int32_t& width, int32_t& lowestIndex,
-                                 std::string& shortName, TBusAliasesArray& aliases, int32_t& mode) const {
-  wireIndex = tap.BusFormat.LowestIndex;
-  mode = TapAutoIncrementMode;
-  width = -1;
-  lowestIndex = 0;
-  shortName.clear();
-  aliases.clear();
+TBusTapInfo TCircuitDatabase::GetBusTapInfo(const TDigitComp& tap) const {
+  TBusTapInfo info;
+  info.WireIndex = tap.BusFormat.LowestIndex;
+  info.Numbering = TapAutoIncrementMode;
   // The bus's own set, never the tap's reference: that may be older than the
   // last rebuild when the tap's bus went away.
   const TDigitComp* bus = FindTapOrSplitBus(&tap);
-  if (!bus) return;
-  width = bus->BusFormat.Width;
-  lowestIndex = bus->BusFormat.LowestIndex;
+  if (!bus) return info;
+  info.Width = bus->BusFormat.Width;
+  info.LowestIndex = bus->BusFormat.LowestIndex;
   if (bus->SegmentSet) {
-    shortName = bus->SegmentSet->GetBusShortName();
-    aliases = bus->SegmentSet->GetBusAliases();
+    info.ShortName = bus->SegmentSet->GetBusShortName();
+    info.Aliases = bus->SegmentSet->GetBusAliases();
   }
+  return info;
 }
 
-void TCircuitDatabase::GetSplitWiringInfo(const TDigitComp& split, std::string& busName, std::string& shortName,
-                                      TBusAliasesArray& aliases, std::array<int32_t, 3>& widths,
-                                      std::array<int32_t, 3>& lowestIndexes, uint8_t& orientation) const {
+TSplitWiringInfo TCircuitDatabase::GetSplitWiringInfo(const TDigitComp& split) const {
   try {
-    widths = {0, 0, 0};
-    lowestIndexes = {-1, -1, -1};
-    busName.clear();
-    shortName.clear();
-    aliases.clear();
-    orientation = 0;
-    if (split.Kind != kindBusSplit) return;
+    TSplitWiringInfo info;
+    if (split.Kind != kindBusSplit) return info;
     std::array<const TDigitComp*, 3> buses{};
     size_t found = 0;
     for (size_t pin = 0; pin < 3; ++pin)
       if (const TDigitComp* bus = BusOfLink(*this, LinkAt(split, pin))) buses[found++] = bus;
-    orientation = split.Orientation;
-    if (found == 0) return;
+    info.Orientation = split.Orientation;
+    if (found == 0) return info;
     if (const TSegmentSet* set = buses[0]->SegmentSet) {
-      busName = set->GetBusName();
-      shortName = set->GetBusShortName();
-      aliases = set->GetBusAliases();
+      info.BusName = set->GetBusName();
+      info.ShortName = set->GetBusShortName();
+      info.Aliases = set->GetBusAliases();
     }
     for (size_t i = 0; i < found; ++i) {
-      widths[i] = buses[i]->BusFormat.Width;
-      lowestIndexes[i] = buses[i]->BusFormat.LowestIndex;
+      info.Widths[i] = buses[i]->BusFormat.Width;
+      info.LowestIndexes[i] = buses[i]->BusFormat.LowestIndex;
     }
+    return info;
   } catch (const std::exception&) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseGetSplitWiringInfo));
   }
@@ -130,7 +122,7 @@ bool TCircuitDatabase::IsBusJunctionVisible(const TDigitComp* node) const {
 
 // --- One tap ------------------------------------------------------------------------------
 
-bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, int32_t mode) {
+bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering) {
   if (!tap || index < 0 || index > kLastWireIndex) return false;
   if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   bool written = false;
@@ -141,7 +133,7 @@ bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t
     written = true;
     RebuildNetsAndRenumber();
     if (autoIncrement) {
-      TapAutoIncrementMode = mode;
+      TapAutoIncrementMode = numbering;
       NextTapWireIndex = index;
       const int32_t next = NextTapIndex();
       // The next tap placed from the template continues from this one.

@@ -582,21 +582,21 @@ bool TCircuitDatabase::Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8Firm
   // The board gets its window and a copy of the firmware read; a program
   // with a name is assembled into its ROM and the window placed as saved.
   board.Firmware = std::make_unique<TVEX8FirmWare>(firmware);
-  return Insert_SetupAuxData_VEX8(&board, 1, nullptr) == 0;
+  return Insert_SetupAuxData_VEX8(&board, TAuxSetup::Restore, nullptr) == TPlacementCode::Done;
 }
 
-uint8_t TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName) {
+TFSMFileCode TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName) {
   try {
     const std::string stem = WithoutExtension(fsmFileName);
     if (LookupFSMStream(stem)) {
       fsmFileName = stem;
-      return 0;
+      return TFSMFileCode::Ready;
     }
     // The name comes from the file: only a plain file beside the circuit.
-    if (!IsBareFileName(fsmFileName)) return 5;
+    if (!IsBareFileName(fsmFileName)) return TFSMFileCode::NotFound;
     const std::filesystem::path path = FindFileInFolder(folder.empty() ? "." : folder, fsmFileName);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return 5;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return TFSMFileCode::NotFound;
     auto record = std::make_unique<TFSMstream>();
     record->Name = stem;
     record->FileDate = FileDateToDateTime(path);
@@ -605,7 +605,7 @@ uint8_t TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, std::
     record->RefCount = 0;
     StoreFSMStream(std::move(record));
     fsmFileName = stem;
-    return 0;
+    return TFSMFileCode::Ready;
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseLoadFSMStreamFromFile));
   }
@@ -614,30 +614,30 @@ uint8_t TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, std::
 bool TCircuitDatabase::Read_SetupAuxData_MSF(TDigitComp& block, int version, const std::string& fsmFileName,
                                          const std::string& folder) {
   std::string name = fsmFileName;
-  uint8_t s = 0;
+  TFSMFileCode s = TFSMFileCode::Ready;
   try {
     if (version <= 2) s = LoadFSMStreamFromFile(folder, name);
-    if (s == 0) {
+    if (s == TFSMFileCode::Ready) {
       TFSMstream* entry = LookupFSMStream(name);
       if (!entry) {
-        s = 6;
+        s = TFSMFileCode::NotInCircuit;
       } else {
         auto record = std::make_unique<TFSMBlockData>();
         record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
         const std::shared_ptr<std::vector<uint8_t>> contents = entry->Contents;
         const std::span<const uint8_t> image =
             contents ? std::span<const uint8_t>(*contents) : std::span<const uint8_t>();
-        s = record->Interpreter->LoadFromStream(image, entry->Name, false);
-        if (s == 0) {
+        s = FSMFileCodeOfLoad(record->Interpreter->LoadFromStream(image, entry->Name, false));
+        if (s == TFSMFileCode::Ready) {
           AddRefFSMStream(entry->Name);
           block.AuxData = std::move(record);
         }
       }
     }
   } catch (const std::exception&) {
-    if (s == 0) s = 9;
+    if (s == TFSMFileCode::Ready) s = TFSMFileCode::Failed;
   }
-  if (s != 0) {
+  if (s != TFSMFileCode::Ready) {
     DoFSMMessage(s, name);
     return false;
   }

@@ -84,7 +84,7 @@ bool TCircuitDatabase::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstrea
     if (!file.Contents || file.Contents->empty()) {
       s = 6;
     } else if (entry && (entry->FileDate != file.FileDate || entry->Size != file.Size)) {
-      DoFSMConflict(true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size);
+      DoFSMConflict({true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size});
       s = 8;
     } else {
       // The block keeps its own copy of the file until the paste is
@@ -137,7 +137,7 @@ bool TCircuitDatabase::ReadObjectsFromStream(std::span<const uint8_t> stream, TG
       ComputePinCoords(*o);
       AddPasteItem(std::move(o));
     }
-    if (ok) return GetBoundingRect(2, rect);
+    if (ok) return GetBoundingRect(TObjectScope::PasteGroup, rect);
     ClearPasteGroup();
     return false;
   } catch (...) {

@@ -11,21 +11,29 @@
 
 namespace zelk {
 
-uint8_t TCircuitDatabase::PrepareFSMFile(const std::string& path) {
+// The interpreter's load codes pass through as file codes unchanged.
+static_assert(FSMFileCodeOfLoad(gant::kLoadOk) == TFSMFileCode::Ready);
+static_assert(FSMFileCodeOfLoad(gant::kLoadNoValidTable) == TFSMFileCode::NoValidTable);
+static_assert(FSMFileCodeOfLoad(gant::kLoadCodesCut) == TFSMFileCode::CodesCut);
+static_assert(FSMFileCodeOfLoad(gant::kLoadNotFsm) == TFSMFileCode::NotFSM);
+static_assert(FSMFileCodeOfLoad(gant::kLoadNoName) == TFSMFileCode::NoName);
+static_assert(FSMFileCodeOfLoad(gant::kLoadFailed) == TFSMFileCode::Failed);
+
+TFSMFileCode TCircuitDatabase::PrepareFSMFile(const std::string& path) {
   try {
     const std::filesystem::path file(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return 5;
+    if (!std::filesystem::is_regular_file(file, ec)) return TFSMFileCode::NotFound;
     const std::string name = file.stem().string();
     const double date = FileDateToDateTime(file);
     const auto fileSize = std::filesystem::file_size(file, ec);
-    if (ec) return 5;
+    if (ec) return TFSMFileCode::NotFound;
 
     if (const TFSMstream* entry = LookupFSMStream(name)) {
       if (date != entry->FileDate || fileSize != static_cast<uintmax_t>(entry->Size)) {
         const int32_t size = fileSize > static_cast<uintmax_t>(INT32_MAX) ? -1 : static_cast<int32_t>(fileSize);
-        DoFSMConflict(false, path, date, size, entry->FileDate, entry->Size);
-        return 7;
+        DoFSMConflict({false, path, date, size, entry->FileDate, entry->Size});
+        return TFSMFileCode::Conflict;
       }
       tempFSM_ = *entry;  // shares the contents and carries the count
     } else {
@@ -45,10 +53,10 @@ uint8_t TCircuitDatabase::PrepareFSMFile(const std::string& path) {
     } else {
       tempFSM_.Contents.reset();
     }
-    return result;
+    return FSMFileCodeOfLoad(result);
   } catch (const std::exception&) {
     tempFSM_.Contents.reset();
-    return 9;
+    return TFSMFileCode::Failed;
   }
 }
 

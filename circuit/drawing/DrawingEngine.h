@@ -103,9 +103,8 @@ class TDrawingEngine : public TBasicObject {
   // The object's grid rectangle grown to whole units around its caption at
   // that pitch: what a user sees as the object.
   TGridRect DrawnGridRect(const TDigitComp& obj, int32_t pitch);
-  // GetBoundingRect of the database (mode 0 all objects, 1 the selection,
-  // 2 the paste group) grown round the captions at that pitch.
-  bool DrawnBoundingRect(const TCircuitDatabase& db, int mode, int32_t pitch, TGridRect& rect);
+  // GetBoundingRect of the database grown round the captions at that pitch.
+  bool DrawnBoundingRect(const TCircuitDatabase& db, TObjectScope scope, int32_t pitch, TGridRect& rect);
 
   // --- Conversions -----------------------------------------------------------
   static TPixelPoint GridToScreen(TGridPoint p, int32_t pitch, TPixelPoint origin) {

@@ -517,17 +517,17 @@ TGridRect TDrawingEngine::DrawnGridRect(const TDigitComp& obj, int32_t pitch) {
   return r;
 }
 
-bool TDrawingEngine::DrawnBoundingRect(const TCircuitDatabase& db, int mode, int32_t pitch, TGridRect& rect) {
-  if (!db.GetBoundingRect(mode, rect)) return false;
+bool TDrawingEngine::DrawnBoundingRect(const TCircuitDatabase& db, TObjectScope scope, int32_t pitch, TGridRect& rect) {
+  if (!db.GetBoundingRect(scope, rect)) return false;
   auto take = [&](const TDigitComp* o) {
     if (!o) return;
     const TGridRect d = DrawnGridRect(*o, pitch);
     rect = {std::min(rect.Left, d.Left), std::min(rect.Top, d.Top), std::max(rect.Right, d.Right),
             std::max(rect.Bottom, d.Bottom)};
   };
-  if (mode == 2) {
+  if (scope == TObjectScope::PasteGroup) {
     for (int i = 0; i < db.PasteCount(); ++i) take(db.PasteItemAt(i));
-  } else if (mode == 1) {
+  } else if (scope == TObjectScope::Selection) {
     for (const TDigitComp* o : db.SelectionList()) take(o);
   } else {
     for (int i = 0; i < db.ItemCount(); ++i) take(db.ItemAt(i));

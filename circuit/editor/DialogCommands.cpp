@@ -309,7 +309,7 @@ void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
   if (dialog.exec() != QDialog::Accepted || Refused()) return;
   std::string label;
   dialog.GetData(label, copy);
-  if (form_.Database().UpdateIntTimer(timer, label, copy) == 1) {
+  if (form_.Database().UpdateIntTimer(timer, label, copy)) {
     if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
       editor->InvalidateDrawingRect(timer->Bounds);
       editor->UpdateUndoAction();
@@ -321,18 +321,17 @@ void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
 void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
   if (!tap || tap->Kind != kindBusTap || Refused()) return;
   TCircuitDatabase& db = form_.Database();
-  int32_t wireIndex = 0, width = -1, lowest = 0, mode = 1;
-  std::string prefix;
-  TBusAliasesArray aliases;
-  db.GetBusTapInfo(*tap, wireIndex, width, lowest, prefix, aliases, mode);
+  const TBusTapInfo info = db.GetBusTapInfo(*tap);
   TTapPropDlg dialog(&form_);
-  dialog.Setup(nextWireMode, wireIndex, aliases, prefix, lowest, width, mode);
+  dialog.Setup(nextWireMode, info.WireIndex, info.Aliases, info.ShortName, info.LowestIndex, info.Width,
+               static_cast<int32_t>(info.Numbering));
   PlaceDialogNear(&dialog, NearPoint(*tap));
   form_.NotifyDialogPending();
   if (dialog.exec() != QDialog::Accepted || Refused()) return;
   int32_t index = 0, direction = 1;
   dialog.GetResult(index, direction);
-  if (db.UpdateBusTap(tap, nextWireMode, index, direction)) {
+  // The dialog answers +1 or -1.
+  if (db.UpdateBusTap(tap, nextWireMode, index, static_cast<TTapNumbering>(direction))) {
     if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
       editor->InvalidateHighlight();
       editor->UpdateUndoAction();
@@ -343,13 +342,9 @@ void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
 
 void TZELKDialogCommands::RunSplitDialog(TDigitComp* split) {
   if (!split || split->Kind != kindBusSplit) return;
-  std::string name, prefix;
-  TBusAliasesArray aliases;
-  std::array<int32_t, 3> widths{}, lowest{};
-  uint8_t orientation = 0;
-  form_.Database().GetSplitWiringInfo(*split, name, prefix, aliases, widths, lowest, orientation);
+  const TSplitWiringInfo info = form_.Database().GetSplitWiringInfo(*split);
   TSplitPropertiesDlg dialog(&form_);
-  dialog.SetData(name, prefix, orientation, lowest, widths, aliases);
+  dialog.SetData(info.BusName, info.ShortName, info.Orientation, info.LowestIndexes, info.Widths, info.Aliases);
   PlaceDialogNear(&dialog, NearPoint(*split));
   form_.NotifyDialogPending();
   dialog.exec();

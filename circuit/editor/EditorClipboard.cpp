@@ -171,9 +171,9 @@ void TZELKEditor::SelectAllObjects() {
   form_.ResetEditorState();
   TCircuitDatabase& db = Db();
   TGridRect r{};
-  if (!db.GetBoundingRect(0, r)) return;
+  if (!db.GetBoundingRect(TObjectScope::All, r)) return;
   if (r.Right - r.Left == 0 && r.Bottom - r.Top == 0) return;
-  db.SelectInRect(r, 1);
+  db.SelectInRect(r, TSelectMode::Replace);
   FrameSelection();
   form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
   form_.RepaintCanvas();

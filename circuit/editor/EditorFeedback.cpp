@@ -132,7 +132,7 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
     case fkTemplate: {
       TGridRect r{};
       if (s.PasteGroup) {
-        if (!db.GetBoundingRect(2, r)) return {};
+        if (!db.GetBoundingRect(TObjectScope::PasteGroup, r)) return {};
         r = Offset(r, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y});
       } else {
         db.PlaceNewObjectAt(s.Position);
@@ -156,7 +156,7 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
     case fkFrameInner: return FrameArea(s.Frame);
     case fkGroup: {
       TGridRect r{};
-      if (!db.GetBoundingRect(1, r)) return {};
+      if (!db.GetBoundingRect(TObjectScope::Selection, r)) return {};
       r = Offset(r, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y});
       return Grown(ToQRect(GridRectToPaintBox(r)), CaptionMargin(pitch));
     }
@@ -594,7 +594,7 @@ void TZELKEditor::SetSelectionFrame(const TGridRect& rect) {
 void TZELKEditor::FrameSelection() {
   // The names written beside the symbols are part of what the user selected.
   TGridRect r;
-  if (Engine().DrawnBoundingRect(Db(), 1, Pitch(), r)) SetSelectionFrame(r);
+  if (Engine().DrawnBoundingRect(Db(), TObjectScope::Selection, Pitch(), r)) SetSelectionFrame(r);
 }
 
 TGridRect TZELKEditor::GetFrameInnerRect() const {

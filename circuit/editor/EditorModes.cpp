@@ -388,7 +388,7 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
   // back to what it was before; without a frame it is cleared.
   auto selectAtPress = [&](bool frameWasShown) {
     TDigitComp* hit = nullptr;
-    db.SelectAtPoint(q, 1, hit);
+    db.SelectAtPoint(q, TSelectMode::Replace, hit);
     if (hit && TCircuitDatabase::PointInBusLabel(x, y, *hit)) {
       if (frameWasShown) {
         db.UndoSelection();
@@ -409,7 +409,7 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
   };
   if (shift & Qt::ShiftModifier) {
     TDigitComp* hit = nullptr;
-    db.SelectAtPoint(q, 0, hit);
+    db.SelectAtPoint(q, TSelectMode::Extend, hit);
     if (hit) {
       db.PushSelectionUndo();
       ShowFrame(false);
@@ -731,7 +731,8 @@ TPixelRect TZELKEditor::MovedArea(TGridPoint offset) const {
 TPixelRect TZELKEditor::PasteArea(TGridPoint offset) const {
   // The pasted group where it would land, framed as a selection would be.
   TGridRect r{};
-  if (!Db().GetBoundingRect(2, r)) return GridRectToPaintBox({anchor_.X, anchor_.Y, anchor_.X, anchor_.Y});
+  if (!Db().GetBoundingRect(TObjectScope::PasteGroup, r))
+    return GridRectToPaintBox({anchor_.X, anchor_.Y, anchor_.X, anchor_.Y});
   return GridRectToPaintBox(
       {r.Left - 1 + offset.X, r.Top - 1 + offset.Y, r.Right + 1 + offset.X, r.Bottom + 1 + offset.Y});
 }
@@ -760,7 +761,7 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
       SetFeedbackKind(fkNone);
       const TGridPoint q = ConstrainHandlePoint(PixelToGridPoint(p, pitch));
       SetFrameRect(Normalised({frame_.Left, frame_.Top, q.X, q.Y}));
-      db.SelectInRect(frame_, 1);
+      db.SelectInRect(frame_, TSelectMode::Replace);
       if (db.SelectionCount() == 0) {
         ShowFrame(false);
       } else {

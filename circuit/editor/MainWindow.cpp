@@ -348,11 +348,10 @@ void TZELKMainForm::WireDocumentEvents() {
   circuitDocument_->OnChange = [this](TDocumentBase& sender, bool modified) { OnModifiedChanged(sender, modified); };
   db.OnSelectionCount = [this](TCircuitDatabase&, int count) { OnSelectionChanged(count); };
   db.OnCheckMessage = [this](TCircuitDatabase&, const std::string& text, int32_t number) { OnCheckMessage(text, number); };
-  db.OnFSMConflict = [this](TCircuitDatabase&, bool pasting, const std::string& name, double date1, int32_t size1,
-                            double date2, int32_t size2) {
-    OnFSMNameConflict(pasting, name, date1, size1, date2, size2);
+  db.OnFSMConflict = [this](TCircuitDatabase&, const TFSMConflict& conflict) { OnFSMNameConflict(conflict); };
+  db.OnFSMMessage = [this](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
+    OnFSMLoadError(code, name);
   };
-  db.OnFSMMessage = [this](TCircuitDatabase&, uint8_t code, const std::string& name) { OnFSMLoadError(code, name); };
   Simulator().OnMessage = [this](TSimulator&, const std::string& text, int64_t objectID, int32_t node, int64_t time,
                                  int32_t& count, bool& stop) {
     OnSimulatorMessage(text, objectID, node, count, stop, time);

@@ -33,6 +33,7 @@
 #include "suite/ui/ToolBarHandler.h"
 #include "platform/qt/BusyBracket.h"
 #include "circuit/database/BasicObject.h"
+#include "circuit/database/ModesAndResults.h"
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/settings/Colours.h"
 #include "circuit/editor/CircuitDocuments.h"
@@ -56,6 +57,7 @@ class TCircuitDatabase;
 class TDrawingEngine;
 class TSimulator;
 class TDocumentBase;
+struct TFSMConflict;
 }  // namespace zelk
 
 namespace zelk::ui {
@@ -342,9 +344,8 @@ class TZELKMainForm : public QMainWindow {
   std::string ToolInstanceName(const std::string& key);
   void ShowFSMExpert();
   void SwitchTool(int how);
-  void OnFSMNameConflict(bool pasting, const std::string& name, double date1, int32_t size1, double date2,
-                         int32_t size2);
-  void OnFSMLoadError(uint8_t code, const std::string& name);
+  void OnFSMNameConflict(const TFSMConflict& conflict);
+  void OnFSMLoadError(TFSMFileCode code, const std::string& name);
 
   // --- Simulation control (MainWindowSimulation.cpp) -------------------------------
   void SetuUpSimulationKind(uint8_t kind);

@@ -369,24 +369,27 @@ void TZELKMainForm::ChooseFSMComponent() {
     }
     std::string name;
     if (ChooseFSMFile(name) && !name.empty()) {
-      const uint8_t r = Database().PrepareFSMFile(name);
+      const TFSMFileCode r = Database().PrepareFSMFile(name);
       const unsigned warn = platform::MB_OK | platform::MB_ICONWARNING;
       switch (r) {
-        case 0:
+        case TFSMFileCode::Ready:
           Database().SetupNewObjectDefault(119);
           if (editor) {
             editor->SetEditorMode(emInsert);
             editor->UpdateRotateActions(true);
           }
           break;
-        case 1:
+        case TFSMFileCode::NoValidTable:
           Box("The FSM component \"" + name +
                   "\" can't be loaded!\rIts algorithm is wrong or un-finished. \rPlease open and complete it in the FSM "
                   "editor!",
               programTitle_, warn);
           break;
-        case 5: Box("FSM file \"" + name + "\" do not exists, or disk error", programTitle_, warn); break;
-        case 7: break;
+        case TFSMFileCode::NotFound:
+          Box("FSM file \"" + name + "\" do not exists, or disk error", programTitle_, warn);
+          break;
+        case TFSMFileCode::Conflict:
+          break;  // the conflict has been shown
         default: Box("Error during FSM loading (file \"" + name + "\")", programTitle_, warn); break;
       }
     }
@@ -408,8 +411,11 @@ std::string DateText(double date, bool time) {
 
 }  // namespace
 
-void TZELKMainForm::OnFSMNameConflict(bool pasting, const std::string& name, double date1, int32_t size1,
-                                      double date2, int32_t size2) {
+void TZELKMainForm::OnFSMNameConflict(const TFSMConflict& conflict) {
+  const bool pasting = conflict.Pasting;
+  const std::string& name = conflict.Name;
+  const double date1 = conflict.NewDate, date2 = conflict.OldDate;
+  const int32_t size1 = conflict.NewSize, size2 = conflict.OldSize;
   const std::string file = std::filesystem::path(name).filename().string();
   const std::string head = pasting ? "Components Paste Aborted!" : "Component Insertion Aborted!";
   const std::string being = pasting ? "beeing pasted" : "beeing inserted";
@@ -424,18 +430,24 @@ void TZELKMainForm::OnFSMNameConflict(bool pasting, const std::string& name, dou
       programTitle_, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-void TZELKMainForm::OnFSMLoadError(uint8_t code, const std::string& name) {
+void TZELKMainForm::OnFSMLoadError(TFSMFileCode code, const std::string& name) {
   host_.Beep();
   std::string text;
   switch (code) {
-    case 1:
+    case TFSMFileCode::NoValidTable:
       text = "The FSM component \"" + name +
              "\" can't be loaded!\rIts algorithm is wrong or un-finished. \rPlease open and complete it in the FSM "
              "editor!";
       break;
-    case 3: text = "Error: \"" + name + "\" is not a valid FSM file!"; break;
-    case 5: text = "FSM file \"" + name + "\" do not exists, or disk error"; break;
-    case 6: text = "The file do not contain the \"" + name + "\" FSM component!"; break;
+    case TFSMFileCode::NotFSM:
+      text = "Error: \"" + name + "\" is not a valid FSM file!";
+      break;
+    case TFSMFileCode::NotFound:
+      text = "FSM file \"" + name + "\" do not exists, or disk error";
+      break;
+    case TFSMFileCode::NotInCircuit:
+      text = "The file do not contain the \"" + name + "\" FSM component!";
+      break;
     default: text = "Error during FSM loading (file \"" + name + "\")"; break;
   }
   Box(text, programTitle_, platform::MB_OK | platform::MB_ICONWARNING);

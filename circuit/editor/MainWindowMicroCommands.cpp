@@ -46,7 +46,7 @@ TZELKBoardWindow::TKeepClear KeepClearOf(const TZELKMainForm& form) {
   for (QToolBar* bar : form.findChildren<QToolBar*>())
     if (bar->isVisible() && !bar->isFloating()) clear.Bars.push_back(OnScreen(bar));
   TGridRect d;
-  if (form.Database().GetBoundingRect(0, d)) {
+  if (form.Database().GetBoundingRect(TObjectScope::All, d)) {
     const TPixelPoint a = form.GridToPixel({d.Left, d.Top}), b = form.GridToPixel({d.Right, d.Bottom});
     const QWidget* canvas = form.Canvas();
     const QRect drawn = QRect(canvas->mapToGlobal(QPoint(a.X, a.Y)), canvas->mapToGlobal(QPoint(b.X, b.Y))).normalized();

@@ -164,7 +164,7 @@ bool TZELKMainForm::PrintNow() {
 bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
   TCircuitDatabase& db = Database();
   TGridRect extent;
-  if (!db.GetBoundingRect(mode == 2 ? 1 : 0, extent)) {
+  if (!db.GetBoundingRect(mode == 2 ? TObjectScope::Selection : TObjectScope::All, extent)) {
     ShowStatusMessage("Circuit database is void!");
     return false;
   }
@@ -202,7 +202,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
 void TZELKMainForm::GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect& pixelRect) const {
   bounds = {};
   // The margin goes round the names beside the symbols too.
-  Engine().DrawnBoundingRect(Database(), 0, scale, bounds);
+  Engine().DrawnBoundingRect(Database(), TObjectScope::All, scale, bounds);
   pixelRect = {bounds.Left * scale - 3 * scale, bounds.Top * scale - 3 * scale, bounds.Right * scale + 3 * scale,
                bounds.Bottom * scale + 3 * scale};
 }
@@ -216,7 +216,8 @@ void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixe
 
 QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   TCircuitDatabase& db = Database();
-  if (!Engine().DrawnBoundingRect(db, mode == 2 ? 1 : 0, Pitch(), rect)) return {};
+  if (!Engine().DrawnBoundingRect(db, mode == 2 ? TObjectScope::Selection : TObjectScope::All, Pitch(), rect))
+    return {};
   const TGridRect area = drawableArea_;
   rect.Left = std::max(rect.Left, area.Left) - 3;
   rect.Top = std::max(rect.Top, area.Top) - 3;
@@ -235,7 +236,7 @@ QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
 
 void TZELKMainForm::GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelRect& rect, int32_t margin) const {
   unitRect = {};
-  Database().GetBoundingRect(0, unitRect);
+  Database().GetBoundingRect(TObjectScope::All, unitRect);
   rect = {std::max(0, (unitRect.Left - margin) * scale), std::max(0, (unitRect.Top - margin) * scale),
           (unitRect.Right + margin) * scale, (unitRect.Bottom + margin) * scale};
 }
@@ -330,7 +331,7 @@ void TZELKMainForm::PaperSetup() {
     } else {
       TPaperSetupDlg dialog(this);
       TGridRect bounds{};
-      if (!db.IsEmpty()) db.GetBoundingRect(0, bounds);
+      if (!db.IsEmpty()) db.GetBoundingRect(TObjectScope::All, bounds);
       dialog.SetDrawing(bounds, kPageMargin, kPageMargin);
       dialog.SetPaper(index);
       dialog.OnRefused = [this](const std::string& text) {

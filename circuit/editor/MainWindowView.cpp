@@ -211,7 +211,7 @@ void TZELKMainForm::CambiaScala(int value) {
     int32_t dx = c2.X - c.X;
     int32_t dy = c2.Y - c.Y;
     TGridRect d;
-    if (zoomingIn && Database().GetBoundingRect(0, d)) {
+    if (zoomingIn && Database().GetBoundingRect(TObjectScope::All, d)) {
       // The view after the shift, less the page margin on every side.
       const TPixelPoint o = drawingOrigin_;
       QWidget* client = circuitScrollBox_->viewport();
@@ -236,7 +236,7 @@ void TZELKMainForm::SetViewAll() {
   try {
     if (editor_) editor_->EraseFeedback();
     TGridRect d;
-    if (!Database().GetBoundingRect(0, d)) {
+    if (!Database().GetBoundingRect(TObjectScope::All, d)) {
       if (editor_) editor_->DrawFeedback();
       return;
     }

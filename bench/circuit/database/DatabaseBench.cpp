@@ -41,7 +41,7 @@ const TCircuit& MakeCircuit(int objects) {
     ++i;
   }
   for (int k = 0; k < db.ItemCount(); ++k) c->ids.push_back(db.ItemAt(k)->ID);
-  db.GetBoundingRect(0, c->extent);
+  db.GetBoundingRect(TObjectScope::All, c->extent);
   cache.emplace_back(objects, std::move(c));
   return *cache.back().second;
 }
@@ -75,7 +75,7 @@ void BM_SelectInRect(benchmark::State& state) {
   TCircuitDatabase& db = *c.db;
   for (auto _ : state) {
     const int l = x(rng), t = y(rng);
-    benchmark::DoNotOptimize(db.SelectInRect({l, t, l + 120, t + 96}, 1));
+    benchmark::DoNotOptimize(db.SelectInRect({l, t, l + 120, t + 96}, TSelectMode::Replace));
   }
   db.ClearSelection();
   db.ClearUndoList();
@@ -84,7 +84,7 @@ void BM_SelectInRect(benchmark::State& state) {
 void BM_SelectAll(benchmark::State& state) {
   const TCircuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   TCircuitDatabase& db = *c.db;
-  for (auto _ : state) benchmark::DoNotOptimize(db.SelectInRect(c.extent, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(db.SelectInRect(c.extent, TSelectMode::Replace));
   db.ClearSelection();
   db.ClearUndoList();
 }

@@ -28,11 +28,11 @@ TDigitComp* List(TCircuitDatabase& db, std::unique_ptr<TDigitComp> o) { return d
 // input, a node with a branch wire on every third wire, a bus and a text box
 // on every hundredth gate.
 void Generate(TCircuitDatabase& db, int target) {
-  const TBusFormat none{-1, -1, 0, -1}, wire{1, 0, 0, -1}, bus{8, 0, 0, -3};
+  const TBusFormat wire{1, 0, 0, -1}, bus{8, 0, 0, -3};
   int made = 0;
   for (int i = 0; made < target; ++i) {
     const TGridPoint p{40 + (i % 100) * 40, 40 + (i / 100) * 30};
-    TDigitComp* gate = List(db, db.NewComponent(p, {-1, -1}, nullptr, "", 0, none, kindNot));
+    TDigitComp* gate = List(db, db.NewComponent({kindNot, p}));
     const TGridPoint out = gate->PinCoords[0];
     TDigitComp* w = List(db, db.NewSegment(out, {out.X + 10, out.Y}, "", wire, kindWire));
     Link(db, *gate, 0, *w, 1);
@@ -46,7 +46,7 @@ void Generate(TCircuitDatabase& db, int target) {
     }
     if (i % 100 == 0) {
       List(db, db.NewSegment({p.X, p.Y + 20}, {p.X + 30, p.Y + 20}, "B" + std::to_string(i), bus, kindBus));
-      TDigitComp* box = List(db, db.NewComponent({p.X, p.Y + 28}, {20, 6}, nullptr, "", 0, none, kindTextBox));
+      TDigitComp* box = List(db, db.NewComponent({kindTextBox, {p.X, p.Y + 28}, {20, 6}}));
       db.NewAuxRecord(*box);
       made += 2;
     }

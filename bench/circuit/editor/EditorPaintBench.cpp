@@ -60,7 +60,7 @@ TZELKMainForm& Window() {
 QRect MiddleArea(TZELKMainForm& form) {
   const TGridRect d = [&] {
     TGridRect r;
-    form.Database().GetBoundingRect(0, r);
+    form.Database().GetBoundingRect(TObjectScope::All, r);
     return r;
   }();
   const TPixelPoint centre = form.GridToPixel({(d.Left + d.Right) / 2, (d.Top + d.Bottom) / 2});
@@ -102,7 +102,7 @@ void BM_PaintEverything(benchmark::State& state) {
   TZELKMainForm& form = Window();
   form.CambiaScala(1);
   TGridRect d;
-  form.Database().GetBoundingRect(0, d);
+  form.Database().GetBoundingRect(TObjectScope::All, d);
   const TPixelPoint a = form.GridToPixel({d.Left - 10, d.Top - 10});
   const TPixelPoint b = form.GridToPixel({d.Right + 10, d.Bottom + 10});
   const QRect area(a.X, a.Y, b.X - a.X, b.Y - a.Y);

@@ -94,32 +94,32 @@ TEST_F(AuxData, InterruptTimerTable) {
 
 TEST_F(AuxData, TimerSetUpByMode) {
   TDigitComp* fresh = AddComponent(db, kindTimer, {10, 20});
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(fresh, nullptr, 0), 0);
+  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(fresh, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   EXPECT_EQ(fresh->Name, "Timer");
   EXPECT_EQ(IntTimerDataOf(*fresh)->Period(), 10000);
   EXPECT_EQ(IntTimerDataOf(*fresh)->Counter(), 0);
 
   TDigitComp* named = AddComponent(db, kindTimer, {60, 20});
   named->Name = "Tick";
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(named, nullptr, 0), 0);
+  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(named, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   EXPECT_EQ(named->Name, "Tick");
 
   // A copy takes counter, period and name of its source.
   IntTimerDataOf(*named)->Period() = 500;
   IntTimerDataOf(*named)->Counter() = 7;
   auto copy = db.NewObject(kindTimer, {0, 0});
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(copy.get(), named, 2), 0);
+  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(copy.get(), named, TAuxSetup::Paste), TPlacementCode::Done);
   EXPECT_EQ(copy->Name, "Tick");
   EXPECT_EQ(IntTimerDataOf(*copy)->Period(), 500);
   EXPECT_EQ(IntTimerDataOf(*copy)->Counter(), 7);
 
   // Back from a deletion the record in place stays as it is.
   TIntTimerData* kept = IntTimerDataOf(*named);
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(named, nullptr, 1), 0);
+  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(named, nullptr, TAuxSetup::Restore), TPlacementCode::Done);
   EXPECT_EQ(IntTimerDataOf(*named), kept);
 
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(nullptr, nullptr, 0), 37);
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(fresh, nullptr, 3), 37);
+  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(nullptr, nullptr, TAuxSetup::Place), TPlacementCode::Failed);
+  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(fresh, nullptr, static_cast<TAuxSetup>(3)), TPlacementCode::Failed);
 }
 
 TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
@@ -128,7 +128,7 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
   host.MutableOptions().DefTextAlign = 2;
   host.MutableOptions().DefArrowProperties = 5;
   TDigitComp* box = AddComponent(db, kindTextBox, {10, 40});
-  ASSERT_EQ(db.Insert_SetupAuxData_TextBox(box, nullptr, 0), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_TextBox(box, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   const TTextBoxData* t = TextBoxDataOf(*box);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Text, "Note");
@@ -146,7 +146,7 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
   TextBoxDataOf(*box)->ArrowTarget = 0x1234;
   TextBoxDataOf(*box)->Bold = true;
   auto pasted = db.NewObject(kindTextBox, {0, 0});
-  ASSERT_EQ(db.Insert_SetupAuxData_TextBox(pasted.get(), box, 2), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_TextBox(pasted.get(), box, TAuxSetup::Paste), TPlacementCode::Done);
   const TTextBoxData* p = TextBoxDataOf(*pasted);
   EXPECT_EQ(p->Text, "Note");
   EXPECT_TRUE(p->Bold);
@@ -156,7 +156,7 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
 }
 
 TEST_F(AuxData, SlotRecordsAreZeroFilledAndKeptOnRestore) {
-  using TSetup = int (TCircuitDatabase::*)(TDigitComp*, int);
+  using TSetup = TPlacementCode (TCircuitDatabase::*)(TDigitComp*, TAuxSetup);
   struct TCaseType {
     int kind;
     TSetup setup;
@@ -173,24 +173,24 @@ TEST_F(AuxData, SlotRecordsAreZeroFilledAndKeptOnRestore) {
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.kind);
     auto o = db.NewObject(c.kind, {0, 0});
-    ASSERT_EQ((db.*c.setup)(o.get(), 0), 0);
+    ASSERT_EQ((db.*c.setup)(o.get(), TAuxSetup::Place), TPlacementCode::Done);
     auto* s = dynamic_cast<TSlotRecord*>(o->AuxData.get());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Slots, std::vector<int32_t>(c.slots, 0));
     s->Slots[1] = 42;
-    EXPECT_EQ((db.*c.setup)(o.get(), 1), 0);
+    EXPECT_EQ((db.*c.setup)(o.get(), TAuxSetup::Restore), TPlacementCode::Done);
     EXPECT_EQ(dynamic_cast<TSlotRecord*>(o->AuxData.get())->Slots[1], 42);
-    EXPECT_EQ((db.*c.setup)(o.get(), 2), 0);
+    EXPECT_EQ((db.*c.setup)(o.get(), TAuxSetup::Paste), TPlacementCode::Done);
     EXPECT_EQ(dynamic_cast<TSlotRecord*>(o->AuxData.get())->Slots[1], 0);
-    EXPECT_EQ((db.*c.setup)(o.get(), 5), 37);
-    EXPECT_EQ((db.*c.setup)(nullptr, 0), 37);
+    EXPECT_EQ((db.*c.setup)(o.get(), static_cast<TAuxSetup>(5)), TPlacementCode::Failed);
+    EXPECT_EQ((db.*c.setup)(nullptr, TAuxSetup::Place), TPlacementCode::Failed);
   }
 }
 
 TEST_F(AuxData, NewBoardGetsWindowEmptyFirmwareAndLabel) {
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
   board->Name = "CPU";
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, 0, nullptr), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   TRecordingBoardWindow* w = WindowOf(*board);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->ComponentID, board->ID);
@@ -216,7 +216,7 @@ TEST_F(AuxData, PastedBoardOwnsACopyOfTheFirmwareAndAssemblesIt) {
 
   auto pasted = db.NewObject(kindVEX8, {0, 0});
   pasted->Name = "Board1";
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(pasted.get(), 2, &source), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(pasted.get(), TAuxSetup::Paste, &source), TPlacementCode::Done);
   source.Contents.assign(3, 'x');
   EXPECT_EQ(pasted->Firmware->FileName, "blink.vx8");
   EXPECT_EQ(pasted->Firmware->FileDate, 45000.5);
@@ -235,19 +235,19 @@ TEST_F(AuxData, PastedBoardOwnsACopyOfTheFirmwareAndAssemblesIt) {
 TEST_F(AuxData, FailedBoardSetUpLeavesNothingBehind) {
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
   host.failNextRestore = true;
-  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, 0, nullptr), 37);
+  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Failed);
   EXPECT_EQ(board->AuxData, nullptr);
   EXPECT_EQ(board->Firmware, nullptr);
   EXPECT_EQ(host.alive, 0);
-  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, 4, nullptr), 37);
-  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(nullptr, 0, nullptr), 37);
+  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, static_cast<TAuxSetup>(4), nullptr), TPlacementCode::Failed);
+  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(nullptr, TAuxSetup::Place, nullptr), TPlacementCode::Failed);
 }
 
 TEST_F(AuxData, BoardWithoutUserInterfaceHasNoWindow) {
   TRecordingCircuitHost plain;
   TCircuitDatabase headless(plain);
   TDigitComp* board = AddComponent(headless, kindVEX8, {100, 200});
-  ASSERT_EQ(headless.Insert_SetupAuxData_VEX8(board, 0, nullptr), 0);
+  ASSERT_EQ(headless.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   ASSERT_NE(BoardDataOf(*board), nullptr);
   EXPECT_EQ(BoardWindowOf(*board), nullptr);
   EXPECT_FALSE(headless.AssemblyLoadVEX8FirmWare(*board));
@@ -257,7 +257,7 @@ TEST_F(AuxData, BoardWindowEvents) {
   TDigitComp* a = AddComponent(db, kindVEX8, {100, 200});
   TDigitComp* b = AddComponent(db, kindVEX8, {300, 200});
   TDigitComp* c = AddComponent(db, kindVEX8, {500, 200});
-  for (TDigitComp* o : {a, b, c}) ASSERT_EQ(db.Insert_SetupAuxData_VEX8(o, 0, nullptr), 0);
+  for (TDigitComp* o : {a, b, c}) ASSERT_EQ(db.Insert_SetupAuxData_VEX8(o, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   // A view option changed in one window reaches every other board.
   WindowOf(*b)->OnViewOption(*WindowOf(*b), 2);
   EXPECT_EQ(WindowOf(*a)->ViewOptions, std::vector<int>{2});
@@ -273,14 +273,14 @@ TEST_F(AuxData, BoardWindowEvents) {
 
 TEST_F(AuxData, RecordsAreFreedWithTheirObjects) {
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, 0, nullptr), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   TDigitComp* timer = AddComponent(db, kindTimer, {10, 20});
-  ASSERT_EQ(db.Insert_SetupAuxData_IntTimer(timer, nullptr, 0), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_IntTimer(timer, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   EXPECT_EQ(host.alive, 1);
   auto taken = db.ExtractItem(board);
   db.DisposeItem(taken);
   EXPECT_EQ(host.alive, 0);
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(AddComponent(db, kindVEX8, {300, 200}), 0, nullptr), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(AddComponent(db, kindVEX8, {300, 200}), TAuxSetup::Place, nullptr), TPlacementCode::Done);
   db.Clear();
   EXPECT_EQ(host.alive, 0);
 }
@@ -292,7 +292,8 @@ TEST_F(AuxData, DetachKeepsWhatTheUndoNeeds) {
   TDigitComp* box = AddComponent(db, kindTextBox, {10, 60});
   TDigitComp* leds = AddComponent(db, kindLed8, {60, 20});
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
-  for (TDigitComp* o : {timer, box, leds, board}) ASSERT_EQ(db.AttachAuxData(*o, 0, nullptr, nullptr), 0);
+  for (TDigitComp* o : {timer, box, leds, board})
+    ASSERT_EQ(db.AttachAuxData(*o, TAuxSetup::Place, nullptr, nullptr), TPlacementCode::Done);
   IntTimerDataOf(*timer)->Period() = 700;
   TextBoxDataOf(*box)->Text = "keep me";
   TextBoxDataOf(*box)->ArrowTarget = timer->ID;
@@ -313,7 +314,7 @@ TEST_F(AuxData, DetachKeepsWhatTheUndoNeeds) {
 
   for (auto& o : held) {
     TDigitComp* back = db.AddItem(std::move(o));
-    ASSERT_EQ(db.AttachAuxData(*back, 1, nullptr, nullptr), 0);
+    ASSERT_EQ(db.AttachAuxData(*back, TAuxSetup::Restore, nullptr, nullptr), TPlacementCode::Done);
   }
   EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_EQ(host.alive, 1);
@@ -328,7 +329,7 @@ class TextBoxEdits : public AuxData {
     box = AddComponent(db, kindTextBox, {20, 40});
     box->P2 = {30, 10};
     db.UpdateBoundingRect(*box);
-    ASSERT_EQ(db.Insert_SetupAuxData_TextBox(box, nullptr, 0), 0);
+    ASSERT_EQ(db.Insert_SetupAuxData_TextBox(box, nullptr, TAuxSetup::Place), TPlacementCode::Done);
     gate = AddComponent(db, kindAnd2, {100, 40});
     wire = AddSegment(db, kindWire, {10, 100}, {60, 100});
     bus = AddSegment(db, kindBus, {10, 140}, {60, 140});
@@ -434,24 +435,24 @@ TEST_F(TextBoxEdits, UpdateAndUndo) {
 
 TEST_F(AuxData, TimerUpdateAndUndo) {
   TDigitComp* timer = AddComponent(db, kindTimer, {10, 20});
-  ASSERT_EQ(db.Insert_SetupAuxData_IntTimer(timer, nullptr, 0), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_IntTimer(timer, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   db.SetModified(false);
   const std::string before = dbtest::Dump(db);
   TIntTimerData same;
   same.Period() = 10000;
   same.Counter() = 99;  // only the period counts
-  EXPECT_EQ(db.UpdateIntTimer(timer, "Timer", same), 0);
+  EXPECT_FALSE(db.UpdateIntTimer(timer, "Timer", same));
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_FALSE(db.Modified());
   // A period the dialog never lets through is refused.
   for (int32_t bad : {1, 0, -5, kMaxIntTimerPeriod + 1}) {
     TIntTimerData wrong;
     wrong.Period() = bad;
-    EXPECT_EQ(db.UpdateIntTimer(timer, "Timer", wrong), 0) << bad;
+    EXPECT_FALSE(db.UpdateIntTimer(timer, "Timer", wrong)) << bad;
   }
   EXPECT_TRUE(db.UndoListIsEmpty());
   // Only the case of the label differs: that is a rename, undone on its own.
-  EXPECT_EQ(db.UpdateIntTimer(timer, "TIMER", same), 1);
+  EXPECT_TRUE(db.UpdateIntTimer(timer, "TIMER", same));
   EXPECT_EQ(timer->Name, "TIMER");
   db.Undo();
   EXPECT_EQ(timer->Name, "Timer");
@@ -459,10 +460,10 @@ TEST_F(AuxData, TimerUpdateAndUndo) {
   db.ClearSelection();
   timer->Selected = false;
 
-  EXPECT_EQ(db.UpdateIntTimer(timer, "Clock", same), 1);
+  EXPECT_TRUE(db.UpdateIntTimer(timer, "Clock", same));
   TIntTimerData faster;
   faster.Period() = 500;
-  EXPECT_EQ(db.UpdateIntTimer(timer, "Clock", faster), 1);
+  EXPECT_TRUE(db.UpdateIntTimer(timer, "Clock", faster));
   EXPECT_EQ(IntTimerDataOf(*timer)->Period(), 500);
   EXPECT_EQ(IntTimerDataOf(*timer)->Counter(), 0);
   EXPECT_TRUE(db.Modified());
@@ -478,7 +479,7 @@ TEST_F(AuxData, TimerUpdateAndUndo) {
   db.ClearSelection();
   timer->Selected = false;
   EXPECT_EQ(dbtest::Dump(db), before);
-  EXPECT_EQ(db.UpdateIntTimer(nullptr, "x", faster), 0);
+  EXPECT_FALSE(db.UpdateIntTimer(nullptr, "x", faster));
 }
 
 }  // namespace

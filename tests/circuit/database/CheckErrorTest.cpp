@@ -122,7 +122,7 @@ TEST(CheckError, StateMachineInputsBeyondItsMachineAreNotReported) {
   TFileHost host;
   TCircuitDatabase db(host);
   auxtest::WriteBytes(dir.path() / "m.fsm", auxtest::FsmImage(2, 3, 2));
-  ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), TFSMFileCode::Ready);
   TDigitComp* block = Insert(db, kindFSM, {200, 200});
   ASSERT_NE(block, nullptr);
   const TFindings f = Check(db);

@@ -134,7 +134,7 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   db.RegisterFSMStream(f);
   db.TrackOrder().Name = "start";
   db.TrackOrder().Add({});
-  db.TapAutoIncrementMode = -1;
+  db.TapAutoIncrementMode = TTapNumbering::Down;
   db.NextTapWireIndex = 9;
   db.ChangePaperFormat(5);
   std::vector<int> counts;
@@ -148,7 +148,7 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_EQ(db.TrackOrder().Count(), 0);
   EXPECT_EQ(db.TrackOrder().Name, "start");
-  EXPECT_EQ(db.TapAutoIncrementMode, 1);
+  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Up);
   EXPECT_EQ(db.NextTapWireIndex, 0);
   EXPECT_EQ(counts, (std::vector<int>{0}));
   EXPECT_EQ(TBasicObject::GetIDNumber(db.NewID(kindNot)), 1);

@@ -116,10 +116,9 @@ TEST_F(Insertion, APinOnAFullNodeStaysUnlinkedAndTheNodeIsLeftAlone) {
   db.RebuildNetsAndRenumber();
   const std::string before = Dump(db);
   // A test point: one pin and nothing else to connect.
-  auto gate = db.NewComponent(AnchorForPin(db, kindTestPoint, 1, {120, 120}), {-1, -1}, nullptr, "", 0,
-                              {-1, -1, 0, -1}, kindTestPoint);
+  auto gate = db.NewComponent({kindTestPoint, AnchorForPin(db, kindTestPoint, 1, {120, 120})});
   TInfoPinInserts infos;
-  db.ConnectComponentPins(*gate, 0, infos);
+  db.ConnectComponentPins(*gate, TConnectMode::Insert, infos);
   EXPECT_EQ(infos[1].Case, 5);
   EXPECT_EQ(gate->Links[1], 0);
   EXPECT_EQ(Dump(db), before);
@@ -236,9 +235,9 @@ TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
   TSegmentSet* setA = a.Made->SegmentSet;
   TSegmentSet* setB = b.Made->SegmentSet;
   db.ClearSegmentSets();
-  auto split = db.NewComponent({200, 100}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindBusSplit);
+  auto split = db.NewComponent({kindBusSplit, {200, 100}});
   TInfoPinInserts infos;
-  db.ConnectComponentPins(*split, 2, infos);
+  db.ConnectComponentPins(*split, TConnectMode::Paste, infos);
   EXPECT_EQ(split->SegmentSet, setA);
   EXPECT_EQ(setA->SuperSet(), setB->SuperSet());
   EXPECT_EQ(setB->GetBusName(), "DATA");
@@ -320,7 +319,7 @@ TEST_F(Insertion, StateMachineBlockHasThePinsOfItsMachine) {
   const std::vector<uint8_t> image = MachineImage(3, 2);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                               static_cast<std::streamsize>(image.size()));
-  ASSERT_EQ(db.PrepareFSMFile(file.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(file.string()), TFSMFileCode::Ready);
   db.SetupNewObjectDefault(kindFSM);
   db.PlaceNewObjectAt({200, 200});
   auto hasPin = [](const TDigitComp& o, size_t slot) { return o.PinCoords[slot].X != kMaxInt; };

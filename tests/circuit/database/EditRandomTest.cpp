@@ -151,8 +151,9 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       const int group = mixed ? static_cast<int>(rng() % 3) : 0;
       if (mixed && (db.SelectionCount() > 0 || TCircuitDatabase::GetLastUndoKind(db.UndoJournal()) == ukSelection)) continue;
       const TGridPoint a = Point();
-      db.SelectInRect({a.X, a.Y, a.X + 2 + 2 * static_cast<int>(rng() % 20), a.Y + 2 + 2 * static_cast<int>(rng() % 20)},
-                      1);
+      db.SelectInRect(
+          {a.X, a.Y, a.X + 2 + 2 * static_cast<int>(rng() % 20), a.Y + 2 + 2 * static_cast<int>(rng() % 20)},
+          TSelectMode::Replace);
       const int dx = mixed ? 2 * (static_cast<int>(rng() % 21) - 10) : 0;
       const int dy = mixed ? 2 * (static_cast<int>(rng() % 21) - 10) : 0;
       const TGridPoint offset{dx, dy};

@@ -179,7 +179,7 @@ TEST_F(Segments, ConnectingInAMoveKeepsSetsAndNames) {
   db.ClassifyEndPoint(seg->P2, kindBus, seg->Orientation, ends[1]);
   EXPECT_EQ(ends[0].Case, 3);
   EXPECT_EQ(ends[1].Case, 2);
-  TDigitComp* s = db.ConnectSegmentEnds(std::move(seg), 2, ends);
+  TDigitComp* s = db.ConnectSegmentEnds(std::move(seg), TConnectMode::Paste, ends);
   EXPECT_EQ(s->Name, "DATA");
   EXPECT_EQ(s->SegmentSet, namedSet);
   EXPECT_EQ(namedSet->GetNamingSegment(), s);
@@ -207,7 +207,7 @@ TEST_F(Segments, AWireEndOnAFullNodeStaysFree) {
   std::array<TInfoPinIns, 2> ends;
   db.ClassifyEndPoint(seg->P1, kindWire, seg->Orientation, ends[0]);
   EXPECT_EQ(ends[0].Case, 5);
-  TDigitComp* s = db.ConnectSegmentEnds(std::move(seg), 0, ends);
+  TDigitComp* s = db.ConnectSegmentEnds(std::move(seg), TConnectMode::Insert, ends);
   EXPECT_EQ(s->Links[1], 0);
   EXPECT_EQ(node->NodeDegree, 4);
   auto back = db.DisconnectSegmentEnds(*s, ends);

@@ -145,8 +145,8 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   }
 
   std::vector<std::string> fsmMessages;
-  db.OnFSMMessage = [&](TCircuitDatabase&, uint8_t code, const std::string& name) {
-    fsmMessages.push_back(std::to_string(code) + " " + name);
+  db.OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
+    fsmMessages.push_back(std::to_string(static_cast<int>(code)) + " " + name);
   };
   ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileErrorDetail();
   EXPECT_TRUE(fsmMessages.empty());

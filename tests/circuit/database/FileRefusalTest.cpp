@@ -329,8 +329,8 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
     TFileHost host;
     TCircuitDatabase db(host);
     std::vector<std::string> messages;
-    db.OnFSMMessage = [&](TCircuitDatabase&, uint8_t code, const std::string& n) {
-      messages.push_back(std::to_string(code) + " " + n);
+    db.OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& n) {
+      messages.push_back(std::to_string(static_cast<int>(code)) + " " + n);
     };
     const std::string json =
         "{\"version\": 2, \"objects\": [{\"id\": \"4037ff\", \"slot_word\": 0, \"orientation\": 0, "

@@ -134,7 +134,7 @@ inline void BuildEveryKind(TCircuitDatabase& db, const std::filesystem::path& fo
     if (kind >= kindWire && kind <= kindBusSplit) continue;
     const TGridPoint p{100 + (kind % 16) * 110, 100 + (kind / 16) * 110};
     if (kind == kindFSM) {
-      ASSERT_EQ(db.PrepareFSMFile(fsmPath.string()), 0);
+      ASSERT_EQ(db.PrepareFSMFile(fsmPath.string()), TFSMFileCode::Ready);
     }
     const uint8_t orientation = kind == kindAnd2 ? 0 : static_cast<uint8_t>(kind % 4);
     TDigitComp* c = Insert(db, kind, p, orientation, kind == kindClock ? "!Ck" : "");

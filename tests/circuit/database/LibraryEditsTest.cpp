@@ -40,7 +40,7 @@ class LibraryEdits : public ::testing::Test {
 TEST_F(LibraryEdits, CountsFollowInsertionDeletionAndUndo) {
   const fs::path path = dir.path() / "Seq.fsm";
   WriteBytes(path, FsmImage(2, 3, 2));
-  ASSERT_EQ(db.PrepareFSMFile(path.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   TDigitComp* a = Insert(kindFSM, {100, 100});
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Name, "Seq");
@@ -76,7 +76,7 @@ TEST_F(LibraryEdits, CountsFollowInsertionDeletionAndUndo) {
 TEST_F(LibraryEdits, DeletionsKeptInTheJournalAreFreedWithIt) {
   const fs::path path = dir.path() / "Seq.fsm";
   WriteBytes(path, FsmImage(1, 1, 1));
-  ASSERT_EQ(db.PrepareFSMFile(path.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   TDigitComp* a = Insert(kindFSM, {100, 100});
   ASSERT_NE(a, nullptr);
   const std::weak_ptr<std::vector<uint8_t>> contents = db.LookupFSMStream("Seq")->Contents;
@@ -97,7 +97,7 @@ TEST_F(LibraryEdits, SpecialRecordsComeBackWithTheUndoOfTheirDeletion) {
   EXPECT_EQ(board->Name, "<a label>");
   TIntTimerData period;
   period.Period() = 900;
-  ASSERT_EQ(db.UpdateIntTimer(timer, "T1", period), 1);
+  ASSERT_TRUE(db.UpdateIntTimer(timer, "T1", period));
   TTextBoxData text = *TextBoxDataOf(*box);
   text.Text = "hello";
   db.UpdateTextBox(box, text);

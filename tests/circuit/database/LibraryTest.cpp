@@ -29,9 +29,8 @@ struct TConflict {
 class Library : public ::testing::Test {
  protected:
   Library() : db(host) {
-    db.OnFSMConflict = [this](TCircuitDatabase&, bool pasting, const std::string& name, double newDate,
-                              int32_t newSize, double oldDate, int32_t oldSize) {
-      conflicts.push_back({pasting, name, newDate, newSize, oldDate, oldSize});
+    db.OnFSMConflict = [this](TCircuitDatabase&, const TFSMConflict& c) {
+      conflicts.push_back({c.Pasting, c.Name, c.NewDate, c.NewSize, c.OldDate, c.OldSize});
     };
   }
 
@@ -43,11 +42,11 @@ class Library : public ::testing::Test {
 
   // Places a block as the insertion does: pin geometry from the prepared
   // interpreter, then the set-up with the prepared file.
-  TDigitComp* PlaceBlock(TGridPoint p, int expected = 0) {
+  TDigitComp* PlaceBlock(TGridPoint p, TPlacementCode expected = TPlacementCode::Done) {
     auto block = db.NewObject(kindFSM, p);
-    int result = db.Insert_SetupAuxData_FSM(block.get(), &db.TempFSMRecord());
+    TPlacementCode result = db.Insert_SetupAuxData_FSM(block.get(), &db.TempFSMRecord());
     EXPECT_EQ(result, expected);
-    if (result != 0) return nullptr;
+    if (result != TPlacementCode::Done) return nullptr;
     db.ComputePinCoords(*block);
     db.ClearLinks(*block);
     return db.AddItem(std::move(block));
@@ -64,7 +63,7 @@ class Library : public ::testing::Test {
   // Brings a deleted block back as the undo of the deletion does.
   TDigitComp* Restore(TDeletedCompInfo& info) {
     if (info.FSMFile && info.FSMFile->RefCount <= 0) db.StoreFSMStream(std::make_unique<TFSMstream>(*info.FSMFile));
-    EXPECT_EQ(db.AttachAuxData(*info.Component, 1, nullptr, info.FSMFile.get()), 0);
+    EXPECT_EQ(db.AttachAuxData(*info.Component, TAuxSetup::Restore, nullptr, info.FSMFile.get()), TPlacementCode::Done);
     return db.AddItem(std::move(info.Component));
   }
 
@@ -80,19 +79,19 @@ class Library : public ::testing::Test {
 };
 
 TEST_F(Library, PrepareResults) {
-  EXPECT_EQ(db.PrepareFSMFile((dir.path() / "missing.fsm").string()), 5);
-  EXPECT_EQ(db.PrepareFSMFile(dir.path().string()), 5);  // a folder is no file
+  EXPECT_EQ(db.PrepareFSMFile((dir.path() / "missing.fsm").string()), TFSMFileCode::NotFound);
+  EXPECT_EQ(db.PrepareFSMFile(dir.path().string()), TFSMFileCode::NotFound);  // a folder is no file
   WriteFile(dir.path() / "text.fsm", "Just some text that is not a state machine at all, long enough for a header");
-  EXPECT_EQ(db.PrepareFSMFile((dir.path() / "text.fsm").string()), 3);
+  EXPECT_EQ(db.PrepareFSMFile((dir.path() / "text.fsm").string()), TFSMFileCode::NotFSM);
   EXPECT_EQ(db.TempFSMInterpreter(), nullptr);
   EXPECT_EQ(db.TempFSMRecord().Contents, nullptr);
   std::vector<uint8_t> cut = FsmImage(2, 3, 2);
   cut.resize(40);
   WriteBytes(dir.path() / "cut.fsm", cut);
-  EXPECT_EQ(db.PrepareFSMFile((dir.path() / "cut.fsm").string()), 9);
+  EXPECT_EQ(db.PrepareFSMFile((dir.path() / "cut.fsm").string()), TFSMFileCode::Failed);
 
   const fs::path path = Machine("Traffic.fsm", 2, 3, 2);
-  ASSERT_EQ(db.PrepareFSMFile(path.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   const gant::TStateMachineInterpreter* m = db.TempFSMInterpreter();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->FileName, "Traffic");
@@ -124,7 +123,7 @@ TEST_F(Library, FileDateIsADelphiDateTime) {
 
 TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
   const fs::path path = Machine("Ctrl.fsm", 3, 4, 5);
-  ASSERT_EQ(db.PrepareFSMFile(path.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   TDigitComp* a = PlaceBlock({50, 100});
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Name, "Ctrl");
@@ -148,7 +147,7 @@ TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
   const fs::path twin = dir.path() / "other" / "ctrl.FSM";
   fs::copy_file(path, twin);
   fs::last_write_time(twin, fs::last_write_time(path));
-  ASSERT_EQ(db.PrepareFSMFile(twin.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(twin.string()), TFSMFileCode::Ready);
   EXPECT_EQ(db.TempFSMRecord().Contents, db.LookupFSMStream("Ctrl")->Contents);
   EXPECT_EQ(db.TempFSMRecord().RefCount, 2);
   ASSERT_NE(PlaceBlock({250, 100}), nullptr);
@@ -167,7 +166,7 @@ TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
 
 TEST_F(Library, SameNameWithOtherDateOrSizeIsAConflict) {
   const fs::path path = Machine("Ctrl.fsm", 2, 2, 2);
-  ASSERT_EQ(db.PrepareFSMFile(path.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
   const TFSMstream entry = *db.LookupFSMStream("Ctrl");
   db.FreeTempFSM();
@@ -176,7 +175,7 @@ TEST_F(Library, SameNameWithOtherDateOrSizeIsAConflict) {
   const fs::path bigger = dir.path() / "b" / "CTRL.fsm";
   WriteBytes(bigger, FsmImage(3, 2, 2));
   fs::last_write_time(bigger, fs::last_write_time(path));
-  EXPECT_EQ(db.PrepareFSMFile(bigger.string()), 7);
+  EXPECT_EQ(db.PrepareFSMFile(bigger.string()), TFSMFileCode::Conflict);
   ASSERT_EQ(conflicts.size(), 1u);
   EXPECT_FALSE(conflicts[0].pasting);
   EXPECT_EQ(conflicts[0].name, bigger.string());
@@ -189,7 +188,7 @@ TEST_F(Library, SameNameWithOtherDateOrSizeIsAConflict) {
   const fs::path older = dir.path() / "c" / "Ctrl.fsm";
   fs::copy_file(path, older);
   fs::last_write_time(older, fs::last_write_time(path) - std::chrono::hours(1));
-  EXPECT_EQ(db.PrepareFSMFile(older.string()), 7);
+  EXPECT_EQ(db.PrepareFSMFile(older.string()), TFSMFileCode::Conflict);
   ASSERT_EQ(conflicts.size(), 2u);
   EXPECT_NEAR(conflicts[1].oldDate - conflicts[1].newDate, 1.0 / 24, 1e-6);
   EXPECT_EQ(RefCount("Ctrl"), 1);
@@ -203,21 +202,21 @@ TEST_F(Library, UnreadableMachineLeavesNoRecord) {
   broken.Contents->resize(broken.Contents->size() - 3);  // rows cut short
   broken.Size = static_cast<int32_t>(broken.Contents->size());
   auto block = db.NewObject(kindFSM, {50, 100});
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &broken), 36);
+  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &broken), TPlacementCode::FSMUnreadable);
   EXPECT_EQ(block->AuxData, nullptr);
   EXPECT_EQ(db.FSMStreamCount(), 0);
   TFSMstream empty;
   empty.Name = "Empty";
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &empty), 36);
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), nullptr), 37);
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(nullptr, &broken), 37);
+  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &empty), TPlacementCode::FSMUnreadable);
+  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), nullptr), TPlacementCode::Failed);
+  EXPECT_EQ(db.Insert_SetupAuxData_FSM(nullptr, &broken), TPlacementCode::Failed);
   EXPECT_EQ(db.FSMStreamCount(), 0);
 }
 
 // Counts rise and fall as blocks come and go; the last deletion takes the
 // entry out into the undo payload and its undo puts it back with count 1.
 TEST_F(Library, ReferenceCountsThroughDeletionAndUndo) {
-  ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), TFSMFileCode::Ready);
   TDigitComp* a = PlaceBlock({50, 100});
   TDigitComp* b = PlaceBlock({150, 100});
   db.FreeTempFSM();
@@ -244,7 +243,7 @@ TEST_F(Library, ReferenceCountsThroughDeletionAndUndo) {
 // The contents belong to whoever still holds them: the library, the prepared
 // file, a block's paste copy or an undo payload, in any order of release.
 TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
-  ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), TFSMFileCode::Ready);
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
   // The paste group's block holds its own copy of the file.
   auto pasted = db.NewObject(kindFSM, {0, 0});
@@ -257,7 +256,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
     SCOPED_TRACE(round);
     // Placing the paste: a new block from the copy.
     auto block = db.NewObject(kindFSM, {200 + 100 * round, 100});
-    ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), FSMBlockDataOf(*pasted)->FileCopy.get()), 0);
+    ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), FSMBlockDataOf(*pasted)->FileCopy.get()), TPlacementCode::Done);
     TDigitComp* placed = db.AddItem(std::move(block));
     EXPECT_EQ(RefCount("Seq"), 2);
     // Undoing the paste deletes the block; the entry's payload is freed with
@@ -282,7 +281,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
 }
 
 TEST_F(Library, ClearingTheCircuitReleasesTheLibraryAndThePreparedFile) {
-  ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), TFSMFileCode::Ready);
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
   const std::weak_ptr<std::vector<uint8_t>> contents = db.TempFSMRecord().Contents;
   db.Clear();
@@ -303,7 +302,7 @@ TEST_F(Library, FileInfoNeedsALoadedMachineWithAnEntry) {
   TFSMstream file;
   file.Name = "Gone";
   file.Contents = std::make_shared<std::vector<uint8_t>>(FsmImage(1, 1, 1));
-  ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &file), 0);
+  ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &file), TPlacementCode::Done);
   std::unique_ptr<TFSMstream> released;
   db.ReleaseFSMStream("Gone").swap(released);
   EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));

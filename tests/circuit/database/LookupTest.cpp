@@ -134,21 +134,21 @@ TEST(Lookups, WhatANewSegmentEndWouldJoin) {
 TEST(Lookups, BoundingRectangles) {
   TCircuitDatabase db;
   TGridRect r{1, 1, 1, 1};
-  EXPECT_FALSE(db.GetBoundingRect(0, r));
+  EXPECT_FALSE(db.GetBoundingRect(TObjectScope::All, r));
   EXPECT_EQ(r, (TGridRect{0, 0, 0, 0}));
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});
   AddSegment(db, kindWire, {0, 40}, {30, 40});
   r = {1, 1, 1, 1};
-  EXPECT_FALSE(db.GetBoundingRect(1, r));  // nothing selected
+  EXPECT_FALSE(db.GetBoundingRect(TObjectScope::Selection, r));  // nothing selected
   EXPECT_EQ(r, (TGridRect{0, 0, 0, 0}));
-  EXPECT_TRUE(db.GetBoundingRect(0, r));
+  EXPECT_TRUE(db.GetBoundingRect(TObjectScope::All, r));
   EXPECT_EQ(r, (TGridRect{0, 11, 30, 40}));
   db.SelectObject(gate);
-  EXPECT_TRUE(db.GetBoundingRect(1, r));
+  EXPECT_TRUE(db.GetBoundingRect(TObjectScope::Selection, r));
   EXPECT_EQ(r, gate->Bounds);
-  EXPECT_FALSE(db.GetBoundingRect(2, r));
+  EXPECT_FALSE(db.GetBoundingRect(TObjectScope::PasteGroup, r));
   db.AddPasteItem(db.NewObject(kindNot, {100, 100}));
-  EXPECT_TRUE(db.GetBoundingRect(2, r));
+  EXPECT_TRUE(db.GetBoundingRect(TObjectScope::PasteGroup, r));
   EXPECT_EQ(r, (TGridRect{98, 93, 110, 99}));
 }
 

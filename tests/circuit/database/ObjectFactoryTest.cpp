@@ -46,7 +46,7 @@ TEST(ObjectFactory, ComponentEqualsWhatTheEditorInserts) {
 
     auto o = made.NewObject(c.kind, p->P1, c.orientation);
     EXPECT_FALSE(o->List.InList);
-    EXPECT_EQ(made.AttachAuxData(*o, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(made.AttachAuxData(*o, TAuxSetup::Place, nullptr, nullptr), TPlacementCode::Done);
     made.AddItem(std::move(o));
     made.RebuildChains();
     made.RebuildNetsAndRenumber();

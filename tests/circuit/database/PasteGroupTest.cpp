@@ -89,7 +89,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   TFileHost host;
   TCircuitDatabase db(host);
   auxtest::WriteBytes(dir.path() / "m.fsm", auxtest::FsmImage(2, 3, 2));
-  ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile((dir.path() / "m.fsm").string()), TFSMFileCode::Ready);
   TDigitComp* block = Insert(db, kindFSM, {200, 200});
   ASSERT_NE(block, nullptr);
   db.SelectObject(block);

@@ -130,7 +130,7 @@ TEST_F(Placement, ComponentRules) {
   // clang-format on
   for (const TComponentCase& c : cases) {
     SCOPED_TRACE(c.what);
-    auto comp = db.NewComponent(c.at, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, c.kind);
+    auto comp = db.NewComponent({c.kind, c.at});
     const TPlacementResult r = db.CheckComponentPlacement(*comp, {0, 0}, ifAll, false, kPaper);
     EXPECT_EQ(r.Code, c.code);
     EXPECT_EQ(r.Offenders[0], Named(c.offender1));
@@ -141,7 +141,7 @@ TEST_F(Placement, ComponentRules) {
 }
 
 TEST_F(Placement, ComponentOffsetFilterAndSkippedConflicts) {
-  auto comp = db.NewComponent({35, 20}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindAnd2);
+  auto comp = db.NewComponent({kindAnd2, {35, 20}});
   // Checked where an offset puts it: one unit further right only touches.
   const TPlacementResult moved = db.CheckComponentPlacement(*comp, {1, 0}, ifAll, false, kPaper);
   EXPECT_EQ(moved.Code, TPlacementCode::Done);
@@ -151,7 +151,7 @@ TEST_F(Placement, ComponentOffsetFilterAndSkippedConflicts) {
   EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifNeitherSelectedNorMarked, false, kPaper).Code,
             TPlacementCode::Done);
   // Without conflict tests only the bus rules remain.
-  auto dip = db.NewComponent({138, 106}, {-1, -1}, nullptr, "", 0, {-1, -1, 0, -1}, kindDip4Bus);
+  auto dip = db.NewComponent({kindDip4Bus, {138, 106}});
   EXPECT_EQ(db.CheckComponentPlacement(*dip, {0, 0}, ifAll, true, kPaper).Code, TPlacementCode::BusPinOtherWidth);
   EXPECT_EQ(db.CheckComponentPlacement(*comp, {-20, -20}, ifAll, true, kPaper).Code, TPlacementCode::Done);
 }

@@ -37,28 +37,28 @@ class Selection : public ::testing::Test {
 };
 
 TEST_F(Selection, RectangleTakesObjectsEntirelyInside) {
-  EXPECT_TRUE(db.SelectInRect({0, 0, 40, 40}, 1));
+  EXPECT_TRUE(db.SelectInRect({0, 0, 40, 40}, TSelectMode::Replace));
   EXPECT_EQ(db.SelectionList(), (std::vector<TDigitComp*>{gate, wire}));
   EXPECT_EQ(counts.back(), 2);
   EXPECT_TRUE(Consistent());
   // Adding with another mode keeps what is selected.
-  EXPECT_TRUE(db.SelectInRect({70, 70, 100, 100}, 0));
+  EXPECT_TRUE(db.SelectInRect({70, 70, 100, 100}, TSelectMode::Extend));
   EXPECT_EQ(db.SelectionCount(), 3);
-  EXPECT_FALSE(db.SelectInRect({70, 70, 100, 100}, 0));  // nothing new
+  EXPECT_FALSE(db.SelectInRect({70, 70, 100, 100}, TSelectMode::Extend));  // nothing new
   EXPECT_TRUE(Consistent());
 }
 
 TEST_F(Selection, ZeroSizedRectangleSelectsNothingButDropsTheOldSelection) {
   db.SelectObject(gate);
-  EXPECT_TRUE(db.SelectInRect({0, 0, 0, 40}, 1));
+  EXPECT_TRUE(db.SelectInRect({0, 0, 0, 40}, TSelectMode::Replace));
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_FALSE(gate->Selected);
-  EXPECT_FALSE(db.SelectInRect({0, 0, 40, 0}, 1));
-  EXPECT_FALSE(db.SelectInRect({0, 0, 0, 40}, 0));
+  EXPECT_FALSE(db.SelectInRect({0, 0, 40, 0}, TSelectMode::Replace));
+  EXPECT_FALSE(db.SelectInRect({0, 0, 0, 40}, TSelectMode::Extend));
 }
 
 TEST_F(Selection, ANodeAloneIsNoSelection) {
-  EXPECT_FALSE(db.SelectInRect({55, 55, 65, 65}, 1));
+  EXPECT_FALSE(db.SelectInRect({55, 55, 65, 65}, TSelectMode::Replace));
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_FALSE(node->Selected);
   EXPECT_EQ(counts.back(), 0);
@@ -66,21 +66,21 @@ TEST_F(Selection, ANodeAloneIsNoSelection) {
 
 TEST_F(Selection, PointSelectsOrToggles) {
   TDigitComp* object = nullptr;
-  EXPECT_TRUE(db.SelectAtPoint({15, 15}, 1, object));
+  EXPECT_TRUE(db.SelectAtPoint({15, 15}, TSelectMode::Replace, object));
   EXPECT_EQ(object, gate);
   EXPECT_EQ(db.SelectionList(), (std::vector<TDigitComp*>{gate}));
-  EXPECT_TRUE(db.SelectAtPoint({30, 20}, 0, object));  // toggled in
+  EXPECT_TRUE(db.SelectAtPoint({30, 20}, TSelectMode::Extend, object));  // toggled in
   EXPECT_EQ(db.SelectionCount(), 2);
-  EXPECT_TRUE(db.SelectAtPoint({30, 20}, 0, object));  // and out again
+  EXPECT_TRUE(db.SelectAtPoint({30, 20}, TSelectMode::Extend, object));  // and out again
   EXPECT_FALSE(wire->Selected);
   EXPECT_EQ(db.SelectionList(), (std::vector<TDigitComp*>{gate}));
   // The free end of a wire: toggle mode changes nothing, mode 1 drops all.
-  EXPECT_FALSE(db.SelectAtPoint({30, 0}, 0, object));
+  EXPECT_FALSE(db.SelectAtPoint({30, 0}, TSelectMode::Extend, object));
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(db.SelectionCount(), 1);
-  EXPECT_TRUE(db.SelectAtPoint({30, 0}, 1, object));
+  EXPECT_TRUE(db.SelectAtPoint({30, 0}, TSelectMode::Replace, object));
   EXPECT_EQ(db.SelectionCount(), 0);
-  EXPECT_FALSE(db.SelectAtPoint({200, 200}, 1, object));
+  EXPECT_FALSE(db.SelectAtPoint({200, 200}, TSelectMode::Replace, object));
   EXPECT_TRUE(Consistent());
 }
 

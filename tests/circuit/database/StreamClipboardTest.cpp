@@ -76,7 +76,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
   EXPECT_EQ(count, objects);
   ASSERT_EQ(db.PasteCount(), objects);
   TGridRect all;
-  db.GetBoundingRect(0, all);
+  db.GetBoundingRect(TObjectScope::All, all);
   EXPECT_EQ(rect, all);
   // The group holds the objects in reverse order, each a copy of its source.
   std::set<int> kinds;
@@ -199,7 +199,7 @@ TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
   TFileHost host;
   TCircuitDatabase source(host);
   auxtest::WriteBytes(dir.path() / "Counter.fsm", auxtest::FsmImage(2, 3, 2));
-  ASSERT_EQ(source.PrepareFSMFile((dir.path() / "Counter.fsm").string()), 0);
+  ASSERT_EQ(source.PrepareFSMFile((dir.path() / "Counter.fsm").string()), TFSMFileCode::Ready);
   TDigitComp* block = Insert(source, kindFSM, {200, 200});
   ASSERT_NE(block, nullptr);
   source.SelectObject(block);
@@ -211,13 +211,12 @@ TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
   auxtest::WriteBytes(dir.path() / "sub.fsm", auxtest::FsmImage(2, 2, 2));
   std::filesystem::create_directory(dir.path() / "other");
   auxtest::WriteBytes(dir.path() / "other" / "COUNTER.fsm", auxtest::FsmImage(3, 2, 2));
-  ASSERT_EQ(target.PrepareFSMFile((dir.path() / "other" / "COUNTER.fsm").string()), 0);
+  ASSERT_EQ(target.PrepareFSMFile((dir.path() / "other" / "COUNTER.fsm").string()), TFSMFileCode::Ready);
   Insert(target, kindFSM, {200, 200});
   std::vector<std::string> conflicts;
-  target.OnFSMConflict = [&](TCircuitDatabase&, bool pasting, const std::string& name, double, int32_t newSize, double,
-                             int32_t oldSize) {
-    conflicts.push_back(std::string(pasting ? "paste " : "insert ") + name + " " + std::to_string(newSize) + " " +
-                        std::to_string(oldSize));
+  target.OnFSMConflict = [&](TCircuitDatabase&, const TFSMConflict& c) {
+    conflicts.push_back(std::string(c.Pasting ? "paste " : "insert ") + c.Name + " " + std::to_string(c.NewSize) + " " +
+                        std::to_string(c.OldSize));
   };
   TGridRect rect;
   int count = 0;

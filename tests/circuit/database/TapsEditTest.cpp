@@ -59,7 +59,7 @@ TEST_F(TapEdits, OneTapWithUndo) {
   ASSERT_TRUE(OnWire(wireA, 3));
   ASSERT_TRUE(OnWire(wireB, 5));
   const std::string before = dbtest::Dump(db);
-  ASSERT_TRUE(db.UpdateBusTap(tapA, false, 5, 1));
+  ASSERT_TRUE(db.UpdateBusTap(tapA, false, 5, TTapNumbering::Up));
   EXPECT_EQ(tapA->BusFormat.LowestIndex, 5);
   EXPECT_TRUE(OnWire(wireA, 5));
   EXPECT_EQ(wireA->Nets[0], wireB->Nets[0]);
@@ -83,7 +83,7 @@ TEST_F(TapEdits, OneTapWithUndo) {
 TEST_F(TapEdits, IndexEditsAreRefusedWhileTheCircuitIsLocked) {
   const std::string before = dbtest::Dump(db);
   db.SetEditLocked(true);
-  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 5, 1));
+  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 5, TTapNumbering::Up));
   db.SelectObject(tapA);
   bool up = false, down = false;
   EXPECT_FALSE(db.UpdateSelectedTapIndexes(1, up, down));
@@ -92,7 +92,7 @@ TEST_F(TapEdits, IndexEditsAreRefusedWhileTheCircuitIsLocked) {
   EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(db.UndoJournal().empty());
   db.SetEditLocked(false);
-  EXPECT_TRUE(db.UpdateBusTap(tapA, false, 5, 1));
+  EXPECT_TRUE(db.UpdateBusTap(tapA, false, 5, TTapNumbering::Up));
 }
 
 TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
@@ -100,8 +100,8 @@ TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
   db.SetupNewObjectDefault(kindBusTap);
   ASSERT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{-1, 0, 0, -1}));
   const std::string before = dbtest::Dump(db);
-  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 20, -1));
-  EXPECT_EQ(db.TapAutoIncrementMode, -1);
+  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 20, TTapNumbering::Down));
+  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Down);
   EXPECT_EQ(db.NextTapWireIndex, 19);
   EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 19);
   // A bus-width tap index beyond the bus joins nothing.
@@ -113,7 +113,7 @@ TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
 
   // Another template keeps its bus format.
   db.SetupNewBus(kindBus, {16, 8, 0, -3}, std::string());
-  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 63, 1));
+  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 63, TTapNumbering::Up));
   EXPECT_EQ(db.NextTapWireIndex, 63);
   EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{16, 8, 0, -3}));
 }
@@ -195,12 +195,9 @@ TEST_F(TapEdits, TapWhoseBusWentAway) {
   std::unique_ptr<TDigitComp> gone = db.ExtractItem(bus3);
   db.RebuildNetsAndRenumber();
   EXPECT_EQ(tapB->SegmentSet, nullptr);
-  int32_t index = 0, width = 0, lowest = 0, mode = 0;
-  std::string shortName;
-  TBusAliasesArray aliases;
-  db.GetBusTapInfo(*tapB, index, width, lowest, shortName, aliases, mode);
-  EXPECT_EQ(width, -1);
-  EXPECT_EQ(index, 5);
+  const TBusTapInfo info = db.GetBusTapInfo(*tapB);
+  EXPECT_EQ(info.Width, -1);
+  EXPECT_EQ(info.WireIndex, 5);
   EXPECT_EQ(tapA->SegmentSet, bus1->SegmentSet);
 }
 
@@ -221,7 +218,7 @@ TEST(TapNumbering, InsertedTapsFollowTheMode) {
     SCOPED_TRACE(c.mode);
     TBoardHost host;
     TCircuitDatabase db(host);
-    db.TapAutoIncrementMode = c.mode;
+    db.TapAutoIncrementMode = static_cast<TTapNumbering>(c.mode);
     db.NextTapWireIndex = c.next;
     db.SetupNewObjectDefault(kindBusTap);
     std::vector<int> got;

@@ -73,18 +73,18 @@ TEST_F(Taps, NextTapIndex) {
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " next " << c.next);
-    db.TapAutoIncrementMode = c.mode;
+    db.TapAutoIncrementMode = static_cast<TTapNumbering>(c.mode);
     db.NextTapWireIndex = c.next;
     EXPECT_EQ(db.NextTapIndex(), c.result) << c.mode << " " << c.next;
     EXPECT_EQ(db.NextTapWireIndex, c.result);
   }
   db.ResetTapAutoIncrement();
-  EXPECT_EQ(db.TapAutoIncrementMode, 1);
+  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Up);
   EXPECT_EQ(db.NextTapWireIndex, 0);
-  db.TapAutoIncrementMode = -1;
+  db.TapAutoIncrementMode = TTapNumbering::Down;
   db.NextTapWireIndex = 40;
   db.Clear();
-  EXPECT_EQ(db.TapAutoIncrementMode, 1);
+  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Up);
   EXPECT_EQ(db.NextTapWireIndex, 0);
 }
 
@@ -120,68 +120,61 @@ TEST_F(Taps, JunctionDot) {
 
 TEST_F(Taps, TapInfo) {
   tapA->BusFormat.LowestIndex = 5;
-  db.TapAutoIncrementMode = -1;
-  int32_t index = 0, width = 0, lowest = 0, mode = 0;
-  std::string shortName = "x";
-  TBusAliasesArray aliases{"y"};
-  db.GetBusTapInfo(*lone, index, width, lowest, shortName, aliases, mode);
-  EXPECT_EQ(width, -1);
-  EXPECT_EQ(lowest, 0);
-  EXPECT_EQ(shortName, "");
-  EXPECT_TRUE(aliases.empty());
-  EXPECT_EQ(mode, -1);
+  db.TapAutoIncrementMode = TTapNumbering::Down;
+  TBusTapInfo info = db.GetBusTapInfo(*lone);
+  EXPECT_EQ(info.Width, -1);
+  EXPECT_EQ(info.LowestIndex, 0);
+  EXPECT_EQ(info.ShortName, "");
+  EXPECT_TRUE(info.Aliases.empty());
+  EXPECT_EQ(info.Numbering, TTapNumbering::Down);
 
   bus1->BusFormat = {16, 8, 0, -3};
-  db.GetBusTapInfo(*tapA, index, width, lowest, shortName, aliases, mode);
-  EXPECT_EQ(index, 5);
-  EXPECT_EQ(width, 16);
-  EXPECT_EQ(lowest, 8);
-  EXPECT_EQ(shortName, "");  // no segment set yet
+  info = db.GetBusTapInfo(*tapA);
+  EXPECT_EQ(info.WireIndex, 5);
+  EXPECT_EQ(info.Width, 16);
+  EXPECT_EQ(info.LowestIndex, 8);
+  EXPECT_EQ(info.ShortName, "");  // no segment set yet
 
   TBusAliasesArray named(64);
   named[9] = "CLK";
   std::string text;
   EncodeBusAliases("DATA", "D", named, text);
   NameBus(text);
-  db.GetBusTapInfo(*tapA, index, width, lowest, shortName, aliases, mode);
-  EXPECT_EQ(shortName, "D");
-  ASSERT_EQ(aliases.size(), 64u);
-  EXPECT_EQ(aliases[9], "CLK");
+  info = db.GetBusTapInfo(*tapA);
+  EXPECT_EQ(info.ShortName, "D");
+  ASSERT_EQ(info.Aliases.size(), 64u);
+  EXPECT_EQ(info.Aliases[9], "CLK");
 }
 
 TEST_F(Taps, SplitInfo) {
-  std::string name = "x", shortName = "x";
-  TBusAliasesArray aliases{"x"};
-  std::array<int32_t, 3> widths{}, lowest{};
-  uint8_t orientation = 9;
   split->Orientation = 2;
-  db.GetSplitWiringInfo(*split, name, shortName, aliases, widths, lowest, orientation);
-  EXPECT_EQ(name, "");
-  EXPECT_EQ(widths, (std::array<int32_t, 3>{8, 4, 0}));
-  EXPECT_EQ(lowest, (std::array<int32_t, 3>{0, 4, -1}));
-  EXPECT_EQ(orientation, 2);
+  TSplitWiringInfo info = db.GetSplitWiringInfo(*split);
+  EXPECT_EQ(info.BusName, "");
+  EXPECT_EQ(info.Widths, (std::array<int32_t, 3>{8, 4, 0}));
+  EXPECT_EQ(info.LowestIndexes, (std::array<int32_t, 3>{0, 4, -1}));
+  EXPECT_EQ(info.Orientation, 2);
 
   NameBus("ADDR|A");
-  db.GetSplitWiringInfo(*split, name, shortName, aliases, widths, lowest, orientation);
-  EXPECT_EQ(name, "ADDR");
-  EXPECT_EQ(shortName, "A");
+  info = db.GetSplitWiringInfo(*split);
+  EXPECT_EQ(info.BusName, "ADDR");
+  EXPECT_EQ(info.ShortName, "A");
 
   TDigitComp* alone = AddComponent(db, kindBusSplit, {300, 300}, 1);
-  db.GetSplitWiringInfo(*alone, name, shortName, aliases, widths, lowest, orientation);
-  EXPECT_EQ(name, "");
-  EXPECT_EQ(widths, (std::array<int32_t, 3>{0, 0, 0}));
-  EXPECT_EQ(lowest, (std::array<int32_t, 3>{-1, -1, -1}));
-  EXPECT_EQ(orientation, 1);
-  db.GetSplitWiringInfo(*tapA, name, shortName, aliases, widths, lowest, orientation);
-  EXPECT_EQ(orientation, 0);
+  info = db.GetSplitWiringInfo(*alone);
+  EXPECT_EQ(info.BusName, "");
+  EXPECT_EQ(info.Widths, (std::array<int32_t, 3>{0, 0, 0}));
+  EXPECT_EQ(info.LowestIndexes, (std::array<int32_t, 3>{-1, -1, -1}));
+  EXPECT_EQ(info.Orientation, 1);
+  info = db.GetSplitWiringInfo(*tapA);
+  EXPECT_EQ(info.Orientation, 0);
 }
 
 // Refusals record nothing and change nothing.
 TEST_F(Taps, RefusedIndexChanges) {
   const std::string before = dbtest::Dump(db);
-  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 64, 1));
-  EXPECT_FALSE(db.UpdateBusTap(tapA, true, -1, 1));
-  EXPECT_FALSE(db.UpdateBusTap(nullptr, false, 3, 1));
+  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 64, TTapNumbering::Up));
+  EXPECT_FALSE(db.UpdateBusTap(tapA, true, -1, TTapNumbering::Up));
+  EXPECT_FALSE(db.UpdateBusTap(nullptr, false, 3, TTapNumbering::Up));
 
   // Without a segment set, with an empty one, and outside the wire indexes.
   EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, 4, 0, -3}));

@@ -61,11 +61,11 @@ TEST_F(UndoJournal, Captions) {
 TEST_F(UndoJournal, SelectionEntriesNeverFollowEachOther) {
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});
   AddComponent(db, kindNot, {40, 20});
-  EXPECT_TRUE(db.SelectInRect({0, 0, 30, 30}, 1));
-  EXPECT_TRUE(db.SelectInRect({0, 0, 60, 30}, 1));
+  EXPECT_TRUE(db.SelectInRect({0, 0, 30, 30}, TSelectMode::Replace));
+  EXPECT_TRUE(db.SelectInRect({0, 0, 60, 30}, TSelectMode::Replace));
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukSelection}));
   // Dropping the selection takes its entry away.
-  db.SelectInRect({0, 0, 0, 0}, 1);
+  db.SelectInRect({0, 0, 0, 0}, TSelectMode::Replace);
   EXPECT_TRUE(db.UndoListIsEmpty());
 
   db.SelectObject(gate);
@@ -106,7 +106,7 @@ TEST_F(UndoJournal, UndoTakesBackTheSelectionBeforeTheEdit) {
   clock->InitialValue = 0;
   db.ChangeCompProperties(clock, "!CK", 80, 1);
   EXPECT_EQ(clock->Name, "!CK");
-  EXPECT_TRUE(db.SelectInRect({0, 0, 40, 40}, 1));
+  EXPECT_TRUE(db.SelectInRect({0, 0, 40, 40}, TSelectMode::Replace));
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukProperties, ukSelection}));
 
   db.Undo();

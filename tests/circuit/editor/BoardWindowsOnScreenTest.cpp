@@ -61,7 +61,7 @@ class BoardOnScreen : public TEditorFixture {
   // The circuit as drawn, on the screen.
   QRect CircuitOnScreen() {
     TGridRect d;
-    if (!Db().GetBoundingRect(0, d)) return {};
+    if (!Db().GetBoundingRect(TObjectScope::All, d)) return {};
     const TPixelPoint a = Form().GridToPixel({d.Left, d.Top}), b = Form().GridToPixel({d.Right, d.Bottom});
     QWidget* canvas = Form().Canvas();
     const QRect r(canvas->mapToGlobal(QPoint(a.X, a.Y)), canvas->mapToGlobal(QPoint(b.X, b.Y)));

@@ -51,7 +51,7 @@ TEST_F(EditorClipboard, CopyPutsTheCircuitAndAPictureThePictureCopyOnlyAPicture)
   const QImage picture = qvariant_cast<QImage>(Clip()->imageData());
   EXPECT_FALSE(picture.isNull());
   TGridRect all;
-  Db().GetBoundingRect(0, all);
+  Db().GetBoundingRect(TObjectScope::All, all);
   EXPECT_GE(picture.width(), (all.Right - all.Left) * Form().Pitch());
 }
 
@@ -80,7 +80,7 @@ TEST_F(EditorClipboard, CutAndPasteCarryTheCircuitToAnotherWindow) {
   EXPECT_GT(other.Db().PasteCount(), 0);
   // The group hangs on the pointer by its snapped centre.
   TGridRect group;
-  ASSERT_TRUE(other.Db().GetBoundingRect(2, group));
+  ASSERT_TRUE(other.Db().GetBoundingRect(TObjectScope::PasteGroup, group));
   EXPECT_EQ(second->Anchor(),
             GridToSnapPoint({(group.Left + group.Right) / 2, (group.Top + group.Bottom) / 2}, other.Form().Pitch()));
   const TPixelPoint at = other.Form().GridToPixel(second->Anchor());
@@ -114,7 +114,7 @@ TEST_F(EditorClipboard, DuplicateHangsACopyOnThePointerUntilItIsPlaced) {
   ASSERT_EQ(Ed().Mode(), emPaste);
   EXPECT_EQ(Db().SelectionCount(), 0);
   TGridRect group;
-  ASSERT_TRUE(Db().GetBoundingRect(2, group));
+  ASSERT_TRUE(Db().GetBoundingRect(TObjectScope::PasteGroup, group));
   EXPECT_EQ(Ed().Anchor(),
             GridToSnapPoint({(group.Left + group.Right) / 2, (group.Top + group.Bottom) / 2}, Form().Pitch()));
   // Dropped on the original: refused, the frames show both.

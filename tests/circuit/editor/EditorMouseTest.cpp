@@ -185,7 +185,7 @@ TEST_F(EditorMouse, RubberBandSelectsWhatLiesInsideAndAnEmptyClickClearsIt) {
   EXPECT_EQ(Form().StatusMessage(), "2 objects selected");
   ASSERT_TRUE(Ed().FrameShown());
   TGridRect bounds;
-  ASSERT_TRUE(Db().GetBoundingRect(1, bounds));
+  ASSERT_TRUE(Db().GetBoundingRect(TObjectScope::Selection, bounds));
   EXPECT_EQ(Ed().Frame(), (TGridRect{bounds.Left - 1, bounds.Top - 1, bounds.Right + 1, bounds.Bottom + 1}));
   // A click on empty paper clears the selection and hides the frame.
   Click({200, 300});

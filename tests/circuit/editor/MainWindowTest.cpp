@@ -493,7 +493,7 @@ TEST_F(MainWindow, PicturesAreWrittenAndOversizedOnesRefused) {
   for (auto [name, scale] : {std::pair<const char*, int>{"c.png", 3}, {"c.bmp", 2}}) {
     // Three units round the drawing, the names beside the symbols included.
     TGridRect d;
-    ASSERT_TRUE(form.Engine().DrawnBoundingRect(form.Database(), 0, scale, d));
+    ASSERT_TRUE(form.Engine().DrawnBoundingRect(form.Database(), TObjectScope::All, scale, d));
     const std::string path = (files.path() / name).string();
     ASSERT_TRUE(form.SaveCircuitImage(path, scale, false)) << name;
     const QImage read(QString::fromStdString(path));
@@ -529,7 +529,7 @@ TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
   EXPECT_TRUE(form.RenderToBitmap(0, r).isNull());
   zelktest::BuildDemoCircuit(form.Database());
   TGridRect d;
-  ASSERT_TRUE(form.Engine().DrawnBoundingRect(form.Database(), 0, form.Pitch(), d));
+  ASSERT_TRUE(form.Engine().DrawnBoundingRect(form.Database(), TObjectScope::All, form.Pitch(), d));
   const QImage all = form.RenderToBitmap(0, r);
   const TGridRect area = form.DrawableRect();
   EXPECT_EQ(r, (TGridRect{std::max(d.Left, area.Left) - 3, std::max(d.Top, area.Top) - 3,
@@ -578,7 +578,7 @@ TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
   form.Database().ClearSelection();
   EXPECT_FALSE(form.PrintNow());
   EXPECT_FALSE(offered);
-  form.Database().SelectInRect(zelktest::Extent(form.Database()), 1);
+  form.Database().SelectInRect(zelktest::Extent(form.Database()), TSelectMode::Replace);
   EXPECT_FALSE(form.PrintNow());
   EXPECT_TRUE(offered);
   EXPECT_EQ(dialogs, 2);

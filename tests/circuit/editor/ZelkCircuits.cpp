@@ -175,7 +175,7 @@ void BuildGeneratedCircuit(TCircuitDatabase& db, int gates) {
 
 TGridRect Extent(TCircuitDatabase& db) {
   TGridRect r;
-  db.GetBoundingRect(0, r);
+  db.GetBoundingRect(TObjectScope::All, r);
   return r;
 }
 

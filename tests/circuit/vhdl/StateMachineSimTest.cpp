@@ -99,7 +99,7 @@ void StateMachineSim::RunMachines(bool openInputs) {
   // One output of each block is shown (the builder drops every right-hand
   // pin of a block on the same column): the rings show P and Q by turns.
   auto block = [&](const fs::path& file, int inputNet, int outputSlot, const std::string& prefix) {
-    ASSERT_EQ(db.PrepareFSMFile(file.string()), 0);
+    ASSERT_EQ(db.PrepareFSMFile(file.string()), TFSMFileCode::Ready);
     TDigitComp* m = b.Place(kindFSM);
     db.FreeTempFSM();
     b.Join(0, m, 1);

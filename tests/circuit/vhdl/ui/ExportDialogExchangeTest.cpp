@@ -46,7 +46,7 @@ class ExportDialogExchange : public ::testing::Test {
     // A circuit file with one state-machine block (its machine is a stand-in).
     const fs::path machine =
         vhdltest::WriteMachineFile(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
-    ASSERT_EQ(db.PrepareFSMFile(machine.string()), 0);
+    ASSERT_EQ(db.PrepareFSMFile(machine.string()), TFSMFileCode::Ready);
     db.SetupNewObject(kindFSM, -1, -1, "");
     db.PlacementRecord().P1 = {100, 100};
     ASSERT_EQ(db.InsertActiveComponent({0, 0, 100000, 100000}).Code, TPlacementCode::Done);

@@ -183,7 +183,7 @@ TEST_F(ExportDialog, StateMachineFileGetsItsTab) {
   const fs::path fsm = vhdltest::WriteMachineFile(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
   TCircuitDatabase db;
   BuildDemoCircuit(db);
-  ASSERT_EQ(db.PrepareFSMFile(fsm.string()), 0);
+  ASSERT_EQ(db.PrepareFSMFile(fsm.string()), TFSMFileCode::Ready);
   Insert(db, kindFSM, {60, 140});
   db.FreeTempFSM();
   SaveAndOpen(w, db, "machine");

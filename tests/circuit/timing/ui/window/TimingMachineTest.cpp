@@ -22,7 +22,7 @@ void BuildMachineCircuit(TCircuitDatabase& db) {
   TDigitComp* reset = b.Place(kindSwitch, "R");
   TDigitComp* high = b.Place(kindSwitch, "SA");
   TDigitComp* low = b.Place(kindSwitch, "SB");
-  EXPECT_EQ(db.PrepareFSMFile((testing_support::DataDir() / "fsm" / "toggle.fsm").string()), 0);
+  EXPECT_EQ(db.PrepareFSMFile((testing_support::DataDir() / "fsm" / "toggle.fsm").string()), TFSMFileCode::Ready);
   TDigitComp* machine = b.Place(kindFSM, "M");
   db.FreeTempFSM();
   TDigitComp* z = b.Place(kindBitDisplay, "Z");
