@@ -131,7 +131,7 @@ void TZELKEditor::ReportPlacementResult(uint8_t operation, uint8_t code, const T
         } else if (code == pcBusNamesDiffer) {
           HighlightObjects(first, second, 1, nullptr);
         } else if (code == pcUnsizedBus) {
-          HighlightPoint(wireEnd_, 1);
+          HighlightPoint(segments_.End(), 1);
         } else {
           HighlightObject(first, 1);
         }

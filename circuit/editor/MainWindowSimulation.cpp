@@ -229,7 +229,7 @@ void TZELKMainForm::StopSimulation() {
 
 void TZELKMainForm::OnSimulationStateChanged(uint8_t state) {
   UpdateSimulationControls(state);
-  if (auto* editor = TZELKEditor::Of(*this)) editor->SetEditorMode(emSelect);
+  if (auto* editor = TZELKEditor::Of(*this)) editor->SetEditorMode(TEditorMode::Select);
   running_ = state != 0;
 }
 
@@ -240,8 +240,7 @@ void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
   UpdateComponentActions(editable);
   for (const char* name : {"ToolPointer", "ToolRubberDelete", "ToolPropertiesSel", "CircuitErrorCheck"})
     if (QAction* a = Action(name)) a->setEnabled(editable);
-  if (QAction* a = Action("ToolRotater"))
-    a->setEnabled(editable && editor_->Mode() == emInsert);
+  if (QAction* a = Action("ToolRotater")) a->setEnabled(editable && editor_->Mode() == TEditorMode::Insert);
   if (QAction* a = Action("ToolRotateToggle")) a->setEnabled(Action("ToolRotater")->isEnabled());
   if (editor_) {
     editor_->SelectionChanged(Database().SelectionCount());
