@@ -33,6 +33,7 @@
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeHandler.h"
 #include "circuit/editor/EditorModeMove.h"
+#include "circuit/editor/EditorModePlace.h"
 #include "circuit/editor/EditorModeSegment.h"
 
 class QImage;
@@ -245,7 +246,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TGridPoint Current() const { return current_; }
   TGridPoint WireStart() const { return segments_.Start(); }
   TGridPoint WireEnd() const { return segments_.End(); }
-  TGridPoint Anchor() const { return anchor_; }
+  TGridPoint Anchor() const { return paster_.Anchor(); }
   int64_t DeleteTarget() const { return deleter_.Target(); }
   TDigitComp* LastPressed() const;
   bool IgnoreNextPress() const { return ignoreNextPress_; }
@@ -262,6 +263,8 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TGridPoint FeedbackPosition() const override { return feedbackPosition_; }
   void RepaintAll() override;
   void ClearTimedHighlights() override;
+  void RequestProperties(TDigitComp& object) override;
+  void KeepFeedbackErased() override { pasteDone_ = true; }
 
  private:
   TCircuitDatabase& Db() const;
@@ -276,8 +279,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void AnimationClick(TPixelPoint p);
   void StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q);
   void PressZoom(int x, int y, TPixelPoint p);
-  void PressInsert(TPixelPoint p);
-  void PressPaste(TPixelPoint p);
   void PressProperties(TPixelPoint p);
   void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void ReleaseRight(TPixelPoint p, int x, int y);
@@ -285,7 +286,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   int32_t ToggleFactor() const;
   void StopAfterToggle(uint8_t code);
   bool TimingWindowOpen() const { return false; }
-  TPixelRect PasteArea(TGridPoint offset) const;
 
   // Feedback parts.
   TFeedbackShot TakeShot();
@@ -316,6 +316,8 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TSegmentMode segments_{*this};
   TDeleteMode deleter_{*this};
   TMoveMode mover_{*this};
+  TInsertMode inserter_{*this};
+  TPasteMode paster_{*this};
   TObservedSignal* heldDevice_ = nullptr;
   bool frameShown_ = false;
   TGridRect frame_{};
@@ -334,7 +336,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   int64_t lastPressed_ = 0;
   bool ignoreNextPress_ = false;
   TGridPoint current_{-1, -1};
-  TGridPoint anchor_{};
   TPixelPoint labelAnchorPx_{};
   TPixelPoint labelCurrentPx_{};
   QPoint panAnchor_{};

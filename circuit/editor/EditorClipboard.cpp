@@ -127,8 +127,7 @@ void TZELKEditor::EditCopyPasteDuplicate() {
     int count = 0;
     if (Db().DuplicatePasteSelection(rect, count)) {
       ClearSelectionFrame();
-      anchor_ = GridToSnapPoint(CentreOf(rect), Pitch());
-      SetEditorMode(TEditorMode::Paste);
+      paster_.Start(GridToSnapPoint(CentreOf(rect), Pitch()));
     } else {
       form_.Host().MessageBox("Duplicate operation aborted!", "Digital Circuit Simulator",
                               platform::MB_OK | platform::MB_ICONWARNING);
@@ -156,8 +155,7 @@ void TZELKEditor::EditPasteFromClipboard() {
     TGridRect rect{};
     int count = 0;
     if (Db().ReadObjectsFromClipBoard(rect, count)) {
-      anchor_ = GridToSnapPoint(CentreOf(rect), Pitch());
-      SetEditorMode(TEditorMode::Paste);
+      paster_.Start(GridToSnapPoint(CentreOf(rect), Pitch()));
     } else {
       form_.Host().MessageBox("Paste operation aborted!", "Digital Circuit Simulator",
                               platform::MB_OK | platform::MB_ICONWARNING);

@@ -109,7 +109,7 @@ TFeedbackShot TZELKEditor::TakeShot() {
   s.LabelPx = labelDrawnPx_;
   s.WireStart = segments_.Start();
   s.WireEnd = segments_.End();
-  s.Anchor = s.Kind == fkGroup ? mover_.Anchor() : anchor_;
+  s.Anchor = s.Kind == fkGroup ? mover_.Anchor() : paster_.Anchor();
   s.Frame = frame_;
   s.Drawing = mode_ == TEditorMode::WireDrawing || mode_ == TEditorMode::BusDrawing;
   s.PasteGroup = mode_ == TEditorMode::Paste;

@@ -106,6 +106,10 @@ class TEditorModeContext {
                                      const TDigitComp* third, const TPixelRect& area) = 0;
   // An error in the status bar (and a beep, a box when the settings ask).
   virtual void ReportEditorError(const std::string& text) = 0;
+  // The property dialog of an object, where the window offers one.
+  virtual void RequestProperties(TDigitComp& object) = 0;
+  // The figure just erased stays off through the repaint that follows.
+  virtual void KeepFeedbackErased() = 0;
 };
 
 class TEditorModeHandler {

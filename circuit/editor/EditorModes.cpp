@@ -105,6 +105,10 @@ void TZELKEditor::ClearTimedHighlights() {
   if (form_.HighlightTimerActive()) ClearHighlights();
 }
 
+void TZELKEditor::RequestProperties(TDigitComp& object) {
+  if (OnPropertiesRequest) OnPropertiesRequest(object);
+}
+
 void TZELKEditor::ResetEditorState() {
   if (form_.Running()) return;
   SetFeedbackKind(fkNone);
@@ -201,13 +205,13 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
       if (!timing) segments_.PressLeft(p, shift);
       break;
     case TEditorMode::Insert:
-      if (!timing) PressInsert(p);
+      if (!timing) inserter_.PressLeft(p, shift);
       break;
     case TEditorMode::Delete:
       if (!timing) deleter_.PressLeft(p, shift);
       break;
     case TEditorMode::Paste:
-      if (!timing) PressPaste(p);
+      if (!timing) paster_.PressLeft(p, shift);
       break;
     case TEditorMode::ComponentInfo: {
       const TGridPoint q = PixelToSnapPoint(p, Pitch());
@@ -256,50 +260,6 @@ void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
   form_.SetVertScrollPosition(g.Y + kPaintBoxInset - s.y());
   form_.RepaintCanvas();
   form_.UpdateZoomActions();
-}
-
-void TZELKEditor::PressInsert(TPixelPoint p) {
-  TCircuitDatabase& db = Db();
-  const uint8_t kind = db.PlacementRecord().Kind;
-  if (kind >= kindWire && kind <= kindBusNode) return;
-  EraseFeedback();
-  const TGridPoint q = PixelToSnapPoint(p, Pitch());
-  db.PlaceNewObjectAt(q);
-  const TGridRect area = db.PlacementRecord().Bounds;
-  TGridRect bounds{};
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr, *made = nullptr;
-  int32_t count = 0;
-  const uint8_t result = db.InsertActiveComponent(form_.DrawableRect(), bounds, o1, o2, o3, made, count);
-  if (result == pcDone) {
-    InvalidateHighlight();
-    UpdateUndoAction();
-    form_.ShowStatusMessage("Component added");
-    // The first tap placed from a new template asks for its wire index.
-    if (made && made->Kind == kindBusTap && count == 1 && OnPropertiesRequest) OnPropertiesRequest(*made);
-    return;
-  }
-  ReportPlacementResult(poComponent, result, o1, o2, o3, GridRectToPaintBox(area));
-  DrawFeedback();
-}
-
-void TZELKEditor::PressPaste(TPixelPoint p) {
-  EraseFeedback();
-  const TGridPoint q = PixelToSnapPoint(p, Pitch());
-  const TGridPoint offset{q.X - anchor_.X, q.Y - anchor_.Y};
-  const TPixelRect area = PasteArea(offset);
-  TDigitComp *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
-  TGridRect rect{};
-  TGridRect group{};
-  const uint8_t result = Db().PasteObjectGroup(offset, form_.DrawableRect(), o1, o2, o3, rect, group);
-  if (result == pcDone) {
-    pasteDone_ = true;
-    InvalidateHighlight();
-    UpdateUndoAction();
-    form_.ShowStatusMessage("Objects have been pasted from Clipboard.");
-    return;
-  }
-  ReportPlacementResult(poPaste, result, o1, o2, o3, area);
-  DrawFeedback();
 }
 
 void TZELKEditor::PressProperties(TPixelPoint p) {
@@ -591,12 +551,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       segments_.Move(p, shift);
       break;
     case TEditorMode::Insert:
-      if (!changedFrom(snap)) break;
-      current_ = snap;
-      SetFeedbackKind(fkTemplate);
-      if (form_.HighlightTimerActive()) ClearHighlights();
-      ShowCursorPosition(current_);
-      DrawFeedback();
+      inserter_.Move(p, shift);
       break;
     case TEditorMode::MoveArmed:
     case TEditorMode::Moving:
@@ -623,11 +578,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       deleter_.Move(p, shift);
       break;
     case TEditorMode::Paste:
-      if (!changedFrom(snap)) break;
-      current_ = snap;
-      SetFeedbackKind(fkTemplate);
-      ShowCursorPosition(current_);
-      DrawFeedback();
+      paster_.Move(p, shift);
       break;
     case TEditorMode::ComponentInfo: {
       current_ = snap;
@@ -669,14 +620,6 @@ void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifi
       ReleaseRight(p, x, y);
     }
   });
-}
-
-TPixelRect TZELKEditor::PasteArea(TGridPoint offset) const {
-  // The pasted group where it would land, framed as a selection would be.
-  TGridRect r{};
-  if (!Db().GetBoundingRect(2, r)) return GridRectToPaintBox({anchor_.X, anchor_.Y, anchor_.X, anchor_.Y});
-  return GridRectToPaintBox(
-      {r.Left - 1 + offset.X, r.Top - 1 + offset.Y, r.Right + 1 + offset.X, r.Bottom + 1 + offset.Y});
 }
 
 void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {

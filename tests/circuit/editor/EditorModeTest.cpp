@@ -13,6 +13,7 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeMove.h"
+#include "circuit/editor/EditorModePlace.h"
 #include "circuit/editor/EditorModeSegment.h"
 #include "circuit/editor/PageGeometry.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
@@ -48,6 +49,8 @@ class TFakeEditor : public TEditorModeContext {
   const TDigitComp* Highlighted = nullptr;
   int UndoUpdates = 0;
   int FullRepaints = 0;
+  std::vector<const TDigitComp*> PropertiesAsked;
+  bool FeedbackKeptErased = false;
 
   TCircuitDatabase& Database() const override { return Db; }
   int32_t Pitch() const override { return kPitch; }
@@ -94,6 +97,8 @@ class TFakeEditor : public TEditorModeContext {
     Reports.push_back({operation, code, first});
   }
   void ReportEditorError(const std::string& text) override { Errors.push_back(text); }
+  void RequestProperties(TDigitComp& object) override { PropertiesAsked.push_back(&object); }
+  void KeepFeedbackErased() override { FeedbackKeptErased = true; }
 
   std::string LastStatus() const { return Status.empty() ? std::string() : Status.back(); }
   size_t UndoEntries() { return Db.UndoJournal().size(); }
@@ -362,6 +367,81 @@ TEST_F(MoveMode, RefusedMoveIsReportedAndLeavesTheSelectionFramedInPlace) {
   EXPECT_EQ(editor_.Db.SelectionCount(), 1);
   // Back in the normal colours before the report.
   EXPECT_EQ(editor_.FullRepaints, 2);
+}
+
+// --- Placing components and pasted groups ------------------------------------------------------
+
+TEST(InsertMode, EveryPressPlacesOneCopyOfTheTemplateUntilOneIsRefused) {
+  TFakeEditor editor;
+  TCircuitDatabase& db = editor.Db;
+  db.SetupNewObjectDefault(kindAnd2);
+  TInsertMode mode(editor);
+  editor.CurrentMode = TEditorMode::Insert;
+  mode.Move(Px({70, 54}), Qt::NoModifier);
+  EXPECT_EQ(editor.Feedback, fkTemplate);
+  EXPECT_EQ(editor.DrawnAt, (TGridPoint{70, 54}));
+  const size_t undoBefore = editor.UndoEntries();
+  for (TGridPoint at : {TGridPoint{70, 54}, TGridPoint{70, 100}}) {
+    mode.Move(Px(at), Qt::NoModifier);
+    mode.PressLeft(Px(at), Qt::NoModifier);
+    EXPECT_EQ(editor.LastStatus(), "Component added");
+  }
+  EXPECT_EQ(CountKind(db, kindAnd2), 2);
+  EXPECT_EQ(editor.UndoEntries(), undoBefore + 2);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Insert);
+  EXPECT_TRUE(editor.PropertiesAsked.empty());
+  // Off the page: refused and reported, the outline back on show.
+  mode.Move(Px({-60, 54}), Qt::NoModifier);
+  mode.PressLeft(Px({-60, 54}), Qt::NoModifier);
+  ASSERT_EQ(editor.Reports.size(), 1u);
+  EXPECT_EQ(editor.Reports[0].Operation, poComponent);
+  EXPECT_EQ(editor.Reports[0].Code, pcOutsideMargins);
+  EXPECT_EQ(CountKind(db, kindAnd2), 2);
+  EXPECT_TRUE(editor.Drawn);
+}
+
+TEST(InsertMode, SegmentTemplatesAreNotPlacedHere) {
+  TFakeEditor editor;
+  editor.Db.SetupNewObjectDefault(kindWire);
+  TInsertMode mode(editor);
+  editor.CurrentMode = TEditorMode::Insert;
+  mode.PressLeft(Px({70, 54}), Qt::NoModifier);
+  EXPECT_EQ(editor.Db.ItemCount(), 0);
+  EXPECT_TRUE(editor.Status.empty());
+  EXPECT_TRUE(editor.Reports.empty());
+}
+
+TEST(PasteMode, GroupLandsOffsetByThePointerDistanceFromItsAnchor) {
+  TFakeEditor editor;
+  TCircuitDatabase& db = editor.Db;
+  TDigitComp* gate = zelktest::Insert(db, kindAnd2, {70, 54});
+  ASSERT_TRUE(gate);
+  const TGridRect original = gate->Bounds;
+  ASSERT_TRUE(db.AddToSelection(gate));
+  TGridRect rect{};
+  int count = 0;
+  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  const TGridPoint anchor = GridToSnapPoint({(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}, kPitch);
+  TPasteMode mode(editor);
+  mode.Start(anchor);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Paste);
+  EXPECT_EQ(mode.Anchor(), anchor);
+  const size_t undoBefore = editor.UndoEntries();
+  const TGridPoint to{anchor.X + 60, anchor.Y + 20};
+  mode.Move(Px(to), Qt::NoModifier);
+  EXPECT_EQ(editor.Feedback, fkTemplate);
+  mode.PressLeft(Px(to), Qt::NoModifier);
+  EXPECT_EQ(editor.LastStatus(), "Objects have been pasted from Clipboard.");
+  EXPECT_TRUE(editor.FeedbackKeptErased);
+  EXPECT_EQ(editor.UndoEntries(), undoBefore + 1);
+  ASSERT_EQ(CountKind(db, kindAnd2), 2);
+  std::set<std::pair<int, int>> corners;
+  for (int i = 0; i < db.ItemCount(); ++i)
+    if (db.ItemAt(i)->Kind == kindAnd2) corners.insert({db.ItemAt(i)->Bounds.Left, db.ItemAt(i)->Bounds.Top});
+  EXPECT_EQ(corners,
+            (std::set<std::pair<int, int>>{{original.Left, original.Top}, {original.Left + 60, original.Top + 20}}));
+  // The mode stays for another copy.
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Paste);
 }
 
 }  // namespace
