@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/Cp1252.h"
 #include "platform/TracedError.h"
 #include "fsm/StateMachineInterpreter.h"
@@ -341,7 +342,7 @@ int TCircuitDatabase::CheckTextBoxResize(const TDigitComp* textBox, const TGridR
     }
     return 0;
   } catch (const std::exception&) {
-    platform::RethrowWithTrace("TOComponenti.CheckTextBoxResize");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseCheckTextBoxResize));
   }
 }
 
@@ -359,7 +360,7 @@ int TCircuitDatabase::ResizeTextBox(TDigitComp* textBox, const TGridRect& r, TDi
     SetModified(true);
     return 0;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.ResizeTextBox", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseResizeTextBox)), e);
     return 37;
   }
 }
@@ -374,7 +375,7 @@ bool TCircuitDatabase::SetTextBoxArrow(TGridPoint p, TDigitComp* textBox) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.SetTextBoxArrow", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseSetTextBoxArrow)), e);
     return false;
   }
 }
@@ -388,7 +389,7 @@ bool TCircuitDatabase::ClearTextBoxArrow(TDigitComp* textBox) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.ClearTextBoxArrow", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseClearTextBoxArrow)), e);
     return false;
   }
 }
@@ -401,7 +402,7 @@ void TCircuitDatabase::UpdateTextBox(TDigitComp* textBox, const TTextBoxData& da
     textBox->AuxData = std::move(record);
     SetModified(true);
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.UpdateTextBox", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateTextBox)), e);
   }
 }
 
@@ -418,7 +419,7 @@ int TCircuitDatabase::UpdateIntTimer(TDigitComp* timer, const std::string& name,
     SetModified(true);
     return 1;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.UpdateIntTimer", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateIntTimer)), e);
     return 0;
   }
 }

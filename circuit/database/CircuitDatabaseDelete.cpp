@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 
@@ -193,7 +194,7 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::UnconnectDeleteComponent(TDigitCom
   } catch (...) {
     // The slots already cut are joined again before the failure goes on.
     for (size_t i = done; i-- > 0;) RelinkSlot(component, static_cast<int>(i), pins[i]);
-    platform::RethrowWithTrace("TOComponenti.UnconnectDeleteComponent");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUnconnectDeleteComponent));
   }
 }
 
@@ -211,7 +212,7 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::UnconnectSegment(TDigitComp& segme
     return owned;
   } catch (...) {
     for (int i = done; i-- > 0;) RelinkSlot(segment, i + 1, ends[static_cast<size_t>(i)]);
-    platform::RethrowWithTrace("TOComponenti.UnconnectSegment");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUnconnectSegment));
   }
 }
 
@@ -252,7 +253,7 @@ void TCircuitDatabase::DeleteOneComponent(TDigitComp* comp) {
     PushUndoComponentDelete(undo_, std::move(info));
     DoRepaintAll();
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.DeleteOneComponent", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteOneComponent)), e);
     // Nothing was recorded: what was taken out goes back.
     if (info && info->Component) {
       try {
@@ -275,7 +276,7 @@ void TCircuitDatabase::DeleteOneSegment(TDigitComp* seg) {
     PushUndoSegmentDelete(undo_, std::move(info));
     DoRepaintAll();
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.DeleteOneSegment", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteOneSegment)), e);
     if (info && info->Segment) {
       try {
         UndoDeleteOneSegment(*info);
@@ -301,7 +302,7 @@ void TCircuitDatabase::UndoDeleteOneComponent(TDeletedCompInfo& info) {
     ReconnectComponent(std::move(info.Component), info.Pins);
     if (info.RebuildAfterUndo) RebuildNetsAndRenumber();
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.UndoDeleteOneComponent");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoDeleteOneComponent));
   }
 }
 
@@ -311,19 +312,21 @@ void TCircuitDatabase::UndoDeleteOneSegment(TDeletedSegmInfo& info) {
     ReconnectSegment(std::move(info.Segment), info.Ends);
     if (info.RebuildAfterUndo) RebuildNetsAndRenumber();
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.UndoDeleteOneSegment");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoDeleteOneSegment));
   }
 }
 
 void TCircuitDatabase::UndoSegmentUnlink(TMovedSegmInfo& info) {
   if (!info.Held)
-    throw platform::ETracedError(platform::WithTrace("TOComponenti.UndoSegmentUnlink", "The segment is not held"));
+    throw platform::ETracedError(
+        platform::WithTrace(TraceText(TTraceSite::CircuitDatabaseUndoSegmentUnlink), "The segment is not held"));
   ReconnectSegment(std::move(info.Held), info.Unlink);
 }
 
 void TCircuitDatabase::UndoComponentUnlink(TMovedCompInfo& info) {
   if (!info.Held)
-    throw platform::ETracedError(platform::WithTrace("TOComponenti.ReconnectComponent", "The component is not held"));
+    throw platform::ETracedError(
+        platform::WithTrace(TraceText(TTraceSite::CircuitDatabaseUndoComponentUnlink), "The component is not held"));
   ReconnectComponent(std::move(info.Held), info.Unlink);
 }
 

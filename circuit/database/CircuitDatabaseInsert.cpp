@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "fsm/StateMachineInterpreter.h"
@@ -300,7 +301,7 @@ uint8_t TCircuitDatabase::InsertActiveComponent(const TGridRect& margins, TGridR
     RebuildNetsAndRenumber();
     return pcDone;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.InsertActiveComponent", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertActiveComponent)), e);
     try {
       rollBack();
     } catch (const std::exception&) {
@@ -524,7 +525,7 @@ void TCircuitDatabase::UndoInsertActiveComponent(TInsertedCompInfo& info) {
     DisposeObject(owned);
     RebuildNetsAndRenumber();
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.UndoInsertActiveComponent");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoInsertActiveComponent));
   }
 }
 
@@ -550,7 +551,7 @@ int TCircuitDatabase::GetBussesAroundSplit(const TDigitComp& split, TDigitComp*&
     }
     return found;
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.GetBussesAroundSplit");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseGetBussesAroundSplit));
   }
 }
 
@@ -570,7 +571,7 @@ void TCircuitDatabase::MergeSplitSuperSets(TDigitComp& split) {
     if (b) MergeSuperSets(a->SegmentSet, b->SegmentSet, &erasedNames_);
     if (c) MergeSuperSets(a->SegmentSet, c->SegmentSet, &erasedNames_);
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.MergeSplitSuperSets");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseMergeSplitSuperSets));
   }
 }
 

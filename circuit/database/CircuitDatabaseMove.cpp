@@ -3,6 +3,7 @@
 // shifted and connected again as a new object would be.  One undo entry
 // holds a sub-entry per object.
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 
@@ -106,7 +107,7 @@ uint8_t TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const TGridRect
     RebuildNetsAndRenumber();
     return result;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.MoveSelectedObjects", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseMoveSelectedObjects)), e);
     return pcFailed;
   }
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/IdTable.h"
@@ -426,7 +427,7 @@ void TCircuitDatabase::RebuildNetListSuperSet() {
     for (const auto* list : {&categories_[catWireSegments], &categories_[catBusSegments]})
       for (TDigitComp* s : *list) s->Nets.clear();
     ClearNetlist(false);
-    platform::RethrowWithTrace("TOComponenti.NetListSuperSet_ReBuild");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseRebuildNetListSuperSet));
   }
 }
 
@@ -441,7 +442,7 @@ void TCircuitDatabase::RebuildSuperSetIDs() {
       segmentLabels_.push_back({s.NamingSegment() ? s.NamingSegment()->Name : std::string(), n});
     }
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.SuperSetIDs_ReBuild");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseRebuildSuperSetIDs));
   }
 }
 
@@ -457,7 +458,7 @@ void TCircuitDatabase::RecoverSuperSetBusNames(TNamedSegmentList& named) {
       if (TDigitComp* seg = s->NameFirstSegment(former + "/001")) named.push_back(seg);
     }
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.SuperSetIDs_BusNameRecovery");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseRecoverSuperSetBusNames));
   }
 }
 

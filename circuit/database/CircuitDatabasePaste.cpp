@@ -4,6 +4,7 @@
 // half-way or an undo takes every copy out again.  The group itself stays
 // and can be pasted again.
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -119,7 +120,7 @@ uint8_t TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGridRect& m
     RebuildNetsAndRenumber();
     return result;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.PasteObjectGroup", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabasePasteObjectGroup)), e);
     return pcFailed;
   }
 }

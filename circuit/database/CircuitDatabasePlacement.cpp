@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/LookupIndex.h"
@@ -156,7 +157,7 @@ uint8_t TCircuitDatabase::CheckComponentPlacement(const TDigitComp& comp, TGridP
     }
     return pcDone;
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.CheckComponentPlacement");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseCheckComponentPlacement));
   }
 }
 

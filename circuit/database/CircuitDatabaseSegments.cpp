@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 
@@ -104,7 +105,7 @@ uint8_t TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, TDigitComp
     newSeg = listed;
     return pcDone;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.InsertNewSegm", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertNewSegm)), e);
     newSeg = nullptr;
     return pcFailed;
   }
@@ -287,7 +288,7 @@ void TCircuitDatabase::UndoInsertNewSegm(TInsertedSegmInfo& info) {
     DisposeObject(owned);
     RebuildNetsAndRenumber();
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.UndoInsertNewSegm");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoInsertNewSegm));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/LookupIndex.h"
@@ -219,7 +220,7 @@ bool TCircuitDatabase::ObjectSelectByID(int32_t v, int64_t id) {
     }
     return false;
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.ObjectSelectByID");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseObjectSelectByID));
   }
 }
 
@@ -276,14 +277,14 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
       PushUndoSelectionDelete(undo_, std::move(sub), std::move(named));
     }
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.DeleteSelectedObjectsGroup", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteSelectedObjectsGroup)), e);
     // A deletion that fails part-way records nothing: what was already taken
     // out goes back, newest first, and the nets follow the circuit again.
     while (!sub.empty()) UndoOneStep(sub);
     try {
       RebuildNetsAndRenumber();
     } catch (const std::exception& again) {
-      ReportException("TOComponenti.DeleteSelectedObjectsGroup", again);
+      ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteSelectedObjectsGroup)), again);
     }
   }
   selection_.DeselectAll();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 
@@ -110,7 +111,7 @@ void TCircuitDatabase::GetSplitWiringInfo(const TDigitComp& split, std::string& 
       lowestIndexes[i] = buses[i]->BusFormat.LowestIndex;
     }
   } catch (const std::exception&) {
-    platform::RethrowWithTrace("TOComponenti.GetSplitWiringInfo");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseGetSplitWiringInfo));
   }
 }
 
@@ -148,7 +149,7 @@ bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.UpdateBusTap", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateBusTap)), e);
     return written;
   }
 }
@@ -199,7 +200,7 @@ bool TCircuitDatabase::UpdateSelectedTapIndexes(int direction, bool& upAllowed, 
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.UpdateSelectedTapIndexes", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes)), e);
     return false;
   }
 }
@@ -218,7 +219,7 @@ bool TCircuitDatabase::SaveUndoSelectedTapIndexes(TTapGroupArray& taps) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.SaveUndoSelectedTapIndexes", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes)), e);
     return false;
   }
 }
@@ -233,7 +234,7 @@ void TCircuitDatabase::UndoTapsGroupUpdate(TTapGroupArray& taps) {
     }
     taps.clear();
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.UndoTapsGroupUpdate", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUndoTapsGroupUpdate)), e);
   }
 }
 
@@ -257,7 +258,7 @@ bool TCircuitDatabase::ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFor
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.ChangeBusSegmentSetIndexes", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes)), e);
     return false;
   }
 }
@@ -273,7 +274,7 @@ void TCircuitDatabase::UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info) {
     RebuildNetsAndRenumber();
     SetModified(true);
   } catch (const std::exception&) {
-    platform::RethrowWithTrace("TOComponenti.UndoChangeBusSegmentSetIndexes");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoChangeBusSegmentSetIndexes));
   }
 }
 
@@ -287,7 +288,7 @@ bool TCircuitDatabase::ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& fo
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.ChangeBusLabelFlags", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusLabelFlags)), e);
     return false;
   }
 }
@@ -299,7 +300,7 @@ void TCircuitDatabase::ChangeBusLabelPosition(TDigitComp* bus, int16_t position)
     bus->BusFormat.LabelPosition = position;
     SetModified(true);
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.ChangeBusLabelPosition", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusLabelPosition)), e);
   }
 }
 

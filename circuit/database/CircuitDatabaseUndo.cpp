@@ -3,6 +3,7 @@
 // the reverts of the kinds recorded here.  The journal itself
 // (UndoJournal.h) only keeps the entries.
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -303,7 +304,7 @@ void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
       RebuildNetsAndRenumber();
     }
   } catch (const std::exception& e) {
-    ReportException("TOComponenti.UndoList_UndoOneStep", e);
+    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUndoOneStep)), e);
   }
   if (--reverting_ == 0) erasedNames_.clear();
   // The entry goes whatever happened; a revert that removed entries below it

@@ -23,6 +23,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"
@@ -59,8 +60,8 @@ void NoteRepair(std::vector<std::string>& repairs, const char* what) {
 
 // Puts the trace line in front of the message of the exception being
 // handled; a damaged stream stays recognisable as such.
-[[noreturn]] void RethrowTraced(const char* trace) {
-  platform::RethrowWithTraceKeeping<ECircuitFileError>(trace);
+[[noreturn]] void RethrowTraced(TTraceSite site) {
+  platform::RethrowWithTraceKeeping<ECircuitFileError>(TraceText(site));
 }
 
 std::string WithoutExtension(const std::string& name) {
@@ -369,7 +370,7 @@ void TCircuitDatabase::WriteZLKObject(TStreamWriter& w, TDigitComp& o, bool clip
     }
     if (o.Kind == kindFSM) w.Text(o.AuxData ? o.AuxData->LibraryName() : std::string());
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.WriteZLKObject");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseWriteZLKObject));
   }
 }
 
@@ -397,7 +398,7 @@ void TCircuitDatabase::WriteVEX8FirmWareTo(TStreamWriter& w, TDigitComp& board) 
     w.Int32(static_cast<int32_t>(fw.Contents.size()));
     w.Bytes(fw.Contents.data(), fw.Contents.size());
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.WriteVEX8FirmWareTo");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseWriteVEX8FirmWareTo));
   }
 }
 
@@ -488,7 +489,7 @@ void TCircuitDatabase::ReadFSMstreamFrom(TStreamReader& r, int version, TFSMstre
     record.Size = size;
     record.RefCount = 0;
   } catch (...) {
-    RethrowTraced("TOComponenti.ReadFSMstreamFrom");
+    RethrowTraced(TTraceSite::CircuitDatabaseReadFSMstreamFrom);
   }
 }
 
@@ -513,7 +514,7 @@ void TCircuitDatabase::ReadVEX8FirmWareFrom(TStreamReader& r, int version, TVEX8
     fw.Contents = r.Bytes(static_cast<size_t>(size));
     fw.Size = size;
   } catch (...) {
-    RethrowTraced("TOComponenti.ReadVEX8FirmWareFrom");
+    RethrowTraced(TTraceSite::CircuitDatabaseReadVEX8FirmWareFrom);
   }
 }
 
@@ -606,7 +607,7 @@ uint8_t TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, std::
     fsmFileName = stem;
     return 0;
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.LoadFSMStreamFromFile");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseLoadFSMStreamFromFile));
   }
 }
 
@@ -772,7 +773,7 @@ bool TCircuitDatabase::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::strin
     UpdateBoundingRect(o);
     return true;
   } catch (...) {
-    RethrowTraced("TOComponenti.ReadZLKObject");
+    RethrowTraced(TTraceSite::CircuitDatabaseReadZLKObject);
   }
 }
 

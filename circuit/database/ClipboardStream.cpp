@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitFile.h"
@@ -40,7 +41,7 @@ void TCircuitDatabase::WriteSelectionToStream(std::vector<uint8_t>& stream) {
       }
     }
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.WriteSelectionToStream");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseWriteSelectionToStream));
   }
 }
 
@@ -51,7 +52,7 @@ int TCircuitDatabase::SaveSelectionToClipboard() {
     DoCopyToClipboard(&stream);
     return 0;
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.SaveSelectionToClipboard");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseSaveSelectionToClipboard));
   }
 }
 
@@ -59,7 +60,7 @@ void TCircuitDatabase::SaveCircuitImageToClipboard() {
   try {
     DoCopyToClipboard(nullptr);
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.SaveCircuitImageToClipboard");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseSaveCircuitImageToClipboard));
   }
 }
 
@@ -72,7 +73,7 @@ bool TCircuitDatabase::Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8Fir
     board.Firmware->Placement = TVEX8WindowsPlacement{};
     return true;
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.Paste_SetupAuxData_VEX8");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabasePasteSetupAuxDataVEX8));
   }
 }
 
@@ -96,7 +97,7 @@ bool TCircuitDatabase::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstrea
     }
     return s == 0;
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.Paste_SetupAuxData_MSF");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabasePasteSetupAuxDataMSF));
   }
 }
 
@@ -141,7 +142,7 @@ bool TCircuitDatabase::ReadObjectsFromStream(std::span<const uint8_t> stream, TG
     return false;
   } catch (...) {
     ClearPasteGroup();
-    platform::RethrowWithTrace("TOComponenti.ReadObjectsFromStream");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseReadObjectsFromStream));
   }
 }
 
@@ -151,7 +152,7 @@ bool TCircuitDatabase::ReadObjectsFromClipBoard(TGridRect& rect, int& count) {
     DoPasteFromClipboard(stream);
     return ReadObjectsFromStream(stream, rect, count);
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.ReadObjectsFromClipBoard");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseReadObjectsFromClipBoard));
   }
 }
 
@@ -162,7 +163,7 @@ bool TCircuitDatabase::DuplicatePasteSelection(TGridRect& rect, int& count) {
     WriteSelectionToStream(stream);
     return ReadObjectsFromStream(stream, rect, count);
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.DuplicatePasteSelection");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseDuplicatePasteSelection));
   }
 }
 

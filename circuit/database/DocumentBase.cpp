@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 
@@ -50,7 +51,7 @@ TDigitComp* TDocumentBase::AddItem(std::unique_ptr<TDigitComp> item) {
     SetModified(true);
     return raw;
   } catch (...) {
-    platform::RethrowWithTrace("TODatiClass.AddItem");
+    platform::RethrowWithTrace(TraceText(TTraceSite::DocumentBaseAddItem));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -100,7 +101,7 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
       }
     }
   } catch (...) {
-    platform::RethrowWithTrace("TOComponenti.GlobalErrorCheck");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseGlobalErrorCheck));
   }
 }
 

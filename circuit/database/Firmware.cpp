@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 
@@ -27,7 +28,7 @@ bool TCircuitDatabase::AssemblyLoadVEX8FirmWare(TDigitComp& board) {
     SetModified(true);
     return loaded;
   } catch (const std::exception&) {
-    platform::RethrowWithTrace("TOComponenti.AssemblyLoadVEX8FirmWare");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseAssemblyLoadVEX8FirmWare));
   }
 }
 
@@ -49,7 +50,7 @@ bool TCircuitDatabase::LoadVEX8FlashRom(TDigitComp& board, const std::string& pa
     if (TVEX8Computer* window = BoardWindowOf(board)) window->UpdateCaption(board.Name, board.Firmware->FileName);
     return loaded;
   } catch (const std::exception&) {
-    platform::RethrowWithTrace("TOComponenti.LoadVEX8FlashRom");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseLoadVEX8FlashRom));
   }
 }
 
@@ -61,7 +62,7 @@ void TCircuitDatabase::UndoLoadVEX8FlashRom(TFlashRomInfo& info) {
     AssemblyLoadVEX8FirmWare(board);
     if (TVEX8Computer* window = BoardWindowOf(board)) window->UpdateCaption(board.Name, board.Firmware->FileName);
   } catch (const std::exception&) {
-    platform::RethrowWithTrace("TOComponenti.UndoLoadVEX8FlashRom");
+    platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoLoadVEX8FlashRom));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
@@ -35,11 +36,11 @@ bool HasEditableProperties(int kind) {
 // Runs a mouse handler's work; an exception is shown with the handler's
 // name and text in front and leaves the editor as it was.
 template <class Work>
-void Guarded(TZELKMainForm& form, const char* prefix, Work&& work) {
+void Guarded(TZELKMainForm& form, TTraceSite site, Work&& work) {
   try {
     work();
   } catch (const std::exception& e) {
-    form.Host().ShowException(std::string(prefix) + "\r\n" + e.what());
+    form.Host().ShowException(platform::WithTrace(TraceText(site), e.what()));
   }
 }
 
@@ -158,7 +159,7 @@ void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModi
     TZELKMainForm& form;
     ~TBracket() { form.EndBusy(); }
   } bracket{form_};
-  Guarded(form_, "TZELKMainForm.EventoCircuitoMouseDown: Error during Mouse Down Processing: ", [&] {
+  Guarded(form_, TTraceSite::ZELKEditorCircuitMouseDownEvent, [&] {
     // Presses wait until the error frames are gone.
     if (form_.HighlightTimerActive()) return;
     const TPixelPoint p = form_.DrawingPixel(x, y);
@@ -473,8 +474,7 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
 // --- Move ------------------------------------------------------------------------------------------
 
 void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y) {
-  Guarded(form_, "TZELKMainForm.EventoCircuitoMouseMove: Error during Mouse Move Processing: ",
-          [&] { MoveBy(form_.DrawingPixel(x, y), shift, x, y); });
+  Guarded(form_, TTraceSite::ZELKEditorCircuitMouseMoveEvent, [&] { MoveBy(form_.DrawingPixel(x, y), shift, x, y); });
 }
 
 void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
@@ -612,7 +612,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
 // --- Release ---------------------------------------------------------------------------------------
 
 void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  Guarded(form_, "TZELKMainForm.EventoCircuitoMouseUp: Error during Mouse Up Processing: ", [&] {
+  Guarded(form_, TTraceSite::ZELKEditorCircuitMouseUpEvent, [&] {
     const TPixelPoint p = form_.DrawingPixel(x, y);
     if (button == Qt::LeftButton) {
       ReleaseLeft(p, shift);
@@ -760,7 +760,7 @@ void TZELKEditor::EditorDblClick() {
   // Qt sends the double click in place of the second press, so there is no
   // press of it left to ignore: the next press is a new click.
   ignoreNextPress_ = false;
-  Guarded(form_, "TZELKMainForm.EditorDblClick", [&] {
+  Guarded(form_, TTraceSite::ZELKEditorEditorDblClick, [&] {
     TDigitComp* object = LastPressed();
     if (!EditingAllowed() || !form_.Settings().DoubleClickEnabled || !object) return;
     SetEditorMode(TEditorMode::Select);
@@ -792,7 +792,7 @@ void TZELKEditor::EventTimerMouseOnEditor() {
       form_.ShowPaperName();
     }
   } catch (const std::exception& e) {
-    form_.Host().ShowException(std::string("TZELKMainForm.EventTimerMouseOnEditor\r\n") + e.what());
+    form_.Host().ShowException(platform::WithTrace(TraceText(TTraceSite::ZELKEditorEventTimerMouseOnEditor), e.what()));
   }
 }
 
@@ -887,7 +887,7 @@ void TZELKEditor::SelectEditorTool(TEditorTool tool) {
 
 void TZELKEditor::ChooseInsertKind(int kind) {
   if (!EditingAllowed() || form_.BeginBusy()) return;
-  Guarded(form_, "TZELKMainForm.ChooseInsertKind", [&] {
+  Guarded(form_, TTraceSite::ZELKEditorChooseInsertKind, [&] {
     form_.ResetEditorState();
     ClearSelectionFrame();
     TCircuitDatabase& db = Db();
@@ -913,7 +913,7 @@ void TZELKEditor::ChooseInsertKind(int kind) {
 
 void TZELKEditor::ChooseBusWidth(int width) {
   if (!EditingAllowed() || form_.BeginBusy()) return;
-  Guarded(form_, "TZELKMainForm.ChooseBusWidth", [&] {
+  Guarded(form_, TTraceSite::ZELKEditorChooseBusWidth, [&] {
     form_.ResetEditorState();
     ClearSelectionFrame();
     segments_.SetAutoSizeBus(false);

@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 #include <filesystem>
 
+#include "circuit/values/TraceSites.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ChannelHost.h"
 #include "suite/Channel.h"
@@ -223,7 +224,8 @@ void TZELKMainForm::CreateActivateMolvoIPC() {
       this, "zelk.", -1, options_.Arguments, [this](const std::string& text, int32_t& result) {
         OnMolvoExecCommand(text, result);
       }, ipcHost_, ipcTool_, [this](const std::string& name) { return TimingPlaceForm(TimingWindow(), name); });
-  if (!error.empty()) host_.ShowException(platform::WithTrace("TZELKMainForm.CreateActivateMolvoIPC", error));
+  if (!error.empty())
+    host_.ShowException(platform::WithTrace(TraceText(TTraceSite::ZELKMainFormCreateActivateMolvoIPC), error));
 }
 
 void TZELKMainForm::BuildLayout() {

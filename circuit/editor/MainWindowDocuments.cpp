@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "circuit/values/TraceSites.h"
 #include "suite/ui/Download.h"
 #include "suite/Channel.h"
 #include "suite/Services.h"
@@ -201,8 +202,8 @@ bool TZELKMainForm::SaveCircuit(TSaveKind kind) {
     return false;
   }
   if (!saved) {
-    host_.ShowException(platform::WithTrace("TZELKMainForm.SaveCircuit", "The circuit file \"" + target +
-                                                                             "\" could not be written."));
+    host_.ShowException(platform::WithTrace(TraceText(TTraceSite::ZELKMainFormSaveCircuit),
+                                            "The circuit file \"" + target + "\" could not be written."));
     return false;
   }
   downloadedFile_ = false;

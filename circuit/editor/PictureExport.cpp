@@ -23,10 +23,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/HostServices.h"
 #include "platform/SafeFile.h"
 #include "circuit/editor/PropertiesDialog.h"
 #include "circuit/settings/Settings.h"
+#include "platform/TracedError.h"
 
 namespace zelk::ui {
 
@@ -441,7 +443,8 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
   if (!image.isNull()) bytes = lower == ".png" ? EncodePng(image, ppm_, PictureTitle) : EncodeBmp(image, ppm_);
   if (bytes.isEmpty()) {
     if (OnBox)
-      OnBox("TSaveImageDlg.SaveImageWithName\r\n" + (error.empty() ? std::string("The image could not be made.") : error),
+      OnBox(platform::WithTrace(TraceText(TTraceSite::SaveImageDlgSaveImageWithName),
+                                error.empty() ? std::string("The image could not be made.") : error),
             platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
@@ -450,8 +453,9 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
   if (!platform::ReplaceFileAtomically(name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                                        &failure)) {
     if (OnBox)
-      OnBox("TSaveImageDlg.SaveImageWithName\r\nThe image file \"" + name + "\" could not be written: " +
-                platform::SaveFailureReason(failure) + ".",
+      OnBox(platform::WithTrace(
+                TraceText(TTraceSite::SaveImageDlgSaveImageWithName),
+                "The image file \"" + name + "\" could not be written: " + platform::SaveFailureReason(failure) + "."),
             platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
@@ -477,7 +481,9 @@ void TSaveImageDlg::PreviewImage() {
   std::string error;
   const QImage image = Render(error);
   if (image.isNull()) {
-    if (OnBox) OnBox("TSaveImageDlg.PreviewImage\r\n" + error, platform::MB_OK | platform::MB_ICONERROR);
+    if (OnBox)
+      OnBox(platform::WithTrace(TraceText(TTraceSite::SaveImageDlgPreviewImage), error),
+            platform::MB_OK | platform::MB_ICONERROR);
     return;
   }
   TImagePreviewDlg preview(settings_, this);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 
 namespace zelk::ui {
@@ -208,8 +209,8 @@ void ReadProgramSettings(const std::string& userKey, TProgramOptions& s) {
     }
     store->endGroup();
   } catch (const std::exception& e) {
-    throw platform::ETracedError(std::string("ZELKRegistry.LeggiImpostazioni: ") + "Error during Registry reading: \r\n" +
-                                e.what());
+    throw platform::ETracedError(std::string(TraceText(TTraceSite::ReadProgramSettings)) + ": " +
+                                 "Error during Registry reading: \r\n" + e.what());
   }
 }
 
@@ -228,8 +229,8 @@ void SaveProgramSettings(const std::string& userKey, const TProgramOptions& s) {
     store->endGroup();
     CheckWritten(*store);
   } catch (const std::exception& e) {
-    throw platform::ETracedError(std::string("ZELKRegistry.SalvaImpostazioni: ") + "Error during Registry saving: \r\n" +
-                                e.what());
+    throw platform::ETracedError(std::string(TraceText(TTraceSite::SaveProgramSettings)) + ": " +
+                                 "Error during Registry saving: \r\n" + e.what());
   }
 }
 
@@ -242,8 +243,8 @@ void ReadRecentFileList(const std::string& userKey, TRecentFileList& recent) {
     platform::ReadRecentFiles(*store, recent);
     store->endGroup();
   } catch (const std::exception& e) {
-    throw platform::ETracedError(std::string("ZELKRegistry.LeggiFileRecenti: ") + "Error during Registry reading: \r\n" +
-                                e.what());
+    throw platform::ETracedError(std::string(TraceText(TTraceSite::ReadRecentFileList)) + ": " +
+                                 "Error during Registry reading: \r\n" + e.what());
   }
 }
 
@@ -255,8 +256,8 @@ void SaveRecentFileList(const std::string& userKey, const TRecentFileList& recen
     store->endGroup();
     CheckWritten(*store);
   } catch (const std::exception& e) {
-    throw platform::ETracedError(std::string("ZELKRegistry.SalvaFileRecenti: ") + "Error during Registry saving: \r\n" +
-                                e.what());
+    throw platform::ETracedError(std::string(TraceText(TTraceSite::SaveRecentFileList)) + ": " +
+                                 "Error during Registry saving: \r\n" + e.what());
   }
 }
 

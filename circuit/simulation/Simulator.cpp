@@ -3,6 +3,7 @@
 
 #include "circuit/simulation/Simulator.h"
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -76,7 +77,7 @@ void TSimulator::CompileNetwork() {
     SetKernelDelays();
     PostInitialEvents();
   } catch (...) {
-    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.CompileNetwork");
+    platform::RethrowWithTraceKeeping<ESimulatorError>(TraceText(TTraceSite::SimulatorCompileNetwork));
   }
 }
 
@@ -86,7 +87,7 @@ void TSimulator::BuildNetwork() {
     BuildKernelNetwork();
     BuildObservedList();
   } catch (...) {
-    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.BuildNetwork");
+    platform::RethrowWithTraceKeeping<ESimulatorError>(TraceText(TTraceSite::SimulatorBuildNetwork));
   }
 }
 

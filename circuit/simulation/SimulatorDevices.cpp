@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -121,7 +122,7 @@ void TSimulator::OutSignalChanged(int32_t id, const TTransitionItem& item, const
         break;
     }
   } catch (...) {
-    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.OutSignalChanged");
+    platform::RethrowWithTraceKeeping<ESimulatorError>(TraceText(TTraceSite::SimulatorOutSignalChanged));
   }
 }
 

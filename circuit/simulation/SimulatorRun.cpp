@@ -7,6 +7,7 @@
 #include <array>
 #include <limits>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -627,7 +628,7 @@ uint8_t TSimulator::ContinueSimulationTiming() {
     PrevStartTime = StartTime;
     StartTime = KernelTime;
     SavedEndTime = 0;
-    platform::RethrowWithTraceKeeping<ESimulatorError>("TOSimulatore.ContinueSimulationTiming");
+    platform::RethrowWithTraceKeeping<ESimulatorError>(TraceText(TTraceSite::SimulatorContinueSimulationTiming));
   }
 }
 

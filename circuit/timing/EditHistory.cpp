@@ -7,23 +7,23 @@ namespace zelk {
 
 namespace {
 
-bool RecordFitsKind(uint8_t kind, const TEditRecord& record) {
+bool RecordFitsKind(TEditKind kind, const TEditRecord& record) {
   switch (kind) {
-    case ekInitValueBinary:
+    case TEditKind::InitValueBinary:
       return std::holds_alternative<TInitialValueRecord>(record);
-    case ekInitValueArray4:
-    case ekInitValueArray8:
+    case TEditKind::InitValueArray4:
+    case TEditKind::InitValueArray8:
       return std::holds_alternative<TArrayInitialValueRecord>(record);
-    case ekClockGeneratorParams:
+    case TEditKind::ClockGeneratorParams:
       return std::holds_alternative<TClockParamsRecord>(record);
-    case ekInitMSFObservedTracks:
-    case ekInitMicroObservedTracks:
+    case TEditKind::InitMSFObservedTracks:
+    case TEditKind::InitMicroObservedTracks:
       return std::holds_alternative<TObservedTracksRecord>(record);
-    case ekInsertInput:
+    case TEditKind::InsertInput:
       return std::holds_alternative<TInsertRecord>(record);
-    case ekMoveInput:
+    case TEditKind::MoveInput:
       return std::holds_alternative<TMoveRecord>(record);
-    case ekDeleteInput:
+    case TEditKind::DeleteInput:
       return std::holds_alternative<TDeleteRecord>(record);
     default:
       return false;
@@ -32,56 +32,56 @@ bool RecordFitsKind(uint8_t kind, const TEditRecord& record) {
 
 }  // namespace
 
-void TEditHistory::Add(uint8_t kind, TEditRecord record) {
+void TEditHistory::Add(TEditKind kind, TEditRecord record) {
   if (!RecordFitsKind(kind, record)) throw std::invalid_argument("Edit record does not fit its kind");
   redo_.clear();
   undo_.push_back({kind, std::move(record)});
 }
 
-std::string TEditHistory::UndoCaptionOf(uint8_t kind) {
+std::string TEditHistory::UndoCaptionOf(TEditKind kind) {
   switch (kind) {
-    case ekInitValueBinary:
+    case TEditKind::InitValueBinary:
       return "Undo Initial Binary Value Change";
-    case ekInitValueArray4:
+    case TEditKind::InitValueArray4:
       return "Undo Initial Array Value Change (4 bits)";
-    case ekInitValueArray8:
+    case TEditKind::InitValueArray8:
       return "Undo Initial Array Value Change (8 bits)";
-    case ekClockGeneratorParams:
+    case TEditKind::ClockGeneratorParams:
       return "Undo Clock Parameters Change";
-    case ekInitMSFObservedTracks:
+    case TEditKind::InitMSFObservedTracks:
       return "Undo Finite State Machine Signal Tracing Change";
-    case ekInitMicroObservedTracks:
+    case TEditKind::InitMicroObservedTracks:
       return "Undo Micro Computer Signal Tracing Change";
-    case ekInsertInput:
+    case TEditKind::InsertInput:
       return "Undo Edge Insert|Undo Signal Edge Insert Command";
-    case ekMoveInput:
+    case TEditKind::MoveInput:
       return "Undo Edge Move|Undo Signal Edge Move Command";
-    case ekDeleteInput:
+    case TEditKind::DeleteInput:
       return "Undo Edge Delete|Undo Signal Edge Delete Command";
     default:
       return "Undo|Undo the previous signal editor operation";
   }
 }
 
-std::string TEditHistory::RedoCaptionOf(uint8_t kind) {
+std::string TEditHistory::RedoCaptionOf(TEditKind kind) {
   switch (kind) {
-    case ekInitValueBinary:
+    case TEditKind::InitValueBinary:
       return "Redo Initial Binary Value Change";
-    case ekInitValueArray4:
+    case TEditKind::InitValueArray4:
       return "Redo Initial Array Value Change (4 bits)";
-    case ekInitValueArray8:
+    case TEditKind::InitValueArray8:
       return "Redo Initial Array Value Change (8 bits)";
-    case ekClockGeneratorParams:
+    case TEditKind::ClockGeneratorParams:
       return "Redo Clock Parameters Change";
-    case ekInitMSFObservedTracks:
+    case TEditKind::InitMSFObservedTracks:
       return "Redo Finite State Machine Signal Tracing Change";
-    case ekInitMicroObservedTracks:
+    case TEditKind::InitMicroObservedTracks:
       return "Redo Micro Computer Signal Tracing Change";
-    case ekInsertInput:
+    case TEditKind::InsertInput:
       return "Redo Edge Insert|Redo Signal Edge Insert Command";
-    case ekMoveInput:
+    case TEditKind::MoveInput:
       return "Redo Edge Move|Redo Signal Edge Move Command";
-    case ekDeleteInput:
+    case TEditKind::DeleteInput:
       return "Redo Edge Delete|Redo Signal Edge Delete Command";
     default:
       return "Redo|Redo the previous signal editor operation";
@@ -91,47 +91,47 @@ std::string TEditHistory::RedoCaptionOf(uint8_t kind) {
 void TEditHistory::Apply(TEditEntry& entry, bool undo) {
   TTransitions& s = store_;
   switch (entry.Kind) {
-    case ekInitValueBinary: {
+    case TEditKind::InitValueBinary: {
       auto& r = std::get<TInitialValueRecord>(entry.Record);
       undo ? s.UndoChangeInitialBinaryTransition(r) : s.RedoChangeInitialBinaryTransition(r);
       break;
     }
-    case ekInitValueArray4: {
+    case TEditKind::InitValueArray4: {
       auto& r = std::get<TArrayInitialValueRecord>(entry.Record);
       undo ? s.UndoChangeInitialArray4Transition(r) : s.RedoChangeInitialArray4Transition(r);
       break;
     }
-    case ekInitValueArray8: {
+    case TEditKind::InitValueArray8: {
       auto& r = std::get<TArrayInitialValueRecord>(entry.Record);
       undo ? s.UndoChangeInitialArray8Transition(r) : s.RedoChangeInitialArray8Transition(r);
       break;
     }
-    case ekClockGeneratorParams: {
+    case TEditKind::ClockGeneratorParams: {
       auto& r = std::get<TClockParamsRecord>(entry.Record);
       undo ? s.UndoChangeClockGeneratorParams(r) : s.RedoChangeClockGeneratorParams(r);
       break;
     }
-    case ekInitMSFObservedTracks: {
+    case TEditKind::InitMSFObservedTracks: {
       auto& r = std::get<TObservedTracksRecord>(entry.Record);
       undo ? s.UndoChangeMSFObservedTracks(r) : s.RedoChangeMSFObservedTracks(r);
       break;
     }
-    case ekInitMicroObservedTracks: {
+    case TEditKind::InitMicroObservedTracks: {
       auto& r = std::get<TObservedTracksRecord>(entry.Record);
       undo ? s.UndoChangeMicroObservedTracks(r) : s.RedoChangeMicroObservedTracks(r);
       break;
     }
-    case ekInsertInput: {
+    case TEditKind::InsertInput: {
       auto& r = std::get<TInsertRecord>(entry.Record);
       undo ? s.UndoInsertInputTransition(r) : s.RedoInsertInputTransition(r);
       break;
     }
-    case ekMoveInput: {
+    case TEditKind::MoveInput: {
       auto& r = std::get<TMoveRecord>(entry.Record);
       undo ? s.UndoMoveInputTransition(r) : s.RedoMoveInputTransition(r);
       break;
     }
-    case ekDeleteInput: {
+    case TEditKind::DeleteInput: {
       auto& r = std::get<TDeleteRecord>(entry.Record);
       undo ? s.UndoDeleteInputTransition(r) : s.RedoDeleteInputTransition(r);
       break;

@@ -16,24 +16,24 @@
 namespace zelk {
 
 // Entry kinds.
-enum TEditKind : uint8_t {
-  ekNone = 0,
-  ekInitValueBinary = 1,
-  ekInitValueArray4 = 2,
-  ekInitValueArray8 = 3,
-  ekClockGeneratorParams = 4,
-  ekInitMSFObservedTracks = 5,
-  ekInitMicroObservedTracks = 6,
-  ekInsertInput = 7,
-  ekMoveInput = 8,
-  ekDeleteInput = 9,
+enum class TEditKind : uint8_t {
+  None = 0,
+  InitValueBinary = 1,
+  InitValueArray4 = 2,
+  InitValueArray8 = 3,
+  ClockGeneratorParams = 4,
+  InitMSFObservedTracks = 5,
+  InitMicroObservedTracks = 6,
+  InsertInput = 7,
+  MoveInput = 8,
+  DeleteInput = 9,
 };
 
 using TEditRecord = std::variant<TInitialValueRecord, TArrayInitialValueRecord, TClockParamsRecord, TObservedTracksRecord,
                                  TInsertRecord, TMoveRecord, TDeleteRecord>;
 
 struct TEditEntry {
-  uint8_t Kind = ekNone;
+  TEditKind Kind = TEditKind::None;
   TEditRecord Record;
 };
 
@@ -43,15 +43,15 @@ class TEditHistory {
 
   // A new edit: the redo list is emptied and the entry appended to the undo
   // list.  The record's type must fit the kind.
-  void Add(uint8_t kind, TEditRecord record);
+  void Add(TEditKind kind, TEditRecord record);
 
   bool UndoEmpty() const { return undo_.empty(); }
   bool RedoEmpty() const { return redo_.empty(); }
-  uint8_t LastUndoKind() const { return undo_.empty() ? uint8_t{ekNone} : undo_.back().Kind; }
-  uint8_t LastRedoKind() const { return redo_.empty() ? uint8_t{ekNone} : redo_.back().Kind; }
+  TEditKind LastUndoKind() const { return undo_.empty() ? TEditKind::None : undo_.back().Kind; }
+  TEditKind LastRedoKind() const { return redo_.empty() ? TEditKind::None : redo_.back().Kind; }
   // Action caption and hint, separated by "|" where the kind has a hint.
-  static std::string UndoCaptionOf(uint8_t kind);
-  static std::string RedoCaptionOf(uint8_t kind);
+  static std::string UndoCaptionOf(TEditKind kind);
+  static std::string RedoCaptionOf(TEditKind kind);
   std::string UndoCaption() const { return UndoCaptionOf(LastUndoKind()); }
   std::string RedoCaption() const { return RedoCaptionOf(LastRedoKind()); }
 

@@ -7,6 +7,7 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TransitionStore.h"
+#include "circuit/values/TraceSites.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
@@ -86,7 +87,7 @@ TItemManager::TItemManager(TObservedList* list, uint32_t maskLow, uint32_t maskH
         break;
     }
   } catch (...) {
-    RethrowTimingTrace("TItemManager.Create");
+    RethrowTimingTrace(TTraceSite::ItemManagerConstructor);
   }
 }
 
@@ -221,13 +222,15 @@ void TItemManager::UpdateIntegerTrack(int first, int count) {
     const int last = std::min(first + count, TrackCount() - 1);
     if (first < 0 || last < first + 1 || last > 127) return;
     TSignalList* integer = Track(first);
-    if (integer->ListKind() == lkWave) return;
+    if (integer->ListKind() == TListKind::Wave) return;
     const int bits = last - first;
     std::vector<int64_t> position(static_cast<size_t>(bits), 0);
     std::vector<uint8_t> level(static_cast<size_t>(bits), tvLow);
     integer->FreeIntegerItems();
     auto track = [&](int b) { return Track(first + 1 + b); };
-    auto usable = [&](int b) { return track(b)->ListKind() == lkWave && position[static_cast<size_t>(b)] < track(b)->Count(); };
+    auto usable = [&](int b) {
+      return track(b)->ListKind() == TListKind::Wave && position[static_cast<size_t>(b)] < track(b)->Count();
+    };
     while (true) {
       bool any = false;
       int64_t t = 0;
@@ -253,7 +256,7 @@ void TItemManager::UpdateIntegerTrack(int first, int count) {
       integer->AppendIntegerItem(t, undefined ? kIntUnknown : value);
     }
   } catch (...) {
-    RethrowTimingTrace("TItemManager.UpdateIntegerTrack");
+    RethrowTimingTrace(TTraceSite::ItemManagerUpdateIntegerTrack);
   }
 }
 
@@ -329,7 +332,7 @@ int64_t TItemManager::NextBitChangeTime(int first, int last, int64_t from) const
   int64_t best = -1;
   for (int t = std::max(first, 0); t <= last && t < TrackCount(); ++t) {
     const TSignalList* track = Track(t);
-    if (track->ListKind() != lkWave || track->Count() == 0) continue;
+    if (track->ListKind() != TListKind::Wave || track->Count() == 0) continue;
     int64_t index;
     track->FindCluster(from, index);
     for (int64_t i = index + 1; i < track->Count(); ++i) {
@@ -348,9 +351,10 @@ int64_t TItemManager::NextBitChangeTime(int first, int last, int64_t from) const
 
 TSignalList* TItemManager::EditTrack(int32_t track) const { return IsInputTrack(track) ? Track(track) : nullptr; }
 
-TSignalList& TItemManager::ReplayTrack(int32_t track, std::string_view method) const {
+TSignalList& TItemManager::ReplayTrack(int32_t track, TTraceSite site) const {
   TSignalList* list = EditTrack(track);
-  if (!list) throw platform::ETracedError(std::string(method) + "\r\nEdit record does not match the signal list");
+  if (!list)
+    throw platform::ETracedError(platform::WithTrace(TraceText(site), "Edit record does not match the signal list"));
   return *list;
 }
 
@@ -374,7 +378,7 @@ void TItemManager::RedoChangeInitialBinaryTransition(TInitialValueRecord& record
   if (TSignalList* track = Track(0)) track->RedoChangeInitialBinaryTransition(record);
 }
 
-bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
+bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site) {
   try {
     if (DipBits() != bits) return false;
     const int32_t value = record.NewValue;
@@ -383,8 +387,8 @@ bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits
     bool any = false;
     for (int i = 1; i <= bits; ++i) {
       const TInitialChange change = Track(i)->CheckInitialValueChange(IntegerBitValue(i - 1, value));
-      if (change == icRefused) return false;
-      any |= change == icChanged;
+      if (change == TInitialChange::Refused) return false;
+      any |= change == TInitialChange::Changed;
     }
     if (!any) return false;
     TObservedSignal* entry = ObservedEntry();
@@ -409,11 +413,11 @@ bool TItemManager::ChangeInitialArray(TArrayInitialValueRecord& record, int bits
     if (entry) entry->InitialValue = value;
     return true;
   } catch (...) {
-    RethrowTimingTrace(trace);
+    RethrowTimingTrace(site);
   }
 }
 
-void TItemManager::RestoreInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
+void TItemManager::RestoreInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site) {
   try {
     if (DipBits() != bits) throw platform::ETracedError("Edit record does not match the track group");
     for (int i = 1; i <= bits; ++i) {
@@ -429,11 +433,11 @@ void TItemManager::RestoreInitialArray(TArrayInitialValueRecord& record, int bit
     UpdateIntegerTrack(0, bits);
     if (TObservedSignal* entry = ObservedEntry()) entry->InitialValue = record.OldValue;
   } catch (...) {
-    RethrowTimingTrace(trace);
+    RethrowTimingTrace(site);
   }
 }
 
-void TItemManager::ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace) {
+void TItemManager::ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site) {
   try {
     if (DipBits() != bits) throw platform::ETracedError("Edit record does not match the track group");
     for (int i = 1; i <= bits; ++i) {
@@ -451,32 +455,32 @@ void TItemManager::ReapplyInitialArray(TArrayInitialValueRecord& record, int bit
     UpdateIntegerTrack(0, bits);
     if (TObservedSignal* entry = ObservedEntry()) entry->InitialValue = record.NewValue;
   } catch (...) {
-    RethrowTimingTrace(trace);
+    RethrowTimingTrace(site);
   }
 }
 
 bool TItemManager::ChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  return ChangeInitialArray(record, 4, "TItemManager.ChangeInitialArray4Transition");
+  return ChangeInitialArray(record, 4, TTraceSite::ItemManagerChangeInitialArray4Transition);
 }
 
 void TItemManager::UndoChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  RestoreInitialArray(record, 4, "TItemManager.UndoChangeInitialArray4Transition");
+  RestoreInitialArray(record, 4, TTraceSite::ItemManagerUndoChangeInitialArray4Transition);
 }
 
 void TItemManager::RedoChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  ReapplyInitialArray(record, 4, "TItemManager.RedoChangeInitialArray4Transition");
+  ReapplyInitialArray(record, 4, TTraceSite::ItemManagerRedoChangeInitialArray4Transition);
 }
 
 bool TItemManager::ChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  return ChangeInitialArray(record, 8, "TItemManager.ChangeInitialArray8Transition");
+  return ChangeInitialArray(record, 8, TTraceSite::ItemManagerChangeInitialArray8Transition);
 }
 
 void TItemManager::UndoChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  RestoreInitialArray(record, 8, "TItemManager.UndoChangeInitialArray8Transition");
+  RestoreInitialArray(record, 8, TTraceSite::ItemManagerUndoChangeInitialArray8Transition);
 }
 
 void TItemManager::RedoChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  ReapplyInitialArray(record, 8, "TItemManager.RedoChangeInitialArray8Transition");
+  ReapplyInitialArray(record, 8, TTraceSite::ItemManagerRedoChangeInitialArray8Transition);
 }
 
 bool TItemManager::ChangeClockGeneratorParams(TClockParamsRecord& record) {
@@ -495,7 +499,7 @@ void TItemManager::RedoChangeClockGeneratorParams(TClockParamsRecord& record) {
 }
 
 // The observed tracks of a state-machine block (FSM) or a board (micro).
-bool TItemManager::ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, std::string_view trace) {
+bool TItemManager::ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, TTraceSite site) {
   try {
     if (kind_ != kind) return false;
     record.OldMask = observedMask_;
@@ -503,16 +507,15 @@ bool TItemManager::ChangeObservedTracks(TObservedTracksRecord& record, uint8_t k
     SetObservedMaskOfKind(record.TrackRecord, record.NewMask);
     return true;
   } catch (...) {
-    RethrowTimingTrace(trace);
+    RethrowTimingTrace(site);
   }
 }
 
-void TItemManager::RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind,
-                                         std::string_view trace) {
+void TItemManager::RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind, TTraceSite site) {
   try {
     if (kind_ == kind) SetObservedMaskOfKind(trackRecord, mask);
   } catch (...) {
-    RethrowTimingTrace(trace);
+    RethrowTimingTrace(site);
   }
 }
 
@@ -522,27 +525,31 @@ void TItemManager::SetObservedMaskOfKind(TTrackMaskHolder* trackRecord, uint64_t
 }
 
 bool TItemManager::ChangeMSFObservedTracks(TObservedTracksRecord& record) {
-  return ChangeObservedTracks(record, kKindFSM, "TItemManager.ChangeMSFObservedTracks");
+  return ChangeObservedTracks(record, kKindFSM, TTraceSite::ItemManagerChangeMSFObservedTracks);
 }
 
 void TItemManager::UndoChangeMSFObservedTracks(TObservedTracksRecord& record) {
-  RestoreObservedTracks(record.TrackRecord, record.OldMask, kKindFSM, "TItemManager.UndoChangeMSFObservedTracks");
+  RestoreObservedTracks(record.TrackRecord, record.OldMask, kKindFSM,
+                        TTraceSite::ItemManagerUndoChangeMSFObservedTracks);
 }
 
 void TItemManager::RedoChangeMSFObservedTracks(TObservedTracksRecord& record) {
-  RestoreObservedTracks(record.TrackRecord, record.NewMask, kKindFSM, "TItemManager.RedoChangeMSFObservedTracks");
+  RestoreObservedTracks(record.TrackRecord, record.NewMask, kKindFSM,
+                        TTraceSite::ItemManagerRedoChangeMSFObservedTracks);
 }
 
 bool TItemManager::ChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  return ChangeObservedTracks(record, kKindMicro, "TItemManager.ChangeMicroObservedTracks");
+  return ChangeObservedTracks(record, kKindMicro, TTraceSite::ItemManagerChangeMicroObservedTracks);
 }
 
 void TItemManager::UndoChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  RestoreObservedTracks(record.TrackRecord, record.OldMask, kKindMicro, "TItemManager.UndoChangeMicroObservedTracks");
+  RestoreObservedTracks(record.TrackRecord, record.OldMask, kKindMicro,
+                        TTraceSite::ItemManagerUndoChangeMicroObservedTracks);
 }
 
 void TItemManager::RedoChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  RestoreObservedTracks(record.TrackRecord, record.NewMask, kKindMicro, "TItemManager.RedoChangeMicroObservedTracks");
+  RestoreObservedTracks(record.TrackRecord, record.NewMask, kKindMicro,
+                        TTraceSite::ItemManagerRedoChangeMicroObservedTracks);
 }
 
 bool TItemManager::DeleteInputTransition(TDeleteRecord& record) {
@@ -553,12 +560,12 @@ bool TItemManager::DeleteInputTransition(TDeleteRecord& record) {
 }
 
 void TItemManager::UndoDeleteInputTransition(TDeleteRecord& record) {
-  ReplayTrack(record.TrackNumber, "TSignalList.UndoDeleteInputTransition").UndoDeleteInputTransition(record);
+  ReplayTrack(record.TrackNumber, TTraceSite::SignalListUndoDeleteInputTransition).UndoDeleteInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
 void TItemManager::RedoDeleteInputTransition(TDeleteRecord& record) {
-  ReplayTrack(record.TrackNumber, "TSignalList.RedoDeleteInputTransition").RedoDeleteInputTransition(record);
+  ReplayTrack(record.TrackNumber, TTraceSite::SignalListRedoDeleteInputTransition).RedoDeleteInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
@@ -570,12 +577,12 @@ bool TItemManager::InsertInputTransition(TInsertRecord& record, uint8_t code, in
 }
 
 void TItemManager::UndoInsertInputTransition(TInsertRecord& record) {
-  ReplayTrack(record.TrackNumber, "TSignalList.UndoInsertInputTransition").UndoInsertInputTransition(record);
+  ReplayTrack(record.TrackNumber, TTraceSite::SignalListUndoInsertInputTransition).UndoInsertInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
 void TItemManager::RedoInsertInputTransition(TInsertRecord& record) {
-  ReplayTrack(record.TrackNumber, "TSignalList.RedoInsertInputTransition").RedoInsertInputTransition(record);
+  ReplayTrack(record.TrackNumber, TTraceSite::SignalListRedoInsertInputTransition).RedoInsertInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
@@ -588,12 +595,12 @@ bool TItemManager::MoveInputTransition(TMoveRecord& record, int64_t newTime, int
 }
 
 void TItemManager::UndoMoveInputTransition(TMoveRecord& record) {
-  ReplayTrack(record.TrackNumber, "TSignalList.UndoMoveInputTransition").UndoMoveInputTransition(record);
+  ReplayTrack(record.TrackNumber, TTraceSite::SignalListUndoMoveInputTransition).UndoMoveInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
 void TItemManager::RedoMoveInputTransition(TMoveRecord& record) {
-  ReplayTrack(record.TrackNumber, "TSignalList.RedoMoveInputTransition").RedoMoveInputTransition(record);
+  ReplayTrack(record.TrackNumber, TTraceSite::SignalListRedoMoveInputTransition).RedoMoveInputTransition(record);
   RebuildAfterEdgeEdit(record.TrackNumber);
 }
 
@@ -629,7 +636,7 @@ void TItemManager::StorePackedTransitions(const std::string& name) {
     vector->UnitsFlag = 0;
     if (kind_ == kKindClock) continue;
     const TSignalList* track = BitTrack(bit);
-    if (!track || track->ListKind() != lkWave) continue;
+    if (!track || track->ListKind() != TListKind::Wave) continue;
     int64_t previous = 0;
     for (int64_t i = 1; i < track->Count(); ++i) {
       if (track->EntryCode(i) == track->EntryCode(i - 1)) continue;
@@ -681,7 +688,7 @@ int64_t TItemManager::LoadPackedTransitions(const std::string& name) {
     if (DipBits() > 0) UpdateIntegerTrack(0, DipBits());
     return last;
   } catch (...) {
-    RethrowTimingTrace("TItemManager.LoadPackedTransitions");
+    RethrowTimingTrace(TTraceSite::ItemManagerLoadPackedTransitions);
   }
 }
 

@@ -16,8 +16,8 @@
 
 namespace zelk {
 
-void RethrowTimingTrace(std::string_view trace) {
-  platform::RethrowWithTraceKeeping<ELargeListError, EOutOfClusterSpace, EInputVectorError>(trace);
+void RethrowTimingTrace(TTraceSite site) {
+  platform::RethrowWithTraceKeeping<ELargeListError, EOutOfClusterSpace, EInputVectorError>(TraceText(site));
 }
 
 namespace {
@@ -238,7 +238,7 @@ TLargeList::TLargeList(int pageShift, int64_t maxSize) : maxSize_(std::clamp<int
     pageSize_ = int64_t{1} << pageShift;
     pageMask_ = pageSize_ - 1;
   } catch (...) {
-    RethrowTimingTrace("TLargeList.Create");
+    RethrowTimingTrace(TTraceSite::LargeListConstructor);
   }
 }
 
@@ -289,7 +289,7 @@ int64_t TLargeList::AddSlow(void* item) {
     count_ = index + 1;
     return index;
   } catch (...) {
-    RethrowTimingTrace("TLargeList.Add");
+    RethrowTimingTrace(TTraceSite::LargeListAddSlow);
   }
 }
 
@@ -339,7 +339,7 @@ void TLargeList::Insert(int64_t index, void* item) {
     room.insert(slot, carried);
     ++count_;
   } catch (...) {
-    RethrowTimingTrace("TLargeList.Insert");
+    RethrowTimingTrace(TTraceSite::LargeListInsert);
   }
 }
 
@@ -367,7 +367,7 @@ void TLargeList::Delete(int64_t index) {
       ++next;
     }
   } catch (...) {
-    RethrowTimingTrace("TLargeList.Delete");
+    RethrowTimingTrace(TTraceSite::LargeListDelete);
   }
 }
 

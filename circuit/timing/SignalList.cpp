@@ -8,6 +8,7 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TransitionStore.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk {
 
@@ -93,19 +94,19 @@ TSignalList::TSignalList(TObservedList* owner, int32_t trackNumber, const std::s
     if (const TDigitComp* component = Component()) componentKind_ = component->Kind;
     if (IsClockGenerator()) CreateClockTemplates();
   } catch (...) {
-    RethrowTimingTrace("TSignalList.Create");
+    RethrowTimingTrace(TTraceSite::SignalListConstructor);
   }
 }
 
 TSignalList::~TSignalList() { FreeEntries(); }
 
 void TSignalList::NoteEntryType(TEntryType type) {
-  if (entryType_ == etNone) entryType_ = type;
+  if (entryType_ == TEntryType::None) entryType_ = type;
 }
 
 void TSignalList::FreeEntries() {
   // Integer items all live in the arena.
-  if (entryType_ == etClusters) {
+  if (entryType_ == TEntryType::Clusters) {
     for (int64_t i = Count() - 1; i >= 0; --i) {
       void* entry = TLargeList::At(i);
       if (!IsCompactSlot(entry)) TTransitionCluster::Free(static_cast<TTransitionCluster*>(entry));
@@ -113,7 +114,7 @@ void TSignalList::FreeEntries() {
   }
   Clear();
   FreeArena();
-  entryType_ = etNone;
+  entryType_ = TEntryType::None;
   scanEntry_ = nullptr;
   scanIndex_ = -2;
   lookCount_ = 0;
@@ -224,7 +225,7 @@ void* TSignalList::Get(int64_t index) const {
 
 void* TSignalList::Resolve(int64_t index) const {
   void* slot = TLargeList::At(index);
-  if (entryType_ != etClusters) return slot;
+  if (entryType_ != TEntryType::Clusters) return slot;
   // The list is never const itself: only its readers are.
   TSignalList& self = const_cast<TSignalList&>(*this);
   if (IsCompactSlot(slot)) {
@@ -397,7 +398,7 @@ TClusterPtr TSignalList::NewEdgeCluster(uint8_t code, int64_t time) const {
 
 void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
   try {
-    if (entryType_ == etIntegers) return;
+    if (entryType_ == TEntryType::Integers) return;
     const uint8_t code = IntegerToTraceValue(value);
     if (mode == 1) {
       if (Count() == 1) {
@@ -408,12 +409,12 @@ void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
       TClusterPtr first = NewEdgeCluster(code, time);
       Add(first.get());
       first.release();
-      NoteEntryType(etClusters);
+      NoteEntryType(TEntryType::Clusters);
       lastPen_ = {{kInitialItemTime, 0}, {kInitialItemTime, 0}};
     }
-    listKind_ = lkWave;
+    listKind_ = TListKind::Wave;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.InitFirstWaveItem");
+    RethrowTimingTrace(TTraceSite::SignalListInitFirstWaveItem);
   }
 }
 
@@ -421,22 +422,22 @@ void TSignalList::InitFirstIntegerItem(int32_t value, int mode, int64_t time) {
   try {
     if (mode == 1 || Count() != 0) return;
     AddIntegerEntry(time, value);
-    listKind_ = lkInteger;
+    listKind_ = TListKind::Integer;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.InitFirstIntegerItem");
+    RethrowTimingTrace(TTraceSite::SignalListInitFirstIntegerItem);
   }
 }
 
 int TSignalList::AddInputTransition(uint8_t code, int64_t time) {
   try {
-    if (entryType_ == etIntegers) throw platform::ETracedError("Edge added to an integer track");
+    if (entryType_ == TEntryType::Integers) throw platform::ETracedError("Edge added to an integer track");
     TClusterPtr edge = NewEdgeCluster(code, time);
     Add(edge.get());
     edge.release();
-    NoteEntryType(etClusters);
+    NoteEntryType(TEntryType::Clusters);
     return 0;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListAddInputTransition);
   }
 }
 
@@ -446,7 +447,7 @@ int TSignalList::AddInputTransition(uint8_t code, int64_t time) {
 TTransitionCluster* TSignalList::CurrentCluster() {
   // The current cluster is always the last entry of a wave list (a compact
   // one after a truncation turns back into a block).
-  if (entryType_ != etClusters || Count() == 0) return nullptr;
+  if (entryType_ != TEntryType::Clusters || Count() == 0) return nullptr;
   void* slot = TLargeList::At(Count() - 1);
   return static_cast<TTransitionCluster*>(IsCompactSlot(slot) ? Resolve(Count() - 1) : slot);
 }
@@ -544,7 +545,7 @@ void TSignalList::AddWaveItem(const TTransitionItem& item, const TPenPoints& pen
     }
     lastPen_ = pen;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddWaveItem");
+    RethrowTimingTrace(TTraceSite::SignalListAddWaveItem);
   }
 }
 
@@ -587,7 +588,7 @@ bool TSignalList::WordsFollow(uint8_t code, int64_t time, int64_t step, int64_t 
     }
     return true;
   }();
-  if (!itemsDecode || code > tvHigh || step <= 0 || entryType_ != etClusters || Count() == 0 || !openBlock_ ||
+  if (!itemsDecode || code > tvHigh || step <= 0 || entryType_ != TEntryType::Clusters || Count() == 0 || !openBlock_ ||
       GetRiseDelay() != 0 || GetFallDelay() != 0)
     return false;
   if (TLargeList::At(Count() - 1) != openBlock_) return false;
@@ -678,7 +679,7 @@ void TSignalList::AddAlternatingEdges(uint8_t firstCode, int64_t firstTime, int6
     }
     WriteWords(code, time, step, left);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddAlternatingEdges");
+    RethrowTimingTrace(TTraceSite::SignalListAddAlternatingEdges);
   }
 }
 
@@ -702,7 +703,7 @@ void TSignalList::AddAlternatingEdgesAt(uint8_t firstCode, const int64_t* times,
 }
 
 void TSignalList::AddIntegerItems(const int32_t* values, const int64_t* times, int64_t count) {
-  if (count <= 0 || !recordingOn_ || entryType_ == etClusters) return;
+  if (count <= 0 || !recordingOn_ || entryType_ == TEntryType::Clusters) return;
   // Every value is kept on a board's instruction track: from the last
   // item's time on, each call would append.
   const bool everyValue = componentKind_ == kKindMicro && trackNumber_ == 1;
@@ -730,11 +731,11 @@ void TSignalList::AddIntegerEntry(int64_t time, int32_t value) {
     slabUsed_ -= sizeof(TIntegerItem);
     throw;
   }
-  NoteEntryType(etIntegers);
+  NoteEntryType(TEntryType::Integers);
 }
 
 void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
-  if (!recordingOn_ || entryType_ == etClusters) return;
+  if (!recordingOn_ || entryType_ == TEntryType::Clusters) return;
   try {
     const int64_t count = Count();
     const bool everyValue = componentKind_ == kKindMicro && trackNumber_ == 1;
@@ -759,17 +760,17 @@ void TSignalList::AddIntegerItem(int32_t value, int64_t time) {
       }
     }
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AddIntegerItem");
+    RethrowTimingTrace(TTraceSite::SignalListAddIntegerItem);
   }
 }
 
 void TSignalList::AppendIntegerItem(int64_t time, int32_t value) {
-  if (entryType_ == etClusters) return;
+  if (entryType_ == TEntryType::Clusters) return;
   try {
     AddIntegerEntry(time, value);
-    listKind_ = lkInteger;
+    listKind_ = TListKind::Integer;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.AppendIntegerItem");
+    RethrowTimingTrace(TTraceSite::SignalListAppendIntegerItem);
   }
 }
 
@@ -779,7 +780,7 @@ void TSignalList::TruncateAfter(int64_t keep) {
     FreeEntries();
     return;
   }
-  const bool integers = entryType_ == etIntegers;
+  const bool integers = entryType_ == TEntryType::Integers;
   for (int64_t i = Count() - 1; i >= keep; --i) {
     void* entry = TLargeList::At(i);
     Delete(i);

@@ -6,6 +6,7 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TransitionStore.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk {
 
@@ -24,16 +25,16 @@ void MoveCluster(TTransitionCluster& cluster, int64_t time, int64_t lead, int64_
 
 void TSignalList::InsertEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
-  if (!cluster.Owned() || entryType_ == etIntegers) throw platform::ETracedError(kRecordMismatch);
+  if (!cluster.Owned() || entryType_ == TEntryType::Integers) throw platform::ETracedError(kRecordMismatch);
   ForgetScan();
   Insert(index, cluster.get());
   cluster.GiveToList();
-  NoteEntryType(etClusters);
+  NoteEntryType(TEntryType::Clusters);
 }
 
 void TSignalList::DeleteEntry(int64_t index, TRecordCluster& cluster) {
   if (!cluster) return;
-  if (cluster.Owned() || entryType_ != etClusters || Get(index) != cluster.get())
+  if (cluster.Owned() || entryType_ != TEntryType::Clusters || Get(index) != cluster.get())
     throw platform::ETracedError(kRecordMismatch);
   ForgetScan();
   Delete(index);
@@ -45,7 +46,7 @@ void TSignalList::DeleteEntry(int64_t index, TRecordCluster& cluster) {
 
 bool TSignalList::InsertInputTransition(TInsertRecord& record, uint8_t code, int64_t afterIndex) {
   try {
-    if (entryType_ != etClusters || afterIndex < 0 || afterIndex >= Count()) return false;
+    if (entryType_ != TEntryType::Clusters || afterIndex < 0 || afterIndex >= Count()) return false;
     // The new edges must keep the list in time order.
     const bool pulse = record.ClosingTime >= 0;
     const int64_t lastNew = pulse ? record.ClosingTime : record.NewTime;
@@ -79,7 +80,7 @@ bool TSignalList::InsertInputTransition(TInsertRecord& record, uint8_t code, int
     }
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.InsertInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListInsertInputTransition);
   }
 }
 
@@ -93,7 +94,7 @@ void TSignalList::UndoInsertInputTransition(TInsertRecord& record) {
     if (closing) DeleteEntry(record.ClosingIndex, record.ClosingEdge);
     DeleteEntry(record.NewIndex, record.NewEdge);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoInsertInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoInsertInputTransition);
   }
 }
 
@@ -113,7 +114,7 @@ void TSignalList::RedoInsertInputTransition(TInsertRecord& record) {
       }
     }
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoInsertInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoInsertInputTransition);
   }
 }
 
@@ -123,7 +124,7 @@ void TSignalList::RedoInsertInputTransition(TInsertRecord& record) {
 bool TSignalList::DeleteInputTransition(TDeleteRecord& record) {
   try {
     if (record.EdgeIndex <= 0) return false;
-    if (entryType_ != etClusters || record.EdgeIndex >= Count()) return false;
+    if (entryType_ != TEntryType::Clusters || record.EdgeIndex >= Count()) return false;
     // The closing edge lies after the edge: it goes first, so the edge keeps
     // its index.
     if (record.ClosingIndex >= 0 && (record.ClosingIndex <= record.EdgeIndex || record.ClosingIndex >= Count()))
@@ -133,7 +134,7 @@ bool TSignalList::DeleteInputTransition(TDeleteRecord& record) {
     RedoDeleteInputTransition(record);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.DeleteInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListDeleteInputTransition);
   }
 }
 
@@ -152,7 +153,7 @@ void TSignalList::UndoDeleteInputTransition(TDeleteRecord& record) {
       }
     }
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoDeleteInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoDeleteInputTransition);
   }
 }
 
@@ -166,7 +167,7 @@ void TSignalList::RedoDeleteInputTransition(TDeleteRecord& record) {
     if (closing) DeleteEntry(record.ClosingIndex, record.ClosingEdge);
     DeleteEntry(record.EdgeIndex, record.Edge);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoDeleteInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoDeleteInputTransition);
   }
 }
 
@@ -179,7 +180,7 @@ bool TSignalList::MoveInputTransition(TMoveRecord& record, int64_t newTime, int6
     record.NewTime = newTime;
     record.Lead = 0;
     record.Tail = 0;
-    record.Edge = entryType_ == etClusters ? ClusterOrNil(edgeIndex) : nullptr;
+    record.Edge = entryType_ == TEntryType::Clusters ? ClusterOrNil(edgeIndex) : nullptr;
     if (!record.Edge || edgeIndex < 1 || record.Edge->Count < 3) return false;
     if (EntryTime(edgeIndex - 1) >= newTime) return false;
     if (edgeIndex + 1 < Count() && EntryTime(edgeIndex + 1) <= newTime) return false;
@@ -191,7 +192,7 @@ bool TSignalList::MoveInputTransition(TMoveRecord& record, int64_t newTime, int6
     MoveCluster(edge, newTime, record.Lead, record.Tail);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.MoveInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListMoveInputTransition);
   }
 }
 
@@ -200,7 +201,7 @@ void TSignalList::UndoMoveInputTransition(TMoveRecord& record) {
     if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::ETracedError(kRecordMismatch);
     MoveCluster(*record.Edge, record.OldTime, record.Lead, record.Tail);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoMoveInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoMoveInputTransition);
   }
 }
 
@@ -209,7 +210,7 @@ void TSignalList::RedoMoveInputTransition(TMoveRecord& record) {
     if (!record.Edge || Get(record.EdgeIndex) != record.Edge) throw platform::ETracedError(kRecordMismatch);
     MoveCluster(*record.Edge, record.NewTime, record.Lead, record.Tail);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoMoveInputTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoMoveInputTransition);
   }
 }
 
@@ -217,16 +218,16 @@ void TSignalList::RedoMoveInputTransition(TMoveRecord& record) {
 // Initial values
 
 TInitialChange TSignalList::CheckInitialValueChange(int32_t newValue) const {
-  if (entryType_ != etClusters || Count() == 0) return icUnchanged;
+  if (entryType_ != TEntryType::Clusters || Count() == 0) return TInitialChange::Unchanged;
   const uint8_t code = IntegerToTraceValue(newValue);
   const TTransitionCluster* first = static_cast<const TTransitionCluster*>(At(0));
-  if (first->Code == code) return icUnchanged;
+  if (first->Code == code) return TInitialChange::Unchanged;
   // The first entry is rebuilt in place as a three-item edge.
-  if (first->Capacity < 3) return icRefused;
+  if (first->Capacity < 3) return TInitialChange::Refused;
   // The first edge must lead to the new level (it then vanishes) or there
   // must be none; anything else would leave a wave that does not change.
-  if (Count() >= 2 && EntryCode(1) != code) return icRefused;
-  return icChanged;
+  if (Count() >= 2 && EntryCode(1) != code) return TInitialChange::Refused;
+  return TInitialChange::Changed;
 }
 
 void TSignalList::RebuildInitialCluster(TTransitionCluster* initialCluster, int32_t value) {
@@ -236,11 +237,11 @@ void TSignalList::RebuildInitialCluster(TTransitionCluster* initialCluster, int3
 bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecordCluster& removedFirstEdge,
                                      int32_t newValue, int32_t& oldValue) {
   try {
-    if (entryType_ != etClusters || Count() == 0) return false;
+    if (entryType_ != TEntryType::Clusters || Count() == 0) return false;
     TTransitionCluster* first = Cluster(0);
     oldValue = TraceValueToInteger(first->Code);
     initialCluster = first;
-    if (CheckInitialValueChange(newValue) != icChanged) return false;
+    if (CheckInitialValueChange(newValue) != TInitialChange::Changed) return false;
     removedFirstEdge.Reset();
     ForgetScan();
     if (Count() >= 2) {
@@ -251,7 +252,7 @@ bool TSignalList::ChangeInitialValue(TTransitionCluster*& initialCluster, TRecor
     RebuildInitialCluster(first, newValue);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ChangeInitialValue");
+    RethrowTimingTrace(TTraceSite::SignalListChangeInitialValue);
   }
 }
 
@@ -262,7 +263,7 @@ void TSignalList::RestoreInitialValue(TTransitionCluster* initialCluster, TRecor
     InsertEntry(1, removedFirstEdge);
     RebuildInitialCluster(initialCluster, oldValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RestoreInitialValue");
+    RethrowTimingTrace(TTraceSite::SignalListRestoreInitialValue);
   }
 }
 
@@ -275,7 +276,7 @@ void TSignalList::ReapplyInitialValue(TTransitionCluster* initialCluster, TRecor
     DeleteEntry(1, removedFirstEdge);
     RebuildInitialCluster(initialCluster, newValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ReapplyInitialValue");
+    RethrowTimingTrace(TTraceSite::SignalListReapplyInitialValue);
   }
 }
 
@@ -290,7 +291,7 @@ bool TSignalList::ChangeInitialBinaryTransition(TInitialValueRecord& record) {
     WriteOwnerInitialValue(record.NewValue);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ChangeInitialBinaryTransition");
+    RethrowTimingTrace(TTraceSite::SignalListChangeInitialBinaryTransition);
   }
 }
 
@@ -299,7 +300,7 @@ void TSignalList::UndoChangeInitialBinaryTransition(TInitialValueRecord& record)
     RestoreInitialValue(record.InitialCluster, record.RemovedFirstEdge, record.OldValue);
     WriteOwnerInitialValue(record.OldValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoChangeInitialBinaryTransition");
+    RethrowTimingTrace(TTraceSite::SignalListUndoChangeInitialBinaryTransition);
   }
 }
 
@@ -308,7 +309,7 @@ void TSignalList::RedoChangeInitialBinaryTransition(TInitialValueRecord& record)
     ReapplyInitialValue(record.InitialCluster, record.RemovedFirstEdge, record.NewValue);
     WriteOwnerInitialValue(record.NewValue);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoChangeInitialBinaryTransition");
+    RethrowTimingTrace(TTraceSite::SignalListRedoChangeInitialBinaryTransition);
   }
 }
 
@@ -326,7 +327,7 @@ bool TSignalList::ChangeClockGeneratorParams(TClockParamsRecord& record) {
     SetClockParams(record.NewRateIndex, record.NewStartLevel);
     return true;
   } catch (...) {
-    RethrowTimingTrace("TSignalList.ChangeClockGeneratorParams");
+    RethrowTimingTrace(TTraceSite::SignalListChangeClockGeneratorParams);
   }
 }
 
@@ -338,7 +339,7 @@ void TSignalList::UndoChangeClockGeneratorParams(TClockParamsRecord& record) {
     entry->InitialValue = record.OldStartLevel;
     SetClockParams(record.OldRateIndex, record.OldStartLevel);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.UndoChangeClockGeneratorParams");
+    RethrowTimingTrace(TTraceSite::SignalListUndoChangeClockGeneratorParams);
   }
 }
 
@@ -350,7 +351,7 @@ void TSignalList::RedoChangeClockGeneratorParams(TClockParamsRecord& record) {
     entry->InitialValue = record.NewStartLevel;
     SetClockParams(record.NewRateIndex, record.NewStartLevel);
   } catch (...) {
-    RethrowTimingTrace("TSignalList.RedoChangeClockGeneratorParams");
+    RethrowTimingTrace(TTraceSite::SignalListRedoChangeClockGeneratorParams);
   }
 }
 

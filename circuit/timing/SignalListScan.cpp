@@ -74,7 +74,7 @@ uint8_t TSignalList::GetClusterAt(int64_t time, int64_t& index, TTransitionClust
   entry = nullptr;
   nextIndex = -1;
   nextEntry = nullptr;
-  if (Count() == 0 || entryType_ != etClusters) return tvUnknown;
+  if (Count() == 0 || entryType_ != TEntryType::Clusters) return tvUnknown;
   FindCluster(time, index);
   entry = Cluster(index);
   if (index + 1 < Count()) {
@@ -100,12 +100,12 @@ uint8_t TSignalList::GetClustersAround(int64_t time, int64_t& index, TTransition
 TValueAround TSignalList::GetValueAroundTimes(int64_t t, bool beyondEnd) {
   TValueAround result;
   result.Count = Count();
-  if (listKind_ == lkNone) return result;
+  if (listKind_ == TListKind::None) return result;
   const TTransitionCluster* entry = nullptr;
   const TTransitionCluster* next = nullptr;
   TClusterCopy entryCopy, nextCopy;
   int64_t i;
-  if (listKind_ == lkClock || IsClockGenerator()) {
+  if (listKind_ == TListKind::Clock || IsClockGenerator()) {
     ApplyOwnerClockParams();
     if (halfPeriod_ <= 0 || t < kInitialItemTime) return result;
     i = t < 0 ? 0 : t / halfPeriod_;
@@ -116,7 +116,7 @@ TValueAround TSignalList::GetValueAroundTimes(int64_t t, bool beyondEnd) {
   } else {
     FindCluster(t, i);
     if (i < 0) return result;
-    if (listKind_ == lkInteger || entryType_ == etIntegers) {
+    if (listKind_ == TListKind::Integer || entryType_ == TEntryType::Integers) {
       if (!beyondEnd && t > scanEnd_) return result;
       result.Found = true;
       result.EntryIndex = i;
@@ -242,7 +242,7 @@ void TSignalList::AddPendingInputEvent(TPendingInputEvents& events, int64_t star
     time = edge->Time;
     code = static_cast<uint8_t>(edge->Code);
   } else if (IsBitInputTrack(componentKind_, trackNumber_)) {
-    if (entryType_ != etClusters) return;
+    if (entryType_ != TEntryType::Clusters) return;
     FindCluster(start, index);
     ++index;
     if (index >= Count()) return;
@@ -273,7 +273,7 @@ void TSignalList::FindNextEdgeStop(int edgeKind, int64_t time, int64_t& stopTime
     if (halfPeriod_ <= 0) return;
     i = FloorDiv(time, halfPeriod_) + 1;
   } else if (componentKind_ == kKindSwitch || componentKind_ == kKindPushButton) {
-    if (entryType_ != etClusters) return;
+    if (entryType_ != TEntryType::Clusters) return;
     FindCluster(time, i);
     ++i;
   } else {
@@ -420,7 +420,7 @@ bool TSignalList::NextWavePoint(int64_t& entryTime, TTransitionItem& item) {
     else scanItem_ = scanItem_ + 1 >= edge.Count ? 0 : scanItem_ + 1;
     return true;
   }
-  if (entryType_ != etClusters) {
+  if (entryType_ != TEntryType::Clusters) {
     FinishScan();
     return false;
   }
@@ -560,7 +560,7 @@ bool TSignalList::ScanClosingPhase(int64_t& entryTime, TTransitionItem& item) {
 
 bool TSignalList::NextIntegerValue(int64_t& time, int32_t& value, bool& atEnd) {
   atEnd = false;
-  if (scanIndex_ == -2 || entryType_ != etIntegers) {
+  if (scanIndex_ == -2 || entryType_ != TEntryType::Integers) {
     FinishScan();
     return false;
   }
@@ -594,7 +594,7 @@ bool TSignalList::NextEdge(int64_t& time, uint8_t& code, bool& dense) {
     code = static_cast<uint8_t>(ClockEdgeValueOf(scanIndex_));
     return true;
   }
-  if (entryType_ != etClusters) {
+  if (entryType_ != TEntryType::Clusters) {
     FinishScan();
     return false;
   }

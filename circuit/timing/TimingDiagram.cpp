@@ -7,7 +7,9 @@
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/AuxData.h"
+#include "circuit/values/TraceSites.h"
 #include "fsm/StateMachineInterpreter.h"
+#include "platform/TracedError.h"
 
 namespace zelk {
 
@@ -73,8 +75,8 @@ void TTimingDiagram::AttachView(TDiagramView* view) {
 
 void TTimingDiagram::DetachView() { view_ = nullptr; }
 
-void TTimingDiagram::Report(const std::string& trace, const std::exception& error) const {
-  const std::string text = trace + "\r\n" + error.what();
+void TTimingDiagram::Report(TTraceSite site, const std::exception& error) const {
+  const std::string text = platform::WithTrace(TraceText(site), error.what());
   if (view_) view_->ShowException(text);
 }
 
@@ -248,9 +250,11 @@ std::string TTimingDiagram::StateCodeText(int64_t value, int digits) {
 // ---------------------------------------------------------------------------
 // View history
 
-void TTimingDiagram::PushViewHistory(uint8_t kind) {
-  const bool coalescing = kind == vhViewAll || kind == vhScrollBar || kind == vhLittleStep || kind == vhMagStep ||
-                          kind == vhMagLeftEdge || kind == vhMagRightEdge || kind == vhMagFit || kind >= 16;
+void TTimingDiagram::PushViewHistory(TViewHistoryKind kind) {
+  using enum TViewHistoryKind;
+  // Repeated scrolls and magnifier moves make one step back, not many.
+  const bool coalescing = kind == ViewAll || kind == ScrollBar || kind == LittleStep || kind == MagStep ||
+                          kind == MagLeftEdge || kind == MagRightEdge || kind == MagFit;
   if (!viewUndo_.empty() && viewUndo_.back().HistoryKind == kind && coalescing) return;
   TDiagramViewState state = View;
   state.HistoryKind = kind;
@@ -294,45 +298,75 @@ void TTimingDiagram::StepViewHistory(int direction) {
 }
 
 namespace {
-const char* BackHintOf(uint8_t kind) {
+const char* BackHintOf(TViewHistoryKind kind) {
+  using enum TViewHistoryKind;
   switch (kind) {
-    case 1: return "Undo the previous \"Zoom In\" command";
-    case 2: return "Undo the previous \"Zoom Out\" command";
-    case 3: return "Undo the previous \"View All\" command";
-    case 4: case 5: case 6: return "Undo the previous pan/scroll operation";
-    case 7: return "Undo the previous \"Magnifier Zoom In\" command";
-    case 8: return "Undo the previous \"Magnifier Zoom Out\" command";
-    case 9: return "Undo the previous \"Magnifier Zoom All Diagram\" command";
-    case 10: case 11: case 12: return "Undo the previous \"Magnifier Move/Resize\" command";
-    case 14: return "Undo the previous \"Magnifier Show\" command";
-    case 15: return "Undo the previous \"Magnifier Hide\" command";
+    case ZoomIn:
+      return "Undo the previous \"Zoom In\" command";
+    case ZoomOut:
+      return "Undo the previous \"Zoom Out\" command";
+    case ViewAll:
+      return "Undo the previous \"View All\" command";
+    case ScrollBar:
+    case LittleStep:
+    case Pan:
+      return "Undo the previous pan/scroll operation";
+    case MagZoomIn:
+      return "Undo the previous \"Magnifier Zoom In\" command";
+    case MagZoomOut:
+      return "Undo the previous \"Magnifier Zoom Out\" command";
+    case MagnifyAll:
+      return "Undo the previous \"Magnifier Zoom All Diagram\" command";
+    case MagStep:
+    case MagLeftEdge:
+    case MagRightEdge:
+      return "Undo the previous \"Magnifier Move/Resize\" command";
+    case MagShow:
+      return "Undo the previous \"Magnifier Show\" command";
+    case MagHide:
+      return "Undo the previous \"Magnifier Hide\" command";
     default: return "";
   }
 }
-const char* ForwardHintOf(uint8_t kind) {
+const char* ForwardHintOf(TViewHistoryKind kind) {
+  using enum TViewHistoryKind;
   switch (kind) {
-    case 1: return "Redo the \"Zoom In\" command";
-    case 2: return "Redo the \"Zoom Out\" command";
-    case 3: return "Redo the \"View All\" command";
-    case 4: case 5: case 6: return "Redo the pan/scroll operation";
-    case 7: return "Redo the \"Magnifier Zoom In\" command";
-    case 8: return "Redo the \"Magnifier Zoom Out\" command";
-    case 9: return "Redo the \"Magnifier Zoom All Diagram\" command";
-    case 10: case 11: case 12: return "Redo the \"Magnifier Move/Resize\" command";
-    case 14: return "Redo the \"Magnifier Show\" command";
-    case 15: return "Redo the \"Magnifier Hide\" command";
+    case ZoomIn:
+      return "Redo the \"Zoom In\" command";
+    case ZoomOut:
+      return "Redo the \"Zoom Out\" command";
+    case ViewAll:
+      return "Redo the \"View All\" command";
+    case ScrollBar:
+    case LittleStep:
+    case Pan:
+      return "Redo the pan/scroll operation";
+    case MagZoomIn:
+      return "Redo the \"Magnifier Zoom In\" command";
+    case MagZoomOut:
+      return "Redo the \"Magnifier Zoom Out\" command";
+    case MagnifyAll:
+      return "Redo the \"Magnifier Zoom All Diagram\" command";
+    case MagStep:
+    case MagLeftEdge:
+    case MagRightEdge:
+      return "Redo the \"Magnifier Move/Resize\" command";
+    case MagShow:
+      return "Redo the \"Magnifier Show\" command";
+    case MagHide:
+      return "Redo the \"Magnifier Hide\" command";
     default: return "";
   }
 }
 }  // namespace
 
 std::string TTimingDiagram::BackHint() const {
-  return std::string(BackHintOf(viewUndo_.empty() ? 0 : viewUndo_.back().HistoryKind)) +
+  return std::string(BackHintOf(viewUndo_.empty() ? TViewHistoryKind::None : viewUndo_.back().HistoryKind)) +
          "|Go back in the view history list and Scroll and Zoom the diagram accordingly";
 }
 
 std::string TTimingDiagram::ForwardHint() const {
-  return std::string(ForwardHintOf(viewRedo_.empty() ? 0 : viewRedo_.front().HistoryKind)) +
+  return std::string(ForwardHintOf(viewRedo_.empty() ? TViewHistoryKind::None : viewRedo_.front().HistoryKind)) +
          "|Go forward in the view history list and Scroll and Zoom the diagram accordingly";
 }
 
@@ -372,7 +406,7 @@ void TTimingDiagram::SetScrollPosition(int32_t p) {
 
 bool TTimingDiagram::ScrollBarChanged(int32_t position) {
   if (!ScrollEventsOn) return false;
-  PushViewHistory(vhScrollBar);
+  PushViewHistory(TViewHistoryKind::ScrollBar);
   scrollPosition_ = std::clamp(position, 0, kScrollBarMax);
   SyncViewFromScrollBar();
   ComputePanes();
@@ -394,7 +428,7 @@ void TTimingDiagram::SyncScrollBar() {
 // Zoom and pan
 
 void TTimingDiagram::Zoom(int direction) {
-  PushViewHistory(direction == 0 ? vhZoomIn : vhZoomOut);
+  PushViewHistory(direction == 0 ? TViewHistoryKind::ZoomIn : TViewHistoryKind::ZoomOut);
   const int32_t width = DiagramWidth();
   const int64_t home = simulator_.MarkerTime;
   // Only a set home cursor anchors the zoom.
@@ -456,12 +490,12 @@ int64_t TTimingDiagram::ViewAll(int64_t duration) {
 }
 
 int64_t TTimingDiagram::ViewAllResults() {
-  PushViewHistory(vhViewAll);
+  PushViewHistory(TViewHistoryKind::ViewAll);
   return ViewAll(transitions_.LastTime());
 }
 
 void TTimingDiagram::Pan(int kind) {
-  PushViewHistory(kind == 0 || kind == 3 ? vhLittleStep : vhPan);
+  PushViewHistory(kind == 0 || kind == 3 ? TViewHistoryKind::LittleStep : TViewHistoryKind::Pan);
   const int32_t width = DiagramWidth();
   const int64_t d = std::max<int64_t>(64, VisibleDuration());
   int64_t start = View.ViewStart;
@@ -504,7 +538,7 @@ int64_t TTimingDiagram::CheckedMagnifierFactor(int64_t factor) {
 }
 
 bool TTimingDiagram::ToggleMagnifier() {
-  PushViewHistory(View.MagnifierShown ? vhMagHide : vhMagShow);
+  PushViewHistory(View.MagnifierShown ? TViewHistoryKind::MagHide : TViewHistoryKind::MagShow);
   View.MagnifierShown = View.MagnifierShown ? 0 : 1;
   if (View.MagnifierShown) {
     FitMagnifierInView();
@@ -527,7 +561,7 @@ void TTimingDiagram::FitMagnifierToWidth() {
   const int64_t d = DiagramWidth() - 8;
   const int64_t c = int64_t{View.MagnifierLeft} + View.MagnifierWidth;
   if (c >= d && c > 0) {
-    PushViewHistory(vhMagFit);
+    PushViewHistory(TViewHistoryKind::MagFit);
     View.MagnifierLeft = static_cast<int32_t>(std::max<int64_t>(8, View.MagnifierLeft * d / c));
     View.MagnifierWidth = static_cast<int32_t>(std::max<int64_t>(30, View.MagnifierWidth * d / c));
   }
@@ -541,10 +575,10 @@ void TTimingDiagram::ClampMagnifierFactor() {
 void TTimingDiagram::MagnifierZoom(int direction) {
   if (!View.MagnifierShown) return;
   if (direction == 0) {
-    PushViewHistory(vhMagZoomIn);
+    PushViewHistory(TViewHistoryKind::MagZoomIn);
     if (View.MagnifyFactor < View.Scale && View.MagnifyFactor < 512) View.MagnifyFactor *= 2;
   } else {
-    PushViewHistory(vhMagZoomOut);
+    PushViewHistory(TViewHistoryKind::MagZoomOut);
     if (View.MagnifyFactor >= 2) View.MagnifyFactor /= 2;
   }
   ComputePanes();
@@ -553,7 +587,7 @@ void TTimingDiagram::MagnifierZoom(int direction) {
 
 void TTimingDiagram::MagnifyAll() {
   if (!View.MagnifierShown) return;
-  PushViewHistory(vhMagnifyAll);
+  PushViewHistory(TViewHistoryKind::MagnifyAll);
   View.Scale = std::max<int64_t>(1, View.Scale / std::max<int64_t>(1, View.MagnifyFactor));
   View.MagnifyFactor = 1;
   View.ViewStart = std::max<int64_t>(0, (Panes[1].SixteenStart - 2 * View.Scale * View.MagnifierLeft) / 16);
@@ -562,7 +596,7 @@ void TTimingDiagram::MagnifyAll() {
 }
 
 void TTimingDiagram::MoveMagnifier(bool right) {
-  PushViewHistory(vhMagStep);
+  PushViewHistory(TViewHistoryKind::MagStep);
   if (right) {
     if (View.MagnifierLeft + View.MagnifierWidth < DiagramWidth() - 8) ++View.MagnifierLeft;
   } else if (View.MagnifierLeft > 8) {
@@ -573,7 +607,7 @@ void TTimingDiagram::MoveMagnifier(bool right) {
 
 void TTimingDiagram::DragMagnifierLeftEdge(int32_t x, bool noHistory) {
   RestoreViewState();
-  if (!noHistory) PushViewHistory(vhMagLeftEdge);
+  if (!noHistory) PushViewHistory(TViewHistoryKind::MagLeftEdge);
   View.MagnifierLeft = x;
   if (!MagnifierKeepsWidth) View.MagnifierWidth = DragBackup.MagnifierLeft + DragBackup.MagnifierWidth - x;
   ComputePanes();
@@ -582,7 +616,7 @@ void TTimingDiagram::DragMagnifierLeftEdge(int32_t x, bool noHistory) {
 void TTimingDiagram::DragMagnifierRightEdge(int32_t x, bool noHistory) {
   if (!noHistory) {
     RestoreViewState();
-    PushViewHistory(vhMagRightEdge);
+    PushViewHistory(TViewHistoryKind::MagRightEdge);
   }
   View.MagnifierWidth = x - View.MagnifierLeft;
   ComputePanes();
@@ -617,24 +651,27 @@ void TTimingDiagram::UpdateViewActions(bool busy) {
   const int32_t width = DiagramWidth();
   const int64_t d = VisibleDuration();
   const int64_t start = View.ViewStart;
-  auto set = [&](int action, bool visible, bool enabled, const std::string& hint = {}) {
+  auto set = [&](TViewAction action, bool visible, bool enabled, const std::string& hint = {}) {
     view_->SetViewAction(action, visible, on && enabled, hint);
   };
-  set(vaZoomIn, true, View.Scale >= 2);
-  set(vaZoomOut, true, View.Scale < MaximumScale);
-  set(vaMagZoomIn, shown, shown && View.MagnifyFactor < View.Scale && View.MagnifyFactor < 512);
-  set(vaMagZoomOut, shown, shown && View.MagnifyFactor >= 2);
-  set(vaMagLeft, shown, shown && View.MagnifierLeft >= 9);
-  set(vaMagRight, shown, shown && View.MagnifierLeft + View.MagnifierWidth < width - 8);
-  set(vaMagnifyAll, shown, shown && View.MagnifyFactor >= 2);
-  set(vaHistoryBack, true, CanGoBack(), BackHint());
-  set(vaHistoryForward, true, CanGoForward(), ForwardHint());
-  for (int action : {vaScrollZero, vaHalfPageLeft, vaLeft, vaLittleLeft}) set(action, true, start > 0);
-  for (int action : {vaLittleRight, vaRight, vaHalfPageRight}) set(action, true, true);
+  set(TViewAction::ZoomIn, true, View.Scale >= 2);
+  set(TViewAction::ZoomOut, true, View.Scale < MaximumScale);
+  set(TViewAction::MagZoomIn, shown, shown && View.MagnifyFactor < View.Scale && View.MagnifyFactor < 512);
+  set(TViewAction::MagZoomOut, shown, shown && View.MagnifyFactor >= 2);
+  set(TViewAction::MagLeft, shown, shown && View.MagnifierLeft >= 9);
+  set(TViewAction::MagRight, shown, shown && View.MagnifierLeft + View.MagnifierWidth < width - 8);
+  set(TViewAction::MagnifyAll, shown, shown && View.MagnifyFactor >= 2);
+  set(TViewAction::HistoryBack, true, CanGoBack(), BackHint());
+  set(TViewAction::HistoryForward, true, CanGoForward(), ForwardHint());
+  for (TViewAction action :
+       {TViewAction::ScrollZero, TViewAction::HalfPageLeft, TViewAction::Left, TViewAction::LittleLeft})
+    set(action, true, start > 0);
+  for (TViewAction action : {TViewAction::LittleRight, TViewAction::Right, TViewAction::HalfPageRight})
+    set(action, true, true);
   const int64_t upTo = simulator_.StartTime;
-  set(vaScrollStart, true, upTo < start || upTo >= start + 31 * (d / 32));
+  set(TViewAction::ScrollStart, true, upTo < start || upTo >= start + 31 * (d / 32));
   const int64_t home = simulator_.MarkerTime;
-  set(vaScrollHome, true,
+  set(TViewAction::ScrollHome, true,
       HomeCursorEnabled && home >= 0 && (home <= start + d / 32 || home >= start + 31 * (d / 32)));
 }
 

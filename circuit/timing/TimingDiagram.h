@@ -13,6 +13,7 @@
 // track list, never by pointer.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "circuit/timing/MarkerKind.h"
 #include "circuit/records/InputVectors.h"
 #include "circuit/timing/TransitionStore.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk {
 
@@ -37,6 +39,26 @@ constexpr int64_t kDefaultTimeScale = 0x8000;
 // Range of the horizontal scroll bar.
 constexpr int32_t kScrollBarMax = 32000;
 
+// History kinds of the view state.
+enum class TViewHistoryKind : uint8_t {
+  None = 0,
+  ZoomIn = 1,
+  ZoomOut = 2,
+  ViewAll = 3,
+  ScrollBar = 4,
+  LittleStep = 5,
+  Pan = 6,
+  MagZoomIn = 7,
+  MagZoomOut = 8,
+  MagnifyAll = 9,
+  MagStep = 10,
+  MagLeftEdge = 11,
+  MagRightEdge = 12,
+  MagFit = 13,
+  MagShow = 14,
+  MagHide = 15,
+};
+
 struct TDiagramViewState {
   int64_t ViewStart = 0;
   int64_t Scale = kDefaultTimeScale;
@@ -44,7 +66,7 @@ struct TDiagramViewState {
   uint8_t MagnifierShown = 0;
   int32_t MagnifierLeft = 50;
   int32_t MagnifierWidth = 100;
-  uint8_t HistoryKind = 0;
+  TViewHistoryKind HistoryKind = TViewHistoryKind::None;
   bool operator==(const TDiagramViewState&) const = default;
 };
 
@@ -67,35 +89,31 @@ struct TDiagramPane {
   std::array<uint8_t, 4> RulerFlags{};  // major, middle, minor ticks, labels
 };
 
-// History kinds of the view state.
-enum TViewHistoryKind : uint8_t {
-  vhNone = 0,
-  vhZoomIn = 1,
-  vhZoomOut = 2,
-  vhViewAll = 3,
-  vhScrollBar = 4,
-  vhLittleStep = 5,
-  vhPan = 6,
-  vhMagZoomIn = 7,
-  vhMagZoomOut = 8,
-  vhMagnifyAll = 9,
-  vhMagStep = 10,
-  vhMagLeftEdge = 11,
-  vhMagRightEdge = 12,
-  vhMagFit = 13,
-  vhMagShow = 14,
-  vhMagHide = 15,
-};
-
 // Step-until kinds.
-enum TStepKind : uint8_t { skOff = 0, skRise = 1, skFall = 2, skAnyEdge = 3, skDataChange = 4, skFetch = 5 };
+enum class TStepKind : uint8_t { Off = 0, Rise = 1, Fall = 2, AnyEdge = 3, DataChange = 4, Fetch = 5 };
 
 // The view actions in the window's order.
-enum TViewAction : int {
-  vaScrollZero, vaHalfPageLeft, vaLeft, vaLittleLeft, vaLittleRight, vaRight, vaHalfPageRight, vaScrollHome,
-  vaScrollStart, vaZoomIn, vaZoomOut, vaMagZoomIn, vaMagZoomOut, vaHistoryBack, vaHistoryForward, vaMagLeft,
-  vaMagRight, vaMagnifyAll, vaCount
+enum class TViewAction : uint8_t {
+  ScrollZero,
+  HalfPageLeft,
+  Left,
+  LittleLeft,
+  LittleRight,
+  Right,
+  HalfPageRight,
+  ScrollHome,
+  ScrollStart,
+  ZoomIn,
+  ZoomOut,
+  MagZoomIn,
+  MagZoomOut,
+  HistoryBack,
+  HistoryForward,
+  MagLeft,
+  MagRight,
+  MagnifyAll
 };
+constexpr size_t kViewActionCount = static_cast<size_t>(TViewAction::MagnifyAll) + 1;
 
 // What the model asks of the window.  Every operation has a harmless
 // default so that a model without a window (tests, after the window went)
@@ -109,7 +127,7 @@ class TDiagramView {
   virtual void ScrollBarMoved(int32_t /*position*/) {}
   virtual void ShowInformation(const std::string& /*text*/) {}
   virtual void ShowException(const std::string& /*text*/) {}
-  virtual void SetViewAction(int /*action*/, bool /*visible*/, bool /*enabled*/, const std::string& /*hint*/) {}
+  virtual void SetViewAction(TViewAction /*action*/, bool /*visible*/, bool /*enabled*/, const std::string& /*hint*/) {}
   virtual void ValuePanelChanged(const std::string& /*caption*/, int32_t /*gridRow*/) {}
   virtual void TracksChanged() {}
 };
@@ -261,7 +279,7 @@ class TTimingDiagram : public TBasicObject {
   static const std::string& DecimalSeparator();
 
   // --- view history and navigation
-  void PushViewHistory(uint8_t kind);
+  void PushViewHistory(TViewHistoryKind kind);
   bool ViewHistoryBack();
   bool ViewHistoryForward();
   void StepViewHistory(int direction);
@@ -334,14 +352,14 @@ class TTimingDiagram : public TBasicObject {
   bool ChangeInitMSFObservedTracks(int track, uint64_t mask);
   bool ChangeInitMicroObservedTracks(int track, uint64_t mask);
   void ApplyInitialValues(int mode);
-  void SetStepMode(uint8_t kind, int track);
+  void SetStepMode(TStepKind kind, int track);
   bool StepButtonClick(int track);
   void SelectFetchStep(int64_t componentID);
   bool GetStepTrack(int& track) const;
   void ClearStepMode();
   void CancelStepMode();
   // Whether a step action applies to a track: visible and enabled.
-  void StepActionState(int track, uint8_t kind, bool& visible, bool& enabled) const;
+  void StepActionState(int track, TStepKind kind, bool& visible, bool& enabled) const;
 
   // --- tracks
   void BuildTrackList();
@@ -465,7 +483,7 @@ class TTimingDiagram : public TBasicObject {
   // Cursor and marker flags.
   uint8_t EndCursorMoving = 0, HomeCursorMoving = 0, ValueCursorMoving = 0;
   uint8_t TimeMeterOn = 0, HomeCursorEnabled = 0, ValueCursorEnabled = 0, StartFocus = 0;
-  uint8_t StepModeKind = 0;
+  TStepKind StepModeKind = TStepKind::Off;
   // The step reference follows its component (the track list may be reordered).
   int64_t StepReferenceID = -1;
   std::vector<TTrackInfo> Tracks;
@@ -488,9 +506,9 @@ class TTimingDiagram : public TBasicObject {
   int64_t DragEdge = -1;
 
  private:
-  void Report(const std::string& trace, const std::exception& error) const;
+  void Report(TTraceSite site, const std::exception& error) const;
   void AfterEditStep(const TEditEntry* entry, bool undo);
-  int64_t NextStopFor(const TTrackInfo& track, uint8_t kind) const;
+  int64_t NextStopFor(const TTrackInfo& track, TStepKind kind) const;
   void RefreshValuePanel();
   void SetMarksFromStore();
   bool ApplyObservedTracks(int track, uint64_t mask, bool micro);

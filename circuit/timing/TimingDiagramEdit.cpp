@@ -9,6 +9,7 @@
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/timing/TimingDiagram.h"
+#include "circuit/values/TraceSites.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
@@ -136,7 +137,7 @@ bool TTimingDiagram::ChangeInitialBinaryValue(int32_t value, int track) {
   record.NewValue = value;
   if (!transitions_.ChangeInitialBinaryTransition(record)) return false;
   if (SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*entry->Component, value);
-  edits_.Add(ekInitValueBinary, std::move(record));
+  edits_.Add(TEditKind::InitValueBinary, std::move(record));
   return true;
 }
 
@@ -154,7 +155,7 @@ bool ChangeArray(TTransitions& store, TEditHistory& edits, const TDiagramSimulat
   if (!(eight ? store.ChangeInitialArray8Transition(record) : store.ChangeInitialArray4Transition(record)))
     return false;
   if (calls.SetInitialValue) calls.SetInitialValue(*entry->Component, value);
-  edits.Add(eight ? ekInitValueArray8 : ekInitValueArray4, std::move(record));
+  edits.Add(eight ? TEditKind::InitValueArray8 : TEditKind::InitValueArray4, std::move(record));
   return true;
 }
 }  // namespace
@@ -188,7 +189,7 @@ bool TTimingDiagram::ChangeClockParams(int32_t rateIndex, int32_t startLevel, in
   record.NewStartLevel = startLevel;
   if (!transitions_.ChangeClockGeneratorParams(record)) return false;
   if (SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*entry->Component, startLevel);
-  edits_.Add(ekClockGeneratorParams, std::move(record));
+  edits_.Add(TEditKind::ClockGeneratorParams, std::move(record));
   return true;
 }
 
@@ -206,7 +207,7 @@ bool TTimingDiagram::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
   UpdateSubTrackRows(track);
   SaveTrackOrder();
   ScrollCountTrackList();
-  edits_.Add(micro ? ekInitMicroObservedTracks : ekInitMSFObservedTracks, std::move(record));
+  edits_.Add(micro ? TEditKind::InitMicroObservedTracks : TEditKind::InitMSFObservedTracks, std::move(record));
   return true;
 }
 
@@ -230,14 +231,14 @@ void TTimingDiagram::ApplyInitialValues(int mode) {
 // ---------------------------------------------------------------------------
 // Step-until
 
-int64_t TTimingDiagram::NextStopFor(const TTrackInfo& track, uint8_t kind) const {
-  const int edgeKind = kind == skRise ? 1 : kind == skFall ? 2 : 0;
+int64_t TTimingDiagram::NextStopFor(const TTrackInfo& track, TStepKind kind) const {
+  const int edgeKind = kind == TStepKind::Rise ? 1 : kind == TStepKind::Fall ? 2 : 0;
   return transitions_.NextInputEdgeTime(track.EntryIndex, edgeKind, simulator_.StartTime);
 }
 
-void TTimingDiagram::SetStepMode(uint8_t kind, int track) {
+void TTimingDiagram::SetStepMode(TStepKind kind, int track) {
   const TTrackInfo* info = Track(track);
-  if (kind == skOff || !info) {
+  if (kind == TStepKind::Off || !info) {
     ClearStepMode();
   } else if (info->Kind != kKindMicro && NextStopFor(*info, kind) <= 0) {
     ClearStepMode();
@@ -279,7 +280,7 @@ bool TTimingDiagram::StepButtonClick(int track) {
   return true;
 }
 
-void TTimingDiagram::StepActionState(int track, uint8_t kind, bool& visible, bool& enabled) const {
+void TTimingDiagram::StepActionState(int track, TStepKind kind, bool& visible, bool& enabled) const {
   visible = enabled = false;
   const TTrackInfo* info = Track(track);
   if (!info) return;
@@ -287,15 +288,17 @@ void TTimingDiagram::StepActionState(int track, uint8_t kind, bool& visible, boo
   const bool isReference = GetStepTrack(reference) && reference == track;
   const bool edgeKind = info->Kind >= kKindClock && info->Kind <= kKindPushButton;
   switch (kind) {
-    case skRise: case skFall: case skAnyEdge:
+    case TStepKind::Rise:
+    case TStepKind::Fall:
+    case TStepKind::AnyEdge:
       visible = edgeKind;
       enabled = visible && !(isReference && StepModeKind == kind) && NextStopFor(*info, kind) > 0;
       break;
-    case skDataChange:
+    case TStepKind::DataChange:
       visible = IsDipKind(info->Kind);
       enabled = visible && !(isReference && StepModeKind == kind) && NextStopFor(*info, kind) > 0;
       break;
-    case skFetch:
+    case TStepKind::Fetch:
       visible = info->Kind == kKindMicro;
       enabled = visible && !(isReference && StepModeKind == kind);
       break;
@@ -309,8 +312,8 @@ void TTimingDiagram::StepActionState(int track, uint8_t kind, bool& visible, boo
 void TTimingDiagram::SelectFetchStep(int64_t componentID) {
   for (int i = 0; i < TrackCount(); ++i) {
     if (Tracks[static_cast<size_t>(i)].ComponentID != componentID) continue;
-    if (!(StepModeKind == skFetch && StepReferenceID == componentID)) {
-      StepModeKind = skFetch;
+    if (!(StepModeKind == TStepKind::Fetch && StepReferenceID == componentID)) {
+      StepModeKind = TStepKind::Fetch;
       StepReferenceID = componentID;
     }
     ScrollCountTrackList();
@@ -319,7 +322,7 @@ void TTimingDiagram::SelectFetchStep(int64_t componentID) {
 }
 
 void TTimingDiagram::ClearStepMode() {
-  StepModeKind = skOff;
+  StepModeKind = TStepKind::Off;
   StepReferenceID = -1;
 }
 
@@ -794,7 +797,7 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
         break;
     }
   } catch (const std::exception& error) {
-    Report("TODiagramma.ChangeInputTransition", error);
+    Report(TTraceSite::TimingDiagramChangeInputTransition, error);
     result = false;
   }
   return result;
@@ -805,7 +808,7 @@ bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, in
   TInsertRecord record;
   const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack, NotTraceValue(current.Code),
                                                        currentIndex, newTime, closingTime, record);
-  if (done) edits_.Add(ekInsertInput, std::move(record));
+  if (done) edits_.Add(TEditKind::InsertInput, std::move(record));
   SyncScrollBar();
   return done;
 }
@@ -813,7 +816,7 @@ bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, in
 bool TTimingDiagram::MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex) {
   TMoveRecord record;
   const bool done = transitions_.MoveInputTransition(component, track, record, newTime, edgeIndex);
-  if (done) edits_.Add(ekMoveInput, std::move(record));
+  if (done) edits_.Add(TEditKind::MoveInput, std::move(record));
   SyncScrollBar();
   return done;
 }
@@ -823,7 +826,7 @@ bool TTimingDiagram::DeleteInputTransition(int64_t edgeIndex, int64_t closingInd
   const bool done = transitions_.DeleteInputTransition(EditComponent, EditTrack, edgeIndex, closingIndex, record);
   if (done) {
     EndDrag();
-    edits_.Add(ekDeleteInput, std::move(record));
+    edits_.Add(TEditKind::DeleteInput, std::move(record));
   }
   SyncScrollBar();
   return done;
@@ -975,7 +978,7 @@ void TTimingDiagram::Undo() {
   try {
     AfterEditStep(edits_.UndoOneStep(), true);
   } catch (const std::exception& error) {
-    Report("TODiagramma.EditUndoList_UndoOneStep", error);
+    Report(TTraceSite::TimingDiagramUndo, error);
   }
 }
 
@@ -984,7 +987,7 @@ void TTimingDiagram::Redo() {
   try {
     AfterEditStep(edits_.RedoOneStep(), false);
   } catch (const std::exception& error) {
-    Report("TODiagramma.EditRedoList_RedoOneStep", error);
+    Report(TTraceSite::TimingDiagramRedo, error);
   }
 }
 

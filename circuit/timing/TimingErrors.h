@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 
 namespace zelk {
@@ -20,7 +21,7 @@ class EOutOfClusterSpace : public platform::ETracedError {
 };
 
 // Call only inside a catch block: rethrows the exception being handled with
-// Trace + CR LF in front of its message.
-[[noreturn]] void RethrowTimingTrace(std::string_view trace);
+// the site's trace text + CR LF in front of its message.
+[[noreturn]] void RethrowTimingTrace(TTraceSite site);
 
 }  // namespace zelk

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/values/TraceSites.h"
 
 namespace zelk {
 
@@ -320,7 +321,7 @@ bool TTransitions::CursorBitItem(int64_t offset, int64_t& time, uint8_t& code) {
   int64_t index;
   if (!CursorEntry(offset, index)) return false;
   if (cursor_.Track->IsClockGenerator()) return CursorClockItem(offset, time, code);
-  if (cursor_.Track->ListKind() != lkWave) return false;
+  if (cursor_.Track->ListKind() != TListKind::Wave) return false;
   time = std::max<int64_t>(cursor_.Track->EntryTime(index), 0);
   code = cursor_.Track->EntryCode(index);
   return true;
@@ -328,7 +329,7 @@ bool TTransitions::CursorBitItem(int64_t offset, int64_t& time, uint8_t& code) {
 
 bool TTransitions::CursorIntegerItem(int64_t offset, int64_t& time, int32_t& value) {
   int64_t index;
-  if (!CursorEntry(offset, index) || cursor_.Track->ListKind() != lkInteger) return false;
+  if (!CursorEntry(offset, index) || cursor_.Track->ListKind() != TListKind::Integer) return false;
   const TIntegerItem* item = cursor_.Track->IntegerItem(index);
   time = std::max<int64_t>(item->Time, 0);
   value = item->Value;
@@ -363,7 +364,7 @@ bool TTransitions::FindEditEdge(int component, int track, int64_t time, int64_t&
   index = -1;
   riseDelay = fallDelay = 0;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != lkWave || list->Count() == 0) return false;
+  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return false;
   riseDelay = list->GetRiseDelay();
   fallDelay = list->GetFallDelay();
   list->GetClustersAround(std::max(time, kInitialItemTime), index, entry, before, after, secondAfter);
@@ -375,7 +376,7 @@ bool TTransitions::FindEdgeNear(int component, int track, int64_t time, int64_t&
   entry = next = nullptr;
   index = nextIndex = -1;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != lkWave || list->Count() == 0) return false;
+  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return false;
   list->GetClusterAt(std::max(time, kInitialItemTime), index, entry, nextIndex, next);
   return entry != nullptr;
 }
@@ -385,7 +386,7 @@ bool TTransitions::GetEdgeNeighbours(int component, int track, int64_t edgeIndex
   next = previous = nullptr;
   riseDelay = fallDelay = 0;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != lkWave) return false;
+  if (!list || list->ListKind() != TListKind::Wave) return false;
   next = list->ClusterOrNil(edgeIndex + 1);
   previous = list->ClusterOrNil(edgeIndex - 1);
   riseDelay = list->GetRiseDelay();
@@ -417,9 +418,11 @@ bool TTransitions::NextEdge(int64_t& time, uint8_t& code, bool& dense) {
 // ---------------------------------------------------------------------------
 // Edits
 
-TItemManager& TTransitions::EditGroup(int i, const char* trace) const {
+TItemManager& TTransitions::EditGroup(int i, TTraceSite site) const {
   TItemManager* group = GroupOrNil(i);
-  if (!group) throw platform::ETracedError(platform::WithTrace(trace, "Edit record does not match the transition store"));
+  if (!group)
+    throw platform::ETracedError(
+        platform::WithTrace(TraceText(site), "Edit record does not match the transition store"));
   return *group;
 }
 
@@ -428,10 +431,12 @@ bool TTransitions::ChangeInitialBinaryTransition(TInitialValueRecord& record) {
   return group && group->ChangeInitialBinaryTransition(record);
 }
 void TTransitions::UndoChangeInitialBinaryTransition(TInitialValueRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoChangeInitialBinaryTransition").UndoChangeInitialBinaryTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoChangeInitialBinaryTransition)
+      .UndoChangeInitialBinaryTransition(record);
 }
 void TTransitions::RedoChangeInitialBinaryTransition(TInitialValueRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoChangeInitialBinaryTransition").RedoChangeInitialBinaryTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoChangeInitialBinaryTransition)
+      .RedoChangeInitialBinaryTransition(record);
 }
 
 bool TTransitions::ChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
@@ -439,10 +444,12 @@ bool TTransitions::ChangeInitialArray4Transition(TArrayInitialValueRecord& recor
   return group && group->ChangeInitialArray4Transition(record);
 }
 void TTransitions::UndoChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoChangeInitialArray4Transition").UndoChangeInitialArray4Transition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoChangeInitialArray4Transition)
+      .UndoChangeInitialArray4Transition(record);
 }
 void TTransitions::RedoChangeInitialArray4Transition(TArrayInitialValueRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoChangeInitialArray4Transition").RedoChangeInitialArray4Transition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoChangeInitialArray4Transition)
+      .RedoChangeInitialArray4Transition(record);
 }
 
 bool TTransitions::ChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
@@ -450,10 +457,12 @@ bool TTransitions::ChangeInitialArray8Transition(TArrayInitialValueRecord& recor
   return group && group->ChangeInitialArray8Transition(record);
 }
 void TTransitions::UndoChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoChangeInitialArray8Transition").UndoChangeInitialArray8Transition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoChangeInitialArray8Transition)
+      .UndoChangeInitialArray8Transition(record);
 }
 void TTransitions::RedoChangeInitialArray8Transition(TArrayInitialValueRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoChangeInitialArray8Transition").RedoChangeInitialArray8Transition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoChangeInitialArray8Transition)
+      .RedoChangeInitialArray8Transition(record);
 }
 
 bool TTransitions::ChangeClockGeneratorParams(TClockParamsRecord& record) {
@@ -461,10 +470,12 @@ bool TTransitions::ChangeClockGeneratorParams(TClockParamsRecord& record) {
   return group && group->ChangeClockGeneratorParams(record);
 }
 void TTransitions::UndoChangeClockGeneratorParams(TClockParamsRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoChangeClockGeneratorParams").UndoChangeClockGeneratorParams(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoChangeClockGeneratorParams)
+      .UndoChangeClockGeneratorParams(record);
 }
 void TTransitions::RedoChangeClockGeneratorParams(TClockParamsRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoChangeClockGeneratorParams").RedoChangeClockGeneratorParams(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoChangeClockGeneratorParams)
+      .RedoChangeClockGeneratorParams(record);
 }
 
 bool TTransitions::ChangeMSFObservedTracks(TObservedTracksRecord& record) {
@@ -472,10 +483,12 @@ bool TTransitions::ChangeMSFObservedTracks(TObservedTracksRecord& record) {
   return group && group->ChangeMSFObservedTracks(record);
 }
 void TTransitions::UndoChangeMSFObservedTracks(TObservedTracksRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoChangeMSFObservedTracks").UndoChangeMSFObservedTracks(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoChangeMSFObservedTracks)
+      .UndoChangeMSFObservedTracks(record);
 }
 void TTransitions::RedoChangeMSFObservedTracks(TObservedTracksRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoChangeMSFObservedTracks").RedoChangeMSFObservedTracks(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoChangeMSFObservedTracks)
+      .RedoChangeMSFObservedTracks(record);
 }
 
 bool TTransitions::ChangeMicroObservedTracks(TObservedTracksRecord& record) {
@@ -483,10 +496,12 @@ bool TTransitions::ChangeMicroObservedTracks(TObservedTracksRecord& record) {
   return group && group->ChangeMicroObservedTracks(record);
 }
 void TTransitions::UndoChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoChangeMicroObservedTracks").UndoChangeMicroObservedTracks(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoChangeMicroObservedTracks)
+      .UndoChangeMicroObservedTracks(record);
 }
 void TTransitions::RedoChangeMicroObservedTracks(TObservedTracksRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoChangeMicroObservedTracks").RedoChangeMicroObservedTracks(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoChangeMicroObservedTracks)
+      .RedoChangeMicroObservedTracks(record);
 }
 
 bool TTransitions::DeleteInputTransition(int component, int track, int64_t edgeIndex, int64_t closingIndex,
@@ -501,10 +516,10 @@ bool TTransitions::DeleteInputTransition(int component, int track, int64_t edgeI
   return group && group->DeleteInputTransition(record);
 }
 void TTransitions::UndoDeleteInputTransition(TDeleteRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoDeleteInputTransition").UndoDeleteInputTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoDeleteInputTransition).UndoDeleteInputTransition(record);
 }
 void TTransitions::RedoDeleteInputTransition(TDeleteRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoDeleteInputTransition").RedoDeleteInputTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoDeleteInputTransition).RedoDeleteInputTransition(record);
 }
 
 bool TTransitions::InsertInputTransition(int component, int track, uint8_t code, int64_t afterIndex, int64_t newTime,
@@ -519,10 +534,10 @@ bool TTransitions::InsertInputTransition(int component, int track, uint8_t code,
   return group && group->InsertInputTransition(record, code, afterIndex);
 }
 void TTransitions::UndoInsertInputTransition(TInsertRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoInsertInputTransition").UndoInsertInputTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoInsertInputTransition).UndoInsertInputTransition(record);
 }
 void TTransitions::RedoInsertInputTransition(TInsertRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoInsertInputTransition").RedoInsertInputTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoInsertInputTransition).RedoInsertInputTransition(record);
 }
 
 bool TTransitions::MoveInputTransition(int component, int track, TMoveRecord& record, int64_t newTime,
@@ -533,10 +548,10 @@ bool TTransitions::MoveInputTransition(int component, int track, TMoveRecord& re
   return group && group->MoveInputTransition(record, newTime, edgeIndex);
 }
 void TTransitions::UndoMoveInputTransition(TMoveRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.UndoMoveInputTransition").UndoMoveInputTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoMoveInputTransition).UndoMoveInputTransition(record);
 }
 void TTransitions::RedoMoveInputTransition(TMoveRecord& record) {
-  EditGroup(record.ComponentIndex, "TTransitions.RedoMoveInputTransition").RedoMoveInputTransition(record);
+  EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoMoveInputTransition).RedoMoveInputTransition(record);
 }
 
 // ---------------------------------------------------------------------------
@@ -598,7 +613,7 @@ int64_t TTransitions::LoadInputSequences(const std::string& name) {
     sequenceName_ = name;
     return last;
   } catch (...) {
-    RethrowTimingTrace("TTransitions.LoadInputSequences");
+    RethrowTimingTrace(TTraceSite::TransitionsLoadInputSequences);
   }
 }
 

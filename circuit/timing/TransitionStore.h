@@ -22,6 +22,7 @@
 #include "circuit/records/InputVectors.h"
 #include "circuit/timing/ObservedSignal.h"
 #include "circuit/values/LogicLevels.h"
+#include "circuit/values/TraceSites.h"
 #include "circuit/values/TransitionItem.h"
 #include "circuit/timing/LargeList.h"
 
@@ -248,10 +249,11 @@ struct TWavePoint {
 // ---------------------------------------------------------------------------
 // Signal list
 
-enum TListKind : uint8_t { lkNone = 0, lkInteger = 1, lkClock = 2, lkWave = 3 };
+// What a track holds: nothing yet, integer values, a clock or a wave of edges.
+enum class TListKind : uint8_t { None = 0, Integer = 1, Clock = 2, Wave = 3 };
 
 // What an initial-value change would do to an input wave.
-enum TInitialChange : uint8_t { icUnchanged, icChanged, icRefused };
+enum class TInitialChange : uint8_t { Unchanged, Changed, Refused };
 
 class TSignalList : public TLargeList {
  public:
@@ -269,7 +271,7 @@ class TSignalList : public TLargeList {
   uint8_t ComponentKind() const { return componentKind_; }
   TObservedList* OwnerList() const { return owner_; }
   int32_t OwnerIndex() const { return ownerIndex_; }
-  uint8_t ListKind() const { return listKind_; }
+  TListKind ListKind() const { return listKind_; }
   int32_t TrackNumber() const { return trackNumber_; }
   const std::string& Name() const { return name_; }
   bool RecordingOn() const { return recordingOn_; }
@@ -347,7 +349,7 @@ class TSignalList : public TLargeList {
     return componentKind_ == kKindClock || (componentKind_ == kKindMicro && trackNumber_ == 0);
   }
   void SetClockParams(int32_t rateIndex, int32_t startLevel);
-  void SetClockKind() { listKind_ = lkClock; }
+  void SetClockKind() { listKind_ = TListKind::Clock; }
   int64_t HalfPeriod() const { return halfPeriod_; }
   int32_t StartLevel() const { return startLevel_; }
   static int64_t ClockEdgeTime(int64_t halfPeriod, int64_t n) {
@@ -445,7 +447,7 @@ class TSignalList : public TLargeList {
       }
       code = ClockEdgeValueOf(next) == 1 ? tvHigh : tvLow;
     } else {
-      if (entryType_ != etClusters || next >= Count() || EntryTime(next) > inputScanEnd_) {
+      if (entryType_ != TEntryType::Clusters || next >= Count() || EntryTime(next) > inputScanEnd_) {
         index = -1;
         return false;
       }
@@ -494,7 +496,7 @@ class TSignalList : public TLargeList {
   void RedoChangeClockGeneratorParams(TClockParamsRecord& record);
 
  private:
-  enum TEntryType : uint8_t { etNone, etClusters, etIntegers };
+  enum class TEntryType : uint8_t { None, Clusters, Integers };
 
   void CreateClockTemplates();
   void ApplyOwnerClockParams();
@@ -535,7 +537,7 @@ class TSignalList : public TLargeList {
   int32_t ownerIndex_ = -1;
   int32_t trackNumber_ = 0;
   uint8_t componentKind_ = 0;
-  TEntryType entryType_ = etNone;
+  TEntryType entryType_ = TEntryType::None;
   bool recordingOn_ = true;
   int32_t startLevel_ = 0;
   int64_t halfPeriod_ = 0;
@@ -556,7 +558,7 @@ class TSignalList : public TLargeList {
   std::vector<TSlab> slabs_;
   size_t slabUsed_ = 0;
 
-  uint8_t listKind_ = lkNone;
+  TListKind listKind_ = TListKind::None;
   int64_t walkCursor_ = -1;
   std::string name_;
   int64_t scanLimit_ = -1;
@@ -743,17 +745,17 @@ class TItemManager {
   void AddNumberedSignalLists(int first, int last, const std::string* name, const std::string& prefix);
   TSignalList* BitTrack(int32_t bit) const;
   // The edits of a dip switch's bits; Trace names the edit in an error's call path.
-  bool ChangeInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
-  void RestoreInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
-  void ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, std::string_view trace);
-  bool ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, std::string_view trace);
-  void RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind, std::string_view trace);
+  bool ChangeInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site);
+  void RestoreInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site);
+  void ReapplyInitialArray(TArrayInitialValueRecord& record, int bits, TTraceSite site);
+  bool ChangeObservedTracks(TObservedTracksRecord& record, uint8_t kind, TTraceSite site);
+  void RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t mask, uint8_t kind, TTraceSite site);
   void SetObservedMaskOfKind(TTrackMaskHolder* trackRecord, uint64_t mask);
   void RebuildAfterEdgeEdit(int32_t track);
   TSignalList* EditTrack(int32_t track) const;
   // The input track an undo or redo of Method works on; a record that names
   // no input track is refused.
-  TSignalList& ReplayTrack(int32_t track, std::string_view method) const;
+  TSignalList& ReplayTrack(int32_t track, TTraceSite site) const;
 
   uint8_t kind_ = 0;
   TObservedList* list_ = nullptr;
@@ -990,7 +992,7 @@ class TTransitions {
   TItemManager* GroupOrNil(int i) const {
     return i >= 0 && i < GroupCount() ? groups_[static_cast<size_t>(i)].get() : nullptr;
   }
-  TItemManager& EditGroup(int i, const char* trace) const;
+  TItemManager& EditGroup(int i, TTraceSite site) const;
   void SelectPendingEdge();
   bool CursorEntry(int64_t offset, int64_t& index) const;
 

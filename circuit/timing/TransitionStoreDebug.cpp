@@ -59,8 +59,8 @@ bool IsOneBitKind(uint8_t kind) {
 int32_t PointsAtCursor(const TSignalList& track) {
   const int64_t index = track.WalkCursor();
   if (index < 0 || index >= track.Count() || track.IsClockGenerator()) return 0;
-  if (track.ListKind() == lkInteger) return 1;
-  if (track.ListKind() == lkWave) {
+  if (track.ListKind() == TListKind::Integer) return 1;
+  if (track.ListKind() == TListKind::Wave) {
     TSignalList::TClusterCopy copy;
     return track.ReadCluster(index, copy)->Count;
   }
@@ -141,7 +141,7 @@ bool TTransitions::GetDebugText(TDebugRow& row, bool merged) {
   row[9] = std::to_string(debugItem_);
   row[14] = std::to_string(list.LastPen().A.Level);
   row[15] = std::to_string(list.LastPen().B.Level);
-  if (list.ListKind() == lkInteger) {
+  if (list.ListKind() == TListKind::Integer) {
     const TIntegerItem& item = *list.IntegerItem(index);
     row[7] = DebugTimeText(item.Time);
     row[8] = item.Value < 0 ? "X" : std::to_string(item.Value);

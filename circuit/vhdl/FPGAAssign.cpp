@@ -12,6 +12,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The connection a board clock makes; a clock entry of no kind makes none.
+TConnectionKind ConnectionOfClock(TClockKind kind) {
+  switch (kind) {
+    case TClockKind::Native:
+      return TConnectionKind::NativeClock;
+    case TClockKind::Scaled:
+      return TConnectionKind::ScaledClock;
+    default:
+      return TConnectionKind::NoConnection;
+  }
+}
+
 const char* const kSegmentLetters = "abcdefg";
 
 // The digit pair that holds digit n (1-based).
@@ -36,7 +48,7 @@ void AddClockOptions(const TBoardTables& board, int mode, bool micro, int32_t sw
   if (!hasSwitch) return;
   if (slow <= 0) {
     r.Device.Detail = "! Warning: Uncompleted Definition !";
-    r.Warning = awUncompletedClock;
+    r.Warning = TBindingWarning::UncompletedClock;
     return;
   }
   const int32_t key = slow - board.KeyBase;
@@ -153,7 +165,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
   if (index <= 0) return r;
   if (!IsValidBinding(board, {board.BoardIndex, 0, false, group, index, extra})) return r;
   const std::string text = TrimBlanks(TextAt(*board.TextsOf(group), index));
-  r.ConnectionKind = ckDirect;
+  r.ConnectionKind = TConnectionKind::Direct;
   r.Device.Group = group;
   r.Device.Index = index;
   r.Device.Extra = extra;
@@ -166,14 +178,14 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       r.Device.Description = "Push-Button: " + text;
       r.Device.Pin = TextAt(board.KeyPins, index);
       r.Device.Detail = TrimBlanks(TextAt(board.KeyLevelTexts, extra > 1 ? 2 : 1));
-      r.ConnectionKind = extra > 1 ? ckInvertedButton : ckDirect;
+      r.ConnectionKind = extra > 1 ? TConnectionKind::InvertedButton : TConnectionKind::Direct;
       break;
     case dgClock: {
       const bool micro = kindLetter == kindVEX8;
       r.Device.Description = "Clock: " + text;
       r.Device.Pin = TextAt(board.ClockPins, index);
       const TClockTypeEntry type = board.ClockTypes[static_cast<size_t>(index)];
-      r.ConnectionKind = type.Kind;
+      r.ConnectionKind = ConnectionOfClock(type.Kind);
       r.ClockMode = type.Mode;
       int32_t sw = 0, led = 0, slow = 0;
       if (extra >= 1) sw = ClockSwitchOf(extra), led = ClockLedOf(extra), slow = SlowClockOf(extra);
@@ -185,12 +197,12 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
         detail = Format1(detail, led > 0 ? TrimBlanks(TextAt(board.SlowLedTexts, led)) : "<no led>");
         detail = Format1(detail, slow > 0 ? TrimBlanks(TextAt(slowTexts, slow)) : "<no clock mode>");
         r.Device.Detail = detail;
-      } else if (type.Kind == ckNative) {
+      } else if (type.Kind == TClockKind::Native) {
         r.Device.Detail = "(Native Clock)";
       }
-      if (type.Kind == ckScaled) {
+      if (type.Kind == TClockKind::Scaled) {
         if (mode == 1) {
-          r.TemplateCode = micro ? stClockScalerDebugger : stClockScaler;
+          r.TemplateCode = micro ? TSupportTemplate::ClockScalerDebugger : TSupportTemplate::ClockScaler;
           r.TemplateName = micro ? "VHDL_DEBUGGER_DE" : "VHDL_SCALER_DE";
           r.Device.PortName = TextAt(board.ClockPortNames, index);
         }
@@ -218,24 +230,24 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       break;
     case dgHexDecoded:
       r.Device.Description = "Display: " + text + ", decoded";
-      r.ConnectionKind = ckHexDecoder;
+      r.ConnectionKind = TConnectionKind::HexDecoder;
       if (mode == 0) {
         r.Added.push_back(DecodedDigit(index));
       } else {
-        r.TemplateCode = stSevenSegmDecoder;
+        r.TemplateCode = TSupportTemplate::SevenSegmDecoder;
         r.TemplateName = "VHDL_7SEGM_DEC";
         AddDigitSegments(board, index, "_", r);
       }
       break;
     case dgDualHexDecoded: {
       r.Device.Description = "Dual Hex Display: " + text + ", decoded";
-      r.ConnectionKind = ckDualDecoder;
+      r.ConnectionKind = TConnectionKind::DualDecoder;
       const int32_t lo = 2 * index - 1, hi = 2 * index;
       if (mode == 0) {
         r.Added.push_back(DecodedDigit(lo));
         r.Added.push_back(DecodedDigit(hi));
       } else {
-        r.TemplateCode = stSevenSegmDecoder;
+        r.TemplateCode = TSupportTemplate::SevenSegmDecoder;
         r.TemplateName = "VHDL_7SEGM_DEC";
         AddDigitSegments(board, lo, "_L_", r);
         AddDigitSegments(board, hi, "_H_", r);
@@ -244,10 +256,10 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
     }
     case dgSegment:
       r.Device.Description = "Seven Segm. Display: " + text;
-      r.ConnectionKind = ckSingleSegment;
+      r.ConnectionKind = TConnectionKind::SingleSegment;
       if (extra < 1) {
         r.Device.Detail = "Segment: ?????";
-        r.Warning = awUndefinedSegment;
+        r.Warning = TBindingWarning::UndefinedSegment;
       } else {
         r.Device.Detail = "Segment: " + TrimBlanks(TextAt(board.SegmentTexts, extra));
         r.Device.Pin = board.SegmentPins[static_cast<size_t>(index)][static_cast<size_t>(extra)];
@@ -377,7 +389,7 @@ void MarkUsedOutput(int32_t group, int32_t index, TOutputDeviceItem& entry, int3
 
 std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
   std::vector<TInOutReportItem> list;
-  auto heading = [&list](uint8_t kind, const std::string& text) {
+  auto heading = [&list](TSummaryLineKind kind, const std::string& text) {
     TInOutReportItem h;
     h.Kind = kind;
     h.Text = text;
@@ -388,7 +400,7 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
       const int32_t last = mode == 1 && sub ? static_cast<int32_t>(sub->size()) - 1 : 0;
       for (int32_t j = mode == 1 ? 1 : 0; j <= last; ++j) {
         TInOutReportItem e;
-        e.Kind = rkResource;
+        e.Kind = TSummaryLineKind::Resource;
         e.Group = group;
         e.Index = i;
         e.SubIndex = j;
@@ -415,9 +427,9 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
                 {" Expansion Header 0: ", board.Header0Texts, 0, dgHeader0},
                 {" Expansion Header 1: ", board.Header1Texts, 0, dgHeader1}};
   for (const auto& g : groups) {
-    heading(rkGroupHeading, g.Title);
+    heading(TSummaryLineKind::GroupHeading, g.Title);
     devices(g.Texts, g.Mode, &board.SegmentTexts, g.Group);
-    if (g.Group != dgHeader1) heading(rkBlank, "");
+    if (g.Group != dgHeader1) heading(TSummaryLineKind::Blank, "");
   }
   return list;
 }
@@ -427,16 +439,16 @@ std::array<std::string, 3> GetHeaderComment(const TBoardTables& board) {
           "Proprietary EDA Tool: Quartus(r) II (Ver > 11.0)"};
 }
 
-void WriteTopLevelGlue(int32_t kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
+void WriteTopLevelGlue(TConnectionKind kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
                        std::vector<std::string>& body, std::vector<std::string>& signals) {
   const auto n = [&names](size_t i) { return Name(names, i); };
   switch (kind) {
-    case ckNativeClock:
+    case TConnectionKind::NativeClock:
       signals.push_back(n(0));
       body.push_back("  " + n(0) + " <= " + n(1) + ";");
       body.push_back("");
       break;
-    case ckScaledClock: {
+    case TConnectionKind::ScaledClock: {
       if (clockMode == 0) break;
       const bool debugger = names.size() >= 31;
       body.push_back("  " + n(0) + "_" + n(1) + ": " + n(0) + " PORT MAP ( ");
@@ -472,13 +484,13 @@ void WriteTopLevelGlue(int32_t kind, int32_t clockMode, int32_t slowMode, const 
       body.push_back("");
       break;
     }
-    case ckHexDecoder:
+    case TConnectionKind::HexDecoder:
       body.push_back("  " + n(0) + "_" + n(1) + ": " + n(0) + " PORT MAP ( ");
       body.push_back("    " + n(5) + ", " + n(4) + ", " + n(3) + ", " + n(2) + ", ");
       body.push_back("    " + Joined(names, 6, 12) + " );");
       body.push_back("");
       break;
-    case ckDualDecoder:
+    case TConnectionKind::DualDecoder:
       body.push_back("  " + n(0) + "_" + n(1) + "_L: " + n(0) + " PORT MAP ( ");
       body.push_back("    " + n(5) + ", " + n(4) + ", " + n(3) + ", " + n(2) + ", ");
       body.push_back("    " + Joined(names, 10, 16) + " );");

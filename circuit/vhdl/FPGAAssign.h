@@ -16,19 +16,27 @@
 namespace zelk {
 
 // Connection kinds of a binding.
-constexpr int32_t ckNoConnection = 0, ckDirect = 1, ckInvertedButton = 2, ckNativeClock = 3, ckScaledClock = 4,
-                  ckHexDecoder = 5, ckDualDecoder = 6, ckSingleSegment = 7;
+enum class TConnectionKind : int32_t {
+  NoConnection = 0,
+  Direct = 1,
+  InvertedButton = 2,
+  NativeClock = 3,
+  ScaledClock = 4,
+  HexDecoder = 5,
+  DualDecoder = 6,
+  SingleSegment = 7,
+};
 // Warnings of a binding.
-constexpr int32_t awUncompletedClock = 1, awUndefinedSegment = 2;
+enum class TBindingWarning : int32_t { None = 0, UncompletedClock = 1, UndefinedSegment = 2 };
 
 struct TAssignmentInfo {
   std::string TemplateName;
-  int32_t TemplateCode = stNone;
+  TSupportTemplate TemplateCode = TSupportTemplate::None;
   int32_t SlowMode = 0;
   int32_t ClockMode = 0;
   TAddedAssignArray Added;
-  int32_t Warning = 0;
-  int32_t ConnectionKind = ckNoConnection;
+  TBindingWarning Warning = TBindingWarning::None;
+  TConnectionKind ConnectionKind = TConnectionKind::NoConnection;
   TDeviceAssignItem Device;
 };
 
@@ -69,7 +77,7 @@ std::array<std::string, 3> GetHeaderComment(const TBoardTables& board);
 
 // The statements that connect a clock or a display through a support
 // component; names as the writer fills them.
-void WriteTopLevelGlue(int32_t kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
+void WriteTopLevelGlue(TConnectionKind kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
                        std::vector<std::string>& bodyLines, std::vector<std::string>& signalNames);
 
 // "16:07:00  December 13, 2026".

@@ -45,7 +45,7 @@ void TFPGABindingEditor::Select(int32_t tab, int32_t item, int32_t requestedBit,
     }
   }
   sel_ = s;
-  if (userAction && !(sel_ == old)) Push({rkSelChange, old, sel_, {}, -1, {}, {}});
+  if (userAction && !(sel_ == old)) Push({TRecordKind::SelChange, old, sel_, {}, -1, {}, {}});
 }
 
 TBoardPinItem TFPGABindingEditor::CurrentBinding(int32_t* storedIndex) {
@@ -99,7 +99,7 @@ bool TFPGABindingEditor::Change(int control, int32_t extra, int32_t index, int32
   if (group == dgClock) {
     int32_t sw = ClockSwitchOf(extra), led = ClockLedOf(extra), slow = SlowClockOf(extra);
     if (extra < 0 || index <= 0 || static_cast<size_t>(index) >= board_->ClockTypes.size() ||
-        board_->ClockTypes[static_cast<size_t>(index)].Kind != ckScaled)
+        board_->ClockTypes[static_cast<size_t>(index)].Kind != TClockKind::Scaled)
       sw = led = slow = 0;
     if (sw == 0) led = slow = 0;
     if (slow == 0) led = 0;
@@ -124,15 +124,21 @@ bool TFPGABindingEditor::Change(int control, int32_t extra, int32_t index, int32
   if (stored >= 0) {
     if (index <= 0) {
       list.erase(list.begin() + stored);
-      Push({rkDeleteLink, sel_, sel_, current, stored, {}, {}});
+      Push({TRecordKind::DeleteLink, sel_, sel_, current, stored, {}, {}});
     } else {
       TBoardPinItem& item = list[static_cast<size_t>(stored)];
-      Push({rkEditLink, sel_, sel_, item, stored, {item.Group, item.Index, item.Extra}, {group, index, extra}});
+      Push({TRecordKind::EditLink,
+            sel_,
+            sel_,
+            item,
+            stored,
+            {item.Group, item.Index, item.Extra},
+            {group, index, extra}});
       item.Group = group, item.Index = index, item.Extra = extra;
     }
   } else if (index > 0) {
     list.push_back({BoardIndex(), sel_.Bit, sel_.Tab == 0, group, index, extra});
-    Push({rkAddLink, sel_, sel_, list.back(), static_cast<int32_t>(list.size()) - 1, {}, {}});
+    Push({TRecordKind::AddLink, sel_, sel_, list.back(), static_cast<int32_t>(list.size()) - 1, {}, {}});
   } else {
     return false;
   }
@@ -153,14 +159,14 @@ void TFPGABindingEditor::Apply(const TRecord& r, bool undo) {
     }
   };
   switch (r.Kind) {
-    case rkSelChange: {
+    case TRecordKind::SelChange: {
       const TIoSelection& s = undo ? r.Old : r.New;
       Select(s.Tab, s.Item, s.Bit, false);
       return;
     }
-    case rkAddLink:
-    case rkDeleteLink: {
-      const bool add = (r.Kind == rkAddLink) != undo;
+    case TRecordKind::AddLink:
+    case TRecordKind::DeleteLink: {
+      const bool add = (r.Kind == TRecordKind::AddLink) != undo;
       if (add) {
         if (TBoardPinList* list = PinList(r.New)) list->push_back(r.Item);
       } else {
@@ -168,7 +174,7 @@ void TFPGABindingEditor::Apply(const TRecord& r, bool undo) {
       }
       break;
     }
-    case rkEditLink:
+    case TRecordKind::EditLink:
       if (TBoardPinList* list = PinList(r.New)) {
         const auto& from = undo ? r.NewValues : r.OldValues;
         const auto& to = undo ? r.OldValues : r.NewValues;
@@ -207,7 +213,7 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
   rows.clear();
   if (!board_) return;
   rows = BuildDeviceReport(*board_);
-  const auto heading = [&circuit](uint8_t kind, const std::string& text) {
+  const auto heading = [&circuit](TSummaryLineKind kind, const std::string& text) {
     TInOutReportItem h;
     h.Kind = kind;
     h.Text = text;
@@ -226,10 +232,10 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
   };
   for (int32_t tab : {0, 1}) {
     if (tab == 0) {
-      heading(rkInputsHeading, " Inputs: ");
+      heading(TSummaryLineKind::InputsHeading, " Inputs: ");
     } else {
-      heading(rkBlank, "");
-      heading(rkOutputsHeading, " Outputs: ");
+      heading(TSummaryLineKind::Blank, "");
+      heading(TSummaryLineKind::OutputsHeading, " Outputs: ");
     }
     const auto& items = Items(tab);
     for (size_t p = 0; p < items.size(); ++p) {
@@ -238,7 +244,7 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
       const int kind = item.Component ? item.Component->Kind : -1;
       for (int32_t bit = whole ? -1 : 0; bit < (whole ? 0 : item.Width); ++bit) {
         TInOutReportItem e;
-        e.Kind = tab == 0 ? rkInput : rkOutput;
+        e.Kind = tab == 0 ? TSummaryLineKind::Input : TSummaryLineKind::Output;
         e.Info = &item;
         e.InfoIndex = static_cast<int32_t>(p);
         e.Bit = bit;
@@ -263,8 +269,8 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
             e.Detail = info.Device.Detail;
             size_t at = 0;
             for (; at < rows.size(); ++at)
-              if (rows[at].Kind == rkResource && rows[at].Group == e.Group && rows[at].Index == e.Index &&
-                  (rows[at].HasOptions || rows[at].SubIndex == e.SubIndex))
+              if (rows[at].Kind == TSummaryLineKind::Resource && rows[at].Group == e.Group &&
+                  rows[at].Index == e.Index && (rows[at].HasOptions || rows[at].SubIndex == e.SubIndex))
                 break;
             if (at == rows.size()) break;
             if (rows[at].InfoIndex >= 0) at = ditto(at);
@@ -279,13 +285,14 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
               row.Detail = e.Detail;
             }
             row.Line = line;
-            if (info.ConnectionKind == ckScaledClock || info.ConnectionKind == ckHexDecoder ||
-                info.ConnectionKind == ckDualDecoder)
+            if (info.ConnectionKind == TConnectionKind::ScaledClock ||
+                info.ConnectionKind == TConnectionKind::HexDecoder ||
+                info.ConnectionKind == TConnectionKind::DualDecoder)
               for (const TDeviceAssignItem& a : info.Added) {
                 if (a.Index <= 0) continue;
                 for (size_t r = 0; r < rows.size(); ++r) {
-                  if (rows[r].Kind != rkResource || rows[r].Group != a.Group || rows[r].Index != a.Index ||
-                      !(a.Extra == -1 || rows[r].SubIndex == a.Extra))
+                  if (rows[r].Kind != TSummaryLineKind::Resource || rows[r].Group != a.Group ||
+                      rows[r].Index != a.Index || !(a.Extra == -1 || rows[r].SubIndex == a.Extra))
                     continue;
                   if (!rows[r].Detail.empty()) r = ditto(r);
                   TInOutReportItem& used = rows[r];

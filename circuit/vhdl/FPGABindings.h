@@ -26,7 +26,7 @@ struct TIoSelection {
 
 class TFPGABindingEditor {
  public:
-  enum TRecordKind : uint8_t { rkSelChange = 1, rkAddLink = 2, rkEditLink = 3, rkDeleteLink = 4 };
+  enum class TRecordKind : uint8_t { SelChange = 1, AddLink = 2, EditLink = 3, DeleteLink = 4 };
 
   TFPGABindingEditor(TVHDLNetlist& net, const TBoardTables* board);
 
@@ -64,7 +64,7 @@ class TFPGABindingEditor {
 
  private:
   struct TRecord {
-    TRecordKind Kind = rkSelChange;
+    TRecordKind Kind = TRecordKind::SelChange;
     TIoSelection Old, New;
     TBoardPinItem Item{};
     int32_t Index = -1;

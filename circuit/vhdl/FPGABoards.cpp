@@ -129,16 +129,16 @@ void FillCommon(TBoardTables& t, const TBoardPinTable& pins, const std::vector<T
   t.KeyTexts = Numbered(" --------", " Key[", keys, "]");
   t.KeyLevelTexts = {"-----------------", "Low (if pressed)", "High (if pressed)"};
   t.ClockTexts = {"   ----------"};
-  t.ClockTypes = {{ckNone, 0}};
+  t.ClockTypes = {{TClockKind::None, 0}};
   t.ClockPortNames = {""};
   for (const TNativeClock& c : natives) {
     t.ClockTexts.push_back(std::string("   ") + c.Text);
-    t.ClockTypes.push_back({ckNative, 0});
+    t.ClockTypes.push_back({TClockKind::Native, 0});
     t.ClockPortNames.push_back(c.Port);
   }
   for (size_t i = 0; i < kScaledClockTexts.size(); ++i) {
     t.ClockTexts.push_back(kScaledClockTexts[i]);
-    t.ClockTypes.push_back({ckScaled, static_cast<uint8_t>(i + 1)});
+    t.ClockTypes.push_back({TClockKind::Scaled, static_cast<uint8_t>(i + 1)});
     t.ClockPortNames.push_back("_50MHz");
   }
   t.SlowLedTexts = Numbered(" ----------", " LEDR[", reds, "]");

@@ -101,15 +101,15 @@ using TDisplay7SegmArray = std::vector<TDisplay7SegmString>;
 using TArrayOfClockScaling = std::vector<TClockScalingMode>;
 
 // Clock kinds of TArrayClockType.
-constexpr uint8_t ckNone = 0, ckNative = 3, ckScaled = 4;
+enum class TClockKind : uint8_t { None = 0, Native = 3, Scaled = 4 };
 struct TClockTypeEntry {
-  uint8_t Kind = ckNone;
+  TClockKind Kind = TClockKind::None;
   uint8_t Mode = 0;  // the TClockScalingMode of a scaled clock
 };
 using TArrayClockType = std::vector<TClockTypeEntry>;
 
 // Support template codes (index of TVHDLAddedCompTypes).
-constexpr int stNone = 0, stClockScaler = 1, stClockScalerDebugger = 2, stSevenSegmDecoder = 3;
+enum class TSupportTemplate : int32_t { None = 0, ClockScaler = 1, ClockScalerDebugger = 2, SevenSegmDecoder = 3 };
 using TVHDLAddedCompTypes = std::array<std::string, 4>;
 
 // One binding of a circuit input/output bit to a board device.  The circuit
@@ -183,11 +183,19 @@ struct TInOutInfoItem {
 };
 
 // Kinds of a summary line.
-constexpr uint8_t rkBlank = 1, rkInputsHeading = 2, rkOutputsHeading = 3, rkInput = 4, rkOutput = 5, rkResource = 6,
-                  rkGroupHeading = 7;
+enum class TSummaryLineKind : uint8_t {
+  None = 0,
+  Blank = 1,
+  InputsHeading = 2,
+  OutputsHeading = 3,
+  Input = 4,
+  Output = 5,
+  Resource = 6,
+  GroupHeading = 7,
+};
 
 struct TInOutReportItem {
-  uint8_t Kind = 0;
+  TSummaryLineKind Kind = TSummaryLineKind::None;
   bool HasOptions = false;
   const TInOutInfoItem* Info = nullptr;
   int32_t InfoIndex = -1;
@@ -203,10 +211,10 @@ struct TInOutReportItem {
 };
 
 // Roles of a shared board input.
-constexpr int32_t srClockRole = 0, srSlowSwitchRole = 1, srManualKeyRole = 2;
+enum class TSharedRole : int32_t { Clock = 0, SlowSwitch = 1, ManualKey = 2 };
 struct TSharedInputItem {
   std::string BoardPort;
-  int32_t Role = 0;
+  TSharedRole Role = TSharedRole::Clock;
   std::string PortName;
   std::vector<std::string> Users;
 };

@@ -91,20 +91,22 @@ bool TVHDLBoardExport::ClaimPin(const std::string& pin, const std::string& port,
   return true;
 }
 
-void TVHDLBoardExport::UseSupportTemplate(int32_t code, const std::string& name) {
-  if (code <= stNone || code > stSevenSegmDecoder || !SupportEntities[static_cast<size_t>(code)].empty()) return;
+void TVHDLBoardExport::UseSupportTemplate(TSupportTemplate code, const std::string& name) {
+  const auto index = static_cast<size_t>(code);
+  if (code == TSupportTemplate::None || index >= SupportEntities.size() || !SupportEntities[index].empty()) return;
   // The debugger runs its clock through the plain scaler.
-  if (code == stClockScalerDebugger) UseSupportTemplate(stClockScaler, "VHDL_SCALER_DE");
+  if (code == TSupportTemplate::ClockScalerDebugger)
+    UseSupportTemplate(TSupportTemplate::ClockScaler, "VHDL_SCALER_DE");
   std::vector<std::string> lines;
   LoadVHDLTemplate(name, lines);
   std::string entity;
   EntityToComponent(lines, false, entity, SupportDeclarations);
   SupportTemplateText.insert(SupportTemplateText.end(), lines.begin(), lines.end());
   SupportTemplateText.push_back("");
-  SupportEntities[static_cast<size_t>(code)] = entity;
+  SupportEntities[index] = entity;
 }
 
-TSharedInputItem* TVHDLBoardExport::FindSharedInput(const std::string& pin, int32_t role) {
+TSharedInputItem* TVHDLBoardExport::FindSharedInput(const std::string& pin, TSharedRole role) {
   for (TSharedInputItem& s : SharedInputs)
     if (s.BoardPort == pin && s.Role == role) return &s;
   return nullptr;
@@ -151,17 +153,17 @@ void TVHDLBoardExport::LeaveInside(const std::string& name, bool input) {
 void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::string& bitName, const TBitBinding& b) {
   const TDeviceAssignItem& dev = b.Info.Device;
   const bool micro = item.Component && item.Component->Kind == kindVEX8;
-  TSharedInputItem* shared = FindSharedInput(dev.Pin, srClockRole);
+  TSharedInputItem* shared = FindSharedInput(dev.Pin, TSharedRole::Clock);
   if (!shared) {
     const std::string port = UniquePort("iCLOCK" + dev.PortName);
     ClaimPin(dev.Pin, port, port);
-    SharedInputs.push_back({dev.Pin, srClockRole, port, {PadTo(PortStart(port, true), 35) + "--> " + dev.Pin}});
+    SharedInputs.push_back({dev.Pin, TSharedRole::Clock, port, {PadTo(PortStart(port, true), 35) + "--> " + dev.Pin}});
     shared = &SharedInputs.back();
   }
   shared->Users.push_back(UserLine(bitName, dev.Description, dev.Detail));
   const std::string clockPort = shared->PortName;
   std::vector<std::string> names;
-  if (b.Info.ConnectionKind == ckNativeClock) {
+  if (b.Info.ConnectionKind == TConnectionKind::NativeClock) {
     names = {bitName, clockPort};
   } else {
     UseSupportTemplate(b.Info.TemplateCode, b.Info.TemplateName);
@@ -169,12 +171,12 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
     names[0] = SupportEntities[static_cast<size_t>(b.Info.TemplateCode)];
     names[1] = bitName;
     names[2] = clockPort;
-    if (b.Info.Warning == awUncompletedClock) {
+    if (b.Info.Warning == TBindingWarning::UncompletedClock) {
       DeferredWarnings.push_back("(Warning) \"Slow Clock mode\" not completely defined for clock input \"" + bitName +
                                  "\":");
       DeferredWarnings.push_back("(Warning) \"Slow Clock mode\" of \"" + bitName + "\" has been cancelled!");
     } else if (!b.Info.Added.empty()) {
-      const auto sharedOption = [&](const TDeviceAssignItem& a, int32_t role, const std::string& prefix) {
+      const auto sharedOption = [&](const TDeviceAssignItem& a, TSharedRole role, const std::string& prefix) {
         TSharedInputItem* s = FindSharedInput(a.Pin, role);
         if (!s) {
           const std::string port = UniquePort(prefix + a.PortName);
@@ -188,9 +190,9 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
         s->Users.push_back(UserLine(bitName, a.Description, ""));
         return s->PortName;
       };
-      names[3] = sharedOption(b.Info.Added[0], srSlowSwitchRole, "iSLOW");
+      names[3] = sharedOption(b.Info.Added[0], TSharedRole::SlowSwitch, "iSLOW");
       if (b.Info.Added.size() > 1 && b.Info.Added[1].Index > 0)
-        names[4] = sharedOption(b.Info.Added[1], srManualKeyRole, "iPULSE");
+        names[4] = sharedOption(b.Info.Added[1], TSharedRole::ManualKey, "iPULSE");
       if (b.Info.Added.size() > 2 && b.Info.Added[2].Index > 0) {
         const TDeviceAssignItem& led = b.Info.Added[2];
         const std::string port = UniquePort("oCLOCK" + led.PortName);
@@ -222,7 +224,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
   }
   WriteTopLevelGlue(b.Info.ConnectionKind, b.Info.ClockMode, b.Info.SlowMode, names,
                     BoardStatements.AddedComponentMappings, AddedSignals);
-  if (b.Info.ConnectionKind == ckScaledClock && b.Info.ClockMode == 0) LeaveInside(bitName, true);
+  if (b.Info.ConnectionKind == TConnectionKind::ScaledClock && b.Info.ClockMode == 0) LeaveInside(bitName, true);
 }
 
 void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
@@ -231,14 +233,15 @@ void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
   const TBitBinding b = BindingOf(item, bit, true, bitName);
   if (bit >= 0 && bit < 32) {
     const uint32_t mask = uint32_t{1} << bit;
-    item.InvertedBits = b.Info.ConnectionKind == ckInvertedButton ? item.InvertedBits | mask : item.InvertedBits & ~mask;
+    item.InvertedBits =
+        b.Info.ConnectionKind == TConnectionKind::InvertedButton ? item.InvertedBits | mask : item.InvertedBits & ~mask;
   }
-  const int32_t kind = b.Info.ConnectionKind;
-  if (kind == ckNativeClock || kind == ckScaledClock) {
+  const TConnectionKind kind = b.Info.ConnectionKind;
+  if (kind == TConnectionKind::NativeClock || kind == TConnectionKind::ScaledClock) {
     AddClockInput(item, bitName, b);
     return;
   }
-  if ((kind == ckDirect || kind == ckInvertedButton) && !b.Info.Device.Pin.empty() &&
+  if ((kind == TConnectionKind::Direct || kind == TConnectionKind::InvertedButton) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
     InputPortLines.push_back(
         BoundPortLine(bitName, true, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
@@ -249,15 +252,15 @@ void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
 
 void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
   const TBitBinding b = BindingOf(item, -1, false, item.PortName);
-  const int32_t kind = b.Info.ConnectionKind;
-  if (kind != ckHexDecoder && kind != ckDualDecoder) {
+  const TConnectionKind kind = b.Info.ConnectionKind;
+  if (kind != TConnectionKind::HexDecoder && kind != TConnectionKind::DualDecoder) {
     for (int32_t bit = item.Width - 1; bit >= 0; --bit) LeaveInside(BitName(item, bit), false);
     return;
   }
   UseSupportTemplate(b.Info.TemplateCode, b.Info.TemplateName);
   if (b.PinItem) MarkUsed(b.PinItem->Group, b.PinItem->Index, b.PinItem->Extra);
   std::vector<std::string> names(static_cast<size_t>(item.Width) + b.Info.Added.size() + 2);
-  names[0] = SupportEntities[stSevenSegmDecoder];
+  names[0] = SupportEntities[static_cast<size_t>(TSupportTemplate::SevenSegmDecoder)];
   names[1] = item.PortName;
   for (int32_t bit = item.Width - 1; bit >= 0; --bit) {
     names[static_cast<size_t>(2 + bit)] = BitName(item, bit);
@@ -279,13 +282,13 @@ void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
 void TVHDLBoardExport::AddOutputBit(TInOutInfoItem& item, int32_t bit) {
   const std::string bitName = BitName(item, bit);
   const TBitBinding b = BindingOf(item, bit, false, bitName);
-  const int32_t kind = b.Info.ConnectionKind;
-  if (b.Info.Warning == awUndefinedSegment) {
+  const TConnectionKind kind = b.Info.ConnectionKind;
+  if (b.Info.Warning == TBindingWarning::UndefinedSegment) {
     DeferredWarnings.push_back("(Warning) No display segment (a,b..g) specified for the output \"" + bitName + "\":");
     LeaveInside(bitName, false);
     return;
   }
-  if ((kind == ckDirect || kind == ckSingleSegment) && !b.Info.Device.Pin.empty() &&
+  if ((kind == TConnectionKind::Direct || kind == TConnectionKind::SingleSegment) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
     if (b.PinItem) MarkUsed(b.PinItem->Group, b.PinItem->Index, b.PinItem->Extra);
     OutputPortLines.push_back(
@@ -343,7 +346,7 @@ void TVHDLBoardExport::BuildBoardPorts() {
         BoardStatements.DefaultOutputAssignments.push_back("  " + std::string(DebuggerSignalPrefixes[i]) + b.Name +
                                                            " <= '0';");
 
-  auto writeShared = [this](std::vector<std::string>& lines, int32_t role, const std::string& header) {
+  auto writeShared = [this](std::vector<std::string>& lines, TSharedRole role, const std::string& header) {
     bool first = true;
     for (const TSharedInputItem& s : SharedInputs) {
       if (s.Role != role) continue;
@@ -352,14 +355,14 @@ void TVHDLBoardExport::BuildBoardPorts() {
       lines.insert(lines.end(), s.Users.begin(), s.Users.end());
     }
   };
-  writeShared(ClockSectionLines, srClockRole, " Clocks:");
-  writeShared(AddedInputLines, srSlowSwitchRole, " Added Inputs:");
+  writeShared(ClockSectionLines, TSharedRole::Clock, " Clocks:");
+  writeShared(AddedInputLines, TSharedRole::SlowSwitch, " Added Inputs:");
   if (AddedInputLines.empty())
-    writeShared(AddedInputLines, srManualKeyRole, " Added Inputs:");
+    writeShared(AddedInputLines, TSharedRole::ManualKey, " Added Inputs:");
   else
-    writeShared(AddedInputLines, srManualKeyRole, "");
-  AddedInputCount = static_cast<int32_t>(
-      std::count_if(SharedInputs.begin(), SharedInputs.end(), [](const auto& s) { return s.Role != srClockRole; }));
+    writeShared(AddedInputLines, TSharedRole::ManualKey, "");
+  AddedInputCount = static_cast<int32_t>(std::count_if(SharedInputs.begin(), SharedInputs.end(),
+                                                       [](const auto& s) { return s.Role != TSharedRole::Clock; }));
   if (!addedOutputs_.empty()) {
     AddedOutputLines.push_back(kPortSection + " Added Outputs:");
     AddedOutputLines.insert(AddedOutputLines.end(), addedOutputs_.begin(), addedOutputs_.end());

@@ -56,8 +56,8 @@ class TVHDLBoardExport : public TVHDLExchangeExport {
   TBitBinding BindingOf(const TInOutInfoItem& item, int32_t bit, bool input, const std::string& what);
   std::string UniquePort(const std::string& base);
   bool ClaimPin(const std::string& pin, const std::string& port, const std::string& what);
-  void UseSupportTemplate(int32_t code, const std::string& name);
-  TSharedInputItem* FindSharedInput(const std::string& pin, int32_t role);
+  void UseSupportTemplate(TSupportTemplate code, const std::string& name);
+  TSharedInputItem* FindSharedInput(const std::string& pin, TSharedRole role);
   void MarkUsed(int32_t group, int32_t index, int32_t extra);
   void AddInput(TInOutInfoItem& item, int32_t bit);
   void AddClockInput(const TInOutInfoItem& item, const std::string& bitName, const TBitBinding& b);

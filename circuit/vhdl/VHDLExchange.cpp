@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/Cp1252.h"
 #include "fsm/ConversionService.h"
 #include "fsm/VHDLGenerator.h"
@@ -94,7 +95,7 @@ void TVHDLExchangeExport::Fail(const std::string& logLine, int32_t code) {
   LogMessage(logLine);
   if (!failure_.empty()) LogMessage("(Error) --> " + failure_);
   ReplyCode = code;
-  State = cvAbort;
+  State = TConversionState::Abort;
 }
 
 void TVHDLExchangeExport::PutFSMStreamToArea() {
@@ -153,14 +154,14 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
       return;
     }
     LogMessage("(Info) File sent to m-Gnt for VHDL conversion");
-    State = cvWaitFSM;
+    State = TConversionState::WaitFSM;
   } catch (const std::exception& e) {
     CloseExchangeArea();
     StopConverter(true);
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.PutFSMStreamToArea;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportPutFSMStreamToArea), e.what()));
     LogMessage("(Error) Exception in \"PutFSMStreamToArea\"");
     ReplyCode = gant::kReplyUnknown;
-    State = cvAbort;
+    State = TConversionState::Abort;
   }
 }
 
@@ -169,7 +170,7 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
     if (!area_) {
       LogMessage("(Error) Undefined shared memory buffer!");
       ReplyCode = gant::kReplyNoBuffer;
-      State = cvAbort;
+      State = TConversionState::Abort;
       return;
     }
     void* area = area_->Memory();
@@ -200,25 +201,25 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
       StepProgress(FSMStep);
       ++FSMIndex;
       if (FSMIndex < Net.FSMFileCount) {
-        State = cvSendFSM;
+        State = TConversionState::SendFSM;
       } else {
         LogMessage(kLogDashes);
-        State = cvWriteTopLevel;
+        State = TConversionState::WriteTopLevel;
       }
     } else if (r < 0) {
       LogMessage("(Error) Error code returned from m-Gnt!");
       ReplyCode = r;
-      State = cvAbort;
+      State = TConversionState::Abort;
     } else if (static_cast<uint32_t>(Host.TickCount() - startTick_) > kConversionTimeOut) {
       LogMessage("(Error) Time Out Error: m-Gnt does not respond!");
       ReplyCode = 0;
-      State = cvAbort;
+      State = TConversionState::Abort;
     }
   } catch (const std::exception& e) {
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.GetVHDLStreamFromArea;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportGetVHDLStreamFromArea), e.what()));
     LogMessage("(Error) Exception in \"GetVHDLStreamFromArea\"");
     ReplyCode = gant::kReplyUnknown;
-    State = cvAbort;
+    State = TConversionState::Abort;
   }
 }
 
@@ -246,7 +247,7 @@ void TVHDLExchangeExport::AbortConversion() {
 void TVHDLExchangeExport::RunPolling(int pollMs) {
   while (TimerEnabled && !Finished) {
     TxRxTimerStep();
-    if (State == cvWaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    if (State == TConversionState::WaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
   }
 }
 

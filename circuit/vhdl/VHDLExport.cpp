@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/Cp1252.h"
 #include "fsm/VHDLGenerator.h"
 #include "platform/SafeFile.h"
@@ -92,7 +93,7 @@ void TVHDLExport::InitConversion(bool copyPinItems, TCircuitDatabase& db, bool b
     PrepareVHDLNetlist(db, copyPinItems, Net);
   } catch (...) {
     TimerEnabled = false;
-    platform::RethrowWithTrace("TExportVHDLFrame.InitConversion;");
+    platform::RethrowWithTrace(TraceText(TTraceSite::VHDLExportInitConversion));
   }
 }
 
@@ -143,10 +144,10 @@ void TVHDLExport::StartConversion() {
   LogMessage(kLogDashes);
   if (Net.FSMFileCount > 0) {
     LogMessage("(Info) Converting Finite State Machines");
-    State = cvSendFSM;
+    State = TConversionState::SendFSM;
     PutFSMStreamToArea();
   } else {
-    State = cvWriteTopLevel;
+    State = TConversionState::WriteTopLevel;
   }
   TimerEnabled = true;
 }
@@ -154,13 +155,13 @@ void TVHDLExport::StartConversion() {
 void TVHDLExport::TxRxTimerStep() {
   if (!TimerEnabled) return;
   switch (State) {
-    case cvSendFSM:
+    case TConversionState::SendFSM:
       PutFSMStreamToArea();
       break;
-    case cvWaitFSM:
+    case TConversionState::WaitFSM:
       GetVHDLStreamFromArea();
       break;
-    case cvWriteTopLevel:
+    case TConversionState::WriteTopLevel:
       ConvertSchematicToVHDL();
       break;
     default:
@@ -176,13 +177,13 @@ void TVHDLExport::RunToEnd() {
 void TVHDLExport::PutFSMStreamToArea() {
   // This build carries no state-machine exchange: the launch fails.
   LogMessage("(Error) m-Gnt launch failed!");
-  State = cvAbort;
+  State = TConversionState::Abort;
 }
 
 void TVHDLExport::GetVHDLStreamFromArea() {
   LogMessage("(Error) Undefined shared memory buffer!");
   ReplyCode = -4;
-  State = cvAbort;
+  State = TConversionState::Abort;
 }
 
 void TVHDLExport::WriteMicroFiles() { WriteVEX8Files(*this); }
@@ -302,7 +303,7 @@ void TVHDLExport::RefuseEntityName(const std::string& reason) {
   LogMessage("(Error) " + message);
   LogMessage("(Error) Rename the circuit file (letters, digits and single underscores, starting with a letter)");
   LogMessage("(Error) VHDL conversion aborted!");
-  State = cvAbort;
+  State = TConversionState::Abort;
   SaveReport(false);
   Host.MessageBox(message + "\r\nVHDL files not saved!", "Error", platform::MB_OK | platform::MB_ICONERROR);
 }
@@ -358,10 +359,10 @@ void TVHDLExport::ConvertSchematicToVHDL() {
     WriteTopLevel(AddFileTab(TopFileName));
     SaveAndReport();
   } catch (const std::exception& e) {
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.ConvertSchematicToVHDL;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExportConvertSchematicToVHDL), e.what()));
     LogMessage("(Error) Exception in \"ConvertSchematicToVHDL\"");
     ReplyCode = -5;
-    State = cvAbort;
+    State = TConversionState::Abort;
     SetProgress(-1);
     Finished = true;
   }
@@ -570,7 +571,7 @@ bool TVHDLExport::SaveVHDLFiles(int& backups, std::vector<std::string>& saved) {
     }
     return true;
   } catch (const std::exception& e) {
-    Host.ShowException(platform::WithTrace("TExportVHDLFrame.SaveVHDLFiles;", e.what()));
+    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExportSaveVHDLFiles), e.what()));
     return false;
   }
 }
@@ -607,7 +608,7 @@ void TVHDLExport::SaveAndReport() {
           LogMessage("(Info)   |--- " + Quoted(caption) + " file saved.");
       }
     } catch (...) {
-      platform::RethrowWithTrace("\"aSavedFileList\" creation failed");
+      platform::RethrowWithTrace(TraceText(TTraceSite::VHDLExportSaveAndReport));
     }
     LogMessage(kLogDashes);
     SavedFiles = saved;

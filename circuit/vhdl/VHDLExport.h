@@ -25,8 +25,9 @@ struct TVHDLFileTab {
   std::vector<std::string> Lines;
 };
 
-// Conversion states.
-constexpr uint8_t cvSendFSM = 0, cvWaitFSM = 1, cvWriteTopLevel = 2, cvAbort = 3;
+// Conversion states: the state machines go out to the designer one by one
+// (send, then wait for its answer), then the top level is written.
+enum class TConversionState : uint8_t { SendFSM = 0, WaitFSM = 1, WriteTopLevel = 2, Abort = 3 };
 
 class TVHDLExport {
  public:
@@ -118,7 +119,7 @@ class TVHDLExport {
   // The saved file list of the last save (":" or " " + file name).
   std::vector<std::string> SavedFiles;
   bool TimerEnabled = false;
-  uint8_t State = cvWriteTopLevel;
+  TConversionState State = TConversionState::WriteTopLevel;
   int32_t ReplyCode = 0;
   int32_t FSMIndex = 0;
 

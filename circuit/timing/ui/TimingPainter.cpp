@@ -205,7 +205,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       store.SetPaintTrack(track.EntryIndex, trackIndex, p.StartTime, p.EndTime, drawnEnd, p.TraceStep);
       TSignalList* list = store.PaintTrack();
       if (!list) continue;
-      if (list->ListKind() == lkInteger) {
+      if (list->ListKind() == TListKind::Integer) {
         PaintBus(painter, row, kind, k, trackIndex, TTimingDiagram::HexDigitsOf(kind, trackIndex), list);
       } else {
         PaintBitTrace(painter, row, p.LeftX, p.RightX);

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "circuit/timing/ui/DiagramCanvas.h"
+#include "circuit/values/TraceSites.h"
 #include "platform/HostServices.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/Services.h"
@@ -489,7 +490,7 @@ void TTimingDiagramForm::InitTimingDiagram(int kind) {
     UpdateActions();
   } catch (...) {
     creationFailed_ = true;
-    platform::RethrowWithTraceKeeping<std::runtime_error>("TTimingDiagramForm.Init_TimingDiagram");
+    platform::RethrowWithTraceKeeping<std::runtime_error>(TraceText(TTraceSite::TimingDiagramFormInitTimingDiagram));
   }
 }
 
@@ -666,7 +667,8 @@ void TTimingDiagramForm::UpdateActions() {
   set("SimStopAction", running);
   if (trackPanel_)
     for (int i = 0; i < d.TrackCount(); ++i)
-      if (TTrackControl* c = trackPanel_->Control(i)) c->ButtonWidget(tbStep)->setEnabled(!running && quiet);
+      if (TTrackControl* c = trackPanel_->Control(i))
+        c->ButtonWidget(TTrackButton::Step)->setEnabled(!running && quiet);
   set("VectorsClearSimResult", HasSimulationResults() && quiet);
   // Sequence commands rebuild the network: never under a running loop.
   set("VectorsNew", !running && !IsDiagramBlank());
@@ -694,9 +696,10 @@ void TTimingDiagramForm::ShowInformation(const std::string& text) {
 
 void TTimingDiagramForm::ShowException(const std::string& text) { host_->Services().ShowException(text); }
 
-void TTimingDiagramForm::SetViewAction(int action, bool visible, bool enabled, const std::string& hint) {
-  if (action < 0 || action >= vaCount) return;
-  QAction* a = Action(kViewActionNames[action]);
+void TTimingDiagramForm::SetViewAction(TViewAction action, bool visible, bool enabled, const std::string& hint) {
+  const auto index = static_cast<size_t>(action);
+  if (index >= kViewActionCount) return;
+  QAction* a = Action(kViewActionNames[index]);
   if (!a) return;
   a->setVisible(visible);
   a->setEnabled(enabled);
@@ -736,7 +739,7 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
       if (TrackKey(event)) return;
       break;
     case Qt::Key_Space:
-      if (circuitDocument_.GetRunState() != 1 && Diagram().StepModeKind != 0) {
+      if (circuitDocument_.GetRunState() != 1 && Diagram().StepModeKind != TStepKind::Off) {
         int track = -1;
         if (Diagram().GetStepTrack(track) && Diagram().StepButtonClick(track)) {
           EndTimeMeterPlacement();

@@ -189,7 +189,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void ScrollBarMoved(int32_t position) override;
   void ShowInformation(const std::string& text) override;
   void ShowException(const std::string& text) override;
-  void SetViewAction(int action, bool visible, bool enabled, const std::string& hint) override;
+  void SetViewAction(TViewAction action, bool visible, bool enabled, const std::string& hint) override;
   void ValuePanelChanged(const std::string& caption, int32_t gridRow) override;
   void TracksChanged() override;
 

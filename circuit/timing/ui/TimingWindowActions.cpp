@@ -128,9 +128,9 @@ void TTimingDiagramForm::BuildActions() {
   using TW = TTimingDiagramForm;
   // A step mode: a run by Space (or the start) stops at the next such event
   // on the current track.  Choosing a mode never starts a run.
-  static constexpr auto step = [](TW& w, int kind) {
+  static constexpr auto step = [](TW& w, TStepKind kind) {
     const int track = w.CurrentTrack();
-    if (track >= 0) w.Diagram().SetStepMode(static_cast<uint8_t>(kind), track);
+    if (track >= 0) w.Diagram().SetStepMode(kind, track);
     w.trackPanel_->LayoutControls();
   };
   static constexpr auto properties = [](TW& w) {
@@ -361,21 +361,21 @@ void TTimingDiagramForm::BuildActions() {
       // Step modes.
       {"OneStepUntilPositive", "Simulation Step:  Next  L->&H Transition",
        "|Set Simulation Step Mode:  simulate until the Next Low to High Transition is encountered on this Trace",
-       kNoKey, nullptr, false, TRun::Plain, [](TW& w) { step(w, skRise); }},
+       kNoKey, nullptr, false, TRun::Plain, [](TW& w) { step(w, TStepKind::Rise); }},
       {"OneStepUntilNegative", "Simulation Step:  Next  H->&L Transition",
        "|Set Simulation Step Mode:  simulate until the Next High to Low Transition is encountered on this Trace",
-       kNoKey, nullptr, false, TRun::Plain, [](TW& w) { step(w, skFall); }},
+       kNoKey, nullptr, false, TRun::Plain, [](TW& w) { step(w, TStepKind::Fall); }},
       {"OneStepUntilNext", "Simulation Step:  Next &Transition",
        "|Set Simulation Step Mode:  simulate until the Next Transition is encountered on this Trace", kNoKey, nullptr,
-       false, TRun::Plain, [](TW& w) { step(w, skAnyEdge); }},
+       false, TRun::Plain, [](TW& w) { step(w, TStepKind::AnyEdge); }},
       {"OneStepUntilChange", "Simulation Step:  &Next Data Change",
        "|Set Simulation Step Mode:  simulate until the Next Data Value Change is encountered on this Trace", kNoKey,
-       nullptr, false, TRun::Plain, [](TW& w) { step(w, skDataChange); }},
+       nullptr, false, TRun::Plain, [](TW& w) { step(w, TStepKind::DataChange); }},
       {"OneStepUntilFetch", "Simulation Step:  Next Instruction &Fetch",
        "|Set Simulation Step Mode:  simulate until the Next Instruction Fetch is completed", kNoKey, nullptr, false,
-       TRun::Plain, [](TW& w) { step(w, skFetch); }},
+       TRun::Plain, [](TW& w) { step(w, TStepKind::Fetch); }},
       {"OneStepExit", "Cancel Simulation Step Mode", "|Cancel Simulation Step Mode for the Current Trace", kNoKey,
-       nullptr, false, TRun::Plain, [](TW& w) { step(w, skOff); }},
+       nullptr, false, TRun::Plain, [](TW& w) { step(w, TStepKind::Off); }},
   };
   auto text = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
   for (const TActionRow& row : rows) {

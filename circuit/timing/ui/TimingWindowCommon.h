@@ -27,12 +27,24 @@ inline constexpr char kResultsCleared[] = "Simulation results will be cleared!\r
 inline constexpr char kStopQuestion[] = "Timing simulation is active!\r\r     Would you stop it?";
 
 // The view actions in the model's order.
-inline constexpr const char* kViewActionNames[vaCount] = {
-    "ViewPanZero",       "ViewPanLeftLarge",    "ViewPanLeftMiddle",         "ViewPanLeftSmall",
-    "ViewPanRightSmall", "ViewPanRightMiddle",  "ViewPanRightLarge",         "ViewPanHome",
-    "ViewPanStart",      "ViewZoomIn",          "ViewZoomOut",               "ViewMagnifierZoomIn",
-    "ViewMagnifierZoomOut", "ViewHistoryBack",  "ViewHistoryForward",        "ViewMagnifierPanLeftSmall",
-    "ViewMagnifierPanRightSmall", "ViewMagnifierMagnifyAll"};
+inline constexpr const char* kViewActionNames[kViewActionCount] = {"ViewPanZero",
+                                                                   "ViewPanLeftLarge",
+                                                                   "ViewPanLeftMiddle",
+                                                                   "ViewPanLeftSmall",
+                                                                   "ViewPanRightSmall",
+                                                                   "ViewPanRightMiddle",
+                                                                   "ViewPanRightLarge",
+                                                                   "ViewPanHome",
+                                                                   "ViewPanStart",
+                                                                   "ViewZoomIn",
+                                                                   "ViewZoomOut",
+                                                                   "ViewMagnifierZoomIn",
+                                                                   "ViewMagnifierZoomOut",
+                                                                   "ViewHistoryBack",
+                                                                   "ViewHistoryForward",
+                                                                   "ViewMagnifierPanLeftSmall",
+                                                                   "ViewMagnifierPanRightSmall",
+                                                                   "ViewMagnifierMagnifyAll"};
 
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "circuit/timing/ui/DiagramCanvas.h"
+#include "circuit/values/TraceSites.h"
 #include "platform/HostServices.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/Services.h"
@@ -96,7 +97,8 @@ void TTimingDiagramForm::Start_Simulation() {
     statusPanels_[0]->clear();
   } catch (const std::exception& e) {
     circuitDocument_.SetRunState(0);
-    host_->Services().ShowException(platform::WithTrace("TTimingDiagramForm.Start_Simulation", e.what()));
+    host_->Services().ShowException(
+        platform::WithTrace(TraceText(TTraceSite::TimingDiagramFormStartSimulation), e.what()));
   }
   QApplication::restoreOverrideCursor();
   UpdateActions();

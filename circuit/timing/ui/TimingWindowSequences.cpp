@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "circuit/timing/ui/DiagramCanvas.h"
+#include "circuit/values/TraceSites.h"
 #include "platform/HostServices.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/Services.h"
@@ -175,7 +176,8 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
     }
     return changed;
   } catch (const std::exception& e) {
-    host_->Services().ShowException(std::string("TTimingDiagramForm.ExecutePropertiesDialog\r\n") + e.what());
+    host_->Services().ShowException(
+        platform::WithTrace(TraceText(TTraceSite::TimingDiagramFormExecutePropertiesDialog), e.what()));
     return false;
   }
 }

@@ -136,9 +136,11 @@ void TTimingDiagramForm::PrepareNameMenu() {
 void TTimingDiagramForm::PrepareStepMenu() {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
-  const std::pair<const char*, uint8_t> steps[] = {{"OneStepUntilPositive", skRise}, {"OneStepUntilNegative", skFall},
-                                                   {"OneStepUntilNext", skAnyEdge}, {"OneStepUntilChange", skDataChange},
-                                                   {"OneStepUntilFetch", skFetch}};
+  const std::pair<const char*, TStepKind> steps[] = {{"OneStepUntilPositive", TStepKind::Rise},
+                                                     {"OneStepUntilNegative", TStepKind::Fall},
+                                                     {"OneStepUntilNext", TStepKind::AnyEdge},
+                                                     {"OneStepUntilChange", TStepKind::DataChange},
+                                                     {"OneStepUntilFetch", TStepKind::Fetch}};
   const bool running = circuitDocument_.GetRunState() == 1;
   for (const auto& [name, kind] : steps) {
     bool visible = false, enabled = false;
@@ -192,11 +194,11 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
   // Menus open at (5, height - 4) of their button.
   const QPoint menuAt = source->mapToGlobal(QPoint(5, source->height() - 4));
   switch (button) {
-    case tbName:
+    case TTrackButton::Name:
       SetCurrentTrack(track);
       Popup(trackMenu_, menuAt);
       break;
-    case tbIcon: {
+    case TTrackButton::Icon: {
       SetCurrentTrack(track);
       TTimingDiagram& d = Diagram();
       if (d.ReferenceTrack != track && d.ReferenceMode != 0) {
@@ -208,20 +210,20 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
       }
       break;
     }
-    case tbExpand:
+    case TTrackButton::Expand:
       SetCurrentTrack(track);
       RunGuarded([this, expanded = info->Expanded] { ExpandTrack(expanded ? 1 : 0); });
       break;
-    case tbTaller:
-    case tbShorter:
+    case TTrackButton::Taller:
+    case TTrackButton::Shorter:
       SetCurrentTrack(track);
-      RunGuarded([this, reduce = button == tbShorter] { ScaleTrackVertically(reduce); });
+      RunGuarded([this, reduce = button == TTrackButton::Shorter] { ScaleTrackVertically(reduce); });
       break;
-    case tbGrid:
+    case TTrackButton::Grid:
       SetCurrentTrack(track);
       RunGuarded([this] { ToggleTrackGrid(); });
       break;
-    case tbStep:
+    case TTrackButton::Step:
       OnTrackStepClick(track);
       break;
   }
@@ -299,7 +301,7 @@ void TTimingDiagramForm::OnTrackStepClick(int track) {
   if (!d.GetStepTrack(reference) || reference != track) {
     // Not the reference: the track's step menu, at 5/8 of the button.
     if (TTrackControl* control = trackPanel_->Control(track)) {
-      QWidget* button = control->ButtonWidget(tbStep);
+      QWidget* button = control->ButtonWidget(TTrackButton::Step);
       Popup(stepMenu_, button->mapToGlobal(QPoint(button->width() * 5 / 8, button->height() * 5 / 8)));
     }
     return;

@@ -219,31 +219,31 @@ TTrackControl::TTrackControl(TTimingDiagram* model, int index, QWidget* panel, c
   // The owner may take a click over; a widget of a rebuilt list offers nothing.
   auto offered = [this](TTrackButton button) { return Info() && Clicked && Clicked(Index(), button); };
   QObject::connect(taller_, &QToolButton::clicked, this, [this, after, offered] {
-    if (offered(tbTaller)) return;
+    if (offered(TTrackButton::Taller)) return;
     Grow();
     after();
   });
   QObject::connect(shorter_, &QToolButton::clicked, this, [this, after, offered] {
-    if (offered(tbShorter)) return;
+    if (offered(TTrackButton::Shorter)) return;
     Shrink();
     after();
   });
   QObject::connect(grid_, &QToolButton::clicked, this, [this, after, offered] {
-    if (offered(tbGrid)) return;
+    if (offered(TTrackButton::Grid)) return;
     ToggleGrid();
     after();
   });
   QObject::connect(expand_, &QToolButton::clicked, this, [this, after, offered] {
-    if (offered(tbExpand)) return;
+    if (offered(TTrackButton::Expand)) return;
     SetExpanded(!IsExpanded());
     after();
   });
   QObject::connect(properties_, &QToolButton::clicked, this, [this, offered] {
-    if (offered(tbStep)) return;
+    if (offered(TTrackButton::Step)) return;
     if (PropertiesClicked && Info()) PropertiesClicked(Index());
   });
   QObject::connect(timeReference_, &QToolButton::clicked, this, [this, offered] {
-    if (offered(tbIcon)) return;
+    if (offered(TTrackButton::Icon)) return;
     if (TimeReferenceClicked && Info()) TimeReferenceClicked(Index());
   });
 }
@@ -368,11 +368,10 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
   grid_->setChecked(info->GridShown);
   frame_->setGeometry(frame_->x(), y + 5, frame_->width(), info->TrackHeight() + 5);
   // The step-until target shows its step kind on the properties button.
-  const bool stepTarget = modelRef_->StepModeKind >= 1 && modelRef_->StepModeKind <= 5 &&
-                          modelRef_->StepReferenceID == info->ComponentID;
-  const size_t look = stepTarget ? modelRef_->StepModeKind : 0;
-  properties_->setIcon(look ? looks_.StepIcons[look] : looks_.Icons[TLooks::Properties]);
-  properties_->setToolTip(look ? looks_.StepHints[look] : looks_.Hints[TLooks::Properties]);
+  const TStepKind step = modelRef_->StepModeKind;
+  const bool stepTarget = step != TStepKind::Off && modelRef_->StepReferenceID == info->ComponentID;
+  properties_->setIcon(stepTarget ? looks_.StepIcon(step) : looks_.Icons[TLooks::Properties]);
+  properties_->setToolTip(stepTarget ? looks_.StepHint(step) : looks_.Hints[TLooks::Properties]);
   const int pitch = info->RowPitch();
   y += pitch;
   if (info->Expanded && SubTrackCount() > 0) {
@@ -432,12 +431,18 @@ void TTrackControl::Detach() {
 
 QWidget* TTrackControl::ButtonWidget(TTrackButton button) {
   switch (button) {
-    case tbIcon: return timeReference_;
-    case tbExpand: return expand_;
-    case tbTaller: return taller_;
-    case tbShorter: return shorter_;
-    case tbGrid: return grid_;
-    case tbStep: return properties_;
+    case TTrackButton::Icon:
+      return timeReference_;
+    case TTrackButton::Expand:
+      return expand_;
+    case TTrackButton::Taller:
+      return taller_;
+    case TTrackButton::Shorter:
+      return shorter_;
+    case TTrackButton::Grid:
+      return grid_;
+    case TTrackButton::Step:
+      return properties_;
     default: return this;
   }
 }
@@ -458,7 +463,7 @@ void TTrackControl::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  if (Info() && Clicked) Clicked(Index(), tbName);
+  if (Info() && Clicked) Clicked(Index(), TTrackButton::Name);
 }
 
 void TTrackControl::paintEvent(QPaintEvent*) {

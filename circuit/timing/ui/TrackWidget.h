@@ -21,7 +21,7 @@
 namespace zelk {
 
 // The buttons of a track widget, as its owner is told of their clicks.
-enum TTrackButton { tbName, tbIcon, tbExpand, tbTaller, tbShorter, tbGrid, tbStep };
+enum class TTrackButton { Name, Icon, Expand, Taller, Shorter, Grid, Step };
 
 class TTrackWidget : public QWidget {
  public:
@@ -50,6 +50,8 @@ struct TTrackButtonLooks {
   // step-until command, by step kind 1..5.
   std::array<QIcon, 6> StepIcons;
   std::array<QString, 6> StepHints;
+  const QIcon& StepIcon(TStepKind kind) const { return StepIcons[static_cast<size_t>(kind)]; }
+  const QString& StepHint(TStepKind kind) const { return StepHints[static_cast<size_t>(kind)]; }
   static TTrackButtonLooks Defaults();
 };
 

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/vhdl/VHDLExchange.h"
@@ -364,7 +365,7 @@ bool TExportToVHDLDlg::InitializeConversion(TCircuitDatabase& db, const std::str
     return true;
   } catch (const std::exception& e) {
     frame_->TxRxTimer()->stop();
-    host_.ShowException(platform::WithTrace("TExportToVHDLDlg.InitializeConversion;", e.what()));
+    host_.ShowException(platform::WithTrace(TraceText(TTraceSite::ExportToVHDLDlgInitializeConversion), e.what()));
     return false;
   }
 }

@@ -245,7 +245,7 @@ void TFPGABoardPicture::paintEvent(QPaintEvent*) {
     p.drawLine(x1, y0, x1, y2);
   }
   for (size_t i = 1; i < board_.ClockRects.size(); ++i) {
-    if (board_.ClockTypes[i].Kind != ckNative) continue;
+    if (board_.ClockTypes[i].Kind != TClockKind::Native) continue;
     box(board_.ClockRects[i - 1], QColor(0xC0, 0xC0, 0xC8), Qt::black);
   }
   // Markers: red for the binding on show, yellow for a device pointed at.
@@ -683,7 +683,7 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   const bool clock = item && b.Group == dgClock;
   const bool micro = item && item->Component && item->Component->Kind == kindVEX8;
   const bool scalable = clock && b.Index > 0 && static_cast<size_t>(b.Index) < board_->ClockTypes.size() &&
-                        board_->ClockTypes[static_cast<size_t>(b.Index)].Kind == ckScaled;
+                        board_->ClockTypes[static_cast<size_t>(b.Index)].Kind == TClockKind::Scaled;
   const int32_t sw = clock ? ClockSwitchOf(b.Extra) : 0, slow = clock ? SlowClockOf(b.Extra) : 0,
                 led = clock ? ClockLedOf(b.Extra) : 0;
   Fill(slowClock_, micro ? board_->StepModeTexts : board_->SlowClockTexts);

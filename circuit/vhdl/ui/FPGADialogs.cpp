@@ -426,14 +426,25 @@ void TFPGASummaryForm::Rebuild() {
     std::array<std::string, 4> texts{};
     bool heading = true;
     switch (e.Kind) {
-      case rkBlank: colour = palette().color(QPalette::Button); break;
-      case rkInputsHeading: colour = QColor(0, 255, 255); texts[0] = e.Text; break;
-      case rkOutputsHeading: colour = QColor(252, 211, 135); texts[0] = e.Text; break;
-      case rkGroupHeading: colour = QColor(253, 228, 57); texts[0] = e.Text; break;
-      case rkInput:
-      case rkOutput:
+      case TSummaryLineKind::Blank:
+        colour = palette().color(QPalette::Button);
+        break;
+      case TSummaryLineKind::InputsHeading:
+        colour = QColor(0, 255, 255);
+        texts[0] = e.Text;
+        break;
+      case TSummaryLineKind::OutputsHeading:
+        colour = QColor(252, 211, 135);
+        texts[0] = e.Text;
+        break;
+      case TSummaryLineKind::GroupHeading:
+        colour = QColor(253, 228, 57);
+        texts[0] = e.Text;
+        break;
+      case TSummaryLineKind::Input:
+      case TSummaryLineKind::Output:
         heading = false;
-        colour = e.Kind == rkInput ? QColor(230, 255, 255) : QColor(255, 255, 230);
+        colour = e.Kind == TSummaryLineKind::Input ? QColor(230, 255, 255) : QColor(255, 255, 230);
         texts = {e.IoName, e.IoPort, e.Text, e.Detail};
         break;
       default:
@@ -469,13 +480,13 @@ bool TFPGASummaryForm::SelectionTest() {
   if (!list || row < 0 || row >= static_cast<int>(list->size())) return false;
   const TInOutReportItem* e = &(*list)[static_cast<size_t>(row)];
   if (view_ == 1) {
-    if (e->Kind != rkResource) return false;
+    if (e->Kind != TSummaryLineKind::Resource) return false;
     device_ = {e->Group, e->Index, e->SubIndex};
     if (e->Line < 0 || !circuit_ || e->Line >= static_cast<int32_t>(circuit_->size())) return false;
     e = &(*circuit_)[static_cast<size_t>(e->Line)];
   }
-  if (e->Kind != rkInput && e->Kind != rkOutput) return false;
-  signal_ = {e->Kind == rkInput ? 0 : 1, e->InfoIndex, e->Bit};
+  if (e->Kind != TSummaryLineKind::Input && e->Kind != TSummaryLineKind::Output) return false;
+  signal_ = {e->Kind == TSummaryLineKind::Input ? 0 : 1, e->InfoIndex, e->Bit};
   return true;
 }
 

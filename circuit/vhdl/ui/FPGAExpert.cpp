@@ -2,6 +2,7 @@
 #ifdef ZELK_HAVE_VHDL
 
 #include "circuit/vhdl/ui/FPGAExpert.h"
+#include "circuit/values/TraceSites.h"
 #include "circuit/vhdl/ui/FPGAExpertCommand.h"
 
 #include <QCloseEvent>
@@ -492,7 +493,7 @@ bool TTestOnFPGAExpertDlg::InitializeExpert(TCircuitDatabase& db, const std::str
     LayoutSchematic();
     return true;
   } catch (const std::exception& e) {
-    host_.ShowException(platform::WithTrace("TTestOnFPGAExpertDlg.InitializeExpert;", e.what()));
+    host_.ShowException(platform::WithTrace(TraceText(TTraceSite::TestOnFPGAExpertDlgInitializeExpert), e.what()));
     return false;
   }
 }
@@ -803,7 +804,7 @@ void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
     });
     poll->start();
   } catch (const std::exception& e) {
-    host_.ShowException(platform::WithTrace("TExportFPGADlg.GenerateProjectFiles", e.what()));
+    host_.ShowException(platform::WithTrace(TraceText(TTraceSite::TestOnFPGAExpertDlgButtonGenerateClick), e.what()));
   }
 }
 

@@ -74,7 +74,7 @@ std::string Listing(const TTransitions& store) {
       const TSignalList* list = group->Track(t);
       out << "track " << g << "." << t << " count " << list->Count() << " compact " << list->CompactCount() << "\n";
       for (int64_t i = 0; i < list->Count(); ++i) {
-        if (list->ListKind() == lkInteger) {
+        if (list->ListKind() == TListKind::Integer) {
           const TIntegerItem* item = list->IntegerItem(i);
           out << "  " << item->Time << " " << item->Odd << " " << item->Value << "\n";
           continue;

@@ -30,9 +30,9 @@ struct TDiagram {
     for (int c = 0; c < store.GroupCount(); ++c) {
       for (int t = 0; t < store.Group(c)->TrackCount(); ++t) {
         const TSignalList& track = *store.Track(c, t);
-        if (track.ListKind() == lkWave) {
+        if (track.ListKind() == TListKind::Wave) {
           for (auto [time, code] : Edges(track)) text += std::to_string(time) + ":" + std::to_string(code) + " ";
-        } else if (track.ListKind() == lkInteger) {
+        } else if (track.ListKind() == TListKind::Integer) {
           for (auto [time, value] : Values(track)) text += std::to_string(time) + "=" + std::to_string(value) + " ";
         }
         text += "| ";
@@ -49,19 +49,19 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
   {
     TInsertRecord r;
     ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, 2000, r));
-    d.history.Add(ekInsertInput, std::move(r));
+    d.history.Add(TEditKind::InsertInput, std::move(r));
     images.push_back(d.Image());
   }
   {
     TMoveRecord r;
     ASSERT_TRUE(d.store.MoveInputTransition(0, 0, r, 1500, 2));
-    d.history.Add(ekMoveInput, std::move(r));
+    d.history.Add(TEditKind::MoveInput, std::move(r));
     images.push_back(d.Image());
   }
   {
     TInsertRecord r;
     ASSERT_TRUE(d.store.InsertInputTransition(1, 5, tvHigh, 0, 300, -1, r));
-    d.history.Add(ekInsertInput, std::move(r));
+    d.history.Add(TEditKind::InsertInput, std::move(r));
     images.push_back(d.Image());
   }
   {
@@ -69,13 +69,13 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
     r.ComponentIndex = 1;
     r.NewValue = 0x10;  // bit 4 goes high: its edge at 300 goes
     ASSERT_TRUE(d.store.ChangeInitialArray8Transition(r));
-    d.history.Add(ekInitValueArray8, std::move(r));
+    d.history.Add(TEditKind::InitValueArray8, std::move(r));
     images.push_back(d.Image());
   }
   {
     TDeleteRecord r;
     ASSERT_TRUE(d.store.DeleteInputTransition(0, 0, 1, 2, r));
-    d.history.Add(ekDeleteInput, std::move(r));
+    d.history.Add(TEditKind::DeleteInput, std::move(r));
     images.push_back(d.Image());
   }
   {
@@ -83,7 +83,7 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
     r.ComponentIndex = 0;
     r.NewValue = 1;
     ASSERT_TRUE(d.store.ChangeInitialBinaryTransition(r));
-    d.history.Add(ekInitValueBinary, std::move(r));
+    d.history.Add(TEditKind::InitValueBinary, std::move(r));
     images.push_back(d.Image());
   }
   {
@@ -92,7 +92,7 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
     r.NewRateIndex = 3;
     r.NewStartLevel = 1;
     ASSERT_TRUE(d.store.ChangeClockGeneratorParams(r));
-    d.history.Add(ekClockGeneratorParams, std::move(r));
+    d.history.Add(TEditKind::ClockGeneratorParams, std::move(r));
     images.push_back(d.Image());
   }
   EXPECT_EQ(d.history.UndoCaption(), "Undo Clock Parameters Change");
@@ -119,12 +119,12 @@ TEST(EditHistory, AFailedUndoKeepsItsEntry) {
   TDiagram d;
   TInsertRecord r;
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, r));
-  d.history.Add(ekInsertInput, std::move(r));
+  d.history.Add(TEditKind::InsertInput, std::move(r));
   // Something else took the edge away: the record no longer fits.
   d.store.Track(0, 0)->TruncateAfter(1);
   const std::string image = d.Image();
   EXPECT_THROW(d.history.UndoOneStep(), std::exception);
-  EXPECT_EQ(d.history.LastUndoKind(), ekInsertInput);
+  EXPECT_EQ(d.history.LastUndoKind(), TEditKind::InsertInput);
   EXPECT_TRUE(d.history.RedoEmpty());
   EXPECT_EQ(d.Image(), image);
   // Once the track fits again the same entry undoes.
@@ -137,7 +137,7 @@ TEST(EditHistory, AFailedRedoKeepsItsEntry) {
   TDiagram d;
   TInsertRecord r;
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, r));
-  d.history.Add(ekInsertInput, std::move(r));
+  d.history.Add(TEditKind::InsertInput, std::move(r));
   ASSERT_NE(d.history.UndoOneStep(), nullptr);
   // The track lost its first item behind the history's back: the edge's
   // place no longer exists.
@@ -149,7 +149,7 @@ TEST(EditHistory, AFailedRedoKeepsItsEntry) {
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()).rfind("TSignalList.RedoInsertInputTransition\r\n", 0), 0u) << e.what();
   }
-  EXPECT_EQ(d.history.LastRedoKind(), ekInsertInput);
+  EXPECT_EQ(d.history.LastRedoKind(), TEditKind::InsertInput);
   EXPECT_TRUE(d.history.UndoEmpty());
   EXPECT_EQ(d.Image(), image);
 }
@@ -158,22 +158,22 @@ TEST(EditHistory, ANewEditEmptiesTheRedoList) {
   TDiagram d;
   TInsertRecord first;
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, first));
-  d.history.Add(ekInsertInput, std::move(first));
+  d.history.Add(TEditKind::InsertInput, std::move(first));
   d.history.UndoOneStep();
-  EXPECT_EQ(d.history.LastRedoKind(), ekInsertInput);
+  EXPECT_EQ(d.history.LastRedoKind(), TEditKind::InsertInput);
   TInsertRecord second;
   ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 500, -1, second));
-  d.history.Add(ekInsertInput, std::move(second));
+  d.history.Add(TEditKind::InsertInput, std::move(second));
   EXPECT_TRUE(d.history.RedoEmpty());
   EXPECT_EQ(Edges(*d.store.Track(0, 0)), (TEdgeList{{kInitialItemTime, 0}, {500, 1}}));
-  EXPECT_THROW(d.history.Add(ekMoveInput, TInsertRecord()), std::invalid_argument);
+  EXPECT_THROW(d.history.Add(TEditKind::MoveInput, TInsertRecord()), std::invalid_argument);
   const struct {
-    uint8_t kind;
+    TEditKind kind;
     const char* undo;
-  } captions[] = {{ekInitValueArray4, "Undo Initial Array Value Change (4 bits)"},
-                  {ekInitMicroObservedTracks, "Undo Micro Computer Signal Tracing Change"},
-                  {ekDeleteInput, "Undo Edge Delete|Undo Signal Edge Delete Command"},
-                  {ekNone, "Undo|Undo the previous signal editor operation"}};
+  } captions[] = {{TEditKind::InitValueArray4, "Undo Initial Array Value Change (4 bits)"},
+                  {TEditKind::InitMicroObservedTracks, "Undo Micro Computer Signal Tracing Change"},
+                  {TEditKind::DeleteInput, "Undo Edge Delete|Undo Signal Edge Delete Command"},
+                  {TEditKind::None, "Undo|Undo the previous signal editor operation"}};
   for (const auto& c : captions) EXPECT_EQ(TEditHistory::UndoCaptionOf(c.kind), c.undo);
 }
 

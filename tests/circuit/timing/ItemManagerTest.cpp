@@ -91,14 +91,14 @@ TEST(ItemManager, FirstItems) {
   const int clock = fx.Add(kKindClock, "Ck");
   TItemManager ck(&fx.List, 0, 0, clock);
   ck.InitTracks(kInitNew);
-  EXPECT_EQ(ck.Track(0)->ListKind(), lkClock);
+  EXPECT_EQ(ck.Track(0)->ListKind(), TListKind::Clock);
   const int micro = fx.Add(kKindMicro, "B");
   TItemManager board(&fx.List, 0x3F, 0, micro);
   board.InitTracks(kInitNew);
-  EXPECT_EQ(board.Track(0)->ListKind(), lkClock);
-  EXPECT_EQ(board.Track(1)->ListKind(), lkInteger);
-  EXPECT_EQ(board.Track(2)->ListKind(), lkWave);
-  EXPECT_EQ(board.Track(8)->ListKind(), lkInteger);
+  EXPECT_EQ(board.Track(0)->ListKind(), TListKind::Clock);
+  EXPECT_EQ(board.Track(1)->ListKind(), TListKind::Integer);
+  EXPECT_EQ(board.Track(2)->ListKind(), TListKind::Wave);
+  EXPECT_EQ(board.Track(8)->ListKind(), TListKind::Integer);
   EXPECT_TRUE(board.Track(7)->RecordingOn());
   EXPECT_FALSE(board.Track(9)->RecordingOn());
 

@@ -22,7 +22,7 @@ TEST(SignalList, RecordingClosesAndTrimsClusters) {
   TSignalList list(&fx.List, 0, "Out", out);
   EXPECT_EQ(list.ComponentKind(), kKindBitDisplay);
   list.InitFirstWaveItem(0, 0, kInitialItemTime);
-  EXPECT_EQ(list.ListKind(), lkWave);
+  EXPECT_EQ(list.ListKind(), TListKind::Wave);
   list.AddRecordedEdge(tvLow, 100);
   list.AddRecordedEdge(tvHigh, 200);
   list.AddRecordedEdge(tvLow, 300);
@@ -164,7 +164,7 @@ TEST(SignalList, IntegerItems) {
   const int micro = fx.Add(kKindMicro, "Board");
   TSignalList value(&fx.List, 0, "Leds", leds);
   value.InitFirstIntegerItem(-1, 0, kInitialItemTime);
-  EXPECT_EQ(value.ListKind(), lkInteger);
+  EXPECT_EQ(value.ListKind(), TListKind::Integer);
   value.InitFirstIntegerItem(7, 0, 0);  // not empty: nothing
   value.InitFirstIntegerItem(7, 1, 0);
   EXPECT_EQ(value.Count(), 1);

@@ -384,10 +384,10 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
     for (int c = 0; c < s.store.GroupCount(); ++c) {
       for (int t = 0; t < s.store.Group(c)->TrackCount(); ++t) {
         const TSignalList& track = *s.store.Track(c, t);
-        if (track.ListKind() == lkWave) result.waves.push_back(WaveImage(track));
-        if (track.ListKind() == lkInteger) result.values.push_back(Values(track));
+        if (track.ListKind() == TListKind::Wave) result.waves.push_back(WaveImage(track));
+        if (track.ListKind() == TListKind::Integer) result.values.push_back(Values(track));
         // A generated clock is never recorded, so its flag is left out.
-        if (track.ListKind() != lkClock) result.recording.push_back(track.RecordingOn());
+        if (track.ListKind() != TListKind::Clock) result.recording.push_back(track.RecordingOn());
       }
       result.entries.emplace_back(s.fx.Entry(c).InitialValue, s.fx.Entry(c).ClockRateIndex);
       result.masks.push_back(s.store.Group(c)->ObservedMask());

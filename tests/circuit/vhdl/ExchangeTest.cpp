@@ -79,7 +79,7 @@ class ExchangeTest : public ::testing::Test {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (exporter->TimerEnabled && !exporter->Finished && std::chrono::steady_clock::now() < until) {
       exporter->TxRxTimerStep();
-      if (exporter->State == cvWaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (exporter->State == TConversionState::WaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(exporter->Finished);
   }
@@ -219,13 +219,13 @@ TEST_F(ExchangeTest, SilentConverterTimesOut) {
     host.boxes.clear();
     host.tick = start;
     Start(FakeGant().string());
-    ASSERT_EQ(exporter->State, cvWaitFSM) << LogText();
+    ASSERT_EQ(exporter->State, TConversionState::WaitFSM) << LogText();
     const pid_t converter = exporter->ConverterProcess();
     ASSERT_GT(converter, 0);
     for (uint32_t t : {0u, 5000u, 10000u}) {
       host.tick = start + t;
       for (int i = 0; i < 20; ++i) exporter->TxRxTimerStep();
-      ASSERT_EQ(exporter->State, cvWaitFSM) << t;
+      ASSERT_EQ(exporter->State, TConversionState::WaitFSM) << t;
     }
     host.tick = start + 10001u;
     exporter->TxRxTimerStep();
@@ -247,7 +247,7 @@ TEST_F(ExchangeTest, MissingConverterFailsAtOnce) {
   AddMachine("traffic");
   const std::string missing = (temp.path() / "no-gant").string();
   Start(missing);
-  EXPECT_EQ(exporter->State, cvAbort);
+  EXPECT_EQ(exporter->State, TConversionState::Abort);
   EXPECT_EQ(LogTail(2), (std::vector<std::string>{"(Error) m-Gnt launch failed!",
                                                    "(Error) --> cannot start \"" + missing +
                                                        "\": No such file or directory"}));

@@ -33,25 +33,25 @@ std::tm Moment(int year, int month, int day, int h, int m, int s) {
 // Clock list item of the scaled clock of mode M on a board.
 int32_t ScaledClock(const TBoardTables& t, int mode) {
   for (size_t i = 0; i < t.ClockTypes.size(); ++i)
-    if (t.ClockTypes[i].Kind == ckScaled && t.ClockTypes[i].Mode == mode) return static_cast<int32_t>(i);
+    if (t.ClockTypes[i].Kind == TClockKind::Scaled && t.ClockTypes[i].Mode == mode) return static_cast<int32_t>(i);
   return -1;
 }
 
 TEST(FPGAAssign, WhatABindingMeans) {
   const TBoardTables& t = DE2();
   TAssignmentInfo sw = GetAssignmentInfo(t, 1, kindSwitch, 0, 1, dgSlideSwitch);
-  EXPECT_EQ(sw.ConnectionKind, ckDirect);
+  EXPECT_EQ(sw.ConnectionKind, TConnectionKind::Direct);
   EXPECT_EQ(sw.Device.Pin, "PIN_N25");
   EXPECT_EQ(sw.Device.Description, "Switch: Sw[00]");
 
   TAssignmentInfo key = GetAssignmentInfo(t, 1, kindPushButton, 2, 2, dgPushButton);
-  EXPECT_EQ(key.ConnectionKind, ckInvertedButton);
+  EXPECT_EQ(key.ConnectionKind, TConnectionKind::InvertedButton);
   EXPECT_EQ(key.Device.Detail, "High (if pressed)");
-  EXPECT_EQ(GetAssignmentInfo(t, 1, kindPushButton, 1, 2, dgPushButton).ConnectionKind, ckDirect);
+  EXPECT_EQ(GetAssignmentInfo(t, 1, kindPushButton, 1, 2, dgPushButton).ConnectionKind, TConnectionKind::Direct);
 
   // A hex digit through the decoder: seven segment ports with their pins.
   TAssignmentInfo hex = GetAssignmentInfo(t, 1, kindHex1, 0, 1, dgHexDecoded);
-  EXPECT_EQ(hex.ConnectionKind, ckHexDecoder);
+  EXPECT_EQ(hex.ConnectionKind, TConnectionKind::HexDecoder);
   EXPECT_EQ(hex.TemplateName, "VHDL_7SEGM_DEC");
   ASSERT_EQ(hex.Added.size(), 7u);
   EXPECT_EQ(hex.Added[0].PortName, "_a");
@@ -69,7 +69,7 @@ TEST(FPGAAssign, WhatABindingMeans) {
 
   // A segment without its segment: warning 2, no pin.
   TAssignmentInfo seg = GetAssignmentInfo(t, 1, kindBitDisplay, 0, 3, dgSegment);
-  EXPECT_EQ(seg.Warning, awUndefinedSegment);
+  EXPECT_EQ(seg.Warning, TBindingWarning::UndefinedSegment);
   EXPECT_EQ(seg.Device.Detail, "Segment: ?????");
   EXPECT_TRUE(seg.Device.Pin.empty());
 
@@ -77,13 +77,13 @@ TEST(FPGAAssign, WhatABindingMeans) {
   const int32_t khz = ScaledClock(t, csm_001KHz);
   for (int mode : {0, 1}) {
     TAssignmentInfo c = GetAssignmentInfo(t, mode, kindClock, PackClockOptions(3, 0, 0), khz, dgClock);
-    EXPECT_EQ(c.Warning, awUncompletedClock) << mode;
+    EXPECT_EQ(c.Warning, TBindingWarning::UncompletedClock) << mode;
     EXPECT_EQ(c.Device.Detail, "! Warning: Uncompleted Definition !");
     EXPECT_TRUE(c.Added.empty());
   }
   // With switch 3, LED 2 and key 1 as slow item (KeyBase 6 + 1).
   TAssignmentInfo c = GetAssignmentInfo(t, 1, kindClock, PackClockOptions(3, 2, 7), khz, dgClock);
-  EXPECT_EQ(c.ConnectionKind, ckScaledClock);
+  EXPECT_EQ(c.ConnectionKind, TConnectionKind::ScaledClock);
   EXPECT_EQ(c.ClockMode, csm_001KHz);
   EXPECT_EQ(c.SlowMode, csm_Key00);
   EXPECT_EQ(c.TemplateName, "VHDL_SCALER_DE");
@@ -118,7 +118,8 @@ TEST(FPGAAssign, IndexesFromAFileAreRangeChecked) {
   for (const auto& b : bad) {
     SCOPED_TRACE(::testing::Message() << "group " << b.Group << " index " << b.Index);
     EXPECT_FALSE(IsValidBinding(t, {2, 0, true, b.Group, b.Index, b.Extra})) << b.Group << " " << b.Index;
-    EXPECT_EQ(GetAssignmentInfo(t, 1, kindSwitch, b.Extra, b.Index, b.Group).ConnectionKind, ckNoConnection);
+    EXPECT_EQ(GetAssignmentInfo(t, 1, kindSwitch, b.Extra, b.Index, b.Group).ConnectionKind,
+              TConnectionKind::NoConnection);
   }
   EXPECT_TRUE(IsValidBinding(t, {2, 0, true, dgClock, 5, PackClockOptions(10, 10, 10)}));
 }
@@ -172,26 +173,26 @@ TEST(FPGAAssign, OutputDevicesAndTheirMarks) {
 TEST(FPGAAssign, GlueOfTheSupportComponents) {
   std::vector<std::string> body, signals;
   // 1 kHz (mode 13), a slow-mode switch and the 2 Hz slow item (21), no LED.
-  WriteTopLevelGlue(ckScaledClock, 13, 21, {"ClockScalerDE", "iCk", "iCLOCK_50MHz", "iSLOW_Sw02", "", ""}, body,
-                    signals);
+  WriteTopLevelGlue(TConnectionKind::ScaledClock, 13, 21,
+                    {"ClockScalerDE", "iCk", "iCLOCK_50MHz", "iSLOW_Sw02", "", ""}, body, signals);
   const std::vector<std::string> expected{"  ClockScalerDE_iCk: ClockScalerDE PORT MAP ( ",
                                           "      iCLOCK_50MHz, '0', '1', '1', '0', '0', '0', '0', '1',",
                                           "      iSLOW_Sw02, '0', iCk, iCk_LED_NotConnected );", ""};
   EXPECT_EQ(body, expected);
   EXPECT_EQ(signals, (std::vector<std::string>{"iCk", "iCk_LED_NotConnected"}));
   body.clear(), signals.clear();
-  WriteTopLevelGlue(ckScaledClock, 1, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
+  WriteTopLevelGlue(TConnectionKind::ScaledClock, 1, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
   EXPECT_EQ(body[1], "      iCLOCK, '0', '0', '0', '0', '0', '0', '0', '0',");
   EXPECT_EQ(body[2], "      '0', '0', iA, iA_LED_NotConnected );");
   body.clear();
-  WriteTopLevelGlue(ckScaledClock, 0, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
+  WriteTopLevelGlue(TConnectionKind::ScaledClock, 0, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
   EXPECT_TRUE(body.empty());
-  WriteTopLevelGlue(ckNativeClock, 0, 0, {"iA", "iCLOCK_27MHz"}, body, signals);
+  WriteTopLevelGlue(TConnectionKind::NativeClock, 0, 0, {"iA", "iCLOCK_27MHz"}, body, signals);
   EXPECT_EQ(body, (std::vector<std::string>{"  iA <= iCLOCK_27MHz;", ""}));
   body.clear();
   std::vector<std::string> names{"SevenSegmDecoder", "oH", "oH_00", "oH_01", "oH_02", "oH_03"};
   for (char s = 'a'; s <= 'g'; ++s) names.push_back(std::string("oH_") + s);
-  WriteTopLevelGlue(ckHexDecoder, 0, 0, names, body, signals);
+  WriteTopLevelGlue(TConnectionKind::HexDecoder, 0, 0, names, body, signals);
   EXPECT_EQ(body[0], "  SevenSegmDecoder_oH: SevenSegmDecoder PORT MAP ( ");
   EXPECT_EQ(body[1], "    oH_03, oH_02, oH_01, oH_00, ");
   EXPECT_EQ(body[2], "    oH_a, oH_b, oH_c, oH_d, oH_e, oH_f, oH_g );");

@@ -95,7 +95,7 @@ TEST(FPGABoardTables, EveryPinIsThePublishedOneAndServesOneDevice) {
     }
     // Every scaled clock sits on the 50 MHz oscillator's pin.
     for (size_t i = 1; i < t->ClockTypes.size(); ++i)
-      if (t->ClockTypes[i].Kind == ckScaled) {
+      if (t->ClockTypes[i].Kind == TClockKind::Scaled) {
         EXPECT_EQ(t->ClockPins[i], published.at("CLOCK_50"));
       }
     if (!t->HasLcd) {
@@ -213,7 +213,7 @@ TEST(FPGABoardTables, RowsTheBoardsAreKnownBy) {
 
   // On the DE2-115 the first scaled clock is "   10 MHz" (mode 1), the last "     1 Hz" (mode 22).
   EXPECT_EQ(de115.ClockTexts[3], "   10 MHz");
-  EXPECT_EQ(de115.ClockTypes[3].Kind, ckScaled);
+  EXPECT_EQ(de115.ClockTypes[3].Kind, TClockKind::Scaled);
   EXPECT_EQ(de115.ClockTypes[3].Mode, csm_10MHz);
   EXPECT_EQ(de115.ClockTexts.back(), "     1 Hz");
   EXPECT_EQ(de115.ClockTypes.back().Mode, csm_001Hz);

@@ -275,7 +275,7 @@ class TStepExport : public TVHDLExport {
         "LIBRARY ieee;\r\nUSE ieee.std_logic_1164.ALL;\r\nENTITY traffic IS\r\n  PORT( Ck, Reset: IN std_logic;\r\n"
         "        I0, I1: IN std_logic;\r\n        O0, O1, O2: OUT std_logic );\r\nEND traffic;\r\n",
         "traffic.vhd");
-    State = cvWriteTopLevel;
+    State = TConversionState::WriteTopLevel;
   }
   void WriteMicroFiles() override {
     if (ThrowInMicro) throw std::runtime_error("no board template");
@@ -345,7 +345,7 @@ TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
   EXPECT_EQ(host.exceptions[0], "TExportVHDLFrame.ConvertSchematicToVHDL;\r\nno board template");
   EXPECT_EQ(e.LogLines().back(), "(Error) Exception in \"ConvertSchematicToVHDL\"");
   EXPECT_EQ(e.ReplyCode, -5);
-  EXPECT_EQ(e.State, cvAbort);
+  EXPECT_EQ(e.State, TConversionState::Abort);
   EXPECT_TRUE(e.Finished);
 }
 

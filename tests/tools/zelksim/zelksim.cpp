@@ -154,11 +154,11 @@ int main(int argc, char** argv) {
     for (int t = 0; t < group.TrackCount(); ++t) {
       if (!IsResultTrack(group, t)) continue;
       const TSignalList& track = *group.Track(t);
-      if (track.ListKind() == lkClock) continue;
+      if (track.ListKind() == TListKind::Clock) continue;
       for (int64_t k = 0; k < track.Count(); ++k) {
         const int64_t time = track.EntryTime(k);
         if (time < 0) continue;  // the start value
-        if (track.ListKind() == lkInteger || group.Kind() == kKindTimer)
+        if (track.ListKind() == TListKind::Integer || group.Kind() == kKindTimer)
           rows.emplace_back(time, number, t, IntegerText(track.IntegerItem(k)->Value));
         else
           rows.emplace_back(time, number, t, LevelText(static_cast<int>(track.EntryCode(k))));

@@ -714,7 +714,7 @@ TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
     const TBoardTables& de2 = *f->Board();
     int scaled = -1;
     for (size_t i = 1; i < de2.ClockTypes.size() && scaled < 0; ++i)
-      if (de2.ClockTypes[i].Kind == ckScaledClock) scaled = static_cast<int>(i);
+      if (de2.ClockTypes[i].Kind == TClockKind::Scaled) scaled = static_cast<int>(i);
     ASSERT_GT(scaled, 0);
     Step(f->Combo(dgClock), scaled);
     ASSERT_EQ(e.Editor()->CurrentBinding().Group, dgClock);

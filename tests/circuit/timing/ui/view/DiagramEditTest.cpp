@@ -194,10 +194,10 @@ TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
   d.store.Track(0, 0)->AddInputTransition(tvLow, 9000);
   d.sim.StartTime = 6000;
   // A never rises again after the simulated time: the mode stays off.
-  d.model->SetStepMode(skRise, 0);
-  EXPECT_EQ(d.model->StepModeKind, skOff);
-  d.model->SetStepMode(skFall, 0);
-  EXPECT_EQ(d.model->StepModeKind, skFall);
+  d.model->SetStepMode(TStepKind::Rise, 0);
+  EXPECT_EQ(d.model->StepModeKind, TStepKind::Off);
+  d.model->SetStepMode(TStepKind::Fall, 0);
+  EXPECT_EQ(d.model->StepModeKind, TStepKind::Fall);
   int track = -1;
   ASSERT_TRUE(d.model->GetStepTrack(track));
   EXPECT_EQ(track, 0);
@@ -213,7 +213,7 @@ TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
   EXPECT_TRUE(enabled);
   d.model->StepActionState(0, 0xFF, visible, enabled);
   EXPECT_FALSE(enabled);
-  d.model->StepActionState(7, skRise, visible, enabled);  // no such track
+  d.model->StepActionState(7, TStepKind::Rise, visible, enabled);  // no such track
   EXPECT_FALSE(visible);
 }
 

@@ -286,28 +286,29 @@ TEST(DiagramNavigation, ViewActionsFollowTheView) {
   d.model->ComputePanes();
   d.model->UpdateViewActions(false);
   const auto& a = d.view.actions;
-  EXPECT_FALSE(a[vaScrollZero].enabled);
-  EXPECT_TRUE(a[vaLittleRight].enabled);
-  EXPECT_TRUE(a[vaZoomIn].enabled);
-  EXPECT_FALSE(a[vaMagZoomIn].visible);
-  EXPECT_FALSE(a[vaHistoryBack].enabled);
-  EXPECT_EQ(a[vaHistoryBack].hint, "|Go back in the view history list and Scroll and Zoom the diagram accordingly");
+  EXPECT_FALSE(a[TViewAction::ScrollZero].enabled);
+  EXPECT_TRUE(a[TViewAction::LittleRight].enabled);
+  EXPECT_TRUE(a[TViewAction::ZoomIn].enabled);
+  EXPECT_FALSE(a[TViewAction::MagZoomIn].visible);
+  EXPECT_FALSE(a[TViewAction::HistoryBack].enabled);
+  EXPECT_EQ(a[TViewAction::HistoryBack].hint,
+            "|Go back in the view history list and Scroll and Zoom the diagram accordingly");
   d.model->Zoom(0);
   d.model->Pan(4);
   d.model->ToggleMagnifier();
   d.model->UpdateViewActions(false);
-  EXPECT_TRUE(a[vaScrollZero].enabled);
-  EXPECT_TRUE(a[vaMagZoomOut].visible);
-  EXPECT_TRUE(a[vaMagZoomOut].enabled);
-  EXPECT_EQ(a[vaHistoryBack].hint.substr(0, 42), "Undo the previous \"Magnifier Show\" command");
+  EXPECT_TRUE(a[TViewAction::ScrollZero].enabled);
+  EXPECT_TRUE(a[TViewAction::MagZoomOut].visible);
+  EXPECT_TRUE(a[TViewAction::MagZoomOut].enabled);
+  EXPECT_EQ(a[TViewAction::HistoryBack].hint.substr(0, 42), "Undo the previous \"Magnifier Show\" command");
   // A set home cursor off screen enables the scroll to it; busy disables all.
   d.model->HomeCursorEnabled = 1;
   d.sim.MarkerTime = 0;
   d.model->UpdateViewActions(false);
-  EXPECT_TRUE(a[vaScrollHome].enabled);
+  EXPECT_TRUE(a[TViewAction::ScrollHome].enabled);
   d.model->UpdateViewActions(true);
   for (const auto& action : a) EXPECT_FALSE(action.enabled);
-  EXPECT_TRUE(a[vaMagZoomOut].visible);
+  EXPECT_TRUE(a[TViewAction::MagZoomOut].visible);
 }
 
 }  // namespace

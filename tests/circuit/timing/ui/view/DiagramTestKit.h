@@ -33,14 +33,19 @@ struct TFakeView : TDiagramView {
   void ShowInformation(const std::string& text) override { infos.push_back(text); }
   void ShowException(const std::string& text) override { exceptions.push_back(text); }
   void ScrollBarMoved(int32_t p) override { position = p; }
-  void SetViewAction(int action, bool visible, bool enabled, const std::string& hint) override {
-    actions[static_cast<size_t>(action)] = {visible, enabled, hint};
+  void SetViewAction(TViewAction action, bool visible, bool enabled, const std::string& hint) override {
+    actions[action] = {visible, enabled, hint};
   }
   struct TAction {
     bool visible = false, enabled = false;
     std::string hint;
   };
-  std::array<TAction, vaCount> actions{};
+  struct TActions {
+    std::array<TAction, kViewActionCount> all{};
+    TAction& operator[](TViewAction a) { return all[static_cast<size_t>(a)]; }
+    const TAction& operator[](TViewAction a) const { return all[static_cast<size_t>(a)]; }
+  };
+  TActions actions;
   void ValuePanelChanged(const std::string& c, int32_t row) override {
     caption = c;
     gridRow = row;

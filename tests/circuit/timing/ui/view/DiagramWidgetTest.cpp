@@ -100,10 +100,10 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
   p.d.store.Track(0, 0)->AddInputTransition(tvHigh, 5000);
   p.d.store.Track(0, 0)->AddInputTransition(tvLow, 9000);
   p.d.sim.StartTime = 6000;
-  p.d.model->SetStepMode(skFall, p.d.model->TrackOfComponent(0));
-  ASSERT_EQ(p.d.model->StepModeKind, skFall);
+  p.d.model->SetStepMode(TStepKind::Fall, p.d.model->TrackOfComponent(0));
+  ASSERT_EQ(p.d.model->StepModeKind, TStepKind::Fall);
   p.panel.LayoutControls();
-  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.StepHints[skFall]);
+  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.StepHint(TStepKind::Fall));
   p.d.model->ClearStepMode();
   p.panel.LayoutControls();
   EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.Hints[TTrackButtonLooks::Properties]);

@@ -107,7 +107,7 @@ TEST_F(TimingBoard, BoardStepRunsOneInstruction) {
   ASSERT_FALSE(W().HasSimulationResults());
   Window()->TimingStep();
   Pump();
-  EXPECT_EQ(D().StepModeKind, zelk::skFetch);
+  EXPECT_EQ(D().StepModeKind, zelk::TStepKind::Fetch);
   EXPECT_EQ(D().StepReferenceID, board_->ID);
   EXPECT_TRUE(W().HasSimulationResults());
   const int64_t first = Form().Simulator().StartTime;

@@ -68,7 +68,7 @@ TEST_F(TimingButtons, NameButtonOpensTheMenuOfTheKind) {
       {"LEDS", {}, {"SignalEditInitValue", "SignalExpandSubTracks", "SignalCollapseSubTracks", "SignalVEX8ShowMemory"}},
   };
   for (const TCaseType& c : before) {
-    ClickButton(c.track, tbName);
+    ClickButton(c.track, TTrackButton::Name);
     EXPECT_EQ(log_->Menu, W().NameMenu()) << c.track;
     EXPECT_EQ(log_->At, MenuPoint(&Control(c.track))) << c.track;
     EXPECT_EQ(W().CurrentTrack(), TrackOf(c.track));
@@ -79,7 +79,7 @@ TEST_F(TimingButtons, NameButtonOpensTheMenuOfTheKind) {
   const int last = D().TrackCount() - 1;
   for (int track : {0, last}) {
     const std::string name = D().Track(track)->Name;
-    ClickButton(name, tbName);
+    ClickButton(name, TTrackButton::Name);
     EXPECT_EQ(Enabled("SignalMoveSignalUp"), track > 0) << name;
     EXPECT_EQ(Enabled("SignalMoveSignalTop"), track > 0) << name;
     EXPECT_EQ(Enabled("SignalMoveSignalDown"), track < last) << name;
@@ -89,10 +89,10 @@ TEST_F(TimingButtons, NameButtonOpensTheMenuOfTheKind) {
   }
   RunTo(2 * Period());
   ASSERT_TRUE(W().HasSimulationResults());
-  ClickButton("CK", tbName);
+  ClickButton("CK", TTrackButton::Name);
   EXPECT_TRUE(Shown("SignalViewClock"));
   EXPECT_FALSE(Shown("SignalEditClock"));
-  ClickButton("CLR", tbName);
+  ClickButton("CLR", TTrackButton::Name);
   EXPECT_TRUE(Shown("SignalViewInitValue"));
   EXPECT_FALSE(Shown("SignalEditInitValue"));
 }
@@ -102,24 +102,24 @@ TEST_F(TimingButtons, NameButtonOpensTheMenuOfTheKind) {
 TEST_F(TimingButtons, ExpandAndScaleButtonsMarkTheOrderModified) {
   Open();
   ASSERT_FALSE(W().TrackOrderModified());
-  ClickButton("LEDS", tbExpand);
+  ClickButton("LEDS", TTrackButton::Expand);
   EXPECT_TRUE(D().Track(TrackOf("LEDS"))->Expanded);
   EXPECT_TRUE(W().TrackOrderModified());
   EXPECT_EQ(W().CurrentTrack(), TrackOf("LEDS"));
-  ClickButton("LEDS", tbExpand);
+  ClickButton("LEDS", TTrackButton::Expand);
   EXPECT_FALSE(D().Track(TrackOf("LEDS"))->Expanded);
-  for (int i = 0; i < 4; ++i) ClickButton("CLR", tbTaller);
+  for (int i = 0; i < 4; ++i) ClickButton("CLR", TTrackButton::Taller);
   EXPECT_EQ(D().Track(TrackOf("CLR"))->Zoom, 16);
-  ClickButton("CLR", tbName);
+  ClickButton("CLR", TTrackButton::Name);
   EXPECT_FALSE(Enabled("SignalVertZoomTrack"));
   EXPECT_TRUE(Enabled("SignalVertDeZoomTrack"));
   // Enlarging at 16 from the menu does nothing.
   Trigger("SignalVertZoomTrack");
   EXPECT_EQ(D().Track(TrackOf("CLR"))->Zoom, 16);
   const bool grid = D().Track(TrackOf("CLR"))->GridShown;
-  ClickButton("CLR", tbGrid);
+  ClickButton("CLR", TTrackButton::Grid);
   EXPECT_NE(D().Track(TrackOf("CLR"))->GridShown, grid);
-  ClickButton("CLR", tbShorter);
+  ClickButton("CLR", TTrackButton::Shorter);
   EXPECT_EQ(D().Track(TrackOf("CLR"))->Zoom, 8);
   // A No to the order question on closing drops it all.
   Boxes().Answers = {platform::IDNO};
@@ -133,9 +133,9 @@ TEST_F(TimingButtons, ExpandAndScaleButtonsMarkTheOrderModified) {
 // value track (the counter's state is not one) they become lines on all edges.
 TEST_F(TimingButtons, IconButtonSetsAndMovesTheReferenceLines) {
   Open();
-  ClickButton("CK", tbIcon);
+  ClickButton("CK", TTrackButton::Icon);
   ASSERT_EQ(log_->Menu, W().IconMenu());
-  EXPECT_EQ(log_->At, MenuPoint(Control("CK").ButtonWidget(tbIcon)));
+  EXPECT_EQ(log_->At, MenuPoint(Control("CK").ButtonWidget(TTrackButton::Icon)));
   EXPECT_FALSE(Enabled("SignalNoTimeEdge"));  // no lines yet
   EXPECT_TRUE(Shown("SignalUpTimeEdge"));
   Trigger("SignalUpTimeEdge");
@@ -143,23 +143,23 @@ TEST_F(TimingButtons, IconButtonSetsAndMovesTheReferenceLines) {
   EXPECT_EQ(D().ReferenceMode, 1);
   EXPECT_TRUE(Control("CK").TimeReferenceButton()->isChecked());
   // Again on the same icon: the menu with the current mode disabled.
-  ClickButton("CK", tbIcon);
+  ClickButton("CK", TTrackButton::Icon);
   EXPECT_FALSE(Enabled("SignalUpTimeEdge"));
   EXPECT_TRUE(Enabled("SignalNoTimeEdge"));
   // Another icon: the lines move, unchanged, no menu.
   const int menus = log_->Count;
-  ClickButton("CLR", tbIcon);
+  ClickButton("CLR", TTrackButton::Icon);
   EXPECT_EQ(log_->Count, menus);
   EXPECT_EQ(D().ReferenceTrack, TrackOf("CLR"));
   EXPECT_EQ(D().ReferenceMode, 1);
   EXPECT_TRUE(Control("CLR").TimeReferenceButton()->isChecked());
   EXPECT_FALSE(Control("CK").TimeReferenceButton()->isChecked());
   // Moving the track keeps the lines on its component.
-  ClickButton("CLR", tbName);
+  ClickButton("CLR", TTrackButton::Name);
   Trigger("SignalMoveSignalBottom");
   EXPECT_EQ(TrackOf("CLR"), D().TrackCount() - 1);
   EXPECT_EQ(D().ReferenceTrack, TrackOf("CLR"));
-  ClickButton("CLR", tbIcon);
+  ClickButton("CLR", TTrackButton::Icon);
   Trigger("SignalNoTimeEdge");
   EXPECT_EQ(D().ReferenceMode, 0);
   EXPECT_FALSE(Control("CLR").TimeReferenceButton()->isChecked());
@@ -172,8 +172,8 @@ TEST_F(TimingButtons, StepButtonOpensItsMenuThenSteps) {
   Open();
   const int64_t P = Period();
   Sim().EndTime = 10 * P;
-  QWidget* step = Control("CK").ButtonWidget(tbStep);
-  ClickButton("CK", tbStep);
+  QWidget* step = Control("CK").ButtonWidget(TTrackButton::Step);
+  ClickButton("CK", TTrackButton::Step);
   ASSERT_EQ(log_->Menu, W().StepMenu());
   EXPECT_EQ(log_->At, step->mapToGlobal(QPoint(step->width() * 5 / 8, step->height() * 5 / 8)));
   EXPECT_TRUE(Shown("OneStepUntilPositive"));
@@ -183,14 +183,14 @@ TEST_F(TimingButtons, StepButtonOpensItsMenuThenSteps) {
   EXPECT_FALSE(W().HasSimulationResults());
   Trigger("OneStepUntilPositive");
   EXPECT_FALSE(W().HasSimulationResults());
-  EXPECT_EQ(Control("CK").PropertiesButton()->toolTip(), W().TrackPanel()->Looks.StepHints[skRise]);
+  EXPECT_EQ(Control("CK").PropertiesButton()->toolTip(), W().TrackPanel()->Looks.StepHint(TStepKind::Rise));
   const int menus = log_->Count;
-  ClickButton("CK", tbStep);
+  ClickButton("CK", TTrackButton::Step);
   EXPECT_EQ(log_->Count, menus);
   ASSERT_TRUE(W().HasSimulationResults());
   EXPECT_LT(Sim().StartTime, P + 1);
   const int64_t first = Sim().StartTime;
-  ClickButton("CK", tbStep);
+  ClickButton("CK", TTrackButton::Step);
   EXPECT_EQ(Sim().StartTime, first + P);
   // Off while a run holds the circuit.
   Form().CircuitDocument().SetRunState(1);
