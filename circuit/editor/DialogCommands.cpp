@@ -127,7 +127,7 @@ void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
     case kindBusTap: {
       // Right after an insertion in auto-increment mode the next tap's way is asked too.
       const TZELKEditor* editor = TZELKEditor::Of(form_);
-      RunTapDialog(&object, editor && editor->Mode() == emInsert);
+      RunTapDialog(&object, editor && editor->Mode() == TEditorMode::Insert);
       break;
     }
     case kindBusSplit: RunSplitDialog(&object); break;

@@ -73,10 +73,15 @@ void TZELKEditor::ConnectActions() {
   bind("EditSelectAll", [this] { SelectAllObjects(); });
   bind("EditDelete", [this] { DeleteSelection(); });
   bind("EditUndo", [this] { EditUndo(); });
-  const std::pair<const char*, int> tools[] = {
-      {"ToolPointer", 1},      {"ViewPointAndZoomIN", 2},        {"ViewPointAndZoomOUT", 3},
-      {"ViewPointAndPan", 4},  {"ToolBusWirePointAndSelect", 5}, {"ToolRubberDelete", 6},
-      {"ToolPropertiesSel", 7}, {"HelpDataSheets", 10},
+  const std::pair<const char*, TEditorTool> tools[] = {
+      {"ToolPointer", TEditorTool::Pointer},
+      {"ViewPointAndZoomIN", TEditorTool::ZoomIn},
+      {"ViewPointAndZoomOUT", TEditorTool::ZoomOut},
+      {"ViewPointAndPan", TEditorTool::Pan},
+      {"ToolBusWirePointAndSelect", TEditorTool::SelectNet},
+      {"ToolRubberDelete", TEditorTool::Delete},
+      {"ToolPropertiesSel", TEditorTool::Properties},
+      {"HelpDataSheets", TEditorTool::DataSheet},
   };
   for (const auto& [name, tool] : tools) {
     if (QAction* a = form_.Action(name)) a->setCheckable(true);

@@ -1,8 +1,9 @@
 #pragma once
-// The schematic editor of the main window: one byte, the editor mode
-// (0..22), decides what a press, a move, a release and a double click on the
-// paint box do; the work itself is done by the circuit database, the drawing
-// engine and the simulator.  The transient figures of editing (rubber bands,
+// The schematic editor of the main window: the editor mode (TEditorMode)
+// decides what a press, a move, a release and a double click on the paint
+// box do, in the editor itself or in the mode object of its family, which
+// the editor owns and serves as its TEditorModeContext; the work itself is
+// done by the circuit database, the drawing engine and the simulator.  The transient figures of editing (rubber bands,
 // outlines of what is placed or moved, the selection frame, markers, the
 // highlight frames of refused placements) are XOR figures kept as state: the
 // paint box paints them last, over the circuit it has just drawn, so a
@@ -29,6 +30,12 @@
 #include "circuit/database/PlacementResult.h"
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/editor/EditorController.h"
+#include "circuit/editor/EditorMode.h"
+#include "circuit/editor/EditorModeDelete.h"
+#include "circuit/editor/EditorModeHandler.h"
+#include "circuit/editor/EditorModeMove.h"
+#include "circuit/editor/EditorModePlace.h"
+#include "circuit/editor/EditorModeSegment.h"
 
 class QImage;
 class QMimeData;
@@ -44,58 +51,6 @@ struct TObservedSignal;
 namespace zelk::ui {
 
 class TZELKMainForm;
-
-// Editor modes.
-enum TEditorMode : uint8_t {
-  emSelect = 0,
-  emZoomIn = 1,
-  emZoomOut = 2,
-  emPanArmed = 3,
-  emPanning = 4,
-  emRubberBand = 5,
-  emSelectNet = 6,
-  emTextBoxArmed = 7,
-  emTextBoxSizing = 8,
-  emWireFirst = 9,
-  emWireDrawing = 10,
-  emBusFirst = 11,
-  emBusDrawing = 12,
-  emInsert = 13,
-  emMoveArmed = 14,
-  emMoving = 15,
-  emLabelArmed = 16,
-  emLabelMoving = 17,
-  emDelete = 18,
-  emPaste = 19,
-  emComponentInfo = 20,
-  emProperties = 21,
-  emTextBoxArrow = 22,
-};
-
-// Feedback figures.
-enum TFeedbackKind : uint8_t {
-  fkNone = 0,
-  fkTemplate = 1,      // new-object outline, or the paste group in mode 19
-  fkWire = 2,          // wire rubber band and cross marker
-  fkBus = 3,           // bus rubber band and cross marker
-  fkArrow = 4,         // delete marker
-  fkDoubleArrow = 5,   // select-a-net marker
-  fkFrame = 6,         // rubber-band frame
-  fkFrameInner = 7,    // text-box sizing frame
-  fkGroup = 8,         // the selection being moved
-  fkBusLabel = 9,      // bus label being moved
-  fkTextBoxArrow = 10, // text-box arrow rubber band
-};
-
-// Operations whose database results are reported by the placement messages.
-enum TPlacementOperation : uint8_t {
-  poWire = 0,
-  poBus = 1,
-  poComponent = 2,
-  poPaste = 3,
-  poMove = 4,
-  poTextBox = 5,
-};
 
 // The editor's cursor ids (the program's cursor table) and what a mode uses.
 enum TEditorCursorId : int {
@@ -132,7 +87,7 @@ struct TFeedbackShot {
   QRect Area;               // paint-box pixels the figure may touch
 };
 
-class TZELKEditor : public TEditorController {
+class TZELKEditor : public TEditorController, public TEditorModeContext {
  public:
   explicit TZELKEditor(TZELKMainForm& form);
   ~TZELKEditor() override;
@@ -162,10 +117,10 @@ class TZELKEditor : public TEditorController {
   bool InvalidateRect(const TGridRect& rect) override;
   void UpdateUndoAction() override;
   void HighlightTimerFired(uint8_t kind) override;
-  uint8_t Mode() const override { return mode_; }
+  TEditorMode Mode() const override { return mode_; }
 
   // --- Modes and mouse (EditorModes.cpp) ------------------------------------------------
-  void SetEditorMode(uint8_t mode);
+  void SetEditorMode(TEditorMode mode) override;
   void CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y);
   void CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -174,13 +129,15 @@ class TZELKEditor : public TEditorController {
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
   bool EditingAllowed() const;
   // A segment from Start through P made horizontal or vertical.
-  static TGridPoint ConstrainOrthogonal(TGridPoint p, TGridPoint start);
+  static TGridPoint ConstrainOrthogonal(TGridPoint p, TGridPoint start) {
+    return TSegmentMode::ConstrainOrthogonal(p, start);
+  }
   // Tools and insertion kinds that enter the modes.
   void ChooseInsertKind(int kind);
   void ChooseBusWidth(int width);
-  void SelectEditorTool(int tool);
-  void MarkEditorTool(int tool);
-  int MarkedTool() const { return markedTool_; }
+  void SelectEditorTool(TEditorTool tool);
+  void MarkEditorTool(TEditorTool tool);
+  TEditorTool MarkedTool() const { return markedTool_; }
   // Opens the property dialog of an object by its kind (mode 21 and the
   // double click); the dialogs themselves are not part of the editor, so
   // this reports what it would open through OnPropertiesRequest.
@@ -207,7 +164,7 @@ class TZELKEditor : public TEditorController {
   void UpdateRotateActions(bool enable);
 
   // --- Feedback, frames, highlights (EditorFeedback.cpp) -----------------------------------
-  void SetFeedbackKind(uint8_t kind);
+  void SetFeedbackKind(uint8_t kind) override;
   void ClearFeedback() { SetFeedbackKind(fkNone); }
   uint8_t FeedbackKind() const { return feedbackKind_; }
   bool FeedbackDrawn() const { return feedbackDrawn_; }
@@ -226,25 +183,25 @@ class TZELKEditor : public TEditorController {
   void HighlightRect(const TPixelRect& rect, uint8_t kind);
   void HighlightPoint(TGridPoint p, uint8_t kind);
   void HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, uint8_t kind);
-  void HighlightObject(const TDigitComp* object, uint8_t kind);
+  void HighlightObject(const TDigitComp* object, uint8_t kind) override;
   void HighlightObjects(const TDigitComp* first, const TDigitComp* second, uint8_t kind, const TDigitComp* third);
-  void ClearHighlights();
+  void ClearHighlights() override;
   const TPixelRect& HighlightSlot(int slot) const { return highlights_[static_cast<size_t>(slot - 1)]; }
 
-  void InvalidateDrawingRect(const TGridRect& rect);
-  void InvalidateHighlight();
+  void InvalidateDrawingRect(const TGridRect& rect) override;
+  void InvalidateHighlight() override;
   void InvalidateChangedDevices();
 
   void SetSelectionFrame(const TGridRect& rect);
-  void FrameSelection();
+  void FrameSelection() override;
   TGridRect GetFrameInnerRect() const;
-  void ClearSelectionFrame();
+  void ClearSelectionFrame() override;
   void ClearSelectionAndRepaint();
   bool HasMultipleSelection() const;
   void SelectSingleObject(TDigitComp* object);
   bool FrameShown() const { return frameShown_; }
-  const TGridRect& Frame() const { return frame_; }
-  void ShowFrame(bool shown);
+  const TGridRect& Frame() const override { return frame_; }
+  void ShowFrame(bool shown) override;
 
   bool PointInFrame(TPixelPoint p, const TGridRect& rect) const;
   int FrameHandleAt(TPixelPoint p, const TGridRect& rect) const;
@@ -269,9 +226,9 @@ class TZELKEditor : public TEditorController {
   // The circuit stream on the clipboard, empty when it holds none.
   static bool ClipboardHasCircuit();
   void CopyCircuitPicture(int what, QMimeData& data);
-  static QCursor ModeCursor(uint8_t mode);
+  static QCursor ModeCursor(TEditorMode mode);
   static QCursor EditorCursor(int id);
-  void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift);
+  void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) override;
   void ShowCursorPosition(TGridPoint p);
 
   // --- Placement messages (EditorPlacementMessages.cpp) -----------------------------------------
@@ -280,28 +237,41 @@ class TZELKEditor : public TEditorController {
   static std::string PlacementText(TPlacementOperation operation, TPlacementCode code);
   static std::string ExceptionText(TPlacementOperation operation);
   static std::string FallbackText(TPlacementOperation operation);
-  void ReportEditorError(const std::string& text);
+  void ReportEditorError(const std::string& text) override;
   // Reports a result other than Done, framing its offenders.  Area is the
   // operation's own pixel rectangle (new component, moved frame, new
   // text-box frame).
-  void ReportPlacementResult(TPlacementOperation operation, const TPlacementResult& result, const TPixelRect& area);
+  void ReportPlacementResult(TPlacementOperation operation, const TPlacementResult& result,
+                             const TPixelRect& area) override;
 
   // --- State the tests read --------------------------------------------------------------------
   TGridPoint Current() const { return current_; }
-  TGridPoint WireStart() const { return wireStart_; }
-  TGridPoint WireEnd() const { return wireEnd_; }
-  TGridPoint Anchor() const { return anchor_; }
-  int64_t DeleteTarget() const { return deleteTarget_; }
+  TGridPoint WireStart() const { return segments_.Start(); }
+  TGridPoint WireEnd() const { return segments_.End(); }
+  TGridPoint Anchor() const { return paster_.Anchor(); }
+  int64_t DeleteTarget() const { return deleter_.Target(); }
   TDigitComp* LastPressed() const;
   bool IgnoreNextPress() const { return ignoreNextPress_; }
   uint8_t GrabbedHandle() const { return grabbedHandle_; }
   // The paint-box pixel rectangle of a grid rectangle (corners by GridToPixel).
-  TPixelRect GridRectToPaintBox(const TGridRect& r) const;
+  TPixelRect GridRectToPaintBox(const TGridRect& r) const override;
+
+  // --- What the mode objects ask of the editor (EditorModes.cpp) ------------------------------
+  TCircuitDatabase& Database() const override { return Db(); }
+  TGridRect DrawableArea() const override;
+  void ShowStatus(const std::string& text) override;
+  void TrackPointer(TGridPoint q) override;
+  bool FeedbackShownAt(TGridPoint q) const override { return feedbackDrawn_ && feedbackPosition_ == q; }
+  TGridPoint FeedbackPosition() const override { return feedbackPosition_; }
+  void RepaintAll() override;
+  void ClearTimedHighlights() override;
+  void RequestProperties(TDigitComp& object) override;
+  void KeepFeedbackErased() override { pasteDone_ = true; }
 
  private:
   TCircuitDatabase& Db() const;
   TDrawingEngine& Engine() const;
-  int32_t Pitch() const;
+  int32_t Pitch() const override;
   TPixelPoint Origin() const;
   void Repaint(const QRect& area);
 
@@ -311,10 +281,6 @@ class TZELKEditor : public TEditorController {
   void AnimationClick(TPixelPoint p);
   void StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q);
   void PressZoom(int x, int y, TPixelPoint p);
-  void PressSegment(TPixelPoint p, bool bus);
-  void PressInsert(TPixelPoint p);
-  void PressDelete(TPixelPoint p);
-  void PressPaste(TPixelPoint p);
   void PressProperties(TPixelPoint p);
   void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void ReleaseRight(TPixelPoint p, int x, int y);
@@ -322,7 +288,6 @@ class TZELKEditor : public TEditorController {
   int32_t ToggleFactor() const;
   void StopAfterToggle(uint8_t code);
   bool TimingWindowOpen() const { return false; }
-  TPixelRect PasteArea(TGridPoint offset) const;
 
   // Feedback parts.
   TFeedbackShot TakeShot();
@@ -337,7 +302,6 @@ class TZELKEditor : public TEditorController {
   // The engine that paints the feedback: a second one, so that the XOR
   // set-up never throws away the symbol pictures of the screen's engine.
   TDrawingEngine& FeedbackEngine();
-  TPixelRect MovedArea(TGridPoint offset) const;
 
   void ConnectActions();
   void RunNewBusWizard();
@@ -349,13 +313,17 @@ class TZELKEditor : public TEditorController {
   TZELKMainForm& form_;
 
   // Editor state (names as the main window keeps them).
-  uint8_t mode_ = emSelect;
-  bool autoSizeBus_ = false;
+  TEditorMode mode_ = TEditorMode::Select;
+  // The mode objects (the modes not listed here are handled in place).
+  TSegmentMode segments_{*this};
+  TDeleteMode deleter_{*this};
+  TMoveMode mover_{*this};
+  TInsertMode inserter_{*this};
+  TPasteMode paster_{*this};
   TObservedSignal* heldDevice_ = nullptr;
   bool frameShown_ = false;
   TGridRect frame_{};
   uint8_t grabbedHandle_ = 0;
-  int64_t deleteTarget_ = 0;
   int64_t contextTarget_ = 0;
   TDigitComp* sizedTextBox_ = nullptr;
   TGridRect oldFrame_{};
@@ -370,15 +338,12 @@ class TZELKEditor : public TEditorController {
   int64_t lastPressed_ = 0;
   bool ignoreNextPress_ = false;
   TGridPoint current_{-1, -1};
-  TGridPoint anchor_{};
   TPixelPoint labelAnchorPx_{};
   TPixelPoint labelCurrentPx_{};
   QPoint panAnchor_{};
   QPoint panDelta_{};
-  TGridPoint wireStart_{-1, -1};
-  TGridPoint wireEnd_{-1, -1};
   bool pasteFromClipboard_ = false;
-  int markedTool_ = 1;
+  TEditorTool markedTool_ = TEditorTool::Pointer;
 
   // Feedback state.
   uint8_t feedbackKind_ = fkNone;

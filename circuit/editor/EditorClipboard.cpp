@@ -122,13 +122,12 @@ void TZELKEditor::EditCopyOnClipBoard() {
 void TZELKEditor::EditCopyPasteDuplicate() {
   ClipboardCommand(*this, "EditCopyPasteDuplicate", [&] {
     form_.ResetEditorState();
-    MarkEditorTool(0);
+    MarkEditorTool(TEditorTool::None);
     TGridRect rect{};
     int count = 0;
     if (Db().DuplicatePasteSelection(rect, count)) {
       ClearSelectionFrame();
-      anchor_ = GridToSnapPoint(CentreOf(rect), Pitch());
-      SetEditorMode(emPaste);
+      paster_.Start(GridToSnapPoint(CentreOf(rect), Pitch()));
     } else {
       form_.Host().MessageBox("Duplicate operation aborted!", "Digital Circuit Simulator",
                               platform::MB_OK | platform::MB_ICONWARNING);
@@ -151,13 +150,12 @@ void TZELKEditor::EditPasteFromClipboard() {
   ClipboardCommand(*this, "EditPasteFromClipboard", [&] {
     ClearSelectionFrame();
     form_.ResetEditorState();
-    MarkEditorTool(0);
+    MarkEditorTool(TEditorTool::None);
     HookClipboard(*this, Db());
     TGridRect rect{};
     int count = 0;
     if (Db().ReadObjectsFromClipBoard(rect, count)) {
-      anchor_ = GridToSnapPoint(CentreOf(rect), Pitch());
-      SetEditorMode(emPaste);
+      paster_.Start(GridToSnapPoint(CentreOf(rect), Pitch()));
     } else {
       form_.Host().MessageBox("Paste operation aborted!", "Digital Circuit Simulator",
                               platform::MB_OK | platform::MB_ICONWARNING);
@@ -290,22 +288,29 @@ QCursor TZELKEditor::EditorCursor(int id) {
   return it->second;
 }
 
-QCursor TZELKEditor::ModeCursor(uint8_t mode) {
+QCursor TZELKEditor::ModeCursor(TEditorMode mode) {
   switch (mode) {
-    case emZoomIn: return EditorCursor(ecZoomIn);
-    case emZoomOut: return EditorCursor(ecZoomOut);
-    case emDelete: return EditorCursor(ecEraser);
-    case emComponentInfo: return EditorCursor(ecDataSheet);
-    case emProperties: return EditorCursor(ecProper);
-    case emTextBoxArrow: return EditorCursor(ecSetArrow);
-    case emPanArmed:
-    case emPanning:
-    case emInsert:
-    case emMoveArmed:
-    case emMoving:
-    case emLabelArmed:
-    case emLabelMoving:
-    case emPaste: return EditorCursor(ecHandPoint);
+    case TEditorMode::ZoomIn:
+      return EditorCursor(ecZoomIn);
+    case TEditorMode::ZoomOut:
+      return EditorCursor(ecZoomOut);
+    case TEditorMode::Delete:
+      return EditorCursor(ecEraser);
+    case TEditorMode::ComponentInfo:
+      return EditorCursor(ecDataSheet);
+    case TEditorMode::Properties:
+      return EditorCursor(ecProper);
+    case TEditorMode::TextBoxArrow:
+      return EditorCursor(ecSetArrow);
+    case TEditorMode::PanArmed:
+    case TEditorMode::Panning:
+    case TEditorMode::Insert:
+    case TEditorMode::MoveArmed:
+    case TEditorMode::Moving:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
+    case TEditorMode::Paste:
+      return EditorCursor(ecHandPoint);
     default: return EditorCursor(ecDefault);
   }
 }
@@ -314,7 +319,7 @@ void TZELKEditor::UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift)
   QWidget* canvas = form_.Canvas();
   if (!canvas) return;
   QCursor cursor = ModeCursor(mode_);
-  if (mode_ == emSelect && frameShown_ && !(shift & Qt::ShiftModifier)) {
+  if (mode_ == TEditorMode::Select && frameShown_ && !(shift & Qt::ShiftModifier)) {
     switch (FrameHandleAt(p, frame_)) {
       case 1:
       case 3: cursor = QCursor(Qt::SizeFDiagCursor); break;

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "circuit/database/BasicObject.h"
+#include "circuit/editor/EditorMode.h"
 
 class QPainter;
 
@@ -86,8 +87,8 @@ class TEditorController {
   // The highlight timer of the main window fired (kind 1 erase the highlight
   // frames, 2 erase them and repaint their area, 3 nothing more).
   virtual void HighlightTimerFired(uint8_t kind) { (void)kind; }
-  // The current editor mode (0..22).
-  virtual uint8_t Mode() const { return 0; }
+  // The current editor mode.
+  virtual TEditorMode Mode() const { return TEditorMode::Select; }
 };
 
 using TEditorControllerFactory = std::function<std::unique_ptr<TEditorController>(TZELKMainForm& form)>;

@@ -107,12 +107,12 @@ TFeedbackShot TZELKEditor::TakeShot() {
   s.Kind = feedbackKind_;
   s.Position = feedbackPosition_;
   s.LabelPx = labelDrawnPx_;
-  s.WireStart = wireStart_;
-  s.WireEnd = wireEnd_;
-  s.Anchor = anchor_;
+  s.WireStart = segments_.Start();
+  s.WireEnd = segments_.End();
+  s.Anchor = s.Kind == fkGroup ? mover_.Anchor() : paster_.Anchor();
   s.Frame = frame_;
-  s.Drawing = mode_ == emWireDrawing || mode_ == emBusDrawing;
-  s.PasteGroup = mode_ == emPaste;
+  s.Drawing = mode_ == TEditorMode::WireDrawing || mode_ == TEditorMode::BusDrawing;
+  s.PasteGroup = mode_ == TEditorMode::Paste;
   s.Pitch = Pitch();
   s.Area = FigureArea(s);
   return s;

@@ -69,29 +69,45 @@ bool TZELKEditor::KeyDown(int key, Qt::KeyboardModifiers shift) { return FormKey
 
 bool TZELKEditor::MouseWheel(int delta, Qt::KeyboardModifiers, QPoint) {
   if (delta == 0) return false;
-  if (mode_ == emZoomIn || mode_ == emZoomOut || (mode_ >= emRubberBand && mode_ <= emLabelMoving)) return false;
+  if (IsDrawingMode(mode_)) return false;
   form_.CambiaScala(delta < 0 ? -2 : -1);
   return true;
 }
 
 void TZELKEditor::HoverTimer() { EventTimerMouseOnEditor(); }
 
-bool TZELKEditor::DragRepaint() const { return mode_ == emMoving; }
+bool TZELKEditor::DragRepaint() const { return mode_ == TEditorMode::Moving; }
 
 TDigitComp* TZELKEditor::LastPressed() const { return lastPressed_ ? Db().FindObjectByID(lastPressed_) : nullptr; }
 
 // --- Modes ---------------------------------------------------------------------------------------
 
-void TZELKEditor::SetEditorMode(uint8_t mode) {
+void TZELKEditor::SetEditorMode(TEditorMode mode) {
   if (mode == mode_) return;
   mode_ = mode;
   // Qt shows a widget's new cursor at once: the pointer need not be moved.
   if (form_.Canvas()) form_.Canvas()->setCursor(ModeCursor(mode));
 }
 
-TGridPoint TZELKEditor::ConstrainOrthogonal(TGridPoint p, TGridPoint start) {
-  if (std::abs(p.Y - start.Y) < std::abs(p.X - start.X)) return {p.X, start.Y};
-  return {start.X, p.Y};
+// --- What the mode objects ask of the editor --------------------------------------------------------
+
+TGridRect TZELKEditor::DrawableArea() const { return form_.DrawableRect(); }
+
+void TZELKEditor::ShowStatus(const std::string& text) { form_.ShowStatusMessage(text); }
+
+void TZELKEditor::TrackPointer(TGridPoint q) {
+  current_ = q;
+  ShowCursorPosition(q);
+}
+
+void TZELKEditor::RepaintAll() { form_.RepaintCanvas(); }
+
+void TZELKEditor::ClearTimedHighlights() {
+  if (form_.HighlightTimerActive()) ClearHighlights();
+}
+
+void TZELKEditor::RequestProperties(TDigitComp& object) {
+  if (OnPropertiesRequest) OnPropertiesRequest(object);
 }
 
 void TZELKEditor::ResetEditorState() {
@@ -99,29 +115,32 @@ void TZELKEditor::ResetEditorState() {
   SetFeedbackKind(fkNone);
   ClearHighlights();
   switch (mode_) {
-    case emRubberBand:
-    case emTextBoxArmed:
-    case emTextBoxSizing:
-    case emLabelArmed:
-    case emLabelMoving: ShowFrame(false); break;
-    case emMoveArmed:
-    case emMoving:
+    case TEditorMode::RubberBand:
+    case TEditorMode::TextBoxArmed:
+    case TEditorMode::TextBoxSizing:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
+      ShowFrame(false);
+      break;
+    case TEditorMode::MoveArmed:
+    case TEditorMode::Moving:
       FrameSelection();
       ShowFrame(true);
-      SetEditorMode(emSelect);
+      SetEditorMode(TEditorMode::Select);
       InvalidateHighlight();
       break;
     default: break;
   }
-  SetEditorMode(emSelect);
-  autoSizeBus_ = false;
+  SetEditorMode(TEditorMode::Select);
+  segments_.Reset();
+  deleter_.Reset();
+  mover_.Reset();
   Db().ClearPasteGroup();
-  deleteTarget_ = 0;
-  wireStart_ = wireEnd_ = feedbackPosition_ = current_ = {-1, -1};
+  feedbackPosition_ = current_ = {-1, -1};
   sizedTextBox_ = nullptr;
   labelSegment_ = nullptr;
   arrowTextBoxId_ = arrowTargetId_ = 0;
-  MarkEditorTool(1);
+  MarkEditorTool(TEditorTool::Pointer);
   // Rotate turns the component being inserted: back in the pointer mode there is none.
   UpdateRotateActions(false);
 }
@@ -152,13 +171,15 @@ void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModi
 void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
   const bool timing = TimingWindowOpen();
   switch (mode_) {
-    case emZoomIn:
-    case emZoomOut: PressZoom(x, y, p); break;
-    case emPanArmed:
-      panAnchor_ = QPoint(x, y);
-      SetEditorMode(emPanning);
+    case TEditorMode::ZoomIn:
+    case TEditorMode::ZoomOut:
+      PressZoom(x, y, p);
       break;
-    case emSelectNet: {
+    case TEditorMode::PanArmed:
+      panAnchor_ = QPoint(x, y);
+      SetEditorMode(TEditorMode::Panning);
+      break;
+    case TEditorMode::SelectNet: {
       if (timing) break;
       ClearFeedback();
       const TGridPoint q = PixelToGridPoint(p, Pitch());
@@ -178,45 +199,44 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
       UpdateUndoAction();
       break;
     }
-    case emWireFirst:
-    case emWireDrawing:
-      if (!timing) PressSegment(p, false);
+    case TEditorMode::WireFirst:
+    case TEditorMode::WireDrawing:
+    case TEditorMode::BusFirst:
+    case TEditorMode::BusDrawing:
+      if (!timing) segments_.PressLeft(p, shift);
       break;
-    case emBusFirst:
-    case emBusDrawing:
-      if (!timing) PressSegment(p, true);
+    case TEditorMode::Insert:
+      if (!timing) inserter_.PressLeft(p, shift);
       break;
-    case emInsert:
-      if (!timing) PressInsert(p);
+    case TEditorMode::Delete:
+      if (!timing) deleter_.PressLeft(p, shift);
       break;
-    case emDelete:
-      if (!timing) PressDelete(p);
+    case TEditorMode::Paste:
+      if (!timing) paster_.PressLeft(p, shift);
       break;
-    case emPaste:
-      if (!timing) PressPaste(p);
-      break;
-    case emComponentInfo: {
+    case TEditorMode::ComponentInfo: {
       const TGridPoint q = PixelToSnapPoint(p, Pitch());
       TDigitComp* object = nullptr;
       std::string text;
       Db().GetObjectInfoAtPoint(q, object, text);
       form_.ShowStatusMessage(text);
-      if (object) SelectEditorTool(1);
+      if (object) SelectEditorTool(TEditorTool::Pointer);
       break;
     }
-    case emProperties:
+    case TEditorMode::Properties:
       if (!timing) PressProperties(p);
       break;
-    case emTextBoxArrow: break;
-    case emSelect:
-    case emPanning:
-    case emRubberBand:
-    case emTextBoxArmed:
-    case emTextBoxSizing:
-    case emMoveArmed:
-    case emMoving:
-    case emLabelArmed:
-    case emLabelMoving:
+    case TEditorMode::TextBoxArrow:
+      break;
+    case TEditorMode::Select:
+    case TEditorMode::Panning:
+    case TEditorMode::RubberBand:
+    case TEditorMode::TextBoxArmed:
+    case TEditorMode::TextBoxSizing:
+    case TEditorMode::MoveArmed:
+    case TEditorMode::Moving:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
       if (!timing) SelectPress(p, shift, x, y);
       break;
     default: break;
@@ -226,13 +246,14 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
 void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
   ClearFeedback();
   const int32_t level = Pitch();
-  if ((mode_ == emZoomIn && level >= kMaxZoom) || (mode_ == emZoomOut && level <= kMinZoom)) return;
+  if ((mode_ == TEditorMode::ZoomIn && level >= kMaxZoom) || (mode_ == TEditorMode::ZoomOut && level <= kMinZoom))
+    return;
   const TGridPoint q = PixelToSnapPoint(p, level);
   const int hPos = form_.HorzScrollPosition();
   const int vPos = form_.VertScrollPosition();
   // Where the pointer is inside the scroll box: the clicked point stays there.
   const QPoint s(x - hPos + kPaintBoxInset, y - vPos + kPaintBoxInset);
-  const int32_t next = mode_ == emZoomIn ? level + 1 : level - 1;
+  const int32_t next = mode_ == TEditorMode::ZoomIn ? level + 1 : level - 1;
   form_.CircuitDocument().SetZoom(next);
   form_.SetupScrollArea(next, false);
   const TPixelPoint g = form_.GridToPixel(q);
@@ -240,95 +261,6 @@ void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
   form_.SetVertScrollPosition(g.Y + kPaintBoxInset - s.y());
   form_.RepaintCanvas();
   form_.UpdateZoomActions();
-}
-
-void TZELKEditor::PressSegment(TPixelPoint p, bool bus) {
-  TCircuitDatabase& db = Db();
-  if (db.PlacementRecord().Kind != (bus ? kindBus : kindWire)) return;
-  EraseFeedback();
-  const bool first = mode_ == (bus ? emBusFirst : emWireFirst);
-  const TGridPoint q = PixelToSnapPoint(p, Pitch());
-  wireEnd_ = first ? q : ConstrainOrthogonal(q, wireStart_);
-  const TPlacementResult result = db.InsertNewSegm(wireEnd_, wireStart_, form_.DrawableRect(), first);
-  const TDigitComp* made = result.Made;
-  if (result.Done()) {
-    if (first) {
-      wireStart_ = wireEnd_;
-      SetEditorMode(bus ? emBusDrawing : emWireDrawing);
-      return;
-    }
-    wireStart_ = wireEnd_;
-    wireEnd_ = ConstrainOrthogonal(wireEnd_, wireStart_);
-    if (bus) {
-      InvalidateHighlight();
-    } else {
-      TGridRect r = made ? Normalised(made->Bounds) : TGridRect{q.X, q.Y, q.X, q.Y};
-      r = {std::min(r.Left, q.X), std::min(r.Top, q.Y), std::max(r.Right, q.X), std::max(r.Bottom, q.Y)};
-      InvalidateDrawingRect(r);
-    }
-    UpdateUndoAction();
-    form_.ShowStatusMessage(bus ? "Bus added" : "Wire added");
-    return;
-  }
-  ReportPlacementResult(bus ? poBus : poWire, result, {});
-  DrawFeedback();
-}
-
-void TZELKEditor::PressInsert(TPixelPoint p) {
-  TCircuitDatabase& db = Db();
-  const uint8_t kind = db.PlacementRecord().Kind;
-  if (kind >= kindWire && kind <= kindBusNode) return;
-  EraseFeedback();
-  const TGridPoint q = PixelToSnapPoint(p, Pitch());
-  db.PlaceNewObjectAt(q);
-  const TGridRect area = db.PlacementRecord().Bounds;
-  const TPlacementResult result = db.InsertActiveComponent(form_.DrawableRect());
-  TDigitComp* made = result.Made;
-  if (result.Done()) {
-    InvalidateHighlight();
-    UpdateUndoAction();
-    form_.ShowStatusMessage("Component added");
-    // The first tap placed from a new template asks for its wire index.
-    if (made && made->Kind == kindBusTap && result.Count == 1 && OnPropertiesRequest) OnPropertiesRequest(*made);
-    return;
-  }
-  ReportPlacementResult(poComponent, result, GridRectToPaintBox(area));
-  DrawFeedback();
-}
-
-void TZELKEditor::PressDelete(TPixelPoint p) {
-  ClearHighlights();
-  const TGridPoint q = PixelToGridPoint(p, Pitch());
-  TDigitComp* object = nullptr;
-  const int64_t id = Db().HitTest(q, object);
-  deleteTarget_ = id;
-  if (id == 0) {
-    ReportEditorError("There is no object to delete");
-  } else if (id == kWireEndHit) {
-    ReportEditorError("Object not deleted! Click in the middle of the wire segment (not on vertexes)!");
-  } else if (id == kBusEndHit) {
-    ReportEditorError("Object not deleted! Click in the middle of the bus segment (not on vertexes)!");
-  } else {
-    HighlightObject(object, 0);
-    form_.ShowStatusMessage("Deleting the selected object!");
-  }
-}
-
-void TZELKEditor::PressPaste(TPixelPoint p) {
-  EraseFeedback();
-  const TGridPoint q = PixelToSnapPoint(p, Pitch());
-  const TGridPoint offset{q.X - anchor_.X, q.Y - anchor_.Y};
-  const TPixelRect area = PasteArea(offset);
-  const TPlacementResult result = Db().PasteObjectGroup(offset, form_.DrawableRect());
-  if (result.Done()) {
-    pasteDone_ = true;
-    InvalidateHighlight();
-    UpdateUndoAction();
-    form_.ShowStatusMessage("Objects have been pasted from Clipboard.");
-    return;
-  }
-  ReportPlacementResult(poPaste, result, area);
-  DrawFeedback();
 }
 
 void TZELKEditor::PressProperties(TPixelPoint p) {
@@ -404,7 +336,7 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
       lastPressed_ = hit->ID;
     } else {
       startRubberBand();
-      SetEditorMode(emRubberBand);
+      SetEditorMode(TEditorMode::RubberBand);
     }
   };
   if (shift & Qt::ShiftModifier) {
@@ -452,14 +384,14 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
         oldFrame_ = f;
         ShowFrame(false);
         SetFrameRect(r);
-        SetEditorMode(emTextBoxArmed);
+        SetEditorMode(TEditorMode::TextBoxArmed);
       } else {
         InvalidateDrawingRect(frame_);
         db.ClearSelection();
         SetFeedbackKind(fkFrame);
         ShowFrame(false);
         SetFrameRect(r);
-        SetEditorMode(emRubberBand);
+        SetEditorMode(TEditorMode::RubberBand);
       }
     } else if (PointInFrame(p, frame_)) {
       TDigitComp* object = db.GetSingleSelected();
@@ -467,11 +399,11 @@ void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x,
         db.UndoSelection();
         StartLabelMove(object, p, q);
       } else {
-        anchor_ = PixelToSnapPoint(p, Pitch());
-        feedbackPosition_ = anchor_;
-        current_ = anchor_;
+        const TGridPoint a = PixelToSnapPoint(p, Pitch());
+        feedbackPosition_ = a;
+        current_ = a;
         lastPressed_ = object ? object->ID : 0;
-        SetEditorMode(emMoveArmed);
+        mover_.Arm(a);
       }
     } else {
       InvalidateDrawingRect(frame_);
@@ -488,7 +420,7 @@ void TZELKEditor::StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint 
   labelAnchorPx_ = labelCurrentPx_ = labelDrawnPx_ = p;
   current_ = q;
   ShowFrame(false);
-  SetEditorMode(emLabelArmed);
+  SetEditorMode(TEditorMode::LabelArmed);
   form_.ShowStatusMessage("You are moving the bus label to a new position");
   lastPressed_ = segment ? segment->ID : 0;
 }
@@ -551,22 +483,22 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
   const TGridPoint snap = PixelToSnapPoint(p, pitch);
   auto changedFrom = [&](TGridPoint q) { return q != feedbackPosition_ || !feedbackDrawn_; };
   switch (mode_) {
-    case emZoomIn:
-    case emZoomOut:
+    case TEditorMode::ZoomIn:
+    case TEditorMode::ZoomOut:
       if (grid != current_) {
         current_ = grid;
         ShowCursorPosition(current_);
-        form_.ShowStatusMessage(mode_ == emZoomIn ? "Point and click to Zoom IN the drawing"
-                                                  : "Point and click to Zoom OUT the drawing");
+        form_.ShowStatusMessage(mode_ == TEditorMode::ZoomIn ? "Point and click to Zoom IN the drawing"
+                                                             : "Point and click to Zoom OUT the drawing");
       }
       break;
-    case emPanArmed:
+    case TEditorMode::PanArmed:
       if (grid != current_) {
         current_ = grid;
         ShowCursorPosition(current_);
       }
       break;
-    case emPanning: {
+    case TEditorMode::Panning: {
       current_ = grid;
       panDelta_ = QPoint(x, y) - panAnchor_;
       if (std::abs(panDelta_.x()) >= pitch || std::abs(panDelta_.y()) >= pitch) {
@@ -576,7 +508,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       }
       break;
     }
-    case emRubberBand: {
+    case TEditorMode::RubberBand: {
       const TGridPoint q = ConstrainHandlePoint(grid);
       if (q.X == frame_.Right && q.Y == frame_.Bottom && feedbackDrawn_) break;
       SetFeedbackKind(fkFrame);
@@ -587,21 +519,21 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       DrawFeedback();
       break;
     }
-    case emSelectNet:
+    case TEditorMode::SelectNet:
       if (!changedFrom(grid)) break;
       current_ = grid;
       SetFeedbackKind(fkDoubleArrow);
       ShowCursorPosition(current_);
       DrawFeedback();
       break;
-    case emTextBoxArmed:
-    case emTextBoxSizing: {
+    case TEditorMode::TextBoxArmed:
+    case TEditorMode::TextBoxSizing: {
       const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
-      if (q.X == frame_.Right && q.Y == frame_.Bottom && mode_ == emTextBoxSizing) break;
-      if (mode_ == emTextBoxArmed) {
+      if (q.X == frame_.Right && q.Y == frame_.Bottom && mode_ == TEditorMode::TextBoxSizing) break;
+      if (mode_ == TEditorMode::TextBoxArmed) {
         ShowFrame(false);
         SetFeedbackKind(fkFrameInner);
-        SetEditorMode(emTextBoxSizing);
+        SetEditorMode(TEditorMode::TextBoxSizing);
       } else {
         EraseFeedback();
       }
@@ -612,54 +544,29 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       DrawFeedback();
       break;
     }
-    case emWireFirst:
-    case emWireDrawing:
-    case emBusFirst:
-    case emBusDrawing: {
-      if (!changedFrom(snap)) break;
-      current_ = snap;
-      const bool bus = mode_ == emBusFirst || mode_ == emBusDrawing;
-      SetFeedbackKind(bus ? fkBus : fkWire);
-      if (form_.HighlightTimerActive()) ClearHighlights();
-      if (mode_ == emWireDrawing || mode_ == emBusDrawing) wireEnd_ = ConstrainOrthogonal(current_, wireStart_);
-      ShowCursorPosition(current_);
-      DrawFeedback();
+    case TEditorMode::WireFirst:
+    case TEditorMode::WireDrawing:
+    case TEditorMode::BusFirst:
+    case TEditorMode::BusDrawing:
+      segments_.Move(p, shift);
       break;
-    }
-    case emInsert:
-      if (!changedFrom(snap)) break;
-      current_ = snap;
-      SetFeedbackKind(fkTemplate);
-      if (form_.HighlightTimerActive()) ClearHighlights();
-      ShowCursorPosition(current_);
-      DrawFeedback();
+    case TEditorMode::Insert:
+      inserter_.Move(p, shift);
       break;
-    case emMoveArmed:
-    case emMoving:
-      if (snap == feedbackPosition_) break;
-      current_ = snap;
-      if (mode_ == emMoveArmed) {
-        ShowFrame(false);
-        SetFeedbackKind(fkGroup);
-        SetEditorMode(emMoving);
-        // The selected objects are painted in the drag colour from now on.
-        form_.RepaintCanvas();
-      } else {
-        EraseFeedback();
-      }
-      ShowCursorPosition(current_);
-      DrawFeedback();
+    case TEditorMode::MoveArmed:
+    case TEditorMode::Moving:
+      mover_.Move(p, shift);
       break;
-    case emLabelArmed:
-    case emLabelMoving:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
       labelCurrentPx_ = p;
       if (p == labelDrawnPx_ && feedbackDrawn_) break;
       current_ = grid;
-      if (mode_ == emLabelArmed) {
+      if (mode_ == TEditorMode::LabelArmed) {
         ShowFrame(false);
         form_.RepaintCanvas();
         SetFeedbackKind(fkBusLabel);
-        SetEditorMode(emLabelMoving);
+        SetEditorMode(TEditorMode::LabelMoving);
       } else {
         EraseFeedback();
       }
@@ -667,21 +574,13 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       ShowCursorPosition(current_);
       DrawFeedback();
       break;
-    case emDelete:
-      if (!changedFrom(grid)) break;
-      current_ = grid;
-      SetFeedbackKind(fkArrow);
-      ShowCursorPosition(current_);
-      DrawFeedback();
+    case TEditorMode::Delete:
+      deleter_.Move(p, shift);
       break;
-    case emPaste:
-      if (!changedFrom(snap)) break;
-      current_ = snap;
-      SetFeedbackKind(fkTemplate);
-      ShowCursorPosition(current_);
-      DrawFeedback();
+    case TEditorMode::Paste:
+      paster_.Move(p, shift);
       break;
-    case emComponentInfo: {
+    case TEditorMode::ComponentInfo: {
       current_ = snap;
       ShowCursorPosition(current_);
       TDigitComp* object = nullptr;
@@ -691,12 +590,12 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       UpdateEditorCursor(p, shift);
       break;
     }
-    case emProperties:
+    case TEditorMode::Properties:
       current_ = snap;
       ShowCursorPosition(current_);
       UpdateEditorCursor(p, shift);
       break;
-    case emTextBoxArrow:
+    case TEditorMode::TextBoxArrow:
       if (!changedFrom(snap)) break;
       ShowCursorPosition(snap);
       TrackTextBoxArrow(snap);
@@ -704,7 +603,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
     default:
       current_ = grid;
       ShowCursorPosition(current_);
-      if (mode_ == emSelect && form_.Settings().TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
+      if (mode_ == TEditorMode::Select && form_.Settings().TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
       UpdateEditorCursor(p, shift);
       break;
   }
@@ -723,25 +622,11 @@ void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifi
   });
 }
 
-TPixelRect TZELKEditor::MovedArea(TGridPoint offset) const {
-  const TGridRect f = Normalised(frame_);
-  return GridRectToPaintBox({f.Left + offset.X, f.Top + offset.Y, f.Right + offset.X, f.Bottom + offset.Y});
-}
-
-TPixelRect TZELKEditor::PasteArea(TGridPoint offset) const {
-  // The pasted group where it would land, framed as a selection would be.
-  TGridRect r{};
-  if (!Db().GetBoundingRect(TObjectScope::PasteGroup, r))
-    return GridRectToPaintBox({anchor_.X, anchor_.Y, anchor_.X, anchor_.Y});
-  return GridRectToPaintBox(
-      {r.Left - 1 + offset.X, r.Top - 1 + offset.Y, r.Right + 1 + offset.X, r.Bottom + 1 + offset.Y});
-}
-
 void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   TCircuitDatabase& db = Db();
   const int32_t pitch = Pitch();
   switch (mode_) {
-    case emSelect:
+    case TEditorMode::Select:
       if (form_.Running() && form_.CircuitDocument().GetRunMode() == kRunModeAnimation && heldDevice_ &&
           heldDevice_->Component && heldDevice_->Component->Kind == kindPushButton) {
         uint8_t pressed = 1, stop = 0;
@@ -756,8 +641,10 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
       }
       heldDevice_ = nullptr;
       break;
-    case emPanning: SetEditorMode(emPanArmed); break;
-    case emRubberBand: {
+    case TEditorMode::Panning:
+      SetEditorMode(TEditorMode::PanArmed);
+      break;
+    case TEditorMode::RubberBand: {
       SetFeedbackKind(fkNone);
       const TGridPoint q = ConstrainHandlePoint(PixelToGridPoint(p, pitch));
       SetFrameRect(Normalised({frame_.Left, frame_.Top, q.X, q.Y}));
@@ -769,25 +656,25 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
         InvalidateDrawingRect(frame_);
       }
       form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-      SetEditorMode(emSelect);
+      SetEditorMode(TEditorMode::Select);
       UpdateEditorCursor(p, shift);
       UpdateUndoAction();
       break;
     }
-    case emTextBoxArmed:
-    case emTextBoxSizing: {
+    case TEditorMode::TextBoxArmed:
+    case TEditorMode::TextBoxSizing: {
       SetFeedbackKind(fkNone);
       const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
       SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
       if (!sizedTextBox_) {
-        SetEditorMode(emSelect);
+        SetEditorMode(TEditorMode::Select);
         break;
       }
       SetFrameRect(Normalised(frame_));
       if (frame_ == Normalised(oldFrame_)) {
         InvalidateDrawingRect(oldFrame_);
         ShowFrame(true);
-        SetEditorMode(emSelect);
+        SetEditorMode(TEditorMode::Select);
         UpdateEditorCursor(p, shift);
         break;
       }
@@ -797,98 +684,47 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
         InvalidateDrawingRect(oldFrame_);
         ShowFrame(true);
         form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-        SetEditorMode(emSelect);
+        SetEditorMode(TEditorMode::Select);
         UpdateUndoAction();
         UpdateEditorCursor(p, shift);
       } else {
         ReportPlacementResult(poTextBox, r, GridRectToPaintBox(frame_));
-        SetEditorMode(emSelect);
+        SetEditorMode(TEditorMode::Select);
         FrameSelection();
         ShowFrame(true);
       }
       break;
     }
-    case emMoveArmed:
-    case emMoving: {
-      ClearFeedback();
-      const TGridPoint q = PixelToSnapPoint(p, pitch);
-      if (q == anchor_) {
-        SetEditorMode(emSelect);
-        ShowFrame(true);
-        InvalidateDrawingRect(frame_);
-      } else {
-        const TGridPoint offset{q.X - anchor_.X, q.Y - anchor_.Y};
-        const TPlacementResult r = db.MoveSelectedObjects(offset, form_.DrawableRect());
-        if (r.Done()) {
-          SetEditorMode(emSelect);
-          ClearSelectionFrame();
-          InvalidateHighlight();
-          form_.ShowStatusMessage("Selected objects have been moved.");
-        } else {
-          // Back in place (and in the normal colours) before the report.
-          SetEditorMode(emSelect);
-          form_.RepaintCanvas();
-          ReportPlacementResult(poMove, r, MovedArea(offset));
-          FrameSelection();
-          ShowFrame(true);
-        }
-      }
-      UpdateEditorCursor(p, shift);
-      UpdateUndoAction();
+    case TEditorMode::MoveArmed:
+    case TEditorMode::Moving:
+      mover_.ReleaseLeft(p, shift);
       break;
-    }
-    case emLabelArmed:
-    case emLabelMoving:
+    case TEditorMode::Delete:
+      deleter_.ReleaseLeft(p, shift);
+      break;
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
       ClearFeedback();
       if (p == labelAnchorPx_ || !labelSegment_) {
-        SetEditorMode(emSelect);
+        SetEditorMode(TEditorMode::Select);
         InvalidateHighlight();
         form_.ShowStatusMessage("Bus label position has not been changed.");
       } else {
         const int16_t position = BusLabelPositionFromPoint(p);
         db.ChangeBusLabelPosition(labelSegment_, position);
         UpdateUndoAction();
-        SetEditorMode(emSelect);
+        SetEditorMode(TEditorMode::Select);
         UpdateEditorCursor(p, shift);
         InvalidateHighlight();
         form_.ShowStatusMessage("Bus label position has been changed.");
       }
       labelSegment_ = nullptr;
       break;
-    case emDelete: {
-      ClearHighlights();
-      const TGridPoint q = PixelToGridPoint(p, pitch);
-      TDigitComp* object = nullptr;
-      const int64_t id = db.HitTest(q, object);
-      // The end of a segment names the segment too, but is no target.
-      if (id != 0 && id != kWireEndHit && id != kBusEndHit && object && id == deleteTarget_) {
-        EraseFeedback();
-        if (object->Kind == kindWire) {
-          db.DeleteOneSegment(object);
-          form_.ShowStatusMessage("Wire deleted");
-        } else if (object->Kind == kindBus) {
-          db.DeleteOneSegment(object);
-          form_.ShowStatusMessage("Bus deleted");
-        } else {
-          db.DeleteOneComponent(object);
-          form_.ShowStatusMessage("Component deleted");
-        }
-        UpdateUndoAction();
-      } else if (deleteTarget_ == kWireEndHit) {
-        form_.ShowStatusMessage("Object not deleted! Click in the middle of the wire segment (not on vertexes)!");
-      } else if (deleteTarget_ == kBusEndHit) {
-        form_.ShowStatusMessage("Object not deleted! Click in the middle of the bus segment (not on vertexes)!");
-      } else {
-        form_.ShowStatusMessage("Object not deleted");
-      }
-      deleteTarget_ = 0;
-      break;
-    }
-    case emTextBoxArrow: {
+    case TEditorMode::TextBoxArrow: {
       const TGridPoint q = PixelToSnapPoint(p, pitch);
       ClearFeedback();
       if (TDigitComp* box = ArrowTextBox()) db.SetTextBoxArrow(q, box);
-      SetEditorMode(emSelect);
+      SetEditorMode(TEditorMode::Select);
       arrowTextBoxId_ = arrowTargetId_ = 0;
       form_.ShowStatusMessage("Text Box Arrow Set");
       UpdateEditorCursor(p, shift);
@@ -900,23 +736,18 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
 }
 
 void TZELKEditor::ReleaseRight(TPixelPoint, int x, int y) {
-  const bool wasNavigating = mode_ < emRubberBand;
+  const bool wasNavigating = mode_ < TEditorMode::RubberBand;
   switch (mode_) {
-    case emZoomIn:
-    case emZoomOut:
-    case emPanArmed:
-    case emPanning: SetEditorMode(emSelect); break;
-    case emWireDrawing:
-    case emBusDrawing: {
-      // The chain ends; the tool stays.
-      const bool bus = mode_ == emBusDrawing;
-      EraseFeedback();
-      SetEditorMode(bus ? emBusFirst : emWireFirst);
-      wireStart_ = wireEnd_ = {-1, -1};
-      if (bus && autoSizeBus_) Db().ResetNewBusFormat();
-      DrawFeedback();
+    case TEditorMode::ZoomIn:
+    case TEditorMode::ZoomOut:
+    case TEditorMode::PanArmed:
+    case TEditorMode::Panning:
+      SetEditorMode(TEditorMode::Select);
       break;
-    }
+    case TEditorMode::WireDrawing:
+    case TEditorMode::BusDrawing:
+      segments_.ReleaseRight();
+      break;
     default: form_.ResetEditorState(); break;
   }
   if (wasNavigating && OnContextMenu) OnContextMenu(x, y);
@@ -931,7 +762,7 @@ void TZELKEditor::EditorDblClick() {
   Guarded(form_, TTraceSite::ZELKEditorEditorDblClick, [&] {
     TDigitComp* object = LastPressed();
     if (!EditingAllowed() || !form_.Settings().DoubleClickEnabled || !object) return;
-    SetEditorMode(emSelect);
+    SetEditorMode(TEditorMode::Select);
     EditObjectProperties(object, false);
   });
 }
@@ -965,11 +796,11 @@ void TZELKEditor::EventTimerMouseOnEditor() {
 }
 
 bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
-  const bool drawing = mode_ == emZoomIn || mode_ == emZoomOut || (mode_ >= emRubberBand && mode_ <= emLabelMoving);
+  const bool drawing = IsDrawingMode(mode_);
   switch (key) {
     case Qt::Key_Escape:
-      if (mode_ >= emZoomIn && mode_ <= emPanning) {
-        SetEditorMode(emSelect);
+      if (mode_ >= TEditorMode::ZoomIn && mode_ <= TEditorMode::Panning) {
+        SetEditorMode(TEditorMode::Select);
       } else if (form_.CircuitDocument().GetRunState() == 0) {
         form_.ResetEditorState();
       } else if (form_.CircuitDocument().GetRunMode() == kRunModeAnimation) {
@@ -991,8 +822,9 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
 
 // --- Tools ----------------------------------------------------------------------------------------
 
-void TZELKEditor::MarkEditorTool(int tool) {
+void TZELKEditor::MarkEditorTool(TEditorTool tool) {
   markedTool_ = tool;
+  // The buttons of the tools Pointer..DataSheet, in that order.
   static const char* const kToolActions[] = {"ToolPointer",      "ViewPointAndZoomIN", "ViewPointAndZoomOUT",
                                              "ViewPointAndPan",  "ToolBusWirePointAndSelect", "ToolRubberDelete",
                                              "ToolPropertiesSel", "CmpWire",           "CmpBusses",
@@ -1000,7 +832,7 @@ void TZELKEditor::MarkEditorTool(int tool) {
   for (int i = 0; i < 10; ++i) {
     if (QAction* a = form_.Action(kToolActions[i])) {
       a->setCheckable(true);
-      a->setChecked(i + 1 == tool);
+      a->setChecked(i + 1 == static_cast<int>(tool));
     }
   }
 }
@@ -1012,9 +844,9 @@ void TZELKEditor::UpdateRotateActions(bool enable) {
   if (QAction* a = form_.Action("ToolRotateToggle")) a->setEnabled(rotatable);
 }
 
-void TZELKEditor::SelectEditorTool(int tool) {
+void TZELKEditor::SelectEditorTool(TEditorTool tool) {
   EraseFeedback();
-  if (tool < 2 || tool > 4) {
+  if (!IsViewTool(tool)) {
     // Only the view tools leave a run alone; the others end it properly.
     if (form_.CircuitDocument().GetRunState() != 0) form_.StopSimulation();
     form_.SetRunning(false);
@@ -1022,16 +854,32 @@ void TZELKEditor::SelectEditorTool(int tool) {
     form_.UpdateSimulationControls(0);
   }
   MarkEditorTool(tool);
-  if (tool < 1 || tool > 4) ClearSelectionFrame();
+  if (tool != TEditorTool::Pointer && !IsViewTool(tool)) ClearSelectionFrame();
   switch (tool) {
-    case 1: SetEditorMode(emSelect); break;
-    case 2: SetEditorMode(emZoomIn); break;
-    case 3: SetEditorMode(emZoomOut); break;
-    case 4: SetEditorMode(emPanArmed); break;
-    case 5: SetEditorMode(emSelectNet); break;
-    case 6: SetEditorMode(emDelete); break;
-    case 7: SetEditorMode(emProperties); break;
-    case 10: SetEditorMode(emComponentInfo); break;
+    case TEditorTool::Pointer:
+      SetEditorMode(TEditorMode::Select);
+      break;
+    case TEditorTool::ZoomIn:
+      SetEditorMode(TEditorMode::ZoomIn);
+      break;
+    case TEditorTool::ZoomOut:
+      SetEditorMode(TEditorMode::ZoomOut);
+      break;
+    case TEditorTool::Pan:
+      SetEditorMode(TEditorMode::PanArmed);
+      break;
+    case TEditorTool::SelectNet:
+      SetEditorMode(TEditorMode::SelectNet);
+      break;
+    case TEditorTool::Delete:
+      SetEditorMode(TEditorMode::Delete);
+      break;
+    case TEditorTool::Properties:
+      SetEditorMode(TEditorMode::Properties);
+      break;
+    case TEditorTool::DataSheet:
+      SetEditorMode(TEditorMode::ComponentInfo);
+      break;
     default: break;
   }
 }
@@ -1044,11 +892,11 @@ void TZELKEditor::ChooseInsertKind(int kind) {
     TCircuitDatabase& db = Db();
     db.SetupNewObjectDefault(kind);
     if (kind == kindWire) {
-      MarkEditorTool(8);
+      MarkEditorTool(TEditorTool::Wire);
       UpdateRotateActions(true);  // a wire never turns
-      SetEditorMode(emWireFirst);
+      SetEditorMode(TEditorMode::WireFirst);
     } else {
-      MarkEditorTool(0);
+      MarkEditorTool(TEditorTool::None);
       if (kind == kindTextBox) {
         UpdateRotateActions(false);
         db.PlacementRecord().Orientation = 0;
@@ -1056,7 +904,7 @@ void TZELKEditor::ChooseInsertKind(int kind) {
       } else {
         UpdateRotateActions(true);
       }
-      SetEditorMode(emInsert);
+      SetEditorMode(TEditorMode::Insert);
     }
   });
   form_.EndBusy();
@@ -1067,7 +915,7 @@ void TZELKEditor::ChooseBusWidth(int width) {
   Guarded(form_, TTraceSite::ZELKEditorChooseBusWidth, [&] {
     form_.ResetEditorState();
     ClearSelectionFrame();
-    autoSizeBus_ = false;
+    segments_.SetAutoSizeBus(false);
     TCircuitDatabase& db = Db();
     if (width < 0) {
       RunNewBusWizard();
@@ -1076,19 +924,19 @@ void TZELKEditor::ChooseBusWidth(int width) {
     if (width == 0) {
       db.SetupNewObjectWidth(kindBus, -1, -1);
       db.PlacementRecord().BusFormat.LabelFlags = static_cast<int16_t>(0xFFFF);
-      autoSizeBus_ = true;
+      segments_.SetAutoSizeBus(true);
     } else {
       db.SetupNewObjectWidth(kindBus, width, 0);
       db.PlacementRecord().BusFormat.LabelFlags = 0;
     }
-    MarkEditorTool(9);
-    SetEditorMode(emBusFirst);
+    MarkEditorTool(TEditorTool::Bus);
+    SetEditorMode(TEditorMode::BusFirst);
   });
   form_.EndBusy();
 }
 
 void TZELKEditor::RunNewBusWizard() {
-  MarkEditorTool(9);
+  MarkEditorTool(TEditorTool::Bus);
   TCircuitDatabase& db = Db();
   TBusNewExpertDlg wizard(&form_, form_.Settings().UseAcousticMessage);
   wizard.Start(db.NewBusFormat, form_.Settings().NewBusShowTips);
@@ -1105,14 +953,14 @@ void TZELKEditor::RunNewBusWizard() {
   bool showTips = form_.Settings().NewBusShowTips;
   // A result whose name text would not encode cleanly prepares nothing.
   if (wizard.exec() != QDialog::Accepted || !wizard.GetResult(format, name, showTips)) {
-    MarkEditorTool(1);
+    MarkEditorTool(TEditorTool::Pointer);
     return;
   }
   db.SetupNewBus(kindBus, format, name);
   db.NewBusFormat = format;
   form_.Settings().NewBusShowTips = showTips;
-  MarkEditorTool(9);
-  SetEditorMode(emBusFirst);
+  MarkEditorTool(TEditorTool::Bus);
+  SetEditorMode(TEditorMode::BusFirst);
 }
 
 void TZELKEditor::StartTextBoxArrow(TDigitComp* textBox) {
@@ -1122,7 +970,7 @@ void TZELKEditor::StartTextBoxArrow(TDigitComp* textBox) {
   arrowTargetId_ = 0;
   const TGridRect b = Normalised(textBox->Bounds);
   arrowStart_ = {(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-  SetEditorMode(emTextBoxArrow);
+  SetEditorMode(TEditorMode::TextBoxArrow);
 }
 
 TDigitComp* TZELKEditor::ArrowTextBox() const {

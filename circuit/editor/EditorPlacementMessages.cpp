@@ -135,7 +135,7 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
         } else if (code == TPlacementCode::BusNamesDiffer) {
           HighlightObjects(first, second, 1, nullptr);
         } else if (code == TPlacementCode::UnsizedBus) {
-          HighlightPoint(wireEnd_, 1);
+          HighlightPoint(segments_.End(), 1);
         } else {
           HighlightObject(first, 1);
         }

@@ -365,7 +365,7 @@ void TZELKMainForm::ChooseFSMComponent() {
     TZELKEditor* editor = TZELKEditor::Of(*this);
     if (editor) {
       editor->ClearSelectionFrame();
-      editor->MarkEditorTool(0);
+      editor->MarkEditorTool(TEditorTool::None);
     }
     std::string name;
     if (ChooseFSMFile(name) && !name.empty()) {
@@ -375,7 +375,7 @@ void TZELKMainForm::ChooseFSMComponent() {
         case TFSMFileCode::Ready:
           Database().SetupNewObjectDefault(119);
           if (editor) {
-            editor->SetEditorMode(emInsert);
+            editor->SetEditorMode(TEditorMode::Insert);
             editor->UpdateRotateActions(true);
           }
           break;

@@ -58,7 +58,7 @@ class TZELKMainForm::TSimulationHost final : public TSimulationControl::THost {
     if (auto* editor = TZELKEditor::Of(form_)) editor->ClearSelectionAndRepaint();
   }
   void SelectMode() override {
-    if (auto* editor = TZELKEditor::Of(form_)) editor->SetEditorMode(emSelect);
+    if (auto* editor = TZELKEditor::Of(form_)) editor->SetEditorMode(TEditorMode::Select);
   }
   void ShowChangedDevices() override {
     if (auto* editor = TZELKEditor::Of(form_)) editor->InvalidateChangedDevices();
@@ -143,7 +143,7 @@ void TZELKMainForm::ShowSimulationControls(const TSimulationControlStates& state
   UpdateComponentActions(states.Editable);
   for (const char* name : {"ToolPointer", "ToolRubberDelete", "ToolPropertiesSel", "CircuitErrorCheck"})
     if (QAction* a = Action(name)) a->setEnabled(states.Editable);
-  if (QAction* a = Action("ToolRotater")) a->setEnabled(states.Editable && editor_->Mode() == emInsert);
+  if (QAction* a = Action("ToolRotater")) a->setEnabled(states.Editable && editor_->Mode() == TEditorMode::Insert);
   if (QAction* a = Action("ToolRotateToggle")) a->setEnabled(Action("ToolRotater")->isEnabled());
   if (editor_) {
     editor_->SelectionChanged(Database().SelectionCount());

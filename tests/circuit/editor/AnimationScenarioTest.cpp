@@ -127,7 +127,7 @@ TEST_F(Animation, EveryWayOfEndingARunStopsTheClockAndClearsTheNetwork) {
     ASSERT_TRUE(Form().Running()) << c.How;
     // The first Esc only leaves the zoom tool.
     QTest::keyClick(Form().ScrollBox(), Qt::Key_Escape);
-    ASSERT_EQ(Ed().Mode(), emSelect);
+    ASSERT_EQ(Ed().Mode(), TEditorMode::Select);
     ASSERT_TRUE(Form().Running()) << c.How;
     c.Do();
     ExpectStopped(c.How);

@@ -75,8 +75,8 @@ TEST_F(ComponentActions, EveryInsertionActionPreparesItsKindAndTheModeThatPlaces
     Ed().ChooseInsertKind(kindNot);  // something else before
     a->trigger();
     EXPECT_EQ(Db().PlacementRecord().Kind, kind) << name;
-    EXPECT_EQ(Ed().Mode(), kind == kindWire ? emWireFirst : emInsert) << name;
-    EXPECT_EQ(Ed().MarkedTool(), kind == kindWire ? 8 : 0) << name;
+    EXPECT_EQ(Ed().Mode(), kind == kindWire ? TEditorMode::WireFirst : TEditorMode::Insert) << name;
+    EXPECT_EQ(Ed().MarkedTool(), kind == kindWire ? TEditorTool::Wire : TEditorTool::None) << name;
   }
 }
 
@@ -94,8 +94,8 @@ TEST_F(ComponentActions, BusActionsPrepareWidthsAndAnAutomaticBusHidesItsLabel) 
     EXPECT_EQ(Db().PlacementRecord().Kind, kindBus) << c.Action;
     EXPECT_EQ(Db().PlacementRecord().BusFormat.Width, c.Width) << c.Action;
     EXPECT_EQ(Db().PlacementRecord().BusFormat.LabelFlags, c.Flags) << c.Action;
-    EXPECT_EQ(Ed().Mode(), emBusFirst) << c.Action;
-    EXPECT_EQ(Ed().MarkedTool(), 9) << c.Action;
+    EXPECT_EQ(Ed().Mode(), TEditorMode::BusFirst) << c.Action;
+    EXPECT_EQ(Ed().MarkedTool(), TEditorTool::Bus) << c.Action;
   }
   // The custom bus opens the wizard (Dialogs.CustomBus*).
   EXPECT_TRUE(Form().Action("CmpBusCustomlSize")->isEnabled());
@@ -110,7 +110,7 @@ TEST_F(ComponentActions, GroupsOpenDropDownsAndDoNothingThemselves) {
     ASSERT_NE(a->menu(), nullptr) << g;
     EXPECT_FALSE(a->menu()->actions().isEmpty()) << g;
     a->trigger();
-    EXPECT_EQ(Ed().Mode(), emSelect) << g;
+    EXPECT_EQ(Ed().Mode(), TEditorMode::Select) << g;
     QToolButton* button = Form().ComponentGroupButton(g);
     ASSERT_NE(button, nullptr) << g;
     EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup) << g;
@@ -118,7 +118,7 @@ TEST_F(ComponentActions, GroupsOpenDropDownsAndDoNothingThemselves) {
   // Opening a drop-down cancels what the editor was doing.
   Form().Action("CmpWire")->trigger();
   Click({40, 40});
-  ASSERT_EQ(Ed().Mode(), emWireDrawing);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::WireDrawing);
   emit Form().Action("CmpANDs")->menu()->aboutToShow();
   EXPECT_EQ(Ed().WireStart(), (TGridPoint{-1, -1}));
 }
@@ -155,7 +155,7 @@ TEST_F(ComponentActions, RotateCyclesAQuarterTurnClockwiseAndTheChecksFollow) {
 TEST_F(ComponentActions, AStateMachineFileThatCannotBeReadLeavesNoTemplate) {
   Form().Action("CmpAND2")->trigger();
   Form().Action("CmpFSMOpen")->trigger();  // the dialog is cancelled
-  EXPECT_EQ(Ed().MarkedTool(), 0);
+  EXPECT_EQ(Ed().MarkedTool(), TEditorTool::None);
   EXPECT_TRUE(Boxes().Boxes.empty());
 }
 

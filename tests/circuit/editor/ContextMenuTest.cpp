@@ -69,7 +69,7 @@ class ContextMenu : public TEditorFixture {
   TDigitComp* TextBox(TGridPoint at) {
     Ed().ChooseInsertKind(kindTextBox);
     Click(at);
-    Ed().SelectEditorTool(1);
+    Ed().SelectEditorTool(TEditorTool::Pointer);
     return FirstOfKind(kindTextBox);
   }
 

@@ -125,11 +125,12 @@ TEST_F(Dialogs, ContextMenuFollowsKindEditingAnimationAndTimingWindow) {
   Form().SetRunning(false);
   Menu().Popup()->hide();
   // No menu in the drawing modes: the right button ends the drawing there.
-  for (uint8_t mode : {emWireFirst, emBusFirst, emInsert, emDelete, emProperties}) {
+  for (TEditorMode mode : {TEditorMode::WireFirst, TEditorMode::BusFirst, TEditorMode::Insert, TEditorMode::Delete,
+                           TEditorMode::Properties}) {
     Ed().SetEditorMode(mode);
     Click({250, 250}, Qt::RightButton);
     EXPECT_FALSE(Menu().Popup()->isVisible()) << int(mode);
-    Ed().SetEditorMode(emSelect);
+    Ed().SetEditorMode(TEditorMode::Select);
   }
 }
 
@@ -142,8 +143,8 @@ TEST_F(Dialogs, ContextEntriesForwardToTheirActionsAndKeepTheTarget) {
   Menu().Popup()->hide();
   Menu().Entry("ContextWire")->trigger();
   Pump();
-  EXPECT_EQ(Ed().Mode(), emWireFirst);
-  Ed().SetEditorMode(emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::WireFirst);
+  Ed().SetEditorMode(TEditorMode::Select);
   // The Edit entries are enabled as the Edit actions are.
   Db().ClearSelection();
   RightClick({250, 250});
@@ -704,7 +705,7 @@ TEST_F(Dialogs, TextBoxEditorKeepsWhatItDoesNotEdit) {
 TEST_F(Dialogs, TextBoxFromTheContextMenu) {
   Ed().ChooseInsertKind(kindTextBox);
   Click({220, 40});
-  Ed().SelectEditorTool(1);
+  Ed().SelectEditorTool(TEditorTool::Pointer);
   TDigitComp* box = FirstOfKind(kindTextBox);
   ASSERT_NE(box, nullptr);
   Db().SetModified(false);
@@ -761,7 +762,7 @@ TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
   TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40}, 0, "S");
   Ed().ChooseInsertKind(kindTextBox);
   Click({220, 40});
-  Ed().SelectEditorTool(1);
+  Ed().SelectEditorTool(TEditorTool::Pointer);
   TDigitComp* box = FirstOfKind(kindTextBox);
   ASSERT_TRUE(sw && box);
   ASSERT_TRUE(Db().SetTextBoxArrow(Centre(sw), box));
@@ -773,7 +774,7 @@ TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
   Form().Action("ToolClearTextBoxArrow")->trigger();
   Form().Action("ToolDefineTextBoxArrow")->trigger();
   EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, sw->ID);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
 
   Settings().TextBoxArrowsEnabled = true;
   Choose(Centre(box), "ToolClearTextBoxArrow");
@@ -783,9 +784,9 @@ TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
   // Without an arrow only Set Arrow is offered; it starts the arrow mode.
   Choose(Centre(box), "ToolDefineTextBoxArrow");
   EXPECT_FALSE(Menu().EntryVisible("ToolClearTextBoxArrow"));
-  EXPECT_EQ(Ed().Mode(), emTextBoxArrow);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::TextBoxArrow);
   EXPECT_EQ(Form().StatusMessage(), "Click on a component to point the Text Box Arrow...");
-  Ed().SetEditorMode(emSelect);
+  Ed().SetEditorMode(TEditorMode::Select);
 }
 
 // --- The custom bus -------------------------------------------------------------------------
@@ -844,8 +845,8 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   if (corner.x() > 4 && corner.x() + placed.width() + 5 <= screen.right()) {
     EXPECT_LE(std::abs(placed.left() - corner.x()), 3);  // the frame
   }
-  EXPECT_EQ(Ed().Mode(), emBusFirst);
-  EXPECT_EQ(Ed().MarkedTool(), 9);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::BusFirst);
+  EXPECT_EQ(Ed().MarkedTool(), TEditorTool::Bus);
   EXPECT_TRUE(Form().Action("CmpBusses")->isChecked());
   EXPECT_FALSE(Settings().NewBusShowTips);
   EXPECT_EQ(Db().NewBusFormat.Width, 16);
@@ -876,7 +877,7 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   EXPECT_EQ(startRow, 14);
   EXPECT_FALSE(tipsShown);
   // Cancelled: back to the pointer, nothing prepared.
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_FALSE(Form().Action("CmpBusses")->isChecked());
   MouseClick({40, 120});
   MouseClick({140, 120});
@@ -894,7 +895,7 @@ TEST_F(Dialogs, CustomBusFollowsTheEditLock) {
   Answer<TBusNewExpertDlg>([](TBusNewExpertDlg& w) { QTest::mouseClick(w.OKButton, Qt::LeftButton); });
   custom->trigger();
   Pump();
-  EXPECT_EQ(Ed().Mode(), emBusFirst);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::BusFirst);
   EXPECT_EQ(Db().PlacementRecord().BusFormat.Width, 24);
   EXPECT_EQ(Db().PlacementRecord().BusFormat.LowestIndex, 0);
   EXPECT_EQ(Db().PlacementRecord().Name, "");
@@ -928,7 +929,7 @@ class TextBoxArrows : public Dialogs {
     gate_ = Insert(Db(), kindAnd2, {60, 40});
     Ed().ChooseInsertKind(kindTextBox);
     Click({160, 40});
-    Ed().SelectEditorTool(1);
+    Ed().SelectEditorTool(TEditorTool::Pointer);
     box_ = FirstOfKind(kindTextBox);
     ASSERT_TRUE(gate_ && box_);
   }
@@ -938,7 +939,7 @@ class TextBoxArrows : public Dialogs {
 
 TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
   Choose(Centre(box_), "ToolDefineTextBoxArrow");
-  ASSERT_EQ(Ed().Mode(), emTextBoxArrow);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::TextBoxArrow);
   const TGridRect g = TZELKEditor::Normalised(gate_->Bounds), b = TZELKEditor::Normalised(box_->Bounds);
   ASSERT_LT(g.Right, b.Left);
 
@@ -975,7 +976,7 @@ TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
   // The click on the gate sets the arrow.
   Click(Centre(gate_));
   EXPECT_EQ(TextBoxDataOf(*box_)->ArrowTarget, gate_->ID);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_EQ(Form().StatusMessage(), "Text Box Arrow Set");
   EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), ukTextBoxArrow);
 }
@@ -994,7 +995,7 @@ TEST_F(TextBoxArrows, HoverShowsWhereABoxPoints) {
   EXPECT_EQ(Ed().ArrowTextBoxID(), box_->ID);
   EXPECT_EQ(Ed().ArrowTargetID(), gate_->ID);
   EXPECT_EQ(Form().StatusMessage(), shown);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_NE(Screen(), plain);
   Keep(Screen(), "zelk-textbox-arrow-hover.png");
 

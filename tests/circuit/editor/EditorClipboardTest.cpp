@@ -76,7 +76,7 @@ TEST_F(EditorClipboard, CutAndPasteCarryTheCircuitToAnotherWindow) {
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(other.Form().Action("EditPaste")->isEnabled());
   other.Form().Action("EditPaste")->trigger();
-  ASSERT_EQ(second->Mode(), emPaste);
+  ASSERT_EQ(second->Mode(), TEditorMode::Paste);
   EXPECT_GT(other.Db().PasteCount(), 0);
   // The group hangs on the pointer by its snapped centre.
   TGridRect group;
@@ -89,7 +89,7 @@ TEST_F(EditorClipboard, CutAndPasteCarryTheCircuitToAnotherWindow) {
   second->MouseDown(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
   second->MouseUp(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
   EXPECT_EQ(other.Form().StatusMessage(), "Objects have been pasted from Clipboard.");
-  EXPECT_EQ(second->Mode(), emPaste);
+  EXPECT_EQ(second->Mode(), TEditorMode::Paste);
   int pastedGates = 0, pastedWires = 0;
   for (int i = 0; i < other.Db().ItemCount(); ++i) {
     const int k = other.Db().ItemAt(i)->Kind;
@@ -111,7 +111,7 @@ TEST_F(EditorClipboard, DuplicateHangsACopyOnThePointerUntilItIsPlaced) {
   ASSERT_NE(a, nullptr);
   Ed().SelectSingleObject(a);
   Form().Action("EditDuplicate")->trigger();
-  ASSERT_EQ(Ed().Mode(), emPaste);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::Paste);
   EXPECT_EQ(Db().SelectionCount(), 0);
   TGridRect group;
   ASSERT_TRUE(Db().GetBoundingRect(TObjectScope::PasteGroup, group));
@@ -121,7 +121,7 @@ TEST_F(EditorClipboard, DuplicateHangsACopyOnThePointerUntilItIsPlaced) {
   Click(Ed().Anchor());
   EXPECT_EQ(Form().StatusMessage(), "You can't position components one over the other!");
   EXPECT_EQ(CountKind(kindAnd2), 1);
-  EXPECT_EQ(Ed().Mode(), emPaste);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Paste);
   WaitHighlights();
   // Elsewhere, twice: two copies.
   Click({Ed().Anchor().X + 40, Ed().Anchor().Y});
@@ -132,7 +132,7 @@ TEST_F(EditorClipboard, DuplicateHangsACopyOnThePointerUntilItIsPlaced) {
   Db().ClearSelection();
   Ed().EditCopyPasteDuplicate();
   EXPECT_TRUE(Boxes().Saw("Duplicate operation aborted!"));
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
 }
 
 TEST_F(EditorClipboard, PasteWithoutTheCircuitFormatDoesNothing) {
@@ -140,14 +140,14 @@ TEST_F(EditorClipboard, PasteWithoutTheCircuitFormatDoesNothing) {
   EXPECT_FALSE(TZELKEditor::ClipboardHasCircuit());
   EXPECT_FALSE(Form().Action("EditPaste")->isEnabled());
   Ed().EditPasteFromClipboard();
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_TRUE(Boxes().Boxes.empty());
   // A circuit format holding garbage is refused with a box.
   auto* data = new QMimeData;
   data->setData(kFormat, QByteArray("\x05\x00\x00\x00garbage", 11));
   QGuiApplication::clipboard()->setMimeData(data);
   Ed().EditPasteFromClipboard();
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_TRUE(Boxes().Saw("Paste operation aborted!") || Boxes().Saw("TZELKMainForm.EditPasteFromClipboard"));
   EXPECT_EQ(Db().PasteCount(), 0);
 }

@@ -34,7 +34,7 @@ class EditorFeedback : public TEditorFixture {
   TDigitComp* TextBox(TGridPoint at) {
     Ed().ChooseInsertKind(kindTextBox);
     Click(at);
-    Ed().SelectEditorTool(1);
+    Ed().SelectEditorTool(TEditorTool::Pointer);
     return FirstOfKind(kindTextBox);
   }
 };
@@ -49,13 +49,41 @@ TEST_F(EditorFeedback, EveryFigureDrawnTwiceLeavesThePictureAsItWas) {
     uint8_t Kind;
     std::function<void()> Setup;
   } cases[] = {
-      {"template", fkTemplate, [&] { Ed().ChooseInsertKind(kindAnd2); Move({60, 200}); }},
-      {"wire", fkWire, [&] { Ed().ChooseInsertKind(kindWire); Click({40, 220}); Move({80, 236}); }},
-      {"bus", fkBus, [&] { Ed().ChooseBusWidth(8); Click({40, 240}); Move({90, 250}); }},
-      {"arrow", fkArrow, [&] { Ed().SelectEditorTool(6); Move({52, 36}); }},
-      {"double arrow", fkDoubleArrow, [&] { Ed().SelectEditorTool(5); Move({72, 36}); }},
-      {"band", fkFrame, [&] { Move({10, 10}); Press({10, 10}); Move({130, 90}); }},
-      {"group", fkGroup, [&] {
+      {"template", fkTemplate,
+       [&] {
+         Ed().ChooseInsertKind(kindAnd2);
+         Move({60, 200});
+       }},
+      {"wire", fkWire,
+       [&] {
+         Ed().ChooseInsertKind(kindWire);
+         Click({40, 220});
+         Move({80, 236});
+       }},
+      {"bus", fkBus,
+       [&] {
+         Ed().ChooseBusWidth(8);
+         Click({40, 240});
+         Move({90, 250});
+       }},
+      {"arrow", fkArrow,
+       [&] {
+         Ed().SelectEditorTool(TEditorTool::Delete);
+         Move({52, 36});
+       }},
+      {"double arrow", fkDoubleArrow,
+       [&] {
+         Ed().SelectEditorTool(TEditorTool::SelectNet);
+         Move({72, 36});
+       }},
+      {"band", fkFrame,
+       [&] {
+         Move({10, 10});
+         Press({10, 10});
+         Move({130, 90});
+       }},
+      {"group", fkGroup,
+       [&] {
          Ed().SelectAllObjects();
          const TGridRect f = Ed().Frame();
          const TGridPoint in{(f.Left + f.Right) / 2, (f.Top + f.Bottom) / 2};
@@ -63,12 +91,17 @@ TEST_F(EditorFeedback, EveryFigureDrawnTwiceLeavesThePictureAsItWas) {
          Press(in);
          Move({in.X + 10, in.Y + 6});
        }},
-      {"paste group", fkTemplate, [&] {
+      {"paste group", fkTemplate,
+       [&] {
          Ed().SelectAllObjects();
          Ed().EditCopyPasteDuplicate();
          Move({150, 300});
        }},
-      {"text box arrow", fkTextBoxArrow, [&] { Ed().StartTextBoxArrow(box); Move({60, 40}); }},
+      {"text box arrow", fkTextBoxArrow,
+       [&] {
+         Ed().StartTextBoxArrow(box);
+         Move({60, 40});
+       }},
   };
   for (const TCaseType& c : cases) {
     Form().ResetEditorState();
@@ -196,20 +229,20 @@ TEST_F(EditorFeedback, TextBoxHandlePressedAndReleasedInPlaceLeavesTheBox) {
   const TGridRect f = Ed().Frame();
   Move({f.Right, f.Bottom});
   Press({f.Right, f.Bottom});
-  EXPECT_EQ(Ed().Mode(), emTextBoxArmed);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::TextBoxArmed);
   Release({f.Right, f.Bottom});
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_EQ(box->Bounds, bounds);
   EXPECT_TRUE(Ed().FrameShown());
   // Dragged, the box takes the frame less one unit on every side.
   Move({f.Right, f.Bottom});
   Press({f.Right, f.Bottom});
   Move({f.Right + 10, f.Bottom + 6});
-  EXPECT_EQ(Ed().Mode(), emTextBoxSizing);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::TextBoxSizing);
   EXPECT_EQ(Ed().FeedbackKind(), fkFrameInner);
   Move({f.Right + 20, f.Bottom + 12});
   Release({f.Right + 20, f.Bottom + 12});
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   const TGridRect inner = Ed().GetFrameInnerRect();
   EXPECT_EQ(TZELKEditor::Normalised(box->Bounds), inner);
   EXPECT_GT(box->Bounds.Right - box->Bounds.Left, bounds.Right - bounds.Left);
@@ -223,7 +256,7 @@ TEST_F(EditorFeedback, TextBoxHandlePressedAndReleasedInPlaceLeavesTheBox) {
   Release({g.Left + 1, g.Top + 1});
   EXPECT_EQ(Form().StatusMessage(), "Text Box dimensions too little!");
   EXPECT_EQ(box->Bounds, sized);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
 }
 
 TEST_F(EditorFeedback, ABusLabelDraggedPastTheEndStopsOnePitchBeforeIt) {
@@ -235,10 +268,10 @@ TEST_F(EditorFeedback, ABusLabelDraggedPastTheEndStopsOnePitchBeforeIt) {
   const int x = (l.Left + l.Right) / 2, y = (l.Top + l.Bottom) / 2;
   Ed().MouseMove(Qt::NoModifier, x, y);
   Ed().MouseDown(Qt::LeftButton, Qt::NoModifier, x, y);
-  ASSERT_EQ(Ed().Mode(), emLabelArmed);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::LabelArmed);
   EXPECT_EQ(Form().StatusMessage(), "You are moving the bus label to a new position");
   Ed().MouseMove(Qt::NoModifier, x + 40, y);
-  EXPECT_EQ(Ed().Mode(), emLabelMoving);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::LabelMoving);
   EXPECT_EQ(Ed().FeedbackKind(), fkBusLabel);
   Ed().MouseMove(Qt::NoModifier, x + 4000, y);
   Ed().MouseUp(Qt::LeftButton, Qt::NoModifier, x + 4000, y);
@@ -249,7 +282,7 @@ TEST_F(EditorFeedback, ABusLabelDraggedPastTheEndStopsOnePitchBeforeIt) {
   const int mx = (m.Left + m.Right) / 2, my = (m.Top + m.Bottom) / 2;
   Ed().MouseMove(Qt::NoModifier, mx, my);
   Ed().MouseDown(Qt::LeftButton, Qt::NoModifier, mx, my);
-  ASSERT_EQ(Ed().Mode(), emLabelArmed);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::LabelArmed);
   Ed().MouseMove(Qt::NoModifier, mx - 5000, my);
   Ed().MouseUp(Qt::LeftButton, Qt::NoModifier, mx - 5000, my);
   EXPECT_EQ(bus->BusFormat.LabelPosition, -16383);

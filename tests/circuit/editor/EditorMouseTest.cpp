@@ -44,10 +44,10 @@ class EditorMouse : public TEditorFixture {};
 
 TEST_F(EditorMouse, WireChainFollowsTheOrthogonalRuleUntilTheRightButtonEndsIt) {
   Ed().ChooseInsertKind(kindWire);
-  EXPECT_EQ(Ed().Mode(), emWireFirst);
-  EXPECT_EQ(Ed().MarkedTool(), 8);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::WireFirst);
+  EXPECT_EQ(Ed().MarkedTool(), TEditorTool::Wire);
   Click({40, 40});
-  EXPECT_EQ(Ed().Mode(), emWireDrawing);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::WireDrawing);
   EXPECT_EQ(Ed().WireStart(), (TGridPoint{40, 40}));
   // The rubber band follows the pointer, constrained.
   Move({60, 46});
@@ -64,14 +64,14 @@ TEST_F(EditorMouse, WireChainFollowsTheOrthogonalRuleUntilTheRightButtonEndsIt) 
   EXPECT_EQ(SegmentsOfKind(Db(), kindWire), expected);
   // The right button ends the chain; the wire tool stays.
   Click({90, 90}, Qt::RightButton);
-  EXPECT_EQ(Ed().Mode(), emWireFirst);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::WireFirst);
   EXPECT_EQ(Ed().WireStart(), (TGridPoint{-1, -1}));
   Click({100, 100});
   EXPECT_EQ(Ed().WireStart(), (TGridPoint{100, 100}));
   EXPECT_EQ(SegmentsOfKind(Db(), kindWire), expected);
   // Esc leaves the tool.
   Ed().KeyDown(Qt::Key_Escape, Qt::NoModifier);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_FALSE(Ed().FeedbackDrawn());
   EXPECT_EQ(Db().UndoJournal().size(), 4u);
 }
@@ -90,10 +90,10 @@ TEST_F(EditorMouse, BusChainJoinsItsSegmentsIntoOneBusAndUndoTakesBackOneSegment
   auto linkAt = [](const TDigitComp& seg, TGridPoint p) { return seg.Links[seg.P1 == p ? 1 : 2]; };
 
   Ed().ChooseBusWidth(8);
-  EXPECT_EQ(Ed().Mode(), emBusFirst);
-  EXPECT_EQ(Ed().MarkedTool(), 9);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::BusFirst);
+  EXPECT_EQ(Ed().MarkedTool(), TEditorTool::Bus);
   Click({40, 120});
-  EXPECT_EQ(Ed().Mode(), emBusDrawing);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::BusDrawing);
   EXPECT_EQ(Ed().WireStart(), (TGridPoint{40, 120}));
   EXPECT_EQ(CountKind(kindBus), 0);
   Move({90, 126});
@@ -134,11 +134,11 @@ TEST_F(EditorMouse, BusChainJoinsItsSegmentsIntoOneBusAndUndoTakesBackOneSegment
 
   // The right button ends the chain and keeps the bus tool.
   Click({160, 200}, Qt::RightButton);
-  EXPECT_EQ(Ed().Mode(), emBusFirst);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::BusFirst);
   EXPECT_EQ(Ed().WireStart(), (TGridPoint{-1, -1}));
   EXPECT_EQ(SegmentsOfKind(Db(), kindBus), drawn);
   Ed().KeyDown(Qt::Key_Escape, Qt::NoModifier);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
 
   // Each segment is an entry of its own.
   ASSERT_EQ(Db().UndoJournal().size(), 3u);
@@ -174,12 +174,12 @@ TEST_F(EditorMouse, RubberBandSelectsWhatLiesInsideAndAnEmptyClickClearsIt) {
   ASSERT_TRUE(a && b && c);
   Move({10, 10});
   Press({10, 10});
-  EXPECT_EQ(Ed().Mode(), emRubberBand);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::RubberBand);
   Move({60, 30});
   EXPECT_EQ(Ed().FeedbackKind(), fkFrame);
   Move({110, 60});
   Release({110, 60});
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_EQ(Db().SelectionCount(), 2);
   EXPECT_TRUE(a->Selected && b->Selected && !c->Selected);
   EXPECT_EQ(Form().StatusMessage(), "2 objects selected");
@@ -191,7 +191,7 @@ TEST_F(EditorMouse, RubberBandSelectsWhatLiesInsideAndAnEmptyClickClearsIt) {
   Click({200, 300});
   EXPECT_EQ(Db().SelectionCount(), 0);
   EXPECT_FALSE(Ed().FrameShown());
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
 }
 
 TEST_F(EditorMouse, ClickSelectsShiftTogglesAndTheCursorShowsTheFrame) {
@@ -243,7 +243,7 @@ TEST_F(EditorMouse, GrabbingAHandleOfSeveralObjectsDragsANewBandFromTheOppositeC
   const TGridPoint handle7{f.Right, (f.Top + f.Bottom) / 2};
   Move(handle7);
   Press(handle7);
-  EXPECT_EQ(Ed().Mode(), emRubberBand);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::RubberBand);
   EXPECT_EQ(Ed().GrabbedHandle(), 7);
   EXPECT_EQ(Db().SelectionCount(), 0);
   Move({f.Right - 20, f.Top - 30});
@@ -274,8 +274,8 @@ TEST_F(EditorMouse, DeleteNeedsPressAndReleaseOnTheSameObject) {
   zelktest::Wire(Db(), {{40, 80}, {70, 80}});
   const TGridPoint inA{a->Bounds.Left + 4, (a->Bounds.Top + a->Bounds.Bottom) / 2};
   const TGridPoint inB{b->Bounds.Left + 4, (b->Bounds.Top + b->Bounds.Bottom) / 2};
-  Ed().SelectEditorTool(6);
-  ASSERT_EQ(Ed().Mode(), emDelete);
+  Ed().SelectEditorTool(TEditorTool::Delete);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::Delete);
   EXPECT_EQ(Form().Canvas()->cursor().shape(), Qt::BitmapCursor);
 
   struct TCaseType {
@@ -298,7 +298,7 @@ TEST_F(EditorMouse, DeleteNeedsPressAndReleaseOnTheSameObject) {
     EXPECT_EQ(CountKind(kindAnd2), c.Gates) << c.Message;
     EXPECT_EQ(CountKind(kindWire), c.Wires) << c.Message;
     EXPECT_EQ(Ed().DeleteTarget(), 0);
-    EXPECT_EQ(Ed().Mode(), emDelete);
+    EXPECT_EQ(Ed().Mode(), TEditorMode::Delete);
   }
   // A press on nothing says so at once.
   Press({150, 150});
@@ -348,7 +348,7 @@ TEST_F(EditorMouse, DoubleClickActsOnceAndTheNextPressStillCounts) {
 
 TEST_F(EditorMouse, DoubleClickWhileInsertingPlacesOneCopyPerClick) {
   Ed().ChooseInsertKind(kindAnd2);
-  ASSERT_EQ(Ed().Mode(), emInsert);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::Insert);
   SendMouse(QEvent::MouseMove, {60, 60});
   SendMouse(QEvent::MouseButtonPress, {60, 60});
   SendMouse(QEvent::MouseButtonRelease, {60, 60});
@@ -361,17 +361,18 @@ TEST_F(EditorMouse, DoubleClickWhileInsertingPlacesOneCopyPerClick) {
   SendMouse(QEvent::MouseButtonPress, {60, 100});
   SendMouse(QEvent::MouseButtonRelease, {60, 100});
   EXPECT_EQ(CountKind(kindAnd2), 2);
-  EXPECT_EQ(Ed().Mode(), emInsert);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Insert);
 }
 
 TEST_F(EditorMouse, ZoomAndViewKeysWaitWhileSomethingIsDrawn) {
   struct TCaseType {
-    uint8_t Mode;
+    TEditorMode Mode;
     bool Zooms;
   } cases[] = {
-      {emSelect, true},      {emZoomIn, false},     {emZoomOut, false},  {emPanArmed, true},
-      {emRubberBand, false}, {emWireDrawing, false}, {emMoving, false},   {emLabelMoving, false},
-      {emDelete, true},      {emPaste, true},       {emProperties, true}, {emTextBoxArrow, true},
+      {TEditorMode::Select, true},   {TEditorMode::ZoomIn, false},      {TEditorMode::ZoomOut, false},
+      {TEditorMode::PanArmed, true}, {TEditorMode::RubberBand, false},  {TEditorMode::WireDrawing, false},
+      {TEditorMode::Moving, false},  {TEditorMode::LabelMoving, false}, {TEditorMode::Delete, true},
+      {TEditorMode::Paste, true},    {TEditorMode::Properties, true},   {TEditorMode::TextBoxArrow, true},
   };
   for (const TCaseType& c : cases) {
     Form().CambiaScala(5);
@@ -382,15 +383,15 @@ TEST_F(EditorMouse, ZoomAndViewKeysWaitWhileSomethingIsDrawn) {
     EXPECT_EQ(Form().Pitch(), 5) << int(c.Mode);
     Ed().KeyDown(Qt::Key_PageDown, Qt::NoModifier);
     EXPECT_EQ(Form().Pitch(), c.Zooms ? 4 : 5) << int(c.Mode);
-    Ed().SetEditorMode(emSelect);
+    Ed().SetEditorMode(TEditorMode::Select);
   }
 }
 
 TEST_F(EditorMouse, ClickZoomKeepsThePointUnderThePointer) {
   Insert(Db(), kindAnd2, {200, 300});
   Form().CambiaScala(4);
-  Ed().SelectEditorTool(2);
-  ASSERT_EQ(Ed().Mode(), emZoomIn);
+  Ed().SelectEditorTool(TEditorTool::ZoomIn);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::ZoomIn);
   EXPECT_EQ(Form().Canvas()->cursor().shape(), Qt::BitmapCursor);
   const TGridPoint at{200, 300};
   const QPoint before = Px(at) - QPoint(Form().HorzScrollPosition(), Form().VertScrollPosition());
@@ -398,22 +399,33 @@ TEST_F(EditorMouse, ClickZoomKeepsThePointUnderThePointer) {
   EXPECT_EQ(Form().Pitch(), 5);
   const QPoint after = Px(at) - QPoint(Form().HorzScrollPosition(), Form().VertScrollPosition());
   EXPECT_EQ(after, before);
-  EXPECT_EQ(Ed().Mode(), emZoomIn);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::ZoomIn);
   Click(at, Qt::RightButton);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
 }
 
 TEST_F(EditorMouse, EveryModeHasItsCursor) {
   struct TCaseType {
-    uint8_t Mode;
+    TEditorMode Mode;
     Qt::CursorShape Shape;
   } cases[] = {
-      {emZoomIn, Qt::BitmapCursor},  {emZoomOut, Qt::BitmapCursor},  {emPanArmed, Qt::PointingHandCursor},
-      {emPanning, Qt::PointingHandCursor}, {emRubberBand, Qt::ArrowCursor}, {emSelectNet, Qt::ArrowCursor},
-      {emWireFirst, Qt::ArrowCursor}, {emBusDrawing, Qt::ArrowCursor}, {emInsert, Qt::PointingHandCursor},
-      {emMoving, Qt::PointingHandCursor}, {emLabelArmed, Qt::PointingHandCursor}, {emDelete, Qt::BitmapCursor},
-      {emPaste, Qt::PointingHandCursor}, {emComponentInfo, Qt::BitmapCursor}, {emProperties, Qt::BitmapCursor},
-      {emTextBoxArrow, Qt::BitmapCursor}, {emSelect, Qt::ArrowCursor},
+      {TEditorMode::ZoomIn, Qt::BitmapCursor},
+      {TEditorMode::ZoomOut, Qt::BitmapCursor},
+      {TEditorMode::PanArmed, Qt::PointingHandCursor},
+      {TEditorMode::Panning, Qt::PointingHandCursor},
+      {TEditorMode::RubberBand, Qt::ArrowCursor},
+      {TEditorMode::SelectNet, Qt::ArrowCursor},
+      {TEditorMode::WireFirst, Qt::ArrowCursor},
+      {TEditorMode::BusDrawing, Qt::ArrowCursor},
+      {TEditorMode::Insert, Qt::PointingHandCursor},
+      {TEditorMode::Moving, Qt::PointingHandCursor},
+      {TEditorMode::LabelArmed, Qt::PointingHandCursor},
+      {TEditorMode::Delete, Qt::BitmapCursor},
+      {TEditorMode::Paste, Qt::PointingHandCursor},
+      {TEditorMode::ComponentInfo, Qt::BitmapCursor},
+      {TEditorMode::Properties, Qt::BitmapCursor},
+      {TEditorMode::TextBoxArrow, Qt::BitmapCursor},
+      {TEditorMode::Select, Qt::ArrowCursor},
   };
   for (const TCaseType& c : cases) {
     Ed().SetEditorMode(c.Mode);
@@ -451,14 +463,14 @@ TEST_F(EditorMouse, InsertModeShowsTheTemplateAndPlacesACopyPerClick) {
   Release({50, 50});
   Click({50, 90});
   EXPECT_EQ(CountKind(kindSwitch), 2);
-  EXPECT_EQ(Ed().Mode(), emInsert);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Insert);
   EXPECT_EQ(Db().GetUndoCaptionOfKind(Db().GetLastUndoKind(Db().UndoJournal())),
             "Undo Component Insertion|Undo Component Insertion");
   EXPECT_EQ(Form().Action("EditUndo")->text().toStdString(), "Undo Component Insertion");
   EXPECT_TRUE(Form().Action("EditUndo")->isEnabled());
   // The right button leaves the mode.
   Click({50, 130}, Qt::RightButton);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_FALSE(Ed().FeedbackDrawn());
 }
 
@@ -476,22 +488,22 @@ TEST_F(EditorMouse, DraggingTheSelectionMovesItAndARefusalPutsItBack) {
   // Pressed and released in place: nothing moves, the frame stays.
   Move(grip);
   Press(grip);
-  EXPECT_EQ(Ed().Mode(), emMoveArmed);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::MoveArmed);
   Release(grip);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_TRUE(Ed().FrameShown());
   EXPECT_EQ(a->Bounds, before);
   // Dragged by 20 x 10 units: the outline follows, the objects move.
   Press(grip);
   Move({grip.X + 8, grip.Y + 4});
-  EXPECT_EQ(Ed().Mode(), emMoving);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Moving);
   EXPECT_EQ(Ed().FeedbackKind(), fkGroup);
   EXPECT_TRUE(Ed().DragRepaint());
   EXPECT_FALSE(Ed().FrameShown());
   Move({grip.X + 20, grip.Y + 10});
   Release({grip.X + 20, grip.Y + 10});
   EXPECT_EQ(Form().StatusMessage(), "Selected objects have been moved.");
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_FALSE(Ed().DragRepaint());
   EXPECT_EQ(a->Bounds, (TGridRect{before.Left + 20, before.Top + 10, before.Right + 20, before.Bottom + 10}));
   EXPECT_EQ(SegmentsOfKind(Db(), kindWire), (std::set<std::tuple<int, int, int, int>>{{50, 90, 80, 90}}));
@@ -507,7 +519,7 @@ TEST_F(EditorMouse, DraggingTheSelectionMovesItAndARefusalPutsItBack) {
   Drag(grip2, onB);
   EXPECT_EQ(Form().StatusMessage(), "You can't position components one over the other!");
   EXPECT_EQ(a->Bounds, moved);
-  EXPECT_EQ(Ed().Mode(), emSelect);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_TRUE(Ed().FrameShown());
   EXPECT_TRUE(a->Selected);
   EXPECT_EQ(Ed().HighlightSlot(2), Ed().GridRectToPaintBox(b->Bounds));
@@ -549,12 +561,12 @@ TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
 TEST_F(EditorMouse, SelectANetSelectsTheSegmentsOfOneSet) {
   zelktest::Wire(Db(), {{40, 80}, {70, 80}, {70, 100}});
   zelktest::Wire(Db(), {{120, 80}, {150, 80}});
-  Ed().SelectEditorTool(5);
-  ASSERT_EQ(Ed().Mode(), emSelectNet);
+  Ed().SelectEditorTool(TEditorTool::SelectNet);
+  ASSERT_EQ(Ed().Mode(), TEditorMode::SelectNet);
   Move({50, 80});
   EXPECT_EQ(Ed().FeedbackKind(), fkDoubleArrow);
   Click({50, 80});
-  EXPECT_EQ(Ed().Mode(), emSelectNet);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::SelectNet);
   int wires = 0;
   for (TDigitComp* o : Db().SelectionList())
     if (o->Kind == kindWire) ++wires;

@@ -233,7 +233,7 @@ TEST_F(EditorPlacementMessages, RefusalsMadeWithTheMouseAreFramedForAWhile) {
   EXPECT_EQ(CountKind(kindWire), 0);
   EXPECT_EQ(Form().StatusMessage(), "You can't position a wire over a component!");
   EXPECT_EQ(Ed().HighlightSlot(2), Ed().GridRectToPaintBox(gate->Bounds));
-  EXPECT_EQ(Ed().Mode(), emWireDrawing);
+  EXPECT_EQ(Ed().Mode(), TEditorMode::WireDrawing);
   EXPECT_EQ(Ed().FeedbackKind(), fkWire);
 }
 

@@ -201,7 +201,7 @@ TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
   // The chosen block is ready to be placed.
   auto* editor = TZELKEditor::Of(Form());
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->Mode(), emInsert);
+  EXPECT_EQ(editor->Mode(), TEditorMode::Insert);
   EXPECT_EQ(Window().Db().PlacementRecord().Kind, kindFSM);
   EXPECT_TRUE(Window().Boxes->Boxes.empty());
 }
@@ -330,7 +330,7 @@ TEST_F(StateMachineOpen, CancelledOpenPreparesNothing) {
   Form().Action("CmpFSMOpen")->trigger();
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(*answered, 1);
-  EXPECT_EQ(TZELKEditor::Of(Form())->Mode(), emSelect);
+  EXPECT_EQ(TZELKEditor::Of(Form())->Mode(), TEditorMode::Select);
   EXPECT_TRUE(Window().Boxes->Boxes.empty());
 }
 
