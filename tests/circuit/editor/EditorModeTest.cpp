@@ -107,19 +107,8 @@ class TFakeEditor : public TEditorModeContext {
 // The drawing pixel of a grid point.
 TPixelPoint Px(TGridPoint g) { return {g.X * kPitch, g.Y * kPitch}; }
 
-using TSegments = std::set<std::tuple<int, int, int, int>>;
-
-TSegments SegmentsOfKind(TCircuitDatabase& db, int kind) {
-  TSegments out;
-  for (int i = 0; i < db.ItemCount(); ++i) {
-    const TDigitComp& o = *db.ItemAt(i);
-    if (o.Kind != kind) continue;
-    TGridPoint a = o.P1, b = o.P2;
-    if (std::tie(b.X, b.Y) < std::tie(a.X, a.Y)) std::swap(a, b);
-    out.insert({a.X, a.Y, b.X, b.Y});
-  }
-  return out;
-}
+using TSegments = zelktest::TSegmentEnds;
+using zelktest::SegmentsOfKind;
 
 int CountKind(TCircuitDatabase& db, int kind) {
   int n = 0;

@@ -13,17 +13,7 @@ namespace {
 
 using zelktest::Insert;
 
-std::set<std::tuple<int, int, int, int>> SegmentsOfKind(TCircuitDatabase& db, int kind) {
-  std::set<std::tuple<int, int, int, int>> out;
-  for (int i = 0; i < db.ItemCount(); ++i) {
-    const TDigitComp& o = *db.ItemAt(i);
-    if (o.Kind != kind) continue;
-    TGridPoint a = o.P1, b = o.P2;
-    if (std::tie(b.X, b.Y) < std::tie(a.X, a.Y)) std::swap(a, b);
-    out.insert({a.X, a.Y, b.X, b.Y});
-  }
-  return out;
-}
+using zelktest::SegmentsOfKind;
 
 TEST(EditorGeometry, ConstrainOrthogonalKeepsTheLargerDisplacement) {
   struct TCaseType {

@@ -1,6 +1,7 @@
 #include "tests/circuit/editor/ZelkCircuits.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "circuit/editor/PageGeometry.h"
 
@@ -61,6 +62,18 @@ TDigitComp* Bus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width, con
 }
 
 TGridPoint PinAt(const TDigitComp& object, int slot) { return object.PinCoords.at(static_cast<size_t>(slot)); }
+
+TSegmentEnds SegmentsOfKind(TCircuitDatabase& db, int kind) {
+  TSegmentEnds out;
+  for (int i = 0; i < db.ItemCount(); ++i) {
+    const TDigitComp& o = *db.ItemAt(i);
+    if (o.Kind != kind) continue;
+    TGridPoint a = o.P1, b = o.P2;
+    if (std::tie(b.X, b.Y) < std::tie(a.X, a.Y)) std::swap(a, b);
+    out.insert({a.X, a.Y, b.X, b.Y});
+  }
+  return out;
+}
 
 void BuildDemoCircuit(TCircuitDatabase& db) {
   // Four switches into an AND and an OR, both into an EXOR that lights a

@@ -4,7 +4,9 @@
 // operation throws std::runtime_error naming it and the refusal code.
 
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "circuit/database/CircuitDatabase.h"
 
@@ -21,6 +23,9 @@ void Wire(TCircuitDatabase& db, std::initializer_list<TGridPoint> points);
 TDigitComp* Bus(TCircuitDatabase& db, TGridPoint a, TGridPoint b, int width, const std::string& name);
 // Grid point of pin Slot of an object.
 TGridPoint PinAt(const TDigitComp& object, int slot);
+// The segments of a kind as (x1, y1, x2, y2), each with its lower end first.
+using TSegmentEnds = std::set<std::tuple<int, int, int, int>>;
+TSegmentEnds SegmentsOfKind(TCircuitDatabase& db, int kind);
 
 // Gates fed by switches, their outputs combined into an LED; right of them
 // an 8-bit bus from a DIP switch with four taps to an LED bar and an LED
