@@ -134,9 +134,9 @@ struct TSplitWiringInfo {
 
 // A component record to be made: its kind, anchor, size (text boxes only),
 // orientation, name and bus format.
-struct TComponentSpec {
-  TComponentSpec(int kind, TGridPoint p1, TGridPoint p2 = {-1, -1}, uint8_t orientation = 0, std::string name = {},
-                 TBusFormat busFormat = {})
+struct TComponentRecipe {
+  TComponentRecipe(int kind, TGridPoint p1, TGridPoint p2 = {-1, -1}, uint8_t orientation = 0, std::string name = {},
+                   TBusFormat busFormat = {})
       : Kind(kind), P1(p1), P2(p2), Orientation(orientation), Name(std::move(name)), BusFormat(busFormat) {}
   int Kind;
   TGridPoint P1;
@@ -410,7 +410,7 @@ class TCircuitDatabase : public TDocumentBase {
   void SetupNewBus(int kind, const TBusFormat& format, const std::string& name);
   void ResetNewBusFormat();
   // New records, not yet in the circuit (NewNode lists its node at once).
-  std::unique_ptr<TDigitComp> NewComponent(const TComponentSpec& spec, const TFSMPinCounts* fsm = nullptr);
+  std::unique_ptr<TDigitComp> NewComponent(const TComponentRecipe& recipe, const TFSMPinCounts* fsm = nullptr);
   std::unique_ptr<TDigitComp> NewSegment(TGridPoint p1, TGridPoint p2, const std::string& name,
                                          const TBusFormat& format, int kind);
   TDigitComp* NewNode(TGridPoint p, int kind);

@@ -166,16 +166,16 @@ std::unique_ptr<TDigitComp> BlankRecord(int64_t id, int kind) {
 
 }  // namespace
 
-std::unique_ptr<TDigitComp> TCircuitDatabase::NewComponent(const TComponentSpec& spec, const TFSMPinCounts* fsm) {
-  const int kind = spec.Kind;
+std::unique_ptr<TDigitComp> TCircuitDatabase::NewComponent(const TComponentRecipe& recipe, const TFSMPinCounts* fsm) {
+  const int kind = recipe.Kind;
   auto o = BlankRecord(NewID(kind), kind);
   o->PinTable = GetPinTable(kind);
   o->PinCount = GetPinCount(*o);
-  o->BusFormat = spec.BusFormat;
-  o->Name = spec.Name;
-  o->Orientation = spec.Orientation;
-  o->P1 = spec.P1;
-  o->P2 = kind == kindTextBox ? spec.P2 : TGridPoint{-1, -1};
+  o->BusFormat = recipe.BusFormat;
+  o->Name = recipe.Name;
+  o->Orientation = recipe.Orientation;
+  o->P1 = recipe.P1;
+  o->P2 = kind == kindTextBox ? recipe.P2 : TGridPoint{-1, -1};
   o->ClockRateIndex = DefaultClockRateIndex(*o);
   o->InitialValue = DefaultInitialValue(*o);
   ComputePinCoords(*o, fsm);
