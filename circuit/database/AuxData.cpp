@@ -386,7 +386,7 @@ TPlacementResult TCircuitDatabase::ResizeTextBox(TDigitComp* textBox, const TGri
     SetModified(true);
     return result;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseResizeTextBox)), e);
+    ReportException(TTraceSite::CircuitDatabaseResizeTextBox, e);
     return result.With(Failed);
   }
 }
@@ -401,7 +401,7 @@ bool TCircuitDatabase::SetTextBoxArrow(TGridPoint p, TDigitComp* textBox) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseSetTextBoxArrow)), e);
+    ReportException(TTraceSite::CircuitDatabaseSetTextBoxArrow, e);
     return false;
   }
 }
@@ -415,7 +415,7 @@ bool TCircuitDatabase::ClearTextBoxArrow(TDigitComp* textBox) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseClearTextBoxArrow)), e);
+    ReportException(TTraceSite::CircuitDatabaseClearTextBoxArrow, e);
     return false;
   }
 }
@@ -428,7 +428,7 @@ void TCircuitDatabase::UpdateTextBox(TDigitComp* textBox, const TTextBoxData& da
     textBox->AuxData = std::move(record);
     SetModified(true);
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateTextBox)), e);
+    ReportException(TTraceSite::CircuitDatabaseUpdateTextBox, e);
   }
 }
 
@@ -445,7 +445,7 @@ bool TCircuitDatabase::UpdateIntTimer(TDigitComp* timer, const std::string& name
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateIntTimer)), e);
+    ReportException(TTraceSite::CircuitDatabaseUpdateIntTimer, e);
     return false;
   }
 }

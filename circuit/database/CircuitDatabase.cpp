@@ -510,8 +510,8 @@ void TCircuitDatabase::DoBoardStep(int64_t id) {
   if (OnBoardStep) OnBoardStep(*this, id);
 }
 
-void TCircuitDatabase::ReportException(const std::string& trace, const std::exception& e) {
-  circuitHost_.ShowException(platform::WithTrace(trace, e.what()));
+void TCircuitDatabase::ReportException(TTraceSite site, const std::exception& e) {
+  circuitHost_.ShowException(platform::WithTrace(TraceText(site), e.what()));
 }
 
 // --- Nets -----------------------------------------------------------------------------------

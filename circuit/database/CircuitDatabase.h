@@ -39,6 +39,7 @@
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
 #include "circuit/values/BusAliases.h"
+#include "circuit/values/TraceSites.h"
 
 namespace gant {
 class TStateMachineInterpreter;
@@ -657,7 +658,7 @@ class TCircuitDatabase : public TDocumentBase {
   bool PassesFilter(const TDigitComp& object, uint8_t filter) const;
   // Takes back one entry by its kind; the caller guards and drops it.
   void RevertEntry(TUndoEntry& entry);
-  void ReportException(const std::string& trace, const std::exception& e);
+  void ReportException(TTraceSite site, const std::exception& e);
   // Circuit file helpers: the body of a read (false after a reported
   // refusal), and the repair that drops every link that names no existing
   // pin or whose pin does not link back (the count dropped).

@@ -253,7 +253,7 @@ void TCircuitDatabase::DeleteOneComponent(TDigitComp* comp) {
     PushUndoComponentDelete(undo_, std::move(info));
     DoRepaintAll();
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteOneComponent)), e);
+    ReportException(TTraceSite::CircuitDatabaseDeleteOneComponent, e);
     // Nothing was recorded: what was taken out goes back.
     if (info && info->Component) {
       try {
@@ -276,7 +276,7 @@ void TCircuitDatabase::DeleteOneSegment(TDigitComp* seg) {
     PushUndoSegmentDelete(undo_, std::move(info));
     DoRepaintAll();
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteOneSegment)), e);
+    ReportException(TTraceSite::CircuitDatabaseDeleteOneSegment, e);
     if (info && info->Segment) {
       try {
         UndoDeleteOneSegment(*info);

@@ -299,7 +299,7 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
     RebuildNetsAndRenumber();
     return r;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertActiveComponent)), e);
+    ReportException(TTraceSite::CircuitDatabaseInsertActiveComponent, e);
     try {
       rollBack();
     } catch (const std::exception&) {

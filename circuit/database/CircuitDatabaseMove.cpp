@@ -129,7 +129,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
     RebuildNetsAndRenumber();
     return result;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseMoveSelectedObjects)), e);
+    ReportException(TTraceSite::CircuitDatabaseMoveSelectedObjects, e);
     return result.With(Failed);
   }
 }

@@ -143,7 +143,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
     RebuildNetsAndRenumber();
     return result;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabasePasteObjectGroup)), e);
+    ReportException(TTraceSite::CircuitDatabasePasteObjectGroup, e);
     return result.With(Failed);
   }
 }

@@ -111,7 +111,7 @@ TPlacementResult TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, c
     r.Made = listed;
     return r;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseInsertNewSegm)), e);
+    ReportException(TTraceSite::CircuitDatabaseInsertNewSegm, e);
     r.Made = nullptr;
     return r.With(Failed);
   }

@@ -277,14 +277,14 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
       PushUndoSelectionDelete(undo_, std::move(sub), std::move(named));
     }
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteSelectedObjectsGroup)), e);
+    ReportException(TTraceSite::CircuitDatabaseDeleteSelectedObjectsGroup, e);
     // A deletion that fails part-way records nothing: what was already taken
     // out goes back, newest first, and the nets follow the circuit again.
     while (!sub.empty()) UndoOneStep(sub);
     try {
       RebuildNetsAndRenumber();
     } catch (const std::exception& again) {
-      ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseDeleteSelectedObjectsGroup)), again);
+      ReportException(TTraceSite::CircuitDatabaseDeleteSelectedObjectsGroup, again);
     }
   }
   selection_.DeselectAll();

@@ -141,7 +141,7 @@ bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateBusTap)), e);
+    ReportException(TTraceSite::CircuitDatabaseUpdateBusTap, e);
     return written;
   }
 }
@@ -192,7 +192,7 @@ bool TCircuitDatabase::UpdateSelectedTapIndexes(int direction, bool& upAllowed, 
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes)), e);
+    ReportException(TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes, e);
     return false;
   }
 }
@@ -211,7 +211,7 @@ bool TCircuitDatabase::SaveUndoSelectedTapIndexes(TTapGroupArray& taps) {
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes)), e);
+    ReportException(TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes, e);
     return false;
   }
 }
@@ -226,7 +226,7 @@ void TCircuitDatabase::UndoTapsGroupUpdate(TTapGroupArray& taps) {
     }
     taps.clear();
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUndoTapsGroupUpdate)), e);
+    ReportException(TTraceSite::CircuitDatabaseUndoTapsGroupUpdate, e);
   }
 }
 
@@ -250,7 +250,7 @@ bool TCircuitDatabase::ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFor
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes)), e);
+    ReportException(TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes, e);
     return false;
   }
 }
@@ -280,7 +280,7 @@ bool TCircuitDatabase::ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& fo
     SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusLabelFlags)), e);
+    ReportException(TTraceSite::CircuitDatabaseChangeBusLabelFlags, e);
     return false;
   }
 }
@@ -292,7 +292,7 @@ void TCircuitDatabase::ChangeBusLabelPosition(TDigitComp* bus, int16_t position)
     bus->BusFormat.LabelPosition = position;
     SetModified(true);
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseChangeBusLabelPosition)), e);
+    ReportException(TTraceSite::CircuitDatabaseChangeBusLabelPosition, e);
   }
 }
 

@@ -304,7 +304,7 @@ void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
       RebuildNetsAndRenumber();
     }
   } catch (const std::exception& e) {
-    ReportException(std::string(TraceText(TTraceSite::CircuitDatabaseUndoOneStep)), e);
+    ReportException(TTraceSite::CircuitDatabaseUndoOneStep, e);
   }
   if (--reverting_ == 0) erasedNames_.clear();
   // The entry goes whatever happened; a revert that removed entries below it

@@ -14,6 +14,7 @@
 #include "circuit/editor/TextBoxDialog.h"
 #include "circuit/editor/TimerDialog.h"
 #include "circuit/editor/Editor.h"
+#include "circuit/editor/PageGeometry.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/editor/PropertiesDialog.h"
 #include "circuit/settings/Settings.h"
@@ -77,7 +78,7 @@ bool TZELKDialogCommands::Refused() {
 }
 
 QPoint TZELKDialogCommands::NearPoint(const TDigitComp& object) const {
-  const TGridRect b = TZELKEditor::Normalised(object.Bounds);
+  const TGridRect b = Normalised(object.Bounds);
   const TGridPoint g = object.Kind == kindBus && b.Top == b.Bottom ? TGridPoint{b.Left + 3, b.Bottom + 3}
                                                                     : TGridPoint{b.Right + 3, b.Top + 2};
   const TPixelPoint p = form_.GridToPixel(g);
@@ -165,7 +166,7 @@ void TZELKDialogCommands::EditSelectedTapIndexes() {
   dialog.OnStep = [&db, editor](TTapSelectionDlg&, int step, bool& canDecrement, bool& canIncrement) {
     if (db.UpdateSelectedTapIndexes(step, canIncrement, canDecrement)) editor->InvalidateHighlight();
   };
-  const TGridRect frame = TZELKEditor::Normalised(editor->Frame());
+  const TGridRect frame = Normalised(editor->Frame());
   const TPixelPoint p = form_.GridToPixel({frame.Right + 3, frame.Top + 2});
   PlaceDialogNear(&dialog, form_.Canvas() ? form_.Canvas()->mapToGlobal(QPoint(p.X, p.Y)) : QPoint(p.X, p.Y));
   form_.NotifyDialogPending();

@@ -206,7 +206,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   bool PointInFrame(TPixelPoint p, const TGridRect& rect) const;
   int FrameHandleAt(TPixelPoint p, const TGridRect& rect) const;
   TGridPoint ConstrainHandlePoint(TGridPoint p) const;
-  static TGridRect Normalised(const TGridRect& r);
 
   void UpdateSelectionActions(bool hasSelection);
   void EditPasteUpdate();

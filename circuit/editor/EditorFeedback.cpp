@@ -14,6 +14,7 @@
 #include "circuit/simulation/Simulator.h"
 #include "circuit/document/CircuitDocument.h"
 #include "circuit/editor/Editor.h"
+#include "circuit/editor/PageGeometry.h"
 #include "fsm/StateMachineInterpreter.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/settings/Settings.h"
@@ -568,11 +569,6 @@ void TZELKEditor::InvalidateChangedDevices() {
 }
 
 // --- Selection frame -------------------------------------------------------------------------------
-
-TGridRect TZELKEditor::Normalised(const TGridRect& r) {
-  return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-          std::max(r.Top, r.Bottom)};
-}
 
 void TZELKEditor::ShowFrame(bool shown) {
   if (shown == frameShown_) return;

@@ -31,9 +31,7 @@ void TMoveMode::Move(TPixelPoint p, Qt::KeyboardModifiers) {
 }
 
 TPixelRect TMoveMode::MovedArea(TGridPoint offset) const {
-  const TGridRect& d = editor_.Frame();
-  const TGridRect f{std::min(d.Left, d.Right), std::min(d.Top, d.Bottom), std::max(d.Left, d.Right),
-                    std::max(d.Top, d.Bottom)};
+  const TGridRect f = Normalised(editor_.Frame());
   return editor_.GridRectToPaintBox({f.Left + offset.X, f.Top + offset.Y, f.Right + offset.X, f.Bottom + offset.Y});
 }
 

@@ -10,14 +10,6 @@
 
 namespace zelk::ui {
 
-namespace {
-
-TGridRect Normalised(const TGridRect& r) {
-  return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
-}
-
-}  // namespace
-
 TGridPoint TSegmentMode::ConstrainOrthogonal(TGridPoint p, TGridPoint start) {
   if (std::abs(p.Y - start.Y) < std::abs(p.X - start.X)) return {p.X, start.Y};
   return {start.X, p.Y};

@@ -98,4 +98,8 @@ TPrintPlacement PlacePrintout(int32_t dpiX, int32_t offsetX, int32_t offsetY, in
   return p;
 }
 
+TGridRect Normalised(const TGridRect& r) {
+  return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
+}
+
 }  // namespace zelk::ui

@@ -47,6 +47,8 @@ TGridPoint PixelToSnapPoint(TPixelPoint p, int32_t pitch);
 TGridPoint PixelToGridPoint(TPixelPoint p, int32_t pitch);
 TGridPoint PixelToCellCentrePoint(TPixelPoint p, int32_t pitch);
 TGridPoint GridToSnapPoint(TGridPoint u, int32_t pitch);
+// The rectangle with Left <= Right and Top <= Bottom (a frame may be drawn either way).
+TGridRect Normalised(const TGridRect& r);
 
 // The correction (in units) that the zoom-in applies on one axis: D the
 // drawing's extent, V the view's extent after the centre-keeping shift.

@@ -194,7 +194,7 @@ TEST_F(ContextMenu, FrameAroundSeveralObjectsWithATapOffersTheTapGroup) {
     Ed().FrameSelection();
     Menu().SetContextTarget(0x777);
     // Inside the frame, on no object.
-    const TGridRect f = TZELKEditor::Normalised(Ed().Frame());
+    const TGridRect f = zelk::ui::Normalised(Ed().Frame());
     RightClick({(f.Left + f.Right) / 2, f.Top + 1});
     if (c.Group) {
       std::set<std::string> want = {"ContextEditComs", "ContextDuplicate", "ContextCut",
@@ -213,7 +213,7 @@ TEST_F(ContextMenu, FrameAroundSeveralObjectsWithATapOffersTheTapGroup) {
   Db().SelectObject(tap2);
   Ed().FrameSelection();
   Form().SetRunning(true);
-  const TGridRect f = TZELKEditor::Normalised(Ed().Frame());
+  const TGridRect f = zelk::ui::Normalised(Ed().Frame());
   RightClick({(f.Left + f.Right) / 2, f.Top + 1});
   EXPECT_EQ(Shown(), std::set<std::string>{"TapGroupProperties"});
   Form().SetRunning(false);

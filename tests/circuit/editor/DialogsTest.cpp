@@ -940,7 +940,7 @@ class TextBoxArrows : public Dialogs {
 TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
   Choose(Centre(box_), "ToolDefineTextBoxArrow");
   ASSERT_EQ(Ed().Mode(), TEditorMode::TextBoxArrow);
-  const TGridRect g = TZELKEditor::Normalised(gate_->Bounds), b = TZELKEditor::Normalised(box_->Bounds);
+  const TGridRect g = zelk::ui::Normalised(gate_->Bounds), b = zelk::ui::Normalised(box_->Bounds);
   ASSERT_LT(g.Right, b.Left);
 
   // Over the gate: from the box's edge to one unit outside the gate.

@@ -244,7 +244,7 @@ TEST_F(EditorFeedback, TextBoxHandlePressedAndReleasedInPlaceLeavesTheBox) {
   Release({f.Right + 20, f.Bottom + 12});
   EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   const TGridRect inner = Ed().GetFrameInnerRect();
-  EXPECT_EQ(TZELKEditor::Normalised(box->Bounds), inner);
+  EXPECT_EQ(zelk::ui::Normalised(box->Bounds), inner);
   EXPECT_GT(box->Bounds.Right - box->Bounds.Left, bounds.Right - bounds.Left);
   EXPECT_EQ(Form().Action("EditUndo")->text().toStdString(), "Undo Resize");
   // Too small a box is refused and the box keeps its size.

@@ -22,6 +22,7 @@
 #include "circuit/drawing/DrawingEngine.h"
 #include "circuit/document/CircuitDocument.h"
 #include "circuit/editor/Editor.h"
+#include "circuit/editor/PageGeometry.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/settings/Settings.h"
 #include "tests/circuit/editor/ZelkTestKit.h"

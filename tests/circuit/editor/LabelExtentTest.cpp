@@ -102,7 +102,7 @@ TEST_F(LabelExtent, SelectionFrameGoesRoundTheName) {
     EXPECT_TRUE(frame.adjusted(2, 2, -2, -2).contains(label))
         << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << ", name "
         << label.x() << "," << label.y() << " " << label.width() << "x" << label.height();
-    const TGridRect f = TZELKEditor::Normalised(Ed().Frame());
+    const TGridRect f = zelk::ui::Normalised(Ed().Frame());
     const QRect held = QRect(Px({f.Left, f.Top}), Px({f.Right, f.Bottom}));
     EXPECT_TRUE(held.adjusted(2, 2, -2, -2).contains(label));
     // A press on the name lies inside the frame (a move can start there).
@@ -131,7 +131,7 @@ TEST_F(LabelExtent, SelectionFrameFollowsTheNameThroughTheZooms) {
     Ed().InvalidateHighlight();
     const QRect label = Difference(named, bare);
     if (label.isEmpty()) continue;  // too small to be written
-    const TGridRect f = TZELKEditor::Normalised(Ed().Frame());
+    const TGridRect f = zelk::ui::Normalised(Ed().Frame());
     const QRect held = QRect(Px({f.Left, f.Top}), Px({f.Right, f.Bottom}));
     EXPECT_TRUE(held.contains(label)) << "frame " << held.x() << "," << held.y() << " " << held.width() << "x"
                                       << held.height() << ", name " << label.x() << "," << label.y() << " "
