@@ -59,6 +59,10 @@ class TFrameWatch : public QObject {
 
   // Place: what to do once the frame is known; an empty one keeps what an
   // earlier call asked for (or only keeps the window on screen).
+  static bool Active(const QWidget* window) {
+    return window && window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+  }
+
   static void Watch(QWidget* window, TPlace place) {
     auto* watch = dynamic_cast<TFrameWatch*>(window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
     if (!watch) watch = new TFrameWatch(window);
@@ -225,6 +229,8 @@ void KeepOnScreen(QWidget* window) {
   if (!AvailableAreaFor(inner).contains(inner.marginsAdded(margins))) PlaceOnScreen(window, inner);
   else if (!FrameKnown(window)) TFrameWatch::Watch(window, {});
 }
+
+bool PlacementPending(const QWidget* window) { return TFrameWatch::Active(window); }
 
 bool FrameOnScreen(const QWidget* window) {
   if (!window) return false;

@@ -62,6 +62,10 @@ void PlaceCentredOnScreen(QWidget* window, const QRect& over = {});
 // does not move.
 void KeepOnScreen(QWidget* window);
 
+// Whether a placement still waits for Window's frame to be known (it may
+// yet move or size the window).
+bool PlacementPending(const QWidget* window);
+
 // Whether Window's frame lies inside the available screen (for tests and
 // for windows a window manager placed).
 bool FrameOnScreen(const QWidget* window);

@@ -25,6 +25,7 @@
 #include "circuit/editor/PageGeometry.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/settings/Settings.h"
+#include "suite/ui/ScreenPlace.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
 
 namespace editortest {
@@ -106,6 +107,9 @@ class TEditorFixture : public ::testing::Test {
     Form().resize(900, 700);
     Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    // Once its frame is known the window is pulled onto the screen, and that
+    // resize cancels what the editor does: let it happen before the test acts.
+    for (int i = 0; i < 600 && suite::PlacementPending(&Form()); ++i) QTest::qWait(10);
     // The hover check reads the real pointer: here it never comes round.
     if (auto* hover = Form().findChild<QTimer*>(QStringLiteral("TimerMouseOnEditor")))
       hover->setInterval(std::numeric_limits<int>::max());
