@@ -197,8 +197,15 @@ void MolvoWindowTest::SetUp() {
   App();
   form = std::make_unique<browsers::TMolvoMainForm>(std::vector<std::string>{}, recorder.Hooks());
   ASSERT_TRUE(form->Created()) << form->CreateError().toStdString();
+  // The window loads its start page on its own; a test's first load must not
+  // race it (the later one would abort the other).
+  bool started = false;
+  auto connection =
+      QObject::connect(form->Browser(), &QWebEngineView::loadFinished, [&started](bool) { started = true; });
   form->resize(900, 700);
   form->show();
+  WaitUntil([&] { return started; }, 30000);
+  QObject::disconnect(connection);
   Pump(100);
   TakeQueue(form->Queue());
 }
