@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/TracedError.h"
+#include "circuit/database/CircuitFileCodec.h"
 #include "circuit/database/LookupIndex.h"
 #include "fsm/StateMachineInterpreter.h"
 
@@ -90,7 +91,10 @@ const std::array<TGridRect, kKindCount> ComponentOutlines = BuildOutlines();
 // ---------------------------------------------------------------------------
 
 TCircuitDatabase::TCircuitDatabase(TCircuitHost& host)
-    : TDocumentBase(host), circuitHost_(host), index_(std::make_unique<TLookupIndex>()) {
+    : TDocumentBase(host),
+      circuitHost_(host),
+      index_(std::make_unique<TLookupIndex>()),
+      fileCodec_(std::make_unique<TCircuitFileCodec>(*this)) {
   InitPinTables();
   placementRecord_ = std::make_unique<TDigitComp>();
 }

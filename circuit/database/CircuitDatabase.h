@@ -2,9 +2,10 @@
 // The in-memory circuit: one TDigitComp (ObjectRecord.h) per object in the
 // ordered item list, threaded into five categories, the state of the circuit as a whole and the
 // events through which the database reports to its owner.  The undo journal,
-// its payloads, the selection, the state-machine library and the netlist are
-// parts of their own (UndoJournal.h, UndoPayloads.h, Selection.h,
-// StateMachineLibrary.h, NetList.h).
+// its payloads, the selection, the state-machine library, the netlist and the
+// codec of the circuit file and clipboard stream are parts of their own
+// (UndoJournal.h, UndoPayloads.h, Selection.h, StateMachineLibrary.h,
+// NetList.h, CircuitFileCodec.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
 // list in ascending identifier order would find first, but go through
@@ -47,9 +48,8 @@ class TStateMachineInterpreter;
 
 namespace zelk {
 
+class TCircuitFileCodec;
 class TLookupIndex;
-class TStreamReader;
-class TStreamWriter;
 
 // Iteration categories and filters.
 enum TIterCategory : uint8_t {
@@ -174,6 +174,8 @@ class TCircuitDatabase : public TDocumentBase {
   void DisposePasteItem(std::unique_ptr<TDigitComp>& item) override;
   void RebuildChains() override;
   void ClearChains();
+  // Clear, with the nets, sets and labels dropped before the objects go.
+  void ClearCircuitAndNetlist();
 
   // --- Pin tables and identifiers -------------------------------------------
   void InitPinTables();
@@ -552,56 +554,10 @@ class TCircuitDatabase : public TDocumentBase {
   std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPinDeletes& pins);
   void DetachComponentAuxData(TDigitComp& component, std::unique_ptr<TFSMstream>& fsmFile);
 
-  // --- Circuit file and clipboard stream (CircuitFile.cpp, ClipboardStream.cpp) --------
-  // Version code of a file header: 13 current .. 0, kUnknownCircuitVersion
-  // (-1) or kNotACircuitFile (-2).
-  static int CheckCircuitFileVersion(const std::string& header);
-  // The whole file of the circuit in the current version.
-  void WriteCircuitImage(std::vector<uint8_t>& image);
-  // Replaces the circuit by the file in Image; Folder holds the state-machine
-  // files that old files name.  False after a refusal has been reported.
-  bool ReadCircuitImage(std::span<const uint8_t> image, const std::string& folder);
-  // Why the last read refused its file (for tools and logs; empty after success).
-  const std::string& FileErrorDetail() const { return fileErrorDetail_; }
-  void WriteZLKObject(TStreamWriter& stream, TDigitComp& object, bool clipboard);
-  bool ReadZLKObject(TDigitComp& object, TStreamReader& stream, std::string& fsmFileName, int version);
-  // The firmware, timer or text box block that follows the record of those kinds.
-  void WriteKindBlock(TStreamWriter& stream, TDigitComp& object);
-  void ReadFSMstreamFrom(TStreamReader& stream, int version, TFSMstream& record);
-  void ReadVEX8FirmWareFrom(TStreamReader& stream, int version, TVEX8FirmWare& firmware);
-  void WriteVEX8FirmWareTo(TStreamWriter& stream, TDigitComp& board);
-  void WriteIntTimerData(TStreamWriter& stream, const TDigitComp& timer);
-  bool Read_SetupAuxData_IntTimer(TStreamReader& stream, TDigitComp& timer);
-  void WriteTextBoxData(TStreamWriter& stream, const TDigitComp& textBox);
-  bool Read_SetupAuxData_TextBox(TStreamReader& stream, TDigitComp& textBox, int version);
-  void WriteInputVectors(TStreamWriter& stream, const TInputVectorList& list);
-  void ReadInputVectors(TStreamReader& stream, int version, TInputVectorList& list);
-  void WritePinAssignments(TStreamWriter& stream, const TPinAssignList& list);
-  void ReadPinAssignments(TStreamReader& stream, TPinAssignList& list);
-  static void WriteBoardCode(TStreamWriter& stream, uint8_t boardIndex);
-  static void ReadBoardCode(TStreamReader& stream, uint8_t& boardIndex);
-  bool Read_SetupAuxData_MSF(TDigitComp& block, int version, const std::string& fsmFileName,
-                             const std::string& folder);
-  TFSMFileCode LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName);
-  bool Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware);
-  bool Read_SetupAuxData_Slots(TDigitComp& object);
-  bool Read_SetupAuxData_InputArray4(TDigitComp& object);
-  bool Read_SetupAuxData_InputArray8(TDigitComp& object);
-  bool Read_SetupAuxData_OutputArray4(TDigitComp& object);
-  bool Read_SetupAuxData_OutputArray8(TDigitComp& object);
-  bool Read_SetupAuxData_Display(TDigitComp& object);
-  bool Read_SetupAuxData_Display2Hex(TDigitComp& object);
-  bool Read_SetupAuxData_Adder(TDigitComp& object);
-  void WriteSelectionToStream(std::vector<uint8_t>& stream);
-  int SaveSelectionToClipboard();
-  void SaveCircuitImageToClipboard();
-  bool ReadObjectsFromStream(std::span<const uint8_t> stream, TGridRect& rect, int& count);
-  bool ReadObjectsFromClipBoard(TGridRect& rect, int& count);
-  bool DuplicatePasteSelection(TGridRect& rect, int& count);
-  bool Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware);
-  bool Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file);
-  void DoCopyToClipboard(std::vector<uint8_t>* stream);
-  void DoPasteFromClipboard(std::vector<uint8_t>& stream);
+  // --- Circuit file and clipboard stream (CircuitFileCodec.h) ------------------------------
+  // ReadData and WriteData above go through it too.
+  TCircuitFileCodec& FileCodec() { return *fileCodec_; }
+  const TCircuitFileCodec& FileCodec() const { return *fileCodec_; }
 
   // --- Global error check (ErrorCheck.cpp) ----------------------------------------------
   // Index < 0: reports every issue through OnCheckMessage; else selects the
@@ -659,13 +615,6 @@ class TCircuitDatabase : public TDocumentBase {
   // Takes back one entry by its kind; the caller guards and drops it.
   void RevertEntry(TUndoEntry& entry);
   void ReportException(TTraceSite site, const std::exception& e);
-  // Circuit file helpers: the body of a read (false after a reported
-  // refusal), and the repair that drops every link that names no existing
-  // pin or whose pin does not link back (the count dropped).
-  bool ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder);
-  // Clear, with the nets, sets and labels dropped before the objects go.
-  void ClearCircuitAndNetlist();
-  int DropUnpairedLinks();
   // Editing helpers.  Objects of a category filed near the rectangle, in
   // list order.
   void CandidatesInRect(int itemCategory, const TGridRect& rect, std::vector<TDigitComp*>& out) const;
@@ -706,9 +655,7 @@ class TCircuitDatabase : public TDocumentBase {
   int reverting_ = 0;
   void NoteErasedNames();
   int misfiled_ = 0;  // listed objects whose identifier names a kind of another category
-  std::string fileErrorDetail_;
-  // What the running read repaired with a safe default, for its one warning.
-  std::vector<std::string> fileRepairs_;
+  std::unique_ptr<TCircuitFileCodec> fileCodec_;
 };
 
 }  // namespace zelk

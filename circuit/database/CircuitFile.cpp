@@ -1,5 +1,6 @@
-// The circuit file (.pbs): the writer of the current version and the reader
-// of every accepted version, with the conversions of old files.
+// The circuit file (.pbs): the byte streams, and the codec's writer of the
+// current version and reader of every accepted version, with the conversions
+// of old files.
 //
 // A file is read from memory: every size and count is checked against the
 // bytes that remain before anything is allocated, every index and every link
@@ -29,6 +30,7 @@
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/CircuitFileCodec.h"
 #include "circuit/database/IdTable.h"
 #include "fsm/StateMachineInterpreter.h"
 
@@ -250,7 +252,7 @@ std::string TStreamReader::RawShortText() {
 
 // --- Version ---------------------------------------------------------------------------------
 
-int TCircuitDatabase::CheckCircuitFileVersion(const std::string& header) {
+int TCircuitFileCodec::CheckCircuitFileVersion(const std::string& header) {
   static const struct {
     const char* text;
     int code;
@@ -271,18 +273,18 @@ int TCircuitDatabase::CheckCircuitFileVersion(const std::string& header) {
 
 // --- Writing ---------------------------------------------------------------------------------
 
-void TCircuitDatabase::WriteBoardCode(TStreamWriter& w, uint8_t boardIndex) { w.Int32(BoardCodeOfIndex(boardIndex)); }
+void TCircuitFileCodec::WriteBoardCode(TStreamWriter& w, uint8_t boardIndex) { w.Int32(BoardCodeOfIndex(boardIndex)); }
 
-void TCircuitDatabase::ReadBoardCode(TStreamReader& r, uint8_t& boardIndex) {
+void TCircuitFileCodec::ReadBoardCode(TStreamReader& r, uint8_t& boardIndex) {
   uint8_t index = 0;
   if (BoardIndexOfCode(r.Int32(), index)) boardIndex = index;
 }
 
-void TCircuitDatabase::WriteInputVectors(TStreamWriter& w, const TInputVectorList& list) {
+void TCircuitFileCodec::WriteInputVectors(TStreamWriter& w, const TInputVectorList& list) {
   WriteInputVectorBlock(list, w.Buffer(), [](std::string_view text) { return ToFileText(text); });
 }
 
-void TCircuitDatabase::ReadInputVectors(TStreamReader& r, int version, TInputVectorList& list) {
+void TCircuitFileCodec::ReadInputVectors(TStreamReader& r, int version, TInputVectorList& list) {
   list.clear();
   // A count of 0 or less gives none.
   TStreamReader peek = r;
@@ -300,7 +302,7 @@ void TCircuitDatabase::ReadInputVectors(TStreamReader& r, int version, TInputVec
   r.Skip(block.Position());
 }
 
-void TCircuitDatabase::WritePinAssignments(TStreamWriter& w, const TPinAssignList& list) {
+void TCircuitFileCodec::WritePinAssignments(TStreamWriter& w, const TPinAssignList& list) {
   w.Int32(static_cast<int32_t>(list.size()));
   for (const TPinAssignItem& item : list) {
     WriteBoardCode(w, item.BoardIndex);
@@ -312,7 +314,7 @@ void TCircuitDatabase::WritePinAssignments(TStreamWriter& w, const TPinAssignLis
   }
 }
 
-void TCircuitDatabase::ReadPinAssignments(TStreamReader& r, TPinAssignList& list) {
+void TCircuitFileCodec::ReadPinAssignments(TStreamReader& r, TPinAssignList& list) {
   list.clear();
   TStreamReader peek = r;
   if (peek.Int32() <= 0) {
@@ -333,7 +335,7 @@ void TCircuitDatabase::ReadPinAssignments(TStreamReader& r, TPinAssignList& list
   }
 }
 
-void TCircuitDatabase::WriteZLKObject(TStreamWriter& w, TDigitComp& o, bool clipboard) {
+void TCircuitFileCodec::WriteZLKObject(TStreamWriter& w, TDigitComp& o, bool clipboard) {
   try {
     w.Int64(o.ID);
     if (o.IsNode()) w.Int32(o.NodeDegree);
@@ -374,7 +376,7 @@ void TCircuitDatabase::WriteZLKObject(TStreamWriter& w, TDigitComp& o, bool clip
   }
 }
 
-void TCircuitDatabase::WriteVEX8FirmWareTo(TStreamWriter& w, TDigitComp& board) {
+void TCircuitFileCodec::WriteVEX8FirmWareTo(TStreamWriter& w, TDigitComp& board) {
   try {
     // A board always has its block, so that the file stays readable; one
     // without firmware record writes an empty program.
@@ -402,13 +404,13 @@ void TCircuitDatabase::WriteVEX8FirmWareTo(TStreamWriter& w, TDigitComp& board) 
   }
 }
 
-void TCircuitDatabase::WriteIntTimerData(TStreamWriter& w, const TDigitComp& timer) {
+void TCircuitFileCodec::WriteIntTimerData(TStreamWriter& w, const TDigitComp& timer) {
   const TIntTimerData* data = IntTimerDataOf(timer);
   w.Int32(data ? data->Counter() : 0);
   w.Int32(data ? data->Period() : IntTimerTable[kDefaultIntTimerRow].Value);
 }
 
-void TCircuitDatabase::WriteTextBoxData(TStreamWriter& w, const TDigitComp& textBox) {
+void TCircuitFileCodec::WriteTextBoxData(TStreamWriter& w, const TDigitComp& textBox) {
   TTextBoxData none;
   const TTextBoxData* found = TextBoxDataOf(textBox);
   const TTextBoxData& d = found ? *found : none;
@@ -430,7 +432,7 @@ void TCircuitDatabase::WriteTextBoxData(TStreamWriter& w, const TDigitComp& text
   w.Int32(d.ArrowProperties);
 }
 
-void TCircuitDatabase::WriteKindBlock(TStreamWriter& w, TDigitComp& o) {
+void TCircuitFileCodec::WriteKindBlock(TStreamWriter& w, TDigitComp& o) {
   switch (o.Kind) {
     case kindVEX8: WriteVEX8FirmWareTo(w, o); break;
     case kindTimer: WriteIntTimerData(w, o); break;
@@ -439,47 +441,35 @@ void TCircuitDatabase::WriteKindBlock(TStreamWriter& w, TDigitComp& o) {
   }
 }
 
-void TCircuitDatabase::WriteCircuitImage(std::vector<uint8_t>& image) {
+void TCircuitFileCodec::WriteCircuitImage(std::vector<uint8_t>& image) {
   TStreamWriter w(image);
   w.ShortText(std::string(kCircuitFileHeaderPrefix) + kCircuitFileVersionText + ")\r\n");
-  w.Int32(paperFormat_);
-  w.Int32(Zoom);
-  w.Int32(CountFSMFilesToSave());
-  for (const auto& entry : fsmLibrary_.Entries())
+  w.Int32(db_.PaperFormatCode());
+  w.Int32(db_.Zoom);
+  w.Int32(db_.CountFSMFilesToSave());
+  for (const auto& entry : db_.FSMLibrary().Entries())
     if (entry->RefCount > 0) WriteFSMBlock(w, entry->Name, entry->FileDate, entry->Contents.get());
   w.Int32(0);
-  w.Text(trackOrder_.Name);
-  w.Int32(trackOrder_.Count());
-  for (const TTrackOrderRecord& t : trackOrder_.Records()) {
+  w.Text(db_.TrackOrder().Name);
+  w.Int32(db_.TrackOrder().Count());
+  for (const TTrackOrderRecord& t : db_.TrackOrder().Records()) {
     w.Int64(static_cast<int64_t>(t.ObjectID));
     w.Int32(static_cast<int32_t>(t.MaskLow));
     w.Int32(static_cast<int32_t>(t.MaskHigh));
     w.Int32(static_cast<int32_t>(t.ZoomAndFlags));
   }
-  WriteBoardCode(w, FPGABoard);
-  w.Int32(ItemCount());
-  for (int i = 0; i < ItemCount(); ++i) {
-    TDigitComp& o = *ItemAt(i);
+  WriteBoardCode(w, db_.FPGABoard);
+  w.Int32(db_.ItemCount());
+  for (int i = 0; i < db_.ItemCount(); ++i) {
+    TDigitComp& o = *db_.ItemAt(i);
     WriteZLKObject(w, o, false);
     WriteKindBlock(w, o);
   }
 }
 
-bool TCircuitDatabase::WriteData(const std::string& fullFileName) {
-  std::vector<uint8_t> image;
-  WriteCircuitImage(image);
-  // A failed save leaves the previous file as it was.
-  platform::TSaveFailure failure;
-  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-  if (!platform::ReplaceFileAtomically(fullFileName, bytes, &failure))
-    throw std::runtime_error("Cannot save the file \"" + fullFileName + "\": " + platform::SaveFailureReason(failure) +
-                             ".");
-  return true;
-}
-
 // --- Reading ---------------------------------------------------------------------------------
 
-void TCircuitDatabase::ReadFSMstreamFrom(TStreamReader& r, int version, TFSMstream& record) {
+void TCircuitFileCodec::ReadFSMstreamFrom(TStreamReader& r, int version, TFSMstream& record) {
   try {
     record.Name = version >= 9 ? r.Text() : r.ShortText();
     record.FileDate = r.Date();
@@ -493,7 +483,7 @@ void TCircuitDatabase::ReadFSMstreamFrom(TStreamReader& r, int version, TFSMstre
   }
 }
 
-void TCircuitDatabase::ReadVEX8FirmWareFrom(TStreamReader& r, int version, TVEX8FirmWare& fw) {
+void TCircuitFileCodec::ReadVEX8FirmWareFrom(TStreamReader& r, int version, TVEX8FirmWare& fw) {
   try {
     const bool sized[6] = {false, true, true, false, true, true};
     for (size_t i = 0; i < fw.Placement.Windows.size(); ++i) {
@@ -518,7 +508,7 @@ void TCircuitDatabase::ReadVEX8FirmWareFrom(TStreamReader& r, int version, TVEX8
   }
 }
 
-bool TCircuitDatabase::Read_SetupAuxData_IntTimer(TStreamReader& r, TDigitComp& timer) {
+bool TCircuitFileCodec::Read_SetupAuxData_IntTimer(TStreamReader& r, TDigitComp& timer) {
   auto data = std::make_unique<TIntTimerData>();
   data->Counter() = r.Int32();
   data->Period() = r.Int32();
@@ -532,7 +522,7 @@ bool TCircuitDatabase::Read_SetupAuxData_IntTimer(TStreamReader& r, TDigitComp& 
   return true;
 }
 
-bool TCircuitDatabase::Read_SetupAuxData_TextBox(TStreamReader& r, TDigitComp& textBox, int version) {
+bool TCircuitFileCodec::Read_SetupAuxData_TextBox(TStreamReader& r, TDigitComp& textBox, int version) {
   auto d = std::make_unique<TTextBoxData>();
   d->Text = r.Text();
   d->Bordered = r.Bool();
@@ -549,9 +539,9 @@ bool TCircuitDatabase::Read_SetupAuxData_TextBox(TStreamReader& r, TDigitComp& t
   d->TextMargin = r.Int32();
   d->TextAlign = r.Int32();
   if (version <= 2)
-    d->ArrowTarget = ConvertOld32BitID(r.Int32());
+    d->ArrowTarget = TBasicObject::ConvertOld32BitID(r.Int32());
   else if (version <= 8)
-    d->ArrowTarget = ConvertOldID(r.Int64());
+    d->ArrowTarget = TBasicObject::ConvertOldID(r.Int64());
   else
     d->ArrowTarget = r.Int64();
   d->ArrowProperties = r.Int32();
@@ -561,34 +551,26 @@ bool TCircuitDatabase::Read_SetupAuxData_TextBox(TStreamReader& r, TDigitComp& t
   return true;
 }
 
-bool TCircuitDatabase::Read_SetupAuxData_Slots(TDigitComp& object) {
+bool TCircuitFileCodec::Read_SetupAuxData_Slots(TDigitComp& object) {
   try {
-    return NewAuxRecord(object) != nullptr;
+    return db_.NewAuxRecord(object) != nullptr;
   } catch (const std::exception&) {
     object.AuxData.reset();
     return false;
   }
 }
 
-bool TCircuitDatabase::Read_SetupAuxData_InputArray4(TDigitComp& o) { return Read_SetupAuxData_Slots(o); }
-bool TCircuitDatabase::Read_SetupAuxData_InputArray8(TDigitComp& o) { return Read_SetupAuxData_Slots(o); }
-bool TCircuitDatabase::Read_SetupAuxData_OutputArray4(TDigitComp& o) { return Read_SetupAuxData_Slots(o); }
-bool TCircuitDatabase::Read_SetupAuxData_OutputArray8(TDigitComp& o) { return Read_SetupAuxData_Slots(o); }
-bool TCircuitDatabase::Read_SetupAuxData_Display(TDigitComp& o) { return Read_SetupAuxData_Slots(o); }
-bool TCircuitDatabase::Read_SetupAuxData_Display2Hex(TDigitComp& o) { return Read_SetupAuxData_Slots(o); }
-bool TCircuitDatabase::Read_SetupAuxData_Adder(TDigitComp& o) { return Read_SetupAuxData_Slots(o); }
-
-bool TCircuitDatabase::Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware) {
+bool TCircuitFileCodec::Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware) {
   // The board gets its window and a copy of the firmware read; a program
   // with a name is assembled into its ROM and the window placed as saved.
   board.Firmware = std::make_unique<TVEX8FirmWare>(firmware);
-  return Insert_SetupAuxData_VEX8(&board, TAuxSetup::Restore, nullptr) == TPlacementCode::Done;
+  return db_.Insert_SetupAuxData_VEX8(&board, TAuxSetup::Restore, nullptr) == TPlacementCode::Done;
 }
 
-TFSMFileCode TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName) {
+TFSMFileCode TCircuitFileCodec::LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName) {
   try {
     const std::string stem = WithoutExtension(fsmFileName);
-    if (LookupFSMStream(stem)) {
+    if (db_.LookupFSMStream(stem)) {
       fsmFileName = stem;
       return TFSMFileCode::Ready;
     }
@@ -603,7 +585,7 @@ TFSMFileCode TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, 
     record->Contents = std::make_shared<std::vector<uint8_t>>(ReadWholeFile(path));
     record->Size = static_cast<int32_t>(record->Contents->size());
     record->RefCount = 0;
-    StoreFSMStream(std::move(record));
+    db_.StoreFSMStream(std::move(record));
     fsmFileName = stem;
     return TFSMFileCode::Ready;
   } catch (...) {
@@ -611,14 +593,14 @@ TFSMFileCode TCircuitDatabase::LoadFSMStreamFromFile(const std::string& folder, 
   }
 }
 
-bool TCircuitDatabase::Read_SetupAuxData_MSF(TDigitComp& block, int version, const std::string& fsmFileName,
-                                         const std::string& folder) {
+bool TCircuitFileCodec::Read_SetupAuxData_MSF(TDigitComp& block, int version, const std::string& fsmFileName,
+                                              const std::string& folder) {
   std::string name = fsmFileName;
   TFSMFileCode s = TFSMFileCode::Ready;
   try {
     if (version <= 2) s = LoadFSMStreamFromFile(folder, name);
     if (s == TFSMFileCode::Ready) {
-      TFSMstream* entry = LookupFSMStream(name);
+      TFSMstream* entry = db_.LookupFSMStream(name);
       if (!entry) {
         s = TFSMFileCode::NotInCircuit;
       } else {
@@ -629,7 +611,7 @@ bool TCircuitDatabase::Read_SetupAuxData_MSF(TDigitComp& block, int version, con
             contents ? std::span<const uint8_t>(*contents) : std::span<const uint8_t>();
         s = FSMFileCodeOfLoad(record->Interpreter->LoadFromStream(image, entry->Name, false));
         if (s == TFSMFileCode::Ready) {
-          AddRefFSMStream(entry->Name);
+          db_.AddRefFSMStream(entry->Name);
           block.AuxData = std::move(record);
         }
       }
@@ -638,32 +620,32 @@ bool TCircuitDatabase::Read_SetupAuxData_MSF(TDigitComp& block, int version, con
     if (s == TFSMFileCode::Ready) s = TFSMFileCode::Failed;
   }
   if (s != TFSMFileCode::Ready) {
-    DoFSMMessage(s, name);
+    db_.DoFSMMessage(s, name);
     return false;
   }
   return true;
 }
 
-bool TCircuitDatabase::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::string& fsmFileName, int v) {
+bool TCircuitFileCodec::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::string& fsmFileName, int v) {
   try {
     fsmFileName.clear();
     int64_t id = 0;
     if (v <= 2)
-      id = ConvertOld32BitID(r.Int32());
+      id = TBasicObject::ConvertOld32BitID(r.Int32());
     else if (v <= 8)
-      id = ConvertOldID(r.Int64());
+      id = TBasicObject::ConvertOldID(r.Int64());
     else
       id = r.Int64();
     if (v <= 10) r.Skip(4);
     int kind = 0;
-    if (!GetKindOfID(id, kind)) return false;
+    if (!TBasicObject::GetKindOfID(id, kind)) return false;
     if (kind == kindVEX8 && v < 6) return false;
     // Only an object identifier may name an object.
     if (id < 0 || (id & (kNetMemberPinMask | kObjectMarker)) != kObjectMarker) return false;
     o.ID = id;
     o.Kind = static_cast<uint8_t>(kind);
-    o.PinTable = GetPinTable(kind);
-    o.PinCount = GetPinCount(o);
+    o.PinTable = db_.GetPinTable(kind);
+    o.PinCount = db_.GetPinCount(o);
     o.NodeDegree = -1;
     const bool node = o.IsNode();
     int32_t slotWord = -1;
@@ -720,7 +702,7 @@ bool TCircuitDatabase::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::strin
       o.Name = name;
     }
 
-    ClearLinks(o);
+    db_.ClearLinks(o);
     const auto store = [&](int64_t slot, int64_t link) {
       if (link != 0 && slot >= 0 && static_cast<uint64_t>(slot) < o.Links.size())
         o.Links[static_cast<size_t>(slot)] = link;
@@ -736,10 +718,10 @@ bool TCircuitDatabase::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::strin
       if (last < -1 || static_cast<uint64_t>(last + 1) > r.Remaining() / 8) Damaged("Wrong count of links");
       for (int64_t slot = 0; slot <= last; ++slot) {
         const int64_t link = r.Int64();
-        store(slot, v <= 8 ? ConvertOldID(link) : link);
+        store(slot, v <= 8 ? TBasicObject::ConvertOldID(link) : link);
       }
     } else {
-      for (int slot = 0; slot < 31; ++slot) store(slot, ConvertOld32BitID(r.Int32()));
+      for (int slot = 0; slot < 31; ++slot) store(slot, TBasicObject::ConvertOld32BitID(r.Int32()));
     }
     if (v <= 2) r.Skip(16);
     o.Selected = false;
@@ -757,8 +739,8 @@ bool TCircuitDatabase::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::strin
     } else {
       // Files without the fields take what a new component gets, already
       // a row of the current table.
-      o.ClockRateIndex = DefaultClockRateIndex(o);
-      o.InitialValue = DefaultInitialValue(o);
+      o.ClockRateIndex = db_.DefaultClockRateIndex(o);
+      o.InitialValue = db_.DefaultInitialValue(o);
     }
     if ((kind == kindClock || kind == kindVEX8) && (o.ClockRateIndex < 0 || o.ClockRateIndex > 270)) return false;
 
@@ -770,7 +752,7 @@ bool TCircuitDatabase::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::strin
     o.AuxData.reset();
     o.Firmware.reset();
     if (v >= 3 && kind == kindFSM) fsmFileName = v >= 9 ? r.Text() : r.ShortText();
-    UpdateBoundingRect(o);
+    db_.UpdateBoundingRect(o);
     return true;
   } catch (...) {
     RethrowTraced(TTraceSite::CircuitDatabaseReadZLKObject);
@@ -796,33 +778,33 @@ void SkipOldNets(TStreamReader& r, int version) {
 
 }  // namespace
 
-int TCircuitDatabase::DropUnpairedLinks() {
+int TCircuitFileCodec::DropUnpairedLinks() {
   // A paired link's partner is paired too, so dropping the unpaired ones
   // leaves every other link as it was.  Identifiers are unique once the
   // reader has renamed repeated ones, so one table of every object answers
   // each link without a search; a repeated identifier falls back to it.
   TIdTable<TDigitComp*> table;
-  table.Start(static_cast<size_t>(ItemCount()));
+  table.Start(static_cast<size_t>(db_.ItemCount()));
   bool unique = true;
-  for (int i = 0; i < ItemCount() && unique; ++i) {
-    TDigitComp* o = ItemAt(i);
+  for (int i = 0; i < db_.ItemCount() && unique; ++i) {
+    TDigitComp* o = db_.ItemAt(i);
     unique = table.Add(o->ID, o) == nullptr;
   }
   auto find = [&](int64_t link) -> const TDigitComp* {
-    return unique ? table.Find(ObjectIDOf(link)) : FindObjectByID(ObjectIDOf(link));
+    return unique ? table.Find(TBasicObject::ObjectIDOf(link)) : db_.FindObjectByID(TBasicObject::ObjectIDOf(link));
   };
   int dropped = 0;
-  for (int i = 0; i < ItemCount(); ++i) {
-    TDigitComp& a = *ItemAt(i);
+  for (int i = 0; i < db_.ItemCount(); ++i) {
+    TDigitComp& a = *db_.ItemAt(i);
     for (size_t slot = 0; slot < a.Links.size(); ++slot) {
       const int64_t link = a.Links[slot];
       if (link == 0) continue;
       const TDigitComp* b = find(link);
-      const int32_t pin = GetPinOfID(link);
+      const int32_t pin = TBasicObject::GetPinOfID(link);
       bool paired = b && pin >= 0 && static_cast<size_t>(pin) < b->Links.size();
       if (paired) {
         const int64_t back = b->Links[static_cast<size_t>(pin)];
-        paired = ObjectIDOf(back) == a.ID && GetPinOfID(back) == static_cast<int32_t>(slot);
+        paired = TBasicObject::ObjectIDOf(back) == a.ID && TBasicObject::GetPinOfID(back) == static_cast<int32_t>(slot);
       }
       if (!paired) {
         a.Links[slot] = 0;
@@ -833,22 +815,22 @@ int TCircuitDatabase::DropUnpairedLinks() {
   return dropped;
 }
 
-bool TCircuitDatabase::ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder) {
+bool TCircuitFileCodec::ReadCircuitBody(std::span<const uint8_t> image, const std::string& folder) {
   TStreamReader r(image);
   const int v = image.size() < kShortTextSize ? kNotACircuitFile : CheckCircuitFileVersion(r.RawShortText());
   if (v == kNotACircuitFile || v == kUnknownCircuitVersion) {
     fileErrorDetail_ = v == kNotACircuitFile ? "Not a circuit file" : "Unknown version";
-    ErrorBeep(circuitHost_);
-    circuitHost_.MessageBox(v == kNotACircuitFile ? kMsgNotACircuitFile : kMsgUnknownVersion, "Error",
-                            platform::MB_OK | platform::MB_ICONERROR);
+    ErrorBeep(db_.CircuitHost());
+    db_.CircuitHost().MessageBox(v == kNotACircuitFile ? kMsgNotACircuitFile : kMsgUnknownVersion, "Error",
+                                 platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
-  paperFormat_ = r.Int32();
+  db_.SetPaperFormatCode(r.Int32());
   if (v <= 2) r.Skip(4);
   fileRepairs_.clear();
-  Zoom = v >= 12 ? r.Int32() : circuitHost_.Options().DefaultZoomLevel;
-  if (Zoom < 1 || Zoom > 9) {
-    Zoom = circuitHost_.Options().DefaultZoomLevel;
+  db_.Zoom = v >= 12 ? r.Int32() : db_.CircuitHost().Options().DefaultZoomLevel;
+  if (db_.Zoom < 1 || db_.Zoom > 9) {
+    db_.Zoom = db_.CircuitHost().Options().DefaultZoomLevel;
     NoteRepair(fileRepairs_, "zoom");
   }
 
@@ -857,37 +839,37 @@ bool TCircuitDatabase::ReadCircuitBody(std::span<const uint8_t> image, const std
     for (size_t i = 0; i < files; ++i) {
       auto record = std::make_unique<TFSMstream>();
       ReadFSMstreamFrom(r, v, *record);
-      if (!LookupFSMStream(record->Name)) StoreFSMStream(std::move(record));
+      if (!db_.LookupFSMStream(record->Name)) db_.StoreFSMStream(std::move(record));
     }
     r.Skip(4);
   }
 
-  trackOrder_.Clear();
-  trackOrder_.Name.clear();
+  db_.TrackOrder().Clear();
+  db_.TrackOrder().Name.clear();
   if (v >= 4) {
-    if (v >= 9) trackOrder_.Name = r.Text();
+    if (v >= 9) db_.TrackOrder().Name = r.Text();
     const size_t tracks = r.Count(v >= 9 ? 20 : 16, "tracks");
     int fixed = 0;
     for (size_t i = 0; i < tracks; ++i) {
       TTrackOrderRecord t;
       const int64_t id = r.Int64();
-      t.ObjectID = static_cast<uint64_t>(v >= 9 ? id : ConvertOldID(id));
+      t.ObjectID = static_cast<uint64_t>(v >= 9 ? id : TBasicObject::ConvertOldID(id));
       t.MaskLow = static_cast<uint32_t>(r.Int32());
       t.MaskHigh = static_cast<uint32_t>(r.Int32());
       t.ZoomAndFlags = v >= 9 ? static_cast<uint32_t>(r.Int32()) : 1;
       if (FixTrackOrderZoom(t.ZoomAndFlags)) ++fixed;
-      trackOrder_.Add(t);
+      db_.TrackOrder().Add(t);
     }
     if (fixed > 0) {
       char text[96];
       std::snprintf(text, sizeof text, "Wrong Vertical Zoom value: fixed to \"2\" on %d entries!", fixed);
-      circuitHost_.MessageBox(text, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+      db_.CircuitHost().MessageBox(text, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
     }
   }
   if (v >= 10)
-    ReadBoardCode(r, FPGABoard);
+    ReadBoardCode(r, db_.FPGABoard);
   else
-    FPGABoard = 0;
+    db_.FPGABoard = 0;
 
   const size_t count = r.Count(24, "objects");
   // The program writes objects in identifier order, so while identifiers
@@ -938,45 +920,45 @@ bool TCircuitDatabase::ReadCircuitBody(std::span<const uint8_t> image, const std
       failed = true;
       break;
     }
-    ComputePinCoords(*o);
+    db_.ComputePinCoords(*o);
     if ((o->ID & kSerialMask) > (highest & kSerialMask)) highest = o->ID;
     if (duplicate)
       renamed.push_back(std::move(o));
     else
-      AddItem(std::move(o));
+      db_.AddItem(std::move(o));
   }
   if (!failed) {
     // New identifiers continue above the highest serial of the file.
-    if (highest != 0) SetIDCounter(highest);
+    if (highest != 0) db_.SetIDCounter(highest);
     for (auto& o : renamed) {
       try {
-        o->ID = NewID(o->Kind);
+        o->ID = db_.NewID(o->Kind);
       } catch (const std::overflow_error&) {
         Damaged("No identifier left for a repeated identifier");
       }
-      ClearLinks(*o);
-      AddItem(std::move(o));
+      db_.ClearLinks(*o);
+      db_.AddItem(std::move(o));
     }
     if (!renamed.empty()) NoteRepair(fileRepairs_, "duplicate identifier");
-    PurgeFSMStreams();
+    db_.PurgeFSMStreams();
     if (v <= 8) SkipOldNets(r, v);
     if (DropUnpairedLinks() > 0) NoteRepair(fileRepairs_, "unpaired link");
     if (!fileRepairs_.empty()) {
       std::string text = "Wrong values have been replaced by safe defaults:";
       for (size_t k = 0; k < fileRepairs_.size(); ++k) text += (k == 0 ? " " : ", ") + fileRepairs_[k];
-      circuitHost_.MessageBox(text, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+      db_.CircuitHost().MessageBox(text, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
       fileRepairs_.clear();
     }
     return true;
   }
-  ClearCircuitAndNetlist();
-  ErrorBeep(circuitHost_);
-  circuitHost_.MessageBox(kMsgDecodingError, "Error", platform::MB_OK | platform::MB_ICONERROR);
+  db_.ClearCircuitAndNetlist();
+  ErrorBeep(db_.CircuitHost());
+  db_.CircuitHost().MessageBox(kMsgDecodingError, "Error", platform::MB_OK | platform::MB_ICONERROR);
   return false;
 }
 
-bool TCircuitDatabase::ReadCircuitImage(std::span<const uint8_t> image, const std::string& folder) {
-  ClearCircuitAndNetlist();
+bool TCircuitFileCodec::ReadCircuitImage(std::span<const uint8_t> image, const std::string& folder) {
+  db_.ClearCircuitAndNetlist();
   fileErrorDetail_.clear();
   bool result = false;
   try {
@@ -984,19 +966,33 @@ bool TCircuitDatabase::ReadCircuitImage(std::span<const uint8_t> image, const st
   } catch (const ECircuitFileError& e) {
     // A damaged file: nothing of it stays.
     fileErrorDetail_ = e.what();
-    ClearCircuitAndNetlist();
-    ErrorBeep(circuitHost_);
-    circuitHost_.MessageBox(kMsgDecodingError, "Error", platform::MB_OK | platform::MB_ICONERROR);
+    db_.ClearCircuitAndNetlist();
+    ErrorBeep(db_.CircuitHost());
+    db_.CircuitHost().MessageBox(kMsgDecodingError, "Error", platform::MB_OK | platform::MB_ICONERROR);
     result = false;
   } catch (...) {
-    ClearCircuitAndNetlist();
-    RebuildChains();
-    RebuildNetsAndRenumber();
+    db_.ClearCircuitAndNetlist();
+    db_.RebuildChains();
+    db_.RebuildNetsAndRenumber();
     throw;
   }
-  RebuildChains();
-  RebuildNetsAndRenumber();
+  db_.RebuildChains();
+  db_.RebuildNetsAndRenumber();
   return result;
+}
+
+// --- The database's file entry points -----------------------------------------------------
+
+bool TCircuitDatabase::WriteData(const std::string& fullFileName) {
+  std::vector<uint8_t> image;
+  fileCodec_->WriteCircuitImage(image);
+  // A failed save leaves the previous file as it was.
+  platform::TSaveFailure failure;
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  if (!platform::ReplaceFileAtomically(fullFileName, bytes, &failure))
+    throw std::runtime_error("Cannot save the file \"" + fullFileName + "\": " + platform::SaveFailureReason(failure) +
+                             ".");
+  return true;
 }
 
 bool TCircuitDatabase::ReadData(const std::string& fullFileName) {
@@ -1023,7 +1019,7 @@ bool TCircuitDatabase::ReadData(const std::string& fullFileName) {
     }
   }
   const std::filesystem::path path(fullFileName);
-  return ReadCircuitImage(image, path.has_parent_path() ? path.parent_path().string() : std::string("."));
+  return fileCodec_->ReadCircuitImage(image, path.has_parent_path() ? path.parent_path().string() : std::string("."));
 }
 
 }  // namespace zelk

@@ -21,7 +21,7 @@ class ECircuitFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Version codes of circuit files (TCircuitDatabase::CheckCircuitFileVersion).
+// Version codes of circuit files (TCircuitFileCodec::CheckCircuitFileVersion).
 constexpr int kCircuitFileVersion = 13;
 constexpr int kUnknownCircuitVersion = -1;
 constexpr int kNotACircuitFile = -2;

@@ -1,7 +1,7 @@
 // The clipboard stream: the selected objects as object records of the
 // circuit file (always in the current layout), each followed by the block of
 // its kind; reading one fills the paste group.  Copy, paste and Duplicate
-// all go through it.
+// all go through the database's file codec.
 
 #include <memory>
 
@@ -10,27 +10,28 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitFile.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/CircuitFileCodec.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
 
-void TCircuitDatabase::WriteSelectionToStream(std::vector<uint8_t>& stream) {
+void TCircuitFileCodec::WriteSelectionToStream(std::vector<uint8_t>& stream) {
   try {
     TStreamWriter w(stream);
     // Nodes are not copied: the paste makes them anew.
     int32_t count = 0;
-    for (int i = 0; i < ItemCount(); ++i) {
-      const TDigitComp& o = *ItemAt(i);
+    for (int i = 0; i < db_.ItemCount(); ++i) {
+      const TDigitComp& o = *db_.ItemAt(i);
       if (o.Selected && !o.IsNode()) ++count;
     }
     w.Int32(count);
-    for (int i = 0; i < ItemCount(); ++i) {
-      TDigitComp& o = *ItemAt(i);
+    for (int i = 0; i < db_.ItemCount(); ++i) {
+      TDigitComp& o = *db_.ItemAt(i);
       if (!o.Selected || o.IsNode()) continue;
       WriteZLKObject(w, o, true);
       if (o.Kind == kindFSM) {
         // The block carries its state-machine file along.
-        const TFSMstream* entry = o.AuxData ? LookupFSMStream(o.AuxData->LibraryName()) : nullptr;
+        const TFSMstream* entry = o.AuxData ? db_.LookupFSMStream(o.AuxData->LibraryName()) : nullptr;
         w.Text(entry ? entry->Name : std::string());
         w.Double(entry ? entry->FileDate : 0);
         const std::vector<uint8_t>* contents = entry ? entry->Contents.get() : nullptr;
@@ -45,7 +46,7 @@ void TCircuitDatabase::WriteSelectionToStream(std::vector<uint8_t>& stream) {
   }
 }
 
-int TCircuitDatabase::SaveSelectionToClipboard() {
+int TCircuitFileCodec::SaveSelectionToClipboard() {
   try {
     std::vector<uint8_t> stream;
     WriteSelectionToStream(stream);
@@ -56,7 +57,7 @@ int TCircuitDatabase::SaveSelectionToClipboard() {
   }
 }
 
-void TCircuitDatabase::SaveCircuitImageToClipboard() {
+void TCircuitFileCodec::SaveCircuitImageToClipboard() {
   try {
     DoCopyToClipboard(nullptr);
   } catch (...) {
@@ -64,7 +65,7 @@ void TCircuitDatabase::SaveCircuitImageToClipboard() {
   }
 }
 
-bool TCircuitDatabase::Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware) {
+bool TCircuitFileCodec::Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8FirmWare& firmware) {
   try {
     // The window comes when the paste is placed; the copy's floating
     // windows get default places.
@@ -77,14 +78,14 @@ bool TCircuitDatabase::Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8Fir
   }
 }
 
-bool TCircuitDatabase::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file) {
+bool TCircuitFileCodec::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file) {
   try {
     uint8_t s = 0;
-    const TFSMstream* entry = LookupFSMStream(file.Name);
+    const TFSMstream* entry = db_.LookupFSMStream(file.Name);
     if (!file.Contents || file.Contents->empty()) {
       s = 6;
     } else if (entry && (entry->FileDate != file.FileDate || entry->Size != file.Size)) {
-      DoFSMConflict({true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size});
+      db_.DoFSMConflict({true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size});
       s = 8;
     } else {
       // The block keeps its own copy of the file until the paste is
@@ -101,13 +102,13 @@ bool TCircuitDatabase::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstrea
   }
 }
 
-bool TCircuitDatabase::ReadObjectsFromStream(std::span<const uint8_t> stream, TGridRect& rect, int& count) {
+bool TCircuitFileCodec::ReadObjectsFromStream(std::span<const uint8_t> stream, TGridRect& rect, int& count) {
   try {
     TStreamReader r(stream);
     r.Rewind();
     count = r.Remaining() >= 4 ? r.Int32() : 0;
     if (count <= 0) return false;
-    ClearPasteGroup();
+    db_.ClearPasteGroup();
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
       auto o = std::make_unique<TDigitComp>();
@@ -134,19 +135,19 @@ bool TCircuitDatabase::ReadObjectsFromStream(std::span<const uint8_t> stream, TG
           break;
       }
       if (!ok) break;
-      ComputePinCoords(*o);
-      AddPasteItem(std::move(o));
+      db_.ComputePinCoords(*o);
+      db_.AddPasteItem(std::move(o));
     }
-    if (ok) return GetBoundingRect(TObjectScope::PasteGroup, rect);
-    ClearPasteGroup();
+    if (ok) return db_.GetBoundingRect(TObjectScope::PasteGroup, rect);
+    db_.ClearPasteGroup();
     return false;
   } catch (...) {
-    ClearPasteGroup();
+    db_.ClearPasteGroup();
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseReadObjectsFromStream));
   }
 }
 
-bool TCircuitDatabase::ReadObjectsFromClipBoard(TGridRect& rect, int& count) {
+bool TCircuitFileCodec::ReadObjectsFromClipBoard(TGridRect& rect, int& count) {
   try {
     std::vector<uint8_t> stream;
     DoPasteFromClipboard(stream);
@@ -156,9 +157,9 @@ bool TCircuitDatabase::ReadObjectsFromClipBoard(TGridRect& rect, int& count) {
   }
 }
 
-bool TCircuitDatabase::DuplicatePasteSelection(TGridRect& rect, int& count) {
+bool TCircuitFileCodec::DuplicatePasteSelection(TGridRect& rect, int& count) {
   try {
-    if (SelectionCount() == 0) return false;
+    if (db_.SelectionCount() == 0) return false;
     std::vector<uint8_t> stream;
     WriteSelectionToStream(stream);
     return ReadObjectsFromStream(stream, rect, count);
@@ -167,12 +168,12 @@ bool TCircuitDatabase::DuplicatePasteSelection(TGridRect& rect, int& count) {
   }
 }
 
-void TCircuitDatabase::DoCopyToClipboard(std::vector<uint8_t>* stream) {
-  if (OnCopyToClipboard) OnCopyToClipboard(*this, stream);
+void TCircuitFileCodec::DoCopyToClipboard(std::vector<uint8_t>* stream) {
+  if (db_.OnCopyToClipboard) db_.OnCopyToClipboard(db_, stream);
 }
 
-void TCircuitDatabase::DoPasteFromClipboard(std::vector<uint8_t>& stream) {
-  if (OnPasteFromClipboard) OnPasteFromClipboard(*this, stream);
+void TCircuitFileCodec::DoPasteFromClipboard(std::vector<uint8_t>& stream) {
+  if (db_.OnPasteFromClipboard) db_.OnPasteFromClipboard(db_, stream);
 }
 
 }  // namespace zelk

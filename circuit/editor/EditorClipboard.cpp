@@ -19,6 +19,7 @@
 #include "circuit/editor/PageGeometry.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/settings/Settings.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace zelk::ui {
 
@@ -100,7 +101,7 @@ void TZELKEditor::EditCutOnClipBoard() {
     EraseFeedback();
     TCircuitDatabase& db = Db();
     HookClipboard(*this, db);
-    db.SaveSelectionToClipboard();
+    db.FileCodec().SaveSelectionToClipboard();
     form_.ShowStatusMessage("Selected objects copied to the clipboard (as circuit and as image)!");
     ShowFrame(false);
     db.DeleteSelectedObjectsGroup();
@@ -114,7 +115,7 @@ void TZELKEditor::EditCopyOnClipBoard() {
     form_.ResetEditorState();
     EraseFeedback();
     HookClipboard(*this, Db());
-    Db().SaveSelectionToClipboard();
+    Db().FileCodec().SaveSelectionToClipboard();
     form_.ShowStatusMessage("Selected objects copied to the clipboard (as circuit and as image)!");
   });
 }
@@ -125,7 +126,7 @@ void TZELKEditor::EditCopyPasteDuplicate() {
     MarkEditorTool(TEditorTool::None);
     TGridRect rect{};
     int count = 0;
-    if (Db().DuplicatePasteSelection(rect, count)) {
+    if (Db().FileCodec().DuplicatePasteSelection(rect, count)) {
       ClearSelectionFrame();
       paster_.Start(GridToSnapPoint(CentreOf(rect), Pitch()));
     } else {
@@ -140,7 +141,7 @@ void TZELKEditor::EditCopyImageOnClipBoard() {
     SelectSingleObject(nullptr);
     EraseFeedback();
     HookClipboard(*this, Db());
-    Db().SaveCircuitImageToClipboard();
+    Db().FileCodec().SaveCircuitImageToClipboard();
     form_.ShowStatusMessage("Circuit image copied to the Clipboard!");
   });
 }
@@ -154,7 +155,7 @@ void TZELKEditor::EditPasteFromClipboard() {
     HookClipboard(*this, Db());
     TGridRect rect{};
     int count = 0;
-    if (Db().ReadObjectsFromClipBoard(rect, count)) {
+    if (Db().FileCodec().ReadObjectsFromClipBoard(rect, count)) {
       paster_.Start(GridToSnapPoint(CentreOf(rect), Pitch()));
     } else {
       form_.Host().MessageBox("Paste operation aborted!", "Digital Circuit Simulator",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ constexpr const char* kNoFolder = "/nonexistent-folder-of-the-fuzzer";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TQuietHost host;
   zelk::TCircuitDatabase db(host);
-  if (!db.ReadCircuitImage(std::span<const uint8_t>(data, size), kNoFolder)) return 0;
+  if (!db.FileCodec().ReadCircuitImage(std::span<const uint8_t>(data, size), kNoFolder)) return 0;
   std::vector<uint8_t> first;
-  db.WriteCircuitImage(first);
+  db.FileCodec().WriteCircuitImage(first);
   zelk::TCircuitDatabase again(host);
-  if (!again.ReadCircuitImage(first, kNoFolder)) std::abort();  // what was read must read back
+  if (!again.FileCodec().ReadCircuitImage(first, kNoFolder)) std::abort();  // what was read must read back
   std::vector<uint8_t> second;
-  again.WriteCircuitImage(second);
+  again.FileCodec().WriteCircuitImage(second);
   if (first != second) std::abort();
   int32_t errors = 0, warnings = 0;
   again.GlobalErrorCheck(errors, warnings, -1);

@@ -11,6 +11,7 @@
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitFile.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::vector<uint8_t> WritePasteGroup(zelk::TCircuitDatabase& db) {
   w.Int32(db.PasteCount());
   for (int i = 0; i < db.PasteCount(); ++i) {
     zelk::TDigitComp& o = *db.PasteItemAt(i);
-    db.WriteZLKObject(w, o, true);
+    db.FileCodec().WriteZLKObject(w, o, true);
     if (o.Kind == zelk::kindFSM) {
       const zelk::TFSMBlockData* data = zelk::FSMBlockDataOf(o);
       if (!data || !data->FileCopy || !data->FileCopy->Contents) std::abort();  // the read kept no file
@@ -37,7 +38,7 @@ std::vector<uint8_t> WritePasteGroup(zelk::TCircuitDatabase& db) {
       w.Int32(static_cast<int32_t>(file.Contents->size()));
       w.Bytes(file.Contents->data(), file.Contents->size());
     } else {
-      db.WriteKindBlock(w, o);
+      db.FileCodec().WriteKindBlock(w, o);
     }
   }
   return stream;
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zelk::TGridRect rect;
   int count = 0;
   try {
-    if (!db.ReadObjectsFromStream(std::span<const uint8_t>(data, size), rect, count)) return 0;
+    if (!db.FileCodec().ReadObjectsFromStream(std::span<const uint8_t>(data, size), rect, count)) return 0;
   } catch (const std::exception&) {
     if (!db.IsPasteGroupEmpty()) std::abort();  // a failed read leaves no object behind
     return 0;
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zelk::TGridRect rectAgain;
   int countAgain = 0;
   try {
-    if (!back.ReadObjectsFromStream(again, rectAgain, countAgain)) std::abort();
+    if (!back.FileCodec().ReadObjectsFromStream(again, rectAgain, countAgain)) std::abort();
   } catch (const std::exception&) {
     std::abort();  // what was read once is written so that it reads again
   }

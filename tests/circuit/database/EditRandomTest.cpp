@@ -12,6 +12,7 @@
 #include <random>
 
 #include "tests/circuit/database/DatabaseTestKit.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
         db.MoveSelectedObjects(offset, kWideMargins);
       } else {
         what = "paste";
-        if (db.DuplicatePasteSelection(rect, count)) {
+        if (db.FileCodec().DuplicatePasteSelection(rect, count)) {
           db.ClearSelection();
           db.PasteObjectGroup(offset, kWideMargins);
         }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   db.OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
     fsmMessages.push_back(std::to_string(static_cast<int>(code)) + " " + name);
   };
-  ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileErrorDetail();
+  ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileCodec().FileErrorDetail();
   EXPECT_TRUE(fsmMessages.empty());
 
   const int64_t notOutPin = OldID(v, 3, 0x001, f.notOut), wireEnd = OldID(v, 7, 0x038, 2);
@@ -293,7 +294,7 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
   // A sequence without a row keeps none.
   objects += ", " + ClockWithSequence(50, 100 + 100 * static_cast<int>(rows.size()), 0, -1);
   const std::vector<uint8_t> bytes = EncodeWithPython("{\"version\": 8, \"objects\": [" + objects + "]}", dir.path());
-  ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
+  ASSERT_TRUE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string())) << db.FileCodec().FileErrorDetail();
   ASSERT_EQ(db.CategoryObjects(icComponents).size(), rows.size() + 1);
   for (TDigitComp* clock : db.CategoryObjects(icComponents)) {
     const size_t i = static_cast<size_t>(clock->P1.X / 100 - 1);
@@ -315,7 +316,7 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
     const std::vector<uint8_t> damaged =
         EncodeWithPython("{\"version\": 8, \"objects\": [" + ClockWithSequence(1, 100, clockRow, sequenceRow) + "]}",
                          dir.path());
-    EXPECT_FALSE(refused.ReadCircuitImage(damaged, dir.path().string())) << clockRow << " " << sequenceRow;
+    EXPECT_FALSE(refused.FileCodec().ReadCircuitImage(damaged, dir.path().string())) << clockRow << " " << sequenceRow;
     EXPECT_EQ(refused.ItemCount(), 0);
   }
 }
@@ -332,7 +333,7 @@ TEST(FileOldVersions, HeadersGiveTheirVersionCodes) {
       {"wbq 1.012 total file", -2}, {"", -2},                   {"m-Zlk Circuit File", -2},
   };
   for (const auto& [header, code] : cases)
-    EXPECT_EQ(TCircuitDatabase::CheckCircuitFileVersion(header), code) << header;
+    EXPECT_EQ(TCircuitFileCodec::CheckCircuitFileVersion(header), code) << header;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(FileRefusal, TheBaseFileIsGood) {
   TFileHost host;
   TCircuitDatabase db(host);
   const auto bytes = EncodeWithPython(TBase().Json(), dir.path());
-  ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
+  ASSERT_TRUE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string())) << db.FileCodec().FileErrorDetail();
   EXPECT_EQ(db.ItemCount(), 6);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(ImageOf(db), bytes);
@@ -85,7 +86,7 @@ TEST(FileRefusal, ALinkBeyondTheSlotsOfItsObjectIsDropped) {
   const std::vector<uint8_t> bytes = EncodeWithPython(base.Json(), dir.path());
   const std::vector<uint8_t> plain = EncodeWithPython(TBase().Json(), dir.path());
   ASSERT_EQ(bytes.size(), plain.size() + 12);  // the extra slot and identifier
-  ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << db.FileErrorDetail();
+  ASSERT_TRUE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string())) << db.FileCodec().FileErrorDetail();
   EXPECT_TRUE(host.boxes.empty());
   const TDigitComp* inv = db.FindObjectByID(0x1010100fffLL);
   ASSERT_NE(inv, nullptr);
@@ -137,7 +138,8 @@ TEST(FileRefusal, EveryTimerPeriodOfTheDialogIsRead) {
     TBase base;
     base.period = period;
     const auto bytes = EncodeWithPython(base.Json(), dir.path());
-    ASSERT_TRUE(db.ReadCircuitImage(bytes, dir.path().string())) << period << " " << db.FileErrorDetail();
+    ASSERT_TRUE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string()))
+        << period << " " << db.FileCodec().FileErrorDetail();
     EXPECT_TRUE(host.boxes.empty()) << period;
     EXPECT_EQ(IntTimerDataOf(*db.FindObjectByID(0x300aa00fffLL))->Period(), std::stoi(period));
     EXPECT_EQ(ImageOf(db), bytes) << period;
@@ -227,7 +229,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
     c.damage(base);
     const auto path = dir.path() / "repaired.pbs";
     WriteBytes(path, EncodeWithPython(base.Json(), dir.path()));
-    ASSERT_TRUE(db.LoadFromFile(path.string())) << c.what << " " << db.FileErrorDetail();
+    ASSERT_TRUE(db.LoadFromFile(path.string())) << c.what << " " << db.FileCodec().FileErrorDetail();
     EXPECT_EQ(host.boxes, std::vector<std::string>{kRepaired + c.named}) << c.what;
     EXPECT_EQ(host.beeps, 0) << c.what;
     EXPECT_EQ(db.ItemCount(), c.named == "duplicate identifier" ? 7 : 6) << c.what;
@@ -236,7 +238,7 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
     const std::vector<uint8_t> image = ImageOf(db);
     TFileHost again;
     TCircuitDatabase back(again);
-    EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << c.what;
+    EXPECT_TRUE(back.FileCodec().ReadCircuitImage(image, dir.path().string())) << c.what;
     EXPECT_TRUE(again.boxes.empty()) << c.what;
   }
 }
@@ -253,13 +255,13 @@ TEST(FileRefusal, EveryCutOfAGoodFileIsRefusedCleanly) {
   for (size_t length = 0; length < image.size(); length += length < 2000 ? 1 : 97) {
     host.boxes.clear();
     const std::span<const uint8_t> cut(image.data(), length);
-    ASSERT_FALSE(db.ReadCircuitImage(cut, dir.path().string())) << length;
+    ASSERT_FALSE(db.FileCodec().ReadCircuitImage(cut, dir.path().string())) << length;
     ASSERT_EQ(host.boxes.size(), 1u) << length;
     EXPECT_EQ(host.boxes[0], length < 32 ? "This is not a valid m-Zlk file!" : kDecoding) << length;
     ASSERT_EQ(db.ItemCount(), 0);
   }
   host.boxes.clear();
-  EXPECT_TRUE(db.ReadCircuitImage(image, dir.path().string()));
+  EXPECT_TRUE(db.FileCodec().ReadCircuitImage(image, dir.path().string()));
   EXPECT_TRUE(host.boxes.empty());
 }
 
@@ -283,14 +285,14 @@ TEST(FileRefusal, HeadersOfOtherFilesAndVersions) {
     bytes[0] = static_cast<uint8_t>(header.size());
     std::copy(header.begin(), header.end(), bytes.begin() + 1);
     host.boxes.clear();
-    EXPECT_FALSE(db.ReadCircuitImage(bytes, dir.path().string())) << header;
+    EXPECT_FALSE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string())) << header;
     EXPECT_EQ(host.boxes, std::vector<std::string>{message}) << header;
   }
   // A length byte beyond 31 names no header.
   std::vector<uint8_t> bytes = good;
   bytes[0] = 200;
   host.boxes.clear();
-  EXPECT_FALSE(db.ReadCircuitImage(bytes, dir.path().string()));
+  EXPECT_FALSE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string()));
   EXPECT_EQ(host.boxes, std::vector<std::string>{"This is not a valid m-Zlk file!"});
   // A file that cannot be opened is not reported here.
   host.boxes.clear();
@@ -312,7 +314,7 @@ TEST(FileRefusal, CountsAndLengthsBeyondTheFileAreRefused) {
       std::vector<uint8_t> bytes = good;
       for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
       host.boxes.clear();
-      EXPECT_FALSE(db.ReadCircuitImage(bytes, dir.path().string())) << at << " " << value;
+      EXPECT_FALSE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string())) << at << " " << value;
       EXPECT_EQ(host.boxes, std::vector<std::string>{kDecoding}) << at << " " << value;
     }
 }
@@ -340,7 +342,7 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
     const bool read = db.LoadFromFile(path.string());
     if (name == "GOOD.FSM") {
       // Names of old files ignore case, as the file system they came from.
-      EXPECT_TRUE(read) << db.FileErrorDetail();
+      EXPECT_TRUE(read) << db.FileCodec().FileErrorDetail();
       EXPECT_EQ(db.FSMStreamCount(), 1);
       EXPECT_TRUE(messages.empty());
       continue;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(FileRoundTrip, EveryKindReadsBackAsTheSameCircuitAndTheSameBytes) {
 
   TFileHost host2;
   TCircuitDatabase back(host2);
-  ASSERT_TRUE(back.LoadFromFile(path.string())) << back.FileErrorDetail();
+  ASSERT_TRUE(back.LoadFromFile(path.string())) << back.FileCodec().FileErrorDetail();
   EXPECT_TRUE(host2.boxes.empty());
   EXPECT_EQ(dbtest::Dump(back), dbtest::Dump(db));
   EXPECT_EQ(Hex(ImageOf(back)), Hex(ReadBytes(path)));
@@ -73,10 +74,10 @@ TEST(FileRoundTrip, LoadingOverACircuitGivesWhatAFreshDatabaseReads) {
   ASSERT_EQ(db.SegmentAtPoint({5000, 3000}), longWire);
   ASSERT_EQ(host.alive, 1);
 
-  ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileErrorDetail();
+  ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileCodec().FileErrorDetail();
   TFileHost freshHost;
   TCircuitDatabase fresh(freshHost);
-  ASSERT_TRUE(fresh.LoadFromFile(path.string())) << fresh.FileErrorDetail();
+  ASSERT_TRUE(fresh.LoadFromFile(path.string())) << fresh.FileCodec().FileErrorDetail();
 
   EXPECT_EQ(dbtest::Dump(db), dbtest::Dump(fresh));
   EXPECT_TRUE(db.LookupIndexConsistent());
@@ -102,7 +103,7 @@ TEST(FileRoundTrip, CommittedCorpusResavesUnchanged) {
     ++files;
     TFileHost host;
     TCircuitDatabase db(host);
-    ASSERT_TRUE(db.LoadFromFile(entry.path().string())) << entry.path() << ": " << db.FileErrorDetail();
+    ASSERT_TRUE(db.LoadFromFile(entry.path().string())) << entry.path() << ": " << db.FileCodec().FileErrorDetail();
     EXPECT_EQ(Hex(ImageOf(db)), Hex(ReadBytes(entry.path()))) << entry.path();
   }
   EXPECT_GT(files, 0);
@@ -136,7 +137,7 @@ TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
   // Serials 1 and 2; a file may hold them in any order.
   std::vector<uint8_t> image = ImageOf(db);
   TCircuitDatabase back(host);
-  ASSERT_TRUE(back.ReadCircuitImage(image, dir.path().string()));
+  ASSERT_TRUE(back.FileCodec().ReadCircuitImage(image, dir.path().string()));
   EXPECT_EQ(TBasicObject::GetIDNumber(back.NewID(kindNot)), 3);
   // The highest serial first in the file: new identifiers still go above it.
   const int64_t highID = (a->ID & ~kSerialMask) | (int64_t{900} << 36);
@@ -151,7 +152,7 @@ TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
   std::vector<uint8_t> patched;
   for (size_t i = 0; i < hex.size(); i += 2)
     patched.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  ASSERT_TRUE(back.ReadCircuitImage(patched, dir.path().string())) << back.FileErrorDetail();
+  ASSERT_TRUE(back.FileCodec().ReadCircuitImage(patched, dir.path().string())) << back.FileCodec().FileErrorDetail();
   EXPECT_EQ(TBasicObject::GetIDNumber(back.ItemAt(back.ItemCount() - 1)->ID), 900);
   EXPECT_EQ(TBasicObject::GetIDNumber(back.NewID(kindNot)), 901);
 }

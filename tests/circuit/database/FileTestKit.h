@@ -16,6 +16,7 @@
 #include "tests/circuit/database/AuxTestKit.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/database/CircuitFile.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace filetest {
 
@@ -50,7 +51,7 @@ inline TDigitComp* Segment(TCircuitDatabase& db, int kind, TGridPoint a, TGridPo
 
 inline std::vector<uint8_t> ImageOf(TCircuitDatabase& db) {
   std::vector<uint8_t> image;
-  db.WriteCircuitImage(image);
+  db.FileCodec().WriteCircuitImage(image);
   return image;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(FileWrite, TextsAreWindows1252InTheFile) {
   EXPECT_NE(bytes.find(std::string("\x05\0\0\0\x80 12\xB0", 9)), std::string::npos);
 
   TCircuitDatabase back(host);
-  ASSERT_TRUE(back.ReadCircuitImage(image, dir.path().string()));
+  ASSERT_TRUE(back.FileCodec().ReadCircuitImage(image, dir.path().string()));
   EXPECT_EQ(back.FindObjectByID(sw->ID)->Name, "S\xC3\xA9l \xE2\x82\xAC");
   EXPECT_EQ(TextBoxDataOf(*back.FindObjectByID(box->ID))->Text, "\xE2\x82\xAC 12\xC2\xB0");
 }

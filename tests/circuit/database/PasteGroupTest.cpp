@@ -3,6 +3,7 @@
 // made, a shared state-machine file, and undo.
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   for (int i = 0; i < db.ItemCount(); ++i) db.SelectObject(db.ItemAt(i));
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   const std::string before = dbtest::Dump(db);
   ASSERT_EQ(Paste(db, {0, 60}), TPlacementCode::Done);
@@ -53,7 +54,7 @@ TEST(PasteGroup, RefusalsComeBeforeAnythingIsMade) {
   db.SelectObject(inv);
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
@@ -73,7 +74,7 @@ TEST(PasteGroup, ABusNamedOtherwiseThanTheBusItTouchesTakesEveryCopyOutAgain) {
   db.SelectObject(inv);
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
@@ -95,7 +96,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   db.SelectObject(block);
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   ASSERT_EQ(Paste(db, {100, 0}), TPlacementCode::Done);
   ASSERT_EQ(db.FSMStreamCount(), 1);
@@ -169,7 +170,7 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
   for (int i = 0; i < db.ItemCount(); ++i) db.SelectObject(db.ItemAt(i));
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   const std::string before = dbtest::Dump(db);
   const int items = db.ItemCount();
@@ -181,7 +182,7 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
   // The copy saves and reads back.
   std::vector<uint8_t> image = ImageOf(db);
   TCircuitDatabase back(host);
-  EXPECT_TRUE(back.ReadCircuitImage(image, dir.path().string())) << back.FileErrorDetail();
+  EXPECT_TRUE(back.FileCodec().ReadCircuitImage(image, dir.path().string())) << back.FileCodec().FileErrorDetail();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
 }
@@ -222,7 +223,7 @@ TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
   db.SelectObject(board);
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   db.RebuildNetsAndRenumber();
   const std::string before = dbtest::Dump(db);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ TEST(StreamClipboard, CopyWritesNoNodes) {
     ASSERT_NE(s, nullptr);
     stream = *s;
   };
-  EXPECT_EQ(db.SaveSelectionToClipboard(), 0);
+  EXPECT_EQ(db.FileCodec().SaveSelectionToClipboard(), 0);
   EXPECT_EQ(events, 1);
   ASSERT_GE(stream.size(), 4u);
   EXPECT_EQ(CountOf(stream), 2);
   // The picture of the whole circuit is asked for with no stream.
   db.OnCopyToClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>* s) { EXPECT_EQ(s, nullptr); };
-  db.SaveCircuitImageToClipboard();
+  db.FileCodec().SaveCircuitImageToClipboard();
 }
 
 TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
@@ -57,7 +58,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
   BuildEveryKind(db, dir.path());
   SelectAll(db);
   std::vector<uint8_t> stream;
-  db.WriteSelectionToStream(stream);
+  db.FileCodec().WriteSelectionToStream(stream);
   // The seed of the fuzzer's corpus is made here on request.
   if (std::getenv("SUITE_WRITE_PBS_CORPUS")) {
     std::filesystem::create_directories(testing_support::DataDir() / "pbs" / "clipboard");
@@ -72,7 +73,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
   db.OnPasteFromClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>& s) { s = stream; };
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.ReadObjectsFromClipBoard(rect, count));
+  ASSERT_TRUE(db.FileCodec().ReadObjectsFromClipBoard(rect, count));
   EXPECT_EQ(count, objects);
   ASSERT_EQ(db.PasteCount(), objects);
   TGridRect all;
@@ -134,10 +135,10 @@ TEST(StreamClipboard, APieceOfANamedBusCarriesTheBusName) {
   ASSERT_NE(piece, nullptr);
   db.SelectObject(piece);
   std::vector<uint8_t> stream;
-  db.WriteSelectionToStream(stream);
+  db.FileCodec().WriteSelectionToStream(stream);
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.ReadObjectsFromStream(stream, rect, count));
+  ASSERT_TRUE(db.FileCodec().ReadObjectsFromStream(stream, rect, count));
   ASSERT_EQ(db.PasteCount(), 1);
   EXPECT_EQ(db.PasteItemAt(0)->Name, "ADDR");
 }
@@ -149,16 +150,16 @@ TEST(StreamClipboard, NothingToPasteOrDuplicateLeavesTheGroup) {
   db.SelectObject(inv);
   TGridRect rect;
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   EXPECT_EQ(count, 1);
   EXPECT_EQ(rect, inv->Bounds);
   db.ClearSelection();
-  EXPECT_FALSE(db.DuplicatePasteSelection(rect, count));
+  EXPECT_FALSE(db.FileCodec().DuplicatePasteSelection(rect, count));
   EXPECT_EQ(db.PasteCount(), 1);
   // Empty clipboard, a count of 0 or less: false, the group stays.
   for (const std::vector<uint8_t>& stream :
        {std::vector<uint8_t>{}, std::vector<uint8_t>{0, 0, 0, 0}, std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}}) {
-    EXPECT_FALSE(db.ReadObjectsFromStream(stream, rect, count));
+    EXPECT_FALSE(db.FileCodec().ReadObjectsFromStream(stream, rect, count));
     EXPECT_EQ(db.PasteCount(), 1);
   }
 }
@@ -170,15 +171,15 @@ TEST(StreamClipboard, BadStreamsEmptyTheGroup) {
   BuildEveryKind(db, dir.path());
   SelectAll(db);
   std::vector<uint8_t> stream;
-  db.WriteSelectionToStream(stream);
+  db.FileCodec().WriteSelectionToStream(stream);
   TGridRect rect;
   int count = 0;
   // Cut short: the read fails with its trace and no object stays.
   for (size_t length : {size_t{5}, size_t{40}, stream.size() / 2, stream.size() - 1}) {
-    ASSERT_TRUE(db.ReadObjectsFromStream(stream, rect, count));
+    ASSERT_TRUE(db.FileCodec().ReadObjectsFromStream(stream, rect, count));
     const std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(length));
     try {
-      db.ReadObjectsFromStream(cut, rect, count);
+      db.FileCodec().ReadObjectsFromStream(cut, rect, count);
       ADD_FAILURE() << length;
     } catch (const std::exception& e) {
       EXPECT_EQ(std::string(e.what()).rfind("TOComponenti.ReadObjectsFromStream\r\n", 0), 0u);
@@ -189,7 +190,7 @@ TEST(StreamClipboard, BadStreamsEmptyTheGroup) {
   std::vector<uint8_t> unknown = stream;
   unknown[4 + 2] = 0x77;  // the kind code of the first identifier
   unknown[4 + 3] = 0x07;
-  EXPECT_FALSE(db.ReadObjectsFromStream(unknown, rect, count));
+  EXPECT_FALSE(db.FileCodec().ReadObjectsFromStream(unknown, rect, count));
   EXPECT_EQ(db.PasteCount(), 0);
   EXPECT_TRUE(host.boxes.empty());
 }
@@ -204,7 +205,7 @@ TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
   ASSERT_NE(block, nullptr);
   source.SelectObject(block);
   std::vector<uint8_t> stream;
-  source.WriteSelectionToStream(stream);
+  source.FileCodec().WriteSelectionToStream(stream);
 
   // Another circuit embeds another file of that name.
   TCircuitDatabase target(host);
@@ -220,13 +221,13 @@ TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
   };
   TGridRect rect;
   int count = 0;
-  EXPECT_FALSE(target.ReadObjectsFromStream(stream, rect, count));
+  EXPECT_FALSE(target.FileCodec().ReadObjectsFromStream(stream, rect, count));
   EXPECT_EQ(target.PasteCount(), 0);
   ASSERT_EQ(conflicts.size(), 1u);
   EXPECT_EQ(conflicts[0].rfind("paste Counter ", 0), 0u);
   // The same file pastes into a circuit that already embeds it.
   TGridRect rect2;
-  EXPECT_TRUE(source.ReadObjectsFromStream(stream, rect2, count));
+  EXPECT_TRUE(source.FileCodec().ReadObjectsFromStream(stream, rect2, count));
   EXPECT_EQ(source.PasteCount(), 1);
 }
 

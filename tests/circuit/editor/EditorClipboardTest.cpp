@@ -8,6 +8,7 @@
 
 #include "tests/circuit/editor/EditorTestKit.h"
 #include "circuit/editor/PageGeometry.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace editortest {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(EditorClipboard, CopyPutsTheCircuitAndAPictureThePictureCopyOnlyAPicture)
   EXPECT_EQ(Form().StatusMessage(), "Selected objects copied to the clipboard (as circuit and as image)!");
   // The bytes are the database's stream of the selection.
   std::vector<uint8_t> stream;
-  Db().WriteSelectionToStream(stream);
+  Db().FileCodec().WriteSelectionToStream(stream);
   const QByteArray bytes = Clip()->data(kFormat);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), stream);
   EXPECT_TRUE(Form().Action("EditPaste")->isEnabled());

@@ -17,6 +17,7 @@
 #include "circuit/editor/EditorModeSegment.h"
 #include "circuit/editor/PageGeometry.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ TEST(PasteMode, GroupLandsOffsetByThePointerDistanceFromItsAnchor) {
   ASSERT_TRUE(db.AddToSelection(gate));
   TGridRect rect{};
   int count = 0;
-  ASSERT_TRUE(db.DuplicatePasteSelection(rect, count));
+  ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   const TGridPoint anchor = GridToSnapPoint({(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}, kPitch);
   TPasteMode mode(editor);
   mode.Start(anchor);

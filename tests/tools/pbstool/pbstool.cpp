@@ -14,6 +14,7 @@
 
 #include "circuit/database/CircuitDatabase.h"
 #include "platform/SafeFile.h"
+#include "circuit/database/CircuitFileCodec.h"
 
 using namespace zelk;
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   TCircuitDatabase db(host);
   try {
     if (!db.LoadFromFile(argv[2])) {
-      if (db.FileErrorDetail().empty()) std::cerr << "Cannot open the file " << argv[2] << "\n";
+      if (db.FileCodec().FileErrorDetail().empty()) std::cerr << "Cannot open the file " << argv[2] << "\n";
       return kRefused;
     }
     if (command == "dump") {
