@@ -35,6 +35,7 @@
 #include "circuit/editor/EditorModeHandler.h"
 #include "circuit/editor/EditorModeMove.h"
 #include "circuit/editor/EditorModePlace.h"
+#include "circuit/editor/EditorModeSelect.h"
 #include "circuit/editor/EditorModeSegment.h"
 
 class QImage;
@@ -167,7 +168,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void SetFeedbackKind(uint8_t kind) override;
   void ClearFeedback() { SetFeedbackKind(fkNone); }
   uint8_t FeedbackKind() const { return feedbackKind_; }
-  bool FeedbackDrawn() const { return feedbackDrawn_; }
+  bool FeedbackDrawn() const override { return feedbackDrawn_; }
   const TFeedbackShot& DrawnFeedback() const { return shot_; }
   // Paints one figure in XOR on a painter in paint-box pixels (drawing it
   // again removes it).
@@ -175,10 +176,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void DrawSelectionFrame(QPainter& painter, const TGridRect& frame, bool innerBox) const;
   void DrawHighlightFrame(QPainter& painter, const TPixelRect& rect) const;
   void DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const;
-  int16_t BusLabelPositionFromPoint(TPixelPoint p) const;
-  // The label's new left (horizontal segment) or top (vertical) pixel for a
-  // pointer at drawing pixel P, kept between the segment's ends.
-  int32_t BusLabelStart(TPixelPoint p) const;
 
   void HighlightRect(const TPixelRect& rect, uint8_t kind);
   void HighlightPoint(TGridPoint p, uint8_t kind);
@@ -199,13 +196,13 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void ClearSelectionAndRepaint();
   bool HasMultipleSelection() const;
   void SelectSingleObject(TDigitComp* object);
-  bool FrameShown() const { return frameShown_; }
+  bool FrameShown() const override { return frameShown_; }
   const TGridRect& Frame() const override { return frame_; }
   void ShowFrame(bool shown) override;
+  void SetFrameRect(const TGridRect& frame) override;
 
   bool PointInFrame(TPixelPoint p, const TGridRect& rect) const;
   int FrameHandleAt(TPixelPoint p, const TGridRect& rect) const;
-  TGridPoint ConstrainHandlePoint(TGridPoint p) const;
 
   void UpdateSelectionActions(bool hasSelection);
   void EditPasteUpdate();
@@ -251,7 +248,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   int64_t DeleteTarget() const { return deleter_.Target(); }
   TDigitComp* LastPressed() const;
   bool IgnoreNextPress() const { return ignoreNextPress_; }
-  uint8_t GrabbedHandle() const { return grabbedHandle_; }
+  uint8_t GrabbedHandle() const { return selector_.GrabbedHandle(); }
   // The paint-box pixel rectangle of a grid rectangle (corners by GridToPixel).
   TPixelRect GridRectToPaintBox(const TGridRect& r) const override;
 
@@ -262,6 +259,10 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void TrackPointer(TGridPoint q) override;
   bool FeedbackShownAt(TGridPoint q) const override { return feedbackDrawn_ && feedbackPosition_ == q; }
   TGridPoint FeedbackPosition() const override { return feedbackPosition_; }
+  void PlaceFeedback(TGridPoint q) override { feedbackPosition_ = q; }
+  void PlacePointer(TGridPoint q) override { current_ = q; }
+  TPixelPoint PaintBoxPixel(TPixelPoint p) const override;
+  void NotePressed(const TDigitComp* object) override;
   void RepaintAll() override;
   void ClearTimedHighlights() override;
   void RequestProperties(TDigitComp& object) override;
@@ -276,9 +277,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
 
   // Mouse parts.
   void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
-  void SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
   void AnimationClick(TPixelPoint p);
-  void StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q);
   void PressZoom(int x, int y, TPixelPoint p);
   void PressProperties(TPixelPoint p);
   void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
@@ -297,7 +296,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void DrawInsertOutline(QPainter& painter, TGridPoint p);
   void DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& shot) const;
   void SetHighlightSlot(int slot, const TPixelRect& r);
-  void SetFrameRect(const TGridRect& frame);
   // The engine that paints the feedback: a second one, so that the XOR
   // set-up never throws away the symbol pictures of the screen's engine.
   TDrawingEngine& FeedbackEngine();
@@ -319,26 +317,21 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TMoveMode mover_{*this};
   TInsertMode inserter_{*this};
   TPasteMode paster_{*this};
+  TSelectionMode selector_{*this, mover_};
   TObservedSignal* heldDevice_ = nullptr;
   bool frameShown_ = false;
   TGridRect frame_{};
-  uint8_t grabbedHandle_ = 0;
   int64_t contextTarget_ = 0;
-  TDigitComp* sizedTextBox_ = nullptr;
-  TGridRect oldFrame_{};
   // The text box whose arrow is set or shown and its target, by identifier
   // (an edit may free them); the arrow runs from ArrowStart to the feedback
   // position.
   int64_t arrowTextBoxId_ = 0;
   int64_t arrowTargetId_ = 0;
   TGridPoint arrowStart_{};
-  TDigitComp* labelSegment_ = nullptr;
   // Kept by identifier: the object may be gone by the time it is used.
   int64_t lastPressed_ = 0;
   bool ignoreNextPress_ = false;
   TGridPoint current_{-1, -1};
-  TPixelPoint labelAnchorPx_{};
-  TPixelPoint labelCurrentPx_{};
   QPoint panAnchor_{};
   QPoint panDelta_{};
   bool pasteFromClipboard_ = false;
@@ -348,7 +341,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   uint8_t feedbackKind_ = fkNone;
   bool feedbackDrawn_ = false;
   TGridPoint feedbackPosition_{-1, -1};
-  TPixelPoint labelDrawnPx_{};
   TFeedbackShot shot_;
   bool repaintPending_ = false;
   bool pasteDone_ = false;

@@ -106,6 +106,10 @@ void TZELKEditor::ClearTimedHighlights() {
   if (form_.HighlightTimerActive()) ClearHighlights();
 }
 
+TPixelPoint TZELKEditor::PaintBoxPixel(TPixelPoint p) const { return {p.X - Origin().X, p.Y - Origin().Y}; }
+
+void TZELKEditor::NotePressed(const TDigitComp* object) { lastPressed_ = object ? object->ID : 0; }
+
 void TZELKEditor::RequestProperties(TDigitComp& object) {
   if (OnPropertiesRequest) OnPropertiesRequest(object);
 }
@@ -135,10 +139,9 @@ void TZELKEditor::ResetEditorState() {
   segments_.Reset();
   deleter_.Reset();
   mover_.Reset();
+  selector_.Reset();
   Db().ClearPasteGroup();
   feedbackPosition_ = current_ = {-1, -1};
-  sizedTextBox_ = nullptr;
-  labelSegment_ = nullptr;
   arrowTextBoxId_ = arrowTargetId_ = 0;
   MarkEditorTool(TEditorTool::Pointer);
   // Rotate turns the component being inserted: back in the pointer mode there is none.
@@ -191,9 +194,7 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
         InvalidateDrawingRect(frame_);
         form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
       } else {
-        ShowFrame(false);
-        SetFrameRect({q.X, q.Y, q.X, q.Y});
-        grabbedHandle_ = 1;
+        selector_.StartRubberBand(q);
         InvalidateDrawingRect(frame_);
       }
       UpdateUndoAction();
@@ -237,7 +238,12 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
     case TEditorMode::Moving:
     case TEditorMode::LabelArmed:
     case TEditorMode::LabelMoving:
-      if (!timing) SelectPress(p, shift, x, y);
+      if (timing) break;
+      if (form_.Running()) {
+        AnimationClick(p);
+      } else {
+        selector_.PressLeft(p, shift);
+      }
       break;
     default: break;
   }
@@ -298,131 +304,6 @@ bool TZELKEditor::EditObjectProperties(TDigitComp* object, bool selectFirst) {
   form_.ShowStatusMessage(text);
   if (OnPropertiesRequest) OnPropertiesRequest(*object);
   return true;
-}
-
-void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
-  if (form_.Running()) {
-    AnimationClick(p);
-    return;
-  }
-  TCircuitDatabase& db = Db();
-  ClearFeedback();
-  const TGridPoint q = PixelToGridPoint(p, Pitch());
-  sizedTextBox_ = nullptr;
-  auto selectionText = [&] { form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount())); };
-  auto startRubberBand = [&] {
-    ShowFrame(false);
-    SetFrameRect({q.X, q.Y, q.X, q.Y});
-    grabbedHandle_ = 1;
-  };
-  // A plain press outside a shown frame: the object under it, its bus
-  // label, or a rubber band.  Over a label, a shown frame's selection goes
-  // back to what it was before; without a frame it is cleared.
-  auto selectAtPress = [&](bool frameWasShown) {
-    TDigitComp* hit = nullptr;
-    db.SelectAtPoint(q, TSelectMode::Replace, hit);
-    if (hit && TCircuitDatabase::PointInBusLabel(x, y, *hit)) {
-      if (frameWasShown) {
-        db.UndoSelection();
-      } else {
-        db.ClearSelection();
-      }
-      StartLabelMove(hit, p, q);
-    } else if (hit) {
-      db.PushSelectionUndo();
-      FrameSelection();
-      InvalidateDrawingRect(frame_);
-      selectionText();
-      lastPressed_ = hit->ID;
-    } else {
-      startRubberBand();
-      SetEditorMode(TEditorMode::RubberBand);
-    }
-  };
-  if (shift & Qt::ShiftModifier) {
-    TDigitComp* hit = nullptr;
-    db.SelectAtPoint(q, TSelectMode::Extend, hit);
-    if (hit) {
-      db.PushSelectionUndo();
-      ShowFrame(false);
-      InvalidateDrawingRect(frame_);
-      if (db.SelectionCount() > 0) {
-        FrameSelection();
-        InvalidateDrawingRect(frame_);
-      }
-    }
-    selectionText();
-  } else if (shift & Qt::ControlModifier) {
-    InvalidateDrawingRect(frame_);
-    if (db.SelectSegmentSet(q, nullptr, false)) {
-      db.PushSelectionUndo();
-      FrameSelection();
-      InvalidateDrawingRect(frame_);
-      selectionText();
-    } else {
-      startRubberBand();
-      InvalidateDrawingRect(frame_);
-    }
-  } else if (frameShown_) {
-    const int h = FrameHandleAt(p, frame_);
-    grabbedHandle_ = static_cast<uint8_t>(h);
-    if (h != 0) {
-      // The corner opposite the grabbed handle becomes the anchor.
-      const TGridRect f = frame_;
-      TGridRect r = f;
-      switch (h) {
-        case 1:
-        case 5:
-        case 6: r = {f.Right, f.Bottom, f.Left, f.Top}; break;
-        case 2: r = {f.Left, f.Bottom, f.Right, f.Top}; break;
-        case 4: r = {f.Right, f.Top, f.Left, f.Bottom}; break;
-        default: break;
-      }
-      TDigitComp* box = nullptr;
-      if (db.GetSingleSelectedOfKind(kindTextBox, box)) {
-        sizedTextBox_ = box;
-        oldFrame_ = f;
-        ShowFrame(false);
-        SetFrameRect(r);
-        SetEditorMode(TEditorMode::TextBoxArmed);
-      } else {
-        InvalidateDrawingRect(frame_);
-        db.ClearSelection();
-        SetFeedbackKind(fkFrame);
-        ShowFrame(false);
-        SetFrameRect(r);
-        SetEditorMode(TEditorMode::RubberBand);
-      }
-    } else if (PointInFrame(p, frame_)) {
-      TDigitComp* object = db.GetSingleSelected();
-      if (object && TCircuitDatabase::PointInBusLabel(x, y, *object)) {
-        db.UndoSelection();
-        StartLabelMove(object, p, q);
-      } else {
-        const TGridPoint a = PixelToSnapPoint(p, Pitch());
-        feedbackPosition_ = a;
-        current_ = a;
-        lastPressed_ = object ? object->ID : 0;
-        mover_.Arm(a);
-      }
-    } else {
-      InvalidateDrawingRect(frame_);
-      selectAtPress(true);
-    }
-  } else {
-    selectAtPress(false);
-  }
-  UpdateUndoAction();
-}
-
-void TZELKEditor::StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q) {
-  labelSegment_ = segment;
-  labelAnchorPx_ = labelCurrentPx_ = labelDrawnPx_ = p;
-  current_ = q;
-  ShowFrame(false);
-  SetEditorMode(TEditorMode::LabelArmed);
-  form_.ShowStatusMessage("You are moving the bus label to a new position");
-  lastPressed_ = segment ? segment->ID : 0;
 }
 
 int32_t TZELKEditor::ToggleFactor() const {
@@ -508,17 +389,13 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       }
       break;
     }
-    case TEditorMode::RubberBand: {
-      const TGridPoint q = ConstrainHandlePoint(grid);
-      if (q.X == frame_.Right && q.Y == frame_.Bottom && feedbackDrawn_) break;
-      SetFeedbackKind(fkFrame);
-      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
-      ShowFrame(true);
-      current_ = q;
-      ShowCursorPosition(current_);
-      DrawFeedback();
+    case TEditorMode::RubberBand:
+    case TEditorMode::TextBoxArmed:
+    case TEditorMode::TextBoxSizing:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
+      selector_.Move(p, shift);
       break;
-    }
     case TEditorMode::SelectNet:
       if (!changedFrom(grid)) break;
       current_ = grid;
@@ -526,24 +403,6 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
       ShowCursorPosition(current_);
       DrawFeedback();
       break;
-    case TEditorMode::TextBoxArmed:
-    case TEditorMode::TextBoxSizing: {
-      const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
-      if (q.X == frame_.Right && q.Y == frame_.Bottom && mode_ == TEditorMode::TextBoxSizing) break;
-      if (mode_ == TEditorMode::TextBoxArmed) {
-        ShowFrame(false);
-        SetFeedbackKind(fkFrameInner);
-        SetEditorMode(TEditorMode::TextBoxSizing);
-      } else {
-        EraseFeedback();
-      }
-      current_ = q;
-      ShowCursorPosition(current_);
-      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
-      ShowFrame(true);
-      DrawFeedback();
-      break;
-    }
     case TEditorMode::WireFirst:
     case TEditorMode::WireDrawing:
     case TEditorMode::BusFirst:
@@ -556,23 +415,6 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
     case TEditorMode::MoveArmed:
     case TEditorMode::Moving:
       mover_.Move(p, shift);
-      break;
-    case TEditorMode::LabelArmed:
-    case TEditorMode::LabelMoving:
-      labelCurrentPx_ = p;
-      if (p == labelDrawnPx_ && feedbackDrawn_) break;
-      current_ = grid;
-      if (mode_ == TEditorMode::LabelArmed) {
-        ShowFrame(false);
-        form_.RepaintCanvas();
-        SetFeedbackKind(fkBusLabel);
-        SetEditorMode(TEditorMode::LabelMoving);
-      } else {
-        EraseFeedback();
-      }
-      form_.ShowStatusMessage("You are moving the bus label to a new position");
-      ShowCursorPosition(current_);
-      DrawFeedback();
       break;
     case TEditorMode::Delete:
       deleter_.Move(p, shift);
@@ -644,81 +486,19 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
     case TEditorMode::Panning:
       SetEditorMode(TEditorMode::PanArmed);
       break;
-    case TEditorMode::RubberBand: {
-      SetFeedbackKind(fkNone);
-      const TGridPoint q = ConstrainHandlePoint(PixelToGridPoint(p, pitch));
-      SetFrameRect(Normalised({frame_.Left, frame_.Top, q.X, q.Y}));
-      db.SelectInRect(frame_, TSelectMode::Replace);
-      if (db.SelectionCount() == 0) {
-        ShowFrame(false);
-      } else {
-        FrameSelection();
-        InvalidateDrawingRect(frame_);
-      }
-      form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-      SetEditorMode(TEditorMode::Select);
-      UpdateEditorCursor(p, shift);
-      UpdateUndoAction();
-      break;
-    }
+    case TEditorMode::RubberBand:
     case TEditorMode::TextBoxArmed:
-    case TEditorMode::TextBoxSizing: {
-      SetFeedbackKind(fkNone);
-      const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
-      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
-      if (!sizedTextBox_) {
-        SetEditorMode(TEditorMode::Select);
-        break;
-      }
-      SetFrameRect(Normalised(frame_));
-      if (frame_ == Normalised(oldFrame_)) {
-        InvalidateDrawingRect(oldFrame_);
-        ShowFrame(true);
-        SetEditorMode(TEditorMode::Select);
-        UpdateEditorCursor(p, shift);
-        break;
-      }
-      const TPlacementResult r = db.ResizeTextBox(sizedTextBox_, GetFrameInnerRect(), form_.DrawableRect());
-      if (r.Done()) {
-        InvalidateDrawingRect(frame_);
-        InvalidateDrawingRect(oldFrame_);
-        ShowFrame(true);
-        form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-        SetEditorMode(TEditorMode::Select);
-        UpdateUndoAction();
-        UpdateEditorCursor(p, shift);
-      } else {
-        ReportPlacementResult(poTextBox, r, GridRectToPaintBox(frame_));
-        SetEditorMode(TEditorMode::Select);
-        FrameSelection();
-        ShowFrame(true);
-      }
+    case TEditorMode::TextBoxSizing:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
+      selector_.ReleaseLeft(p, shift);
       break;
-    }
     case TEditorMode::MoveArmed:
     case TEditorMode::Moving:
       mover_.ReleaseLeft(p, shift);
       break;
     case TEditorMode::Delete:
       deleter_.ReleaseLeft(p, shift);
-      break;
-    case TEditorMode::LabelArmed:
-    case TEditorMode::LabelMoving:
-      ClearFeedback();
-      if (p == labelAnchorPx_ || !labelSegment_) {
-        SetEditorMode(TEditorMode::Select);
-        InvalidateHighlight();
-        form_.ShowStatusMessage("Bus label position has not been changed.");
-      } else {
-        const int16_t position = BusLabelPositionFromPoint(p);
-        db.ChangeBusLabelPosition(labelSegment_, position);
-        UpdateUndoAction();
-        SetEditorMode(TEditorMode::Select);
-        UpdateEditorCursor(p, shift);
-        InvalidateHighlight();
-        form_.ShowStatusMessage("Bus label position has been changed.");
-      }
-      labelSegment_ = nullptr;
       break;
     case TEditorMode::TextBoxArrow: {
       const TGridPoint q = PixelToSnapPoint(p, pitch);

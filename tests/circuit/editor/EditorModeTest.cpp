@@ -14,6 +14,7 @@
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeMove.h"
 #include "circuit/editor/EditorModePlace.h"
+#include "circuit/editor/EditorModeSelect.h"
 #include "circuit/editor/EditorModeSegment.h"
 #include "circuit/editor/PageGeometry.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
@@ -51,6 +52,7 @@ class TFakeEditor : public TEditorModeContext {
   int FullRepaints = 0;
   std::vector<const TDigitComp*> PropertiesAsked;
   bool FeedbackKeptErased = false;
+  const TDigitComp* Pressed = nullptr;
 
   TCircuitDatabase& Database() const override { return Db; }
   int32_t Pitch() const override { return kPitch; }
@@ -60,7 +62,9 @@ class TFakeEditor : public TEditorModeContext {
   void ShowStatus(const std::string& text) override { Status.push_back(text); }
   void UpdateUndoAction() override { ++UndoUpdates; }
   void TrackPointer(TGridPoint q) override { Pointer = q; }
+  void PlacePointer(TGridPoint q) override { Pointer = q; }
   bool FeedbackShownAt(TGridPoint q) const override { return Drawn && DrawnAt == q; }
+  bool FeedbackDrawn() const override { return Drawn; }
   void SetFeedbackKind(uint8_t kind) override {
     EraseFeedback();
     Feedback = kind;
@@ -72,11 +76,16 @@ class TFakeEditor : public TEditorModeContext {
     DrawnAt = Pointer;
   }
   TGridPoint FeedbackPosition() const override { return DrawnAt; }
+  void PlaceFeedback(TGridPoint q) override { DrawnAt = q; }
   const TGridRect& Frame() const override { return FrameRect; }
+  void SetFrameRect(const TGridRect& r) override { FrameRect = r; }
+  bool FrameShown() const override { return FrameOn; }
   void ShowFrame(bool shown) override { FrameOn = shown; }
   void FrameSelection() override {
     TGridRect r{};
-    if (Db.GetBoundingRect(TObjectScope::Selection, r)) FrameRect = {r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
+    if (!Db.GetBoundingRect(TObjectScope::Selection, r)) return;
+    FrameRect = {r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
+    FrameOn = true;
   }
   void ClearSelectionFrame() override {
     FrameOn = false;
@@ -85,6 +94,8 @@ class TFakeEditor : public TEditorModeContext {
   TPixelRect GridRectToPaintBox(const TGridRect& r) const override {
     return {r.Left * kPitch, r.Top * kPitch, r.Right * kPitch, r.Bottom * kPitch};
   }
+  // The paint box starts at drawing pixel 0 here.
+  TPixelPoint PaintBoxPixel(TPixelPoint p) const override { return p; }
   void InvalidateDrawingRect(const TGridRect&) override { EraseFeedback(); }
   void InvalidateHighlight() override { EraseFeedback(); }
   void RepaintAll() override { ++FullRepaints; }
@@ -99,6 +110,7 @@ class TFakeEditor : public TEditorModeContext {
   void ReportEditorError(const std::string& text) override { Errors.push_back(text); }
   void RequestProperties(TDigitComp& object) override { PropertiesAsked.push_back(&object); }
   void KeepFeedbackErased() override { FeedbackKeptErased = true; }
+  void NotePressed(const TDigitComp* object) override { Pressed = object; }
 
   std::string LastStatus() const { return Status.empty() ? std::string() : Status.back(); }
   size_t UndoEntries() { return Db.UndoJournal().size(); }
@@ -356,6 +368,213 @@ TEST_F(MoveMode, RefusedMoveIsReportedAndLeavesTheSelectionFramedInPlace) {
   EXPECT_EQ(editor_.Db.SelectionCount(), 1);
   // Back in the normal colours before the report.
   EXPECT_EQ(editor_.FullRepaints, 2);
+}
+
+// --- Selecting ---------------------------------------------------------------------------------
+
+// Which of the gates A and B and the wire net W are selected, in that order.
+std::string SelectedOf(const TDigitComp* a, const TDigitComp* b, TCircuitDatabase& db) {
+  std::string s;
+  if (a->Selected) s += 'a';
+  if (b->Selected) s += 'b';
+  bool wire = false;
+  for (int i = 0; i < db.ItemCount(); ++i)
+    if (db.ItemAt(i)->Kind == kindWire && db.ItemAt(i)->Selected) wire = true;
+  if (wire) s += 'w';
+  return s;
+}
+
+TEST(SelectionMode, PressTakesWhatIsUnderThePointerOrStartsARubberBand) {
+  enum TTarget { OnA, OnB, OnWire, OnPaper };
+  struct TCaseType {
+    const char* What;
+    bool AFramed;  // A selected and framed before the press
+    TTarget At;
+    Qt::KeyboardModifiers Shift;
+    const char* Selected;
+    const char* Status;  // nullptr: none
+    TEditorMode Mode;
+    char Pressed;  // the object a double click would edit, 0 for none
+  } cases[] = {
+      {"plain press on a gate", false, OnA, Qt::NoModifier, "a", "1 object selected", TEditorMode::Select, 'a'},
+      {"plain press on another gate", true, OnB, Qt::NoModifier, "b", "1 object selected", TEditorMode::Select, 'b'},
+      {"shift adds a gate", true, OnB, Qt::ShiftModifier, "ab", "2 objects selected", TEditorMode::Select, 0},
+      {"control takes the whole net", false, OnWire, Qt::ControlModifier, "w", "2 objects selected",
+       TEditorMode::Select, 0},
+      {"press on paper", true, OnPaper, Qt::NoModifier, "", nullptr, TEditorMode::RubberBand, 0},
+  };
+  for (const TCaseType& c : cases) {
+    TFakeEditor editor;
+    TCircuitDatabase& db = editor.Db;
+    TDigitComp* a = zelktest::Insert(db, kindAnd2, {40, 40});
+    TDigitComp* b = zelktest::Insert(db, kindAnd2, {120, 40});
+    zelktest::Wire(db, {{40, 150}, {100, 150}, {100, 200}});
+    ASSERT_TRUE(a && b);
+    if (c.AFramed) {
+      ASSERT_TRUE(db.AddToSelection(a));
+      editor.FrameSelection();
+    }
+    const TGridPoint at = c.At == OnA      ? Centre(*a)
+                          : c.At == OnB    ? Centre(*b)
+                          : c.At == OnWire ? TGridPoint{70, 150}
+                                           : TGridPoint{200, 90};
+    TMoveMode mover(editor);
+    TSelectionMode mode(editor, mover);
+    mode.PressLeft(Px(at), c.Shift);
+    EXPECT_EQ(SelectedOf(a, b, db), c.Selected) << c.What;
+    EXPECT_EQ(editor.LastStatus(), c.Status ? c.Status : "") << c.What;
+    EXPECT_EQ(editor.CurrentMode, c.Mode) << c.What;
+    EXPECT_EQ(editor.Pressed, c.Pressed == 'a' ? a : c.Pressed == 'b' ? b : nullptr) << c.What;
+    if (c.Mode == TEditorMode::RubberBand) {
+      // The band's frame is hidden and collapsed onto the press.
+      EXPECT_FALSE(editor.FrameOn) << c.What;
+      EXPECT_EQ(editor.FrameRect, (TGridRect{at.X, at.Y, at.X, at.Y})) << c.What;
+      EXPECT_EQ(mode.GrabbedHandle(), 1) << c.What;
+    } else {
+      EXPECT_TRUE(editor.FrameOn) << c.What;
+    }
+  }
+}
+
+TEST(SelectionMode, RubberBandSelectsWhatItEnclosesAndFramesIt) {
+  TFakeEditor editor;
+  TCircuitDatabase& db = editor.Db;
+  TDigitComp* a = zelktest::Insert(db, kindAnd2, {40, 40});
+  TDigitComp* b = zelktest::Insert(db, kindAnd2, {120, 40});
+  ASSERT_TRUE(a && b);
+  TMoveMode mover(editor);
+  TSelectionMode mode(editor, mover);
+  const TGridPoint from{a->Bounds.Left - 4, a->Bounds.Top - 4};
+  const TGridPoint to{a->Bounds.Right + 4, a->Bounds.Bottom + 4};
+  ASSERT_LT(to.X, b->Bounds.Left);
+  mode.PressLeft(Px(from), Qt::NoModifier);
+  ASSERT_EQ(editor.CurrentMode, TEditorMode::RubberBand);
+  mode.Move(Px(to), Qt::NoModifier);
+  EXPECT_EQ(editor.Feedback, fkFrame);
+  EXPECT_TRUE(editor.Drawn);
+  EXPECT_EQ(editor.FrameRect, (TGridRect{from.X, from.Y, to.X, to.Y}));
+  EXPECT_EQ(editor.Pointer, to);
+  mode.ReleaseLeft(Px(to), Qt::NoModifier);
+  EXPECT_EQ(SelectedOf(a, b, db), "a");
+  EXPECT_EQ(editor.LastStatus(), "1 object selected");
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Select);
+  EXPECT_FALSE(editor.Drawn);
+  // The frame now hugs the selection.
+  EXPECT_TRUE(editor.FrameOn);
+  EXPECT_EQ(editor.FrameRect,
+            (TGridRect{a->Bounds.Left - 1, a->Bounds.Top - 1, a->Bounds.Right + 1, a->Bounds.Bottom + 1}));
+  // A band over empty paper selects nothing and hides the frame.
+  mode.PressLeft(Px({200, 100}), Qt::NoModifier);
+  mode.Move(Px({220, 120}), Qt::NoModifier);
+  mode.ReleaseLeft(Px({220, 120}), Qt::NoModifier);
+  EXPECT_EQ(SelectedOf(a, b, db), "");
+  EXPECT_EQ(editor.LastStatus(), "No object selected");
+  EXPECT_FALSE(editor.FrameOn);
+}
+
+TEST(SelectionMode, PressInsideTheFrameArmsTheMoveWithoutDrawingUntilThePointerLeavesItsPoint) {
+  TFakeEditor editor;
+  TCircuitDatabase& db = editor.Db;
+  TDigitComp* gate = zelktest::Insert(db, kindAnd2, {70, 54});
+  ASSERT_TRUE(gate && db.AddToSelection(gate));
+  editor.FrameSelection();
+  TMoveMode mover(editor);
+  TSelectionMode mode(editor, mover);
+  const TPixelPoint p = Px(Centre(*gate));
+  const TGridPoint a = PixelToSnapPoint(p, kPitch);
+  mode.PressLeft(p, Qt::NoModifier);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::MoveArmed);
+  EXPECT_EQ(mover.Anchor(), a);
+  EXPECT_EQ(editor.Pressed, gate);
+  EXPECT_EQ(db.SelectionCount(), 1);
+  // A move that stays on the snapped point starts no drag.
+  mover.Move({p.X + 1, p.Y}, Qt::NoModifier);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::MoveArmed);
+  EXPECT_FALSE(editor.Drawn);
+}
+
+TEST(SelectionMode, HandleOfALoneTextBoxSizesTheBoxAsOneUndoEntry) {
+  TFakeEditor editor;
+  TCircuitDatabase& db = editor.Db;
+  TDigitComp* box = zelktest::Insert(db, kindTextBox, {60, 60});
+  ASSERT_TRUE(box && db.AddToSelection(box));
+  editor.FrameSelection();
+  const TGridRect f = editor.FrameRect;
+  TMoveMode mover(editor);
+  TSelectionMode mode(editor, mover);
+  // Handle 3, the bottom right corner: the top left corner stays.
+  mode.PressLeft(Px({f.Right, f.Bottom}), Qt::NoModifier);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::TextBoxArmed);
+  EXPECT_EQ(mode.GrabbedHandle(), 3);
+  const TPixelPoint to = Px({f.Right + 20, f.Bottom + 12});
+  mode.Move(to, Qt::NoModifier);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::TextBoxSizing);
+  EXPECT_EQ(editor.Feedback, fkFrameInner);
+  const TGridPoint corner = PixelToCellCentrePoint(to, kPitch);
+  EXPECT_EQ(editor.FrameRect, (TGridRect{f.Left, f.Top, corner.X, corner.Y}));
+  const size_t undoBefore = editor.UndoEntries();
+  mode.ReleaseLeft(to, Qt::NoModifier);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Select);
+  EXPECT_EQ(Normalised(box->Bounds), (TGridRect{f.Left + 1, f.Top + 1, corner.X - 1, corner.Y - 1}));
+  EXPECT_EQ(editor.UndoEntries(), undoBefore + 1);
+  EXPECT_TRUE(editor.FrameOn);
+  EXPECT_TRUE(editor.Reports.empty());
+  // Dragged onto its opposite corner the box would vanish: refused, kept.
+  const TGridRect sized = box->Bounds;
+  const TGridRect g = editor.FrameRect;
+  mode.PressLeft(Px({g.Right, g.Bottom}), Qt::NoModifier);
+  mode.Move(Px({g.Left + 1, g.Top + 1}), Qt::NoModifier);
+  mode.ReleaseLeft(Px({g.Left + 1, g.Top + 1}), Qt::NoModifier);
+  ASSERT_EQ(editor.Reports.size(), 1u);
+  EXPECT_EQ(editor.Reports[0].Operation, poTextBox);
+  EXPECT_EQ(box->Bounds, sized);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Select);
+  EXPECT_TRUE(editor.FrameOn);
+}
+
+TEST(SelectionMode, BusLabelSlidesAlongItsSegmentAndStopsBeforeItsEnds) {
+  // The segment runs from pixel 200 to 800 at y 500; its label, 40 pixels
+  // wide, is pressed in its middle at x 470.  Travel: 205..795 less the
+  // label, 550 pixels, centred at 480 (position 0).
+  struct TCaseType {
+    int32_t ReleaseX;
+    int16_t Position;
+    const char* Status;
+  } cases[] = {
+      {470, 0, "Bus label position has not been changed."},
+      {520, 1191, "Bus label position has been changed."},    // label at 500
+      {1000, 16383, "Bus label position has been changed."},  // stops at 755
+  };
+  for (const TCaseType& c : cases) {
+    TFakeEditor editor;
+    TCircuitDatabase& db = editor.Db;
+    TDigitComp* bus = zelktest::Bus(db, {40, 100}, {160, 100}, 8, "D");
+    ASSERT_TRUE(bus);
+    ASSERT_EQ(bus->Orientation, 4);
+    bus->LabelRect = {450, 495, 490, 505};
+    TMoveMode mover(editor);
+    TSelectionMode mode(editor, mover);
+    mode.PressLeft({470, 500}, Qt::NoModifier);
+    EXPECT_EQ(editor.CurrentMode, TEditorMode::LabelArmed) << c.ReleaseX;
+    EXPECT_EQ(editor.LastStatus(), "You are moving the bus label to a new position") << c.ReleaseX;
+    EXPECT_EQ(mode.LabelSegment(), bus) << c.ReleaseX;
+    EXPECT_EQ(db.SelectionCount(), 0) << c.ReleaseX;
+    const size_t undoBefore = editor.UndoEntries();
+    if (c.ReleaseX != 470) {
+      mode.Move({c.ReleaseX, 500}, Qt::NoModifier);
+      EXPECT_EQ(editor.CurrentMode, TEditorMode::LabelMoving) << c.ReleaseX;
+      EXPECT_EQ(editor.Feedback, fkBusLabel) << c.ReleaseX;
+      EXPECT_TRUE(editor.Drawn) << c.ReleaseX;
+      EXPECT_EQ(editor.FullRepaints, 1) << c.ReleaseX;
+    }
+    mode.ReleaseLeft({c.ReleaseX, 500}, Qt::NoModifier);
+    EXPECT_EQ(bus->BusFormat.LabelPosition, c.Position) << c.ReleaseX;
+    EXPECT_EQ(editor.UndoEntries(), undoBefore + (c.Position != 0 ? 1 : 0)) << c.ReleaseX;
+    EXPECT_EQ(editor.LastStatus(), c.Status) << c.ReleaseX;
+    EXPECT_EQ(editor.CurrentMode, TEditorMode::Select) << c.ReleaseX;
+    EXPECT_EQ(mode.LabelSegment(), nullptr) << c.ReleaseX;
+    EXPECT_FALSE(editor.Drawn) << c.ReleaseX;
+  }
 }
 
 // --- Placing components and pasted groups ------------------------------------------------------
