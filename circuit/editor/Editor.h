@@ -36,6 +36,7 @@
 #include "circuit/editor/EditorModeMove.h"
 #include "circuit/editor/EditorModePlace.h"
 #include "circuit/editor/EditorModeSelect.h"
+#include "circuit/editor/EditorModeView.h"
 #include "circuit/editor/EditorModeSegment.h"
 
 class QImage;
@@ -241,7 +242,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
                              const TPixelRect& area) override;
 
   // --- State the tests read --------------------------------------------------------------------
-  TGridPoint Current() const { return current_; }
+  TGridPoint Current() const override { return current_; }
   TGridPoint WireStart() const { return segments_.Start(); }
   TGridPoint WireEnd() const { return segments_.End(); }
   TGridPoint Anchor() const { return paster_.Anchor(); }
@@ -261,6 +262,9 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TGridPoint FeedbackPosition() const override { return feedbackPosition_; }
   void PlaceFeedback(TGridPoint q) override { feedbackPosition_ = q; }
   void PlacePointer(TGridPoint q) override { current_ = q; }
+  TPixelPoint ScrollPosition() const override;
+  void ScrollTo(TPixelPoint position) override;
+  void SetZoom(int32_t level) override;
   TPixelPoint PaintBoxPixel(TPixelPoint p) const override;
   void NotePressed(const TDigitComp* object) override;
   void RepaintAll() override;
@@ -276,13 +280,12 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void Repaint(const QRect& area);
 
   // Mouse parts.
-  void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
+  void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void AnimationClick(TPixelPoint p);
-  void PressZoom(int x, int y, TPixelPoint p);
   void PressProperties(TPixelPoint p);
   void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void ReleaseRight(TPixelPoint p, int x, int y);
-  void MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
+  void MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift);
   int32_t ToggleFactor() const;
   void StopAfterToggle(uint8_t code);
   bool TimingWindowOpen() const { return false; }
@@ -318,6 +321,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TInsertMode inserter_{*this};
   TPasteMode paster_{*this};
   TSelectionMode selector_{*this, mover_};
+  TViewMode viewer_{*this};
   TObservedSignal* heldDevice_ = nullptr;
   bool frameShown_ = false;
   TGridRect frame_{};
@@ -332,8 +336,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   int64_t lastPressed_ = 0;
   bool ignoreNextPress_ = false;
   TGridPoint current_{-1, -1};
-  QPoint panAnchor_{};
-  QPoint panDelta_{};
   bool pasteFromClipboard_ = false;
   TEditorTool markedTool_ = TEditorTool::Pointer;
 

@@ -72,6 +72,8 @@ class TEditorModeContext {
   virtual void TrackPointer(TGridPoint q) = 0;
   // The pointer position alone, not shown (a gesture starts there).
   virtual void PlacePointer(TGridPoint q) = 0;
+  // The pointer position last tracked or placed.
+  virtual TGridPoint Current() const = 0;
   // Whether the feedback is on show, drawn at Q.
   virtual bool FeedbackShownAt(TGridPoint q) const = 0;
   // Whether any figure is on show.
@@ -104,6 +106,11 @@ class TEditorModeContext {
   virtual void InvalidateDrawingRect(const TGridRect& rect) = 0;
   virtual void InvalidateHighlight() = 0;
   virtual void RepaintAll() = 0;
+  // The view: the scroll box's scroll position (paint-box pixels) and the
+  // zoom level, which sets up the paint box and the zoom actions for it.
+  virtual TPixelPoint ScrollPosition() const = 0;
+  virtual void ScrollTo(TPixelPoint position) = 0;
+  virtual void SetZoom(int32_t level) = 0;
   // The pointer's shape for the mode and what is under it.
   virtual void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) = 0;
   // The highlight frames of a refusal: one object framed (Kind as the

@@ -108,6 +108,19 @@ void TZELKEditor::ClearTimedHighlights() {
 
 TPixelPoint TZELKEditor::PaintBoxPixel(TPixelPoint p) const { return {p.X - Origin().X, p.Y - Origin().Y}; }
 
+TPixelPoint TZELKEditor::ScrollPosition() const { return {form_.HorzScrollPosition(), form_.VertScrollPosition()}; }
+
+void TZELKEditor::ScrollTo(TPixelPoint position) {
+  form_.SetHorzScrollPosition(position.X);
+  form_.SetVertScrollPosition(position.Y);
+}
+
+void TZELKEditor::SetZoom(int32_t level) {
+  form_.CircuitDocument().SetZoom(level);
+  form_.SetupScrollArea(level, false);
+  form_.UpdateZoomActions();
+}
+
 void TZELKEditor::NotePressed(const TDigitComp* object) { lastPressed_ = object ? object->ID : 0; }
 
 void TZELKEditor::RequestProperties(TDigitComp& object) {
@@ -140,6 +153,7 @@ void TZELKEditor::ResetEditorState() {
   deleter_.Reset();
   mover_.Reset();
   selector_.Reset();
+  viewer_.Reset();
   Db().ClearPasteGroup();
   feedbackPosition_ = current_ = {-1, -1};
   arrowTextBoxId_ = arrowTargetId_ = 0;
@@ -166,21 +180,18 @@ void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModi
     // Presses wait until the error frames are gone.
     if (form_.HighlightTimerActive()) return;
     const TPixelPoint p = form_.DrawingPixel(x, y);
-    if (button == Qt::LeftButton) PressLeft(p, shift, x, y);
+    if (button == Qt::LeftButton) PressLeft(p, shift);
     UpdateEditorCursor(p, shift);
   });
 }
 
-void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
+void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const bool timing = TimingWindowOpen();
   switch (mode_) {
     case TEditorMode::ZoomIn:
     case TEditorMode::ZoomOut:
-      PressZoom(x, y, p);
-      break;
     case TEditorMode::PanArmed:
-      panAnchor_ = QPoint(x, y);
-      SetEditorMode(TEditorMode::Panning);
+      viewer_.PressLeft(p, shift);
       break;
     case TEditorMode::SelectNet: {
       if (timing) break;
@@ -247,26 +258,6 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
       break;
     default: break;
   }
-}
-
-void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
-  ClearFeedback();
-  const int32_t level = Pitch();
-  if ((mode_ == TEditorMode::ZoomIn && level >= kMaxZoom) || (mode_ == TEditorMode::ZoomOut && level <= kMinZoom))
-    return;
-  const TGridPoint q = PixelToSnapPoint(p, level);
-  const int hPos = form_.HorzScrollPosition();
-  const int vPos = form_.VertScrollPosition();
-  // Where the pointer is inside the scroll box: the clicked point stays there.
-  const QPoint s(x - hPos + kPaintBoxInset, y - vPos + kPaintBoxInset);
-  const int32_t next = mode_ == TEditorMode::ZoomIn ? level + 1 : level - 1;
-  form_.CircuitDocument().SetZoom(next);
-  form_.SetupScrollArea(next, false);
-  const TPixelPoint g = form_.GridToPixel(q);
-  form_.SetHorzScrollPosition(g.X + kPaintBoxInset - s.x());
-  form_.SetVertScrollPosition(g.Y + kPaintBoxInset - s.y());
-  form_.RepaintCanvas();
-  form_.UpdateZoomActions();
 }
 
 void TZELKEditor::PressProperties(TPixelPoint p) {
@@ -355,10 +346,10 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
 // --- Move ------------------------------------------------------------------------------------------
 
 void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y) {
-  Guarded(form_, TTraceSite::ZELKEditorCircuitMouseMoveEvent, [&] { MoveBy(form_.DrawingPixel(x, y), shift, x, y); });
+  Guarded(form_, TTraceSite::ZELKEditorCircuitMouseMoveEvent, [&] { MoveBy(form_.DrawingPixel(x, y), shift); });
 }
 
-void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
+void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const int32_t pitch = Pitch();
   const TGridPoint grid = PixelToGridPoint(p, pitch);
   const TGridPoint snap = PixelToSnapPoint(p, pitch);
@@ -366,29 +357,10 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
   switch (mode_) {
     case TEditorMode::ZoomIn:
     case TEditorMode::ZoomOut:
-      if (grid != current_) {
-        current_ = grid;
-        ShowCursorPosition(current_);
-        form_.ShowStatusMessage(mode_ == TEditorMode::ZoomIn ? "Point and click to Zoom IN the drawing"
-                                                             : "Point and click to Zoom OUT the drawing");
-      }
-      break;
     case TEditorMode::PanArmed:
-      if (grid != current_) {
-        current_ = grid;
-        ShowCursorPosition(current_);
-      }
+    case TEditorMode::Panning:
+      viewer_.Move(p, shift);
       break;
-    case TEditorMode::Panning: {
-      current_ = grid;
-      panDelta_ = QPoint(x, y) - panAnchor_;
-      if (std::abs(panDelta_.x()) >= pitch || std::abs(panDelta_.y()) >= pitch) {
-        form_.SetHorzScrollPosition(form_.HorzScrollPosition() - panDelta_.x());
-        form_.SetVertScrollPosition(form_.VertScrollPosition() - panDelta_.y());
-        ShowCursorPosition(current_);
-      }
-      break;
-    }
     case TEditorMode::RubberBand:
     case TEditorMode::TextBoxArmed:
     case TEditorMode::TextBoxSizing:
@@ -484,7 +456,7 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
       heldDevice_ = nullptr;
       break;
     case TEditorMode::Panning:
-      SetEditorMode(TEditorMode::PanArmed);
+      viewer_.ReleaseLeft(p, shift);
       break;
     case TEditorMode::RubberBand:
     case TEditorMode::TextBoxArmed:
@@ -522,7 +494,7 @@ void TZELKEditor::ReleaseRight(TPixelPoint, int x, int y) {
     case TEditorMode::ZoomOut:
     case TEditorMode::PanArmed:
     case TEditorMode::Panning:
-      SetEditorMode(TEditorMode::Select);
+      viewer_.ReleaseRight();
       break;
     case TEditorMode::WireDrawing:
     case TEditorMode::BusDrawing:

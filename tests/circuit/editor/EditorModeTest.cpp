@@ -15,6 +15,7 @@
 #include "circuit/editor/EditorModeMove.h"
 #include "circuit/editor/EditorModePlace.h"
 #include "circuit/editor/EditorModeSelect.h"
+#include "circuit/editor/EditorModeView.h"
 #include "circuit/editor/EditorModeSegment.h"
 #include "circuit/editor/PageGeometry.h"
 #include "tests/circuit/editor/ZelkCircuits.h"
@@ -53,9 +54,11 @@ class TFakeEditor : public TEditorModeContext {
   std::vector<const TDigitComp*> PropertiesAsked;
   bool FeedbackKeptErased = false;
   const TDigitComp* Pressed = nullptr;
+  int32_t Level = kPitch;
+  TPixelPoint Scroll{};
 
   TCircuitDatabase& Database() const override { return Db; }
-  int32_t Pitch() const override { return kPitch; }
+  int32_t Pitch() const override { return Level; }
   TGridRect DrawableArea() const override { return ui::DrawableArea(2); }
   TEditorMode Mode() const override { return CurrentMode; }
   void SetEditorMode(TEditorMode mode) override { CurrentMode = mode; }
@@ -63,6 +66,7 @@ class TFakeEditor : public TEditorModeContext {
   void UpdateUndoAction() override { ++UndoUpdates; }
   void TrackPointer(TGridPoint q) override { Pointer = q; }
   void PlacePointer(TGridPoint q) override { Pointer = q; }
+  TGridPoint Current() const override { return Pointer; }
   bool FeedbackShownAt(TGridPoint q) const override { return Drawn && DrawnAt == q; }
   bool FeedbackDrawn() const override { return Drawn; }
   void SetFeedbackKind(uint8_t kind) override {
@@ -92,13 +96,16 @@ class TFakeEditor : public TEditorModeContext {
     Db.ClearSelection();
   }
   TPixelRect GridRectToPaintBox(const TGridRect& r) const override {
-    return {r.Left * kPitch, r.Top * kPitch, r.Right * kPitch, r.Bottom * kPitch};
+    return {r.Left * Level, r.Top * Level, r.Right * Level, r.Bottom * Level};
   }
   // The paint box starts at drawing pixel 0 here.
   TPixelPoint PaintBoxPixel(TPixelPoint p) const override { return p; }
   void InvalidateDrawingRect(const TGridRect&) override { EraseFeedback(); }
   void InvalidateHighlight() override { EraseFeedback(); }
   void RepaintAll() override { ++FullRepaints; }
+  TPixelPoint ScrollPosition() const override { return Scroll; }
+  void ScrollTo(TPixelPoint position) override { Scroll = position; }
+  void SetZoom(int32_t level) override { Level = level; }
   void UpdateEditorCursor(TPixelPoint, Qt::KeyboardModifiers) override {}
   void HighlightObject(const TDigitComp* object, uint8_t) override { Highlighted = object; }
   void ClearHighlights() override { Highlighted = nullptr; }
@@ -575,6 +582,80 @@ TEST(SelectionMode, BusLabelSlidesAlongItsSegmentAndStopsBeforeItsEnds) {
     EXPECT_EQ(mode.LabelSegment(), nullptr) << c.ReleaseX;
     EXPECT_FALSE(editor.Drawn) << c.ReleaseX;
   }
+}
+
+// --- Zoom and pan ------------------------------------------------------------------------------
+
+TEST(ViewMode, ZoomClickKeepsTheClickedPointWhereThePointerIs) {
+  // Grid point (60, 40) clicked at drawing pixel (300, 200) with the view
+  // scrolled to (100, 40): it shows at (200, 160) in the box, before and after.
+  struct TCaseType {
+    TEditorMode Mode;
+    int32_t Level, NewLevel;
+    TPixelPoint NewScroll;
+  } cases[] = {
+      {TEditorMode::ZoomIn, 5, 6, {160, 80}},
+      {TEditorMode::ZoomOut, 5, 4, {40, 0}},
+      {TEditorMode::ZoomIn, kMaxZoom, kMaxZoom, {100, 40}},  // no further
+      {TEditorMode::ZoomOut, kMinZoom, kMinZoom, {100, 40}},
+  };
+  for (const TCaseType& c : cases) {
+    const std::string what = std::to_string(static_cast<int>(c.Mode)) + " at " + std::to_string(c.Level);
+    TFakeEditor editor;
+    editor.Level = c.Level;
+    editor.Scroll = {100, 40};
+    editor.CurrentMode = c.Mode;
+    editor.Feedback = fkDoubleArrow;
+    TViewMode mode(editor);
+    mode.PressLeft({c.Level * 60, c.Level * 40}, Qt::NoModifier);
+    EXPECT_EQ(editor.Level, c.NewLevel) << what;
+    EXPECT_EQ(editor.Scroll, c.NewScroll) << what;
+    EXPECT_EQ(editor.FullRepaints, c.NewLevel != c.Level ? 1 : 0) << what;
+    EXPECT_EQ(editor.Feedback, fkNone) << what;
+    EXPECT_EQ(editor.CurrentMode, c.Mode) << what;
+  }
+}
+
+TEST(ViewMode, ZoomToolsSayWhatAClickDoesEachTimeThePointerReachesAnotherPoint) {
+  const std::pair<TEditorMode, const char*> cases[] = {
+      {TEditorMode::ZoomIn, "Point and click to Zoom IN the drawing"},
+      {TEditorMode::ZoomOut, "Point and click to Zoom OUT the drawing"},
+  };
+  for (const auto& [zoom, text] : cases) {
+    TFakeEditor editor;
+    editor.CurrentMode = zoom;
+    TViewMode mode(editor);
+    mode.Move(Px({10, 12}), Qt::NoModifier);
+    mode.Move(Px({10, 12}), Qt::NoModifier);
+    EXPECT_EQ(editor.Status, std::vector<std::string>{text});
+    EXPECT_EQ(editor.Pointer, (TGridPoint{10, 12}));
+    mode.Move(Px({11, 12}), Qt::NoModifier);
+    EXPECT_EQ(editor.Status.size(), 2u);
+    EXPECT_EQ(editor.Pointer, (TGridPoint{11, 12}));
+  }
+}
+
+TEST(ViewMode, PanDragScrollsOnlyOnceThePointerHasMovedAPitch) {
+  TFakeEditor editor;
+  editor.Scroll = {200, 100};
+  editor.CurrentMode = TEditorMode::PanArmed;
+  TViewMode mode(editor);
+  mode.PressLeft({300, 300}, Qt::NoModifier);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Panning);
+  EXPECT_EQ(mode.Anchor(), (TPixelPoint{300, 300}));
+  // Less than a pitch (5 pixels) either way.
+  mode.Move({304, 297}, Qt::NoModifier);
+  EXPECT_EQ(editor.Scroll, (TPixelPoint{200, 100}));
+  // The drawing follows the pointer: the scroll goes the other way.
+  mode.Move({320, 290}, Qt::NoModifier);
+  EXPECT_EQ(editor.Scroll, (TPixelPoint{180, 110}));
+  EXPECT_EQ(editor.Pointer, PixelToGridPoint({320, 290}, kPitch));
+  mode.ReleaseLeft({320, 290}, Qt::NoModifier);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::PanArmed);
+  // The right button gives the tool up.
+  EXPECT_TRUE(mode.ReleaseRight());
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::Select);
+  EXPECT_TRUE(editor.Status.empty());
 }
 
 // --- Placing components and pasted groups ------------------------------------------------------
