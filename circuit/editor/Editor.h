@@ -31,6 +31,7 @@
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/editor/EditorController.h"
 #include "circuit/editor/EditorMode.h"
+#include "circuit/editor/EditorModeClick.h"
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeHandler.h"
 #include "circuit/editor/EditorModeMove.h"
@@ -137,7 +138,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   // Tools and insertion kinds that enter the modes.
   void ChooseInsertKind(int kind);
   void ChooseBusWidth(int width);
-  void SelectEditorTool(TEditorTool tool);
+  void SelectEditorTool(TEditorTool tool) override;
   void MarkEditorTool(TEditorTool tool);
   TEditorTool MarkedTool() const { return markedTool_; }
   // Opens the property dialog of an object by its kind (mode 21 and the
@@ -145,7 +146,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   // this reports what it would open through OnPropertiesRequest.
   // The status text and selection of mode 21 (SelectFirst) or of the double
   // click; false when the kind has no dialog.
-  bool EditObjectProperties(TDigitComp* object, bool selectFirst);
+  bool EditObjectProperties(TDigitComp* object, bool selectFirst) { return properties_.Edit(object, selectFirst); }
   std::function<void(TDigitComp& object)> OnPropertiesRequest;
   // The context menu of a right release in modes 0..4, at paint-box pixels.
   std::function<void(int x, int y)> OnContextMenu;
@@ -196,7 +197,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void ClearSelectionFrame() override;
   void ClearSelectionAndRepaint();
   bool HasMultipleSelection() const;
-  void SelectSingleObject(TDigitComp* object);
+  void SelectSingleObject(TDigitComp* object) override;
   bool FrameShown() const override { return frameShown_; }
   const TGridRect& Frame() const override { return frame_; }
   void ShowFrame(bool shown) override;
@@ -282,7 +283,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   // Mouse parts.
   void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void AnimationClick(TPixelPoint p);
-  void PressProperties(TPixelPoint p);
   void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void ReleaseRight(TPixelPoint p, int x, int y);
   void MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift);
@@ -322,6 +322,9 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TPasteMode paster_{*this};
   TSelectionMode selector_{*this, mover_};
   TViewMode viewer_{*this};
+  TSelectNetMode netSelector_{*this, selector_};
+  TComponentInfoMode dataSheet_{*this};
+  TPropertiesMode properties_{*this};
   TObservedSignal* heldDevice_ = nullptr;
   bool frameShown_ = false;
   TGridRect frame_{};

@@ -124,6 +124,10 @@ class TEditorModeContext {
                                      const TPixelRect& area) = 0;
   // An error in the status bar (and a beep, a box when the settings ask).
   virtual void ReportEditorError(const std::string& text) = 0;
+  // The object alone selected and framed (none: the selection cleared).
+  virtual void SelectSingleObject(TDigitComp* object) = 0;
+  // The tool chosen as from the tool bar.
+  virtual void SelectEditorTool(TEditorTool tool) = 0;
   // The property dialog of an object, where the window offers one.
   virtual void RequestProperties(TDigitComp& object) = 0;
   // The object a double click edits: the last one a press picked (null

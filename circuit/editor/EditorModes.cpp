@@ -28,11 +28,6 @@ namespace zelk::ui {
 
 namespace {
 
-bool HasEditableProperties(int kind) {
-  return (kind >= kindClock && kind <= kindBitDisplay) || (kind >= kindLed4 && kind <= kindVEX8) ||
-         kind == kindLegacyHexDisplay;
-}
-
 // Runs a mouse handler's work; an exception is shown with the handler's
 // name and text in front and leaves the editor as it was.
 template <class Work>
@@ -193,24 +188,9 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
     case TEditorMode::PanArmed:
       viewer_.PressLeft(p, shift);
       break;
-    case TEditorMode::SelectNet: {
-      if (timing) break;
-      ClearFeedback();
-      const TGridPoint q = PixelToGridPoint(p, Pitch());
-      TCircuitDatabase& db = Db();
-      InvalidateDrawingRect(frame_);
-      if (db.SelectSegmentSet(q, nullptr, false)) {
-        db.PushSelectionUndo();
-        FrameSelection();
-        InvalidateDrawingRect(frame_);
-        form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-      } else {
-        selector_.StartRubberBand(q);
-        InvalidateDrawingRect(frame_);
-      }
-      UpdateUndoAction();
+    case TEditorMode::SelectNet:
+      if (!timing) netSelector_.PressLeft(p, shift);
       break;
-    }
     case TEditorMode::WireFirst:
     case TEditorMode::WireDrawing:
     case TEditorMode::BusFirst:
@@ -226,17 +206,11 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
     case TEditorMode::Paste:
       if (!timing) paster_.PressLeft(p, shift);
       break;
-    case TEditorMode::ComponentInfo: {
-      const TGridPoint q = PixelToSnapPoint(p, Pitch());
-      TDigitComp* object = nullptr;
-      std::string text;
-      Db().GetObjectInfoAtPoint(q, object, text);
-      form_.ShowStatusMessage(text);
-      if (object) SelectEditorTool(TEditorTool::Pointer);
+    case TEditorMode::ComponentInfo:
+      dataSheet_.PressLeft(p, shift);
       break;
-    }
     case TEditorMode::Properties:
-      if (!timing) PressProperties(p);
+      if (!timing) properties_.PressLeft(p, shift);
       break;
     case TEditorMode::TextBoxArrow:
       break;
@@ -258,43 +232,6 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
       break;
     default: break;
   }
-}
-
-void TZELKEditor::PressProperties(TPixelPoint p) {
-  const TGridPoint q = PixelToSnapPoint(p, Pitch());
-  TDigitComp* object = Db().ComponentOrBusAtPoint(q);
-  if (!object) {
-    form_.ShowStatusMessage("No component to edit at this position!");
-    return;
-  }
-  EditObjectProperties(object, true);
-}
-
-bool TZELKEditor::EditObjectProperties(TDigitComp* object, bool selectFirst) {
-  if (!object) return false;
-  std::string text;
-  switch (object->Kind) {
-    case kindBus: text = "Modify the Bus Labels On/Off flags"; break;
-    case kindBusTap: text = "Modify the Bus Tap properties"; break;
-    case kindBusSplit: text = "View the Bus Split properties"; break;
-    case kindTimer: text = "Modify Interrupt Timer properties"; break;
-    case kindTextBox: text = "Edit Text Box properties"; break;
-    default:
-      if (HasEditableProperties(object->Kind)) text = "Insert or edit component properties";
-      break;
-  }
-  if (text.empty()) {
-    if (selectFirst) form_.ShowStatusMessage("Warning: no property editable for this component!");
-    return false;
-  }
-  if (selectFirst) {
-    SelectSingleObject(object);
-    Db().PushSelectionUndo();
-    UpdateUndoAction();
-  }
-  form_.ShowStatusMessage(text);
-  if (OnPropertiesRequest) OnPropertiesRequest(*object);
-  return true;
 }
 
 int32_t TZELKEditor::ToggleFactor() const {
@@ -369,11 +306,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
       selector_.Move(p, shift);
       break;
     case TEditorMode::SelectNet:
-      if (!changedFrom(grid)) break;
-      current_ = grid;
-      SetFeedbackKind(fkDoubleArrow);
-      ShowCursorPosition(current_);
-      DrawFeedback();
+      netSelector_.Move(p, shift);
       break;
     case TEditorMode::WireFirst:
     case TEditorMode::WireDrawing:
@@ -394,20 +327,11 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
     case TEditorMode::Paste:
       paster_.Move(p, shift);
       break;
-    case TEditorMode::ComponentInfo: {
-      current_ = snap;
-      ShowCursorPosition(current_);
-      TDigitComp* object = nullptr;
-      std::string text;
-      Db().GetObjectInfoAtPoint(current_, object, text);
-      form_.ShowStatusMessage(text);
-      UpdateEditorCursor(p, shift);
+    case TEditorMode::ComponentInfo:
+      dataSheet_.Move(p, shift);
       break;
-    }
     case TEditorMode::Properties:
-      current_ = snap;
-      ShowCursorPosition(current_);
-      UpdateEditorCursor(p, shift);
+      properties_.Move(p, shift);
       break;
     case TEditorMode::TextBoxArrow:
       if (!changedFrom(snap)) break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/EditorModeClick.h"
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeMove.h"
 #include "circuit/editor/EditorModePlace.h"
@@ -56,6 +57,7 @@ class TFakeEditor : public TEditorModeContext {
   const TDigitComp* Pressed = nullptr;
   int32_t Level = kPitch;
   TPixelPoint Scroll{};
+  std::vector<TEditorTool> Tools;
 
   TCircuitDatabase& Database() const override { return Db; }
   int32_t Pitch() const override { return Level; }
@@ -116,6 +118,11 @@ class TFakeEditor : public TEditorModeContext {
   }
   void ReportEditorError(const std::string& text) override { Errors.push_back(text); }
   void RequestProperties(TDigitComp& object) override { PropertiesAsked.push_back(&object); }
+  void SelectSingleObject(TDigitComp* object) override {
+    ClearSelectionFrame();
+    if (object && Db.AddToSelection(object)) FrameSelection();
+  }
+  void SelectEditorTool(TEditorTool tool) override { Tools.push_back(tool); }
   void KeepFeedbackErased() override { FeedbackKeptErased = true; }
   void NotePressed(const TDigitComp* object) override { Pressed = object; }
 
@@ -656,6 +663,91 @@ TEST(ViewMode, PanDragScrollsOnlyOnceThePointerHasMovedAPitch) {
   EXPECT_TRUE(mode.ReleaseRight());
   EXPECT_EQ(editor.CurrentMode, TEditorMode::Select);
   EXPECT_TRUE(editor.Status.empty());
+}
+
+// --- The one-click tools -----------------------------------------------------------------------
+
+TEST(SelectNetMode, ClickTakesTheWholeNetOrStartsARubberBandOnThePaper) {
+  TFakeEditor editor;
+  TCircuitDatabase& db = editor.Db;
+  zelktest::Wire(db, {{40, 150}, {100, 150}, {100, 200}});
+  TDigitComp* gate = zelktest::Insert(db, kindAnd2, {40, 40});
+  ASSERT_TRUE(gate);
+  editor.CurrentMode = TEditorMode::SelectNet;
+  TMoveMode mover(editor);
+  TSelectionMode selection(editor, mover);
+  TSelectNetMode mode(editor, selection);
+  // The marker follows the pointer from grid point to grid point.
+  mode.Move(Px({70, 150}), Qt::NoModifier);
+  EXPECT_EQ(editor.Feedback, fkDoubleArrow);
+  EXPECT_EQ(editor.DrawnAt, (TGridPoint{70, 150}));
+  mode.PressLeft(Px({70, 150}), Qt::NoModifier);
+  EXPECT_EQ(SelectedOf(gate, gate, db), "w");
+  EXPECT_EQ(db.SelectionCount(), 2);
+  EXPECT_EQ(editor.LastStatus(), "2 objects selected");
+  EXPECT_TRUE(editor.FrameOn);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::SelectNet);
+  // On the paper: a band anchored at the press, the tool kept.
+  mode.PressLeft(Px({200, 90}), Qt::NoModifier);
+  EXPECT_FALSE(editor.FrameOn);
+  EXPECT_EQ(editor.FrameRect, (TGridRect{200, 90, 200, 90}));
+  EXPECT_EQ(selection.GrabbedHandle(), 1);
+  EXPECT_EQ(editor.CurrentMode, TEditorMode::SelectNet);
+  EXPECT_EQ(editor.Status.size(), 1u);
+}
+
+TEST(ComponentInfoMode, PointerNamesWhatIsUnderItAndAClickOnAnObjectEndsTheTool) {
+  TFakeEditor editor;
+  TDigitComp* gate = zelktest::Insert(editor.Db, kindAnd2, {70, 54});
+  ASSERT_TRUE(gate);
+  editor.CurrentMode = TEditorMode::ComponentInfo;
+  TComponentInfoMode mode(editor);
+  const TGridPoint on = GridToSnapPoint(Centre(*gate), kPitch);
+  mode.Move(Px(on), Qt::NoModifier);
+  EXPECT_EQ(editor.Pointer, on);
+  const std::string overGate = editor.LastStatus();
+  EXPECT_NE(overGate.find("AND"), std::string::npos) << overGate;
+  mode.PressLeft(Px({200, 200}), Qt::NoModifier);
+  EXPECT_NE(editor.LastStatus(), overGate);
+  EXPECT_TRUE(editor.Tools.empty());
+  mode.PressLeft(Px(on), Qt::NoModifier);
+  EXPECT_EQ(editor.LastStatus(), overGate);
+  EXPECT_EQ(editor.Tools, std::vector<TEditorTool>{TEditorTool::Pointer});
+}
+
+TEST(PropertiesMode, ClickSelectsTheObjectAloneAndAsksForTheDialogOfItsKind) {
+  struct TCaseType {
+    const char* What;
+    int Kind;  // -1: the paper
+    const char* Status;
+    bool Asked;
+  } cases[] = {
+      {"text box", kindTextBox, "Edit Text Box properties", true},
+      {"clock", kindClock, "Insert or edit component properties", true},
+      {"gate", kindAnd2, "Warning: no property editable for this component!", false},
+      {"paper", -1, "No component to edit at this position!", false},
+  };
+  for (const TCaseType& c : cases) {
+    TFakeEditor editor;
+    TCircuitDatabase& db = editor.Db;
+    TDigitComp* other = zelktest::Insert(db, kindAnd2, {150, 54});
+    ASSERT_TRUE(other && db.AddToSelection(other)) << c.What;
+    TDigitComp* object = c.Kind < 0 ? nullptr : zelktest::Insert(db, c.Kind, {70, 54});
+    const TGridPoint at = object ? GridToSnapPoint(Centre(*object), kPitch) : TGridPoint{70, 140};
+    editor.CurrentMode = TEditorMode::Properties;
+    TPropertiesMode mode(editor);
+    mode.PressLeft(Px(at), Qt::NoModifier);
+    EXPECT_EQ(editor.LastStatus(), c.Status) << c.What;
+    if (c.Asked) {
+      EXPECT_EQ(editor.PropertiesAsked, std::vector<const TDigitComp*>{object}) << c.What;
+      EXPECT_TRUE(object->Selected) << c.What;
+      EXPECT_FALSE(other->Selected) << c.What;
+      EXPECT_TRUE(editor.FrameOn) << c.What;
+    } else {
+      EXPECT_TRUE(editor.PropertiesAsked.empty()) << c.What;
+      EXPECT_TRUE(other->Selected) << c.What;
+    }
+  }
 }
 
 // --- Placing components and pasted groups ------------------------------------------------------
