@@ -31,6 +31,7 @@
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/editor/EditorController.h"
 #include "circuit/editor/EditorMode.h"
+#include "circuit/editor/EditorModeArrow.h"
 #include "circuit/editor/EditorModeClick.h"
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeHandler.h"
@@ -152,24 +153,20 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   std::function<void(int x, int y)> OnContextMenu;
   // Enters mode 22 for a text box whose arrow is being set.
   void StartTextBoxArrow(TDigitComp* textBox);
-  // Mode 22: the arrow from the box towards the component (or the point)
-  // under the pointer at Q.
-  void TrackTextBoxArrow(TGridPoint q);
-  // Mode 0: the arrow of a text box under the pointer at Q, with the kind
-  // of its target in the status bar.
-  void ShowTextBoxArrowHover(TGridPoint q);
   // Where the ray from the centre of R towards P leaves R grown by Outside
   // units on every side.
-  static TGridPoint ArrowExitPoint(const TGridRect& r, TGridPoint p, int32_t outside);
-  int64_t ArrowTextBoxID() const { return arrowTextBoxId_; }
-  int64_t ArrowTargetID() const { return arrowTargetId_; }
-  TGridPoint ArrowTail() const { return arrowStart_; }
+  static TGridPoint ArrowExitPoint(const TGridRect& r, TGridPoint p, int32_t outside) {
+    return TTextBoxArrowMode::ExitPoint(r, p, outside);
+  }
+  int64_t ArrowTextBoxID() const { return arrows_.TextBoxID(); }
+  int64_t ArrowTargetID() const { return arrows_.TargetID(); }
+  TGridPoint ArrowTail() const { return arrows_.Tail(); }
   void UpdateRotateActions(bool enable);
 
   // --- Feedback, frames, highlights (EditorFeedback.cpp) -----------------------------------
   void SetFeedbackKind(uint8_t kind) override;
   void ClearFeedback() { SetFeedbackKind(fkNone); }
-  uint8_t FeedbackKind() const { return feedbackKind_; }
+  uint8_t FeedbackKind() const override { return feedbackKind_; }
   bool FeedbackDrawn() const override { return feedbackDrawn_; }
   const TFeedbackShot& DrawnFeedback() const { return shot_; }
   // Paints one figure in XOR on a painter in paint-box pixels (drawing it
@@ -305,10 +302,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
 
   void ConnectActions();
   void RunNewBusWizard();
-  TDigitComp* ArrowTextBox() const;
-  TDigitComp* ArrowTarget() const;
-  // Tail on the box's bounds and head one unit outside the target's.
-  void SetArrowBetween(const TDigitComp& box, const TDigitComp& target);
 
   TZELKMainForm& form_;
 
@@ -325,16 +318,11 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TSelectNetMode netSelector_{*this, selector_};
   TComponentInfoMode dataSheet_{*this};
   TPropertiesMode properties_{*this};
+  TTextBoxArrowMode arrows_{*this};
   TObservedSignal* heldDevice_ = nullptr;
   bool frameShown_ = false;
   TGridRect frame_{};
   int64_t contextTarget_ = 0;
-  // The text box whose arrow is set or shown and its target, by identifier
-  // (an edit may free them); the arrow runs from ArrowStart to the feedback
-  // position.
-  int64_t arrowTextBoxId_ = 0;
-  int64_t arrowTargetId_ = 0;
-  TGridPoint arrowStart_{};
   // Kept by identifier: the object may be gone by the time it is used.
   int64_t lastPressed_ = 0;
   bool ignoreNextPress_ = false;

@@ -170,10 +170,11 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
       return Grown(r, pitch + 4);
     }
     case fkTextBoxArrow: {
-      const TPixelPoint a = form_.GridToPixel(arrowStart_);
+      const TPixelPoint a = form_.GridToPixel(arrows_.Tail());
       QRect r = Grown(QRect(QPoint(a.X, a.Y), QPoint(at.X, at.Y)).normalized(), 4);
-      if (const TDigitComp* t = ArrowTarget()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(t->Bounds))), pitch + 3);
-      if (const TDigitComp* b = ArrowTextBox()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(b->Bounds))), 3);
+      if (const TDigitComp* t = arrows_.Target())
+        r |= Grown(ToQRect(GridRectToPaintBox(Normalised(t->Bounds))), pitch + 3);
+      if (const TDigitComp* b = arrows_.TextBox()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(b->Bounds))), 3);
       return r;
     }
     default: return {};
@@ -419,7 +420,7 @@ void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
 
 void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& s) const {
   const int32_t pitch = Pitch();
-  const TPixelPoint a = form_.GridToPixel(arrowStart_), b = form_.GridToPixel(s.Position);
+  const TPixelPoint a = form_.GridToPixel(arrows_.Tail()), b = form_.GridToPixel(s.Position);
   TDrawCanvas c(painter);
   c.SetPenMode(pmXor);
   c.SetPenColor(form_.ColourSet()[ccTextBoxArrow]);
@@ -428,11 +429,11 @@ void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackSho
   c.SetPenStyle(psSolid);
   c.Line(a.X, a.Y, b.X, b.Y);
   c.SetPenStyle(psDot);
-  if (const TDigitComp* target = ArrowTarget()) {
+  if (const TDigitComp* target = arrows_.Target()) {
     const TPixelRect r = GridRectToPaintBox(Normalised(target->Bounds));
     c.RoundRect(r.Left - pitch, r.Top - pitch, r.Right + pitch + 1, r.Bottom + pitch + 1, 4 * pitch, 4 * pitch);
   }
-  if (const TDigitComp* box = ArrowTextBox()) {
+  if (const TDigitComp* box = arrows_.TextBox()) {
     const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get());
     if (!data || !data->Bordered || !data->Opaque) {
       const TPixelRect r = GridRectToPaintBox(Normalised(box->Bounds));

@@ -80,6 +80,7 @@ class TEditorModeContext {
   virtual bool FeedbackDrawn() const = 0;
   // Erases the figure on show and chooses the next one (TFeedbackKind).
   virtual void SetFeedbackKind(uint8_t kind) = 0;
+  virtual uint8_t FeedbackKind() const = 0;
   virtual void EraseFeedback() = 0;
   virtual void DrawFeedback() = 0;
 

@@ -149,9 +149,9 @@ void TZELKEditor::ResetEditorState() {
   mover_.Reset();
   selector_.Reset();
   viewer_.Reset();
+  arrows_.Reset();
   Db().ClearPasteGroup();
   feedbackPosition_ = current_ = {-1, -1};
-  arrowTextBoxId_ = arrowTargetId_ = 0;
   MarkEditorTool(TEditorTool::Pointer);
   // Rotate turns the component being inserted: back in the pointer mode there is none.
   UpdateRotateActions(false);
@@ -289,8 +289,6 @@ void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int 
 void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const int32_t pitch = Pitch();
   const TGridPoint grid = PixelToGridPoint(p, pitch);
-  const TGridPoint snap = PixelToSnapPoint(p, pitch);
-  auto changedFrom = [&](TGridPoint q) { return q != feedbackPosition_ || !feedbackDrawn_; };
   switch (mode_) {
     case TEditorMode::ZoomIn:
     case TEditorMode::ZoomOut:
@@ -334,14 +332,12 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
       properties_.Move(p, shift);
       break;
     case TEditorMode::TextBoxArrow:
-      if (!changedFrom(snap)) break;
-      ShowCursorPosition(snap);
-      TrackTextBoxArrow(snap);
+      arrows_.Move(p, shift);
       break;
     default:
       current_ = grid;
       ShowCursorPosition(current_);
-      if (mode_ == TEditorMode::Select && form_.Settings().TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
+      if (mode_ == TEditorMode::Select && form_.Settings().TextBoxArrowsEnabled) arrows_.Hover(grid);
       UpdateEditorCursor(p, shift);
       break;
   }
@@ -361,8 +357,6 @@ void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifi
 }
 
 void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  TCircuitDatabase& db = Db();
-  const int32_t pitch = Pitch();
   switch (mode_) {
     case TEditorMode::Select:
       if (form_.Running() && form_.CircuitDocument().GetRunMode() == kRunModeAnimation && heldDevice_ &&
@@ -396,17 +390,9 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
     case TEditorMode::Delete:
       deleter_.ReleaseLeft(p, shift);
       break;
-    case TEditorMode::TextBoxArrow: {
-      const TGridPoint q = PixelToSnapPoint(p, pitch);
-      ClearFeedback();
-      if (TDigitComp* box = ArrowTextBox()) db.SetTextBoxArrow(q, box);
-      SetEditorMode(TEditorMode::Select);
-      arrowTextBoxId_ = arrowTargetId_ = 0;
-      form_.ShowStatusMessage("Text Box Arrow Set");
-      UpdateEditorCursor(p, shift);
-      UpdateUndoAction();
+    case TEditorMode::TextBoxArrow:
+      arrows_.ReleaseLeft(p, shift);
       break;
-    }
     default: break;
   }
 }
@@ -642,97 +628,7 @@ void TZELKEditor::RunNewBusWizard() {
 void TZELKEditor::StartTextBoxArrow(TDigitComp* textBox) {
   if (!textBox || textBox->Kind != kindTextBox) return;
   form_.ResetEditorState();
-  arrowTextBoxId_ = textBox->ID;
-  arrowTargetId_ = 0;
-  const TGridRect b = Normalised(textBox->Bounds);
-  arrowStart_ = {(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-  SetEditorMode(TEditorMode::TextBoxArrow);
-}
-
-TDigitComp* TZELKEditor::ArrowTextBox() const {
-  return arrowTextBoxId_ ? Db().FindComponentByID(arrowTextBoxId_) : nullptr;
-}
-
-TDigitComp* TZELKEditor::ArrowTarget() const {
-  return arrowTargetId_ ? Db().FindComponentByID(arrowTargetId_) : nullptr;
-}
-
-TGridPoint TZELKEditor::ArrowExitPoint(const TGridRect& rect, TGridPoint p, int32_t outside) {
-  const TGridRect r = Normalised(rect);
-  const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
-  const double halfW = (r.Right - r.Left) / 2.0 + outside, halfH = (r.Bottom - r.Top) / 2.0 + outside;
-  const double dx = p.X - cx, dy = p.Y - cy;
-  double t = 0;
-  if (dx != 0 && dy != 0) {
-    t = std::min(halfW / std::abs(dx), halfH / std::abs(dy));
-  } else if (dx != 0) {
-    t = halfW / std::abs(dx);
-  } else if (dy != 0) {
-    t = halfH / std::abs(dy);
-  }
-  return {static_cast<int32_t>(std::lround(cx + t * dx)), static_cast<int32_t>(std::lround(cy + t * dy))};
-}
-
-void TZELKEditor::SetArrowBetween(const TDigitComp& box, const TDigitComp& target) {
-  const TGridRect b = Normalised(box.Bounds), t = Normalised(target.Bounds);
-  const TGridPoint boxCentre{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-  const TGridPoint targetCentre{(t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2};
-  arrowStart_ = ArrowExitPoint(b, targetCentre, 0);
-  current_ = ArrowExitPoint(t, boxCentre, 1);
-}
-
-void TZELKEditor::TrackTextBoxArrow(TGridPoint q) {
-  TDigitComp* box = ArrowTextBox();
-  if (!box) return;
-  TDigitComp* under = Db().ComponentAtPoint(q);
-  if (under == box) {
-    EraseFeedback();
-    arrowTargetId_ = 0;
-    return;
-  }
-  if (under && under->ID == arrowTargetId_ && feedbackDrawn_) return;
-  EraseFeedback();
-  if (under) {
-    arrowTargetId_ = under->ID;
-    SetArrowBetween(*box, *under);
-  } else {
-    arrowTargetId_ = 0;
-    arrowStart_ = ArrowExitPoint(box->Bounds, q, 0);
-    current_ = q;
-  }
-  SetFeedbackKind(fkTextBoxArrow);
-  DrawFeedback();
-}
-
-void TZELKEditor::ShowTextBoxArrowHover(TGridPoint q) {
-  TCircuitDatabase& db = Db();
-  TDigitComp* box = db.ComponentAtPoint(q);
-  TDigitComp* target = nullptr;
-  if (box && box->Kind == kindTextBox && db.GetSingleSelected() != box)
-    if (const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get()); data && data->ArrowTarget != 0)
-      target = db.FindComponentByID(data->ArrowTarget);
-  if (target && target != box) {
-    if (arrowTextBoxId_ == box->ID && arrowTargetId_ == target->ID && feedbackKind_ == fkTextBoxArrow &&
-        feedbackDrawn_)
-      return;
-    EraseFeedback();
-    ClearSelectionFrame();
-    arrowTextBoxId_ = box->ID;
-    arrowTargetId_ = target->ID;
-    const TGridPoint pointer = current_;
-    SetArrowBetween(*box, *target);
-    SetFeedbackKind(fkTextBoxArrow);
-    DrawFeedback();
-    current_ = pointer;
-    form_.ShowStatusMessage("Text Box points to a... \"" + db.GetKindNameOfID(target->ID) + "\"");
-    return;
-  }
-  // The status text is the hover's own only while one was shown.
-  const bool wasShown = arrowTextBoxId_ != 0;
-  ClearFeedback();
-  arrowTextBoxId_ = arrowTargetId_ = 0;
-  feedbackPosition_ = {-1, -1};
-  if (wasShown) form_.ShowStatusMessage("");
+  arrows_.Start(*textBox);
 }
 
 }  // namespace zelk::ui

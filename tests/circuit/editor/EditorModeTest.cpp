@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/editor/EditorModeArrow.h"
 #include "circuit/editor/EditorModeClick.h"
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeMove.h"
@@ -75,6 +76,7 @@ class TFakeEditor : public TEditorModeContext {
     EraseFeedback();
     Feedback = kind;
   }
+  uint8_t FeedbackKind() const override { return Feedback; }
   void EraseFeedback() override { Drawn = false; }
   void DrawFeedback() override {
     if (Feedback == fkNone) return;
@@ -748,6 +750,87 @@ TEST(PropertiesMode, ClickSelectsTheObjectAloneAndAsksForTheDialogOfItsKind) {
       EXPECT_TRUE(other->Selected) << c.What;
     }
   }
+}
+
+// --- Text-box arrows ---------------------------------------------------------------------------
+
+// Whether Q lies on the edge of R grown by Outside units.
+bool OnEdge(TGridPoint q, const TGridRect& rect, int32_t outside) {
+  const TGridRect r = Normalised(rect);
+  const int32_t l = r.Left - outside, t = r.Top - outside, rr = r.Right + outside, b = r.Bottom + outside;
+  const bool inside = q.X >= l && q.X <= rr && q.Y >= t && q.Y <= b;
+  return inside && (q.X == l || q.X == rr || q.Y == t || q.Y == b);
+}
+
+class TextBoxArrowMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_ = zelktest::Insert(editor_.Db, kindTextBox, {40, 40});
+    gate_ = zelktest::Insert(editor_.Db, kindAnd2, {140, 100});
+    ASSERT_TRUE(box_ && gate_);
+  }
+  int64_t StoredTarget() const {
+    const auto* data = dynamic_cast<const TTextBoxData*>(box_->AuxData.get());
+    return data ? data->ArrowTarget : 0;
+  }
+  TFakeEditor editor_;
+  TDigitComp* box_ = nullptr;
+  TDigitComp* gate_ = nullptr;
+};
+
+TEST_F(TextBoxArrowMode, BandRunsFromTheBoxToTheComponentUnderThePointerAndTheReleaseSetsIt) {
+  TTextBoxArrowMode mode(editor_);
+  mode.Start(*box_);
+  EXPECT_EQ(editor_.CurrentMode, TEditorMode::TextBoxArrow);
+  EXPECT_EQ(mode.TextBoxID(), box_->ID);
+  // Over empty paper the band ends at the pointer.
+  const TGridPoint paper{100, 200};
+  mode.Move(Px(paper), Qt::NoModifier);
+  EXPECT_EQ(mode.TargetID(), 0);
+  EXPECT_EQ(editor_.Feedback, fkTextBoxArrow);
+  EXPECT_EQ(editor_.DrawnAt, paper);
+  EXPECT_TRUE(OnEdge(mode.Tail(), box_->Bounds, 0));
+  // Over the gate: from the box's edge to one unit outside the gate.
+  const TGridPoint on = GridToSnapPoint(Centre(*gate_), kPitch);
+  mode.Move(Px(on), Qt::NoModifier);
+  EXPECT_EQ(mode.TargetID(), gate_->ID);
+  EXPECT_TRUE(editor_.Drawn);
+  EXPECT_TRUE(OnEdge(editor_.DrawnAt, gate_->Bounds, 1));
+  EXPECT_TRUE(OnEdge(mode.Tail(), box_->Bounds, 0));
+  const size_t undoBefore = editor_.UndoEntries();
+  mode.ReleaseLeft(Px(on), Qt::NoModifier);
+  EXPECT_EQ(StoredTarget(), gate_->ID);
+  EXPECT_EQ(editor_.UndoEntries(), undoBefore + 1);
+  EXPECT_EQ(editor_.LastStatus(), "Text Box Arrow Set");
+  EXPECT_EQ(editor_.CurrentMode, TEditorMode::Select);
+  EXPECT_EQ(mode.TextBoxID(), 0);
+  EXPECT_FALSE(editor_.Drawn);
+}
+
+TEST_F(TextBoxArrowMode, HoverOverABoxWithATargetShowsItsArrowAndTheTargetsKind) {
+  TTextBoxArrowMode mode(editor_);
+  ASSERT_TRUE(editor_.Db.SetTextBoxArrow(GridToSnapPoint(Centre(*gate_), kPitch), box_));
+  ASSERT_EQ(StoredTarget(), gate_->ID);
+  editor_.Pointer = Centre(*box_);
+  mode.Hover(Centre(*box_));
+  EXPECT_EQ(editor_.LastStatus(), "Text Box points to a... \"AND (2 Inputs)\"");
+  EXPECT_EQ(editor_.Feedback, fkTextBoxArrow);
+  EXPECT_TRUE(editor_.Drawn);
+  EXPECT_TRUE(OnEdge(editor_.DrawnAt, gate_->Bounds, 1));
+  // The pointer stays where it is, the arrow is drawn to its head.
+  EXPECT_EQ(editor_.Pointer, Centre(*box_));
+  EXPECT_EQ(mode.TargetID(), gate_->ID);
+  // Off the box: the arrow goes and its text with it.
+  mode.Hover({200, 200});
+  EXPECT_FALSE(editor_.Drawn);
+  EXPECT_EQ(editor_.LastStatus(), "");
+  EXPECT_EQ(mode.TextBoxID(), 0);
+  // A selected box shows nothing.
+  ASSERT_TRUE(editor_.Db.AddToSelection(box_));
+  const size_t shown = editor_.Status.size();
+  mode.Hover(Centre(*box_));
+  EXPECT_FALSE(editor_.Drawn);
+  EXPECT_EQ(editor_.Status.size(), shown);
 }
 
 // --- Placing components and pasted groups ------------------------------------------------------
