@@ -31,10 +31,14 @@
 #include "circuit/drawing/DrawingGeometry.h"
 #include "circuit/editor/EditorController.h"
 #include "circuit/editor/EditorMode.h"
+#include "circuit/editor/EditorModeArrow.h"
+#include "circuit/editor/EditorModeClick.h"
 #include "circuit/editor/EditorModeDelete.h"
 #include "circuit/editor/EditorModeHandler.h"
 #include "circuit/editor/EditorModeMove.h"
 #include "circuit/editor/EditorModePlace.h"
+#include "circuit/editor/EditorModeSelect.h"
+#include "circuit/editor/EditorModeView.h"
 #include "circuit/editor/EditorModeSegment.h"
 
 class QImage;
@@ -135,7 +139,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   // Tools and insertion kinds that enter the modes.
   void ChooseInsertKind(int kind);
   void ChooseBusWidth(int width);
-  void SelectEditorTool(TEditorTool tool);
+  void SelectEditorTool(TEditorTool tool) override;
   void MarkEditorTool(TEditorTool tool);
   TEditorTool MarkedTool() const { return markedTool_; }
   // Opens the property dialog of an object by its kind (mode 21 and the
@@ -143,31 +147,27 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   // this reports what it would open through OnPropertiesRequest.
   // The status text and selection of mode 21 (SelectFirst) or of the double
   // click; false when the kind has no dialog.
-  bool EditObjectProperties(TDigitComp* object, bool selectFirst);
+  bool EditObjectProperties(TDigitComp* object, bool selectFirst) { return properties_.Edit(object, selectFirst); }
   std::function<void(TDigitComp& object)> OnPropertiesRequest;
   // The context menu of a right release in modes 0..4, at paint-box pixels.
   std::function<void(int x, int y)> OnContextMenu;
   // Enters mode 22 for a text box whose arrow is being set.
   void StartTextBoxArrow(TDigitComp* textBox);
-  // Mode 22: the arrow from the box towards the component (or the point)
-  // under the pointer at Q.
-  void TrackTextBoxArrow(TGridPoint q);
-  // Mode 0: the arrow of a text box under the pointer at Q, with the kind
-  // of its target in the status bar.
-  void ShowTextBoxArrowHover(TGridPoint q);
   // Where the ray from the centre of R towards P leaves R grown by Outside
   // units on every side.
-  static TGridPoint ArrowExitPoint(const TGridRect& r, TGridPoint p, int32_t outside);
-  int64_t ArrowTextBoxID() const { return arrowTextBoxId_; }
-  int64_t ArrowTargetID() const { return arrowTargetId_; }
-  TGridPoint ArrowTail() const { return arrowStart_; }
+  static TGridPoint ArrowExitPoint(const TGridRect& r, TGridPoint p, int32_t outside) {
+    return TTextBoxArrowMode::ExitPoint(r, p, outside);
+  }
+  int64_t ArrowTextBoxID() const { return arrows_.TextBoxID(); }
+  int64_t ArrowTargetID() const { return arrows_.TargetID(); }
+  TGridPoint ArrowTail() const { return arrows_.Tail(); }
   void UpdateRotateActions(bool enable);
 
   // --- Feedback, frames, highlights (EditorFeedback.cpp) -----------------------------------
   void SetFeedbackKind(uint8_t kind) override;
   void ClearFeedback() { SetFeedbackKind(fkNone); }
-  uint8_t FeedbackKind() const { return feedbackKind_; }
-  bool FeedbackDrawn() const { return feedbackDrawn_; }
+  uint8_t FeedbackKind() const override { return feedbackKind_; }
+  bool FeedbackDrawn() const override { return feedbackDrawn_; }
   const TFeedbackShot& DrawnFeedback() const { return shot_; }
   // Paints one figure in XOR on a painter in paint-box pixels (drawing it
   // again removes it).
@@ -175,10 +175,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void DrawSelectionFrame(QPainter& painter, const TGridRect& frame, bool innerBox) const;
   void DrawHighlightFrame(QPainter& painter, const TPixelRect& rect) const;
   void DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const;
-  int16_t BusLabelPositionFromPoint(TPixelPoint p) const;
-  // The label's new left (horizontal segment) or top (vertical) pixel for a
-  // pointer at drawing pixel P, kept between the segment's ends.
-  int32_t BusLabelStart(TPixelPoint p) const;
 
   void HighlightRect(const TPixelRect& rect, uint8_t kind);
   void HighlightPoint(TGridPoint p, uint8_t kind);
@@ -198,14 +194,14 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void ClearSelectionFrame() override;
   void ClearSelectionAndRepaint();
   bool HasMultipleSelection() const;
-  void SelectSingleObject(TDigitComp* object);
-  bool FrameShown() const { return frameShown_; }
+  void SelectSingleObject(TDigitComp* object) override;
+  bool FrameShown() const override { return frameShown_; }
   const TGridRect& Frame() const override { return frame_; }
   void ShowFrame(bool shown) override;
+  void SetFrameRect(const TGridRect& frame) override;
 
   bool PointInFrame(TPixelPoint p, const TGridRect& rect) const;
   int FrameHandleAt(TPixelPoint p, const TGridRect& rect) const;
-  TGridPoint ConstrainHandlePoint(TGridPoint p) const;
 
   void UpdateSelectionActions(bool hasSelection);
   void EditPasteUpdate();
@@ -244,14 +240,14 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
                              const TPixelRect& area) override;
 
   // --- State the tests read --------------------------------------------------------------------
-  TGridPoint Current() const { return current_; }
+  TGridPoint Current() const override { return current_; }
   TGridPoint WireStart() const { return segments_.Start(); }
   TGridPoint WireEnd() const { return segments_.End(); }
   TGridPoint Anchor() const { return paster_.Anchor(); }
   int64_t DeleteTarget() const { return deleter_.Target(); }
   TDigitComp* LastPressed() const;
   bool IgnoreNextPress() const { return ignoreNextPress_; }
-  uint8_t GrabbedHandle() const { return grabbedHandle_; }
+  uint8_t GrabbedHandle() const { return selector_.GrabbedHandle(); }
   // The paint-box pixel rectangle of a grid rectangle (corners by GridToPixel).
   TPixelRect GridRectToPaintBox(const TGridRect& r) const override;
 
@@ -262,6 +258,13 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void TrackPointer(TGridPoint q) override;
   bool FeedbackShownAt(TGridPoint q) const override { return feedbackDrawn_ && feedbackPosition_ == q; }
   TGridPoint FeedbackPosition() const override { return feedbackPosition_; }
+  void PlaceFeedback(TGridPoint q) override { feedbackPosition_ = q; }
+  void PlacePointer(TGridPoint q) override { current_ = q; }
+  TPixelPoint ScrollPosition() const override;
+  void ScrollTo(TPixelPoint position) override;
+  void SetZoom(int32_t level) override;
+  TPixelPoint PaintBoxPixel(TPixelPoint p) const override;
+  void NotePressed(const TDigitComp* object) override;
   void RepaintAll() override;
   void ClearTimedHighlights() override;
   void RequestProperties(TDigitComp& object) override;
@@ -275,15 +278,11 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void Repaint(const QRect& area);
 
   // Mouse parts.
-  void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
-  void SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
+  void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void AnimationClick(TPixelPoint p);
-  void StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q);
-  void PressZoom(int x, int y, TPixelPoint p);
-  void PressProperties(TPixelPoint p);
   void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void ReleaseRight(TPixelPoint p, int x, int y);
-  void MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y);
+  void MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift);
   int32_t ToggleFactor() const;
   void StopAfterToggle(uint8_t code);
   bool TimingWindowOpen() const { return false; }
@@ -297,17 +296,12 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void DrawInsertOutline(QPainter& painter, TGridPoint p);
   void DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& shot) const;
   void SetHighlightSlot(int slot, const TPixelRect& r);
-  void SetFrameRect(const TGridRect& frame);
   // The engine that paints the feedback: a second one, so that the XOR
   // set-up never throws away the symbol pictures of the screen's engine.
   TDrawingEngine& FeedbackEngine();
 
   void ConnectActions();
   void RunNewBusWizard();
-  TDigitComp* ArrowTextBox() const;
-  TDigitComp* ArrowTarget() const;
-  // Tail on the box's bounds and head one unit outside the target's.
-  void SetArrowBetween(const TDigitComp& box, const TDigitComp& target);
 
   TZELKMainForm& form_;
 
@@ -319,28 +313,20 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TMoveMode mover_{*this};
   TInsertMode inserter_{*this};
   TPasteMode paster_{*this};
+  TSelectionMode selector_{*this, mover_};
+  TViewMode viewer_{*this};
+  TSelectNetMode netSelector_{*this, selector_};
+  TComponentInfoMode dataSheet_{*this};
+  TPropertiesMode properties_{*this};
+  TTextBoxArrowMode arrows_{*this};
   TObservedSignal* heldDevice_ = nullptr;
   bool frameShown_ = false;
   TGridRect frame_{};
-  uint8_t grabbedHandle_ = 0;
   int64_t contextTarget_ = 0;
-  TDigitComp* sizedTextBox_ = nullptr;
-  TGridRect oldFrame_{};
-  // The text box whose arrow is set or shown and its target, by identifier
-  // (an edit may free them); the arrow runs from ArrowStart to the feedback
-  // position.
-  int64_t arrowTextBoxId_ = 0;
-  int64_t arrowTargetId_ = 0;
-  TGridPoint arrowStart_{};
-  TDigitComp* labelSegment_ = nullptr;
   // Kept by identifier: the object may be gone by the time it is used.
   int64_t lastPressed_ = 0;
   bool ignoreNextPress_ = false;
   TGridPoint current_{-1, -1};
-  TPixelPoint labelAnchorPx_{};
-  TPixelPoint labelCurrentPx_{};
-  QPoint panAnchor_{};
-  QPoint panDelta_{};
   bool pasteFromClipboard_ = false;
   TEditorTool markedTool_ = TEditorTool::Pointer;
 
@@ -348,7 +334,6 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   uint8_t feedbackKind_ = fkNone;
   bool feedbackDrawn_ = false;
   TGridPoint feedbackPosition_{-1, -1};
-  TPixelPoint labelDrawnPx_{};
   TFeedbackShot shot_;
   bool repaintPending_ = false;
   bool pasteDone_ = false;

@@ -87,7 +87,6 @@ void TZELKEditor::SetFeedbackKind(uint8_t kind) {
 void TZELKEditor::DrawFeedback() {
   if (feedbackKind_ == fkNone) return;
   feedbackPosition_ = current_;
-  labelDrawnPx_ = labelCurrentPx_;
   const QRect old = feedbackDrawn_ ? shot_.Area : QRect();
   shot_ = TakeShot();
   feedbackDrawn_ = true;
@@ -107,7 +106,7 @@ TFeedbackShot TZELKEditor::TakeShot() {
   TFeedbackShot s;
   s.Kind = feedbackKind_;
   s.Position = feedbackPosition_;
-  s.LabelPx = labelDrawnPx_;
+  s.LabelPx = selector_.LabelPointer();
   s.WireStart = segments_.Start();
   s.WireEnd = segments_.End();
   s.Anchor = s.Kind == fkGroup ? mover_.Anchor() : paster_.Anchor();
@@ -162,18 +161,20 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
       return Grown(ToQRect(GridRectToPaintBox(r)), CaptionMargin(pitch));
     }
     case fkBusLabel: {
-      if (!labelSegment_) return {};
-      const TGridRect& l = labelSegment_->LabelRect;
-      const int32_t start = BusLabelStart(s.LabelPx);
-      QRect r = labelSegment_->Orientation == 4 ? QRect(QPoint(start, l.Top), QPoint(start + l.Right - l.Left, l.Bottom))
-                                                : QRect(QPoint(l.Left, start), QPoint(l.Right, start + l.Bottom - l.Top));
+      const TDigitComp* segment = selector_.LabelSegment();
+      if (!segment) return {};
+      const TGridRect& l = segment->LabelRect;
+      const int32_t start = selector_.LabelStart(s.LabelPx);
+      QRect r = segment->Orientation == 4 ? QRect(QPoint(start, l.Top), QPoint(start + l.Right - l.Left, l.Bottom))
+                                          : QRect(QPoint(l.Left, start), QPoint(l.Right, start + l.Bottom - l.Top));
       return Grown(r, pitch + 4);
     }
     case fkTextBoxArrow: {
-      const TPixelPoint a = form_.GridToPixel(arrowStart_);
+      const TPixelPoint a = form_.GridToPixel(arrows_.Tail());
       QRect r = Grown(QRect(QPoint(a.X, a.Y), QPoint(at.X, at.Y)).normalized(), 4);
-      if (const TDigitComp* t = ArrowTarget()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(t->Bounds))), pitch + 3);
-      if (const TDigitComp* b = ArrowTextBox()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(b->Bounds))), 3);
+      if (const TDigitComp* t = arrows_.Target())
+        r |= Grown(ToQRect(GridRectToPaintBox(Normalised(t->Bounds))), pitch + 3);
+      if (const TDigitComp* b = arrows_.TextBox()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(b->Bounds))), 3);
       return r;
     }
     default: return {};
@@ -391,46 +392,19 @@ struct TLabelTravel {
 
 }  // namespace
 
-int32_t TZELKEditor::BusLabelStart(TPixelPoint p) const {
-  if (!labelSegment_) return 0;
-  const TDigitComp& s = *labelSegment_;
-  const TGridRect& l = s.LabelRect;
-  const TPixelPoint e1 = form_.GridToPixel(s.P1), e2 = form_.GridToPixel(s.P2);
-  const int32_t pitch = Pitch();
-  if (s.Orientation == 4) {
-    const int32_t w = l.Right - l.Left;
-    int32_t x = p.X + l.Left - labelAnchorPx_.X;
-    const int32_t lo = std::min(e1.X, e2.X) + pitch, hi = std::max(e1.X, e2.X) - pitch;
-    if (x < lo) {
-      x = lo;
-    } else if (x + w > hi) {
-      x = hi - w;
-    }
-    return x;
-  }
-  const int32_t h = l.Bottom - l.Top;
-  int32_t y = p.Y + l.Top - labelAnchorPx_.Y;
-  const int32_t lo = std::min(e1.Y, e2.Y) + pitch, hi = std::max(e1.Y, e2.Y) - pitch;
-  if (y < lo) {
-    y = lo;
-  } else if (y + h > hi) {
-    y = hi - h;
-  }
-  return y;
-}
-
 void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
-  if (!labelSegment_) return;
-  const TGridRect& l = labelSegment_->LabelRect;
+  const TDigitComp* segment = selector_.LabelSegment();
+  if (!segment) return;
+  const TGridRect& l = segment->LabelRect;
   const int32_t pitch = Pitch();
-  const int32_t start = BusLabelStart(p);
+  const int32_t start = selector_.LabelStart(p);
   TDrawCanvas c(painter);
   c.SetPenMode(pmXor);
   c.SetPenColor(form_.ColourSet()[ccBusLabelMove]);
   c.SetPenWidth(1);
   c.SetPenStyle(psSolid);
   c.SetBrushSolid(false);
-  if (labelSegment_->Orientation == 4) {
+  if (segment->Orientation == 4) {
     const int32_t w = l.Right - l.Left;
     c.RoundRect(start - 1, l.Top - 1, start + w + 1, l.Bottom + 1, pitch, pitch);
     c.RoundRect(start - 2, l.Top - 2, start + w + 2, l.Bottom + 2, pitch, pitch);
@@ -442,28 +416,11 @@ void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-int16_t TZELKEditor::BusLabelPositionFromPoint(TPixelPoint p) const {
-  if (!labelSegment_) return 0;
-  const TDigitComp& s = *labelSegment_;
-  const TGridRect& l = s.LabelRect;
-  const TPixelPoint e1 = form_.GridToPixel(s.P1), e2 = form_.GridToPixel(s.P2);
-  const int32_t pitch = Pitch();
-  const bool horizontal = s.Orientation == 4;
-  const int32_t lo = (horizontal ? std::min(e1.X, e2.X) : std::min(e1.Y, e2.Y)) + pitch;
-  const int32_t hi = (horizontal ? std::max(e1.X, e2.X) : std::max(e1.Y, e2.Y)) - pitch;
-  const int32_t length = horizontal ? l.Right - l.Left : l.Bottom - l.Top;
-  const int32_t travel = hi - lo - length;
-  // A label as long as the segment cannot move: it stays centred.
-  if (travel <= 0) return 0;
-  const int64_t position = (static_cast<int64_t>(BusLabelStart(p) - lo) - travel / 2) * 32766 / travel;
-  return static_cast<int16_t>(std::clamp<int64_t>(position, -16383, 16383));
-}
-
 // --- Text-box arrow --------------------------------------------------------------------------------
 
 void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& s) const {
   const int32_t pitch = Pitch();
-  const TPixelPoint a = form_.GridToPixel(arrowStart_), b = form_.GridToPixel(s.Position);
+  const TPixelPoint a = form_.GridToPixel(arrows_.Tail()), b = form_.GridToPixel(s.Position);
   TDrawCanvas c(painter);
   c.SetPenMode(pmXor);
   c.SetPenColor(form_.ColourSet()[ccTextBoxArrow]);
@@ -472,11 +429,11 @@ void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackSho
   c.SetPenStyle(psSolid);
   c.Line(a.X, a.Y, b.X, b.Y);
   c.SetPenStyle(psDot);
-  if (const TDigitComp* target = ArrowTarget()) {
+  if (const TDigitComp* target = arrows_.Target()) {
     const TPixelRect r = GridRectToPaintBox(Normalised(target->Bounds));
     c.RoundRect(r.Left - pitch, r.Top - pitch, r.Right + pitch + 1, r.Bottom + pitch + 1, 4 * pitch, 4 * pitch);
   }
-  if (const TDigitComp* box = ArrowTextBox()) {
+  if (const TDigitComp* box = arrows_.TextBox()) {
     const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get());
     if (!data || !data->Bordered || !data->Opaque) {
       const TPixelRect r = GridRectToPaintBox(Normalised(box->Bounds));
@@ -621,31 +578,11 @@ void TZELKEditor::SelectSingleObject(TDigitComp* object) {
 }
 
 bool TZELKEditor::PointInFrame(TPixelPoint p, const TGridRect& rect) const {
-  const TGridRect n = Normalised(rect);
-  const int32_t pitch = Pitch();
-  return p.X >= n.Left * pitch && p.X <= n.Right * pitch && p.Y >= n.Top * pitch && p.Y <= n.Bottom * pitch;
+  return TSelectionMode::InFrame(p, rect, Pitch());
 }
 
 int TZELKEditor::FrameHandleAt(TPixelPoint p, const TGridRect& rect) const {
-  const TGridRect n = Normalised(rect);
-  const int32_t pitch = Pitch();
-  const int x1 = n.Left * pitch, y1 = n.Top * pitch, x2 = n.Right * pitch, y2 = n.Bottom * pitch;
-  const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
-  const std::pair<int, TPixelPoint> handles[] = {{1, {x1, y1}}, {2, {x2, y1}}, {3, {x2, y2}}, {4, {x1, y2}},
-                                                 {5, {x1, my}}, {7, {x2, my}}, {6, {mx, y1}}, {8, {mx, y2}}};
-  for (const auto& [number, h] : handles)
-    if (h.X - 2 <= p.X && p.X <= h.X + 3 && h.Y - 2 <= p.Y && p.Y <= h.Y + 3) return number;
-  return 0;
-}
-
-TGridPoint TZELKEditor::ConstrainHandlePoint(TGridPoint p) const {
-  switch (grabbedHandle_) {
-    case 5:
-    case 7: return {p.X, frame_.Bottom};
-    case 6:
-    case 8: return {frame_.Right, p.Y};
-    default: return p;
-  }
+  return TSelectionMode::HandleAt(p, rect, Pitch());
 }
 
 // --- Action enabling -------------------------------------------------------------------------------

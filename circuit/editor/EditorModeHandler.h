@@ -70,30 +70,48 @@ class TEditorModeContext {
 
   // The pointer position the feedback follows, also shown as coordinates.
   virtual void TrackPointer(TGridPoint q) = 0;
+  // The pointer position alone, not shown (a gesture starts there).
+  virtual void PlacePointer(TGridPoint q) = 0;
+  // The pointer position last tracked or placed.
+  virtual TGridPoint Current() const = 0;
   // Whether the feedback is on show, drawn at Q.
   virtual bool FeedbackShownAt(TGridPoint q) const = 0;
+  // Whether any figure is on show.
+  virtual bool FeedbackDrawn() const = 0;
   // Erases the figure on show and chooses the next one (TFeedbackKind).
   virtual void SetFeedbackKind(uint8_t kind) = 0;
+  virtual uint8_t FeedbackKind() const = 0;
   virtual void EraseFeedback() = 0;
   virtual void DrawFeedback() = 0;
 
-  // Where the feedback was last drawn (grid units).
+  // Where the feedback was last drawn (grid units); PlaceFeedback moves it
+  // without drawing, so the next figure waits until the pointer leaves Q.
   virtual TGridPoint FeedbackPosition() const = 0;
+  virtual void PlaceFeedback(TGridPoint q) = 0;
 
   // The selection frame (grid units, as dragged: corners in any order).
   virtual const TGridRect& Frame() const = 0;
+  virtual void SetFrameRect(const TGridRect& frame) = 0;
+  virtual bool FrameShown() const = 0;
   virtual void ShowFrame(bool shown) = 0;
   // The frame put around the selection, or hidden with the selection cleared.
   virtual void FrameSelection() = 0;
   virtual void ClearSelectionFrame() = 0;
   // The paint-box pixel rectangle of a grid rectangle.
   virtual TPixelRect GridRectToPaintBox(const TGridRect& rect) const = 0;
+  // The paint-box pixel of a drawing pixel.
+  virtual TPixelPoint PaintBoxPixel(TPixelPoint p) const = 0;
 
   // Repaints of the drawing (grid units; InvalidateHighlight repaints the
   // page, RepaintAll the whole paint box at once).
   virtual void InvalidateDrawingRect(const TGridRect& rect) = 0;
   virtual void InvalidateHighlight() = 0;
   virtual void RepaintAll() = 0;
+  // The view: the scroll box's scroll position (paint-box pixels) and the
+  // zoom level, which sets up the paint box and the zoom actions for it.
+  virtual TPixelPoint ScrollPosition() const = 0;
+  virtual void ScrollTo(TPixelPoint position) = 0;
+  virtual void SetZoom(int32_t level) = 0;
   // The pointer's shape for the mode and what is under it.
   virtual void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) = 0;
   // The highlight frames of a refusal: one object framed (Kind as the
@@ -107,8 +125,15 @@ class TEditorModeContext {
                                      const TPixelRect& area) = 0;
   // An error in the status bar (and a beep, a box when the settings ask).
   virtual void ReportEditorError(const std::string& text) = 0;
+  // The object alone selected and framed (none: the selection cleared).
+  virtual void SelectSingleObject(TDigitComp* object) = 0;
+  // The tool chosen as from the tool bar.
+  virtual void SelectEditorTool(TEditorTool tool) = 0;
   // The property dialog of an object, where the window offers one.
   virtual void RequestProperties(TDigitComp& object) = 0;
+  // The object a double click edits: the last one a press picked (null
+  // for none).
+  virtual void NotePressed(const TDigitComp* object) = 0;
   // The figure just erased stays off through the repaint that follows.
   virtual void KeepFeedbackErased() = 0;
 };

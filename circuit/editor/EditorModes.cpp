@@ -28,11 +28,6 @@ namespace zelk::ui {
 
 namespace {
 
-bool HasEditableProperties(int kind) {
-  return (kind >= kindClock && kind <= kindBitDisplay) || (kind >= kindLed4 && kind <= kindVEX8) ||
-         kind == kindLegacyHexDisplay;
-}
-
 // Runs a mouse handler's work; an exception is shown with the handler's
 // name and text in front and leaves the editor as it was.
 template <class Work>
@@ -106,6 +101,23 @@ void TZELKEditor::ClearTimedHighlights() {
   if (form_.HighlightTimerActive()) ClearHighlights();
 }
 
+TPixelPoint TZELKEditor::PaintBoxPixel(TPixelPoint p) const { return {p.X - Origin().X, p.Y - Origin().Y}; }
+
+TPixelPoint TZELKEditor::ScrollPosition() const { return {form_.HorzScrollPosition(), form_.VertScrollPosition()}; }
+
+void TZELKEditor::ScrollTo(TPixelPoint position) {
+  form_.SetHorzScrollPosition(position.X);
+  form_.SetVertScrollPosition(position.Y);
+}
+
+void TZELKEditor::SetZoom(int32_t level) {
+  form_.CircuitDocument().SetZoom(level);
+  form_.SetupScrollArea(level, false);
+  form_.UpdateZoomActions();
+}
+
+void TZELKEditor::NotePressed(const TDigitComp* object) { lastPressed_ = object ? object->ID : 0; }
+
 void TZELKEditor::RequestProperties(TDigitComp& object) {
   if (OnPropertiesRequest) OnPropertiesRequest(object);
 }
@@ -135,11 +147,11 @@ void TZELKEditor::ResetEditorState() {
   segments_.Reset();
   deleter_.Reset();
   mover_.Reset();
+  selector_.Reset();
+  viewer_.Reset();
+  arrows_.Reset();
   Db().ClearPasteGroup();
   feedbackPosition_ = current_ = {-1, -1};
-  sizedTextBox_ = nullptr;
-  labelSegment_ = nullptr;
-  arrowTextBoxId_ = arrowTargetId_ = 0;
   MarkEditorTool(TEditorTool::Pointer);
   // Rotate turns the component being inserted: back in the pointer mode there is none.
   UpdateRotateActions(false);
@@ -163,42 +175,22 @@ void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModi
     // Presses wait until the error frames are gone.
     if (form_.HighlightTimerActive()) return;
     const TPixelPoint p = form_.DrawingPixel(x, y);
-    if (button == Qt::LeftButton) PressLeft(p, shift, x, y);
+    if (button == Qt::LeftButton) PressLeft(p, shift);
     UpdateEditorCursor(p, shift);
   });
 }
 
-void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
+void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const bool timing = TimingWindowOpen();
   switch (mode_) {
     case TEditorMode::ZoomIn:
     case TEditorMode::ZoomOut:
-      PressZoom(x, y, p);
-      break;
     case TEditorMode::PanArmed:
-      panAnchor_ = QPoint(x, y);
-      SetEditorMode(TEditorMode::Panning);
+      viewer_.PressLeft(p, shift);
       break;
-    case TEditorMode::SelectNet: {
-      if (timing) break;
-      ClearFeedback();
-      const TGridPoint q = PixelToGridPoint(p, Pitch());
-      TCircuitDatabase& db = Db();
-      InvalidateDrawingRect(frame_);
-      if (db.SelectSegmentSet(q, nullptr, false)) {
-        db.PushSelectionUndo();
-        FrameSelection();
-        InvalidateDrawingRect(frame_);
-        form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-      } else {
-        ShowFrame(false);
-        SetFrameRect({q.X, q.Y, q.X, q.Y});
-        grabbedHandle_ = 1;
-        InvalidateDrawingRect(frame_);
-      }
-      UpdateUndoAction();
+    case TEditorMode::SelectNet:
+      if (!timing) netSelector_.PressLeft(p, shift);
       break;
-    }
     case TEditorMode::WireFirst:
     case TEditorMode::WireDrawing:
     case TEditorMode::BusFirst:
@@ -214,17 +206,11 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
     case TEditorMode::Paste:
       if (!timing) paster_.PressLeft(p, shift);
       break;
-    case TEditorMode::ComponentInfo: {
-      const TGridPoint q = PixelToSnapPoint(p, Pitch());
-      TDigitComp* object = nullptr;
-      std::string text;
-      Db().GetObjectInfoAtPoint(q, object, text);
-      form_.ShowStatusMessage(text);
-      if (object) SelectEditorTool(TEditorTool::Pointer);
+    case TEditorMode::ComponentInfo:
+      dataSheet_.PressLeft(p, shift);
       break;
-    }
     case TEditorMode::Properties:
-      if (!timing) PressProperties(p);
+      if (!timing) properties_.PressLeft(p, shift);
       break;
     case TEditorMode::TextBoxArrow:
       break;
@@ -237,192 +223,15 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift, int x, i
     case TEditorMode::Moving:
     case TEditorMode::LabelArmed:
     case TEditorMode::LabelMoving:
-      if (!timing) SelectPress(p, shift, x, y);
+      if (timing) break;
+      if (form_.Running()) {
+        AnimationClick(p);
+      } else {
+        selector_.PressLeft(p, shift);
+      }
       break;
     default: break;
   }
-}
-
-void TZELKEditor::PressZoom(int x, int y, TPixelPoint p) {
-  ClearFeedback();
-  const int32_t level = Pitch();
-  if ((mode_ == TEditorMode::ZoomIn && level >= kMaxZoom) || (mode_ == TEditorMode::ZoomOut && level <= kMinZoom))
-    return;
-  const TGridPoint q = PixelToSnapPoint(p, level);
-  const int hPos = form_.HorzScrollPosition();
-  const int vPos = form_.VertScrollPosition();
-  // Where the pointer is inside the scroll box: the clicked point stays there.
-  const QPoint s(x - hPos + kPaintBoxInset, y - vPos + kPaintBoxInset);
-  const int32_t next = mode_ == TEditorMode::ZoomIn ? level + 1 : level - 1;
-  form_.CircuitDocument().SetZoom(next);
-  form_.SetupScrollArea(next, false);
-  const TPixelPoint g = form_.GridToPixel(q);
-  form_.SetHorzScrollPosition(g.X + kPaintBoxInset - s.x());
-  form_.SetVertScrollPosition(g.Y + kPaintBoxInset - s.y());
-  form_.RepaintCanvas();
-  form_.UpdateZoomActions();
-}
-
-void TZELKEditor::PressProperties(TPixelPoint p) {
-  const TGridPoint q = PixelToSnapPoint(p, Pitch());
-  TDigitComp* object = Db().ComponentOrBusAtPoint(q);
-  if (!object) {
-    form_.ShowStatusMessage("No component to edit at this position!");
-    return;
-  }
-  EditObjectProperties(object, true);
-}
-
-bool TZELKEditor::EditObjectProperties(TDigitComp* object, bool selectFirst) {
-  if (!object) return false;
-  std::string text;
-  switch (object->Kind) {
-    case kindBus: text = "Modify the Bus Labels On/Off flags"; break;
-    case kindBusTap: text = "Modify the Bus Tap properties"; break;
-    case kindBusSplit: text = "View the Bus Split properties"; break;
-    case kindTimer: text = "Modify Interrupt Timer properties"; break;
-    case kindTextBox: text = "Edit Text Box properties"; break;
-    default:
-      if (HasEditableProperties(object->Kind)) text = "Insert or edit component properties";
-      break;
-  }
-  if (text.empty()) {
-    if (selectFirst) form_.ShowStatusMessage("Warning: no property editable for this component!");
-    return false;
-  }
-  if (selectFirst) {
-    SelectSingleObject(object);
-    Db().PushSelectionUndo();
-    UpdateUndoAction();
-  }
-  form_.ShowStatusMessage(text);
-  if (OnPropertiesRequest) OnPropertiesRequest(*object);
-  return true;
-}
-
-void TZELKEditor::SelectPress(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
-  if (form_.Running()) {
-    AnimationClick(p);
-    return;
-  }
-  TCircuitDatabase& db = Db();
-  ClearFeedback();
-  const TGridPoint q = PixelToGridPoint(p, Pitch());
-  sizedTextBox_ = nullptr;
-  auto selectionText = [&] { form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount())); };
-  auto startRubberBand = [&] {
-    ShowFrame(false);
-    SetFrameRect({q.X, q.Y, q.X, q.Y});
-    grabbedHandle_ = 1;
-  };
-  // A plain press outside a shown frame: the object under it, its bus
-  // label, or a rubber band.  Over a label, a shown frame's selection goes
-  // back to what it was before; without a frame it is cleared.
-  auto selectAtPress = [&](bool frameWasShown) {
-    TDigitComp* hit = nullptr;
-    db.SelectAtPoint(q, TSelectMode::Replace, hit);
-    if (hit && TCircuitDatabase::PointInBusLabel(x, y, *hit)) {
-      if (frameWasShown) {
-        db.UndoSelection();
-      } else {
-        db.ClearSelection();
-      }
-      StartLabelMove(hit, p, q);
-    } else if (hit) {
-      db.PushSelectionUndo();
-      FrameSelection();
-      InvalidateDrawingRect(frame_);
-      selectionText();
-      lastPressed_ = hit->ID;
-    } else {
-      startRubberBand();
-      SetEditorMode(TEditorMode::RubberBand);
-    }
-  };
-  if (shift & Qt::ShiftModifier) {
-    TDigitComp* hit = nullptr;
-    db.SelectAtPoint(q, TSelectMode::Extend, hit);
-    if (hit) {
-      db.PushSelectionUndo();
-      ShowFrame(false);
-      InvalidateDrawingRect(frame_);
-      if (db.SelectionCount() > 0) {
-        FrameSelection();
-        InvalidateDrawingRect(frame_);
-      }
-    }
-    selectionText();
-  } else if (shift & Qt::ControlModifier) {
-    InvalidateDrawingRect(frame_);
-    if (db.SelectSegmentSet(q, nullptr, false)) {
-      db.PushSelectionUndo();
-      FrameSelection();
-      InvalidateDrawingRect(frame_);
-      selectionText();
-    } else {
-      startRubberBand();
-      InvalidateDrawingRect(frame_);
-    }
-  } else if (frameShown_) {
-    const int h = FrameHandleAt(p, frame_);
-    grabbedHandle_ = static_cast<uint8_t>(h);
-    if (h != 0) {
-      // The corner opposite the grabbed handle becomes the anchor.
-      const TGridRect f = frame_;
-      TGridRect r = f;
-      switch (h) {
-        case 1:
-        case 5:
-        case 6: r = {f.Right, f.Bottom, f.Left, f.Top}; break;
-        case 2: r = {f.Left, f.Bottom, f.Right, f.Top}; break;
-        case 4: r = {f.Right, f.Top, f.Left, f.Bottom}; break;
-        default: break;
-      }
-      TDigitComp* box = nullptr;
-      if (db.GetSingleSelectedOfKind(kindTextBox, box)) {
-        sizedTextBox_ = box;
-        oldFrame_ = f;
-        ShowFrame(false);
-        SetFrameRect(r);
-        SetEditorMode(TEditorMode::TextBoxArmed);
-      } else {
-        InvalidateDrawingRect(frame_);
-        db.ClearSelection();
-        SetFeedbackKind(fkFrame);
-        ShowFrame(false);
-        SetFrameRect(r);
-        SetEditorMode(TEditorMode::RubberBand);
-      }
-    } else if (PointInFrame(p, frame_)) {
-      TDigitComp* object = db.GetSingleSelected();
-      if (object && TCircuitDatabase::PointInBusLabel(x, y, *object)) {
-        db.UndoSelection();
-        StartLabelMove(object, p, q);
-      } else {
-        const TGridPoint a = PixelToSnapPoint(p, Pitch());
-        feedbackPosition_ = a;
-        current_ = a;
-        lastPressed_ = object ? object->ID : 0;
-        mover_.Arm(a);
-      }
-    } else {
-      InvalidateDrawingRect(frame_);
-      selectAtPress(true);
-    }
-  } else {
-    selectAtPress(false);
-  }
-  UpdateUndoAction();
-}
-
-void TZELKEditor::StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q) {
-  labelSegment_ = segment;
-  labelAnchorPx_ = labelCurrentPx_ = labelDrawnPx_ = p;
-  current_ = q;
-  ShowFrame(false);
-  SetEditorMode(TEditorMode::LabelArmed);
-  form_.ShowStatusMessage("You are moving the bus label to a new position");
-  lastPressed_ = segment ? segment->ID : 0;
 }
 
 int32_t TZELKEditor::ToggleFactor() const {
@@ -474,76 +283,29 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
 // --- Move ------------------------------------------------------------------------------------------
 
 void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y) {
-  Guarded(form_, TTraceSite::ZELKEditorCircuitMouseMoveEvent, [&] { MoveBy(form_.DrawingPixel(x, y), shift, x, y); });
+  Guarded(form_, TTraceSite::ZELKEditorCircuitMouseMoveEvent, [&] { MoveBy(form_.DrawingPixel(x, y), shift); });
 }
 
-void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int y) {
+void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const int32_t pitch = Pitch();
   const TGridPoint grid = PixelToGridPoint(p, pitch);
-  const TGridPoint snap = PixelToSnapPoint(p, pitch);
-  auto changedFrom = [&](TGridPoint q) { return q != feedbackPosition_ || !feedbackDrawn_; };
   switch (mode_) {
     case TEditorMode::ZoomIn:
     case TEditorMode::ZoomOut:
-      if (grid != current_) {
-        current_ = grid;
-        ShowCursorPosition(current_);
-        form_.ShowStatusMessage(mode_ == TEditorMode::ZoomIn ? "Point and click to Zoom IN the drawing"
-                                                             : "Point and click to Zoom OUT the drawing");
-      }
-      break;
     case TEditorMode::PanArmed:
-      if (grid != current_) {
-        current_ = grid;
-        ShowCursorPosition(current_);
-      }
+    case TEditorMode::Panning:
+      viewer_.Move(p, shift);
       break;
-    case TEditorMode::Panning: {
-      current_ = grid;
-      panDelta_ = QPoint(x, y) - panAnchor_;
-      if (std::abs(panDelta_.x()) >= pitch || std::abs(panDelta_.y()) >= pitch) {
-        form_.SetHorzScrollPosition(form_.HorzScrollPosition() - panDelta_.x());
-        form_.SetVertScrollPosition(form_.VertScrollPosition() - panDelta_.y());
-        ShowCursorPosition(current_);
-      }
-      break;
-    }
-    case TEditorMode::RubberBand: {
-      const TGridPoint q = ConstrainHandlePoint(grid);
-      if (q.X == frame_.Right && q.Y == frame_.Bottom && feedbackDrawn_) break;
-      SetFeedbackKind(fkFrame);
-      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
-      ShowFrame(true);
-      current_ = q;
-      ShowCursorPosition(current_);
-      DrawFeedback();
-      break;
-    }
-    case TEditorMode::SelectNet:
-      if (!changedFrom(grid)) break;
-      current_ = grid;
-      SetFeedbackKind(fkDoubleArrow);
-      ShowCursorPosition(current_);
-      DrawFeedback();
-      break;
+    case TEditorMode::RubberBand:
     case TEditorMode::TextBoxArmed:
-    case TEditorMode::TextBoxSizing: {
-      const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
-      if (q.X == frame_.Right && q.Y == frame_.Bottom && mode_ == TEditorMode::TextBoxSizing) break;
-      if (mode_ == TEditorMode::TextBoxArmed) {
-        ShowFrame(false);
-        SetFeedbackKind(fkFrameInner);
-        SetEditorMode(TEditorMode::TextBoxSizing);
-      } else {
-        EraseFeedback();
-      }
-      current_ = q;
-      ShowCursorPosition(current_);
-      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
-      ShowFrame(true);
-      DrawFeedback();
+    case TEditorMode::TextBoxSizing:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
+      selector_.Move(p, shift);
       break;
-    }
+    case TEditorMode::SelectNet:
+      netSelector_.Move(p, shift);
+      break;
     case TEditorMode::WireFirst:
     case TEditorMode::WireDrawing:
     case TEditorMode::BusFirst:
@@ -557,53 +319,25 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift, int x, int 
     case TEditorMode::Moving:
       mover_.Move(p, shift);
       break;
-    case TEditorMode::LabelArmed:
-    case TEditorMode::LabelMoving:
-      labelCurrentPx_ = p;
-      if (p == labelDrawnPx_ && feedbackDrawn_) break;
-      current_ = grid;
-      if (mode_ == TEditorMode::LabelArmed) {
-        ShowFrame(false);
-        form_.RepaintCanvas();
-        SetFeedbackKind(fkBusLabel);
-        SetEditorMode(TEditorMode::LabelMoving);
-      } else {
-        EraseFeedback();
-      }
-      form_.ShowStatusMessage("You are moving the bus label to a new position");
-      ShowCursorPosition(current_);
-      DrawFeedback();
-      break;
     case TEditorMode::Delete:
       deleter_.Move(p, shift);
       break;
     case TEditorMode::Paste:
       paster_.Move(p, shift);
       break;
-    case TEditorMode::ComponentInfo: {
-      current_ = snap;
-      ShowCursorPosition(current_);
-      TDigitComp* object = nullptr;
-      std::string text;
-      Db().GetObjectInfoAtPoint(current_, object, text);
-      form_.ShowStatusMessage(text);
-      UpdateEditorCursor(p, shift);
+    case TEditorMode::ComponentInfo:
+      dataSheet_.Move(p, shift);
       break;
-    }
     case TEditorMode::Properties:
-      current_ = snap;
-      ShowCursorPosition(current_);
-      UpdateEditorCursor(p, shift);
+      properties_.Move(p, shift);
       break;
     case TEditorMode::TextBoxArrow:
-      if (!changedFrom(snap)) break;
-      ShowCursorPosition(snap);
-      TrackTextBoxArrow(snap);
+      arrows_.Move(p, shift);
       break;
     default:
       current_ = grid;
       ShowCursorPosition(current_);
-      if (mode_ == TEditorMode::Select && form_.Settings().TextBoxArrowsEnabled) ShowTextBoxArrowHover(grid);
+      if (mode_ == TEditorMode::Select && form_.Settings().TextBoxArrowsEnabled) arrows_.Hover(grid);
       UpdateEditorCursor(p, shift);
       break;
   }
@@ -623,8 +357,6 @@ void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifi
 }
 
 void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  TCircuitDatabase& db = Db();
-  const int32_t pitch = Pitch();
   switch (mode_) {
     case TEditorMode::Select:
       if (form_.Running() && form_.CircuitDocument().GetRunMode() == kRunModeAnimation && heldDevice_ &&
@@ -642,59 +374,15 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
       heldDevice_ = nullptr;
       break;
     case TEditorMode::Panning:
-      SetEditorMode(TEditorMode::PanArmed);
+      viewer_.ReleaseLeft(p, shift);
       break;
-    case TEditorMode::RubberBand: {
-      SetFeedbackKind(fkNone);
-      const TGridPoint q = ConstrainHandlePoint(PixelToGridPoint(p, pitch));
-      SetFrameRect(Normalised({frame_.Left, frame_.Top, q.X, q.Y}));
-      db.SelectInRect(frame_, TSelectMode::Replace);
-      if (db.SelectionCount() == 0) {
-        ShowFrame(false);
-      } else {
-        FrameSelection();
-        InvalidateDrawingRect(frame_);
-      }
-      form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-      SetEditorMode(TEditorMode::Select);
-      UpdateEditorCursor(p, shift);
-      UpdateUndoAction();
-      break;
-    }
+    case TEditorMode::RubberBand:
     case TEditorMode::TextBoxArmed:
-    case TEditorMode::TextBoxSizing: {
-      SetFeedbackKind(fkNone);
-      const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, pitch));
-      SetFrameRect({frame_.Left, frame_.Top, q.X, q.Y});
-      if (!sizedTextBox_) {
-        SetEditorMode(TEditorMode::Select);
-        break;
-      }
-      SetFrameRect(Normalised(frame_));
-      if (frame_ == Normalised(oldFrame_)) {
-        InvalidateDrawingRect(oldFrame_);
-        ShowFrame(true);
-        SetEditorMode(TEditorMode::Select);
-        UpdateEditorCursor(p, shift);
-        break;
-      }
-      const TPlacementResult r = db.ResizeTextBox(sizedTextBox_, GetFrameInnerRect(), form_.DrawableRect());
-      if (r.Done()) {
-        InvalidateDrawingRect(frame_);
-        InvalidateDrawingRect(oldFrame_);
-        ShowFrame(true);
-        form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
-        SetEditorMode(TEditorMode::Select);
-        UpdateUndoAction();
-        UpdateEditorCursor(p, shift);
-      } else {
-        ReportPlacementResult(poTextBox, r, GridRectToPaintBox(frame_));
-        SetEditorMode(TEditorMode::Select);
-        FrameSelection();
-        ShowFrame(true);
-      }
+    case TEditorMode::TextBoxSizing:
+    case TEditorMode::LabelArmed:
+    case TEditorMode::LabelMoving:
+      selector_.ReleaseLeft(p, shift);
       break;
-    }
     case TEditorMode::MoveArmed:
     case TEditorMode::Moving:
       mover_.ReleaseLeft(p, shift);
@@ -702,35 +390,9 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
     case TEditorMode::Delete:
       deleter_.ReleaseLeft(p, shift);
       break;
-    case TEditorMode::LabelArmed:
-    case TEditorMode::LabelMoving:
-      ClearFeedback();
-      if (p == labelAnchorPx_ || !labelSegment_) {
-        SetEditorMode(TEditorMode::Select);
-        InvalidateHighlight();
-        form_.ShowStatusMessage("Bus label position has not been changed.");
-      } else {
-        const int16_t position = BusLabelPositionFromPoint(p);
-        db.ChangeBusLabelPosition(labelSegment_, position);
-        UpdateUndoAction();
-        SetEditorMode(TEditorMode::Select);
-        UpdateEditorCursor(p, shift);
-        InvalidateHighlight();
-        form_.ShowStatusMessage("Bus label position has been changed.");
-      }
-      labelSegment_ = nullptr;
+    case TEditorMode::TextBoxArrow:
+      arrows_.ReleaseLeft(p, shift);
       break;
-    case TEditorMode::TextBoxArrow: {
-      const TGridPoint q = PixelToSnapPoint(p, pitch);
-      ClearFeedback();
-      if (TDigitComp* box = ArrowTextBox()) db.SetTextBoxArrow(q, box);
-      SetEditorMode(TEditorMode::Select);
-      arrowTextBoxId_ = arrowTargetId_ = 0;
-      form_.ShowStatusMessage("Text Box Arrow Set");
-      UpdateEditorCursor(p, shift);
-      UpdateUndoAction();
-      break;
-    }
     default: break;
   }
 }
@@ -742,7 +404,7 @@ void TZELKEditor::ReleaseRight(TPixelPoint, int x, int y) {
     case TEditorMode::ZoomOut:
     case TEditorMode::PanArmed:
     case TEditorMode::Panning:
-      SetEditorMode(TEditorMode::Select);
+      viewer_.ReleaseRight();
       break;
     case TEditorMode::WireDrawing:
     case TEditorMode::BusDrawing:
@@ -966,97 +628,7 @@ void TZELKEditor::RunNewBusWizard() {
 void TZELKEditor::StartTextBoxArrow(TDigitComp* textBox) {
   if (!textBox || textBox->Kind != kindTextBox) return;
   form_.ResetEditorState();
-  arrowTextBoxId_ = textBox->ID;
-  arrowTargetId_ = 0;
-  const TGridRect b = Normalised(textBox->Bounds);
-  arrowStart_ = {(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-  SetEditorMode(TEditorMode::TextBoxArrow);
-}
-
-TDigitComp* TZELKEditor::ArrowTextBox() const {
-  return arrowTextBoxId_ ? Db().FindComponentByID(arrowTextBoxId_) : nullptr;
-}
-
-TDigitComp* TZELKEditor::ArrowTarget() const {
-  return arrowTargetId_ ? Db().FindComponentByID(arrowTargetId_) : nullptr;
-}
-
-TGridPoint TZELKEditor::ArrowExitPoint(const TGridRect& rect, TGridPoint p, int32_t outside) {
-  const TGridRect r = Normalised(rect);
-  const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
-  const double halfW = (r.Right - r.Left) / 2.0 + outside, halfH = (r.Bottom - r.Top) / 2.0 + outside;
-  const double dx = p.X - cx, dy = p.Y - cy;
-  double t = 0;
-  if (dx != 0 && dy != 0) {
-    t = std::min(halfW / std::abs(dx), halfH / std::abs(dy));
-  } else if (dx != 0) {
-    t = halfW / std::abs(dx);
-  } else if (dy != 0) {
-    t = halfH / std::abs(dy);
-  }
-  return {static_cast<int32_t>(std::lround(cx + t * dx)), static_cast<int32_t>(std::lround(cy + t * dy))};
-}
-
-void TZELKEditor::SetArrowBetween(const TDigitComp& box, const TDigitComp& target) {
-  const TGridRect b = Normalised(box.Bounds), t = Normalised(target.Bounds);
-  const TGridPoint boxCentre{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-  const TGridPoint targetCentre{(t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2};
-  arrowStart_ = ArrowExitPoint(b, targetCentre, 0);
-  current_ = ArrowExitPoint(t, boxCentre, 1);
-}
-
-void TZELKEditor::TrackTextBoxArrow(TGridPoint q) {
-  TDigitComp* box = ArrowTextBox();
-  if (!box) return;
-  TDigitComp* under = Db().ComponentAtPoint(q);
-  if (under == box) {
-    EraseFeedback();
-    arrowTargetId_ = 0;
-    return;
-  }
-  if (under && under->ID == arrowTargetId_ && feedbackDrawn_) return;
-  EraseFeedback();
-  if (under) {
-    arrowTargetId_ = under->ID;
-    SetArrowBetween(*box, *under);
-  } else {
-    arrowTargetId_ = 0;
-    arrowStart_ = ArrowExitPoint(box->Bounds, q, 0);
-    current_ = q;
-  }
-  SetFeedbackKind(fkTextBoxArrow);
-  DrawFeedback();
-}
-
-void TZELKEditor::ShowTextBoxArrowHover(TGridPoint q) {
-  TCircuitDatabase& db = Db();
-  TDigitComp* box = db.ComponentAtPoint(q);
-  TDigitComp* target = nullptr;
-  if (box && box->Kind == kindTextBox && db.GetSingleSelected() != box)
-    if (const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get()); data && data->ArrowTarget != 0)
-      target = db.FindComponentByID(data->ArrowTarget);
-  if (target && target != box) {
-    if (arrowTextBoxId_ == box->ID && arrowTargetId_ == target->ID && feedbackKind_ == fkTextBoxArrow &&
-        feedbackDrawn_)
-      return;
-    EraseFeedback();
-    ClearSelectionFrame();
-    arrowTextBoxId_ = box->ID;
-    arrowTargetId_ = target->ID;
-    const TGridPoint pointer = current_;
-    SetArrowBetween(*box, *target);
-    SetFeedbackKind(fkTextBoxArrow);
-    DrawFeedback();
-    current_ = pointer;
-    form_.ShowStatusMessage("Text Box points to a... \"" + db.GetKindNameOfID(target->ID) + "\"");
-    return;
-  }
-  // The status text is the hover's own only while one was shown.
-  const bool wasShown = arrowTextBoxId_ != 0;
-  ClearFeedback();
-  arrowTextBoxId_ = arrowTargetId_ = 0;
-  feedbackPosition_ = {-1, -1};
-  if (wasShown) form_.ShowStatusMessage("");
+  arrows_.Start(*textBox);
 }
 
 }  // namespace zelk::ui
