@@ -39,31 +39,34 @@ enum class TDelayType : int32_t {
   TC = 7
 };
 
-// Warnings raised by device models while running.
-enum TRunningError : uint8_t {
-  rePR_AND_CL_ACTIVE_TOGETHER = 0,
-  reINVALID_CLEAR = 1,
-  reINVALID_LOAD = 2,
-  reINVALID_PRESET = 3,
-  reINVALID_ENABLE = 4,
-  reTSETUP_VIOLATION = 5,
-  reTHOLD_VIOLATION = 6,
-  reR_AND_S_ACTIVE_TOGETHER = 7,
-  reINVALID_FORWARD = 8,
-  reINVALID_PN = 9,
-  reINVALID_CONTROLS = 10,
-  reINVALID_INPUT = 11,
-  reMORE_LOW_OUTPUTS_TO_NODE = 12,
-  reMORE_HIGH_OUTPUTS_TO_NODE = 13,
-  reMORE_OUTPUTS_TO_NODE = 14,
-  reMORE_UNKNOWN_OUTPUTS_TO_NODE = 15,
+// Warnings raised by device models while running.  The numbers index the
+// texts and names below.
+enum class TRunningError : uint8_t {
+  PresetAndClearTogether = 0,
+  InvalidClear = 1,
+  InvalidLoad = 2,
+  InvalidPreset = 3,
+  InvalidEnable = 4,
+  SetupViolation = 5,
+  HoldViolation = 6,
+  SetAndResetTogether = 7,
+  InvalidForward = 8,
+  InvalidParallelInputs = 9,
+  InvalidControls = 10,
+  InvalidInput = 11,
+  MoreLowOutputsToNode = 12,
+  MoreHighOutputsToNode = 13,
+  MoreOutputsToNode = 14,
+  MoreUnknownOutputsToNode = 15,
 };
 constexpr int kRunningErrorCount = 16;
 
-// Text of a warning (lines joined by CR); a value above 15 is a range error.
+// Text of a warning (lines joined by CR).
+const std::string& RunningErrorText(TRunningError warning);
+// Name of a warning as the type information gives it ("reINVALID_CLEAR").
+const std::string& RunningErrorName(TRunningError warning);
+// The text by the warning's number; a number above 15 is a range error.
 const std::string& RunningErrorText(int warning);
-// Name of a warning value as the type information gives it ("reINVALID_CLEAR").
-const std::string& RunningErrorName(int warning);
 // Name of a logic state ("lsLOW" .. "lsERROR"); above 4 a range error.
 const std::string& LogicStateName(int state);
 
