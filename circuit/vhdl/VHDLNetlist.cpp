@@ -214,7 +214,7 @@ std::string OpenInputLevel(const TDigitComp& c, const TVHDLNetlist& net, int32_t
       if (r.PinOrdinal == position) record = &r;
   }
   if (!record || record->Direction != TPinDirection::pdInput) return {};
-  if (KindDeviceOf(c.Kind).Model == dmNone) return StartLevelLiteral(c);
+  if (KindDeviceOf(c.Kind).Model == TDeviceModel::None) return StartLevelLiteral(c);
   return LevelLiteral(KernelStateToTraceValue(KindOpenInputLevel(c.Kind, record->KernelPin)));
 }
 

@@ -290,18 +290,18 @@ TPinUse PinUse(int kind, const TCompPinRecord& r) {
   const TKindDevice d = KindDeviceOf(kind);
   const int32_t role = r.KernelPin;
   switch (d.Model) {
-    case dmFlipFlop:
+    case TDeviceModel::FlipFlop:
       if (role == fpPreset) return puPreset;
       if (role == fpClear) return puClear;
       if (role == fpClock) return puClock;
       // The SR flip-flop without gate takes any glitch on S or R.
       return static_cast<TFlipFlopTrigger>(d.Variant) == TFlipFlopTrigger::Asynch ? puSetReset : puFree;
-    case dmCounter:
+    case TDeviceModel::Counter:
       if (role == crClock) return puClock;
       if (role == crClear) return puClear;
       if (role == crLoad) return puLoad;
       return role == crUpDown ? puUpDown : puFree;
-    case dmShiftRegister:
+    case TDeviceModel::ShiftRegister:
       if (role == srClock) return puClock;
       if (role == srClear) return puClear;
       return role == srLoad ? puLoad : puFree;
