@@ -109,15 +109,11 @@ inline TLogicState BufferValue(TLogicState v) {
 // True for HIZ and UNKNOWN: a level that decides nothing.
 inline bool IsUndefined(TLogicState v) { return v == TLogicState::HighZ || v == TLogicState::Unknown; }
 
-// Pin directions.
-// (In a namespace of their own: the catalogue's pin directions share the
-// names, and the simulator sees both.)
-namespace kernel_pins {
+// Pin directions of a kernel pin (the catalogue's TPinDirection numbers
+// its slots otherwise).
 constexpr uint8_t pdInput = 0;
 constexpr uint8_t pdOutput = 1;
 constexpr uint8_t pdUnused = 4;  // pin 0, which nothing uses
-}  // namespace kernel_pins
-using namespace kernel_pins;
 
 // One pin of a kernel component, wired to exactly one pin of another
 // component.  (Laid out in 32 bytes; the kernel reads it at every event.)
@@ -127,7 +123,7 @@ struct TPinType {
   int32_t Number = 0;                            // pin number within its component
   int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
   int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
-  uint8_t Direction = kernel_pins::pdInput;      // 0 input, 1 output (4 on pin 0)
+  uint8_t Direction = pdInput;                   // 0 input, 1 output (4 on pin 0)
   TLogicState Value = TLogicState::HighZ;
   // The value last scheduled for this pin as an output change: what the pin
   // will show once every change in flight has arrived.
@@ -136,7 +132,7 @@ struct TPinType {
   // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
   void Reset() {
     LastChange = NeverTime;
-    Value = (LinkedId != 0 || Direction == kernel_pins::pdOutput) ? TLogicState::Unknown : TLogicState::HighZ;
+    Value = (LinkedId != 0 || Direction == pdOutput) ? TLogicState::Unknown : TLogicState::HighZ;
     Scheduled = Value;
   }
 };

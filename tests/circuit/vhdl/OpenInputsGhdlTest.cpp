@@ -139,7 +139,7 @@ TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes)
       const TCompPinRecord& r = table[slot];
       if (r.PinOrdinal <= 0 || r.IsPlaceholder() || !r.HasPosition()) continue;
       const int s = static_cast<int>(slot);
-      if (r.Direction == zelk::TPinDirection::pdOutput) {
+      if (r.Direction == zelk::TPinDirection::Output) {
         // One output shown: the builder drops every right-hand pin on one column.
         if (!shown) display(o, s, what + " pin " + std::string(r.PinName));
         shown = true;
@@ -336,7 +336,7 @@ std::vector<int> PortSlots(int kind, bool outputs) {
   for (size_t i = 0; i < records.size(); ++i) {
     const TCompPinRecord& r = records[i];
     if (r.PinOrdinal <= 0 || r.IsPlaceholder() || !r.HasPosition()) continue;
-    if ((r.Direction == TPinDirection::pdOutput) == outputs) slots.push_back(static_cast<int>(i));
+    if ((r.Direction == TPinDirection::Output) == outputs) slots.push_back(static_cast<int>(i));
   }
   return slots;
 }
