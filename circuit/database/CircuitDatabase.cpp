@@ -320,7 +320,7 @@ bool TCircuitDatabase::IsOutputPin(int32_t pin, int kind) const {
   if (pin < 0) return true;
   const TCompPinTable& table = GetPinTable(kind);
   if (!table || pin >= static_cast<int32_t>(table->size())) return true;
-  return (*table)[static_cast<size_t>(pin)].Direction == pdOutput;
+  return (*table)[static_cast<size_t>(pin)].Direction == TPinDirection::Output;
 }
 
 int64_t TCircuitDatabase::MakePinID(const TDigitComp& object, int32_t pin) const {

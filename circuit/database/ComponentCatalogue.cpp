@@ -372,16 +372,15 @@ int PinSlotCount(int kind) {
 
 namespace catalog {
 
-TPin MakePin(uint8_t direction, int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y,
-             std::string_view name) {
+TPin MakePin(TPinDirection direction, int32_t kernelPin, int32_t ordinal, TPinPlace place, std::string_view name) {
   TPin p;
   p.R.KernelPin = kernelPin;
   p.R.PinOrdinal = ordinal;
   p.R.Direction = direction;
   p.R.Width = 1;
-  p.R.Style = style;
-  p.R.X = x;
-  p.R.Y = y;
+  p.R.Style = place.Style;
+  p.R.X = place.X;
+  p.R.Y = place.Y;
   p.R.NameSize = name.empty() ? kNoPinName : 0;
   p.R.PinName = name;
   return p;

@@ -78,12 +78,14 @@ enum TKindIndex : uint8_t {
 };
 
 // Direction of a pin slot.
-enum TPinDirection : uint8_t {
-  pdPlaceholder = 0,
-  pdInput = 1,
-  pdOutput = 2,
-  pdBusPin = 4,  // pin of a bus tap or bus split
+enum class TPinDirection : uint8_t {
+  Placeholder = 0,
+  Input = 1,
+  Output = 2,
+  BusPin = 4,  // pin of a bus tap or bus split
 };
+// The number a direction is stated as in the catalogue's tables.
+constexpr uint8_t PinDirectionCode(TPinDirection direction) { return static_cast<uint8_t>(direction); }
 
 // Position of a placeholder slot and of the following records of a bus pin.
 constexpr int32_t kNoPosition = 2147483647;
@@ -98,7 +100,7 @@ constexpr int32_t kPinStubLength = 3;
 struct TCompPinRecord {
   int32_t KernelPin = 0;
   int32_t PinOrdinal = 0;
-  uint8_t Direction = pdPlaceholder;
+  TPinDirection Direction = TPinDirection::Placeholder;
   uint8_t Reserved = 0;
   int16_t Width = 0;
   int16_t BusGroup = 0;
@@ -115,7 +117,7 @@ struct TCompPinRecord {
   std::string_view PortCaption;
   std::string_view PinName;
 
-  bool IsPlaceholder() const { return Direction == pdPlaceholder; }
+  bool IsPlaceholder() const { return Direction == TPinDirection::Placeholder; }
   bool HasPosition() const { return X != kNoPosition && Y != kNoPosition; }
 };
 
@@ -231,14 +233,21 @@ struct TPin {
   operator TCompPinRecord() const { return R; }
 };
 
+// Where a pin sits: the style of its stub (side and bubble, as in
+// TCompPinRecord) and its position in the unturned symbol.
+struct TPinPlace {
+  uint8_t Style = 0;
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
 // A pin with one wire; a pin without a name shows none.
-TPin MakePin(uint8_t direction, int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y,
-             std::string_view name = {});
+TPin MakePin(TPinDirection direction, int32_t kernelPin, int32_t ordinal, TPinPlace place, std::string_view name = {});
 inline TPin In(int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y, std::string_view name = {}) {
-  return MakePin(TPinDirection::pdInput, kernelPin, ordinal, style, x, y, name);
+  return MakePin(TPinDirection::Input, kernelPin, ordinal, {style, x, y}, name);
 }
 inline TPin Out(int32_t kernelPin, int32_t ordinal, uint8_t style, int32_t x, int32_t y, std::string_view name = {}) {
-  return MakePin(TPinDirection::pdOutput, kernelPin, ordinal, style, x, y, name);
+  return MakePin(TPinDirection::Output, kernelPin, ordinal, {style, x, y}, name);
 }
 // An empty slot.
 TPin Empty();

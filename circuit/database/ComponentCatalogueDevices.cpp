@@ -14,9 +14,11 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kBitNames{"0", "1", "2", "3", "4", "5", "6", "7"};
 
-TPin BusEnd(int32_t x, int32_t y, uint8_t style) { return MakePin(pdBusPin, 0, 0, style, x, y).Bus(-1, 1, -1); }
+TPin BusEnd(int32_t x, int32_t y, uint8_t style) {
+  return MakePin(TPinDirection::BusPin, 0, 0, {style, x, y}).Bus(-1, 1, -1);
+}
 
-TCompPinArray BusTap() { return {BusEnd(8, 0, 2), MakePin(pdBusPin, 0, 0, 0, 0, 0)}; }
+TCompPinArray BusTap() { return {BusEnd(8, 0, 2), MakePin(TPinDirection::BusPin, 0, 0, {0, 0, 0})}; }
 
 TCompPinArray BusSplit() { return {BusEnd(0, -2, 0), BusEnd(4, 0, 2), BusEnd(4, -4, 2)}; }
 
@@ -38,10 +40,10 @@ TCompPinArray StateMachineBlock() {
 TCompPinArray VEX8Board() {
   TCompPinArray t;
   auto add = [&t](TPin p) { t.push_back(p.Ordinal(static_cast<int32_t>(t.size()) + 1)); };
-  auto port = [&add](uint8_t direction, uint8_t style, int32_t x, int32_t y, int32_t dx, int32_t dy,
+  auto port = [&add](TPinDirection direction, uint8_t style, int32_t x, int32_t y, int32_t dx, int32_t dy,
                      std::string_view caption) {
     for (int i = 0; i < 8; ++i) {
-      TPin p = MakePin(direction, 0, 0, style, x + dx * i, y + dy * i, kBitNames[i]);
+      TPin p = MakePin(direction, 0, 0, {style, x + dx * i, y + dy * i}, kBitNames[i]);
       if (i == 0) p.Port(caption);
       add(p);
     }
@@ -54,21 +56,21 @@ TCompPinArray VEX8Board() {
   add(Out(0, 0, 3, 66, -12, "!IntA"));
   add(Out(0, 0, 3, 66, -66, "!Sync"));
   add(Out(0, 0, 1, -2, -18, "!rA"));
-  port(pdInput, 0, -2, -36, 0, 2, "IA");
+  port(TPinDirection::Input, 0, -2, -36, 0, 2, "IA");
   add(Out(0, 0, 1, -2, -42, "!rB"));
-  port(pdInput, 0, -2, -60, 0, 2, "IB");
+  port(TPinDirection::Input, 0, -2, -60, 0, 2, "IB");
   add(Out(0, 0, 5, 8, -74, "!rC"));
-  port(pdInput, 4, 26, -74, -2, 0, "IC");
+  port(TPinDirection::Input, 4, 26, -74, -2, 0, "IC");
   add(Out(0, 0, 5, 32, -74, "!rD"));
-  port(pdInput, 4, 50, -74, -2, 0, "ID");
+  port(TPinDirection::Input, 4, 50, -74, -2, 0, "ID");
   add(Out(0, 0, 7, 8, 2, "!wA"));
-  port(pdOutput, 6, 26, 2, -2, 0, "OA");
+  port(TPinDirection::Output, 6, 26, 2, -2, 0, "OA");
   add(Out(0, 0, 7, 32, 2, "!wB"));
-  port(pdOutput, 6, 50, 2, -2, 0, "OB");
+  port(TPinDirection::Output, 6, 50, 2, -2, 0, "OB");
   add(Out(0, 0, 3, 66, -18, "!wC"));
-  port(pdOutput, 2, 66, -36, 0, 2, "OC");
+  port(TPinDirection::Output, 2, 66, -36, 0, 2, "OC");
   add(Out(0, 0, 3, 66, -42, "!wD"));
-  port(pdOutput, 2, 66, -60, 0, 2, "OD");
+  port(TPinDirection::Output, 2, 66, -60, 0, 2, "OD");
   while (t.size() < 91) add(Empty());
   return t;
 }
@@ -96,7 +98,7 @@ TCompPinArray TestPoint() { return {Empty(), In(1, 1, 0, -2, 0)}; }
 // the symbol marks with a dot.  Pin names are not drawn: the cells or
 // segments of the symbol sit where they would go.
 struct TBitColumn {
-  uint8_t Direction;
+  TPinDirection Direction;
   uint8_t Style;
   int32_t X;
   int32_t Bit0Y;
@@ -106,7 +108,7 @@ struct TBitColumn {
 
 void AddBits(TCompPinArray& t, const TBitColumn& c, int bits) {
   for (int i = 0; i < bits; ++i)
-    t.push_back(MakePin(c.Direction, 0, 1 + i, c.Style, c.X, c.Bit0Y + 2 * i,
+    t.push_back(MakePin(c.Direction, 0, 1 + i, {c.Style, c.X, c.Bit0Y + 2 * i},
                         Intern(std::string(1, c.Letter) + std::to_string(i)))
                     .NameSize(kNoPinName)
                     .Extra(c.Extra));
@@ -119,7 +121,7 @@ void AddBitBus(TCompPinArray& t, const TBitColumn& c, int bits, int32_t y) {
   const std::string letter(1, c.Letter);
   const auto name = Intern(letter + std::to_string(bits - 1) + "|" + letter + "0");
   for (int i = 0; i < bits; ++i) {
-    TPin p = MakePin(c.Direction, 0, 1 + i, c.Style, c.X, y, name)
+    TPin p = MakePin(c.Direction, 0, 1 + i, {c.Style, c.X, y}, name)
                  .NameSize(kNoPinName)
                  .Bus(static_cast<int16_t>(bits), group, static_cast<int16_t>(i));
     if (i > 0) p.Follower();
@@ -127,11 +129,11 @@ void AddBitBus(TCompPinArray& t, const TBitColumn& c, int bits, int32_t y) {
   }
 }
 
-constexpr TBitColumn kSwitchColumn4{pdOutput, 2, 12, -8, 0, 'I'};
-constexpr TBitColumn kSwitchColumn8{pdOutput, 2, 12, -16, 0, 'I'};
-constexpr TBitColumn kDisplayColumn4{pdInput, 0, -2, -8, 0, 'D'};
-constexpr TBitColumn kDisplayColumn8{pdInput, 0, -2, -16, 0, 'D'};
-constexpr TBitColumn kLegacyDisplayColumn{pdInput, 0, -6, -8, 3, 'D'};
+constexpr TBitColumn kSwitchColumn4{TPinDirection::Output, 2, 12, -8, 0, 'I'};
+constexpr TBitColumn kSwitchColumn8{TPinDirection::Output, 2, 12, -16, 0, 'I'};
+constexpr TBitColumn kDisplayColumn4{TPinDirection::Input, 0, -2, -8, 0, 'D'};
+constexpr TBitColumn kDisplayColumn8{TPinDirection::Input, 0, -2, -16, 0, 'D'};
+constexpr TBitColumn kLegacyDisplayColumn{TPinDirection::Input, 0, -6, -8, 3, 'D'};
 
 // Switch arrays drive from slot 0 on; displays leave slot 0 empty so that
 // slot i + 1 shows bit i.

@@ -47,7 +47,7 @@ std::vector<int32_t> LegacyColumns(int n, int32_t centre) {
 // first.  Plain: one pin per line at the given columns.  Bus: one bus pin of
 // n records at busX, the first record holding the highest wire.
 struct TPort {
-  uint8_t Direction;
+  TPinDirection Direction;
   char Letter;  // 'P' or 'Q'
   uint8_t Style;
   int32_t Y;
@@ -61,7 +61,7 @@ void AddPort(TCompPinArray& t, const TPort& port, int n, const std::vector<int32
   const int16_t group = static_cast<int16_t>(t.size());
   for (int i = 0; i < n; ++i) {
     const int line = n - 1 - i;
-    TPin p = MakePin(port.Direction, port.KernelBase + line, port.FirstOrdinal + i, port.Style, 0, 0,
+    TPin p = MakePin(port.Direction, port.KernelBase + line, port.FirstOrdinal + i, {port.Style, 0, 0},
                      Intern(letter + std::to_string(line)))
                  .Extra(port.Extra);
     if (!bus) {
@@ -97,9 +97,9 @@ TCompPinArray Counter(int n, bool bus) {
                   In(5, 3, kTopBubble, 8, -16, "!Ld"),
                   In(4, 2, kBottomBubble, 8, 2, "!CL"),
                   In(2, 4, kLeft, -2, -6, "En")};
-  AddPort(t, {pdInput, 'P', kTop, -16, 7, 6, 0}, n, Columns(n, 12), w - 5, bus);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -16, 7, 6, 0}, n, Columns(n, 12), w - 5, bus);
   t.push_back(Out(3, 2 * n + 6, kRight, w + 3, -6, "Tc"));
-  AddPort(t, {pdOutput, 'Q', kBottom, 2, 39, n + 6, 0}, n, Columns(n, 12), w - 5, bus);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 2, 39, n + 6, 0}, n, Columns(n, 12), w - 5, bus);
   return t;
 }
 
@@ -110,9 +110,9 @@ TCompPinArray LegacyCounter(int n) {
                   In(5, 3, kLeftBubble, -6, -4, "!Ld").Extra(3),
                   In(4, 2, kLeftBubble, -6, -2, "!CL").Extra(3),
                   In(2, 4, kLeft, -6, -6, "En").Extra(3)};
-  AddPort(t, {pdInput, 'P', kTop, -20, 7, 6, 3}, n, LegacyColumns(n, 10), 0, false);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -20, 7, 6, 3}, n, LegacyColumns(n, 10), 0, false);
   t.push_back(Out(3, 2 * n + 6, kRight, 26, -6, "Tc").Extra(3));
-  AddPort(t, {pdOutput, 'Q', kBottom, 6, 39, n + 6, 3}, n, LegacyColumns(n, 10), 0, false);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 6, 39, n + 6, 3}, n, LegacyColumns(n, 10), 0, false);
   return t;
 }
 
@@ -120,8 +120,8 @@ TCompPinArray LegacyCounter(int n) {
 TCompPinArray ParallelInParallelOut(int n, bool bus) {
   const int32_t w = BoxRight(n, bus, 9, 15);
   TCompPinArray t{In(1, 1, kLeft, -2, -6, "Ck").NameAt(2, 0), In(2, 2, kBottomBubble, 4, 2, "!CL")};
-  AddPort(t, {pdInput, 'P', kTop, -14, 6, 3, 0}, n, Columns(n, 8), w - 5, bus);
-  AddPort(t, {pdOutput, 'Q', kBottom, 2, 38, n + 3, 0}, n, Columns(n, 8), w - 5, bus);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -14, 6, 3, 0}, n, Columns(n, 8), w - 5, bus);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 2, 38, n + 3, 0}, n, Columns(n, 8), w - 5, bus);
   return t;
 }
 
@@ -130,7 +130,7 @@ TCompPinArray ParallelInSerialOut(int n, bool bus) {
   const int32_t w = BoxRight(n, bus, 11, 17);
   TCompPinArray t{In(1, 1, kLeft, -2, -6, "Ck").NameAt(2, 0), In(2, 2, kBottomBubble, 4, 2, "!CL"),
                   In(5, 3, kTopBubble, 4, -14, "!Ld")};
-  AddPort(t, {pdInput, 'P', kTop, -14, 6, 4, 0}, n, Columns(n, 8), w - 5, bus);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -14, 6, 4, 0}, n, Columns(n, 8), w - 5, bus);
   t.push_back(Out(4, n + 4, kBottom, w - 3, 2, "Q0"));
   return t;
 }
@@ -140,7 +140,7 @@ TCompPinArray SerialInParallelOut(int n, bool bus) {
   const int32_t w = BoxRight(n, bus, 11, 17);
   TCompPinArray t{In(3, 1, kLeft, -2, -8, "I"), In(1, 2, kLeft, -2, -6, "Ck").NameAt(2, 0),
                   In(2, 3, kBottomBubble, 4, 2, "!CL")};
-  AddPort(t, {pdOutput, 'Q', kBottom, 2, 38, 4, 0}, n, Columns(n, 8), w - 5, bus);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 2, 38, 4, 0}, n, Columns(n, 8), w - 5, bus);
   return t;
 }
 
@@ -154,8 +154,8 @@ TCompPinArray Universal(int n, bool bus) {
                   In(72, 4, kLeft, -2, -10, "S0"),
                   In(70, 5, kLeft, -2, -8, "Rin"),
                   In(71, 6, kRight, w + 3, -6, "Lin")};
-  AddPort(t, {pdInput, 'P', kTop, -16, 6, 7, 0}, n, Columns(n, 8), w - 5, bus);
-  AddPort(t, {pdOutput, 'Q', kBottom, 2, 38, n + 7, 0}, n, Columns(n, 8), w - 5, bus);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -16, 6, 7, 0}, n, Columns(n, 8), w - 5, bus);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 2, 38, n + 7, 0}, n, Columns(n, 8), w - 5, bus);
   return t;
 }
 
@@ -169,7 +169,7 @@ TCompPinArray LegacySerialInSerialOut() {
 TCompPinArray LegacyParallelInSerialOut(int n) {
   TCompPinArray t{In(1, 1, kLeft, -6, -4, "Ck").NameAt(2, 0).Extra(3), In(2, 2, kLeftBubble, -6, -2, "!CL").Extra(3),
                   In(5, 3, kLeftBubble, -6, -8, "!Ld").Extra(3)};
-  AddPort(t, {pdInput, 'P', kTop, -16, 6, 4, 3}, n, LegacyColumns(n, 10), 0, false);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -16, 6, 4, 3}, n, LegacyColumns(n, 10), 0, false);
   t.push_back(Out(4, n + 4, kRight, 26, -6, "Q0").Extra(3));
   return t;
 }
@@ -177,7 +177,7 @@ TCompPinArray LegacyParallelInSerialOut(int n) {
 TCompPinArray LegacySerialInParallelOut(int n) {
   TCompPinArray t{In(3, 1, kLeft, -6, -8, "I").Extra(3), In(1, 2, kLeft, -6, -4, "Ck").NameAt(2, 0).Extra(3),
                   In(2, 3, kLeftBubble, -6, -2, "!CL").Extra(3)};
-  AddPort(t, {pdOutput, 'Q', kBottom, 6, 38, 4, 3}, n, LegacyColumns(n, 10), 0, false);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 6, 38, 4, 3}, n, LegacyColumns(n, 10), 0, false);
   return t;
 }
 
@@ -188,8 +188,8 @@ TCompPinArray LegacyUniversal(int n) {
                   In(72, 4, kLeft, -6, -10, "S0").Extra(3),
                   In(70, 5, kLeft, -6, -8, "Rin").Extra(3),
                   In(71, 6, kRight, 26, -6, "Lin").Extra(3)};
-  AddPort(t, {pdInput, 'P', kTop, -20, 6, 7, 3}, n, LegacyColumns(n, 10), 0, false);
-  AddPort(t, {pdOutput, 'Q', kBottom, 6, 38, n + 7, 3}, n, LegacyColumns(n, 10), 0, false);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -20, 6, 7, 3}, n, LegacyColumns(n, 10), 0, false);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 6, 38, n + 7, 3}, n, LegacyColumns(n, 10), 0, false);
   return t;
 }
 
@@ -197,8 +197,8 @@ TCompPinArray LegacyUniversal(int n) {
 // (1, -1)-(24, -11), standard stubs, clock at row -8.
 TCompPinArray LegacyParallelInParallelOut(int n) {
   TCompPinArray t{In(1, 1, kLeft, -2, -8, "Ck").NameAt(2, 0), In(2, 2, kLeftBubble, -2, -4, "!CL")};
-  AddPort(t, {pdInput, 'P', kTop, -14, 6, 3, 0}, n, LegacyColumns(n, 12), 0, false);
-  AddPort(t, {pdOutput, 'Q', kBottom, 2, 38, n + 3, 0}, n, LegacyColumns(n, 12), 0, false);
+  AddPort(t, {TPinDirection::Input, 'P', kTop, -14, 6, 3, 0}, n, LegacyColumns(n, 12), 0, false);
+  AddPort(t, {TPinDirection::Output, 'Q', kBottom, 2, 38, n + 3, 0}, n, LegacyColumns(n, 12), 0, false);
   return t;
 }
 

@@ -90,7 +90,7 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
       for (size_t slot = 0; slot < pins.size(); ++slot) {
         // Only pins drawn on the symbol can be linked: the further records
         // of a bus pin have no position.
-        if (pins[slot].Direction != pdInput || !pins[slot].HasPosition()) continue;
+        if (pins[slot].Direction != TPinDirection::Input || !pins[slot].HasPosition()) continue;
         if (slot < c->Links.size() && c->Links[slot] != 0) continue;
         if (c->Kind == kindFSM && FSMInputUnused(*c, slot)) continue;
         if (issue(false,

@@ -145,7 +145,7 @@ void TADecoder::Evaluate() {
     const TLogicState g2a = ValueOf(MapPin(drG2A));
     const TLogicState g2b = ValueOf(MapPin(drG2B));
     if (IsUndefined(g1) || IsUndefined(g2a) || IsUndefined(g2b)) {
-      RaiseWarning(reINVALID_ENABLE);
+      RaiseWarning(TRunningError::InvalidEnable);
       SetAll(TLogicState::Unknown);
       return;
     }
@@ -156,7 +156,7 @@ void TADecoder::Evaluate() {
   } else {
     const TLogicState enable = ValueOf(MapPin(drEnable));
     if (IsUndefined(enable)) {
-      RaiseWarning(reINVALID_ENABLE);
+      RaiseWarning(TRunningError::InvalidEnable);
       SetAll(TLogicState::Unknown);
       return;
     }
@@ -207,7 +207,7 @@ void TDemultiplexer::Evaluate() {
   const int32_t outputs = 1 << Selects;
   int32_t index = 0;
   if (!ReadSelects(index)) {
-    RaiseWarning(reINVALID_CONTROLS);
+    RaiseWarning(TRunningError::InvalidControls);
     for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), TLogicState::Unknown, t);
     Selected = 255;
     CountPending(pcUp);

@@ -171,7 +171,7 @@ void TCounter::Evaluate() {
     UpdateOutputs();
     return;
   }
-  if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
+  if (IsUndefined(clear)) RaiseWarning(TRunningError::InvalidClear);
   if (HasLoad()) {
     const TLogicState load = Role(crLoad);
     if (load == TLogicState::Low) {
@@ -188,12 +188,12 @@ void TCounter::Evaluate() {
       UpdateOutputs();
       return;
     }
-    if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+    if (IsUndefined(load)) RaiseWarning(TRunningError::InvalidLoad);
   }
   const TLogicState enable = Role(crEnable);
   if (enable == TLogicState::High) {
     if (d == dirUnknown) {
-      RaiseWarning(reINVALID_FORWARD);
+      RaiseWarning(TRunningError::InvalidForward);
       return;
     }
     if (d == dirUp) {
@@ -204,7 +204,7 @@ void TCounter::Evaluate() {
     ComputeTC(d);
     UpdateOutputs();
   } else if (IsUndefined(enable)) {
-    RaiseWarning(reINVALID_ENABLE);
+    RaiseWarning(TRunningError::InvalidEnable);
   }
 }
 

@@ -202,7 +202,7 @@ bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
   const TLogicState preset = ValueOf(fpPreset);
   const TLogicState clear = ValueOf(fpClear);
   if (preset == TLogicState::Low && clear == TLogicState::Low) {
-    ForceUnknown(rePR_AND_CL_ACTIVE_TOGETHER);
+    ForceUnknown(TRunningError::PresetAndClearTogether);
     return true;
   }
   if (preset == TLogicState::Low) {
@@ -214,11 +214,11 @@ bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
     return true;
   }
   if (IsUndefined(clear)) {
-    ForceUnknown(reINVALID_CLEAR);
+    ForceUnknown(TRunningError::InvalidClear);
     return true;
   }
   if (IsUndefined(preset)) {
-    ForceUnknown(reINVALID_PRESET);
+    ForceUnknown(TRunningError::InvalidPreset);
     return true;
   }
   // Preset or clear released at this very time: the edge does not clock.
@@ -230,7 +230,7 @@ void TFlipFlop::RSEvaluate() {
   const bool r = ValueOf(fpSecond) == TLogicState::High;
   if (s && r) {
     State = ForbiddenState;
-    RaiseWarning(reR_AND_S_ACTIVE_TOGETHER);
+    RaiseWarning(TRunningError::SetAndResetTogether);
     SetOutputs(TLogicState::Unknown, TLogicState::Unknown, tmFalling);
   } else if (s && State != TLogicState::High) {
     SetQ();

@@ -175,7 +175,7 @@ void TMultiplexer::Evaluate() {
   int32_t index = 0;
   if (!ReadSelects(index)) {
     Selected = 255;
-    RaiseWarning(reINVALID_CONTROLS);
+    RaiseWarning(TRunningError::InvalidControls);
     PostOutput(1, TLogicState::Unknown, t);
     CountPending(pcUp);
     return;
@@ -212,16 +212,16 @@ uint8_t TKernelNode::Resolve(uint8_t state, TLogicState driver) {
 uint8_t TKernelNode::Conflict(uint8_t s) {
   switch (s) {
     case 4:
-      RaiseWarning(reMORE_LOW_OUTPUTS_TO_NODE);
+      RaiseWarning(TRunningError::MoreLowOutputsToNode);
       return 0;
     case 5:
-      RaiseWarning(reMORE_HIGH_OUTPUTS_TO_NODE);
+      RaiseWarning(TRunningError::MoreHighOutputsToNode);
       return 1;
     case 6:
-      RaiseWarning(reMORE_OUTPUTS_TO_NODE);
+      RaiseWarning(TRunningError::MoreOutputsToNode);
       return 3;
     default:
-      RaiseWarning(reMORE_UNKNOWN_OUTPUTS_TO_NODE);
+      RaiseWarning(TRunningError::MoreUnknownOutputsToNode);
       return 3;
   }
 }

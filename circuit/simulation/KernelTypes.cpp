@@ -44,18 +44,20 @@ const std::array<std::string, kRunningErrorCount> kWarningNames = {
 
 const std::array<std::string, 5> kStateNames = {"lsLOW", "lsHIGH", "lsHIZ", "lsUNKNOWN", "lsERROR"};
 
-}  // namespace
-
-const std::string& RunningErrorText(int warning) {
+size_t RunningErrorIndex(int warning) {
   if (warning < 0 || warning >= kRunningErrorCount)
     throw ERangeError("Running warning " + std::to_string(warning) + " out of range");
-  return kWarningTexts[static_cast<size_t>(warning)];
+  return static_cast<size_t>(warning);
 }
 
-const std::string& RunningErrorName(int warning) {
-  if (warning < 0 || warning >= kRunningErrorCount)
-    throw ERangeError("Running warning " + std::to_string(warning) + " out of range");
-  return kWarningNames[static_cast<size_t>(warning)];
+}  // namespace
+
+const std::string& RunningErrorText(int warning) { return kWarningTexts[RunningErrorIndex(warning)]; }
+
+const std::string& RunningErrorText(TRunningError warning) { return RunningErrorText(static_cast<int>(warning)); }
+
+const std::string& RunningErrorName(TRunningError warning) {
+  return kWarningNames[RunningErrorIndex(static_cast<int>(warning))];
 }
 
 const std::string& LogicStateName(int state) {

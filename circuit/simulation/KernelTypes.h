@@ -39,31 +39,34 @@ enum class TDelayType : int32_t {
   TC = 7
 };
 
-// Warnings raised by device models while running.
-enum TRunningError : uint8_t {
-  rePR_AND_CL_ACTIVE_TOGETHER = 0,
-  reINVALID_CLEAR = 1,
-  reINVALID_LOAD = 2,
-  reINVALID_PRESET = 3,
-  reINVALID_ENABLE = 4,
-  reTSETUP_VIOLATION = 5,
-  reTHOLD_VIOLATION = 6,
-  reR_AND_S_ACTIVE_TOGETHER = 7,
-  reINVALID_FORWARD = 8,
-  reINVALID_PN = 9,
-  reINVALID_CONTROLS = 10,
-  reINVALID_INPUT = 11,
-  reMORE_LOW_OUTPUTS_TO_NODE = 12,
-  reMORE_HIGH_OUTPUTS_TO_NODE = 13,
-  reMORE_OUTPUTS_TO_NODE = 14,
-  reMORE_UNKNOWN_OUTPUTS_TO_NODE = 15,
+// Warnings raised by device models while running.  The numbers index the
+// texts and names below.
+enum class TRunningError : uint8_t {
+  PresetAndClearTogether = 0,
+  InvalidClear = 1,
+  InvalidLoad = 2,
+  InvalidPreset = 3,
+  InvalidEnable = 4,
+  SetupViolation = 5,
+  HoldViolation = 6,
+  SetAndResetTogether = 7,
+  InvalidForward = 8,
+  InvalidParallelInputs = 9,
+  InvalidControls = 10,
+  InvalidInput = 11,
+  MoreLowOutputsToNode = 12,
+  MoreHighOutputsToNode = 13,
+  MoreOutputsToNode = 14,
+  MoreUnknownOutputsToNode = 15,
 };
 constexpr int kRunningErrorCount = 16;
 
-// Text of a warning (lines joined by CR); a value above 15 is a range error.
+// Text of a warning (lines joined by CR).
+const std::string& RunningErrorText(TRunningError warning);
+// Name of a warning as the type information gives it ("reINVALID_CLEAR").
+const std::string& RunningErrorName(TRunningError warning);
+// The text by the warning's number; a number above 15 is a range error.
 const std::string& RunningErrorText(int warning);
-// Name of a warning value as the type information gives it ("reINVALID_CLEAR").
-const std::string& RunningErrorName(int warning);
 // Name of a logic state ("lsLOW" .. "lsERROR"); above 4 a range error.
 const std::string& LogicStateName(int state);
 
@@ -106,15 +109,11 @@ inline TLogicState BufferValue(TLogicState v) {
 // True for HIZ and UNKNOWN: a level that decides nothing.
 inline bool IsUndefined(TLogicState v) { return v == TLogicState::HighZ || v == TLogicState::Unknown; }
 
-// Pin directions.
-// (In a namespace of their own: the catalogue's pin directions share the
-// names, and the simulator sees both.)
-namespace kernel_pins {
+// Pin directions of a kernel pin (the catalogue's TPinDirection numbers
+// its slots otherwise).
 constexpr uint8_t pdInput = 0;
 constexpr uint8_t pdOutput = 1;
 constexpr uint8_t pdUnused = 4;  // pin 0, which nothing uses
-}  // namespace kernel_pins
-using namespace kernel_pins;
 
 // One pin of a kernel component, wired to exactly one pin of another
 // component.  (Laid out in 32 bytes; the kernel reads it at every event.)
@@ -124,7 +123,7 @@ struct TPinType {
   int32_t Number = 0;                            // pin number within its component
   int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
   int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
-  uint8_t Direction = kernel_pins::pdInput;      // 0 input, 1 output (4 on pin 0)
+  uint8_t Direction = pdInput;                   // 0 input, 1 output (4 on pin 0)
   TLogicState Value = TLogicState::HighZ;
   // The value last scheduled for this pin as an output change: what the pin
   // will show once every change in flight has arrived.
@@ -133,7 +132,7 @@ struct TPinType {
   // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
   void Reset() {
     LastChange = NeverTime;
-    Value = (LinkedId != 0 || Direction == kernel_pins::pdOutput) ? TLogicState::Unknown : TLogicState::HighZ;
+    Value = (LinkedId != 0 || Direction == pdOutput) ? TLogicState::Unknown : TLogicState::HighZ;
     Scheduled = Value;
   }
 };

@@ -17,11 +17,11 @@ constexpr std::array<int32_t, 6> kGateInputs = {2, 3, 4, 5, 6, 8};
 
 bool GateOf(int kind, TKindDevice& d) {
   if (kind == 0) {
-    d = {dmGate, static_cast<uint8_t>(TGateKind::BUFFER), 0, 1};
+    d = {TDeviceModel::Gate, static_cast<uint8_t>(TGateKind::BUFFER), 0, 1};
     return true;
   }
   if (kind == 1 || kind == 123) {
-    d = {dmGate, static_cast<uint8_t>(TGateKind::NOT), 0, 1};
+    d = {TDeviceModel::Gate, static_cast<uint8_t>(TGateKind::NOT), 0, 1};
     return true;
   }
   // AND, NAND, OR, NOR, EXOR, six input counts each.
@@ -30,7 +30,7 @@ bool GateOf(int kind, TKindDevice& d) {
   for (const int first : {2, 124}) {
     if (kind >= first && kind < first + 30) {
       const int i = kind - first;
-      d = {dmGate, static_cast<uint8_t>(kFamilies[i / 6]), 0, kGateInputs[static_cast<size_t>(i % 6)]};
+      d = {TDeviceModel::Gate, static_cast<uint8_t>(kFamilies[i / 6]), 0, kGateInputs[static_cast<size_t>(i % 6)]};
       return true;
     }
   }
@@ -57,7 +57,7 @@ bool FlipFlopOf(int kind, TKindDevice& d) {
   if (kind >= 45 && kind <= 53) s = &kCurrent[kind - 45];
   if (kind >= 154 && kind <= 158) s = &kLegacy[kind - 154];
   if (!s) return false;
-  d = {dmFlipFlop, static_cast<uint8_t>(s->Function), static_cast<uint8_t>(s->Trigger), 0};
+  d = {TDeviceModel::FlipFlop, static_cast<uint8_t>(s->Function), static_cast<uint8_t>(s->Trigger), 0};
   return true;
 }
 
@@ -67,7 +67,7 @@ bool ShiftRegisterOf(int kind, TKindDevice& d) {
   static constexpr TRegisterType kTypes[] = {TRegisterType::PIPO, TRegisterType::PISOAsync, TRegisterType::SIPO,
                                              TRegisterType::UnivSync};
   if (kind >= 62 && kind <= 93) {
-    d = {dmShiftRegister, static_cast<uint8_t>(kTypes[(kind - 62) / 8]), 0, kWidths[(kind - 62) % 4]};
+    d = {TDeviceModel::ShiftRegister, static_cast<uint8_t>(kTypes[(kind - 62) / 8]), 0, kWidths[(kind - 62) % 4]};
     return true;
   }
   struct TRegisterRow {
@@ -81,7 +81,7 @@ bool ShiftRegisterOf(int kind, TKindDevice& d) {
       {TRegisterType::UnivSync, 2}, {TRegisterType::UnivSync, 4},  {TRegisterType::UnivSync, 8},
       {TRegisterType::PIPO, 2},     {TRegisterType::PIPO, 4},      {TRegisterType::PIPO, 8}};
   if (kind >= 169 && kind <= 183) {
-    d = {dmShiftRegister, static_cast<uint8_t>(kLegacy[kind - 169].Type), 0, kLegacy[kind - 169].Width};
+    d = {TDeviceModel::ShiftRegister, static_cast<uint8_t>(kLegacy[kind - 169].Type), 0, kLegacy[kind - 169].Width};
     return true;
   }
   return false;
@@ -92,51 +92,51 @@ bool ShiftRegisterOf(int kind, TKindDevice& d) {
 TKindDevice KindDeviceOf(int kind) {
   TKindDevice d;
   if (GateOf(kind, d) || FlipFlopOf(kind, d) || ShiftRegisterOf(kind, d)) return d;
-  if (kind >= 32 && kind <= 35) return {dmMultiplexer, 0, 0, kind - 31};
-  if (kind >= 159 && kind <= 161) return {dmMultiplexer, 0, 0, kind - 158};
-  if (kind >= 36 && kind <= 39) return {dmDemultiplexer, 0, 0, kind - 35};
-  if (kind >= 162 && kind <= 164) return {dmDemultiplexer, 0, 0, kind - 161};
+  if (kind >= 32 && kind <= 35) return {TDeviceModel::Multiplexer, 0, 0, kind - 31};
+  if (kind >= 159 && kind <= 161) return {TDeviceModel::Multiplexer, 0, 0, kind - 158};
+  if (kind >= 36 && kind <= 39) return {TDeviceModel::Demultiplexer, 0, 0, kind - 35};
+  if (kind >= 162 && kind <= 164) return {TDeviceModel::Demultiplexer, 0, 0, kind - 161};
   if (kind >= 40 && kind <= 43) {
     static constexpr TDecoderType kTypes[] = {TDecoderType::Lines2to4, TDecoderType::Lines3to8,
                                               TDecoderType::Lines4to16, TDecoderType::Chip138};
-    return {dmDecoder, static_cast<uint8_t>(kTypes[kind - 40]), 0, 0};
+    return {TDeviceModel::Decoder, static_cast<uint8_t>(kTypes[kind - 40]), 0, 0};
   }
   if (kind >= 165 && kind <= 167) {
     static constexpr TDecoderType kTypes[] = {TDecoderType::Lines2to4, TDecoderType::Lines3to8, TDecoderType::Chip138};
-    return {dmDecoder, static_cast<uint8_t>(kTypes[kind - 165]), 0, 0};
+    return {TDeviceModel::Decoder, static_cast<uint8_t>(kTypes[kind - 165]), 0, 0};
   }
-  if (kind == 44 || kind == 168) return {dmEncoder, 0, 0, 0};
+  if (kind == 44 || kind == 168) return {TDeviceModel::Encoder, 0, 0, 0};
   // Every counter is the presettable up/down counter with synchronous load.
   if (kind >= 54 && kind <= 61) {
     static constexpr int32_t kWidths[] = {4, 8, 16, 32};
-    return {dmCounter, static_cast<uint8_t>(TCountCode::Binary), static_cast<uint8_t>(TCounterType::BidirLoadSync),
-            kWidths[(kind - 54) % 4]};
+    return {TDeviceModel::Counter, static_cast<uint8_t>(TCountCode::Binary),
+            static_cast<uint8_t>(TCounterType::BidirLoadSync), kWidths[(kind - 54) % 4]};
   }
   if (kind >= 184 && kind <= 186) {
     static constexpr int32_t kWidths[] = {2, 4, 8};
-    return {dmCounter, static_cast<uint8_t>(TCountCode::Binary), static_cast<uint8_t>(TCounterType::BidirLoadSync),
-            kWidths[kind - 184]};
+    return {TDeviceModel::Counter, static_cast<uint8_t>(TCountCode::Binary),
+            static_cast<uint8_t>(TCounterType::BidirLoadSync), kWidths[kind - 184]};
   }
   return d;
 }
 
 int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& d) {
   switch (d.Model) {
-    case dmGate:
+    case TDeviceModel::Gate:
       return circuit.AddGate(static_cast<TGateKind>(d.Type), d.Size);
-    case dmFlipFlop:
+    case TDeviceModel::FlipFlop:
       return circuit.AddFlipFlop(static_cast<TFlipFlopFunction>(d.Type), static_cast<TFlipFlopTrigger>(d.Variant));
-    case dmShiftRegister:
+    case TDeviceModel::ShiftRegister:
       return circuit.AddShiftRegister(static_cast<TRegisterType>(d.Type), d.Size);
-    case dmMultiplexer:
+    case TDeviceModel::Multiplexer:
       return circuit.AddMultiplexer(d.Size);
-    case dmDemultiplexer:
+    case TDeviceModel::Demultiplexer:
       return circuit.AddDemultiplexer(d.Size);
-    case dmDecoder:
+    case TDeviceModel::Decoder:
       return circuit.AddDecoder(static_cast<TDecoderType>(d.Type));
-    case dmEncoder:
+    case TDeviceModel::Encoder:
       return circuit.AddEncoder(d.Type);
-    case dmCounter:
+    case TDeviceModel::Counter:
       return circuit.AddCounter(static_cast<TCountCode>(d.Type), static_cast<TCounterType>(d.Variant), d.Size);
     default:
       return 0;
@@ -145,22 +145,22 @@ int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& d) {
 
 std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& d, int32_t id) {
   switch (d.Model) {
-    case dmGate:
+    case TDeviceModel::Gate:
       return std::make_unique<TLogicGate>(id, static_cast<TGateKind>(d.Type), d.Size, 0, 0);
-    case dmFlipFlop:
+    case TDeviceModel::FlipFlop:
       return std::make_unique<TFlipFlop>(id, static_cast<TFlipFlopFunction>(d.Type),
                                          static_cast<TFlipFlopTrigger>(d.Variant));
-    case dmShiftRegister:
+    case TDeviceModel::ShiftRegister:
       return std::make_unique<TAShiftReg>(id, static_cast<TRegisterType>(d.Type), d.Size);
-    case dmMultiplexer:
+    case TDeviceModel::Multiplexer:
       return std::make_unique<TMultiplexer>(id, d.Size);
-    case dmDemultiplexer:
+    case TDeviceModel::Demultiplexer:
       return std::make_unique<TDemultiplexer>(id, d.Size);
-    case dmDecoder:
+    case TDeviceModel::Decoder:
       return std::make_unique<TADecoder>(id, static_cast<TDecoderType>(d.Type));
-    case dmEncoder:
+    case TDeviceModel::Encoder:
       return std::make_unique<TEncoder>(id, d.Type);
-    case dmCounter:
+    case TDeviceModel::Counter:
       return std::make_unique<TCounter>(id, static_cast<TCountCode>(d.Type), static_cast<TCounterType>(d.Variant),
                                         d.Size);
     default:

@@ -15,30 +15,30 @@ namespace zelk {
 
 class TKernelCircuit;
 
-enum TDeviceModel : uint8_t {
-  dmNone,
-  dmGate,
-  dmFlipFlop,
-  dmShiftRegister,
-  dmMultiplexer,
-  dmDemultiplexer,
-  dmDecoder,
-  dmEncoder,
-  dmCounter
+enum class TDeviceModel : uint8_t {
+  None,
+  Gate,
+  FlipFlop,
+  ShiftRegister,
+  Multiplexer,
+  Demultiplexer,
+  Decoder,
+  Encoder,
+  Counter
 };
 
 struct TKindDevice {
-  TDeviceModel Model = dmNone;
+  TDeviceModel Model = TDeviceModel::None;
   uint8_t Type = 0;     // gate kind, flip-flop function, register, decoder or encoder type, counter code
   uint8_t Variant = 0;  // flip-flop trigger, counter type
   int32_t Size = 0;     // gate inputs, select inputs, cells or bits
 };
 
-// The device of a kind; Model dmNone for kinds the kernel does not model.
+// The device of a kind; Model TDeviceModel::None for kinds the kernel does not model.
 TKindDevice KindDeviceOf(int kind);
-// Adds the device to the circuit; its identifier, 0 for dmNone.
+// Adds the device to the circuit; its identifier, 0 for TDeviceModel::None.
 int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& device);
-// A device on its own, outside any circuit; none for dmNone.
+// A device on its own, outside any circuit; none for TDeviceModel::None.
 std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& device, int32_t id = 1);
 // The level an unconnected input of a component of Kind reads as, by the
 // kernel pin (the device's role) its pin table gives, as

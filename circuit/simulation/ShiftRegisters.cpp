@@ -207,7 +207,7 @@ void TAShiftReg::Evaluate() {
     }
     return;
   }
-  if (IsUndefined(clear)) RaiseWarning(reINVALID_CLEAR);
+  if (IsUndefined(clear)) RaiseWarning(TRunningError::InvalidClear);
 
   switch (RegisterType) {
     case TRegisterType::SISO:
@@ -234,7 +234,7 @@ void TAShiftReg::Evaluate() {
         if (load == TLogicState::Low) {
           LoadParallel();
         } else {
-          if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+          if (IsUndefined(load)) RaiseWarning(TRunningError::InvalidLoad);
           Cells.ShiftIn(TLogicState::Low);
         }
         UpdateSerialOutput();
@@ -246,7 +246,7 @@ void TAShiftReg::Evaluate() {
         LoadParallel();
         UpdateSerialOutput();
       } else {
-        if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+        if (IsUndefined(load)) RaiseWarning(TRunningError::InvalidLoad);
         if (ClockEdge) {
           Cells.ShiftIn(TLogicState::Low);
           UpdateSerialOutput();
@@ -259,7 +259,7 @@ void TAShiftReg::Evaluate() {
       const TLogicState s0 = Role(srS0);
       const TLogicState s1 = Role(srS1);
       if (IsUndefined(s0) || IsUndefined(s1)) {
-        RaiseWarning(reINVALID_CONTROLS);
+        RaiseWarning(TRunningError::InvalidControls);
         break;
       }
       if (s0 == TLogicState::High && s1 == TLogicState::High) {
@@ -284,7 +284,7 @@ void TAShiftReg::Evaluate() {
         LoadParallel();
         UpdateParallelOutputs();
       } else {
-        if (IsUndefined(load)) RaiseWarning(reINVALID_LOAD);
+        if (IsUndefined(load)) RaiseWarning(TRunningError::InvalidLoad);
         if (ClockEdge) {
           Cells.ShiftIn(BufferValue(Role(srSerialIn)));
           UpdateParallelOutputs();

@@ -104,7 +104,7 @@ void TSimulator::BuildKernelNetwork() {
 
 void TSimulator::CreateKernelComponent(TDigitComp& c) {
   const int kind = c.Kind;
-  if (const TKindDevice device = KindDeviceOf(kind); device.Model != dmNone) {
+  if (const TKindDevice device = KindDeviceOf(kind); device.Model != TDeviceModel::None) {
     c.KernelIndex = AddKindDevice(*Circuit, device);
     return;
   }

@@ -213,8 +213,8 @@ std::string OpenInputLevel(const TDigitComp& c, const TVHDLNetlist& net, int32_t
     for (const TCompPinRecord& r : table)
       if (r.PinOrdinal == position) record = &r;
   }
-  if (!record || record->Direction != TPinDirection::pdInput) return {};
-  if (KindDeviceOf(c.Kind).Model == dmNone) return StartLevelLiteral(c);
+  if (!record || record->Direction != TPinDirection::Input) return {};
+  if (KindDeviceOf(c.Kind).Model == TDeviceModel::None) return StartLevelLiteral(c);
   return LevelLiteral(KernelStateToTraceValue(KindOpenInputLevel(c.Kind, record->KernelPin)));
 }
 

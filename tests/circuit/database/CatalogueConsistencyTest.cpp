@@ -187,7 +187,7 @@ TEST(CatalogueConsistencyTest, TapAndSplitEndsLieOnTheirOutline) {
   for (int kind : {kindBusTap, kindBusSplit}) {
     const TRect o = kOutlines[kind];
     for (const TCompPinRecord& p : CatalogPinRecords(kind)) {
-      EXPECT_EQ(p.Direction, pdBusPin);
+      EXPECT_EQ(p.Direction, TPinDirection::BusPin);
       EXPECT_TRUE(p.X == o.L || p.X == o.R) << kind;
       EXPECT_TRUE(o.Contains(p.X, p.Y)) << kind;
     }
@@ -463,7 +463,7 @@ TEST(CatalogueConsistencyTest, KernelPinsAreTheRolesOfTheDeviceModel) {
       const int pin = model->Map(p.KernelPin);
       ASSERT_TRUE(pin >= 1 && pin <= model->PinCount) << Trace(kind, s) << " role " << p.KernelPin;
       EXPECT_TRUE(pins.insert(pin).second) << Trace(kind, s) << " pin used twice";
-      EXPECT_EQ(p.Direction == pdOutput, model->Outputs.count(pin) == 1) << Trace(kind, s);
+      EXPECT_EQ(p.Direction == TPinDirection::Output, model->Outputs.count(pin) == 1) << Trace(kind, s);
       const std::string meaning = model->Meaning(p.KernelPin);
       if (!meaning.empty()) {
         EXPECT_EQ(PortNameOf(records, s), meaning) << Trace(kind, s);
@@ -480,13 +480,17 @@ TEST(CatalogueConsistencyTest, SimulatorPinIndexesOfTheSelfMappedKinds) {
   // Bit 0 is on the row the symbol marks with a dot; the switch cells and
   // LEDs below it show the following bits, one every two units.
   struct TBits {
-    int Kind, Bits, FirstSlot, Direction, DotY;
+    int Kind, Bits, FirstSlot;
+    TPinDirection Direction;
+    int DotY;
   };
-  const TBits devices[] = {{105, 4, 0, pdOutput, -8},  {106, 4, 0, pdOutput, -8}, {107, 8, 0, pdOutput, -16},
-                           {108, 8, 0, pdOutput, -16}, {111, 4, 1, pdInput, -8},  {112, 4, 1, pdInput, -8},
-                           {113, 8, 1, pdInput, -16},  {114, 8, 1, pdInput, -16}, {115, 4, 1, pdInput, -8},
-                           {116, 4, 1, pdInput, -8},   {117, 8, 1, pdInput, -16}, {118, 8, 1, pdInput, -16},
-                           {187, 4, 1, pdInput, -8}};
+  const TBits devices[] = {{105, 4, 0, TPinDirection::Output, -8},  {106, 4, 0, TPinDirection::Output, -8},
+                           {107, 8, 0, TPinDirection::Output, -16}, {108, 8, 0, TPinDirection::Output, -16},
+                           {111, 4, 1, TPinDirection::Input, -8},   {112, 4, 1, TPinDirection::Input, -8},
+                           {113, 8, 1, TPinDirection::Input, -16},  {114, 8, 1, TPinDirection::Input, -16},
+                           {115, 4, 1, TPinDirection::Input, -8},   {116, 4, 1, TPinDirection::Input, -8},
+                           {117, 8, 1, TPinDirection::Input, -16},  {118, 8, 1, TPinDirection::Input, -16},
+                           {187, 4, 1, TPinDirection::Input, -8}};
   for (const TBits& d : devices) {
     const auto t = CatalogPinRecords(d.Kind);
     ASSERT_EQ(t.size(), static_cast<size_t>(d.FirstSlot + d.Bits)) << d.Kind;
@@ -511,7 +515,8 @@ TEST(CatalogueConsistencyTest, SimulatorPinIndexesOfTheSelfMappedKinds) {
   }
 
   struct TNamedPin {
-    int Slot, Direction;
+    int Slot;
+    TPinDirection Direction;
     std::string_view Name;
   };
   auto expect = [](int kind, std::initializer_list<TNamedPin> pins) {
@@ -522,15 +527,18 @@ TEST(CatalogueConsistencyTest, SimulatorPinIndexesOfTheSelfMappedKinds) {
       EXPECT_EQ(t[n.Slot].PinName, n.Name) << Trace(kind, n.Slot);
     }
   };
-  expect(kindTimer, {{1, pdInput, "!Res"}, {2, pdInput, "Ck"}, {3, pdInput, "!CInt"}, {4, pdOutput, "!Int"}});
-  expect(kindLegacyAdder, {{1, pdInput, "Ci"},
-                           {2, pdInput, "A3"},
-                           {5, pdInput, "A0"},
-                           {6, pdInput, "B3"},
-                           {9, pdInput, "B0"},
-                           {10, pdOutput, "S3"},
-                           {13, pdOutput, "S0"},
-                           {14, pdOutput, "Co"}});
+  expect(kindTimer, {{1, TPinDirection::Input, "!Res"},
+                     {2, TPinDirection::Input, "Ck"},
+                     {3, TPinDirection::Input, "!CInt"},
+                     {4, TPinDirection::Output, "!Int"}});
+  expect(kindLegacyAdder, {{1, TPinDirection::Input, "Ci"},
+                           {2, TPinDirection::Input, "A3"},
+                           {5, TPinDirection::Input, "A0"},
+                           {6, TPinDirection::Input, "B3"},
+                           {9, TPinDirection::Input, "B0"},
+                           {10, TPinDirection::Output, "S3"},
+                           {13, TPinDirection::Output, "S0"},
+                           {14, TPinDirection::Output, "Co"}});
   EXPECT_EQ(CatalogPinRecords(kindLegacyAdder).size(), 15u);
   for (int s = 2; s <= 13; ++s) {
     const auto& p = CatalogPinRecords(kindLegacyAdder)[s];
@@ -538,27 +546,30 @@ TEST(CatalogueConsistencyTest, SimulatorPinIndexesOfTheSelfMappedKinds) {
     const int bit = 3 - (s - 2) % 4;
     EXPECT_EQ(p.PinName, std::string(1, group) + std::to_string(bit)) << s;
   }
-  expect(kindFSM, {{1, pdInput, "Ck"}, {2, pdInput, "!Res"}});
+  expect(kindFSM, {{1, TPinDirection::Input, "Ck"}, {2, TPinDirection::Input, "!Res"}});
   for (int s = 3; s <= 18; ++s)
-    EXPECT_EQ(CatalogPinRecords(kindFSM)[s].Direction, (s - 3) / 4 % 2 == 0 ? pdInput : pdOutput) << s;
-  expect(kindVEX8, {{1, pdInput, "!Reset"},
-                    {2, pdInput, "!Int"},
-                    {3, pdOutput, "CkOut"},
-                    {4, pdOutput, "!RsOut"},
-                    {5, pdOutput, "!IntA"},
-                    {6, pdOutput, "!Sync"},
-                    {7, pdOutput, "!rA"},
-                    {16, pdOutput, "!rB"},
-                    {25, pdOutput, "!rC"},
-                    {34, pdOutput, "!rD"},
-                    {43, pdOutput, "!wA"},
-                    {52, pdOutput, "!wB"},
-                    {61, pdOutput, "!wC"},
-                    {70, pdOutput, "!wD"}});
+    EXPECT_EQ(CatalogPinRecords(kindFSM)[s].Direction,
+              (s - 3) / 4 % 2 == 0 ? TPinDirection::Input : TPinDirection::Output)
+        << s;
+  expect(kindVEX8, {{1, TPinDirection::Input, "!Reset"},
+                    {2, TPinDirection::Input, "!Int"},
+                    {3, TPinDirection::Output, "CkOut"},
+                    {4, TPinDirection::Output, "!RsOut"},
+                    {5, TPinDirection::Output, "!IntA"},
+                    {6, TPinDirection::Output, "!Sync"},
+                    {7, TPinDirection::Output, "!rA"},
+                    {16, TPinDirection::Output, "!rB"},
+                    {25, TPinDirection::Output, "!rC"},
+                    {34, TPinDirection::Output, "!rD"},
+                    {43, TPinDirection::Output, "!wA"},
+                    {52, TPinDirection::Output, "!wB"},
+                    {61, TPinDirection::Output, "!wC"},
+                    {70, TPinDirection::Output, "!wD"}});
   for (int port = 0; port < 8; ++port)
     for (int bit = 0; bit < 8; ++bit) {
       const int slot = 9 * port + 8 + bit;
-      EXPECT_EQ(CatalogPinRecords(kindVEX8)[slot].Direction, port < 4 ? pdInput : pdOutput) << slot;
+      EXPECT_EQ(CatalogPinRecords(kindVEX8)[slot].Direction, port < 4 ? TPinDirection::Input : TPinDirection::Output)
+          << slot;
     }
 }
 
@@ -722,7 +733,7 @@ TEST(CatalogueConsistencyTest, OrdinalsAreThePortOrderOfTheEntities) {
         EXPECT_TRUE(p.IsPlaceholder());
         continue;
       }
-      EXPECT_EQ(p.Direction, port.Output ? pdOutput : pdInput) << "port " << i + 1;
+      EXPECT_EQ(p.Direction, port.Output ? TPinDirection::Output : TPinDirection::Input) << "port " << i + 1;
       if (!port.Name.empty()) {
         EXPECT_EQ(PortNameOf(t, it->second), Upper(port.Name)) << "port " << i + 1;
       }
@@ -739,7 +750,7 @@ TEST(CatalogueConsistencyTest, OrdinalsCountInputsFirst) {
     int lastInput = 0, firstOutput = 1 << 30;
     for (size_t s = 0; s < t.size(); ++s) {
       const TCompPinRecord& p = t[s];
-      if (p.Direction == pdBusPin) {
+      if (p.Direction == TPinDirection::BusPin) {
         EXPECT_EQ(p.PinOrdinal, 0) << Trace(kind, s);
         continue;
       }
@@ -751,8 +762,8 @@ TEST(CatalogueConsistencyTest, OrdinalsCountInputsFirst) {
         continue;
       }
       ordinals.push_back(p.PinOrdinal);
-      if (p.Direction == pdInput) lastInput = std::max(lastInput, p.PinOrdinal);
-      if (p.Direction == pdOutput) firstOutput = std::min(firstOutput, p.PinOrdinal);
+      if (p.Direction == TPinDirection::Input) lastInput = std::max(lastInput, p.PinOrdinal);
+      if (p.Direction == TPinDirection::Output) firstOutput = std::min(firstOutput, p.PinOrdinal);
     }
     std::sort(ordinals.begin(), ordinals.end());
     for (size_t i = 0; i < ordinals.size(); ++i) EXPECT_EQ(ordinals[i], static_cast<int>(i) + 1);
@@ -771,7 +782,7 @@ TEST(CatalogueConsistencyTest, BusPinsAreConsistentGroups) {
     bool hasBus = false;
     for (size_t s = 0; s < t.size(); ++s) {
       const TCompPinRecord& p = t[s];
-      EXPECT_NE(p.Direction, pdBusPin) << Trace(kind, s);
+      EXPECT_NE(p.Direction, TPinDirection::BusPin) << Trace(kind, s);
       if (p.IsPlaceholder()) continue;
       if (p.Width == 1) {
         EXPECT_EQ(p.BusGroup, 0) << Trace(kind, s);
@@ -835,8 +846,8 @@ TEST(CatalogueConsistencyTest, EveryComponentHasAPinTable) {
     const bool none = (kind >= 94 && kind <= 97) || kind == kindTextBox;
     EXPECT_EQ(CatalogPinRecords(kind).empty(), none) << kind;
     for (const TCompPinRecord& p : CatalogPinRecords(kind)) {
-      EXPECT_TRUE(p.Direction == pdPlaceholder || p.Direction == pdInput || p.Direction == pdOutput ||
-                  p.Direction == pdBusPin)
+      EXPECT_TRUE(p.Direction == TPinDirection::Placeholder || p.Direction == TPinDirection::Input ||
+                  p.Direction == TPinDirection::Output || p.Direction == TPinDirection::BusPin)
           << kind;
       if (p.IsPlaceholder()) {
         EXPECT_FALSE(p.HasPosition()) << kind;

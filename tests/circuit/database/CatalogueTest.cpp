@@ -61,7 +61,7 @@ void ExpectRows(int kind, std::initializer_list<TRow> rows) {
     const TCompPinRecord& p = t[r.Slot];
     EXPECT_EQ(p.KernelPin, r.Kernel);
     EXPECT_EQ(p.PinOrdinal, r.Ordinal);
-    EXPECT_EQ(p.Direction, r.Direction);
+    EXPECT_EQ(PinDirectionCode(p.Direction), r.Direction);
     EXPECT_EQ(p.Style, r.Style);
     EXPECT_EQ(p.X, r.X);
     EXPECT_EQ(p.Y, r.Y);
@@ -281,7 +281,7 @@ TEST(CatalogueTest, VEX8BoardRows) {
     for (int i = 0; i < 8; ++i)
       ExpectRows(120, {{p.First + i, 0, p.First + i + 1, p.Direction, p.Style, p.X + p.DX * i, p.Y + p.DY * i, 0,
                         bits[i], 0, 0, 1, 0, 0, 0, kAny, i == 0 ? p.Caption : std::string_view{}}});
-  for (int s = 79; s < 91; ++s) EXPECT_EQ(t[s].Direction, pdPlaceholder) << "slot " << s;
+  for (int s = 79; s < 91; ++s) EXPECT_EQ(t[s].Direction, TPinDirection::Placeholder) << "slot " << s;
 }
 
 TEST(CatalogueTest, BuiltTablesAreCopiesOfTheCatalogue) {

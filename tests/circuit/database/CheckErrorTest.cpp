@@ -100,7 +100,7 @@ TEST(CheckError, FloatingInputsNameTheirPinAndComponent) {
   for (TDigitComp* c : {inv, leds})
     for (size_t slot = 0; slot < c->PinTable->size(); ++slot) {
       const TCompPinRecord& pin = (*c->PinTable)[slot];
-      if (pin.Direction == pdInput && pin.HasPosition())
+      if (pin.Direction == TPinDirection::Input && pin.HasPosition())
         expected.push_back("(" + std::to_string(++n) + ") Warning: input pin (" + std::to_string(slot) +
                            ") of component (" + Serial(c) + ") is floating");
     }
@@ -109,7 +109,7 @@ TEST(CheckError, FloatingInputsNameTheirPinAndComponent) {
   // Linking the NOT's input removes its warning.
   TDigitComp* high = Insert(db, kindHighLevel, {40, 300});
   int inSlot = 0;
-  while ((*inv->PinTable)[static_cast<size_t>(inSlot)].Direction != pdInput) ++inSlot;
+  while ((*inv->PinTable)[static_cast<size_t>(inSlot)].Direction != TPinDirection::Input) ++inSlot;
   Segment(db, kindWire, high->PinCoords[0], {inv->PinCoords[static_cast<size_t>(inSlot)].X, high->PinCoords[0].Y});
   Segment(db, kindWire, {inv->PinCoords[static_cast<size_t>(inSlot)].X, high->PinCoords[0].Y},
           inv->PinCoords[static_cast<size_t>(inSlot)]);

@@ -44,7 +44,7 @@ std::map<int64_t, int64_t> PythonConvert(int version, const std::vector<int64_t>
   return result;
 }
 
-int SlotOfDirection(TCircuitDatabase& db, int kind, uint8_t direction) {
+int SlotOfDirection(TCircuitDatabase& db, int kind, TPinDirection direction) {
   const TCompPinTable& table = db.GetPinTable(kind);
   for (size_t i = 0; i < table->size(); ++i)
     if ((*table)[i].Direction == direction && (*table)[i].HasPosition()) return static_cast<int>(i);
@@ -61,8 +61,8 @@ TOldFile Describe(TCircuitDatabase& db, int v, const std::string& fsmHex) {
   TOldFile f{};
   const int codeNot = 0x001, codeWire = 0x038, codeClock = 0x03A, codeFSM = 0x037, codeBox = 0x0A0,
             codeBoard = 0x036;
-  f.notOut = SlotOfDirection(db, 123, pdOutput);
-  f.notIn = SlotOfDirection(db, 123, pdInput);
+  f.notOut = SlotOfDirection(db, 123, TPinDirection::Output);
+  f.notIn = SlotOfDirection(db, 123, TPinDirection::Input);
   f.notID = OldID(v, 3, codeNot);
   f.wireID = OldID(v, 7, codeWire);
   f.clockID = OldID(v, 9, codeClock);

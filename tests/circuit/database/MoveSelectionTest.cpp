@@ -19,7 +19,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   db.PlacementRecord().P1 = {100, 100};
   db.ComputePinCoords(db.PlacementRecord());
   int in = 0;
-  while ((*db.PlacementRecord().PinTable)[static_cast<size_t>(in)].Direction != pdInput) ++in;
+  while ((*db.PlacementRecord().PinTable)[static_cast<size_t>(in)].Direction != TPinDirection::Input) ++in;
   const TGridPoint pin = db.PlacementRecord().PinCoords[static_cast<size_t>(in)];
   Segment(db, kindWire, {pin.X - 20, pin.Y}, {pin.X - 20 + 10, pin.Y});
   Segment(db, kindWire, {pin.X - 10, pin.Y}, {pin.X, pin.Y});

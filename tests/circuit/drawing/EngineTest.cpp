@@ -158,7 +158,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
 
 TEST_F(EngineTest, PinBubbleGeometry) {
   TCompPinRecord pin;
-  pin.Direction = pdInput;
+  pin.Direction = TPinDirection::Input;
   pin.Width = 1;
   pin.Style = 1;
   pin.X = -2;

@@ -227,7 +227,7 @@ TEST_F(Animation, TheFiveHundredthMessageIsListedThenTheRunStops) {
   std::vector<TGridPoint> inputs;
   const auto pins = CatalogPinRecords(52);
   for (size_t i = 0; i < pins.size(); ++i)
-    if (pins[i].Direction == zelk::pdInput && (pins[i].KernelPin == 6 || pins[i].KernelPin == 7))
+    if (pins[i].Direction == zelk::TPinDirection::Input && (pins[i].KernelPin == 6 || pins[i].KernelPin == 7))
       inputs.push_back(latch->PinCoords[i]);
   ASSERT_EQ(inputs.size(), 2u);
   std::sort(inputs.begin(), inputs.end(), [](TGridPoint a, TGridPoint b) { return a.Y < b.Y; });

@@ -88,11 +88,11 @@ TEST(LessonCircuit, SwitchesFeedTheGatesAndLampsShowWhatTheyGive) {
     const TCompPinArray& pins = *g->PinTable;
     for (size_t slot = 0; slot < pins.size(); ++slot) {
       const TNetRecord* net = NetAt(db, *g, slot);
-      if (pins[slot].Direction == pdInput) {
+      if (pins[slot].Direction == TPinDirection::Input) {
         ASSERT_NE(net, nullptr) << "open input in slot " << slot;
         ASSERT_EQ(switchOf.count(net), 1u) << "input in slot " << slot << " is not a switch's";
         used.insert(switchOf[net]);
-      } else if (pins[slot].Direction == pdOutput) {
+      } else if (pins[slot].Direction == TPinDirection::Output) {
         ASSERT_NE(net, nullptr);
         EXPECT_EQ(lampsOn.count(net), 1u) << "no lamp at the output";
       }

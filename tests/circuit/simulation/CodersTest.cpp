@@ -185,7 +185,7 @@ TEST(Decoder, EnableAndSelectRules) {
     t += 100;
     b.Apply(drEnable, TLogicState::HighZ, t);
     b.RunTo(t + 99);
-    EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{t, reINVALID_ENABLE, dec}})) << s.Name;
+    EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{t, TRunningError::InvalidEnable, dec}})) << s.Name;
     for (int i = 0; i < s.Outputs; ++i) EXPECT_EQ(b.Q(drY0 + i), TLogicState::Unknown) << s.Name;
     t += 100;
     b.Apply(drEnable, TLogicState::High, t);
@@ -289,7 +289,7 @@ TEST(Demultiplexer, RoutesItsDataToTheSelectedOutput) {
   b.Apply(2, TLogicState::Unknown, 300);
   b.Settle();
   for (int32_t role : {8, 9, 10, 11}) EXPECT_EQ(b.Q(role), TLogicState::Unknown);
-  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{300, reINVALID_CONTROLS, dmx}}));
+  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{300, TRunningError::InvalidControls, dmx}}));
   EXPECT_EQ(d.GetSelected(), 255);
   // Selecting again sets the others to LOW.
   b.Apply(2, TLogicState::High, 400);

@@ -171,10 +171,10 @@ TEST(Counter, UndefinedControlsWarnAndKeepTheCount) {
   b.Clock({{crLoad, TLogicState::High}, {crClear, TLogicState::HighZ}});
   EXPECT_EQ(b.Count(), 4);  // clear undefined: warned, then counts
   ASSERT_EQ(b.Warnings.size(), 4u);
-  EXPECT_EQ(b.Warnings[0].Warning, reINVALID_ENABLE);
-  EXPECT_EQ(b.Warnings[1].Warning, reINVALID_FORWARD);
-  EXPECT_EQ(b.Warnings[2].Warning, reINVALID_LOAD);
-  EXPECT_EQ(b.Warnings[3].Warning, reINVALID_CLEAR);
+  EXPECT_EQ(b.Warnings[0].Warning, TRunningError::InvalidEnable);
+  EXPECT_EQ(b.Warnings[1].Warning, TRunningError::InvalidForward);
+  EXPECT_EQ(b.Warnings[2].Warning, TRunningError::InvalidLoad);
+  EXPECT_EQ(b.Warnings[3].Warning, TRunningError::InvalidClear);
   for (const TWarningSeen& w : b.Warnings) EXPECT_EQ(w.Sender, b.Dev);
 
   // With the direction unknown a clear computes TC as UNKNOWN.

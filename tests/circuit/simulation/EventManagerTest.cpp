@@ -35,15 +35,15 @@ TEST(KernelValues, ValueFunctionsFollowTheirTables) {
 }
 
 TEST(KernelValues, WarningTextsJoinTheirLinesWithCarriageReturns) {
-  EXPECT_EQ(RunningErrorText(reINVALID_CLEAR), "Invalid CLEAR signal (Unknown or High Z)");
-  EXPECT_EQ(RunningErrorText(reINVALID_FORWARD), "Invalid UP signal (Unknown or High Z).");
-  EXPECT_EQ(RunningErrorText(reMORE_OUTPUTS_TO_NODE),
+  EXPECT_EQ(RunningErrorText(TRunningError::InvalidClear), "Invalid CLEAR signal (Unknown or High Z)");
+  EXPECT_EQ(RunningErrorText(TRunningError::InvalidForward), "Invalid UP signal (Unknown or High Z).");
+  EXPECT_EQ(RunningErrorText(TRunningError::MoreOutputsToNode),
             "More Outputs active on the same line.\rThe signal are different, this is an error.\r"
             "The value is set to Unknown, and depend from logic used.");
-  EXPECT_EQ(RunningErrorText(reMORE_UNKNOWN_OUTPUTS_TO_NODE),
+  EXPECT_EQ(RunningErrorText(TRunningError::MoreUnknownOutputsToNode),
             "More Outputs active on the same line.\rOne or more signal are Unknown, in real life a probable\r"
             "non-deterministic malfunction can occour.");
-  EXPECT_EQ(RunningErrorName(reMORE_LOW_OUTPUTS_TO_NODE), "reMORE_LOW_OUTPUTS_TO_NODE");
+  EXPECT_EQ(RunningErrorName(TRunningError::MoreLowOutputsToNode), "reMORE_LOW_OUTPUTS_TO_NODE");
   EXPECT_THROW(RunningErrorText(16), ERangeError);
   EXPECT_EQ(NoEventTime, 9223372036854775807LL);
   EXPECT_EQ(NeverTime, -2147483647LL);

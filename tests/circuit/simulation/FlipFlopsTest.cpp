@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "circuit/simulation/FlipFlops.h"
@@ -143,19 +144,19 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
     const char* Name;
     TLogicState Preset, Clear;
     TLogicState Q, NotQ;
-    int Warning;  // -1 none
+    std::optional<TRunningError> Warning;
   };
   const TCaseType cases[] = {
-      {"preset", TLogicState::Low, TLogicState::High, TLogicState::High, TLogicState::Low, -1},
-      {"clear", TLogicState::High, TLogicState::Low, TLogicState::Low, TLogicState::High, -1},
+      {"preset", TLogicState::Low, TLogicState::High, TLogicState::High, TLogicState::Low, std::nullopt},
+      {"clear", TLogicState::High, TLogicState::Low, TLogicState::Low, TLogicState::High, std::nullopt},
       {"both", TLogicState::Low, TLogicState::Low, TLogicState::Unknown, TLogicState::Unknown,
-       rePR_AND_CL_ACTIVE_TOGETHER},
+       TRunningError::PresetAndClearTogether},
       {"clear unknown", TLogicState::High, TLogicState::Unknown, TLogicState::Unknown, TLogicState::Unknown,
-       reINVALID_CLEAR},
+       TRunningError::InvalidClear},
       {"preset open", TLogicState::HighZ, TLogicState::High, TLogicState::Unknown, TLogicState::Unknown,
-       reINVALID_PRESET},
+       TRunningError::InvalidPreset},
       {"preset wins over an unknown clear", TLogicState::Low, TLogicState::Unknown, TLogicState::High, TLogicState::Low,
-       -1},
+       std::nullopt},
   };
   for (TFlipFlopTrigger trigger : {TFlipFlopTrigger::Rising, TFlipFlopTrigger::Latch}) {
     for (const TCaseType& k : cases) {
@@ -168,11 +169,10 @@ TEST(FlipFlop, AsynchronousInputsComeFirst) {
       b.RunTo(199);
       EXPECT_EQ(b.Q(fpQ), k.Q) << k.Name;
       EXPECT_EQ(b.Q(fpNotQ), k.NotQ) << k.Name;
-      if (k.Warning < 0)
+      if (!k.Warning)
         EXPECT_TRUE(b.Warnings.empty()) << k.Name;
       else
-        EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{100, static_cast<TRunningError>(k.Warning), b.Dev}}))
-            << k.Name;
+        EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{100, *k.Warning, b.Dev}})) << k.Name;
       // While preset or clear stays active every evaluation schedules the outputs again.
       const int pendingBefore = b.FF().GetPendingChanges();
       b.Apply(fpData, k.Q == TLogicState::High ? TLogicState::Low : TLogicState::High, 200);
@@ -221,7 +221,7 @@ TEST(FlipFlop, SRLatchesAndTheForbiddenState) {
     b.Settle();
     EXPECT_EQ(b.Q(fpQ), TLogicState::Unknown);
     EXPECT_EQ(b.Q(fpNotQ), TLogicState::Unknown);
-    EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{400, reR_AND_S_ACTIVE_TOGETHER, b.Dev}}));
+    EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{400, TRunningError::SetAndResetTogether, b.Dev}}));
   }
   {
     // The gated latch acts only while its gate is HIGH, and warns at every evaluation.

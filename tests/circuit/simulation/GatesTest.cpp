@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -255,21 +256,21 @@ TEST(LogicGate, RandomStimuliFollowTheTransportReference) {
 
 TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
   // Reference by counting the drivers that are not HIZ.
-  auto expected = [](const std::vector<TLogicState>& d, TLogicState& value, int& warning) {
+  auto expected = [](const std::vector<TLogicState>& d, TLogicState& value, std::optional<TRunningError>& warning) {
     const auto n = [&](TLogicState v) { return std::count(d.begin(), d.end(), v); };
     const auto l = n(TLogicState::Low), h = n(TLogicState::High), u = n(TLogicState::Unknown);
-    warning = -1;
+    warning.reset();
     value = TLogicState::Unknown;
     if (l > 0 && h > 0)
-      warning = reMORE_OUTPUTS_TO_NODE;
+      warning = TRunningError::MoreOutputsToNode;
     else if (u > 0 && l + h + u > 1)
-      warning = reMORE_UNKNOWN_OUTPUTS_TO_NODE;
+      warning = TRunningError::MoreUnknownOutputsToNode;
     else if (u == 1)
       value = TLogicState::Unknown;
     else if (l > 1)
-      value = TLogicState::Low, warning = reMORE_LOW_OUTPUTS_TO_NODE;
+      value = TLogicState::Low, warning = TRunningError::MoreLowOutputsToNode;
     else if (h > 1)
-      value = TLogicState::High, warning = reMORE_HIGH_OUTPUTS_TO_NODE;
+      value = TLogicState::High, warning = TRunningError::MoreHighOutputsToNode;
     else
       value = l ? TLogicState::Low : h ? TLogicState::High : TLogicState::HighZ;
   };
@@ -296,13 +297,13 @@ TEST(WiredNode, ResolvesEveryDriverMixWithTheConflictWarnings) {
       if (drivers == 0) b.C.PostEvent(TMessageKind::InputChanged, node, TLogicState::HighZ, drivers + 2, 50);
       b.Settle();
       TLogicState value;
-      int warning;
+      std::optional<TRunningError> warning;
       expected(d, value, warning);
       EXPECT_EQ(b.Value(out), value) << drivers << " drivers, code " << code;
-      if (warning < 0)
+      if (!warning)
         EXPECT_TRUE(b.Warnings.empty()) << drivers << " drivers, code " << code;
       else
-        EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{50, static_cast<TRunningError>(warning), node}}))
+        EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{50, *warning, node}}))
             << drivers << " drivers, code " << code;
     }
   }
@@ -321,8 +322,8 @@ TEST(WiredNode, AConflictRaisesItsWarningAtEveryResolution) {
   b.Set(2, TLogicState::HighZ, 20);
   b.Set(1, TLogicState::HighZ, 30);
   b.Settle();
-  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{0, reMORE_OUTPUTS_TO_NODE, node},
-                                                    {10, reMORE_UNKNOWN_OUTPUTS_TO_NODE, node}}));
+  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{0, TRunningError::MoreOutputsToNode, node},
+                                                   {10, TRunningError::MoreUnknownOutputsToNode, node}}));
   EXPECT_EQ(b.Changes(out),
             (std::vector<TSeen>{{0, TLogicState::Unknown}, {20, TLogicState::Low}, {30, TLogicState::HighZ}}));
   EXPECT_EQ(b.Get<TKernelNode>(node)->GetState(), 2);
@@ -409,7 +410,7 @@ TEST(Multiplexer, UnselectedDataIsIgnoredAndUnknownSelectsGiveUnknown) {
   b.Set(b.Data[0], TLogicState::Low, 90);  // nothing selected now
   b.Settle();
   EXPECT_EQ(b.Changes(b.Out), (std::vector<TSeen>{{15, TLogicState::High}, {55, TLogicState::Unknown}}));
-  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{70, reINVALID_CONTROLS, b.Mux}}));
+  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{70, TRunningError::InvalidControls, b.Mux}}));
   EXPECT_EQ(b.Get<TMultiplexer>(b.Mux)->GetSelected(), 255);
 }
 

@@ -46,22 +46,22 @@ TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
     TKindDevice Device;
   };
   const TCase cases[] = {
-      {0, {dmGate, uint8_t(TGateKind::BUFFER), 0, 1}},
-      {123, {dmGate, uint8_t(TGateKind::NOT), 0, 1}},
-      {7, {dmGate, uint8_t(TGateKind::AND), 0, 8}},
-      {152, {dmGate, uint8_t(TGateKind::EXOR), 0, 6}},
-      {35, {dmMultiplexer, 0, 0, 4}},
-      {164, {dmDemultiplexer, 0, 0, 3}},
-      {42, {dmDecoder, uint8_t(TDecoderType::Lines4to16), 0, 0}},
-      {167, {dmDecoder, uint8_t(TDecoderType::Chip138), 0, 0}},
-      {168, {dmEncoder, 0, 0, 0}},
-      {48, {dmFlipFlop, uint8_t(TFlipFlopFunction::E), uint8_t(TFlipFlopTrigger::Falling), 0}},
-      {158, {dmFlipFlop, uint8_t(TFlipFlopFunction::RS), uint8_t(TFlipFlopTrigger::Latch), 0}},
-      {61, {dmCounter, uint8_t(TCountCode::Binary), uint8_t(TCounterType::BidirLoadSync), 32}},
-      {184, {dmCounter, uint8_t(TCountCode::Binary), uint8_t(TCounterType::BidirLoadSync), 2}},
-      {74, {dmShiftRegister, uint8_t(TRegisterType::PISOAsync), 0, 4}},
-      {180, {dmShiftRegister, uint8_t(TRegisterType::UnivSync), 0, 8}},
-      {181, {dmShiftRegister, uint8_t(TRegisterType::PIPO), 0, 2}},
+      {0, {TDeviceModel::Gate, uint8_t(TGateKind::BUFFER), 0, 1}},
+      {123, {TDeviceModel::Gate, uint8_t(TGateKind::NOT), 0, 1}},
+      {7, {TDeviceModel::Gate, uint8_t(TGateKind::AND), 0, 8}},
+      {152, {TDeviceModel::Gate, uint8_t(TGateKind::EXOR), 0, 6}},
+      {35, {TDeviceModel::Multiplexer, 0, 0, 4}},
+      {164, {TDeviceModel::Demultiplexer, 0, 0, 3}},
+      {42, {TDeviceModel::Decoder, uint8_t(TDecoderType::Lines4to16), 0, 0}},
+      {167, {TDeviceModel::Decoder, uint8_t(TDecoderType::Chip138), 0, 0}},
+      {168, {TDeviceModel::Encoder, 0, 0, 0}},
+      {48, {TDeviceModel::FlipFlop, uint8_t(TFlipFlopFunction::E), uint8_t(TFlipFlopTrigger::Falling), 0}},
+      {158, {TDeviceModel::FlipFlop, uint8_t(TFlipFlopFunction::RS), uint8_t(TFlipFlopTrigger::Latch), 0}},
+      {61, {TDeviceModel::Counter, uint8_t(TCountCode::Binary), uint8_t(TCounterType::BidirLoadSync), 32}},
+      {184, {TDeviceModel::Counter, uint8_t(TCountCode::Binary), uint8_t(TCounterType::BidirLoadSync), 2}},
+      {74, {TDeviceModel::ShiftRegister, uint8_t(TRegisterType::PISOAsync), 0, 4}},
+      {180, {TDeviceModel::ShiftRegister, uint8_t(TRegisterType::UnivSync), 0, 8}},
+      {181, {TDeviceModel::ShiftRegister, uint8_t(TRegisterType::PIPO), 0, 2}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.Kind);
@@ -71,7 +71,8 @@ TEST(KindDevices, TheSimulatorsKindsAreTheDocumentedDevices) {
         << "kind " << c.Kind;
   }
   // Devices outside the kernel, connections and displays have none.
-  for (int kind : {94, 100, 109, 119, 120, 121, 187, 188}) EXPECT_EQ(KindDeviceOf(kind).Model, dmNone) << kind;
+  for (int kind : {94, 100, 109, 119, 120, 121, 187, 188})
+    EXPECT_EQ(KindDeviceOf(kind).Model, TDeviceModel::None) << kind;
   EXPECT_EQ(KindOpenInputLevel(121, 1), TLogicState::Unknown);
 }
 
@@ -126,12 +127,12 @@ class TOpenPinBench : public kernel_test::TKernelBench {
 };
 
 TEST(KindDevices, AnOpenInputActsAsItsLevel) {
-  std::set<std::tuple<int, int, int, int>> seen;
+  std::set<std::tuple<TDeviceModel, int, int, int>> seen;
   std::mt19937 random(55);
   int compared = 0;
   for (int kind = 0; kind < 189; ++kind) {
     const TKindDevice d = KindDeviceOf(kind);
-    if (d.Model == dmNone || !seen.insert({d.Model, d.Type, d.Variant, d.Size}).second) continue;
+    if (d.Model == TDeviceModel::None || !seen.insert({d.Model, d.Type, d.Variant, d.Size}).second) continue;
     const auto probe = MakeKindDevice(d);
     ASSERT_TRUE(probe) << kind;
     for (int32_t pin = 1; pin <= probe->GetPinCount(); ++pin) {

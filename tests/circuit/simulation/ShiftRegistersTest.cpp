@@ -159,7 +159,7 @@ TEST(ShiftRegister, ClearHoldsTheSerialOutputLowAtEveryEvaluation) {
   EXPECT_EQ(reports.size(), 1u);  // the net did not change, so the probe heard it once
   EXPECT_EQ(b.Get<TAShiftReg>(b.Dev)->GetCells().Get(3), TLogicState::Low);
   b.At({{srClear, TLogicState::Unknown}});
-  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{b.T, reINVALID_CLEAR, b.Dev}}));
+  EXPECT_EQ(b.Warnings, (std::vector<TWarningSeen>{{b.T, TRunningError::InvalidClear, b.Dev}}));
 }
 
 // Events due at one time arrive newest first; the register looks only at
@@ -215,7 +215,7 @@ TEST(ShiftRegister, ParallelTypesLoadAndShift) {
     EXPECT_EQ(out,
               (std::vector<TLogicState>{TLogicState::High, TLogicState::High, TLogicState::Low, TLogicState::Low}));
     b.Clock({{srLoad, TLogicState::HighZ}});
-    EXPECT_EQ(b.Warnings.back().Warning, reINVALID_LOAD);
+    EXPECT_EQ(b.Warnings.back().Warning, TRunningError::InvalidLoad);
   }
   {
     // PISO with synchronous load loads only at the edge.
@@ -259,5 +259,5 @@ TEST(ShiftRegister, UniversalRegisterModes) {
   b.Clock();
   EXPECT_EQ(b.Parallel(), 0b0010);
   ASSERT_EQ(b.Warnings.size(), 2u);
-  EXPECT_EQ(b.Warnings[0].Warning, reINVALID_CONTROLS);
+  EXPECT_EQ(b.Warnings[0].Warning, TRunningError::InvalidControls);
 }

@@ -182,7 +182,8 @@ std::vector<int32_t> SaveCircuit(const TNetlist& n, const fs::path& file) {
     // The gate's inputs in slot order.
     size_t k = 0;
     for (size_t slot = 1; slot < gate->PinTable->size() && k < n.Gates[g].Inputs.size(); ++slot)
-      if ((*gate->PinTable)[slot].Direction == TPinDirection::pdInput) builder.Join(n.Gates[g].Inputs[k++], gate, static_cast<int>(slot));
+      if ((*gate->PinTable)[slot].Direction == TPinDirection::Input)
+        builder.Join(n.Gates[g].Inputs[k++], gate, static_cast<int>(slot));
     EXPECT_EQ(k, n.Gates[g].Inputs.size());
   }
   for (size_t g = 0; g < n.Gates.size(); ++g) {

@@ -37,12 +37,12 @@ void WireAll(TCircuitBuilder& c, TDigitComp* o) {
   const TCompPinArray& table = *o->PinTable;
   for (size_t slot = 0; slot < table.size(); ++slot) {
     const TCompPinRecord& r = table[slot];
-    if (r.PinOrdinal <= 0 || r.Direction == pdPlaceholder) continue;
+    if (r.PinOrdinal <= 0 || r.Direction == TPinDirection::Placeholder) continue;
     if (r.Width >= 2 && r.BusGroup != static_cast<int16_t>(slot)) continue;  // a later line of a bus pin
     const int lines = r.Width >= 2 ? r.Width : 1;
     for (int line = 0; line < lines; ++line) {
       const TPinRef pin{o, static_cast<int32_t>(slot), r.Width >= 2 ? line : 0};
-      if (r.Direction == pdInput)
+      if (r.Direction == TPinDirection::Input)
         c.Join({{c.Add(kindSwitch), 0}, pin});
       else
         c.Join({pin, {c.Add(kindBitDisplay), 1}});

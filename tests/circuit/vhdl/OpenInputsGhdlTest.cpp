@@ -139,7 +139,7 @@ TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes)
       const TCompPinRecord& r = table[slot];
       if (r.PinOrdinal <= 0 || r.IsPlaceholder() || !r.HasPosition()) continue;
       const int s = static_cast<int>(slot);
-      if (r.Direction == zelk::TPinDirection::pdOutput) {
+      if (r.Direction == zelk::TPinDirection::Output) {
         // One output shown: the builder drops every right-hand pin on one column.
         if (!shown) display(o, s, what + " pin " + std::string(r.PinName));
         shown = true;
@@ -290,18 +290,18 @@ TPinUse PinUse(int kind, const TCompPinRecord& r) {
   const TKindDevice d = KindDeviceOf(kind);
   const int32_t role = r.KernelPin;
   switch (d.Model) {
-    case dmFlipFlop:
+    case TDeviceModel::FlipFlop:
       if (role == fpPreset) return puPreset;
       if (role == fpClear) return puClear;
       if (role == fpClock) return puClock;
       // The SR flip-flop without gate takes any glitch on S or R.
       return static_cast<TFlipFlopTrigger>(d.Variant) == TFlipFlopTrigger::Asynch ? puSetReset : puFree;
-    case dmCounter:
+    case TDeviceModel::Counter:
       if (role == crClock) return puClock;
       if (role == crClear) return puClear;
       if (role == crLoad) return puLoad;
       return role == crUpDown ? puUpDown : puFree;
-    case dmShiftRegister:
+    case TDeviceModel::ShiftRegister:
       if (role == srClock) return puClock;
       if (role == srClear) return puClear;
       return role == srLoad ? puLoad : puFree;
@@ -336,7 +336,7 @@ std::vector<int> PortSlots(int kind, bool outputs) {
   for (size_t i = 0; i < records.size(); ++i) {
     const TCompPinRecord& r = records[i];
     if (r.PinOrdinal <= 0 || r.IsPlaceholder() || !r.HasPosition()) continue;
-    if ((r.Direction == TPinDirection::pdOutput) == outputs) slots.push_back(static_cast<int>(i));
+    if ((r.Direction == TPinDirection::Output) == outputs) slots.push_back(static_cast<int>(i));
   }
   return slots;
 }

@@ -113,11 +113,11 @@ TEST(VhdlTemplates, EveryKindsPortsFollowItsPortPositions) {
     for (const TCompPinRecord& r : CatalogPinRecords(kind)) {
       if (r.PinOrdinal <= 0) continue;
       const TTemplatePort& port = ports.at(static_cast<size_t>(r.PinOrdinal - 1));
-      if (r.Direction == pdPlaceholder) {
+      if (r.Direction == TPinDirection::Placeholder) {
         EXPECT_EQ(port.Name, "Max");  // the timer's limit has no pin
         continue;
       }
-      EXPECT_EQ(port.Output, r.Direction == pdOutput) << port.Name;
+      EXPECT_EQ(port.Output, r.Direction == TPinDirection::Output) << port.Name;
       if (!r.PinName.empty() && r.Width < 2) {  // a bus pin shows "P3|P0"
         EXPECT_EQ(Lower(port.Name), Lower(PortNameOfPin(r.PinName)));
       }
