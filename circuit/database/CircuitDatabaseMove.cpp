@@ -23,7 +23,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
     // Moving objects are tested only against those that stay.
     for (TDigitComp* c : categories_[catComponents]) {
       if (!c->Selected || c->Marked) continue;
-      result = CheckComponentPlacement(*c, offset, ifNeitherSelectedNorMarked, false, margins);
+      result = CheckComponentPlacement(*c, offset, TIterFilter::NeitherSelectedNorMarked, false, margins);
       if (!result.Done()) return result;
     }
     for (TDigitComp* w : categories_[catWireSegments]) {
@@ -34,7 +34,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
                     .Offset = offset,
                     .Name = std::string(),
                     .Kind = kindWire,
-                    .Filter = ifNeitherSelectedNorMarked,
+                    .Filter = TIterFilter::NeitherSelectedNorMarked,
                     .Margins = margins},
                    format);
       if (!result.Done()) return result;
@@ -48,7 +48,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
                     .Offset = offset,
                     .Name = naming ? naming->Name : b->Name,
                     .Kind = kindBus,
-                    .Filter = ifNeitherSelectedNorMarked,
+                    .Filter = TIterFilter::NeitherSelectedNorMarked,
                     .Margins = margins},
                    format);
       if (!result.Done()) return result;
@@ -101,7 +101,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
                         .NamesOnly = true,
                         .Name = s.Name,
                         .Kind = kindBus,
-                        .Filter = ifAll,
+                        .Filter = TIterFilter::All,
                         .Margins = margins},
                        format);
           if (!result.Done()) break;

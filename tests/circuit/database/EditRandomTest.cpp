@@ -62,7 +62,7 @@ class RandomEdits : public ::testing::TestWithParam<int> {
   T Pick(std::initializer_list<T> values) {
     return values.begin()[rng() % values.size()];
   }
-  TDigitComp* AnyOf(uint8_t category) {
+  TDigitComp* AnyOf(TIterCategory category) {
     const auto& v = db.CategoryObjects(category);
     return v.empty() ? nullptr : v[rng() % v.size()];
   }
@@ -137,10 +137,10 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       PlaceComponent(db, kind, AnchorFor(kind, orientation), orientation);
     } else if (op < 86) {
       what = "delete component";
-      if (TDigitComp* c = AnyOf(icComponents)) db.DeleteOneComponent(c);
+      if (TDigitComp* c = AnyOf(TIterCategory::Components)) db.DeleteOneComponent(c);
     } else if (op < 95) {
       what = "delete segment";
-      TDigitComp* s = rng() % 3 ? AnyOf(icWireSegments) : AnyOf(icBusSegments);
+      TDigitComp* s = rng() % 3 ? AnyOf(TIterCategory::WireSegments) : AnyOf(TIterCategory::BusSegments);
       if (s) db.DeleteOneSegment(s);
     } else {
       what = "delete selection";

@@ -31,7 +31,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   EXPECT_EQ(db.SelectionCount(), 0);
   // Each copy: a NOT whose output is linked to a wire's end, new identifiers.
   int linked = 0;
-  for (TDigitComp* c : db.CategoryObjects(icComponents)) {
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
     ASSERT_NE(c->Links[0], 0);
     TDigitComp* w = db.FindObjectByID(TBasicObject::ObjectIDOf(c->Links[0]));
     ASSERT_NE(w, nullptr);
@@ -101,7 +101,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   ASSERT_EQ(db.FSMStreamCount(), 1);
   EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
   TDigitComp* copy = nullptr;
-  for (TDigitComp* c : db.CategoryObjects(icComponents))
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components))
     if (c != block) copy = c;
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(FSMBlockDataOf(*copy), nullptr);
@@ -120,7 +120,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
     ASSERT_EQ(db.FSMStreamCount(), 1);
     EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
     EXPECT_EQ(db.GetFSMStream(0)->Contents, contents);
-    for (TDigitComp* c : db.CategoryObjects(icComponents)) {
+    for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
       ASSERT_NE(FSMBlockDataOf(*c), nullptr);
       ASSERT_NE(FSMBlockDataOf(*c)->Interpreter, nullptr);
       EXPECT_EQ(FSMBlockDataOf(*c)->Interpreter->OutputCount, 2);
@@ -239,7 +239,7 @@ TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
   // Pasted again without the failure, the copy's pin takes that wire.
   ASSERT_EQ(Paste(db, offset), TPlacementCode::Done);
   TDigitComp* copy = nullptr;
-  for (TDigitComp* c : db.CategoryObjects(icComponents))
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components))
     if (c != board) copy = c;
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(TBasicObject::ObjectIDOf(copy->Links[linked]), there->ID);

@@ -46,8 +46,8 @@ class TapEdits : public ::testing::Test {
 
   void Unselect() {
     db.ClearSelection();
-    for (TDigitComp* o : db.CategoryObjects(icComponents)) o->Selected = false;
-    for (TDigitComp* o : db.CategoryObjects(icBusSegments)) o->Selected = false;
+    for (TDigitComp* o : db.CategoryObjects(TIterCategory::Components)) o->Selected = false;
+    for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusSegments)) o->Selected = false;
   }
 
   TBoardHost host;

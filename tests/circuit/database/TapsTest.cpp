@@ -308,7 +308,7 @@ TEST_F(Taps, ClearedNetsLeaveNoSetReference) {
   split->SegmentSet = set;
   db.ClearNetlist(false);
   TObjectIterator it;
-  db.FirstObject(it, icAll, ifAll);
+  db.FirstObject(it, TIterCategory::All, TIterFilter::All);
   TDigitComp* o = nullptr;
   while (db.NextObject(it, o)) EXPECT_EQ(o->SegmentSet, nullptr) << o->ID;
 }
