@@ -471,11 +471,11 @@ class TCircuitDatabase : public TDocumentBase {
   void RemoveSelectionEntry(TUndoJournal& journal, int k) { journal.DropSelectionEntry(k); }
   void UndoOneStep(TUndoJournal& journal);
   void Undo() { UndoOneStep(undo_); }
-  bool UndoIfLastKind(uint8_t kind, TUndoJournal& journal);
-  bool UndoSelection() { return UndoIfLastKind(ukSelection, undo_); }
+  bool UndoIfLastKind(TUndoKind kind, TUndoJournal& journal);
+  bool UndoSelection() { return UndoIfLastKind(TUndoKind::Selection, undo_); }
   bool UndoListIsEmpty() const { return undo_.empty(); }
-  static uint8_t GetLastUndoKind(const TUndoJournal& journal) { return journal.LastKind(); }
-  static std::string GetUndoCaptionOfKind(uint8_t kind) { return UndoCaptionOfKind(kind); }
+  static TUndoKind GetLastUndoKind(const TUndoJournal& journal) { return journal.LastKind(); }
+  static std::string GetUndoCaptionOfKind(TUndoKind kind) { return UndoCaptionOfKind(kind); }
   void GetUndoCaption(std::string& text) const { text = UndoCaptionOfKind(undo_.LastKind()); }
   void ClearUndoList() { undo_.Clear(); }
   void FreeUndoJournal(TUndoJournal& journal) { journal.Clear(); }

@@ -80,7 +80,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
     ClearSegmentSets();
     for (auto it = sub.rbegin(); it != sub.rend() && result.Done(); ++it) {
       TUndoEntry& entry = **it;
-      if (entry.Kind == ukMovedComponent) {
+      if (entry.Kind == TUndoKind::MovedComponent) {
         auto& info = static_cast<TMovedCompInfo&>(*entry.Payload);
         TDigitComp& c = *info.Component;
         info.SavedLinks = c.Links;
@@ -137,7 +137,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
 void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal) {
   const TGridPoint back{-offset.X, -offset.Y};
   for (auto& entry : subJournal) {
-    if (entry->Kind == ukMovedSegment) {
+    if (entry->Kind == TUndoKind::MovedSegment) {
       auto& info = static_cast<TMovedSegmInfo&>(*entry->Payload);
       TDigitComp& s = *info.Segment;
       if (info.Connected) {
@@ -148,7 +148,7 @@ void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& 
         info.Connected = false;
       }
       s.Selected = true;
-    } else if (entry->Kind == ukMovedComponent) {
+    } else if (entry->Kind == TUndoKind::MovedComponent) {
       auto& info = static_cast<TMovedCompInfo&>(*entry->Payload);
       TDigitComp& c = *info.Component;
       if (!info.Held) {  // connected at the new place

@@ -289,7 +289,7 @@ TEST(DatabaseCore, PaperFormatAndItsUndo) {
   db.ChangePaperFormat(1);
   EXPECT_EQ(db.PaperFormatCode(), 4);
   EXPECT_TRUE(db.Modified());
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukPaperFormat);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::PaperFormat);
   EXPECT_EQ(paperChanges, 0);
   db.Undo();
   EXPECT_EQ(db.GetPaperFormat(), 4);
@@ -394,7 +394,7 @@ TEST(DatabaseCore, TrackOrderIsStoredAsOneUndoStep) {
   EXPECT_EQ(db.TrackOrder().Name, "new");
   EXPECT_EQ(db.TrackOrder().Count(), 2);
   ASSERT_EQ(db.UndoJournal().size(), 1u);
-  EXPECT_EQ(db.UndoJournal()[0]->Kind, ukTimingGroup);
+  EXPECT_EQ(db.UndoJournal()[0]->Kind, TUndoKind::TimingGroup);
 
   TVerticalList copy;
   db.GetVerticalList(copy);

@@ -36,7 +36,7 @@ TEST_F(Deletion, ComponentInTheMiddleOfAWireLeavesOneWire) {
   db.DeleteOneComponent(gate);
   ExpectSound();
   EXPECT_EQ(repaints, 1);
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukComponentDelete);
+  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::ComponentDelete);
   EXPECT_EQ(Count(TIterCategory::WireNodes), 0u);
   ASSERT_EQ(Count(TIterCategory::WireSegments), 3u);
   // One straight wire again, linked to both neighbours.
@@ -180,7 +180,7 @@ TEST_F(Deletion, SelectionDeletedAsOneStep) {
   db.SelectObject(db.SegmentAtPoint({120, 90}));
   db.DeleteSelectedObjectsGroup();
   ExpectSound();
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukSelectionDelete);
+  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::SelectionDelete);
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_EQ(Count(TIterCategory::WireSegments), 2u);
   db.Undo();

@@ -49,7 +49,7 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   ASSERT_EQ(g.Code, TPlacementCode::Done);
   ExpectSound();
   EXPECT_EQ(db.UndoJournal().size(), journal + 1);
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukComponentInsertion);
+  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::ComponentInsertion);
   EXPECT_EQ(db.FindObjectByID(w->ID), nullptr);
   ASSERT_EQ(db.CategoryObjects(TIterCategory::WireSegments).size(), 3u);
   TDigitComp* node = OnlyNode();

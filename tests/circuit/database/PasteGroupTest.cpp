@@ -40,7 +40,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
     ++linked;
   }
   EXPECT_EQ(linked, 3);
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukPaste);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::Paste);
   db.Undo();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
