@@ -360,11 +360,11 @@ TPlacementResult TCircuitDatabase::CheckTextBoxResize(const TDigitComp* textBox,
     if (r.Right - r.Left < 2 || r.Bottom - r.Top < 2) return result.With(TextBoxTooSmall);
     if (textBox) {
       if ((blocking = OtherComponentOverlapping(r, *textBox))) return result.With(ComponentOverlap);
-    } else if ((blocking = ComponentOverlapping(r, ifAll))) {
+    } else if ((blocking = ComponentOverlapping(r, TIterFilter::All))) {
       return result.With(ComponentOverlap);
     }
-    if ((blocking = WireOverlapping(r, ifAll))) return result.With(ComponentOverWire);
-    if ((blocking = BusOverlapping(r, ifAll))) return result.With(ComponentOverBus);
+    if ((blocking = WireOverlapping(r, TIterFilter::All))) return result.With(ComponentOverWire);
+    if ((blocking = BusOverlapping(r, TIterFilter::All))) return result.With(ComponentOverBus);
     return result.With(Done);
   } catch (const std::exception&) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseCheckTextBoxResize));
@@ -462,7 +462,7 @@ void TCircuitDatabase::UndoUpdateIntTimer(TIntTimerUpdateInfo& info) {
 // --- Board windows ----------------------------------------------------------------------
 
 void TCircuitDatabase::PropagateVEX8ViewOption(TVEX8Computer& sender, int option) {
-  for (TDigitComp* c : CategoryObjects(icComponents)) {
+  for (TDigitComp* c : CategoryObjects(TIterCategory::Components)) {
     if (c->Kind != kindVEX8) continue;
     TVEX8Computer* window = BoardWindowOf(*c);
     if (window && window != &sender) window->ApplyViewOption(option);

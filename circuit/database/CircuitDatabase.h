@@ -31,6 +31,7 @@
 #include "circuit/records/InputVectors.h"
 #include "circuit/database/DocumentBase.h"
 #include "circuit/database/NetList.h"
+#include "circuit/database/ObjectIteration.h"
 #include "circuit/database/ModesAndResults.h"
 #include "circuit/database/ObjectRecord.h"
 #include "circuit/database/PlacementResult.h"
@@ -50,38 +51,6 @@ namespace zelk {
 
 class TCircuitFileCodec;
 class TLookupIndex;
-
-// Iteration categories and filters.
-enum TIterCategory : uint8_t {
-  icAll = 0,
-  icComponents = 1,
-  icWireSegments = 2,
-  icBusSegments = 3,
-  icWireNodes = 4,
-  icBusNodes = 5,
-  icPasteGroup = 6,
-};
-
-enum TIterFilter : uint8_t {
-  ifAll = 0,
-  ifSelected = 1,
-  ifNotSelected = 2,
-  ifSelectedNotMarked = 3,
-  ifNeitherSelectedNorMarked = 4,
-  ifNotSegment = 5,
-  ifWireSegments = 6,
-  ifBusSegments = 7,
-  ifSegments = 8,
-};
-
-// Walks one category with a filter in ascending identifier order; invalid
-// after any change of the item list.
-struct TObjectIterator {
-  int Position = 0;
-  TDigitComp* Previous = nullptr;
-  uint8_t Category = 0;
-  uint8_t Filter = 0;
-};
 
 // A new clock-rate row and initial value for an observed object.
 struct TObservedValueChange {
@@ -300,10 +269,10 @@ class TCircuitDatabase : public TDocumentBase {
   void ChangeBusLabelPosition(TDigitComp* bus, int16_t position);
 
   // --- Iteration and lookups ----------------------------------------------------------
-  void FirstObject(TObjectIterator& it, uint8_t category, uint8_t filter) const;
+  void FirstObject(TObjectIterator& it, TIterCategory category, TIterFilter filter) const;
   bool NextObject(TObjectIterator& it, TDigitComp*& object) const;
   // The objects of a category in list order (categories 1..5 of the iterator).
-  const std::vector<TDigitComp*>& CategoryObjects(uint8_t category) const;
+  const std::vector<TDigitComp*>& CategoryObjects(TIterCategory category) const;
 
   TDigitComp* FindObjectByID(int64_t id) const;
   TDigitComp* FindComponentByID(int64_t id) const;
@@ -323,12 +292,12 @@ class TCircuitDatabase : public TDocumentBase {
   // The first wire segment holding the point, else the first bus segment.
   TDigitComp* SegmentAtPoint(TGridPoint p) const;
   int64_t HitTest(TGridPoint p, TDigitComp*& object) const;
-  TDigitComp* ComponentWithPinAt(TGridPoint p, uint8_t filter) const;
+  TDigitComp* ComponentWithPinAt(TGridPoint p, TIterFilter filter) const;
   TDigitComp* FindConnectionAt(TGridPoint p, int kind, int32_t& pinSlot) const;
-  TDigitComp* ComponentOverlapping(const TGridRect& rect, uint8_t filter) const;
+  TDigitComp* ComponentOverlapping(const TGridRect& rect, TIterFilter filter) const;
   TDigitComp* OtherComponentOverlapping(const TGridRect& rect, const TDigitComp& object) const;
-  TDigitComp* WireOverlapping(const TGridRect& rect, uint8_t filter) const;
-  TDigitComp* BusOverlapping(const TGridRect& rect, uint8_t filter) const;
+  TDigitComp* WireOverlapping(const TGridRect& rect, TIterFilter filter) const;
+  TDigitComp* BusOverlapping(const TGridRect& rect, TIterFilter filter) const;
   bool GetBoundingRect(TObjectScope scope, TGridRect& rect) const;
   // The first selected object of those kinds in list order.
   bool FirstSelected(TSelectedKinds kinds, TDigitComp*& object) const;
@@ -386,7 +355,7 @@ class TCircuitDatabase : public TDocumentBase {
   // The checks change nothing but the bus format a start-only segment check
   // adopts (the width and lowest index of what its start meets).  A
   // component check gives the component's bounds at the new place.
-  TPlacementResult CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter,
+  TPlacementResult CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, TIterFilter filter,
                                            bool skipConflicts, const TGridRect& margins) const;
   TPlacementResult CheckSegmentPlacement(const TSegmentQuery& query, TBusFormat& busFormat) const;
   void PlaceNewObjectAt(TGridPoint p);
@@ -504,11 +473,11 @@ class TCircuitDatabase : public TDocumentBase {
   void RemoveSelectionEntry(TUndoJournal& journal, int k) { journal.DropSelectionEntry(k); }
   void UndoOneStep(TUndoJournal& journal);
   void Undo() { UndoOneStep(undo_); }
-  bool UndoIfLastKind(uint8_t kind, TUndoJournal& journal);
-  bool UndoSelection() { return UndoIfLastKind(ukSelection, undo_); }
+  bool UndoIfLastKind(TUndoKind kind, TUndoJournal& journal);
+  bool UndoSelection() { return UndoIfLastKind(TUndoKind::Selection, undo_); }
   bool UndoListIsEmpty() const { return undo_.empty(); }
-  static uint8_t GetLastUndoKind(const TUndoJournal& journal) { return journal.LastKind(); }
-  static std::string GetUndoCaptionOfKind(uint8_t kind) { return UndoCaptionOfKind(kind); }
+  static TUndoKind GetLastUndoKind(const TUndoJournal& journal) { return journal.LastKind(); }
+  static std::string GetUndoCaptionOfKind(TUndoKind kind) { return UndoCaptionOfKind(kind); }
   void GetUndoCaption(std::string& text) const { text = UndoCaptionOfKind(undo_.LastKind()); }
   void ClearUndoList() { undo_.Clear(); }
   void FreeUndoJournal(TUndoJournal& journal) { journal.Clear(); }
@@ -611,7 +580,7 @@ class TCircuitDatabase : public TDocumentBase {
   // Likewise among those whose bounds overlap the inside of Rect.
   template <class Pred>
   TDigitComp* FirstOverlapping(int itemCategory, const TGridRect& rect, Pred pred) const;
-  bool PassesFilter(const TDigitComp& object, uint8_t filter) const;
+  bool PassesFilter(const TDigitComp& object, TIterFilter filter) const;
   // Takes back one entry by its kind; the caller guards and drops it.
   void RevertEntry(TUndoEntry& entry);
   void ReportException(TTraceSite site, const std::exception& e);

@@ -276,7 +276,7 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
     }
     comp = NewComponent({t.Kind, t.P1, t.P2, t.Orientation, t.Name, t.BusFormat}, fsm);
     if (!comp) return r.With(Failed);
-    r = CheckComponentPlacement(*comp, {0, 0}, ifAll, false, margins);
+    r = CheckComponentPlacement(*comp, {0, 0}, TIterFilter::All, false, margins);
     if (r.Done()) {
       info = std::make_unique<TInsertedCompInfo>();
       info->ID = comp->ID;

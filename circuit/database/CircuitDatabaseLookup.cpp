@@ -13,13 +13,18 @@ namespace zelk {
 namespace {
 
 // Item-list category of an iteration category 1..5.
-int ItemCategoryOfIter(uint8_t category) {
+int ItemCategoryOfIter(TIterCategory category) {
   switch (category) {
-    case icComponents: return catComponents;
-    case icWireSegments: return catWireSegments;
-    case icBusSegments: return catBusSegments;
-    case icWireNodes: return catWireNodes;
-    case icBusNodes: return catBusNodes;
+    case TIterCategory::Components:
+      return catComponents;
+    case TIterCategory::WireSegments:
+      return catWireSegments;
+    case TIterCategory::BusSegments:
+      return catBusSegments;
+    case TIterCategory::WireNodes:
+      return catWireNodes;
+    case TIterCategory::BusNodes:
+      return catBusNodes;
     default: return -1;
   }
 }
@@ -28,30 +33,39 @@ int ItemCategoryOfIter(uint8_t category) {
 
 // --- Iteration ---------------------------------------------------------------
 
-const std::vector<TDigitComp*>& TCircuitDatabase::CategoryObjects(uint8_t category) const {
+const std::vector<TDigitComp*>& TCircuitDatabase::CategoryObjects(TIterCategory category) const {
   static const std::vector<TDigitComp*> kNone;
   const int cat = ItemCategoryOfIter(category);
   return cat < 0 ? kNone : categories_[static_cast<size_t>(cat)];
 }
 
-void TCircuitDatabase::FirstObject(TObjectIterator& it, uint8_t category, uint8_t filter) const {
+void TCircuitDatabase::FirstObject(TObjectIterator& it, TIterCategory category, TIterFilter filter) const {
   it.Position = 0;
   it.Previous = nullptr;
   it.Category = category;
   it.Filter = filter;
 }
 
-bool TCircuitDatabase::PassesFilter(const TDigitComp& o, uint8_t filter) const {
+bool TCircuitDatabase::PassesFilter(const TDigitComp& o, TIterFilter filter) const {
   switch (filter) {
-    case ifAll: return true;
-    case ifSelected: return o.Selected;
-    case ifNotSelected: return !o.Selected;
-    case ifSelectedNotMarked: return o.Selected && !o.Marked;
-    case ifNeitherSelectedNorMarked: return !o.Selected && !o.Marked;
-    case ifNotSegment: return !SegmentKinds.Contains(o.Kind);
-    case ifWireSegments: return o.Kind == kindWire;
-    case ifBusSegments: return o.Kind == kindBus;
-    case ifSegments: return SegmentKinds.Contains(o.Kind);
+    case TIterFilter::All:
+      return true;
+    case TIterFilter::Selected:
+      return o.Selected;
+    case TIterFilter::NotSelected:
+      return !o.Selected;
+    case TIterFilter::SelectedNotMarked:
+      return o.Selected && !o.Marked;
+    case TIterFilter::NeitherSelectedNorMarked:
+      return !o.Selected && !o.Marked;
+    case TIterFilter::NotSegment:
+      return !SegmentKinds.Contains(o.Kind);
+    case TIterFilter::WireSegments:
+      return o.Kind == kindWire;
+    case TIterFilter::BusSegments:
+      return o.Kind == kindBus;
+    case TIterFilter::Segments:
+      return SegmentKinds.Contains(o.Kind);
     default: return false;
   }
 }
@@ -63,7 +77,7 @@ bool TCircuitDatabase::NextObject(TObjectIterator& it, TDigitComp*& object) cons
     if (cat >= 0) {
       const auto& v = categories_[static_cast<size_t>(cat)];
       if (it.Position >= 0 && it.Position < static_cast<int>(v.size())) cur = v[static_cast<size_t>(it.Position)];
-    } else if (it.Category == icPasteGroup) {
+    } else if (it.Category == TIterCategory::PasteGroup) {
       cur = PasteItemAt(it.Position);
     } else {
       cur = ItemAt(it.Position);
@@ -195,7 +209,7 @@ int PinSlotAt(const TDigitComp& o, TGridPoint p) {
 
 }  // namespace
 
-TDigitComp* TCircuitDatabase::ComponentWithPinAt(TGridPoint p, uint8_t filter) const {
+TDigitComp* TCircuitDatabase::ComponentWithPinAt(TGridPoint p, TIterFilter filter) const {
   return FirstAtPoint(catComponents, p,
                       [&](const TDigitComp* o) { return PassesFilter(*o, filter) && PinSlotAt(*o, p) >= 0; });
 }
@@ -257,7 +271,7 @@ TDigitComp* TCircuitDatabase::FirstOverlapping(int itemCategory, const TGridRect
   return nullptr;
 }
 
-TDigitComp* TCircuitDatabase::ComponentOverlapping(const TGridRect& rect, uint8_t filter) const {
+TDigitComp* TCircuitDatabase::ComponentOverlapping(const TGridRect& rect, TIterFilter filter) const {
   return FirstOverlapping(catComponents, rect, [&](const TDigitComp* o) { return PassesFilter(*o, filter); });
 }
 
@@ -265,11 +279,11 @@ TDigitComp* TCircuitDatabase::OtherComponentOverlapping(const TGridRect& rect, c
   return FirstOverlapping(catComponents, rect, [&](const TDigitComp* o) { return o->ID != self.ID; });
 }
 
-TDigitComp* TCircuitDatabase::WireOverlapping(const TGridRect& rect, uint8_t filter) const {
+TDigitComp* TCircuitDatabase::WireOverlapping(const TGridRect& rect, TIterFilter filter) const {
   return FirstOverlapping(catWireSegments, rect, [&](const TDigitComp* o) { return PassesFilter(*o, filter); });
 }
 
-TDigitComp* TCircuitDatabase::BusOverlapping(const TGridRect& rect, uint8_t filter) const {
+TDigitComp* TCircuitDatabase::BusOverlapping(const TGridRect& rect, TIterFilter filter) const {
   return FirstOverlapping(catBusSegments, rect, [&](const TDigitComp* o) { return PassesFilter(*o, filter); });
 }
 

@@ -23,7 +23,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
     // Moving objects are tested only against those that stay.
     for (TDigitComp* c : categories_[catComponents]) {
       if (!c->Selected || c->Marked) continue;
-      result = CheckComponentPlacement(*c, offset, ifNeitherSelectedNorMarked, false, margins);
+      result = CheckComponentPlacement(*c, offset, TIterFilter::NeitherSelectedNorMarked, false, margins);
       if (!result.Done()) return result;
     }
     for (TDigitComp* w : categories_[catWireSegments]) {
@@ -34,7 +34,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
                     .Offset = offset,
                     .Name = std::string(),
                     .Kind = kindWire,
-                    .Filter = ifNeitherSelectedNorMarked,
+                    .Filter = TIterFilter::NeitherSelectedNorMarked,
                     .Margins = margins},
                    format);
       if (!result.Done()) return result;
@@ -48,7 +48,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
                     .Offset = offset,
                     .Name = naming ? naming->Name : b->Name,
                     .Kind = kindBus,
-                    .Filter = ifNeitherSelectedNorMarked,
+                    .Filter = TIterFilter::NeitherSelectedNorMarked,
                     .Margins = margins},
                    format);
       if (!result.Done()) return result;
@@ -80,7 +80,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
     ClearSegmentSets();
     for (auto it = sub.rbegin(); it != sub.rend() && result.Done(); ++it) {
       TUndoEntry& entry = **it;
-      if (entry.Kind == ukMovedComponent) {
+      if (entry.Kind == TUndoKind::MovedComponent) {
         auto& info = static_cast<TMovedCompInfo&>(*entry.Payload);
         TDigitComp& c = *info.Component;
         info.SavedLinks = c.Links;
@@ -101,7 +101,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
                         .NamesOnly = true,
                         .Name = s.Name,
                         .Kind = kindBus,
-                        .Filter = ifAll,
+                        .Filter = TIterFilter::All,
                         .Margins = margins},
                        format);
           if (!result.Done()) break;
@@ -137,7 +137,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
 void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal) {
   const TGridPoint back{-offset.X, -offset.Y};
   for (auto& entry : subJournal) {
-    if (entry->Kind == ukMovedSegment) {
+    if (entry->Kind == TUndoKind::MovedSegment) {
       auto& info = static_cast<TMovedSegmInfo&>(*entry->Payload);
       TDigitComp& s = *info.Segment;
       if (info.Connected) {
@@ -148,7 +148,7 @@ void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& 
         info.Connected = false;
       }
       s.Selected = true;
-    } else if (entry->Kind == ukMovedComponent) {
+    } else if (entry->Kind == TUndoKind::MovedComponent) {
       auto& info = static_cast<TMovedCompInfo&>(*entry->Payload);
       TDigitComp& c = *info.Component;
       if (!info.Held) {  // connected at the new place

@@ -198,7 +198,7 @@ void TCircuitDatabase::RebuildNetsWithNameRecovery(TNamedSegmentList& named) {
 // to here belong to the newest entry.
 void TCircuitDatabase::NoteErasedNames() {
   if (erasedNames_.empty()) return;
-  if (reverting_ == 0 && !undo_.empty() && undo_.back()->Kind != ukSelection) {
+  if (reverting_ == 0 && !undo_.empty() && undo_.back()->Kind != TUndoKind::Selection) {
     auto& kept = undo_.back()->ErasedNames;
     kept.insert(kept.end(), std::make_move_iterator(erasedNames_.begin()), std::make_move_iterator(erasedNames_.end()));
   }

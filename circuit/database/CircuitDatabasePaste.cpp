@@ -20,7 +20,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
   // the last component checked.
   auto checkComponent = [&](const TDigitComp& comp, TGridPoint at, bool skipConflicts) {
     const TGridRect group = result.GroupRect;
-    result = CheckComponentPlacement(comp, at, ifAll, skipConflicts, margins);
+    result = CheckComponentPlacement(comp, at, TIterFilter::All, skipConflicts, margins);
     result.GroupRect = group;
   };
   auto checkSegment = [&](const TSegmentQuery& query, TBusFormat& format) {
@@ -43,7 +43,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
                       .Offset = offset,
                       .Name = p.Kind == kindBus ? p.Name : std::string(),
                       .Kind = p.Kind,
-                      .Filter = ifAll,
+                      .Filter = TIterFilter::All,
                       .Margins = margins},
                      format);
       }
@@ -113,7 +113,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
                         .NamesOnly = true,
                         .Name = p.Name,
                         .Kind = kindBus,
-                        .Filter = ifAll,
+                        .Filter = TIterFilter::All,
                         .Margins = margins},
                        format);
           if (!result.Done()) break;

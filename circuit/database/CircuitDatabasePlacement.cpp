@@ -90,8 +90,9 @@ void TCircuitDatabase::CandidatesInRect(int itemCategory, const TGridRect& rect,
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-TPlacementResult TCircuitDatabase::CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset, uint8_t filter,
-                                                           bool skipConflicts, const TGridRect& margins) const {
+TPlacementResult TCircuitDatabase::CheckComponentPlacement(const TDigitComp& comp, TGridPoint offset,
+                                                           TIterFilter filter, bool skipConflicts,
+                                                           const TGridRect& margins) const {
   TPlacementResult r;
   TDigitComp*& obj1 = r.Offenders[0];
   try {
@@ -166,7 +167,7 @@ TPlacementResult TCircuitDatabase::CheckSegmentPlacement(const TSegmentQuery& qu
   TDigitComp*& obj2 = r.Offenders[1];
   const bool startOnly = query.StartOnly;
   const bool namesOnly = query.NamesOnly;
-  const uint8_t filter = query.Filter;
+  const TIterFilter filter = query.Filter;
   const bool full = !startOnly && !namesOnly;
   const bool wire = query.Kind == kindWire;
   if (full && query.P1 == query.P2) return r.With(NothingToDo);

@@ -88,7 +88,7 @@ TPlacementResult TCircuitDatabase::InsertNewSegm(TGridPoint p1, TGridPoint p2, c
                                .StartOnly = startOnly,
                                .Name = t.Name,
                                .Kind = t.Kind,
-                               .Filter = ifAll,
+                               .Filter = TIterFilter::All,
                                .Margins = margins},
                               t.BusFormat);
     if (startOnly || !r.Done()) return r;

@@ -29,52 +29,52 @@ void RenewBoardCaption(const TDigitComp& component) {
 
 int TCircuitDatabase::PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info) {
   if (!info) return -1;
-  return journal.Push(ukWireBusInsertion, std::move(info));
+  return journal.Push(TUndoKind::WireBusInsertion, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info) {
   if (!info) return -1;
-  return journal.Push(ukComponentInsertion, std::move(info));
+  return journal.Push(TUndoKind::ComponentInsertion, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoSegmentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedSegmInfo> info) {
   if (!info || !info->Segment) return -1;
-  return journal.Push(ukSegmentDelete, std::move(info));
+  return journal.Push(TUndoKind::SegmentDelete, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoComponentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedCompInfo> info) {
   if (!info || !info->Component) return -1;
-  return journal.Push(ukComponentDelete, std::move(info));
+  return journal.Push(TUndoKind::ComponentDelete, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoSelectionDelete(TUndoJournal& journal, TUndoJournal subJournal, TNamedSegmentList named) {
   auto info = std::make_unique<TSelectionDeleteInfo>();
   info->SubJournal = std::move(subJournal);
   info->NewlyNamed = std::move(named);
-  return journal.Push(ukSelectionDelete, std::move(info));
+  return journal.Push(TUndoKind::SelectionDelete, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoMovedSegment(TUndoJournal& journal, std::unique_ptr<TMovedSegmInfo> info) {
   if (!info || !info->Segment) return -1;
-  return journal.Push(ukMovedSegment, std::move(info));
+  return journal.Push(TUndoKind::MovedSegment, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoMovedComponent(TUndoJournal& journal, std::unique_ptr<TMovedCompInfo> info) {
   if (!info || !info->Component) return -1;
-  return journal.Push(ukMovedComponent, std::move(info));
+  return journal.Push(TUndoKind::MovedComponent, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoMove(TUndoJournal& journal, TGridPoint offset, TUndoJournal subJournal) {
   auto info = std::make_unique<TMoveInfo>();
   info->Offset = offset;
   info->SubJournal = std::move(subJournal);
-  return journal.Push(ukMove, std::move(info));
+  return journal.Push(TUndoKind::Move, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoPaste(TUndoJournal& journal, TUndoJournal subJournal) {
   auto info = std::make_unique<TPasteInfo>();
   info->SubJournal = std::move(subJournal);
-  return journal.Push(ukPaste, std::move(info));
+  return journal.Push(TUndoKind::Paste, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint oldP1,
@@ -85,7 +85,7 @@ int TCircuitDatabase::PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* t
   info->OldP1 = oldP1;
   info->OldP2 = oldP2;
   info->OldBounds = oldBounds;
-  return journal.Push(ukTextBoxResize, std::move(info));
+  return journal.Push(TUndoKind::TextBoxResize, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget,
@@ -95,7 +95,7 @@ int TCircuitDatabase::PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* te
   info->TextBox = textBox;
   info->OldTarget = oldTarget;
   info->OldProperties = oldProperties;
-  return journal.Push(ukTextBoxArrow, std::move(info));
+  return journal.Push(TUndoKind::TextBoxArrow, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox,
@@ -104,7 +104,7 @@ int TCircuitDatabase::PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* t
   auto info = std::make_unique<TTextBoxUpdateInfo>();
   info->TextBox = textBox;
   info->OldData = std::move(oldData);
-  return journal.Push(ukTextBoxUpdate, std::move(info));
+  return journal.Push(TUndoKind::TextBoxUpdate, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod,
@@ -114,7 +114,7 @@ int TCircuitDatabase::PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer,
   info->Timer = timer;
   info->OldPeriod = oldPeriod;
   info->OldName = oldName;
-  return journal.Push(ukIntTimer, std::move(info));
+  return journal.Push(TUndoKind::IntTimer, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat,
@@ -124,13 +124,13 @@ int TCircuitDatabase::PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, c
   info->Tap = tap;
   info->OldFormat = oldFormat;
   info->AutoIncrementRequest = autoIncrement;
-  return journal.Push(ukTapIndex, std::move(info));
+  return journal.Push(TUndoKind::TapIndex, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps) {
   auto info = std::make_unique<TTapGroupOffsetInfo>();
   info->Taps = std::move(taps);
-  return journal.Push(ukTapGroup, std::move(info));
+  return journal.Push(TUndoKind::TapGroup, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board,
@@ -140,7 +140,7 @@ int TCircuitDatabase::PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board,
   auto info = std::make_unique<TFlashRomInfo>();
   info->Board = board;
   info->OldFirmware = std::move(oldFirmware);
-  return journal.Push(ukFlashRom, std::move(info));
+  return journal.Push(TUndoKind::FlashRom, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoProperties(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
@@ -151,13 +151,13 @@ int TCircuitDatabase::PushUndoProperties(TUndoJournal& journal, TDigitComp* comp
   info->OldClockRateIndex = oldClockRateIndex;
   info->OldInitialValue = oldInitialValue;
   info->OldName = oldName;
-  return journal.Push(ukProperties, std::move(info));
+  return journal.Push(TUndoKind::Properties, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoBusIndexes(TUndoJournal& journal, std::vector<std::pair<TDigitComp*, int16_t>> pairs) {
   auto info = std::make_unique<TBusIndexesInfo>();
   info->Pairs = std::move(pairs);
-  return journal.Push(ukBusIndexes, std::move(info));
+  return journal.Push(TUndoKind::BusIndexes, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat) {
@@ -165,7 +165,7 @@ int TCircuitDatabase::PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* b
   auto info = std::make_unique<TBusFormatInfo>();
   info->Bus = bus;
   info->OldFormat = oldFormat;
-  return journal.Push(ukBusLabelFlags, std::move(info));
+  return journal.Push(TUndoKind::BusLabelFlags, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat) {
@@ -173,7 +173,7 @@ int TCircuitDatabase::PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp
   auto info = std::make_unique<TBusFormatInfo>();
   info->Bus = bus;
   info->OldFormat = oldFormat;
-  return journal.Push(ukBusLabelPosition, std::move(info));
+  return journal.Push(TUndoKind::BusLabelPosition, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoInitialValue(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
@@ -183,7 +183,7 @@ int TCircuitDatabase::PushUndoInitialValue(TUndoJournal& journal, TDigitComp* co
   info->Component = component;
   info->OldClockRateIndex = oldClockRateIndex;
   info->OldInitialValue = oldInitialValue;
-  return journal.Push(ukInitialValue, std::move(info));
+  return journal.Push(TUndoKind::InitialValue, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records,
@@ -191,19 +191,19 @@ int TCircuitDatabase::PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTra
   auto info = std::make_unique<TTimingVerticalListInfo>();
   info->Records = std::move(records);
   info->Name = name;
-  return journal.Push(ukTrackOrder, std::move(info));
+  return journal.Push(TUndoKind::TrackOrder, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal) {
   auto info = std::make_unique<TTimingGroupInfo>();
   info->SubJournal = std::move(subJournal);
-  return journal.Push(ukTimingGroup, std::move(info));
+  return journal.Push(TUndoKind::TimingGroup, std::move(info));
 }
 
 int TCircuitDatabase::PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex) {
   auto info = std::make_unique<TPaperFormatInfo>();
   info->OldIndex = oldIndex;
-  return journal.Push(ukPaperFormat, std::move(info));
+  return journal.Push(TUndoKind::PaperFormat, std::move(info));
 }
 
 void TCircuitDatabase::PushSelectionUndo() { PushUndoSelection(undo_, SelectionCount()); }
@@ -212,79 +212,79 @@ void TCircuitDatabase::PushSelectionUndo() { PushUndoSelection(undo_, SelectionC
 
 void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
   switch (e.Kind) {
-    case ukWireBusInsertion:
+    case TUndoKind::WireBusInsertion:
       if (auto* p = PayloadAs<TInsertedSegmInfo>(e)) UndoInsertNewSegm(*p);
       break;
-    case ukComponentInsertion:
+    case TUndoKind::ComponentInsertion:
       if (auto* p = PayloadAs<TInsertedCompInfo>(e)) UndoInsertActiveComponent(*p);
       break;
-    case ukSegmentDelete:
+    case TUndoKind::SegmentDelete:
       if (auto* p = PayloadAs<TDeletedSegmInfo>(e)) UndoDeleteOneSegment(*p);
       break;
-    case ukComponentDelete:
+    case TUndoKind::ComponentDelete:
       if (auto* p = PayloadAs<TDeletedCompInfo>(e)) UndoDeleteOneComponent(*p);
       break;
-    case ukSelectionDelete:
+    case TUndoKind::SelectionDelete:
       if (auto* p = PayloadAs<TSelectionDeleteInfo>(e)) UndoSelectionDelete(*p);
       break;
-    case ukMovedSegment:
+    case TUndoKind::MovedSegment:
       if (auto* p = PayloadAs<TMovedSegmInfo>(e)) UndoSegmentUnlink(*p);
       break;
-    case ukMovedComponent:
+    case TUndoKind::MovedComponent:
       if (auto* p = PayloadAs<TMovedCompInfo>(e)) UndoComponentUnlink(*p);
       break;
-    case ukMove:
+    case TUndoKind::Move:
       if (auto* p = PayloadAs<TMoveInfo>(e)) UndoMoveSelectedObjects(p->Offset, p->SubJournal);
       break;
-    case ukPaste:
+    case TUndoKind::Paste:
       if (auto* p = PayloadAs<TPasteInfo>(e)) UndoPasteObjectGroup(p->SubJournal);
       break;
-    case ukTextBoxResize:
+    case TUndoKind::TextBoxResize:
       if (auto* p = PayloadAs<TTextBoxResizeInfo>(e)) UndoResizeTextBox(*p);
       break;
-    case ukTextBoxArrow:
+    case TUndoKind::TextBoxArrow:
       if (auto* p = PayloadAs<TTextBoxArrowInfo>(e)) UndoTextBoxArrow(*p);
       break;
-    case ukTextBoxUpdate:
+    case TUndoKind::TextBoxUpdate:
       if (auto* p = PayloadAs<TTextBoxUpdateInfo>(e)) UndoUpdateTextBox(*p);
       break;
-    case ukIntTimer:
+    case TUndoKind::IntTimer:
       if (auto* p = PayloadAs<TIntTimerUpdateInfo>(e)) UndoUpdateIntTimer(*p);
       break;
-    case ukTapIndex:
+    case TUndoKind::TapIndex:
       if (auto* p = PayloadAs<TTapIndexInfo>(e)) UndoUpdateBusTap(*p);
       break;
-    case ukTapGroup:
+    case TUndoKind::TapGroup:
       if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) UndoTapsGroupUpdate(p->Taps);
       break;
-    case ukFlashRom:
+    case TUndoKind::FlashRom:
       if (auto* p = PayloadAs<TFlashRomInfo>(e)) UndoLoadVEX8FlashRom(*p);
       break;
-    case ukProperties:
+    case TUndoKind::Properties:
       if (auto* p = PayloadAs<TPropCompInfo>(e)) UndoChangeCompProperties(*p);
       break;
-    case ukBusIndexes:
+    case TUndoKind::BusIndexes:
       if (auto* p = PayloadAs<TBusIndexesInfo>(e)) UndoChangeBusSegmentSetIndexes(*p);
       break;
-    case ukBusLabelFlags:
+    case TUndoKind::BusLabelFlags:
       if (auto* p = PayloadAs<TBusFormatInfo>(e)) UndoChangeBusLabelFlags(*p);
       break;
-    case ukBusLabelPosition:
+    case TUndoKind::BusLabelPosition:
       if (auto* p = PayloadAs<TBusFormatInfo>(e)) UndoChangeBusLabelPosition(*p);
       break;
-    case ukInitialValue:
+    case TUndoKind::InitialValue:
       if (auto* p = PayloadAs<TInitialValueInfo>(e)) UndoInitialValue(*p);
       break;
-    case ukTrackOrder:
+    case TUndoKind::TrackOrder:
       if (auto* p = PayloadAs<TTimingVerticalListInfo>(e)) UndoTrackOrder(*p);
       break;
-    case ukTimingGroup:
+    case TUndoKind::TimingGroup:
       if (auto* p = PayloadAs<TTimingGroupInfo>(e)) UndoTimingGroup(*p);
       break;
-    case ukSelection:
+    case TUndoKind::Selection:
       ClearSelection();
       break;
-    case ukPaperFormat:
+    case TUndoKind::PaperFormat:
       if (auto* p = PayloadAs<TPaperFormatInfo>(e)) SetPaperFormatNoUndo(p->OldIndex);
       break;
     default:
@@ -298,7 +298,7 @@ void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
   ++reverting_;
   try {
     RevertEntry(*entry);
-    if (entry->Kind == ukPaste) undo_.DropSelectionEntry(1);
+    if (entry->Kind == TUndoKind::Paste) undo_.DropSelectionEntry(1);
     if (!entry->ErasedNames.empty()) {
       RestoreErasedNames(entry->ErasedNames);
       RebuildNetsAndRenumber();
@@ -312,7 +312,7 @@ void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
   journal.Remove(entry);
 }
 
-bool TCircuitDatabase::UndoIfLastKind(uint8_t kind, TUndoJournal& journal) {
+bool TCircuitDatabase::UndoIfLastKind(TUndoKind kind, TUndoJournal& journal) {
   if (journal.empty() || journal.back()->Kind != kind) return false;
   UndoOneStep(journal);
   return true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "circuit/database/BasicObject.h"
+#include "circuit/database/ObjectIteration.h"
 
 namespace zelk {
 
@@ -89,7 +90,7 @@ struct TSegmentQuery {
   bool NamesOnly = false;
   const std::string& Name;
   int Kind;
-  uint8_t Filter;
+  TIterFilter Filter;
   TGridRect Margins;
 };
 

@@ -17,32 +17,33 @@
 
 namespace zelk {
 
-enum TUndoKind : uint8_t {
-  ukWireBusInsertion = 1,
-  ukComponentInsertion = 2,
-  ukSegmentDelete = 3,
-  ukComponentDelete = 4,
-  ukSelectionDelete = 5,
-  ukMovedSegment = 6,
-  ukMovedComponent = 7,
-  ukMove = 8,
-  ukPaste = 9,
-  ukTextBoxResize = 10,
-  ukTextBoxArrow = 11,
-  ukTextBoxUpdate = 12,
-  ukIntTimer = 13,
-  ukTapIndex = 14,
-  ukTapGroup = 15,
-  ukFlashRom = 16,
-  ukProperties = 17,
-  ukBusIndexes = 19,
-  ukBusLabelFlags = 20,
-  ukBusLabelPosition = 21,
-  ukInitialValue = 22,
-  ukTrackOrder = 23,
-  ukTimingGroup = 24,
-  ukSelection = 25,
-  ukPaperFormat = 26,
+enum class TUndoKind : uint8_t {
+  None = 0,  // the last kind of an empty journal
+  WireBusInsertion = 1,
+  ComponentInsertion = 2,
+  SegmentDelete = 3,
+  ComponentDelete = 4,
+  SelectionDelete = 5,
+  MovedSegment = 6,
+  MovedComponent = 7,
+  Move = 8,
+  Paste = 9,
+  TextBoxResize = 10,
+  TextBoxArrow = 11,
+  TextBoxUpdate = 12,
+  IntTimer = 13,
+  TapIndex = 14,
+  TapGroup = 15,
+  FlashRom = 16,
+  Properties = 17,
+  BusIndexes = 19,
+  BusLabelFlags = 20,
+  BusLabelPosition = 21,
+  InitialValue = 22,
+  TrackOrder = 23,
+  TimingGroup = 24,
+  Selection = 25,
+  PaperFormat = 26,
 };
 
 class TUndoPayload {
@@ -51,15 +52,15 @@ class TUndoPayload {
 };
 
 struct TUndoEntry {
-  uint8_t Kind = 0;
-  std::unique_ptr<TUndoPayload> Payload;  // none for kind 25
+  TUndoKind Kind = TUndoKind::None;
+  std::unique_ptr<TUndoPayload> Payload;  // none for a selection entry
   // Bus names that the edit or its rebuild erased or replaced where buses
   // named alike were joined; the undo gives them back.
   std::vector<TErasedBusName> ErasedNames;
 };
 
 // The Edit menu's caption for the undo of a kind ("short|hint").
-std::string UndoCaptionOfKind(uint8_t kind);
+std::string UndoCaptionOfKind(TUndoKind kind);
 
 class TUndoJournal {
  public:
@@ -73,7 +74,7 @@ class TUndoJournal {
   ~TUndoJournal() { Clear(); }
 
   // Appends an entry owning Payload; answers its index.
-  int Push(uint8_t kind, std::unique_ptr<TUndoPayload> payload);
+  int Push(TUndoKind kind, std::unique_ptr<TUndoPayload> payload);
   // Notes that the selection changed: with a selection, one selection entry
   // on top (none is added over another); without, a selection entry on top
   // goes.
@@ -87,7 +88,7 @@ class TUndoJournal {
   // Drops every entry, the newest first, with all it owns.
   void Clear();
 
-  uint8_t LastKind() const { return entries_.empty() ? 0 : entries_.back()->Kind; }
+  TUndoKind LastKind() const { return entries_.empty() ? TUndoKind::None : entries_.back()->Kind; }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const std::unique_ptr<TUndoEntry>& back() const { return entries_.back(); }

@@ -279,11 +279,11 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   if (paste) {
     TObjectIterator it;
     TDigitComp* obj = nullptr;
-    for (db.FirstObject(it, icPasteGroup, ifAll); db.NextObject(it, obj);)
+    for (db.FirstObject(it, TIterCategory::PasteGroup, TIterFilter::All); db.NextObject(it, obj);)
       if (obj && obj->Kind == kindBus) engine.DrawBusLine(obj->P1, obj->P2);
-    for (db.FirstObject(it, icPasteGroup, ifAll); db.NextObject(it, obj);)
+    for (db.FirstObject(it, TIterCategory::PasteGroup, TIterFilter::All); db.NextObject(it, obj);)
       if (obj && obj->Kind == kindWire) engine.DrawWireSegment(obj->P1, obj->P2, 0, 0, false);
-    for (db.FirstObject(it, icPasteGroup, ifAll); db.NextObject(it, obj);)
+    for (db.FirstObject(it, TIterCategory::PasteGroup, TIterFilter::All); db.NextObject(it, obj);)
       if (obj && !obj->IsSegment() && !obj->IsNode()) DrawObjectOutline(engine, *obj);
   } else {
     // The selection being moved: buses, wires, then components.

@@ -99,13 +99,13 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid,
     if (mode == 2 && !o.Selected) return false;
     return !cull || Meets(engine.ObjectPaintBounds(o), *cull);
   };
-  for (TDigitComp* o : db.CategoryObjects(icBusSegments))
+  for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusSegments))
     if (wanted(*o)) engine.DrawBusSegment(*o);
-  for (TDigitComp* o : db.CategoryObjects(icWireSegments))
+  for (TDigitComp* o : db.CategoryObjects(TIterCategory::WireSegments))
     if (wanted(*o))
       engine.DrawWireSegment(o->P1, o->P2, o->Links.size() > 1 ? o->Links[1] : 0,
                              o->Links.size() > 2 ? o->Links[2] : 0, o->Selected);
-  for (TDigitComp* o : db.CategoryObjects(icComponents)) {
+  for (TDigitComp* o : db.CategoryObjects(TIterCategory::Components)) {
     if (!wanted(*o)) continue;
     if (o->Kind == kindFSM) {
       const TFSMBlockData* block = FSMBlockDataOf(*o);
@@ -117,9 +117,9 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid,
     }
     engine.DrawComponent(*o);
   }
-  for (TDigitComp* o : db.CategoryObjects(icWireNodes))
+  for (TDigitComp* o : db.CategoryObjects(TIterCategory::WireNodes))
     if (wanted(*o)) engine.DrawComponent(*o);
-  for (TDigitComp* o : db.CategoryObjects(icBusNodes))
+  for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusNodes))
     if (wanted(*o) && db.IsBusJunctionVisible(o)) engine.DrawComponent(*o);
   engine.ResetPen();
 }

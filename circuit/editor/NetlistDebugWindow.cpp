@@ -399,7 +399,8 @@ void TFrmDebug::FillDatabaseGrid() {
     for (int i = 0; i < db.ItemCount(); ++i)
       if (const TDigitComp* o = db.ItemAt(i)) AddObjectRow(*o);
   } else {
-    for (uint8_t cat : {icBusSegments, icBusNodes, icWireSegments, icWireNodes, icComponents})
+    for (TIterCategory cat : {TIterCategory::BusSegments, TIterCategory::BusNodes, TIterCategory::WireSegments,
+                              TIterCategory::WireNodes, TIterCategory::Components})
       for (const TDigitComp* o : db.CategoryObjects(cat))
         if (o) AddObjectRow(*o);
   }

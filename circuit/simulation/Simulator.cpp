@@ -93,7 +93,7 @@ void TSimulator::BuildNetwork() {
 
 void TSimulator::BuildObservedList() {
   ObservedList.clear();
-  for (TDigitComp* c : Components.CategoryObjects(icComponents)) {
+  for (TDigitComp* c : Components.CategoryObjects(TIterCategory::Components)) {
     c->Changed = false;
     const int kind = c->Kind;
     if (!((kind >= kindHighLevel && kind <= kindTimer) || kind == kindLegacyHexDisplay)) {
@@ -226,7 +226,7 @@ void TSimulator::StoreVerticalList(const TVerticalList& list) {
 }
 
 void TSimulator::ResetDevices(uint8_t mode, uint8_t ending) {
-  for (TDigitComp* c : Components.CategoryObjects(icComponents)) {
+  for (TDigitComp* c : Components.CategoryObjects(TIterCategory::Components)) {
     if (c->Kind == kindFSM) {
       if (TFSMBlockData* data = FSMBlockDataOf(*c); data && data->Interpreter) data->Interpreter->ForceUndefined();
     } else if (c->Kind == kindVEX8) {

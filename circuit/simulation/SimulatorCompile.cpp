@@ -97,7 +97,7 @@ int32_t TSimulator::NewKernelOutputPort(TDigitComp& component, int32_t pin) {
 }
 
 void TSimulator::BuildKernelNetwork() {
-  for (TDigitComp* c : Components.CategoryObjects(icComponents)) CreateKernelComponent(*c);
+  for (TDigitComp* c : Components.CategoryObjects(TIterCategory::Components)) CreateKernelComponent(*c);
   for (const auto& net : Components.Nets())
     if (net) BuildNetNode(*net);
 }
@@ -346,7 +346,7 @@ void TSimulator::SetKernelDelays() {
     if (id < 1 || id > kMaxKernelComponents) return;
     for (const auto& [type, delay] : kDelays) Circuit->SetDelay(static_cast<int32_t>(id), type, delay);
   };
-  for (TDigitComp* c : Components.CategoryObjects(icComponents))
+  for (TDigitComp* c : Components.CategoryObjects(TIterCategory::Components))
     if (IsKernelDeviceKind(c->Kind)) apply(c->KernelIndex);
   for (const auto& entry : KernelEntryList)
     if (entry->DelayFlag == 1) apply(entry->KernelId);

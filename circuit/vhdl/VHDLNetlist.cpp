@@ -86,7 +86,7 @@ bool IsHexDisplay(int kind) { return (kind >= kindHex1 && kind <= kindHex2Bus) |
 std::vector<TDigitComp*> ComponentsOf(const TCircuitDatabase& db) {
   std::vector<TDigitComp*> all;
   TObjectIterator it;
-  db.FirstObject(it, icComponents, ifAll);
+  db.FirstObject(it, TIterCategory::Components, TIterFilter::All);
   TDigitComp* o = nullptr;
   while (db.NextObject(it, o))
     if (o) all.push_back(o);

@@ -65,7 +65,7 @@ void BM_ComponentWithPinAt(benchmark::State& state) {
   const TCircuit& c = MakeCircuit(static_cast<int>(state.range(0)));
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> x(c.extent.Left, c.extent.Right), y(c.extent.Top, c.extent.Bottom);
-  for (auto _ : state) benchmark::DoNotOptimize(c.db->ComponentWithPinAt({x(rng), y(rng)}, ifAll));
+  for (auto _ : state) benchmark::DoNotOptimize(c.db->ComponentWithPinAt({x(rng), y(rng)}, TIterFilter::All));
 }
 
 void BM_SelectInRect(benchmark::State& state) {

@@ -66,7 +66,7 @@ TEST(ItemList, PasteGroupIsWalkedFromTheLastPushed) {
   EXPECT_EQ(db.PasteCount(), 0);
   for (int64_t k : {7, 4, 9}) db.AddPasteItem(Keyed(k));
   TObjectIterator it;
-  db.FirstObject(it, icPasteGroup, ifAll);
+  db.FirstObject(it, TIterCategory::PasteGroup, TIterFilter::All);
   std::vector<int64_t> seen;
   for (TDigitComp* o; db.NextObject(it, o);) seen.push_back(o->ID >> 36);
   EXPECT_EQ(seen, (std::vector<int64_t>{9, 4, 7}));
@@ -142,7 +142,9 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
 
   db.Clear();
   EXPECT_TRUE(db.IsEmpty());
-  for (uint8_t c = icComponents; c <= icBusNodes; ++c) EXPECT_TRUE(db.CategoryObjects(c).empty());
+  for (TIterCategory c : {TIterCategory::Components, TIterCategory::WireSegments, TIterCategory::BusSegments,
+                          TIterCategory::WireNodes, TIterCategory::BusNodes})
+    EXPECT_TRUE(db.CategoryObjects(c).empty());
   for (int c = 0; c < kCategoryCount; ++c) EXPECT_EQ(db.CategoryCount(c), 0);
   EXPECT_EQ(db.FSMStreamCount(), 0);
   EXPECT_TRUE(db.UndoListIsEmpty());
@@ -162,22 +164,22 @@ TEST(DatabaseCore, CategoriesKeepListOrder) {
   TDigitComp* gate = AddComponent(db, kindAnd2, {30, 30});
   TDigitComp* w1 = AddSegment(db, kindWire, {0, 0}, {8, 0});
   db.RebuildChains();
-  EXPECT_EQ(db.CategoryObjects(icComponents), (std::vector<TDigitComp*>{gate}));
-  EXPECT_EQ(db.CategoryObjects(icWireSegments), (std::vector<TDigitComp*>{w2, w1}));
-  EXPECT_EQ(db.CategoryObjects(icWireNodes), (std::vector<TDigitComp*>{node}));
-  EXPECT_TRUE(db.CategoryObjects(icBusSegments).empty());
-  EXPECT_TRUE(db.CategoryObjects(icBusNodes).empty());
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::Components), (std::vector<TDigitComp*>{gate}));
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::WireSegments), (std::vector<TDigitComp*>{w2, w1}));
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::WireNodes), (std::vector<TDigitComp*>{node}));
+  EXPECT_TRUE(db.CategoryObjects(TIterCategory::BusSegments).empty());
+  EXPECT_TRUE(db.CategoryObjects(TIterCategory::BusNodes).empty());
   const int expected[kCategoryCount] = {1, 1, 0, 2, 0};
   for (int c = 0; c < kCategoryCount; ++c) EXPECT_EQ(db.CategoryCount(c), expected[c]) << c;
 
   TObjectIterator it;
-  db.FirstObject(it, icAll, ifSegments);
+  db.FirstObject(it, TIterCategory::All, TIterFilter::Segments);
   std::vector<TDigitComp*> segments;
   for (TDigitComp* o; db.NextObject(it, o);) segments.push_back(o);
   EXPECT_EQ(segments, (std::vector<TDigitComp*>{w2, w1}));
 
   db.RemoveItem(w2);
-  EXPECT_EQ(db.CategoryObjects(icWireSegments), (std::vector<TDigitComp*>{w1}));
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::WireSegments), (std::vector<TDigitComp*>{w1}));
   EXPECT_EQ(db.CategoryCount(catWireSegments), 1);
   EXPECT_TRUE(db.LookupIndexConsistent());
 }
@@ -192,18 +194,23 @@ TEST(DatabaseCore, IteratorFilters) {
   b->Selected = true;
   n->Marked = true;
   struct TCaseType {
-    uint8_t filter;
+    TIterFilter filter;
     std::vector<TDigitComp*> expected;
   } cases[] = {
-      {ifAll, {a, w, b, n}},          {ifSelected, {a, b}},   {ifNotSelected, {w, n}},
-      {ifSelectedNotMarked, {a, b}},  {ifNeitherSelectedNorMarked, {w}},
-      {ifNotSegment, {a, n}},         {ifWireSegments, {w}},  {ifBusSegments, {b}},
-      {ifSegments, {w, b}},
+      {TIterFilter::All, {a, w, b, n}},
+      {TIterFilter::Selected, {a, b}},
+      {TIterFilter::NotSelected, {w, n}},
+      {TIterFilter::SelectedNotMarked, {a, b}},
+      {TIterFilter::NeitherSelectedNorMarked, {w}},
+      {TIterFilter::NotSegment, {a, n}},
+      {TIterFilter::WireSegments, {w}},
+      {TIterFilter::BusSegments, {b}},
+      {TIterFilter::Segments, {w, b}},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "filter " << int(c.filter));
     TObjectIterator it;
-    db.FirstObject(it, icAll, c.filter);
+    db.FirstObject(it, TIterCategory::All, c.filter);
     std::vector<TDigitComp*> seen;
     for (TDigitComp* o; db.NextObject(it, o);) {
       seen.push_back(o);
@@ -282,7 +289,7 @@ TEST(DatabaseCore, PaperFormatAndItsUndo) {
   db.ChangePaperFormat(1);
   EXPECT_EQ(db.PaperFormatCode(), 4);
   EXPECT_TRUE(db.Modified());
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukPaperFormat);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::PaperFormat);
   EXPECT_EQ(paperChanges, 0);
   db.Undo();
   EXPECT_EQ(db.GetPaperFormat(), 4);
@@ -387,7 +394,7 @@ TEST(DatabaseCore, TrackOrderIsStoredAsOneUndoStep) {
   EXPECT_EQ(db.TrackOrder().Name, "new");
   EXPECT_EQ(db.TrackOrder().Count(), 2);
   ASSERT_EQ(db.UndoJournal().size(), 1u);
-  EXPECT_EQ(db.UndoJournal()[0]->Kind, ukTimingGroup);
+  EXPECT_EQ(db.UndoJournal()[0]->Kind, TUndoKind::TimingGroup);
 
   TVerticalList copy;
   db.GetVerticalList(copy);

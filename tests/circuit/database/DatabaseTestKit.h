@@ -203,9 +203,9 @@ constexpr TGridRect kWideMargins{0, 0, 100000, 100000};
 // operations, as an oracle for the database's own rebuild.
 inline void ReferenceRebuild(TCircuitDatabase& db) {
   db.ClearNetlist(false);
-  const std::vector<TDigitComp*> wires = db.CategoryObjects(icWireSegments);
-  const std::vector<TDigitComp*> buses = db.CategoryObjects(icBusSegments);
-  const std::vector<TDigitComp*> components = db.CategoryObjects(icComponents);
+  const std::vector<TDigitComp*> wires = db.CategoryObjects(TIterCategory::WireSegments);
+  const std::vector<TDigitComp*> buses = db.CategoryObjects(TIterCategory::BusSegments);
+  const std::vector<TDigitComp*> components = db.CategoryObjects(TIterCategory::Components);
   for (const auto* list : {&wires, &buses})
     for (TDigitComp* s : *list) {
       s->SegmentSet = nullptr;
@@ -340,7 +340,7 @@ class TEditingTest : public ::testing::Test {
     EXPECT_EQ(w.Code, TPlacementCode::Done);
     return w.Made;
   }
-  size_t Count(uint8_t category) { return db.CategoryObjects(category).size(); }
+  size_t Count(TIterCategory category) { return db.CategoryObjects(category).size(); }
 
   TRecordingCircuitHost host;
   TCircuitDatabase db{host};

@@ -25,7 +25,7 @@ TEST_F(Deletion, ComponentInTheMiddleOfAWireLeavesOneWire) {
   Wire({120, 100}, {120, 140});
   TDigitComp* y = Wire({120, 140}, {140, 140});
   TDigitComp* gate = Not({120, 120});
-  ASSERT_EQ(Count(icWireSegments), 4u);
+  ASSERT_EQ(Count(TIterCategory::WireSegments), 4u);
   const std::string inserted = Dump(db);
   int repaints = 0;
   db.OnRepaintRect = [&](TCircuitDatabase&, TGridRect& r) {
@@ -36,9 +36,9 @@ TEST_F(Deletion, ComponentInTheMiddleOfAWireLeavesOneWire) {
   db.DeleteOneComponent(gate);
   ExpectSound();
   EXPECT_EQ(repaints, 1);
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukComponentDelete);
-  EXPECT_EQ(Count(icWireNodes), 0u);
-  ASSERT_EQ(Count(icWireSegments), 3u);
+  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::ComponentDelete);
+  EXPECT_EQ(Count(TIterCategory::WireNodes), 0u);
+  ASSERT_EQ(Count(TIterCategory::WireSegments), 3u);
   // One straight wire again, linked to both neighbours.
   TDigitComp* merged = db.SegmentInteriorAt({120, 120});
   ASSERT_NE(merged, nullptr);
@@ -56,11 +56,11 @@ TEST_F(Deletion, ComponentAtACornerLeavesTheTwoWiresLinked) {
   TDigitComp* x = Wire({100, 100}, {120, 100});
   TDigitComp* y = Wire({120, 100}, {120, 140});
   TDigitComp* gate = Not({120, 100});
-  ASSERT_EQ(Count(icWireNodes), 1u);
+  ASSERT_EQ(Count(TIterCategory::WireNodes), 1u);
   const std::string inserted = Dump(db);
   db.DeleteOneComponent(gate);
   ExpectSound();
-  EXPECT_EQ(Count(icWireNodes), 0u);
+  EXPECT_EQ(Count(TIterCategory::WireNodes), 0u);
   EXPECT_EQ(x->Links[2], db.MakePinID(*y, 1));
   db.Undo();
   EXPECT_EQ(Dump(db), inserted);
@@ -73,14 +73,14 @@ TEST_F(Deletion, ComponentOnAFullNodeLeavesItWithThree) {
   Wire({120, 100}, {140, 100});
   Wire({120, 100}, {120, 130});
   Wire({120, 70}, {120, 100});
-  ASSERT_EQ(Count(icWireNodes), 1u);
-  TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
+  ASSERT_EQ(Count(TIterCategory::WireNodes), 1u);
+  TDigitComp* node = db.CategoryObjects(TIterCategory::WireNodes)[0];
   ASSERT_EQ(node->NodeDegree, 4);
   const std::string before = Dump(db);
   db.DeleteOneComponent(g.Made);
   ExpectSound();
   EXPECT_EQ(node->NodeDegree, 3);
-  EXPECT_EQ(Count(icWireSegments), 3u);
+  EXPECT_EQ(Count(TIterCategory::WireSegments), 3u);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
 }
@@ -96,8 +96,8 @@ TEST_F(Deletion, SelectedWiresThroughTheNodeAreNotMerged) {
   const std::string before = Dump(db);
   db.DeleteOneComponent(gate);
   ExpectSound();
-  EXPECT_EQ(Count(icWireNodes), 0u);
-  EXPECT_EQ(Count(icWireSegments), 2u);
+  EXPECT_EQ(Count(TIterCategory::WireNodes), 0u);
+  EXPECT_EQ(Count(TIterCategory::WireSegments), 2u);
   EXPECT_EQ(upper->Links[2], db.MakePinID(*lower, 1));
   db.Undo();
   EXPECT_EQ(Dump(db), before);
@@ -140,8 +140,8 @@ TEST_F(Deletion, WireBetweenTwoNodesTidiesBoth) {
   const std::string before = Dump(db);
   db.DeleteOneSegment(rung.Made);
   ExpectSound();
-  EXPECT_EQ(Count(icWireNodes), 0u);
-  EXPECT_EQ(Count(icWireSegments), 2u);
+  EXPECT_EQ(Count(TIterCategory::WireNodes), 0u);
+  EXPECT_EQ(Count(TIterCategory::WireSegments), 2u);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
 }
@@ -180,9 +180,9 @@ TEST_F(Deletion, SelectionDeletedAsOneStep) {
   db.SelectObject(db.SegmentAtPoint({120, 90}));
   db.DeleteSelectedObjectsGroup();
   ExpectSound();
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukSelectionDelete);
+  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::SelectionDelete);
   EXPECT_EQ(db.SelectionCount(), 0);
-  EXPECT_EQ(Count(icWireSegments), 2u);
+  EXPECT_EQ(Count(TIterCategory::WireSegments), 2u);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
 }

@@ -32,7 +32,7 @@ std::vector<uint8_t> MachineImage(int inputs, int outputs) {
 class Insertion : public TEditingTest {
  protected:
   TDigitComp* OnlyNode() {
-    const auto& nodes = db.CategoryObjects(icWireNodes);
+    const auto& nodes = db.CategoryObjects(TIterCategory::WireNodes);
     return nodes.size() == 1 ? nodes[0] : nullptr;
   }
 };
@@ -49,9 +49,9 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   ASSERT_EQ(g.Code, TPlacementCode::Done);
   ExpectSound();
   EXPECT_EQ(db.UndoJournal().size(), journal + 1);
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), ukComponentInsertion);
+  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::ComponentInsertion);
   EXPECT_EQ(db.FindObjectByID(w->ID), nullptr);
-  ASSERT_EQ(db.CategoryObjects(icWireSegments).size(), 3u);
+  ASSERT_EQ(db.CategoryObjects(TIterCategory::WireSegments).size(), 3u);
   TDigitComp* node = OnlyNode();
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->P1, (TGridPoint{120, 120}));
@@ -89,7 +89,7 @@ TEST_F(Insertion, PinOnALinkedCornerGetsANode) {
   EXPECT_EQ(node->Links[1], db.MakePinID(*x, 2));
   EXPECT_EQ(node->Links[2], db.MakePinID(*y, 1));
   EXPECT_EQ(node->Links[3], db.MakePinID(*n.Made, 1));
-  EXPECT_EQ(db.CategoryObjects(icWireSegments).size(), 2u);
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::WireSegments).size(), 2u);
   db.Undo();
   EXPECT_EQ(Dump(db), before);
 }
@@ -100,7 +100,7 @@ TEST_F(Insertion, PinOnAFreeWireEndLinksDirectly) {
   ASSERT_EQ(n.Code, TPlacementCode::Done);
   EXPECT_EQ(x->Links[2], db.MakePinID(*n.Made, 1));
   EXPECT_EQ(n.Made->Links[1], db.MakePinID(*x, 2));
-  EXPECT_EQ(db.CategoryObjects(icWireNodes).size(), 0u);
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::WireNodes).size(), 0u);
   ExpectSound();
 }
 
@@ -137,7 +137,7 @@ TEST_F(Insertion, BusPinInTheMiddleOfANamedBus) {
   TPlacementResult dip = PlaceComponent(db, kindDip8Bus, AnchorForPin(db, kindDip8Bus, 0, {200, 130}));
   ASSERT_EQ(dip.Code, TPlacementCode::Done);
   ExpectSound();
-  const auto& buses = db.CategoryObjects(icBusSegments);
+  const auto& buses = db.CategoryObjects(TIterCategory::BusSegments);
   ASSERT_EQ(buses.size(), 2u);
   TDigitComp* longer = buses[0]->P2.Y == 130 ? buses[0] : buses[1];
   TDigitComp* shorter = longer == buses[0] ? buses[1] : buses[0];
@@ -150,7 +150,7 @@ TEST_F(Insertion, BusPinInTheMiddleOfANamedBus) {
   EXPECT_EQ(longer->SegmentSet, shorter->SegmentSet);
   EXPECT_EQ(longer->SegmentSet->GetNamingSegment(), longer);
   EXPECT_GT(longer->BusNumber, 0);
-  EXPECT_EQ(db.CategoryObjects(icBusNodes).size(), 1u);
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::BusNodes).size(), 1u);
   // Each of the eight bus wires carries the switch's pin.
   for (const TNetRecord* net : longer->Nets) EXPECT_EQ(net->Members.size(), 3u);
   db.Undo();
@@ -307,7 +307,7 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
   // The same block with a readable machine splits the wire at every input.
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(MachineImage(8, 8));
   EXPECT_EQ(db.InsertActiveComponent(kWideMargins).Code, TPlacementCode::Done);
-  EXPECT_EQ(db.CategoryObjects(icWireNodes).size(), 8u);
+  EXPECT_EQ(db.CategoryObjects(TIterCategory::WireNodes).size(), 8u);
   ExpectSound();
   db.Undo();
   EXPECT_EQ(Dump(db), before);

@@ -63,7 +63,7 @@ class RandomEdits : public ::testing::TestWithParam<int> {
   T Pick(std::initializer_list<T> values) {
     return values.begin()[rng() % values.size()];
   }
-  TDigitComp* AnyOf(uint8_t category) {
+  TDigitComp* AnyOf(TIterCategory category) {
     const auto& v = db.CategoryObjects(category);
     return v.empty() ? nullptr : v[rng() % v.size()];
   }
@@ -138,10 +138,10 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       PlaceComponent(db, kind, AnchorFor(kind, orientation), orientation);
     } else if (op < 86) {
       what = "delete component";
-      if (TDigitComp* c = AnyOf(icComponents)) db.DeleteOneComponent(c);
+      if (TDigitComp* c = AnyOf(TIterCategory::Components)) db.DeleteOneComponent(c);
     } else if (op < 95) {
       what = "delete segment";
-      TDigitComp* s = rng() % 3 ? AnyOf(icWireSegments) : AnyOf(icBusSegments);
+      TDigitComp* s = rng() % 3 ? AnyOf(TIterCategory::WireSegments) : AnyOf(TIterCategory::BusSegments);
       if (s) db.DeleteOneSegment(s);
     } else {
       what = "delete selection";
@@ -150,7 +150,9 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       // seeds start from no selection and take a selection that led to
       // nothing back at once, leaving each step with its own entries.
       const int group = mixed ? static_cast<int>(rng() % 3) : 0;
-      if (mixed && (db.SelectionCount() > 0 || TCircuitDatabase::GetLastUndoKind(db.UndoJournal()) == ukSelection)) continue;
+      if (mixed &&
+          (db.SelectionCount() > 0 || TCircuitDatabase::GetLastUndoKind(db.UndoJournal()) == TUndoKind::Selection))
+        continue;
       const TGridPoint a = Point();
       db.SelectInRect(
           {a.X, a.Y, a.X + 2 + 2 * static_cast<int>(rng() % 20), a.Y + 2 + 2 * static_cast<int>(rng() % 20)},

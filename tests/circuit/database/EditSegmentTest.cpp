@@ -23,7 +23,7 @@ TEST_F(Segments, AWireInLineWithAFreeEndAbsorbsIt) {
   TPlacementResult longer = DrawWire(db, {100, 100}, {120, 100});
   ASSERT_EQ(longer.Code, TPlacementCode::Done);
   ExpectSound();
-  ASSERT_EQ(Count(icWireSegments), 1u);
+  ASSERT_EQ(Count(TIterCategory::WireSegments), 1u);
   EXPECT_EQ(longer.Made->P1, (TGridPoint{100, 100}));
   EXPECT_EQ(longer.Made->P2, (TGridPoint{140, 100}));
   EXPECT_EQ(longer.Made->PinCoords[2], (TGridPoint{140, 100}));
@@ -40,12 +40,12 @@ TEST_F(Segments, RightAnglesLinkDirectlyAndAThirdEndMakesANode) {
   TDigitComp* a = Wire({100, 100}, {120, 100});
   TDigitComp* b = Wire({120, 100}, {120, 130});
   EXPECT_EQ(a->Links[2], db.MakePinID(*b, 1));
-  EXPECT_EQ(Count(icWireNodes), 0u);
+  EXPECT_EQ(Count(TIterCategory::WireNodes), 0u);
   const std::string twoWires = Dump(db);
   TDigitComp* c = Wire({120, 70}, {120, 100});
   ExpectSound();
-  ASSERT_EQ(Count(icWireNodes), 1u);
-  TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
+  ASSERT_EQ(Count(TIterCategory::WireNodes), 1u);
+  TDigitComp* node = db.CategoryObjects(TIterCategory::WireNodes)[0];
   EXPECT_EQ(node->Links[1], db.MakePinID(*a, 2));
   EXPECT_EQ(node->Links[2], db.MakePinID(*b, 1));
   EXPECT_EQ(node->Links[3], db.MakePinID(*c, 2));
@@ -64,15 +64,15 @@ TEST_F(Segments, RightAnglesLinkDirectlyAndAThirdEndMakesANode) {
 TEST_F(Segments, AnEndInTheMiddleOfAWireSplitsIt) {
   Wire({100, 100}, {140, 100});
   TDigitComp* a = Wire({90, 100}, {100, 100});  // in line with the free end: one wire from 90 to 140
-  ASSERT_EQ(Count(icWireSegments), 1u);
+  ASSERT_EQ(Count(TIterCategory::WireSegments), 1u);
   EXPECT_EQ(a->P2, (TGridPoint{140, 100}));
   const std::string before = Dump(db);
   TDigitComp* t = Wire({120, 100}, {120, 130});
   ExpectSound();
-  EXPECT_EQ(Count(icWireSegments), 3u);
+  EXPECT_EQ(Count(TIterCategory::WireSegments), 3u);
   EXPECT_EQ(db.FindObjectByID(a->ID), nullptr);
-  ASSERT_EQ(Count(icWireNodes), 1u);
-  TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
+  ASSERT_EQ(Count(TIterCategory::WireNodes), 1u);
+  TDigitComp* node = db.CategoryObjects(TIterCategory::WireNodes)[0];
   EXPECT_EQ(node->P1, (TGridPoint{120, 100}));
   EXPECT_EQ(node->Links[3], db.MakePinID(*t, 1));
   db.Undo();
@@ -86,8 +86,8 @@ TEST_F(Segments, EndRecordsAreTakenBeforeEitherEndIsConnected) {
   const std::string before = Dump(db);
   TPlacementResult bridge = DrawWire(db, {100, 120}, {130, 120});
   ASSERT_EQ(bridge.Code, TPlacementCode::Done);
-  EXPECT_EQ(Count(icWireSegments), 5u);
-  EXPECT_EQ(Count(icWireNodes), 2u);
+  EXPECT_EQ(Count(TIterCategory::WireSegments), 5u);
+  EXPECT_EQ(Count(TIterCategory::WireNodes), 2u);
   ExpectSound();
   db.Undo();
   EXPECT_EQ(Dump(db), before);
@@ -135,7 +135,7 @@ TEST_F(Segments, ABusDrawnOnFromANamedBusTakesItsName) {
   const std::string before = Dump(db);
   TPlacementResult grown = DrawBus(db, {140, 100}, {180, 100});
   ASSERT_EQ(grown.Code, TPlacementCode::Done);
-  ASSERT_EQ(Count(icBusSegments), 1u);
+  ASSERT_EQ(Count(TIterCategory::BusSegments), 1u);
   EXPECT_EQ(grown.Made->Name, "DATA");
   EXPECT_EQ(grown.Made->BusFormat.LabelFlags, 0x0F);  // the absorbed label's flags
   EXPECT_EQ(grown.Made->SegmentSet->GetNamingSegment(), grown.Made);

@@ -295,8 +295,8 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
   objects += ", " + ClockWithSequence(50, 100 + 100 * static_cast<int>(rows.size()), 0, -1);
   const std::vector<uint8_t> bytes = EncodeWithPython("{\"version\": 8, \"objects\": [" + objects + "]}", dir.path());
   ASSERT_TRUE(db.FileCodec().ReadCircuitImage(bytes, dir.path().string())) << db.FileCodec().FileErrorDetail();
-  ASSERT_EQ(db.CategoryObjects(icComponents).size(), rows.size() + 1);
-  for (TDigitComp* clock : db.CategoryObjects(icComponents)) {
+  ASSERT_EQ(db.CategoryObjects(TIterCategory::Components).size(), rows.size() + 1);
+  for (TDigitComp* clock : db.CategoryObjects(TIterCategory::Components)) {
     const size_t i = static_cast<size_t>(clock->P1.X / 100 - 1);
     ASSERT_EQ(clock->InputVectors.size(), 1u);
     if (i == rows.size()) {

@@ -268,7 +268,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   }
   // The last block goes too: the library is empty and the copy still reads.
   TObjectIterator it;
-  db.FirstObject(it, icComponents, ifAll);
+  db.FirstObject(it, TIterCategory::Components, TIterFilter::All);
   TDigitComp* last = nullptr;
   ASSERT_TRUE(db.NextObject(it, last));
   auto info = Delete(last);

@@ -26,7 +26,7 @@ TEST(Lookups, SmallestIdentifierWinsWhereObjectsOverlap) {
   EXPECT_EQ(db.ComponentAtPoint({9, 15}), second);  // only the later one holds it
   EXPECT_EQ(db.ComponentAtPoint({100, 100}), nullptr);
   EXPECT_EQ(db.ComponentIDAtPoint({100, 100}), 0);
-  EXPECT_EQ(db.ComponentOverlapping({0, 0, 40, 40}, ifAll), first);
+  EXPECT_EQ(db.ComponentOverlapping({0, 0, 40, 40}, TIterFilter::All), first);
 }
 
 TEST(Lookups, HitTestPrefersSegmentEnds) {
@@ -126,8 +126,8 @@ TEST(Lookups, WhatANewSegmentEndWouldJoin) {
     EXPECT_EQ(db.FindConnectionAt(c.p, c.kind, slot), c.expected) << c.p.X << "," << c.p.Y << " kind " << c.kind;
     EXPECT_EQ(slot, c.slot) << c.p.X << "," << c.p.Y << " kind " << c.kind;
   }
-  EXPECT_EQ(db.ComponentWithPinAt({48, 14}, ifAll), gate);
-  EXPECT_EQ(db.ComponentWithPinAt({48, 14}, ifSelected), nullptr);
+  EXPECT_EQ(db.ComponentWithPinAt({48, 14}, TIterFilter::All), gate);
+  EXPECT_EQ(db.ComponentWithPinAt({48, 14}, TIterFilter::Selected), nullptr);
   EXPECT_EQ(db.NodeAtPoint({20, 20}), wireNode);
 }
 
@@ -289,8 +289,9 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
       TDigitComp* n = ref.First([&](auto o) { return o->Kind == kindWireNode && TReferenceType::Holds(o, p); });
       return n ? n : ref.First([&](auto o) { return o->Kind == kindBusNode && TReferenceType::Holds(o, p); });
     }());
-    EXPECT_EQ(db.ComponentWithPinAt(p, ifNotSelected),
-              ref.First([&](auto o) { return TReferenceType::IsComponent(o) && !o->Selected && TReferenceType::HasPin(o, p); }));
+    EXPECT_EQ(db.ComponentWithPinAt(p, TIterFilter::NotSelected), ref.First([&](auto o) {
+      return TReferenceType::IsComponent(o) && !o->Selected && TReferenceType::HasPin(o, p);
+    }));
 
     TDigitComp* hit = nullptr;
     const int64_t id = db.HitTest(p, hit);
@@ -307,12 +308,13 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
 
     const TGridRect r{p.X, p.Y, p.X + uni(0, 60), p.Y + uni(0, 60)};
     const TGridRect shrunk{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
-    EXPECT_EQ(db.ComponentOverlapping(r, ifAll),
-              ref.First([&](auto o) { return TReferenceType::IsComponent(o) && TBasicObject::RectsOverlap(shrunk, o->Bounds); }));
-    EXPECT_EQ(db.WireOverlapping(r, ifNotSelected), ref.First([&](auto o) {
+    EXPECT_EQ(db.ComponentOverlapping(r, TIterFilter::All), ref.First([&](auto o) {
+      return TReferenceType::IsComponent(o) && TBasicObject::RectsOverlap(shrunk, o->Bounds);
+    }));
+    EXPECT_EQ(db.WireOverlapping(r, TIterFilter::NotSelected), ref.First([&](auto o) {
       return o->Kind == kindWire && !o->Selected && TBasicObject::RectsOverlap(shrunk, o->Bounds);
     }));
-    EXPECT_EQ(db.BusOverlapping(r, ifAll),
+    EXPECT_EQ(db.BusOverlapping(r, TIterFilter::All),
               ref.First([&](auto o) { return o->Kind == kindBus && TBasicObject::RectsOverlap(shrunk, o->Bounds); }));
   }
   for (TDigitComp* o : all) EXPECT_EQ(db.FindObjectByID(o->ID), ref.First([&](auto x) { return x->ID == o->ID; }));

@@ -32,7 +32,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   ASSERT_EQ(Move(db, {0, -40}), TPlacementCode::Done);
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_EQ(inv->P1, (TGridPoint{100, 60}));
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukMove);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::Move);
   // Its input left the wires: no link of the NOT is set.
   for (int64_t link : inv->Links) EXPECT_EQ(link, 0);
   EXPECT_TRUE(db.LookupIndexConsistent());
@@ -53,7 +53,7 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
   Segment(db, kindWire, {140, 100}, {180, 100});
   ASSERT_EQ(db.CategoryCount(catWireNodes), 1);
   const std::string before = dbtest::Dump(db);
-  TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
+  TDigitComp* node = db.CategoryObjects(TIterCategory::WireNodes)[0];
   // Select the two horizontal wires.
   for (int64_t link : {node->Links[1], node->Links[2], node->Links[3]}) {
     TDigitComp* s = db.FindObjectByID(TBasicObject::ObjectIDOf(link));
@@ -63,7 +63,7 @@ TEST(MoveSelection, TwoWiresLeaveTheThirdFreeAndUndoRestoresTheNode) {
   ASSERT_EQ(Move(db, {0, 100}), TPlacementCode::Done);
   EXPECT_EQ(db.CategoryCount(catWireNodes), 0);
   // The vertical wire stays, its upper end free.
-  for (TDigitComp* s : db.CategoryObjects(icWireSegments))
+  for (TDigitComp* s : db.CategoryObjects(TIterCategory::WireSegments))
     if (s->Orientation == 5) {
       EXPECT_EQ(s->Links[1], 0);
     }

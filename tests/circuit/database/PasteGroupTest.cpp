@@ -32,7 +32,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
   EXPECT_EQ(db.SelectionCount(), 0);
   // Each copy: a NOT whose output is linked to a wire's end, new identifiers.
   int linked = 0;
-  for (TDigitComp* c : db.CategoryObjects(icComponents)) {
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
     ASSERT_NE(c->Links[0], 0);
     TDigitComp* w = db.FindObjectByID(TBasicObject::ObjectIDOf(c->Links[0]));
     ASSERT_NE(w, nullptr);
@@ -41,7 +41,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
     ++linked;
   }
   EXPECT_EQ(linked, 3);
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukPaste);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::Paste);
   db.Undo();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
@@ -102,7 +102,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   ASSERT_EQ(db.FSMStreamCount(), 1);
   EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
   TDigitComp* copy = nullptr;
-  for (TDigitComp* c : db.CategoryObjects(icComponents))
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components))
     if (c != block) copy = c;
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(FSMBlockDataOf(*copy), nullptr);
@@ -121,7 +121,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
     ASSERT_EQ(db.FSMStreamCount(), 1);
     EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
     EXPECT_EQ(db.GetFSMStream(0)->Contents, contents);
-    for (TDigitComp* c : db.CategoryObjects(icComponents)) {
+    for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
       ASSERT_NE(FSMBlockDataOf(*c), nullptr);
       ASSERT_NE(FSMBlockDataOf(*c)->Interpreter, nullptr);
       EXPECT_EQ(FSMBlockDataOf(*c)->Interpreter->OutputCount, 2);
@@ -240,7 +240,7 @@ TEST(PasteGroup, ACopyRefusedAfterItsPinsWereLinkedLeavesTheCircuitUnchanged) {
   // Pasted again without the failure, the copy's pin takes that wire.
   ASSERT_EQ(Paste(db, offset), TPlacementCode::Done);
   TDigitComp* copy = nullptr;
-  for (TDigitComp* c : db.CategoryObjects(icComponents))
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components))
     if (c != board) copy = c;
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(TBasicObject::ObjectIDOf(copy->Links[linked]), there->ID);

@@ -131,7 +131,7 @@ TEST_F(Placement, ComponentRules) {
   for (const TComponentCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto comp = db.NewComponent({c.kind, c.at});
-    const TPlacementResult r = db.CheckComponentPlacement(*comp, {0, 0}, ifAll, false, kPaper);
+    const TPlacementResult r = db.CheckComponentPlacement(*comp, {0, 0}, TIterFilter::All, false, kPaper);
     EXPECT_EQ(r.Code, c.code);
     EXPECT_EQ(r.Offenders[0], Named(c.offender1));
     EXPECT_EQ(r.Offenders[1], Named(c.offender2));
@@ -143,17 +143,18 @@ TEST_F(Placement, ComponentRules) {
 TEST_F(Placement, ComponentOffsetFilterAndSkippedConflicts) {
   auto comp = db.NewComponent({kindAnd2, {35, 20}});
   // Checked where an offset puts it: one unit further right only touches.
-  const TPlacementResult moved = db.CheckComponentPlacement(*comp, {1, 0}, ifAll, false, kPaper);
+  const TPlacementResult moved = db.CheckComponentPlacement(*comp, {1, 0}, TIterFilter::All, false, kPaper);
   EXPECT_EQ(moved.Code, TPlacementCode::Done);
   EXPECT_EQ(moved.Bounds, (TGridRect{34, 11, 50, 21}));
   // A moving gate does not refuse itself or other moving objects.
   objects["G"]->Selected = true;
-  EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, ifNeitherSelectedNorMarked, false, kPaper).Code,
+  EXPECT_EQ(db.CheckComponentPlacement(*comp, {0, 0}, TIterFilter::NeitherSelectedNorMarked, false, kPaper).Code,
             TPlacementCode::Done);
   // Without conflict tests only the bus rules remain.
   auto dip = db.NewComponent({kindDip4Bus, {138, 106}});
-  EXPECT_EQ(db.CheckComponentPlacement(*dip, {0, 0}, ifAll, true, kPaper).Code, TPlacementCode::BusPinOtherWidth);
-  EXPECT_EQ(db.CheckComponentPlacement(*comp, {-20, -20}, ifAll, true, kPaper).Code, TPlacementCode::Done);
+  EXPECT_EQ(db.CheckComponentPlacement(*dip, {0, 0}, TIterFilter::All, true, kPaper).Code,
+            TPlacementCode::BusPinOtherWidth);
+  EXPECT_EQ(db.CheckComponentPlacement(*comp, {-20, -20}, TIterFilter::All, true, kPaper).Code, TPlacementCode::Done);
 }
 
 struct TSegmentCase {
@@ -234,7 +235,7 @@ TEST_F(Placement, SegmentRules) {
                                                          .StartOnly = c.startOnly,
                                                          .Name = c.name,
                                                          .Kind = c.kind,
-                                                         .Filter = ifAll,
+                                                         .Filter = TIterFilter::All,
                                                          .Margins = kPaper},
                                                         format);
     EXPECT_EQ(r.Code, c.code);
@@ -254,7 +255,7 @@ TEST_F(Placement, NamesOnlyLooksAtNothingButNames) {
                                      .NamesOnly = true,
                                      .Name = name,
                                      .Kind = kindBus,
-                                     .Filter = ifAll,
+                                     .Filter = TIterFilter::All,
                                      .Margins = kPaper},
                                     format);
   };

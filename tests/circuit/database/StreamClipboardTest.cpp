@@ -29,7 +29,7 @@ TEST(StreamClipboard, CopyWritesNoNodes) {
   Segment(db, kindWire, {10, 10}, {30, 10});
   Segment(db, kindWire, {20, 10}, {20, 30});  // splits the first: three wires and a node
   ASSERT_EQ(db.CategoryCount(catWireNodes), 1);
-  TDigitComp* node = db.CategoryObjects(icWireNodes)[0];
+  TDigitComp* node = db.CategoryObjects(TIterCategory::WireNodes)[0];
   // Two wires and the node between them.
   const int64_t a = node->Links[1], b = node->Links[2];
   db.SelectObject(db.FindObjectByID(a));
@@ -130,7 +130,7 @@ TEST(StreamClipboard, APieceOfANamedBusCarriesTheBusName) {
   ASSERT_NE(named, nullptr);
   Segment(db, kindBus, {200, 100}, {200, 160}, 8);  // another piece of the same bus, unnamed
   TDigitComp* piece = nullptr;
-  for (TDigitComp* s : db.CategoryObjects(icBusSegments))
+  for (TDigitComp* s : db.CategoryObjects(TIterCategory::BusSegments))
     if (s->Name.empty()) piece = s;
   ASSERT_NE(piece, nullptr);
   db.SelectObject(piece);

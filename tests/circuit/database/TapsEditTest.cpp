@@ -46,8 +46,8 @@ class TapEdits : public ::testing::Test {
 
   void Unselect() {
     db.ClearSelection();
-    for (TDigitComp* o : db.CategoryObjects(icComponents)) o->Selected = false;
-    for (TDigitComp* o : db.CategoryObjects(icBusSegments)) o->Selected = false;
+    for (TDigitComp* o : db.CategoryObjects(TIterCategory::Components)) o->Selected = false;
+    for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusSegments)) o->Selected = false;
   }
 
   TBoardHost host;
@@ -65,7 +65,7 @@ TEST_F(TapEdits, OneTapWithUndo) {
   EXPECT_EQ(wireA->Nets[0], wireB->Nets[0]);
   EXPECT_TRUE(db.Modified());
   ASSERT_EQ(db.UndoJournal().size(), 1u);
-  EXPECT_EQ(db.UndoJournal()[0]->Kind, ukTapIndex);
+  EXPECT_EQ(db.UndoJournal()[0]->Kind, TUndoKind::TapIndex);
   std::string caption;
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo Bus Tap Wire Index Change|Undo Bus Tap Wire Index Change");
@@ -137,7 +137,7 @@ TEST_F(TapEdits, GroupShiftConfirmedAndUndone) {
   EXPECT_TRUE(OnWire(wireB, 7));
   EXPECT_TRUE(db.SaveUndoSelectedTapIndexes(group));
   EXPECT_TRUE(group.empty());
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), ukTapGroup);
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::TapGroup);
   Unselect();
   db.Undo();
   EXPECT_TRUE(OnWire(wireA, 1));
@@ -171,7 +171,7 @@ TEST_F(TapEdits, LowestIndexOfAWholeBus) {
   EXPECT_TRUE(OnWire(wireA, 1));  // tap index 3 is wire 1 of a bus from index 2
   EXPECT_TRUE(OnWire(wireB, 3));
   ASSERT_EQ(db.UndoJournal().size(), 1u);
-  EXPECT_EQ(db.UndoJournal()[0]->Kind, ukBusIndexes);
+  EXPECT_EQ(db.UndoJournal()[0]->Kind, TUndoKind::BusIndexes);
   EXPECT_TRUE(db.ChangeBusSegmentSetIndexes(bus1, {8, 63, 0, -3}));
   EXPECT_TRUE(db.Modified());
   db.Undo();

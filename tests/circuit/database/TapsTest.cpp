@@ -269,7 +269,8 @@ TEST_F(Taps, LabelFlagsAndPositionWithUndo) {
   db.ChangeBusLabelFlags(bus2, {8, 0, 1200, 0});
   EXPECT_EQ(bus2->BusFormat, (TBusFormat{8, 0, 1200, 0}));
   db.ChangeBusLabelPosition(bus2, 16383);
-  const std::vector<uint8_t> kinds{ukBusLabelPosition, ukBusLabelFlags, ukBusLabelPosition};
+  const std::vector<TUndoKind> kinds{TUndoKind::BusLabelPosition, TUndoKind::BusLabelFlags,
+                                     TUndoKind::BusLabelPosition};
   ASSERT_EQ(db.UndoJournal().size(), kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(db.UndoJournal()[i]->Kind, kinds[i]);
   std::string caption;
@@ -308,7 +309,7 @@ TEST_F(Taps, ClearedNetsLeaveNoSetReference) {
   split->SegmentSet = set;
   db.ClearNetlist(false);
   TObjectIterator it;
-  db.FirstObject(it, icAll, ifAll);
+  db.FirstObject(it, TIterCategory::All, TIterFilter::All);
   TDigitComp* o = nullptr;
   while (db.NextObject(it, o)) EXPECT_EQ(o->SegmentSet, nullptr) << o->ID;
 }

@@ -27,8 +27,8 @@ class TCountedPayload : public TUndoPayload {
   std::vector<int>& gone_;
 };
 
-std::vector<uint8_t> Kinds(const TUndoJournal& journal) {
-  std::vector<uint8_t> kinds;
+std::vector<TUndoKind> Kinds(const TUndoJournal& journal) {
+  std::vector<TUndoKind> kinds;
   for (const auto& e : journal) kinds.push_back(e->Kind);
   return kinds;
 }
@@ -42,12 +42,12 @@ class UndoEntries : public ::testing::Test {
 
 TEST_F(UndoEntries, PushKeepsOrderAndOwnsPayloads) {
   TUndoJournal j;
-  EXPECT_EQ(j.LastKind(), 0);
-  EXPECT_EQ(j.Push(ukPaperFormat, Payload(1)), 0);
-  EXPECT_EQ(j.Push(ukProperties, Payload(2)), 1);
-  EXPECT_EQ(j.Push(ukTapGroup, Payload(3)), 2);
-  EXPECT_EQ(Kinds(j), (std::vector<uint8_t>{ukPaperFormat, ukProperties, ukTapGroup}));
-  EXPECT_EQ(j.LastKind(), ukTapGroup);
+  EXPECT_EQ(j.LastKind(), TUndoKind::None);
+  EXPECT_EQ(j.Push(TUndoKind::PaperFormat, Payload(1)), 0);
+  EXPECT_EQ(j.Push(TUndoKind::Properties, Payload(2)), 1);
+  EXPECT_EQ(j.Push(TUndoKind::TapGroup, Payload(3)), 2);
+  EXPECT_EQ(Kinds(j), (std::vector<TUndoKind>{TUndoKind::PaperFormat, TUndoKind::Properties, TUndoKind::TapGroup}));
+  EXPECT_EQ(j.LastKind(), TUndoKind::TapGroup);
   EXPECT_EQ(alive, 3);
   j.Clear();
   EXPECT_TRUE(j.empty());
@@ -57,13 +57,13 @@ TEST_F(UndoEntries, PushKeepsOrderAndOwnsPayloads) {
 
 TEST_F(UndoEntries, RemoveTakesOutOneEntryWhereverItLies) {
   TUndoJournal j;
-  j.Push(ukPaperFormat, Payload(1));
-  j.Push(ukProperties, Payload(2));
-  j.Push(ukTapGroup, Payload(3));
+  j.Push(TUndoKind::PaperFormat, Payload(1));
+  j.Push(TUndoKind::Properties, Payload(2));
+  j.Push(TUndoKind::TapGroup, Payload(3));
   const TUndoEntry* middle = j[1].get();
   EXPECT_TRUE(j.Remove(middle));
   EXPECT_EQ(gone, (std::vector<int>{2}));
-  EXPECT_EQ(Kinds(j), (std::vector<uint8_t>{ukPaperFormat, ukTapGroup}));
+  EXPECT_EQ(Kinds(j), (std::vector<TUndoKind>{TUndoKind::PaperFormat, TUndoKind::TapGroup}));
   EXPECT_FALSE(j.Remove(middle));  // already gone: nothing else is touched
   EXPECT_FALSE(j.Remove(nullptr));
   EXPECT_EQ(j.size(), 2u);
@@ -77,15 +77,15 @@ TEST_F(UndoEntries, SubJournalsMoveWithTheirEntries) {
     TUndoJournal Sub;
   };
   TUndoJournal sub;
-  sub.Push(ukMovedComponent, Payload(1));
-  sub.Push(ukMovedSegment, Payload(2));
+  sub.Push(TUndoKind::MovedComponent, Payload(1));
+  sub.Push(TUndoKind::MovedSegment, Payload(2));
   auto group = std::make_unique<TGroup>();
   group->Sub = std::move(sub);
-  EXPECT_EQ(Kinds(group->Sub), (std::vector<uint8_t>{ukMovedComponent, ukMovedSegment}));
+  EXPECT_EQ(Kinds(group->Sub), (std::vector<TUndoKind>{TUndoKind::MovedComponent, TUndoKind::MovedSegment}));
   {
     TUndoJournal j;
-    j.Push(ukPaperFormat, Payload(0));
-    j.Push(ukMove, std::move(group));
+    j.Push(TUndoKind::PaperFormat, Payload(0));
+    j.Push(TUndoKind::Move, std::move(group));
     EXPECT_EQ(alive, 3);
   }
   EXPECT_EQ(alive, 0);
@@ -98,37 +98,38 @@ TEST_F(UndoEntries, SelectionEntryRules) {
   EXPECT_TRUE(j.empty());
   EXPECT_EQ(j.PushSelection(2), 0);
   EXPECT_EQ(j.PushSelection(3), -1);  // never two in a row
-  EXPECT_EQ(Kinds(j), (std::vector<uint8_t>{ukSelection}));
+  EXPECT_EQ(Kinds(j), (std::vector<TUndoKind>{TUndoKind::Selection}));
   EXPECT_EQ(j[0]->Payload, nullptr);
   EXPECT_EQ(j.PushSelection(0), -1);  // the selection went: so does its entry
   EXPECT_TRUE(j.empty());
 
-  j.Push(ukProperties, Payload(1));
+  j.Push(TUndoKind::Properties, Payload(1));
   EXPECT_EQ(j.PushSelection(1), 1);
   EXPECT_EQ(j.PushSelection(0), -1);
-  EXPECT_EQ(Kinds(j), (std::vector<uint8_t>{ukProperties}));
+  EXPECT_EQ(Kinds(j), (std::vector<TUndoKind>{TUndoKind::Properties}));
   EXPECT_EQ(j.PushSelection(0), -1);  // an edit on top stays
-  EXPECT_EQ(Kinds(j), (std::vector<uint8_t>{ukProperties}));
+  EXPECT_EQ(Kinds(j), (std::vector<TUndoKind>{TUndoKind::Properties}));
 }
 
 TEST_F(UndoEntries, DropSelectionEntryAtADepth) {
   struct TCaseType {
     int k;
-    std::vector<uint8_t> after;
+    std::vector<TUndoKind> after;
   } cases[] = {
-      {0, {ukSelection, ukPaste, ukSelection, ukProperties}},  // the newest is an edit
-      {1, {ukSelection, ukPaste, ukProperties}},
-      {2, {ukSelection, ukPaste, ukSelection, ukProperties}},
-      {3, {ukPaste, ukSelection, ukProperties}},
-      {4, {ukSelection, ukPaste, ukSelection, ukProperties}},  // below the oldest
-      {-1, {ukSelection, ukPaste, ukSelection, ukProperties}},
+      {0,
+       {TUndoKind::Selection, TUndoKind::Paste, TUndoKind::Selection, TUndoKind::Properties}},  // the newest is an edit
+      {1, {TUndoKind::Selection, TUndoKind::Paste, TUndoKind::Properties}},
+      {2, {TUndoKind::Selection, TUndoKind::Paste, TUndoKind::Selection, TUndoKind::Properties}},
+      {3, {TUndoKind::Paste, TUndoKind::Selection, TUndoKind::Properties}},
+      {4, {TUndoKind::Selection, TUndoKind::Paste, TUndoKind::Selection, TUndoKind::Properties}},  // below the oldest
+      {-1, {TUndoKind::Selection, TUndoKind::Paste, TUndoKind::Selection, TUndoKind::Properties}},
   };
   for (const TCaseType& c : cases) {
     TUndoJournal j;
     j.PushSelection(1);
-    j.Push(ukPaste, Payload(1));
+    j.Push(TUndoKind::Paste, Payload(1));
     j.PushSelection(1);
-    j.Push(ukProperties, Payload(2));
+    j.Push(TUndoKind::Properties, Payload(2));
     j.DropSelectionEntry(c.k);
     EXPECT_EQ(Kinds(j), c.after) << c.k;
   }

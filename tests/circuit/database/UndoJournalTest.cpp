@@ -12,8 +12,8 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-std::vector<uint8_t> Kinds(const TUndoJournal& journal) {
-  std::vector<uint8_t> kinds;
+std::vector<TUndoKind> Kinds(const TUndoJournal& journal) {
+  std::vector<TUndoKind> kinds;
   for (const auto& e : journal) kinds.push_back(e->Kind);
   return kinds;
 }
@@ -31,8 +31,8 @@ TEST_F(UndoJournal, EmptyJournal) {
   std::string caption;
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo|Undo the previous operation");
-  EXPECT_FALSE(db.UndoIfLastKind(ukSelection, db.UndoJournal()));
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), 0);
+  EXPECT_FALSE(db.UndoIfLastKind(TUndoKind::Selection, db.UndoJournal()));
+  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::None);
 }
 
 TEST_F(UndoJournal, Captions) {
@@ -51,7 +51,8 @@ TEST_F(UndoJournal, Captions) {
       {18, "Undo|Undo the previous operation"},
       {23, "Undo|Undo the previous operation"},
   };
-  for (const TCaseType& c : cases) EXPECT_EQ(TCircuitDatabase::GetUndoCaptionOfKind(c.kind), c.caption) << int(c.kind);
+  for (const TCaseType& c : cases)
+    EXPECT_EQ(TCircuitDatabase::GetUndoCaptionOfKind(TUndoKind{c.kind}), c.caption) << int(c.kind);
   db.ChangePaperFormat(3);
   std::string caption;
   db.GetUndoCaption(caption);
@@ -63,7 +64,7 @@ TEST_F(UndoJournal, SelectionEntriesNeverFollowEachOther) {
   AddComponent(db, kindNot, {40, 20});
   EXPECT_TRUE(db.SelectInRect({0, 0, 30, 30}, TSelectMode::Replace));
   EXPECT_TRUE(db.SelectInRect({0, 0, 60, 30}, TSelectMode::Replace));
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukSelection}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Selection}));
   // Dropping the selection takes its entry away.
   db.SelectInRect({0, 0, 0, 0}, TSelectMode::Replace);
   EXPECT_TRUE(db.UndoListIsEmpty());
@@ -71,7 +72,7 @@ TEST_F(UndoJournal, SelectionEntriesNeverFollowEachOther) {
   db.SelectObject(gate);
   db.PushSelectionUndo();
   db.PushSelectionUndo();
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukSelection}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Selection}));
   EXPECT_EQ(db.PushUndoSelection(db.UndoJournal(), 0), -1);
   EXPECT_TRUE(db.UndoListIsEmpty());
 }
@@ -95,7 +96,7 @@ TEST_F(UndoJournal, UnchangedPropertiesRecordNothing) {
   EXPECT_EQ(clock->Name, "CK");
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_TRUE(db.ChangeCompProperties(clock, "ck", 70, 1));  // case counts
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukProperties}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Properties}));
   EXPECT_TRUE(db.Modified());
 }
 
@@ -107,7 +108,7 @@ TEST_F(UndoJournal, UndoTakesBackTheSelectionBeforeTheEdit) {
   db.ChangeCompProperties(clock, "!CK", 80, 1);
   EXPECT_EQ(clock->Name, "!CK");
   EXPECT_TRUE(db.SelectInRect({0, 0, 40, 40}, TSelectMode::Replace));
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukProperties, ukSelection}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Properties, TUndoKind::Selection}));
 
   db.Undo();
   EXPECT_EQ(db.SelectionCount(), 0);
@@ -133,7 +134,7 @@ TEST_F(UndoJournal, UndoSelectionOnlyTakesASelectionEntry) {
   db.PushSelectionUndo();
   EXPECT_TRUE(db.UndoSelection());
   EXPECT_FALSE(gate->Selected);
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukPaperFormat}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::PaperFormat}));
 }
 
 TEST_F(UndoJournal, FirmwareEntryReplacesASelectionEntryOnTop) {
@@ -141,11 +142,11 @@ TEST_F(UndoJournal, FirmwareEntryReplacesASelectionEntryOnTop) {
   db.SelectObject(board);
   db.PushSelectionUndo();
   EXPECT_EQ(db.PushUndoFlashRom(db.UndoJournal(), board, nullptr), -1);  // no firmware: nothing
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukSelection}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Selection}));
   auto old = std::make_unique<TVEX8FirmWare>();
   old->FileName = "blink.vx8";
   EXPECT_EQ(db.PushUndoFlashRom(db.UndoJournal(), board, std::move(old)), 0);
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukFlashRom}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::FlashRom}));
 }
 
 TEST_F(UndoJournal, PushesWithoutAnObjectRecordNothing) {
@@ -171,7 +172,7 @@ TEST_F(UndoJournal, AFailingRevertIsReportedOnceAndDropped) {
   db.Undo();
   ASSERT_EQ(host.exceptions.size(), 1u);
   EXPECT_EQ(host.exceptions[0].rfind("TOComponenti.UndoList_UndoOneStep\r\n", 0), 0u);
-  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<uint8_t>{ukProperties}));
+  EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Properties}));
   db.Undo();
   EXPECT_EQ(gate->Name, "");
   EXPECT_EQ(host.exceptions.size(), 1u);
@@ -282,7 +283,7 @@ TEST_F(UndoJournal, InitialValueAndTrackOrderEntriesInsideOneTimingEntry) {
   TVerticalList order;
   order.Name = "run";
   db.ReplaceTrackOrderWithUndo(sub, order);
-  EXPECT_EQ(Kinds(sub), (std::vector<uint8_t>{ukInitialValue, ukTrackOrder}));
+  EXPECT_EQ(Kinds(sub), (std::vector<TUndoKind>{TUndoKind::InitialValue, TUndoKind::TrackOrder}));
   db.PushUndoTimingGroup(db.UndoJournal(), std::move(sub));
   db.Undo();
   EXPECT_EQ(sw->InitialValue, 0);
@@ -294,17 +295,18 @@ TEST_F(UndoJournal, InitialValueAndTrackOrderEntriesInsideOneTimingEntry) {
 // them back, the newest first, and leaves nothing behind.
 TEST_F(UndoJournal, GroupedEntriesRevertAsOneStepNewestFirst) {
   struct TCaseType {
-    uint8_t kind;
+    TUndoKind kind;
     std::function<void(TCircuitDatabase&, TUndoJournal)> push;
   } cases[] = {
-      {ukSelectionDelete,
+      {TUndoKind::SelectionDelete,
        [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoSelectionDelete(d.UndoJournal(), std::move(sub), {}); }},
-      {ukMove,
+      {TUndoKind::Move,
        [](TCircuitDatabase& d, TUndoJournal sub) {
          d.PushUndoMove(d.UndoJournal(), {4, 0}, std::move(sub));
        }},
-      {ukPaste, [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoPaste(d.UndoJournal(), std::move(sub)); }},
-      {ukTimingGroup,
+      {TUndoKind::Paste,
+       [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoPaste(d.UndoJournal(), std::move(sub)); }},
+      {TUndoKind::TimingGroup,
        [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoTimingGroup(d.UndoJournal(), std::move(sub)); }},
   };
   for (const TCaseType& c : cases) {
@@ -317,11 +319,11 @@ TEST_F(UndoJournal, GroupedEntriesRevertAsOneStepNewestFirst) {
     d.SetInitialValueWithUndo(sub, sw, 2, 2);
     d.ChangePaperFormat(2);
     c.push(d, std::move(sub));
-    EXPECT_EQ(Kinds(d.UndoJournal()), (std::vector<uint8_t>{ukPaperFormat, c.kind})) << int(c.kind);
+    EXPECT_EQ(Kinds(d.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::PaperFormat, c.kind})) << int(c.kind);
     d.Undo();
     EXPECT_EQ(sw->InitialValue, 0) << int(c.kind);
     EXPECT_EQ(sw->ClockRateIndex, 0) << int(c.kind);
-    EXPECT_EQ(Kinds(d.UndoJournal()), (std::vector<uint8_t>{ukPaperFormat})) << int(c.kind);
+    EXPECT_EQ(Kinds(d.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::PaperFormat})) << int(c.kind);
   }
   EXPECT_TRUE(host.exceptions.empty());
 }

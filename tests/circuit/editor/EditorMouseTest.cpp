@@ -132,7 +132,7 @@ TEST_F(EditorMouse, BusChainJoinsItsSegmentsIntoOneBusAndUndoTakesBackOneSegment
 
   // Each segment is an entry of its own.
   ASSERT_EQ(Db().UndoJournal().size(), 3u);
-  for (const auto& entry : Db().UndoJournal()) EXPECT_EQ(entry->Kind, ukWireBusInsertion);
+  for (const auto& entry : Db().UndoJournal()) EXPECT_EQ(entry->Kind, TUndoKind::WireBusInsertion);
   QAction* undo = Form().Action("EditUndo");
   ASSERT_NE(undo, nullptr);
   EXPECT_TRUE(undo->isEnabled());

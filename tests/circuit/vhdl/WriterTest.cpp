@@ -380,7 +380,7 @@ TEST_F(WriterTest, WorkedExampleDrawnWithTheEditor) {
   ASSERT_NE(e.Place(kindSwitch, 0, {44, 24}, "A"), nullptr);
   ASSERT_NE(e.Place(kindSwitch, 0, {44, 56}, "B"), nullptr);
   ASSERT_NE(e.Place(kindAnd2, in0, {58, 24}), nullptr);
-  TDigitComp* gate = c.Db.CategoryObjects(icComponents).back();
+  TDigitComp* gate = c.Db.CategoryObjects(TIterCategory::Components).back();
   ASSERT_EQ(gate->PinCoords[static_cast<size_t>(in1)], (TGridPoint{58, 28}));
   const TGridPoint q = gate->PinCoords[static_cast<size_t>(out)];
   ASSERT_NE(e.Place(kindBitDisplay, 1, {q.X + 20, q.Y}, "Y"), nullptr);

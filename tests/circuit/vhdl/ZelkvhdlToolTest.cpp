@@ -49,7 +49,7 @@ class ZelkvhdlTool : public ::testing::Test {
     ASSERT_NE(e.Place(kindSwitch, 0, {44, 24}, "A"), nullptr);
     ASSERT_NE(e.Place(kindSwitch, 0, {44, 56}, "B"), nullptr);
     ASSERT_NE(e.Place(kindAnd2, SlotOfPosition(kindAnd2, 1), {58, 24}), nullptr);
-    const TDigitComp* gate = db.CategoryObjects(icComponents).back();
+    const TDigitComp* gate = db.CategoryObjects(TIterCategory::Components).back();
     const TGridPoint q = gate->PinCoords[static_cast<size_t>(SlotOfPosition(kindAnd2, 3))];
     ASSERT_NE(e.Place(kindBitDisplay, 1, {q.X + 20, q.Y}, "Y"), nullptr);
     e.Wire({{44, 24}, {58, 24}});

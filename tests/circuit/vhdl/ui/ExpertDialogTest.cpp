@@ -301,7 +301,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
   EXPECT_EQ(w.Db().FPGABoard, 3);
   size_t stored = 0;
   TObjectIterator it;
-  w.Db().FirstObject(it, icComponents, ifAll);
+  w.Db().FirstObject(it, TIterCategory::Components, TIterFilter::All);
   TDigitComp* o = nullptr;
   while (w.Db().NextObject(it, o))
     if (o) stored += o->PinAssignments.size();
