@@ -439,9 +439,13 @@ std::array<std::string, 3> GetHeaderComment(const TBoardTables& board) {
           "Proprietary EDA Tool: Quartus(r) II (Ver > 11.0)"};
 }
 
-void WriteTopLevelGlue(TConnectionKind kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
-                       std::vector<std::string>& body, std::vector<std::string>& signals) {
+void WriteTopLevelGlue(TConnectionKind kind, TClockScalingMode clockScaling, TClockScalingMode slowScaling,
+                       const std::vector<std::string>& names, std::vector<std::string>& body,
+                       std::vector<std::string>& signals) {
   const auto n = [&names](size_t i) { return Name(names, i); };
+  // The scaler's settings are the bits of the mode numbers.
+  const int32_t clockMode = ClockScalingCode(clockScaling);
+  const int32_t slowMode = ClockScalingCode(slowScaling);
   switch (kind) {
     case TConnectionKind::NativeClock:
       signals.push_back(n(0));

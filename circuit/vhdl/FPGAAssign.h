@@ -32,8 +32,8 @@ enum class TBindingWarning : int32_t { None = 0, UncompletedClock = 1, Undefined
 struct TAssignmentInfo {
   std::string TemplateName;
   TSupportTemplate TemplateCode = TSupportTemplate::None;
-  int32_t SlowMode = 0;
-  int32_t ClockMode = 0;
+  TClockScalingMode SlowMode = TClockScalingMode::Direct;
+  TClockScalingMode ClockMode = TClockScalingMode::Direct;
   TAddedAssignArray Added;
   TBindingWarning Warning = TBindingWarning::None;
   TConnectionKind ConnectionKind = TConnectionKind::NoConnection;
@@ -77,8 +77,9 @@ std::array<std::string, 3> GetHeaderComment(const TBoardTables& board);
 
 // The statements that connect a clock or a display through a support
 // component; names as the writer fills them.
-void WriteTopLevelGlue(TConnectionKind kind, int32_t clockMode, int32_t slowMode, const std::vector<std::string>& names,
-                       std::vector<std::string>& bodyLines, std::vector<std::string>& signalNames);
+void WriteTopLevelGlue(TConnectionKind kind, TClockScalingMode clockMode, TClockScalingMode slowMode,
+                       const std::vector<std::string>& names, std::vector<std::string>& bodyLines,
+                       std::vector<std::string>& signalNames);
 
 // "16:07:00  December 13, 2026".
 std::string EnglishDateTime(const std::tm& moment);

@@ -129,16 +129,16 @@ void FillCommon(TBoardTables& t, const TBoardPinTable& pins, const std::vector<T
   t.KeyTexts = Numbered(" --------", " Key[", keys, "]");
   t.KeyLevelTexts = {"-----------------", "Low (if pressed)", "High (if pressed)"};
   t.ClockTexts = {"   ----------"};
-  t.ClockTypes = {{TClockKind::None, 0}};
+  t.ClockTypes = {{TClockKind::None, TClockScalingMode::Direct}};
   t.ClockPortNames = {""};
   for (const TNativeClock& c : natives) {
     t.ClockTexts.push_back(std::string("   ") + c.Text);
-    t.ClockTypes.push_back({TClockKind::Native, 0});
+    t.ClockTypes.push_back({TClockKind::Native, TClockScalingMode::Direct});
     t.ClockPortNames.push_back(c.Port);
   }
   for (size_t i = 0; i < kScaledClockTexts.size(); ++i) {
     t.ClockTexts.push_back(kScaledClockTexts[i]);
-    t.ClockTypes.push_back({TClockKind::Scaled, static_cast<uint8_t>(i + 1)});
+    t.ClockTypes.push_back({TClockKind::Scaled, ClockScalingFromCode(static_cast<uint8_t>(i + 1))});
     t.ClockPortNames.push_back("_50MHz");
   }
   t.SlowLedTexts = Numbered(" ----------", " LEDR[", reds, "]");
@@ -148,8 +148,10 @@ void FillCommon(TBoardTables& t, const TBoardPinTable& pins, const std::vector<T
                       "  Key[00]",   "  Key[01]", "  Key[02]", "  Key[03]"};
   t.StepModeTexts = {"-----------", "    5 Ins/S", "    2 Ins/S", "    1 Ins/S", " 0.5 Ins/S", " 0.2 Ins/S",
                      " 0.1 Ins/S",  "  Key[00]",   "  Key[01]",   "  Key[02]",   "  Key[03]"};
-  t.SlowClockModes = {csm_Direct, csm_005Hz, csm_002Hz, csm_001Hz, csm_0_5Hz, csm_0_2Hz,
-                      csm_0_1Hz,  csm_Key00, csm_Key01, csm_Key02, csm_Key03};
+  t.SlowClockModes = {TClockScalingMode::Direct,  TClockScalingMode::To005Hz, TClockScalingMode::To002Hz,
+                      TClockScalingMode::To001Hz, TClockScalingMode::To0_5Hz, TClockScalingMode::To0_2Hz,
+                      TClockScalingMode::To0_1Hz, TClockScalingMode::Key00,   TClockScalingMode::Key01,
+                      TClockScalingMode::Key02,   TClockScalingMode::Key03};
   t.KeyBase = 6;
   t.Header0Texts = HeaderTexts(0);
   t.Header1Texts = t.HasHeader1 ? HeaderTexts(1) : TArrayOfString{};

@@ -50,39 +50,43 @@ enum TDeviceGroup : int32_t {
   dgSegment = 10,
 };
 
-enum TClockScalingMode : uint8_t {
-  csm_Direct,
-  csm_10MHz,
-  csm_05MHz,
-  csm_02MHz,
-  csm_01MHz,
-  csm_500KHz,
-  csm_200KHz,
-  csm_100KHz,
-  csm_050KHz,
-  csm_020KHz,
-  csm_010KHz,
-  csm_005KHz,
-  csm_002KHz,
-  csm_001KHz,
-  csm_500Hz,
-  csm_200Hz,
-  csm_100Hz,
-  csm_050Hz,
-  csm_020Hz,
-  csm_010Hz,
-  csm_005Hz,
-  csm_002Hz,
-  csm_001Hz,
-  csm_0_5Hz,
-  csm_0_2Hz,
-  csm_0_1Hz,
-  csm_Key00,
-  csm_Key01,
-  csm_Key02,
-  csm_Key03,
+// Clock scaling modes: the frequency a scaled clock is divided down to, or
+// a key that steps it.  The numbers select the scaler's settings.
+enum class TClockScalingMode : uint8_t {
+  Direct,
+  To10MHz,
+  To05MHz,
+  To02MHz,
+  To01MHz,
+  To500KHz,
+  To200KHz,
+  To100KHz,
+  To050KHz,
+  To020KHz,
+  To010KHz,
+  To005KHz,
+  To002KHz,
+  To001KHz,
+  To500Hz,
+  To200Hz,
+  To100Hz,
+  To050Hz,
+  To020Hz,
+  To010Hz,
+  To005Hz,
+  To002Hz,
+  To001Hz,
+  To0_5Hz,
+  To0_2Hz,
+  To0_1Hz,
+  Key00,
+  Key01,
+  Key02,
+  Key03,
 };
 constexpr int kClockScalingModeCount = 30;
+constexpr uint8_t ClockScalingCode(TClockScalingMode mode) { return static_cast<uint8_t>(mode); }
+constexpr TClockScalingMode ClockScalingFromCode(uint8_t code) { return static_cast<TClockScalingMode>(code); }
 
 // A device's place on the board's large picture; Left -1: no place.
 struct TDeviceRect {
@@ -104,7 +108,7 @@ using TArrayOfClockScaling = std::vector<TClockScalingMode>;
 enum class TClockKind : uint8_t { None = 0, Native = 3, Scaled = 4 };
 struct TClockTypeEntry {
   TClockKind Kind = TClockKind::None;
-  uint8_t Mode = 0;  // the TClockScalingMode of a scaled clock
+  TClockScalingMode Mode = TClockScalingMode::Direct;  // of a scaled clock
 };
 using TArrayClockType = std::vector<TClockTypeEntry>;
 

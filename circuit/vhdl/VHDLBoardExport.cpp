@@ -224,7 +224,8 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
   }
   WriteTopLevelGlue(b.Info.ConnectionKind, b.Info.ClockMode, b.Info.SlowMode, names,
                     BoardStatements.AddedComponentMappings, AddedSignals);
-  if (b.Info.ConnectionKind == TConnectionKind::ScaledClock && b.Info.ClockMode == 0) LeaveInside(bitName, true);
+  if (b.Info.ConnectionKind == TConnectionKind::ScaledClock && b.Info.ClockMode == TClockScalingMode::Direct)
+    LeaveInside(bitName, true);
 }
 
 void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
@@ -276,7 +277,8 @@ void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
       AddedSignals.push_back(port);
     names[static_cast<size_t>(item.Width) + 2 + k] = port;
   }
-  WriteTopLevelGlue(kind, 0, 0, names, BoardStatements.AddedComponentMappings, AddedSignals);
+  WriteTopLevelGlue(kind, TClockScalingMode::Direct, TClockScalingMode::Direct, names,
+                    BoardStatements.AddedComponentMappings, AddedSignals);
 }
 
 void TVHDLBoardExport::AddOutputBit(TInOutInfoItem& item, int32_t bit) {

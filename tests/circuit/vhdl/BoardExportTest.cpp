@@ -125,7 +125,7 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
   const TBoardTables& de2 = *BoardTablesOf(kDE2);
   int32_t khz = 0;
   for (size_t i = 0; i < de2.ClockTypes.size(); ++i)
-    if (de2.ClockTypes[i].Mode == csm_001KHz) khz = static_cast<int32_t>(i);
+    if (de2.ClockTypes[i].Mode == TClockScalingMode::To001KHz) khz = static_cast<int32_t>(i);
   TDigitComp* ck = c.Add(kindClock, "Ck");
   Bind(ck, {In(0, dgClock, khz, PackClockOptions(3, 1, 2))});
   TDigitComp* ck2 = c.Add(kindSwitch, "Ck2");
@@ -291,7 +291,7 @@ TEST_F(BoardExport, Vex8ClockedThroughTheDebuggerCompilesInGhdl) {
   const TBoardTables& de2 = *BoardTablesOf(kDE2);
   int32_t khz = 0;
   for (size_t i = 0; i < de2.ClockTypes.size(); ++i)
-    if (de2.ClockTypes[i].Mode == csm_001KHz) khz = static_cast<int32_t>(i);
+    if (de2.ClockTypes[i].Mode == TClockScalingMode::To001KHz) khz = static_cast<int32_t>(i);
   TDigitComp* cpu = c.Add(kindVEX8, "CPU");
   auto data = std::make_unique<TBoardData>();
   auto window = std::make_unique<TVEX8HeadlessBoard>();

@@ -31,7 +31,7 @@ std::tm Moment(int year, int month, int day, int h, int m, int s) {
 }
 
 // Clock list item of the scaled clock of mode M on a board.
-int32_t ScaledClock(const TBoardTables& t, int mode) {
+int32_t ScaledClock(const TBoardTables& t, TClockScalingMode mode) {
   for (size_t i = 0; i < t.ClockTypes.size(); ++i)
     if (t.ClockTypes[i].Kind == TClockKind::Scaled && t.ClockTypes[i].Mode == mode) return static_cast<int32_t>(i);
   return -1;
@@ -74,7 +74,7 @@ TEST(FPGAAssign, WhatABindingMeans) {
   EXPECT_TRUE(seg.Device.Pin.empty());
 
   // A scaled clock with a switch but no slow item: warning 1 in both modes, no added entries.
-  const int32_t khz = ScaledClock(t, csm_001KHz);
+  const int32_t khz = ScaledClock(t, TClockScalingMode::To001KHz);
   for (int mode : {0, 1}) {
     TAssignmentInfo c = GetAssignmentInfo(t, mode, kindClock, PackClockOptions(3, 0, 0), khz, dgClock);
     EXPECT_EQ(c.Warning, TBindingWarning::UncompletedClock) << mode;
@@ -84,8 +84,8 @@ TEST(FPGAAssign, WhatABindingMeans) {
   // With switch 3, LED 2 and key 1 as slow item (KeyBase 6 + 1).
   TAssignmentInfo c = GetAssignmentInfo(t, 1, kindClock, PackClockOptions(3, 2, 7), khz, dgClock);
   EXPECT_EQ(c.ConnectionKind, TConnectionKind::ScaledClock);
-  EXPECT_EQ(c.ClockMode, csm_001KHz);
-  EXPECT_EQ(c.SlowMode, csm_Key00);
+  EXPECT_EQ(c.ClockMode, TClockScalingMode::To001KHz);
+  EXPECT_EQ(c.SlowMode, TClockScalingMode::Key00);
   EXPECT_EQ(c.TemplateName, "VHDL_SCALER_DE");
   EXPECT_EQ(c.Device.PortName, "_50MHz");
   EXPECT_EQ(c.Device.Detail, "(Sw[02], LEDR[01], Key[00] for Slow Clock Mode)");
@@ -101,7 +101,8 @@ TEST(FPGAAssign, WhatABindingMeans) {
   EXPECT_EQ(m.Added[3].Pin, "PIN_J1");
   EXPECT_EQ(m.Device.Detail, "(Sw[02], <no led>, 2 Ins/S for Instruction Step Mode)");
   // The DE1 has no LCD: its entries have no pin.
-  TAssignmentInfo m1 = GetAssignmentInfo(DE1(), 1, kindVEX8, PackClockOptions(3, 0, 2), ScaledClock(DE1(), 13), dgClock);
+  TAssignmentInfo m1 = GetAssignmentInfo(DE1(), 1, kindVEX8, PackClockOptions(3, 0, 2),
+                                         ScaledClock(DE1(), TClockScalingMode::To001KHz), dgClock);
   ASSERT_EQ(m1.Added.size(), 16u);
   EXPECT_TRUE(m1.Added[15].Pin.empty());
   EXPECT_EQ(GetAssignmentInfo(t, 1, kindClock, 0, 2, dgClock).Device.Detail, "(Native Clock)");
@@ -173,7 +174,7 @@ TEST(FPGAAssign, OutputDevicesAndTheirMarks) {
 TEST(FPGAAssign, GlueOfTheSupportComponents) {
   std::vector<std::string> body, signals;
   // 1 kHz (mode 13), a slow-mode switch and the 2 Hz slow item (21), no LED.
-  WriteTopLevelGlue(TConnectionKind::ScaledClock, 13, 21,
+  WriteTopLevelGlue(TConnectionKind::ScaledClock, TClockScalingMode::To001KHz, TClockScalingMode::To002Hz,
                     {"ClockScalerDE", "iCk", "iCLOCK_50MHz", "iSLOW_Sw02", "", ""}, body, signals);
   const std::vector<std::string> expected{"  ClockScalerDE_iCk: ClockScalerDE PORT MAP ( ",
                                           "      iCLOCK_50MHz, '0', '1', '1', '0', '0', '0', '0', '1',",
@@ -181,18 +182,22 @@ TEST(FPGAAssign, GlueOfTheSupportComponents) {
   EXPECT_EQ(body, expected);
   EXPECT_EQ(signals, (std::vector<std::string>{"iCk", "iCk_LED_NotConnected"}));
   body.clear(), signals.clear();
-  WriteTopLevelGlue(TConnectionKind::ScaledClock, 1, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
+  WriteTopLevelGlue(TConnectionKind::ScaledClock, TClockScalingMode::To10MHz, TClockScalingMode::Direct,
+                    {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
   EXPECT_EQ(body[1], "      iCLOCK, '0', '0', '0', '0', '0', '0', '0', '0',");
   EXPECT_EQ(body[2], "      '0', '0', iA, iA_LED_NotConnected );");
   body.clear();
-  WriteTopLevelGlue(TConnectionKind::ScaledClock, 0, 0, {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
+  WriteTopLevelGlue(TConnectionKind::ScaledClock, TClockScalingMode::Direct, TClockScalingMode::Direct,
+                    {"S", "iA", "iCLOCK", "", "", ""}, body, signals);
   EXPECT_TRUE(body.empty());
-  WriteTopLevelGlue(TConnectionKind::NativeClock, 0, 0, {"iA", "iCLOCK_27MHz"}, body, signals);
+  WriteTopLevelGlue(TConnectionKind::NativeClock, TClockScalingMode::Direct, TClockScalingMode::Direct,
+                    {"iA", "iCLOCK_27MHz"}, body, signals);
   EXPECT_EQ(body, (std::vector<std::string>{"  iA <= iCLOCK_27MHz;", ""}));
   body.clear();
   std::vector<std::string> names{"SevenSegmDecoder", "oH", "oH_00", "oH_01", "oH_02", "oH_03"};
   for (char s = 'a'; s <= 'g'; ++s) names.push_back(std::string("oH_") + s);
-  WriteTopLevelGlue(TConnectionKind::HexDecoder, 0, 0, names, body, signals);
+  WriteTopLevelGlue(TConnectionKind::HexDecoder, TClockScalingMode::Direct, TClockScalingMode::Direct, names, body,
+                    signals);
   EXPECT_EQ(body[0], "  SevenSegmDecoder_oH: SevenSegmDecoder PORT MAP ( ");
   EXPECT_EQ(body[1], "    oH_03, oH_02, oH_01, oH_00, ");
   EXPECT_EQ(body[2], "    oH_a, oH_b, oH_c, oH_d, oH_e, oH_f, oH_g );");

@@ -214,9 +214,9 @@ TEST(FPGABoardTables, RowsTheBoardsAreKnownBy) {
   // On the DE2-115 the first scaled clock is "   10 MHz" (mode 1), the last "     1 Hz" (mode 22).
   EXPECT_EQ(de115.ClockTexts[3], "   10 MHz");
   EXPECT_EQ(de115.ClockTypes[3].Kind, TClockKind::Scaled);
-  EXPECT_EQ(de115.ClockTypes[3].Mode, csm_10MHz);
+  EXPECT_EQ(de115.ClockTypes[3].Mode, TClockScalingMode::To10MHz);
   EXPECT_EQ(de115.ClockTexts.back(), "     1 Hz");
-  EXPECT_EQ(de115.ClockTypes.back().Mode, csm_001Hz);
+  EXPECT_EQ(de115.ClockTypes.back().Mode, TClockScalingMode::To001Hz);
   EXPECT_EQ(de115.ClockPortNames.back(), "_50MHz");
   EXPECT_EQ(de1.ClockPortNames[4], "_24MHz");
   // Header texts skip the supply pins.

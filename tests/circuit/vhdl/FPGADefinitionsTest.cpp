@@ -22,9 +22,9 @@ TEST(FPGADefinitions, BoardTableCodesAndChoices) {
   EXPECT_EQ(BoardIndexToCode(5), 0);
   EXPECT_EQ(BoardCodeToIndex(1004), std::nullopt);
   EXPECT_EQ(FPGABoardChoices, (std::array<uint8_t, 4>{0, 2, 3, 4}));
-  EXPECT_EQ(kClockScalingModeCount, csm_Key03 + 1);
-  EXPECT_EQ(csm_001Hz, 22);
-  EXPECT_EQ(csm_Key00, 26);
+  EXPECT_EQ(kClockScalingModeCount, ClockScalingCode(TClockScalingMode::Key03) + 1);
+  EXPECT_EQ(ClockScalingCode(TClockScalingMode::To001Hz), 22);
+  EXPECT_EQ(ClockScalingCode(TClockScalingMode::Key00), 26);
 }
 
 TEST(FPGADefinitions, ClockOptionsPackIntoOneWord) {
