@@ -380,18 +380,6 @@ void TZELKEditor::DrawHighlightFrame(QPainter& painter, const TPixelRect& r) con
 
 // --- Bus labels ----------------------------------------------------------------------------------
 
-namespace {
-
-// The travel of a label along its segment: Lo and Hi in paint-box pixels.
-struct TLabelTravel {
-  bool Horizontal = true;
-  int32_t Lo = 0;
-  int32_t Hi = 0;
-  int32_t Length = 0;  // the label's width (horizontal) or height
-};
-
-}  // namespace
-
 void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
   const TDigitComp* segment = selector_.LabelSegment();
   if (!segment) return;

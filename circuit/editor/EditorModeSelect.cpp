@@ -356,48 +356,39 @@ void TSelectionMode::ReleaseLabel(TPixelPoint p, Qt::KeyboardModifiers shift) {
 
 // --- The label's travel --------------------------------------------------------------------------
 
-int32_t TSelectionMode::LabelStart(TPixelPoint p) const {
-  if (!labelSegment_) return 0;
+TSelectionMode::TLabelTravel TSelectionMode::Travel() const {
   const TDigitComp& s = *labelSegment_;
   const TGridRect& l = s.LabelRect;
   const TPixelRect ends = editor_.GridRectToPaintBox({s.P1.X, s.P1.Y, s.P2.X, s.P2.Y});
   const int32_t pitch = editor_.Pitch();
-  if (s.Orientation == 4) {
-    const int32_t w = l.Right - l.Left;
-    int32_t x = p.X + l.Left - labelAnchor_.X;
-    const int32_t lo = std::min(ends.Left, ends.Right) + pitch, hi = std::max(ends.Left, ends.Right) - pitch;
-    if (x < lo) {
-      x = lo;
-    } else if (x + w > hi) {
-      x = hi - w;
-    }
-    return x;
+  TLabelTravel t;
+  t.Horizontal = s.Orientation == 4;
+  t.Lo = (t.Horizontal ? std::min(ends.Left, ends.Right) : std::min(ends.Top, ends.Bottom)) + pitch;
+  t.Hi = (t.Horizontal ? std::max(ends.Left, ends.Right) : std::max(ends.Top, ends.Bottom)) - pitch;
+  t.Length = t.Horizontal ? l.Right - l.Left : l.Bottom - l.Top;
+  return t;
+}
+
+int32_t TSelectionMode::LabelStart(TPixelPoint p) const {
+  if (!labelSegment_) return 0;
+  const TGridRect& l = labelSegment_->LabelRect;
+  const TLabelTravel t = Travel();
+  int32_t start = t.Horizontal ? p.X + l.Left - labelAnchor_.X : p.Y + l.Top - labelAnchor_.Y;
+  if (start < t.Lo) {
+    start = t.Lo;
+  } else if (start + t.Length > t.Hi) {
+    start = t.Hi - t.Length;
   }
-  const int32_t h = l.Bottom - l.Top;
-  int32_t y = p.Y + l.Top - labelAnchor_.Y;
-  const int32_t lo = std::min(ends.Top, ends.Bottom) + pitch, hi = std::max(ends.Top, ends.Bottom) - pitch;
-  if (y < lo) {
-    y = lo;
-  } else if (y + h > hi) {
-    y = hi - h;
-  }
-  return y;
+  return start;
 }
 
 int16_t TSelectionMode::LabelPosition(TPixelPoint p) const {
   if (!labelSegment_) return 0;
-  const TDigitComp& s = *labelSegment_;
-  const TGridRect& l = s.LabelRect;
-  const TPixelRect ends = editor_.GridRectToPaintBox({s.P1.X, s.P1.Y, s.P2.X, s.P2.Y});
-  const int32_t pitch = editor_.Pitch();
-  const bool horizontal = s.Orientation == 4;
-  const int32_t lo = (horizontal ? std::min(ends.Left, ends.Right) : std::min(ends.Top, ends.Bottom)) + pitch;
-  const int32_t hi = (horizontal ? std::max(ends.Left, ends.Right) : std::max(ends.Top, ends.Bottom)) - pitch;
-  const int32_t length = horizontal ? l.Right - l.Left : l.Bottom - l.Top;
-  const int32_t travel = hi - lo - length;
+  const TLabelTravel t = Travel();
+  const int32_t travel = t.Hi - t.Lo - t.Length;
   // A label as long as the segment cannot move: it stays centred.
   if (travel <= 0) return 0;
-  const int64_t position = (static_cast<int64_t>(LabelStart(p) - lo) - travel / 2) * 32766 / travel;
+  const int64_t position = (static_cast<int64_t>(LabelStart(p) - t.Lo) - travel / 2) * 32766 / travel;
   return static_cast<int16_t>(std::clamp<int64_t>(position, -16383, 16383));
 }
 

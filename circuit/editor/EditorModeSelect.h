@@ -52,6 +52,16 @@ class TSelectionMode : public TEditorModeHandler {
   static bool InFrame(TPixelPoint p, const TGridRect& frame, int32_t pitch);
 
  private:
+  // Where the moving label's start may go along its segment (paint-box
+  // pixels, the segment's ends less a pitch) and its length on that axis.
+  struct TLabelTravel {
+    bool Horizontal = true;
+    int32_t Lo = 0;
+    int32_t Hi = 0;
+    int32_t Length = 0;
+  };
+  TLabelTravel Travel() const;
+
   // A plain press outside a shown frame (FrameWasShown) or without one.
   void SelectAtPress(TPixelPoint p, TGridPoint q, bool frameWasShown);
   void PressOnFrame(TPixelPoint p, TGridPoint q);
