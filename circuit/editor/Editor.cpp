@@ -124,10 +124,10 @@ bool TZELKEditor::InvalidateRect(const TGridRect& rect) {
   return true;
 }
 
-void TZELKEditor::HighlightTimerFired(uint8_t kind) {
-  if (kind == 1) {
+void TZELKEditor::HighlightTimerFired(THighlightTimer kind) {
+  if (kind == THighlightTimer::Brief) {
     ClearHighlights();
-  } else if (kind == 2) {
+  } else if (kind == THighlightTimer::BriefThenRepaint) {
     ClearHighlights();
     InvalidateHighlight();
   }

@@ -120,7 +120,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void SelectionChanged(int count) override;
   bool InvalidateRect(const TGridRect& rect) override;
   void UpdateUndoAction() override;
-  void HighlightTimerFired(uint8_t kind) override;
+  void HighlightTimerFired(THighlightTimer kind) override;
   TEditorMode Mode() const override { return mode_; }
 
   // --- Modes and mouse (EditorModes.cpp) ------------------------------------------------
@@ -176,11 +176,12 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void DrawHighlightFrame(QPainter& painter, const TPixelRect& rect) const;
   void DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const;
 
-  void HighlightRect(const TPixelRect& rect, uint8_t kind);
-  void HighlightPoint(TGridPoint p, uint8_t kind);
-  void HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, uint8_t kind);
-  void HighlightObject(const TDigitComp* object, uint8_t kind) override;
-  void HighlightObjects(const TDigitComp* first, const TDigitComp* second, uint8_t kind, const TDigitComp* third);
+  void HighlightRect(const TPixelRect& rect, THighlightTimer kind);
+  void HighlightPoint(TGridPoint p, THighlightTimer kind);
+  void HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, THighlightTimer kind);
+  void HighlightObject(const TDigitComp* object, THighlightTimer kind) override;
+  void HighlightObjects(const TDigitComp* first, const TDigitComp* second, THighlightTimer kind,
+                        const TDigitComp* third);
   void ClearHighlights() override;
   const TPixelRect& HighlightSlot(int slot) const { return highlights_[static_cast<size_t>(slot - 1)]; }
 

@@ -86,7 +86,7 @@ class TEditorController {
   virtual void UpdateUndoAction() {}
   // The highlight timer of the main window fired (kind 1 erase the highlight
   // frames, 2 erase them and repaint their area, 3 nothing more).
-  virtual void HighlightTimerFired(uint8_t kind) { (void)kind; }
+  virtual void HighlightTimerFired(THighlightTimer kind) { (void)kind; }
   // The current editor mode.
   virtual TEditorMode Mode() const { return TEditorMode::Select; }
 };

@@ -443,30 +443,30 @@ void TZELKEditor::SetHighlightSlot(int slot, const TPixelRect& r) {
   if (s.Left != -1) Repaint(HighlightArea(s));
 }
 
-void TZELKEditor::HighlightRect(const TPixelRect& rect, uint8_t kind) {
+void TZELKEditor::HighlightRect(const TPixelRect& rect, THighlightTimer kind) {
   SetHighlightSlot(1, {rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1});
   form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightPoint(TGridPoint p, uint8_t kind) {
+void TZELKEditor::HighlightPoint(TGridPoint p, THighlightTimer kind) {
   const TPixelPoint q = form_.GridToPixel(p);
   SetHighlightSlot(1, {q.X - 4, q.Y - 4, q.X + 4, q.Y + 4});
   form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, uint8_t kind) {
+void TZELKEditor::HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, THighlightTimer kind) {
   SetHighlightSlot(1, a);
   SetHighlightSlot(2, b);
   form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightObject(const TDigitComp* object, uint8_t kind) {
+void TZELKEditor::HighlightObject(const TDigitComp* object, THighlightTimer kind) {
   if (!object) return;
   SetHighlightSlot(2, GridRectToPaintBox(object->Bounds));
-  if (kind != 0) form_.StartHighlightTimer(kind);
+  if (kind != THighlightTimer::None) form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightObjects(const TDigitComp* first, const TDigitComp* second, uint8_t kind,
+void TZELKEditor::HighlightObjects(const TDigitComp* first, const TDigitComp* second, THighlightTimer kind,
                                    const TDigitComp* third) {
   const TDigitComp* objects[] = {first, second, third};
   bool any = false;
@@ -475,7 +475,7 @@ void TZELKEditor::HighlightObjects(const TDigitComp* first, const TDigitComp* se
     SetHighlightSlot(i + 2, GridRectToPaintBox(objects[i]->Bounds));
     any = true;
   }
-  if (kind != 0 && any) form_.StartHighlightTimer(kind);
+  if (kind != THighlightTimer::None && any) form_.StartHighlightTimer(kind);
 }
 
 void TZELKEditor::ClearHighlights() {

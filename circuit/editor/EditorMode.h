@@ -51,6 +51,17 @@ enum class TEditorTool : uint8_t {
   DataSheet = 10,
 };
 
+// How long the highlight frames of a refusal stay: None until cleared,
+// Brief (the short time, then cleared), BriefThenRepaint (cleared and the
+// page repainted) or Long (the long time).  The numbers are the editor's
+// own, kept in its tests.
+enum class THighlightTimer : uint8_t {
+  None = 0,
+  Brief = 1,
+  BriefThenRepaint = 2,
+  Long = 3,
+};
+
 // The view tools (zoom and pan) leave a run and the selection alone.
 constexpr bool IsViewTool(TEditorTool tool) { return tool >= TEditorTool::ZoomIn && tool <= TEditorTool::Pan; }
 

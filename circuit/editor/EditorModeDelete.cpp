@@ -20,7 +20,7 @@ void TDeleteMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
   } else if (id == kBusEndHit) {
     editor_.ReportEditorError("Object not deleted! Click in the middle of the bus segment (not on vertexes)!");
   } else {
-    editor_.HighlightObject(object, 0);
+    editor_.HighlightObject(object, THighlightTimer::None);
     editor_.ShowStatus("Deleting the selected object!");
   }
 }

@@ -115,9 +115,9 @@ class TEditorModeContext {
   // The pointer's shape for the mode and what is under it.
   virtual void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) = 0;
   // The highlight frames of a refusal: one object framed (Kind as the
-  // highlight timer takes it, 0 for no timer), all cleared, or cleared only
+  // highlight timer takes it, None for no timer), all cleared, or cleared only
   // while their timer still runs.
-  virtual void HighlightObject(const TDigitComp* object, uint8_t kind) = 0;
+  virtual void HighlightObject(const TDigitComp* object, THighlightTimer kind) = 0;
   virtual void ClearHighlights() = 0;
   virtual void ClearTimedHighlights() = 0;
   // A refusal of the database turned into the status text and highlights.

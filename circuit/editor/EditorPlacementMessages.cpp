@@ -131,13 +131,13 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
         if (code == TPlacementCode::OutsideMargins) {
-          HighlightRect(margin, 1);
+          HighlightRect(margin, THighlightTimer::Brief);
         } else if (code == TPlacementCode::BusNamesDiffer) {
-          HighlightObjects(first, second, 1, nullptr);
+          HighlightObjects(first, second, THighlightTimer::Brief, nullptr);
         } else if (code == TPlacementCode::UnsizedBus) {
-          HighlightPoint(segments_.End(), 1);
+          HighlightPoint(segments_.End(), THighlightTimer::Brief);
         } else {
-          HighlightObject(first, 1);
+          HighlightObject(first, THighlightTimer::Brief);
         }
       } else if (code == TPlacementCode::Failed) {
         ReportEditorError(ExceptionText(operation));
@@ -149,13 +149,13 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
         if (code == TPlacementCode::OutsideMargins) {
-          HighlightTwoRects(margin, area, 1);
+          HighlightTwoRects(margin, area, THighlightTimer::Brief);
         } else if (code == TPlacementCode::SplitNamesDiffer) {
-          HighlightObjects(first, second, 0, third);
-          HighlightRect(area, 1);
+          HighlightObjects(first, second, THighlightTimer::None, third);
+          HighlightRect(area, THighlightTimer::Brief);
         } else {
-          HighlightObject(first, 0);
-          HighlightRect(area, 1);
+          HighlightObject(first, THighlightTimer::None);
+          HighlightRect(area, THighlightTimer::Brief);
         }
       } else if (code == TPlacementCode::Failed) {
         ReportEditorError(ExceptionText(operation));
@@ -168,16 +168,16 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
         if (code == TPlacementCode::OutsideMargins) {
-          HighlightTwoRects(margin, area, 2);
+          HighlightTwoRects(margin, area, THighlightTimer::BriefThenRepaint);
         } else if (code == TPlacementCode::BusNamesDiffer) {
-          HighlightObjects(first, second, 0, nullptr);
-          HighlightRect(area, 2);
+          HighlightObjects(first, second, THighlightTimer::None, nullptr);
+          HighlightRect(area, THighlightTimer::BriefThenRepaint);
         } else if (code == TPlacementCode::SplitNamesDiffer) {
-          HighlightObjects(first, second, 0, third);
-          HighlightRect(area, 2);
+          HighlightObjects(first, second, THighlightTimer::None, third);
+          HighlightRect(area, THighlightTimer::BriefThenRepaint);
         } else {
-          HighlightObject(first, 0);
-          HighlightRect(area, 2);
+          HighlightObject(first, THighlightTimer::None);
+          HighlightRect(area, THighlightTimer::BriefThenRepaint);
         }
       } else if (code == TPlacementCode::Failed) {
         Db().SetModified(true);
@@ -192,19 +192,19 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
       form_.ShowStatusMessage(text);
       switch (code) {
         case TPlacementCode::OutsideMargins:
-          HighlightTwoRects(margin, area, 2);
+          HighlightTwoRects(margin, area, THighlightTimer::BriefThenRepaint);
           break;
         case TPlacementCode::TextBoxTooSmall:
-          HighlightRect(area, 2);
+          HighlightRect(area, THighlightTimer::BriefThenRepaint);
           break;
         case TPlacementCode::ComponentOverlap:
         case TPlacementCode::ComponentOverWire:
-          HighlightObject(first, 0);
-          HighlightRect(area, 2);
+          HighlightObject(first, THighlightTimer::None);
+          HighlightRect(area, THighlightTimer::BriefThenRepaint);
           break;
         case TPlacementCode::ComponentOverBus:
-          HighlightObject(first, 0);
-          HighlightRect(area, 1);
+          HighlightObject(first, THighlightTimer::None);
+          HighlightRect(area, THighlightTimer::Brief);
           break;
         default: break;
       }

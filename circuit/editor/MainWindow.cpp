@@ -432,10 +432,11 @@ std::string TZELKMainForm::SelectionCountText(int count) {
   return std::to_string(count) + " objects selected";
 }
 
-void TZELKMainForm::StartHighlightTimer(uint8_t kind) {
+void TZELKMainForm::StartHighlightTimer(THighlightTimer kind) {
   highlightTimer_->stop();
   highlightKind_ = kind;
-  highlightTimer_->setInterval(kind == 3 ? settings_.HighlightLongTime : settings_.HighlightShortTime);
+  highlightTimer_->setInterval(kind == THighlightTimer::Long ? settings_.HighlightLongTime
+                                                             : settings_.HighlightShortTime);
   highlightTimer_->start();
 }
 

@@ -193,9 +193,9 @@ class TZELKMainForm : public QMainWindow {
   static std::string SelectionCountText(int count);
   // The highlight timer: kind 1 or 2 after HighlightShortTime, 3 after
   // HighlightLongTime; the editor is told when it fires.
-  void StartHighlightTimer(uint8_t kind);
+  void StartHighlightTimer(THighlightTimer kind);
   bool HighlightTimerActive() const { return highlightTimer_->isActive(); }
-  uint8_t HighlightKind() const { return highlightKind_; }
+  THighlightTimer HighlightKind() const { return highlightKind_; }
   // Shows an exception through the exception box with "TZELKMainForm." +
   // Operation and CR LF in front.
   void ReportFailure(const char* operation, const std::exception& e);
@@ -500,7 +500,7 @@ class TZELKMainForm : public QMainWindow {
   // Fields of the window in the order the document names them.
   bool closing_ = false;
   TCircuitColours colourSet_{};
-  uint8_t highlightKind_ = 0;
+  THighlightTimer highlightKind_ = THighlightTimer::None;
   std::string programTitle_;
 
   // Busy bracket without a suite connection, and whether our bracket is

@@ -112,7 +112,7 @@ class TFakeEditor : public TEditorModeContext {
   void ScrollTo(TPixelPoint position) override { Scroll = position; }
   void SetZoom(int32_t level) override { Level = level; }
   void UpdateEditorCursor(TPixelPoint, Qt::KeyboardModifiers) override {}
-  void HighlightObject(const TDigitComp* object, uint8_t) override { Highlighted = object; }
+  void HighlightObject(const TDigitComp* object, THighlightTimer) override { Highlighted = object; }
   void ClearHighlights() override { Highlighted = nullptr; }
   void ClearTimedHighlights() override {}
   void ReportPlacementResult(TPlacementOperation operation, const TPlacementResult& result,

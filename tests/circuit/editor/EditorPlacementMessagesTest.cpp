@@ -166,19 +166,19 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
     TPlacementOperation Operation;
     uint8_t Code;
     TPixelRect Slot1, Slot2, Slot3;
-    uint8_t TimerKind;
+    THighlightTimer TimerKind;
   } cases[] = {
-      {poWire, 2, marginGrown, kNoHighlight, kNoHighlight, 1},
-      {poWire, 4, kNoHighlight, boundsA, kNoHighlight, 1},
-      {poBus, 18, kNoHighlight, boundsA, boundsB, 1},
-      {poComponent, 2, m, area, kNoHighlight, 1},
-      {poComponent, 6, grown, boundsA, kNoHighlight, 1},
-      {poComponent, 19, grown, boundsA, boundsB, 1},
-      {poPaste, 2, m, area, kNoHighlight, 2},
-      {poMove, 18, grown, boundsA, boundsB, 2},
-      {poMove, 31, grown, boundsA, kNoHighlight, 2},
-      {poTextBox, 3, grown, kNoHighlight, kNoHighlight, 2},
-      {poTextBox, 30, grown, boundsA, kNoHighlight, 1},
+      {poWire, 2, marginGrown, kNoHighlight, kNoHighlight, THighlightTimer::Brief},
+      {poWire, 4, kNoHighlight, boundsA, kNoHighlight, THighlightTimer::Brief},
+      {poBus, 18, kNoHighlight, boundsA, boundsB, THighlightTimer::Brief},
+      {poComponent, 2, m, area, kNoHighlight, THighlightTimer::Brief},
+      {poComponent, 6, grown, boundsA, kNoHighlight, THighlightTimer::Brief},
+      {poComponent, 19, grown, boundsA, boundsB, THighlightTimer::Brief},
+      {poPaste, 2, m, area, kNoHighlight, THighlightTimer::BriefThenRepaint},
+      {poMove, 18, grown, boundsA, boundsB, THighlightTimer::BriefThenRepaint},
+      {poMove, 31, grown, boundsA, kNoHighlight, THighlightTimer::BriefThenRepaint},
+      {poTextBox, 3, grown, kNoHighlight, kNoHighlight, THighlightTimer::BriefThenRepaint},
+      {poTextBox, 30, grown, boundsA, kNoHighlight, THighlightTimer::Brief},
   };
   for (const TCaseType& c : cases) {
     Ed().ClearHighlights();
@@ -241,7 +241,7 @@ TEST_F(EditorPlacementMessages, FramesAreDrawnOnTheScreenAndGoneAfterwards) {
   TDigitComp* gate = Insert(Db(), kindAnd2, {60, 60});
   ASSERT_TRUE(gate);
   const QImage before = Screen();
-  Ed().HighlightObject(gate, 0);
+  Ed().HighlightObject(gate, THighlightTimer::None);
   const QImage framed = Screen();
   EXPECT_NE(framed, before);
   // The frame stays through repaints.
