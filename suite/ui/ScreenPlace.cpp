@@ -57,14 +57,16 @@ class TFrameWatch : public QObject {
  public:
   using TPlace = std::function<void(QWidget*)>;
 
-  // Place: what to do once the frame is known; an empty one keeps what an
-  // earlier call asked for (or only keeps the window on screen).
-  static bool Active(const QWidget* window) {
-    return window && window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+  // The watch of Window, if one waits for its frame.
+  static TFrameWatch* Of(const QWidget* window) {
+    return window ? dynamic_cast<TFrameWatch*>(window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+                  : nullptr;
   }
 
+  // Place: what to do once the frame is known; an empty one keeps what an
+  // earlier call asked for (or only keeps the window on screen).
   static void Watch(QWidget* window, TPlace place) {
-    auto* watch = dynamic_cast<TFrameWatch*>(window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+    auto* watch = Of(window);
     if (!watch) watch = new TFrameWatch(window);
     if (place) {
       watch->place_ = std::move(place);
@@ -230,7 +232,7 @@ void KeepOnScreen(QWidget* window) {
   else if (!FrameKnown(window)) TFrameWatch::Watch(window, {});
 }
 
-bool PlacementPending(const QWidget* window) { return TFrameWatch::Active(window); }
+bool PlacementPending(const QWidget* window) { return TFrameWatch::Of(window) != nullptr; }
 
 bool FrameOnScreen(const QWidget* window) {
   if (!window) return false;
