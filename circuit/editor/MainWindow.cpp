@@ -303,20 +303,6 @@ void TZELKMainForm::BuildLayout() {
   insertToolBarBreak(toolBarComponents_);
 }
 
-QAction* TZELKMainForm::AddAction(const std::string& name, const QString& caption, const QKeySequence& shortcut) {
-  auto it = actions_.find(name);
-  if (it != actions_.end()) return it->second;
-  auto* action = new QAction(caption, this);
-  action->setObjectName(QString::fromStdString(name));
-  if (!shortcut.isEmpty()) {
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-  }
-  actions_.emplace(name, action);
-  return action;
-}
-
 void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
   connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
     if (BeginBusy()) return;
@@ -327,16 +313,6 @@ void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
     }
     EndBusy();
   });
-}
-
-QAction* TZELKMainForm::Action(std::string_view name) const {
-  auto it = actions_.find(name);
-  return it == actions_.end() ? nullptr : it->second;
-}
-
-QMenu* TZELKMainForm::Menu(std::string_view name) const {
-  auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
 }
 
 void TZELKMainForm::WireDocumentEvents() {

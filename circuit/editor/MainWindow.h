@@ -39,6 +39,7 @@
 #include "circuit/editor/CircuitDocuments.h"
 #include "circuit/editor/EditorController.h"
 #include "circuit/editor/Host.h"
+#include "circuit/editor/MainActions.h"
 #include "circuit/editor/SimulationControl.h"
 #include "circuit/settings/Settings.h"
 
@@ -215,10 +216,12 @@ class TZELKMainForm : public QMainWindow {
   // --- Actions ----------------------------------------------------------------
   // The action of that name (every action of the menus and tool bars has
   // one, e.g. "FileNew", "ViewZoom5", "EditUndo"); none for an unknown name.
-  QAction* Action(std::string_view name) const;
+  QAction* Action(std::string_view name) const { return actions_.Action(name); }
   // Adds an action under a name (the editor's own actions).
-  QAction* AddAction(const std::string& name, const QString& caption, const QKeySequence& shortcut = {});
-  QMenu* Menu(std::string_view name) const;
+  QAction* AddAction(const std::string& name, const QString& caption, const QKeySequence& shortcut = {}) {
+    return actions_.Add(name, caption, shortcut);
+  }
+  QMenu* Menu(std::string_view name) const { return actions_.Menu(name); }
 
   // --- Document commands ----------------------------------------------------
   void NewCircuit();
@@ -540,8 +543,7 @@ class TZELKMainForm : public QMainWindow {
   QTimer* timerStatusBar_ = nullptr;
   QTimer* highlightTimer_ = nullptr;
   QTimer* timerMouseOnEditor_ = nullptr;
-  std::map<std::string, QAction*, std::less<>> actions_;
-  std::map<std::string, QMenu*, std::less<>> menus_;
+  TMainActions actions_{*this};
 
   // Component actions and their drop-down buttons.
   std::vector<QAction*> componentActions_;

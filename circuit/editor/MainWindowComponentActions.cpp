@@ -220,7 +220,7 @@ void TZELKMainForm::BuildComponentActions() {
     // A drop-down cancels what the editor was doing before it opens.
     connect(menu, &QMenu::aboutToShow, this, [this] { ResetEditorState(); });
     groupMenus.emplace(info.Name, menu);
-    menus_.emplace(info.Name, menu);
+    actions_.AddMenu(info.Name, menu);
     componentActions_.push_back(a);
   }
   for (const TComponentActionInfo& info : ComponentActionTable()) {
