@@ -233,11 +233,12 @@ void TDrawCanvas::RoundRect(int left, int top, int right, int bottom, int width,
                            Qt::AbsoluteSize);
 }
 
-void TDrawCanvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+void TDrawCanvas::Arc(const TPixelRect& box, TPixelPoint from, TPixelPoint to) {
   ApplyPen();
+  const int left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
   const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-  const double a1 = std::atan2(-(y3 - cy), x3 - cx) * 180.0 / M_PI;
-  const double a2 = std::atan2(-(y4 - cy), x4 - cx) * 180.0 / M_PI;
+  const double a1 = std::atan2(-(from.Y - cy), from.X - cx) * 180.0 / M_PI;
+  const double a2 = std::atan2(-(to.Y - cy), to.X - cx) * 180.0 / M_PI;
   double span = a2 - a1;
   while (span <= 0) span += 360.0;
   while (span > 360.0) span -= 360.0;

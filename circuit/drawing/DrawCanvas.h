@@ -102,8 +102,9 @@ class TDrawCanvas {
   void FillRect(int left, int top, int right, int bottom);
   void Ellipse(int left, int top, int right, int bottom);
   void RoundRect(int left, int top, int right, int bottom, int width, int height);
-  // Counter-clockwise from the ray through (x3, y3) to the ray through (x4, y4).
-  void Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+  // Of the ellipse in Box, counter-clockwise from the ray through From to
+  // the ray through To.
+  void Arc(const TPixelRect& box, TPixelPoint from, TPixelPoint to);
 
   // A transparent picture whose pixels are either fully opaque or fully
   // transparent, with its opaque runs listed for fast copies.

@@ -58,23 +58,22 @@ TDrawingEngine::TDrawingEngine() = default;
 
 TDrawingEngine::~TDrawingEngine() { FreeGateOutlines(); }
 
-void TDrawingEngine::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas,
-                                 const TDrawingColors& colors, uint8_t colorMode, bool selectionColoring,
-                                 bool eraseSelected, uint8_t wirePenStyle, uint8_t penMode, bool liveValues,
-                                 bool completeDrawing, bool markOpenEnds, bool gridVisible, bool flatStyle) {
+void TDrawingEngine::SetupPaint(QPainter& canvas, const TPaintView& view, const TDrawingColors& colors,
+                                const TPaintStyle& style, const TPaintContent& content, bool keepTables) {
+  const int32_t pitch = view.Pitch;
   canvas_.Begin(canvas);
-  CompleteDrawing = completeDrawing;
-  WirePenStyle = wirePenStyle;
-  PenMode = penMode;
-  ColorMode = colorMode;
-  MarkOpenEnds = markOpenEnds;
-  OriginX = origin.X;
-  OriginY = origin.Y;
-  LiveValues = liveValues;
-  SelectionColoring = selectionColoring;
-  EraseSelected = eraseSelected;
-  GridVisible = gridVisible;
-  FlatStyle = flatStyle;
+  CompleteDrawing = content.CompleteDrawing;
+  WirePenStyle = style.WirePenStyle;
+  PenMode = style.PenMode;
+  ColorMode = style.ColorMode;
+  MarkOpenEnds = content.MarkOpenEnds;
+  OriginX = view.Origin.X;
+  OriginY = view.Origin.Y;
+  LiveValues = content.LiveValues;
+  SelectionColoring = style.SelectionColoring;
+  EraseSelected = style.EraseSelected;
+  GridVisible = content.GridVisible;
+  FlatStyle = content.FlatStyle;
   PenWidthCache = -1;
   PenColorCache = -1;
   Orientation = 7;

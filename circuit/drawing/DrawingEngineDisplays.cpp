@@ -309,8 +309,8 @@ void TDrawingEngine::DrawVEX8PortLabel(std::span<const TCompPinRecord> pins, int
   const TCompPinRecord& a = pins[static_cast<size_t>(first)];
   const TCompPinRecord& z = pins[static_cast<size_t>(last)];
   if (!a.HasPosition() || !z.HasPosition()) return;
-  DrawPinName(a.Style, 1, false, std::string(a.PortCaption), 0, a.NameSize, {0, 0}, true, 9,
-              {(a.X + z.X) / 2, (a.Y + z.Y) / 2});
+  DrawPinName(std::string(a.PortCaption), {{(a.X + z.X) / 2, (a.Y + z.Y) / 2}, {0, 0}, a.Style, 9},
+              {.SizeCode = a.NameSize, .CaptionMode = true});
 }
 
 }  // namespace zelk

@@ -425,22 +425,24 @@ void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t
   }
 }
 
-void TDrawingEngine::DrawTextBoxText(const std::string& text, int32_t x, int32_t y, int32_t fontIndex,
-                                      int32_t sizeIndex, TColor color, bool bold, bool italic, int32_t margin,
-                                      int32_t align, int32_t height, int32_t width) {
+void TDrawingEngine::DrawTextBoxText(const std::string& text, const TPixelRect& box, const TTextBoxFont& font,
+                                     int32_t margin, int32_t align) {
   static constexpr const char* names[4] = {"Arial", "Courier New", "Times New Roman", "Symbol"};
   static constexpr int32_t sizes[14] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 48};
-  const char* name = names[std::clamp(fontIndex, 0, 3)];
-  const int32_t size = sizes[std::clamp(sizeIndex, 0, 13)];
+  const char* name = names[std::clamp(font.FaceIndex, 0, 3)];
+  const int32_t size = sizes[std::clamp(font.SizeIndex, 0, 13)];
   KeepColor = true;
-  canvas_.SetFontColor(EffectiveColor(color));
+  canvas_.SetFontColor(EffectiveColor(font.Color));
   KeepColor = false;
-  canvas_.SetFont(name, size * Pitch * 20 / 64, bold, italic);
+  canvas_.SetFont(name, size * Pitch * 20 / 64, font.Bold, font.Italic);
   canvas_.SetBrushSolid(false);
   QString s = text.empty() ? QString("-- Text Box --") : ToQ(text);
   s.remove('\r');
   const int32_t m = (margin * Pitch) / 2 + (WirePenWidth == 0 ? 2 : 2 * WirePenWidth);
-  canvas_.TextRect(x + m, y + m, x - m + width, y - m + height, s, align == 1 ? taCenter : align == 2 ? taRight : taLeft);
+  canvas_.TextRect(box.Left + m, box.Top + m, box.Right - m, box.Bottom - m, s,
+                   align == 1   ? taCenter
+                   : align == 2 ? taRight
+                                : taLeft);
 }
 
 void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
@@ -471,9 +473,9 @@ void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
   }
   if (kind == kindTextBox) {
     if (const auto* data = dynamic_cast<const TTextBoxData*>(obj.AuxData.get()))
-      DrawTextBoxText(data->Text, ObjectX, ObjectY - obj.P2.Y * Pitch, data->FontNameIndex, data->FontHeightIndex,
-                      data->FontColor, data->Bold, data->Italic, data->TextMargin, data->TextAlign,
-                      obj.P2.Y * Pitch, obj.P2.X * Pitch);
+      DrawTextBoxText(data->Text, {ObjectX, ObjectY - obj.P2.Y * Pitch, ObjectX + obj.P2.X * Pitch, ObjectY},
+                      {data->FontNameIndex, data->FontHeightIndex, data->FontColor, data->Bold, data->Italic},
+                      data->TextMargin, data->TextAlign);
     return;
   }
   TGridPoint place{};

@@ -131,8 +131,7 @@ void TDrawingEngine::DrawLegacyAndSymbol(bool sixInputs, bool eightInputs) {
   SetPenWidth(GatePenWidth);
   const int32_t p = Pitch;
   const TPixelPoint c = Symbol(8, -4);
-  canvas_.Arc(c.X - 4 * p, c.Y - 4 * p, c.X + 4 * p + 1, c.Y + 4 * p + 1, SymbolX(8, 1), SymbolY(8, 1),
-              SymbolX(8, -9), SymbolY(8, -9));
+  canvas_.Arc({c.X - 4 * p, c.Y - 4 * p, c.X + 4 * p + 1, c.Y + 4 * p + 1}, Symbol(8, 1), Symbol(8, -9));
   canvas_.Polyline({Symbol(8, -8), Symbol(0, -8), Symbol(0, 0), Symbol(8, 0)});
   LegacyInputExtensions(*this, sixInputs, eightInputs);
   if (GridVisible) DrawStarMark(5, -4, 2);
@@ -143,24 +142,18 @@ void TDrawingEngine::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInpu
   const int32_t p = Pitch;
   const TGridPoint d = Dir();
   const int32_t xdx = d.X, xdy = -d.Y;  // the symbol's x direction on the screen
-  auto box = [&](TPixelPoint a, TPixelPoint b, int32_t cx, int32_t cy, int32_t& l, int32_t& t, int32_t& r,
-                 int32_t& bt) {
-    l = std::min(a.X, b.X) + cx;
-    r = std::max(a.X, b.X) + cx;
-    t = std::min(a.Y, b.Y) + cy;
-    bt = std::max(a.Y, b.Y) + cy;
+  auto box = [](TPixelPoint a, TPixelPoint b, int32_t cx, int32_t cy) {
+    return TPixelRect{std::min(a.X, b.X) + cx, std::min(a.Y, b.Y) + cy, std::max(a.X, b.X) + cx,
+                      std::max(a.Y, b.Y) + cy};
   };
-  int32_t l, t, r, b;
-  box(Symbol(-3, -8), Symbol(13, 8), tr(6), tr(7), l, t, r, b);
-  canvas_.Arc(l, t, r, b, SymbolX(19, -8), SymbolY(19, -8), SymbolX(4, -32), SymbolY(4, -32));
-  box(Symbol(-3, -16), Symbol(13, 0), tr(8), tr(9), l, t, r, b);
-  canvas_.Arc(l, t, r, b, SymbolX(6, 64), SymbolY(6, 64), SymbolX(19, 0), SymbolY(19, 0));
+  canvas_.Arc(box(Symbol(-3, -8), Symbol(13, 8), tr(6), tr(7)), Symbol(19, -8), Symbol(4, -32));
+  canvas_.Arc(box(Symbol(-3, -16), Symbol(13, 0), tr(8), tr(9)), Symbol(6, 64), Symbol(19, 0));
   for (int k = 0; k < (isXor ? 2 : 1); ++k) {
     const int32_t sx = -(p / 2) * xdx + k * p * xdx, sy = -(p / 2) * xdy + k * p * xdy;
     const TPixelPoint c = Symbol(-4, -4);
     const int32_t cx = c.X + sx, cy = c.Y + sy;
-    canvas_.Arc(cx - 6 * p, cy - 6 * p, cx + 6 * p + 1, cy + 6 * p + 1, SymbolX(24, 19) + sx, SymbolY(24, 19) + sy,
-                SymbolX(24, -28) + sx, SymbolY(24, -28) + sy);
+    canvas_.Arc({cx - 6 * p, cy - 6 * p, cx + 6 * p + 1, cy + 6 * p + 1}, {SymbolX(24, 19) + sx, SymbolY(24, 19) + sy},
+                {SymbolX(24, -28) + sx, SymbolY(24, -28) + sy});
   }
   const int32_t back = isXor ? 1 : 0;
   for (int32_t y : {-8, 0}) {

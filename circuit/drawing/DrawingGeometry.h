@@ -29,6 +29,12 @@ struct TPixelRect {
   friend bool operator==(const TPixelRect&, const TPixelRect&) = default;
 };
 
+// Where a paint lands: a grid point's pixel is point x pitch - origin.
+struct TPaintView {
+  int32_t Pitch = 0;
+  TPixelPoint Origin;
+};
+
 using TGatePointArray = std::vector<TPixelPoint>;
 // Indexed by orientation; only 0..3 are filled.
 using TGatePoints = std::array<TGatePointArray, 8>;

@@ -210,8 +210,9 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   const TCircuitColours& colours = form_.ColourSet();
   TDrawingEngine& engine = FeedbackEngine();
   auto setup = [&](uint8_t colourMode, uint8_t penStyle, TPixelPoint o) {
-    engine.SetupPaint(pitch, o, false, painter, colours, colourMode, false, false, penStyle, pmXor, false, false,
-                      false, false, !form_.Settings().OldLibStyle);
+    engine.SetupPaint(painter, {pitch, o}, colours,
+                      {.ColorMode = colourMode, .WirePenStyle = penStyle, .PenMode = pmXor},
+                      {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   };
   switch (s.Kind) {
     case fkTemplate:
@@ -257,8 +258,8 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   TCircuitDatabase& db = Db();
   db.PlaceNewObjectAt(p);
   TDrawingEngine& engine = FeedbackEngine();
-  engine.SetupPaint(Pitch(), Origin(), false, painter, form_.ColourSet(), 3, false, false, psSolid, pmXor, false,
-                    false, false, false, !form_.Settings().OldLibStyle);
+  engine.SetupPaint(painter, {Pitch(), Origin()}, form_.ColourSet(), {.ColorMode = 3, .PenMode = pmXor},
+                    {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   TDigitComp& t = db.PlacementRecord();
   if (t.Kind == kindFSM && db.TempFSMInterpreter()) {
     TMachinePinNames names(*db.TempFSMInterpreter());
@@ -274,8 +275,9 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   const int32_t pitch = Pitch();
   const TPixelPoint o = Origin();
   TDrawingEngine& engine = FeedbackEngine();
-  engine.SetupPaint(pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}, false, painter, form_.ColourSet(), 4,
-                    false, false, psSolid, pmXor, false, false, false, false, !form_.Settings().OldLibStyle);
+  engine.SetupPaint(painter, {pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}}, form_.ColourSet(),
+                    {.ColorMode = 4, .PenMode = pmXor},
+                    {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   if (paste) {
     TObjectIterator it;
     TDigitComp* obj = nullptr;

@@ -89,14 +89,18 @@ bool ImageFitsMemory(int64_t width, int64_t height) {
 
 }  // namespace
 
-void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid, TPixelPoint origin, int32_t scale,
-                                  bool markSelected, int mode, const QRect* cull, bool drag) {
+void TZELKMainForm::RenderCircuit(QPainter& canvas, const TPaintView& view, const TRenderOptions& options,
+                                  const QRect* cull) {
   TDrawingEngine& engine = Engine();
   TCircuitDatabase& db = Database();
-  engine.SetupPaint(scale, origin, false, canvas, colourSet_, 0, markSelected, drag, psSolid, pmCopy,
-                    !EditingAllowed(), true, true, showGrid, !style3D);
+  engine.SetupPaint(canvas, view, colourSet_,
+                    {.SelectionColoring = options.MarkSelected, .EraseSelected = options.Drag},
+                    {.LiveValues = !EditingAllowed(),
+                     .MarkOpenEnds = true,
+                     .GridVisible = options.ShowGrid,
+                     .FlatStyle = !options.Style3D});
   auto wanted = [&](const TDigitComp& o) {
-    if (mode == 2 && !o.Selected) return false;
+    if (options.Mode == 2 && !o.Selected) return false;
     return !cull || Meets(engine.ObjectPaintBounds(o), *cull);
   };
   for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusSegments))
@@ -183,7 +187,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
     if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
     RepaintCanvas();
     try {
-      RenderCircuit(painter, settings_.OldLibStyle, false, place.Origin, place.Scale, false, mode);
+      RenderCircuit(painter, {place.Scale, place.Origin}, {.Style3D = settings_.OldLibStyle, .Mode = mode});
     } catch (...) {
       painter.end();
       throw;
@@ -211,7 +215,7 @@ void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixe
   TMonochromeScope scope(colourSet_, mono);
   image.fill(ToQtColour(colourSet_[ccPageBackground]));
   QPainter painter(&image);
-  RenderCircuit(painter, settings_.OldLibStyle, false, {pixelRect.Left, pixelRect.Top}, scale, false, 0);
+  RenderCircuit(painter, {scale, {pixelRect.Left, pixelRect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
 
 QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
@@ -230,7 +234,7 @@ QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   if (image.isNull()) return {};
   image.fill(ToQtColour(colourSet_[ccPageBackground]));
   QPainter painter(&image);
-  RenderCircuit(painter, settings_.OldLibStyle, false, {px.Left, px.Top}, z, false, mode);
+  RenderCircuit(painter, {z, {px.Left, px.Top}}, {.Style3D = settings_.OldLibStyle, .Mode = mode});
   return image;
 }
 
@@ -242,7 +246,7 @@ void TZELKMainForm::GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelR
 }
 
 void TZELKMainForm::PaintCircuitOn(QPainter& canvas, int32_t scale, const TPixelRect& rect) {
-  RenderCircuit(canvas, settings_.OldLibStyle, false, {rect.Left, rect.Top}, scale, false, 0);
+  RenderCircuit(canvas, {scale, {rect.Left, rect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
 
 bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale, bool mono) {

@@ -175,8 +175,13 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
 
 void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed, bool background) {
   if (background) PaintPageBackground(painter, exposed);
-  RenderCircuit(painter, settings_.OldLibStyle, settings_.DrawingGrid, drawingOrigin_, Pitch(), true, 1, &exposed,
-                editor_ && editor_->DragRepaint());
+  RenderCircuit(painter, {Pitch(), drawingOrigin_},
+                {.Style3D = settings_.OldLibStyle,
+                 .ShowGrid = settings_.DrawingGrid,
+                 .MarkSelected = true,
+                 .Mode = 1,
+                 .Drag = editor_ && editor_->DragRepaint()},
+                &exposed);
 }
 
 // --- Zoom ------------------------------------------------------------------------------------

@@ -110,9 +110,9 @@ struct TPaintOptions {
 inline void Paint(TDrawingEngine& engine, QImage& image, const TPaintOptions& o,
                   const std::function<void(TDrawingEngine&)>& body) {
   QPainter painter(&image);
-  engine.SetupPaint(o.Pitch, o.Origin, o.KeepTables, painter, o.Colors, o.ColorMode, o.SelectionColoring,
-                    o.EraseSelected, o.WirePenStyle, o.PenMode, o.LiveValues, o.CompleteDrawing, o.MarkOpenEnds,
-                    o.GridVisible, o.FlatStyle);
+  engine.SetupPaint(painter, {o.Pitch, o.Origin}, o.Colors,
+                    {o.ColorMode, o.SelectionColoring, o.EraseSelected, o.WirePenStyle, o.PenMode},
+                    {o.LiveValues, o.CompleteDrawing, o.MarkOpenEnds, o.GridVisible, o.FlatStyle}, o.KeepTables);
   body(engine);
   engine.ResetPen();
   painter.end();

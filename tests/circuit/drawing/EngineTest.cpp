@@ -747,8 +747,8 @@ TEST_F(CachedPictureTest, ClippedPaintsStayInTheirRectangle) {
   auto paint = [&](QImage& image, const QRect* clip) {
     QPainter painter(&image);
     if (clip) painter.setClipRect(*clip);
-    engine.SetupPaint(options.Pitch, options.Origin, false, painter, options.Colors, 0, true, false, psSolid, pmCopy,
-                      false, true, true, false, false);
+    engine.SetupPaint(painter, {options.Pitch, options.Origin}, options.Colors, {.SelectionColoring = true},
+                      {.MarkOpenEnds = true});
     for (TDigitComp* o : objects) DrawObject(engine, *o);
     engine.ResetPen();
   };
