@@ -63,8 +63,8 @@ struct TPaintStyle {
   uint8_t ColorMode = 0;
   bool SelectionColoring = false;
   bool EraseSelected = false;
-  uint8_t WirePenStyle = psSolid;
-  uint8_t PenMode = pmCopy;
+  TPenStyle WirePenStyle = TPenStyle::Solid;
+  TPenMode PenMode = TPenMode::Copy;
 };
 
 // What a paint shows beyond the bare symbols.
@@ -135,7 +135,7 @@ class TDrawingEngine : public TBasicObject {
   void DrawCaptions(const TDigitComp& obj);
   int32_t CaptionFontHeight(int32_t step) const { return CaptionFontHeightAt(Pitch, step); }
   int32_t BusLabelFontHeight(int32_t& nudge) const { return BusLabelFontHeightAt(Pitch, nudge); }
-  void DrawCaptionText(const std::string& text, int32_t x, int32_t y, int align, int32_t limit, int32_t step);
+  void DrawCaptionText(const std::string& text, int32_t x, int32_t y, TTextAlign align, int32_t limit, int32_t step);
   // Word-wrapped inside Box less the margin (half-grid units).
   void DrawTextBoxText(const std::string& text, const TPixelRect& box, const TTextBoxFont& font, int32_t margin,
                        int32_t align);
@@ -186,16 +186,16 @@ class TDrawingEngine : public TBasicObject {
   static int32_t DipSwitchBitAt(const TDigitComp& obj, int32_t x, int32_t y, int32_t pitch) {
     return zelk::DipSwitchBitAt(obj, x, y, pitch);
   }
-  static uint8_t VEX8RegionAt(const TDigitComp& obj, TGridPoint p) { return zelk::VEX8RegionAt(obj, p); }
+  static TVEX8Region VEX8RegionAt(const TDigitComp& obj, TGridPoint p) { return zelk::VEX8RegionAt(obj, p); }
   static bool VEX8PortAt(int32_t x, int32_t y, int last, int first, std::span<const TCompPinRecord> pins,
                          int orientation) {
     return zelk::VEX8PortAt(x, y, last, first, pins, orientation);
   }
-  static void DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode, QPainter& canvas,
+  static void DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode, QPainter& canvas,
                               TColor color);
-  static void DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
-                                    QPainter& canvas, TColor color);
-  static void DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode, QPainter& canvas,
+  static void DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode, QPainter& canvas,
+                                    TColor color);
+  static void DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode, QPainter& canvas,
                               TColor color);
   void DrawStarMark(int32_t x, int32_t y, int32_t size);
 
@@ -264,8 +264,8 @@ class TDrawingEngine : public TBasicObject {
   int32_t Pitch = -1;
   uint8_t Orientation = 7;
   bool CompleteDrawing = true;
-  uint8_t WirePenStyle = psSolid;
-  uint8_t PenMode = pmCopy;
+  TPenStyle WirePenStyle = TPenStyle::Solid;
+  TPenMode PenMode = TPenMode::Copy;
   int32_t PenWidthCache = -1;
   int64_t PenColorCache = -1;
   uint8_t ColorMode = 0;
@@ -294,7 +294,7 @@ class TDrawingEngine : public TBasicObject {
   int32_t BubbleRadius = 0;
   TGateOutlineSet GateOutlines;
   std::array<TGatePointArray, 4> WorkOutlines;
-  std::array<TColor, kDrawingColorCount> Palette{};
+  TDrawingColors Palette;
   int32_t ObjectX = 0;
   int32_t ObjectY = 0;
   int32_t ThreeQuarterPitch = 2;
@@ -316,7 +316,7 @@ class TDrawingEngine : public TBasicObject {
   TGridPoint Dir() const { return OrientationDirection(Orientation); }
   // Pixel of a point given in quarter-grid units (turned).
   TPixelPoint QuarterPoint(int32_t x4, int32_t y4) const;
-  void GatePass(int family, int work, int32_t offset);
+  void GatePass(TGateFamily family, int work, int32_t offset);
   void GateExtensions(bool sixInputs, bool eightInputs, int32_t offset);
   void DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w);
   void DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w);

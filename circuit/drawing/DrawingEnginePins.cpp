@@ -33,7 +33,7 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
   if (CompleteDrawing && !FlatStyle) {
     KeepColor = true;
     canvas_.SetBrushSolid(true);
-    canvas_.SetBrushColor(EffectiveColor(Palette[ColorSymbolFill]));
+    canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
     KeepColor = false;
   } else {
     canvas_.SetBrushSolid(false);
@@ -77,7 +77,7 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
   if (obj.Kind == kindBusTap) {
     if (MarkOpenEnds) {
       SetPenWidth(WirePenWidth);
-      SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
       for (size_t i = 0; i < pins.size(); ++i) marker(i);
     }
     if (CompleteDrawing) DrawTapLabel(obj);
@@ -101,12 +101,12 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
       if (interpreter) name = interpreter->OutputName(j).substr(0, 3);
       fsmPins.emplace_back(slot, name);
     }
-    SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
     for (const auto& s : fsmPins)
       if (s.first < pins.size()) DrawPin(pins[s.first]);
     if (MarkOpenEnds) {
       SetPenWidth(WirePenWidth);
-      SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
       for (const auto& s : fsmPins) marker(s.first);
     }
     if (CompleteDrawing && interpreter) {
@@ -119,10 +119,10 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
     return;
   }
 
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   for (const TCompPinRecord& pin : pins) DrawPin(pin);
   if (MarkOpenEnds) {
-    SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
     for (size_t i = 0; i < pins.size(); ++i) marker(i);
   }
   if (CompleteDrawing) {
@@ -196,7 +196,7 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
   }
   if (s.isEmpty()) return;
   const int32_t p = Pitch;
-  SetPenColor(EffectiveColor(Palette[ColorPinText]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::PinText]));
   canvas_.SetFontColor(canvas_.PenColor());
   int32_t fontHeight = CaptionFontHeight(sizeCode);
   canvas_.SetFont("Arial", fontHeight);
@@ -262,7 +262,7 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
       if (look.Opaque) {
         KeepColor = true;
         canvas_.SetBrushSolid(true);
-        canvas_.SetBrushColor(EffectiveColor(Palette[ColorSymbolFill]));
+        canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
         KeepColor = false;
         if (side == 0) {
           drawn = s + " ";
@@ -309,7 +309,7 @@ void TDrawingEngine::DrawTapLabel(const TDigitComp& tap) {
       }
     }
   }
-  SetPenColor(EffectiveColor(Palette[ColorPinText]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::PinText]));
   canvas_.SetFont("Arial", CaptionFontHeight(-1));
   canvas_.SetFontColor(outOfRange ? RGBColor(255, 0, 0) : canvas_.PenColor());
   canvas_.SetBrushSolid(false);

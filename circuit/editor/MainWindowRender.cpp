@@ -213,7 +213,7 @@ void TZELKMainForm::GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect&
 
 void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixelRect, int32_t scale) {
   TMonochromeScope scope(colourSet_, mono);
-  image.fill(ToQtColour(colourSet_[ccPageBackground]));
+  image.fill(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageBackground)]));
   QPainter painter(&image);
   RenderCircuit(painter, {scale, {pixelRect.Left, pixelRect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
@@ -232,7 +232,7 @@ QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   if (px.Right <= px.Left || px.Bottom <= px.Top) return {};
   QImage image(px.Right - px.Left, px.Bottom - px.Top, QImage::Format_RGB32);
   if (image.isNull()) return {};
-  image.fill(ToQtColour(colourSet_[ccPageBackground]));
+  image.fill(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageBackground)]));
   QPainter painter(&image);
   RenderCircuit(painter, {z, {px.Left, px.Top}}, {.Style3D = settings_.OldLibStyle, .Mode = mode});
   return image;

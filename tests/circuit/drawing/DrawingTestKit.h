@@ -96,8 +96,8 @@ struct TPaintOptions {
   uint8_t ColorMode = 0;
   bool SelectionColoring = true;
   bool EraseSelected = false;
-  uint8_t WirePenStyle = psSolid;
-  uint8_t PenMode = pmCopy;
+  TPenStyle WirePenStyle = TPenStyle::Solid;
+  TPenMode PenMode = TPenMode::Copy;
   bool LiveValues = false;
   bool CompleteDrawing = true;
   bool MarkOpenEnds = false;
