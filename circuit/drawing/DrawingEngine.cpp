@@ -118,8 +118,8 @@ void TDrawingEngine::SetupPaint(QPainter& canvas, const TPaintView& view, const 
 
   // Pictures of constant symbols hold for as long as nothing they depend on
   // changes.
-  std::vector<int64_t> signature = {Pitch, WirePenWidth, ThreeQuarterPitch, ColorMode, EraseSelected,
-                                    CompleteDrawing, FlatStyle, GridVisible};
+  std::vector<int64_t> signature = {Pitch,         WirePenWidth,    ThreeQuarterPitch, static_cast<int64_t>(ColorMode),
+                                    EraseSelected, CompleteDrawing, FlatStyle,         GridVisible};
   signature.insert(signature.end(), Palette.Entries.begin(), Palette.Entries.end());
   if (signature != spriteSignature_) {
     sprites_.clear();
@@ -223,16 +223,18 @@ TColor TDrawingEngine::EffectiveColor(TColor color) const {
     return KeepColor ? color : Palette[TDrawingColorIndex::Selection];
   }
   switch (ColorMode) {
-    case 1:
+    case TColorMode::WireDraft:
       return Palette[TDrawingColorIndex::WireDraft];
-    case 2:
+    case TColorMode::BusDraft:
       return Palette[TDrawingColorIndex::BusDraft];
-    case 3:
+    case TColorMode::PlacementDraft:
       return Palette[TDrawingColorIndex::PlacementDraft];
-    case 4:
+    case TColorMode::MoveDraft:
       return Palette[TDrawingColorIndex::MoveDraft];
-    default: return color;
+    case TColorMode::Normal:
+      break;
   }
+  return color;
 }
 
 TColor TDrawingEngine::SetPenColor(TColor color) {

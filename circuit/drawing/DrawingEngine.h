@@ -58,9 +58,20 @@ bool ReadAuxLevels(const TDigitComp& object, int count, uint8_t* levels);
 // Writes them the same way (for the simulator and tests).
 bool WriteAuxLevels(TDigitComp& object, int count, const uint8_t* levels);
 
+// Which colour a paint gives everything not selected: its own, or one draft
+// colour for a rubber band of wires or buses, a part being placed or objects
+// being moved.
+enum class TColorMode : uint8_t {
+  Normal = 0,
+  WireDraft = 1,
+  BusDraft = 2,
+  PlacementDraft = 3,
+  MoveDraft = 4,
+};
+
 // How a paint colours and strokes what it draws.
 struct TPaintStyle {
-  uint8_t ColorMode = 0;
+  TColorMode ColorMode = TColorMode::Normal;
   bool SelectionColoring = false;
   bool EraseSelected = false;
   TPenStyle WirePenStyle = TPenStyle::Solid;
@@ -268,7 +279,7 @@ class TDrawingEngine : public TBasicObject {
   TPenMode PenMode = TPenMode::Copy;
   int32_t PenWidthCache = -1;
   int64_t PenColorCache = -1;
-  uint8_t ColorMode = 0;
+  TColorMode ColorMode = TColorMode::Normal;
   bool SelectionColoring = false;
   bool ObjectSelected = false;
   bool EraseSelected = false;

@@ -209,7 +209,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   const TPixelPoint origin = Origin();
   const TCircuitColours& colours = form_.ColourSet();
   TDrawingEngine& engine = FeedbackEngine();
-  auto setup = [&](uint8_t colourMode, TPenStyle penStyle, TPixelPoint o) {
+  auto setup = [&](TColorMode colourMode, TPenStyle penStyle, TPixelPoint o) {
     engine.SetupPaint(painter, {pitch, o}, colours,
                       {.ColorMode = colourMode, .WirePenStyle = penStyle, .PenMode = TPenMode::Xor},
                       {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
@@ -225,13 +225,13 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
     case fkWire:
     case fkBus:
       if (s.Drawing) {
-        setup(1, TPenStyle::Dot, origin);
+        setup(TColorMode::WireDraft, TPenStyle::Dot, origin);
         engine.DrawWireSegment(s.WireEnd, s.Position, 0, 0, false);
         if (s.Kind == fkWire) {
-          setup(1, TPenStyle::Solid, origin);
+          setup(TColorMode::WireDraft, TPenStyle::Solid, origin);
           engine.DrawWireSegment(s.WireStart, s.WireEnd, 0, 0, false);
         } else {
-          setup(2, TPenStyle::Solid, origin);
+          setup(TColorMode::BusDraft, TPenStyle::Solid, origin);
           engine.DrawBusLine(s.WireStart, s.WireEnd);
         }
         engine.ResetPen();
@@ -261,7 +261,8 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   TCircuitDatabase& db = Db();
   db.PlaceNewObjectAt(p);
   TDrawingEngine& engine = FeedbackEngine();
-  engine.SetupPaint(painter, {Pitch(), Origin()}, form_.ColourSet(), {.ColorMode = 3, .PenMode = TPenMode::Xor},
+  engine.SetupPaint(painter, {Pitch(), Origin()}, form_.ColourSet(),
+                    {.ColorMode = TColorMode::PlacementDraft, .PenMode = TPenMode::Xor},
                     {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   TDigitComp& t = db.PlacementRecord();
   if (t.Kind == kindFSM && db.TempFSMInterpreter()) {
@@ -279,7 +280,7 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   const TPixelPoint o = Origin();
   TDrawingEngine& engine = FeedbackEngine();
   engine.SetupPaint(painter, {pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}}, form_.ColourSet(),
-                    {.ColorMode = 4, .PenMode = TPenMode::Xor},
+                    {.ColorMode = TColorMode::MoveDraft, .PenMode = TPenMode::Xor},
                     {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   if (paste) {
     TObjectIterator it;

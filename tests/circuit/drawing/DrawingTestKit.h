@@ -93,7 +93,7 @@ struct TPaintOptions {
   int32_t Pitch = 5;
   TPixelPoint Origin{0, 0};
   bool KeepTables = false;
-  uint8_t ColorMode = 0;
+  TColorMode ColorMode = TColorMode::Normal;
   bool SelectionColoring = true;
   bool EraseSelected = false;
   TPenStyle WirePenStyle = TPenStyle::Solid;

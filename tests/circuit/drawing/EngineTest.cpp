@@ -73,21 +73,21 @@ TEST_F(EngineTest, EffectiveColorRules) {
   const TColor c = RGBColor(10, 20, 30);
   struct TRowType {
     bool selected, erase, keep;
-    uint8_t mode;
+    TColorMode mode;
     TColor expected;
   };
   const TRowType rows[] = {
-      {false, false, false, 0, c},
-      {false, false, true, 0, c},
-      {true, false, false, 0, colors[TDrawingColorIndex::Selection]},
-      {true, false, true, 0, c},
-      {true, true, true, 0, colors[TDrawingColorIndex::Background]},
-      {true, true, false, 4, colors[TDrawingColorIndex::Background]},
-      {true, false, false, 2, colors[TDrawingColorIndex::Selection]},
-      {false, false, false, 1, colors[TDrawingColorIndex::WireDraft]},
-      {false, false, true, 2, colors[TDrawingColorIndex::BusDraft]},
-      {false, false, false, 3, colors[TDrawingColorIndex::PlacementDraft]},
-      {false, true, false, 4, colors[TDrawingColorIndex::MoveDraft]},
+      {false, false, false, TColorMode::Normal, c},
+      {false, false, true, TColorMode::Normal, c},
+      {true, false, false, TColorMode::Normal, colors[TDrawingColorIndex::Selection]},
+      {true, false, true, TColorMode::Normal, c},
+      {true, true, true, TColorMode::Normal, colors[TDrawingColorIndex::Background]},
+      {true, true, false, TColorMode::MoveDraft, colors[TDrawingColorIndex::Background]},
+      {true, false, false, TColorMode::BusDraft, colors[TDrawingColorIndex::Selection]},
+      {false, false, false, TColorMode::WireDraft, colors[TDrawingColorIndex::WireDraft]},
+      {false, false, true, TColorMode::BusDraft, colors[TDrawingColorIndex::BusDraft]},
+      {false, false, false, TColorMode::PlacementDraft, colors[TDrawingColorIndex::PlacementDraft]},
+      {false, true, false, TColorMode::MoveDraft, colors[TDrawingColorIndex::MoveDraft]},
   };
   for (const TRowType& r : rows) {
     SCOPED_TRACE(::testing::Message() << "selected " << r.selected << " erase " << r.erase << " keep " << r.keep
@@ -223,7 +223,7 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   Paint(engine, image, full, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
   const QImage before = image.copy();
   TPaintOptions drag = full;
-  drag.ColorMode = 4;
+  drag.ColorMode = TColorMode::MoveDraft;
   drag.PenMode = TPenMode::Xor;
   drag.CompleteDrawing = false;
   drag.SelectionColoring = false;
@@ -241,7 +241,7 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   // Rubber bands and the three markers.
   TPaintOptions band = full;
   band.KeepTables = true;
-  band.ColorMode = 1;
+  band.ColorMode = TColorMode::WireDraft;
   band.PenMode = TPenMode::Xor;
   band.CompleteDrawing = false;
   band.SelectionColoring = false;
@@ -275,7 +275,7 @@ TEST_F(EngineTest, ErasedSelectionVanishesCompletely) {
 TEST_F(EngineTest, DragColourModeColoursEverything) {
   std::vector<TDigitComp*> scene = PlaceEveryKind(db, false);
   TPaintOptions o = At5();
-  o.ColorMode = 4;
+  o.ColorMode = TColorMode::MoveDraft;
   o.SelectionColoring = false;
   o.Colors[TDrawingColorIndex::MoveDraft] = RGBColor(10, 200, 30);
   QImage image = BlankImage(1900, 3500);
