@@ -45,7 +45,7 @@ void TDrawCanvas::Begin(QPainter& painter) {
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, false);
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  penMode_ = pmCopy;
+  penMode_ = TPenMode::Copy;
   penDirty_ = brushDirty_ = true;
   painterPenIsText_ = false;
   painterFont_ = nullptr;
@@ -64,7 +64,7 @@ void TDrawCanvas::Span(int left, int top, int width, int height, const QColor& c
   QRgb* row = reinterpret_cast<QRgb*>(direct_->bits()) + static_cast<ptrdiff_t>(area.top()) * stride + area.left();
   const QRgb value = color.rgb() & 0xFFFFFF;
   for (int y = 0; y < area.height(); ++y, row += stride) {
-    if (penMode_ == pmXor)
+    if (penMode_ == TPenMode::Xor)
       for (int x = 0; x < area.width(); ++x) row[x] = (row[x] ^ value) | 0xFF000000u;
     else
       for (int x = 0; x < area.width(); ++x) row[x] = value | 0xFF000000u;
@@ -86,18 +86,18 @@ void TDrawCanvas::SetPenWidth(int width) {
   }
 }
 
-void TDrawCanvas::SetPenStyle(uint8_t style) {
+void TDrawCanvas::SetPenStyle(TPenStyle style) {
   if (style != penStyle_) {
     penStyle_ = style;
     penDirty_ = true;
   }
 }
 
-void TDrawCanvas::SetPenMode(uint8_t mode) {
+void TDrawCanvas::SetPenMode(TPenMode mode) {
   if (mode != penMode_) {
     penMode_ = mode;
-    painter_->setCompositionMode(mode == pmXor ? QPainter::RasterOp_SourceXorDestination
-                                              : QPainter::CompositionMode_SourceOver);
+    painter_->setCompositionMode(mode == TPenMode::Xor ? QPainter::RasterOp_SourceXorDestination
+                                                       : QPainter::CompositionMode_SourceOver);
   }
 }
 
@@ -128,7 +128,7 @@ void TDrawCanvas::ApplyPen() {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
   }
-  if (penStyle_ == psDot) pen.setStyle(Qt::DotLine);
+  if (penStyle_ == TPenStyle::Dot) pen.setStyle(Qt::DotLine);
   painter_->setPen(pen);
   penDirty_ = false;
   painterPenIsText_ = false;
@@ -145,7 +145,7 @@ void TDrawCanvas::ApplyBrush() {
 
 void TDrawCanvas::LineTo(int x, int y) {
   if (x != posX_ || y != posY_) {
-    if (penWidth_ <= 1 && penStyle_ == psSolid && (x == posX_ || y == posY_)) {
+    if (penWidth_ <= 1 && penStyle_ == TPenStyle::Solid && (x == posX_ || y == posY_)) {
       // Upright one-pixel lines, the bulk of a schematic, are filled spans:
       // no pen state and no stroker.
       QRect span;
@@ -233,11 +233,12 @@ void TDrawCanvas::RoundRect(int left, int top, int right, int bottom, int width,
                            Qt::AbsoluteSize);
 }
 
-void TDrawCanvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+void TDrawCanvas::Arc(const TPixelRect& box, TPixelPoint from, TPixelPoint to) {
   ApplyPen();
+  const int left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
   const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-  const double a1 = std::atan2(-(y3 - cy), x3 - cx) * 180.0 / M_PI;
-  const double a2 = std::atan2(-(y4 - cy), x4 - cx) * 180.0 / M_PI;
+  const double a1 = std::atan2(-(from.Y - cy), from.X - cx) * 180.0 / M_PI;
+  const double a2 = std::atan2(-(to.Y - cy), to.X - cx) * 180.0 / M_PI;
   double span = a2 - a1;
   while (span <= 0) span += 360.0;
   while (span > 360.0) span -= 360.0;
@@ -309,7 +310,7 @@ void TDrawCanvas::TextOut(int x, int y, const QString& text) {
   if (!font_) SetFont("Arial", 13);
   const QFontMetrics& fm = *font_->Metrics;
   if (brushSolid_) painter_->fillRect(QRect(x, y, TextWidth(text), fm.height()), ToQColor(brushColor_));
-  if (penMode_ != pmCopy) {
+  if (penMode_ != TPenMode::Copy) {
     ApplyFont();
     painter_->setPen(ToQColor(fontColor_));
     painterPenIsText_ = true;
@@ -396,7 +397,7 @@ QImage* TDrawCanvas::DirectTarget(QRect& clip, int& dx, int& dy) {
 void TDrawCanvas::DrawPicture(int x, int y, const TRunPicture& picture) {
   const QRect clip = directClip_;
   int dx = directDx_, dy = directDy_;
-  QImage* target = picture.Binary && penMode_ == pmCopy ? direct_ : nullptr;
+  QImage* target = picture.Binary && penMode_ == TPenMode::Copy ? direct_ : nullptr;
   if (!target) {
     painter_->drawImage(x, y, picture.Image);
     return;
@@ -426,13 +427,13 @@ void TDrawCanvas::DrawPicture(int x, int y, const TRunPicture& picture) {
   }
 }
 
-void TDrawCanvas::TextRect(int left, int top, int right, int bottom, const QString& text, int align) {
+void TDrawCanvas::TextRect(int left, int top, int right, int bottom, const QString& text, TTextAlign align) {
   if (right <= left || bottom <= top) return;
   ApplyFont();
   painter_->setPen(ToQColor(fontColor_));
   painterPenIsText_ = true;
   int flags = Qt::TextWordWrap | Qt::AlignTop;
-  flags |= align == taCenter ? Qt::AlignHCenter : align == taRight ? Qt::AlignRight : Qt::AlignLeft;
+  flags |= align == TTextAlign::Center ? Qt::AlignHCenter : align == TTextAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
   painter_->drawText(QRect(left, top, right - left, bottom - top), flags, text);
 }
 

@@ -33,20 +33,20 @@
 
 namespace zelk {
 
-enum TPenStyle : uint8_t {
-  psSolid = 0,
-  psDot = 2,
+enum class TPenStyle : uint8_t {
+  Solid = 0,
+  Dot = 2,
 };
 
-enum TPenMode : uint8_t {
-  pmCopy = 0,
-  pmXor = 1,
+enum class TPenMode : uint8_t {
+  Copy = 0,
+  Xor = 1,
 };
 
-enum TTextAlign : int {
-  taLeft = 0,
-  taCenter = 1,
-  taRight = 2,
+enum class TTextAlign : uint8_t {
+  Left = 0,
+  Center = 1,
+  Right = 2,
 };
 
 QColor ToQColor(TColor color);
@@ -76,9 +76,9 @@ class TDrawCanvas {
   TColor PenColor() const { return penColor_; }
   void SetPenWidth(int width);
   int PenWidth() const { return penWidth_; }
-  void SetPenStyle(uint8_t style);
-  void SetPenMode(uint8_t mode);
-  uint8_t PenMode() const { return penMode_; }
+  void SetPenStyle(TPenStyle style);
+  void SetPenMode(TPenMode mode);
+  TPenMode PenMode() const { return penMode_; }
   void SetBrushColor(TColor color);
   TColor BrushColor() const { return brushColor_; }
   void SetBrushSolid(bool solid);
@@ -102,8 +102,9 @@ class TDrawCanvas {
   void FillRect(int left, int top, int right, int bottom);
   void Ellipse(int left, int top, int right, int bottom);
   void RoundRect(int left, int top, int right, int bottom, int width, int height);
-  // Counter-clockwise from the ray through (x3, y3) to the ray through (x4, y4).
-  void Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+  // Of the ellipse in Box, counter-clockwise from the ray through From to
+  // the ray through To.
+  void Arc(const TPixelRect& box, TPixelPoint from, TPixelPoint to);
 
   // A transparent picture whose pixels are either fully opaque or fully
   // transparent, with its opaque runs listed for fast copies.
@@ -130,7 +131,7 @@ class TDrawCanvas {
   // The pixels TextOut (x, y, text) may cover: the text's cell and its ink.
   QRect TextExtent(int x, int y, const QString& text);
   // Word-wrapped inside the rectangle.
-  void TextRect(int left, int top, int right, int bottom, const QString& text, int align);
+  void TextRect(int left, int top, int right, int bottom, const QString& text, TTextAlign align);
 
  private:
   struct TTextPicture {
@@ -171,8 +172,8 @@ class TDrawCanvas {
   TColor penColor_ = 0;
   QColor penQColor_{0, 0, 0};
   int penWidth_ = 0;
-  uint8_t penStyle_ = psSolid;
-  uint8_t penMode_ = pmCopy;
+  TPenStyle penStyle_ = TPenStyle::Solid;
+  TPenMode penMode_ = TPenMode::Copy;
   bool penDirty_ = true;
   TColor brushColor_ = 0xFFFFFF;
   bool brushSolid_ = true;

@@ -11,56 +11,59 @@
 
 namespace zelk {
 
-enum TDrawingColorIndex : int {
-  ColorBackground = 0,
-  ColorSymbol = 5,
-  ColorSymbolFill = 6,
-  ColorShadow = 7,
-  ColorWire = 8,
-  ColorWireNode = 9,
-  ColorBus = 10,
-  ColorBusNode = 11,
-  ColorSplitCore = 12,
-  ColorSplit = 13,
-  ColorBusLabelFill = 14,
-  ColorBusLabelFrame = 15,
-  ColorBusLabelText = 16,
-  ColorOpenPin = 18,
-  ColorCaption = 19,
-  ColorPinText = 20,
-  ColorBoardPanel = 21,
-  ColorBoardButton = 22,
-  ColorClockWave = 23,
-  ColorClockArrow = 24,
-  ColorSwitchGlyph = 25,
-  ColorSwitchGlyphShadow = 26,
-  ColorSwitchFaceUp = 27,
-  ColorSwitchFaceDown = 28,
-  ColorBitDisplayGlyph = 29,
-  ColorSegmentOn = 30,
-  ColorSegmentOff = 31,
-  ColorBitGlyph = 32,
-  ColorDipOn = 33,
-  ColorDipOff = 34,
-  ColorLedOnFill = 35,
-  ColorLedOnOutline = 36,
-  ColorLedOffFill = 37,
-  ColorLedOffOutline = 38,
-  ColorLedGlow = 39,
-  ColorUndefined = 40,
-  ColorSelection = 41,
-  ColorWireDraft = 42,
-  ColorBusDraft = 43,
-  ColorPlacementDraft = 44,
-  ColorMoveDraft = 45,
+enum class TDrawingColorIndex : int {
+  Background = 0,
+  Symbol = 5,
+  SymbolFill = 6,
+  Shadow = 7,
+  Wire = 8,
+  WireNode = 9,
+  Bus = 10,
+  BusNode = 11,
+  SplitCore = 12,
+  Split = 13,
+  BusLabelFill = 14,
+  BusLabelFrame = 15,
+  BusLabelText = 16,
+  OpenPin = 18,
+  Caption = 19,
+  PinText = 20,
+  BoardPanel = 21,
+  BoardButton = 22,
+  ClockWave = 23,
+  ClockArrow = 24,
+  SwitchGlyph = 25,
+  SwitchGlyphShadow = 26,
+  SwitchFaceUp = 27,
+  SwitchFaceDown = 28,
+  BitDisplayGlyph = 29,
+  SegmentOn = 30,
+  SegmentOff = 31,
+  BitGlyph = 32,
+  DipOn = 33,
+  DipOff = 34,
+  LedOnFill = 35,
+  LedOnOutline = 36,
+  LedOffFill = 37,
+  LedOffOutline = 38,
+  LedGlow = 39,
+  Undefined = 40,
+  Selection = 41,
+  WireDraft = 42,
+  BusDraft = 43,
+  PlacementDraft = 44,
+  MoveDraft = 45,
 };
 
 constexpr int kDrawingColorCount = 93;
+constexpr int ColorSlot(TDrawingColorIndex c) { return static_cast<int>(c); }
 
 struct TDrawingColors {
   std::array<TColor, kDrawingColorCount> Entries{};
   TColor operator[](int index) const { return Entries[static_cast<size_t>(index)]; }
   TColor& operator[](int index) { return Entries[static_cast<size_t>(index)]; }
+  TColor operator[](TDrawingColorIndex c) const { return (*this)[ColorSlot(c)]; }
+  TColor& operator[](TDrawingColorIndex c) { return (*this)[ColorSlot(c)]; }
 };
 
 constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {

@@ -58,23 +58,22 @@ TDrawingEngine::TDrawingEngine() = default;
 
 TDrawingEngine::~TDrawingEngine() { FreeGateOutlines(); }
 
-void TDrawingEngine::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas,
-                                 const TDrawingColors& colors, uint8_t colorMode, bool selectionColoring,
-                                 bool eraseSelected, uint8_t wirePenStyle, uint8_t penMode, bool liveValues,
-                                 bool completeDrawing, bool markOpenEnds, bool gridVisible, bool flatStyle) {
+void TDrawingEngine::SetupPaint(QPainter& canvas, const TPaintView& view, const TDrawingColors& colors,
+                                const TPaintStyle& style, const TPaintContent& content, bool keepTables) {
+  const int32_t pitch = view.Pitch;
   canvas_.Begin(canvas);
-  CompleteDrawing = completeDrawing;
-  WirePenStyle = wirePenStyle;
-  PenMode = penMode;
-  ColorMode = colorMode;
-  MarkOpenEnds = markOpenEnds;
-  OriginX = origin.X;
-  OriginY = origin.Y;
-  LiveValues = liveValues;
-  SelectionColoring = selectionColoring;
-  EraseSelected = eraseSelected;
-  GridVisible = gridVisible;
-  FlatStyle = flatStyle;
+  CompleteDrawing = content.CompleteDrawing;
+  WirePenStyle = style.WirePenStyle;
+  PenMode = style.PenMode;
+  ColorMode = style.ColorMode;
+  MarkOpenEnds = content.MarkOpenEnds;
+  OriginX = view.Origin.X;
+  OriginY = view.Origin.Y;
+  LiveValues = content.LiveValues;
+  SelectionColoring = style.SelectionColoring;
+  EraseSelected = style.EraseSelected;
+  GridVisible = content.GridVisible;
+  FlatStyle = content.FlatStyle;
   PenWidthCache = -1;
   PenColorCache = -1;
   Orientation = 7;
@@ -108,19 +107,20 @@ void TDrawingEngine::SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTabl
     }
   }
 
-  static constexpr int everyPaint[] = {ColorBackground,   ColorWire,          ColorWireNode,     ColorBus,
-                                       ColorBusNode,      ColorSplitCore,     ColorSplit,        ColorBusLabelFill,
-                                       ColorBusLabelFrame, ColorBusLabelText, ColorOpenPin,      ColorSelection};
+  using enum TDrawingColorIndex;
+  static constexpr TDrawingColorIndex everyPaint[] = {Background,    Wire,         WireNode, Bus,
+                                                      BusNode,       SplitCore,    Split,    BusLabelFill,
+                                                      BusLabelFrame, BusLabelText, OpenPin,  Selection};
   if (!keepTables) {
-    for (int i = ColorSymbol; i <= ColorMoveDraft; ++i) Palette[static_cast<size_t>(i)] = colors[i];
+    for (int i = ColorSlot(Symbol); i <= ColorSlot(MoveDraft); ++i) Palette[i] = colors[i];
   }
-  for (int i : everyPaint) Palette[static_cast<size_t>(i)] = colors[i];
+  for (TDrawingColorIndex i : everyPaint) Palette[i] = colors[i];
 
   // Pictures of constant symbols hold for as long as nothing they depend on
   // changes.
-  std::vector<int64_t> signature = {Pitch, WirePenWidth, ThreeQuarterPitch, ColorMode, EraseSelected,
-                                    CompleteDrawing, FlatStyle, GridVisible};
-  signature.insert(signature.end(), Palette.begin(), Palette.end());
+  std::vector<int64_t> signature = {Pitch,         WirePenWidth,    ThreeQuarterPitch, static_cast<int64_t>(ColorMode),
+                                    EraseSelected, CompleteDrawing, FlatStyle,         GridVisible};
+  signature.insert(signature.end(), Palette.Entries.begin(), Palette.Entries.end());
   if (signature != spriteSignature_) {
     sprites_.clear();
     spriteSignature_ = std::move(signature);
@@ -162,7 +162,7 @@ const TDrawingEngine::TSprite& TDrawingEngine::SpriteFor(TDigitComp& obj) {
     ObjectY = -top;
     MarkOpenEnds = false;
     canvas_.SetBrushSolid(false);
-    SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
     DrawBody(obj, nullptr);
     markerPen = WirePenWidth;
     if (obj.PinTable)
@@ -203,7 +203,7 @@ void TDrawingEngine::DrawFromSprite(TDigitComp& obj) {
     canvas_.DrawPicture(ObjectX + sprite.Offset.X, ObjectY + sprite.Offset.Y, sprite.Picture);
   if (MarkOpenEnds && obj.PinTable) {
     SetPenWidth(sprite.MarkerPenWidth);
-    SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
     const TCompPinArray& pins = *obj.PinTable;
     for (size_t i = 0; i < pins.size() && i < obj.Links.size(); ++i) DrawOpenPinMarker(pins[i], obj.Links[i]);
   }
@@ -212,23 +212,29 @@ void TDrawingEngine::DrawFromSprite(TDigitComp& obj) {
 void TDrawingEngine::ResetPen() {
   if (!canvas_.Active()) return;
   canvas_.SetBrushSolid(true);
-  canvas_.SetPenStyle(psSolid);
-  canvas_.SetPenMode(pmCopy);
+  canvas_.SetPenStyle(TPenStyle::Solid);
+  canvas_.SetPenMode(TPenMode::Copy);
   canvas_.SetPenWidth(0);
 }
 
 TColor TDrawingEngine::EffectiveColor(TColor color) const {
   if (ObjectSelected) {
-    if (EraseSelected) return Palette[ColorBackground];
-    return KeepColor ? color : Palette[ColorSelection];
+    if (EraseSelected) return Palette[TDrawingColorIndex::Background];
+    return KeepColor ? color : Palette[TDrawingColorIndex::Selection];
   }
   switch (ColorMode) {
-    case 1: return Palette[ColorWireDraft];
-    case 2: return Palette[ColorBusDraft];
-    case 3: return Palette[ColorPlacementDraft];
-    case 4: return Palette[ColorMoveDraft];
-    default: return color;
+    case TColorMode::WireDraft:
+      return Palette[TDrawingColorIndex::WireDraft];
+    case TColorMode::BusDraft:
+      return Palette[TDrawingColorIndex::BusDraft];
+    case TColorMode::PlacementDraft:
+      return Palette[TDrawingColorIndex::PlacementDraft];
+    case TColorMode::MoveDraft:
+      return Palette[TDrawingColorIndex::MoveDraft];
+    case TColorMode::Normal:
+      break;
   }
+  return color;
 }
 
 TColor TDrawingEngine::SetPenColor(TColor color) {
@@ -305,9 +311,9 @@ TPixelRect TDrawingEngine::ObjectPaintBounds(const TDigitComp& obj) const {
 
 namespace {
 
-void PrepareMarker(TDrawCanvas& c, uint8_t penMode, TColor color) {
+void PrepareMarker(TDrawCanvas& c, TPenMode penMode, TColor color) {
   c.SetPenMode(penMode);
-  c.SetPenStyle(psSolid);
+  c.SetPenStyle(TPenStyle::Solid);
   c.SetPenWidth(1);
   c.SetPenColor(color);
   c.SetBrushSolid(false);
@@ -315,19 +321,19 @@ void PrepareMarker(TDrawCanvas& c, uint8_t penMode, TColor color) {
 
 }  // namespace
 
-void TDrawingEngine::DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
-                                      QPainter& canvas, TColor color) {
+void TDrawingEngine::DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode,
+                                     QPainter& canvas, TColor color) {
   TDrawCanvas c(canvas);
   PrepareMarker(c, penMode, color);
   const TPixelPoint q = zelk::GridToScreen(p, pitch, origin);
   c.Line(q.X, q.Y, q.X + 5, q.Y);
   c.Line(q.X, q.Y, q.X, q.Y + 5);
   c.Line(q.X, q.Y, q.X + 10, q.Y + 10);
-  c.SetPenMode(pmCopy);
+  c.SetPenMode(TPenMode::Copy);
 }
 
-void TDrawingEngine::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
-                                            QPainter& canvas, TColor color) {
+void TDrawingEngine::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode,
+                                           QPainter& canvas, TColor color) {
   TDrawCanvas c(canvas);
   PrepareMarker(c, penMode, color);
   const TPixelPoint q = zelk::GridToScreen(p, pitch, origin);
@@ -338,18 +344,18 @@ void TDrawingEngine::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPo
   c.Polyline({{x, y - 2}, {x, y - 8}, {x - 13, y - 8}, {x - 13, y - 7}, {x - 15, y - 7}, {x - 15, y - 9}, {x - 12, y - 9}});
   c.Line(x, y - 2, x - 3, y - 5);
   c.Line(x, y - 2, x + 3, y - 5);
-  c.SetPenMode(pmCopy);
+  c.SetPenMode(TPenMode::Copy);
 }
 
-void TDrawingEngine::DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
-                                      QPainter& canvas, TColor color) {
+void TDrawingEngine::DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode,
+                                     QPainter& canvas, TColor color) {
   TDrawCanvas c(canvas);
   PrepareMarker(c, penMode, color);
   const TPixelPoint q = zelk::GridToScreen(p, pitch, origin);
   const int a = 2 * pitch;
   c.Line(q.X - a, q.Y - a, q.X + a, q.Y + a);
   c.Line(q.X + a, q.Y - a, q.X - a, q.Y + a);
-  c.SetPenMode(pmCopy);
+  c.SetPenMode(TPenMode::Copy);
 }
 
 void TDrawingEngine::DrawStarMark(int32_t x, int32_t y, int32_t size) {

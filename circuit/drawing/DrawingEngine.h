@@ -58,16 +58,74 @@ bool ReadAuxLevels(const TDigitComp& object, int count, uint8_t* levels);
 // Writes them the same way (for the simulator and tests).
 bool WriteAuxLevels(TDigitComp& object, int count, const uint8_t* levels);
 
+// Which colour a paint gives everything not selected: its own, or one draft
+// colour for a rubber band of wires or buses, a part being placed or objects
+// being moved.
+enum class TColorMode : uint8_t {
+  Normal = 0,
+  WireDraft = 1,
+  BusDraft = 2,
+  PlacementDraft = 3,
+  MoveDraft = 4,
+};
+
+// How a paint colours and strokes what it draws.
+struct TPaintStyle {
+  TColorMode ColorMode = TColorMode::Normal;
+  bool SelectionColoring = false;
+  bool EraseSelected = false;
+  TPenStyle WirePenStyle = TPenStyle::Solid;
+  TPenMode PenMode = TPenMode::Copy;
+};
+
+// What a paint shows beyond the bare symbols.
+struct TPaintContent {
+  bool LiveValues = false;
+  bool CompleteDrawing = true;
+  bool MarkOpenEnds = false;
+  bool GridVisible = false;
+  bool FlatStyle = false;
+};
+
+// The font of a text box: indexes into the face and size tables, colour and
+// shape.
+struct TTextBoxFont {
+  int32_t FaceIndex = 0;
+  int32_t SizeIndex = 0;
+  TColor Color = 0;
+  bool Bold = false;
+  bool Italic = false;
+};
+
+// Where a pin name stands: the pin's point, the name's half-grid offset
+// from it, the pin's style and its extra length.
+struct TPinNamePlace {
+  TGridPoint Pin;
+  TGridPoint Offset;
+  int Style = 0;
+  int32_t ExtraLength = 0;
+};
+
+// How a pin name is written.  Room: grid units along the pin's edge to the
+// next named pin (0: none); a name written along the edge takes smaller type
+// until it fits there.
+struct TPinNameLook {
+  int Width = 1;  // more than 1: a bus pin, whose name is a range
+  bool Opaque = false;
+  int32_t MaxChars = 0;
+  int32_t SizeCode = 0;
+  bool CaptionMode = false;
+  int32_t Room = 0;
+};
+
 class TDrawingEngine : public TBasicObject {
  public:
   TDrawingEngine();
   ~TDrawingEngine();
 
   // --- Set-up, colours and pens -------------------------------------------
-  void SetupPaint(int32_t pitch, TPixelPoint origin, bool keepTables, QPainter& canvas, const TDrawingColors& colors,
-                  uint8_t colorMode, bool selectionColoring, bool eraseSelected, uint8_t wirePenStyle,
-                  uint8_t penMode, bool liveValues, bool completeDrawing, bool markOpenEnds, bool gridVisible,
-                  bool flatStyle);
+  void SetupPaint(QPainter& canvas, const TPaintView& view, const TDrawingColors& colors, const TPaintStyle& style,
+                  const TPaintContent& content, bool keepTables = false);
   void ResetPen();
   TColor EffectiveColor(TColor color) const;
   TColor SetPenColor(TColor color);
@@ -88,10 +146,10 @@ class TDrawingEngine : public TBasicObject {
   void DrawCaptions(const TDigitComp& obj);
   int32_t CaptionFontHeight(int32_t step) const { return CaptionFontHeightAt(Pitch, step); }
   int32_t BusLabelFontHeight(int32_t& nudge) const { return BusLabelFontHeightAt(Pitch, nudge); }
-  void DrawCaptionText(const std::string& text, int32_t x, int32_t y, int align, int32_t limit, int32_t step);
-  void DrawTextBoxText(const std::string& text, int32_t x, int32_t y, int32_t fontIndex, int32_t sizeIndex,
-                       TColor color, bool bold, bool italic, int32_t margin, int32_t align, int32_t height,
-                       int32_t width);
+  void DrawCaptionText(const std::string& text, int32_t x, int32_t y, TTextAlign align, int32_t limit, int32_t step);
+  // Word-wrapped inside Box less the margin (half-grid units).
+  void DrawTextBoxText(const std::string& text, const TPixelRect& box, const TTextBoxFont& font, int32_t margin,
+                       int32_t align);
 
   // A generous pixel rectangle that holds everything an object draws
   // (symbol, pins, names, caption); callers skip objects outside the area
@@ -139,16 +197,16 @@ class TDrawingEngine : public TBasicObject {
   static int32_t DipSwitchBitAt(const TDigitComp& obj, int32_t x, int32_t y, int32_t pitch) {
     return zelk::DipSwitchBitAt(obj, x, y, pitch);
   }
-  static uint8_t VEX8RegionAt(const TDigitComp& obj, TGridPoint p) { return zelk::VEX8RegionAt(obj, p); }
+  static TVEX8Region VEX8RegionAt(const TDigitComp& obj, TGridPoint p) { return zelk::VEX8RegionAt(obj, p); }
   static bool VEX8PortAt(int32_t x, int32_t y, int last, int first, std::span<const TCompPinRecord> pins,
                          int orientation) {
     return zelk::VEX8PortAt(x, y, last, first, pins, orientation);
   }
-  static void DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode, QPainter& canvas,
+  static void DrawArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode, QPainter& canvas,
                               TColor color);
-  static void DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode,
-                                    QPainter& canvas, TColor color);
-  static void DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, uint8_t penMode, QPainter& canvas,
+  static void DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode, QPainter& canvas,
+                                    TColor color);
+  static void DrawCrossMarker(TGridPoint p, int32_t pitch, TPixelPoint origin, TPenMode penMode, QPainter& canvas,
                               TColor color);
   void DrawStarMark(int32_t x, int32_t y, int32_t size);
 
@@ -198,10 +256,7 @@ class TDrawingEngine : public TBasicObject {
   void DrawPin(const TCompPinRecord& pin);
   void DrawOpenPinMarker(const TCompPinRecord& pin, int64_t link);
   void DrawOpenWireEndMarker(TPixelPoint point, int64_t link);
-  // Room: grid units along the pin's edge to the next named pin (0: none);
-  // a name written along the edge takes smaller type until it fits there.
-  void DrawPinName(int style, int width, bool opaque, const std::string& text, int32_t maxChars, int32_t sizeCode,
-                   TGridPoint offset, bool captionMode, int32_t extra, TGridPoint pinPoint, int32_t room = 0);
+  void DrawPinName(const std::string& text, const TPinNamePlace& place, const TPinNameLook& look);
   void DrawTapLabel(const TDigitComp& tap);
 
   // --- Displays and the micro-computer -------------------------------------------
@@ -220,11 +275,11 @@ class TDrawingEngine : public TBasicObject {
   int32_t Pitch = -1;
   uint8_t Orientation = 7;
   bool CompleteDrawing = true;
-  uint8_t WirePenStyle = psSolid;
-  uint8_t PenMode = pmCopy;
+  TPenStyle WirePenStyle = TPenStyle::Solid;
+  TPenMode PenMode = TPenMode::Copy;
   int32_t PenWidthCache = -1;
   int64_t PenColorCache = -1;
-  uint8_t ColorMode = 0;
+  TColorMode ColorMode = TColorMode::Normal;
   bool SelectionColoring = false;
   bool ObjectSelected = false;
   bool EraseSelected = false;
@@ -250,7 +305,7 @@ class TDrawingEngine : public TBasicObject {
   int32_t BubbleRadius = 0;
   TGateOutlineSet GateOutlines;
   std::array<TGatePointArray, 4> WorkOutlines;
-  std::array<TColor, kDrawingColorCount> Palette{};
+  TDrawingColors Palette;
   int32_t ObjectX = 0;
   int32_t ObjectY = 0;
   int32_t ThreeQuarterPitch = 2;
@@ -272,7 +327,7 @@ class TDrawingEngine : public TBasicObject {
   TGridPoint Dir() const { return OrientationDirection(Orientation); }
   // Pixel of a point given in quarter-grid units (turned).
   TPixelPoint QuarterPoint(int32_t x4, int32_t y4) const;
-  void GatePass(int family, int work, int32_t offset);
+  void GatePass(TGateFamily family, int work, int32_t offset);
   void GateExtensions(bool sixInputs, bool eightInputs, int32_t offset);
   void DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w);
   void DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w);

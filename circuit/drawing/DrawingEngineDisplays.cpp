@@ -55,7 +55,7 @@ void TDrawingEngine::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
     const TDigitSegment& g = segments[i];
     if (pattern & (1 << i)) {
       SetPenWidth(0);
-      SetPenColor(EffectiveColor(Palette[ColorSegmentOn]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SegmentOn]));
       int drawn = 0;
       for (int32_t k = 0; k <= reach && drawn < n; ++k) {
         for (int sign : {1, -1}) {
@@ -79,7 +79,7 @@ void TDrawingEngine::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
     } else {
       if (tiny) continue;
       SetPenWidth(ThinPenWidth);
-      SetPenColor(EffectiveColor(Palette[ColorSegmentOff]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SegmentOff]));
       if (small) {
         const TPixelPoint a = Add(g.S, g.U, 1);
         canvas_.Line(a.X, a.Y, g.E.X, g.E.Y);
@@ -110,7 +110,7 @@ void TDrawingEngine::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
 
 void TDrawingEngine::DrawHexDisplay(int32_t value) {
   const TPixelPoint anchor = BoxCornerAt({4, -18, 16, -4});
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   DrawBox({1, 0}, {9, -10}, true, true, true);
   DrawDot(5, -32, (Pitch + 1) / 2);
   DrawSevenSegmentDigit(value, anchor);
@@ -138,7 +138,7 @@ void TDrawingEngine::DrawTwoDigitHexDisplay(const uint8_t* bits) {
       low = {a.X, a.Y - 9 * p};
       break;
   }
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   DrawBox({1, 0}, {9, -18}, true, true, true);
   DrawDot(5, -64, (p + 1) / 2);
   const std::span<const uint8_t> span(bits, 8);
@@ -148,7 +148,7 @@ void TDrawingEngine::DrawTwoDigitHexDisplay(const uint8_t* bits) {
 
 void TDrawingEngine::DrawLegacyHexDisplay(int32_t value) {
   const TPixelPoint anchor = BoxCornerAt({2, -14, 14, -2});
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   DrawBox({0, 0}, {8, -8}, true, false, false);
   DrawDot(0, -32, (Pitch + 1) / 2);
   DrawSevenSegmentDigit(value, anchor);
@@ -186,7 +186,7 @@ void TDrawingEngine::DrawShadowBox(int32_t left, int32_t top, int32_t right, int
 
 void TDrawingEngine::DrawVEX8Board(const TDigitComp& obj) {
   SetPenWidth(WirePenWidth);
-  SetPenColor(EffectiveColor(Palette[ColorBoardPanel]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::BoardPanel]));
   if (obj.PinTable) {
     const std::span<const TCompPinRecord> pins(*obj.PinTable);
     for (int i = 0; i < 8; ++i) DrawVEX8Port(pins, 9 * i + 7, 9 * i + 15, 9 * i + 8);
@@ -298,9 +298,9 @@ void TDrawingEngine::DrawVEX8BoardButtons(uint8_t value) {
     DrawShadowBox(anchor.X + r.Left * p / 2, anchor.Y + r.Top * p / 2, anchor.X + r.Right * p / 2,
                   anchor.Y + r.Bottom * p / 2, false);
   };
-  SetPenColor(EffectiveColor(Palette[ColorBoardButton]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::BoardButton]));
   frame(kButton1);
-  SetPenColor(EffectiveColor(Palette[ColorBoardPanel]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::BoardPanel]));
   frame(kButton2);
 }
 
@@ -309,8 +309,8 @@ void TDrawingEngine::DrawVEX8PortLabel(std::span<const TCompPinRecord> pins, int
   const TCompPinRecord& a = pins[static_cast<size_t>(first)];
   const TCompPinRecord& z = pins[static_cast<size_t>(last)];
   if (!a.HasPosition() || !z.HasPosition()) return;
-  DrawPinName(a.Style, 1, false, std::string(a.PortCaption), 0, a.NameSize, {0, 0}, true, 9,
-              {(a.X + z.X) / 2, (a.Y + z.Y) / 2});
+  DrawPinName(std::string(a.PortCaption), {{(a.X + z.X) / 2, (a.Y + z.Y) / 2}, {0, 0}, a.Style, 9},
+              {.SizeCode = a.NameSize, .CaptionMode = true});
 }
 
 }  // namespace zelk

@@ -21,7 +21,7 @@ void TDrawingEngine::DrawDot(int32_t x4, int32_t y4, int32_t radius) {
   SetPenWidth(0);
   const TPixelPoint c = QuarterPoint(x4, y4);
   canvas_.Ellipse(c.X - radius, c.Y - radius, c.X + radius + 1, c.Y + radius + 1);
-  canvas_.SetBrushColor(Palette[ColorBackground]);
+  canvas_.SetBrushColor(Palette[TDrawingColorIndex::Background]);
 }
 
 void TDrawingEngine::DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, int32_t dy, TPixelPoint anchor) {
@@ -119,23 +119,27 @@ void TDrawingEngine::DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2
   }
   SetPenWidth(BoxPenWidth);
   if (p > 2 && shadow) {
-    SetPenColor(EffectiveColor(Palette[ColorShadow]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({{e.Right + t, e.Top + 2 * t}, {e.Right + t, e.Bottom + t}, {e.Left + t, e.Bottom + t}});
   }
   KeepColor = true;
   if (CompleteDrawing) {
     const TColor previous = canvas_.BrushColor();
-    const int fill = value == 0 ? ColorLedOffFill : value == 1 ? ColorLedOnFill : ColorSymbolFill;
+    const TDrawingColorIndex fill = value == 0   ? TDrawingColorIndex::LedOffFill
+                                    : value == 1 ? TDrawingColorIndex::LedOnFill
+                                                 : TDrawingColorIndex::SymbolFill;
     canvas_.SetBrushColor(EffectiveColor(Palette[fill]));
     canvas_.FillRect(e.Left, e.Top, e.Right, e.Bottom);
     if (value > 1 && p > 2) {
       const int32_t u = 3 * p / 8 + 1;
-      canvas_.SetBrushColor(EffectiveColor(Palette[ColorUndefined]));
+      canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::Undefined]));
       canvas_.FillRect(e.Left + u, e.Top + u, e.Right - (u - 1), e.Bottom - (u - 1));
     }
     canvas_.SetBrushColor(previous);
   }
-  const int outline = value == 0 ? ColorLedOffOutline : value == 1 ? ColorLedOnOutline : ColorSymbol;
+  const TDrawingColorIndex outline = value == 0   ? TDrawingColorIndex::LedOffOutline
+                                     : value == 1 ? TDrawingColorIndex::LedOnOutline
+                                                  : TDrawingColorIndex::Symbol;
   KeepColor = value <= 1;
   SetPenColor(EffectiveColor(Palette[outline]));
   KeepColor = false;
@@ -146,14 +150,14 @@ void TDrawingEngine::DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2
 
 void TDrawingEngine::DrawInputSwitch(uint8_t value) {
   const TPixelPoint anchor = BoxCornerAt({2, -16, 18, 0});
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   SetPenWidth(WirePenWidth);
   DrawBox({1, 0}, {9, -8}, false, true, true);
   DrawSwitchLever(value, anchor, true, WirePenWidth, 16, -8);
   SetPenWidth(0);
-  SetPenColor(EffectiveColor(Palette[ColorSwitchGlyphShadow]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SwitchGlyphShadow]));
   DrawStateGlyph(value, 40, 47, -17, anchor);
-  SetPenColor(EffectiveColor(Palette[ColorSwitchGlyph]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SwitchGlyph]));
   DrawStateGlyph(value, 40, 44, -20, anchor);
 }
 
@@ -167,10 +171,10 @@ void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool sha
   auto plus = [](TPixelPoint q, int32_t x, int32_t y) { return TPixelPoint{q.X + x, q.Y + y}; };
   SetPenWidth(w);
   if (shadowOn) {
-    SetPenColor(EffectiveColor(Palette[ColorShadow]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({plus(pt(40, -112), s, 2 * s), plus(pt(40, -4), s, s), plus(pt(-1, -4), 2 * s - 1, s)});
   }
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   const int32_t g1 = value == 1 ? -50 : -96, g2 = value == 1 ? -30 : -80;
   canvas_.Polyline({pt(-1, g1), pt(-1, -112), pt(40, -112), pt(40, -4), pt(-1, -4), pt(-1, g2)});
 
@@ -180,7 +184,8 @@ void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool sha
   if (CompleteDrawing) {
     KeepColor = true;
     const TColor previous = canvas_.BrushColor();
-    canvas_.SetBrushColor(EffectiveColor(Palette[up ? ColorSwitchFaceUp : ColorSwitchFaceDown]));
+    canvas_.SetBrushColor(
+        EffectiveColor(Palette[up ? TDrawingColorIndex::SwitchFaceUp : TDrawingColorIndex::SwitchFaceDown]));
     const TPixelPoint f1 = pt(8, up ? -104 : -56), f2 = pt(32, up ? -56 : -12);
     canvas_.FillRect(f1.X, f1.Y, f2.X, f2.Y);
     canvas_.SetBrushColor(previous);
@@ -208,14 +213,14 @@ void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool sha
 
 void TDrawingEngine::DrawPushButton(uint8_t value, uint8_t restValue) {
   const TPixelPoint anchor = BoxCornerAt({2, -16, 18, 0});
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   SetPenWidth(WirePenWidth);
   DrawBox({1, 0}, {9, -8}, false, true, true);
   DrawButtonCap(value, restValue, WirePenWidth, 16, -8, anchor);
   SetPenWidth(0);
-  SetPenColor(EffectiveColor(Palette[ColorSwitchGlyphShadow]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SwitchGlyphShadow]));
   DrawStateGlyph(value, 40, 47, -17, anchor);
-  SetPenColor(EffectiveColor(Palette[ColorSwitchGlyph]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SwitchGlyph]));
   DrawStateGlyph(value, 40, 44, -20, anchor);
 }
 
@@ -227,14 +232,15 @@ void TDrawingEngine::DrawButtonCap(uint8_t value, uint8_t restValue, int32_t w, 
   auto pt = [&](int32_t x, int32_t y) { return Sixteenths(b, x, y, p); };
   const bool pressed = (value == 1) != (restValue == 1);
   SetPenWidth(w);
-  const TColor shadow = EffectiveColor(Palette[ColorShadow]);
-  const TColor outline = EffectiveColor(Palette[ColorSymbol]);
+  const TColor shadow = EffectiveColor(Palette[TDrawingColorIndex::Shadow]);
+  const TColor outline = EffectiveColor(Palette[TDrawingColorIndex::Symbol]);
   auto rectangle = [&](TPixelPoint lt, TPixelPoint rb, bool filled) {
     canvas_.SetBrushSolid(filled && CompleteDrawing);
     canvas_.Polygon({lt, {rb.X, lt.Y}, rb, {lt.X, rb.Y}});
   };
   KeepColor = true;
-  const TColor face = EffectiveColor(Palette[pressed ? ColorSwitchFaceDown : ColorSwitchFaceUp]);
+  const TColor face =
+      EffectiveColor(Palette[pressed ? TDrawingColorIndex::SwitchFaceDown : TDrawingColorIndex::SwitchFaceUp]);
   KeepColor = false;
   if (!pressed) {
     const TPixelPoint bl = pt(-6, -108), br = pt(38, -8);
@@ -284,9 +290,11 @@ void TDrawingEngine::DrawDipSwitches(int count, int32_t bits) {
 void TDrawingEngine::DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w) {
   const int32_t p = Pitch;
   KeepColor = true;
-  const TColor on = EffectiveColor(Palette[ColorDipOn]), off = EffectiveColor(Palette[ColorDipOff]);
+  const TColor on = EffectiveColor(Palette[TDrawingColorIndex::DipOn]),
+               off = EffectiveColor(Palette[TDrawingColorIndex::DipOff]);
   KeepColor = false;
-  const TColor knob = EffectiveColor(Palette[ColorSymbol]), glyph = EffectiveColor(Palette[ColorBitGlyph]);
+  const TColor knob = EffectiveColor(Palette[TDrawingColorIndex::Symbol]),
+               glyph = EffectiveColor(Palette[TDrawingColorIndex::BitGlyph]);
   int32_t xl = anchor.X + p / 4;
   if (Orientation == 2) xl += 2 * p;
   const int32_t xm = xl + 10 * p / 4, xr = xm + p / 4 + 1, xe = xr + 10 * p / 4;
@@ -295,7 +303,7 @@ void TDrawingEngine::DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint an
   const int32_t f = 2 * p / 4;
   if (f > 1) {
     const int32_t left = xl - f, right = xe + f, bottom = bottomOf(0) + f, top = bottomOf(count - 1) - 6 * p / 4 - f;
-    SetPenColor(EffectiveColor(Palette[ColorShadow]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({{right + w, top + 2 * w}, {right + w, bottom + w}, {left + 2 * w, bottom + w}});
     SetPenColor(knob);
     canvas_.Polyline({{left, bottom}, {left, top}, {right, top}, {right, bottom}, {left, bottom}});
@@ -332,9 +340,11 @@ void TDrawingEngine::DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint an
 void TDrawingEngine::DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w) {
   const int32_t p = Pitch;
   KeepColor = true;
-  const TColor on = EffectiveColor(Palette[ColorDipOn]), off = EffectiveColor(Palette[ColorDipOff]);
+  const TColor on = EffectiveColor(Palette[TDrawingColorIndex::DipOn]),
+               off = EffectiveColor(Palette[TDrawingColorIndex::DipOff]);
   KeepColor = false;
-  const TColor knob = EffectiveColor(Palette[ColorSymbol]), glyph = EffectiveColor(Palette[ColorBitGlyph]);
+  const TColor knob = EffectiveColor(Palette[TDrawingColorIndex::Symbol]),
+               glyph = EffectiveColor(Palette[TDrawingColorIndex::BitGlyph]);
   const int32_t shift = Orientation == 3 ? -2 * p : 0;
   const int32_t lowerTop = anchor.Y - 1 - 11 * p / 4 + shift, lowerBottom = anchor.Y - 1 + shift;
   const int32_t b = anchor.Y - 1 - 11 * p / 4 - p / 4 + shift;
@@ -346,7 +356,7 @@ void TDrawingEngine::DrawDipSwitchRow(int count, int32_t bits, TPixelPoint ancho
   if (f > 1) {
     const int32_t left = leftOf(0) - f, right = leftOf(count - 1) + 6 * p / 4 + f;
     const int32_t top = upperTop - f, bottom = outlineBottom + f;
-    SetPenColor(EffectiveColor(Palette[ColorShadow]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({{right + w, top + 2 * w}, {right + w, bottom + w}, {left + 2 * w, bottom + w}});
     SetPenColor(knob);
     canvas_.Polyline({{left, bottom}, {left, top}, {right, top}, {right, bottom}, {left, bottom}});
@@ -385,18 +395,18 @@ void TDrawingEngine::DrawDipSwitchRow(int count, int32_t bits, TPixelPoint ancho
 void TDrawingEngine::DrawBitDisplay(uint8_t value) {
   const TPixelPoint anchor = BoxCornerAt({-4, -14, 8, -2});
   SetPenWidth(WirePenWidth);
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   DrawBox({-3, 0}, {5, -8}, true, true, true);
   SetPenWidth(0);
-  SetPenColor(EffectiveColor(Palette[ColorShadow]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
   DrawStateGlyph(value, 40, 3, 3, anchor);
-  SetPenColor(EffectiveColor(Palette[ColorBitDisplayGlyph]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::BitDisplayGlyph]));
   DrawStateGlyph(value, 40, 0, 0, anchor);
 }
 
 void TDrawingEngine::DrawTestPoint(uint8_t value) {
   SetPenWidth(WirePenWidth);
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   DrawStateBox(1, 1, 4, -1, true, value);
 }
 
@@ -409,7 +419,7 @@ void TDrawingEngine::DrawLedArray(int count, const uint8_t* values, int high) {
   const TPixelPoint anchor = RectCornerAt(rect, Pitch, Orientation);
   canvas_.SetBrushSolid(true);
   SetPenWidth(WirePenWidth);
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   DrawBox({1, 0}, {9, count == 4 ? -10 : -18}, true, true, true);
   DrawDot(5, count == 4 ? -32 : -64, (Pitch + 1) / 2);
   canvas_.SetBrushSolid(true);
@@ -428,14 +438,14 @@ struct TLedColors {
 TLedColors ResolveLedColors(TDrawingEngine& e) {
   TLedColors c;
   e.KeepColor = true;
-  c.OnFill = e.EffectiveColor(e.Palette[ColorLedOnFill]);
-  c.OnOutline = e.EffectiveColor(e.Palette[ColorLedOnOutline]);
-  c.OffFill = e.EffectiveColor(e.Palette[ColorLedOffFill]);
-  c.OffOutline = e.EffectiveColor(e.Palette[ColorLedOffOutline]);
-  c.Undefined = e.EffectiveColor(e.Palette[ColorUndefined]);
-  c.Glow = e.EffectiveColor(e.Palette[ColorLedGlow]);
+  c.OnFill = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOnFill]);
+  c.OnOutline = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOnOutline]);
+  c.OffFill = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOffFill]);
+  c.OffOutline = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOffOutline]);
+  c.Undefined = e.EffectiveColor(e.Palette[TDrawingColorIndex::Undefined]);
+  c.Glow = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedGlow]);
   e.KeepColor = false;
-  c.Glyph = e.EffectiveColor(e.Palette[ColorBitGlyph]);
+  c.Glyph = e.EffectiveColor(e.Palette[TDrawingColorIndex::BitGlyph]);
   return c;
 }
 

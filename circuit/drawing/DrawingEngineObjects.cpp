@@ -48,6 +48,12 @@ bool GenericCaption(const TDigitComp& obj, std::string& text, TGridPoint& place,
   return true;
 }
 
+// A text box keeps its alignment as a number in the circuit file: 1 centre,
+// 2 right, anything else left.
+TTextAlign StoredTextAlign(int32_t stored) {
+  return stored == 1 ? TTextAlign::Center : stored == 2 ? TTextAlign::Right : TTextAlign::Left;
+}
+
 }  // namespace
 
 uint8_t TDrawingEngine::ValueOf(const TDigitComp& obj) const {
@@ -80,9 +86,9 @@ void TDrawingEngine::DrawComponent(TDigitComp& obj, const TFSMPinNames* interpre
   ObjectY = at.Y;
   canvas_.SetBrushSolid(false);
   canvas_.SetPenMode(PenMode);
-  canvas_.SetPenStyle(psSolid);
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
-  if (PenMode == pmCopy && SpritesEnabled && IsConstantKind(kind)) {
+  canvas_.SetPenStyle(TPenStyle::Solid);
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
+  if (PenMode == TPenMode::Copy && SpritesEnabled && IsConstantKind(kind)) {
     DrawFromSprite(obj);
     return;
   }
@@ -269,7 +275,7 @@ void TDrawingEngine::DrawWireSegment(TGridPoint p1, TGridPoint p2, int64_t link1
   canvas_.SetBrushSolid(false);
   canvas_.SetPenStyle(WirePenStyle);
   canvas_.SetPenMode(PenMode);
-  SetPenColor(EffectiveColor(Palette[ColorWire]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Wire]));
   if (a == b) return;
   int x1 = std::min(a.X, b.X), y1 = std::min(a.Y, b.Y), x2 = std::max(a.X, b.X), y2 = std::max(a.Y, b.Y);
   if (x1 == x2)
@@ -279,8 +285,8 @@ void TDrawingEngine::DrawWireSegment(TGridPoint p1, TGridPoint p2, int64_t link1
   SetPenWidth(WirePenWidth);
   canvas_.Line(x1, y1, x2, y2);
   if (MarkOpenEnds) {
-    SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
-    canvas_.SetPenStyle(psSolid);
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
+    canvas_.SetPenStyle(TPenStyle::Solid);
     DrawOpenWireEndMarker(a, link1);
     DrawOpenWireEndMarker(b, link2);
   }
@@ -302,13 +308,13 @@ void TDrawingEngine::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& for
   canvas_.SetBrushSolid(false);
   canvas_.SetPenStyle(WirePenStyle);
   canvas_.SetPenMode(PenMode);
-  SetPenColor(EffectiveColor(Palette[ColorBus]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Bus]));
   labelRect.Left = -1;
   if (a == b) return;
   const int x1 = std::min(a.X, b.X), y1 = std::min(a.Y, b.Y), x2 = std::max(a.X, b.X), y2 = std::max(a.Y, b.Y);
   SetPenWidth(BusPenWidth);
   canvas_.Line(x1, y1, x2, y2);
-  if (PenMode == pmXor) return;
+  if (PenMode == TPenMode::Xor) return;
 
   const bool horizontal = y1 == y2;
   const int32_t w = format.Width, lo = format.LowestIndex, pos = format.LabelPosition, flags = format.LabelFlags;
@@ -324,16 +330,16 @@ void TDrawingEngine::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& for
 
   canvas_.SetBrushSolid(true);
   KeepColor = true;
-  canvas_.SetBrushColor(EffectiveColor(Palette[ColorBusLabelFill]));
-  const TColor textColor = EffectiveColor(Palette[ColorBusLabelText]);
+  canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::BusLabelFill]));
+  const TColor textColor = EffectiveColor(Palette[TDrawingColorIndex::BusLabelText]);
   canvas_.SetFontColor(textColor);
   int32_t nudge = 0;
   canvas_.SetFont("Arial", BusLabelFontHeight(nudge));
-  const TColor frameColor = EffectiveColor(Palette[ColorBusLabelFrame]);
+  const TColor frameColor = EffectiveColor(Palette[TDrawingColorIndex::BusLabelFrame]);
   SetPenColor(frameColor);
   SetPenWidth(WirePenWidth);
   KeepColor = false;
-  const TColor busColor = EffectiveColor(Palette[ColorBus]);
+  const TColor busColor = EffectiveColor(Palette[TDrawingColorIndex::Bus]);
 
   const int32_t p = Pitch;
   const int32_t h = p / 2, bw = BusPenWidth / 2, t = bw | 1, stub = 2 * t, tick = 2 * h - 1, extra = 2 * h + 2 * t;
@@ -377,7 +383,7 @@ void TDrawingEngine::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& for
       else
         canvas_.Line(x1, s0, x1, s0 + stub + 1);
       KeepColor = true;
-      SetPenColor(EffectiveColor(Palette[ColorBusLabelText]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::BusLabelText]));
       KeepColor = false;
       SetPenWidth(WirePenWidth);
       if (horizontal)
@@ -401,10 +407,10 @@ void TDrawingEngine::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& for
   }
 }
 
-void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t y, int align, int32_t limit,
-                                      int32_t step) {
+void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t y, TTextAlign align, int32_t limit,
+                                     int32_t step) {
   canvas_.SetBrushSolid(false);
-  const TColor color = EffectiveColor(Palette[ColorCaption]);
+  const TColor color = EffectiveColor(Palette[TDrawingColorIndex::Caption]);
   canvas_.SetFontColor(color);
   const int32_t height = CaptionFontHeight(step);
   canvas_.SetFont("Arial", height);
@@ -413,9 +419,9 @@ void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t
   if (s.isEmpty()) return;
   const int32_t prefix = bang >= 0 ? canvas_.TextWidth(s.left(bang)) : -1;
   const int32_t width = canvas_.TextWidth(s);
-  if (align == taCenter)
+  if (align == TTextAlign::Center)
     x -= width / 2;
-  else if (align == taRight)
+  else if (align == TTextAlign::Right)
     x -= width;
   canvas_.TextOut(x, y, s);
   if (prefix >= 0) {
@@ -425,22 +431,21 @@ void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t
   }
 }
 
-void TDrawingEngine::DrawTextBoxText(const std::string& text, int32_t x, int32_t y, int32_t fontIndex,
-                                      int32_t sizeIndex, TColor color, bool bold, bool italic, int32_t margin,
-                                      int32_t align, int32_t height, int32_t width) {
+void TDrawingEngine::DrawTextBoxText(const std::string& text, const TPixelRect& box, const TTextBoxFont& font,
+                                     int32_t margin, int32_t align) {
   static constexpr const char* names[4] = {"Arial", "Courier New", "Times New Roman", "Symbol"};
   static constexpr int32_t sizes[14] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 48};
-  const char* name = names[std::clamp(fontIndex, 0, 3)];
-  const int32_t size = sizes[std::clamp(sizeIndex, 0, 13)];
+  const char* name = names[std::clamp(font.FaceIndex, 0, 3)];
+  const int32_t size = sizes[std::clamp(font.SizeIndex, 0, 13)];
   KeepColor = true;
-  canvas_.SetFontColor(EffectiveColor(color));
+  canvas_.SetFontColor(EffectiveColor(font.Color));
   KeepColor = false;
-  canvas_.SetFont(name, size * Pitch * 20 / 64, bold, italic);
+  canvas_.SetFont(name, size * Pitch * 20 / 64, font.Bold, font.Italic);
   canvas_.SetBrushSolid(false);
   QString s = text.empty() ? QString("-- Text Box --") : ToQ(text);
   s.remove('\r');
   const int32_t m = (margin * Pitch) / 2 + (WirePenWidth == 0 ? 2 : 2 * WirePenWidth);
-  canvas_.TextRect(x + m, y + m, x - m + width, y - m + height, s, align == 1 ? taCenter : align == 2 ? taRight : taLeft);
+  canvas_.TextRect(box.Left + m, box.Top + m, box.Right - m, box.Bottom - m, s, StoredTextAlign(align));
 }
 
 void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
@@ -448,39 +453,40 @@ void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
   if (kind == kindVEX8) {
     const TPixelPoint ref = BoxCornerAt({26, -110, 102, -34});
     const int32_t p = Pitch;
-    auto line = [&](int32_t x, int32_t y, int align, int32_t step, int32_t limit, const std::string& text) {
+    using enum TTextAlign;
+    auto line = [&](int32_t x, int32_t y, TTextAlign align, int32_t step, int32_t limit, const std::string& text) {
       DrawCaptionText(text, ref.X + (x * p) / 2, ref.Y + (y * p) / 2, align, limit, step);
     };
-    if (!obj.Name.empty()) line(3, -76, 0, 1, 0, obj.Name);
+    if (!obj.Name.empty()) line(3, -76, Left, 1, 0, obj.Name);
     const bool loaded = boardTexts_ && boardTexts_->IsProgramLoaded(obj);
     const std::string fileName = obj.Firmware ? obj.Firmware->FileName : std::string();
-    line(3, -7, 0, 1, 30, loaded ? "Firmware: \"" + fileName + "\"" : std::string("Firmware: <unloaded>"));
+    line(3, -7, Left, 1, 30, loaded ? "Firmware: \"" + fileName + "\"" : std::string("Firmware: <unloaded>"));
     std::string state, cycle;
     if (loaded) boardTexts_->GetStateTexts(obj, state, cycle);
-    line(4, -63, 0, 1, 24, state.empty() ? std::string("<current instruction>") : state);
-    if (!cycle.empty()) line(70, -46, 2, 1, 10, cycle);
-    line(20, -47, 1, 3, 0, "VEX8");
-    line(35, -39, 2, 0, 0, "(cpu)");
-    line(72, -39, 2, 0, 0, "Control Logic");
-    line(20, -22, 1, 3, 0, "ROM");
-    line(35, -14, 2, 0, 0, "32kB");
-    line(57, -22, 1, 3, 0, "RAM");
-    line(72, -14, 2, 0, 0, "32kB");
-    line(74, -71, 2, 0, 0, "(VEX8 Microcomputer)");
+    line(4, -63, Left, 1, 24, state.empty() ? std::string("<current instruction>") : state);
+    if (!cycle.empty()) line(70, -46, Right, 1, 10, cycle);
+    line(20, -47, Center, 3, 0, "VEX8");
+    line(35, -39, Right, 0, 0, "(cpu)");
+    line(72, -39, Right, 0, 0, "Control Logic");
+    line(20, -22, Center, 3, 0, "ROM");
+    line(35, -14, Right, 0, 0, "32kB");
+    line(57, -22, Center, 3, 0, "RAM");
+    line(72, -14, Right, 0, 0, "32kB");
+    line(74, -71, Right, 0, 0, "(VEX8 Microcomputer)");
     return;
   }
   if (kind == kindTextBox) {
     if (const auto* data = dynamic_cast<const TTextBoxData*>(obj.AuxData.get()))
-      DrawTextBoxText(data->Text, ObjectX, ObjectY - obj.P2.Y * Pitch, data->FontNameIndex, data->FontHeightIndex,
-                      data->FontColor, data->Bold, data->Italic, data->TextMargin, data->TextAlign,
-                      obj.P2.Y * Pitch, obj.P2.X * Pitch);
+      DrawTextBoxText(data->Text, {ObjectX, ObjectY - obj.P2.Y * Pitch, ObjectX + obj.P2.X * Pitch, ObjectY},
+                      {data->FontNameIndex, data->FontHeightIndex, data->FontColor, data->Bold, data->Italic},
+                      data->TextMargin, data->TextAlign);
     return;
   }
   TGridPoint place{};
   int32_t limit = 0, step = 0;
   std::string text;
   if (!GenericCaption(obj, text, place, limit, step)) return;
-  DrawCaptionText(text, ObjectX + place.X * Pitch, ObjectY + place.Y * Pitch, taLeft, limit, step);
+  DrawCaptionText(text, ObjectX + place.X * Pitch, ObjectY + place.Y * Pitch, TTextAlign::Left, limit, step);
 }
 
 bool TDrawingEngine::CaptionExtent(const TDigitComp& obj, int32_t pitch, TPixelRect& rect) {

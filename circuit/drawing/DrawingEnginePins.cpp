@@ -33,7 +33,7 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
   if (CompleteDrawing && !FlatStyle) {
     KeepColor = true;
     canvas_.SetBrushSolid(true);
-    canvas_.SetBrushColor(EffectiveColor(Palette[ColorSymbolFill]));
+    canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
     KeepColor = false;
   } else {
     canvas_.SetBrushSolid(false);
@@ -66,14 +66,18 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
   auto nameOf = [&](size_t i, const std::string& text) {
     const TCompPinRecord& r = pins[i];
     if (!r.HasPosition()) return;
-    DrawPinName(r.Style, r.Width, r.NameOpaque, text, r.NameMaxChars, r.NameSize, {r.NameDX, r.NameDY}, false,
-                r.ExtraLength, {r.X, r.Y}, roomOf(i));
+    DrawPinName(text, {{r.X, r.Y}, {r.NameDX, r.NameDY}, r.Style, r.ExtraLength},
+                {.Width = r.Width,
+                 .Opaque = r.NameOpaque,
+                 .MaxChars = r.NameMaxChars,
+                 .SizeCode = r.NameSize,
+                 .Room = roomOf(i)});
   };
 
   if (obj.Kind == kindBusTap) {
     if (MarkOpenEnds) {
       SetPenWidth(WirePenWidth);
-      SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
       for (size_t i = 0; i < pins.size(); ++i) marker(i);
     }
     if (CompleteDrawing) DrawTapLabel(obj);
@@ -97,12 +101,12 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
       if (interpreter) name = interpreter->OutputName(j).substr(0, 3);
       fsmPins.emplace_back(slot, name);
     }
-    SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
     for (const auto& s : fsmPins)
       if (s.first < pins.size()) DrawPin(pins[s.first]);
     if (MarkOpenEnds) {
       SetPenWidth(WirePenWidth);
-      SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
       for (const auto& s : fsmPins) marker(s.first);
     }
     if (CompleteDrawing && interpreter) {
@@ -115,10 +119,10 @@ void TDrawingEngine::DrawPins(const TDigitComp& obj, const TFSMPinNames* interpr
     return;
   }
 
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   for (const TCompPinRecord& pin : pins) DrawPin(pin);
   if (MarkOpenEnds) {
-    SetPenColor(EffectiveColor(Palette[ColorOpenPin]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::OpenPin]));
     for (size_t i = 0; i < pins.size(); ++i) marker(i);
   }
   if (CompleteDrawing) {
@@ -178,11 +182,12 @@ void TDrawingEngine::DrawOpenWireEndMarker(TPixelPoint q, int64_t link) {
   canvas_.Polyline({{q.X - e, q.Y - e}, {q.X + e, q.Y - e}, {q.X + e, q.Y + e}, {q.X - e, q.Y + e}, {q.X - e, q.Y - e}});
 }
 
-void TDrawingEngine::DrawPinName(int style, int width, bool opaque, const std::string& text, int32_t maxChars,
-                                  int32_t sizeCode, TGridPoint offset, bool captionMode, int32_t extra,
-                                  TGridPoint pinPoint, int32_t room) {
+void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& place, const TPinNameLook& look) {
+  const TGridPoint pinPoint = place.Pin;
+  const int32_t sizeCode = look.SizeCode, maxChars = look.MaxChars, room = look.Room;
+  const bool captionMode = look.CaptionMode;
   if (pinPoint.X == kNoPosition || pinPoint.Y == kNoPosition || sizeCode < -8) return;
-  const bool bus = width > 1;
+  const bool bus = look.Width > 1;
   QString s = ToQ(text);
   qsizetype k = -1;
   if (!bus) {
@@ -191,13 +196,13 @@ void TDrawingEngine::DrawPinName(int style, int width, bool opaque, const std::s
   }
   if (s.isEmpty()) return;
   const int32_t p = Pitch;
-  SetPenColor(EffectiveColor(Palette[ColorPinText]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::PinText]));
   canvas_.SetFontColor(canvas_.PenColor());
   int32_t fontHeight = CaptionFontHeight(sizeCode);
   canvas_.SetFont("Arial", fontHeight);
-  const int side = PinTextSide(Orientation, style);
-  const int32_t h = ((2 * extra + 1) * p) / 2;
-  const int32_t rx = HalfSymbolX(pinPoint, offset, 0), ry = HalfSymbolY(pinPoint, offset, 0);
+  const int side = PinTextSide(Orientation, place.Style);
+  const int32_t h = ((2 * place.ExtraLength + 1) * p) / 2;
+  const int32_t rx = HalfSymbolX(pinPoint, place.Offset, 0), ry = HalfSymbolY(pinPoint, place.Offset, 0);
 
   if (bus) {
     const qsizetype bar = s.indexOf('|');
@@ -254,10 +259,10 @@ void TDrawingEngine::DrawPinName(int style, int width, bool opaque, const std::s
       dx = side == 0 ? hh - (cx + 1) / 2 : 2 - (cx + 1) / 2 - hh;
       canvas_.SetBrushSolid(false);
     } else {
-      if (opaque) {
+      if (look.Opaque) {
         KeepColor = true;
         canvas_.SetBrushSolid(true);
-        canvas_.SetBrushColor(EffectiveColor(Palette[ColorSymbolFill]));
+        canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
         KeepColor = false;
         if (side == 0) {
           drawn = s + " ";
@@ -304,7 +309,7 @@ void TDrawingEngine::DrawTapLabel(const TDigitComp& tap) {
       }
     }
   }
-  SetPenColor(EffectiveColor(Palette[ColorPinText]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::PinText]));
   canvas_.SetFont("Arial", CaptionFontHeight(-1));
   canvas_.SetFontColor(outOfRange ? RGBColor(255, 0, 0) : canvas_.PenColor());
   canvas_.SetBrushSolid(false);

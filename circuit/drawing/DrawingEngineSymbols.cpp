@@ -10,8 +10,8 @@ namespace zelk {
 
 // --- Gates -------------------------------------------------------------------
 
-void TDrawingEngine::GatePass(int family, int work, int32_t offset) {
-  const TGatePointArray& outline = GateOutlines.Families[static_cast<size_t>(family)][Orientation & 3];
+void TDrawingEngine::GatePass(TGateFamily family, int work, int32_t offset) {
+  const TGatePointArray& outline = GateOutlines.Family(family)[Orientation & 3];
   TGatePointArray& target = WorkOutlines[static_cast<size_t>(work)];
   target.resize(outline.size());
   const int32_t dx = ObjectX + offset, dy = ObjectY + offset;
@@ -21,7 +21,7 @@ void TDrawingEngine::GatePass(int family, int work, int32_t offset) {
 
 void TDrawingEngine::GateExtensions(bool sixInputs, bool eightInputs, int32_t offset) {
   if (!sixInputs && !eightInputs) return;
-  const TGatePointArray& e = GateOutlines.Families[gfExtensions][Orientation & 3];
+  const TGatePointArray& e = GateOutlines.Family(TGateFamily::Extensions)[Orientation & 3];
   if (e.size() < 6) return;
   const int32_t dx = ObjectX + offset, dy = ObjectY + offset;
   auto line = [&](size_t a, size_t b) { canvas_.Line(e[a].X + dx, e[a].Y + dy, e[b].X + dx, e[b].Y + dy); };
@@ -46,7 +46,7 @@ static void TwoPasses(TDrawingEngine& e, int32_t minShadowPitch, Body body) {
   TDrawCanvas& c = e.Canvas();
   e.SetPenWidth(e.GatePenWidth);
   if (e.CompleteDrawing && !e.FlatStyle && e.Pitch >= minShadowPitch) {
-    const TColor shadow = e.EffectiveColor(e.Palette[ColorShadow]);
+    const TColor shadow = e.EffectiveColor(e.Palette[TDrawingColorIndex::Shadow]);
     c.SetBrushSolid(true);
     c.SetBrushColor(shadow);
     e.SetPenColor(shadow);
@@ -58,12 +58,12 @@ static void TwoPasses(TDrawingEngine& e, int32_t minShadowPitch, Body body) {
     e.KeepColor = true;
     if (e.CompleteDrawing) {
       c.SetBrushSolid(true);
-      c.SetBrushColor(e.EffectiveColor(e.Palette[ColorSymbolFill]));
+      c.SetBrushColor(e.EffectiveColor(e.Palette[TDrawingColorIndex::SymbolFill]));
     } else {
       c.SetBrushSolid(false);
     }
     e.KeepColor = false;
-    e.SetPenColor(e.EffectiveColor(e.Palette[ColorSymbol]));
+    e.SetPenColor(e.EffectiveColor(e.Palette[TDrawingColorIndex::Symbol]));
   }
   body(0);
 }
@@ -78,7 +78,7 @@ void TDrawingEngine::DrawBufferSymbol() {
 
 void TDrawingEngine::DrawAndSymbol(bool sixInputs, bool eightInputs) {
   TwoPasses(*this, 2, [&](int32_t o) {
-    GatePass(gfAnd, 0, o);
+    GatePass(TGateFamily::And, 0, o);
     GateExtensions(sixInputs, eightInputs, o);
   });
 }
@@ -86,15 +86,15 @@ void TDrawingEngine::DrawAndSymbol(bool sixInputs, bool eightInputs) {
 void TDrawingEngine::DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs) {
   TwoPasses(*this, 2, [&](int32_t o) {
     if (isXor) {
-      GatePass(gfXorBody, 2, o);
-      GatePass(gfXorBand, 3, o);
+      GatePass(TGateFamily::XorBody, 2, o);
+      GatePass(TGateFamily::XorBand, 3, o);
     } else {
-      GatePass(gfOr, 1, o);
+      GatePass(TGateFamily::Or, 1, o);
     }
     GateExtensions(sixInputs, eightInputs && !sixInputs, o);
   });
   SetPenWidth(WirePenWidth);
-  const TGatePointArray& s = GateOutlines.Families[gfOrStubs][Orientation & 3];
+  const TGatePointArray& s = GateOutlines.Family(TGateFamily::OrStubs)[Orientation & 3];
   auto stub = [&](size_t a) {
     canvas_.Line(s[a].X + ObjectX, s[a].Y + ObjectY, s[a + 1].X + ObjectX, s[a + 1].Y + ObjectY);
   };
@@ -131,8 +131,7 @@ void TDrawingEngine::DrawLegacyAndSymbol(bool sixInputs, bool eightInputs) {
   SetPenWidth(GatePenWidth);
   const int32_t p = Pitch;
   const TPixelPoint c = Symbol(8, -4);
-  canvas_.Arc(c.X - 4 * p, c.Y - 4 * p, c.X + 4 * p + 1, c.Y + 4 * p + 1, SymbolX(8, 1), SymbolY(8, 1),
-              SymbolX(8, -9), SymbolY(8, -9));
+  canvas_.Arc({c.X - 4 * p, c.Y - 4 * p, c.X + 4 * p + 1, c.Y + 4 * p + 1}, Symbol(8, 1), Symbol(8, -9));
   canvas_.Polyline({Symbol(8, -8), Symbol(0, -8), Symbol(0, 0), Symbol(8, 0)});
   LegacyInputExtensions(*this, sixInputs, eightInputs);
   if (GridVisible) DrawStarMark(5, -4, 2);
@@ -143,24 +142,18 @@ void TDrawingEngine::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInpu
   const int32_t p = Pitch;
   const TGridPoint d = Dir();
   const int32_t xdx = d.X, xdy = -d.Y;  // the symbol's x direction on the screen
-  auto box = [&](TPixelPoint a, TPixelPoint b, int32_t cx, int32_t cy, int32_t& l, int32_t& t, int32_t& r,
-                 int32_t& bt) {
-    l = std::min(a.X, b.X) + cx;
-    r = std::max(a.X, b.X) + cx;
-    t = std::min(a.Y, b.Y) + cy;
-    bt = std::max(a.Y, b.Y) + cy;
+  auto box = [](TPixelPoint a, TPixelPoint b, int32_t cx, int32_t cy) {
+    return TPixelRect{std::min(a.X, b.X) + cx, std::min(a.Y, b.Y) + cy, std::max(a.X, b.X) + cx,
+                      std::max(a.Y, b.Y) + cy};
   };
-  int32_t l, t, r, b;
-  box(Symbol(-3, -8), Symbol(13, 8), tr(6), tr(7), l, t, r, b);
-  canvas_.Arc(l, t, r, b, SymbolX(19, -8), SymbolY(19, -8), SymbolX(4, -32), SymbolY(4, -32));
-  box(Symbol(-3, -16), Symbol(13, 0), tr(8), tr(9), l, t, r, b);
-  canvas_.Arc(l, t, r, b, SymbolX(6, 64), SymbolY(6, 64), SymbolX(19, 0), SymbolY(19, 0));
+  canvas_.Arc(box(Symbol(-3, -8), Symbol(13, 8), tr(6), tr(7)), Symbol(19, -8), Symbol(4, -32));
+  canvas_.Arc(box(Symbol(-3, -16), Symbol(13, 0), tr(8), tr(9)), Symbol(6, 64), Symbol(19, 0));
   for (int k = 0; k < (isXor ? 2 : 1); ++k) {
     const int32_t sx = -(p / 2) * xdx + k * p * xdx, sy = -(p / 2) * xdy + k * p * xdy;
     const TPixelPoint c = Symbol(-4, -4);
     const int32_t cx = c.X + sx, cy = c.Y + sy;
-    canvas_.Arc(cx - 6 * p, cy - 6 * p, cx + 6 * p + 1, cy + 6 * p + 1, SymbolX(24, 19) + sx, SymbolY(24, 19) + sy,
-                SymbolX(24, -28) + sx, SymbolY(24, -28) + sy);
+    canvas_.Arc({cx - 6 * p, cy - 6 * p, cx + 6 * p + 1, cy + 6 * p + 1}, {SymbolX(24, 19) + sx, SymbolY(24, 19) + sy},
+                {SymbolX(24, -28) + sx, SymbolY(24, -28) + sy});
   }
   const int32_t back = isXor ? 1 : 0;
   for (int32_t y : {-8, 0}) {
@@ -193,7 +186,7 @@ void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool s
       if (CompleteDrawing && fill && !FlatStyle) {
         KeepColor = true;
         const TColor previous = canvas_.BrushColor();
-        canvas_.SetBrushColor(EffectiveColor(Palette[ColorSymbolFill]));
+        canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
         canvas_.FillRect(e.Left, e.Top, e.Right, e.Bottom);
         canvas_.SetBrushColor(previous);
         KeepColor = false;
@@ -202,7 +195,7 @@ void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool s
     const int32_t width = pass == 0 ? BoxPenWidth : WirePenWidth;
     SetPenWidth(width);
     if (CompleteDrawing && shadow && !FlatStyle && Pitch > 1 && (pass == 0 || Pitch > 3)) {
-      SetPenColor(EffectiveColor(Palette[ColorShadow]));
+      SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
       const int32_t m = std::max(1, width == 0 ? 1 : (width * 3) / 4);
       canvas_.Polyline({{e.Right + m, e.Top + 2 * m}, {e.Right + m, e.Bottom + m}, {e.Left + 2 * m - 1, e.Bottom + m}});
       if (pass == 0 && Pitch > 5)
@@ -210,7 +203,7 @@ void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool s
                           {e.Right + 2 * m, e.Bottom + 2 * m},
                           {e.Left + 2 * m - 1, e.Bottom + 2 * m}});
     }
-    SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
     canvas_.Polyline({{e.Left, e.Bottom}, {e.Left, e.Top}, {e.Right, e.Top}, {e.Right, e.Bottom}, {e.Left, e.Bottom}});
   }
 }
@@ -249,10 +242,10 @@ void TDrawingEngine::DrawStateMachineClockMark(int32_t x, int32_t y) {
 
 void TDrawingEngine::DrawNode(const TDigitComp& obj) {
   if (obj.Kind == kindWireNode) {
-    SetPenColor(EffectiveColor(Palette[ColorWireNode]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::WireNode]));
     DrawDot(0, 0, WireNodeRadius);
   } else if (obj.Kind == kindBusNode) {
-    SetPenColor(EffectiveColor(Palette[ColorBusNode]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::BusNode]));
     DrawDot(0, 0, BusNodeRadius);
   }
 }
@@ -271,22 +264,22 @@ void TDrawingEngine::DrawSplit() {
     canvas_.Line(SymbolX(2, -2), SymbolY(2, -2), SymbolX(4, -4), SymbolY(4, -4));
     canvas_.Line(SymbolX(2, -2), SymbolY(2, -2), SymbolX(4, 0), SymbolY(4, 0));
   };
-  SetPenColor(EffectiveColor(Palette[ColorSplit]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Split]));
   SetPenWidth(BusPenWidth);
   fork();
   if (!ObjectSelected) {
     KeepColor = true;
-    SetPenColor(EffectiveColor(Palette[ColorSplitCore]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SplitCore]));
     KeepColor = false;
     SetPenWidth(BusPenWidth / 2);
     fork();
   }
-  canvas_.SetPenStyle(psSolid);
+  canvas_.SetPenStyle(TPenStyle::Solid);
 }
 
 void TDrawingEngine::DrawHighSymbol() {
   SetPenWidth(WirePenWidth);
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   canvas_.SetBrushSolid(false);
   const TPixelPoint c = Symbol(4, -2);
   for (int32_t r : {HighSymbolRadius, 2 * HighSymbolRadius}) canvas_.Ellipse(c.X - r, c.Y - r, c.X + r + 1, c.Y + r + 1);
@@ -294,7 +287,7 @@ void TDrawingEngine::DrawHighSymbol() {
 
 void TDrawingEngine::DrawLowSymbol() {
   SetPenWidth(WirePenWidth);
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   const TGridPoint d = Dir();
   const int32_t xdx = d.X, xdy = -d.Y;  // symbol x on screen
   const int32_t ydx = d.Y, ydy = d.X;   // symbol y on screen
@@ -306,7 +299,7 @@ void TDrawingEngine::DrawLowSymbol() {
 
 void TDrawingEngine::DrawTextBox(const TDigitComp& obj) {
   const auto* data = dynamic_cast<const TTextBoxData*>(obj.AuxData.get());
-  if (!data || PenMode != pmCopy) {
+  if (!data || PenMode != TPenMode::Copy) {
     DrawBox({0, -obj.P2.Y}, {obj.P2.X, 0}, false, false, false);
     return;
   }
@@ -327,13 +320,14 @@ void TDrawingEngine::DrawTextBox(const TDigitComp& obj) {
     SetPenWidth(w);
     canvas_.Polyline({{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
   }
-  if (data->Shadowed && (bordered || (data->Opaque && data->BackgroundColor != Palette[ColorBackground]))) {
+  if (data->Shadowed &&
+      (bordered || (data->Opaque && data->BackgroundColor != Palette[TDrawingColorIndex::Background]))) {
     SetPenColor(EffectiveColor(data->ShadowColor));
     SetPenWidth(2 * w);
     const int32_t o = w == 0 ? 1 : std::max(1, (w + 2 * w) / 2);
     canvas_.Polyline({{right + o, top + o}, {right + o, bottom + o}, {left + o - 1, bottom + o}});
   }
-  canvas_.SetPenStyle(psSolid);
+  canvas_.SetPenStyle(TPenStyle::Solid);
 }
 
 // --- Clock generator ---------------------------------------------------------------
@@ -342,10 +336,10 @@ void TDrawingEngine::DrawPulseIcon(uint8_t level, TPixelPoint point) {
   const int32_t p = Pitch;
   auto at = [&](int32_t qx, int32_t qy) { return TPixelPoint{point.X + (qx * p) / 4, point.Y + (qy * p) / 4}; };
   SetPenWidth(WirePenWidth);
-  SetPenColor(EffectiveColor(Palette[ColorClockWave]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::ClockWave]));
   const int32_t h = level == 1 ? -19 : -5, l = level == 1 ? -5 : -19;
   canvas_.Polyline({at(4, h), at(6, h), at(6, l), at(12, l), at(12, h), at(19, h)});
-  SetPenColor(EffectiveColor(Palette[ColorClockArrow]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::ClockArrow]));
   const int32_t a = level == 1 ? -11 : -13;
   const TPixelPoint from = at(19, h), to = at(19, a);
   canvas_.Line(from.X, from.Y, to.X, to.Y);
@@ -363,7 +357,7 @@ void TDrawingEngine::DrawCrystalIcon(TPixelPoint point) {
   const int32_t w = WirePenWidth;
   const int32_t d = std::max(1, w == 0 ? 1 : (3 * w) / 4);
   SetPenWidth(w);
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   const int32_t g = a + 40 * p / 16;
   const int32_t boxLeft = g, boxRight = g + 80 * p / 16;
   const int32_t boxBottom = b - 24 * p / 16, boxTop = boxBottom - 80 * p / 16;
@@ -381,16 +375,16 @@ void TDrawingEngine::DrawCrystalIcon(TPixelPoint point) {
     canvas_.Line(u + e, c + l, v - e + 1, c + l);
   }
   if (p >= 3) {
-    SetPenColor(EffectiveColor(Palette[ColorShadow]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({{boxRight + d, boxTop + 2 * d}, {boxRight + d, boxBottom + d}, {boxLeft + 2 * d, boxBottom + d}});
-    SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
     canvas_.Polyline({{boxLeft, boxBottom}, {boxLeft, boxTop}, {boxRight, boxTop}, {boxRight, boxBottom}, {boxLeft, boxBottom}});
   }
 }
 
 void TDrawingEngine::DrawClockGenerator(uint8_t level) {
   const TPixelPoint ref = BoxCornerAt({2, -16, 18, 0});
-  SetPenColor(EffectiveColor(Palette[ColorSymbol]));
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   SetPenWidth(WirePenWidth);
   DrawBox({1, 0}, {9, -8}, false, true, true);
   DrawCrystalIcon(ref);

@@ -119,7 +119,7 @@ void BuildGateOutlineSet(int32_t p, TGateOutlineSet& set) {
   // AND: flat back, straight edges and a half circle of radius 4p.
   {
     const int n = p <= 1 ? 2 : p == 2 ? 3 : p <= 16 ? p : 16;
-    TGatePointArray& a = set.Families[gfAnd][0];
+    TGatePointArray& a = set.Family(TGateFamily::And)[0];
     a.assign(static_cast<size_t>(2 * n + 3), {});
     a[0] = {p, -8 * p};
     a[1] = {p, 0};
@@ -140,7 +140,7 @@ void BuildGateOutlineSet(int32_t p, TGateOutlineSet& set) {
   const int v = std::min(2 * p, 8);
   const long double b = pl - 6 * pl * std::cos(std::asin(2.0L / 3.0L));
   {
-    TGatePointArray& o = set.Families[gfOr][0];
+    TGatePointArray& o = set.Family(TGateFamily::Or)[0];
     o.assign(static_cast<size_t>(2 * m + 2 * v + 2), {});
     o[0] = {4 * p, 0};
     for (int k = 1; k <= m; ++k) {
@@ -158,11 +158,11 @@ void BuildGateOutlineSet(int32_t p, TGateOutlineSet& set) {
       if (j > 0) o[static_cast<size_t>(2 * m + v + 1 - j)] = {x, -4 * p - f};
     }
   }
-  const TGatePointArray& orOutline = set.Families[gfOr][0];
+  const TGatePointArray& orOutline = set.Family(TGateFamily::Or)[0];
 
   // XOR body: the OR front with the back moved right.
   {
-    TGatePointArray& x = set.Families[gfXorBody][0];
+    TGatePointArray& x = set.Family(TGateFamily::XorBody)[0];
     x = orOutline;
     const int32_t shift = p + (p + 2) / 2 - 1;
     for (size_t i = static_cast<size_t>(2 * m + 1); i < x.size(); ++i) x[i].X += shift;
@@ -170,7 +170,7 @@ void BuildGateOutlineSet(int32_t p, TGateOutlineSet& set) {
 
   // XOR band: a crescent along the OR back.
   {
-    TGatePointArray& band = set.Families[gfXorBand][0];
+    TGatePointArray& band = set.Family(TGateFamily::XorBand)[0];
     const size_t first = static_cast<size_t>(2 * m + 1), count = static_cast<size_t>(2 * v + 1);
     band.clear();
     for (size_t i = 0; i < count; ++i) band.push_back(orOutline[first + i]);
@@ -182,10 +182,13 @@ void BuildGateOutlineSet(int32_t p, TGateOutlineSet& set) {
   {
     const int32_t x1 = RoundHalfEven(6 * pl + b);
     const int32_t x2 = RoundHalfEven(6 * pl * std::cos(std::asin(1.0L / 3.0L)) + b);
-    set.Families[gfOrStubs][0] = {{p, -4 * p}, {x1, -4 * p}, {p, -6 * p}, {x2, -6 * p}, {p, -2 * p}, {x2, -2 * p}};
+    set.Family(TGateFamily::OrStubs)[0] = {{p, -4 * p},  {x1, -4 * p}, {p, -6 * p},
+                                           {x2, -6 * p}, {p, -2 * p},  {x2, -2 * p}};
   }
 
-  for (int f = gfAnd; f <= gfOrStubs; ++f) TurnFamily(set.Families[f]);
+  for (TGateFamily f :
+       {TGateFamily::And, TGateFamily::Or, TGateFamily::XorBody, TGateFamily::XorBand, TGateFamily::OrStubs})
+    TurnFamily(set.Family(f));
 
   // Input extensions, computed per orientation so the halves truncate on the
   // screen axes.
@@ -193,13 +196,13 @@ void BuildGateOutlineSet(int32_t p, TGateOutlineSet& set) {
   for (int r = 0; r < 4; ++r) {
     const TGridPoint d = OrientationDirection(r);
     const int32_t a = p * d.X, e = -p * d.Y;
-    TGatePointArray& ext = set.Families[gfExtensions][r];
+    TGatePointArray& ext = set.Family(TGateFamily::Extensions)[r];
     ext.clear();
     for (int32_t k : ks) ext.push_back({(2 * a - k * e) / 2, (2 * e + k * a) / 2});
   }
 
-  set.WorkSizes = {set.Families[gfAnd][0].size(), set.Families[gfOr][0].size(), set.Families[gfXorBody][0].size(),
-                   set.Families[gfXorBand][0].size()};
+  set.WorkSizes = {set.Family(TGateFamily::And)[0].size(), set.Family(TGateFamily::Or)[0].size(),
+                   set.Family(TGateFamily::XorBody)[0].size(), set.Family(TGateFamily::XorBand)[0].size()};
 }
 
 TPixelPoint GridToScreen(TGridPoint p, int32_t pitch, TPixelPoint origin) {
@@ -328,14 +331,15 @@ bool VEX8PortAt(int32_t x, int32_t y, int last, int first, std::span<const TComp
   return TBasicObject::PointInRect(tp.X, tp.Y, r);
 }
 
-uint8_t VEX8RegionAt(const TDigitComp& obj, TGridPoint point) {
+TVEX8Region VEX8RegionAt(const TDigitComp& obj, TGridPoint point) {
   static constexpr TGridRect body{26, -110, 102, -34};
   static constexpr struct {
-    uint8_t Code;
+    TVEX8Region Code;
     TGridRect Rect;
   } regions[] = {
-      {vrFirmware, {3, -8, 73, -1}}, {vrInstruction, {3, -64, 73, -57}}, {vrProcessor, {3, -54, 36, -33}},
-      {vrButton, {42, -52, 54, -40}}, {vrRom, {3, -29, 36, -8}},       {vrRam, {40, -29, 73, -8}},
+      {TVEX8Region::Firmware, {3, -8, 73, -1}},    {TVEX8Region::Instruction, {3, -64, 73, -57}},
+      {TVEX8Region::Processor, {3, -54, 36, -33}}, {TVEX8Region::Button, {42, -52, 54, -40}},
+      {TVEX8Region::Rom, {3, -29, 36, -8}},        {TVEX8Region::Ram, {40, -29, 73, -8}},
   };
   const TPixelPoint corner = BoxCorner(body, 1, obj.Orientation);
   const int32_t h = 2 * (point.X - obj.P1.X - corner.X);
@@ -346,9 +350,9 @@ uint8_t VEX8RegionAt(const TDigitComp& obj, TGridPoint point) {
     const std::span<const TCompPinRecord> pins(*obj.PinTable);
     for (int i = 0; i < 8; ++i)
       if (VEX8PortAt(point.X - obj.P1.X, point.Y - obj.P1.Y, 9 * i + 15, 9 * i + 8, pins, obj.Orientation))
-        return vrPorts;
+        return TVEX8Region::Ports;
   }
-  return vrNone;
+  return TVEX8Region::None;
 }
 
 int32_t CaptionFontHeightAt(int32_t pitch, int32_t step) {

@@ -29,6 +29,12 @@ struct TPixelRect {
   friend bool operator==(const TPixelRect&, const TPixelRect&) = default;
 };
 
+// Where a paint lands: a grid point's pixel is point x pitch - origin.
+struct TPaintView {
+  int32_t Pitch = 0;
+  TPixelPoint Origin;
+};
+
 using TGatePointArray = std::vector<TPixelPoint>;
 // Indexed by orientation; only 0..3 are filled.
 using TGatePoints = std::array<TGatePointArray, 8>;
@@ -73,18 +79,21 @@ TOrientationTransform BuildOrientationTransform(int orientation, int32_t pitch, 
                                                 int32_t wirePenWidth);
 
 // The scaled gate outlines of one pitch.
-enum TGateFamily : int {
-  gfAnd = 0,
-  gfOr = 1,
-  gfXorBody = 2,
-  gfXorBand = 3,
-  gfOrStubs = 4,
-  gfExtensions = 5,
+enum class TGateFamily : uint8_t {
+  And = 0,
+  Or = 1,
+  XorBody = 2,
+  XorBand = 3,
+  OrStubs = 4,
+  Extensions = 5,
 };
 constexpr int kGateFamilyCount = 6;
+constexpr size_t GateFamilySlot(TGateFamily f) { return static_cast<size_t>(f); }
 
 struct TGateOutlineSet {
   std::array<TGatePoints, kGateFamilyCount> Families;
+  TGatePoints& Family(TGateFamily f) { return Families[GateFamilySlot(f)]; }
+  const TGatePoints& Family(TGateFamily f) const { return Families[GateFamilySlot(f)]; }
   // Point counts of the four work outlines (AND, OR, XOR body, XOR band).
   std::array<size_t, 4> WorkSizes{};
 };
@@ -117,19 +126,19 @@ int PinTextSide(int orientation, int style);
 // origin).  VEX8PortAt: (X, Y) relative to the object's first point.
 int32_t DipSwitchBitAt(const TDigitComp& object, int32_t x, int32_t y, int32_t pitch);
 bool VEX8PortAt(int32_t x, int32_t y, int last, int first, std::span<const TCompPinRecord> pins, int orientation);
-uint8_t VEX8RegionAt(const TDigitComp& object, TGridPoint point);
 
 // Region codes of the micro-computer symbol.
-enum TVEX8Region : uint8_t {
-  vrButton = 0,
-  vrProcessor = 1,
-  vrRom = 2,
-  vrRam = 3,
-  vrPorts = 4,
-  vrInstruction = 5,
-  vrFirmware = 6,
-  vrNone = 7,
+enum class TVEX8Region : uint8_t {
+  Button = 0,
+  Processor = 1,
+  Rom = 2,
+  Ram = 3,
+  Ports = 4,
+  Instruction = 5,
+  Firmware = 6,
+  None = 7,
 };
+TVEX8Region VEX8RegionAt(const TDigitComp& object, TGridPoint point);
 
 // Font heights by pitch.
 int32_t CaptionFontHeightAt(int32_t pitch, int32_t step);

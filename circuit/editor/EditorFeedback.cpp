@@ -209,9 +209,10 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   const TPixelPoint origin = Origin();
   const TCircuitColours& colours = form_.ColourSet();
   TDrawingEngine& engine = FeedbackEngine();
-  auto setup = [&](uint8_t colourMode, uint8_t penStyle, TPixelPoint o) {
-    engine.SetupPaint(pitch, o, false, painter, colours, colourMode, false, false, penStyle, pmXor, false, false,
-                      false, false, !form_.Settings().OldLibStyle);
+  auto setup = [&](TColorMode colourMode, TPenStyle penStyle, TPixelPoint o) {
+    engine.SetupPaint(painter, {pitch, o}, colours,
+                      {.ColorMode = colourMode, .WirePenStyle = penStyle, .PenMode = TPenMode::Xor},
+                      {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   };
   switch (s.Kind) {
     case fkTemplate:
@@ -224,24 +225,27 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
     case fkWire:
     case fkBus:
       if (s.Drawing) {
-        setup(1, psDot, origin);
+        setup(TColorMode::WireDraft, TPenStyle::Dot, origin);
         engine.DrawWireSegment(s.WireEnd, s.Position, 0, 0, false);
         if (s.Kind == fkWire) {
-          setup(1, psSolid, origin);
+          setup(TColorMode::WireDraft, TPenStyle::Solid, origin);
           engine.DrawWireSegment(s.WireStart, s.WireEnd, 0, 0, false);
         } else {
-          setup(2, psSolid, origin);
+          setup(TColorMode::BusDraft, TPenStyle::Solid, origin);
           engine.DrawBusLine(s.WireStart, s.WireEnd);
         }
         engine.ResetPen();
       }
-      TDrawingEngine::DrawCrossMarker(s.Position, pitch, origin, pmXor, painter, colours[ccCrossMarker]);
+      TDrawingEngine::DrawCrossMarker(s.Position, pitch, origin, TPenMode::Xor, painter,
+                                      colours[ColourSlot(TCircuitColourIndex::CrossMarker)]);
       break;
     case fkArrow:
-      TDrawingEngine::DrawArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
+      TDrawingEngine::DrawArrowMarker(s.Position, pitch, origin, TPenMode::Xor, painter,
+                                      colours[ColourSlot(TCircuitColourIndex::ArrowMarker)]);
       break;
     case fkDoubleArrow:
-      TDrawingEngine::DrawDoubleArrowMarker(s.Position, pitch, origin, pmXor, painter, colours[ccArrowMarker]);
+      TDrawingEngine::DrawDoubleArrowMarker(s.Position, pitch, origin, TPenMode::Xor, painter,
+                                            colours[ColourSlot(TCircuitColourIndex::ArrowMarker)]);
       break;
     case fkFrame: DrawSelectionFrame(painter, s.Frame, false); break;
     case fkFrameInner: DrawSelectionFrame(painter, s.Frame, true); break;
@@ -257,8 +261,9 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   TCircuitDatabase& db = Db();
   db.PlaceNewObjectAt(p);
   TDrawingEngine& engine = FeedbackEngine();
-  engine.SetupPaint(Pitch(), Origin(), false, painter, form_.ColourSet(), 3, false, false, psSolid, pmXor, false,
-                    false, false, false, !form_.Settings().OldLibStyle);
+  engine.SetupPaint(painter, {Pitch(), Origin()}, form_.ColourSet(),
+                    {.ColorMode = TColorMode::PlacementDraft, .PenMode = TPenMode::Xor},
+                    {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   TDigitComp& t = db.PlacementRecord();
   if (t.Kind == kindFSM && db.TempFSMInterpreter()) {
     TMachinePinNames names(*db.TempFSMInterpreter());
@@ -274,8 +279,9 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   const int32_t pitch = Pitch();
   const TPixelPoint o = Origin();
   TDrawingEngine& engine = FeedbackEngine();
-  engine.SetupPaint(pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}, false, painter, form_.ColourSet(), 4,
-                    false, false, psSolid, pmXor, false, false, false, false, !form_.Settings().OldLibStyle);
+  engine.SetupPaint(painter, {pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}}, form_.ColourSet(),
+                    {.ColorMode = TColorMode::MoveDraft, .PenMode = TPenMode::Xor},
+                    {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   if (paste) {
     TObjectIterator it;
     TDigitComp* obj = nullptr;
@@ -312,11 +318,11 @@ void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, bool
   const int ax = state == 1 || state == 4 ? x1 : x2, ox = state == 1 || state == 4 ? x2 : x1;
 
   TDrawCanvas c(painter);
-  c.SetPenMode(pmXor);
-  c.SetPenColor(form_.ColourSet()[ccSelectionFrame]);
+  c.SetPenMode(TPenMode::Xor);
+  c.SetPenColor(form_.ColourSet()[ColourSlot(TCircuitColourIndex::SelectionFrame)]);
   c.SetPenWidth(1);
   c.SetBrushSolid(false);
-  c.SetPenStyle(psSolid);
+  c.SetPenStyle(TPenStyle::Solid);
   auto handle = [&](int x, int y) { OutlineRect(c, x - 2, y - 2, x + 3, y + 3); };
   handle(ax, ay);
   if (w > 3 && h > 3) handle(ox, oy);
@@ -327,7 +333,7 @@ void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, bool
   if (h > 7) handle(ax, my);
   if (h > 7 && w > 3) handle(ox, my);
 
-  c.SetPenStyle(psDot);
+  c.SetPenStyle(TPenStyle::Dot);
   for (int y : {ay, oy}) {
     if (y != ay && h <= 3) continue;
     if (w > 7) {
@@ -348,7 +354,7 @@ void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, bool
   }
 
   if (innerBox) {
-    c.SetPenStyle(psSolid);
+    c.SetPenStyle(TPenStyle::Solid);
     const int l = x1 + pitch, t = y1 + pitch, r = x2 - pitch, btm = y2 - pitch;
     if (w > 7) {
       c.Line(l, t, r, t);
@@ -366,13 +372,13 @@ void TZELKEditor::DrawHighlightFrame(QPainter& painter, const TPixelRect& r) con
   const int a = r.Right - r.Left < 4 ? 1 : 0;
   const int b = r.Bottom - r.Top < 4 ? 1 : 0;
   TDrawCanvas c(painter);
-  c.SetPenMode(pmXor);
-  c.SetPenColor(form_.ColourSet()[ccHighlightFrame]);
+  c.SetPenMode(TPenMode::Xor);
+  c.SetPenColor(form_.ColourSet()[ColourSlot(TCircuitColourIndex::HighlightFrame)]);
   c.SetPenWidth(1);
   c.SetBrushSolid(false);
-  c.SetPenStyle(psDot);
+  c.SetPenStyle(TPenStyle::Dot);
   OutlineRect(c, r.Left - a - 2, r.Top - b - 2, r.Right + a + 3, r.Bottom + b + 3);
-  c.SetPenStyle(psSolid);
+  c.SetPenStyle(TPenStyle::Solid);
   OutlineRect(c, r.Left - a - 1, r.Top - b - 1, r.Right + a + 2, r.Bottom + b + 2);
   OutlineRect(c, r.Left - a - 3, r.Top - b - 3, r.Right + a + 4, r.Bottom + b + 4);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -387,10 +393,10 @@ void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
   const int32_t pitch = Pitch();
   const int32_t start = selector_.LabelStart(p);
   TDrawCanvas c(painter);
-  c.SetPenMode(pmXor);
-  c.SetPenColor(form_.ColourSet()[ccBusLabelMove]);
+  c.SetPenMode(TPenMode::Xor);
+  c.SetPenColor(form_.ColourSet()[ColourSlot(TCircuitColourIndex::BusLabelMove)]);
   c.SetPenWidth(1);
-  c.SetPenStyle(psSolid);
+  c.SetPenStyle(TPenStyle::Solid);
   c.SetBrushSolid(false);
   if (segment->Orientation == 4) {
     const int32_t w = l.Right - l.Left;
@@ -410,13 +416,13 @@ void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackSho
   const int32_t pitch = Pitch();
   const TPixelPoint a = form_.GridToPixel(arrows_.Tail()), b = form_.GridToPixel(s.Position);
   TDrawCanvas c(painter);
-  c.SetPenMode(pmXor);
-  c.SetPenColor(form_.ColourSet()[ccTextBoxArrow]);
+  c.SetPenMode(TPenMode::Xor);
+  c.SetPenColor(form_.ColourSet()[ColourSlot(TCircuitColourIndex::TextBoxArrow)]);
   c.SetPenWidth(1);
   c.SetBrushSolid(false);
-  c.SetPenStyle(psSolid);
+  c.SetPenStyle(TPenStyle::Solid);
   c.Line(a.X, a.Y, b.X, b.Y);
-  c.SetPenStyle(psDot);
+  c.SetPenStyle(TPenStyle::Dot);
   if (const TDigitComp* target = arrows_.Target()) {
     const TPixelRect r = GridRectToPaintBox(Normalised(target->Bounds));
     c.RoundRect(r.Left - pitch, r.Top - pitch, r.Right + pitch + 1, r.Bottom + pitch + 1, 4 * pitch, 4 * pitch);
@@ -428,7 +434,7 @@ void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackSho
       OutlineRect(c, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
     }
   }
-  c.SetPenStyle(psSolid);
+  c.SetPenStyle(TPenStyle::Solid);
   c.Ellipse(a.X - 2, a.Y - 2, a.X + 3, a.Y + 3);
   c.Ellipse(b.X - 2, b.Y - 2, b.X + 3, b.Y + 3);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -257,10 +257,10 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
   }
   TDigitComp& component = *device->Component;
   if (component.Kind == kindVEX8) {
-    const uint8_t region = TDrawingEngine::VEX8RegionAt(component, q);
+    const TVEX8Region region = TDrawingEngine::VEX8RegionAt(component, q);
     // Regions 1..6 open the board's windows, which are not part of the
     // editor; only the button region toggles.
-    if (region != vrButton) return;
+    if (region != TVEX8Region::Button) return;
   }
   int32_t bit = -1;
   if (component.Kind >= kindDip4 && component.Kind <= kindDip8Bus)

@@ -289,8 +289,15 @@ class TZELKMainForm : public QMainWindow {
   // Mode 0 every object, 1 the editor's screen, 2 the selected objects only.
   // Cull, when not null, is the pixel area being painted: objects outside it
   // are skipped.  Drag draws the selected objects in the drag colour.
-  void RenderCircuit(QPainter& canvas, bool style3D, bool showGrid, TPixelPoint origin, int32_t scale,
-                     bool markSelected, int mode, const QRect* cull = nullptr, bool drag = false);
+  struct TRenderOptions {
+    bool Style3D = false;
+    bool ShowGrid = false;
+    bool MarkSelected = false;
+    int Mode = 0;
+    bool Drag = false;
+  };
+  void RenderCircuit(QPainter& canvas, const TPaintView& view, const TRenderOptions& options,
+                     const QRect* cull = nullptr);
   // The screen paint of the paint box for the exposed area, on a painter
   // whose coordinates are paint-box pixels.
   void PaintEditor(QPainter& painter, const QRect& exposed, bool background = true);

@@ -309,8 +309,7 @@ void TZELKMainForm::RenderComponentIcons() {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         const TPixelPoint origin{b.Left * pitch - (size - w * pitch) / 2, b.Top * pitch - (size - h * pitch) / 2};
-        engine.SetupPaint(pitch, origin, false, painter, colourSet_, 0, false, false, psSolid, pmCopy, false, true,
-                          false, false, !settings_.OldLibStyle);
+        engine.SetupPaint(painter, {pitch, origin}, colourSet_, {}, {.FlatStyle = !settings_.OldLibStyle});
         engine.DrawComponent(t);
         engine.ResetPen();
         painter.end();

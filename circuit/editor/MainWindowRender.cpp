@@ -89,14 +89,18 @@ bool ImageFitsMemory(int64_t width, int64_t height) {
 
 }  // namespace
 
-void TZELKMainForm::RenderCircuit(QPainter& canvas, bool style3D, bool showGrid, TPixelPoint origin, int32_t scale,
-                                  bool markSelected, int mode, const QRect* cull, bool drag) {
+void TZELKMainForm::RenderCircuit(QPainter& canvas, const TPaintView& view, const TRenderOptions& options,
+                                  const QRect* cull) {
   TDrawingEngine& engine = Engine();
   TCircuitDatabase& db = Database();
-  engine.SetupPaint(scale, origin, false, canvas, colourSet_, 0, markSelected, drag, psSolid, pmCopy,
-                    !EditingAllowed(), true, true, showGrid, !style3D);
+  engine.SetupPaint(canvas, view, colourSet_,
+                    {.SelectionColoring = options.MarkSelected, .EraseSelected = options.Drag},
+                    {.LiveValues = !EditingAllowed(),
+                     .MarkOpenEnds = true,
+                     .GridVisible = options.ShowGrid,
+                     .FlatStyle = !options.Style3D});
   auto wanted = [&](const TDigitComp& o) {
-    if (mode == 2 && !o.Selected) return false;
+    if (options.Mode == 2 && !o.Selected) return false;
     return !cull || Meets(engine.ObjectPaintBounds(o), *cull);
   };
   for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusSegments))
@@ -183,7 +187,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
     if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
     RepaintCanvas();
     try {
-      RenderCircuit(painter, settings_.OldLibStyle, false, place.Origin, place.Scale, false, mode);
+      RenderCircuit(painter, {place.Scale, place.Origin}, {.Style3D = settings_.OldLibStyle, .Mode = mode});
     } catch (...) {
       painter.end();
       throw;
@@ -209,9 +213,9 @@ void TZELKMainForm::GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect&
 
 void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixelRect, int32_t scale) {
   TMonochromeScope scope(colourSet_, mono);
-  image.fill(ToQtColour(colourSet_[ccPageBackground]));
+  image.fill(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageBackground)]));
   QPainter painter(&image);
-  RenderCircuit(painter, settings_.OldLibStyle, false, {pixelRect.Left, pixelRect.Top}, scale, false, 0);
+  RenderCircuit(painter, {scale, {pixelRect.Left, pixelRect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
 
 QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
@@ -228,9 +232,9 @@ QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   if (px.Right <= px.Left || px.Bottom <= px.Top) return {};
   QImage image(px.Right - px.Left, px.Bottom - px.Top, QImage::Format_RGB32);
   if (image.isNull()) return {};
-  image.fill(ToQtColour(colourSet_[ccPageBackground]));
+  image.fill(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageBackground)]));
   QPainter painter(&image);
-  RenderCircuit(painter, settings_.OldLibStyle, false, {px.Left, px.Top}, z, false, mode);
+  RenderCircuit(painter, {z, {px.Left, px.Top}}, {.Style3D = settings_.OldLibStyle, .Mode = mode});
   return image;
 }
 
@@ -242,7 +246,7 @@ void TZELKMainForm::GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelR
 }
 
 void TZELKMainForm::PaintCircuitOn(QPainter& canvas, int32_t scale, const TPixelRect& rect) {
-  RenderCircuit(canvas, settings_.OldLibStyle, false, {rect.Left, rect.Top}, scale, false, 0);
+  RenderCircuit(canvas, {scale, {rect.Left, rect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
 
 bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale, bool mono) {

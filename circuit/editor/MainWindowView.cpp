@@ -139,17 +139,18 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
   // corners.
   painter.fillRect(exposed, palette().color(QPalette::Dark));
   // (1) The page with its outline (a rectangle up to W - 2, H - 2).
-  painter.fillRect(QRect(1, 1, w - 4, h - 4), ToQtColour(colourSet_[ccPageBackground]));
-  painter.setPen(QPen(ToQtColour(colourSet_[ccPageOutline]), 1, Qt::SolidLine, Qt::FlatCap));
+  painter.fillRect(QRect(1, 1, w - 4, h - 4), ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageBackground)]));
+  painter.setPen(
+      QPen(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageOutline)]), 1, Qt::SolidLine, Qt::FlatCap));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(QRect(0, 0, w - 3, h - 3));
   // (2) The shadow strips right of and below the page.
-  const QColor shadow = ToQtColour(colourSet_[ccPageShadow]);
+  const QColor shadow = ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageShadow)]);
   painter.fillRect(QRect(w - 2, 2, 2, h - 2), shadow);
   painter.fillRect(QRect(2, h - 2, w - 2, 2), shadow);
   // (3) The dotted margin line.
   const TPixelRect m = marginRect_;
-  QPen dotted(ToQtColour(colourSet_[ccPageMargin]), 1, Qt::DotLine, Qt::FlatCap);
+  QPen dotted(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageMargin)]), 1, Qt::DotLine, Qt::FlatCap);
   painter.setPen(dotted);
   painter.drawRect(QRect(m.Left, m.Top, m.Right - m.Left - 1, m.Bottom - m.Top - 1));
   // (4) The grid, one line per snap step inside the margin.
@@ -175,8 +176,13 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
 
 void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed, bool background) {
   if (background) PaintPageBackground(painter, exposed);
-  RenderCircuit(painter, settings_.OldLibStyle, settings_.DrawingGrid, drawingOrigin_, Pitch(), true, 1, &exposed,
-                editor_ && editor_->DragRepaint());
+  RenderCircuit(painter, {Pitch(), drawingOrigin_},
+                {.Style3D = settings_.OldLibStyle,
+                 .ShowGrid = settings_.DrawingGrid,
+                 .MarkSelected = true,
+                 .Mode = 1,
+                 .Drag = editor_ && editor_->DragRepaint()},
+                &exposed);
 }
 
 // --- Zoom ------------------------------------------------------------------------------------

@@ -45,8 +45,9 @@ TCircuitColours MonochromeColours() {
 
 void PrepareWorkingColours(const TCircuitColours& source, TCircuitColours& working) {
   working = source;
-  const TColor page = ResolveColour(source[ccPageBackground]);
-  working[ccHighlightFrame] = TBasicObject::XorColor(ResolveColour(source[ccHighlightFrame]), page);
+  const TColor page = ResolveColour(source[ColourSlot(TCircuitColourIndex::PageBackground)]);
+  working[ColourSlot(TCircuitColourIndex::HighlightFrame)] =
+      TBasicObject::XorColor(ResolveColour(source[ColourSlot(TCircuitColourIndex::HighlightFrame)]), page);
   for (int i = 42; i <= 50; ++i) working[i] = TBasicObject::XorColor(ResolveColour(source[i]), page);
 }
 

@@ -17,18 +17,19 @@ using TCircuitColours = TDrawingColors;
 constexpr int kCircuitColourCount = kDrawingColorCount;
 
 // Entries the main window and the editor feedback use by number.
-enum TCircuitColourIndex : int {
-  ccPageBackground = 0,
-  ccPageOutline = 2,
-  ccPageShadow = 3,
-  ccPageMargin = 4,
-  ccHighlightFrame = 17,
-  ccArrowMarker = 46,
-  ccCrossMarker = 47,
-  ccSelectionFrame = 48,
-  ccTextBoxArrow = 49,
-  ccBusLabelMove = 50,
+enum class TCircuitColourIndex : int {
+  PageBackground = 0,
+  PageOutline = 2,
+  PageShadow = 3,
+  PageMargin = 4,
+  HighlightFrame = 17,
+  ArrowMarker = 46,
+  CrossMarker = 47,
+  SelectionFrame = 48,
+  TextBoxArrow = 49,
+  BusLabelMove = 50,
 };
+constexpr int ColourSlot(TCircuitColourIndex c) { return static_cast<int>(c); }
 
 // The default table (kept in the settings record, never saved).
 TCircuitColours DefaultCircuitColours();

@@ -60,8 +60,7 @@ bool Visible(const TPixelRect& r, int width, int height) {
 void Paint(TDrawingEngine& engine, TCircuit& c, QImage& image, TPixelPoint origin, bool clip) {
   static const TDrawingColors colors = DefaultDrawingColors();
   QPainter painter(&image);
-  engine.SetupPaint(kPitch, origin, false, painter, colors, 0, true, false, psSolid, pmCopy, false, true, true, false,
-                    false);
+  engine.SetupPaint(painter, {kPitch, origin}, colors, {.SelectionColoring = true}, {.MarkOpenEnds = true});
   const int w = image.width(), h = image.height();
   for (TDigitComp* o : c.wires) {
     if (clip && !Visible(engine.ObjectPaintBounds(*o), w, h)) continue;

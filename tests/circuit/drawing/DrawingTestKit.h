@@ -93,11 +93,11 @@ struct TPaintOptions {
   int32_t Pitch = 5;
   TPixelPoint Origin{0, 0};
   bool KeepTables = false;
-  uint8_t ColorMode = 0;
+  TColorMode ColorMode = TColorMode::Normal;
   bool SelectionColoring = true;
   bool EraseSelected = false;
-  uint8_t WirePenStyle = psSolid;
-  uint8_t PenMode = pmCopy;
+  TPenStyle WirePenStyle = TPenStyle::Solid;
+  TPenMode PenMode = TPenMode::Copy;
   bool LiveValues = false;
   bool CompleteDrawing = true;
   bool MarkOpenEnds = false;
@@ -110,9 +110,9 @@ struct TPaintOptions {
 inline void Paint(TDrawingEngine& engine, QImage& image, const TPaintOptions& o,
                   const std::function<void(TDrawingEngine&)>& body) {
   QPainter painter(&image);
-  engine.SetupPaint(o.Pitch, o.Origin, o.KeepTables, painter, o.Colors, o.ColorMode, o.SelectionColoring,
-                    o.EraseSelected, o.WirePenStyle, o.PenMode, o.LiveValues, o.CompleteDrawing, o.MarkOpenEnds,
-                    o.GridVisible, o.FlatStyle);
+  engine.SetupPaint(painter, {o.Pitch, o.Origin}, o.Colors,
+                    {o.ColorMode, o.SelectionColoring, o.EraseSelected, o.WirePenStyle, o.PenMode},
+                    {o.LiveValues, o.CompleteDrawing, o.MarkOpenEnds, o.GridVisible, o.FlatStyle}, o.KeepTables);
   body(engine);
   engine.ResetPen();
   painter.end();

@@ -44,12 +44,12 @@ TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
   Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 1);
   EXPECT_EQ(engine.Orientation, 7);
-  EXPECT_EQ(engine.GateOutlines.Families[gfAnd][0].size(), 13u);
+  EXPECT_EQ(engine.GateOutlines.Family(TGateFamily::And)[0].size(), 13u);
   // Same pitch: no new outlines, but the colours are copied again.
-  o.Colors[ColorWire] = RGBColor(1, 2, 3);
+  o.Colors[TDrawingColorIndex::Wire] = RGBColor(1, 2, 3);
   Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 1);
-  EXPECT_EQ(engine.Palette[ColorWire], RGBColor(1, 2, 3));
+  EXPECT_EQ(engine.Palette[TDrawingColorIndex::Wire], RGBColor(1, 2, 3));
   // A rubber band at a new pitch keeps the symbol tables and colours of the
   // last full paint and draws wires one pixel wide.
   o.Pitch = 10;
@@ -58,14 +58,14 @@ TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
   EXPECT_EQ(engine.WirePenWidth, 3);
   o.Pitch = 20;
   o.KeepTables = true;
-  o.Colors[ColorSymbol] = RGBColor(9, 9, 9);
+  o.Colors[TDrawingColorIndex::Symbol] = RGBColor(9, 9, 9);
   Draw(o, [](TDrawingEngine&) {});
   EXPECT_EQ(engine.OutlineBuilds, 2);
   EXPECT_EQ(engine.WirePenWidth, 0);
   EXPECT_EQ(engine.ThreeQuarterPitch, 7);
   EXPECT_EQ(engine.HalfPitch, 10);
   EXPECT_EQ(engine.BusPenWidth, 21);
-  EXPECT_EQ(engine.Palette[ColorSymbol], colors[ColorSymbol]);
+  EXPECT_EQ(engine.Palette[TDrawingColorIndex::Symbol], colors[TDrawingColorIndex::Symbol]);
 }
 
 TEST_F(EngineTest, EffectiveColorRules) {
@@ -73,21 +73,21 @@ TEST_F(EngineTest, EffectiveColorRules) {
   const TColor c = RGBColor(10, 20, 30);
   struct TRowType {
     bool selected, erase, keep;
-    uint8_t mode;
+    TColorMode mode;
     TColor expected;
   };
   const TRowType rows[] = {
-      {false, false, false, 0, c},
-      {false, false, true, 0, c},
-      {true, false, false, 0, colors[ColorSelection]},
-      {true, false, true, 0, c},
-      {true, true, true, 0, colors[ColorBackground]},
-      {true, true, false, 4, colors[ColorBackground]},
-      {true, false, false, 2, colors[ColorSelection]},
-      {false, false, false, 1, colors[ColorWireDraft]},
-      {false, false, true, 2, colors[ColorBusDraft]},
-      {false, false, false, 3, colors[ColorPlacementDraft]},
-      {false, true, false, 4, colors[ColorMoveDraft]},
+      {false, false, false, TColorMode::Normal, c},
+      {false, false, true, TColorMode::Normal, c},
+      {true, false, false, TColorMode::Normal, colors[TDrawingColorIndex::Selection]},
+      {true, false, true, TColorMode::Normal, c},
+      {true, true, true, TColorMode::Normal, colors[TDrawingColorIndex::Background]},
+      {true, true, false, TColorMode::MoveDraft, colors[TDrawingColorIndex::Background]},
+      {true, false, false, TColorMode::BusDraft, colors[TDrawingColorIndex::Selection]},
+      {false, false, false, TColorMode::WireDraft, colors[TDrawingColorIndex::WireDraft]},
+      {false, false, true, TColorMode::BusDraft, colors[TDrawingColorIndex::BusDraft]},
+      {false, false, false, TColorMode::PlacementDraft, colors[TDrawingColorIndex::PlacementDraft]},
+      {false, true, false, TColorMode::MoveDraft, colors[TDrawingColorIndex::MoveDraft]},
   };
   for (const TRowType& r : rows) {
     SCOPED_TRACE(::testing::Message() << "selected " << r.selected << " erase " << r.erase << " keep " << r.keep
@@ -106,7 +106,7 @@ TEST_F(EngineTest, WireSegmentsCoverBothEnds) {
     e.DrawWireSegment({6, 6}, {6, 6}, 0, 0, false);
     e.DrawWireSegment({8, 10}, {16, 10}, 1, 1, false);
   });
-  const QRgb wire = Rgb(colors[ColorWire]);
+  const QRgb wire = Rgb(colors[TDrawingColorIndex::Wire]);
   for (int y = 10; y <= 20; ++y) EXPECT_EQ(At(image, 10, y), wire) << y;
   EXPECT_EQ(At(image, 10, 9), qRgb(255, 255, 255));
   EXPECT_EQ(At(image, 10, 21), qRgb(255, 255, 255));
@@ -120,7 +120,7 @@ TEST_F(EngineTest, OpenEndsAreMarked) {
   o.Pitch = 10;
   o.MarkOpenEnds = true;
   const QImage image = Draw(o, [](TDrawingEngine& e) { e.DrawWireSegment({2, 2}, {6, 2}, 0, 77, false); });
-  const QRgb mark = Rgb(colors[ColorOpenPin]);
+  const QRgb mark = Rgb(colors[TDrawingColorIndex::OpenPin]);
   EXPECT_EQ(At(image, 15, 15), mark);  // corner of the square around (20, 20), half-size 5
   EXPECT_EQ(At(image, 25, 25), mark);
   EXPECT_NE(At(image, 55, 15), mark);  // the linked end has none
@@ -137,13 +137,13 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
     e.DrawBox({1, -1}, {11, -11}, true, true, true, r);
     EXPECT_EQ(r, (TPixelRect{104, 56, 144, 96}));
   });
-  const QRgb black = Rgb(colors[ColorSymbol]), shadow = Rgb(colors[ColorShadow]);
+  const QRgb black = Rgb(colors[TDrawingColorIndex::Symbol]), shadow = Rgb(colors[TDrawingColorIndex::Shadow]);
   EXPECT_EQ(At(image, 104, 56), black);
   EXPECT_EQ(At(image, 144, 96), black);
   EXPECT_EQ(At(image, 107, 59), black);  // inner line inset by (4 + 2) div 2
   EXPECT_EQ(At(image, 145, 90), shadow);  // shadow offset 1 below pitch 6
   EXPECT_EQ(At(image, 146, 90), qRgb(255, 255, 255));
-  EXPECT_EQ(At(image, 120, 80), Rgb(colors[ColorSymbolFill]));
+  EXPECT_EQ(At(image, 120, 80), Rgb(colors[TDrawingColorIndex::SymbolFill]));
   o.Pitch = 2;
   const QImage small = Draw(o, [](TDrawingEngine& e) {
     e.ObjectX = 100;
@@ -153,7 +153,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
   });
   // One outline only at pitch 2: (102, 78)..(122, 98).
   EXPECT_EQ(At(small, 102, 90), black);
-  EXPECT_EQ(At(small, 104, 90), Rgb(colors[ColorSymbolFill]));
+  EXPECT_EQ(At(small, 104, 90), Rgb(colors[TDrawingColorIndex::SymbolFill]));
 }
 
 TEST_F(EngineTest, PinBubbleGeometry) {
@@ -176,15 +176,15 @@ TEST_F(EngineTest, PinBubbleGeometry) {
       e.ObjectY = 200;
       e.Orientation = 0;
       e.Canvas().SetBrushSolid(true);
-      e.Canvas().SetBrushColor(colors[ColorSymbolFill]);
-      e.SetPenColor(colors[ColorSymbol]);
+      e.Canvas().SetBrushColor(colors[TDrawingColorIndex::SymbolFill]);
+      e.SetPenColor(colors[TDrawingColorIndex::Symbol]);
       e.DrawPin(pin);
     });
     const int px = 200 - 2 * r.pitch, py = 200 - 4 * r.pitch;
-    const QRgb black = Rgb(colors[ColorSymbol]);
+    const QRgb black = Rgb(colors[TDrawingColorIndex::Symbol]);
     EXPECT_EQ(At(image, px, py), black);
     EXPECT_EQ(At(image, px + r.stubEnd / 2, py), black);
-    EXPECT_EQ(At(image, px + r.centre, py), Rgb(colors[ColorSymbolFill]));
+    EXPECT_EQ(At(image, px + r.centre, py), Rgb(colors[TDrawingColorIndex::SymbolFill]));
     EXPECT_EQ(At(image, px + r.centre + r.radius, py), black);
     EXPECT_EQ(At(image, px + r.centre - r.radius, py), black);
     EXPECT_EQ(At(image, px + r.centre + r.radius + 3, py), qRgb(255, 255, 255));
@@ -223,15 +223,15 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   Paint(engine, image, full, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
   const QImage before = image.copy();
   TPaintOptions drag = full;
-  drag.ColorMode = 4;
-  drag.PenMode = pmXor;
+  drag.ColorMode = TColorMode::MoveDraft;
+  drag.PenMode = TPenMode::Xor;
   drag.CompleteDrawing = false;
   drag.SelectionColoring = false;
   drag.Origin = {7, 3};  // drawn a little off the objects, as while dragging
   auto preview = [&] {
     Paint(engine, image, drag, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
     QPainter painter(&image);
-    TDrawingEngine::DrawCrossMarker({30, 30}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
+    TDrawingEngine::DrawCrossMarker({30, 30}, 5, {0, 0}, TPenMode::Xor, painter, RGBColor(255, 0, 0));
   };
   preview();
   EXPECT_GT(CountDifferentPixels(image, before), 10000);
@@ -241,8 +241,8 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
   // Rubber bands and the three markers.
   TPaintOptions band = full;
   band.KeepTables = true;
-  band.ColorMode = 1;
-  band.PenMode = pmXor;
+  band.ColorMode = TColorMode::WireDraft;
+  band.PenMode = TPenMode::Xor;
   band.CompleteDrawing = false;
   band.SelectionColoring = false;
   for (int pass = 0; pass < 2; ++pass) {
@@ -251,9 +251,9 @@ TEST_F(EngineTest, XorPreviewsUndoThemselves) {
       e.DrawWireSegment({60, 3}, {60, 40}, 0, 0, false);
     });
     QPainter painter(&image);
-    TDrawingEngine::DrawArrowMarker({40, 40}, 5, {0, 0}, pmXor, painter, RGBColor(0, 0, 255));
-    TDrawingEngine::DrawDoubleArrowMarker({50, 50}, 5, {0, 0}, pmXor, painter, RGBColor(0, 128, 255));
-    TDrawingEngine::DrawCrossMarker({70, 20}, 5, {0, 0}, pmXor, painter, RGBColor(255, 0, 0));
+    TDrawingEngine::DrawArrowMarker({40, 40}, 5, {0, 0}, TPenMode::Xor, painter, RGBColor(0, 0, 255));
+    TDrawingEngine::DrawDoubleArrowMarker({50, 50}, 5, {0, 0}, TPenMode::Xor, painter, RGBColor(0, 128, 255));
+    TDrawingEngine::DrawCrossMarker({70, 20}, 5, {0, 0}, TPenMode::Xor, painter, RGBColor(255, 0, 0));
     painter.end();
     if (pass == 0) {
       EXPECT_GT(CountDifferentPixels(image, before), 200);
@@ -275,9 +275,9 @@ TEST_F(EngineTest, ErasedSelectionVanishesCompletely) {
 TEST_F(EngineTest, DragColourModeColoursEverything) {
   std::vector<TDigitComp*> scene = PlaceEveryKind(db, false);
   TPaintOptions o = At5();
-  o.ColorMode = 4;
+  o.ColorMode = TColorMode::MoveDraft;
   o.SelectionColoring = false;
-  o.Colors[ColorMoveDraft] = RGBColor(10, 200, 30);
+  o.Colors[TDrawingColorIndex::MoveDraft] = RGBColor(10, 200, 30);
   QImage image = BlankImage(1900, 3500);
   Paint(engine, image, o, [&](TDrawingEngine& e) { DrawEveryKind(e, scene); });
   std::set<QRgb> seen;
@@ -294,9 +294,9 @@ TEST_F(EngineTest, SelectedObjectsKeepTheirFills) {
   const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*ff); });
   int filled = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) filled += At(image, x, y) == Rgb(colors[ColorSymbolFill]);
+    for (int x = 0; x < image.width(); ++x) filled += At(image, x, y) == Rgb(colors[TDrawingColorIndex::SymbolFill]);
   EXPECT_GT(filled, 5000);                                      // the box keeps its fill
-  EXPECT_EQ(At(image, 210, 250), Rgb(colors[ColorSelection]));  // its left edge
+  EXPECT_EQ(At(image, 210, 250), Rgb(colors[TDrawingColorIndex::Selection]));  // its left edge
 }
 
 TEST_F(EngineTest, BusLabelPlacement) {
@@ -337,7 +337,7 @@ TEST_F(EngineTest, BusLabelPlacement) {
   Draw(o, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {310, 50}, {8, 0, 0, 0x0F}, nullptr, false, rect); });
   EXPECT_EQ(rect.Left, -1);
   TPaintOptions xorPaint = o;
-  xorPaint.PenMode = pmXor;
+  xorPaint.PenMode = TPenMode::Xor;
   Draw(xorPaint, [&](TDrawingEngine& e) { e.DrawBus({10, 50}, {310, 50}, rangeOnly, nullptr, false, rect); });
   EXPECT_EQ(rect.Left, -1);
 }
@@ -370,7 +370,8 @@ TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
   TPaintOptions o;
   o.Pitch = 10;
   auto caption = [&](const std::string& text, int32_t limit) {
-    return Draw(o, [&](TDrawingEngine& e) { e.DrawCaptionText(text, 20, 50, taLeft, limit, 0); }, 600, 200);
+    return Draw(
+        o, [&](TDrawingEngine& e) { e.DrawCaptionText(text, 20, 50, TTextAlign::Left, limit, 0); }, 600, 200);
   };
   EXPECT_EQ(CountDifferentPixels(caption("ABCDEFGHIJKL", 10), caption("ABCDEFGHIJ...", 0)), 0);
   EXPECT_NE(CountDifferentPixels(caption("ABCDEFGHIJ", 10), caption("ABCDEFGHIK", 10)), 0);
@@ -379,7 +380,7 @@ TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
   const QImage plain = caption("Name", 0);
   engine.Canvas().SetFont("Arial", engine.CaptionFontHeight(0));
   const int32_t prefix = engine.Canvas().TextWidth("Na"), whole = engine.Canvas().TextWidth("Name");
-  const QRgb ink = Rgb(colors[ColorCaption]);
+  const QRgb ink = Rgb(colors[TDrawingColorIndex::Caption]);
   for (int x = 20 + prefix; x < 20 + whole; ++x) EXPECT_EQ(At(bang, x, 50), ink) << x;
   EXPECT_EQ(At(bang, 20 + prefix - 1, 50), At(plain, 20 + prefix - 1, 50));
   const QImage all = caption("!Name", 0);
@@ -455,24 +456,24 @@ TEST_F(EngineTest, BoardTextLines) {
 TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
   struct TLineType {
     int32_t X, Y;
-    int Align;
+    TTextAlign Align;
     int32_t Step;
     std::string Text;
   };
   const std::string file = "a_rather_long_firmware_name.vx8";
   const std::vector<TLineType> lines = {
-      {3, -76, taLeft, 1, "CPU1"},
-      {3, -7, taLeft, 1, ("Firmware: \"" + file + "\"").substr(0, 30) + "..."},
-      {4, -63, taLeft, 1, "0000 LD A,(HL) ; and a l..."},  // 24 characters kept
-      {70, -46, taRight, 1, "T2/7 cycle..."},                // 10 characters kept
-      {20, -47, taCenter, 3, "VEX8"},
-      {35, -39, taRight, 0, "(cpu)"},
-      {72, -39, taRight, 0, "Control Logic"},
-      {20, -22, taCenter, 3, "ROM"},
-      {35, -14, taRight, 0, "32kB"},
-      {57, -22, taCenter, 3, "RAM"},
-      {72, -14, taRight, 0, "32kB"},
-      {74, -71, taRight, 0, "(VEX8 Microcomputer)"},
+      {3, -76, TTextAlign::Left, 1, "CPU1"},
+      {3, -7, TTextAlign::Left, 1, ("Firmware: \"" + file + "\"").substr(0, 30) + "..."},
+      {4, -63, TTextAlign::Left, 1, "0000 LD A,(HL) ; and a l..."},  // 24 characters kept
+      {70, -46, TTextAlign::Right, 1, "T2/7 cycle..."},              // 10 characters kept
+      {20, -47, TTextAlign::Center, 3, "VEX8"},
+      {35, -39, TTextAlign::Right, 0, "(cpu)"},
+      {72, -39, TTextAlign::Right, 0, "Control Logic"},
+      {20, -22, TTextAlign::Center, 3, "ROM"},
+      {35, -14, TTextAlign::Right, 0, "32kB"},
+      {57, -22, TTextAlign::Center, 3, "RAM"},
+      {72, -14, TTextAlign::Right, 0, "32kB"},
+      {74, -71, TTextAlign::Right, 0, "(VEX8 Microcomputer)"},
   };
   TFakeBoard source;
   source.loaded = true;
@@ -498,7 +499,7 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
       engine.SetBoardTextSource(&source);
       TPaintOptions o;
       o.Pitch = pitch;
-      o.Colors[ColorCaption] = captionColor;
+      o.Colors[TDrawingColorIndex::Caption] = captionColor;
       const int size = 160 * pitch;
       const QImage actual = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*board); }, size, size);
       engine.SetBoardTextSource(nullptr);
@@ -538,7 +539,7 @@ TEST_F(EngineTest, BoardPortBoxLinkAndArrow) {
           w = e.WirePenWidth;
         },
         80 * p, 85 * p);
-    const QRgb panel = Rgb(colors[ColorBoardPanel]);
+    const QRgb panel = Rgb(colors[TDrawingColorIndex::BoardPanel]);
     const int x0 = 10 * p, y0 = 80 * p;  // the anchor in pixels
     auto grid = [&](int32_t x2, int32_t y2) { return QPoint(x0 + x2 * p / 2, y0 + y2 * p / 2); };  // half units
     // Box from (4, -37) to (8.5, -21).
@@ -573,7 +574,8 @@ TEST_F(EngineTest, SevenSegmentPatterns) {
     const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawSevenSegmentDigit(value, {100, 300}); });
     const uint8_t lit = SevenSegmentPattern(value);
     for (int s = 0; s < 7; ++s)
-      EXPECT_EQ(At(image, middles[s].X, middles[s].Y) == Rgb(colors[ColorSegmentOn]), ((lit >> s) & 1) != 0)
+      EXPECT_EQ(At(image, middles[s].X, middles[s].Y) == Rgb(colors[TDrawingColorIndex::SegmentOn]),
+                ((lit >> s) & 1) != 0)
           << value << " segment " << s;
   }
 }
@@ -591,8 +593,8 @@ TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
   engine.ObjectY = 200;
   const TPixelPoint a = engine.RectCornerAt({4, -34, 16, -2}, 10, 1);
   auto segmentA = [&](int dx) { return At(image, a.X + dx + 16 + 15, a.Y - 6 - 50); };
-  EXPECT_NE(segmentA(10), Rgb(colors[ColorSegmentOn]));  // 1 on the left: no top bar
-  EXPECT_EQ(segmentA(90), Rgb(colors[ColorSegmentOn]));  // 3 on the right
+  EXPECT_NE(segmentA(10), Rgb(colors[TDrawingColorIndex::SegmentOn]));  // 1 on the left: no top bar
+  EXPECT_EQ(segmentA(90), Rgb(colors[TDrawingColorIndex::SegmentOn]));  // 3 on the right
 }
 
 TEST_F(EngineTest, DipSwitchAndLedCells) {
@@ -605,10 +607,10 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
     e.DrawDipSwitches(4, 1);
   });
   // Cells stacked up from the anchor (200, 190); bit 0 is the top cell.
-  EXPECT_EQ(At(dip, 214, 120), Rgb(colors[ColorDipOn]));
-  EXPECT_EQ(At(dip, 242, 120), Rgb(colors[ColorSymbol]));
-  EXPECT_EQ(At(dip, 214, 180), Rgb(colors[ColorSymbol]));
-  EXPECT_EQ(At(dip, 242, 180), Rgb(colors[ColorDipOff]));
+  EXPECT_EQ(At(dip, 214, 120), Rgb(colors[TDrawingColorIndex::DipOn]));
+  EXPECT_EQ(At(dip, 242, 120), Rgb(colors[TDrawingColorIndex::Symbol]));
+  EXPECT_EQ(At(dip, 214, 180), Rgb(colors[TDrawingColorIndex::Symbol]));
+  EXPECT_EQ(At(dip, 242, 180), Rgb(colors[TDrawingColorIndex::DipOff]));
   const QImage dip2 = Draw(o, [&](TDrawingEngine& e) {
     e.ObjectX = 200;
     e.ObjectY = 200;
@@ -616,7 +618,7 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
     e.DrawDipSwitches(4, 1);
   });
   // Turned half a turn, bit 0 is the bottom cell: anchor (120, 290), cells 2p further right.
-  EXPECT_EQ(At(dip2, 120 + 20 + 2 + 12, 290 - 3 - 7), Rgb(colors[ColorDipOn]));
+  EXPECT_EQ(At(dip2, 120 + 20 + 2 + 12, 290 - 3 - 7), Rgb(colors[TDrawingColorIndex::DipOn]));
 
   const uint8_t unknown[4] = {2, 2, 2, 2};
   const QImage leds = Draw(o, [&](TDrawingEngine& e) {
@@ -627,8 +629,8 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
   });
   for (int i = 0; i < 4; ++i) {
     const int bottom = 190 - 2 - 20 * i, top = bottom - 15;
-    EXPECT_EQ(At(leds, 242, top), Rgb(colors[ColorUndefined])) << i;  // no outline
-    EXPECT_EQ(At(leds, 260, (top + bottom) / 2), Rgb(colors[ColorUndefined])) << i;
+    EXPECT_EQ(At(leds, 242, top), Rgb(colors[TDrawingColorIndex::Undefined])) << i;  // no outline
+    EXPECT_EQ(At(leds, 260, (top + bottom) / 2), Rgb(colors[TDrawingColorIndex::Undefined])) << i;
   }
 }
 
@@ -747,8 +749,8 @@ TEST_F(CachedPictureTest, ClippedPaintsStayInTheirRectangle) {
   auto paint = [&](QImage& image, const QRect* clip) {
     QPainter painter(&image);
     if (clip) painter.setClipRect(*clip);
-    engine.SetupPaint(options.Pitch, options.Origin, false, painter, options.Colors, 0, true, false, psSolid, pmCopy,
-                      false, true, true, false, false);
+    engine.SetupPaint(painter, {options.Pitch, options.Origin}, options.Colors, {.SelectionColoring = true},
+                      {.MarkOpenEnds = true});
     for (TDigitComp* o : objects) DrawObject(engine, *o);
     engine.ResetPen();
   };
@@ -850,7 +852,7 @@ TEST_F(PaintBoundsTest, CaptionsLieInTheirExtent) {
         TDrawingEngine engine;
         TPaintOptions o;
         o.Pitch = pitch;
-        o.Colors[ColorCaption] = marker;
+        o.Colors[TDrawingColorIndex::Caption] = marker;
         // Objects without a caption of their own (and the board) are looked at once.
         TPixelRect extent{};
         const bool has = engine.CaptionExtent(*obj, pitch, extent);
@@ -926,7 +928,7 @@ TEST_F(PaintBoundsTest, NamesOfPinsTwoUnitsApartStayApart) {
           TDrawingEngine engine;
           TPaintOptions o;
           o.Pitch = pitch;
-          o.Colors[ColorPinText] = marker;
+          o.Colors[TDrawingColorIndex::PinText] = marker;
           TPixelRect bounds{};
           const QImage image = PaintWithRoom(engine, o, *obj, bounds);
           obj->PinTable = table;

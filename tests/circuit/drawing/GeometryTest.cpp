@@ -49,34 +49,35 @@ TEST(DrawingMetrics, RoundingIsHalfToEven) {
 TEST(GateOutlines, PointCountsAndShape) {
   TGateOutlineSet set;
   BuildGateOutlineSet(1, set);
-  EXPECT_EQ(set.Families[gfAnd][0].size(), 7u);
-  EXPECT_EQ(set.Families[gfOr][0].size(), 10u);
+  EXPECT_EQ(set.Family(TGateFamily::And)[0].size(), 7u);
+  EXPECT_EQ(set.Family(TGateFamily::Or)[0].size(), 10u);
   BuildGateOutlineSet(5, set);
-  EXPECT_EQ(set.Families[gfAnd][0].size(), 13u);
-  EXPECT_EQ(set.Families[gfOr][0].size(), 28u);
-  EXPECT_EQ(set.Families[gfXorBand][0].size(), 2u * (2 * 8 + 1));
+  EXPECT_EQ(set.Family(TGateFamily::And)[0].size(), 13u);
+  EXPECT_EQ(set.Family(TGateFamily::Or)[0].size(), 28u);
+  EXPECT_EQ(set.Family(TGateFamily::XorBand)[0].size(), 2u * (2 * 8 + 1));
   const TGatePointArray expectedExt = {{5, -52}, {5, -62}, {5, -40}, {5, 12}, {5, 22}, {5, 0}};
-  EXPECT_EQ(set.Families[gfExtensions][0], expectedExt);
+  EXPECT_EQ(set.Family(TGateFamily::Extensions)[0], expectedExt);
 
   for (int32_t p = 1; p <= 40; ++p) {
     SCOPED_TRACE(p);
     BuildGateOutlineSet(p, set);
-    const TGatePointArray& o = set.Families[gfOr][0];
+    const TGatePointArray& o = set.Family(TGateFamily::Or)[0];
     const int m = p <= 1 ? 2 : p == 2 ? 3 : p <= 8 ? p : 8;
     EXPECT_LE(std::abs(o[static_cast<size_t>(m)].X - 11 * p), 1);
     EXPECT_LE(std::abs(o[static_cast<size_t>(m)].Y + 4 * p), 1);
     EXPECT_EQ(o[static_cast<size_t>(2 * m + 1)], (TPixelPoint{p, -8 * p}));
     EXPECT_EQ(o.back(), (TPixelPoint{p, 0}));
-    const TGatePointArray& a = set.Families[gfAnd][0];
+    const TGatePointArray& a = set.Family(TGateFamily::And)[0];
     const int n = p <= 1 ? 2 : p == 2 ? 3 : p <= 16 ? p : 16;
     EXPECT_EQ(a[static_cast<size_t>(n + 2)], (TPixelPoint{11 * p, -4 * p}));
     // Every other orientation is the first one turned counter-clockwise.
-    for (int f = gfAnd; f <= gfOrStubs; ++f)
+    for (TGateFamily f :
+         {TGateFamily::And, TGateFamily::Or, TGateFamily::XorBody, TGateFamily::XorBand, TGateFamily::OrStubs})
       for (int r = 1; r < 4; ++r)
-        for (size_t i = 0; i < set.Families[f][0].size(); ++i) {
-          const TPixelPoint q = set.Families[f][0][i];
+        for (size_t i = 0; i < set.Family(f)[0].size(); ++i) {
+          const TPixelPoint q = set.Family(f)[0][i];
           const TGridPoint t = TurnOffset(q.X, q.Y, r);
-          ASSERT_EQ(set.Families[f][r][i], (TPixelPoint{t.X, t.Y})) << f << " " << r << " " << i;
+          ASSERT_EQ(set.Family(f)[r][i], (TPixelPoint{t.X, t.Y})) << GateFamilySlot(f) << " " << r << " " << i;
         }
   }
 }
@@ -144,8 +145,9 @@ for p in range(1, 41):
     std::getline(fields, rest);
     TGateOutlineSet set;
     BuildGateOutlineSet(p, set);
-    const std::string mine = " " + format(set.Families[gfAnd][0]) + " | " + format(set.Families[gfOr][0]) + " | " +
-                             format(set.Families[gfOrStubs][0]);
+    const std::string mine = " " + format(set.Family(TGateFamily::And)[0]) + " | " +
+                             format(set.Family(TGateFamily::Or)[0]) + " | " +
+                             format(set.Family(TGateFamily::OrStubs)[0]);
     EXPECT_EQ(mine, rest) << "pitch " << p;
     ++checked;
   }
@@ -265,19 +267,19 @@ TEST_F(HitTestFixture, BoardRegions) {
   TDigitComp* board = AddObject(db, kindVEX8, {0, 0});
   // Points in half-grid units from the body corner (13, -17) of orientation 0.
   auto region = [&](int32_t h, int32_t v) { return VEX8RegionAt(*board, {13 + h / 2, -17 + v / 2}); };
-  EXPECT_EQ(region(42, -52), vrButton);  // the button's corner, edges included
-  EXPECT_EQ(region(54, -40), vrButton);
-  EXPECT_EQ(region(10, -40), vrProcessor);
-  EXPECT_EQ(region(10, -20), vrRom);
-  EXPECT_EQ(region(50, -20), vrRam);
-  EXPECT_EQ(region(10, -60), vrInstruction);
-  EXPECT_EQ(region(10, -4), vrFirmware);
-  EXPECT_EQ(region(-200, -200), vrNone);
+  EXPECT_EQ(region(42, -52), TVEX8Region::Button);  // the button's corner, edges included
+  EXPECT_EQ(region(54, -40), TVEX8Region::Button);
+  EXPECT_EQ(region(10, -40), TVEX8Region::Processor);
+  EXPECT_EQ(region(10, -20), TVEX8Region::Rom);
+  EXPECT_EQ(region(50, -20), TVEX8Region::Ram);
+  EXPECT_EQ(region(10, -60), TVEX8Region::Instruction);
+  EXPECT_EQ(region(10, -4), TVEX8Region::Firmware);
+  EXPECT_EQ(region(-200, -200), TVEX8Region::None);
   // A point on a port's pin row inside its box: the box of port IA lies 6 to
   // 10 units right of its pins.
   const TCompPinRecord& first = (*board->PinTable)[8];
   ASSERT_TRUE(first.HasPosition());
-  EXPECT_EQ(VEX8RegionAt(*board, {first.X + 7, first.Y}), vrPorts);
+  EXPECT_EQ(VEX8RegionAt(*board, {first.X + 7, first.Y}), TVEX8Region::Ports);
   // Turned boards: the port test follows the turn.
   for (uint8_t o = 0; o < 4; ++o) {
     TDigitComp* b = AddObject(db, kindVEX8, {200, 200}, o);
@@ -288,9 +290,9 @@ TEST_F(HitTestFixture, BoardRegions) {
                                        a.Style / 2 == 2 ? 1 : a.Style / 2 == 3 ? -1 : 0, o);
       const TGridPoint t = TurnOffset(a.X, a.Y, o);
       const TGridPoint inside{b->P1.X + t.X + 9 * in.X, b->P1.Y + t.Y + 9 * in.Y};
-      EXPECT_EQ(VEX8RegionAt(*b, inside), vrPorts) << int(o) << " port " << port;
+      EXPECT_EQ(VEX8RegionAt(*b, inside), TVEX8Region::Ports) << int(o) << " port " << port;
       const TGridPoint outside{b->P1.X + t.X + 2 * in.X, b->P1.Y + t.Y + 2 * in.Y};
-      EXPECT_NE(VEX8RegionAt(*b, outside), vrPorts) << int(o) << " port " << port;
+      EXPECT_NE(VEX8RegionAt(*b, outside), TVEX8Region::Ports) << int(o) << " port " << port;
     }
   }
 }

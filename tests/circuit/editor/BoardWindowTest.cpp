@@ -68,7 +68,7 @@ class Board : public TEditorFixture {
   }
   // Opens the context menu with a right click on the board's body.
   QMenu* RightClickBoard() {
-    MouseClick(RegionPoint(*board_, zelk::vrProcessor), Qt::RightButton);
+    MouseClick(RegionPoint(*board_, zelk::TVEX8Region::Processor), Qt::RightButton);
     Pump();
     return TZELKContextMenu::Of(Form())->Popup();
   }
@@ -83,7 +83,7 @@ class Board : public TEditorFixture {
   // Loads a program file into the board through the main window's action
   // (the board selected by a click first).
   void LoadProgram(const std::string& path) {
-    Click(RegionPoint(*board_, zelk::vrProcessor));
+    Click(RegionPoint(*board_, zelk::TVEX8Region::Processor));
     FileAnswers().push_back(path);
     Form().Action("SimVEX8LoadFlashROM")->trigger();
     Pump();
@@ -161,7 +161,7 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
   ASSERT_TRUE(Form().Running()) << Form().StatusMessage();
   EXPECT_FALSE(Form().Action("SimVEX8LoadFlashROM")->isEnabled());
   EXPECT_EQ(State(), (std::pair<std::string, std::string>{"<Start-up Sequence>", "0/8"}));
-  const TGridPoint button = RegionPoint(*board_, zelk::vrButton);
+  const TGridPoint button = RegionPoint(*board_, zelk::TVEX8Region::Button);
   ASSERT_GE(button.X, 0);
   int clicks = 0;
   while (State().first == "<Start-up Sequence>" && clicks < 40) {

@@ -52,7 +52,7 @@ class BoardOnScreen : public TEditorFixture {
     }
     switch_ = Place("CmpInputSwitch", {board->Bounds.Left - 20, board->Bounds.Top + 20});
     EXPECT_TRUE(switch_);
-    Click(RegionPoint(*board, zelk::vrProcessor));
+    Click(RegionPoint(*board, zelk::TVEX8Region::Processor));
     FileAnswers().push_back(Source("led.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
     Form().Action("SimVEX8LoadFlashROM")->trigger();
     Pump();
@@ -94,7 +94,7 @@ TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
   ASSERT_NE(window, nullptr);
   for (const char* action : {"SimVEX8ShowObjectCode", "SimVEX8ShowRegisters", "SimVEX8ShowMemory", "SimVEX8ShowPorts",
                              "SimVEX8SourceCode", "SimVEX8ShowSymTable"}) {
-    Click(RegionPoint(*board, zelk::vrProcessor));
+    Click(RegionPoint(*board, zelk::TVEX8Region::Processor));
     Form().Action(action)->trigger();
     Pump();
   }
@@ -125,7 +125,7 @@ TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
   vex8::ui::TFloatingWindow* code = window->Floating(2);
   const QRect place = code->geometry();
   code->close();
-  Click(RegionPoint(*board, zelk::vrProcessor));
+  Click(RegionPoint(*board, zelk::TVEX8Region::Processor));
   Form().Action("SimVEX8ShowObjectCode")->trigger();
   Pump();
   EXPECT_EQ(code->geometry(), place);

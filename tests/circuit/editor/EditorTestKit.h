@@ -72,7 +72,7 @@ inline TGridPoint Centre(const TDigitComp* o) {
 }
 
 // A grid point of a VEX8 board inside the given region.
-inline TGridPoint RegionPoint(const TDigitComp& board, uint8_t region) {
+inline TGridPoint RegionPoint(const TDigitComp& board, TVEX8Region region) {
   for (int y = board.Bounds.Top; y <= board.Bounds.Bottom; ++y)
     for (int x = board.Bounds.Left; x <= board.Bounds.Right; ++x)
       if (zelk::VEX8RegionAt(board, {x, y}) == region) return {x, y};

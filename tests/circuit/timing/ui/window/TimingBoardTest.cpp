@@ -41,7 +41,7 @@ class TimingBoard : public TEditorFixture {
     DrawWire({v, {reset.X - 6, v.Y}, {reset.X - 6, reset.Y}, reset});
     DrawWire({{reset.X - 6, reset.Y}, {reset.X - 6, intLine.Y}, intLine});
     FileAnswers().push_back(Source("loop.vx8", {"LOOP: LD A,1", "      INC A", "      JP LOOP"}));
-    MouseClick(RegionPoint(*board_, zelk::vrProcessor), Qt::RightButton);
+    MouseClick(RegionPoint(*board_, zelk::TVEX8Region::Processor), Qt::RightButton);
     Pump();
     zelk::ui::TZELKContextMenu* menu = zelk::ui::TZELKContextMenu::Of(Form());
     ASSERT_NE(menu, nullptr);
