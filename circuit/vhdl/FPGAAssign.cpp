@@ -42,8 +42,16 @@ std::string Format1(const std::string& format, const std::string& value) {
   return out;
 }
 
-void AddClockOptions(const TBoardTables& board, int mode, bool micro, int32_t sw, int32_t led, int32_t slow,
+// The options packed into a clock binding's Extra.
+struct TClockOptions {
+  int32_t Switch = 0;
+  int32_t Led = 0;
+  int32_t SlowClock = 0;
+};
+
+void AddClockOptions(const TBoardTables& board, TAssignmentUse use, bool micro, const TClockOptions& options,
                      TAssignmentInfo& r) {
+  const int32_t sw = options.Switch, led = options.Led, slow = options.SlowClock;
   const bool hasSwitch = sw > 0;
   if (!hasSwitch) return;
   if (slow <= 0) {
@@ -52,7 +60,7 @@ void AddClockOptions(const TBoardTables& board, int mode, bool micro, int32_t sw
     return;
   }
   const int32_t key = slow - board.KeyBase;
-  if (mode == 0) {
+  if (use == TAssignmentUse::Summary) {
     r.Added.resize(led > 0 ? 3 : 2);
     r.Added[0].Description = "(Slow Mode Switch for Clock: %s)";
     r.Added[0].Group = dgSlideSwitch;
@@ -159,8 +167,9 @@ bool IsValidBinding(const TBoardTables& board, const TBoardPinItem& item) {
   }
 }
 
-TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindLetter, int32_t extra, int32_t index,
-                                  int32_t group) {
+TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQuery& query) {
+  const TAssignmentUse use = query.Use;
+  const int32_t group = query.Group, index = query.Index, extra = query.Extra;
   TAssignmentInfo r;
   if (index <= 0) return r;
   if (!IsValidBinding(board, {board.BoardIndex, 0, false, group, index, extra})) return r;
@@ -181,14 +190,15 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       r.ConnectionKind = extra > 1 ? TConnectionKind::InvertedButton : TConnectionKind::Direct;
       break;
     case dgClock: {
-      const bool micro = kindLetter == kindVEX8;
+      const bool micro = query.ComponentKind == kindVEX8;
       r.Device.Description = "Clock: " + text;
       r.Device.Pin = TextAt(board.ClockPins, index);
       const TClockTypeEntry type = board.ClockTypes[static_cast<size_t>(index)];
       r.ConnectionKind = ConnectionOfClock(type.Kind);
       r.ClockMode = type.Mode;
-      int32_t sw = 0, led = 0, slow = 0;
-      if (extra >= 1) sw = ClockSwitchOf(extra), led = ClockLedOf(extra), slow = SlowClockOf(extra);
+      TClockOptions options;
+      if (extra >= 1) options = {ClockSwitchOf(extra), ClockLedOf(extra), SlowClockOf(extra)};
+      const int32_t sw = options.Switch, led = options.Led, slow = options.SlowClock;
       r.SlowMode = board.SlowClockModes[static_cast<size_t>(slow)];
       if (extra >= 1) {
         const TArrayOfString& slowTexts = micro ? board.StepModeTexts : board.SlowClockTexts;
@@ -201,13 +211,13 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
         r.Device.Detail = "(Native Clock)";
       }
       if (type.Kind == TClockKind::Scaled) {
-        if (mode == 1) {
+        if (use == TAssignmentUse::Writer) {
           r.TemplateCode = micro ? TSupportTemplate::ClockScalerDebugger : TSupportTemplate::ClockScaler;
           r.TemplateName = micro ? "VHDL_DEBUGGER_DE" : "VHDL_SCALER_DE";
           r.Device.PortName = TextAt(board.ClockPortNames, index);
         }
-        AddClockOptions(board, mode, micro, sw, led, slow, r);
-      } else if (mode == 1) {
+        AddClockOptions(board, use, micro, options, r);
+      } else if (use == TAssignmentUse::Writer) {
         r.Device.PortName = TextAt(board.ClockPortNames, index);
       }
       break;
@@ -231,7 +241,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
     case dgHexDecoded:
       r.Device.Description = "Display: " + text + ", decoded";
       r.ConnectionKind = TConnectionKind::HexDecoder;
-      if (mode == 0) {
+      if (use == TAssignmentUse::Summary) {
         r.Added.push_back(DecodedDigit(index));
       } else {
         r.TemplateCode = TSupportTemplate::SevenSegmDecoder;
@@ -243,7 +253,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       r.Device.Description = "Dual Hex Display: " + text + ", decoded";
       r.ConnectionKind = TConnectionKind::DualDecoder;
       const int32_t lo = 2 * index - 1, hi = 2 * index;
-      if (mode == 0) {
+      if (use == TAssignmentUse::Summary) {
         r.Added.push_back(DecodedDigit(lo));
         r.Added.push_back(DecodedDigit(hi));
       } else {
@@ -272,15 +282,16 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
   return r;
 }
 
-TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem& s, int control,
-                                 const TBoardPinItem& c, int32_t subValue, int32_t index, int32_t group) {
+TConflictAnswer ResourceConflict(const TBoardTables& board, const TResourceQuery& query, const TBoardPinItem& s,
+                                 const TBoardPinItem& c) {
+  const int32_t group = query.Group, index = query.Index, subValue = query.SubValue;
   TConflictAnswer a;
   const bool cHolds = c.Group == group && c.Index == index;
   const auto isClockWith = [](const TBoardPinItem& p, int32_t (*of)(int32_t), int32_t value) {
     return p.Group == dgClock && of(p.Extra) == value;
   };
-  switch (control) {
-    case 0:
+  switch (query.Control) {
+    case TBoardControl::Device:
       a.IsCurrent = cHolds;
       switch (group) {
         case dgSlideSwitch:
@@ -319,31 +330,29 @@ TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem&
           break;
       }
       break;
-    case 1:
+    case TBoardControl::ClockSwitch:
       if (group != dgClock) break;
       a.Conflict = s.Group == dgSlideSwitch && s.Index == subValue;
       a.IsCurrent = isClockWith(c, ClockSwitchOf, subValue);
       break;
-    case 2:
+    case TBoardControl::SlowClock:
       if (group != dgClock) break;
       a.Conflict = s.Group == dgPushButton && subValue == board.KeyBase + s.Index;
       a.IsCurrent = isClockWith(c, SlowClockOf, subValue);
       break;
-    case 3:
+    case TBoardControl::ClockLed:
       if (group != dgClock) break;
       a.Conflict = (s.Group == dgRedLed && s.Index == subValue) || isClockWith(s, ClockLedOf, subValue);
       a.IsCurrent = isClockWith(c, ClockLedOf, subValue);
       break;
-    case 4:
+    case TBoardControl::ButtonLevel:
       if (group != dgPushButton) break;
       a.IsCurrent = c.Group == dgPushButton && c.Index == index && c.Extra == subValue;
       break;
-    case 5:
+    case TBoardControl::Segment:
       if (group != dgSegment) break;
       a.Conflict = s.Group == dgSegment && s.Index == index && s.Extra == subValue;
       a.IsCurrent = c.Group == dgSegment && c.Index == index && c.Extra == subValue;
-      break;
-    default:
       break;
   }
   return a;
@@ -551,12 +560,11 @@ std::string SettingsFileText(const TBoardTables& board, const std::vector<std::s
   return t;
 }
 
-TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::string& folder,
-                                      std::vector<std::string>& log, const std::vector<std::string>& vhdlFiles,
-                                      const std::vector<TPinLocationItem>& pins, const std::string& projectName,
-                                      const std::string& topEntity, const std::function<std::tm()>& now) {
+TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const TProjectFilesRequest& request,
+                                      std::vector<std::string>& log) {
   TProjectFilesResult r;
-  const std::string name = TrimBlanks(projectName);
+  const std::string& folder = request.Folder;
+  const std::string name = TrimBlanks(request.ProjectName);
   log.push_back("(Info) Building Quartus\u00AE II project files.");
   log.push_back("(Info) Saving Quartus\u00AE II project files in the subfolder:");
   log.push_back("(Info) --> \"" + folder + "\"");
@@ -564,9 +572,9 @@ TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::stri
     if (name.empty()) throw std::runtime_error("The project has no name");
     const fs::path dir(folder);
     const fs::path qpf = dir / (name + ".qpf");
-    const std::string projectText = platform::Utf8ToCp1252(ProjectFileText(name, now()));
-    const std::string settingsText =
-        platform::Utf8ToCp1252(SettingsFileText(board, vhdlFiles, pins, topEntity, now()));
+    const std::string projectText = platform::Utf8ToCp1252(ProjectFileText(name, request.Now()));
+    const std::string settingsText = platform::Utf8ToCp1252(
+        SettingsFileText(board, request.VhdlFiles, request.Pins, request.TopEntity, request.Now()));
     // Both files of the project are replaced together, or neither is.
     platform::TFileTransaction save;
     save.Add(qpf.string(), projectText);

@@ -77,22 +77,20 @@ std::array<bool, 11> TFPGABindingEditor::EnabledGroups() {
   return g;
 }
 
-bool TFPGABindingEditor::IsFree(int control, int32_t subValue, int32_t index, int32_t group, bool* isCurrent) {
+bool TFPGABindingEditor::IsFree(const TResourceQuery& query, bool* isCurrent) {
   const TBoardPinItem current = CurrentBinding();
-  if (isCurrent) *isCurrent = board_ && ResourceConflict(*board_, {}, control, current, subValue, index, group).IsCurrent;
+  if (isCurrent) *isCurrent = board_ && ResourceConflict(*board_, query, {}, current).IsCurrent;
   if (!board_) return false;
   for (int32_t tab : {0, 1})
     for (const auto& item : Items(tab)) {
       if (!item->PinItems) continue;
       for (const TBoardPinItem& stored : *item->PinItems)
-        if (stored.Board == BoardIndex() &&
-            ResourceConflict(*board_, stored, control, current, subValue, index, group).Conflict)
-          return false;
+        if (stored.Board == BoardIndex() && ResourceConflict(*board_, query, stored, current).Conflict) return false;
     }
   return true;
 }
 
-bool TFPGABindingEditor::Change(int control, int32_t extra, int32_t index, int32_t group) {
+bool TFPGABindingEditor::Change(TBoardControl control, int32_t extra, int32_t index, int32_t group) {
   if (!board_ || !CurrentItem() || group <= dgNone || group > dgSegment) return false;
   if (!EnabledGroups()[static_cast<size_t>(group)]) return false;
   // The dependent options follow their device as the lists do.
@@ -107,17 +105,17 @@ bool TFPGABindingEditor::Change(int control, int32_t extra, int32_t index, int32
   } else if (group == dgPushButton) {
     extra = index <= 0 ? 0 : std::clamp(extra, 1, 2);
   } else if (group == dgSegment) {
-    if (control == 0) extra = 0;
+    if (control == TBoardControl::Device) extra = 0;
   } else {
     extra = 0;
   }
   if (index > board_->DeviceCount(group)) return false;
-  const int32_t option = control == 1 ? ClockSwitchOf(extra)
-                         : control == 2 ? SlowClockOf(extra)
-                         : control == 3 ? ClockLedOf(extra)
-                                        : extra;
+  const int32_t option = control == TBoardControl::ClockSwitch ? ClockSwitchOf(extra)
+                         : control == TBoardControl::SlowClock ? SlowClockOf(extra)
+                         : control == TBoardControl::ClockLed  ? ClockLedOf(extra)
+                                                               : extra;
   bool isCurrent = false;
-  if (!IsFree(control, option, index, group, &isCurrent) || isCurrent) return false;
+  if (!IsFree({control, group, index, option}, &isCurrent) || isCurrent) return false;
   int32_t stored = -1;
   const TBoardPinItem current = CurrentBinding(&stored);
   TBoardPinList& list = *PinList(sel_);
@@ -264,7 +262,8 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
             if (pin.Board != BoardIndex() || pin.Bit != bit) continue;
             if (!IsValidBinding(*board_, pin)) continue;
             e.Group = pin.Group, e.Index = pin.Index, e.SubIndex = pin.Extra;
-            const TAssignmentInfo info = GetAssignmentInfo(*board_, 0, kind, pin.Extra, pin.Index, pin.Group);
+            const TAssignmentInfo info =
+                GetAssignmentInfo(*board_, {TAssignmentUse::Summary, kind, pin.Group, pin.Index, pin.Extra});
             e.Text = info.Device.Description;
             e.Detail = info.Device.Detail;
             size_t at = 0;

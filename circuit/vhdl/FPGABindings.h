@@ -46,9 +46,9 @@ class TFPGABindingEditor {
 
   // Whether a device (or an option of the current clock) is free and
   // whether the current binding holds it.
-  bool IsFree(int control, int32_t subValue, int32_t index, int32_t group, bool* isCurrent = nullptr);
+  bool IsFree(const TResourceQuery& query, bool* isCurrent = nullptr);
   // The user's choice in a device list; false when refused or unchanged.
-  bool Change(int control, int32_t extra, int32_t index, int32_t group);
+  bool Change(TBoardControl control, int32_t extra, int32_t index, int32_t group);
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }

@@ -50,6 +50,18 @@ enum TDeviceGroup : int32_t {
   dgSegment = 10,
 };
 
+// The lists of the board frame a binding is chosen in: the device itself, or
+// an option of the device shown (a clock's slow mode switch, slow clock item
+// and LED, a push button's level, the segment of a digit).
+enum class TBoardControl : uint8_t {
+  Device = 0,
+  ClockSwitch = 1,
+  SlowClock = 2,
+  ClockLed = 3,
+  ButtonLevel = 4,
+  Segment = 5,
+};
+
 // Clock scaling modes: the frequency a scaled clock is divided down to, or
 // a key that steps it.  The numbers select the scaler's settings.
 enum class TClockScalingMode : uint8_t {

@@ -132,7 +132,7 @@ TVHDLBoardExport::TBitBinding TVHDLBoardExport::BindingOf(const TInOutInfoItem& 
     }
     b.PinItem = &p;
     const int kind = item.Component ? item.Component->Kind : 0;
-    b.Info = GetAssignmentInfo(*board_, 1, kind, p.Extra, p.Index, p.Group);
+    b.Info = GetAssignmentInfo(*board_, {TAssignmentUse::Writer, kind, p.Group, p.Index, p.Extra});
     return b;
   }
   return b;
@@ -391,7 +391,14 @@ void TVHDLBoardExport::BuildBoardPorts() {
 bool TVHDLBoardExport::BuildProjectFiles() {
   if (!board_) return false;
   std::vector<std::string> log;
-  Project = zelk::BuildProjectFiles(*board_, VHDLFolder, log, SavedFiles, PinAssignments, CircuitName, EntityName, Now);
+  Project = zelk::BuildProjectFiles(*board_,
+                                    {.Folder = VHDLFolder,
+                                     .ProjectName = CircuitName,
+                                     .TopEntity = EntityName,
+                                     .VhdlFiles = SavedFiles,
+                                     .Pins = PinAssignments,
+                                     .Now = Now},
+                                    log);
   for (const std::string& l : log) LogMessage(l);
   if (!Project.Ok) Host.ShowException(Project.Error);
   return Project.Ok;

@@ -475,56 +475,66 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   UpdateZoomControls();
   picture_->OnDeviceClicked = [this](int32_t group, int32_t index) {
     if (!combos_[static_cast<size_t>(group)] || !combos_[static_cast<size_t>(group)]->isEnabled()) return;
-    if (OnAssignmentChange) OnAssignmentChange(0, group == dgPushButton ? 1 : 0, index, group);
+    if (OnAssignmentChange) OnAssignmentChange(TBoardControl::Device, group == dgPushButton ? 1 : 0, index, group);
   };
 
   for (int32_t group = 1; group <= dgSegment; ++group) {
     QComboBox* c = combos_[static_cast<size_t>(group)];
-    connect(c, &QComboBox::activated, this, [this, group] { Notify(0, group); });
+    connect(c, &QComboBox::activated, this, [this, group] { Notify(TBoardControl::Device, group); });
   }
-  connect(level_, &QComboBox::activated, this, [this] { Notify(4, dgPushButton); });
-  connect(clockSwitch_, &QComboBox::activated, this, [this] { Notify(1, dgClock); });
-  connect(slowClock_, &QComboBox::activated, this, [this] { Notify(2, dgClock); });
-  connect(clockLed_, &QComboBox::activated, this, [this] { Notify(3, dgClock); });
-  connect(segment_, &QComboBox::activated, this, [this] { Notify(5, dgSegment); });
+  connect(level_, &QComboBox::activated, this, [this] { Notify(TBoardControl::ButtonLevel, dgPushButton); });
+  connect(clockSwitch_, &QComboBox::activated, this, [this] { Notify(TBoardControl::ClockSwitch, dgClock); });
+  connect(slowClock_, &QComboBox::activated, this, [this] { Notify(TBoardControl::SlowClock, dgClock); });
+  connect(clockLed_, &QComboBox::activated, this, [this] { Notify(TBoardControl::ClockLed, dgClock); });
+  connect(segment_, &QComboBox::activated, this, [this] { Notify(TBoardControl::Segment, dgSegment); });
 
   // Owner drawing and the yellow marker of the device under the mouse.
-  const auto owner = [this](QComboBox* combo, int control, int32_t group) {
+  const auto owner = [this](QComboBox* combo, TBoardControl control, int32_t group) {
     combo->setItemDelegate(
         new TDeviceItemDelegate(combo, [this, control, group](int item) { return ItemState(control, group, item); }));
     connect(combo, &QComboBox::highlighted, this, [this, control, group](int item) { Highlighted(control, group, item); });
     static_cast<TDeviceCombo*>(combo)->OnPopupHidden = [this] { picture_->SetMarkers(bindingMarkers_, true); };
   };
-  for (int32_t group = 1; group <= dgSegment; ++group) owner(combos_[static_cast<size_t>(group)], 0, group);
-  owner(clockSwitch_, 1, dgClock);
-  owner(slowClock_, 2, dgClock);
-  owner(clockLed_, 3, dgClock);
-  owner(level_, 4, dgPushButton);
-  owner(segment_, 5, dgSegment);
+  for (int32_t group = 1; group <= dgSegment; ++group)
+    owner(combos_[static_cast<size_t>(group)], TBoardControl::Device, group);
+  owner(clockSwitch_, TBoardControl::ClockSwitch, dgClock);
+  owner(slowClock_, TBoardControl::SlowClock, dgClock);
+  owner(clockLed_, TBoardControl::ClockLed, dgClock);
+  owner(level_, TBoardControl::ButtonLevel, dgPushButton);
+  owner(segment_, TBoardControl::Segment, dgSegment);
 }
 
-int TFPGABoardFrame::ItemState(int control, int32_t group, int item) const {
+int TFPGABoardFrame::ItemState(TBoardControl control, int32_t group, int item) const {
   if (!OnQueryResource || item <= 0) return 0;
   bool isCurrent = false;
-  // Control 0 asks about the device itself, the others about an option of the device shown.
-  const bool free = control == 0 ? OnQueryResource(0, isCurrent, 0, item, group)
-                                 : OnQueryResource(control, isCurrent, item, MainIndexOf(control, group), group);
+  // The device list asks about the device itself, the others about an option of the device shown.
+  const bool free = control == TBoardControl::Device
+                        ? OnQueryResource({control, group, item, 0}, isCurrent)
+                        : OnQueryResource({control, group, MainIndexOf(control, group), item}, isCurrent);
   return isCurrent ? 1 : free ? 0 : 2;
 }
 
-int32_t TFPGABoardFrame::MainIndexOf(int control, int32_t group) const {
-  if (control == 0) return 0;
+int32_t TFPGABoardFrame::MainIndexOf(TBoardControl control, int32_t group) const {
+  if (control == TBoardControl::Device) return 0;
   QComboBox* main = combos_[static_cast<size_t>(group)];
   return main ? main->currentIndex() : 0;
 }
 
-void TFPGABoardFrame::Highlighted(int control, int32_t group, int item) {
+void TFPGABoardFrame::Highlighted(TBoardControl control, int32_t group, int item) {
   if (item < 0) return;
   switch (control) {
-    case 0: ShowDevice(group, item, -1); break;
-    case 1: ShowDevice(dgClock, -1, PackClockOptions(item, 0, 0)); break;
-    case 2: ShowDevice(dgClock, -1, PackClockOptions(0, 0, item)); break;
-    case 3: ShowDevice(dgClock, -1, PackClockOptions(0, item, 0)); break;
+    case TBoardControl::Device:
+      ShowDevice(group, item, -1);
+      break;
+    case TBoardControl::ClockSwitch:
+      ShowDevice(dgClock, -1, PackClockOptions(item, 0, 0));
+      break;
+    case TBoardControl::SlowClock:
+      ShowDevice(dgClock, -1, PackClockOptions(0, 0, item));
+      break;
+    case TBoardControl::ClockLed:
+      ShowDevice(dgClock, -1, PackClockOptions(0, item, 0));
+      break;
     default: ShowDevice(group, MainIndexOf(control, group), item); break;
   }
 }
@@ -603,7 +613,7 @@ int32_t TFPGABoardFrame::PackedOptions() const {
   return PackClockOptions(sw, led, slow);
 }
 
-void TFPGABoardFrame::Notify(int control, int32_t group) {
+void TFPGABoardFrame::Notify(TBoardControl control, int32_t group) {
   if (updating_ > 0 || !OnAssignmentChange) return;
   QComboBox* main = combos_[static_cast<size_t>(group)];
   int32_t extra = 0;
@@ -615,7 +625,7 @@ void TFPGABoardFrame::Notify(int control, int32_t group) {
       extra = PackedOptions();
       break;
     case dgSegment:
-      extra = control == 5 ? segment_->currentIndex() : 0;
+      extra = control == TBoardControl::Segment ? segment_->currentIndex() : 0;
       break;
     default:
       break;

@@ -99,12 +99,12 @@ class TFPGABoardFrame : public QWidget {
   void EnableBoardArea(bool enabled);
 
   // The user's choice: control, extra, index, group.
-  std::function<void(int control, int32_t extra, int32_t index, int32_t group)> OnAssignmentChange;
+  std::function<void(TBoardControl control, int32_t extra, int32_t index, int32_t group)> OnAssignmentChange;
   // 0 lock, 1 undo, 2 redo.
   std::function<void(int code)> OnCommand;
-  // Whether a device (control 0) or an option of device Index is free and
-  // whether the binding on show holds it; taken ones are drawn struck out.
-  std::function<bool(int control, bool& isCurrent, int32_t subValue, int32_t index, int32_t group)> OnQueryResource;
+  // Whether a device or an option of device Index is free and whether the
+  // binding on show holds it; taken ones are drawn struck out.
+  std::function<bool(const TResourceQuery& query, bool& isCurrent)> OnQueryResource;
   std::function<void()> OnSelectBoard;
 
   QComboBox* Combo(int32_t group) const;
@@ -130,7 +130,7 @@ class TFPGABoardFrame : public QWidget {
   void ShowDevice(int32_t group, int32_t index, int32_t extra);
   // How item Item of a device list is drawn: 0 free, 1 held by the binding
   // on show (grey), 2 held by another input or output (struck out).
-  int ItemState(int control, int32_t group, int item) const;
+  int ItemState(TBoardControl control, int32_t group, int item) const;
   // The board picture's height, kept by the expert.
   int BoardImageHeight() const;
   void SetBoardImageHeight(int height);
@@ -141,10 +141,10 @@ class TFPGABoardFrame : public QWidget {
  public:
 
  private:
-  void Notify(int control, int32_t group);
+  void Notify(TBoardControl control, int32_t group);
   int32_t PackedOptions() const;
-  void Highlighted(int control, int32_t group, int item);
-  int32_t MainIndexOf(int control, int32_t group) const;
+  void Highlighted(TBoardControl control, int32_t group, int item);
+  int32_t MainIndexOf(TBoardControl control, int32_t group) const;
   void UpdateZoomControls();
 
   const TBoardTables* board_;

@@ -197,21 +197,18 @@ void TLaunchCadDialog::LayoutPanels() {
   openFolder_->move(s + launch_->width() + s, 84);
 }
 
-void TLaunchCadDialog::Setup(bool backupsMade, const std::string& boardTitle, const std::string& projectFile,
-                             const std::string& launchCaption, const std::string& fpgaFolder,
-                             const std::string& projectFileName, const std::string& circuitFolder,
-                             const std::string& circuitName) {
-  backupMessage_->setVisible(backupsMade);
-  setWindowTitle(QStringLiteral("Ready to Test on FPGA! (Project \"%1\")").arg(Q(circuitName)));
-  SetName(board_, boardTitle);
-  SetName(molvoProject_, circuitName);
-  SetName(projectPath_, circuitFolder);
-  SetName(fpgaProject_, projectFileName);
-  SetName(fpgaFolder_, fpgaFolder);
-  launch_->setText(Q(launchCaption));
-  launch_->setToolTip(Q(launchCaption));
-  projectFile_ = projectFile;
-  folder_ = fpgaFolder;
+void TLaunchCadDialog::Setup(const TLaunchCadProject& p) {
+  backupMessage_->setVisible(p.BackupsMade);
+  setWindowTitle(QStringLiteral("Ready to Test on FPGA! (Project \"%1\")").arg(Q(p.CircuitName)));
+  SetName(board_, p.BoardTitle);
+  SetName(molvoProject_, p.CircuitName);
+  SetName(projectPath_, p.CircuitFolder);
+  SetName(fpgaProject_, p.ProjectFileName);
+  SetName(fpgaFolder_, p.FPGAFolder);
+  launch_->setText(Q(p.LaunchCaption));
+  launch_->setToolTip(Q(p.LaunchCaption));
+  projectFile_ = p.ProjectFile;
+  folder_ = p.FPGAFolder;
   launch_->setFocus();
 }
 

@@ -32,6 +32,19 @@ struct TProgramOptions;
 // when it is larger); one without a place yet is centred over its owner.
 void KeepInsideScreen(QWidget* window);
 
+// What the launch dialog shows: the written CAD project and the circuit it
+// was written for.
+struct TLaunchCadProject {
+  bool BackupsMade = false;
+  std::string BoardTitle;
+  std::string ProjectFile;  // full path of the CAD project file
+  std::string LaunchCaption;
+  std::string FPGAFolder;
+  std::string ProjectFileName;
+  std::string CircuitFolder;
+  std::string CircuitName;
+};
+
 class TLaunchCadDialog : public QDialog {
  public:
   // Starts Program with Arguments, detached; tests replace it.
@@ -43,9 +56,7 @@ class TLaunchCadDialog : public QDialog {
   // Settings: the program's, where the dialog's place is kept.
   TLaunchCadDialog(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
 
-  void Setup(bool backupsMade, const std::string& boardTitle, const std::string& projectFile,
-             const std::string& launchCaption, const std::string& fpgaFolder, const std::string& projectFileName,
-             const std::string& circuitFolder, const std::string& circuitName);
+  void Setup(const TLaunchCadProject& project);
   void BitBtnLaunchCadClick();
   void BitBtnOpenFolderClick();
 

@@ -484,7 +484,12 @@ bool TTestOnFPGAExpertDlg::InitializeExpert(TCircuitDatabase& db, const std::str
     model.ConverterPath =
         converterPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
                               : converterPath;
-    model.InitConversion(true, db, true, circuitFolder_ + "/", circuitFile_, circuitName_, "");
+    model.InitConversion(db, {.CopyPinItems = true,
+                              .BoardMode = true,
+                              .ProjectFolder = circuitFolder_ + "/",
+                              .CircuitFileName = circuitFile_,
+                              .CircuitName = circuitName_,
+                              .VHDLFolder = ""});
     int item = 0;
     for (size_t i = 0; i < FPGABoardChoices.size(); ++i)
       if (FPGABoardChoices[i] == db.FPGABoard) item = static_cast<int>(i);
@@ -527,12 +532,12 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
     openFolder_->setToolTip(QString());
   }
   subFolder_->setStatusTip(subFolder_->text());
-  frame_->OnAssignmentChange = [this](int control, int32_t extra, int32_t index, int32_t group) {
+  frame_->OnAssignmentChange = [this](TBoardControl control, int32_t extra, int32_t index, int32_t group) {
     AssignmentChanged(control, extra, index, group);
   };
   frame_->OnCommand = [this](int code) { Command(code); };
-  frame_->OnQueryResource = [this](int control, bool& isCurrent, int32_t subValue, int32_t index, int32_t group) {
-    return editor_ && editor_->IsFree(control, subValue, index, group, &isCurrent);
+  frame_->OnQueryResource = [this](const TResourceQuery& query, bool& isCurrent) {
+    return editor_ && editor_->IsFree(query, &isCurrent);
   };
   frame_->SetBoardImageHeight(boardImageHeight_);
   frame_->OnSelectBoard = [this] {
@@ -610,7 +615,7 @@ void TTestOnFPGAExpertDlg::ShowCurrentBinding() {
   schematic_->update();
 }
 
-void TTestOnFPGAExpertDlg::AssignmentChanged(int control, int32_t extra, int32_t index, int32_t group) {
+void TTestOnFPGAExpertDlg::AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, int32_t group) {
   if (!editor_ || locked_) return;
   if (editor_->Change(control, extra, index, group)) {
     generated_ = false;
@@ -755,7 +760,12 @@ void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
       std::vector<std::pair<TDigitComp*, std::pair<std::optional<TBoardPinList>, int32_t>>> kept;
       for (auto* list : {&model.Net.Inputs, &model.Net.Outputs})
         for (auto& item : *list) kept.push_back({item->Component, {item->PinItems, item->Whole}});
-      model.InitConversion(true, *db_, true, circuitFolder_ + "/", circuitFile_, circuitName_, "");
+      model.InitConversion(*db_, {.CopyPinItems = true,
+                                  .BoardMode = true,
+                                  .ProjectFolder = circuitFolder_ + "/",
+                                  .CircuitFileName = circuitFile_,
+                                  .CircuitName = circuitName_,
+                                  .VHDLFolder = ""});
       for (auto* list : {&model.Net.Inputs, &model.Net.Outputs})
         for (auto& item : *list)
           for (auto& k : kept)
@@ -786,8 +796,8 @@ void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
     UpdateControls();
     // The conversion runs on the frame's timer; the launch dialog follows its end.
     model.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool b) {
-      launch_.Backups = b;
-      QTimer::singleShot(0, this, [this] { ConversionEnded(launch_.Backups); });
+      launch_.BackupsMade = b;
+      QTimer::singleShot(0, this, [this] { ConversionEnded(launch_.BackupsMade); });
     };
     export_->StartConversion();
     auto* poll = new QTimer(this);
@@ -812,11 +822,11 @@ void TTestOnFPGAExpertDlg::ConversionEnded(bool backupsMade) {
   if (!generating_) return;
   generating_ = false;
   const TVHDLBoardExport& model = Model();
-  launch_.Backups = backupsMade;
-  launch_.Board = boardCombo_->currentText().toStdString();
+  launch_.BackupsMade = backupsMade;
+  launch_.BoardTitle = boardCombo_->currentText().toStdString();
   launch_.ProjectFile = model.Project.ProjectPath;
-  launch_.Caption = model.Project.LaunchCaption;
-  launch_.Folder = model.VHDLFolder;
+  launch_.LaunchCaption = model.Project.LaunchCaption;
+  launch_.FPGAFolder = model.VHDLFolder;
   launch_.ProjectFileName = model.Project.QpfName;
   generated_ = true;
   UpdateControls();
@@ -826,8 +836,10 @@ void TTestOnFPGAExpertDlg::ConversionEnded(bool backupsMade) {
 void TTestOnFPGAExpertDlg::ButtonTestOnFPGAClick() {
   if (!generated_) return;
   TLaunchCadDialog dialog(host_, settings_, this);
-  dialog.Setup(launch_.Backups, launch_.Board, launch_.ProjectFile, launch_.Caption, launch_.Folder,
-               launch_.ProjectFileName, circuitFolder_, circuitName_);
+  TLaunchCadProject project = launch_;
+  project.CircuitFolder = circuitFolder_;
+  project.CircuitName = circuitName_;
+  dialog.Setup(project);
   if (ShowLaunchDialog)
     ShowLaunchDialog(dialog);
   else

@@ -16,6 +16,7 @@
 #include "platform/HostServices.h"
 #include "circuit/database/BasicObject.h"
 #include "circuit/vhdl/FPGABindings.h"
+#include "circuit/vhdl/ui/FPGADialogs.h"
 
 class QComboBox;
 class QLabel;
@@ -114,7 +115,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   void FillIoList();
   void ShowCurrentBinding();
   void UpdateControls();
-  void AssignmentChanged(int control, int32_t extra, int32_t index, int32_t group);
+  void AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, int32_t group);
   void Command(int code);
   void AfterBindingChange();
   void PollConversion();
@@ -159,10 +160,8 @@ class TTestOnFPGAExpertDlg : public QDialog {
   int zoom_ = 3;
   bool locked_ = false, generating_ = false, generated_ = false, bindingsModified_ = false;
   bool conversionStarted_ = false, closing_ = false;
-  struct {
-    bool Backups = false;
-    std::string Board, ProjectFile, Caption, Folder, ProjectFileName;
-  } launch_;
+  // The circuit's names are added when the dialog opens.
+  TLaunchCadProject launch_;
 };
 
 }  // namespace zelk::ui

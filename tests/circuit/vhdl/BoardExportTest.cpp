@@ -92,7 +92,12 @@ class BoardExport : public ::testing::Test {
       return t;
     };
     e.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };
-    e.InitConversion(true, circuit.Db, true, temp.path().string() + "/", name + ".pbs", name, "");
+    e.InitConversion(circuit.Db, {.CopyPinItems = true,
+                                  .BoardMode = true,
+                                  .ProjectFolder = temp.path().string() + "/",
+                                  .CircuitFileName = name + ".pbs",
+                                  .CircuitName = name,
+                                  .VHDLFolder = ""});
     folder = e.SetVHDLSubFolder("_AlteraDE2");
     fs::create_directories(folder);
     const auto lines = GetHeaderComment(*BoardTablesOf(kDE2));
@@ -404,7 +409,12 @@ TEST_F(BoardExport, ADataBaseErrorFailsTheConversion) {
   TDigitComp* a = c.Add(kindSwitch, "A");
   Bind(a, {In(0, dgSlideSwitch, 1)});
   exporter.SetBoard(BoardTablesOf(kDE2));
-  exporter.InitConversion(true, c.Db, true, temp.path().string() + "/", "bad.pbs", "bad", "");
+  exporter.InitConversion(c.Db, {.CopyPinItems = true,
+                                 .BoardMode = true,
+                                 .ProjectFolder = temp.path().string() + "/",
+                                 .CircuitFileName = "bad.pbs",
+                                 .CircuitName = "bad",
+                                 .VHDLFolder = ""});
   exporter.SetVHDLSubFolder("_AlteraDE2");
   exporter.Net.Inputs[0]->Width = 0;
   exporter.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };

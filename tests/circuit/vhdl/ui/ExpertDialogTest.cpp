@@ -331,8 +331,8 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
   const std::string folder = (temp.path() / "my project" / "blink_AlteraDE2").string();
   for (bool openFolder : {true, false}) {
     ui::TLaunchCadDialog dialog(host, w.Form().Settings());
-    dialog.Setup(false, "DE2", folder + "/blink.qpf", "Launch Quartus\u00AE II Software", folder, "blink.qpf",
-                 (temp.path() / "my project").string(), "blink");
+    dialog.Setup({false, "DE2", folder + "/blink.qpf", "Launch Quartus\u00AE II Software", folder, "blink.qpf",
+                  (temp.path() / "my project").string(), "blink"});
     QTest::mouseClick(openFolder ? dialog.BitBtnOpenFolder() : dialog.ButtonClose(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), openFolder ? QDialog::Accepted : QDialog::Rejected);
   }
@@ -360,11 +360,11 @@ TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
     QTest::keyClick(switches->view(), Qt::Key_Return);
     ASSERT_EQ(e.Editor()->CurrentBinding().Index, 2);
     // Sw[00] is A's: struck out; Sw[01] is B's own: grey; Sw[02] free.
-    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 1), 2);
-    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 2), 1);
-    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 3), 0);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, dgSlideSwitch, 1), 2);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, dgSlideSwitch, 2), 1);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, dgSlideSwitch, 3), 0);
     // The clock's slow-mode switch list knows A's switch too.
-    EXPECT_EQ(f->ItemState(1, dgClock, 1), 2);
+    EXPECT_EQ(f->ItemState(TBoardControl::ClockSwitch, dgClock, 1), 2);
     // Drawn so: the held item on grey, the taken one in grey text on white.
     QAbstractItemView* view = switches->view();
     const auto drawn = [&](int row) {
@@ -823,7 +823,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   using TLaunch = ui::TLaunchCadDialog;
   for (int width : {600, 700, 780}) {
     TLaunch dialog(host, w.Form().Settings());
-    dialog.Setup(true, "DE2", "/p/x.qpf", "Launch", "/p", "x.qpf", "/c", "x");
+    dialog.Setup({true, "DE2", "/p/x.qpf", "Launch", "/p", "x.qpf", "/c", "x"});
     dialog.show();
     dialog.resize(width, 385);
     QApplication::processEvents();
