@@ -63,33 +63,53 @@ void AddClockOptions(const TBoardTables& board, TAssignmentUse use, bool micro, 
   if (use == TAssignmentUse::Summary) {
     r.Added.resize(led > 0 ? 3 : 2);
     r.Added[0].Description = "(Slow Mode Switch for Clock: %s)";
-    r.Added[0].Group = dgSlideSwitch;
+    r.Added[0].Group = TDeviceGroup::SlideSwitch;
     r.Added[0].Index = sw;
     if (key > 0) {
       r.Added[1].Description = "(Slow Mode Push Button for Clock: %s)";
-      r.Added[1].Group = dgPushButton;
+      r.Added[1].Group = TDeviceGroup::PushButton;
       r.Added[1].Index = key;
     }
     if (led > 0) {
       r.Added[2].Description = "(Slow Mode LED for Slow Clock: %s)";
-      r.Added[2].Group = dgRedLed;
+      r.Added[2].Group = TDeviceGroup::RedLed;
       r.Added[2].Index = led;
     }
     return;
   }
   r.Added.resize(micro ? 3 + LcdPortNames.size() : 3);
-  r.Added[0] = {TextAt(board.SwitchPortNames, sw), TextAt(board.SwitchPins, sw),
-                "Switch:  " + TrimBlanks(TextAt(board.SwitchTexts, sw)), "", dgSlideSwitch, sw, 0};
+  r.Added[0] = {TextAt(board.SwitchPortNames, sw),
+                TextAt(board.SwitchPins, sw),
+                "Switch:  " + TrimBlanks(TextAt(board.SwitchTexts, sw)),
+                "",
+                TDeviceGroup::SlideSwitch,
+                sw,
+                0};
   if (key > 0)
-    r.Added[1] = {TextAt(board.KeyPortNames, key), TextAt(board.KeyPins, key),
-                  "Push-Button:  " + TrimBlanks(TextAt(board.KeyTexts, key)), "", dgPushButton, key, 0};
+    r.Added[1] = {TextAt(board.KeyPortNames, key),
+                  TextAt(board.KeyPins, key),
+                  "Push-Button:  " + TrimBlanks(TextAt(board.KeyTexts, key)),
+                  "",
+                  TDeviceGroup::PushButton,
+                  key,
+                  0};
   if (led > 0)
-    r.Added[2] = {TextAt(board.RedLedPortNames, led), TextAt(board.RedLedPins, led),
-                  "Red Led: " + TrimBlanks(TextAt(board.RedLedTexts, led)), "", dgRedLed, led, 0};
+    r.Added[2] = {TextAt(board.RedLedPortNames, led),
+                  TextAt(board.RedLedPins, led),
+                  "Red Led: " + TrimBlanks(TextAt(board.RedLedTexts, led)),
+                  "",
+                  TDeviceGroup::RedLed,
+                  led,
+                  0};
   if (micro)
     for (size_t i = 0; i < LcdPortNames.size(); ++i)
-      r.Added[3 + i] = {std::string(LcdPortNames[i]), TextAt(board.LcdPins, static_cast<int32_t>(i)),
-                        "LCD display: " + std::string(LcdSignalNames[i]), "", 0, 0, 0};
+      r.Added[3 + i] = {std::string(LcdPortNames[i]),
+                        TextAt(board.LcdPins, static_cast<int32_t>(i)),
+                        "LCD display: " + std::string(LcdSignalNames[i]),
+                        "",
+                        TDeviceGroup::None,
+                        0,
+                        0};
 }
 
 void AddDigitSegments(const TBoardTables& board, int32_t digit, const std::string& prefix, TAssignmentInfo& r) {
@@ -99,7 +119,7 @@ void AddDigitSegments(const TBoardTables& board, int32_t digit, const std::strin
     a.Pin = board.SegmentPins[static_cast<size_t>(digit)][static_cast<size_t>(s)];
     a.Description = "Seven Segm. Display: " + TrimBlanks(TextAt(board.DigitTexts, digit));
     a.Detail = "Segment: " + TrimBlanks(TextAt(board.SegmentTexts, s));
-    a.Group = dgSegment;
+    a.Group = TDeviceGroup::Segment;
     a.Index = digit;
     a.Extra = s;
     r.Added.push_back(a);
@@ -109,7 +129,7 @@ void AddDigitSegments(const TBoardTables& board, int32_t digit, const std::strin
 TDeviceAssignItem DecodedDigit(int32_t digit) {
   TDeviceAssignItem a;
   a.Description = "(Driven by Hex Display Decoder)";
-  a.Group = dgSegment;
+  a.Group = TDeviceGroup::Segment;
   a.Index = digit;
   a.Extra = -1;
   return a;
@@ -141,26 +161,26 @@ bool IsValidBinding(const TBoardTables& board, const TBoardPinItem& item) {
   const int32_t count = board.DeviceCount(item.Group);
   if (!Inside(item.Index, count)) return false;
   switch (item.Group) {
-    case dgPushButton:
+    case TDeviceGroup::PushButton:
       return item.Extra >= 0 && item.Extra <= 2;
-    case dgClock: {
+    case TDeviceGroup::Clock: {
       if (item.Extra < 0) return false;
       const int32_t sw = ClockSwitchOf(item.Extra), led = ClockLedOf(item.Extra), slow = SlowClockOf(item.Extra);
       if (item.Extra >> 24) return false;
-      return sw <= board.DeviceCount(dgSlideSwitch) && led <= board.DeviceCount(dgRedLed) &&
+      return sw <= board.DeviceCount(TDeviceGroup::SlideSwitch) && led <= board.DeviceCount(TDeviceGroup::RedLed) &&
              slow < static_cast<int32_t>(board.SlowClockModes.size()) &&
-             slow - board.KeyBase <= board.DeviceCount(dgPushButton) &&
+             slow - board.KeyBase <= board.DeviceCount(TDeviceGroup::PushButton) &&
              static_cast<size_t>(item.Index) < board.ClockTypes.size();
     }
-    case dgSegment:
+    case TDeviceGroup::Segment:
       return item.Extra >= 0 && item.Extra <= 7;
-    case dgHeader0:
-    case dgHeader1:
-    case dgSlideSwitch:
-    case dgRedLed:
-    case dgGreenLed:
-    case dgHexDecoded:
-    case dgDualHexDecoded:
+    case TDeviceGroup::Header0:
+    case TDeviceGroup::Header1:
+    case TDeviceGroup::SlideSwitch:
+    case TDeviceGroup::RedLed:
+    case TDeviceGroup::GreenLed:
+    case TDeviceGroup::HexDecoded:
+    case TDeviceGroup::DualHexDecoded:
       return true;
     default:
       return false;
@@ -169,7 +189,8 @@ bool IsValidBinding(const TBoardTables& board, const TBoardPinItem& item) {
 
 TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQuery& query) {
   const TAssignmentUse use = query.Use;
-  const int32_t group = query.Group, index = query.Index, extra = query.Extra;
+  const TDeviceGroup group = query.Group;
+  const int32_t index = query.Index, extra = query.Extra;
   TAssignmentInfo r;
   if (index <= 0) return r;
   if (!IsValidBinding(board, {board.BoardIndex, 0, false, group, index, extra})) return r;
@@ -179,17 +200,17 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQu
   r.Device.Index = index;
   r.Device.Extra = extra;
   switch (group) {
-    case dgSlideSwitch:
+    case TDeviceGroup::SlideSwitch:
       r.Device.Description = "Switch: " + text;
       r.Device.Pin = TextAt(board.SwitchPins, index);
       break;
-    case dgPushButton:
+    case TDeviceGroup::PushButton:
       r.Device.Description = "Push-Button: " + text;
       r.Device.Pin = TextAt(board.KeyPins, index);
       r.Device.Detail = TrimBlanks(TextAt(board.KeyLevelTexts, extra > 1 ? 2 : 1));
       r.ConnectionKind = extra > 1 ? TConnectionKind::InvertedButton : TConnectionKind::Direct;
       break;
-    case dgClock: {
+    case TDeviceGroup::Clock: {
       const bool micro = query.ComponentKind == kindVEX8;
       r.Device.Description = "Clock: " + text;
       r.Device.Pin = TextAt(board.ClockPins, index);
@@ -222,23 +243,23 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQu
       }
       break;
     }
-    case dgHeader0:
+    case TDeviceGroup::Header0:
       r.Device.Description = "Exp. Header 0: " + text;
       r.Device.Pin = TextAt(board.Header0Pins, index);
       break;
-    case dgHeader1:
+    case TDeviceGroup::Header1:
       r.Device.Description = "Exp. Header 1: " + text;
       r.Device.Pin = TextAt(board.Header1Pins, index);
       break;
-    case dgRedLed:
+    case TDeviceGroup::RedLed:
       r.Device.Description = "Red Led: " + text;
       r.Device.Pin = TextAt(board.RedLedPins, index);
       break;
-    case dgGreenLed:
+    case TDeviceGroup::GreenLed:
       r.Device.Description = "Green Led: " + text;
       r.Device.Pin = TextAt(board.GreenLedPins, index);
       break;
-    case dgHexDecoded:
+    case TDeviceGroup::HexDecoded:
       r.Device.Description = "Display: " + text + ", decoded";
       r.ConnectionKind = TConnectionKind::HexDecoder;
       if (use == TAssignmentUse::Summary) {
@@ -249,7 +270,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQu
         AddDigitSegments(board, index, "_", r);
       }
       break;
-    case dgDualHexDecoded: {
+    case TDeviceGroup::DualHexDecoded: {
       r.Device.Description = "Dual Hex Display: " + text + ", decoded";
       r.ConnectionKind = TConnectionKind::DualDecoder;
       const int32_t lo = 2 * index - 1, hi = 2 * index;
@@ -264,7 +285,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQu
       }
       break;
     }
-    case dgSegment:
+    case TDeviceGroup::Segment:
       r.Device.Description = "Seven Segm. Display: " + text;
       r.ConnectionKind = TConnectionKind::SingleSegment;
       if (extra < 1) {
@@ -284,45 +305,48 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQu
 
 TConflictAnswer ResourceConflict(const TBoardTables& board, const TResourceQuery& query, const TBoardPinItem& s,
                                  const TBoardPinItem& c) {
-  const int32_t group = query.Group, index = query.Index, subValue = query.SubValue;
+  const TDeviceGroup group = query.Group;
+  const int32_t index = query.Index, subValue = query.SubValue;
   TConflictAnswer a;
   const bool cHolds = c.Group == group && c.Index == index;
   const auto isClockWith = [](const TBoardPinItem& p, int32_t (*of)(int32_t), int32_t value) {
-    return p.Group == dgClock && of(p.Extra) == value;
+    return p.Group == TDeviceGroup::Clock && of(p.Extra) == value;
   };
   switch (query.Control) {
     case TBoardControl::Device:
       a.IsCurrent = cHolds;
       switch (group) {
-        case dgSlideSwitch:
-          a.Conflict = (s.Group == dgSlideSwitch && s.Index == index) || isClockWith(s, ClockSwitchOf, index);
+        case TDeviceGroup::SlideSwitch:
+          a.Conflict =
+              (s.Group == TDeviceGroup::SlideSwitch && s.Index == index) || isClockWith(s, ClockSwitchOf, index);
           break;
-        case dgPushButton:
-          a.Conflict = (s.Group == dgPushButton && s.Index == index) ||
+        case TDeviceGroup::PushButton:
+          a.Conflict = (s.Group == TDeviceGroup::PushButton && s.Index == index) ||
                        isClockWith(s, SlowClockOf, index + board.KeyBase);
           break;
-        case dgClock:
+        case TDeviceGroup::Clock:
           a.Conflict = false;
           break;
-        case dgRedLed:
-          a.Conflict = (s.Group == dgRedLed && s.Index == index) || isClockWith(s, ClockLedOf, index);
+        case TDeviceGroup::RedLed:
+          a.Conflict = (s.Group == TDeviceGroup::RedLed && s.Index == index) || isClockWith(s, ClockLedOf, index);
           break;
-        case dgHexDecoded:
-          a.Conflict = (s.Group == dgHexDecoded && s.Index == index) ||
-                       (s.Group == dgDualHexDecoded && s.Index == Half(index)) ||
-                       (s.Group == dgSegment && s.Index == index);
+        case TDeviceGroup::HexDecoded:
+          a.Conflict = (s.Group == TDeviceGroup::HexDecoded && s.Index == index) ||
+                       (s.Group == TDeviceGroup::DualHexDecoded && s.Index == Half(index)) ||
+                       (s.Group == TDeviceGroup::Segment && s.Index == index);
           break;
-        case dgDualHexDecoded:
-          a.Conflict = (s.Group == dgDualHexDecoded && s.Index == index) ||
-                       ((s.Group == dgHexDecoded || s.Group == dgSegment) && Half(s.Index) == index);
+        case TDeviceGroup::DualHexDecoded:
+          a.Conflict =
+              (s.Group == TDeviceGroup::DualHexDecoded && s.Index == index) ||
+              ((s.Group == TDeviceGroup::HexDecoded || s.Group == TDeviceGroup::Segment) && Half(s.Index) == index);
           break;
-        case dgSegment:
-          a.Conflict = (s.Group == dgHexDecoded && s.Index == index) ||
-                       (s.Group == dgDualHexDecoded && s.Index == Half(index));
+        case TDeviceGroup::Segment:
+          a.Conflict = (s.Group == TDeviceGroup::HexDecoded && s.Index == index) ||
+                       (s.Group == TDeviceGroup::DualHexDecoded && s.Index == Half(index));
           break;
-        case dgHeader0:
-        case dgHeader1:
-        case dgGreenLed:
+        case TDeviceGroup::Header0:
+        case TDeviceGroup::Header1:
+        case TDeviceGroup::GreenLed:
           a.Conflict = s.Group == group && s.Index == index;
           break;
         default:
@@ -331,28 +355,28 @@ TConflictAnswer ResourceConflict(const TBoardTables& board, const TResourceQuery
       }
       break;
     case TBoardControl::ClockSwitch:
-      if (group != dgClock) break;
-      a.Conflict = s.Group == dgSlideSwitch && s.Index == subValue;
+      if (group != TDeviceGroup::Clock) break;
+      a.Conflict = s.Group == TDeviceGroup::SlideSwitch && s.Index == subValue;
       a.IsCurrent = isClockWith(c, ClockSwitchOf, subValue);
       break;
     case TBoardControl::SlowClock:
-      if (group != dgClock) break;
-      a.Conflict = s.Group == dgPushButton && subValue == board.KeyBase + s.Index;
+      if (group != TDeviceGroup::Clock) break;
+      a.Conflict = s.Group == TDeviceGroup::PushButton && subValue == board.KeyBase + s.Index;
       a.IsCurrent = isClockWith(c, SlowClockOf, subValue);
       break;
     case TBoardControl::ClockLed:
-      if (group != dgClock) break;
-      a.Conflict = (s.Group == dgRedLed && s.Index == subValue) || isClockWith(s, ClockLedOf, subValue);
+      if (group != TDeviceGroup::Clock) break;
+      a.Conflict = (s.Group == TDeviceGroup::RedLed && s.Index == subValue) || isClockWith(s, ClockLedOf, subValue);
       a.IsCurrent = isClockWith(c, ClockLedOf, subValue);
       break;
     case TBoardControl::ButtonLevel:
-      if (group != dgPushButton) break;
-      a.IsCurrent = c.Group == dgPushButton && c.Index == index && c.Extra == subValue;
+      if (group != TDeviceGroup::PushButton) break;
+      a.IsCurrent = c.Group == TDeviceGroup::PushButton && c.Index == index && c.Extra == subValue;
       break;
     case TBoardControl::Segment:
-      if (group != dgSegment) break;
-      a.Conflict = s.Group == dgSegment && s.Index == index && s.Extra == subValue;
-      a.IsCurrent = c.Group == dgSegment && c.Index == index && c.Extra == subValue;
+      if (group != TDeviceGroup::Segment) break;
+      a.Conflict = s.Group == TDeviceGroup::Segment && s.Index == index && s.Extra == subValue;
+      a.IsCurrent = c.Group == TDeviceGroup::Segment && c.Index == index && c.Extra == subValue;
       break;
   }
   return a;
@@ -360,7 +384,7 @@ TConflictAnswer ResourceConflict(const TBoardTables& board, const TResourceQuery
 
 std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board) {
   std::vector<TOutputDeviceItem> list;
-  auto add = [&](int32_t group, int32_t offLevel, const TArrayOfString& texts, const TArrayOfString* segments,
+  auto add = [&](TDeviceGroup group, int32_t offLevel, const TArrayOfString& texts, const TArrayOfString* segments,
                  const std::string& prefix) {
     for (int32_t i = 1; i < static_cast<int32_t>(texts.size()); ++i) {
       const int32_t last = segments ? static_cast<int32_t>(segments->size()) - 1 : 0;
@@ -373,24 +397,24 @@ std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board) 
         e.DeviceText = texts[static_cast<size_t>(i)];
         if (segments) e.SegmentText = (*segments)[static_cast<size_t>(j)];
         e.OffLevel = offLevel;
-        if (group == dgRedLed) e.Pin = TextAt(board.RedLedPins, i);
-        if (group == dgGreenLed) e.Pin = TextAt(board.GreenLedPins, i);
-        if (group == dgSegment) e.Pin = board.SegmentPins[static_cast<size_t>(i)][static_cast<size_t>(j)];
+        if (group == TDeviceGroup::RedLed) e.Pin = TextAt(board.RedLedPins, i);
+        if (group == TDeviceGroup::GreenLed) e.Pin = TextAt(board.GreenLedPins, i);
+        if (group == TDeviceGroup::Segment) e.Pin = board.SegmentPins[static_cast<size_t>(i)][static_cast<size_t>(j)];
         list.push_back(e);
       }
     }
   };
-  add(dgRedLed, 0, board.RedLedTexts, nullptr, "Red Led: ");
-  add(dgGreenLed, 0, board.GreenLedTexts, nullptr, "Green Led: ");
-  add(dgSegment, 1, board.DigitTexts, &board.SegmentTexts, "Seven Segm. Display: ");
+  add(TDeviceGroup::RedLed, 0, board.RedLedTexts, nullptr, "Red Led: ");
+  add(TDeviceGroup::GreenLed, 0, board.GreenLedTexts, nullptr, "Green Led: ");
+  add(TDeviceGroup::Segment, 1, board.DigitTexts, &board.SegmentTexts, "Seven Segm. Display: ");
   return list;
 }
 
-void MarkUsedOutput(int32_t group, int32_t index, TOutputDeviceItem& entry, int32_t extra) {
-  if (group == dgHexDecoded) {
-    if (entry.Group == dgSegment && entry.Index == index) entry.Used = true;
-  } else if (group == dgDualHexDecoded) {
-    if (entry.Group == dgSegment && Half(entry.Index) == index) entry.Used = true;
+void MarkUsedOutput(TDeviceGroup group, int32_t index, TOutputDeviceItem& entry, int32_t extra) {
+  if (group == TDeviceGroup::HexDecoded) {
+    if (entry.Group == TDeviceGroup::Segment && entry.Index == index) entry.Used = true;
+  } else if (group == TDeviceGroup::DualHexDecoded) {
+    if (entry.Group == TDeviceGroup::Segment && Half(entry.Index) == index) entry.Used = true;
   } else if (entry.Group == group && entry.Index == index && entry.Segment == extra) {
     entry.Used = true;
   }
@@ -404,7 +428,7 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
     h.Text = text;
     list.push_back(h);
   };
-  auto devices = [&](const TArrayOfString& texts, int mode, const TArrayOfString* sub, int32_t group) {
+  auto devices = [&](const TArrayOfString& texts, int mode, const TArrayOfString* sub, TDeviceGroup group) {
     for (int32_t i = 1; i < static_cast<int32_t>(texts.size()); ++i) {
       const int32_t last = mode == 1 && sub ? static_cast<int32_t>(sub->size()) - 1 : 0;
       for (int32_t j = mode == 1 ? 1 : 0; j <= last; ++j) {
@@ -424,21 +448,21 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
     const char* Title;
     const TArrayOfString& Texts;
     int Mode;
-    int32_t Group;
-  } groups[] = {{" Switches: ", board.SwitchTexts, 0, dgSlideSwitch},
-                {" Push Buttons: ", board.KeyTexts, 3, dgPushButton},
-                {" Clocks: ", board.ClockTexts, 2, dgClock},
-                {" Red Leds: ", board.RedLedTexts, 0, dgRedLed},
-                {" Green Leds: ", board.GreenLedTexts, 0, dgGreenLed},
-                {" Hex Displays (decoded): ", board.DigitTexts, 0, dgHexDecoded},
-                {" Dual Hex Displays (decoded): ", board.DualTexts, 0, dgDualHexDecoded},
-                {" Seven Segments Displays: ", board.DigitTexts, 1, dgSegment},
-                {" Expansion Header 0: ", board.Header0Texts, 0, dgHeader0},
-                {" Expansion Header 1: ", board.Header1Texts, 0, dgHeader1}};
+    TDeviceGroup Group;
+  } groups[] = {{" Switches: ", board.SwitchTexts, 0, TDeviceGroup::SlideSwitch},
+                {" Push Buttons: ", board.KeyTexts, 3, TDeviceGroup::PushButton},
+                {" Clocks: ", board.ClockTexts, 2, TDeviceGroup::Clock},
+                {" Red Leds: ", board.RedLedTexts, 0, TDeviceGroup::RedLed},
+                {" Green Leds: ", board.GreenLedTexts, 0, TDeviceGroup::GreenLed},
+                {" Hex Displays (decoded): ", board.DigitTexts, 0, TDeviceGroup::HexDecoded},
+                {" Dual Hex Displays (decoded): ", board.DualTexts, 0, TDeviceGroup::DualHexDecoded},
+                {" Seven Segments Displays: ", board.DigitTexts, 1, TDeviceGroup::Segment},
+                {" Expansion Header 0: ", board.Header0Texts, 0, TDeviceGroup::Header0},
+                {" Expansion Header 1: ", board.Header1Texts, 0, TDeviceGroup::Header1}};
   for (const auto& g : groups) {
     heading(TSummaryLineKind::GroupHeading, g.Title);
     devices(g.Texts, g.Mode, &board.SegmentTexts, g.Group);
-    if (g.Group != dgHeader1) heading(TSummaryLineKind::Blank, "");
+    if (g.Group != TDeviceGroup::Header1) heading(TSummaryLineKind::Blank, "");
   }
   return list;
 }

@@ -57,7 +57,7 @@ enum class TAssignmentUse : uint8_t { Summary = 0, Writer = 1 };
 struct TAssignmentQuery {
   TAssignmentUse Use = TAssignmentUse::Summary;
   int ComponentKind = 0;
-  int32_t Group = 0;
+  TDeviceGroup Group = TDeviceGroup::None;
   int32_t Index = 0;
   int32_t Extra = 0;
 };
@@ -72,7 +72,7 @@ struct TConflictAnswer {
 // Group, or (for an option list) the option value SubValue of that device.
 struct TResourceQuery {
   TBoardControl Control = TBoardControl::Device;
-  int32_t Group = 0;
+  TDeviceGroup Group = TDeviceGroup::None;
   int32_t Index = 0;
   int32_t SubValue = 0;
 };
@@ -83,7 +83,7 @@ TConflictAnswer ResourceConflict(const TBoardTables& board, const TResourceQuery
 // Every LED and segment of the board, all unused, with their pins.
 std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board);
 // Marks the entries that a binding of (group, index, extra) drives.
-void MarkUsedOutput(int32_t group, int32_t index, TOutputDeviceItem& entry, int32_t extra);
+void MarkUsedOutput(TDeviceGroup group, int32_t index, TOutputDeviceItem& entry, int32_t extra);
 
 // The summary's board rows (headings, one row per device or option).
 std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board);

@@ -471,14 +471,14 @@ void TFPGASummaryForm::Rebuild() {
 
 bool TFPGASummaryForm::SelectionTest() {
   signal_ = {-1, -1, -1};
-  device_ = {-1, -1, -1};
+  device_.reset();
   const int row = grid_->currentRow();
   const auto* list = List();
   if (!list || row < 0 || row >= static_cast<int>(list->size())) return false;
   const TInOutReportItem* e = &(*list)[static_cast<size_t>(row)];
   if (view_ == 1) {
     if (e->Kind != TSummaryLineKind::Resource) return false;
-    device_ = {e->Group, e->Index, e->SubIndex};
+    device_ = TDeviceChoice{e->Group, e->Index, e->SubIndex};
     if (e->Line < 0 || !circuit_ || e->Line >= static_cast<int32_t>(circuit_->size())) return false;
     e = &(*circuit_)[static_cast<size_t>(e->Line)];
   }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ class TFPGASummaryForm : public QDialog {
   // The selection test of the current row: (tab, item, bit) and the device.
   bool SelectionTest();
   std::array<int32_t, 3> SelectedSignal() const { return signal_; }
-  std::array<int32_t, 3> SelectedDevice() const { return device_; }
+  std::optional<TDeviceChoice> SelectedDevice() const { return device_; }
   // Jumps to the row of the other view that the current row points at.
   void ShowInOtherView();
   // New lists on show without moving (a binding changed).
@@ -145,7 +146,8 @@ class TFPGASummaryForm : public QDialog {
   bool shownOnce_ = false;
   QMenu* menu_ = nullptr;
   QAction *editItem_ = nullptr, *byMolvo_ = nullptr, *byBoard_ = nullptr;
-  std::array<int32_t, 3> signal_{-1, -1, -1}, device_{-1, -1, -1};
+  std::array<int32_t, 3> signal_{-1, -1, -1};
+  std::optional<TDeviceChoice> device_;
   QTabBar* tabs_ = nullptr;
   QLabel* header_ = nullptr;
   QTableWidget* grid_ = nullptr;

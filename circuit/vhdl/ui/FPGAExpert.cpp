@@ -532,7 +532,7 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
     openFolder_->setToolTip(QString());
   }
   subFolder_->setStatusTip(subFolder_->text());
-  frame_->OnAssignmentChange = [this](TBoardControl control, int32_t extra, int32_t index, int32_t group) {
+  frame_->OnAssignmentChange = [this](TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
     AssignmentChanged(control, extra, index, group);
   };
   frame_->OnCommand = [this](int code) { Command(code); };
@@ -615,7 +615,7 @@ void TTestOnFPGAExpertDlg::ShowCurrentBinding() {
   schematic_->update();
 }
 
-void TTestOnFPGAExpertDlg::AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, int32_t group) {
+void TTestOnFPGAExpertDlg::AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
   if (!editor_ || locked_) return;
   if (editor_->Change(control, extra, index, group)) {
     generated_ = false;
@@ -875,11 +875,14 @@ void TTestOnFPGAExpertDlg::SummaryCallback(int code) {
     }
     case 1: {
       const auto d = summary_->SelectedDevice();
-      if (frame_) frame_->ShowDevice(d[0], d[1], d[2]);
+      if (frame_ && d)
+        frame_->ShowDevice(d->Group, d->Index, d->Extra);
+      else if (frame_)
+        frame_->ShowBindingMarkers();
       break;
     }
     case 2:
-      if (frame_) frame_->ShowDevice(-1, -1, -1);
+      if (frame_) frame_->ShowBindingMarkers();
       break;
     case 3:
       summary_->deleteLater();

@@ -115,7 +115,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   void FillIoList();
   void ShowCurrentBinding();
   void UpdateControls();
-  void AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, int32_t group);
+  void AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group);
   void Command(int code);
   void AfterBindingChange();
   void PollConversion();
