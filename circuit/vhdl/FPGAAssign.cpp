@@ -428,18 +428,22 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
     h.Text = text;
     list.push_back(h);
   };
-  auto devices = [&](const TArrayOfString& texts, int mode, const TArrayOfString* sub, TDeviceGroup group) {
+  // A group lists one row per device, one per segment of each digit, or
+  // one per device whose options the summary shows (clocks, push buttons).
+  enum class TRows : uint8_t { PerDevice, PerSegment, WithOptions };
+  auto devices = [&](const TArrayOfString& texts, TRows rows, const TArrayOfString* sub, TDeviceGroup group) {
+    const bool perSegment = rows == TRows::PerSegment;
     for (int32_t i = 1; i < static_cast<int32_t>(texts.size()); ++i) {
-      const int32_t last = mode == 1 && sub ? static_cast<int32_t>(sub->size()) - 1 : 0;
-      for (int32_t j = mode == 1 ? 1 : 0; j <= last; ++j) {
+      const int32_t last = perSegment && sub ? static_cast<int32_t>(sub->size()) - 1 : 0;
+      for (int32_t j = perSegment ? 1 : 0; j <= last; ++j) {
         TInOutReportItem e;
         e.Kind = TSummaryLineKind::Resource;
         e.Group = group;
         e.Index = i;
         e.SubIndex = j;
         e.Text = texts[static_cast<size_t>(i)];
-        if (mode == 1) e.Text += ", segment " + (*sub)[static_cast<size_t>(j)];
-        e.HasOptions = mode == 2 || mode == 3;
+        if (perSegment) e.Text += ", segment " + (*sub)[static_cast<size_t>(j)];
+        e.HasOptions = rows == TRows::WithOptions;
         list.push_back(e);
       }
     }
@@ -447,21 +451,21 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
   const struct {
     const char* Title;
     const TArrayOfString& Texts;
-    int Mode;
+    TRows Rows;
     TDeviceGroup Group;
-  } groups[] = {{" Switches: ", board.SwitchTexts, 0, TDeviceGroup::SlideSwitch},
-                {" Push Buttons: ", board.KeyTexts, 3, TDeviceGroup::PushButton},
-                {" Clocks: ", board.ClockTexts, 2, TDeviceGroup::Clock},
-                {" Red Leds: ", board.RedLedTexts, 0, TDeviceGroup::RedLed},
-                {" Green Leds: ", board.GreenLedTexts, 0, TDeviceGroup::GreenLed},
-                {" Hex Displays (decoded): ", board.DigitTexts, 0, TDeviceGroup::HexDecoded},
-                {" Dual Hex Displays (decoded): ", board.DualTexts, 0, TDeviceGroup::DualHexDecoded},
-                {" Seven Segments Displays: ", board.DigitTexts, 1, TDeviceGroup::Segment},
-                {" Expansion Header 0: ", board.Header0Texts, 0, TDeviceGroup::Header0},
-                {" Expansion Header 1: ", board.Header1Texts, 0, TDeviceGroup::Header1}};
+  } groups[] = {{" Switches: ", board.SwitchTexts, TRows::PerDevice, TDeviceGroup::SlideSwitch},
+                {" Push Buttons: ", board.KeyTexts, TRows::WithOptions, TDeviceGroup::PushButton},
+                {" Clocks: ", board.ClockTexts, TRows::WithOptions, TDeviceGroup::Clock},
+                {" Red Leds: ", board.RedLedTexts, TRows::PerDevice, TDeviceGroup::RedLed},
+                {" Green Leds: ", board.GreenLedTexts, TRows::PerDevice, TDeviceGroup::GreenLed},
+                {" Hex Displays (decoded): ", board.DigitTexts, TRows::PerDevice, TDeviceGroup::HexDecoded},
+                {" Dual Hex Displays (decoded): ", board.DualTexts, TRows::PerDevice, TDeviceGroup::DualHexDecoded},
+                {" Seven Segments Displays: ", board.DigitTexts, TRows::PerSegment, TDeviceGroup::Segment},
+                {" Expansion Header 0: ", board.Header0Texts, TRows::PerDevice, TDeviceGroup::Header0},
+                {" Expansion Header 1: ", board.Header1Texts, TRows::PerDevice, TDeviceGroup::Header1}};
   for (const auto& g : groups) {
     heading(TSummaryLineKind::GroupHeading, g.Title);
-    devices(g.Texts, g.Mode, &board.SegmentTexts, g.Group);
+    devices(g.Texts, g.Rows, &board.SegmentTexts, g.Group);
     if (g.Group != TDeviceGroup::Header1) heading(TSummaryLineKind::Blank, "");
   }
   return list;

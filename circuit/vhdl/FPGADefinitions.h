@@ -211,7 +211,7 @@ struct TOutputDeviceItem {
   bool Used = false;
   TDeviceGroup Group = TDeviceGroup::None;  // LEDs and segments
   int32_t Index = 0;
-  int32_t Segment = 0;  // 1..7 for group 10
+  int32_t Segment = 0;  // 1..7 for a segment
   std::string Prefix;
   std::string Pin;
   std::string DeviceText;

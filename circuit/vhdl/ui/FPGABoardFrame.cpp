@@ -65,20 +65,20 @@ void SetIndex(QComboBox* combo, int index) { combo->setCurrentIndex(index >= 0 &
 // the ones other inputs and outputs hold struck out in grey italics.
 class TDeviceItemDelegate : public QStyledItemDelegate {
  public:
-  using TQuery = std::function<int(int item)>;  // 0 free, 1 current, 2 taken
+  using TQuery = std::function<TItemState(int item)>;
   TDeviceItemDelegate(QObject* parent, TQuery query) : QStyledItemDelegate(parent), query_(std::move(query)) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.row() < 0) return;
-    const int state = index.row() > 0 && query_ ? query_(index.row()) : 0;
+    const TItemState state = index.row() > 0 && query_ ? query_(index.row()) : TItemState::Free;
     const QPalette& pal = option.palette;
     QString text = index.data(Qt::DisplayRole).toString();
     QColor background = option.state & QStyle::State_Selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
     QColor pen = option.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
     QFont font = option.font;
-    if (state == 1) {
+    if (state == TItemState::Current) {
       background = QColor(128, 128, 128);
       pen = pal.color(QPalette::Window);
-    } else if (state == 2) {
+    } else if (state == TItemState::Taken) {
       text += ' ';
       background = pal.color(QPalette::Base);
       pen = pal.color(QPalette::Disabled, QPalette::Text);
@@ -348,9 +348,15 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   reduce_ = tool(QStringLiteral("SButReduceView"), QStyle::SP_TitleBarNormalButton,
                  QStringLiteral("Reduce Board View|Reduce FPGA Board View"));
   layout->addLayout(header);
-  connect(lock_, &QToolButton::clicked, this, [this] { if (OnCommand) OnCommand(0); });
-  connect(undo_, &QToolButton::clicked, this, [this] { if (OnCommand) OnCommand(1); });
-  connect(redo_, &QToolButton::clicked, this, [this] { if (OnCommand) OnCommand(2); });
+  connect(lock_, &QToolButton::clicked, this, [this] {
+    if (OnCommand) OnCommand(TFrameCommand::ToggleLock);
+  });
+  connect(undo_, &QToolButton::clicked, this, [this] {
+    if (OnCommand) OnCommand(TFrameCommand::Undo);
+  });
+  connect(redo_, &QToolButton::clicked, this, [this] {
+    if (OnCommand) OnCommand(TFrameCommand::Redo);
+  });
 
   if (!board) {
     for (QToolButton* b : {lock_, undo_, redo_, enlarge_, reduce_}) b->hide();
@@ -508,14 +514,14 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   owner(segment_, TBoardControl::Segment, TDeviceGroup::Segment);
 }
 
-int TFPGABoardFrame::ItemState(TBoardControl control, TDeviceGroup group, int item) const {
-  if (!OnQueryResource || item <= 0) return 0;
+TItemState TFPGABoardFrame::ItemState(TBoardControl control, TDeviceGroup group, int item) const {
+  if (!OnQueryResource || item <= 0) return TItemState::Free;
   bool isCurrent = false;
   // The device list asks about the device itself, the others about an option of the device shown.
   const bool free = control == TBoardControl::Device
                         ? OnQueryResource({control, group, item, 0}, isCurrent)
                         : OnQueryResource({control, group, MainIndexOf(control, group), item}, isCurrent);
-  return isCurrent ? 1 : free ? 0 : 2;
+  return isCurrent ? TItemState::Current : free ? TItemState::Free : TItemState::Taken;
 }
 
 int32_t TFPGABoardFrame::MainIndexOf(TBoardControl control, TDeviceGroup group) const {

@@ -25,6 +25,12 @@ class QToolButton;
 
 namespace zelk::ui {
 
+// How an item of a device list is drawn: free, held by the binding on show
+// (grey), or held by another input or output (struck out).
+enum class TItemState : uint8_t { Free = 0, Current = 1, Taken = 2 };
+// The buttons above the board: lock the bindings, undo, redo.
+enum class TFrameCommand : uint8_t { ToggleLock = 0, Undo = 1, Redo = 2 };
+
 // The board drawn from its tables: small (the map window) or large.  A
 // drag pans it, a double click zooms in or out at the point, the right
 // button opens its menu; a click on a device picks it.
@@ -100,8 +106,7 @@ class TFPGABoardFrame : public QWidget {
 
   // The user's choice: control, extra, index, group.
   std::function<void(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group)> OnAssignmentChange;
-  // 0 lock, 1 undo, 2 redo.
-  std::function<void(int code)> OnCommand;
+  std::function<void(TFrameCommand command)> OnCommand;
   // Whether a device or an option of device Index is free and whether the
   // binding on show holds it; taken ones are drawn struck out.
   std::function<bool(const TResourceQuery& query, bool& isCurrent)> OnQueryResource;
@@ -130,9 +135,8 @@ class TFPGABoardFrame : public QWidget {
   void ShowDevice(TDeviceGroup group, int32_t index, int32_t extra);
   // The markers of the binding on show again.
   void ShowBindingMarkers();
-  // How item Item of a device list is drawn: 0 free, 1 held by the binding
-  // on show (grey), 2 held by another input or output (struck out).
-  int ItemState(TBoardControl control, TDeviceGroup group, int item) const;
+  // How item Item of a device list is drawn.
+  TItemState ItemState(TBoardControl control, TDeviceGroup group, int item) const;
   // The board picture's height, kept by the expert.
   int BoardImageHeight() const;
   void SetBoardImageHeight(int height);

@@ -297,7 +297,7 @@ TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) :
   byMolvo_ = menu_->addAction(QStringLiteral("Show by Molvo View"));
   byBoard_ = menu_->addAction(QStringLiteral("Show by Board View"));
   const auto edit = [this] {
-    if (SelectionTest() && Callback) Callback(0);
+    if (SelectionTest() && Callback) Callback(TSummaryRequest::EditSelected);
   };
   connect(editItem_, &QAction::triggered, this, edit);
   connect(byMolvo_, &QAction::triggered, this, [this] { ShowInOtherView(); });
@@ -387,9 +387,9 @@ void TFPGASummaryForm::ApplyIdentify(bool test) {
   if (!Callback) return;
   if (identify_->isEnabled() && identify_->isChecked()) {
     if (test) SelectionTest();
-    Callback(1);
+    Callback(TSummaryRequest::IdentifyDevice);
   } else {
-    Callback(2);
+    Callback(TSummaryRequest::StopIdentifying);
   }
 }
 
@@ -535,7 +535,7 @@ void TFPGASummaryForm::SaveSettings() {
 
 void TFPGASummaryForm::closeEvent(QCloseEvent* e) {
   SaveSettings();
-  if (Callback) Callback(3);
+  if (Callback) Callback(TSummaryRequest::Closing);
   QDialog::closeEvent(e);
 }
 

@@ -46,6 +46,11 @@ struct TLaunchCadProject {
   std::string CircuitName;
 };
 
+// What the summary asks of the expert: edit the binding of the selected
+// signal, mark the selected device on the board, stop marking it, or let
+// the summary go (it is closing).
+enum class TSummaryRequest : uint8_t { EditSelected = 0, IdentifyDevice = 1, StopIdentifying = 2, Closing = 3 };
+
 class TLaunchCadDialog : public QDialog {
  public:
   // Starts Program with Arguments, detached; tests replace it.
@@ -116,8 +121,7 @@ class TFPGASummaryForm : public QDialog {
   QAction* ShowbyMolvoView() const { return byMolvo_; }
   QAction* ShowbyBoardView() const { return byBoard_; }
 
-  // 0 edit selected, 1 identify the selected device, 2 stop identifying, 3 closing.
-  std::function<void(int code)> Callback;
+  std::function<void(TSummaryRequest request)> Callback;
 
   QTabBar* TabControlView() const { return tabs_; }
   QTableWidget* Grid() const { return grid_; }

@@ -535,7 +535,7 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
   frame_->OnAssignmentChange = [this](TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
     AssignmentChanged(control, extra, index, group);
   };
-  frame_->OnCommand = [this](int code) { Command(code); };
+  frame_->OnCommand = [this](TFrameCommand command) { Command(command); };
   frame_->OnQueryResource = [this](const TResourceQuery& query, bool& isCurrent) {
     return editor_ && editor_->IsFree(query, &isCurrent);
   };
@@ -626,24 +626,22 @@ void TTestOnFPGAExpertDlg::AssignmentChanged(TBoardControl control, int32_t extr
   UpdateControls();
 }
 
-void TTestOnFPGAExpertDlg::Command(int code) {
+void TTestOnFPGAExpertDlg::Command(TFrameCommand command) {
   if (!editor_) return;
-  switch (code) {
-    case 0:
+  switch (command) {
+    case TFrameCommand::ToggleLock:
       locked_ = !locked_;
       frame_->EnableBoardArea(!locked_);
       break;
-    case 1:
-    case 2:
+    case TFrameCommand::Undo:
+    case TFrameCommand::Redo:
       if (locked_) return;
-      code == 1 ? editor_->Undo() : editor_->Redo();
+      command == TFrameCommand::Undo ? editor_->Undo() : editor_->Redo();
       generated_ = false;
       FillIoList();
       ShowCurrentBinding();
       AfterBindingChange();
       break;
-    default:
-      return;
   }
   UpdateControls();
 }
@@ -857,23 +855,23 @@ void TTestOnFPGAExpertDlg::ButtonSummaryClick() {
   editor_->BuildReportLists(reportCircuit_, reportBoard_);
   if (!summary_) {
     summary_ = new TFPGASummaryForm(settings_, this);
-    summary_->Callback = [this](int code) { SummaryCallback(code); };
+    summary_->Callback = [this](TSummaryRequest request) { SummaryCallback(request); };
   }
   summary_->SetLists(&reportCircuit_, &reportBoard_);
   summary_->show();
   summary_->raise();
 }
 
-void TTestOnFPGAExpertDlg::SummaryCallback(int code) {
+void TTestOnFPGAExpertDlg::SummaryCallback(TSummaryRequest request) {
   if (!summary_) return;
-  switch (code) {
-    case 0: {
+  switch (request) {
+    case TSummaryRequest::EditSelected: {
       const auto s = summary_->SelectedSignal();
       raise();
       SelectIo(s[0], s[1], s[2] < 0 ? -2 : s[2]);
       break;
     }
-    case 1: {
+    case TSummaryRequest::IdentifyDevice: {
       const auto d = summary_->SelectedDevice();
       if (frame_ && d)
         frame_->ShowDevice(d->Group, d->Index, d->Extra);
@@ -881,17 +879,15 @@ void TTestOnFPGAExpertDlg::SummaryCallback(int code) {
         frame_->ShowBindingMarkers();
       break;
     }
-    case 2:
+    case TSummaryRequest::StopIdentifying:
       if (frame_) frame_->ShowBindingMarkers();
       break;
-    case 3:
+    case TSummaryRequest::Closing:
       summary_->deleteLater();
       summary_ = nullptr;
       reportCircuit_.clear();
       reportBoard_.clear();
       ShowCurrentBinding();
-      break;
-    default:
       break;
   }
 }

@@ -43,6 +43,7 @@ struct TProgramOptions;
 
 class TExportVHDLFrame;
 class TFPGABoardFrame;
+enum class TFrameCommand : uint8_t;
 class TFPGASummaryForm;
 class TLaunchCadDialog;
 
@@ -103,7 +104,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   int SchematicZoom() const { return zoom_; }
 
   // The summary's callback (0 edit, 1 identify, 2 stop, 3 closing).
-  void SummaryCallback(int code);
+  void SummaryCallback(TSummaryRequest request);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -116,7 +117,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   void ShowCurrentBinding();
   void UpdateControls();
   void AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group);
-  void Command(int code);
+  void Command(TFrameCommand command);
   void AfterBindingChange();
   void PollConversion();
   void ConversionEnded(bool backupsMade);

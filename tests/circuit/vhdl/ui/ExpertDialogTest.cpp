@@ -360,11 +360,11 @@ TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
     QTest::keyClick(switches->view(), Qt::Key_Return);
     ASSERT_EQ(e.Editor()->CurrentBinding().Index, 2);
     // Sw[00] is A's: struck out; Sw[01] is B's own: grey; Sw[02] free.
-    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 1), 2);
-    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 2), 1);
-    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 3), 0);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 1), ui::TItemState::Taken);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 2), ui::TItemState::Current);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 3), ui::TItemState::Free);
     // The clock's slow-mode switch list knows A's switch too.
-    EXPECT_EQ(f->ItemState(TBoardControl::ClockSwitch, TDeviceGroup::Clock, 1), 2);
+    EXPECT_EQ(f->ItemState(TBoardControl::ClockSwitch, TDeviceGroup::Clock, 1), ui::TItemState::Taken);
     // Drawn so: the held item on grey, the taken one in grey text on white.
     QAbstractItemView* view = switches->view();
     const auto drawn = [&](int row) {
