@@ -56,8 +56,6 @@ class TVHDLGenerator {
 
   bool Walk(const TObjRecord* start, int branch, const std::string& indent, TVHDLMode mode,
             std::vector<std::string>& out);
-  bool FollowLink(const TObjRecord* target, const std::string& indent, TVHDLMode mode, std::vector<std::string>& out,
-                  bool& result, const TObjRecord*& current, bool& done);
   bool DecisionResult(const TObjRecord* decision, const std::string& indent, TVHDLMode mode,
                       std::vector<std::string>& out);
   const TBlock& DecisionBlock(const TObjRecord* decision, TVHDLMode mode);

@@ -42,8 +42,16 @@ std::string Format1(const std::string& format, const std::string& value) {
   return out;
 }
 
-void AddClockOptions(const TBoardTables& board, int mode, bool micro, int32_t sw, int32_t led, int32_t slow,
+// The options packed into a clock binding's Extra.
+struct TClockOptions {
+  int32_t Switch = 0;
+  int32_t Led = 0;
+  int32_t SlowClock = 0;
+};
+
+void AddClockOptions(const TBoardTables& board, TAssignmentUse use, bool micro, const TClockOptions& options,
                      TAssignmentInfo& r) {
+  const int32_t sw = options.Switch, led = options.Led, slow = options.SlowClock;
   const bool hasSwitch = sw > 0;
   if (!hasSwitch) return;
   if (slow <= 0) {
@@ -52,36 +60,56 @@ void AddClockOptions(const TBoardTables& board, int mode, bool micro, int32_t sw
     return;
   }
   const int32_t key = slow - board.KeyBase;
-  if (mode == 0) {
+  if (use == TAssignmentUse::Summary) {
     r.Added.resize(led > 0 ? 3 : 2);
     r.Added[0].Description = "(Slow Mode Switch for Clock: %s)";
-    r.Added[0].Group = dgSlideSwitch;
+    r.Added[0].Group = TDeviceGroup::SlideSwitch;
     r.Added[0].Index = sw;
     if (key > 0) {
       r.Added[1].Description = "(Slow Mode Push Button for Clock: %s)";
-      r.Added[1].Group = dgPushButton;
+      r.Added[1].Group = TDeviceGroup::PushButton;
       r.Added[1].Index = key;
     }
     if (led > 0) {
       r.Added[2].Description = "(Slow Mode LED for Slow Clock: %s)";
-      r.Added[2].Group = dgRedLed;
+      r.Added[2].Group = TDeviceGroup::RedLed;
       r.Added[2].Index = led;
     }
     return;
   }
   r.Added.resize(micro ? 3 + LcdPortNames.size() : 3);
-  r.Added[0] = {TextAt(board.SwitchPortNames, sw), TextAt(board.SwitchPins, sw),
-                "Switch:  " + TrimBlanks(TextAt(board.SwitchTexts, sw)), "", dgSlideSwitch, sw, 0};
+  r.Added[0] = {TextAt(board.SwitchPortNames, sw),
+                TextAt(board.SwitchPins, sw),
+                "Switch:  " + TrimBlanks(TextAt(board.SwitchTexts, sw)),
+                "",
+                TDeviceGroup::SlideSwitch,
+                sw,
+                0};
   if (key > 0)
-    r.Added[1] = {TextAt(board.KeyPortNames, key), TextAt(board.KeyPins, key),
-                  "Push-Button:  " + TrimBlanks(TextAt(board.KeyTexts, key)), "", dgPushButton, key, 0};
+    r.Added[1] = {TextAt(board.KeyPortNames, key),
+                  TextAt(board.KeyPins, key),
+                  "Push-Button:  " + TrimBlanks(TextAt(board.KeyTexts, key)),
+                  "",
+                  TDeviceGroup::PushButton,
+                  key,
+                  0};
   if (led > 0)
-    r.Added[2] = {TextAt(board.RedLedPortNames, led), TextAt(board.RedLedPins, led),
-                  "Red Led: " + TrimBlanks(TextAt(board.RedLedTexts, led)), "", dgRedLed, led, 0};
+    r.Added[2] = {TextAt(board.RedLedPortNames, led),
+                  TextAt(board.RedLedPins, led),
+                  "Red Led: " + TrimBlanks(TextAt(board.RedLedTexts, led)),
+                  "",
+                  TDeviceGroup::RedLed,
+                  led,
+                  0};
   if (micro)
     for (size_t i = 0; i < LcdPortNames.size(); ++i)
-      r.Added[3 + i] = {std::string(LcdPortNames[i]), TextAt(board.LcdPins, static_cast<int32_t>(i)),
-                        "LCD display: " + std::string(LcdSignalNames[i]), "", 0, 0, 0};
+      r.Added[3 + i] = {std::string(LcdPortNames[i]),
+                        TextAt(board.LcdPins, static_cast<int32_t>(i)),
+                        "LCD display: " + std::string(LcdSignalNames[i]),
+                        "",
+                        TDeviceGroup::None,
+                        0,
+                        0};
 }
 
 void AddDigitSegments(const TBoardTables& board, int32_t digit, const std::string& prefix, TAssignmentInfo& r) {
@@ -91,7 +119,7 @@ void AddDigitSegments(const TBoardTables& board, int32_t digit, const std::strin
     a.Pin = board.SegmentPins[static_cast<size_t>(digit)][static_cast<size_t>(s)];
     a.Description = "Seven Segm. Display: " + TrimBlanks(TextAt(board.DigitTexts, digit));
     a.Detail = "Segment: " + TrimBlanks(TextAt(board.SegmentTexts, s));
-    a.Group = dgSegment;
+    a.Group = TDeviceGroup::Segment;
     a.Index = digit;
     a.Extra = s;
     r.Added.push_back(a);
@@ -101,7 +129,7 @@ void AddDigitSegments(const TBoardTables& board, int32_t digit, const std::strin
 TDeviceAssignItem DecodedDigit(int32_t digit) {
   TDeviceAssignItem a;
   a.Description = "(Driven by Hex Display Decoder)";
-  a.Group = dgSegment;
+  a.Group = TDeviceGroup::Segment;
   a.Index = digit;
   a.Extra = -1;
   return a;
@@ -133,34 +161,36 @@ bool IsValidBinding(const TBoardTables& board, const TBoardPinItem& item) {
   const int32_t count = board.DeviceCount(item.Group);
   if (!Inside(item.Index, count)) return false;
   switch (item.Group) {
-    case dgPushButton:
+    case TDeviceGroup::PushButton:
       return item.Extra >= 0 && item.Extra <= 2;
-    case dgClock: {
+    case TDeviceGroup::Clock: {
       if (item.Extra < 0) return false;
       const int32_t sw = ClockSwitchOf(item.Extra), led = ClockLedOf(item.Extra), slow = SlowClockOf(item.Extra);
       if (item.Extra >> 24) return false;
-      return sw <= board.DeviceCount(dgSlideSwitch) && led <= board.DeviceCount(dgRedLed) &&
+      return sw <= board.DeviceCount(TDeviceGroup::SlideSwitch) && led <= board.DeviceCount(TDeviceGroup::RedLed) &&
              slow < static_cast<int32_t>(board.SlowClockModes.size()) &&
-             slow - board.KeyBase <= board.DeviceCount(dgPushButton) &&
+             slow - board.KeyBase <= board.DeviceCount(TDeviceGroup::PushButton) &&
              static_cast<size_t>(item.Index) < board.ClockTypes.size();
     }
-    case dgSegment:
+    case TDeviceGroup::Segment:
       return item.Extra >= 0 && item.Extra <= 7;
-    case dgHeader0:
-    case dgHeader1:
-    case dgSlideSwitch:
-    case dgRedLed:
-    case dgGreenLed:
-    case dgHexDecoded:
-    case dgDualHexDecoded:
+    case TDeviceGroup::Header0:
+    case TDeviceGroup::Header1:
+    case TDeviceGroup::SlideSwitch:
+    case TDeviceGroup::RedLed:
+    case TDeviceGroup::GreenLed:
+    case TDeviceGroup::HexDecoded:
+    case TDeviceGroup::DualHexDecoded:
       return true;
     default:
       return false;
   }
 }
 
-TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindLetter, int32_t extra, int32_t index,
-                                  int32_t group) {
+TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQuery& query) {
+  const TAssignmentUse use = query.Use;
+  const TDeviceGroup group = query.Group;
+  const int32_t index = query.Index, extra = query.Extra;
   TAssignmentInfo r;
   if (index <= 0) return r;
   if (!IsValidBinding(board, {board.BoardIndex, 0, false, group, index, extra})) return r;
@@ -170,25 +200,26 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
   r.Device.Index = index;
   r.Device.Extra = extra;
   switch (group) {
-    case dgSlideSwitch:
+    case TDeviceGroup::SlideSwitch:
       r.Device.Description = "Switch: " + text;
       r.Device.Pin = TextAt(board.SwitchPins, index);
       break;
-    case dgPushButton:
+    case TDeviceGroup::PushButton:
       r.Device.Description = "Push-Button: " + text;
       r.Device.Pin = TextAt(board.KeyPins, index);
       r.Device.Detail = TrimBlanks(TextAt(board.KeyLevelTexts, extra > 1 ? 2 : 1));
       r.ConnectionKind = extra > 1 ? TConnectionKind::InvertedButton : TConnectionKind::Direct;
       break;
-    case dgClock: {
-      const bool micro = kindLetter == kindVEX8;
+    case TDeviceGroup::Clock: {
+      const bool micro = query.ComponentKind == kindVEX8;
       r.Device.Description = "Clock: " + text;
       r.Device.Pin = TextAt(board.ClockPins, index);
       const TClockTypeEntry type = board.ClockTypes[static_cast<size_t>(index)];
       r.ConnectionKind = ConnectionOfClock(type.Kind);
       r.ClockMode = type.Mode;
-      int32_t sw = 0, led = 0, slow = 0;
-      if (extra >= 1) sw = ClockSwitchOf(extra), led = ClockLedOf(extra), slow = SlowClockOf(extra);
+      TClockOptions options;
+      if (extra >= 1) options = {ClockSwitchOf(extra), ClockLedOf(extra), SlowClockOf(extra)};
+      const int32_t sw = options.Switch, led = options.Led, slow = options.SlowClock;
       r.SlowMode = board.SlowClockModes[static_cast<size_t>(slow)];
       if (extra >= 1) {
         const TArrayOfString& slowTexts = micro ? board.StepModeTexts : board.SlowClockTexts;
@@ -201,37 +232,37 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
         r.Device.Detail = "(Native Clock)";
       }
       if (type.Kind == TClockKind::Scaled) {
-        if (mode == 1) {
+        if (use == TAssignmentUse::Writer) {
           r.TemplateCode = micro ? TSupportTemplate::ClockScalerDebugger : TSupportTemplate::ClockScaler;
           r.TemplateName = micro ? "VHDL_DEBUGGER_DE" : "VHDL_SCALER_DE";
           r.Device.PortName = TextAt(board.ClockPortNames, index);
         }
-        AddClockOptions(board, mode, micro, sw, led, slow, r);
-      } else if (mode == 1) {
+        AddClockOptions(board, use, micro, options, r);
+      } else if (use == TAssignmentUse::Writer) {
         r.Device.PortName = TextAt(board.ClockPortNames, index);
       }
       break;
     }
-    case dgHeader0:
+    case TDeviceGroup::Header0:
       r.Device.Description = "Exp. Header 0: " + text;
       r.Device.Pin = TextAt(board.Header0Pins, index);
       break;
-    case dgHeader1:
+    case TDeviceGroup::Header1:
       r.Device.Description = "Exp. Header 1: " + text;
       r.Device.Pin = TextAt(board.Header1Pins, index);
       break;
-    case dgRedLed:
+    case TDeviceGroup::RedLed:
       r.Device.Description = "Red Led: " + text;
       r.Device.Pin = TextAt(board.RedLedPins, index);
       break;
-    case dgGreenLed:
+    case TDeviceGroup::GreenLed:
       r.Device.Description = "Green Led: " + text;
       r.Device.Pin = TextAt(board.GreenLedPins, index);
       break;
-    case dgHexDecoded:
+    case TDeviceGroup::HexDecoded:
       r.Device.Description = "Display: " + text + ", decoded";
       r.ConnectionKind = TConnectionKind::HexDecoder;
-      if (mode == 0) {
+      if (use == TAssignmentUse::Summary) {
         r.Added.push_back(DecodedDigit(index));
       } else {
         r.TemplateCode = TSupportTemplate::SevenSegmDecoder;
@@ -239,11 +270,11 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
         AddDigitSegments(board, index, "_", r);
       }
       break;
-    case dgDualHexDecoded: {
+    case TDeviceGroup::DualHexDecoded: {
       r.Device.Description = "Dual Hex Display: " + text + ", decoded";
       r.ConnectionKind = TConnectionKind::DualDecoder;
       const int32_t lo = 2 * index - 1, hi = 2 * index;
-      if (mode == 0) {
+      if (use == TAssignmentUse::Summary) {
         r.Added.push_back(DecodedDigit(lo));
         r.Added.push_back(DecodedDigit(hi));
       } else {
@@ -254,7 +285,7 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
       }
       break;
     }
-    case dgSegment:
+    case TDeviceGroup::Segment:
       r.Device.Description = "Seven Segm. Display: " + text;
       r.ConnectionKind = TConnectionKind::SingleSegment;
       if (extra < 1) {
@@ -272,46 +303,50 @@ TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindL
   return r;
 }
 
-TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem& s, int control,
-                                 const TBoardPinItem& c, int32_t subValue, int32_t index, int32_t group) {
+TConflictAnswer ResourceConflict(const TBoardTables& board, const TResourceQuery& query, const TBoardPinItem& s,
+                                 const TBoardPinItem& c) {
+  const TDeviceGroup group = query.Group;
+  const int32_t index = query.Index, subValue = query.SubValue;
   TConflictAnswer a;
   const bool cHolds = c.Group == group && c.Index == index;
   const auto isClockWith = [](const TBoardPinItem& p, int32_t (*of)(int32_t), int32_t value) {
-    return p.Group == dgClock && of(p.Extra) == value;
+    return p.Group == TDeviceGroup::Clock && of(p.Extra) == value;
   };
-  switch (control) {
-    case 0:
+  switch (query.Control) {
+    case TBoardControl::Device:
       a.IsCurrent = cHolds;
       switch (group) {
-        case dgSlideSwitch:
-          a.Conflict = (s.Group == dgSlideSwitch && s.Index == index) || isClockWith(s, ClockSwitchOf, index);
+        case TDeviceGroup::SlideSwitch:
+          a.Conflict =
+              (s.Group == TDeviceGroup::SlideSwitch && s.Index == index) || isClockWith(s, ClockSwitchOf, index);
           break;
-        case dgPushButton:
-          a.Conflict = (s.Group == dgPushButton && s.Index == index) ||
+        case TDeviceGroup::PushButton:
+          a.Conflict = (s.Group == TDeviceGroup::PushButton && s.Index == index) ||
                        isClockWith(s, SlowClockOf, index + board.KeyBase);
           break;
-        case dgClock:
+        case TDeviceGroup::Clock:
           a.Conflict = false;
           break;
-        case dgRedLed:
-          a.Conflict = (s.Group == dgRedLed && s.Index == index) || isClockWith(s, ClockLedOf, index);
+        case TDeviceGroup::RedLed:
+          a.Conflict = (s.Group == TDeviceGroup::RedLed && s.Index == index) || isClockWith(s, ClockLedOf, index);
           break;
-        case dgHexDecoded:
-          a.Conflict = (s.Group == dgHexDecoded && s.Index == index) ||
-                       (s.Group == dgDualHexDecoded && s.Index == Half(index)) ||
-                       (s.Group == dgSegment && s.Index == index);
+        case TDeviceGroup::HexDecoded:
+          a.Conflict = (s.Group == TDeviceGroup::HexDecoded && s.Index == index) ||
+                       (s.Group == TDeviceGroup::DualHexDecoded && s.Index == Half(index)) ||
+                       (s.Group == TDeviceGroup::Segment && s.Index == index);
           break;
-        case dgDualHexDecoded:
-          a.Conflict = (s.Group == dgDualHexDecoded && s.Index == index) ||
-                       ((s.Group == dgHexDecoded || s.Group == dgSegment) && Half(s.Index) == index);
+        case TDeviceGroup::DualHexDecoded:
+          a.Conflict =
+              (s.Group == TDeviceGroup::DualHexDecoded && s.Index == index) ||
+              ((s.Group == TDeviceGroup::HexDecoded || s.Group == TDeviceGroup::Segment) && Half(s.Index) == index);
           break;
-        case dgSegment:
-          a.Conflict = (s.Group == dgHexDecoded && s.Index == index) ||
-                       (s.Group == dgDualHexDecoded && s.Index == Half(index));
+        case TDeviceGroup::Segment:
+          a.Conflict = (s.Group == TDeviceGroup::HexDecoded && s.Index == index) ||
+                       (s.Group == TDeviceGroup::DualHexDecoded && s.Index == Half(index));
           break;
-        case dgHeader0:
-        case dgHeader1:
-        case dgGreenLed:
+        case TDeviceGroup::Header0:
+        case TDeviceGroup::Header1:
+        case TDeviceGroup::GreenLed:
           a.Conflict = s.Group == group && s.Index == index;
           break;
         default:
@@ -319,31 +354,29 @@ TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem&
           break;
       }
       break;
-    case 1:
-      if (group != dgClock) break;
-      a.Conflict = s.Group == dgSlideSwitch && s.Index == subValue;
+    case TBoardControl::ClockSwitch:
+      if (group != TDeviceGroup::Clock) break;
+      a.Conflict = s.Group == TDeviceGroup::SlideSwitch && s.Index == subValue;
       a.IsCurrent = isClockWith(c, ClockSwitchOf, subValue);
       break;
-    case 2:
-      if (group != dgClock) break;
-      a.Conflict = s.Group == dgPushButton && subValue == board.KeyBase + s.Index;
+    case TBoardControl::SlowClock:
+      if (group != TDeviceGroup::Clock) break;
+      a.Conflict = s.Group == TDeviceGroup::PushButton && subValue == board.KeyBase + s.Index;
       a.IsCurrent = isClockWith(c, SlowClockOf, subValue);
       break;
-    case 3:
-      if (group != dgClock) break;
-      a.Conflict = (s.Group == dgRedLed && s.Index == subValue) || isClockWith(s, ClockLedOf, subValue);
+    case TBoardControl::ClockLed:
+      if (group != TDeviceGroup::Clock) break;
+      a.Conflict = (s.Group == TDeviceGroup::RedLed && s.Index == subValue) || isClockWith(s, ClockLedOf, subValue);
       a.IsCurrent = isClockWith(c, ClockLedOf, subValue);
       break;
-    case 4:
-      if (group != dgPushButton) break;
-      a.IsCurrent = c.Group == dgPushButton && c.Index == index && c.Extra == subValue;
+    case TBoardControl::ButtonLevel:
+      if (group != TDeviceGroup::PushButton) break;
+      a.IsCurrent = c.Group == TDeviceGroup::PushButton && c.Index == index && c.Extra == subValue;
       break;
-    case 5:
-      if (group != dgSegment) break;
-      a.Conflict = s.Group == dgSegment && s.Index == index && s.Extra == subValue;
-      a.IsCurrent = c.Group == dgSegment && c.Index == index && c.Extra == subValue;
-      break;
-    default:
+    case TBoardControl::Segment:
+      if (group != TDeviceGroup::Segment) break;
+      a.Conflict = s.Group == TDeviceGroup::Segment && s.Index == index && s.Extra == subValue;
+      a.IsCurrent = c.Group == TDeviceGroup::Segment && c.Index == index && c.Extra == subValue;
       break;
   }
   return a;
@@ -351,7 +384,7 @@ TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem&
 
 std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board) {
   std::vector<TOutputDeviceItem> list;
-  auto add = [&](int32_t group, int32_t offLevel, const TArrayOfString& texts, const TArrayOfString* segments,
+  auto add = [&](TDeviceGroup group, int32_t offLevel, const TArrayOfString& texts, const TArrayOfString* segments,
                  const std::string& prefix) {
     for (int32_t i = 1; i < static_cast<int32_t>(texts.size()); ++i) {
       const int32_t last = segments ? static_cast<int32_t>(segments->size()) - 1 : 0;
@@ -364,24 +397,24 @@ std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board) 
         e.DeviceText = texts[static_cast<size_t>(i)];
         if (segments) e.SegmentText = (*segments)[static_cast<size_t>(j)];
         e.OffLevel = offLevel;
-        if (group == dgRedLed) e.Pin = TextAt(board.RedLedPins, i);
-        if (group == dgGreenLed) e.Pin = TextAt(board.GreenLedPins, i);
-        if (group == dgSegment) e.Pin = board.SegmentPins[static_cast<size_t>(i)][static_cast<size_t>(j)];
+        if (group == TDeviceGroup::RedLed) e.Pin = TextAt(board.RedLedPins, i);
+        if (group == TDeviceGroup::GreenLed) e.Pin = TextAt(board.GreenLedPins, i);
+        if (group == TDeviceGroup::Segment) e.Pin = board.SegmentPins[static_cast<size_t>(i)][static_cast<size_t>(j)];
         list.push_back(e);
       }
     }
   };
-  add(dgRedLed, 0, board.RedLedTexts, nullptr, "Red Led: ");
-  add(dgGreenLed, 0, board.GreenLedTexts, nullptr, "Green Led: ");
-  add(dgSegment, 1, board.DigitTexts, &board.SegmentTexts, "Seven Segm. Display: ");
+  add(TDeviceGroup::RedLed, 0, board.RedLedTexts, nullptr, "Red Led: ");
+  add(TDeviceGroup::GreenLed, 0, board.GreenLedTexts, nullptr, "Green Led: ");
+  add(TDeviceGroup::Segment, 1, board.DigitTexts, &board.SegmentTexts, "Seven Segm. Display: ");
   return list;
 }
 
-void MarkUsedOutput(int32_t group, int32_t index, TOutputDeviceItem& entry, int32_t extra) {
-  if (group == dgHexDecoded) {
-    if (entry.Group == dgSegment && entry.Index == index) entry.Used = true;
-  } else if (group == dgDualHexDecoded) {
-    if (entry.Group == dgSegment && Half(entry.Index) == index) entry.Used = true;
+void MarkUsedOutput(TDeviceGroup group, int32_t index, TOutputDeviceItem& entry, int32_t extra) {
+  if (group == TDeviceGroup::HexDecoded) {
+    if (entry.Group == TDeviceGroup::Segment && entry.Index == index) entry.Used = true;
+  } else if (group == TDeviceGroup::DualHexDecoded) {
+    if (entry.Group == TDeviceGroup::Segment && Half(entry.Index) == index) entry.Used = true;
   } else if (entry.Group == group && entry.Index == index && entry.Segment == extra) {
     entry.Used = true;
   }
@@ -395,18 +428,22 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
     h.Text = text;
     list.push_back(h);
   };
-  auto devices = [&](const TArrayOfString& texts, int mode, const TArrayOfString* sub, int32_t group) {
+  // A group lists one row per device, one per segment of each digit, or
+  // one per device whose options the summary shows (clocks, push buttons).
+  enum class TRows : uint8_t { PerDevice, PerSegment, WithOptions };
+  auto devices = [&](const TArrayOfString& texts, TRows rows, const TArrayOfString* sub, TDeviceGroup group) {
+    const bool perSegment = rows == TRows::PerSegment;
     for (int32_t i = 1; i < static_cast<int32_t>(texts.size()); ++i) {
-      const int32_t last = mode == 1 && sub ? static_cast<int32_t>(sub->size()) - 1 : 0;
-      for (int32_t j = mode == 1 ? 1 : 0; j <= last; ++j) {
+      const int32_t last = perSegment && sub ? static_cast<int32_t>(sub->size()) - 1 : 0;
+      for (int32_t j = perSegment ? 1 : 0; j <= last; ++j) {
         TInOutReportItem e;
         e.Kind = TSummaryLineKind::Resource;
         e.Group = group;
         e.Index = i;
         e.SubIndex = j;
         e.Text = texts[static_cast<size_t>(i)];
-        if (mode == 1) e.Text += ", segment " + (*sub)[static_cast<size_t>(j)];
-        e.HasOptions = mode == 2 || mode == 3;
+        if (perSegment) e.Text += ", segment " + (*sub)[static_cast<size_t>(j)];
+        e.HasOptions = rows == TRows::WithOptions;
         list.push_back(e);
       }
     }
@@ -414,22 +451,22 @@ std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board) {
   const struct {
     const char* Title;
     const TArrayOfString& Texts;
-    int Mode;
-    int32_t Group;
-  } groups[] = {{" Switches: ", board.SwitchTexts, 0, dgSlideSwitch},
-                {" Push Buttons: ", board.KeyTexts, 3, dgPushButton},
-                {" Clocks: ", board.ClockTexts, 2, dgClock},
-                {" Red Leds: ", board.RedLedTexts, 0, dgRedLed},
-                {" Green Leds: ", board.GreenLedTexts, 0, dgGreenLed},
-                {" Hex Displays (decoded): ", board.DigitTexts, 0, dgHexDecoded},
-                {" Dual Hex Displays (decoded): ", board.DualTexts, 0, dgDualHexDecoded},
-                {" Seven Segments Displays: ", board.DigitTexts, 1, dgSegment},
-                {" Expansion Header 0: ", board.Header0Texts, 0, dgHeader0},
-                {" Expansion Header 1: ", board.Header1Texts, 0, dgHeader1}};
+    TRows Rows;
+    TDeviceGroup Group;
+  } groups[] = {{" Switches: ", board.SwitchTexts, TRows::PerDevice, TDeviceGroup::SlideSwitch},
+                {" Push Buttons: ", board.KeyTexts, TRows::WithOptions, TDeviceGroup::PushButton},
+                {" Clocks: ", board.ClockTexts, TRows::WithOptions, TDeviceGroup::Clock},
+                {" Red Leds: ", board.RedLedTexts, TRows::PerDevice, TDeviceGroup::RedLed},
+                {" Green Leds: ", board.GreenLedTexts, TRows::PerDevice, TDeviceGroup::GreenLed},
+                {" Hex Displays (decoded): ", board.DigitTexts, TRows::PerDevice, TDeviceGroup::HexDecoded},
+                {" Dual Hex Displays (decoded): ", board.DualTexts, TRows::PerDevice, TDeviceGroup::DualHexDecoded},
+                {" Seven Segments Displays: ", board.DigitTexts, TRows::PerSegment, TDeviceGroup::Segment},
+                {" Expansion Header 0: ", board.Header0Texts, TRows::PerDevice, TDeviceGroup::Header0},
+                {" Expansion Header 1: ", board.Header1Texts, TRows::PerDevice, TDeviceGroup::Header1}};
   for (const auto& g : groups) {
     heading(TSummaryLineKind::GroupHeading, g.Title);
-    devices(g.Texts, g.Mode, &board.SegmentTexts, g.Group);
-    if (g.Group != dgHeader1) heading(TSummaryLineKind::Blank, "");
+    devices(g.Texts, g.Rows, &board.SegmentTexts, g.Group);
+    if (g.Group != TDeviceGroup::Header1) heading(TSummaryLineKind::Blank, "");
   }
   return list;
 }
@@ -551,12 +588,11 @@ std::string SettingsFileText(const TBoardTables& board, const std::vector<std::s
   return t;
 }
 
-TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::string& folder,
-                                      std::vector<std::string>& log, const std::vector<std::string>& vhdlFiles,
-                                      const std::vector<TPinLocationItem>& pins, const std::string& projectName,
-                                      const std::string& topEntity, const std::function<std::tm()>& now) {
+TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const TProjectFilesRequest& request,
+                                      std::vector<std::string>& log) {
   TProjectFilesResult r;
-  const std::string name = TrimBlanks(projectName);
+  const std::string& folder = request.Folder;
+  const std::string name = TrimBlanks(request.ProjectName);
   log.push_back("(Info) Building Quartus\u00AE II project files.");
   log.push_back("(Info) Saving Quartus\u00AE II project files in the subfolder:");
   log.push_back("(Info) --> \"" + folder + "\"");
@@ -564,9 +600,9 @@ TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::stri
     if (name.empty()) throw std::runtime_error("The project has no name");
     const fs::path dir(folder);
     const fs::path qpf = dir / (name + ".qpf");
-    const std::string projectText = platform::Utf8ToCp1252(ProjectFileText(name, now()));
-    const std::string settingsText =
-        platform::Utf8ToCp1252(SettingsFileText(board, vhdlFiles, pins, topEntity, now()));
+    const std::string projectText = platform::Utf8ToCp1252(ProjectFileText(name, request.Now()));
+    const std::string settingsText = platform::Utf8ToCp1252(
+        SettingsFileText(board, request.VhdlFiles, request.Pins, request.TopEntity, request.Now()));
     // Both files of the project are replaced together, or neither is.
     platform::TFileTransaction save;
     save.Add(qpf.string(), projectText);

@@ -49,25 +49,41 @@ bool IsTwoDigitHexKind(int kind);
 // and slow item inside their lists, a known group and level).
 bool IsValidBinding(const TBoardTables& board, const TBoardPinItem& item);
 
-// Mode 0: for the summary; mode 1: for the VHDL writer.  KindLetter is the
-// circuit component's kind.  A binding outside the tables gives no
-// connection.
-TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, int mode, int kindLetter, int32_t extra, int32_t index,
-                                  int32_t group);
+// What an assignment is worked out for: the summary lists the devices a
+// binding occupies; the writer also needs the ports and support components.
+enum class TAssignmentUse : uint8_t { Summary = 0, Writer = 1 };
+
+// A binding asked about, with the kind of the circuit component it binds.
+struct TAssignmentQuery {
+  TAssignmentUse Use = TAssignmentUse::Summary;
+  int ComponentKind = 0;
+  TDeviceGroup Group = TDeviceGroup::None;
+  int32_t Index = 0;
+  int32_t Extra = 0;
+};
+// A binding outside the tables gives no connection.
+TAssignmentInfo GetAssignmentInfo(const TBoardTables& board, const TAssignmentQuery& query);
 
 struct TConflictAnswer {
   bool Conflict = false;
   bool IsCurrent = false;
 };
-// Whether Stored occupies the resource asked about (control, group, index,
-// option value) and whether Current holds it.
-TConflictAnswer ResourceConflict(const TBoardTables& board, const TBoardPinItem& stored, int control,
-                                 const TBoardPinItem& current, int32_t subValue, int32_t index, int32_t group);
+// A resource offered in one of the board frame's lists: the device Index of
+// Group, or (for an option list) the option value SubValue of that device.
+struct TResourceQuery {
+  TBoardControl Control = TBoardControl::Device;
+  TDeviceGroup Group = TDeviceGroup::None;
+  int32_t Index = 0;
+  int32_t SubValue = 0;
+};
+// Whether Stored occupies the resource asked about and whether Current holds it.
+TConflictAnswer ResourceConflict(const TBoardTables& board, const TResourceQuery& query, const TBoardPinItem& stored,
+                                 const TBoardPinItem& current);
 
 // Every LED and segment of the board, all unused, with their pins.
 std::vector<TOutputDeviceItem> BuildOutputDeviceList(const TBoardTables& board);
 // Marks the entries that a binding of (group, index, extra) drives.
-void MarkUsedOutput(int32_t group, int32_t index, TOutputDeviceItem& entry, int32_t extra);
+void MarkUsedOutput(TDeviceGroup group, int32_t index, TOutputDeviceItem& entry, int32_t extra);
 
 // The summary's board rows (headings, one row per device or option).
 std::vector<TInOutReportItem> BuildDeviceReport(const TBoardTables& board);
@@ -91,13 +107,20 @@ struct TProjectFilesResult {
   std::string ProjectPath;   // full path of the .qpf, unquoted
   std::string Error;
 };
-// Writes <folder>/<name>.qpf and .qsf.  The project name is trimmed once
-// and used for both files and the revision.  VhdlFiles entries carry a
+// What the CAD project files are made of.  VhdlFiles entries carry a
 // marker as first character.  Now gives the local time (read once per file).
-TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const std::string& folder,
-                                      std::vector<std::string>& log, const std::vector<std::string>& vhdlFiles,
-                                      const std::vector<TPinLocationItem>& pins, const std::string& projectName,
-                                      const std::string& topEntity, const std::function<std::tm()>& now);
+struct TProjectFilesRequest {
+  std::string Folder;
+  std::string ProjectName;
+  std::string TopEntity;
+  std::vector<std::string> VhdlFiles;
+  std::vector<TPinLocationItem> Pins;
+  std::function<std::tm()> Now;
+};
+// Writes <folder>/<name>.qpf and .qsf.  The project name is trimmed once
+// and used for both files and the revision.
+TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const TProjectFilesRequest& request,
+                                      std::vector<std::string>& log);
 // The texts of the two files (CR LF line ends), for writing and for tests.
 std::string ProjectFileText(const std::string& projectName, const std::tm& date);
 std::string SettingsFileText(const TBoardTables& board, const std::vector<std::string>& vhdlFiles,

@@ -50,7 +50,7 @@ void TFPGABindingEditor::Select(int32_t tab, int32_t item, int32_t requestedBit,
 
 TBoardPinItem TFPGABindingEditor::CurrentBinding(int32_t* storedIndex) {
   if (storedIndex) *storedIndex = -1;
-  TBoardPinItem b{BoardIndex(), sel_.Bit, sel_.Tab == 0, 0, 0, 0};
+  TBoardPinItem b{BoardIndex(), sel_.Bit, sel_.Tab == 0, TDeviceGroup::None, 0, 0};
   TBoardPinList* list = CurrentItem() ? PinList(sel_) : nullptr;
   if (!list) return b;
   for (size_t i = 0; i < list->size(); ++i)
@@ -61,42 +61,40 @@ TBoardPinItem TFPGABindingEditor::CurrentBinding(int32_t* storedIndex) {
   return b;
 }
 
-std::array<bool, 11> TFPGABindingEditor::EnabledGroups() {
-  std::array<bool, 11> g{};
+TPerDeviceGroup<bool> TFPGABindingEditor::EnabledGroups() {
+  TPerDeviceGroup<bool> g;
   TInOutInfoItem* item = CurrentItem();
   if (!item || !board_) return g;
   const bool input = sel_.Tab == 0;
   const int kind = item->Component ? item->Component->Kind : -1;
   const bool hexOut = !input && IsHexOutput(*item);
-  g[dgSlideSwitch] = g[dgPushButton] = g[dgClock] = input;
-  g[dgHeader0] = !hexOut;
-  g[dgHeader1] = !hexOut && board_->HasHeader1;
-  g[dgRedLed] = g[dgGreenLed] = g[dgSegment] = !input && !hexOut;
-  g[dgHexDecoded] = !input && IsOneDigitHexKind(kind);
-  g[dgDualHexDecoded] = !input && IsTwoDigitHexKind(kind);
+  g[TDeviceGroup::SlideSwitch] = g[TDeviceGroup::PushButton] = g[TDeviceGroup::Clock] = input;
+  g[TDeviceGroup::Header0] = !hexOut;
+  g[TDeviceGroup::Header1] = !hexOut && board_->HasHeader1;
+  g[TDeviceGroup::RedLed] = g[TDeviceGroup::GreenLed] = g[TDeviceGroup::Segment] = !input && !hexOut;
+  g[TDeviceGroup::HexDecoded] = !input && IsOneDigitHexKind(kind);
+  g[TDeviceGroup::DualHexDecoded] = !input && IsTwoDigitHexKind(kind);
   return g;
 }
 
-bool TFPGABindingEditor::IsFree(int control, int32_t subValue, int32_t index, int32_t group, bool* isCurrent) {
+bool TFPGABindingEditor::IsFree(const TResourceQuery& query, bool* isCurrent) {
   const TBoardPinItem current = CurrentBinding();
-  if (isCurrent) *isCurrent = board_ && ResourceConflict(*board_, {}, control, current, subValue, index, group).IsCurrent;
+  if (isCurrent) *isCurrent = board_ && ResourceConflict(*board_, query, {}, current).IsCurrent;
   if (!board_) return false;
   for (int32_t tab : {0, 1})
     for (const auto& item : Items(tab)) {
       if (!item->PinItems) continue;
       for (const TBoardPinItem& stored : *item->PinItems)
-        if (stored.Board == BoardIndex() &&
-            ResourceConflict(*board_, stored, control, current, subValue, index, group).Conflict)
-          return false;
+        if (stored.Board == BoardIndex() && ResourceConflict(*board_, query, stored, current).Conflict) return false;
     }
   return true;
 }
 
-bool TFPGABindingEditor::Change(int control, int32_t extra, int32_t index, int32_t group) {
-  if (!board_ || !CurrentItem() || group <= dgNone || group > dgSegment) return false;
-  if (!EnabledGroups()[static_cast<size_t>(group)]) return false;
+bool TFPGABindingEditor::Change(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
+  if (!board_ || !CurrentItem() || !IsDeviceGroup(group)) return false;
+  if (!EnabledGroups()[group]) return false;
   // The dependent options follow their device as the lists do.
-  if (group == dgClock) {
+  if (group == TDeviceGroup::Clock) {
     int32_t sw = ClockSwitchOf(extra), led = ClockLedOf(extra), slow = SlowClockOf(extra);
     if (extra < 0 || index <= 0 || static_cast<size_t>(index) >= board_->ClockTypes.size() ||
         board_->ClockTypes[static_cast<size_t>(index)].Kind != TClockKind::Scaled)
@@ -104,20 +102,20 @@ bool TFPGABindingEditor::Change(int control, int32_t extra, int32_t index, int32
     if (sw == 0) led = slow = 0;
     if (slow == 0) led = 0;
     extra = PackClockOptions(sw, led, slow);
-  } else if (group == dgPushButton) {
+  } else if (group == TDeviceGroup::PushButton) {
     extra = index <= 0 ? 0 : std::clamp(extra, 1, 2);
-  } else if (group == dgSegment) {
-    if (control == 0) extra = 0;
+  } else if (group == TDeviceGroup::Segment) {
+    if (control == TBoardControl::Device) extra = 0;
   } else {
     extra = 0;
   }
   if (index > board_->DeviceCount(group)) return false;
-  const int32_t option = control == 1 ? ClockSwitchOf(extra)
-                         : control == 2 ? SlowClockOf(extra)
-                         : control == 3 ? ClockLedOf(extra)
-                                        : extra;
+  const int32_t option = control == TBoardControl::ClockSwitch ? ClockSwitchOf(extra)
+                         : control == TBoardControl::SlowClock ? SlowClockOf(extra)
+                         : control == TBoardControl::ClockLed  ? ClockLedOf(extra)
+                                                               : extra;
   bool isCurrent = false;
-  if (!IsFree(control, option, index, group, &isCurrent) || isCurrent) return false;
+  if (!IsFree({control, group, index, option}, &isCurrent) || isCurrent) return false;
   int32_t stored = -1;
   const TBoardPinItem current = CurrentBinding(&stored);
   TBoardPinList& list = *PinList(sel_);
@@ -127,13 +125,8 @@ bool TFPGABindingEditor::Change(int control, int32_t extra, int32_t index, int32
       Push({TRecordKind::DeleteLink, sel_, sel_, current, stored, {}, {}});
     } else {
       TBoardPinItem& item = list[static_cast<size_t>(stored)];
-      Push({TRecordKind::EditLink,
-            sel_,
-            sel_,
-            item,
-            stored,
-            {item.Group, item.Index, item.Extra},
-            {group, index, extra}});
+      Push({TRecordKind::EditLink, sel_, sel_, item, stored, TDeviceChoice{item.Group, item.Index, item.Extra},
+            TDeviceChoice{group, index, extra}});
       item.Group = group, item.Index = index, item.Extra = extra;
     }
   } else if (index > 0) {
@@ -179,9 +172,9 @@ void TFPGABindingEditor::Apply(const TRecord& r, bool undo) {
         const auto& from = undo ? r.NewValues : r.OldValues;
         const auto& to = undo ? r.OldValues : r.NewValues;
         for (TBoardPinItem& item : *list)
-          if (item.Board == r.Item.Board && item.Bit == r.Item.Bit && item.Group == from[0] && item.Index == from[1] &&
-              item.Extra == from[2]) {
-            item.Group = to[0], item.Index = to[1], item.Extra = to[2];
+          if (item.Board == r.Item.Board && item.Bit == r.Item.Bit && item.Group == from.Group &&
+              item.Index == from.Index && item.Extra == from.Extra) {
+            item.Group = to.Group, item.Index = to.Index, item.Extra = to.Extra;
             break;
           }
       }
@@ -264,7 +257,8 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
             if (pin.Board != BoardIndex() || pin.Bit != bit) continue;
             if (!IsValidBinding(*board_, pin)) continue;
             e.Group = pin.Group, e.Index = pin.Index, e.SubIndex = pin.Extra;
-            const TAssignmentInfo info = GetAssignmentInfo(*board_, 0, kind, pin.Extra, pin.Index, pin.Group);
+            const TAssignmentInfo info =
+                GetAssignmentInfo(*board_, {TAssignmentUse::Summary, kind, pin.Group, pin.Index, pin.Extra});
             e.Text = info.Device.Description;
             e.Detail = info.Device.Detail;
             size_t at = 0;

@@ -42,13 +42,13 @@ class TFPGABindingEditor {
   // The binding on show: the stored one of the current bit, or an empty one.
   TBoardPinItem CurrentBinding(int32_t* storedIndex = nullptr);
   // The groups the current item may take (index = group code).
-  std::array<bool, 11> EnabledGroups();
+  TPerDeviceGroup<bool> EnabledGroups();
 
   // Whether a device (or an option of the current clock) is free and
   // whether the current binding holds it.
-  bool IsFree(int control, int32_t subValue, int32_t index, int32_t group, bool* isCurrent = nullptr);
+  bool IsFree(const TResourceQuery& query, bool* isCurrent = nullptr);
   // The user's choice in a device list; false when refused or unchanged.
-  bool Change(int control, int32_t extra, int32_t index, int32_t group);
+  bool Change(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group);
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
@@ -68,7 +68,7 @@ class TFPGABindingEditor {
     TIoSelection Old, New;
     TBoardPinItem Item{};
     int32_t Index = -1;
-    std::array<int32_t, 3> OldValues{}, NewValues{};
+    TDeviceChoice OldValues, NewValues;
   };
   TBoardPinList* PinList(const TIoSelection& s);
   void Push(TRecord r);

@@ -289,37 +289,55 @@ TBoardTables MakeDE2115() {
 
 }  // namespace
 
-int32_t TBoardTables::DeviceCount(int32_t group) const {
+int32_t TBoardTables::DeviceCount(TDeviceGroup group) const {
   const TArrayOfString* texts = TextsOf(group);
   return texts && !texts->empty() ? static_cast<int32_t>(texts->size()) - 1 : 0;
 }
 
-const TArrayOfDeviceRect* TBoardTables::RectsOf(int32_t group) const {
+const TArrayOfDeviceRect* TBoardTables::RectsOf(TDeviceGroup group) const {
   switch (group) {
-    case dgSlideSwitch: return &SwitchRects;
-    case dgPushButton: return &KeyRects;
-    case dgClock: return &ClockRects;
-    case dgRedLed: return &RedLedRects;
-    case dgGreenLed: return &GreenLedRects;
-    case dgHexDecoded: return &DigitRects;
-    case dgDualHexDecoded: return &DualDigitRects;
-    case dgSegment: return &DigitRects;
+    case TDeviceGroup::SlideSwitch:
+      return &SwitchRects;
+    case TDeviceGroup::PushButton:
+      return &KeyRects;
+    case TDeviceGroup::Clock:
+      return &ClockRects;
+    case TDeviceGroup::RedLed:
+      return &RedLedRects;
+    case TDeviceGroup::GreenLed:
+      return &GreenLedRects;
+    case TDeviceGroup::HexDecoded:
+      return &DigitRects;
+    case TDeviceGroup::DualHexDecoded:
+      return &DualDigitRects;
+    case TDeviceGroup::Segment:
+      return &DigitRects;
     default: return nullptr;
   }
 }
 
-const TArrayOfString* TBoardTables::TextsOf(int32_t group) const {
+const TArrayOfString* TBoardTables::TextsOf(TDeviceGroup group) const {
   switch (group) {
-    case dgSlideSwitch: return &SwitchTexts;
-    case dgPushButton: return &KeyTexts;
-    case dgClock: return &ClockTexts;
-    case dgHeader0: return &Header0Texts;
-    case dgHeader1: return &Header1Texts;
-    case dgRedLed: return &RedLedTexts;
-    case dgGreenLed: return &GreenLedTexts;
-    case dgHexDecoded: return &DigitTexts;
-    case dgDualHexDecoded: return &DualTexts;
-    case dgSegment: return &DigitTexts;
+    case TDeviceGroup::SlideSwitch:
+      return &SwitchTexts;
+    case TDeviceGroup::PushButton:
+      return &KeyTexts;
+    case TDeviceGroup::Clock:
+      return &ClockTexts;
+    case TDeviceGroup::Header0:
+      return &Header0Texts;
+    case TDeviceGroup::Header1:
+      return &Header1Texts;
+    case TDeviceGroup::RedLed:
+      return &RedLedTexts;
+    case TDeviceGroup::GreenLed:
+      return &GreenLedTexts;
+    case TDeviceGroup::HexDecoded:
+      return &DigitTexts;
+    case TDeviceGroup::DualHexDecoded:
+      return &DualTexts;
+    case TDeviceGroup::Segment:
+      return &DigitTexts;
     default: return nullptr;
   }
 }

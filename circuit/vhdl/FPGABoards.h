@@ -49,11 +49,11 @@ struct TBoardTables {
   std::array<std::vector<std::string>, 3> Settings;
 
   // Number of devices of a group (0 for an unknown group).
-  int32_t DeviceCount(int32_t group) const;
+  int32_t DeviceCount(TDeviceGroup group) const;
   // Marker rectangles of a group's devices (none for groups without).
-  const TArrayOfDeviceRect* RectsOf(int32_t group) const;
+  const TArrayOfDeviceRect* RectsOf(TDeviceGroup group) const;
   // The list texts of a group (item 0 = none).
-  const TArrayOfString* TextsOf(int32_t group) const;
+  const TArrayOfString* TextsOf(TDeviceGroup group) const;
 };
 
 // The tables of board index 2, 3 or 4; none for any other index.

@@ -23,11 +23,13 @@ std::optional<int> BoardCodeToIndex(int32_t code) {
 }
 
 TBoardPinItem BoardPinItemOf(const TPinAssignItem& stored) {
-  return {stored.BoardIndex, stored.Value1, stored.Value2 != 0, stored.Value3, stored.Value4, stored.Value5};
+  return {stored.BoardIndex, stored.Value1, stored.Value2 != 0, DeviceGroupFromCode(stored.Value3),
+          stored.Value4,     stored.Value5};
 }
 
 TPinAssignItem StoredPinItemOf(const TBoardPinItem& item) {
-  return {item.Board, item.Bit, static_cast<uint8_t>(item.IsInput ? 1 : 0), item.Group, item.Index, item.Extra};
+  return {item.Board, item.Bit,  static_cast<uint8_t>(item.IsInput ? 1 : 0), DeviceGroupCode(item.Group),
+          item.Index, item.Extra};
 }
 
 TBoardPinList BoardPinListOf(const TPinAssignList& stored) {

@@ -35,19 +35,57 @@ int32_t BoardIndexToCode(int index);
 // The index of the first row whose code is Code; none when no row matches.
 std::optional<int> BoardCodeToIndex(int32_t code);
 
-// Device groups of a board.
-enum TDeviceGroup : int32_t {
-  dgNone = 0,
-  dgSlideSwitch = 1,
-  dgPushButton = 2,
-  dgClock = 3,
-  dgHeader0 = 4,
-  dgHeader1 = 5,
-  dgRedLed = 6,
-  dgGreenLed = 7,
-  dgHexDecoded = 8,
-  dgDualHexDecoded = 9,
-  dgSegment = 10,
+// Device groups of a board.  Circuit files and the summary store the
+// numbers (DeviceGroupCode); a code read from a file is kept as it is, so
+// an unknown one makes a binding that IsValidBinding refuses, not a lost one.
+enum class TDeviceGroup : int32_t {
+  None = 0,
+  SlideSwitch = 1,
+  PushButton = 2,
+  Clock = 3,
+  Header0 = 4,
+  Header1 = 5,
+  RedLed = 6,
+  GreenLed = 7,
+  HexDecoded = 8,
+  DualHexDecoded = 9,
+  Segment = 10,
+};
+constexpr int kDeviceGroupCount = 11;  // None included
+constexpr int32_t DeviceGroupCode(TDeviceGroup group) { return static_cast<int32_t>(group); }
+constexpr TDeviceGroup DeviceGroupFromCode(int32_t code) { return static_cast<TDeviceGroup>(code); }
+// The groups that have devices, in code order.
+inline constexpr std::array<TDeviceGroup, 10> DeviceGroups{
+    TDeviceGroup::SlideSwitch,    TDeviceGroup::PushButton, TDeviceGroup::Clock,    TDeviceGroup::Header0,
+    TDeviceGroup::Header1,        TDeviceGroup::RedLed,     TDeviceGroup::GreenLed, TDeviceGroup::HexDecoded,
+    TDeviceGroup::DualHexDecoded, TDeviceGroup::Segment};
+// A group that has devices (not None, not an unknown code).
+constexpr bool IsDeviceGroup(TDeviceGroup group) {
+  return group >= TDeviceGroup::SlideSwitch && group <= TDeviceGroup::Segment;
+}
+// The groups driven by the circuit's outputs: LEDs and displays.
+constexpr bool IsOutputDeviceGroup(TDeviceGroup group) {
+  return group >= TDeviceGroup::RedLed && group <= TDeviceGroup::Segment;
+}
+
+// One value per group, indexed by the group.
+template <typename T>
+struct TPerDeviceGroup {
+  std::array<T, kDeviceGroupCount> Values{};
+  T& operator[](TDeviceGroup group) { return Values[static_cast<size_t>(group)]; }
+  const T& operator[](TDeviceGroup group) const { return Values[static_cast<size_t>(group)]; }
+};
+
+// The lists of the board frame a binding is chosen in: the device itself, or
+// an option of the device shown (a clock's slow mode switch, slow clock item
+// and LED, a push button's level, the segment of a digit).
+enum class TBoardControl : uint8_t {
+  Device = 0,
+  ClockSwitch = 1,
+  SlowClock = 2,
+  ClockLed = 3,
+  ButtonLevel = 4,
+  Segment = 5,
 };
 
 // Clock scaling modes: the frequency a scaled clock is divided down to, or
@@ -123,7 +161,7 @@ struct TBoardPinItem {
   uint8_t Board = 0;  // board index 0..4
   int32_t Bit = 0;    // 0..width-1, or -1 for a whole hex display
   bool IsInput = false;
-  int32_t Group = 0;  // TDeviceGroup
+  TDeviceGroup Group = TDeviceGroup::None;
   int32_t Index = 0;  // 1-based device index in the group, 0 none
   int32_t Extra = 0;  // push-button level, packed clock options or segment 1..7
   friend bool operator==(const TBoardPinItem&, const TBoardPinItem&) = default;
@@ -134,6 +172,14 @@ TBoardPinItem BoardPinItemOf(const TPinAssignItem& stored);
 TPinAssignItem StoredPinItemOf(const TBoardPinItem& item);
 TBoardPinList BoardPinListOf(const TPinAssignList& stored);
 TPinAssignList StoredPinListOf(const TBoardPinList& items);
+
+// A device of a board with its option (a binding without its bit).
+struct TDeviceChoice {
+  TDeviceGroup Group = TDeviceGroup::None;
+  int32_t Index = 0;
+  int32_t Extra = 0;
+  friend bool operator==(const TDeviceChoice&, const TDeviceChoice&) = default;
+};
 
 // Clock options packed into the Extra of a clock binding.
 int32_t PackClockOptions(int32_t slowSwitch, int32_t led, int32_t slowClock);
@@ -147,7 +193,7 @@ struct TDeviceAssignItem {
   std::string Pin;
   std::string Description;
   std::string Detail;
-  int32_t Group = 0;
+  TDeviceGroup Group = TDeviceGroup::None;
   int32_t Index = 0;
   int32_t Extra = 0;  // -1: any
 };
@@ -163,9 +209,9 @@ struct TPinLocationItem {
 
 struct TOutputDeviceItem {
   bool Used = false;
-  int32_t Group = 0;  // 6, 7 or 10
+  TDeviceGroup Group = TDeviceGroup::None;  // LEDs and segments
   int32_t Index = 0;
-  int32_t Segment = 0;  // 1..7 for group 10
+  int32_t Segment = 0;  // 1..7 for a segment
   std::string Prefix;
   std::string Pin;
   std::string DeviceText;
@@ -207,7 +253,7 @@ struct TInOutReportItem {
   int32_t Line = -1;
   std::string IoName;
   std::string IoPort;
-  int32_t Group = 0;
+  TDeviceGroup Group = TDeviceGroup::None;
   int32_t Index = 0;
   int32_t SubIndex = 0;
   std::string Text;

@@ -112,7 +112,7 @@ TSharedInputItem* TVHDLBoardExport::FindSharedInput(const std::string& pin, TSha
   return nullptr;
 }
 
-void TVHDLBoardExport::MarkUsed(int32_t group, int32_t index, int32_t extra) {
+void TVHDLBoardExport::MarkUsed(TDeviceGroup group, int32_t index, int32_t extra) {
   for (TOutputDeviceItem& e : OutputDevices)
     if (!e.Used) MarkUsedOutput(group, index, e, extra);
 }
@@ -123,8 +123,9 @@ TVHDLBoardExport::TBitBinding TVHDLBoardExport::BindingOf(const TInOutInfoItem& 
   if (!board_ || !item.PinItems) return b;
   for (const TBoardPinItem& p : *item.PinItems) {
     if (p.Board != board_->BoardIndex || p.Bit != bit) continue;
-    const bool inputGroup = p.Group == dgSlideSwitch || p.Group == dgPushButton || p.Group == dgClock;
-    const bool outputGroup = p.Group >= dgRedLed;
+    const bool inputGroup =
+        p.Group == TDeviceGroup::SlideSwitch || p.Group == TDeviceGroup::PushButton || p.Group == TDeviceGroup::Clock;
+    const bool outputGroup = IsOutputDeviceGroup(p.Group);
     if (!IsValidBinding(*board_, p) || (inputGroup && !input) || (outputGroup && input)) {
       LogMessage("(Warning) The board binding of \"" + what + "\" names no device of the " + board_->Name +
                  " board: left unconnected!");
@@ -132,7 +133,7 @@ TVHDLBoardExport::TBitBinding TVHDLBoardExport::BindingOf(const TInOutInfoItem& 
     }
     b.PinItem = &p;
     const int kind = item.Component ? item.Component->Kind : 0;
-    b.Info = GetAssignmentInfo(*board_, 1, kind, p.Extra, p.Index, p.Group);
+    b.Info = GetAssignmentInfo(*board_, {TAssignmentUse::Writer, kind, p.Group, p.Index, p.Extra});
     return b;
   }
   return b;
@@ -198,7 +199,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
         const std::string port = UniquePort("oCLOCK" + led.PortName);
         if (ClaimPin(led.Pin, port, bitName)) {
           addedOutputs_.push_back(BoundPortLine(port, false, led.Pin, led.Description, ""));
-          MarkUsed(dgRedLed, led.Index, 0);
+          MarkUsed(TDeviceGroup::RedLed, led.Index, 0);
           names[5] = port;
         }
       }
@@ -377,7 +378,7 @@ void TVHDLBoardExport::BuildBoardPorts() {
     const std::string port = UniquePort("o" + e.Pin);
     if (!ClaimPin(e.Pin, port, port)) continue;
     std::string line = PadTo(PortStart(port, false), 35) + "--> " + e.Pin + ", " + e.Prefix + TrimBlanks(e.DeviceText);
-    if (e.Group == dgSegment) line += " " + e.SegmentText;
+    if (e.Group == TDeviceGroup::Segment) line += " " + e.SegmentText;
     defaultOutputs_.push_back(line);
     BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(port, 11) + (e.OffLevel == 1 ? " <= '1';" : " <= '0';"));
   }
@@ -391,7 +392,14 @@ void TVHDLBoardExport::BuildBoardPorts() {
 bool TVHDLBoardExport::BuildProjectFiles() {
   if (!board_) return false;
   std::vector<std::string> log;
-  Project = zelk::BuildProjectFiles(*board_, VHDLFolder, log, SavedFiles, PinAssignments, CircuitName, EntityName, Now);
+  Project = zelk::BuildProjectFiles(*board_,
+                                    {.Folder = VHDLFolder,
+                                     .ProjectName = CircuitName,
+                                     .TopEntity = EntityName,
+                                     .VhdlFiles = SavedFiles,
+                                     .Pins = PinAssignments,
+                                     .Now = Now},
+                                    log);
   for (const std::string& l : log) LogMessage(l);
   if (!Project.Ok) Host.ShowException(Project.Error);
   return Project.Ok;

@@ -58,7 +58,7 @@ class TVHDLBoardExport : public TVHDLExchangeExport {
   bool ClaimPin(const std::string& pin, const std::string& port, const std::string& what);
   void UseSupportTemplate(TSupportTemplate code, const std::string& name);
   TSharedInputItem* FindSharedInput(const std::string& pin, TSharedRole role);
-  void MarkUsed(int32_t group, int32_t index, int32_t extra);
+  void MarkUsed(TDeviceGroup group, int32_t index, int32_t extra);
   void AddInput(TInOutInfoItem& item, int32_t bit);
   void AddClockInput(const TInOutInfoItem& item, const std::string& bitName, const TBitBinding& b);
   void AddOutputUnit(TInOutInfoItem& item);

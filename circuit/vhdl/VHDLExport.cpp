@@ -72,25 +72,23 @@ TVHDLExport::TVHDLExport(platform::THostServices& host)
 
 TVHDLExport::~TVHDLExport() = default;
 
-void TVHDLExport::InitConversion(bool copyPinItems, TCircuitDatabase& db, bool boardMode, const std::string& projectFolder,
-                                 const std::string& circuitFileName, const std::string& circuitName,
-                                 const std::string& vhdlFolder) {
+void TVHDLExport::InitConversion(TCircuitDatabase& db, const TConversionRequest& request) {
   try {
     ClearLog();
     Database = &db;
-    BoardMode = boardMode;
-    ProjectFolder = projectFolder;
-    CircuitFileName = circuitFileName;
-    CircuitName = circuitName;
-    EntityName = circuitName;
-    TopFileName = circuitName + ".vhd";
+    BoardMode = request.BoardMode;
+    ProjectFolder = request.ProjectFolder;
+    CircuitFileName = request.CircuitFileName;
+    CircuitName = request.CircuitName;
+    EntityName = request.CircuitName;
+    TopFileName = request.CircuitName + ".vhd";
     ComponentsFileName = "Components.vhd";
-    VHDLFolder = vhdlFolder;
+    VHDLFolder = request.VHDLFolder;
     ReportPath.clear();
     Finished = false;
     Succeeded = false;
     Net.Clear();
-    PrepareVHDLNetlist(db, copyPinItems, Net);
+    PrepareVHDLNetlist(db, request.CopyPinItems, Net);
   } catch (...) {
     TimerEnabled = false;
     platform::RethrowWithTrace(TraceText(TTraceSite::VHDLExportInitConversion));

@@ -29,6 +29,16 @@ struct TVHDLFileTab {
 // (send, then wait for its answer), then the top level is written.
 enum class TConversionState : uint8_t { SendFSM = 0, WaitFSM = 1, WriteTopLevel = 2, Abort = 3 };
 
+// The circuit a conversion is for and where its files go.
+struct TConversionRequest {
+  bool CopyPinItems = false;  // the netlist keeps the components' board bindings
+  bool BoardMode = false;     // the top level is written for a board
+  std::string ProjectFolder;  // ends with a path delimiter
+  std::string CircuitFileName;
+  std::string CircuitName;
+  std::string VHDLFolder;
+};
+
 class TVHDLExport {
  public:
   using TOnConversionEnded = std::function<void(TVHDLExport& sender, bool backupsMade,
@@ -43,11 +53,9 @@ class TVHDLExport {
   TVHDLExport(const TVHDLExport&) = delete;
   TVHDLExport& operator=(const TVHDLExport&) = delete;
 
-  // Stores the names and prepares the netlist.  ProjectFolder ends with a
-  // path delimiter.  Raises with "TExportVHDLFrame.InitConversion;" in front.
-  void InitConversion(bool copyPinItems, TCircuitDatabase& db, bool boardMode, const std::string& projectFolder,
-                      const std::string& circuitFileName, const std::string& circuitName,
-                      const std::string& vhdlFolder);
+  // Stores the names and prepares the netlist.  Raises with
+  // "TExportVHDLFrame.InitConversion;" in front.
+  void InitConversion(TCircuitDatabase& db, const TConversionRequest& request);
   // Project folder + circuit name + Suffix (empty for an empty suffix).
   std::string SetVHDLSubFolder(const std::string& suffix);
   void SetBoardHeaderLines(const std::string& line1, const std::string& line2, const std::string& line3);

@@ -360,7 +360,10 @@ bool TExportToVHDLDlg::InitializeConversion(TCircuitDatabase& db, const std::str
                                      const std::string& folder, const std::string& top, const std::string& project) {
       ConversionEnded(backups, circuitFile, folder, top, project);
     };
-    model.InitConversion(false, db, false, projectFolder, fileName, circuitName, vhdlFolder);
+    model.InitConversion(db, {.ProjectFolder = projectFolder,
+                              .CircuitFileName = fileName,
+                              .CircuitName = circuitName,
+                              .VHDLFolder = vhdlFolder});
     frame_->StartConversion();
     return true;
   } catch (const std::exception& e) {

@@ -65,20 +65,20 @@ void SetIndex(QComboBox* combo, int index) { combo->setCurrentIndex(index >= 0 &
 // the ones other inputs and outputs hold struck out in grey italics.
 class TDeviceItemDelegate : public QStyledItemDelegate {
  public:
-  using TQuery = std::function<int(int item)>;  // 0 free, 1 current, 2 taken
+  using TQuery = std::function<TItemState(int item)>;
   TDeviceItemDelegate(QObject* parent, TQuery query) : QStyledItemDelegate(parent), query_(std::move(query)) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.row() < 0) return;
-    const int state = index.row() > 0 && query_ ? query_(index.row()) : 0;
+    const TItemState state = index.row() > 0 && query_ ? query_(index.row()) : TItemState::Free;
     const QPalette& pal = option.palette;
     QString text = index.data(Qt::DisplayRole).toString();
     QColor background = option.state & QStyle::State_Selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
     QColor pen = option.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
     QFont font = option.font;
-    if (state == 1) {
+    if (state == TItemState::Current) {
       background = QColor(128, 128, 128);
       pen = pal.color(QPalette::Window);
-    } else if (state == 2) {
+    } else if (state == TItemState::Taken) {
       text += ' ';
       background = pal.color(QPalette::Base);
       pen = pal.color(QPalette::Disabled, QPalette::Text);
@@ -181,9 +181,11 @@ QRect TFPGABoardPicture::Scaled(const TDeviceRect& r) const {
   return QRect(ToWidget(r.Left, r.Top), ToWidget(r.Left + r.Width, r.Top + r.Height));
 }
 
-std::pair<int32_t, int32_t> TFPGABoardPicture::DeviceAt(QPoint p) const {
+std::pair<TDeviceGroup, int32_t> TFPGABoardPicture::DeviceAt(QPoint p) const {
   // Small devices first, so a digit wins over its pair.
-  for (int32_t group : {dgSlideSwitch, dgPushButton, dgRedLed, dgGreenLed, dgHexDecoded, dgClock, dgDualHexDecoded}) {
+  for (TDeviceGroup group :
+       {TDeviceGroup::SlideSwitch, TDeviceGroup::PushButton, TDeviceGroup::RedLed, TDeviceGroup::GreenLed,
+        TDeviceGroup::HexDecoded, TDeviceGroup::Clock, TDeviceGroup::DualHexDecoded}) {
     const TArrayOfDeviceRect* rects = board_.RectsOf(group);
     if (!rects) continue;
     for (size_t i = 0; i < rects->size(); ++i) {
@@ -192,8 +194,8 @@ std::pair<int32_t, int32_t> TFPGABoardPicture::DeviceAt(QPoint p) const {
     }
   }
   for (size_t i = 0; i < board_.HeaderRects.size(); ++i)
-    if (Scaled(board_.HeaderRects[i]).contains(p)) return {i == 0 ? dgHeader0 : dgHeader1, 1};
-  return {dgNone, 0};
+    if (Scaled(board_.HeaderRects[i]).contains(p)) return {i == 0 ? TDeviceGroup::Header0 : TDeviceGroup::Header1, 1};
+  return {TDeviceGroup::None, 0};
 }
 
 void TFPGABoardPicture::paintEvent(QPaintEvent*) {
@@ -303,7 +305,7 @@ void TFPGABoardPicture::mouseReleaseEvent(QMouseEvent* e) {
     return;
   }
   const auto [group, index] = DeviceAt(p);
-  if (group != dgNone && OnDeviceClicked) OnDeviceClicked(group, index);
+  if (group != TDeviceGroup::None && OnDeviceClicked) OnDeviceClicked(group, index);
 }
 
 void TFPGABoardPicture::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -346,9 +348,15 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   reduce_ = tool(QStringLiteral("SButReduceView"), QStyle::SP_TitleBarNormalButton,
                  QStringLiteral("Reduce Board View|Reduce FPGA Board View"));
   layout->addLayout(header);
-  connect(lock_, &QToolButton::clicked, this, [this] { if (OnCommand) OnCommand(0); });
-  connect(undo_, &QToolButton::clicked, this, [this] { if (OnCommand) OnCommand(1); });
-  connect(redo_, &QToolButton::clicked, this, [this] { if (OnCommand) OnCommand(2); });
+  connect(lock_, &QToolButton::clicked, this, [this] {
+    if (OnCommand) OnCommand(TFrameCommand::ToggleLock);
+  });
+  connect(undo_, &QToolButton::clicked, this, [this] {
+    if (OnCommand) OnCommand(TFrameCommand::Undo);
+  });
+  connect(redo_, &QToolButton::clicked, this, [this] {
+    if (OnCommand) OnCommand(TFrameCommand::Redo);
+  });
 
   if (!board) {
     for (QToolButton* b : {lock_, undo_, redo_, enlarge_, reduce_}) b->hide();
@@ -393,30 +401,30 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
     g->setVerticalSpacing(1);
     return g;
   };
-  const auto combo = [this](QGridLayout* g, int row, const QString& label, int32_t group, const TArrayOfString& texts,
-                            int span = 1) {
+  const auto combo = [this](QGridLayout* g, int row, const QString& label, TDeviceGroup group,
+                            const TArrayOfString& texts, int span = 1) {
     auto* l = new QLabel(label, deviceArea_);
     auto* c = new TDeviceCombo(deviceArea_);
     c->setMaxVisibleItems(22);
     Fill(c, texts);
     g->addWidget(l, row, 0);
     g->addWidget(c, row, 1, 1, span);
-    if (group > 0) {
-      combos_[static_cast<size_t>(group)] = c;
-      labels_[static_cast<size_t>(group)] = l;
-      c->setObjectName(QStringLiteral("CB%1").arg(group));
+    if (group != TDeviceGroup::None) {
+      combos_[group] = c;
+      labels_[group] = l;
+      c->setObjectName(QStringLiteral("CB%1").arg(DeviceGroupCode(group)));
     }
     return c;
   };
   QGridLayout* inputs = panel(QStringLiteral(" On Board Input Devices:"), 0, 0);
-  combo(inputs, 0, QStringLiteral("Switch:"), dgSlideSwitch, board->SwitchTexts);
-  combo(inputs, 1, QStringLiteral("Push Button:"), dgPushButton, board->KeyTexts);
+  combo(inputs, 0, QStringLiteral("Switch:"), TDeviceGroup::SlideSwitch, board->SwitchTexts);
+  combo(inputs, 1, QStringLiteral("Push Button:"), TDeviceGroup::PushButton, board->KeyTexts);
   level_ = new TDeviceCombo(deviceArea_);
   level_->setObjectName(QStringLiteral("CBPushButLevel"));
   Fill(level_, board->KeyLevelTexts);
   inputs->addWidget(level_, 1, 2);
   QGridLayout* clocks = panel(QStringLiteral(" On Board Clock Resources:"), 1, 0);
-  combo(clocks, 0, QStringLiteral("Clock Generator Frequency:"), dgClock, board->ClockTexts);
+  combo(clocks, 0, QStringLiteral("Clock Generator Frequency:"), TDeviceGroup::Clock, board->ClockTexts);
   // The slow clock's options in a frame of their own, under a title that
   // names the mode (or dashes while no clock is chosen).
   slowTitle_ = new QLabel(deviceArea_);
@@ -430,11 +438,11 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   slow->setContentsMargins(4, 2, 4, 2);
   slow->setVerticalSpacing(1);
   clocks->addWidget(slowFrame, 2, 0, 1, 2);
-  clockSwitch_ = combo(slow, 0, QString(), 0, board->SwitchTexts);
+  clockSwitch_ = combo(slow, 0, QString(), TDeviceGroup::None, board->SwitchTexts);
   clockSwitch_->setObjectName(QStringLiteral("CBClockSwitch"));
-  slowClock_ = combo(slow, 1, QString(), 0, board->SlowClockTexts);
+  slowClock_ = combo(slow, 1, QString(), TDeviceGroup::None, board->SlowClockTexts);
   slowClock_->setObjectName(QStringLiteral("CBSlowClocks"));
-  clockLed_ = combo(slow, 2, QString(), 0, board->SlowLedTexts);
+  clockLed_ = combo(slow, 2, QString(), TDeviceGroup::None, board->SlowLedTexts);
   clockLed_->setObjectName(QStringLiteral("CBClockLED"));
   for (int row = 0; row < 3; ++row) {
     slowLabels_[static_cast<size_t>(row)] = qobject_cast<QLabel*>(slow->itemAtPosition(row, 0)->widget());
@@ -442,19 +450,19 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   }
   ShowSlowClockCaptions(false, false);
   QGridLayout* outputs = panel(QStringLiteral(" On Board Output Devices:"), 0, 1);
-  combo(outputs, 0, QStringLiteral("LED (Red):"), dgRedLed, board->RedLedTexts);
-  combo(outputs, 1, QStringLiteral("LED (Green):"), dgGreenLed, board->GreenLedTexts);
-  combo(outputs, 2, QStringLiteral("Display Hex:"), dgHexDecoded, board->DigitTexts);
-  combo(outputs, 3, QStringLiteral("Display (Dual Hex): "), dgDualHexDecoded, board->DualTexts);
-  combo(outputs, 4, QStringLiteral("Display (7-Segm.):"), dgSegment, board->DigitTexts);
-  segment_ = combo(outputs, 5, QStringLiteral("Segment:"), 0, board->SegmentTexts);
+  combo(outputs, 0, QStringLiteral("LED (Red):"), TDeviceGroup::RedLed, board->RedLedTexts);
+  combo(outputs, 1, QStringLiteral("LED (Green):"), TDeviceGroup::GreenLed, board->GreenLedTexts);
+  combo(outputs, 2, QStringLiteral("Display Hex:"), TDeviceGroup::HexDecoded, board->DigitTexts);
+  combo(outputs, 3, QStringLiteral("Display (Dual Hex): "), TDeviceGroup::DualHexDecoded, board->DualTexts);
+  combo(outputs, 4, QStringLiteral("Display (7-Segm.):"), TDeviceGroup::Segment, board->DigitTexts);
+  segment_ = combo(outputs, 5, QStringLiteral("Segment:"), TDeviceGroup::None, board->SegmentTexts);
   segment_->setObjectName(QStringLiteral("CBSegment"));
   QGridLayout* headers = panel(QStringLiteral(" On Board In/Out Connectors:"), 1, 1);
-  combo(headers, 0, QStringLiteral("Exp. Header 0:"), dgHeader0, board->Header0Texts);
-  combo(headers, 1, QStringLiteral("Exp. Header 1:"), dgHeader1, board->Header1Texts);
+  combo(headers, 0, QStringLiteral("Exp. Header 0:"), TDeviceGroup::Header0, board->Header0Texts);
+  combo(headers, 1, QStringLiteral("Exp. Header 1:"), TDeviceGroup::Header1, board->Header1Texts);
   if (!board->HasHeader1) {
-    labels_[dgHeader1]->hide();
-    combos_[dgHeader1]->hide();
+    labels_[TDeviceGroup::Header1]->hide();
+    combos_[TDeviceGroup::Header1]->hide();
   }
   deviceScroll->setWidget(deviceArea_);
   split->addWidget(deviceScroll);
@@ -473,70 +481,82 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   connect(enlarge_, &QToolButton::clicked, this, [this] { picture_->Zoom(true, {0, 0}); });
   connect(reduce_, &QToolButton::clicked, this, [this] { picture_->Zoom(false, {0, 0}); });
   UpdateZoomControls();
-  picture_->OnDeviceClicked = [this](int32_t group, int32_t index) {
-    if (!combos_[static_cast<size_t>(group)] || !combos_[static_cast<size_t>(group)]->isEnabled()) return;
-    if (OnAssignmentChange) OnAssignmentChange(0, group == dgPushButton ? 1 : 0, index, group);
+  picture_->OnDeviceClicked = [this](TDeviceGroup group, int32_t index) {
+    if (!combos_[group] || !combos_[group]->isEnabled()) return;
+    if (OnAssignmentChange)
+      OnAssignmentChange(TBoardControl::Device, group == TDeviceGroup::PushButton ? 1 : 0, index, group);
   };
 
-  for (int32_t group = 1; group <= dgSegment; ++group) {
-    QComboBox* c = combos_[static_cast<size_t>(group)];
-    connect(c, &QComboBox::activated, this, [this, group] { Notify(0, group); });
+  for (TDeviceGroup group : DeviceGroups) {
+    QComboBox* c = combos_[group];
+    connect(c, &QComboBox::activated, this, [this, group] { Notify(TBoardControl::Device, group); });
   }
-  connect(level_, &QComboBox::activated, this, [this] { Notify(4, dgPushButton); });
-  connect(clockSwitch_, &QComboBox::activated, this, [this] { Notify(1, dgClock); });
-  connect(slowClock_, &QComboBox::activated, this, [this] { Notify(2, dgClock); });
-  connect(clockLed_, &QComboBox::activated, this, [this] { Notify(3, dgClock); });
-  connect(segment_, &QComboBox::activated, this, [this] { Notify(5, dgSegment); });
+  connect(level_, &QComboBox::activated, this,
+          [this] { Notify(TBoardControl::ButtonLevel, TDeviceGroup::PushButton); });
+  connect(clockSwitch_, &QComboBox::activated, this,
+          [this] { Notify(TBoardControl::ClockSwitch, TDeviceGroup::Clock); });
+  connect(slowClock_, &QComboBox::activated, this, [this] { Notify(TBoardControl::SlowClock, TDeviceGroup::Clock); });
+  connect(clockLed_, &QComboBox::activated, this, [this] { Notify(TBoardControl::ClockLed, TDeviceGroup::Clock); });
+  connect(segment_, &QComboBox::activated, this, [this] { Notify(TBoardControl::Segment, TDeviceGroup::Segment); });
 
   // Owner drawing and the yellow marker of the device under the mouse.
-  const auto owner = [this](QComboBox* combo, int control, int32_t group) {
+  const auto owner = [this](QComboBox* combo, TBoardControl control, TDeviceGroup group) {
     combo->setItemDelegate(
         new TDeviceItemDelegate(combo, [this, control, group](int item) { return ItemState(control, group, item); }));
     connect(combo, &QComboBox::highlighted, this, [this, control, group](int item) { Highlighted(control, group, item); });
     static_cast<TDeviceCombo*>(combo)->OnPopupHidden = [this] { picture_->SetMarkers(bindingMarkers_, true); };
   };
-  for (int32_t group = 1; group <= dgSegment; ++group) owner(combos_[static_cast<size_t>(group)], 0, group);
-  owner(clockSwitch_, 1, dgClock);
-  owner(slowClock_, 2, dgClock);
-  owner(clockLed_, 3, dgClock);
-  owner(level_, 4, dgPushButton);
-  owner(segment_, 5, dgSegment);
+  for (TDeviceGroup group : DeviceGroups) owner(combos_[group], TBoardControl::Device, group);
+  owner(clockSwitch_, TBoardControl::ClockSwitch, TDeviceGroup::Clock);
+  owner(slowClock_, TBoardControl::SlowClock, TDeviceGroup::Clock);
+  owner(clockLed_, TBoardControl::ClockLed, TDeviceGroup::Clock);
+  owner(level_, TBoardControl::ButtonLevel, TDeviceGroup::PushButton);
+  owner(segment_, TBoardControl::Segment, TDeviceGroup::Segment);
 }
 
-int TFPGABoardFrame::ItemState(int control, int32_t group, int item) const {
-  if (!OnQueryResource || item <= 0) return 0;
+TItemState TFPGABoardFrame::ItemState(TBoardControl control, TDeviceGroup group, int item) const {
+  if (!OnQueryResource || item <= 0) return TItemState::Free;
   bool isCurrent = false;
-  // Control 0 asks about the device itself, the others about an option of the device shown.
-  const bool free = control == 0 ? OnQueryResource(0, isCurrent, 0, item, group)
-                                 : OnQueryResource(control, isCurrent, item, MainIndexOf(control, group), group);
-  return isCurrent ? 1 : free ? 0 : 2;
+  // The device list asks about the device itself, the others about an option of the device shown.
+  const bool free = control == TBoardControl::Device
+                        ? OnQueryResource({control, group, item, 0}, isCurrent)
+                        : OnQueryResource({control, group, MainIndexOf(control, group), item}, isCurrent);
+  return isCurrent ? TItemState::Current : free ? TItemState::Free : TItemState::Taken;
 }
 
-int32_t TFPGABoardFrame::MainIndexOf(int control, int32_t group) const {
-  if (control == 0) return 0;
-  QComboBox* main = combos_[static_cast<size_t>(group)];
+int32_t TFPGABoardFrame::MainIndexOf(TBoardControl control, TDeviceGroup group) const {
+  if (control == TBoardControl::Device) return 0;
+  QComboBox* main = combos_[group];
   return main ? main->currentIndex() : 0;
 }
 
-void TFPGABoardFrame::Highlighted(int control, int32_t group, int item) {
+void TFPGABoardFrame::Highlighted(TBoardControl control, TDeviceGroup group, int item) {
   if (item < 0) return;
   switch (control) {
-    case 0: ShowDevice(group, item, -1); break;
-    case 1: ShowDevice(dgClock, -1, PackClockOptions(item, 0, 0)); break;
-    case 2: ShowDevice(dgClock, -1, PackClockOptions(0, 0, item)); break;
-    case 3: ShowDevice(dgClock, -1, PackClockOptions(0, item, 0)); break;
+    case TBoardControl::Device:
+      ShowDevice(group, item, -1);
+      break;
+    case TBoardControl::ClockSwitch:
+      ShowDevice(TDeviceGroup::Clock, -1, PackClockOptions(item, 0, 0));
+      break;
+    case TBoardControl::SlowClock:
+      ShowDevice(TDeviceGroup::Clock, -1, PackClockOptions(0, 0, item));
+      break;
+    case TBoardControl::ClockLed:
+      ShowDevice(TDeviceGroup::Clock, -1, PackClockOptions(0, item, 0));
+      break;
     default: ShowDevice(group, MainIndexOf(control, group), item); break;
   }
 }
 
-void TFPGABoardFrame::ShowDevice(int32_t group, int32_t index, int32_t extra) {
+void TFPGABoardFrame::ShowBindingMarkers() {
+  if (picture_) picture_->SetMarkers(bindingMarkers_, true);
+}
+
+void TFPGABoardFrame::ShowDevice(TDeviceGroup group, int32_t index, int32_t extra) {
   if (!picture_) return;
-  if (group < 0) {
-    picture_->SetMarkers(bindingMarkers_, true);
-    return;
-  }
   picture_->SetMarkers(MarkersOf({BoardIndex(), 0, true, group, index, extra}, micro_), false);
-  if (group != dgNone) picture_->ScrollToMarker();
+  if (group != TDeviceGroup::None) picture_->ScrollToMarker();
 }
 
 void TFPGABoardFrame::UpdateZoomControls() {
@@ -592,9 +612,7 @@ TFPGABoardFrame::~TFPGABoardFrame() {
     if (auto* d = dynamic_cast<TDeviceCombo*>(c)) d->OnPopupHidden = nullptr;
 }
 
-QComboBox* TFPGABoardFrame::Combo(int32_t group) const {
-  return group > 0 && group <= dgSegment ? combos_[static_cast<size_t>(group)] : nullptr;
-}
+QComboBox* TFPGABoardFrame::Combo(TDeviceGroup group) const { return IsDeviceGroup(group) ? combos_[group] : nullptr; }
 
 int32_t TFPGABoardFrame::PackedOptions() const {
   int32_t sw = clockSwitch_->currentIndex(), slow = slowClock_->currentIndex(), led = clockLed_->currentIndex();
@@ -603,19 +621,19 @@ int32_t TFPGABoardFrame::PackedOptions() const {
   return PackClockOptions(sw, led, slow);
 }
 
-void TFPGABoardFrame::Notify(int control, int32_t group) {
+void TFPGABoardFrame::Notify(TBoardControl control, TDeviceGroup group) {
   if (updating_ > 0 || !OnAssignmentChange) return;
-  QComboBox* main = combos_[static_cast<size_t>(group)];
+  QComboBox* main = combos_[group];
   int32_t extra = 0;
   switch (group) {
-    case dgPushButton:
+    case TDeviceGroup::PushButton:
       extra = main->currentIndex() > 0 ? std::max(1, level_->currentIndex()) : 0;
       break;
-    case dgClock:
+    case TDeviceGroup::Clock:
       extra = PackedOptions();
       break;
-    case dgSegment:
-      extra = control == 5 ? segment_->currentIndex() : 0;
+    case TDeviceGroup::Segment:
+      extra = control == TBoardControl::Segment ? segment_->currentIndex() : 0;
       break;
     default:
       break;
@@ -626,17 +644,17 @@ void TFPGABoardFrame::Notify(int control, int32_t group) {
 std::vector<TDeviceRect> TFPGABoardFrame::MarkersOf(const TBoardPinItem& item, bool micro) const {
   std::vector<TDeviceRect> marks;
   // A clock's options are marked even without the clock (a list item pointed at).
-  if (!board_ || (item.Index <= 0 && item.Group != dgClock)) return marks;
+  if (!board_ || (item.Index <= 0 && item.Group != TDeviceGroup::Clock)) return marks;
   const auto mark = [&marks](const TArrayOfDeviceRect& rects, int32_t index) {
     if (index > 0 && index <= static_cast<int32_t>(rects.size()) && rects[static_cast<size_t>(index - 1)].Left != -1)
       marks.push_back(rects[static_cast<size_t>(index - 1)]);
   };
   switch (item.Group) {
-    case dgHeader0:
-    case dgHeader1:
-      mark(board_->HeaderRects, item.Group == dgHeader0 ? 1 : 2);
+    case TDeviceGroup::Header0:
+    case TDeviceGroup::Header1:
+      mark(board_->HeaderRects, item.Group == TDeviceGroup::Header0 ? 1 : 2);
       break;
-    case dgClock: {
+    case TDeviceGroup::Clock: {
       mark(board_->ClockRects, item.Index);
       const int32_t sw = ClockSwitchOf(item.Extra), led = ClockLedOf(item.Extra), slow = SlowClockOf(item.Extra);
       mark(board_->SwitchRects, sw);
@@ -648,11 +666,11 @@ std::vector<TDeviceRect> TFPGABoardFrame::MarkersOf(const TBoardPinItem& item, b
       }
       break;
     }
-    case dgHexDecoded:
+    case TDeviceGroup::HexDecoded:
       mark(board_->DigitRects, item.Index);
       mark(board_->DecoderMarkRects, 1);
       break;
-    case dgDualHexDecoded:
+    case TDeviceGroup::DualHexDecoded:
       mark(board_->DualDigitRects, item.Index);
       mark(board_->DecoderMarkRects, 2);
       break;
@@ -670,17 +688,17 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   const TBoardPinItem b = editor.CurrentBinding();
   const auto groups = editor.EnabledGroups();
   const bool input = editor.Selection().Tab == 0;
-  for (int32_t g = 1; g <= dgSegment; ++g) {
-    QComboBox* c = combos_[static_cast<size_t>(g)];
-    const bool enabled = item && groups[static_cast<size_t>(g)];
+  for (TDeviceGroup g : DeviceGroups) {
+    QComboBox* c = combos_[g];
+    const bool enabled = item && groups[g];
     Colour(c, enabled, input);
-    labels_[static_cast<size_t>(g)]->setEnabled(enabled);
+    labels_[g]->setEnabled(enabled);
     SetIndex(c, enabled && b.Group == g ? b.Index : 0);
   }
-  const bool button = item && b.Group == dgPushButton && b.Index > 0;
+  const bool button = item && b.Group == TDeviceGroup::PushButton && b.Index > 0;
   SetIndex(level_, button ? (b.Extra < 2 ? 1 : 2) : 0);
   Colour(level_, button, input);
-  const bool clock = item && b.Group == dgClock;
+  const bool clock = item && b.Group == TDeviceGroup::Clock;
   const bool micro = item && item->Component && item->Component->Kind == kindVEX8;
   const bool scalable = clock && b.Index > 0 && static_cast<size_t>(b.Index) < board_->ClockTypes.size() &&
                         board_->ClockTypes[static_cast<size_t>(b.Index)].Kind == TClockKind::Scaled;
@@ -697,13 +715,13 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   slowLabels_[0]->setEnabled(scalable);
   slowLabels_[1]->setEnabled(scalable && sw > 0);
   slowLabels_[2]->setEnabled(scalable && sw > 0 && slow > 0);
-  const bool segment = item && b.Group == dgSegment && b.Index > 0 && groups[dgSegment];
+  const bool segment = item && b.Group == TDeviceGroup::Segment && b.Index > 0 && groups[TDeviceGroup::Segment];
   SetIndex(segment_, segment ? b.Extra : 0);
   Colour(segment_, segment, input);
   micro_ = micro;
   bindingMarkers_ = MarkersOf(b, micro);
   picture_->SetMarkers(bindingMarkers_, true);
-  if (b.Group != dgNone) picture_->ScrollToMarker();
+  if (b.Group != TDeviceGroup::None) picture_->ScrollToMarker();
   deviceArea_->update();
   --updating_;
 }

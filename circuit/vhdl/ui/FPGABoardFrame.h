@@ -25,6 +25,12 @@ class QToolButton;
 
 namespace zelk::ui {
 
+// How an item of a device list is drawn: free, held by the binding on show
+// (grey), or held by another input or output (struck out).
+enum class TItemState : uint8_t { Free = 0, Current = 1, Taken = 2 };
+// The buttons above the board: lock the bindings, undo, redo.
+enum class TFrameCommand : uint8_t { ToggleLock = 0, Undo = 1, Redo = 2 };
+
 // The board drawn from its tables: small (the map window) or large.  A
 // drag pans it, a double click zooms in or out at the point, the right
 // button opens its menu; a click on a device picks it.
@@ -46,12 +52,12 @@ class TFPGABoardPicture : public QWidget {
   QPoint ToWidget(int x, int y) const;
   // The large-picture point of a widget point.
   QPoint FromWidget(QPoint p) const;
-  // The device under a widget point: (group, index), group 0 for none.
-  std::pair<int32_t, int32_t> DeviceAt(QPoint p) const;
+  // The device under a widget point: (group, index), group None for none.
+  std::pair<TDeviceGroup, int32_t> DeviceAt(QPoint p) const;
   QMenu* PopupMenuImage() const { return menu_; }
   QAction* EnlargeViewAction() const { return enlargeView_; }
   QAction* ReduceViewAction() const { return reduceView_; }
-  std::function<void(int32_t group, int32_t index)> OnDeviceClicked;
+  std::function<void(TDeviceGroup group, int32_t index)> OnDeviceClicked;
   std::function<void()> OnZoomed;
 
  protected:
@@ -99,15 +105,14 @@ class TFPGABoardFrame : public QWidget {
   void EnableBoardArea(bool enabled);
 
   // The user's choice: control, extra, index, group.
-  std::function<void(int control, int32_t extra, int32_t index, int32_t group)> OnAssignmentChange;
-  // 0 lock, 1 undo, 2 redo.
-  std::function<void(int code)> OnCommand;
-  // Whether a device (control 0) or an option of device Index is free and
-  // whether the binding on show holds it; taken ones are drawn struck out.
-  std::function<bool(int control, bool& isCurrent, int32_t subValue, int32_t index, int32_t group)> OnQueryResource;
+  std::function<void(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group)> OnAssignmentChange;
+  std::function<void(TFrameCommand command)> OnCommand;
+  // Whether a device or an option of device Index is free and whether the
+  // binding on show holds it; taken ones are drawn struck out.
+  std::function<bool(const TResourceQuery& query, bool& isCurrent)> OnQueryResource;
   std::function<void()> OnSelectBoard;
 
-  QComboBox* Combo(int32_t group) const;
+  QComboBox* Combo(TDeviceGroup group) const;
   QComboBox* ClockSwitchCombo() const { return clockSwitch_; }
   QComboBox* SlowClockCombo() const { return slowClock_; }
   QComboBox* ClockLedCombo() const { return clockLed_; }
@@ -126,11 +131,12 @@ class TFPGABoardFrame : public QWidget {
   TFPGABoardPicture* Picture() const { return picture_; }
   // The marker rectangles of a binding (large picture), as drawn.
   std::vector<TDeviceRect> MarkersOf(const TBoardPinItem& item, bool micro) const;
-  // A device pointed at (yellow markers), or the binding on show again with group -1.
-  void ShowDevice(int32_t group, int32_t index, int32_t extra);
-  // How item Item of a device list is drawn: 0 free, 1 held by the binding
-  // on show (grey), 2 held by another input or output (struck out).
-  int ItemState(int control, int32_t group, int item) const;
+  // A device pointed at (yellow markers).
+  void ShowDevice(TDeviceGroup group, int32_t index, int32_t extra);
+  // The markers of the binding on show again.
+  void ShowBindingMarkers();
+  // How item Item of a device list is drawn.
+  TItemState ItemState(TBoardControl control, TDeviceGroup group, int item) const;
   // The board picture's height, kept by the expert.
   int BoardImageHeight() const;
   void SetBoardImageHeight(int height);
@@ -141,15 +147,15 @@ class TFPGABoardFrame : public QWidget {
  public:
 
  private:
-  void Notify(int control, int32_t group);
+  void Notify(TBoardControl control, TDeviceGroup group);
   int32_t PackedOptions() const;
-  void Highlighted(int control, int32_t group, int item);
-  int32_t MainIndexOf(int control, int32_t group) const;
+  void Highlighted(TBoardControl control, TDeviceGroup group, int item);
+  int32_t MainIndexOf(TBoardControl control, TDeviceGroup group) const;
   void UpdateZoomControls();
 
   const TBoardTables* board_;
-  std::array<QComboBox*, 11> combos_{};
-  std::array<QLabel*, 11> labels_{};
+  TPerDeviceGroup<QComboBox*> combos_{};
+  TPerDeviceGroup<QLabel*> labels_{};
   QComboBox *clockSwitch_ = nullptr, *slowClock_ = nullptr, *clockLed_ = nullptr, *level_ = nullptr,
             *segment_ = nullptr;
   // The four device panels: two columns where they fit, else one.

@@ -197,21 +197,18 @@ void TLaunchCadDialog::LayoutPanels() {
   openFolder_->move(s + launch_->width() + s, 84);
 }
 
-void TLaunchCadDialog::Setup(bool backupsMade, const std::string& boardTitle, const std::string& projectFile,
-                             const std::string& launchCaption, const std::string& fpgaFolder,
-                             const std::string& projectFileName, const std::string& circuitFolder,
-                             const std::string& circuitName) {
-  backupMessage_->setVisible(backupsMade);
-  setWindowTitle(QStringLiteral("Ready to Test on FPGA! (Project \"%1\")").arg(Q(circuitName)));
-  SetName(board_, boardTitle);
-  SetName(molvoProject_, circuitName);
-  SetName(projectPath_, circuitFolder);
-  SetName(fpgaProject_, projectFileName);
-  SetName(fpgaFolder_, fpgaFolder);
-  launch_->setText(Q(launchCaption));
-  launch_->setToolTip(Q(launchCaption));
-  projectFile_ = projectFile;
-  folder_ = fpgaFolder;
+void TLaunchCadDialog::Setup(const TLaunchCadProject& p) {
+  backupMessage_->setVisible(p.BackupsMade);
+  setWindowTitle(QStringLiteral("Ready to Test on FPGA! (Project \"%1\")").arg(Q(p.CircuitName)));
+  SetName(board_, p.BoardTitle);
+  SetName(molvoProject_, p.CircuitName);
+  SetName(projectPath_, p.CircuitFolder);
+  SetName(fpgaProject_, p.ProjectFileName);
+  SetName(fpgaFolder_, p.FPGAFolder);
+  launch_->setText(Q(p.LaunchCaption));
+  launch_->setToolTip(Q(p.LaunchCaption));
+  projectFile_ = p.ProjectFile;
+  folder_ = p.FPGAFolder;
   launch_->setFocus();
 }
 
@@ -300,7 +297,7 @@ TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) :
   byMolvo_ = menu_->addAction(QStringLiteral("Show by Molvo View"));
   byBoard_ = menu_->addAction(QStringLiteral("Show by Board View"));
   const auto edit = [this] {
-    if (SelectionTest() && Callback) Callback(0);
+    if (SelectionTest() && Callback) Callback(TSummaryRequest::EditSelected);
   };
   connect(editItem_, &QAction::triggered, this, edit);
   connect(byMolvo_, &QAction::triggered, this, [this] { ShowInOtherView(); });
@@ -390,9 +387,9 @@ void TFPGASummaryForm::ApplyIdentify(bool test) {
   if (!Callback) return;
   if (identify_->isEnabled() && identify_->isChecked()) {
     if (test) SelectionTest();
-    Callback(1);
+    Callback(TSummaryRequest::IdentifyDevice);
   } else {
-    Callback(2);
+    Callback(TSummaryRequest::StopIdentifying);
   }
 }
 
@@ -474,14 +471,14 @@ void TFPGASummaryForm::Rebuild() {
 
 bool TFPGASummaryForm::SelectionTest() {
   signal_ = {-1, -1, -1};
-  device_ = {-1, -1, -1};
+  device_.reset();
   const int row = grid_->currentRow();
   const auto* list = List();
   if (!list || row < 0 || row >= static_cast<int>(list->size())) return false;
   const TInOutReportItem* e = &(*list)[static_cast<size_t>(row)];
   if (view_ == 1) {
     if (e->Kind != TSummaryLineKind::Resource) return false;
-    device_ = {e->Group, e->Index, e->SubIndex};
+    device_ = TDeviceChoice{e->Group, e->Index, e->SubIndex};
     if (e->Line < 0 || !circuit_ || e->Line >= static_cast<int32_t>(circuit_->size())) return false;
     e = &(*circuit_)[static_cast<size_t>(e->Line)];
   }
@@ -538,7 +535,7 @@ void TFPGASummaryForm::SaveSettings() {
 
 void TFPGASummaryForm::closeEvent(QCloseEvent* e) {
   SaveSettings();
-  if (Callback) Callback(3);
+  if (Callback) Callback(TSummaryRequest::Closing);
   QDialog::closeEvent(e);
 }
 

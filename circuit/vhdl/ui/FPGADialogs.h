@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,24 @@ struct TProgramOptions;
 // when it is larger); one without a place yet is centred over its owner.
 void KeepInsideScreen(QWidget* window);
 
+// What the launch dialog shows: the written CAD project and the circuit it
+// was written for.
+struct TLaunchCadProject {
+  bool BackupsMade = false;
+  std::string BoardTitle;
+  std::string ProjectFile;  // full path of the CAD project file
+  std::string LaunchCaption;
+  std::string FPGAFolder;
+  std::string ProjectFileName;
+  std::string CircuitFolder;
+  std::string CircuitName;
+};
+
+// What the summary asks of the expert: edit the binding of the selected
+// signal, mark the selected device on the board, stop marking it, or let
+// the summary go (it is closing).
+enum class TSummaryRequest : uint8_t { EditSelected = 0, IdentifyDevice = 1, StopIdentifying = 2, Closing = 3 };
+
 class TLaunchCadDialog : public QDialog {
  public:
   // Starts Program with Arguments, detached; tests replace it.
@@ -43,9 +62,7 @@ class TLaunchCadDialog : public QDialog {
   // Settings: the program's, where the dialog's place is kept.
   TLaunchCadDialog(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
 
-  void Setup(bool backupsMade, const std::string& boardTitle, const std::string& projectFile,
-             const std::string& launchCaption, const std::string& fpgaFolder, const std::string& projectFileName,
-             const std::string& circuitFolder, const std::string& circuitName);
+  void Setup(const TLaunchCadProject& project);
   void BitBtnLaunchCadClick();
   void BitBtnOpenFolderClick();
 
@@ -94,7 +111,7 @@ class TFPGASummaryForm : public QDialog {
   // The selection test of the current row: (tab, item, bit) and the device.
   bool SelectionTest();
   std::array<int32_t, 3> SelectedSignal() const { return signal_; }
-  std::array<int32_t, 3> SelectedDevice() const { return device_; }
+  std::optional<TDeviceChoice> SelectedDevice() const { return device_; }
   // Jumps to the row of the other view that the current row points at.
   void ShowInOtherView();
   // New lists on show without moving (a binding changed).
@@ -104,8 +121,7 @@ class TFPGASummaryForm : public QDialog {
   QAction* ShowbyMolvoView() const { return byMolvo_; }
   QAction* ShowbyBoardView() const { return byBoard_; }
 
-  // 0 edit selected, 1 identify the selected device, 2 stop identifying, 3 closing.
-  std::function<void(int code)> Callback;
+  std::function<void(TSummaryRequest request)> Callback;
 
   QTabBar* TabControlView() const { return tabs_; }
   QTableWidget* Grid() const { return grid_; }
@@ -134,7 +150,8 @@ class TFPGASummaryForm : public QDialog {
   bool shownOnce_ = false;
   QMenu* menu_ = nullptr;
   QAction *editItem_ = nullptr, *byMolvo_ = nullptr, *byBoard_ = nullptr;
-  std::array<int32_t, 3> signal_{-1, -1, -1}, device_{-1, -1, -1};
+  std::array<int32_t, 3> signal_{-1, -1, -1};
+  std::optional<TDeviceChoice> device_;
   QTabBar* tabs_ = nullptr;
   QLabel* header_ = nullptr;
   QTableWidget* grid_ = nullptr;

@@ -484,7 +484,12 @@ bool TTestOnFPGAExpertDlg::InitializeExpert(TCircuitDatabase& db, const std::str
     model.ConverterPath =
         converterPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
                               : converterPath;
-    model.InitConversion(true, db, true, circuitFolder_ + "/", circuitFile_, circuitName_, "");
+    model.InitConversion(db, {.CopyPinItems = true,
+                              .BoardMode = true,
+                              .ProjectFolder = circuitFolder_ + "/",
+                              .CircuitFileName = circuitFile_,
+                              .CircuitName = circuitName_,
+                              .VHDLFolder = ""});
     int item = 0;
     for (size_t i = 0; i < FPGABoardChoices.size(); ++i)
       if (FPGABoardChoices[i] == db.FPGABoard) item = static_cast<int>(i);
@@ -527,12 +532,12 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
     openFolder_->setToolTip(QString());
   }
   subFolder_->setStatusTip(subFolder_->text());
-  frame_->OnAssignmentChange = [this](int control, int32_t extra, int32_t index, int32_t group) {
+  frame_->OnAssignmentChange = [this](TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
     AssignmentChanged(control, extra, index, group);
   };
-  frame_->OnCommand = [this](int code) { Command(code); };
-  frame_->OnQueryResource = [this](int control, bool& isCurrent, int32_t subValue, int32_t index, int32_t group) {
-    return editor_ && editor_->IsFree(control, subValue, index, group, &isCurrent);
+  frame_->OnCommand = [this](TFrameCommand command) { Command(command); };
+  frame_->OnQueryResource = [this](const TResourceQuery& query, bool& isCurrent) {
+    return editor_ && editor_->IsFree(query, &isCurrent);
   };
   frame_->SetBoardImageHeight(boardImageHeight_);
   frame_->OnSelectBoard = [this] {
@@ -610,7 +615,7 @@ void TTestOnFPGAExpertDlg::ShowCurrentBinding() {
   schematic_->update();
 }
 
-void TTestOnFPGAExpertDlg::AssignmentChanged(int control, int32_t extra, int32_t index, int32_t group) {
+void TTestOnFPGAExpertDlg::AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
   if (!editor_ || locked_) return;
   if (editor_->Change(control, extra, index, group)) {
     generated_ = false;
@@ -621,24 +626,22 @@ void TTestOnFPGAExpertDlg::AssignmentChanged(int control, int32_t extra, int32_t
   UpdateControls();
 }
 
-void TTestOnFPGAExpertDlg::Command(int code) {
+void TTestOnFPGAExpertDlg::Command(TFrameCommand command) {
   if (!editor_) return;
-  switch (code) {
-    case 0:
+  switch (command) {
+    case TFrameCommand::ToggleLock:
       locked_ = !locked_;
       frame_->EnableBoardArea(!locked_);
       break;
-    case 1:
-    case 2:
+    case TFrameCommand::Undo:
+    case TFrameCommand::Redo:
       if (locked_) return;
-      code == 1 ? editor_->Undo() : editor_->Redo();
+      command == TFrameCommand::Undo ? editor_->Undo() : editor_->Redo();
       generated_ = false;
       FillIoList();
       ShowCurrentBinding();
       AfterBindingChange();
       break;
-    default:
-      return;
   }
   UpdateControls();
 }
@@ -755,7 +758,12 @@ void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
       std::vector<std::pair<TDigitComp*, std::pair<std::optional<TBoardPinList>, int32_t>>> kept;
       for (auto* list : {&model.Net.Inputs, &model.Net.Outputs})
         for (auto& item : *list) kept.push_back({item->Component, {item->PinItems, item->Whole}});
-      model.InitConversion(true, *db_, true, circuitFolder_ + "/", circuitFile_, circuitName_, "");
+      model.InitConversion(*db_, {.CopyPinItems = true,
+                                  .BoardMode = true,
+                                  .ProjectFolder = circuitFolder_ + "/",
+                                  .CircuitFileName = circuitFile_,
+                                  .CircuitName = circuitName_,
+                                  .VHDLFolder = ""});
       for (auto* list : {&model.Net.Inputs, &model.Net.Outputs})
         for (auto& item : *list)
           for (auto& k : kept)
@@ -786,8 +794,8 @@ void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
     UpdateControls();
     // The conversion runs on the frame's timer; the launch dialog follows its end.
     model.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool b) {
-      launch_.Backups = b;
-      QTimer::singleShot(0, this, [this] { ConversionEnded(launch_.Backups); });
+      launch_.BackupsMade = b;
+      QTimer::singleShot(0, this, [this] { ConversionEnded(launch_.BackupsMade); });
     };
     export_->StartConversion();
     auto* poll = new QTimer(this);
@@ -812,11 +820,11 @@ void TTestOnFPGAExpertDlg::ConversionEnded(bool backupsMade) {
   if (!generating_) return;
   generating_ = false;
   const TVHDLBoardExport& model = Model();
-  launch_.Backups = backupsMade;
-  launch_.Board = boardCombo_->currentText().toStdString();
+  launch_.BackupsMade = backupsMade;
+  launch_.BoardTitle = boardCombo_->currentText().toStdString();
   launch_.ProjectFile = model.Project.ProjectPath;
-  launch_.Caption = model.Project.LaunchCaption;
-  launch_.Folder = model.VHDLFolder;
+  launch_.LaunchCaption = model.Project.LaunchCaption;
+  launch_.FPGAFolder = model.VHDLFolder;
   launch_.ProjectFileName = model.Project.QpfName;
   generated_ = true;
   UpdateControls();
@@ -826,8 +834,10 @@ void TTestOnFPGAExpertDlg::ConversionEnded(bool backupsMade) {
 void TTestOnFPGAExpertDlg::ButtonTestOnFPGAClick() {
   if (!generated_) return;
   TLaunchCadDialog dialog(host_, settings_, this);
-  dialog.Setup(launch_.Backups, launch_.Board, launch_.ProjectFile, launch_.Caption, launch_.Folder,
-               launch_.ProjectFileName, circuitFolder_, circuitName_);
+  TLaunchCadProject project = launch_;
+  project.CircuitFolder = circuitFolder_;
+  project.CircuitName = circuitName_;
+  dialog.Setup(project);
   if (ShowLaunchDialog)
     ShowLaunchDialog(dialog);
   else
@@ -845,38 +855,39 @@ void TTestOnFPGAExpertDlg::ButtonSummaryClick() {
   editor_->BuildReportLists(reportCircuit_, reportBoard_);
   if (!summary_) {
     summary_ = new TFPGASummaryForm(settings_, this);
-    summary_->Callback = [this](int code) { SummaryCallback(code); };
+    summary_->Callback = [this](TSummaryRequest request) { SummaryCallback(request); };
   }
   summary_->SetLists(&reportCircuit_, &reportBoard_);
   summary_->show();
   summary_->raise();
 }
 
-void TTestOnFPGAExpertDlg::SummaryCallback(int code) {
+void TTestOnFPGAExpertDlg::SummaryCallback(TSummaryRequest request) {
   if (!summary_) return;
-  switch (code) {
-    case 0: {
+  switch (request) {
+    case TSummaryRequest::EditSelected: {
       const auto s = summary_->SelectedSignal();
       raise();
       SelectIo(s[0], s[1], s[2] < 0 ? -2 : s[2]);
       break;
     }
-    case 1: {
+    case TSummaryRequest::IdentifyDevice: {
       const auto d = summary_->SelectedDevice();
-      if (frame_) frame_->ShowDevice(d[0], d[1], d[2]);
+      if (frame_ && d)
+        frame_->ShowDevice(d->Group, d->Index, d->Extra);
+      else if (frame_)
+        frame_->ShowBindingMarkers();
       break;
     }
-    case 2:
-      if (frame_) frame_->ShowDevice(-1, -1, -1);
+    case TSummaryRequest::StopIdentifying:
+      if (frame_) frame_->ShowBindingMarkers();
       break;
-    case 3:
+    case TSummaryRequest::Closing:
       summary_->deleteLater();
       summary_ = nullptr;
       reportCircuit_.clear();
       reportBoard_.clear();
       ShowCurrentBinding();
-      break;
-    default:
       break;
   }
 }

@@ -16,6 +16,7 @@
 #include "platform/HostServices.h"
 #include "circuit/database/BasicObject.h"
 #include "circuit/vhdl/FPGABindings.h"
+#include "circuit/vhdl/ui/FPGADialogs.h"
 
 class QComboBox;
 class QLabel;
@@ -42,6 +43,7 @@ struct TProgramOptions;
 
 class TExportVHDLFrame;
 class TFPGABoardFrame;
+enum class TFrameCommand : uint8_t;
 class TFPGASummaryForm;
 class TLaunchCadDialog;
 
@@ -102,7 +104,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   int SchematicZoom() const { return zoom_; }
 
   // The summary's callback (0 edit, 1 identify, 2 stop, 3 closing).
-  void SummaryCallback(int code);
+  void SummaryCallback(TSummaryRequest request);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -114,8 +116,8 @@ class TTestOnFPGAExpertDlg : public QDialog {
   void FillIoList();
   void ShowCurrentBinding();
   void UpdateControls();
-  void AssignmentChanged(int control, int32_t extra, int32_t index, int32_t group);
-  void Command(int code);
+  void AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group);
+  void Command(TFrameCommand command);
   void AfterBindingChange();
   void PollConversion();
   void ConversionEnded(bool backupsMade);
@@ -159,10 +161,8 @@ class TTestOnFPGAExpertDlg : public QDialog {
   int zoom_ = 3;
   bool locked_ = false, generating_ = false, generated_ = false, bindingsModified_ = false;
   bool conversionStarted_ = false, closing_ = false;
-  struct {
-    bool Backups = false;
-    std::string Board, ProjectFile, Caption, Folder, ProjectFileName;
-  } launch_;
+  // The circuit's names are added when the dialog opens.
+  TLaunchCadProject launch_;
 };
 
 }  // namespace zelk::ui

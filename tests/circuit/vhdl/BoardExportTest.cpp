@@ -35,10 +35,10 @@ constexpr uint8_t kDE2 = 3;
 
 void Bind(TDigitComp* c, std::vector<TBoardPinItem> items) { c->PinAssignments = StoredPinListOf(items); }
 
-TBoardPinItem In(int32_t bit, int32_t group, int32_t index, int32_t extra = 0) {
+TBoardPinItem In(int32_t bit, TDeviceGroup group, int32_t index, int32_t extra = 0) {
   return {kDE2, bit, true, group, index, extra};
 }
-TBoardPinItem Out(int32_t bit, int32_t group, int32_t index, int32_t extra = 0) {
+TBoardPinItem Out(int32_t bit, TDeviceGroup group, int32_t index, int32_t extra = 0) {
   return {kDE2, bit, false, group, index, extra};
 }
 
@@ -92,7 +92,12 @@ class BoardExport : public ::testing::Test {
       return t;
     };
     e.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };
-    e.InitConversion(true, circuit.Db, true, temp.path().string() + "/", name + ".pbs", name, "");
+    e.InitConversion(circuit.Db, {.CopyPinItems = true,
+                                  .BoardMode = true,
+                                  .ProjectFolder = temp.path().string() + "/",
+                                  .CircuitFileName = name + ".pbs",
+                                  .CircuitName = name,
+                                  .VHDLFolder = ""});
     folder = e.SetVHDLSubFolder("_AlteraDE2");
     fs::create_directories(folder);
     const auto lines = GetHeaderComment(*BoardTablesOf(kDE2));
@@ -127,27 +132,28 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
   for (size_t i = 0; i < de2.ClockTypes.size(); ++i)
     if (de2.ClockTypes[i].Mode == TClockScalingMode::To001KHz) khz = static_cast<int32_t>(i);
   TDigitComp* ck = c.Add(kindClock, "Ck");
-  Bind(ck, {In(0, dgClock, khz, PackClockOptions(3, 1, 2))});
+  Bind(ck, {In(0, TDeviceGroup::Clock, khz, PackClockOptions(3, 1, 2))});
   TDigitComp* ck2 = c.Add(kindSwitch, "Ck2");
-  Bind(ck2, {In(0, dgClock, khz)});
+  Bind(ck2, {In(0, TDeviceGroup::Clock, khz)});
   TDigitComp* res = c.Add(kindSwitch, "Res");
-  Bind(res, {In(0, dgSlideSwitch, 1)});
+  Bind(res, {In(0, TDeviceGroup::SlideSwitch, 1)});
   TDigitComp* a = c.Add(kindSwitch, "A");
-  Bind(a, {In(0, dgSlideSwitch, 2)});
+  Bind(a, {In(0, TDeviceGroup::SlideSwitch, 2)});
   TDigitComp* k = c.Add(kindPushButton, "K");
-  Bind(k, {In(0, dgPushButton, 2, 2)});
+  Bind(k, {In(0, TDeviceGroup::PushButton, 2, 2)});
   TDigitComp* d = c.Add(kindDip4, "D");
-  Bind(d, {In(0, dgSlideSwitch, 5), In(1, dgSlideSwitch, 6), In(2, dgSlideSwitch, 7), In(3, dgSlideSwitch, 8)});
+  Bind(d, {In(0, TDeviceGroup::SlideSwitch, 5), In(1, TDeviceGroup::SlideSwitch, 6),
+           In(2, TDeviceGroup::SlideSwitch, 7), In(3, TDeviceGroup::SlideSwitch, 8)});
   TDigitComp* h = c.Add(kindHex1, "H");
-  Bind(h, {Out(-1, dgHexDecoded, 1)});
+  Bind(h, {Out(-1, TDeviceGroup::HexDecoded, 1)});
   TDigitComp* w = c.Add(kindHex2, "W");
-  Bind(w, {Out(-1, dgDualHexDecoded, 2)});
+  Bind(w, {Out(-1, TDeviceGroup::DualHexDecoded, 2)});
   TDigitComp* y = c.Add(kindBitDisplay, "Y");
-  Bind(y, {Out(0, dgRedLed, 5)});
+  Bind(y, {Out(0, TDeviceGroup::RedLed, 5)});
   TDigitComp* g = c.Add(kindBitDisplay, "G");
-  Bind(g, {Out(0, dgGreenLed, 1)});
+  Bind(g, {Out(0, TDeviceGroup::GreenLed, 1)});
   TDigitComp* s = c.Add(kindBitDisplay, "S");
-  Bind(s, {Out(0, dgSegment, 6, 3)});
+  Bind(s, {Out(0, TDeviceGroup::Segment, 6, 3)});
   TDigitComp* u = c.Add(kindBitDisplay, "U");
   TDigitComp* block = c.Add(kindFSM);
   block->AuxData = std::make_unique<TFakeFSMData>("toggle", 1, 1);
@@ -238,10 +244,12 @@ TEST_F(BoardExport, KeysOfEachLevelAreReadAtTheirOwnLevelBitByBit) {
     TVHDLBoardExport rowExport{host};
     TDigitComp* d = circuit.Add(kindDip4, "D");
     std::vector<TBoardPinItem> keys;
-    for (int bit = 0; bit < 4; ++bit) keys.push_back(In(bit, dgPushButton, bit + 1, row.Levels[static_cast<size_t>(bit)]));
+    for (int bit = 0; bit < 4; ++bit)
+      keys.push_back(In(bit, TDeviceGroup::PushButton, bit + 1, row.Levels[static_cast<size_t>(bit)]));
     Bind(d, keys);
     TDigitComp* l = circuit.Add(kindLed4, "L");
-    Bind(l, {Out(0, dgRedLed, 1), Out(1, dgRedLed, 2), Out(2, dgRedLed, 3), Out(3, dgRedLed, 4)});
+    Bind(l, {Out(0, TDeviceGroup::RedLed, 1), Out(1, TDeviceGroup::RedLed, 2), Out(2, TDeviceGroup::RedLed, 3),
+             Out(3, TDeviceGroup::RedLed, 4)});
     for (int bit = 0; bit < 4; ++bit) circuit.Join({{d, bit}, {l, bit + 1}});
     const std::string name = row.Name;
     const std::string log = ExportWith(rowExport, circuit, name);
@@ -305,11 +313,11 @@ TEST_F(BoardExport, Vex8ClockedThroughTheDebuggerCompilesInGhdl) {
   data->Window = std::move(window);
   cpu->AuxData = std::move(data);
   // Slow mode on Sw[02], one step per press of Key[00] (slow item KeyBase + 1), LEDR[00].
-  Bind(cpu, {In(0, dgClock, khz, PackClockOptions(3, 1, de2.KeyBase + 1))});
+  Bind(cpu, {In(0, TDeviceGroup::Clock, khz, PackClockOptions(3, 1, de2.KeyBase + 1))});
   TDigitComp* a = c.Add(kindSwitch, "A");
-  Bind(a, {In(0, dgSlideSwitch, 1)});
+  Bind(a, {In(0, TDeviceGroup::SlideSwitch, 1)});
   TDigitComp* y = c.Add(kindBitDisplay, "Y");
-  Bind(y, {Out(0, dgRedLed, 5)});
+  Bind(y, {Out(0, TDeviceGroup::RedLed, 5)});
   c.Join({{a, 0}, {y, 1}});
 
   const std::string log = Export("micro");
@@ -347,18 +355,18 @@ TEST_F(BoardExport, Vex8ClockedThroughTheDebuggerCompilesInGhdl) {
 TEST_F(BoardExport, BindingsThatDoNotFitTheBoardAreRefused) {
   // Two outputs on one LED, an index past the switches, a clock on an output.
   TDigitComp* a = c.Add(kindSwitch, "A");
-  Bind(a, {In(0, dgSlideSwitch, 99)});
+  Bind(a, {In(0, TDeviceGroup::SlideSwitch, 99)});
   TDigitComp* b = c.Add(kindSwitch, "B");
-  Bind(b, {In(0, dgSlideSwitch, 1)});
+  Bind(b, {In(0, TDeviceGroup::SlideSwitch, 1)});
   TDigitComp* p = c.Add(kindBitDisplay, "P");
-  Bind(p, {Out(0, dgRedLed, 1)});
+  Bind(p, {Out(0, TDeviceGroup::RedLed, 1)});
   TDigitComp* q = c.Add(kindBitDisplay, "Q");
-  Bind(q, {Out(0, dgRedLed, 1)});
+  Bind(q, {Out(0, TDeviceGroup::RedLed, 1)});
   TDigitComp* r = c.Add(kindBitDisplay, "R");
-  Bind(r, {Out(0, dgClock, 2)});
+  Bind(r, {Out(0, TDeviceGroup::Clock, 2)});
   // An output whose port is the name a default output would take.
   TDigitComp* clash = c.Add(kindBitDisplay, "pin_ae22");
-  Bind(clash, {Out(0, dgGreenLed, 2)});
+  Bind(clash, {Out(0, TDeviceGroup::GreenLed, 2)});
   c.Join({{a, 0}, {p, 1}, {q, 1}, {r, 1}});
   c.Join({{b, 0}, {clash, 1}});
   const std::string log = Export("refused");
@@ -402,9 +410,14 @@ TEST_F(BoardExport, SupportTemplatesCompileInGhdl) {
 
 TEST_F(BoardExport, ADataBaseErrorFailsTheConversion) {
   TDigitComp* a = c.Add(kindSwitch, "A");
-  Bind(a, {In(0, dgSlideSwitch, 1)});
+  Bind(a, {In(0, TDeviceGroup::SlideSwitch, 1)});
   exporter.SetBoard(BoardTablesOf(kDE2));
-  exporter.InitConversion(true, c.Db, true, temp.path().string() + "/", "bad.pbs", "bad", "");
+  exporter.InitConversion(c.Db, {.CopyPinItems = true,
+                                 .BoardMode = true,
+                                 .ProjectFolder = temp.path().string() + "/",
+                                 .CircuitFileName = "bad.pbs",
+                                 .CircuitName = "bad",
+                                 .VHDLFolder = ""});
   exporter.SetVHDLSubFolder("_AlteraDE2");
   exporter.Net.Inputs[0]->Width = 0;
   exporter.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };

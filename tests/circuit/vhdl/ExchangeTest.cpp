@@ -69,7 +69,10 @@ class ExchangeTest : public ::testing::Test {
     exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&,
                                          const std::string&, const std::string&) { ++ended; };
     vhdlFolder = (temp.path() / "fsm_VHDL").string();
-    exporter->InitConversion(false, c.Db, false, temp.path().string() + "/", "fsm.pbs", "fsm", vhdlFolder);
+    exporter->InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                                    .CircuitFileName = "fsm.pbs",
+                                    .CircuitName = "fsm",
+                                    .VHDLFolder = vhdlFolder});
     exporter->StartConversion();
   }
 

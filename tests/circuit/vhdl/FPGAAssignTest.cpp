@@ -39,50 +39,54 @@ int32_t ScaledClock(const TBoardTables& t, TClockScalingMode mode) {
 
 TEST(FPGAAssign, WhatABindingMeans) {
   const TBoardTables& t = DE2();
-  TAssignmentInfo sw = GetAssignmentInfo(t, 1, kindSwitch, 0, 1, dgSlideSwitch);
+  TAssignmentInfo sw = GetAssignmentInfo(t, {TAssignmentUse::Writer, kindSwitch, TDeviceGroup::SlideSwitch, 1, 0});
   EXPECT_EQ(sw.ConnectionKind, TConnectionKind::Direct);
   EXPECT_EQ(sw.Device.Pin, "PIN_N25");
   EXPECT_EQ(sw.Device.Description, "Switch: Sw[00]");
 
-  TAssignmentInfo key = GetAssignmentInfo(t, 1, kindPushButton, 2, 2, dgPushButton);
+  TAssignmentInfo key = GetAssignmentInfo(t, {TAssignmentUse::Writer, kindPushButton, TDeviceGroup::PushButton, 2, 2});
   EXPECT_EQ(key.ConnectionKind, TConnectionKind::InvertedButton);
   EXPECT_EQ(key.Device.Detail, "High (if pressed)");
-  EXPECT_EQ(GetAssignmentInfo(t, 1, kindPushButton, 1, 2, dgPushButton).ConnectionKind, TConnectionKind::Direct);
+  EXPECT_EQ(
+      GetAssignmentInfo(t, {TAssignmentUse::Writer, kindPushButton, TDeviceGroup::PushButton, 2, 1}).ConnectionKind,
+      TConnectionKind::Direct);
 
   // A hex digit through the decoder: seven segment ports with their pins.
-  TAssignmentInfo hex = GetAssignmentInfo(t, 1, kindHex1, 0, 1, dgHexDecoded);
+  TAssignmentInfo hex = GetAssignmentInfo(t, {TAssignmentUse::Writer, kindHex1, TDeviceGroup::HexDecoded, 1, 0});
   EXPECT_EQ(hex.ConnectionKind, TConnectionKind::HexDecoder);
   EXPECT_EQ(hex.TemplateName, "VHDL_7SEGM_DEC");
   ASSERT_EQ(hex.Added.size(), 7u);
   EXPECT_EQ(hex.Added[0].PortName, "_a");
   EXPECT_EQ(hex.Added[0].Pin, "PIN_AF10");
   EXPECT_EQ(hex.Added[6].Detail, "Segment: 6 (g)");
-  TAssignmentInfo dual = GetAssignmentInfo(t, 1, kindHex2, 0, 2, dgDualHexDecoded);
+  TAssignmentInfo dual = GetAssignmentInfo(t, {TAssignmentUse::Writer, kindHex2, TDeviceGroup::DualHexDecoded, 2, 0});
   ASSERT_EQ(dual.Added.size(), 14u);
   EXPECT_EQ(dual.Added[0].PortName, "_L_a");
   EXPECT_EQ(dual.Added[0].Index, 3);
   EXPECT_EQ(dual.Added[7].PortName, "_H_a");
   EXPECT_EQ(dual.Added[7].Index, 4);
-  TAssignmentInfo dualReport = GetAssignmentInfo(t, 0, kindHex2, 0, 2, dgDualHexDecoded);
+  TAssignmentInfo dualReport =
+      GetAssignmentInfo(t, {TAssignmentUse::Summary, kindHex2, TDeviceGroup::DualHexDecoded, 2, 0});
   ASSERT_EQ(dualReport.Added.size(), 2u);
   EXPECT_EQ(dualReport.Added[1].Extra, -1);
 
   // A segment without its segment: warning 2, no pin.
-  TAssignmentInfo seg = GetAssignmentInfo(t, 1, kindBitDisplay, 0, 3, dgSegment);
+  TAssignmentInfo seg = GetAssignmentInfo(t, {TAssignmentUse::Writer, kindBitDisplay, TDeviceGroup::Segment, 3, 0});
   EXPECT_EQ(seg.Warning, TBindingWarning::UndefinedSegment);
   EXPECT_EQ(seg.Device.Detail, "Segment: ?????");
   EXPECT_TRUE(seg.Device.Pin.empty());
 
   // A scaled clock with a switch but no slow item: warning 1 in both modes, no added entries.
   const int32_t khz = ScaledClock(t, TClockScalingMode::To001KHz);
-  for (int mode : {0, 1}) {
-    TAssignmentInfo c = GetAssignmentInfo(t, mode, kindClock, PackClockOptions(3, 0, 0), khz, dgClock);
-    EXPECT_EQ(c.Warning, TBindingWarning::UncompletedClock) << mode;
+  for (TAssignmentUse use : {TAssignmentUse::Summary, TAssignmentUse::Writer}) {
+    TAssignmentInfo c = GetAssignmentInfo(t, {use, kindClock, TDeviceGroup::Clock, khz, PackClockOptions(3, 0, 0)});
+    EXPECT_EQ(c.Warning, TBindingWarning::UncompletedClock) << static_cast<int>(use);
     EXPECT_EQ(c.Device.Detail, "! Warning: Uncompleted Definition !");
     EXPECT_TRUE(c.Added.empty());
   }
   // With switch 3, LED 2 and key 1 as slow item (KeyBase 6 + 1).
-  TAssignmentInfo c = GetAssignmentInfo(t, 1, kindClock, PackClockOptions(3, 2, 7), khz, dgClock);
+  TAssignmentInfo c =
+      GetAssignmentInfo(t, {TAssignmentUse::Writer, kindClock, TDeviceGroup::Clock, khz, PackClockOptions(3, 2, 7)});
   EXPECT_EQ(c.ConnectionKind, TConnectionKind::ScaledClock);
   EXPECT_EQ(c.ClockMode, TClockScalingMode::To001KHz);
   EXPECT_EQ(c.SlowMode, TClockScalingMode::Key00);
@@ -94,67 +98,89 @@ TEST(FPGAAssign, WhatABindingMeans) {
   EXPECT_EQ(c.Added[1].PortName, "_Key00");
   EXPECT_EQ(c.Added[2].Pin, "PIN_AF23");
   // The micro computer's clock goes through the debugger, with the LCD.
-  TAssignmentInfo m = GetAssignmentInfo(t, 1, kindVEX8, PackClockOptions(3, 0, 2), khz, dgClock);
+  TAssignmentInfo m =
+      GetAssignmentInfo(t, {TAssignmentUse::Writer, kindVEX8, TDeviceGroup::Clock, khz, PackClockOptions(3, 0, 2)});
   EXPECT_EQ(m.TemplateName, "VHDL_DEBUGGER_DE");
   ASSERT_EQ(m.Added.size(), 16u);
   EXPECT_EQ(m.Added[3].PortName, "_LcdD0");
   EXPECT_EQ(m.Added[3].Pin, "PIN_J1");
   EXPECT_EQ(m.Device.Detail, "(Sw[02], <no led>, 2 Ins/S for Instruction Step Mode)");
   // The DE1 has no LCD: its entries have no pin.
-  TAssignmentInfo m1 = GetAssignmentInfo(DE1(), 1, kindVEX8, PackClockOptions(3, 0, 2),
-                                         ScaledClock(DE1(), TClockScalingMode::To001KHz), dgClock);
+  TAssignmentInfo m1 =
+      GetAssignmentInfo(DE1(), {TAssignmentUse::Writer, kindVEX8, TDeviceGroup::Clock,
+                                ScaledClock(DE1(), TClockScalingMode::To001KHz), PackClockOptions(3, 0, 2)});
   ASSERT_EQ(m1.Added.size(), 16u);
   EXPECT_TRUE(m1.Added[15].Pin.empty());
-  EXPECT_EQ(GetAssignmentInfo(t, 1, kindClock, 0, 2, dgClock).Device.Detail, "(Native Clock)");
+  EXPECT_EQ(GetAssignmentInfo(t, {TAssignmentUse::Writer, kindClock, TDeviceGroup::Clock, 2, 0}).Device.Detail,
+            "(Native Clock)");
 }
 
 TEST(FPGAAssign, IndexesFromAFileAreRangeChecked) {
   const TBoardTables& t = DE1();
   const struct {
-    int32_t Group, Index, Extra;
-  } bad[] = {{dgSlideSwitch, 11, 0},    {dgRedLed, 99, 0},    {dgSegment, 4, 9},  {dgSegment, 5, 1},
-             {dgClock, 1, PackClockOptions(11, 0, 1)},        {dgClock, 30, 0},   {dgClock, 5, PackClockOptions(1, 0, 12)},
-             {dgPushButton, 2, 3},      {dgHeader0, 37, 0},   {dgHexDecoded, 5, 0}, {42, 1, 0},
-             {dgClock, 5, -4}};
+    TDeviceGroup Group;
+    int32_t Index, Extra;
+  } bad[] = {{TDeviceGroup::SlideSwitch, 11, 0},
+             {TDeviceGroup::RedLed, 99, 0},
+             {TDeviceGroup::Segment, 4, 9},
+             {TDeviceGroup::Segment, 5, 1},
+             {TDeviceGroup::Clock, 1, PackClockOptions(11, 0, 1)},
+             {TDeviceGroup::Clock, 30, 0},
+             {TDeviceGroup::Clock, 5, PackClockOptions(1, 0, 12)},
+             {TDeviceGroup::PushButton, 2, 3},
+             {TDeviceGroup::Header0, 37, 0},
+             {TDeviceGroup::HexDecoded, 5, 0},
+             {DeviceGroupFromCode(42), 1, 0},
+             {TDeviceGroup::Clock, 5, -4}};
   for (const auto& b : bad) {
-    SCOPED_TRACE(::testing::Message() << "group " << b.Group << " index " << b.Index);
-    EXPECT_FALSE(IsValidBinding(t, {2, 0, true, b.Group, b.Index, b.Extra})) << b.Group << " " << b.Index;
-    EXPECT_EQ(GetAssignmentInfo(t, 1, kindSwitch, b.Extra, b.Index, b.Group).ConnectionKind,
+    SCOPED_TRACE(::testing::Message() << "group " << DeviceGroupCode(b.Group) << " index " << b.Index);
+    EXPECT_FALSE(IsValidBinding(t, {2, 0, true, b.Group, b.Index, b.Extra}))
+        << DeviceGroupCode(b.Group) << " " << b.Index;
+    EXPECT_EQ(GetAssignmentInfo(t, {TAssignmentUse::Writer, kindSwitch, b.Group, b.Index, b.Extra}).ConnectionKind,
               TConnectionKind::NoConnection);
   }
-  EXPECT_TRUE(IsValidBinding(t, {2, 0, true, dgClock, 5, PackClockOptions(10, 10, 10)}));
+  EXPECT_TRUE(IsValidBinding(t, {2, 0, true, TDeviceGroup::Clock, 5, PackClockOptions(10, 10, 10)}));
 }
 
 TEST(FPGAAssign, TakenDevices) {
   const TBoardTables& t = DE2();
-  const TBoardPinItem none{3, 0, true, 0, 0, 0};
-  auto conflict = [&](const TBoardPinItem& stored, int control, int32_t sub, int32_t index, int32_t group) {
-    return ResourceConflict(t, stored, control, none, sub, index, group).Conflict;
+  const TBoardPinItem none{3, 0, true, TDeviceGroup::None, 0, 0};
+  auto conflict = [&](const TBoardPinItem& stored, TBoardControl control, int32_t sub, int32_t index,
+                      TDeviceGroup group) {
+    return ResourceConflict(t, {control, group, index, sub}, stored, none).Conflict;
   };
   // Dual display 2 (digits 3 and 4) against hex digits and segments.
-  const TBoardPinItem dual2{3, -1, false, dgDualHexDecoded, 2, 0};
-  EXPECT_TRUE(conflict(dual2, 0, 0, 3, dgHexDecoded));
-  EXPECT_TRUE(conflict(dual2, 0, 0, 4, dgHexDecoded));
-  EXPECT_FALSE(conflict(dual2, 0, 0, 5, dgHexDecoded));
-  EXPECT_TRUE(conflict(dual2, 0, 0, 4, dgSegment));
-  EXPECT_TRUE(conflict({3, 0, false, dgSegment, 3, 5}, 0, 0, 2, dgDualHexDecoded));
-  EXPECT_TRUE(conflict({3, -1, false, dgHexDecoded, 4, 0}, 0, 0, 2, dgDualHexDecoded));
+  const TBoardPinItem dual2{3, -1, false, TDeviceGroup::DualHexDecoded, 2, 0};
+  EXPECT_TRUE(conflict(dual2, TBoardControl::Device, 0, 3, TDeviceGroup::HexDecoded));
+  EXPECT_TRUE(conflict(dual2, TBoardControl::Device, 0, 4, TDeviceGroup::HexDecoded));
+  EXPECT_FALSE(conflict(dual2, TBoardControl::Device, 0, 5, TDeviceGroup::HexDecoded));
+  EXPECT_TRUE(conflict(dual2, TBoardControl::Device, 0, 4, TDeviceGroup::Segment));
+  EXPECT_TRUE(
+      conflict({3, 0, false, TDeviceGroup::Segment, 3, 5}, TBoardControl::Device, 0, 2, TDeviceGroup::DualHexDecoded));
+  EXPECT_TRUE(conflict({3, -1, false, TDeviceGroup::HexDecoded, 4, 0}, TBoardControl::Device, 0, 2,
+                       TDeviceGroup::DualHexDecoded));
   // Slow item 7 (key 1 with KeyBase 6) takes push button 1; the switch and LED options likewise.
-  const TBoardPinItem clock{3, 0, true, dgClock, 10, PackClockOptions(3, 2, 7)};
-  EXPECT_TRUE(conflict(clock, 0, 0, 1, dgPushButton));
-  EXPECT_FALSE(conflict(clock, 0, 0, 2, dgPushButton));
-  EXPECT_TRUE(conflict(clock, 0, 0, 3, dgSlideSwitch));
-  EXPECT_TRUE(conflict(clock, 0, 0, 2, dgRedLed));
+  const TBoardPinItem clock{3, 0, true, TDeviceGroup::Clock, 10, PackClockOptions(3, 2, 7)};
+  EXPECT_TRUE(conflict(clock, TBoardControl::Device, 0, 1, TDeviceGroup::PushButton));
+  EXPECT_FALSE(conflict(clock, TBoardControl::Device, 0, 2, TDeviceGroup::PushButton));
+  EXPECT_TRUE(conflict(clock, TBoardControl::Device, 0, 3, TDeviceGroup::SlideSwitch));
+  EXPECT_TRUE(conflict(clock, TBoardControl::Device, 0, 2, TDeviceGroup::RedLed));
   // Clocks are shared; a clock's slow switch does not block another clock's.
-  EXPECT_FALSE(conflict(clock, 0, 0, 10, dgClock));
-  EXPECT_FALSE(conflict(clock, 1, 3, 10, dgClock));
-  EXPECT_TRUE(conflict({3, 0, true, dgSlideSwitch, 3, 0}, 1, 3, 10, dgClock));
-  EXPECT_TRUE(conflict({3, 0, true, dgPushButton, 1, 1}, 2, 7, 10, dgClock));
-  EXPECT_TRUE(conflict(clock, 3, 2, 11, dgClock));
+  EXPECT_FALSE(conflict(clock, TBoardControl::Device, 0, 10, TDeviceGroup::Clock));
+  EXPECT_FALSE(conflict(clock, TBoardControl::ClockSwitch, 3, 10, TDeviceGroup::Clock));
+  EXPECT_TRUE(
+      conflict({3, 0, true, TDeviceGroup::SlideSwitch, 3, 0}, TBoardControl::ClockSwitch, 3, 10, TDeviceGroup::Clock));
+  EXPECT_TRUE(
+      conflict({3, 0, true, TDeviceGroup::PushButton, 1, 1}, TBoardControl::SlowClock, 7, 10, TDeviceGroup::Clock));
+  EXPECT_TRUE(conflict(clock, TBoardControl::ClockLed, 2, 11, TDeviceGroup::Clock));
   // Two segments of one digit are separate devices.
-  EXPECT_FALSE(conflict({3, 0, false, dgSegment, 3, 5}, 5, 4, 3, dgSegment));
-  EXPECT_TRUE(conflict({3, 0, false, dgSegment, 3, 5}, 5, 5, 3, dgSegment));
-  EXPECT_TRUE(ResourceConflict(t, none, 0, {3, 0, true, dgSlideSwitch, 4, 0}, 0, 4, dgSlideSwitch).IsCurrent);
+  EXPECT_FALSE(
+      conflict({3, 0, false, TDeviceGroup::Segment, 3, 5}, TBoardControl::Segment, 4, 3, TDeviceGroup::Segment));
+  EXPECT_TRUE(
+      conflict({3, 0, false, TDeviceGroup::Segment, 3, 5}, TBoardControl::Segment, 5, 3, TDeviceGroup::Segment));
+  EXPECT_TRUE(ResourceConflict(t, {TBoardControl::Device, TDeviceGroup::SlideSwitch, 4, 0}, none,
+                               {3, 0, true, TDeviceGroup::SlideSwitch, 4, 0})
+                  .IsCurrent);
 }
 
 TEST(FPGAAssign, OutputDevicesAndTheirMarks) {
@@ -162,10 +188,10 @@ TEST(FPGAAssign, OutputDevicesAndTheirMarks) {
   ASSERT_EQ(list.size(), 10u + 8u + 4u * 7u);
   EXPECT_EQ(list[0].Pin, "PIN_R20");
   EXPECT_EQ(list[0].OffLevel, 0);
-  EXPECT_EQ(list.back().Group, dgSegment);
+  EXPECT_EQ(list.back().Group, TDeviceGroup::Segment);
   EXPECT_EQ(list.back().OffLevel, 1);
   EXPECT_EQ(list.back().SegmentText, "6 (g)");
-  for (TOutputDeviceItem& e : list) MarkUsedOutput(dgDualHexDecoded, 2, e, 0);
+  for (TOutputDeviceItem& e : list) MarkUsedOutput(TDeviceGroup::DualHexDecoded, 2, e, 0);
   int used = 0;
   for (const TOutputDeviceItem& e : list) used += e.Used ? 1 : 0;
   EXPECT_EQ(used, 14);
@@ -226,9 +252,14 @@ TEST_F(ProjectFiles, ExactTextOnAnInjectedClock) {
   std::vector<std::string> log;
   int reads = 0;
   const auto now = [&reads] { return Moment(2026, 12, 13, 16, 7, reads++); };
-  const TProjectFilesResult r =
-      BuildProjectFiles(DE2(), dir.string(), log, {" Components.vhd", ":my circuit.vhd"},
-                        {{"iA", "PIN_N25"}, {"oY", "PIN_AE23"}}, " my circuit ", "my_circuit", now);
+  const TProjectFilesResult r = BuildProjectFiles(DE2(),
+                                                  {.Folder = dir.string(),
+                                                   .ProjectName = " my circuit ",
+                                                   .TopEntity = "my_circuit",
+                                                   .VhdlFiles = {" Components.vhd", ":my circuit.vhd"},
+                                                   .Pins = {{"iA", "PIN_N25"}, {"oY", "PIN_AE23"}},
+                                                   .Now = now},
+                                                  log);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.QpfName, "my circuit.qpf");
   EXPECT_EQ(r.ProjectPath, (dir / "my circuit.qpf").string());
@@ -276,8 +307,14 @@ TEST_F(ProjectFiles, EmptyPinListPutsSectionThreeAfterSectionTwo) {
 
 TEST_F(ProjectFiles, AFolderThatCannotBeWrittenFailsAndClearsTheOutputs) {
   std::vector<std::string> log;
-  const TProjectFilesResult r = BuildProjectFiles(DE2(), (dir / "missing" / "deeper").string(), log, {}, {}, "p",
-                                                  "p", [] { return Moment(2026, 1, 1, 0, 0, 0); });
+  const TProjectFilesResult r = BuildProjectFiles(DE2(),
+                                                  {.Folder = (dir / "missing" / "deeper").string(),
+                                                   .ProjectName = "p",
+                                                   .TopEntity = "p",
+                                                   .VhdlFiles = {},
+                                                   .Pins = {},
+                                                   .Now = [] { return Moment(2026, 1, 1, 0, 0, 0); }},
+                                                  log);
   EXPECT_FALSE(r.Ok);
   EXPECT_TRUE(r.ProjectPath.empty());
   EXPECT_TRUE(r.LaunchCaption.empty());

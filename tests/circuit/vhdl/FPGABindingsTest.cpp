@@ -31,41 +31,42 @@ class Bindings : public ::testing::Test {
 
 TEST_F(Bindings, ATakenDeviceIsRefusedAndTheOldOneStays) {
   editor.Select(0, 0, -2, true);
-  ASSERT_TRUE(editor.Change(0, 0, 4, dgSlideSwitch));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 4, TDeviceGroup::SlideSwitch));
   editor.Select(0, 1, -2, true);
-  ASSERT_TRUE(editor.Change(0, 0, 5, dgSlideSwitch));
-  EXPECT_FALSE(editor.Change(0, 0, 4, dgSlideSwitch));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 5, TDeviceGroup::SlideSwitch));
+  EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 4, TDeviceGroup::SlideSwitch));
   EXPECT_EQ(editor.CurrentBinding().Index, 5);
   bool current = false;
-  EXPECT_FALSE(editor.IsFree(0, 0, 4, dgSlideSwitch, &current));
-  EXPECT_FALSE(editor.IsFree(0, 0, 5, dgSlideSwitch, &current)) << "held by B itself";
+  EXPECT_FALSE(editor.IsFree({TBoardControl::Device, TDeviceGroup::SlideSwitch, 4, 0}, &current));
+  EXPECT_FALSE(editor.IsFree({TBoardControl::Device, TDeviceGroup::SlideSwitch, 5, 0}, &current)) << "held by B itself";
   EXPECT_TRUE(current);
-  EXPECT_TRUE(editor.IsFree(0, 0, 6, dgSlideSwitch, &current));
+  EXPECT_TRUE(editor.IsFree({TBoardControl::Device, TDeviceGroup::SlideSwitch, 6, 0}, &current));
   EXPECT_FALSE(current);
   // B on the 1 kHz clock: its slow-mode switch cannot be A's switch.
-  ASSERT_TRUE(editor.Change(0, 0, 16, dgClock));
-  EXPECT_FALSE(editor.Change(1, PackClockOptions(4, 0, 0), 16, dgClock));
-  EXPECT_TRUE(editor.Change(1, PackClockOptions(6, 0, 0), 16, dgClock));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 16, TDeviceGroup::Clock));
+  EXPECT_FALSE(editor.Change(TBoardControl::ClockSwitch, PackClockOptions(4, 0, 0), 16, TDeviceGroup::Clock));
+  EXPECT_TRUE(editor.Change(TBoardControl::ClockSwitch, PackClockOptions(6, 0, 0), 16, TDeviceGroup::Clock));
   editor.Select(0, 0, -2, true);
-  EXPECT_FALSE(editor.Change(0, 0, 6, dgSlideSwitch)) << "switch 6 is the clock's now";
+  EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 6, TDeviceGroup::SlideSwitch)) << "switch 6 is the clock's now";
   editor.Select(1, 0, -2, true);
-  EXPECT_FALSE(editor.Change(0, 0, 1, dgSlideSwitch)) << "an output takes no switch";
-  EXPECT_TRUE(editor.Change(0, 0, 3, dgRedLed));
-  EXPECT_EQ(editor.EnabledGroups()[dgHexDecoded], false);
+  EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 1, TDeviceGroup::SlideSwitch)) << "an output takes no switch";
+  EXPECT_TRUE(editor.Change(TBoardControl::Device, 0, 3, TDeviceGroup::RedLed));
+  EXPECT_EQ(editor.EnabledGroups()[TDeviceGroup::HexDecoded], false);
   editor.Select(1, 1, -2, true);
   const auto groups = editor.EnabledGroups();
-  EXPECT_TRUE(groups[dgDualHexDecoded]);
-  EXPECT_FALSE(groups[dgRedLed] || groups[dgSegment] || groups[dgHeader0] || groups[dgHexDecoded]);
+  EXPECT_TRUE(groups[TDeviceGroup::DualHexDecoded]);
+  EXPECT_FALSE(groups[TDeviceGroup::RedLed] || groups[TDeviceGroup::Segment] || groups[TDeviceGroup::Header0] ||
+               groups[TDeviceGroup::HexDecoded]);
   EXPECT_EQ(editor.Selection().Bit, -1) << "a two-digit display is bound as a whole";
 }
 
 TEST_F(Bindings, NoneDeletesUndoPutsBackRedoDeletesAgain) {
   editor.Select(0, 2, 1, true);  // D, bit 1
-  ASSERT_TRUE(editor.Change(0, 0, 7, dgSlideSwitch));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 7, TDeviceGroup::SlideSwitch));
   editor.Select(0, 2, 2, true);  // bit 2
-  ASSERT_TRUE(editor.Change(0, 0, 8, dgSlideSwitch));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 8, TDeviceGroup::SlideSwitch));
   editor.Select(0, 2, 1, true);
-  ASSERT_TRUE(editor.Change(0, 0, 0, dgSlideSwitch));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 0, TDeviceGroup::SlideSwitch));
   const TBoardPinList& pins = *net.Inputs[2]->PinItems;
   ASSERT_EQ(pins.size(), 1u);
   editor.Undo();
@@ -88,10 +89,10 @@ TEST_F(Bindings, NoneDeletesUndoPutsBackRedoDeletesAgain) {
 
 TEST_F(Bindings, EditsAreUndoneToTheirOldValues) {
   editor.Select(0, 0, -2, true);
-  ASSERT_TRUE(editor.Change(0, 1, 2, dgPushButton));
-  ASSERT_TRUE(editor.Change(4, 2, 2, dgPushButton));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 1, 2, TDeviceGroup::PushButton));
+  ASSERT_TRUE(editor.Change(TBoardControl::ButtonLevel, 2, 2, TDeviceGroup::PushButton));
   EXPECT_EQ(editor.CurrentBinding().Extra, 2);
-  EXPECT_FALSE(editor.Change(4, 2, 2, dgPushButton)) << "already held";
+  EXPECT_FALSE(editor.Change(TBoardControl::ButtonLevel, 2, 2, TDeviceGroup::PushButton)) << "already held";
   editor.Undo();
   EXPECT_EQ(editor.CurrentBinding().Extra, 1);
   editor.Redo();
@@ -101,11 +102,11 @@ TEST_F(Bindings, EditsAreUndoneToTheirOldValues) {
 TEST_F(Bindings, SummaryListsPointAtEachOther) {
   // Two inputs on one clock, the second shown as a ditto row.
   editor.Select(0, 0, -2, true);
-  ASSERT_TRUE(editor.Change(0, PackClockOptions(3, 2, 2), 16, dgClock));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, PackClockOptions(3, 2, 2), 16, TDeviceGroup::Clock));
   editor.Select(0, 1, -2, true);
-  ASSERT_TRUE(editor.Change(0, 0, 16, dgClock));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 16, TDeviceGroup::Clock));
   editor.Select(1, 1, -2, true);
-  ASSERT_TRUE(editor.Change(0, 0, 1, dgDualHexDecoded));
+  ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 1, TDeviceGroup::DualHexDecoded));
   std::vector<TInOutReportItem> circuit, board;
   editor.BuildReportLists(circuit, board);
   // Inputs heading, A, B, D.0..D.3, blank, Outputs heading, Y, W.
@@ -124,7 +125,7 @@ TEST_F(Bindings, SummaryListsPointAtEachOther) {
   // The clock's slow switch row names the input.
   bool switchRow = false;
   for (const TInOutReportItem& r : board)
-    if (r.Group == dgSlideSwitch && r.Index == 3) switchRow = r.Detail == "(Slow Mode Switch for Clock: A)";
+    if (r.Group == TDeviceGroup::SlideSwitch && r.Index == 3) switchRow = r.Detail == "(Slow Mode Switch for Clock: A)";
   EXPECT_TRUE(switchRow);
   EXPECT_EQ(circuit[3].Line, -1) << "unbound";
 }

@@ -185,12 +185,12 @@ TEST(FPGABoardTables, RowsTheBoardsAreKnownBy) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.T.Name);
-    EXPECT_EQ(r.T.DeviceCount(dgSlideSwitch), r.Switches) << r.T.Name;
-    EXPECT_EQ(r.T.DeviceCount(dgRedLed), r.Reds);
-    EXPECT_EQ(r.T.DeviceCount(dgGreenLed), r.Greens);
-    EXPECT_EQ(r.T.DeviceCount(dgHexDecoded), r.Digits);
-    EXPECT_EQ(r.T.DeviceCount(dgDualHexDecoded), r.Digits / 2);
-    EXPECT_EQ(r.T.DeviceCount(dgPushButton), 4);
+    EXPECT_EQ(r.T.DeviceCount(TDeviceGroup::SlideSwitch), r.Switches) << r.T.Name;
+    EXPECT_EQ(r.T.DeviceCount(TDeviceGroup::RedLed), r.Reds);
+    EXPECT_EQ(r.T.DeviceCount(TDeviceGroup::GreenLed), r.Greens);
+    EXPECT_EQ(r.T.DeviceCount(TDeviceGroup::HexDecoded), r.Digits);
+    EXPECT_EQ(r.T.DeviceCount(TDeviceGroup::DualHexDecoded), r.Digits / 2);
+    EXPECT_EQ(r.T.DeviceCount(TDeviceGroup::PushButton), 4);
     EXPECT_EQ(r.T.ClockTexts.size(), 1 + r.Natives + 22);
     if (r.Sw0.Left != -1) {
       EXPECT_EQ(r.T.SwitchRects[0], r.Sw0);

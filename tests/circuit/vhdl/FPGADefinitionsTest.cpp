@@ -41,11 +41,37 @@ TEST(FPGADefinitions, ClockOptionsPackIntoOneWord) {
 }
 
 TEST(FPGADefinitions, BoardPinItemsRoundTripThroughTheStoredRecord) {
-  const TBoardPinList items = {{4, -1, false, dgDualHexDecoded, 2, 0}, {2, 3, true, dgClock, 1, 458755}};
+  const TBoardPinList items = {{4, -1, false, TDeviceGroup::DualHexDecoded, 2, 0},
+                               {2, 3, true, TDeviceGroup::Clock, 1, 458755}};
   const TPinAssignList stored = StoredPinListOf(items);
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(stored[1], (TPinAssignItem{2, 3, 1, dgClock, 1, 458755}));
+  EXPECT_EQ(stored[1], (TPinAssignItem{2, 3, 1, DeviceGroupCode(TDeviceGroup::Clock), 1, 458755}));
   EXPECT_EQ(BoardPinListOf(stored), items);
+}
+
+TEST(FPGADefinitions, DeviceGroupCodesAreTheStoredNumbers) {
+  const struct {
+    TDeviceGroup Group;
+    int32_t Code;
+  } table[] = {{TDeviceGroup::None, 0},           {TDeviceGroup::SlideSwitch, 1}, {TDeviceGroup::PushButton, 2},
+               {TDeviceGroup::Clock, 3},          {TDeviceGroup::Header0, 4},     {TDeviceGroup::Header1, 5},
+               {TDeviceGroup::RedLed, 6},         {TDeviceGroup::GreenLed, 7},    {TDeviceGroup::HexDecoded, 8},
+               {TDeviceGroup::DualHexDecoded, 9}, {TDeviceGroup::Segment, 10}};
+  for (const auto& row : table) {
+    EXPECT_EQ(DeviceGroupCode(row.Group), row.Code);
+    EXPECT_EQ(DeviceGroupFromCode(row.Code), row.Group) << row.Code;
+    const bool hasDevices = row.Code != 0;
+    EXPECT_EQ(IsDeviceGroup(row.Group), hasDevices) << row.Code;
+    EXPECT_EQ(IsOutputDeviceGroup(row.Group), row.Code >= 6) << row.Code;
+  }
+  // A code from a file that names no group is kept, so that the binding is refused rather than lost.
+  for (int32_t unknown : {-1, 11, 42}) {
+    const TDeviceGroup group = DeviceGroupFromCode(unknown);
+    EXPECT_EQ(DeviceGroupCode(group), unknown);
+    EXPECT_FALSE(IsDeviceGroup(group)) << unknown;
+    const TPinAssignItem stored{2, 0, 1, unknown, 1, 0};
+    EXPECT_EQ(StoredPinItemOf(BoardPinItemOf(stored)), stored) << unknown;
+  }
 }
 
 TEST(FPGADefinitions, NameTables) {

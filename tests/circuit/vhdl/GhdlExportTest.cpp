@@ -57,7 +57,10 @@ class GhdlExport : public ::testing::Test {
     testing_support::TRecordingHost host;
     TVHDLExport exporter(host);
     const fs::path folder = temp.path() / (name + "_VHDL");
-    exporter.InitConversion(false, c.Db, false, temp.path().string() + "/", name + ".pbs", name, folder.string());
+    exporter.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                                   .CircuitFileName = name + ".pbs",
+                                   .CircuitName = name,
+                                   .VHDLFolder = folder.string()});
     exporter.StartConversion();
     exporter.RunToEnd();
     ASSERT_TRUE(host.boxes.empty() && host.exceptions.empty());

@@ -99,7 +99,7 @@ TEST(VhdlNetlist, BoardModeCopiesThePinItems) {
   TVHDLNetlist net;
   PrepareVHDLNetlist(c.Db, true, net);
   ASSERT_TRUE(net.Inputs[0]->PinItems.has_value());
-  EXPECT_EQ(*net.Inputs[0]->PinItems, (TBoardPinList{{4, 0, true, 1, 3, 0}}));
+  EXPECT_EQ(*net.Inputs[0]->PinItems, (TBoardPinList{{4, 0, true, TDeviceGroup::SlideSwitch, 3, 0}}));
 }
 
 TEST(VhdlNetlist, SlotListsMarkersAndUsedKinds) {

@@ -417,8 +417,10 @@ class TBatchCircuit {
     }
     testing_support::TRecordingHost host;
     TVHDLExport exporter(host);
-    exporter.InitConversion(false, bench_.db, false, folder.parent_path().string() + "/", Name + ".pbs", Name,
-                            folder.string());
+    exporter.InitConversion(bench_.db, {.ProjectFolder = folder.parent_path().string() + "/",
+                                        .CircuitFileName = Name + ".pbs",
+                                        .CircuitName = Name,
+                                        .VHDLFolder = folder.string()});
     exporter.StartConversion();
     exporter.RunToEnd();
     EXPECT_TRUE(host.boxes.empty() && host.exceptions.empty()) << Name;

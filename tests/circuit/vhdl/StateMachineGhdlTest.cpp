@@ -105,8 +105,10 @@ TEST_F(StateMachineExport, TwoFilesFiveBlocksCompileInGhdl) {
   exporter.OnConversionEnded = [&ended](TVHDLExport&, bool, const std::string&, const std::string&,
                                         const std::string&, const std::string&) { ended = true; };
   const fs::path folder = temp.path() / "machines_VHDL";
-  exporter.InitConversion(false, c.Db, false, temp.path().string() + "/", "machines.pbs", "machines",
-                          folder.string());
+  exporter.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                                 .CircuitFileName = "machines.pbs",
+                                 .CircuitName = "machines",
+                                 .VHDLFolder = folder.string()});
   exporter.StartConversion();
   exporter.RunPolling();
   std::string log;
@@ -136,7 +138,10 @@ TEST_F(StateMachineExport, CircuitWithoutPinsCompilesInGhdl) {
   c.Add(kindNot);
   TVHDLExport exporter(host);
   const fs::path folder = temp.path() / "lonely_VHDL";
-  exporter.InitConversion(false, c.Db, false, temp.path().string() + "/", "lonely.pbs", "lonely", folder.string());
+  exporter.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                                 .CircuitFileName = "lonely.pbs",
+                                 .CircuitName = "lonely",
+                                 .VHDLFolder = folder.string()});
   exporter.StartConversion();
   exporter.RunToEnd();
   ASSERT_TRUE(host.boxes.empty());
@@ -151,8 +156,10 @@ TEST_F(StateMachineExport, FileThatCannotBeBackedUpIsKept) {
   const fs::path folder = temp.path() / "lonely_VHDL";
   auto run = [&] {
     auto exporter = std::make_unique<TVHDLExport>(host);
-    exporter->InitConversion(false, c.Db, false, temp.path().string() + "/", "lonely.pbs", "lonely",
-                             folder.string());
+    exporter->InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                                    .CircuitFileName = "lonely.pbs",
+                                    .CircuitName = "lonely",
+                                    .VHDLFolder = folder.string()});
     exporter->StartConversion();
     exporter->RunToEnd();
     return exporter;

@@ -238,7 +238,10 @@ class Vex8ExportTest : public ::testing::Test {
     exporter->DateText = [] { return std::string("12/10/2012"); };
     exporter->TimeText = [] { return std::string("10:20:30"); };
     vhdlFolder = temp.path() / (name + "_VHDL");
-    exporter->InitConversion(false, c->Db, false, temp.path().string() + "/", name + ".pbs", name, vhdlFolder.string());
+    exporter->InitConversion(c->Db, {.ProjectFolder = temp.path().string() + "/",
+                                     .CircuitFileName = name + ".pbs",
+                                     .CircuitName = name,
+                                     .VHDLFolder = vhdlFolder.string()});
     exporter->StartConversion();
     exporter->RunToEnd();
   }

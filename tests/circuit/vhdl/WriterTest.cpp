@@ -31,7 +31,10 @@ class WriterTest : public ::testing::Test {
       ended.push_back({backups, file, folder, top});
     };
     vhdlFolder = (temp.path() / (name + "_VHDL")).string();
-    exporter->InitConversion(false, c.Db, false, temp.path().string() + "/", name + ".pbs", name, vhdlFolder);
+    exporter->InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                                    .CircuitFileName = name + ".pbs",
+                                    .CircuitName = name,
+                                    .VHDLFolder = vhdlFolder});
     exporter->StartConversion();
     exporter->RunToEnd();
   }
@@ -245,8 +248,10 @@ TEST_F(WriterTest, FailedSaveIsReported) {
                                        const std::string&, const std::string&) { ended.push_back({}); };
   // Only one folder level is created: a missing project folder fails.
   const fs::path folder = temp.path() / "gone" / "and_test_VHDL";
-  exporter->InitConversion(false, c.Db, false, (temp.path() / "gone").string() + "/", "and_test.pbs", "and_test",
-                           folder.string());
+  exporter->InitConversion(c.Db, {.ProjectFolder = (temp.path() / "gone").string() + "/",
+                                  .CircuitFileName = "and_test.pbs",
+                                  .CircuitName = "and_test",
+                                  .VHDLFolder = folder.string()});
   exporter->StartConversion();
   exporter->RunToEnd();
   EXPECT_FALSE(fs::exists(folder));
@@ -294,7 +299,10 @@ TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
   e.DateText = [] { return std::string("12/10/2012"); };
   e.TimeText = [] { return std::string("10:20:30"); };
   vhdlFolder = (temp.path() / "fsm_VHDL").string();
-  e.InitConversion(false, c.Db, false, temp.path().string() + "/", "fsm.pbs", "fsm", vhdlFolder);
+  e.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                          .CircuitFileName = "fsm.pbs",
+                          .CircuitName = "fsm",
+                          .VHDLFolder = vhdlFolder});
   e.StartConversion();
   e.RunToEnd();
   const std::string top = File("fsm.vhd");
@@ -337,8 +345,10 @@ TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
   c.Add(kindVEX8, "CPU");
   TStepExport e(host);
   e.ThrowInMicro = true;
-  e.InitConversion(false, c.Db, false, temp.path().string() + "/", "board.pbs", "board",
-                   (temp.path() / "board_VHDL").string());
+  e.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
+                          .CircuitFileName = "board.pbs",
+                          .CircuitName = "board",
+                          .VHDLFolder = (temp.path() / "board_VHDL").string()});
   e.StartConversion();
   e.RunToEnd();
   ASSERT_EQ(host.exceptions.size(), 1u);
@@ -358,7 +368,12 @@ TEST_F(WriterTest, LastPortLosesItsSemicolonBeforeAComment) {
   e.DateText = [] { return std::string("12/10/2012"); };
   e.TimeText = [] { return std::string("10:20:30"); };
   vhdlFolder = (temp.path() / "pins_VHDL").string();
-  e.InitConversion(true, c.Db, true, temp.path().string() + "/", "pins.pbs", "pins", vhdlFolder);
+  e.InitConversion(c.Db, {.CopyPinItems = true,
+                          .BoardMode = true,
+                          .ProjectFolder = temp.path().string() + "/",
+                          .CircuitFileName = "pins.pbs",
+                          .CircuitName = "pins",
+                          .VHDLFolder = vhdlFolder});
   e.StartConversion();
   e.RunToEnd();
   const std::string top = File("pins.vhd");

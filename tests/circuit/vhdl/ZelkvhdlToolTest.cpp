@@ -79,7 +79,10 @@ TEST_F(ZelkvhdlTool, WritesTheFilesAndTheReportOfTheExport) {
   exporter.DateText = [] { return std::string("12/10/2012"); };
   exporter.TimeText = [] { return std::string("10:20:30"); };
   const fs::path mine = temp.path() / "mine";
-  exporter.InitConversion(false, read, false, temp.path().string() + "/", "and_test.pbs", "and_test", mine.string());
+  exporter.InitConversion(read, {.ProjectFolder = temp.path().string() + "/",
+                                 .CircuitFileName = "and_test.pbs",
+                                 .CircuitName = "and_test",
+                                 .VHDLFolder = mine.string()});
   exporter.StartConversion();
   exporter.RunToEnd();
   EXPECT_EQ(ReadText(folder / "Components.vhd"), ReadText(mine / "Components.vhd"));

@@ -263,9 +263,14 @@ class TFPGAProjectWriter : public TWriter {
     date.tm_year = 120;
     date.tm_mday = 1 + version;
     date.tm_hour = 12;
-    const zelk::TProjectFilesResult r =
-        zelk::BuildProjectFiles(*zelk::BoardTablesOf(3), folder.string(), log, {" Components.vhd", " p.vhd"},
-                                pins_[static_cast<size_t>(version)], "p", "p", [date] { return date; });
+    const zelk::TProjectFilesResult r = zelk::BuildProjectFiles(*zelk::BoardTablesOf(3),
+                                                                {.Folder = folder.string(),
+                                                                 .ProjectName = "p",
+                                                                 .TopEntity = "p",
+                                                                 .VhdlFiles = {" Components.vhd", " p.vhd"},
+                                                                 .Pins = pins_[static_cast<size_t>(version)],
+                                                                 .Now = [date] { return date; }},
+                                                                log);
     return {r.Ok, r.Error};
   }
 

@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
                                         const std::string&) { ended = true; };
   try {
     const std::string project = file.parent_path().string() + "/";
-    exporter.InitConversion(false, db, false, project, file.filename().string(), file.stem().string(),
-                            fs::absolute(argv[2]).string());
+    exporter.InitConversion(db, {.ProjectFolder = project,
+                                 .CircuitFileName = file.filename().string(),
+                                 .CircuitName = file.stem().string(),
+                                 .VHDLFolder = fs::absolute(argv[2]).string()});
   } catch (const std::exception& e) {
     std::cerr << Flat(e.what()) << "\n";
     return kExportFailed;

@@ -209,7 +209,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         ASSERT_GE(list->count(), 4);
         // A on Sw[00] by its list.
         ClickRow(list, 0);
-        QComboBox* switches = f->Combo(dgSlideSwitch);
+        QComboBox* switches = f->Combo(TDeviceGroup::SlideSwitch);
         ASSERT_TRUE(switches->isEnabled());
         Step(switches, 1);
         EXPECT_EQ(e.Editor()->CurrentBinding().Index, 1);
@@ -217,7 +217,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         ClickRow(list, 1);
         Step(switches, 1);
         EXPECT_EQ(switches->currentIndex(), 0);
-        EXPECT_EQ(e.Editor()->CurrentBinding().Group, dgNone);
+        EXPECT_EQ(e.Editor()->CurrentBinding().Group, TDeviceGroup::None);
         // B on Sw[01] by clicking the switch on the board picture.
         QTest::mouseClick(f->findChild<QToolButton*>("SButEnlargeView"), Qt::LeftButton);
         ui::TFPGABoardPicture* picture = f->Picture();
@@ -230,12 +230,12 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         // "none" for A deletes its binding; undo puts it back, redo deletes it again.
         ClickRow(list, 0);
         Step(switches, -1);
-        EXPECT_EQ(e.Editor()->CurrentBinding().Group, dgNone);
+        EXPECT_EQ(e.Editor()->CurrentBinding().Group, TDeviceGroup::None);
         QTest::mouseClick(f->UndoButton(), Qt::LeftButton);
         EXPECT_EQ(e.Editor()->CurrentBinding().Index, 1);
         EXPECT_EQ(switches->currentIndex(), 1);
         QTest::mouseClick(f->RedoButton(), Qt::LeftButton);
-        EXPECT_EQ(e.Editor()->CurrentBinding().Group, dgNone);
+        EXPECT_EQ(e.Editor()->CurrentBinding().Group, TDeviceGroup::None);
         QTest::mouseClick(f->UndoButton(), Qt::LeftButton);
         // Y on a red LED, from the outputs tab.
         QTabBar* tabs = e.TabControlInOuts();
@@ -247,14 +247,14 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         ASSERT_GE(y, 0);
         ClickRow(list, y);
         EXPECT_FALSE(switches->isEnabled());
-        Step(f->Combo(dgRedLed), 1);
-        EXPECT_EQ(e.Editor()->CurrentBinding().Group, dgRedLed);
+        Step(f->Combo(TDeviceGroup::RedLed), 1);
+        EXPECT_EQ(e.Editor()->CurrentBinding().Group, TDeviceGroup::RedLed);
         // The hex display offers only the hex list.
         for (int i = 0; i < list->count(); ++i)
           if (list->item(i)->text() == "H") ClickRow(list, i);
-        EXPECT_TRUE(f->Combo(dgHexDecoded)->isEnabled());
-        EXPECT_FALSE(f->Combo(dgRedLed)->isEnabled());
-        Step(f->Combo(dgHexDecoded), 1);
+        EXPECT_TRUE(f->Combo(TDeviceGroup::HexDecoded)->isEnabled());
+        EXPECT_FALSE(f->Combo(TDeviceGroup::RedLed)->isEnabled());
+        Step(f->Combo(TDeviceGroup::HexDecoded), 1);
         KeepScreen(e, "fpga-expert-bound.png");
         // The summary from both sides.
         QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
@@ -331,8 +331,8 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
   const std::string folder = (temp.path() / "my project" / "blink_AlteraDE2").string();
   for (bool openFolder : {true, false}) {
     ui::TLaunchCadDialog dialog(host, w.Form().Settings());
-    dialog.Setup(false, "DE2", folder + "/blink.qpf", "Launch Quartus\u00AE II Software", folder, "blink.qpf",
-                 (temp.path() / "my project").string(), "blink");
+    dialog.Setup({false, "DE2", folder + "/blink.qpf", "Launch Quartus\u00AE II Software", folder, "blink.qpf",
+                  (temp.path() / "my project").string(), "blink"});
     QTest::mouseClick(openFolder ? dialog.BitBtnOpenFolder() : dialog.ButtonClose(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), openFolder ? QDialog::Accepted : QDialog::Rejected);
   }
@@ -350,7 +350,7 @@ TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
   OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
-    QComboBox* switches = f->Combo(dgSlideSwitch);
+    QComboBox* switches = f->Combo(TDeviceGroup::SlideSwitch);
     ClickRow(list, RowOf(list, "A"));
     Step(switches, 1);
     // B chooses Sw[01] in the dropped list, past A's switch.
@@ -360,11 +360,11 @@ TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
     QTest::keyClick(switches->view(), Qt::Key_Return);
     ASSERT_EQ(e.Editor()->CurrentBinding().Index, 2);
     // Sw[00] is A's: struck out; Sw[01] is B's own: grey; Sw[02] free.
-    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 1), 2);
-    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 2), 1);
-    EXPECT_EQ(f->ItemState(0, dgSlideSwitch, 3), 0);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 1), ui::TItemState::Taken);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 2), ui::TItemState::Current);
+    EXPECT_EQ(f->ItemState(TBoardControl::Device, TDeviceGroup::SlideSwitch, 3), ui::TItemState::Free);
     // The clock's slow-mode switch list knows A's switch too.
-    EXPECT_EQ(f->ItemState(1, dgClock, 1), 2);
+    EXPECT_EQ(f->ItemState(TBoardControl::ClockSwitch, TDeviceGroup::Clock, 1), ui::TItemState::Taken);
     // Drawn so: the held item on grey, the taken one in grey text on white.
     QAbstractItemView* view = switches->view();
     const auto drawn = [&](int row) {
@@ -418,7 +418,7 @@ TEST_F(Expert, KeysMoveTheBindingPanelAndThePictureWithTheCurrentRow) {
   OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
-    QComboBox* switches = f->Combo(dgSlideSwitch);
+    QComboBox* switches = f->Combo(TDeviceGroup::SlideSwitch);
     const std::vector<TDeviceRect>& switchRects = f->Board()->SwitchRects;
     // The inputs in order A, B, C, ...; A on Sw[02], B on Sw[00], by clicks.
     ASSERT_EQ(RowOf(list, "A"), 0);
@@ -500,11 +500,11 @@ TEST_F(Expert, KeysMoveTheBindingPanelAndThePictureWithTheCurrentRow) {
     QTest::keyClick(list, Qt::Key_Home);
     for (int i = 0; i < h; ++i) QTest::keyClick(list, Qt::Key_Down);
     follows("H", -1);
-    EXPECT_TRUE(f->Combo(dgHexDecoded)->isEnabled());
-    EXPECT_FALSE(f->Combo(dgRedLed)->isEnabled());
+    EXPECT_TRUE(f->Combo(TDeviceGroup::HexDecoded)->isEnabled());
+    EXPECT_FALSE(f->Combo(TDeviceGroup::RedLed)->isEnabled());
     QTest::keyClick(list, Qt::Key_Home);
     follows(list->item(0)->text().toStdString().c_str(), -1);
-    EXPECT_FALSE(f->Combo(dgHexDecoded)->isEnabled());
+    EXPECT_FALSE(f->Combo(TDeviceGroup::HexDecoded)->isEnabled());
   });
 }
 
@@ -636,7 +636,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
     ClickRow(list, RowOf(list, "B"));
-    Step(f->Combo(dgSlideSwitch), 4);
+    Step(f->Combo(TDeviceGroup::SlideSwitch), 4);
     QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
     ui::TFPGASummaryForm* summary = e.SummaryForm();
     ASSERT_NE(summary, nullptr);
@@ -686,7 +686,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
     EXPECT_EQ(list->item(list->currentRow())->text(), "B");
     // A binding change refreshes the rows without leaving the view.
     QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(1).center());
-    Step(f->Combo(dgSlideSwitch), 1);
+    Step(f->Combo(TDeviceGroup::SlideSwitch), 1);
     EXPECT_EQ(summary->View(), 1);
   });
 }
@@ -716,8 +716,8 @@ TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
     for (size_t i = 1; i < de2.ClockTypes.size() && scaled < 0; ++i)
       if (de2.ClockTypes[i].Kind == TClockKind::Scaled) scaled = static_cast<int>(i);
     ASSERT_GT(scaled, 0);
-    Step(f->Combo(dgClock), scaled);
-    ASSERT_EQ(e.Editor()->CurrentBinding().Group, dgClock);
+    Step(f->Combo(TDeviceGroup::Clock), scaled);
+    ASSERT_EQ(e.Editor()->CurrentBinding().Group, TDeviceGroup::Clock);
     EXPECT_EQ(captions(), "Slow Clock Mode|Enabled by:|Clock Pulses:|Led:");
     EXPECT_TRUE(f->SlowClockLabel(0)->isEnabled());
     // Back on another input without a clock: dashes again.
@@ -823,7 +823,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   using TLaunch = ui::TLaunchCadDialog;
   for (int width : {600, 700, 780}) {
     TLaunch dialog(host, w.Form().Settings());
-    dialog.Setup(true, "DE2", "/p/x.qpf", "Launch", "/p", "x.qpf", "/c", "x");
+    dialog.Setup({true, "DE2", "/p/x.qpf", "Launch", "/p", "x.qpf", "/c", "x"});
     dialog.show();
     dialog.resize(width, 385);
     QApplication::processEvents();
