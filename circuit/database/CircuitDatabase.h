@@ -4,7 +4,7 @@
 // events through which the database reports to its owner.  The undo journal,
 // its payloads, the selection, the state-machine library, the netlist and the
 // codec of the circuit file and clipboard stream are parts of their own
-// (UndoJournal.h, UndoPayloads.h, Selection.h, StateMachineLibrary.h,
+// (UndoJournal.h, UndoPayloads.h, UndoPushes.h, Selection.h, StateMachineLibrary.h,
 // NetList.h, CircuitFileCodec.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
@@ -41,6 +41,7 @@
 #include "circuit/database/StateMachineLibrary.h"
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
+#include "circuit/database/UndoPushes.h"
 #include "circuit/values/BusAliases.h"
 #include "circuit/values/TraceSites.h"
 
@@ -375,37 +376,9 @@ class TCircuitDatabase : public TDocumentBase {
   void DeleteSelectedObjectsGroup();
 
   // --- Undo journal ------------------------------------------------------------------------
-  // The journal keeps the entries; the typed pushes check their records and
-  // the dispatcher (CircuitDatabaseUndo.cpp) reverts the newest entry.
+  // The journal keeps the entries, the typed pushes (UndoPushes.h) fill it
+  // and the dispatcher (CircuitDatabaseUndo.cpp) reverts the newest entry.
   TUndoJournal& UndoJournal() { return undo_; }
-  int PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info);
-  int PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info);
-  int PushUndoSegmentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedSegmInfo> info);
-  int PushUndoComponentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedCompInfo> info);
-  int PushUndoSelectionDelete(TUndoJournal& journal, TUndoJournal subJournal, TNamedSegmentList named);
-  int PushUndoMovedSegment(TUndoJournal& journal, std::unique_ptr<TMovedSegmInfo> info);
-  int PushUndoMovedComponent(TUndoJournal& journal, std::unique_ptr<TMovedCompInfo> info);
-  int PushUndoMove(TUndoJournal& journal, TGridPoint offset, TUndoJournal subJournal);
-  int PushUndoPaste(TUndoJournal& journal, TUndoJournal subJournal);
-  int PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint oldP1, TGridPoint oldP2,
-                            const TGridRect& oldBounds);
-  int PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget, int32_t oldProperties);
-  int PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox, std::unique_ptr<TAuxRecord> oldData);
-  int PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod, const std::string& oldName);
-  int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, bool autoIncrement);
-  int PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps);
-  int PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board, std::unique_ptr<TVEX8FirmWare> oldFirmware);
-  int PushUndoProperties(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
-                         int32_t oldInitialValue, const std::string& oldName);
-  int PushUndoBusIndexes(TUndoJournal& journal, std::vector<std::pair<TDigitComp*, int16_t>> pairs);
-  int PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
-  int PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
-  int PushUndoInitialValue(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
-                           int32_t oldInitialValue);
-  int PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records, const std::string& name);
-  int PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal);
-  int PushUndoSelection(TUndoJournal& journal, int selectionCount) { return journal.PushSelection(selectionCount); }
-  int PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex);
   void PushSelectionUndo();
   void RemoveSelectionEntry(TUndoJournal& journal, int k) { journal.DropSelectionEntry(k); }
   void UndoOneStep(TUndoJournal& journal);

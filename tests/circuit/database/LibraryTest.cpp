@@ -262,7 +262,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
     // Undoing the paste deletes the block; the entry's payload is freed with
     // the journal.
     auto info = Delete(placed);
-    ASSERT_EQ(db.PushUndoComponentDelete(db.UndoJournal(), std::move(info)), 0);
+    ASSERT_EQ(PushUndoComponentDelete(db.UndoJournal(), std::move(info)), 0);
     db.ClearUndoList();
     EXPECT_EQ(RefCount("Seq"), 1);
   }
