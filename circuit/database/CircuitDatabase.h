@@ -248,14 +248,9 @@ class TCircuitDatabase : public TDocumentBase {
 
   // --- Nets, sets and super-sets ---------------------------------------------------------
   TCircuitNetlist& Netlist() { return netlist_; }
-  TNetList& Nets() { return netlist_.Nets(); }
-  TSegmentSetList& SegmentSets() { return netlist_.SegmentSets(); }
-  TSuperSetList& SuperSets() { return netlist_.SuperSets(); }
-  std::vector<TSegmentLabel>& SegmentLabels() { return netlist_.Labels(); }
+  const TCircuitNetlist& Netlist() const { return netlist_; }
   // Also resets every listed object's set reference.
   void ClearNetlist(bool labelsToo);
-  void ClearSegmentSets() { netlist_.ClearSetMembers(); }
-  void ClearSegmentLabels() { netlist_.ClearLabels(); }
   void SelectNetSegments(TNetRecord& net);
   void SelectNetDrivers(TNetRecord& net);
   // Rebuild entry points of the netlist (built with the editing operations).
@@ -268,26 +263,10 @@ class TCircuitDatabase : public TDocumentBase {
   // Names the parts of buses an edit cut off their naming segment; the named
   // segments are appended to Named.
   void RecoverSuperSetBusNames(TNamedSegmentList& named);
-  // Plain net operations on the net list (the rebuild has its own).
-  TNetRecord* NewNet() { return netlist_.NewNet(); }
-  void NewNetArray(int count, TNetListArray& nets) { netlist_.NewNetArray(count, nets); }
-  void AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID) {
-    TCircuitNetlist::AddMember(object, net, memberID);
-  }
-  void AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id) {
-    TCircuitNetlist::AddPinToNets(object, nets, id);
-  }
-  static int FindNetMember(const TNetRecord* net, int64_t memberID) {
-    return TCircuitNetlist::FindMember(net, memberID);
-  }
-  TNetRecord* MergeNets(TNetRecord* a, TNetRecord* b) { return netlist_.Merge(a, b); }
-  void MergeNetArrays(TNetListArray& a, TNetListArray& b) { netlist_.MergeArrays(a, b); }
   // Joins the wire's net with the bus wire of the tap's index.
   void MergeTapNets(TDigitComp& wire, TDigitComp& bus, int32_t tapIndex);
   // Joins the bus wires of equal absolute index.
   void MergeSplitNets(TDigitComp& a, TDigitComp& b);
-  void RelinkNetMembers(TNetRecord& net) { TCircuitNetlist::RelinkMembers(net); }
-  void RemoveNet(TNetRecord* net) { netlist_.Remove(net); }
 
   // --- Editing: placement, insertion, segments, deletion ------------------------------
   // The checks change nothing but the bus format a start-only segment check

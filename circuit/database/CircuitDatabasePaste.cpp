@@ -52,7 +52,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
 
     TUndoJournal sub;
     erasedNames_.clear();
-    ClearSegmentSets();
+    netlist_.ClearSetMembers();
     for (int i = 0; i < count && result.Done(); ++i) {
       TDigitComp& p = *PasteItemAt(i);
       if (p.IsSegment()) continue;

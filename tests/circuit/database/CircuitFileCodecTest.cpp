@@ -133,7 +133,7 @@ TEST(CircuitFileCodec, ARefusedFileLeavesAnEmptyCircuitAndTheCodecSaysWhy) {
     // Nothing of the old circuit nor of the refused file stays.
     EXPECT_EQ(db.ItemCount(), 0);
     EXPECT_EQ(db.FSMStreamCount(), 0);
-    EXPECT_TRUE(db.Nets().empty());
+    EXPECT_TRUE(db.Netlist().Nets().empty());
     EXPECT_TRUE(db.LookupIndexConsistent());
     // The next good read clears the detail.
     ASSERT_TRUE(db.FileCodec().ReadCircuitImage(good, dir.path().string()));

@@ -67,8 +67,8 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   EXPECT_EQ(g.Made->Links[1], db.MakePinID(*node, 3));
   EXPECT_EQ(g.Made->Links[0], 0);  // the output lies on nothing
   // One net: x, both pieces and the gate's input.
-  ASSERT_EQ(db.Nets().size(), 1u);
-  EXPECT_EQ(db.Nets()[0]->Members.size(), 4u);
+  ASSERT_EQ(db.Netlist().Nets().size(), 1u);
+  EXPECT_EQ(db.Netlist().Nets()[0]->Members.size(), 4u);
 
   db.Undo();
   EXPECT_EQ(Dump(db), before);
@@ -234,7 +234,7 @@ TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
   ASSERT_EQ(b.Code, TPlacementCode::Done);
   TSegmentSet* setA = a.Made->SegmentSet;
   TSegmentSet* setB = b.Made->SegmentSet;
-  db.ClearSegmentSets();
+  db.Netlist().ClearSetMembers();
   auto split = db.NewComponent({kindBusSplit, {200, 100}});
   TInfoPinInserts infos;
   db.ConnectComponentPins(*split, TConnectMode::Paste, infos);

@@ -74,7 +74,8 @@ class RandomEdits : public ::testing::TestWithParam<int> {
     ASSERT_EQ(BadNodes(db), std::vector<std::string>{});
     ASSERT_TRUE(db.LookupIndexConsistent());
     ASSERT_EQ(host.exceptions, std::vector<std::string>{});
-    for (size_t i = 0; i < db.Nets().size(); ++i) ASSERT_EQ(db.Nets()[i]->Number, static_cast<int32_t>(i) + 1);
+    for (size_t i = 0; i < db.Netlist().Nets().size(); ++i)
+      ASSERT_EQ(db.Netlist().Nets()[i]->Number, static_cast<int32_t>(i) + 1);
     // The selection list holds exactly the listed objects whose flag is set.
     size_t flagged = 0;
     for (int i = 0; i < db.ItemCount(); ++i) flagged += db.ItemAt(i)->Selected;

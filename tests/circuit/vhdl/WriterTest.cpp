@@ -387,7 +387,7 @@ TEST_F(WriterTest, WorkedExampleDrawnWithTheEditor) {
   e.Wire({{44, 24}, {58, 24}});
   e.Wire({{44, 56}, {50, 56}, {50, 28}, {58, 28}});
   e.Wire({q, {q.X + 20, q.Y}});
-  ASSERT_EQ(c.Db.Nets().size(), 3u);
+  ASSERT_EQ(c.Db.Netlist().Nets().size(), 3u);
   Export("and_test");
   EXPECT_EQ(File("and_test.vhd"), AndTestTopLevel());
 }
@@ -397,7 +397,7 @@ TEST_F(WriterTest, BusLinesDrawnWithTheEditorKeepTheirBits) {
   ASSERT_NE(e.Place(kindDip4Bus, 0, {32, 94}, "D"), nullptr);
   ASSERT_NE(e.Place(kindLed4Bus, 1, {78, 94}, "L"), nullptr);
   e.Bus({32, 94}, {78, 94}, 4);
-  ASSERT_EQ(c.Db.Nets().size(), 4u);
+  ASSERT_EQ(c.Db.Netlist().Nets().size(), 4u);
   Export("bits");
   const std::string top = File("bits.vhd");
   for (int b = 0; b < 4; ++b) {
