@@ -130,19 +130,7 @@ class TCircuitDatabase : public TDocumentBase {
 
   // --- Embedded state-machine files -----------------------------------------------
   TStateMachineLibrary& FSMLibrary() { return fsmLibrary_; }
-  TFSMstream* LookupFSMStream(const std::string& name) const { return fsmLibrary_.Lookup(name); }
-  bool FSMStreamExists(const std::string& name) const { return fsmLibrary_.Contains(name); }
-  bool RegisterFSMStream(TFSMstream& record) { return fsmLibrary_.Register(record); }
-  void StoreFSMStream(std::unique_ptr<TFSMstream> record) { fsmLibrary_.Store(std::move(record)); }
-  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr) {
-    return fsmLibrary_.Release(name, entry);
-  }
-  void AddRefFSMStream(const std::string& name) { fsmLibrary_.AddRef(name); }
-  int FSMStreamCount() const { return fsmLibrary_.Count(); }
-  TFSMstream* GetFSMStream(int index) const { return fsmLibrary_.Get(index); }
-  void ClearFSMStreams() { fsmLibrary_.Clear(); }
-  void PurgeFSMStreams() { fsmLibrary_.Purge(); }
-  int CountFSMFilesToSave() const { return fsmLibrary_.CountToSave(); }
+  const TStateMachineLibrary& FSMLibrary() const { return fsmLibrary_; }
 
   // --- Auxiliary data, text boxes and timers (AuxData.cpp) ---------------------
   // The zero-filled record of the object's kind (an empty TTextBoxData for a
@@ -359,17 +347,13 @@ class TCircuitDatabase : public TDocumentBase {
   // and the dispatcher (CircuitDatabaseUndo.cpp) reverts the newest entry.
   TUndoJournal& UndoJournal() { return undo_; }
   void PushSelectionUndo();
-  void RemoveSelectionEntry(TUndoJournal& journal, int k) { journal.DropSelectionEntry(k); }
   void UndoOneStep(TUndoJournal& journal);
   void Undo() { UndoOneStep(undo_); }
   bool UndoIfLastKind(TUndoKind kind, TUndoJournal& journal);
   bool UndoSelection() { return UndoIfLastKind(TUndoKind::Selection, undo_); }
   bool UndoListIsEmpty() const { return undo_.empty(); }
-  static TUndoKind GetLastUndoKind(const TUndoJournal& journal) { return journal.LastKind(); }
-  static std::string GetUndoCaptionOfKind(TUndoKind kind) { return UndoCaptionOfKind(kind); }
   void GetUndoCaption(std::string& text) const { text = UndoCaptionOfKind(undo_.LastKind()); }
   void ClearUndoList() { undo_.Clear(); }
-  void FreeUndoJournal(TUndoJournal& journal) { journal.Clear(); }
 
   // Operations recording their own entries.
   // False when nothing differs or a run holds the circuit (then nothing is

@@ -320,7 +320,7 @@ void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& n
   }
   for (const auto& n : db.Netlist().Nets()) net.Signals.push_back("S" + Padded(n->Number, 3));
   net.NetSignalCount = static_cast<int32_t>(net.Signals.size());
-  net.FSMFileCount = db.FSMStreamCount();
+  net.FSMFileCount = db.FSMLibrary().Count();
 }
 
 void AssignVHDLSignals(TCircuitDatabase& db, TVHDLNetlist& net) {

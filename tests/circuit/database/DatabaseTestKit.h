@@ -152,8 +152,8 @@ inline std::string Dump(TCircuitDatabase& db) {
   out += "selection";
   for (const TDigitComp* o : db.SelectionList()) out += " " + Hex(o->ID);
   out += "\nlibrary";
-  for (int i = 0; i < db.FSMStreamCount(); ++i) {
-    const TFSMstream* e = db.GetFSMStream(i);
+  for (int i = 0; i < db.FSMLibrary().Count(); ++i) {
+    const TFSMstream* e = db.FSMLibrary().Get(i);
     out += " " + e->Name + ":" + std::to_string(e->RefCount) + ":" + std::to_string(e->Size) + ":" +
            std::to_string(e->Contents ? e->Contents->size() : 0);
   }

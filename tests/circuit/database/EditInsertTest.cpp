@@ -49,7 +49,7 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   ASSERT_EQ(g.Code, TPlacementCode::Done);
   ExpectSound();
   EXPECT_EQ(db.UndoJournal().size(), journal + 1);
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::ComponentInsertion);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::ComponentInsertion);
   EXPECT_EQ(db.FindObjectByID(w->ID), nullptr);
   ASSERT_EQ(db.CategoryObjects(TIterCategory::WireSegments).size(), 3u);
   TDigitComp* node = OnlyNode();
@@ -301,7 +301,7 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
   EXPECT_EQ(unreadable.Made, nullptr);
   EXPECT_EQ(Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), journal);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   ExpectSound();
 
   // The same block with a readable machine splits the wire at every input.
@@ -344,11 +344,11 @@ TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
   TPlacementResult block = PlaceComponent(db, kindFSM, {100, 100});
   ASSERT_EQ(block.Code, TPlacementCode::Done);
-  EXPECT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+  EXPECT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
   db.Undo();
   EXPECT_EQ(db.ItemCount(), 0);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
 }
 
 }  // namespace

@@ -151,9 +151,7 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       // seeds start from no selection and take a selection that led to
       // nothing back at once, leaving each step with its own entries.
       const int group = mixed ? static_cast<int>(rng() % 3) : 0;
-      if (mixed &&
-          (db.SelectionCount() > 0 || TCircuitDatabase::GetLastUndoKind(db.UndoJournal()) == TUndoKind::Selection))
-        continue;
+      if (mixed && (db.SelectionCount() > 0 || db.UndoJournal().LastKind() == TUndoKind::Selection)) continue;
       const TGridPoint a = Point();
       db.SelectInRect(
           {a.X, a.Y, a.X + 2 + 2 * static_cast<int>(rng() % 20), a.Y + 2 + 2 * static_cast<int>(rng() % 20)},

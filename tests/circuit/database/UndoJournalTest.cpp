@@ -32,7 +32,7 @@ TEST_F(UndoJournal, EmptyJournal) {
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo|Undo the previous operation");
   EXPECT_FALSE(db.UndoIfLastKind(TUndoKind::Selection, db.UndoJournal()));
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::None);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::None);
 }
 
 TEST_F(UndoJournal, Captions) {
@@ -51,8 +51,7 @@ TEST_F(UndoJournal, Captions) {
       {18, "Undo|Undo the previous operation"},
       {23, "Undo|Undo the previous operation"},
   };
-  for (const TCaseType& c : cases)
-    EXPECT_EQ(TCircuitDatabase::GetUndoCaptionOfKind(TUndoKind{c.kind}), c.caption) << int(c.kind);
+  for (const TCaseType& c : cases) EXPECT_EQ(UndoCaptionOfKind(TUndoKind{c.kind}), c.caption) << int(c.kind);
   db.ChangePaperFormat(3);
   std::string caption;
   db.GetUndoCaption(caption);

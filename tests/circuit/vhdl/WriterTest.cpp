@@ -289,7 +289,7 @@ TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
   auto file = std::make_unique<TFSMstream>();
   file->Name = "traffic";
   file->Contents = std::make_shared<std::vector<uint8_t>>(16, 0);
-  c.Db.StoreFSMStream(std::move(file));
+  c.Db.FSMLibrary().Store(std::move(file));
   TStepExport e(host);
   e.DateText = [] { return std::string("12/10/2012"); };
   e.TimeText = [] { return std::string("10:20:30"); };
@@ -309,7 +309,7 @@ TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
 TEST_F(WriterTest, StateMachineFilesWithoutTheExchangeAbort) {
   auto file = std::make_unique<TFSMstream>();
   file->Name = "traffic";
-  c.Db.StoreFSMStream(std::move(file));
+  c.Db.FSMLibrary().Store(std::move(file));
   Export("fsm");
   const auto& log = exporter->LogLines();
   ASSERT_GE(log.size(), 3u);
