@@ -294,7 +294,7 @@ TPlacementCode TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstre
     // Keep the contents alive while reading, whatever the library does.
     const std::shared_ptr<std::vector<uint8_t>> contents = file->Contents;
     if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::kLoadOk) return TPlacementCode::FSMUnreadable;
-    RegisterFSMStream(*file);
+    fsmLibrary_.Register(*file);
     if (o->Name.empty()) o->Name = record->Interpreter->FileName;
     o->AuxData = std::move(record);
     return TPlacementCode::Done;
@@ -479,7 +479,7 @@ void TCircuitDatabase::DetachComponentAuxData(TDigitComp& component, std::unique
     const std::string name = component.AuxData ? component.AuxData->LibraryName() : std::string();
     if (!name.empty()) {
       TFSMstream* entry = nullptr;
-      std::unique_ptr<TFSMstream> removed = ReleaseFSMStream(name, &entry);
+      std::unique_ptr<TFSMstream> removed = fsmLibrary_.Release(name, &entry);
       if (removed)
         fsmFile = std::move(removed);
       else if (entry)

@@ -121,8 +121,8 @@ void TCircuitDatabase::Clear() {
   NextTapWireIndex = 0;
   ClearChains();
   ResetIDCounter();
-  ClearFSMStreams();
-  FreeUndoJournal(undo_);
+  fsmLibrary_.Clear();
+  undo_.Clear();
   selection_.Clear();
   DoSelectionCount(0);
 }
@@ -382,7 +382,7 @@ void TCircuitDatabase::DisposeAuxData(TDigitComp& o, bool releaseLibraryEntry) {
   if (!o.AuxData) return;
   if (o.Kind == kindFSM && releaseLibraryEntry) {
     const std::string name = o.AuxData->LibraryName();
-    if (!name.empty()) ReleaseFSMStream(name);  // freed when it was the last reference
+    if (!name.empty()) fsmLibrary_.Release(name);  // freed when it was the last reference
   }
   // A text box keeps its text unless the object itself goes; a board's
   // firmware goes with the object.

@@ -4,7 +4,7 @@
 // events through which the database reports to its owner.  The undo journal,
 // its payloads, the selection, the state-machine library, the netlist and the
 // codec of the circuit file and clipboard stream are parts of their own
-// (UndoJournal.h, UndoPayloads.h, Selection.h, StateMachineLibrary.h,
+// (UndoJournal.h, UndoPayloads.h, UndoPushes.h, Selection.h, StateMachineLibrary.h,
 // NetList.h, CircuitFileCodec.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
@@ -41,6 +41,7 @@
 #include "circuit/database/StateMachineLibrary.h"
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
+#include "circuit/database/UndoPushes.h"
 #include "circuit/values/BusAliases.h"
 #include "circuit/values/TraceSites.h"
 
@@ -129,19 +130,7 @@ class TCircuitDatabase : public TDocumentBase {
 
   // --- Embedded state-machine files -----------------------------------------------
   TStateMachineLibrary& FSMLibrary() { return fsmLibrary_; }
-  TFSMstream* LookupFSMStream(const std::string& name) const { return fsmLibrary_.Lookup(name); }
-  bool FSMStreamExists(const std::string& name) const { return fsmLibrary_.Contains(name); }
-  bool RegisterFSMStream(TFSMstream& record) { return fsmLibrary_.Register(record); }
-  void StoreFSMStream(std::unique_ptr<TFSMstream> record) { fsmLibrary_.Store(std::move(record)); }
-  std::unique_ptr<TFSMstream> ReleaseFSMStream(const std::string& name, TFSMstream** entry = nullptr) {
-    return fsmLibrary_.Release(name, entry);
-  }
-  void AddRefFSMStream(const std::string& name) { fsmLibrary_.AddRef(name); }
-  int FSMStreamCount() const { return fsmLibrary_.Count(); }
-  TFSMstream* GetFSMStream(int index) const { return fsmLibrary_.Get(index); }
-  void ClearFSMStreams() { fsmLibrary_.Clear(); }
-  void PurgeFSMStreams() { fsmLibrary_.Purge(); }
-  int CountFSMFilesToSave() const { return fsmLibrary_.CountToSave(); }
+  const TStateMachineLibrary& FSMLibrary() const { return fsmLibrary_; }
 
   // --- Auxiliary data, text boxes and timers (AuxData.cpp) ---------------------
   // The zero-filled record of the object's kind (an empty TTextBoxData for a
@@ -247,14 +236,9 @@ class TCircuitDatabase : public TDocumentBase {
 
   // --- Nets, sets and super-sets ---------------------------------------------------------
   TCircuitNetlist& Netlist() { return netlist_; }
-  TNetList& Nets() { return netlist_.Nets(); }
-  TSegmentSetList& SegmentSets() { return netlist_.SegmentSets(); }
-  TSuperSetList& SuperSets() { return netlist_.SuperSets(); }
-  std::vector<TSegmentLabel>& SegmentLabels() { return netlist_.Labels(); }
+  const TCircuitNetlist& Netlist() const { return netlist_; }
   // Also resets every listed object's set reference.
   void ClearNetlist(bool labelsToo);
-  void ClearSegmentSets() { netlist_.ClearSetMembers(); }
-  void ClearSegmentLabels() { netlist_.ClearLabels(); }
   void SelectNetSegments(TNetRecord& net);
   void SelectNetDrivers(TNetRecord& net);
   // Rebuild entry points of the netlist (built with the editing operations).
@@ -267,26 +251,10 @@ class TCircuitDatabase : public TDocumentBase {
   // Names the parts of buses an edit cut off their naming segment; the named
   // segments are appended to Named.
   void RecoverSuperSetBusNames(TNamedSegmentList& named);
-  // Plain net operations on the net list (the rebuild has its own).
-  TNetRecord* NewNet() { return netlist_.NewNet(); }
-  void NewNetArray(int count, TNetListArray& nets) { netlist_.NewNetArray(count, nets); }
-  void AddNetMember(TDigitComp* object, TNetRecord* net, int64_t memberID) {
-    TCircuitNetlist::AddMember(object, net, memberID);
-  }
-  void AddPinToNets(TDigitComp* object, TNetListArray& nets, int64_t id) {
-    TCircuitNetlist::AddPinToNets(object, nets, id);
-  }
-  static int FindNetMember(const TNetRecord* net, int64_t memberID) {
-    return TCircuitNetlist::FindMember(net, memberID);
-  }
-  TNetRecord* MergeNets(TNetRecord* a, TNetRecord* b) { return netlist_.Merge(a, b); }
-  void MergeNetArrays(TNetListArray& a, TNetListArray& b) { netlist_.MergeArrays(a, b); }
   // Joins the wire's net with the bus wire of the tap's index.
   void MergeTapNets(TDigitComp& wire, TDigitComp& bus, int32_t tapIndex);
   // Joins the bus wires of equal absolute index.
   void MergeSplitNets(TDigitComp& a, TDigitComp& b);
-  void RelinkNetMembers(TNetRecord& net) { TCircuitNetlist::RelinkMembers(net); }
-  void RemoveNet(TNetRecord* net) { netlist_.Remove(net); }
 
   // --- Editing: placement, insertion, segments, deletion ------------------------------
   // The checks change nothing but the bus format a start-only segment check
@@ -375,49 +343,17 @@ class TCircuitDatabase : public TDocumentBase {
   void DeleteSelectedObjectsGroup();
 
   // --- Undo journal ------------------------------------------------------------------------
-  // The journal keeps the entries; the typed pushes check their records and
-  // the dispatcher (CircuitDatabaseUndo.cpp) reverts the newest entry.
+  // The journal keeps the entries, the typed pushes (UndoPushes.h) fill it
+  // and the dispatcher (CircuitDatabaseUndo.cpp) reverts the newest entry.
   TUndoJournal& UndoJournal() { return undo_; }
-  int PushUndoWireBusInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedSegmInfo> info);
-  int PushUndoComponentInsertion(TUndoJournal& journal, std::unique_ptr<TInsertedCompInfo> info);
-  int PushUndoSegmentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedSegmInfo> info);
-  int PushUndoComponentDelete(TUndoJournal& journal, std::unique_ptr<TDeletedCompInfo> info);
-  int PushUndoSelectionDelete(TUndoJournal& journal, TUndoJournal subJournal, TNamedSegmentList named);
-  int PushUndoMovedSegment(TUndoJournal& journal, std::unique_ptr<TMovedSegmInfo> info);
-  int PushUndoMovedComponent(TUndoJournal& journal, std::unique_ptr<TMovedCompInfo> info);
-  int PushUndoMove(TUndoJournal& journal, TGridPoint offset, TUndoJournal subJournal);
-  int PushUndoPaste(TUndoJournal& journal, TUndoJournal subJournal);
-  int PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint oldP1, TGridPoint oldP2,
-                            const TGridRect& oldBounds);
-  int PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget, int32_t oldProperties);
-  int PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox, std::unique_ptr<TAuxRecord> oldData);
-  int PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod, const std::string& oldName);
-  int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, bool autoIncrement);
-  int PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps);
-  int PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board, std::unique_ptr<TVEX8FirmWare> oldFirmware);
-  int PushUndoProperties(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
-                         int32_t oldInitialValue, const std::string& oldName);
-  int PushUndoBusIndexes(TUndoJournal& journal, std::vector<std::pair<TDigitComp*, int16_t>> pairs);
-  int PushUndoBusLabelFlags(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
-  int PushUndoBusLabelPosition(TUndoJournal& journal, TDigitComp* bus, const TBusFormat& oldFormat);
-  int PushUndoInitialValue(TUndoJournal& journal, TDigitComp* component, int32_t oldClockRateIndex,
-                           int32_t oldInitialValue);
-  int PushUndoTrackOrder(TUndoJournal& journal, std::vector<TTrackOrderRecord> records, const std::string& name);
-  int PushUndoTimingGroup(TUndoJournal& journal, TUndoJournal subJournal);
-  int PushUndoSelection(TUndoJournal& journal, int selectionCount) { return journal.PushSelection(selectionCount); }
-  int PushUndoPaperFormat(TUndoJournal& journal, uint8_t oldIndex);
   void PushSelectionUndo();
-  void RemoveSelectionEntry(TUndoJournal& journal, int k) { journal.DropSelectionEntry(k); }
   void UndoOneStep(TUndoJournal& journal);
   void Undo() { UndoOneStep(undo_); }
   bool UndoIfLastKind(TUndoKind kind, TUndoJournal& journal);
   bool UndoSelection() { return UndoIfLastKind(TUndoKind::Selection, undo_); }
   bool UndoListIsEmpty() const { return undo_.empty(); }
-  static TUndoKind GetLastUndoKind(const TUndoJournal& journal) { return journal.LastKind(); }
-  static std::string GetUndoCaptionOfKind(TUndoKind kind) { return UndoCaptionOfKind(kind); }
   void GetUndoCaption(std::string& text) const { text = UndoCaptionOfKind(undo_.LastKind()); }
   void ClearUndoList() { undo_.Clear(); }
-  void FreeUndoJournal(TUndoJournal& journal) { journal.Clear(); }
 
   // Operations recording their own entries.
   // False when nothing differs or a run holds the circuit (then nothing is

@@ -294,7 +294,7 @@ void TCircuitDatabase::UndoDeleteOneComponent(TDeletedCompInfo& info) {
     // The state-machine file goes back into the library when no block holds
     // it any more; the block then registers it again.
     TFSMstream* file = info.FSMFile.get();
-    if (comp.Kind == kindFSM && info.FSMFile && info.FSMFile->RefCount <= 0) StoreFSMStream(std::move(info.FSMFile));
+    if (comp.Kind == kindFSM && info.FSMFile && info.FSMFile->RefCount <= 0) fsmLibrary_.Store(std::move(info.FSMFile));
     if (AttachAuxData(comp, TAuxSetup::Restore, nullptr, comp.Kind == kindFSM ? file : nullptr) != TPlacementCode::Done)
       throw std::runtime_error("The data of the component could not be restored");
     // Names are taken back only once the component can come back.

@@ -77,7 +77,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
     // Connect again at the new place, components first, segments in
     // reverse order of cutting.
     erasedNames_.clear();
-    ClearSegmentSets();
+    netlist_.ClearSetMembers();
     for (auto it = sub.rbegin(); it != sub.rend() && result.Done(); ++it) {
       TUndoEntry& entry = **it;
       if (entry.Kind == TUndoKind::MovedComponent) {

@@ -27,7 +27,7 @@ void TCircuitDatabase::MergeTapNets(TDigitComp& wire, TDigitComp& bus, int32_t t
   if (wire.Nets.size() != 1 || bus.Nets.empty()) return;
   const int32_t i = tapIndex - bus.BusFormat.LowestIndex;
   if (i < 0 || i >= static_cast<int32_t>(bus.Nets.size())) return;
-  MergeNets(wire.Nets[0], bus.Nets[static_cast<size_t>(i)]);
+  netlist_.Merge(wire.Nets[0], bus.Nets[static_cast<size_t>(i)]);
 }
 
 void TCircuitDatabase::MergeSplitNets(TDigitComp& a, TDigitComp& b) {
@@ -36,7 +36,7 @@ void TCircuitDatabase::MergeSplitNets(TDigitComp& a, TDigitComp& b) {
   const int32_t ha = la + static_cast<int32_t>(a.Nets.size()) - 1;
   const int32_t hb = lb + static_cast<int32_t>(b.Nets.size()) - 1;
   for (int32_t i = std::max(la, lb); i <= std::min(ha, hb); ++i)
-    MergeNets(a.Nets[static_cast<size_t>(i - la)], b.Nets[static_cast<size_t>(i - lb)]);
+    netlist_.Merge(a.Nets[static_cast<size_t>(i - la)], b.Nets[static_cast<size_t>(i - lb)]);
 }
 
 // --- The rebuild ----------------------------------------------------------------------
@@ -364,7 +364,7 @@ void TCircuitDatabase::RebuildNetListSuperSet() {
 
 void TCircuitDatabase::RebuildSuperSetIDs() {
   try {
-    ClearSegmentLabels();
+    netlist_.ClearLabels();
     netlist_.Labels().push_back({});
     for (size_t i = 0; i < netlist_.SuperSets().size(); ++i) {
       TSuperSet& s = *netlist_.SuperSets()[i];

@@ -52,7 +52,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
 
     TUndoJournal sub;
     erasedNames_.clear();
-    ClearSegmentSets();
+    netlist_.ClearSetMembers();
     for (int i = 0; i < count && result.Done(); ++i) {
       TDigitComp& p = *PasteItemAt(i);
       if (p.IsSegment()) continue;
@@ -82,7 +82,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
       // copy of its file joins the library.
       TFSMstream* file = nullptr;
       if (fsmData && fsmData->FileCopy) {
-        file = LookupFSMStream(fsmData->FileCopy->Name);
+        file = fsmLibrary_.Lookup(fsmData->FileCopy->Name);
         if (!file) file = fsmData->FileCopy.get();
       }
       result.Code = AttachAuxData(*c, TAuxSetup::Paste, &p, file);

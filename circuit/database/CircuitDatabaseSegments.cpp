@@ -18,9 +18,9 @@ constexpr int16_t kAllLabelFlags = -1;
 
 size_t SlotOf(int64_t link) { return static_cast<size_t>(TBasicObject::GetPinOfID(link)); }
 
-enum TSetAction : uint8_t { saNew, saSet1, saSet2, saInto1, saInto2 };
-enum TNameAction : uint8_t { naKeep, naClear, naName1, naName2, naName1IfShared, naName2IfShared, naClearUnlessShared };
-enum TNamingAction : uint8_t { nmNone, nmBecomes, nmBecomesIfShared };
+enum class TSetAction : uint8_t { New, Set1, Set2, Into1, Into2 };
+enum class TNameAction : uint8_t { Keep, Clear, Name1, Name2, Name1IfShared, Name2IfShared, ClearUnlessShared };
+enum class TNamingAction : uint8_t { None, Becomes, BecomesIfShared };
 
 struct TNamingRule {
   TSetAction Set;
@@ -31,24 +31,30 @@ struct TNamingRule {
 // Indexed by the state of end 1, of end 2 (0 no set noted, 1 the set has no
 // named naming segment, 2 it has one, 3 this end absorbed that very segment)
 // and whether the new bus has a name of its own.
-constexpr TNamingRule kNamingRules[4][4][2] = {
-    {{{saNew, naKeep, nmNone}, {saNew, naKeep, nmBecomes}},
-     {{saSet2, naKeep, nmNone}, {saSet2, naKeep, nmBecomes}},
-     {{saSet2, naKeep, nmNone}, {saSet2, naClear, nmNone}},
-     {{saSet2, naName2, nmBecomes}, {saSet2, naKeep, nmBecomes}}},
-    {{{saSet1, naKeep, nmNone}, {saSet1, naKeep, nmBecomes}},
-     {{saInto2, naKeep, nmNone}, {saInto2, naKeep, nmBecomes}},
-     {{saInto2, naKeep, nmNone}, {saInto2, naClear, nmNone}},
-     {{saInto2, naName2, nmBecomes}, {saInto2, naKeep, nmBecomes}}},
-    {{{saSet1, naKeep, nmNone}, {saSet1, naClear, nmNone}},
-     {{saInto1, naKeep, nmNone}, {saInto1, naClear, nmNone}},
-     {{saInto2, naKeep, nmNone}, {saInto2, naClear, nmNone}},
-     {{saInto1, naName2IfShared, nmBecomesIfShared}, {saInto1, naClearUnlessShared, nmBecomesIfShared}}},
-    {{{saSet1, naName1, nmBecomes}, {saSet1, naKeep, nmBecomes}},
-     {{saInto1, naName1, nmBecomes}, {saInto1, naKeep, nmBecomes}},
-     {{saInto2, naName1IfShared, nmBecomesIfShared}, {saInto2, naClearUnlessShared, nmBecomesIfShared}},
-     {{saInto2, naName1, nmBecomes}, {saInto2, naKeep, nmBecomes}}},
-};
+const TNamingRule& NamingRule(int end1, int end2, bool named) {
+  using enum TSetAction;
+  using enum TNameAction;
+  using enum TNamingAction;
+  static constexpr TNamingRule kRules[4][4][2] = {
+      {{{New, Keep, None}, {New, Keep, Becomes}},
+       {{Set2, Keep, None}, {Set2, Keep, Becomes}},
+       {{Set2, Keep, None}, {Set2, Clear, None}},
+       {{Set2, Name2, Becomes}, {Set2, Keep, Becomes}}},
+      {{{Set1, Keep, None}, {Set1, Keep, Becomes}},
+       {{Into2, Keep, None}, {Into2, Keep, Becomes}},
+       {{Into2, Keep, None}, {Into2, Clear, None}},
+       {{Into2, Name2, Becomes}, {Into2, Keep, Becomes}}},
+      {{{Set1, Keep, None}, {Set1, Clear, None}},
+       {{Into1, Keep, None}, {Into1, Clear, None}},
+       {{Into2, Keep, None}, {Into2, Clear, None}},
+       {{Into1, Name2IfShared, BecomesIfShared}, {Into1, ClearUnlessShared, BecomesIfShared}}},
+      {{{Set1, Name1, Becomes}, {Set1, Keep, Becomes}},
+       {{Into1, Name1, Becomes}, {Into1, Keep, Becomes}},
+       {{Into2, Name1IfShared, BecomesIfShared}, {Into2, ClearUnlessShared, BecomesIfShared}},
+       {{Into2, Name1, Becomes}, {Into2, Keep, Becomes}}},
+  };
+  return kRules[end1][end2][named ? 1 : 0];
+}
 
 // New label flags of a bus by the cases of its ends and the label state (0
 // insertion, 1 an insertion linked to a free bus end, 2 move or paste).
@@ -211,16 +217,28 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
       else
         state[i] = absorbedNaming[i] ? 3 : 2;
     }
-    const TNamingRule& rule = kNamingRules[state[0]][state[1]][s.Name.empty() ? 0 : 1];
+    const TNamingRule& rule = NamingRule(state[0], state[1], !s.Name.empty());
     const bool shared = noted[0] && noted[1] && noted[0]->GetNamingSegment() == noted[1]->GetNamingSegment();
     const std::string oldName = s.Name;
     switch (rule.Name) {
-      case naClear: s.Name.clear(); break;
-      case naName1: if (absorbed[0]) s.Name = absorbed[0]->Name; break;
-      case naName2: if (absorbed[1]) s.Name = absorbed[1]->Name; break;
-      case naName1IfShared: if (shared && absorbed[0]) s.Name = absorbed[0]->Name; break;
-      case naName2IfShared: if (shared && absorbed[1]) s.Name = absorbed[1]->Name; break;
-      case naClearUnlessShared: if (!shared) s.Name.clear(); break;
+      case TNameAction::Clear:
+        s.Name.clear();
+        break;
+      case TNameAction::Name1:
+        if (absorbed[0]) s.Name = absorbed[0]->Name;
+        break;
+      case TNameAction::Name2:
+        if (absorbed[1]) s.Name = absorbed[1]->Name;
+        break;
+      case TNameAction::Name1IfShared:
+        if (shared && absorbed[0]) s.Name = absorbed[0]->Name;
+        break;
+      case TNameAction::Name2IfShared:
+        if (shared && absorbed[1]) s.Name = absorbed[1]->Name;
+        break;
+      case TNameAction::ClearUnlessShared:
+        if (!shared) s.Name.clear();
+        break;
       default: break;
     }
     // A moved or pasted bus that gives up or changes its name gets it back
@@ -230,14 +248,20 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
     if (mode != TConnectMode::Insert) {
       TSegmentSet* set = nullptr;
       switch (rule.Set) {
-        case saNew: set = netlist_.NewSegmentSet(s.Kind); break;
-        case saSet1: set = noted[0]; break;
-        case saSet2: set = noted[1]; break;
-        case saInto1:
+        case TSetAction::New:
+          set = netlist_.NewSegmentSet(s.Kind);
+          break;
+        case TSetAction::Set1:
+          set = noted[0];
+          break;
+        case TSetAction::Set2:
+          set = noted[1];
+          break;
+        case TSetAction::Into1:
           MergeSuperSets(noted[0], noted[1], &erasedNames_);
           set = noted[0];
           break;
-        case saInto2:
+        case TSetAction::Into2:
           MergeSuperSets(noted[1], noted[0], &erasedNames_);
           set = noted[1];
           break;
@@ -245,7 +269,8 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
       if (set) {
         s.SegmentSet = set;
         set->Add(&s);
-        if (rule.Naming == nmBecomes || (rule.Naming == nmBecomesIfShared && shared)) set->AssignNamingSegment(&s);
+        if (rule.Naming == TNamingAction::Becomes || (rule.Naming == TNamingAction::BecomesIfShared && shared))
+          set->AssignNamingSegment(&s);
       }
     }
   }

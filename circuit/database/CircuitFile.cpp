@@ -446,7 +446,7 @@ void TCircuitFileCodec::WriteCircuitImage(std::vector<uint8_t>& image) {
   w.ShortText(std::string(kCircuitFileHeaderPrefix) + kCircuitFileVersionText + ")\r\n");
   w.Int32(db_.PaperFormatCode());
   w.Int32(db_.Zoom);
-  w.Int32(db_.CountFSMFilesToSave());
+  w.Int32(db_.FSMLibrary().CountToSave());
   for (const auto& entry : db_.FSMLibrary().Entries())
     if (entry->RefCount > 0) WriteFSMBlock(w, entry->Name, entry->FileDate, entry->Contents.get());
   w.Int32(0);
@@ -570,7 +570,7 @@ bool TCircuitFileCodec::Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8Fir
 TFSMFileCode TCircuitFileCodec::LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName) {
   try {
     const std::string stem = WithoutExtension(fsmFileName);
-    if (db_.LookupFSMStream(stem)) {
+    if (db_.FSMLibrary().Lookup(stem)) {
       fsmFileName = stem;
       return TFSMFileCode::Ready;
     }
@@ -585,7 +585,7 @@ TFSMFileCode TCircuitFileCodec::LoadFSMStreamFromFile(const std::string& folder,
     record->Contents = std::make_shared<std::vector<uint8_t>>(ReadWholeFile(path));
     record->Size = static_cast<int32_t>(record->Contents->size());
     record->RefCount = 0;
-    db_.StoreFSMStream(std::move(record));
+    db_.FSMLibrary().Store(std::move(record));
     fsmFileName = stem;
     return TFSMFileCode::Ready;
   } catch (...) {
@@ -600,7 +600,7 @@ bool TCircuitFileCodec::Read_SetupAuxData_MSF(TDigitComp& block, int version, co
   try {
     if (version <= 2) s = LoadFSMStreamFromFile(folder, name);
     if (s == TFSMFileCode::Ready) {
-      TFSMstream* entry = db_.LookupFSMStream(name);
+      TFSMstream* entry = db_.FSMLibrary().Lookup(name);
       if (!entry) {
         s = TFSMFileCode::NotInCircuit;
       } else {
@@ -611,7 +611,7 @@ bool TCircuitFileCodec::Read_SetupAuxData_MSF(TDigitComp& block, int version, co
             contents ? std::span<const uint8_t>(*contents) : std::span<const uint8_t>();
         s = FSMFileCodeOfLoad(record->Interpreter->LoadFromStream(image, entry->Name, false));
         if (s == TFSMFileCode::Ready) {
-          db_.AddRefFSMStream(entry->Name);
+          db_.FSMLibrary().AddRef(entry->Name);
           block.AuxData = std::move(record);
         }
       }
@@ -839,7 +839,7 @@ bool TCircuitFileCodec::ReadCircuitBody(std::span<const uint8_t> image, const st
     for (size_t i = 0; i < files; ++i) {
       auto record = std::make_unique<TFSMstream>();
       ReadFSMstreamFrom(r, v, *record);
-      if (!db_.LookupFSMStream(record->Name)) db_.StoreFSMStream(std::move(record));
+      if (!db_.FSMLibrary().Lookup(record->Name)) db_.FSMLibrary().Store(std::move(record));
     }
     r.Skip(4);
   }
@@ -940,7 +940,7 @@ bool TCircuitFileCodec::ReadCircuitBody(std::span<const uint8_t> image, const st
       db_.AddItem(std::move(o));
     }
     if (!renamed.empty()) NoteRepair(fileRepairs_, "duplicate identifier");
-    db_.PurgeFSMStreams();
+    db_.FSMLibrary().Purge();
     if (v <= 8) SkipOldNets(r, v);
     if (DropUnpairedLinks() > 0) NoteRepair(fileRepairs_, "unpaired link");
     if (!fileRepairs_.empty()) {

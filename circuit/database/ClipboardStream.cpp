@@ -31,7 +31,7 @@ void TCircuitFileCodec::WriteSelectionToStream(std::vector<uint8_t>& stream) {
       WriteZLKObject(w, o, true);
       if (o.Kind == kindFSM) {
         // The block carries its state-machine file along.
-        const TFSMstream* entry = o.AuxData ? db_.LookupFSMStream(o.AuxData->LibraryName()) : nullptr;
+        const TFSMstream* entry = o.AuxData ? db_.FSMLibrary().Lookup(o.AuxData->LibraryName()) : nullptr;
         w.Text(entry ? entry->Name : std::string());
         w.Double(entry ? entry->FileDate : 0);
         const std::vector<uint8_t>* contents = entry ? entry->Contents.get() : nullptr;
@@ -81,7 +81,7 @@ bool TCircuitFileCodec::Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8Fi
 bool TCircuitFileCodec::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file) {
   try {
     uint8_t s = 0;
-    const TFSMstream* entry = db_.LookupFSMStream(file.Name);
+    const TFSMstream* entry = db_.FSMLibrary().Lookup(file.Name);
     if (!file.Contents || file.Contents->empty()) {
       s = 6;
     } else if (entry && (entry->FileDate != file.FileDate || entry->Size != file.Size)) {

@@ -29,7 +29,7 @@ TFSMFileCode TCircuitDatabase::PrepareFSMFile(const std::string& path) {
     const auto fileSize = std::filesystem::file_size(file, ec);
     if (ec) return TFSMFileCode::NotFound;
 
-    if (const TFSMstream* entry = LookupFSMStream(name)) {
+    if (const TFSMstream* entry = fsmLibrary_.Lookup(name)) {
       if (date != entry->FileDate || fileSize != static_cast<uintmax_t>(entry->Size)) {
         const int32_t size = fileSize > static_cast<uintmax_t>(INT32_MAX) ? -1 : static_cast<int32_t>(fileSize);
         DoFSMConflict({false, path, date, size, entry->FileDate, entry->Size});
@@ -71,7 +71,7 @@ bool TCircuitDatabase::GetFSMFileInfo(const TDigitComp& block, std::string& file
   if (block.Kind != kindFSM) return false;
   const TFSMBlockData* data = FSMBlockDataOf(block);
   if (!data || !data->Interpreter) return false;
-  const TFSMstream* entry = LookupFSMStream(data->Interpreter->FileName);
+  const TFSMstream* entry = fsmLibrary_.Lookup(data->Interpreter->FileName);
   if (!entry) return false;
   fileName = entry->Name + "." + "fsm";
   size = entry->Size;

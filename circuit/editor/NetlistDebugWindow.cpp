@@ -449,8 +449,8 @@ void TFrmDebug::FillLowerGrid() {
   FitColumns(LowerGrid);
   EventOrdering->setVisible(Tabs->currentIndex() == 3);
   TCircuitDatabase& db = form_.Database();
-  Tabs->setTabText(0, Q("&Internal Netlist (" + std::to_string(db.Nets().size()) + ")"));
-  Tabs->setTabText(2, Q("&Segment Sets List (" + std::to_string(db.SegmentSets().size()) + ")"));
+  Tabs->setTabText(0, Q("&Internal Netlist (" + std::to_string(db.Netlist().Nets().size()) + ")"));
+  Tabs->setTabText(2, Q("&Segment Sets List (" + std::to_string(db.Netlist().SegmentSets().size()) + ")"));
 }
 
 void TFrmDebug::FillEvents() {
@@ -485,7 +485,7 @@ void TFrmDebug::FillNetlist(bool logical) {
                          {"Comp", 160}, {"In/Out", 50}, {"Pin", 50}});
   setWindowTitle(QStringLiteral("Circuit Netlist (only for debug purpose)"));
   TCircuitDatabase& db = form_.Database();
-  for (const auto& net : db.Nets()) {
+  for (const auto& net : db.Netlist().Nets()) {
     if (!net) {
       AddRow(LowerGrid, {" ???", "", "  <Nil>", "?", "?", "?", "?", "?"}, 0);
       continue;
@@ -531,7 +531,7 @@ void TFrmDebug::FillSegmentSets() {
   setWindowTitle(QStringLiteral("Segment Sets Lists (only for debug purpose)"));
   TCircuitDatabase& db = form_.Database();
   int k = 0;
-  for (const auto& set : db.SegmentSets()) {
+  for (const auto& set : db.Netlist().SegmentSets()) {
     const std::string n = std::to_string(k++);
     if (!set) {
       AddRow(LowerGrid, {n, " ? ", "Nil"}, 0);

@@ -98,7 +98,7 @@ int32_t TSimulator::NewKernelOutputPort(TDigitComp& component, int32_t pin) {
 
 void TSimulator::BuildKernelNetwork() {
   for (TDigitComp* c : Components.CategoryObjects(TIterCategory::Components)) CreateKernelComponent(*c);
-  for (const auto& net : Components.Nets())
+  for (const auto& net : Components.Netlist().Nets())
     if (net) BuildNetNode(*net);
 }
 

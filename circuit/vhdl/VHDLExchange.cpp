@@ -102,7 +102,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
   try {
     failure_.clear();
     CollectLingering(false);
-    TFSMstream* file = Database ? Database->GetFSMStream(FSMIndex) : nullptr;
+    TFSMstream* file = Database ? Database->FSMLibrary().Get(FSMIndex) : nullptr;
     if (!file || !file->Contents || file->Contents->empty()) {
       failure_ = "no Finite State Machine data at position " + std::to_string(FSMIndex + 1);
       Fail("(Error) m-Gnt launch failed!", kReplyLaunchFailed);

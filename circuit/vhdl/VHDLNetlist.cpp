@@ -318,14 +318,14 @@ void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& n
       AddSlotList(*c, kSlotInstance, CountVHDLPorts(*c), net);
     }
   }
-  for (const auto& n : db.Nets()) net.Signals.push_back("S" + Padded(n->Number, 3));
+  for (const auto& n : db.Netlist().Nets()) net.Signals.push_back("S" + Padded(n->Number, 3));
   net.NetSignalCount = static_cast<int32_t>(net.Signals.size());
-  net.FSMFileCount = db.FSMStreamCount();
+  net.FSMFileCount = db.FSMLibrary().Count();
 }
 
 void AssignVHDLSignals(TCircuitDatabase& db, TVHDLNetlist& net) {
   net.DebugSignals.clear();
-  const auto& nets = db.Nets();
+  const auto& nets = db.Netlist().Nets();
   for (size_t k = 0; k < nets.size(); ++k) {
     for (const auto& member : nets[k]->Members) {
       const TDigitComp* c = member.Object;

@@ -166,7 +166,7 @@ void BM_UndoDeleteWire(benchmark::State& state) {
 void BM_RebuildNets(benchmark::State& state) {
   TCircuit& c = TKernelCircuit();
   for (auto _ : state) c.db->RebuildNetsAndRenumber();
-  state.counters["nets"] = static_cast<double>(c.db->Nets().size());
+  state.counters["nets"] = static_cast<double>(c.db->Netlist().Nets().size());
 }
 
 BENCHMARK(BM_InsertComponentOnAWire)->Unit(benchmark::kMillisecond);

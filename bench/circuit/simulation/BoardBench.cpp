@@ -76,7 +76,7 @@ struct TTimedBoardCircuit {
     net->Number = 1;
     for (const auto& [c, pin] : {std::pair<TDigitComp*, int>{high, 0}, {component, 1}, {component, 2}})
       net->Members.push_back({db.MakePinID(*c, pin), c});
-    db.Nets().push_back(std::move(net));
+    db.Netlist().Nets().push_back(std::move(net));
     sim.CompileNetwork();
     store.CreateTracks(&sim.ObservedList, {{component->ObservedIndex, ~uint64_t{0}}});
     for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);

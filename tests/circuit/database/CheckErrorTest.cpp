@@ -81,7 +81,7 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
   EXPECT_EQ(db.SelectionCount(), 5);
   EXPECT_EQ(counted, 5);
   EXPECT_TRUE(a->Selected && b->Selected && !high->Selected);
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::Selection);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::Selection);
   // An index past the last issue selects nothing.
   db.SelectErrorItem(3);
   EXPECT_EQ(db.SelectionCount(), 0);

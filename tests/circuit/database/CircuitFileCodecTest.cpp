@@ -132,8 +132,8 @@ TEST(CircuitFileCodec, ARefusedFileLeavesAnEmptyCircuitAndTheCodecSaysWhy) {
     EXPECT_EQ(host.boxes, std::vector<std::string>{c.message});
     // Nothing of the old circuit nor of the refused file stays.
     EXPECT_EQ(db.ItemCount(), 0);
-    EXPECT_EQ(db.FSMStreamCount(), 0);
-    EXPECT_TRUE(db.Nets().empty());
+    EXPECT_EQ(db.FSMLibrary().Count(), 0);
+    EXPECT_TRUE(db.Netlist().Nets().empty());
     EXPECT_TRUE(db.LookupIndexConsistent());
     // The next good read clears the detail.
     ASSERT_TRUE(db.FileCodec().ReadCircuitImage(good, dir.path().string()));

@@ -131,7 +131,7 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   AddSegment(db, kindWire, {0, 0}, {8, 0});
   TFSMstream f;
   f.Name = "counter";
-  db.RegisterFSMStream(f);
+  db.FSMLibrary().Register(f);
   db.TrackOrder().Name = "start";
   db.TrackOrder().Add({});
   db.TapAutoIncrementMode = TTapNumbering::Down;
@@ -146,7 +146,7 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
                           TIterCategory::WireNodes, TIterCategory::BusNodes})
     EXPECT_TRUE(db.CategoryObjects(c).empty());
   for (int c = 0; c < kCategoryCount; ++c) EXPECT_EQ(db.CategoryCount(c), 0);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_EQ(db.TrackOrder().Count(), 0);
   EXPECT_EQ(db.TrackOrder().Name, "start");
@@ -289,7 +289,7 @@ TEST(DatabaseCore, PaperFormatAndItsUndo) {
   db.ChangePaperFormat(1);
   EXPECT_EQ(db.PaperFormatCode(), 4);
   EXPECT_TRUE(db.Modified());
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::PaperFormat);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::PaperFormat);
   EXPECT_EQ(paperChanges, 0);
   db.Undo();
   EXPECT_EQ(db.GetPaperFormat(), 4);
@@ -302,37 +302,37 @@ TEST(DatabaseCore, StateMachineLibraryCountsReferencesByName) {
   TFSMstream a;
   a.Name = "Traffic";
   a.Contents = std::make_shared<std::vector<uint8_t>>(3, 1);
-  EXPECT_FALSE(db.RegisterFSMStream(a));
+  EXPECT_FALSE(db.FSMLibrary().Register(a));
   EXPECT_EQ(a.RefCount, 1);
   TFSMstream b;
   b.Name = "TRAFFIC";
-  EXPECT_TRUE(db.RegisterFSMStream(b));
+  EXPECT_TRUE(db.FSMLibrary().Register(b));
   EXPECT_EQ(b.RefCount, 2);
-  EXPECT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_EQ(db.CountFSMFilesToSave(), 1);
-  EXPECT_EQ(db.GetFSMStream(0)->Contents, a.Contents);  // the library shares the contents
-  EXPECT_EQ(db.GetFSMStream(1), nullptr);
+  EXPECT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_EQ(db.FSMLibrary().CountToSave(), 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->Contents, a.Contents);  // the library shares the contents
+  EXPECT_EQ(db.FSMLibrary().Get(1), nullptr);
 
   TFSMstream* entry = nullptr;
-  EXPECT_EQ(db.ReleaseFSMStream("traffic", &entry), nullptr);
+  EXPECT_EQ(db.FSMLibrary().Release("traffic", &entry), nullptr);
   EXPECT_EQ(entry->RefCount, 1);
-  std::unique_ptr<TFSMstream> removed = db.ReleaseFSMStream("traffic", &entry);
+  std::unique_ptr<TFSMstream> removed = db.FSMLibrary().Release("traffic", &entry);
   ASSERT_TRUE(removed);
   EXPECT_EQ(removed.get(), entry);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
-  EXPECT_EQ(db.ReleaseFSMStream("traffic", &entry), nullptr);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
+  EXPECT_EQ(db.FSMLibrary().Release("traffic", &entry), nullptr);
   EXPECT_EQ(entry, nullptr);
 
   removed->RefCount = 0;
-  db.StoreFSMStream(std::move(removed));
-  db.AddRefFSMStream("Traffic");
+  db.FSMLibrary().Store(std::move(removed));
+  db.FSMLibrary().AddRef("Traffic");
   auto unused = std::make_unique<TFSMstream>();
   unused->Name = "unused";
-  db.StoreFSMStream(std::move(unused));
-  EXPECT_EQ(db.CountFSMFilesToSave(), 1);
-  db.PurgeFSMStreams();
-  EXPECT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_TRUE(db.FSMStreamExists("traffic"));
+  db.FSMLibrary().Store(std::move(unused));
+  EXPECT_EQ(db.FSMLibrary().CountToSave(), 1);
+  db.FSMLibrary().Purge();
+  EXPECT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_TRUE(db.FSMLibrary().Contains("traffic"));
 }
 
 TEST(DatabaseCore, DisposingAnObjectFreesWhatItOwns) {

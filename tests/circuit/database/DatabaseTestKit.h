@@ -128,31 +128,32 @@ inline std::string Dump(TCircuitDatabase& db) {
       for (const TNetRecord* n : o.Nets) out += " " + (n ? std::to_string(n->Number) : std::string("?"));
     out += "\n  aux" + AuxText(o) + "\n";
   }
-  for (const auto& n : db.Nets()) {
+  for (const auto& n : db.Netlist().Nets()) {
     out += "net " + std::to_string(n->Number) + " k" + std::to_string(n->KernelNodeIndex) + ":";
     for (const TNetMember& m : n->Members) out += " " + Hex(m.MemberID) + "@" + (m.Object ? Hex(m.Object->ID) : "-");
     out += "\n";
   }
-  for (const auto& s : db.SegmentSets()) {
+  for (const auto& s : db.Netlist().SegmentSets()) {
     out += "set " + std::to_string(s->Number()) + " kind " + std::to_string(s->Kind()) + " super " +
            (s->SuperSet() ? std::to_string(s->SuperSet()->Number()) : std::string("-")) + " at " +
            std::to_string(s->IndexInSuperSet()) + ":";
     for (const TDigitComp* m : s->Members) out += " " + Hex(m->ID);
     out += "\n";
   }
-  for (const auto& s : db.SuperSets()) {
+  for (const auto& s : db.Netlist().SuperSets()) {
     out += "super " + std::to_string(s->Number()) + " kind " + std::to_string(s->Kind()) + " naming " +
            (s->NamingSegment() ? Hex(s->NamingSegment()->ID) : std::string("-")) + " '" + s->BusName() + "' '" +
            s->ShortName() + "' aliases " + std::to_string(s->Aliases().size()) + " sets:";
     for (const TSegmentSet* m : s->Sets) out += " " + std::to_string(m->Number());
     out += "\n";
   }
-  for (const TSegmentLabel& l : db.SegmentLabels()) out += "label " + std::to_string(l.Number) + " '" + l.NameText + "'\n";
+  for (const TSegmentLabel& l : db.Netlist().Labels())
+    out += "label " + std::to_string(l.Number) + " '" + l.NameText + "'\n";
   out += "selection";
   for (const TDigitComp* o : db.SelectionList()) out += " " + Hex(o->ID);
   out += "\nlibrary";
-  for (int i = 0; i < db.FSMStreamCount(); ++i) {
-    const TFSMstream* e = db.GetFSMStream(i);
+  for (int i = 0; i < db.FSMLibrary().Count(); ++i) {
+    const TFSMstream* e = db.FSMLibrary().Get(i);
     out += " " + e->Name + ":" + std::to_string(e->RefCount) + ":" + std::to_string(e->Size) + ":" +
            std::to_string(e->Contents ? e->Contents->size() : 0);
   }
@@ -210,8 +211,8 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
     for (TDigitComp* s : *list) {
       s->SegmentSet = nullptr;
       s->ScanStamps = {0, 0};
-      db.NewNetArray(s->Kind == kindBus ? s->BusFormat.Width : 1, s->Nets);
-      db.AddPinToNets(s, s->Nets, s->ID);
+      db.Netlist().NewNetArray(s->Kind == kindBus ? s->BusFormat.Width : 1, s->Nets);
+      TCircuitNetlist::AddPinToNets(s, s->Nets, s->ID);
     }
   for (TDigitComp* c : components)
     if (c->Kind == kindBusTap) c->SegmentSet = nullptr;
@@ -226,7 +227,7 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
         if (TBasicObject::IDHasKind(segKind, l)) {
           TDigitComp* o = db.FindObjectByID(l);
           o->ScanStamps[static_cast<size_t>(TBasicObject::GetPinOfID(l) - 1)] = 1;
-          db.MergeNetArrays(s->Nets, o->Nets);
+          db.Netlist().MergeArrays(s->Nets, o->Nets);
         } else if (TBasicObject::IDHasKind(nodeKind, l)) {
           TDigitComp* n = db.FindObjectByID(l);
           for (int k = 1; k <= 4; ++k) {
@@ -235,13 +236,13 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
             TDigitComp* o = db.FindObjectByID(m);
             if (TBasicObject::IDHasKind(segKind, m)) {
               o->ScanStamps[static_cast<size_t>(TBasicObject::GetPinOfID(m) - 1)] = 1;
-              db.MergeNetArrays(s->Nets, o->Nets);
+              db.Netlist().MergeArrays(s->Nets, o->Nets);
             } else {
-              db.AddPinToNets(o, s->Nets, m);
+              TCircuitNetlist::AddPinToNets(o, s->Nets, m);
             }
           }
         } else {
-          db.AddPinToNets(db.FindObjectByID(l), s->Nets, l);
+          TCircuitNetlist::AddPinToNets(db.FindObjectByID(l), s->Nets, l);
         }
       }
   }
@@ -252,7 +253,7 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
       for (const TNetMember& m : start->Nets[0]->Members) {
         TDigitComp* o = m.Object;
         if (o->Kind != start->Kind || o->ScanStamps[0] == 2) continue;
-        if (!set) set = TSegmentSet::Create(db.SegmentSets(), start->Kind, &db.SuperSets());
+        if (!set) set = TSegmentSet::Create(db.Netlist().SegmentSets(), start->Kind, &db.Netlist().SuperSets());
         o->ScanStamps[0] = 2;
         set->Add(o);
         o->SegmentSet = set;
@@ -271,7 +272,7 @@ inline void ReferenceRebuild(TCircuitDatabase& db) {
       }
     }
     if (!a) {
-      TSegmentSet* own = TSegmentSet::Create(db.SegmentSets(), kindBus, &db.SuperSets());
+      TSegmentSet* own = TSegmentSet::Create(db.Netlist().SegmentSets(), kindBus, &db.Netlist().SuperSets());
       own->Add(c);
       c->SegmentSet = own;
       continue;

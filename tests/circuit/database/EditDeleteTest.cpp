@@ -36,7 +36,7 @@ TEST_F(Deletion, ComponentInTheMiddleOfAWireLeavesOneWire) {
   db.DeleteOneComponent(gate);
   ExpectSound();
   EXPECT_EQ(repaints, 1);
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::ComponentDelete);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::ComponentDelete);
   EXPECT_EQ(Count(TIterCategory::WireNodes), 0u);
   ASSERT_EQ(Count(TIterCategory::WireSegments), 3u);
   // One straight wire again, linked to both neighbours.
@@ -159,15 +159,15 @@ TEST_F(Deletion, UndoPutsAStateMachineFileBackIntoTheLibrary) {
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
   TPlacementResult block = PlaceComponent(db, kindFSM, {100, 100});
   ASSERT_EQ(block.Code, TPlacementCode::Done);
-  ASSERT_EQ(db.FSMStreamCount(), 1);
+  ASSERT_EQ(db.FSMLibrary().Count(), 1);
   const std::string before = Dump(db);
 
   db.DeleteOneComponent(block.Made);
-  EXPECT_EQ(db.FSMStreamCount(), 0);  // the last block took the file with it
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);  // the last block took the file with it
   db.Undo();
-  ASSERT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_EQ(db.GetFSMStream(0)->Name, "toggle");
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+  ASSERT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->Name, "toggle");
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
   EXPECT_EQ(Dump(db), before);
 }
 
@@ -180,7 +180,7 @@ TEST_F(Deletion, SelectionDeletedAsOneStep) {
   db.SelectObject(db.SegmentAtPoint({120, 90}));
   db.DeleteSelectedObjectsGroup();
   ExpectSound();
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::SelectionDelete);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::SelectionDelete);
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_EQ(Count(TIterCategory::WireSegments), 2u);
   db.Undo();

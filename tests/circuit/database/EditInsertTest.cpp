@@ -49,7 +49,7 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   ASSERT_EQ(g.Code, TPlacementCode::Done);
   ExpectSound();
   EXPECT_EQ(db.UndoJournal().size(), journal + 1);
-  EXPECT_EQ(db.GetLastUndoKind(db.UndoJournal()), TUndoKind::ComponentInsertion);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::ComponentInsertion);
   EXPECT_EQ(db.FindObjectByID(w->ID), nullptr);
   ASSERT_EQ(db.CategoryObjects(TIterCategory::WireSegments).size(), 3u);
   TDigitComp* node = OnlyNode();
@@ -67,8 +67,8 @@ TEST_F(Insertion, PinInTheMiddleOfAWireSplitsItAndUndoRestoresEverything) {
   EXPECT_EQ(g.Made->Links[1], db.MakePinID(*node, 3));
   EXPECT_EQ(g.Made->Links[0], 0);  // the output lies on nothing
   // One net: x, both pieces and the gate's input.
-  ASSERT_EQ(db.Nets().size(), 1u);
-  EXPECT_EQ(db.Nets()[0]->Members.size(), 4u);
+  ASSERT_EQ(db.Netlist().Nets().size(), 1u);
+  EXPECT_EQ(db.Netlist().Nets()[0]->Members.size(), 4u);
 
   db.Undo();
   EXPECT_EQ(Dump(db), before);
@@ -234,7 +234,7 @@ TEST_F(Insertion, ASplitConnectedInAPasteJoinsTheSuperSets) {
   ASSERT_EQ(b.Code, TPlacementCode::Done);
   TSegmentSet* setA = a.Made->SegmentSet;
   TSegmentSet* setB = b.Made->SegmentSet;
-  db.ClearSegmentSets();
+  db.Netlist().ClearSetMembers();
   auto split = db.NewComponent({kindBusSplit, {200, 100}});
   TInfoPinInserts infos;
   db.ConnectComponentPins(*split, TConnectMode::Paste, infos);
@@ -301,7 +301,7 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
   EXPECT_EQ(unreadable.Made, nullptr);
   EXPECT_EQ(Dump(db), before);
   EXPECT_EQ(db.UndoJournal().size(), journal);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   ExpectSound();
 
   // The same block with a readable machine splits the wire at every input.
@@ -344,11 +344,11 @@ TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
   db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
   TPlacementResult block = PlaceComponent(db, kindFSM, {100, 100});
   ASSERT_EQ(block.Code, TPlacementCode::Done);
-  EXPECT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+  EXPECT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
   db.Undo();
   EXPECT_EQ(db.ItemCount(), 0);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ class RandomEdits : public ::testing::TestWithParam<int> {
     ASSERT_EQ(BadNodes(db), std::vector<std::string>{});
     ASSERT_TRUE(db.LookupIndexConsistent());
     ASSERT_EQ(host.exceptions, std::vector<std::string>{});
-    for (size_t i = 0; i < db.Nets().size(); ++i) ASSERT_EQ(db.Nets()[i]->Number, static_cast<int32_t>(i) + 1);
+    for (size_t i = 0; i < db.Netlist().Nets().size(); ++i)
+      ASSERT_EQ(db.Netlist().Nets()[i]->Number, static_cast<int32_t>(i) + 1);
     // The selection list holds exactly the listed objects whose flag is set.
     size_t flagged = 0;
     for (int i = 0; i < db.ItemCount(); ++i) flagged += db.ItemAt(i)->Selected;
@@ -150,9 +151,7 @@ TEST_P(RandomEdits, LinksStayPairedAndUndoRestoresEveryStep) {
       // seeds start from no selection and take a selection that led to
       // nothing back at once, leaving each step with its own entries.
       const int group = mixed ? static_cast<int>(rng() % 3) : 0;
-      if (mixed &&
-          (db.SelectionCount() > 0 || TCircuitDatabase::GetLastUndoKind(db.UndoJournal()) == TUndoKind::Selection))
-        continue;
+      if (mixed && (db.SelectionCount() > 0 || db.UndoJournal().LastKind() == TUndoKind::Selection)) continue;
       const TGridPoint a = Point();
       db.SelectInRect(
           {a.X, a.Y, a.X + 2 + 2 * static_cast<int>(rng() % 20), a.Y + 2 + 2 * static_cast<int>(rng() % 20)},

@@ -54,8 +54,8 @@ TEST_F(Segments, RightAnglesLinkDirectlyAndAThirdEndMakesANode) {
   EXPECT_EQ(node->NodeDegree, 4);
   EXPECT_EQ(node->Links[4], db.MakePinID(*d, 1));
   ExpectSound();
-  ASSERT_EQ(db.Nets().size(), 1u);
-  EXPECT_EQ(db.Nets()[0]->Members.size(), 4u);
+  ASSERT_EQ(db.Netlist().Nets().size(), 1u);
+  EXPECT_EQ(db.Netlist().Nets()[0]->Members.size(), 4u);
   db.Undo();
   db.Undo();
   EXPECT_EQ(Dump(db), twoWires);
@@ -170,7 +170,7 @@ TEST_F(Segments, ConnectingInAMoveKeepsSetsAndNames) {
   TSegmentSet* namedSet = named.Made->SegmentSet;
   TSegmentSet* plainSet = plain.Made->SegmentSet;
   ASSERT_NE(namedSet->SuperSet(), plainSet->SuperSet());
-  db.ClearSegmentSets();
+  db.Netlist().ClearSetMembers();
 
   auto seg = db.NewSegment({140, 100}, {180, 100}, "", {8, 0, 0, -3}, kindBus);
   seg->Selected = true;

@@ -226,9 +226,9 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   ASSERT_NE(block, nullptr);
   ASSERT_NE(FSMBlockDataOf(*block), nullptr);
   EXPECT_EQ(block->Name, v <= 2 ? "COUNTER" : "Blk");
-  ASSERT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
-  EXPECT_EQ(*db.GetFSMStream(0)->Contents, fsm);
+  ASSERT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
+  EXPECT_EQ(*db.FSMLibrary().Get(0)->Contents, fsm);
   if (v >= 3) {
     TDigitComp* box = db.FindObjectByID(converted[f.boxID]);
     ASSERT_NE(box, nullptr);

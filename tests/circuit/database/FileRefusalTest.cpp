@@ -124,7 +124,7 @@ TEST(FileRefusal, DamagedContentsAreRefusedWithTheDecodingMessage) {
     EXPECT_EQ(host.boxes, std::vector<std::string>{kDecoding}) << c.what;
     EXPECT_EQ(host.beeps, 1) << c.what;
     EXPECT_EQ(db.ItemCount(), 0) << c.what;
-    EXPECT_EQ(db.FSMStreamCount(), 0) << c.what;
+    EXPECT_EQ(db.FSMLibrary().Count(), 0) << c.what;
     EXPECT_TRUE(db.FileName().empty()) << c.what;
   }
 }
@@ -343,7 +343,7 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
     if (name == "GOOD.FSM") {
       // Names of old files ignore case, as the file system they came from.
       EXPECT_TRUE(read) << db.FileCodec().FileErrorDetail();
-      EXPECT_EQ(db.FSMStreamCount(), 1);
+      EXPECT_EQ(db.FSMLibrary().Count(), 1);
       EXPECT_TRUE(messages.empty());
       continue;
     }
@@ -353,7 +353,7 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
     if (shown[0] == '/') shown[0] = '!';  // how old files marked an overlined name
     EXPECT_EQ(messages, std::vector<std::string>{"5 " + shown}) << name;
     EXPECT_EQ(host.boxes, std::vector<std::string>{kDecoding}) << name;
-    EXPECT_EQ(db.FSMStreamCount(), 0) << name;
+    EXPECT_EQ(db.FSMLibrary().Count(), 0) << name;
   }
 }
 

@@ -109,7 +109,7 @@ TEST_F(Firmware, UnreadableFileChangesNothing) {
 TEST_F(Firmware, LoadRightAfterASelectionDropsTheSelectionEntry) {
   db.SelectObject(board);
   db.PushSelectionUndo();
-  ASSERT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::Selection);
+  ASSERT_EQ(db.UndoJournal().LastKind(), TUndoKind::Selection);
   db.LoadVEX8FlashRom(*board, Source("blink.vx8", kBlink).string());
   ASSERT_EQ(db.UndoJournal().size(), 1u);
   EXPECT_EQ(db.UndoJournal()[0]->Kind, TUndoKind::FlashRom);

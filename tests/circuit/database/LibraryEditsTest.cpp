@@ -27,7 +27,7 @@ class LibraryEdits : public ::testing::Test {
   }
 
   int RefCount(const std::string& name) {
-    const TFSMstream* e = db.LookupFSMStream(name);
+    const TFSMstream* e = db.FSMLibrary().Lookup(name);
     return e ? e->RefCount : -1;
   }
 
@@ -55,7 +55,7 @@ TEST_F(LibraryEdits, CountsFollowInsertionDeletionAndUndo) {
   EXPECT_EQ(RefCount("Seq"), 1);
   const std::string one = dbtest::Dump(db);
   db.DeleteOneComponent(a);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   db.Undo();
   EXPECT_EQ(RefCount("Seq"), 1);
   EXPECT_EQ(dbtest::Dump(db), one);
@@ -68,7 +68,7 @@ TEST_F(LibraryEdits, CountsFollowInsertionDeletionAndUndo) {
   db.Undo();
   EXPECT_EQ(RefCount("Seq"), 1);
   db.Undo();
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   EXPECT_EQ(db.ItemCount(), 0);
   EXPECT_TRUE(host.exceptions.empty()) << host.exceptions.front();
 }
@@ -79,7 +79,7 @@ TEST_F(LibraryEdits, DeletionsKeptInTheJournalAreFreedWithIt) {
   ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   TDigitComp* a = Insert(kindFSM, {100, 100});
   ASSERT_NE(a, nullptr);
-  const std::weak_ptr<std::vector<uint8_t>> contents = db.LookupFSMStream("Seq")->Contents;
+  const std::weak_ptr<std::vector<uint8_t>> contents = db.FSMLibrary().Lookup("Seq")->Contents;
   db.FreeTempFSM();
   db.DeleteOneComponent(a);
   EXPECT_FALSE(contents.expired());  // the deletion's entry holds the file

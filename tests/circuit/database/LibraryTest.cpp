@@ -62,13 +62,13 @@ class Library : public ::testing::Test {
 
   // Brings a deleted block back as the undo of the deletion does.
   TDigitComp* Restore(TDeletedCompInfo& info) {
-    if (info.FSMFile && info.FSMFile->RefCount <= 0) db.StoreFSMStream(std::make_unique<TFSMstream>(*info.FSMFile));
+    if (info.FSMFile && info.FSMFile->RefCount <= 0) db.FSMLibrary().Store(std::make_unique<TFSMstream>(*info.FSMFile));
     EXPECT_EQ(db.AttachAuxData(*info.Component, TAuxSetup::Restore, nullptr, info.FSMFile.get()), TPlacementCode::Done);
     return db.AddItem(std::move(info.Component));
   }
 
   int RefCount(const std::string& name) {
-    const TFSMstream* e = db.LookupFSMStream(name);
+    const TFSMstream* e = db.FSMLibrary().Lookup(name);
     return e ? e->RefCount : -1;
   }
 
@@ -105,7 +105,7 @@ TEST_F(Library, PrepareResults) {
   ASSERT_NE(temp.Contents, nullptr);
   EXPECT_EQ(*temp.Contents, FsmImage(2, 3, 2));
   EXPECT_EQ(temp.FileDate, FileDateToDateTime(path));
-  EXPECT_EQ(db.FSMStreamCount(), 0);  // the library takes it only when a block is placed
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);  // the library takes it only when a block is placed
 }
 
 TEST_F(Library, FileDateIsADelphiDateTime) {
@@ -127,7 +127,7 @@ TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
   TDigitComp* a = PlaceBlock({50, 100});
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Name, "Ctrl");
-  EXPECT_EQ(db.FSMStreamCount(), 1);
+  EXPECT_EQ(db.FSMLibrary().Count(), 1);
   EXPECT_EQ(RefCount("ctrl"), 1);
   EXPECT_EQ(db.TempFSMRecord().RefCount, 1);
   // The block's pins follow its machine: inputs 1..4 after Ck and !Res,
@@ -148,10 +148,10 @@ TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
   fs::copy_file(path, twin);
   fs::last_write_time(twin, fs::last_write_time(path));
   ASSERT_EQ(db.PrepareFSMFile(twin.string()), TFSMFileCode::Ready);
-  EXPECT_EQ(db.TempFSMRecord().Contents, db.LookupFSMStream("Ctrl")->Contents);
+  EXPECT_EQ(db.TempFSMRecord().Contents, db.FSMLibrary().Lookup("Ctrl")->Contents);
   EXPECT_EQ(db.TempFSMRecord().RefCount, 2);
   ASSERT_NE(PlaceBlock({250, 100}), nullptr);
-  EXPECT_EQ(db.FSMStreamCount(), 1);
+  EXPECT_EQ(db.FSMLibrary().Count(), 1);
   EXPECT_EQ(RefCount("Ctrl"), 3);
   EXPECT_TRUE(conflicts.empty());
 
@@ -168,7 +168,7 @@ TEST_F(Library, SameNameWithOtherDateOrSizeIsAConflict) {
   const fs::path path = Machine("Ctrl.fsm", 2, 2, 2);
   ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
-  const TFSMstream entry = *db.LookupFSMStream("Ctrl");
+  const TFSMstream entry = *db.FSMLibrary().Lookup("Ctrl");
   db.FreeTempFSM();
 
   fs::create_directory(dir.path() / "b");
@@ -192,7 +192,7 @@ TEST_F(Library, SameNameWithOtherDateOrSizeIsAConflict) {
   ASSERT_EQ(conflicts.size(), 2u);
   EXPECT_NEAR(conflicts[1].oldDate - conflicts[1].newDate, 1.0 / 24, 1e-6);
   EXPECT_EQ(RefCount("Ctrl"), 1);
-  EXPECT_EQ(*db.LookupFSMStream("Ctrl")->Contents, FsmImage(2, 2, 2));
+  EXPECT_EQ(*db.FSMLibrary().Lookup("Ctrl")->Contents, FsmImage(2, 2, 2));
 }
 
 TEST_F(Library, UnreadableMachineLeavesNoRecord) {
@@ -204,13 +204,13 @@ TEST_F(Library, UnreadableMachineLeavesNoRecord) {
   auto block = db.NewObject(kindFSM, {50, 100});
   EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &broken), TPlacementCode::FSMUnreadable);
   EXPECT_EQ(block->AuxData, nullptr);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   TFSMstream empty;
   empty.Name = "Empty";
   EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &empty), TPlacementCode::FSMUnreadable);
   EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), nullptr), TPlacementCode::Failed);
   EXPECT_EQ(db.Insert_SetupAuxData_FSM(nullptr, &broken), TPlacementCode::Failed);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
 }
 
 // Counts rise and fall as blocks come and go; the last deletion takes the
@@ -228,7 +228,7 @@ TEST_F(Library, ReferenceCountsThroughDeletionAndUndo) {
   ASSERT_NE(infoB->FSMFile, nullptr);  // a copy: the entry stays in the library
   EXPECT_EQ(infoB->FSMFile->RefCount, 1);
   auto infoA = Delete(a);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   ASSERT_NE(infoA->FSMFile, nullptr);  // the entry itself
   EXPECT_EQ(infoA->FSMFile->RefCount, 0);
   EXPECT_EQ(infoA->Component->AuxData, nullptr);
@@ -248,7 +248,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   // The paste group's block holds its own copy of the file.
   auto pasted = db.NewObject(kindFSM, {0, 0});
   db.NewAuxRecord(*pasted);
-  FSMBlockDataOf(*pasted)->FileCopy = std::make_unique<TFSMstream>(*db.LookupFSMStream("Seq"));
+  FSMBlockDataOf(*pasted)->FileCopy = std::make_unique<TFSMstream>(*db.FSMLibrary().Lookup("Seq"));
   FSMBlockDataOf(*pasted)->FileCopy->RefCount = 0;
   db.FreeTempFSM();
 
@@ -262,7 +262,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
     // Undoing the paste deletes the block; the entry's payload is freed with
     // the journal.
     auto info = Delete(placed);
-    ASSERT_EQ(db.PushUndoComponentDelete(db.UndoJournal(), std::move(info)), 0);
+    ASSERT_EQ(PushUndoComponentDelete(db.UndoJournal(), std::move(info)), 0);
     db.ClearUndoList();
     EXPECT_EQ(RefCount("Seq"), 1);
   }
@@ -272,7 +272,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   TDigitComp* last = nullptr;
   ASSERT_TRUE(db.NextObject(it, last));
   auto info = Delete(last);
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   info.reset();
   const TFSMstream& copy = *FSMBlockDataOf(*pasted)->FileCopy;
   gant::TStateMachineInterpreter check;
@@ -285,7 +285,7 @@ TEST_F(Library, ClearingTheCircuitReleasesTheLibraryAndThePreparedFile) {
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
   const std::weak_ptr<std::vector<uint8_t>> contents = db.TempFSMRecord().Contents;
   db.Clear();
-  EXPECT_EQ(db.FSMStreamCount(), 0);
+  EXPECT_EQ(db.FSMLibrary().Count(), 0);
   EXPECT_EQ(db.TempFSMInterpreter(), nullptr);
   EXPECT_EQ(db.TempFSMRecord().Contents, nullptr);
   EXPECT_TRUE(contents.expired());
@@ -304,7 +304,7 @@ TEST_F(Library, FileInfoNeedsALoadedMachineWithAnEntry) {
   file.Contents = std::make_shared<std::vector<uint8_t>>(FsmImage(1, 1, 1));
   ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &file), TPlacementCode::Done);
   std::unique_ptr<TFSMstream> released;
-  db.ReleaseFSMStream("Gone").swap(released);
+  db.FSMLibrary().Release("Gone").swap(released);
   EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));
   EXPECT_EQ(fileName, "unchanged");
   EXPECT_EQ(size, -5);

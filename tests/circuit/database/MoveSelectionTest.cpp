@@ -32,7 +32,7 @@ TEST(MoveSelection, AComponentOnAWireLeavesOneWireAndUndoSplitsItAgain) {
   ASSERT_EQ(Move(db, {0, -40}), TPlacementCode::Done);
   EXPECT_EQ(db.SelectionCount(), 0);
   EXPECT_EQ(inv->P1, (TGridPoint{100, 60}));
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::Move);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::Move);
   // Its input left the wires: no link of the NOT is set.
   for (int64_t link : inv->Links) EXPECT_EQ(link, 0);
   EXPECT_TRUE(db.LookupIndexConsistent());

@@ -26,8 +26,8 @@ std::vector<int> Numbers(const TDigitComp& s) {
 }
 
 void ExpectNetsConsistent(TCircuitDatabase& db) {
-  for (size_t i = 0; i < db.Nets().size(); ++i) {
-    const TNetRecord& net = *db.Nets()[i];
+  for (size_t i = 0; i < db.Netlist().Nets().size(); ++i) {
+    const TNetRecord& net = *db.Netlist().Nets()[i];
     EXPECT_EQ(net.Number, static_cast<int32_t>(i) + 1);
     for (const TNetMember& m : net.Members) {
       ASSERT_NE(m.Object, nullptr);
@@ -43,20 +43,20 @@ void ExpectNetsConsistent(TCircuitDatabase& db) {
 TEST(Nets, EmptyCircuitAndALoneWire) {
   TCircuitDatabase db;
   db.RebuildNetsAndRenumber();
-  EXPECT_TRUE(db.Nets().empty());
-  ASSERT_EQ(db.SegmentLabels().size(), 1u);
-  EXPECT_EQ(db.SegmentLabels()[0].NameText, "");
+  EXPECT_TRUE(db.Netlist().Nets().empty());
+  ASSERT_EQ(db.Netlist().Labels().size(), 1u);
+  EXPECT_EQ(db.Netlist().Labels()[0].NameText, "");
 
   TDigitComp* w = AddSegment(db, kindWire, {0, 0}, {10, 0});
   db.RebuildNetsAndRenumber();
-  ASSERT_EQ(db.Nets().size(), 1u);
-  ASSERT_EQ(db.Nets()[0]->Members.size(), 1u);
-  EXPECT_EQ(db.Nets()[0]->Members[0].MemberID, TBasicObject::MakeNetMemberID(0, w->ID));
-  ASSERT_EQ(db.SegmentSets().size(), 1u);
-  EXPECT_EQ(w->SegmentSet, db.SegmentSets()[0].get());
-  ASSERT_EQ(db.SuperSets().size(), 1u);
-  EXPECT_EQ(db.SuperSets()[0]->Number(), 1);
-  EXPECT_EQ(db.SegmentLabels().size(), 2u);
+  ASSERT_EQ(db.Netlist().Nets().size(), 1u);
+  ASSERT_EQ(db.Netlist().Nets()[0]->Members.size(), 1u);
+  EXPECT_EQ(db.Netlist().Nets()[0]->Members[0].MemberID, TBasicObject::MakeNetMemberID(0, w->ID));
+  ASSERT_EQ(db.Netlist().SegmentSets().size(), 1u);
+  EXPECT_EQ(w->SegmentSet, db.Netlist().SegmentSets()[0].get());
+  ASSERT_EQ(db.Netlist().SuperSets().size(), 1u);
+  EXPECT_EQ(db.Netlist().SuperSets()[0]->Number(), 1);
+  EXPECT_EQ(db.Netlist().Labels().size(), 2u);
 }
 
 TEST(Nets, TwoWiresAndAPinMeetAtANode) {
@@ -69,8 +69,8 @@ TEST(Nets, TwoWiresAndAPinMeetAtANode) {
   Link(db, *n, 2, *b, 1);
   Link(db, *n, 3, *gate, 0);
   db.RebuildNetsAndRenumber();
-  ASSERT_EQ(db.Nets().size(), 1u);
-  const auto& m = db.Nets()[0]->Members;
+  ASSERT_EQ(db.Netlist().Nets().size(), 1u);
+  const auto& m = db.Netlist().Nets()[0]->Members;
   ASSERT_EQ(m.size(), 3u);
   EXPECT_EQ(m[0].Object, a);
   EXPECT_EQ(m[1].Object, b);
@@ -103,7 +103,7 @@ TEST(Nets, BusesOfDifferentWidthsStayApart) {
   Link(db, *wide, 2, *narrow, 1);
   Link(db, *narrow, 2, *same, 1);
   db.RebuildNetsAndRenumber();
-  EXPECT_EQ(db.Nets().size(), 12u);
+  EXPECT_EQ(db.Netlist().Nets().size(), 12u);
   EXPECT_NE(wide->SegmentSet, narrow->SegmentSet);
   EXPECT_EQ(narrow->SegmentSet, same->SegmentSet);
   EXPECT_EQ(Numbers(*narrow), Numbers(*same));
@@ -120,18 +120,18 @@ TEST(Nets, ASplitJoinsEqualWireIndexes) {
   Link(db, *a, 2, *split, 0);
   Link(db, *b, 1, *split, 1);
   db.RebuildNetsAndRenumber();
-  ASSERT_EQ(db.Nets().size(), 8u);
+  ASSERT_EQ(db.Netlist().Nets().size(), 8u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(b->Nets[static_cast<size_t>(i)], a->Nets[static_cast<size_t>(i + 4)]);
   // Wire 4 of A: A itself, the split's pin, B itself, the split's other pin.
   EXPECT_EQ(a->Nets[4]->Members.size(), 4u);
   EXPECT_EQ(split->SegmentSet, a->SegmentSet);
   EXPECT_EQ(a->SegmentSet->SuperSet(), b->SegmentSet->SuperSet());
-  EXPECT_EQ(db.SuperSets().size(), 1u);
+  EXPECT_EQ(db.Netlist().SuperSets().size(), 1u);
   EXPECT_EQ(b->SegmentSet->GetBusName(), "ADDR");
   EXPECT_EQ(b->BusNumber, 1);
   EXPECT_EQ(a->BusNumber, 1);
-  ASSERT_EQ(db.SegmentLabels().size(), 2u);
-  EXPECT_EQ(db.SegmentLabels()[1].NameText, "ADDR");
+  ASSERT_EQ(db.Netlist().Labels().size(), 2u);
+  EXPECT_EQ(db.Netlist().Labels()[1].NameText, "ADDR");
   ExpectNetsConsistent(db);
 
   // A split on nothing has a set and a super-set of its own, numbered last.
@@ -159,7 +159,7 @@ TEST(Nets, TapsJoinTheirWireToOneBusWire) {
     Link(db, *tap, 1, *wire, 1);
     db.RebuildNetsAndRenumber();
     EXPECT_EQ(tap->SegmentSet, bus->SegmentSet);
-    EXPECT_EQ(db.Nets().size(), c.joined ? 8u : 9u);
+    EXPECT_EQ(db.Netlist().Nets().size(), c.joined ? 8u : 9u);
     if (c.joined) {
       EXPECT_EQ(bus->Nets[static_cast<size_t>(c.index - 8)], wire->Nets[0]);
     }
@@ -196,7 +196,7 @@ TEST(Nets, FirstNamedSegmentNamesTheBus) {
   EXPECT_EQ(set->GetBusShortName(), "D");
   EXPECT_EQ(set->GetBusAliases()[3], "bit3");
   EXPECT_EQ(a->BusNumber, 1);
-  EXPECT_EQ(db.SegmentLabels()[1].NameText, "DATA|D:003bit3");
+  EXPECT_EQ(db.Netlist().Labels()[1].NameText, "DATA|D:003bit3");
 }
 
 // Every kind of link the rebuild follows, on one circuit: the database's

@@ -41,7 +41,7 @@ TEST(PasteGroup, TwoPastesGiveTwoLinkedCopiesAndUndoRemovesThem) {
     ++linked;
   }
   EXPECT_EQ(linked, 3);
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::Paste);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::Paste);
   db.Undo();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
@@ -99,18 +99,18 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   ASSERT_TRUE(db.FileCodec().DuplicatePasteSelection(rect, count));
   db.ClearSelection();
   ASSERT_EQ(Paste(db, {100, 0}), TPlacementCode::Done);
-  ASSERT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
+  ASSERT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 2);
   TDigitComp* copy = nullptr;
   for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components))
     if (c != block) copy = c;
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(FSMBlockDataOf(*copy), nullptr);
   EXPECT_EQ(FSMBlockDataOf(*copy)->Interpreter->InputCount, 3);
-  const std::shared_ptr<std::vector<uint8_t>> contents = db.GetFSMStream(0)->Contents;
+  const std::shared_ptr<std::vector<uint8_t>> contents = db.FSMLibrary().Get(0)->Contents;
   db.Undo();
-  ASSERT_EQ(db.FSMStreamCount(), 1);
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+  ASSERT_EQ(db.FSMLibrary().Count(), 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
 
   // Paste, undo, paste again: the one entry is counted up and down and keeps
   // its contents, whatever the undo payload of the first paste held.
@@ -118,17 +118,17 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(Paste(db, {100, 0}), TPlacementCode::Done);
-    ASSERT_EQ(db.FSMStreamCount(), 1);
-    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
-    EXPECT_EQ(db.GetFSMStream(0)->Contents, contents);
+    ASSERT_EQ(db.FSMLibrary().Count(), 1);
+    EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 2);
+    EXPECT_EQ(db.FSMLibrary().Get(0)->Contents, contents);
     for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
       ASSERT_NE(FSMBlockDataOf(*c), nullptr);
       ASSERT_NE(FSMBlockDataOf(*c)->Interpreter, nullptr);
       EXPECT_EQ(FSMBlockDataOf(*c)->Interpreter->OutputCount, 2);
     }
     db.Undo();
-    ASSERT_EQ(db.FSMStreamCount(), 1);
-    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+    ASSERT_EQ(db.FSMLibrary().Count(), 1);
+    EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
     EXPECT_EQ(dbtest::Dump(db), withBlock);
   }
 
@@ -136,7 +136,7 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
   // the group's own copy of the file, which every later paste shares.
   db.Undo();
   ASSERT_EQ(db.ItemCount(), 0);
-  ASSERT_EQ(db.FSMStreamCount(), 0);
+  ASSERT_EQ(db.FSMLibrary().Count(), 0);
   ASSERT_EQ(db.PasteCount(), 1);
   const TFSMBlockData* group = FSMBlockDataOf(*db.PasteItemAt(0));
   ASSERT_TRUE(group && group->FileCopy && group->FileCopy->Contents);
@@ -146,14 +146,14 @@ TEST(PasteGroup, AStateMachineBlockSharesTheEmbeddedFile) {
     SCOPED_TRACE(round);
     ASSERT_EQ(Paste(db, {100, 0}), TPlacementCode::Done);
     ASSERT_EQ(Paste(db, {100, 100}), TPlacementCode::Done);
-    ASSERT_EQ(db.FSMStreamCount(), 1);
-    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
-    EXPECT_EQ(db.GetFSMStream(0)->Contents, groupContents);
+    ASSERT_EQ(db.FSMLibrary().Count(), 1);
+    EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 2);
+    EXPECT_EQ(db.FSMLibrary().Get(0)->Contents, groupContents);
     db.Undo();
-    ASSERT_EQ(db.FSMStreamCount(), 1);
-    EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+    ASSERT_EQ(db.FSMLibrary().Count(), 1);
+    EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
     db.Undo();
-    EXPECT_EQ(db.FSMStreamCount(), 0);
+    EXPECT_EQ(db.FSMLibrary().Count(), 0);
     EXPECT_EQ(db.ItemCount(), 0);
   }
 }
@@ -177,7 +177,7 @@ TEST(PasteGroup, EveryKindPastesAndUndoes) {
   ASSERT_EQ(Paste(db, {0, 2000}), TPlacementCode::Done);
   // Every object again, nodes made anew where the copies meet.
   EXPECT_EQ(db.ItemCount(), 2 * items);
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 2);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 2);
   EXPECT_TRUE(db.LookupIndexConsistent());
   // The copy saves and reads back.
   std::vector<uint8_t> image = ImageOf(db);

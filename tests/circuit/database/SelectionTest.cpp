@@ -170,7 +170,7 @@ TEST_F(Selection, ByKernelElementNetsComeFirst) {
   net.KernelNodeIndex = 12;
   net.Members.push_back({wire->ID, wire});
   net.Members.push_back({db.MakePinID(*gate, 0), gate});
-  db.Nets().push_back(std::make_unique<TNetRecord>(std::move(net)));
+  db.Netlist().Nets().push_back(std::make_unique<TNetRecord>(std::move(net)));
   gate->KernelIndex = 12;
   TDigitComp* dip = AddComponent(db, kindDip4, {100, 10});
   auto slots = std::make_unique<TSlotRecord>(9);
@@ -193,7 +193,7 @@ TEST_F(Selection, ByKernelElementNetsComeFirst) {
   EXPECT_FALSE(db.ObjectSelectByID(-1, 0));
 
   db.ClearSelection();
-  db.SelectNetDrivers(*db.Nets()[0]);
+  db.SelectNetDrivers(*db.Netlist().Nets()[0]);
   EXPECT_EQ(db.SelectionList(), (std::vector<TDigitComp*>{gate}));
   EXPECT_TRUE(Consistent());
 }

@@ -105,7 +105,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
     if (p.Kind == kindFSM) {
       ASSERT_NE(FSMBlockDataOf(p), nullptr);
       ASSERT_NE(FSMBlockDataOf(p)->FileCopy, nullptr);
-      EXPECT_EQ(*FSMBlockDataOf(p)->FileCopy->Contents, *db.GetFSMStream(0)->Contents);
+      EXPECT_EQ(*FSMBlockDataOf(p)->FileCopy->Contents, *db.FSMLibrary().Get(0)->Contents);
       EXPECT_EQ(FSMBlockDataOf(p)->Interpreter->InputCount, 3);
     }
     if (p.Kind == kindVEX8) {
@@ -120,7 +120,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
   }
   EXPECT_EQ(kinds.size(), static_cast<size_t>(kKindCount - 2));  // no nodes
   // The library is not touched by reading a stream.
-  EXPECT_EQ(db.GetFSMStream(0)->RefCount, 1);
+  EXPECT_EQ(db.FSMLibrary().Get(0)->RefCount, 1);
 }
 
 TEST(StreamClipboard, APieceOfANamedBusCarriesTheBusName) {

@@ -137,7 +137,7 @@ TEST_F(TapEdits, GroupShiftConfirmedAndUndone) {
   EXPECT_TRUE(OnWire(wireB, 7));
   EXPECT_TRUE(db.SaveUndoSelectedTapIndexes(group));
   EXPECT_TRUE(group.empty());
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::TapGroup);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::TapGroup);
   Unselect();
   db.Undo();
   EXPECT_TRUE(OnWire(wireA, 1));

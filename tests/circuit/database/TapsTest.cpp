@@ -39,7 +39,7 @@ class Taps : public ::testing::Test {
   // One bus set of bus1 and bus2 named by Text, as the rebuild leaves it.
   TSegmentSet* NameBus(const std::string& text) {
     bus1->Name = text;
-    TSegmentSet* set = TSegmentSet::Create(db.SegmentSets(), kindBus, &db.SuperSets());
+    TSegmentSet* set = TSegmentSet::Create(db.Netlist().SegmentSets(), kindBus, &db.Netlist().SuperSets());
     for (TDigitComp* b : {bus1, bus2}) {
       set->Add(b);
       b->SegmentSet = set;

@@ -32,7 +32,7 @@ TEST_F(UndoJournal, EmptyJournal) {
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo|Undo the previous operation");
   EXPECT_FALSE(db.UndoIfLastKind(TUndoKind::Selection, db.UndoJournal()));
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(db.UndoJournal()), TUndoKind::None);
+  EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::None);
 }
 
 TEST_F(UndoJournal, Captions) {
@@ -51,8 +51,7 @@ TEST_F(UndoJournal, Captions) {
       {18, "Undo|Undo the previous operation"},
       {23, "Undo|Undo the previous operation"},
   };
-  for (const TCaseType& c : cases)
-    EXPECT_EQ(TCircuitDatabase::GetUndoCaptionOfKind(TUndoKind{c.kind}), c.caption) << int(c.kind);
+  for (const TCaseType& c : cases) EXPECT_EQ(UndoCaptionOfKind(TUndoKind{c.kind}), c.caption) << int(c.kind);
   db.ChangePaperFormat(3);
   std::string caption;
   db.GetUndoCaption(caption);
@@ -73,7 +72,7 @@ TEST_F(UndoJournal, SelectionEntriesNeverFollowEachOther) {
   db.PushSelectionUndo();
   db.PushSelectionUndo();
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Selection}));
-  EXPECT_EQ(db.PushUndoSelection(db.UndoJournal(), 0), -1);
+  EXPECT_EQ(PushUndoSelection(db.UndoJournal(), 0), -1);
   EXPECT_TRUE(db.UndoListIsEmpty());
 }
 
@@ -141,25 +140,25 @@ TEST_F(UndoJournal, FirmwareEntryReplacesASelectionEntryOnTop) {
   TDigitComp* board = AddComponent(db, kindVEX8, {10, 100});
   db.SelectObject(board);
   db.PushSelectionUndo();
-  EXPECT_EQ(db.PushUndoFlashRom(db.UndoJournal(), board, nullptr), -1);  // no firmware: nothing
+  EXPECT_EQ(PushUndoFlashRom(db.UndoJournal(), board, nullptr), -1);  // no firmware: nothing
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Selection}));
   auto old = std::make_unique<TVEX8FirmWare>();
   old->FileName = "blink.vx8";
-  EXPECT_EQ(db.PushUndoFlashRom(db.UndoJournal(), board, std::move(old)), 0);
+  EXPECT_EQ(PushUndoFlashRom(db.UndoJournal(), board, std::move(old)), 0);
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::FlashRom}));
 }
 
 TEST_F(UndoJournal, PushesWithoutAnObjectRecordNothing) {
   TUndoJournal& j = db.UndoJournal();
-  EXPECT_EQ(db.PushUndoProperties(j, nullptr, 0, 0, ""), -1);
-  EXPECT_EQ(db.PushUndoBusLabelFlags(j, nullptr, {}), -1);
-  EXPECT_EQ(db.PushUndoTextBoxArrow(j, nullptr, 0, 0), -1);
-  EXPECT_EQ(db.PushUndoSegmentDelete(j, std::make_unique<TDeletedSegmInfo>()), -1);
-  EXPECT_EQ(db.PushUndoComponentDelete(j, nullptr), -1);
+  EXPECT_EQ(PushUndoProperties(j, nullptr, 0, 0, ""), -1);
+  EXPECT_EQ(PushUndoBusLabelFlags(j, nullptr, {}), -1);
+  EXPECT_EQ(PushUndoTextBoxArrow(j, nullptr, 0, 0), -1);
+  EXPECT_EQ(PushUndoSegmentDelete(j, std::make_unique<TDeletedSegmInfo>()), -1);
+  EXPECT_EQ(PushUndoComponentDelete(j, nullptr), -1);
   EXPECT_TRUE(j.empty());
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});
-  EXPECT_EQ(db.PushUndoInitialValue(j, gate, 1, 2), 0);
-  EXPECT_EQ(db.PushUndoInitialValue(j, gate, 1, 2), 1);
+  EXPECT_EQ(PushUndoInitialValue(j, gate, 1, 2), 0);
+  EXPECT_EQ(PushUndoInitialValue(j, gate, 1, 2), 1);
 }
 
 TEST_F(UndoJournal, AFailingRevertIsReportedOnceAndDropped) {
@@ -167,7 +166,7 @@ TEST_F(UndoJournal, AFailingRevertIsReportedOnceAndDropped) {
   db.ChangeCompProperties(gate, "U1", -1, -1);
   auto info = std::make_unique<TInsertedSegmInfo>();
   info->ID = 12345;
-  db.PushUndoWireBusInsertion(db.UndoJournal(), std::move(info));
+  PushUndoWireBusInsertion(db.UndoJournal(), std::move(info));
   // The segment's revert fails here: its journal entry goes anyway.
   db.Undo();
   ASSERT_EQ(host.exceptions.size(), 1u);
@@ -190,7 +189,7 @@ TEST_F(UndoJournal, EntriesOwnWhatOperationsTookOut) {
   deleted->Pins.resize(2);
   deleted->Pins[1].Case = 4;
   deleted->Pins[1].Node = db.ExtractItem(node);
-  db.PushUndoComponentDelete(db.UndoJournal(), std::move(deleted));
+  PushUndoComponentDelete(db.UndoJournal(), std::move(deleted));
 
   // An insertion that split a segment: the entry owns the old segment, not
   // the inserted component.
@@ -204,7 +203,7 @@ TEST_F(UndoJournal, EntriesOwnWhatOperationsTookOut) {
   insertion->Pins[2].Case = 1;
   insertion->Pins[2].TargetRef = split;
   insertion->Pins[2].TargetSegment = db.ExtractItem(split);
-  db.PushUndoComponentInsertion(db.UndoJournal(), std::move(insertion));
+  PushUndoComponentInsertion(db.UndoJournal(), std::move(insertion));
 
   // A selection deletion holding one more deletion in its sub-journal.
   TDigitComp* wire = AddSegment(db, kindWire, {0, 200}, {50, 200});
@@ -212,8 +211,8 @@ TEST_F(UndoJournal, EntriesOwnWhatOperationsTookOut) {
   auto segDeleted = std::make_unique<TDeletedSegmInfo>();
   segDeleted->Segment = db.ExtractItem(wire);
   TUndoJournal sub;
-  db.PushUndoSegmentDelete(sub, std::move(segDeleted));
-  db.PushUndoSelectionDelete(db.UndoJournal(), std::move(sub), {});
+  PushUndoSegmentDelete(sub, std::move(segDeleted));
+  PushUndoSelectionDelete(db.UndoJournal(), std::move(sub), {});
 
   EXPECT_EQ(alive, 5);
   EXPECT_EQ(db.ItemCount(), 1);
@@ -226,7 +225,7 @@ TEST_F(UndoJournal, EntriesOwnWhatOperationsTookOut) {
 TEST_F(UndoJournal, SelectionDeletionRevertClearsRecoveredNames) {
   TDigitComp* bus = AddSegment(db, kindBus, {0, 0}, {40, 0});
   bus->Name = "DATA/001";
-  db.PushUndoSelectionDelete(db.UndoJournal(), {}, {bus});
+  PushUndoSelectionDelete(db.UndoJournal(), {}, {bus});
   db.Undo();
   EXPECT_EQ(bus->Name, "");
   EXPECT_TRUE(db.UndoListIsEmpty());
@@ -236,9 +235,9 @@ TEST_F(UndoJournal, BusLabelAndTextBoxReverts) {
   TDigitComp* bus = AddSegment(db, kindBus, {0, 0}, {40, 0});
   const TBusFormat before{8, 0, 100, 0x0F};
   bus->BusFormat = before;
-  db.PushUndoBusLabelFlags(db.UndoJournal(), bus, before);
+  PushUndoBusLabelFlags(db.UndoJournal(), bus, before);
   bus->BusFormat = {8, 0, 5, 0x3};
-  db.PushUndoBusLabelPosition(db.UndoJournal(), bus, bus->BusFormat);
+  PushUndoBusLabelPosition(db.UndoJournal(), bus, bus->BusFormat);
   bus->BusFormat.LabelPosition = -300;
   db.Undo();
   EXPECT_EQ(bus->BusFormat, (TBusFormat{8, 0, 5, 0x3}));
@@ -256,10 +255,10 @@ TEST_F(UndoJournal, BusLabelAndTextBoxReverts) {
   box->AuxData = std::move(data);
   auto old = std::make_unique<TTextBoxData>();
   old->Text = "old";
-  db.PushUndoTextBoxUpdate(db.UndoJournal(), box, std::move(old));
-  db.PushUndoTextBoxArrow(db.UndoJournal(), box, 5, 2);
+  PushUndoTextBoxUpdate(db.UndoJournal(), box, std::move(old));
+  PushUndoTextBoxArrow(db.UndoJournal(), box, 5, 2);
   const TGridRect oldBounds = box->Bounds;
-  db.PushUndoTextBoxResize(db.UndoJournal(), box, box->P1, box->P2, oldBounds);
+  PushUndoTextBoxResize(db.UndoJournal(), box, box->P1, box->P2, oldBounds);
   box->Bounds = {0, 0, 300, 300};
   box->P1 = {0, 300};
   db.ReindexObject(*box);
@@ -284,7 +283,7 @@ TEST_F(UndoJournal, InitialValueAndTrackOrderEntriesInsideOneTimingEntry) {
   order.Name = "run";
   db.ReplaceTrackOrderWithUndo(sub, order);
   EXPECT_EQ(Kinds(sub), (std::vector<TUndoKind>{TUndoKind::InitialValue, TUndoKind::TrackOrder}));
-  db.PushUndoTimingGroup(db.UndoJournal(), std::move(sub));
+  PushUndoTimingGroup(db.UndoJournal(), std::move(sub));
   db.Undo();
   EXPECT_EQ(sw->InitialValue, 0);
   EXPECT_EQ(db.TrackOrder().Name, "");
@@ -299,15 +298,14 @@ TEST_F(UndoJournal, GroupedEntriesRevertAsOneStepNewestFirst) {
     std::function<void(TCircuitDatabase&, TUndoJournal)> push;
   } cases[] = {
       {TUndoKind::SelectionDelete,
-       [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoSelectionDelete(d.UndoJournal(), std::move(sub), {}); }},
+       [](TCircuitDatabase& d, TUndoJournal sub) { PushUndoSelectionDelete(d.UndoJournal(), std::move(sub), {}); }},
       {TUndoKind::Move,
        [](TCircuitDatabase& d, TUndoJournal sub) {
-         d.PushUndoMove(d.UndoJournal(), {4, 0}, std::move(sub));
+         PushUndoMove(d.UndoJournal(), {4, 0}, std::move(sub));
        }},
-      {TUndoKind::Paste,
-       [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoPaste(d.UndoJournal(), std::move(sub)); }},
+      {TUndoKind::Paste, [](TCircuitDatabase& d, TUndoJournal sub) { PushUndoPaste(d.UndoJournal(), std::move(sub)); }},
       {TUndoKind::TimingGroup,
-       [](TCircuitDatabase& d, TUndoJournal sub) { d.PushUndoTimingGroup(d.UndoJournal(), std::move(sub)); }},
+       [](TCircuitDatabase& d, TUndoJournal sub) { PushUndoTimingGroup(d.UndoJournal(), std::move(sub)); }},
   };
   for (const TCaseType& c : cases) {
     TCircuitDatabase d(host);

@@ -194,7 +194,7 @@ TEST_F(Dialogs, ClockPropertiesFromTheContextMenu) {
   EXPECT_EQ(clock->Name, "CLK");
   EXPECT_EQ(clock->ClockRateIndex, 70);
   EXPECT_EQ(clock->InitialValue, 1);
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::Properties);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::Properties);
   EXPECT_TRUE(Form().Action("EditUndo")->isEnabled());
   Form().Action("EditUndo")->trigger();
   EXPECT_EQ(clock->Name, "CK");
@@ -465,7 +465,7 @@ TEST_F(Dialogs, BusLabelsFromTheContextMenuRecordOnlyChanges) {
   Menu().Entry("ToolBusLabelFlags")->trigger();
   Pump();
   EXPECT_EQ(*seen, 2);
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::BusLabelFlags);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::BusLabelFlags);
   EXPECT_TRUE(Db().Modified());
 }
 
@@ -530,7 +530,7 @@ TEST_F(Dialogs, TimerRenameThatOnlyChangesCaseIsKept) {
   Choose(Centre(timer), "ToolInterruptTimerProperties");
   EXPECT_EQ(*seen, 1);
   EXPECT_EQ(timer->Name, "CLK");
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::IntTimer);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::IntTimer);
   // Cancel leaves everything as it was.
   const int32_t period = IntTimerDataOf(*timer)->Period();
   Answer<TIntTimerDlg>(
@@ -649,7 +649,7 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
   Form().Action("ToolTapMultiSelection")->trigger();
   Pump();
   for (size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(taps[i]->BusFormat.LowestIndex, before[i] + 1);
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::TapGroup);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::TapGroup);
 }
 
 TEST_F(Dialogs, SplitGridShowsTheLinesOfEachBus) {
@@ -724,7 +724,7 @@ TEST_F(Dialogs, TextBoxFromTheContextMenu) {
   Choose(Centre(box), "ToolTextBoxProperties");
   EXPECT_EQ(TextBoxDataOf(*box)->Text, "Hello");
   EXPECT_TRUE(TextBoxDataOf(*box)->Bordered);
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::TextBoxUpdate);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::TextBoxUpdate);
 }
 
 // --- View switches --------------------------------------------------------------------------
@@ -780,7 +780,7 @@ TEST_F(Dialogs, TextBoxArrowCommandsNeedArrowsEnabled) {
   Choose(Centre(box), "ToolClearTextBoxArrow");
   EXPECT_EQ(TextBoxDataOf(*box)->ArrowTarget, 0);
   EXPECT_EQ(Form().StatusMessage(), "Text Box Arrow Cleared");
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::TextBoxArrow);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::TextBoxArrow);
   // Without an arrow only Set Arrow is offered; it starts the arrow mode.
   Choose(Centre(box), "ToolDefineTextBoxArrow");
   EXPECT_FALSE(Menu().EntryVisible("ToolClearTextBoxArrow"));
@@ -978,7 +978,7 @@ TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
   EXPECT_EQ(TextBoxDataOf(*box_)->ArrowTarget, gate_->ID);
   EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
   EXPECT_EQ(Form().StatusMessage(), "Text Box Arrow Set");
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::TextBoxArrow);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::TextBoxArrow);
 }
 
 TEST_F(TextBoxArrows, HoverShowsWhereABoxPoints) {

@@ -295,8 +295,7 @@ TEST_F(EditorMouse, DeleteNeedsPressAndReleaseOnTheSameObject) {
   EXPECT_EQ(Form().StatusMessage(), "There is no object to delete");
   Release({150, 150});
   EXPECT_EQ(Form().StatusMessage(), "Object not deleted");
-  EXPECT_EQ(Db().GetUndoCaptionOfKind(Db().GetLastUndoKind(Db().UndoJournal())),
-            "Undo Component Delete|Undo Component Delete");
+  EXPECT_EQ(UndoCaptionOfKind(Db().UndoJournal().LastKind()), "Undo Component Delete|Undo Component Delete");
 }
 
 TEST_F(EditorMouse, DoubleClickActsOnceAndTheNextPressStillCounts) {
@@ -454,8 +453,7 @@ TEST_F(EditorMouse, InsertModeShowsTheTemplateAndPlacesACopyPerClick) {
   Click({50, 90});
   EXPECT_EQ(CountKind(kindSwitch), 2);
   EXPECT_EQ(Ed().Mode(), TEditorMode::Insert);
-  EXPECT_EQ(Db().GetUndoCaptionOfKind(Db().GetLastUndoKind(Db().UndoJournal())),
-            "Undo Component Insertion|Undo Component Insertion");
+  EXPECT_EQ(UndoCaptionOfKind(Db().UndoJournal().LastKind()), "Undo Component Insertion|Undo Component Insertion");
   EXPECT_EQ(Form().Action("EditUndo")->text().toStdString(), "Undo Component Insertion");
   EXPECT_TRUE(Form().Action("EditUndo")->isEnabled());
   // The right button leaves the mode.

@@ -46,7 +46,7 @@ TEST_F(PaperDialogs, PaperTooSmallForTheDrawingIsRefused) {
   EXPECT_TRUE(Boxes().Saw("Paper size too little to contain all the drawing!"));
   EXPECT_NE(before, 5);
   EXPECT_EQ(Db().GetPaperFormat(), 5);
-  EXPECT_EQ(Db().GetLastUndoKind(Db().UndoJournal()), TUndoKind::PaperFormat);
+  EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::PaperFormat);
 }
 
 TEST_F(PaperDialogs, PanelIndexesAndConfiguration) {

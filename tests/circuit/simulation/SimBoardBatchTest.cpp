@@ -165,9 +165,9 @@ TOutcomeType RunScenario(const TScenarioType& s, bool batched) {
   }
   auto net = [&](const std::vector<std::pair<TDigitComp*, int32_t>>& pins) {
     auto n = std::make_unique<TNetRecord>();
-    n->Number = static_cast<int32_t>(b.db.Nets().size()) + 1;
+    n->Number = static_cast<int32_t>(b.db.Netlist().Nets().size()) + 1;
     for (const auto& [c, pin] : pins) TBench::AddMember(*n, *c, b.db.MakePinID(*c, pin));
-    b.db.Nets().push_back(std::move(n));
+    b.db.Netlist().Nets().push_back(std::move(n));
   };
   net(highPins);
   net(lowPins);

@@ -63,7 +63,7 @@ TEST(SimLifecycle, StoreVerticalList) {
   EXPECT_EQ(sw->InitialValue, 1);
   EXPECT_EQ(clock->InitialValue, 0);
   EXPECT_EQ(b.db.UndoJournal().size(), journal + 1);
-  EXPECT_EQ(TCircuitDatabase::GetLastUndoKind(b.db.UndoJournal()), TUndoKind::TimingGroup);
+  EXPECT_EQ(b.db.UndoJournal().LastKind(), TUndoKind::TimingGroup);
   TVerticalList back;
   b.sim.GetVerticalList(back);
   EXPECT_EQ(back.Name, "Order");

@@ -167,10 +167,10 @@ struct TBench {
   // A net joining the given pins (pin slot indexes of each component).
   TNetRecord& Net(std::initializer_list<std::pair<TDigitComp*, int32_t>> pins) {
     auto net = std::make_unique<TNetRecord>();
-    net->Number = static_cast<int32_t>(db.Nets().size()) + 1;
+    net->Number = static_cast<int32_t>(db.Netlist().Nets().size()) + 1;
     for (const auto& [c, pin] : pins) AddMember(*net, *c, db.MakePinID(*c, pin));
-    db.Nets().push_back(std::move(net));
-    return *db.Nets().back();
+    db.Netlist().Nets().push_back(std::move(net));
+    return *db.Netlist().Nets().back();
   }
   static void AddMember(TNetRecord& net, TDigitComp& c, int64_t memberID) {
     net.Members.push_back({memberID, &c});

@@ -249,9 +249,9 @@ TEST(VEX8Board, PortTrafficInATimedCircuitEqualsLibz80ex) {
   }
   for (const auto* pins : {&highPins, &lowPins}) {
     auto net = std::make_unique<TNetRecord>();
-    net->Number = static_cast<int32_t>(b.db.Nets().size()) + 1;
+    net->Number = static_cast<int32_t>(b.db.Netlist().Nets().size()) + 1;
     for (const auto& [c, pin] : *pins) TBench::AddMember(*net, *c, b.db.MakePinID(*c, pin));
-    b.db.Nets().push_back(std::move(net));
+    b.db.Netlist().Nets().push_back(std::move(net));
   }
   b.sim.CompileNetwork();
   b.store.CreateTracks(&b.sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});

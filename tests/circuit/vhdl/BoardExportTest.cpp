@@ -125,7 +125,7 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
   std::vector<uint8_t> image = MachineImage(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
   file->Size = static_cast<int32_t>(image.size());
   file->Contents = std::make_shared<std::vector<uint8_t>>(std::move(image));
-  c.Db.StoreFSMStream(std::move(file));
+  c.Db.FSMLibrary().Store(std::move(file));
 
   const TBoardTables& de2 = *BoardTablesOf(kDE2);
   int32_t khz = 0;

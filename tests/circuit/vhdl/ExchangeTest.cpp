@@ -53,12 +53,12 @@ class ExchangeTest : public ::testing::Test {
   void AddMachine(const std::string& name, size_t size = 16) {
     TDigitComp* block = c.Add(kindFSM);
     block->AuxData = std::make_unique<TFakeFSMData>(name, 1, 1);
-    if (c.Db.FSMStreamExists(name)) return;
+    if (c.Db.FSMLibrary().Contains(name)) return;
     auto file = std::make_unique<TFSMstream>();
     file->Name = name;
     file->Contents = std::make_shared<std::vector<uint8_t>>(size, uint8_t{0x5A});
     file->Size = static_cast<int32_t>(size);
-    c.Db.StoreFSMStream(std::move(file));
+    c.Db.FSMLibrary().Store(std::move(file));
   }
 
   void Start(const std::string& converter) {
@@ -287,7 +287,7 @@ TEST_F(ExchangeTest, MissingConverterFailsAtOnce) {
 TEST_F(ExchangeTest, MachineNamesMustBeVHDLIdentifiers) {
   for (const char* name : {"../x", "a b", "process", "9lives", "x__y", "trailing_"}) {
     SCOPED_TRACE(name);
-    c.Db.ClearFSMStreams();
+    c.Db.FSMLibrary().Clear();
     host.boxes.clear();
     AddMachine(name);
     Start(FakeGant().string());
@@ -382,7 +382,7 @@ TEST_F(GantService, ConvertsTheImageLikeTheDesigner) {
   auto file = std::make_unique<TFSMstream>();
   file->Name = "toggle";
   file->Contents = std::make_shared<std::vector<uint8_t>>(image);
-  c.Db.StoreFSMStream(std::move(file));
+  c.Db.FSMLibrary().Store(std::move(file));
   Start(BuildGant().string());
   RunWithStillClock();
   ASSERT_EQ(ended, 1) << LogText();

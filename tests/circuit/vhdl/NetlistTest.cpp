@@ -143,7 +143,7 @@ TEST(VhdlNetlist, OnlyConnectionObjectsGiveEmptyListsAndTheNetNames) {
   c.Add(kindTextBox);
   c.Join({{w, 1}, {n, 1}, {t, 1}});
   for (int i = 0; i < 40; ++i) c.Join({});
-  c.Db.Nets().back()->Number = 1234;
+  c.Db.Netlist().Nets().back()->Number = 1234;
   TVHDLNetlist net;
   PrepareVHDLNetlist(c.Db, false, net);
   AssignVHDLSignals(c.Db, net);

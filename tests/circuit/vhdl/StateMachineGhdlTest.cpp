@@ -40,7 +40,7 @@ class StateMachineExport : public ::testing::Test {
     file->Name = name;
     file->Size = static_cast<int32_t>(image.size());
     file->Contents = std::make_shared<std::vector<uint8_t>>(std::move(image));
-    c.Db.StoreFSMStream(std::move(file));
+    c.Db.FSMLibrary().Store(std::move(file));
   }
 
   testing_support::TTempDir temp;

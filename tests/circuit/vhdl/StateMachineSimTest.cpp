@@ -115,7 +115,7 @@ void StateMachineSim::RunMachines(bool openInputs) {
   for (int i = 0; i < 3; ++i) block(toggle, 2, 7, "T");
   block(ring, 3, 7, "P");
   block(ring, 3, 8, "Q");
-  ASSERT_EQ(db.FSMStreamCount(), 2);
+  ASSERT_EQ(db.FSMLibrary().Count(), 2);
   b.Wire();
   ASSERT_TRUE(vhdltest::StoreEdgeSequence(db, switches, waves));
   const fs::path file = temp.path() / "machines.pbs";

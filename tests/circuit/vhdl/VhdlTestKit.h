@@ -64,11 +64,11 @@ class TCircuitBuilder {
   TNetRecord& Join(std::initializer_list<TPinRef> pins) { return Join(std::vector<TPinRef>(pins)); }
   TNetRecord& Join(const std::vector<TPinRef>& pins) {
     auto net = std::make_unique<TNetRecord>();
-    net->Number = static_cast<int32_t>(Db.Nets().size()) + 1;
+    net->Number = static_cast<int32_t>(Db.Netlist().Nets().size()) + 1;
     for (const TPinRef& p : pins)
       net->Members.push_back({TBasicObject::MakeNetMemberID(p.Line, Db.MakePinID(*p.Component, p.Pin)), p.Component});
-    Db.Nets().push_back(std::move(net));
-    return *Db.Nets().back();
+    Db.Netlist().Nets().push_back(std::move(net));
+    return *Db.Netlist().Nets().back();
   }
 };
 

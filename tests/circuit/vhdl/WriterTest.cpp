@@ -294,7 +294,7 @@ TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
   auto file = std::make_unique<TFSMstream>();
   file->Name = "traffic";
   file->Contents = std::make_shared<std::vector<uint8_t>>(16, 0);
-  c.Db.StoreFSMStream(std::move(file));
+  c.Db.FSMLibrary().Store(std::move(file));
   TStepExport e(host);
   e.DateText = [] { return std::string("12/10/2012"); };
   e.TimeText = [] { return std::string("10:20:30"); };
@@ -317,7 +317,7 @@ TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
 TEST_F(WriterTest, StateMachineFilesWithoutTheExchangeAbort) {
   auto file = std::make_unique<TFSMstream>();
   file->Name = "traffic";
-  c.Db.StoreFSMStream(std::move(file));
+  c.Db.FSMLibrary().Store(std::move(file));
   Export("fsm");
   const auto& log = exporter->LogLines();
   ASSERT_GE(log.size(), 3u);
@@ -402,7 +402,7 @@ TEST_F(WriterTest, WorkedExampleDrawnWithTheEditor) {
   e.Wire({{44, 24}, {58, 24}});
   e.Wire({{44, 56}, {50, 56}, {50, 28}, {58, 28}});
   e.Wire({q, {q.X + 20, q.Y}});
-  ASSERT_EQ(c.Db.Nets().size(), 3u);
+  ASSERT_EQ(c.Db.Netlist().Nets().size(), 3u);
   Export("and_test");
   EXPECT_EQ(File("and_test.vhd"), AndTestTopLevel());
 }
@@ -412,7 +412,7 @@ TEST_F(WriterTest, BusLinesDrawnWithTheEditorKeepTheirBits) {
   ASSERT_NE(e.Place(kindDip4Bus, 0, {32, 94}, "D"), nullptr);
   ASSERT_NE(e.Place(kindLed4Bus, 1, {78, 94}, "L"), nullptr);
   e.Bus({32, 94}, {78, 94}, 4);
-  ASSERT_EQ(c.Db.Nets().size(), 4u);
+  ASSERT_EQ(c.Db.Netlist().Nets().size(), 4u);
   Export("bits");
   const std::string top = File("bits.vhd");
   for (int b = 0; b < 4; ++b) {
