@@ -209,6 +209,19 @@ struct TEditPreview {
   }
 };
 
+// What a click on an input row does: 0 nothing, 2 refused, 3 insert at
+// Times, 6 pick the edge at the click, 7 pick the next one.
+struct TClickOutcome {
+  uint8_t Rule = 0;
+  TInsertTimes Times;
+};
+
+// Where a grabbed edge lands: 0/4 no move, 1..3 move to NewTime.
+struct TDropOutcome {
+  uint8_t Rule = 0;
+  int64_t NewTime = 0;
+};
+
 struct TValueCellTexts {
   std::string T1, T2, T3, T4;
   int32_t X2 = 0, X3 = 0, X4 = 0;  // in units of W (letter width) plus the constant
@@ -409,18 +422,12 @@ class TTimingDiagram : public TBasicObject {
   // --- input-edge editing
   bool FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32_t& rowK, int& track);
   bool ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t);
-  // The click rule: 0 nothing, 2 refused, 3 insert, 6 pick C, 7 pick N.
-  uint8_t ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b, const TTransitionCluster* n,
-                    const TTransitionCluster* nn, int64_t rise, int64_t fall, int64_t& newTime,
-                    int64_t& closingTime) const;
-  // The drop rule: 0/4 no move, 1..3 move to NewTime.
-  uint8_t DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise, int64_t fall,
-                   int64_t& newTime) const;
-  bool InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
-                             int64_t currentIndex);
+  TClickOutcome ClickRule(int64_t t, const TEditEdge& edge) const;
+  TDropOutcome DropRule(int64_t t, const TEdgeNeighbours& around) const;
+  bool InsertInputTransition(const TTransitionCluster& current, int64_t currentIndex, TInsertTimes times);
   bool MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex);
   bool DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex);
-  uint8_t ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next, int64_t& edgeIndex);
+  uint8_t ClassifyEdgeAt(int64_t t, TEdgeNear& near);
   uint8_t EdgeClassAt(int64_t t);
   bool DeleteEdgeAt(int64_t t);
   // The preview of kind 1 (insert or pick), 2 (drop the grabbed edge) or 3

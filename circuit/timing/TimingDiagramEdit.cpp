@@ -681,12 +681,12 @@ bool TTimingDiagram::FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32
   return false;
 }
 
-uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b,
-                               const TTransitionCluster* n, const TTransitionCluster* nn, int64_t rise, int64_t fall,
-                               int64_t& newTime, int64_t& closingTime) const {
-  newTime = t;
-  closingTime = -1;
-  if (!c) return 0;
+TClickOutcome TTimingDiagram::ClickRule(int64_t t, const TEditEdge& edge) const {
+  const TTransitionCluster *c = edge.Entry, *b = edge.Before, *n = edge.After, *nn = edge.SecondAfter;
+  const int64_t rise = edge.Delays.Rise, fall = edge.Delays.Fall;
+  int64_t newTime = t, closingTime = -1;
+  auto answer = [&](uint8_t rule) { return TClickOutcome{rule, {newTime, closingTime}}; };
+  if (!c) return answer(0);
   const int64_t h = PixelsToDuration(View.Scale, 4);
   auto atLeast = [h](int64_t v) { return std::max(v, h); };
   const bool low = c->Code == tvLow;
@@ -695,13 +695,13 @@ uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const 
   auto pulse = [&](int64_t s) {
     newTime = s;
     closingTime = (s + n->Time) / 2;
-    return uint8_t{3};
+    return answer(3);
   };
-  auto pickN = [&]() -> uint8_t { return nn && nn->Time - n->Time < k ? 2 : 7; };
+  auto pickN = [&]() { return answer(nn && nn->Time - n->Time < k ? 2 : 7); };
   if (!b) {
     if (!n) {
       newTime = std::max(t, u);
-      return 3;
+      return answer(3);
     }
     if (n->Time >= 2 * k + l) {
       if (t < u) return pulse(u);
@@ -709,15 +709,15 @@ uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const 
       if (t < n->Time - u) return pulse(n->Time - 2 * k);
       return pickN();
     }
-    return t < n->Time - u ? 2 : pickN();
+    return t < n->Time - u ? answer(2) : pickN();
   }
   if (!n) {
-    if (c->Time + k < t) return 3;
+    if (c->Time + k < t) return answer(3);
     if (c->Time + l < t) {
       newTime = c->Time + k;
-      return 3;
+      return answer(3);
     }
-    return c->Time - b->Time < k ? 2 : 6;
+    return answer(c->Time - b->Time < k ? 2 : 6);
   }
   if (n->Time - c->Time >= 3 * k) {
     if (c->Time + k <= t) {
@@ -726,36 +726,38 @@ uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const 
       return pickN();
     }
     if (c->Time + l < t) return pulse(c->Time + k);
-    if (c->Time - b->Time < k) return 2;
-    if (c->Time < Panes[0].StartTime) return 0;
-    return 6;
+    if (c->Time - b->Time < k) return answer(2);
+    if (c->Time < Panes[0].StartTime) return answer(0);
+    return answer(6);
   }
-  if (n->Time - c->Time < k) return 2;
-  if (t < c->Time + k / 2) return c->Time - b->Time < k ? 2 : 6;
+  if (n->Time - c->Time < k) return answer(2);
+  if (t < c->Time + k / 2) return answer(c->Time - b->Time < k ? 2 : 6);
   if (t > n->Time - k / 2) return pickN();
-  return 2;
+  return answer(2);
 }
 
-uint8_t TTimingDiagram::DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise,
-                              int64_t fall, int64_t& newTime) const {
-  newTime = t;
-  if (!p) return 0;
+TDropOutcome TTimingDiagram::DropRule(int64_t t, const TEdgeNeighbours& around) const {
+  const TTransitionCluster *p = around.Previous, *n = around.Next;
+  const int64_t rise = around.Delays.Rise, fall = around.Delays.Fall;
+  int64_t newTime = t;
+  auto answer = [&](uint8_t rule) { return TDropOutcome{rule, newTime}; };
+  if (!p) return answer(0);
   const int64_t h = PixelsToDuration(View.Scale, 4);
   const int64_t k = std::max(rise + fall, h);
   const int64_t m = std::max(p->Code == tvLow ? rise : fall, h);
   const int64_t limit = n ? n->Time : kMaxSimulationTime;
-  if (n && n->Time - p->Time < 2 * k) return 4;
-  if (t - p->Time < -k || limit - t < -k) return 0;
+  if (n && n->Time - p->Time < 2 * k) return answer(4);
+  if (t - p->Time < -k || limit - t < -k) return answer(0);
   if (t - p->Time < k) {
     newTime = p->Time + k;
-    return 2;
+    return answer(2);
   }
   if (limit - t >= k) {
     if (p->Time < 0 && t < m) newTime = m;
-    return 1;
+    return answer(1);
   }
   newTime = limit - k;
-  return 3;
+  return answer(3);
 }
 
 bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t) {
@@ -764,11 +766,11 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
   try {
     if (dragging) {
       if (DragComponent == EditComponent && DragTrack == EditTrack) {
-        TTransitionCluster *next = nullptr, *previous = nullptr;
-        int64_t rise = 0, fall = 0, newTime = t;
-        if (transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge, next, previous, rise, fall)) {
-          const uint8_t code = DropRule(t, previous, next, rise, fall, newTime);
-          if (code >= 1 && code <= 3) result = MoveInputTransition(DragComponent, DragTrack, newTime, DragEdge);
+        const TEdgeNeighbours around = transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge);
+        if (around.Found) {
+          const TDropOutcome drop = DropRule(t, around);
+          if (drop.Rule >= 1 && drop.Rule <= 3)
+            result = MoveInputTransition(DragComponent, DragTrack, drop.NewTime, DragEdge);
         }
       }
       EndDrag();
@@ -777,21 +779,19 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
       return result;
     }
     EndDrag();
-    int64_t rise = 0, fall = 0, index = -1;
-    TTransitionCluster *c = nullptr, *b = nullptr, *n = nullptr, *nn = nullptr;
-    if (!transitions_.FindEditEdge(EditComponent, EditTrack, t, rise, fall, index, c, b, n, nn) || !c) return false;
-    int64_t newTime = t, closingTime = -1;
-    const uint8_t code = ClickRule(t, c, b, n, nn, rise, fall, newTime, closingTime);
-    switch (code) {
+    const TEditEdge edge = transitions_.FindEditEdge(EditComponent, EditTrack, t);
+    if (!edge.Found) return false;
+    const TClickOutcome click = ClickRule(t, edge);
+    switch (click.Rule) {
       case 3:
-        result = InsertInputTransition(*c, newTime, closingTime, index);
+        result = InsertInputTransition(*edge.Entry, edge.Index, click.Times);
         break;
       case 6:
       case 7:
         dragging = 1;
         DragComponent = EditComponent;
         DragTrack = EditTrack;
-        DragEdge = code == 7 ? index + 1 : index;
+        DragEdge = click.Rule == 7 ? edge.Index + 1 : edge.Index;
         break;
       default:
         break;
@@ -803,12 +803,11 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
   return result;
 }
 
-bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
-                                        int64_t currentIndex) {
+bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, int64_t currentIndex,
+                                           TInsertTimes times) {
   TInsertRecord record;
-  const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack,
-                                                       TraceValueCode(NotTraceValue(TraceValueFromCode(current.Code))),
-                                                       currentIndex, newTime, closingTime, record);
+  const TEdgeInsertion insertion{TraceValueCode(NotTraceValue(TraceValueFromCode(current.Code))), currentIndex, times};
+  const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack, insertion, record);
   if (done) edits_.Add(TEditKind::InsertInput, std::move(record));
   SyncScrollBar();
   return done;
@@ -833,30 +832,25 @@ bool TTimingDiagram::DeleteInputTransition(int64_t edgeIndex, int64_t closingInd
   return done;
 }
 
-uint8_t TTimingDiagram::ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next,
-                                    int64_t& edgeIndex) {
-  edge = next = nullptr;
-  edgeIndex = -1;
-  int64_t nextIndex = -1;
-  if (!transitions_.FindEdgeNear(EditComponent, EditTrack, t, edgeIndex, edge, nextIndex, next) || !edge) return 0;
-  if (simulator_.StartTime >= edge->Time) return 0;
-  const int64_t limit = next ? next->Time : kMaxSimulationTime;
-  return 2 * PixelsToDuration(View.Scale, 4) < limit - edge->Time ? 1 : 2;
+uint8_t TTimingDiagram::ClassifyEdgeAt(int64_t t, TEdgeNear& near) {
+  near = transitions_.FindEdgeNear(EditComponent, EditTrack, t);
+  if (!near.Found) return 0;
+  if (simulator_.StartTime >= near.Entry->Time) return 0;
+  const int64_t limit = near.Next ? near.Next->Time : kMaxSimulationTime;
+  return 2 * PixelsToDuration(View.Scale, 4) < limit - near.Entry->Time ? 1 : 2;
 }
 
 uint8_t TTimingDiagram::EdgeClassAt(int64_t t) {
-  TTransitionCluster *edge = nullptr, *next = nullptr;
-  int64_t index = -1;
-  return ClassifyEdgeAt(t, edge, next, index);
+  TEdgeNear near;
+  return ClassifyEdgeAt(t, near);
 }
 
 bool TTimingDiagram::DeleteEdgeAt(int64_t t) {
-  TTransitionCluster *edge = nullptr, *next = nullptr;
-  int64_t index = -1;
-  if (ClassifyEdgeAt(t, edge, next, index) != 1) return false;
+  TEdgeNear near;
+  if (ClassifyEdgeAt(t, near) != 1) return false;
   // The edge goes with the one after it, so the levels keep alternating;
   // the last edge goes alone.
-  return DeleteInputTransition(index, next ? index + 1 : -1);
+  return DeleteInputTransition(near.Index, near.Next ? near.Index + 1 : -1);
 }
 
 bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview) {
@@ -873,28 +867,29 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
   auto level = [&](uint32_t code, int64_t x1, int64_t x2) { preview.Levels.push_back({x1, y(code), x2, y(code)}); };
   auto edge = [&](uint32_t from, uint32_t to, int64_t x1, int64_t x2) { preview.Edges.push_back({x1, y(from), x2, y(to)}); };
   // The delay of an edge leaving Code's level.
-  auto leaving = [](uint32_t code, int64_t rise, int64_t fall) { return code == tvLow ? rise : fall; };
+  auto leaving = [](uint32_t code, const TTrackDelays& delays) { return code == tvLow ? delays.Rise : delays.Fall; };
   auto refuse = [&](int64_t time) {
     preview.Refused = true;
     preview.RefusedX = x(time);
   };
   // An edge E between Before and After, drawn with the levels on both sides.
   auto picked = [&](const TTransitionCluster& before, int64_t at, uint32_t code, const TTransitionCluster* after,
-                    int64_t rise, int64_t fall) {
-    const int64_t d = px(leaving(before.Code, rise, fall));
+                    const TTrackDelays& delays) {
+    const int64_t d = px(leaving(before.Code, delays));
     level(before.Code, x(before.Time), x(at) - d);
     edge(before.Code, code, x(at) - d, x(at) + d);
     level(code, x(at) + d, after ? x(after->Time) : right);
     preview.Guides.push_back(x(at));
   };
   if (kind == 1) {
-    int64_t rise = 0, fall = 0, index = -1;
-    TTransitionCluster *c = nullptr, *b = nullptr, *n = nullptr, *nn = nullptr;
-    if (!transitions_.FindEditEdge(EditComponent, EditTrack, t, rise, fall, index, c, b, n, nn) || !c) return false;
-    int64_t newTime = t, closingTime = -1;
-    const uint8_t code = ClickRule(t, c, b, n, nn, rise, fall, newTime, closingTime);
+    const TEditEdge found = transitions_.FindEditEdge(EditComponent, EditTrack, t);
+    if (!found.Found) return false;
+    const TTransitionCluster *c = found.Entry, *b = found.Before, *n = found.After, *nn = found.SecondAfter;
+    const TClickOutcome click = ClickRule(t, found);
+    const uint8_t code = click.Rule;
+    const int64_t newTime = click.Times.NewTime, closingTime = click.Times.ClosingTime;
     const uint32_t opposite = TraceValueCode(NotTraceValue(TraceValueFromCode(c->Code)));
-    const int64_t d1 = px(leaving(c->Code, rise, fall)), d2 = px(leaving(opposite, rise, fall));
+    const int64_t d1 = px(leaving(c->Code, found.Delays)), d2 = px(leaving(opposite, found.Delays));
     if (code == 1 || code == 2) {
       refuse(newTime);
     } else if (code >= 3 && code <= 5) {
@@ -918,27 +913,25 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
       if (xn >= 0) preview.Guides.push_back(xn);
       else preview.ArrowLeft = true;
     } else if (code == 6 && b) {
-      picked(*b, c->Time, c->Code, n, rise, fall);
+      picked(*b, c->Time, c->Code, n, found.Delays);
     } else if (code == 7 && n) {
-      picked(*c, n->Time, n->Code, nn, rise, fall);
+      picked(*c, n->Time, n->Code, nn, found.Delays);
     }
   } else if (kind == 2) {
     if (DragComponent < 0 || DragComponent != EditComponent || DragTrack != EditTrack) return false;
-    TTransitionCluster *next = nullptr, *previous = nullptr;
-    int64_t rise = 0, fall = 0, newTime = t;
-    if (!transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge, next, previous, rise, fall) || !previous)
-      return false;
-    const uint8_t code = DropRule(t, previous, next, rise, fall, newTime);
-    if (code >= 1 && code <= 3) {
-      const uint32_t moved = TraceValueCode(NotTraceValue(TraceValueFromCode(previous->Code)));
-      picked(*previous, newTime, moved, next, rise, fall);
-    } else if (code == 4) {
-      refuse(newTime);
+    const TEdgeNeighbours around = transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge);
+    if (!around.Found || !around.Previous) return false;
+    const TDropOutcome drop = DropRule(t, around);
+    if (drop.Rule >= 1 && drop.Rule <= 3) {
+      const uint32_t moved = TraceValueCode(NotTraceValue(TraceValueFromCode(around.Previous->Code)));
+      picked(*around.Previous, drop.NewTime, moved, around.Next, around.Delays);
+    } else if (drop.Rule == 4) {
+      refuse(drop.NewTime);
     }
   } else if (kind == 3) {
-    TTransitionCluster *edgeAt = nullptr, *next = nullptr;
-    int64_t index = -1;
-    const uint8_t cls = ClassifyEdgeAt(t, edgeAt, next, index);
+    TEdgeNear near;
+    const uint8_t cls = ClassifyEdgeAt(t, near);
+    const TTransitionCluster *edgeAt = near.Entry, *next = near.Next;
     if (cls == 1 && edgeAt) {
       // The level before the edge stays, up to the edge after the next one.
       const TSignalList* list = transitions_.Track(EditComponent, EditTrack);

@@ -198,15 +198,14 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
         painter.setPen(secondColour ? Colours.SecondTrace : Colours.ArraySubRow);
       }
       if (kind == kKindClock || (kind == kKindMicro && trackIndex == 0)) {
-        PaintClockOrTrace(painter, track, row, p.LeftX, p.RightX, static_cast<int>(bounds.right()) + 1,
-                          p.TraceStep);
+        PaintClockOrTrace(painter, track, row, p, static_cast<int>(bounds.right()) + 1);
         continue;
       }
       store.SetPaintTrack(track.EntryIndex, trackIndex, p.StartTime, p.EndTime, drawnEnd, p.TraceStep);
       TSignalList* list = store.PaintTrack();
       if (!list) continue;
       if (list->ListKind() == TListKind::Integer) {
-        PaintBus(painter, row, kind, k, trackIndex, TTimingDiagram::HexDigitsOf(kind, trackIndex), list);
+        PaintBus(painter, row, {kind, k, trackIndex}, list);
       } else {
         PaintBitTrace(painter, row, p.LeftX, p.RightX);
       }
@@ -249,8 +248,8 @@ void TDiagramPainter::DenseBox(QPainter& painter, const TPaintRow& row, int64_t 
   painter.restore();
 }
 
-void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2,
-                               TTraceValue code) {
+void TDiagramPainter::BandFill(QPainter& painter, const TBand& band, TTraceValue code) {
+  auto [x1, x2, yA1, yA2, yB1, yB2] = band;
   const int width = x2 - x1;
   if (width <= 0 || x2 <= std::max(x1, 0)) return;
   const QBrush& brush =
@@ -271,8 +270,8 @@ void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int y
   painter.setPen(Qt::NoPen);
   painter.setBrush(brush);
   ++fills_;
-  const QPolygon band({QPoint(x1, yA1 + 1), QPoint(x2 - 1, yA2 + 1), QPoint(x2 - 1, yB2 - 1), QPoint(x1, yB1 - 1)});
-  painter.drawPolygon(band);
+  const QPolygon area({QPoint(x1, yA1 + 1), QPoint(x2 - 1, yA2 + 1), QPoint(x2 - 1, yB2 - 1), QPoint(x1, yB1 - 1)});
+  painter.drawPolygon(area);
   painter.restore();
 }
 
@@ -372,7 +371,7 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
       if (pDefined && defined) {
         lines_.emplace_back(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
       } else {
-        BandFill(painter, static_cast<int>(x1), static_cast<int>(x2), yA1, yA2, yB1, yB2,
+        BandFill(painter, {static_cast<int>(x1), static_cast<int>(x2), yA1, yA2, yB1, yB2},
                  WaveItemTraceValue(item.Value));
         lines_.emplace_back(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
         lines_.emplace_back(static_cast<int>(x1), yB1, static_cast<int>(x2), yB2);
@@ -398,8 +397,10 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
   if (!lines_.empty()) painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
 }
 
-void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int left,
-                                        int right, int width, int64_t step) {
+void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row,
+                                        const TDiagramPane& pane, int width) {
+  const int left = pane.LeftX, right = pane.RightX;
+  const int64_t step = pane.TraceStep;
   TTransitions& store = model_.Transitions();
   TItemManager* group = store.Group(track.EntryIndex);
   const TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
@@ -451,8 +452,10 @@ void TDiagramPainter::Outline(QPainter& painter, const TPaintRow& row, int64_t x
   }
 }
 
-void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, uint8_t kind, int k, int track, int digits,
-                               TSignalList* list) {
+void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TRowSource& source, TSignalList* list) {
+  const uint8_t kind = source.kind;
+  const int k = source.k, track = source.track;
+  const int digits = TTimingDiagram::HexDigitsOf(kind, track);
   TTransitions& store = model_.Transitions();
   int64_t time = 0, prevTime = 0;
   int32_t value = 0, prevValue = 0;
@@ -573,9 +576,9 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   if (model_.TimeMeterOn && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
     // The time between the two cursors, measured at the bottom.
     meterText_ = QString::fromStdString(" " + TTimingDiagram::TimeText(sim.CursorIITime - sim.CursorITime, true) + " ");
-    meterLabel_ = TDiagramOverlay::TimeMeter(painter, x1, x2, model_.DiagramWidth(), boxHeight, meterText_,
-                                             Colours.Marker(TMarkerKind::CursorI), Colours.MeterLabelBack,
-                                             Colours.MeterLabelText);
+    const TMeterColours colours{Colours.Marker(TMarkerKind::CursorI), Colours.MeterLabelBack, Colours.MeterLabelText};
+    meterLabel_ =
+        TDiagramOverlay::TimeMeter(painter, x1, x2, QSize(model_.DiagramWidth(), boxHeight), meterText_, colours);
   }
   if (model_.ValueCursorEnabled) {
     model_.RefreshValueCursor();

@@ -288,7 +288,7 @@ TEST(DiagramOverlay, MeterArrowHeadsStandOutsideWithTheLabelOutside) {
     QRect box;
     {
       QPainter p(&image);
-      box = TDiagramOverlay::TimeMeter(p, c.x1, c.x2, width, height, QStringLiteral(" 25 nS "), line, back, label);
+      box = TDiagramOverlay::TimeMeter(p, c.x1, c.x2, {width, height}, QStringLiteral(" 25 nS "), {line, back, label});
     }
     ASSERT_FALSE(box.isEmpty());
     if (c.labelSide > 0) {
