@@ -209,18 +209,34 @@ struct TEditPreview {
   }
 };
 
-// What a click on an input row does: 0 nothing, 2 refused, 3 insert at
-// Times, 6 pick the edge at the click, 7 pick the next one.
+// What a click on an input row does: nothing, refused (too close to other
+// edges), insert at the outcome's Times, or pick up the edge at the click
+// or the next one.
+enum class TClickRule : uint8_t { Nothing, Refused, Insert, PickEdge, PickNext };
 struct TClickOutcome {
-  uint8_t Rule = 0;
+  TClickRule Rule = TClickRule::Nothing;
   TInsertTimes Times;
 };
 
-// Where a grabbed edge lands: 0/4 no move, 1..3 move to NewTime.
+// Where a grabbed edge lands: nowhere (dropped too far off its room),
+// refused (no room between its neighbours), or moved to NewTime: where it
+// was dropped, or pushed clear of the previous or the next edge.
+enum class TDropRule : uint8_t { Away, Move, AfterPrevious, BeforeNext, NoRoom };
 struct TDropOutcome {
-  uint8_t Rule = 0;
+  TDropRule Rule = TDropRule::Away;
   int64_t NewTime = 0;
 };
+constexpr bool DropMoves(TDropRule rule) {
+  return rule == TDropRule::Move || rule == TDropRule::AfterPrevious || rule == TDropRule::BeforeNext;
+}
+
+// An edge under a delete click: none (or not after the simulated time),
+// one that may go, or one too close to the next to show its deletion.
+enum class TEdgeClass : uint8_t { None, Deletable, TooClose };
+
+// What an edit preview shows: an insert or pick, the drop of the grabbed
+// edge, or a delete.
+enum class TEditPreviewKind : uint8_t { Click, Drop, Delete };
 
 struct TValueCellTexts {
   std::string T1, T2, T3, T4;
@@ -427,13 +443,12 @@ class TTimingDiagram : public TBasicObject {
   bool InsertInputTransition(const TTransitionCluster& current, int64_t currentIndex, TInsertTimes times);
   bool MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex);
   bool DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex);
-  uint8_t ClassifyEdgeAt(int64_t t, TEdgeNear& near);
-  uint8_t EdgeClassAt(int64_t t);
+  TEdgeClass ClassifyEdgeAt(int64_t t, TEdgeNear& near);
+  TEdgeClass EdgeClassAt(int64_t t);
   bool DeleteEdgeAt(int64_t t);
-  // The preview of kind 1 (insert or pick), 2 (drop the grabbed edge) or 3
-  // (delete) at time T on the edit target's row, for a view Width pixels
-  // wide; false when there is nothing to show.
-  bool EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview);
+  // The preview of Kind at time T on the edit target's row, for a view
+  // Width pixels wide; false when there is nothing to show.
+  bool EditPreviewAt(TEditPreviewKind kind, int64_t t, int32_t width, TEditPreview& preview);
   void Undo();
   void Redo();
   bool IsEditUndoListEmpty() const { return edits_.UndoEmpty(); }

@@ -685,8 +685,8 @@ TClickOutcome TTimingDiagram::ClickRule(int64_t t, const TEditEdge& edge) const 
   const TTransitionCluster *c = edge.Entry, *b = edge.Before, *n = edge.After, *nn = edge.SecondAfter;
   const int64_t rise = edge.Delays.Rise, fall = edge.Delays.Fall;
   int64_t newTime = t, closingTime = -1;
-  auto answer = [&](uint8_t rule) { return TClickOutcome{rule, {newTime, closingTime}}; };
-  if (!c) return answer(0);
+  auto answer = [&](TClickRule rule) { return TClickOutcome{rule, {newTime, closingTime}}; };
+  if (!c) return answer(TClickRule::Nothing);
   const int64_t h = PixelsToDuration(View.Scale, 4);
   auto atLeast = [h](int64_t v) { return std::max(v, h); };
   const bool low = c->Code == tvLow;
@@ -695,13 +695,13 @@ TClickOutcome TTimingDiagram::ClickRule(int64_t t, const TEditEdge& edge) const 
   auto pulse = [&](int64_t s) {
     newTime = s;
     closingTime = (s + n->Time) / 2;
-    return answer(3);
+    return answer(TClickRule::Insert);
   };
-  auto pickN = [&]() { return answer(nn && nn->Time - n->Time < k ? 2 : 7); };
+  auto pickN = [&]() { return answer(nn && nn->Time - n->Time < k ? TClickRule::Refused : TClickRule::PickNext); };
   if (!b) {
     if (!n) {
       newTime = std::max(t, u);
-      return answer(3);
+      return answer(TClickRule::Insert);
     }
     if (n->Time >= 2 * k + l) {
       if (t < u) return pulse(u);
@@ -709,15 +709,15 @@ TClickOutcome TTimingDiagram::ClickRule(int64_t t, const TEditEdge& edge) const 
       if (t < n->Time - u) return pulse(n->Time - 2 * k);
       return pickN();
     }
-    return t < n->Time - u ? answer(2) : pickN();
+    return t < n->Time - u ? answer(TClickRule::Refused) : pickN();
   }
   if (!n) {
-    if (c->Time + k < t) return answer(3);
+    if (c->Time + k < t) return answer(TClickRule::Insert);
     if (c->Time + l < t) {
       newTime = c->Time + k;
-      return answer(3);
+      return answer(TClickRule::Insert);
     }
-    return answer(c->Time - b->Time < k ? 2 : 6);
+    return answer(c->Time - b->Time < k ? TClickRule::Refused : TClickRule::PickEdge);
   }
   if (n->Time - c->Time >= 3 * k) {
     if (c->Time + k <= t) {
@@ -726,38 +726,38 @@ TClickOutcome TTimingDiagram::ClickRule(int64_t t, const TEditEdge& edge) const 
       return pickN();
     }
     if (c->Time + l < t) return pulse(c->Time + k);
-    if (c->Time - b->Time < k) return answer(2);
-    if (c->Time < Panes[0].StartTime) return answer(0);
-    return answer(6);
+    if (c->Time - b->Time < k) return answer(TClickRule::Refused);
+    if (c->Time < Panes[0].StartTime) return answer(TClickRule::Nothing);
+    return answer(TClickRule::PickEdge);
   }
-  if (n->Time - c->Time < k) return answer(2);
-  if (t < c->Time + k / 2) return answer(c->Time - b->Time < k ? 2 : 6);
+  if (n->Time - c->Time < k) return answer(TClickRule::Refused);
+  if (t < c->Time + k / 2) return answer(c->Time - b->Time < k ? TClickRule::Refused : TClickRule::PickEdge);
   if (t > n->Time - k / 2) return pickN();
-  return answer(2);
+  return answer(TClickRule::Refused);
 }
 
 TDropOutcome TTimingDiagram::DropRule(int64_t t, const TEdgeNeighbours& around) const {
   const TTransitionCluster *p = around.Previous, *n = around.Next;
   const int64_t rise = around.Delays.Rise, fall = around.Delays.Fall;
   int64_t newTime = t;
-  auto answer = [&](uint8_t rule) { return TDropOutcome{rule, newTime}; };
-  if (!p) return answer(0);
+  auto answer = [&](TDropRule rule) { return TDropOutcome{rule, newTime}; };
+  if (!p) return answer(TDropRule::Away);
   const int64_t h = PixelsToDuration(View.Scale, 4);
   const int64_t k = std::max(rise + fall, h);
   const int64_t m = std::max(p->Code == tvLow ? rise : fall, h);
   const int64_t limit = n ? n->Time : kMaxSimulationTime;
-  if (n && n->Time - p->Time < 2 * k) return answer(4);
-  if (t - p->Time < -k || limit - t < -k) return answer(0);
+  if (n && n->Time - p->Time < 2 * k) return answer(TDropRule::NoRoom);
+  if (t - p->Time < -k || limit - t < -k) return answer(TDropRule::Away);
   if (t - p->Time < k) {
     newTime = p->Time + k;
-    return answer(2);
+    return answer(TDropRule::AfterPrevious);
   }
   if (limit - t >= k) {
     if (p->Time < 0 && t < m) newTime = m;
-    return answer(1);
+    return answer(TDropRule::Move);
   }
   newTime = limit - k;
-  return answer(3);
+  return answer(TDropRule::BeforeNext);
 }
 
 bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t) {
@@ -769,8 +769,7 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
         const TEdgeNeighbours around = transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge);
         if (around.Found) {
           const TDropOutcome drop = DropRule(t, around);
-          if (drop.Rule >= 1 && drop.Rule <= 3)
-            result = MoveInputTransition(DragComponent, DragTrack, drop.NewTime, DragEdge);
+          if (DropMoves(drop.Rule)) result = MoveInputTransition(DragComponent, DragTrack, drop.NewTime, DragEdge);
         }
       }
       EndDrag();
@@ -783,15 +782,15 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
     if (!edge.Found) return false;
     const TClickOutcome click = ClickRule(t, edge);
     switch (click.Rule) {
-      case 3:
+      case TClickRule::Insert:
         result = InsertInputTransition(*edge.Entry, edge.Index, click.Times);
         break;
-      case 6:
-      case 7:
+      case TClickRule::PickEdge:
+      case TClickRule::PickNext:
         dragging = 1;
         DragComponent = EditComponent;
         DragTrack = EditTrack;
-        DragEdge = click.Rule == 7 ? edge.Index + 1 : edge.Index;
+        DragEdge = click.Rule == TClickRule::PickNext ? edge.Index + 1 : edge.Index;
         break;
       default:
         break;
@@ -832,28 +831,28 @@ bool TTimingDiagram::DeleteInputTransition(int64_t edgeIndex, int64_t closingInd
   return done;
 }
 
-uint8_t TTimingDiagram::ClassifyEdgeAt(int64_t t, TEdgeNear& near) {
+TEdgeClass TTimingDiagram::ClassifyEdgeAt(int64_t t, TEdgeNear& near) {
   near = transitions_.FindEdgeNear(EditComponent, EditTrack, t);
-  if (!near.Found) return 0;
-  if (simulator_.StartTime >= near.Entry->Time) return 0;
+  if (!near.Found) return TEdgeClass::None;
+  if (simulator_.StartTime >= near.Entry->Time) return TEdgeClass::None;
   const int64_t limit = near.Next ? near.Next->Time : kMaxSimulationTime;
-  return 2 * PixelsToDuration(View.Scale, 4) < limit - near.Entry->Time ? 1 : 2;
+  return 2 * PixelsToDuration(View.Scale, 4) < limit - near.Entry->Time ? TEdgeClass::Deletable : TEdgeClass::TooClose;
 }
 
-uint8_t TTimingDiagram::EdgeClassAt(int64_t t) {
+TEdgeClass TTimingDiagram::EdgeClassAt(int64_t t) {
   TEdgeNear near;
   return ClassifyEdgeAt(t, near);
 }
 
 bool TTimingDiagram::DeleteEdgeAt(int64_t t) {
   TEdgeNear near;
-  if (ClassifyEdgeAt(t, near) != 1) return false;
+  if (ClassifyEdgeAt(t, near) != TEdgeClass::Deletable) return false;
   // The edge goes with the one after it, so the levels keep alternating;
   // the last edge goes alone.
   return DeleteInputTransition(near.Index, near.Next ? near.Index + 1 : -1);
 }
 
-bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview) {
+bool TTimingDiagram::EditPreviewAt(TEditPreviewKind kind, int64_t t, int32_t width, TEditPreview& preview) {
   preview = TEditPreview{};
   if (EditComponent < 0 || EditRowHeight <= 0) return false;
   const int32_t top = EditRowY - 11, bottom = top + EditRowHeight - 1;
@@ -881,18 +880,17 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
     level(code, x(at) + d, after ? x(after->Time) : right);
     preview.Guides.push_back(x(at));
   };
-  if (kind == 1) {
+  if (kind == TEditPreviewKind::Click) {
     const TEditEdge found = transitions_.FindEditEdge(EditComponent, EditTrack, t);
     if (!found.Found) return false;
     const TTransitionCluster *c = found.Entry, *b = found.Before, *n = found.After, *nn = found.SecondAfter;
     const TClickOutcome click = ClickRule(t, found);
-    const uint8_t code = click.Rule;
     const int64_t newTime = click.Times.NewTime, closingTime = click.Times.ClosingTime;
     const uint32_t opposite = TraceValueCode(NotTraceValue(TraceValueFromCode(c->Code)));
     const int64_t d1 = px(leaving(c->Code, found.Delays)), d2 = px(leaving(opposite, found.Delays));
-    if (code == 1 || code == 2) {
+    if (click.Rule == TClickRule::Refused) {
       refuse(newTime);
-    } else if (code >= 3 && code <= 5) {
+    } else if (click.Rule == TClickRule::Insert) {
       const int64_t xn = x(newTime);
       level(c->Code, x(c->Time) + d2, xn - d1);
       edge(c->Code, opposite, xn - d1, xn + d1);
@@ -912,27 +910,27 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
       }
       if (xn >= 0) preview.Guides.push_back(xn);
       else preview.ArrowLeft = true;
-    } else if (code == 6 && b) {
+    } else if (click.Rule == TClickRule::PickEdge && b) {
       picked(*b, c->Time, c->Code, n, found.Delays);
-    } else if (code == 7 && n) {
+    } else if (click.Rule == TClickRule::PickNext && n) {
       picked(*c, n->Time, n->Code, nn, found.Delays);
     }
-  } else if (kind == 2) {
+  } else if (kind == TEditPreviewKind::Drop) {
     if (DragComponent < 0 || DragComponent != EditComponent || DragTrack != EditTrack) return false;
     const TEdgeNeighbours around = transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge);
     if (!around.Found || !around.Previous) return false;
     const TDropOutcome drop = DropRule(t, around);
-    if (drop.Rule >= 1 && drop.Rule <= 3) {
+    if (DropMoves(drop.Rule)) {
       const uint32_t moved = TraceValueCode(NotTraceValue(TraceValueFromCode(around.Previous->Code)));
       picked(*around.Previous, drop.NewTime, moved, around.Next, around.Delays);
-    } else if (drop.Rule == 4) {
+    } else if (drop.Rule == TDropRule::NoRoom) {
       refuse(drop.NewTime);
     }
-  } else if (kind == 3) {
+  } else if (kind == TEditPreviewKind::Delete) {
     TEdgeNear near;
-    const uint8_t cls = ClassifyEdgeAt(t, near);
+    const TEdgeClass cls = ClassifyEdgeAt(t, near);
     const TTransitionCluster *edgeAt = near.Entry, *next = near.Next;
-    if (cls == 1 && edgeAt) {
+    if (cls == TEdgeClass::Deletable && edgeAt) {
       // The level before the edge stays, up to the edge after the next one.
       const TSignalList* list = transitions_.Track(EditComponent, EditTrack);
       const int64_t d = list ? px(std::max(list->GetRiseDelay(), list->GetFallDelay())) : 0;
@@ -940,7 +938,7 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
       level(stays, x(edgeAt->Time) - d, next ? x(next->Time) + d : right);
       preview.DeleteMarks.push_back(x(edgeAt->Time));
       if (next) preview.DeleteMarks.push_back(x(next->Time));
-    } else if (cls == 2) {
+    } else if (cls == TEdgeClass::TooClose) {
       refuse(t);
     }
   }

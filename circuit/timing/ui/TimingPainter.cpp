@@ -17,7 +17,7 @@ namespace {
 // Room kept between two ruler labels.
 constexpr int kRulerLabelGap = 6;
 
-enum TPattern { pHorizontal, pVertical, pDiagonal, pDots, pStairs };
+enum class TPattern : uint8_t { Horizontal, Vertical, Diagonal, Dots, Stairs };
 
 // An 8 x 8 hatch: background with the pattern drawn in a second colour.
 QBrush HatchBrush(TPattern pattern, const QColor& background, const QColor& colour) {
@@ -28,11 +28,22 @@ QBrush HatchBrush(TPattern pattern, const QColor& background, const QColor& colo
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       switch (pattern) {
-        case pHorizontal: if (y == 0 || y == 4) set(x, y); break;
-        case pVertical: if (x == 0 || x == 4) set(x, y); break;
-        case pDiagonal: if (x % 4 == y % 4) set(x, y); break;
-        case pDots: if ((x == 0 || x == 4) && y == 0) set(x, y); else if (x == 0 && y == 4) set(x, y); break;
-        case pStairs:
+        case TPattern::Horizontal:
+          if (y == 0 || y == 4) set(x, y);
+          break;
+        case TPattern::Vertical:
+          if (x == 0 || x == 4) set(x, y);
+          break;
+        case TPattern::Diagonal:
+          if (x % 4 == y % 4) set(x, y);
+          break;
+        case TPattern::Dots:
+          if ((x == 0 || x == 4) && y == 0)
+            set(x, y);
+          else if (x == 0 && y == 4)
+            set(x, y);
+          break;
+        case TPattern::Stairs:
           if ((x == 0 || x == 4) && y < 6) set(x, y);
           if ((x == 2 || x == 6) && y >= 2) set(x, y);
           break;
@@ -83,13 +94,20 @@ std::string TDiagramPainter::DecimalLabel(int32_t value) { return value < 0 ? "X
 
 void TDiagramPainter::BuildHatches() {
   const TTimingColours& c = Colours;
-  referenceHatch_[0] = HatchBrush(pHorizontal, c.Background, c.Reference);
-  referenceHatch_[1] = HatchBrush(pHorizontal, c.Magnifier, c.Reference);
-  gridHatch_[0] = HatchBrush(pVertical, c.Background, c.Grid);
-  gridHatch_[1] = HatchBrush(pVertical, c.Magnifier, c.Grid);
-  unknown_ = {HatchBrush(pDiagonal, c.Background, c.Trace), HatchBrush(pDiagonal, c.Background, c.SecondTrace)};
-  highZ_ = {HatchBrush(pDots, c.Background, c.HighZ), HatchBrush(pDots, c.Background, c.SecondHighZ)};
-  dense_ = {HatchBrush(pStairs, c.Background, c.Trace), HatchBrush(pStairs, c.Background, c.SecondTrace)};
+  referenceHatch_[0] = HatchBrush(TPattern::Horizontal, c.Background, c.Reference);
+  referenceHatch_[1] = HatchBrush(TPattern::Horizontal, c.Magnifier, c.Reference);
+  gridHatch_[0] = HatchBrush(TPattern::Vertical, c.Background, c.Grid);
+  gridHatch_[1] = HatchBrush(TPattern::Vertical, c.Magnifier, c.Grid);
+  hatches_[HatchIndex(THatch::Unknown)] = {HatchBrush(TPattern::Diagonal, c.Background, c.Trace),
+                                           HatchBrush(TPattern::Diagonal, c.Background, c.SecondTrace)};
+  hatches_[HatchIndex(THatch::HighZ)] = {HatchBrush(TPattern::Dots, c.Background, c.HighZ),
+                                         HatchBrush(TPattern::Dots, c.Background, c.SecondHighZ)};
+  hatches_[HatchIndex(THatch::Dense)] = {HatchBrush(TPattern::Stairs, c.Background, c.Trace),
+                                         HatchBrush(TPattern::Stairs, c.Background, c.SecondTrace)};
+}
+
+const QBrush& TDiagramPainter::Hatch(THatch hatch) const {
+  return hatches_[HatchIndex(hatch)][tone_ == TTraceTone::Second ? 1 : 0];
 }
 
 void TDiagramPainter::Fill(QPainter& painter, const QRect& rect, const QBrush& brush) {
@@ -187,14 +205,14 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       }
       if (!draw || !group) continue;
       PaintRowBackground(painter, track, row, width, pane);
-      subRow_ = 0;
+      tone_ = TTraceTone::Main;
       painter.setPen(Colours.Trace);
       const int64_t drawnEnd = entry && entry->IsInput ? p.EndTime : sim.StartTime;
       const uint8_t kind = track.Kind;
       const bool secondColour = (kind == kKindFSM || kind == kKindMicro) && k != 0;
       const bool arraySub = TTimingDiagram::HexDigitsOf(kind, 0) > 0 && kind != kKindMicro && k != 0;
       if (secondColour || arraySub) {
-        subRow_ = 1;
+        tone_ = TTraceTone::Second;
         painter.setPen(secondColour ? Colours.SecondTrace : Colours.ArraySubRow);
       }
       if (kind == kKindClock || (kind == kKindMicro && trackIndex == 0)) {
@@ -242,7 +260,7 @@ void TDiagramPainter::PaintRowBackground(QPainter& painter, const TTrackInfo& tr
 void TDiagramPainter::DenseBox(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2) {
   if (x2 - x1 < 3) return;
   painter.save();
-  painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+  painter.setBrush(Hatch(THatch::Dense));
   ++fills_;
   painter.drawRect(QRect(static_cast<int>(x1), row.top + 1, static_cast<int>(x2 - x1), row.bottom - row.top - 1));
   painter.restore();
@@ -252,8 +270,7 @@ void TDiagramPainter::BandFill(QPainter& painter, const TBand& band, TTraceValue
   auto [x1, x2, yA1, yA2, yB1, yB2] = band;
   const int width = x2 - x1;
   if (width <= 0 || x2 <= std::max(x1, 0)) return;
-  const QBrush& brush =
-      code == TTraceValue::HighZ ? highZ_[static_cast<size_t>(subRow_)] : unknown_[static_cast<size_t>(subRow_)];
+  const QBrush& brush = Hatch(code == TTraceValue::HighZ ? THatch::HighZ : THatch::Unknown);
   const int from = std::max(x1, 0);
   // Either line may be the upper one (a recorded band keeps its low level in A).
   if (yA1 + yA2 > yB1 + yB2) {
@@ -389,7 +406,7 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
   painter.setPen(pen);
   if (!denseRects_.empty()) {
     const QBrush brush = painter.brush();
-    painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+    painter.setBrush(Hatch(THatch::Dense));
     ++fills_;
     painter.drawRects(denseRects_.data(), static_cast<int>(denseRects_.size()));
     painter.setBrush(brush);
@@ -520,7 +537,7 @@ void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TR
   std::erase_if(denseRects_, [](const QRect& r) { return r.width() < 3; });
   if (!denseRects_.empty()) {
     const QBrush brush = painter.brush();
-    painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+    painter.setBrush(Hatch(THatch::Dense));
     ++fills_;
     painter.drawRects(denseRects_.data(), static_cast<int>(denseRects_.size()));
     painter.setBrush(brush);

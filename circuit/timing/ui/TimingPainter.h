@@ -95,7 +95,13 @@ class TDiagramPainter {
   struct TBand {
     int x1, x2, yA1, yA2, yB1, yB2;
   };
-  enum THatch { hUnknown, hHighZ, hDense };
+  enum class THatch : uint8_t { Unknown, HighZ, Dense };
+  static constexpr size_t HatchIndex(THatch hatch) { return static_cast<size_t>(hatch); }
+  // Main rows draw in the trace colours, a state machine's, a micro
+  // computer's and an array's sub-rows in the second ones.
+  enum class TTraceTone : uint8_t { Main, Second };
+  // Hatch in the current row's tone.
+  const QBrush& Hatch(THatch hatch) const;
   void BuildHatches();
   void PaintPane(QPainter& painter, int pane, int width, int height, int filter, int rowFilter);
   void PaintRowBackground(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int width, int pane);
@@ -115,12 +121,12 @@ class TDiagramPainter {
   void Fill(QPainter& painter, const QRect& rect, const QBrush& brush);
 
   TTimingDiagram& model_;
-  // Hatches: unknown, high impedance and dense, for main rows and sub-rows.
-  std::array<QBrush, 2> unknown_, highZ_, dense_;
+  // Each hatch in the main tone and the second one.
+  std::array<std::array<QBrush, 2>, static_cast<size_t>(THatch::Dense) + 1> hatches_;
   QBrush referenceHatch_[2], gridHatch_[2];
   std::vector<QLine> lines_;
   std::vector<QRect> denseRects_;
-  int subRow_ = 0;
+  TTraceTone tone_ = TTraceTone::Main;
   int fills_ = 0;
   int64_t paneLeft_ = 0, paneRight_ = 0;
   QString meterText_;

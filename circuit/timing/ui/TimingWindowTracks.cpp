@@ -320,7 +320,7 @@ void TTimingDiagramForm::ShowValueInObjectCode() {
 
 void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
   // Nothing while the value cursor is being placed.
-  if (modes_ & Bit(pmValuePlacing)) return;
+  if (modes_ & PointerModeBit(TPointerMode::ValuePlacing)) return;
   if (row >= 0) valueGrid_->selectRow(row);
   Action("ViewValueObjectCode")->setVisible(Diagram().IsInstructionTrackSelected());
   QAction* follow = Action("ViewValueFollowSim");

@@ -111,7 +111,7 @@ TEST(DiagramEdit, DeleteOnlyAfterTheSimulatedTime) {
   d.sim.StartTime = 2000000;
   EXPECT_FALSE(d.model->DeleteEdgeAt(1000100));
   d.sim.StartTime = 0;
-  EXPECT_EQ(d.model->EdgeClassAt(1000100), 1);
+  EXPECT_EQ(d.model->EdgeClassAt(1000100), TEdgeClass::Deletable);
   EXPECT_TRUE(d.model->DeleteEdgeAt(1000100));
   EXPECT_EQ(d.model->GetUndoCaption(), "Undo Edge Delete|Undo Signal Edge Delete Command");
   d.model->Undo();

@@ -106,7 +106,7 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
   EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.StepHint(TStepKind::Fall));
   p.d.model->ClearStepMode();
   p.panel.LayoutControls();
-  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.Hints[TTrackButtonLooks::Properties]);
+  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.Hint(TTrackButtonLooks::TButton::Properties));
 }
 
 TEST(TrackControl, SubTrackLabelsWithTheirConnectors) {
