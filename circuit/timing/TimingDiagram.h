@@ -167,13 +167,22 @@ struct TTrackInfo {
   int32_t RowCount() const;
 };
 
+// Where a laid-out row stands: drawn, above or below the visible area, or
+// hidden (a sub-row not shown).
+enum class TRowStatus : uint8_t { Hidden, Drawn, Above, Below };
+
+// The time-reference lines: none, or at the reference track's rising
+// edges, its falling ones or both.
+enum class TReferenceEdges : uint8_t { Off, Rising, Falling, Both };
+constexpr size_t ReferenceEdgesIndex(TReferenceEdges edges) { return static_cast<size_t>(edges); }
+
 // One painted row.
 struct TTrackRow {
   int32_t Row = 0;
   int32_t Component = -1;
   int32_t Track = 0;
   int32_t RowK = 0;
-  uint8_t Status = 0;  // 1 drawn, 2 above the visible area, 3 below, 0 hidden
+  TRowStatus Status = TRowStatus::Hidden;
   int32_t Top = 0;
   int32_t Bottom = 0;
 };
@@ -185,7 +194,7 @@ struct TValueMarks {
   uint8_t Band = 0;
   int32_t RowTop = -1;
   int32_t RowBottom = -1;
-  uint8_t RowStatus = 0;
+  TRowStatus RowStatus = TRowStatus::Hidden;
 };
 
 // Texts of one value-grid cell.
@@ -471,7 +480,7 @@ class TTimingDiagram : public TBasicObject {
   void ClearValueCursor();
   void SaveValueCursor();
   void RestoreValueCursor();
-  bool IsValueCursorOnRow() const { return Marks.RowStatus != 0; }
+  bool IsValueCursorOnRow() const { return Marks.RowStatus != TRowStatus::Hidden; }
   int32_t CursorGridRowOf(int64_t index, int64_t count) const;
   static int32_t LevelToY(int32_t level, int32_t top, int32_t bottom);
   std::string ValuePanelCaption() const;
@@ -490,7 +499,7 @@ class TTimingDiagram : public TBasicObject {
   // --- fields
   TVerticalList TrackOrder;
   int32_t ReferenceTrack = 0;
-  uint8_t ReferenceMode = 0;
+  TReferenceEdges ReferenceMode = TReferenceEdges::Off;
   uint8_t ScrollEventsOn = 1;
   std::array<TDiagramPane, 3> Panes{};
   TDiagramViewState View;

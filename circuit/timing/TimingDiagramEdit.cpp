@@ -1001,7 +1001,7 @@ int32_t TTimingDiagram::CursorGridRowOf(int64_t index, int64_t count) const {
 
 void TTimingDiagram::SetMarksFromStore() {
   const TValueCursor& cursor = transitions_.ValueCursor();
-  if (Marks.RowStatus == 1) {
+  if (Marks.RowStatus == TRowStatus::Drawn) {
     Marks.MarkA = LevelToY(cursor.LevelA, Marks.RowTop, Marks.RowBottom);
     Marks.MarkB = cursor.LevelB < 0 ? -1 : LevelToY(cursor.LevelB, Marks.RowTop, Marks.RowBottom);
     Marks.Band = cursor.Band ? 1 : 0;
@@ -1015,7 +1015,7 @@ void TTimingDiagram::SetMarksFromStore() {
 bool TTimingDiagram::PlaceValueCursor(int32_t /*x*/, int32_t y, int64_t time) {
   ClearValueCursorMarks();
   for (const TTrackRow& row : TrackRows) {
-    if (row.Status != 1 || !(y + 3 >= row.Top && row.Bottom >= y - 5)) continue;
+    if (row.Status != TRowStatus::Drawn || !(y + 3 >= row.Top && row.Bottom >= y - 5)) continue;
     const TValueSelection selection = transitions_.SelectValueAt(0, row.Component, row.Track, row.RowK, time);
     if (!selection.Found) {
       ClearValueCursorMarks();

@@ -159,7 +159,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
   const QRect bounds = painter.clipBoundingRect().toAlignedRect();
   if (pane == 1) Fill(painter, QRect(p.LeftX, 0, p.RightX - p.LeftX + 1, h - 1), Colours.Magnifier);
   // Time-reference marks.
-  if (model_.ReferenceMode >= 1 && model_.ReferenceMode <= 3) {
+  if (model_.ReferenceMode != TReferenceEdges::Off) {
     if (const TTrackInfo* ref = model_.Track(model_.ReferenceTrack)) {
       const int track = ref->Kind == kKindMicro ? 1 : 0;
       const TObservedSignal* entry = store.Group(ref->EntryIndex) ? store.Group(ref->EntryIndex)->ObservedEntry()
@@ -170,8 +170,9 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       uint8_t code = 0;
       bool dense = false;
       while (store.PaintTrack() && store.NextEdge(t, code, dense)) {
-        if ((code == 1 && model_.ReferenceMode == 1) || (code == 0 && model_.ReferenceMode == 2) ||
-            model_.ReferenceMode == 3) {
+        if ((code == 1 && model_.ReferenceMode == TReferenceEdges::Rising) ||
+            (code == 0 && model_.ReferenceMode == TReferenceEdges::Falling) ||
+            model_.ReferenceMode == TReferenceEdges::Both) {
           const int64_t x = PaneX(t);
           Fill(painter, QRect(static_cast<int>(x), 0, 1, h), referenceHatch_[pane == 1 ? 1 : 0]);
         }
@@ -200,7 +201,11 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       const int trackIndex = TTimingDiagram::RowTrackIndex(track.Kind, k);
       if (full) {
         model_.StoreTrackRow({rowNumber, track.EntryIndex, trackIndex, k,
-                              static_cast<uint8_t>(draw ? 1 : above ? 2 : below ? 3 : 0), row.top, row.bottom});
+                              draw    ? TRowStatus::Drawn
+                              : above ? TRowStatus::Above
+                              : below ? TRowStatus::Below
+                                      : TRowStatus::Hidden,
+                              row.top, row.bottom});
         ++rowNumber;
       }
       if (!draw || !group) continue;
@@ -697,8 +702,10 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
   const int e = pitch * model_.CursorGridRow + pitch / 2;
   const int f = e - 1;
   int a = 8;
-  if (marks.RowStatus == 1) a = (marks.RowTop + marks.RowBottom) / 2 + 1;
-  else if (marks.RowStatus == 3) a = pitch * gridRows - pitch / 2 - 4;
+  if (marks.RowStatus == TRowStatus::Drawn)
+    a = (marks.RowTop + marks.RowBottom) / 2 + 1;
+  else if (marks.RowStatus == TRowStatus::Below)
+    a = pitch * gridRows - pitch / 2 - 4;
   if (e - 6 < 0) return caption;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -712,7 +719,7 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
     }
   };
   const int top = marks.RowTop, bottom = marks.RowBottom;
-  if (marks.RowStatus == 1) {
+  if (marks.RowStatus == TRowStatus::Drawn) {
     polyline({{0, top}, {2, top + 2}, {2, a - 2}, {4, a}, {2, a + 2}, {2, bottom - 1}, {-1, bottom + 2}});
     line(6, a, 8, a);
   }
@@ -723,8 +730,8 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
     line(8, a + 1, 13, a + 1);
     line(8, a + 2, 13, a + 2);
   }
-  if (marks.RowStatus == 2 || marks.RowStatus == 3) {
-    const int d = marks.RowStatus == 2 ? -1 : 1;
+  if (marks.RowStatus == TRowStatus::Above || marks.RowStatus == TRowStatus::Below) {
+    const int d = marks.RowStatus == TRowStatus::Above ? -1 : 1;
     line(1, a + 6 * d, 6, a + 6 * d);
     line(2, a + 7 * d, 5, a + 7 * d);
     line(3, a + 8 * d, 4, a + 8 * d);

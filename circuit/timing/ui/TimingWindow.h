@@ -187,7 +187,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void ExpandTrack(int how);
   void ScaleTrackVertically(bool reduce);
   void ToggleTrackGrid();
-  void SetEdgeLines(int mode);
+  void SetEdgeLines(TReferenceEdges edges);
   // One of the board's windows (0 registers, 1 memory, 4 ports, 5 object
   // code, 6 symbols, 7 source) for the current track's board.
   void ShowMicroWindow(int index);

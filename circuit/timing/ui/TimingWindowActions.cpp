@@ -338,13 +338,13 @@ void TTimingDiagramForm::BuildActions() {
        TRun::Guarded, properties},
       // Time reference lines.
       {"SignalNoTimeEdge", "Hide Time Reference Lines", "Hide time reference lines", kNoKey, nullptr, false,
-       TRun::Guarded, [](TW& w) { w.SetEdgeLines(0); }},
+       TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Off); }},
       {"SignalUpTimeEdge", "Lines on Up Edges", "Set time reference lines on positive signal edges", kNoKey, nullptr,
-       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(1); }},
+       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Rising); }},
       {"SignalDownTimeEdge", "Lines on Down Edges", "Set time reference lines on negative signal edges", kNoKey,
-       nullptr, false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(2); }},
+       nullptr, false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Falling); }},
       {"SignalBothTimeEdges", "Lines on All Edges", "Set time reference lines on all signal edges", kNoKey, nullptr,
-       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(3); }},
+       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Both); }},
       // The board's windows.
       {"SignalVEX8ShowRegisters", "Show Registers", "Show Registers|Show the VEX8 Registers", kNoKey, nullptr, false,
        TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(0); }},
