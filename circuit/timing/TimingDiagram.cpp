@@ -70,7 +70,7 @@ TTimingDiagram::~TTimingDiagram() {
 void TTimingDiagram::AttachView(TDiagramView* view) {
   view_ = view;
   ReferenceTrack = 0;
-  ReferenceMode = 0;
+  ReferenceMode = TReferenceEdges::Off;
 }
 
 void TTimingDiagram::DetachView() { view_ = nullptr; }

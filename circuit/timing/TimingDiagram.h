@@ -167,13 +167,22 @@ struct TTrackInfo {
   int32_t RowCount() const;
 };
 
+// Where a laid-out row stands: drawn, above or below the visible area, or
+// hidden (a sub-row not shown).
+enum class TRowStatus : uint8_t { Hidden, Drawn, Above, Below };
+
+// The time-reference lines: none, or at the reference track's rising
+// edges, its falling ones or both.
+enum class TReferenceEdges : uint8_t { Off, Rising, Falling, Both };
+constexpr size_t ReferenceEdgesIndex(TReferenceEdges edges) { return static_cast<size_t>(edges); }
+
 // One painted row.
 struct TTrackRow {
   int32_t Row = 0;
   int32_t Component = -1;
   int32_t Track = 0;
   int32_t RowK = 0;
-  uint8_t Status = 0;  // 1 drawn, 2 above the visible area, 3 below, 0 hidden
+  TRowStatus Status = TRowStatus::Hidden;
   int32_t Top = 0;
   int32_t Bottom = 0;
 };
@@ -185,7 +194,7 @@ struct TValueMarks {
   uint8_t Band = 0;
   int32_t RowTop = -1;
   int32_t RowBottom = -1;
-  uint8_t RowStatus = 0;
+  TRowStatus RowStatus = TRowStatus::Hidden;
 };
 
 // Texts of one value-grid cell.
@@ -208,6 +217,35 @@ struct TEditPreview {
     return Levels.empty() && Edges.empty() && Guides.empty() && DeleteMarks.empty() && !Refused;
   }
 };
+
+// What a click on an input row does: nothing, refused (too close to other
+// edges), insert at the outcome's Times, or pick up the edge at the click
+// or the next one.
+enum class TClickRule : uint8_t { Nothing, Refused, Insert, PickEdge, PickNext };
+struct TClickOutcome {
+  TClickRule Rule = TClickRule::Nothing;
+  TInsertTimes Times;
+};
+
+// Where a grabbed edge lands: nowhere (dropped too far off its room),
+// refused (no room between its neighbours), or moved to NewTime: where it
+// was dropped, or pushed clear of the previous or the next edge.
+enum class TDropRule : uint8_t { Away, Move, AfterPrevious, BeforeNext, NoRoom };
+struct TDropOutcome {
+  TDropRule Rule = TDropRule::Away;
+  int64_t NewTime = 0;
+};
+constexpr bool DropMoves(TDropRule rule) {
+  return rule == TDropRule::Move || rule == TDropRule::AfterPrevious || rule == TDropRule::BeforeNext;
+}
+
+// An edge under a delete click: none (or not after the simulated time),
+// one that may go, or one too close to the next to show its deletion.
+enum class TEdgeClass : uint8_t { None, Deletable, TooClose };
+
+// What an edit preview shows: an insert or pick, the drop of the grabbed
+// edge, or a delete.
+enum class TEditPreviewKind : uint8_t { Click, Drop, Delete };
 
 struct TValueCellTexts {
   std::string T1, T2, T3, T4;
@@ -409,24 +447,17 @@ class TTimingDiagram : public TBasicObject {
   // --- input-edge editing
   bool FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32_t& rowK, int& track);
   bool ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t);
-  // The click rule: 0 nothing, 2 refused, 3 insert, 6 pick C, 7 pick N.
-  uint8_t ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b, const TTransitionCluster* n,
-                    const TTransitionCluster* nn, int64_t rise, int64_t fall, int64_t& newTime,
-                    int64_t& closingTime) const;
-  // The drop rule: 0/4 no move, 1..3 move to NewTime.
-  uint8_t DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise, int64_t fall,
-                   int64_t& newTime) const;
-  bool InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
-                             int64_t currentIndex);
+  TClickOutcome ClickRule(int64_t t, const TEditEdge& edge) const;
+  TDropOutcome DropRule(int64_t t, const TEdgeNeighbours& around) const;
+  bool InsertInputTransition(const TTransitionCluster& current, int64_t currentIndex, TInsertTimes times);
   bool MoveInputTransition(int32_t component, int32_t track, int64_t newTime, int64_t edgeIndex);
   bool DeleteInputTransition(int64_t edgeIndex, int64_t closingIndex);
-  uint8_t ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next, int64_t& edgeIndex);
-  uint8_t EdgeClassAt(int64_t t);
+  TEdgeClass ClassifyEdgeAt(int64_t t, TEdgeNear& near);
+  TEdgeClass EdgeClassAt(int64_t t);
   bool DeleteEdgeAt(int64_t t);
-  // The preview of kind 1 (insert or pick), 2 (drop the grabbed edge) or 3
-  // (delete) at time T on the edit target's row, for a view Width pixels
-  // wide; false when there is nothing to show.
-  bool EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview);
+  // The preview of Kind at time T on the edit target's row, for a view
+  // Width pixels wide; false when there is nothing to show.
+  bool EditPreviewAt(TEditPreviewKind kind, int64_t t, int32_t width, TEditPreview& preview);
   void Undo();
   void Redo();
   bool IsEditUndoListEmpty() const { return edits_.UndoEmpty(); }
@@ -449,7 +480,7 @@ class TTimingDiagram : public TBasicObject {
   void ClearValueCursor();
   void SaveValueCursor();
   void RestoreValueCursor();
-  bool IsValueCursorOnRow() const { return Marks.RowStatus != 0; }
+  bool IsValueCursorOnRow() const { return Marks.RowStatus != TRowStatus::Hidden; }
   int32_t CursorGridRowOf(int64_t index, int64_t count) const;
   static int32_t LevelToY(int32_t level, int32_t top, int32_t bottom);
   std::string ValuePanelCaption() const;
@@ -468,7 +499,7 @@ class TTimingDiagram : public TBasicObject {
   // --- fields
   TVerticalList TrackOrder;
   int32_t ReferenceTrack = 0;
-  uint8_t ReferenceMode = 0;
+  TReferenceEdges ReferenceMode = TReferenceEdges::Off;
   uint8_t ScrollEventsOn = 1;
   std::array<TDiagramPane, 3> Panes{};
   TDiagramViewState View;

@@ -681,12 +681,12 @@ bool TTimingDiagram::FindInputRow(int32_t y, uint8_t& kind, int32_t& rowY, int32
   return false;
 }
 
-uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const TTransitionCluster* b,
-                               const TTransitionCluster* n, const TTransitionCluster* nn, int64_t rise, int64_t fall,
-                               int64_t& newTime, int64_t& closingTime) const {
-  newTime = t;
-  closingTime = -1;
-  if (!c) return 0;
+TClickOutcome TTimingDiagram::ClickRule(int64_t t, const TEditEdge& edge) const {
+  const TTransitionCluster *c = edge.Entry, *b = edge.Before, *n = edge.After, *nn = edge.SecondAfter;
+  const int64_t rise = edge.Delays.Rise, fall = edge.Delays.Fall;
+  int64_t newTime = t, closingTime = -1;
+  auto answer = [&](TClickRule rule) { return TClickOutcome{rule, {newTime, closingTime}}; };
+  if (!c) return answer(TClickRule::Nothing);
   const int64_t h = PixelsToDuration(View.Scale, 4);
   auto atLeast = [h](int64_t v) { return std::max(v, h); };
   const bool low = c->Code == tvLow;
@@ -695,13 +695,13 @@ uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const 
   auto pulse = [&](int64_t s) {
     newTime = s;
     closingTime = (s + n->Time) / 2;
-    return uint8_t{3};
+    return answer(TClickRule::Insert);
   };
-  auto pickN = [&]() -> uint8_t { return nn && nn->Time - n->Time < k ? 2 : 7; };
+  auto pickN = [&]() { return answer(nn && nn->Time - n->Time < k ? TClickRule::Refused : TClickRule::PickNext); };
   if (!b) {
     if (!n) {
       newTime = std::max(t, u);
-      return 3;
+      return answer(TClickRule::Insert);
     }
     if (n->Time >= 2 * k + l) {
       if (t < u) return pulse(u);
@@ -709,15 +709,15 @@ uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const 
       if (t < n->Time - u) return pulse(n->Time - 2 * k);
       return pickN();
     }
-    return t < n->Time - u ? 2 : pickN();
+    return t < n->Time - u ? answer(TClickRule::Refused) : pickN();
   }
   if (!n) {
-    if (c->Time + k < t) return 3;
+    if (c->Time + k < t) return answer(TClickRule::Insert);
     if (c->Time + l < t) {
       newTime = c->Time + k;
-      return 3;
+      return answer(TClickRule::Insert);
     }
-    return c->Time - b->Time < k ? 2 : 6;
+    return answer(c->Time - b->Time < k ? TClickRule::Refused : TClickRule::PickEdge);
   }
   if (n->Time - c->Time >= 3 * k) {
     if (c->Time + k <= t) {
@@ -726,36 +726,38 @@ uint8_t TTimingDiagram::ClickRule(int64_t t, const TTransitionCluster* c, const 
       return pickN();
     }
     if (c->Time + l < t) return pulse(c->Time + k);
-    if (c->Time - b->Time < k) return 2;
-    if (c->Time < Panes[0].StartTime) return 0;
-    return 6;
+    if (c->Time - b->Time < k) return answer(TClickRule::Refused);
+    if (c->Time < Panes[0].StartTime) return answer(TClickRule::Nothing);
+    return answer(TClickRule::PickEdge);
   }
-  if (n->Time - c->Time < k) return 2;
-  if (t < c->Time + k / 2) return c->Time - b->Time < k ? 2 : 6;
+  if (n->Time - c->Time < k) return answer(TClickRule::Refused);
+  if (t < c->Time + k / 2) return answer(c->Time - b->Time < k ? TClickRule::Refused : TClickRule::PickEdge);
   if (t > n->Time - k / 2) return pickN();
-  return 2;
+  return answer(TClickRule::Refused);
 }
 
-uint8_t TTimingDiagram::DropRule(int64_t t, const TTransitionCluster* p, const TTransitionCluster* n, int64_t rise,
-                              int64_t fall, int64_t& newTime) const {
-  newTime = t;
-  if (!p) return 0;
+TDropOutcome TTimingDiagram::DropRule(int64_t t, const TEdgeNeighbours& around) const {
+  const TTransitionCluster *p = around.Previous, *n = around.Next;
+  const int64_t rise = around.Delays.Rise, fall = around.Delays.Fall;
+  int64_t newTime = t;
+  auto answer = [&](TDropRule rule) { return TDropOutcome{rule, newTime}; };
+  if (!p) return answer(TDropRule::Away);
   const int64_t h = PixelsToDuration(View.Scale, 4);
   const int64_t k = std::max(rise + fall, h);
   const int64_t m = std::max(p->Code == tvLow ? rise : fall, h);
   const int64_t limit = n ? n->Time : kMaxSimulationTime;
-  if (n && n->Time - p->Time < 2 * k) return 4;
-  if (t - p->Time < -k || limit - t < -k) return 0;
+  if (n && n->Time - p->Time < 2 * k) return answer(TDropRule::NoRoom);
+  if (t - p->Time < -k || limit - t < -k) return answer(TDropRule::Away);
   if (t - p->Time < k) {
     newTime = p->Time + k;
-    return 2;
+    return answer(TDropRule::AfterPrevious);
   }
   if (limit - t >= k) {
     if (p->Time < 0 && t < m) newTime = m;
-    return 1;
+    return answer(TDropRule::Move);
   }
   newTime = limit - k;
-  return 3;
+  return answer(TDropRule::BeforeNext);
 }
 
 bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, int64_t t) {
@@ -764,11 +766,10 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
   try {
     if (dragging) {
       if (DragComponent == EditComponent && DragTrack == EditTrack) {
-        TTransitionCluster *next = nullptr, *previous = nullptr;
-        int64_t rise = 0, fall = 0, newTime = t;
-        if (transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge, next, previous, rise, fall)) {
-          const uint8_t code = DropRule(t, previous, next, rise, fall, newTime);
-          if (code >= 1 && code <= 3) result = MoveInputTransition(DragComponent, DragTrack, newTime, DragEdge);
+        const TEdgeNeighbours around = transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge);
+        if (around.Found) {
+          const TDropOutcome drop = DropRule(t, around);
+          if (DropMoves(drop.Rule)) result = MoveInputTransition(DragComponent, DragTrack, drop.NewTime, DragEdge);
         }
       }
       EndDrag();
@@ -777,21 +778,19 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
       return result;
     }
     EndDrag();
-    int64_t rise = 0, fall = 0, index = -1;
-    TTransitionCluster *c = nullptr, *b = nullptr, *n = nullptr, *nn = nullptr;
-    if (!transitions_.FindEditEdge(EditComponent, EditTrack, t, rise, fall, index, c, b, n, nn) || !c) return false;
-    int64_t newTime = t, closingTime = -1;
-    const uint8_t code = ClickRule(t, c, b, n, nn, rise, fall, newTime, closingTime);
-    switch (code) {
-      case 3:
-        result = InsertInputTransition(*c, newTime, closingTime, index);
+    const TEditEdge edge = transitions_.FindEditEdge(EditComponent, EditTrack, t);
+    if (!edge.Found) return false;
+    const TClickOutcome click = ClickRule(t, edge);
+    switch (click.Rule) {
+      case TClickRule::Insert:
+        result = InsertInputTransition(*edge.Entry, edge.Index, click.Times);
         break;
-      case 6:
-      case 7:
+      case TClickRule::PickEdge:
+      case TClickRule::PickNext:
         dragging = 1;
         DragComponent = EditComponent;
         DragTrack = EditTrack;
-        DragEdge = code == 7 ? index + 1 : index;
+        DragEdge = click.Rule == TClickRule::PickNext ? edge.Index + 1 : edge.Index;
         break;
       default:
         break;
@@ -803,12 +802,11 @@ bool TTimingDiagram::ChangeInputTransition(uint8_t& changed, uint8_t& dragging, 
   return result;
 }
 
-bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, int64_t newTime, int64_t closingTime,
-                                        int64_t currentIndex) {
+bool TTimingDiagram::InsertInputTransition(const TTransitionCluster& current, int64_t currentIndex,
+                                           TInsertTimes times) {
   TInsertRecord record;
-  const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack,
-                                                       TraceValueCode(NotTraceValue(TraceValueFromCode(current.Code))),
-                                                       currentIndex, newTime, closingTime, record);
+  const TEdgeInsertion insertion{TraceValueCode(NotTraceValue(TraceValueFromCode(current.Code))), currentIndex, times};
+  const bool done = transitions_.InsertInputTransition(EditComponent, EditTrack, insertion, record);
   if (done) edits_.Add(TEditKind::InsertInput, std::move(record));
   SyncScrollBar();
   return done;
@@ -833,33 +831,28 @@ bool TTimingDiagram::DeleteInputTransition(int64_t edgeIndex, int64_t closingInd
   return done;
 }
 
-uint8_t TTimingDiagram::ClassifyEdgeAt(int64_t t, TTransitionCluster*& edge, TTransitionCluster*& next,
-                                    int64_t& edgeIndex) {
-  edge = next = nullptr;
-  edgeIndex = -1;
-  int64_t nextIndex = -1;
-  if (!transitions_.FindEdgeNear(EditComponent, EditTrack, t, edgeIndex, edge, nextIndex, next) || !edge) return 0;
-  if (simulator_.StartTime >= edge->Time) return 0;
-  const int64_t limit = next ? next->Time : kMaxSimulationTime;
-  return 2 * PixelsToDuration(View.Scale, 4) < limit - edge->Time ? 1 : 2;
+TEdgeClass TTimingDiagram::ClassifyEdgeAt(int64_t t, TEdgeNear& near) {
+  near = transitions_.FindEdgeNear(EditComponent, EditTrack, t);
+  if (!near.Found) return TEdgeClass::None;
+  if (simulator_.StartTime >= near.Entry->Time) return TEdgeClass::None;
+  const int64_t limit = near.Next ? near.Next->Time : kMaxSimulationTime;
+  return 2 * PixelsToDuration(View.Scale, 4) < limit - near.Entry->Time ? TEdgeClass::Deletable : TEdgeClass::TooClose;
 }
 
-uint8_t TTimingDiagram::EdgeClassAt(int64_t t) {
-  TTransitionCluster *edge = nullptr, *next = nullptr;
-  int64_t index = -1;
-  return ClassifyEdgeAt(t, edge, next, index);
+TEdgeClass TTimingDiagram::EdgeClassAt(int64_t t) {
+  TEdgeNear near;
+  return ClassifyEdgeAt(t, near);
 }
 
 bool TTimingDiagram::DeleteEdgeAt(int64_t t) {
-  TTransitionCluster *edge = nullptr, *next = nullptr;
-  int64_t index = -1;
-  if (ClassifyEdgeAt(t, edge, next, index) != 1) return false;
+  TEdgeNear near;
+  if (ClassifyEdgeAt(t, near) != TEdgeClass::Deletable) return false;
   // The edge goes with the one after it, so the levels keep alternating;
   // the last edge goes alone.
-  return DeleteInputTransition(index, next ? index + 1 : -1);
+  return DeleteInputTransition(near.Index, near.Next ? near.Index + 1 : -1);
 }
 
-bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPreview& preview) {
+bool TTimingDiagram::EditPreviewAt(TEditPreviewKind kind, int64_t t, int32_t width, TEditPreview& preview) {
   preview = TEditPreview{};
   if (EditComponent < 0 || EditRowHeight <= 0) return false;
   const int32_t top = EditRowY - 11, bottom = top + EditRowHeight - 1;
@@ -873,31 +866,31 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
   auto level = [&](uint32_t code, int64_t x1, int64_t x2) { preview.Levels.push_back({x1, y(code), x2, y(code)}); };
   auto edge = [&](uint32_t from, uint32_t to, int64_t x1, int64_t x2) { preview.Edges.push_back({x1, y(from), x2, y(to)}); };
   // The delay of an edge leaving Code's level.
-  auto leaving = [](uint32_t code, int64_t rise, int64_t fall) { return code == tvLow ? rise : fall; };
+  auto leaving = [](uint32_t code, const TTrackDelays& delays) { return code == tvLow ? delays.Rise : delays.Fall; };
   auto refuse = [&](int64_t time) {
     preview.Refused = true;
     preview.RefusedX = x(time);
   };
   // An edge E between Before and After, drawn with the levels on both sides.
   auto picked = [&](const TTransitionCluster& before, int64_t at, uint32_t code, const TTransitionCluster* after,
-                    int64_t rise, int64_t fall) {
-    const int64_t d = px(leaving(before.Code, rise, fall));
+                    const TTrackDelays& delays) {
+    const int64_t d = px(leaving(before.Code, delays));
     level(before.Code, x(before.Time), x(at) - d);
     edge(before.Code, code, x(at) - d, x(at) + d);
     level(code, x(at) + d, after ? x(after->Time) : right);
     preview.Guides.push_back(x(at));
   };
-  if (kind == 1) {
-    int64_t rise = 0, fall = 0, index = -1;
-    TTransitionCluster *c = nullptr, *b = nullptr, *n = nullptr, *nn = nullptr;
-    if (!transitions_.FindEditEdge(EditComponent, EditTrack, t, rise, fall, index, c, b, n, nn) || !c) return false;
-    int64_t newTime = t, closingTime = -1;
-    const uint8_t code = ClickRule(t, c, b, n, nn, rise, fall, newTime, closingTime);
+  if (kind == TEditPreviewKind::Click) {
+    const TEditEdge found = transitions_.FindEditEdge(EditComponent, EditTrack, t);
+    if (!found.Found) return false;
+    const TTransitionCluster *c = found.Entry, *b = found.Before, *n = found.After, *nn = found.SecondAfter;
+    const TClickOutcome click = ClickRule(t, found);
+    const int64_t newTime = click.Times.NewTime, closingTime = click.Times.ClosingTime;
     const uint32_t opposite = TraceValueCode(NotTraceValue(TraceValueFromCode(c->Code)));
-    const int64_t d1 = px(leaving(c->Code, rise, fall)), d2 = px(leaving(opposite, rise, fall));
-    if (code == 1 || code == 2) {
+    const int64_t d1 = px(leaving(c->Code, found.Delays)), d2 = px(leaving(opposite, found.Delays));
+    if (click.Rule == TClickRule::Refused) {
       refuse(newTime);
-    } else if (code >= 3 && code <= 5) {
+    } else if (click.Rule == TClickRule::Insert) {
       const int64_t xn = x(newTime);
       level(c->Code, x(c->Time) + d2, xn - d1);
       edge(c->Code, opposite, xn - d1, xn + d1);
@@ -917,29 +910,27 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
       }
       if (xn >= 0) preview.Guides.push_back(xn);
       else preview.ArrowLeft = true;
-    } else if (code == 6 && b) {
-      picked(*b, c->Time, c->Code, n, rise, fall);
-    } else if (code == 7 && n) {
-      picked(*c, n->Time, n->Code, nn, rise, fall);
+    } else if (click.Rule == TClickRule::PickEdge && b) {
+      picked(*b, c->Time, c->Code, n, found.Delays);
+    } else if (click.Rule == TClickRule::PickNext && n) {
+      picked(*c, n->Time, n->Code, nn, found.Delays);
     }
-  } else if (kind == 2) {
+  } else if (kind == TEditPreviewKind::Drop) {
     if (DragComponent < 0 || DragComponent != EditComponent || DragTrack != EditTrack) return false;
-    TTransitionCluster *next = nullptr, *previous = nullptr;
-    int64_t rise = 0, fall = 0, newTime = t;
-    if (!transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge, next, previous, rise, fall) || !previous)
-      return false;
-    const uint8_t code = DropRule(t, previous, next, rise, fall, newTime);
-    if (code >= 1 && code <= 3) {
-      const uint32_t moved = TraceValueCode(NotTraceValue(TraceValueFromCode(previous->Code)));
-      picked(*previous, newTime, moved, next, rise, fall);
-    } else if (code == 4) {
-      refuse(newTime);
+    const TEdgeNeighbours around = transitions_.GetEdgeNeighbours(DragComponent, DragTrack, DragEdge);
+    if (!around.Found || !around.Previous) return false;
+    const TDropOutcome drop = DropRule(t, around);
+    if (DropMoves(drop.Rule)) {
+      const uint32_t moved = TraceValueCode(NotTraceValue(TraceValueFromCode(around.Previous->Code)));
+      picked(*around.Previous, drop.NewTime, moved, around.Next, around.Delays);
+    } else if (drop.Rule == TDropRule::NoRoom) {
+      refuse(drop.NewTime);
     }
-  } else if (kind == 3) {
-    TTransitionCluster *edgeAt = nullptr, *next = nullptr;
-    int64_t index = -1;
-    const uint8_t cls = ClassifyEdgeAt(t, edgeAt, next, index);
-    if (cls == 1 && edgeAt) {
+  } else if (kind == TEditPreviewKind::Delete) {
+    TEdgeNear near;
+    const TEdgeClass cls = ClassifyEdgeAt(t, near);
+    const TTransitionCluster *edgeAt = near.Entry, *next = near.Next;
+    if (cls == TEdgeClass::Deletable && edgeAt) {
       // The level before the edge stays, up to the edge after the next one.
       const TSignalList* list = transitions_.Track(EditComponent, EditTrack);
       const int64_t d = list ? px(std::max(list->GetRiseDelay(), list->GetFallDelay())) : 0;
@@ -947,7 +938,7 @@ bool TTimingDiagram::EditPreviewAt(int kind, int64_t t, int32_t width, TEditPrev
       level(stays, x(edgeAt->Time) - d, next ? x(next->Time) + d : right);
       preview.DeleteMarks.push_back(x(edgeAt->Time));
       if (next) preview.DeleteMarks.push_back(x(next->Time));
-    } else if (cls == 2) {
+    } else if (cls == TEdgeClass::TooClose) {
       refuse(t);
     }
   }
@@ -1010,7 +1001,7 @@ int32_t TTimingDiagram::CursorGridRowOf(int64_t index, int64_t count) const {
 
 void TTimingDiagram::SetMarksFromStore() {
   const TValueCursor& cursor = transitions_.ValueCursor();
-  if (Marks.RowStatus == 1) {
+  if (Marks.RowStatus == TRowStatus::Drawn) {
     Marks.MarkA = LevelToY(cursor.LevelA, Marks.RowTop, Marks.RowBottom);
     Marks.MarkB = cursor.LevelB < 0 ? -1 : LevelToY(cursor.LevelB, Marks.RowTop, Marks.RowBottom);
     Marks.Band = cursor.Band ? 1 : 0;
@@ -1024,7 +1015,7 @@ void TTimingDiagram::SetMarksFromStore() {
 bool TTimingDiagram::PlaceValueCursor(int32_t /*x*/, int32_t y, int64_t time) {
   ClearValueCursorMarks();
   for (const TTrackRow& row : TrackRows) {
-    if (row.Status != 1 || !(y + 3 >= row.Top && row.Bottom >= y - 5)) continue;
+    if (row.Status != TRowStatus::Drawn || !(y + 3 >= row.Top && row.Bottom >= y - 5)) continue;
     const TValueSelection selection = transitions_.SelectValueAt(0, row.Component, row.Track, row.RowK, time);
     if (!selection.Found) {
       ClearValueCursorMarks();

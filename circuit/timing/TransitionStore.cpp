@@ -357,41 +357,35 @@ bool TTransitions::CursorMicroItem(int64_t offset, int64_t& time, int32_t& value
 // ---------------------------------------------------------------------------
 // Edge search for editing
 
-bool TTransitions::FindEditEdge(int component, int track, int64_t time, int64_t& riseDelay, int64_t& fallDelay,
-                                int64_t& index, TTransitionCluster*& entry, TTransitionCluster*& before,
-                                TTransitionCluster*& after, TTransitionCluster*& secondAfter) const {
-  entry = before = after = secondAfter = nullptr;
-  index = -1;
-  riseDelay = fallDelay = 0;
+TEditEdge TTransitions::FindEditEdge(int component, int track, int64_t time) const {
+  TEditEdge edge;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return false;
-  riseDelay = list->GetRiseDelay();
-  fallDelay = list->GetFallDelay();
-  list->GetClustersAround(std::max(time, kInitialItemTime), index, entry, before, after, secondAfter);
-  return entry != nullptr;
+  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return edge;
+  edge.Delays = {list->GetRiseDelay(), list->GetFallDelay()};
+  list->GetClustersAround(std::max(time, kInitialItemTime), edge.Index, edge.Entry, edge.Before, edge.After,
+                          edge.SecondAfter);
+  edge.Found = edge.Entry != nullptr;
+  return edge;
 }
 
-bool TTransitions::FindEdgeNear(int component, int track, int64_t time, int64_t& index, TTransitionCluster*& entry,
-                                int64_t& nextIndex, TTransitionCluster*& next) const {
-  entry = next = nullptr;
-  index = nextIndex = -1;
+TEdgeNear TTransitions::FindEdgeNear(int component, int track, int64_t time) const {
+  TEdgeNear near;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return false;
-  list->GetClusterAt(std::max(time, kInitialItemTime), index, entry, nextIndex, next);
-  return entry != nullptr;
+  if (!list || list->ListKind() != TListKind::Wave || list->Count() == 0) return near;
+  list->GetClusterAt(std::max(time, kInitialItemTime), near.Index, near.Entry, near.NextIndex, near.Next);
+  near.Found = near.Entry != nullptr;
+  return near;
 }
 
-bool TTransitions::GetEdgeNeighbours(int component, int track, int64_t edgeIndex, TTransitionCluster*& next,
-                                     TTransitionCluster*& previous, int64_t& riseDelay, int64_t& fallDelay) const {
-  next = previous = nullptr;
-  riseDelay = fallDelay = 0;
+TEdgeNeighbours TTransitions::GetEdgeNeighbours(int component, int track, int64_t edgeIndex) const {
+  TEdgeNeighbours around;
   const TSignalList* list = Track(component, track);
-  if (!list || list->ListKind() != TListKind::Wave) return false;
-  next = list->ClusterOrNil(edgeIndex + 1);
-  previous = list->ClusterOrNil(edgeIndex - 1);
-  riseDelay = list->GetRiseDelay();
-  fallDelay = list->GetFallDelay();
-  return true;
+  if (!list || list->ListKind() != TListKind::Wave) return around;
+  around.Found = true;
+  around.Next = list->ClusterOrNil(edgeIndex + 1);
+  around.Previous = list->ClusterOrNil(edgeIndex - 1);
+  around.Delays = {list->GetRiseDelay(), list->GetFallDelay()};
+  return around;
 }
 
 // ---------------------------------------------------------------------------
@@ -522,16 +516,16 @@ void TTransitions::RedoDeleteInputTransition(TDeleteRecord& record) {
   EditGroup(record.ComponentIndex, TTraceSite::TransitionsRedoDeleteInputTransition).RedoDeleteInputTransition(record);
 }
 
-bool TTransitions::InsertInputTransition(int component, int track, uint8_t code, int64_t afterIndex, int64_t newTime,
-                                         int64_t closingTime, TInsertRecord& record) {
+bool TTransitions::InsertInputTransition(int component, int track, const TEdgeInsertion& insertion,
+                                         TInsertRecord& record) {
   record.ComponentIndex = component;
   record.TrackNumber = track;
-  record.NewTime = newTime;
-  record.ClosingTime = closingTime;
+  record.NewTime = insertion.Times.NewTime;
+  record.ClosingTime = insertion.Times.ClosingTime;
   record.NewEdge.Reset();
   record.ClosingEdge.Reset();
   TItemManager* group = GroupOrNil(component);
-  return group && group->InsertInputTransition(record, code, afterIndex);
+  return group && group->InsertInputTransition(record, insertion.Code, insertion.AfterIndex);
 }
 void TTransitions::UndoInsertInputTransition(TInsertRecord& record) {
   EditGroup(record.ComponentIndex, TTraceSite::TransitionsUndoInsertInputTransition).UndoInsertInputTransition(record);

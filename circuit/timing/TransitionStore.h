@@ -804,6 +804,57 @@ struct TValueSelection {
   int64_t NewTime = -1;
 };
 
+// The rise and fall delays of an input track.
+struct TTrackDelays {
+  int64_t Rise = 0;
+  int64_t Fall = 0;
+};
+
+// The entry of an input track at or before a time (Index) with the one
+// before it and the two after it, and the track's delays: what a click
+// that inserts or picks an edge has to weigh.
+struct TEditEdge {
+  bool Found = false;
+  int64_t Index = -1;
+  TTransitionCluster* Entry = nullptr;
+  TTransitionCluster* Before = nullptr;
+  TTransitionCluster* After = nullptr;
+  TTransitionCluster* SecondAfter = nullptr;
+  TTrackDelays Delays;
+};
+
+// The entry of an input track at or before a time and the one after it.
+struct TEdgeNear {
+  bool Found = false;
+  int64_t Index = -1;
+  TTransitionCluster* Entry = nullptr;
+  int64_t NextIndex = -1;
+  TTransitionCluster* Next = nullptr;
+};
+
+// The entries on both sides of an input edge and the track's delays: where
+// a grabbed edge may be dropped.
+struct TEdgeNeighbours {
+  bool Found = false;
+  TTransitionCluster* Previous = nullptr;
+  TTransitionCluster* Next = nullptr;
+  TTrackDelays Delays;
+};
+
+// Where an inserted edge goes (NewTime) and, for a pulse, the edge back to
+// the old level (ClosingTime, -1 = none).
+struct TInsertTimes {
+  int64_t NewTime = 0;
+  int64_t ClosingTime = -1;
+};
+
+// An edge to Code inserted after entry AfterIndex.
+struct TEdgeInsertion {
+  uint8_t Code = 0;
+  int64_t AfterIndex = -1;
+  TInsertTimes Times;
+};
+
 // One input edge handed to the timing run.
 struct TInputEvent {
   TDigitComp* Component = nullptr;
@@ -924,13 +975,11 @@ class TTransitions {
   bool CursorMicroItem(int64_t offset, int64_t& time, int32_t& value, TDigitComp*& component);
 
   // --- edge search for editing
-  bool FindEditEdge(int component, int track, int64_t time, int64_t& riseDelay, int64_t& fallDelay, int64_t& index,
-                    TTransitionCluster*& entry, TTransitionCluster*& before, TTransitionCluster*& after,
-                    TTransitionCluster*& secondAfter) const;
-  bool FindEdgeNear(int component, int track, int64_t time, int64_t& index, TTransitionCluster*& entry,
-                    int64_t& nextIndex, TTransitionCluster*& next) const;
-  bool GetEdgeNeighbours(int component, int track, int64_t edgeIndex, TTransitionCluster*& next,
-                         TTransitionCluster*& previous, int64_t& riseDelay, int64_t& fallDelay) const;
+  // Found only on a wave track, and by FindEditEdge and FindEdgeNear only
+  // when it has entries.
+  TEditEdge FindEditEdge(int component, int track, int64_t time) const;
+  TEdgeNear FindEdgeNear(int component, int track, int64_t time) const;
+  TEdgeNeighbours GetEdgeNeighbours(int component, int track, int64_t edgeIndex) const;
 
   // --- drawing: select a track and start its paint scan, then step it
   void SetPaintTrack(int component, int track, int64_t windowStart, int64_t windowEnd, int64_t drawnEnd,
@@ -968,10 +1017,7 @@ class TTransitions {
                              TDeleteRecord& record);
   void UndoDeleteInputTransition(TDeleteRecord& record);
   void RedoDeleteInputTransition(TDeleteRecord& record);
-  // Inserts an edge of Code after entry AfterIndex at NewTime, and a closing
-  // edge at ClosingTime (-1 = none).
-  bool InsertInputTransition(int component, int track, uint8_t code, int64_t afterIndex, int64_t newTime,
-                             int64_t closingTime, TInsertRecord& record);
+  bool InsertInputTransition(int component, int track, const TEdgeInsertion& insertion, TInsertRecord& record);
   void UndoInsertInputTransition(TInsertRecord& record);
   void RedoInsertInputTransition(TInsertRecord& record);
   bool MoveInputTransition(int component, int track, TMoveRecord& record, int64_t newTime, int64_t edgeIndex);

@@ -57,7 +57,7 @@ void TDiagramCanvas::RepaintTrackRow(int component, int row) {
   const TTrackInfo* info = model_.Track(model_.TrackOfComponent(component));
   if (!info || row < 0) return;
   const TTrackInfo* reference = model_.Track(model_.ReferenceTrack);
-  if (stale_ || (model_.ReferenceMode != 0 && reference && reference->EntryIndex == component)) {
+  if (stale_ || (model_.ReferenceMode != TReferenceEdges::Off && reference && reference->EntryIndex == component)) {
     Invalidate();
     return;
   }

@@ -182,8 +182,10 @@ void TDiagramOverlay::ValueMarks(QPainter& painter, int x, int markA, int markB,
   if (markB >= 0 && std::abs(markB - markA) > 2) Cross(painter, x, markB);
 }
 
-QRect TDiagramOverlay::TimeMeter(QPainter& painter, int x1, int x2, int width, int height, const QString& text,
-                                 const QColor& line, const QColor& labelBack, const QColor& labelText) {
+QRect TDiagramOverlay::TimeMeter(QPainter& painter, int x1, int x2, QSize diagram, const QString& text,
+                                 const TMeterColours& colours) {
+  const int width = diagram.width(), height = diagram.height();
+  const QColor &line = colours.Line, &labelBack = colours.LabelBack, &labelText = colours.LabelText;
   if (x2 < x1) std::swap(x1, x2);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);

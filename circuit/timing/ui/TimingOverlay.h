@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
@@ -17,6 +18,13 @@ class QPainter;
 namespace zelk {
 
 struct TEditPreview;
+
+// The time meter's colours: its lines and arrows, and its label's box.
+struct TMeterColours {
+  QColor Line;
+  QColor LabelBack;
+  QColor LabelText;
+};
 
 class TDiagramOverlay {
  public:
@@ -40,11 +48,11 @@ class TDiagramOverlay {
   // The value cursor's level marks at X: crosses on a level, arrows on a band.
   static void ValueMarks(QPainter& painter, int x, int markA, int markB, bool band);
   // The time meter between cursor I at X1 and cursor II at X2 near the
-  // bottom of a diagram Width x Height: end ticks, arrows and the label
-  // Text (the time between them) framed, inside or beside the cursors.
+  // bottom of a Diagram-sized box: end ticks, arrows and the label Text
+  // (the time between them) framed, inside or beside the cursors.
   // Answers where the label went (empty when there was no room).
-  static QRect TimeMeter(QPainter& painter, int x1, int x2, int width, int height, const QString& text,
-                         const QColor& line, const QColor& labelBack, const QColor& labelText);
+  static QRect TimeMeter(QPainter& painter, int x1, int x2, QSize diagram, const QString& text,
+                         const TMeterColours& colours);
   // An input edit's preview: 3-pixel bands with a dotted middle, guides,
   // refused and delete marks, drawn in XOR on a diagram Height high.
   static void XorEditPreview(QImage& image, const TEditPreview& preview, int height, const QColor& colour);

@@ -17,7 +17,7 @@ namespace {
 // Room kept between two ruler labels.
 constexpr int kRulerLabelGap = 6;
 
-enum TPattern { pHorizontal, pVertical, pDiagonal, pDots, pStairs };
+enum class TPattern : uint8_t { Horizontal, Vertical, Diagonal, Dots, Stairs };
 
 // An 8 x 8 hatch: background with the pattern drawn in a second colour.
 QBrush HatchBrush(TPattern pattern, const QColor& background, const QColor& colour) {
@@ -28,11 +28,22 @@ QBrush HatchBrush(TPattern pattern, const QColor& background, const QColor& colo
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       switch (pattern) {
-        case pHorizontal: if (y == 0 || y == 4) set(x, y); break;
-        case pVertical: if (x == 0 || x == 4) set(x, y); break;
-        case pDiagonal: if (x % 4 == y % 4) set(x, y); break;
-        case pDots: if ((x == 0 || x == 4) && y == 0) set(x, y); else if (x == 0 && y == 4) set(x, y); break;
-        case pStairs:
+        case TPattern::Horizontal:
+          if (y == 0 || y == 4) set(x, y);
+          break;
+        case TPattern::Vertical:
+          if (x == 0 || x == 4) set(x, y);
+          break;
+        case TPattern::Diagonal:
+          if (x % 4 == y % 4) set(x, y);
+          break;
+        case TPattern::Dots:
+          if ((x == 0 || x == 4) && y == 0)
+            set(x, y);
+          else if (x == 0 && y == 4)
+            set(x, y);
+          break;
+        case TPattern::Stairs:
           if ((x == 0 || x == 4) && y < 6) set(x, y);
           if ((x == 2 || x == 6) && y >= 2) set(x, y);
           break;
@@ -83,13 +94,20 @@ std::string TDiagramPainter::DecimalLabel(int32_t value) { return value < 0 ? "X
 
 void TDiagramPainter::BuildHatches() {
   const TTimingColours& c = Colours;
-  referenceHatch_[0] = HatchBrush(pHorizontal, c.Background, c.Reference);
-  referenceHatch_[1] = HatchBrush(pHorizontal, c.Magnifier, c.Reference);
-  gridHatch_[0] = HatchBrush(pVertical, c.Background, c.Grid);
-  gridHatch_[1] = HatchBrush(pVertical, c.Magnifier, c.Grid);
-  unknown_ = {HatchBrush(pDiagonal, c.Background, c.Trace), HatchBrush(pDiagonal, c.Background, c.SecondTrace)};
-  highZ_ = {HatchBrush(pDots, c.Background, c.HighZ), HatchBrush(pDots, c.Background, c.SecondHighZ)};
-  dense_ = {HatchBrush(pStairs, c.Background, c.Trace), HatchBrush(pStairs, c.Background, c.SecondTrace)};
+  referenceHatch_[0] = HatchBrush(TPattern::Horizontal, c.Background, c.Reference);
+  referenceHatch_[1] = HatchBrush(TPattern::Horizontal, c.Magnifier, c.Reference);
+  gridHatch_[0] = HatchBrush(TPattern::Vertical, c.Background, c.Grid);
+  gridHatch_[1] = HatchBrush(TPattern::Vertical, c.Magnifier, c.Grid);
+  hatches_[HatchIndex(THatch::Unknown)] = {HatchBrush(TPattern::Diagonal, c.Background, c.Trace),
+                                           HatchBrush(TPattern::Diagonal, c.Background, c.SecondTrace)};
+  hatches_[HatchIndex(THatch::HighZ)] = {HatchBrush(TPattern::Dots, c.Background, c.HighZ),
+                                         HatchBrush(TPattern::Dots, c.Background, c.SecondHighZ)};
+  hatches_[HatchIndex(THatch::Dense)] = {HatchBrush(TPattern::Stairs, c.Background, c.Trace),
+                                         HatchBrush(TPattern::Stairs, c.Background, c.SecondTrace)};
+}
+
+const QBrush& TDiagramPainter::Hatch(THatch hatch) const {
+  return hatches_[HatchIndex(hatch)][tone_ == TTraceTone::Second ? 1 : 0];
 }
 
 void TDiagramPainter::Fill(QPainter& painter, const QRect& rect, const QBrush& brush) {
@@ -141,7 +159,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
   const QRect bounds = painter.clipBoundingRect().toAlignedRect();
   if (pane == 1) Fill(painter, QRect(p.LeftX, 0, p.RightX - p.LeftX + 1, h - 1), Colours.Magnifier);
   // Time-reference marks.
-  if (model_.ReferenceMode >= 1 && model_.ReferenceMode <= 3) {
+  if (model_.ReferenceMode != TReferenceEdges::Off) {
     if (const TTrackInfo* ref = model_.Track(model_.ReferenceTrack)) {
       const int track = ref->Kind == kKindMicro ? 1 : 0;
       const TObservedSignal* entry = store.Group(ref->EntryIndex) ? store.Group(ref->EntryIndex)->ObservedEntry()
@@ -152,8 +170,9 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       uint8_t code = 0;
       bool dense = false;
       while (store.PaintTrack() && store.NextEdge(t, code, dense)) {
-        if ((code == 1 && model_.ReferenceMode == 1) || (code == 0 && model_.ReferenceMode == 2) ||
-            model_.ReferenceMode == 3) {
+        if ((code == 1 && model_.ReferenceMode == TReferenceEdges::Rising) ||
+            (code == 0 && model_.ReferenceMode == TReferenceEdges::Falling) ||
+            model_.ReferenceMode == TReferenceEdges::Both) {
           const int64_t x = PaneX(t);
           Fill(painter, QRect(static_cast<int>(x), 0, 1, h), referenceHatch_[pane == 1 ? 1 : 0]);
         }
@@ -182,31 +201,34 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       const int trackIndex = TTimingDiagram::RowTrackIndex(track.Kind, k);
       if (full) {
         model_.StoreTrackRow({rowNumber, track.EntryIndex, trackIndex, k,
-                              static_cast<uint8_t>(draw ? 1 : above ? 2 : below ? 3 : 0), row.top, row.bottom});
+                              draw    ? TRowStatus::Drawn
+                              : above ? TRowStatus::Above
+                              : below ? TRowStatus::Below
+                                      : TRowStatus::Hidden,
+                              row.top, row.bottom});
         ++rowNumber;
       }
       if (!draw || !group) continue;
       PaintRowBackground(painter, track, row, width, pane);
-      subRow_ = 0;
+      tone_ = TTraceTone::Main;
       painter.setPen(Colours.Trace);
       const int64_t drawnEnd = entry && entry->IsInput ? p.EndTime : sim.StartTime;
       const uint8_t kind = track.Kind;
       const bool secondColour = (kind == kKindFSM || kind == kKindMicro) && k != 0;
       const bool arraySub = TTimingDiagram::HexDigitsOf(kind, 0) > 0 && kind != kKindMicro && k != 0;
       if (secondColour || arraySub) {
-        subRow_ = 1;
+        tone_ = TTraceTone::Second;
         painter.setPen(secondColour ? Colours.SecondTrace : Colours.ArraySubRow);
       }
       if (kind == kKindClock || (kind == kKindMicro && trackIndex == 0)) {
-        PaintClockOrTrace(painter, track, row, p.LeftX, p.RightX, static_cast<int>(bounds.right()) + 1,
-                          p.TraceStep);
+        PaintClockOrTrace(painter, track, row, p, static_cast<int>(bounds.right()) + 1);
         continue;
       }
       store.SetPaintTrack(track.EntryIndex, trackIndex, p.StartTime, p.EndTime, drawnEnd, p.TraceStep);
       TSignalList* list = store.PaintTrack();
       if (!list) continue;
       if (list->ListKind() == TListKind::Integer) {
-        PaintBus(painter, row, kind, k, trackIndex, TTimingDiagram::HexDigitsOf(kind, trackIndex), list);
+        PaintBus(painter, row, {kind, k, trackIndex}, list);
       } else {
         PaintBitTrace(painter, row, p.LeftX, p.RightX);
       }
@@ -243,18 +265,17 @@ void TDiagramPainter::PaintRowBackground(QPainter& painter, const TTrackInfo& tr
 void TDiagramPainter::DenseBox(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2) {
   if (x2 - x1 < 3) return;
   painter.save();
-  painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+  painter.setBrush(Hatch(THatch::Dense));
   ++fills_;
   painter.drawRect(QRect(static_cast<int>(x1), row.top + 1, static_cast<int>(x2 - x1), row.bottom - row.top - 1));
   painter.restore();
 }
 
-void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2,
-                               TTraceValue code) {
+void TDiagramPainter::BandFill(QPainter& painter, const TBand& band, TTraceValue code) {
+  auto [x1, x2, yA1, yA2, yB1, yB2] = band;
   const int width = x2 - x1;
   if (width <= 0 || x2 <= std::max(x1, 0)) return;
-  const QBrush& brush =
-      code == TTraceValue::HighZ ? highZ_[static_cast<size_t>(subRow_)] : unknown_[static_cast<size_t>(subRow_)];
+  const QBrush& brush = Hatch(code == TTraceValue::HighZ ? THatch::HighZ : THatch::Unknown);
   const int from = std::max(x1, 0);
   // Either line may be the upper one (a recorded band keeps its low level in A).
   if (yA1 + yA2 > yB1 + yB2) {
@@ -271,8 +292,8 @@ void TDiagramPainter::BandFill(QPainter& painter, int x1, int x2, int yA1, int y
   painter.setPen(Qt::NoPen);
   painter.setBrush(brush);
   ++fills_;
-  const QPolygon band({QPoint(x1, yA1 + 1), QPoint(x2 - 1, yA2 + 1), QPoint(x2 - 1, yB2 - 1), QPoint(x1, yB1 - 1)});
-  painter.drawPolygon(band);
+  const QPolygon area({QPoint(x1, yA1 + 1), QPoint(x2 - 1, yA2 + 1), QPoint(x2 - 1, yB2 - 1), QPoint(x1, yB1 - 1)});
+  painter.drawPolygon(area);
   painter.restore();
 }
 
@@ -372,7 +393,7 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
       if (pDefined && defined) {
         lines_.emplace_back(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
       } else {
-        BandFill(painter, static_cast<int>(x1), static_cast<int>(x2), yA1, yA2, yB1, yB2,
+        BandFill(painter, {static_cast<int>(x1), static_cast<int>(x2), yA1, yA2, yB1, yB2},
                  WaveItemTraceValue(item.Value));
         lines_.emplace_back(static_cast<int>(x1), yA1, static_cast<int>(x2), yA2);
         lines_.emplace_back(static_cast<int>(x1), yB1, static_cast<int>(x2), yB2);
@@ -390,7 +411,7 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
   painter.setPen(pen);
   if (!denseRects_.empty()) {
     const QBrush brush = painter.brush();
-    painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+    painter.setBrush(Hatch(THatch::Dense));
     ++fills_;
     painter.drawRects(denseRects_.data(), static_cast<int>(denseRects_.size()));
     painter.setBrush(brush);
@@ -398,8 +419,10 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
   if (!lines_.empty()) painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
 }
 
-void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int left,
-                                        int right, int width, int64_t step) {
+void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row,
+                                        const TDiagramPane& pane, int width) {
+  const int left = pane.LeftX, right = pane.RightX;
+  const int64_t step = pane.TraceStep;
   TTransitions& store = model_.Transitions();
   TItemManager* group = store.Group(track.EntryIndex);
   const TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
@@ -451,8 +474,10 @@ void TDiagramPainter::Outline(QPainter& painter, const TPaintRow& row, int64_t x
   }
 }
 
-void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, uint8_t kind, int k, int track, int digits,
-                               TSignalList* list) {
+void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TRowSource& source, TSignalList* list) {
+  const uint8_t kind = source.kind;
+  const int k = source.k, track = source.track;
+  const int digits = TTimingDiagram::HexDigitsOf(kind, track);
   TTransitions& store = model_.Transitions();
   int64_t time = 0, prevTime = 0;
   int32_t value = 0, prevValue = 0;
@@ -517,7 +542,7 @@ void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, uint8_t 
   std::erase_if(denseRects_, [](const QRect& r) { return r.width() < 3; });
   if (!denseRects_.empty()) {
     const QBrush brush = painter.brush();
-    painter.setBrush(dense_[static_cast<size_t>(subRow_)]);
+    painter.setBrush(Hatch(THatch::Dense));
     ++fills_;
     painter.drawRects(denseRects_.data(), static_cast<int>(denseRects_.size()));
     painter.setBrush(brush);
@@ -573,9 +598,9 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   if (model_.TimeMeterOn && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
     // The time between the two cursors, measured at the bottom.
     meterText_ = QString::fromStdString(" " + TTimingDiagram::TimeText(sim.CursorIITime - sim.CursorITime, true) + " ");
-    meterLabel_ = TDiagramOverlay::TimeMeter(painter, x1, x2, model_.DiagramWidth(), boxHeight, meterText_,
-                                             Colours.Marker(TMarkerKind::CursorI), Colours.MeterLabelBack,
-                                             Colours.MeterLabelText);
+    const TMeterColours colours{Colours.Marker(TMarkerKind::CursorI), Colours.MeterLabelBack, Colours.MeterLabelText};
+    meterLabel_ =
+        TDiagramOverlay::TimeMeter(painter, x1, x2, QSize(model_.DiagramWidth(), boxHeight), meterText_, colours);
   }
   if (model_.ValueCursorEnabled) {
     model_.RefreshValueCursor();
@@ -677,8 +702,10 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
   const int e = pitch * model_.CursorGridRow + pitch / 2;
   const int f = e - 1;
   int a = 8;
-  if (marks.RowStatus == 1) a = (marks.RowTop + marks.RowBottom) / 2 + 1;
-  else if (marks.RowStatus == 3) a = pitch * gridRows - pitch / 2 - 4;
+  if (marks.RowStatus == TRowStatus::Drawn)
+    a = (marks.RowTop + marks.RowBottom) / 2 + 1;
+  else if (marks.RowStatus == TRowStatus::Below)
+    a = pitch * gridRows - pitch / 2 - 4;
   if (e - 6 < 0) return caption;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -692,7 +719,7 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
     }
   };
   const int top = marks.RowTop, bottom = marks.RowBottom;
-  if (marks.RowStatus == 1) {
+  if (marks.RowStatus == TRowStatus::Drawn) {
     polyline({{0, top}, {2, top + 2}, {2, a - 2}, {4, a}, {2, a + 2}, {2, bottom - 1}, {-1, bottom + 2}});
     line(6, a, 8, a);
   }
@@ -703,8 +730,8 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
     line(8, a + 1, 13, a + 1);
     line(8, a + 2, 13, a + 2);
   }
-  if (marks.RowStatus == 2 || marks.RowStatus == 3) {
-    const int d = marks.RowStatus == 2 ? -1 : 1;
+  if (marks.RowStatus == TRowStatus::Above || marks.RowStatus == TRowStatus::Below) {
+    const int d = marks.RowStatus == TRowStatus::Above ? -1 : 1;
     line(1, a + 6 * d, 6, a + 6 * d);
     line(2, a + 7 * d, 5, a + 7 * d);
     line(3, a + 8 * d, 4, a + 8 * d);

@@ -84,15 +84,34 @@ class TDiagramPainter {
   struct TPaintRow {
     int top, bottom, half, mid;
   };
-  enum THatch { hUnknown, hHighZ, hDense };
+  // What a row shows: its track's kind, the row's place among the track's
+  // rows (0 the main row) and the store's track behind it.
+  struct TRowSource {
+    uint8_t kind;
+    int k, track;
+  };
+  // A band between trace lines A and B over x1..x2, each line from its y1
+  // at x1 to its y2 at x2.
+  struct TBand {
+    int x1, x2, yA1, yA2, yB1, yB2;
+  };
+  enum class THatch : uint8_t { Unknown, HighZ, Dense };
+  static constexpr size_t HatchIndex(THatch hatch) { return static_cast<size_t>(hatch); }
+  // Main rows draw in the trace colours, a state machine's, a micro
+  // computer's and an array's sub-rows in the second ones.
+  enum class TTraceTone : uint8_t { Main, Second };
+  // Hatch in the current row's tone.
+  const QBrush& Hatch(THatch hatch) const;
   void BuildHatches();
   void PaintPane(QPainter& painter, int pane, int width, int height, int filter, int rowFilter);
   void PaintRowBackground(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int width, int pane);
   void PaintBitTrace(QPainter& painter, const TPaintRow& row, int left, int right);
-  void PaintBus(QPainter& painter, const TPaintRow& row, uint8_t kind, int k, int track, int digits, TSignalList* list);
-  void PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, int left, int right, int width,
-                         int64_t step);
-  void BandFill(QPainter& painter, int x1, int x2, int yA1, int yA2, int yB1, int yB2, TTraceValue code);
+  void PaintBus(QPainter& painter, const TPaintRow& row, const TRowSource& source, TSignalList* list);
+  // A clock (or a micro computer's clock row) in the pane's columns; Width
+  // is where a clock too fast to draw ends its dense box.
+  void PaintClockOrTrace(QPainter& painter, const TTrackInfo& track, const TPaintRow& row, const TDiagramPane& pane,
+                         int width);
+  void BandFill(QPainter& painter, const TBand& band, TTraceValue code);
   void DenseBox(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2);
   void Label(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2, const QString& text);
   void Outline(QPainter& painter, const TPaintRow& row, int64_t x1, int64_t x2, bool open);
@@ -102,12 +121,12 @@ class TDiagramPainter {
   void Fill(QPainter& painter, const QRect& rect, const QBrush& brush);
 
   TTimingDiagram& model_;
-  // Hatches: unknown, high impedance and dense, for main rows and sub-rows.
-  std::array<QBrush, 2> unknown_, highZ_, dense_;
+  // Each hatch in the main tone and the second one.
+  std::array<std::array<QBrush, 2>, static_cast<size_t>(THatch::Dense) + 1> hatches_;
   QBrush referenceHatch_[2], gridHatch_[2];
   std::vector<QLine> lines_;
   std::vector<QRect> denseRects_;
-  int subRow_ = 0;
+  TTraceTone tone_ = TTraceTone::Main;
   int fills_ = 0;
   int64_t paneLeft_ = 0, paneRight_ = 0;
   QString meterText_;

@@ -349,7 +349,7 @@ void TTimingDiagramForm::BuildValuePanel(QHBoxLayout& client) {
     ValueGridRightClick(valueGrid_->rowAt(at.y()), valueGrid_->viewport()->mapToGlobal(at));
   });
   connect(valueGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-    if (modes_ & Bit(pmValuePlacing)) return;
+    if (modes_ & PointerModeBit(TPointerMode::ValuePlacing)) return;
     // Ctrl with the double click: the instruction in the board's object code.
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
       valueGrid_->selectRow(row);
@@ -515,7 +515,7 @@ void TTimingDiagramForm::ResetPointerState() {
   statusPanels_[2]->setText(Q(Diagram().ScaleText()));
   statusPanels_[1]->clear();
   modes_ = 0;
-  SetEditMode(0);
+  SetEditMode(TEditMode::Off);
 }
 
 void TTimingDiagramForm::BindSimulatorEvents() {
@@ -618,8 +618,11 @@ std::string TTimingDiagramForm::StatusText(int panel) const {
 
 void TTimingDiagramForm::UpdateActions() {
   const bool running = circuitDocument_.GetRunState() == 1;
-  const bool E = modes_ & Bit(pmEndMoving), H = modes_ & Bit(pmHomeMoving), V = modes_ & Bit(pmValuePlacing);
-  const bool M = modes_ & (Bit(pmMeterI) | Bit(pmMeterII)), G = modes_ & (Bit(pmMagLeft) | Bit(pmMagRight));
+  const bool E = modes_ & PointerModeBit(TPointerMode::EndMoving),
+             H = modes_ & PointerModeBit(TPointerMode::HomeMoving),
+             V = modes_ & PointerModeBit(TPointerMode::ValuePlacing);
+  const bool M = modes_ & (PointerModeBit(TPointerMode::MeterI) | PointerModeBit(TPointerMode::MeterII)),
+             G = modes_ & (PointerModeBit(TPointerMode::MagLeft) | PointerModeBit(TPointerMode::MagRight));
   TTimingDiagram& d = Diagram();
   const bool quiet = !G && !E && !H && !V && !M;
   auto set = [this](const char* name, bool enabled) {
@@ -638,8 +641,8 @@ void TTimingDiagramForm::UpdateActions() {
   undoText(d.GetRedoCaption(), Action("EditReDo"));
   set("TimeEditEdge", CanEditInputs());
   set("TimeDeleteEdge", CanEditInputs());
-  Action("TimeEditEdge")->setChecked(editMode_ == 1);
-  Action("TimeDeleteEdge")->setChecked(editMode_ == 2);
+  Action("TimeEditEdge")->setChecked(editMode_ == TEditMode::EditEdges);
+  Action("TimeDeleteEdge")->setChecked(editMode_ == TEditMode::DeleteEdges);
   set("EditCopyImage", quiet);
   set("TimeMoveEndCursor", !running && !H && !V && !M && !G);
   Action("TimeMoveEndCursor")->setChecked(E);
@@ -837,7 +840,7 @@ void TTimingDiagramForm::InitializeToolBars() {
       if (!loading_ && !closed_) {
         CancelPointerMode();
         EndTimeMeterPlacement();
-        SetEditMode(0);
+        SetEditMode(TEditMode::Off);
         RepaintDiagram();
       }
     }

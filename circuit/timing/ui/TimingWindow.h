@@ -57,10 +57,26 @@ class TTimingRuler;
 inline constexpr char kTimingCaption[] = "m-Zlk  -  Simulation Timing Diagram";
 
 // Pointer modes (bit k of the mode set).
-enum TPointerMode : int {
-  pmEditOver = 1, pmEdgeGrabbed = 2, pmDeleteOver = 3, pmEndMoving = 6, pmHomeMoving = 7, pmValuePlacing = 8,
-  pmEditEdges = 9, pmDeleteEdges = 10, pmMeterI = 11, pmMeterII = 12, pmMagLeft = 13, pmMagRight = 14
+enum class TPointerMode : uint8_t {
+  EditOver = 1,
+  EdgeGrabbed = 2,
+  DeleteOver = 3,
+  EndMoving = 6,
+  HomeMoving = 7,
+  ValuePlacing = 8,
+  EditEdges = 9,
+  DeleteEdges = 10,
+  MeterI = 11,
+  MeterII = 12,
+  MagLeft = 13,
+  MagRight = 14
 };
+constexpr uint16_t PointerModeBit(TPointerMode mode) {
+  return static_cast<uint16_t>(1u << static_cast<unsigned>(mode));
+}
+
+// What a click on an input row does: nothing, insert or move edges, or delete them.
+enum class TEditMode : uint8_t { Off, EditEdges, DeleteEdges };
 
 // A tool window that is a main window, so that its two tool bars dock
 // and float through the suite's tool-bar handler.
@@ -130,8 +146,9 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
 
   // --- pointer modes
   uint16_t PointerModes() const { return modes_; }
-  int EditMode() const { return editMode_; }
-  void SetEditMode(int mode);
+  TEditMode EditMode() const { return editMode_; }
+  // Switches to Mode, or off when it is on already.
+  void SetEditMode(TEditMode mode);
   bool CanEditInputs() const;
   bool ConfirmEditAllowed();
   void EndTimeMeterPlacement();
@@ -170,7 +187,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void ExpandTrack(int how);
   void ScaleTrackVertically(bool reduce);
   void ToggleTrackGrid();
-  void SetEdgeLines(int mode);
+  void SetEdgeLines(TReferenceEdges edges);
   // One of the board's windows (0 registers, 1 memory, 4 ports, 5 object
   // code, 6 symbols, 7 source) for the current track's board.
   void ShowMicroWindow(int index);
@@ -297,7 +314,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   std::vector<TWarning> warnings_;
 
   uint16_t modes_ = 0;
-  int editMode_ = 0;
+  TEditMode editMode_ = TEditMode::Off;
   bool edgeGrabbed_ = false;
   bool sequencesModified_ = false;
   bool trackOrderModified_ = false;

@@ -136,7 +136,7 @@ void TTimingDiagramForm::BuildActions() {
   static constexpr auto properties = [](TW& w) {
     if (w.ExecutePropertiesDialog(w.CurrentTrack())) w.host_->RepaintCanvas();
   };
-  static constexpr auto editEdges = [](TW& w, int mode) {
+  static constexpr auto editEdges = [](TW& w, TEditMode mode) {
     if (w.CanEditInputs() && w.ConfirmEditAllowed()) {
       w.EndTimeMeterPlacement();
       w.SetEditMode(mode);
@@ -171,9 +171,9 @@ void TTimingDiagramForm::BuildActions() {
       // The options menu's button: the menu does the work.
       {"OptionsTimingForm", "&Options", "Options", kNoKey, "configure", false, TRun::Direct, nullptr},
       {"TimeEditEdge", "&Edit Edges", "Edit Edges|Add (or move) edges to the Input signal", kNoKey, nullptr, true,
-       TRun::Guarded, [](TW& w) { editEdges(w, 1); }},
+       TRun::Guarded, [](TW& w) { editEdges(w, TEditMode::EditEdges); }},
       {"TimeDeleteEdge", "&Delete Edges", "Delete Edges|Delete edges of the input signal ", kNoKey, nullptr, true,
-       TRun::Guarded, [](TW& w) { editEdges(w, 2); }},
+       TRun::Guarded, [](TW& w) { editEdges(w, TEditMode::DeleteEdges); }},
       {"TimeMoveEndCursor", "End Time Cursor", "End Time Cursor|Move the End Simulation Cursor to another time position",
        kNoKey, nullptr, true, TRun::Guarded, [](TW& w) { w.ToggleEndCursorMove(); }},
       {"TimeActivateHomeCursor", "Activate Home Cursor",
@@ -338,13 +338,13 @@ void TTimingDiagramForm::BuildActions() {
        TRun::Guarded, properties},
       // Time reference lines.
       {"SignalNoTimeEdge", "Hide Time Reference Lines", "Hide time reference lines", kNoKey, nullptr, false,
-       TRun::Guarded, [](TW& w) { w.SetEdgeLines(0); }},
+       TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Off); }},
       {"SignalUpTimeEdge", "Lines on Up Edges", "Set time reference lines on positive signal edges", kNoKey, nullptr,
-       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(1); }},
+       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Rising); }},
       {"SignalDownTimeEdge", "Lines on Down Edges", "Set time reference lines on negative signal edges", kNoKey,
-       nullptr, false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(2); }},
+       nullptr, false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Falling); }},
       {"SignalBothTimeEdges", "Lines on All Edges", "Set time reference lines on all signal edges", kNoKey, nullptr,
-       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(3); }},
+       false, TRun::Guarded, [](TW& w) { w.SetEdgeLines(TReferenceEdges::Both); }},
       // The board's windows.
       {"SignalVEX8ShowRegisters", "Show Registers", "Show Registers|Show the VEX8 Registers", kNoKey, nullptr, false,
        TRun::GuardedNoRepaint, [](TW& w) { w.ShowMicroWindow(0); }},

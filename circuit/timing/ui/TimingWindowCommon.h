@@ -1,7 +1,7 @@
 #pragma once
 // What the timing window's source files share and nobody else needs: the
-// pointer-mode bits, the sizes of its fixed parts, the value grid's item
-// roles, the common questions and a few small helpers.
+// sizes of its fixed parts, the value grid's item roles, the common
+// questions and a few small helpers.
 
 #include <QSize>
 #include <QString>
@@ -14,7 +14,6 @@
 
 namespace zelk::ui::timingwindow {
 
-constexpr uint16_t Bit(int mode) { return static_cast<uint16_t>(1u << mode); }
 inline constexpr int kMinSignalsWidth = 110;
 inline constexpr int kRulerHeight = 17;
 inline constexpr int kValueLinkWidth = 27;

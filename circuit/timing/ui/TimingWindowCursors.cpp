@@ -58,7 +58,9 @@ using namespace timingwindow;
 
 bool TTimingDiagramForm::CanEditInputs() const {
   return circuitDocument_.GetRunState() != 1 &&
-         !(modes_ & (Bit(pmEndMoving) | Bit(pmHomeMoving) | Bit(pmValuePlacing) | Bit(pmMeterI) | Bit(pmMeterII)));
+         !(modes_ & (PointerModeBit(TPointerMode::EndMoving) | PointerModeBit(TPointerMode::HomeMoving) |
+                     PointerModeBit(TPointerMode::ValuePlacing) | PointerModeBit(TPointerMode::MeterI) |
+                     PointerModeBit(TPointerMode::MeterII)));
 }
 
 bool TTimingDiagramForm::ConfirmEditAllowed() {
@@ -74,15 +76,15 @@ bool TTimingDiagramForm::ConfirmEditAllowed() {
   return true;
 }
 
-void TTimingDiagramForm::SetEditMode(int mode) {
-  editMode_ = editMode_ == mode ? 0 : mode;
+void TTimingDiagramForm::SetEditMode(TEditMode mode) {
+  editMode_ = editMode_ == mode ? TEditMode::Off : mode;
   if (canvas_) canvas_->SetPointerOverlay({});
   edgeGrabbed_ = false;
   Diagram().EndDrag();
-  if (editMode_ == 1) {
-    modes_ = Bit(pmEditEdges);
-  } else if (editMode_ == 2) {
-    modes_ = Bit(pmDeleteEdges);
+  if (editMode_ == TEditMode::EditEdges) {
+    modes_ = PointerModeBit(TPointerMode::EditEdges);
+  } else if (editMode_ == TEditMode::DeleteEdges) {
+    modes_ = PointerModeBit(TPointerMode::DeleteEdges);
   } else {
     modes_ = 0;
     Diagram().EndCursorMoving = Diagram().HomeCursorMoving = Diagram().ValueCursorMoving = 0;
@@ -93,21 +95,21 @@ void TTimingDiagramForm::SetEditMode(int mode) {
 
 void TTimingDiagramForm::EndTimeMeterPlacement() {
   if (Diagram().IsTimeMeterIncomplete()) Diagram().SetTimeMeterActive(false);
-  modes_ &= static_cast<uint16_t>(~(Bit(pmMeterI) | Bit(pmMeterII)));
+  modes_ &= static_cast<uint16_t>(~(PointerModeBit(TPointerMode::MeterI) | PointerModeBit(TPointerMode::MeterII)));
 }
 
 void TTimingDiagramForm::CancelPointerMode() {
   // Esc before the value cursor was placed switches the value window off.
-  if ((modes_ & Bit(pmValuePlacing)) && Simulator().ValueCursorTime < 0) {
+  if ((modes_ & PointerModeBit(TPointerMode::ValuePlacing)) && Simulator().ValueCursorTime < 0) {
     HideValueWindow();
   }
   // Esc before a new home cursor was placed: there is none to show.
-  if (modes_ & Bit(pmHomeMoving)) {
+  if (modes_ & PointerModeBit(TPointerMode::HomeMoving)) {
     if (Simulator().MarkerTime < 0) Diagram().HomeCursorEnabled = 0;
     Diagram().HomeCursorMoving = 0;
   }
   EndTimeMeterPlacement();
-  SetEditMode(0);
+  SetEditMode(TEditMode::Off);
   RepaintDiagram();
 }
 
@@ -117,7 +119,7 @@ void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) 
   Diagram().HomeCursorEnabled = 1;
   const int64_t centre = Diagram().DiagramXToTime(DiagramWidth() / 2);
   if (std::abs(time - centre) >= 3 * Diagram().VisibleDuration() / 8) Diagram().Pan(11);
-  SetEditMode(0);
+  SetEditMode(TEditMode::Off);
   RepaintDiagram();
   ShowStatusMessage(text);
 }
@@ -125,14 +127,14 @@ void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) 
 void TTimingDiagramForm::ToggleEndCursorMove() {
   TTimingDiagram& d = Diagram();
   if (d.EndCursorMoving) {
-    modes_ &= static_cast<uint16_t>(~Bit(pmEndMoving));
+    modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::EndMoving));
     d.EndCursorMoving = 0;
     SetPointerShape(Qt::ArrowCursor);
     ShowStatusMessage("");
   } else {
     EndTimeMeterPlacement();
-    SetEditMode(0);
-    modes_ |= Bit(pmEndMoving);
+    SetEditMode(TEditMode::Off);
+    modes_ |= PointerModeBit(TPointerMode::EndMoving);
     d.EndCursorMoving = 1;
     SetPointerShape(Qt::SplitHCursor);
     ShowStatusMessage("Move the Simulation End Cursor to the desired time...");
@@ -143,12 +145,12 @@ void TTimingDiagramForm::ToggleHomeCursor() {
   TTimingDiagram& d = Diagram();
   if (d.HomeCursorEnabled) {
     d.HomeCursorEnabled = 0;
-    modes_ &= static_cast<uint16_t>(~Bit(pmHomeMoving));
+    modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::HomeMoving));
     ShowStatusMessage("");
   } else {
     EndTimeMeterPlacement();
-    SetEditMode(0);
-    modes_ = Bit(pmHomeMoving);
+    SetEditMode(TEditMode::Off);
+    modes_ = PointerModeBit(TPointerMode::HomeMoving);
     Simulator().MarkerTime = -1;
     d.HomeCursorEnabled = 1;
     d.HomeCursorMoving = 1;
@@ -162,8 +164,8 @@ void TTimingDiagramForm::ToggleTimeMeter() {
     EndTimeMeterPlacement();
     ShowStatusMessage("");
   } else {
-    SetEditMode(0);
-    modes_ = Bit(pmMeterI);
+    SetEditMode(TEditMode::Off);
+    modes_ = PointerModeBit(TPointerMode::MeterI);
     d.SetTimeMeterActive(true);
   }
 }
@@ -171,7 +173,7 @@ void TTimingDiagramForm::ToggleTimeMeter() {
 void TTimingDiagramForm::ToggleMagnifier() {
   Diagram().ToggleMagnifier();
   EndTimeMeterPlacement();
-  SetEditMode(0);
+  SetEditMode(TEditMode::Off);
   modes_ = 0;
   Relayout();
 }
@@ -197,12 +199,12 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     return info && EditableRow(kind, rowK, info->Expanded);
   };
   auto editTime = [&](int64_t& time) { return !d.ClampMarkerTime(TMarkerKind::End, time); };
-  if (modes_ & Bit(pmEditEdges)) {
+  if (modes_ & PointerModeBit(TPointerMode::EditEdges)) {
     int track = -1;
     int32_t rowK = 0;
     int64_t time = t;
     if (CanEditInputs() && !d.GetMagnifierShown() && !d.ValueCursorEnabled && editTime(time) &&
-        editableUnder(track, rowK) && editMode_ == 1) {
+        editableUnder(track, rowK) && editMode_ == TEditMode::EditEdges) {
       const TTrackInfo* info = d.Track(track);
       d.EditComponent = info->EntryIndex;
       d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
@@ -211,18 +213,18 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
       edgeGrabbed_ = dragging != 0;
       if (done) {
         sequencesModified_ = true;
-        modes_ &= static_cast<uint16_t>(~Bit(pmEditOver));
+        modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::EditOver));
       }
       ShowStatusMessage(edgeGrabbed_ ? "Please click to reposition the edge" : "");
       RepaintDiagram();
     }
     return true;
   }
-  if (modes_ & Bit(pmDeleteEdges)) {
+  if (modes_ & PointerModeBit(TPointerMode::DeleteEdges)) {
     int track = -1;
     int32_t rowK = 0;
     int64_t time = t;
-    if (!d.GetMagnifierShown() && editTime(time) && editableUnder(track, rowK) && editMode_ == 2) {
+    if (!d.GetMagnifierShown() && editTime(time) && editableUnder(track, rowK) && editMode_ == TEditMode::DeleteEdges) {
       const TTrackInfo* info = d.Track(track);
       d.EditComponent = info->EntryIndex;
       d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
@@ -233,52 +235,52 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     }
     return true;
   }
-  if (modes_ & Bit(pmHomeMoving)) {
+  if (modes_ & PointerModeBit(TPointerMode::HomeMoving)) {
     sim.MarkerTime = t;
-    modes_ &= static_cast<uint16_t>(~Bit(pmHomeMoving));
+    modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::HomeMoving));
     d.HomeCursorMoving = 0;
     SetPointerShape(Qt::PointingHandCursor);
     RepaintDiagram();
     return true;
   }
-  if (modes_ & Bit(pmValuePlacing)) {
+  if (modes_ & PointerModeBit(TPointerMode::ValuePlacing)) {
     if (d.PlaceValueCursor(x, y, t)) {
       sim.ValueCursorTime = t;
-      modes_ &= static_cast<uint16_t>(~Bit(pmValuePlacing));
+      modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::ValuePlacing));
       d.ValueCursorMoving = 0;
       SetPointerShape(Qt::PointingHandCursor);
       RepaintDiagram();
     }
     return true;
   }
-  if (modes_ & Bit(pmMeterI)) {
+  if (modes_ & PointerModeBit(TPointerMode::MeterI)) {
     int64_t time = t;
     if (d.ClampMarkerTime(TMarkerKind::CursorI, time)) {
       ShowStatusMessage("Cursor [I] must be placed on the left of cursor [II]...");
     } else {
       sim.CursorITime = t;
-      modes_ &= static_cast<uint16_t>(~Bit(pmMeterI));
-      if (sim.CursorIITime < 0) modes_ |= Bit(pmMeterII);
+      modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::MeterI));
+      if (sim.CursorIITime < 0) modes_ |= PointerModeBit(TPointerMode::MeterII);
       RepaintDiagram();
     }
     return true;
   }
-  if (modes_ & Bit(pmMeterII)) {
+  if (modes_ & PointerModeBit(TPointerMode::MeterII)) {
     int64_t time = t;
     if (d.ClampMarkerTime(TMarkerKind::CursorII, time)) {
       ShowStatusMessage("Cursor [II] must be placed on the right of cursor [I]...");
     } else {
       sim.CursorIITime = t;
-      modes_ &= static_cast<uint16_t>(~Bit(pmMeterII));
+      modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::MeterII));
       RepaintDiagram();
     }
     return true;
   }
-  if (modes_ & Bit(pmEndMoving)) {
+  if (modes_ & PointerModeBit(TPointerMode::EndMoving)) {
     int64_t time = t;
     if (!d.ClampMarkerTime(TMarkerKind::End, time)) {
       sim.EndTime = t;
-      modes_ &= static_cast<uint16_t>(~Bit(pmEndMoving));
+      modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::EndMoving));
       d.EndCursorMoving = 0;
       SetPointerShape(Qt::PointingHandCursor);
       ShowStatusMessage("");
@@ -294,7 +296,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   int64_t time = t;
   if (CanEditInputs() && !d.GetMagnifierShown() && !d.ValueCursorEnabled && editableUnder(track, rowK) &&
       editTime(time)) {
-    SetEditMode(1);
+    SetEditMode(TEditMode::EditEdges);
     return true;
   }
   return false;
@@ -321,15 +323,15 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
     };
   };
   // A cursor being placed follows the pointer.
-  if (modes_ & Bit(pmEndMoving)) {
+  if (modes_ & PointerModeBit(TPointerMode::EndMoving)) {
     glyph(TMarkerKind::End);
-  } else if (modes_ & Bit(pmHomeMoving)) {
+  } else if (modes_ & PointerModeBit(TPointerMode::HomeMoving)) {
     glyph(TMarkerKind::Home);
-  } else if (modes_ & Bit(pmValuePlacing)) {
+  } else if (modes_ & PointerModeBit(TPointerMode::ValuePlacing)) {
     glyph(TMarkerKind::Value);
-  } else if (modes_ & Bit(pmMeterI)) {
+  } else if (modes_ & PointerModeBit(TPointerMode::MeterI)) {
     glyph(TMarkerKind::CursorI);
-  } else if (modes_ & Bit(pmMeterII)) {
+  } else if (modes_ & PointerModeBit(TPointerMode::MeterII)) {
     glyph(TMarkerKind::CursorII);
     if (Simulator().CursorITime >= 0) {
       // The measurement stretches from cursor I to the pointer.
@@ -341,8 +343,10 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
       };
     }
   }
-  if (modes_ & (Bit(pmEditEdges) | Bit(pmDeleteEdges))) {
-    modes_ &= static_cast<uint16_t>(~(Bit(pmEditOver) | Bit(pmDeleteOver) | Bit(pmEdgeGrabbed)));
+  if (modes_ & (PointerModeBit(TPointerMode::EditEdges) | PointerModeBit(TPointerMode::DeleteEdges))) {
+    modes_ &=
+        static_cast<uint16_t>(~(PointerModeBit(TPointerMode::EditOver) | PointerModeBit(TPointerMode::DeleteOver) |
+                                PointerModeBit(TPointerMode::EdgeGrabbed)));
     uint8_t kind = 0;
     int32_t rowY = 0, rowK = 0;
     int track = -1;
@@ -363,7 +367,7 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
     } else if (kind >= kKindDip4 && kind <= kKindDip8Bus && rowK == 0) {
       SetPointerShape(Qt::ForbiddenCursor);
       ShowStatusMessage("Input Dip-Switches: you must edit the signals on the sub-tracks below...");
-    } else if (editMode_ == 1) {
+    } else if (editMode_ == TEditMode::EditEdges) {
       editable = true;
       SetPointerShape(edgeGrabbed_ ? Qt::SizeHorCursor : Qt::CrossCursor);
       ShowStatusMessage(edgeGrabbed_ ? "Please click to reposition the edge"
@@ -381,9 +385,13 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
       d.EditComponent = info->EntryIndex;
       d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
       d.EditRowY = rowY;
-      const int previewKind = editMode_ == 2 ? 3 : edgeGrabbed_ ? 2 : 1;
+      const TEditPreviewKind previewKind = editMode_ == TEditMode::DeleteEdges ? TEditPreviewKind::Delete
+                                           : edgeGrabbed_                      ? TEditPreviewKind::Drop
+                                                                               : TEditPreviewKind::Click;
       if (d.EditPreviewAt(previewKind, t, DiagramWidth(), preview)) {
-        modes_ |= Bit(editMode_ == 2 ? pmDeleteOver : edgeGrabbed_ ? pmEdgeGrabbed : pmEditOver);
+        modes_ |= PointerModeBit(editMode_ == TEditMode::DeleteEdges ? TPointerMode::DeleteOver
+                                 : edgeGrabbed_                      ? TPointerMode::EdgeGrabbed
+                                                                     : TPointerMode::EditOver);
         overlay = [preview, h, colour = colours.EditPreview](QImage& image) {
           TDiagramOverlay::XorEditPreview(image, preview, h, colour);
         };
@@ -462,8 +470,8 @@ void TTimingDiagramForm::ShowValueWindow() {
     return;
   }
   EndTimeMeterPlacement();
-  SetEditMode(0);
-  modes_ = Bit(pmValuePlacing);
+  SetEditMode(TEditMode::Off);
+  modes_ = PointerModeBit(TPointerMode::ValuePlacing);
   Simulator().ValueCursorTime = -1;
   Diagram().SetValueCursorActive(true);
   Diagram().ValueCursorMoving = 1;
@@ -477,7 +485,7 @@ void TTimingDiagramForm::HideValueWindow() {
   valuePanel_->hide();
   Diagram().SetValueCursorActive(false);
   Simulator().ValueCursorTime = -1;
-  modes_ &= static_cast<uint16_t>(~Bit(pmValuePlacing));
+  modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::ValuePlacing));
   ShowStatusMessage("");
   Relayout();
   RepaintDiagram();

@@ -78,7 +78,7 @@ void TTimingDiagramForm::Start_Simulation() {
     statusPanels_[2]->setText(Q(Diagram().ScaleText()));
     statusPanels_[1]->clear();
     UpdateActions();
-    SetEditMode(0);
+    SetEditMode(TEditMode::Off);
     Diagram().ClearEditLists();
     TSimulator& sim = Simulator();
     uint8_t code = kStopNone;

@@ -171,8 +171,8 @@ void TTimingDiagramForm::PrepareIconMenu() {
     Action(n)->setEnabled(true);
   if (d.ReferenceTrack == track) {
     const char* const byMode[] = {"SignalNoTimeEdge", "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"};
-    if (d.ReferenceMode <= 3) Action(byMode[d.ReferenceMode])->setEnabled(false);
-  } else if (d.ReferenceMode == 0) {
+    Action(byMode[ReferenceEdgesIndex(d.ReferenceMode)])->setEnabled(false);
+  } else if (d.ReferenceMode == TReferenceEdges::Off) {
     Action("SignalNoTimeEdge")->setEnabled(false);
   }
 }
@@ -201,7 +201,7 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
     case TTrackButton::Icon: {
       SetCurrentTrack(track);
       TTimingDiagram& d = Diagram();
-      if (d.ReferenceTrack != track && d.ReferenceMode != 0) {
+      if (d.ReferenceTrack != track && d.ReferenceMode != TReferenceEdges::Off) {
         // The lines move to this track as they are.
         RunGuarded([this, mode = d.ReferenceMode] { SetEdgeLines(mode); });
       } else {
@@ -263,18 +263,18 @@ void TTimingDiagramForm::ToggleTrackGrid() {
   trackOrderModified_ = true;
 }
 
-void TTimingDiagramForm::SetEdgeLines(int mode) {
+void TTimingDiagramForm::SetEdgeLines(TReferenceEdges edges) {
   TTimingDiagram& d = Diagram();
   const int track = CurrentTrack();
   const TTrackInfo* info = d.Track(track);
   if (!info) return;
-  const uint8_t before = d.ReferenceMode;
+  const TReferenceEdges before = d.ReferenceMode;
   d.ReferenceTrack = track;
   // A value track has no up or down edges of its own: all of them.
-  if (IsMultiBit(info->Kind) && (before == 1 || before == 2))
-    d.ReferenceMode = 3;
+  if (IsMultiBit(info->Kind) && (before == TReferenceEdges::Rising || before == TReferenceEdges::Falling))
+    d.ReferenceMode = TReferenceEdges::Both;
   else
-    d.ReferenceMode = static_cast<uint8_t>(std::clamp(mode, 0, 3));
+    d.ReferenceMode = edges;
   SyncIconButtons();
 }
 
@@ -282,7 +282,8 @@ void TTimingDiagramForm::SyncIconButtons() {
   // The icon of the track with the lines looks pressed, no other.
   const TTimingDiagram& d = Diagram();
   for (int i = 0; i < d.TrackCount(); ++i)
-    if (TTrackControl* c = trackPanel_->Control(i)) c->SetTimeReferenceDown(i == d.ReferenceTrack && d.ReferenceMode != 0);
+    if (TTrackControl* c = trackPanel_->Control(i))
+      c->SetTimeReferenceDown(i == d.ReferenceTrack && d.ReferenceMode != TReferenceEdges::Off);
 }
 
 void TTimingDiagramForm::ShowMicroWindow(int index) {
@@ -320,7 +321,7 @@ void TTimingDiagramForm::ShowValueInObjectCode() {
 
 void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
   // Nothing while the value cursor is being placed.
-  if (modes_ & Bit(pmValuePlacing)) return;
+  if (modes_ & PointerModeBit(TPointerMode::ValuePlacing)) return;
   if (row >= 0) valueGrid_->selectRow(row);
   Action("ViewValueObjectCode")->setVisible(Diagram().IsInstructionTrackSelected());
   QAction* follow = Action("ViewValueFollowSim");

@@ -198,15 +198,15 @@ void TSubTrackControl::paintEvent(QPaintEvent* event) {
 TTrackControl::TTrackControl(TTimingDiagram* model, int index, QWidget* panel, const TTrackButtonLooks* looks)
     : TTrackWidget(model, index, panel), modelRef_(model), looks_(looks ? *looks : TTrackButtonLooks::Defaults()) {
   setFont(SmallFont());
-  using TLooks = TTrackButtonLooks;
-  timeReference_ = SmallButton(panel, looks_.Icons[TLooks::TimeReference], looks_.Hints[TLooks::TimeReference], 14);
+  using TButton = TTrackButtonLooks::TButton;
+  timeReference_ = SmallButton(panel, looks_.Icon(TButton::TimeReference), looks_.Hint(TButton::TimeReference), 14);
   timeReference_->setCheckable(true);
-  expand_ = SmallButton(panel, looks_.Icons[TLooks::Expand], looks_.Hints[TLooks::Expand], 9);
-  taller_ = SmallButton(panel, looks_.Icons[TLooks::Taller], looks_.Hints[TLooks::Taller], 9);
-  shorter_ = SmallButton(panel, looks_.Icons[TLooks::Shorter], looks_.Hints[TLooks::Shorter], 9);
-  grid_ = SmallButton(panel, looks_.Icons[TLooks::Grid], looks_.Hints[TLooks::Grid], 9);
+  expand_ = SmallButton(panel, looks_.Icon(TButton::Expand), looks_.Hint(TButton::Expand), 9);
+  taller_ = SmallButton(panel, looks_.Icon(TButton::Taller), looks_.Hint(TButton::Taller), 9);
+  shorter_ = SmallButton(panel, looks_.Icon(TButton::Shorter), looks_.Hint(TButton::Shorter), 9);
+  grid_ = SmallButton(panel, looks_.Icon(TButton::Grid), looks_.Hint(TButton::Grid), 9);
   grid_->setCheckable(true);
-  properties_ = SmallButton(panel, looks_.Icons[TLooks::Properties], looks_.Hints[TLooks::Properties], 14);
+  properties_ = SmallButton(panel, looks_.Icon(TButton::Properties), looks_.Hint(TButton::Properties), 14);
   box_ = new QFrame(panel);
   box_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   box_->hide();
@@ -340,7 +340,7 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
     Layout();
     return;
   }
-  using TLooks = TTrackButtonLooks;
+  using TButton = TTrackButtonLooks::TButton;
   const bool visible = y > 28 && y <= panelHeight - 7;
   const uint8_t kind = info->Kind;
   const bool hasProperties = kind == kKindClock || kind == kKindSwitch || kind == kKindPushButton ||
@@ -370,14 +370,14 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
   // The step-until target shows its step kind on the properties button.
   const TStepKind step = modelRef_->StepModeKind;
   const bool stepTarget = step != TStepKind::Off && modelRef_->StepReferenceID == info->ComponentID;
-  properties_->setIcon(stepTarget ? looks_.StepIcon(step) : looks_.Icons[TLooks::Properties]);
-  properties_->setToolTip(stepTarget ? looks_.StepHint(step) : looks_.Hints[TLooks::Properties]);
+  properties_->setIcon(stepTarget ? looks_.StepIcon(step) : looks_.Icon(TButton::Properties));
+  properties_->setToolTip(stepTarget ? looks_.StepHint(step) : looks_.Hint(TButton::Properties));
   const int pitch = info->RowPitch();
   y += pitch;
   if (info->Expanded && SubTrackCount() > 0) {
     box_->setVisible(visible);
-    expand_->setIcon(looks_.Icons[TLooks::Collapse]);
-    expand_->setToolTip(looks_.Hints[TLooks::Collapse]);
+    expand_->setIcon(looks_.Icon(TButton::Collapse));
+    expand_->setToolTip(looks_.Hint(TButton::Collapse));
     TSubTrackControl* lastShown = nullptr;
     bool first = true;
     for (size_t n = 0; n < subTracks_.size(); ++n) {
@@ -396,8 +396,8 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
       line->setVisible(panelHeight > top);
     }
   } else {
-    expand_->setIcon(looks_.Icons[TLooks::Expand]);
-    expand_->setToolTip(looks_.Hints[TLooks::Expand]);
+    expand_->setIcon(looks_.Icon(TButton::Expand));
+    expand_->setToolTip(looks_.Hint(TButton::Expand));
     for (TSubTrackControl* label : subTracks_) {
       int unused = y;
       label->Place(false, unused, pitch, panelHeight, false, 0);

@@ -43,9 +43,13 @@ class TTrackWidget : public QWidget {
 // The pictures and hints of the small track buttons; the window may put its
 // own in before the tracks are built.
 struct TTrackButtonLooks {
-  enum TButton { Expand, Collapse, Taller, Shorter, Grid, Properties, TimeReference, Count };
-  std::array<QIcon, Count> Icons;
-  std::array<QString, Count> Hints;
+  enum class TButton : uint8_t { Expand, Collapse, Taller, Shorter, Grid, Properties, TimeReference };
+  static constexpr size_t kButtonCount = static_cast<size_t>(TButton::TimeReference) + 1;
+  static constexpr size_t Index(TButton button) { return static_cast<size_t>(button); }
+  std::array<QIcon, kButtonCount> Icons;  // in TButton order
+  std::array<QString, kButtonCount> Hints;
+  const QIcon& Icon(TButton button) const { return Icons[Index(button)]; }
+  const QString& Hint(TButton button) const { return Hints[Index(button)]; }
   // The properties button's look while its track is the target of a
   // step-until command, by step kind 1..5.
   std::array<QIcon, 6> StepIcons;

@@ -48,7 +48,7 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
   std::vector<std::string> images{d.Image()};
   {
     TInsertRecord r;
-    ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, 2000, r));
+    ASSERT_TRUE(d.store.InsertInputTransition(0, 0, {tvHigh, 0, {1000, 2000}}, r));
     d.history.Add(TEditKind::InsertInput, std::move(r));
     images.push_back(d.Image());
   }
@@ -60,7 +60,7 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
   }
   {
     TInsertRecord r;
-    ASSERT_TRUE(d.store.InsertInputTransition(1, 5, tvHigh, 0, 300, -1, r));
+    ASSERT_TRUE(d.store.InsertInputTransition(1, 5, {tvHigh, 0, {300, -1}}, r));
     d.history.Add(TEditKind::InsertInput, std::move(r));
     images.push_back(d.Image());
   }
@@ -118,7 +118,7 @@ TEST(EditHistory, UndoAndRedoEveryKindBackToIdenticalTracks) {
 TEST(EditHistory, AFailedUndoKeepsItsEntry) {
   TDiagram d;
   TInsertRecord r;
-  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, r));
+  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, {tvHigh, 0, {1000, -1}}, r));
   d.history.Add(TEditKind::InsertInput, std::move(r));
   // Something else took the edge away: the record no longer fits.
   d.store.Track(0, 0)->TruncateAfter(1);
@@ -136,7 +136,7 @@ TEST(EditHistory, AFailedUndoKeepsItsEntry) {
 TEST(EditHistory, AFailedRedoKeepsItsEntry) {
   TDiagram d;
   TInsertRecord r;
-  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, r));
+  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, {tvHigh, 0, {1000, -1}}, r));
   d.history.Add(TEditKind::InsertInput, std::move(r));
   ASSERT_NE(d.history.UndoOneStep(), nullptr);
   // The track lost its first item behind the history's back: the edge's
@@ -157,12 +157,12 @@ TEST(EditHistory, AFailedRedoKeepsItsEntry) {
 TEST(EditHistory, ANewEditEmptiesTheRedoList) {
   TDiagram d;
   TInsertRecord first;
-  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 1000, -1, first));
+  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, {tvHigh, 0, {1000, -1}}, first));
   d.history.Add(TEditKind::InsertInput, std::move(first));
   d.history.UndoOneStep();
   EXPECT_EQ(d.history.LastRedoKind(), TEditKind::InsertInput);
   TInsertRecord second;
-  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, tvHigh, 0, 500, -1, second));
+  ASSERT_TRUE(d.store.InsertInputTransition(0, 0, {tvHigh, 0, {500, -1}}, second));
   d.history.Add(TEditKind::InsertInput, std::move(second));
   EXPECT_TRUE(d.history.RedoEmpty());
   EXPECT_EQ(Edges(*d.store.Track(0, 0)), (TEdgeList{{kInitialItemTime, 0}, {500, 1}}));

@@ -259,7 +259,7 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
 
   // An edge on bit 2 of an 8-bit switch at 50 ns changes the value there.
   TInsertRecord insert;
-  ASSERT_TRUE(s.store.InsertInputTransition(1, 3, tvHigh, 0, 50000, -1, insert));
+  ASSERT_TRUE(s.store.InsertInputTransition(1, 3, {tvHigh, 0, {50000, -1}}, insert));
   EXPECT_EQ(Values(*s.store.Track(1, 0)), (TValueList{{kInitialItemTime, 0}, {50000, 4}}));
   TMoveRecord move;
   ASSERT_TRUE(s.store.MoveInputTransition(1, 3, move, 60000, 1));
@@ -271,9 +271,9 @@ TEST(TransitionStore, EditsAreRoutedByKind) {
   EXPECT_EQ(Values(*s.store.Track(1, 0)), (TValueList{{kInitialItemTime, 0}}));
   // Edge edits reach input bit tracks only.
   TInsertRecord onValue;
-  EXPECT_FALSE(s.store.InsertInputTransition(1, 0, tvHigh, 0, 100, -1, onValue));
-  EXPECT_FALSE(s.store.InsertInputTransition(0, 0, tvHigh, 0, 100, -1, onValue));
-  EXPECT_FALSE(s.store.InsertInputTransition(7, 0, tvHigh, 0, 100, -1, onValue));
+  EXPECT_FALSE(s.store.InsertInputTransition(1, 0, {tvHigh, 0, {100, -1}}, onValue));
+  EXPECT_FALSE(s.store.InsertInputTransition(0, 0, {tvHigh, 0, {100, -1}}, onValue));
+  EXPECT_FALSE(s.store.InsertInputTransition(7, 0, {tvHigh, 0, {100, -1}}, onValue));
 
   // Clock parameters.
   TClockParamsRecord clock;
@@ -419,9 +419,10 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
       case 0: {
         const int64_t after = list.Count() - 1;
         const int64_t time = std::max<int64_t>(list.LastEntryTime(), 0) + 1 + static_cast<int64_t>(rng() % 100);
-        done = s.store.InsertInputTransition(
-            component, track, TraceValueCode(NotTraceValue(TraceValueFromCode(list.Cluster(after)->Code))), after, time,
-            rng() % 2 ? time + 50 : -1, step->insert);
+        const TEdgeInsertion insertion{TraceValueCode(NotTraceValue(TraceValueFromCode(list.Cluster(after)->Code))),
+                                       after,
+                                       {time, rng() % 2 ? time + 50 : -1}};
+        done = s.store.InsertInputTransition(component, track, insertion, step->insert);
         break;
       }
       case 1:
@@ -566,18 +567,18 @@ TEST(TransitionStore, EdgeSearchAndStepStops) {
   s.Build();
   s.store.Track(0, 0)->AddInputTransition(tvHigh, 100);
   s.store.Track(1, 3)->AddInputTransition(tvHigh, 400);
-  int64_t rise, fall, index;
-  TTransitionCluster *entry, *before, *after, *second;
-  ASSERT_TRUE(s.store.FindEditEdge(0, 0, 150, rise, fall, index, entry, before, after, second));
-  EXPECT_EQ(index, 1);
-  EXPECT_EQ(before, s.store.Track(0, 0)->Cluster(0));
-  ASSERT_TRUE(s.store.FindEditEdge(0, 0, -99999, rise, fall, index, entry, before, after, second));
-  EXPECT_EQ(index, 0);
-  EXPECT_FALSE(s.store.FindEditEdge(2, 0, 0, rise, fall, index, entry, before, after, second));
-  TTransitionCluster *next, *previous;
-  ASSERT_TRUE(s.store.GetEdgeNeighbours(0, 0, 1, next, previous, rise, fall));
-  EXPECT_EQ(next, nullptr);
-  EXPECT_EQ(previous, s.store.Track(0, 0)->Cluster(0));
+  TEditEdge edge = s.store.FindEditEdge(0, 0, 150);
+  ASSERT_TRUE(edge.Found);
+  EXPECT_EQ(edge.Index, 1);
+  EXPECT_EQ(edge.Before, s.store.Track(0, 0)->Cluster(0));
+  edge = s.store.FindEditEdge(0, 0, -99999);
+  ASSERT_TRUE(edge.Found);
+  EXPECT_EQ(edge.Index, 0);
+  EXPECT_FALSE(s.store.FindEditEdge(2, 0, 0).Found);
+  const TEdgeNeighbours around = s.store.GetEdgeNeighbours(0, 0, 1);
+  ASSERT_TRUE(around.Found);
+  EXPECT_EQ(around.Next, nullptr);
+  EXPECT_EQ(around.Previous, s.store.Track(0, 0)->Cluster(0));
   EXPECT_EQ(s.store.NextInputEdgeTime(0, 0, 0), 99);
   EXPECT_EQ(s.store.NextInputEdgeTime(1, 0, 0), 399);
   EXPECT_EQ(s.store.NextInputEdgeTime(2, 1, 0), 499);

@@ -154,7 +154,7 @@ void BM_ValueCursor(benchmark::State& state) {
   TTimingDiagram& m = *scene.model;
   m.ValueCursorEnabled = 1;
   m.VisibleGridRows = 40;
-  m.TrackRows = {{0, 0, 0, 0, 1, 17, 32}};
+  m.TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 17, 32}};
   int64_t t = 1000;
   for (auto _ : state) {
     t = (t * 7919 + 12345) % (int64_t{999999} * 1000000);

@@ -111,7 +111,7 @@ TEST(DiagramEdit, DeleteOnlyAfterTheSimulatedTime) {
   d.sim.StartTime = 2000000;
   EXPECT_FALSE(d.model->DeleteEdgeAt(1000100));
   d.sim.StartTime = 0;
-  EXPECT_EQ(d.model->EdgeClassAt(1000100), 1);
+  EXPECT_EQ(d.model->EdgeClassAt(1000100), TEdgeClass::Deletable);
   EXPECT_TRUE(d.model->DeleteEdgeAt(1000100));
   EXPECT_EQ(d.model->GetUndoCaption(), "Undo Edge Delete|Undo Signal Edge Delete Command");
   d.model->Undo();
@@ -244,7 +244,7 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
   d.Add(kKindMicro, "B");
   d.Build();
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
-  d.model->TrackRows = {{0, 0, 0, 0, 1, 30, 45}, {1, 1, 1, 0, 1, 60, 75}};
+  d.model->TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 30, 45}, {1, 1, 1, 0, TRowStatus::Drawn, 60, 75}};
   // The pointer selects only what a paint scan has reached.
   d.store.SetPaintTrack(0, 0, 0, 1000000, 1000000, 4096);
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 35, 6000));
@@ -291,7 +291,7 @@ TEST(DiagramValuePanel, StateMachineTextsComeFromItsInterpreter) {
   AddMachine(d, "M");
   d.Build();
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
-  d.model->TrackRows = {{0, 0, 0, 0, 1, 30, 45}};
+  d.model->TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 30, 45}};
   d.store.SetPaintTrack(0, 0, 0, 1000000, 1000000, 4096);
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 35, 6000));
   TValueCellTexts texts;

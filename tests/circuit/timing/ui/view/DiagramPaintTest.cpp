@@ -56,7 +56,7 @@ TEST(DiagramPaint, BitTraceLevelsAtZoomOne) {
   // The rows the paint laid out serve the value cursor.
   ASSERT_EQ(d.model->TrackRows.size(), 1u);
   EXPECT_EQ(d.model->TrackRows[0].Top, top);
-  EXPECT_EQ(d.model->TrackRows[0].Status, 1);
+  EXPECT_EQ(d.model->TrackRows[0].Status, TRowStatus::Drawn);
   if (const char* dir = std::getenv("TIMING_SCREENS")) out.image.save(QString(dir) + "/timing_bit_trace.png");
 }
 
@@ -288,7 +288,7 @@ TEST(DiagramOverlay, MeterArrowHeadsStandOutsideWithTheLabelOutside) {
     QRect box;
     {
       QPainter p(&image);
-      box = TDiagramOverlay::TimeMeter(p, c.x1, c.x2, width, height, QStringLiteral(" 25 nS "), line, back, label);
+      box = TDiagramOverlay::TimeMeter(p, c.x1, c.x2, {width, height}, QStringLiteral(" 25 nS "), {line, back, label});
     }
     ASSERT_FALSE(box.isEmpty());
     if (c.labelSide > 0) {

@@ -106,7 +106,7 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
   EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.StepHint(TStepKind::Fall));
   p.d.model->ClearStepMode();
   p.panel.LayoutControls();
-  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.Hints[TTrackButtonLooks::Properties]);
+  EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.Hint(TTrackButtonLooks::TButton::Properties));
 }
 
 TEST(TrackControl, SubTrackLabelsWithTheirConnectors) {
@@ -277,7 +277,7 @@ TEST(ValueLink, BracketsTheRowAndPointsAtTheGridRow) {
   EXPECT_EQ(link.pixel(24, e - 1), paper);  // lines leave out their end point
   EXPECT_EQ(link.pixel(15, e), paper);
   // A row above the visible area: an up arrow at y 8 instead of the bracket.
-  s.d.model->Marks.RowStatus = 2;
+  s.d.model->Marks.RowStatus = TRowStatus::Above;
   link.fill(paper);
   {
     QPainter p(&link);

@@ -141,7 +141,8 @@ TEST_F(TimingBoard, ObjectCodeWindowFromTheValueGrid) {
   // The instruction row of the board (its sub-track 1).
   int y = -1;
   for (const zelk::TTrackRow& row : D().TrackRows)
-    if (row.Status == 1 && row.Component == board_->ObservedIndex && row.Track == 1) y = (row.Top + row.Bottom) / 2;
+    if (row.Status == TRowStatus::Drawn && row.Component == board_->ObservedIndex && row.Track == 1)
+      y = (row.Top + row.Bottom) / 2;
   ASSERT_GE(y, 0);
   Trigger("TimeActivateValueCursor");
   const int x = static_cast<int>(D().TimeToDiagramX(Form().Simulator().StartTime / 2));

@@ -83,7 +83,8 @@ class MachineTiming : public TTimingWindowFixture {
   // The diagram row k of the machine's track (0 main row, 1 "State").
   const TTrackRow* MachineRow(int k) {
     for (const TTrackRow& row : D().TrackRows)
-      if (row.Status == 1 && row.Component == Component("M")->ObservedIndex && row.RowK == k) return &row;
+      if (row.Status == TRowStatus::Drawn && row.Component == Component("M")->ObservedIndex && row.RowK == k)
+        return &row;
     return nullptr;
   }
 

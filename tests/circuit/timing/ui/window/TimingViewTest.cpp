@@ -167,7 +167,7 @@ TEST_F(GatesTiming, DeletingAnEdgeKeepsTheLevelsAlternating) {
     ASSERT_EQ(EdgesOf("A"), before);
     Show(140 * kNs);
     Trigger("TimeDeleteEdge");
-    ASSERT_EQ(W().EditMode(), 2);
+    ASSERT_EQ(W().EditMode(), ui::TEditMode::DeleteEdges);
     Click(At("A", c.edge * kNs + 2 * kNs));
     EXPECT_EQ(EdgesOf("A"), c.after);
     Trigger("TimeDeleteEdge");
@@ -514,7 +514,7 @@ TEST_F(GatesTiming, EditModesPreviewTheEdgeUnderThePointer) {
     QApplication::processEvents();
     EXPECT_EQ(W().Canvas()->grab().toImage(), clean);
     Trigger(c.action);
-    EXPECT_EQ(W().EditMode(), 0);
+    EXPECT_EQ(W().EditMode(), ui::TEditMode::Off);
   }
 }
 

@@ -81,19 +81,19 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   Show(end);
   // The end cursor moved with the End Time Cursor tool, then F9.
   Trigger("TimeMoveEndCursor");
-  EXPECT_TRUE(W().PointerModes() & (1 << ui::pmEndMoving));
+  EXPECT_TRUE(W().PointerModes() & ui::PointerModeBit(ui::TPointerMode::EndMoving));
   Click(At("CK", end));
   EXPECT_EQ(W().PointerModes(), 0);
   const int64_t endSet = Sim().EndTime;
   // The switch releases the counter's clear a quarter period in.
   Trigger("TimeEditEdge");
-  EXPECT_EQ(W().EditMode(), 1);
+  EXPECT_EQ(W().EditMode(), ui::TEditMode::EditEdges);
   Click(At("CLR", P / 4));
   const auto released = SwitchEdges();
   ASSERT_EQ(released.size(), 2u);
   EXPECT_EQ(released[1].second, tvHigh);
   Trigger("TimeEditEdge");
-  EXPECT_EQ(W().EditMode(), 0);
+  EXPECT_EQ(W().EditMode(), ui::TEditMode::Off);
   EXPECT_NEAR(static_cast<double>(endSet), static_cast<double>(end), static_cast<double>(P) / 4);
   QTest::keyClick(W().Canvas(), Qt::Key_F9);
   QApplication::processEvents();
@@ -119,7 +119,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   // Editing is refused while the value window is shown.
   Trigger("TimeEditEdge");
   EXPECT_TRUE(Boxes().Saw("You can not edit an input signal if the Value Window is active!"));
-  EXPECT_EQ(W().EditMode(), 0);
+  EXPECT_EQ(W().EditMode(), ui::TEditMode::Off);
   Trigger("ViewHideValueWin");
   EXPECT_FALSE(W().ValueWindowShown());
 
@@ -130,7 +130,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_FALSE(W().HasSimulationResults());
   Show(end);
   Trigger("TimeEditEdge");
-  EXPECT_EQ(W().EditMode(), 1);
+  EXPECT_EQ(W().EditMode(), ui::TEditMode::EditEdges);
   Click(At("CLR", 2 * P));
   const auto edited = SwitchEdges();
   ASSERT_GE(edited.size(), 3u);
@@ -144,7 +144,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_TRUE(W().Action("EditReDo")->isEnabled());
   Trigger("EditReDo");
   EXPECT_EQ(SwitchEdges(), edited);
-  W().SetEditMode(0);
+  W().SetEditMode(ui::TEditMode::Off);
   Sim().EndTime = endSet;
   Trigger("SimStartAction");
   const TValueList run2 = LedValues();

@@ -140,7 +140,7 @@ TEST_F(TimingButtons, IconButtonSetsAndMovesTheReferenceLines) {
   EXPECT_TRUE(Shown("SignalUpTimeEdge"));
   Trigger("SignalUpTimeEdge");
   EXPECT_EQ(D().ReferenceTrack, TrackOf("CK"));
-  EXPECT_EQ(D().ReferenceMode, 1);
+  EXPECT_EQ(D().ReferenceMode, TReferenceEdges::Rising);
   EXPECT_TRUE(Control("CK").TimeReferenceButton()->isChecked());
   // Again on the same icon: the menu with the current mode disabled.
   ClickButton("CK", TTrackButton::Icon);
@@ -151,7 +151,7 @@ TEST_F(TimingButtons, IconButtonSetsAndMovesTheReferenceLines) {
   ClickButton("CLR", TTrackButton::Icon);
   EXPECT_EQ(log_->Count, menus);
   EXPECT_EQ(D().ReferenceTrack, TrackOf("CLR"));
-  EXPECT_EQ(D().ReferenceMode, 1);
+  EXPECT_EQ(D().ReferenceMode, TReferenceEdges::Rising);
   EXPECT_TRUE(Control("CLR").TimeReferenceButton()->isChecked());
   EXPECT_FALSE(Control("CK").TimeReferenceButton()->isChecked());
   // Moving the track keeps the lines on its component.
@@ -161,7 +161,7 @@ TEST_F(TimingButtons, IconButtonSetsAndMovesTheReferenceLines) {
   EXPECT_EQ(D().ReferenceTrack, TrackOf("CLR"));
   ClickButton("CLR", TTrackButton::Icon);
   Trigger("SignalNoTimeEdge");
-  EXPECT_EQ(D().ReferenceMode, 0);
+  EXPECT_EQ(D().ReferenceMode, TReferenceEdges::Off);
   EXPECT_FALSE(Control("CLR").TimeReferenceButton()->isChecked());
 }
 
