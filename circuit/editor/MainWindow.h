@@ -119,7 +119,7 @@ struct TZELKStartOptions {
 // One component action: its name, what it prepares and the group whose
 // drop-down menu holds it.
 struct TComponentActionInfo {
-  enum TOperation : uint8_t { opInsertKind, opBusWidth, opFSMFile, opLaunch, opGroup };
+  enum class TOperation : uint8_t { InsertKind, BusWidth, FSMFile, Launch, Group };
   const char* Name;
   TOperation Operation;
   int Value;          // kind, bus width, launch number (0 VORP, 1 GANT, 2 expert)

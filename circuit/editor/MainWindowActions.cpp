@@ -31,13 +31,29 @@ namespace {
 
 using TW = TZELKMainForm;
 
-enum TActionFlag : unsigned {
-  afCheckable = 1,
-  afDisabled = 2,
-  afHidden = 4,
+// In a namespace of its own, so that its operators are found by argument and
+// do not hide the key operators of Qt in the rows below.
+namespace action_flags {
+
+enum class TActionFlag : unsigned {
+  None = 0,
+  Checkable = 1,
+  Disabled = 2,
+  Hidden = 4,
   // Runs outside the busy bracket: the handler brings its own, or needs none.
-  afPlain = 8,
+  Plain = 8,
 };
+
+constexpr TActionFlag operator|(TActionFlag a, TActionFlag b) {
+  return static_cast<TActionFlag>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr TActionFlag operator&(TActionFlag a, TActionFlag b) {
+  return static_cast<TActionFlag>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
+}
+constexpr bool Has(TActionFlag flags, TActionFlag flag) { return (flags & flag) != TActionFlag::None; }
+
+}  // namespace action_flags
+using action_flags::TActionFlag;
 
 // A freedesktop name, or one of the simulator's own drawn pictures.
 struct TPicture {
@@ -57,7 +73,7 @@ struct TActionRow {
   std::string Caption;
   QKeyCombination Shortcut = kNoKey;
   TPicture Picture{};
-  unsigned Flags = 0;
+  TActionFlag Flags = TActionFlag::None;
   THandler Handler{};  // none: another part of the program binds it
 };
 
@@ -108,37 +124,60 @@ struct TMainActionTable {
 
 std::vector<TActionRow> TMainActionTable::FileRows() {
   std::vector<TActionRow> rows = {
-      {"FileNew", "&New", Qt::CTRL | Qt::Key_N, "document-new", 0, [](TW& f) { f.NewCircuit(); }},
-      {"FileOpen", "&Open...", Qt::CTRL | Qt::Key_O, "document-open", 0,
+      {"FileNew", "&New", Qt::CTRL | Qt::Key_N, "document-new", TActionFlag::None, [](TW& f) { f.NewCircuit(); }},
+      {"FileOpen", "&Open...", Qt::CTRL | Qt::Key_O, "document-open", TActionFlag::None,
        [](TW& f) { f.OpenDownLoadFile("", false, true, true); }},
-      {"FileSave", "&Save", Qt::CTRL | Qt::Key_S, "document-save", 0,
+      {"FileSave", "&Save", Qt::CTRL | Qt::Key_S, "document-save", TActionFlag::None,
        [](TW& f) { f.SaveCircuit(TW::TSaveKind::Save); }},
-      {"FileSaveAs", "Save &As...", kNoKey, "document-save-as", 0, [](TW& f) { f.SaveCircuit(TW::TSaveKind::SaveAs); }},
-      {"FileSaveImage", "Save Image...", Qt::CTRL | Qt::SHIFT | Qt::Key_S, {}, 0, [](TW& f) { f.SaveImage(false); }},
-      {"Short_DebugGraphics", "Debug Graphics", Qt::SHIFT | Qt::Key_S, {}, 0, [](TW& f) { f.SaveImage(true); }},
-      {"FileExportVHDLDlg", "Export in &VHDL...", Qt::CTRL | Qt::Key_E, {}, 0, [](TW& f) { f.ExportToVHDL(); }},
-      {"FileTestOnFpga", "&Test on FPGA...", Qt::CTRL | Qt::Key_P, {}, 0, [](TW& f) { f.TestOnFPGA(); }},
-      {"FilePrint", "&Print...", kNoKey, "document-print", 0, [](TW& f) { f.PrintNow(); }},
-      {"FilePaperSetup", "Pap&er Setup...", kNoKey, {}, 0, [](TW& f) { f.PaperSetup(); }},
-      {"FilePrinterSetup", "P&rinter Setup...", kNoKey, {}, afHidden | afDisabled},
+      {"FileSaveAs", "Save &As...", kNoKey, "document-save-as", TActionFlag::None,
+       [](TW& f) { f.SaveCircuit(TW::TSaveKind::SaveAs); }},
+      {"FileSaveImage",
+       "Save Image...",
+       Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+       {},
+       TActionFlag::None,
+       [](TW& f) { f.SaveImage(false); }},
+      {"Short_DebugGraphics",
+       "Debug Graphics",
+       Qt::SHIFT | Qt::Key_S,
+       {},
+       TActionFlag::None,
+       [](TW& f) { f.SaveImage(true); }},
+      {"FileExportVHDLDlg",
+       "Export in &VHDL...",
+       Qt::CTRL | Qt::Key_E,
+       {},
+       TActionFlag::None,
+       [](TW& f) { f.ExportToVHDL(); }},
+      {"FileTestOnFpga",
+       "&Test on FPGA...",
+       Qt::CTRL | Qt::Key_P,
+       {},
+       TActionFlag::None,
+       [](TW& f) { f.TestOnFPGA(); }},
+      {"FilePrint", "&Print...", kNoKey, "document-print", TActionFlag::None, [](TW& f) { f.PrintNow(); }},
+      {"FilePaperSetup", "Pap&er Setup...", kNoKey, {}, TActionFlag::None, [](TW& f) { f.PaperSetup(); }},
+      {"FilePrinterSetup", "P&rinter Setup...", kNoKey, {}, TActionFlag::Hidden | TActionFlag::Disabled},
       // Reached by the suite's commands.
       {"FileClose", "&Close"},
-      {"FileCommand", "Command", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, {}, afHidden},
+      {"FileCommand", "Command", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, {}, TActionFlag::Hidden},
   };
   // The recent files: an empty place opens nothing, and does not touch the
   // busy bracket either.
   for (int n = 1; n <= 8; ++n) {
-    rows.push_back({"FileMostRecent" + std::to_string(n), "&" + std::to_string(n), kNoKey, {}, afPlain, [n](TW& f) {
-                      bool marked = false;
-                      std::string name;
-                      f.GetRecentFile(n, marked, name);
-                      if (name.empty() || f.BeginBusy()) return;
-                      f.OpenDownLoadFile(name, marked, false, true);
-                      f.EndBusy();
-                    }});
+    rows.push_back(
+        {"FileMostRecent" + std::to_string(n), "&" + std::to_string(n), kNoKey, {}, TActionFlag::Plain, [n](TW& f) {
+           bool marked = false;
+           std::string name;
+           f.GetRecentFile(n, marked, name);
+           if (name.empty() || f.BeginBusy()) return;
+           f.OpenDownLoadFile(name, marked, false, true);
+           f.EndBusy();
+         }});
   }
-  rows.push_back({"NoRecentFile", "None", kNoKey, {}, afDisabled});
-  rows.push_back({"FileExit", "E&xit", Qt::ALT | Qt::Key_X, "application-exit", afPlain, [](TW& f) { f.close(); }});
+  rows.push_back({"NoRecentFile", "None", kNoKey, {}, TActionFlag::Disabled});
+  rows.push_back(
+      {"FileExit", "E&xit", Qt::ALT | Qt::Key_X, "application-exit", TActionFlag::Plain, [](TW& f) { f.close(); }});
   return rows;
 }
 
@@ -146,7 +185,7 @@ std::vector<TActionRow> TMainActionTable::EditViewRows() {
   // The editor binds the editing commands and the pointer tools.
   std::vector<TActionRow> rows = {
       {"EditUndo", "&Undo", Qt::ALT | Qt::Key_Backspace, "edit-undo"},
-      {"EditReDo", "&ReDo", kNoKey, {}, afHidden | afDisabled},
+      {"EditReDo", "&ReDo", kNoKey, {}, TActionFlag::Hidden | TActionFlag::Disabled},
       {"EditCut", "Cu&t", Qt::CTRL | Qt::Key_X, "edit-cut"},
       {"EditCopy", "&Copy", Qt::CTRL | Qt::Key_C, "edit-copy"},
       {"EditPaste", "&Paste", Qt::CTRL | Qt::Key_V, "edit-paste"},
@@ -154,28 +193,29 @@ std::vector<TActionRow> TMainActionTable::EditViewRows() {
       {"EditSelectAll", "Select &All", Qt::CTRL | Qt::Key_A},
       {"EditDelete", "&Delete", Qt::Key_Delete, "edit-delete"},
       {"EditDuplicate", "Duplicat&e", Qt::CTRL | Qt::SHIFT | Qt::Key_V},
-      {"ViewPointAndZoomIN", "Zoom &IN", kNoKey, {}, afCheckable},
-      {"ViewPointAndZoomOUT", "Zoom &OUT", kNoKey, {}, afCheckable},
-      {"ViewPointAndPan", "&Pan", kNoKey, {}, afCheckable},
-      {"ViewViewAll", "View All (Home)", kNoKey, "zoom-fit-best", 0, [](TW& f) { f.SetViewAll(); }},
-      {"ViewZoomIn", "Speedy Zoom IN (PgUp)", kNoKey, "zoom-in", 0, [](TW& f) { f.CambiaScala(-1); }},
-      {"ViewZoomOut", "Speedy Zoom OUT (PgDn)", kNoKey, "zoom-out", 0, [](TW& f) { f.CambiaScala(-2); }},
+      {"ViewPointAndZoomIN", "Zoom &IN", kNoKey, {}, TActionFlag::Checkable},
+      {"ViewPointAndZoomOUT", "Zoom &OUT", kNoKey, {}, TActionFlag::Checkable},
+      {"ViewPointAndPan", "&Pan", kNoKey, {}, TActionFlag::Checkable},
+      {"ViewViewAll", "View All (Home)", kNoKey, "zoom-fit-best", TActionFlag::None, [](TW& f) { f.SetViewAll(); }},
+      {"ViewZoomIn", "Speedy Zoom IN (PgUp)", kNoKey, "zoom-in", TActionFlag::None, [](TW& f) { f.CambiaScala(-1); }},
+      {"ViewZoomOut", "Speedy Zoom OUT (PgDn)", kNoKey, "zoom-out", TActionFlag::None,
+       [](TW& f) { f.CambiaScala(-2); }},
   };
   for (int n = kMinZoom; n <= kMaxZoom; ++n) {
     const QKeyCombination key = Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n);
     rows.push_back(
-        {"ViewZoom" + std::to_string(n), "Zoom &" + std::to_string(n), key, {}, afCheckable, [n](TW& f) {
+        {"ViewZoom" + std::to_string(n), "Zoom &" + std::to_string(n), key, {}, TActionFlag::Checkable, [n](TW& f) {
            f.CambiaScala(n);
          }});
   }
   // The captions of the switches follow the settings.
-  rows.push_back({"ViewEditorGrid", "*Show/Hide Editor Grid*", Qt::CTRL | Qt::Key_G, {}, 0, [](TW& f) {
+  rows.push_back({"ViewEditorGrid", "*Show/Hide Editor Grid*", Qt::CTRL | Qt::Key_G, {}, TActionFlag::None, [](TW& f) {
                     f.settings_.DrawingGrid = !f.settings_.DrawingGrid;
                     f.ShowStatusMessage(f.settings_.DrawingGrid ? "Drawing Grid: Visible" : "Drawing Grid: Hidden");
                     f.ApplyCaptionsFromSettings();
                     f.RepaintCanvas();
                   }});
-  rows.push_back({"ViewOldStyleLib", "*3D/Flat Style*", Qt::SHIFT | Qt::Key_G, {}, 0, [](TW& f) {
+  rows.push_back({"ViewOldStyleLib", "*3D/Flat Style*", Qt::SHIFT | Qt::Key_G, {}, TActionFlag::None, [](TW& f) {
                     f.settings_.OldLibStyle = !f.settings_.OldLibStyle;
                     // The setting set draws the shaded 3D symbols; the texts say what is drawn.
                     f.ShowStatusMessage(f.settings_.OldLibStyle ? "'3D' Component Graphics Style"
@@ -183,7 +223,7 @@ std::vector<TActionRow> TMainActionTable::EditViewRows() {
                     f.ApplyCaptionsFromSettings();
                     f.RepaintCanvas();
                   }});
-  rows.push_back({"Short_Maximize", "*Max*", Qt::ALT | Qt::Key_F7, {}, afPlain, [](TW& f) {
+  rows.push_back({"Short_Maximize", "*Max*", Qt::ALT | Qt::Key_F7, {}, TActionFlag::Plain, [](TW& f) {
                     if (f.isMaximized()) {
                       f.showNormal();
                     } else {
@@ -203,18 +243,22 @@ void TMainActionTable::SetOrientation(TW& f, uint8_t orientation) {
 std::vector<TActionRow> TMainActionTable::ToolRows() {
   return {
       // The editor binds the pointer tools.
-      {"ToolPointer", "&Select", kNoKey, TToolPicture::Pointer, afCheckable},
-      {"ToolBusWirePointAndSelect", "Select a Net", kNoKey, {}, afCheckable},
-      {"ToolRubberDelete", "Select and &Delete", kNoKey, {}, afCheckable},
-      {"ToolPropertiesSel", "&Properties", kNoKey, {}, afCheckable},
-      {"HelpDataSheets", "&Component Info", kNoKey, "help-contextual", afCheckable},
+      {"ToolPointer", "&Select", kNoKey, TToolPicture::Pointer, TActionFlag::Checkable},
+      {"ToolBusWirePointAndSelect", "Select a Net", kNoKey, {}, TActionFlag::Checkable},
+      {"ToolRubberDelete", "Select and &Delete", kNoKey, {}, TActionFlag::Checkable},
+      {"ToolPropertiesSel", "&Properties", kNoKey, {}, TActionFlag::Checkable},
+      {"HelpDataSheets", "&Component Info", kNoKey, "help-contextual", TActionFlag::Checkable},
       {"ToolRotater", "&Rotate", kNoKey, "object-rotate-right"},
-      {"ToolOrientRight", "Right", kNoKey, {}, afCheckable, [](TW& f) { SetOrientation(f, 0); }},
-      {"ToolOrientLeft", "Left", kNoKey, {}, afCheckable, [](TW& f) { SetOrientation(f, 2); }},
-      {"ToolOrientUp", "Up", kNoKey, {}, afCheckable, [](TW& f) { SetOrientation(f, 1); }},
-      {"ToolOrientDown", "Down", kNoKey, {}, afCheckable, [](TW& f) { SetOrientation(f, 3); }},
+      {"ToolOrientRight", "Right", kNoKey, {}, TActionFlag::Checkable, [](TW& f) { SetOrientation(f, 0); }},
+      {"ToolOrientLeft", "Left", kNoKey, {}, TActionFlag::Checkable, [](TW& f) { SetOrientation(f, 2); }},
+      {"ToolOrientUp", "Up", kNoKey, {}, TActionFlag::Checkable, [](TW& f) { SetOrientation(f, 1); }},
+      {"ToolOrientDown", "Down", kNoKey, {}, TActionFlag::Checkable, [](TW& f) { SetOrientation(f, 3); }},
       // A quarter turn clockwise: right, down, left, up.
-      {"ToolRotateToggle", "Ro&tate", Qt::Key_R, {}, 0,
+      {"ToolRotateToggle",
+       "Ro&tate",
+       Qt::Key_R,
+       {},
+       TActionFlag::None,
        [](TW& f) {
          static const uint8_t next[] = {3, 0, 1, 2};
          const uint8_t o = f.Database().PlacementRecord().Orientation;
@@ -232,14 +276,22 @@ std::vector<TActionRow> TMainActionTable::ToolRows() {
       {"ToolTapMultiSelection", "Tap Wire Index(es)"},
       {"ToolDefineTextBoxArrow", "Set &Arrow"},
       {"ToolClearTextBoxArrow", "&Cancel Arrow"},
-      {"ToolTextBoxArrowEnable", "Enable TextBox Arrows", kNoKey, {}, 0,
+      {"ToolTextBoxArrowEnable",
+       "Enable TextBox Arrows",
+       kNoKey,
+       {},
+       TActionFlag::None,
        [](TW& f) {
          f.settings_.TextBoxArrowsEnabled = !f.settings_.TextBoxArrowsEnabled;
          f.ShowStatusMessage(f.settings_.TextBoxArrowsEnabled ? "Text Box arrows Enabled" : "Text Box arrows Disabled");
          f.ApplyCaptionsFromSettings();
          f.RepaintCanvas();
        }},
-      {"ToolDoubleClickEnable", "Enable Mouse Double Click", kNoKey, {}, 0,
+      {"ToolDoubleClickEnable",
+       "Enable Mouse Double Click",
+       kNoKey,
+       {},
+       TActionFlag::None,
        [](TW& f) {
          f.settings_.DoubleClickEnabled = !f.settings_.DoubleClickEnabled;
          f.ShowStatusMessage(f.settings_.DoubleClickEnabled ? "Mouse Double Click Enabled"
@@ -251,53 +303,100 @@ std::vector<TActionRow> TMainActionTable::ToolRows() {
 
 std::vector<TActionRow> TMainActionTable::SimulationRows() {
   return {
-      {"CircuitCompile", "&Compile", kNoKey, {}, 0, [](TW& f) { f.CompileCircuit(); }},
-      {"CircuitErrorCheck", "&Error Check", kNoKey, TToolPicture::ErrorCheck, afCheckable,
+      {"CircuitCompile", "&Compile", kNoKey, {}, TActionFlag::None, [](TW& f) { f.CompileCircuit(); }},
+      {"CircuitErrorCheck", "&Error Check", kNoKey, TToolPicture::ErrorCheck, TActionFlag::Checkable,
        [](TW& f) { f.DoCircuitErrorCheck(); }},
-      {"CircuitErrorCheckClose", "&Hide Error Check List", kNoKey, {}, 0, [](TW& f) { f.HideCheckList(); }},
+      {"CircuitErrorCheckClose",
+       "&Hide Error Check List",
+       kNoKey,
+       {},
+       TActionFlag::None,
+       [](TW& f) { f.HideCheckList(); }},
       // The netlist window binds it.
       {"CircuitNetListDebug", "Netlist &Debug", Qt::CTRL | Qt::Key_D},
-      {"SimAnimationMode", "Interactive &Animation", Qt::CTRL | Qt::Key_F8, TToolPicture::AnimationMode, afCheckable,
-       [](TW& f) { f.SetuUpSimulationKind(0); }},
-      {"SimTimingMode", "&Timing Diagram Simulation", Qt::Key_F8, TToolPicture::TimingMode, afCheckable,
+      {"SimAnimationMode", "Interactive &Animation", Qt::CTRL | Qt::Key_F8, TToolPicture::AnimationMode,
+       TActionFlag::Checkable, [](TW& f) { f.SetuUpSimulationKind(0); }},
+      {"SimTimingMode", "&Timing Diagram Simulation", Qt::Key_F8, TToolPicture::TimingMode, TActionFlag::Checkable,
        [](TW& f) { f.SetuUpSimulationKind(1); }},
-      {"SimStartAnimation", "&Start Animation", Qt::Key_F9, "media-playback-start", afCheckable,
+      {"SimStartAnimation", "&Start Animation", Qt::Key_F9, "media-playback-start", TActionFlag::Checkable,
        [](TW& f) { f.StartSimulation(); }},
-      {"SimStopAnimation", "St&op Animation  (Esc)", kNoKey, "media-playback-stop", afCheckable,
+      {"SimStopAnimation", "St&op Animation  (Esc)", kNoKey, "media-playback-stop", TActionFlag::Checkable,
        [](TW& f) { f.StopSimulation(); }},
       // Reached by the suite's commands.
       {"SimPauseAnimation_inutile", "&Pause Animation"},
-      {"Sim_AnimateClocks", "Animate Clocks", kNoKey, TToolPicture::AnimateClocks, afCheckable,
+      {"Sim_AnimateClocks", "Animate Clocks", kNoKey, TToolPicture::AnimateClocks, TActionFlag::Checkable,
        [](TW& f) { f.ToggleClockAnimation(); }},
       // Its picture follows the multiplier (UpdateClockMultiplierPicture).
-      {"SimClockMultiplier", "Clock Multiplier", kNoKey, {}, 0, [](TW& f) { f.CycleClockMultiplier(); }},
+      {"SimClockMultiplier",
+       "Clock Multiplier",
+       kNoKey,
+       {},
+       TActionFlag::None,
+       [](TW& f) { f.CycleClockMultiplier(); }},
   };
 }
 
 std::vector<TActionRow> TMainActionTable::OptionRows() {
   return {
-      {"OptionToolBarBase", "&Standard ToolBar", kNoKey, {}, afCheckable | afPlain,
+      {"OptionToolBarBase",
+       "&Standard ToolBar",
+       kNoKey,
+       {},
+       TActionFlag::Checkable | TActionFlag::Plain,
        [](TW& f) { f.toolBarHandler_.ToggleToolBar(f.toolBarBase_); }},
-      {"OptionToolBarComp", "&Component ToolBar", kNoKey, {}, afCheckable | afPlain,
+      {"OptionToolBarComp",
+       "&Component ToolBar",
+       kNoKey,
+       {},
+       TActionFlag::Checkable | TActionFlag::Plain,
        [](TW& f) { f.toolBarHandler_.ToggleToolBar(f.toolBarComponents_); }},
-      {"OptionStatusBar", "&Status Bar", kNoKey, {}, afCheckable | afPlain,
+      {"OptionStatusBar",
+       "&Status Bar",
+       kNoKey,
+       {},
+       TActionFlag::Checkable | TActionFlag::Plain,
        [](TW& f) { f.toolBarHandler_.ToggleStatusBar(); }},
-      {"OptionDockToolBars", "Show and Dock &All ToolBars", kNoKey, {}, afPlain,
+      {"OptionDockToolBars",
+       "Show and Dock &All ToolBars",
+       kNoKey,
+       {},
+       TActionFlag::Plain,
        [](TW& f) { f.toolBarHandler_.DockAll(); }},
-      {"OptionEnableDocking", "&Dockable ToolBar", kNoKey, {}, afCheckable | afPlain,
+      {"OptionEnableDocking",
+       "&Dockable ToolBar",
+       kNoKey,
+       {},
+       TActionFlag::Checkable | TActionFlag::Plain,
        [](TW& f) { f.toolBarHandler_.ToggleDocking(); }},
-      {"OptionConfig", "&Configuration...", kNoKey, {}, afDisabled},
+      {"OptionConfig", "&Configuration...", kNoKey, {}, TActionFlag::Disabled},
       // The switches bring their own bracket.
-      {"Molvo_SwitchToMolvo", "Switch to Molvo", Qt::CTRL | Qt::Key_F7, {}, afPlain, [](TW& f) { f.SwitchTool(0); }},
-      {"Molvo_SwitchToLast", "Switch to Last Tool", Qt::Key_F7, {}, afPlain, [](TW& f) { f.SwitchTool(1); }},
-      {"Molvo_SwitchAllTools", "Switch All Tools", Qt::SHIFT | Qt::Key_F7, {}, afPlain,
+      {"Molvo_SwitchToMolvo",
+       "Switch to Molvo",
+       Qt::CTRL | Qt::Key_F7,
+       {},
+       TActionFlag::Plain,
+       [](TW& f) { f.SwitchTool(0); }},
+      {"Molvo_SwitchToLast", "Switch to Last Tool", Qt::Key_F7, {}, TActionFlag::Plain, [](TW& f) { f.SwitchTool(1); }},
+      {"Molvo_SwitchAllTools",
+       "Switch All Tools",
+       Qt::SHIFT | Qt::Key_F7,
+       {},
+       TActionFlag::Plain,
        [](TW& f) { f.SwitchTool(2); }},
-      {"HelpIndex", "&Index", kNoKey, {}, afDisabled},
-      {"HelpVersionNotes", "&Version Notes", kNoKey, {}, 0,
+      {"HelpIndex", "&Index", kNoKey, {}, TActionFlag::Disabled},
+      {"HelpVersionNotes",
+       "&Version Notes",
+       kNoKey,
+       {},
+       TActionFlag::None,
        [](TW& f) { f.ShowSuiteDocument(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); }},
-      {"HelpLicense", "&License Agreement", kNoKey, {}, 0,
+      {"HelpLicense",
+       "&License Agreement",
+       kNoKey,
+       {},
+       TActionFlag::None,
        [](TW& f) { f.ShowSuiteDocument(QStringLiteral("License"), QStringLiteral("License Agreement")); }},
-      {"HelpAbout", "&About...", kNoKey, {}, 0, [](TW& f) { f.ShowAboutBox(); }},
+      {"HelpAbout", "&About...", kNoKey, {}, TActionFlag::None, [](TW& f) { f.ShowAboutBox(); }},
   };
 }
 
@@ -305,14 +404,24 @@ std::vector<TActionRow> TMainActionTable::BoardRows() {
   // The debugger windows of the board clicked last, by window kind.
   const auto show = [](int kind) { return [kind](TW& f) { f.ShowVEX8WindowAtClick(kind); }; };
   return {
-      {"SimVEX8ShowRegisters", "Registers", kNoKey, {}, 0, show(0)},
-      {"SimVEX8ShowMemory", "Memory", kNoKey, {}, 0, show(1)},
-      {"SimVEX8ShowObjectCode", "Object Code", kNoKey, {}, 0, show(5)},
-      {"SimVEX8ShowPorts", "Input/Output Ports", kNoKey, {}, 0, show(4)},
-      {"SimVEX8ShowSymTable", "Symbol Table", kNoKey, {}, 0, show(6)},
-      {"SimVEX8SourceCode", "Source Code", kNoKey, {}, 0, show(7)},
-      {"SimVEX8LoadFlashROM", "Load VEX8 Flash ROM", kNoKey, {}, 0, [](TW& f) { f.LoadVEX8FlashRom(); }},
-      {"SimVEX8HelpWindow", "VEX8 Microcomputer", kNoKey, {}, afPlain, [](TW& f) { f.ShowVEX8BoardGuide(); }},
+      {"SimVEX8ShowRegisters", "Registers", kNoKey, {}, TActionFlag::None, show(0)},
+      {"SimVEX8ShowMemory", "Memory", kNoKey, {}, TActionFlag::None, show(1)},
+      {"SimVEX8ShowObjectCode", "Object Code", kNoKey, {}, TActionFlag::None, show(5)},
+      {"SimVEX8ShowPorts", "Input/Output Ports", kNoKey, {}, TActionFlag::None, show(4)},
+      {"SimVEX8ShowSymTable", "Symbol Table", kNoKey, {}, TActionFlag::None, show(6)},
+      {"SimVEX8SourceCode", "Source Code", kNoKey, {}, TActionFlag::None, show(7)},
+      {"SimVEX8LoadFlashROM",
+       "Load VEX8 Flash ROM",
+       kNoKey,
+       {},
+       TActionFlag::None,
+       [](TW& f) { f.LoadVEX8FlashRom(); }},
+      {"SimVEX8HelpWindow",
+       "VEX8 Microcomputer",
+       kNoKey,
+       {},
+       TActionFlag::Plain,
+       [](TW& f) { f.ShowVEX8BoardGuide(); }},
       // Its menu holds the six windows (the context menu offers it on a board).
       {"SimShowVEX8DebuggerTools", "VEX8 Debugger"},
   };
@@ -322,14 +431,14 @@ void TMainActionTable::MakeActions(TW& f, const std::vector<TActionRow>& rows) {
   for (const TActionRow& row : rows) {
     QAction* a = f.AddAction(row.Id, QString::fromStdString(row.Caption),
                              row.Shortcut == kNoKey ? QKeySequence() : QKeySequence(row.Shortcut));
-    if (row.Flags & afCheckable) a->setCheckable(true);
-    if (row.Flags & afHidden) a->setVisible(false);
-    if (row.Flags & afDisabled) a->setEnabled(false);
+    if (Has(row.Flags, TActionFlag::Checkable)) a->setCheckable(true);
+    if (Has(row.Flags, TActionFlag::Hidden)) a->setVisible(false);
+    if (Has(row.Flags, TActionFlag::Disabled)) a->setEnabled(false);
     if (row.Picture.Theme) a->setIcon(suite::ThemeIcon(row.Picture.Theme));
     if (row.Picture.Own) a->setIcon(ToolPicture(*row.Picture.Own));
     if (!row.Handler) continue;
     auto work = [&f, handler = row.Handler] { handler(f); };
-    if (row.Flags & afPlain) {
+    if (Has(row.Flags, TActionFlag::Plain)) {
       QObject::connect(a, &QAction::triggered, &f, work);
     } else {
       f.BindInBracket(a, work);

@@ -35,7 +35,7 @@ namespace zelk::ui {
 
 namespace {
 
-using TOp = TComponentActionInfo;
+using TOp = TComponentActionInfo::TOperation;
 
 std::vector<TComponentActionInfo> BuildTable() {
   std::vector<TComponentActionInfo> t;
@@ -46,7 +46,7 @@ std::vector<TComponentActionInfo> BuildTable() {
     return texts.back()->c_str();
   };
   auto kind = [&](std::string name, int k, const char* group, std::string caption) {
-    t.push_back({keep(std::move(name)), TOp::opInsertKind, k, group, keep(std::move(caption))});
+    t.push_back({keep(std::move(name)), TOp::InsertKind, k, group, keep(std::move(caption))});
   };
   kind("CmpBUF", 0, "CmpNOTs", "&Buffer");
   kind("CmpNOT", 1, "CmpNOTs", "&Not (Inverter)");
@@ -149,7 +149,7 @@ std::vector<TComponentActionInfo> BuildTable() {
   kind("CmpOutputDisplay", 187, "CmpPoOutputs", "&Hex Display");
   kind("CmpPoAdder4__", 188, "CmpArithmetic", "4 bits &Adder");
   auto bus = [&](const char* name, int width, const char* caption) {
-    t.push_back({name, TOp::opBusWidth, width, "CmpBusses", caption});
+    t.push_back({name, TOp::BusWidth, width, "CmpBusses", caption});
   };
   bus("CmpBus04Bits", 4, "Bus &4 bits");
   bus("CmpBus08Bits", 8, "Bus &8 bits");
@@ -159,10 +159,10 @@ std::vector<TComponentActionInfo> BuildTable() {
   bus("CmpBus64Bits", 64, "Bus &64 bits");
   bus("CmpBusAutoSize", 0, "&Automatic Size Bus");
   bus("CmpBusCustomlSize", -1, "&Custom Bus...");
-  t.push_back({"CmpFSMOpen", TOp::opFSMFile, 119, "CmpFSM", "&Load FSM Component..."});
-  t.push_back({"CmpLaunchVORP", TOp::opLaunch, 0, "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
-  t.push_back({"CmpFSMExpert", TOp::opLaunch, 2, "CmpFSM", "FSM &Expert Center"});
-  t.push_back({"CmpFSMSimulator", TOp::opLaunch, 1, "CmpFSM", "&New FSM (GANT)"});
+  t.push_back({"CmpFSMOpen", TOp::FSMFile, 119, "CmpFSM", "&Load FSM Component..."});
+  t.push_back({"CmpLaunchVORP", TOp::Launch, 0, "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
+  t.push_back({"CmpFSMExpert", TOp::Launch, 2, "CmpFSM", "FSM &Expert Center"});
+  t.push_back({"CmpFSMSimulator", TOp::Launch, 1, "CmpFSM", "&New FSM (GANT)"});
   const char* groups[][2] = {
       {"CmpBusses", "Busses"},           {"CmpInputs", "Inputs"},
       {"CmpOutputs", "Outputs"},         {"CmpPoOutputs", "Outputs"},
@@ -187,7 +187,7 @@ std::vector<TComponentActionInfo> BuildTable() {
     // The four register families hang below "Registers".
     const std::string name = g[0];
     const char* parent = name.rfind("CmpAll", 0) == 0 ? "CmpRegisters" : "";
-    t.push_back({g[0], TOp::opGroup, 0, parent, g[1]});
+    t.push_back({g[0], TOp::Group, 0, parent, g[1]});
   }
   return t;
 }
@@ -211,7 +211,7 @@ void TZELKMainForm::BuildComponentActions() {
   std::map<std::string, QMenu*, std::less<>> groupMenus;
   // Groups first: their menus collect the members.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TOp::opGroup) continue;
+    if (info.Operation != TOp::Group) continue;
     QAction* a = AddAction(info.Name, QString::fromLatin1(info.Caption));
     a->setToolTip(QString::fromLatin1(info.Caption));
     auto* menu = new QMenu(QString::fromLatin1(info.Caption), this);
@@ -224,7 +224,7 @@ void TZELKMainForm::BuildComponentActions() {
     componentActions_.push_back(a);
   }
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation == TOp::opGroup) {
+    if (info.Operation == TOp::Group) {
       if (*info.Group) groupMenus[info.Group]->addAction(Action(info.Name));
       continue;
     }
@@ -240,14 +240,16 @@ void TZELKMainForm::BuildComponentActions() {
       if (!EditingAllowed()) return;
       TZELKEditor* editor = TZELKEditor::Of(*this);
       switch (item.Operation) {
-        case TOp::opInsertKind:
+        case TOp::InsertKind:
           if (editor) editor->ChooseInsertKind(item.Value);
           break;
-        case TOp::opBusWidth:
+        case TOp::BusWidth:
           if (editor) editor->ChooseBusWidth(item.Value);
           break;
-        case TOp::opFSMFile: ChooseFSMComponent(); break;
-        case TOp::opLaunch:
+        case TOp::FSMFile:
+          ChooseFSMComponent();
+          break;
+        case TOp::Launch:
           if (item.Value == 2) {
             ShowFSMExpert();
           } else {
@@ -256,7 +258,8 @@ void TZELKMainForm::BuildComponentActions() {
             EndBusy();
           }
           break;
-        case TOp::opGroup: break;
+        case TOp::Group:
+          break;
       }
     });
   }
@@ -264,14 +267,13 @@ void TZELKMainForm::BuildComponentActions() {
 
 void TZELKMainForm::AddComponentGroups(QMenu* menu, bool legacy) {
   for (const TComponentActionInfo& info : ComponentActionTable())
-    if (info.Operation == TOp::opGroup && !*info.Group && Legacy(info.Name) == legacy)
-      menu->addAction(Action(info.Name));
+    if (info.Operation == TOp::Group && !*info.Group && Legacy(info.Name) == legacy) menu->addAction(Action(info.Name));
 }
 
 void TZELKMainForm::AddComponentGroupButtons(QToolBar* bar) {
   // A button per group whose press opens its drop-down.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TOp::opGroup) continue;
+    if (info.Operation != TOp::Group) continue;
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(info.Name) + QStringLiteral("_ToolButton"));
     button->setDefaultAction(Action(info.Name));
@@ -292,8 +294,7 @@ void TZELKMainForm::RenderComponentIcons() {
   TCircuitDatabase& db = Database();
   std::map<std::string, QIcon, std::less<>> groupIcons;
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TOp::opInsertKind || info.Value == kindWire || info.Value == kindFSM ||
-        info.Value == kindVEX8)
+    if (info.Operation != TOp::InsertKind || info.Value == kindWire || info.Value == kindFSM || info.Value == kindVEX8)
       continue;
     try {
       db.SetupNewObjectDefault(info.Value);

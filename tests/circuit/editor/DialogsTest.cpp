@@ -946,7 +946,7 @@ TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
   // Over the gate: from the box's edge to one unit outside the gate.
   Move(Centre(gate_));
   ASSERT_TRUE(Ed().FeedbackDrawn());
-  EXPECT_EQ(Ed().FeedbackKind(), fkTextBoxArrow);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::TextBoxArrow);
   EXPECT_EQ(Ed().ArrowTargetID(), gate_->ID);
   const TGridPoint head = Ed().DrawnFeedback().Position, tail = Ed().ArrowTail();
   EXPECT_EQ(head.X, g.Right + 1);
@@ -991,7 +991,7 @@ TEST_F(TextBoxArrows, HoverShowsWhereABoxPoints) {
 
   Move(Centre(box_));
   ASSERT_TRUE(Ed().FeedbackDrawn());
-  EXPECT_EQ(Ed().FeedbackKind(), fkTextBoxArrow);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::TextBoxArrow);
   EXPECT_EQ(Ed().ArrowTextBoxID(), box_->ID);
   EXPECT_EQ(Ed().ArrowTargetID(), gate_->ID);
   EXPECT_EQ(Form().StatusMessage(), shown);
