@@ -160,9 +160,11 @@ std::vector<TComponentActionInfo> BuildTable() {
   bus("CmpBusAutoSize", 0, "&Automatic Size Bus");
   bus("CmpBusCustomlSize", -1, "&Custom Bus...");
   t.push_back({"CmpFSMOpen", TOp::FSMFile, 119, "CmpFSM", "&Load FSM Component..."});
-  t.push_back({"CmpLaunchVORP", TOp::Launch, 0, "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
-  t.push_back({"CmpFSMExpert", TOp::Launch, 2, "CmpFSM", "FSM &Expert Center"});
-  t.push_back({"CmpFSMSimulator", TOp::Launch, 1, "CmpFSM", "&New FSM (GANT)"});
+  t.push_back(
+      {"CmpLaunchVORP", TOp::Launch, static_cast<int>(TLaunchedTool::VORP), "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
+  t.push_back(
+      {"CmpFSMExpert", TOp::Launch, static_cast<int>(TLaunchedTool::FSMExpert), "CmpFSM", "FSM &Expert Center"});
+  t.push_back({"CmpFSMSimulator", TOp::Launch, static_cast<int>(TLaunchedTool::GANT), "CmpFSM", "&New FSM (GANT)"});
   const char* groups[][2] = {
       {"CmpBusses", "Busses"},           {"CmpInputs", "Inputs"},
       {"CmpOutputs", "Outputs"},         {"CmpPoOutputs", "Outputs"},
@@ -250,11 +252,11 @@ void TZELKMainForm::BuildComponentActions() {
           ChooseFSMComponent();
           break;
         case TOp::Launch:
-          if (item.Value == 2) {
+          if (static_cast<TLaunchedTool>(item.Value) == TLaunchedTool::FSMExpert) {
             ShowFSMExpert();
           } else {
             if (BeginBusy()) return;
-            LaunchTool(item.Value);
+            LaunchTool(static_cast<TLaunchedTool>(item.Value));
             EndBusy();
           }
           break;
@@ -488,11 +490,12 @@ std::string TZELKMainForm::ToolInstanceName(const std::string& key) {
   return key + (alone ? "Alone_" : "User_") + Hex8(stamp) + "_" + own;
 }
 
-bool TZELKMainForm::LaunchTool(int which) {
-  const std::string key = which == 0 ? "vorp." : "gant.";
+bool TZELKMainForm::LaunchTool(TLaunchedTool tool) {
+  const bool vorp = tool == TLaunchedTool::VORP;
+  const std::string key = vorp ? "vorp." : "gant.";
   const QString folder = options_.ToolsFolder.empty() ? QCoreApplication::applicationDirPath()
                                                       : QString::fromStdString(options_.ToolsFolder);
-  const QString program = QDir(folder).filePath(which == 0 ? QStringLiteral("vorp") : QStringLiteral("gant"));
+  const QString program = QDir(folder).filePath(vorp ? QStringLiteral("vorp") : QStringLiteral("gant"));
   QString work = QString::fromStdString(options_.UserFolder);
   if (work.isEmpty() && ipcTool_) work = QString::fromStdString(ipcTool_->GetUserFolder());
   if (work.isEmpty() || !QFileInfo(work).isDir())
@@ -508,13 +511,19 @@ bool TZELKMainForm::LaunchTool(int which) {
   return true;
 }
 
-void TZELKMainForm::SwitchTool(int how) {
+void TZELKMainForm::SwitchTool(TToolSwitch target) {
   if (!ipcTool_ || ipcTool_->RunsAlone() || BeginBusy()) return;
   try {
-    switch (how) {
-      case 0: ipcTool_->ActivateWindow(ipcTool_->GetMolvoID()); break;
-      case 1: ipcTool_->ActivateWindow(ipcTool_->GetLastToolID()); break;
-      default: ipcTool_->ActivateWindow(ipcTool_->GetNextToolID(ipcTool_->ProgramID())); break;
+    switch (target) {
+      case TToolSwitch::Molvo:
+        ipcTool_->ActivateWindow(ipcTool_->GetMolvoID());
+        break;
+      case TToolSwitch::LastTool:
+        ipcTool_->ActivateWindow(ipcTool_->GetLastToolID());
+        break;
+      case TToolSwitch::NextTool:
+        ipcTool_->ActivateWindow(ipcTool_->GetNextToolID(ipcTool_->ProgramID()));
+        break;
     }
   } catch (const std::exception& e) {
     ReportFailure("SwitchTool", e);

@@ -198,7 +198,7 @@ void TFlipFlop::ForceUnknown(TRunningError warning) {
 }
 
 // True when the asynchronous inputs decided the evaluation.
-bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
+bool TFlipFlop::AsynchronousCheck(TClocking clocking) {
   const TLogicState preset = ValueOf(fpPreset);
   const TLogicState clear = ValueOf(fpClear);
   if (preset == TLogicState::Low && clear == TLogicState::Low) {
@@ -222,7 +222,7 @@ bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
     return true;
   }
   // Preset or clear released at this very time: the edge does not clock.
-  return edgeModel && (ChangedNow(fpPreset) || ChangedNow(fpClear));
+  return clocking == TClocking::Edge && (ChangedNow(fpPreset) || ChangedNow(fpClear));
 }
 
 void TFlipFlop::RSEvaluate() {
@@ -242,26 +242,26 @@ void TFlipFlop::RSEvaluate() {
 void TFlipFlop::Evaluate() {
   switch (Model) {
     case TModel::DLatch:
-      if (AsynchronousCheck(false)) return;
+      if (AsynchronousCheck(TClocking::Level)) return;
       if (ValueOf(fpClock) == TLogicState::High && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     case TModel::DRising:
     case TModel::DFalling: {
-      if (AsynchronousCheck(true)) return;
+      if (AsynchronousCheck(TClocking::Edge)) return;
       const TLogicState active = Model == TModel::DRising ? TLogicState::High : TLogicState::Low;
       if (ValueOf(fpClock) == active && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     }
     case TModel::ERising:
     case TModel::EFalling: {
-      if (AsynchronousCheck(true)) return;
+      if (AsynchronousCheck(TClocking::Edge)) return;
       const TLogicState active = Model == TModel::ERising ? TLogicState::High : TLogicState::Low;
       if (ValueOf(fpClock) == active && ValueOf(fpSecond) == TLogicState::High && ValueOf(fpData) != State)
         LoadQ(ValueOf(fpData));
       return;
     }
     case TModel::JK: {
-      if (AsynchronousCheck(true)) return;
+      if (AsynchronousCheck(TClocking::Edge)) return;
       const bool j = ValueOf(fpData) == TLogicState::High;
       const bool k = ValueOf(fpSecond) == TLogicState::High;
       if (j && k)
@@ -273,11 +273,11 @@ void TFlipFlop::Evaluate() {
       return;
     }
     case TModel::RSAsync:
-      if (AsynchronousCheck(false)) return;
+      if (AsynchronousCheck(TClocking::Level)) return;
       RSEvaluate();
       return;
     case TModel::RSLatch:
-      if (AsynchronousCheck(false)) return;
+      if (AsynchronousCheck(TClocking::Level)) return;
       if (ValueOf(fpClock) == TLogicState::High) RSEvaluate();
       return;
     default:

@@ -58,7 +58,10 @@ class TFlipFlop : public TKernelComponent {
   void ResetQ();
   void Toggle();
   void ForceUnknown(TRunningError warning);
-  bool AsynchronousCheck(bool edgeModel);
+  // Latches follow their inputs; edge-triggered models also skip an edge
+  // that comes with a release of preset or clear.
+  enum class TClocking { Level, Edge };
+  bool AsynchronousCheck(TClocking clocking);
   void RSEvaluate();
   void Evaluate();
 

@@ -247,9 +247,10 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   // The compile's record of board C, found without a cast (none: nullptr).
   TBoardRun* BoardRunOf(const TDigitComp& c);
   void BoardInput(TDigitComp& component, int32_t board, const TDeviceInput& input);
-  // Batched: an edge of a batch, whose CkOut is recorded with the batch.
+  // InBatch: an edge of a batch, whose CkOut is recorded with the batch.
+  enum class TMicroEdge : uint8_t { Alone, InBatch };
   void ForwardMicroOutputs(TDigitComp& component, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
-                           bool batched = false);
+                           TMicroEdge edge = TMicroEdge::Alone);
   std::vector<TBoardRun> BoardRuns;
   void TimerInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time, bool timing);
   void AdderInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time);

@@ -199,7 +199,8 @@ void TSimulator::BoardInput(TDigitComp& c, int32_t board, const TDeviceInput& in
 }
 
 void TSimulator::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
-                                       bool batched) {
+                                     TMicroEdge edge) {
+  const bool batched = edge == TMicroEdge::InBatch;
   if (!data.Window) return;
   TVEX8Computer& window = *data.Window;
   std::vector<int32_t>& slots = data.Slots;
