@@ -324,8 +324,7 @@ void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
   TCircuitDatabase& db = form_.Database();
   const TBusTapInfo info = db.GetBusTapInfo(*tap);
   TTapPropDlg dialog(&form_);
-  dialog.Setup(nextWireMode, info.WireIndex, info.Aliases, info.ShortName, info.LowestIndex, info.Width,
-               static_cast<int32_t>(info.Numbering));
+  dialog.Setup(info, nextWireMode);
   PlaceDialogNear(&dialog, NearPoint(*tap));
   form_.NotifyDialogPending();
   if (dialog.exec() != QDialog::Accepted || Refused()) return;
@@ -345,7 +344,7 @@ void TZELKDialogCommands::RunSplitDialog(TDigitComp* split) {
   if (!split || split->Kind != kindBusSplit) return;
   const TSplitWiringInfo info = form_.Database().GetSplitWiringInfo(*split);
   TSplitPropertiesDlg dialog(&form_);
-  dialog.SetData(info.BusName, info.ShortName, info.Orientation, info.LowestIndexes, info.Widths, info.Aliases);
+  dialog.SetData(info);
   PlaceDialogNear(&dialog, NearPoint(*split));
   form_.NotifyDialogPending();
   dialog.exec();

@@ -57,15 +57,15 @@ namespace zelk::ui {
 class TZELKMainForm;
 
 // The editor's cursor ids (the program's cursor table) and what a mode uses.
-enum TEditorCursorId : int {
-  ecDefault = 0,
-  ecEraser = 1,
-  ecProper = 3,
-  ecDataSheet = 4,
-  ecZoomIn = 6,
-  ecZoomOut = 7,
-  ecSetArrow = 22,
-  ecHandPoint = 100,
+enum class TEditorCursorId : int {
+  Default = 0,
+  Eraser = 1,
+  Properties = 3,
+  DataSheet = 4,
+  ZoomIn = 6,
+  ZoomOut = 7,
+  SetArrow = 22,
+  HandPoint = 100,
 };
 
 // The private clipboard format: the database's clipboard stream byte for byte.
@@ -78,7 +78,7 @@ inline constexpr TPixelRect kNoHighlight{-1, -1, -1, -1};
 // uses this copy, so later changes of the editor state cannot leave a figure
 // painted where it was not drawn.
 struct TFeedbackShot {
-  uint8_t Kind = fkNone;
+  TFeedbackKind Kind = TFeedbackKind::None;
   TGridPoint Position{};    // feedback position (units)
   TPixelPoint LabelPx{};    // label drawn position (drawing pixels)
   TGridPoint WireStart{-1, -1};
@@ -164,9 +164,9 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void UpdateRotateActions(bool enable);
 
   // --- Feedback, frames, highlights (EditorFeedback.cpp) -----------------------------------
-  void SetFeedbackKind(uint8_t kind) override;
-  void ClearFeedback() { SetFeedbackKind(fkNone); }
-  uint8_t FeedbackKind() const override { return feedbackKind_; }
+  void SetFeedbackKind(TFeedbackKind kind) override;
+  void ClearFeedback() { SetFeedbackKind(TFeedbackKind::None); }
+  TFeedbackKind FeedbackKind() const override { return feedbackKind_; }
   bool FeedbackDrawn() const override { return feedbackDrawn_; }
   const TFeedbackShot& DrawnFeedback() const { return shot_; }
   // Paints one figure in XOR on a painter in paint-box pixels (drawing it
@@ -223,7 +223,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   static bool ClipboardHasCircuit();
   void CopyCircuitPicture(int what, QMimeData& data);
   static QCursor ModeCursor(TEditorMode mode);
-  static QCursor EditorCursor(int id);
+  static QCursor EditorCursor(TEditorCursorId id);
   void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) override;
   void ShowCursorPosition(TGridPoint p);
 
@@ -332,7 +332,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   TEditorTool markedTool_ = TEditorTool::Pointer;
 
   // Feedback state.
-  uint8_t feedbackKind_ = fkNone;
+  TFeedbackKind feedbackKind_ = TFeedbackKind::None;
   bool feedbackDrawn_ = false;
   TGridPoint feedbackPosition_{-1, -1};
   TFeedbackShot shot_;

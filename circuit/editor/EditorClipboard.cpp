@@ -222,7 +222,7 @@ namespace {
 
 // The editor's cursors, drawn once: black outlines with a white rim on a
 // transparent 32 x 32 picture, the hot spot where the tool acts.
-QCursor PaintedCursor(int id) {
+QCursor PaintedCursor(TEditorCursorId id) {
   QPixmap picture(32, 32);
   picture.fill(Qt::transparent);
   QPainter p(&picture);
@@ -235,33 +235,33 @@ QCursor PaintedCursor(int id) {
   };
   QPoint hot(0, 0);
   switch (id) {
-    case ecEraser:  // an eraser, acting at its lower-left tip
+    case TEditorCursorId::Eraser:  // an eraser, acting at its lower-left tip
       stroke([&] { p.drawPolygon(QPolygon({QPoint(2, 24), QPoint(16, 10), QPoint(24, 18), QPoint(10, 30)})); });
       p.fillRect(QRect(5, 22, 5, 3), Qt::black);
       hot = QPoint(3, 25);
       break;
-    case ecProper:  // an arrow with a small form beside it
+    case TEditorCursorId::Properties:  // an arrow with a small form beside it
       stroke([&] { p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(1, 17), QPoint(5, 13), QPoint(11, 13)})); });
       stroke([&] { p.drawRect(QRect(14, 14, 14, 14)); });
       for (int y = 18; y <= 24; y += 3) p.drawLine(17, y, 25, y);
       hot = QPoint(1, 1);
       break;
-    case ecDataSheet:  // an arrow with a page and an "i"
+    case TEditorCursorId::DataSheet:  // an arrow with a page and an "i"
       stroke([&] { p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(1, 17), QPoint(5, 13), QPoint(11, 13)})); });
       stroke([&] { p.drawRect(QRect(15, 12, 12, 16)); });
       p.fillRect(QRect(20, 15, 2, 2), Qt::black);
       p.fillRect(QRect(20, 18, 2, 7), Qt::black);
       hot = QPoint(1, 1);
       break;
-    case ecZoomIn:
-    case ecZoomOut:  // a magnifier with + or -
+    case TEditorCursorId::ZoomIn:
+    case TEditorCursorId::ZoomOut:  // a magnifier with + or -
       stroke([&] { p.drawEllipse(QRect(2, 2, 16, 16)); });
       stroke([&] { p.drawLine(16, 16, 28, 28); });
       p.drawLine(6, 10, 14, 10);
-      if (id == ecZoomIn) p.drawLine(10, 6, 10, 14);
+      if (id == TEditorCursorId::ZoomIn) p.drawLine(10, 6, 10, 14);
       hot = QPoint(10, 10);
       break;
-    case ecSetArrow:  // a cross-hair with an arrow head
+    case TEditorCursorId::SetArrow:  // a cross-hair with an arrow head
       stroke([&] {
         p.drawLine(16, 2, 16, 30);
         p.drawLine(2, 16, 30, 16);
@@ -277,13 +277,15 @@ QCursor PaintedCursor(int id) {
 
 }  // namespace
 
-QCursor TZELKEditor::EditorCursor(int id) {
+QCursor TZELKEditor::EditorCursor(TEditorCursorId id) {
   switch (id) {
-    case ecDefault: return QCursor(Qt::ArrowCursor);
-    case ecHandPoint: return QCursor(Qt::PointingHandCursor);
+    case TEditorCursorId::Default:
+      return QCursor(Qt::ArrowCursor);
+    case TEditorCursorId::HandPoint:
+      return QCursor(Qt::PointingHandCursor);
     default: break;
   }
-  static std::map<int, QCursor> cache;
+  static std::map<TEditorCursorId, QCursor> cache;
   auto it = cache.find(id);
   if (it == cache.end()) it = cache.emplace(id, PaintedCursor(id)).first;
   return it->second;
@@ -292,17 +294,17 @@ QCursor TZELKEditor::EditorCursor(int id) {
 QCursor TZELKEditor::ModeCursor(TEditorMode mode) {
   switch (mode) {
     case TEditorMode::ZoomIn:
-      return EditorCursor(ecZoomIn);
+      return EditorCursor(TEditorCursorId::ZoomIn);
     case TEditorMode::ZoomOut:
-      return EditorCursor(ecZoomOut);
+      return EditorCursor(TEditorCursorId::ZoomOut);
     case TEditorMode::Delete:
-      return EditorCursor(ecEraser);
+      return EditorCursor(TEditorCursorId::Eraser);
     case TEditorMode::ComponentInfo:
-      return EditorCursor(ecDataSheet);
+      return EditorCursor(TEditorCursorId::DataSheet);
     case TEditorMode::Properties:
-      return EditorCursor(ecProper);
+      return EditorCursor(TEditorCursorId::Properties);
     case TEditorMode::TextBoxArrow:
-      return EditorCursor(ecSetArrow);
+      return EditorCursor(TEditorCursorId::SetArrow);
     case TEditorMode::PanArmed:
     case TEditorMode::Panning:
     case TEditorMode::Insert:
@@ -311,8 +313,9 @@ QCursor TZELKEditor::ModeCursor(TEditorMode mode) {
     case TEditorMode::LabelArmed:
     case TEditorMode::LabelMoving:
     case TEditorMode::Paste:
-      return EditorCursor(ecHandPoint);
-    default: return EditorCursor(ecDefault);
+      return EditorCursor(TEditorCursorId::HandPoint);
+    default:
+      return EditorCursor(TEditorCursorId::Default);
   }
 }
 
@@ -331,7 +334,8 @@ void TZELKEditor::UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift)
       case 6:
       case 8: cursor = QCursor(Qt::SizeVerCursor); break;
       default:
-        cursor = PointInFrame(p, frame_) ? EditorCursor(ecHandPoint) : EditorCursor(ecDefault);
+        cursor =
+            PointInFrame(p, frame_) ? EditorCursor(TEditorCursorId::HandPoint) : EditorCursor(TEditorCursorId::Default);
         break;
     }
   }

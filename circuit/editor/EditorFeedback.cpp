@@ -79,13 +79,13 @@ TDrawingEngine& TZELKEditor::FeedbackEngine() {
 
 // --- Feedback state ------------------------------------------------------------------------------
 
-void TZELKEditor::SetFeedbackKind(uint8_t kind) {
+void TZELKEditor::SetFeedbackKind(TFeedbackKind kind) {
   EraseFeedback();
   feedbackKind_ = kind;
 }
 
 void TZELKEditor::DrawFeedback() {
-  if (feedbackKind_ == fkNone) return;
+  if (feedbackKind_ == TFeedbackKind::None) return;
   feedbackPosition_ = current_;
   const QRect old = feedbackDrawn_ ? shot_.Area : QRect();
   shot_ = TakeShot();
@@ -109,7 +109,7 @@ TFeedbackShot TZELKEditor::TakeShot() {
   s.LabelPx = selector_.LabelPointer();
   s.WireStart = segments_.Start();
   s.WireEnd = segments_.End();
-  s.Anchor = s.Kind == fkGroup ? mover_.Anchor() : paster_.Anchor();
+  s.Anchor = s.Kind == TFeedbackKind::Group ? mover_.Anchor() : paster_.Anchor();
   s.Frame = frame_;
   s.Drawing = mode_ == TEditorMode::WireDrawing || mode_ == TEditorMode::BusDrawing;
   s.PasteGroup = mode_ == TEditorMode::Paste;
@@ -129,7 +129,7 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
   const TPixelPoint at = form_.GridToPixel(s.Position);
   TCircuitDatabase& db = Db();
   switch (s.Kind) {
-    case fkTemplate: {
+    case TFeedbackKind::Template: {
       TGridRect r{};
       if (s.PasteGroup) {
         if (!db.GetBoundingRect(TObjectScope::PasteGroup, r)) return {};
@@ -140,8 +140,8 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
       }
       return Grown(ToQRect(GridRectToPaintBox(r)), CaptionMargin(pitch));
     }
-    case fkWire:
-    case fkBus: {
+    case TFeedbackKind::Wire:
+    case TFeedbackKind::Bus: {
       QRect r(QPoint(at.X, at.Y), QPoint(at.X, at.Y));
       if (s.Drawing) {
         const TPixelPoint a = form_.GridToPixel(s.WireStart), b = form_.GridToPixel(s.WireEnd);
@@ -150,17 +150,17 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
       }
       return Grown(r, 3 * pitch + 8);
     }
-    case fkArrow: return QRect(QPoint(at.X - 2, at.Y - 2), QPoint(at.X + 12, at.Y + 12));
-    case fkDoubleArrow: return QRect(QPoint(at.X - 17, at.Y - 17), QPoint(at.X + 5, at.Y + 5));
-    case fkFrame:
-    case fkFrameInner: return FrameArea(s.Frame);
-    case fkGroup: {
+    case TFeedbackKind::Arrow: return QRect(QPoint(at.X - 2, at.Y - 2), QPoint(at.X + 12, at.Y + 12));
+    case TFeedbackKind::DoubleArrow: return QRect(QPoint(at.X - 17, at.Y - 17), QPoint(at.X + 5, at.Y + 5));
+    case TFeedbackKind::Frame:
+    case TFeedbackKind::FrameInner: return FrameArea(s.Frame);
+    case TFeedbackKind::Group: {
       TGridRect r{};
       if (!db.GetBoundingRect(TObjectScope::Selection, r)) return {};
       r = Offset(r, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y});
       return Grown(ToQRect(GridRectToPaintBox(r)), CaptionMargin(pitch));
     }
-    case fkBusLabel: {
+    case TFeedbackKind::BusLabel: {
       const TDigitComp* segment = selector_.LabelSegment();
       if (!segment) return {};
       const TGridRect& l = segment->LabelRect;
@@ -169,7 +169,7 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
                                           : QRect(QPoint(l.Left, start), QPoint(l.Right, start + l.Bottom - l.Top));
       return Grown(r, pitch + 4);
     }
-    case fkTextBoxArrow: {
+    case TFeedbackKind::TextBoxArrow: {
       const TPixelPoint a = form_.GridToPixel(arrows_.Tail());
       QRect r = Grown(QRect(QPoint(a.X, a.Y), QPoint(at.X, at.Y)).normalized(), 4);
       if (const TDigitComp* t = arrows_.Target())
@@ -195,7 +195,7 @@ void TZELKEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
   painter.save();
   for (const TPixelRect& r : highlights_)
     if (r.Left != -1 && HighlightArea(r).intersects(exposed)) DrawHighlightFrame(painter, r);
-  const bool frameIsFeedback = feedbackDrawn_ && (shot_.Kind == fkFrame || shot_.Kind == fkFrameInner);
+  const bool frameIsFeedback = feedbackDrawn_ && (shot_.Kind == TFeedbackKind::Frame || shot_.Kind == TFeedbackKind::FrameInner);
   if (frameShown_ && !frameIsFeedback && FrameArea(frame_).intersects(exposed))
     DrawSelectionFrame(painter, frame_, false);
   if (feedbackDrawn_ && shot_.Area.intersects(exposed)) PaintFigure(painter, shot_);
@@ -215,19 +215,19 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
                       {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   };
   switch (s.Kind) {
-    case fkTemplate:
+    case TFeedbackKind::Template:
       if (s.PasteGroup) {
         DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, true);
       } else {
         DrawInsertOutline(painter, s.Position);
       }
       break;
-    case fkWire:
-    case fkBus:
+    case TFeedbackKind::Wire:
+    case TFeedbackKind::Bus:
       if (s.Drawing) {
         setup(TColorMode::WireDraft, TPenStyle::Dot, origin);
         engine.DrawWireSegment(s.WireEnd, s.Position, 0, 0, false);
-        if (s.Kind == fkWire) {
+        if (s.Kind == TFeedbackKind::Wire) {
           setup(TColorMode::WireDraft, TPenStyle::Solid, origin);
           engine.DrawWireSegment(s.WireStart, s.WireEnd, 0, 0, false);
         } else {
@@ -239,19 +239,19 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
       TDrawingEngine::DrawCrossMarker(s.Position, pitch, origin, TPenMode::Xor, painter,
                                       colours[ColourSlot(TCircuitColourIndex::CrossMarker)]);
       break;
-    case fkArrow:
+    case TFeedbackKind::Arrow:
       TDrawingEngine::DrawArrowMarker(s.Position, pitch, origin, TPenMode::Xor, painter,
                                       colours[ColourSlot(TCircuitColourIndex::ArrowMarker)]);
       break;
-    case fkDoubleArrow:
+    case TFeedbackKind::DoubleArrow:
       TDrawingEngine::DrawDoubleArrowMarker(s.Position, pitch, origin, TPenMode::Xor, painter,
                                             colours[ColourSlot(TCircuitColourIndex::ArrowMarker)]);
       break;
-    case fkFrame: DrawSelectionFrame(painter, s.Frame, false); break;
-    case fkFrameInner: DrawSelectionFrame(painter, s.Frame, true); break;
-    case fkGroup: DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, false); break;
-    case fkBusLabel: DrawBusLabelOutline(painter, s.LabelPx); break;
-    case fkTextBoxArrow: DrawTextBoxArrowFeedback(painter, s); break;
+    case TFeedbackKind::Frame: DrawSelectionFrame(painter, s.Frame, false); break;
+    case TFeedbackKind::FrameInner: DrawSelectionFrame(painter, s.Frame, true); break;
+    case TFeedbackKind::Group: DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, false); break;
+    case TFeedbackKind::BusLabel: DrawBusLabelOutline(painter, s.LabelPx); break;
+    case TFeedbackKind::TextBoxArrow: DrawTextBoxArrowFeedback(painter, s); break;
     default: break;
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -86,13 +86,13 @@ void TTextBoxArrowMode::Track(TGridPoint q) {
     tail_ = ExitPoint(box->Bounds, q, 0);
     editor_.PlacePointer(q);
   }
-  editor_.SetFeedbackKind(fkTextBoxArrow);
+  editor_.SetFeedbackKind(TFeedbackKind::TextBoxArrow);
   editor_.DrawFeedback();
 }
 
 void TTextBoxArrowMode::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const TGridPoint q = PixelToSnapPoint(p, editor_.Pitch());
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   if (TDigitComp* box = TextBox()) editor_.Database().SetTextBoxArrow(q, box);
   editor_.SetEditorMode(TEditorMode::Select);
   textBoxId_ = targetId_ = 0;
@@ -109,7 +109,7 @@ void TTextBoxArrowMode::Hover(TGridPoint q) {
     if (const auto* data = dynamic_cast<const TTextBoxData*>(box->AuxData.get()); data && data->ArrowTarget != 0)
       target = db.FindComponentByID(data->ArrowTarget);
   if (target && target != box) {
-    if (textBoxId_ == box->ID && targetId_ == target->ID && editor_.FeedbackKind() == fkTextBoxArrow &&
+    if (textBoxId_ == box->ID && targetId_ == target->ID && editor_.FeedbackKind() == TFeedbackKind::TextBoxArrow &&
         editor_.FeedbackDrawn())
       return;
     editor_.EraseFeedback();
@@ -119,7 +119,7 @@ void TTextBoxArrowMode::Hover(TGridPoint q) {
     // The arrow is drawn to its head; the pointer stays where it is.
     const TGridPoint pointer = editor_.Current();
     SetBetween(*box, *target);
-    editor_.SetFeedbackKind(fkTextBoxArrow);
+    editor_.SetFeedbackKind(TFeedbackKind::TextBoxArrow);
     editor_.DrawFeedback();
     editor_.PlacePointer(pointer);
     editor_.ShowStatus("Text Box points to a... \"" + db.GetKindNameOfID(target->ID) + "\"");
@@ -127,7 +127,7 @@ void TTextBoxArrowMode::Hover(TGridPoint q) {
   }
   // The status text is the hover's own only while one was shown.
   const bool wasShown = textBoxId_ != 0;
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   textBoxId_ = targetId_ = 0;
   editor_.PlaceFeedback({-1, -1});
   if (wasShown) editor_.ShowStatus("");

@@ -23,7 +23,7 @@ bool HasEditableProperties(int kind) {
 
 void TSelectNetMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
   TCircuitDatabase& db = editor_.Database();
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   const TGridPoint q = PixelToGridPoint(p, editor_.Pitch());
   editor_.InvalidateDrawingRect(editor_.Frame());
   if (db.SelectSegmentSet(q, nullptr, false)) {
@@ -42,7 +42,7 @@ void TSelectNetMode::Move(TPixelPoint p, Qt::KeyboardModifiers) {
   const TGridPoint grid = PixelToGridPoint(p, editor_.Pitch());
   if (editor_.FeedbackShownAt(grid)) return;
   editor_.TrackPointer(grid);
-  editor_.SetFeedbackKind(fkDoubleArrow);
+  editor_.SetFeedbackKind(TFeedbackKind::DoubleArrow);
   editor_.DrawFeedback();
 }
 

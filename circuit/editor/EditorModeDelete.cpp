@@ -29,7 +29,7 @@ void TDeleteMode::Move(TPixelPoint p, Qt::KeyboardModifiers) {
   const TGridPoint grid = PixelToGridPoint(p, editor_.Pitch());
   if (editor_.FeedbackShownAt(grid)) return;
   editor_.TrackPointer(grid);
-  editor_.SetFeedbackKind(fkArrow);
+  editor_.SetFeedbackKind(TFeedbackKind::Arrow);
   editor_.DrawFeedback();
 }
 

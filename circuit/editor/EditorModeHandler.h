@@ -28,28 +28,28 @@ class TCircuitDatabase;
 namespace zelk::ui {
 
 // Operations whose database results are reported by the placement messages.
-enum TPlacementOperation : uint8_t {
-  poWire = 0,
-  poBus = 1,
-  poComponent = 2,
-  poPaste = 3,
-  poMove = 4,
-  poTextBox = 5,
+enum class TPlacementOperation : uint8_t {
+  Wire = 0,
+  Bus = 1,
+  Component = 2,
+  Paste = 3,
+  Move = 4,
+  TextBox = 5,
 };
 
 // The feedback figures the editor keeps and paints last over the circuit.
-enum TFeedbackKind : uint8_t {
-  fkNone = 0,
-  fkTemplate = 1,       // new-object outline, or the paste group in mode Paste
-  fkWire = 2,           // wire rubber band and cross marker
-  fkBus = 3,            // bus rubber band and cross marker
-  fkArrow = 4,          // delete marker
-  fkDoubleArrow = 5,    // select-a-net marker
-  fkFrame = 6,          // rubber-band frame
-  fkFrameInner = 7,     // text-box sizing frame
-  fkGroup = 8,          // the selection being moved
-  fkBusLabel = 9,       // bus label being moved
-  fkTextBoxArrow = 10,  // text-box arrow rubber band
+enum class TFeedbackKind : uint8_t {
+  None = 0,
+  Template = 1,       // new-object outline, or the paste group in mode Paste
+  Wire = 2,           // wire rubber band and cross marker
+  Bus = 3,            // bus rubber band and cross marker
+  Arrow = 4,          // delete marker
+  DoubleArrow = 5,    // select-a-net marker
+  Frame = 6,          // rubber-band frame
+  FrameInner = 7,     // text-box sizing frame
+  Group = 8,          // the selection being moved
+  BusLabel = 9,       // bus label being moved
+  TextBoxArrow = 10,  // text-box arrow rubber band
 };
 
 // What a mode may ask of the editor that owns it.
@@ -78,9 +78,9 @@ class TEditorModeContext {
   virtual bool FeedbackShownAt(TGridPoint q) const = 0;
   // Whether any figure is on show.
   virtual bool FeedbackDrawn() const = 0;
-  // Erases the figure on show and chooses the next one (TFeedbackKind).
-  virtual void SetFeedbackKind(uint8_t kind) = 0;
-  virtual uint8_t FeedbackKind() const = 0;
+  // Erases the figure on show and chooses the next one.
+  virtual void SetFeedbackKind(TFeedbackKind kind) = 0;
+  virtual TFeedbackKind FeedbackKind() const = 0;
   virtual void EraseFeedback() = 0;
   virtual void DrawFeedback() = 0;
 

@@ -20,7 +20,7 @@ void TMoveMode::Move(TPixelPoint p, Qt::KeyboardModifiers) {
   editor_.TrackPointer(snap);
   if (editor_.Mode() == TEditorMode::MoveArmed) {
     editor_.ShowFrame(false);
-    editor_.SetFeedbackKind(fkGroup);
+    editor_.SetFeedbackKind(TFeedbackKind::Group);
     editor_.SetEditorMode(TEditorMode::Moving);
     // The selected objects are painted in the drag colour from now on.
     editor_.RepaintAll();
@@ -36,7 +36,7 @@ TPixelRect TMoveMode::MovedArea(TGridPoint offset) const {
 }
 
 void TMoveMode::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   const TGridPoint q = PixelToSnapPoint(p, editor_.Pitch());
   if (q == anchor_) {
     editor_.SetEditorMode(TEditorMode::Select);
@@ -54,7 +54,7 @@ void TMoveMode::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
       // Back in place (and in the normal colours) before the report.
       editor_.SetEditorMode(TEditorMode::Select);
       editor_.RepaintAll();
-      editor_.ReportPlacementResult(poMove, r, MovedArea(offset));
+      editor_.ReportPlacementResult(TPlacementOperation::Move, r, MovedArea(offset));
       editor_.FrameSelection();
       editor_.ShowFrame(true);
     }

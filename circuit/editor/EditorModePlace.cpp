@@ -27,7 +27,7 @@ void TInsertMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
     if (made && made->Kind == kindBusTap && result.Count == 1) editor_.RequestProperties(*made);
     return;
   }
-  editor_.ReportPlacementResult(poComponent, result, editor_.GridRectToPaintBox(area));
+  editor_.ReportPlacementResult(TPlacementOperation::Component, result, editor_.GridRectToPaintBox(area));
   editor_.DrawFeedback();
 }
 
@@ -35,7 +35,7 @@ void TInsertMode::Move(TPixelPoint p, Qt::KeyboardModifiers) {
   const TGridPoint snap = PixelToSnapPoint(p, editor_.Pitch());
   if (editor_.FeedbackShownAt(snap)) return;
   editor_.TrackPointer(snap);
-  editor_.SetFeedbackKind(fkTemplate);
+  editor_.SetFeedbackKind(TFeedbackKind::Template);
   editor_.ClearTimedHighlights();
   editor_.DrawFeedback();
 }
@@ -69,7 +69,7 @@ void TPasteMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
     editor_.ShowStatus("Objects have been pasted from Clipboard.");
     return;
   }
-  editor_.ReportPlacementResult(poPaste, result, area);
+  editor_.ReportPlacementResult(TPlacementOperation::Paste, result, area);
   editor_.DrawFeedback();
 }
 
@@ -77,7 +77,7 @@ void TPasteMode::Move(TPixelPoint p, Qt::KeyboardModifiers) {
   const TGridPoint snap = PixelToSnapPoint(p, editor_.Pitch());
   if (editor_.FeedbackShownAt(snap)) return;
   editor_.TrackPointer(snap);
-  editor_.SetFeedbackKind(fkTemplate);
+  editor_.SetFeedbackKind(TFeedbackKind::Template);
   editor_.DrawFeedback();
 }
 

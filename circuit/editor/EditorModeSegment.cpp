@@ -49,7 +49,7 @@ void TSegmentMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
     editor_.ShowStatus(bus ? "Bus added" : "Wire added");
     return;
   }
-  editor_.ReportPlacementResult(bus ? poBus : poWire, result, {});
+  editor_.ReportPlacementResult(bus ? TPlacementOperation::Bus : TPlacementOperation::Wire, result, {});
   editor_.DrawFeedback();
 }
 
@@ -57,7 +57,7 @@ void TSegmentMode::Move(TPixelPoint p, Qt::KeyboardModifiers) {
   const TGridPoint snap = PixelToSnapPoint(p, editor_.Pitch());
   if (editor_.FeedbackShownAt(snap)) return;
   editor_.TrackPointer(snap);
-  editor_.SetFeedbackKind(DrawingBus() ? fkBus : fkWire);
+  editor_.SetFeedbackKind(DrawingBus() ? TFeedbackKind::Bus : TFeedbackKind::Wire);
   editor_.ClearTimedHighlights();
   const TEditorMode mode = editor_.Mode();
   if (mode == TEditorMode::WireDrawing || mode == TEditorMode::BusDrawing) end_ = ConstrainOrthogonal(snap, start_);

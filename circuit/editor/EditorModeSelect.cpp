@@ -68,7 +68,7 @@ void TSelectionMode::StartRubberBand(TGridPoint q) {
 
 void TSelectionMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   TCircuitDatabase& db = editor_.Database();
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   const TGridPoint q = PixelToGridPoint(p, editor_.Pitch());
   sizedTextBox_ = nullptr;
   if (shift & Qt::ShiftModifier) {
@@ -161,7 +161,7 @@ void TSelectionMode::PressOnFrame(TPixelPoint p, TGridPoint q) {
     } else {
       editor_.InvalidateDrawingRect(f);
       db.ClearSelection();
-      editor_.SetFeedbackKind(fkFrame);
+      editor_.SetFeedbackKind(TFeedbackKind::Frame);
       editor_.ShowFrame(false);
       editor_.SetFrameRect(r);
       editor_.SetEditorMode(TEditorMode::RubberBand);
@@ -219,7 +219,7 @@ void TSelectionMode::MoveBand(TPixelPoint p) {
   const TGridPoint q = ConstrainHandlePoint(PixelToGridPoint(p, editor_.Pitch()));
   const TGridRect f = editor_.Frame();
   if (q.X == f.Right && q.Y == f.Bottom && editor_.FeedbackDrawn()) return;
-  editor_.SetFeedbackKind(fkFrame);
+  editor_.SetFeedbackKind(TFeedbackKind::Frame);
   editor_.SetFrameRect({f.Left, f.Top, q.X, q.Y});
   editor_.ShowFrame(true);
   editor_.TrackPointer(q);
@@ -232,7 +232,7 @@ void TSelectionMode::MoveTextBoxFrame(TPixelPoint p) {
   if (q.X == f.Right && q.Y == f.Bottom && editor_.Mode() == TEditorMode::TextBoxSizing) return;
   if (editor_.Mode() == TEditorMode::TextBoxArmed) {
     editor_.ShowFrame(false);
-    editor_.SetFeedbackKind(fkFrameInner);
+    editor_.SetFeedbackKind(TFeedbackKind::FrameInner);
     editor_.SetEditorMode(TEditorMode::TextBoxSizing);
   } else {
     editor_.EraseFeedback();
@@ -252,7 +252,7 @@ void TSelectionMode::MoveLabel(TPixelPoint p) {
   if (editor_.Mode() == TEditorMode::LabelArmed) {
     editor_.ShowFrame(false);
     editor_.RepaintAll();
-    editor_.SetFeedbackKind(fkBusLabel);
+    editor_.SetFeedbackKind(TFeedbackKind::BusLabel);
     editor_.SetEditorMode(TEditorMode::LabelMoving);
   } else {
     editor_.EraseFeedback();
@@ -283,7 +283,7 @@ void TSelectionMode::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
 
 void TSelectionMode::ReleaseBand(TPixelPoint p, Qt::KeyboardModifiers shift) {
   TCircuitDatabase& db = editor_.Database();
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   const TGridPoint q = ConstrainHandlePoint(PixelToGridPoint(p, editor_.Pitch()));
   const TGridRect f = editor_.Frame();
   editor_.SetFrameRect(Normalised({f.Left, f.Top, q.X, q.Y}));
@@ -301,7 +301,7 @@ void TSelectionMode::ReleaseBand(TPixelPoint p, Qt::KeyboardModifiers shift) {
 }
 
 void TSelectionMode::ReleaseTextBoxFrame(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   const TGridPoint q = ConstrainHandlePoint(PixelToCellCentrePoint(p, editor_.Pitch()));
   const TGridRect f = editor_.Frame();
   editor_.SetFrameRect({f.Left, f.Top, q.X, q.Y});
@@ -330,7 +330,7 @@ void TSelectionMode::ReleaseTextBoxFrame(TPixelPoint p, Qt::KeyboardModifiers sh
     editor_.UpdateUndoAction();
     editor_.UpdateEditorCursor(p, shift);
   } else {
-    editor_.ReportPlacementResult(poTextBox, r, editor_.GridRectToPaintBox(editor_.Frame()));
+    editor_.ReportPlacementResult(TPlacementOperation::TextBox, r, editor_.GridRectToPaintBox(editor_.Frame()));
     editor_.SetEditorMode(TEditorMode::Select);
     editor_.FrameSelection();
     editor_.ShowFrame(true);
@@ -338,7 +338,7 @@ void TSelectionMode::ReleaseTextBoxFrame(TPixelPoint p, Qt::KeyboardModifiers sh
 }
 
 void TSelectionMode::ReleaseLabel(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   if (p == labelAnchor_ || !labelSegment_) {
     editor_.SetEditorMode(TEditorMode::Select);
     editor_.InvalidateHighlight();

@@ -24,7 +24,7 @@ void TViewMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
 }
 
 void TViewMode::Zoom(TPixelPoint p) {
-  editor_.SetFeedbackKind(fkNone);
+  editor_.SetFeedbackKind(TFeedbackKind::None);
   const bool in = editor_.Mode() == TEditorMode::ZoomIn;
   const int32_t level = editor_.Pitch();
   if ((in && level >= kMaxZoom) || (!in && level <= kMinZoom)) return;

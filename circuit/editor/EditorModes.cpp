@@ -124,7 +124,7 @@ void TZELKEditor::RequestProperties(TDigitComp& object) {
 
 void TZELKEditor::ResetEditorState() {
   if (form_.Running()) return;
-  SetFeedbackKind(fkNone);
+  SetFeedbackKind(TFeedbackKind::None);
   ClearHighlights();
   switch (mode_) {
     case TEditorMode::RubberBand:

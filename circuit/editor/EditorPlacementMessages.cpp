@@ -61,21 +61,23 @@ const char* const kOperationWords[] = {"wire insertion", "bus insertion", "compo
 
 bool CodeHasText(TPlacementOperation operation, uint8_t code) {
   switch (operation) {
-    case poWire:
+    case TPlacementOperation::Wire:
       for (uint8_t c : {2, 4, 7, 9, 11, 14, 25, 27, 31, 33})
         if (c == code) return true;
       return false;
-    case poBus:
+    case TPlacementOperation::Bus:
       for (uint8_t c : {2, 5, 8, 10, 12, 13, 15, 16, 17, 18, 20, 26, 28, 32, 34})
         if (c == code) return true;
       return false;
-    case poComponent:
+    case TPlacementOperation::Component:
       for (uint8_t c : {2, 6, 19, 21, 22, 23, 24, 29, 30})
         if (c == code) return true;
       return false;
-    case poPaste:
-    case poMove: return code == 2 || (code >= 4 && code <= 34);
-    case poTextBox: return code == 2 || code == 3 || code == 6 || code == 29 || code == 30;
+    case TPlacementOperation::Paste:
+    case TPlacementOperation::Move:
+      return code == 2 || (code >= 4 && code <= 34);
+    case TPlacementOperation::TextBox:
+      return code == 2 || code == 3 || code == 6 || code == 29 || code == 30;
     default: return false;
   }
 }
@@ -86,7 +88,7 @@ std::string TZELKEditor::PlacementText(TPlacementOperation operation, TPlacement
   // The texts are tables by number.
   const uint8_t code = PlacementCodeNumber(placementCode);
   if (!CodeHasText(operation, code)) return {};
-  if (operation == poTextBox) {
+  if (operation == TPlacementOperation::TextBox) {
     switch (code) {
       case 2: return "You can't position a Text Box out of margins!";
       case 3: return "Text Box dimensions too little!";
@@ -100,13 +102,13 @@ std::string TZELKEditor::PlacementText(TPlacementOperation operation, TPlacement
 }
 
 std::string TZELKEditor::ExceptionText(TPlacementOperation operation) {
-  if (operation > poMove) return {};
-  return std::string("Exception error during ") + kOperationWords[operation] + "!";
+  if (operation > TPlacementOperation::Move) return {};
+  return std::string("Exception error during ") + kOperationWords[static_cast<size_t>(operation)] + "!";
 }
 
 std::string TZELKEditor::FallbackText(TPlacementOperation operation) {
-  if (operation > poMove) return {};
-  return std::string("Unknown error during ") + kOperationWords[operation] + "!";
+  if (operation > TPlacementOperation::Move) return {};
+  return std::string("Unknown error during ") + kOperationWords[static_cast<size_t>(operation)] + "!";
 }
 
 void TZELKEditor::ReportEditorError(const std::string& text) {
@@ -126,8 +128,8 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
   const std::string text = PlacementText(operation, code);
   const TPixelRect margin = form_.MarginRect();
   switch (operation) {
-    case poWire:
-    case poBus:
+    case TPlacementOperation::Wire:
+    case TPlacementOperation::Bus:
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
         if (code == TPlacementCode::OutsideMargins) {
@@ -145,7 +147,7 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
         ReportEditorError(FallbackText(operation));
       }
       break;
-    case poComponent:
+    case TPlacementOperation::Component:
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
         if (code == TPlacementCode::OutsideMargins) {
@@ -163,8 +165,8 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
         ReportEditorError(FallbackText(operation));
       }
       break;
-    case poPaste:
-    case poMove:
+    case TPlacementOperation::Paste:
+    case TPlacementOperation::Move:
       if (!text.empty()) {
         form_.ShowStatusMessage(text);
         if (code == TPlacementCode::OutsideMargins) {
@@ -187,7 +189,7 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
         ReportEditorError(FallbackText(operation));
       }
       break;
-    case poTextBox:
+    case TPlacementOperation::TextBox:
       if (text.empty()) break;
       form_.ShowStatusMessage(text);
       switch (code) {

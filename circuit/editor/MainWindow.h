@@ -117,13 +117,20 @@ struct TZELKStartOptions {
   std::string UserFolder;
 };
 
+// The programs a component action starts (the FSM expert is a window of
+// this one).
+enum class TLaunchedTool : uint8_t { VORP = 0, GANT = 1, FSMExpert = 2 };
+
+// Which window of the suite a switch brings to the front.
+enum class TToolSwitch : uint8_t { Molvo, LastTool, NextTool };
+
 // One component action: its name, what it prepares and the group whose
 // drop-down menu holds it.
 struct TComponentActionInfo {
-  enum TOperation : uint8_t { opInsertKind, opBusWidth, opFSMFile, opLaunch, opGroup };
+  enum class TOperation : uint8_t { InsertKind, BusWidth, FSMFile, Launch, Group };
   const char* Name;
   TOperation Operation;
-  int Value;          // kind, bus width, launch number (0 VORP, 1 GANT, 2 expert)
+  int Value;          // kind, bus width, TLaunchedTool
   const char* Group;  // the group action whose menu lists it (none for groups)
   const char* Caption;
 };
@@ -348,12 +355,12 @@ class TZELKMainForm : public QMainWindow {
   QToolButton* ComponentGroupButton(std::string_view group) const;
   void ChooseFSMComponent();
   bool ChooseFSMFile(std::string& fileName);
-  // Starts vorp (0) or gant (1) with the instance parameter; false after a
+  // Starts vorp or gant with the instance parameter; false after a
   // message when it could not start.
-  bool LaunchTool(int which);
+  bool LaunchTool(TLaunchedTool tool);
   std::string ToolInstanceName(const std::string& key);
   void ShowFSMExpert();
-  void SwitchTool(int how);
+  void SwitchTool(TToolSwitch target);
   void OnFSMNameConflict(const TFSMConflict& conflict);
   void OnFSMLoadError(TFSMFileCode code, const std::string& name);
 

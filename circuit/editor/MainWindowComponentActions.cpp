@@ -35,7 +35,7 @@ namespace zelk::ui {
 
 namespace {
 
-using TOp = TComponentActionInfo;
+using TOp = TComponentActionInfo::TOperation;
 
 std::vector<TComponentActionInfo> BuildTable() {
   std::vector<TComponentActionInfo> t;
@@ -46,7 +46,7 @@ std::vector<TComponentActionInfo> BuildTable() {
     return texts.back()->c_str();
   };
   auto kind = [&](std::string name, int k, const char* group, std::string caption) {
-    t.push_back({keep(std::move(name)), TOp::opInsertKind, k, group, keep(std::move(caption))});
+    t.push_back({keep(std::move(name)), TOp::InsertKind, k, group, keep(std::move(caption))});
   };
   kind("CmpBUF", 0, "CmpNOTs", "&Buffer");
   kind("CmpNOT", 1, "CmpNOTs", "&Not (Inverter)");
@@ -149,7 +149,7 @@ std::vector<TComponentActionInfo> BuildTable() {
   kind("CmpOutputDisplay", 187, "CmpPoOutputs", "&Hex Display");
   kind("CmpPoAdder4__", 188, "CmpArithmetic", "4 bits &Adder");
   auto bus = [&](const char* name, int width, const char* caption) {
-    t.push_back({name, TOp::opBusWidth, width, "CmpBusses", caption});
+    t.push_back({name, TOp::BusWidth, width, "CmpBusses", caption});
   };
   bus("CmpBus04Bits", 4, "Bus &4 bits");
   bus("CmpBus08Bits", 8, "Bus &8 bits");
@@ -159,10 +159,12 @@ std::vector<TComponentActionInfo> BuildTable() {
   bus("CmpBus64Bits", 64, "Bus &64 bits");
   bus("CmpBusAutoSize", 0, "&Automatic Size Bus");
   bus("CmpBusCustomlSize", -1, "&Custom Bus...");
-  t.push_back({"CmpFSMOpen", TOp::opFSMFile, 119, "CmpFSM", "&Load FSM Component..."});
-  t.push_back({"CmpLaunchVORP", TOp::opLaunch, 0, "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
-  t.push_back({"CmpFSMExpert", TOp::opLaunch, 2, "CmpFSM", "FSM &Expert Center"});
-  t.push_back({"CmpFSMSimulator", TOp::opLaunch, 1, "CmpFSM", "&New FSM (GANT)"});
+  t.push_back({"CmpFSMOpen", TOp::FSMFile, 119, "CmpFSM", "&Load FSM Component..."});
+  t.push_back(
+      {"CmpLaunchVORP", TOp::Launch, static_cast<int>(TLaunchedTool::VORP), "CmpCPU", "Launch &VORP (VEX8 Emulator)"});
+  t.push_back(
+      {"CmpFSMExpert", TOp::Launch, static_cast<int>(TLaunchedTool::FSMExpert), "CmpFSM", "FSM &Expert Center"});
+  t.push_back({"CmpFSMSimulator", TOp::Launch, static_cast<int>(TLaunchedTool::GANT), "CmpFSM", "&New FSM (GANT)"});
   const char* groups[][2] = {
       {"CmpBusses", "Busses"},           {"CmpInputs", "Inputs"},
       {"CmpOutputs", "Outputs"},         {"CmpPoOutputs", "Outputs"},
@@ -187,7 +189,7 @@ std::vector<TComponentActionInfo> BuildTable() {
     // The four register families hang below "Registers".
     const std::string name = g[0];
     const char* parent = name.rfind("CmpAll", 0) == 0 ? "CmpRegisters" : "";
-    t.push_back({g[0], TOp::opGroup, 0, parent, g[1]});
+    t.push_back({g[0], TOp::Group, 0, parent, g[1]});
   }
   return t;
 }
@@ -211,7 +213,7 @@ void TZELKMainForm::BuildComponentActions() {
   std::map<std::string, QMenu*, std::less<>> groupMenus;
   // Groups first: their menus collect the members.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TOp::opGroup) continue;
+    if (info.Operation != TOp::Group) continue;
     QAction* a = AddAction(info.Name, QString::fromLatin1(info.Caption));
     a->setToolTip(QString::fromLatin1(info.Caption));
     auto* menu = new QMenu(QString::fromLatin1(info.Caption), this);
@@ -224,7 +226,7 @@ void TZELKMainForm::BuildComponentActions() {
     componentActions_.push_back(a);
   }
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation == TOp::opGroup) {
+    if (info.Operation == TOp::Group) {
       if (*info.Group) groupMenus[info.Group]->addAction(Action(info.Name));
       continue;
     }
@@ -240,23 +242,26 @@ void TZELKMainForm::BuildComponentActions() {
       if (!EditingAllowed()) return;
       TZELKEditor* editor = TZELKEditor::Of(*this);
       switch (item.Operation) {
-        case TOp::opInsertKind:
+        case TOp::InsertKind:
           if (editor) editor->ChooseInsertKind(item.Value);
           break;
-        case TOp::opBusWidth:
+        case TOp::BusWidth:
           if (editor) editor->ChooseBusWidth(item.Value);
           break;
-        case TOp::opFSMFile: ChooseFSMComponent(); break;
-        case TOp::opLaunch:
-          if (item.Value == 2) {
+        case TOp::FSMFile:
+          ChooseFSMComponent();
+          break;
+        case TOp::Launch:
+          if (static_cast<TLaunchedTool>(item.Value) == TLaunchedTool::FSMExpert) {
             ShowFSMExpert();
           } else {
             if (BeginBusy()) return;
-            LaunchTool(item.Value);
+            LaunchTool(static_cast<TLaunchedTool>(item.Value));
             EndBusy();
           }
           break;
-        case TOp::opGroup: break;
+        case TOp::Group:
+          break;
       }
     });
   }
@@ -264,14 +269,13 @@ void TZELKMainForm::BuildComponentActions() {
 
 void TZELKMainForm::AddComponentGroups(QMenu* menu, bool legacy) {
   for (const TComponentActionInfo& info : ComponentActionTable())
-    if (info.Operation == TOp::opGroup && !*info.Group && Legacy(info.Name) == legacy)
-      menu->addAction(Action(info.Name));
+    if (info.Operation == TOp::Group && !*info.Group && Legacy(info.Name) == legacy) menu->addAction(Action(info.Name));
 }
 
 void TZELKMainForm::AddComponentGroupButtons(QToolBar* bar) {
   // A button per group whose press opens its drop-down.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TOp::opGroup) continue;
+    if (info.Operation != TOp::Group) continue;
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(info.Name) + QStringLiteral("_ToolButton"));
     button->setDefaultAction(Action(info.Name));
@@ -292,8 +296,7 @@ void TZELKMainForm::RenderComponentIcons() {
   TCircuitDatabase& db = Database();
   std::map<std::string, QIcon, std::less<>> groupIcons;
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TOp::opInsertKind || info.Value == kindWire || info.Value == kindFSM ||
-        info.Value == kindVEX8)
+    if (info.Operation != TOp::InsertKind || info.Value == kindWire || info.Value == kindFSM || info.Value == kindVEX8)
       continue;
     try {
       db.SetupNewObjectDefault(info.Value);
@@ -486,11 +489,12 @@ std::string TZELKMainForm::ToolInstanceName(const std::string& key) {
   return key + (alone ? "Alone_" : "User_") + Hex8(stamp) + "_" + own;
 }
 
-bool TZELKMainForm::LaunchTool(int which) {
-  const std::string key = which == 0 ? "vorp." : "gant.";
+bool TZELKMainForm::LaunchTool(TLaunchedTool tool) {
+  const bool vorp = tool == TLaunchedTool::VORP;
+  const std::string key = vorp ? "vorp." : "gant.";
   const QString folder = options_.ToolsFolder.empty() ? QCoreApplication::applicationDirPath()
                                                       : QString::fromStdString(options_.ToolsFolder);
-  const QString program = QDir(folder).filePath(which == 0 ? QStringLiteral("vorp") : QStringLiteral("gant"));
+  const QString program = QDir(folder).filePath(vorp ? QStringLiteral("vorp") : QStringLiteral("gant"));
   QString work = QString::fromStdString(options_.UserFolder);
   if (work.isEmpty() && ipcTool_) work = QString::fromStdString(ipcTool_->GetUserFolder());
   if (work.isEmpty() || !QFileInfo(work).isDir())
@@ -506,13 +510,19 @@ bool TZELKMainForm::LaunchTool(int which) {
   return true;
 }
 
-void TZELKMainForm::SwitchTool(int how) {
+void TZELKMainForm::SwitchTool(TToolSwitch target) {
   if (!ipcTool_ || ipcTool_->RunsAlone() || BeginBusy()) return;
   try {
-    switch (how) {
-      case 0: ipcTool_->ActivateWindow(ipcTool_->GetMolvoID()); break;
-      case 1: ipcTool_->ActivateWindow(ipcTool_->GetLastToolID()); break;
-      default: ipcTool_->ActivateWindow(ipcTool_->GetNextToolID(ipcTool_->ProgramID())); break;
+    switch (target) {
+      case TToolSwitch::Molvo:
+        ipcTool_->ActivateWindow(ipcTool_->GetMolvoID());
+        break;
+      case TToolSwitch::LastTool:
+        ipcTool_->ActivateWindow(ipcTool_->GetLastToolID());
+        break;
+      case TToolSwitch::NextTool:
+        ipcTool_->ActivateWindow(ipcTool_->GetNextToolID(ipcTool_->ProgramID()));
+        break;
     }
   } catch (const std::exception& e) {
     ReportFailure("SwitchTool", e);

@@ -37,7 +37,13 @@ class TTimingPropertiesDialog final : public TTrackPropertiesDialog {
   void SetupFSM(const std::string& label, const std::vector<std::string>& inputNames,
                 const std::vector<std::string>& outputNames, int inputCount, int outputCount, bool readOnly,
                 uint64_t traced) override {
-    dialog_.SetupFSM(label, inputNames, outputNames, inputCount, outputCount, readOnly, traced);
+    dialog_.SetupFSM({.Label = label,
+                      .InputNames = inputNames,
+                      .OutputNames = outputNames,
+                      .InputCount = inputCount,
+                      .OutputCount = outputCount,
+                      .ReadOnly = readOnly,
+                      .Traced = traced});
   }
   bool ClockChanged(int32_t& periodIndex, int32_t& value, int32_t oldPeriodIndex, int32_t oldValue) const override {
     return dialog_.ClockChanged(periodIndex, value, oldPeriodIndex, oldValue);

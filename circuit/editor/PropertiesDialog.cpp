@@ -467,15 +467,15 @@ void TCompPropertiesDLG::SetupVEX8Board(const std::string& label, bool readOnly,
   Finish();
 }
 
-void TCompPropertiesDLG::SetupFSM(const std::string& label, const std::vector<std::string>& inputNames,
-                                  const std::vector<std::string>& outputNames, int inputCount, int outputCount,
-                                  bool readOnly, uint64_t traced) {
-  setWindowTitle(Q(" FSM: \"" + DisplayName(label) + "\""));
-  EditLabel->setText(Q(label));
+void TCompPropertiesDLG::SetupFSM(const TFSMTraceSetup& setup) {
+  const std::vector<std::string>& inputNames = setup.InputNames;
+  const std::vector<std::string>& outputNames = setup.OutputNames;
+  setWindowTitle(Q(" FSM: \"" + DisplayName(setup.Label) + "\""));
+  EditLabel->setText(Q(setup.Label));
   // Counts come from files: keep them within the 8 pins a block has and
   // the names given.
-  fsmInputs_ = std::clamp(inputCount, 0, std::min(8, static_cast<int>(inputNames.size())));
-  fsmOutputs_ = std::clamp(outputCount, 0, std::min(8, static_cast<int>(outputNames.size())));
+  fsmInputs_ = std::clamp(setup.InputCount, 0, std::min(8, static_cast<int>(inputNames.size())));
+  fsmOutputs_ = std::clamp(setup.OutputCount, 0, std::min(8, static_cast<int>(outputNames.size())));
   std::vector<std::string> ins = {"CK", "!Reset"};
   inputBits_ = {0, 1};
   for (int i = 0; i < fsmInputs_; ++i) {
@@ -488,14 +488,13 @@ void TCompPropertiesDLG::SetupFSM(const std::string& label, const std::vector<st
     outs.push_back(outputNames[static_cast<size_t>(i)].substr(0, 31));
     outputBits_.push_back(16 + i);
   }
-  FillTracedList(CheckListBoxInputs, ins, inputBits_, traced);
-  FillTracedList(CheckListBoxOutputs, outs, outputBits_, traced);
+  FillTracedList(CheckListBoxInputs, ins, inputBits_, setup.Traced);
+  FillTracedList(CheckListBoxOutputs, outs, outputBits_, setup.Traced);
   CheckListBoxInputs->setToolTip(QStringLiteral("Inputs to be traced in the timing diagram"));
   CheckListBoxOutputs->setToolTip(QStringLiteral("Outputs to be traced in the timing diagram"));
-  SetReadOnlyTexts(readOnly,
-                   "Signals to be traced in the timing diagram can be selected only before starting simulation",
-                   "Select signals to be traced in the timing diagram",
-                   "Select signals to be traced in the timing diagram");
+  SetReadOnlyTexts(
+      setup.ReadOnly, "Signals to be traced in the timing diagram can be selected only before starting simulation",
+      "Select signals to be traced in the timing diagram", "Select signals to be traced in the timing diagram");
   ShowPanels({pnObserved});
   SetTracedRows(std::max(fsmInputs_ + 2, fsmOutputs_));
   Finish();

@@ -34,6 +34,20 @@ namespace zelk::ui {
 // Traced-signal sets: bit 63 is always set in a set the dialog builds.
 inline constexpr uint64_t kTracedSetMarker = uint64_t{1} << 63;
 
+// What the timing window shows of a state-machine block: its label, the
+// names of its inputs and outputs (up to 8 each; the counts are kept within
+// 0..8 and the names given), whether the run has started and the signals
+// traced.
+struct TFSMTraceSetup {
+  std::string Label;
+  std::vector<std::string> InputNames;
+  std::vector<std::string> OutputNames;
+  int InputCount = 0;
+  int OutputCount = 0;
+  bool ReadOnly = false;
+  uint64_t Traced = 0;
+};
+
 class TCompPropertiesDLG : public QDialog {
  public:
   explicit TCompPropertiesDLG(QWidget* parent = nullptr);
@@ -61,10 +75,7 @@ class TCompPropertiesDLG : public QDialog {
   void SetupPushButton(const std::string& label, int32_t value, bool readOnly);
   void SetupDipSwitch(const std::string& label, int kind, bool readOnly, int32_t value);
   void SetupVEX8Board(const std::string& label, bool readOnly, uint64_t traced);
-  // Up to 8 names each; counts are kept within 0..8.
-  void SetupFSM(const std::string& label, const std::vector<std::string>& inputNames,
-                const std::vector<std::string>& outputNames, int inputCount, int outputCount, bool readOnly,
-                uint64_t traced);
+  void SetupFSM(const TFSMTraceSetup& setup);
 
   // Each true when the new value differs from the old one.
   bool ClockChanged(int32_t& periodIndex, int32_t& value, int32_t oldPeriodIndex, int32_t oldValue) const;

@@ -100,10 +100,12 @@ std::string TTapPropDlg::AliasOfRow(int row) const {
   return row >= 0 && row < static_cast<int>(rowAliases_.size()) ? rowAliases_[static_cast<size_t>(row)] : std::string();
 }
 
-void TTapPropDlg::Setup(bool nextWireMode, int32_t wireIndex, const TBusAliasesArray& aliases,
-                        const std::string& prefix, int32_t lowestIndex, int32_t width, int32_t direction) {
+void TTapPropDlg::Setup(const TBusTapInfo& tap, bool nextWireMode) {
+  const int32_t wireIndex = tap.WireIndex, lowestIndex = tap.LowestIndex, width = tap.Width;
+  const TBusAliasesArray& aliases = tap.Aliases;
+  const std::string& prefix = tap.ShortName;
   nextWireMode_ = nextWireMode;
-  direction_ = direction < 0 ? -1 : 1;
+  direction_ = static_cast<int32_t>(tap.Numbering) < 0 ? -1 : 1;
   NextWireGroup->setVisible(nextWireMode);
   rowAliases_.clear();
   const QSignalBlocker block(WireList);
@@ -293,14 +295,17 @@ TSplitPropertiesDlg::TSplitPropertiesDlg(QWidget* parent) : QDialog(parent) {
   resize(291, 436);
 }
 
-void TSplitPropertiesDlg::SetData(const std::string& busName, const std::string& prefix, uint8_t orientation,
-                                  const std::array<int32_t, 3>& lowestIndexes, const std::array<int32_t, 3>& widths,
-                                  const TBusAliasesArray& aliases) {
+void TSplitPropertiesDlg::SetData(const TSplitWiringInfo& split) {
+  const std::string& busName = split.BusName;
+  const std::string& prefix = split.ShortName;
+  const std::array<int32_t, 3>& lowestIndexes = split.LowestIndexes;
+  const std::array<int32_t, 3>& widths = split.Widths;
+  const TBusAliasesArray& aliases = split.Aliases;
   NameText->setText(Q(busName.empty() ? std::string(" (none)  ") : " " + busName));
   PrefixText->setText(Q(prefix.empty() ? std::string(" (none)  ") : " " + prefix));
   static const char* const kArrows[] = {"A \xE2\x86\x92 B, C", "A \xE2\x86\x91 B, C", "A \xE2\x86\x90 B, C",
                                         "A \xE2\x86\x93 B, C"};
-  Picture->setText(QString::fromUtf8(kArrows[orientation & 3]));
+  Picture->setText(QString::fromUtf8(kArrows[split.Orientation & 3]));
   for (int n = 0; n < kBusAliasCount; ++n) {
     Grid->setItem(n, 0, new QTableWidgetItem(Q("   " + IndexText(n))));
     for (int b = 0; b < 3; ++b) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "circuit/database/DatabaseRecords.h"
 #include "circuit/values/BusAliases.h"
 
 class QGroupBox;
@@ -25,9 +26,8 @@ namespace zelk::ui {
 class TTapPropDlg : public QDialog {
  public:
   explicit TTapPropDlg(QWidget* parent = nullptr);
-  // Width below 1: the tap is on no bus.
-  void Setup(bool nextWireMode, int32_t wireIndex, const TBusAliasesArray& aliases, const std::string& prefix,
-             int32_t lowestIndex, int32_t width, int32_t direction);
+  // The tap as the database describes it; width below 1: on no bus.
+  void Setup(const TBusTapInfo& tap, bool nextWireMode);
   void GetResult(int32_t& wireIndex, int32_t& direction) const;
   // The label the preview shows, and whether it is shown as an error.
   std::string CurrentLabel() const { return label_; }
@@ -81,9 +81,7 @@ class TSplitPropertiesDlg : public QDialog {
  public:
   explicit TSplitPropertiesDlg(QWidget* parent = nullptr);
   // Index 0 the full bus A, 1 sub-bus B, 2 sub-bus C; width 0: not connected.
-  void SetData(const std::string& busName, const std::string& prefix, uint8_t orientation,
-               const std::array<int32_t, 3>& lowestIndexes, const std::array<int32_t, 3>& widths,
-               const TBusAliasesArray& aliases);
+  void SetData(const TSplitWiringInfo& split);
   QTableWidget* Grid = nullptr;
   QLabel* NameText = nullptr;
   QLabel* PrefixText = nullptr;

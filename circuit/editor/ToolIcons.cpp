@@ -228,7 +228,7 @@ void GiveToolBarPictures(TZELKMainForm& form) {
     if (QAction* a = form.Action(name)) a->setIcon(ToolPicture(picture));
   // A group whose symbols could not be drawn shows its name.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
-    if (info.Operation != TComponentActionInfo::opGroup) continue;
+    if (info.Operation != TComponentActionInfo::TOperation::Group) continue;
     QAction* a = form.Action(info.Name);
     if (a && a->icon().isNull()) a->setIcon(CaptionPicture(a->text().remove(QLatin1Char('&'))));
   }

@@ -48,7 +48,7 @@ TKernelComponent::TKernelComponent(int32_t id, int32_t pinCount) : PinCount(pinC
     p.Number = i;
     p.Reset();
   }
-  Pins[0].Direction = pdUnused;
+  Pins[0].Direction = TKernelPinDirection::Unused;
 }
 
 TKernelComponent::~TKernelComponent() = default;
@@ -81,7 +81,10 @@ void TKernelComponent::DumpTrace(bool compact, std::ostream& out) const {
     out << " id: #" << Id << " pins:" << PinCount << " -> " << (IsSwitching() ? "Switching" : "Stabile") << "\n";
     for (int32_t i = 1; i <= PinCount; ++i) {
       const TPinType& p = Pins[static_cast<size_t>(i)];
-      const char* dir = p.Direction == pdInput ? "In  " : p.Direction == pdOutput ? "Out " : p.Direction == 2 ? "HiZ " : "Unk ";
+      const char* dir = p.Direction == TKernelPinDirection::Input    ? "In  "
+                        : p.Direction == TKernelPinDirection::Output ? "Out "
+                        : p.Direction == TKernelPinDirection::HighZ  ? "HiZ "
+                                                                     : "Unk ";
       out << "    pin: " << p.Number << " tipo: " << dir << "collegato a " << p.LinkedId << "." << p.LinkedPin
           << " valore: " << LevelWord(p.Value) << "\n";
     }
@@ -89,7 +92,10 @@ void TKernelComponent::DumpTrace(bool compact, std::ostream& out) const {
     out << " #" << Id << " -> " << (IsSwitching() ? "~" : "=");
     for (int32_t i = 1; i <= PinCount; ++i) {
       const TPinType& p = Pins[static_cast<size_t>(i)];
-      const char* dir = p.Direction == pdInput ? "In)  " : p.Direction == pdOutput ? "Out) " : p.Direction == 2 ? "HiZ) " : "Unk) ";
+      const char* dir = p.Direction == TKernelPinDirection::Input    ? "In)  "
+                        : p.Direction == TKernelPinDirection::Output ? "Out) "
+                        : p.Direction == TKernelPinDirection::HighZ  ? "HiZ) "
+                                                                     : "Unk) ";
       out << "p:" << p.Number << " (" << dir << p.LinkedId << "." << p.LinkedPin << LevelLetter(p.Value);
       if (i % 3 == 0 || i == PinCount) out << "\n";
     }
@@ -98,7 +104,7 @@ void TKernelComponent::DumpTrace(bool compact, std::ostream& out) const {
 }
 
 bool TKernelComponent::Reset() {
-  ErrorCode = 0;
+  ErrorCode = TComponentError::None;
   PendingChanges = 0;
   InFlight.clear();
   for (TPinType& p : Pins) p.Reset();
@@ -106,7 +112,7 @@ bool TKernelComponent::Reset() {
 }
 
 bool TKernelComponent::HandleMessage(TMessageKind kind, int32_t, TLogicState) {
-  if (kind > TMessageKind::Evaluate) ErrorCode = ecBadMessage;
+  if (kind > TMessageKind::Evaluate) ErrorCode = TComponentError::BadMessage;
   return false;
 }
 
@@ -120,23 +126,23 @@ const TPinType& TKernelComponent::PinRecord(int32_t pin) const { return PinAt(pi
 
 TLogicState TKernelComponent::GetPinValue(int32_t pin) {
   if (!ValidPin(pin)) {
-    ErrorCode = ecBadPin;
+    ErrorCode = TComponentError::BadPin;
     return TLogicState::Error;
   }
   return Pins[static_cast<size_t>(pin)].Value;
 }
 
-uint8_t TKernelComponent::GetPinDirection(int32_t pin) {
+TKernelPinDirection TKernelComponent::GetPinDirection(int32_t pin) {
   if (!ValidPin(pin)) {
-    ErrorCode = ecBadPin;
-    return pdUnused;
+    ErrorCode = TComponentError::BadPin;
+    return TKernelPinDirection::Unused;
   }
   return Pins[static_cast<size_t>(pin)].Direction;
 }
 
-bool TKernelComponent::SetPinDirection(int32_t pin, uint8_t direction) {
+bool TKernelComponent::SetPinDirection(int32_t pin, TKernelPinDirection direction) {
   if (!ValidPin(pin)) {
-    ErrorCode = ecBadPin;
+    ErrorCode = TComponentError::BadPin;
     return false;
   }
   Pins[static_cast<size_t>(pin)].Direction = direction;
@@ -146,7 +152,7 @@ bool TKernelComponent::SetPinDirection(int32_t pin, uint8_t direction) {
 
 bool TKernelComponent::SetPinValue(int32_t pin, TLogicState value) {
   if (!ValidPin(pin)) {
-    ErrorCode = ecBadPin;
+    ErrorCode = TComponentError::BadPin;
     return false;
   }
   TPinType& p = Pins[static_cast<size_t>(pin)];
@@ -159,7 +165,7 @@ bool TKernelComponent::SetPinValue(int32_t pin, TLogicState value) {
 
 bool TKernelComponent::IsPinLinked(int32_t pin) {
   if (!ValidPin(pin)) {
-    ErrorCode = ecBadPin;
+    ErrorCode = TComponentError::BadPin;
     return false;
   }
   const TPinType& p = Pins[static_cast<size_t>(pin)];
@@ -172,7 +178,7 @@ void TKernelComponent::RaiseWarning(TRunningError warning) {
 
 bool TKernelComponent::Connect(int32_t pin, TKernelComponent* other, int32_t otherPin, int32_t otherId) {
   if (!ValidPin(pin)) {
-    ErrorCode = ecBadPin;
+    ErrorCode = TComponentError::BadPin;
     return false;
   }
   TPinType& p = Pins[static_cast<size_t>(pin)];
@@ -192,24 +198,24 @@ bool TKernelComponent::Connect(int32_t pin, TKernelComponent* other, int32_t oth
   p.LinkedComponent = other;
   p.LinkedPin = otherPin;
   if (other == nullptr) {
-    ErrorCode = ecNoPartner;
+    ErrorCode = TComponentError::NoPartner;
     return false;
   }
   if (IsWiredNode() && other->IsWiredNode()) {
-    ErrorCode = ecNodeToNode;
+    ErrorCode = TComponentError::NodeToNode;
     return false;
   }
   if (other->IsWiredNode()) {
-    if (p.Direction == pdInput)
-      other->SetPinDirection(otherPin, pdOutput);
-    else if (p.Direction == pdOutput)
-      other->SetPinDirection(otherPin, pdInput);
+    if (p.Direction == TKernelPinDirection::Input)
+      other->SetPinDirection(otherPin, TKernelPinDirection::Output);
+    else if (p.Direction == TKernelPinDirection::Output)
+      other->SetPinDirection(otherPin, TKernelPinDirection::Input);
   } else if (IsWiredNode()) {
-    const uint8_t otherDirection = other->GetPinDirection(otherPin);
-    if (otherDirection == pdInput)
-      p.Direction = pdOutput;
-    else if (otherDirection == pdOutput)
-      p.Direction = pdInput;
+    const TKernelPinDirection otherDirection = other->GetPinDirection(otherPin);
+    if (otherDirection == TKernelPinDirection::Input)
+      p.Direction = TKernelPinDirection::Output;
+    else if (otherDirection == TKernelPinDirection::Output)
+      p.Direction = TKernelPinDirection::Input;
   }
   return true;
 }

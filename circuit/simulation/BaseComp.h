@@ -59,12 +59,23 @@ class TAbstractComponent : public TComparableObject {
   virtual TKernelCategory Category() const = 0;
 };
 
-// ErrorCode values.
-constexpr int32_t ecNone = 0, ecBadPin = -1, ecNoPartner = -6, ecNodeToNode = -7, ecBadMessage = 1,
-                  ecBadType = 2, ecBadTrigger = 3, ecMuxSelects = 4, ecCounterWidth = 5, ecDemuxSelects = 6,
-                  ecShiftWidth = 7;
+// The last problem a component noted (diagnostic only).
+enum class TComponentError : int32_t {
+  None = 0,
+  BadPin = -1,
+  NoPartner = -6,
+  NodeToNode = -7,
+  BadMessage = 1,
+  BadType = 2,
+  BadTrigger = 3,
+  MuxSelects = 4,
+  CounterWidth = 5,
+  DemuxSelects = 6,
+  ShiftWidth = 7,
+};
 
-enum TPendingCount : bool { pcDown = false, pcUp = true };
+// Whether a change is scheduled (Up) or delivered (Down) on a component.
+enum class TPendingCount : bool { Down = false, Up = true };
 
 // Classes the event manager calls without a virtual dispatch (they are final).
 enum class TFastKind : uint8_t { Other = 0, Gate = 1, Node = 2 };
@@ -103,7 +114,7 @@ class TKernelComponent : public TAbstractComponent {
   int32_t GetPinCount() const { return PinCount; }
   bool IsSwitching() const { return PendingChanges > 0; }
   TLogicState GetUnknownValue() const { return UnknownValue; }
-  int32_t GetErrorCode() const { return ErrorCode; }
+  TComponentError GetErrorCode() const { return ErrorCode; }
   int32_t GetPendingChanges() const { return PendingChanges; }
   TKernelCircuit* GetOwner() const { return Owner; }
   // Joins the component to its circuit and the circuit's event manager.
@@ -111,10 +122,10 @@ class TKernelComponent : public TAbstractComponent {
   // Read-only view of a pin record (0..N).
   const TPinType& PinRecord(int32_t pin) const;
 
-  // Range-checked pin access: a pin outside 1..N notes ErrorCode -1.
+  // Range-checked pin access: a pin outside 1..N notes BadPin.
   TLogicState GetPinValue(int32_t pin);
-  uint8_t GetPinDirection(int32_t pin);
-  bool SetPinDirection(int32_t pin, uint8_t direction);
+  TKernelPinDirection GetPinDirection(int32_t pin);
+  bool SetPinDirection(int32_t pin, TKernelPinDirection direction);
   bool SetPinValue(int32_t pin, TLogicState value);
   bool IsPinLinked(int32_t pin);
 
@@ -149,7 +160,7 @@ class TKernelComponent : public TAbstractComponent {
       p.LastChange = now;
       mgr->Post(now, p.LinkedComponent, TMessageKind::InputChanged, p.LinkedPin, value);
     }
-    if (countDown) CountPending(pcDown);
+    if (countDown) CountPending(TPendingCount::Down);
   }
   void SetOutputCounted(int32_t pin, TLogicState value) { SetOutput(pin, value, true); }
   bool ChangedNow(int32_t pin) const { return PinAt(pin).LastChange == Now(); }
@@ -164,7 +175,7 @@ class TKernelComponent : public TAbstractComponent {
   TLogicState BufferOfPin(int32_t pin) const { return BufferValue(PinAt(pin).Value); }
 
   void CountPending(TPendingCount direction) {
-    if (direction == pcUp) {
+    if (direction == TPendingCount::Up) {
       if (PendingChanges++ == 0 && Events != nullptr && Events->OnStartSwitching) Events->OnStartSwitching(*Owner, Id);
     } else if (PendingChanges > 0) {
       if (--PendingChanges == 0 && Events != nullptr && Events->OnEndSwitching) Events->OnEndSwitching(*Owner, Id);
@@ -223,7 +234,7 @@ class TKernelComponent : public TAbstractComponent {
     if (TakeOutputChange(pin, now))
       SetOutputAt(mgr, now, pin, value, countDown);
     else if (countDown)
-      CountPending(pcDown);
+      CountPending(TPendingCount::Down);
   }
   bool TakeOutputChange(int32_t pin) { return TakeOutputChange(pin, Now()); }
   bool TakeOutputChange(int32_t pin, TKernelTime now) {
@@ -281,7 +292,7 @@ class TKernelComponent : public TAbstractComponent {
   TInlineVector<TInFlight, 1> InFlight;   // scheduled output changes, oldest first
 
  protected:
-  int32_t ErrorCode = 0;                  // last problem noted; diagnostic only
+  TComponentError ErrorCode = TComponentError::None;
   TKernelCircuit* Owner = nullptr;
 };
 

@@ -11,7 +11,7 @@ namespace zelk {
 // ---------------------------------------------------------------- ports
 
 TInPort::TInPort(int32_t id) : TKernelComponent(id, 1) {
-  Pins[1].Direction = pdOutput;
+  Pins[1].Direction = TKernelPinDirection::Output;
   TKernelComponent::Reset();
 }
 

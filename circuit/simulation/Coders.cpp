@@ -16,7 +16,7 @@ TEncoder::TEncoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKern
   if (EncoderType == 0) {
     for (int32_t j = 0; j < OutputCount; ++j) {
       Roles[static_cast<size_t>(1 + j)] = 1 + j;
-      Pins[static_cast<size_t>(1 + j)].Direction = pdOutput;
+      Pins[static_cast<size_t>(1 + j)].Direction = TKernelPinDirection::Output;
     }
     for (int32_t role = 11; role <= 19; ++role) Roles[static_cast<size_t>(role)] = role - 6;
   }
@@ -37,7 +37,7 @@ void TEncoder::Evaluate() {
       const TKernelTime t = now + Delays.Shorter();
       for (int32_t j = 0; j < OutputCount; ++j) {
         PostOutput(MapPin(1 + j), TLogicState::Unknown, t);
-        CountPending(pcUp);
+        CountPending(TPendingCount::Up);
       }
       return;
     }
@@ -51,7 +51,7 @@ void TEncoder::Evaluate() {
     const TLogicState v = (code >> j) & 1 ? TLogicState::Low : TLogicState::High;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
   }
 }
 
@@ -101,7 +101,7 @@ TADecoder::TADecoder(int32_t id, TDecoderType decoderType, TKernelTime fallDelay
   }
   for (int32_t i = 0; i < OutputCount; ++i) {
     Roles[static_cast<size_t>(drY0 + i)] = firstOutput + i;
-    Pins[static_cast<size_t>(firstOutput + i)].Direction = pdOutput;
+    Pins[static_cast<size_t>(firstOutput + i)].Direction = TKernelPinDirection::Output;
   }
   TADecoder::Reset();
 }
@@ -134,7 +134,7 @@ void TADecoder::SetAll(TLogicState v) {
   const TKernelTime t = Now() + Delays.Shorter();
   for (int32_t i = 0; i < OutputCount; ++i) {
     PostOutput(MapPin(drY0 + i), v, t);
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
   }
 }
 
@@ -182,7 +182,7 @@ void TADecoder::Evaluate() {
     const TLogicState v = i == code ? active : idle;
     if (ScheduledOf(pin) == v) continue;
     PostOutput(pin, v, now + Delays.Of(v));
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
   }
 }
 
@@ -190,8 +190,9 @@ void TADecoder::Evaluate() {
 
 TDemultiplexer::TDemultiplexer(int32_t id, int32_t selects)
     : TSelector(id, std::clamp(selects, 0, 6) + (1 << std::clamp(selects, 0, 6)) + 1, selects) {
-  const int32_t code = selects > 6 ? ecDemuxSelects : ecNone;
-  for (int32_t d = 0; d < (1 << Selects); ++d) Pins[static_cast<size_t>(MapPin(8 + d))].Direction = pdOutput;
+  const TComponentError code = selects > 6 ? TComponentError::DemuxSelects : TComponentError::None;
+  for (int32_t d = 0; d < (1 << Selects); ++d)
+    Pins[static_cast<size_t>(MapPin(8 + d))].Direction = TKernelPinDirection::Output;
   TDemultiplexer::Reset();
   ErrorCode = code;
 }
@@ -210,7 +211,7 @@ void TDemultiplexer::Evaluate() {
     RaiseWarning(TRunningError::InvalidControls);
     for (int32_t d = 0; d < outputs; ++d) PostOutput(MapPin(8 + d), TLogicState::Unknown, t);
     Selected = 255;
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
     return;
   }
   const int32_t p = MapPin(8 + index);
@@ -222,12 +223,12 @@ void TDemultiplexer::Evaluate() {
       PostOutput(Selected, OffValue, t);
     }
     Selected = p;
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
   }
   const TLogicState v = BufferOfPin(1);
   if (v != ScheduledOf(p)) {
     PostOutput(p, v, t);
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
   }
 }
 

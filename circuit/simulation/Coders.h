@@ -72,7 +72,7 @@ class TADecoder : public TDevice {
 
 class TDemultiplexer : public TSelector {
  public:
-  // More than 6 select inputs are clamped to 6 (ErrorCode 6).
+  // More than 6 select inputs are clamped to 6 (DemuxSelects).
   TDemultiplexer(int32_t id, int32_t selects);
 
   bool Reset() override;

@@ -36,7 +36,7 @@ TCounter::TCounter(int32_t id, TCountCode code, TCounterType counterType, int32_
       Width(ClampWidth(width)),
       Modulus(int64_t{1} << ClampWidth(width)),
       UnknownBits(~uint64_t{0}) {
-  const int32_t code0 = width > 32 ? ecCounterWidth : ecNone;
+  const TComponentError code0 = width > 32 ? TComponentError::CounterWidth : TComponentError::None;
   Roles.assign(static_cast<size_t>(crQ0 + 32), 0);
   if (KnownType()) {
     Roles[crClock] = 1;
@@ -68,9 +68,9 @@ TCounter::TCounter(int32_t id, TCountCode code, TCounterType counterType, int32_
       }
       Roles[static_cast<size_t>(crData0 + j)] = data;
       Roles[static_cast<size_t>(crQ0 + j)] = q;
-      Pins[static_cast<size_t>(q)].Direction = pdOutput;
+      Pins[static_cast<size_t>(q)].Direction = TKernelPinDirection::Output;
     }
-    Pins[crTC].Direction = pdOutput;
+    Pins[crTC].Direction = TKernelPinDirection::Output;
   }
   TCounter::Reset();
   ErrorCode = code0;
@@ -127,18 +127,18 @@ TLogicState TCounter::OpenInputLevel(int32_t pin) const {
 }
 
 TCounter::TDirection TCounter::Direction() const {
-  if (!HasUpDown()) return dirUp;
+  if (!HasUpDown()) return TDirection::Up;
   const TLogicState ud = Role(crUpDown);
-  if (ud == TLogicState::High) return dirUp;
-  if (ud == TLogicState::Low) return dirDown;
-  return dirUnknown;
+  if (ud == TLogicState::High) return TDirection::Up;
+  if (ud == TLogicState::Low) return TDirection::Down;
+  return TDirection::Unknown;
 }
 
 void TCounter::ComputeTC(TDirection d) {
   const uint64_t mask = Width >= 64 ? ~uint64_t{0} : (uint64_t{1} << Width) - 1;
-  if ((UnknownBits & mask) != 0 || d == dirUnknown)
+  if ((UnknownBits & mask) != 0 || d == TDirection::Unknown)
     TC = TLogicState::Unknown;
-  else if ((d == dirUp && Count == Modulus - 1) || (d == dirDown && Count == 0))
+  else if ((d == TDirection::Up && Count == Modulus - 1) || (d == TDirection::Down && Count == 0))
     TC = TLogicState::High;
   else
     TC = TLogicState::Low;
@@ -152,12 +152,12 @@ void TCounter::UpdateOutputs() {
         (UnknownBits >> j) & 1 ? TLogicState::Unknown : ((Count >> j) & 1 ? TLogicState::High : TLogicState::Low);
     if (v != ScheduledOf(pin)) {
       PostOutput(pin, v, now + OutputDelay);
-      CountPending(pcUp);
+      CountPending(TPendingCount::Up);
     }
   }
   if (ScheduledOf(Roles[crTC]) != TC) {
     PostOutput(Roles[crTC], TC, now + TCDelay);
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
   }
 }
 
@@ -192,11 +192,11 @@ void TCounter::Evaluate() {
   }
   const TLogicState enable = Role(crEnable);
   if (enable == TLogicState::High) {
-    if (d == dirUnknown) {
+    if (d == TDirection::Unknown) {
       RaiseWarning(TRunningError::InvalidForward);
       return;
     }
-    if (d == dirUp) {
+    if (d == TDirection::Up) {
       if (++Count >= Modulus) Count = 0;
     } else {
       if (--Count < 0) Count = Modulus - 1;
@@ -211,7 +211,7 @@ void TCounter::Evaluate() {
 bool TCounter::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) {
   // A counter of an unknown type has no pins: it refuses inputs and evaluations.
   if (!KnownType() && (kind == TMessageKind::InputChanged || kind == TMessageKind::Evaluate)) {
-    ErrorCode = ecBadType;
+    ErrorCode = TComponentError::BadType;
     return false;
   }
   return TDevice::HandleMessage(kind, pin, value);

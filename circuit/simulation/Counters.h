@@ -25,7 +25,7 @@ constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, 
 
 class TCounter : public TDevice {
  public:
-  // A width above 32 is clamped to 32 (ErrorCode 5); an unknown type has no pins.
+  // A width above 32 is clamped to 32 (CounterWidth); an unknown type has no pins.
   TCounter(int32_t id, TCountCode code, TCounterType counterType, int32_t width);
 
   bool Reset() override;
@@ -51,7 +51,7 @@ class TCounter : public TDevice {
   bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:
-  enum TDirection { dirUp, dirDown, dirUnknown };
+  enum class TDirection { Up, Down, Unknown };
   bool KnownType() const { return CounterType >= TCounterType::Up && CounterType <= TCounterType::BidirLoadSync; }
   bool HasUpDown() const {
     return CounterType == TCounterType::Bidir || CounterType == TCounterType::BidirLoadAsync ||

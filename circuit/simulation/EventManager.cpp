@@ -277,10 +277,10 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
       const TPinType& out = pins[3 - pin];
       const TKernelComponent* from = in.LinkedComponent;
       const TKernelComponent* to = out.LinkedComponent;
-      if (in.Direction != pdInput || out.Direction != pdOutput || from == nullptr || to == nullptr ||
-          from->FastKind != TFastKind::Gate || to->FastKind != TFastKind::Gate || from->Manager != this ||
-          to->Manager != this || to->Events != node->Events || in.LinkedPin != 1 || out.LinkedPin < 2 ||
-          out.LinkedPin > to->PinCount)
+      if (in.Direction != TKernelPinDirection::Input || out.Direction != TKernelPinDirection::Output ||
+          from == nullptr || to == nullptr || from->FastKind != TFastKind::Gate || to->FastKind != TFastKind::Gate ||
+          from->Manager != this || to->Manager != this || to->Events != node->Events || in.LinkedPin != 1 ||
+          out.LinkedPin < 2 || out.LinkedPin > to->PinCount)
         continue;
       const TPinType& forth = from->Pins[1];
       const TPinType& back = to->Pins[static_cast<size_t>(out.LinkedPin)];
@@ -339,7 +339,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
 // switching handler can run in between, it is delivered at once.
 [[gnu::always_inline]] inline void TEventManager::DeliverGateOutput(TLogicGate* gate, int32_t pin, TLogicState value) {
   if (!gate->TakeOutputChange(pin, Now)) {
-    gate->CountPending(pcDown);
+    gate->CountPending(TPendingCount::Down);
     return;
   }
   TPinType& p = gate->PinAt(pin);
@@ -367,7 +367,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
     }
     Post(Now, to, TMessageKind::InputChanged, p.LinkedPin, value);
   }
-  gate->CountPending(pcDown);
+  gate->CountPending(TPendingCount::Down);
 }
 
 // Gates and nodes, the bulk of every network, are served here without a

@@ -20,8 +20,8 @@ TFlipFlop::TFlipFlop(int32_t id, TFlipFlopFunction function, TFlipFlopTrigger tr
       Function(function),
       Trigger(trigger),
       Model(ModelOf(function, trigger)) {
-  Pins[fpQ].Direction = pdOutput;
-  Pins[fpNotQ].Direction = pdOutput;
+  Pins[fpQ].Direction = TKernelPinDirection::Output;
+  Pins[fpNotQ].Direction = TKernelPinDirection::Output;
   TFlipFlop::Reset();
   BadCombination();
 }
@@ -29,35 +29,35 @@ TFlipFlop::TFlipFlop(int32_t id, TFlipFlopFunction function, TFlipFlopTrigger tr
 TFlipFlop::TModel TFlipFlop::ModelOf(TFlipFlopFunction function, TFlipFlopTrigger trigger) {
   switch (function) {
     case TFlipFlopFunction::D:
-      if (trigger == TFlipFlopTrigger::Latch || trigger == TFlipFlopTrigger::Asynch) return fmDLatch;
-      if (trigger == TFlipFlopTrigger::Rising) return fmDRising;
-      if (trigger == TFlipFlopTrigger::Falling) return fmDFalling;
-      return fmNone;
+      if (trigger == TFlipFlopTrigger::Latch || trigger == TFlipFlopTrigger::Asynch) return TModel::DLatch;
+      if (trigger == TFlipFlopTrigger::Rising) return TModel::DRising;
+      if (trigger == TFlipFlopTrigger::Falling) return TModel::DFalling;
+      return TModel::None;
     case TFlipFlopFunction::E:
-      if (trigger == TFlipFlopTrigger::Rising) return fmERising;
-      if (trigger == TFlipFlopTrigger::Falling) return fmEFalling;
-      return fmNone;
+      if (trigger == TFlipFlopTrigger::Rising) return TModel::ERising;
+      if (trigger == TFlipFlopTrigger::Falling) return TModel::EFalling;
+      return TModel::None;
     case TFlipFlopFunction::JK:
-      return (trigger == TFlipFlopTrigger::Rising || trigger == TFlipFlopTrigger::Falling) ? fmJK : fmNone;
+      return (trigger == TFlipFlopTrigger::Rising || trigger == TFlipFlopTrigger::Falling) ? TModel::JK : TModel::None;
     case TFlipFlopFunction::RS:
-      if (trigger == TFlipFlopTrigger::Asynch) return fmRSAsync;
-      if (trigger == TFlipFlopTrigger::Latch) return fmRSLatch;
-      return fmNone;
+      if (trigger == TFlipFlopTrigger::Asynch) return TModel::RSAsync;
+      if (trigger == TFlipFlopTrigger::Latch) return TModel::RSLatch;
+      return TModel::None;
     default:
-      return fmNone;
+      return TModel::None;
   }
 }
 
 // Notes why a combination has no model; true when it has none for that reason.
 bool TFlipFlop::BadCombination() {
   if (Function > TFlipFlopFunction::E) {
-    ErrorCode = ecBadType;
+    ErrorCode = TComponentError::BadType;
     return true;
   }
   if (Trigger > TFlipFlopTrigger::DataLockout ||
       (Function == TFlipFlopFunction::E && Trigger != TFlipFlopTrigger::Rising &&
        Trigger != TFlipFlopTrigger::Falling)) {
-    ErrorCode = ecBadTrigger;
+    ErrorCode = TComponentError::BadTrigger;
     return true;
   }
   return false;
@@ -153,11 +153,11 @@ void TFlipFlop::SetOutputs(TLogicState q, TLogicState notQ, TTiming timing) {
   const TKernelTime now = Now();
   TKernelTime tq, tn;
   switch (timing) {
-    case tmRising:
+    case TTiming::Rising:
       tq = now + QRiseDelay;
       tn = tq + NotQFallExtra;
       break;
-    case tmFalling:
+    case TTiming::Falling:
       tq = now + QFallDelay;
       tn = tq + NotQRiseExtra;
       break;
@@ -168,37 +168,37 @@ void TFlipFlop::SetOutputs(TLogicState q, TLogicState notQ, TTiming timing) {
   }
   PostOutput(fpQ, q, tq);
   PostOutput(fpNotQ, notQ, tn);
-  CountPending(pcUp);
+  CountPending(TPendingCount::Up);
 }
 
 void TFlipFlop::LoadQ(TLogicState v) {
   State = v;
-  SetOutputs(v, NotValue(v), v == TLogicState::Low ? tmFalling : tmRising);
+  SetOutputs(v, NotValue(v), v == TLogicState::Low ? TTiming::Falling : TTiming::Rising);
 }
 
 void TFlipFlop::SetQ() {
   State = TLogicState::High;
-  SetOutputs(TLogicState::High, TLogicState::Low, tmRising);
+  SetOutputs(TLogicState::High, TLogicState::Low, TTiming::Rising);
 }
 
 void TFlipFlop::ResetQ() {
   State = TLogicState::Low;
-  SetOutputs(TLogicState::Low, TLogicState::High, tmFalling);
+  SetOutputs(TLogicState::Low, TLogicState::High, TTiming::Falling);
 }
 
 void TFlipFlop::Toggle() {
-  SetOutputs(NotValue(State), State, State == TLogicState::High ? tmFalling : tmRising);
+  SetOutputs(NotValue(State), State, State == TLogicState::High ? TTiming::Falling : TTiming::Rising);
   State = NotValue(State);
 }
 
 void TFlipFlop::ForceUnknown(TRunningError warning) {
   State = TLogicState::Unknown;
-  SetOutputs(TLogicState::Unknown, TLogicState::Unknown, tmMinimum);
+  SetOutputs(TLogicState::Unknown, TLogicState::Unknown, TTiming::Minimum);
   RaiseWarning(warning);
 }
 
 // True when the asynchronous inputs decided the evaluation.
-bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
+bool TFlipFlop::AsynchronousCheck(TClocking clocking) {
   const TLogicState preset = ValueOf(fpPreset);
   const TLogicState clear = ValueOf(fpClear);
   if (preset == TLogicState::Low && clear == TLogicState::Low) {
@@ -222,7 +222,7 @@ bool TFlipFlop::AsynchronousCheck(bool edgeModel) {
     return true;
   }
   // Preset or clear released at this very time: the edge does not clock.
-  return edgeModel && (ChangedNow(fpPreset) || ChangedNow(fpClear));
+  return clocking == TClocking::Edge && (ChangedNow(fpPreset) || ChangedNow(fpClear));
 }
 
 void TFlipFlop::RSEvaluate() {
@@ -231,7 +231,7 @@ void TFlipFlop::RSEvaluate() {
   if (s && r) {
     State = ForbiddenState;
     RaiseWarning(TRunningError::SetAndResetTogether);
-    SetOutputs(TLogicState::Unknown, TLogicState::Unknown, tmFalling);
+    SetOutputs(TLogicState::Unknown, TLogicState::Unknown, TTiming::Falling);
   } else if (s && State != TLogicState::High) {
     SetQ();
   } else if (!s && r && State != TLogicState::Low) {
@@ -241,27 +241,27 @@ void TFlipFlop::RSEvaluate() {
 
 void TFlipFlop::Evaluate() {
   switch (Model) {
-    case fmDLatch:
-      if (AsynchronousCheck(false)) return;
+    case TModel::DLatch:
+      if (AsynchronousCheck(TClocking::Level)) return;
       if (ValueOf(fpClock) == TLogicState::High && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
-    case fmDRising:
-    case fmDFalling: {
-      if (AsynchronousCheck(true)) return;
-      const TLogicState active = Model == fmDRising ? TLogicState::High : TLogicState::Low;
+    case TModel::DRising:
+    case TModel::DFalling: {
+      if (AsynchronousCheck(TClocking::Edge)) return;
+      const TLogicState active = Model == TModel::DRising ? TLogicState::High : TLogicState::Low;
       if (ValueOf(fpClock) == active && ValueOf(fpData) != State) LoadQ(ValueOf(fpData));
       return;
     }
-    case fmERising:
-    case fmEFalling: {
-      if (AsynchronousCheck(true)) return;
-      const TLogicState active = Model == fmERising ? TLogicState::High : TLogicState::Low;
+    case TModel::ERising:
+    case TModel::EFalling: {
+      if (AsynchronousCheck(TClocking::Edge)) return;
+      const TLogicState active = Model == TModel::ERising ? TLogicState::High : TLogicState::Low;
       if (ValueOf(fpClock) == active && ValueOf(fpSecond) == TLogicState::High && ValueOf(fpData) != State)
         LoadQ(ValueOf(fpData));
       return;
     }
-    case fmJK: {
-      if (AsynchronousCheck(true)) return;
+    case TModel::JK: {
+      if (AsynchronousCheck(TClocking::Edge)) return;
       const bool j = ValueOf(fpData) == TLogicState::High;
       const bool k = ValueOf(fpSecond) == TLogicState::High;
       if (j && k)
@@ -272,12 +272,12 @@ void TFlipFlop::Evaluate() {
         ResetQ();
       return;
     }
-    case fmRSAsync:
-      if (AsynchronousCheck(false)) return;
+    case TModel::RSAsync:
+      if (AsynchronousCheck(TClocking::Level)) return;
       RSEvaluate();
       return;
-    case fmRSLatch:
-      if (AsynchronousCheck(false)) return;
+    case TModel::RSLatch:
+      if (AsynchronousCheck(TClocking::Level)) return;
       if (ValueOf(fpClock) == TLogicState::High) RSEvaluate();
       return;
     default:
@@ -290,38 +290,38 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
   if (BadCombination() && kind != TMessageKind::ChangeOutput) return false;
   switch (kind) {
     case TMessageKind::InputChanged: {
-      if (Model == fmNone) return false;
+      if (Model == TModel::None) return false;
       const bool async = pin == fpPreset || pin == fpClear;
       bool evaluate = false;
       switch (Model) {
-        case fmDLatch:
+        case TModel::DLatch:
           StoreInput(pin, value);
           return (ValueOf(fpClock) == TLogicState::High && ValueOf(fpData) != State) || async;
-        case fmDRising:
+        case TModel::DRising:
           evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State) || async;
           break;
-        case fmDFalling:
+        case TModel::DFalling:
           evaluate = (pin == fpClock && IsFallingEdge(pin, value) && ValueOf(fpData) != State) || async;
           break;
-        case fmERising:
+        case TModel::ERising:
           evaluate = (pin == fpClock && IsRisingEdge(pin, value) && ValueOf(fpData) != State &&
                       ValueOf(fpSecond) == TLogicState::High) ||
                      async;
           break;
-        case fmEFalling:
+        case TModel::EFalling:
           evaluate = (pin == fpClock && IsFallingEdge(pin, value) && ValueOf(fpData) != State &&
                       ValueOf(fpSecond) == TLogicState::High) ||
                      async;
           break;
-        case fmJK:
+        case TModel::JK:
           evaluate = (pin == fpClock &&
                       (Trigger == TFlipFlopTrigger::Rising ? IsRisingEdge(pin, value) : IsFallingEdge(pin, value))) ||
                      async;
           break;
-        case fmRSAsync:
+        case TModel::RSAsync:
           StoreInput(pin, value);
           return true;
-        case fmRSLatch:
+        case TModel::RSLatch:
           StoreInput(pin, value);
           return ValueOf(fpClock) == TLogicState::High || async;
         default:
@@ -332,7 +332,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
     }
     case TMessageKind::ChangeOutput:
       if (Function > TFlipFlopFunction::E) {
-        ErrorCode = ecBadType;
+        ErrorCode = TComponentError::BadType;
         return false;
       }
       DeliverOutputChange(pin, value, pin == fpQ);

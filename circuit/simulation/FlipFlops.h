@@ -48,8 +48,8 @@ class TFlipFlop : public TKernelComponent {
   std::string TraceLabel(bool compact) const override;
 
  private:
-  enum TModel { fmNone, fmDLatch, fmDRising, fmDFalling, fmERising, fmEFalling, fmJK, fmRSAsync, fmRSLatch };
-  enum TTiming { tmRising, tmFalling, tmMinimum };
+  enum class TModel { None, DLatch, DRising, DFalling, ERising, EFalling, JK, RSAsync, RSLatch };
+  enum class TTiming { Rising, Falling, Minimum };
   static TModel ModelOf(TFlipFlopFunction function, TFlipFlopTrigger trigger);
   bool BadCombination();
   void SetOutputs(TLogicState q, TLogicState notQ, TTiming timing);
@@ -58,7 +58,10 @@ class TFlipFlop : public TKernelComponent {
   void ResetQ();
   void Toggle();
   void ForceUnknown(TRunningError warning);
-  bool AsynchronousCheck(bool edgeModel);
+  // Latches follow their inputs; edge-triggered models also skip an edge
+  // that comes with a release of preset or clear.
+  enum class TClocking { Level, Edge };
+  bool AsynchronousCheck(TClocking clocking);
   void RSEvaluate();
   void Evaluate();
 

@@ -45,7 +45,7 @@ inline int FoldColumn(TLogicState v) { return v <= TLogicState::High ? LogicStat
 TLogicGate::TLogicGate(int32_t id, TGateKind kind, int32_t inputs, TKernelTime riseDelay, TKernelTime fallDelay)
     : TKernelComponent(id, inputs + 1), Kind(kind), Delays(riseDelay, fallDelay) {
   FastKind = TFastKind::Gate;
-  Pins[1].Direction = pdOutput;
+  Pins[1].Direction = TKernelPinDirection::Output;
   TLogicGate::Reset();
 }
 
@@ -89,7 +89,7 @@ TLogicState TLogicGate::Compute() const {
       TLogicState acc = (Kind == TGateKind::AND || Kind == TGateKind::NAND) ? TLogicState::High : TLogicState::Low;
       for (int32_t i = 1; i <= PinCount; ++i) {
         const TPinType& p = Pins[static_cast<size_t>(i)];
-        if (p.Direction == pdOutput) continue;
+        if (p.Direction == TKernelPinDirection::Output) continue;
         acc = table[LogicStateCode(acc)][FoldColumn(p.Value)];
       }
       return (Kind == TGateKind::NAND || Kind == TGateKind::NOR) ? InvertValue(acc) : acc;
@@ -147,9 +147,9 @@ bool TSelector::ReadSelects(int32_t& index) const {
 
 TMultiplexer::TMultiplexer(int32_t id, int32_t selects)
     : TSelector(id, selects >= 0 && selects <= 20 ? selects + (1 << selects) + 1 : 0, selects) {
-  if (selects > 6) ErrorCode = ecMuxSelects;
-  Pins[1].Direction = pdOutput;
-  const int32_t code = ErrorCode;
+  if (selects > 6) ErrorCode = TComponentError::MuxSelects;
+  Pins[1].Direction = TKernelPinDirection::Output;
+  const TComponentError code = ErrorCode;
   TMultiplexer::Reset();
   ErrorCode = code;
 }
@@ -177,14 +177,14 @@ void TMultiplexer::Evaluate() {
     Selected = 255;
     RaiseWarning(TRunningError::InvalidControls);
     PostOutput(1, TLogicState::Unknown, t);
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
     return;
   }
   Selected = MapPin(8 + index);
   const TLogicState v = BufferOfPin(Selected);
   if (v == ScheduledOf(1)) return;
   PostOutput(1, v, t);
-  CountPending(pcUp);
+  CountPending(TPendingCount::Up);
 }
 
 bool TMultiplexer::WakesOn(int32_t pin, TLogicState) {

@@ -137,7 +137,7 @@ class TSelector : public TDevice {
 
 class TMultiplexer : public TSelector {
  public:
-  // More than 6 select inputs are clamped to 6 (ErrorCode 4); the pin count
+  // More than 6 select inputs are clamped to 6 (MuxSelects); the pin count
   // stays the one of the requested number.
   TMultiplexer(int32_t id, int32_t selects);
 
@@ -223,30 +223,30 @@ class TKernelNode final : public TKernelComponent {
   [[gnu::cold]] uint8_t Conflict(uint8_t s);
   // Folds a driver pin into the resolution state.
   static uint8_t Fold(uint8_t state, const TPinType& p) {
-    return p.Direction == pdInput
+    return p.Direction == TKernelPinDirection::Input
                ? kResolveTable[state][LogicStateCode(p.Value > TLogicState::Error ? TLogicState::Unknown : p.Value)]
                : state;
   }
   // Gives a reader pin the net value at once (SetOutputCounted).
   void Drive(TEventManager* mgr, TKernelTime now, TPinType& p, TLogicState value) {
-    if (p.Direction == pdInput) return;
+    if (p.Direction == TKernelPinDirection::Input) return;
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
       mgr->Post(now, p.LinkedComponent, TMessageKind::InputChanged, p.LinkedPin, value);
     }
-    CountPending(pcDown);
+    CountPending(TPendingCount::Down);
   }
   // The same while the manager settles its nodes at its own time.
   void DriveSettling(TEventManager* mgr, TPinType& p, TLogicState value) {
-    if (p.Direction == pdInput) return;
+    if (p.Direction == TKernelPinDirection::Input) return;
     const TKernelTime now = mgr->GetNow();
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
       mgr->PostNodeChange(this, p, value);
     }
-    CountPending(pcDown);
+    CountPending(TPendingCount::Down);
   }
   // Resolves the net; Send(pin record, value) drives each pin.
   template <class Send>
@@ -287,7 +287,7 @@ class TKernelNode final : public TKernelComponent {
   LastValue = result;
   PostOutput(mgr, OutputPin, result, t);
   if (t > LastTime) LastTime = t;
-  CountPending(pcUp);
+  CountPending(TPendingCount::Up);
 }
 
 inline void TEventManager::PostNodeChange(TKernelNode* node, const TPinType& p, TLogicState value) {

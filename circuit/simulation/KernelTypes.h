@@ -111,9 +111,12 @@ inline bool IsUndefined(TLogicState v) { return v == TLogicState::HighZ || v == 
 
 // Pin directions of a kernel pin (the catalogue's TPinDirection numbers
 // its slots otherwise).
-constexpr uint8_t pdInput = 0;
-constexpr uint8_t pdOutput = 1;
-constexpr uint8_t pdUnused = 4;  // pin 0, which nothing uses
+enum class TKernelPinDirection : uint8_t {
+  Input = 0,
+  Output = 1,
+  HighZ = 2,
+  Unused = 4,  // pin 0, which nothing uses
+};
 
 // One pin of a kernel component, wired to exactly one pin of another
 // component.  (Laid out in 32 bytes; the kernel reads it at every event.)
@@ -123,7 +126,7 @@ struct TPinType {
   int32_t Number = 0;                            // pin number within its component
   int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
   int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
-  uint8_t Direction = pdInput;                   // 0 input, 1 output (4 on pin 0)
+  TKernelPinDirection Direction = TKernelPinDirection::Input;
   TLogicState Value = TLogicState::HighZ;
   // The value last scheduled for this pin as an output change: what the pin
   // will show once every change in flight has arrived.
@@ -132,7 +135,7 @@ struct TPinType {
   // Power-on state: linked pins and outputs read UNKNOWN, free inputs HIZ.
   void Reset() {
     LastChange = NeverTime;
-    Value = (LinkedId != 0 || Direction == pdOutput) ? TLogicState::Unknown : TLogicState::HighZ;
+    Value = (LinkedId != 0 || Direction == TKernelPinDirection::Output) ? TLogicState::Unknown : TLogicState::HighZ;
     Scheduled = Value;
   }
 };

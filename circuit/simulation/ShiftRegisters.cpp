@@ -69,7 +69,8 @@ TAShiftReg::TAShiftReg(int32_t id, TRegisterType registerType, int32_t width)
     : TDevice(id, RegisterPinCount(registerType, RegisterWidth(registerType, width))),
       RegisterType(registerType),
       Cells(RegisterWidth(registerType, width), TLogicState::Unknown) {
-  const int32_t code = (registerType != TRegisterType::SISO && width > 32) ? ecShiftWidth : ecNone;
+  const TComponentError code =
+      (registerType != TRegisterType::SISO && width > 32) ? TComponentError::ShiftWidth : TComponentError::None;
   const int32_t n = Cells.GetSize();
   // Roles 6 + j and 38 + j end at 69 for 32 cells, below the universal roles.
   Roles.assign(static_cast<size_t>(srS1 + 1), 0);
@@ -121,9 +122,9 @@ TAShiftReg::TAShiftReg(int32_t id, TRegisterType registerType, int32_t width)
     default:
       break;
   }
-  if (HasSerialOut()) Pins[static_cast<size_t>(MapPin(srSerialOut))].Direction = pdOutput;
+  if (HasSerialOut()) Pins[static_cast<size_t>(MapPin(srSerialOut))].Direction = TKernelPinDirection::Output;
   if (KnownType() && RegisterType != TRegisterType::SISO && !HasSerialOut())
-    for (int32_t j = 0; j < n; ++j) Pins[static_cast<size_t>(MapPin(srQ0 + j))].Direction = pdOutput;
+    for (int32_t j = 0; j < n; ++j) Pins[static_cast<size_t>(MapPin(srQ0 + j))].Direction = TKernelPinDirection::Output;
   TAShiftReg::Reset();
   ErrorCode = code;
 }
@@ -175,7 +176,7 @@ void TAShiftReg::UpdateSerialOutput() {
   const TLogicState v = Cells.First();
   if (ScheduledOf(pin) != v) {
     PostOutput(pin, v, Now() + Delay);
-    CountPending(pcUp);
+    CountPending(TPendingCount::Up);
   }
 }
 
@@ -187,7 +188,7 @@ void TAShiftReg::UpdateParallelOutputs() {
       const TLogicState v = Cells.Get(j);
       if (ScheduledOf(pin) != v) {
         PostOutput(pin, v, t);
-        CountPending(pcUp);
+        CountPending(TPendingCount::Up);
       }
     }
   }
@@ -201,7 +202,7 @@ void TAShiftReg::Evaluate() {
     Cells.Fill(TLogicState::Low);
     if (HasSerialOut()) {
       PostOutput(MapPin(srSerialOut), TLogicState::Low, Now() + Delay);
-      CountPending(pcUp);
+      CountPending(TPendingCount::Up);
     } else {
       UpdateParallelOutputs();
     }

@@ -52,7 +52,7 @@ constexpr int32_t srClock = 1, srClear = 2, srSerialIn = 3, srSerialOut = 4, srL
 
 class TAShiftReg : public TDevice {
  public:
-  // Every type but SISO is clamped to 32 cells (ErrorCode 7).
+  // Every type but SISO is clamped to 32 cells (ShiftWidth).
   TAShiftReg(int32_t id, TRegisterType registerType, int32_t width);
 
   bool Reset() override;

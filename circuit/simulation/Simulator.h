@@ -221,8 +221,16 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   void LinkMember(int32_t nodeId, int32_t nodePin, TDigitComp& component, int64_t memberID);
   int32_t CheckedFactoryId(int32_t id) const;
   // Device handlers.
-  void BlockInput(TDigitComp& component, int32_t pin, uint8_t value, const TTransitionItem& item,
-                  const TPenPoints& pen, bool timing);
+  // A level arriving at an input pin of a device, with the transition the
+  // timing diagram records for it when Timing.
+  struct TDeviceInput {
+    int32_t Pin;
+    uint8_t Value;
+    const TTransitionItem& Item;
+    const TPenPoints& Pen;
+    bool Timing;
+  };
+  void BlockInput(TDigitComp& component, const TDeviceInput& input);
   // What a board's edge needs, found once per compile instead of per edge.
   struct TBoardRun {
     TBoardData* Data = nullptr;
@@ -238,11 +246,11 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   void ResolveBoardRun(TBoardRun& run, TVEX8Computer& window);
   // The compile's record of board C, found without a cast (none: nullptr).
   TBoardRun* BoardRunOf(const TDigitComp& c);
-  void BoardInput(TDigitComp& component, int32_t board, int32_t pin, uint8_t value, const TTransitionItem& item,
-                  const TPenPoints& pen, bool timing);
-  // Batched: an edge of a batch, whose CkOut is recorded with the batch.
+  void BoardInput(TDigitComp& component, int32_t board, const TDeviceInput& input);
+  // InBatch: an edge of a batch, whose CkOut is recorded with the batch.
+  enum class TMicroEdge : uint8_t { Alone, InBatch };
   void ForwardMicroOutputs(TDigitComp& component, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
-                           bool batched = false);
+                           TMicroEdge edge = TMicroEdge::Alone);
   std::vector<TBoardRun> BoardRuns;
   void TimerInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time, bool timing);
   void AdderInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time);

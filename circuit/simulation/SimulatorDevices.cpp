@@ -107,10 +107,10 @@ void TSimulator::OutSignalChanged(int32_t id, const TTransitionItem& item, const
         break;
       }
       case kindFSM:
-        BlockInput(c, pin, v, item, pen, timing);
+        BlockInput(c, {pin, v, item, pen, timing});
         break;
       case kindVEX8:
-        BoardInput(c, served.Board, pin, v, item, pen, timing);
+        BoardInput(c, served.Board, {pin, v, item, pen, timing});
         break;
       case kindTimer:
         TimerInput(c, pin, v, item.Time, timing);
@@ -126,8 +126,8 @@ void TSimulator::OutSignalChanged(int32_t id, const TTransitionItem& item, const
   }
 }
 
-void TSimulator::BlockInput(TDigitComp& c, int32_t pin, uint8_t v, const TTransitionItem& item,
-                              const TPenPoints& pen, bool timing) {
+void TSimulator::BlockInput(TDigitComp& c, const TDeviceInput& input) {
+  const auto& [pin, v, item, pen, timing] = input;
   TFSMBlockData* data = FSMBlockDataOf(c);
   if (!data || !data->Interpreter || pin < 0 || pin >= kFsmInputs) return;
   gant::TStateMachineInterpreter& machine = *data->Interpreter;
@@ -165,8 +165,8 @@ void TSimulator::BlockInput(TDigitComp& c, int32_t pin, uint8_t v, const TTransi
   }
 }
 
-void TSimulator::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t v, const TTransitionItem& item,
-                              const TPenPoints& pen, bool timing) {
+void TSimulator::BoardInput(TDigitComp& c, int32_t board, const TDeviceInput& input) {
+  const auto& [pin, v, item, pen, timing] = input;
   TBoardRun* run = board >= 0 && static_cast<size_t>(board) < BoardRuns.size() ? &BoardRuns[static_cast<size_t>(board)]
                                                                                : nullptr;
   TBoardData* data = run && run->Data ? run->Data : BoardDataOf(c);
@@ -199,7 +199,8 @@ void TSimulator::BoardInput(TDigitComp& c, int32_t board, int32_t pin, uint8_t v
 }
 
 void TSimulator::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun* run, int64_t time, bool timing,
-                                       bool batched) {
+                                     TMicroEdge edge) {
+  const bool batched = edge == TMicroEdge::InBatch;
   if (!data.Window) return;
   TVEX8Computer& window = *data.Window;
   std::vector<int32_t>& slots = data.Slots;

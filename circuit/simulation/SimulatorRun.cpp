@@ -477,7 +477,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
       const int64_t t = t0 + (done - 1) * half;
       MicroEdgeResult = TVEX8CircuitBoard::CompletedBy(batch.LastFlags);
       BoardEdgeTime = t;
-      ForwardMicroOutputs(c, data, run, t, true, true);
+      ForwardMicroOutputs(c, data, run, t, true, TMicroEdge::InBatch);
       BoardEdgeTime = -1;
     } else {
       if (done >= n) break;
@@ -489,7 +489,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
       MicroEdgeResult = board.ClockEdge(level, true) ? 1 : 0;
       ++done;
       // CkOut's edges are recorded for the whole batch at its end.
-      ForwardMicroOutputs(c, data, run, t, true, true);
+      ForwardMicroOutputs(c, data, run, t, true, TMicroEdge::InBatch);
       BoardEdgeTime = -1;
       level ^= 1;
     }

@@ -54,8 +54,13 @@ TEST_F(DialogScreens, EveryDialog) {
   }
   {
     TCompPropertiesDLG d;
-    d.SetupFSM("CTRL", {"GO", "STOP", "MODE"}, {"Q0", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7"}, 3, 8, false,
-               (uint64_t{1} << 0) | (uint64_t{1} << 17));
+    d.SetupFSM({.Label = "CTRL",
+                .InputNames = {"GO", "STOP", "MODE"},
+                .OutputNames = {"Q0", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7"},
+                .InputCount = 3,
+                .OutputCount = 8,
+                .ReadOnly = false,
+                .Traced = (uint64_t{1} << 0) | (uint64_t{1} << 17)});
     Shot(d, "zelk-properties-fsm-traced.png");
   }
   {
@@ -85,7 +90,13 @@ TEST_F(DialogScreens, EveryDialog) {
     TTapPropDlg d;
     TBusAliasesArray aliases(64);
     aliases[3] = "!EN";
-    d.Setup(true, 3, aliases, "D", 0, 8, 1);
+    d.Setup({.WireIndex = 3,
+             .Width = 8,
+             .LowestIndex = 0,
+             .ShortName = "D",
+             .Aliases = aliases,
+             .Numbering = TTapNumbering::Up},
+            true);
     Shot(d, "zelk-tap-properties.png");
   }
   {
@@ -94,7 +105,12 @@ TEST_F(DialogScreens, EveryDialog) {
   }
   {
     TSplitPropertiesDlg d;
-    d.SetData("DATA", "D", 0, {0, 0, 4}, {8, 4, 4}, TBusAliasesArray(64));
+    d.SetData({.BusName = "DATA",
+               .ShortName = "D",
+               .Aliases = TBusAliasesArray(64),
+               .Widths = {8, 4, 4},
+               .LowestIndexes = {0, 0, 4},
+               .Orientation = 0});
     Shot(d, "zelk-split-properties.png");
   }
   {

@@ -304,7 +304,13 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
     TCompPropertiesDLG d;
     std::vector<std::string> in8 = ins;
     while (in8.size() < 8) in8.push_back("I" + std::to_string(in8.size()));
-    d.SetupFSM("", r.Inputs == 3 ? ins : in8, outs, r.Inputs, r.Outputs, false, 0);
+    d.SetupFSM({.Label = "",
+                .InputNames = r.Inputs == 3 ? ins : in8,
+                .OutputNames = outs,
+                .InputCount = r.Inputs,
+                .OutputCount = r.Outputs,
+                .ReadOnly = false,
+                .Traced = 0});
     EXPECT_EQ(d.CheckListBoxInputs->count(), r.InputRows) << r.Inputs;
     EXPECT_EQ(d.CheckListBoxOutputs->count(), r.OutputRows) << r.Outputs;
     EXPECT_EQ(d.TracedRows(), r.Rows);
@@ -314,7 +320,13 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
   std::string status;
   d.StatusSink = [&status](const std::string& s) { status = s; };
   // CK (bit 0) and output 2 (bit 18) traced.
-  d.SetupFSM("!", ins, outs, 3, 8, false, (uint64_t{1} << 0) | (uint64_t{1} << 18));
+  d.SetupFSM({.Label = "!",
+              .InputNames = ins,
+              .OutputNames = outs,
+              .InputCount = 3,
+              .OutputCount = 8,
+              .ReadOnly = false,
+              .Traced = (uint64_t{1} << 0) | (uint64_t{1} << 18)});
   EXPECT_EQ(d.windowTitle().toStdString(), " FSM: \"unnamed\"");
   EXPECT_EQ(status, "Select signals to be traced in the timing diagram");
   EXPECT_EQ(d.CheckListBoxInputs->item(0)->checkState(), Qt::Checked);
@@ -562,7 +574,9 @@ TEST_F(Dialogs, DialogsStayInsideTheScreen) {
 
 TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   TTapPropDlg off;
-  off.Setup(false, 17, {}, "", 0, -1, 1);
+  off.Setup(
+      {.WireIndex = 17, .Width = -1, .LowestIndex = 0, .ShortName = "", .Aliases = {}, .Numbering = TTapNumbering::Up},
+      false);
   EXPECT_EQ(off.WireList->count(), 64);
   EXPECT_EQ(off.WireList->item(63)->text(), QStringLiteral("  63"));
   EXPECT_EQ(off.BusGroup->title(), QStringLiteral(" Not connected to a bus "));
@@ -575,7 +589,13 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   aliases[63] = "LAST";
   aliases[60] = "!EN";
   TTapPropDlg on;
-  on.Setup(true, 5, aliases, "AD", 56, 8, 1);  // index outside 56..63
+  on.Setup({.WireIndex = 5,
+            .Width = 8,
+            .LowestIndex = 56,
+            .ShortName = "AD",
+            .Aliases = aliases,
+            .Numbering = TTapNumbering::Up},
+           true);  // index outside 56..63
   EXPECT_EQ(on.WireList->count(), 8);
   EXPECT_EQ(on.WireList->currentRow(), 0);
   EXPECT_EQ(on.CurrentLabel(), "  05 ?");
@@ -597,7 +617,13 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   EXPECT_EQ(direction, -1);
   // A width read from a file beyond the 64 lines is kept within them.
   TTapPropDlg wide;
-  wide.Setup(false, 3, aliases, "", 40, 200, 1);
+  wide.Setup({.WireIndex = 3,
+              .Width = 200,
+              .LowestIndex = 40,
+              .ShortName = "",
+              .Aliases = aliases,
+              .Numbering = TTapNumbering::Up},
+             false);
   EXPECT_EQ(wide.WireList->count(), 64);
 }
 
@@ -656,7 +682,12 @@ TEST_F(Dialogs, SplitGridShowsTheLinesOfEachBus) {
   TBusAliasesArray aliases(64);
   aliases[2] = "CLK";
   TSplitPropertiesDlg d;
-  d.SetData("DATA", "D", 0, {0, 0, 4}, {8, 4, 0}, aliases);
+  d.SetData({.BusName = "DATA",
+             .ShortName = "D",
+             .Aliases = aliases,
+             .Widths = {8, 4, 0},
+             .LowestIndexes = {0, 0, 4},
+             .Orientation = 0});
   EXPECT_EQ(d.Grid->item(0, 1)->text(), QStringLiteral("    D00"));
   EXPECT_EQ(d.Grid->item(2, 2)->text(), QStringLiteral(" CLK"));
   EXPECT_EQ(d.Grid->item(5, 2)->text(), QString());  // B holds 0..3
@@ -946,7 +977,7 @@ TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
   // Over the gate: from the box's edge to one unit outside the gate.
   Move(Centre(gate_));
   ASSERT_TRUE(Ed().FeedbackDrawn());
-  EXPECT_EQ(Ed().FeedbackKind(), fkTextBoxArrow);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::TextBoxArrow);
   EXPECT_EQ(Ed().ArrowTargetID(), gate_->ID);
   const TGridPoint head = Ed().DrawnFeedback().Position, tail = Ed().ArrowTail();
   EXPECT_EQ(head.X, g.Right + 1);
@@ -991,7 +1022,7 @@ TEST_F(TextBoxArrows, HoverShowsWhereABoxPoints) {
 
   Move(Centre(box_));
   ASSERT_TRUE(Ed().FeedbackDrawn());
-  EXPECT_EQ(Ed().FeedbackKind(), fkTextBoxArrow);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::TextBoxArrow);
   EXPECT_EQ(Ed().ArrowTextBoxID(), box_->ID);
   EXPECT_EQ(Ed().ArrowTargetID(), gate_->ID);
   EXPECT_EQ(Form().StatusMessage(), shown);

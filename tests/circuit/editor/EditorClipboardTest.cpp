@@ -86,7 +86,7 @@ TEST_F(EditorClipboard, CutAndPasteCarryTheCircuitToAnotherWindow) {
             GridToSnapPoint({(group.Left + group.Right) / 2, (group.Top + group.Bottom) / 2}, other.Form().Pitch()));
   const TPixelPoint at = other.Form().GridToPixel(second->Anchor());
   second->MouseMove(Qt::NoModifier, at.X, at.Y);
-  EXPECT_EQ(second->FeedbackKind(), fkTemplate);
+  EXPECT_EQ(second->FeedbackKind(), TFeedbackKind::Template);
   second->MouseDown(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
   second->MouseUp(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
   EXPECT_EQ(other.Form().StatusMessage(), "Objects have been pasted from Clipboard.");

@@ -46,43 +46,43 @@ TEST_F(EditorFeedback, EveryFigureDrawnTwiceLeavesThePictureAsItWas) {
   ASSERT_NE(box, nullptr);
   struct TCaseType {
     const char* Name;
-    uint8_t Kind;
+    TFeedbackKind Kind;
     std::function<void()> Setup;
   } cases[] = {
-      {"template", fkTemplate,
+      {"template", TFeedbackKind::Template,
        [&] {
          Ed().ChooseInsertKind(kindAnd2);
          Move({60, 200});
        }},
-      {"wire", fkWire,
+      {"wire", TFeedbackKind::Wire,
        [&] {
          Ed().ChooseInsertKind(kindWire);
          Click({40, 220});
          Move({80, 236});
        }},
-      {"bus", fkBus,
+      {"bus", TFeedbackKind::Bus,
        [&] {
          Ed().ChooseBusWidth(8);
          Click({40, 240});
          Move({90, 250});
        }},
-      {"arrow", fkArrow,
+      {"arrow", TFeedbackKind::Arrow,
        [&] {
          Ed().SelectEditorTool(TEditorTool::Delete);
          Move({52, 36});
        }},
-      {"double arrow", fkDoubleArrow,
+      {"double arrow", TFeedbackKind::DoubleArrow,
        [&] {
          Ed().SelectEditorTool(TEditorTool::SelectNet);
          Move({72, 36});
        }},
-      {"band", fkFrame,
+      {"band", TFeedbackKind::Frame,
        [&] {
          Move({10, 10});
          Press({10, 10});
          Move({130, 90});
        }},
-      {"group", fkGroup,
+      {"group", TFeedbackKind::Group,
        [&] {
          Ed().SelectAllObjects();
          const TGridRect f = Ed().Frame();
@@ -91,13 +91,13 @@ TEST_F(EditorFeedback, EveryFigureDrawnTwiceLeavesThePictureAsItWas) {
          Press(in);
          Move({in.X + 10, in.Y + 6});
        }},
-      {"paste group", fkTemplate,
+      {"paste group", TFeedbackKind::Template,
        [&] {
          Ed().SelectAllObjects();
          Ed().EditCopyPasteDuplicate();
          Move({150, 300});
        }},
-      {"text box arrow", fkTextBoxArrow,
+      {"text box arrow", TFeedbackKind::TextBoxArrow,
        [&] {
          Ed().StartTextBoxArrow(box);
          Move({60, 40});
@@ -239,7 +239,7 @@ TEST_F(EditorFeedback, TextBoxHandlePressedAndReleasedInPlaceLeavesTheBox) {
   Press({f.Right, f.Bottom});
   Move({f.Right + 10, f.Bottom + 6});
   EXPECT_EQ(Ed().Mode(), TEditorMode::TextBoxSizing);
-  EXPECT_EQ(Ed().FeedbackKind(), fkFrameInner);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::FrameInner);
   Move({f.Right + 20, f.Bottom + 12});
   Release({f.Right + 20, f.Bottom + 12});
   EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
@@ -272,7 +272,7 @@ TEST_F(EditorFeedback, ABusLabelDraggedPastTheEndStopsOnePitchBeforeIt) {
   EXPECT_EQ(Form().StatusMessage(), "You are moving the bus label to a new position");
   Ed().MouseMove(Qt::NoModifier, x + 40, y);
   EXPECT_EQ(Ed().Mode(), TEditorMode::LabelMoving);
-  EXPECT_EQ(Ed().FeedbackKind(), fkBusLabel);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::BusLabel);
   Ed().MouseMove(Qt::NoModifier, x + 4000, y);
   Ed().MouseUp(Qt::LeftButton, Qt::NoModifier, x + 4000, y);
   EXPECT_EQ(Form().StatusMessage(), "Bus label position has been changed.");

@@ -45,7 +45,7 @@ class TFakeEditor : public TEditorModeContext {
   std::vector<std::string> Status;
   std::vector<std::string> Errors;
   std::vector<TReport> Reports;
-  uint8_t Feedback = fkNone;
+  TFeedbackKind Feedback = TFeedbackKind::None;
   bool Drawn = false;
   TGridPoint Pointer{-1, -1};
   TGridPoint DrawnAt{-1, -1};
@@ -73,14 +73,14 @@ class TFakeEditor : public TEditorModeContext {
   TGridPoint Current() const override { return Pointer; }
   bool FeedbackShownAt(TGridPoint q) const override { return Drawn && DrawnAt == q; }
   bool FeedbackDrawn() const override { return Drawn; }
-  void SetFeedbackKind(uint8_t kind) override {
+  void SetFeedbackKind(TFeedbackKind kind) override {
     EraseFeedback();
     Feedback = kind;
   }
-  uint8_t FeedbackKind() const override { return Feedback; }
+  TFeedbackKind FeedbackKind() const override { return Feedback; }
   void EraseFeedback() override { Drawn = false; }
   void DrawFeedback() override {
-    if (Feedback == fkNone) return;
+    if (Feedback == TFeedbackKind::None) return;
     Drawn = true;
     DrawnAt = Pointer;
   }
@@ -157,11 +157,11 @@ TEST(SegmentMode, ChainAddsOneOrthogonalSegmentPerPressUntilTheRightButtonEndsIt
     const char* What;
     bool Bus;
     TEditorMode First, Drawing;
-    uint8_t Figure;
+    TFeedbackKind Figure;
     const char* Added;
   } cases[] = {
-      {"wire", false, TEditorMode::WireFirst, TEditorMode::WireDrawing, fkWire, "Wire added"},
-      {"bus", true, TEditorMode::BusFirst, TEditorMode::BusDrawing, fkBus, "Bus added"},
+      {"wire", false, TEditorMode::WireFirst, TEditorMode::WireDrawing, TFeedbackKind::Wire, "Wire added"},
+      {"bus", true, TEditorMode::BusFirst, TEditorMode::BusDrawing, TFeedbackKind::Bus, "Bus added"},
   };
   for (const TCaseType& c : cases) {
     TFakeEditor editor;
@@ -212,7 +212,7 @@ TEST(SegmentMode, RefusalIsReportedAndAddsNothing) {
   // A segment leaving the area where objects may be placed.
   mode.PressLeft(Px({-40, 40}), Qt::NoModifier);
   ASSERT_EQ(editor.Reports.size(), 1u);
-  EXPECT_EQ(editor.Reports[0].Operation, poWire);
+  EXPECT_EQ(editor.Reports[0].Operation, TPlacementOperation::Wire);
   EXPECT_EQ(editor.Reports[0].Code, TPlacementCode::OutsideMargins);
   EXPECT_EQ(editor.Db.ItemCount(), 0);
   // The chain goes on from where it was, its rubber band on show again.
@@ -248,7 +248,7 @@ TEST(DeleteMode, ReleaseOnThePressedObjectDeletesItWithOneUndoEntry) {
   editor.CurrentMode = TEditorMode::Delete;
 
   mode.Move(Px(Centre(*gate)), Qt::NoModifier);
-  EXPECT_EQ(editor.Feedback, fkArrow);
+  EXPECT_EQ(editor.Feedback, TFeedbackKind::Arrow);
   EXPECT_TRUE(editor.Drawn);
   mode.PressLeft(Px(Centre(*gate)), Qt::NoModifier);
   EXPECT_EQ(mode.Target(), gate->ID);
@@ -338,7 +338,7 @@ TEST_F(MoveMode, DragMovesTheSelectionAsOneUndoEntry) {
   // The drag starts: the frame gives way to the outline, drawn at the pointer.
   EXPECT_EQ(editor_.CurrentMode, TEditorMode::Moving);
   EXPECT_FALSE(editor_.FrameOn);
-  EXPECT_EQ(editor_.Feedback, fkGroup);
+  EXPECT_EQ(editor_.Feedback, TFeedbackKind::Group);
   EXPECT_EQ(editor_.DrawnAt, to);
   EXPECT_EQ(editor_.FullRepaints, 1);
   const size_t undoBefore = editor_.UndoEntries();
@@ -376,7 +376,7 @@ TEST_F(MoveMode, RefusedMoveIsReportedAndLeavesTheSelectionFramedInPlace) {
   const size_t undoBefore = editor_.UndoEntries();
   mode.ReleaseLeft(Px(to), Qt::NoModifier);
   ASSERT_EQ(editor_.Reports.size(), 1u);
-  EXPECT_EQ(editor_.Reports[0].Operation, poMove);
+  EXPECT_EQ(editor_.Reports[0].Operation, TPlacementOperation::Move);
   EXPECT_EQ(editor_.Reports[0].Code, TPlacementCode::OutsideMargins);
   EXPECT_EQ(gate_->Bounds.Left, bounds_.Left);
   EXPECT_EQ(editor_.UndoEntries(), undoBefore);
@@ -467,7 +467,7 @@ TEST(SelectionMode, RubberBandSelectsWhatItEnclosesAndFramesIt) {
   mode.PressLeft(Px(from), Qt::NoModifier);
   ASSERT_EQ(editor.CurrentMode, TEditorMode::RubberBand);
   mode.Move(Px(to), Qt::NoModifier);
-  EXPECT_EQ(editor.Feedback, fkFrame);
+  EXPECT_EQ(editor.Feedback, TFeedbackKind::Frame);
   EXPECT_TRUE(editor.Drawn);
   EXPECT_EQ(editor.FrameRect, (TGridRect{from.X, from.Y, to.X, to.Y}));
   EXPECT_EQ(editor.Pointer, to);
@@ -526,7 +526,7 @@ TEST(SelectionMode, HandleOfALoneTextBoxSizesTheBoxAsOneUndoEntry) {
   const TPixelPoint to = Px({f.Right + 20, f.Bottom + 12});
   mode.Move(to, Qt::NoModifier);
   EXPECT_EQ(editor.CurrentMode, TEditorMode::TextBoxSizing);
-  EXPECT_EQ(editor.Feedback, fkFrameInner);
+  EXPECT_EQ(editor.Feedback, TFeedbackKind::FrameInner);
   const TGridPoint corner = PixelToCellCentrePoint(to, kPitch);
   EXPECT_EQ(editor.FrameRect, (TGridRect{f.Left, f.Top, corner.X, corner.Y}));
   const size_t undoBefore = editor.UndoEntries();
@@ -543,7 +543,7 @@ TEST(SelectionMode, HandleOfALoneTextBoxSizesTheBoxAsOneUndoEntry) {
   mode.Move(Px({g.Left + 1, g.Top + 1}), Qt::NoModifier);
   mode.ReleaseLeft(Px({g.Left + 1, g.Top + 1}), Qt::NoModifier);
   ASSERT_EQ(editor.Reports.size(), 1u);
-  EXPECT_EQ(editor.Reports[0].Operation, poTextBox);
+  EXPECT_EQ(editor.Reports[0].Operation, TPlacementOperation::TextBox);
   EXPECT_EQ(box->Bounds, sized);
   EXPECT_EQ(editor.CurrentMode, TEditorMode::Select);
   EXPECT_TRUE(editor.FrameOn);
@@ -580,7 +580,7 @@ TEST(SelectionMode, BusLabelSlidesAlongItsSegmentAndStopsBeforeItsEnds) {
     if (c.ReleaseX != 470) {
       mode.Move({c.ReleaseX, 500}, Qt::NoModifier);
       EXPECT_EQ(editor.CurrentMode, TEditorMode::LabelMoving) << c.ReleaseX;
-      EXPECT_EQ(editor.Feedback, fkBusLabel) << c.ReleaseX;
+      EXPECT_EQ(editor.Feedback, TFeedbackKind::BusLabel) << c.ReleaseX;
       EXPECT_TRUE(editor.Drawn) << c.ReleaseX;
       EXPECT_EQ(editor.FullRepaints, 1) << c.ReleaseX;
     }
@@ -615,13 +615,13 @@ TEST(ViewMode, ZoomClickKeepsTheClickedPointWhereThePointerIs) {
     editor.Level = c.Level;
     editor.Scroll = {100, 40};
     editor.CurrentMode = c.Mode;
-    editor.Feedback = fkDoubleArrow;
+    editor.Feedback = TFeedbackKind::DoubleArrow;
     TViewMode mode(editor);
     mode.PressLeft({c.Level * 60, c.Level * 40}, Qt::NoModifier);
     EXPECT_EQ(editor.Level, c.NewLevel) << what;
     EXPECT_EQ(editor.Scroll, c.NewScroll) << what;
     EXPECT_EQ(editor.FullRepaints, c.NewLevel != c.Level ? 1 : 0) << what;
-    EXPECT_EQ(editor.Feedback, fkNone) << what;
+    EXPECT_EQ(editor.Feedback, TFeedbackKind::None) << what;
     EXPECT_EQ(editor.CurrentMode, c.Mode) << what;
   }
 }
@@ -682,7 +682,7 @@ TEST(SelectNetMode, ClickTakesTheWholeNetOrStartsARubberBandOnThePaper) {
   TSelectNetMode mode(editor, selection);
   // The marker follows the pointer from grid point to grid point.
   mode.Move(Px({70, 150}), Qt::NoModifier);
-  EXPECT_EQ(editor.Feedback, fkDoubleArrow);
+  EXPECT_EQ(editor.Feedback, TFeedbackKind::DoubleArrow);
   EXPECT_EQ(editor.DrawnAt, (TGridPoint{70, 150}));
   mode.PressLeft(Px({70, 150}), Qt::NoModifier);
   EXPECT_EQ(SelectedOf(gate, gate, db), "w");
@@ -788,7 +788,7 @@ TEST_F(TextBoxArrowMode, BandRunsFromTheBoxToTheComponentUnderThePointerAndTheRe
   const TGridPoint paper{100, 200};
   mode.Move(Px(paper), Qt::NoModifier);
   EXPECT_EQ(mode.TargetID(), 0);
-  EXPECT_EQ(editor_.Feedback, fkTextBoxArrow);
+  EXPECT_EQ(editor_.Feedback, TFeedbackKind::TextBoxArrow);
   EXPECT_EQ(editor_.DrawnAt, paper);
   EXPECT_TRUE(OnEdge(mode.Tail(), box_->Bounds, 0));
   // Over the gate: from the box's edge to one unit outside the gate.
@@ -815,7 +815,7 @@ TEST_F(TextBoxArrowMode, HoverOverABoxWithATargetShowsItsArrowAndTheTargetsKind)
   editor_.Pointer = Centre(*box_);
   mode.Hover(Centre(*box_));
   EXPECT_EQ(editor_.LastStatus(), "Text Box points to a... \"AND (2 Inputs)\"");
-  EXPECT_EQ(editor_.Feedback, fkTextBoxArrow);
+  EXPECT_EQ(editor_.Feedback, TFeedbackKind::TextBoxArrow);
   EXPECT_TRUE(editor_.Drawn);
   EXPECT_TRUE(OnEdge(editor_.DrawnAt, gate_->Bounds, 1));
   // The pointer stays where it is, the arrow is drawn to its head.
@@ -843,7 +843,7 @@ TEST(InsertMode, EveryPressPlacesOneCopyOfTheTemplateUntilOneIsRefused) {
   TInsertMode mode(editor);
   editor.CurrentMode = TEditorMode::Insert;
   mode.Move(Px({70, 54}), Qt::NoModifier);
-  EXPECT_EQ(editor.Feedback, fkTemplate);
+  EXPECT_EQ(editor.Feedback, TFeedbackKind::Template);
   EXPECT_EQ(editor.DrawnAt, (TGridPoint{70, 54}));
   const size_t undoBefore = editor.UndoEntries();
   for (TGridPoint at : {TGridPoint{70, 54}, TGridPoint{70, 100}}) {
@@ -859,7 +859,7 @@ TEST(InsertMode, EveryPressPlacesOneCopyOfTheTemplateUntilOneIsRefused) {
   mode.Move(Px({-60, 54}), Qt::NoModifier);
   mode.PressLeft(Px({-60, 54}), Qt::NoModifier);
   ASSERT_EQ(editor.Reports.size(), 1u);
-  EXPECT_EQ(editor.Reports[0].Operation, poComponent);
+  EXPECT_EQ(editor.Reports[0].Operation, TPlacementOperation::Component);
   EXPECT_EQ(editor.Reports[0].Code, TPlacementCode::OutsideMargins);
   EXPECT_EQ(CountKind(db, kindAnd2), 2);
   EXPECT_TRUE(editor.Drawn);
@@ -894,7 +894,7 @@ TEST(PasteMode, GroupLandsOffsetByThePointerDistanceFromItsAnchor) {
   const size_t undoBefore = editor.UndoEntries();
   const TGridPoint to{anchor.X + 60, anchor.Y + 20};
   mode.Move(Px(to), Qt::NoModifier);
-  EXPECT_EQ(editor.Feedback, fkTemplate);
+  EXPECT_EQ(editor.Feedback, TFeedbackKind::Template);
   mode.PressLeft(Px(to), Qt::NoModifier);
   EXPECT_EQ(editor.LastStatus(), "Objects have been pasted from Clipboard.");
   EXPECT_TRUE(editor.FeedbackKeptErased);

@@ -42,7 +42,7 @@ TEST_F(EditorMouse, WireChainFollowsTheOrthogonalRuleUntilTheRightButtonEndsIt) 
   // The rubber band follows the pointer, constrained.
   Move({60, 46});
   EXPECT_EQ(Ed().WireEnd(), (TGridPoint{60, 40}));
-  EXPECT_EQ(Ed().FeedbackKind(), fkWire);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::Wire);
   EXPECT_TRUE(Ed().FeedbackDrawn());
   Click({60, 46});   // horizontal: |dx| 20 > |dy| 6
   Click({66, 60});   // vertical
@@ -88,7 +88,7 @@ TEST_F(EditorMouse, BusChainJoinsItsSegmentsIntoOneBusAndUndoTakesBackOneSegment
   EXPECT_EQ(CountKind(kindBus), 0);
   Move({90, 126});
   EXPECT_EQ(Ed().WireEnd(), (TGridPoint{90, 120}));
-  EXPECT_EQ(Ed().FeedbackKind(), fkBus);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::Bus);
   EXPECT_TRUE(Ed().FeedbackDrawn());
   // Each press ends a segment where the constrained rubber band ends; the
   // pointer wanders between press and release as a hand does.
@@ -166,7 +166,7 @@ TEST_F(EditorMouse, RubberBandSelectsWhatLiesInsideAndAnEmptyClickClearsIt) {
   Press({10, 10});
   EXPECT_EQ(Ed().Mode(), TEditorMode::RubberBand);
   Move({60, 30});
-  EXPECT_EQ(Ed().FeedbackKind(), fkFrame);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::Frame);
   Move({110, 60});
   Release({110, 60});
   EXPECT_EQ(Ed().Mode(), TEditorMode::Select);
@@ -421,12 +421,13 @@ TEST_F(EditorMouse, EveryModeHasItsCursor) {
     EXPECT_EQ(Form().Canvas()->cursor().shape(), c.Shape) << int(c.Mode);
   }
   // The painted cursors differ from one another.
-  const int ids[] = {ecEraser, ecProper, ecDataSheet, ecZoomIn, ecZoomOut, ecSetArrow};
-  for (int i : ids)
-    for (int j : ids)
+  const TEditorCursorId ids[] = {TEditorCursorId::Eraser, TEditorCursorId::Properties, TEditorCursorId::DataSheet,
+                                 TEditorCursorId::ZoomIn, TEditorCursorId::ZoomOut,    TEditorCursorId::SetArrow};
+  for (TEditorCursorId i : ids)
+    for (TEditorCursorId j : ids)
       if (i < j) {
         EXPECT_NE(TZELKEditor::EditorCursor(i).pixmap().toImage(), TZELKEditor::EditorCursor(j).pixmap().toImage())
-            << i << " " << j;
+            << int(i) << " " << int(j);
       }
 }
 
@@ -446,7 +447,7 @@ TEST_F(EditorMouse, CoordinatesOfThePointerInMillimetresFromThePaperEdge) {
 TEST_F(EditorMouse, InsertModeShowsTheTemplateAndPlacesACopyPerClick) {
   Ed().ChooseInsertKind(kindSwitch);
   Move({50, 50});
-  EXPECT_EQ(Ed().FeedbackKind(), fkTemplate);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::Template);
   EXPECT_TRUE(Ed().FeedbackDrawn());
   Press({50, 50});
   Release({50, 50});
@@ -485,7 +486,7 @@ TEST_F(EditorMouse, DraggingTheSelectionMovesItAndARefusalPutsItBack) {
   Press(grip);
   Move({grip.X + 8, grip.Y + 4});
   EXPECT_EQ(Ed().Mode(), TEditorMode::Moving);
-  EXPECT_EQ(Ed().FeedbackKind(), fkGroup);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::Group);
   EXPECT_TRUE(Ed().DragRepaint());
   EXPECT_FALSE(Ed().FrameShown());
   Move({grip.X + 20, grip.Y + 10});
@@ -552,7 +553,7 @@ TEST_F(EditorMouse, SelectANetSelectsTheSegmentsOfOneSet) {
   Ed().SelectEditorTool(TEditorTool::SelectNet);
   ASSERT_EQ(Ed().Mode(), TEditorMode::SelectNet);
   Move({50, 80});
-  EXPECT_EQ(Ed().FeedbackKind(), fkDoubleArrow);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::DoubleArrow);
   Click({50, 80});
   EXPECT_EQ(Ed().Mode(), TEditorMode::SelectNet);
   int wires = 0;

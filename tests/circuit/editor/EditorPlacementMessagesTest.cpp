@@ -56,13 +56,19 @@ struct TOperationType {
 };
 
 const TOperationType kOperations[] = {
-    {poWire, "wire insertion", {2, 4, 7, 9, 11, 14, 25, 27, 31, 33}, true},
-    {poBus, "bus insertion", {2, 5, 8, 10, 12, 13, 15, 16, 17, 18, 20, 26, 28, 32, 34}, true},
-    {poComponent, "component insertion", {2, 6, 19, 21, 22, 23, 24, 29, 30}, false},
-    {poPaste, "object paste", {2, 4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                               20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}, false},
-    {poMove, "object moving", {2, 4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                               20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}, false},
+    {TPlacementOperation::Wire, "wire insertion", {2, 4, 7, 9, 11, 14, 25, 27, 31, 33}, true},
+    {TPlacementOperation::Bus, "bus insertion", {2, 5, 8, 10, 12, 13, 15, 16, 17, 18, 20, 26, 28, 32, 34}, true},
+    {TPlacementOperation::Component, "component insertion", {2, 6, 19, 21, 22, 23, 24, 29, 30}, false},
+    {TPlacementOperation::Paste,
+     "object paste",
+     {2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+      19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34},
+     false},
+    {TPlacementOperation::Move,
+     "object moving",
+     {2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+      19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34},
+     false},
 };
 
 // A result with the code numbered Code, as the database gives it back.
@@ -129,7 +135,7 @@ TEST_F(EditorPlacementMessages, TextBoxSizingHasItsOwnTextsAndIsSilentOtherwise)
   };
   TDigitComp* gate = Insert(Db(), kindAnd2, {40, 40});
   for (const TCaseType& c : cases) {
-    Report(poTextBox, c.Code, gate);
+    Report(TPlacementOperation::TextBox, c.Code, gate);
     EXPECT_EQ(Form().StatusMessage(), c.Text) << int(c.Code);
     EXPECT_TRUE(Boxes().Boxes.empty());
   }
@@ -137,17 +143,17 @@ TEST_F(EditorPlacementMessages, TextBoxSizingHasItsOwnTextsAndIsSilentOtherwise)
 
 TEST_F(EditorPlacementMessages, ErrorsGoToABoxWhenTheSettingAsksForIt) {
   Settings().ErrorDialog = true;
-  Report(poComponent, 37);
+  Report(TPlacementOperation::Component, 37);
   ASSERT_EQ(Boxes().Boxes.size(), 1u);
   EXPECT_EQ(Boxes().Boxes[0].Text, "Exception error during component insertion!");
   EXPECT_EQ(Boxes().Boxes[0].Flags & 0xF0u, unsigned(platform::MB_ICONERROR));
   EXPECT_EQ(Form().StatusMessage(), "");
   // Refusals with a text never open a box.
-  Report(poComponent, 6);
+  Report(TPlacementOperation::Component, 6);
   EXPECT_TRUE(Boxes().Boxes.empty());
   EXPECT_EQ(Form().StatusMessage(), "You can't position components one over the other!");
   Settings().ErrorDialog = false;
-  Report(poMove, 36);
+  Report(TPlacementOperation::Move, 36);
   EXPECT_TRUE(Boxes().Boxes.empty());
   EXPECT_EQ(Form().StatusMessage(), "Unknown error during object moving!");
 }
@@ -168,17 +174,17 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
     TPixelRect Slot1, Slot2, Slot3;
     THighlightTimer TimerKind;
   } cases[] = {
-      {poWire, 2, marginGrown, kNoHighlight, kNoHighlight, THighlightTimer::Brief},
-      {poWire, 4, kNoHighlight, boundsA, kNoHighlight, THighlightTimer::Brief},
-      {poBus, 18, kNoHighlight, boundsA, boundsB, THighlightTimer::Brief},
-      {poComponent, 2, m, area, kNoHighlight, THighlightTimer::Brief},
-      {poComponent, 6, grown, boundsA, kNoHighlight, THighlightTimer::Brief},
-      {poComponent, 19, grown, boundsA, boundsB, THighlightTimer::Brief},
-      {poPaste, 2, m, area, kNoHighlight, THighlightTimer::BriefThenRepaint},
-      {poMove, 18, grown, boundsA, boundsB, THighlightTimer::BriefThenRepaint},
-      {poMove, 31, grown, boundsA, kNoHighlight, THighlightTimer::BriefThenRepaint},
-      {poTextBox, 3, grown, kNoHighlight, kNoHighlight, THighlightTimer::BriefThenRepaint},
-      {poTextBox, 30, grown, boundsA, kNoHighlight, THighlightTimer::Brief},
+      {TPlacementOperation::Wire, 2, marginGrown, kNoHighlight, kNoHighlight, THighlightTimer::Brief},
+      {TPlacementOperation::Wire, 4, kNoHighlight, boundsA, kNoHighlight, THighlightTimer::Brief},
+      {TPlacementOperation::Bus, 18, kNoHighlight, boundsA, boundsB, THighlightTimer::Brief},
+      {TPlacementOperation::Component, 2, m, area, kNoHighlight, THighlightTimer::Brief},
+      {TPlacementOperation::Component, 6, grown, boundsA, kNoHighlight, THighlightTimer::Brief},
+      {TPlacementOperation::Component, 19, grown, boundsA, boundsB, THighlightTimer::Brief},
+      {TPlacementOperation::Paste, 2, m, area, kNoHighlight, THighlightTimer::BriefThenRepaint},
+      {TPlacementOperation::Move, 18, grown, boundsA, boundsB, THighlightTimer::BriefThenRepaint},
+      {TPlacementOperation::Move, 31, grown, boundsA, kNoHighlight, THighlightTimer::BriefThenRepaint},
+      {TPlacementOperation::TextBox, 3, grown, kNoHighlight, kNoHighlight, THighlightTimer::BriefThenRepaint},
+      {TPlacementOperation::TextBox, 30, grown, boundsA, kNoHighlight, THighlightTimer::Brief},
   };
   for (const TCaseType& c : cases) {
     Ed().ClearHighlights();
@@ -193,7 +199,7 @@ TEST_F(EditorPlacementMessages, FramesGoAroundTheMarginTheAreaOrTheObjects) {
   Ed().ClearHighlights();
   Ed().ChooseBusWidth(0);
   Click({60, 100});
-  Ed().ReportPlacementResult(poBus, Result(20), {});
+  Ed().ReportPlacementResult(TPlacementOperation::Bus, Result(20), {});
   const TPixelPoint end = Form().GridToPixel(Ed().WireEnd());
   EXPECT_EQ(Ed().HighlightSlot(1), (TPixelRect{end.X - 4, end.Y - 4, end.X + 4, end.Y + 4}));
 }
@@ -234,7 +240,7 @@ TEST_F(EditorPlacementMessages, RefusalsMadeWithTheMouseAreFramedForAWhile) {
   EXPECT_EQ(Form().StatusMessage(), "You can't position a wire over a component!");
   EXPECT_EQ(Ed().HighlightSlot(2), Ed().GridRectToPaintBox(gate->Bounds));
   EXPECT_EQ(Ed().Mode(), TEditorMode::WireDrawing);
-  EXPECT_EQ(Ed().FeedbackKind(), fkWire);
+  EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::Wire);
 }
 
 TEST_F(EditorPlacementMessages, FramesAreDrawnOnTheScreenAndGoneAfterwards) {

@@ -297,5 +297,5 @@ TEST(Demultiplexer, RoutesItsDataToTheSelectedOutput) {
   b.Settle();
   EXPECT_EQ(b.Q(11), TLogicState::Low);
   for (int32_t role : {8, 9, 10}) EXPECT_EQ(b.Q(role), TLogicState::Low);
-  EXPECT_EQ(TDemultiplexer(1, 9).GetErrorCode(), ecDemuxSelects);
+  EXPECT_EQ(TDemultiplexer(1, 9).GetErrorCode(), TComponentError::DemuxSelects);
 }

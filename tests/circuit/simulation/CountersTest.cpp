@@ -83,17 +83,17 @@ TEST(Counter, RolesAndPinCountsPerType) {
     EXPECT_EQ(c.MapPin(crQ0), k.Q0) << int(k.Type);
     EXPECT_EQ(c.MapPin(crQ0 + 1), k.Q1) << int(k.Type);
     EXPECT_EQ(c.MapPin(crQ0 + 4), 0) << int(k.Type);
-    EXPECT_EQ(c.GetPinDirection(c.MapPin(crQ0)), pdOutput);
-    EXPECT_EQ(c.GetPinDirection(3), pdOutput);
+    EXPECT_EQ(c.GetPinDirection(c.MapPin(crQ0)), TKernelPinDirection::Output);
+    EXPECT_EQ(c.GetPinDirection(3), TKernelPinDirection::Output);
   }
   TCounter wide(1, TCountCode::Binary, TCounterType::BidirLoadSync, 40);
-  EXPECT_EQ(wide.GetErrorCode(), ecCounterWidth);
+  EXPECT_EQ(wide.GetErrorCode(), TComponentError::CounterWidth);
   EXPECT_EQ(wide.GetWidth(), 32);
   EXPECT_EQ(wide.GetPinCount(), 70);
   TCounter odd(1, TCountCode::Binary, static_cast<TCounterType>(9), 4);
   EXPECT_EQ(odd.GetPinCount(), 0);
   EXPECT_FALSE(odd.HandleMessage(TMessageKind::Evaluate));
-  EXPECT_EQ(odd.GetErrorCode(), ecBadType);
+  EXPECT_EQ(odd.GetErrorCode(), TComponentError::BadType);
   EXPECT_EQ(odd.InstanceName(), "??Bin_4");
 }
 

@@ -275,15 +275,16 @@ TEST(FlipFlop, CombinationsWithoutAModelIgnoreTheirInputs) {
   struct TCaseType {
     TFlipFlopFunction Function;
     TFlipFlopTrigger Trigger;
-    int32_t ErrorCode;
+    TComponentError ErrorCode;
   };
-  for (const TCaseType& k : {TCaseType{TFlipFlopFunction::T, TFlipFlopTrigger::Rising, 0},
-                             TCaseType{TFlipFlopFunction::D, TFlipFlopTrigger::MasterSlave, 0},
-                             TCaseType{TFlipFlopFunction::JK, TFlipFlopTrigger::Latch, 0},
-                             TCaseType{TFlipFlopFunction::RS, TFlipFlopTrigger::Rising, 0},
-                             TCaseType{TFlipFlopFunction::E, TFlipFlopTrigger::Latch, ecBadTrigger},
-                             TCaseType{TFlipFlopFunction::D, static_cast<TFlipFlopTrigger>(9), ecBadTrigger},
-                             TCaseType{static_cast<TFlipFlopFunction>(7), TFlipFlopTrigger::Rising, ecBadType}}) {
+  for (const TCaseType& k :
+       {TCaseType{TFlipFlopFunction::T, TFlipFlopTrigger::Rising, TComponentError::None},
+        TCaseType{TFlipFlopFunction::D, TFlipFlopTrigger::MasterSlave, TComponentError::None},
+        TCaseType{TFlipFlopFunction::JK, TFlipFlopTrigger::Latch, TComponentError::None},
+        TCaseType{TFlipFlopFunction::RS, TFlipFlopTrigger::Rising, TComponentError::None},
+        TCaseType{TFlipFlopFunction::E, TFlipFlopTrigger::Latch, TComponentError::BadTrigger},
+        TCaseType{TFlipFlopFunction::D, static_cast<TFlipFlopTrigger>(9), TComponentError::BadTrigger},
+        TCaseType{static_cast<TFlipFlopFunction>(7), TFlipFlopTrigger::Rising, TComponentError::BadType}}) {
     SCOPED_TRACE(::testing::Message() << "function " << int(k.Function) << " trigger " << int(k.Trigger));
     TFlipFlopBench b(k.Function, k.Trigger, {fpClock, fpData});
     b.Apply(fpData, TLogicState::High, 100);

@@ -365,7 +365,7 @@ TEST(Multiplexer, PinRolesInterleaveSelectAndDataPins) {
   EXPECT_EQ(m->MapPin(16), 0);
   EXPECT_EQ(m->InstanceName(), "Mux_3_Controls");
   const int32_t big = c.AddMultiplexer(7);
-  EXPECT_EQ(c.Component(big)->GetErrorCode(), ecMuxSelects);
+  EXPECT_EQ(c.Component(big)->GetErrorCode(), TComponentError::MuxSelects);
   EXPECT_EQ(c.Component(big)->GetPinCount(), 7 + 128 + 1);
   EXPECT_EQ(c.Component(big)->MapPin(7), 71);
 }

@@ -282,12 +282,12 @@ TEST(KernelArrival, ChangesFromOutsideTheNetworkAndRelinksKeepThePlainOrder) {
       {"a net's pins turned round", ring, 40,
        [](TKernelCircuit& c, int step) {
          if (step == 4) {
-           EXPECT_TRUE(c.Component(8)->SetPinDirection(1, pdOutput));
-           EXPECT_TRUE(c.Component(8)->SetPinDirection(2, pdInput));
+           EXPECT_TRUE(c.Component(8)->SetPinDirection(1, TKernelPinDirection::Output));
+           EXPECT_TRUE(c.Component(8)->SetPinDirection(2, TKernelPinDirection::Input));
          }
          if (step == 9) {
-           EXPECT_TRUE(c.Component(8)->SetPinDirection(1, pdInput));
-           EXPECT_TRUE(c.Component(8)->SetPinDirection(2, pdOutput));
+           EXPECT_TRUE(c.Component(8)->SetPinDirection(1, TKernelPinDirection::Input));
+           EXPECT_TRUE(c.Component(8)->SetPinDirection(2, TKernelPinDirection::Output));
          }
        }},
       {"a handler assigned mid-run", ring, 40,

@@ -23,22 +23,22 @@ TEST(ComponentBase, PinReadsOutsideThePinsAnswerErrorsWithoutRaising) {
   EXPECT_EQ(g.GetPinCount(), 3);
   EXPECT_EQ(g.GetPinValue(1), TLogicState::Unknown);  // output
   EXPECT_EQ(g.GetPinValue(2), TLogicState::HighZ);    // free input
-  EXPECT_EQ(g.GetErrorCode(), 0);
+  EXPECT_EQ(g.GetErrorCode(), TComponentError::None);
   for (int pin : {0, 4, -3}) {
     g.Reset();
     EXPECT_EQ(g.GetPinValue(pin), TLogicState::Error) << pin;
-    EXPECT_EQ(g.GetErrorCode(), ecBadPin) << pin;
+    EXPECT_EQ(g.GetErrorCode(), TComponentError::BadPin) << pin;
     g.Reset();
-    EXPECT_EQ(g.GetPinDirection(pin), pdUnused) << pin;
+    EXPECT_EQ(g.GetPinDirection(pin), TKernelPinDirection::Unused) << pin;
     EXPECT_FALSE(g.SetPinValue(pin, TLogicState::Low)) << pin;
     EXPECT_FALSE(g.IsPinLinked(pin)) << pin;
     EXPECT_FALSE(g.Connect(pin, &g, 1, 7)) << pin;
-    EXPECT_EQ(g.GetErrorCode(), ecBadPin) << pin;
+    EXPECT_EQ(g.GetErrorCode(), TComponentError::BadPin) << pin;
   }
-  EXPECT_EQ(g.PinRecord(0).Direction, pdUnused);
+  EXPECT_EQ(g.PinRecord(0).Direction, TKernelPinDirection::Unused);
   EXPECT_THROW(g.StoreInput(4, TLogicState::Low), ERangeError);
   EXPECT_FALSE(g.HandleMessage(static_cast<TMessageKind>(7), 1, TLogicState::Low));
-  EXPECT_EQ(g.GetErrorCode(), ecBadMessage);
+  EXPECT_EQ(g.GetErrorCode(), TComponentError::BadMessage);
   EXPECT_EQ(g.Key(), 7);
 }
 
@@ -60,15 +60,15 @@ TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
   EXPECT_EQ(g.PinRecord(2).LastChange, 40);
   EXPECT_TRUE(g.ChangedNow(2) == false);
 
-  g.CountPending(pcUp);
-  g.CountPending(pcUp);
+  g.CountPending(TPendingCount::Up);
+  g.CountPending(TPendingCount::Up);
   g.SetOutput(1, TLogicState::High, true);
   EXPECT_EQ(g.GetPinValue(1), TLogicState::High);
   EXPECT_TRUE(g.ChangedNow(1));
   g.SetOutput(1, TLogicState::Low, true);  // second change at the same time: ignored, still counted down
   EXPECT_EQ(g.GetPinValue(1), TLogicState::High);
   EXPECT_EQ(g.GetPendingChanges(), 0);
-  g.CountPending(pcDown);
+  g.CountPending(TPendingCount::Down);
   EXPECT_EQ(g.GetPendingChanges(), 0);
   // One input-changed event reached the queue, for the node's pin 1.
   auto e = mgr.PopEvent();
@@ -95,19 +95,19 @@ TEST(ComponentBase, LinkingToANodeSetsTheNodePinRole) {
   ASSERT_TRUE(c.Link(node, 1, gate, 1));  // gate output: node driver
   ASSERT_TRUE(c.Link(gate, 2, node, 2));  // gate input: node output
   TKernelComponent* n = c.Component(node);
-  EXPECT_EQ(n->GetPinDirection(1), pdInput);
-  EXPECT_EQ(n->GetPinDirection(2), pdOutput);
-  EXPECT_EQ(n->GetPinDirection(3), pdInput);  // unlinked
+  EXPECT_EQ(n->GetPinDirection(1), TKernelPinDirection::Input);
+  EXPECT_EQ(n->GetPinDirection(2), TKernelPinDirection::Output);
+  EXPECT_EQ(n->GetPinDirection(3), TKernelPinDirection::Input);  // unlinked
   EXPECT_TRUE(n->IsPinLinked(1));
   EXPECT_FALSE(n->IsPinLinked(3));
   EXPECT_EQ(n->PinRecord(2).LinkedId, gate);
   EXPECT_EQ(n->PinRecord(2).LinkedPin, 2);
 
   EXPECT_FALSE(c.Link(node, 3, node2, 1));
-  EXPECT_EQ(n->GetErrorCode(), ecNodeToNode);
+  EXPECT_EQ(n->GetErrorCode(), TComponentError::NodeToNode);
   EXPECT_EQ(c.Component(node2)->PinRecord(1).LinkedId, 0);  // second side untouched
   EXPECT_FALSE(n->Connect(3, nullptr, 1, 99));
-  EXPECT_EQ(n->GetErrorCode(), ecNoPartner);
+  EXPECT_EQ(n->GetErrorCode(), TComponentError::NoPartner);
 }
 
 TEST(KernelCircuit, FactoriesNumberFromOneAndStopAt1024) {

@@ -110,7 +110,7 @@ class TOpenPinBench : public kernel_test::TKernelBench {
     for (int32_t pin = 1; pin <= device.GetPinCount(); ++pin) {
       const int32_t role = RoleOfPin(device, pin);
       if (role == 0) continue;
-      if (device.PinRecord(pin).Direction == pdOutput) {
+      if (device.PinRecord(pin).Direction == TKernelPinDirection::Output) {
         Outputs.push_back({Probe(Open, role), Probe(Held, role)});
       } else if (pin == open) {
         HeldPort = Drive(Held, role);
@@ -137,7 +137,7 @@ TEST(KindDevices, AnOpenInputActsAsItsLevel) {
     ASSERT_TRUE(probe) << kind;
     for (int32_t pin = 1; pin <= probe->GetPinCount(); ++pin) {
       const int32_t role = RoleOfPin(*probe, pin);
-      if (role == 0 || probe->PinRecord(pin).Direction == pdOutput) continue;
+      if (role == 0 || probe->PinRecord(pin).Direction == TKernelPinDirection::Output) continue;
       const TLogicState level = KindOpenInputLevel(kind, role);
       ASSERT_EQ(level, probe->OpenInputLevel(pin)) << Describe(kind, pin);
       TOpenPinBench b(d, pin, level);

@@ -55,10 +55,10 @@ TEST(ShiftRegister, RolesAndPinCountsPerType) {
     EXPECT_EQ(r.MapPin(srData0 + 1), k.D1) << int(k.Type);
     EXPECT_EQ(r.MapPin(srQ0 + 1), k.Q1) << int(k.Type);
     if (k.Q1) {
-      EXPECT_EQ(r.GetPinDirection(k.Q1), pdOutput) << int(k.Type);
+      EXPECT_EQ(r.GetPinDirection(k.Q1), TKernelPinDirection::Output) << int(k.Type);
     }
     if (k.SerialOut) {
-      EXPECT_EQ(r.GetPinDirection(k.SerialOut), pdOutput) << int(k.Type);
+      EXPECT_EQ(r.GetPinDirection(k.SerialOut), TKernelPinDirection::Output) << int(k.Type);
     }
   }
   TAShiftReg univ(1, TRegisterType::UnivSync, 4);
@@ -68,10 +68,10 @@ TEST(ShiftRegister, RolesAndPinCountsPerType) {
   EXPECT_EQ(univ.MapPin(srS1), 6);
   TAShiftReg longSiso(1, TRegisterType::SISO, 100);
   EXPECT_EQ(longSiso.GetCells().GetSize(), 100);
-  EXPECT_EQ(longSiso.GetErrorCode(), 0);
+  EXPECT_EQ(longSiso.GetErrorCode(), TComponentError::None);
   TAShiftReg wide(1, TRegisterType::SIPO, 40);
   EXPECT_EQ(wide.GetCells().GetSize(), 32);
-  EXPECT_EQ(wide.GetErrorCode(), ecShiftWidth);
+  EXPECT_EQ(wide.GetErrorCode(), TComponentError::ShiftWidth);
   EXPECT_EQ(wide.InstanceName(), "SIPO_32");
 }
 
