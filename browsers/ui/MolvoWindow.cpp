@@ -991,10 +991,10 @@ bool TMolvoMainForm::OpenWithDesktop(const std::string& target) {
   return QDesktopServices::openUrl(url);
 }
 
-void TMolvoMainForm::PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool maximized) {
+void TMolvoMainForm::PlaceMainWindow(const suite::TWindowPlace& place) {
   if (!isVisible()) return;
   suite::TQtForm form(this);
-  suite::TMolvoParser::ApplyPlace(form, left, top, width, height, maximized);
+  suite::TMolvoParser::ApplyPlace(form, place);
 }
 
 void TMolvoMainForm::ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) {

@@ -42,8 +42,8 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     tool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
       OnMolvoExecCommand(result, text);
     };
-    tool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
-                                   int32_t&, int32_t&, int32_t&, bool&) {
+    tool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form,
+                                   suite::TWindowPlace&) {
       static thread_local std::unique_ptr<suite::TQtForm> mainForm;
       if (EqualsNoCase(name, "Main")) {
         mainForm = std::make_unique<suite::TQtForm>(this);
@@ -143,9 +143,9 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   });
   if (tool_) {
     suite::TQtForm form(this);
-    bool iconic = false;
-    tool_->GetStartPlacement(form, "WENOMainForm", "Assistant", options_.Assistant_Left, options_.Assistant_Top,
-                             options_.Assistant_Width, options_.Assistant_Height, options_.Assistant_Maximized, iconic);
+    const suite::TPlaceFields saved{options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
+                                    options_.Assistant_Height, options_.Assistant_Maximized};
+    saved.Set(tool_->GetStartPlacement(form, "WENOMainForm", "Assistant", saved.Get()).Place);
   }
   suite::RestoreFormPlacement(this, options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
                               options_.Assistant_Height, options_.Assistant_Maximized);

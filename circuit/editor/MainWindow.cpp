@@ -147,10 +147,10 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 13. Start placement from a previous instance or the command line.
   if (ipcTool_) {
     suite::TQtForm form(this);
-    bool iconic = false;
+    const suite::TPlaceFields saved{settings_.MainForm_Left, settings_.MainForm_Top, settings_.MainForm_Width,
+                                    settings_.MainForm_Height, settings_.MainFormMaximized};
     try {
-      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, settings_.MainForm_Left, settings_.MainForm_Top,
-                                  settings_.MainForm_Width, settings_.MainForm_Height, settings_.MainFormMaximized, iconic);
+      saved.Set(ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, saved.Get()).Place);
     } catch (const std::exception& e) {
       ReportFailure("GetStartPlacement", e);
     }

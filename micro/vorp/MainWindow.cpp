@@ -199,11 +199,10 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   // The start place from a previous instance or the command line.
   if (ipcTool_) {
     suite::TQtForm form(this);
-    bool iconic = false;
+    const suite::TPlaceFields saved{options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width,
+                                    options_.MainForm_Height, options_.MainFormMaximized};
     try {
-      ipcTool_->GetStartPlacement(form, "TVORPMainForm", windowTitle().toStdString(), options_.MainForm_Left,
-                                  options_.MainForm_Top, options_.MainForm_Width, options_.MainForm_Height,
-                                  options_.MainFormMaximized, iconic);
+      saved.Set(ipcTool_->GetStartPlacement(form, "TVORPMainForm", windowTitle().toStdString(), saved.Get()).Place);
     } catch (const std::exception& e) {
       host_.ShowException(platform::WithTrace("TVORPMainForm.GetStartPlacement", e.what()));
     }
@@ -240,8 +239,8 @@ void TVORPMainForm::CreateActivateMolvoIPC() {
     ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
       OnMolvoExecCommand(text, result);
     };
-    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
-                                      int32_t&, int32_t&, int32_t&, bool&) {
+    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form,
+                                      suite::TWindowPlace&) {
       if (QString::fromStdString(name).compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0) {
         if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
         form = placeForm_.get();

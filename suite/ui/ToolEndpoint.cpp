@@ -19,8 +19,7 @@ std::string CreateActivateToolEndpoint(QWidget* window, const std::string& prefi
     };
     auto mainForm = std::make_shared<TQtForm>(window);
     tool->OnGetPlaceForm = [mainForm, otherForm = std::move(otherForm)](TIPCTool&, const std::string& name,
-                                                                         TFormRef*& form, int32_t&, int32_t&,
-                                                                         int32_t&, int32_t&, bool&) {
+                                                                        TFormRef*& form, TWindowPlace&) {
       if (name.size() == 4 && StartsWithNoCase(name, "Main")) {
         form = mainForm.get();
       } else if (otherForm) {
