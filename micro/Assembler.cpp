@@ -1042,10 +1042,15 @@ std::string TVEX8Assembler::FormatAssemblerMessage(int code, int32_t errorLine) 
   return message;
 }
 
-bool TVEX8Assembler::Assemble(const std::string& fileName, const std::vector<std::string>& source,
-                              std::vector<std::string>* gutter, TVEX8Cpu& processor,
-                              std::vector<std::string>* messages, int32_t& instructionCount, int32_t& symbolCount,
-                              uint8_t& errorCode, int32_t& errorLine) {
+bool TVEX8Assembler::Assemble(const TAsmSource& input, TVEX8Cpu& processor, TAsmResult& result) {
+  const std::string& fileName = input.FileName;
+  const std::vector<std::string>& source = input.Lines;
+  std::vector<std::string>* const gutter = input.Gutter;
+  std::vector<std::string>* const messages = input.Messages;
+  int32_t& instructionCount = result.InstructionCount;
+  int32_t& symbolCount = result.SymbolCount;
+  uint8_t& errorCode = result.ErrorCode;
+  int32_t& errorLine = result.ErrorLine;
   instructionCount = 0;
   symbolCount = 0;
   errorCode = 0;

@@ -26,6 +26,26 @@ constexpr uint8_t kAsmNoResetInstruction = 3;
 constexpr uint8_t kAsmNoResetJump = 4;  // a warning: the program is loaded
 constexpr uint8_t kAsmLastCode = 50;
 
+// What one run reads: Lines (UTF-8) of the file named FileName; Gutter
+// (optional) receives one mark per source line, Messages (optional) the
+// progress and result lines.
+struct TAsmSource {
+  const std::string& FileName;
+  const std::vector<std::string>& Lines;
+  std::vector<std::string>* Gutter = nullptr;
+  std::vector<std::string>* Messages = nullptr;
+};
+
+// What one run gave: the result code, the 0-based line being processed when
+// the run ended (-1 when none was), and the rows of the instruction list and
+// the symbols there are afterwards.
+struct TAsmResult {
+  uint8_t ErrorCode = kAsmSuccess;
+  int32_t ErrorLine = -1;
+  int32_t InstructionCount = 0;
+  int32_t SymbolCount = 0;
+};
+
 class TVEX8Assembler {
  public:
   // Kind 0: start or retitle the progress display with caption Text and, unless
@@ -37,14 +57,11 @@ class TVEX8Assembler {
   TVEX8Assembler(const TVEX8Assembler&) = delete;
   TVEX8Assembler& operator=(const TVEX8Assembler&) = delete;
 
-  // Assembles Source (UTF-8 lines) into Processor, whose memory and instruction
-  // list the caller has cleared, as has the symbol table. Gutter (optional)
-  // receives one mark per source line, Messages (optional) the progress and
-  // result lines. True when the program was loaded (code 0 or 4). ErrorLine is
-  // the 0-based line being processed when the run ended, -1 when none was.
-  bool Assemble(const std::string& fileName, const std::vector<std::string>& source, std::vector<std::string>* gutter,
-                TVEX8Cpu& processor, std::vector<std::string>* messages, int32_t& instructionCount,
-                int32_t& symbolCount, uint8_t& errorCode, int32_t& errorLine);
+  // Assembles Source into Processor, whose memory and instruction list the
+  // caller has cleared, as has the symbol table. True when the program was
+  // loaded (code 0 or 4). Result is kept up to date during the run, so it
+  // tells the line reached also when the run throws.
+  bool Assemble(const TAsmSource& source, TVEX8Cpu& processor, TAsmResult& result);
 
   void ClearSymbolTable();
   // The symbols sorted by name.

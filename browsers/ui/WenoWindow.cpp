@@ -118,12 +118,17 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   connect(menuButton_, &QToolButton::clicked, menuAction, &QAction::trigger);
   suite::ShowPicturesOnly(toolBar_);
   toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
-  toolBars_.Initialize(this, {toolBar_, nullptr, nullptr, nullptr},
-                       {suite::TToolBarSettings{&options_.Assistant_ToolBarVisible, &options_.Assistant_ToolBarFloating,
-                                                &options_.Assistant_ToolBarAlign, &options_.Assistant_ToolBarRect},
-                        suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
-                       statusBar(), &options_.Assistant_StatusBarVisible, nullptr, contextMenu_,
-                       &options_.Assistant_DockingEnabled, &options_.HideToolBar_OnDeactivate);
+  toolBars_.Initialize(
+      {.Window = this,
+       .Bars = {toolBar_, nullptr, nullptr, nullptr},
+       .Settings = {suite::TToolBarSettings{&options_.Assistant_ToolBarVisible, &options_.Assistant_ToolBarFloating,
+                                            &options_.Assistant_ToolBarAlign, &options_.Assistant_ToolBarRect},
+                    suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+       .StatusBar = statusBar(),
+       .StatusVisible = &options_.Assistant_StatusBarVisible,
+       .PopupMenu = contextMenu_,
+       .DockingEnabled = &options_.Assistant_DockingEnabled,
+       .HideFloating = &options_.HideToolBar_OnDeactivate});
   // 8-9.
   SetReducedToolBar(options_.ToolBarReduced);
   SetCaption(QString(), 0);

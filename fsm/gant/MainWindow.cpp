@@ -199,9 +199,12 @@ TSimMSF::~TSimMSF() {
 
 void TSimMSF::CreateActivateMolvoIPC() {
   const std::string error = suite::CreateActivateToolEndpoint(
-      this, "gant.", 2, start_.Arguments, [this](const std::string& text, int32_t& result) {
-        OnMolvoExecCommand(text, result);
-      }, ipcHost_, ipcTool_);
+      {.Window = this,
+       .Prefix = "gant.",
+       .ToolNumber = 2,
+       .Arguments = start_.Arguments,
+       .OnCommand = [this](const std::string& text, int32_t& result) { OnMolvoExecCommand(text, result); }},
+      ipcHost_, ipcTool_);
   if (!error.empty()) Box(platform::WithTrace("TSimMSF.CreateActivateMolvoIPC", error), platform::MB_OK | platform::MB_ICONERROR);
 }
 

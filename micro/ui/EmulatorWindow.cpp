@@ -792,18 +792,18 @@ void TVEX8Emulator::ClearProgram() {
   UpdateButtons();
 }
 
-bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std::string>& source,
-                             std::vector<std::string>* gutter, std::vector<std::string>* messages,
-                             int32_t& instructionCount, int32_t& symbolCount, uint8_t& errorCode,
-                             int32_t& errorLine) {
+bool TVEX8Emulator::Assemble(const TAsmSource& input, TAsmResult& result) {
+  const std::vector<std::string>& source = input.Lines;
+  std::vector<std::string>* const gutter = input.Gutter;
+  const int32_t& instructionCount = result.InstructionCount;
+  const int32_t& symbolCount = result.SymbolCount;
   try {
     ClearMachine();
     // The views forget every row before the list is rebuilt.
     codeModel_->SetRowCount(0, CodeExtended());
     cpu_->ClearInstructionList();
     assembler_->ClearSymbolTable();
-    assembled_ = assembler_->Assemble(fileName, source, gutter, *cpu_, messages, instructionCount, symbolCount,
-                                      errorCode, errorLine);
+    assembled_ = assembler_->Assemble(input, *cpu_, result);
     instructionCount_ = instructionCount;
     assembledOnce_ = true;
     registers_->FillPCList(cpu_->GetRowCount());

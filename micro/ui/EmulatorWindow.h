@@ -247,9 +247,9 @@ class TVEX8Emulator : public QWidget {
   void ResetDebugger();
   void ClearMachine();
   void ClearProgram();
-  bool Assemble(const std::string& fileName, const std::vector<std::string>& source, std::vector<std::string>* gutter,
-                std::vector<std::string>* messages, int32_t& instructionCount, int32_t& symbolCount,
-                uint8_t& errorCode, int32_t& errorLine);
+  // Assembles into the emulator's processor (see TVEX8Assembler::Assemble);
+  // a failure of the run itself is shown and gives false.
+  bool Assemble(const TAsmSource& source, TAsmResult& result);
 
   // --- Run control (stand-alone) ---
   void Step();

@@ -952,12 +952,13 @@ bool TVORPMainForm::Assemble() {
   });
   const std::vector<std::string> source = editor_->Lines();
   std::vector<std::string> messages;
-  int32_t instructions = 0, symbols = 0, errorLine = -1;
-  uint8_t code = 0;
+  TAsmResult result;
   // An unnamed program is named as the caption names it.
   const std::string shownName = fileName_.empty() ? std::string("Unnamed") : fileName_;
-  const bool ok = emulator_->Assemble(shownName, source, &gutterLines_, &messages, instructions, symbols, code,
-                                      errorLine);
+  const bool ok = emulator_->Assemble(
+      {.FileName = shownName, .Lines = source, .Gutter = &gutterLines_, .Messages = &messages}, result);
+  const uint8_t code = result.ErrorCode;
+  const int32_t errorLine = result.ErrorLine;
   emulator_->SetProgressCallback({});
   QString text;
   for (const std::string& m : messages) text += QString::fromStdString(m) + QLatin1Char('\n');
