@@ -26,6 +26,15 @@ constexpr uint8_t kAsmNoResetInstruction = 3;
 constexpr uint8_t kAsmNoResetJump = 4;  // a warning: the program is loaded
 constexpr uint8_t kAsmLastCode = 50;
 
+// What a progress event asks of the display.
+enum class TProgressKind : uint8_t {
+  // Start or retitle it with caption Text and, unless Value is -1, a bar of
+  // Value steps.
+  Start,
+  Step,
+  Close,
+};
+
 // What one run reads: Lines (UTF-8) of the file named FileName; Gutter
 // (optional) receives one mark per source line, Messages (optional) the
 // progress and result lines.
@@ -48,10 +57,8 @@ struct TAsmResult {
 
 class TVEX8Assembler {
  public:
-  // Kind 0: start or retitle the progress display with caption Text and, unless
-  // Value is -1, a bar of Value steps; kind 1: one step; kind 2: close it.
   using TProgressEvent =
-      std::function<void(TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value)>;
+      std::function<void(TVEX8Assembler& sender, TProgressKind kind, const std::string& text, int32_t value)>;
 
   TVEX8Assembler() = default;
   TVEX8Assembler(const TVEX8Assembler&) = delete;
@@ -84,7 +91,7 @@ class TVEX8Assembler {
   mutable std::multimap<std::string, TSymbolTableRow> AddedSymbols;
   void MergeAddedSymbols() const;
 
-  void Progress(uint8_t kind, const std::string& text, int32_t value);
+  void Progress(TProgressKind kind, const std::string& text, int32_t value);
   void AddSymbol(const std::string& upperName, int32_t value, uint8_t kind);
 
   friend class TAssemblyRun;

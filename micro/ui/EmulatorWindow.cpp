@@ -353,9 +353,9 @@ TProgressWindow::~TProgressWindow() {
   for (auto& [target, event] : held_) delete event;
 }
 
-void TProgressWindow::Progress(uint8_t kind, const std::string& text, int32_t value) {
+void TProgressWindow::Progress(TProgressKind kind, const std::string& text, int32_t value) {
   switch (kind) {
-    case 0:
+    case TProgressKind::Start:
       caption_->setText(QString::fromStdString(text));
       if (value != -1) {
         bar_->setRange(0, std::max(0, value));
@@ -367,8 +367,10 @@ void TProgressWindow::Progress(uint8_t kind, const std::string& text, int32_t va
         qApp->installEventFilter(this);
       }
       break;
-    case 1: bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1)); break;
-    default:
+    case TProgressKind::Step:
+      bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1));
+      break;
+    case TProgressKind::Close:
       hide();
       ReleaseInput();
       return;

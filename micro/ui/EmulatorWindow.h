@@ -197,9 +197,8 @@ class TProgressWindow : public QDialog {
  public:
   explicit TProgressWindow(QWidget* parent = nullptr);
   ~TProgressWindow() override;
-  // The assembler's progress event: kind 0 start (Value steps, -1 none),
-  // 1 one step, 2 close.
-  void Progress(uint8_t kind, const std::string& text, int32_t value);
+  // The assembler's progress event (Value steps at the start, -1 none).
+  void Progress(TProgressKind kind, const std::string& text, int32_t value);
   QProgressBar* Bar() const { return bar_; }
   QLabel* Caption() const { return caption_; }
 

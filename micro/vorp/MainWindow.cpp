@@ -947,9 +947,8 @@ bool TVORPMainForm::Assemble() {
   gutterLines_.clear();
   editor_->SetGutterMarks({});
   vex8::ui::TProgressWindow progress(this);
-  emulator_->SetProgressCallback([&progress](TVEX8Assembler&, uint8_t kind, const std::string& text, int32_t value) {
-    progress.Progress(kind, text, value);
-  });
+  emulator_->SetProgressCallback([&progress](TVEX8Assembler&, TProgressKind kind, const std::string& text,
+                                             int32_t value) { progress.Progress(kind, text, value); });
   const std::vector<std::string> source = editor_->Lines();
   std::vector<std::string> messages;
   TAsmResult result;

@@ -279,9 +279,10 @@ TEST(AsmLoad, ProgressRunsThroughThreeLoops) {
   TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> events;
-  assembler.OnProgress = [&](TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value) {
+  assembler.OnProgress = [&](TVEX8Assembler& sender, TProgressKind kind, const std::string& text, int32_t value) {
     EXPECT_EQ(&sender, &assembler);
-    events.push_back(std::to_string(kind) + (kind == 0 ? " " + text + " " + std::to_string(value) : ""));
+    events.push_back(std::to_string(static_cast<int>(kind)) +
+                     (kind == TProgressKind::Start ? " " + text + " " + std::to_string(value) : ""));
   };
   TAsmResult result;
   assembler.Assemble({.FileName = "p", .Lines = {"JP 0", "NOP"}}, cpu, result);
