@@ -420,25 +420,18 @@ bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const st
       std::string resolved;
       suite::ResolveFileName(url, baseFolder_, resolved);
       if (parser.CheckSubCommand("Place") && !host_.IsPlaceInhibited()) {
-        std::string window;
-        int32_t l = 0, t = 0, w = 0, h = 0;
-        bool maximized = false;
-        if (suite::TMolvoParser::ParsePlace(parser.SubCommand, window, l, t, w, h, maximized) == 0 &&
-            EqualsNoCase(window, "Main")) {
-          host_.PlaceMainWindow(l, t, w, h, maximized);
-        }
+        const std::optional<suite::TPlaceCommand> command = suite::TMolvoParser::ParsePlace(parser.SubCommand);
+        if (command && EqualsNoCase(command->Window, "Main")) host_.PlaceMainWindow(command->Place);
       }
       host_.NavigateTo(resolved);
       host_.ActivateWindowRemote(host_.BrowserWindowID());
       ClearCurrentCommand();
       RestartCommandTimer();
     } else if (parser.CheckCommand("Place")) {
-      std::string window;
-      int32_t l = 0, t = 0, w = 0, h = 0;
-      bool maximized = false;
-      if (!host_.IsPlaceInhibited() &&
-          suite::TMolvoParser::ParsePlace(parser.Command, window, l, t, w, h, maximized) == 0) {
-        if (EqualsNoCase(window, "Main")) host_.PlaceMainWindow(l, t, w, h, maximized);
+      const std::optional<suite::TPlaceCommand> command =
+          host_.IsPlaceInhibited() ? std::nullopt : suite::TMolvoParser::ParsePlace(parser.Command);
+      if (command) {
+        if (EqualsNoCase(command->Window, "Main")) host_.PlaceMainWindow(command->Place);
         host_.ActivateWindowRemote(host_.BrowserWindowID());
       }
       ClearCurrentCommand();

@@ -43,7 +43,7 @@ class TMolvoQueueHost {
   virtual void NavigateTo(const std::string& url) = 0;
   virtual bool OpenWithDesktop(const std::string& target) = 0;
   // Applies a Place to the main window when it is visible.
-  virtual void PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool maximized) = 0;
+  virtual void PlaceMainWindow(const suite::TWindowPlace& place) = 0;
   virtual void ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) = 0;
   virtual void HideWaitProgress() = 0;
   virtual void StopAnimationLoop() = 0;

@@ -441,7 +441,7 @@ void TAssemblyRun::FirstPass(const std::vector<std::string>& source) {
     scratch.row.Address = LocationCounter;
     AnalyseLine(scratch, platform::Utf8ToCp1252(source[i]));
     if (ProducesBytes(scratch)) Lines.push_back(std::move(scratch));
-    Owner.Progress(1, "", 0);
+    Owner.Progress(TProgressKind::Step, "", 0);
   }
   Lines.shrink_to_fit();
 }
@@ -873,7 +873,7 @@ void TAssemblyRun::SecondPass() {
       if (line.row.Kind == kLineInstruction) Encode(line.row);
       else EncodeData(line);
     }
-    Owner.Progress(1, "", 0);
+    Owner.Progress(TProgressKind::Step, "", 0);
   }
 }
 
@@ -934,7 +934,7 @@ int32_t TAssemblyRun::Load(std::vector<std::string>* gutter, TVEX8Cpu& processor
   for (size_t i = 0; i < SourceCount; ++i) {
     if (next >= Lines.size() || Lines[next].row.SourceLine != static_cast<int32_t>(i)) {
       if (gutter) gutter->push_back("  ");
-      Owner.Progress(1, "", 0);
+      Owner.Progress(TProgressKind::Step, "", 0);
       continue;
     }
     const TLine& line = Lines[next++];
@@ -972,14 +972,14 @@ int32_t TAssemblyRun::Load(std::vector<std::string>* gutter, TVEX8Cpu& processor
       processor.LoadBytes(row.Address, row.ByteCount, row.Codes, kTagData);
     }
     if (gutter) gutter->push_back(row.Kind == kLineInstruction ? " \xE2\x80\xA2" : "  ");
-    Owner.Progress(1, "", 0);
+    Owner.Progress(TProgressKind::Step, "", 0);
   }
   return loaded;
 }
 
 // ---------------------------------------------------------------------------
 
-void TVEX8Assembler::Progress(uint8_t kind, const std::string& text, int32_t value) {
+void TVEX8Assembler::Progress(TProgressKind kind, const std::string& text, int32_t value) {
   if (OnProgress) OnProgress(*this, kind, text, value);
 }
 
@@ -1042,10 +1042,15 @@ std::string TVEX8Assembler::FormatAssemblerMessage(int code, int32_t errorLine) 
   return message;
 }
 
-bool TVEX8Assembler::Assemble(const std::string& fileName, const std::vector<std::string>& source,
-                              std::vector<std::string>* gutter, TVEX8Cpu& processor,
-                              std::vector<std::string>* messages, int32_t& instructionCount, int32_t& symbolCount,
-                              uint8_t& errorCode, int32_t& errorLine) {
+bool TVEX8Assembler::Assemble(const TAsmSource& input, TVEX8Cpu& processor, TAsmResult& result) {
+  const std::string& fileName = input.FileName;
+  const std::vector<std::string>& source = input.Lines;
+  std::vector<std::string>* const gutter = input.Gutter;
+  std::vector<std::string>* const messages = input.Messages;
+  int32_t& instructionCount = result.InstructionCount;
+  int32_t& symbolCount = result.SymbolCount;
+  uint8_t& errorCode = result.ErrorCode;
+  int32_t& errorLine = result.ErrorLine;
   instructionCount = 0;
   symbolCount = 0;
   errorCode = 0;
@@ -1060,21 +1065,22 @@ bool TVEX8Assembler::Assemble(const std::string& fileName, const std::vector<std
   // the middle of it could start another run or clear the machine under it.
   TAssemblyRun run(*this, errorLine);
   int32_t loaded = 0;
-  Progress(0, "Parsing...... (First pass)", static_cast<int32_t>(std::min<size_t>(source.size() * 2, INT32_MAX)));
+  Progress(TProgressKind::Start, "Parsing...... (First pass)",
+           static_cast<int32_t>(std::min<size_t>(source.size() * 2, INT32_MAX)));
   try {
     if (source.empty()) Fail(kAsmNoSourceLine);
     run.FirstPass(source);
-    Progress(0, "Parsing...... (Second pass)", -1);
+    Progress(TProgressKind::Start, "Parsing...... (Second pass)", -1);
     if (messages) messages->push_back("Second pass.....");
     run.SecondPass();
     loaded = run.Load(gutter, processor);
   } catch (const EAsmFail& failure) {
     errorCode = failure.code;
   } catch (...) {
-    Progress(2, "", 0);
+    Progress(TProgressKind::Close, "", 0);
     throw;
   }
-  Progress(2, "", 0);
+  Progress(TProgressKind::Close, "", 0);
   MergeAddedSymbols();
   instructionCount = processor.GetRowCount();
   symbolCount = GetSymbolCount();

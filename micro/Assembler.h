@@ -26,25 +26,49 @@ constexpr uint8_t kAsmNoResetInstruction = 3;
 constexpr uint8_t kAsmNoResetJump = 4;  // a warning: the program is loaded
 constexpr uint8_t kAsmLastCode = 50;
 
+// What a progress event asks of the display.
+enum class TProgressKind : uint8_t {
+  // Start or retitle it with caption Text and, unless Value is -1, a bar of
+  // Value steps.
+  Start,
+  Step,
+  Close,
+};
+
+// What one run reads: Lines (UTF-8) of the file named FileName; Gutter
+// (optional) receives one mark per source line, Messages (optional) the
+// progress and result lines.
+struct TAsmSource {
+  const std::string& FileName;
+  const std::vector<std::string>& Lines;
+  std::vector<std::string>* Gutter = nullptr;
+  std::vector<std::string>* Messages = nullptr;
+};
+
+// What one run gave: the result code, the 0-based line being processed when
+// the run ended (-1 when none was), and the rows of the instruction list and
+// the symbols there are afterwards.
+struct TAsmResult {
+  uint8_t ErrorCode = kAsmSuccess;
+  int32_t ErrorLine = -1;
+  int32_t InstructionCount = 0;
+  int32_t SymbolCount = 0;
+};
+
 class TVEX8Assembler {
  public:
-  // Kind 0: start or retitle the progress display with caption Text and, unless
-  // Value is -1, a bar of Value steps; kind 1: one step; kind 2: close it.
   using TProgressEvent =
-      std::function<void(TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value)>;
+      std::function<void(TVEX8Assembler& sender, TProgressKind kind, const std::string& text, int32_t value)>;
 
   TVEX8Assembler() = default;
   TVEX8Assembler(const TVEX8Assembler&) = delete;
   TVEX8Assembler& operator=(const TVEX8Assembler&) = delete;
 
-  // Assembles Source (UTF-8 lines) into Processor, whose memory and instruction
-  // list the caller has cleared, as has the symbol table. Gutter (optional)
-  // receives one mark per source line, Messages (optional) the progress and
-  // result lines. True when the program was loaded (code 0 or 4). ErrorLine is
-  // the 0-based line being processed when the run ended, -1 when none was.
-  bool Assemble(const std::string& fileName, const std::vector<std::string>& source, std::vector<std::string>* gutter,
-                TVEX8Cpu& processor, std::vector<std::string>* messages, int32_t& instructionCount,
-                int32_t& symbolCount, uint8_t& errorCode, int32_t& errorLine);
+  // Assembles Source into Processor, whose memory and instruction list the
+  // caller has cleared, as has the symbol table. True when the program was
+  // loaded (code 0 or 4). Result is kept up to date during the run, so it
+  // tells the line reached also when the run throws.
+  bool Assemble(const TAsmSource& source, TVEX8Cpu& processor, TAsmResult& result);
 
   void ClearSymbolTable();
   // The symbols sorted by name.
@@ -67,7 +91,7 @@ class TVEX8Assembler {
   mutable std::multimap<std::string, TSymbolTableRow> AddedSymbols;
   void MergeAddedSymbols() const;
 
-  void Progress(uint8_t kind, const std::string& text, int32_t value);
+  void Progress(TProgressKind kind, const std::string& text, int32_t value);
   void AddSymbol(const std::string& upperName, int32_t value, uint8_t kind);
 
   friend class TAssemblyRun;

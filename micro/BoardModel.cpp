@@ -49,9 +49,8 @@ bool TVEX8BoardImage::Assemble(const std::string& fileName, const std::vector<st
   cpu.SetPortAddresses(ports);
   cpu.FillPowerUpPattern();
   TVEX8Assembler assembler;
-  int32_t rows = 0, symbols = 0, errorLine = -1;
-  uint8_t code = 0;
-  if (!assembler.Assemble(fileName, source, nullptr, cpu, &messages, rows, symbols, code, errorLine)) return false;
+  TAsmResult result;
+  if (!assembler.Assemble({.FileName = fileName, .Lines = source, .Messages = &messages}, cpu, result)) return false;
   *this = TVEX8BoardImage(cpu);
   return true;
 }

@@ -738,16 +738,14 @@ void TIPCTool::RunCommand(const std::string& command) {
 
 int32_t TIPCTool::RunPlaceCommand(const std::string& args) {
   if (IsPlaceInhibited()) return 0;
-  std::string window;
-  int32_t left = 0, top = 0, width = 0, height = 0;
-  bool maximized = false;
-  const int32_t result = TMolvoParser::ParsePlace(args, window, left, top, width, height, maximized);
-  if (result == 0 && OnGetPlaceForm) {
+  std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(args);
+  if (!command) return -1;
+  if (OnGetPlaceForm) {
     TFormRef* form = nullptr;
-    OnGetPlaceForm(*this, window, form, left, top, width, height, maximized);
-    if (form && form->IsVisible()) TMolvoParser::ApplyPlace(*form, left, top, width, height, maximized);
+    OnGetPlaceForm(*this, command->Window, form, command->Place);
+    if (form && form->IsVisible()) TMolvoParser::ApplyPlace(*form, command->Place);
   }
-  return result;
+  return 0;
 }
 
 bool TIPCTool::SendAnswer(int32_t value) {
@@ -761,33 +759,26 @@ bool TIPCTool::SetTitle(const std::string& title, int32_t notify) {
   return true;
 }
 
-bool TIPCTool::GetStartPlacement(TFormRef& mainForm, const std::string& className, const std::string& caption,
-                                 int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized,
-                                 bool& iconic) {
+TStartPlacement TIPCTool::GetStartPlacement(TFormRef& mainForm, const std::string& className,
+                                            const std::string& caption, const TWindowPlace& saved) {
   const TScreenSize screen = PrimaryScreenSize();
-  bool result = FindPreviousInstancePlacement(Host().TopLevelWindows(), className, caption, Host().CaptionHeight(),
-                                              screen, left, top, width, height, maximized, iconic);
-  SetFirstInstance(!result);
+  TStartPlacement start = FindPreviousInstancePlacement(Host().TopLevelWindows(), className, caption,
+                                                        Host().CaptionHeight(), screen, saved);
+  SetFirstInstance(!start.Found);
   TMolvoParser parser(SubCommand());
   if (parser.CheckCommand("Place") && !IsPlaceInhibited()) {
-    std::string window;
-    int32_t l = 0, t = 0, w = 0, h = 0;
-    bool full = false;
-    if (TMolvoParser::ParsePlace(parser.Command, window, l, t, w, h, full, screen) == 0 &&
-        StartsWithNoCase(window, "Main") && window.size() == 4) {
-      maximized = full;
-      if (!full) {
-        if (t + mainForm.MinHeight() > screen.Height) t = screen.Height - mainForm.MinHeight();
-        if (l + mainForm.MinWidth() > screen.Width) l = screen.Width - mainForm.MinWidth();
+    const std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(parser.Command, screen);
+    if (command && StartsWithNoCase(command->Window, "Main") && command->Window.size() == 4) {
+      TWindowPlace place = command->Place;
+      if (!place.Maximized) {
+        if (place.Top + mainForm.MinHeight() > screen.Height) place.Top = screen.Height - mainForm.MinHeight();
+        if (place.Left + mainForm.MinWidth() > screen.Width) place.Left = screen.Width - mainForm.MinWidth();
       }
-      left = l;
-      top = t;
-      width = w;
-      height = h;
-      result = true;
+      start.Place = place;
+      start.Found = true;
     }
   }
-  return result;
+  return start;
 }
 
 }  // namespace suite

@@ -450,9 +450,10 @@ class TIPCThread {
 class TIPCTool : public TIPCThread {
  public:
   using TExecCommandEvent = std::function<void(TIPCTool& sender, const std::string& text, int32_t& result)>;
+  // Names the form a "Place" command for WindowName moves (none: Form stays
+  // null); Place is where it goes.
   using TGetPlaceFormEvent =
-      std::function<void(TIPCTool& sender, const std::string& windowName, TFormRef*& form, int32_t& left,
-                         int32_t& top, int32_t& width, int32_t& height, bool& maximized)>;
+      std::function<void(TIPCTool& sender, const std::string& windowName, TFormRef*& form, TWindowPlace& place)>;
 
   // Prefix is the tool's instance prefix ("zelk.", "vorp.", "gant.",
   // "weno."); Args the program's arguments after its name.
@@ -470,10 +471,10 @@ class TIPCTool : public TIPCThread {
   int32_t GetMolvoID() const { return Directory().GetMolvoID(); }
 
   // Start-up place of the main window: one caption lower than a previous
-  // instance, or the "Place" sub-command for "Main" of the command line.
-  bool GetStartPlacement(TFormRef& mainForm, const std::string& className, const std::string& caption,
-                         int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized,
-                         bool& iconic);
+  // instance, or the "Place" sub-command for "Main" of the command line;
+  // else Saved (see FindPreviousInstancePlacement).
+  TStartPlacement GetStartPlacement(TFormRef& mainForm, const std::string& className, const std::string& caption,
+                                    const TWindowPlace& saved);
 
   // The program's row in SuiteTools, kept for the program (the endpoint
   // does not act on it).

@@ -55,76 +55,59 @@ void SetScreenSizeProvider(std::function<TScreenSize()> provider) {
 
 // ---------------------------------------------------------------------------
 
-void FitBoundsToScreen(int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool keepSize,
-                       TScreenSize screen) {
-  if (left < 0) left = 0;
-  if (top < 0) top = 0;
-  if (top + height > screen.Height) {
-    top = screen.Height - height;
-    if (top < 0) {
-      top = 0;
-      if (!keepSize) height = screen.Height;
+TWindowPlace FitBoundsToScreen(TWindowPlace place, bool keepSize, TScreenSize screen) {
+  if (place.Left < 0) place.Left = 0;
+  if (place.Top < 0) place.Top = 0;
+  if (place.Top + place.Height > screen.Height) {
+    place.Top = screen.Height - place.Height;
+    if (place.Top < 0) {
+      place.Top = 0;
+      if (!keepSize) place.Height = screen.Height;
     }
   }
-  if (left + width > screen.Width) {
-    left = screen.Width - width;
-    if (left < 0) {
-      left = 0;
-      if (!keepSize) width = screen.Width;
+  if (place.Left + place.Width > screen.Width) {
+    place.Left = screen.Width - place.Width;
+    if (place.Left < 0) {
+      place.Left = 0;
+      if (!keepSize) place.Width = screen.Width;
     }
   }
+  return place;
 }
 
-void SetFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                      bool maximized, int32_t position, bool keepSize, TScreenSize screen) {
-  if (left == -1 && top == -1 && width == -1 && height == -1) {
+TWindowPlace SetFormPlacement(TFormRef& form, TWindowPlace place, int32_t position, bool keepSize, TScreenSize screen) {
+  if (!place.IsSaved()) {
     form.SetMaximized(false);
     if (position != 0) form.ApplyPosition(position);
-    return;
+    return place;
   }
   if (position != 0) form.ApplyPosition(poDesigned);
-  FitBoundsToScreen(left, top, width, height, keepSize, screen);
-  form.SetBounds(left, top, width, height);
-  form.SetMaximized(maximized);
+  place = FitBoundsToScreen(place, keepSize, screen);
+  form.SetBounds(place.Left, place.Top, place.Width, place.Height);
+  form.SetMaximized(place.Maximized);
+  return place;
 }
 
-void RestoreFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          bool maximized) {
-  SetFormPlacement(form, left, top, width, height, maximized, 0, false);
-}
-
-void RestoreFormPlacementPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                             bool maximized, int32_t position) {
-  SetFormPlacement(form, left, top, width, height, maximized, position, false);
-}
-
-void RestoreFormBoundsPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          int32_t position) {
-  SetFormPlacement(form, left, top, width, height, false, position, false);
-}
-
-void RestoreFormBounds(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
-  SetFormPlacement(form, left, top, width, height, false, 0, false);
-}
-
-bool FindPreviousInstancePlacement(const std::vector<TWindowInfo>& windows, const std::string& className,
-                                   const std::string& caption, int32_t captionHeight, TScreenSize screen,
-                                   int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized,
-                                   bool& iconic) {
+TStartPlacement FindPreviousInstancePlacement(const std::vector<TWindowInfo>& windows, const std::string& className,
+                                              const std::string& caption, int32_t captionHeight, TScreenSize screen,
+                                              const TWindowPlace& saved) {
+  TStartPlacement start{saved};
   for (const TWindowInfo& window : windows) {
     if (!StartsWithNoCase(window.ClassName, className) || !StartsWithNoCase(window.Text, caption)) continue;
-    iconic = window.Minimized;
-    maximized = window.Maximized;
-    if (iconic || maximized) continue;
-    width = window.Width;
-    height = window.Height;
-    left = window.Left + captionHeight;
-    if (left + width > screen.Width) left = window.Left - captionHeight;
-    top = window.Top + captionHeight;
-    if (top + height > screen.Height) top = 0;
-    return true;
+    start.Iconic = window.Minimized;
+    start.Place.Maximized = window.Maximized;
+    if (start.Iconic || start.Place.Maximized) continue;
+    TWindowPlace& place = start.Place;
+    place.Width = window.Width;
+    place.Height = window.Height;
+    place.Left = window.Left + captionHeight;
+    if (place.Left + place.Width > screen.Width) place.Left = window.Left - captionHeight;
+    place.Top = window.Top + captionHeight;
+    if (place.Top + place.Height > screen.Height) place.Top = 0;
+    start.Found = true;
+    return start;
   }
-  return false;
+  return start;
 }
 
 bool IsLayeredWindowSupported() { return true; }
@@ -226,44 +209,42 @@ int32_t TMolvoParser::GetParameter(std::string& param) {
   return 0;
 }
 
-int32_t TMolvoParser::ParsePlace(const std::string& args, std::string& window, int32_t& left, int32_t& top,
-                                 int32_t& width, int32_t& height, bool& maximized, TScreenSize screen) {
+std::optional<TPlaceCommand> TMolvoParser::ParsePlace(const std::string& args, TScreenSize screen) {
   const std::string text = TrimLeftBlanks(args);
-  if (text.empty() || text[0] != '(') return -1;
+  if (text.empty() || text[0] != '(') return std::nullopt;
   const size_t close = text.find(')');
-  if (close == std::string::npos || close < 2) return -1;
+  if (close == std::string::npos || close < 2) return std::nullopt;
   const std::string inner = text.substr(1, close - 1);
   const size_t comma1 = inner.find(',');
-  if (comma1 == std::string::npos) return -1;
+  if (comma1 == std::string::npos) return std::nullopt;
   const size_t comma2 = inner.find(',', comma1 + 1);
-  if (comma2 == std::string::npos) return -1;
+  if (comma2 == std::string::npos) return std::nullopt;
   const std::string name = TrimBlanks(inner.substr(0, comma1));
   const std::string horizontal = TrimBlanks(inner.substr(comma1 + 1, comma2 - comma1 - 1));
   const std::string vertical = TrimBlanks(inner.substr(comma2 + 1));
-  if (name.empty()) return -1;
-  int32_t x, y, w, h;
+  if (name.empty()) return std::nullopt;
+  TPlaceCommand command;
+  command.Window = name;
   bool fullWidth, fullHeight;
-  if (!ParsePlaceItem(horizontal, "CLR", screen.Width, x, w, fullWidth)) return -1;
-  if (!ParsePlaceItem(vertical, "CTB", screen.Height, y, h, fullHeight)) return -1;
-  window = name;
-  left = x;
-  top = y;
-  width = w;
-  height = h;
-  maximized = fullWidth && fullHeight;
-  return 0;
+  if (!ParsePlaceItem(horizontal, "CLR", screen.Width, command.Place.Left, command.Place.Width, fullWidth)) {
+    return std::nullopt;
+  }
+  if (!ParsePlaceItem(vertical, "CTB", screen.Height, command.Place.Top, command.Place.Height, fullHeight)) {
+    return std::nullopt;
+  }
+  command.Place.Maximized = fullWidth && fullHeight;
+  return command;
 }
 
-void TMolvoParser::ApplyPlace(TFormRef& form, int32_t left, int32_t top, int32_t width, int32_t height,
-                              bool maximized, TScreenSize screen) {
-  if (maximized) {
+void TMolvoParser::ApplyPlace(TFormRef& form, TWindowPlace place, TScreenSize screen) {
+  if (place.Maximized) {
     form.SetMaximized(true);
     return;
   }
   form.SetMaximized(false);
-  if (top + form.MinHeight() > screen.Height) top = screen.Height - form.MinHeight();
-  if (left + form.MinWidth() > screen.Width) left = screen.Width - form.MinWidth();
-  form.SetBounds(left, top, width, height);
+  if (place.Top + form.MinHeight() > screen.Height) place.Top = screen.Height - form.MinHeight();
+  if (place.Left + form.MinWidth() > screen.Width) place.Left = screen.Width - form.MinWidth();
+  form.SetBounds(place.Left, place.Top, place.Width, place.Height);
 }
 
 // ---------------------------------------------------------------------------

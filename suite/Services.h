@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,22 +50,46 @@ class TFormRef {
   virtual void ApplyPosition(int32_t position) = 0;
 };
 
+// A window's place as the settings keep it: its normal-state rectangle and
+// whether it is maximised.  All four numbers -1 mean none was saved.
+struct TWindowPlace {
+  int32_t Left = -1;
+  int32_t Top = -1;
+  int32_t Width = -1;
+  int32_t Height = -1;
+  bool Maximized = false;
+
+  bool IsSaved() const { return Left != -1 || Top != -1 || Width != -1 || Height != -1; }
+  bool operator==(const TWindowPlace&) const = default;
+};
+
+// A place the settings keep in five fields of their own, read and written
+// as one.
+struct TPlaceFields {
+  int32_t& Left;
+  int32_t& Top;
+  int32_t& Width;
+  int32_t& Height;
+  bool& Maximized;
+
+  TWindowPlace Get() const { return {Left, Top, Width, Height, Maximized}; }
+  void Set(const TWindowPlace& place) const {
+    Left = place.Left;
+    Top = place.Top;
+    Width = place.Width;
+    Height = place.Height;
+    Maximized = place.Maximized;
+  }
+};
+
 // Pulls a rectangle onto the screen (shrinking it, unless KeepSize, when it
 // is larger than the screen).
-void FitBoundsToScreen(int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool keepSize,
-                       TScreenSize screen = PrimaryScreenSize());
+TWindowPlace FitBoundsToScreen(TWindowPlace place, bool keepSize, TScreenSize screen = PrimaryScreenSize());
 
-// Restores a saved place; all four -1 means none was saved.  The fitted
-// values are written back.
-void SetFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                      bool maximized, int32_t position, bool keepSize, TScreenSize screen = PrimaryScreenSize());
-void RestoreFormPlacement(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          bool maximized);
-void RestoreFormPlacementPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                             bool maximized, int32_t position);
-void RestoreFormBoundsPos(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          int32_t position);
-void RestoreFormBounds(TFormRef& form, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
+// Restores a saved place and returns it as fitted to the screen; without a
+// saved place the window keeps its own and takes Position (when not 0).
+TWindowPlace SetFormPlacement(TFormRef& form, TWindowPlace place, int32_t position, bool keepSize,
+                              TScreenSize screen = PrimaryScreenSize());
 
 // A top-level window of another program, as the window system lists it.
 struct TWindowInfo {
@@ -75,14 +100,23 @@ struct TWindowInfo {
   bool Maximized = false;
 };
 
+// Where a program's main window starts: Place, taken from elsewhere when
+// Found; Iconic when the other instance seen is minimised.
+struct TStartPlacement {
+  TWindowPlace Place{};
+  bool Iconic = false;
+  bool Found = false;
+};
+
 // Looks through Windows (first in z-order first) for a previous instance: a
 // window whose class name and text begin with ClassName and Caption (case
 // ignored).  A normal one gives its size and a place one caption height
-// further down and right (left when it would leave the screen).
-bool FindPreviousInstancePlacement(const std::vector<TWindowInfo>& windows, const std::string& className,
-                                   const std::string& caption, int32_t captionHeight, TScreenSize screen,
-                                   int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized,
-                                   bool& iconic);
+// further down and right (left when it would leave the screen).  Otherwise
+// Saved is kept, but for the maximised state of the last minimised or
+// maximised instance seen.
+TStartPlacement FindPreviousInstancePlacement(const std::vector<TWindowInfo>& windows, const std::string& className,
+                                              const std::string& caption, int32_t captionHeight, TScreenSize screen,
+                                              const TWindowPlace& saved);
 
 // True when windows can fade (always so with Qt).
 bool IsLayeredWindowSupported();
@@ -101,6 +135,12 @@ std::string TrimLeftBlanks(const std::string& text);
 // ASCII case-insensitive prefix test.
 bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 
+// The window a "Place" command names and the place it gives it.
+struct TPlaceCommand {
+  std::string Window{};
+  TWindowPlace Place{};
+};
+
 class TMolvoParser {
  public:
   // Splits Text at the first "||".
@@ -115,14 +155,12 @@ class TMolvoParser {
   int32_t GetParameter(std::string& param);
 
   // Reads the arguments of "Place": (window, C|L|R n, C|T|B n) with n in
-  // percent of the screen, 0 meaning 100.  0, or -1 on a syntax error.
-  static int32_t ParsePlace(const std::string& args, std::string& window, int32_t& left, int32_t& top,
-                            int32_t& width, int32_t& height, bool& maximized,
-                            TScreenSize screen = PrimaryScreenSize());
+  // percent of the screen, 0 meaning 100 (both 0: maximised).  Nothing on a
+  // syntax error.
+  static std::optional<TPlaceCommand> ParsePlace(const std::string& args, TScreenSize screen = PrimaryScreenSize());
   // Maximises Form, or gives it the bounds with its minimum size kept on the
   // screen.
-  static void ApplyPlace(TFormRef& form, int32_t left, int32_t top, int32_t width, int32_t height, bool maximized,
-                         TScreenSize screen = PrimaryScreenSize());
+  static void ApplyPlace(TFormRef& form, TWindowPlace place, TScreenSize screen = PrimaryScreenSize());
 
   std::string Command;
   std::string SubCommand;

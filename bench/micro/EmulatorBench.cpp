@@ -36,11 +36,9 @@ std::vector<std::string> LoopProgram(int fillerRows) {
 
 void Assemble(vex8::TVEX8Cpu& cpu, int fillerRows) {
   vex8::TVEX8Assembler assembler;
-  int32_t instructions = 0, symbols = 0, line = 0;
-  uint8_t code = 0;
-  if (!assembler.Assemble("bench.vx8", LoopProgram(fillerRows), nullptr, cpu, nullptr, instructions, symbols, code,
-                          line)) {
-    throw std::runtime_error("bench program does not assemble: code " + std::to_string(code));
+  vex8::TAsmResult result;
+  if (!assembler.Assemble({.FileName = "bench.vx8", .Lines = LoopProgram(fillerRows)}, cpu, result)) {
+    throw std::runtime_error("bench program does not assemble: code " + std::to_string(result.ErrorCode));
   }
 }
 

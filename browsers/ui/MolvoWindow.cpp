@@ -659,13 +659,18 @@ void TMolvoMainForm::CreateToolBars() {
   toolBarBase_ = new QToolBar(QStringLiteral("Standard"), this);
   toolBarBase_->setObjectName(QStringLiteral("ToolBar_Base"));
   toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
-  toolBars_.Initialize(
-      this, {toolBarBrowser_, nullptr, nullptr, nullptr},
-      {suite::TToolBarSettings{&options_.Main_ToolBarBrowser_Visible, &options_.Main_ToolBarBrowser_Floating,
-                               &options_.Main_ToolBarBrowser_Align, &options_.Main_ToolBarBrowser_Rect},
-       suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
-      statusBar(), &options_.Main_StatusBar_Visible, progress_, toolBarsPopup_, &options_.Main_Docking_Enabled,
-      &options_.HideToolBar_OnDeactivate);
+  toolBars_.Initialize({.Window = this,
+                        .Bars = {toolBarBrowser_, nullptr, nullptr, nullptr},
+                        .Settings = {suite::TToolBarSettings{
+                                         &options_.Main_ToolBarBrowser_Visible, &options_.Main_ToolBarBrowser_Floating,
+                                         &options_.Main_ToolBarBrowser_Align, &options_.Main_ToolBarBrowser_Rect},
+                                     suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+                        .StatusBar = statusBar(),
+                        .StatusVisible = &options_.Main_StatusBar_Visible,
+                        .MessagePanel = progress_,
+                        .PopupMenu = toolBarsPopup_,
+                        .DockingEnabled = &options_.Main_Docking_Enabled,
+                        .HideFloating = &options_.HideToolBar_OnDeactivate});
   // The standard bar is not used by the browser.
   toolBarBase_->hide();
   toolBarBase_->setEnabled(false);
@@ -991,10 +996,10 @@ bool TMolvoMainForm::OpenWithDesktop(const std::string& target) {
   return QDesktopServices::openUrl(url);
 }
 
-void TMolvoMainForm::PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool maximized) {
+void TMolvoMainForm::PlaceMainWindow(const suite::TWindowPlace& place) {
   if (!isVisible()) return;
   suite::TQtForm form(this);
-  suite::TMolvoParser::ApplyPlace(form, left, top, width, height, maximized);
+  suite::TMolvoParser::ApplyPlace(form, place);
 }
 
 void TMolvoMainForm::ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) {

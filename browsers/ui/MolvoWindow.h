@@ -153,7 +153,7 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   std::string ToolProgram(const suite::TToolInfo& tool) override;
   void NavigateTo(const std::string& url) override;
   bool OpenWithDesktop(const std::string& target) override;
-  void PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool maximized) override;
+  void PlaceMainWindow(const suite::TWindowPlace& place) override;
   void ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) override;
   void HideWaitProgress() override;
   void StopAnimationLoop() override;

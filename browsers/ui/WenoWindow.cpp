@@ -42,8 +42,8 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     tool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
       OnMolvoExecCommand(result, text);
     };
-    tool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
-                                   int32_t&, int32_t&, int32_t&, bool&) {
+    tool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form,
+                                   suite::TWindowPlace&) {
       static thread_local std::unique_ptr<suite::TQtForm> mainForm;
       if (EqualsNoCase(name, "Main")) {
         mainForm = std::make_unique<suite::TQtForm>(this);
@@ -118,12 +118,17 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   connect(menuButton_, &QToolButton::clicked, menuAction, &QAction::trigger);
   suite::ShowPicturesOnly(toolBar_);
   toolBars_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
-  toolBars_.Initialize(this, {toolBar_, nullptr, nullptr, nullptr},
-                       {suite::TToolBarSettings{&options_.Assistant_ToolBarVisible, &options_.Assistant_ToolBarFloating,
-                                                &options_.Assistant_ToolBarAlign, &options_.Assistant_ToolBarRect},
-                        suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
-                       statusBar(), &options_.Assistant_StatusBarVisible, nullptr, contextMenu_,
-                       &options_.Assistant_DockingEnabled, &options_.HideToolBar_OnDeactivate);
+  toolBars_.Initialize(
+      {.Window = this,
+       .Bars = {toolBar_, nullptr, nullptr, nullptr},
+       .Settings = {suite::TToolBarSettings{&options_.Assistant_ToolBarVisible, &options_.Assistant_ToolBarFloating,
+                                            &options_.Assistant_ToolBarAlign, &options_.Assistant_ToolBarRect},
+                    suite::TToolBarSettings{}, suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+       .StatusBar = statusBar(),
+       .StatusVisible = &options_.Assistant_StatusBarVisible,
+       .PopupMenu = contextMenu_,
+       .DockingEnabled = &options_.Assistant_DockingEnabled,
+       .HideFloating = &options_.HideToolBar_OnDeactivate});
   // 8-9.
   SetReducedToolBar(options_.ToolBarReduced);
   SetCaption(QString(), 0);
@@ -143,9 +148,9 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   });
   if (tool_) {
     suite::TQtForm form(this);
-    bool iconic = false;
-    tool_->GetStartPlacement(form, "WENOMainForm", "Assistant", options_.Assistant_Left, options_.Assistant_Top,
-                             options_.Assistant_Width, options_.Assistant_Height, options_.Assistant_Maximized, iconic);
+    const suite::TPlaceFields saved{options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
+                                    options_.Assistant_Height, options_.Assistant_Maximized};
+    saved.Set(tool_->GetStartPlacement(form, "WENOMainForm", "Assistant", saved.Get()).Place);
   }
   suite::RestoreFormPlacement(this, options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
                               options_.Assistant_Height, options_.Assistant_Maximized);

@@ -62,8 +62,12 @@ void TVEX8CircuitBoard::UpdateCaption(const std::string& label, const std::strin
 bool TVEX8CircuitBoard::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
                                       int32_t& instructions, uint8_t& code, int32_t& errorLine) {
   ClearProgram();
-  int32_t symbols = 0;
-  return Asm.Assemble(fileName, lines, nullptr, Cpu, nullptr, instructions, symbols, code, errorLine);
+  vex8::TAsmResult result;
+  const bool loaded = Asm.Assemble({.FileName = fileName, .Lines = lines}, Cpu, result);
+  instructions = result.InstructionCount;
+  code = result.ErrorCode;
+  errorLine = result.ErrorLine;
+  return loaded;
 }
 
 void TVEX8CircuitBoard::ClearProgram() {

@@ -438,8 +438,12 @@ void TZELKBoardWindow::RefreshBoardPorts() {
 
 bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
                                      int32_t& instructions, uint8_t& code, int32_t& errorLine) {
-  int32_t symbols = 0;
-  return Emulator->Assemble(fileName, lines, nullptr, nullptr, instructions, symbols, code, errorLine);
+  vex8::TAsmResult result;
+  const bool loaded = Emulator->Assemble({.FileName = fileName, .Lines = lines}, result);
+  instructions = result.InstructionCount;
+  code = result.ErrorCode;
+  errorLine = result.ErrorLine;
+  return loaded;
 }
 
 void TZELKBoardWindow::FirmwareLoaded(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {

@@ -147,10 +147,10 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 13. Start placement from a previous instance or the command line.
   if (ipcTool_) {
     suite::TQtForm form(this);
-    bool iconic = false;
+    const suite::TPlaceFields saved{settings_.MainForm_Left, settings_.MainForm_Top, settings_.MainForm_Width,
+                                    settings_.MainForm_Height, settings_.MainFormMaximized};
     try {
-      ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, settings_.MainForm_Left, settings_.MainForm_Top,
-                                  settings_.MainForm_Width, settings_.MainForm_Height, settings_.MainFormMaximized, iconic);
+      saved.Set(ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, saved.Get()).Place);
     } catch (const std::exception& e) {
       ReportFailure("GetStartPlacement", e);
     }
@@ -225,9 +225,13 @@ TZELKMainForm::~TZELKMainForm() {
 
 void TZELKMainForm::CreateActivateMolvoIPC() {
   const std::string error = suite::CreateActivateToolEndpoint(
-      this, "zelk.", -1, options_.Arguments, [this](const std::string& text, int32_t& result) {
-        OnMolvoExecCommand(text, result);
-      }, ipcHost_, ipcTool_, [this](const std::string& name) { return TimingPlaceForm(TimingWindow(), name); });
+      {.Window = this,
+       .Prefix = "zelk.",
+       .ToolNumber = -1,
+       .Arguments = options_.Arguments,
+       .OnCommand = [this](const std::string& text, int32_t& result) { OnMolvoExecCommand(text, result); },
+       .OtherForm = [this](const std::string& name) { return TimingPlaceForm(TimingWindow(), name); }},
+      ipcHost_, ipcTool_);
   if (!error.empty())
     host_.ShowException(platform::WithTrace(TraceText(TTraceSite::ZELKMainFormCreateActivateMolvoIPC), error));
 }
@@ -656,14 +660,19 @@ void TZELKMainForm::InitializeToolBars() {
   CopyToolBarRects(true);
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
   toolBarHandler_.Initialize(
-      this, {toolBarBase_, toolBarComponents_, nullptr, nullptr},
-      {suite::TToolBarSettings{&settings_.ToolBarBase_Visible, &settings_.ToolBarBase_Floating, &settings_.ToolBarBase_Align,
-                               &toolBarBaseRect_},
-       suite::TToolBarSettings{&settings_.ToolBarComp_Visible, &settings_.ToolBarComp_Floating, &settings_.ToolBarComp_Align,
-                               &toolBarCompRect_},
-       suite::TToolBarSettings{}, suite::TToolBarSettings{}},
-      statusBar(), &settings_.StatusBar_Visible, panelMessages_, toolBarsMenu_, &settings_.MainDockingEnabled,
-      &settings_.HideToolBar_OnDeactivate);
+      {.Window = this,
+       .Bars = {toolBarBase_, toolBarComponents_, nullptr, nullptr},
+       .Settings = {suite::TToolBarSettings{&settings_.ToolBarBase_Visible, &settings_.ToolBarBase_Floating,
+                                            &settings_.ToolBarBase_Align, &toolBarBaseRect_},
+                    suite::TToolBarSettings{&settings_.ToolBarComp_Visible, &settings_.ToolBarComp_Floating,
+                                            &settings_.ToolBarComp_Align, &toolBarCompRect_},
+                    suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+       .StatusBar = statusBar(),
+       .StatusVisible = &settings_.StatusBar_Visible,
+       .MessagePanel = panelMessages_,
+       .PopupMenu = toolBarsMenu_,
+       .DockingEnabled = &settings_.MainDockingEnabled,
+       .HideFloating = &settings_.HideToolBar_OnDeactivate});
   // Two bars on one side keep a row each.
   if (toolBarArea(toolBarBase_) == toolBarArea(toolBarComponents_) && !toolBarBreak(toolBarComponents_)) {
     insertToolBarBreak(toolBarComponents_);

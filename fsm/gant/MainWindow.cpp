@@ -138,9 +138,9 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
   bool firstInstance = true;
   if (ipcTool_) {
     if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
-    bool iconic = false;
-    ipcTool_->GetStartPlacement(*placeForm_, "TSimMSF", kCaption, options_.Main_Left, options_.Main_Top,
-                                options_.Main_Width, options_.Main_Height, options_.Main_Maximized, iconic);
+    const suite::TPlaceFields saved{options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
+                                    options_.Main_Maximized};
+    saved.Set(ipcTool_->GetStartPlacement(*placeForm_, "TSimMSF", kCaption, saved.Get()).Place);
     firstInstance = ipcTool_->FirstInstance();
   }
   if (options_.Main_Width > 0 && options_.Main_Height > 0) {
@@ -199,9 +199,12 @@ TSimMSF::~TSimMSF() {
 
 void TSimMSF::CreateActivateMolvoIPC() {
   const std::string error = suite::CreateActivateToolEndpoint(
-      this, "gant.", 2, start_.Arguments, [this](const std::string& text, int32_t& result) {
-        OnMolvoExecCommand(text, result);
-      }, ipcHost_, ipcTool_);
+      {.Window = this,
+       .Prefix = "gant.",
+       .ToolNumber = 2,
+       .Arguments = start_.Arguments,
+       .OnCommand = [this](const std::string& text, int32_t& result) { OnMolvoExecCommand(text, result); }},
+      ipcHost_, ipcTool_);
   if (!error.empty()) Box(platform::WithTrace("TSimMSF.CreateActivateMolvoIPC", error), platform::MB_OK | platform::MB_ICONERROR);
 }
 

@@ -353,9 +353,9 @@ TProgressWindow::~TProgressWindow() {
   for (auto& [target, event] : held_) delete event;
 }
 
-void TProgressWindow::Progress(uint8_t kind, const std::string& text, int32_t value) {
+void TProgressWindow::Progress(TProgressKind kind, const std::string& text, int32_t value) {
   switch (kind) {
-    case 0:
+    case TProgressKind::Start:
       caption_->setText(QString::fromStdString(text));
       if (value != -1) {
         bar_->setRange(0, std::max(0, value));
@@ -367,8 +367,10 @@ void TProgressWindow::Progress(uint8_t kind, const std::string& text, int32_t va
         qApp->installEventFilter(this);
       }
       break;
-    case 1: bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1)); break;
-    default:
+    case TProgressKind::Step:
+      bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1));
+      break;
+    case TProgressKind::Close:
       hide();
       ReleaseInput();
       return;
@@ -792,18 +794,18 @@ void TVEX8Emulator::ClearProgram() {
   UpdateButtons();
 }
 
-bool TVEX8Emulator::Assemble(const std::string& fileName, const std::vector<std::string>& source,
-                             std::vector<std::string>* gutter, std::vector<std::string>* messages,
-                             int32_t& instructionCount, int32_t& symbolCount, uint8_t& errorCode,
-                             int32_t& errorLine) {
+bool TVEX8Emulator::Assemble(const TAsmSource& input, TAsmResult& result) {
+  const std::vector<std::string>& source = input.Lines;
+  std::vector<std::string>* const gutter = input.Gutter;
+  const int32_t& instructionCount = result.InstructionCount;
+  const int32_t& symbolCount = result.SymbolCount;
   try {
     ClearMachine();
     // The views forget every row before the list is rebuilt.
     codeModel_->SetRowCount(0, CodeExtended());
     cpu_->ClearInstructionList();
     assembler_->ClearSymbolTable();
-    assembled_ = assembler_->Assemble(fileName, source, gutter, *cpu_, messages, instructionCount, symbolCount,
-                                      errorCode, errorLine);
+    assembled_ = assembler_->Assemble(input, *cpu_, result);
     instructionCount_ = instructionCount;
     assembledOnce_ = true;
     registers_->FillPCList(cpu_->GetRowCount());

@@ -197,9 +197,8 @@ class TProgressWindow : public QDialog {
  public:
   explicit TProgressWindow(QWidget* parent = nullptr);
   ~TProgressWindow() override;
-  // The assembler's progress event: kind 0 start (Value steps, -1 none),
-  // 1 one step, 2 close.
-  void Progress(uint8_t kind, const std::string& text, int32_t value);
+  // The assembler's progress event (Value steps at the start, -1 none).
+  void Progress(TProgressKind kind, const std::string& text, int32_t value);
   QProgressBar* Bar() const { return bar_; }
   QLabel* Caption() const { return caption_; }
 
@@ -247,9 +246,9 @@ class TVEX8Emulator : public QWidget {
   void ResetDebugger();
   void ClearMachine();
   void ClearProgram();
-  bool Assemble(const std::string& fileName, const std::vector<std::string>& source, std::vector<std::string>* gutter,
-                std::vector<std::string>* messages, int32_t& instructionCount, int32_t& symbolCount,
-                uint8_t& errorCode, int32_t& errorLine);
+  // Assembles into the emulator's processor (see TVEX8Assembler::Assemble);
+  // a failure of the run itself is shown and gives false.
+  bool Assemble(const TAsmSource& source, TAsmResult& result);
 
   // --- Run control (stand-alone) ---
   void Step();

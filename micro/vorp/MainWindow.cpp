@@ -199,11 +199,10 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   // The start place from a previous instance or the command line.
   if (ipcTool_) {
     suite::TQtForm form(this);
-    bool iconic = false;
+    const suite::TPlaceFields saved{options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width,
+                                    options_.MainForm_Height, options_.MainFormMaximized};
     try {
-      ipcTool_->GetStartPlacement(form, "TVORPMainForm", windowTitle().toStdString(), options_.MainForm_Left,
-                                  options_.MainForm_Top, options_.MainForm_Width, options_.MainForm_Height,
-                                  options_.MainFormMaximized, iconic);
+      saved.Set(ipcTool_->GetStartPlacement(form, "TVORPMainForm", windowTitle().toStdString(), saved.Get()).Place);
     } catch (const std::exception& e) {
       host_.ShowException(platform::WithTrace("TVORPMainForm.GetStartPlacement", e.what()));
     }
@@ -240,8 +239,8 @@ void TVORPMainForm::CreateActivateMolvoIPC() {
     ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
       OnMolvoExecCommand(text, result);
     };
-    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t&,
-                                      int32_t&, int32_t&, int32_t&, bool&) {
+    ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form,
+                                      suite::TWindowPlace&) {
       if (QString::fromStdString(name).compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0) {
         if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
         form = placeForm_.get();
@@ -948,17 +947,17 @@ bool TVORPMainForm::Assemble() {
   gutterLines_.clear();
   editor_->SetGutterMarks({});
   vex8::ui::TProgressWindow progress(this);
-  emulator_->SetProgressCallback([&progress](TVEX8Assembler&, uint8_t kind, const std::string& text, int32_t value) {
-    progress.Progress(kind, text, value);
-  });
+  emulator_->SetProgressCallback([&progress](TVEX8Assembler&, TProgressKind kind, const std::string& text,
+                                             int32_t value) { progress.Progress(kind, text, value); });
   const std::vector<std::string> source = editor_->Lines();
   std::vector<std::string> messages;
-  int32_t instructions = 0, symbols = 0, errorLine = -1;
-  uint8_t code = 0;
+  TAsmResult result;
   // An unnamed program is named as the caption names it.
   const std::string shownName = fileName_.empty() ? std::string("Unnamed") : fileName_;
-  const bool ok = emulator_->Assemble(shownName, source, &gutterLines_, &messages, instructions, symbols, code,
-                                      errorLine);
+  const bool ok = emulator_->Assemble(
+      {.FileName = shownName, .Lines = source, .Gutter = &gutterLines_, .Messages = &messages}, result);
+  const uint8_t code = result.ErrorCode;
+  const int32_t errorLine = result.ErrorLine;
   emulator_->SetProgressCallback({});
   QString text;
   for (const std::string& m : messages) text += QString::fromStdString(m) + QLatin1Char('\n');

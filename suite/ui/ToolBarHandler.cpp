@@ -36,21 +36,19 @@ int32_t SideOfToolBarArea(Qt::ToolBarArea area) {
   }
 }
 
-void TToolBarHandler::Initialize(QMainWindow* window, const std::array<QToolBar*, 4>& bars,
-                                 const std::array<TToolBarSettings, 4>& settings, QStatusBar* statusBar,
-                                 bool* statusVisible, QWidget* messagePanel, QMenu* popupMenu, bool* dockingEnabled,
-                                 bool* hideFloating) {
+void TToolBarHandler::Initialize(const TToolBarSetup& setup) {
   floatingHidden_ = false;
-  window_ = window;
-  settings_ = settings;
-  statusBar_ = statusBar;
-  statusVisible_ = statusVisible;
-  messagePanel_ = messagePanel;
-  dockingEnabled_ = dockingEnabled;
-  hideFloating_ = hideFloating;
+  window_ = setup.Window;
+  settings_ = setup.Settings;
+  statusBar_ = setup.StatusBar;
+  statusVisible_ = setup.StatusVisible;
+  messagePanel_ = setup.MessagePanel;
+  dockingEnabled_ = setup.DockingEnabled;
+  hideFloating_ = setup.HideFloating;
+  QMenu* const popupMenu = setup.PopupMenu;
   if (statusBar_ && statusVisible_) statusBar_->setVisible(*statusVisible_);
   for (int i = 0; i < 4; ++i) {
-    QToolBar* bar = bars[static_cast<size_t>(i)];
+    QToolBar* bar = setup.Bars[static_cast<size_t>(i)];
     bars_[static_cast<size_t>(i)] = bar;
     if (!bar || !window_) continue;
     lastPlace_ = i;

@@ -39,6 +39,22 @@ struct TToolBarSettings {
   TBarRect* FloatRect = nullptr;
 };
 
+// What a handler looks after: the window, its bars and where each one's
+// state is saved, its status bar and the settings of the window as a whole.
+struct TToolBarSetup {
+  QMainWindow* Window = nullptr;
+  std::array<QToolBar*, 4> Bars{};
+  std::array<TToolBarSettings, 4> Settings{};
+  QStatusBar* StatusBar = nullptr;
+  bool* StatusVisible = nullptr;
+  // The status bar's message panel (kept, not acted on).
+  QWidget* MessagePanel = nullptr;
+  // Opens on a bar's context menu (optional).
+  QMenu* PopupMenu = nullptr;
+  bool* DockingEnabled = nullptr;
+  bool* HideFloating = nullptr;
+};
+
 class TToolBarHandler : public QObject {
  public:
   explicit TToolBarHandler(QObject* parent = nullptr) : QObject(parent) {}
@@ -46,9 +62,7 @@ class TToolBarHandler : public QObject {
   // Docks or floats each given bar as saved, shown or hidden as saved: a bar
   // saved floating with its rectangle floats there again once the window
   // shows (kept on screen); any other bar starts docked on its saved side.
-  void Initialize(QMainWindow* window, const std::array<QToolBar*, 4>& bars,
-                  const std::array<TToolBarSettings, 4>& settings, QStatusBar* statusBar, bool* statusVisible,
-                  QWidget* messagePanel, QMenu* popupMenu, bool* dockingEnabled, bool* hideFloating);
+  void Initialize(const TToolBarSetup& setup);
 
   void Changed();
   void RedockBar(int index);

@@ -6,21 +6,20 @@
 
 namespace suite {
 
-std::string CreateActivateToolEndpoint(QWidget* window, const std::string& prefix, int32_t toolNumber,
-                                       const std::vector<std::string>& arguments, TToolCommandHandler onCommand,
-                                       std::unique_ptr<TQtIPCHost>& host, std::unique_ptr<TIPCTool>& tool,
-                                       TOtherPlaceForm otherForm) {
+std::string CreateActivateToolEndpoint(TToolEndpointSetup setup, std::unique_ptr<TQtIPCHost>& host,
+                                       std::unique_ptr<TIPCTool>& tool) {
+  QWidget* const window = setup.Window;
   try {
     host = std::make_unique<TQtIPCHost>(window);
-    tool = std::make_unique<TIPCTool>(prefix, *host, arguments);
-    if (toolNumber >= 0) tool->SetToolNumber(toolNumber);
-    tool->OnExecCommand = [onCommand = std::move(onCommand)](TIPCTool&, const std::string& text, int32_t& result) {
+    tool = std::make_unique<TIPCTool>(setup.Prefix, *host, setup.Arguments);
+    if (setup.ToolNumber >= 0) tool->SetToolNumber(setup.ToolNumber);
+    tool->OnExecCommand = [onCommand = std::move(setup.OnCommand)](TIPCTool&, const std::string& text,
+                                                                   int32_t& result) {
       if (onCommand) onCommand(text, result);
     };
     auto mainForm = std::make_shared<TQtForm>(window);
-    tool->OnGetPlaceForm = [mainForm, otherForm = std::move(otherForm)](TIPCTool&, const std::string& name,
-                                                                         TFormRef*& form, int32_t&, int32_t&,
-                                                                         int32_t&, int32_t&, bool&) {
+    tool->OnGetPlaceForm = [mainForm, otherForm = std::move(setup.OtherForm)](TIPCTool&, const std::string& name,
+                                                                              TFormRef*& form, TWindowPlace&) {
       if (name.size() == 4 && StartsWithNoCase(name, "Main")) {
         form = mainForm.get();
       } else if (otherForm) {

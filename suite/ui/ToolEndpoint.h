@@ -21,14 +21,25 @@ using TToolCommandHandler = std::function<void(const std::string& text, int32_t&
 // for none.
 using TOtherPlaceForm = std::function<TFormRef*(const std::string& name)>;
 
-// Creates Host and Tool for the program whose main window is Window (tool
-// prefix such as "zelk.", ToolNumber its row in SuiteTools or -1), and
-// registers it with the window's title; "Main" places Window, other names
-// go to OtherForm.  Returns the error text when that failed; Tool is then
-// empty.
-std::string CreateActivateToolEndpoint(QWidget* window, const std::string& prefix, int32_t toolNumber,
-                                       const std::vector<std::string>& arguments, TToolCommandHandler onCommand,
-                                       std::unique_ptr<TQtIPCHost>& host, std::unique_ptr<TIPCTool>& tool,
-                                       TOtherPlaceForm otherForm = {});
+// The program's side of its endpoint.
+struct TToolEndpointSetup {
+  // The main window: its title registers the tool, "Main" places it.
+  QWidget* Window = nullptr;
+  // The tool prefix such as "zelk.".
+  std::string Prefix{};
+  // The program's row in SuiteTools, or -1.
+  int32_t ToolNumber = -1;
+  // The program's arguments after its name.
+  std::vector<std::string> Arguments{};
+  TToolCommandHandler OnCommand{};
+  // The windows of other names than "Main" (optional).
+  TOtherPlaceForm OtherForm{};
+};
+
+// Creates Host and Tool for the program and registers it.  They go straight
+// into the caller's members, which hold them before the tool is active.
+// Returns the error text when that failed; Tool is then empty.
+std::string CreateActivateToolEndpoint(TToolEndpointSetup setup, std::unique_ptr<TQtIPCHost>& host,
+                                       std::unique_ptr<TIPCTool>& tool);
 
 }  // namespace suite

@@ -69,29 +69,31 @@ void GetFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, i
   GetFormPlacement(form, left, top, width, height, maximized);
 }
 
-void SetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool maximized,
-                      int32_t position, bool keepSize) {
+TWindowPlace SetFormPlacement(QWidget* form, const TWindowPlace& place, int32_t position, bool keepSize) {
   TQtForm wrapped(form);
-  SetFormPlacement(wrapped, left, top, width, height, maximized, position, keepSize);
+  return SetFormPlacement(wrapped, place, position, keepSize);
 }
 
 void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
                           bool maximized) {
-  SetFormPlacement(form, left, top, width, height, maximized, 0, false);
-}
-
-void RestoreFormPlacementPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                             bool maximized, int32_t position) {
-  SetFormPlacement(form, left, top, width, height, maximized, position, false);
+  const TWindowPlace place = SetFormPlacement(form, {left, top, width, height, maximized}, 0, false);
+  left = place.Left;
+  top = place.Top;
+  width = place.Width;
+  height = place.Height;
 }
 
 void RestoreFormBoundsPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
                           int32_t position) {
-  SetFormPlacement(form, left, top, width, height, false, position, false);
+  const TWindowPlace place = SetFormPlacement(form, {left, top, width, height, false}, position, false);
+  left = place.Left;
+  top = place.Top;
+  width = place.Width;
+  height = place.Height;
 }
 
 void RestoreFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
-  SetFormPlacement(form, left, top, width, height, false, 0, false);
+  RestoreFormBoundsPos(form, left, top, width, height, 0);
 }
 
 }  // namespace suite

@@ -31,12 +31,11 @@ class TQtForm : public TFormRef {
 void GetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool& maximized);
 void GetFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
 
-void SetFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool maximized,
-                      int32_t position, bool keepSize);
-void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          bool maximized);
-void RestoreFormPlacementPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                             bool maximized, int32_t position);
+// The suite's placement rule (SetFormPlacement of Services.h) for a QWidget;
+// the others below are its usual cases, writing the fitted place back into
+// the settings' fields.
+TWindowPlace SetFormPlacement(QWidget* form, const TWindowPlace& place, int32_t position, bool keepSize);
+void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool maximized);
 void RestoreFormBoundsPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
                           int32_t position);
 void RestoreFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height);

@@ -66,7 +66,7 @@ class TFakeBrowser : public TMolvoQueueHost {
     desktop.push_back(target);
     return true;
   }
-  void PlaceMainWindow(int32_t, int32_t, int32_t, int32_t, bool) override { ++placed; }
+  void PlaceMainWindow(const suite::TWindowPlace&) override { ++placed; }
   void ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) override {
     progress = std::to_string(max) + " " + std::to_string(position) + " " + hint;
   }

@@ -25,7 +25,13 @@ struct TAsmRun {
   bool ok = false;
 
   explicit TAsmRun(const std::vector<std::string>& source) {
-    ok = assembler.Assemble("x.vx8", source, &gutter, cpu, &messages, instructions, symbols, code, line);
+    TAsmResult result;
+    ok = assembler.Assemble({.FileName = "x.vx8", .Lines = source, .Gutter = &gutter, .Messages = &messages}, cpu,
+                            result);
+    instructions = result.InstructionCount;
+    symbols = result.SymbolCount;
+    line = result.ErrorLine;
+    code = result.ErrorCode;
   }
 };
 
@@ -260,33 +266,32 @@ TEST(AsmLoad, SecondRunNeedsAClearedSymbolTable) {
   TAsmRun run({"X: JP X"});
   ASSERT_TRUE(run.ok);
   TVEX8Cpu cpu;
-  int32_t instructions, symbols, line;
-  uint8_t code;
-  EXPECT_FALSE(run.assembler.Assemble("p", {"X: JP X"}, nullptr, cpu, nullptr, instructions, symbols, code, line));
-  EXPECT_EQ(code, 20);
+  TAsmResult result;
+  EXPECT_FALSE(run.assembler.Assemble({.FileName = "p", .Lines = {"X: JP X"}}, cpu, result));
+  EXPECT_EQ(result.ErrorCode, 20);
   TVEX8Cpu fresh;
   run.assembler.ClearSymbolTable();
-  EXPECT_TRUE(run.assembler.Assemble("p", {"X: JP X"}, nullptr, fresh, nullptr, instructions, symbols, code, line));
-  EXPECT_EQ(symbols, 1);
+  EXPECT_TRUE(run.assembler.Assemble({.FileName = "p", .Lines = {"X: JP X"}}, fresh, result));
+  EXPECT_EQ(result.SymbolCount, 1);
 }
 
 TEST(AsmLoad, ProgressRunsThroughThreeLoops) {
   TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> events;
-  assembler.OnProgress = [&](TVEX8Assembler& sender, uint8_t kind, const std::string& text, int32_t value) {
+  assembler.OnProgress = [&](TVEX8Assembler& sender, TProgressKind kind, const std::string& text, int32_t value) {
     EXPECT_EQ(&sender, &assembler);
-    events.push_back(std::to_string(kind) + (kind == 0 ? " " + text + " " + std::to_string(value) : ""));
+    events.push_back(std::to_string(static_cast<int>(kind)) +
+                     (kind == TProgressKind::Start ? " " + text + " " + std::to_string(value) : ""));
   };
-  int32_t instructions, symbols, line;
-  uint8_t code;
-  assembler.Assemble("p", {"JP 0", "NOP"}, nullptr, cpu, nullptr, instructions, symbols, code, line);
+  TAsmResult result;
+  assembler.Assemble({.FileName = "p", .Lines = {"JP 0", "NOP"}}, cpu, result);
   EXPECT_EQ(events, (std::vector<std::string>{"0 Parsing...... (First pass) 4", "1", "1",
                                               "0 Parsing...... (Second pass) -1", "1", "1", "1", "1", "2"}));
   events.clear();
   cpu.ClearInstructionList();
   assembler.ClearSymbolTable();
-  assembler.Assemble("p", {"FOO", "NOP"}, nullptr, cpu, nullptr, instructions, symbols, code, line);
+  assembler.Assemble({.FileName = "p", .Lines = {"FOO", "NOP"}}, cpu, result);
   EXPECT_EQ(events, (std::vector<std::string>{"0 Parsing...... (First pass) 4", "2"}));
 }
 

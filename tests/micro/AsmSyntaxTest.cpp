@@ -40,8 +40,12 @@ TOutcomeType Assemble(const std::string& text) {
   TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   TOutcomeType out;
-  out.ok = assembler.Assemble("t.vx8", SplitLines(text), nullptr, cpu, &out.messages, out.instructions, out.symbols,
-                              out.code, out.line);
+  TAsmResult result;
+  out.ok = assembler.Assemble({.FileName = "t.vx8", .Lines = SplitLines(text), .Messages = &out.messages}, cpu, result);
+  out.code = result.ErrorCode;
+  out.line = result.ErrorLine;
+  out.instructions = result.InstructionCount;
+  out.symbols = result.SymbolCount;
   int32_t last = -1;
   for (int32_t a = 0; a <= 0x7FFF; ++a)
     if (cpu.GetMemoryWord(a) >> 8) last = a;

@@ -32,10 +32,9 @@ class Board : public ::testing::Test {
     Cpu.FillPowerUpPattern();
     Cpu.ClearInstructionList();
     Asm.ClearSymbolTable();
-    int32_t instructions = 0, symbols = 0, line = 0;
-    uint8_t code = 0;
-    ASSERT_TRUE(Asm.Assemble("t.vx8", source, nullptr, Cpu, nullptr, instructions, symbols, code, line))
-        << TVEX8Assembler::FormatAssemblerMessage(code, line);
+    TAsmResult result;
+    ASSERT_TRUE(Asm.Assemble({.FileName = "t.vx8", .Lines = source}, Cpu, result))
+        << TVEX8Assembler::FormatAssemblerMessage(result.ErrorCode, result.ErrorLine);
   }
   // Power-up as in a circuit, RESET and INT held high.
   void PowerUp() {

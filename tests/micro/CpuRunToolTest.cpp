@@ -79,9 +79,8 @@ struct TZ80Run {
     vex8::TVEX8Cpu cpu;
     cpu.FillPowerUpPattern();
     vex8::TVEX8Assembler assembler;
-    int32_t rows = 0, symbols = 0, line = 0;
-    uint8_t code = 0;
-    EXPECT_TRUE(assembler.Assemble("x.vx8", source, nullptr, cpu, nullptr, rows, symbols, code, line));
+    vex8::TAsmResult result;
+    EXPECT_TRUE(assembler.Assemble({.FileName = "x.vx8", .Lines = source}, cpu, result));
     for (int32_t a = 0; a < 0x10000; ++a) Memory[a] = static_cast<uint8_t>(cpu.GetMemoryWord(a));
     Cpu = z80ex_create(&Read, this, &Write, this, &In, this, &Out, this, &Vector, this);
     // The VEX8's reset clears every register.

@@ -648,10 +648,9 @@ TEST_F(ExecVersusZ80ex, AssembledRowsFromRandomStates) {
       const std::string line = "  " + SourceOf(d, value, displacement);
       assembled.ClearInstructionList();
       assembler.ClearSymbolTable();
-      int32_t rows = 0, symbols = 0, errorLine = 0;
-      uint8_t code = 0;
+      TAsmResult result;
       std::vector<std::string> messages;
-      ASSERT_TRUE(assembler.Assemble("x.vx8", {line}, nullptr, assembled, &messages, rows, symbols, code, errorLine))
+      ASSERT_TRUE(assembler.Assemble({.FileName = "x.vx8", .Lines = {line}, .Messages = &messages}, assembled, result))
           << line << ": " << messages.back();
       ASSERT_GE(assembled.GetRowCount(), 1) << line;
       TInstructionListRow row = *assembled.GetRow(0);
@@ -670,11 +669,10 @@ TEST_F(ExecVersusZ80ex, AssembledNegativeOperandsActAsTheirBytes) {
   for (const char* source : lines) {
     TVEX8Cpu assembled;
     TVEX8Assembler assembler;
-    int32_t rows = 0, symbols = 0, errorLine = 0;
-    uint8_t code = 0;
+    TAsmResult result;
     std::vector<std::string> messages;
-    ASSERT_TRUE(assembler.Assemble("x.vx8", {std::string("  ") + source}, nullptr, assembled, &messages, rows,
-                                   symbols, code, errorLine))
+    ASSERT_TRUE(assembler.Assemble({.FileName = "x.vx8", .Lines = {std::string("  ") + source}, .Messages = &messages},
+                                   assembled, result))
         << source << ": " << messages.back();
     TInstructionListRow row = *assembled.GetRow(0);
     row.Address = kCodeAddress;

@@ -130,9 +130,9 @@ TOurCode Ours(const std::vector<std::string>& lines, size_t byteCount) {
   TVEX8Cpu cpu;
   TVEX8Assembler assembler;
   std::vector<std::string> messages;
-  int32_t instructions = 0, symbols = 0, line = -1;
-  uint8_t result = 0;
-  if (!assembler.Assemble("corpus", lines, nullptr, cpu, &messages, instructions, symbols, result, line)) {
+  TAsmResult result;
+  if (!assembler.Assemble({.FileName = "corpus", .Lines = lines, .Messages = &messages}, cpu, result)) {
+    const int32_t line = result.ErrorLine;
     code.failure = messages.size() >= 2 ? messages[messages.size() - 2] : "?";
     if (line >= 0 && line < static_cast<int32_t>(lines.size())) code.failure += " in: " + lines[line];
     return code;

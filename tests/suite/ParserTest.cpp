@@ -105,18 +105,15 @@ TEST(MolvoParser, ParsePlaceInPercentOfTheScreen) {
       {"()", -1},
   };
   for (const TCaseType& c : cases) {
-    std::string window = "unset";
-    int32_t left = -7, top = -7, width = -7, height = -7;
-    bool maximized = false;
-    EXPECT_EQ(TMolvoParser::ParsePlace(c.args, window, left, top, width, height, maximized, kScreen), c.result)
-        << c.args;
-    if (c.result != 0) continue;
-    EXPECT_EQ(window, c.window) << c.args;
-    EXPECT_EQ(left, c.left) << c.args;
-    EXPECT_EQ(top, c.top) << c.args;
-    EXPECT_EQ(width, c.width) << c.args;
-    EXPECT_EQ(height, c.height) << c.args;
-    EXPECT_EQ(maximized, c.maximized) << c.args;
+    const std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(c.args, kScreen);
+    EXPECT_EQ(command ? 0 : -1, c.result) << c.args;
+    if (c.result != 0 || !command) continue;
+    EXPECT_EQ(command->Window, c.window) << c.args;
+    EXPECT_EQ(command->Place.Left, c.left) << c.args;
+    EXPECT_EQ(command->Place.Top, c.top) << c.args;
+    EXPECT_EQ(command->Place.Width, c.width) << c.args;
+    EXPECT_EQ(command->Place.Height, c.height) << c.args;
+    EXPECT_EQ(command->Place.Maximized, c.maximized) << c.args;
   }
 }
 
@@ -124,10 +121,10 @@ TEST(MolvoParser, ApplyPlaceKeepsTheMinimumSizeOnTheScreen) {
   TFakeForm form;
   form.minHeight = 200;
   form.minWidth = 300;
-  TMolvoParser::ApplyPlace(form, 1700, 1000, 400, 300, false, kScreen);
+  TMolvoParser::ApplyPlace(form, {1700, 1000, 400, 300, false}, kScreen);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"normal", "bounds 1620 880 400 300"}));
   form.calls.clear();
-  TMolvoParser::ApplyPlace(form, 10, 10, 400, 300, true, kScreen);
+  TMolvoParser::ApplyPlace(form, {10, 10, 400, 300, true}, kScreen);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"max"}));
 }
 
@@ -150,17 +147,16 @@ TEST(FormPlacement, SavedPlacesArePulledOntoTheScreen) {
   };
   for (const TCaseType& c : cases) {
     TFakeForm form;
-    int32_t l = c.left, t = c.top, w = c.width, h = c.height;
-    SetFormPlacement(form, l, t, w, h, false, c.position, c.keepSize, kScreen);
+    const TWindowPlace fitted =
+        SetFormPlacement(form, {c.left, c.top, c.width, c.height, false}, c.position, c.keepSize, kScreen);
     EXPECT_EQ(form.calls, c.calls) << c.left << "," << c.top;
-    EXPECT_EQ(l, c.l);
-    EXPECT_EQ(t, c.t);
-    EXPECT_EQ(w, c.w);
-    EXPECT_EQ(h, c.h);
+    EXPECT_EQ(fitted.Left, c.l);
+    EXPECT_EQ(fitted.Top, c.t);
+    EXPECT_EQ(fitted.Width, c.w);
+    EXPECT_EQ(fitted.Height, c.h);
   }
   TFakeForm form;
-  int32_t l = 10, t = 10, w = 100, h = 100;
-  SetFormPlacement(form, l, t, w, h, true, 0, false, kScreen);
+  SetFormPlacement(form, {10, 10, 100, 100, true}, 0, false, kScreen);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"bounds 10 10 100 100", "max"}));
 }
 
@@ -170,25 +166,46 @@ TEST(FormPlacement, ASecondInstanceOpensOneCaptionFurther) {
       {"TZELKMainForm", "zelk - a.pbs", 0, 0, 800, 600, true, false},  // minimised: passed over
       {"TZELKMainFormX", "ZELK - b.pbs", 100, 50, 800, 600, false, false},
   };
-  int32_t l = 0, t = 0, w = 0, h = 0;
-  bool maximized = false, iconic = false;
-  ASSERT_TRUE(FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, l, t, w, h, maximized,
-                                            iconic));
-  EXPECT_EQ(l, 123);
-  EXPECT_EQ(t, 73);
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(h, 600);
+  const TWindowPlace saved{0, 0, 0, 0, false};
+  TStartPlacement start = FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, saved);
+  ASSERT_TRUE(start.Found);
+  EXPECT_EQ(start.Place.Left, 123);
+  EXPECT_EQ(start.Place.Top, 73);
+  EXPECT_EQ(start.Place.Width, 800);
+  EXPECT_EQ(start.Place.Height, 600);
   // At the right and bottom edges it goes left and to the top instead.
   windows[2].Left = 1100;
   windows[2].Top = 470;
-  ASSERT_TRUE(FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, l, t, w, h, maximized,
-                                            iconic));
-  EXPECT_EQ(l, 1077);
-  EXPECT_EQ(t, 0);
+  start = FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, start.Place);
+  ASSERT_TRUE(start.Found);
+  EXPECT_EQ(start.Place.Left, 1077);
+  EXPECT_EQ(start.Place.Top, 0);
   windows.pop_back();
-  EXPECT_FALSE(FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, l, t, w, h, maximized,
-                                             iconic));
-  EXPECT_TRUE(iconic);
+  start = FindPreviousInstancePlacement(windows, "TZELKMainForm", "ZELK", 23, kScreen, start.Place);
+  EXPECT_FALSE(start.Found);
+  EXPECT_TRUE(start.Iconic);
+}
+
+TEST(FormPlacement, WithoutANormalInstanceTheSavedPlaceStaysWithTheLastInstancesState) {
+  const TWindowPlace saved{40, 30, 640, 480, false};
+  struct TCaseType {
+    std::vector<TWindowInfo> windows;
+    bool maximized, iconic;
+  };
+  const TCaseType cases[] = {
+      {{}, false, false},
+      {{{"TOther", "ZELK", 0, 0, 10, 10, false, true}}, false, false},
+      {{{"TZELKMainForm", "ZELK", 0, 0, 800, 600, false, true}}, true, false},
+      {{{"TZELKMainForm", "ZELK", 0, 0, 800, 600, false, true}, {"TZELKMainForm", "ZELK", 0, 0, 800, 600, true, false}},
+       false,
+       true},
+  };
+  for (const TCaseType& c : cases) {
+    const TStartPlacement start = FindPreviousInstancePlacement(c.windows, "TZELKMainForm", "ZELK", 23, kScreen, saved);
+    EXPECT_FALSE(start.Found);
+    EXPECT_EQ(start.Place, (TWindowPlace{40, 30, 640, 480, c.maximized})) << c.windows.size();
+    EXPECT_EQ(start.Iconic, c.iconic) << c.windows.size();
+  }
 }
 
 TEST(SuiteTools, TableAndProgramNames) {

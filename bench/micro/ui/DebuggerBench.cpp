@@ -30,9 +30,8 @@ std::unique_ptr<vex8::ui::TVEX8Emulator> Debugger(const std::vector<std::string>
   e->Initialize(false);
   e->resize(1000, 700);
   e->show();
-  int32_t instructions = 0, symbols = 0, line = -1;
-  uint8_t code = 0;
-  e->Assemble("bench.vx8", program, nullptr, nullptr, instructions, symbols, code, line);
+  vex8::TAsmResult result;
+  e->Assemble({.FileName = "bench.vx8", .Lines = program}, result);
   e->ResetPulse();
   e->UpdateButtons();
   return e;

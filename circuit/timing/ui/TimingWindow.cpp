@@ -820,14 +820,19 @@ void TTimingDiagramForm::InitializeToolBars() {
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateOptionActions(); };
   // The simulation bar is never lost: it comes back shown with every window.
   o.ToolBarTiming_Visible = true;
-  toolBarHandler_.Initialize(
-      this, {toolBarTiming_, toolBarView_, nullptr, nullptr},
-      {suite::TToolBarSettings{&o.ToolBarTiming_Visible, &o.ToolBarTiming_Floating, &o.ToolBarTiming_Align,
-                               &timingBarRect_},
-       suite::TToolBarSettings{&o.ToolBarView_Visible, &o.ToolBarView_Floating, &o.ToolBarView_Align, &viewBarRect_},
-       suite::TToolBarSettings{}, suite::TToolBarSettings{}},
-      statusBar_, &o.TimingStatusBar_Visible, timingMessages_, timingMenu_, &o.TimingDockingEnabled,
-      &o.HideToolBar_OnDeactivate);
+  toolBarHandler_.Initialize({.Window = this,
+                              .Bars = {toolBarTiming_, toolBarView_, nullptr, nullptr},
+                              .Settings = {suite::TToolBarSettings{&o.ToolBarTiming_Visible, &o.ToolBarTiming_Floating,
+                                                                   &o.ToolBarTiming_Align, &timingBarRect_},
+                                           suite::TToolBarSettings{&o.ToolBarView_Visible, &o.ToolBarView_Floating,
+                                                                   &o.ToolBarView_Align, &viewBarRect_},
+                                           suite::TToolBarSettings{}, suite::TToolBarSettings{}},
+                              .StatusBar = statusBar_,
+                              .StatusVisible = &o.TimingStatusBar_Visible,
+                              .MessagePanel = timingMessages_,
+                              .PopupMenu = timingMenu_,
+                              .DockingEnabled = &o.TimingDockingEnabled,
+                              .HideFloating = &o.HideToolBar_OnDeactivate});
   // Two bars on one side keep a row each.
   if (toolBarArea(toolBarTiming_) == toolBarArea(toolBarView_) && !toolBarBreak(toolBarView_))
     insertToolBarBreak(toolBarView_);

@@ -180,8 +180,14 @@ TEST(ToolBars, SavedSidesComeBackFloatingBarsDockedHiddenBarsHidden) {
   handler.OnChange = [&](suite::TToolBarHandler&) { ++changes; };
   std::array<suite::TToolBarSettings, 4> settings{};
   for (int i = 0; i < 3; ++i) settings[i] = {&saved[i].visible, &saved[i].floating, &saved[i].side, &saved[i].rect};
-  handler.Initialize(&window, {bars[0], bars[1], bars[2], nullptr}, settings, window.statusBar(), &status, nullptr,
-                     &popup, &docking, &hide);
+  handler.Initialize({.Window = &window,
+                      .Bars = {bars[0], bars[1], bars[2], nullptr},
+                      .Settings = settings,
+                      .StatusBar = window.statusBar(),
+                      .StatusVisible = &status,
+                      .PopupMenu = &popup,
+                      .DockingEnabled = &docking,
+                      .HideFloating = &hide});
   window.show();
   EXPECT_GT(changes, 0);
   EXPECT_EQ(window.toolBarArea(bars[0]), Qt::BottomToolBarArea);

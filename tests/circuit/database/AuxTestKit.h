@@ -47,11 +47,10 @@ class TRecordingBoardWindow : public TVEX8Computer {
     ++Loads;
     cpu_ = std::make_unique<vex8::TVEX8Cpu>();
     vex8::TVEX8Assembler assembler;
-    int32_t symbols = 0, line = 0;
-    uint8_t code = 0;
+    vex8::TAsmResult result;
     Loaded = !firmware.Contents.empty() &&
-             assembler.Assemble(firmware.FileName, FirmwareSourceLines(firmware), nullptr, *cpu_, nullptr,
-                                Instructions, symbols, code, line);
+             assembler.Assemble({.FileName = firmware.FileName, .Lines = FirmwareSourceLines(firmware)}, *cpu_, result);
+    Instructions = result.InstructionCount;
     if (!Loaded) Instructions = 0;
     return Loaded;
   }

@@ -50,10 +50,9 @@ struct TDebugger {
   vex8::TVEX8Cpu& Cpu() { return Emulator->Cpu(); }
 
   bool Load(const std::vector<std::string>& source) {
-    int32_t instructions = 0, symbols = 0, line = -1;
-    uint8_t code = 0;
+    vex8::TAsmResult result;
     std::vector<std::string> messages;
-    const bool ok = Emulator->Assemble("test.vx8", source, nullptr, &messages, instructions, symbols, code, line);
+    const bool ok = Emulator->Assemble({.FileName = "test.vx8", .Lines = source, .Messages = &messages}, result);
     Emulator->ResetPulse();
     Emulator->UpdateButtons();
     return ok;

@@ -45,10 +45,11 @@ TEST(SourceEditor, ProgressWindowFollowsTheAssembler) {
   TDebugger d;
   vex8::ui::TProgressWindow progress;
   std::vector<int> values;
-  d.E().SetProgressCallback([&](vex8::TVEX8Assembler&, uint8_t kind, const std::string& text, int32_t value) {
-    progress.Progress(kind, text, value);
-    values.push_back(kind == 1 ? progress.Bar()->value() : -1 - kind);
-  });
+  d.E().SetProgressCallback(
+      [&](vex8::TVEX8Assembler&, vex8::TProgressKind kind, const std::string& text, int32_t value) {
+        progress.Progress(kind, text, value);
+        values.push_back(kind == vex8::TProgressKind::Step ? progress.Bar()->value() : -1 - static_cast<int>(kind));
+      });
   ASSERT_TRUE(d.Load(CallProgram()));
   ASSERT_FALSE(values.empty());
   EXPECT_EQ(values.back(), -3);  // closed at the end
@@ -63,8 +64,9 @@ TEST(SourceEditor, KeysTypedWhileTheAssemblerRunsWaitUntilItEnds) {
   editor.show();
   std::vector<std::string> seenDuringAssembly;
   bool typed = false;
-  d.E().SetProgressCallback([&](vex8::TVEX8Assembler&, uint8_t kind, const std::string& text, int32_t value) {
-    if (kind == 1 && !typed) {
+  d.E().SetProgressCallback([&](vex8::TVEX8Assembler&, vex8::TProgressKind kind, const std::string& text,
+                                int32_t value) {
+    if (kind == vex8::TProgressKind::Step && !typed) {
       typed = true;
       // A key and a click reach the editor while the assembler reads its lines.
       QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
@@ -117,13 +119,13 @@ TEST(SmallWindows, SymbolGridSourceInfoAndProgressCaption) {
   EXPECT_EQ(info.Value(2)->text(), QStringLiteral("None"));
 
   vex8::ui::TProgressWindow progress;
-  progress.Progress(0, "First pass.....", 10);
-  progress.Progress(1, "", 0);
-  progress.Progress(1, "", 0);
-  progress.Progress(0, "Second pass.....", -1);  // caption only
+  progress.Progress(vex8::TProgressKind::Start, "First pass.....", 10);
+  progress.Progress(vex8::TProgressKind::Step, "", 0);
+  progress.Progress(vex8::TProgressKind::Step, "", 0);
+  progress.Progress(vex8::TProgressKind::Start, "Second pass.....", -1);  // caption only
   EXPECT_EQ(progress.Bar()->value(), 2);
   EXPECT_EQ(progress.Caption()->text(), QStringLiteral("Second pass....."));
-  progress.Progress(2, "", 0);
+  progress.Progress(vex8::TProgressKind::Close, "", 0);
   EXPECT_FALSE(progress.isVisible());
 }
 

@@ -231,15 +231,13 @@ TEST(VorpSuite, TheMainWindowIsTheOnlyPlaceableWindow) {
   ASSERT_TRUE(v.F().IpcTool()->OnGetPlaceForm);
   for (const char* name : {"Main", "MAIN", "main"}) {
     suite::TFormRef* form = nullptr;
-    int32_t l = 0, t = 0, w = 0, h = 0;
-    bool m = false;
-    v.F().IpcTool()->OnGetPlaceForm(*v.F().IpcTool(), name, form, l, t, w, h, m);
+    suite::TWindowPlace place{0, 0, 0, 0, false};
+    v.F().IpcTool()->OnGetPlaceForm(*v.F().IpcTool(), name, form, place);
     EXPECT_NE(form, nullptr) << name;
   }
   suite::TFormRef* form = nullptr;
-  int32_t l = 0, t = 0, w = 0, h = 0;
-  bool m = false;
-  v.F().IpcTool()->OnGetPlaceForm(*v.F().IpcTool(), "Guide", form, l, t, w, h, m);
+  suite::TWindowPlace place{0, 0, 0, 0, false};
+  v.F().IpcTool()->OnGetPlaceForm(*v.F().IpcTool(), "Guide", form, place);
   EXPECT_EQ(form, nullptr);
 }
 

@@ -158,8 +158,13 @@ TEST(ToolBarHandler, AFloatingBarComesBackFloatingAtItsPlace) {
     TToolBarHandler handler;
     std::array<TToolBarSettings, 4> settings{};
     settings[0] = {&saved.visible, &saved.floating, &saved.side, &saved.rect};
-    handler.Initialize(&window, {bar, nullptr, nullptr, nullptr}, settings, window.statusBar(), &status, nullptr,
-                       nullptr, &docking, &hide);
+    handler.Initialize({.Window = &window,
+                        .Bars = {bar, nullptr, nullptr, nullptr},
+                        .Settings = settings,
+                        .StatusBar = window.statusBar(),
+                        .StatusVisible = &status,
+                        .DockingEnabled = &docking,
+                        .HideFloating = &hide});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();

@@ -79,10 +79,9 @@ int RunTool(const std::string& name, const std::vector<std::string>& args, const
       result = -2;
     }
   };
-  tool.OnGetPlaceForm = [&](TIPCTool&, const std::string& window, TFormRef*& found, int32_t& l, int32_t& t,
-                            int32_t& w, int32_t& h, bool& m) {
-    host.Log("placeform " + window + " " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(w) +
-             " " + std::to_string(h) + " " + std::to_string(m));
+  tool.OnGetPlaceForm = [&](TIPCTool&, const std::string& window, TFormRef*& found, TWindowPlace& place) {
+    host.Log("placeform " + window + " " + std::to_string(place.Left) + " " + std::to_string(place.Top) + " " +
+             std::to_string(place.Width) + " " + std::to_string(place.Height) + " " + std::to_string(place.Maximized));
     if (window == "Main") found = &form;
   };
   tool.Activate("Tool " + name);
@@ -304,35 +303,38 @@ TEST(ToolEndpoint, StartPlacementFromAPreviousInstanceOrThePlaceSubCommand) {
   form.minWidth = 400;
   form.minHeight = 300;
   const int32_t self = platform::CurrentProcessId();
-  int32_t l = -1, t = -1, w = -1, h = -1;
-  bool maximized = false, iconic = false;
+  TStartPlacement start;
   {
     TIPCTool tool("zelk.", host, {}, self);
-    EXPECT_FALSE(tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", l, t, w, h, maximized, iconic));
+    start = tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", start.Place);
+    EXPECT_FALSE(start.Found);
     EXPECT_TRUE(tool.FirstInstance());
   }
   host.windows = {{"TZELKMainForm", "ZELK - x.pbs", 100, 100, 800, 600, false, false}};
   {
     TIPCTool tool("zelk.", host, {}, self);
-    EXPECT_TRUE(tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", l, t, w, h, maximized, iconic));
+    start = tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", start.Place);
+    EXPECT_TRUE(start.Found);
     EXPECT_FALSE(tool.FirstInstance());
-    EXPECT_EQ(l, 123);
-    EXPECT_EQ(t, 123);
+    EXPECT_EQ(start.Place.Left, 123);
+    EXPECT_EQ(start.Place.Top, 123);
   }
   {
     TIPCTool tool("zelk.", host, {"::::Inst=zelk.x::::SubCom=Place(main, R10, B10)"}, self);
-    EXPECT_TRUE(tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", l, t, w, h, maximized, iconic));
-    EXPECT_EQ(l, 1920 - 400) << "the minimum width stays on the screen";
-    EXPECT_EQ(t, 1080 - 300);
-    EXPECT_EQ(w, 192);
-    EXPECT_EQ(h, 108);
-    EXPECT_FALSE(maximized);
+    start = tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", start.Place);
+    EXPECT_TRUE(start.Found);
+    EXPECT_EQ(start.Place.Left, 1920 - 400) << "the minimum width stays on the screen";
+    EXPECT_EQ(start.Place.Top, 1080 - 300);
+    EXPECT_EQ(start.Place.Width, 192);
+    EXPECT_EQ(start.Place.Height, 108);
+    EXPECT_FALSE(start.Place.Maximized);
 
     tool.Directory().SetPlaceInhibited(true);
-    l = t = w = h = -1;
+    start.Place.Left = start.Place.Top = start.Place.Width = start.Place.Height = -1;
     host.windows.clear();
-    EXPECT_FALSE(tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", l, t, w, h, maximized, iconic));
-    EXPECT_EQ(l, -1);
+    start = tool.GetStartPlacement(form, "TZELKMainForm", "ZELK", start.Place);
+    EXPECT_FALSE(start.Found);
+    EXPECT_EQ(start.Place.Left, -1);
     tool.Directory().SetPlaceInhibited(false);
   }
 }

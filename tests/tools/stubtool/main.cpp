@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
       " sub=" + tool->SubCommand() + " file=" + file);
 
   suite::TQtForm mainForm(&window);
-  tool->OnGetPlaceForm = [&](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form, int32_t& l,
-                             int32_t& t, int32_t& w, int32_t& h, bool& m) {
-    Log("place " + name + " " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(w) + " " +
-        std::to_string(h) + " " + (m ? "1" : "0"));
+  tool->OnGetPlaceForm = [&](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form,
+                             suite::TWindowPlace& place) {
+    Log("place " + name + " " + std::to_string(place.Left) + " " + std::to_string(place.Top) + " " +
+        std::to_string(place.Width) + " " + std::to_string(place.Height) + " " + (place.Maximized ? "1" : "0"));
     if (suite::StartsWithNoCase(name, "Main") && name.size() == 4) form = &mainForm;
   };
   tool->OnExecCommand = [&](suite::TIPCTool& sender, const std::string& text, int32_t& result) {
@@ -128,9 +128,10 @@ int main(int argc, char** argv) {
     }
   };
 
-  int32_t left = -1, top = -1, width = -1, height = -1;
-  bool maximized = false, iconic = false;
-  if (tool->GetStartPlacement(mainForm, "StubToolWindow", title, left, top, width, height, maximized, iconic)) {
+  const suite::TStartPlacement start = tool->GetStartPlacement(mainForm, "StubToolWindow", title, {});
+  if (start.Found) {
+    int32_t left = start.Place.Left, top = start.Place.Top, width = start.Place.Width, height = start.Place.Height;
+    const bool maximized = start.Place.Maximized;
     suite::RestoreFormPlacement(&window, left, top, width, height, maximized);
     Log("start place " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(width) + " " +
         std::to_string(height) + " " + (maximized ? "1" : "0"));

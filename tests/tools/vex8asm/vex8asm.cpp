@@ -58,10 +58,9 @@ int main(int argc, char** argv) {
   cpu.FillPowerUpPattern();
   vex8::TVEX8Assembler assembler;
   std::vector<std::string> messages;
-  int32_t instructions = 0, symbols = 0, errorLine = -1;
-  uint8_t code = 0;
+  vex8::TAsmResult result;
   try {
-    assembler.Assemble(sourcePath, lines, nullptr, cpu, &messages, instructions, symbols, code, errorLine);
+    assembler.Assemble({.FileName = sourcePath, .Lines = lines, .Messages = &messages}, cpu, result);
   } catch (const std::exception& e) {
     std::cerr << "vex8asm: " << e.what() << "\n";
     return kExitNoInput;
@@ -77,5 +76,5 @@ int main(int argc, char** argv) {
       return kExitCannotWrite;
     }
   }
-  return code;
+  return result.ErrorCode;
 }

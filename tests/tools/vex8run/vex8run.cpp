@@ -180,11 +180,10 @@ int main(int argc, char** argv) {
   cpu.FillPowerUpPattern();
   vex8::TVEX8Assembler assembler;
   std::vector<std::string> messages;
-  int32_t rows = 0, symbols = 0, errorLine = -1;
-  uint8_t code = 0;
+  vex8::TAsmResult result;
   bool loaded = false;
   try {
-    loaded = assembler.Assemble(sourcePath, lines, nullptr, cpu, &messages, rows, symbols, code, errorLine);
+    loaded = assembler.Assemble({.FileName = sourcePath, .Lines = lines, .Messages = &messages}, cpu, result);
   } catch (const std::exception& e) {
     std::cerr << "vex8run: " << e.what() << "\n";
     return kExitBadProgram;

@@ -304,17 +304,14 @@ TEST_F(TimingButtons, SuitePlaceCommandFindsTheTimingWindow) {
     EXPECT_NE(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
   for (const char* name : {"Main", "Timings", "Tim"})
     EXPECT_EQ(ui::TimingPlaceForm(Form().TimingWindow(), name), nullptr) << name;
-  std::string window;
-  int32_t left = 0, top = 0, width = 0, height = 0;
-  bool maximized = false;
   const QRect area = suite::AvailableAreaFor(W().geometry());
   const suite::TScreenSize screen{area.width(), area.height()};
   // The right half of the screen, 40% high at its bottom.
-  ASSERT_EQ(suite::TMolvoParser::ParsePlace("(Timing, R50, B40)", window, left, top, width, height, maximized, screen),
-            0);
-  suite::TFormRef* form = ui::TimingPlaceForm(Form().TimingWindow(), window);
+  const std::optional<suite::TPlaceCommand> command = suite::TMolvoParser::ParsePlace("(Timing, R50, B40)", screen);
+  ASSERT_TRUE(command.has_value());
+  suite::TFormRef* form = ui::TimingPlaceForm(Form().TimingWindow(), command->Window);
   ASSERT_NE(form, nullptr);
-  suite::TMolvoParser::ApplyPlace(*form, left, top, width, height, maximized, screen);
+  suite::TMolvoParser::ApplyPlace(*form, command->Place, screen);
   QApplication::processEvents();
   // The right half (no narrower than the window can be), 40% high at the
   // bottom, moved in only as far as its frame needs to stay on the screen.
